@@ -1,0 +1,120 @@
+#include "core/Log.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/StorageMedium.h"
+#include "core/Utilities.h"
+
+namespace {
+uint8_t g_echo = 1;
+CLogConsoleOutput* g_console = nullptr;
+PFNHostLog g_pfnHostLog = nullptr;
+
+const char* const kPrefixes[] = {"DEBUG: ", "HELP:  ", "INFO:  ", "WARN:  ", "ERR:   "};
+}  // namespace
+
+void SetLogConsole(CLogConsoleOutput* console) { g_console = console; }
+CLogConsoleOutput* GetLogConsole() { return g_console; }
+void SetHostLogHook(PFNHostLog pfnHostLog) { g_pfnHostLog = pfnHostLog; }
+
+const char* GetLogPrefix(uint8_t level)
+{
+    if (level >= kLogDebug && level <= kLogError) return kPrefixes[level - kLogDebug];
+    return "";
+}
+
+void LogString(const std::string& line, uint8_t level)
+{
+    if (g_console) g_console->OutputLine(line, level);
+    if (g_echo == 1) {
+        std::fputs(GetLogPrefix(level), stdout);
+        std::fputs(line.c_str(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+    if (GetStorageMedium() == kMediumIEEE1394 && g_pfnHostLog) g_pfnHostLog(line.c_str());
+}
+
+void LogV(uint8_t level, const char* format, va_list args)
+{
+    // Longer text is cut to the buffer: the bound is what matters.
+    char buffer[1024];
+    int result = FormatString(buffer, sizeof buffer, format, args);
+    if (result < 0) {
+        buffer[0] = '\0';
+        level = kLogError;
+    }
+    LogString(std::string(buffer), level);
+}
+
+void Log(uint8_t level, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    LogV(level, format, args);
+    va_end(args);
+}
+
+void LogInfo(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    LogV(kLogInfo, format, args);
+    va_end(args);
+}
+
+void LogDebug(const char*, ...) {}
+void LogDebugString(const std::string&) {}
+
+void SetLogEcho(uint8_t flag) { g_echo = flag; }
+uint8_t GetLogEcho() { return g_echo; }
+
+std::string FormatAssertionLine(const std::string& expression, const std::string& file, uint32_t line)
+{
+    std::string number;
+    UnsignedToString(number, line);
+    return "ASSERT: \"" + expression + "\", Filename: " + file + ", Line No.: " + number;
+}
+
+void ReportAssertion(const std::string& expression, const std::string& file, uint32_t line)
+{
+    const std::string text = FormatAssertionLine(expression, file, line);
+    if (g_console) {
+        g_console->OutputLineDirect(text, kLogInfo);
+    } else {
+        std::fputs(GetLogPrefix(kLogInfo), stdout);
+        std::fputs(text.c_str(), stdout);
+        std::fputc('\n', stdout);
+    }
+    std::fflush(stdout);
+    // Also on the error stream, where a watching process (or a death test)
+    // looks for why the program stopped.
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+namespace {
+uint8_t MessageLevel(int32_t kind)
+{
+    if (kind == kMessageError) return kLogError;
+    if (kind == kMessageWarning) return kLogWarning;
+    return kLogInfo;
+}
+}  // namespace
+
+void ShowMessage(int32_t kind, const std::string& caption, const std::string& text)
+{
+    Log(MessageLevel(kind), "%s: %s", caption.c_str(), text.c_str());
+}
+
+int32_t AskMessage(int32_t kind, const std::string& caption, const std::string& text)
+{
+    ShowMessage(kind, caption, text);
+    return 0;
+}
+
+void MissionStartLogHook() {}
+void MissionEndLogHook() {}
+void ShutdownLogHook() {}

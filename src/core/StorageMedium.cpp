@@ -1,0 +1,64 @@
+#include "core/StorageMedium.h"
+
+namespace {
+uint8_t g_medium = 0;  // 0: not yet given its default
+
+char Separator(char separator) { return separator == 0 ? '/' : separator; }
+
+// Scans from the end for the first '.' or separator; npos when neither.
+size_t FindDotOrSeparator(const std::string& path, char sep)
+{
+    for (size_t i = path.size(); i > 0; --i) {
+        if (path[i - 1] == '.' || path[i - 1] == sep) return i - 1;
+    }
+    return std::string::npos;
+}
+}  // namespace
+
+uint8_t GetStorageMedium()
+{
+    if (g_medium == 0) g_medium = kMediumHost;
+    return g_medium;
+}
+
+void SetStorageMedium(uint8_t medium)
+{
+    if (g_medium == 0) g_medium = kMediumHost;
+    if (medium != 1) g_medium = medium;
+}
+
+std::string GetPathDirectory(const std::string& path, char separator)
+{
+    if (path.empty() || path.size() > kMaxPathLength) return {};
+    const size_t pos = path.rfind(Separator(separator));
+    return pos == std::string::npos ? std::string() : path.substr(0, pos + 1);
+}
+
+std::string GetPathFileName(const std::string& path, char separator)
+{
+    if (path.empty() || path.size() > kMaxPathLength) return {};
+    const size_t pos = path.rfind(Separator(separator));
+    return pos == std::string::npos ? path : path.substr(pos + 1);
+}
+
+std::string GetPathFileTitle(const std::string& path, char separator)
+{
+    if (path.empty() || path.size() > kMaxPathLength) return {};
+    const char sep = Separator(separator);
+    const size_t pos = FindDotOrSeparator(path, sep);
+    if (pos == std::string::npos) return path;
+    if (path[pos] == '.') {
+        const std::string head = path.substr(0, pos);
+        const size_t last = head.rfind(sep);
+        return last == std::string::npos ? head : head.substr(last + 1);
+    }
+    return path.substr(pos + 1);
+}
+
+std::string GetPathExtension(const std::string& path, char separator)
+{
+    if (path.empty() || path.size() > kMaxPathLength) return {};
+    const size_t pos = FindDotOrSeparator(path, Separator(separator));
+    if (pos == std::string::npos || path[pos] != '.') return {};
+    return path.substr(pos + 1);
+}

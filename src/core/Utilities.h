@@ -1,0 +1,50 @@
+#pragma once
+// Small free-standing services the whole engine leans on: fast polynomial
+// maths for per-frame work, tick/millisecond conversion, the name
+// normalisation every lookup uses, number-text tests, decimal formatting,
+// path separators, the platform number and the real-time clock.
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+
+// Fast maths on 32-bit floats, angles in radians.
+float FastSin(float a);
+float FastCos(float a);
+float FastAtan2(float y, float x);
+float FastAsin(float x);
+float FastAcos(float x);
+float FastExp(float x);
+
+// One tick of the platform timer is 0.0017 ms.
+constexpr float kMsPerTick = 0.0017f;
+float TicksToMsFloat(const uint64_t& ticks);
+int64_t MsToTicks(float ms);
+
+class CDateTime {
+public:
+    uint32_t ulYear, ulMonth, ulDay, ulHour, ulMinute, ulSecond;
+    CDateTime() {}  // sets nothing, as on the console
+    // 0, or 1 when the clock cannot be read (no field changes then).
+    int32_t ReadClock();
+};
+
+// White space here is exactly blank, tab, CR and LF.
+void TrimLeft(std::string& s);
+void TrimRight(std::string& s);
+void MakeUpper(std::string& s);
+void MakeLower(std::string& s);
+// Trims both ends and lower-cases in place; with pathFlag == 1 every '\'
+// becomes '/'.
+void NormalizeKey(std::string& s, uint8_t pathFlag = 0);
+// Convenience: the normalised copy of a name.
+std::string NormalizedKey(const std::string& s, uint8_t pathFlag = 0);
+
+bool IsNumberText(const char* text);
+bool IsFloatText(const char* text);
+int32_t UnsignedToString(std::string& out, uint32_t number);
+int FormatString(char* buffer, size_t size, const char* format, va_list args);
+std::string ConvertPathSeparators(std::string& path, char separator);
+void MakeLibraryFileName(std::string& name);
+uint32_t GetPlatformID();
+// Called by the main loop each pass; nothing to do on this platform.
+void FrameHook();

@@ -1,0 +1,7 @@
+#include "core/Log.h"
+
+int main()
+{
+    LogInfo("flightgame: engine core ready");
+    return 0;
+}

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/StorageMedium.h"
+#include "core/Utilities.h"
+#include "platform/cdvd/CdClock.h"
+
+namespace {
+constexpr float kPi = 3.14159265f;
+}
+
+TEST(FastMath, MatchesLibraryWithinTolerance)
+{
+    EXPECT_NEAR(FastSin(3 * kPi / 2), -1.0f, 1e-3f);
+    EXPECT_NEAR(FastCos(0.0f), 1.0f, 1e-4f);
+    EXPECT_NEAR(FastAtan2(1, -1), 3 * kPi / 4, 1e-2f);
+    EXPECT_FLOAT_EQ(FastAtan2(0, 0), kPi / 2);
+    EXPECT_FLOAT_EQ(FastAtan2(-1, 0), -kPi / 2);
+    EXPECT_FLOAT_EQ(FastAsin(1.0f), kPi / 2);
+    EXPECT_FLOAT_EQ(FastAsin(0.0005f), 0.0005f);
+    EXPECT_NEAR(FastAcos(1.0f), 0.0f, 1e-6f);
+    for (float a = -10.0f; a < 10.0f; a += 0.37f) {
+        EXPECT_NEAR(FastSin(a), std::sin(a), 2e-3f) << a;
+        EXPECT_NEAR(FastCos(a), std::cos(a), 2e-3f) << a;
+    }
+    for (float x = -0.99f; x < 1.0f; x += 0.11f) EXPECT_NEAR(FastAsin(x), std::asin(x), 1e-2f) << x;
+    for (float x = -2.0f; x < 2.0f; x += 0.25f) EXPECT_NEAR(FastExp(x), std::exp(x), 5e-3f * std::exp(x)) << x;
+}
+
+TEST(TickConversion, TenSecondsRoundTrip)
+{
+    EXPECT_EQ(MsToTicks(10000.0f), 5882353);
+    const uint64_t ticks = 5882353;
+    EXPECT_NEAR(TicksToMsFloat(ticks), 10000.0f, 0.01f);
+    const uint64_t big = (uint64_t(1) << 32) + 10;
+    EXPECT_NEAR(TicksToMsFloat(big), 4294967296.0f * 0.0017f, 1.0f);
+}
+
+TEST(NormalizeKey, TrimsLowersAndConvertsPaths)
+{
+    const struct { const char* in; uint8_t path; const char* out; } cases[] = {
+        {"Data\\Models\\Ship.mdl", 1, "data/models/ship.mdl"},
+        {"data\\x", 1, "data/x"},
+        {"Data\\X", 0, "data\\x"},
+        {"   \t", 0, ""},
+        {"  Foo Bar \r\n", 0, "foo bar"},
+        {"", 1, ""},
+        {"\tA\\B", 2, "a\\b"},
+    };
+    for (const auto& c : cases) {
+        std::string s = c.in;
+        NormalizeKey(s, c.path);
+        EXPECT_EQ(s, c.out) << c.in;
+    }
+}
+
+TEST(NumberText, RecognisesNumbersAndFloats)
+{
+    EXPECT_TRUE(IsNumberText(" -12"));
+    EXPECT_FALSE(IsNumberText("1 2"));
+    EXPECT_FALSE(IsNumberText("12 "));
+    EXPECT_FALSE(IsNumberText("-"));
+    EXPECT_FALSE(IsNumberText(nullptr));
+    EXPECT_TRUE(IsNumberText("1.5"));
+    EXPECT_FALSE(IsNumberText("1-2"));
+    EXPECT_FALSE(IsFloatText("12"));
+    EXPECT_TRUE(IsFloatText(".5"));
+    EXPECT_FALSE(IsFloatText("1.2.3"));
+    EXPECT_FALSE(IsFloatText(nullptr));
+}
+
+TEST(StringUtilities, DecimalTrimCaseAndSeparators)
+{
+    std::string s;
+    EXPECT_EQ(UnsignedToString(s, 4294967295u), 0);
+    EXPECT_EQ(s, "4294967295");
+    UnsignedToString(s, 0);
+    EXPECT_EQ(s, "0");
+
+    s = " \tab \n";
+    TrimLeft(s);
+    EXPECT_EQ(s, "ab \n");
+    TrimRight(s);
+    EXPECT_EQ(s, "ab");
+    MakeUpper(s);
+    EXPECT_EQ(s, "AB");
+
+    std::string p = "a/b\\c";
+    EXPECT_EQ(ConvertPathSeparators(p, '\\'), "a\\b\\c");
+    EXPECT_EQ(p, "a\\b\\c");
+    EXPECT_EQ(ConvertPathSeparators(p, '/'), "a/b/c");
+
+    std::string lib = " Ships ";
+    MakeLibraryFileName(lib);
+    EXPECT_EQ(lib, "ships.dll");
+    std::string empty = "  ";
+    MakeLibraryFileName(empty);
+    EXPECT_EQ(empty, "");
+    EXPECT_EQ(GetPlatformID(), 5u);
+}
+
+TEST(DateTime, DecodesBcdClockAndReportsFailure)
+{
+    SetCdClockSource([](CdClockBytes& b) {
+        b = {0x59, 0x30, 0x23, 0x31, 0x12, 0x03};
+        return 1;
+    });
+    CDateTime when;
+    ASSERT_EQ(when.ReadClock(), 0);
+    EXPECT_EQ(when.ulYear, 2003u);
+    EXPECT_EQ(when.ulMonth, 12u);
+    EXPECT_EQ(when.ulDay, 31u);
+    EXPECT_EQ(when.ulHour, 23u);
+    EXPECT_EQ(when.ulMinute, 30u);
+    EXPECT_EQ(when.ulSecond, 59u);
+
+    SetCdClockSource([](CdClockBytes&) { return 0; });
+    when.ulYear = 77;
+    EXPECT_EQ(when.ReadClock(), 1);
+    EXPECT_EQ(when.ulYear, 77u);
+    SetCdClockSource(nullptr);
+}
+
+TEST(StorageMedium, DefaultsToHostAndIgnoresOne)
+{
+    EXPECT_EQ(GetStorageMedium(), kMediumHost);
+    SetStorageMedium(1);
+    EXPECT_EQ(GetStorageMedium(), kMediumHost);
+    SetStorageMedium(4);
+    EXPECT_EQ(GetStorageMedium(), kMediumDVD);
+}
+
+TEST(PathHelpers, SplitPaths)
+{
+    EXPECT_EQ(GetPathDirectory("a/b/c.txt"), "a/b/");
+    EXPECT_EQ(GetPathDirectory("c.txt"), "");
+    EXPECT_EQ(GetPathFileName("a/b/c.txt"), "c.txt");
+    EXPECT_EQ(GetPathFileName("a/b/c.txt", '\\'), "a/b/c.txt");
+    EXPECT_EQ(GetPathFileName("a\\b\\c.txt", '\\'), "c.txt");
+    EXPECT_EQ(GetPathFileName(""), "");
+    EXPECT_EQ(GetPathFileTitle("a/b/c.txt"), "c");
+    EXPECT_EQ(GetPathFileTitle("a.dir/file"), "file");
+    EXPECT_EQ(GetPathFileTitle("a/b.c.d"), "b.c");
+    EXPECT_EQ(GetPathFileTitle(".hidden"), "");
+    EXPECT_EQ(GetPathFileTitle("plain"), "plain");
+    EXPECT_EQ(GetPathExtension("a/b/c.txt"), "txt");
+    EXPECT_EQ(GetPathExtension("a.dir/file"), "");
+    EXPECT_EQ(GetPathExtension("name."), "");
+    EXPECT_EQ(GetPathExtension(std::string(600, 'a') + ".txt"), "");
+}
