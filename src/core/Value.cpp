@@ -1,0 +1,469 @@
+#include "core/Value.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "core/StringHash.h"
+#include "core/Utilities.h"
+#include "core/ZOVException.h"
+
+namespace {
+// Hashes (h = h * 5 + c) by which SetFromText recognises the truth words.
+constexpr uint32_t kTrueHash = 18036;
+constexpr uint32_t kFalseHash = 79251;
+
+uint32_t FloatBits(float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+// The console's long is 32 bits: parses saturate the way its C library's
+// strtol/strtoul do at that width rather than at the host's 64.
+int32_t ParseLong(const char* text)
+{
+    if (!text) return 0;
+    const long long n = std::strtoll(text, nullptr, 10);
+    if (n > INT32_MAX) return INT32_MAX;
+    if (n < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(n);
+}
+
+uint32_t ParseULong(const char* text)
+{
+    if (!text) return 0;
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    uint64_t magnitude = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        magnitude = magnitude * 10 + static_cast<uint64_t>(*p - '0');
+        if (magnitude > UINT32_MAX) return UINT32_MAX;
+    }
+    const uint32_t n = static_cast<uint32_t>(magnitude);
+    return negative ? 0u - n : n;
+}
+
+float ParseFloat(const char* text) { return text ? static_cast<float>(std::strtod(text, nullptr)) : 0.0f; }
+
+// Truncation toward zero without the undefined behaviour of out-of-range
+// conversions: saturates like the console's FPU, NaN gives 0.
+int32_t TruncateToLong(float f)
+{
+    if (std::isnan(f)) return 0;
+    if (f >= 2147483648.0f) return INT32_MAX;
+    if (f <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(f);
+}
+
+uint32_t TruncateToULong(float f)
+{
+    if (std::isnan(f)) return 0;
+    if (f < 0.0f) return static_cast<uint32_t>(TruncateToLong(f));
+    if (f >= 4294967296.0f) return UINT32_MAX;
+    return static_cast<uint32_t>(f);
+}
+
+bool TextIsTrue(const std::string& text)
+{
+    std::string upper = text;
+    MakeUpper(upper);
+    return upper == "T" || upper == "TRUE" || upper == "Y" || upper == "YES" || upper == "1";
+}
+}  // namespace
+
+CValue::CValue() = default;
+
+CValue::CValue(const char* text) { SetString(text); }
+
+CValue::CValue(const std::string& text) { SetString(text); }
+
+CValue::CValue(bool flag) { SetBool(flag); }
+
+CValue::CValue(unsigned char byte) { SetUChar(byte); }
+
+CValue::CValue(int32_t number) { SetLong(number); }
+
+CValue::CValue(uint32_t number) { SetULong(number); }
+
+CValue::CValue(float number) { SetFloat(number); }
+
+CValue::CValue(const CValue& other) { *this = other; }
+
+CValue::~CValue() = default;
+
+CValue& CValue::operator=(const CValue& other)
+{
+    if (this == &other) return *this;
+    switch (other.m_kind) {
+    case kValueString:
+        SetString(other.m_pText ? *other.m_pText : std::string());
+        break;
+    case kValueEnum:
+        SetEnum(static_cast<int32_t>(other.m_payload), other.m_pText ? *other.m_pText : std::string());
+        break;
+    default:
+        SetKindAndPayload(other.m_kind, other.m_payload);
+        break;
+    }
+    return *this;
+}
+
+void CValue::SetKindAndPayload(uint8_t kind, uint32_t payload)
+{
+    m_kind = kind;
+    m_payload = payload;
+}
+
+float CValue::PayloadFloat() const
+{
+    float f;
+    std::memcpy(&f, &m_payload, sizeof f);
+    return f;
+}
+
+std::string& CValue::TextBuffer() const
+{
+    if (!m_pText) {
+        try {
+            m_pText = std::make_unique<std::string>();
+        } catch (const std::bad_alloc&) {
+            throw ZOVException();
+        }
+    }
+    return *m_pText;
+}
+
+std::string& CValue::GetStringObject() { return TextBuffer(); }
+
+void CValue::SetString(const char* text)
+{
+    Clear();
+    if (!text) return;
+    TextBuffer().assign(text);
+    m_kind = kValueString;
+}
+
+void CValue::SetString(const std::string& text)
+{
+    Clear();
+    TextBuffer() = text;
+    m_kind = kValueString;
+}
+
+void CValue::SetBool(bool flag) { SetKindAndPayload(kValueBool, flag ? 1u : 0u); }
+
+void CValue::SetChar(char c) { SetKindAndPayload(kValueChar, static_cast<uint8_t>(c)); }
+
+void CValue::SetUChar(uint8_t c) { SetKindAndPayload(kValueUChar, c); }
+
+void CValue::SetShort(int16_t number) { SetKindAndPayload(kValueShort, static_cast<uint16_t>(number)); }
+
+void CValue::SetUShort(uint16_t number) { SetKindAndPayload(kValueUShort, number); }
+
+void CValue::SetLong(int32_t number) { SetKindAndPayload(kValueLong, static_cast<uint32_t>(number)); }
+
+void CValue::SetULong(uint32_t number) { SetKindAndPayload(kValueULong, number); }
+
+void CValue::SetFloat(float number) { SetKindAndPayload(kValueFloat, FloatBits(number)); }
+
+void CValue::SetEnum(int32_t number, const char* name)
+{
+    Clear();
+    if (!name) return;
+    SetEnum(number, std::string(name));
+}
+
+void CValue::SetEnum(int32_t number, const std::string& name)
+{
+    Clear();
+    std::string& text = TextBuffer();
+    text = name;
+    NormalizeKey(text, 0);
+    SetKindAndPayload(kValueEnum, static_cast<uint32_t>(number));
+}
+
+void CValue::SetInvalid() { SetKindAndPayload(kValueInvalid, 0); }
+
+void CValue::Clear() { SetKindAndPayload(kValueEmpty, 0); }
+
+void CValue::Reset(bool freeText)
+{
+    Clear();
+    if (freeText) m_pText.reset();
+}
+
+void CValue::SetFromText(const char* text)
+{
+    if (!text) text = "";
+    std::string normal(text);
+    NormalizeKey(normal, 0);
+    if (normal.empty()) {
+        SetString(text);
+    } else if (IsFloatText(normal.c_str())) {
+        SetFloat(ParseFloat(normal.c_str()));
+    } else if (IsNumberText(normal.c_str())) {
+        if (normal[0] == '-')
+            SetLong(ParseLong(normal.c_str()));
+        else
+            SetULong(ParseULong(normal.c_str()));
+    } else {
+        const uint32_t h = SecondaryHashString(normal);
+        if (h == kTrueHash)
+            SetBool(true);
+        else if (h == kFalseHash)
+            SetBool(false);
+        else
+            SetString(text);
+    }
+}
+
+void CValue::SetFromString(const std::string& text) { SetFromText(text.c_str()); }
+
+const std::string& CValue::AsString() const
+{
+    std::string& text = TextBuffer();
+    char buffer[32];
+    buffer[0] = '\0';
+    switch (m_kind) {
+    case kValueString:
+    case kValueEnum:
+    case kValueEmpty:
+    case kValueInvalid:
+        return text;
+    case kValueBool:
+        text = m_payload ? "true" : "false";
+        return text;
+    case kValueChar:
+    case kValueUChar:
+        std::snprintf(buffer, sizeof buffer, "%c", static_cast<int>(static_cast<uint8_t>(m_payload)));
+        break;
+    case kValueShort:
+        std::snprintf(buffer, sizeof buffer, "%i", static_cast<int>(static_cast<int16_t>(m_payload)));
+        break;
+    case kValueUShort:
+        std::snprintf(buffer, sizeof buffer, "%u", static_cast<unsigned>(static_cast<uint16_t>(m_payload)));
+        break;
+    case kValueLong:
+        std::snprintf(buffer, sizeof buffer, "%i", static_cast<int>(static_cast<int32_t>(m_payload)));
+        break;
+    case kValueULong:
+        std::snprintf(buffer, sizeof buffer, "%u", static_cast<unsigned>(m_payload));
+        break;
+    case kValueFloat: {
+        // "%f" of a large float needs more than a small buffer.
+        const int needed = std::snprintf(nullptr, 0, "%f", static_cast<double>(PayloadFloat()));
+        text.resize(static_cast<size_t>(needed) + 1);
+        std::snprintf(text.data(), text.size(), "%f", static_cast<double>(PayloadFloat()));
+        text.resize(static_cast<size_t>(needed));
+        return text;
+    }
+    default:
+        return text;
+    }
+    text.assign(buffer);  // as a C string: a zero character gives the empty text
+    return text;
+}
+
+const char* CValue::AsCString() const
+{
+    if (IsEmpty()) return nullptr;
+    return AsString().c_str();
+}
+
+std::string CValue::ToString() const
+{
+    if (IsEmpty()) return std::string();
+    return AsString();
+}
+
+bool CValue::AsBool() const
+{
+    switch (m_kind) {
+    case kValueString:
+        return m_pText && TextIsTrue(*m_pText);
+    case kValueFloat:
+        return PayloadFloat() != 0.0f;
+    case kValueEmpty:
+    case kValueInvalid:
+        return false;
+    default:
+        return m_payload != 0;
+    }
+}
+
+char CValue::AsChar() const
+{
+    switch (m_kind) {
+    case kValueString:
+        return (m_pText && !m_pText->empty()) ? (*m_pText)[0] : '\0';
+    case kValueBool:
+        return m_payload ? 'T' : 'F';
+    case kValueFloat:
+        return static_cast<char>(TruncateToLong(PayloadFloat()));
+    case kValueEmpty:
+    case kValueInvalid:
+        return '\0';
+    default:
+        return static_cast<char>(static_cast<uint8_t>(m_payload));
+    }
+}
+
+uint8_t CValue::AsUChar() const { return static_cast<uint8_t>(AsChar()); }
+
+uint8_t CValue::AsByte() const
+{
+    switch (m_kind) {
+    case kValueString: {
+        const uint32_t n = ParseULong(m_pText ? m_pText->c_str() : nullptr);
+        return n >= 256 ? 0 : static_cast<uint8_t>(n);
+    }
+    case kValueFloat:
+        return static_cast<uint8_t>(TruncateToULong(PayloadFloat()));
+    case kValueEmpty:
+    case kValueInvalid:
+        return 0;
+    default:
+        return static_cast<uint8_t>(m_payload);
+    }
+}
+
+int16_t CValue::AsShort() const
+{
+    switch (m_kind) {
+    case kValueString:
+        return static_cast<int16_t>(ParseLong(m_pText ? m_pText->c_str() : nullptr));
+    case kValueChar:
+        return static_cast<int8_t>(m_payload);
+    case kValueFloat:
+        return static_cast<int16_t>(TruncateToLong(PayloadFloat()));
+    case kValueEmpty:
+    case kValueInvalid:
+        return 0;
+    default:  // unsigned character zero-extends; wider kinds give their low 16 bits
+        return static_cast<int16_t>(m_payload);
+    }
+}
+
+uint16_t CValue::AsUShort() const { return static_cast<uint16_t>(AsShort()); }
+
+int32_t CValue::AsLong() const
+{
+    switch (m_kind) {
+    case kValueString:
+        return ParseLong(m_pText ? m_pText->c_str() : nullptr);
+    case kValueChar:
+        return static_cast<int8_t>(m_payload);
+    case kValueShort:
+        return static_cast<int16_t>(m_payload);
+    case kValueFloat:
+        return TruncateToLong(PayloadFloat());
+    case kValueEmpty:
+    case kValueInvalid:
+        return 0;
+    default:
+        return static_cast<int32_t>(m_payload);
+    }
+}
+
+uint32_t CValue::AsULong() const
+{
+    switch (m_kind) {
+    case kValueString:
+        return ParseULong(m_pText ? m_pText->c_str() : nullptr);
+    case kValueFloat:
+        return TruncateToULong(PayloadFloat());
+    case kValueEmpty:
+    case kValueInvalid:
+        return 0;
+    default:  // narrow kinds, signed ones included, zero-extend
+        return m_payload;
+    }
+}
+
+float CValue::AsFloat() const
+{
+    switch (m_kind) {
+    case kValueString:
+        return ParseFloat(m_pText ? m_pText->c_str() : nullptr);
+    case kValueChar:
+        return static_cast<float>(static_cast<int8_t>(m_payload));
+    case kValueShort:
+        return static_cast<float>(static_cast<int16_t>(m_payload));
+    case kValueLong:
+        return static_cast<float>(static_cast<int32_t>(m_payload));
+    case kValueFloat:
+        return PayloadFloat();
+    case kValueEmpty:
+    case kValueInvalid:
+        return 0.0f;
+    default:  // boolean, unsigned kinds and enumerated values read as unsigned
+        return static_cast<float>(m_payload);
+    }
+}
+
+bool CValue::IsNumeric() const
+{
+    switch (m_kind) {
+    case kValueEmpty:
+    case kValueBool:
+    case kValueInvalid:
+        return false;
+    case kValueString:
+        return m_pText && !m_pText->empty() && IsNumberText(m_pText->c_str());
+    default:
+        return true;
+    }
+}
+
+bool CValue::IsFloat() const
+{
+    if (m_kind == kValueFloat) return true;
+    if (m_kind == kValueString) return m_pText && IsFloatText(m_pText->c_str());
+    return false;
+}
+
+void CValue::ConvertTo(uint8_t kind)
+{
+    if (m_kind != kValueString) return;
+    const char* text = m_pText ? m_pText->c_str() : "";
+    switch (kind) {
+    case kValueBool:
+        SetBool(AsBool());
+        break;
+    case kValueChar:
+        SetChar(text[0]);
+        break;
+    case kValueUChar:
+        SetUChar(static_cast<uint8_t>(text[0]));
+        break;
+    case kValueShort:
+        SetShort(static_cast<int16_t>(ParseLong(text)));
+        break;
+    case kValueLong:
+        SetLong(ParseLong(text));
+        break;
+    case kValueUShort:
+        SetUShort(static_cast<uint16_t>(ParseULong(text)));
+        break;
+    case kValueULong:
+        SetULong(ParseULong(text));
+        break;
+    case kValueFloat:
+        SetFloat(ParseFloat(text));
+        break;
+    default:
+        break;
+    }
+}
+
+void MissionStartValueHook() {}
+
+void MissionEndValueHook() {}
+
+void ShutdownValueHook() {}

@@ -1,0 +1,149 @@
+#include "core/ValueList.h"
+
+#include "core/Utilities.h"
+
+namespace {
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+std::string Trimmed(std::string text)
+{
+    TrimRight(text);
+    TrimLeft(text);
+    return text;
+}
+}  // namespace
+
+CValueList::CValueList() = default;
+
+CValueList::CValueList(const char* text, char separator) { Split(text, separator, 1, 0); }
+
+CValueList::CValueList(const std::string& text, char separator) { Split(text.c_str(), separator, 1, 0); }
+
+CValueList::CValueList(const CValueList& other) { *this = other; }
+
+CValueList::~CValueList() = default;
+
+CValueList& CValueList::operator=(const CValueList& other)
+{
+    if (this == &other) return *this;
+    Clear();
+    for (const auto& value : other.m_values) Add(*value);
+    return *this;
+}
+
+const CValue& CValueList::GetEmptyValue()
+{
+    static const CValue s_empty;
+    return s_empty;
+}
+
+const CValue& CValueList::GetAt(uint32_t index) const
+{
+    if (index >= m_values.size()) return GetEmptyValue();
+    return *m_values[index];
+}
+
+int32_t CValueList::SetAt(uint32_t index, const CValue& value)
+{
+    if (index >= m_values.size()) return 1;
+    *m_values[index] = value;
+    return 0;
+}
+
+void CValueList::Append(std::unique_ptr<CValue> value)
+{
+    // The capacity doubles when full, starting at 1.
+    if (m_values.size() == m_values.capacity()) m_values.reserve(m_values.empty() ? 1 : m_values.size() * 2);
+    m_values.push_back(std::move(value));
+}
+
+void CValueList::Add(const CValue& value) { Append(std::make_unique<CValue>(value)); }
+
+void CValueList::Clear()
+{
+    m_values.clear();
+    m_ulPosition = 0;
+}
+
+const CValue* CValueList::Rewind() const
+{
+    m_ulPosition = 0;
+    return m_values.empty() ? nullptr : m_values[0].get();
+}
+
+const CValue* CValueList::GetNext() const
+{
+    if (m_ulPosition + 1 >= m_values.size()) {
+        m_ulPosition = GetCount();
+        return nullptr;
+    }
+    return m_values[++m_ulPosition].get();
+}
+
+void CValueList::GetStrings(std::list<std::string>& strings) const
+{
+    strings.clear();
+    for (const auto& value : m_values) strings.push_back(value->AsString());
+}
+
+void CValueList::GetStringArray(std::vector<std::string>& strings) const
+{
+    strings.clear();
+    strings.reserve(m_values.size());
+    for (const auto& value : m_values) strings.push_back(value->AsString());
+}
+
+void CValueList::Split(const char* text, char separator, uint8_t quotes, uint8_t typed)
+{
+    Clear();
+    if (!text || !*text) return;
+    const bool honourQuotes = quotes == 1;
+    auto appendField = [this, typed](const std::string& field) {
+        auto value = std::make_unique<CValue>();
+        const std::string trimmed = Trimmed(field);
+        if (typed)
+            value->SetFromString(trimmed);
+        else
+            value->SetString(trimmed);
+        Append(std::move(value));
+    };
+
+    const char* p = text;
+    while (IsBlankOrTab(*p)) ++p;
+    std::string field;
+    bool inQuotes = false;
+    for (; *p; ++p) {
+        const char c = *p;
+        if (honourQuotes && c == '"') {
+            inQuotes = !inQuotes;
+        } else if (c == separator && !(honourQuotes && inQuotes)) {
+            appendField(field);
+            field.clear();
+            while (IsBlankOrTab(p[1])) ++p;
+        } else {
+            field.push_back(c);
+        }
+    }
+    if (!field.empty()) appendField(field);
+}
+
+void CValueList::Split(const std::string& text, char separator, uint8_t quotes, uint8_t typed)
+{
+    Split(text.c_str(), separator, quotes, typed);
+}
+
+void CValueList::SplitCommaList(const char* text) { Split(text, ',', 1, 0); }
+
+void CValueList::SplitCommaList(const std::string& text) { Split(text.c_str(), ',', 1, 0); }
+
+void CValueList::SplitPair(const char* text, char separator)
+{
+    Clear();
+    if (!text || !*text) return;
+    const std::string whole(text);
+    const size_t at = whole.find(separator);
+    Add(CValue(Trimmed(whole.substr(0, at))));
+    if (at != std::string::npos) Add(CValue(Trimmed(whole.substr(at + 1))));
+}
+
+void CValueList::SplitPair(const std::string& text, char separator) { SplitPair(text.c_str(), separator); }

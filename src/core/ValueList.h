@@ -1,0 +1,63 @@
+#pragma once
+// CValueList is an ordered list of values that it owns. It also splits texts
+// into values (command lines, comma lists, name=value pairs). Reading past
+// the end never fails: GetAt answers one shared empty value.
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Value.h"
+
+class CValueList {
+public:
+    CValueList();
+    // Split (text, separator) with quotes honoured and untyped fields.
+    CValueList(const char* text, char separator);
+    CValueList(const std::string& text, char separator);
+    CValueList(const CValueList& other);
+    ~CValueList();
+    CValueList& operator=(const CValueList& other);  // deep copy
+
+    uint32_t GetCount() const { return static_cast<uint32_t>(m_values.size()); }
+    // The value at a zero-based index; at or past the count the shared empty value.
+    const CValue& GetAt(uint32_t index) const;
+    // 1 (nothing changed) when the index is at or past the count, else 0.
+    int32_t SetAt(uint32_t index, const CValue& value);
+    void Add(const CValue& value);
+    void Clear();
+
+    // Walking: Rewind answers the first value (null for an empty list),
+    // GetNext each following one, null after the last.
+    const CValue* Rewind() const;
+    const CValue* GetNext() const;
+
+    // Empty the given container, then append the text of every value in order.
+    void GetStrings(std::list<std::string>& strings) const;
+    void GetStringArray(std::vector<std::string>& strings) const;
+
+    // Replaces the list's values with the fields of a text. quotes == 1: a
+    // double quote toggles grouping (separators inside do not split) and is
+    // dropped. typed != 0: each field takes its type from its text. Fields
+    // are trimmed; empty fields before and between separators are kept, an
+    // empty last field is not; a blank separator folds runs of blanks.
+    void Split(const char* text, char separator, uint8_t quotes, uint8_t typed);
+    void Split(const std::string& text, char separator, uint8_t quotes, uint8_t typed);
+    // Split at ',' with quotes honoured and untyped fields.
+    void SplitCommaList(const char* text);
+    void SplitCommaList(const std::string& text);
+    // At most two trimmed string fields: before the first separator, and
+    // everything after it (present, possibly empty, when a separator was found).
+    void SplitPair(const char* text, char separator);
+    void SplitPair(const std::string& text, char separator);
+
+    // The one empty value shared by all lists.
+    static const CValue& GetEmptyValue();
+
+private:
+    void Append(std::unique_ptr<CValue> value);
+
+    std::vector<std::unique_ptr<CValue>> m_values;
+    mutable uint32_t m_ulPosition = 0;
+};

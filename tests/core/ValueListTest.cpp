@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/ValueList.h"
+
+namespace {
+using Fields = std::vector<std::pair<uint8_t, std::string>>;  // kind and text of each value
+
+Fields Describe(const CValueList& list)
+{
+    Fields fields;
+    for (uint32_t i = 0; i < list.GetCount(); ++i) fields.emplace_back(list.GetAt(i).GetType(), list.GetAt(i).AsString());
+    return fields;
+}
+
+constexpr uint8_t S = kValueString;
+}  // namespace
+
+TEST(ValueList, SplitsByTheSeparatorQuoteAndTypingRules)
+{
+    const struct {
+        const char* text;
+        char separator;
+        uint8_t quotes;
+        uint8_t typed;
+        Fields expected;
+    } cases[] = {
+        {"a,,b", ',', 1, 0, {{S, "a"}, {S, ""}, {S, "b"}}},
+        {",a", ',', 1, 0, {{S, ""}, {S, "a"}}},
+        {"a,", ',', 1, 0, {{S, "a"}}},
+        {"a, \t", ',', 1, 0, {{S, "a"}}},
+        {"a,\r", ',', 1, 0, {{S, "a"}, {S, ""}}},  // a CR alone is a field, trimmed to nothing
+        {"  a , b  ", ',', 1, 0, {{S, "a"}, {S, "b"}}},
+        {"say \"x, y\", z", ',', 1, 0, {{S, "say x, y"}, {S, "z"}}},
+        {"say \"x, y\", z", ',', 0, 0, {{S, "say \"x"}, {S, "y\""}, {S, "z"}}},
+        {"say \"x, y\", z", ',', 2, 0, {{S, "say \"x"}, {S, "y\""}, {S, "z"}}},  // only 1 honours quotes
+        {"call  obj   \"two words\"", ' ', 1, 0, {{S, "call"}, {S, "obj"}, {S, "two words"}}},
+        {"x = 7", '=', 1, 1, {{S, "x"}, {kValueULong, "7"}}},
+        {"-3, 2.5 ,true, name", ',', 1, 1, {{kValueLong, "-3"}, {kValueFloat, "2.500000"}, {kValueBool, "true"}, {S, "name"}}},
+        {"a|b", '|', 1, 0, {{S, "a"}, {S, "b"}}},
+        {"\"\"", ',', 1, 0, {}},
+        {"", ',', 1, 0, {}},
+        {"   ", ',', 1, 0, {}},
+    };
+    for (const auto& c : cases) {
+        CValueList list;
+        list.Add(CValue("stale"));
+        list.Split(c.text, c.separator, c.quotes, c.typed);
+        EXPECT_EQ(Describe(list), c.expected) << '"' << c.text << '"';
+    }
+}
+
+TEST(ValueList, ConstructorAndCommaListHonourQuotesUntyped)
+{
+    const CValueList list("1, \"2,3\"", ',');
+    EXPECT_EQ(Describe(list), (Fields{{S, "1"}, {S, "2,3"}}));
+    CValueList comma;
+    comma.SplitCommaList(std::string("4 , 5,\"6,7\""));
+    EXPECT_EQ(Describe(comma), (Fields{{S, "4"}, {S, "5"}, {S, "6,7"}}));
+    CValueList none(static_cast<const char*>(nullptr), ',');
+    EXPECT_EQ(none.GetCount(), 0u);
+}
+
+TEST(ValueList, SplitsPairsAtTheFirstSeparator)
+{
+    const struct {
+        const char* text;
+        Fields expected;
+    } cases[] = {
+        {"a=b=c", {{S, "a"}, {S, "b=c"}}},
+        {"a=", {{S, "a"}, {S, ""}}},
+        {"a", {{S, "a"}}},
+        {" key = some value ", {{S, "key"}, {S, "some value"}}},
+        {"=x", {{S, ""}, {S, "x"}}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        CValueList list;
+        list.Add(CValue("stale"));
+        list.SplitPair(c.text, '=');
+        EXPECT_EQ(Describe(list), c.expected) << '"' << c.text << '"';
+    }
+}
+
+TEST(ValueList, ReadsPastTheEndAsTheSharedEmptyValue)
+{
+    CValueList list;
+    list.Add(CValue(1u));
+    const CValue& past = list.GetAt(1);
+    EXPECT_TRUE(past.IsEmpty());
+    EXPECT_FALSE(past.IsInvalid());
+    EXPECT_EQ(&past, &CValueList::GetEmptyValue());
+    EXPECT_EQ(&CValueList().GetAt(0), &past);  // shared by every list
+    EXPECT_EQ(past.AsString(), "");
+    EXPECT_EQ(past.AsLong(), 0);
+    EXPECT_FALSE(past.AsBool());
+
+    EXPECT_EQ(list.SetAt(1, CValue("x")), 1);
+    EXPECT_EQ(list.GetCount(), 1u);
+    EXPECT_EQ(list.SetAt(0, CValue("x")), 0);
+    EXPECT_EQ(list.GetAt(0).AsString(), "x");
+}
+
+TEST(ValueList, OwnsCopiesOfItsValues)
+{
+    CValue value("first");
+    CValueList list;
+    list.Add(value);
+    value.SetString("changed");
+    EXPECT_EQ(list.GetAt(0).AsString(), "first");
+
+    CValueList copy(list);
+    CValueList assigned;
+    assigned.Add(CValue(9u));
+    assigned = list;
+    list.SetAt(0, CValue("other"));
+    EXPECT_EQ(copy.GetAt(0).AsString(), "first");
+    EXPECT_EQ(assigned.GetCount(), 1u);
+    EXPECT_EQ(assigned.GetAt(0).AsString(), "first");
+
+    CValueList& self = assigned;
+    assigned = self;
+    EXPECT_EQ(assigned.GetCount(), 1u);
+
+    list.Clear();
+    EXPECT_EQ(list.GetCount(), 0u);
+}
+
+TEST(ValueList, KeepsOrderWhileGrowing)
+{
+    CValueList list;
+    for (uint32_t i = 0; i < 100; ++i) list.Add(CValue(i));
+    ASSERT_EQ(list.GetCount(), 100u);
+    for (uint32_t i = 0; i < 100; ++i) EXPECT_EQ(list.GetAt(i).AsULong(), i);
+}
+
+TEST(ValueList, RewindStartsAWalkOverTheValues)
+{
+    CValueList list("a b c", ' ');
+    std::string walked;
+    for (const CValue* v = list.Rewind(); v; v = list.GetNext()) walked += v->AsString();
+    EXPECT_EQ(walked, "abc");
+    EXPECT_EQ(list.GetNext(), nullptr);
+    EXPECT_EQ(list.Rewind(), &list.GetAt(0));
+    EXPECT_EQ(CValueList().Rewind(), nullptr);
+}
+
+TEST(ValueList, GivesTheTextOfEveryValue)
+{
+    CValueList list;
+    list.Add(CValue("x"));
+    list.Add(CValue(2.5f));
+    list.Add(CValue(true));
+    list.Add(CValue());
+    std::list<std::string> strings{"old"};
+    list.GetStrings(strings);
+    EXPECT_EQ(strings, (std::list<std::string>{"x", "2.500000", "true", ""}));
+    std::vector<std::string> array{"old", "older"};
+    list.GetStringArray(array);
+    EXPECT_EQ(array, (std::vector<std::string>{"x", "2.500000", "true", ""}));
+}

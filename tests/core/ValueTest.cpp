@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "core/Value.h"
+
+namespace {
+struct ParseCase {
+    const char* text;
+    uint8_t kind;
+    const char* expectedText;  // AsString of the result
+};
+}  // namespace
+
+TEST(Value, ParsesTextIntoTheTypeItReadsAs)
+{
+    const ParseCase cases[] = {
+        {" 12 ", kValueULong, "12"},
+        {"-12", kValueLong, "-12"},
+        {"4000000000", kValueULong, "4000000000"},
+        {"1.5", kValueFloat, "1.500000"},
+        {"-.5", kValueFloat, "-0.500000"},
+        {"5.", kValueFloat, "5.000000"},
+        {"1.5.2", kValueString, "1.5.2"},
+        {"12abc", kValueString, "12abc"},
+        {"1 2", kValueString, "1 2"},
+        {"TRUE", kValueBool, "true"},
+        {"True", kValueBool, "true"},
+        {" \ttrue\r\n", kValueBool, "true"},
+        {"false", kValueBool, "false"},
+        {"yes", kValueString, "yes"},
+        {"  Some Text ", kValueString, "  Some Text "},
+        {"   ", kValueString, "   "},
+        {"", kValueString, ""},
+        // Truth words are recognised by hash alone: these share the hashes.
+        {"svvy", kValueBool, "true"},
+        {"AWYYY", kValueBool, "false"},
+    };
+    for (const auto& c : cases) {
+        CValue v;
+        v.SetFromText(c.text);
+        EXPECT_EQ(v.GetType(), c.kind) << '"' << c.text << '"';
+        EXPECT_EQ(v.AsString(), c.expectedText) << '"' << c.text << '"';
+    }
+    CValue negative;
+    negative.SetFromString("-12");
+    EXPECT_EQ(negative.AsLong(), -12);
+    CValue fromNull;
+    fromNull.SetFromText(nullptr);
+    EXPECT_EQ(fromNull.GetType(), kValueString);
+}
+
+TEST(Value, ConvertsEachKindToText)
+{
+    CValue v;
+    const struct {
+        void (*set)(CValue&);
+        const char* text;
+    } cases[] = {
+        {[](CValue& x) { x.SetUChar(65); }, "A"},
+        {[](CValue& x) { x.SetChar('z'); }, "z"},
+        {[](CValue& x) { x.SetFloat(2.5f); }, "2.500000"},
+        {[](CValue& x) { x.SetFloat(1e30f); }, "1000000015047466219876688855040.000000"},
+        {[](CValue& x) { x.SetBool(false); }, "false"},
+        {[](CValue& x) { x.SetShort(-3); }, "-3"},
+        {[](CValue& x) { x.SetUShort(65535); }, "65535"},
+        {[](CValue& x) { x.SetLong(-2147483647 - 1); }, "-2147483648"},
+        {[](CValue& x) { x.SetULong(4294967295u); }, "4294967295"},
+        {[](CValue& x) { x.SetEnum(3, "  Hostile "); }, "hostile"},
+        {[](CValue& x) { x.SetString("As Is "); }, "As Is "},
+    };
+    for (const auto& c : cases) {
+        c.set(v);
+        EXPECT_EQ(v.AsString(), c.text);
+        ASSERT_NE(v.AsCString(), nullptr);
+        EXPECT_STREQ(v.AsCString(), c.text);
+        EXPECT_EQ(v.ToString(), c.text);
+    }
+}
+
+TEST(Value, EmptyAndInvalidHaveNoTextButKeepTheBuffer)
+{
+    CValue v(7u);
+    EXPECT_EQ(v.AsString(), "7");
+    v.Clear();
+    EXPECT_TRUE(v.IsEmpty());
+    EXPECT_EQ(v.AsCString(), nullptr);
+    EXPECT_EQ(v.AsString(), "7");  // the scratch buffer survives Clear
+    EXPECT_EQ(v.ToString(), "");
+    v.SetInvalid();
+    EXPECT_TRUE(v.IsEmpty());
+    EXPECT_TRUE(v.IsInvalid());
+    EXPECT_EQ(v.AsCString(), nullptr);
+    v.Reset(true);
+    EXPECT_EQ(v.GetType(), kValueEmpty);
+    EXPECT_EQ(v.AsString(), "");
+
+    CValue nothing;
+    EXPECT_EQ(nothing.AsCString(), nullptr);
+    EXPECT_EQ(nothing.AsString(), "");
+}
+
+TEST(Value, ReturnedTextStaysValidUntilTheValueChanges)
+{
+    CValue v(42u);
+    const char* text = v.AsCString();
+    const std::string& same = v.AsString();
+    EXPECT_STREQ(text, "42");
+    EXPECT_EQ(&same, &v.GetStringObject());
+    v.SetULong(43);
+    EXPECT_EQ(v.AsString(), "43");
+}
+
+TEST(Value, ConstructorsPickTheirKinds)
+{
+    EXPECT_EQ(CValue().GetType(), kValueEmpty);
+    EXPECT_EQ(CValue("x").GetType(), kValueString);
+    EXPECT_EQ(CValue(static_cast<const char*>(nullptr)).GetType(), kValueEmpty);
+    EXPECT_EQ(CValue(std::string("x")).GetType(), kValueString);
+    EXPECT_EQ(CValue(true).GetType(), kValueBool);
+    EXPECT_EQ(CValue(static_cast<unsigned char>(5)).GetType(), kValueUChar);
+    EXPECT_EQ(CValue(int32_t{-5}).GetType(), kValueLong);
+    EXPECT_EQ(CValue(5u).GetType(), kValueULong);
+    EXPECT_EQ(CValue(1.0f).GetType(), kValueFloat);
+    CValue nullString;
+    nullString.SetString(static_cast<const char*>(nullptr));
+    EXPECT_EQ(nullString.GetType(), kValueEmpty);
+    CValue nullEnum;
+    nullEnum.SetEnum(4, static_cast<const char*>(nullptr));
+    EXPECT_EQ(nullEnum.GetType(), kValueEmpty);
+}
+
+TEST(Value, StringViewsFollowTheCLibraryParses)
+{
+    const struct {
+        const char* text;
+        bool b;
+        char c;
+        uint8_t byte;
+        int16_t s;
+        int32_t l;
+        uint32_t ul;
+        float f;
+    } cases[] = {
+        {"t", true, 't', 0, 0, 0, 0, 0.0f},
+        {"Yes", true, 'Y', 0, 0, 0, 0, 0.0f},
+        {"y", true, 'y', 0, 0, 0, 0, 0.0f},
+        {"1", true, '1', 1, 1, 1, 1, 1.0f},
+        {" 1", false, ' ', 1, 1, 1, 1, 1.0f},
+        {"on", false, 'o', 0, 0, 0, 0, 0.0f},
+        {"300", false, '3', 0, 300, 300, 300, 300.0f},
+        {"255", false, '2', 255, 255, 255, 255, 255.0f},
+        {"70000", false, '7', 0, 4464, 70000, 70000, 70000.0f},
+        {"-1", false, '-', 0, -1, -1, 4294967295u, -1.0f},
+        {"12abc", false, '1', 12, 12, 12, 12, 12.0f},
+        {"2.75", false, '2', 2, 2, 2, 2, 2.75f},
+        {"", false, '\0', 0, 0, 0, 0, 0.0f},
+        // The console's long is 32 bits: out-of-range parses saturate there.
+        {"99999999999", false, '9', 0, -1, 2147483647, 4294967295u, 99999999999.0f},
+    };
+    for (const auto& c : cases) {
+        const CValue v(c.text);
+        EXPECT_EQ(v.AsBool(), c.b) << c.text;
+        EXPECT_EQ(v.AsChar(), c.c) << c.text;
+        EXPECT_EQ(v.AsByte(), c.byte) << c.text;
+        EXPECT_EQ(v.AsShort(), c.s) << c.text;
+        EXPECT_EQ(v.AsLong(), c.l) << c.text;
+        EXPECT_EQ(v.AsULong(), c.ul) << c.text;
+        EXPECT_FLOAT_EQ(v.AsFloat(), c.f) << c.text;
+        EXPECT_EQ(v.GetType(), kValueString) << "views must not change the value";
+    }
+}
+
+TEST(Value, NumericViewsExtendByTheSourceKind)
+{
+    CValue v;
+    const struct {
+        void (*set)(CValue&);
+        bool b;
+        char c;
+        uint8_t byte;
+        int16_t s;
+        int32_t l;
+        uint32_t ul;
+        float f;
+    } cases[] = {
+        {[](CValue& x) { x.SetBool(true); }, true, 'T', 1, 1, 1, 1, 1.0f},
+        {[](CValue& x) { x.SetBool(false); }, false, 'F', 0, 0, 0, 0, 0.0f},
+        {[](CValue& x) { x.SetChar(static_cast<char>(-1)); }, true, static_cast<char>(-1), 255, -1, -1, 255u, -1.0f},
+        {[](CValue& x) { x.SetUChar(200); }, true, static_cast<char>(200), 200, 200, 200, 200u, 200.0f},
+        {[](CValue& x) { x.SetShort(-2); }, true, static_cast<char>(0xFE), 0xFE, -2, -2, 65534u, -2.0f},
+        {[](CValue& x) { x.SetUShort(65535); }, true, static_cast<char>(0xFF), 0xFF, -1, 65535, 65535u, 65535.0f},
+        {[](CValue& x) { x.SetLong(-70000); }, true, static_cast<char>(0x90), 0x90, -4464, -70000, 4294897296u,
+         -70000.0f},
+        {[](CValue& x) { x.SetULong(4294967295u); }, true, static_cast<char>(0xFF), 0xFF, -1, -1, 4294967295u,
+         4294967295.0f},
+        {[](CValue& x) { x.SetEnum(-1, "minus"); }, true, static_cast<char>(0xFF), 0xFF, -1, -1, 4294967295u,
+         4294967295.0f},
+        {[](CValue& x) { x.SetFloat(-2.7f); }, true, static_cast<char>(-2), 0xFE, -2, -2, 4294967294u, -2.7f},
+        {[](CValue& x) { x.SetFloat(300.9f); }, true, static_cast<char>(44), 44, 300, 300, 300u, 300.9f},
+        {[](CValue& x) { x.SetFloat(0.0f); }, false, 0, 0, 0, 0, 0u, 0.0f},
+        {[](CValue& x) { x.Clear(); }, false, 0, 0, 0, 0, 0u, 0.0f},
+        {[](CValue& x) { x.SetInvalid(); }, false, 0, 0, 0, 0, 0u, 0.0f},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        c.set(v);
+        const uint8_t kind = v.GetType();
+        EXPECT_EQ(v.AsBool(), c.b) << row;
+        EXPECT_EQ(v.AsChar(), c.c) << row;
+        EXPECT_EQ(v.AsUChar(), static_cast<uint8_t>(c.c)) << row;
+        EXPECT_EQ(v.AsByte(), c.byte) << row;
+        EXPECT_EQ(v.AsShort(), c.s) << row;
+        EXPECT_EQ(v.AsUShort(), static_cast<uint16_t>(c.s)) << row;
+        EXPECT_EQ(v.AsLong(), c.l) << row;
+        EXPECT_EQ(v.AsULong(), c.ul) << row;
+        EXPECT_FLOAT_EQ(v.AsFloat(), c.f) << row;
+        EXPECT_EQ(v.GetType(), kind) << row;
+        ++row;
+    }
+}
+
+TEST(Value, OutOfRangeFloatsTruncateWithoutUndefinedBehaviour)
+{
+    CValue v(3e10f);
+    EXPECT_EQ(v.AsLong(), 2147483647);
+    EXPECT_EQ(v.AsULong(), 4294967295u);
+    v.SetFloat(-3e10f);
+    EXPECT_EQ(v.AsLong(), -2147483647 - 1);
+    v.SetFloat(std::nanf(""));
+    EXPECT_EQ(v.AsLong(), 0);
+    EXPECT_EQ(v.AsULong(), 0u);
+    EXPECT_TRUE(v.AsBool());
+}
+
+TEST(Value, ClassifiesNumericAndFloatValues)
+{
+    const struct {
+        CValue value;
+        bool numeric;
+        bool isFloat;
+    } cases[] = {
+        {CValue(), false, false},
+        {CValue(true), false, false},
+        {CValue("12"), true, false},
+        {CValue(" -4.5"), true, true},
+        {CValue("1.2.3"), false, false},
+        {CValue("abc"), false, false},
+        {CValue(""), false, false},
+        {CValue(static_cast<unsigned char>(3)), true, false},
+        {CValue(int32_t{-3}), true, false},
+        {CValue(3u), true, false},
+        {CValue(3.0f), true, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.value.IsNumeric(), c.numeric) << c.value.ToString();
+        EXPECT_EQ(c.value.IsFloat(), c.isFloat) << c.value.ToString();
+    }
+    CValue invalid;
+    invalid.SetInvalid();
+    EXPECT_FALSE(invalid.IsNumeric());
+    CValue enumerated;
+    enumerated.SetEnum(2, "friendly");
+    EXPECT_TRUE(enumerated.IsNumeric());
+    EXPECT_FALSE(enumerated.IsFloat());
+}
+
+TEST(Value, ConvertToTurnsStringsIntoTheTargetKind)
+{
+    const struct {
+        const char* text;
+        uint8_t kind;
+        uint8_t expectedKind;
+        const char* expectedText;
+    } cases[] = {
+        {"YES", kValueBool, kValueBool, "true"},
+        {"no", kValueBool, kValueBool, "false"},
+        {"Abc", kValueChar, kValueChar, "A"},
+        {"Abc", kValueUChar, kValueUChar, "A"},
+        {"-5", kValueShort, kValueShort, "-5"},
+        {"-5", kValueLong, kValueLong, "-5"},
+        {"42", kValueULong, kValueULong, "42"},
+        {"70000", kValueUShort, kValueUShort, "4464"},
+        {"1.25", kValueFloat, kValueFloat, "1.250000"},
+        {"text", kValueEnum, kValueString, "text"},
+        {"text", kValueEmpty, kValueString, "text"},
+    };
+    for (const auto& c : cases) {
+        CValue v(c.text);
+        v.ConvertTo(c.kind);
+        EXPECT_EQ(v.GetType(), c.expectedKind) << c.text;
+        EXPECT_EQ(v.AsString(), c.expectedText) << c.text;
+    }
+    CValue empty;
+    empty.ConvertTo(kValueULong);
+    EXPECT_EQ(empty.GetType(), kValueEmpty);
+    CValue invalid;
+    invalid.SetInvalid();
+    invalid.ConvertTo(kValueULong);
+    EXPECT_TRUE(invalid.IsInvalid());
+}
+
+TEST(Value, AssignmentCopiesKindAndPayload)
+{
+    CValue text("Hello");
+    CValue copy;
+    copy = text;
+    EXPECT_EQ(copy.GetType(), kValueString);
+    EXPECT_EQ(copy.AsString(), "Hello");
+    text.SetString("changed");
+    EXPECT_EQ(copy.AsString(), "Hello");
+
+    CValue number(-9);
+    CValue numberCopy(number);
+    EXPECT_EQ(numberCopy.GetType(), kValueLong);
+    EXPECT_EQ(numberCopy.AsLong(), -9);
+
+    CValue f(0.25f);
+    copy = f;
+    EXPECT_EQ(copy.GetType(), kValueFloat);
+    EXPECT_FLOAT_EQ(copy.AsFloat(), 0.25f);
+
+    CValue enumerated;
+    enumerated.SetEnum(5, "Team1");
+    EXPECT_EQ(enumerated.AsString(), "team1");
+    enumerated.GetStringObject() = " Team2 ";  // a name written behind its back
+    copy = enumerated;
+    EXPECT_EQ(copy.GetType(), kValueEnum);
+    EXPECT_EQ(copy.AsLong(), 5);
+    EXPECT_EQ(copy.AsString(), "team2");
+
+    CValue& self = copy;
+    copy = self;
+    EXPECT_EQ(copy.AsString(), "team2");
+}
+
+TEST(Value, SettersReplaceTheKind)
+{
+    CValue v("text");
+    v.SetULong(5);
+    EXPECT_EQ(v.GetType(), kValueULong);
+    EXPECT_EQ(v.AsString(), "5");
+    v.SetString(std::string("back"));
+    EXPECT_EQ(v.GetType(), kValueString);
+    EXPECT_EQ(v.AsString(), "back");
+}
