@@ -1,0 +1,198 @@
+#include "core/Performance.h"
+
+#include <algorithm>
+#include <new>
+
+#include "core/Factory.h"
+#include "core/Log.h"
+
+namespace {
+
+CStdObjectFactory<CPerformance, 251658245> g_performanceFactory("CPerformance", "CZOVObject");
+
+uint32_t g_nextSerial = 0;
+
+// Spare nodes for reuse; what it holds is deleted at exit.
+struct SItemPool {
+    const char* itemType = "CPerformanceItem";
+    const char* owner = "CPerformance";
+    std::vector<CPerformanceItem*> items;
+    uint32_t allocated = 0;
+    uint32_t deleted = 0;
+    uint32_t highWater = 0;
+    bool on = true;
+
+    ~SItemPool()
+    {
+        for (CPerformanceItem* item : items) delete item;
+    }
+};
+
+SItemPool& Pool()
+{
+    static SItemPool pool;
+    return pool;
+}
+
+void ReportItem(const CPerformanceItem* item, const std::string& indent, float frames)
+{
+    Log(kLogInfo, "%s%s    %4.1fms  %4.1f%%  %03.1f", indent.c_str(), item->GetName().c_str(),
+        static_cast<double>(item->GetTime() / frames), static_cast<double>(item->GetPercentOfTotal()),
+        static_cast<double>(static_cast<float>(item->GetCount()) / frames));
+    std::vector<CPerformanceItem*> children;
+    item->GetChildren(children);
+    for (const CPerformanceItem* child : children) ReportItem(child, indent + "   ", frames);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// CPerformanceItem
+// ---------------------------------------------------------------------------
+
+void CPerformanceItem::Initialise(const std::string& name)
+{
+    mName = name.substr(0, kMaxNameLength);
+    mTime = 0.0f;
+    mFlag = 0;
+    mCount = 0;
+    mSerial = ++g_nextSerial;
+    mpParent = nullptr;
+    mChildrenByName.clear();
+    mChildren.clear();
+}
+
+void CPerformanceItem::AddTime(float ms)
+{
+    mTime += ms;
+    ++mCount;
+}
+
+void CPerformanceItem::ResetTimes()
+{
+    mTime = 0.0f;
+    mFlag = 0;
+    mCount = 0;
+    for (CPerformanceItem* child : mChildren) child->ResetTimes();
+}
+
+float CPerformanceItem::GetPercentOfTotal() const
+{
+    if (!mpParent || mpParent->mTime == 0.0f) return 100.0f;
+    return mpParent->GetPercentOfTotal() * mTime / mpParent->mTime;
+}
+
+void CPerformanceItem::GetChildren(std::vector<CPerformanceItem*>& children) const { children = mChildren; }
+
+CPerformanceItem* CPerformanceItem::FindChild(const std::string& name) const
+{
+    const auto found = mChildrenByName.find(name.substr(0, kMaxNameLength));
+    return found == mChildrenByName.end() ? nullptr : found->second;
+}
+
+// ---------------------------------------------------------------------------
+// CPerformance
+// ---------------------------------------------------------------------------
+
+CPerformance::CPerformance()
+{
+    mTimer.Start();
+    mpRoot = NewItem("Total");
+}
+
+CPerformance::~CPerformance() { DeleteItemTree(mpRoot); }
+
+bool CPerformance::IsKindOf(uint32_t classID) const
+{
+    return classID == kClassID || CZOVObject::IsKindOf(classID);
+}
+
+void CPerformance::Enable(uint8_t flag)
+{
+    mbEnabled = flag;
+    if (flag) return;
+    if (mpRoot) mpRoot->ResetTimes();
+    DeleteItemTree(mpRoot);
+    mpRoot = NewItem("Total");
+    mCounter = 0;
+}
+
+void CPerformance::ResetTimes()
+{
+    if (mpRoot) mpRoot->ResetTimes();
+}
+
+void CPerformance::GetTopLevelNodes(std::vector<CPerformanceItem*>& nodes) const
+{
+    nodes.clear();
+    if (mpRoot) mpRoot->GetChildren(nodes);
+}
+
+CPerformanceItem* CPerformance::GetChild(CPerformanceItem* parent, const std::string& name)
+{
+    if (!parent) return nullptr;
+    if (CPerformanceItem* child = parent->FindChild(name)) return child;
+    CPerformanceItem* child = NewItem(name);
+    if (!child) return nullptr;
+    child->mpParent = parent;
+    parent->mChildrenByName.emplace(child->mName, child);
+    parent->mChildren.push_back(child);
+    return child;
+}
+
+void CPerformance::Report(uint32_t frames)
+{
+    // The console passes at least 1; 0 reads as one frame rather than a
+    // division by zero.
+    const float n = static_cast<float>(frames == 0 ? 1u : frames);
+    LogString("Summary of performance measurements:", kLogInfo);
+    if (mpRoot) ReportItem(mpRoot, "", n);
+}
+
+CPerformanceItem* CPerformance::NewItem(const std::string& name)
+{
+    SItemPool& pool = Pool();
+    CPerformanceItem* item = nullptr;
+    if (pool.on && !pool.items.empty()) {
+        item = pool.items.back();
+        pool.items.pop_back();
+    } else {
+        item = new (std::nothrow) CPerformanceItem;
+        if (!item) return nullptr;
+        ++pool.allocated;
+    }
+    item->Initialise(name);
+    return item;
+}
+
+void CPerformance::DeleteItemTree(CPerformanceItem* node)
+{
+    if (!node) return;
+    if (CPerformanceItem* parent = node->mpParent) {
+        parent->mChildrenByName.erase(node->mName);
+        auto& siblings = parent->mChildren;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
+        node->mpParent = nullptr;
+    }
+    // Children first; each detaches itself from this node as it goes.
+    while (!node->mChildren.empty()) DeleteItemTree(node->mChildren.front());
+
+    SItemPool& pool = Pool();
+    if (pool.on && pool.items.size() < kPoolCapacity) {
+        if (pool.items.size() == pool.items.capacity()) pool.items.reserve(pool.items.empty() ? 1 : pool.items.size() * 2);
+        pool.items.push_back(node);
+        pool.highWater = std::max(pool.highWater, static_cast<uint32_t>(pool.items.size()));
+        return;
+    }
+    node->Initialise("");
+    delete node;
+    ++pool.deleted;
+}
+
+CPerformance::SPoolInfo CPerformance::GetPoolInfo()
+{
+    const SItemPool& pool = Pool();
+    return {static_cast<uint32_t>(pool.items.size()), pool.allocated, pool.deleted, pool.highWater};
+}
+
+void CPerformance::SetPooling(bool on) { Pool().on = on; }

@@ -1,0 +1,101 @@
+#pragma once
+// Performance measurement: a tree of named timing nodes under the root
+// "Total", reported as indented lines with milliseconds per frame, the
+// share of the total and measurements per frame. The tree owns its nodes;
+// nodes given back are kept in a small program-wide pool for reuse.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/PS2Timer.h"
+#include "core/ZOVObject.h"
+
+class CPerformance;
+
+// One timing node.
+class CPerformanceItem {
+public:
+    static constexpr size_t kMaxNameLength = 79;
+
+    const std::string& GetName() const { return mName; }
+    float GetTime() const { return mTime; }
+    uint8_t GetFlag() const { return mFlag; }
+    uint32_t GetCount() const { return mCount; }
+    uint32_t GetSerial() const { return mSerial; }
+    CPerformanceItem* GetParent() const { return mpParent; }
+
+    // One measurement: adds the milliseconds and counts it.
+    void AddTime(float ms);
+    // Zeroes time, flag and count here and in every descendant.
+    void ResetTimes();
+    // The node's time over the root's, in percent; a zero time on the way
+    // up makes the share relative to the node below it.
+    float GetPercentOfTotal() const;
+    // A copy of the children, in the order they were added.
+    void GetChildren(std::vector<CPerformanceItem*>& children) const;
+    CPerformanceItem* FindChild(const std::string& name) const;
+
+private:
+    friend class CPerformance;
+    // Made and recycled only by CPerformance.
+    CPerformanceItem() = default;
+    // No parent, no children, zero times, the next serial number.
+    void Initialise(const std::string& name);
+
+    std::string mName;
+    float mTime = 0.0f;
+    uint8_t mFlag = 0;
+    uint32_t mCount = 0;
+    uint32_t mSerial = 0;
+    CPerformanceItem* mpParent = nullptr;
+    std::unordered_map<std::string, CPerformanceItem*> mChildrenByName;
+    std::vector<CPerformanceItem*> mChildren;
+};
+
+class CPerformance : public CZOVObject {
+public:
+    static constexpr uint32_t kClassID = 0x0F000005;
+
+    // What the node pool has done so far.
+    struct SPoolInfo {
+        uint32_t pooled;     // spare nodes held now
+        uint32_t allocated;  // nodes allocated because none was spare
+        uint32_t deleted;    // nodes deleted because the pool was full or off
+        uint32_t highWater;  // the most spare nodes ever held
+    };
+    static constexpr uint32_t kPoolCapacity = 20;
+
+    CPerformance();
+    ~CPerformance() override;
+
+    uint32_t GetClassID() const override { return kClassID; }
+    bool IsKindOf(uint32_t classID) const override;
+
+    // Switching off clears the tree down to a fresh root.
+    void Enable(uint8_t flag);
+    bool IsEnabled() const { return mbEnabled != 0; }
+    void ResetTimes();
+    CPerformanceItem* GetRoot() const { return mpRoot; }
+    void GetTopLevelNodes(std::vector<CPerformanceItem*>& nodes) const;
+    // The child of parent with that name, added when missing.
+    CPerformanceItem* GetChild(CPerformanceItem* parent, const std::string& name);
+    // Logs the tree with times and counts per frame over the given frames.
+    void Report(uint32_t frames);
+
+    // A node from the pool (or newly allocated), initialised and named;
+    // null when memory runs out.
+    CPerformanceItem* NewItem(const std::string& name);
+    // Gives back every descendant, children first, then the node itself.
+    void DeleteItemTree(CPerformanceItem* node);
+
+    // The program-wide node pool.
+    static SPoolInfo GetPoolInfo();
+    static void SetPooling(bool on);
+
+private:
+    uint8_t mbEnabled = 0;
+    CPerformanceItem* mpRoot = nullptr;
+    uint32_t mCounter = 0;
+    CPS2Timer mTimer;
+};

@@ -1,0 +1,53 @@
+#include "core/TickCounter.h"
+
+#include "core/Log.h"
+#include "platform/kernel/Timer.h"
+
+namespace {
+// Written only by the interrupt handler; readers combine it with the count
+// register without masking the interrupt (a reading across the interrupt
+// may be off by one period, which callers tolerate).
+uint64_t gSoftwareTicks = 0;
+uint8_t gHandlerInstalled = 0;
+int32_t gHandlerId = 0;
+}  // namespace
+
+int32_t Timer0InterruptHandler()
+{
+    gSoftwareTicks += kTimer0CompareValue;
+    WriteTimer0Mode(ReadTimer0Mode() | kTimerModeCompareFlag);
+    return 0;
+}
+
+uint64_t GetTimerTicks()
+{
+    // The register first: reading it brings any interrupt that fell due
+    // into the software count before that is read.
+    const uint32_t count = ReadTimer0Count();
+    return gSoftwareTicks + count;
+}
+
+int32_t TicksToMs(const uint64_t* ticks)
+{
+    return static_cast<int32_t>(static_cast<int64_t>(*ticks) / 586);
+}
+
+void InstallTickCounter()
+{
+    if (gHandlerInstalled == 1) return;
+    WriteTimer0Compare(kTimer0CompareValue);
+    WriteTimer0Mode(kTimer0Mode);
+    WriteTimer0Count(0);
+    gHandlerId = AddIntcHandler(kIntcTimer0, Timer0InterruptHandler, -1);
+    if (gHandlerId == -1) {
+        LogString("Error installing interrupt handler.", kLogError);
+        return;
+    }
+    EnableIntc(kIntcTimer0);
+    WriteTimer0Count(0);
+    gHandlerInstalled = 1;
+}
+
+bool IsTickCounterInstalled() { return gHandlerInstalled == 1; }
+
+int32_t GetTickCounterHandlerId() { return gHandlerId; }

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/ClassManager.h"
+#include "core/ClassRegistration.h"
+#include "core/Performance.h"
+#include "platform/kernel/Timer.h"
+#include "support/CaptureStdout.h"
+
+namespace {
+struct PerformanceFixture : testing::Test {
+    uint64_t now = 0;
+    void SetUp() override
+    {
+        ResetKernelTimer();
+        SetKernelClockSource([this] { return now; });
+    }
+    void TearDown() override { ResetKernelTimer(); }
+};
+}  // namespace
+
+TEST_F(PerformanceFixture, FreshObjectReportsTotalOnly)
+{
+    CPerformance performance;
+    EXPECT_FALSE(performance.IsEnabled());
+    CaptureStdout out;
+    performance.Report(1);
+    EXPECT_EQ(out.Take(),
+              "INFO:  Summary of performance measurements:\n"
+              "INFO:  Total     0.0ms  100.0%  0.0\n");
+}
+
+TEST_F(PerformanceFixture, ReportIndentsTreeWithTimesSharesAndCountsPerFrame)
+{
+    CPerformance performance;
+    CPerformanceItem* root = performance.GetRoot();
+    CPerformanceItem* render = performance.GetChild(root, "Render");
+    CPerformanceItem* meshes = performance.GetChild(render, "Meshes");
+    CPerformanceItem* idle = performance.GetChild(root, "Idle");
+    CPerformanceItem* spin = performance.GetChild(idle, "Spin");
+    EXPECT_EQ(performance.GetChild(root, "Render"), render);
+    for (int n = 0; n < 3; ++n) root->AddTime(30.0f);
+    for (int n = 0; n < 6; ++n) render->AddTime(10.0f);
+    for (int n = 0; n < 3; ++n) meshes->AddTime(5.0f);
+    spin->AddTime(3.0f);
+
+    CaptureStdout out;
+    performance.Report(3);
+    EXPECT_EQ(out.Take(),
+              "INFO:  Summary of performance measurements:\n"
+              "INFO:  Total    30.0ms  100.0%  1.0\n"
+              "INFO:     Render    20.0ms  66.7%  2.0\n"
+              "INFO:        Meshes     5.0ms  16.7%  1.0\n"
+              "INFO:     Idle     0.0ms   0.0%  0.0\n"
+              "INFO:        Spin     1.0ms  100.0%  0.3\n");
+
+    std::vector<CPerformanceItem*> top;
+    performance.GetTopLevelNodes(top);
+    EXPECT_EQ(top, (std::vector<CPerformanceItem*>{render, idle}));
+    std::vector<CPerformanceItem*> children;
+    render->GetChildren(children);
+    EXPECT_EQ(children, (std::vector<CPerformanceItem*>{meshes}));
+}
+
+TEST_F(PerformanceFixture, ShareStopsAtAZeroTimeOnTheWayUp)
+{
+    CPerformance performance;
+    CPerformanceItem* root = performance.GetRoot();
+    CPerformanceItem* a = performance.GetChild(root, "a");
+    CPerformanceItem* b = performance.GetChild(a, "b");
+    b->AddTime(7.0f);
+    EXPECT_FLOAT_EQ(b->GetPercentOfTotal(), 100.0f);  // parent a has time 0
+    EXPECT_FLOAT_EQ(root->GetPercentOfTotal(), 100.0f);
+    root->AddTime(40.0f);
+    a->AddTime(10.0f);
+    EXPECT_FLOAT_EQ(a->GetPercentOfTotal(), 25.0f);
+    EXPECT_FLOAT_EQ(b->GetPercentOfTotal(), 17.5f);
+}
+
+TEST_F(PerformanceFixture, ResetTimesZeroesTheWholeTree)
+{
+    CPerformance performance;
+    CPerformanceItem* child = performance.GetChild(performance.GetRoot(), "x");
+    CPerformanceItem* grandchild = performance.GetChild(child, "y");
+    performance.GetRoot()->AddTime(1.0f);
+    grandchild->AddTime(2.0f);
+    performance.ResetTimes();
+    for (CPerformanceItem* item : {performance.GetRoot(), child, grandchild}) {
+        EXPECT_EQ(item->GetTime(), 0.0f);
+        EXPECT_EQ(item->GetCount(), 0u);
+    }
+    EXPECT_EQ(performance.GetRoot()->FindChild("x"), child);  // the nodes stay
+}
+
+TEST_F(PerformanceFixture, LongNamesAreCutTo79Characters)
+{
+    CPerformance performance;
+    const std::string name(100, 'n');
+    CPerformanceItem* item = performance.GetChild(performance.GetRoot(), name);
+    EXPECT_EQ(item->GetName(), std::string(79, 'n'));
+    EXPECT_EQ(performance.GetChild(performance.GetRoot(), name), item);
+}
+
+TEST_F(PerformanceFixture, SwitchingOffLeavesFreshRootAndPoolKeepsTwentyNodes)
+{
+    CPerformance performance;
+    performance.Enable(1);
+    EXPECT_TRUE(performance.IsEnabled());
+    CPerformanceItem* oldRoot = performance.GetRoot();
+    const uint32_t rootSerial = oldRoot->GetSerial();
+    for (int n = 0; n < 24; ++n) performance.GetChild(oldRoot, "node" + std::to_string(n));
+    oldRoot->AddTime(5.0f);
+    EXPECT_EQ(CPerformance::GetPoolInfo().allocated, 25u);
+
+    performance.Enable(0);  // 25 nodes given back
+    EXPECT_FALSE(performance.IsEnabled());
+    const CPerformance::SPoolInfo info = CPerformance::GetPoolInfo();
+    EXPECT_EQ(info.deleted, 5u);
+    EXPECT_EQ(info.highWater, 20u);
+    EXPECT_EQ(info.pooled, 19u);  // one went to the new root
+    CPerformanceItem* root = performance.GetRoot();
+    EXPECT_EQ(root->GetName(), "Total");
+    EXPECT_EQ(root->GetTime(), 0.0f);
+    std::vector<CPerformanceItem*> top;
+    performance.GetTopLevelNodes(top);
+    EXPECT_TRUE(top.empty());
+    // Serial numbers: 24 children, 5 deleted nodes cleared, then the new root.
+    EXPECT_EQ(root->GetSerial(), rootSerial + 24 + 5 + 1);
+}
+
+TEST_F(PerformanceFixture, WithoutPoolingEveryNodeIsDeleted)
+{
+    CPerformance::SetPooling(false);
+    {
+        CPerformance performance;
+        performance.GetChild(performance.GetRoot(), "a");
+    }
+    const CPerformance::SPoolInfo info = CPerformance::GetPoolInfo();
+    EXPECT_EQ(info.pooled, 0u);
+    EXPECT_EQ(info.deleted, 2u);
+    CPerformance::SetPooling(true);
+}
+
+TEST_F(PerformanceFixture, CreatedByItsFactory)
+{
+    RegisterStaticClasses();
+    CClassManager* manager = GetClassManager();
+    CZOVObject* object = manager->CreateObjectByName("CPerformance", nullptr);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetClassID(), 0x0F000005u);
+    EXPECT_TRUE(object->IsKindOf(13));
+    manager->DestroyObject(object);
+    object = manager->CreateObject(251658245, nullptr);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetClassID(), 0x0F000005u);
+    manager->DestroyObject(object);
+}
