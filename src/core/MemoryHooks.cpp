@@ -1,0 +1,138 @@
+#include "core/MemoryHooks.h"
+
+#include <atomic>
+#include <cstdlib>
+
+#include "core/Log.h"
+#include "core/MemoryManager.h"
+
+namespace {
+std::atomic<PFNMemoryInitialize> g_pfnInitialize{nullptr};
+std::atomic<PFNMemoryShutdown> g_pfnShutdown{nullptr};
+std::atomic<PFNMemoryAllocate> g_pfnAllocate{nullptr};
+std::atomic<PFNMemoryAllocateAligned> g_pfnAllocateAligned{nullptr};
+std::atomic<PFNMemoryReallocate> g_pfnReallocate{nullptr};
+std::atomic<PFNMemoryDeallocate> g_pfnDeallocate{nullptr};
+std::atomic<uint8_t> g_installed{0};
+
+// The assertion lines are those the console build reported, so a log from
+// either build reads the same.
+constexpr const char* kHookAdminFile = "ZOVMemAdmin";
+
+// aligned_alloc wants a power-of-two alignment and a size that is a multiple
+// of it; anything else answers null.
+void* CLibraryAllocateAligned(size_t alignment, size_t size)
+{
+    if (alignment == 0 || (alignment & (alignment - 1)) != 0) return nullptr;
+    const size_t rounded = (size + alignment - 1) & ~(alignment - 1);
+    if (rounded < size) return nullptr;
+    return std::aligned_alloc(alignment, rounded ? rounded : alignment);
+}
+}  // namespace
+
+int32_t InstallMemoryFunctions(PFNMemoryInitialize pfnInitialize, PFNMemoryShutdown pfnShutdown,
+                               PFNMemoryAllocate pfnAllocate, PFNMemoryAllocateAligned pfnAllocateAligned,
+                               PFNMemoryReallocate pfnReallocate, PFNMemoryDeallocate pfnDeallocate)
+{
+    if (pfnAllocate && !(nullptr != pfnReallocate && nullptr != pfnDeallocate))
+        ReportAssertion("NULL != pfnReallocate && NULL != pfnDeallocate", kHookAdminFile, 111);
+    if (pfnReallocate && !(nullptr != pfnAllocate && nullptr != pfnDeallocate))
+        ReportAssertion("NULL != pfnAllocate && NULL != pfnDeallocate", kHookAdminFile, 113);
+    if (pfnDeallocate && !(nullptr != pfnAllocate && nullptr != pfnReallocate))
+        ReportAssertion("NULL != pfnAllocate && NULL != pfnReallocate", kHookAdminFile, 115);
+
+    // Before anything is stored, so what the initialiser allocates comes from
+    // the C library.
+    if (pfnInitialize && !pfnInitialize()) return 0;
+
+    g_pfnInitialize.store(pfnInitialize, std::memory_order_release);
+    g_pfnShutdown.store(pfnShutdown, std::memory_order_release);
+    g_pfnAllocate.store(pfnAllocate, std::memory_order_release);
+    g_pfnAllocateAligned.store(pfnAllocateAligned, std::memory_order_release);
+    g_pfnReallocate.store(pfnReallocate, std::memory_order_release);
+    g_pfnDeallocate.store(pfnDeallocate, std::memory_order_release);
+    g_installed.store(1, std::memory_order_release);
+    return 1;
+}
+
+void RemoveMemoryFunctions()
+{
+    // The hooks stay in place while the shut-down hook runs: what it frees
+    // goes back to whoever gave it.
+    if (PFNMemoryShutdown pfnShutdown = g_pfnShutdown.load(std::memory_order_acquire)) pfnShutdown();
+    g_installed.store(0, std::memory_order_release);
+    g_pfnInitialize.store(nullptr, std::memory_order_release);
+    g_pfnShutdown.store(nullptr, std::memory_order_release);
+    g_pfnAllocate.store(nullptr, std::memory_order_release);
+    g_pfnAllocateAligned.store(nullptr, std::memory_order_release);
+    g_pfnReallocate.store(nullptr, std::memory_order_release);
+    g_pfnDeallocate.store(nullptr, std::memory_order_release);
+}
+
+bool AreMemoryFunctionsInstalled() { return g_installed.load(std::memory_order_acquire) != 0; }
+
+PFNMemoryAllocate GetAllocateFunction() { return g_pfnAllocate.load(std::memory_order_acquire); }
+PFNMemoryAllocateAligned GetAllocateAlignedFunction() { return g_pfnAllocateAligned.load(std::memory_order_acquire); }
+PFNMemoryReallocate GetReallocateFunction() { return g_pfnReallocate.load(std::memory_order_acquire); }
+PFNMemoryDeallocate GetDeallocateFunction() { return g_pfnDeallocate.load(std::memory_order_acquire); }
+
+void* HookedAllocate(size_t size)
+{
+    if (PFNMemoryAllocate pfnAllocate = GetAllocateFunction()) return pfnAllocate(size);
+    return std::malloc(size);
+}
+
+void* HookedAllocateAligned(size_t alignment, size_t size)
+{
+    if (PFNMemoryAllocateAligned pfnAllocateAligned = GetAllocateAlignedFunction())
+        return pfnAllocateAligned(alignment, size);
+    return CLibraryAllocateAligned(alignment, size);
+}
+
+void* HookedReallocate(void* pointer, size_t size)
+{
+    if (PFNMemoryReallocate pfnReallocate = GetReallocateFunction()) return pfnReallocate(pointer, size);
+    return std::realloc(pointer, size);
+}
+
+void HookedDeallocate(void* pointer)
+{
+    if (PFNMemoryDeallocate pfnDeallocate = GetDeallocateFunction()) {
+        pfnDeallocate(pointer);
+        return;
+    }
+    std::free(pointer);
+}
+
+// ----- the memory manager's hooks -------------------------------------------
+
+bool MemoryManagerInitHook() { return CreateMemoryManager(); }
+
+void MemoryManagerShutdownHook() { DestroyMemoryManager(); }
+
+void* MemoryManagerAllocateHook(size_t size)
+{
+    if (CMemoryManager* manager = GetMemoryManager()) return manager->Allocate(size);
+    return std::malloc(size);
+}
+
+void* MemoryManagerAllocateAlignedHook(size_t alignment, size_t size)
+{
+    if (CMemoryManager* manager = GetMemoryManager()) return manager->AllocateAligned(alignment, size);
+    return CLibraryAllocateAligned(alignment, size);
+}
+
+void* MemoryManagerReallocateHook(void* pointer, size_t size)
+{
+    if (CMemoryManager* manager = GetMemoryManager()) return manager->Reallocate(pointer, size);
+    return std::realloc(pointer, size);
+}
+
+void MemoryManagerFreeHook(void* pointer)
+{
+    if (CMemoryManager* manager = GetMemoryManager()) {
+        manager->Free(pointer);
+        return;
+    }
+    std::free(pointer);
+}

@@ -1,0 +1,900 @@
+#include "core/MemoryManager.h"
+
+#include <algorithm>
+#include <bit>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#endif
+
+#include "core/Log.h"
+#include "gl/GL.h"
+
+namespace {
+// The figures the report's accounting uses for the manager itself and for a
+// bin record: those of the console build, so reports of both builds compare.
+constexpr uint32_t kManagerBytes = 92;
+constexpr uint32_t kBinRecordBytes = 36;
+constexpr uint32_t kPrimaryTableBytes = CMemoryManager::kPrimaryBinCount * kBinRecordBytes;
+constexpr uint32_t kBinPlatformAlignment = 8;
+
+constexpr uint32_t kFirstHeapProbe = 0x1A0B000;
+constexpr uint32_t kHeapProbeStep = 512;
+constexpr double kBytesPerMB = 1048576.0;
+constexpr int64_t kConsoleMemoryBytes = 0x2000000;
+constexpr double kConsoleMemoryMB = 31.9;
+
+constexpr size_t kFirstHeapSlotCount = 1024;
+
+static_assert(alignof(std::max_align_t) >= CMemoryManager::kAlignment,
+              "the heap path relies on malloc's alignment");
+
+alignas(CMemoryManager::kAlignment) unsigned char g_emptyBlock[CMemoryManager::kAlignment];
+
+std::atomic<CMemoryManager*> g_memoryManager{nullptr};
+
+void* CLibraryAllocate(size_t size) { return std::malloc(size); }
+void* CLibraryReallocate(void* pointer, size_t size) { return std::realloc(pointer, size); }
+void CLibraryRelease(void* pointer) { std::free(pointer); }
+
+void* CLibraryAllocateAligned(size_t alignment, size_t size)
+{
+    const size_t rounded = (size + alignment - 1) & ~(alignment - 1);
+    if (rounded < size) return nullptr;
+    return std::aligned_alloc(alignment, rounded ? rounded : alignment);
+}
+
+const SMemorySource g_cLibrarySource = {CLibraryAllocate, CLibraryAllocateAligned, CLibraryReallocate, CLibraryRelease};
+
+uint32_t RoundToAlignment(uint32_t size)
+{
+    return static_cast<uint32_t>((uint64_t(size) + CMemoryManager::kAlignment - 1) &
+                                 ~uint64_t(CMemoryManager::kAlignment - 1));
+}
+
+// The screen goes to one colour and the program ends: there is no way on from
+// here, and the colour tells which way it ended.
+[[noreturn]] void HaltWithScreen(GLclampf red, GLclampf green, GLclampf blue)
+{
+    glClearColor(red, green, blue, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    zglSwapBuffers();
+    std::fflush(nullptr);
+    std::exit(kMemoryHaltExitCode);
+}
+
+[[noreturn]] void HaltOutOfMemory() { HaltWithScreen(1.0f, 0.0f, 0.0f); }
+[[noreturn]] void HaltBinsInUse() { HaltWithScreen(0.0f, 1.0f, 0.0f); }
+
+// The title names the fault for a message box; this platform prints the text.
+[[noreturn]] void ReportFatal(const char* /*title*/, const char* text)
+{
+    std::fputs("\n", stdout);
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+    std::exit(kMemoryHaltExitCode);
+}
+
+// Checked before any memory is taken, in the order the bins are built, so a
+// bad table stops the program with nothing half made.
+void ValidateBinTable(const SBinDefinition* table, uint32_t count)
+{
+    char text[512];
+    uint32_t previous = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t size = table[i].blockSize;
+        if (size % kBinPlatformAlignment != 0) {
+            std::snprintf(text, sizeof text,
+                          "The memory manager has been configured to use\n"
+                          "a block size that is incompatible with this\n"
+                          "hardware platform.\n\n"
+                          "     Bin ID: %u\n"
+                          "     Block Size: %u bytes\n"
+                          "     Platform Alignment Requirement: %u byte boundaries\n\n"
+                          "Please change the block size for this Bin or\n"
+                          "disable the memory manager.",
+                          i, size, kBinPlatformAlignment);
+            ReportFatal("Bad Block Alignment", text);
+        }
+        if (size <= previous) {
+            std::snprintf(text, sizeof text,
+                          "The memory manager has encountered a Bin that is\n"
+                          "not in the correct block size sort order.\n\n"
+                          "     Bin ID: %u\n"
+                          "     Block Size: %u bytes\n"
+                          "Please change the block size for this Bin or\n"
+                          "disable the memory manager.",
+                          i, size);
+            ReportFatal("Bad Block Size", text);
+        }
+        previous = size;
+    }
+}
+
+// Bytes a table's region needs, each block taking its stride; SIZE_MAX when
+// the sum is beyond any allocation.
+size_t RegionBytes(const SBinDefinition* table, uint32_t count)
+{
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        total += uint64_t(RoundToAlignment(table[i].blockSize)) * table[i].blockCount;
+        if (total > UINT32_MAX) return SIZE_MAX;
+    }
+    return static_cast<size_t>(total);
+}
+
+double ToMB(double bytes) { return bytes / kBytesPerMB; }
+
+uint32_t BlocksInUse(const SMemoryBin& bin) { return bin.blockCount - bin.freeBlocks; }
+
+void ReportBins(const std::vector<SMemoryBin>& bins)
+{
+    uint32_t used = 0, total = 0, usedBytes = 0, totalBytes = 0;
+    for (const SMemoryBin& bin : bins) {
+        const uint32_t inUse = BlocksInUse(bin);
+        Log(kLogInfo,
+            "     Bin %02u: Block Size: %u, Blocks: %u / %u (%u bytes / %u bytes), High: %u, Overhead: 0 bytes %s",
+            bin.number, bin.blockSize, inUse, bin.blockCount, inUse * bin.blockSize,
+            bin.blockCount * bin.blockSize, bin.highInUse, bin.highInUse == bin.blockCount ? "(was filled)" : "");
+        used += inUse;
+        total += bin.blockCount;
+        usedBytes += inUse * bin.blockSize;
+        totalBytes += bin.blockCount * bin.blockSize;
+    }
+    Log(kLogInfo, "%s", "");
+    Log(kLogInfo, "     Block Totals");
+    Log(kLogInfo, "     Total Blocks: %u / %u (%u bytes / %u bytes)", used, total, usedBytes, totalBytes);
+    Log(kLogInfo, "     Bin start address: 0x%08" PRIXPTR, bins.empty() ? uintptr_t(0) : bins.front().firstBlock);
+    Log(kLogInfo, "     Bin end address: 0x%08" PRIXPTR, bins.empty() ? uintptr_t(0) : bins.back().lastByte);
+}
+
+struct SBinSums {
+    double sizeMB = 0, usedMB = 0, freeMB = 0;
+};
+
+SBinSums SumBins(const std::vector<SMemoryBin>& bins, uintptr_t first, uintptr_t last)
+{
+    SBinSums sums;
+    if (bins.empty()) return sums;
+    sums.sizeMB = ToMB(double(last - first));
+    double used = 0, free = 0;
+    for (const SMemoryBin& bin : bins) {
+        used += double(BlocksInUse(bin)) * bin.blockSize;
+        free += double(bin.freeBlocks) * bin.blockSize;
+    }
+    sums.usedMB = ToMB(used);
+    sums.freeMB = ToMB(free);
+    return sums;
+}
+}  // namespace
+
+const SMemorySource& GetCLibraryMemorySource() { return g_cLibrarySource; }
+
+const SBinDefinition CMemoryManager::kDefaultPrimaryBins[kPrimaryBinCount] = {
+    {8, 37000}, {16, 150000}, {32, 100000}, {48, 5800}, {56, 2200}, {64, 850}, {96, 4000}, {128, 1650},
+};
+
+// ----- lock -------------------------------------------------------------------
+
+namespace {
+// While the process has a single thread nobody can race it, and the lock's
+// atomic operations are skipped (as the C library's allocator does).
+bool IsSingleThreaded()
+{
+#if __has_include(<sys/single_threaded.h>)
+    return __libc_single_threaded != 0;
+#else
+    return false;
+#endif
+}
+}  // namespace
+
+void CMemoryManager::CRecursiveLock::lock()
+{
+    // A thread is only ever started from outside the manager, so a hold that
+    // began without the lock also ends without it.
+    if (IsSingleThreaded()) {
+        ++m_unlockedDepth;
+        return;
+    }
+    const std::thread::id self = std::this_thread::get_id();
+    if (m_owner.load(std::memory_order_relaxed) == self) {
+        ++m_depth;
+        return;
+    }
+    std::thread::id none{};
+    while (!m_owner.compare_exchange_weak(none, self, std::memory_order_acquire, std::memory_order_relaxed)) {
+        none = std::thread::id{};
+        std::this_thread::yield();
+    }
+    m_depth = 1;
+}
+
+void CMemoryManager::CRecursiveLock::unlock()
+{
+    if (m_unlockedDepth) {
+        --m_unlockedDepth;
+        return;
+    }
+    if (--m_depth == 0) m_owner.store(std::thread::id{}, std::memory_order_release);
+}
+
+// ----- construction -----------------------------------------------------------
+
+CMemoryManager::CMemoryManager(const SMemorySource& source) : m_source(source) { Initialize(); }
+
+CMemoryManager::~CMemoryManager() { Shutdown(); }
+
+void* CMemoryManager::GetEmptyBlock() { return g_emptyBlock; }
+
+bool CMemoryManager::Initialize()
+{
+    uint32_t probe = kFirstHeapProbe;
+    while (probe > 0) {
+        if (void* block = m_source.allocate(probe)) {
+            m_source.release(block);
+            break;
+        }
+        probe = probe > kHeapProbeStep ? probe - kHeapProbeStep : 0;
+    }
+    m_maxHeapAlloc = probe;
+
+    m_overheadBytes = kManagerBytes;
+    auto* table = static_cast<SMemoryBin*>(m_source.allocate(kPrimaryBinCount * sizeof(SMemoryBin)));
+    if (!table) return false;
+    std::memset(table, 0, kPrimaryBinCount * sizeof(SMemoryBin));
+
+    const size_t regionBytes = RegionBytes(kDefaultPrimaryBins, kPrimaryBinCount);
+    void* region = m_source.allocateAligned(kAlignment, regionBytes);
+    if (!region) {
+        m_source.release(table);
+        return false;
+    }
+    m_overheadBytes += kPrimaryTableBytes + static_cast<uint32_t>(regionBytes);
+
+    m_primaryBins = table;
+    m_primaryRegion = region;
+    m_primaryRegionBytes = regionBytes;
+    m_primaryFirst = reinterpret_cast<uintptr_t>(region);
+    m_primaryLast = m_primaryFirst + regionBytes - 1;
+    BuildBins(kDefaultPrimaryBins, kPrimaryBinCount, 0, table, m_primaryFirst);
+    m_largestPrimary = kLargestPrimaryBlock;
+
+    uint32_t bin = 0;
+    for (uint32_t step = 1; step <= kLargestPrimaryBlock / 8; ++step) {
+        while (table[bin].blockSize < step * 8) ++bin;
+        m_primaryBySize[step] = static_cast<uint8_t>(bin);
+    }
+    return true;
+}
+
+void CMemoryManager::BuildBins(const SBinDefinition* table, uint32_t count, uint8_t secondary, SMemoryBin* bins,
+                               uintptr_t region)
+{
+    ValidateBinTable(table, count);
+    for (uint32_t i = 0; i < count; ++i) {
+        SMemoryBin& bin = bins[i];
+        bin.number = i;
+        bin.blockSize = table[i].blockSize;
+        bin.blockCount = table[i].blockCount;
+        bin.freeBlocks = bin.blockCount;
+        bin.highInUse = 0;
+        bin.secondary = secondary;
+        bin.stride = RoundToAlignment(bin.blockSize);
+        bin.firstBlock = region;
+        bin.freeHead = bin.blockCount ? region : 0;
+        region += uintptr_t(bin.stride) * bin.blockCount;
+        bin.lastByte = region - 1;
+        for (uintptr_t block = bin.firstBlock; block <= bin.lastByte; block += bin.stride) {
+            const uintptr_t next = block + bin.stride <= bin.lastByte ? block + bin.stride : 0;
+            std::memcpy(reinterpret_cast<void*>(block), &next, sizeof next);
+        }
+    }
+}
+
+void CMemoryManager::Shutdown()
+{
+    std::lock_guard<CRecursiveLock> guard(m_lock);
+    if (m_shutDown) return;
+    m_shutDown = true;
+    UninstallBinsLocked();
+    // Blocks still out when the program ends can no longer come back.
+    if (m_secondaryBins) ReleaseSecondary();
+    if (m_primaryBins) {
+        m_source.release(m_primaryBins);
+        m_source.release(m_primaryRegion);
+        m_overheadBytes -= kPrimaryTableBytes + static_cast<uint32_t>(m_primaryRegionBytes);
+        m_primaryBins = nullptr;
+        m_primaryRegion = nullptr;
+        m_primaryFirst = m_primaryLast = 0;
+        m_primaryRegionBytes = 0;
+        m_largestPrimary = 0;
+    }
+    if (m_heapSlots) {
+        m_source.release(m_heapSlots);
+        m_heapSlots = nullptr;
+        m_heapSlotMask = 0;
+        m_heapBlockCount = 0;
+    }
+}
+
+// ----- allocation -------------------------------------------------------------
+
+void CMemoryManager::NoteStack()
+{
+    volatile char marker = 0;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(&marker);
+    if (address < m_lowStack) m_lowStack = address;
+}
+
+SMemoryBin* CMemoryManager::FindBinForSize(size_t size)
+{
+    if (m_secondaryBins && m_binsEnabled && !m_uninstallPending && size >= m_smallestRequest &&
+        size <= m_largestSecondary) {
+        // Sizes increase along the table: the first bin that fits comes after
+        // all that are too small. Counted without branches, which random
+        // request sizes would mispredict.
+        uint32_t index = 0;
+        for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondaryBins[i].blockSize < size;
+        SMemoryBin& bin = m_secondaryBins[index];
+        return bin.freeBlocks ? &bin : nullptr;
+    }
+    if (size > m_largestPrimary) return nullptr;
+    SMemoryBin& bin = m_primaryBins[m_primaryBySize[(size + 7) >> 3]];
+    return bin.freeBlocks ? &bin : nullptr;
+}
+
+SMemoryBin* CMemoryManager::FindBinOfAddress(uintptr_t address) const
+{
+    SMemoryBin* bins = nullptr;
+    uint32_t count = 0;
+    if (m_secondaryBins && address >= m_secondaryFirst && address <= m_secondaryLast) {
+        bins = m_secondaryBins;
+        count = m_secondaryCount;
+    } else if (m_primaryBins && address >= m_primaryFirst && address <= m_primaryLast) {
+        bins = m_primaryBins;
+        count = kPrimaryBinCount;
+    } else {
+        return nullptr;
+    }
+    // The region's last byte is its last bin's, so some bin holds the address;
+    // it follows every bin that ends below it.
+    uint32_t index = 0;
+    for (uint32_t i = 0; i < count; ++i) index += bins[i].lastByte < address;
+    return &bins[index];
+}
+
+void* CMemoryManager::PopBlock(SMemoryBin& bin)
+{
+    const uintptr_t block = bin.freeHead;
+    std::memcpy(&bin.freeHead, reinterpret_cast<const void*>(block), sizeof bin.freeHead);
+    --bin.freeBlocks;
+    bin.highInUse = std::max(bin.highInUse, bin.blockCount - bin.freeBlocks);
+    m_allocatedBytes += bin.blockSize;
+    return reinterpret_cast<void*>(block);
+}
+
+void CMemoryManager::PushBlock(SMemoryBin& bin, uintptr_t address)
+{
+#ifndef NDEBUG
+    // A pointer into the middle of a block would tear the free list apart.
+    // (A division on every free: checked in debug builds only.)
+    ZOV_ASSERT((address - bin.firstBlock) % bin.stride == 0, "MemoryManager");
+#endif
+    m_allocatedBytes -= bin.blockSize;
+    std::memcpy(reinterpret_cast<void*>(address), &bin.freeHead, sizeof bin.freeHead);
+    bin.freeHead = address;
+    ++bin.freeBlocks;
+    if (bin.secondary && m_uninstallPending) {
+        if (--m_blocksStillInUse == 0) FreeBins();
+    }
+}
+
+void* CMemoryManager::AllocateHeapBlock(size_t size, size_t distance, bool aligned)
+{
+    // Larger requests do not fit the header's size field.
+    if (size > kLargestHeapRequest) HaltOutOfMemory();
+    const size_t total = size + distance;
+    void* block = aligned ? m_source.allocateAligned(distance, total) : m_source.allocate(total);
+    if (!block) HaltOutOfMemory();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t pointer = start + distance;
+    if (!InsertHeapBlock(pointer)) {
+        m_source.release(block);
+        HaltOutOfMemory();
+    }
+    SHeapBlockHeader header{kHeapSizeTag | static_cast<uint32_t>(size), static_cast<uint8_t>(distance), m_tag, {0, 0}};
+    std::memcpy(reinterpret_cast<void*>(pointer - sizeof header), &header, sizeof header);
+
+    m_allocatedBytes += static_cast<uint32_t>(total);
+    m_heapBytes += static_cast<uint32_t>(total);
+    m_highHeapBytes = std::max(m_highHeapBytes, m_heapBytes);
+    m_highHeapEnd = std::max(m_highHeapEnd, start + total);
+    m_highFootprint = std::max(m_highFootprint, m_overheadBytes + m_heapBytes);
+    return reinterpret_cast<void*>(pointer);
+}
+
+void CMemoryManager::FreeHeapBlock(uintptr_t address)
+{
+    SHeapBlockHeader header;
+    std::memcpy(&header, reinterpret_cast<const void*>(address - sizeof header), sizeof header);
+    const uint32_t total = (header.sizeWord & kLargestHeapRequest) + header.distance;
+    m_allocatedBytes -= total;
+    m_heapBytes -= total;
+    m_source.release(reinterpret_cast<void*>(address - header.distance));
+}
+
+void* CMemoryManager::Allocate(size_t size)
+{
+    std::lock_guard<CRecursiveLock> guard(m_lock);
+    NoteStack();
+    if (size == 0) return g_emptyBlock;
+    void* block;
+    if (SMemoryBin* bin = FindBinForSize(size))
+        block = PopBlock(*bin);
+    else
+        block = AllocateHeapBlock(size, kAlignment, false);
+    ++m_allocations;
+    return block;
+}
+
+void* CMemoryManager::AllocateAligned(size_t alignment, size_t size)
+{
+    ZOV_ASSERT(alignment != 0 && (alignment & (alignment - 1)) == 0 && alignment <= kLargestAlignment,
+               "MemoryManager");
+    std::lock_guard<CRecursiveLock> guard(m_lock);
+    NoteStack();
+    if (size == 0) return g_emptyBlock;
+    void* block = AllocateHeapBlock(size, std::max(alignment, kAlignment), true);
+    ++m_allocations;
+    return block;
+}
+
+void CMemoryManager::Free(void* pointer)
+{
+    if (!pointer || pointer == g_emptyBlock) return;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+    std::lock_guard<CRecursiveLock> guard(m_lock);
+    NoteStack();
+    if (SMemoryBin* bin = FindBinOfAddress(address)) {
+        PushBlock(*bin, address);
+    } else if (EraseHeapBlock(address)) {
+        FreeHeapBlock(address);
+    } else {
+        // Given by the C library before the manager served (or past it).
+        m_source.release(pointer);
+        return;
+    }
+    ++m_frees;
+}
+
+void* CMemoryManager::Reallocate(void* pointer, size_t size)
+{
+    std::lock_guard<CRecursiveLock> guard(m_lock);
+    NoteStack();
+    if (!pointer) return Allocate(size);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+    size_t oldSize = 0;
+    if (pointer == g_emptyBlock) {
+        oldSize = 0;
+    } else if (const SMemoryBin* bin = FindBinOfAddress(address)) {
+        oldSize = bin->blockSize;
+    } else if (ContainsHeapBlock(address)) {
+        SHeapBlockHeader header;
+        std::memcpy(&header, reinterpret_cast<const void*>(address - sizeof header), sizeof header);
+        oldSize = header.sizeWord & kLargestHeapRequest;
+    } else {
+        // A C library block stays one.
+        if (size == 0) {
+            m_source.release(pointer);
+            return g_emptyBlock;
+        }
+        void* moved = m_source.reallocate(pointer, size);
+        if (!moved) HaltOutOfMemory();
+        return moved;
+    }
+    void* block = Allocate(size);
+    std::memcpy(block, pointer, std::min(oldSize, size));
+    Free(pointer);
+    return block;
+}
+
+// ----- secondary bins ---------------------------------------------------------
+
+int32_t CMemoryManager::InstallBins(const SBinDefinition* table, uint32_t count, uint32_t smallestRequest)
+{
+    std::lock_guard<CRecursiveLock> guard(m_lock);
+    if (!table || count == 0) return 1;
+    if (m_uninstallPending) {
+        FreeBins();
+    } else if (m_secondaryBins) {
+        UninstallBinsLocked();
+        if (m_uninstallPending) FreeBins();
+    }
+    if (m_secondaryBins) return 0;
+
+    ValidateBinTable(table, count);
+    const size_t tableBytes = size_t(count) * sizeof(SMemoryBin);
+    auto* bins = static_cast<SMemoryBin*>(m_source.allocate(tableBytes));
+    if (!bins) return kResultOutOfMemory;
+    std::memset(bins, 0, tableBytes);
+    const size_t regionBytes = RegionBytes(table, count);
+    void* region = regionBytes == SIZE_MAX ? nullptr : m_source.allocateAligned(kAlignment, std::max(regionBytes, kAlignment));
+    if (!region) {
+        m_source.release(bins);
+        return kResultOutOfMemory;
+    }
+    m_overheadBytes += count * kBinRecordBytes + static_cast<uint32_t>(regionBytes);
+
+    m_secondaryBins = bins;
+    m_secondaryCount = count;
+    m_smallestRequest = smallestRequest;
+    m_largestSecondary = table[count - 1].blockSize;
+    m_secondaryRegion = region;
+    m_secondaryRegionBytes = regionBytes;
+    m_secondaryFirst = reinterpret_cast<uintptr_t>(region);
+    m_secondaryLast = m_secondaryFirst + regionBytes - 1;
+    BuildBins(table, count, 1, bins, m_secondaryFirst);
+    m_binsEnabled = 1;
+    return 0;
+}
+
+void CMemoryManager::UninstallBins()
+{
+    std::lock_guard<CRecursiveLock> guard(m_lock);
+    UninstallBinsLocked();
+}
+
+void CMemoryManager::UninstallBinsLocked()
+{
+    if (!m_secondaryBins || m_uninstallPending) return;
+    uint32_t inUse = 0;
+    for (uint32_t i = 0; i < m_secondaryCount; ++i) inUse += BlocksInUse(m_secondaryBins[i]);
+    if (inUse == 0) {
+        FreeBins();
+        return;
+    }
+    m_blocksStillInUse = inUse;
+    m_uninstallPending = 1;
+}
+
+void CMemoryManager::FreeBins()
+{
+    for (uint32_t i = 0; i < m_secondaryCount; ++i) {
+        if (BlocksInUse(m_secondaryBins[i]) != 0) HaltBinsInUse();
+    }
+    ReleaseSecondary();
+}
+
+void CMemoryManager::ReleaseSecondary()
+{
+    m_source.release(m_secondaryRegion);
+    m_source.release(m_secondaryBins);
+    m_overheadBytes -= m_secondaryCount * kBinRecordBytes + static_cast<uint32_t>(m_secondaryRegionBytes);
+    m_secondaryRegion = nullptr;
+    m_secondaryBins = nullptr;
+    m_secondaryRegionBytes = 0;
+    m_secondaryFirst = m_secondaryLast = 0;
+    m_largestSecondary = 0;
+    m_smallestRequest = 0;
+    m_secondaryCount = 0;
+    m_blocksStillInUse = 0;
+    m_binsEnabled = 0;
+    m_uninstallPending = 0;
+}
+
+void CMemoryManager::DisableBins()
+{
+    std::lock_guard<CRecursiveLock> guard(m_lock);
+    m_binsEnabled = 0;
+}
+
+void CMemoryManager::EnableBins()
+{
+    std::lock_guard<CRecursiveLock> guard(m_lock);
+    if (m_secondaryBins) m_binsEnabled = 1;
+}
+
+bool CMemoryManager::HasNoBins() const
+{
+    std::lock_guard<CRecursiveLock> guard(m_lock);
+    return m_secondaryBins == nullptr;
+}
+
+uint32_t CMemoryManager::GetBinBlocksInUse() const
+{
+    std::lock_guard<CRecursiveLock> guard(m_lock);
+    if (m_uninstallPending) return m_blocksStillInUse;
+    uint32_t inUse = 0;
+    for (uint32_t i = 0; i < m_secondaryCount; ++i) inUse += BlocksInUse(m_secondaryBins[i]);
+    return inUse;
+}
+
+bool CMemoryManager::IsUninstallPending() const
+{
+    std::lock_guard<CRecursiveLock> guard(m_lock);
+    return m_uninstallPending != 0;
+}
+
+bool CMemoryManager::AreBinsEnabled() const
+{
+    std::lock_guard<CRecursiveLock> guard(m_lock);
+    return m_binsEnabled != 0;
+}
+
+// ----- the set of heap blocks ----------------------------------------------------
+
+size_t CMemoryManager::HeapSlotOf(uintptr_t address) const
+{
+    // Heap pointers are 16-byte aligned: their low bits carry nothing.
+    return static_cast<size_t>(((address >> 4) * UINT64_C(0x9E3779B97F4A7C15)) >> m_heapSlotShift);
+}
+
+bool CMemoryManager::InsertHeapBlock(uintptr_t address)
+{
+    if (!m_heapSlots || (m_heapBlockCount + 1) * 2 > m_heapSlotMask + 1) {
+        const size_t oldCount = m_heapSlots ? m_heapSlotMask + 1 : 0;
+        const size_t newCount = oldCount ? oldCount * 2 : kFirstHeapSlotCount;
+        auto* slots = static_cast<uintptr_t*>(m_source.allocate(newCount * sizeof(uintptr_t)));
+        if (!slots) return false;
+        std::memset(slots, 0, newCount * sizeof(uintptr_t));
+        uintptr_t* oldSlots = m_heapSlots;
+        m_heapSlots = slots;
+        m_heapSlotMask = newCount - 1;
+        m_heapSlotShift = 64 - static_cast<uint32_t>(std::countr_zero(newCount));
+        for (size_t i = 0; i < oldCount; ++i) {
+            if (!oldSlots[i]) continue;
+            size_t slot = HeapSlotOf(oldSlots[i]);
+            while (m_heapSlots[slot]) slot = (slot + 1) & m_heapSlotMask;
+            m_heapSlots[slot] = oldSlots[i];
+        }
+        if (oldSlots) m_source.release(oldSlots);
+    }
+    size_t slot = HeapSlotOf(address);
+    while (m_heapSlots[slot]) slot = (slot + 1) & m_heapSlotMask;
+    m_heapSlots[slot] = address;
+    ++m_heapBlockCount;
+    return true;
+}
+
+bool CMemoryManager::ContainsHeapBlock(uintptr_t address) const
+{
+    if (!m_heapSlots) return false;
+    for (size_t slot = HeapSlotOf(address); m_heapSlots[slot]; slot = (slot + 1) & m_heapSlotMask) {
+        if (m_heapSlots[slot] == address) return true;
+    }
+    return false;
+}
+
+bool CMemoryManager::EraseHeapBlock(uintptr_t address)
+{
+    if (!m_heapSlots) return false;
+    size_t slot = HeapSlotOf(address);
+    while (m_heapSlots[slot] != address) {
+        if (!m_heapSlots[slot]) return false;
+        slot = (slot + 1) & m_heapSlotMask;
+    }
+    // Shift later members of the probe run back, so no search stops early.
+    size_t hole = slot;
+    for (size_t next = (hole + 1) & m_heapSlotMask; m_heapSlots[next]; next = (next + 1) & m_heapSlotMask) {
+        const size_t home = HeapSlotOf(m_heapSlots[next]);
+        // Movable when its home does not lie cyclically in (hole, next].
+        const bool homeInRange = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
+        if (!homeInRange) {
+            m_heapSlots[hole] = m_heapSlots[next];
+            hole = next;
+        }
+    }
+    m_heapSlots[hole] = 0;
+    --m_heapBlockCount;
+    return true;
+}
+
+// ----- inspection -------------------------------------------------------------
+
+void CMemoryManager::SetAllocationTag(uint8_t tag)
+{
+    std::lock_guard<CRecursiveLock> guard(m_lock);
+    m_tag = tag;
+}
+
+uint8_t CMemoryManager::GetAllocationTag() const
+{
+    std::lock_guard<CRecursiveLock> guard(m_lock);
+    return m_tag;
+}
+
+void CMemoryManager::GetStatistics(SMemoryStatistics& statistics) const
+{
+    std::lock_guard<CRecursiveLock> guard(m_lock);
+    statistics.allocatedBytes = m_allocatedBytes;
+    statistics.overheadBytes = m_overheadBytes;
+    statistics.heapBytes = m_heapBytes;
+    statistics.highFootprint = m_highFootprint;
+    statistics.highHeapEndAddress = m_highHeapEnd;
+    statistics.lowStackAddress = m_lowStack;
+    statistics.primaryTableAddress = reinterpret_cast<uintptr_t>(m_primaryBins);
+}
+
+uint32_t CMemoryManager::GetAllocationCount() const
+{
+    std::lock_guard<CRecursiveLock> guard(m_lock);
+    return m_allocations;
+}
+
+uint32_t CMemoryManager::GetFreeCount() const
+{
+    std::lock_guard<CRecursiveLock> guard(m_lock);
+    return m_frees;
+}
+
+uint32_t CMemoryManager::GetMaxHeapAlloc() const
+{
+    std::lock_guard<CRecursiveLock> guard(m_lock);
+    return m_maxHeapAlloc;
+}
+
+std::vector<SMemoryBin> CMemoryManager::GetPrimaryBins() const
+{
+    std::lock_guard<CRecursiveLock> guard(m_lock);
+    std::vector<SMemoryBin> bins;
+    bins.reserve(kPrimaryBinCount);
+    if (m_primaryBins) bins.assign(m_primaryBins, m_primaryBins + kPrimaryBinCount);
+    return bins;
+}
+
+std::vector<SMemoryBin> CMemoryManager::GetSecondaryBins() const
+{
+    std::lock_guard<CRecursiveLock> guard(m_lock);
+    // Reserved first: when the program's allocation comes here, the vector's
+    // own block may change the secondary bins before they are copied.
+    std::vector<SMemoryBin> bins;
+    bins.reserve(m_secondaryCount);
+    if (m_secondaryBins) bins.assign(m_secondaryBins, m_secondaryBins + m_secondaryCount);
+    return bins;
+}
+
+bool CMemoryManager::FindBinOfBlock(const void* pointer, SMemoryBin& bin) const
+{
+    std::lock_guard<CRecursiveLock> guard(m_lock);
+    const SMemoryBin* found = FindBinOfAddress(reinterpret_cast<uintptr_t>(pointer));
+    if (!found) return false;
+    bin = *found;
+    return true;
+}
+
+bool CMemoryManager::OwnsBlock(const void* pointer) const
+{
+    std::lock_guard<CRecursiveLock> guard(m_lock);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+    return FindBinOfAddress(address) || ContainsHeapBlock(address);
+}
+
+void CMemoryManager::Report() const
+{
+    // A copy first, then the log: logging allocates, and the figures should
+    // be those from before.
+    std::vector<SMemoryBin> primary, secondary;
+    SMemoryStatistics statistics;
+    uint32_t allocations, frees, heapBytes, highHeapBytes, maxHeapAlloc, secondaryCount;
+    uintptr_t primaryFirst, primaryLast, secondaryFirst, secondaryLast;
+    bool pending;
+    {
+        std::lock_guard<CRecursiveLock> guard(m_lock);
+        primary = GetPrimaryBins();
+        secondary = GetSecondaryBins();
+        GetStatistics(statistics);
+        allocations = m_allocations;
+        frees = m_frees;
+        heapBytes = m_heapBytes;
+        highHeapBytes = m_highHeapBytes;
+        maxHeapAlloc = m_maxHeapAlloc;
+        secondaryCount = m_secondaryCount;
+        primaryFirst = m_primaryFirst;
+        primaryLast = m_primaryLast;
+        secondaryFirst = m_secondaryFirst;
+        secondaryLast = m_secondaryLast;
+        pending = m_uninstallPending != 0;
+    }
+
+    Log(kLogInfo, "%s", "");
+    Log(kLogInfo, "Memory Manager information - ");
+    Log(kLogInfo, "%s", "");
+    Log(kLogInfo, "     Primary Bin Information");
+    ReportBins(primary);
+    Log(kLogInfo, "%s", "");
+    if (secondaryCount) {
+        Log(kLogInfo, "%s",
+            pending ? "     Secondary Bin Information -- Currently being uninstalled" : "     Secondary Bin Information");
+        ReportBins(secondary);
+    } else {
+        Log(kLogInfo, "     There are no secondary bins.");
+    }
+
+    // Addresses of this platform are not the console's: figures measured
+    // against its 32 MB may come out negative, and are printed signed.
+    const int64_t available = kConsoleMemoryBytes - int64_t(statistics.primaryTableAddress);
+    const uint32_t footprint = statistics.overheadBytes + heapBytes;
+    Log(kLogInfo, "%s", "");
+    Log(kLogInfo, "     Overall Totals");
+    Log(kLogInfo, "     Total Memory Available: %.6f MB (%" PRId64 " bytes)", ToMB(double(available)), available);
+    Log(kLogInfo, "     Max Heap Alloc: %.6f MB (%u bytes)", ToMB(maxHeapAlloc), maxHeapAlloc);
+    Log(kLogInfo, "     Current Memory Footprint: %.6f MB (%u bytes)", ToMB(footprint), footprint);
+    Log(kLogInfo, "     Current Allocated Memory: %.6f MB (%u bytes)", ToMB(statistics.allocatedBytes),
+        statistics.allocatedBytes);
+    Log(kLogInfo, "          Current Bin Allocated Memory: %.6f MB (%u bytes)",
+        ToMB(statistics.allocatedBytes - heapBytes), statistics.allocatedBytes - heapBytes);
+    Log(kLogInfo, "          Current Non-Bin Allocated Memory: %.6f MB (%u bytes)", ToMB(heapBytes), heapBytes);
+    Log(kLogInfo, "     Allocations: %u (alloc) / %u (dealloc) / %u (outstanding)", allocations, frees,
+        allocations - frees);
+    Log(kLogInfo, "     Total Overhead: %u bytes", secondaryCount * kBinRecordBytes + kManagerBytes + kPrimaryTableBytes);
+
+    const uintptr_t highAddress = statistics.highHeapEndAddress;
+    const uintptr_t lowStack = statistics.lowStackAddress;
+    Log(kLogInfo, "%s", "");
+    Log(kLogInfo, "     Highs & Lows");
+    Log(kLogInfo, "     High Memory Footprint: %.6f MB (%u bytes)", ToMB(statistics.highFootprint),
+        statistics.highFootprint);
+    Log(kLogInfo, "     High Memory Address: %.6f MB (0x%08" PRIXPTR ", %" PRIuPTR ")", ToMB(double(highAddress)),
+        highAddress, highAddress);
+    Log(kLogInfo, "     Low Stack Address: %.6f MB (0x%08" PRIXPTR ", %" PRIuPTR ")", ToMB(double(lowStack)), lowStack,
+        lowStack);
+
+    const double exeMB = ToMB(double(primaryFirst));
+    const SBinSums primarySums = SumBins(primary, primaryFirst, primaryLast);
+    const SBinSums secondarySums = SumBins(secondary, secondaryFirst, secondaryLast);
+    const double nonBinSizeMB = kConsoleMemoryMB - exeMB - secondarySums.sizeMB - primarySums.sizeMB;
+    const double nonBinUsedMB = ToMB(heapBytes);
+    const double nonBinFreeMB = kConsoleMemoryMB - nonBinUsedMB - secondarySums.sizeMB - primarySums.sizeMB - exeMB;
+    const double highFootprintMB = exeMB + ToMB(statistics.highFootprint);
+    const double highAddressMB = ToMB(double(highAddress));
+    // No heap block yet: nothing is fragmented (rather than a division by 0).
+    const double fragmentation = highAddressMB > 0 ? 100.0 * (highAddressMB - highFootprintMB) / highAddressMB : 0.0;
+    Log(kLogInfo, "NEW MISSION MEM INFO STYLE");
+    Log(kLogInfo, "    EXE Size:, %.6f MB", exeMB);
+    Log(kLogInfo, "    Primary Bin Size:, %.6f MB", primarySums.sizeMB);
+    Log(kLogInfo, "    Primary Bin Used:, %.6f MB", primarySums.usedMB);
+    Log(kLogInfo, "    Primary Bin Free:, %.6f MB", primarySums.freeMB);
+    Log(kLogInfo, "    Secondary Bin Size:, %.6f MB", secondarySums.sizeMB);
+    Log(kLogInfo, "    Secondary Bin Used:, %.6f MB", secondarySums.usedMB);
+    Log(kLogInfo, "    Secondary Bin Free:, %.6f MB", secondarySums.freeMB);
+    Log(kLogInfo, "%s", "");
+    Log(kLogInfo, "    Non-Bin Size:, %.6f MB", nonBinSizeMB);
+    Log(kLogInfo, "    Non-Bin Used:, %.6f MB", nonBinUsedMB);
+    Log(kLogInfo, "    High Non-Bin Used: %.6f MB", ToMB(highHeapBytes));
+    Log(kLogInfo, "    Non-Bin Free:, %.6f MB", nonBinFreeMB);
+    Log(kLogInfo, "%s", "");
+    Log(kLogInfo, "    Total Used:, %.6f MB", primarySums.usedMB + nonBinUsedMB + secondarySums.usedMB);
+    Log(kLogInfo, "    Total Free:, %.6f MB", secondarySums.freeMB + primarySums.freeMB + nonBinFreeMB);
+    Log(kLogInfo, "    High Footprint:, %.6f MB", highFootprintMB);
+    Log(kLogInfo, "    High Mem Address:, %.6f MB", highAddressMB);
+    Log(kLogInfo, "    Non-Bin Fragmentation:, %.6f%%", fragmentation);
+}
+
+// ----- the program's manager ------------------------------------------------------
+
+CMemoryManager* GetMemoryManager() { return g_memoryManager.load(std::memory_order_acquire); }
+
+bool CreateMemoryManager()
+{
+    if (GetMemoryManager()) return true;
+    auto* manager = new CMemoryManager();
+    if (!manager->IsInitialized()) {
+        delete manager;
+        return false;
+    }
+    g_memoryManager.store(manager, std::memory_order_release);
+    return true;
+}
+
+void DestroyMemoryManager()
+{
+    CMemoryManager* manager = g_memoryManager.exchange(nullptr, std::memory_order_acq_rel);
+    if (!manager) return;
+    manager->Shutdown();
+    delete manager;
+}

@@ -1,0 +1,224 @@
+#pragma once
+// The binned memory manager: small requests come in constant time from bins of
+// fixed-size blocks carved out of large regions, everything else from the C
+// library behind an 8-byte header. Eight primary bins live as long as the
+// manager; a secondary set, configured per mission, can be installed, switched
+// off and on and uninstalled. The manager knows its blocks by address (its
+// regions and a table of its heap blocks), hands out 16-byte-aligned memory
+// and never answers null: when memory runs out it shows a red screen and ends
+// the program. A recursive lock makes it safe to allocate from any thread.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+// Where the manager's own memory comes from: the C library, unless a test
+// gives functions that fail or record.
+struct SMemorySource {
+    void* (*allocate)(size_t size);
+    // A power-of-two alignment; the size need not be a multiple of it.
+    void* (*allocateAligned)(size_t alignment, size_t size);
+    void* (*reallocate)(void* pointer, size_t size);
+    void (*release)(void* pointer);
+};
+const SMemorySource& GetCLibraryMemorySource();
+
+// One entry of a bin table: blocks of blockSize bytes (a multiple of 8,
+// strictly increasing along the table), blockCount of them.
+struct SBinDefinition {
+    uint32_t blockSize;
+    uint32_t blockCount;
+};
+
+// A bin as the manager keeps it. A free block holds the address of the next
+// free block (0 for the last) in its first word.
+struct SMemoryBin {
+    uint32_t number;      // index in its table
+    uint32_t blockSize;
+    uint32_t blockCount;
+    uint32_t freeBlocks;
+    uint32_t highInUse;   // most blocks in use at once
+    uintptr_t firstBlock;
+    uintptr_t lastByte;
+    uintptr_t freeHead;   // 0 when the bin is full
+    uint8_t secondary;    // 0 primary, 1 secondary
+    uint32_t stride;      // distance between blocks: the block size rounded up to 16
+};
+
+// Figures of GetStatistics. Addresses are full-width: this platform's
+// pointers do not fit the console's 32-bit words.
+struct SMemoryStatistics {
+    uint32_t allocatedBytes;
+    uint32_t overheadBytes;
+    uint32_t heapBytes;
+    uint32_t highFootprint;
+    uintptr_t highHeapEndAddress;
+    uintptr_t lowStackAddress;
+    uintptr_t primaryTableAddress;
+};
+
+// The header directly before a heap block handed out.
+struct SHeapBlockHeader {
+    uint32_t sizeWord;   // 0xFF000000 | requested size
+    uint8_t distance;    // from the C library block's start to the pointer handed out
+    uint8_t tag;         // the allocation tag at the time of the allocation
+    uint8_t reserved[2];
+};
+static_assert(sizeof(SHeapBlockHeader) == 8);
+
+// The exit code of the process when the manager stops it: out of memory (red
+// screen), bins released while in use (green screen), a bad bin table.
+constexpr int kMemoryHaltExitCode = 1;
+
+class CMemoryManager {
+public:
+    static constexpr uint32_t kPrimaryBinCount = 8;
+    static constexpr uint32_t kLargestPrimaryBlock = 128;
+    static constexpr uint32_t kHeapSizeTag = 0xFF000000u;
+    static constexpr uint32_t kLargestHeapRequest = 0x00FFFFFFu;   // the header's 24-bit size field
+    static constexpr size_t kAlignment = 16;
+    static constexpr size_t kLargestAlignment = 128;               // fits the header's distance byte
+    static constexpr int32_t kResultOutOfMemory = 100;
+    static const SBinDefinition kDefaultPrimaryBins[kPrimaryBinCount];
+
+    // Builds the primary bins; IsInitialized tells whether that worked (a
+    // manager without them serves everything from the heap).
+    explicit CMemoryManager(const SMemorySource& source = GetCLibraryMemorySource());
+    ~CMemoryManager();
+    CMemoryManager(const CMemoryManager&) = delete;
+    CMemoryManager& operator=(const CMemoryManager&) = delete;
+
+    bool IsInitialized() const { return m_primaryBins != nullptr; }
+
+    // Allocation: 0 bytes answer the shared empty block. A request above
+    // kLargestHeapRequest that no bin serves, or one the C library cannot
+    // meet, stops the program (HaltOutOfMemory).
+    void* Allocate(size_t size);
+    // alignment: a power of two up to kLargestAlignment (smaller ones get 16).
+    void* AllocateAligned(size_t alignment, size_t size);
+    void* Reallocate(void* pointer, size_t size);
+    // Null and the empty block are ignored; a block that is not the manager's
+    // goes back to the C library.
+    void Free(void* pointer);
+
+    // Secondary bins. InstallBins answers 0, kResultOutOfMemory when its table
+    // or region cannot be had (no bins installed then), 1 for an empty table.
+    int32_t InstallBins(const SBinDefinition* table, uint32_t count, uint32_t smallestRequest);
+    void UninstallBins();
+    void DisableBins();
+    void EnableBins();
+    bool HasNoBins() const;
+    uint32_t GetBinBlocksInUse() const;
+    bool IsUninstallPending() const;
+    bool AreBinsEnabled() const;
+
+    // Copied into every heap block's header; the game flow sets it per mission.
+    void SetAllocationTag(uint8_t tag);
+    uint8_t GetAllocationTag() const;
+
+    void GetStatistics(SMemoryStatistics& statistics) const;
+    uint32_t GetAllocationCount() const;
+    uint32_t GetFreeCount() const;
+    uint32_t GetMaxHeapAlloc() const;
+    std::vector<SMemoryBin> GetPrimaryBins() const;
+    std::vector<SMemoryBin> GetSecondaryBins() const;
+    // The bin whose blocks hold the pointer; false for heap and foreign blocks.
+    bool FindBinOfBlock(const void* pointer, SMemoryBin& bin) const;
+    // True for the manager's bin blocks and live heap blocks.
+    bool OwnsBlock(const void* pointer) const;
+
+    // The "MemInfo" report, through the log at level 4.
+    void Report() const;
+    // Uninstalls the secondary bins, then releases the primary bins; done
+    // once, by the destructor when nobody called it.
+    void Shutdown();
+
+    static void* GetEmptyBlock();
+
+private:
+    // Held by one thread at a time, which may take it again (the log and the
+    // halt path allocate while it is held).
+    class CRecursiveLock {
+    public:
+        void lock();
+        void unlock();
+
+    private:
+        std::atomic<std::thread::id> m_owner{};
+        uint32_t m_depth = 0;
+        uint32_t m_unlockedDepth = 0;
+    };
+
+    bool Initialize();
+    void NoteStack();
+    void BuildBins(const SBinDefinition* table, uint32_t count, uint8_t secondary, SMemoryBin* bins,
+                   uintptr_t region);
+    SMemoryBin* FindBinForSize(size_t size);
+    SMemoryBin* FindBinOfAddress(uintptr_t address) const;
+    void* PopBlock(SMemoryBin& bin);
+    void PushBlock(SMemoryBin& bin, uintptr_t address);
+    void* AllocateHeapBlock(size_t size, size_t distance, bool aligned);
+    void FreeHeapBlock(uintptr_t address);
+    void UninstallBinsLocked();
+    void FreeBins();
+    void ReleaseSecondary();
+
+    // The set of live heap blocks, by address: open addressing, linear probing.
+    bool InsertHeapBlock(uintptr_t address);
+    bool EraseHeapBlock(uintptr_t address);
+    bool ContainsHeapBlock(uintptr_t address) const;
+    size_t HeapSlotOf(uintptr_t address) const;
+
+    SMemorySource m_source;
+    mutable CRecursiveLock m_lock;
+
+    uintptr_t m_primaryFirst = 0;
+    uintptr_t m_primaryLast = 0;
+    SMemoryBin* m_primaryBins = nullptr;
+    uint32_t m_largestPrimary = 0;
+    void* m_primaryRegion = nullptr;
+    size_t m_primaryRegionBytes = 0;
+    uint8_t m_primaryBySize[kLargestPrimaryBlock / 8 + 1] = {};
+
+    uintptr_t m_secondaryFirst = 0;
+    uintptr_t m_secondaryLast = 0;
+    SMemoryBin* m_secondaryBins = nullptr;
+    uint32_t m_largestSecondary = 0;
+    uint32_t m_smallestRequest = 0;
+    uint32_t m_secondaryCount = 0;
+    uint32_t m_binsEnabled = 0;
+    void* m_secondaryRegion = nullptr;
+    size_t m_secondaryRegionBytes = 0;
+
+    uint8_t m_uninstallPending = 0;
+    uint32_t m_blocksStillInUse = 0;
+    uint8_t m_tag = 0;
+
+    uint32_t m_allocatedBytes = 0;
+    uint32_t m_overheadBytes = 0;
+    uint32_t m_heapBytes = 0;
+    uint32_t m_highHeapBytes = 0;
+    uintptr_t m_highHeapEnd = 0;
+    uint32_t m_highFootprint = 0;
+    uintptr_t m_lowStack = UINTPTR_MAX;
+    uint32_t m_allocations = 0;
+    uint32_t m_frees = 0;
+    uint32_t m_maxHeapAlloc = 0;
+
+    uintptr_t* m_heapSlots = nullptr;
+    size_t m_heapSlotMask = 0;
+    uint32_t m_heapSlotShift = 64;
+    size_t m_heapBlockCount = 0;
+
+    bool m_shutDown = false;
+};
+
+// The program's one manager, made by the memory hooks' initialiser.
+CMemoryManager* GetMemoryManager();
+// Creates the manager when there is none; false when it could not get its
+// bins (then there is still none).
+bool CreateMemoryManager();
+// Clears the global pointer first, so what the shut-down frees reaches the C
+// library, then shuts the manager down and deletes it.
+void DestroyMemoryManager();

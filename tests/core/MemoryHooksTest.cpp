@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/MemoryHooks.h"
+#include "core/MemoryManager.h"
+
+namespace {
+struct SHookLog {
+    std::vector<std::string> calls;
+    bool initAnswer = true;
+    bool allocateSeenDuringInit = false;
+};
+SHookLog g_hooks;
+
+bool TestInit()
+{
+    g_hooks.calls.push_back("init");
+    g_hooks.allocateSeenDuringInit = GetAllocateFunction() != nullptr;
+    return g_hooks.initAnswer;
+}
+void TestShutdown() { g_hooks.calls.push_back("shutdown"); }
+void* TestAllocate(size_t size)
+{
+    g_hooks.calls.push_back("allocate " + std::to_string(size));
+    return std::malloc(size);
+}
+void* TestAllocateAligned(size_t alignment, size_t size)
+{
+    g_hooks.calls.push_back("aligned " + std::to_string(alignment) + " " + std::to_string(size));
+    return std::aligned_alloc(alignment, alignment * ((size + alignment - 1) / alignment));
+}
+void* TestReallocate(void* pointer, size_t size)
+{
+    g_hooks.calls.push_back("reallocate " + std::to_string(size));
+    return std::realloc(pointer, size);
+}
+void TestDeallocate(void* pointer)
+{
+    g_hooks.calls.push_back(pointer ? "deallocate" : "deallocate null");
+    std::free(pointer);
+}
+
+struct MemoryHooks : testing::Test {
+    void SetUp() override { g_hooks = SHookLog{}; }
+    void TearDown() override { RemoveMemoryFunctions(); }
+};
+
+using Calls = std::vector<std::string>;
+}  // namespace
+
+TEST_F(MemoryHooks, WithoutHooksTheCLibraryServes)
+{
+    EXPECT_FALSE(AreMemoryFunctionsInstalled());
+    EXPECT_EQ(GetAllocateFunction(), nullptr);
+    EXPECT_EQ(GetAllocateAlignedFunction(), nullptr);
+    EXPECT_EQ(GetReallocateFunction(), nullptr);
+    EXPECT_EQ(GetDeallocateFunction(), nullptr);
+    void* block = HookedAllocate(24);
+    block = HookedReallocate(block, 48);
+    HookedDeallocate(block);
+    void* aligned = HookedAllocateAligned(64, 100);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned) % 64, 0u);
+    HookedDeallocate(aligned);
+    HookedDeallocate(nullptr);
+    EXPECT_EQ(HookedAllocateAligned(48, 10), nullptr);
+}
+
+TEST_F(MemoryHooks, InstalledHooksServeEveryCallUntilRemoved)
+{
+    ASSERT_EQ(InstallMemoryFunctions(TestInit, TestShutdown, TestAllocate, TestAllocateAligned, TestReallocate,
+                                     TestDeallocate),
+              1);
+    EXPECT_TRUE(AreMemoryFunctionsInstalled());
+    EXPECT_FALSE(g_hooks.allocateSeenDuringInit);
+    void* block = HookedAllocate(24);
+    block = HookedReallocate(block, 48);
+    HookedDeallocate(block);
+    HookedDeallocate(HookedAllocateAligned(16, 40));
+    HookedDeallocate(nullptr);
+    RemoveMemoryFunctions();
+    EXPECT_FALSE(AreMemoryFunctionsInstalled());
+    EXPECT_EQ(GetDeallocateFunction(), nullptr);
+    HookedDeallocate(HookedAllocate(8));
+    EXPECT_EQ(g_hooks.calls, (Calls{"init", "allocate 24", "reallocate 48", "deallocate", "aligned 16 40",
+                                    "deallocate", "deallocate null", "shutdown"}));
+}
+
+TEST_F(MemoryHooks, FailedInitialiserInstallsNothing)
+{
+    g_hooks.initAnswer = false;
+    EXPECT_EQ(InstallMemoryFunctions(TestInit, TestShutdown, TestAllocate, TestAllocateAligned, TestReallocate,
+                                     TestDeallocate),
+              0);
+    EXPECT_FALSE(AreMemoryFunctionsInstalled());
+    EXPECT_EQ(GetAllocateFunction(), nullptr);
+    RemoveMemoryFunctions();
+    EXPECT_EQ(g_hooks.calls, Calls{"init"});
+}
+
+TEST(MemoryHooksDeathTest, IncompleteTrioIsAnAssertion)
+{
+    const struct {
+        PFNMemoryAllocate allocate;
+        PFNMemoryReallocate reallocate;
+        PFNMemoryDeallocate deallocate;
+        const char* expected;
+    } cases[] = {
+        {TestAllocate, nullptr, TestDeallocate,
+         "ASSERT: \"NULL != pfnReallocate && NULL != pfnDeallocate\", Filename: ZOVMemAdmin, Line No\\.: 111"},
+        {nullptr, TestReallocate, nullptr,
+         "ASSERT: \"NULL != pfnAllocate && NULL != pfnDeallocate\", Filename: ZOVMemAdmin, Line No\\.: 113"},
+        {nullptr, nullptr, TestDeallocate,
+         "ASSERT: \"NULL != pfnAllocate && NULL != pfnReallocate\", Filename: ZOVMemAdmin, Line No\\.: 115"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DEATH(InstallMemoryFunctions(nullptr, nullptr, c.allocate, nullptr, c.reallocate, c.deallocate),
+                     c.expected);
+    }
+}
+
+TEST_F(MemoryHooks, MemoryManagerHooksRouteToTheProgramsManager)
+{
+    void* before = HookedAllocate(40);   // from the C library
+    ASSERT_EQ(InstallMemoryFunctions(MemoryManagerInitHook, MemoryManagerShutdownHook, MemoryManagerAllocateHook,
+                                     MemoryManagerAllocateAlignedHook, MemoryManagerReallocateHook,
+                                     MemoryManagerFreeHook),
+              1);
+    CMemoryManager* manager = GetMemoryManager();
+    ASSERT_NE(manager, nullptr);
+    void* block = HookedAllocate(8);
+    SMemoryBin bin;
+    ASSERT_TRUE(manager->FindBinOfBlock(block, bin));
+    EXPECT_EQ(bin.number, 0u);
+    block = HookedReallocate(block, 20);
+    ASSERT_TRUE(manager->FindBinOfBlock(block, bin));
+    EXPECT_EQ(bin.number, 2u);
+    void* aligned = HookedAllocateAligned(64, 10);
+    EXPECT_TRUE(manager->OwnsBlock(aligned));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned) % 64, 0u);
+    EXPECT_FALSE(manager->OwnsBlock(before));
+    HookedDeallocate(before);   // back to the C library, not into a bin
+    HookedDeallocate(block);
+    HookedDeallocate(aligned);
+    HookedDeallocate(nullptr);
+    EXPECT_EQ(manager->GetAllocationCount(), manager->GetFreeCount());
+    RemoveMemoryFunctions();
+    EXPECT_EQ(GetMemoryManager(), nullptr);
+    HookedDeallocate(HookedAllocate(8));
+}
+
+TEST(MemoryManagerHooks, WithoutManagerTheyFallBackToTheCLibrary)
+{
+    ASSERT_EQ(GetMemoryManager(), nullptr);
+    void* block = MemoryManagerAllocateHook(32);
+    block = MemoryManagerReallocateHook(block, 64);
+    MemoryManagerFreeHook(block);
+    MemoryManagerFreeHook(MemoryManagerAllocateAlignedHook(32, 10));
+    MemoryManagerFreeHook(nullptr);
+}

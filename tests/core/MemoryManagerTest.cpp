@@ -1,0 +1,733 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/MemoryManager.h"
+#include "platform/graphics/FrameBuffer.h"
+#include "support/CaptureStdout.h"
+
+namespace {
+// A C library source that counts, can refuse, and remembers what came back.
+struct SSourceLog {
+    int calls = 0;            // allocate and allocateAligned calls
+    int failCall = 0;         // the call number to refuse (1-based), 0 none
+    bool failAll = false;
+    size_t failAbove = SIZE_MAX;   // refuse requests larger than this
+    int outstanding = 0;
+    std::vector<void*> released;
+    std::vector<size_t> alignments;
+};
+SSourceLog g_log;
+
+bool Refuse(size_t size)
+{
+    ++g_log.calls;
+    return g_log.failAll || g_log.calls == g_log.failCall || size > g_log.failAbove;
+}
+
+void* LogAllocate(size_t size)
+{
+    if (Refuse(size)) return nullptr;
+    ++g_log.outstanding;
+    return std::malloc(size);
+}
+
+void* LogAllocateAligned(size_t alignment, size_t size)
+{
+    if (Refuse(size)) return nullptr;
+    g_log.alignments.push_back(alignment);
+    ++g_log.outstanding;
+    return GetCLibraryMemorySource().allocateAligned(alignment, size);
+}
+
+void* LogReallocate(void* pointer, size_t size) { return std::realloc(pointer, size); }
+
+void LogRelease(void* pointer)
+{
+    g_log.released.push_back(pointer);
+    --g_log.outstanding;
+    std::free(pointer);
+}
+
+const SMemorySource kLogSource = {LogAllocate, LogAllocateAligned, LogReallocate, LogRelease};
+
+struct MemoryManagerSource : testing::Test {
+    void SetUp() override { g_log = SSourceLog{}; }
+};
+
+SHeapBlockHeader HeaderOf(const void* pointer)
+{
+    SHeapBlockHeader header;
+    std::memcpy(&header, static_cast<const char*>(pointer) - sizeof header, sizeof header);
+    return header;
+}
+
+// Which bin served a block: "p3", "s0", or "heap".
+std::string Server(const CMemoryManager& manager, const void* pointer)
+{
+    SMemoryBin bin;
+    if (manager.FindBinOfBlock(pointer, bin)) return (bin.secondary ? "s" : "p") + std::to_string(bin.number);
+    return manager.OwnsBlock(pointer) ? "heap" : "foreign";
+}
+
+bool IsAligned(const void* pointer, size_t alignment) { return reinterpret_cast<uintptr_t>(pointer) % alignment == 0; }
+
+// The halt screens end the process; what they showed is written on the way out.
+void PrintFrontPixels()
+{
+    const CFrameBuffer& frame = GetFrameBuffer();
+    std::fprintf(stderr, "front %08X %08X swaps %u\n", frame.GetFrontPixel(0, 0),
+                 frame.GetFrontPixel(CFrameBuffer::kWidth - 1, CFrameBuffer::kHeight - 1), frame.GetSwapCount());
+}
+
+std::string EscapeRegex(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (std::strchr("\\.^$|()[]{}*+?", c)) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string Format(const char* format, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+}  // namespace
+
+// ----- bins and the heap -------------------------------------------------------
+
+TEST(MemoryManager, ChoosesTheSmallestPrimaryBinThatFits)
+{
+    CMemoryManager manager;
+    ASSERT_TRUE(manager.IsInitialized());
+    const struct { size_t size; const char* server; } cases[] = {
+        {1, "p0"},  {8, "p0"},  {9, "p1"},  {16, "p1"},  {17, "p2"},   {33, "p3"},   {49, "p4"},
+        {57, "p5"}, {64, "p5"}, {65, "p6"}, {97, "p7"}, {128, "p7"}, {129, "heap"}, {5000, "heap"},
+    };
+    for (const auto& c : cases) {
+        void* block = manager.Allocate(c.size);
+        EXPECT_EQ(Server(manager, block), c.server) << c.size;
+        EXPECT_TRUE(IsAligned(block, 16)) << c.size;
+        std::memset(block, 0xAB, c.size);
+        manager.Free(block);
+    }
+    EXPECT_EQ(manager.GetAllocationCount(), std::size(cases));
+    EXPECT_EQ(manager.GetFreeCount(), std::size(cases));
+    SMemoryStatistics statistics;
+    manager.GetStatistics(statistics);
+    EXPECT_EQ(statistics.allocatedBytes, 0u);
+    EXPECT_EQ(statistics.heapBytes, 0u);
+}
+
+TEST(MemoryManager, BinBlocksAreCountedWithoutHeader)
+{
+    CMemoryManager manager;
+    void* a = manager.Allocate(5);
+    void* b = manager.Allocate(8);
+    void* c = manager.Allocate(100);
+    SMemoryStatistics statistics;
+    manager.GetStatistics(statistics);
+    EXPECT_EQ(statistics.allocatedBytes, 8u + 8u + 128u);
+    EXPECT_EQ(statistics.heapBytes, 0u);
+    const std::vector<SMemoryBin> bins = manager.GetPrimaryBins();
+    EXPECT_EQ(bins[0].blockCount - bins[0].freeBlocks, 2u);
+    EXPECT_EQ(bins[0].highInUse, 2u);
+    EXPECT_EQ(bins[7].blockCount - bins[7].freeBlocks, 1u);
+    // The last freed block is the next one handed out.
+    manager.Free(a);
+    EXPECT_EQ(manager.Allocate(3), a);
+    manager.Free(a);
+    manager.Free(b);
+    manager.Free(c);
+    EXPECT_EQ(manager.GetPrimaryBins()[0].highInUse, 2u);
+}
+
+TEST(MemoryManager, HeapBlockHeaderHoldsSizeDistanceAndTag)
+{
+    CMemoryManager manager;
+    void* first = manager.Allocate(129);
+    SHeapBlockHeader header = HeaderOf(first);
+    EXPECT_EQ(header.sizeWord, 0xFF000000u | 129u);
+    EXPECT_EQ(header.distance, 16u);
+    EXPECT_EQ(header.tag, 0u);
+    EXPECT_TRUE(IsAligned(first, 16));
+
+    manager.SetAllocationTag(1);
+    void* second = manager.Allocate(1000);
+    EXPECT_EQ(HeaderOf(second).tag, 1u);
+    EXPECT_EQ(HeaderOf(second).sizeWord, 0xFF000000u | 1000u);
+
+    SMemoryStatistics statistics;
+    manager.GetStatistics(statistics);
+    EXPECT_EQ(statistics.heapBytes, 145u + 1016u);
+    EXPECT_EQ(statistics.allocatedBytes, 145u + 1016u);
+    EXPECT_EQ(statistics.highFootprint, statistics.overheadBytes + 145u + 1016u);
+    EXPECT_GE(statistics.highHeapEndAddress, reinterpret_cast<uintptr_t>(second) + 1000u);
+    manager.Free(first);
+    manager.Free(second);
+    manager.GetStatistics(statistics);
+    EXPECT_EQ(statistics.heapBytes, 0u);
+    EXPECT_EQ(statistics.allocatedBytes, 0u);
+    EXPECT_EQ(statistics.highFootprint, statistics.overheadBytes + 145u + 1016u);
+}
+
+TEST(MemoryManager, FullBinSendsRequestToHeapNotToNextBin)
+{
+    CMemoryManager manager;
+    std::vector<void*> blocks;
+    for (uint32_t i = 0; i < CMemoryManager::kDefaultPrimaryBins[0].blockCount; ++i) blocks.push_back(manager.Allocate(8));
+    EXPECT_EQ(manager.GetPrimaryBins()[0].freeBlocks, 0u);
+    void* overflow = manager.Allocate(8);
+    EXPECT_EQ(Server(manager, overflow), "heap");
+    EXPECT_EQ(HeaderOf(overflow).sizeWord, 0xFF000000u | 8u);
+    EXPECT_EQ(manager.GetPrimaryBins()[1].freeBlocks, manager.GetPrimaryBins()[1].blockCount);
+    EXPECT_EQ(manager.GetPrimaryBins()[0].highInUse, manager.GetPrimaryBins()[0].blockCount);
+    manager.Free(overflow);
+    for (void* block : blocks) manager.Free(block);
+    EXPECT_EQ(manager.GetPrimaryBins()[0].freeBlocks, manager.GetPrimaryBins()[0].blockCount);
+}
+
+TEST(MemoryManager, ZeroBytesAnswerTheUncountedEmptyBlock)
+{
+    CMemoryManager manager;
+    void* a = manager.Allocate(0);
+    void* b = manager.Allocate(0);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, CMemoryManager::GetEmptyBlock());
+    EXPECT_EQ(manager.AllocateAligned(64, 0), a);
+    manager.Free(a);
+    manager.Free(nullptr);
+    EXPECT_EQ(manager.GetAllocationCount(), 0u);
+    EXPECT_EQ(manager.GetFreeCount(), 0u);
+}
+
+TEST(MemoryManager, ReallocateCopiesIntoTheNewBlockAndFreesTheOld)
+{
+    CMemoryManager manager;
+    auto* heap = static_cast<unsigned char*>(manager.Allocate(200));
+    for (int i = 0; i < 200; ++i) heap[i] = static_cast<unsigned char>(i);
+    auto* small = static_cast<unsigned char*>(manager.Reallocate(heap, 16));
+    EXPECT_EQ(Server(manager, small), "p1");
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(small[i], i);
+    SMemoryStatistics statistics;
+    manager.GetStatistics(statistics);
+    EXPECT_EQ(statistics.heapBytes, 0u);
+
+    auto* larger = static_cast<unsigned char*>(manager.Reallocate(small, 100));
+    EXPECT_EQ(Server(manager, larger), "p7");
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(larger[i], i);
+    EXPECT_EQ(manager.GetPrimaryBins()[1].freeBlocks, manager.GetPrimaryBins()[1].blockCount);
+
+    void* fresh = manager.Reallocate(nullptr, 40);
+    EXPECT_EQ(Server(manager, fresh), "p3");
+    EXPECT_EQ(manager.Reallocate(fresh, 0), CMemoryManager::GetEmptyBlock());
+    void* fromEmpty = manager.Reallocate(CMemoryManager::GetEmptyBlock(), 8);
+    EXPECT_EQ(Server(manager, fromEmpty), "p0");
+    manager.Free(fromEmpty);
+    manager.Free(larger);
+    manager.GetStatistics(statistics);
+    EXPECT_EQ(statistics.allocatedBytes, 0u);
+}
+
+TEST_F(MemoryManagerSource, AlignedBlockRecordsAlignmentAndReturnsTheLibraryBlock)
+{
+    CMemoryManager manager(kLogSource);
+    void* block = manager.AllocateAligned(64, 100);
+    EXPECT_TRUE(IsAligned(block, 64));
+    EXPECT_EQ(g_log.alignments.back(), 64u);
+    const SHeapBlockHeader header = HeaderOf(block);
+    EXPECT_EQ(header.sizeWord, 0xFF000000u | 100u);
+    EXPECT_EQ(header.distance, 64u);
+    EXPECT_EQ(header.reserved[0], 0u);
+    EXPECT_EQ(header.reserved[1], 0u);
+    SMemoryStatistics statistics;
+    manager.GetStatistics(statistics);
+    EXPECT_EQ(statistics.heapBytes, 164u);
+
+    manager.Free(block);
+    ASSERT_FALSE(g_log.released.empty());
+    EXPECT_EQ(g_log.released.back(), static_cast<char*>(block) - 64);
+    manager.GetStatistics(statistics);
+    EXPECT_EQ(statistics.heapBytes, 0u);
+
+    // Smaller alignments still give the 16 every block has.
+    void* small = manager.AllocateAligned(4, 10);
+    EXPECT_TRUE(IsAligned(small, 16));
+    EXPECT_EQ(HeaderOf(small).distance, 16u);
+    manager.Free(small);
+}
+
+TEST_F(MemoryManagerSource, BlocksOfTheCLibraryAreRecognisedByAddressAndGoBackToIt)
+{
+    CMemoryManager manager(kLogSource);
+    // A block from before the manager served, with a header-like word in front.
+    auto* foreign = static_cast<char*>(std::malloc(64));
+    const SHeapBlockHeader fake{0xFF000000u | 8u, 8, 0, {0, 0}};
+    std::memcpy(foreign + 8, &fake, sizeof fake);
+    void* pointer = foreign + 16;
+    EXPECT_EQ(Server(manager, pointer), "foreign");
+    void* moved = manager.Reallocate(foreign, 4096);
+    EXPECT_EQ(Server(manager, moved), "foreign");
+    SMemoryStatistics statistics;
+    manager.GetStatistics(statistics);
+    EXPECT_EQ(statistics.heapBytes, 0u);
+    const size_t releasedBefore = g_log.released.size();
+    manager.Free(moved);
+    ASSERT_EQ(g_log.released.size(), releasedBefore + 1);
+    EXPECT_EQ(g_log.released.back(), moved);
+    EXPECT_EQ(manager.GetFreeCount(), 0u);
+}
+
+TEST(MemoryManager, HeapBlockSetSurvivesGrowthAndRemovalInAnyOrder)
+{
+    CMemoryManager manager;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 3000; ++i) blocks.push_back(manager.Allocate(129 + i % 300));
+    for (void* block : blocks) EXPECT_EQ(Server(manager, block), "heap");
+    // Every other block first, then the rest from the back.
+    for (size_t i = 0; i < blocks.size(); i += 2) manager.Free(blocks[i]);
+    for (size_t i = 0; i < blocks.size(); i += 2) EXPECT_EQ(Server(manager, blocks[i]), "foreign");
+    for (size_t i = blocks.size() - 1; i < blocks.size(); i -= 2) {
+        EXPECT_EQ(Server(manager, blocks[i]), "heap");
+        manager.Free(blocks[i]);
+    }
+    SMemoryStatistics statistics;
+    manager.GetStatistics(statistics);
+    EXPECT_EQ(statistics.heapBytes, 0u);
+    EXPECT_EQ(manager.GetFreeCount(), 3000u);
+}
+
+// ----- failures -------------------------------------------------------------------
+
+TEST_F(MemoryManagerSource, FailedPrimaryTablesLeaveAManagerThatServesFromTheHeap)
+{
+    // Call 1 is the probe of the largest block, 2 the bin table, 3 the region.
+    for (int failing : {2, 3}) {
+        g_log = SSourceLog{};
+        g_log.failCall = failing;
+        {
+            CMemoryManager manager(kLogSource);
+            EXPECT_FALSE(manager.IsInitialized()) << failing;
+            EXPECT_EQ(g_log.outstanding, 0) << failing;
+            void* block = manager.Allocate(8);
+            EXPECT_EQ(Server(manager, block), "heap");
+            manager.Free(block);
+        }
+        EXPECT_EQ(g_log.outstanding, 0) << failing;
+    }
+}
+
+TEST_F(MemoryManagerSource, ProbeStepsDownToTheLargestBlockTheLibraryGives)
+{
+    g_log.failAbove = 0x1A0B000 - 1000;
+    CMemoryManager manager(kLogSource);
+    EXPECT_EQ(manager.GetMaxHeapAlloc(), 0x1A0B000u - 1024u);
+    EXPECT_TRUE(manager.IsInitialized());
+}
+
+TEST_F(MemoryManagerSource, FailedSecondaryTablesAnswerNoMemoryAndInstallNothing)
+{
+    CMemoryManager manager(kLogSource);
+    const SBinDefinition table[] = {{16, 10}};
+    for (int offset : {1, 2}) {   // the table, then the region
+        g_log.failCall = g_log.calls + offset;
+        const int outstanding = g_log.outstanding;
+        EXPECT_EQ(manager.InstallBins(table, 1, 0), CMemoryManager::kResultOutOfMemory) << offset;
+        EXPECT_TRUE(manager.HasNoBins());
+        EXPECT_EQ(g_log.outstanding, outstanding);
+    }
+    g_log.failCall = 0;
+    EXPECT_EQ(manager.InstallBins(table, 1, 0), 0);
+    EXPECT_FALSE(manager.HasNoBins());
+    const SBinDefinition huge[] = {{4096, 0x7FFFFFFF}};
+    manager.UninstallBins();
+    EXPECT_EQ(manager.InstallBins(huge, 1, 0), CMemoryManager::kResultOutOfMemory);
+    EXPECT_EQ(manager.InstallBins(nullptr, 0, 0), 1);
+}
+
+TEST(MemoryManagerDeathTest, OutOfMemoryShowsRedScreenAndStops)
+{
+    EXPECT_EXIT(
+        {
+            g_log = SSourceLog{};
+            CMemoryManager manager(kLogSource);
+            std::atexit(PrintFrontPixels);
+            g_log.failAll = true;
+            manager.Allocate(500);
+        },
+        testing::ExitedWithCode(kMemoryHaltExitCode), "front FF0000FF FF0000FF swaps 1");
+}
+
+TEST(MemoryManagerDeathTest, RequestsBeyondTheHeaderSizeFieldStopAsOutOfMemory)
+{
+    const size_t sizes[] = {CMemoryManager::kLargestHeapRequest + 1, SIZE_MAX - 4};
+    for (size_t size : sizes) {
+        EXPECT_EXIT(
+            {
+                CMemoryManager manager;
+                std::atexit(PrintFrontPixels);
+                manager.Allocate(size);
+            },
+            testing::ExitedWithCode(kMemoryHaltExitCode), "front FF0000FF")
+            << size;
+    }
+    EXPECT_EXIT(
+        {
+            CMemoryManager manager;
+            std::atexit(PrintFrontPixels);
+            manager.AllocateAligned(64, CMemoryManager::kLargestHeapRequest + 1);
+        },
+        testing::ExitedWithCode(kMemoryHaltExitCode), "front FF0000FF");
+}
+
+TEST(MemoryManager, LargestRequestThatFitsTheHeaderIsServed)
+{
+    CMemoryManager manager;
+    void* block = manager.Allocate(CMemoryManager::kLargestHeapRequest);
+    EXPECT_EQ(HeaderOf(block).sizeWord, 0xFFFFFFFFu);
+    manager.Free(block);
+    SMemoryStatistics statistics;
+    manager.GetStatistics(statistics);
+    EXPECT_EQ(statistics.heapBytes, 0u);
+}
+
+TEST(MemoryManagerDeathTest, BadBinTablesPrintTheFatalReportAndEnd)
+{
+    const std::string badSize =
+        "The memory manager has encountered a Bin that is\n"
+        "not in the correct block size sort order.\n\n"
+        "     Bin ID: 1\n"
+        "     Block Size: 16 bytes\n"
+        "Please change the block size for this Bin or\n"
+        "disable the memory manager.";
+    const std::string badAlignment =
+        "The memory manager has been configured to use\n"
+        "a block size that is incompatible with this\n"
+        "hardware platform.\n\n"
+        "     Bin ID: 0\n"
+        "     Block Size: 12 bytes\n"
+        "     Platform Alignment Requirement: 8 byte boundaries\n\n"
+        "Please change the block size for this Bin or\n"
+        "disable the memory manager.";
+    const std::string zeroSize =
+        "The memory manager has encountered a Bin that is\n"
+        "not in the correct block size sort order.\n\n"
+        "     Bin ID: 0\n"
+        "     Block Size: 0 bytes\n";
+    const struct { std::vector<SBinDefinition> table; std::string text; } cases[] = {
+        {{{16, 4}, {16, 4}}, badSize},
+        {{{12, 4}}, badAlignment},
+        {{{0, 4}}, zeroSize},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                CMemoryManager manager;
+                dup2(STDERR_FILENO, STDOUT_FILENO);   // the report goes to the standard output
+                manager.InstallBins(c.table.data(), static_cast<uint32_t>(c.table.size()), 0);
+            },
+            testing::ExitedWithCode(kMemoryHaltExitCode), "\n" + EscapeRegex(c.text));
+    }
+}
+
+// ----- secondary bins ---------------------------------------------------------------
+
+TEST(MemoryManager, SecondaryBinsServeTheirRangeWhileEnabled)
+{
+    CMemoryManager manager;
+    const SBinDefinition table[] = {{8, 10}};
+    EXPECT_TRUE(manager.HasNoBins());
+    ASSERT_EQ(manager.InstallBins(table, 1, 0), 0);
+    EXPECT_FALSE(manager.HasNoBins());
+    EXPECT_TRUE(manager.AreBinsEnabled());
+
+    const struct { bool enabled; size_t size; const char* server; } cases[] = {
+        {true, 16, "p1"}, {true, 4, "s0"}, {true, 8, "s0"}, {false, 4, "p0"}, {true, 4, "s0"},
+    };
+    std::vector<void*> blocks;
+    for (const auto& c : cases) {
+        c.enabled ? manager.EnableBins() : manager.DisableBins();
+        blocks.push_back(manager.Allocate(c.size));
+        EXPECT_EQ(Server(manager, blocks.back()), c.server) << c.size << " enabled " << c.enabled;
+    }
+    EXPECT_EQ(manager.GetBinBlocksInUse(), 3u);
+    for (void* block : blocks) manager.Free(block);
+    EXPECT_EQ(manager.GetBinBlocksInUse(), 0u);
+}
+
+TEST(MemoryManager, SecondaryRangeStartsAtTheSmallestRequestAndAFullBinGoesToTheHeap)
+{
+    CMemoryManager manager;
+    const SBinDefinition table[] = {{64, 1}, {256, 1}};
+    ASSERT_EQ(manager.InstallBins(table, 2, 40), 0);
+    void* below = manager.Allocate(32);
+    void* first = manager.Allocate(40);
+    void* full = manager.Allocate(64);
+    void* upper = manager.Allocate(200);
+    void* above = manager.Allocate(257);
+    EXPECT_EQ(Server(manager, below), "p2");
+    EXPECT_EQ(Server(manager, first), "s0");
+    EXPECT_EQ(Server(manager, full), "heap");   // neither the primary bins nor the next secondary one
+    EXPECT_EQ(Server(manager, upper), "s1");
+    EXPECT_EQ(Server(manager, above), "heap");
+    EXPECT_TRUE(IsAligned(upper, 16));
+    for (void* block : {below, first, full, upper, above}) manager.Free(block);
+}
+
+TEST_F(MemoryManagerSource, UninstallWaitsForTheLastBlockInUse)
+{
+    CMemoryManager manager(kLogSource);
+    const SBinDefinition table[] = {{8, 10}};
+    ASSERT_EQ(manager.InstallBins(table, 1, 0), 0);
+    void* blocks[3] = {manager.Allocate(4), manager.Allocate(4), manager.Allocate(4)};
+    const int outstanding = g_log.outstanding;
+
+    manager.UninstallBins();
+    EXPECT_TRUE(manager.IsUninstallPending());
+    EXPECT_FALSE(manager.HasNoBins());
+    EXPECT_EQ(manager.GetBinBlocksInUse(), 3u);
+    void* meanwhile = manager.Allocate(4);   // pending bins serve nobody
+    EXPECT_EQ(Server(manager, meanwhile), "p0");
+    manager.UninstallBins();                 // a second call changes nothing
+    EXPECT_EQ(manager.GetBinBlocksInUse(), 3u);
+
+    manager.Free(blocks[0]);
+    EXPECT_EQ(manager.GetBinBlocksInUse(), 2u);
+    manager.Free(blocks[1]);
+    EXPECT_EQ(manager.GetBinBlocksInUse(), 1u);
+    EXPECT_EQ(g_log.outstanding, outstanding);
+    manager.Free(blocks[2]);
+    EXPECT_TRUE(manager.HasNoBins());
+    EXPECT_FALSE(manager.IsUninstallPending());
+    EXPECT_FALSE(manager.AreBinsEnabled());
+    EXPECT_EQ(manager.GetBinBlocksInUse(), 0u);
+    EXPECT_EQ(g_log.outstanding, outstanding - 2);   // region and table
+    manager.Free(meanwhile);
+}
+
+// What the game flow does with the bins over two missions.
+TEST_F(MemoryManagerSource, MissionBinsAreInstalledSwitchedAndRemovedPerMission)
+{
+    CMemoryManager manager(kLogSource);
+    SMemoryStatistics statistics;
+    manager.GetStatistics(statistics);
+    const uint32_t baseOverhead = statistics.overheadBytes;
+
+    // Mission one: twelve definitions from its configuration.
+    std::vector<SBinDefinition> first;
+    for (uint32_t i = 1; i <= 12; ++i) first.push_back({i * 16, 20});
+    ASSERT_EQ(manager.InstallBins(first.data(), 12, 0), 0);
+    manager.GetStatistics(statistics);
+    uint32_t firstRegion = 0;
+    for (const SBinDefinition& d : first) firstRegion += d.blockSize * d.blockCount;
+    EXPECT_EQ(statistics.overheadBytes, baseOverhead + 12 * 36 + firstRegion);
+    EXPECT_EQ(manager.GetSecondaryBins().size(), 12u);
+    EXPECT_EQ(manager.GetSecondaryBins()[11].secondary, 1u);
+
+    void* missionBlock = manager.Allocate(150);
+    EXPECT_EQ(Server(manager, missionBlock), "s9");
+    manager.DisableBins();   // around a loading step
+    void* loadingBlock = manager.Allocate(150);
+    EXPECT_EQ(Server(manager, loadingBlock), "heap");
+    manager.EnableBins();
+    EXPECT_EQ(manager.GetBinBlocksInUse(), 1u);
+
+    // Mission end: uninstall (pending while a block is out), then the tag.
+    manager.UninstallBins();
+    manager.SetAllocationTag(1);
+    EXPECT_EQ(manager.GetAllocationTag(), 1u);
+    void* between = manager.Allocate(300);
+    EXPECT_EQ(HeaderOf(between).tag, 1u);
+    manager.Free(missionBlock);
+    EXPECT_TRUE(manager.HasNoBins());
+    manager.GetStatistics(statistics);
+    EXPECT_EQ(statistics.overheadBytes, baseOverhead);
+    manager.EnableBins();    // nothing to enable
+    EXPECT_FALSE(manager.AreBinsEnabled());
+
+    // Mission two replaces an idle set at once.
+    const SBinDefinition second[] = {{24, 4}};
+    const SBinDefinition third[] = {{32, 4}, {64, 2}};
+    ASSERT_EQ(manager.InstallBins(second, 1, 0), 0);
+    ASSERT_EQ(manager.InstallBins(third, 2, 0), 0);
+    ASSERT_EQ(manager.GetSecondaryBins().size(), 2u);
+    EXPECT_EQ(manager.GetSecondaryBins()[1].blockSize, 64u);
+
+    // Game shut-down.
+    manager.SetAllocationTag(0);
+    manager.UninstallBins();
+    EXPECT_TRUE(manager.HasNoBins());
+    manager.Free(loadingBlock);
+    manager.Free(between);
+    manager.Shutdown();
+    EXPECT_EQ(g_log.outstanding, 0);
+}
+
+TEST(MemoryManagerDeathTest, InstallingOverBinsStillInUseShowsGreenScreenAndStops)
+{
+    const SBinDefinition table[] = {{8, 10}};
+    for (bool pendingFirst : {false, true}) {
+        EXPECT_EXIT(
+            {
+                CMemoryManager manager;
+                manager.InstallBins(table, 1, 0);
+                manager.Allocate(8);
+                if (pendingFirst) manager.UninstallBins();
+                std::atexit(PrintFrontPixels);
+                manager.InstallBins(table, 1, 0);
+            },
+            testing::ExitedWithCode(kMemoryHaltExitCode), "front FF00FF00 FF00FF00 swaps 1")
+            << pendingFirst;
+    }
+}
+
+// ----- the report -----------------------------------------------------------------
+
+TEST(MemoryManager, ReportListsBinsTotalsAndTheMissionStyleFigures)
+{
+    CMemoryManager manager;
+    void* small[3] = {manager.Allocate(8), manager.Allocate(8), manager.Allocate(8)};
+    void* heap = manager.Allocate(200);
+    manager.Free(manager.Allocate(300));
+    const SBinDefinition table[] = {{16, 4}, {32, 1}};
+    ASSERT_EQ(manager.InstallBins(table, 2, 0), 0);
+    void* secondary[2] = {manager.Allocate(16), manager.Allocate(32)};
+    manager.UninstallBins();
+
+    SMemoryStatistics s;
+    manager.GetStatistics(s);
+    const std::vector<SMemoryBin> primary = manager.GetPrimaryBins();
+    const std::vector<SMemoryBin> second = manager.GetSecondaryBins();
+    const auto mb = [](double bytes) { return bytes / 1048576.0; };
+    std::vector<std::string> lines = {
+        "", "Memory Manager information - ", "", "     Primary Bin Information",
+        "     Bin 00: Block Size: 8, Blocks: 3 / 37000 (24 bytes / 296000 bytes), High: 3, Overhead: 0 bytes ",
+        "     Bin 01: Block Size: 16, Blocks: 0 / 150000 (0 bytes / 2400000 bytes), High: 0, Overhead: 0 bytes ",
+        "     Bin 02: Block Size: 32, Blocks: 0 / 100000 (0 bytes / 3200000 bytes), High: 0, Overhead: 0 bytes ",
+        "     Bin 03: Block Size: 48, Blocks: 0 / 5800 (0 bytes / 278400 bytes), High: 0, Overhead: 0 bytes ",
+        "     Bin 04: Block Size: 56, Blocks: 0 / 2200 (0 bytes / 123200 bytes), High: 0, Overhead: 0 bytes ",
+        "     Bin 05: Block Size: 64, Blocks: 0 / 850 (0 bytes / 54400 bytes), High: 0, Overhead: 0 bytes ",
+        "     Bin 06: Block Size: 96, Blocks: 0 / 4000 (0 bytes / 384000 bytes), High: 0, Overhead: 0 bytes ",
+        "     Bin 07: Block Size: 128, Blocks: 0 / 1650 (0 bytes / 211200 bytes), High: 0, Overhead: 0 bytes ",
+        "", "     Block Totals", "     Total Blocks: 3 / 301500 (24 bytes / 6947200 bytes)",
+        Format("     Bin start address: 0x%08" PRIXPTR, primary[0].firstBlock),
+        Format("     Bin end address: 0x%08" PRIXPTR, primary[7].lastByte), "",
+        "     Secondary Bin Information -- Currently being uninstalled",
+        "     Bin 00: Block Size: 16, Blocks: 1 / 4 (16 bytes / 64 bytes), High: 1, Overhead: 0 bytes ",
+        "     Bin 01: Block Size: 32, Blocks: 1 / 1 (32 bytes / 32 bytes), High: 1, Overhead: 0 bytes (was filled)",
+        "", "     Block Totals", "     Total Blocks: 2 / 5 (48 bytes / 96 bytes)",
+        Format("     Bin start address: 0x%08" PRIXPTR, second[0].firstBlock),
+        Format("     Bin end address: 0x%08" PRIXPTR, second[1].lastByte), "", "     Overall Totals",
+    };
+    const int64_t available = 0x2000000 - int64_t(s.primaryTableAddress);
+    const uint32_t heapBytes = 216;
+    const uint32_t allocated = 24 + 216 + 48;
+    const uint32_t footprint = s.overheadBytes + heapBytes;
+    // The high was reached before the secondary table and region were counted.
+    const uint32_t highFootprint = s.overheadBytes - (2 * 36 + 96) + heapBytes + 316;
+    ASSERT_EQ(s.heapBytes, heapBytes);
+    ASSERT_EQ(s.allocatedBytes, allocated);
+    ASSERT_EQ(s.highFootprint, highFootprint);
+    const std::vector<std::string> totals = {
+        Format("     Total Memory Available: %.6f MB (%" PRId64 " bytes)", mb(double(available)), available),
+        "     Max Heap Alloc: 26.042969 MB (27308032 bytes)",
+        Format("     Current Memory Footprint: %.6f MB (%u bytes)", mb(footprint), footprint),
+        "     Current Allocated Memory: 0.000275 MB (288 bytes)",
+        "          Current Bin Allocated Memory: 0.000069 MB (72 bytes)",
+        "          Current Non-Bin Allocated Memory: 0.000206 MB (216 bytes)",
+        "     Allocations: 7 (alloc) / 1 (dealloc) / 6 (outstanding)",
+        "     Total Overhead: 452 bytes", "", "     Highs & Lows",
+        Format("     High Memory Footprint: %.6f MB (%u bytes)", mb(highFootprint), highFootprint),
+        Format("     High Memory Address: %.6f MB (0x%08" PRIXPTR ", %" PRIuPTR ")", mb(double(s.highHeapEndAddress)),
+               s.highHeapEndAddress, s.highHeapEndAddress),
+        Format("     Low Stack Address: %.6f MB (0x%08" PRIXPTR ", %" PRIuPTR ")", mb(double(s.lowStackAddress)),
+               s.lowStackAddress, s.lowStackAddress),
+        "NEW MISSION MEM INFO STYLE",
+    };
+    lines.insert(lines.end(), totals.begin(), totals.end());
+    const double exe = mb(double(primary[0].firstBlock));
+    const double primarySize = mb(double(primary[7].lastByte - primary[0].firstBlock));
+    const double secondarySize = mb(double(second[1].lastByte - second[0].firstBlock));
+    const double primaryFree = mb(6947200.0 - 24);
+    const double nonBinUsed = mb(heapBytes);
+    const double nonBinFree = 31.9 - nonBinUsed - secondarySize - primarySize - exe;
+    const double highMem = mb(double(s.highHeapEndAddress));
+    const double highFoot = exe + mb(highFootprint);
+    const std::vector<std::string> mission = {
+        Format("    EXE Size:, %.6f MB", exe),
+        Format("    Primary Bin Size:, %.6f MB", primarySize),
+        "    Primary Bin Used:, 0.000023 MB",
+        Format("    Primary Bin Free:, %.6f MB", primaryFree),
+        Format("    Secondary Bin Size:, %.6f MB", secondarySize),
+        "    Secondary Bin Used:, 0.000046 MB",
+        "    Secondary Bin Free:, 0.000046 MB",
+        "",
+        Format("    Non-Bin Size:, %.6f MB", 31.9 - exe - secondarySize - primarySize),
+        "    Non-Bin Used:, 0.000206 MB",
+        "    High Non-Bin Used: 0.000507 MB",
+        Format("    Non-Bin Free:, %.6f MB", nonBinFree),
+        "",
+        Format("    Total Used:, %.6f MB", mb(24) + nonBinUsed + mb(48)),
+        Format("    Total Free:, %.6f MB", mb(48) + primaryFree + nonBinFree),
+        Format("    High Footprint:, %.6f MB", highFoot),
+        Format("    High Mem Address:, %.6f MB", highMem),
+        Format("    Non-Bin Fragmentation:, %.6f%%", 100.0 * (highMem - highFoot) / highMem),
+    };
+    lines.insert(lines.end(), mission.begin(), mission.end());
+    std::string expected;
+    for (const std::string& line : lines) expected += "INFO:  " + line + "\n";
+
+    CaptureStdout out;
+    manager.Report();
+    EXPECT_EQ(out.Take(), expected);
+
+    for (void* block : small) manager.Free(block);
+    for (void* block : secondary) manager.Free(block);
+    manager.Free(heap);
+}
+
+TEST(MemoryManager, ReportWithoutSecondaryBinsOrHeapBlocks)
+{
+    CMemoryManager manager;
+    CaptureStdout out;
+    manager.Report();
+    const std::string text = out.Take();
+    EXPECT_NE(text.find("\nINFO:       Primary Bin Information\n"), std::string::npos);
+    EXPECT_NE(text.find("\nINFO:  \nINFO:       There are no secondary bins.\nINFO:  \nINFO:       Overall Totals\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("\nINFO:       Total Overhead: 380 bytes\n"), std::string::npos);
+    EXPECT_NE(text.find("\nINFO:      Secondary Bin Size:, 0.000000 MB\n"), std::string::npos);
+    EXPECT_NE(text.find("\nINFO:      Non-Bin Fragmentation:, 0.000000%\n"), std::string::npos);
+    EXPECT_EQ(text.find("nan"), std::string::npos);
+}
+
+// ----- the program's manager --------------------------------------------------------
+
+TEST(MemoryManager, GlobalManagerIsCreatedOnceAndDestroyed)
+{
+    EXPECT_EQ(GetMemoryManager(), nullptr);
+    ASSERT_TRUE(CreateMemoryManager());
+    CMemoryManager* manager = GetMemoryManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(CreateMemoryManager());
+    EXPECT_EQ(GetMemoryManager(), manager);
+    DestroyMemoryManager();
+    EXPECT_EQ(GetMemoryManager(), nullptr);
+    DestroyMemoryManager();
+}

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "gl/GL.h"
+#include "platform/graphics/FrameBuffer.h"
+
+namespace {
+constexpr uint32_t kLastX = CFrameBuffer::kWidth - 1;
+constexpr uint32_t kLastY = CFrameBuffer::kHeight - 1;
+}  // namespace
+
+TEST(GL, ClearFillsTheBackBufferAndSwapShowsIt)
+{
+    CFrameBuffer& frame = GetFrameBuffer();
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    EXPECT_EQ(frame.GetBackPixel(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(frame.GetBackPixel(kLastX, kLastY), 0xFF0000FFu);
+    EXPECT_EQ(frame.GetFrontPixel(0, 0), 0u);   // not shown yet
+    zglSwapBuffers();
+    EXPECT_EQ(frame.GetFrontPixel(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(frame.GetFrontPixel(kLastX, kLastY), 0xFF0000FFu);
+    EXPECT_EQ(frame.GetSwapCount(), 1u);
+
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    zglSwapBuffers();
+    EXPECT_EQ(frame.GetFrontPixel(320, 224), 0xFF00FF00u);
+    EXPECT_EQ(frame.GetBackPixel(320, 224), 0xFF0000FFu);   // the frame before
+}
+
+TEST(GL, ClearColourIsClampedAndRounded)
+{
+    const struct { float r, g, b, a; uint32_t pixel; } cases[] = {
+        {0.0f, 0.0f, 1.0f, 0.5f, 0x80FF0000u},
+        {2.0f, -1.0f, NAN, 1.0f, 0xFF0000FFu},
+        {0.2f, 0.4f, 0.6f, 0.0f, 0x00996633u},
+    };
+    for (const auto& c : cases) {
+        glClearColor(c.r, c.g, c.b, c.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+        EXPECT_EQ(GetFrameBuffer().GetBackPixel(1, 1), c.pixel) << c.r << " " << c.g << " " << c.b << " " << c.a;
+    }
+}
+
+TEST(GL, ClearTouchesOnlyTheBuffersTheMaskNames)
+{
+    CFrameBuffer& frame = GetFrameBuffer();
+    frame.GetDepthBuffer()[5] = 0.25f;
+    frame.GetBackBuffer()[5] = 0x12345678u;
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+
+    glClear(GL_DEPTH_BUFFER_BIT);
+    EXPECT_EQ(frame.GetDepth(5, 0), 1.0f);
+    EXPECT_EQ(frame.GetBackPixel(5, 0), 0x12345678u);
+
+    frame.GetDepthBuffer()[5] = 0.25f;
+    glClear(GL_COLOR_BUFFER_BIT | 0x1);   // unknown bits are ignored
+    EXPECT_EQ(frame.GetBackPixel(5, 0), 0xFFFF0000u);
+    EXPECT_EQ(frame.GetDepth(5, 0), 0.25f);
+}
