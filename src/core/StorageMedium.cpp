@@ -1,7 +1,10 @@
 #include "core/StorageMedium.h"
 
 namespace {
-uint8_t g_medium = 0;  // 0: not yet given its default
+// The byte gets its default on first use; any other value, 0 included, is
+// stored as given.
+bool g_mediumSet = false;
+uint8_t g_medium = kMediumHost;
 
 char Separator(char separator) { return separator == 0 ? '/' : separator; }
 
@@ -17,13 +20,16 @@ size_t FindDotOrSeparator(const std::string& path, char sep)
 
 uint8_t GetStorageMedium()
 {
-    if (g_medium == 0) g_medium = kMediumHost;
+    if (!g_mediumSet) {
+        g_medium = kMediumHost;
+        g_mediumSet = true;
+    }
     return g_medium;
 }
 
 void SetStorageMedium(uint8_t medium)
 {
-    if (g_medium == 0) g_medium = kMediumHost;
+    GetStorageMedium();
     if (medium != 1) g_medium = medium;
 }
 

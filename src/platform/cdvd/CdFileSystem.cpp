@@ -1,0 +1,247 @@
+#include "platform/cdvd/CdFileSystem.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <system_error>
+
+namespace {
+// Sectors before the first file, as the volume descriptors would take.
+constexpr uint32_t kFirstFileSector = 24;
+// Sectors past the last file that still read (as zeros) before the disc ends.
+constexpr uint32_t kLeadOutSectors = 16;
+
+struct Extent {
+    std::filesystem::path file;
+    uint32_t lsn;
+    uint32_t size;
+    uint32_t sectors;
+};
+
+struct Disc {
+    std::mutex lock;
+    bool rootSet = false;
+    std::filesystem::path root;
+    bool laidOut = false;
+    std::vector<Extent> extents;               // by ascending lsn
+    std::map<std::string, size_t> byKey;       // upper-cased relative path -> extent
+    uint32_t endSector = kFirstFileSector;     // first sector after the disc's end
+    int lastError = kCdErrorNone;
+    uint32_t failReads = 0;
+    std::vector<CdReadRecord> readLog;
+};
+
+Disc& TheDisc()
+{
+    static Disc disc;
+    return disc;
+}
+
+std::string Upper(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// "cdrom0:\ZOVRNM\A.BIN;1" -> "ZOVRNM/A.BIN".
+std::string DiscKey(std::string path)
+{
+    if (path.size() >= 7 && Upper(path.substr(0, 7)) == "CDROM0:") path.erase(0, 7);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    // The version belongs to the file name, not to a directory.
+    const size_t semicolon = path.rfind(';');
+    const size_t slash = path.rfind('/');
+    if (semicolon != std::string::npos && (slash == std::string::npos || semicolon > slash)) path.erase(semicolon);
+    while (!path.empty() && path.front() == '/') path.erase(0, 1);
+    return Upper(path);
+}
+
+std::filesystem::path RootLocked(Disc& disc)
+{
+    if (!disc.rootSet) {
+        const char* env = std::getenv("ZOV_DISC_ROOT");
+        disc.root = (env && *env) ? std::filesystem::path(env) : std::filesystem::path("data/disc");
+        disc.rootSet = true;
+    }
+    return disc.root;
+}
+
+void LayOutLocked(Disc& disc)
+{
+    disc.extents.clear();
+    disc.byKey.clear();
+    const std::filesystem::path root = RootLocked(disc);
+    std::vector<std::pair<std::string, std::filesystem::path>> files;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             root, std::filesystem::directory_options::skip_permission_denied, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        files.emplace_back(Upper(std::filesystem::relative(it->path(), root, typeError).generic_string()), it->path());
+    }
+    std::sort(files.begin(), files.end());
+    uint32_t lsn = kFirstFileSector;
+    for (const auto& [key, file] : files) {
+        if (disc.byKey.count(key)) continue;  // names differing only in case: the first one wins
+        std::error_code sizeError;
+        const uintmax_t size = std::filesystem::file_size(file, sizeError);
+        if (sizeError || size > 0xFFFFFFFFu) continue;
+        const uint32_t bytes = static_cast<uint32_t>(size);
+        // Every file takes at least one sector, so no two files share a start.
+        const uint32_t sectors = std::max<uint32_t>(1, (bytes + kCdSectorSize - 1) / kCdSectorSize);
+        disc.byKey[key] = disc.extents.size();
+        disc.extents.push_back(Extent{file, lsn, bytes, sectors});
+        lsn += sectors;
+    }
+    disc.endSector = lsn + kLeadOutSectors;
+    disc.laidOut = true;
+}
+
+const Extent* FindLocked(Disc& disc, const std::string& discPath)
+{
+    if (!disc.laidOut) LayOutLocked(disc);
+    const std::string key = DiscKey(discPath);
+    auto it = disc.byKey.find(key);
+    if (it == disc.byKey.end()) {
+        // Files may have been added since the disc was laid out.
+        LayOutLocked(disc);
+        it = disc.byKey.find(key);
+        if (it == disc.byKey.end()) return nullptr;
+    }
+    return &disc.extents[it->second];
+}
+
+// Copies sector lsn into out (2048 bytes); zeros where no file lies.
+bool ReadSectorLocked(Disc& disc, uint32_t lsn, uint8_t* out, std::ifstream& stream, const Extent*& open)
+{
+    std::memset(out, 0, kCdSectorSize);
+    auto it = std::upper_bound(disc.extents.begin(), disc.extents.end(), lsn,
+                               [](uint32_t s, const Extent& e) { return s < e.lsn; });
+    if (it == disc.extents.begin()) return true;
+    const Extent& extent = *std::prev(it);
+    if (lsn >= extent.lsn + extent.sectors) return true;
+    const uint64_t offset = uint64_t(lsn - extent.lsn) * kCdSectorSize;
+    if (offset >= extent.size) return true;
+    if (open != &extent) {
+        stream.close();
+        stream.clear();
+        stream.open(extent.file, std::ios::binary);
+        open = &extent;
+    }
+    if (!stream) return false;
+    const uint64_t n = std::min<uint64_t>(kCdSectorSize, extent.size - offset);
+    stream.clear();
+    stream.seekg(static_cast<std::streamoff>(offset));
+    stream.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
+    // A file that shrank since the layout reads as zeros past its new end.
+    return !stream.bad();
+}
+}  // namespace
+
+int sceCdSearchFile(sceCdlFILE* fp, const char* name)
+{
+    if (!fp || !name) return 0;
+    Disc& disc = TheDisc();
+    std::lock_guard<std::mutex> guard(disc.lock);
+    const Extent* extent = FindLocked(disc, name);
+    if (!extent) return 0;
+    fp->lsn = extent->lsn;
+    fp->size = extent->size;
+    const std::string leaf = Upper(extent->file.filename().string()) + ";1";
+    std::memset(fp->name, 0, sizeof fp->name);
+    std::memcpy(fp->name, leaf.c_str(), std::min(leaf.size(), sizeof fp->name - 1));
+    return 1;
+}
+
+int sceCdRead(uint32_t lsn, uint32_t sectors, void* buffer, const sceCdRMode*)
+{
+    if (!buffer) return 0;
+    Disc& disc = TheDisc();
+    std::lock_guard<std::mutex> guard(disc.lock);
+    if (!disc.laidOut) LayOutLocked(disc);
+    disc.readLog.push_back(CdReadRecord{lsn, sectors});
+    if (disc.failReads > 0) {
+        --disc.failReads;
+        disc.lastError = kCdErrorRead;
+        return 1;
+    }
+    if (uint64_t(lsn) + sectors > disc.endSector) {
+        disc.lastError = kCdErrorRead;
+        return 1;
+    }
+    std::ifstream stream;
+    const Extent* open = nullptr;
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    for (uint32_t i = 0; i < sectors; ++i) {
+        if (!ReadSectorLocked(disc, lsn + i, out + size_t(i) * kCdSectorSize, stream, open)) {
+            disc.lastError = kCdErrorRead;
+            return 1;
+        }
+    }
+    disc.lastError = kCdErrorNone;
+    return 1;
+}
+
+int sceCdSync(int) { return 0; }
+int sceCdDiskReady(int) { return kCdReady; }
+
+int sceCdGetError()
+{
+    Disc& disc = TheDisc();
+    std::lock_guard<std::mutex> guard(disc.lock);
+    return disc.lastError;
+}
+
+std::filesystem::path GetDiscRoot()
+{
+    Disc& disc = TheDisc();
+    std::lock_guard<std::mutex> guard(disc.lock);
+    return RootLocked(disc);
+}
+
+void SetDiscRoot(const std::filesystem::path& root)
+{
+    Disc& disc = TheDisc();
+    std::lock_guard<std::mutex> guard(disc.lock);
+    disc.root = root;
+    disc.rootSet = true;
+    disc.laidOut = false;
+    disc.extents.clear();
+    disc.byKey.clear();
+}
+
+bool CdResolveDiscPath(const std::string& discPath, std::filesystem::path& file)
+{
+    Disc& disc = TheDisc();
+    std::lock_guard<std::mutex> guard(disc.lock);
+    const Extent* extent = FindLocked(disc, discPath);
+    if (!extent) return false;
+    file = extent->file;
+    return true;
+}
+
+void CdFailNextReads(uint32_t count)
+{
+    Disc& disc = TheDisc();
+    std::lock_guard<std::mutex> guard(disc.lock);
+    disc.failReads = count;
+}
+
+std::vector<CdReadRecord> CdGetReadLog()
+{
+    Disc& disc = TheDisc();
+    std::lock_guard<std::mutex> guard(disc.lock);
+    return disc.readLog;
+}
+
+void CdClearReadLog()
+{
+    Disc& disc = TheDisc();
+    std::lock_guard<std::mutex> guard(disc.lock);
+    disc.readLog.clear();
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Stand-in for the disc-drive library's file search and sector reads. A
+// directory stands in for the disc: each regular file under it gets a stable,
+// contiguous extent of 2048-byte sectors (files in the order of their
+// upper-cased paths), so a search and a sector read agree about every byte.
+// Disc paths such as "\ZOVRNM\ZUDADUVE.CD;1" drop the version, turn '\' into
+// '/' and match names without regard to case. Reads complete at once; tests
+// can make them fail and can read back which sectors were asked for.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+constexpr uint32_t kCdSectorSize = 2048;
+
+// The file search's answer: start sector and length in bytes.
+struct sceCdlFILE {
+    uint32_t lsn = 0;
+    uint32_t size = 0;
+    char name[16] = {};
+    uint8_t date[8] = {};
+};
+
+// Read mode: retry count, spindle control, data pattern (0: 2048-byte sectors).
+struct sceCdRMode {
+    uint8_t trycount = 0;
+    uint8_t spindlctrl = 0;
+    uint8_t datapattern = 0;
+    uint8_t pad = 0;
+};
+
+// Answers of the drive.
+enum : int {
+    kCdReady = 2,          // sceCdDiskReady: the drive can take a command
+    kCdNotReady = 6,
+    kCdErrorNone = 0,      // sceCdGetError
+    kCdErrorRead = 0x30,   // a sector could not be read
+};
+
+// 1 when the path names a file on the disc (fp gets its extent), else 0.
+int sceCdSearchFile(sceCdlFILE* fp, const char* name);
+// Starts a read of whole sectors into buffer; 1 when the command was taken.
+// The outcome is sceCdGetError's once sceCdSync reports completion.
+int sceCdRead(uint32_t lsn, uint32_t sectors, void* buffer, const sceCdRMode* mode);
+// mode 1 polls: 0 when the last command is complete, 1 while it runs.
+int sceCdSync(int mode);
+int sceCdDiskReady(int mode);
+// The error of the last read (kCdErrorNone when it succeeded).
+int sceCdGetError();
+
+// The directory that stands for the disc: ZOV_DISC_ROOT, else "data/disc"
+// relative to the working directory. Setting it forgets the sector layout.
+std::filesystem::path GetDiscRoot();
+void SetDiscRoot(const std::filesystem::path& root);
+
+// The file that a disc path names ("cdrom0:" prefix allowed); false when the
+// disc has no such file.
+bool CdResolveDiscPath(const std::string& discPath, std::filesystem::path& file);
+
+// Test seams: the next count reads fail with kCdErrorRead; every read
+// command asked of the drive, in order.
+struct CdReadRecord {
+    uint32_t lsn;
+    uint32_t sectors;
+};
+void CdFailNextReads(uint32_t count);
+std::vector<CdReadRecord> CdGetReadLog();
+void CdClearReadLog();

@@ -1,0 +1,55 @@
+#pragma once
+// Stand-in for the platform's file access on "host:" and "host0:" paths
+// (and read-only on "cdrom0:" disc paths). Host names map under a host root
+// directory: '\' becomes '/', and each name is matched without regard to
+// case when no exact match exists. A name that would leave the root (a ".."
+// component, an absolute path, a drive letter) fails like a missing file.
+// Handles are small non-negative numbers; failures are negative. Tests can
+// make reads and seeks fail and can count the open handles.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+// Open flags.
+enum : int {
+    SCE_RDONLY = 0x0001,
+    SCE_WRONLY = 0x0002,
+    SCE_RDWR = 0x0003,
+    SCE_CREAT = 0x0200,
+    SCE_TRUNC = 0x0400,
+};
+
+// Seek origins.
+enum : int { SCE_SEEK_SET = 0, SCE_SEEK_CUR = 1, SCE_SEEK_END = 2 };
+
+// Failure results.
+enum : int {
+    kHostErrorNotFound = -2,
+    kHostErrorIo = -5,
+    kHostErrorBadHandle = -9,
+    kHostErrorInvalid = -22,
+};
+
+int sceOpen(const char* name, int flags);
+int sceClose(int fd);
+// The new offset from the file's start, or a failure.
+int sceLseek(int fd, int offset, int whence);
+// Bytes moved (fewer at the end of the file), or a failure.
+int sceRead(int fd, void* buffer, int count);
+int sceWrite(int fd, const void* buffer, int count);
+
+// The directory behind "host:": ZOV_HOST_ROOT, else "data/disc/ZOVRNM"
+// relative to the working directory (the same files the disc holds).
+std::filesystem::path GetHostRoot();
+void SetHostRoot(const std::filesystem::path& root);
+
+// Where a host name (without the "host:" prefix) lands under the root;
+// false for a name that would leave it.
+bool HostResolvePath(const std::string& name, std::filesystem::path& file);
+
+// Test seams. Failing reads answer kHostErrorIo; short reads deliver half
+// the request; failing seeks answer kHostErrorIo. Each counts down per call.
+void HostFailNextReads(uint32_t count);
+void HostShortenNextReads(uint32_t count);
+void HostFailNextSeeks(uint32_t count);
+uint32_t HostOpenHandleCount();

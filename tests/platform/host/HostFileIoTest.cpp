@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/cdvd/CdFileSystem.h"
+#include "platform/host/HostFileIo.h"
+#include "support/TempDir.h"
+
+namespace {
+struct HostFileIoTest : testing::Test {
+    TempDir dir{"zov-hostio"};
+    void SetUp() override
+    {
+        SetHostRoot(dir.Path() / "root");
+        dir.WriteFile("root/Dir/File.txt", std::string("0123456789"));
+        dir.WriteFile("secret.txt", std::string("outside"));
+    }
+};
+}  // namespace
+
+TEST_F(HostFileIoTest, OpensReadsSeeksAndCloses)
+{
+    for (const char* name : {"host:Dir/File.txt", "host0:dir\\file.TXT", "HOST:DIR/FILE.TXT", "host:./Dir//File.txt"}) {
+        const int fd = sceOpen(name, SCE_RDONLY);
+        ASSERT_GE(fd, 0) << name;
+        char buffer[8] = {};
+        EXPECT_EQ(sceLseek(fd, 0, SCE_SEEK_END), 10);
+        EXPECT_EQ(sceLseek(fd, 6, SCE_SEEK_SET), 6);
+        EXPECT_EQ(sceRead(fd, buffer, 8), 4);  // the end of the file delivers fewer
+        EXPECT_EQ(std::string(buffer, 4), "6789");
+        EXPECT_EQ(sceLseek(fd, -3, SCE_SEEK_CUR), 7);
+        EXPECT_EQ(sceRead(fd, buffer, 8), 3);
+        EXPECT_EQ(sceWrite(fd, "x", 1), kHostErrorInvalid);  // opened read-only
+        EXPECT_EQ(sceClose(fd), 0);
+        EXPECT_EQ(sceClose(fd), kHostErrorBadHandle);
+    }
+    EXPECT_EQ(HostOpenHandleCount(), 0u);
+}
+
+TEST_F(HostFileIoTest, NamesThatLeaveTheRootFailLikeMissingFiles)
+{
+    const std::string absolute = "host:" + (dir.Path() / "secret.txt").string();
+    for (const std::string& name : {std::string("host:../secret.txt"), std::string("host:Dir/../../secret.txt"),
+                                    absolute, std::string("host:\\secret.txt"), std::string("host:c:secret.txt"),
+                                    std::string("host:"), std::string("other:Dir/File.txt")}) {
+        EXPECT_EQ(sceOpen(name.c_str(), SCE_RDONLY), kHostErrorNotFound) << name;
+        EXPECT_EQ(sceOpen(name.c_str(), SCE_RDWR | SCE_CREAT), kHostErrorNotFound) << name;
+    }
+    std::filesystem::path file;
+    EXPECT_FALSE(HostResolvePath("..", file));
+    EXPECT_EQ(dir.ReadFile("secret.txt"), "outside");
+}
+
+TEST_F(HostFileIoTest, CreatesOnlyWhenAskedAndWritesInPlace)
+{
+    EXPECT_EQ(sceOpen("host:new.bin", SCE_RDONLY), kHostErrorNotFound);
+    EXPECT_EQ(sceOpen("host:new.bin", SCE_RDWR), kHostErrorNotFound);
+    EXPECT_FALSE(dir.Exists("root/new.bin"));
+    const int fd = sceOpen("host:new.bin", SCE_RDWR | SCE_CREAT);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(sceWrite(fd, "hello", 5), 5);
+    EXPECT_EQ(sceLseek(fd, 1, SCE_SEEK_SET), 1);
+    EXPECT_EQ(sceWrite(fd, "E", 1), 1);
+    sceClose(fd);
+    EXPECT_EQ(dir.ReadFile("root/new.bin"), "hEllo");
+
+    // Create without truncation keeps what is there.
+    const int again = sceOpen("host:NEW.BIN", SCE_RDWR | SCE_CREAT);
+    char buffer[5];
+    EXPECT_EQ(sceRead(again, buffer, 5), 5);
+    sceClose(again);
+    EXPECT_EQ(std::string(buffer, 5), "hEllo");
+    const int truncated = sceOpen("host:new.bin", SCE_WRONLY | SCE_TRUNC);
+    sceClose(truncated);
+    EXPECT_EQ(dir.ReadFile("root/new.bin"), "");
+}
+
+TEST_F(HostFileIoTest, InjectedFaultsCountDown)
+{
+    const int fd = sceOpen("host:Dir/File.txt", SCE_RDONLY);
+    char buffer[10];
+    HostFailNextReads(1);
+    EXPECT_EQ(sceRead(fd, buffer, 10), kHostErrorIo);
+    HostShortenNextReads(1);
+    EXPECT_EQ(sceRead(fd, buffer, 10), 5);
+    HostFailNextSeeks(1);
+    EXPECT_EQ(sceLseek(fd, 0, SCE_SEEK_SET), kHostErrorIo);
+    EXPECT_EQ(sceLseek(fd, 0, SCE_SEEK_SET), 0);
+    EXPECT_EQ(sceRead(fd, buffer, 10), 10);
+    sceClose(fd);
+}
+
+TEST_F(HostFileIoTest, DiscPathsOpenReadOnly)
+{
+    TempDir disc{"zov-hostio-disc"};
+    disc.WriteFile("ZOVRNM/SYS/MOD.IRX", std::string("module"));
+    SetDiscRoot(disc.Path());
+    const int fd = sceOpen("cdrom0:\\ZOVRNM\\SYS\\MOD.IRX;1", SCE_RDONLY);
+    ASSERT_GE(fd, 0);
+    char buffer[6];
+    EXPECT_EQ(sceRead(fd, buffer, 6), 6);
+    EXPECT_EQ(std::string(buffer, 6), "module");
+    sceClose(fd);
+    EXPECT_EQ(sceOpen("cdrom0:\\ZOVRNM\\SYS\\MOD.IRX;1", SCE_RDWR), kHostErrorInvalid);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Writes the disc index ("ZOVRNM/ZUDADUVE.CD" under a disc directory) that
+// the program reads to find its files: every file under ZOVRNM but the
+// index itself, listed under its path below ZOVRNM ('/' between names) with
+// its disc path ("ZOVRNM\..." with '\'), all in upper case.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct DiscIndexRecord {
+    std::string logicalName;
+    std::string discName;  // empty: the same as the logical name (no colon)
+};
+
+// The index text: a title line, "Version 1.0", "Records N", then one
+// "LOGICAL:DISC" line per record, every line ending in LF.
+std::string FormatDiscIndex(const std::vector<DiscIndexRecord>& records);
+
+// The records of every file under discRoot/ZOVRNM (the index excluded), in
+// path order.
+std::vector<DiscIndexRecord> CollectDiscFiles(const std::filesystem::path& discRoot);
+
+// Writes discRoot/ZOVRNM/ZUDADUVE.CD for the files there; false (with a
+// reason in error) when it cannot.
+bool WriteDiscIndex(const std::filesystem::path& discRoot, std::string* error = nullptr);
