@@ -1,0 +1,106 @@
+#pragma once
+// Every creatable game-object class has one class object: its factory for
+// the class manager, the holder of the class-wide default properties that
+// its objects fall back to, and the two event sources through which the
+// game-object database (and only it) reports objects of the class added,
+// destroyed and renamed. Listeners register with the database, which attaches
+// them to the right class objects. The class object never owns its objects.
+#include <cstdint>
+#include <new>
+#include <string>
+
+#include "core/EventSource.h"
+#include "core/Factory.h"
+#include "core/PropertySet.h"
+#include "core/ZOVObject.h"
+
+class CGameObject;
+class CClassInfo;
+
+// An object entered the database (kind 1) or lost one database reference (2).
+struct CGOBLifecycleEvent {
+    enum : uint8_t { kAdded = 1, kDestroyed = 2 };
+    CGameObject* pObject = nullptr;
+    uint8_t ucKind = 0;
+};
+// A registered object's full name changed (old and new may be equal).
+struct CGOBRenameEvent {
+    CGameObject* pObject = nullptr;
+    std::string oldName;
+    std::string newName;
+};
+using CGOBLifecycleSink = CEventSink<CGOBLifecycleEvent>;
+using CGOBLifecycleSource = CEventSource<CEventSink<CGOBLifecycleEvent>, CGOBLifecycleEvent>;
+using CGOBRenameSink = CEventSink<CGOBRenameEvent>;
+using CGOBRenameSource = CEventSource<CEventSink<CGOBRenameEvent>, CGOBRenameEvent>;
+
+// Creation arguments of a game object: the name it is to get. Objects created
+// with them are registered at top level in the installed database.
+class CGOBCreateArgs : public CZOVObjCreateArgs {
+public:
+    explicit CGOBCreateArgs(std::string objectName) : name(std::move(objectName)) {}
+    std::string name;
+};
+
+class CGameObjectClass : public CFactory,
+                         public CPropertySet,
+                         public CGOBLifecycleSource,
+                         public CGOBRenameSource {
+public:
+    // With registerFlag 1 the class registers with the class manager (see
+    // CFactory) and, when a database is installed, with the database.
+    // Static class objects pass literals (kept by pointer).
+    CGameObjectClass(uint32_t classID, const char* className, const char* baseClassName, uint8_t registerFlag);
+    CGameObjectClass(uint32_t classID, const std::string& className, const std::string& baseClassName,
+                     uint8_t registerFlag);
+    // Unregisters from the installed database, which destroys the objects of
+    // exactly this class; then the sinks are let go without being told.
+    ~CGameObjectClass() override;
+
+    // Deletes the object (null is ignored).
+    void DestroyObject(CZOVObject* object) override;
+
+    CGOBLifecycleSource& GetLifecycleSource() { return *this; }
+    CGOBRenameSource& GetRenameSource() { return *this; }
+
+    // The class metadata of the script class bound to this class (not owned).
+    CClassInfo* GetClassInfo() const { return mpClassInfo; }
+    void SetClassInfo(CClassInfo* classInfo) { mpClassInfo = classInfo; }
+
+protected:
+    // The common part of creation: sets the class record; with game-object
+    // arguments names the object and registers it at top level (a refusal
+    // leaves it unregistered); calls OnCreate. Returns the object.
+    CZOVObject* FinishCreation(CGameObject* object, CZOVObjCreateArgs* args);
+
+private:
+    uint8_t mRegisterFlag;
+    CClassInfo* mpClassInfo = nullptr;
+};
+
+// The class object of class T with class ID ID, derived from TBase:
+//   CStdGameObjectClass<CSimpleGameObject, 0x0F002713, CGameObject>
+//       g_simpleClass("CSimpleGameObject", "CGameObject");
+// A static class object is usually followed by a CGameObjectClassLink (base
+// in the database's class registry) and a CFactoryCategoryTag ("GOBClass").
+template <class T, uint32_t ID, class TBase>
+class CStdGameObjectClass : public CGameObjectClass {
+public:
+    CStdGameObjectClass(const char* className, const char* baseClassName, uint8_t registerFlag = 1)
+        : CGameObjectClass(ID, className, baseClassName, registerFlag)
+    {
+    }
+    CStdGameObjectClass(const std::string& className, const std::string& baseClassName, uint8_t registerFlag = 1)
+        : CGameObjectClass(ID, className, baseClassName, registerFlag)
+    {
+    }
+    ~CStdGameObjectClass() override = default;
+
+    // The new object, or null when memory runs out (nothing is registered).
+    CZOVObject* CreateObject(CZOVObjCreateArgs* args) override
+    {
+        T* object = new (std::nothrow) T();
+        if (!object) return nullptr;
+        return FinishCreation(object, args);
+    }
+};

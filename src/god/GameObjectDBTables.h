@@ -1,0 +1,46 @@
+#pragma once
+// The game-object database's private records, shared by its source files
+// (objects, class registry, dumps). Nothing outside the database uses them.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "god/GameObject.h"
+#include "god/GameObjectDB.h"
+
+// One class of the database's class tree. Placeholders (classes known only
+// as a base so far) and abstract classes have no class object.
+struct CGameObjectDB::SClassEntry {
+    uint32_t classID = 0;
+    uint32_t baseClassID = 0;  // 0: none known
+    std::string name;          // as registered, not normalised
+    std::vector<SClassEntry*> derived;  // in link order; not owned
+    CGameObjectClass* pClass = nullptr;
+    bool bDumpMark = false;
+};
+
+// What the database remembers of a registered sink. Whether the sink is a
+// game object (and of which class) is noted at registration, so the sink is
+// never looked at again after that.
+struct CGameObjectDB::SSinkEntry {
+    SClassEntry* pClass = nullptr;  // null: all classes
+    const CGameObject* pSinkObject = nullptr;
+    uint32_t sinkObjectClassID = 0;
+};
+
+template <class TSink>
+struct CGameObjectDB::SSinkTable {
+    std::unordered_map<TSink*, SSinkEntry> entries;
+    std::vector<TSink*> pendingRemovals;  // removals asked for during a send
+};
+
+// The event source of a class object for a sink type.
+inline CGOBLifecycleSource& SourceOf(CGameObjectClass& gameObjectClass, CGOBLifecycleSink*)
+{
+    return gameObjectClass.GetLifecycleSource();
+}
+inline CGOBRenameSource& SourceOf(CGameObjectClass& gameObjectClass, CGOBRenameSink*)
+{
+    return gameObjectClass.GetRenameSource();
+}
