@@ -1,0 +1,80 @@
+#pragma once
+// The engine's scene graphs and its hand-over to the renderer. The
+// constructor makes the fixed graphs as built-in database objects (kept by
+// database clean-ups and rollbacks; the engine deletes them) and registers
+// the engine as "3DEngine" when that name is free. Graphs made through
+// CreateScenegraph belong to the database; they leave the engine's lists
+// when they go.
+#include <vector>
+
+#include "engine3d/Abs3DEngine.h"
+
+class C3DEngine : public CAbs3DEngine {
+public:
+    static constexpr uint32_t kClassID = 15001;
+
+    // Fixed graphs: name, draw priority, in the draw list.
+    static constexpr const char* kEnvironmentSG = "_EnvironmentSG"; // infinite, 700
+    static constexpr const char* kWorldSG = "_WorldSG";             // 400
+    static constexpr const char* kDynamicSG = "_DynamicSG";         // 350
+    static constexpr const char* kFinalSG = "_FinalSG";             // infinite, 0, drawn last
+    static constexpr const char* kBannerSG = "_BannerSG";           // drawn with the panel camera
+    static constexpr uint32_t kNumPanels = 2;
+
+    C3DEngine();
+    ~C3DEngine() override;
+
+    uint32_t GetClassID() const override { return kClassID; }
+    bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CAbs3DEngine::IsKindOf(classID); }
+
+    CScenegraph* CreateScenegraph(CSGNode* root, const std::string& name, uint32_t priority, bool add) override;
+    CScenegraph* FindScenegraph(const std::string& name) const override;
+    void RemoveScenegraph(CScenegraph* graph) override;
+    const std::vector<CScenegraph*>& GetDrawList() const override { return mDrawList; }
+
+    CSGNode* GetWorldRootNode() const override;
+    CSGNode* GetDynamicRootNode() const override;
+    CSGNode* GetEnvironmentRoot() const override;
+    CSGNode* GetFinalRootNode() const override;
+    CSGNode* GetBannerRootNode() const override;
+    CSGNode* GetPanelOverlayRoot(uint32_t panel) const override;
+    CSGNode* GetPanelSceneRoot(uint32_t panel) const override;
+
+    int32_t EnableLight(CLightNode* light, bool on) override;
+    void UpdateLight(CLightNode* light) override;
+    int32_t AddNode(CSGNode* node) override;
+    int32_t RemoveNode(CSGNode* node) override;
+
+    void SetRenderer(CRenderer* renderer) override { mpRenderer = renderer; }
+    void ClearRenderer() override { mpRenderer = nullptr; }
+    CRenderer* GetRenderer() const override { return mpRenderer; }
+    void SetRenderingEnabled(bool on) override { mbRenderingEnabled = on; }
+    bool IsRenderingEnabled() const override { return mbRenderingEnabled; }
+
+    void GetVisibleMeshNodes(std::vector<CMeshNode*>& list) const override;
+
+    void SetLODFactor(float factor) override { mLODFactor = factor > 0.0f ? factor : 1.0f; }
+    float GetLODFactor() const override { return mLODFactor; }
+    void SetEnvironmentOffset(float offset) override { mEnvOffset = offset; }
+    float GetEnvironmentOffset() const override { return mEnvOffset; }
+
+    // Every graph the engine knows (fixed ones first, then in creation order).
+    const std::vector<CScenegraph*>& GetScenegraphs() const { return mGraphs; }
+
+private:
+    enum EFixed { kEnv, kWorld, kDynamic, kFinal, kBanner, kPanel0Overlay, kPanel0Scene, kPanel1Overlay,
+                  kPanel1Scene, kNumFixed };
+    CScenegraph* MakeFixedGraph(const char* name, uint32_t priority, uint8_t type, bool overlay, bool add);
+    CScenegraph* MakeGraph(CSGNode* root, const std::string& name, uint32_t priority, bool add, bool builtin);
+    void FileInDrawList(CScenegraph* graph);
+    CSGNode* FixedRoot(EFixed which) const;
+
+    std::vector<CScenegraph*> mGraphs;
+    std::vector<CScenegraph*> mDrawList;
+    CScenegraph* mFixed[kNumFixed] = {};
+    CRenderer* mpRenderer = nullptr;
+    bool mbRenderingEnabled = true;
+    bool mbRegistered = false;
+    float mLODFactor = 1.0f;
+    float mEnvOffset = 0.0f;
+};

@@ -1,0 +1,73 @@
+#pragma once
+// The 3D engine as every caller sees it (looked up as "3DEngine"): named
+// scene graphs in a draw list ordered by priority, the roots of the fixed
+// graphs, light hand-over to the renderer, the renderer itself, and the
+// list of visible mesh nodes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/ZOVObject.h"
+
+class CLightNode;
+class CMeshNode;
+class CRenderer;
+class CScenegraph;
+class CSGNode;
+
+class CAbs3DEngine : public CZOVObject {
+public:
+    static constexpr uint32_t kClassID = 15000;
+
+    bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CZOVObject::IsKindOf(classID); }
+
+    // --- Scene graphs ---
+    // A new scene graph object of that name in the game database, with root
+    // as its root (a new root node when none); with add, filed in the draw
+    // list by descending priority (equal priorities in creation order).
+    // None when the database refuses it.
+    virtual CScenegraph* CreateScenegraph(CSGNode* root, const std::string& name, uint32_t priority, bool add) = 0;
+    // The engine's graph of that name (as created, any case); none when absent.
+    virtual CScenegraph* FindScenegraph(const std::string& name) const = 0;
+    // Forgets a graph (it is going); nothing when unknown.
+    virtual void RemoveScenegraph(CScenegraph* graph) = 0;
+    // The graphs to draw, highest priority first.
+    virtual const std::vector<CScenegraph*>& GetDrawList() const = 0;
+
+    // --- Roots of the fixed graphs ---
+    virtual CSGNode* GetWorldRootNode() const = 0;
+    virtual CSGNode* GetDynamicRootNode() const = 0;
+    virtual CSGNode* GetEnvironmentRoot() const = 0;
+    virtual CSGNode* GetFinalRootNode() const = 0;
+    virtual CSGNode* GetBannerRootNode() const = 0;
+    // None for a panel beyond the second.
+    virtual CSGNode* GetPanelOverlayRoot(uint32_t panel) const = 0;
+    virtual CSGNode* GetPanelSceneRoot(uint32_t panel) const = 0;
+    CSGNode* GetMainOverlayRoot() const { return GetPanelOverlayRoot(0); }
+    CSGNode* GetViewportRoot(uint32_t index) const { return GetPanelOverlayRoot(index); }
+
+    // --- Lights, forwarded to the renderer (1 without one) ---
+    virtual int32_t EnableLight(CLightNode* light, bool on) = 0;
+    virtual void UpdateLight(CLightNode* light) = 0;
+    // For a light node: EnableLight(node, not hidden) / EnableLight(node, false).
+    virtual int32_t AddNode(CSGNode* node) = 0;
+    virtual int32_t RemoveNode(CSGNode* node) = 0;
+
+    // --- Renderer ---
+    virtual void SetRenderer(CRenderer* renderer) = 0;
+    virtual void ClearRenderer() = 0;
+    virtual CRenderer* GetRenderer() const = 0;
+    virtual void SetRenderingEnabled(bool on) = 0;
+    virtual bool IsRenderingEnabled() const = 0;
+
+    // Every mesh node of every enabled graph of the engine, walking each from
+    // its root and skipping hidden nodes with their subtrees (all levels).
+    virtual void GetVisibleMeshNodes(std::vector<CMeshNode*>& list) const = 0;
+
+    // Distances compared against level-of-detail ranges are divided by it.
+    virtual void SetLODFactor(float factor) = 0;
+    virtual float GetLODFactor() const = 0;
+    // Height of the eye for infinite graphs (the scene's "envoffset").
+    virtual void SetEnvironmentOffset(float offset) = 0;
+    virtual float GetEnvironmentOffset() const = 0;
+};

@@ -1,0 +1,16 @@
+#include "engine3d/CameraNode.h"
+
+#include "core/Factory.h"
+
+namespace {
+CStdObjectFactory<CCameraNode, CCameraNode::kClassID> g_cameraNodeFactory("CCameraNode", "CWorldNode");
+}
+
+void CCameraNode::CopyNodeData(const CSGNode& prototype) {
+    CWorldNode::CopyNodeData(prototype);
+    if (!prototype.IsKindOf(CCameraNode::kClassID)) return;
+    const auto& proto = static_cast<const CCameraNode&>(prototype);
+    mFOV = proto.mFOV;
+    mNearZ = proto.mNearZ;
+    mFarZ = proto.mFarZ;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// What scene-graph objects need of the resource manager: a model found by
+// name, with one reference taken, and the release of that reference. The
+// application installs the provider that answers from the resource manager;
+// without one, models cannot be loaded by name (LoadModel answers 1).
+#include <cstdint>
+#include <string>
+
+class CModel;
+
+class CModelProvider {
+public:
+    virtual ~CModelProvider() = default;
+    // 0 with the model; otherwise the lookup's failure result.
+    virtual int32_t AcquireModel(const std::string& name, CModel*& model) = 0;
+    virtual void ReleaseModel(CModel* model) = 0;
+};
+
+void SetModelProvider(CModelProvider* provider);
+CModelProvider* GetModelProvider();

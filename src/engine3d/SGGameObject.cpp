@@ -1,0 +1,129 @@
+#include "engine3d/SGGameObject.h"
+
+#include "core/ClassManager.h"
+#include "core/Factory.h"
+#include "engine3d/Abs3DEngine.h"
+#include "engine3d/ModelProvider.h"
+#include "engine3d/WorldNode.h"
+#include "geometry/Model.h"
+#include "god/AbsGameObjectDB.h"
+
+namespace {
+CStdGameObjectClass<CSGGameObject, CSGGameObject::kClassID, CGameObject> g_sgGameObjectClass("CSGGameObject",
+                                                                                                "CGameObject");
+CGameObjectClassLink g_sgGameObjectLink(CGameObject::kClassID, CSGGameObject::kClassID, "CSGGameObject");
+CFactoryCategoryTag g_sgGameObjectTag(g_sgGameObjectClass, "GOBClass");
+
+CModelProvider* g_pModelProvider = nullptr;
+
+CSGNode* DynamicRoot() {
+    CAbs3DEngine* engine = FindNamedObject<CAbs3DEngine>("3DEngine");
+    return engine ? engine->GetDynamicRootNode() : nullptr;
+}
+} // namespace
+
+void SetModelProvider(CModelProvider* provider) { g_pModelProvider = provider; }
+CModelProvider* GetModelProvider() { return g_pModelProvider; }
+
+// Defined here: an owner is a scene-graph object.
+void CSGNode::AddOwner(CSGGameObject* object) {
+    if (object && object->OnNodeOwnerAdded(this) != 0) mpOwner = object;
+}
+
+CSGGameObject::~CSGGameObject() { SetNode(nullptr); }
+
+void CSGGameObject::Cleanup() {
+    SetNode(nullptr);
+    CGameObject::Cleanup();
+}
+
+void CSGGameObject::OnCreate() {
+    CGameObject::OnCreate();
+    LoadDefaultModel();
+}
+
+int32_t CSGGameObject::LoadDefaultModel() {
+    if (mpNode) return 0;
+    CValue& geometry = GetProperty("geometry");
+    if (geometry.IsEmpty()) return 1;
+    const std::string name = geometry.ToString();
+    if (name.empty()) return 1;
+    const int32_t result = LoadModel(name);
+    if (result == 0 && mpNode) {
+        CValue& scale = GetProperty("scale");
+        if (!scale.IsEmpty()) SetScale(scale.AsFloat(), false);
+    }
+    return result;
+}
+
+int32_t CSGGameObject::LoadModel(const std::string& name) {
+    CModelProvider* provider = GetModelProvider();
+    if (!provider) return 1;
+    CModel* model = nullptr;
+    const int32_t result = provider->AcquireModel(name, model);
+    if (result != 0) return result;
+    if (!model) return 1;
+    CWorldNode* instance = CModel::CreateInstance(model, this);
+    provider->ReleaseModel(model);
+    if (!instance) return 1;
+    SetNode(instance);
+    HangNode(GetParent());
+    return 0;
+}
+
+void CSGGameObject::SetNode(CSGNode* node) {
+    if (node == mpNode) return;
+    if (node) node->AddRef();
+    CSGNode* old = mpNode;
+    mpNode = node;
+    if (old) old->Release();
+}
+
+void CSGGameObject::HangNode(CGameObject* parent) {
+    if (!mpNode) return;
+    CSGNode* parentNode = nullptr;
+    for (CGameObject* p = parent; p && !parentNode; p = p->GetParent())
+        if (p->IsKindOf(kClassID)) parentNode = static_cast<CSGGameObject*>(p)->GetNode();
+    if (!parentNode) parentNode = DynamicRoot();
+    if (!parentNode) return;
+    if (mpNode->GetParent() != parentNode) parentNode->AddChild(mpNode);
+}
+
+int32_t CSGGameObject::OnSetParent(CGameObject* newParent) {
+    HangNode(newParent);
+    return 0;
+}
+
+void CSGGameObject::SetHidden(bool hide) {
+    CGameObject::SetHidden(hide);
+    if (mpNode) mpNode->SetHiddenFlag(IsHidden());
+}
+
+void CSGGameObject::GetForwardVector(CVector3& out) const {
+    if (!mpNode) {
+        out = CVector3(0.0f, 1.0f, 0.0f);
+        return;
+    }
+    out = GetNodeWorldOrientation(mpNode)->GetRow(1);
+}
+
+CBoundingSphere CSGGameObject::GetBoundingSphere() const {
+    if (!mpNode) return CBoundingSphere(0.0f, 0.0f, 0.0f, -1.0f);
+    return mpNode->GetBoundingSphere();
+}
+
+float CSGGameObject::DistanceTo(const CSGGameObject* other) const {
+    if (!mpNode || !other || !other->mpNode) return 0.0f;
+    const CVector3 a = CVector3::FromArray(GetNodeWorldPosition(mpNode));
+    const CVector3 b = CVector3::FromArray(GetNodeWorldPosition(other->mpNode));
+    return CVector3::Length(b - a);
+}
+
+float CSGGameObject::GetNodeScale() const { return mpNode ? mpNode->GetLocalScale()[0] : 1.0f; }
+
+void CSGGameObject::SetScale(float scale, bool recursive) {
+    if (mpNode && mpNode->IsKindOf(CWorldNode::kClassID))
+        static_cast<CWorldNode*>(mpNode)->SetScale(CVector3(scale, scale, scale), recursive);
+}
+
+int32_t CSGGameObject::OnNodeOwnerAdded(CSGNode*) { return 1; }

@@ -1,0 +1,227 @@
+#include "engine3d/SGNode.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/PropertySet.h"
+#include "engine3d/MeshNode.h"
+#include "geometry/AbsMesh.h"
+
+CSGNode::CSGNode() { mOwnBound = CBoundingSphere(); }
+
+CSGNode::~CSGNode() {
+    if (mpParent) mpParent->RemoveChild(this);
+    if (mpChildren) {
+        // Work on a copy: deleting a child makes it unlink itself.
+        std::vector<CSGNode*> children;
+        children.swap(*mpChildren);
+        for (CSGNode* child : children) {
+            child->mpParent = nullptr;
+            child->MarkSubtreeStale();
+            if (child->mRefCount == 0) delete child;
+        }
+        delete mpChildren;
+        mpChildren = nullptr;
+    }
+    delete mpUserData;
+}
+
+uint16_t CSGNode::AddRef() {
+    if (mRefCount < 0xFFFF) ++mRefCount;
+    return mRefCount;
+}
+
+uint16_t CSGNode::Release() {
+    if (mRefCount > 1) return --mRefCount;
+    // The last reference, or a release with none left: never wraps.
+    mRefCount = 0;
+    delete this;
+    return 0;
+}
+
+void CSGNode::AddChild(CSGNode* child) {
+    if (!child || child == this) return;
+    if (child->mpParent) child->mpParent->RemoveChild(child);
+    if (!mpChildren) mpChildren = new std::vector<CSGNode*>;
+    mpChildren->push_back(child);
+    child->mpParent = this;
+    child->MarkSubtreeStale();
+    MarkBoundChanged();
+}
+
+bool CSGNode::RemoveChild(CSGNode* child) {
+    if (!child || child->mpParent != this || !mpChildren) return false;
+    auto it = std::find(mpChildren->begin(), mpChildren->end(), child);
+    if (it != mpChildren->end()) mpChildren->erase(it);
+    child->mpParent = nullptr;
+    child->MarkSubtreeStale();
+    MarkBoundChanged();
+    return true;
+}
+
+void CSGNode::ReserveChildren(uint32_t n) {
+    if (!mpChildren) mpChildren = new std::vector<CSGNode*>;
+    mpChildren->reserve(n);
+}
+
+void CSGNode::ReleaseAllChildren() {
+    if (!mpChildren) return;
+    std::vector<CSGNode*> children(*mpChildren);
+    for (CSGNode* child : children) {
+        RemoveChild(child);
+        child->Release();
+    }
+}
+
+void CSGNode::DetachAllChildren() {
+    if (!mpChildren) return;
+    std::vector<CSGNode*> children(*mpChildren);
+    for (CSGNode* child : children) RemoveChild(child);
+}
+
+CSGNode* CSGNode::FindNode(const std::string& name) {
+    if (mName == name) return this;
+    if (mpChildren)
+        for (CSGNode* child : *mpChildren)
+            if (CSGNode* found = child->FindNode(name)) return found;
+    return nullptr;
+}
+
+void CSGNode::MarkSubtreeStale() {
+    // A node whose world transform is stale has a stale subtree already.
+    if ((mDirty & kNodeDirtyWorld) == kNodeDirtyWorld && (mDirty & kNodeDirtyBound)) return;
+    mDirty |= kNodeDirtyAll;
+    if (mpChildren)
+        for (CSGNode* child : *mpChildren) child->MarkSubtreeStale();
+}
+
+void CSGNode::MarkBoundChanged() {
+    for (CSGNode* n = this; n && !(n->mDirty & kNodeDirtyBound); n = n->mpParent) n->mDirty |= kNodeDirtyBound;
+}
+
+void CSGNode::MarkTransformChanged() {
+    // Force the walk even when this node is already stale: descendants
+    // added since may be clean.
+    mDirty |= kNodeDirtyAll;
+    if (mpChildren)
+        for (CSGNode* child : *mpChildren) child->MarkSubtreeStale();
+    if (mpParent) mpParent->MarkBoundChanged();
+}
+
+void CSGNode::ComputeWorld() {
+    if (!mpParent) {
+        std::copy(mLocalPos, mLocalPos + 3, mWorldPos);
+        CMatrix3::Copy(mWorldRot, mLocalRot);
+        std::copy(mLocalScale, mLocalScale + 3, mWorldScale);
+        return;
+    }
+    if (mpParent->mDirty & kNodeDirtyWorld) mpParent->Refresh(kNodeDirtyWorld);
+    const float* pp = mpParent->mWorldPos;
+    const float* ps = mpParent->mWorldScale;
+    const CVector3 scaled(mLocalPos[0] * ps[0], mLocalPos[1] * ps[1], mLocalPos[2] * ps[2]);
+    const CVector3 offset = mpParent->mWorldRot.Transform(scaled);
+    mWorldPos[0] = pp[0] + offset.x;
+    mWorldPos[1] = pp[1] + offset.y;
+    mWorldPos[2] = pp[2] + offset.z;
+    CMatrix3::Multiply(mWorldRot, mLocalRot, mpParent->mWorldRot);
+    for (int i = 0; i < 3; ++i) mWorldScale[i] = ps[i] * mLocalScale[i];
+}
+
+void CSGNode::Refresh(uint8_t bits) {
+    if ((bits & kNodeDirtyWorld) && (mDirty & kNodeDirtyWorld)) {
+        ComputeWorld();
+        mDirty &= static_cast<uint8_t>(~kNodeDirtyWorld);
+    }
+    if ((bits & kNodeDirtyBound) && (mDirty & kNodeDirtyBound)) RecalcBound();
+}
+
+CVector3 CSGNode::LocalToWorld(const CVector3& p) {
+    if (mDirty & kNodeDirtyWorld) Refresh(kNodeDirtyWorld);
+    const CVector3 scaled(p.x * mWorldScale[0], p.y * mWorldScale[1], p.z * mWorldScale[2]);
+    return CVector3::FromArray(mWorldPos) + mWorldRot.Transform(scaled);
+}
+
+const CBoundingSphere& CSGNode::GetBoundingSphere() {
+    if (mDirty & kNodeDirtyBound) RecalcBound();
+    return mWorldBound;
+}
+
+void CSGNode::SetBoundingSphere(float cx, float cy, float cz, float r) {
+    if (mOwnBound.centre[0] == cx && mOwnBound.centre[1] == cy && mOwnBound.centre[2] == cz &&
+        mOwnBound.radius == r)
+        return;
+    mOwnBound = CBoundingSphere(cx, cy, cz, r);
+    MarkBoundChanged();
+}
+
+void CSGNode::RecalcBound() {
+    if (mDirty & kNodeDirtyWorld) Refresh(kNodeDirtyWorld);
+    const float scale = std::max({std::fabs(mWorldScale[0]), std::fabs(mWorldScale[1]), std::fabs(mWorldScale[2])});
+    CBoundingSphere bound;
+    bound.SetCentre(LocalToWorld(mOwnBound.GetCentre()));
+    bound.radius = mOwnBound.radius * scale;
+    if (mpChildren)
+        for (CSGNode* child : *mpChildren) CBoundingSphere::Merge(bound, child->GetBoundingSphere());
+    mWorldBound = bound;
+    mDirty &= static_cast<uint8_t>(~kNodeDirtyBound);
+}
+
+void CSGNode::SetAlpha(uint8_t opacity, uint8_t flag, bool recursive) {
+    if (CAbsMesh* mesh = GetMesh()) mesh->SetAlpha(opacity, flag);
+    if (recursive && mpChildren)
+        for (CSGNode* child : *mpChildren) child->SetAlpha(opacity, flag, true);
+}
+
+void CSGNode::SetLODDistances(const std::vector<float>& distances, bool recursive, float farDistance) {
+    if (recursive && mpChildren)
+        for (CSGNode* child : *mpChildren) child->SetLODDistances(distances, true, farDistance);
+}
+
+void CSGNode::CollectMeshNodes(std::vector<CMeshNode*>& list, bool recursive) {
+    if (!mpChildren) return;
+    for (CSGNode* child : *mpChildren) {
+        if (child->IsKindOf(CMeshNode::kClassID))
+            child->CollectMeshNodes(list, recursive);
+        else if (recursive)
+            child->CollectMeshNodes(list, true);
+    }
+}
+
+void CSGNode::CollectNodes(std::vector<CSGNode*>& list) {
+    list.push_back(this);
+    if (mpChildren)
+        for (CSGNode* child : *mpChildren) child->CollectNodes(list);
+}
+
+CPropertySet& CSGNode::EnsureUserData() {
+    if (!mpUserData) mpUserData = new CPropertySet;
+    return *mpUserData;
+}
+
+void CSGNode::SetHiddenFlag(bool on) {
+    if (on)
+        mDrawFlags |= kNodeHidden;
+    else
+        mDrawFlags &= static_cast<uint8_t>(~kNodeHidden);
+}
+
+void CSGNode::CopyNodeData(const CSGNode& prototype) {
+    mName = prototype.mName;
+    mDrawFlags = prototype.mDrawFlags;
+    std::copy(prototype.mLocalPos, prototype.mLocalPos + 3, mLocalPos);
+    CMatrix3::Copy(mLocalRot, prototype.mLocalRot);
+    std::copy(prototype.mLocalScale, prototype.mLocalScale + 3, mLocalScale);
+    mOwnBound = prototype.mOwnBound;
+    if (prototype.mpUserData) EnsureUserData().CopyProperties(*prototype.mpUserData, 1);
+    MarkTransformChanged();
+}
+
+const float* GetNodeWorldPosition(CSGNode* node) {
+    if (node->GetDirtyBits() & kNodeDirtyTransform) node->Refresh(kNodeDirtyTransform);
+    return node->GetWorldPosition();
+}
+
+const CMatrix3* GetNodeWorldOrientation(CSGNode* node) {
+    if (node->GetDirtyBits() & kNodeDirtyOrientation) node->Refresh(kNodeDirtyOrientation);
+    return &node->GetWorldRotation();
+}

@@ -1,0 +1,167 @@
+#pragma once
+// A scene-graph node: a place in a tree with a local transform (identity
+// unless the class offers setters), a world transform and a world bound
+// computed on demand (dirty bits), draw flags, a name, optional user data
+// and an uncounted owner. Ownership: a node has a 16-bit reference count; a
+// parent does not count its plain children. Release at count 0 unlinks and
+// deletes (a release never underflows). A dying node deletes its plain
+// children whose count is 0 and orphans the referenced ones, so no node is
+// deleted while a holder keeps a reference. Callers never delete nodes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/ZOVObject.h"
+#include "geometry/BoundingSphere.h"
+#include "geometry/Matrix3.h"
+
+class CAbsMesh;
+class CMeshNode;
+class CPropertySet;
+class CSGGameObject;
+
+// Dirty bits.
+enum : uint8_t {
+    kNodeDirtyTransform = 0x07,   // world position, rotation, scale
+    kNodeDirtyOrientation = 0x08, // set together with 0x07
+    kNodeDirtyWorld = 0x0F,
+    kNodeDirtyBound = 0x10,
+    kNodeDirtyAll = 0x1F,
+};
+
+// Draw flags.
+enum : uint8_t { kNodeHidden = 0x02 };
+
+class CSGNode : public CZOVObject {
+public:
+    static constexpr uint32_t kClassID = 15004;
+
+    CSGNode();
+    CSGNode(const CSGNode&) = delete;
+    CSGNode& operator=(const CSGNode&) = delete;
+    // Unlinks from the parent, deletes the plain children whose count is 0
+    // and orphans the others (see the class comment).
+    ~CSGNode() override;
+
+    bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CZOVObject::IsKindOf(classID); }
+
+    // --- Reference count ---
+    uint16_t AddRef();
+    // Answers the new count; at 0 the node is unlinked and deleted.
+    uint16_t Release();
+    uint16_t GetRefCount() const { return mRefCount; }
+
+    // --- Tree ---
+    // Unlinks child from any old parent and appends it; marks the child's
+    // subtree stale and this node's bound stale. Takes no reference.
+    void AddChild(CSGNode* child);
+    // Unlinks only (the child is not released); false when not a child.
+    bool RemoveChild(CSGNode* child);
+    void ReserveChildren(uint32_t n);
+    // Unlinks every child and releases each.
+    void ReleaseAllChildren();
+    // Unlinks every child, releases nothing.
+    void DetachAllChildren();
+    // The children in order, or null when the node never had any.
+    const std::vector<CSGNode*>* GetChildren() const { return mpChildren; }
+    uint32_t GetNumChildren() const { return mpChildren ? static_cast<uint32_t>(mpChildren->size()) : 0; }
+    CSGNode* GetParent() const { return mpParent; }
+    // The first node of that name in the subtree (this node included),
+    // depth first; none when absent.
+    CSGNode* FindNode(const std::string& name);
+
+    void SetName(const std::string& name) { mName = name; }
+    const std::string& GetName() const { return mName; }
+
+    // --- Transforms and bounds ---
+    // Brings what the bits name up to date: any of 0x0F the world transform
+    // (ancestors first), 0x10 the world bound.
+    void Refresh(uint8_t bits);
+    uint8_t GetDirtyBits() const { return mDirty; }
+    const float* GetLocalPosition() const { return mLocalPos; }
+    const CMatrix3& GetLocalRotation() const { return mLocalRot; }
+    const float* GetLocalScale() const { return mLocalScale; }
+    // The stored world values; call Refresh first when the bits say stale.
+    const float* GetWorldPosition() const { return mWorldPos; }
+    const CMatrix3& GetWorldRotation() const { return mWorldRot; }
+    const float* GetWorldScale() const { return mWorldScale; }
+    // A point of this node's frame in world coordinates (refreshes).
+    CVector3 LocalToWorld(const CVector3& p);
+
+    // The world bound, recomputed first when stale.
+    const CBoundingSphere& GetBoundingSphere();
+    // The node's own bound, centre in its own frame; marks the bounds of
+    // this node and its ancestors stale when it changes.
+    void SetBoundingSphere(float cx, float cy, float cz, float r);
+    const CBoundingSphere& GetOwnBound() const { return mOwnBound; }
+    // World bound := own bound merged with the children's world bounds.
+    void RecalcBound();
+
+    // --- Meshes and levels of detail ---
+    // The node's mesh: a mesh node's own, a model node's first level's.
+    virtual CAbsMesh* GetMesh() { return nullptr; }
+    // Opacity to this node's mesh(es), and every descendant's when recursive.
+    virtual void SetAlpha(uint8_t opacity, uint8_t flag = 0, bool recursive = false);
+    // Model nodes take the distances; every node passes the call on to its
+    // children when recursive.
+    virtual void SetLODDistances(const std::vector<float>& distances, bool recursive, float farDistance);
+    // Mesh nodes append themselves; other nodes look at their direct
+    // children, or at the whole subtree when recursive.
+    virtual void CollectMeshNodes(std::vector<CMeshNode*>& list, bool recursive);
+    // Every node of the subtree, this one first (depth first).
+    void CollectNodes(std::vector<CSGNode*>& list);
+
+    // --- Owner, user data, draw flags ---
+    // Asks the object; a non-zero answer makes it the node's owner.
+    void AddOwner(CSGGameObject* object);
+    CSGGameObject* GetOwner() const { return mpOwner; }
+    void SetOwner(CSGGameObject* object) { mpOwner = object; }
+    // None until user data was given.
+    CPropertySet* GetUserData() const { return mpUserData; }
+    CPropertySet& EnsureUserData();
+
+    void SetHiddenFlag(bool on);
+    bool IsHidden() const { return (mDrawFlags & kNodeHidden) != 0; }
+    uint8_t GetDrawFlags() const { return mDrawFlags; }
+    void SetDrawFlags(uint8_t flags) { mDrawFlags = flags; }
+
+    // --- Instancing ---
+    // Copies what a model instance takes from its prototype (name, flags,
+    // transform, bound, user data); classes add their own data.
+    virtual void CopyNodeData(const CSGNode& prototype);
+
+protected:
+    // Marks this node's subtree world-stale (bounds too) and the bounds of
+    // this node's ancestors stale.
+    void MarkTransformChanged();
+    // Marks this node's and its ancestors' bounds stale.
+    void MarkBoundChanged();
+    // Called after a child was unlinked (model nodes forget levels).
+    void UnlinkChild(CSGNode* child);
+
+    float mLocalPos[3] = {0, 0, 0};
+    CMatrix3 mLocalRot;
+    float mLocalScale[3] = {1, 1, 1};
+    CBoundingSphere mOwnBound;
+
+private:
+    void MarkSubtreeStale();
+    void ComputeWorld();
+
+    uint16_t mRefCount = 0;
+    uint8_t mDrawFlags = 0;
+    uint8_t mDirty = kNodeDirtyAll;
+    CSGNode* mpParent = nullptr;
+    std::vector<CSGNode*>* mpChildren = nullptr;
+    std::string mName;
+    float mWorldPos[3] = {0, 0, 0};
+    CMatrix3 mWorldRot;
+    float mWorldScale[3] = {1, 1, 1};
+    CBoundingSphere mWorldBound;
+    CPropertySet* mpUserData = nullptr;
+    CSGGameObject* mpOwner = nullptr;
+};
+
+// The node's world position / rotation, refreshed first when stale.
+const float* GetNodeWorldPosition(CSGNode* node);
+const CMatrix3* GetNodeWorldOrientation(CSGNode* node);

@@ -1,0 +1,41 @@
+#pragma once
+// An axis-aligned box given by its minimum and maximum corners, both 0 when
+// constructed. The setters are virtual so that boxes with derived state (the
+// collision sectors) can follow changes. AABoxContainsPoint counts the lower
+// faces as outside and the upper faces as inside.
+#include "geometry/Vector3.h"
+
+class CAbsBox {
+public:
+    float min[3] = {0.0f, 0.0f, 0.0f};
+    float max[3] = {0.0f, 0.0f, 0.0f};
+
+    CAbsBox() = default;
+    CAbsBox(const CVector3& lo, const CVector3& hi) { Assign(lo.x, lo.y, lo.z, hi.x, hi.y, hi.z); }
+    CAbsBox(const CAbsBox&) = default;
+    CAbsBox& operator=(const CAbsBox&) = default;
+    virtual ~CAbsBox() = default;
+
+    virtual void SetBox(const CVector3& lo, const CVector3& hi);
+    virtual void SetBox(float minX, float minY, float minZ, float maxX, float maxY, float maxZ);
+
+    CVector3 GetMin() const { return CVector3(min[0], min[1], min[2]); }
+    CVector3 GetMax() const { return CVector3(max[0], max[1], max[2]); }
+    // (min + max) / 2.
+    CVector3 GetCenter() const;
+    // (max - min) / 2 per axis.
+    void GetHalfExtents(float& x, float& y, float& z) const;
+    CVector3 GetHalfExtents() const;
+    // The shortest edge.
+    float GetMinDimension() const;
+    // min x, y, z then max x, y, z.
+    void GetBounds(float bounds[6]) const;
+    // Per axis: below the minimum lowers it, else above the maximum raises it.
+    void Extend(const CVector3& p);
+
+private:
+    void Assign(float minX, float minY, float minZ, float maxX, float maxY, float maxZ);
+};
+
+// min < p <= max on every axis.
+bool AABoxContainsPoint(const CAbsBox& box, const CVector3& p);

@@ -1,0 +1,82 @@
+#pragma once
+// A mesh: an ordered list of sub-meshes, the radius (largest vertex distance
+// from the mesh origin), a bounding box computed on demand, flags and the
+// per-instance opacity. Sub-meshes may be shared with other meshes; the mesh
+// holds one share of each, and GetWritableSubMesh copies a shared one before
+// a caller writes to it, so instances never write into each other.
+#include <cstdint>
+#include <vector>
+
+#include "geometry/AbsBox.h"
+#include "geometry/SubMesh.h"
+
+enum : uint8_t { kMeshPlanar = 0x02 };
+
+class CAbsMesh {
+public:
+    CAbsMesh() = default;
+    CAbsMesh(const CAbsMesh&) = delete;
+    CAbsMesh& operator=(const CAbsMesh&) = delete;
+    virtual ~CAbsMesh();
+
+    uint32_t GetNumSubMeshes() const { return static_cast<uint32_t>(mSubMeshes.size()); }
+    // The sub-mesh for reading (possibly shared); none when out of range.
+    CAbsSubMesh* GetSubMesh(uint32_t i) const;
+    // The sub-mesh for writing: a shared one is replaced by a private copy
+    // first. None when out of range.
+    CAbsSubMesh* GetWritableSubMesh(uint32_t i);
+    // Appends a new empty sub-mesh.
+    CAbsSubMesh* AddSubMesh();
+    // Appends source itself as a shared sub-mesh (instancing).
+    CAbsSubMesh* AddSubMeshFrom(CAbsSubMesh* source);
+    // Drops every sub-mesh share.
+    void RemoveAllSubMeshes();
+
+    // Reset on every sub-mesh (made private first), radius 0, box invalid.
+    void ResetSubMeshes();
+
+    float GetRadius() const { return mRadius; }
+    void SetRadius(float r) { mRadius = r; }
+    // Raises the radius to r when larger (AddVertex uses it).
+    void RaiseRadius(float r) {
+        if (r > mRadius) mRadius = r;
+        mBoxValid = 0;
+    }
+
+    // The box over the active vertices, computed when not valid.
+    const CAbsBox& GetBoundingBox();
+    void SetBoundingBox(const CVector3& lo, const CVector3& hi);
+    void SetBoxValid(bool on) { mBoxValid = on ? 1 : 0; }
+    bool IsBoxValid() const { return mBoxValid != 0; }
+
+    // Sum of the sub-meshes' active primitive counts.
+    uint32_t GetFaceCount() const;
+
+    // The instance's opacity 0..255, applied at draw time; flag 1 also writes
+    // it into the alpha byte of every vertex colour.
+    void SetAlpha(uint8_t alpha, uint8_t flag = 0);
+    uint8_t GetAlpha() const { return mAlpha; }
+
+    // One colour on every vertex of every sub-mesh (colours enabled); with
+    // keepAlpha every vertex keeps its alpha. Marks the sub-meshes translucent
+    // when the resulting alpha is below 255.
+    void SetVertexColor(uint32_t colour, bool keepAlpha = false);
+
+    uint8_t GetFlags() const { return mFlags; }
+    void SetFlags(uint8_t flags) { mFlags = flags; }
+
+protected:
+    // Copies radius, box, flags and shares every sub-mesh of source.
+    void ShareFrom(const CAbsMesh& source);
+
+private:
+    CAbsSubMesh* Adopt(CAbsSubMesh* subMesh);
+    static void ReleaseShare(CAbsSubMesh* subMesh);
+
+    std::vector<CAbsSubMesh*> mSubMeshes;
+    float mRadius = 0.0f;
+    CAbsBox mBox;
+    uint8_t mBoxValid = 0;
+    uint8_t mFlags = 0;
+    uint8_t mAlpha = 255;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// A sphere: centre, one spare float (keeps the radius 16 bytes in), radius.
+// There is no empty state: radius 0 is a point at the centre.
+#include "geometry/Vector3.h"
+
+struct CBoundingSphere {
+    float centre[3] = {0.0f, 0.0f, 0.0f};
+    float spare = 0.0f;
+    float radius = 0.0f;
+
+    CBoundingSphere() = default;
+    CBoundingSphere(float cx, float cy, float cz, float r) : centre{cx, cy, cz}, radius(r) {}
+
+    CVector3 GetCentre() const { return CVector3(centre[0], centre[1], centre[2]); }
+    void SetCentre(const CVector3& c) { c.ToArray(centre); }
+
+    // Grows sphere to the smallest sphere enclosing both; when one already
+    // holds the other, the larger one is the answer.
+    static void Merge(CBoundingSphere& sphere, const CBoundingSphere& other);
+};

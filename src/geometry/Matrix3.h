@@ -1,0 +1,45 @@
+#pragma once
+// A 3x3 rotation stored as three rows of four floats (the fourth is padding).
+// Row 0 is the frame's +X (right), row 1 its +Y (forward), row 2 its +Z (up),
+// each expressed in the parent frame; a local point (x, y, z) lies at
+// x*row0 + y*row1 + z*row2 (row vectors multiply from the left).
+#include "geometry/Vector3.h"
+
+struct CQuaternion;
+
+struct CMatrix3 {
+    float m[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+
+    // The nine values column by column: a, b, c fill column 0 (rows 0, 1, 2).
+    static void Set(CMatrix3& mat, float a, float b, float c, float d, float e, float f, float g, float h,
+                    float i);
+    void Set(float a, float b, float c, float d, float e, float f, float g, float h, float i) {
+        Set(*this, a, b, c, d, e, f, g, h, i);
+    }
+    static void Copy(CMatrix3& dst, const CMatrix3& src);
+    static void Identity(CMatrix3& mat);
+    // The rotation by angle (radians) about a unit axis; the rows are the
+    // images of the local axes.
+    static void SetAxisAngle(CMatrix3& mat, const CVector3& axis, float angle);
+    static void Transpose(CMatrix3& out, const CMatrix3& in);
+    // out = a * b in the row convention: a rotation a expressed in frame b.
+    // out may be a or b.
+    static void Multiply(CMatrix3& out, const CMatrix3& a, const CMatrix3& b);
+    static void FromQuaternion(CMatrix3& out, const CQuaternion& q);
+    static void ToQuaternion(CQuaternion& out, const CMatrix3& mat);
+
+    CVector3 GetRow(int row) const { return CVector3(m[row][0], m[row][1], m[row][2]); }
+    void SetRow(int row, const CVector3& v) {
+        m[row][0] = v.x;
+        m[row][1] = v.y;
+        m[row][2] = v.z;
+        m[row][3] = 0.0f;
+    }
+    // v * M: a local vector turned into the parent frame.
+    CVector3 Transform(const CVector3& v) const;
+    // v * transpose(M): a parent-frame vector turned into the local frame.
+    CVector3 TransformTransposed(const CVector3& v) const;
+    // Compares the nine elements (padding ignored).
+    bool operator==(const CMatrix3& o) const;
+    bool operator!=(const CMatrix3& o) const { return !(*this == o); }
+};

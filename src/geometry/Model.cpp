@@ -1,0 +1,165 @@
+#include "geometry/Model.h"
+
+#include <vector>
+
+#include "core/ClassManager.h"
+#include "core/Log.h"
+#include "core/PropertySet.h"
+#include "engine3d/MeshNode.h"
+#include "engine3d/ModelNode.h"
+#include "engine3d/SGGameObject.h"
+#include "god/AbsGameObjectDB.h"
+
+namespace {
+
+struct SCloneContext {
+    const std::map<const CSGNode*, std::string>* classes;
+    CSGGameObject* owner;
+    bool failed = false;
+};
+
+CSGNode* MakeNode(uint32_t classID) {
+    CClassManager* manager = GetClassManager();
+    CZOVObject* object = manager ? manager->CreateObject(classID, nullptr) : nullptr;
+    if (object && object->IsKindOf(CSGNode::kClassID)) return static_cast<CSGNode*>(object);
+    if (object) manager->DestroyObject(object);
+    return nullptr;
+}
+
+// The game object a cloned node with an object class brings along: a child
+// of objectParent named after the node, holding the node, with the node's
+// user data as properties. None when the class is not a scene-graph object.
+CSGGameObject* MakeNodeObject(const std::string& className, CSGNode* node, CSGGameObject* objectParent) {
+    CClassManager* manager = GetClassManager();
+    CZOVObject* created = manager ? manager->CreateObjectByNameOrID(className, nullptr) : nullptr;
+    if (!created) {
+        Log(kLogWarning, "Model node %s: can't create an object of class %s", node->GetName().c_str(),
+            className.c_str());
+        return nullptr;
+    }
+    if (!created->IsKindOf(CSGGameObject::kClassID)) {
+        Log(kLogWarning, "Model node %s: class %s is not a scene-graph object", node->GetName().c_str(),
+            className.c_str());
+        manager->DestroyObject(created);
+        return nullptr;
+    }
+    auto* object = static_cast<CSGGameObject*>(created);
+    object->SetName(node->GetName());
+    object->SetNode(node);
+    if (CPropertySet* userData = node->GetUserData()) object->CopyProperties(*userData, 1);
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    if (database && objectParent->IsInDatabase()) {
+        if (database->AddObject(object, objectParent) != 0)
+            Log(kLogWarning, "Model node %s: couldn't add its object to the game database", node->GetName().c_str());
+    } else {
+        // Registered together with the parent when the parent is added.
+        objectParent->AddChild(object);
+    }
+    return object;
+}
+
+CSGNode* CloneTree(const CSGNode* prototype, SCloneContext& ctx, CSGGameObject* objectParent) {
+    CSGNode* node = MakeNode(prototype->GetClassID());
+    if (!node) {
+        ctx.failed = true;
+        return nullptr;
+    }
+    node->CopyNodeData(*prototype);
+    if (ctx.owner) node->AddOwner(ctx.owner);
+
+    CSGGameObject* childObjectParent = objectParent;
+    if (objectParent) {
+        auto it = ctx.classes->find(prototype);
+        if (it != ctx.classes->end())
+            if (CSGGameObject* object = MakeNodeObject(it->second, node, objectParent)) childObjectParent = object;
+    }
+
+    std::map<const CSGNode*, CMeshNode*> clonedLevels;
+    const CModelNode* protoModel =
+        prototype->IsKindOf(CModelNode::kClassID) ? static_cast<const CModelNode*>(prototype) : nullptr;
+    if (const std::vector<CSGNode*>* children = prototype->GetChildren()) {
+        node->ReserveChildren(static_cast<uint32_t>(children->size()));
+        for (const CSGNode* child : *children) {
+            CSGNode* copy = CloneTree(child, ctx, childObjectParent);
+            if (!copy) break;
+            node->AddChild(copy);
+            if (protoModel && copy->IsKindOf(CMeshNode::kClassID))
+                clonedLevels[child] = static_cast<CMeshNode*>(copy);
+        }
+    }
+    if (protoModel && !ctx.failed) {
+        auto* model = static_cast<CModelNode*>(node);
+        for (const CModelNode::SLOD& lod : protoModel->GetLODs()) {
+            CMeshNode* level = nullptr;
+            auto it = clonedLevels.find(lod.node);
+            if (it != clonedLevels.end()) {
+                level = it->second;
+            } else {
+                // A level that is not also a child of the prototype.
+                CSGNode* copy = CloneTree(lod.node, ctx, childObjectParent);
+                if (!copy) break;
+                level = static_cast<CMeshNode*>(copy);
+            }
+            model->AddLODChild(level, lod.nearDistance, lod.farDistance);
+        }
+    }
+    return node;
+}
+
+// Brings every transform and bound of a new tree up to date.
+void RefreshTree(CSGNode* node) {
+    node->Refresh(kNodeDirtyAll);
+    if (const std::vector<CSGNode*>* children = node->GetChildren())
+        for (CSGNode* child : *children) RefreshTree(child);
+}
+
+} // namespace
+
+CModel::~CModel() { SetRoot(nullptr); }
+
+void CModel::SetRoot(CWorldNode* root) {
+    if (root) root->AddRef();
+    if (mpRoot) mpRoot->Release();
+    mpRoot = root;
+    mObjectClasses.clear();
+}
+
+void CModel::SetObjectClass(const CSGNode* prototypeNode, const std::string& className) {
+    if (className.empty())
+        mObjectClasses.erase(prototypeNode);
+    else
+        mObjectClasses[prototypeNode] = className;
+}
+
+const std::string* CModel::GetObjectClass(const CSGNode* prototypeNode) const {
+    auto it = mObjectClasses.find(prototypeNode);
+    return it == mObjectClasses.end() ? nullptr : &it->second;
+}
+
+CWorldNode* CModel::Instantiate(const CSGNode* prototype, CSGGameObject* owner) const {
+    SCloneContext ctx{&mObjectClasses, owner};
+    CSGNode* node = CloneTree(prototype, ctx, owner);
+    if (!node) return nullptr;
+    if (ctx.failed || !node->IsKindOf(CWorldNode::kClassID)) {
+        // Nobody holds the partial tree: releasing the root deletes it.
+        node->Release();
+        return nullptr;
+    }
+    auto* root = static_cast<CWorldNode*>(node);
+    root->SetFreshInstance();
+    RefreshTree(root);
+    return root;
+}
+
+CWorldNode* CModel::CreateInstance(CModel* model, CSGGameObject* owner) {
+    if (!model || !model->mpRoot) return nullptr;
+    return model->Instantiate(model->mpRoot, owner);
+}
+
+CWorldNode* CModel::FindWorldNode(CModel* model, const char* name, CSGGameObject* owner) {
+    if (!model || !model->mpRoot) return nullptr;
+    if (!name) return model->Instantiate(model->mpRoot, owner);
+    const CSGNode* found = model->mpRoot->FindNode(name);
+    if (!found || !found->IsKindOf(CWorldNode::kClassID)) return nullptr;
+    return model->Instantiate(found, owner);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// A model: a prototype node tree (a world node or subclass at its root) with,
+// per prototype node, an optional game-object class name. Instancing clones
+// the tree through the class manager: each mesh node shares the prototype's
+// geometry (copy on write), levels of detail keep their distances, and with
+// an owner game object every node that names a class brings a child game
+// object of that class along. The model holds one reference on its root.
+#include <map>
+#include <string>
+
+class CSGGameObject;
+class CSGNode;
+class CWorldNode;
+
+class CModel {
+public:
+    CModel() = default;
+    CModel(const CModel&) = delete;
+    CModel& operator=(const CModel&) = delete;
+    virtual ~CModel();
+
+    // Takes a reference on root and releases the previous one.
+    void SetRoot(CWorldNode* root);
+    CWorldNode* GetRoot() const { return mpRoot; }
+    // The game-object class a node of the prototype tree creates on
+    // instancing for an owner; an empty name clears it.
+    void SetObjectClass(const CSGNode* prototypeNode, const std::string& className);
+    const std::string* GetObjectClass(const CSGNode* prototypeNode) const;
+
+    // A new instance with count 0 (the caller takes a reference), its root
+    // marked fresh and its transforms and bounds up to date; none when the
+    // model has no root or a node cannot be made.
+    static CWorldNode* CreateInstance(CModel* model, CSGGameObject* owner);
+    // A new copy, made as CreateInstance makes it, of the named world node's
+    // subtree (the root when name is null); none when not found.
+    static CWorldNode* FindWorldNode(CModel* model, const char* name, CSGGameObject* owner);
+
+private:
+    CWorldNode* Instantiate(const CSGNode* prototype, CSGGameObject* owner) const;
+
+    CWorldNode* mpRoot = nullptr;
+    std::map<const CSGNode*, std::string> mObjectClasses;
+};

@@ -1,0 +1,153 @@
+#include "geometry/SubMesh.h"
+
+#include "core/Log.h"
+#include "geometry/AbsMesh.h"
+
+void CAbsSubMesh::Reset() {
+    mActiveVertices = 0;
+    mActivePrimitives = 0;
+    DropDisplayList();
+}
+
+void CAbsSubMesh::Grow(uint32_t n) {
+    mPositions.resize(3u * n);
+    for (auto& set : mTexCoords) set.resize(2u * n);
+    if (mHasColors) mColors.resize(n);
+    if (mHasNormals) mNormals.resize(3u * n);
+    mVertexCapacity = n;
+}
+
+bool CAbsSubMesh::SetVertexCapacity(uint32_t n) {
+    if (n > kMaxVertices) return false;
+    if (n > mVertexCapacity) Grow(n);
+    return true;
+}
+
+void CAbsSubMesh::SetIndexCapacity(uint32_t nIndices) {
+    if (nIndices > mIndices.size()) mIndices.resize(nIndices);
+}
+
+int32_t CAbsSubMesh::AddVertex(const CVector3& pos) {
+    if (mActiveVertices >= kMaxVertices) return -1;
+    if (mActiveVertices >= mVertexCapacity) {
+        uint32_t n = mVertexCapacity < 8 ? 8 : mVertexCapacity * 2;
+        if (n > kMaxVertices) n = kMaxVertices;
+        Grow(n);
+    }
+    const uint32_t i = mActiveVertices++;
+    pos.ToArray(&mPositions[3u * i]);
+    if (mpOwner) mpOwner->RaiseRadius(pos.Length());
+    return static_cast<int32_t>(i);
+}
+
+void CAbsSubMesh::AddTriangle(uint16_t a, uint16_t b, uint16_t c) {
+    const size_t at = 3u * mActivePrimitives;
+    if (at + 3 > mIndices.size()) mIndices.resize(at < 8 ? 24 : (at + 3) * 2);
+    mIndices[at] = a;
+    mIndices[at + 1] = b;
+    mIndices[at + 2] = c;
+    ++mActivePrimitives;
+}
+
+void CAbsSubMesh::AddLine(uint16_t a, uint16_t b) {
+    const size_t at = 2u * mActivePrimitives;
+    if (at + 2 > mIndices.size()) mIndices.resize(at < 8 ? 16 : (at + 2) * 2);
+    mIndices[at] = a;
+    mIndices[at + 1] = b;
+    ++mActivePrimitives;
+}
+
+float* CAbsSubMesh::GetPositions(uint32_t first) {
+    ZOV_ASSERT(first <= mVertexCapacity, "SubMesh");
+    return mPositions.data() + 3u * first;
+}
+
+float* CAbsSubMesh::GetVertexPosition(uint32_t i) {
+    ZOV_ASSERT(i < mVertexCapacity, "SubMesh");
+    return &mPositions[3u * i];
+}
+
+uint16_t* CAbsSubMesh::GetIndices(uint32_t first) {
+    ZOV_ASSERT(first <= mIndices.size(), "SubMesh");
+    return mIndices.data() + first;
+}
+
+void CAbsSubMesh::EnableVertexColors(bool on) {
+    if (on && !mHasColors) mColors.resize(mVertexCapacity, 0xFFFFFFFFu);
+    mHasColors = on ? 1 : 0;
+}
+
+uint32_t* CAbsSubMesh::GetColors(uint32_t first) {
+    ZOV_ASSERT(mHasColors && first <= mVertexCapacity, "SubMesh");
+    return mColors.data() + first;
+}
+
+uint32_t CAbsSubMesh::GetVertexColor(uint32_t i) const {
+    ZOV_ASSERT(mHasColors && i < mVertexCapacity, "SubMesh");
+    return mColors[i];
+}
+
+void CAbsSubMesh::SetVertexColor(uint32_t i, uint32_t colour) {
+    ZOV_ASSERT(mHasColors && i < mVertexCapacity, "SubMesh");
+    mColors[i] = colour;
+}
+
+uint32_t CAbsSubMesh::AddTexCoordSet() {
+    mTexCoords.emplace_back(2u * mVertexCapacity, 0.0f);
+    return static_cast<uint32_t>(mTexCoords.size() - 1);
+}
+
+float* CAbsSubMesh::GetTexCoords(uint32_t set) {
+    ZOV_ASSERT(set < mTexCoords.size(), "SubMesh");
+    return mTexCoords[set].data();
+}
+
+void CAbsSubMesh::SetTexCoord(uint32_t vertex, uint32_t set, float u, float v) {
+    ZOV_ASSERT(set < mTexCoords.size() && vertex < mVertexCapacity, "SubMesh");
+    mTexCoords[set][2u * vertex] = u;
+    mTexCoords[set][2u * vertex + 1] = v;
+}
+
+void CAbsSubMesh::SetHasNormals(bool on) {
+    if (on && !mHasNormals) mNormals.resize(3u * mVertexCapacity, 0.0f);
+    mHasNormals = on ? 1 : 0;
+}
+
+float* CAbsSubMesh::GetNormal(uint32_t i) {
+    ZOV_ASSERT(mHasNormals && i < mVertexCapacity, "SubMesh");
+    return &mNormals[3u * i];
+}
+
+void CAbsSubMesh::SetNormal(uint32_t i, const CVector3& n) { n.ToArray(GetNormal(i)); }
+
+void CAbsSubMesh::AddFlags(uint32_t bits) {
+    if ((mFlags | bits) != mFlags) DropDisplayList();
+    mFlags |= bits;
+}
+
+void CAbsSubMesh::CopyInto(CAbsSubMesh& dst) const {
+    dst.mVertexCapacity = mVertexCapacity;
+    dst.mActiveVertices = mActiveVertices;
+    dst.mActivePrimitives = mActivePrimitives;
+    dst.mFlags = mFlags;
+    dst.mPrimitiveType = mPrimitiveType;
+    dst.mTranslucent = mTranslucent;
+    dst.mDisplayListEnabled = mDisplayListEnabled;
+    dst.mDisplayList = 0; // a list belongs to the sub-mesh it was captured from
+    dst.mFlushed = mFlushed;
+    dst.mpPointSprite = mpPointSprite;
+    dst.mNumCollisionTriangles = 0;
+    dst.mHasColors = mHasColors;
+    dst.mHasNormals = mHasNormals;
+    dst.mPositions = mPositions;
+    dst.mColors = mColors;
+    dst.mNormals = mNormals;
+    dst.mTexCoords = mTexCoords;
+    dst.mIndices = mIndices;
+}
+
+CAbsSubMesh* CSubMesh::Clone() const {
+    auto* copy = new CSubMesh;
+    CopyInto(*copy);
+    return copy;
+}

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "geometry/AnimatedMesh.h"
+
+namespace {
+
+// A mesh with one triangle sub-mesh: three vertices at distance 1, 2 and 3.
+void FillTriangle(CAbsMesh& mesh) {
+    CAbsSubMesh* s = mesh.AddSubMesh();
+    s->AddVertex(1, 0, 0);
+    s->AddVertex(0, 2, 0);
+    s->AddVertex(0, 0, -3);
+    s->AddTriangle(0, 1, 2);
+}
+
+TEST(AbsMesh, AddVertexGrowsAndRaisesTheRadius) {
+    CAnimatedMesh mesh;
+    FillTriangle(mesh);
+    CAbsSubMesh* s = mesh.GetSubMesh(0);
+    EXPECT_EQ(s->GetNumActiveVertices(), 3u);
+    EXPECT_GE(s->GetNumVertices(), 3u);
+    EXPECT_EQ(s->GetNumActivePrimitives(), 1u);
+    EXPECT_EQ(mesh.GetRadius(), 3.0f);
+    EXPECT_EQ(s->GetIndices()[2], 2);
+    EXPECT_EQ(s->GetVertexPosition(1)[1], 2.0f);
+    EXPECT_EQ(mesh.GetFaceCount(), 1u);
+    const CAbsBox& box = mesh.GetBoundingBox();
+    EXPECT_EQ(box.GetMin(), CVector3(0, 0, -3));
+    EXPECT_EQ(box.GetMax(), CVector3(1, 2, 0));
+    EXPECT_EQ(mesh.GetSubMesh(1), nullptr);
+}
+
+TEST(AbsMesh, CapacityStopsAtSixteenBitIndices) {
+    CAnimatedMesh mesh;
+    CAbsSubMesh* s = mesh.AddSubMesh();
+    EXPECT_TRUE(s->SetVertexCapacity(CAbsSubMesh::kMaxVertices));
+    EXPECT_FALSE(s->SetVertexCapacity(CAbsSubMesh::kMaxVertices + 1));
+    s->SetNumActiveVertices(CAbsSubMesh::kMaxVertices);
+    EXPECT_EQ(s->AddVertex(0, 0, 0), -1);
+    // Arrays enabled later follow the capacity.
+    s->EnableVertexColors(true);
+    s->SetVertexColor(65535, 0x11223344u);
+    EXPECT_EQ(s->GetColors()[65535], 0x11223344u);
+    const uint32_t set = s->AddTexCoordSet();
+    s->SetTexCoord(65535, set, 0.25f, 0.5f);
+    EXPECT_EQ(s->GetTexCoords(set)[2 * 65535 + 1], 0.5f);
+}
+
+TEST(AbsMesh, NewDynamicBitDropsTheDisplayList) {
+    CAnimatedMesh mesh;
+    CAbsSubMesh* s = mesh.AddSubMesh();
+    s->SetDisplayList(7);
+    s->AddFlags(kSubMeshDynamicColors);
+    EXPECT_EQ(s->GetDisplayList(), 0u);
+    s->SetDisplayList(8);
+    s->AddFlags(kSubMeshDynamicColors); // already set: the list stays
+    EXPECT_EQ(s->GetDisplayList(), 8u);
+    s->Reset();
+    EXPECT_EQ(s->GetDisplayList(), 0u);
+    EXPECT_EQ(s->IsFlushed(), 0);
+}
+
+TEST(AbsMesh, InstancesShareGeometryUntilWritten) {
+    auto source = std::make_unique<CAnimatedMesh>();
+    FillTriangle(*source);
+    CAnimatedMesh a;
+    CAnimatedMesh b;
+    a.InitFromSource(*source);
+    b.InitFromSource(*source);
+    EXPECT_EQ(a.GetSubMesh(0), source->GetSubMesh(0));
+    EXPECT_EQ(a.GetRadius(), 3.0f);
+    EXPECT_TRUE(a.IsSubMeshShared(0));
+
+    CAbsSubMesh* own = a.GetWritableSubMesh(0);
+    EXPECT_NE(own, source->GetSubMesh(0));
+    own->GetVertexPosition(0)[0] = 42.0f;
+    own->AddVertex(0, 0, 10);
+    EXPECT_EQ(a.GetRadius(), 10.0f);
+    EXPECT_EQ(source->GetSubMesh(0)->GetVertexPosition(0)[0], 1.0f);
+    EXPECT_EQ(source->GetSubMesh(0)->GetNumActiveVertices(), 3u);
+    EXPECT_EQ(source->GetRadius(), 3.0f);
+    EXPECT_EQ(b.GetSubMesh(0)->GetVertexPosition(0)[0], 1.0f);
+    EXPECT_FALSE(a.IsSubMeshShared(0));
+
+    // The source goes first; b keeps the geometry it shared.
+    source.reset();
+    EXPECT_FALSE(b.IsSubMeshShared(0));
+    EXPECT_EQ(b.GetWritableSubMesh(0)->GetVertexPosition(2)[2], -3.0f);
+}
+
+TEST(AbsMesh, VertexColourAndAlphaCopyBeforeWriting) {
+    CAnimatedMesh source;
+    FillTriangle(source);
+    CAnimatedMesh inst;
+    inst.InitFromSource(source);
+    inst.SetVertexColor(0x80FF0000u);
+    const CAbsSubMesh* s = inst.GetSubMesh(0);
+    EXPECT_NE(s, source.GetSubMesh(0));
+    EXPECT_FALSE(source.GetSubMesh(0)->HasVertexColors());
+    EXPECT_EQ(s->GetVertexColor(2), 0x80FF0000u);
+    EXPECT_TRUE(s->HasVertexAlpha());
+
+    inst.SetVertexColor(0xFF00FF00u, true); // keeps alpha 0x80
+    EXPECT_EQ(inst.GetSubMesh(0)->GetVertexColor(0), 0x8000FF00u);
+
+    inst.SetAlpha(0x10, 1);
+    EXPECT_EQ(inst.GetAlpha(), 0x10);
+    EXPECT_EQ(inst.GetSubMesh(0)->GetVertexColor(1), 0x1000FF00u);
+    inst.SetAlpha(0x20);
+    EXPECT_EQ(inst.GetSubMesh(0)->GetVertexColor(1), 0x1000FF00u);
+}
+
+TEST(AbsMesh, ResetSubMeshesEmptiesCountsAndRadius) {
+    CAnimatedMesh source;
+    FillTriangle(source);
+    CAnimatedMesh inst;
+    inst.InitFromSource(source);
+    inst.ResetSubMeshes();
+    EXPECT_EQ(inst.GetSubMesh(0)->GetNumActiveVertices(), 0u);
+    EXPECT_EQ(inst.GetRadius(), 0.0f);
+    EXPECT_EQ(source.GetSubMesh(0)->GetNumActiveVertices(), 3u);
+    EXPECT_EQ(inst.GetFaceCount(), 0u);
+}
+
+} // namespace
