@@ -1,0 +1,991 @@
+#include "platform/iop/IopKernel.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace iop {
+namespace {
+
+// Thrown through a thread's function to end it (ExitThread, reset).
+struct ThreadUnwind {};
+
+enum class TState { Dormant, Ready, Running, Waiting };
+enum class WaitKind { None, Sema, EventFlag, Delay, Sleep };
+
+struct Thread {
+    int32_t id = 0;
+    iop_thread_t param;
+    int32_t priority = 0;
+    void* arg = nullptr;
+    TState state = TState::Dormant;
+    std::condition_variable cv;
+    bool killed = false;
+    WaitKind wait = WaitKind::None;
+    int32_t waitId = 0;
+    uint32_t waitBits = 0;
+    uint32_t waitMode = 0;
+    uint32_t* waitResult = nullptr;
+    int32_t waitStatus = 0;
+    uint64_t wakeTime = 0;
+    int32_t wakeupCount = 0;
+};
+
+struct Sema {
+    iop_sema_t param;
+    int32_t count = 0;
+    std::deque<Thread*> waiters;
+};
+
+struct EventFlag {
+    iop_event_t param;
+    uint32_t pattern = 0;
+    std::deque<Thread*> waiters;
+};
+
+thread_local Thread* tl_self = nullptr;
+thread_local bool tl_inInterrupt = false;
+
+bool FlagSatisfied(uint32_t pattern, uint32_t bits, uint32_t mode)
+{
+    return (mode & WEF_OR) ? (pattern & bits) != 0 : (pattern & bits) == bits;
+}
+
+void ApplyFlagClear(uint32_t& pattern, uint32_t bits, uint32_t mode)
+{
+    if (mode & WEF_CLEAR) pattern = 0;
+    else if (mode & WEF_CLEARPAT) pattern &= ~bits;
+}
+
+class Kernel {
+public:
+    std::mutex mu;
+    std::map<int32_t, std::unique_ptr<Thread>> threads;
+    std::vector<std::thread> osThreads;
+    std::list<Thread*> ready;  // best priority first, FIFO within a priority
+    Thread* current = nullptr;
+    bool interruptActive = false;
+    int32_t interruptWaiters = 0;
+    std::condition_variable interruptCv;
+    std::condition_variable idleCv;
+    std::map<int32_t, Sema> semas;
+    std::map<int32_t, EventFlag> flags;
+    int32_t nextId = 1;
+    std::multimap<uint64_t, Thread*> timers;
+
+    bool virtualClock = false;
+    bool autoAdvance = false;
+    uint64_t virtualNow = 0;
+    std::chrono::steady_clock::time_point realBase = std::chrono::steady_clock::now();
+    std::thread timerThread;
+    std::condition_variable timerCv;
+    bool timerStop = false;
+
+    bool cpuIntr = false;
+    std::set<int32_t> enabledIrqs;
+
+    std::mutex consoleMu;
+    std::string console;
+    bool echo = false;
+
+    Kernel()
+    {
+        const char* env = std::getenv("ZOV_IOP_ECHO");
+        echo = env && std::strcmp(env, "1") == 0;
+    }
+
+    uint64_t Now() const
+    {
+        if (virtualClock) return virtualNow;
+        return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - realBase)
+                            .count());
+    }
+
+    void InsertReady(Thread* t, bool front)
+    {
+        auto it = ready.begin();
+        while (it != ready.end() &&
+               (front ? (*it)->priority < t->priority : (*it)->priority <= t->priority))
+            ++it;
+        ready.insert(it, t);
+        t->state = TState::Ready;
+    }
+
+    void RemoveFromWait(Thread* t)
+    {
+        if (t->wait == WaitKind::Sema) {
+            auto s = semas.find(t->waitId);
+            if (s != semas.end()) std::erase(s->second.waiters, t);
+        } else if (t->wait == WaitKind::EventFlag) {
+            auto f = flags.find(t->waitId);
+            if (f != flags.end()) std::erase(f->second.waiters, t);
+        } else if (t->wait == WaitKind::Delay) {
+            for (auto it = timers.begin(); it != timers.end(); ++it)
+                if (it->second == t) {
+                    timers.erase(it);
+                    break;
+                }
+        }
+        t->wait = WaitKind::None;
+    }
+
+    void Wake(Thread* t, int32_t status)
+    {
+        RemoveFromWait(t);
+        t->waitStatus = status;
+        InsertReady(t, false);
+    }
+
+    void ExpireTimers()
+    {
+        const uint64_t now = Now();
+        while (!timers.empty() && timers.begin()->first <= now) {
+            Thread* t = timers.begin()->second;
+            timers.erase(timers.begin());
+            t->wait = WaitKind::None;
+            t->waitStatus = KE_OK;
+            InsertReady(t, false);
+        }
+    }
+
+    bool Quiet() const
+    {
+        if (current || interruptActive || interruptWaiters > 0 || !ready.empty()) return false;
+        if (timers.empty()) return true;
+        if (virtualClock && autoAdvance) return false;
+        return timers.begin()->first > Now();
+    }
+
+    // Hands a free CPU to a waiting interrupt or the best ready thread.
+    void Dispatch()
+    {
+        if (current || interruptActive) return;
+        if (interruptWaiters > 0) {
+            interruptCv.notify_all();
+            return;
+        }
+        for (;;) {
+            ExpireTimers();
+            if (!ready.empty()) {
+                Thread* t = ready.front();
+                ready.pop_front();
+                t->state = TState::Running;
+                current = t;
+                t->cv.notify_all();
+                return;
+            }
+            if (virtualClock && autoAdvance && !timers.empty()) {
+                virtualNow = std::max(virtualNow, timers.begin()->first);
+                continue;
+            }
+            break;
+        }
+        idleCv.notify_all();
+        if (!virtualClock && !timers.empty()) EnsureTimerThread();
+    }
+
+    // After a call that may have readied threads from outside any thread.
+    void AfterExternalChange()
+    {
+        if (!current && !interruptActive) Dispatch();
+    }
+
+    void NotifyKilled()
+    {
+        for (auto& entry : threads)
+            if (entry.second->killed) entry.second->cv.notify_all();
+    }
+
+    // Waits until the CPU is the thread's; a killed thread takes the free CPU
+    // to unwind, one at a time.
+    void WaitForCpu(Thread* self, std::unique_lock<std::mutex>& lock)
+    {
+        self->cv.wait(lock, [&] { return current == self || (self->killed && !current && !interruptActive); });
+        if (self->killed) {
+            current = self;
+            self->state = TState::Running;
+            if (std::uncaught_exceptions() == 0) throw ThreadUnwind{};
+        }
+    }
+
+    int32_t Block(Thread* self, std::unique_lock<std::mutex>& lock)
+    {
+        self->state = TState::Waiting;
+        current = nullptr;
+        Dispatch();
+        WaitForCpu(self, lock);
+        return self->waitStatus;
+    }
+
+    // At every kernel call of a running thread: give the CPU up when an
+    // interrupt waits or a better thread is ready.
+    void YieldIfNeeded(Thread* self, std::unique_lock<std::mutex>& lock)
+    {
+        if (!self || current != self) return;
+        if (self->killed) {
+            if (std::uncaught_exceptions() == 0) throw ThreadUnwind{};
+            return;
+        }
+        if (!virtualClock) ExpireTimers();
+        const bool better = !ready.empty() && ready.front()->priority < self->priority;
+        if (interruptWaiters == 0 && !better) return;
+        InsertReady(self, true);
+        current = nullptr;
+        Dispatch();
+        WaitForCpu(self, lock);
+    }
+
+    // A call that may ready threads: yield when on a thread, else dispatch.
+    void AfterChange(std::unique_lock<std::mutex>& lock)
+    {
+        if (tl_self && current == tl_self) YieldIfNeeded(tl_self, lock);
+        else AfterExternalChange();
+    }
+
+    void EnsureTimerThread()
+    {
+        if (timerThread.joinable()) {
+            timerCv.notify_all();
+            return;
+        }
+        timerThread = std::thread([this] { TimerLoop(); });
+    }
+
+    void TimerLoop()
+    {
+        std::unique_lock<std::mutex> lock(mu);
+        while (!timerStop) {
+            if (virtualClock || timers.empty()) {
+                timerCv.wait(lock);
+                continue;
+            }
+            const auto deadline = realBase + std::chrono::microseconds(timers.begin()->first);
+            timerCv.wait_until(lock, deadline);
+            if (timerStop) break;
+            if (!virtualClock && !timers.empty() && timers.begin()->first <= Now()) {
+                ExpireTimers();
+                AfterExternalChange();
+            }
+        }
+    }
+
+    Thread* FindThread(int32_t thid)
+    {
+        auto it = threads.find(thid);
+        return it == threads.end() ? nullptr : it->second.get();
+    }
+
+    void Finish(Thread* t)
+    {
+        RemoveFromWait(t);
+        ready.remove(t);
+        t->state = TState::Dormant;
+        if (current == t) current = nullptr;
+        NotifyKilled();
+        Dispatch();
+        idleCv.notify_all();
+    }
+
+    void Run(Thread* t)
+    {
+        tl_self = t;
+        {
+            std::unique_lock<std::mutex> lock(mu);
+            t->cv.wait(lock, [&] { return current == t || (t->killed && !current && !interruptActive); });
+            if (t->killed) {
+                Finish(t);
+                return;
+            }
+        }
+        try {
+            t->param.thread(t->arg);
+        } catch (const ThreadUnwind&) {
+        }
+        std::unique_lock<std::mutex> lock(mu);
+        Finish(t);
+    }
+};
+
+Kernel& K()
+{
+    static Kernel* kernel = new Kernel;  // lives to process exit; reset joins
+    return *kernel;
+}
+
+int32_t SignalLocked(Kernel& k, int32_t semid)
+{
+    auto it = k.semas.find(semid);
+    if (it == k.semas.end()) return KE_UNKNOWN_SEMID;
+    Sema& s = it->second;
+    if (!s.waiters.empty()) {
+        k.Wake(s.waiters.front(), KE_OK);
+        return KE_OK;
+    }
+    if (s.count >= s.param.max) return KE_SEMA_OVF;
+    ++s.count;
+    return KE_OK;
+}
+
+int32_t SetFlagLocked(Kernel& k, int32_t evfid, uint32_t bits)
+{
+    auto it = k.flags.find(evfid);
+    if (it == k.flags.end()) return KE_UNKNOWN_EVFID;
+    EventFlag& f = it->second;
+    f.pattern |= bits;
+    std::vector<Thread*> waiters(f.waiters.begin(), f.waiters.end());
+    for (Thread* w : waiters) {
+        if (!FlagSatisfied(f.pattern, w->waitBits, w->waitMode)) continue;
+        if (w->waitResult) *w->waitResult = f.pattern;
+        ApplyFlagClear(f.pattern, w->waitBits, w->waitMode);
+        k.Wake(w, KE_OK);
+    }
+    return KE_OK;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- threads
+
+int32_t CreateThread(const iop_thread_t* param)
+{
+    if (!param || !param->thread) return KE_ILLEGAL_ENTRY;
+    if (param->priority < kHighestPriority || param->priority > kLowestPriority) return KE_ILLEGAL_PRIORITY;
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    auto t = std::make_unique<Thread>();
+    t->id = k.nextId++;
+    t->param = *param;
+    t->priority = param->priority;
+    const int32_t id = t->id;
+    k.threads.emplace(id, std::move(t));
+    k.YieldIfNeeded(tl_self, lock);
+    return id;
+}
+
+int32_t DeleteThread(int32_t thid)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    Thread* t = k.FindThread(thid);
+    if (!t) return KE_UNKNOWN_THID;
+    if (t->state != TState::Dormant) return KE_NOT_DORMANT;
+    k.threads.erase(thid);
+    return KE_OK;
+}
+
+int32_t StartThread(int32_t thid, void* arg)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    Thread* t = k.FindThread(thid);
+    if (!t) return KE_UNKNOWN_THID;
+    if (t->state != TState::Dormant) return KE_NOT_DORMANT;
+    t->arg = arg;
+    t->priority = t->param.priority;
+    t->killed = false;
+    t->wakeupCount = 0;
+    k.InsertReady(t, false);
+    k.osThreads.emplace_back([t] { K().Run(t); });
+    k.AfterChange(lock);
+    return KE_OK;
+}
+
+void ExitThread()
+{
+    throw ThreadUnwind{};
+}
+
+int32_t GetThreadId()
+{
+    return tl_self ? tl_self->id : KE_ILLEGAL_CONTEXT;
+}
+
+int32_t GetThreadPriority(int32_t thid)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    Thread* t = thid == 0 ? tl_self : k.FindThread(thid);
+    return t ? t->priority : KE_UNKNOWN_THID;
+}
+
+int32_t ChangeThreadPriority(int32_t thid, int32_t priority)
+{
+    if (priority < kHighestPriority || priority > kLowestPriority) return KE_ILLEGAL_PRIORITY;
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    Thread* t = thid == 0 ? tl_self : k.FindThread(thid);
+    if (!t) return KE_UNKNOWN_THID;
+    t->priority = priority;
+    if (t->state == TState::Ready) {
+        k.ready.remove(t);
+        k.InsertReady(t, false);
+    }
+    k.AfterChange(lock);
+    return KE_OK;
+}
+
+int32_t RotateThreadReadyQueue(int32_t priority)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    Thread* self = tl_self;
+    if (!self || k.current != self) return KE_ILLEGAL_CONTEXT;
+    if (priority == 0) priority = self->priority;
+    if (priority != self->priority) {
+        // Rotate another level: its first ready thread goes to its end.
+        for (auto it = k.ready.begin(); it != k.ready.end(); ++it)
+            if ((*it)->priority == priority) {
+                Thread* t = *it;
+                k.ready.erase(it);
+                k.InsertReady(t, false);
+                break;
+            }
+        k.YieldIfNeeded(self, lock);
+        return KE_OK;
+    }
+    k.InsertReady(self, false);
+    k.current = nullptr;
+    k.Dispatch();
+    k.WaitForCpu(self, lock);
+    return KE_OK;
+}
+
+int32_t DelayThread(uint32_t usec)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    Thread* self = tl_self;
+    if (!self || k.current != self) return KE_ILLEGAL_CONTEXT;
+    self->wait = WaitKind::Delay;
+    self->wakeTime = k.Now() + usec;
+    k.timers.emplace(self->wakeTime, self);
+    return k.Block(self, lock);
+}
+
+int32_t SleepThread()
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    Thread* self = tl_self;
+    if (!self || k.current != self) return KE_ILLEGAL_CONTEXT;
+    if (self->wakeupCount > 0) {
+        --self->wakeupCount;
+        k.YieldIfNeeded(self, lock);
+        return KE_OK;
+    }
+    self->wait = WaitKind::Sleep;
+    return k.Block(self, lock);
+}
+
+namespace {
+int32_t WakeupLocked(Kernel& k, int32_t thid)
+{
+    Thread* t = k.FindThread(thid);
+    if (!t) return KE_UNKNOWN_THID;
+    if (t->state == TState::Dormant) return KE_DORMANT;
+    if (t->state == TState::Waiting && t->wait == WaitKind::Sleep) k.Wake(t, KE_OK);
+    else ++t->wakeupCount;
+    return KE_OK;
+}
+}  // namespace
+
+int32_t WakeupThread(int32_t thid)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    const int32_t result = WakeupLocked(k, thid);
+    k.AfterChange(lock);
+    return result;
+}
+
+int32_t iWakeupThread(int32_t thid)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    const int32_t result = WakeupLocked(k, thid);
+    if (!tl_self) k.AfterExternalChange();
+    return result;
+}
+
+int32_t ReleaseWaitThread(int32_t thid)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    Thread* t = k.FindThread(thid);
+    if (!t) return KE_UNKNOWN_THID;
+    if (t->state != TState::Waiting) return KE_ERROR;
+    k.Wake(t, KE_RELEASE_WAIT);
+    k.AfterChange(lock);
+    return KE_OK;
+}
+
+// ------------------------------------------------------------- semaphores
+
+int32_t CreateSema(const iop_sema_t* param)
+{
+    if (!param || param->initial < 0 || param->max < 1 || param->initial > param->max) return KE_ERROR;
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    const int32_t id = k.nextId++;
+    Sema& s = k.semas[id];
+    s.param = *param;
+    s.count = param->initial;
+    k.YieldIfNeeded(tl_self, lock);
+    return id;
+}
+
+int32_t DeleteSema(int32_t semid)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    auto it = k.semas.find(semid);
+    if (it == k.semas.end()) return KE_UNKNOWN_SEMID;
+    std::vector<Thread*> waiters(it->second.waiters.begin(), it->second.waiters.end());
+    for (Thread* w : waiters) k.Wake(w, KE_WAIT_DELETE);
+    k.semas.erase(semid);
+    k.AfterChange(lock);
+    return KE_OK;
+}
+
+int32_t SignalSema(int32_t semid)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    const int32_t result = SignalLocked(k, semid);
+    k.AfterChange(lock);
+    return result;
+}
+
+int32_t iSignalSema(int32_t semid)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    const int32_t result = SignalLocked(k, semid);
+    if (!tl_self) k.AfterExternalChange();
+    return result;
+}
+
+int32_t WaitSema(int32_t semid)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    auto it = k.semas.find(semid);
+    if (it == k.semas.end()) return KE_UNKNOWN_SEMID;
+    Sema& s = it->second;
+    if (s.count > 0) {
+        --s.count;
+        k.YieldIfNeeded(tl_self, lock);
+        return KE_OK;
+    }
+    Thread* self = tl_self;
+    if (!self || k.current != self) return KE_ILLEGAL_CONTEXT;
+    s.waiters.push_back(self);
+    self->wait = WaitKind::Sema;
+    self->waitId = semid;
+    return k.Block(self, lock);
+}
+
+int32_t PollSema(int32_t semid)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    auto it = k.semas.find(semid);
+    if (it == k.semas.end()) return KE_UNKNOWN_SEMID;
+    if (it->second.count == 0) {
+        k.YieldIfNeeded(tl_self, lock);
+        return KE_SEMA_ZERO;
+    }
+    --it->second.count;
+    k.YieldIfNeeded(tl_self, lock);
+    return KE_OK;
+}
+
+int32_t ReferSemaStatus(int32_t semid, iop_sema_info_t* info)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    auto it = k.semas.find(semid);
+    if (it == k.semas.end()) return KE_UNKNOWN_SEMID;
+    if (info) {
+        const Sema& s = it->second;
+        *info = {s.param.attr, s.param.option, s.param.initial, s.param.max, s.count,
+                 int32_t(s.waiters.size())};
+    }
+    return KE_OK;
+}
+
+// ------------------------------------------------------------ event flags
+
+int32_t CreateEventFlag(const iop_event_t* param)
+{
+    if (!param) return KE_ERROR;
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    const int32_t id = k.nextId++;
+    EventFlag& f = k.flags[id];
+    f.param = *param;
+    f.pattern = param->bits;
+    k.YieldIfNeeded(tl_self, lock);
+    return id;
+}
+
+int32_t DeleteEventFlag(int32_t evfid)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    auto it = k.flags.find(evfid);
+    if (it == k.flags.end()) return KE_UNKNOWN_EVFID;
+    std::vector<Thread*> waiters(it->second.waiters.begin(), it->second.waiters.end());
+    for (Thread* w : waiters) k.Wake(w, KE_WAIT_DELETE);
+    k.flags.erase(evfid);
+    k.AfterChange(lock);
+    return KE_OK;
+}
+
+int32_t SetEventFlag(int32_t evfid, uint32_t bits)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    const int32_t result = SetFlagLocked(k, evfid, bits);
+    k.AfterChange(lock);
+    return result;
+}
+
+int32_t iSetEventFlag(int32_t evfid, uint32_t bits)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    const int32_t result = SetFlagLocked(k, evfid, bits);
+    if (!tl_self) k.AfterExternalChange();
+    return result;
+}
+
+int32_t ClearEventFlag(int32_t evfid, uint32_t bits)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    auto it = k.flags.find(evfid);
+    if (it == k.flags.end()) return KE_UNKNOWN_EVFID;
+    it->second.pattern &= bits;
+    k.YieldIfNeeded(tl_self, lock);
+    return KE_OK;
+}
+
+int32_t iClearEventFlag(int32_t evfid, uint32_t bits)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    auto it = k.flags.find(evfid);
+    if (it == k.flags.end()) return KE_UNKNOWN_EVFID;
+    it->second.pattern &= bits;
+    return KE_OK;
+}
+
+int32_t WaitEventFlag(int32_t evfid, uint32_t bits, uint32_t mode, uint32_t* result)
+{
+    if (bits == 0) return KE_EVF_ILPAT;
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    auto it = k.flags.find(evfid);
+    if (it == k.flags.end()) return KE_UNKNOWN_EVFID;
+    EventFlag& f = it->second;
+    if (FlagSatisfied(f.pattern, bits, mode)) {
+        if (result) *result = f.pattern;
+        ApplyFlagClear(f.pattern, bits, mode);
+        k.YieldIfNeeded(tl_self, lock);
+        return KE_OK;
+    }
+    Thread* self = tl_self;
+    if (!self || k.current != self) return KE_ILLEGAL_CONTEXT;
+    f.waiters.push_back(self);
+    self->wait = WaitKind::EventFlag;
+    self->waitId = evfid;
+    self->waitBits = bits;
+    self->waitMode = mode;
+    self->waitResult = result;
+    return k.Block(self, lock);
+}
+
+int32_t PollEventFlag(int32_t evfid, uint32_t bits, uint32_t mode, uint32_t* result)
+{
+    if (bits == 0) return KE_EVF_ILPAT;
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    auto it = k.flags.find(evfid);
+    if (it == k.flags.end()) return KE_UNKNOWN_EVFID;
+    EventFlag& f = it->second;
+    if (!FlagSatisfied(f.pattern, bits, mode)) return KE_EVF_COND;
+    if (result) *result = f.pattern;
+    ApplyFlagClear(f.pattern, bits, mode);
+    return KE_OK;
+}
+
+uint32_t ReferEventFlagPattern(int32_t evfid)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    auto it = k.flags.find(evfid);
+    return it == k.flags.end() ? 0 : it->second.pattern;
+}
+
+// ------------------------------------------------------------- interrupts
+
+int32_t CpuEnableIntr()
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    k.cpuIntr = true;
+    return KE_OK;
+}
+
+int32_t CpuDisableIntr()
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    k.cpuIntr = false;
+    return KE_OK;
+}
+
+int32_t CpuSuspendIntr(int32_t* state)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    if (state) *state = k.cpuIntr ? 1 : 0;
+    k.cpuIntr = false;
+    return KE_OK;
+}
+
+int32_t CpuResumeIntr(int32_t state)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    k.cpuIntr = state != 0;
+    return KE_OK;
+}
+
+int32_t EnableIntr(int32_t irq)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    k.enabledIrqs.insert(irq);
+    return KE_OK;
+}
+
+int32_t DisableIntr(int32_t irq, int32_t* result)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    const bool was = k.enabledIrqs.erase(irq) != 0;
+    if (result) *result = was ? irq : 0;
+    return was ? KE_OK : KE_ERROR;
+}
+
+bool IsIntrEnabled(int32_t irq)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    return k.enabledIrqs.count(irq) != 0;
+}
+
+bool QueryIntrContext() { return tl_inInterrupt; }
+
+void FlushDcache() {}
+
+void RunIopInterrupt(const std::function<void()>& fn)
+{
+    if (tl_self || tl_inInterrupt) {
+        fn();
+        return;
+    }
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    ++k.interruptWaiters;
+    k.interruptCv.wait(lock, [&] { return !k.current && !k.interruptActive; });
+    --k.interruptWaiters;
+    k.interruptActive = true;
+    lock.unlock();
+    tl_inInterrupt = true;
+    try {
+        fn();
+    } catch (...) {
+        tl_inInterrupt = false;
+        lock.lock();
+        k.interruptActive = false;
+        k.Dispatch();
+        throw;
+    }
+    tl_inInterrupt = false;
+    lock.lock();
+    k.interruptActive = false;
+    k.Dispatch();
+}
+
+// ---------------------------------------------------------------- console
+
+int32_t Kvprintf(const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n < 0) return n;
+    std::string text(size_t(n) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(size_t(n));
+    Kernel& k = K();
+    std::lock_guard<std::mutex> lock(k.consoleMu);
+    constexpr size_t kKeep = 4u << 20;
+    if (k.console.size() + text.size() > kKeep) k.console.erase(0, k.console.size() + text.size() - kKeep);
+    k.console += text;
+    if (k.echo) {
+        std::fputs(text.c_str(), stderr);
+        std::fflush(stderr);
+    }
+    return n;
+}
+
+int32_t Kprintf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int32_t n = Kvprintf(format, args);
+    va_end(args);
+    return n;
+}
+
+std::string TakeIopConsole()
+{
+    Kernel& k = K();
+    std::lock_guard<std::mutex> lock(k.consoleMu);
+    std::string text;
+    text.swap(k.console);
+    return text;
+}
+
+void SetIopEcho(bool echo)
+{
+    Kernel& k = K();
+    std::lock_guard<std::mutex> lock(k.consoleMu);
+    k.echo = echo;
+}
+
+// ------------------------------------------------------------------ clock
+
+void UseRealIopClock()
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    // Pending delays keep their place relative to the new time base.
+    const uint64_t now = k.Now();
+    k.virtualClock = false;
+    k.realBase = std::chrono::steady_clock::now() - std::chrono::microseconds(now);
+    if (!k.timers.empty()) k.EnsureTimerThread();
+}
+
+void UseVirtualIopClock(bool autoAdvance)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    k.virtualNow = k.Now();
+    k.virtualClock = true;
+    k.autoAdvance = autoAdvance;
+    k.AfterExternalChange();
+}
+
+void AdvanceIopClock(uint64_t usec)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    if (!k.virtualClock) return;
+    k.virtualNow += usec;
+    k.ExpireTimers();
+    k.AfterExternalChange();
+}
+
+uint64_t GetIopTimeMicros()
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    return k.Now();
+}
+
+// ------------------------------------------------------------- test seams
+
+int32_t CountIopThreads()
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    return int32_t(k.threads.size());
+}
+
+bool IsIopIdle()
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    return k.Quiet();
+}
+
+bool WaitIopIdle(uint32_t timeoutMs)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!k.Quiet()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        // Wakes now and then: real-clock delays may fall due meanwhile.
+        k.idleCv.wait_for(lock, std::chrono::milliseconds(2));
+        if (!k.current && !k.interruptActive) k.Dispatch();
+    }
+    return true;
+}
+
+void ResetIopKernel()
+{
+    if (tl_self) {
+        Kprintf("ResetIopKernel called from an I/O-processor thread\n");
+        std::abort();
+    }
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    for (auto& entry : k.threads) entry.second->killed = true;
+    k.ready.clear();
+    k.NotifyKilled();
+    k.timerStop = true;
+    k.timerCv.notify_all();
+    std::vector<std::thread> os = std::move(k.osThreads);
+    k.osThreads.clear();
+    std::thread timer = std::move(k.timerThread);
+    lock.unlock();
+    for (std::thread& t : os)
+        if (t.joinable()) t.join();
+    if (timer.joinable()) timer.join();
+    lock.lock();
+    k.threads.clear();
+    k.ready.clear();
+    k.current = nullptr;
+    k.semas.clear();
+    k.flags.clear();
+    k.timers.clear();
+    k.timerStop = false;
+    k.cpuIntr = false;
+    k.enabledIrqs.clear();
+    k.interruptCv.notify_all();
+    k.idleCv.notify_all();
+    lock.unlock();
+    std::lock_guard<std::mutex> consoleLock(k.consoleMu);
+    k.console.clear();
+}
+
+}  // namespace iop

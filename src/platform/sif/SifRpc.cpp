@@ -1,0 +1,216 @@
+#include "platform/sif/SifRpc.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/iop/IopKernel.h"
+#include "platform/sif/SifCmd.h"
+
+struct SifRpcCall {
+    uint32_t fno = 0;
+    std::vector<uint8_t> send;
+    void* recv = nullptr;
+    int32_t rsize = 0;
+    SifRpcEndFunc end = nullptr;
+    void* endParam = nullptr;
+    iop::SifRpcServerData* sd = nullptr;
+    std::mutex m;
+    std::condition_variable cv;
+    bool finished = false;  // under m
+    std::atomic<bool> done{false};
+
+    void Complete()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            finished = true;
+        }
+        done.store(true, std::memory_order_release);
+        cv.notify_all();
+    }
+};
+
+namespace {
+
+struct SifState {
+    std::mutex mu;
+    std::map<uint32_t, iop::SifRpcServerData*> servers;
+    std::map<const iop::SifRpcDataQueue*, std::deque<std::shared_ptr<SifRpcCall>>> pending;
+    std::vector<std::shared_ptr<SifRpcCall>> inService;
+    uint32_t epoch = 1;
+};
+
+SifState& S()
+{
+    static SifState* state = new SifState;
+    return *state;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ module side
+namespace iop {
+
+void sceSifInitRpc(int32_t) {}
+
+SifRpcDataQueue* sceSifSetRpcQueue(SifRpcDataQueue* queue, int32_t threadId)
+{
+    if (!queue) return nullptr;
+    iop_sema_t param;
+    param.initial = 0;
+    param.max = 0x7FFFFFFF;
+    queue->threadId = threadId;
+    queue->sema = CreateSema(&param);
+    return queue;
+}
+
+SifRpcServerData* sceSifRegisterRpc(SifRpcServerData* sd, uint32_t sid, SifRpcFunc func, void* buffer,
+                                    int32_t bufferSize, int32_t replyCapacity, SifRpcDataQueue* queue)
+{
+    if (!sd || !func || !queue || bufferSize < 0 || (bufferSize > 0 && !buffer)) return nullptr;
+    SifState& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    if (s.servers.count(sid)) return nullptr;
+    sd->sid = sid;
+    sd->func = func;
+    sd->buffer = buffer;
+    sd->bufferSize = bufferSize;
+    sd->replyCapacity = replyCapacity > 0 ? replyCapacity : bufferSize;
+    sd->queue = queue;
+    s.servers[sid] = sd;
+    return sd;
+}
+
+SifRpcServerData* sceSifRemoveRpc(SifRpcServerData* sd, SifRpcDataQueue*)
+{
+    if (!sd) return nullptr;
+    SifState& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    auto it = s.servers.find(sd->sid);
+    if (it == s.servers.end() || it->second != sd) return nullptr;
+    s.servers.erase(it);
+    return sd;
+}
+
+void sceSifRpcLoop(SifRpcDataQueue* queue)
+{
+    if (!queue) return;
+    for (;;) {
+        if (WaitSema(queue->sema) < 0) return;
+        std::shared_ptr<SifRpcCall> call;
+        {
+            SifState& s = S();
+            std::lock_guard<std::mutex> lock(s.mu);
+            auto& list = s.pending[queue];
+            if (list.empty()) continue;
+            call = list.front();
+            list.pop_front();
+            s.inService.push_back(call);
+        }
+        SifRpcServerData* sd = call->sd;
+        const int32_t n = std::min<int32_t>(int32_t(call->send.size()), sd->bufferSize);
+        if (n > 0) std::memcpy(sd->buffer, call->send.data(), size_t(n));
+        void* reply = sd->func(int32_t(call->fno), sd->buffer, n);
+        const int32_t m = std::min(call->rsize, sd->replyCapacity);
+        if (reply && call->recv && m > 0) std::memcpy(call->recv, reply, size_t(m));
+        // The end function is queued first, so a caller that sees the call
+        // done also finds its end function on the interrupt thread's queue.
+        if (call->end) PostEeInterrupt([end = call->end, endParam = call->endParam] { end(endParam); });
+        call->Complete();
+        {
+            SifState& s = S();
+            std::lock_guard<std::mutex> lock(s.mu);
+            std::erase(s.inService, call);
+        }
+    }
+}
+
+}  // namespace iop
+
+// -------------------------------------------------------- main-program side
+
+int32_t sceSifInitRpc(uint32_t) { return 0; }
+
+int32_t sceSifBindRpc(SifRpcClientData* cd, uint32_t sid, uint32_t)
+{
+    if (!cd) return -1;
+    SifState& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    auto it = s.servers.find(sid);
+    cd->sid = sid;
+    cd->server = it == s.servers.end() ? nullptr : it->second;
+    cd->bootEpoch = s.epoch;
+    return 0;
+}
+
+int32_t sceSifCallRpc(SifRpcClientData* cd, uint32_t fno, uint32_t mode, const void* send, int32_t ssize,
+                      void* recv, int32_t rsize, SifRpcEndFunc end, void* endParam)
+{
+    if (!cd || !cd->server || ssize < 0 || rsize < 0 || (ssize > 0 && !send)) return -1;
+    if (cd->call && !cd->call->done.load(std::memory_order_acquire)) return -1;
+    auto call = std::make_shared<SifRpcCall>();
+    call->fno = fno;
+    if (ssize > 0) call->send.assign(static_cast<const uint8_t*>(send), static_cast<const uint8_t*>(send) + ssize);
+    call->recv = recv;
+    call->rsize = recv ? rsize : 0;
+    call->end = end;
+    call->endParam = endParam;
+    int32_t sema = -1;
+    {
+        SifState& s = S();
+        std::lock_guard<std::mutex> lock(s.mu);
+        auto it = s.servers.find(cd->sid);
+        if (cd->bootEpoch != s.epoch || it == s.servers.end() || it->second != cd->server) return -1;
+        call->sd = it->second;
+        s.pending[call->sd->queue].push_back(call);
+        sema = call->sd->queue->sema;
+    }
+    cd->call = call;
+    iop::SignalSema(sema);
+    if (!(mode & SIF_RPC_M_NOWAIT)) {
+        std::unique_lock<std::mutex> lock(call->m);
+        call->cv.wait(lock, [&] { return call->finished; });
+    }
+    return 0;
+}
+
+int32_t sceSifCheckStatRpc(SifRpcClientData* cd)
+{
+    if (!cd || !cd->call) return 0;
+    return cd->call->done.load(std::memory_order_acquire) ? 0 : 1;
+}
+
+bool IsSifRpcServerRegistered(uint32_t sid)
+{
+    SifState& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    return s.servers.count(sid) != 0;
+}
+
+uint32_t GetSifBootEpoch()
+{
+    SifState& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    return s.epoch;
+}
+
+void ResetSifRpc()
+{
+    std::vector<std::shared_ptr<SifRpcCall>> orphans;
+    {
+        SifState& s = S();
+        std::lock_guard<std::mutex> lock(s.mu);
+        for (auto& [queue, list] : s.pending)
+            for (auto& call : list) orphans.push_back(call);
+        for (auto& call : s.inService) orphans.push_back(call);
+        s.inService.clear();
+        s.pending.clear();
+        s.servers.clear();
+        ++s.epoch;
+    }
+    for (auto& call : orphans) call->Complete();
+}

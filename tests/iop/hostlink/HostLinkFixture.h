@@ -1,0 +1,120 @@
+#pragma once
+// A console with lnkhost loaded and a host peer serving a temporary root,
+// on the virtual clock; helpers to call the module's servers and to run
+// module code on an I/O-processor thread.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "iop/hostlink/LnkHost.h"
+#include "platform/ieee1394/IlinkHostPeer.h"
+#include "platform/iop/IopKernel.h"
+#include "platform/sif/IopBoot.h"
+#include "platform/sif/SifRpc.h"
+
+class HostLinkFixture : public testing::Test {
+public:
+    std::filesystem::path root;
+    CIlinkHostPeer* peer = nullptr;
+
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/zov_hostlink_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        iop::UseVirtualIopClock(true);
+        peer = new CIlinkHostPeer(root.string());
+        peer->Start();
+        ASSERT_GT(sceSifLoadModule("host:SYS\\LNKHOST.IRX", 0, nullptr), 0);
+        if (!CallsTrtest()) return;
+        // The program's first call: the module tells the host it may write.
+        int32_t reply = 0;
+        ASSERT_EQ(Call(lnkhost::kServerTrtest, nullptr, 0, &reply, 4), 0);
+        ASSERT_EQ(reply, 1);
+    }
+
+    // A fixture whose test binds through the program's client says no.
+    virtual bool CallsTrtest() const { return true; }
+
+    void TearDown() override
+    {
+        peer->Stop();
+        ResetIopForTests();
+        delete peer;
+        std::filesystem::remove_all(root);
+    }
+
+    static int32_t Call(uint32_t sid, const void* send, int32_t ssize, void* recv, int32_t rsize)
+    {
+        SifRpcClientData cd;
+        while (!cd.server) sceSifBindRpc(&cd, sid, 0);
+        return sceSifCallRpc(&cd, 0, 0, send, ssize, recv, rsize, nullptr, nullptr);
+    }
+
+    void WriteHostFile(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        std::filesystem::create_directories((root / name).parent_path());
+        std::ofstream out(root / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+
+    std::vector<uint8_t> ReadHostFile(const std::string& name)
+    {
+        std::ifstream in(root / name, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+
+    static std::vector<uint8_t> Pattern(size_t n, uint32_t seed = 7)
+    {
+        std::vector<uint8_t> bytes(n);
+        for (size_t i = 0; i < n; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            bytes[i] = uint8_t(seed >> 16);
+        }
+        return bytes;
+    }
+
+    // Opens through the module's open server: the host handle or 0.
+    static int32_t Open(const std::string& path, const std::string& mode)
+    {
+        std::vector<char> send(path.begin(), path.end());
+        send.push_back('\0');
+        send.insert(send.end(), mode.begin(), mode.end());
+        send.push_back('\0');
+        int32_t handle = -5;
+        EXPECT_EQ(Call(lnkhost::kServerOpen, send.data(), int32_t(send.size()), &handle, 4), 0);
+        return handle;
+    }
+
+    // Runs fn on an I/O-processor thread (module code needs one) and waits.
+    static void RunOnIop(std::function<void()> fn)
+    {
+        struct Job {
+            std::function<void()> fn;
+            std::mutex m;
+            std::condition_variable cv;
+            bool done = false;
+        } job;
+        job.fn = std::move(fn);
+        iop::iop_thread_t param;
+        param.priority = 50;
+        param.thread = [](void* arg) {
+            Job* j = static_cast<Job*>(arg);
+            j->fn();
+            std::lock_guard<std::mutex> lock(j->m);
+            j->done = true;
+            j->cv.notify_all();
+        };
+        ASSERT_EQ(iop::StartThread(iop::CreateThread(&param), &job), 0);
+        std::unique_lock<std::mutex> lock(job.m);
+        job.cv.wait(lock, [&] { return job.done; });
+    }
+};

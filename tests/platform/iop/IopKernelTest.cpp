@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/iop/IopKernel.h"
+#include "platform/sif/IopBoot.h"
+
+namespace {
+
+std::mutex g_logMutex;
+std::vector<std::string> g_log;
+
+void Note(const std::string& s)
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    g_log.push_back(s);
+}
+
+std::vector<std::string> TakeLog()
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    std::vector<std::string> out;
+    out.swap(g_log);
+    return out;
+}
+
+int32_t Spawn(void (*body)(void*), int32_t priority, void* arg = nullptr)
+{
+    iop::iop_thread_t param;
+    param.thread = body;
+    param.priority = priority;
+    const int32_t id = iop::CreateThread(&param);
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(iop::StartThread(id, arg), 0);
+    return id;
+}
+
+struct Kernel : testing::Test {
+    void SetUp() override
+    {
+        TakeLog();
+        iop::UseVirtualIopClock(false);
+    }
+    void TearDown() override { ResetIopForTests(); }
+};
+
+}  // namespace
+
+TEST_F(Kernel, BetterPriorityThreadRunsAsSoonAsItIsStarted)
+{
+    Spawn(
+        [](void*) {
+            Note("low begins");
+            Spawn([](void*) { Note("high runs"); }, 10);
+            Note("low ends");
+        },
+        60);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"low begins", "high runs", "low ends"}));
+}
+
+TEST_F(Kernel, OnlyOneThreadRunsAndWaitingGivesTheCpuAway)
+{
+    static int32_t sema;
+    iop::iop_sema_t param;
+    param.initial = 0;
+    param.max = 1;
+    sema = iop::CreateSema(&param);
+    Spawn(
+        [](void*) {
+            Note("waiter waits");
+            iop::WaitSema(sema);
+            Note("waiter woke");
+        },
+        20);
+    Spawn(
+        [](void*) {
+            Note("signaller signals");
+            iop::SignalSema(sema);   // the waiter is better: it runs here
+            Note("signaller goes on");
+        },
+        30);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"waiter waits", "signaller signals", "waiter woke",
+                                                   "signaller goes on"}));
+}
+
+TEST_F(Kernel, SemaphoreKeepsItsMaximumCount)
+{
+    iop::iop_sema_t param;
+    param.initial = 1;
+    param.max = 1;
+    const int32_t sema = iop::CreateSema(&param);
+    EXPECT_EQ(iop::SignalSema(sema), iop::KE_SEMA_OVF);
+    EXPECT_EQ(iop::PollSema(sema), iop::KE_OK);
+    EXPECT_EQ(iop::PollSema(sema), iop::KE_SEMA_ZERO);
+    // A thread of the program may not wait.
+    EXPECT_EQ(iop::WaitSema(sema), iop::KE_ILLEGAL_CONTEXT);
+    iop::iop_sema_info_t info;
+    ASSERT_EQ(iop::ReferSemaStatus(sema, &info), iop::KE_OK);
+    EXPECT_EQ(info.max, 1);
+    EXPECT_EQ(info.current, 0);
+    EXPECT_EQ(iop::SignalSema(12345), iop::KE_UNKNOWN_SEMID);
+}
+
+TEST_F(Kernel, EventFlagModes)
+{
+    iop::iop_event_t param;
+    param.bits = 0x3;
+    const int32_t flag = iop::CreateEventFlag(&param);
+    uint32_t result = 0;
+    EXPECT_EQ(iop::PollEventFlag(flag, 0x6, iop::WEF_AND, &result), iop::KE_EVF_COND);
+    EXPECT_EQ(iop::PollEventFlag(flag, 0x6, iop::WEF_OR | iop::WEF_CLEARPAT, &result), iop::KE_OK);
+    EXPECT_EQ(result, 0x3u);
+    EXPECT_EQ(iop::ReferEventFlagPattern(flag), 0x1u);
+    iop::SetEventFlag(flag, 0x10);
+    EXPECT_EQ(iop::PollEventFlag(flag, 0x11, iop::WEF_AND | iop::WEF_CLEAR, &result), iop::KE_OK);
+    EXPECT_EQ(iop::ReferEventFlagPattern(flag), 0u);
+    iop::SetEventFlag(flag, 0xF0);
+    iop::ClearEventFlag(flag, 0x30);   // keeps only these bits
+    EXPECT_EQ(iop::ReferEventFlagPattern(flag), 0x30u);
+}
+
+TEST_F(Kernel, DelayEndsOnlyWhenTheVirtualClockReachesIt)
+{
+    Spawn(
+        [](void*) {
+            const uint64_t start = iop::GetIopTimeMicros();
+            iop::DelayThread(1000);
+            Note("woke after " + std::to_string(iop::GetIopTimeMicros() - start));
+        },
+        20);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_TRUE(TakeLog().empty());
+    iop::AdvanceIopClock(999);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_TRUE(TakeLog().empty());
+    iop::AdvanceIopClock(1);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"woke after 1000"}));
+}
+
+TEST_F(Kernel, AutoAdvancingClockRunsDelaysInDeadlineOrder)
+{
+    iop::UseVirtualIopClock(true);
+    // Both start from one thread, so neither delay begins before the other.
+    Spawn(
+        [](void*) {
+            Spawn([](void*) { iop::DelayThread(5000000); Note("five seconds"); }, 20);
+            Spawn([](void*) { iop::DelayThread(2000); Note("two ms"); }, 30);
+        },
+        10);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"two ms", "five seconds"}));
+}
+
+TEST_F(Kernel, ResetEndsBlockedThreads)
+{
+    Spawn([](void*) { iop::SleepThread(); Note("never"); }, 20);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_EQ(iop::CountIopThreads(), 1);
+    iop::ResetIopKernel();
+    EXPECT_EQ(iop::CountIopThreads(), 0);
+    EXPECT_TRUE(TakeLog().empty());
+}
+
+TEST_F(Kernel, ConsoleOutputIsKeptForTests)
+{
+    iop::Kprintf("ERROR IOP: ");
+    iop::Kprintf("code %d\n", 7);
+    EXPECT_EQ(iop::TakeIopConsole(), "ERROR IOP: code 7\n");
+    EXPECT_EQ(iop::TakeIopConsole(), "");
+}
+
+TEST_F(Kernel, InterruptRunsWhileNoThreadHoldsTheCpu)
+{
+    static int32_t sema;
+    iop::iop_sema_t param;
+    param.initial = 0;
+    param.max = 1;
+    sema = iop::CreateSema(&param);
+    Spawn([](void*) { iop::WaitSema(sema); Note("thread"); }, 20);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    iop::RunIopInterrupt([] {
+        EXPECT_TRUE(iop::QueryIntrContext());
+        Note("interrupt");
+        iop::iSignalSema(sema);
+    });
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"interrupt", "thread"}));
+}

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <cstring>
+
+#include "platform/iop/IopKernel.h"
+#include "platform/iop/IopModules.h"
+#include "platform/sif/IopBoot.h"
+#include "platform/sif/SifCmd.h"
+#include "platform/sif/SifRpc.h"
+
+namespace {
+
+constexpr uint32_t kEchoServer = 0x7777;
+uint8_t g_receive[8];
+uint8_t g_reply[16];
+iop::SifRpcServerData g_server;
+iop::SifRpcDataQueue g_queue;
+int32_t g_lastSize;
+int32_t g_lastFno;
+
+void* Echo(int32_t fno, void* data, int32_t size)
+{
+    g_lastFno = fno;
+    g_lastSize = size;
+    for (int32_t i = 0; i < 16; ++i) g_reply[i] = uint8_t(0xA0 + i);
+    std::memcpy(g_reply, data, size_t(size));
+    return g_reply;
+}
+
+int32_t EchoModule(int32_t, char**)
+{
+    iop::iop_thread_t param;
+    param.priority = 40;
+    param.thread = [](void*) {
+        iop::sceSifSetRpcQueue(&g_queue, iop::GetThreadId());
+        iop::sceSifRegisterRpc(&g_server, kEchoServer, Echo, g_receive, sizeof g_receive, sizeof g_reply, &g_queue);
+        iop::sceSifRpcLoop(&g_queue);
+    };
+    iop::StartThread(iop::CreateThread(&param), nullptr);
+    return iop::RESIDENT_END;
+}
+
+void ResetEcho()
+{
+    g_server = {};
+    g_queue = {};
+}
+
+const iop::CIopModuleRegistration g_echoModule("SYS\\ECHO.IRX", "echo", EchoModule, ResetEcho);
+
+struct SifRpc : testing::Test {
+    void TearDown() override { ResetIopForTests(); }
+};
+
+}  // namespace
+
+TEST_F(SifRpc, BindAnswersNotYetUntilTheServerExists)
+{
+    SifRpcClientData cd;
+    EXPECT_EQ(sceSifBindRpc(&cd, kEchoServer, 0), 0);
+    EXPECT_EQ(cd.server, nullptr);
+    EXPECT_EQ(sceSifCallRpc(&cd, 1, 0, nullptr, 0, nullptr, 0, nullptr, nullptr), -1);
+    ASSERT_GT(sceSifLoadModule("cdrom0:\\ZOVRNM\\SYS\\ECHO.IRX;1", 0, nullptr), 0);
+    while (!cd.server) sceSifBindRpc(&cd, kEchoServer, 0);
+}
+
+// The bytes sent land in the server's 8-byte buffer (cut to its size); the
+// reply comes back cut to the caller's size.
+TEST_F(SifRpc, CallCopiesSendAndReplyBytesWithinTheBuffers)
+{
+    ASSERT_GT(sceSifLoadModule("host:SYS/echo.irx", 0, nullptr), 0);
+    SifRpcClientData cd;
+    while (!cd.server) sceSifBindRpc(&cd, kEchoServer, 0);
+    const uint8_t send[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    uint8_t reply[12];
+    std::memset(reply, 0xEE, sizeof reply);
+    ASSERT_EQ(sceSifCallRpc(&cd, 0x8300, 0, send, 10, reply, 10, nullptr, nullptr), 0);
+    EXPECT_EQ(g_lastFno, 0x8300);
+    EXPECT_EQ(g_lastSize, 8);
+    const uint8_t expected[12] = {1, 2, 3, 4, 5, 6, 7, 8, 0xA8, 0xA9, 0xEE, 0xEE};
+    EXPECT_EQ(std::memcmp(reply, expected, 12), 0);
+}
+
+TEST_F(SifRpc, NoWaitCallIsPolledUntilDone)
+{
+    ASSERT_GT(sceSifLoadModule("SYS\\ECHO.IRX", 0, nullptr), 0);
+    SifRpcClientData cd;
+    while (!cd.server) sceSifBindRpc(&cd, kEchoServer, 0);
+    std::atomic<int> ends{0};
+    uint8_t reply[4] = {};
+    const uint8_t send[4] = {9, 8, 7, 6};
+    ASSERT_EQ(sceSifCallRpc(&cd, 0, SIF_RPC_M_NOWAIT, send, 4, reply, 4,
+                            [](void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &ends),
+              0);
+    while (sceSifCheckStatRpc(&cd) == 1) {
+    }
+    EXPECT_EQ(reply[0], 9);
+    WaitEeInterruptsIdle();
+    EXPECT_EQ(ends.load(), 1);
+}
+
+TEST_F(SifRpc, UnknownModuleAndRebootForgetWhatWasLoaded)
+{
+    EXPECT_LT(sceSifLoadModule("cdrom0:\\ZOVRNM\\SYS\\NOSUCH.IRX;1", 0, nullptr), 0);
+    const int32_t id = sceSifLoadModule("cdrom0:\\ZOVRNM\\SYS\\ECHO.IRX;1", 0, nullptr);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(sceSifLoadModule("SYS\\ECHO.IRX", 0, nullptr), id);   // already resident
+    EXPECT_TRUE(iop::IsIopModuleResident("echo"));
+    while (!IsSifRpcServerRegistered(kEchoServer)) {
+    }
+    ASSERT_EQ(sceSifRebootIop("cdrom0:\\ZOVRNM\\SYS\\IOPRP.IMG;1"), 1);
+    EXPECT_EQ(sceSifSyncIop(), 1);
+    EXPECT_FALSE(iop::IsIopModuleResident("echo"));
+    EXPECT_FALSE(IsSifRpcServerRegistered(kEchoServer));
+    EXPECT_NE(iop::FindIopModule("host:SYS\\PADMAN.IRX"), nullptr);
+    EXPECT_EQ(iop::FindIopModule("host:XSYS\\PADMAN.IRX"), nullptr);
+}
+
+TEST_F(SifRpc, ModuleLoadsFromAnImageInIopMemory)
+{
+    const auto image = iop::MakeIopModuleImage("SYS\\ECHO.IRX");
+    const uint32_t addr = sceSifAllocIopHeap(uint32_t(image.size()));
+    ASSERT_NE(addr, 0u);
+    SifDmaTransfer dma{image.data(), addr, int32_t(image.size()), 0};
+    ASSERT_NE(sceSifSetDma(&dma, 1), 0u);
+    EXPECT_GT(sceSifLoadModuleBuffer(addr, 0, nullptr), 0);
+    EXPECT_TRUE(iop::IsIopModuleResident("echo"));
+    EXPECT_EQ(sceSifFreeIopHeap(addr), 0);
+    SifDmaTransfer outside{image.data(), 0x1FFFFF, 8, 0};
+    EXPECT_EQ(sceSifSetDma(&outside, 1), 0u);
+}
+
+TEST_F(SifRpc, CommandFromAModuleRunsTheHandlerOnTheInterruptThread)
+{
+    static SifCmdHandlerData table[16];
+    sceSifSetCmdBuffer(table, 16);
+    struct Seen {
+        uint8_t packet[16];
+        bool otherThread;
+        std::thread::id test;
+    } seen{};
+    seen.test = std::this_thread::get_id();
+    sceSifAddCmdHandler(0,
+                        [](void* packet, void* data) {
+                            Seen* s = static_cast<Seen*>(data);
+                            std::memcpy(s->packet, packet, 16);
+                            s->otherThread = std::this_thread::get_id() != s->test;
+                        },
+                        &seen);
+    SifCmdHeader header{};
+    header.opt = 1 | (5u << 1);   // channel 1, play ID 5
+    ASSERT_NE(iop::sceSifSendCmd(0, &header, 16, 0, nullptr, 0), 0u);
+    WaitEeInterruptsIdle();
+    const uint8_t expected[16] = {0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0B, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(seen.packet, expected, 16), 0);
+    EXPECT_TRUE(seen.otherThread);
+    SetSifSendCmdFailure(true);
+    EXPECT_EQ(iop::sceSifSendCmd(0, &header, 16, 0, nullptr, 0), 0u);
+}
+
+TEST_F(SifRpc, SetSoftwareRegisterCommandCrossesBothWays)
+{
+    SifCmdSRegData command{};
+    command.reg = 31;
+    command.value = 1;
+    EXPECT_EQ(iop::sceSifGetSreg(31), 0u);
+    ASSERT_NE(sceSifSendCmd(SIF_CMD_SET_SREG, &command, sizeof command, nullptr, 0, 0), 0u);
+    EXPECT_EQ(iop::sceSifGetSreg(31), 1u);
+    SifCmdSRegData back{};
+    back.reg = 31;
+    back.value = 1;
+    ASSERT_NE(iop::sceSifSendCmd(SIF_CMD_SET_SREG, &back, sizeof back, 0, nullptr, 0), 0u);
+    WaitEeInterruptsIdle();
+    EXPECT_EQ(sceSifGetSreg(31), 1u);
+}

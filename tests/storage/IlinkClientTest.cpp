@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/FileExists.h"
+#include "core/StorageMedium.h"
+#include "iop/hostlink/HostLinkFixture.h"
+#include "storage/IlinkClient.h"
+#include "storage/PS2ILinkStore.h"
+#include "storage/PlatformStore.h"
+#include "support/CaptureStdout.h"
+
+namespace {
+
+uint32_t Word(const std::vector<uint8_t>& p, size_t offset)
+{
+    uint32_t w;
+    std::memcpy(&w, p.data() + offset, 4);
+    return w;
+}
+
+class IlinkClient : public HostLinkFixture {
+protected:
+    bool CallsTrtest() const override { return false; }
+    void SetUp() override
+    {
+        HostLinkFixture::SetUp();
+        ASSERT_EQ(ilink_rpcinit(), 1);
+    }
+    void TearDown() override
+    {
+        SetStorageMedium(kMediumHost);
+        ResetIlinkClient();
+        HostLinkFixture::TearDown();
+    }
+    // Requests of one command received by the host since index from.
+    std::vector<std::vector<uint8_t>> RequestsOf(uint8_t command, size_t from = 0)
+    {
+        std::vector<std::vector<uint8_t>> out;
+        const auto all = peer->GetRequests();
+        for (size_t i = from; i < all.size(); ++i)
+            if (all[i][0] == command) out.push_back(all[i]);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(IlinkClient, Medium5StoreReads20000ByteFileIdentically)
+{
+    const auto bytes = Pattern(20000, 11);
+    WriteHostFile("Missions/Level1.wrl", bytes);
+    SetStorageMedium(kMediumIEEE1394);
+    std::unique_ptr<CStorage> store(CreatePlatformStore("missions\\level1.wrl", kOpenMustExist | kOpenReadOnly));
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(store->Open(), kStorageOK);
+    EXPECT_EQ(store->GetSize(), 20000u);
+    std::vector<uint8_t> read(20000);
+    uint32_t count = 20000;
+    ASSERT_EQ(store->Read(read.data(), count), kStorageOK);
+    EXPECT_EQ(count, 20000u);
+    EXPECT_EQ(read, bytes);
+    EXPECT_EQ(store->Close(), kStorageOK);
+}
+
+TEST_F(IlinkClient, DirectModeReadsStraightFromTheHost)
+{
+    WriteHostFile("d.bin", Pattern(5000, 2));
+    CPS2ILinkStore store("d.bin", kOpenReadOnly | kOpenDirect);
+    ASSERT_EQ(store.Open(), kStorageOK);
+    ASSERT_EQ(store.Seek(1000), kStorageOK);
+    std::vector<uint8_t> read(100);
+    uint32_t count = 100;
+    ASSERT_EQ(store.Read(read.data(), count), kStorageOK);
+    const auto expected = Pattern(5000, 2);
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), expected.begin() + 1000));
+    EXPECT_EQ(store.GetPosition(), 1100u);
+}
+
+TEST_F(IlinkClient, FreadOf200000BytesCallsInChunksOf65532)
+{
+    WriteHostFile("big.bin", Pattern(200000, 5));
+    const int32_t handle = ilink_fopen("big.bin", "rb");
+    ASSERT_GT(handle, 0);
+    const size_t from = peer->GetRequests().size();
+    std::vector<uint8_t> read(200000);
+    EXPECT_EQ(ilink_fread(read.data(), 1, 200000, handle), 200000);
+    EXPECT_EQ(read, Pattern(200000, 5));
+    const auto reads = RequestsOf(3, from);
+    ASSERT_EQ(reads.size(), 4u);
+    const uint32_t counts[4] = {65532, 65532, 65532, 3404};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(Word(reads[i], 4), counts[i]) << i;
+}
+
+TEST_F(IlinkClient, FwriteOf1000BytesSendsThreePacketsAndReadsTwoReplies)
+{
+    const int32_t handle = ilink_fopen("w.bin", "wb");
+    ASSERT_GT(handle, 0);
+    const size_t requestsBefore = peer->GetRequests().size();
+    const size_t repliesBefore = peer->GetReplies().size();
+    const auto bytes = Pattern(1000, 4);
+    EXPECT_EQ(ilink_fwrite(bytes.data(), 1, 1000, handle), 1000);
+    const auto requests = peer->GetRequests();
+    ASSERT_EQ(requests.size() - requestsBefore, 3u);
+    EXPECT_EQ(requests[requestsBefore][0], 4);
+    EXPECT_EQ(Word(requests[requestsBefore], 4), 1000u);
+    EXPECT_EQ(requests[requestsBefore + 1][0], 132);
+    EXPECT_EQ(Word(requests[requestsBefore + 1], 4), 496u);
+    EXPECT_EQ(requests[requestsBefore + 2][0], 132);
+    EXPECT_EQ(Word(requests[requestsBefore + 2], 4), 12u);
+    EXPECT_EQ(peer->GetReplies().size() - repliesBefore, 2u);
+    EXPECT_EQ(ilink_fclose(handle), 0);
+    EXPECT_EQ(ReadHostFile("w.bin"), bytes);
+}
+
+TEST_F(IlinkClient, LogLineReachesHostCutTo495)
+{
+    ilink_sendlog(std::string(600, 'x').c_str());
+    ASSERT_EQ(peer->GetLogLines().size(), 1u);
+    EXPECT_EQ(peer->GetLogLines()[0], std::string(495, 'x'));
+}
+
+TEST_F(IlinkClient, SecondInitWarnsAndBindsNothing)
+{
+    CaptureStdout out;
+    EXPECT_EQ(ilink_rpcinit(), 0);
+    EXPECT_EQ(out.Take(), "WARRNING : ilink_rpcinit() already initialized\n");
+}
+
+TEST_F(IlinkClient, SeekAndTellAnswerTheHostsPositions)
+{
+    WriteHostFile("s.bin", Pattern(777));
+    const int32_t handle = ilink_fopen("s.bin", "rb");
+    EXPECT_EQ(ilink_fseek(handle, 0, 2), 777);
+    EXPECT_EQ(ilink_ftell(handle), 777);
+    peer->CorruptNextReply(9);
+    EXPECT_EQ(ilink_ftell(handle), -1);
+}
+
+TEST_F(IlinkClient, StoreRefusesWhatItCannotDo)
+{
+    WriteHostFile("empty.bin", {});
+    CPS2ILinkStore missing("nope.bin", kOpenReadOnly);
+    EXPECT_EQ(missing.Open(), kStorageFailed);
+    EXPECT_EQ(missing.Write("a", 1), kStorageNotOpen);
+    EXPECT_EQ(missing.SetSize(10), kStorageNotSupported);
+    CPS2ILinkStore empty("empty.bin", kOpenReadOnly);
+    EXPECT_EQ(empty.Open(), kStorageFileNotFound);
+    EXPECT_FALSE(empty.IsOpen());
+    CPS2ILinkStore outside("../escape.bin", kOpenReadOnly);
+    EXPECT_EQ(outside.Open(), kStorageFailed);
+}
+
+TEST_F(IlinkClient, FileExistsAsksTheHostOnMedium5)
+{
+    WriteHostFile("here.txt", {1});
+    SetStorageMedium(kMediumIEEE1394);
+    EXPECT_TRUE(FileExists("here.txt"));
+    EXPECT_FALSE(FileExists("gone.txt"));
+}
+
+TEST(IlinkClientUnbound, CallsFailBeforeInitialisation)
+{
+    EXPECT_EQ(ilink_fopen("a", "rb"), -1);
+    EXPECT_EQ(ilink_fread(nullptr, 1, 1, 1), -1);
+    EXPECT_EQ(ilink_ftell(1), -1);
+    CaptureStdout out;
+    EXPECT_EQ(ilink_rpcinit(), -1);   // no lnkhost loaded: nothing answers
+    EXPECT_EQ(out.Take(), "ilink_rpcinit(): server 0x80000bc6 does not answer\n");
+    ResetIlinkClient();
+    ResetIopForTests();
+}
