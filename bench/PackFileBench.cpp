@@ -1,0 +1,113 @@
+// Pack file reading: opening a pack (reading its index) and finding items
+// by name. A lookup is one hash probe, so the time per item should stay
+// flat as the pack grows from 1,000 to 100,000 items.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "packtool/PackWriter.h"
+#include "storage/BinPackage.h"
+#include "storage/MemoryStore.h"
+
+namespace {
+
+struct BenchPack {
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> names;
+
+    explicit BenchPack(size_t count)
+    {
+        std::vector<PackWriterItem> items;
+        items.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            PackWriterItem item;
+            item.name = "Textures\\Level" + std::to_string(i % 37) + "\\Item" + std::to_string(i) + ".tga";
+            item.data.assign(16, static_cast<uint8_t>(i));
+            names.push_back(item.name);
+            items.push_back(std::move(item));
+        }
+        BuildPackFile(items, {}, bytes);
+    }
+};
+
+const BenchPack& PackOf(size_t count)
+{
+    static std::vector<std::pair<size_t, BenchPack*>> packs;
+    for (auto& entry : packs)
+        if (entry.first == count) return *entry.second;
+    packs.emplace_back(count, new BenchPack(count));
+    return *packs.back().second;
+}
+
+void BM_OpenPack(benchmark::State& state)
+{
+    const BenchPack& pack = PackOf(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        CMemoryStore store(const_cast<uint8_t*>(pack.bytes.data()), static_cast<uint32_t>(pack.bytes.size()), true);
+        CBinPackage package(&store, true);
+        if (package.Open() != 0) state.SkipWithError("pack did not open");
+        benchmark::DoNotOptimize(package.GetDataEnd());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_OpenPack)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Opens every item by name (as the resource manager does) and gives it back.
+void BM_OpenEveryItemByName(benchmark::State& state)
+{
+    const BenchPack& pack = PackOf(static_cast<size_t>(state.range(0)));
+    CMemoryStore store(const_cast<uint8_t*>(pack.bytes.data()), static_cast<uint32_t>(pack.bytes.size()), true);
+    CBinPackage package(&store, true);
+    if (package.Open() != 0) state.SkipWithError("pack did not open");
+    for (auto _ : state) {
+        for (const std::string& name : pack.names) {
+            CStorage* item = nullptr;
+            if (package.OpenItem(name, item) != 0) state.SkipWithError("item not found");
+            package.CloseItem(item);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_OpenEveryItemByName)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The lookup alone.
+void BM_ItemInfoByName(benchmark::State& state)
+{
+    const BenchPack& pack = PackOf(static_cast<size_t>(state.range(0)));
+    CMemoryStore store(const_cast<uint8_t*>(pack.bytes.data()), static_cast<uint32_t>(pack.bytes.size()), true);
+    CBinPackage package(&store, false);
+    if (package.Open() != 0) state.SkipWithError("pack did not open");
+    CPackageItemInfo info;
+    for (auto _ : state) {
+        for (const std::string& name : pack.names) benchmark::DoNotOptimize(package.GetItemInfo(name, info));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ItemInfoByName)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The same number of lookups (1,000 names spread over the pack) whatever
+// the pack's size: with the working set held equal, the time per lookup
+// shows the cost of the lookup itself.
+void BM_ThousandLookupsInPackOfSize(benchmark::State& state)
+{
+    const size_t count = static_cast<size_t>(state.range(0));
+    const BenchPack& pack = PackOf(count);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < 1000; ++i) names.push_back(pack.names[i * (count / 1000)]);
+    CMemoryStore store(const_cast<uint8_t*>(pack.bytes.data()), static_cast<uint32_t>(pack.bytes.size()), true);
+    CBinPackage package(&store, false);
+    if (package.Open() != 0) state.SkipWithError("pack did not open");
+    CPackageItemInfo info;
+    for (auto _ : state) {
+        for (const std::string& name : names) benchmark::DoNotOptimize(package.GetItemInfo(name, info));
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_ThousandLookupsInPackOfSize)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,770 @@
+#include "storage/BinPackage.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <new>
+#include <unordered_map>
+#include <utility>
+
+#include "core/Utilities.h"
+#include "storage/SubStorage.h"
+#include "storage/WindowPool.h"
+
+namespace {
+
+constexpr uint32_t kModeCreate = kOpenWrite;                            // 1
+constexpr uint32_t kModeReadWrite = kOpenMustExist;                     // 2
+constexpr uint32_t kModeReadOnly = kOpenMustExist | kOpenReadOnly;      // 6
+// Magic and header as the space use counts them, whatever the version.
+constexpr uint32_t kHeaderBytesForSpaceUse = 47;
+
+struct SRecord {
+    uint32_t offset = 0;
+    uint32_t length = 0;
+    uint32_t block = 0;
+    uint32_t tag = 0;
+    uint16_t field = 0;  // version-3 records only
+};
+
+SRecord DecodeRecord(const uint8_t* bytes, uint8_t kind)
+{
+    SRecord record;
+    record.offset = GetLe32(bytes);
+    record.length = GetLe32(bytes + 4);
+    switch (kind) {
+    case kPackIndexBlock:
+        record.block = GetLe32(bytes + 8);
+        record.tag = GetLe32(bytes + 12);
+        break;
+    case kPackIndexV3:
+        record.field = GetLe16(bytes + 8);
+        record.tag = GetLe32(bytes + 10);
+        break;
+    default:
+        record.tag = GetLe32(bytes + 8);
+        break;
+    }
+    return record;
+}
+
+// The record in its on-file form; answers its size.
+uint32_t EncodeRecord(const SRecord& record, uint8_t kind, uint8_t* bytes)
+{
+    PutLe32(bytes, record.offset);
+    PutLe32(bytes + 4, record.length);
+    switch (kind) {
+    case kPackIndexBlock:
+        PutLe32(bytes + 8, record.block);
+        PutLe32(bytes + 12, record.tag);
+        break;
+    case kPackIndexV3:
+        PutLe16(bytes + 8, record.field);
+        PutLe32(bytes + 10, record.tag);
+        break;
+    default:
+        PutLe32(bytes + 8, record.tag);
+        break;
+    }
+    return PackRecordSize(kind);
+}
+
+// Reads exactly count bytes: a short read is a failure, not fewer bytes.
+int32_t ReadExact(CStorage& storage, void* buffer, uint32_t count)
+{
+    uint32_t delivered = count;
+    const int32_t result = storage.Read(buffer, delivered);
+    if (result != kStorageOK) return result;
+    return delivered == count ? kStorageOK : kStorageFailed;
+}
+
+// The magic text with its NUL, then the byte that follows it (not
+// examined). Read as a block: a file that is no pack is not read up to its
+// first NUL, wherever that lies.
+bool ReadMagic(CStorage& storage, const char* text, size_t textSize)
+{
+    char bytes[64];
+    const uint32_t count = static_cast<uint32_t>(textSize + 1);
+    if (count > sizeof bytes || ReadExact(storage, bytes, count) != kStorageOK) return false;
+    return std::memcmp(bytes, text, textSize) == 0;
+}
+
+int32_t WriteMagic(CStorage& storage, const char* text, size_t textSize)
+{
+    int32_t result = storage.Write(text, static_cast<uint32_t>(textSize));
+    if (result != kStorageOK) return result;
+    const uint8_t end = kPackMagicEnd;
+    return storage.Write(&end, 1);
+}
+
+// Blocks that n bytes need; below a block size of 2 every byte is a block.
+uint64_t BlocksFor(uint64_t n, uint32_t blockSize)
+{
+    if (blockSize < 2) return n;
+    return (n + blockSize - 1) / blockSize;
+}
+
+}  // namespace
+
+// The index: records by item name, one probe a lookup. Each record keeps
+// its place in the file's index, so that ties and a rewritten index stay in
+// the order they had.
+class CBinPackage::CIndex {
+public:
+    explicit CIndex(uint32_t buckets)
+    {
+        m_lookup.max_load_factor(2.0f);
+        m_lookup.reserve(std::max<uint32_t>(buckets, 1));
+    }
+
+    // A name that is already there keeps the later record, in the later place.
+    void Put(const std::string& name, const SRecord& record) { m_lookup[name] = {record, m_nextOrder++}; }
+
+    const SRecord* Find(const std::string& name) const
+    {
+        auto found = m_lookup.find(name);
+        return found == m_lookup.end() ? nullptr : &found->second.record;
+    }
+
+    bool Remove(const std::string& name, SRecord& removed)
+    {
+        auto found = m_lookup.find(name);
+        if (found == m_lookup.end()) return false;
+        removed = found->second.record;
+        m_lookup.erase(found);
+        return true;
+    }
+
+    // An entry already under the new name is replaced; the record keeps its place.
+    bool Rename(const std::string& oldName, const std::string& newName)
+    {
+        if (!m_lookup.count(oldName)) return false;
+        if (oldName == newName) return true;
+        m_lookup.erase(newName);
+        auto node = m_lookup.extract(oldName);
+        node.key() = newName;
+        m_lookup.insert(std::move(node));
+        return true;
+    }
+
+    uint32_t Count() const { return static_cast<uint32_t>(m_lookup.size()); }
+
+    // Every entry in index order.
+    template <typename F>
+    void ForEach(F&& visit) const
+    {
+        std::vector<const std::pair<const std::string, Slot>*> entries;
+        entries.reserve(m_lookup.size());
+        for (const auto& entry : m_lookup) entries.push_back(&entry);
+        std::sort(entries.begin(), entries.end(),
+                  [](const auto* a, const auto* b) { return a->second.order < b->second.order; });
+        for (const auto* entry : entries) visit(entry->first, entry->second.record);
+    }
+
+private:
+    struct Slot {
+        SRecord record;
+        uint32_t order;
+    };
+    std::unordered_map<std::string, Slot> m_lookup;
+    uint32_t m_nextOrder = 0;
+};
+
+CBinPackage::CBinPackage(const std::string& fileName, bool readOnly, bool writableFile)
+    : m_name(fileName),
+      m_readOnly(readOnly),
+      m_writableFile(writableFile),
+      m_ownsStorage(true),
+      m_pool(std::make_unique<CWindowPool>())
+{
+}
+
+CBinPackage::CBinPackage(CStorage* storage, bool usePool)
+    : m_storage(storage), m_readOnly(true), m_ownsStorage(false)
+{
+    if (usePool) m_pool = std::make_unique<CWindowPool>();
+}
+
+CBinPackage::~CBinPackage()
+{
+    Close();
+    if (m_pool) m_pool->ClosePool();
+    m_pool.reset();
+    m_index.reset();
+    DestroyOwnedStorage();
+}
+
+void CBinPackage::DestroyOwnedStorage()
+{
+    if (!m_ownsStorage) return;
+    delete m_storage;
+    m_storage = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Opening and the index
+// ---------------------------------------------------------------------------
+
+int32_t CBinPackage::Open()
+{
+    if (m_open) return kStorageOK;
+    const int32_t result = OpenFile();
+    FillPool();
+    if (result != kStorageOK) {
+        // Nothing may stay open behind a package that did not open.
+        DestroyOwnedStorage();
+        return result;
+    }
+    m_open = true;
+
+    OpenAccessLog(m_name);
+    WriteLogText("// Voskar Pack File Log\r\n");
+    WriteLogText("// Binary-based pack:  ");
+    WriteLogText(m_name);
+    WriteLogText("\r\n");
+    char line[64];
+    std::snprintf(line, sizeof line, "// Items in package:  %i\r\n", m_index ? static_cast<int>(m_index->Count()) : 0);
+    WriteLogText(line);
+    WriteLogVersion();
+    return kStorageOK;
+}
+
+int32_t CBinPackage::OpenFile()
+{
+    if (m_ownsStorage && !m_storage) {
+        const uint32_t mode = (m_readOnly && !m_writableFile) ? kModeReadOnly : kModeReadWrite;
+        m_storage = CreateStore(m_name, mode);
+        if (!m_storage) return kStorageOutOfMemory;
+        const int32_t result = m_storage->Open();
+        if (result != kStorageOK) {
+            DestroyOwnedStorage();
+            return result;
+        }
+    }
+    if (!m_storage) return kStorageFailed;
+    return ReadIndex();
+}
+
+int32_t CBinPackage::ReadIndex()
+{
+    if (!m_storage || !m_storage->IsOpen()) return kStorageFailed;
+    CStorage& file = *m_storage;
+    const uint32_t fileSize = file.GetSize();
+
+    if (file.SeekToStart() != kStorageOK) return kStorageFailed;
+    if (!ReadMagic(file, kPackMagic, sizeof kPackMagic)) return kStorageFailed;
+
+    // Up to 30 bytes: the shorter headers of versions 3 and 4 may end the file.
+    m_headerPosition = file.GetPosition();
+    uint8_t raw[kPackHeaderSize] = {};
+    uint32_t delivered = kPackHeaderSize;
+    const int32_t readResult = file.Read(raw, delivered);
+    if (readResult != kStorageOK) return readResult;
+    if (delivered < 2) return kStorageFailed;
+    const uint8_t version = raw[1];
+    const uint32_t headerSize = PackHeaderSize(version);
+    if (headerSize == 0 || delivered < headerSize) return kStorageFailed;
+    m_header = DecodePackHeader(raw, version);
+
+    m_blockAligned = false;
+    m_blockSize = 0;
+    if (version == 3) {
+        m_indexKind = kPackIndexV3;
+    } else if (version == 4) {
+        m_indexKind = kPackIndexPlain;
+    } else if (m_header.blockAligned) {
+        // Every block computation divides by the block size.
+        if (m_header.blockSize == 0) return kStorageFailed;
+        m_blockSize = m_header.blockSize;
+        m_blockAligned = true;
+        m_indexKind = kPackIndexBlock;
+    } else {
+        m_indexKind = kPackIndexPlain;
+    }
+
+    if (m_header.state == kPackStateChanging) return Recover();
+
+    const uint32_t headerEnd = m_headerPosition + headerSize;
+    if (m_header.indexOffset != 0 && (m_header.indexOffset < headerEnd || m_header.indexOffset > fileSize))
+        return kStorageFailed;
+    m_dataEnd = m_header.indexOffset != 0 ? m_header.indexOffset : headerEnd;
+
+    try {
+        const int32_t result = ReadIndexEntries(fileSize);
+        if (result != kStorageOK) {
+            m_index.reset();
+            return result;
+        }
+    } catch (const std::bad_alloc&) {
+        m_index.reset();
+        return kStorageOutOfMemory;
+    }
+    m_indexChanged = false;
+    return kStorageOK;
+}
+
+int32_t CBinPackage::ReadIndexEntries(uint32_t fileSize)
+{
+    const uint32_t recordSize = PackRecordSize(m_indexKind);
+    const bool hasIndex = m_header.indexOffset != 0 && m_header.indexSize != 0;
+    const uint32_t count = hasIndex ? m_header.itemCount : 0;
+
+    // Every entry takes at least a length byte, a NUL and its record: a
+    // count the rest of the file cannot hold is a broken header, and must
+    // not size the table.
+    if (hasIndex && uint64_t(count) * (2 + recordSize) > uint64_t(fileSize - m_header.indexOffset))
+        return kStorageFailed;
+
+    auto index = std::make_unique<CIndex>(m_indexKind == kPackIndexV3 ? 1 : count);
+    if (hasIndex && m_storage->Seek(m_header.indexOffset) != kStorageOK) return kStorageFailed;
+
+    char name[256];
+    uint8_t record[kPackRecordSizeBlock];
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t nameLength = 0;
+        if (m_storage->ReadByte(nameLength) != kStorageOK || nameLength == 0) return kStorageFailed;
+        if (ReadExact(*m_storage, name, nameLength) != kStorageOK) return kStorageFailed;
+        name[nameLength] = '\0';
+        if (ReadExact(*m_storage, record, recordSize) != kStorageOK) return kStorageFailed;
+        const SRecord decoded = DecodeRecord(record, m_indexKind);
+        // An item must lie inside the file: its window reads the file.
+        if (uint64_t(decoded.offset) + decoded.length > fileSize) return kStorageFailed;
+        index->Put(std::string(name, std::strlen(name)), decoded);
+    }
+    m_index = std::move(index);
+    return kStorageOK;
+}
+
+void CBinPackage::FillPool()
+{
+    if (!m_pool || !m_storage) return;
+    while (!m_pool->IsFull()) {
+        CSubStorage* window = new (std::nothrow) CSubStorage(m_storage, 0, 1);
+        if (!window) break;
+        m_pool->GiveBack(window);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Items
+// ---------------------------------------------------------------------------
+
+int32_t CBinPackage::OpenItem(const std::string& name, CStorage*& item)
+{
+    const std::string key = NormalizePackageItemName(name);
+    if (!m_open || !m_index) return kStorageFailed;
+    const SRecord* record = m_index->Find(key);
+    if (!record) return kStorageFailed;
+    // A window spans at least two bytes.
+    if (record->length < 2) return kStorageFailed;
+    const uint32_t start = record->offset;
+    const uint32_t end = record->offset + record->length - 1;
+
+    CSubStorage* window = m_pool ? m_pool->Take() : nullptr;
+    if (window) {
+        // Aim the pooled (closed) window at the item.
+        std::destroy_at(window);
+        std::construct_at(window, m_storage, start, end);
+    } else {
+        window = new (std::nothrow) CSubStorage(m_storage, start, end);
+        if (!window) return kStorageOutOfMemory;
+    }
+    const int32_t result = window->Open();
+    if (result != kStorageOK) {
+        ReturnWindow(window);
+        return result;
+    }
+    item = window;
+    LogRetrieval(m_name, key);
+    return kStorageOK;
+}
+
+int32_t CBinPackage::CloseItem(CStorage*& item)
+{
+    if (!item) return kStorageOK;
+    CStorage* given = item;
+    item = nullptr;  // a pooled window may be handed to someone else, or destroyed
+    CSubStorage* window = dynamic_cast<CSubStorage*>(given);
+    if (!window) {
+        delete given;
+        return kStorageOK;
+    }
+    window->Close();
+    ReturnWindow(window);
+    return kStorageOK;
+}
+
+void CBinPackage::ReturnWindow(CSubStorage* window)
+{
+    if (m_pool)
+        m_pool->GiveBack(window);
+    else
+        delete window;
+}
+
+int32_t CBinPackage::GetItemInfo(const std::string& name, CPackageItemInfo& info)
+{
+    const std::string key = NormalizePackageItemName(name);
+    if (!m_open || !m_index) return kStorageFailed;
+    const SRecord* record = m_index->Find(key);
+    if (!record) return kStorageFailed;
+    info.offset = record->offset;
+    info.length = record->length;
+    info.block = m_indexKind == kPackIndexBlock ? record->block : 0;
+    info.tag = record->tag;
+    return kStorageOK;
+}
+
+int32_t CBinPackage::GetItemNames(std::vector<std::string>& names)
+{
+    const bool opened = !m_open && Open() == kStorageOK;
+    names.clear();
+    if (!m_open || !m_index) return kStorageFailed;
+    std::map<uint32_t, std::string> byOffset;
+    m_index->ForEach([&](const std::string& name, const SRecord& record) { byOffset[record.offset] = name; });
+    for (auto& entry : byOffset) names.push_back(std::move(entry.second));
+    if (opened) Close();
+    return kStorageOK;
+}
+
+int32_t CBinPackage::GetItemOrder(std::vector<std::string>& names)
+{
+    const bool opened = !m_open && Open() == kStorageOK;
+    names.clear();
+    if (!m_open || !m_index) return kStorageFailed;
+    std::vector<std::pair<uint32_t, std::string>> items;
+    items.reserve(m_index->Count());
+    m_index->ForEach([&](const std::string& name, const SRecord& record) { items.emplace_back(record.offset, name); });
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& item : items) names.push_back(std::move(item.second));
+    if (opened) Close();
+    return kStorageOK;
+}
+
+float CBinPackage::ComputeSpaceUse() const
+{
+    if (m_indexKind == kPackIndexV3) return 1.0f;
+    uint64_t used = 0;
+    if (m_indexKind == kPackIndexBlock) {
+        m_index->ForEach([&](const std::string&, const SRecord& record) { used += BlocksFor(record.length, m_blockSize); });
+        used += BlocksFor(kHeaderBytesForSpaceUse, m_blockSize);
+        const uint64_t blocks = m_blockSize ? m_dataEnd / m_blockSize : m_dataEnd;
+        return static_cast<float>(used) / static_cast<float>(std::max<uint64_t>(blocks, 1));
+    }
+    m_index->ForEach([&](const std::string&, const SRecord& record) { used += record.length; });
+    used += kHeaderBytesForSpaceUse;
+    return static_cast<float>(used) / static_cast<float>(std::max<uint32_t>(m_dataEnd, 1));
+}
+
+int32_t CBinPackage::GetInfo(CPackageInfo& info)
+{
+    bool opened = false;
+    if (!m_open) {
+        const int32_t result = Open();
+        if (result != kStorageOK) return result;
+        opened = true;
+    }
+    if (!m_index) return kStorageFailed;
+    info.kind = kPackageKindBinary;
+    info.version = m_header.version;
+    info.flags = m_header.flags;
+    info.itemCount = m_index->Count();
+    info.info = m_header.info;
+    info.spaceUse = ComputeSpaceUse();
+    if (opened) Close();
+    return kStorageOK;
+}
+
+// ---------------------------------------------------------------------------
+// Adding (not offered by pack files) and the reserved operations
+// ---------------------------------------------------------------------------
+
+int32_t CBinPackage::CheckNewItem(const std::string& key)
+{
+    if (!m_open || !m_index) return kStorageFailed;
+    if (key.size() > kMaxItemNameLength) return kStorageFailed;
+    return kStorageOK;
+}
+
+int32_t CBinPackage::AddItem(const std::string& name, const std::string& source)
+{
+    const std::string key = NormalizePackageItemName(name);
+    int32_t result = CheckNewItem(key);
+    if (result != kStorageOK) return result;
+    if (m_index->Find(key)) return kPackageItemExists;
+    return DoAddItem(key, source);
+}
+
+int32_t CBinPackage::AddItemFromBuffer(const std::string& name, const void* data, uint32_t length)
+{
+    const std::string key = NormalizePackageItemName(name);
+    int32_t result = CheckNewItem(key);
+    if (result != kStorageOK) return result;
+    if (length == 0) return kPackageItemEmpty;
+    if (m_index->Find(key)) return kPackageItemExists;
+    return DoAddItemFromBuffer(key, data, length);
+}
+
+int32_t CBinPackage::AddItemFromStorage(const std::string& name, CStorage& source)
+{
+    const std::string key = NormalizePackageItemName(name);
+    int32_t result = CheckNewItem(key);
+    if (result != kStorageOK) return result;
+    if (source.GetSize() == 0) return kPackageItemEmpty;
+    if (m_index->Find(key)) return kPackageItemExists;
+    return DoAddItemFromStorage(key, source);
+}
+
+// Pack files are built by the pack tool; the program never adds items.
+int32_t CBinPackage::DoAddItem(const std::string&, const std::string&) { return kStorageNotSupported; }
+int32_t CBinPackage::DoAddItemFromBuffer(const std::string&, const void*, uint32_t) { return kStorageNotSupported; }
+int32_t CBinPackage::DoAddItemFromStorage(const std::string&, CStorage&) { return kStorageNotSupported; }
+
+int32_t CBinPackage::Reserved1()
+{
+    if (!m_open) return kStorageFailed;
+    if (m_readOnly) return kPackageReadOnly;
+    return m_indexKind == kPackIndexV3 ? kStorageFailed : kStorageNotSupported;
+}
+
+int32_t CBinPackage::Reserved2() { return Reserved1(); }
+
+// ---------------------------------------------------------------------------
+// The package file, changes and recovery
+// ---------------------------------------------------------------------------
+
+int32_t CBinPackage::Create()
+{
+    if (m_open) return kStorageFailed;
+    if (m_name.empty()) return kStorageNoPackageFileName;
+    Delete();
+    CStorage* file = CreateStore(m_name, kModeCreate);
+    if (!file) return kStorageOutOfMemory;
+    int32_t result = file->Open();
+    if (result != kStorageOK) {
+        delete file;
+        return result;
+    }
+    CPackHeader header;
+    header.version = kPackCurrentVersion;
+    uint8_t bytes[kPackHeaderSize];
+    EncodePackHeader(header, bytes);
+    result = WriteMagic(*file, kPackMagic, sizeof kPackMagic);
+    if (result == kStorageOK) result = file->Write(bytes, kPackHeaderSize);
+    // An older file under the name would otherwise keep its tail; stores
+    // that cannot resize refuse, which changes nothing.
+    if (result == kStorageOK) file->SetSize(file->GetPosition());
+    delete file;
+    return result;
+}
+
+int32_t CBinPackage::Delete()
+{
+    if (m_open) return kStorageFailed;
+    if (m_name.empty()) return kStorageNoPackageFileName;
+    return kStorageNotSupported;
+}
+
+int32_t CBinPackage::WriteEntries(CStorage& target)
+{
+    int32_t result = kStorageOK;
+    uint8_t entry[1 + 256 + kPackRecordSizeBlock];
+    m_index->ForEach([&](const std::string& name, const SRecord& record) {
+        if (result != kStorageOK) return;
+        uint32_t size = 0;
+        entry[size++] = static_cast<uint8_t>(name.size() + 1);
+        std::memcpy(entry + size, name.c_str(), name.size() + 1);
+        size += static_cast<uint32_t>(name.size() + 1);
+        size += EncodeRecord(record, m_indexKind, entry + size);
+        result = target.Write(entry, size);
+    });
+    return result;
+}
+
+int32_t CBinPackage::BeginChange()
+{
+    if (m_indexChanged) return kStorageOK;
+    const std::string adjunctName = GetAdjunctName();
+    DeleteStore(adjunctName);
+
+    // Without a complete adjunct an interrupted change could not be undone:
+    // the change is refused rather than begun unguarded.
+    CStorage* adjunct = CreateStore(adjunctName, kModeCreate);
+    if (!adjunct) return kStorageOutOfMemory;
+    int32_t result = adjunct->Open();
+    if (result == kStorageOK) {
+        uint8_t header[kPackHeaderSize];
+        EncodePackHeader(m_header, header);
+        result = WriteMagic(*adjunct, kPackRecoverMagic, sizeof kPackRecoverMagic);
+        if (result == kStorageOK) result = adjunct->Write(header, kPackHeaderSize);
+        if (result == kStorageOK) result = WriteEntries(*adjunct);
+        // An older, longer adjunct must not leave its tail behind the index.
+        if (result == kStorageOK) adjunct->SetSize(adjunct->GetPosition());
+    }
+    delete adjunct;
+    if (result != kStorageOK) return result;
+
+    const uint32_t position = m_storage->GetPosition();
+    result = m_storage->Seek(m_headerPosition);
+    const uint8_t mark = kPackStateChanging;
+    if (result == kStorageOK) result = m_storage->Write(&mark, 1);
+    m_storage->Seek(position);
+    if (result != kStorageOK) return result;
+    m_indexChanged = true;
+    return kStorageOK;
+}
+
+int32_t CBinPackage::RemoveItem(const std::string& name)
+{
+    const std::string key = NormalizePackageItemName(name);
+    if (!m_open || !m_index) return kStorageFailed;
+    if (m_readOnly) return kPackageReadOnly;
+    if (m_indexKind == kPackIndexV3) return kStorageFailed;
+    const int32_t result = BeginChange();
+    if (result != kStorageOK) return result;
+    SRecord removed;
+    if (!m_index->Remove(key, removed)) return kStorageFailed;
+    m_header.freeBytes += removed.length;
+    return kStorageOK;
+}
+
+int32_t CBinPackage::RenameItem(const std::string& oldName, const std::string& newName)
+{
+    const std::string oldKey = NormalizePackageItemName(oldName);
+    const std::string newKey = NormalizePackageItemName(newName);
+    if (!m_open || !m_index) return kStorageFailed;
+    if (m_readOnly) return kPackageReadOnly;
+    if (newKey.size() > kMaxItemNameLength) return kStorageFailed;
+    if (m_indexKind == kPackIndexV3) return kStorageFailed;
+    const int32_t result = BeginChange();
+    if (result != kStorageOK) return result;
+    return m_index->Rename(oldKey, newKey) ? kStorageOK : kStorageFailed;
+}
+
+int32_t CBinPackage::Flush()
+{
+    if (!m_open) return kStorageFailed;
+    return WriteIndex();
+}
+
+int32_t CBinPackage::WriteIndex()
+{
+    if (!m_storage || !m_storage->IsOpen()) return kStorageFailed;
+    if (!m_indexChanged) return kStorageOK;
+    if (m_readOnly) return kStorageOK;
+    if (m_indexKind == kPackIndexV3 || !m_index) return kStorageFailed;
+    CStorage& file = *m_storage;
+
+    int32_t result = file.SeekToStart();
+    if (result == kStorageOK) result = WriteMagic(file, kPackMagic, sizeof kPackMagic);
+    if (result != kStorageOK) return result;
+
+    // A version-4 header is 6 bytes shorter than the current one and the
+    // item data follows it: it is rewritten in its own layout, not widened
+    // over the first item's bytes.
+    const bool keepsVersion4 = m_header.version == 4;
+    m_header.state = kPackStateConsistent;
+    m_header.version = keepsVersion4 ? 4 : kPackCurrentVersion;
+    m_header.flags = 0;
+    m_header.indexSize = 0;
+    m_header.blockAligned = m_blockAligned ? 1 : 0;
+    m_header.blockSize = m_blockSize;
+    m_header.itemCount = m_index->Count();
+    m_header.indexOffset = m_header.itemCount ? m_dataEnd : 0;
+
+    const uint32_t headerPosition = file.GetPosition();
+    if (m_header.itemCount) {
+        result = file.Seek(m_dataEnd);
+        if (result == kStorageOK) result = WriteEntries(file);
+        if (result != kStorageOK) return result;
+        const uint32_t end = file.GetPosition();
+        m_header.indexSize = end - m_dataEnd + 1;
+        // Only stores that can resize honour this; the rest keep their length.
+        file.SetSize(end + 1);
+    }
+
+    uint8_t header[kPackHeaderSize];
+    EncodePackHeader(m_header, header);
+    result = file.Seek(headerPosition);
+    if (result == kStorageOK) result = file.Write(header, keepsVersion4 ? kPackHeaderSizeV4 : kPackHeaderSize);
+    if (result != kStorageOK) return result;
+
+    m_indexChanged = false;
+    DeleteStore(GetAdjunctName());
+    return kStorageOK;
+}
+
+int32_t CBinPackage::Recover()
+{
+    // A file that is still marked after one repair cannot be written: it is
+    // refused instead of being repaired again and again.
+    if (m_recovering) return kStorageFailed;
+    const std::string adjunctName = GetAdjunctName();
+    if (m_name.empty() || !StoreExists(adjunctName)) return kStorageFailed;
+
+    CStorage* adjunct = CreateStore(adjunctName, kModeReadOnly);
+    if (!adjunct) return kStorageOutOfMemory;
+    std::unique_ptr<CStorage> adjunctOwner(adjunct);
+    int32_t result = adjunct->Open();
+    if (result != kStorageOK) return result;
+
+    uint8_t raw[kPackHeaderSize];
+    if (!ReadMagic(*adjunct, kPackRecoverMagic, sizeof kPackRecoverMagic)) return kStorageFailed;
+    result = ReadExact(*adjunct, raw, kPackHeaderSize);
+    if (result != kStorageOK) return result;
+    CPackHeader header = DecodePackHeader(raw, kPackCurrentVersion);
+    if (header.version < 4 || PackHeaderSize(header.version) == 0) return kStorageFailed;
+
+    CStorage& file = *m_storage;
+    const uint32_t adjunctIndex = adjunct->GetPosition();
+    if (header.version == 4) {
+        uint8_t v4[kPackHeaderSizeV4];
+        result = file.Seek(m_headerPosition);
+        if (result == kStorageOK) result = ReadExact(file, v4, kPackHeaderSizeV4);
+        if (result != kStorageOK) return result;
+        header = DecodePackHeader(v4, 4);
+    }
+    header.state = kPackStateConsistent;
+
+    // Every write of the repair is examined: a file that cannot be written
+    // stays as it was and the open fails.
+    if (file.SeekToStart() != kStorageOK || !ReadMagic(file, kPackMagic, sizeof kPackMagic)) return kStorageFailed;
+    EncodePackHeader(header, raw);
+    result = file.Write(raw, header.version == 4 ? kPackHeaderSizeV4 : kPackHeaderSize);
+    if (result != kStorageOK) return result;
+
+    // A pack without items has no index to restore, and its data (removed
+    // items' bytes included) must not be cut off at offset 0.
+    if (header.indexOffset != 0) {
+        result = adjunct->Seek(adjunctIndex);
+        if (result == kStorageOK) result = file.Seek(header.indexOffset);
+        if (result == kStorageOK) result = file.CopyFrom(*adjunct, kCopyAll);
+        if (result != kStorageOK) return result;
+        file.SetSize(file.GetPosition());
+    }
+    adjunctOwner.reset();
+    DeleteStore(adjunctName);
+
+    file.Close();
+    DestroyOwnedStorage();
+    m_recovering = true;
+    result = OpenFile();
+    m_recovering = false;
+    return result;
+}
+
+int32_t CBinPackage::Close()
+{
+    if (!m_open) return kStorageOK;
+    int32_t result = kStorageOK;
+    if (m_ownsStorage) {
+        result = WriteIndex();
+        if (m_storage) m_storage->Close();
+        DestroyOwnedStorage();
+    }
+    m_open = false;
+    CloseAccessLog(m_name);
+    return result;
+}
