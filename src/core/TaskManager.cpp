@@ -529,3 +529,8 @@ bool CTaskManager::HandleConsoleKind(uint8_t kind)
     }
     return true;
 }
+
+bool CTaskManager::HandleEvent(CConsoleEvent& event, CConsoleEventSink::SourceType*)
+{
+    return HandleConsoleKind(event.ucKind);
+}

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/Console.h"
 #include "core/EventSource.h"
 #include "core/GameClock.h"
 #include "core/PS2Timer.h"
@@ -32,7 +33,8 @@ using CFramePulseEventSource = CEventSource<CEventSink<CFramePulseEvent>, CFrame
 class CTaskManager : public CZOVObject,
                      public CGameClock,
                      public CPauseEventSource,
-                     public CFramePulseEventSource {
+                     public CFramePulseEventSource,
+                     public CConsoleEventSink {
 public:
     static constexpr uint32_t kClassID = 0x0F000000;
 
@@ -109,6 +111,7 @@ public:
     // The console's opening (kind 1) and closing (kind 0): the game is paused
     // while the console is open, unless it was already paused when it opened.
     bool HandleConsoleKind(uint8_t kind);
+    bool HandleEvent(CConsoleEvent& event, CConsoleEventSink::SourceType* source) override;
 
 private:
     struct STaskRecord;

@@ -13,12 +13,12 @@
 
 namespace {
 
-using Log = std::vector<std::string>;
+using Lines = std::vector<std::string>;
 
 // A task that writes what happens to it into a shared log and keeps the
 // times it was given.
 struct RecordingTask : CTask {
-    RecordingTask(Log& log, std::string tag) : log(log), tag(std::move(tag)) {}
+    RecordingTask(Lines& log, std::string tag) : log(log), tag(std::move(tag)) {}
 
     int32_t Init(CTaskManager*) override
     {
@@ -40,7 +40,7 @@ struct RecordingTask : CTask {
     void OnSuspend(bool suspended) override { log.push_back("suspend:" + tag + ":" + std::to_string(suspended)); }
     void OnPause(bool paused) override { log.push_back("pause:" + tag + ":" + std::to_string(paused)); }
 
-    Log& log;
+    Lines& log;
     std::string tag;
     int32_t initResult = 0;
     std::function<int32_t()> onExecute;
@@ -51,7 +51,7 @@ struct RecordingTask : CTask {
 // the next scripted frame length and stops the loop when the script ends.
 // The first frame of a loop has no real time (it is measured from Run).
 struct FrameDriver : CEventSink<CFramePulseEvent>, CEventSink<CPauseEvent> {
-    FrameDriver(CTaskManager& manager, uint64_t& now, Log& log) : manager(manager), now(now), log(log)
+    FrameDriver(CTaskManager& manager, uint64_t& now, Lines& log) : manager(manager), now(now), log(log)
     {
         manager.CFramePulseEventSource::AddSink(this);
         manager.CPauseEventSource::AddSink(this);
@@ -79,14 +79,14 @@ struct FrameDriver : CEventSink<CFramePulseEvent>, CEventSink<CPauseEvent> {
 
     CTaskManager& manager;
     uint64_t& now;
-    Log& log;
+    Lines& log;
     std::vector<float> nextMs;
     size_t frame = 0;
 };
 
 struct TaskManagerFixture : testing::Test {
     uint64_t now = 0;
-    Log log;
+    Lines log;
     std::deque<std::unique_ptr<RecordingTask>> tasks;  // outlive the manager
     std::unique_ptr<CTaskManager> manager;
     std::unique_ptr<FrameDriver> driver;
@@ -242,15 +242,15 @@ TEST_F(TaskManagerFixture, PauseAndResumeTakeEffectAtFrameEndInOrder)
     manager->StartGameClock();
     driver->RunFrames({10, 10, 10, 10, 10});
 
-    EXPECT_EQ(Only("exec"), (Log{"exec:t", "pulse", "exec:t", "pulse", "exec:t", "pulse", "exec:t", "pulse",
+    EXPECT_EQ(Only("exec"), (Lines{"exec:t", "pulse", "exec:t", "pulse", "exec:t", "pulse", "exec:t", "pulse",
                                  "exec:t", "pulse", "exec:t", "pulse"}));
-    const Log events = [&] {
-        Log out;
+    const Lines events = [&] {
+        Lines out;
         for (const auto& line : log)
             if (line == "pulse" || line.rfind("pause", 0) == 0) out.push_back(line);
         return out;
     }();
-    EXPECT_EQ(events, (Log{"pulse", "pulse", "pause:t:1", "paused:1", "pulse", "pulse", "pause:t:0", "paused:0",
+    EXPECT_EQ(events, (Lines{"pulse", "pulse", "pause:t:1", "paused:1", "pulse", "pulse", "pause:t:0", "paused:0",
                            "pulse", "pulse"}));
     // Frame 2 still has game time; 3 and 4 have none; frame 5 is measured
     // from the resume, so game time comes back in frame 6.
@@ -322,7 +322,7 @@ TEST_F(TaskManagerFixture, TaskAddedDuringFrameStartsAtOnceAndRunsFromNextFrame)
     manager->Start();
     driver->RunFrames({10, 10, 10});
     // Frame 2: x stands behind the adder, which added y, so x waits.
-    EXPECT_EQ(Only("exec"), (Log{"exec:adder", "pulse", "exec:adder", "pulse", "exec:adder", "pulse", "exec:z",
+    EXPECT_EQ(Only("exec"), (Lines{"exec:adder", "pulse", "exec:adder", "pulse", "exec:adder", "pulse", "exec:z",
                                  "exec:adder", "exec:x", "exec:y", "pulse"}));
     EXPECT_LT(std::find(log.begin(), log.end(), "init:x") - log.begin(),
               std::find(log.begin(), log.end(), "pulse") - log.begin());
@@ -470,7 +470,7 @@ TEST_F(TaskManagerFixture, SuspendedTaskIsSkippedAndResumesWithFreshCountdown)
     EXPECT_TRUE(task.real.empty());
     EXPECT_EQ(manager->ResumeTask("t"), 0);
     EXPECT_EQ(manager->ResumeTask("t"), 1);
-    EXPECT_EQ(Only("suspend"), (Log{"suspend:t:1", "pulse", "pulse", "pulse", "suspend:t:0"}));
+    EXPECT_EQ(Only("suspend"), (Lines{"suspend:t:1", "pulse", "pulse", "pulse", "suspend:t:0"}));
     EXPECT_EQ(manager->SuspendTask("nobody"), 1);
     EXPECT_EQ(manager->ResumeTask("nobody"), 1);
     EXPECT_EQ(manager->GetTaskInfo("nobody", runs, average, interval, suspended), 1);
@@ -532,7 +532,7 @@ TEST_F(TaskManagerFixture, GameClockOperations)
     manager->SetTimeScale(-1.0f);
     EXPECT_TRUE(log.empty());
     manager->SetTimeScale(2.0f);
-    EXPECT_EQ(log, (Log{"scale:t:1>2"}));
+    EXPECT_EQ(log, (Lines{"scale:t:1>2"}));
     EXPECT_EQ(manager->GetTimeScale(), 2.0f);
 
     EXPECT_EQ(manager->ResetGameClock(), 0);
@@ -546,18 +546,25 @@ TEST_F(TaskManagerFixture, ConsolePausesGameWhileOpenUnlessAlreadyPaused)
 {
     RecordingTask& task = NewTask("t");
     int frame = 0;
+    // The console's events arrive through the manager's sink.
+    CConsoleEventSink& sink = *manager;
+    auto send = [&](uint8_t kind) {
+        CConsoleEvent event;
+        event.ucKind = kind;
+        EXPECT_TRUE(sink.HandleEvent(event, nullptr));
+    };
     task.onExecute = [&] {
         ++frame;
         if (frame == 3) manager->StopGameClock();  // paused before the console opens
-        if (frame == 1 || frame == 3) manager->HandleConsoleKind(1);
-        if (frame == 2 || frame == 4) manager->HandleConsoleKind(0);
+        if (frame == 1 || frame == 3) send(1);
+        if (frame == 2 || frame == 4) send(0);
         return 0;
     };
     manager->AddTask("t", &task, 0, 2);
     manager->Start();
     manager->StartGameClock();
     driver->RunFrames({10, 10, 10, 10});
-    EXPECT_EQ(Only("paused"), (Log{"pulse", "paused:1", "pulse", "paused:0", "pulse", "pulse", "pulse"}));
+    EXPECT_EQ(Only("paused"), (Lines{"pulse", "paused:1", "pulse", "paused:0", "pulse", "pulse", "pulse"}));
     EXPECT_FALSE(manager->IsGameClockRunning());
 }
 
