@@ -90,6 +90,8 @@ public:
 
     // The world bound, recomputed first when stale.
     const CBoundingSphere& GetBoundingSphere();
+    // The world bound as last computed, without bringing it up to date.
+    const CBoundingSphere& GetStoredBoundingSphere() const { return mWorldBound; }
     // The node's own bound, centre in its own frame; marks the bounds of
     // this node and its ancestors stale when it changes.
     void SetBoundingSphere(float cx, float cy, float cz, float r);

@@ -1,0 +1,65 @@
+#include "god/AbsMeshObject.h"
+
+#include "core/ClassManager.h"
+#include "engine3d/Abs3DEngine.h"
+#include "engine3d/MeshNode.h"
+#include "engine3d/ModelNode.h"
+
+namespace {
+const CVector3 kAxisY(0.0f, 1.0f, 0.0f);
+
+// A new object of the class, checked to be a T; none otherwise (a made
+// object of another class is destroyed again).
+template <class T>
+T* CreateNode(uint32_t classID)
+{
+    CClassManager* manager = GetClassManager();
+    if (!manager) return nullptr;
+    CZOVObject* object = manager->CreateObject(classID, nullptr);
+    T* node = dynamic_cast<T*>(object);
+    if (!node && object) manager->DestroyObject(object);
+    return node;
+}
+}  // namespace
+
+int32_t CAbsMeshObject::LoadDefaultModel()
+{
+    CModelNode* modelNode = CreateNode<CModelNode>(CModelNode::kClassID);
+    CMeshNode* meshNode = CreateNode<CMeshNode>(CMeshNode::kClassID);
+    if (!modelNode || !meshNode) {
+        if (modelNode) modelNode->Release();
+        if (meshNode) meshNode->Release();
+        return 1;
+    }
+    mpMeshNode = meshNode;
+    mpMesh = meshNode->GetAnimatedMesh();
+    mpMesh->AddSubMesh();
+    modelNode->AddLODChild(meshNode, 0.0f, 0.0f);
+    SetNode(modelNode);
+    if (CAbs3DEngine* engine = FindNamedObject<CAbs3DEngine>("3DEngine")) {
+        if (CSGNode* root = engine->GetDynamicRootNode()) root->AddChild(modelNode);
+    }
+    RebuildMesh();
+    RefreshMeshNode();
+    modelNode->SetHiddenFlag(IsHidden());
+    return 0;
+}
+
+void CAbsMeshObject::Cleanup()
+{
+    // The mesh node and its mesh go with the model node.
+    mpMesh = nullptr;
+    mpMeshNode = nullptr;
+    CActor::Cleanup();
+}
+
+void CAbsMeshObject::RefreshMeshNode()
+{
+    if (!mpMeshNode) return;
+    mpMeshNode->UpdateRadiusFromMesh();
+    if (CSGNode* node = GetNode()) node->RecalcBound();
+}
+
+bool CAbsMeshObject::ContainsPoint(const CVector3&) { return false; }
+
+CVector3 CAbsMeshObject::GetCrossingNormal(const CVector3&, const CVector3&) { return kAxisY; }
