@@ -7,13 +7,20 @@ RELEASE := build/release
 BENCH   := build/bench
 FUZZ    := build/fuzz
 
-.PHONY: run test bench fuzz deps clean
+.PHONY: run test bench fuzz deps disc clean
 
 deps:
 	@sh tools/setup-deps.sh
 
-run: deps
+# The sample disc's packs come from data/packs/<name>; the disc index lists
+# every file under data/disc/ZOVRNM.
+disc: deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DZOV_TESTS=OFF
+	cmake --build $(RELEASE) -j$(JOBS) --target packtool discindex
+	./$(RELEASE)/packtool build data/packs/base data/disc/ZOVRNM/BASE.PAK
+	./$(RELEASE)/discindex data/disc
+
+run: disc
 	cmake --build $(RELEASE) -j$(JOBS) --target flightgame
 	ZOV_DISC_ROOT=$${ZOV_DISC_ROOT:-data/disc} ZOV_HOST_ROOT=$${ZOV_HOST_ROOT:-data/disc} ./$(RELEASE)/flightgame
 

@@ -1,0 +1,3 @@
+#include "input/PumpMessages.h"
+
+int32_t PumpMessages() { return 0; }

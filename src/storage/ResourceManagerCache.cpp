@@ -1,0 +1,560 @@
+// The resource manager's lookup, loading, reference counts and cache.
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include "core/ClassRegistration.h"
+#include "core/Log.h"
+#include "core/StorageMedium.h"
+#include "core/Utilities.h"
+#include "storage/Package.h"
+#include "storage/ResourceManager.h"
+
+// The program's cache entries: all of them are made when the pool is made
+// (during the start-up), so that caching never allocates while the game runs.
+struct CResourceManager::SCachePool {
+    const char* pszItemName = "CResourceManager::CacheItem";
+    const char* pszOwnerName = "CResourceManager";
+    std::vector<SCacheEntry*> freeList;
+    uint32_t ulFreed = 0;
+    uint32_t ulHighWater = 0;
+
+    SCachePool()
+    {
+        freeList.reserve(kCachePoolSize);
+        for (uint32_t i = 0; i < kCachePoolSize; ++i) freeList.push_back(new SCacheEntry);
+        ulHighWater = static_cast<uint32_t>(freeList.size());
+    }
+    ~SCachePool()
+    {
+        for (SCacheEntry* entry : freeList) delete entry;
+    }
+    SCachePool(const SCachePool&) = delete;
+    SCachePool& operator=(const SCachePool&) = delete;
+
+    // Null when the free list is empty.
+    SCacheEntry* Take()
+    {
+        if (freeList.empty()) return nullptr;
+        SCacheEntry* entry = freeList.back();
+        freeList.pop_back();
+        return entry;
+    }
+    void Give(SCacheEntry* entry)
+    {
+        *entry = SCacheEntry();
+        if (freeList.size() < kCachePoolSize) {
+            freeList.push_back(entry);
+            ulHighWater = std::max(ulHighWater, static_cast<uint32_t>(freeList.size()));
+        } else {
+            delete entry;
+            ++ulFreed;
+        }
+    }
+};
+
+CResourceManager::SCachePool& CResourceManager::CachePool()
+{
+    static SCachePool pool;
+    return pool;
+}
+
+CResourceManager::SCachePoolInfo CResourceManager::GetCachePoolInfo()
+{
+    const SCachePool& pool = CachePool();
+    return {static_cast<uint32_t>(pool.freeList.size()), pool.ulFreed, pool.ulHighWater};
+}
+
+namespace {
+
+// Makes the cache pool during the start-up's registration of static objects.
+class CCachePoolStartup : public CStaticRegistration {
+public:
+    CCachePoolStartup() { RegisterOrDefer(); }
+
+protected:
+    void OnRegister() final { CResourceManager::GetCachePoolInfo(); }
+};
+
+CCachePoolStartup g_cachePoolStartup;
+
+uint8_t CategoryOf(const CResource* resource) { return static_cast<uint8_t>(resource->GetResTypeID() >> 8); }
+
+// The generators of the alternates, in order, skipping those without one.
+template <class Find>
+std::vector<CResGeneratorRecord*> AlternateGenerators(const CValueList& alternates, Find find)
+{
+    std::vector<CResGeneratorRecord*> generators;
+    for (uint32_t i = 0; i < alternates.GetCount(); ++i)
+        if (CResGeneratorRecord* record = find(alternates.GetAt(i).ToString())) generators.push_back(record);
+    return generators;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Small helpers
+// ---------------------------------------------------------------------------
+
+void CResourceManager::Send(CResource* resource, const std::string& name, uint8_t kind)
+{
+    if (mucEvents != 1) return;
+    CResourceEvent event;
+    event.pResource = resource;
+    event.name = name;
+    event.ucKind = kind;
+    SendEvent(event);
+}
+
+void CResourceManager::Destroy(CResource* resource)
+{
+    if (!resource) return;
+    if (m_ucCleaningUp) m_destroyedInCleanup.insert(resource);
+    if (CResourceGenerator* generator = resource->GetGenerator())
+        generator->DestroyResource(this, resource);
+    else
+        delete resource;
+}
+
+void CResourceManager::SubtractLiveBytes(uint32_t size) { m_ulLiveBytes -= std::min(m_ulLiveBytes, size); }
+
+bool CResourceManager::EnterLive(CResource* resource)
+{
+    if (pfnBeforeLiveInsert) pfnBeforeLiveInsert();
+    const bool inserted = m_live.Insert(resource->GetNameText(), resource);
+    if (pfnAfterLiveInsert) pfnAfterLiveInsert();
+    if (!inserted) return false;
+    m_ulLiveBytes += resource->GetSize();
+    ++m_ulLiveCount;
+    return true;
+}
+
+bool CResourceManager::IsLiveEntry(CResource* resource)
+{
+    CResource** found = m_live.Find(resource->GetNameText());
+    return found && *found == resource;
+}
+
+void CResourceManager::DropCacheEntry(SCacheEntry* entry)
+{
+    CResource* resource = entry->pResource;
+    m_cache.Remove(resource->GetNameText());
+    if (entry->bOnLRU) m_lru.erase(entry->lruPosition);
+    m_ulCacheBytes -= std::min(m_ulCacheBytes, resource->GetSize());
+    if (m_ulCacheCount) --m_ulCacheCount;
+    CachePool().Give(entry);
+}
+
+// ---------------------------------------------------------------------------
+// Lookup and loading
+// ---------------------------------------------------------------------------
+
+int32_t CResourceManager::GetResource(const std::string& name, CResource*& out, CResCreateArgs* args,
+                                      CPackage* package)
+{
+    out = nullptr;
+    std::string key = NormalizedKey(name);
+    if (CResource* resource = FindLoaded(key, package)) {
+        out = resource;
+        return 0;
+    }
+
+    const std::string extension = NormalizedKey(GetPathExtension(key));
+    if (const CValueList* alternates = FindExtensionAlternates(extension)) {
+        // A copy: loading may change the manager's tables.
+        const std::vector<CResGeneratorRecord*> generators = AlternateGenerators(
+            *alternates, [this](const std::string& ext) { return FindGeneratorByExtension(ext); });
+        if (generators.empty()) return 1;
+        int32_t result = 1;
+        for (CResGeneratorRecord* record : generators) {
+            key = GetPathFileTitle(key) + "." + record->extension;
+            if (CResource* resource = FindLoaded(key, package)) {
+                out = resource;
+                return 0;
+            }
+            result = LoadFromPackages(key, record->pGenerator, out, args, package);
+            if (result == 0) return 0;
+        }
+        for (CResGeneratorRecord* record : generators) {
+            result = LoadDefault(name, record->pGenerator, out);
+            if (result == 0) return 0;
+        }
+        return result;
+    }
+
+    CResGeneratorRecord* record = FindGeneratorByExtension(extension);
+    if (!record) return 1;
+    if (LoadFromPackages(key, record->pGenerator, out, args, package) == 0) return 0;
+    return LoadDefault(name, record->pGenerator, out);
+}
+
+CResource* CResourceManager::FindLoaded(const std::string& key, CPackage* package)
+{
+    if (CResource** found = m_live.Find(key)) {
+        (*found)->AddRef();
+        return *found;
+    }
+    if (mucCaching != 1) return nullptr;
+    CResource* resource = TakeFromCache(key, package);
+    if (!resource) return nullptr;
+    resource->AddRef();
+    resource->EnsureName();
+    EnterLive(resource);
+    Send(resource, key, CResourceEvent::kLoaded);
+    return resource;
+}
+
+CResource* CResourceManager::TakeFromCache(const std::string& key, CPackage* package)
+{
+    SCacheEntry** found = m_cache.Find(key);
+    if (!found || !*found) return nullptr;
+    CResource* resource = (*found)->pResource;
+    DropCacheEntry(*found);
+    resource->LoadDependencies(package);
+    return resource;
+}
+
+int32_t CResourceManager::FindItem(const std::string& key, CResourceGenerator* generator, CPackage* package,
+                                   CStorage*& item, CPackage*& owner)
+{
+    item = nullptr;
+    owner = nullptr;
+    if (package) {
+        const int32_t result = package->OpenItem(key, item);
+        if (result != 0 || !item) {
+            item = nullptr;
+            return result != 0 ? result : 1;
+        }
+        owner = package;
+        return 0;
+    }
+    return FindInPackages(key, generator->GetResTypeID(), item, owner, 0);
+}
+
+int32_t CResourceManager::LoadFromPackages(const std::string& key, CResourceGenerator* generator, CResource*& out,
+                                           CResCreateArgs* args, CPackage* package)
+{
+    CStorage* item = nullptr;
+    CPackage* owner = nullptr;
+    int32_t result = FindItem(key, generator, package, item, owner);
+    if (result != 0) return result;
+
+    // The resource is told the package its item came from, where it looks
+    // for its own dependencies first.
+    CResource* resource = nullptr;
+    result = generator->LoadResource(this, resource, key, *item, args, owner, 1);
+    owner->CloseItem(item);
+    if (result != 0) return result;
+
+    if (m_ucLogLoads == 1) LogInfo("ResMgr: ResLoad - New Res = \"%s\"", key.c_str());
+    resource->AddRef();
+    resource->EnsureName();
+    EnterLive(resource);
+    Send(resource, key, CResourceEvent::kLoaded);
+    out = resource;
+    return 0;
+}
+
+int32_t CResourceManager::LoadDefault(const std::string& requested, CResourceGenerator* generator, CResource*& out)
+{
+    std::string defaultName = NormalizedKey(generator->GetDefaultResourceName());
+    int32_t result = 1;
+    if (!defaultName.empty()) {
+        if (CResource* resource = FindLoaded(defaultName, nullptr)) {
+            out = resource;
+            return 0;
+        }
+        result = LoadFromPackages(defaultName, generator, out, nullptr, nullptr);
+    }
+    if (result != 0) {
+        defaultName = NormalizedKey(std::string("default.") + generator->GetExtension());
+        if (CResource* resource = FindLoaded(defaultName, nullptr)) {
+            out = resource;
+            return 0;
+        }
+        result = LoadFromPackages(defaultName, generator, out, nullptr, nullptr);
+        if (result != 0) return result;
+    }
+    Log(kLogWarning, "Could not find resource \"%s\". Using default \"%s\" instead.", requested.c_str(),
+        defaultName.c_str());
+    return 0;
+}
+
+int32_t CResourceManager::LoadResourceInPlace(const std::string& name, CResource* resource, CResCreateArgs* args,
+                                              CPackage* package)
+{
+    if (!resource) return 1;
+    std::string key = NormalizedKey(name);
+    const std::string extension = NormalizedKey(GetPathExtension(key));
+    if (const CValueList* alternates = FindExtensionAlternates(extension)) {
+        const std::vector<CResGeneratorRecord*> generators = AlternateGenerators(
+            *alternates, [this](const std::string& ext) { return FindGeneratorByExtension(ext); });
+        if (generators.empty()) return 1;
+        int32_t result = 1;
+        for (CResGeneratorRecord* record : generators) {
+            key = GetPathFileTitle(key) + "." + record->extension;
+            result = ReloadFromPackages(key, record->pGenerator, resource, args, package);
+            if (result == 0) return 0;
+        }
+        for (CResGeneratorRecord* record : generators) {
+            result = ReloadDefault(name, record->pGenerator, resource);
+            if (result == 0) return 0;
+        }
+        return result;
+    }
+    CResGeneratorRecord* record = FindGeneratorByExtension(extension);
+    if (!record) return 1;
+    if (ReloadFromPackages(key, record->pGenerator, resource, args, package) == 0) return 0;
+    return ReloadDefault(name, record->pGenerator, resource);
+}
+
+int32_t CResourceManager::ReloadFromPackages(const std::string& key, CResourceGenerator* generator,
+                                             CResource* resource, CResCreateArgs* args, CPackage* package)
+{
+    CStorage* item = nullptr;
+    CPackage* owner = nullptr;
+    if (FindItem(key, generator, package, item, owner) != 0) return 1;
+
+    // The tables hash the name: a resource they know keeps it, whatever
+    // name its data came from (a default, an alternate extension).
+    const bool live = resource->HasName() && IsLiveEntry(resource);
+    const std::string oldName = resource->GetNameText();
+    // A generator of another kind refuses the resource; it must not lose
+    // its data to that attempt.
+    if (resource->GetGenerator() == generator) resource->Unload();
+    const int32_t result = generator->ReloadResource(this, resource, key, *item, args, owner, 1);
+    if (live && resource->GetNameText() != oldName) resource->SetName(oldName);
+
+    if (m_ucLogLoads == 1) LogInfo("ResMgr: ResLoad - In-place Res = \"%s\"", key.c_str());
+    owner->CloseItem(item);
+    Send(resource, key, CResourceEvent::kReloaded);
+    return result;
+}
+
+int32_t CResourceManager::ReloadDefault(const std::string& requested, CResourceGenerator* generator,
+                                        CResource* resource)
+{
+    std::string defaultName = NormalizedKey(generator->GetDefaultResourceName());
+    int32_t result = 1;
+    if (!defaultName.empty()) result = ReloadFromPackages(defaultName, generator, resource, nullptr, nullptr);
+    if (result != 0) {
+        defaultName = NormalizedKey(std::string("default.") + generator->GetExtension());
+        result = ReloadFromPackages(defaultName, generator, resource, nullptr, nullptr);
+        if (result != 0) return result;
+    }
+    Log(kLogWarning, "Could not find resource \"%s\". Using default \"%s\" instead.", requested.c_str(),
+        defaultName.c_str());
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// References and the cache
+// ---------------------------------------------------------------------------
+
+int32_t CResourceManager::ReleaseResource(CResource*& resource)
+{
+    if (!resource) return 0;
+    if (m_ucCleaningUp && m_destroyedInCleanup.count(resource)) {
+        // Already destroyed by the clean-up; a late release of a dependency.
+        resource = nullptr;
+        return 0;
+    }
+    CResource* released = resource;
+    if (released->DecRef() > 0) {
+        Send(released, std::string(), CResourceEvent::kReleased);
+        return 0;
+    }
+
+    released->EnsureName();
+    int32_t result = 1;
+    // Only this resource's own entry goes: a resource added under a name
+    // that was live already never entered the table.
+    if (IsLiveEntry(released)) {
+        m_live.Remove(released->GetNameText());
+        SubtractLiveBytes(released->GetSize());
+        if (m_ulLiveCount) --m_ulLiveCount;
+        result = 0;
+    }
+    Send(released, std::string(), CResourceEvent::kLastReleased);
+
+    bool keep = false;
+    if (released->IsPurgeable() && mucCaching == 1 && m_ucActive == 1 && !released->GetNameText().empty() &&
+        released->ReleaseDependencies()) {
+        result = AddToCache(released);
+        keep = result == 0;
+    }
+    if (!keep) Destroy(released);
+    resource = nullptr;
+    return result;
+}
+
+int32_t CResourceManager::AddToCache(CResource* resource)
+{
+    const std::string& name = resource->GetNameText();
+    // One resource per name at rest: a second would leave the first
+    // unreachable in the table.
+    if (m_cache.Find(name)) return 1;
+
+    const uint32_t size = resource->GetSize();
+    if (static_cast<uint64_t>(m_ulCacheBytes) + size > m_ulCacheLimit) {
+        uint64_t excess = static_cast<uint64_t>(m_ulCacheBytes) + size - m_ulCacheLimit;
+        while (excess != 0 && !m_lru.empty()) {
+            CResource* victim = m_lru.back();
+            SCacheEntry** found = m_cache.Find(victim->GetNameText());
+            if (found && *found && (*found)->pResource == victim) {
+                DropCacheEntry(*found);
+            } else {
+                m_lru.pop_back();
+                m_ulCacheBytes -= std::min(m_ulCacheBytes, victim->GetSize());
+            }
+            excess -= std::min<uint64_t>(excess, victim->GetSize());
+            Destroy(victim);
+        }
+        if (excess != 0) {
+            Destroy(resource);
+            return 0;
+        }
+    }
+
+    SCacheEntry* entry = CachePool().Take();
+    if (!entry) return 1;
+    entry->pResource = resource;
+    if (resource->IsPinned()) {
+        entry->bOnLRU = false;
+    } else {
+        m_lru.push_front(resource);
+        entry->lruPosition = m_lru.begin();
+        entry->bOnLRU = true;
+    }
+    if (pfnBeforeCacheInsert) pfnBeforeCacheInsert();
+    const bool inserted = m_cache.Insert(name, entry);
+    if (pfnAfterCacheInsert) pfnAfterCacheInsert();
+    if (!inserted) {
+        if (entry->bOnLRU) m_lru.erase(entry->lruPosition);
+        CachePool().Give(entry);
+        return 1;
+    }
+    m_ulCacheBytes += size;
+    ++m_ulCacheCount;
+    return 0;
+}
+
+int32_t CResourceManager::FlushCache(uint8_t category, uint8_t includePinned)
+{
+    const uint8_t active = m_ucActive;
+    m_ucActive = 0;
+
+    std::vector<SCacheEntry*> drop;
+    m_cache.Walk([&](SCacheEntry*& entry) {
+        if (!entry) return;
+        CResource* resource = entry->pResource;
+        if (category != kAllCategories && CategoryOf(resource) != category) return;
+        if (resource->IsPinned() && includePinned != 1) return;
+        drop.push_back(entry);
+    });
+
+    for (SCacheEntry* entry : drop) {
+        CResource* resource = entry->pResource;
+        if (!m_cache.Remove(NormalizedKey(resource->GetNameText()))) LogString("F", kLogInfo);
+        m_ulCacheBytes -= std::min(m_ulCacheBytes, resource->GetSize());
+        if (m_ulCacheCount) --m_ulCacheCount;
+        if (entry->bOnLRU) m_lru.erase(entry->lruPosition);
+        CachePool().Give(entry);
+        Destroy(resource);
+    }
+
+    m_ucActive = active;
+    return 0;
+}
+
+int32_t CResourceManager::ReloadAllResources(uint8_t category)
+{
+    const uint8_t active = m_ucActive;
+    m_ucActive = 0;
+
+    std::vector<std::pair<CResource*, std::string>> resources;
+    m_live.Walk([&](CResource*& resource) {
+        if (resource && CategoryOf(resource) == category) resources.emplace_back(resource, resource->GetNameText());
+    });
+    // A reload may release other resources; only those still live are touched.
+    auto stillLive = [this](const std::pair<CResource*, std::string>& entry) {
+        CResource** found = m_live.Find(entry.second);
+        return found && *found == entry.first;
+    };
+    for (auto& entry : resources)
+        if (stillLive(entry)) entry.first->ReleaseDeviceData();
+    for (auto& entry : resources) {
+        if (!stillLive(entry)) continue;
+        CResource* resource = entry.first;
+        SubtractLiveBytes(resource->GetSize());
+        LoadResourceInPlace(entry.second, resource, nullptr, nullptr);
+        m_ulLiveBytes += resource->GetSize();
+    }
+
+    m_ucActive = active;
+    return FlushCache(category, 0);
+}
+
+int32_t CResourceManager::UnpinResource(const std::string& name)
+{
+    SCacheEntry** found = m_cache.Find(NormalizedKey(name));
+    if (!found || !*found) return 0;
+    SCacheEntry* entry = *found;
+    if (!entry->pResource->IsPinned()) return 0;
+    if (entry->bOnLRU) m_lru.erase(entry->lruPosition);
+    m_lru.push_front(entry->pResource);
+    entry->lruPosition = m_lru.begin();
+    entry->bOnLRU = true;
+    entry->pResource->SetPinned(0);
+    return 0;
+}
+
+int32_t CResourceManager::CreateResource(uint16_t type, CResource*& out, CResCreateArgs* args)
+{
+    out = nullptr;
+    CResGeneratorRecord* record = FindGeneratorByType(type);
+    if (!record) return 1;
+    const int32_t result = record->pGenerator->CreateResource(this, out, std::string(), args);
+    if (result != 0) {
+        out = nullptr;
+        return result;
+    }
+    Send(out, std::string(), CResourceEvent::kCreated);
+    return 0;
+}
+
+int32_t CResourceManager::AddResource(CResource* resource)
+{
+    if (!resource) return 0;
+    resource->EnsureName();
+    const std::string name = resource->GetNameText();
+    if (m_live.Find(name)) {
+        resource->AddRef();
+        Send(resource, std::string(), CResourceEvent::kAddedTwice);
+        return 0;
+    }
+    if (mucCaching == 1) {
+        // The resource at rest under this name is replaced by the one added:
+        // it goes as an eviction would take it, so nothing is left without
+        // an owner.
+        SCacheEntry** found = m_cache.Find(name);
+        if (found && *found) {
+            CResource* cached = (*found)->pResource;
+            DropCacheEntry(*found);
+            if (cached != resource) Destroy(cached);
+        }
+    }
+    resource->AddRef();
+    EnterLive(resource);
+    Send(resource, std::string(), CResourceEvent::kAdded);
+    return 0;
+}
+
+bool CResourceManager::IsResourceLoaded(const std::string& name)
+{
+    if (CResource** live = m_live.Find(name))
+        if (*live && (*live)->GetNameText() == name) return true;
+    if (SCacheEntry** cached = m_cache.Find(name))
+        if (*cached && (*cached)->pResource->GetNameText() == name) return true;
+    return false;
+}
