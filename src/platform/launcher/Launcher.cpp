@@ -1,0 +1,45 @@
+#include "platform/launcher/Launcher.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/boot/PlatformCallLog.h"
+
+namespace {
+
+constexpr int32_t kExitCodeArgument = 9;
+
+[[noreturn]] void EndProcess(int32_t status)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(status);
+}
+
+}  // namespace
+
+int32_t LauncherExitStatus(int32_t argc, char** argv)
+{
+    if (!argv || argc <= kExitCodeArgument || !argv[kExitCodeArgument]) return 0;
+    const char* text = argv[kExitCodeArgument];
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0') return 0;
+    return int32_t(value);
+}
+
+void LoadExecPS2(const char* program, int32_t argc, char** argv)
+{
+    RecordPlatformCall(std::string("LoadExecPS2 ") + (program ? program : "") + " " + std::to_string(argc));
+    const int32_t status = LauncherExitStatus(argc, argv);
+    std::fprintf(stderr, "launcher %s started with %d arguments, exit code %d\n", program ? program : "", int(argc),
+                 int(status));
+    EndProcess(status);
+}
+
+void ExitProgram(int32_t status)
+{
+    RecordPlatformCall("Exit " + std::to_string(status));
+    EndProcess(status);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Stand-in for the kernel's two ways out of the program: executing another
+// program (the disc launcher that started the game) and plain exit. The
+// process is the console here, so both end it: the launcher stand-in ends it
+// with the exit code the launcher would read from its tenth argument, plain
+// exit with the status given. Standard streams are flushed first, and the
+// calls are recorded in the platform call log. Neither returns.
+#include <cstdint>
+
+// "LoadExecPS2 <program> <argc>": argv[9], when present and a decimal
+// number, is the process's exit status; otherwise it is 0.
+[[noreturn]] void LoadExecPS2(const char* program, int32_t argc, char** argv);
+// "Exit <status>".
+[[noreturn]] void ExitProgram(int32_t status);
+
+// The status LoadExecPS2 ends with for a given vector (kept apart for tests).
+int32_t LauncherExitStatus(int32_t argc, char** argv);

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "iopimage/IopImage.h"
+#include "platform/boot/BootPlatform.h"
+#include "platform/boot/PlatformCallLog.h"
+#include "platform/cdvd/CdFileSystem.h"
+#include "platform/host/HostFileIo.h"
+#include "platform/iop/IopModules.h"
+#include "platform/sif/IopBoot.h"
+#include "support/CaptureStdout.h"
+#include "support/TempDir.h"
+
+namespace {
+
+struct BootPlatformTest : testing::Test {
+    TempDir disc{"zov-bootplatform"};
+
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(WriteIopDiscFiles(disc.Path(), error)) << error;
+        SetDiscRoot(disc.Path());
+        SetHostRoot(disc.Path() / "ZOVRNM");
+        ClearPlatformCallLog();
+        boot::ResetBootPlatformForTests();
+        ASSERT_EQ(sceSifRebootIop("cdrom0:\\ZOVRNM\\SYS\\IOPRP.IMG;1"), 1);
+    }
+    void TearDown() override
+    {
+        ResetIopForTests();
+        ClearPlatformCallLog();
+    }
+};
+
+}  // namespace
+
+TEST_F(BootPlatformTest, LoadsAModuleFileFromTheDiscOrTheHostAndStartsIt)
+{
+    EXPECT_GT(boot::LoadModule("cdrom0:\\ZOVRNM\\SYS\\PADMAN.IRX;1"), 0);
+    EXPECT_GT(boot::LoadModule("host:SYS\\MCMAN.IRX"), 0);
+    const std::vector<std::string> started = {"padman", "mcman"};
+    EXPECT_EQ(iop::GetStartedIopModules(), started);
+    const std::vector<std::string> log = {"sceSifLoadModule cdrom0:\\ZOVRNM\\SYS\\PADMAN.IRX;1",
+                                          "sceSifLoadModule host:SYS\\MCMAN.IRX"};
+    EXPECT_EQ(GetPlatformCallLog(), log);
+}
+
+TEST_F(BootPlatformTest, LoadsAModuleThisProgramLacksWithoutStartingIt)
+{
+    CaptureStdout out;
+    EXPECT_GT(boot::LoadModule("cdrom0:\\ZOVRNM\\SYS\\ZOVUSB.IRX;1"), 0);
+    EXPECT_GT(boot::LoadModule("cdrom0:\\ZOVRNM\\SYS\\ZOVUSB.IRX;1"), 0);
+    EXPECT_EQ(out.Take(), "INFO:  cdrom0:\\ZOVRNM\\SYS\\ZOVUSB.IRX;1: module not part of this program; loaded without "
+                          "starting it\n");
+    EXPECT_TRUE(iop::GetStartedIopModules().empty());
+}
+
+TEST_F(BootPlatformTest, FailsAndReportsOnceWhenTheModuleFileIsMissingOrWrong)
+{
+    std::filesystem::remove(IopModuleDiscFile(disc.Path(), "SYS\\LIBSD.IRX"));
+    // A file that holds another module's image is no image of this module.
+    const std::vector<uint8_t> other = iop::MakeIopModuleImage("SYS\\PADMAN.IRX");
+    disc.WriteFile("ZOVRNM/SYS/USBD.IRX", other);
+    disc.WriteFile("ZOVRNM/SYS/MCSERV.IRX", std::string("MCSERV"));
+    const struct {
+        const char* path;
+        const char* message;
+    } cases[] = {
+        {"cdrom0:\\ZOVRNM\\SYS\\LIBSD.IRX;1", "module file not found; the load fails"},
+        {"host:SYS\\LIBSD.IRX", "module file not found; the load fails"},
+        {"cdrom0:\\ZOVRNM\\SYS\\USBD.IRX;1", "not a module image of this file; the load fails"},
+        {"cdrom0:\\ZOVRNM\\SYS\\MCSERV.IRX;1", "not a module image of this file; the load fails"},
+        {"mc0:SYS\\LIBSD.IRX", "module file not found; the load fails"},
+    };
+    for (const auto& c : cases) {
+        CaptureStdout out;
+        for (int i = 0; i < 3; ++i) EXPECT_LT(boot::LoadModule(c.path), 0) << c.path;
+        EXPECT_EQ(out.Take(), std::string("ERR:   ") + c.path + ": " + c.message + "\n");
+    }
+    EXPECT_TRUE(iop::GetStartedIopModules().empty());
+}
+
+TEST_F(BootPlatformTest, RefusesTheRebootWhileTheImageIsMissing)
+{
+    std::filesystem::remove(IopModuleDiscFile(disc.Path(), "SYS\\IOPRP.IMG"));
+    const int32_t before = GetIopRebootCount();
+    CaptureStdout out;
+    EXPECT_EQ(boot::RebootIop("cdrom0:\\ZOVRNM\\SYS\\IOPRP.IMG;1"), 0);
+    EXPECT_EQ(boot::RebootIop("cdrom0:\\ZOVRNM\\SYS\\IOPRP.IMG;1"), 0);
+    EXPECT_EQ(out.Take(), "ERR:   cdrom0:\\ZOVRNM\\SYS\\IOPRP.IMG;1: replacement image not found; the reboot is refused\n");
+    EXPECT_EQ(GetIopRebootCount(), before);
+}
+
+TEST_F(BootPlatformTest, ScriptedFailuresRunOutThenTheStandInAnswers)
+{
+    FailPlatformCall("sceSifLoadModule", 2);
+    FailPlatformCall("sceMcInit", 1);
+    EXPECT_LT(boot::LoadModule("cdrom0:\\ZOVRNM\\SYS\\SIO2MAN.IRX;1"), 0);
+    EXPECT_LT(boot::InitMemoryCard(), 0);
+    EXPECT_FALSE(boot::IsMemoryCardLibraryStarted());
+    EXPECT_LT(boot::LoadModule("cdrom0:\\ZOVRNM\\SYS\\SIO2MAN.IRX;1"), 0);
+    EXPECT_GT(boot::LoadModule("cdrom0:\\ZOVRNM\\SYS\\SIO2MAN.IRX;1"), 0);
+    EXPECT_EQ(boot::InitMemoryCard(), 0);
+    EXPECT_TRUE(boot::IsMemoryCardLibraryStarted());
+    EXPECT_EQ(GetPlatformCallLog().size(), 5u);
+}
+
+TEST_F(BootPlatformTest, KeepsDriveModeAndBlanksTheDisplay)
+{
+    EXPECT_EQ(boot::SetCdMediaMode(boot::kCdMediaCD), 1);
+    EXPECT_EQ(boot::GetCdMediaMode(), boot::kCdMediaCD);
+    EXPECT_EQ(boot::SetCdMediaMode(7), 0);
+    EXPECT_EQ(boot::GetCdMediaMode(), boot::kCdMediaCD);
+
+    EXPECT_FALSE(boot::IsDisplayBlank());
+    boot::WriteGsBgcolor(0);
+    boot::WriteGsPmode(0);
+    EXPECT_TRUE(boot::IsDisplayBlank());
+    EXPECT_EQ(boot::EndPad(), 1);
+    EXPECT_TRUE(boot::IsPadLibraryEnded());
+    const std::vector<std::string> log = {"sceCdMmode 1", "sceCdMmode 7", "GS BGCOLOR 0", "GS PMODE 0", "scePadEnd"};
+    EXPECT_EQ(GetPlatformCallLog(), log);
+}

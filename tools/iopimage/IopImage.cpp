@@ -1,0 +1,47 @@
+#include "iopimage/IopImage.h"
+
+#include <algorithm>
+#include <fstream>
+#include <vector>
+
+#include "core/PlatformStartup.h"
+#include "platform/iop/IopModules.h"
+
+const char* const kIopReplacementImageText =
+    "Voskar I/O-processor replacement image. The I/O processor stand-in reboots\n"
+    "with it by name; its content is not read.\n";
+
+namespace {
+
+bool WriteBytes(const std::filesystem::path& file, const void* data, size_t size, std::string& error)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), std::streamsize(size));
+    out.close();
+    if (!out) {
+        error = "cannot write " + file.string();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::filesystem::path IopModuleDiscFile(const std::filesystem::path& discRoot, const std::string& moduleName)
+{
+    std::string relative = moduleName;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    return discRoot / "ZOVRNM" / relative;
+}
+
+bool WriteIopDiscFiles(const std::filesystem::path& discRoot, std::string& error)
+{
+    for (const char* module : kBootModules) {
+        const std::vector<uint8_t> image = iop::MakeIopModuleImage(module);
+        if (!WriteBytes(IopModuleDiscFile(discRoot, module), image.data(), image.size(), error)) return false;
+    }
+    const std::string text = kIopReplacementImageText;
+    return WriteBytes(IopModuleDiscFile(discRoot, "SYS\\IOPRP.IMG"), text.data(), text.size(), error);
+}
