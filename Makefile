@@ -22,7 +22,7 @@ disc: deps
 
 run: disc
 	cmake --build $(RELEASE) -j$(JOBS) --target flightgame
-	ZOV_DISC_ROOT=$${ZOV_DISC_ROOT:-data/disc} ZOV_HOST_ROOT=$${ZOV_HOST_ROOT:-data/disc} ./$(RELEASE)/flightgame
+	ZOV_DISC_ROOT=$${ZOV_DISC_ROOT:-data/disc} ./$(RELEASE)/flightgame
 
 test: deps
 	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug -DZOV_SANITIZE=ON
