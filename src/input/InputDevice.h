@@ -1,0 +1,16 @@
+#pragma once
+// The root of the input devices. A device allocates the events it sends and
+// takes each back through ReleaseEvent once its consumer is done with it;
+// the bases simply delete, platform devices may recycle instead.
+class CInputEvent;
+
+class CInputDevice {
+public:
+    CInputDevice() = default;
+    CInputDevice(const CInputDevice&) = delete;
+    CInputDevice& operator=(const CInputDevice&) = delete;
+    virtual ~CInputDevice() = default;
+
+    // Takes back an event this device allocated; null is ignored.
+    virtual void ReleaseEvent(CInputEvent* event) = 0;
+};

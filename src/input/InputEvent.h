@@ -1,0 +1,135 @@
+#pragma once
+// The event records of the input subsystem. A device allocates every queued
+// event (joystick, mouse, keyboard, button) and names itself as its owner;
+// whoever consumes the event hands it back through the owner's ReleaseEvent.
+// The joystick-status record and voice events are sent synchronously and
+// stay with the sending device.
+#include <cstdint>
+
+#include "core/EventSource.h"
+
+class CInputDevice;
+
+class CInputEvent {
+public:
+    CInputEvent() = default;
+    CInputEvent(const CInputEvent&) = default;
+    CInputEvent& operator=(const CInputEvent&) = default;
+    virtual ~CInputEvent() = default;
+
+    // The device that allocated the event (null for events made elsewhere).
+    CInputDevice* mpOwner = nullptr;
+    // Game milliseconds, stamped by the input manager when it queues the event.
+    float mTime = 0.0f;
+};
+
+// One stick of one pad: the shaped deflection and four further axes that
+// event classes of other subsystems fill.
+class CJoystickEvent : public CInputEvent {
+public:
+    ~CJoystickEvent() override = default;
+    virtual float GetX() const = 0;
+    virtual float GetY() const = 0;
+    // The pad's 0-based device index.
+    virtual uint32_t GetJoystickIndex() const { return 0; }
+    // 0 the left stick, 1 the right stick.
+    virtual uint32_t GetStickIndex() const { return 0; }
+    virtual float GetAxis3() const { return 0.0f; }
+    virtual float GetAxis4() const { return 0.0f; }
+    virtual float GetAxis5() const { return 0.0f; }
+    virtual float GetAxis6() const { return 0.0f; }
+};
+
+// A pad or mouse button going down or up.
+class CButtonEvent : public CInputEvent {
+public:
+    enum : uint32_t { kDeviceJoystick = 1 };  // any other kind is a mouse
+
+    ~CButtonEvent() override = default;
+    virtual uint32_t GetDeviceKind() const = 0;
+    virtual uint32_t GetButton() const = 0;
+    // 1 for a press, anything else a release.
+    virtual uint8_t IsPressed() const = 0;
+    virtual uint32_t GetDeviceIndex() const = 0;
+};
+
+class CStdButtonEvent : public CButtonEvent {
+public:
+    CStdButtonEvent() = default;
+    CStdButtonEvent(uint32_t deviceKind, uint32_t deviceIndex, uint32_t button, uint8_t pressed)
+        : mDeviceKind(deviceKind), mDeviceIndex(deviceIndex), mButton(button), mPressed(pressed)
+    {
+    }
+    ~CStdButtonEvent() override = default;
+
+    uint32_t GetDeviceKind() const override { return mDeviceKind; }
+    uint32_t GetButton() const override { return mButton; }
+    uint8_t IsPressed() const override { return mPressed; }
+    uint32_t GetDeviceIndex() const override { return mDeviceIndex; }
+
+    uint32_t mDeviceKind = 0;
+    uint32_t mDeviceIndex = 0;
+    uint32_t mButton = 0;
+    uint8_t mPressed = 0;
+};
+
+class CMouseEvent : public CInputEvent {
+public:
+    ~CMouseEvent() override = default;
+    virtual float GetX() const = 0;
+    virtual float GetY() const = 0;
+    virtual uint32_t GetMouseIndex() const { return 0; }
+    virtual float GetWheel() const { return 0.0f; }
+};
+
+// A key going down or up; the key code indexes the keyboard's key tables.
+class CKeyboardEvent : public CInputEvent {
+public:
+    // Flag values (combinable: a press with Shift held is 6).
+    enum : uint32_t {
+        kKeyReleased = 1,
+        kKeyPressed = 2,
+        kShiftHeld = 4,
+        kControlHeld = 8,
+    };
+
+    CKeyboardEvent() = default;
+    CKeyboardEvent(uint32_t flags, uint8_t keyCode) : mFlags(flags), mKeyCode(keyCode) {}
+    ~CKeyboardEvent() override = default;
+
+    // There is one keyboard index.
+    virtual uint32_t GetKeyboardIndex() const { return 0; }
+    // The key's character from the shifted map when Shift is held, else the
+    // unshifted one; 0 for keys without a character.
+    char GetCharacter() const;
+
+    uint32_t mFlags = 0;
+    uint8_t mKeyCode = 0;
+};
+
+// Voice input is passed through untouched; no device of this system makes it.
+class CVoiceEvent {
+public:
+    virtual ~CVoiceEvent() = default;
+};
+
+// Sent at once through a joystick's status source, never queued.
+struct CJoystickStatusEvent {
+    enum : uint32_t { kPadReadable = 1, kPadLost = 2 };
+    uint32_t mStatus = 0;
+    uint32_t mJoystickIndex = 0;
+};
+
+using CJoystickEventSink = CEventSink<CJoystickEvent>;
+using CJoystickStatusEventSink = CEventSink<CJoystickStatusEvent>;
+using CButtonEventSink = CEventSink<CButtonEvent>;
+using CMouseEventSink = CEventSink<CMouseEvent>;
+using CKeyboardEventSink = CEventSink<CKeyboardEvent>;
+using CVoiceEventSink = CEventSink<CVoiceEvent>;
+
+using CJoystickEventSource = CEventSource<CEventSink<CJoystickEvent>, CJoystickEvent>;
+using CJoystickStatusEventSource = CEventSource<CEventSink<CJoystickStatusEvent>, CJoystickStatusEvent>;
+using CButtonEventSource = CEventSource<CEventSink<CButtonEvent>, CButtonEvent>;
+using CMouseEventSource = CEventSource<CEventSink<CMouseEvent>, CMouseEvent>;
+using CKeyboardEventSource = CEventSource<CEventSink<CKeyboardEvent>, CKeyboardEvent>;
+using CVoiceEventSource = CEventSource<CEventSink<CVoiceEvent>, CVoiceEvent>;

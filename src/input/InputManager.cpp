@@ -1,0 +1,480 @@
+#include "input/InputManager.h"
+
+#include "core/ClassManager.h"
+#include "core/Configuration.h"
+#include "core/GameClock.h"
+#include "core/Log.h"
+#include "core/Utilities.h"
+#include "core/ValueList.h"
+#include "input/InputController.h"
+#include "input/Joystick.h"
+#include "input/Keyboard.h"
+#include "input/Mouse.h"
+#include "input/VoiceDevice.h"
+
+namespace {
+
+constexpr const char* kDefaultKeyName = "InputDevices";
+
+struct SDeviceCounts {
+    bool exclusiveMouse = true;
+    uint32_t keyboards = 1;
+    uint32_t joysticks = 1;
+    uint32_t mice = 1;
+    uint32_t voiceDevices = 0;
+};
+
+// A value from the read-only tree, then the read/write tree over it; a
+// missing value leaves the default.
+template <class T, class Convert>
+void ReadSetting(CConfiguration& config, const std::string& key, const char* name, T& setting, Convert convert)
+{
+    for (uint8_t source : {kConfigReadOnly, kConfigReadWrite}) {
+        CValue value;
+        if (config.GetValue(key, name, value, source) == 0 && !value.IsEmpty()) setting = convert(value);
+    }
+}
+
+// The device of class T made from a class name or ID text; null when the
+// class is unknown or makes something else. A failed initialisation
+// destroys the object.
+template <class T>
+T* CreateDevice(const std::string& classText, uint32_t index, void* windowHandle)
+{
+    CClassManager* classManager = GetClassManager();
+    if (!classManager || classText.empty()) return nullptr;
+    CZOVObject* object = classManager->CreateObjectByNameOrID(classText, nullptr);
+    if (!object) return nullptr;
+    T* device = dynamic_cast<T*>(object);
+    if (!device) {
+        classManager->DestroyObject(object);
+        return nullptr;
+    }
+    if (device->Init(index, windowHandle) != 0) {
+        classManager->DestroyObject(object);
+        return nullptr;
+    }
+    return device;
+}
+
+// Each controller of the set whose number equals the index, until one
+// consumes the event; true when nobody consumed it.
+template <class TCall>
+bool Offer(const CInputManager::ControllerSet& set, uint32_t index, TCall call)
+{
+    // A handler may make controllers join or leave: walk a copy and skip
+    // those that left meanwhile.
+    const std::vector<CInputController*> controllers(set.begin(), set.end());
+    for (CInputController* controller : controllers) {
+        if (!set.count(controller)) continue;
+        if (controller->GetControllerNum() != index) continue;
+        if (!call(controller)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CInputManager::CInputManager(void* windowHandle) : mpWindowHandle(windowHandle) {}
+
+CInputManager::~CInputManager() { DestroyDevices(); }
+
+bool CInputManager::IsKindOf(uint32_t classID) const { return classID == kClassID || CZOVObject::IsKindOf(classID); }
+
+// --- Devices ---
+
+int32_t CInputManager::CreateDevices(const std::string& keyName)
+{
+    auto* config = FindNamedObject<CConfiguration>("Config");
+    if (!config) {
+        Log(kLogWarning, "Input Manager could not retrieve configuration object.");
+        return 0;
+    }
+    const std::string key = keyName.empty() ? std::string(kDefaultKeyName) : keyName;
+
+    SDeviceCounts counts;
+    ReadSetting(*config, key, "ExclusiveMouse", counts.exclusiveMouse, [](const CValue& v) { return v.AsBool(); });
+    ReadSetting(*config, key, "NumKeyboards", counts.keyboards, [](const CValue& v) { return v.AsULong(); });
+    ReadSetting(*config, key, "NumJoysticks", counts.joysticks, [](const CValue& v) { return v.AsULong(); });
+    ReadSetting(*config, key, "NumMouses", counts.mice, [](const CValue& v) { return v.AsULong(); });
+    ReadSetting(*config, key, "NumVoiceDevices", counts.voiceDevices, [](const CValue& v) { return v.AsULong(); });
+
+    CValue platformValue;
+    if (config->GetPlatformValue(key, platformValue) != 0 || platformValue.IsEmpty()) {
+        Log(kLogWarning, "Input Manager could not retrieve configuration key \"%s\".", key.c_str());
+        return 0;
+    }
+    CValueList fields;
+    fields.Split(platformValue.AsString(), ',', 1, 0);
+    if (fields.GetCount() < 3) {
+        Log(kLogWarning, "Input Manager encountered an invalid configuration syntax.");
+        return 0;
+    }
+
+    const uint32_t first = fields.GetCount() >= 4 ? 1 : 0;
+    if (first == 1 && !fields.GetAt(0).AsString().empty()) {
+        std::string library = NormalizedKey(fields.GetAt(0).AsString(), 1);
+        MakeLibraryFileName(library);
+        CClassManager* classManager = GetClassManager();
+        mClassLibrary = classManager ? classManager->LoadClassLibrary(library) : 0;
+        if (mClassLibrary == 0) {
+            Log(kLogWarning, "Input Manager could not load class library \"%s\".", library.c_str());
+        }
+    }
+    const std::string keyboardClass = fields.GetAt(first).AsString();
+    const std::string mouseClass = fields.GetAt(first + 1).AsString();
+    const std::string joystickClass = fields.GetAt(first + 2).AsString();
+    const std::string voiceClass = fields.GetCount() >= 5 ? fields.GetAt(4).AsString() : std::string();
+
+    bool madeKeyboard = false;
+    bool madeMouse = false;
+    bool madeJoystick = false;
+    for (uint32_t i = 0; i < counts.keyboards; ++i) {
+        CKeyboard* keyboard = CreateDevice<CKeyboard>(keyboardClass, i, mpWindowHandle);
+        if (!keyboard) continue;
+        keyboard->KeyboardSource().AddSink(this);
+        mKeyboards.push_back(keyboard);
+        madeKeyboard = true;
+    }
+    for (uint32_t i = 0; i < counts.mice; ++i) {
+        CMouse* mouse = CreateDevice<CMouse>(mouseClass, i, mpWindowHandle);
+        if (!mouse) continue;
+        mouse->mExclusive = counts.exclusiveMouse ? 1 : 0;
+        // The exclusive flag takes effect when the mouse is initialised.
+        mouse->Init(mouse->GetDeviceIndex(), nullptr);
+        mouse->MouseSource().AddSink(this);
+        mouse->ButtonSource().AddSink(this);
+        mMice.push_back(mouse);
+        madeMouse = true;
+    }
+    for (uint32_t i = 0; i < counts.joysticks; ++i) {
+        CJoystick* joystick = CreateDevice<CJoystick>(joystickClass, i, mpWindowHandle);
+        if (!joystick) continue;
+        joystick->JoystickSource().AddSink(this);
+        joystick->StatusSource().AddSink(this);
+        joystick->ButtonSource().AddSink(this);
+        mJoysticks.push_back(joystick);
+        madeJoystick = true;
+    }
+    for (uint32_t i = 0; i < counts.voiceDevices; ++i) {
+        CVoiceDevice* voice = CreateDevice<CVoiceDevice>(voiceClass, i, mpWindowHandle);
+        if (!voice) continue;
+        voice->VoiceSource().AddSink(this);
+        mVoiceDevices.push_back(voice);
+    }
+
+    if (!madeKeyboard) return kNoKeyboard;
+    if (madeMouse && madeJoystick) return 0;
+    if (madeMouse) return kNoJoystick;
+    if (madeJoystick) return kNoMouse;
+    return kKeyboardOnly;
+}
+
+int32_t CInputManager::EnableDevices()
+{
+    for (CJoystick* device : mJoysticks) device->Suspend();
+    for (CMouse* device : mMice) device->Suspend();
+    for (CKeyboard* device : mKeyboards) device->Suspend();
+    for (CVoiceDevice* device : mVoiceDevices) device->Suspend();
+    return 0;
+}
+
+int32_t CInputManager::DisableDevices()
+{
+    for (CJoystick* device : mJoysticks) device->Resume();
+    for (CMouse* device : mMice) device->Resume();
+    for (CKeyboard* device : mKeyboards) device->Resume();
+    for (CVoiceDevice* device : mVoiceDevices) device->Resume();
+    return 0;
+}
+
+int32_t CInputManager::PollDevices()
+{
+    for (CJoystick* device : mJoysticks) device->Poll();
+    for (CMouse* device : mMice) device->Poll();
+    for (CKeyboard* device : mKeyboards) device->Poll();
+    for (CVoiceDevice* device : mVoiceDevices) device->Poll();
+    return 0;
+}
+
+int32_t CInputManager::ResetDeviceStates()
+{
+    for (CJoystick* device : mJoysticks) device->ResetState();
+    for (CMouse* device : mMice) device->ResetState();
+    for (CKeyboard* device : mKeyboards) device->ResetState();
+    for (CVoiceDevice* device : mVoiceDevices) device->ResetState();
+    return 0;
+}
+
+int32_t CInputManager::AttachDevicesToRenderer(void* windowHandle)
+{
+    for (CJoystick* device : mJoysticks) device->Init(device->GetDeviceIndex(), windowHandle);
+    for (CMouse* device : mMice) device->Init(device->GetDeviceIndex(), windowHandle);
+    for (CKeyboard* device : mKeyboards) device->Init(device->GetDeviceIndex(), windowHandle);
+    for (uint32_t i = 0; i < mVoiceDevices.size(); ++i) mVoiceDevices[i]->Init(i, windowHandle);
+    return 0;
+}
+
+void CInputManager::ReleaseQueuedEvents()
+{
+    for (EventQueue* queue : {&mJoystickEvents, &mMouseEvents, &mKeyboardEvents, &mButtonEvents}) {
+        for (CInputEvent* event : *queue) Release(event);
+        queue->clear();
+    }
+}
+
+int32_t CInputManager::DestroyDevices()
+{
+    ReleaseQueuedEvents();
+    for (CJoystick* device : mJoysticks) {
+        device->Shutdown();
+        delete device;
+    }
+    mJoysticks.clear();
+    for (CMouse* device : mMice) {
+        device->Shutdown();
+        delete device;
+    }
+    mMice.clear();
+    for (CKeyboard* device : mKeyboards) {
+        device->Shutdown();
+        delete device;
+    }
+    mKeyboards.clear();
+    for (CVoiceDevice* device : mVoiceDevices) {
+        device->Shutdown();
+        delete device;
+    }
+    mVoiceDevices.clear();
+    if (mClassLibrary != 0) {
+        if (CClassManager* classManager = GetClassManager()) classManager->UnloadClassLibrary(mClassLibrary);
+        mClassLibrary = 0;
+    }
+    return 0;
+}
+
+CJoystick* CInputManager::GetJoystick(uint32_t index) const
+{
+    return index < mJoysticks.size() ? mJoysticks[index] : nullptr;
+}
+
+// --- Events ---
+
+float CInputManager::GetGameTime()
+{
+    // Looked up each time rather than kept, so a clock that goes away
+    // never leaves a dangling pointer behind.
+    CGameClock* clock = FindNamedObject<CGameClock>("GameClock");
+    return clock ? clock->GetGameTime() : 0.0f;
+}
+
+void CInputManager::Enqueue(EventQueue& queue, CInputEvent& event)
+{
+    event.mTime = GetGameTime();
+    if (pfnBeforeEnqueue) pfnBeforeEnqueue(&queue);
+    queue.push_back(&event);
+    if (pfnAfterEnqueue) pfnAfterEnqueue();
+}
+
+bool CInputManager::HandleJoystickEvent(CJoystickEvent& event, CJoystickEventSource*)
+{
+    Enqueue(mJoystickEvents, event);
+    return true;
+}
+
+bool CInputManager::HandleMouseEvent(CMouseEvent& event, CMouseEventSource*)
+{
+    Enqueue(mMouseEvents, event);
+    return true;
+}
+
+bool CInputManager::HandleKeyboardEvent(CKeyboardEvent& event, CKeyboardEventSource*)
+{
+    Enqueue(mKeyboardEvents, event);
+    return true;
+}
+
+bool CInputManager::HandleButtonEvent(CButtonEvent& event, CButtonEventSource*)
+{
+    Enqueue(mButtonEvents, event);
+    return true;
+}
+
+bool CInputManager::HandleJoystickStatusEvent(CJoystickStatusEvent& event, CJoystickStatusEventSource* source)
+{
+    Offer(mJoystickControllers, event.mJoystickIndex,
+          [&](CInputController* c) { return c->OnJoystickStatusEvent(event, source); });
+    return true;
+}
+
+bool CInputManager::HandleVoiceEvent(CVoiceEvent& event, CVoiceEventSource* source)
+{
+    const std::vector<CInputController*> controllers(mVoiceControllers.begin(), mVoiceControllers.end());
+    for (CInputController* controller : controllers) {
+        if (!mVoiceControllers.count(controller)) continue;
+        if (!controller->OnVoiceEvent(event, source)) break;
+    }
+    return true;
+}
+
+void CInputManager::Release(CInputEvent* event)
+{
+    // An event without an owner was not allocated by a device; its maker keeps it.
+    if (event->mpOwner) event->mpOwner->ReleaseEvent(event);
+}
+
+void CInputManager::DeliverJoystick(CJoystickEvent& event)
+{
+    Offer(mJoystickControllers, event.GetJoystickIndex(),
+          [&](CInputController* c) { return c->OnJoystickEvent(event, nullptr); });
+}
+
+void CInputManager::DeliverMouse(CMouseEvent& event)
+{
+    Offer(mMouseControllers, event.GetMouseIndex(),
+          [&](CInputController* c) { return c->OnMouseEvent(event, nullptr); });
+}
+
+void CInputManager::DeliverKeyboard(CKeyboardEvent& event)
+{
+    const bool passed = Offer(mKeyboardControllers, event.GetKeyboardIndex(),
+                              [&](CInputController* c) { return c->OnKeyboardEvent(event, nullptr); });
+    if (passed && !mbKeyboardExclusive) mRouter.HandleKeyboardEvent(event);
+}
+
+void CInputManager::DeliverButton(CButtonEvent& event)
+{
+    const bool joystick = event.GetDeviceKind() == CButtonEvent::kDeviceJoystick;
+    const bool passed = Offer(joystick ? mJoystickControllers : mMouseControllers, event.GetDeviceIndex(),
+                              [&](CInputController* c) { return c->OnButtonEvent(event, nullptr); });
+    const uint8_t exclusive = joystick ? mbJoystickExclusive : mbMouseExclusive;
+    if (passed && !exclusive) mRouter.HandleButtonEvent(event);
+}
+
+int32_t CInputManager::DispatchEvents()
+{
+    // One held event per queue, in tie-break order: joystick, mouse,
+    // keyboard, button. A queue whose held place runs empty is not looked
+    // at again in this call.
+    EventQueue* queues[4] = {&mJoystickEvents, &mMouseEvents, &mKeyboardEvents, &mButtonEvents};
+    CInputEvent* held[4] = {};
+    const auto take = [&](int q) {
+        if (queues[q]->empty()) {
+            held[q] = nullptr;
+            return;
+        }
+        held[q] = queues[q]->front();
+        queues[q]->pop_front();
+    };
+    for (int q = 0; q < 4; ++q) take(q);
+
+    for (;;) {
+        int next = -1;
+        for (int q = 0; q < 4; ++q) {
+            if (held[q] && (next < 0 || held[q]->mTime < held[next]->mTime)) next = q;
+        }
+        if (next < 0) break;
+        CInputEvent* event = held[next];
+        switch (next) {
+        case 0: DeliverJoystick(static_cast<CJoystickEvent&>(*event)); break;
+        case 1: DeliverMouse(static_cast<CMouseEvent&>(*event)); break;
+        case 2: DeliverKeyboard(static_cast<CKeyboardEvent&>(*event)); break;
+        default: DeliverButton(static_cast<CButtonEvent&>(*event)); break;
+        }
+        Release(event);
+        take(next);
+    }
+    return 0;
+}
+
+// --- Controllers ---
+
+void CInputManager::EvictTransient(ControllerSet& set)
+{
+    for (auto it = set.begin(); it != set.end();) {
+        CInputController* controller = *it;
+        if (controller->GetInputEventMask() & kMaskKeyboardPersistent) {
+            ++it;
+            continue;
+        }
+        controller->LowerActivation();
+        it = set.erase(it);
+    }
+}
+
+void CInputManager::Join(ControllerSet& set, uint8_t& exclusiveFlag, CInputController* controller, bool exclusive)
+{
+    if (exclusive || exclusiveFlag) EvictTransient(set);
+    set.insert(controller);
+    controller->RaiseActivation();
+    exclusiveFlag = exclusive ? 1 : 0;
+}
+
+int32_t CInputManager::AddInputSink(CInputController* controller)
+{
+    if (!controller) return 1;
+    const uint32_t mask = controller->GetInputEventMask();
+    bool joined = false;
+    if (!mMice.empty() && (mask & (kMaskMouse | kMaskMouseAlt))) {
+        Join(mMouseControllers, mbMouseExclusive, controller, false);
+        joined = true;
+    }
+    if (!mKeyboards.empty() && (mask & (kMaskKeyboard | kMaskKeyboardPersistent))) {
+        Join(mKeyboardControllers, mbKeyboardExclusive, controller, false);
+        joined = true;
+    }
+    if (!mJoysticks.empty() && (mask & (kMaskJoystick | kMaskJoystickAlt))) {
+        Join(mJoystickControllers, mbJoystickExclusive, controller, false);
+        joined = true;
+    }
+    if (!mVoiceDevices.empty() && (mask & kMaskVoice)) {
+        mVoiceControllers.insert(controller);
+        controller->RaiseActivation();
+        joined = true;
+    }
+    if ((mask & kMaskMouseExcl) && !mMice.empty()) {
+        Join(mMouseControllers, mbMouseExclusive, controller, true);
+        joined = true;
+    }
+    if ((mask & kMaskKeyboardExcl) && !mKeyboards.empty()) {
+        Join(mKeyboardControllers, mbKeyboardExclusive, controller, true);
+        joined = true;
+    }
+    if ((mask & kMaskJoystickExcl) && !mJoysticks.empty()) {
+        Join(mJoystickControllers, mbJoystickExclusive, controller, true);
+        joined = true;
+    }
+    return joined ? 0 : 1;
+}
+
+void CInputManager::Leave(ControllerSet& set, CInputController* controller)
+{
+    if (set.erase(controller)) controller->LowerActivation();
+}
+
+int32_t CInputManager::RemoveInputSink(CInputController* controller)
+{
+    if (!controller) return 0;
+    Leave(mMouseControllers, controller);
+    mbMouseExclusive = 0;
+    Leave(mKeyboardControllers, controller);
+    mbKeyboardExclusive = 0;
+    Leave(mJoystickControllers, controller);
+    mbJoystickExclusive = 0;
+    Leave(mVoiceControllers, controller);
+    return 0;
+}
+
+int32_t CInputManager::RemoveTransientSinks()
+{
+    EvictTransient(mMouseControllers);
+    EvictTransient(mKeyboardControllers);
+    EvictTransient(mJoystickControllers);
+    EvictTransient(mVoiceControllers);
+    mbMouseExclusive = 0;
+    mbKeyboardExclusive = 0;
+    mbJoystickExclusive = 0;
+    return 0;
+}
+
+void CInputManager::PrintControllers() {}

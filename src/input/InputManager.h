@@ -1,0 +1,187 @@
+#pragma once
+// The input manager owns the input devices, polls them once per frame,
+// queues the events they send and delivers each, merged across devices by
+// time, to the input controllers that asked for its kind and device index.
+// Key and button events that no controller consumes go to the embedded
+// router, which runs the commands bound to them. Controllers join through
+// AddInputSink by their event mask (shared, exclusive or persistent) and
+// leave through RemoveInputSink; the manager never owns a controller. It is
+// registered as "InputMgr" by the application that holds it.
+#include <cstdint>
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/ZOVObject.h"
+#include "input/InputEvent.h"
+#include "input/InputRouter.h"
+
+class CInputController;
+class CJoystick;
+class CKeyboard;
+class CMouse;
+class CVoiceDevice;
+
+class CInputManager : public CZOVObject,
+                      public CMouseEventSink,
+                      public CKeyboardEventSink,
+                      public CJoystickEventSink,
+                      public CJoystickStatusEventSink,
+                      public CVoiceEventSink,
+                      public CButtonEventSink {
+public:
+    static constexpr uint32_t kClassID = 0x0F00753E;
+
+    // Controller event-mask bits; all others are ignored here.
+    enum : uint32_t {
+        kMaskMouse = 0x001,
+        kMaskMouseExcl = 0x002,
+        kMaskMouseAlt = 0x004,
+        kMaskJoystick = 0x008,
+        kMaskJoystickExcl = 0x010,
+        kMaskJoystickAlt = 0x020,
+        kMaskKeyboard = 0x040,
+        kMaskKeyboardExcl = 0x080,
+        kMaskKeyboardPersistent = 0x100,  // never evicted
+        kMaskVoice = 0x200,
+    };
+
+    // Results of CreateDevices.
+    enum : int32_t {
+        kNoJoystick = 4000,
+        kNoMouse = 4001,
+        kKeyboardOnly = 4002,
+        kNoKeyboard = 4003,
+    };
+
+    using EventQueue = std::deque<CInputEvent*>;
+    using PFNBeforeEnqueue = void (*)(EventQueue* queue);
+    using PFNAfterEnqueue = void (*)();
+    using ControllerSet = std::set<CInputController*>;  // ordered by address
+
+    explicit CInputManager(void* windowHandle);
+    // Destroys the devices (see DestroyDevices).
+    ~CInputManager() override;
+    CInputManager(const CInputManager&) = delete;
+    CInputManager& operator=(const CInputManager&) = delete;
+
+    uint32_t GetClassID() const override { return kClassID; }
+    bool IsKindOf(uint32_t classID) const override;
+
+    // --- Devices ---
+    // Reads the configuration key (empty: "InputDevices") and creates the
+    // devices it names; 0 or one of the 4000 codes above.
+    int32_t CreateDevices(const std::string& keyName);
+    // The names read inverted, and callers rely on them as they are:
+    // EnableDevices suspends every device (the console takes the input),
+    // DisableDevices resumes them (input goes back to the game). Both 0.
+    int32_t EnableDevices();
+    int32_t DisableDevices();
+    int32_t PollDevices();
+    int32_t ResetDeviceStates();
+    int32_t AttachDevicesToRenderer(void* windowHandle);
+    // Hands every queued event back to its device first, so no event
+    // outlives the device that must take it back; then shuts down and
+    // deletes the devices.
+    int32_t DestroyDevices();
+    // Null when the index is not below the joystick count.
+    CJoystick* GetJoystick(uint32_t index) const;
+    CMouse* GetMouse(uint32_t index) const { return index < mMice.size() ? mMice[index] : nullptr; }
+    CKeyboard* GetKeyboard(uint32_t index) const { return index < mKeyboards.size() ? mKeyboards[index] : nullptr; }
+    uint32_t GetJoystickCount() const { return static_cast<uint32_t>(mJoysticks.size()); }
+    uint32_t GetMouseCount() const { return static_cast<uint32_t>(mMice.size()); }
+    uint32_t GetKeyboardCount() const { return static_cast<uint32_t>(mKeyboards.size()); }
+    uint32_t GetVoiceDeviceCount() const { return static_cast<uint32_t>(mVoiceDevices.size()); }
+
+    // --- Events ---
+    // Delivers every queued event, oldest first; 0.
+    int32_t DispatchEvents();
+    // The game clock's time, 0.0 without a game clock.
+    float GetGameTime();
+    void SetEnqueueHooks(PFNBeforeEnqueue before, PFNAfterEnqueue after)
+    {
+        pfnBeforeEnqueue = before;
+        pfnAfterEnqueue = after;
+    }
+
+    // --- Controllers ---
+    // 0 when the controller joined at least one set, else 1.
+    int32_t AddInputSink(CInputController* controller);
+    // Leaves all four sets and clears the exclusive flags; 0.
+    int32_t RemoveInputSink(CInputController* controller);
+    // Every controller without the persistent bit leaves; 0.
+    int32_t RemoveTransientSinks();
+    // Nothing to list on this platform.
+    void PrintControllers();
+    const ControllerSet& GetJoystickControllers() const { return mJoystickControllers; }
+    const ControllerSet& GetMouseControllers() const { return mMouseControllers; }
+    const ControllerSet& GetKeyboardControllers() const { return mKeyboardControllers; }
+    const ControllerSet& GetVoiceControllers() const { return mVoiceControllers; }
+    bool IsJoystickExclusive() const { return mbJoystickExclusive != 0; }
+    bool IsMouseExclusive() const { return mbMouseExclusive != 0; }
+    bool IsKeyboardExclusive() const { return mbKeyboardExclusive != 0; }
+
+    CInputRouter& GetRouter() { return mRouter; }
+
+    // --- Sink operations: queue (or, for status and voice, deliver) ---
+    bool HandleMouseEvent(CMouseEvent& event, CMouseEventSource* source);
+    bool HandleKeyboardEvent(CKeyboardEvent& event, CKeyboardEventSource* source);
+    bool HandleJoystickEvent(CJoystickEvent& event, CJoystickEventSource* source);
+    bool HandleButtonEvent(CButtonEvent& event, CButtonEventSource* source);
+    bool HandleJoystickStatusEvent(CJoystickStatusEvent& event, CJoystickStatusEventSource* source);
+    bool HandleVoiceEvent(CVoiceEvent& event, CVoiceEventSource* source);
+
+    bool HandleEvent(CMouseEvent& event, CMouseEventSource* source) final { return HandleMouseEvent(event, source); }
+    bool HandleEvent(CKeyboardEvent& event, CKeyboardEventSource* source) final
+    {
+        return HandleKeyboardEvent(event, source);
+    }
+    bool HandleEvent(CJoystickEvent& event, CJoystickEventSource* source) final
+    {
+        return HandleJoystickEvent(event, source);
+    }
+    bool HandleEvent(CJoystickStatusEvent& event, CJoystickStatusEventSource* source) final
+    {
+        return HandleJoystickStatusEvent(event, source);
+    }
+    bool HandleEvent(CVoiceEvent& event, CVoiceEventSource* source) final { return HandleVoiceEvent(event, source); }
+    bool HandleEvent(CButtonEvent& event, CButtonEventSource* source) final
+    {
+        return HandleButtonEvent(event, source);
+    }
+
+private:
+    void Enqueue(EventQueue& queue, CInputEvent& event);
+    void DeliverJoystick(CJoystickEvent& event);
+    void DeliverMouse(CMouseEvent& event);
+    void DeliverKeyboard(CKeyboardEvent& event);
+    void DeliverButton(CButtonEvent& event);
+    static void Release(CInputEvent* event);
+    void ReleaseQueuedEvents();
+    // Inserts and counts; the exclusive flag of the set is set or cleared.
+    void Join(ControllerSet& set, uint8_t& exclusiveFlag, CInputController* controller, bool exclusive);
+    static void EvictTransient(ControllerSet& set);
+    static void Leave(ControllerSet& set, CInputController* controller);
+
+    CInputRouter mRouter;
+    void* mpWindowHandle;
+    uint32_t mClassLibrary = 0;
+    EventQueue mJoystickEvents;
+    EventQueue mMouseEvents;
+    EventQueue mKeyboardEvents;
+    EventQueue mButtonEvents;
+    std::vector<CJoystick*> mJoysticks;
+    std::vector<CMouse*> mMice;
+    std::vector<CKeyboard*> mKeyboards;
+    std::vector<CVoiceDevice*> mVoiceDevices;
+    ControllerSet mJoystickControllers;
+    ControllerSet mMouseControllers;
+    ControllerSet mKeyboardControllers;
+    ControllerSet mVoiceControllers;
+    uint8_t mbJoystickExclusive = 0;
+    uint8_t mbMouseExclusive = 0;
+    uint8_t mbKeyboardExclusive = 0;
+    PFNBeforeEnqueue pfnBeforeEnqueue = nullptr;
+    PFNAfterEnqueue pfnAfterEnqueue = nullptr;
+};

@@ -1,0 +1,175 @@
+#include "input/InputRouter.h"
+
+#include "core/CommandSource.h"
+#include "core/Utilities.h"
+#include "input/InputEvent.h"
+
+namespace {
+constexpr uint32_t kBankPlain = 0;
+constexpr uint32_t kBankShift = 1;
+constexpr uint32_t kBankControl = 2;
+}  // namespace
+
+CInputRouter::CInputRouter()
+    : mKeys(new SKeyEntry[kKeyCount]), mButtons(new SButtonTable[kControllerCount])
+{
+}
+
+CInputRouter::~CInputRouter()
+{
+    UnbindAllKeys();
+    UnbindAllJoystickButtons();
+    UnbindAllMouseButtons();
+}
+
+uint32_t CInputRouter::KeyBank(uint32_t flags)
+{
+    if (flags & kBindShift) return kBankShift;
+    if (flags & kBindControl) return kBankControl;
+    return kBankPlain;
+}
+
+void CInputRouter::Bind(BindingPtr& binding, const std::string& command, const CValueList& arguments)
+{
+    if (!binding) binding = std::make_unique<SBinding>();
+    binding->command = NormalizedKey(command);
+    binding->arguments = arguments;
+}
+
+int32_t CInputRouter::BindKey(uint32_t keyCode, uint32_t flags, const std::string& command,
+                              const CValueList& arguments)
+{
+    if (!(flags & (kBindRelease | kBindPress))) return 0;
+    Bind(mKeys[keyCode & 0xFF].banks[KeyBank(flags)].Select(flags), command, arguments);
+    return 0;
+}
+
+int32_t CInputRouter::UnbindKey(uint32_t keyCode, uint32_t flags)
+{
+    if (!(flags & (kBindRelease | kBindPress))) return 0;
+    mKeys[keyCode & 0xFF].banks[KeyBank(flags)].Select(flags).reset();
+    return 0;
+}
+
+int32_t CInputRouter::UnbindAllKeys()
+{
+    for (uint32_t key = 0; key < kKeyCount; ++key) {
+        for (SBindingPair& pair : mKeys[key].banks) {
+            pair.press.reset();
+            pair.release.reset();
+        }
+    }
+    return 0;
+}
+
+int32_t CInputRouter::BindJoystickButton(uint32_t controller, uint32_t button, uint32_t flags,
+                                         const std::string& command, const CValueList& arguments)
+{
+    button &= 0xFF;
+    if (controller >= kControllerCount || button >= kPadButtonCount) return 1;
+    if (!(flags & (kBindRelease | kBindPress))) return 0;
+    Bind(mButtons[controller].pad[button].Select(flags), command, arguments);
+    return 0;
+}
+
+int32_t CInputRouter::UnbindJoystickButton(uint32_t controller, uint32_t button, uint32_t flags)
+{
+    button &= 0xFF;
+    if (controller >= kControllerCount || button >= kPadButtonCount) return 1;
+    if (!(flags & (kBindRelease | kBindPress))) return 0;
+    mButtons[controller].pad[button].Select(flags).reset();
+    return 0;
+}
+
+int32_t CInputRouter::UnbindAllJoystickButtons()
+{
+    for (uint32_t controller = 0; controller < kControllerCount; ++controller) {
+        for (SBindingPair& pair : mButtons[controller].pad) {
+            pair.press.reset();
+            pair.release.reset();
+        }
+    }
+    return 0;
+}
+
+int32_t CInputRouter::BindMouseButton(uint32_t controller, uint32_t button, uint32_t flags,
+                                      const std::string& command, const CValueList& arguments)
+{
+    button &= 0xFF;
+    if (controller >= kControllerCount || button >= kMouseButtonCount) return 1;
+    if (!(flags & (kBindRelease | kBindPress))) return 0;
+    Bind(mButtons[controller].mouse[button].Select(flags), command, arguments);
+    return 0;
+}
+
+int32_t CInputRouter::UnbindMouseButton(uint32_t controller, uint32_t button, uint32_t flags)
+{
+    button &= 0xFF;
+    if (controller >= kControllerCount || button >= kMouseButtonCount) return 1;
+    if (!(flags & (kBindRelease | kBindPress))) return 0;
+    mButtons[controller].mouse[button].Select(flags).reset();
+    return 0;
+}
+
+int32_t CInputRouter::UnbindAllMouseButtons()
+{
+    for (uint32_t controller = 0; controller < kControllerCount; ++controller) {
+        for (SBindingPair& pair : mButtons[controller].mouse) {
+            pair.press.reset();
+            pair.release.reset();
+        }
+    }
+    return 0;
+}
+
+const std::string* CInputRouter::GetKeyBinding(uint32_t keyCode, uint32_t bank, bool press) const
+{
+    if (bank > kBankControl) return nullptr;
+    const SBindingPair& pair = mKeys[keyCode & 0xFF].banks[bank];
+    const BindingPtr& binding = press ? pair.press : pair.release;
+    return binding ? &binding->command : nullptr;
+}
+
+void CInputRouter::Run(SBinding* binding)
+{
+    // A binding with an empty command still ends the search: it runs nothing.
+    if (!binding || binding->command.empty()) return;
+    mResultText.clear();
+    mResultCode = 0;
+    mpCommandTarget->ExecuteCommandLine(binding->command, binding->arguments, mResultText, mResultCode, nullptr);
+}
+
+void CInputRouter::HandleKeyboardEvent(CKeyboardEvent& event)
+{
+    if (!mpCommandTarget) return;
+    const bool pressed = (event.mFlags & CKeyboardEvent::kKeyPressed) != 0;
+    const uint32_t select = pressed ? kBindPress : kBindRelease;
+    SKeyEntry& key = mKeys[event.mKeyCode];
+
+    SBinding* binding = nullptr;
+    if (event.mFlags & CKeyboardEvent::kShiftHeld) binding = key.banks[kBankShift].Select(select).get();
+    if (!binding && (event.mFlags & CKeyboardEvent::kControlHeld)) {
+        binding = key.banks[kBankControl].Select(select).get();
+    }
+    if (!binding) binding = key.banks[kBankPlain].Select(select).get();
+    Run(binding);
+}
+
+void CInputRouter::HandleButtonEvent(CButtonEvent& event)
+{
+    if (!mpCommandTarget) return;
+    const uint32_t controller = event.GetDeviceIndex();
+    const uint32_t button = event.GetButton();
+    const uint32_t select = event.IsPressed() == 1 ? kBindPress : kBindRelease;
+    if (controller >= kControllerCount) return;
+
+    SBinding* binding = nullptr;
+    if (event.GetDeviceKind() == CButtonEvent::kDeviceJoystick) {
+        if (button >= kPadButtonCount) return;
+        binding = mButtons[controller].pad[button].Select(select).get();
+    } else {
+        if (button >= kMouseButtonCount) return;
+        binding = mButtons[controller].mouse[button].Select(select).get();
+    }
+    Run(binding);
+}

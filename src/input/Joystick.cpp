@@ -1,0 +1,48 @@
+#include "input/Joystick.h"
+
+#include <cmath>
+
+CJoystick::CJoystick(void* creationArgument) : mpCreationArgument(creationArgument) {}
+
+void CJoystick::ReleaseEvent(CInputEvent* event) { delete event; }
+
+int32_t CJoystick::Init(uint32_t deviceIndex, void*)
+{
+    mDeviceIndex = deviceIndex;
+    return 0;
+}
+
+bool CJoystick::IsButtonDown(uint32_t) { return false; }
+
+bool CJoystick::HasButtonPressure(uint32_t) { return false; }
+
+float CJoystick::GetButtonPressure(uint32_t) { return 0.0f; }
+
+int32_t CJoystick::SetVibration(float) { return 2; }
+
+float CJoystick::ApplyAxisResponse(uint32_t stick, float value) const
+{
+    if (stick > 1) return value;  // there are two sticks; anything else is not shaped
+    const bool negative = value < 0.0f;
+    float magnitude = negative ? -value : value;
+
+    float previousX = 0.0f;
+    float previousY = 0.0f;
+    for (const CurvePoint& point : mCurve[stick]) {
+        if (magnitude <= point.first) {
+            if (previousX == point.first) {
+                magnitude = point.second;
+            } else {
+                const float t = (magnitude - previousX) / (point.first - previousX);
+                magnitude = t * point.second + (1.0f - t) * previousY;
+            }
+            break;
+        }
+        previousX = point.first;
+        previousY = point.second;
+    }
+
+    float result = std::pow(magnitude, mExponent[stick]);
+    if (negative) result = -result;
+    return result * mScale[stick];
+}

@@ -1,0 +1,202 @@
+#include "god/ControllerTask.h"
+
+#include "core/TaskManager.h"
+#include "god/ControllerTestSupport.h"
+
+namespace {
+
+// Two controller tasks (periodic and per-frame) started in a task manager
+// and listening to the controller manager's activation events.
+class ControllerTaskTest : public ControllerFixture {
+protected:
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        taskManager = std::make_unique<CTaskManager>();
+        ASSERT_EQ(taskManager->AddTask("PeriodicCtrl", &periodic, 0, CTaskManager::kTaskAtEnd), 0);
+        ASSERT_EQ(taskManager->AddTask("FrameCtrl", &frame, 0, CTaskManager::kTaskAtEnd), 0);
+        ASSERT_EQ(taskManager->Start(), 0);
+        ctrlMgr->AddSink(&periodic);
+        ctrlMgr->AddSink(&frame);
+    }
+    void TearDown() override
+    {
+        ctrlMgr->RemoveSink(&periodic);
+        ctrlMgr->RemoveSink(&frame);
+        periodic.Clear();
+        frame.Clear();
+        taskManager->RemoveAllTasks();
+        taskManager.reset();
+        ControllerFixture::TearDown();
+    }
+
+    // A plain controller that is active (its owner raised the count).
+    CTestController* Active(const std::string& name, uint32_t priority, uint32_t caps = CController::kCapsFrameUpdate)
+    {
+        CTestController* controller = MakeController(name);
+        controller->priority = priority;
+        controller->caps = caps;
+        controller->log = &log;
+        controller->RaiseActivation();
+        return controller;
+    }
+
+    std::unique_ptr<CTaskManager> taskManager;
+    CControllerTask periodic;
+    CControllerTask frame;
+};
+
+TEST_F(ControllerTaskTest, RefusesControllersWithoutUpdateCaps)
+{
+    CTestController* controller = Active("input only", 250, CController::kCapsHookKeyboard);
+    EXPECT_EQ(frame.AddController(controller), 1);
+    EXPECT_FALSE(frame.HoldsActive(controller));
+    EXPECT_FALSE(frame.HoldsInactive(controller));
+}
+
+TEST_F(ControllerTaskTest, UpdatesInPriorityOrderAndEqualPrioritiesInArrivalOrder)
+{
+    // Names chosen against the order, so the order cannot come from them.
+    for (const auto& [name, priority] : std::vector<std::pair<std::string, uint32_t>>{
+             {"a250", 250}, {"z200", 200}, {"b200", 200}, {"c500", 500}}) {
+        ASSERT_EQ(frame.AddController(Active(name, priority)), 0);
+    }
+    EXPECT_EQ(frame.Execute(16.0f, 8.0f), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"z200", "b200", "a250", "c500"}));
+    auto* first = static_cast<CTestController*>(db->FindObjectByName("z200"));
+    EXPECT_FLOAT_EQ(first->lastReal, 16.0f);
+    EXPECT_FLOAT_EQ(first->lastGame, 8.0f);
+
+    std::vector<std::string> names;
+    frame.GetControllerNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"a250", "b200", "c500", "z200"}));  // sorted
+}
+
+TEST_F(ControllerTaskTest, AFailingUpdateEndsThePassWithItsCode)
+{
+    frame.AddController(Active("first", 100));
+    CTestController* failing = Active("failing", 200);
+    failing->answer = 42;
+    frame.AddController(failing);
+    frame.AddController(Active("last", 300));
+    EXPECT_EQ(frame.Execute(1, 1), 42);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "failing"}));
+}
+
+TEST_F(ControllerTaskTest, PassesTimeScaleChangesInPriorityOrder)
+{
+    frame.AddController(Active("slow", 300));
+    frame.AddController(Active("fast", 100));
+    frame.OnTimeScaleChanged(1.0f, 2.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"fast scale 1->2", "slow scale 1->2"}));
+}
+
+TEST_F(ControllerTaskTest, SuspendsWithOnlyInactiveControllersAndResumesOnActivation)
+{
+    CTestBindable* flight = MakeBindable("flight");
+    flight->log = &log;
+    CActor* ship = MakeActor("ship");
+    ASSERT_EQ(frame.AddController(flight), 0);
+    EXPECT_TRUE(frame.HoldsInactive(flight));
+    std::vector<std::string> names;
+    frame.GetInactiveControllerNames(names);
+    EXPECT_EQ(names, std::vector<std::string>{"flight"});
+
+    EXPECT_EQ(frame.GetState(), CTask::kTaskRunning);
+    EXPECT_EQ(frame.Execute(1, 1), 0);
+    EXPECT_EQ(frame.GetState(), CTask::kTaskSuspended);
+
+    ASSERT_EQ(ctrlMgr->ActivateController(flight, ship, nullptr, nullptr), 0);
+    EXPECT_TRUE(frame.HoldsActive(flight));
+    EXPECT_FALSE(frame.HoldsInactive(flight));
+    EXPECT_EQ(frame.GetState(), CTask::kTaskRunning);
+    EXPECT_EQ(frame.Execute(1, 1), 0);
+    EXPECT_EQ(log, std::vector<std::string>{"flight"});
+
+    // Deactivation moves it back and suspends the task at once.
+    ctrlMgr->DeactivateController(flight);
+    EXPECT_TRUE(frame.HoldsInactive(flight));
+    EXPECT_EQ(frame.GetState(), CTask::kTaskSuspended);
+}
+
+TEST_F(ControllerTaskTest, AControllerUpdatedByBothTasksIsUpdatedByEach)
+{
+    CTestController* both = Active("both", 250, CController::kCapsPeriodicUpdate | CController::kCapsFrameUpdate);
+    EXPECT_EQ(periodic.AddController(both), 0);
+    EXPECT_EQ(frame.AddController(both), 0);
+    periodic.Execute(1, 1);
+    frame.Execute(1, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"both", "both"}));
+}
+
+TEST_F(ControllerTaskTest, ControllersThatEndTheirWorkAreDeactivatedAfterThePassHoweverMany)
+{
+    // More than the 66 a fixed list would have room for.
+    CActor* ship = MakeActor("ship");
+    std::vector<CTestBindable*> controllers;
+    for (int i = 0; i < 80; ++i) {
+        CTestBindable* controller = MakeBindable("done" + std::to_string(i));
+        controller->finish = true;
+        ASSERT_EQ(frame.AddController(controller), 0);
+        ASSERT_EQ(ctrlMgr->ActivateController(controller, ship, nullptr, nullptr), 0);
+        controllers.push_back(controller);
+    }
+    EXPECT_EQ(frame.GetActiveCount(), 80u);
+    recorder.log.clear();
+    EXPECT_EQ(frame.Execute(1, 1), 0);
+    EXPECT_EQ(recorder.log.size(), 80u);
+    for (CTestBindable* controller : controllers) {
+        EXPECT_TRUE(frame.HoldsInactive(controller)) << controller->GetFullName();
+        EXPECT_EQ(InputHooks(controller), 0u);
+    }
+    EXPECT_EQ(ctrlMgr->CountBindings(ship), 0u);
+    EXPECT_EQ(frame.GetActiveCount(), 0u);
+    EXPECT_EQ(frame.GetState(), CTask::kTaskSuspended);
+}
+
+TEST_F(ControllerTaskTest, ARemovalDuringThePassKeepsTheWalkValid)
+{
+    CTestController* remover = Active("remover", 100);
+    CTestController* victim = Active("victim", 200);
+    CTestController* survivor = Active("survivor", 300);
+    for (CTestController* controller : {remover, victim, survivor}) frame.AddController(controller);
+    // The first controller's update takes the second out of the task and
+    // brings a new one in behind the third.
+    CTestController* newcomer = Active("newcomer", 400);
+    remover->action = [&] {
+        frame.RemoveController(victim);
+        frame.AddController(newcomer);
+    };
+    EXPECT_EQ(frame.Execute(1, 1), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"remover", "survivor", "newcomer"}));
+    EXPECT_FALSE(frame.HoldsActive(victim));
+    EXPECT_EQ(frame.GetActiveCount(), 3u);
+    remover->action = nullptr;
+
+    // Removing every active controller suspends the task.
+    for (CTestController* controller : {remover, survivor, newcomer}) frame.RemoveController(controller);
+    EXPECT_EQ(frame.GetState(), CTask::kTaskSuspended);
+    EXPECT_EQ(frame.AddController(survivor), 0);  // an active arrival resumes it
+    EXPECT_EQ(frame.GetState(), CTask::kTaskRunning);
+}
+
+TEST_F(ControllerTaskTest, SkipsActiveEntriesWhoseCountDroppedAndClearsEverything)
+{
+    CTestController* idle = Active("idle", 100);
+    frame.AddController(idle);
+    frame.AddController(Active("busy", 200));
+    idle->LowerActivation();  // not a bindable controller: the task only skips it
+    frame.Execute(1, 1);
+    EXPECT_EQ(log, std::vector<std::string>{"busy"});
+    EXPECT_TRUE(frame.HoldsActive(idle));
+
+    EXPECT_EQ(frame.Clear(), 0);
+    std::vector<std::string> names{"stale"};
+    frame.GetControllerNames(names);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(frame.GetActiveCount(), 0u);
+    EXPECT_EQ(frame.IsKindOf(16141), true);
+    EXPECT_EQ(frame.IsKindOf(CTask::kClassID), true);
+}
+
+}  // namespace
