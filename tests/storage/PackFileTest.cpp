@@ -160,7 +160,12 @@ INSTANTIATE_TEST_SUITE_P(EveryVersion, PackFileVersions,
                                          WriterCase{2, false, 0, kPackIndexPlain}, WriterCase{3, false, 0, kPackIndexV3},
                                          WriterCase{4, false, 0, kPackIndexPlain}, WriterCase{5, false, 0, kPackIndexPlain},
                                          WriterCase{0, true, 64, kPackIndexBlock}, WriterCase{2, true, 512, kPackIndexBlock},
-                                         WriterCase{5, true, 2048, kPackIndexBlock}));
+                                         WriterCase{5, true, 2048, kPackIndexBlock}),
+                         [](const testing::TestParamInfo<WriterCase>& info) {
+                             const WriterCase& c = info.param;
+                             return "Version" + std::to_string(c.version) +
+                                    (c.blockAligned ? "Blocks" + std::to_string(c.blockSize) : std::string("Plain"));
+                         });
 
 struct HandMadeCase {
     const char* label;

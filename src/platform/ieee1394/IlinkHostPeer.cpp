@@ -177,9 +177,9 @@ void CIlinkHostPeer::OnConsoleChanged()
 bool CIlinkHostPeer::Link()
 {
     for (const auto& unit : Ieee1394ConsoleUnits()) {
-        const bool spec = std::find(unit.begin(), unit.end(), kSpecIdEntry) != unit.end();
+        const bool hasSpecId = std::find(unit.begin(), unit.end(), kSpecIdEntry) != unit.end();
         const bool version = std::find(unit.begin(), unit.end(), kVersionEntry) != unit.end();
-        if (spec && version) return SendOkay();
+        if (hasSpecId && version) return SendOkay();
     }
     return false;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The development host's side of the host link, run in-process as the bus's
-// host node. It finds the console's unit by its directory entries (unit spec
+// host node. It finds the console's unit by its directory entries (unit specifier
 // ID 0xBEEEEF, software version 0xFEEEED), reads the module's frames from its
 // own 512-byte window (offset high 2), answers each request packet from the
 // files under its host root, and writes reply frames into the console's
