@@ -1,0 +1,78 @@
+#include "storage/VrmlNode.h"
+
+#include "core/Utilities.h"
+
+namespace {
+// Sizes of the resource's memory accounting; a string counts its capacity.
+constexpr uint32_t kNodeBaseSize = 24;
+constexpr uint32_t kFieldNameEntrySize = 4;
+// Fields most nodes fit in with one allocation.
+constexpr size_t kFirstFieldCapacity = 8;
+// Beyond this many fields lookups go through the name index.
+constexpr size_t kIndexThreshold = 16;
+
+uint32_t StringSize(const std::string& s) { return static_cast<uint32_t>(s.capacity()); }
+}  // namespace
+
+CVrmlNode::~CVrmlNode() = default;
+
+void CVrmlNode::SetTypeName(const std::string& name)
+{
+    m_typeName = name;
+    NormalizeKey(m_typeName, 0);
+}
+
+size_t CVrmlNode::Find(const std::string& name) const
+{
+    if (m_pIndex) {
+        const auto it = m_pIndex->find(name);
+        return it == m_pIndex->end() ? m_fields.size() : it->second;
+    }
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].first == name) return i;
+    return m_fields.size();
+}
+
+void CVrmlNode::AddField(const std::string& name, CVrmlField* field)
+{
+    if (!field) return;
+    AddField(name, std::move(*field));
+    delete field;
+}
+
+CVrmlField& CVrmlNode::AddField(const std::string& name, CVrmlField&& field)
+{
+    const size_t at = Find(name);
+    if (at < m_fields.size()) {
+        m_fields[at].second = std::move(field);
+        return m_fields[at].second;
+    }
+    if (m_fields.capacity() == 0) m_fields.reserve(kFirstFieldCapacity);
+    m_fields.emplace_back(name, std::move(field));
+    if (m_pIndex) {
+        m_pIndex->emplace(name, at);
+    } else if (m_fields.size() > kIndexThreshold) {
+        m_pIndex = std::make_unique<std::unordered_map<std::string, size_t>>();
+        for (size_t i = 0; i < m_fields.size(); ++i) m_pIndex->emplace(m_fields[i].first, i);
+    }
+    return m_fields.back().second;
+}
+
+CVrmlField* CVrmlNode::FindField(const std::string& name)
+{
+    const size_t at = Find(name);
+    return at < m_fields.size() ? &m_fields[at].second : nullptr;
+}
+
+const CVrmlField* CVrmlNode::FindField(const std::string& name) const
+{
+    const size_t at = Find(name);
+    return at < m_fields.size() ? &m_fields[at].second : nullptr;
+}
+
+uint32_t CVrmlNode::ComputeSize() const
+{
+    uint32_t size = kNodeBaseSize + StringSize(m_typeName);
+    for (const auto& [name, field] : m_fields) size += kFieldNameEntrySize + StringSize(name) + field.ComputeSize();
+    return size;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// CVrmlNode is one node of a parsed VRML text: its keyword, lower-cased so
+// that keywords are case-insensitive, and its fields by exact, case-sensitive
+// name. The node owns its fields, and through them its nested nodes; a name
+// given twice keeps the later value. A field found stays where it is until
+// the node's fields change.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "storage/VrmlField.h"
+
+class CVrmlNode {
+public:
+    using FieldEntry = std::pair<std::string, CVrmlField>;
+    using FieldList = std::vector<FieldEntry>;
+
+    CVrmlNode() = default;
+    ~CVrmlNode();
+    CVrmlNode(const CVrmlNode&) = delete;
+    CVrmlNode& operator=(const CVrmlNode&) = delete;
+
+    const std::string& GetTypeName() const { return m_typeName; }
+    // Stored trimmed and lower-cased.
+    void SetTypeName(const std::string& name);
+
+    // Takes the field (and deletes the object handed in); an earlier field
+    // of the same name is destroyed. Null is ignored.
+    void AddField(const std::string& name, CVrmlField* field);
+    // The same for a field built in place; answers the stored field.
+    CVrmlField& AddField(const std::string& name, CVrmlField&& field);
+    // Exact name; null when the node has no such field.
+    CVrmlField* FindField(const std::string& name);
+    const CVrmlField* FindField(const std::string& name) const;
+    // Every field with its name (in the order first given).
+    const FieldList& GetFields() const { return m_fields; }
+
+    // Bytes for the resource's accounting, nested nodes included.
+    uint32_t ComputeSize() const;
+
+private:
+    // Position of the name's field, or the field count.
+    size_t Find(const std::string& name) const;
+
+    std::string m_typeName;
+    FieldList m_fields;
+    // Small nodes are searched in order; large ones get a name index.
+    std::unique_ptr<std::unordered_map<std::string, size_t>> m_pIndex;
+};

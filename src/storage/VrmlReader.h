@@ -1,0 +1,63 @@
+#pragma once
+// CVrmlReader reads a VRML 2.0 text (nodes with fields; no DEF, USE, ROUTE or
+// PROTO) from a store into a parse tree, top-level nodes in file order. A
+// field whose value is malformed is logged and dropped while its node goes
+// on; a top-level node that fails ends the read with result 1, keeping the
+// nodes read before it. Node files come from outside, so no input may crash
+// it: fields are read in a loop, and nodes nested deeper than kMaxNodeDepth
+// end the whole read with an error instead of exhausting the stack.
+// A reader is made for one read; it owns neither the store nor the tree.
+#include <cstdint>
+#include <string>
+
+#include "storage/VrmlTokenStream.h"
+
+class CAbsVrmlParseTree;
+class CStorage;
+class CVrmlField;
+class CVrmlNode;
+
+// Results of the reader.
+enum : int32_t {
+    kVrmlOK = 0,
+    kVrmlSyntaxError = 1,
+    kVrmlEndOfInput = 16003,  // end of input where a node was expected
+};
+
+class CVrmlReader {
+public:
+    // The most nodes on one path from a top-level node down, that one included.
+    static constexpr uint32_t kMaxNodeDepth = 128;
+
+    // The store is read from its position; the tree is filled.
+    CVrmlReader(CStorage* store, CAbsVrmlParseTree* tree);
+    ~CVrmlReader();
+    CVrmlReader(const CVrmlReader&) = delete;
+    CVrmlReader& operator=(const CVrmlReader&) = delete;
+
+    // 0 when the text ended cleanly after zero or more nodes (the tree's node
+    // count is then set), 1 after the first top-level node that failed.
+    int32_t ReadNodeStatements();
+
+    // Nodes of every depth read so far.
+    uint32_t GetCount() const { return m_ulCount; }
+
+private:
+    int32_t ReadNode(CVrmlNode& node);
+    int32_t ReadFields(CVrmlNode& node);
+    int32_t ReadFieldValue(CVrmlField& field);
+    // Unbracketed runs, starting with the current token.
+    int32_t ReadNumbers(CVrmlField& field);
+    int32_t ReadStrings(CVrmlField& field);
+    int32_t ReadNumberList(CVrmlField& field);
+    int32_t ReadStringList(CVrmlField& field);
+    int32_t ReadNodeList(CVrmlField& field);
+
+    CVrmlTokenStream m_stream;
+    CAbsVrmlParseTree* m_pTree;  // not owned
+    uint32_t m_ulCount = 0;
+    CVrmlToken m_token;          // the current token
+    CVrmlToken m_openBracket;    // pushed back in front of a bracketed list
+    uint32_t m_ulDepth = 0;      // nodes being read on the current path
+    bool m_bTooDeep = false;     // set once the nesting limit was passed: the read ends
+};

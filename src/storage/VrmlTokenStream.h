@@ -1,0 +1,84 @@
+#pragma once
+// CVrmlTokenStream cuts the bytes of a VRML 2.0 node file into tokens for the
+// reader: brackets, quoted strings, TRUE, FALSE, identifiers and numbers,
+// with blanks, commas and "#" comments skipped. It reads the store one byte
+// at a time and never owns it; tokens the reader pushes back come out again
+// last in, first out. It reports no errors of its own: a failed read shows
+// as an end-of-input token or a shortened word, an unclosed string as an
+// invalid token.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Value.h"
+
+class CStorage;
+
+// Token kinds.
+enum : uint8_t {
+    kVrmlTokenInvalid = 0,       // a string cut off by the end of the data
+    kVrmlTokenEnd = 1,           // nothing more could be read
+    kVrmlTokenFalse = 2,         // exactly "FALSE"
+    kVrmlTokenTrue = 3,          // exactly "TRUE"
+    kVrmlTokenOpenBrace = 4,     // "{"
+    kVrmlTokenCloseBrace = 5,    // "}"
+    kVrmlTokenOpenBracket = 6,   // "["
+    kVrmlTokenCloseBracket = 7,  // "]"
+    kVrmlTokenIdentifier = 8,    // a word starting with a byte from 'A' to 'z'
+    kVrmlTokenNumber = 9,        // any other word; converted only by the reader
+    kVrmlTokenString = 10,       // a quoted string (the text without its quotes)
+};
+
+struct CVrmlToken {
+    uint8_t ucKind = kVrmlTokenInvalid;
+    // A string value: the word as read, a string's content without its
+    // quotes, the empty text at the end of the input.
+    CValue text;
+
+    CVrmlToken() : text("") {}
+};
+
+class CVrmlTokenStream {
+public:
+    // The store is read from its current position; it must outlive the stream.
+    explicit CVrmlTokenStream(CStorage* store);
+    ~CVrmlTokenStream();
+    CVrmlTokenStream(const CVrmlTokenStream&) = delete;
+    CVrmlTokenStream& operator=(const CVrmlTokenStream&) = delete;
+
+    // The most recently pushed-back token, else the next token of the store.
+    void NextToken(CVrmlToken& token);
+    // The next NextToken hands out a copy of this token.
+    void PushBackToken(const CVrmlToken& token);
+
+    // Steps to the first byte of the next word. Non-zero when a read fails
+    // or the data ends while skipping (then the byte last read stays
+    // consumed), else the result of stepping back onto the word.
+    int32_t SkipWhitespace();
+    // Appends one word (bracket, quoted string with its quotes, or unquoted
+    // word) to the string; 0, or the failed read that ended the word.
+    int32_t ReadWord(std::string& word);
+    // Reads the rest of a string whose opening quote is already in the word.
+    int32_t ReadQuotedString(std::string& word);
+    // Reads and discards bytes through the next line feed.
+    int32_t SkipLine();
+
+    static uint8_t ClassifyWord(const std::string& word);
+    static bool IsWhitespace(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ','; }
+    static bool IsCommentStart(uint8_t c) { return c == '#'; }
+    static bool IsBracket(uint8_t c) { return c == '{' || c == '}' || c == '[' || c == ']'; }
+
+    CStorage* GetStore() const { return m_pStore; }
+    size_t GetPushBackCount() const { return m_pushedCount; }
+
+private:
+    // SkipWhitespace then ReadWord, in one pass over the bytes.
+    int32_t ReadNextWord(std::string& word);
+
+    CStorage* m_pStore;  // not owned
+    // The push-back stack; slots above the count are kept so that their
+    // text buffers are reused.
+    std::vector<CVrmlToken> m_pushed;
+    size_t m_pushedCount = 0;
+    std::string m_word;  // the word being read, reused between tokens
+};

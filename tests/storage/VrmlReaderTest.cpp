@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/Log.h"
+#include "storage/MemoryStore.h"
+#include "storage/VrmlField.h"
+#include "storage/VrmlNode.h"
+#include "storage/VrmlParseTree.h"
+#include "storage/VrmlReader.h"
+#include "support/CaptureStdout.h"
+
+namespace {
+// Reads the text as the generator does: from memory, with one zero byte
+// after it.
+int32_t Read(const std::string& text, CVrmlParseTree& tree)
+{
+    CMemoryStore store;
+    EXPECT_EQ(store.Open(), 0);
+    const std::string withZero = text + std::string(1, '\0');
+    EXPECT_EQ(store.Write(withZero.data(), static_cast<uint32_t>(withZero.size())), 0);
+    store.SeekToStart();
+    CVrmlReader reader(&store, &tree);
+    return reader.ReadNodeStatements();
+}
+
+const CVrmlNode& OnlyNode(const CVrmlParseTree& tree)
+{
+    EXPECT_EQ(tree.GetNodes().size(), 1u);
+    return *tree.GetNodes().at(0);
+}
+
+std::vector<std::string> Strings(const CVrmlField& field)
+{
+    return {field.GetStrings().begin(), field.GetStrings().end()};
+}
+
+std::vector<float> Floats(const CVrmlField& field)
+{
+    std::vector<float> out;
+    for (const CVrmlValue& v : field.GetValues()) out.push_back(v.fValue);
+    return out;
+}
+
+const char* const kStatementError = "ERR:   VRMLERR: Unable to read node statement.\n";
+}  // namespace
+
+TEST(VrmlReader, LowerCasesKeywordsAndKeepsFieldNamesExact)
+{
+    for (const char* keyword : {"Chain", "chain", "CHAIN"}) {
+        CVrmlParseTree tree;
+        ASSERT_EQ(Read(std::string(keyword) + " { Name \"x\" }", tree), 0);
+        const CVrmlNode& node = OnlyNode(tree);
+        EXPECT_EQ(node.GetTypeName(), "chain");
+        EXPECT_NE(node.FindField("Name"), nullptr);
+        EXPECT_EQ(node.FindField("name"), nullptr);
+    }
+}
+
+TEST(VrmlReader, ReadsEveryKindOfValue)
+{
+    CVrmlParseTree tree;
+    CaptureStdout out;
+    ASSERT_EQ(Read("Thing {\n"
+                   "  empty Inner { }\n"
+                   "  flagOn TRUE flagOff FALSE\n"
+                   "  position 1 2 3\n"
+                   "  listed [ 1, 2, 3 ]\n"
+                   "  commas 1,2,3\n"
+                   "  names [ \"a\" \"b\" ]\n"
+                   "  title \"one\" \"two\"\n"
+                   "  odd 12abc - .5\n"
+                   "}\n",
+                   tree),
+              0);
+    EXPECT_EQ(out.Take(), "");
+    const CVrmlNode& node = OnlyNode(tree);
+    EXPECT_EQ(node.GetFields().size(), 9u);
+
+    const CVrmlField* inner = node.FindField("empty");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->GetKind(), kVrmlFieldNode);
+    ASSERT_NE(inner->GetNode(), nullptr);
+    EXPECT_EQ(inner->GetNode()->GetTypeName(), "inner");
+    EXPECT_TRUE(inner->GetNode()->GetFields().empty());
+
+    EXPECT_EQ(node.FindField("flagOn")->GetKind(), kVrmlFieldBool);
+    EXPECT_TRUE(node.FindField("flagOn")->GetBool());
+    EXPECT_FALSE(node.FindField("flagOff")->GetBool());
+    EXPECT_EQ(node.FindField("flagOn")->GetValueCount(), 1u);
+
+    for (const char* name : {"position", "listed", "commas"}) {
+        const CVrmlField* field = node.FindField(name);
+        ASSERT_NE(field, nullptr) << name;
+        EXPECT_EQ(field->GetKind(), kVrmlFieldNumber);
+        EXPECT_EQ(Floats(*field), (std::vector<float>{1, 2, 3})) << name;
+        EXPECT_EQ(field->IsBracketed(), std::string(name) == "listed") << name;
+    }
+    EXPECT_EQ(Strings(*node.FindField("names")), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(node.FindField("names")->IsBracketed());
+    EXPECT_EQ(node.FindField("title")->GetKind(), kVrmlFieldString);
+    EXPECT_EQ(Strings(*node.FindField("title")), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(Floats(*node.FindField("odd")), (std::vector<float>{12, 0, 0.5f}));
+}
+
+TEST(VrmlReader, CountsNestedNodesInTheTree)
+{
+    CVrmlParseTree tree;
+    ASSERT_EQ(Read("Group { kids [ A { } B { x 1 } C { child D { } } ] }\nSolo { }\n", tree), 0);
+    EXPECT_EQ(tree.GetNodes().size(), 2u);
+    EXPECT_EQ(tree.GetNodeCount(), 6u);
+    const CVrmlField* kids = tree.GetNodes()[0]->FindField("kids");
+    ASSERT_NE(kids, nullptr);
+    ASSERT_EQ(kids->GetValueCount(), 3u);
+    EXPECT_EQ(kids->GetNode(0)->GetTypeName(), "a");
+    EXPECT_EQ(kids->GetNode(1)->GetTypeName(), "b");
+    EXPECT_EQ(kids->GetNode(2)->GetTypeName(), "c");
+    EXPECT_EQ(kids->GetNode(3), nullptr);
+    EXPECT_EQ(tree.GetNodes()[1]->GetTypeName(), "solo");
+}
+
+TEST(VrmlReader, SameFieldTwiceKeepsTheLaterValue)
+{
+    CVrmlParseTree tree;
+    ASSERT_EQ(Read("N { v 1 v \"two\" }", tree), 0);
+    const CVrmlField* v = OnlyNode(tree).FindField("v");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->GetKind(), kVrmlFieldString);
+    EXPECT_EQ(v->GetString(), "two");
+}
+
+TEST(VrmlReader, EmptyOrCommentOnlyTextGivesNoNodes)
+{
+    for (const char* text : {"", "#VRML V2.0 utf8\n", "  \n\t# a\n# b\n"}) {
+        CVrmlParseTree tree;
+        EXPECT_EQ(Read(text, tree), 0) << text;
+        EXPECT_TRUE(tree.GetNodes().empty());
+        EXPECT_EQ(tree.GetNodeCount(), 0u);
+    }
+}
+
+TEST(VrmlReader, LogsEachErrorWithItsExactMessage)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        int32_t result;
+        std::string log;
+        size_t nodes;        // top-level nodes in the tree afterwards
+        const char* kept;    // a field of the first node that survives, or null
+    } cases[] = {
+        {"bracketed TRUE fails the field, then its node", "A { x [TRUE] }", 1,
+         std::string("ERR:   VRMLERR: Unable to read property x\n") + kStatementError, 0, nullptr},
+        {"empty brackets fail the field, then its node", "A { x [] }", 1,
+         std::string("ERR:   VRMLERR: Unable to read property x\n") + kStatementError, 0, nullptr},
+        {"mixed list ends at the odd item", "A { x [\"a\" 1] }", 1,
+         std::string("ERR:   VRMLERR: Unable to read property x\n") + kStatementError, 0, nullptr},
+        {"failing nested node logs twice", "A { child B 5 y 2 }", 0,
+         "ERR:   VRMLERR: Unable to read node\nERR:   VRMLERR: Unable to read property child\n", 1, "y"},
+        {"failing listed node", "A { kids [ B 5 ] }", 1,
+         std::string("ERR:   VRMLERR: Unable to read node.\nERR:   VRMLERR: Unable to read property kids\n") +
+             kStatementError,
+         0, nullptr},
+        {"stray close brace after the last node", "A { } B { } }", 1, kStatementError, 2, nullptr},
+        {"missing close brace", "A { x 1 ", 1, kStatementError, 0, nullptr},
+        {"end of input inside a value", "A { x ", 1,
+         std::string("ERR:   VRMLERR: Unable to read property x\n") + kStatementError, 0, nullptr},
+        {"number where a keyword belongs", "5 { }", 1, kStatementError, 0, nullptr},
+        {"error in the third node keeps two", "A { } B { } C [ ] D { }", 1, kStatementError, 2, nullptr},
+        {"unclosed string", "A { s \"abc }", 1,
+         std::string("ERR:   VRMLERR: Unable to read property s\n") + kStatementError, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        CVrmlParseTree tree;
+        CaptureStdout out;
+        EXPECT_EQ(Read(c.text, tree), c.result) << c.name;
+        EXPECT_EQ(out.Take(), c.log) << c.name;
+        EXPECT_EQ(tree.GetNodes().size(), c.nodes) << c.name;
+        if (c.kept && !tree.GetNodes().empty()) {
+            EXPECT_NE(tree.GetNodes()[0]->FindField(c.kept), nullptr) << c.name;
+            EXPECT_EQ(tree.GetNodes()[0]->GetFields().size(), 1u) << c.name;
+        }
+        if (c.result != 0) {
+            EXPECT_EQ(tree.GetNodeCount(), 0u) << c.name;
+        }
+    }
+}
+
+TEST(VrmlReader, RefusesNestingBeyondTheLimitWithoutExhaustingTheStack)
+{
+    // Exactly at the limit reads; one more level ends the read.
+    auto nested = [](uint32_t depth, bool listed) {
+        std::string text;
+        for (uint32_t i = 0; i < depth; ++i) text += listed ? "N { k [ " : "N { k ";
+        text += "Leaf { }";
+        for (uint32_t i = 0; i < depth; ++i) text += listed ? " ] }" : " }";
+        return text;
+    };
+    {
+        CVrmlParseTree tree;
+        EXPECT_EQ(Read(nested(CVrmlReader::kMaxNodeDepth - 1, false), tree), 0);
+        EXPECT_EQ(tree.GetNodeCount(), CVrmlReader::kMaxNodeDepth);
+    }
+    const std::string tooDeep = "ERR:   VRMLERR: Nodes nested deeper than 128 levels.\n" + std::string(kStatementError);
+    for (bool listed : {false, true}) {
+        for (uint32_t depth : {CVrmlReader::kMaxNodeDepth, 100000u}) {
+            CVrmlParseTree tree;
+            CaptureStdout out;
+            EXPECT_EQ(Read(nested(depth, listed), tree), 1);
+            EXPECT_EQ(out.Take(), tooDeep) << depth;
+            EXPECT_TRUE(tree.GetNodes().empty());
+        }
+    }
+}
+
+TEST(VrmlReader, ReadsHundredsOfThousandsOfFieldsAndNodesInALoop)
+{
+    // A call per field or per node would need far more stack than there is.
+    std::string text = "Big {";
+    for (int i = 0; i < 200000; ++i) text += " v 1";
+    text += " }\n";
+    for (int i = 0; i < 20000; ++i) text += "N{}";
+    CVrmlParseTree tree;
+    ASSERT_EQ(Read(text, tree), 0);
+    EXPECT_EQ(tree.GetNodes().size(), 20001u);
+    EXPECT_EQ(tree.GetNodes()[0]->GetFields().size(), 1u);
+}
+
+TEST(VrmlReader, ReadsWithoutTheTrailingZeroByteUnlessALastByteIsLost)
+{
+    auto readRaw = [](const std::string& text, CVrmlParseTree& tree) {
+        CMemoryStore store(reinterpret_cast<uint8_t*>(const_cast<char*>(text.data())),
+                           static_cast<uint32_t>(text.size()), true);
+        CVrmlReader reader(&store, &tree);
+        return reader.ReadNodeStatements();
+    };
+    CVrmlParseTree tree;
+    // The final "}" is the last byte and is swallowed by the blank skipping.
+    CaptureStdout out;
+    EXPECT_EQ(readRaw("A { }", tree), 1);
+    EXPECT_EQ(out.Take(), kStatementError);
+    CVrmlParseTree second;
+    EXPECT_EQ(readRaw("A { }\n", second), 0);
+    EXPECT_EQ(second.GetNodes().size(), 1u);
+}
