@@ -32,6 +32,4 @@ public:
 private:
     uint8_t m_ucEnabled = 0;
     CStorage* m_pStore = nullptr;
-    uint32_t m_ulReserved1 = 0;
-    uint32_t m_ulReserved2 = 0;
 };
