@@ -19,14 +19,9 @@ std::atomic<uint8_t> g_installed{0};
 // either build reads the same.
 constexpr const char* kHookAdminFile = "ZOVMemAdmin";
 
-// aligned_alloc wants a power-of-two alignment and a size that is a multiple
-// of it; anything else answers null.
 void* CLibraryAllocateAligned(size_t alignment, size_t size)
 {
-    if (alignment == 0 || (alignment & (alignment - 1)) != 0) return nullptr;
-    const size_t rounded = (size + alignment - 1) & ~(alignment - 1);
-    if (rounded < size) return nullptr;
-    return std::aligned_alloc(alignment, rounded ? rounded : alignment);
+    return GetCLibraryMemorySource().allocateAligned(alignment, size);
 }
 }  // namespace
 

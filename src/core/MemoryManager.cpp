@@ -41,8 +41,11 @@ void* CLibraryAllocate(size_t size) { return std::malloc(size); }
 void* CLibraryReallocate(void* pointer, size_t size) { return std::realloc(pointer, size); }
 void CLibraryRelease(void* pointer) { std::free(pointer); }
 
+// aligned_alloc wants a power-of-two alignment and a size that is a multiple
+// of it; anything else answers null.
 void* CLibraryAllocateAligned(size_t alignment, size_t size)
 {
+    if (alignment == 0 || (alignment & (alignment - 1)) != 0) return nullptr;
     const size_t rounded = (size + alignment - 1) & ~(alignment - 1);
     if (rounded < size) return nullptr;
     return std::aligned_alloc(alignment, rounded ? rounded : alignment);

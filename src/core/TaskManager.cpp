@@ -7,6 +7,17 @@
 #include "core/TickCounter.h"
 #include "core/Utilities.h"
 
+namespace {
+// A float tick count as whole ticks; what no tick count can be (negative,
+// not a number, beyond 64 bits) saturates instead of being undefined.
+uint64_t WholeTicks(float ticks)
+{
+    if (!(ticks > 0.0f)) return 0;
+    if (ticks >= 18446744073709551616.0f) return UINT64_MAX;
+    return static_cast<uint64_t>(ticks);
+}
+}  // namespace
+
 struct CTaskManager::STaskRecord {
     CTask* task = nullptr;  // null once the task went on under a newer record
     uint32_t interval = 0;
@@ -209,7 +220,20 @@ int32_t CTaskManager::GetFrameStatistics(uint32_t& framesLastWindow, uint32_t& f
 int32_t CTaskManager::Start()
 {
     if (mbInLoop) return 1;
-    for (auto& [name, record] : mNameTable) {
+    // A task's Init may add or remove tasks, which changes the table under
+    // the walk: each step looks up the next record not yet visited afresh,
+    // so tasks added meanwhile are started as well.
+    std::unordered_set<STaskRecord*> visited;
+    for (;;) {
+        STaskRecord* record = nullptr;
+        for (auto& [name, candidate] : mNameTable) {
+            if (!visited.count(candidate)) {
+                record = candidate;
+                break;
+            }
+        }
+        if (!record) break;
+        visited.insert(record);
         CTask* task = record->task;
         const int32_t result = task->Init(this);
         if (result != 0) {
@@ -220,6 +244,9 @@ int32_t CTaskManager::Start()
             mRunList.clear();
             return result;
         }
+        // Init may have removed its own task.
+        const auto found = mNameTable.find(task->GetName());
+        if (found == mNameTable.end() || found->second != record) continue;
         record->countdown = record->interval;
         record->accumulatedGameMs = 0.0f;
         record->accumulatedRealMs = 0.0f;
@@ -265,9 +292,21 @@ void CTaskManager::RemoveAllTasks()
 
 void CTaskManager::RemoveAllTasksNow()
 {
-    std::unordered_set<STaskRecord*> records;
-    for (auto& [name, record] : mNameTable) records.insert(record);
-    records.insert(mRemovalList.begin(), mRemovalList.end());
+    // Everything is taken out first: a task's Shutdown may remove the tasks
+    // it added (finding nothing left to remove) or add new ones (registered,
+    // not started), and no record is reached twice.
+    std::vector<STaskRecord*> records;
+    std::unordered_set<STaskRecord*> seen;
+    for (auto& [name, record] : mNameTable) {
+        if (seen.insert(record).second) records.push_back(record);
+    }
+    for (STaskRecord* record : mRemovalList) {
+        if (seen.insert(record).second) records.push_back(record);
+    }
+    mRunList.clear();
+    mRemovalList.clear();
+    mNameTable.clear();
+    mbInLoop = 0;
     for (STaskRecord* record : records) {
         if (record->task && record->task->mState != CTask::kTaskNotStarted) {
             record->task->Shutdown();
@@ -275,10 +314,17 @@ void CTaskManager::RemoveAllTasksNow()
         }
         delete record;
     }
-    mRunList.clear();
-    mRemovalList.clear();
-    mNameTable.clear();
-    mbInLoop = 0;
+}
+
+template <class Visit>
+void CTaskManager::ForEachNamedRecord(Visit visit)
+{
+    const std::vector<std::pair<std::string, STaskRecord*>> records(mNameTable.begin(), mNameTable.end());
+    for (const auto& [name, record] : records) {
+        const auto found = mNameTable.find(name);
+        if (found == mNameTable.end() || found->second != record) continue;
+        if (!visit(record)) return;
+    }
 }
 
 void CTaskManager::ShutdownTasks()
@@ -286,7 +332,11 @@ void CTaskManager::ShutdownTasks()
     if (mbInLoop) Cleanup();
 }
 
-void CTaskManager::SetFrameRate(float framesPerSecond) { mFixedFrameRate = framesPerSecond; }
+void CTaskManager::SetFrameRate(float framesPerSecond)
+{
+    // A rate that is not positive (typed at the console, say) means none.
+    mFixedFrameRate = framesPerSecond > 0.0f ? framesPerSecond : 0.0f;
+}
 
 void CTaskManager::SetMaxDeltaFactor(float factor) { mMaxDeltaFactor = factor; }
 
@@ -309,7 +359,7 @@ void CTaskManager::RunFrame()
     if (mbRunning) {
         float gameTicks = static_cast<float>(delta) * mTimeScale;
         if (mFixedFrameRate != 0.0f) gameTicks = static_cast<float>(MsToTicks(1000.0f / mFixedFrameRate));
-        const uint64_t step = static_cast<uint64_t>(gameTicks);
+        const uint64_t step = WholeTicks(gameTicks);
         mGameTime += step;
         // The limit applies to what tasks receive; the game time itself has
         // moved by the whole step.
@@ -364,9 +414,10 @@ void CTaskManager::RunFrame()
 
     if (mbPausePending) {
         StopGameClock();
-        for (auto& [name, record] : mNameTable) {
+        ForEachNamedRecord([](STaskRecord* record) {
             if (record->task->mState != CTask::kTaskNotStarted) record->task->OnPause(true);
-        }
+            return true;
+        });
         CPauseEvent event;
         event.paused = 1;
         CPauseEventSource::SendEvent(event);
@@ -374,9 +425,10 @@ void CTaskManager::RunFrame()
     }
     if (mbResumePending) {
         StartGameClock();
-        for (auto& [name, record] : mNameTable) {
+        ForEachNamedRecord([](STaskRecord* record) {
             if (record->task->mState != CTask::kTaskNotStarted) record->task->OnPause(false);
-        }
+            return true;
+        });
         CPauseEvent event;
         event.paused = 0;
         CPauseEventSource::SendEvent(event);
@@ -503,7 +555,11 @@ float CTaskManager::GetRealTime() { return mStatTimer.GetElapsedMsFloat(); }
 void CTaskManager::SetTimeScale(float scale)
 {
     if (scale <= 0.0f) return;
-    for (auto& [name, record] : mNameTable) record->task->OnTimeScaleChanged(mTimeScale, scale);
+    const float oldScale = mTimeScale;
+    ForEachNamedRecord([&](STaskRecord* record) {
+        record->task->OnTimeScaleChanged(oldScale, scale);
+        return true;
+    });
     mTimeScale = scale;
 }
 
@@ -530,7 +586,12 @@ bool CTaskManager::HandleConsoleKind(uint8_t kind)
     return true;
 }
 
-bool CTaskManager::HandleEvent(CConsoleEvent& event, CConsoleEventSink::SourceType*)
+bool CTaskManager::HandleConsoleEvent(CConsoleEvent& event, CConsoleEventSink::SourceType*)
 {
     return HandleConsoleKind(event.ucKind);
+}
+
+bool CTaskManager::HandleEvent(CConsoleEvent& event, CConsoleEventSink::SourceType* source)
+{
+    return HandleConsoleEvent(event, source);
 }

@@ -84,7 +84,8 @@ public:
     void RemoveAllTasks();
     // When started: Cleanup.
     void ShutdownTasks();
-    // Fixed frames per second for the game time; 0 turns it off.
+    // Fixed frames per second for the game time; 0 (or any rate that is not
+    // positive) turns it off.
     void SetFrameRate(float framesPerSecond);
     // Tasks receive at most factor x scale game milliseconds per frame.
     void SetMaxDeltaFactor(float factor);
@@ -110,6 +111,8 @@ public:
 
     // The console's opening (kind 1) and closing (kind 0): the game is paused
     // while the console is open, unless it was already paused when it opened.
+    // Both answer true; HandleEvent is the sink's entry and passes the event on.
+    bool HandleConsoleEvent(CConsoleEvent& event, CConsoleEventSink::SourceType* source);
     bool HandleConsoleKind(uint8_t kind);
     bool HandleEvent(CConsoleEvent& event, CConsoleEventSink::SourceType* source) override;
 
@@ -119,6 +122,11 @@ private:
     void RunFrame();
     void RemoveTaskNow(STaskRecord* record);
     void RemoveAllTasksNow();
+    // Calls visit for each record of the name table as it stands now. A
+    // task told something may add or remove tasks: records that leave the
+    // table meanwhile are skipped, and those added are not visited.
+    template <class Visit>
+    void ForEachNamedRecord(Visit visit);
     void ScheduleRemoval(STaskRecord* record);
     void CountRun(STaskRecord* record);
 

@@ -1,20 +1,23 @@
 #include "core/TickCounter.h"
 
+#include <atomic>
+
 #include "core/Log.h"
 #include "platform/kernel/Timer.h"
 
 namespace {
 // Written only by the interrupt handler; readers combine it with the count
 // register without masking the interrupt (a reading across the interrupt
-// may be off by one period, which callers tolerate).
-uint64_t gSoftwareTicks = 0;
+// may be off by one period, which callers tolerate). The stand-in runs the
+// handler on whichever thread touches the timer, so the word is atomic.
+std::atomic<uint64_t> gSoftwareTicks{0};
 uint8_t gHandlerInstalled = 0;
 int32_t gHandlerId = 0;
 }  // namespace
 
 int32_t Timer0InterruptHandler()
 {
-    gSoftwareTicks += kTimer0CompareValue;
+    gSoftwareTicks.fetch_add(kTimer0CompareValue, std::memory_order_relaxed);
     WriteTimer0Mode(ReadTimer0Mode() | kTimerModeCompareFlag);
     return 0;
 }
@@ -24,7 +27,7 @@ uint64_t GetTimerTicks()
     // The register first: reading it brings any interrupt that fell due
     // into the software count before that is read.
     const uint32_t count = ReadTimer0Count();
-    return gSoftwareTicks + count;
+    return gSoftwareTicks.load(std::memory_order_relaxed) + count;
 }
 
 int32_t TicksToMs(const uint64_t* ticks)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ struct RecordingTask : CTask {
     int32_t Init(CTaskManager*) override
     {
         log.push_back("init:" + tag);
+        if (onInit) onInit();
         return initResult;
     }
     int32_t Execute(float realMs, float gameMs) override
@@ -32,18 +34,28 @@ struct RecordingTask : CTask {
         game.push_back(gameMs);
         return onExecute ? onExecute() : 0;
     }
-    void Shutdown() override { log.push_back("shutdown:" + tag); }
+    void Shutdown() override
+    {
+        log.push_back("shutdown:" + tag);
+        if (onShutdown) onShutdown();
+    }
     void OnTimeScaleChanged(float oldScale, float newScale) override
     {
         log.push_back("scale:" + tag + ":" + std::to_string(int(oldScale)) + ">" + std::to_string(int(newScale)));
     }
     void OnSuspend(bool suspended) override { log.push_back("suspend:" + tag + ":" + std::to_string(suspended)); }
-    void OnPause(bool paused) override { log.push_back("pause:" + tag + ":" + std::to_string(paused)); }
+    void OnPause(bool paused) override
+    {
+        log.push_back("pause:" + tag + ":" + std::to_string(paused));
+        if (onPause) onPause(paused);
+    }
 
     Lines& log;
     std::string tag;
     int32_t initResult = 0;
     std::function<int32_t()> onExecute;
+    std::function<void()> onInit, onShutdown;
+    std::function<void(bool)> onPause;
     std::vector<float> real, game;
 };
 
@@ -225,6 +237,24 @@ TEST_F(TaskManagerFixture, FixedFrameRateAdvancesByWholeFramesWhateverTheScale)
     const float frame = TicksToMsFloat(uint64_t(MsToTicks(20.0f)));
     for (float gameMs : task.game) EXPECT_NEAR(gameMs, frame, 1e-3f);
     EXPECT_NEAR(manager->GetGameTime(), 3 * frame, 1e-3f);
+}
+
+TEST_F(TaskManagerFixture, FrameRateThatIsNotPositiveTurnsTheFixedRateOff)
+{
+    for (float rate : {0.0f, -50.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        Fresh();
+        RecordingTask& task = NewTask("t");
+        manager->AddTask("t", &task, 0, 2);
+        manager->Start();
+        manager->StartGameClock();
+        manager->SetFrameRate(50.0f);
+        manager->SetFrameRate(rate);
+        driver->RunFrames({10});
+        ASSERT_EQ(task.game.size(), 2u);
+        EXPECT_EQ(task.game[0], 0.0f) << rate;
+        EXPECT_NEAR(task.game[1], 10.0f, 0.01f) << rate;
+        EXPECT_NEAR(manager->GetGameTime(), 10.0f, 0.01f) << rate;
+    }
 }
 
 TEST_F(TaskManagerFixture, PauseAndResumeTakeEffectAtFrameEndInOrder)
@@ -413,6 +443,68 @@ TEST_F(TaskManagerFixture, ShutdownTasksInsideFrameWaitsForFrameEndAndEndsLoop)
     EXPECT_EQ(manager->GetTask("a"), nullptr);
 }
 
+TEST_F(TaskManagerFixture, TasksAddedOrRemovedByInitDuringStartAreHandledLikeTheRest)
+{
+    RecordingTask& a = NewTask("a"), &sub = NewTask("sub"), &gone = NewTask("gone");
+    a.onInit = [&] { manager->AddTask("sub", &sub, 0, 2); };
+    gone.onInit = [&] { manager->RemoveTask("gone"); };
+    manager->AddTask("a", &a, 0, 2);
+    manager->AddTask("gone", &gone, 0, 2);
+    ASSERT_EQ(manager->Start(), 0);
+
+    EXPECT_EQ(std::count(log.begin(), log.end(), "init:sub"), 1);
+    EXPECT_EQ(sub.GetState(), CTask::kTaskRunning);
+    EXPECT_EQ(manager->GetTask("gone"), nullptr);
+    EXPECT_EQ(gone.GetState(), CTask::kTaskNotStarted);
+    std::vector<std::string> names;
+    manager->GetTaskNames(names);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (Lines{"a", "sub"}));
+    driver->RunFrames({});
+    EXPECT_EQ(sub.real.size(), 1u);
+    EXPECT_TRUE(gone.real.empty());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "shutdown:gone"), 0);
+}
+
+// A task that owns helper tasks removes them in its Shutdown, and one that
+// reacts to the pause may add tasks: each task is told once, nothing twice.
+TEST_F(TaskManagerFixture, ShutdownAndPauseMayChangeTheTaskList)
+{
+    RecordingTask& owner = NewTask("owner"), &helper = NewTask("helper"), &spawner = NewTask("spawner");
+    owner.onShutdown = [&] { EXPECT_EQ(manager->RemoveTask("helper"), 1); };  // already taken out
+    spawner.onPause = [&](bool paused) {
+        if (!paused) return;
+        for (int n = 0; n < 40; ++n) {
+            RecordingTask& extra = NewTask("extra" + std::to_string(n));
+            manager->AddTask(extra.tag, &extra, 0, 2);
+        }
+    };
+    owner.onExecute = [&] {
+        manager->PauseGameClock();
+        return 0;
+    };
+    manager->AddTask("owner", &owner, 0, 2);
+    manager->AddTask("helper", &helper, 0, 2);
+    manager->AddTask("spawner", &spawner, 0, 2);
+    manager->Start();
+    manager->StartGameClock();
+    driver->RunFrames({});
+
+    size_t told = 0;
+    for (const std::string& line : log) told += line.rfind("pause:", 0) == 0;
+    EXPECT_EQ(told, 3u);
+    for (const char* tag : {"owner", "helper", "spawner"})
+        EXPECT_EQ(std::count(log.begin(), log.end(), std::string("pause:") + tag + ":1"), 1) << tag;
+
+    manager->ShutdownTasks();
+    EXPECT_EQ(tasks.size(), 43u);
+    for (const auto& task : tasks) {
+        EXPECT_EQ(std::count(log.begin(), log.end(), "shutdown:" + task->tag), 1) << task->tag;
+        EXPECT_EQ(task->GetState(), CTask::kTaskNotStarted);
+    }
+    EXPECT_EQ(manager->GetTask("helper"), nullptr);
+}
+
 TEST_F(TaskManagerFixture, NonZeroExecuteResultEndsLoopAfterTheFrame)
 {
     RecordingTask& a = NewTask("a"), &b = NewTask("b");
@@ -551,7 +643,8 @@ TEST_F(TaskManagerFixture, ConsolePausesGameWhileOpenUnlessAlreadyPaused)
     auto send = [&](uint8_t kind) {
         CConsoleEvent event;
         event.ucKind = kind;
-        EXPECT_TRUE(sink.HandleEvent(event, nullptr));
+        // Openings come straight to the named handler, closings through the sink.
+        EXPECT_TRUE(kind == 1 ? manager->HandleConsoleEvent(event, nullptr) : sink.HandleEvent(event, nullptr));
     };
     task.onExecute = [&] {
         ++frame;
