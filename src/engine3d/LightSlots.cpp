@@ -6,10 +6,17 @@ CLightSlots::~CLightSlots() { Clear(); }
 
 int32_t CLightSlots::Enable(CLightNode* light, bool on) {
     if (!light) return 1;
-    const int8_t current = light->GetRendererSlot();
-    const bool holds = current >= 0 && current < kNumSlots && mSlots[current] == light;
+    // The table, not the node's slot number, says whether this renderer
+    // holds the light: a node may have been handed from another renderer.
+    int current = -1;
+    for (int i = 0; i < kNumSlots && current < 0; ++i)
+        if (mSlots[i] == light) current = i;
+    const bool holds = current >= 0;
     if (on) {
-        if (holds) return 0;
+        if (holds) {
+            light->SetRendererSlot(static_cast<int8_t>(current));
+            return 0;
+        }
         for (int i = 0; i < kNumSlots; ++i) {
             if (mSlots[i]) continue;
             mSlots[i] = light;
@@ -21,7 +28,7 @@ int32_t CLightSlots::Enable(CLightNode* light, bool on) {
     }
     if (holds) {
         mSlots[current] = nullptr;
-        light->SetRendererSlot(-1);
+        if (light->GetRendererSlot() == current) light->SetRendererSlot(-1);
         light->Release();
     }
     return 0;
@@ -32,7 +39,7 @@ void CLightSlots::Clear() {
         if (!light) continue;
         CLightNode* node = light;
         light = nullptr;
-        node->SetRendererSlot(-1);
+        if (node->GetRendererSlot() == static_cast<int8_t>(&light - mSlots)) node->SetRendererSlot(-1);
         node->Release();
     }
 }

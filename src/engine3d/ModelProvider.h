@@ -1,8 +1,8 @@
 #pragma once
 // What scene-graph objects need of the resource manager: a model found by
-// name, with one reference taken, and the release of that reference. The
-// application installs the provider that answers from the resource manager;
-// without one, models cannot be loaded by name (LoadModel answers 1).
+// name, with one reference taken, and the release of that reference. Unless
+// another provider is installed, models come from the resource manager
+// registered as "ResMgr" (without it, LoadModel answers 1).
 #include <cstdint>
 #include <string>
 
@@ -16,5 +16,7 @@ public:
     virtual void ReleaseModel(CModel* model) = 0;
 };
 
+// Installs a provider; none restores the resource manager's.
 void SetModelProvider(CModelProvider* provider);
+// Never none.
 CModelProvider* GetModelProvider();

@@ -7,6 +7,7 @@
 #include "engine3d/WorldNode.h"
 #include "geometry/Model.h"
 #include "god/AbsGameObjectDB.h"
+#include "storage/ResourceManager.h"
 
 namespace {
 CStdGameObjectClass<CSGGameObject, CSGGameObject::kClassID, CGameObject> g_sgGameObjectClass("CSGGameObject",
@@ -14,7 +15,41 @@ CStdGameObjectClass<CSGGameObject, CSGGameObject::kClassID, CGameObject> g_sgGam
 CGameObjectClassLink g_sgGameObjectLink(CGameObject::kClassID, CSGGameObject::kClassID, "CSGGameObject");
 CFactoryCategoryTag g_sgGameObjectTag(g_sgGameObjectClass, "GOBClass");
 
+// Models by name from the resource manager; anything else under the name
+// is given back and answers 1.
+class CResourceModelProvider : public CModelProvider {
+public:
+    int32_t AcquireModel(const std::string& name, CModel*& model) override {
+        model = nullptr;
+        CResourceManager* manager = FindNamedObject<CResourceManager>("ResMgr");
+        if (!manager) return 1;
+        CResource* resource = nullptr;
+        const int32_t result = manager->GetResource(name, resource, nullptr, nullptr);
+        if (result != 0) return result;
+        if (!CModel::IsModel(resource)) {
+            manager->ReleaseResource(resource);
+            return 1;
+        }
+        model = static_cast<CModel*>(resource);
+        return 0;
+    }
+    void ReleaseModel(CModel* model) override {
+        CResourceManager* manager = FindNamedObject<CResourceManager>("ResMgr");
+        CResource* resource = model;
+        if (manager && resource) manager->ReleaseResource(resource);
+    }
+};
+
+CResourceModelProvider g_resourceModelProvider;
 CModelProvider* g_pModelProvider = nullptr;
+
+// Clears the owner of every node of the subtree that names this object, so
+// nodes that outlive their object (held by others) never point at it.
+void ForgetOwner(CSGNode* node, const CSGGameObject* object) {
+    if (node->GetOwner() == object) node->SetOwner(nullptr);
+    if (const std::vector<CSGNode*>* children = node->GetChildren())
+        for (CSGNode* child : *children) ForgetOwner(child, object);
+}
 
 CSGNode* DynamicRoot() {
     CAbs3DEngine* engine = FindNamedObject<CAbs3DEngine>("3DEngine");
@@ -23,7 +58,7 @@ CSGNode* DynamicRoot() {
 } // namespace
 
 void SetModelProvider(CModelProvider* provider) { g_pModelProvider = provider; }
-CModelProvider* GetModelProvider() { return g_pModelProvider; }
+CModelProvider* GetModelProvider() { return g_pModelProvider ? g_pModelProvider : &g_resourceModelProvider; }
 
 // Defined here: an owner is a scene-graph object.
 void CSGNode::AddOwner(CSGGameObject* object) {
@@ -58,7 +93,6 @@ int32_t CSGGameObject::LoadDefaultModel() {
 
 int32_t CSGGameObject::LoadModel(const std::string& name) {
     CModelProvider* provider = GetModelProvider();
-    if (!provider) return 1;
     CModel* model = nullptr;
     const int32_t result = provider->AcquireModel(name, model);
     if (result != 0) return result;
@@ -76,7 +110,10 @@ void CSGGameObject::SetNode(CSGNode* node) {
     if (node) node->AddRef();
     CSGNode* old = mpNode;
     mpNode = node;
-    if (old) old->Release();
+    if (old) {
+        ForgetOwner(old, this);
+        old->Release();
+    }
 }
 
 void CSGGameObject::HangNode(CGameObject* parent) {

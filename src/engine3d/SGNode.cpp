@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Log.h"
 #include "core/PropertySet.h"
 #include "engine3d/MeshNode.h"
 #include "geometry/AbsMesh.h"
@@ -27,8 +28,10 @@ CSGNode::~CSGNode() {
 }
 
 uint16_t CSGNode::AddRef() {
-    if (mRefCount < 0xFFFF) ++mRefCount;
-    return mRefCount;
+    // A count held at its limit would let the next releases delete the node
+    // under a holder; a count that wraps would delete it at once.
+    ZOV_ASSERT(mRefCount < 0xFFFF, "SGNode");
+    return ++mRefCount;
 }
 
 uint16_t CSGNode::Release() {

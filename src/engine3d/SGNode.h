@@ -46,6 +46,7 @@ public:
     bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CZOVObject::IsKindOf(classID); }
 
     // --- Reference count ---
+    // Asserts rather than wrap past 65535.
     uint16_t AddRef();
     // Answers the new count; at 0 the node is unlinked and deleted.
     uint16_t Release();
@@ -62,8 +63,10 @@ public:
     void ReleaseAllChildren();
     // Unlinks every child, releases nothing.
     void DetachAllChildren();
-    // The children in order, or null when the node never had any.
-    const std::vector<CSGNode*>* GetChildren() const { return mpChildren; }
+    // The children in order, or null when there is none.
+    const std::vector<CSGNode*>* GetChildren() const {
+        return mpChildren && !mpChildren->empty() ? mpChildren : nullptr;
+    }
     uint32_t GetNumChildren() const { return mpChildren ? static_cast<uint32_t>(mpChildren->size()) : 0; }
     CSGNode* GetParent() const { return mpParent; }
     // The first node of that name in the subtree (this node included),
@@ -138,8 +141,6 @@ protected:
     void MarkTransformChanged();
     // Marks this node's and its ancestors' bounds stale.
     void MarkBoundChanged();
-    // Called after a child was unlinked (model nodes forget levels).
-    void UnlinkChild(CSGNode* child);
 
     float mLocalPos[3] = {0, 0, 0};
     CMatrix3 mLocalRot;

@@ -45,14 +45,27 @@ void CWorldNode::SetWorldRotation(const CMatrix3& m) {
     SetLocalRotation(local);
 }
 
+namespace {
+// Every world node below node, also those under grouping nodes that have no
+// scale of their own, takes the scale.
+void ScaleDescendants(CSGNode* node, const CVector3& s) {
+    const std::vector<CSGNode*>* children = node->GetChildren();
+    if (!children) return;
+    for (CSGNode* child : *children) {
+        if (child->IsKindOf(CWorldNode::kClassID))
+            static_cast<CWorldNode*>(child)->SetScale(s, true);
+        else
+            ScaleDescendants(child, s);
+    }
+}
+} // namespace
+
 void CWorldNode::SetScale(const CVector3& s, bool recursive) {
     if (mLocalScale[0] != s.x || mLocalScale[1] != s.y || mLocalScale[2] != s.z) {
         s.ToArray(mLocalScale);
         MarkTransformChanged();
     }
-    if (!recursive || !GetChildren()) return;
-    for (CSGNode* child : *GetChildren())
-        if (child->IsKindOf(CWorldNode::kClassID)) static_cast<CWorldNode*>(child)->SetScale(s, true);
+    if (recursive) ScaleDescendants(this, s);
 }
 
 void CWorldNode::LookAt(const CVector3& point, const CVector3* up) {

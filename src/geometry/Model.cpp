@@ -117,6 +117,14 @@ void RefreshTree(CSGNode* node) {
 
 CModel::~CModel() { SetRoot(nullptr); }
 
+void CModel::Unload() { SetRoot(nullptr); }
+
+bool CModel::IsModel(const CResource* resource) {
+    if (!resource) return false;
+    const uint16_t type = resource->GetResTypeID();
+    return type == kResTypeModel || type == kResTypePackedModel;
+}
+
 void CModel::SetRoot(CWorldNode* root) {
     if (root) root->AddRef();
     if (mpRoot) mpRoot->Release();

@@ -5,19 +5,33 @@
 // geometry (copy on write), levels of detail keep their distances, and with
 // an owner game object every node that names a class brings a child game
 // object of that class along. The model holds one reference on its root.
+// A model is a resource ("Model" or "Packed Model"): the resource manager
+// shares it by reference count and callers never delete one.
+#include <cstdint>
 #include <map>
 #include <string>
+
+#include "storage/Resource.h"
 
 class CSGGameObject;
 class CSGNode;
 class CWorldNode;
 
-class CModel {
+class CModel : public CResource {
 public:
-    CModel() = default;
+    static constexpr uint16_t kResTypeModel = 0x0403;       // "mdl"
+    static constexpr uint16_t kResTypePackedModel = 0x0404; // "pmdl"
+
+    explicit CModel(uint16_t resType = kResTypeModel) : mResType(resType) {}
     CModel(const CModel&) = delete;
     CModel& operator=(const CModel&) = delete;
-    virtual ~CModel();
+    ~CModel() override;
+
+    uint16_t GetResTypeID() const override { return mResType; }
+    // Drops the prototype tree and the object classes.
+    void Unload() override;
+    // True for a resource of either model type.
+    static bool IsModel(const CResource* resource);
 
     // Takes a reference on root and releases the previous one.
     void SetRoot(CWorldNode* root);
@@ -38,6 +52,7 @@ public:
 private:
     CWorldNode* Instantiate(const CSGNode* prototype, CSGGameObject* owner) const;
 
+    uint16_t mResType;
     CWorldNode* mpRoot = nullptr;
     std::map<const CSGNode*, std::string> mObjectClasses;
 };

@@ -50,4 +50,27 @@ TEST(LightSlots, SlotKeepsItsLightAliveUntilFreed) {
     EXPECT_EQ(slots.GetNumActive(), 0);
 }
 
+TEST(LightSlots, LightHandedToANewRendererIsFreedThereAfterTheOldOneGoes) {
+    auto* light = new CLightNode;
+    light->AddRef();
+    auto* moved = new CLightNode;
+    moved->AddRef();
+    CLightSlots next;
+    {
+        CLightSlots old;
+        EXPECT_EQ(old.Enable(light, true), 0);
+        EXPECT_EQ(next.Enable(moved, true), 0);
+        EXPECT_EQ(next.Enable(light, true), 0); // rebinding after a renderer change
+        EXPECT_EQ(light->GetRendererSlot(), 1);
+    } // the old renderer clears its slots
+    EXPECT_EQ(light->GetRendererSlot(), 1);
+    EXPECT_EQ(next.GetLight(1), light);
+    EXPECT_EQ(next.Enable(light, false), 0);
+    EXPECT_EQ(next.GetLight(1), nullptr);
+    EXPECT_EQ(light->GetRendererSlot(), -1);
+    EXPECT_EQ(light->Release(), 0);
+    next.Clear();
+    EXPECT_EQ(moved->Release(), 0);
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include "engine3d/Scenegraph.h"
 #include "geometry/Model.h"
 #include "god/GameObjectDB.h"
+#include "storage/ResourceManager.h"
 
 namespace {
 
@@ -28,6 +29,13 @@ public:
     void ReleaseModel(CModel*) override { --held; }
     CModel model;
     int held = 0;
+};
+
+// A resource of another kind, found under a model's extension.
+class CNotAModel : public CResource {
+public:
+    uint16_t GetResTypeID() const override { return 0x0501; }
+    void Unload() override {}
 };
 
 class SGGameObjectTest : public ::testing::Test {
@@ -98,6 +106,48 @@ TEST_F(SGGameObjectTest, DefaultModelComesFromTheGeometryProperty) {
     SetModelProvider(nullptr);
     CSGGameObject* other = Make("other");
     EXPECT_EQ(other->LoadModel("box.pmdl"), 1);
+}
+
+TEST_F(SGGameObjectTest, ModelsComeFromTheResourceManagerByDefault) {
+    SetModelProvider(nullptr);
+    CResourceManager manager(0);
+    GetClassManager()->RegisterObject("ResMgr", &manager);
+    auto* model = new CModel(CModel::kResTypePackedModel);
+    model->SetName("Tree.pmdl");
+    auto* root = new CWorldNode;
+    root->SetName("tree");
+    model->SetRoot(root);
+    ASSERT_EQ(manager.AddResource(model), 0);
+    auto* rock = new CNotAModel;
+    rock->SetName("rock.pmdl");
+    ASSERT_EQ(manager.AddResource(rock), 0);
+
+    CSGGameObject* o = Make("o");
+    EXPECT_EQ(o->LoadModel("tree.pmdl"), 0);
+    ASSERT_NE(o->GetNode(), nullptr);
+    EXPECT_EQ(o->GetNode()->GetName(), "tree");
+    EXPECT_NE(o->GetNode(), root);
+    EXPECT_EQ(model->GetRefCount(), 1); // the lookup's reference was given back
+    // Another kind of resource under the name is given back and refused.
+    CSGGameObject* p = Make("p");
+    EXPECT_EQ(p->LoadModel("rock.pmdl"), 1);
+    EXPECT_EQ(rock->GetRefCount(), 1);
+    EXPECT_EQ(p->GetNode(), nullptr);
+    EXPECT_NE(p->LoadModel("missing.pmdl"), 0);
+    GetClassManager()->UnregisterObject("ResMgr");
+}
+
+TEST_F(SGGameObjectTest, NodesOutlivingTheirObjectForgetIt) {
+    CSGGameObject* o = Make("o");
+    ASSERT_EQ(o->LoadModel("box.pmdl"), 0);
+    auto* node = static_cast<CModelNode*>(o->GetNode());
+    CMeshNode* level = node->GetLODs()[0].node;
+    EXPECT_EQ(level->GetOwner(), o);
+    node->AddRef(); // another holder, as the collision task keeps shapes
+    CAbsGameObjectDB::GetGOD()->DestroyObjectByName("o");
+    EXPECT_EQ(node->GetOwner(), nullptr);
+    EXPECT_EQ(level->GetOwner(), nullptr);
+    node->Release();
 }
 
 TEST_F(SGGameObjectTest, HidingAndCleanupFollowTheNode) {

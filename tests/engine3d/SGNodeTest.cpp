@@ -424,6 +424,54 @@ TEST(SGNode, MeshRadiusBecomesTheNodeBound) {
     model->Release();
 }
 
+TEST(SGNode, CountStopsLoudlyInsteadOfWrapping) {
+    auto* n = new CWorldNode;
+    for (int i = 0; i < 0xFFFF; ++i) n->AddRef();
+    EXPECT_EQ(n->GetRefCount(), 0xFFFF);
+    EXPECT_DEATH(n->AddRef(), "mRefCount < 0xFFFF");
+    while (n->Release() > 0) {
+    }
+}
+
+TEST(SGNode, ChildListIsNullOnceTheLastChildLeaves) {
+    auto* parent = new CRootNode;
+    parent->AddRef();
+    EXPECT_EQ(parent->GetChildren(), nullptr);
+    parent->ReserveChildren(4);
+    EXPECT_EQ(parent->GetChildren(), nullptr);
+    auto* child = new CWorldNode;
+    child->AddRef();
+    parent->AddChild(child);
+    ASSERT_NE(parent->GetChildren(), nullptr);
+    EXPECT_EQ(parent->GetChildren()->front(), child);
+    parent->RemoveChild(child);
+    EXPECT_EQ(parent->GetChildren(), nullptr);
+    parent->AddChild(child);
+    parent->DetachAllChildren();
+    EXPECT_EQ(parent->GetChildren(), nullptr);
+    child->Release();
+    parent->Release();
+}
+
+TEST(SGNode, RecursiveScaleReachesWorldNodesUnderGroupingNodes) {
+    auto* top = new CWorldNode;
+    top->AddRef();
+    auto* group = new CRootNode;
+    auto* inner = new CWorldNode;
+    top->AddChild(group);
+    group->AddChild(inner);
+    inner->SetLocalPosition(1, 0, 0);
+    top->SetScale(CVector3(2, 2, 2), true);
+    EXPECT_EQ(CVector3::FromArray(inner->GetLocalScale()), CVector3(2, 2, 2));
+    EXPECT_EQ(CVector3::FromArray(group->GetLocalScale()), CVector3(1, 1, 1));
+    // Both scales apply: the top's to the position, both to the world scale.
+    EXPECT_EQ(CVector3::FromArray(GetNodeWorldPosition(inner)), CVector3(2, 0, 0));
+    EXPECT_EQ(CVector3::FromArray(inner->GetWorldScale()), CVector3(4, 4, 4));
+    top->SetScale(CVector3(3, 3, 3), false);
+    EXPECT_EQ(CVector3::FromArray(inner->GetLocalScale()), CVector3(2, 2, 2));
+    top->Release();
+}
+
 TEST(SGNode, UserDataIsCreatedOnDemand) {
     auto* n = new CWorldNode;
     n->AddRef();

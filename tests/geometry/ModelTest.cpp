@@ -182,3 +182,28 @@ TEST_F(ModelTest, FindWorldNodeCopiesTheNamedSubtree) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ModelResource, AnswersEitherModelTypeAndUnloadsItsTree) {
+    CModel plain;
+    CModel packed(CModel::kResTypePackedModel);
+    EXPECT_EQ(plain.GetResTypeID(), 0x0403);
+    EXPECT_EQ(packed.GetResTypeID(), 0x0404);
+    EXPECT_TRUE(CModel::IsModel(&plain));
+    EXPECT_TRUE(CModel::IsModel(&packed));
+    EXPECT_FALSE(CModel::IsModel(nullptr));
+    auto* root = new CWorldNode;
+    root->AddRef(); // watch it outlive the model's reference
+    packed.SetRoot(root);
+    packed.SetObjectClass(root, "CSGGameObject");
+    EXPECT_EQ(root->GetRefCount(), 2);
+    packed.Unload();
+    EXPECT_EQ(packed.GetRoot(), nullptr);
+    EXPECT_EQ(packed.GetObjectClass(root), nullptr);
+    EXPECT_EQ(root->GetRefCount(), 1);
+    EXPECT_EQ(CModel::CreateInstance(&packed, nullptr), nullptr);
+    root->Release();
+}
+
+} // namespace
