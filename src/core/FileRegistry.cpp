@@ -201,14 +201,23 @@ int32_t CFileRegistry::ReadFile(const std::string& fileName)
     }
     SReadState state;
     std::string line;
+    int32_t result = 0;
     while (!store->IsEndOfData()) {
+        const uint32_t before = store->GetPosition();
         store->ReadUntil(line, '\n', true);
+        // A store whose reads fail does not move on and would keep this loop
+        // forever: the lines read so far stay, the file counts as not read.
+        if (store->GetPosition() == before) {
+            Log(kLogError, "Could not read registry file \"%s\".", fileName.c_str());
+            result = 1;
+            break;
+        }
         ++state.lineNumber;
         ReadLine(line, state);
     }
     store->Close();
     delete store;
-    return 0;
+    return result;
 }
 
 void CFileRegistry::ReadLine(std::string line, SReadState& state)

@@ -86,9 +86,10 @@ public:
     CFileRegistry(const CFileRegistry&) = delete;
     CFileRegistry& operator=(const CFileRegistry&) = delete;
 
-    // 0 read; 1 when no store could be made or the file cannot be opened
-    // (the latter logged). Lines that cannot be read are warned about with
-    // their numbers and skipped.
+    // 0 read; 1 when no store could be made, or the file cannot be opened
+    // or stops being readable part-way (both logged; lines read before a
+    // failing read are kept). Lines that cannot be understood are warned
+    // about with their numbers and skipped.
     int32_t ReadFile(const std::string& fileName);
     // The node of a full path (case-insensitive), or null.
     CFileRegistryNode* FindKey(const std::string& path) const;

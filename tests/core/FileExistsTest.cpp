@@ -3,9 +3,11 @@
 #include "core/FileExists.h"
 #include "core/StorageMedium.h"
 #include "discindex/DiscIndex.h"
+#include "iop/hostlink/HostLinkFixture.h"
 #include "platform/cdvd/CdFileSystem.h"
 #include "platform/host/HostFileIo.h"
 #include "storage/CDIndex.h"
+#include "storage/IlinkClient.h"
 #include "support/TempDir.h"
 
 TEST(FileExists, OnTheHostOpensAndClosesAtOnce)
@@ -46,4 +48,46 @@ TEST(FileExists, OtherMediaAnswerFalse)
         SetStorageMedium(medium);
         EXPECT_FALSE(FileExists("file.txt")) << int(medium);
     }
+}
+
+namespace {
+
+// The development host linked over IEEE 1394, its file server reached
+// through the program's host-link client.
+class FileExistsOverIlink : public HostLinkFixture {
+protected:
+    bool CallsTrtest() const override { return false; }
+    void SetUp() override
+    {
+        HostLinkFixture::SetUp();
+        ASSERT_EQ(ilink_rpcinit(), 1);
+        SetStorageMedium(kMediumIEEE1394);
+    }
+    void TearDown() override
+    {
+        SetStorageMedium(kMediumHost);
+        ResetIlinkClient();
+        HostLinkFixture::TearDown();
+    }
+
+    // The host requests of one kind (1 open, 2 close) sent so far.
+    size_t Requests(uint8_t command) const
+    {
+        size_t count = 0;
+        for (const std::vector<uint8_t>& request : peer->GetRequests())
+            count += !request.empty() && request[0] == command;
+        return count;
+    }
+};
+
+}  // namespace
+
+TEST_F(FileExistsOverIlink, AsksTheHostFileServerAndClosesWhatItOpened)
+{
+    WriteHostFile("SYS/THERE.TXT", {'x'});
+    EXPECT_TRUE(FileExists("SYS/THERE.TXT"));
+    EXPECT_EQ(Requests(1), 1u);
+    EXPECT_EQ(Requests(2), 1u);
+    EXPECT_FALSE(FileExists("SYS/MISSING.TXT"));
+    EXPECT_EQ(Requests(1), 2u);
 }

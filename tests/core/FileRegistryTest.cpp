@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "core/StorageMedium.h"
+#include "platform/cdvd/CdFileSystem.h"
 #include "platform/host/HostFileIo.h"
 #include "storage/DiscFixture.h"
 #include "support/CaptureStdout.h"
@@ -291,4 +292,46 @@ TEST_F(FileRegistryTest, OddLinesAreWarnedAboutOrSkippedAndReadingGoesOn)
     for (const auto& value : key->values) names.push_back(value.first);
     EXPECT_EQ(names, (std::vector<std::string>{"", "(", "()", "last", "open=1"}));
     EXPECT_STREQ(key->values.at("last").AsCString(), "yes");
+}
+
+namespace {
+
+// Makes every disc read fail from the first warning on, as a disc that goes
+// bad part-way through a file.
+class CBreakDiscOnWarning : public CLogConsoleOutput {
+public:
+    void OutputLine(const std::string&, uint8_t level) override
+    {
+        if (level == kLogWarning) CdFailNextReads(UINT32_MAX);
+    }
+    void OutputLineDirect(const std::string&, uint8_t) override {}
+};
+
+}  // namespace
+
+TEST_F(FileRegistryTest, FailingReadsEndTheReadingInsteadOfLoopingForever)
+{
+    // The warning on line 2 comes while the first window is read; the
+    // padding makes the file longer than that window.
+    std::string text = "[K]\n\"A\"=1\n\"B\"=\"x\"=\"y\"\n\"C\"=3\n";
+    while (text.size() < 64 * 1024) text += "// padding line\n";
+    text += "\"Late\"=4\n";
+    WriteRegistry(text);
+    CBreakDiscOnWarning breaker;
+    SetLogConsole(&breaker);
+    CaptureStdout out;
+    CFileRegistry registry("");
+    CdFailNextReads(0);
+    SetLogConsole(nullptr);
+    EXPECT_EQ(out.Take(),
+              "WARN:  Registry file error on line 3\n"
+              "WARN:  Line = ->\"B\"=\"x\"=\"y\"<-\n"
+              "ERR:   Could not read registry file \"zov.reg\".\n");
+    // What was read before the failure stays.
+    const CFileRegistryNode* key = registry.FindKey("K");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->values.count("A"), 1u);
+    EXPECT_EQ(key->values.count("C"), 1u);
+    EXPECT_EQ(key->values.count("Late"), 0u);
+    EXPECT_EQ(registry.ReadFile("zov.reg"), 0);
 }
