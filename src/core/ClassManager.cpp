@@ -94,30 +94,27 @@ void CClassManager::GetFactoriesInCategory(const std::string& category, std::vec
     }
 }
 
-CZOVObject* CClassManager::CreateObject(uint32_t classID, CZOVObjCreateArgs* args)
+CZOVObject* CClassManager::CreateWith(CFactory* factory, CZOVObjCreateArgs* args)
 {
-    CFactory* factory = FindFactory(classID);
     CZOVObject* object = factory ? factory->CreateObject(args) : nullptr;
     Send(factory, object, CClassMgrEvent::kObjectCreated);
     return object;
 }
 
+CZOVObject* CClassManager::CreateObject(uint32_t classID, CZOVObjCreateArgs* args)
+{
+    return CreateWith(FindFactory(classID), args);
+}
+
 CZOVObject* CClassManager::CreateObjectByName(const std::string& className, CZOVObjCreateArgs* args)
 {
-    CFactory* factory = FindFactoryByName(className);
-    CZOVObject* object = factory ? factory->CreateObject(args) : nullptr;
-    Send(factory, object, CClassMgrEvent::kObjectCreated);
-    return object;
+    return CreateWith(FindFactoryByName(className), args);
 }
 
 CZOVObject* CClassManager::CreateObjectByNameOrID(const std::string& text, CZOVObjCreateArgs* args)
 {
     const std::string key = NormalizedKey(text);
-    CFactory* factory =
-        IsNumberText(key.c_str()) ? FindFactory(DecimalClassID(key)) : FindFactoryByName(key);
-    CZOVObject* object = factory ? factory->CreateObject(args) : nullptr;
-    Send(factory, object, CClassMgrEvent::kObjectCreated);
-    return object;
+    return CreateWith(IsNumberText(key.c_str()) ? FindFactory(DecimalClassID(key)) : FindFactoryByName(key), args);
 }
 
 void CClassManager::DestroyObject(CZOVObject* object)

@@ -85,6 +85,8 @@ public:
 
 private:
     void Send(CFactory* factory, CZOVObject* object, uint8_t kind);
+    // Asks the factory (when there is one) and reports the creation.
+    CZOVObject* CreateWith(CFactory* factory, CZOVObjCreateArgs* args);
 
     std::map<uint32_t, CFactory*> m_factoriesByID;
     std::unordered_map<std::string, CFactory*> m_factoriesByName;

@@ -21,8 +21,8 @@ const char kDigits[] = "0123456789";
 
 float WrapAngle(float a)
 {
-    if (a > kPi) return a - kTwoPi * static_cast<float>(static_cast<int32_t>((a + kPi) * kInvTwoPi));
-    if (a < -kPi) return a - kTwoPi * static_cast<float>(static_cast<int32_t>((a - kPi) * kInvTwoPi));
+    if (a > kPi) return a - kTwoPi * static_cast<float>(TruncateToInt32((a + kPi) * kInvTwoPi));
+    if (a < -kPi) return a - kTwoPi * static_cast<float>(TruncateToInt32((a - kPi) * kInvTwoPi));
     return a;
 }
 
@@ -154,7 +154,19 @@ int64_t MsToTicks(float ms)
 {
     const float reciprocal = 1.0f / kMsPerTick;
     const float ticks = ms * reciprocal;
+    // A duration read from a file may be anything; keep the conversion defined.
+    if (std::isnan(ticks)) return 0;
+    if (ticks >= 9223372036854775808.0f) return INT64_MAX;
+    if (ticks <= -9223372036854775808.0f) return INT64_MIN;
     return static_cast<int64_t>(ticks);
+}
+
+int32_t TruncateToInt32(float f)
+{
+    if (std::isnan(f)) return 0;
+    if (f >= 2147483648.0f) return INT32_MAX;
+    if (f <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(f);
 }
 
 int32_t CDateTime::ReadClock()

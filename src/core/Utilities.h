@@ -18,7 +18,13 @@ float FastExp(float x);
 // One tick of the platform timer is 0.0017 ms.
 constexpr float kMsPerTick = 0.0017f;
 float TicksToMsFloat(const uint64_t& ticks);
+// Truncated toward zero; saturates at the 64-bit range, NaN gives 0.
 int64_t MsToTicks(float ms);
+
+// A float truncated toward zero to 32 bits as the console's FPU does it:
+// out-of-range values saturate and NaN gives 0, where a plain conversion
+// would be undefined.
+int32_t TruncateToInt32(float f);
 
 class CDateTime {
 public:

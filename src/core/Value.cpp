@@ -1,5 +1,6 @@
 #include "core/Value.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -49,22 +50,21 @@ uint32_t ParseULong(const char* text)
     return negative ? 0u - n : n;
 }
 
-float ParseFloat(const char* text) { return text ? static_cast<float>(std::strtod(text, nullptr)) : 0.0f; }
-
-// Truncation toward zero without the undefined behaviour of out-of-range
-// conversions: saturates like the console's FPU, NaN gives 0.
-int32_t TruncateToLong(float f)
+// A parse beyond the float range gives an infinity of its sign rather than
+// the undefined narrowing of an out-of-range double.
+float ParseFloat(const char* text)
 {
-    if (std::isnan(f)) return 0;
-    if (f >= 2147483648.0f) return INT32_MAX;
-    if (f <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(f);
+    if (!text) return 0.0f;
+    const double d = std::strtod(text, nullptr);
+    if (d > static_cast<double>(FLT_MAX)) return HUGE_VALF;
+    if (d < -static_cast<double>(FLT_MAX)) return -HUGE_VALF;
+    return static_cast<float>(d);
 }
 
 uint32_t TruncateToULong(float f)
 {
     if (std::isnan(f)) return 0;
-    if (f < 0.0f) return static_cast<uint32_t>(TruncateToLong(f));
+    if (f < 0.0f) return static_cast<uint32_t>(TruncateToInt32(f));
     if (f >= 4294967296.0f) return UINT32_MAX;
     return static_cast<uint32_t>(f);
 }
@@ -305,7 +305,7 @@ char CValue::AsChar() const
     case kValueBool:
         return m_payload ? 'T' : 'F';
     case kValueFloat:
-        return static_cast<char>(TruncateToLong(PayloadFloat()));
+        return static_cast<char>(TruncateToInt32(PayloadFloat()));
     case kValueEmpty:
     case kValueInvalid:
         return '\0';
@@ -341,7 +341,7 @@ int16_t CValue::AsShort() const
     case kValueChar:
         return static_cast<int8_t>(m_payload);
     case kValueFloat:
-        return static_cast<int16_t>(TruncateToLong(PayloadFloat()));
+        return static_cast<int16_t>(TruncateToInt32(PayloadFloat()));
     case kValueEmpty:
     case kValueInvalid:
         return 0;
@@ -362,7 +362,7 @@ int32_t CValue::AsLong() const
     case kValueShort:
         return static_cast<int16_t>(m_payload);
     case kValueFloat:
-        return TruncateToLong(PayloadFloat());
+        return TruncateToInt32(PayloadFloat());
     case kValueEmpty:
     case kValueInvalid:
         return 0;

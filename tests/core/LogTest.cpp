@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "core/StorageMedium.h"
 #include "support/CaptureStdout.h"
 
 namespace {
@@ -11,6 +12,23 @@ struct RecordingConsole : CLogConsoleOutput {
     void OutputLine(const std::string& line, uint8_t level) override { lines.emplace_back(line, level); }
     void OutputLineDirect(const std::string& line, uint8_t level) override { direct.emplace_back(line, level); }
 };
+
+// Where each output of a line went, in the order the log used them.
+std::vector<std::string> g_outputs;
+
+struct SequencingConsole : CLogConsoleOutput {
+    void OutputLine(const std::string& line, uint8_t level) override
+    {
+        g_outputs.push_back("console " + std::to_string(level) + " " + line);
+    }
+    void OutputLineDirect(const std::string& line, uint8_t level) override
+    {
+        // Seen by the death test's parent through the error stream.
+        std::fprintf(stderr, "direct(%d): %s\n", level, line.c_str());
+    }
+};
+
+void RecordHostLog(const char* line) { g_outputs.push_back(std::string("host ") + line); }
 
 struct LogFixture : testing::Test {
     RecordingConsole console;
@@ -89,4 +107,51 @@ TEST(LogDeathTest, AssertionReportsAndStops)
                  "ASSERT: \"p != 0\", Filename: Foo, Line No\\.: 12");
     int* p = nullptr;
     EXPECT_DEATH(ZOV_ASSERT(p != nullptr, "LogTest"), "Filename: LogTest");
+}
+
+TEST(Log, SendsToConsoleThenEchoThenHostLogOnlyOverIeee1394)
+{
+    SequencingConsole console;
+    SetLogConsole(&console);
+    SetHostLogHook(&RecordHostLog);
+    const struct { uint8_t medium; std::vector<std::string> outputs; } cases[] = {
+        {kMediumDVD, {"console 5 w"}},
+        {kMediumHost, {"console 5 w"}},
+        {kMediumIEEE1394, {"console 5 w", "host w"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.medium));
+        SetStorageMedium(c.medium);
+        g_outputs.clear();
+        CaptureStdout out;
+        Log(5, "%c", 'w');
+        EXPECT_EQ(out.Take(), "WARN:  w\n");
+        EXPECT_EQ(g_outputs, c.outputs);
+    }
+    SetHostLogHook(nullptr);
+    SetLogConsole(nullptr);
+}
+
+TEST(Log, FormatErrorStillGivesALineAtErrorLevel)
+{
+    SequencingConsole console;
+    SetLogConsole(&console);
+    g_outputs.clear();
+    // A wide character the C locale cannot convert makes the formatter fail.
+    Log(3, "%ls", L"\u00e9");
+    SetLogConsole(nullptr);
+    ASSERT_EQ(g_outputs.size(), 1u);
+    EXPECT_EQ(g_outputs[0].rfind("console 6 ", 0), 0u) << g_outputs[0];
+}
+
+TEST(LogDeathTest, AssertionGoesToTheConsolesDirectOutputAtInfoLevel)
+{
+    EXPECT_DEATH(
+        {
+            SequencingConsole console;
+            SetLogConsole(&console);
+            SetLogEcho(0);
+            ReportAssertion("n < 4", "Bar", 7);
+        },
+        "direct\\(4\\): ASSERT: \"n < 4\", Filename: Bar, Line No\\.: 7");
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "core/StorageMedium.h"
 #include "core/Utilities.h"
@@ -35,6 +36,20 @@ TEST(TickConversion, TenSecondsRoundTrip)
     EXPECT_NEAR(TicksToMsFloat(ticks), 10000.0f, 0.01f);
     const uint64_t big = (uint64_t(1) << 32) + 10;
     EXPECT_NEAR(TicksToMsFloat(big), 4294967296.0f * 0.0017f, 1.0f);
+}
+
+TEST(TickConversion, OutOfRangeValuesSaturateInsteadOfWrapping)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(MsToTicks(1e30f), INT64_MAX);
+    EXPECT_EQ(MsToTicks(-inf), INT64_MIN);
+    EXPECT_EQ(MsToTicks(std::nanf("")), 0);
+    EXPECT_EQ(MsToTicks(-10000.0f), -5882353);
+
+    const struct { float in; int32_t out; } cases[] = {
+        {-2.7f, -2}, {2.7f, 2}, {3e9f, INT32_MAX}, {-3e9f, INT32_MIN}, {inf, INT32_MAX}, {std::nanf(""), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TruncateToInt32(c.in), c.out) << c.in;
 }
 
 TEST(NormalizeKey, TrimsLowersAndConvertsPaths)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "core/Value.h"
@@ -233,6 +234,20 @@ TEST(Value, OutOfRangeFloatsTruncateWithoutUndefinedBehaviour)
     EXPECT_EQ(v.AsLong(), 0);
     EXPECT_EQ(v.AsULong(), 0u);
     EXPECT_TRUE(v.AsBool());
+}
+
+TEST(Value, FloatTextBeyondTheFloatRangeReadsAsInfinity)
+{
+    const std::string huge = std::string(60, '9') + ".5";
+    CValue parsed;
+    parsed.SetFromString(huge);
+    EXPECT_EQ(parsed.GetType(), kValueFloat);
+    EXPECT_EQ(parsed.AsFloat(), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(CValue("-" + huge).AsFloat(), -std::numeric_limits<float>::infinity());
+    CValue converted(huge);
+    converted.ConvertTo(kValueFloat);
+    EXPECT_EQ(converted.AsFloat(), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(converted.AsLong(), 2147483647);
 }
 
 TEST(Value, ClassifiesNumericAndFloatValues)
