@@ -211,7 +211,12 @@ int32_t CControllerTask::Execute(float realMs, float gameMs)
 
     if (!finished.empty()) {
         if (auto* manager = FindNamedObject<CControllerManager>("CtrlMgr")) {
-            for (CBindableController* controller : finished) manager->DeactivateController(controller);
+            for (CBindableController* controller : finished) {
+                // A later update of the same pass may have destroyed a noted
+                // controller; whoever destroys one takes it out of its tasks
+                // first, so one this task no longer holds is not touched.
+                if (HoldsActive(controller) || HoldsInactive(controller)) manager->DeactivateController(controller);
+            }
         }
     }
     return 0;

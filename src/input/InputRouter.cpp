@@ -136,7 +136,12 @@ void CInputRouter::Run(SBinding* binding)
     if (!binding || binding->command.empty()) return;
     mResultText.clear();
     mResultCode = 0;
-    mpCommandTarget->ExecuteCommandLine(binding->command, binding->arguments, mResultText, mResultCode, nullptr);
+    // The command runs on copies: it may rebind or unbind the very key or
+    // button that ran it (a controller map bound to a button rebinds that
+    // button), and the command source may change its argument list.
+    const std::string command = binding->command;
+    CValueList arguments = binding->arguments;
+    mpCommandTarget->ExecuteCommandLine(command, arguments, mResultText, mResultCode, nullptr);
 }
 
 void CInputRouter::HandleKeyboardEvent(CKeyboardEvent& event)

@@ -1,5 +1,6 @@
 #include "god/ControllerTask.h"
 
+#include "core/MemoryManager.h"
 #include "core/TaskManager.h"
 #include "god/ControllerTestSupport.h"
 
@@ -197,6 +198,54 @@ TEST_F(ControllerTaskTest, SkipsActiveEntriesWhoseCountDroppedAndClearsEverythin
     EXPECT_EQ(frame.GetActiveCount(), 0u);
     EXPECT_EQ(frame.IsKindOf(16141), true);
     EXPECT_EQ(frame.IsKindOf(CTask::kClassID), true);
+}
+
+TEST_F(ControllerTaskTest, AControllerDestroyedLaterInThePassIsNotDeactivatedAfterIt)
+{
+    CActor* ship = MakeActor("ship");
+    CTestBindable* done = MakeBindable("done");
+    done->priority = 100;
+    done->finish = true;
+    ASSERT_EQ(frame.AddController(done), 0);
+    ASSERT_EQ(ctrlMgr->ActivateController(done, ship, nullptr, nullptr), 0);
+    // A later controller of the same pass destroys the one that ended its
+    // work, taking it out of the task first as the application does.
+    CTestController* destroyer = Active("destroyer", 200);
+    frame.AddController(destroyer);
+    destroyer->action = [&] {
+        frame.RemoveController(done);
+        ASSERT_EQ(db->DestroyObjectByName("done"), 0);
+    };
+    recorder.log.clear();
+    EXPECT_EQ(frame.Execute(1, 1), 0);
+    // Only the destruction's own deactivation: nothing touches it after the pass.
+    EXPECT_EQ(recorder.log, std::vector<std::string>{"deactivating done"});
+    EXPECT_EQ(ctrlMgr->CountBindings(ship), 0u);
+    EXPECT_EQ(log, (std::vector<std::string>{"destroyer"}));
+}
+
+TEST_F(ControllerTaskTest, InactiveInsertionsLeaveTheSecondaryBinsAsTheyFoundThem)
+{
+    ASSERT_TRUE(CreateMemoryManager());
+    CMemoryManager* memory = GetMemoryManager();
+    const SBinDefinition bins[] = {{16, 8}, {32, 8}};
+    ASSERT_EQ(memory->InstallBins(bins, 2, 1), 0);
+    for (const bool enabled : {true, false}) {
+        if (enabled) memory->EnableBins();
+        else memory->DisableBins();
+        CTestBindable* controller = MakeBindable(enabled ? "with bins" : "without bins");
+        ASSERT_EQ(frame.AddController(controller), 0);
+        EXPECT_TRUE(frame.HoldsInactive(controller));
+        EXPECT_EQ(memory->AreBinsEnabled(), enabled);
+        // The deactivation event inserts into the inactive set the same way.
+        CActor* ship = MakeActor(enabled ? "ship a" : "ship b");
+        ASSERT_EQ(ctrlMgr->ActivateController(controller, ship, nullptr, nullptr), 0);
+        ctrlMgr->DeactivateController(controller);
+        EXPECT_TRUE(frame.HoldsInactive(controller));
+        EXPECT_EQ(memory->AreBinsEnabled(), enabled);
+    }
+    memory->UninstallBins();
+    DestroyMemoryManager();
 }
 
 }  // namespace

@@ -161,4 +161,31 @@ TEST_F(InputRouterTest, KeepsTheOutcomeOfTheLastCommand)
     EXPECT_EQ(router.GetResultCode(), 701);
 }
 
+TEST_F(InputRouterTest, ACommandThatRebindsOrChangesItsOwnBindingRunsOnWhatWasBound)
+{
+    CValueList arguments;
+    arguments.Add(CValue("pausemenu"));
+    router.BindJoystickButton(0, 11, 2, "PushMap", arguments);
+    router.BindKey(0x01, 2, "Quit", arguments);
+    router.BindKey(0x02, 2, "Bye", CValueList());
+    // While running, the first command rebinds its own button, the second
+    // changes the argument list it was given, the third unbinds its own key.
+    commands.action = [&](CValueList& args) {
+        switch (commands.lines.size()) {
+        case 0: router.BindJoystickButton(0, 11, 2, "PopMap", CValueList()); break;
+        case 1: args.SetAt(0, CValue("changed")); break;
+        default: router.UnbindKey(0x02, 2); break;
+        }
+    };
+    Button(CButtonEvent::kDeviceJoystick, 0, 11, 1);
+    Key(0x01, 2);
+    Key(0x02, 2);
+    commands.action = nullptr;
+    Button(CButtonEvent::kDeviceJoystick, 0, 11, 1);
+    Key(0x01, 2);
+    Key(0x02, 2);
+    EXPECT_EQ(commands.lines,
+              (std::vector<std::string>{"pushmap pausemenu", "quit changed", "bye", "popmap", "quit pausemenu"}));
+}
+
 }  // namespace

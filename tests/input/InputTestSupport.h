@@ -4,6 +4,8 @@
 // receive, and a fixture with the fake devices hooked to an input manager.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <list>
 #include <memory>
 #include <string>
@@ -27,6 +29,9 @@ public:
     int32_t ExecuteCommandLine(const std::string& name, CValueList& arguments, std::string& errorText,
                                int32_t& errorArgument, const CValueList*) override
     {
+        // The command runs first (it may rebind keys or change its
+        // arguments); the line is read afterwards.
+        if (action) action(arguments);
         std::string line = name;
         for (uint32_t i = 0; i < arguments.GetCount(); ++i) line += " " + arguments.GetAt(i).AsString();
         lines.push_back(line);
@@ -48,6 +53,7 @@ public:
 
     std::vector<std::string> lines;
     int32_t answer = 0;
+    std::function<void(CValueList&)> action;
 };
 
 // An input controller with a settable mask that logs "<name>: <what>" for
