@@ -80,14 +80,44 @@ CCachePoolStartup g_cachePoolStartup;
 
 uint8_t CategoryOf(const CResource* resource) { return static_cast<uint8_t>(resource->GetResTypeID() >> 8); }
 
-// The generators of the alternates, in order, skipping those without one.
-template <class Find>
-std::vector<CResGeneratorRecord*> AlternateGenerators(const CValueList& alternates, Find find)
+// The order in which a name is resolved, shared by a lookup and an in-place
+// load. With alternates for the key's extension, each alternative that has a
+// generator is tried in order under the key's file title and that
+// generator's extension (the directory is dropped, and each key is built
+// from the one before); without, the extension's own generator with the key
+// as it is. fromPackages (key, generator record, alternate) is tried for
+// every attempt first, then fromDefault (generator record) for each; the
+// first 0 ends the search. The result is that of the last attempt, 1 when no
+// generator could be tried.
+template <class FromPackages, class FromDefault>
+int32_t ResolveByExtension(const CResourceManager& manager, std::string key, FromPackages fromPackages,
+                           FromDefault fromDefault)
 {
-    std::vector<CResGeneratorRecord*> generators;
-    for (uint32_t i = 0; i < alternates.GetCount(); ++i)
-        if (CResGeneratorRecord* record = find(alternates.GetAt(i).ToString())) generators.push_back(record);
-    return generators;
+    const std::string extension = NormalizedKey(GetPathExtension(key));
+    // Taken before anything is loaded: loading may change the manager's tables.
+    std::vector<std::pair<std::string, CResGeneratorRecord*>> attempts;
+    const CValueList* alternates = manager.FindExtensionAlternates(extension);
+    if (alternates) {
+        for (uint32_t i = 0; i < alternates->GetCount(); ++i) {
+            CResGeneratorRecord* record = manager.FindGeneratorByExtension(alternates->GetAt(i).ToString());
+            if (!record) continue;
+            key = GetPathFileTitle(key) + "." + record->extension;
+            attempts.emplace_back(key, record);
+        }
+    } else if (CResGeneratorRecord* record = manager.FindGeneratorByExtension(extension)) {
+        attempts.emplace_back(key, record);
+    }
+
+    int32_t result = 1;
+    for (auto& [attemptKey, record] : attempts) {
+        result = fromPackages(attemptKey, *record, alternates != nullptr);
+        if (result == 0) return 0;
+    }
+    for (auto& attempt : attempts) {
+        result = fromDefault(*attempt.second);
+        if (result == 0) return 0;
+    }
+    return result;
 }
 
 }  // namespace
@@ -153,39 +183,24 @@ int32_t CResourceManager::GetResource(const std::string& name, CResource*& out, 
                                       CPackage* package)
 {
     out = nullptr;
-    std::string key = NormalizedKey(name);
+    const std::string key = NormalizedKey(name);
     if (CResource* resource = FindLoaded(key, package)) {
         out = resource;
         return 0;
     }
-
-    const std::string extension = NormalizedKey(GetPathExtension(key));
-    if (const CValueList* alternates = FindExtensionAlternates(extension)) {
-        // A copy: loading may change the manager's tables.
-        const std::vector<CResGeneratorRecord*> generators = AlternateGenerators(
-            *alternates, [this](const std::string& ext) { return FindGeneratorByExtension(ext); });
-        if (generators.empty()) return 1;
-        int32_t result = 1;
-        for (CResGeneratorRecord* record : generators) {
-            key = GetPathFileTitle(key) + "." + record->extension;
-            if (CResource* resource = FindLoaded(key, package)) {
-                out = resource;
-                return 0;
+    return ResolveByExtension(
+        *this, key,
+        [&](const std::string& attemptKey, CResGeneratorRecord& record, bool alternate) -> int32_t {
+            // The caller's own key was looked for above already.
+            if (alternate) {
+                if (CResource* resource = FindLoaded(attemptKey, package)) {
+                    out = resource;
+                    return 0;
+                }
             }
-            result = LoadFromPackages(key, record->pGenerator, out, args, package);
-            if (result == 0) return 0;
-        }
-        for (CResGeneratorRecord* record : generators) {
-            result = LoadDefault(name, record->pGenerator, out);
-            if (result == 0) return 0;
-        }
-        return result;
-    }
-
-    CResGeneratorRecord* record = FindGeneratorByExtension(extension);
-    if (!record) return 1;
-    if (LoadFromPackages(key, record->pGenerator, out, args, package) == 0) return 0;
-    return LoadDefault(name, record->pGenerator, out);
+            return LoadFromPackages(attemptKey, record.pGenerator, out, args, package);
+        },
+        [&](CResGeneratorRecord& record) { return LoadDefault(name, record.pGenerator, out); });
 }
 
 CResource* CResourceManager::FindLoaded(const std::string& key, CPackage* package)
@@ -284,28 +299,12 @@ int32_t CResourceManager::LoadResourceInPlace(const std::string& name, CResource
                                               CPackage* package)
 {
     if (!resource) return 1;
-    std::string key = NormalizedKey(name);
-    const std::string extension = NormalizedKey(GetPathExtension(key));
-    if (const CValueList* alternates = FindExtensionAlternates(extension)) {
-        const std::vector<CResGeneratorRecord*> generators = AlternateGenerators(
-            *alternates, [this](const std::string& ext) { return FindGeneratorByExtension(ext); });
-        if (generators.empty()) return 1;
-        int32_t result = 1;
-        for (CResGeneratorRecord* record : generators) {
-            key = GetPathFileTitle(key) + "." + record->extension;
-            result = ReloadFromPackages(key, record->pGenerator, resource, args, package);
-            if (result == 0) return 0;
-        }
-        for (CResGeneratorRecord* record : generators) {
-            result = ReloadDefault(name, record->pGenerator, resource);
-            if (result == 0) return 0;
-        }
-        return result;
-    }
-    CResGeneratorRecord* record = FindGeneratorByExtension(extension);
-    if (!record) return 1;
-    if (ReloadFromPackages(key, record->pGenerator, resource, args, package) == 0) return 0;
-    return ReloadDefault(name, record->pGenerator, resource);
+    return ResolveByExtension(
+        *this, NormalizedKey(name),
+        [&](const std::string& attemptKey, CResGeneratorRecord& record, bool) {
+            return ReloadFromPackages(attemptKey, record.pGenerator, resource, args, package);
+        },
+        [&](CResGeneratorRecord& record) { return ReloadDefault(name, record.pGenerator, resource); });
 }
 
 int32_t CResourceManager::ReloadFromPackages(const std::string& key, CResourceGenerator* generator,

@@ -811,3 +811,37 @@ TEST_F(ResourceManagerTest, TheSampleDiscPackDescribesItselfAndServesItsBlob)
               "Voskar sample binary blob\n");
     manager.ReleaseResource(sample);
 }
+
+TEST_F(ResourceManagerTest, InPlaceReloadsFollowTheAlternatesAndTheirDefaults)
+{
+    WritePack("tex.pak", {{"ship.tex", "first"}, {"default.tex", "default tex"}});
+    CResourceManager manager(0);
+    LoadTestGenerators(manager);
+    LoadedPackage(manager, "tex.pak");
+    manager.AddExtensionAlternates(9, "tga", "tex;tga");
+
+    CResource* texture = nullptr;
+    ASSERT_EQ(manager.GetResource("ship.tex", texture, nullptr, nullptr), 0);
+    WritePack("new.pak", {{"ship.tex", "second"}});
+    std::string name;
+    ASSERT_EQ(manager.LoadPackage("new.pak", name, 0), 0);
+    ASSERT_EQ(manager.SetPackagePriority("new", 90), 0);
+
+    // The directory is dropped and the name read as a "tex" resource.
+    EXPECT_EQ(manager.LoadResourceInPlace(" Textures/Ship.TGA", texture, nullptr, nullptr), 0);
+    EXPECT_EQ(TextOf(texture), "second");
+    EXPECT_EQ(*texture->GetName(), "ship.tex");
+
+    // Nothing under the alternative: its generator's default, named as asked.
+    CaptureStdout capture;
+    EXPECT_EQ(manager.LoadResourceInPlace("hull.tga", texture, nullptr, nullptr), 0);
+    EXPECT_EQ(capture.Take(), "WARN:  Could not find resource \"hull.tga\". Using default \"default.tex\" instead.\n");
+    EXPECT_EQ(TextOf(texture), "default tex");
+    EXPECT_TRUE(manager.IsResourceLoaded("ship.tex"));
+
+    // Alternates of which none has a generator: 1, the resource untouched.
+    manager.AddExtensionAlternates(9, "img", "png;bmp");
+    EXPECT_EQ(manager.LoadResourceInPlace("hull.img", texture, nullptr, nullptr), 1);
+    EXPECT_EQ(TextOf(texture), "default tex");
+    manager.ReleaseResource(texture);
+}
