@@ -385,9 +385,8 @@ int32_t CGameObjectDB::DestroyObject(CGameObject* object, CGameObjectClass* game
     return 0;
 }
 
-int32_t CGameObjectDB::DestroyObjectByName(const std::string& name)
+int32_t CGameObjectDB::DestroyWhileSending(CGameObject* object)
 {
-    CGameObject* object = FindObjectByName(name);
     if (!object) return 1;
     CDeferDeletion operation(*this);
     int32_t result;
@@ -399,18 +398,14 @@ int32_t CGameObjectDB::DestroyObjectByName(const std::string& name)
     return result;
 }
 
+int32_t CGameObjectDB::DestroyObjectByName(const std::string& name)
+{
+    return DestroyWhileSending(FindObjectByName(name));
+}
+
 int32_t CGameObjectDB::DestroyObjectByNetID(uint32_t netID)
 {
-    CGameObject* object = FindObjectByNetID(netID);
-    if (!object) return 1;
-    CDeferDeletion operation(*this);
-    int32_t result;
-    {
-        SSendScope sending(mSendDepth);
-        result = DestroyObject(object, object->GetClass());
-    }
-    if (mSendDepth == 0) ApplyPendingSinkRemovals();
-    return result;
+    return DestroyWhileSending(FindObjectByNetID(netID));
 }
 
 // --- Names and parents ---

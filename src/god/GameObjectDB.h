@@ -140,6 +140,9 @@ private:
 
     // Internal destroy: releases one reference after the descendants'.
     int32_t DestroyObject(CGameObject* object, CGameObjectClass* gameObjectClass);
+    // The internal destroy of a found object with the sending flag set around
+    // it; 1 without an object.
+    int32_t DestroyWhileSending(CGameObject* object);
     void Rename(CGameObject* object, const std::string& name);
     bool IsSubtreeNameTaken(const CGameObject* object, const std::string& newFullName) const;
     void SendLifecycle(CGameObject* object, CGameObjectClass* gameObjectClass, uint8_t kind);

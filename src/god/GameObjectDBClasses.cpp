@@ -304,8 +304,17 @@ template <class TSink>
 int32_t CGameObjectDB::RegisterSink(SSinkTable<TSink>& table, SClassEntry* entry, TSink* sink)
 {
     // A sink registered again keeps only its last registration, so it is
-    // first taken off every class object the earlier one attached it to.
-    if (table.entries.count(sink)) DetachEverywhere(sink);
+    // taken off the class objects the new one does not cover. Those it does
+    // cover keep it: a source that is sending applies additions before
+    // removals, so detaching and re-attaching there would lose the sink.
+    if (table.entries.count(sink)) {
+        for (const auto& item : mClasses) {
+            CGameObjectClass* gameObjectClass = item.second->pClass;
+            if (!gameObjectClass || !entry || IsInSubtree(entry, item.second.get())) continue;
+            auto& source = SourceOf(*gameObjectClass, sink);
+            if (source.HasSink(sink)) source.RemoveSink(sink);
+        }
+    }
     SSinkEntry& record = table.entries[sink];
     record.pClass = entry;
     // A sink that is a game object is noted now: the database must never

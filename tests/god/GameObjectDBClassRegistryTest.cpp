@@ -220,6 +220,10 @@ TEST_F(ClassRegistry, RedirectorOutlivingTheDatabaseDoesNotCallIt)
     redirector.SetDatabase(db);
     CAbsGameObjectDB::DeleteGOD();
     db = nullptr;
+    // The deleted database is not asked to remove the registration, so the
+    // redirector keeps its target until it goes.
+    EXPECT_EQ(redirector.GetTarget(), &owner);
+    EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
 }
 
 TEST_F(ClassRegistry, DroppedSinkIsDetachedFromEverySource)
@@ -269,4 +273,31 @@ TEST_F(ClassRegistry, RenameSinksAreRoutedByClass)
     EXPECT_EQ(renames.log, std::vector<std::string>{"derived -> derived2"});
     EXPECT_EQ(db->RemoveRenameSink(&renames), 0);
     EXPECT_EQ(db->RemoveRenameSink(&renames), 1);
+}
+
+TEST_F(ClassRegistry, SinkReRegisteredFromInsideItsHandlerKeepsHearingCoveredClasses)
+{
+    // Widening the registration from the derived class to its base while an
+    // event of the derived class is being sent must not take the sink off
+    // that class's source.
+    LifecycleRecorder recorder;
+    ASSERT_EQ(db->AddLifecycleSink(CTestDerived::kClassID, &recorder), 0);
+    int32_t answer = -1;
+    recorder.action = [&](CGOBLifecycleEvent&) {
+        if (answer == -1) answer = db->AddLifecycleSink(CTestObject::kClassID, &recorder);
+    };
+    AddDerived("d1");
+    EXPECT_EQ(answer, 0);
+    AddDerived("d2");
+    Add("t1");
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"add d1", "add d2", "add t1"}));
+    EXPECT_TRUE(derivedClass->GetLifecycleSource().HasSink(&recorder));
+
+    // Narrowing it again takes it off the classes the new one leaves out.
+    recorder.action = nullptr;
+    ASSERT_EQ(db->AddLifecycleSink(CTestDerived::kClassID, &recorder), 0);
+    EXPECT_FALSE(testClass->GetLifecycleSource().HasSink(&recorder));
+    EXPECT_TRUE(derivedClass->GetLifecycleSource().HasSink(&recorder));
+    EXPECT_EQ(db->RemoveLifecycleSink(&recorder), 0);
+    EXPECT_FALSE(derivedClass->GetLifecycleSource().HasSink(&recorder));
 }
