@@ -182,8 +182,9 @@ int32_t CDiskStore::DirectLineWalk(std::string& out, char delimiter)
         if (m_position >= m_length) return kStorageOK;
         uint8_t byte = 0;
         uint32_t delivered = 0;
-        const int32_t result = ReadAt(m_position, &byte, 1, delivered);
-        if (delivered != 1) return result;
+        ReadAt(m_position, &byte, 1, delivered);
+        // A byte that does not come ends the text like the end of the file.
+        if (delivered != 1) return kStorageOK;
         ++m_position;
         if (byte == static_cast<uint8_t>(delimiter)) return kStorageOK;
         out.push_back(static_cast<char>(byte));

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -36,6 +37,30 @@ ClientState& State()
     static ClientState* state = new ClientState;
     return *state;
 }
+
+// The client's buffers and the module's single frame handshake serve one
+// call at a time. The program calls from its main thread, but the log copies
+// its lines to the host from whichever thread logs, so every call holds the
+// client. Recursive: a write sends its packets through ilink_write.
+std::recursive_mutex& ClientMutex()
+{
+    static std::recursive_mutex* mutex = new std::recursive_mutex;
+    return *mutex;
+}
+
+// Calls of the client the current thread is inside.
+thread_local int tl_callDepth = 0;
+
+class ClientLock {
+public:
+    ClientLock() : m_lock(ClientMutex()) { ++tl_callDepth; }
+    ~ClientLock() { --tl_callDepth; }
+    ClientLock(const ClientLock&) = delete;
+    ClientLock& operator=(const ClientLock&) = delete;
+
+private:
+    std::unique_lock<std::recursive_mutex> m_lock;
+};
 
 SifRpcClientData& Client(uint32_t sid)
 {
@@ -101,12 +126,19 @@ int32_t ReadReply()
     return int32_t(count);
 }
 
-void HostLog(const char* line) { ilink_sendlog(line); }
+void HostLog(const char* line)
+{
+    // A line logged in the middle of one of this thread's own exchanges
+    // would put its packet between a request and its reply: it stays local.
+    if (tl_callDepth > 0) return;
+    ilink_sendlog(line);
+}
 
 }  // namespace
 
 int32_t ilink_rpcinit()
 {
+    ClientLock guard;
     ClientState& s = State();
     if (s.initialised) {
         std::fputs("WARRNING : ilink_rpcinit() already initialized\n", stdout);
@@ -136,6 +168,7 @@ int32_t ilink_rpcinit()
 
 int32_t ilink_sendoktowrite()
 {
+    ClientLock guard;
     if (!State().initialised) return -1;
     CallServer(kIlinkServerTrtest, 0, 4, "ilink_sendoktowrite(): rpc error\n");
     return 1;
@@ -143,6 +176,7 @@ int32_t ilink_sendoktowrite()
 
 int32_t ilink_write(const void* data, uint32_t length, int32_t* result)
 {
+    ClientLock guard;
     ClientState& s = State();
     if (!s.initialised || length > kIlinkRpcBufferSize || (length && !data)) return -1;
     if (length) std::memcpy(s.send, data, length);
@@ -153,6 +187,7 @@ int32_t ilink_write(const void* data, uint32_t length, int32_t* result)
 
 int32_t ilLink_read(void* destination, uint32_t length, uint32_t* count)
 {
+    ClientLock guard;
     ClientState& s = State();
     if (!s.initialised || length > kIlinkReadChunk || (length && !destination)) return -1;
     std::memset(s.send, 0, length + 4);
@@ -166,6 +201,7 @@ int32_t ilLink_read(void* destination, uint32_t length, uint32_t* count)
 
 int32_t ilink_fopen(const char* path, const char* mode)
 {
+    ClientLock guard;
     ClientState& s = State();
     if (!s.initialised || !path || !mode) return -1;
     const size_t pathLength = std::strlen(path);
@@ -180,6 +216,7 @@ int32_t ilink_fopen(const char* path, const char* mode)
 
 int32_t ilink_fclose(int32_t handle)
 {
+    ClientLock guard;
     ClientState& s = State();
     if (!s.initialised) return -1;
     std::memcpy(s.send, &handle, 4);
@@ -189,6 +226,7 @@ int32_t ilink_fclose(int32_t handle)
 
 int32_t ilink_fread(void* destination, uint32_t itemSize, uint32_t itemCount, int32_t handle)
 {
+    ClientLock guard;
     ClientState& s = State();
     if (!s.initialised) return -1;
     const uint64_t wanted = uint64_t(itemSize) * itemCount;
@@ -211,6 +249,7 @@ int32_t ilink_fread(void* destination, uint32_t itemSize, uint32_t itemCount, in
 
 int32_t ilink_LoadIopHeap(const char* path, uint32_t iopAddress)
 {
+    ClientLock guard;
     ClientState& s = State();
     if (!s.initialised || !path) return -1;
     const size_t pathLength = std::strlen(path);
@@ -224,6 +263,7 @@ int32_t ilink_LoadIopHeap(const char* path, uint32_t iopAddress)
 
 int32_t ilink_fwrite(const void* data, uint32_t itemSize, uint32_t itemCount, int32_t handle)
 {
+    ClientLock guard;
     ClientState& s = State();
     if (!s.initialised) return -1;
     const uint64_t wanted = uint64_t(itemSize) * itemCount;
@@ -257,6 +297,7 @@ int32_t ilink_fwrite(const void* data, uint32_t itemSize, uint32_t itemCount, in
 
 int32_t ilink_fseek(int32_t handle, int32_t offset, int32_t origin)
 {
+    ClientLock guard;
     if (!State().initialised) return -1;
     NewRequest(5);
     PutRequestWord(8, uint32_t(handle));
@@ -267,6 +308,7 @@ int32_t ilink_fseek(int32_t handle, int32_t offset, int32_t origin)
 
 int32_t ilink_ftell(int32_t handle)
 {
+    ClientLock guard;
     if (!State().initialised) return -1;
     NewRequest(6);
     PutRequestWord(8, uint32_t(handle));
@@ -275,6 +317,7 @@ int32_t ilink_ftell(int32_t handle)
 
 void ilink_sendlog(const char* text)
 {
+    ClientLock guard;
     ClientState& s = State();
     if (!s.initialised || !text) return;
     const size_t length = std::min(std::strlen(text), kMaxLogText);
@@ -287,10 +330,15 @@ void ilink_sendlog(const char* text)
     }
 }
 
-void SetIlinkBindTimeoutMs(uint32_t ms) { State().bindTimeoutMs = ms; }
+void SetIlinkBindTimeoutMs(uint32_t ms)
+{
+    ClientLock guard;
+    State().bindTimeoutMs = ms;
+}
 
 void ResetIlinkClient()
 {
+    ClientLock guard;
     ClientState& s = State();
     if (s.initialised) SetHostLogHook(nullptr);
     s.initialised = false;

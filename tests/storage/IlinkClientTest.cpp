@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "core/FileExists.h"
 #include "core/StorageMedium.h"
@@ -157,6 +158,29 @@ TEST_F(IlinkClient, FileExistsAsksTheHostOnMedium5)
     SetStorageMedium(kMediumIEEE1394);
     EXPECT_TRUE(FileExists("here.txt"));
     EXPECT_FALSE(FileExists("gone.txt"));
+}
+
+// The log copies its lines to the host from whichever thread logs: those
+// exchanges must not mix their packets with the main thread's.
+TEST_F(IlinkClient, CallsFromTwoThreadsKeepTheirPacketsApart)
+{
+    WriteHostFile("p.bin", Pattern(4000));
+    const int32_t handle = ilink_fopen("p.bin", "rb");
+    ASSERT_GT(handle, 0);
+    constexpr int kRounds = 20;
+    std::thread logger([] {
+        for (int i = 0; i < kRounds; ++i) ilink_sendlog(("line " + std::to_string(i)).c_str());
+    });
+    int wrong = 0;
+    for (int i = 0; i < kRounds; ++i) {
+        if (ilink_fseek(handle, 100 * i, 0) != 100 * i) ++wrong;
+        if (ilink_ftell(handle) != 100 * i) ++wrong;
+    }
+    logger.join();
+    EXPECT_EQ(wrong, 0);
+    const auto lines = peer->GetLogLines();
+    ASSERT_EQ(lines.size(), size_t(kRounds));
+    for (int i = 0; i < kRounds; ++i) EXPECT_EQ(lines[size_t(i)], "line " + std::to_string(i));
 }
 
 TEST(IlinkClientUnbound, CallsFailBeforeInitialisation)

@@ -246,3 +246,21 @@ TEST_F(PS2DiskStoreTest, MustExistAsksTheHostWithoutLeavingFilesOpen)
     store.Close();
     EXPECT_EQ(HostOpenHandleCount(), 0u);
 }
+
+// Direct mode reads text a byte at a time from the host: a byte that does
+// not come ends the text without an error, like the end of the file.
+TEST_F(PS2DiskStoreTest, DirectTextWalkEndsWithoutErrorWhenTheHostStopsAnswering)
+{
+    CPS2DiskStore store("text.txt", 20);
+    ASSERT_EQ(store.Open(), 0);
+    std::string out = "old";
+    CaptureStdout capture;
+    HostFailNextReads(1000);
+    EXPECT_EQ(store.ReadUntil(out, '\r', true), 0);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(store.ReadLine(out), 0);
+    EXPECT_EQ(store.GetPosition(), 0u);
+    HostFailNextReads(0);
+    EXPECT_EQ(store.ReadLine(out), 0);
+    EXPECT_EQ(out, "abc");
+}

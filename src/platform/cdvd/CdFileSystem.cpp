@@ -70,10 +70,9 @@ std::filesystem::path RootLocked(Disc& disc)
     return disc.root;
 }
 
-void LayOutLocked(Disc& disc)
+// Every regular file under the root, by upper-cased relative path.
+std::vector<std::pair<std::string, std::filesystem::path>> ScanLocked(Disc& disc)
 {
-    disc.extents.clear();
-    disc.byKey.clear();
     const std::filesystem::path root = RootLocked(disc);
     std::vector<std::pair<std::string, std::filesystem::path>> files;
     std::error_code ec;
@@ -85,9 +84,18 @@ void LayOutLocked(Disc& disc)
         files.emplace_back(Upper(std::filesystem::relative(it->path(), root, typeError).generic_string()), it->path());
     }
     std::sort(files.begin(), files.end());
-    uint32_t lsn = kFirstFileSector;
-    for (const auto& [key, file] : files) {
-        if (disc.byKey.count(key)) continue;  // names differing only in case: the first one wins
+    return files;
+}
+
+// Gives every file not laid out yet an extent after the last one. Files
+// already laid out keep theirs, so a start sector once answered stays true
+// for the rest of the run.
+void AppendNewFilesLocked(Disc& disc)
+{
+    uint32_t lsn = disc.extents.empty() ? kFirstFileSector
+                                        : disc.extents.back().lsn + disc.extents.back().sectors;
+    for (const auto& [key, file] : ScanLocked(disc)) {
+        if (disc.byKey.count(key)) continue;  // laid out, or a name differing only in case: the first one wins
         std::error_code sizeError;
         const uintmax_t size = std::filesystem::file_size(file, sizeError);
         if (sizeError || size > 0xFFFFFFFFu) continue;
@@ -99,6 +107,13 @@ void LayOutLocked(Disc& disc)
         lsn += sectors;
     }
     disc.endSector = lsn + kLeadOutSectors;
+}
+
+void LayOutLocked(Disc& disc)
+{
+    disc.extents.clear();
+    disc.byKey.clear();
+    AppendNewFilesLocked(disc);
     disc.laidOut = true;
 }
 
@@ -109,7 +124,7 @@ const Extent* FindLocked(Disc& disc, const std::string& discPath)
     auto it = disc.byKey.find(key);
     if (it == disc.byKey.end()) {
         // Files may have been added since the disc was laid out.
-        LayOutLocked(disc);
+        AppendNewFilesLocked(disc);
         it = disc.byKey.find(key);
         if (it == disc.byKey.end()) return nullptr;
     }

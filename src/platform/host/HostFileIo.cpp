@@ -93,14 +93,19 @@ std::filesystem::path MatchEntry(const std::filesystem::path& dir, const std::st
     return exact;
 }
 
-bool ResolveLocked(Host& host, const std::string& name, std::filesystem::path& file)
+bool ResolveUnder(const std::filesystem::path& root, const std::string& name, std::filesystem::path& file)
 {
     std::vector<std::string> parts;
     if (!SplitHostName(name, parts)) return false;
-    std::filesystem::path path = RootLocked(host);
+    std::filesystem::path path = root;
     for (const std::string& part : parts) path = MatchEntry(path, part);
     file = path;
     return true;
+}
+
+bool ResolveLocked(Host& host, const std::string& name, std::filesystem::path& file)
+{
+    return ResolveUnder(RootLocked(host), name, file);
 }
 
 int OpenLocked(Host& host, const std::filesystem::path& file, int flags, bool allowWrite)
@@ -249,6 +254,11 @@ bool HostResolvePath(const std::string& name, std::filesystem::path& file)
     Host& host = TheHost();
     std::lock_guard<std::mutex> guard(host.lock);
     return ResolveLocked(host, name, file);
+}
+
+bool HostResolvePathUnder(const std::filesystem::path& root, const std::string& name, std::filesystem::path& file)
+{
+    return ResolveUnder(root, name, file);
 }
 
 void HostFailNextReads(uint32_t count)

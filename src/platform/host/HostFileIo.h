@@ -46,6 +46,9 @@ void SetHostRoot(const std::filesystem::path& root);
 // Where a host name (without the "host:" prefix) lands under the root;
 // false for a name that would leave it.
 bool HostResolvePath(const std::string& name, std::filesystem::path& file);
+// The same mapping under another root (the IEEE 1394 host peer serves its
+// own).
+bool HostResolvePathUnder(const std::filesystem::path& root, const std::string& name, std::filesystem::path& file);
 
 // Test seams. Failing reads answer kHostErrorIo; short reads deliver half
 // the request; failing seeks answer kHostErrorIo. Each counts down per call.

@@ -322,7 +322,8 @@ int32_t sce1394TrDataInd(uint16_t offsetHigh, uint32_t offsetLow, uint32_t size,
         std::lock_guard<std::mutex> lock(b.mu);
         if (!b.initialized) return SCE1394ERR_NOT_INITIALIZED;
         for (const Range& r : b.ranges)
-            if (r.high == offsetHigh && offsetLow < r.low + r.size && r.low < offsetLow + size)
+            if (r.high == offsetHigh && uint64_t(offsetLow) < uint64_t(r.low) + r.size &&
+                uint64_t(r.low) < uint64_t(offsetLow) + size)
                 return SCE1394ERR_ADDRESS;
         b.ranges.push_back({offsetHigh, offsetLow, size, writeInd, readInd, arg});
     }

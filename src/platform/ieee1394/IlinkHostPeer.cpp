@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "platform/host/HostFileIo.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -92,7 +94,7 @@ void CIlinkHostPeer::Stop()
     DetachIeee1394Host(this);
 }
 
-std::string CIlinkHostPeer::ResolvePath(const std::string& nameIn, bool creating) const
+std::string CIlinkHostPeer::ResolvePath(const std::string& nameIn, bool) const
 {
     std::string name = nameIn;
     for (const char* prefix : {"host0:", "host:"}) {
@@ -102,35 +104,9 @@ std::string CIlinkHostPeer::ResolvePath(const std::string& nameIn, bool creating
             break;
         }
     }
-    std::replace(name.begin(), name.end(), '\\', '/');
-    if (name.empty() || name[0] == '/' || name.find(':') != std::string::npos) return "";
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= name.size()) {
-        const size_t slash = std::min(name.find('/', start), name.size());
-        const std::string part = name.substr(start, slash - start);
-        if (part == "..") return "";
-        if (!part.empty() && part != ".") parts.push_back(part);
-        start = slash + 1;
-    }
-    if (parts.empty()) return "";
-    fs::path path(mRoot);
-    for (size_t i = 0; i < parts.size(); ++i) {
-        fs::path exact = path / parts[i];
-        std::error_code ec;
-        if (!fs::exists(exact, ec)) {
-            // Names match without regard to case, as the disc's do.
-            for (const auto& entry : fs::directory_iterator(path, ec)) {
-                if (EqualNoCase(entry.path().filename().string(), parts[i])) {
-                    exact = entry.path();
-                    break;
-                }
-            }
-        }
-        path = exact;
-    }
-    (void)creating;
-    return path.string();
+    // The same names as the "host:" device's, kept inside this root.
+    fs::path path;
+    return HostResolvePathUnder(mRoot, name, path) ? path.string() : std::string();
 }
 
 // ------------------------------------------------------------ bus side

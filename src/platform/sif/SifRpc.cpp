@@ -116,7 +116,13 @@ void sceSifRpcLoop(SifRpcDataQueue* queue)
         if (n > 0) std::memcpy(sd->buffer, call->send.data(), size_t(n));
         void* reply = sd->func(int32_t(call->fno), sd->buffer, n);
         const int32_t m = std::min(call->rsize, sd->replyCapacity);
-        if (reply && call->recv && m > 0) std::memcpy(call->recv, reply, size_t(m));
+        {
+            // A reboot may have ended the call meanwhile: its caller has gone
+            // on, and its receive buffer is no longer ours to write.
+            std::lock_guard<std::mutex> lock(call->m);
+            if (call->finished) continue;
+            if (reply && call->recv && m > 0) std::memcpy(call->recv, reply, size_t(m));
+        }
         // The end function is queued first, so a caller that sees the call
         // done also finds its end function on the interrupt thread's queue.
         if (call->end) PostEeInterrupt([end = call->end, endParam = call->endParam] { end(endParam); });

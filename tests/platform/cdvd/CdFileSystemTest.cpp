@@ -56,6 +56,25 @@ TEST_F(CdFileSystemTest, FilesGetStableDisjointExtents)
     EXPECT_EQ(Search("\\ZOVRNM\\SUB\\A.BIN;1").lsn, fa.lsn);
 }
 
+// A file that appears while the disc is in use goes after the others: the
+// extents already answered stay true, so an open disc store still reads its
+// own bytes.
+TEST_F(CdFileSystemTest, FileAddedLaterKeepsEarlierExtents)
+{
+    const sceCdlFILE fa = Search("\\ZOVRNM\\SUB\\A.BIN;1");
+    const sceCdlFILE fb = Search("\\ZOVRNM\\B.BIN;1");
+    disc.WriteFile("ZOVRNM/AAA.BIN", PatternBytes(100, 3));   // sorts before every other file
+    const sceCdlFILE added = Search("\\ZOVRNM\\AAA.BIN;1");
+    EXPECT_EQ(Search("\\ZOVRNM\\SUB\\A.BIN;1").lsn, fa.lsn);
+    EXPECT_EQ(Search("\\ZOVRNM\\B.BIN;1").lsn, fb.lsn);
+    EXPECT_EQ(added.lsn, fa.lsn + 3);
+    std::vector<uint8_t> sector(kCdSectorSize);
+    sceCdRMode mode;
+    ASSERT_EQ(sceCdRead(fb.lsn, 1, sector.data(), &mode), 1);
+    EXPECT_EQ(sceCdGetError(), kCdErrorNone);
+    EXPECT_EQ(sector, b);
+}
+
 TEST_F(CdFileSystemTest, SectorReadsGiveFileBytesPaddedWithZeros)
 {
     const sceCdlFILE fa = Search("\\ZOVRNM\\SUB\\A.BIN;1");

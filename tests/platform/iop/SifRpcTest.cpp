@@ -50,6 +50,50 @@ void ResetEcho()
 
 const iop::CIopModuleRegistration g_echoModule("SYS\\ECHO.IRX", "echo", EchoModule, ResetEcho);
 
+// A server that holds each call until the test opens its gate.
+constexpr uint32_t kGateServer = 0x7778;
+uint8_t g_gateReceive[4];
+uint8_t g_gateReply[4];
+iop::SifRpcServerData g_gateServerData;
+iop::SifRpcDataQueue g_gateQueue;
+int32_t g_gateSema = -1;
+std::atomic<bool> g_gateEntered{false};
+
+void* Gate(int32_t, void*, int32_t)
+{
+    g_gateEntered = true;
+    iop::WaitSema(g_gateSema);
+    std::memset(g_gateReply, 0x11, sizeof g_gateReply);
+    return g_gateReply;
+}
+
+int32_t GateModule(int32_t, char**)
+{
+    iop::iop_sema_t sema;
+    sema.initial = 0;
+    g_gateSema = iop::CreateSema(&sema);
+    iop::iop_thread_t param;
+    param.priority = 40;
+    param.thread = [](void*) {
+        iop::sceSifSetRpcQueue(&g_gateQueue, iop::GetThreadId());
+        iop::sceSifRegisterRpc(&g_gateServerData, kGateServer, Gate, g_gateReceive, sizeof g_gateReceive,
+                               sizeof g_gateReply, &g_gateQueue);
+        iop::sceSifRpcLoop(&g_gateQueue);
+    };
+    iop::StartThread(iop::CreateThread(&param), nullptr);
+    return iop::RESIDENT_END;
+}
+
+void ResetGate()
+{
+    g_gateServerData = {};
+    g_gateQueue = {};
+    g_gateSema = -1;
+    g_gateEntered = false;
+}
+
+const iop::CIopModuleRegistration g_gateModule("SYS\\GATE.IRX", "gate", GateModule, ResetGate);
+
 struct SifRpc : testing::Test {
     void TearDown() override { ResetIopForTests(); }
 };
@@ -174,4 +218,24 @@ TEST_F(SifRpc, SetSoftwareRegisterCommandCrossesBothWays)
     ASSERT_NE(iop::sceSifSendCmd(SIF_CMD_SET_SREG, &back, sizeof back, 0, nullptr, 0), 0u);
     WaitEeInterruptsIdle();
     EXPECT_EQ(sceSifGetSreg(31), 1u);
+}
+
+// A call that the RPC reset has already ended must not write into its
+// caller's buffer when the server answers later.
+TEST_F(SifRpc, CallEndedByResetLeavesTheCallersBufferAlone)
+{
+    ASSERT_GT(sceSifLoadModule("SYS\\GATE.IRX", 0, nullptr), 0);
+    SifRpcClientData cd;
+    while (!cd.server) sceSifBindRpc(&cd, kGateServer, 0);
+    uint8_t reply[4];
+    std::memset(reply, 0xEE, sizeof reply);
+    const uint8_t send[4] = {1, 2, 3, 4};
+    ASSERT_EQ(sceSifCallRpc(&cd, 0, SIF_RPC_M_NOWAIT, send, 4, reply, 4, nullptr, nullptr), 0);
+    while (!g_gateEntered) std::this_thread::yield();
+    ResetSifRpc();
+    EXPECT_EQ(sceSifCheckStatRpc(&cd), 0);
+    iop::SignalSema(g_gateSema);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    const uint8_t untouched[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+    EXPECT_EQ(std::memcmp(reply, untouched, 4), 0);
 }
