@@ -1,5 +1,6 @@
 #include "core/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,14 +10,15 @@
 namespace {
 uint8_t g_echo = 1;
 CLogConsoleOutput* g_console = nullptr;
-PFNHostLog g_pfnHostLog = nullptr;
+// Set by the host-link client; any thread that logs reads it.
+std::atomic<PFNHostLog> g_pfnHostLog{nullptr};
 
 const char* const kPrefixes[] = {"DEBUG: ", "HELP:  ", "INFO:  ", "WARN:  ", "ERR:   "};
 }  // namespace
 
 void SetLogConsole(CLogConsoleOutput* console) { g_console = console; }
 CLogConsoleOutput* GetLogConsole() { return g_console; }
-void SetHostLogHook(PFNHostLog pfnHostLog) { g_pfnHostLog = pfnHostLog; }
+void SetHostLogHook(PFNHostLog pfnHostLog) { g_pfnHostLog.store(pfnHostLog); }
 
 const char* GetLogPrefix(uint8_t level)
 {
@@ -33,7 +35,9 @@ void LogString(const std::string& line, uint8_t level)
         std::fputc('\n', stdout);
         std::fflush(stdout);
     }
-    if (GetStorageMedium() == kMediumIEEE1394 && g_pfnHostLog) g_pfnHostLog(line.c_str());
+    if (GetStorageMedium() == kMediumIEEE1394) {
+        if (PFNHostLog pfnHostLog = g_pfnHostLog.load()) pfnHostLog(line.c_str());
+    }
 }
 
 void LogV(uint8_t level, const char* format, va_list args)
