@@ -28,7 +28,10 @@ constexpr double kBytesPerMB = 1048576.0;
 constexpr int64_t kConsoleMemoryBytes = 0x2000000;
 constexpr double kConsoleMemoryMB = 31.9;
 
-constexpr size_t kFirstHeapSlotCount = 1024;
+constexpr size_t kFirstHeapChunkSlots = 16;
+constexpr uint32_t kHeapGrainShift = 4;    // heap pointers are 16-byte aligned
+constexpr uint32_t kHeapChunkShift = 20;   // a leaf covers one aligned megabyte
+constexpr size_t kHeapLeafBits = size_t(1) << (kHeapChunkShift - kHeapGrainShift);
 
 static_assert(alignof(std::max_align_t) >= CMemoryManager::kAlignment,
               "the heap path relies on malloc's alignment");
@@ -196,7 +199,7 @@ bool IsSingleThreaded()
 }
 }  // namespace
 
-void CMemoryManager::CRecursiveLock::lock()
+inline void CMemoryManager::CRecursiveLock::lock()
 {
     // A thread is only ever started from outside the manager, so a hold that
     // began without the lock also ends without it.
@@ -217,7 +220,7 @@ void CMemoryManager::CRecursiveLock::lock()
     m_depth = 1;
 }
 
-void CMemoryManager::CRecursiveLock::unlock()
+inline void CMemoryManager::CRecursiveLock::unlock()
 {
     if (m_unlockedDepth) {
         --m_unlockedDepth;
@@ -267,6 +270,7 @@ bool CMemoryManager::Initialize()
     BuildBins(kDefaultPrimaryBins, kPrimaryBinCount, 0, table, m_primaryFirst);
     m_largestPrimary = kLargestPrimaryBlock;
 
+    for (uint32_t i = 0; i < kPrimaryBinCount; ++i) m_primaryLastBytes[i] = table[i].lastByte;
     uint32_t bin = 0;
     for (uint32_t step = 1; step <= kLargestPrimaryBlock / 8; ++step) {
         while (table[bin].blockSize < step * 8) ++bin;
@@ -314,27 +318,24 @@ void CMemoryManager::Shutdown()
         m_primaryBins = nullptr;
         m_primaryRegion = nullptr;
         m_primaryFirst = m_primaryLast = 0;
+        std::fill(std::begin(m_primaryLastBytes), std::end(m_primaryLastBytes), uintptr_t(0));
         m_primaryRegionBytes = 0;
         m_largestPrimary = 0;
     }
-    if (m_heapSlots) {
-        m_source.release(m_heapSlots);
-        m_heapSlots = nullptr;
-        m_heapSlotMask = 0;
-        m_heapBlockCount = 0;
-    }
+    ReleaseHeapBlockSet();
 }
 
 // ----- allocation -------------------------------------------------------------
 
-void CMemoryManager::NoteStack()
+[[gnu::always_inline]] inline void CMemoryManager::NoteStack()
 {
-    volatile char marker = 0;
-    const uintptr_t address = reinterpret_cast<uintptr_t>(&marker);
+    // The frame of the manager's own call: as deep as any local of it, and
+    // had without a store to the stack.
+    const uintptr_t address = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     if (address < m_lowStack) m_lowStack = address;
 }
 
-SMemoryBin* CMemoryManager::FindBinForSize(size_t size)
+[[gnu::always_inline]] inline SMemoryBin* CMemoryManager::FindBinForSize(size_t size)
 {
     if (m_secondaryBins && m_binsEnabled && !m_uninstallPending && size >= m_smallestRequest &&
         size <= m_largestSecondary) {
@@ -351,27 +352,27 @@ SMemoryBin* CMemoryManager::FindBinForSize(size_t size)
     return bin.freeBlocks ? &bin : nullptr;
 }
 
-SMemoryBin* CMemoryManager::FindBinOfAddress(uintptr_t address) const
+[[gnu::always_inline]] inline SMemoryBin* CMemoryManager::FindBinOfAddress(uintptr_t address) const
 {
-    SMemoryBin* bins = nullptr;
-    uint32_t count = 0;
-    if (m_secondaryBins && address >= m_secondaryFirst && address <= m_secondaryLast) {
-        bins = m_secondaryBins;
-        count = m_secondaryCount;
-    } else if (m_primaryBins && address >= m_primaryFirst && address <= m_primaryLast) {
-        bins = m_primaryBins;
-        count = kPrimaryBinCount;
-    } else {
-        return nullptr;
+    // Regions do not overlap, so the order of the two tests does not matter;
+    // the primary one comes first as the one that always exists. One unsigned
+    // comparison each: below the first byte wraps round to a large offset.
+    if (address - m_primaryFirst <= m_primaryLast - m_primaryFirst && m_primaryBins) {
+        // The region's last byte is its last bin's, so some bin holds the
+        // address; it follows every bin that ends below it.
+        uint32_t index = 0;
+        for (uint32_t i = 0; i < kPrimaryBinCount; ++i) index += m_primaryLastBytes[i] < address;
+        return &m_primaryBins[index];
     }
-    // The region's last byte is its last bin's, so some bin holds the address;
-    // it follows every bin that ends below it.
-    uint32_t index = 0;
-    for (uint32_t i = 0; i < count; ++i) index += bins[i].lastByte < address;
-    return &bins[index];
+    if (m_secondaryBins && address - m_secondaryFirst <= m_secondaryLast - m_secondaryFirst) {
+        uint32_t index = 0;
+        for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondaryBins[i].lastByte < address;
+        return &m_secondaryBins[index];
+    }
+    return nullptr;
 }
 
-void* CMemoryManager::PopBlock(SMemoryBin& bin)
+[[gnu::always_inline]] inline void* CMemoryManager::PopBlock(SMemoryBin& bin)
 {
     const uintptr_t block = bin.freeHead;
     std::memcpy(&bin.freeHead, reinterpret_cast<const void*>(block), sizeof bin.freeHead);
@@ -381,7 +382,7 @@ void* CMemoryManager::PopBlock(SMemoryBin& bin)
     return reinterpret_cast<void*>(block);
 }
 
-void CMemoryManager::PushBlock(SMemoryBin& bin, uintptr_t address)
+[[gnu::always_inline]] inline void CMemoryManager::PushBlock(SMemoryBin& bin, uintptr_t address)
 {
 #ifndef NDEBUG
     // A pointer into the middle of a block would tear the free list apart.
@@ -631,70 +632,131 @@ bool CMemoryManager::AreBinsEnabled() const
 
 // ----- the set of heap blocks ----------------------------------------------------
 
-size_t CMemoryManager::HeapSlotOf(uintptr_t address) const
+struct CMemoryManager::SHeapLeaf {
+    uint64_t words[kHeapLeafBits / 64];
+    size_t count;   // live blocks in the leaf's megabyte
+};
+
+size_t CMemoryManager::HeapChunkSlotOf(uintptr_t key) const
 {
-    // Heap pointers are 16-byte aligned: their low bits carry nothing.
-    return static_cast<size_t>(((address >> 4) * UINT64_C(0x9E3779B97F4A7C15)) >> m_heapSlotShift);
+    return static_cast<size_t>((key * UINT64_C(0x9E3779B97F4A7C15)) >> m_heapChunkShift);
+}
+
+CMemoryManager::SHeapChunk* CMemoryManager::FindHeapChunk(uintptr_t key) const
+{
+    if (!m_heapChunks) return nullptr;
+    for (size_t slot = HeapChunkSlotOf(key);; slot = (slot + 1) & m_heapChunkMask) {
+        SHeapChunk& chunk = m_heapChunks[slot];
+        if (chunk.key == key) return &chunk;
+        if (!chunk.key) return nullptr;
+    }
+}
+
+bool CMemoryManager::AddHeapChunk(uintptr_t key, SHeapLeaf* leaf)
+{
+    if (!m_heapChunks || (m_heapChunkCount + 1) * 2 > m_heapChunkMask + 1) {
+        const size_t oldCount = m_heapChunks ? m_heapChunkMask + 1 : 0;
+        const size_t newCount = oldCount ? oldCount * 2 : kFirstHeapChunkSlots;
+        auto* chunks = static_cast<SHeapChunk*>(m_source.allocate(newCount * sizeof(SHeapChunk)));
+        if (!chunks) return false;
+        std::memset(chunks, 0, newCount * sizeof(SHeapChunk));
+        SHeapChunk* oldChunks = m_heapChunks;
+        m_heapChunks = chunks;
+        m_heapChunkMask = newCount - 1;
+        m_heapChunkShift = 64 - static_cast<uint32_t>(std::countr_zero(newCount));
+        for (size_t i = 0; i < oldCount; ++i) {
+            if (!oldChunks[i].key) continue;
+            size_t slot = HeapChunkSlotOf(oldChunks[i].key);
+            while (m_heapChunks[slot].key) slot = (slot + 1) & m_heapChunkMask;
+            m_heapChunks[slot] = oldChunks[i];
+        }
+        if (oldChunks) m_source.release(oldChunks);
+    }
+    size_t slot = HeapChunkSlotOf(key);
+    while (m_heapChunks[slot].key) slot = (slot + 1) & m_heapChunkMask;
+    m_heapChunks[slot] = {key, leaf};
+    ++m_heapChunkCount;
+    return true;
+}
+
+void CMemoryManager::RemoveHeapChunk(SHeapChunk* chunk)
+{
+    // Shift later members of the probe run back, so no search stops early.
+    size_t hole = static_cast<size_t>(chunk - m_heapChunks);
+    for (size_t next = (hole + 1) & m_heapChunkMask; m_heapChunks[next].key; next = (next + 1) & m_heapChunkMask) {
+        const size_t home = HeapChunkSlotOf(m_heapChunks[next].key);
+        // Movable when its home does not lie cyclically in (hole, next].
+        const bool homeInRange = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
+        if (!homeInRange) {
+            m_heapChunks[hole] = m_heapChunks[next];
+            hole = next;
+        }
+    }
+    m_heapChunks[hole] = {0, nullptr};
+    --m_heapChunkCount;
 }
 
 bool CMemoryManager::InsertHeapBlock(uintptr_t address)
 {
-    if (!m_heapSlots || (m_heapBlockCount + 1) * 2 > m_heapSlotMask + 1) {
-        const size_t oldCount = m_heapSlots ? m_heapSlotMask + 1 : 0;
-        const size_t newCount = oldCount ? oldCount * 2 : kFirstHeapSlotCount;
-        auto* slots = static_cast<uintptr_t*>(m_source.allocate(newCount * sizeof(uintptr_t)));
-        if (!slots) return false;
-        std::memset(slots, 0, newCount * sizeof(uintptr_t));
-        uintptr_t* oldSlots = m_heapSlots;
-        m_heapSlots = slots;
-        m_heapSlotMask = newCount - 1;
-        m_heapSlotShift = 64 - static_cast<uint32_t>(std::countr_zero(newCount));
-        for (size_t i = 0; i < oldCount; ++i) {
-            if (!oldSlots[i]) continue;
-            size_t slot = HeapSlotOf(oldSlots[i]);
-            while (m_heapSlots[slot]) slot = (slot + 1) & m_heapSlotMask;
-            m_heapSlots[slot] = oldSlots[i];
+    const uintptr_t key = (address >> kHeapChunkShift) + 1;
+    SHeapLeaf* leaf;
+    if (SHeapChunk* chunk = FindHeapChunk(key)) {
+        leaf = chunk->leaf;
+    } else {
+        leaf = static_cast<SHeapLeaf*>(m_source.allocate(sizeof(SHeapLeaf)));
+        if (!leaf) return false;
+        std::memset(leaf, 0, sizeof(SHeapLeaf));
+        if (!AddHeapChunk(key, leaf)) {
+            m_source.release(leaf);
+            return false;
         }
-        if (oldSlots) m_source.release(oldSlots);
     }
-    size_t slot = HeapSlotOf(address);
-    while (m_heapSlots[slot]) slot = (slot + 1) & m_heapSlotMask;
-    m_heapSlots[slot] = address;
-    ++m_heapBlockCount;
+    const size_t bit = (address >> kHeapGrainShift) & (kHeapLeafBits - 1);
+    leaf->words[bit / 64] |= uint64_t(1) << (bit % 64);
+    ++leaf->count;
     return true;
 }
 
 bool CMemoryManager::ContainsHeapBlock(uintptr_t address) const
 {
-    if (!m_heapSlots) return false;
-    for (size_t slot = HeapSlotOf(address); m_heapSlots[slot]; slot = (slot + 1) & m_heapSlotMask) {
-        if (m_heapSlots[slot] == address) return true;
-    }
-    return false;
+    // Only the exact pointers handed out count, never one inside a block.
+    if (address & ((uintptr_t(1) << kHeapGrainShift) - 1)) return false;
+    const SHeapChunk* chunk = FindHeapChunk((address >> kHeapChunkShift) + 1);
+    if (!chunk) return false;
+    const size_t bit = (address >> kHeapGrainShift) & (kHeapLeafBits - 1);
+    return (chunk->leaf->words[bit / 64] >> (bit % 64)) & 1;
 }
 
 bool CMemoryManager::EraseHeapBlock(uintptr_t address)
 {
-    if (!m_heapSlots) return false;
-    size_t slot = HeapSlotOf(address);
-    while (m_heapSlots[slot] != address) {
-        if (!m_heapSlots[slot]) return false;
-        slot = (slot + 1) & m_heapSlotMask;
+    if (address & ((uintptr_t(1) << kHeapGrainShift) - 1)) return false;
+    SHeapChunk* chunk = FindHeapChunk((address >> kHeapChunkShift) + 1);
+    if (!chunk) return false;
+    SHeapLeaf* leaf = chunk->leaf;
+    const size_t bit = (address >> kHeapGrainShift) & (kHeapLeafBits - 1);
+    const uint64_t mask = uint64_t(1) << (bit % 64);
+    if (!(leaf->words[bit / 64] & mask)) return false;
+    leaf->words[bit / 64] &= ~mask;
+    if (--leaf->count == 0) {
+        // A megabyte without live blocks gives its leaf back, so blocks the
+        // C library maps far away leave nothing behind.
+        RemoveHeapChunk(chunk);
+        m_source.release(leaf);
     }
-    // Shift later members of the probe run back, so no search stops early.
-    size_t hole = slot;
-    for (size_t next = (hole + 1) & m_heapSlotMask; m_heapSlots[next]; next = (next + 1) & m_heapSlotMask) {
-        const size_t home = HeapSlotOf(m_heapSlots[next]);
-        // Movable when its home does not lie cyclically in (hole, next].
-        const bool homeInRange = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
-        if (!homeInRange) {
-            m_heapSlots[hole] = m_heapSlots[next];
-            hole = next;
-        }
-    }
-    m_heapSlots[hole] = 0;
-    --m_heapBlockCount;
     return true;
+}
+
+void CMemoryManager::ReleaseHeapBlockSet()
+{
+    if (!m_heapChunks) return;
+    for (size_t i = 0; i <= m_heapChunkMask; ++i) {
+        if (m_heapChunks[i].key) m_source.release(m_heapChunks[i].leaf);
+    }
+    m_source.release(m_heapChunks);
+    m_heapChunks = nullptr;
+    m_heapChunkMask = 0;
+    m_heapChunkShift = 64;
+    m_heapChunkCount = 0;
 }
 
 // ----- inspection -------------------------------------------------------------

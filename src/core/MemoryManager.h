@@ -164,11 +164,24 @@ private:
     void FreeBins();
     void ReleaseSecondary();
 
-    // The set of live heap blocks, by address: open addressing, linear probing.
+    // The set of live heap blocks, by address: one bit per 16 bytes of
+    // address space, in leaves of one aligned megabyte each, found through a
+    // small open-addressing table of the megabytes that hold live blocks.
+    // Dense enough to stay in the first-level cache where a table of
+    // addresses would not.
+    struct SHeapLeaf;
+    struct SHeapChunk {
+        uintptr_t key;      // megabyte number + 1, 0 for an empty slot
+        SHeapLeaf* leaf;
+    };
     bool InsertHeapBlock(uintptr_t address);
     bool EraseHeapBlock(uintptr_t address);
     bool ContainsHeapBlock(uintptr_t address) const;
-    size_t HeapSlotOf(uintptr_t address) const;
+    size_t HeapChunkSlotOf(uintptr_t key) const;
+    SHeapChunk* FindHeapChunk(uintptr_t key) const;
+    bool AddHeapChunk(uintptr_t key, SHeapLeaf* leaf);
+    void RemoveHeapChunk(SHeapChunk* chunk);
+    void ReleaseHeapBlockSet();
 
     SMemorySource m_source;
     mutable CRecursiveLock m_lock;
@@ -180,6 +193,9 @@ private:
     void* m_primaryRegion = nullptr;
     size_t m_primaryRegionBytes = 0;
     uint8_t m_primaryBySize[kLargestPrimaryBlock / 8 + 1] = {};
+    // The primary bins' last bytes side by side: a free compares all eight
+    // within one cache line instead of walking the bin records.
+    uintptr_t m_primaryLastBytes[kPrimaryBinCount] = {};
 
     uintptr_t m_secondaryFirst = 0;
     uintptr_t m_secondaryLast = 0;
@@ -206,10 +222,10 @@ private:
     uint32_t m_frees = 0;
     uint32_t m_maxHeapAlloc = 0;
 
-    uintptr_t* m_heapSlots = nullptr;
-    size_t m_heapSlotMask = 0;
-    uint32_t m_heapSlotShift = 64;
-    size_t m_heapBlockCount = 0;
+    SHeapChunk* m_heapChunks = nullptr;
+    size_t m_heapChunkMask = 0;
+    uint32_t m_heapChunkShift = 64;
+    size_t m_heapChunkCount = 0;
 
     bool m_shutDown = false;
 };
