@@ -114,7 +114,7 @@ void CVrmlField::AddNode(CVrmlNode* node)
     Append(entry);
 }
 
-void CVrmlField::AddString(const std::string& text)
+void CVrmlField::AddString(std::string_view text)
 {
     if (m_kind != kVrmlFieldString) {
         Clear();
@@ -128,7 +128,7 @@ void CVrmlField::AddString(const std::string& text)
         m_pHeapStrings = std::move(grown);
         m_ulStringCapacity = capacity;
     }
-    Strings()[m_ulStringCount++] = text;
+    Strings()[m_ulStringCount++].assign(text.data(), text.size());
 }
 
 void CVrmlField::ClearStrings()

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "geometry/Vector3.h"
 
@@ -48,7 +49,7 @@ public:
     void SetNode(CVrmlNode* node);    // always clears: one entry; takes the node
     void AddFloat(float value);
     void AddNode(CVrmlNode* node);    // takes the node
-    void AddString(const std::string& text);
+    void AddString(std::string_view text);
     // Destroys nested nodes, empties the value and string lists and sets
     // kind 0. The bracketed flag stays.
     void Clear();

@@ -16,9 +16,9 @@ uint32_t StringSize(const std::string& s) { return static_cast<uint32_t>(s.capac
 
 CVrmlNode::~CVrmlNode() = default;
 
-void CVrmlNode::SetTypeName(const std::string& name)
+void CVrmlNode::SetTypeName(std::string_view name)
 {
-    m_typeName = name;
+    m_typeName.assign(name.data(), name.size());
     NormalizeKey(m_typeName, 0);
 }
 
@@ -56,6 +56,23 @@ CVrmlField& CVrmlNode::AddField(const std::string& name, CVrmlField&& field)
         for (size_t i = 0; i < m_fields.size(); ++i) m_pIndex->emplace(m_fields[i].first, i);
     }
     return m_fields.back().second;
+}
+
+void CVrmlNode::TakeFieldsFrom(CVrmlNode& other)
+{
+    if (&other == this) return;
+    FieldList fields;
+    fields.reserve(other.m_fields.size());
+    for (FieldEntry& entry : other.m_fields) fields.emplace_back(std::move(entry.first), std::move(entry.second));
+    m_fields = std::move(fields);
+    m_pIndex = std::move(other.m_pIndex);
+    other.m_fields.clear();
+}
+
+void CVrmlNode::ClearFields()
+{
+    m_fields.clear();
+    m_pIndex.reset();
 }
 
 CVrmlField* CVrmlNode::FindField(const std::string& name)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -25,7 +26,7 @@ public:
 
     const std::string& GetTypeName() const { return m_typeName; }
     // Stored trimmed and lower-cased.
-    void SetTypeName(const std::string& name);
+    void SetTypeName(std::string_view name);
 
     // Takes the field (and deletes the object handed in); an earlier field
     // of the same name is destroyed. Null is ignored.
@@ -37,6 +38,12 @@ public:
     const CVrmlField* FindField(const std::string& name) const;
     // Every field with its name (in the order first given).
     const FieldList& GetFields() const { return m_fields; }
+    // Replaces this node's fields by the other node's, moved into storage of
+    // their exact number; the other node keeps none (but its storage, for
+    // gathering the next node's fields).
+    void TakeFieldsFrom(CVrmlNode& other);
+    // Destroys every field.
+    void ClearFields();
 
     // Bytes for the resource's accounting, nested nodes included.
     uint32_t ComputeSize() const;

@@ -3,7 +3,6 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <memory>
 
 #include "core/Log.h"
 #include "storage/Storage.h"
@@ -12,13 +11,79 @@
 #include "storage/VrmlParseTree.h"
 
 namespace {
+bool IsDigit(char c) { return static_cast<unsigned>(c - '0') < 10u; }
+
+// Powers of ten held exactly by a double.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxExactPower = 22;
+// Significant digits that always fit a double's mantissa exactly.
+constexpr int kMaxExactDigits = 15;
+
+// The common short decimal ([-]digits[.digits][e[sign]digits], any bytes
+// after it ignored) whose digits and power of ten are both exact in a double:
+// one multiplication or division then rounds correctly, as the C library's
+// conversion does. False for anything else.
+bool ConvertShortDecimal(std::string_view s, float& out)
+{
+    const char* p = s.data();
+    const char* end = p + s.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    // A hexadecimal text is the library's to read.
+    if (p != end && *p == '0' && p + 1 != end && (p[1] == 'x' || p[1] == 'X')) return false;
+    uint64_t mantissa = 0;
+    int significant = 0;
+    int scale = 0;
+    bool anyDigit = false;
+    for (; p != end && IsDigit(*p); ++p) {
+        anyDigit = true;
+        if (mantissa == 0 && *p == '0') continue;
+        if (++significant > kMaxExactDigits) return false;
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    if (p != end && *p == '.') {
+        for (++p; p != end && IsDigit(*p); ++p) {
+            anyDigit = true;
+            --scale;
+            if (mantissa == 0 && *p == '0') continue;
+            if (++significant > kMaxExactDigits) return false;
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        }
+    }
+    if (!anyDigit) return false;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        const bool negativeExponent = q != end && *q == '-';
+        if (q != end && (*q == '-' || *q == '+')) ++q;
+        // An "e" without digits after it is not part of the number.
+        if (q != end && IsDigit(*q)) {
+            int exponent = 0;
+            for (; q != end && IsDigit(*q); ++q) {
+                if (exponent > 1000) return false;
+                exponent = exponent * 10 + (*q - '0');
+            }
+            scale += negativeExponent ? -exponent : exponent;
+        }
+    }
+    double value = 0.0;
+    if (mantissa != 0) {
+        if (scale < -kMaxExactPower || scale > kMaxExactPower) return false;
+        value = static_cast<double>(mantissa);
+        value = scale < 0 ? value / kExactPowersOfTen[-scale] : value * kExactPowersOfTen[scale];
+    }
+    out = static_cast<float>(negative ? -value : value);
+    return true;
+}
+
 // The float a number token stands for: the C library's decimal conversion
 // of its text (leading blanks skipped, the longest valid prefix, 0 when there
-// is none), as the value conversion does. Plain decimal texts take a faster
-// road to the same, correctly rounded, result.
-float ConvertNumber(const CValue& text)
+// is none), as the value conversion does. Plain decimal texts take faster
+// roads to the same, correctly rounded, result.
+float ConvertNumber(std::string_view s, CValue& scratch)
 {
-    const std::string& s = text.AsString();
+    float fast = 0.0f;
+    if (ConvertShortDecimal(s, fast)) return fast;
     const char* p = s.data();
     const char* end = p + s.size();
     const char* q = (p != end && *p == '-') ? p + 1 : p;
@@ -33,7 +98,9 @@ float ConvertNumber(const CValue& text)
             return static_cast<float>(value);
         }
     }
-    return text.AsFloat();
+    scratch.SetString("");
+    scratch.GetStringObject().assign(s.data(), s.size());
+    return scratch.AsFloat();
 }
 
 // Counts the nodes on the path being read.
@@ -47,21 +114,36 @@ public:
 private:
     uint32_t& m_depth;
 };
+
+// Keeps the stream on its own road through the store for one read.
+class CReadSession {
+public:
+    explicit CReadSession(CVrmlTokenStream& stream) : m_stream(stream) { m_stream.BeginRead(); }
+    ~CReadSession() { m_stream.EndRead(); }
+    CReadSession(const CReadSession&) = delete;
+    CReadSession& operator=(const CReadSession&) = delete;
+
+private:
+    CVrmlTokenStream& m_stream;
+};
 }  // namespace
 
-CVrmlReader::CVrmlReader(CStorage* store, CAbsVrmlParseTree* tree) : m_stream(store), m_pTree(tree)
-{
-    m_openBracket.ucKind = kVrmlTokenOpenBracket;
-    m_openBracket.text.SetString("[");
-}
+CVrmlReader::CVrmlReader(CStorage* store, CAbsVrmlParseTree* tree) : m_stream(store), m_pTree(tree) {}
 
 CVrmlReader::~CVrmlReader() = default;
+
+CVrmlNode& CVrmlReader::FieldsAt(uint32_t depth)
+{
+    while (m_fieldsByDepth.size() <= depth) m_fieldsByDepth.push_back(std::make_unique<CVrmlNode>());
+    return *m_fieldsByDepth[depth];
+}
 
 int32_t CVrmlReader::ReadNodeStatements()
 {
     m_ulCount = 0;
     m_ulDepth = 0;
     m_bTooDeep = false;
+    CReadSession session(m_stream);
     for (;;) {
         auto node = std::make_unique<CVrmlNode>();
         const int32_t result = ReadNode(*node);
@@ -86,34 +168,42 @@ int32_t CVrmlReader::ReadNode(CVrmlNode& node)
         m_bTooDeep = true;
         return kVrmlSyntaxError;
     }
-    m_stream.SkipWhitespace();
-    if (m_stream.GetStore()->IsEndOfData()) return kVrmlEndOfInput;
-    m_stream.NextToken(m_token);
-    if (m_token.ucKind == kVrmlTokenEnd) return kVrmlEndOfInput;
-    if (m_token.ucKind != kVrmlTokenIdentifier) return kVrmlSyntaxError;
-    node.SetTypeName(m_token.text.AsString());
-    m_stream.NextToken(m_token);
-    if (m_token.ucKind != kVrmlTokenOpenBrace) return kVrmlSyntaxError;
-    if (ReadFields(node) != kVrmlOK) return kVrmlSyntaxError;
-    m_stream.NextToken(m_token);
-    if (m_token.ucKind != kVrmlTokenCloseBrace) return kVrmlSyntaxError;
+    if (m_stream.SkipToWordAndCheckEnd()) return kVrmlEndOfInput;
+    Next();
+    if (m_kind == kVrmlTokenEnd) return kVrmlEndOfInput;
+    if (m_kind != kVrmlTokenIdentifier) return kVrmlSyntaxError;
+    node.SetTypeName(m_text);
+    Next();
+    if (m_kind != kVrmlTokenOpenBrace) return kVrmlSyntaxError;
+    CVrmlNode& fields = FieldsAt(m_ulDepth);
+    if (ReadFields(fields) != kVrmlOK) {
+        fields.ClearFields();
+        return kVrmlSyntaxError;
+    }
+    Next();
+    if (m_kind != kVrmlTokenCloseBrace) {
+        fields.ClearFields();
+        return kVrmlSyntaxError;
+    }
+    // One allocation of the exact size for the node's fields.
+    node.TakeFieldsFrom(fields);
     ++m_ulCount;
     return kVrmlOK;
 }
 
 int32_t CVrmlReader::ReadFields(CVrmlNode& node)
 {
-    m_stream.NextToken(m_token);
-    if (m_token.ucKind != kVrmlTokenIdentifier) {
+    Next();
+    if (m_kind != kVrmlTokenIdentifier) {
         // An empty field list is fine.
-        m_stream.PushBackToken(m_token);
+        PushBackCurrent();
         return kVrmlOK;
     }
     // One field per pass: a node of a million fields must not nest a call
     // per field.
     std::string name;
     for (;;) {
-        name = m_token.text.AsString();
+        name.assign(m_text.data(), m_text.size());
         CVrmlField field;
         if (ReadFieldValue(field) != kVrmlOK) {
             if (m_bTooDeep) return kVrmlSyntaxError;
@@ -124,9 +214,9 @@ int32_t CVrmlReader::ReadFields(CVrmlNode& node)
         }
         // The next token: another field name goes on at once (as if pushed
         // back and taken again); anything else is left for the caller.
-        m_stream.NextToken(m_token);
-        if (m_token.ucKind != kVrmlTokenIdentifier) {
-            m_stream.PushBackToken(m_token);
+        Next();
+        if (m_kind != kVrmlTokenIdentifier) {
+            PushBackCurrent();
             return kVrmlOK;
         }
     }
@@ -134,10 +224,10 @@ int32_t CVrmlReader::ReadFields(CVrmlNode& node)
 
 int32_t CVrmlReader::ReadFieldValue(CVrmlField& field)
 {
-    m_stream.NextToken(m_token);
-    switch (m_token.ucKind) {
+    Next();
+    switch (m_kind) {
     case kVrmlTokenIdentifier: {
-        m_stream.PushBackToken(m_token);
+        PushBackCurrent();
         auto node = std::make_unique<CVrmlNode>();
         const int32_t result = ReadNode(*node);
         if (result != kVrmlOK) {
@@ -149,10 +239,10 @@ int32_t CVrmlReader::ReadFieldValue(CVrmlField& field)
     }
     case kVrmlTokenOpenBracket: {
         field.SetBracketed(true);
-        m_stream.NextToken(m_token);
-        const uint8_t itemKind = m_token.ucKind;
-        m_stream.PushBackToken(m_token);
-        m_stream.PushBackToken(m_openBracket);
+        Next();
+        const uint8_t itemKind = m_kind;
+        PushBackCurrent();
+        m_stream.PushBack(kVrmlTokenOpenBracket, "[");
         switch (itemKind) {
         case kVrmlTokenString: return ReadStringList(field);
         case kVrmlTokenIdentifier: return ReadNodeList(field);
@@ -180,45 +270,41 @@ int32_t CVrmlReader::ReadFieldValue(CVrmlField& field)
 int32_t CVrmlReader::ReadNumbers(CVrmlField& field)
 {
     // The current token is the first number.
-    for (; m_token.ucKind == kVrmlTokenNumber; m_stream.NextToken(m_token))
-        field.AddFloat(ConvertNumber(m_token.text));
-    m_stream.PushBackToken(m_token);
+    for (; m_kind == kVrmlTokenNumber; Next()) field.AddFloat(ConvertNumber(m_text, m_numberText));
+    PushBackCurrent();
     return kVrmlOK;
 }
 
 int32_t CVrmlReader::ReadStrings(CVrmlField& field)
 {
     // The current token is the first string.
-    for (; m_token.ucKind == kVrmlTokenString; m_stream.NextToken(m_token))
-        field.AddString(m_token.text.AsString());
-    m_stream.PushBackToken(m_token);
+    for (; m_kind == kVrmlTokenString; Next()) field.AddString(m_text);
+    PushBackCurrent();
     return kVrmlOK;
 }
 
 int32_t CVrmlReader::ReadNumberList(CVrmlField& field)
 {
-    m_stream.NextToken(m_token);
-    if (m_token.ucKind != kVrmlTokenOpenBracket) return kVrmlSyntaxError;
-    for (m_stream.NextToken(m_token); m_token.ucKind == kVrmlTokenNumber; m_stream.NextToken(m_token))
-        field.AddFloat(ConvertNumber(m_token.text));
-    return m_token.ucKind == kVrmlTokenCloseBracket ? kVrmlOK : kVrmlSyntaxError;
+    Next();
+    if (m_kind != kVrmlTokenOpenBracket) return kVrmlSyntaxError;
+    for (Next(); m_kind == kVrmlTokenNumber; Next()) field.AddFloat(ConvertNumber(m_text, m_numberText));
+    return m_kind == kVrmlTokenCloseBracket ? kVrmlOK : kVrmlSyntaxError;
 }
 
 int32_t CVrmlReader::ReadStringList(CVrmlField& field)
 {
-    m_stream.NextToken(m_token);
-    if (m_token.ucKind != kVrmlTokenOpenBracket) return kVrmlSyntaxError;
-    for (m_stream.NextToken(m_token); m_token.ucKind == kVrmlTokenString; m_stream.NextToken(m_token))
-        field.AddString(m_token.text.AsString());
-    return m_token.ucKind == kVrmlTokenCloseBracket ? kVrmlOK : kVrmlSyntaxError;
+    Next();
+    if (m_kind != kVrmlTokenOpenBracket) return kVrmlSyntaxError;
+    for (Next(); m_kind == kVrmlTokenString; Next()) field.AddString(m_text);
+    return m_kind == kVrmlTokenCloseBracket ? kVrmlOK : kVrmlSyntaxError;
 }
 
 int32_t CVrmlReader::ReadNodeList(CVrmlField& field)
 {
-    m_stream.NextToken(m_token);
-    if (m_token.ucKind != kVrmlTokenOpenBracket) return kVrmlSyntaxError;
-    for (m_stream.NextToken(m_token); m_token.ucKind == kVrmlTokenIdentifier; m_stream.NextToken(m_token)) {
-        m_stream.PushBackToken(m_token);
+    Next();
+    if (m_kind != kVrmlTokenOpenBracket) return kVrmlSyntaxError;
+    for (Next(); m_kind == kVrmlTokenIdentifier; Next()) {
+        PushBackCurrent();
         auto node = std::make_unique<CVrmlNode>();
         const int32_t result = ReadNode(*node);
         if (result != kVrmlOK) {
@@ -227,5 +313,5 @@ int32_t CVrmlReader::ReadNodeList(CVrmlField& field)
         }
         field.AddNode(node.release());
     }
-    return m_token.ucKind == kVrmlTokenCloseBracket ? kVrmlOK : kVrmlSyntaxError;
+    return m_kind == kVrmlTokenCloseBracket ? kVrmlOK : kVrmlSyntaxError;
 }

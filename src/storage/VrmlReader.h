@@ -8,8 +8,12 @@
 // end the whole read with an error instead of exhausting the stack.
 // A reader is made for one read; it owns neither the store nor the tree.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "core/Value.h"
 #include "storage/VrmlTokenStream.h"
 
 class CAbsVrmlParseTree;
@@ -53,11 +57,21 @@ private:
     int32_t ReadStringList(CVrmlField& field);
     int32_t ReadNodeList(CVrmlField& field);
 
+    // The next token becomes the current one.
+    void Next() { m_kind = m_stream.NextKind(m_text); }
+    void PushBackCurrent() { m_stream.PushBack(m_kind, m_text); }
+    // Where the fields of the node being read at a depth gather before they
+    // move into the node at their exact number.
+    CVrmlNode& FieldsAt(uint32_t depth);
+
     CVrmlTokenStream m_stream;
     CAbsVrmlParseTree* m_pTree;  // not owned
     uint32_t m_ulCount = 0;
-    CVrmlToken m_token;          // the current token
-    CVrmlToken m_openBracket;    // pushed back in front of a bracketed list
+    // The current token; its text lives in the stream until the next token.
+    uint8_t m_kind = kVrmlTokenInvalid;
+    std::string_view m_text;
     uint32_t m_ulDepth = 0;      // nodes being read on the current path
     bool m_bTooDeep = false;     // set once the nesting limit was passed: the read ends
+    std::vector<std::unique_ptr<CVrmlNode>> m_fieldsByDepth;
+    CValue m_numberText;         // a number's text for the library conversion
 };

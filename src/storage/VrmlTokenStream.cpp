@@ -1,5 +1,6 @@
 #include "storage/VrmlTokenStream.h"
 
+#include <array>
 #include <cstring>
 
 #include "storage/Storage.h"
@@ -9,9 +10,19 @@ constexpr uint8_t kQuote = '"';
 constexpr uint8_t kBackslash = '\\';
 constexpr uint8_t kLineFeed = '\n';
 
-bool IsBlank(uint8_t c) { return CVrmlTokenStream::IsWhitespace(c); }
-bool IsComment(uint8_t c) { return CVrmlTokenStream::IsCommentStart(c); }
-bool IsBracketByte(uint8_t c) { return CVrmlTokenStream::IsBracket(c); }
+constexpr bool IsBlank(uint8_t c) { return CVrmlTokenStream::IsWhitespace(c); }
+constexpr bool IsComment(uint8_t c) { return CVrmlTokenStream::IsCommentStart(c); }
+constexpr bool IsBracketByte(uint8_t c) { return CVrmlTokenStream::IsBracket(c); }
+
+// Bytes that end an unquoted word: blanks, "#" and brackets.
+constexpr std::array<bool, 256> kEndsWord = [] {
+    std::array<bool, 256> table{};
+    for (unsigned c = 0; c < 256; ++c) {
+        const auto b = static_cast<uint8_t>(c);
+        table[c] = IsBlank(b) || IsComment(b) || IsBracketByte(b);
+    }
+    return table;
+}();
 
 // The bytes of the text through the store's own operations.
 class CStoreBytes {
@@ -31,22 +42,18 @@ public:
         std::string discarded;
         return m_pStore->ReadUntil(discarded, static_cast<char>(kLineFeed), true);
     }
-    void Finish() {}
 
 private:
     CStorage* m_pStore;
 };
 
-// The same bytes read straight from a store held in memory, for speed; the
-// store's position is brought up to date when the operation ends, so the
+// The same bytes read straight from a store held in memory; the stream
+// keeps the position and hands it back to the store when it detaches, so the
 // store sees exactly what the byte-by-byte reads would have left.
 class CMemoryBytes {
 public:
-    CMemoryBytes(CStorage* store, const uint8_t* here)
-        : m_pStore(store),
-          m_position(store->GetPosition()),
-          m_size(store->GetSize()),
-          m_pBase(here - m_position)
+    CMemoryBytes(const uint8_t* base, uint32_t& position, uint32_t size)
+        : m_pBase(base), m_position(position), m_size(size)
     {
     }
     int32_t Read(uint8_t& c)
@@ -73,29 +80,38 @@ public:
         m_position = stop ? static_cast<uint32_t>(static_cast<const uint8_t*>(stop) - m_pBase) + 1 : m_size;
         return 0;
     }
-    void Finish() { m_pStore->Seek(m_position); }
-    // Appends the unquoted word's bytes from the current position on; the
-    // byte that ends the word is left unread. False when the data ends first.
-    bool GatherWord(std::string& word)
+    // The unquoted word whose first byte was just read, up to (not
+    // including) the byte that ends it. False when the data ends first.
+    bool GatherWord(std::string_view& word)
     {
-        const uint32_t start = m_position;
-        while (m_position < m_size) {
-            const uint8_t c = m_pBase[m_position];
-            if (IsBlank(c) || IsComment(c) || IsBracketByte(c)) {
-                word.append(reinterpret_cast<const char*>(m_pBase + start), m_position - start);
-                return true;
-            }
-            ++m_position;
-        }
-        word.append(reinterpret_cast<const char*>(m_pBase + start), m_position - start);
-        return false;
+        const uint32_t start = m_position - 1;
+        while (m_position < m_size && !kEndsWord[m_pBase[m_position]]) ++m_position;
+        word = View(start, m_position);
+        return m_position < m_size;
+    }
+    // A quoted string whose opening quote was just read, when it closes
+    // before any backslash: the word with both quotes. False (nothing
+    // consumed) otherwise.
+    bool PlainString(std::string_view& word)
+    {
+        uint32_t at = m_position;
+        while (at < m_size && m_pBase[at] != kQuote && m_pBase[at] != kBackslash) ++at;
+        if (at >= m_size || m_pBase[at] != kQuote) return false;
+        word = View(m_position - 1, at + 1);
+        m_position = at + 1;
+        return true;
+    }
+    // The byte read last, as a word of its own.
+    std::string_view LastByte() const { return View(m_position - 1, m_position); }
+    std::string_view View(uint32_t from, uint32_t to) const
+    {
+        return {reinterpret_cast<const char*>(m_pBase + from), to - from};
     }
 
 private:
-    CStorage* m_pStore;
-    uint32_t m_position;
-    uint32_t m_size;
     const uint8_t* m_pBase;
+    uint32_t& m_position;
+    uint32_t m_size;
 };
 
 template <class Bytes>
@@ -153,16 +169,18 @@ int32_t GatherWordFrom(CStoreBytes& bytes, uint8_t c, std::string& word)
     do {
         word.push_back(static_cast<char>(c));
         result = bytes.Read(c);
-    } while (result == 0 && !IsBlank(c) && !IsComment(c) && !IsBracketByte(c));
+    } while (result == 0 && !kEndsWord[c]);
     if (result != 0) return result;
     // The blank, "#" or bracket that ended the word is read again.
     return bytes.StepBack();
 }
 
-int32_t GatherWordFrom(CMemoryBytes& bytes, uint8_t c, std::string& word)
+int32_t GatherWordFrom(CMemoryBytes& bytes, uint8_t, std::string& word)
 {
-    word.push_back(static_cast<char>(c));
-    return bytes.GatherWord(word) ? 0 : kStorageFailed;
+    std::string_view gathered;
+    const bool ended = bytes.GatherWord(gathered);
+    word.append(gathered);
+    return ended ? 0 : kStorageFailed;
 }
 
 template <class Bytes>
@@ -183,12 +201,51 @@ int32_t ReadWordIn(Bytes& bytes, std::string& word)
     return GatherWordFrom(bytes, c, word);
 }
 
-// The next word: blanks skipped (their result is not looked at), then read.
-template <class Bytes>
-int32_t NextWordIn(Bytes& bytes, std::string& word)
+// A word's token: its kind, and its text (a string without its quotes).
+uint8_t TokenOf(std::string_view word, std::string_view& text)
+{
+    const uint8_t kind = CVrmlTokenStream::ClassifyWord(word);
+    text = kind == kVrmlTokenString ? word.substr(1, word.size() - 2) : word;
+    return kind;
+}
+
+// The next token straight from memory: blanks skipped (their result is not
+// looked at), then one word read. Words without escapes are not copied.
+uint8_t ReadTokenIn(CMemoryBytes& bytes, std::string& built, std::string_view& text)
 {
     SkipWhitespaceIn(bytes);
-    return ReadWordIn(bytes, word);
+    uint8_t c = 0;
+    if (bytes.Read(c) != 0) {
+        text = {};
+        return kVrmlTokenEnd;
+    }
+    std::string_view word;
+    if (c == kQuote) {
+        if (!bytes.PlainString(word)) {
+            built.assign(1, static_cast<char>(kQuote));
+            ReadQuotedStringIn(bytes, built);
+            word = built;
+        }
+    } else if (IsBracketByte(c)) {
+        word = bytes.LastByte();
+    } else {
+        bytes.GatherWord(word);
+    }
+    return TokenOf(word, text);
+}
+
+// The same through the store's own reads, into the built word.
+uint8_t ReadTokenIn(CStoreBytes& bytes, std::string& built, std::string_view& text)
+{
+    SkipWhitespaceIn(bytes);
+    built.clear();
+    const int32_t result = ReadWordIn(bytes, built);
+    if (result != 0 && built.empty()) {
+        text = {};
+        return kVrmlTokenEnd;
+    }
+    // A failure that ended a non-empty word still delivers the word.
+    return TokenOf(built, text);
 }
 }  // namespace
 
@@ -196,18 +253,43 @@ CVrmlTokenStream::CVrmlTokenStream(CStorage* store) : m_pStore(store) {}
 
 CVrmlTokenStream::~CVrmlTokenStream() = default;
 
+void CVrmlTokenStream::Attach()
+{
+    if (m_attached++ > 0) return;
+    m_pBase = nullptr;
+    if (const uint8_t* here = m_pStore->GetDirectPointer()) {
+        m_position = m_pStore->GetPosition();
+        m_size = m_pStore->GetSize();
+        m_pBase = here - m_position;
+    }
+}
+
+void CVrmlTokenStream::Detach()
+{
+    if (m_attached == 0 || --m_attached > 0) return;
+    if (m_pBase) m_pStore->Seek(m_position);
+    m_pBase = nullptr;
+}
+
+void CVrmlTokenStream::BeginRead() { Attach(); }
+
+void CVrmlTokenStream::EndRead() { Detach(); }
+
 // Runs one operation over the store's bytes, straight from memory when the
 // store holds its data there.
-#define VRML_WITH_BYTES(call)                                                \
-    do {                                                                     \
-        if (const uint8_t* here = m_pStore->GetDirectPointer()) {            \
-            CMemoryBytes bytes(m_pStore, here);                              \
-            const int32_t result = call;                                     \
-            bytes.Finish();                                                  \
-            return result;                                                   \
-        }                                                                    \
-        CStoreBytes bytes(m_pStore);                                         \
-        return call;                                                         \
+#define VRML_WITH_BYTES(call)                                  \
+    do {                                                       \
+        Attach();                                              \
+        int32_t result = 0;                                    \
+        if (m_pBase) {                                         \
+            CMemoryBytes bytes(m_pBase, m_position, m_size);   \
+            result = call;                                     \
+        } else {                                               \
+            CStoreBytes bytes(m_pStore);                       \
+            result = call;                                     \
+        }                                                      \
+        Detach();                                              \
+        return result;                                         \
     } while (0)
 
 int32_t CVrmlTokenStream::SkipLine() { VRML_WITH_BYTES(bytes.SkipLine()); }
@@ -218,11 +300,26 @@ int32_t CVrmlTokenStream::ReadQuotedString(std::string& word) { VRML_WITH_BYTES(
 
 int32_t CVrmlTokenStream::ReadWord(std::string& word) { VRML_WITH_BYTES(ReadWordIn(bytes, word)); }
 
-int32_t CVrmlTokenStream::ReadNextWord(std::string& word) { VRML_WITH_BYTES(NextWordIn(bytes, word)); }
-
 #undef VRML_WITH_BYTES
 
-uint8_t CVrmlTokenStream::ClassifyWord(const std::string& word)
+bool CVrmlTokenStream::SkipToWordAndCheckEnd()
+{
+    Attach();
+    bool atEnd = false;
+    if (m_pBase) {
+        CMemoryBytes bytes(m_pBase, m_position, m_size);
+        SkipWhitespaceIn(bytes);
+        atEnd = bytes.AtEnd();
+    } else {
+        CStoreBytes bytes(m_pStore);
+        SkipWhitespaceIn(bytes);
+        atEnd = bytes.AtEnd();
+    }
+    Detach();
+    return atEnd;
+}
+
+uint8_t CVrmlTokenStream::ClassifyWord(std::string_view word)
 {
     if (word.empty()) return kVrmlTokenInvalid;
     const char first = word[0];
@@ -243,33 +340,44 @@ uint8_t CVrmlTokenStream::ClassifyWord(const std::string& word)
     return signedFirst >= 65 && signedFirst <= 122 ? kVrmlTokenIdentifier : kVrmlTokenNumber;
 }
 
-void CVrmlTokenStream::NextToken(CVrmlToken& token)
+uint8_t CVrmlTokenStream::ReadToken(std::string_view& text)
 {
-    if (m_pushedCount > 0) {
-        CVrmlToken& top = m_pushed[--m_pushedCount];
-        token.ucKind = top.ucKind;
-        token.text = top.text;
-        return;
+    if (m_pBase) {
+        CMemoryBytes bytes(m_pBase, m_position, m_size);
+        return ReadTokenIn(bytes, m_word, text);
     }
-    m_word.clear();
-    const int32_t result = ReadNextWord(m_word);
-    token.text.SetString("");
-    if (result != 0 && m_word.empty()) {
-        token.ucKind = kVrmlTokenEnd;
-        return;
-    }
-    // A failure that ended a non-empty word still delivers the word.
-    token.ucKind = ClassifyWord(m_word);
-    if (token.ucKind == kVrmlTokenString)
-        token.text.GetStringObject().assign(m_word, 1, m_word.size() - 2);
-    else
-        token.text.GetStringObject().assign(m_word);
+    CStoreBytes bytes(m_pStore);
+    return ReadTokenIn(bytes, m_word, text);
 }
 
-void CVrmlTokenStream::PushBackToken(const CVrmlToken& token)
+uint8_t CVrmlTokenStream::NextKind(std::string_view& text)
+{
+    if (m_pushedCount > 0) {
+        const Slot& top = m_pushed[--m_pushedCount];
+        text = top.text;
+        return top.ucKind;
+    }
+    Attach();
+    const uint8_t kind = ReadToken(text);
+    Detach();
+    return kind;
+}
+
+void CVrmlTokenStream::PushBack(uint8_t kind, std::string_view text)
 {
     if (m_pushedCount == m_pushed.size()) m_pushed.emplace_back();
-    CVrmlToken& slot = m_pushed[m_pushedCount++];
-    slot.ucKind = token.ucKind;
-    slot.text = token.text;
+    Slot& slot = m_pushed[m_pushedCount++];
+    slot.ucKind = kind;
+    // The text may be this very slot's (a token popped and pushed again).
+    slot.text.assign(text.data(), text.size());
 }
+
+void CVrmlTokenStream::NextToken(CVrmlToken& token)
+{
+    std::string_view text;
+    token.ucKind = NextKind(text);
+    token.text.SetString("");
+    token.text.GetStringObject().assign(text.data(), text.size());
+}
+
+void CVrmlTokenStream::PushBackToken(const CVrmlToken& token) { PushBack(token.ucKind, token.text.AsString()); }

@@ -1,13 +1,14 @@
 #pragma once
 // CVrmlTokenStream cuts the bytes of a VRML 2.0 node file into tokens for the
 // reader: brackets, quoted strings, TRUE, FALSE, identifiers and numbers,
-// with blanks, commas and "#" comments skipped. It reads the store one byte
-// at a time and never owns it; tokens the reader pushes back come out again
-// last in, first out. It reports no errors of its own: a failed read shows
-// as an end-of-input token or a shortened word, an unclosed string as an
-// invalid token.
+// with blanks, commas and "#" comments skipped. It reads the store as if one
+// byte at a time and never owns it; tokens the reader pushes back come out
+// again last in, first out. It reports no errors of its own: a failed read
+// shows as an end-of-input token or a shortened word, an unclosed string as
+// an invalid token.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Value.h"
@@ -48,7 +49,7 @@ public:
 
     // The most recently pushed-back token, else the next token of the store.
     void NextToken(CVrmlToken& token);
-    // The next NextToken hands out a copy of this token.
+    // The next NextToken hands out a copy of this token's text.
     void PushBackToken(const CVrmlToken& token);
 
     // Steps to the first byte of the next word. Non-zero when a read fails
@@ -63,22 +64,50 @@ public:
     // Reads and discards bytes through the next line feed.
     int32_t SkipLine();
 
-    static uint8_t ClassifyWord(const std::string& word);
-    static bool IsWhitespace(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ','; }
-    static bool IsCommentStart(uint8_t c) { return c == '#'; }
-    static bool IsBracket(uint8_t c) { return c == '{' || c == '}' || c == '[' || c == ']'; }
+    static uint8_t ClassifyWord(std::string_view word);
+    static constexpr bool IsWhitespace(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ','; }
+    static constexpr bool IsCommentStart(uint8_t c) { return c == '#'; }
+    static constexpr bool IsBracket(uint8_t c) { return c == '{' || c == '}' || c == '[' || c == ']'; }
 
     CStorage* GetStore() const { return m_pStore; }
     size_t GetPushBackCount() const { return m_pushedCount; }
 
+    // The reader's road, the same tokens without copies. Between BeginRead
+    // and EndRead the stream alone moves through the store (a store held in
+    // memory is read straight from there and its position is brought up to
+    // date by EndRead); nobody else may touch the store meanwhile.
+    void BeginRead();
+    void EndRead();
+    // The next token's kind; its text stays valid until the next call to
+    // NextKind, PushBack or EndRead.
+    uint8_t NextKind(std::string_view& text);
+    void PushBack(uint8_t kind, std::string_view text);
+    // SkipWhitespace, and whether the store then reports the end of its data.
+    bool SkipToWordAndCheckEnd();
+
 private:
-    // SkipWhitespace then ReadWord, in one pass over the bytes.
-    int32_t ReadNextWord(std::string& word);
+    struct Slot {
+        uint8_t ucKind = kVrmlTokenInvalid;
+        std::string text;
+    };
+
+    // Caches the store's bytes for one operation or one read; nested calls
+    // share the outer one.
+    void Attach();
+    void Detach();
+    // The next word (blanks skipped first): kind and text of the token.
+    uint8_t ReadToken(std::string_view& text);
 
     CStorage* m_pStore;  // not owned
     // The push-back stack; slots above the count are kept so that their
     // text buffers are reused.
-    std::vector<CVrmlToken> m_pushed;
+    std::vector<Slot> m_pushed;
     size_t m_pushedCount = 0;
-    std::string m_word;  // the word being read, reused between tokens
+    std::string m_word;  // a word that had to be built, reused between tokens
+
+    // While attached to a store held in memory: its bytes and our position.
+    uint32_t m_attached = 0;
+    const uint8_t* m_pBase = nullptr;  // null when the store is read byte by byte
+    uint32_t m_position = 0;
+    uint32_t m_size = 0;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -243,4 +244,43 @@ TEST(VrmlReader, ReadsWithoutTheTrailingZeroByteUnlessALastByteIsLost)
     CVrmlParseTree second;
     EXPECT_EQ(readRaw("A { }\n", second), 0);
     EXPECT_EQ(second.GetNodes().size(), 1u);
+}
+
+TEST(VrmlReader, ConvertsNumbersExactlyAsTheValueConversionDoes)
+{
+    // Short decimals, long ones, exponents at and past the exact powers of
+    // ten, texts the library reads in its own ways, and malformed tails.
+    const char* const texts[] = {"0",       "-0",         "1.5708",     "0.1",         "-6e2",      "1E5",
+                                 "5.",      "007",        "00.0012",    "1e22",        "1e23",      "1e-22",
+                                 "1e-23",   "0.3e-30",    "3.5e38",     "-3.5e38",     "1e400",     "1e-400",
+                                 "1.4e-45", "12abc",      "1e",         "1e+",         "1e-5x",     "1.5.5",
+                                 "-",       ".",          "0x1A",       "+2",          "-inf",      "123456789012345",
+                                 "1234567890123456789", "9007199254740993", "0.30000000000000004", "1.00000005960464477539",
+                                 "999999999999999e22",  "123456789012345e-22"};
+    for (const char* text : texts) {
+        CVrmlParseTree tree;
+        ASSERT_EQ(Read(std::string("a { n ") + text + " }", tree), 0) << text;
+        const CVrmlField* field = OnlyNode(tree).FindField("n");
+        ASSERT_NE(field, nullptr) << text;
+        ASSERT_EQ(field->GetValueCount(), 1u) << text;
+        const float expected = CValue(text).AsFloat();
+        const float got = field->GetValues()[0].fValue;
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text << " read as " << got << ", not " << expected;
+    }
+}
+
+TEST(VrmlReader, LeavesTheStorePositionWhereTheReadEnded)
+{
+    const std::string text = std::string("a { b 1 } c { }") + std::string(1, '\0') + " d { }";
+    CMemoryStore store;
+    ASSERT_EQ(store.Open(), 0);
+    ASSERT_EQ(store.Write(text.data(), static_cast<uint32_t>(text.size())), 0);
+    store.SeekToStart();
+    CVrmlParseTree tree;
+    CVrmlReader reader(&store, &tree);
+    // The zero byte is not a node keyword: the read fails there, after it.
+    CaptureStdout capture;
+    EXPECT_EQ(reader.ReadNodeStatements(), 1);
+    EXPECT_EQ(tree.GetNodes().size(), 2u);
+    EXPECT_EQ(store.GetPosition(), text.find('\0') + 1);
 }
