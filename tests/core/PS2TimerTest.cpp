@@ -2,17 +2,10 @@
 
 #include "core/PS2Timer.h"
 #include "platform/kernel/Timer.h"
+#include "support/ManualTimerFixture.h"
 
 namespace {
-struct PS2TimerFixture : testing::Test {
-    uint64_t now = 0;
-    void SetUp() override
-    {
-        ResetKernelTimer();
-        SetKernelClockSource([this] { return now; });
-    }
-    void TearDown() override { ResetKernelTimer(); }
-};
+struct PS2TimerFixture : ManualTimerFixture {};
 }  // namespace
 
 TEST_F(PS2TimerFixture, Reads586TicksAsOneMillisecond)

@@ -7,18 +7,11 @@
 #include "core/ClassRegistration.h"
 #include "core/Performance.h"
 #include "platform/kernel/Timer.h"
+#include "support/ManualTimerFixture.h"
 #include "support/CaptureStdout.h"
 
 namespace {
-struct PerformanceFixture : testing::Test {
-    uint64_t now = 0;
-    void SetUp() override
-    {
-        ResetKernelTimer();
-        SetKernelClockSource([this] { return now; });
-    }
-    void TearDown() override { ResetKernelTimer(); }
-};
+struct PerformanceFixture : ManualTimerFixture {};
 }  // namespace
 
 TEST_F(PerformanceFixture, FreshObjectReportsTotalOnly)

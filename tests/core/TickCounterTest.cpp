@@ -3,18 +3,11 @@
 #include "core/PS2Timer.h"
 #include "core/TickCounter.h"
 #include "platform/kernel/Timer.h"
+#include "support/ManualTimerFixture.h"
 #include "support/CaptureStdout.h"
 
 namespace {
-struct TickCounterFixture : testing::Test {
-    uint64_t now = 0;
-    void SetUp() override
-    {
-        ResetKernelTimer();
-        SetKernelClockSource([this] { return now; });
-    }
-    void TearDown() override { ResetKernelTimer(); }
-};
+struct TickCounterFixture : ManualTimerFixture {};
 }  // namespace
 
 TEST_F(TickCounterFixture, FirstStopwatchProgramsTimerZeroAndInstallsHandler)
