@@ -1,10 +1,48 @@
 #include "support/TempDir.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <unistd.h>
+
+namespace {
+// Directories still alive, removed by an exit handler too: tests of code that
+// ends the process with exit() (the launcher's return) skip destructors.
+std::mutex g_liveLock;
+std::set<std::filesystem::path>& LiveDirs()
+{
+    static auto* dirs = new std::set<std::filesystem::path>;  // outlives every TempDir
+    return *dirs;
+}
+
+void RemoveLiveDirs()
+{
+    std::lock_guard<std::mutex> guard(g_liveLock);
+    for (const auto& dir : LiveDirs()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    LiveDirs().clear();
+}
+
+void Track(const std::filesystem::path& dir)
+{
+    static const bool registered = std::atexit(RemoveLiveDirs) == 0;
+    (void)registered;
+    std::lock_guard<std::mutex> guard(g_liveLock);
+    LiveDirs().insert(dir);
+}
+
+void Untrack(const std::filesystem::path& dir)
+{
+    std::lock_guard<std::mutex> guard(g_liveLock);
+    LiveDirs().erase(dir);
+}
+}  // namespace
 
 TempDir::TempDir(const std::string& prefix)
 {
@@ -16,6 +54,7 @@ TempDir::TempDir(const std::string& prefix)
         std::error_code ec;
         if (std::filesystem::create_directory(candidate, ec)) {
             m_path = candidate;
+            Track(m_path);
             return;
         }
     }
@@ -24,6 +63,7 @@ TempDir::TempDir(const std::string& prefix)
 
 TempDir::~TempDir()
 {
+    Untrack(m_path);
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
 }

@@ -18,18 +18,17 @@
 #include "platform/ieee1394/IlinkHostPeer.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/sif/IopBoot.h"
+#include "support/TempDir.h"
 #include "platform/sif/SifRpc.h"
 
 class HostLinkFixture : public testing::Test {
 public:
-    std::filesystem::path root;
+    TempDir dir{"zov-hostlink"};
+    const std::filesystem::path root = dir.Path();
     CIlinkHostPeer* peer = nullptr;
 
     void SetUp() override
     {
-        char pattern[] = "/tmp/zov_hostlink_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
         iop::UseVirtualIopClock(true);
         peer = new CIlinkHostPeer(root.string());
         peer->Start();
@@ -49,7 +48,6 @@ public:
         peer->Stop();
         ResetIopForTests();
         delete peer;
-        std::filesystem::remove_all(root);
     }
 
     static int32_t Call(uint32_t sid, const void* send, int32_t ssize, void* recv, int32_t rsize)
@@ -59,17 +57,12 @@ public:
         return sceSifCallRpc(&cd, 0, 0, send, ssize, recv, rsize, nullptr, nullptr);
     }
 
-    void WriteHostFile(const std::string& name, const std::vector<uint8_t>& bytes)
-    {
-        std::filesystem::create_directories((root / name).parent_path());
-        std::ofstream out(root / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
+    void WriteHostFile(const std::string& name, const std::vector<uint8_t>& bytes) { dir.WriteFile(name, bytes); }
 
     std::vector<uint8_t> ReadHostFile(const std::string& name)
     {
-        std::ifstream in(root / name, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+        const std::string bytes = dir.ReadFile(name);
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
     }
 
     static std::vector<uint8_t> Pattern(size_t n, uint32_t seed = 7)

@@ -6,12 +6,12 @@
 #include "platform/ieee1394/Ieee1394.h"
 #include "platform/ieee1394/IlinkHostPeer.h"
 #include "platform/sif/IopBoot.h"
+#include "support/TempDir.h"
 
 TEST(IlinkHostPeer, KeepsNamesInsideItsRoot)
 {
-    char pattern[] = "/tmp/zov_peer_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path root = pattern;
+    TempDir dir("zov-peer");
+    const std::filesystem::path& root = dir.Path();
     std::filesystem::create_directories(root / "Data" / "Sub");
     std::ofstream(root / "Data" / "Sub" / "File.TXT") << "x";
     CIlinkHostPeer peer(root.string());
@@ -25,7 +25,6 @@ TEST(IlinkHostPeer, KeepsNamesInsideItsRoot)
     for (const auto& c : cases) EXPECT_EQ(peer.ResolvePath(c.name, false).empty(), c.refused) << c.name;
     EXPECT_EQ(peer.ResolvePath("host:data\\sub\\file.txt", false), (root / "Data" / "Sub" / "File.TXT").string());
     EXPECT_EQ(peer.ResolvePath("host0:DATA/./SUB/new.bin", true), (root / "Data" / "Sub" / "new.bin").string());
-    std::filesystem::remove_all(root);
 }
 
 TEST(Ieee1394, ConsoleWritesCheckGenerationAndTheHostsWindow)
