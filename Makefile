@@ -7,36 +7,56 @@ RELEASE := build/release
 BENCH   := build/bench
 FUZZ    := build/fuzz
 
-.PHONY: run test bench fuzz deps disc clean
+# No "Entering/Leaving directory" lines from the build's own make.
+MAKEFLAGS += --no-print-directory
+
+.PHONY: run test bench fuzz deps disc configure-debug configure-release clean
 
 deps:
 	@sh tools/setup-deps.sh
 
-# The sample disc's packs come from data/packs/<name>; the disc index lists
-# every file under data/disc/ZOVRNM.
-disc: deps
-	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DZOV_TESTS=OFF
-	cmake --build $(RELEASE) -j$(JOBS) --target packtool discindex
-	./$(RELEASE)/packtool build data/packs/base data/disc/ZOVRNM/BASE.PAK
-	./$(RELEASE)/discindex data/disc
+# Each tree is configured once; afterwards the build itself notices changed
+# CMake files and new sources.
+configure-release: deps
+	@grep -qs '^ZOV_TESTS:BOOL=ON' $(RELEASE)/CMakeCache.txt || \
+	  cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DZOV_TESTS=ON -DZOV_SANITIZE=OFF
+
+configure-debug: deps
+	@grep -qs '^ZOV_SANITIZE:BOOL=ON' $(DEBUG)/CMakeCache.txt || \
+	  cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug -DZOV_SANITIZE=ON
+
+# The sample disc's generated files, rebuilt from their sources every time:
+# data/disc/ZOVRNM/BASE.PAK from data/packs/base, then the disc index
+# (data/disc/ZOVRNM/ZUDADUVE.CD) of every file under data/disc/ZOVRNM.
+disc: configure-release
+	@cmake --build $(RELEASE) -j$(JOBS) --target packtool discindex
+	@./$(RELEASE)/packtool build data/packs/base data/disc/ZOVRNM/BASE.PAK
+	@./$(RELEASE)/discindex data/disc
 
 run: disc
-	cmake --build $(RELEASE) -j$(JOBS) --target flightgame
-	ZOV_DISC_ROOT=$${ZOV_DISC_ROOT:-data/disc} ./$(RELEASE)/flightgame
+	@cmake --build $(RELEASE) -j$(JOBS) --target flightgame
+	./$(RELEASE)/flightgame
 
-test: deps
-	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug -DZOV_SANITIZE=ON
-	cmake --build $(DEBUG) -j$(JOBS)
+# The whole suite twice: on the Debug build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then on the optimised build that `make run`
+# uses, without sanitizers (they hide faults such as freed addresses reused).
+test: disc configure-debug
+	@cmake --build $(DEBUG) -j$(JOBS)
+	@cmake --build $(RELEASE) -j$(JOBS)
 	cd $(DEBUG) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j$(JOBS) --output-on-failure
+	cd $(RELEASE) && ctest -j$(JOBS) --output-on-failure
 
 bench: deps
-	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DZOV_TESTS=OFF -DZOV_BENCH=ON
-	cmake --build $(BENCH) -j$(JOBS)
+	@grep -qs '^ZOV_BENCH:BOOL=ON' $(BENCH)/CMakeCache.txt || \
+	  cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DZOV_TESTS=OFF -DZOV_BENCH=ON
+	@cmake --build $(BENCH) -j$(JOBS)
 	@for b in $(BENCH)/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" || true; done
 
+# libFuzzer needs clang (tools/setup-deps.sh installs it).
 fuzz: deps
-	CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOV_TESTS=OFF -DZOV_FUZZ=ON
-	cmake --build $(FUZZ) -j$(JOBS)
+	@grep -qs '^ZOV_FUZZ:BOOL=ON' $(FUZZ)/CMakeCache.txt || \
+	  CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOV_TESTS=OFF -DZOV_FUZZ=ON
+	@cmake --build $(FUZZ) -j$(JOBS)
 
 clean:
 	rm -rf build

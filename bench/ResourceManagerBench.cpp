@@ -13,6 +13,7 @@
 
 #include "core/ClassRegistration.h"
 #include "core/Log.h"
+#include "core/ProgramClasses.h"
 #include "core/StorageMedium.h"
 #include "packtool/PackWriter.h"
 #include "platform/host/HostFileIo.h"
@@ -33,6 +34,7 @@ struct SSetup {
 
     explicit SSetup(int resources)
     {
+        EnlistStorageClasses();
         RegisterStaticClasses();
         SetLogEcho(0);
         SetStorageMedium(kMediumHost);

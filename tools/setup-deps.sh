@@ -1,9 +1,12 @@
 #!/bin/sh
 # Installs what the build needs on a fresh Debian machine; does nothing when
-# everything is already there.
+# everything is already there. ccache makes rebuilds cheap (the build uses it
+# when present); clang is for `make fuzz` (libFuzzer).
 need=""
 command -v cmake >/dev/null 2>&1 || need="$need cmake"
 command -v g++ >/dev/null 2>&1 || need="$need g++"
+command -v ccache >/dev/null 2>&1 || need="$need ccache"
+command -v clang++ >/dev/null 2>&1 || need="$need clang"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev libgmock-dev"
 [ -f /usr/include/gmock/gmock.h ] || need="$need libgmock-dev"
 [ -f /usr/include/benchmark/benchmark.h ] || need="$need libbenchmark-dev"

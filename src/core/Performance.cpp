@@ -8,8 +8,6 @@
 
 namespace {
 
-CStdObjectFactory<CPerformance, 251658245> g_performanceFactory("CPerformance", "CZOVObject");
-
 uint32_t g_nextSerial = 0;
 
 // Spare nodes for reuse; what it holds is deleted at exit.

@@ -2,10 +2,6 @@
 
 #include "core/Factory.h"
 
-namespace {
-CStdObjectFactory<CCameraNode, CCameraNode::kClassID> g_cameraNodeFactory("CCameraNode", "CWorldNode");
-}
-
 void CCameraNode::CopyNodeData(const CSGNode& prototype) {
     CWorldNode::CopyNodeData(prototype);
     if (!prototype.IsKindOf(CCameraNode::kClassID)) return;

@@ -2,10 +2,6 @@
 
 #include "core/Factory.h"
 
-namespace {
-CStdObjectFactory<CLightNode, CLightNode::kClassID> g_lightNodeFactory("CLightNode", "CWorldNode");
-}
-
 void CLightNode::CopyNodeData(const CSGNode& prototype) {
     CWorldNode::CopyNodeData(prototype);
     if (!prototype.IsKindOf(CLightNode::kClassID)) return;

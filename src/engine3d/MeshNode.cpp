@@ -2,10 +2,6 @@
 
 #include "core/Factory.h"
 
-namespace {
-CStdObjectFactory<CMeshNode, CMeshNode::kClassID> g_meshNodeFactory("CMeshNode", "CSGNode");
-}
-
 void CMeshNode::UpdateRadiusFromMesh() { SetBoundingSphere(0.0f, 0.0f, 0.0f, mMesh.GetRadius()); }
 
 void CMeshNode::CollectMeshNodes(std::vector<CMeshNode*>& list, bool) { list.push_back(this); }

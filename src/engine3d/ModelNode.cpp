@@ -3,10 +3,6 @@
 #include "core/Factory.h"
 #include "engine3d/MeshNode.h"
 
-namespace {
-CStdObjectFactory<CModelNode, CModelNode::kClassID> g_modelNodeFactory("CModelNode", "CWorldNode");
-}
-
 CModelNode::~CModelNode() {
     std::vector<SLOD> lods;
     lods.swap(mLODs);

@@ -2,6 +2,3 @@
 
 #include "core/Factory.h"
 
-namespace {
-CStdObjectFactory<CRootNode, CRootNode::kClassID> g_rootNodeFactory("CRootNode", "CSGNode");
-}

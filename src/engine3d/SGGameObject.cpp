@@ -10,11 +10,6 @@
 #include "storage/ResourceManager.h"
 
 namespace {
-CStdGameObjectClass<CSGGameObject, CSGGameObject::kClassID, CGameObject> g_sgGameObjectClass("CSGGameObject",
-                                                                                                "CGameObject");
-CGameObjectClassLink g_sgGameObjectLink(CGameObject::kClassID, CSGGameObject::kClassID, "CSGGameObject");
-CFactoryCategoryTag g_sgGameObjectTag(g_sgGameObjectClass, "GOBClass");
-
 // Models by name from the resource manager; anything else under the name
 // is given back and answers 1.
 class CResourceModelProvider : public CModelProvider {

@@ -5,11 +5,6 @@
 #include "god/AbsGameObjectDB.h"
 
 namespace {
-CStdGameObjectClass<CScenegraph, CScenegraph::kClassID, CSGGameObject> g_scenegraphClass("CScenegraph",
-                                                                                          "CSGGameObject");
-CGameObjectClassLink g_scenegraphLink(CSGGameObject::kClassID, CScenegraph::kClassID, "CScenegraph");
-CFactoryCategoryTag g_scenegraphTag(g_scenegraphClass, "GOBClass");
-
 const char* const kFlagNames[] = {"overlay", "terrain", "water"};
 } // namespace
 

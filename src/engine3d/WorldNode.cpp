@@ -2,10 +2,6 @@
 
 #include "core/Factory.h"
 
-namespace {
-CStdObjectFactory<CWorldNode, CWorldNode::kClassID> g_worldNodeFactory("CWorldNode", "CSGNode");
-}
-
 void CWorldNode::SetLocalPosition(const CVector3& p) {
     if (mLocalPos[0] == p.x && mLocalPos[1] == p.y && mLocalPos[2] == p.z) return;
     p.ToArray(mLocalPos);

@@ -4,13 +4,6 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
 
-namespace {
-// Abstract: the class registry knows its name and its base, the input
-// controller, but no class record makes one.
-CGameObjectClassLink g_bindableControllerLink(CInputController::GetStaticClassID(), CBindableController::kClassID,
-                                              "CBindableController");
-}  // namespace
-
 bool CBindableController::IsKindOf(uint32_t classID) const
 {
     return classID == kClassID || CInputController::IsKindOf(classID);

@@ -3,10 +3,6 @@
 #include "god/AbsGameObjectDB.h"
 
 namespace {
-// The controller base is abstract: the class registry knows its name and
-// its place under the game object, but no class record creates it.
-CGameObjectClassLink g_controllerLink(CGameObject::kClassID, CController::kClassID, "CController");
-
 struct SCapsName {
     uint32_t flag;
     const char* name;

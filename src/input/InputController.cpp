@@ -3,9 +3,6 @@
 #include "god/AbsGameObjectDB.h"
 
 namespace {
-// Abstract: entered in the database's class registry under the controller.
-CGameObjectClassLink g_inputControllerLink(CController::kClassID, CInputController::kClassID, "CInputController");
-
 // "SetControllerNum" <1-based number>
 int32_t SetControllerNumMethod(CImplementsDispatchMethods* object, const CValueList& args)
 {

@@ -5,12 +5,6 @@
 #include "core/Factory.h"
 #include "storage/Storage.h"
 
-namespace {
-CStdObjectFactory<CBinGenerator, CBinGenerator::kClassID> g_binGeneratorFactory("CBinGenerator",
-                                                                                 "CResourceGenerator");
-CFactoryCategoryTag g_binGeneratorCategory(g_binGeneratorFactory, "Resource");
-}  // namespace
-
 CBinBuffer::~CBinBuffer() { Unload(); }
 
 void CBinBuffer::Unload()

@@ -3,7 +3,6 @@
 #include <new>
 #include <utility>
 
-#include "core/ClassRegistration.h"
 #include "core/Log.h"
 #include "core/StorageMedium.h"
 #include "core/Utilities.h"
@@ -66,17 +65,6 @@ CResourceManager::SCachePoolInfo CResourceManager::GetCachePoolInfo()
 }
 
 namespace {
-
-// Makes the cache pool during the start-up's registration of static objects.
-class CCachePoolStartup : public CStaticRegistration {
-public:
-    CCachePoolStartup() { RegisterOrDefer(); }
-
-protected:
-    void OnRegister() final { CResourceManager::GetCachePoolInfo(); }
-};
-
-CCachePoolStartup g_cachePoolStartup;
 
 uint8_t CategoryOf(const CResource* resource) { return static_cast<uint8_t>(resource->GetResTypeID() >> 8); }
 

@@ -6,12 +6,6 @@
 #include "storage/MemoryStore.h"
 #include "storage/VrmlReader.h"
 
-namespace {
-CStdObjectFactory<CVRMLGenerator, CVRMLGenerator::kClassID> g_vrmlGeneratorFactory("CVRMLGenerator",
-                                                                                  "CResourceGenerator");
-CFactoryCategoryTag g_vrmlGeneratorCategory(g_vrmlGeneratorFactory, "Resource");
-}  // namespace
-
 int32_t CVRMLGenerator::ReadResource(CResourceManager*, CResource* resource, CStorage& item, CPackage*, uint8_t)
 {
     auto* tree = dynamic_cast<CVrmlParseTree*>(resource);

@@ -6,6 +6,7 @@
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
 #include "core/Performance.h"
+#include "core/ProgramClasses.h"
 #include "platform/kernel/Timer.h"
 #include "support/ManualTimerFixture.h"
 #include "support/CaptureStdout.h"
@@ -138,6 +139,7 @@ TEST_F(PerformanceFixture, WithoutPoolingEveryNodeIsDeleted)
 
 TEST_F(PerformanceFixture, CreatedByItsFactory)
 {
+    EnlistCoreClasses();
     RegisterStaticClasses();
     CClassManager* manager = GetClassManager();
     CZOVObject* object = manager->CreateObjectByName("CPerformance", nullptr);

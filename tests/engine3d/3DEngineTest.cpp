@@ -5,6 +5,7 @@
 
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
+#include "core/ProgramClasses.h"
 #include "engine3d/3DEngine.h"
 #include "engine3d/CameraNode.h"
 #include "engine3d/LightNode.h"
@@ -21,6 +22,8 @@ namespace {
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        EnlistEngine3DClasses();
+        EnlistGodClasses();
         RegisterStaticClasses();
         CAbsGameObjectDB::SetGOD(new CGameObjectDB);
         engine = new C3DEngine;
@@ -187,6 +190,8 @@ TEST_F(EngineTest, LODFactorRefusesNonPositiveValues) {
 }
 
 TEST(NodeFactories, ClassesAreCreatedByID) {
+    EnlistEngine3DClasses();
+    EnlistGodClasses();
     RegisterStaticClasses();
     struct Case {
         uint32_t id;

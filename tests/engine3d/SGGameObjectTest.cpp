@@ -4,6 +4,7 @@
 
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
+#include "core/ProgramClasses.h"
 #include "core/PropertySet.h"
 #include "engine3d/3DEngine.h"
 #include "engine3d/MeshNode.h"
@@ -41,6 +42,8 @@ public:
 class SGGameObjectTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        EnlistEngine3DClasses();
+        EnlistGodClasses();
         RegisterStaticClasses();
         CAbsGameObjectDB::SetGOD(new CGameObjectDB);
         engine = new C3DEngine;

@@ -4,6 +4,7 @@
 
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
+#include "core/ProgramClasses.h"
 #include "core/PropertySet.h"
 #include "engine3d/3DEngine.h"
 #include "engine3d/CameraNode.h"
@@ -27,6 +28,9 @@ namespace {
 class ModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        EnlistEngine3DClasses();
+        EnlistGodClasses();
+        EnlistStorageClasses();
         RegisterStaticClasses();
         CAbsGameObjectDB::SetGOD(new CGameObjectDB);
         auto* ship = new CWorldNode;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ClassManager.h"
+#include "core/ProgramClasses.h"
 #include "god/GodTestSupport.h"
 
 using AbsGameObjectDB = GodFixture;
@@ -74,6 +75,8 @@ TEST_F(AbsGameObjectDB, DatabaseIsInstalledAndFoundAsGOD)
 
 TEST(AbsGameObjectDBQueue, RegistrationsBeforeTheDatabaseWaitUntilItIsInstalled)
 {
+    EnlistEngine3DClasses();
+    EnlistGodClasses();
     RegisterStaticClasses();
     EXPECT_EQ(CAbsGameObjectDB::RegisterGameObjectClass(CGameObject::kClassID, 100, "Vehicle"), 0);
     EXPECT_EQ(CAbsGameObjectDB::RegisterGameObjectClass(100, 200, nullptr), 0);
@@ -91,6 +94,8 @@ TEST(AbsGameObjectDBQueue, RegistrationsBeforeTheDatabaseWaitUntilItIsInstalled)
 
 TEST(AbsGameObjectDBQueue, DeletingTheDatabaseDirectlyUninstallsIt)
 {
+    EnlistEngine3DClasses();
+    EnlistGodClasses();
     RegisterStaticClasses();
     auto* db = new CGameObjectDB();
     CAbsGameObjectDB::SetGOD(db);

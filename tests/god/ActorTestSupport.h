@@ -9,6 +9,7 @@
 
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
+#include "core/ProgramClasses.h"
 #include "engine3d/3DEngine.h"
 #include "engine3d/LightNode.h"
 #include "engine3d/WorldNode.h"
@@ -60,6 +61,8 @@ class ActorFixture : public testing::Test {
 protected:
     void SetUp() override
     {
+        EnlistEngine3DClasses();
+        EnlistGodClasses();
         RegisterStaticClasses();
         db = new CGameObjectDB;
         CAbsGameObjectDB::SetGOD(db);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ClassRegistration.h"
+#include "core/ProgramClasses.h"
 #include "god/GameObject.h"
 #include "god/GameObjectClass.h"
 #include "god/GameObjectDB.h"
@@ -85,6 +86,8 @@ class GodFixture : public testing::Test {
 protected:
     void SetUp() override
     {
+        EnlistEngine3DClasses();
+        EnlistGodClasses();
         RegisterStaticClasses();
         db = new CGameObjectDB();
         CAbsGameObjectDB::SetGOD(db);

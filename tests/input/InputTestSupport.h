@@ -16,6 +16,7 @@
 #include "core/CommandSource.h"
 #include "core/Configuration.h"
 #include "core/Factory.h"
+#include "core/ProgramClasses.h"
 #include "core/ValueList.h"
 #include "input/InputController.h"
 #include "input/InputManager.h"
@@ -127,6 +128,9 @@ protected:
 
     void SetUp() override
     {
+        EnlistEngine3DClasses();
+        EnlistGodClasses();
+        EnlistInputClasses();
         RegisterStaticClasses();
         SetHostRoot(host.Path());
         joystickFactory = std::make_unique<JoystickFactory>("CFakeJoystick", "CZOVObject");

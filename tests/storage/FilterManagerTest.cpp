@@ -10,6 +10,7 @@
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
 #include "core/Factory.h"
+#include "core/ProgramClasses.h"
 #include "god/GameObjectDB.h"
 #include "god/SimpleGameObject.h"
 #include "storage/MemoryStore.h"
@@ -105,7 +106,11 @@ struct EventLog : CParseTreeNodeSink {
 };
 
 struct Registration {
-    Registration() { RegisterStaticClasses(); }
+    Registration()
+    {
+        EnlistStorageClasses();
+        RegisterStaticClasses();
+    }
 };
 
 struct FilterManagerTest : testing::Test, Registration {

@@ -18,6 +18,7 @@
 #include "core/Configuration.h"
 #include "core/Factory.h"
 #include "core/Log.h"
+#include "core/ProgramClasses.h"
 #include "core/StorageMedium.h"
 #include "packtool/PackWriter.h"
 #include "platform/host/HostFileIo.h"
@@ -137,6 +138,7 @@ inline const char* const kConfigKey = "SOFTWARE\\Brennvale\\DI2 Diz Edazuzez";
 struct StartupRegistration {
     StartupRegistration()
     {
+        EnlistStorageClasses();
         RegisterStaticClasses();
         SetStorageMedium(kMediumHost);
         SetLogEcho(1);

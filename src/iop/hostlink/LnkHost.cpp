@@ -190,8 +190,6 @@ const uint32_t kUnitDirectory[] = {0x00020000, 0x12BEEEEF, 0x13FEEEED};
 uint32_t gEui64[2];
 int32_t giNodeId = -1;
 
-const iop::CIopModuleRegistration gRegistration(kModuleFileName, "lnkhost", LnkHostStart, ResetLnkHost);
-
 }  // namespace
 
 int32_t LnkHostStart(int32_t, char**)

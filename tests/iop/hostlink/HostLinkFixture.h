@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ProgramClasses.h"
 #include "iop/hostlink/LnkHost.h"
 #include "platform/ieee1394/IlinkHostPeer.h"
 #include "platform/iop/IopKernel.h"
@@ -29,6 +30,7 @@ public:
 
     void SetUp() override
     {
+        EnlistIopHostLinkClasses();
         iop::UseVirtualIopClock(true);
         peer = new CIlinkHostPeer(root.string());
         peer->Start();

@@ -1,0 +1,14 @@
+#include "core/ProgramClasses.h"
+
+void EnlistProgramClasses()
+{
+    // Bases before the classes under them where the order shows (the
+    // game-object class registry accepts either order, but its lists keep
+    // the order of registration).
+    EnlistCoreClasses();
+    EnlistEngine3DClasses();
+    EnlistGodClasses();
+    EnlistInputClasses();
+    EnlistIopHostLinkClasses();
+    EnlistStorageClasses();
+}

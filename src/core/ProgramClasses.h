@@ -1,0 +1,14 @@
+#pragma once
+// The explicit registration list (see ClassRegistration.h): one function per
+// source folder that has registration objects, each building its folder's
+// objects in order, and the program's list calling them all.
+
+// Every folder below, in the order the program registers them.
+void EnlistProgramClasses();
+
+void EnlistCoreClasses();
+void EnlistEngine3DClasses();
+void EnlistGodClasses();
+void EnlistInputClasses();
+void EnlistIopHostLinkClasses();
+void EnlistStorageClasses();

@@ -1,0 +1,36 @@
+// The 3D engine's registration objects (see ClassRegistration.h): the scene-
+// graph node classes, and the scene-graph game-object classes with their
+// places in the game-object class registry and their category.
+#include "core/Factory.h"
+#include "core/ProgramClasses.h"
+#include "engine3d/CameraNode.h"
+#include "engine3d/LightNode.h"
+#include "engine3d/MeshNode.h"
+#include "engine3d/ModelNode.h"
+#include "engine3d/RootNode.h"
+#include "engine3d/SGGameObject.h"
+#include "engine3d/Scenegraph.h"
+#include "engine3d/WorldNode.h"
+#include "god/AbsGameObjectDB.h"
+#include "god/GameObjectClass.h"
+
+void EnlistEngine3DClasses()
+{
+    static CStdObjectFactory<CCameraNode, CCameraNode::kClassID> cameraNode("CCameraNode", "CWorldNode");
+    static CStdObjectFactory<CLightNode, CLightNode::kClassID> lightNode("CLightNode", "CWorldNode");
+    static CStdObjectFactory<CMeshNode, CMeshNode::kClassID> meshNode("CMeshNode", "CSGNode");
+    static CStdObjectFactory<CModelNode, CModelNode::kClassID> modelNode("CModelNode", "CWorldNode");
+    static CStdObjectFactory<CRootNode, CRootNode::kClassID> rootNode("CRootNode", "CSGNode");
+
+    static CStdGameObjectClass<CSGGameObject, CSGGameObject::kClassID, CGameObject> sgGameObjectClass(
+        "CSGGameObject", "CGameObject");
+    static CGameObjectClassLink sgGameObjectLink(CGameObject::kClassID, CSGGameObject::kClassID, "CSGGameObject");
+    static CFactoryCategoryTag sgGameObjectTag(sgGameObjectClass, "GOBClass");
+
+    static CStdGameObjectClass<CScenegraph, CScenegraph::kClassID, CSGGameObject> scenegraphClass("CScenegraph",
+                                                                                               "CSGGameObject");
+    static CGameObjectClassLink scenegraphLink(CSGGameObject::kClassID, CScenegraph::kClassID, "CScenegraph");
+    static CFactoryCategoryTag scenegraphTag(scenegraphClass, "GOBClass");
+
+    static CStdObjectFactory<CWorldNode, CWorldNode::kClassID> worldNode("CWorldNode", "CSGNode");
+}
