@@ -29,6 +29,8 @@ struct CTaskManager::STaskRecord {
     float averageRuns = 0.0f;
     uint32_t averageSeconds = 0;
     bool removalScheduled = false;  // on the removal list
+    uint32_t startGeneration = 0;   // the last Start walk that visited it
+    uint64_t serial = 0;            // tells records apart where addresses are reused
 };
 
 CTaskManager::CTaskManager() : mMaxRealDelta(static_cast<uint32_t>(MsToTicks(10000.0f)))
@@ -55,6 +57,7 @@ int32_t CTaskManager::AddTask(const std::string& name, CTask* task, uint32_t int
     STaskRecord* record = new (std::nothrow) STaskRecord;
     if (!record) return 100;
     record->task = task;
+    record->serial = ++mRecordSerial;
     record->interval = interval;
     record->countdown = interval;
 
@@ -81,6 +84,7 @@ int32_t CTaskManager::AddTask(const std::string& name, CTask* task, uint32_t int
         else if (!old->removalScheduled) RemoveTaskNow(old);
     }
     mNameTable.emplace(key, record);
+    if (mpStartQueue) mpStartQueue->push_back(key);
 
     if (mbInLoop) {
         if (position == kTaskAtEnd) mRunList.push_back(record);
@@ -219,21 +223,27 @@ int32_t CTaskManager::GetFrameStatistics(uint32_t& framesLastWindow, uint32_t& f
 
 int32_t CTaskManager::Start()
 {
-    if (mbInLoop) return 1;
+    if (mbInLoop || mpStartQueue) return 1;
     // A task's Init may add or remove tasks, which changes the table under
-    // the walk: each step looks up the next record not yet visited afresh,
-    // so tasks added meanwhile are started as well.
-    std::unordered_set<STaskRecord*> visited;
-    for (;;) {
-        STaskRecord* record = nullptr;
-        for (auto& [name, candidate] : mNameTable) {
-            if (!visited.count(candidate)) {
-                record = candidate;
-                break;
-            }
-        }
-        if (!record) break;
-        visited.insert(record);
+    // the walk: the walk goes by name, tasks added meanwhile join its queue,
+    // and each record is marked with the walk's number once visited. A
+    // record is never remembered by address, since one freed by an Init may
+    // hand its address to the next one made.
+    std::vector<std::string> queue;
+    queue.reserve(mNameTable.size());
+    for (const auto& [name, record] : mNameTable) queue.push_back(name);
+    const uint32_t generation = ++mStartGeneration;
+    mpStartQueue = &queue;
+    struct SQueueReset {
+        std::vector<std::string>*& queue;
+        ~SQueueReset() { queue = nullptr; }
+    } queueReset{mpStartQueue};
+    for (size_t next = 0; next < queue.size(); ++next) {
+        const auto entry = mNameTable.find(queue[next]);
+        if (entry == mNameTable.end()) continue;
+        STaskRecord* record = entry->second;
+        if (record->startGeneration == generation || !record->task) continue;
+        record->startGeneration = generation;
         CTask* task = record->task;
         const int32_t result = task->Init(this);
         if (result != 0) {
@@ -319,11 +329,15 @@ void CTaskManager::RemoveAllTasksNow()
 template <class Visit>
 void CTaskManager::ForEachNamedRecord(Visit visit)
 {
-    const std::vector<std::pair<std::string, STaskRecord*>> records(mNameTable.begin(), mNameTable.end());
-    for (const auto& [name, record] : records) {
+    // By serial, not address: a record freed meanwhile may hand its address
+    // to one added under the same name.
+    std::vector<std::pair<std::string, uint64_t>> records;
+    records.reserve(mNameTable.size());
+    for (const auto& [name, record] : mNameTable) records.emplace_back(name, record->serial);
+    for (const auto& [name, serial] : records) {
         const auto found = mNameTable.find(name);
-        if (found == mNameTable.end() || found->second != record) continue;
-        if (!visit(record)) return;
+        if (found == mNameTable.end() || found->second->serial != serial) continue;
+        if (!visit(found->second)) return;
     }
 }
 

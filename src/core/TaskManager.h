@@ -153,4 +153,9 @@ private:
     uint8_t mbClockWasStopped = 0;
     uint8_t mbInFrame = 0;
     uint8_t mbRemoveAllPending = 0;
+    // Start's walk: the names still to visit (tasks added meanwhile join
+    // it), and the walk's number, which marks the records it has visited.
+    std::vector<std::string>* mpStartQueue = nullptr;
+    uint32_t mStartGeneration = 0;
+    uint64_t mRecordSerial = 0;
 };
