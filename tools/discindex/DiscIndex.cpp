@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <system_error>
+
+#include "common/AtomicFileWriter.h"
 
 namespace {
 constexpr const char* kTopDirectory = "ZOVRNM";
@@ -42,14 +43,38 @@ std::vector<DiscIndexRecord> CollectDiscFiles(const std::filesystem::path& discR
         if (relative == kIndexName) continue;
         std::string discName = std::string(kTopDirectory) + "/" + relative;
         std::replace(discName.begin(), discName.end(), '/', '\\');
-        records.push_back(DiscIndexRecord{relative, discName});
+        records.push_back(DiscIndexRecord{relative, discName,
+                                          std::filesystem::relative(it->path(), top, typeError).generic_string()});
     }
-    std::sort(records.begin(), records.end(),
-              [](const DiscIndexRecord& a, const DiscIndexRecord& b) { return a.logicalName < b.logicalName; });
+    std::sort(records.begin(), records.end(), [](const DiscIndexRecord& a, const DiscIndexRecord& b) {
+        return a.logicalName != b.logicalName ? a.logicalName < b.logicalName : a.sourceName < b.sourceName;
+    });
     return records;
 }
 
-bool WriteDiscIndex(const std::filesystem::path& discRoot, std::string* error)
+bool CheckDiscIndexNames(const std::filesystem::path& discRoot, const std::vector<DiscIndexRecord>& records,
+                         std::string* error)
+{
+    // The program's reader splits a record at ':' and upper-cases both
+    // names: such names would come back as other files.
+    const std::filesystem::path top = discRoot / kTopDirectory;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const std::string& name = records[i].sourceName;
+        if (name.find_first_of(":\r\n") != std::string::npos) {
+            if (error) *error = (top / name).string() + ": a name holding ':' or a line break cannot be indexed";
+            return false;
+        }
+        if (i > 0 && records[i].logicalName == records[i - 1].logicalName) {
+            if (error)
+                *error = (top / name).string() + " and " + (top / records[i - 1].sourceName).string() +
+                         " differ only in case; the index cannot tell them apart";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WriteDiscIndex(const std::filesystem::path& discRoot, std::string* error, size_t* count)
 {
     const std::filesystem::path top = discRoot / kTopDirectory;
     std::error_code ec;
@@ -57,23 +82,11 @@ bool WriteDiscIndex(const std::filesystem::path& discRoot, std::string* error)
         if (error) *error = "no directory " + top.string();
         return false;
     }
-    const std::string text = FormatDiscIndex(CollectDiscFiles(discRoot));
-    // Written beside and renamed over, so a reader never sees half an index.
-    const std::filesystem::path target = top / kIndexName;
-    const std::filesystem::path temporary = top / (std::string(kIndexName) + ".tmp");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!out) {
-            if (error) *error = "cannot write " + temporary.string();
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, target, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        if (error) *error = "cannot replace " + target.string();
-        return false;
-    }
+    const std::vector<DiscIndexRecord> records = CollectDiscFiles(discRoot);
+    if (!CheckDiscIndexNames(discRoot, records, error)) return false;
+    // Written whole beside and renamed over, so a reader never sees half an
+    // index, and a failed write leaves the old one.
+    if (!WriteFileAtomically(top / kIndexName, FormatDiscIndex(records), error)) return false;
+    if (count) *count = records.size();
     return true;
 }

@@ -10,6 +10,7 @@
 struct DiscIndexRecord {
     std::string logicalName;
     std::string discName;  // empty: the same as the logical name (no colon)
+    std::string sourceName;  // the file's path below ZOVRNM as it is on the host
 };
 
 // The index text: a title line, "Version 1.0", "Records N", then one
@@ -20,6 +21,13 @@ std::string FormatDiscIndex(const std::vector<DiscIndexRecord>& records);
 // path order.
 std::vector<DiscIndexRecord> CollectDiscFiles(const std::filesystem::path& discRoot);
 
-// Writes discRoot/ZOVRNM/ZUDADUVE.CD for the files there; false (with a
-// reason in error) when it cannot.
-bool WriteDiscIndex(const std::filesystem::path& discRoot, std::string* error = nullptr);
+// False (with a message naming the file) when a record could not be told
+// apart when read back: a name holding ':' or a line break, or two names
+// differing only in case. records as CollectDiscFiles gives them.
+bool CheckDiscIndexNames(const std::filesystem::path& discRoot, const std::vector<DiscIndexRecord>& records,
+                         std::string* error);
+
+// Writes discRoot/ZOVRNM/ZUDADUVE.CD for the files there, all or nothing;
+// false (with a reason in error, and the old index left as it was) when it
+// cannot. count receives the number of records written.
+bool WriteDiscIndex(const std::filesystem::path& discRoot, std::string* error = nullptr, size_t* count = nullptr);

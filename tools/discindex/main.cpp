@@ -1,23 +1,41 @@
 // discindex [disc directory]: writes ZOVRNM/ZUDADUVE.CD for the files under
-// the disc directory's ZOVRNM (default: data/disc).
+// the disc directory's ZOVRNM (default: the repository's data/disc).
 #include <cstdio>
 #include <string>
 
+#include "common/ToolArguments.h"
 #include "discindex/DiscIndex.h"
+
+namespace {
+
+const std::string kUsage = std::string("usage: discindex [disc directory]\n"
+                                       "Writes <disc directory>/ZOVRNM/ZUDADUVE.CD, the index of every file under\n"
+                                       "<disc directory>/ZOVRNM. Default disc directory: ") +
+                           ZOV_SAMPLE_DISC_DIR + "\n";
+
+int Run(int argc, char** argv)
+{
+    std::filesystem::path root = ZOV_SAMPLE_DISC_DIR;
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (LooksLikeOption(arg)) throw SToolUsageError{"unknown option " + arg};
+        if (++positional > 1) throw SToolUsageError{"one disc directory at most"};
+        root = arg;
+    }
+    std::string error;
+    size_t count = 0;
+    if (!WriteDiscIndex(root, &error, &count)) {
+        std::fprintf(stderr, "discindex: %s\n", error.c_str());
+        return kToolFailed;
+    }
+    std::printf("discindex: %zu files listed in %s\n", count, (root / "ZOVRNM" / "ZUDADUVE.CD").string().c_str());
+    return kToolOK;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc > 2) {
-        std::fprintf(stderr, "usage: discindex [disc directory]\n");
-        return 2;
-    }
-    const std::filesystem::path root = argc == 2 ? argv[1] : "data/disc";
-    std::string error;
-    if (!WriteDiscIndex(root, &error)) {
-        std::fprintf(stderr, "discindex: %s\n", error.c_str());
-        return 1;
-    }
-    std::printf("discindex: %zu files listed in %s\n", CollectDiscFiles(root).size(),
-                (root / "ZOVRNM" / "ZUDADUVE.CD").string().c_str());
-    return 0;
+    return RunTool("discindex", kUsage.c_str(), argc, argv, [&] { return Run(argc, argv); });
 }

@@ -1,8 +1,10 @@
 #include "iopimage/IopImage.h"
 
 #include <algorithm>
-#include <fstream>
+#include <system_error>
 #include <vector>
+
+#include "common/AtomicFileWriter.h"
 
 #include "core/PlatformStartup.h"
 #include "platform/iop/IopModules.h"
@@ -17,14 +19,11 @@ bool WriteBytes(const std::filesystem::path& file, const void* data, size_t size
 {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), std::streamsize(size));
-    out.close();
-    if (!out) {
-        error = "cannot write " + file.string();
+    if (ec) {
+        error = "cannot create " + file.parent_path().string() + ": " + ec.message();
         return false;
     }
-    return true;
+    return WriteFileAtomically(file, data, size, &error);
 }
 
 }  // namespace

@@ -1,18 +1,48 @@
-// iopimage [disc root]: writes the boot modules' images and IOPRP.IMG under
-// <disc root>/ZOVRNM/SYS/ (default disc root: data/disc).
+// iopimage [disc directory]: writes the boot modules' images and IOPRP.IMG
+// under <disc directory>/ZOVRNM/SYS/ (default: the repository's data/disc).
 #include <cstdio>
 #include <string>
+#include <system_error>
 
+#include "common/ToolArguments.h"
 #include "iopimage/IopImage.h"
 
-int main(int argc, char** argv)
+namespace {
+
+const std::string kUsage = std::string("usage: iopimage [disc directory]\n"
+                                       "Writes the boot modules' images and IOPRP.IMG under\n"
+                                       "<disc directory>/ZOVRNM/SYS. The disc directory must exist.\n"
+                                       "Default disc directory: ") +
+                           ZOV_SAMPLE_DISC_DIR + "\n";
+
+int Run(int argc, char** argv)
 {
-    const std::string root = argc > 1 ? argv[1] : "data/disc";
+    std::filesystem::path root = ZOV_SAMPLE_DISC_DIR;
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (LooksLikeOption(arg)) throw SToolUsageError{"unknown option " + arg};
+        if (++positional > 1) throw SToolUsageError{"one disc directory at most"};
+        root = arg;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(root, ec)) {
+        std::fprintf(stderr, "iopimage: no directory %s\n", root.string().c_str());
+        return kToolFailed;
+    }
     std::string error;
     if (!WriteIopDiscFiles(root, error)) {
         std::fprintf(stderr, "iopimage: %s\n", error.c_str());
-        return 1;
+        return kToolFailed;
     }
-    std::printf("iopimage: wrote the boot modules and IOPRP.IMG under %s/ZOVRNM/SYS\n", root.c_str());
-    return 0;
+    std::printf("iopimage: wrote the boot modules and IOPRP.IMG under %s\n",
+                (root / "ZOVRNM" / "SYS").string().c_str());
+    return kToolOK;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return RunTool("iopimage", kUsage.c_str(), argc, argv, [&] { return Run(argc, argv); });
 }

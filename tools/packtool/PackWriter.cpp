@@ -1,8 +1,8 @@
 #include "packtool/PackWriter.h"
 
-#include <fstream>
 #include <unordered_set>
 
+#include "common/AtomicFileWriter.h"
 #include "storage/Package.h"
 
 namespace {
@@ -116,9 +116,5 @@ bool WritePackFile(const std::filesystem::path& file, const std::vector<PackWrit
 {
     std::vector<uint8_t> bytes;
     if (!BuildPackFile(items, options, bytes, error)) return false;
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    if (!stream) return Fail(error, "cannot create " + file.string());
-    stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!stream) return Fail(error, "cannot write " + file.string());
-    return true;
+    return WriteFileAtomically(file, bytes, error);
 }

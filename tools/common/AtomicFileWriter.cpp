@@ -1,0 +1,111 @@
+#include "common/AtomicFileWriter.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CAtomicFileWriter::~CAtomicFileWriter() { Abandon(); }
+
+bool CAtomicFileWriter::Fail(std::string* error, const std::string& what, int code)
+{
+    // A later call after a failure reports the first failure.
+    if (!m_failed) m_error = what + (code ? std::string(": ") + std::strerror(code) : std::string());
+    if (error) *error = m_error;
+    m_failed = true;
+    Abandon();
+    return false;
+}
+
+bool CAtomicFileWriter::Open(const std::filesystem::path& target, std::string* error)
+{
+    Abandon();
+    m_failed = false;
+    m_error.clear();
+    m_target = target;
+    std::error_code ec;
+    if (std::filesystem::is_directory(target, ec)) return Fail(error, "cannot write " + target.string() + ": is a directory", 0);
+    // Beside the target, so the rename stays on one file system.
+    std::string pattern = (target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path()) /
+                          ("." + target.filename().string() + ".XXXXXX");
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        const int code = errno;
+        return Fail(error, "cannot create a temporary file beside " + target.string(), code);
+    }
+    m_fd = fd;
+    m_temporary = name.data();
+    // mkstemp makes the file private; the output gets the usual mode.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(m_fd, 0666 & ~mask);
+    return true;
+}
+
+bool CAtomicFileWriter::Write(const void* data, size_t size, std::string* error)
+{
+    if (m_fd < 0) return Fail(error, "cannot write " + m_target.string() + ": not open", 0);
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(m_fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            const int code = errno;
+            return Fail(error, "cannot write " + m_target.string(), code);
+        }
+        if (written == 0) return Fail(error, "cannot write " + m_target.string(), ENOSPC);
+        bytes += written;
+        size -= size_t(written);
+    }
+    return true;
+}
+
+bool CAtomicFileWriter::Commit(std::string* error)
+{
+    if (m_fd < 0) return Fail(error, "cannot write " + m_target.string() + ": not open", 0);
+    if (::fsync(m_fd) != 0) {
+        const int code = errno;
+        return Fail(error, "cannot write " + m_target.string(), code);
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) {
+        const int code = errno;
+        return Fail(error, "cannot write " + m_target.string(), code);
+    }
+    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+        const int code = errno;
+        return Fail(error, "cannot replace " + m_target.string(), code);
+    }
+    m_temporary.clear();
+    // The rename itself reaches the disc with the directory.
+    const std::filesystem::path directory = m_target.parent_path().empty() ? "." : m_target.parent_path();
+    const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+void CAtomicFileWriter::Abandon()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temporary.empty()) {
+        ::unlink(m_temporary.c_str());
+        m_temporary.clear();
+    }
+}
+
+bool WriteFileAtomically(const std::filesystem::path& target, const void* data, size_t size, std::string* error)
+{
+    CAtomicFileWriter writer;
+    return writer.Open(target, error) && writer.Write(data, size, error) && writer.Commit(error);
+}

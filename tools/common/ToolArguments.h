@@ -1,0 +1,45 @@
+#pragma once
+// Command-line handling shared by the tools: "--help"/"-h", unknown
+// options, whole-number options with ranges, and a guard that keeps every
+// exception inside main. A tool's main looks like:
+//
+//   int main(int argc, char** argv)
+//   {
+//       return RunTool("mytool", kUsage, [&] { return Run(argc, argv); });
+//   }
+//
+// and answers its usage on the output stream with 0 for a help request,
+// its usage on the error stream with 2 for a wrong command line (unknown
+// option, missing or extra argument, bad number), and 1 with a message
+// naming the file for a failure of the work itself.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Exit codes.
+constexpr int kToolOK = 0;
+constexpr int kToolFailed = 1;
+constexpr int kToolUsage = 2;
+
+// "--help" or "-h".
+bool IsHelpArgument(std::string_view arg);
+// Anything starting with '-' but a lone "-" (which some tools take as a
+// name): options the tool does not know are refused, never taken as names.
+bool LooksLikeOption(std::string_view arg);
+
+// Decimal digits only, the whole text, within [min, max]. False, with a
+// message naming the option and its range, otherwise.
+bool ParseWholeNumber(std::string_view option, std::string_view text, uint64_t min, uint64_t max, uint64_t& value,
+                      std::string* error);
+
+// Thrown by a tool's body for a wrong command line: RunTool prints the
+// message (if any) and the usage on the error stream and answers 2.
+struct SToolUsageError {
+    std::string message;
+};
+
+// Runs body: prints the usage and answers 0 when any argument asks for
+// help (before any work, in argv[1..argc)), otherwise answers what body
+// answers. A usage error gives 2; any other exception a message and 1.
+int RunTool(const char* toolName, const char* usage, int argc, char** argv, const std::function<int()>& body);
