@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -195,9 +196,11 @@ private:
     void SortPackageList();
 
     // Lookup and loading.
-    CResource* FindLoaded(const std::string& key, CPackage* package);
-    CResource* TakeFromCache(const std::string& key, CPackage* package);
-    int32_t AddToCache(CResource* resource);
+    // key is normalised and hash is its HashString: one lookup normalises
+    // and hashes a name once for both tables.
+    CResource* FindLoaded(std::string_view key, uint32_t hash, CPackage* package);
+    CResource* TakeFromCache(std::string_view key, uint32_t hash, CPackage* package);
+    int32_t AddToCache(CResource* resource, uint32_t hash);
     int32_t FindItem(const std::string& key, CResourceGenerator* generator, CPackage* package, CStorage*& item,
                      CPackage*& owner);
     int32_t LoadFromPackages(const std::string& key, CResourceGenerator* generator, CResource*& out,
@@ -210,6 +213,7 @@ private:
     bool EnterLive(CResource* resource);
     // The live table's entry for the resource's name is this resource.
     bool IsLiveEntry(CResource* resource);
+    bool IsLiveEntry(CResource* resource, uint32_t hash);
     // Takes the entry out of the cache table, the LRU list and the bytes;
     // the entry goes back to the pool.
     void DropCacheEntry(SCacheEntry* entry);
