@@ -126,19 +126,29 @@ public:
     // A name that is already there keeps the later record, in the later place.
     void Put(std::string_view name, const SRecord& record)
     {
-        const size_t hash = Hash(name);
-        const uint32_t found = Lookup(name, hash);
-        if (found != kNone) {
-            m_entries[found].record = record;
-            m_entries[found].order = m_nextOrder++;
-            return;
-        }
-        const auto entry = static_cast<uint32_t>(m_entries.size());
-        m_entries.push_back({static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(name.size()), hash, record,
-                             m_nextOrder++, true});
+        Append(name, record);
+        Settle(static_cast<uint32_t>(m_entries.size() - 1));
+    }
+
+    // Reading a whole index: every entry first, in the file's order, then the
+    // table in one pass that fetches the slots a few entries ahead, so a
+    // large index does not wait on memory once per name.
+    void Append(std::string_view name, const SRecord& record)
+    {
+        m_entries.push_back({static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(name.size()), Hash(name),
+                             record, m_nextOrder++, false});
         m_names.append(name);
-        Place(entry);
-        ++m_count;
+    }
+    void SettleAppended()
+    {
+        constexpr uint32_t kAhead = 16;
+        const auto count = static_cast<uint32_t>(m_entries.size());
+        if ((m_count + m_removedSlots + (count - m_settled)) * 4 > (m_mask + 1) * 3)
+            Rehash(m_count + (count - m_settled));
+        for (uint32_t i = m_settled; i < count; ++i) {
+            if (i + kAhead < count) __builtin_prefetch(&m_slots[m_entries[i + kAhead].hash & m_mask]);
+            Settle(i);
+        }
     }
 
     const SRecord* Find(std::string_view name) const
@@ -176,6 +186,26 @@ public:
 
     uint32_t Count() const { return m_count; }
 
+private:
+    // The entry's name may already be there: the older entry takes the new
+    // record and place, the new one stays dead.
+    void Settle(uint32_t entry)
+    {
+        m_settled = entry + 1;
+        Entry& added = m_entries[entry];
+        const uint32_t found = Lookup(NameOf(added), added.hash);
+        if (found != kNone) {
+            m_entries[found].record = added.record;
+            m_entries[found].order = added.order;
+            return;
+        }
+        added.live = true;
+        ++m_count;
+        Place(entry);
+    }
+
+public:
+
     // Every entry in index order.
     template <typename F>
     void ForEach(F&& visit) const
@@ -209,10 +239,13 @@ private:
 
     uint32_t Lookup(std::string_view name, size_t hash) const
     {
+        const auto tag = static_cast<uint32_t>(hash >> 32);
         for (size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
-            const uint32_t entry = m_slots[slot];
+            const uint32_t entry = m_slots[slot].entry;
             if (entry == kNone) return kNone;
-            if (entry != kRemoved && m_entries[entry].hash == hash && NameOf(m_entries[entry]) == name) return entry;
+            if (entry != kRemoved && m_slots[slot].tag == tag && m_entries[entry].hash == hash &&
+                NameOf(m_entries[entry]) == name)
+                return entry;
         }
     }
 
@@ -226,16 +259,16 @@ private:
             return;
         }
         size_t slot = m_entries[entry].hash & m_mask;
-        while (m_slots[slot] != kNone && m_slots[slot] != kRemoved) slot = (slot + 1) & m_mask;
-        if (m_slots[slot] == kRemoved) --m_removedSlots;
-        m_slots[slot] = entry;
+        while (m_slots[slot].entry != kNone && m_slots[slot].entry != kRemoved) slot = (slot + 1) & m_mask;
+        if (m_slots[slot].entry == kRemoved) --m_removedSlots;
+        m_slots[slot] = {entry, static_cast<uint32_t>(m_entries[entry].hash >> 32)};
     }
 
     void Unplace(uint32_t entry)
     {
         for (size_t slot = m_entries[entry].hash & m_mask;; slot = (slot + 1) & m_mask) {
-            if (m_slots[slot] == entry) {
-                m_slots[slot] = kRemoved;
+            if (m_slots[slot].entry == entry) {
+                m_slots[slot].entry = kRemoved;
                 ++m_removedSlots;
                 return;
             }
@@ -253,21 +286,28 @@ private:
     {
         size_t capacity = 16;
         while (capacity * 3 < size_t(wanted) * 4) capacity *= 2;
-        m_slots.assign(capacity, kNone);
+        m_slots.assign(capacity, Slot{kNone, 0});
         m_mask = capacity - 1;
         m_removedSlots = 0;
         for (uint32_t i = 0; i < m_entries.size(); ++i) {
             if (!m_entries[i].live) continue;
             size_t slot = m_entries[i].hash & m_mask;
-            while (m_slots[slot] != kNone) slot = (slot + 1) & m_mask;
-            m_slots[slot] = i;
+            while (m_slots[slot].entry != kNone) slot = (slot + 1) & m_mask;
+            m_slots[slot] = {i, static_cast<uint32_t>(m_entries[i].hash >> 32)};
         }
     }
 
     std::vector<Entry> m_entries;
     std::string m_names;
-    std::vector<uint32_t> m_slots;
+    // An entry's number, and the top of its hash so that most probes need
+    // not look at the entry.
+    struct Slot {
+        uint32_t entry;
+        uint32_t tag;
+    };
+    std::vector<Slot> m_slots;
     size_t m_mask = 0;
+    uint32_t m_settled = 0;   // entries before this one are in the table or dead
     uint32_t m_count = 0;
     uint32_t m_removedSlots = 0;
     uint32_t m_nextOrder = 0;
@@ -432,8 +472,9 @@ int32_t CBinPackage::ReadIndexEntries(uint32_t fileSize)
         const SRecord decoded = DecodeRecord(record, m_indexKind);
         // An item must lie inside the file: its window reads the file.
         if (uint64_t(decoded.offset) + decoded.length > fileSize) return kStorageFailed;
-        index->Put(std::string_view(name, std::strlen(name)), decoded);
+        index->Append(std::string_view(name, std::strlen(name)), decoded);
     }
+    index->SettleAppended();
     m_index = std::move(index);
     return kStorageOK;
 }
