@@ -7,6 +7,8 @@
 // The table owns nothing its values point to. Callers that look one name up
 // more than once normalise and hash it once and use the *Normalized calls.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,16 +17,30 @@
 #include "core/StringHash.h"
 #include "core/Utilities.h"
 
-template <typename T>
+// Allocator: for both tiers' nodes (rebound), e.g. a TNodePoolAllocator so
+// that inserts take prepared nodes.
+template <typename T, typename Allocator = std::allocator<T>>
 class TTwoTierStringHash {
+    struct Entry {
+        T value;
+        uint32_t ulSecondary;
+    };
+    using Tier1Allocator =
+        typename std::allocator_traits<Allocator>::template rebind_alloc<std::pair<const uint32_t, Entry>>;
+    using Tier2Allocator = typename std::allocator_traits<Allocator>::template rebind_alloc<std::pair<const uint32_t, T>>;
+
 public:
     // Secondary hash of a tier-1 entry whose value (and its clashing
     // partners') now live in tier 2.
     static constexpr uint32_t kMovedMarker = 0xFFFFFFFFu;
 
     // name (may be null) is shown in the clash messages, "< Unknown >" without.
-    TTwoTierStringHash(uint32_t tier1Buckets, uint32_t tier2Buckets, const char* name = nullptr)
-        : m_tier1(tier1Buckets), m_tier2(tier2Buckets), m_hasName(name != nullptr), m_name(name ? name : "")
+    TTwoTierStringHash(uint32_t tier1Buckets, uint32_t tier2Buckets, const char* name = nullptr,
+                       const Allocator& allocator = Allocator())
+        : m_tier1(tier1Buckets, std::hash<uint32_t>(), std::equal_to<uint32_t>(), Tier1Allocator(allocator)),
+          m_tier2(tier2Buckets, std::hash<uint32_t>(), std::equal_to<uint32_t>(), Tier2Allocator(allocator)),
+          m_hasName(name != nullptr),
+          m_name(name ? name : "")
     {
     }
 
@@ -149,15 +165,10 @@ public:
     uint32_t GetMovedCount() const { return m_ulMovedCount; }
 
 private:
-    struct Entry {
-        T value;
-        uint32_t ulSecondary;
-    };
-
     const char* GetDisplayName() const { return m_hasName ? m_name.c_str() : "< Unknown >"; }
 
-    std::unordered_map<uint32_t, Entry> m_tier1;
-    std::unordered_map<uint32_t, T> m_tier2;
+    std::unordered_map<uint32_t, Entry, std::hash<uint32_t>, std::equal_to<uint32_t>, Tier1Allocator> m_tier1;
+    std::unordered_map<uint32_t, T, std::hash<uint32_t>, std::equal_to<uint32_t>, Tier2Allocator> m_tier2;
     uint32_t m_ulMovedCount = 0;
     bool m_hasName;
     std::string m_name;
