@@ -93,6 +93,19 @@ BENCHMARK(BM_ItemInfoByName)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark
 
 namespace {
 
+// GetItemInfo of each name in turn, for as long as the benchmark runs.
+void LookUpItemInfo(benchmark::State& state, const BenchPack& pack, const std::vector<std::string>& names)
+{
+    CMemoryStore store(const_cast<uint8_t*>(pack.bytes.data()), static_cast<uint32_t>(pack.bytes.size()), true);
+    CBinPackage package(&store, false);
+    if (package.Open() != 0) state.SkipWithError("pack did not open");
+    CPackageItemInfo info;
+    for (auto _ : state) {
+        for (const std::string& name : names) benchmark::DoNotOptimize(package.GetItemInfo(name, info));
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(names.size()));
+}
+
 // The same number of lookups (1,000 names spread over the pack) whatever
 // the pack's size: with the working set held equal, the time per lookup
 // shows the cost of the lookup itself.
@@ -102,14 +115,7 @@ void BM_ThousandLookupsInPackOfSize(benchmark::State& state)
     const BenchPack& pack = PackOf(count);
     std::vector<std::string> names;
     for (size_t i = 0; i < 1000; ++i) names.push_back(pack.names[i * (count / 1000)]);
-    CMemoryStore store(const_cast<uint8_t*>(pack.bytes.data()), static_cast<uint32_t>(pack.bytes.size()), true);
-    CBinPackage package(&store, false);
-    if (package.Open() != 0) state.SkipWithError("pack did not open");
-    CPackageItemInfo info;
-    for (auto _ : state) {
-        for (const std::string& name : names) benchmark::DoNotOptimize(package.GetItemInfo(name, info));
-    }
-    state.SetItemsProcessed(state.iterations() * 1000);
+    LookUpItemInfo(state, pack, names);
 }
 BENCHMARK(BM_ThousandLookupsInPackOfSize)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
@@ -137,14 +143,7 @@ void BM_PackLookupRandom(benchmark::State& state)
 {
     const BenchPack& pack = SmallPack(static_cast<size_t>(state.range(0)));
     const std::vector<std::string> names = ShuffledNames(pack);
-    CMemoryStore store(const_cast<uint8_t*>(pack.bytes.data()), static_cast<uint32_t>(pack.bytes.size()), true);
-    CBinPackage package(&store, false);
-    if (package.Open() != 0) state.SkipWithError("pack did not open");
-    CPackageItemInfo info;
-    for (auto _ : state) {
-        for (const std::string& name : names) benchmark::DoNotOptimize(package.GetItemInfo(name, info));
-    }
-    state.SetItemsProcessed(state.iterations() * int64_t(names.size()));
+    LookUpItemInfo(state, pack, names);
 }
 BENCHMARK(BM_PackLookupRandom)->Arg(10)->Arg(1000)->Arg(100000);
 

@@ -69,16 +69,23 @@ struct SSetup {
     }
 };
 
+// One reference to every resource, so that all stay live.
+std::vector<CResource*> HoldAll(benchmark::State& state, SSetup& setup)
+{
+    std::vector<CResource*> held;
+    for (const std::string& name : setup.names) {
+        CResource* resource = nullptr;
+        if (setup.manager->GetResource(name, resource, nullptr, nullptr) != 0) state.SkipWithError("not found");
+        held.push_back(resource);
+    }
+    return held;
+}
+
 void LiveLookups(benchmark::State& state)
 {
     SSetup setup(static_cast<int>(state.range(0)));
     CResourceManager& manager = *setup.manager;
-    std::vector<CResource*> held;
-    for (const std::string& name : setup.names) {
-        CResource* resource = nullptr;
-        if (manager.GetResource(name, resource, nullptr, nullptr) != 0) state.SkipWithError("not found");
-        held.push_back(resource);
-    }
+    std::vector<CResource*> held = HoldAll(state, setup);
     const size_t count = setup.names.size();
     for (auto _ : state) {
         for (int i = 0; i < kLookups; ++i) {
@@ -121,12 +128,7 @@ void LiveLookupsRandom(benchmark::State& state)
 {
     SSetup setup(static_cast<int>(state.range(0)));
     CResourceManager& manager = *setup.manager;
-    std::vector<CResource*> held;
-    for (const std::string& name : setup.names) {
-        CResource* resource = nullptr;
-        if (manager.GetResource(name, resource, nullptr, nullptr) != 0) state.SkipWithError("not found");
-        held.push_back(resource);
-    }
+    std::vector<CResource*> held = HoldAll(state, setup);
     std::vector<std::string> order = setup.names;
     std::shuffle(order.begin(), order.end(), std::mt19937(42));
     for (auto _ : state) {
