@@ -4,8 +4,10 @@
 // to tier 2, keyed by the secondary hash alone. Keys are normalised (trimmed,
 // lower-cased) first, and two keys whose hashes both agree are one key: the
 // second is refused with a warning and lookups of either find the first.
-// The table owns nothing its values point to. Callers that look one name up
-// more than once normalise and hash it once and use the *Normalized calls.
+// A key whose secondary hash equals the moved marker lives in tier 2 from the
+// start. The table owns nothing its values point to. Callers that look one
+// name up more than once normalise it once (CNormalizedKey), hash it once
+// (HashString) and use the *Normalized calls.
 #include <cstdint>
 #include <functional>
 #include <memory>
