@@ -1,24 +1,114 @@
-// Small blocks (16 to 256 bytes, mixed sizes and lifetimes) through the
-// memory manager and through the C library, on the same sequence of requests.
+// The memory manager's bins against the C library, on the same requests:
+// blocks of 8-128 bytes (what the primary bins serve) and of 8-512 bytes
+// (the larger ones take the heap path), with 1k, 10k and 100k blocks live,
+// each request freeing a random live block and allocating a block of a random
+// size in its place. The process has another thread from the start, as the
+// program always has; the threaded runs split the live blocks between four
+// threads allocating at once. A mixed workload of short and long lives with a
+// mission's secondary bins follows.
 #include <benchmark/benchmark.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "core/MemoryManager.h"
 
 namespace {
-constexpr size_t kSlots = 4096;
 constexpr size_t kRequests = 1 << 16;
 
-// Each request frees what its slot held and allocates anew. Most requests hit
-// a few hot slots (short lives), the rest any slot (long lives).
+// A thread that waits for the whole run, so the process is never the
+// single-threaded one whose allocator may skip its atomics.
+struct SIdleThread {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::thread thread{[this] {
+        std::unique_lock<std::mutex> lock(mutex);
+        wake.wait(lock, [] { return false; });
+    }};
+    SIdleThread() { thread.detach(); }
+};
+SIdleThread* g_idle = new SIdleThread;
+
+// One manager for the whole run: threads bind their caches to it.
+CMemoryManager& Manager()
+{
+    static CMemoryManager* manager = new CMemoryManager();
+    return *manager;
+}
+
+struct SRequests {
+    std::vector<uint32_t> slot;
+    std::vector<uint32_t> size;
+};
+
+SRequests MakeRequests(size_t live, uint32_t largest, uint32_t seed)
+{
+    SRequests requests;
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<uint32_t> size(8, largest);
+    std::uniform_int_distribution<uint32_t> slot(0, static_cast<uint32_t>(live - 1));
+    for (size_t i = 0; i < kRequests; ++i) {
+        requests.slot.push_back(slot(random));
+        requests.size.push_back(size(random));
+    }
+    return requests;
+}
+
+template <class Allocate, class Release>
+void RunRandom(benchmark::State& state, Allocate allocate, Release release)
+{
+    const size_t live = static_cast<size_t>(state.range(0)) / static_cast<size_t>(state.threads());
+    const auto largest = static_cast<uint32_t>(state.range(1));
+    const SRequests requests = MakeRequests(live, largest, 77u + static_cast<uint32_t>(state.thread_index()));
+    std::vector<void*> blocks(live);
+    std::mt19937 random(5u + static_cast<uint32_t>(state.thread_index()));
+    for (void*& block : blocks) block = allocate(8 + random() % (largest - 7));
+    for (auto _ : state) {
+        for (size_t i = 0; i < kRequests; ++i) {
+            void*& block = blocks[requests.slot[i]];
+            release(block);
+            block = allocate(requests.size[i]);
+            static_cast<char*>(block)[0] = 1;
+        }
+        benchmark::ClobberMemory();
+    }
+    for (void* block : blocks) release(block);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kRequests));
+}
+
+void CLibrary(benchmark::State& state)
+{
+    RunRandom(state, [](size_t size) { return std::malloc(size); }, [](void* block) { std::free(block); });
+}
+
+void Bins(benchmark::State& state)
+{
+    CMemoryManager& manager = Manager();
+    RunRandom(state, [&](size_t size) { return manager.Allocate(size); }, [&](void* block) { manager.Free(block); });
+}
+
+void RandomArguments(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({"live", "largest"});
+    for (int64_t largest : {128, 512})
+        for (int64_t live : {1000, 10000, 100000}) benchmark->Args({live, largest});
+}
+
+// ----- short and long lives, with mission bins ------------------------------------
+
+constexpr size_t kSlots = 4096;
+
 struct SWorkload {
     std::vector<uint32_t> slot;
     std::vector<uint32_t> size;
 };
 
+// Each request frees what its slot held and allocates anew. Most requests hit
+// a few hot slots (short lives), the rest any slot (long lives).
 const SWorkload& Workload()
 {
     static const SWorkload workload = [] {
@@ -38,7 +128,7 @@ const SWorkload& Workload()
 }
 
 template <class Allocate, class Release>
-void Run(benchmark::State& state, Allocate allocate, Release release)
+void RunMixed(benchmark::State& state, Allocate allocate, Release release)
 {
     const SWorkload& w = Workload();
     std::vector<void*> live(kSlots, nullptr);
@@ -57,29 +147,25 @@ void Run(benchmark::State& state, Allocate allocate, Release release)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kRequests));
 }
 
-void CLibrary(benchmark::State& state)
+void MixedCLibrary(benchmark::State& state)
 {
-    Run(state, [](size_t size) { return std::malloc(size); }, [](void* block) { std::free(block); });
-}
-
-// Primary bins only: requests above 128 bytes take the headered heap path.
-void MemoryManagerPrimaryBins(benchmark::State& state)
-{
-    CMemoryManager manager;
-    Run(state, [&](size_t size) { return manager.Allocate(size); }, [&](void* block) { manager.Free(block); });
+    RunMixed(state, [](size_t size) { return std::malloc(size); }, [](void* block) { std::free(block); });
 }
 
 // With a mission's secondary bins covering the whole range.
-void MemoryManagerMissionBins(benchmark::State& state)
+void MixedMissionBins(benchmark::State& state)
 {
     CMemoryManager manager;
     std::vector<SBinDefinition> table;
     for (uint32_t size = 32; size <= 256; size += 32) table.push_back({size, kSlots});
     manager.InstallBins(table.data(), static_cast<uint32_t>(table.size()), 0);
-    Run(state, [&](size_t size) { return manager.Allocate(size); }, [&](void* block) { manager.Free(block); });
+    RunMixed(state, [&](size_t size) { return manager.Allocate(size); }, [&](void* block) { manager.Free(block); });
 }
 }  // namespace
 
-BENCHMARK(CLibrary);
-BENCHMARK(MemoryManagerPrimaryBins);
-BENCHMARK(MemoryManagerMissionBins);
+BENCHMARK(CLibrary)->Apply(RandomArguments);
+BENCHMARK(Bins)->Apply(RandomArguments);
+BENCHMARK(CLibrary)->Apply(RandomArguments)->Threads(4)->UseRealTime();
+BENCHMARK(Bins)->Apply(RandomArguments)->Threads(4)->UseRealTime();
+BENCHMARK(MixedCLibrary);
+BENCHMARK(MixedMissionBins);

@@ -3,7 +3,10 @@
 // flat as the pack grows from 1,000 to 100,000 items.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "packtool/PackWriter.h"
@@ -90,6 +93,19 @@ BENCHMARK(BM_ItemInfoByName)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark
 
 namespace {
 
+// GetItemInfo of each name in turn, for as long as the benchmark runs.
+void LookUpItemInfo(benchmark::State& state, const BenchPack& pack, const std::vector<std::string>& names)
+{
+    CMemoryStore store(const_cast<uint8_t*>(pack.bytes.data()), static_cast<uint32_t>(pack.bytes.size()), true);
+    CBinPackage package(&store, false);
+    if (package.Open() != 0) state.SkipWithError("pack did not open");
+    CPackageItemInfo info;
+    for (auto _ : state) {
+        for (const std::string& name : names) benchmark::DoNotOptimize(package.GetItemInfo(name, info));
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(names.size()));
+}
+
 // The same number of lookups (1,000 names spread over the pack) whatever
 // the pack's size: with the working set held equal, the time per lookup
 // shows the cost of the lookup itself.
@@ -99,15 +115,49 @@ void BM_ThousandLookupsInPackOfSize(benchmark::State& state)
     const BenchPack& pack = PackOf(count);
     std::vector<std::string> names;
     for (size_t i = 0; i < 1000; ++i) names.push_back(pack.names[i * (count / 1000)]);
-    CMemoryStore store(const_cast<uint8_t*>(pack.bytes.data()), static_cast<uint32_t>(pack.bytes.size()), true);
-    CBinPackage package(&store, false);
-    if (package.Open() != 0) state.SkipWithError("pack did not open");
-    CPackageItemInfo info;
-    for (auto _ : state) {
-        for (const std::string& name : names) benchmark::DoNotOptimize(package.GetItemInfo(name, info));
-    }
-    state.SetItemsProcessed(state.iterations() * 1000);
+    LookUpItemInfo(state, pack, names);
 }
 BENCHMARK(BM_ThousandLookupsInPackOfSize)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// Lookups in random order at 10, 1,000 and 100,000 items, each against a
+// plain std::unordered_map<std::string, ...> over the same names asked in the
+// same order (the baseline: no normalisation, no package).
+std::vector<std::string> ShuffledNames(const BenchPack& pack)
+{
+    std::vector<std::string> names = pack.names;
+    std::shuffle(names.begin(), names.end(), std::mt19937(42));
+    return names;
+}
+
+const BenchPack& SmallPack(size_t count)
+{
+    static BenchPack* ten = new BenchPack(10);
+    return count == 10 ? *ten : PackOf(count);
+}
+
+void BM_PackLookupRandom(benchmark::State& state)
+{
+    const BenchPack& pack = SmallPack(static_cast<size_t>(state.range(0)));
+    const std::vector<std::string> names = ShuffledNames(pack);
+    LookUpItemInfo(state, pack, names);
+}
+BENCHMARK(BM_PackLookupRandom)->Arg(10)->Arg(1000)->Arg(100000);
+
+void BM_UnorderedMapLookupRandom(benchmark::State& state)
+{
+    const BenchPack& pack = SmallPack(static_cast<size_t>(state.range(0)));
+    const std::vector<std::string> names = ShuffledNames(pack);
+    std::unordered_map<std::string, CPackageItemInfo> map;
+    for (const std::string& name : pack.names) map[name] = CPackageItemInfo{};
+    for (auto _ : state) {
+        for (const std::string& name : names) benchmark::DoNotOptimize(map.find(name));
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(names.size()));
+}
+BENCHMARK(BM_UnorderedMapLookupRandom)->Arg(10)->Arg(1000)->Arg(100000);
 
 }  // namespace

@@ -6,9 +6,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/ClassRegistration.h"
@@ -68,16 +71,23 @@ struct SSetup {
     }
 };
 
+// One reference to every resource, so that all stay live.
+std::vector<CResource*> HoldAll(benchmark::State& state, SSetup& setup)
+{
+    std::vector<CResource*> held;
+    for (const std::string& name : setup.names) {
+        CResource* resource = nullptr;
+        if (setup.manager->GetResource(name, resource, nullptr, nullptr) != 0) state.SkipWithError("not found");
+        held.push_back(resource);
+    }
+    return held;
+}
+
 void LiveLookups(benchmark::State& state)
 {
     SSetup setup(static_cast<int>(state.range(0)));
     CResourceManager& manager = *setup.manager;
-    std::vector<CResource*> held;
-    for (const std::string& name : setup.names) {
-        CResource* resource = nullptr;
-        if (manager.GetResource(name, resource, nullptr, nullptr) != 0) state.SkipWithError("not found");
-        held.push_back(resource);
-    }
+    std::vector<CResource*> held = HoldAll(state, setup);
     const size_t count = setup.names.size();
     for (auto _ : state) {
         for (int i = 0; i < kLookups; ++i) {
@@ -113,8 +123,45 @@ void CachedLookups(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kLookups);
 }
 
+// Every resource live, looked up (and released) in random order; against a
+// plain std::unordered_map<std::string, CResource*> over the same names in
+// the same order.
+void LiveLookupsRandom(benchmark::State& state)
+{
+    SSetup setup(static_cast<int>(state.range(0)));
+    CResourceManager& manager = *setup.manager;
+    std::vector<CResource*> held = HoldAll(state, setup);
+    std::vector<std::string> order = setup.names;
+    std::shuffle(order.begin(), order.end(), std::mt19937(42));
+    for (auto _ : state) {
+        for (const std::string& name : order) {
+            CResource* resource = nullptr;
+            manager.GetResource(name, resource, nullptr, nullptr);
+            benchmark::DoNotOptimize(resource);
+            manager.ReleaseResource(resource);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(order.size()));
+    for (CResource*& resource : held) manager.ReleaseResource(resource);
+}
+
+void UnorderedMapRandom(benchmark::State& state)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < state.range(0); ++i) names.push_back("blob" + std::to_string(i) + ".bin");
+    std::unordered_map<std::string, CResource*> map;
+    for (const std::string& name : names) map[name] = nullptr;
+    std::shuffle(names.begin(), names.end(), std::mt19937(42));
+    for (auto _ : state) {
+        for (const std::string& name : names) benchmark::DoNotOptimize(map.find(name));
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(names.size()));
+}
+
 }  // namespace
 
+BENCHMARK(LiveLookupsRandom)->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(UnorderedMapRandom)->Arg(10)->Arg(1000)->Arg(100000);
 BENCHMARK(LiveLookups)->Arg(30)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);
 // The cache holds at most 700 resources.
 BENCHMARK(CachedLookups)->Arg(30)->Arg(600)->Unit(benchmark::kMillisecond);

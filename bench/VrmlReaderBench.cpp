@@ -1,10 +1,16 @@
-// Reading a generated 20 MB node file (mission-like nodes: names, vectors,
-// flags, bracketed lists, nested node lists and comments) from memory into a
-// parse tree, as the "wrl" generator does after copying the file.
+// Reading generated node files from memory into a parse tree, as the "wrl"
+// generator does after copying the file: 20 MB of mission-like nodes (names,
+// vectors, flags, bracketed lists, nested node lists and comments), and a
+// model's IndexedFaceSet with large coordinate and index lists, whose
+// numbers are also read with std::from_chars as the baseline. The trees are
+// destroyed outside the timed part.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Log.h"
 #include "storage/MemoryStore.h"
@@ -45,22 +51,90 @@ const std::string& NodeFile()
     return text;
 }
 
-void BM_ReadNodeFile(benchmark::State& state)
+// About 8 MB: 200,000 vertices and 400,000 triangles with -1 ends.
+constexpr unsigned kVertices = 200000;
+
+const std::string& FaceSetFile()
 {
-    const std::string& text = NodeFile();
+    static const std::string text = [] {
+        std::string t = "#VRML V2.0 utf8\nShape {\n geometry IndexedFaceSet {\n  coord Coordinate { point [\n";
+        char buffer[96];
+        for (unsigned i = 0; i < kVertices; ++i) {
+            std::snprintf(buffer, sizeof buffer, "   %u.%03u %d.%02u %u.5,\n", i % 1000, i % 997, -int(i % 300),
+                          i % 89, i % 4096);
+            t += buffer;
+        }
+        t += "  ] }\n  coordIndex [\n";
+        for (unsigned i = 0; i + 2 < 2 * kVertices; ++i) {
+            std::snprintf(buffer, sizeof buffer, "   %u, %u, %u, -1,\n", i % kVertices, (i + 1) % kVertices,
+                          (i * 7 + 2) % kVertices);
+            t += buffer;
+        }
+        t += "  ]\n }\n}\n";
+        t.push_back('\0');
+        return t;
+    }();
+    return text;
+}
+
+void ReadFile(benchmark::State& state, const std::string& text)
+{
     SetLogEcho(0);
     uint32_t nodes = 0;
     for (auto _ : state) {
         CMemoryStore store(reinterpret_cast<uint8_t*>(const_cast<char*>(text.data())),
                            static_cast<uint32_t>(text.size()), true);
-        CVrmlParseTree tree;
-        CVrmlReader reader(&store, &tree);
+        auto tree = std::make_unique<CVrmlParseTree>();
+        CVrmlReader reader(&store, tree.get());
         if (reader.ReadNodeStatements() != 0) state.SkipWithError("the generated file did not read");
-        nodes = tree.GetNodeCount();
+        nodes = tree->GetNodeCount();
         benchmark::DoNotOptimize(nodes);
+        state.PauseTiming();
+        tree.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
     state.counters["nodes"] = nodes;
 }
+
+void BM_ReadNodeFile(benchmark::State& state) { ReadFile(state, NodeFile()); }
 BENCHMARK(BM_ReadNodeFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_ReadFaceSet(benchmark::State& state) { ReadFile(state, FaceSetFile()); }
+BENCHMARK(BM_ReadFaceSet)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The baseline: the face set's numbers alone, each scanned to its end and
+// read with std::from_chars into a float (coordinates) or an integer
+// (indices), into arrays of the final size.
+void BM_FromCharsFaceSetNumbers(benchmark::State& state)
+{
+    const std::string& text = FaceSetFile();
+    const char* const coordStart = text.data() + text.find("point [") + 7;
+    const char* const indexStart = text.data() + text.find("coordIndex [") + 12;
+    const char* const end = text.data() + text.size() - 1;
+    std::vector<float> points;
+    std::vector<int32_t> indices;
+    for (auto _ : state) {
+        points.clear();
+        indices.clear();
+        for (const char* p = coordStart; p < indexStart;) {
+            while (p < indexStart && !(*p == '-' || (*p >= '0' && *p <= '9'))) ++p;
+            if (p >= indexStart) break;
+            float value = 0;
+            p = std::from_chars(p, indexStart, value).ptr;
+            points.push_back(value);
+        }
+        for (const char* p = indexStart; p < end;) {
+            while (p < end && !(*p == '-' || (*p >= '0' && *p <= '9'))) ++p;
+            if (p >= end) break;
+            int32_t value = 0;
+            p = std::from_chars(p, end, value).ptr;
+            indices.push_back(value);
+        }
+        benchmark::DoNotOptimize(points.data());
+        benchmark::DoNotOptimize(indices.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_FromCharsFaceSetNumbers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }  // namespace

@@ -2,14 +2,15 @@
 // application between them, then the platform shut-down, which ends the
 // process through the disc launcher with the exit code.
 //
-// Global allocation is not routed through the memory hooks: the shut-down
-// removes the hooks (destroying the memory manager) while objects that got
-// their memory after start-up still live (the static registrations' tables,
-// the I/O-processor stand-ins' threads and state) and are freed later by the
-// C++ runtime, which would hand the memory manager's blocks to the C library.
+// Every allocation of the program asks the memory hooks, so from the start-up
+// on it is the memory manager's. What the C++ runtime frees after the
+// shut-down removed the hooks (static objects, the I/O-processor stand-ins'
+// state) goes back to the retired manager, never to the C library.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "core/MemoryHooks.h"
 #include "core/PlatformStartup.h"
 #include "core/ProgramArgs.h"
 #include "core/ProgramClasses.h"
@@ -25,6 +26,8 @@ constexpr const char* kUsage =
     "  ZOV_TRACE_PLATFORM  1: every platform call on the error stream\n"
     "  ZOV_IOP_ECHO        1: the I/O processor's text output on the error stream\n";
 }  // namespace
+
+ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
 
 int main(int argc, char** argv)
 {

@@ -84,9 +84,14 @@ void* HookedAllocateAligned(size_t alignment, size_t size)
     return CLibraryAllocateAligned(alignment, size);
 }
 
+// Without hooks, a block may still be a retired memory manager's (handed out
+// before the shut-down removed the hooks): it goes back there, never to the
+// C library.
 void* HookedReallocate(void* pointer, size_t size)
 {
     if (PFNMemoryReallocate pfnReallocate = GetReallocateFunction()) return pfnReallocate(pointer, size);
+    void* moved;
+    if (pointer && ReallocateFromRetiredManager(pointer, size, moved)) return moved;
     return std::realloc(pointer, size);
 }
 
@@ -96,6 +101,7 @@ void HookedDeallocate(void* pointer)
         pfnDeallocate(pointer);
         return;
     }
+    if (pointer && FreeToRetiredManager(pointer)) return;
     std::free(pointer);
 }
 
@@ -113,13 +119,18 @@ void* MemoryManagerAllocateHook(size_t size)
 
 void* MemoryManagerAllocateAlignedHook(size_t alignment, size_t size)
 {
-    if (CMemoryManager* manager = GetMemoryManager()) return manager->AllocateAligned(alignment, size);
+    // Alignments beyond the header's distance byte stay the C library's; the
+    // manager hands such a block back there when it is freed.
+    if (CMemoryManager* manager = GetMemoryManager(); manager && alignment <= CMemoryManager::kLargestAlignment)
+        return manager->AllocateAligned(alignment, size);
     return CLibraryAllocateAligned(alignment, size);
 }
 
 void* MemoryManagerReallocateHook(void* pointer, size_t size)
 {
     if (CMemoryManager* manager = GetMemoryManager()) return manager->Reallocate(pointer, size);
+    void* moved;
+    if (pointer && ReallocateFromRetiredManager(pointer, size, moved)) return moved;
     return std::realloc(pointer, size);
 }
 
@@ -129,5 +140,6 @@ void MemoryManagerFreeHook(void* pointer)
         manager->Free(pointer);
         return;
     }
+    if (pointer && FreeToRetiredManager(pointer)) return;
     std::free(pointer);
 }

@@ -49,11 +49,32 @@ void* MemoryManagerAllocateAlignedHook(size_t alignment, size_t size);
 void* MemoryManagerReallocateHook(void* pointer, size_t size);
 void MemoryManagerFreeHook(void* pointer);
 
-// Routing the language's global allocation through the hooks is opt-in: the
-// program's main source expands this once at namespace scope. Test programs
-// leave it out, so the sanitizers keep their own operator new and delete.
-// Blocks the C library gave before the hooks existed may be freed through
-// them: the memory manager recognises its own blocks by address.
+// Routing the language's global allocation through the hooks: the program's
+// main source expands ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS() once at
+// namespace scope; test programs leave it out. Blocks the C library gave
+// before the hooks existed may be freed through them (the memory manager
+// recognises its own blocks by address), and blocks the manager gave may be
+// freed after the hooks are gone (the retired manager takes them back).
+//
+// Builds with AddressSanitizer or ThreadSanitizer leave global allocation on
+// the sanitizer's own operator new and delete: only those see every block's
+// bounds, lifetime and new/delete pairing, and a bin block would hide a use
+// after free or an overflow into its neighbour. ZOV_GLOBAL_ALLOCATION_HOOKS=0
+// (or 1) on the compiler's command line overrides the choice.
+#ifndef ZOV_GLOBAL_ALLOCATION_HOOKS
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZOV_GLOBAL_ALLOCATION_HOOKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define ZOV_GLOBAL_ALLOCATION_HOOKS 0
+#endif
+#endif
+#endif
+#ifndef ZOV_GLOBAL_ALLOCATION_HOOKS
+#define ZOV_GLOBAL_ALLOCATION_HOOKS 1
+#endif
+
+#if ZOV_GLOBAL_ALLOCATION_HOOKS
 #define ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()                                                         \
     void* operator new(std::size_t size)                                                                   \
     {                                                                                                      \
@@ -69,6 +90,14 @@ void MemoryManagerFreeHook(void* pointer);
         throw std::bad_alloc();                                                                            \
     }                                                                                                      \
     void* operator new[](std::size_t size, std::align_val_t align) { return ::operator new(size, align); } \
+    void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept           \
+    {                                                                                                      \
+        return HookedAllocateAligned(static_cast<std::size_t>(align), size ? size : 1);                    \
+    }                                                                                                      \
+    void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept         \
+    {                                                                                                      \
+        return HookedAllocateAligned(static_cast<std::size_t>(align), size ? size : 1);                    \
+    }                                                                                                      \
     void operator delete(void* p) noexcept { HookedDeallocate(p); }                                        \
     void operator delete[](void* p) noexcept { HookedDeallocate(p); }                                      \
     void operator delete(void* p, std::size_t) noexcept { HookedDeallocate(p); }                           \
@@ -78,4 +107,9 @@ void MemoryManagerFreeHook(void* pointer);
     void operator delete(void* p, std::align_val_t) noexcept { HookedDeallocate(p); }                      \
     void operator delete[](void* p, std::align_val_t) noexcept { HookedDeallocate(p); }                    \
     void operator delete(void* p, std::size_t, std::align_val_t) noexcept { HookedDeallocate(p); }         \
-    void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { HookedDeallocate(p); }
+    void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { HookedDeallocate(p); }       \
+    void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { HookedDeallocate(p); } \
+    void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { HookedDeallocate(p); }
+#else
+#define ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
+#endif

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #if __has_include(<sys/single_threaded.h>)
 #include <sys/single_threaded.h>
 #endif
@@ -162,11 +163,15 @@ struct SBinSums {
     double sizeMB = 0, usedMB = 0, freeMB = 0;
 };
 
-SBinSums SumBins(const std::vector<SMemoryBin>& bins, uintptr_t first, uintptr_t last)
+// The size is the console's: the blocks at their nominal sizes side by side,
+// last byte minus first; the room alignment adds here is overhead.
+SBinSums SumBins(const std::vector<SMemoryBin>& bins)
 {
     SBinSums sums;
     if (bins.empty()) return sums;
-    sums.sizeMB = ToMB(double(last - first));
+    double bytes = 0;
+    for (const SMemoryBin& bin : bins) bytes += double(bin.blockCount) * bin.blockSize;
+    sums.sizeMB = bytes > 0 ? ToMB(bytes - 1) : 0.0;
     double used = 0, free = 0;
     for (const SMemoryBin& bin : bins) {
         used += double(BlocksInUse(bin)) * bin.blockSize;
@@ -184,7 +189,8 @@ const SBinDefinition CMemoryManager::kDefaultPrimaryBins[kPrimaryBinCount] = {
     {8, 37000}, {16, 150000}, {32, 100000}, {48, 5800}, {56, 2200}, {64, 850}, {96, 4000}, {128, 1650},
 };
 
-// ----- lock -------------------------------------------------------------------
+
+// ----- locks --------------------------------------------------------------------
 
 namespace {
 // While the process has a single thread nobody can race it, and the lock's
@@ -229,6 +235,105 @@ inline void CMemoryManager::CRecursiveLock::unlock()
     if (--m_depth == 0) m_owner.store(std::thread::id{}, std::memory_order_release);
 }
 
+inline void CMemoryManager::CSpinLock::lock()
+{
+    for (uint32_t spins = 0;; ++spins) {
+        if (!m_held.load(std::memory_order_relaxed) && !m_held.exchange(true, std::memory_order_acquire)) return;
+        if (spins >= 64) std::this_thread::yield();
+    }
+}
+
+// ----- thread caches --------------------------------------------------------------
+
+// A thread's primary blocks at hand, for one manager at a time: allocation
+// and release of a bin block touch only this. Blocks come from the central
+// lists and go back to them a batch at a time. The counters are written by
+// the thread alone and read by reports, hence relaxed atomics.
+struct SThreadCache {
+    static constexpr uint32_t kCapacity = 64;
+    static constexpr uint32_t kBatch = 32;
+
+    std::atomic<CMemoryManager*> owner{nullptr};
+    SThreadCache* next = nullptr;   // in the owner's list, under the registry's lock
+    bool reaped = false;            // the thread is ending: bind no more
+    std::atomic<uint32_t> allocations{0};
+    std::atomic<uint32_t> frees{0};
+    std::atomic<uintptr_t> lowStack{UINTPTR_MAX};
+    std::atomic<uint32_t> counts[CMemoryManager::kPrimaryBinCount] = {};
+    void* blocks[CMemoryManager::kPrimaryBinCount][kCapacity] = {};
+};
+
+void ReapThreadCache();
+
+namespace {
+// Binding and unbinding caches, reaping them and reading them for a report.
+// Never held across an allocation.
+std::mutex g_cacheRegistry;
+
+constinit thread_local SThreadCache t_cache;
+
+void Bump(std::atomic<uint32_t>& counter)
+{
+    counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+// Hands the thread's blocks back when the thread ends.
+struct SCacheReaper {
+    bool armed = false;
+    ~SCacheReaper() { ReapThreadCache(); }
+};
+thread_local SCacheReaper t_reaper;
+
+void UnlinkCache(SThreadCache*& head, SThreadCache* cache)
+{
+    for (SThreadCache** link = &head; *link; link = &(*link)->next) {
+        if (*link == cache) {
+            *link = cache->next;
+            break;
+        }
+    }
+    cache->next = nullptr;
+}
+
+std::atomic<CMemoryManager*> g_retiredManagers{nullptr};
+}  // namespace
+
+void ReapThreadCache()
+{
+    std::lock_guard<std::mutex> registry(g_cacheRegistry);
+    SThreadCache& cache = t_cache;
+    cache.reaped = true;
+    CMemoryManager* owner = cache.owner.load(std::memory_order_relaxed);
+    if (!owner) return;
+    for (uint32_t bin = 0; bin < CMemoryManager::kPrimaryBinCount; ++bin) {
+        const uint32_t count = cache.counts[bin].load(std::memory_order_relaxed);
+        owner->ReturnBlocks(owner->m_primary[bin], cache.blocks[bin], count);
+        cache.counts[bin].store(0, std::memory_order_relaxed);
+    }
+    owner->m_reapedAllocations += cache.allocations.load(std::memory_order_relaxed);
+    owner->m_reapedFrees += cache.frees.load(std::memory_order_relaxed);
+    owner->NoteStack(cache.lowStack.load(std::memory_order_relaxed));
+    UnlinkCache(owner->m_caches, &cache);
+    cache.owner.store(nullptr, std::memory_order_relaxed);
+}
+
+void CMemoryManager::UnbindThreadCaches()
+{
+    std::lock_guard<std::mutex> registry(g_cacheRegistry);
+    for (SThreadCache* cache = m_caches; cache;) {
+        SThreadCache* next = cache->next;
+        m_reapedAllocations += cache->allocations.load(std::memory_order_relaxed);
+        m_reapedFrees += cache->frees.load(std::memory_order_relaxed);
+        for (auto& count : cache->counts) count.store(0, std::memory_order_relaxed);
+        cache->allocations.store(0, std::memory_order_relaxed);
+        cache->frees.store(0, std::memory_order_relaxed);
+        cache->next = nullptr;
+        cache->owner.store(nullptr, std::memory_order_release);
+        cache = next;
+    }
+    m_caches = nullptr;
+}
+
 // ----- construction -----------------------------------------------------------
 
 CMemoryManager::CMemoryManager(const SMemorySource& source) : m_source(source) { Initialize(); }
@@ -250,35 +355,44 @@ bool CMemoryManager::Initialize()
     m_maxHeapAlloc = probe;
 
     m_overheadBytes = kManagerBytes;
-    auto* table = static_cast<SMemoryBin*>(m_source.allocate(kPrimaryBinCount * sizeof(SMemoryBin)));
-    if (!table) return false;
-    std::memset(table, 0, kPrimaryBinCount * sizeof(SMemoryBin));
+    void* tableMemory = m_source.allocateAligned(alignof(SPrimaryBin), kPrimaryBinCount * sizeof(SPrimaryBin));
+    if (!tableMemory) return false;
+    auto* primary = static_cast<SPrimaryBin*>(tableMemory);
+    for (uint32_t i = 0; i < kPrimaryBinCount; ++i) new (&primary[i]) SPrimaryBin{};
 
     const size_t regionBytes = RegionBytes(kDefaultPrimaryBins, kPrimaryBinCount);
     void* region = m_source.allocateAligned(kAlignment, regionBytes);
     if (!region) {
-        m_source.release(table);
+        m_source.release(tableMemory);
         return false;
     }
     m_overheadBytes += kPrimaryTableBytes + static_cast<uint32_t>(regionBytes);
 
-    m_primaryBins = table;
+    m_primary = primary;
     m_primaryRegion = region;
     m_primaryRegionBytes = regionBytes;
     m_primaryFirst = reinterpret_cast<uintptr_t>(region);
     m_primaryLast = m_primaryFirst + regionBytes - 1;
-    BuildBins(kDefaultPrimaryBins, kPrimaryBinCount, 0, table, m_primaryFirst);
+    SMemoryBin records[kPrimaryBinCount] = {};
+    BuildBins(kDefaultPrimaryBins, kPrimaryBinCount, 0, records, m_primaryFirst);
+    for (uint32_t i = 0; i < kPrimaryBinCount; ++i) {
+        primary[i].bin = records[i];
+        m_primaryLastBytes[i] = records[i].lastByte;
+    }
+    m_primaryBins = &primary[0].bin;
     m_largestPrimary = kLargestPrimaryBlock;
-
-    for (uint32_t i = 0; i < kPrimaryBinCount; ++i) m_primaryLastBytes[i] = table[i].lastByte;
     uint32_t bin = 0;
     for (uint32_t step = 1; step <= kLargestPrimaryBlock / 8; ++step) {
-        while (table[bin].blockSize < step * 8) ++bin;
+        while (records[bin].blockSize < step * 8) ++bin;
         m_primaryBySize[step] = static_cast<uint8_t>(bin);
     }
+    m_fastFirst = m_primaryFirst;
+    m_fastSpan = m_primaryLast - m_primaryFirst;
     return true;
 }
 
+// The blocks are not chained here: each is carved from the bin's region the
+// first time it is wanted, so a bin costs no memory before its first use.
 void CMemoryManager::BuildBins(const SBinDefinition* table, uint32_t count, uint8_t secondary, SMemoryBin* bins,
                                uintptr_t region)
 {
@@ -293,28 +407,30 @@ void CMemoryManager::BuildBins(const SBinDefinition* table, uint32_t count, uint
         bin.secondary = secondary;
         bin.stride = RoundToAlignment(bin.blockSize);
         bin.firstBlock = region;
-        bin.freeHead = bin.blockCount ? region : 0;
+        bin.freeHead = 0;
+        bin.carveNext = region;
         region += uintptr_t(bin.stride) * bin.blockCount;
         bin.lastByte = region - 1;
-        for (uintptr_t block = bin.firstBlock; block <= bin.lastByte; block += bin.stride) {
-            const uintptr_t next = block + bin.stride <= bin.lastByte ? block + bin.stride : 0;
-            std::memcpy(reinterpret_cast<void*>(block), &next, sizeof next);
-        }
     }
 }
 
 void CMemoryManager::Shutdown()
 {
+    if (m_retired) return;
+    UnbindThreadCaches();
     std::lock_guard<CRecursiveLock> guard(m_lock);
     if (m_shutDown) return;
     m_shutDown = true;
     UninstallBinsLocked();
     // Blocks still out when the program ends can no longer come back.
     if (m_secondaryBins) ReleaseSecondary();
-    if (m_primaryBins) {
-        m_source.release(m_primaryBins);
+    if (m_primary) {
+        m_fastFirst = UINTPTR_MAX;
+        m_fastSpan = 0;
+        m_source.release(m_primary);
         m_source.release(m_primaryRegion);
         m_overheadBytes -= kPrimaryTableBytes + static_cast<uint32_t>(m_primaryRegionBytes);
+        m_primary = nullptr;
         m_primaryBins = nullptr;
         m_primaryRegion = nullptr;
         m_primaryFirst = m_primaryLast = 0;
@@ -322,82 +438,271 @@ void CMemoryManager::Shutdown()
         m_primaryRegionBytes = 0;
         m_largestPrimary = 0;
     }
+    std::lock_guard<CSpinLock> heap(m_heapLock);
     ReleaseHeapBlockSet();
 }
 
 // ----- allocation -------------------------------------------------------------
 
-[[gnu::always_inline]] inline void CMemoryManager::NoteStack()
+inline void CMemoryManager::NoteStack(uintptr_t address)
 {
-    // The frame of the manager's own call: as deep as any local of it, and
-    // had without a store to the stack.
-    const uintptr_t address = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    if (address < m_lowStack) m_lowStack = address;
+    uintptr_t low = m_lowStack.load(std::memory_order_relaxed);
+    while (address < low && !m_lowStack.compare_exchange_weak(low, address, std::memory_order_relaxed)) {
+    }
 }
 
-[[gnu::always_inline]] inline SMemoryBin* CMemoryManager::FindBinForSize(size_t size)
+namespace {
+// The frame of the manager's own call: as deep as any local of it, and had
+// without a store to the stack.
+[[gnu::always_inline]] inline void NoteCacheStack(SThreadCache& cache, uintptr_t address)
 {
-    if (m_secondaryBins && m_binsEnabled && !m_uninstallPending && size >= m_smallestRequest &&
-        size <= m_largestSecondary) {
-        // Sizes increase along the table: the first bin that fits comes after
-        // all that are too small. Counted without branches, which random
-        // request sizes would mispredict.
-        uint32_t index = 0;
-        for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondaryBins[i].blockSize < size;
-        SMemoryBin& bin = m_secondaryBins[index];
-        return bin.freeBlocks ? &bin : nullptr;
+    if (address < cache.lowStack.load(std::memory_order_relaxed))
+        cache.lowStack.store(address, std::memory_order_relaxed);
+}
+}  // namespace
+
+void* CMemoryManager::Allocate(size_t size)
+{
+    // The common case: a primary size, no mission bins in the way, and a
+    // block in this thread's cache.
+    if (size - 1 < kLargestPrimaryBlock && !m_secondaryActive.load(std::memory_order_relaxed)) {
+        SThreadCache& cache = t_cache;
+        if (cache.owner.load(std::memory_order_relaxed) == this) {
+            const uint32_t bin = m_primaryBySize[(size + 7) >> 3];
+            const uint32_t count = cache.counts[bin].load(std::memory_order_relaxed);
+            if (count) {
+                NoteCacheStack(cache, reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+                cache.counts[bin].store(count - 1, std::memory_order_relaxed);
+                Bump(cache.allocations);
+                return cache.blocks[bin][count - 1];
+            }
+        }
     }
-    if (size > m_largestPrimary) return nullptr;
-    SMemoryBin& bin = m_primaryBins[m_primaryBySize[(size + 7) >> 3]];
+    return AllocateSlow(size);
+}
+
+void CMemoryManager::Free(void* pointer)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+    // One unsigned comparison: below the region wraps round to a large offset.
+    if (address - m_fastFirst <= m_fastSpan) {
+        SThreadCache& cache = t_cache;
+        if (cache.owner.load(std::memory_order_relaxed) == this) {
+            const uint32_t bin = PrimaryBinOfAddress(address);
+#ifndef NDEBUG
+            // A pointer into the middle of a block would be handed out twice.
+            const SMemoryBin& record = m_primary[bin].bin;
+            ZOV_ASSERT((address - record.firstBlock) % record.stride == 0, "MemoryManager");
+#endif
+            const uint32_t count = cache.counts[bin].load(std::memory_order_relaxed);
+            if (count < SThreadCache::kCapacity) {
+                NoteCacheStack(cache, reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+                cache.blocks[bin][count] = pointer;
+                cache.counts[bin].store(count + 1, std::memory_order_relaxed);
+                Bump(cache.frees);
+                return;
+            }
+        }
+    }
+    FreeSlow(pointer);
+}
+
+[[gnu::always_inline]] inline uint32_t CMemoryManager::PrimaryBinOfAddress(uintptr_t address) const
+{
+    // The region's last byte is its last bin's, so some bin holds the
+    // address; it follows every bin that ends below it.
+    uint32_t index = 0;
+    for (uint32_t i = 0; i < kPrimaryBinCount; ++i) index += m_primaryLastBytes[i] < address;
+    return index;
+}
+
+// Up to `wanted` blocks off the central list, carving new ones when it runs
+// dry. One of them goes to the caller's caller at once, the rest wait in its
+// cache: the high is what is out of the list, less those.
+uint32_t CMemoryManager::TakeBlocks(SPrimaryBin& primary, void** out, uint32_t wanted)
+{
+    std::lock_guard<CSpinLock> guard(primary.lock);
+    SMemoryBin& bin = primary.bin;
+    uint32_t got = 0;
+    while (got < wanted && bin.freeHead) {
+        const uintptr_t block = bin.freeHead;
+        std::memcpy(&bin.freeHead, reinterpret_cast<const void*>(block), sizeof bin.freeHead);
+        out[got++] = reinterpret_cast<void*>(block);
+    }
+    while (got < wanted && bin.carveNext <= bin.lastByte) {
+        out[got++] = reinterpret_cast<void*>(bin.carveNext);
+        bin.carveNext += bin.stride;
+    }
+    primary.outstanding += got;
+    if (got) bin.highInUse = std::max(bin.highInUse, primary.outstanding - (got - 1));
+    return got;
+}
+
+void CMemoryManager::ReturnBlocks(SPrimaryBin& primary, void* const* blocks, uint32_t count)
+{
+    if (!count) return;
+    std::lock_guard<CSpinLock> guard(primary.lock);
+    SMemoryBin& bin = primary.bin;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uintptr_t block = reinterpret_cast<uintptr_t>(blocks[i]);
+        std::memcpy(blocks[i], &bin.freeHead, sizeof bin.freeHead);
+        bin.freeHead = block;
+    }
+    primary.outstanding -= count;
+}
+
+void* CMemoryManager::AllocatePrimary(uint32_t binIndex)
+{
+    SPrimaryBin& primary = m_primary[binIndex];
+    SThreadCache& cache = t_cache;
+    CMemoryManager* owner = cache.owner.load(std::memory_order_relaxed);
+    if (!owner && !cache.reaped) {
+        std::lock_guard<std::mutex> registry(g_cacheRegistry);
+        if (!cache.reaped && !cache.owner.load(std::memory_order_relaxed)) {
+            cache.next = m_caches;
+            m_caches = &cache;
+            cache.owner.store(this, std::memory_order_relaxed);
+            owner = this;
+        }
+    }
+    if (owner == this) {
+        if (!t_reaper.armed) t_reaper.armed = true;
+        uint32_t count = cache.counts[binIndex].load(std::memory_order_relaxed);
+        if (!count) {
+            count = TakeBlocks(primary, cache.blocks[binIndex], SThreadCache::kBatch);
+            if (!count) return nullptr;
+        }
+        cache.counts[binIndex].store(count - 1, std::memory_order_relaxed);
+        Bump(cache.allocations);
+        return cache.blocks[binIndex][count - 1];
+    }
+    // Bound to another manager: one block straight from the central list.
+    void* block = nullptr;
+    if (!TakeBlocks(primary, &block, 1)) return nullptr;
+    m_sharedAllocations.fetch_add(1, std::memory_order_relaxed);
+    return block;
+}
+
+void CMemoryManager::FreePrimary(uint32_t binIndex, uintptr_t address)
+{
+    SPrimaryBin& primary = m_primary[binIndex];
+    void* pointer = reinterpret_cast<void*>(address);
+    SThreadCache& cache = t_cache;
+    if (cache.owner.load(std::memory_order_relaxed) == this) {
+        // Full: the oldest half goes back, the recently freed stay at hand.
+        uint32_t count = cache.counts[binIndex].load(std::memory_order_relaxed);
+        if (count == SThreadCache::kCapacity) {
+            void** blocks = cache.blocks[binIndex];
+            ReturnBlocks(primary, blocks, SThreadCache::kBatch);
+            std::memmove(blocks, blocks + SThreadCache::kBatch, (count - SThreadCache::kBatch) * sizeof(void*));
+            count -= SThreadCache::kBatch;
+        }
+        cache.blocks[binIndex][count] = pointer;
+        cache.counts[binIndex].store(count + 1, std::memory_order_relaxed);
+        Bump(cache.frees);
+        return;
+    }
+    ReturnBlocks(primary, &pointer, 1);
+    m_sharedFrees.fetch_add(1, std::memory_order_relaxed);
+}
+
+void* CMemoryManager::AllocateSlow(size_t size)
+{
+    NoteStack(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+    if (size == 0) return g_emptyBlock;
+    if (m_hasSecondary.load(std::memory_order_acquire)) {
+        std::lock_guard<CRecursiveLock> guard(m_lock);
+        if (m_secondaryBins && m_binsEnabled && !m_uninstallPending && size >= m_smallestRequest &&
+            size <= m_largestSecondary) {
+            // The primary bins are not tried here: a full mission bin sends
+            // the request to the heap.
+            if (SMemoryBin* bin = SecondaryBinForSize(size)) {
+                ++m_lockedAllocations;
+                return PopSecondary(*bin);
+            }
+            return AllocateHeapBlock(size, kAlignment, false);
+        }
+    }
+    if (size <= m_largestPrimary) {
+        if (void* block = AllocatePrimary(m_primaryBySize[(size + 7) >> 3])) return block;
+    }
+    return AllocateHeapBlock(size, kAlignment, false);
+}
+
+void CMemoryManager::FreeSlow(void* pointer)
+{
+    if (!pointer || pointer == g_emptyBlock) return;
+    NoteStack(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+    const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+    if (address - m_fastFirst <= m_fastSpan) {
+        FreePrimary(PrimaryBinOfAddress(address), address);
+        return;
+    }
+    if (m_hasSecondary.load(std::memory_order_acquire)) {
+        std::lock_guard<CRecursiveLock> guard(m_lock);
+        if (SMemoryBin* bin = SecondaryBinOfAddress(address)) {
+            ++m_lockedFrees;
+            PushSecondary(*bin, address);
+            return;
+        }
+    }
+    if (FreeHeapBlockIfOwned(address)) return;
+    // Given by the C library before the manager served (or past it).
+    m_source.release(pointer);
+}
+
+SMemoryBin* CMemoryManager::SecondaryBinForSize(size_t size)
+{
+    // Sizes increase along the table: the first bin that fits comes after
+    // all that are too small. Counted without branches, which random request
+    // sizes would mispredict.
+    uint32_t index = 0;
+    for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondaryBins[i].blockSize < size;
+    SMemoryBin& bin = m_secondaryBins[index];
     return bin.freeBlocks ? &bin : nullptr;
 }
 
-[[gnu::always_inline]] inline SMemoryBin* CMemoryManager::FindBinOfAddress(uintptr_t address) const
+SMemoryBin* CMemoryManager::SecondaryBinOfAddress(uintptr_t address) const
 {
-    // Regions do not overlap, so the order of the two tests does not matter;
-    // the primary one comes first as the one that always exists. One unsigned
-    // comparison each: below the first byte wraps round to a large offset.
-    if (address - m_primaryFirst <= m_primaryLast - m_primaryFirst && m_primaryBins) {
-        // The region's last byte is its last bin's, so some bin holds the
-        // address; it follows every bin that ends below it.
-        uint32_t index = 0;
-        for (uint32_t i = 0; i < kPrimaryBinCount; ++i) index += m_primaryLastBytes[i] < address;
-        return &m_primaryBins[index];
-    }
-    if (m_secondaryBins && address - m_secondaryFirst <= m_secondaryLast - m_secondaryFirst) {
-        uint32_t index = 0;
-        for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondaryBins[i].lastByte < address;
-        return &m_secondaryBins[index];
-    }
-    return nullptr;
+    if (!m_secondaryBins || address - m_secondaryFirst > m_secondaryLast - m_secondaryFirst) return nullptr;
+    uint32_t index = 0;
+    for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondaryBins[i].lastByte < address;
+    return &m_secondaryBins[index];
 }
 
-[[gnu::always_inline]] inline void* CMemoryManager::PopBlock(SMemoryBin& bin)
+void* CMemoryManager::PopSecondary(SMemoryBin& bin)
 {
-    const uintptr_t block = bin.freeHead;
-    std::memcpy(&bin.freeHead, reinterpret_cast<const void*>(block), sizeof bin.freeHead);
+    uintptr_t block = bin.freeHead;
+    if (block) {
+        std::memcpy(&bin.freeHead, reinterpret_cast<const void*>(block), sizeof bin.freeHead);
+    } else {
+        block = bin.carveNext;
+        bin.carveNext += bin.stride;
+    }
     --bin.freeBlocks;
     bin.highInUse = std::max(bin.highInUse, bin.blockCount - bin.freeBlocks);
-    m_allocatedBytes += bin.blockSize;
+    m_secondaryAllocatedBytes += bin.blockSize;
     return reinterpret_cast<void*>(block);
 }
 
-[[gnu::always_inline]] inline void CMemoryManager::PushBlock(SMemoryBin& bin, uintptr_t address)
+void CMemoryManager::PushSecondary(SMemoryBin& bin, uintptr_t address)
 {
 #ifndef NDEBUG
-    // A pointer into the middle of a block would tear the free list apart.
-    // (A division on every free: checked in debug builds only.)
     ZOV_ASSERT((address - bin.firstBlock) % bin.stride == 0, "MemoryManager");
 #endif
-    m_allocatedBytes -= bin.blockSize;
+    m_secondaryAllocatedBytes -= bin.blockSize;
     std::memcpy(reinterpret_cast<void*>(address), &bin.freeHead, sizeof bin.freeHead);
     bin.freeHead = address;
     ++bin.freeBlocks;
-    if (bin.secondary && m_uninstallPending) {
+    if (m_uninstallPending) {
         if (--m_blocksStillInUse == 0) FreeBins();
     }
 }
 
+// `distance` is where the pointer lies in the C library block (16, or the
+// alignment); the figures count the console's 8-byte header for a plain
+// block and the alignment for an aligned one. The other 8 bytes of a plain
+// block's header are this platform's alignment, not the caller's.
 void* CMemoryManager::AllocateHeapBlock(size_t size, size_t distance, bool aligned)
 {
     // Larger requests do not fit the header's size field.
@@ -407,91 +712,75 @@ void* CMemoryManager::AllocateHeapBlock(size_t size, size_t distance, bool align
     if (!block) HaltOutOfMemory();
     const uintptr_t start = reinterpret_cast<uintptr_t>(block);
     const uintptr_t pointer = start + distance;
-    if (!InsertHeapBlock(pointer)) {
-        m_source.release(block);
-        HaltOutOfMemory();
-    }
-    SHeapBlockHeader header{kHeapSizeTag | static_cast<uint32_t>(size), static_cast<uint8_t>(distance), m_tag, {0, 0}};
+    const uint8_t tag = m_tag.load(std::memory_order_relaxed);
+    SHeapBlockHeader header{kHeapSizeTag | static_cast<uint32_t>(size), static_cast<uint8_t>(distance), tag,
+                            {aligned ? uint8_t(0) : kPlainHeapBlock, 0}};
     std::memcpy(reinterpret_cast<void*>(pointer - sizeof header), &header, sizeof header);
-
-    m_allocatedBytes += static_cast<uint32_t>(total);
-    m_heapBytes += static_cast<uint32_t>(total);
-    m_highHeapBytes = std::max(m_highHeapBytes, m_heapBytes);
-    m_highHeapEnd = std::max(m_highHeapEnd, start + total);
-    m_highFootprint = std::max(m_highFootprint, m_overheadBytes + m_heapBytes);
+    const uint32_t counted = static_cast<uint32_t>(size + (aligned ? distance : sizeof header));
+    {
+        std::lock_guard<CSpinLock> guard(m_heapLock);
+        if (!InsertHeapBlock(pointer)) {
+            m_source.release(block);
+            block = nullptr;
+        } else {
+            m_heapBytes += counted;
+            m_highHeapBytes = std::max(m_highHeapBytes, m_heapBytes);
+            m_highHeapEnd = std::max(m_highHeapEnd, start + total);
+            m_highFootprint = std::max(m_highFootprint, m_overheadBytes.load(std::memory_order_relaxed) + m_heapBytes);
+            ++m_heapAllocations;
+        }
+    }
+    if (!block) HaltOutOfMemory();
     return reinterpret_cast<void*>(pointer);
 }
 
-void CMemoryManager::FreeHeapBlock(uintptr_t address)
+bool CMemoryManager::FreeHeapBlockIfOwned(uintptr_t address)
 {
     SHeapBlockHeader header;
-    std::memcpy(&header, reinterpret_cast<const void*>(address - sizeof header), sizeof header);
-    const uint32_t total = (header.sizeWord & kLargestHeapRequest) + header.distance;
-    m_allocatedBytes -= total;
-    m_heapBytes -= total;
+    {
+        std::lock_guard<CSpinLock> guard(m_heapLock);
+        if (!EraseHeapBlock(address)) return false;
+        std::memcpy(&header, reinterpret_cast<const void*>(address - sizeof header), sizeof header);
+        const uint32_t size = header.sizeWord & kLargestHeapRequest;
+        const uint32_t counted = size + (header.reserved[0] == kPlainHeapBlock ? uint32_t(sizeof header) : header.distance);
+        m_heapBytes -= counted;
+        ++m_heapFrees;
+    }
     m_source.release(reinterpret_cast<void*>(address - header.distance));
-}
-
-void* CMemoryManager::Allocate(size_t size)
-{
-    std::lock_guard<CRecursiveLock> guard(m_lock);
-    NoteStack();
-    if (size == 0) return g_emptyBlock;
-    void* block;
-    if (SMemoryBin* bin = FindBinForSize(size))
-        block = PopBlock(*bin);
-    else
-        block = AllocateHeapBlock(size, kAlignment, false);
-    ++m_allocations;
-    return block;
+    return true;
 }
 
 void* CMemoryManager::AllocateAligned(size_t alignment, size_t size)
 {
     ZOV_ASSERT(alignment != 0 && (alignment & (alignment - 1)) == 0 && alignment <= kLargestAlignment,
                "MemoryManager");
-    std::lock_guard<CRecursiveLock> guard(m_lock);
-    NoteStack();
+    NoteStack(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
     if (size == 0) return g_emptyBlock;
-    void* block = AllocateHeapBlock(size, std::max(alignment, kAlignment), true);
-    ++m_allocations;
-    return block;
+    return AllocateHeapBlock(size, std::max(alignment, kAlignment), true);
 }
 
-void CMemoryManager::Free(void* pointer)
+size_t CMemoryManager::GetBlockSize(const void* pointer) const
 {
-    if (!pointer || pointer == g_emptyBlock) return;
     const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
-    std::lock_guard<CRecursiveLock> guard(m_lock);
-    NoteStack();
-    if (SMemoryBin* bin = FindBinOfAddress(address)) {
-        PushBlock(*bin, address);
-    } else if (EraseHeapBlock(address)) {
-        FreeHeapBlock(address);
-    } else {
-        // Given by the C library before the manager served (or past it).
-        m_source.release(pointer);
-        return;
+    if (pointer == g_emptyBlock) return 0;
+    if (address - m_fastFirst <= m_fastSpan) return m_primary[PrimaryBinOfAddress(address)].bin.blockSize;
+    if (m_hasSecondary.load(std::memory_order_acquire)) {
+        std::lock_guard<CRecursiveLock> guard(m_lock);
+        if (const SMemoryBin* bin = SecondaryBinOfAddress(address)) return bin->blockSize;
     }
-    ++m_frees;
+    std::lock_guard<CSpinLock> guard(m_heapLock);
+    if (!ContainsHeapBlock(address)) return 0;
+    SHeapBlockHeader header;
+    std::memcpy(&header, reinterpret_cast<const void*>(address - sizeof header), sizeof header);
+    return header.sizeWord & kLargestHeapRequest;
 }
 
 void* CMemoryManager::Reallocate(void* pointer, size_t size)
 {
-    std::lock_guard<CRecursiveLock> guard(m_lock);
-    NoteStack();
+    NoteStack(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
     if (!pointer) return Allocate(size);
-    const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
-    size_t oldSize = 0;
-    if (pointer == g_emptyBlock) {
-        oldSize = 0;
-    } else if (const SMemoryBin* bin = FindBinOfAddress(address)) {
-        oldSize = bin->blockSize;
-    } else if (ContainsHeapBlock(address)) {
-        SHeapBlockHeader header;
-        std::memcpy(&header, reinterpret_cast<const void*>(address - sizeof header), sizeof header);
-        oldSize = header.sizeWord & kLargestHeapRequest;
-    } else {
+    const size_t oldSize = GetBlockSize(pointer);
+    if (oldSize == 0 && pointer != g_emptyBlock) {
         // A C library block stays one.
         if (size == 0) {
             m_source.release(pointer);
@@ -508,6 +797,12 @@ void* CMemoryManager::Reallocate(void* pointer, size_t size)
 }
 
 // ----- secondary bins ---------------------------------------------------------
+
+void CMemoryManager::UpdateSecondaryActive()
+{
+    m_hasSecondary.store(m_secondaryBins != nullptr, std::memory_order_release);
+    m_secondaryActive.store(m_secondaryBins && m_binsEnabled && !m_uninstallPending, std::memory_order_release);
+}
 
 int32_t CMemoryManager::InstallBins(const SBinDefinition* table, uint32_t count, uint32_t smallestRequest)
 {
@@ -544,6 +839,7 @@ int32_t CMemoryManager::InstallBins(const SBinDefinition* table, uint32_t count,
     m_secondaryLast = m_secondaryFirst + regionBytes - 1;
     BuildBins(table, count, 1, bins, m_secondaryFirst);
     m_binsEnabled = 1;
+    UpdateSecondaryActive();
     return 0;
 }
 
@@ -564,6 +860,7 @@ void CMemoryManager::UninstallBinsLocked()
     }
     m_blocksStillInUse = inUse;
     m_uninstallPending = 1;
+    UpdateSecondaryActive();
 }
 
 void CMemoryManager::FreeBins()
@@ -589,18 +886,22 @@ void CMemoryManager::ReleaseSecondary()
     m_blocksStillInUse = 0;
     m_binsEnabled = 0;
     m_uninstallPending = 0;
+    m_secondaryAllocatedBytes = 0;
+    UpdateSecondaryActive();
 }
 
 void CMemoryManager::DisableBins()
 {
     std::lock_guard<CRecursiveLock> guard(m_lock);
     m_binsEnabled = 0;
+    UpdateSecondaryActive();
 }
 
 void CMemoryManager::EnableBins()
 {
     std::lock_guard<CRecursiveLock> guard(m_lock);
     if (m_secondaryBins) m_binsEnabled = 1;
+    UpdateSecondaryActive();
 }
 
 bool CMemoryManager::HasNoBins() const
@@ -759,74 +1060,131 @@ void CMemoryManager::ReleaseHeapBlockSet()
     m_heapChunkCount = 0;
 }
 
+
 // ----- inspection -------------------------------------------------------------
 
-void CMemoryManager::SetAllocationTag(uint8_t tag)
-{
-    std::lock_guard<CRecursiveLock> guard(m_lock);
-    m_tag = tag;
-}
+void CMemoryManager::SetAllocationTag(uint8_t tag) { m_tag.store(tag, std::memory_order_relaxed); }
 
-uint8_t CMemoryManager::GetAllocationTag() const
+uint8_t CMemoryManager::GetAllocationTag() const { return m_tag.load(std::memory_order_relaxed); }
+
+// The primary bins as they stand: blocks resting in threads' caches are free.
+// Their highs take in what is in use now. `bins` must have room reserved for
+// eight records: nothing here allocates.
+void CMemoryManager::SnapshotPrimary(std::vector<SMemoryBin>* bins, uint32_t* allocations, uint32_t* frees,
+                                     uintptr_t* lowStack) const
 {
-    std::lock_guard<CRecursiveLock> guard(m_lock);
-    return m_tag;
+    std::lock_guard<std::mutex> registry(g_cacheRegistry);
+    uint32_t cached[kPrimaryBinCount] = {};
+    uint32_t allocationSum = m_reapedAllocations + m_sharedAllocations.load(std::memory_order_relaxed);
+    uint32_t freeSum = m_reapedFrees + m_sharedFrees.load(std::memory_order_relaxed);
+    uintptr_t low = m_lowStack.load(std::memory_order_relaxed);
+    for (const SThreadCache* cache = m_caches; cache; cache = cache->next) {
+        for (uint32_t i = 0; i < kPrimaryBinCount; ++i) cached[i] += cache->counts[i].load(std::memory_order_relaxed);
+        allocationSum += cache->allocations.load(std::memory_order_relaxed);
+        freeSum += cache->frees.load(std::memory_order_relaxed);
+        low = std::min(low, cache->lowStack.load(std::memory_order_relaxed));
+    }
+    if (allocations) *allocations = allocationSum;
+    if (frees) *frees = freeSum;
+    if (lowStack) *lowStack = low;
+    if (!bins || !m_primary) return;
+    for (uint32_t i = 0; i < kPrimaryBinCount; ++i) {
+        SPrimaryBin& primary = m_primary[i];
+        std::lock_guard<CSpinLock> guard(primary.lock);
+        const uint32_t inUse = primary.outstanding - std::min(cached[i], primary.outstanding);
+        primary.bin.highInUse = std::max(primary.bin.highInUse, inUse);
+        SMemoryBin copy = primary.bin;
+        copy.freeBlocks = copy.blockCount - inUse;
+        bins->push_back(copy);
+    }
 }
 
 void CMemoryManager::GetStatistics(SMemoryStatistics& statistics) const
 {
-    std::lock_guard<CRecursiveLock> guard(m_lock);
-    statistics.allocatedBytes = m_allocatedBytes;
-    statistics.overheadBytes = m_overheadBytes;
+    std::vector<SMemoryBin> primary;
+    primary.reserve(kPrimaryBinCount);
+    uint32_t allocations, frees;
+    uintptr_t lowStack;
+    SnapshotPrimary(&primary, &allocations, &frees, &lowStack);
+    uint32_t binBytes = 0;
+    for (const SMemoryBin& bin : primary) binBytes += BlocksInUse(bin) * bin.blockSize;
+    {
+        std::lock_guard<CRecursiveLock> guard(m_lock);
+        binBytes += m_secondaryAllocatedBytes;
+    }
+    std::lock_guard<CSpinLock> heap(m_heapLock);
+    statistics.allocatedBytes = binBytes + m_heapBytes;
+    statistics.overheadBytes = m_overheadBytes.load(std::memory_order_relaxed);
     statistics.heapBytes = m_heapBytes;
     statistics.highFootprint = m_highFootprint;
     statistics.highHeapEndAddress = m_highHeapEnd;
-    statistics.lowStackAddress = m_lowStack;
-    statistics.primaryTableAddress = reinterpret_cast<uintptr_t>(m_primaryBins);
+    statistics.lowStackAddress = lowStack;
+    statistics.primaryTableAddress = reinterpret_cast<uintptr_t>(m_primary);
 }
 
 uint32_t CMemoryManager::GetAllocationCount() const
 {
-    std::lock_guard<CRecursiveLock> guard(m_lock);
-    return m_allocations;
+    uint32_t allocations;
+    SnapshotPrimary(nullptr, &allocations, nullptr, nullptr);
+    {
+        std::lock_guard<CRecursiveLock> guard(m_lock);
+        allocations += m_lockedAllocations;
+    }
+    std::lock_guard<CSpinLock> heap(m_heapLock);
+    return allocations + m_heapAllocations;
 }
 
 uint32_t CMemoryManager::GetFreeCount() const
 {
-    std::lock_guard<CRecursiveLock> guard(m_lock);
-    return m_frees;
+    uint32_t frees;
+    SnapshotPrimary(nullptr, nullptr, &frees, nullptr);
+    {
+        std::lock_guard<CRecursiveLock> guard(m_lock);
+        frees += m_lockedFrees;
+    }
+    std::lock_guard<CSpinLock> heap(m_heapLock);
+    return frees + m_heapFrees;
 }
 
-uint32_t CMemoryManager::GetMaxHeapAlloc() const
-{
-    std::lock_guard<CRecursiveLock> guard(m_lock);
-    return m_maxHeapAlloc;
-}
+uint32_t CMemoryManager::GetMaxHeapAlloc() const { return m_maxHeapAlloc; }
 
 std::vector<SMemoryBin> CMemoryManager::GetPrimaryBins() const
 {
-    std::lock_guard<CRecursiveLock> guard(m_lock);
     std::vector<SMemoryBin> bins;
     bins.reserve(kPrimaryBinCount);
-    if (m_primaryBins) bins.assign(m_primaryBins, m_primaryBins + kPrimaryBinCount);
+    SnapshotPrimary(&bins, nullptr, nullptr, nullptr);
     return bins;
 }
 
 std::vector<SMemoryBin> CMemoryManager::GetSecondaryBins() const
 {
-    std::lock_guard<CRecursiveLock> guard(m_lock);
-    // Reserved first: when the program's allocation comes here, the vector's
-    // own block may change the secondary bins before they are copied.
+    // Reserved before the lock: when the program's allocation comes here, the
+    // vector's own block may change the secondary bins.
     std::vector<SMemoryBin> bins;
-    bins.reserve(m_secondaryCount);
-    if (m_secondaryBins) bins.assign(m_secondaryBins, m_secondaryBins + m_secondaryCount);
-    return bins;
+    for (;;) {
+        size_t count;
+        {
+            std::lock_guard<CRecursiveLock> guard(m_lock);
+            count = m_secondaryCount;
+            if (bins.capacity() >= count) {
+                if (m_secondaryBins) bins.assign(m_secondaryBins, m_secondaryBins + count);
+                return bins;
+            }
+        }
+        bins.reserve(count);
+    }
 }
 
 bool CMemoryManager::FindBinOfBlock(const void* pointer, SMemoryBin& bin) const
 {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+    if (address - m_fastFirst <= m_fastSpan) {
+        const std::vector<SMemoryBin> bins = GetPrimaryBins();
+        bin = bins[PrimaryBinOfAddress(address)];
+        return true;
+    }
     std::lock_guard<CRecursiveLock> guard(m_lock);
-    const SMemoryBin* found = FindBinOfAddress(reinterpret_cast<uintptr_t>(pointer));
+    const SMemoryBin* found = SecondaryBinOfAddress(address);
     if (!found) return false;
     bin = *found;
     return true;
@@ -834,36 +1192,33 @@ bool CMemoryManager::FindBinOfBlock(const void* pointer, SMemoryBin& bin) const
 
 bool CMemoryManager::OwnsBlock(const void* pointer) const
 {
-    std::lock_guard<CRecursiveLock> guard(m_lock);
-    const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
-    return FindBinOfAddress(address) || ContainsHeapBlock(address);
+    if (pointer == g_emptyBlock) return false;
+    return GetBlockSize(pointer) != 0;
 }
 
 void CMemoryManager::Report() const
 {
     // A copy first, then the log: logging allocates, and the figures should
     // be those from before.
-    std::vector<SMemoryBin> primary, secondary;
+    std::vector<SMemoryBin> primary = GetPrimaryBins();
+    std::vector<SMemoryBin> secondary = GetSecondaryBins();
     SMemoryStatistics statistics;
-    uint32_t allocations, frees, heapBytes, highHeapBytes, maxHeapAlloc, secondaryCount;
-    uintptr_t primaryFirst, primaryLast, secondaryFirst, secondaryLast;
+    GetStatistics(statistics);
+    const uint32_t allocations = GetAllocationCount();
+    const uint32_t frees = GetFreeCount();
+    const uint32_t maxHeapAlloc = m_maxHeapAlloc;
+    const uintptr_t primaryFirst = m_primaryFirst;
+    uint32_t heapBytes, highHeapBytes, secondaryCount;
     bool pending;
     {
         std::lock_guard<CRecursiveLock> guard(m_lock);
-        primary = GetPrimaryBins();
-        secondary = GetSecondaryBins();
-        GetStatistics(statistics);
-        allocations = m_allocations;
-        frees = m_frees;
+        secondaryCount = m_secondaryCount;
+        pending = m_uninstallPending != 0;
+    }
+    {
+        std::lock_guard<CSpinLock> heap(m_heapLock);
         heapBytes = m_heapBytes;
         highHeapBytes = m_highHeapBytes;
-        maxHeapAlloc = m_maxHeapAlloc;
-        secondaryCount = m_secondaryCount;
-        primaryFirst = m_primaryFirst;
-        primaryLast = m_primaryLast;
-        secondaryFirst = m_secondaryFirst;
-        secondaryLast = m_secondaryLast;
-        pending = m_uninstallPending != 0;
     }
 
     Log(kLogInfo, "%s", "");
@@ -910,8 +1265,8 @@ void CMemoryManager::Report() const
         lowStack);
 
     const double exeMB = ToMB(double(primaryFirst));
-    const SBinSums primarySums = SumBins(primary, primaryFirst, primaryLast);
-    const SBinSums secondarySums = SumBins(secondary, secondaryFirst, secondaryLast);
+    const SBinSums primarySums = SumBins(primary);
+    const SBinSums secondarySums = SumBins(secondary);
     const double nonBinSizeMB = kConsoleMemoryMB - exeMB - secondarySums.sizeMB - primarySums.sizeMB;
     const double nonBinUsedMB = ToMB(heapBytes);
     const double nonBinFreeMB = kConsoleMemoryMB - nonBinUsedMB - secondarySums.sizeMB - primarySums.sizeMB - exeMB;
@@ -960,6 +1315,39 @@ void DestroyMemoryManager()
 {
     CMemoryManager* manager = g_memoryManager.exchange(nullptr, std::memory_order_acq_rel);
     if (!manager) return;
-    manager->Shutdown();
-    delete manager;
+    // Blocks of the program may still be out (static objects, threads that
+    // end after the shut-down): the manager keeps its regions and its record
+    // of heap blocks, and takes them back when they come.
+    manager->UninstallBins();
+    manager->m_retired = true;
+    CMemoryManager* head = g_retiredManagers.load(std::memory_order_acquire);
+    do {
+        manager->m_nextRetired = head;
+    } while (!g_retiredManagers.compare_exchange_weak(head, manager, std::memory_order_acq_rel));
+}
+
+bool FreeToRetiredManager(void* pointer)
+{
+    for (CMemoryManager* manager = g_retiredManagers.load(std::memory_order_acquire); manager;
+         manager = manager->m_nextRetired) {
+        if (pointer == CMemoryManager::GetEmptyBlock() || manager->OwnsBlock(pointer)) {
+            manager->Free(pointer);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ReallocateFromRetiredManager(void* pointer, size_t size, void*& moved)
+{
+    for (CMemoryManager* manager = g_retiredManagers.load(std::memory_order_acquire); manager;
+         manager = manager->m_nextRetired) {
+        if (pointer != CMemoryManager::GetEmptyBlock() && !manager->OwnsBlock(pointer)) continue;
+        moved = std::malloc(size ? size : 1);
+        if (!moved) return true;
+        std::memcpy(moved, pointer, std::min(manager->GetBlockSize(pointer), size));
+        manager->Free(pointer);
+        return true;
+    }
+    return false;
 }

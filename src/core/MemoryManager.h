@@ -6,7 +6,18 @@
 // off and on and uninstalled. The manager knows its blocks by address (its
 // regions and a table of its heap blocks), hands out 16-byte-aligned memory
 // and never answers null: when memory runs out it shows a red screen and ends
-// the program. A recursive lock makes it safe to allocate from any thread.
+// the program.
+//
+// Any thread may allocate and free. Primary bin blocks pass through a small
+// cache per thread and per-bin locks held for a batch, so the common path
+// takes no lock; the heap path has its own lock and the secondary bins the
+// manager's lock. A bin's blocks are carved from its region on first use, so
+// untouched bins cost no memory. The figures follow the console's layout (an
+// 8-byte heap header, blocks of their nominal size); the extra bytes this
+// platform spends on 16-byte alignment are the manager's own and are not
+// reported as the caller's (the regions' real size is in the overhead).
+// "High" of a primary bin is sampled when a thread's cache refills and at
+// every report, and counts blocks resting in other threads' caches as used.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +55,7 @@ struct SMemoryBin {
     uintptr_t freeHead;   // 0 when the bin is full
     uint8_t secondary;    // 0 primary, 1 secondary
     uint32_t stride;      // distance between blocks: the block size rounded up to 16
+    uintptr_t carveNext;  // the first block never handed out; past lastByte when all were
 };
 
 // Figures of GetStatistics. Addresses are full-width: this platform's
@@ -63,13 +75,16 @@ struct SHeapBlockHeader {
     uint32_t sizeWord;   // 0xFF000000 | requested size
     uint8_t distance;    // from the C library block's start to the pointer handed out
     uint8_t tag;         // the allocation tag at the time of the allocation
-    uint8_t reserved[2];
+    uint8_t reserved[2]; // 0 in aligned blocks; plain ones hold kPlainHeapBlock in the first
 };
+constexpr uint8_t kPlainHeapBlock = 1;
 static_assert(sizeof(SHeapBlockHeader) == 8);
 
 // The exit code of the process when the manager stops it: out of memory (red
 // screen), bins released while in use (green screen), a bad bin table.
 constexpr int kMemoryHaltExitCode = 1;
+
+struct SThreadCache;
 
 class CMemoryManager {
 public:
@@ -128,15 +143,26 @@ public:
     // True for the manager's bin blocks and live heap blocks.
     bool OwnsBlock(const void* pointer) const;
 
+    // The usable size of one of the manager's blocks (the bin's block size,
+    // the heap block's request), 0 when it is not the manager's.
+    size_t GetBlockSize(const void* pointer) const;
+
     // The "MemInfo" report, through the log at level 4.
     void Report() const;
     // Uninstalls the secondary bins, then releases the primary bins; done
-    // once, by the destructor when nobody called it.
+    // once, by the destructor when nobody called it. Threads' caches of its
+    // blocks are dropped: no other thread may use the manager any more.
     void Shutdown();
 
     static void* GetEmptyBlock();
 
 private:
+    friend struct SThreadCache;
+    friend void ReapThreadCache();
+    friend void DestroyMemoryManager();
+    friend bool FreeToRetiredManager(void* pointer);
+    friend bool ReallocateFromRetiredManager(void* pointer, size_t size, void*& moved);
+
     // Held by one thread at a time, which may take it again (the log and the
     // halt path allocate while it is held).
     class CRecursiveLock {
@@ -149,20 +175,45 @@ private:
         uint32_t m_depth = 0;
         uint32_t m_unlockedDepth = 0;
     };
+    // Guards a few words for a moment; never held across an allocation.
+    class CSpinLock {
+    public:
+        void lock();
+        void unlock() { m_held.store(false, std::memory_order_release); }
+
+    private:
+        std::atomic<bool> m_held{false};
+    };
+    struct alignas(64) SPrimaryBin {
+        SMemoryBin bin;
+        CSpinLock lock;
+        uint32_t outstanding = 0;   // blocks out of the central list, cached by threads included
+    };
 
     bool Initialize();
-    void NoteStack();
+    void NoteStack(uintptr_t address);
     void BuildBins(const SBinDefinition* table, uint32_t count, uint8_t secondary, SMemoryBin* bins,
                    uintptr_t region);
-    SMemoryBin* FindBinForSize(size_t size);
-    SMemoryBin* FindBinOfAddress(uintptr_t address) const;
-    void* PopBlock(SMemoryBin& bin);
-    void PushBlock(SMemoryBin& bin, uintptr_t address);
+    void* AllocateSlow(size_t size);
+    void FreeSlow(void* pointer);
+    void* AllocatePrimary(uint32_t binIndex);
+    void FreePrimary(uint32_t binIndex, uintptr_t address);
+    uint32_t TakeBlocks(SPrimaryBin& primary, void** out, uint32_t wanted);
+    void ReturnBlocks(SPrimaryBin& primary, void* const* blocks, uint32_t count);
+    uint32_t PrimaryBinOfAddress(uintptr_t address) const;
+    SMemoryBin* SecondaryBinForSize(size_t size);
+    SMemoryBin* SecondaryBinOfAddress(uintptr_t address) const;
+    void* PopSecondary(SMemoryBin& bin);
+    void PushSecondary(SMemoryBin& bin, uintptr_t address);
     void* AllocateHeapBlock(size_t size, size_t distance, bool aligned);
-    void FreeHeapBlock(uintptr_t address);
+    bool FreeHeapBlockIfOwned(uintptr_t address);
     void UninstallBinsLocked();
     void FreeBins();
     void ReleaseSecondary();
+    void UpdateSecondaryActive();
+    void SnapshotPrimary(std::vector<SMemoryBin>* bins, uint32_t* allocations, uint32_t* frees,
+                         uintptr_t* lowStack) const;
+    void UnbindThreadCaches();
 
     // The set of live heap blocks, by address: one bit per 16 bytes of
     // address space, in leaves of one aligned megabyte each, found through a
@@ -184,11 +235,17 @@ private:
     void ReleaseHeapBlockSet();
 
     SMemorySource m_source;
-    mutable CRecursiveLock m_lock;
+    mutable CRecursiveLock m_lock;     // the secondary bins and their state
+    mutable CSpinLock m_heapLock;      // the heap block set and the heap figures
 
+    // The primary region as the free path tests it: UINTPTR_MAX and 0 while
+    // there is none, so no address matches.
+    uintptr_t m_fastFirst = UINTPTR_MAX;
+    uintptr_t m_fastSpan = 0;
     uintptr_t m_primaryFirst = 0;
     uintptr_t m_primaryLast = 0;
-    SMemoryBin* m_primaryBins = nullptr;
+    SPrimaryBin* m_primary = nullptr;
+    SMemoryBin* m_primaryBins = nullptr;   // the table's records, for reports
     uint32_t m_largestPrimary = 0;
     void* m_primaryRegion = nullptr;
     size_t m_primaryRegionBytes = 0;
@@ -197,6 +254,10 @@ private:
     // within one cache line instead of walking the bin records.
     uintptr_t m_primaryLastBytes[kPrimaryBinCount] = {};
 
+    // Secondary bins installed, enabled and not being removed: only then do
+    // small requests need the manager's lock.
+    std::atomic<bool> m_secondaryActive{false};
+    std::atomic<bool> m_hasSecondary{false};
     uintptr_t m_secondaryFirst = 0;
     uintptr_t m_secondaryLast = 0;
     SMemoryBin* m_secondaryBins = nullptr;
@@ -209,17 +270,27 @@ private:
 
     uint8_t m_uninstallPending = 0;
     uint32_t m_blocksStillInUse = 0;
-    uint8_t m_tag = 0;
+    std::atomic<uint8_t> m_tag{0};
 
-    uint32_t m_allocatedBytes = 0;
-    uint32_t m_overheadBytes = 0;
-    uint32_t m_heapBytes = 0;
+    // Counted under the manager's lock: the secondary bins.
+    uint32_t m_secondaryAllocatedBytes = 0;
+    uint32_t m_lockedAllocations = 0;
+    uint32_t m_lockedFrees = 0;
+    // Counted under the heap lock.
+    uint32_t m_heapBytes = 0;            // the caller's figures: size + the console's header
     uint32_t m_highHeapBytes = 0;
     uintptr_t m_highHeapEnd = 0;
     uint32_t m_highFootprint = 0;
-    uintptr_t m_lowStack = UINTPTR_MAX;
-    uint32_t m_allocations = 0;
-    uint32_t m_frees = 0;
+    uint32_t m_heapAllocations = 0;
+    uint32_t m_heapFrees = 0;
+    // Primary blocks served or taken back without a thread cache, and the
+    // counts of thread caches that have gone.
+    std::atomic<uint32_t> m_sharedAllocations{0};
+    std::atomic<uint32_t> m_sharedFrees{0};
+    uint32_t m_reapedAllocations = 0;   // under the cache registry's lock
+    uint32_t m_reapedFrees = 0;
+    std::atomic<uint32_t> m_overheadBytes{0};
+    std::atomic<uintptr_t> m_lowStack{UINTPTR_MAX};
     uint32_t m_maxHeapAlloc = 0;
 
     SHeapChunk* m_heapChunks = nullptr;
@@ -227,7 +298,10 @@ private:
     uint32_t m_heapChunkShift = 64;
     size_t m_heapChunkCount = 0;
 
+    SThreadCache* m_caches = nullptr;   // bound thread caches, under the registry's lock
+    CMemoryManager* m_nextRetired = nullptr;
     bool m_shutDown = false;
+    bool m_retired = false;
 };
 
 // The program's one manager, made by the memory hooks' initialiser.
@@ -236,5 +310,14 @@ CMemoryManager* GetMemoryManager();
 // bins (then there is still none).
 bool CreateMemoryManager();
 // Clears the global pointer first, so what the shut-down frees reaches the C
-// library, then shuts the manager down and deletes it.
+// library, then retires the manager: its secondary bins are removed, but its
+// regions and its record of heap blocks stay until the process ends, so that
+// blocks the program frees later (static objects, threads that end last) are
+// still recognised and never handed to the C library.
 void DestroyMemoryManager();
+// For the no-hook paths: a block of a retired manager is taken back by it
+// (true); anything else is the caller's to give to the C library (false).
+bool FreeToRetiredManager(void* pointer);
+// A retired manager's block resized into a C library block; false when the
+// pointer is not a retired manager's.
+bool ReallocateFromRetiredManager(void* pointer, size_t size, void*& moved);

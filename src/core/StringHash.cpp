@@ -1,27 +1,33 @@
 #include "core/StringHash.h"
 
-uint32_t HashString(const char* text)
+namespace {
+// Both hashes stop at the first NUL, as they do on C strings.
+template <typename Step>
+uint32_t Fold(std::string_view text, Step step)
 {
     uint32_t h = 0;
-    if (!text) return h;
-    for (const char* p = text; *p; ++p) {
-        h = (h << 4) + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(*p)));
-        const uint32_t g = h & 0xF0000000u;
-        if (g != 0) h ^= g >> 24;
-        h &= ~g;
+    for (const char c : text) {
+        if (c == '\0') break;
+        h = step(h, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(c))));
     }
     return h;
 }
 
-uint32_t HashString(const std::string& text) { return HashString(text.c_str()); }
-
-uint32_t SecondaryHashString(const char* text)
+uint32_t PjwStep(uint32_t h, uint32_t c)
 {
-    uint32_t h = 0;
-    if (!text) return h;
-    for (const char* p = text; *p; ++p)
-        h = h * 5u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(*p)));
-    return h;
+    h = (h << 4) + c;
+    const uint32_t g = h & 0xF0000000u;
+    if (g != 0) h ^= g >> 24;
+    return h & ~g;
 }
 
-uint32_t SecondaryHashString(const std::string& text) { return SecondaryHashString(text.c_str()); }
+uint32_t TimesFiveStep(uint32_t h, uint32_t c) { return h * 5u + c; }
+}  // namespace
+
+uint32_t HashString(std::string_view text) { return Fold(text, PjwStep); }
+uint32_t HashString(const char* text) { return text ? HashString(std::string_view(text)) : 0; }
+uint32_t HashString(const std::string& text) { return HashString(std::string_view(text)); }
+
+uint32_t SecondaryHashString(std::string_view text) { return Fold(text, TimesFiveStep); }
+uint32_t SecondaryHashString(const char* text) { return text ? SecondaryHashString(std::string_view(text)) : 0; }
+uint32_t SecondaryHashString(const std::string& text) { return SecondaryHashString(std::string_view(text)); }

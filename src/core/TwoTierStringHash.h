@@ -4,25 +4,45 @@
 // to tier 2, keyed by the secondary hash alone. Keys are normalised (trimmed,
 // lower-cased) first, and two keys whose hashes both agree are one key: the
 // second is refused with a warning and lookups of either find the first.
-// The table owns nothing its values point to.
+// A key whose secondary hash equals the moved marker lives in tier 2 from the
+// start. The table owns nothing its values point to. Callers that look one
+// name up more than once normalise it once (CNormalizedKey), hash it once
+// (HashString) and use the *Normalized calls.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/Log.h"
 #include "core/StringHash.h"
 #include "core/Utilities.h"
 
-template <typename T>
+// Allocator: for both tiers' nodes (rebound), e.g. a TNodePoolAllocator so
+// that inserts take prepared nodes.
+template <typename T, typename Allocator = std::allocator<T>>
 class TTwoTierStringHash {
+    struct Entry {
+        T value;
+        uint32_t ulSecondary;
+    };
+    using Tier1Allocator =
+        typename std::allocator_traits<Allocator>::template rebind_alloc<std::pair<const uint32_t, Entry>>;
+    using Tier2Allocator = typename std::allocator_traits<Allocator>::template rebind_alloc<std::pair<const uint32_t, T>>;
+
 public:
     // Secondary hash of a tier-1 entry whose value (and its clashing
     // partners') now live in tier 2.
     static constexpr uint32_t kMovedMarker = 0xFFFFFFFFu;
 
     // name (may be null) is shown in the clash messages, "< Unknown >" without.
-    TTwoTierStringHash(uint32_t tier1Buckets, uint32_t tier2Buckets, const char* name = nullptr)
-        : m_tier1(tier1Buckets), m_tier2(tier2Buckets), m_hasName(name != nullptr), m_name(name ? name : "")
+    TTwoTierStringHash(uint32_t tier1Buckets, uint32_t tier2Buckets, const char* name = nullptr,
+                       const Allocator& allocator = Allocator())
+        : m_tier1(tier1Buckets, std::hash<uint32_t>(), std::equal_to<uint32_t>(), Tier1Allocator(allocator)),
+          m_tier2(tier2Buckets, std::hash<uint32_t>(), std::equal_to<uint32_t>(), Tier2Allocator(allocator)),
+          m_hasName(name != nullptr),
+          m_name(name ? name : "")
     {
     }
 
@@ -31,13 +51,48 @@ public:
     // level when the key's own secondary hash is taken).
     bool Insert(const std::string& key, const T& value)
     {
-        const std::string normal = NormalizedKey(key);
-        const uint32_t primary = HashString(normal);
+        const CNormalizedKey normal(key);
+        return InsertNormalized(normal.View(), HashString(normal.View()), value);
+    }
+
+    // The stored value, or null when the key is not there.
+    T* Find(const std::string& key)
+    {
+        const CNormalizedKey normal(key);
+        return FindNormalized(normal.View(), HashString(normal.View()));
+    }
+    const T* Find(const std::string& key) const { return const_cast<TTwoTierStringHash*>(this)->Find(key); }
+
+    // Answers false when tier 1 has no entry for the key or holds another
+    // key's. A key routed to tier 2 answers true whether or not tier 2 still
+    // held it; its tier-1 marker stays so that its clashing partners remain
+    // reachable.
+    bool Remove(const std::string& key)
+    {
+        const CNormalizedKey normal(key);
+        return RemoveNormalized(normal.View(), HashString(normal.View()));
+    }
+
+    // The same three for a key the caller has already normalised (trimmed and
+    // lower-cased, as CNormalizedKey does) and hashed with HashString, so that
+    // a name used for several lookups is normalised and hashed once:
+    //     const CNormalizedKey word(text);
+    //     const uint32_t hash = HashString(word.View());
+    //     if (T* found = table.FindNormalized(word.View(), hash)) ...
+    // A key that is not normalised simply finds nothing stored under its
+    // normal form.
+    bool InsertNormalized(std::string_view normal, uint32_t primary, const T& value)
+    {
         const uint32_t secondary = SecondaryHashString(normal);
         auto found = m_tier1.find(primary);
         if (found == m_tier1.end()) {
-            m_tier1.emplace(primary, Entry{value, secondary});
-            return true;
+            if (secondary != kMovedMarker) {
+                m_tier1.emplace(primary, Entry{value, secondary});
+                return true;
+            }
+            // A secondary hash equal to the marker cannot stand in tier 1:
+            // the key lives in tier 2 from the start, behind a marker.
+            found = m_tier1.emplace(primary, Entry{T{}, kMovedMarker}).first;
         }
         Entry& entry = found->second;
         if (entry.ulSecondary != kMovedMarker) {
@@ -52,19 +107,17 @@ public:
             ++m_ulMovedCount;
         }
         if (m_tier2.count(secondary) != 0) {
-            Log(kLogWarning, "TTwoTierStringHash (%s): Duplicate Tier 2 hash for string \"%s\" (Hash = %lu)",
-                GetDisplayName(), normal.c_str(), static_cast<unsigned long>(secondary));
+            Log(kLogWarning, "TTwoTierStringHash (%s): Duplicate Tier 2 hash for string \"%.*s\" (Hash = %lu)",
+                GetDisplayName(), static_cast<int>(normal.size()), normal.data(), static_cast<unsigned long>(secondary));
             return false;
         }
         m_tier2.emplace(secondary, value);
         return true;
     }
 
-    // The stored value, or null when the key is not there.
-    T* Find(const std::string& key)
+    T* FindNormalized(std::string_view normal, uint32_t primary)
     {
-        const std::string normal = NormalizedKey(key);
-        auto found = m_tier1.find(HashString(normal));
+        auto found = m_tier1.find(primary);
         if (found == m_tier1.end()) return nullptr;
         const uint32_t secondary = SecondaryHashString(normal);
         if (found->second.ulSecondary == kMovedMarker) {
@@ -73,16 +126,14 @@ public:
         }
         return found->second.ulSecondary == secondary ? &found->second.value : nullptr;
     }
-    const T* Find(const std::string& key) const { return const_cast<TTwoTierStringHash*>(this)->Find(key); }
-
-    // Answers false when tier 1 has no entry for the key or holds another
-    // key's. A key routed to tier 2 answers true whether or not tier 2 still
-    // held it; its tier-1 marker stays so that its clashing partners remain
-    // reachable.
-    bool Remove(const std::string& key)
+    const T* FindNormalized(std::string_view normal, uint32_t primary) const
     {
-        const std::string normal = NormalizedKey(key);
-        auto found = m_tier1.find(HashString(normal));
+        return const_cast<TTwoTierStringHash*>(this)->FindNormalized(normal, primary);
+    }
+
+    bool RemoveNormalized(std::string_view normal, uint32_t primary)
+    {
+        auto found = m_tier1.find(primary);
         if (found == m_tier1.end()) return false;
         const uint32_t secondary = SecondaryHashString(normal);
         if (found->second.ulSecondary == kMovedMarker) {
@@ -116,15 +167,10 @@ public:
     uint32_t GetMovedCount() const { return m_ulMovedCount; }
 
 private:
-    struct Entry {
-        T value;
-        uint32_t ulSecondary;
-    };
-
     const char* GetDisplayName() const { return m_hasName ? m_name.c_str() : "< Unknown >"; }
 
-    std::unordered_map<uint32_t, Entry> m_tier1;
-    std::unordered_map<uint32_t, T> m_tier2;
+    std::unordered_map<uint32_t, Entry, std::hash<uint32_t>, std::equal_to<uint32_t>, Tier1Allocator> m_tier1;
+    std::unordered_map<uint32_t, T, std::hash<uint32_t>, std::equal_to<uint32_t>, Tier2Allocator> m_tier2;
     uint32_t m_ulMovedCount = 0;
     bool m_hasName;
     std::string m_name;

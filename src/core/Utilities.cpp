@@ -236,6 +236,29 @@ std::string NormalizedKey(const std::string& s, uint8_t pathFlag)
     return copy;
 }
 
+CNormalizedKey::CNormalizedKey(std::string_view text, char separator)
+{
+    size_t start = 0, end = text.size();
+    while (start < end && IsBlank(text[start])) ++start;
+    while (end > start && IsBlank(text[end - 1])) --end;
+    const size_t length = end - start;
+    char* out = m_inline;
+    if (length > kInlineCapacity) {
+        m_long.resize(length);
+        out = m_long.data();
+    }
+    const char from = separator == '/' ? '\\' : separator == '\\' ? '/' : '\0';
+    for (size_t i = 0; i < length; ++i) {
+        char c = text[start + i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        else if (from && c == from)
+            c = separator;
+        out[i] = c;
+    }
+    m_view = std::string_view(out, length);
+}
+
 bool IsNumberText(const char* text)
 {
     if (!text) return false;
@@ -266,7 +289,7 @@ int FormatString(char* buffer, size_t size, const char* format, va_list args)
     return std::vsnprintf(buffer, size, format, args);
 }
 
-std::string ConvertPathSeparators(std::string& path, char separator)
+std::string& ConvertPathSeparators(std::string& path, char separator)
 {
     for (char& c : path) {
         if (separator == '\\') {

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Fast maths on 32-bit floats, angles in radians.
 float FastSin(float a);
@@ -45,11 +46,36 @@ void NormalizeKey(std::string& s, uint8_t pathFlag = 0);
 // Convenience: the normalised copy of a name.
 std::string NormalizedKey(const std::string& s, uint8_t pathFlag = 0);
 
+// A name normalised once for lookups: trimmed and lower-cased as NormalizeKey
+// does, and with the other separator turned into `separator` when that is
+// '/' or '\\' (0 leaves separators alone; '/' is NormalizeKey's pathFlag 1).
+// Names up to kInlineCapacity characters stay in the object, so a lookup
+// costs no heap allocation; longer ones take a string. View() points into
+// the object, which is therefore neither copied nor moved.
+class CNormalizedKey {
+public:
+    static constexpr size_t kInlineCapacity = 256;
+    explicit CNormalizedKey(std::string_view text, char separator = 0);
+    CNormalizedKey(const CNormalizedKey&) = delete;
+    CNormalizedKey& operator=(const CNormalizedKey&) = delete;
+
+    std::string_view View() const { return m_view; }
+    std::string ToString() const { return std::string(m_view); }
+
+private:
+    char m_inline[kInlineCapacity];
+    std::string m_long;
+    std::string_view m_view;
+};
+
 bool IsNumberText(const char* text);
 bool IsFloatText(const char* text);
 int32_t UnsignedToString(std::string& out, uint32_t number);
 int FormatString(char* buffer, size_t size, const char* format, va_list args);
-std::string ConvertPathSeparators(std::string& path, char separator);
+// Turns every separator of the other kind into `separator` in place and
+// answers the path; the by-reference answer lets a caller chain it without a
+// copy.
+std::string& ConvertPathSeparators(std::string& path, char separator);
 void MakeLibraryFileName(std::string& name);
 uint32_t GetPlatformID();
 // Called by the main loop each pass; nothing to do on this platform.

@@ -6,7 +6,8 @@
 #include <map>
 #include <memory>
 #include <new>
-#include <unordered_map>
+#include <functional>
+#include <string_view>
 #include <utility>
 
 #include "core/Utilities.h"
@@ -108,67 +109,207 @@ uint64_t BlocksFor(uint64_t n, uint32_t blockSize)
 
 }  // namespace
 
-// The index: records by item name, one probe a lookup. Each record keeps
-// its place in the file's index, so that ties and a rewritten index stay in
-// the order they had.
+// The index: records by item name, one probe a lookup. The names lie side by
+// side in one buffer and the table holds entry numbers, so reading an index
+// costs a few allocations whatever its size. Each record keeps its place in
+// the file's index, so that ties and a rewritten index stay in the order
+// they had.
 class CBinPackage::CIndex {
 public:
-    explicit CIndex(uint32_t buckets)
+    explicit CIndex(uint32_t expected)
     {
-        m_lookup.max_load_factor(2.0f);
-        m_lookup.reserve(std::max<uint32_t>(buckets, 1));
+        m_entries.reserve(expected);
+        m_names.reserve(size_t(expected) * 24);
+        Rehash(std::max<uint32_t>(expected, 8));
     }
 
     // A name that is already there keeps the later record, in the later place.
-    void Put(const std::string& name, const SRecord& record) { m_lookup[name] = {record, m_nextOrder++}; }
-
-    const SRecord* Find(const std::string& name) const
+    void Put(std::string_view name, const SRecord& record)
     {
-        auto found = m_lookup.find(name);
-        return found == m_lookup.end() ? nullptr : &found->second.record;
+        Append(name, record);
+        Settle(static_cast<uint32_t>(m_entries.size() - 1));
     }
 
-    bool Remove(const std::string& name, SRecord& removed)
+    // Reading a whole index: every entry first, in the file's order, then the
+    // table in one pass that fetches the slots a few entries ahead, so a
+    // large index does not wait on memory once per name.
+    void Append(std::string_view name, const SRecord& record)
     {
-        auto found = m_lookup.find(name);
-        if (found == m_lookup.end()) return false;
-        removed = found->second.record;
-        m_lookup.erase(found);
+        m_entries.push_back({static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(name.size()), Hash(name),
+                             record, m_nextOrder++, false});
+        m_names.append(name);
+    }
+    void SettleAppended()
+    {
+        constexpr uint32_t kAhead = 16;
+        const auto count = static_cast<uint32_t>(m_entries.size());
+        if ((m_count + m_removedSlots + (count - m_settled)) * 4 > (m_mask + 1) * 3)
+            Rehash(m_count + (count - m_settled));
+        for (uint32_t i = m_settled; i < count; ++i) {
+            if (i + kAhead < count) __builtin_prefetch(&m_slots[m_entries[i + kAhead].hash & m_mask]);
+            Settle(i);
+        }
+    }
+
+    const SRecord* Find(std::string_view name) const
+    {
+        const uint32_t found = Lookup(name, Hash(name));
+        return found == kNone ? nullptr : &m_entries[found].record;
+    }
+
+    bool Remove(std::string_view name, SRecord& removed)
+    {
+        const uint32_t found = Lookup(name, Hash(name));
+        if (found == kNone) return false;
+        removed = m_entries[found].record;
+        Drop(found);
         return true;
     }
 
     // An entry already under the new name is replaced; the record keeps its place.
-    bool Rename(const std::string& oldName, const std::string& newName)
+    bool Rename(std::string_view oldName, std::string_view newName)
     {
-        if (!m_lookup.count(oldName)) return false;
+        const uint32_t found = Lookup(oldName, Hash(oldName));
+        if (found == kNone) return false;
         if (oldName == newName) return true;
-        m_lookup.erase(newName);
-        auto node = m_lookup.extract(oldName);
-        node.key() = newName;
-        m_lookup.insert(std::move(node));
+        const uint32_t taken = Lookup(newName, Hash(newName));
+        if (taken != kNone) Drop(taken);
+        Unplace(found);
+        Entry& entry = m_entries[found];
+        entry.nameOffset = static_cast<uint32_t>(m_names.size());
+        entry.nameLength = static_cast<uint32_t>(newName.size());
+        entry.hash = Hash(newName);
+        m_names.append(newName);
+        Place(found);
         return true;
     }
 
-    uint32_t Count() const { return static_cast<uint32_t>(m_lookup.size()); }
+    uint32_t Count() const { return m_count; }
+
+private:
+    // The entry's name may already be there: the older entry takes the new
+    // record and place, the new one stays dead.
+    void Settle(uint32_t entry)
+    {
+        m_settled = entry + 1;
+        Entry& added = m_entries[entry];
+        const uint32_t found = Lookup(NameOf(added), added.hash);
+        if (found != kNone) {
+            m_entries[found].record = added.record;
+            m_entries[found].order = added.order;
+            return;
+        }
+        added.live = true;
+        ++m_count;
+        Place(entry);
+    }
+
+public:
 
     // Every entry in index order.
     template <typename F>
     void ForEach(F&& visit) const
     {
-        std::vector<const std::pair<const std::string, Slot>*> entries;
-        entries.reserve(m_lookup.size());
-        for (const auto& entry : m_lookup) entries.push_back(&entry);
-        std::sort(entries.begin(), entries.end(),
-                  [](const auto* a, const auto* b) { return a->second.order < b->second.order; });
-        for (const auto* entry : entries) visit(entry->first, entry->second.record);
+        std::vector<const Entry*> entries;
+        entries.reserve(m_count);
+        for (const Entry& entry : m_entries)
+            if (entry.live) entries.push_back(&entry);
+        std::sort(entries.begin(), entries.end(), [](const Entry* a, const Entry* b) { return a->order < b->order; });
+        for (const Entry* entry : entries) visit(NameOf(*entry), entry->record);
     }
 
 private:
-    struct Slot {
+    static constexpr uint32_t kNone = UINT32_MAX;      // an empty slot, or no entry
+    static constexpr uint32_t kRemoved = UINT32_MAX - 1;   // a slot whose entry went
+
+    struct Entry {
+        uint32_t nameOffset;
+        uint32_t nameLength;
+        size_t hash;
         SRecord record;
         uint32_t order;
+        bool live;
     };
-    std::unordered_map<std::string, Slot> m_lookup;
+
+    static size_t Hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+    std::string_view NameOf(const Entry& entry) const
+    {
+        return std::string_view(m_names).substr(entry.nameOffset, entry.nameLength);
+    }
+
+    uint32_t Lookup(std::string_view name, size_t hash) const
+    {
+        const auto tag = static_cast<uint32_t>(hash >> 32);
+        for (size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+            const uint32_t entry = m_slots[slot].entry;
+            if (entry == kNone) return kNone;
+            if (entry != kRemoved && m_slots[slot].tag == tag && m_entries[entry].hash == hash &&
+                NameOf(m_entries[entry]) == name)
+                return entry;
+        }
+    }
+
+    // The entry is live and carries its name: a table that must grow places
+    // it with the rest.
+    void Place(uint32_t entry)
+    {
+        // At most three slots in four in use, removed ones counted.
+        if ((m_count + m_removedSlots + 1) * 4 > (m_mask + 1) * 3) {
+            Rehash(static_cast<uint32_t>(m_count + 1) * 2);
+            return;
+        }
+        size_t slot = m_entries[entry].hash & m_mask;
+        while (m_slots[slot].entry != kNone && m_slots[slot].entry != kRemoved) slot = (slot + 1) & m_mask;
+        if (m_slots[slot].entry == kRemoved) --m_removedSlots;
+        m_slots[slot] = {entry, static_cast<uint32_t>(m_entries[entry].hash >> 32)};
+    }
+
+    void Unplace(uint32_t entry)
+    {
+        for (size_t slot = m_entries[entry].hash & m_mask;; slot = (slot + 1) & m_mask) {
+            if (m_slots[slot].entry == entry) {
+                m_slots[slot].entry = kRemoved;
+                ++m_removedSlots;
+                return;
+            }
+        }
+    }
+
+    void Drop(uint32_t entry)
+    {
+        Unplace(entry);
+        m_entries[entry].live = false;
+        --m_count;
+    }
+
+    void Rehash(uint32_t wanted)
+    {
+        size_t capacity = 16;
+        while (capacity * 3 < size_t(wanted) * 4) capacity *= 2;
+        m_slots.assign(capacity, Slot{kNone, 0});
+        m_mask = capacity - 1;
+        m_removedSlots = 0;
+        for (uint32_t i = 0; i < m_entries.size(); ++i) {
+            if (!m_entries[i].live) continue;
+            size_t slot = m_entries[i].hash & m_mask;
+            while (m_slots[slot].entry != kNone) slot = (slot + 1) & m_mask;
+            m_slots[slot] = {i, static_cast<uint32_t>(m_entries[i].hash >> 32)};
+        }
+    }
+
+    std::vector<Entry> m_entries;
+    std::string m_names;
+    // An entry's number, and the top of its hash so that most probes need
+    // not look at the entry.
+    struct Slot {
+        uint32_t entry;
+        uint32_t tag;
+    };
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+    uint32_t m_settled = 0;   // entries before this one are in the table or dead
+    uint32_t m_count = 0;
+    uint32_t m_removedSlots = 0;
     uint32_t m_nextOrder = 0;
 };
 
@@ -331,8 +472,9 @@ int32_t CBinPackage::ReadIndexEntries(uint32_t fileSize)
         const SRecord decoded = DecodeRecord(record, m_indexKind);
         // An item must lie inside the file: its window reads the file.
         if (uint64_t(decoded.offset) + decoded.length > fileSize) return kStorageFailed;
-        index->Put(std::string(name, std::strlen(name)), decoded);
+        index->Append(std::string_view(name, std::strlen(name)), decoded);
     }
+    index->SettleAppended();
     m_index = std::move(index);
     return kStorageOK;
 }
@@ -353,9 +495,9 @@ void CBinPackage::FillPool()
 
 int32_t CBinPackage::OpenItem(const std::string& name, CStorage*& item)
 {
-    const std::string key = NormalizePackageItemName(name);
+    const CNormalizedKey key(name, '\\');
     if (!m_open || !m_index) return kStorageFailed;
-    const SRecord* record = m_index->Find(key);
+    const SRecord* record = m_index->Find(key.View());
     if (!record) return kStorageFailed;
     // A window spans at least two bytes.
     if (record->length < 2) return kStorageFailed;
@@ -377,7 +519,7 @@ int32_t CBinPackage::OpenItem(const std::string& name, CStorage*& item)
         return result;
     }
     item = window;
-    LogRetrieval(m_name, key);
+    LogRetrieval(m_name, key.View());
     return kStorageOK;
 }
 
@@ -406,9 +548,9 @@ void CBinPackage::ReturnWindow(CSubStorage* window)
 
 int32_t CBinPackage::GetItemInfo(const std::string& name, CPackageItemInfo& info)
 {
-    const std::string key = NormalizePackageItemName(name);
+    const CNormalizedKey key(name, '\\');
     if (!m_open || !m_index) return kStorageFailed;
-    const SRecord* record = m_index->Find(key);
+    const SRecord* record = m_index->Find(key.View());
     if (!record) return kStorageFailed;
     info.offset = record->offset;
     info.length = record->length;
@@ -423,7 +565,7 @@ int32_t CBinPackage::GetItemNames(std::vector<std::string>& names)
     names.clear();
     if (!m_open || !m_index) return kStorageFailed;
     std::map<uint32_t, std::string> byOffset;
-    m_index->ForEach([&](const std::string& name, const SRecord& record) { byOffset[record.offset] = name; });
+    m_index->ForEach([&](std::string_view name, const SRecord& record) { byOffset[record.offset] = std::string(name); });
     for (auto& entry : byOffset) names.push_back(std::move(entry.second));
     if (opened) Close();
     return kStorageOK;
@@ -436,7 +578,7 @@ int32_t CBinPackage::GetItemOrder(std::vector<std::string>& names)
     if (!m_open || !m_index) return kStorageFailed;
     std::vector<std::pair<uint32_t, std::string>> items;
     items.reserve(m_index->Count());
-    m_index->ForEach([&](const std::string& name, const SRecord& record) { items.emplace_back(record.offset, name); });
+    m_index->ForEach([&](std::string_view name, const SRecord& record) { items.emplace_back(record.offset, std::string(name)); });
     std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& item : items) names.push_back(std::move(item.second));
     if (opened) Close();
@@ -448,12 +590,12 @@ float CBinPackage::ComputeSpaceUse() const
     if (m_indexKind == kPackIndexV3) return 1.0f;
     uint64_t used = 0;
     if (m_indexKind == kPackIndexBlock) {
-        m_index->ForEach([&](const std::string&, const SRecord& record) { used += BlocksFor(record.length, m_blockSize); });
+        m_index->ForEach([&](std::string_view, const SRecord& record) { used += BlocksFor(record.length, m_blockSize); });
         used += BlocksFor(kHeaderBytesForSpaceUse, m_blockSize);
         const uint64_t blocks = m_blockSize ? m_dataEnd / m_blockSize : m_dataEnd;
         return static_cast<float>(used) / static_cast<float>(std::max<uint64_t>(blocks, 1));
     }
-    m_index->ForEach([&](const std::string&, const SRecord& record) { used += record.length; });
+    m_index->ForEach([&](std::string_view, const SRecord& record) { used += record.length; });
     used += kHeaderBytesForSpaceUse;
     return static_cast<float>(used) / static_cast<float>(std::max<uint32_t>(m_dataEnd, 1));
 }
@@ -571,11 +713,12 @@ int32_t CBinPackage::WriteEntries(CStorage& target)
 {
     int32_t result = kStorageOK;
     uint8_t entry[1 + 256 + kPackRecordSizeBlock];
-    m_index->ForEach([&](const std::string& name, const SRecord& record) {
+    m_index->ForEach([&](std::string_view name, const SRecord& record) {
         if (result != kStorageOK) return;
         uint32_t size = 0;
         entry[size++] = static_cast<uint8_t>(name.size() + 1);
-        std::memcpy(entry + size, name.c_str(), name.size() + 1);
+        std::memcpy(entry + size, name.data(), name.size());
+        entry[size + name.size()] = '\0';
         size += static_cast<uint32_t>(name.size() + 1);
         size += EncodeRecord(record, m_indexKind, entry + size);
         result = target.Write(entry, size);

@@ -153,7 +153,7 @@ int32_t CLogPackage::WriteLogText(const std::string& text)
     return m_log->Write(text.data(), static_cast<uint32_t>(text.size()));
 }
 
-int32_t CLogPackage::LogRetrieval(const std::string& packageName, const std::string& itemName)
+int32_t CLogPackage::LogRetrieval(const std::string& packageName, std::string_view itemName)
 {
     AccessLogState& state = State();
     if (!state.logging) return kStorageOK;
@@ -170,8 +170,9 @@ int32_t CLogPackage::LogRetrieval(const std::string& packageName, const std::str
     m_lastRetrieved = itemName;
 
     if (state.sharedLog && state.sharedLog->IsOpen())
-        state.sharedLog->PrintLine("RETRIEVED %s : %s", packageName.c_str(), itemName.c_str());
-    return m_log->WriteLine(itemName);
+        state.sharedLog->PrintLine("RETRIEVED %s : %.*s", packageName.c_str(), static_cast<int>(itemName.size()),
+                                   itemName.data());
+    return m_log->WriteLine(std::string(itemName));
 }
 
 int32_t CLogPackage::CloseAccessLog(const std::string& packageName)

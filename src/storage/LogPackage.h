@@ -8,6 +8,7 @@
 // it off every logging operation answers 0 and writes nothing.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "storage/Package.h"
@@ -35,7 +36,7 @@ public:
     virtual int32_t WriteLogVersion();
     // Writes the text as it is, without a line end.
     virtual int32_t WriteLogText(const std::string& text);
-    virtual int32_t LogRetrieval(const std::string& packageName, const std::string& itemName);
+    virtual int32_t LogRetrieval(const std::string& packageName, std::string_view itemName);
     virtual int32_t CloseAccessLog(const std::string& packageName);
     // The item names of a package log in retrieval order; 102 when the file
     // is missing.

@@ -33,7 +33,14 @@ std::string NormalizeResourceDirectory(const std::string& text)
 }  // namespace
 
 CResourceManager::CResourceManager(uint8_t registerFlag)
-    : CResourceEventSource(false), m_ucRegister(registerFlag), m_live(3200, 100, "ResHeap"), m_cache(3200, 100, "ResCache")
+    : CResourceEventSource(false),
+      m_ucRegister(registerFlag),
+      m_live(3200, 100, "ResHeap"),
+      // Each cached resource takes a list node and a table node, and one more
+      // when its name moves to the second tier.
+      m_cacheNodes(kCacheNodeBytes, 3 * kCachePoolSize),
+      m_cache(3200, 100, "ResCache", TNodePoolAllocator<SCacheEntry*>(&m_cacheNodes)),
+      m_lru(TNodePoolAllocator<CResource*>(&m_cacheNodes))
 {
 }
 

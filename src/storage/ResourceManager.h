@@ -15,11 +15,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "core/EventSource.h"
+#include "core/NodePool.h"
 #include "core/TwoTierStringHash.h"
 #include "core/ValueList.h"
 #include "core/ZOVObject.h"
@@ -73,6 +75,8 @@ public:
     static constexpr uint32_t kClassID = 0x0F004E20;
     static constexpr uint32_t kDefaultCacheLimit = 0x200000;
     static constexpr uint32_t kCachePoolSize = 700;
+    // Room for one node of the cache table or the LRU list.
+    static constexpr size_t kCacheNodeBytes = 48;
     static constexpr uint32_t kPlatformID = 5;
     static constexpr uint8_t kAllPlatforms = 9;
     static constexpr uint8_t kAllCategories = 255;
@@ -163,7 +167,10 @@ public:
     uint32_t GetLiveCount() const { return m_ulLiveCount; }
     uint32_t GetCacheCount() const { return m_ulCacheCount; }
     // Resources on the LRU list, front (most recently released) first.
-    const std::list<CResource*>& GetLRUList() const { return m_lru; }
+    using CLruList = std::list<CResource*, TNodePoolAllocator<CResource*>>;
+    const CLruList& GetLRUList() const { return m_lru; }
+    // Nodes of the cache's table and LRU list taken from the manager's pool.
+    uint32_t GetCacheNodesInUse() const { return m_cacheNodes.GetInUse(); }
     // The alternates stored under an extension, or null.
     const CValueList* FindExtensionAlternates(const std::string& extension) const;
 
@@ -179,7 +186,7 @@ private:
     // One resource at rest; pinned resources have no place on the LRU list.
     struct SCacheEntry {
         CResource* pResource = nullptr;
-        std::list<CResource*>::iterator lruPosition;
+        CLruList::iterator lruPosition;
         bool bOnLRU = false;
     };
     struct SCachePool;
@@ -195,9 +202,11 @@ private:
     void SortPackageList();
 
     // Lookup and loading.
-    CResource* FindLoaded(const std::string& key, CPackage* package);
-    CResource* TakeFromCache(const std::string& key, CPackage* package);
-    int32_t AddToCache(CResource* resource);
+    // key is normalised and hash is its HashString: one lookup normalises
+    // and hashes a name once for both tables.
+    CResource* FindLoaded(std::string_view key, uint32_t hash, CPackage* package);
+    CResource* TakeFromCache(std::string_view key, uint32_t hash, CPackage* package);
+    int32_t AddToCache(CResource* resource, uint32_t hash);
     int32_t FindItem(const std::string& key, CResourceGenerator* generator, CPackage* package, CStorage*& item,
                      CPackage*& owner);
     int32_t LoadFromPackages(const std::string& key, CResourceGenerator* generator, CResource*& out,
@@ -210,6 +219,7 @@ private:
     bool EnterLive(CResource* resource);
     // The live table's entry for the resource's name is this resource.
     bool IsLiveEntry(CResource* resource);
+    bool IsLiveEntry(CResource* resource, uint32_t hash);
     // Takes the entry out of the cache table, the LRU list and the bytes;
     // the entry goes back to the pool.
     void DropCacheEntry(SCacheEntry* entry);
@@ -239,8 +249,11 @@ private:
     TTwoTierStringHash<CResource*> m_live;
     uint32_t m_ulLiveBytes = 0;
     uint32_t m_ulLiveCount = 0;
-    TTwoTierStringHash<SCacheEntry*> m_cache;
-    std::list<CResource*> m_lru;
+    // Made with the manager: caching a resource takes its table and list
+    // nodes from here, as it takes its entry from the entry pool.
+    CNodePool m_cacheNodes;
+    TTwoTierStringHash<SCacheEntry*, TNodePoolAllocator<SCacheEntry*>> m_cache;
+    CLruList m_lru;
     uint32_t m_ulCacheBytes = 0;
     uint32_t m_ulCacheCount = 0;
     uint32_t m_ulCacheLimit = 0;

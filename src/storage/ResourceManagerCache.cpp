@@ -149,7 +149,13 @@ bool CResourceManager::EnterLive(CResource* resource)
 
 bool CResourceManager::IsLiveEntry(CResource* resource)
 {
-    CResource** found = m_live.Find(resource->GetNameText());
+    return IsLiveEntry(resource, HashString(resource->GetNameText()));
+}
+
+// A resource's name is kept normalised (CResource::SetName).
+bool CResourceManager::IsLiveEntry(CResource* resource, uint32_t hash)
+{
+    CResource** found = m_live.FindNormalized(resource->GetNameText(), hash);
     return found && *found == resource;
 }
 
@@ -171,17 +177,19 @@ int32_t CResourceManager::GetResource(const std::string& name, CResource*& out, 
                                       CPackage* package)
 {
     out = nullptr;
-    const std::string key = NormalizedKey(name);
-    if (CResource* resource = FindLoaded(key, package)) {
+    // Normalised on the stack and hashed once for both tables; a string is
+    // made only when the resource has to be loaded.
+    const CNormalizedKey normal(name);
+    if (CResource* resource = FindLoaded(normal.View(), HashString(normal.View()), package)) {
         out = resource;
         return 0;
     }
     return ResolveByExtension(
-        *this, key,
+        *this, normal.ToString(),
         [&](const std::string& attemptKey, CResGeneratorRecord& record, bool alternate) -> int32_t {
             // The caller's own key was looked for above already.
             if (alternate) {
-                if (CResource* resource = FindLoaded(attemptKey, package)) {
+                if (CResource* resource = FindLoaded(attemptKey, HashString(attemptKey), package)) {
                     out = resource;
                     return 0;
                 }
@@ -191,25 +199,25 @@ int32_t CResourceManager::GetResource(const std::string& name, CResource*& out, 
         [&](CResGeneratorRecord& record) { return LoadDefault(name, record.pGenerator, out); });
 }
 
-CResource* CResourceManager::FindLoaded(const std::string& key, CPackage* package)
+CResource* CResourceManager::FindLoaded(std::string_view key, uint32_t hash, CPackage* package)
 {
-    if (CResource** found = m_live.Find(key)) {
+    if (CResource** found = m_live.FindNormalized(key, hash)) {
         (*found)->AddRef();
         return *found;
     }
     if (mucCaching != 1) return nullptr;
-    CResource* resource = TakeFromCache(key, package);
+    CResource* resource = TakeFromCache(key, hash, package);
     if (!resource) return nullptr;
     resource->AddRef();
     resource->EnsureName();
     EnterLive(resource);
-    Send(resource, key, CResourceEvent::kLoaded);
+    Send(resource, std::string(key), CResourceEvent::kLoaded);
     return resource;
 }
 
-CResource* CResourceManager::TakeFromCache(const std::string& key, CPackage* package)
+CResource* CResourceManager::TakeFromCache(std::string_view key, uint32_t hash, CPackage* package)
 {
-    SCacheEntry** found = m_cache.Find(key);
+    SCacheEntry** found = m_cache.FindNormalized(key, hash);
     if (!found || !*found) return nullptr;
     CResource* resource = (*found)->pResource;
     DropCacheEntry(*found);
@@ -263,7 +271,7 @@ int32_t CResourceManager::LoadDefault(const std::string& requested, CResourceGen
     std::string defaultName = NormalizedKey(generator->GetDefaultResourceName());
     int32_t result = 1;
     if (!defaultName.empty()) {
-        if (CResource* resource = FindLoaded(defaultName, nullptr)) {
+        if (CResource* resource = FindLoaded(defaultName, HashString(defaultName), nullptr)) {
             out = resource;
             return 0;
         }
@@ -271,7 +279,7 @@ int32_t CResourceManager::LoadDefault(const std::string& requested, CResourceGen
     }
     if (result != 0) {
         defaultName = NormalizedKey(std::string("default.") + generator->GetExtension());
-        if (CResource* resource = FindLoaded(defaultName, nullptr)) {
+        if (CResource* resource = FindLoaded(defaultName, HashString(defaultName), nullptr)) {
             out = resource;
             return 0;
         }
@@ -353,11 +361,12 @@ int32_t CResourceManager::ReleaseResource(CResource*& resource)
     }
 
     released->EnsureName();
+    const uint32_t hash = HashString(released->GetNameText());
     int32_t result = 1;
     // Only this resource's own entry goes: a resource added under a name
     // that was live already never entered the table.
-    if (IsLiveEntry(released)) {
-        m_live.Remove(released->GetNameText());
+    if (IsLiveEntry(released, hash)) {
+        m_live.RemoveNormalized(released->GetNameText(), hash);
         SubtractLiveBytes(released->GetSize());
         if (m_ulLiveCount) --m_ulLiveCount;
         result = 0;
@@ -367,7 +376,7 @@ int32_t CResourceManager::ReleaseResource(CResource*& resource)
     bool keep = false;
     if (released->IsPurgeable() && mucCaching == 1 && m_ucActive == 1 && !released->GetNameText().empty() &&
         released->ReleaseDependencies()) {
-        result = AddToCache(released);
+        result = AddToCache(released, hash);
         keep = result == 0;
     }
     if (!keep) Destroy(released);
@@ -375,12 +384,12 @@ int32_t CResourceManager::ReleaseResource(CResource*& resource)
     return result;
 }
 
-int32_t CResourceManager::AddToCache(CResource* resource)
+int32_t CResourceManager::AddToCache(CResource* resource, uint32_t hash)
 {
     const std::string& name = resource->GetNameText();
     // One resource per name at rest: a second would leave the first
     // unreachable in the table.
-    if (m_cache.Find(name)) return 1;
+    if (m_cache.FindNormalized(name, hash)) return 1;
 
     const uint32_t size = resource->GetSize();
     if (static_cast<uint64_t>(m_ulCacheBytes) + size > m_ulCacheLimit) {
@@ -414,7 +423,7 @@ int32_t CResourceManager::AddToCache(CResource* resource)
         entry->bOnLRU = true;
     }
     if (pfnBeforeCacheInsert) pfnBeforeCacheInsert();
-    const bool inserted = m_cache.Insert(name, entry);
+    const bool inserted = m_cache.InsertNormalized(name, hash, entry);
     if (pfnAfterCacheInsert) pfnAfterCacheInsert();
     if (!inserted) {
         if (entry->bOnLRU) m_lru.erase(entry->lruPosition);

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/StringHash.h"
 #include "core/TwoTierStringHash.h"
+#include "core/Utilities.h"
 #include "support/CaptureStdout.h"
 
 TEST(StringHash, ComputesThePjwAndTimesFiveHashes)
@@ -152,6 +153,52 @@ TEST(TwoTierStringHash, WalksEveryStoredValueOnce)
     table.Walk([&seen](int& value) { seen.push_back(value); });
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
+}
+
+// "\xff" hashes to the secondary 0xFFFFFFFF, the value that marks a moved
+// tier-1 entry.
+TEST(TwoTierStringHash, StoresAKeyWhoseSecondaryHashIsTheMovedMarker)
+{
+    ASSERT_EQ(SecondaryHashString("\xff"), TTwoTierStringHash<int>::kMovedMarker);
+    TTwoTierStringHash<int> table(16, 4);
+    EXPECT_TRUE(table.Insert("\xff", 9));
+    EXPECT_TRUE(table.Insert("ab", 1));
+    ASSERT_NE(table.Find("\xff"), nullptr);
+    EXPECT_EQ(*table.Find(" \xff "), 9);
+    EXPECT_EQ(*table.Find("ab"), 1);
+    EXPECT_EQ(table.GetMovedCount(), 0u);
+    std::vector<int> seen;
+    table.Walk([&seen](int& value) { seen.push_back(value); });
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<int>{1, 9}));
+    CaptureStdout out;
+    EXPECT_FALSE(table.Insert("\xff", 10));  // a second insert is refused as for any key
+    EXPECT_NE(out.Take().find("Duplicate Tier 2 hash for string"), std::string::npos);
+    EXPECT_EQ(*table.Find("\xff"), 9);
+    EXPECT_TRUE(table.Remove("\xff"));
+    EXPECT_EQ(table.Find("\xff"), nullptr);
+    EXPECT_TRUE(table.Insert("\xff", 11));
+    EXPECT_EQ(*table.Find("\xff"), 11);
+}
+
+TEST(TwoTierStringHash, LooksUpByANormalisedKeyAndItsHash)
+{
+    TTwoTierStringHash<int> table(16, 4);
+    table.Insert(" AB ", 1);
+    table.Insert("`r", 2);  // moves "ab" to tier 2
+    table.Insert("x", 3);
+    for (const auto& [text, value] : {std::pair<const char*, int>{"ab", 1}, {"`R", 2}, {"\tX", 3}}) {
+        const CNormalizedKey key(text);
+        const int* found = table.FindNormalized(key.View(), HashString(key.View()));
+        ASSERT_NE(found, nullptr) << text;
+        EXPECT_EQ(*found, value) << text;
+    }
+    EXPECT_EQ(table.FindNormalized("AB", HashString("AB")), nullptr);  // not normalised: not the stored key
+    const CNormalizedKey key("New");
+    EXPECT_TRUE(table.InsertNormalized(key.View(), HashString(key.View()), 4));
+    EXPECT_EQ(*table.Find("NEW"), 4);
+    EXPECT_TRUE(table.RemoveNormalized(key.View(), HashString(key.View())));
+    EXPECT_EQ(table.Find("new"), nullptr);
 }
 
 namespace {

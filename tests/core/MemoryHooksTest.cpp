@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -160,4 +161,46 @@ TEST(MemoryManagerHooks, WithoutManagerTheyFallBackToTheCLibrary)
     MemoryManagerFreeHook(block);
     MemoryManagerFreeHook(MemoryManagerAllocateAlignedHook(32, 10));
     MemoryManagerFreeHook(nullptr);
+}
+
+// What the program's operator new and delete call, across the shut-down's
+// removal of the hooks: blocks handed out before it stay the retired
+// manager's, whoever frees them later and whatever the order.
+TEST(MemoryManagerHooks, BlocksOutliveTheHooksAndNeverReachTheCLibrary)
+{
+    void* early = HookedAllocate(24);   // before the hooks: the C library's
+    ASSERT_EQ(InstallMemoryFunctions(MemoryManagerInitHook, MemoryManagerShutdownHook, MemoryManagerAllocateHook,
+                                     MemoryManagerAllocateAlignedHook, MemoryManagerReallocateHook,
+                                     MemoryManagerFreeHook),
+              1);
+    CMemoryManager* manager = GetMemoryManager();
+    void* small = HookedAllocate(sizeof(void*) * 3);   // as a new of a small object asks
+    SMemoryBin bin;
+    ASSERT_TRUE(manager->FindBinOfBlock(small, bin));
+    EXPECT_EQ(bin.number, 2u);
+    HookedDeallocate(small);
+    EXPECT_EQ(HookedAllocate(sizeof(void*) * 3), small);   // its release gave it back to the bin
+
+    void* heap = HookedAllocate(600);
+    void* resized = HookedAllocate(16);
+    std::memcpy(resized, "fifteen letters", 16);
+    void* aligned = HookedAllocateAligned(64, 100);
+    std::thread([&] { HookedDeallocate(HookedAllocate(40)); }).join();   // a thread that ends before
+    RemoveMemoryFunctions();
+    ASSERT_EQ(GetMemoryManager(), nullptr);
+
+    // A static object's destructor after the shut-down.
+    EXPECT_TRUE(manager->OwnsBlock(small));
+    HookedDeallocate(small);
+    EXPECT_FALSE(manager->OwnsBlock(nullptr));
+    HookedDeallocate(heap);
+    EXPECT_FALSE(manager->OwnsBlock(heap));   // its C library block went back, once
+    HookedDeallocate(aligned);
+    resized = HookedReallocate(resized, 4000);   // now a C library block
+    EXPECT_FALSE(manager->OwnsBlock(resized));
+    EXPECT_STREQ(static_cast<char*>(resized), "fifteen letters");
+    HookedDeallocate(resized);
+    HookedDeallocate(early);
+    MemoryManagerFreeHook(HookedAllocate(8));   // the C library's again
+    EXPECT_EQ(manager->GetAllocationCount(), manager->GetFreeCount());
 }

@@ -3,6 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <random>
+#include <thread>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -158,6 +162,149 @@ TEST(MemoryManager, BinBlocksAreCountedWithoutHeader)
     EXPECT_EQ(manager.GetPrimaryBins()[0].highInUse, 2u);
 }
 
+// A source whose regions come filled with a pattern: bytes the manager never
+// wrote keep it.
+void* PatternAllocateAligned(size_t alignment, size_t size)
+{
+    void* block = GetCLibraryMemorySource().allocateAligned(alignment, size);
+    if (block) std::memset(block, 0xA5, size);
+    return block;
+}
+const SMemorySource kPatternSource = {LogAllocate, PatternAllocateAligned, LogReallocate, LogRelease};
+
+bool Untouched(uintptr_t first, uintptr_t last)
+{
+    for (uintptr_t byte = first; byte <= last; ++byte)
+        if (*reinterpret_cast<const unsigned char*>(byte) != 0xA5) return false;
+    return true;
+}
+
+TEST_F(MemoryManagerSource, BinRegionsAreUntouchedUntilTheirFirstBlockIsAskedFor)
+{
+    CMemoryManager manager(kPatternSource);
+    std::vector<SMemoryBin> bins = manager.GetPrimaryBins();
+    for (const SMemoryBin& bin : bins) EXPECT_TRUE(Untouched(bin.firstBlock, bin.lastByte)) << bin.number;
+    void* block = manager.Allocate(40);   // bin 3
+    std::memset(block, 0, 40);
+    manager.Free(block);
+    bins = manager.GetPrimaryBins();
+    for (const SMemoryBin& bin : bins) {
+        if (bin.number != 3) {
+            EXPECT_TRUE(Untouched(bin.firstBlock, bin.lastByte)) << bin.number;
+        }
+    }
+    // Only the blocks handed out were written; the rest of bin 3 still waits.
+    EXPECT_TRUE(Untouched(bins[3].firstBlock + 64 * bins[3].stride, bins[3].lastByte));
+    EXPECT_EQ(bins[3].freeBlocks, bins[3].blockCount);
+
+    const SBinDefinition table[] = {{16, 100}, {64, 100}};
+    ASSERT_EQ(manager.InstallBins(table, 2, 0), 0);
+    const std::vector<SMemoryBin> secondary = manager.GetSecondaryBins();
+    EXPECT_TRUE(Untouched(secondary[0].firstBlock, secondary[1].lastByte));
+    manager.Free(manager.Allocate(50));
+    EXPECT_TRUE(Untouched(secondary[0].firstBlock, secondary[0].lastByte));
+    EXPECT_TRUE(Untouched(secondary[1].firstBlock + secondary[1].stride, secondary[1].lastByte));
+}
+
+TEST(MemoryManager, ReportCountsTheConsolesHeaderAndBlockSizes)
+{
+    CMemoryManager manager;
+    void* heap = manager.Allocate(129);
+    void* small = manager.Allocate(8);
+    CaptureStdout out;
+    manager.Report();
+    const std::string text = out.Take();
+    for (const char* line : {
+             "INFO:       Bin 00: Block Size: 8, Blocks: 1 / 37000 (8 bytes / 296000 bytes), High: 1, Overhead: 0 bytes \n",
+             "INFO:       Total Blocks: 1 / 301500 (8 bytes / 6947200 bytes)\n",
+             "INFO:       Current Allocated Memory: 0.000138 MB (145 bytes)\n",
+             "INFO:            Current Bin Allocated Memory: 0.000008 MB (8 bytes)\n",
+             "INFO:            Current Non-Bin Allocated Memory: 0.000131 MB (137 bytes)\n",
+             "INFO:      Primary Bin Size:, 6.625365 MB\n",
+         }) {
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+    manager.Free(heap);
+    manager.Free(small);
+}
+
+// Eight threads allocate random sizes from every path (bins and heap),
+// fill each block with their own pattern, and hand half of their blocks to a
+// neighbour to free; nothing may overlap or change under another thread.
+TEST(MemoryManager, ThreadsAllocateAndFreeAtOnceWithoutOverlap)
+{
+    CMemoryManager manager;
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 3000;
+    struct SBlock {
+        unsigned char* pointer;
+        size_t size;
+        unsigned char fill;
+    };
+    std::vector<std::vector<SBlock>> handOver(kThreads);
+    std::vector<std::mutex> handOverLocks(kThreads);
+    std::atomic<int> faults{0};
+    auto intact = [](const SBlock& block) {
+        for (size_t i = 0; i < block.size; ++i)
+            if (block.pointer[i] != block.fill) return false;
+        return true;
+    };
+    auto work = [&](int self) {
+        std::mt19937 random(1234u + unsigned(self));
+        std::vector<SBlock> mine;
+        for (int round = 0; round < kRounds; ++round) {
+            const size_t size = random() % 4 == 0 ? 1 + random() % 600 : 1 + random() % 128;
+            auto* pointer = static_cast<unsigned char*>(manager.Allocate(size));
+            const auto fill = static_cast<unsigned char>(self * 16 + round % 16);
+            std::memset(pointer, fill, size);
+            mine.push_back({pointer, size, fill});
+            if (mine.size() > 64) {
+                const size_t victim = random() % mine.size();
+                SBlock block = mine[victim];
+                mine[victim] = mine.back();
+                mine.pop_back();
+                if (!intact(block)) ++faults;
+                if (random() % 2) {
+                    manager.Free(block.pointer);
+                } else {
+                    std::lock_guard<std::mutex> guard(handOverLocks[(self + 1) % kThreads]);
+                    handOver[(self + 1) % kThreads].push_back(block);
+                }
+            }
+            if (round % 64 == 0) {
+                std::vector<SBlock> given;
+                {
+                    std::lock_guard<std::mutex> guard(handOverLocks[self]);
+                    given.swap(handOver[self]);
+                }
+                for (const SBlock& block : given) {
+                    if (!intact(block)) ++faults;
+                    manager.Free(block.pointer);
+                }
+            }
+        }
+        for (const SBlock& block : mine) {
+            if (!intact(block)) ++faults;
+            manager.Free(block.pointer);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) threads.emplace_back(work, i);
+    for (std::thread& thread : threads) thread.join();
+    for (auto& given : handOver)
+        for (const SBlock& block : given) {
+            if (!intact(block)) ++faults;
+            manager.Free(block.pointer);
+        }
+    EXPECT_EQ(faults.load(), 0);
+    EXPECT_EQ(manager.GetAllocationCount(), uint32_t(kThreads * kRounds));
+    EXPECT_EQ(manager.GetFreeCount(), uint32_t(kThreads * kRounds));
+    SMemoryStatistics statistics;
+    manager.GetStatistics(statistics);
+    EXPECT_EQ(statistics.allocatedBytes, 0u);
+    for (const SMemoryBin& bin : manager.GetPrimaryBins()) EXPECT_EQ(bin.freeBlocks, bin.blockCount) << bin.number;
+}
+
 TEST(MemoryManager, HeapBlockHeaderHoldsSizeDistanceAndTag)
 {
     CMemoryManager manager;
@@ -175,16 +322,16 @@ TEST(MemoryManager, HeapBlockHeaderHoldsSizeDistanceAndTag)
 
     SMemoryStatistics statistics;
     manager.GetStatistics(statistics);
-    EXPECT_EQ(statistics.heapBytes, 145u + 1016u);
-    EXPECT_EQ(statistics.allocatedBytes, 145u + 1016u);
-    EXPECT_EQ(statistics.highFootprint, statistics.overheadBytes + 145u + 1016u);
+    EXPECT_EQ(statistics.heapBytes, 137u + 1008u);
+    EXPECT_EQ(statistics.allocatedBytes, 137u + 1008u);
+    EXPECT_EQ(statistics.highFootprint, statistics.overheadBytes + 137u + 1008u);
     EXPECT_GE(statistics.highHeapEndAddress, reinterpret_cast<uintptr_t>(second) + 1000u);
     manager.Free(first);
     manager.Free(second);
     manager.GetStatistics(statistics);
     EXPECT_EQ(statistics.heapBytes, 0u);
     EXPECT_EQ(statistics.allocatedBytes, 0u);
-    EXPECT_EQ(statistics.highFootprint, statistics.overheadBytes + 145u + 1016u);
+    EXPECT_EQ(statistics.highFootprint, statistics.overheadBytes + 137u + 1008u);
 }
 
 TEST(MemoryManager, FullBinSendsRequestToHeapNotToNextBin)
@@ -636,11 +783,12 @@ TEST(MemoryManager, ReportListsBinsTotalsAndTheMissionStyleFigures)
         Format("     Bin end address: 0x%08" PRIXPTR, second[1].lastByte), "", "     Overall Totals",
     };
     const int64_t available = 0x2000000 - int64_t(s.primaryTableAddress);
-    const uint32_t heapBytes = 216;
-    const uint32_t allocated = 24 + 216 + 48;
+    // Heap blocks count the console's 8-byte header.
+    const uint32_t heapBytes = 208;
+    const uint32_t allocated = 24 + 208 + 48;
     const uint32_t footprint = s.overheadBytes + heapBytes;
     // The high was reached before the secondary table and region were counted.
-    const uint32_t highFootprint = s.overheadBytes - (2 * 36 + 96) + heapBytes + 316;
+    const uint32_t highFootprint = s.overheadBytes - (2 * 36 + 96) + heapBytes + 308;
     ASSERT_EQ(s.heapBytes, heapBytes);
     ASSERT_EQ(s.allocatedBytes, allocated);
     ASSERT_EQ(s.highFootprint, highFootprint);
@@ -648,9 +796,9 @@ TEST(MemoryManager, ReportListsBinsTotalsAndTheMissionStyleFigures)
         Format("     Total Memory Available: %.6f MB (%" PRId64 " bytes)", mb(double(available)), available),
         "     Max Heap Alloc: 26.042969 MB (27308032 bytes)",
         Format("     Current Memory Footprint: %.6f MB (%u bytes)", mb(footprint), footprint),
-        "     Current Allocated Memory: 0.000275 MB (288 bytes)",
+        "     Current Allocated Memory: 0.000267 MB (280 bytes)",
         "          Current Bin Allocated Memory: 0.000069 MB (72 bytes)",
-        "          Current Non-Bin Allocated Memory: 0.000206 MB (216 bytes)",
+        "          Current Non-Bin Allocated Memory: 0.000198 MB (208 bytes)",
         "     Allocations: 7 (alloc) / 1 (dealloc) / 6 (outstanding)",
         "     Total Overhead: 452 bytes", "", "     Highs & Lows",
         Format("     High Memory Footprint: %.6f MB (%u bytes)", mb(highFootprint), highFootprint),
@@ -662,8 +810,9 @@ TEST(MemoryManager, ReportListsBinsTotalsAndTheMissionStyleFigures)
     };
     lines.insert(lines.end(), totals.begin(), totals.end());
     const double exe = mb(double(primary[0].firstBlock));
-    const double primarySize = mb(double(primary[7].lastByte - primary[0].firstBlock));
-    const double secondarySize = mb(double(second[1].lastByte - second[0].firstBlock));
+    // Region sizes are the blocks' nominal sizes side by side, as on the console.
+    const double primarySize = mb(6947200.0 - 1);
+    const double secondarySize = mb(4 * 16 + 32 - 1);
     const double primaryFree = mb(6947200.0 - 24);
     const double nonBinUsed = mb(heapBytes);
     const double nonBinFree = 31.9 - nonBinUsed - secondarySize - primarySize - exe;
@@ -679,8 +828,8 @@ TEST(MemoryManager, ReportListsBinsTotalsAndTheMissionStyleFigures)
         "    Secondary Bin Free:, 0.000046 MB",
         "",
         Format("    Non-Bin Size:, %.6f MB", 31.9 - exe - secondarySize - primarySize),
-        "    Non-Bin Used:, 0.000206 MB",
-        "    High Non-Bin Used: 0.000507 MB",
+        "    Non-Bin Used:, 0.000198 MB",
+        "    High Non-Bin Used: 0.000492 MB",
         Format("    Non-Bin Free:, %.6f MB", nonBinFree),
         "",
         Format("    Total Used:, %.6f MB", mb(24) + nonBinUsed + mb(48)),

@@ -115,6 +115,31 @@ TEST(StringUtilities, DecimalTrimCaseAndSeparators)
     EXPECT_EQ(GetPlatformID(), 5u);
 }
 
+TEST(Utilities, NormalizedKeyObjectMatchesNormalizeKeyWithoutRegardToLength)
+{
+    const std::string longName = " " + std::string(300, 'A') + "/B\\c ";
+    const struct {
+        std::string text;
+        char separator;
+        std::string expected;
+    } cases[] = {
+        {"", 0, ""},
+        {" \t\r\n", 0, ""},
+        {" Ships\\Hull.TGA\n", 0, "ships\\hull.tga"},
+        {"Ships\\Hull/A", '/', "ships/hull/a"},
+        {"Ships\\Hull/A", '\\', "ships\\hull\\a"},
+        {longName, 0, NormalizedKey(longName)},
+        {longName, '/', NormalizedKey(longName, 1)},
+    };
+    for (const auto& c : cases) {
+        const CNormalizedKey key(c.text, c.separator);
+        EXPECT_EQ(key.View(), c.expected) << c.text;
+        if (c.separator != '\\') {
+            EXPECT_EQ(key.ToString(), NormalizedKey(c.text, c.separator == '/' ? 1 : 0));
+        }
+    }
+}
+
 TEST(DateTime, DecodesBcdClockAndReportsFailure)
 {
     SetCdClockSource([](CdClockBytes& b) {

@@ -401,6 +401,27 @@ TEST_F(ResourceManagerTest, CacheDumpsTellEmptyAndDisabledCaches)
               "INFO:  \n");
 }
 
+TEST_F(ResourceManagerTest, CachingTakesTableAndListNodesFromTheManagersPool)
+{
+    CResourceManager manager(0);
+    LoadTestGenerators(manager);
+    manager.SetCacheLimit(CResourceManager::kDefaultCacheLimit);
+    EXPECT_EQ(manager.GetCacheNodesInUse(), 0u);
+    CResource* texture = AddMade(manager, 0x0204, "t.tex", 50);
+    CResource* pinned = AddMade(manager, 0x0501, "p.msh", 70, 1);
+    ASSERT_EQ(manager.ReleaseResource(texture), 0);
+    EXPECT_EQ(manager.GetCacheNodesInUse(), 2u);   // its table entry and its LRU node
+    ASSERT_EQ(manager.ReleaseResource(pinned), 0);
+    EXPECT_EQ(manager.GetCacheNodesInUse(), 3u);   // pinned: no LRU node
+    CResource* revived = nullptr;
+    ASSERT_EQ(manager.GetResource("T.TEX", revived, nullptr, nullptr), 0);
+    EXPECT_EQ(manager.GetCacheNodesInUse(), 1u);   // both nodes back in the pool
+    EXPECT_EQ(manager.ReleaseResource(revived), 0);
+    EXPECT_EQ(manager.GetCacheNodesInUse(), 3u);
+    manager.FlushCache(255, 1);
+    EXPECT_EQ(manager.GetCacheNodesInUse(), 0u);
+}
+
 TEST_F(ResourceManagerTest, PinnedResourcesSurviveFlushesUntilUnpinned)
 {
     CResourceManager manager(0);

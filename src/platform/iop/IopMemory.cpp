@@ -1,5 +1,8 @@
 #include "platform/iop/IopMemory.h"
 
+#include <sys/mman.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -11,9 +14,28 @@ namespace {
 
 constexpr uint32_t kGranule = 256;
 
+// The arena's bytes are mapped zero-filled and zeroed again by handing the
+// pages back, so no byte is written before the program writes it.
+struct ArenaBytes {
+    uint8_t* bytes;
+    ArenaBytes()
+    {
+        void* map = mmap(nullptr, kIopMemorySize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED) std::abort();
+        bytes = static_cast<uint8_t*>(map);
+    }
+    ~ArenaBytes() { munmap(bytes, kIopMemorySize); }
+    uint8_t* get() const { return bytes; }
+    void Zero()
+    {
+        // Private anonymous pages read as zero after this, on next touch.
+        if (madvise(bytes, kIopMemorySize, MADV_DONTNEED) != 0) std::memset(bytes, 0, kIopMemorySize);
+    }
+};
+
 struct Arena {
     std::mutex mutex;                      // guards the block map only
-    std::unique_ptr<uint8_t[]> bytes{new uint8_t[kIopMemorySize]()};
+    ArenaBytes bytes;
     std::map<uint32_t, uint32_t> blocks;   // start -> size (rounded)
 };
 
@@ -149,7 +171,7 @@ void ResetIopMemory()
     Arena& arena = GetArena();
     std::lock_guard<std::mutex> lock(arena.mutex);
     arena.blocks.clear();
-    std::memset(arena.bytes.get(), 0, kIopMemorySize);
+    arena.bytes.Zero();
 }
 
 }  // namespace iop
