@@ -696,6 +696,38 @@ int32_t CBinPackage::WriteIndex()
     return kStorageOK;
 }
 
+int32_t CBinPackage::ReadAdjunctIndex(CStorage& adjunct, const CPackHeader& header, uint32_t fileSize,
+                                      std::vector<uint8_t>& entries)
+{
+    // The checks of an ordinary open, made before anything is written.
+    const uint32_t headerEnd = m_headerPosition + PackHeaderSize(header.version);
+    if (header.indexOffset == 0) return kStorageOK;
+    if (header.indexOffset < headerEnd || header.indexOffset > fileSize) return kStorageFailed;
+    uint8_t kind = kPackIndexPlain;
+    if (header.version != 4 && header.blockAligned) {
+        if (header.blockSize == 0) return kStorageFailed;
+        kind = kPackIndexBlock;
+    }
+    const uint32_t recordSize = PackRecordSize(kind);
+    const uint32_t count = header.indexSize != 0 ? header.itemCount : 0;
+    const uint32_t available = adjunct.GetSize() - std::min(adjunct.GetSize(), adjunct.GetPosition());
+    if (uint64_t(count) * (2 + recordSize) > available) return kStorageFailed;
+
+    uint8_t entry[1 + 256 + kPackRecordSizeBlock];
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t nameLength = 0;
+        if (adjunct.ReadByte(nameLength) != kStorageOK || nameLength == 0) return kStorageFailed;
+        entry[0] = nameLength;
+        if (ReadExact(adjunct, entry + 1, nameLength + recordSize) != kStorageOK) return kStorageFailed;
+        const SRecord record = DecodeRecord(entry + 1 + nameLength, kind);
+        // The index goes where the item data end: an item reaching past
+        // that point would be overwritten by it.
+        if (uint64_t(record.offset) + record.length > header.indexOffset) return kStorageFailed;
+        entries.insert(entries.end(), entry, entry + 1 + nameLength + recordSize);
+    }
+    return kStorageOK;
+}
+
 int32_t CBinPackage::Recover()
 {
     // A file that is still marked after one repair cannot be written: it is
@@ -715,10 +747,12 @@ int32_t CBinPackage::Recover()
     result = ReadExact(*adjunct, raw, kPackHeaderSize);
     if (result != kStorageOK) return result;
     CPackHeader header = DecodePackHeader(raw, kPackCurrentVersion);
-    if (header.version < 4 || PackHeaderSize(header.version) == 0) return kStorageFailed;
+    // Version 3 packs are never changed; every other version has a header
+    // the adjunct holds whole (version 4 its first 24 bytes).
+    if (header.version == 3 || PackHeaderSize(header.version) == 0) return kStorageFailed;
 
     CStorage& file = *m_storage;
-    const uint32_t adjunctIndex = adjunct->GetPosition();
+    const uint32_t fileSize = file.GetSize();
     if (header.version == 4) {
         uint8_t v4[kPackHeaderSizeV4];
         result = file.Seek(m_headerPosition);
@@ -726,25 +760,39 @@ int32_t CBinPackage::Recover()
         if (result != kStorageOK) return result;
         header = DecodePackHeader(v4, 4);
     }
-    header.state = kPackStateConsistent;
-
-    // Every write of the repair is examined: a file that cannot be written
-    // stays as it was and the open fails.
-    if (file.SeekToStart() != kStorageOK || !ReadMagic(file, kPackMagic, sizeof kPackMagic)) return kStorageFailed;
-    EncodePackHeader(header, raw);
-    result = file.Write(raw, header.version == 4 ? kPackHeaderSizeV4 : kPackHeaderSize);
+    std::vector<uint8_t> entries;
+    try {
+        result = ReadAdjunctIndex(*adjunct, header, fileSize, entries);
+    } catch (const std::bad_alloc&) {
+        result = kStorageOutOfMemory;
+    }
     if (result != kStorageOK) return result;
+    adjunctOwner.reset();
 
+    // The index first, then the header with the mark still set, and the
+    // mark cleared by the last write: a crash at any point leaves a marked
+    // file that the adjunct repairs again, or a repaired one. Each store
+    // write reaches the file before the next one begins. Every write is
+    // examined: a file that cannot be written keeps its mark and the open
+    // fails.
+    if (file.SeekToStart() != kStorageOK || !ReadMagic(file, kPackMagic, sizeof kPackMagic)) return kStorageFailed;
     // A pack without items has no index to restore, and its data (removed
     // items' bytes included) must not be cut off at offset 0.
     if (header.indexOffset != 0) {
-        result = adjunct->Seek(adjunctIndex);
-        if (result == kStorageOK) result = file.Seek(header.indexOffset);
-        if (result == kStorageOK) result = file.CopyFrom(*adjunct, kCopyAll);
+        result = file.Seek(header.indexOffset);
+        if (result == kStorageOK && !entries.empty())
+            result = file.Write(entries.data(), static_cast<uint32_t>(entries.size()));
         if (result != kStorageOK) return result;
-        file.SetSize(file.GetPosition());
+        file.SetSize(header.indexOffset + static_cast<uint32_t>(entries.size()));
     }
-    adjunctOwner.reset();
+    header.state = kPackStateChanging;
+    EncodePackHeader(header, raw);
+    result = file.Seek(m_headerPosition);
+    if (result == kStorageOK) result = file.Write(raw, header.version == 4 ? kPackHeaderSizeV4 : kPackHeaderSize);
+    const uint8_t consistent = kPackStateConsistent;
+    if (result == kStorageOK) result = file.Seek(m_headerPosition);
+    if (result == kStorageOK) result = file.Write(&consistent, 1);
+    if (result != kStorageOK) return result;
     DeleteStore(adjunctName);
 
     file.Close();

@@ -80,6 +80,10 @@ private:
     int32_t ReadIndexEntries(uint32_t fileSize);
     // Repairs a file marked as changing from its adjunct, then opens it again.
     int32_t Recover();
+    // The adjunct's index entries as they go back to the file, checked
+    // against it as an open checks an index; nothing for a pack without items.
+    int32_t ReadAdjunctIndex(CStorage& adjunct, const CPackHeader& header, uint32_t fileSize,
+                             std::vector<uint8_t>& entries);
     int32_t BeginChange();
     int32_t WriteIndex();
     // Writes every index entry at the storage's position.

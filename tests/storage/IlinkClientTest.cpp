@@ -10,6 +10,8 @@
 #include "storage/PS2ILinkStore.h"
 #include "storage/PlatformStore.h"
 #include "support/CaptureStdout.h"
+#include "support/LinkedHostRoot.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -193,4 +195,34 @@ TEST(IlinkClientUnbound, CallsFailBeforeInitialisation)
     EXPECT_EQ(out.Take(), "ilink_rpcinit(): server 0x80000bc6 does not answer\n");
     ResetIlinkClient();
     ResetIopForTests();
+}
+
+TEST_F(IlinkClient, HostFollowsLinksOnlyWhileTheyStayInsideItsRoot)
+{
+    TempDir outsideDir("zov-outside");
+    const std::filesystem::path outside = outsideDir.Path();
+    LinkedHostRoot::Build(root, outside);
+    for (const auto& c : LinkedHostRoot::Cases()) {
+        for (const char* mode : {"rb", "r+b", "ab", "wb"}) {
+            LinkedHostRoot::ResetInside(root);
+            const int32_t handle = ilink_fopen(c.name, mode);
+            if (!c.inside) {
+                EXPECT_EQ(handle, 0) << c.name << " " << mode;
+                continue;
+            }
+            ASSERT_GT(handle, 0) << c.name << " " << mode;
+            if (std::string(mode) == "rb") {
+                char buffer[16] = {};
+                const int32_t got = ilink_fread(buffer, 1, 16, handle);
+                EXPECT_EQ(std::string(buffer, size_t(std::max(0, got))), c.content) << c.name;
+            } else {
+                EXPECT_EQ(ilink_fwrite("X", 1, 1, handle), 1) << c.name << " " << mode;
+            }
+            EXPECT_EQ(ilink_fclose(handle), 0);
+            if (mode[0] == 'a') {
+                EXPECT_EQ(dir.ReadFile("inside.txt"), "insideX") << c.name;
+            }
+        }
+    }
+    EXPECT_TRUE(LinkedHostRoot::OutsideUntouched(outside));
 }
