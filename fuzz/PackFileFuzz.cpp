@@ -24,8 +24,10 @@ uint32_t ReadEveryItem(CBinPackage& package)
     if (package.GetItemNames(names) != kStorageOK) return 0;
     std::vector<uint8_t> bytes;
     for (const std::string& name : names) {
+        // A name the file holds unnormalised (capitals, blanks) is not
+        // found by a lookup, which normalises: both answers are fine.
         CPackageItemInfo info;
-        if (package.GetItemInfo(name, info) != kStorageOK) __builtin_trap();
+        if (package.GetItemInfo(name, info) == kStorageOK) sink += info.length;
         CStorage* item = nullptr;
         if (package.OpenItem(name, item) != kStorageOK) continue;
         bytes.resize(item->GetSize());

@@ -1,6 +1,7 @@
 #include "storage/BinPackage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -672,6 +673,14 @@ int32_t CBinPackage::WriteIndex()
     m_header.blockAligned = m_blockAligned ? 1 : 0;
     m_header.blockSize = m_blockSize;
     m_header.itemCount = m_index->Count();
+    // The index goes where the data end; a file whose items lie past its
+    // old index (the pack tool never makes one, an open accepts it) gets the
+    // index after them, so that neither the index nor the resize below cuts
+    // an item.
+    m_index->ForEach([&](const std::string&, const SRecord& record) {
+        const uint64_t end = uint64_t(record.offset) + record.length;
+        if (end > m_dataEnd && end <= UINT32_MAX) m_dataEnd = static_cast<uint32_t>(end);
+    });
     m_header.indexOffset = m_header.itemCount ? m_dataEnd : 0;
 
     const uint32_t headerPosition = file.GetPosition();
@@ -697,8 +706,9 @@ int32_t CBinPackage::WriteIndex()
 }
 
 int32_t CBinPackage::ReadAdjunctIndex(CStorage& adjunct, const CPackHeader& header, uint32_t fileSize,
-                                      std::vector<uint8_t>& entries)
+                                      std::vector<uint8_t>& entries, uint32_t& fileEnd)
 {
+    fileEnd = fileSize;
     // The checks of an ordinary open, made before anything is written.
     const uint32_t headerEnd = m_headerPosition + PackHeaderSize(header.version);
     if (header.indexOffset == 0) return kStorageOK;
@@ -713,6 +723,7 @@ int32_t CBinPackage::ReadAdjunctIndex(CStorage& adjunct, const CPackHeader& head
     const uint32_t available = adjunct.GetSize() - std::min(adjunct.GetSize(), adjunct.GetPosition());
     if (uint64_t(count) * (2 + recordSize) > available) return kStorageFailed;
 
+    std::vector<SRecord> records;
     uint8_t entry[1 + 256 + kPackRecordSizeBlock];
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t nameLength = 0;
@@ -720,11 +731,22 @@ int32_t CBinPackage::ReadAdjunctIndex(CStorage& adjunct, const CPackHeader& head
         entry[0] = nameLength;
         if (ReadExact(adjunct, entry + 1, nameLength + recordSize) != kStorageOK) return kStorageFailed;
         const SRecord record = DecodeRecord(entry + 1 + nameLength, kind);
-        // The index goes where the item data end: an item reaching past
-        // that point would be overwritten by it.
-        if (uint64_t(record.offset) + record.length > header.indexOffset) return kStorageFailed;
+        // An item must lie inside the file, as an open requires.
+        if (uint64_t(record.offset) + record.length > fileSize) return kStorageFailed;
+        records.push_back(record);
         entries.insert(entries.end(), entry, entry + 1 + nameLength + recordSize);
     }
+    // The restored index must not be written over an item's data; the file
+    // then ends after the index, or after the last item beyond it.
+    const uint64_t indexEnd = uint64_t(header.indexOffset) + entries.size();
+    uint64_t end = indexEnd;
+    for (const SRecord& record : records) {
+        const uint64_t itemEnd = uint64_t(record.offset) + record.length;
+        if (record.length != 0 && record.offset < indexEnd && header.indexOffset < itemEnd) return kStorageFailed;
+        end = std::max(end, itemEnd);
+    }
+    if (end > UINT32_MAX) return kStorageFailed;
+    fileEnd = static_cast<uint32_t>(end);
     return kStorageOK;
 }
 
@@ -761,8 +783,9 @@ int32_t CBinPackage::Recover()
         header = DecodePackHeader(v4, 4);
     }
     std::vector<uint8_t> entries;
+    uint32_t fileEnd = fileSize;
     try {
-        result = ReadAdjunctIndex(*adjunct, header, fileSize, entries);
+        result = ReadAdjunctIndex(*adjunct, header, fileSize, entries, fileEnd);
     } catch (const std::bad_alloc&) {
         result = kStorageOutOfMemory;
     }
@@ -783,7 +806,7 @@ int32_t CBinPackage::Recover()
         if (result == kStorageOK && !entries.empty())
             result = file.Write(entries.data(), static_cast<uint32_t>(entries.size()));
         if (result != kStorageOK) return result;
-        file.SetSize(header.indexOffset + static_cast<uint32_t>(entries.size()));
+        file.SetSize(fileEnd);
     }
     header.state = kPackStateChanging;
     EncodePackHeader(header, raw);

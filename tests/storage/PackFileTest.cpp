@@ -777,6 +777,26 @@ TEST_F(PackChangeTest, EveryCrashPointOfAChangeAndOfARecoveryLeavesAPackThatOpen
     }
 }
 
+TEST_F(PackChangeTest, RewrittenIndexGoesAfterItemsThatLieBeyondTheOldOne)
+{
+    // "b" lies after the index: rewriting the index where it stood (and
+    // ending the file there) would cut it off.
+    Bytes pack = Magic();
+    pack.u8(0).u8(5).u8(0).u8(0).u32(51).u32(31).u32(2).u32(0).u32(0).u32(0).u8(0).u8(0);
+    pack.raw("abcd").name("a").u32(47).u32(4).u32(0).name("b").u32(81).u32(3).u32(0).raw("xyz");
+    fs.Put("odd.pak", pack.b);
+    {
+        CMemoryBinPackage package(fs, "odd.pak");
+        ASSERT_EQ(package.Open(), 0);
+        ASSERT_EQ(package.RemoveItem("a"), 0);
+        ASSERT_EQ(package.Close(), 0);
+    }
+    CMemoryBinPackage package(fs, "odd.pak");
+    ASSERT_EQ(package.Open(), 0);
+    EXPECT_EQ(ItemBytes(package, "b"), (std::vector<uint8_t>{'x', 'y', 'z'}));
+    EXPECT_EQ(package.GetHeader().indexOffset, 84u);
+}
+
 TEST_F(PackChangeTest, MarkedPackWithoutAdjunctFails)
 {
     fs.files["game.pak"][17] = 1;
