@@ -1,6 +1,8 @@
 #include "core/ClassManager.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 #include "core/Utilities.h"
 
@@ -16,9 +18,11 @@ void GrowIfFull(Map& map)
         map.rehash(static_cast<size_t>(static_cast<float>(map.bucket_count()) * kGrowthFactor));
 }
 
-// The decimal value of a number text: an optional '-', then digits up to
-// the first character that is not one. Wraps in 32 bits like the class IDs.
-uint32_t DecimalClassID(const std::string& text)
+// The class ID a number text names: an optional '-', then digits up to the
+// first character that is not one; a negative number wraps in 32 bits like
+// the class IDs. A number beyond 32 bits names no class (it must not wrap
+// onto a small ID).
+std::optional<uint32_t> DecimalClassID(const std::string& text)
 {
     size_t i = 0;
     bool negative = false;
@@ -26,10 +30,13 @@ uint32_t DecimalClassID(const std::string& text)
         negative = true;
         ++i;
     }
-    uint32_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value * 10u + static_cast<uint32_t>(text[i] - '0');
-    return negative ? 0u - value : value;
+    uint64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10u + static_cast<uint64_t>(text[i] - '0');
+        if (value > UINT32_MAX) return std::nullopt;
+    }
+    const uint32_t id = static_cast<uint32_t>(value);
+    return negative ? 0u - id : id;
 }
 }  // namespace
 
@@ -114,7 +121,9 @@ CZOVObject* CClassManager::CreateObjectByName(const std::string& className, CZOV
 CZOVObject* CClassManager::CreateObjectByNameOrID(const std::string& text, CZOVObjCreateArgs* args)
 {
     const std::string key = NormalizedKey(text);
-    return CreateWith(IsNumberText(key.c_str()) ? FindFactory(DecimalClassID(key)) : FindFactoryByName(key), args);
+    if (!IsNumberText(key.c_str())) return CreateWith(FindFactoryByName(key), args);
+    const std::optional<uint32_t> id = DecimalClassID(key);
+    return CreateWith(id ? FindFactory(*id) : nullptr, args);
 }
 
 void CClassManager::DestroyObject(CZOVObject* object)

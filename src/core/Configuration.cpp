@@ -179,19 +179,13 @@ int32_t CConfiguration::LoadKey(const CFileRegistryKey& root, const std::string&
             return 0;
         }
 
-        uint32_t valueCount = 0;
-        if (key.GetValueCount(valueCount) != 0) return 1;
-
+        // The key's values in one pass (asking them by index would walk the
+        // value map once per value).
+        const CFileRegistryNode* node = registry.FindKey(key.GetPath());
+        if (!node) return 1;
         CConfigKeyRecord record;
-        CValue defaultValue;
-        if (key.QueryValue(std::string(), defaultValue) != 0) defaultValue = CValue();
-        record.values.emplace(std::string(), defaultValue);
-        for (uint32_t i = 0; i < valueCount; ++i) {
-            std::string name;
-            CValue value;
-            if (key.EnumValue(i, name, value) != 0) continue;
-            record.values.insert_or_assign(name, value);
-        }
+        record.values.emplace(std::string(), CValue());
+        for (const auto& [name, value] : node->values) record.values.insert_or_assign(record.values.end(), name, value);
         CConfigKeyRecord& stored = tree[RelativePath(basePath, keyPath)];
         stored = std::move(record);
 

@@ -55,7 +55,12 @@ public:
     CEventSource& operator=(const CEventSource&) = delete;
 
     // Frees the sink set and forgets the filter; the sinks are not told.
-    virtual ~CEventSource() { m_pFilter = nullptr; }
+    // Sends still running (the source destroyed from inside one) end safely.
+    virtual ~CEventSource()
+    {
+        m_pFilter = nullptr;
+        for (SSendFrame* frame = m_pSendFrames; frame; frame = frame->outer) frame->destroyed = true;
+    }
 
     // 0; a null sink is ignored. During a send the addition waits until it ends.
     virtual int32_t AddSink(S* sink)
@@ -117,28 +122,40 @@ public:
     // set, and the changes wait for the outermost send.
     virtual int32_t SendEvent(E& event)
     {
-        if (m_pFilter && !m_pFilter->HandleEvent(event, this)) return 0;
+        // The filter or a sink may destroy the source during its call: such
+        // a send ends at once, calls no further sink and never touches the
+        // source again.
+        SSendFrame frame(this);
+        if (m_pFilter) {
+            const bool goOn = m_pFilter->HandleEvent(event, this);
+            if (frame.destroyed || !goOn) return 0;
+        }
         if (!m_pSinks) return 0;
         // The guard ends the send even when a sink throws, so the source is
         // never left marked as dispatching.
         struct SDispatch {
             CEventSource* source;
-            explicit SDispatch(CEventSource* s) : source(s)
+            const SSendFrame& frame;
+            SDispatch(CEventSource* s, const SSendFrame& f) : source(s), frame(f)
             {
                 ++source->m_dispatchDepth;
                 source->m_flags |= kDispatching;
             }
             ~SDispatch()
             {
+                if (frame.destroyed) return;
                 if (--source->m_dispatchDepth > 0) return;
                 source->m_flags &= static_cast<uint8_t>(~kDispatching);
                 source->ApplyPending();
             }
-        } dispatch(this);
+        } dispatch(this, frame);
         // Nothing changes the set while the send runs, so walking it is safe.
-        for (S* sink : *m_pSinks) {
+        for (auto it = m_pSinks->begin(); it != m_pSinks->end(); ++it) {
+            S* sink = *it;
             if (m_pPending && m_pPending->removed.count(sink)) continue;
-            if (!sink->HandleEvent(event, this)) break;
+            const bool goOn = sink->HandleEvent(event, this);
+            if (frame.destroyed) return 0;
+            if (!goOn) break;
         }
         return 0;
     }
@@ -154,6 +171,20 @@ public:
 
 private:
     using SinkSet = std::set<S*>;  // ordered by address
+
+    // One running send, innermost first: the destructor marks them all.
+    struct SSendFrame {
+        CEventSource* source;
+        SSendFrame* outer;
+        bool destroyed = false;
+        explicit SSendFrame(CEventSource* s) : source(s), outer(s->m_pSendFrames) { s->m_pSendFrames = this; }
+        ~SSendFrame()
+        {
+            if (!destroyed) source->m_pSendFrames = outer;
+        }
+        SSendFrame(const SSendFrame&) = delete;
+        SSendFrame& operator=(const SSendFrame&) = delete;
+    };
     struct SPending {
         SinkSet removed;
         SinkSet added;
@@ -189,4 +220,5 @@ private:
     uint8_t m_flags = 0;
     uint32_t m_dispatchDepth = 0;
     std::unique_ptr<SPending> m_pPending;
+    SSendFrame* m_pSendFrames = nullptr;
 };

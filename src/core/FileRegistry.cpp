@@ -267,6 +267,21 @@ void CFileRegistry::ReadLine(std::string line, SReadState& state)
 
 CFileRegistryNode* CFileRegistry::ReadKeyLine(const std::string& line, uint32_t lineNumber)
 {
+    // Every level keeps its full path, so the depth must be bounded for a
+    // line to cost no more than its length times that bound.
+    uint32_t depth = 0;
+    bool inComponent = false;
+    for (size_t i = 1; i < line.size(); ++i) {
+        const bool separator = line[i] == '\\' || line[i] == ']';
+        if (!separator && !inComponent) ++depth;
+        inComponent = !separator;
+    }
+    if (depth > kMaxKeyDepth) {
+        Log(kLogWarning, "Registry key on line %ld is nested deeper than %u levels; the key is skipped",
+            static_cast<long>(lineNumber), static_cast<unsigned>(kMaxKeyDepth));
+        return nullptr;
+    }
+
     CFileRegistryNode* node = nullptr;
     std::string path;
     std::string component;
@@ -277,7 +292,8 @@ CFileRegistryNode* CFileRegistry::ReadKeyLine(const std::string& line, uint32_t 
             continue;
         }
         if (component.empty()) continue;
-        path = path.empty() ? component : path + "\\" + component;
+        if (!path.empty()) path += '\\';
+        path += component;
         component.clear();
         CFileRegistryNode* found = FindKey(path);
         if (!found) {

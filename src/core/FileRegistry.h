@@ -80,6 +80,10 @@ const CFileRegistryKey& HKeyUsers();
 
 class CFileRegistry {
 public:
+    // Key lines nested deeper than this are refused (with a warning naming
+    // the line) and the values under them skipped.
+    static constexpr uint32_t kMaxKeyDepth = 256;
+
     // Keeps the name ("zov.reg" when empty) and reads the file at once.
     explicit CFileRegistry(const std::string& fileName = std::string());
     ~CFileRegistry();

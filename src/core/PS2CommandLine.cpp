@@ -14,6 +14,6 @@ int32_t CPS2CommandLine::Init(CTaskManager*) { return 0; }
 
 int32_t CPS2CommandLine::Execute(float, float) { return 0; }
 
-void CPS2CommandLine::Shutdown() { CloseStore(); }
+int32_t CPS2CommandLine::Shutdown() { return CloseStore(); }
 
 int32_t CPS2CommandLine::CloseStore() { return m_pStore ? m_pStore->Close() : 0; }

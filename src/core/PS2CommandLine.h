@@ -22,8 +22,8 @@ public:
 
     int32_t Init(CTaskManager* taskManager) override;
     int32_t Execute(float realMs, float gameMs) override;
-    // Closes the store.
-    void Shutdown() override;
+    // Closes the store and answers its Close result (0 without a store).
+    int32_t Shutdown() override;
     // The store's Close result, 0 without a store.
     int32_t CloseStore();
 

@@ -10,7 +10,7 @@ bool CTask::IsKindOf(uint32_t classID) const { return classID == kClassID || CZO
 
 int32_t CTask::Init(CTaskManager*) { return 0; }
 
-void CTask::Shutdown() {}
+int32_t CTask::Shutdown() { return 0; }
 
 bool CTask::QueryTask() { return true; }
 

@@ -31,8 +31,9 @@ public:
     virtual int32_t Init(CTaskManager* taskManager);
     // The task's work; a non-zero result ends the main loop after the frame.
     virtual int32_t Execute(float realMs, float gameMs) = 0;
-    // Called when a started task leaves the manager.
-    virtual void Shutdown();
+    // Called when a started task leaves the manager; the manager does not
+    // look at the result (0 from the default).
+    virtual int32_t Shutdown();
     // Reserved query; answers true unless a task says otherwise.
     virtual bool QueryTask();
     virtual void OnTimeScaleChanged(float oldScale, float newScale);

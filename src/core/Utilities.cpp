@@ -19,8 +19,16 @@ const float kExpCoeffs[7] = {1.0f, 0.249998689f, 0.0312575847f, 0.0025913713f,
                              0.000171562002f, 5.43019996e-06f, 6.90600018e-07f};
 const char kDigits[] = "0123456789";
 
+// From 2^23 on, floats are whole units apart and the single-precision
+// product below loses the angle altogether (about 1e9 leaves it far outside
+// [-pi, pi]): such angles are wrapped in double precision. Smaller angles
+// keep the single-precision wrap, bit for bit.
+constexpr float kDoubleWrapFrom = 8388608.0f;
+
 float WrapAngle(float a)
 {
+    if (std::fabs(a) >= kDoubleWrapFrom)
+        return static_cast<float>(std::remainder(static_cast<double>(a), 6.283185307179586));
     if (a > kPi) return a - kTwoPi * static_cast<float>(TruncateToInt32((a + kPi) * kInvTwoPi));
     if (a < -kPi) return a - kTwoPi * static_cast<float>(TruncateToInt32((a - kPi) * kInvTwoPi));
     return a;

@@ -22,7 +22,11 @@ int32_t CControllerTask::Init(CTaskManager* taskManager)
     return 0;
 }
 
-void CControllerTask::Shutdown() { mpTaskManager = nullptr; }
+int32_t CControllerTask::Shutdown()
+{
+    mpTaskManager = nullptr;
+    return 0;
+}
 
 // --- Containers ---
 

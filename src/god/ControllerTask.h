@@ -33,7 +33,7 @@ public:
     int32_t Init(CTaskManager* taskManager) override;
     // 0, or the first non-zero result of a controller's update.
     int32_t Execute(float realMs, float gameMs) override;
-    void Shutdown() override;
+    int32_t Shutdown() override;
     // Passed on to every active controller in priority order.
     void OnTimeScaleChanged(float oldScale, float newScale) override;
 

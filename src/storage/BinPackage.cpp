@@ -1,6 +1,7 @@
 #include "storage/BinPackage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -815,6 +816,14 @@ int32_t CBinPackage::WriteIndex()
     m_header.blockAligned = m_blockAligned ? 1 : 0;
     m_header.blockSize = m_blockSize;
     m_header.itemCount = m_index->Count();
+    // The index goes where the data end; a file whose items lie past its
+    // old index (the pack tool never makes one, an open accepts it) gets the
+    // index after them, so that neither the index nor the resize below cuts
+    // an item.
+    m_index->ForEach([&](const std::string&, const SRecord& record) {
+        const uint64_t end = uint64_t(record.offset) + record.length;
+        if (end > m_dataEnd && end <= UINT32_MAX) m_dataEnd = static_cast<uint32_t>(end);
+    });
     m_header.indexOffset = m_header.itemCount ? m_dataEnd : 0;
 
     const uint32_t headerPosition = file.GetPosition();
@@ -839,6 +848,51 @@ int32_t CBinPackage::WriteIndex()
     return kStorageOK;
 }
 
+int32_t CBinPackage::ReadAdjunctIndex(CStorage& adjunct, const CPackHeader& header, uint32_t fileSize,
+                                      std::vector<uint8_t>& entries, uint32_t& fileEnd)
+{
+    fileEnd = fileSize;
+    // The checks of an ordinary open, made before anything is written.
+    const uint32_t headerEnd = m_headerPosition + PackHeaderSize(header.version);
+    if (header.indexOffset == 0) return kStorageOK;
+    if (header.indexOffset < headerEnd || header.indexOffset > fileSize) return kStorageFailed;
+    uint8_t kind = kPackIndexPlain;
+    if (header.version != 4 && header.blockAligned) {
+        if (header.blockSize == 0) return kStorageFailed;
+        kind = kPackIndexBlock;
+    }
+    const uint32_t recordSize = PackRecordSize(kind);
+    const uint32_t count = header.indexSize != 0 ? header.itemCount : 0;
+    const uint32_t available = adjunct.GetSize() - std::min(adjunct.GetSize(), adjunct.GetPosition());
+    if (uint64_t(count) * (2 + recordSize) > available) return kStorageFailed;
+
+    std::vector<SRecord> records;
+    uint8_t entry[1 + 256 + kPackRecordSizeBlock];
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t nameLength = 0;
+        if (adjunct.ReadByte(nameLength) != kStorageOK || nameLength == 0) return kStorageFailed;
+        entry[0] = nameLength;
+        if (ReadExact(adjunct, entry + 1, nameLength + recordSize) != kStorageOK) return kStorageFailed;
+        const SRecord record = DecodeRecord(entry + 1 + nameLength, kind);
+        // An item must lie inside the file, as an open requires.
+        if (uint64_t(record.offset) + record.length > fileSize) return kStorageFailed;
+        records.push_back(record);
+        entries.insert(entries.end(), entry, entry + 1 + nameLength + recordSize);
+    }
+    // The restored index must not be written over an item's data; the file
+    // then ends after the index, or after the last item beyond it.
+    const uint64_t indexEnd = uint64_t(header.indexOffset) + entries.size();
+    uint64_t end = indexEnd;
+    for (const SRecord& record : records) {
+        const uint64_t itemEnd = uint64_t(record.offset) + record.length;
+        if (record.length != 0 && record.offset < indexEnd && header.indexOffset < itemEnd) return kStorageFailed;
+        end = std::max(end, itemEnd);
+    }
+    if (end > UINT32_MAX) return kStorageFailed;
+    fileEnd = static_cast<uint32_t>(end);
+    return kStorageOK;
+}
+
 int32_t CBinPackage::Recover()
 {
     // A file that is still marked after one repair cannot be written: it is
@@ -858,10 +912,12 @@ int32_t CBinPackage::Recover()
     result = ReadExact(*adjunct, raw, kPackHeaderSize);
     if (result != kStorageOK) return result;
     CPackHeader header = DecodePackHeader(raw, kPackCurrentVersion);
-    if (header.version < 4 || PackHeaderSize(header.version) == 0) return kStorageFailed;
+    // Version 3 packs are never changed; every other version has a header
+    // the adjunct holds whole (version 4 its first 24 bytes).
+    if (header.version == 3 || PackHeaderSize(header.version) == 0) return kStorageFailed;
 
     CStorage& file = *m_storage;
-    const uint32_t adjunctIndex = adjunct->GetPosition();
+    const uint32_t fileSize = file.GetSize();
     if (header.version == 4) {
         uint8_t v4[kPackHeaderSizeV4];
         result = file.Seek(m_headerPosition);
@@ -869,25 +925,40 @@ int32_t CBinPackage::Recover()
         if (result != kStorageOK) return result;
         header = DecodePackHeader(v4, 4);
     }
-    header.state = kPackStateConsistent;
-
-    // Every write of the repair is examined: a file that cannot be written
-    // stays as it was and the open fails.
-    if (file.SeekToStart() != kStorageOK || !ReadMagic(file, kPackMagic, sizeof kPackMagic)) return kStorageFailed;
-    EncodePackHeader(header, raw);
-    result = file.Write(raw, header.version == 4 ? kPackHeaderSizeV4 : kPackHeaderSize);
+    std::vector<uint8_t> entries;
+    uint32_t fileEnd = fileSize;
+    try {
+        result = ReadAdjunctIndex(*adjunct, header, fileSize, entries, fileEnd);
+    } catch (const std::bad_alloc&) {
+        result = kStorageOutOfMemory;
+    }
     if (result != kStorageOK) return result;
+    adjunctOwner.reset();
 
+    // The index first, then the header with the mark still set, and the
+    // mark cleared by the last write: a crash at any point leaves a marked
+    // file that the adjunct repairs again, or a repaired one. Each store
+    // write reaches the file before the next one begins. Every write is
+    // examined: a file that cannot be written keeps its mark and the open
+    // fails.
+    if (file.SeekToStart() != kStorageOK || !ReadMagic(file, kPackMagic, sizeof kPackMagic)) return kStorageFailed;
     // A pack without items has no index to restore, and its data (removed
     // items' bytes included) must not be cut off at offset 0.
     if (header.indexOffset != 0) {
-        result = adjunct->Seek(adjunctIndex);
-        if (result == kStorageOK) result = file.Seek(header.indexOffset);
-        if (result == kStorageOK) result = file.CopyFrom(*adjunct, kCopyAll);
+        result = file.Seek(header.indexOffset);
+        if (result == kStorageOK && !entries.empty())
+            result = file.Write(entries.data(), static_cast<uint32_t>(entries.size()));
         if (result != kStorageOK) return result;
-        file.SetSize(file.GetPosition());
+        file.SetSize(fileEnd);
     }
-    adjunctOwner.reset();
+    header.state = kPackStateChanging;
+    EncodePackHeader(header, raw);
+    result = file.Seek(m_headerPosition);
+    if (result == kStorageOK) result = file.Write(raw, header.version == 4 ? kPackHeaderSizeV4 : kPackHeaderSize);
+    const uint8_t consistent = kPackStateConsistent;
+    if (result == kStorageOK) result = file.Seek(m_headerPosition);
+    if (result == kStorageOK) result = file.Write(&consistent, 1);
+    if (result != kStorageOK) return result;
     DeleteStore(adjunctName);
 
     file.Close();

@@ -80,6 +80,12 @@ private:
     int32_t ReadIndexEntries(uint32_t fileSize);
     // Repairs a file marked as changing from its adjunct, then opens it again.
     int32_t Recover();
+    // The adjunct's index entries as they go back to the file, checked
+    // against it as an open checks an index and refused when they would be
+    // written over an item; nothing for a pack without items. fileEnd: where
+    // the repaired file ends.
+    int32_t ReadAdjunctIndex(CStorage& adjunct, const CPackHeader& header, uint32_t fileSize,
+                             std::vector<uint8_t>& entries, uint32_t& fileEnd);
     int32_t BeginChange();
     int32_t WriteIndex();
     // Writes every index entry at the storage's position.

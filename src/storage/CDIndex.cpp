@@ -20,6 +20,17 @@ struct CDFileRecord {
 struct CDIndex {
     std::unordered_map<std::string, CDFileRecord> records;
     bool loaded = false;
+    // An index that is missing or does not read as an index: it is not
+    // read again in this run, and every lookup answers "not listed".
+    bool failed = false;
+};
+
+// The disc's file search runs as one batch for the whole load.
+struct SearchBatch {
+    SearchBatch() { CdBeginSearchBatch(); }
+    ~SearchBatch() { CdEndSearchBatch(); }
+    SearchBatch(const SearchBatch&) = delete;
+    SearchBatch& operator=(const SearchBatch&) = delete;
 };
 
 CDIndex& TheIndex()
@@ -111,10 +122,17 @@ bool ReadDiscSectors(uint32_t startSector, uint32_t sectorCount, void* buffer)
 void LoadCDIndex()
 {
     CDIndex& index = TheIndex();
-    if (index.loaded) return;
+    if (index.loaded || index.failed) return;
+    const SearchBatch batch;
+    // A failed sector read may pass: only that failure is tried again on
+    // the next lookup.
+    auto fail = [&index] {
+        index.records.clear();
+        index.failed = true;
+    };
 
     sceCdlFILE file;
-    if (!sceCdSearchFile(&file, kCDIndexPath)) return;
+    if (!sceCdSearchFile(&file, kCDIndexPath)) return fail();
     const uint32_t sectors = file.size / kCdSectorSize + 1;
     AlignedBuffer buffer(size_t(sectors) * kCdSectorSize);
     if (!buffer.data) return;
@@ -124,18 +142,17 @@ void LoadCDIndex()
     std::string line;
     store.ReadUntil(line, '\n', true);  // free text
     store.ReadUntil(line, '\n', true);
-    if (AfterLabel(line) != "1.0") return;
+    if (AfterLabel(line) != "1.0") return fail();
     store.ReadUntil(line, '\n', true);
     long count = std::strtol(AfterLabel(line).c_str(), nullptr, 10);
-    if (count <= 0) return;
+    if (count <= 0) return fail();
 
     while (count > 0) {
         store.ReadUntil(line, '\n', true);
         ReadRecord(index, line);
         if (--count == 0) break;
-        // Fewer records than counted: keep what was read and try again on
-        // the next lookup.
-        if (store.IsEndOfData()) return;
+        // Fewer records than counted: the index is not taken.
+        if (store.IsEndOfData()) return fail();
     }
     LogInfo("Closing index");
     store.Close();
@@ -168,4 +185,5 @@ void UnloadCDIndex()
     CDIndex& index = TheIndex();
     index.records.clear();
     index.loaded = false;
+    index.failed = false;
 }

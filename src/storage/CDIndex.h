@@ -14,8 +14,10 @@
 
 constexpr const char* kCDIndexPath = "\\ZOVRNM\\ZUDADUVE.CD;1";
 
-// Loads the index unless it is loaded; a wrong version, a count of 0, an
-// index missing from the disc or a failed read leave it unloaded.
+// Loads the index unless it is loaded; a wrong version, a count of 0 or
+// less, fewer records than counted, an index missing from the disc or a
+// failed read leave it unloaded. All but the failed read are remembered:
+// the index is not read again until UnloadCDIndex, and lookups answer 1.
 void LoadCDIndex();
 bool IsCDIndexLoaded();
 // 0 with the file's start sector and length, 1 when the index does not
@@ -25,6 +27,6 @@ int32_t FindCDFile(const std::string& name, uint32_t& startSector, uint32_t& len
 // Reads whole 2048-byte sectors into a 64-byte-aligned buffer, bracketed by
 // BeginIOAccess/EndIOAccess; false when the drive reports an error.
 bool ReadDiscSectors(uint32_t startSector, uint32_t sectorCount, void* buffer);
-// Forgets the index so that the next lookup loads it again: for tests that
-// lay out more than one disc in a process.
+// Forgets the index (and a failed load) so that the next lookup loads it
+// again: for tests that lay out more than one disc in a process.
 void UnloadCDIndex();

@@ -45,6 +45,8 @@ protected:
     // store sets the length and calls LoadFirstWindow; Close calls ForgetFile.
     int32_t LoadFirstWindow();
     void ForgetFile();
+    // The file changed under the window: the next read fills it afresh.
+    void ForgetWindow() { m_windowFilled = false; }
 
     uint32_t WindowLength() const;
     uint8_t* Window() { return m_window.get(); }

@@ -112,6 +112,9 @@ TEST_F(ClassManagerFixture, CreatesByIDByNameInAnyCaseAndByDecimalText)
         {"12.7", &g_gadgetFactory},          {"ctestgadget\n", &g_gadgetFactory},
         {"12abc", nullptr},                  {"-12", nullptr},
         {"", nullptr},                       {"CTestGizmo", nullptr},
+        // Beyond 32 bits a number names no class (4294967296 + 12 must not be 12).
+        {"4294967308", nullptr},             {"18446744073709551628", nullptr},
+        {"4294967295", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "core/ClassManager.h"
 #include "core/Log.h"
 #include "platform/host/HostFileIo.h"
@@ -229,4 +232,28 @@ TEST(ConfigurationSampleDisc, EachMediumGetsItsOwnSettings)
         EXPECT_EQ(value.AsULong(), 0x200000u);
         EXPECT_FALSE(config.IsKeyMissing());
     }
+}
+
+TEST_F(ConfigurationTest, ReadingAndLoadingTakeTimeLinearInTheFile)
+{
+    // Many values in one key, and one key line nested far past the bound.
+    auto seconds = [&](int n) {
+        std::string text = std::string("[HKEY_LOCAL_MACHINE\\") + kKey + "]\n";
+        for (int i = 0; i < n; ++i) text += "\"v" + std::to_string(i) + "\"=" + std::to_string(i) + "\n";
+        text += std::string("[HKEY_LOCAL_MACHINE\\") + kKey;
+        for (int i = 0; i < 2 * n; ++i) text += "\\k";
+        text += "]\n";
+        WriteRegistry(text);
+        CaptureStdout quiet;
+        const auto start = std::chrono::steady_clock::now();
+        CConfiguration config(kKey, kKey);
+        CValue value;
+        EXPECT_EQ(config.GetValue("", "v" + std::to_string(n - 1), value, kConfigReadOnly), 0);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    // Four times the input: a quadratic read would take sixteen times as
+    // long. The faster of two runs each keeps a busy machine's noise out.
+    const double single = std::min(seconds(2000), seconds(2000));
+    const double four = std::min(seconds(8000), seconds(8000));
+    EXPECT_LT(four, 9.0 * single + 0.05) << single << " s, then " << four << " s";
 }

@@ -337,3 +337,34 @@ TEST_F(EventSourceFixture, ThrowingSinkLeavesTheSourceUsable)
     Send(3);
     EXPECT_EQ(log.back(), std::make_pair(0, 3));
 }
+
+TEST_F(EventSourceFixture, SourceDestroyedDuringItsOwnSendEndsTheSendSafely)
+{
+    // Destroyed by a sink, by a sink of an inner send, and by the filter:
+    // no later sink is called and nothing touches the freed source.
+    for (int mode = 0; mode < 3; ++mode) {
+        log.clear();
+        auto* doomed = new Source;
+        for (int i = 0; i < 3; ++i) doomed->AddSink(&sinks[i]);
+        sinks[0].hook = [&, mode](TestEvent& event, Source* from) {
+            if (mode == 1 && event.value == 1) {
+                TestEvent inner;
+                inner.value = 2;
+                from->SendEvent(inner);
+                return true;
+            }
+            if (mode != 2) delete from;
+            return true;
+        };
+        filter.hook = [mode](TestEvent&, Source* from) {
+            if (mode == 2) delete from;
+            return true;
+        };
+        doomed->SetFilter(&filter);
+        TestEvent event;
+        event.value = 1;
+        EXPECT_EQ(doomed->SendEvent(event), 0);
+        const Calls expected[] = {{{100, 1}, {0, 1}}, {{100, 1}, {0, 1}, {100, 2}, {0, 2}}, {{100, 1}}};
+        EXPECT_EQ(log, expected[mode]) << mode;
+    }
+}

@@ -335,3 +335,22 @@ TEST_F(FileRegistryTest, FailingReadsEndTheReadingInsteadOfLoopingForever)
     EXPECT_EQ(key->values.count("Late"), 0u);
     EXPECT_EQ(registry.ReadFile("zov.reg"), 0);
 }
+
+TEST_F(FileRegistryTest, KeyLinesNestedPastTheBoundAreRefusedNamingTheLine)
+{
+    std::string deepest = "D";
+    for (uint32_t i = 1; i < CFileRegistry::kMaxKeyDepth; ++i) deepest += "\\k";
+    std::string tooDeep = "T";
+    for (uint32_t i = 0; i < CFileRegistry::kMaxKeyDepth; ++i) tooDeep += "\\k";
+    WriteRegistry("[" + deepest + "]\n\"a\"=\"1\"\n[" + tooDeep + "]\n\"b\"=\"2\"\n");
+    CaptureStdout out;
+    CFileRegistry registry("");
+    EXPECT_EQ(out.Take(),
+              "WARN:  Registry key on line 3 is nested deeper than 256 levels; the key is skipped\n"
+              "WARN:  Value with no key on line 4\n");
+    const CFileRegistryNode* key = registry.FindKey(deepest);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->values.count("a"), 1u);
+    EXPECT_EQ(registry.FindKey("T"), nullptr);
+    EXPECT_EQ(registry.GetTopLevelKeys().size(), 1u);
+}

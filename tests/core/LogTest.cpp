@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "core/Log.h"
@@ -13,13 +17,21 @@ struct RecordingConsole : CLogConsoleOutput {
     void OutputLineDirect(const std::string& line, uint8_t level) override { direct.emplace_back(line, level); }
 };
 
-// Where each output of a line went, in the order the log used them.
+// Where each output of a line went, in the order the log used them; each
+// with the bytes the (captured) standard output held then, which places
+// the echo among them.
 std::vector<std::string> g_outputs;
+
+std::string EchoedSoFar()
+{
+    std::fflush(stdout);
+    return " @" + std::to_string(::lseek(STDOUT_FILENO, 0, SEEK_CUR));
+}
 
 struct SequencingConsole : CLogConsoleOutput {
     void OutputLine(const std::string& line, uint8_t level) override
     {
-        g_outputs.push_back("console " + std::to_string(level) + " " + line);
+        g_outputs.push_back("console " + std::to_string(level) + " " + line + EchoedSoFar());
     }
     void OutputLineDirect(const std::string& line, uint8_t level) override
     {
@@ -28,7 +40,7 @@ struct SequencingConsole : CLogConsoleOutput {
     }
 };
 
-void RecordHostLog(const char* line) { g_outputs.push_back(std::string("host ") + line); }
+void RecordHostLog(const char* line) { g_outputs.push_back(std::string("host ") + line + EchoedSoFar()); }
 
 struct LogFixture : testing::Test {
     RecordingConsole console;
@@ -103,8 +115,17 @@ TEST(Log, AssertionLineFormat)
 
 TEST(LogDeathTest, AssertionReportsAndStops)
 {
-    EXPECT_DEATH(ReportAssertion("p != 0", "Foo", 12),
-                 "ASSERT: \"p != 0\", Filename: Foo, Line No\\.: 12");
+    // Without a console the report goes to the output stream with the info
+    // prefix (joined to the error stream here, where the death test looks),
+    // and its copy, without prefix, to the error stream.
+    EXPECT_DEATH(
+        {
+            SetLogConsole(nullptr);
+            ::dup2(STDERR_FILENO, STDOUT_FILENO);
+            ReportAssertion("p != 0", "Foo", 12);
+        },
+        "INFO:  ASSERT: \"p != 0\", Filename: Foo, Line No\\.: 12\n"
+        "ASSERT: \"p != 0\", Filename: Foo, Line No\\.: 12");
     int* p = nullptr;
     EXPECT_DEATH(ZOV_ASSERT(p != nullptr, "LogTest"), "Filename: LogTest");
 }
@@ -115,9 +136,10 @@ TEST(Log, SendsToConsoleThenEchoThenHostLogOnlyOverIeee1394)
     SetLogConsole(&console);
     SetHostLogHook(&RecordHostLog);
     const struct { uint8_t medium; std::vector<std::string> outputs; } cases[] = {
-        {kMediumDVD, {"console 5 w"}},
-        {kMediumHost, {"console 5 w"}},
-        {kMediumIEEE1394, {"console 5 w", "host w"}},
+        // The console before the echo (nothing echoed yet), the host after it.
+        {kMediumDVD, {"console 5 w @0"}},
+        {kMediumHost, {"console 5 w @0"}},
+        {kMediumIEEE1394, {"console 5 w @0", "host w @9"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.medium));

@@ -31,7 +31,7 @@ TEST(PS2CommandLine, KeepsAnUnopenedStoreOfTheCommandFile)
     EXPECT_EQ(commandLine.Execute(16.0f, 16.0f), 0);
     EXPECT_FALSE(commandLine.GetStore()->IsOpen());
     EXPECT_EQ(commandLine.CloseStore(), 0);
-    commandLine.Shutdown();
+    EXPECT_EQ(commandLine.Shutdown(), 0);  // the store's Close result
 }
 
 TEST(PS2CommandLine, WithoutAStoreShutdownHasNothingToClose)
@@ -40,7 +40,7 @@ TEST(PS2CommandLine, WithoutAStoreShutdownHasNothingToClose)
     CPS2CommandLine commandLine(nullptr);
     EXPECT_EQ(commandLine.GetStore(), nullptr);
     EXPECT_EQ(commandLine.CloseStore(), 0);
-    commandLine.Shutdown();
+    EXPECT_EQ(commandLine.Shutdown(), 0);  // the store's Close result
 }
 
 TEST(PS2CommandLine, SampleDiscListsTheCommandFile)

@@ -34,10 +34,11 @@ struct RecordingTask : CTask {
         game.push_back(gameMs);
         return onExecute ? onExecute() : 0;
     }
-    void Shutdown() override
+    int32_t Shutdown() override
     {
         log.push_back("shutdown:" + tag);
         if (onShutdown) onShutdown();
+        return 0;
     }
     void OnTimeScaleChanged(float oldScale, float newScale) override
     {

@@ -29,6 +29,37 @@ TEST(FastMath, MatchesLibraryWithinTolerance)
     for (float x = -2.0f; x < 2.0f; x += 0.25f) EXPECT_NEAR(FastExp(x), std::exp(x), 5e-3f * std::exp(x)) << x;
 }
 
+TEST(FastMath, GivesTheExactSinglePrecisionOutputsOfItsPolynomials)
+{
+    // Pinned bit for bit: a changed coefficient or a missing term shows here
+    // although it would pass the library comparison above.
+    const struct {
+        const char* what;
+        float got;
+        float expected;
+    } cases[] = {
+        {"sin 0.5", FastSin(0.5f), 0x1.eaee86p-2f},        {"sin 2", FastSin(2.0f), 0x1.d18f72p-1f},
+        {"sin -100", FastSin(-100.0f), 0x1.0342aap-1f},    {"sin 1e5", FastSin(1e5f), 0x1.47d714p-5f},
+        {"cos 1", FastCos(1.0f), 0x1.14a28p-1f},           {"cos -2.5", FastCos(-2.5f), -0x1.9a2f8p-1f},
+        {"atan2 1 1", FastAtan2(1, 1), 0x1.92f77ep-1f},     {"atan2 0.5 -2", FastAtan2(0.5f, -2), 0x1.72c442p+1f},
+        {"asin 0.8", FastAsin(0.8f), 0x1.daa9e4p-1f},      {"asin -0.3", FastAsin(-0.3f), -0x1.380184p-2f},
+        {"acos 0.25", FastAcos(0.25f), 0x1.51700cp+0f},    {"exp 1", FastExp(1.0f), 0x1.5bf0aap+1f},
+        {"exp -1.5", FastExp(-1.5f), 0x1.c9521p-3f},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+    EXPECT_EQ(FastAtan2(1, 1), 0.787044466f);
+    EXPECT_EQ(FastAsin(0.8f), 0.927077413f);
+}
+
+TEST(FastMath, HugeAnglesAreWrappedInDoublePrecision)
+{
+    for (float a : {8388608.0f, 1e7f, -3e7f, 1e9f, -1e9f, 3e9f, 1e12f}) {
+        const double wrapped = std::remainder(double(a), 2 * 3.141592653589793);
+        EXPECT_NEAR(FastSin(a), std::sin(wrapped), 2e-3) << a;
+        EXPECT_NEAR(FastCos(a), std::cos(wrapped), 2e-3) << a;
+    }
+}
+
 TEST(TickConversion, TenSecondsRoundTrip)
 {
     EXPECT_EQ(MsToTicks(10000.0f), 5882353);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/PS2IOUtility.h"
 #include "storage/CDIndex.h"
 #include "support/CaptureStdout.h"
@@ -108,19 +110,48 @@ TEST_F(CDIndexTest, WrongVersionOrZeroCountLoadsNothing)
     }
 }
 
-TEST_F(CDIndexTest, ShortIndexKeepsReadingOnLaterLookups)
+TEST_F(CDIndexTest, FailedLoadIsRememberedAndLookupsAnswerNotListed)
 {
-    WriteIndexText("t\nVersion 1.0\nRecords 3\nNOTE.TXT:ZOVRNM\\NOTE.TXT\n");
-    EXPECT_FALSE(Finds("NOTE.TXT"));
-    EXPECT_FALSE(IsCDIndexLoaded());
-    const size_t readsBefore = CdGetReadLog().size();
-    EXPECT_FALSE(Finds("NOTE.TXT"));
-    EXPECT_GT(CdGetReadLog().size(), readsBefore);  // read again
+    // A short index, a wrong version and no index at all: read once, then
+    // every lookup of the run answers 1 without reading or scanning again.
+    const char* indexes[] = {"t\nVersion 1.0\nRecords 3\nNOTE.TXT:ZOVRNM\\NOTE.TXT\n",
+                             "t\nVersion 2.0\nRecords 1\nNOTE.TXT:ZOVRNM\\NOTE.TXT\n", nullptr};
+    for (const char* text : indexes) {
+        if (text) {
+            WriteIndexText(text);
+        } else {
+            disc.WriteFile("ZOVRNM/OTHER.BIN", std::string("x"));
+            std::filesystem::remove(disc / "ZOVRNM/ZUDADUVE.CD");
+            Relayout();
+        }
+        EXPECT_FALSE(Finds("NOTE.TXT"));
+        EXPECT_FALSE(IsCDIndexLoaded());
+        const size_t reads = CdGetReadLog().size();
+        const uint32_t scans = CdScanCount();
+        for (int i = 0; i < 5; ++i) EXPECT_FALSE(Finds("NOTE.TXT"));
+        EXPECT_EQ(CdGetReadLog().size(), reads) << (text ? text : "no index");
+        EXPECT_EQ(CdScanCount(), scans) << (text ? text : "no index");
+    }
 
-    // Once the disc carries a whole index, the next lookup loads it.
+    // A disc laid out afresh carries a whole index: the next lookup loads it.
     WriteIndexText("t\nVersion 1.0\nRecords 1\nNOTE.TXT:ZOVRNM\\NOTE.TXT\n");
     EXPECT_TRUE(Finds("NOTE.TXT"));
     EXPECT_TRUE(IsCDIndexLoaded());
+}
+
+TEST_F(CDIndexTest, RecordsOfFilesNotOnTheDiscCostOneScanOfTheDiscPerLoad)
+{
+    std::string text = "t\nVersion 1.0\nRecords 401\n";
+    for (int i = 0; i < 400; ++i) text += "GONE" + std::to_string(i) + ":ZOVRNM\\GONE" + std::to_string(i) + ".BIN\n";
+    text += "NOTE.TXT:ZOVRNM\\NOTE.TXT\n";
+    WriteIndexText(text);
+    sceCdlFILE file;
+    ASSERT_EQ(sceCdSearchFile(&file, kCDIndexPath), 1);  // laid out
+    const uint32_t scans = CdScanCount();
+    CaptureStdout quiet;
+    EXPECT_TRUE(Finds("NOTE.TXT"));
+    EXPECT_FALSE(Finds("GONE7"));
+    EXPECT_LE(CdScanCount(), scans + 1);
 }
 
 TEST_F(CDIndexTest, ListedFilesMissingFromTheDiscAreLeftOut)

@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/FileExists.h"
 #include "core/StorageMedium.h"
+#include "packtool/PackWriter.h"
+#include "storage/BinPackage.h"
 #include "iop/hostlink/HostLinkFixture.h"
 #include "storage/IlinkClient.h"
 #include "storage/PS2ILinkStore.h"
 #include "storage/PlatformStore.h"
 #include "support/CaptureStdout.h"
+#include "support/LinkedHostRoot.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -193,4 +200,138 @@ TEST(IlinkClientUnbound, CallsFailBeforeInitialisation)
     EXPECT_EQ(out.Take(), "ilink_rpcinit(): server 0x80000bc6 does not answer\n");
     ResetIlinkClient();
     ResetIopForTests();
+}
+
+TEST_F(IlinkClient, HostFollowsLinksOnlyWhileTheyStayInsideItsRoot)
+{
+    TempDir outsideDir("zov-outside");
+    const std::filesystem::path outside = outsideDir.Path();
+    LinkedHostRoot::Build(root, outside);
+    for (const auto& c : LinkedHostRoot::Cases()) {
+        for (const char* mode : {"rb", "r+b", "ab", "wb"}) {
+            LinkedHostRoot::ResetInside(root);
+            const int32_t handle = ilink_fopen(c.name, mode);
+            if (!c.inside) {
+                EXPECT_EQ(handle, 0) << c.name << " " << mode;
+                continue;
+            }
+            ASSERT_GT(handle, 0) << c.name << " " << mode;
+            if (std::string(mode) == "rb") {
+                char buffer[16] = {};
+                const int32_t got = ilink_fread(buffer, 1, 16, handle);
+                EXPECT_EQ(std::string(buffer, size_t(std::max(0, got))), c.content) << c.name;
+            } else {
+                EXPECT_EQ(ilink_fwrite("X", 1, 1, handle), 1) << c.name << " " << mode;
+            }
+            EXPECT_EQ(ilink_fclose(handle), 0);
+            if (mode[0] == 'a') {
+                EXPECT_EQ(dir.ReadFile("inside.txt"), "insideX") << c.name;
+            }
+        }
+    }
+    EXPECT_TRUE(LinkedHostRoot::OutsideUntouched(outside));
+}
+
+// Pack changes and their recovery through the one store that writes, on
+// files of the host's root.
+namespace {
+struct IlinkPack : IlinkClient {
+    void SetUp() override
+    {
+        IlinkClient::SetUp();
+        SetStorageMedium(kMediumIEEE1394);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(BuildPackFile({{"A", Pattern(100, 1), 1, 0}, {"Dir\\B", Pattern(5000, 2), 2, 0},
+                                   {"C", Pattern(2, 3), 3, 0}},
+                                  {}, bytes));
+        WriteHostFile("game.pak", bytes);
+    }
+
+    // Every item's bytes by name, or nothing when the pack does not open.
+    std::map<std::string, std::vector<uint8_t>> Contents(bool* opened = nullptr)
+    {
+        std::map<std::string, std::vector<uint8_t>> out;
+        CBinPackage package("game.pak", true, true);
+        const bool ok = package.Open() == 0;
+        if (opened) *opened = ok;
+        if (!ok) return out;
+        std::vector<std::string> names;
+        package.GetItemNames(names);
+        for (const std::string& name : names) {
+            CStorage* item = nullptr;
+            if (package.OpenItem(name, item) != 0) continue;
+            std::vector<uint8_t> bytes(item->GetSize());
+            uint32_t count = item->GetSize();
+            item->Read(bytes.data(), count);
+            out[name] = bytes;
+            package.CloseItem(item);
+        }
+        return out;
+    }
+
+    std::map<std::string, std::vector<uint8_t>> Before()
+    {
+        return {{"a", Pattern(100, 1)}, {"dir\\b", Pattern(5000, 2)}, {"c", Pattern(2, 3)}};
+    }
+};
+}  // namespace
+
+TEST_F(IlinkPack, RemovingAndRenamingRewriteThePackOnTheHost)
+{
+    {
+        CBinPackage package("game.pak", false, false);
+        ASSERT_EQ(package.Open(), 0);
+        ASSERT_EQ(package.RemoveItem("dir\\b"), 0);
+        ASSERT_EQ(package.RenameItem("a", "z"), 0);
+        EXPECT_EQ(ReadHostFile("game.pak")[17], 1u);  // marked while the change runs
+        EXPECT_FALSE(ReadHostFile("game.pak.Recover").empty());
+        ASSERT_EQ(package.Close(), 0);
+    }
+    EXPECT_EQ(ReadHostFile("game.pak")[17], 0u);
+    const std::map<std::string, std::vector<uint8_t>> after{{"z", Pattern(100, 1)}, {"c", Pattern(2, 3)}};
+    EXPECT_EQ(Contents(), after);
+}
+
+TEST_F(IlinkPack, InterruptedChangeIsRecoveredOnTheHost)
+{
+    std::vector<uint8_t> crashedPack, crashedAdjunct;
+    {
+        CBinPackage package("game.pak", false, false);
+        ASSERT_EQ(package.Open(), 0);
+        ASSERT_EQ(package.RemoveItem("c"), 0);
+        ASSERT_EQ(package.RenameItem("a", "z"), 0);
+        ASSERT_EQ(package.Flush(), 0);
+        ASSERT_EQ(package.RemoveItem("z"), 0);
+        crashedPack = ReadHostFile("game.pak");
+        crashedAdjunct = ReadHostFile("game.pak.Recover");
+    }
+    WriteHostFile("game.pak", crashedPack);
+    WriteHostFile("game.pak.Recover", crashedAdjunct);
+    ASSERT_EQ(crashedPack[17], 1u);
+    // The state when the last change began: c removed, a renamed.
+    const std::map<std::string, std::vector<uint8_t>> flushed{{"z", Pattern(100, 1)}, {"dir\\b", Pattern(5000, 2)}};
+    EXPECT_EQ(Contents(), flushed);
+    EXPECT_EQ(ReadHostFile("game.pak")[17], 0u);
+}
+
+TEST_F(IlinkPack, RecoveryRefusesAnAdjunctThatWouldWriteOverItemData)
+{
+    {
+        CBinPackage package("game.pak", false, false);
+        ASSERT_EQ(package.Open(), 0);
+        ASSERT_EQ(package.RemoveItem("a"), 0);
+        const std::vector<uint8_t> crashed = ReadHostFile("game.pak");
+        std::vector<uint8_t> adjunct = ReadHostFile("game.pak.Recover");
+        package.Close();
+        // The adjunct's index offset (at 37) moved into the item data.
+        adjunct[37] = 200;
+        adjunct[38] = adjunct[39] = adjunct[40] = 0;
+        WriteHostFile("game.pak", crashed);
+        WriteHostFile("game.pak.Recover", adjunct);
+    }
+    const std::vector<uint8_t> before = ReadHostFile("game.pak");
+    bool opened = true;
+    Contents(&opened);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(ReadHostFile("game.pak"), before);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -674,6 +675,126 @@ TEST_F(PackChangeTest, RecoversAHandMadeMarkedPack)
     const std::vector<uint8_t>& repaired = fs.Get("old.pak");
     EXPECT_EQ(repaired[17], 0u);
     EXPECT_EQ(repaired.size(), 51u + 2 * (1 + 3 + 12));
+}
+
+TEST_F(PackChangeTest, RecoveryRefusesAdjunctOffsetsOutsideTheFileOrOverItemData)
+{
+    {
+        CMemoryBinPackage package(fs, "game.pak");
+        ASSERT_EQ(package.Open(), 0);
+        ASSERT_EQ(package.RemoveItem("a"), 0);
+        const auto crashed = fs.files;
+        package.Close();
+        fs.files = crashed;
+    }
+    const CMemoryFileSystem::Files crashed = fs.files;
+    // The adjunct: magic (33 bytes), header (index offset at 37), then the
+    // index, whose first entry is "a" (record offset at 66, length at 70).
+    const struct {
+        const char* what;
+        size_t at;
+        uint32_t value;
+    } cases[] = {
+        {"index offset far past the end", 37, 0x7FFFFFF0u},
+        {"index offset just past the end", 37, uint32_t(original.size() + 1)},
+        {"index offset inside the header", 37, 20},
+        {"index offset inside the item data", 37, placed[1].offset + 10},
+        {"item reaching past the index", 70, 0x10000},
+    };
+    for (const auto& c : cases) {
+        fs.files = crashed;
+        SetLe32(fs.files["game.pak.Recover"], c.at, c.value);
+        const auto before = fs.files;
+        CMemoryBinPackage package(fs, "game.pak");
+        EXPECT_EQ(package.Open(), 1) << c.what;
+        EXPECT_EQ(fs.files, before) << c.what;
+    }
+}
+
+TEST_F(PackChangeTest, EveryCrashPointOfAChangeAndOfARecoveryLeavesAPackThatOpens)
+{
+    using Contents = std::map<std::string, std::vector<uint8_t>>;
+    const Contents before{{"a", PatternBytes(100, 1)}, {"dir\\b", PatternBytes(5000, 2)}, {"c", PatternBytes(2, 3)}};
+    const Contents after{{"z", PatternBytes(100, 1)}, {"c", PatternBytes(2, 3)}};
+    auto opened = [](const CMemoryFileSystem::Files& files, Contents& out) {
+        CMemoryFileSystem copy;
+        copy.files = files;
+        CMemoryBinPackage package(copy, "game.pak");
+        if (package.Open() != 0) return false;
+        std::vector<std::string> names;
+        package.GetItemNames(names);
+        for (const std::string& name : names) out[name] = ItemBytes(package, name);
+        return true;
+    };
+    PackWriterOptions v4;
+    v4.version = 4;
+    PackWriterOptions block;
+    block.version = 2;
+    block.blockAligned = true;
+    block.blockSize = 128;
+    for (const PackWriterOptions& options : {PackWriterOptions(), v4, block}) {
+        SCOPED_TRACE(int(options.version));
+        fs.files.clear();
+        fs.Put("game.pak", Build(ThreeItems(), options));
+        CMemoryFileSystem::Files crashed;
+        fs.snapshots.clear();
+        fs.recordSnapshots = true;
+        {
+            CMemoryBinPackage package(fs, "game.pak");
+            ASSERT_EQ(package.Open(), 0);
+            ASSERT_EQ(package.RemoveItem("dir\\b"), 0);
+            ASSERT_EQ(package.RenameItem("a", "z"), 0);
+            crashed = fs.files;
+            ASSERT_EQ(package.Close(), 0);
+        }
+        fs.recordSnapshots = false;
+        const auto changeSnapshots = fs.snapshots;
+        ASSERT_GT(changeSnapshots.size(), 3u);
+        for (size_t i = 0; i < changeSnapshots.size(); ++i) {
+            Contents contents;
+            ASSERT_TRUE(opened(changeSnapshots[i], contents)) << "change write " << i;
+            EXPECT_TRUE(contents == before || contents == after) << "change write " << i;
+        }
+        Contents final;
+        ASSERT_TRUE(opened(fs.files, final));
+        EXPECT_EQ(final, after);
+
+        // The repair of the crash after the change began, write by write.
+        fs.files = crashed;
+        fs.snapshots.clear();
+        fs.recordSnapshots = true;
+        {
+            CMemoryBinPackage package(fs, "game.pak");
+            ASSERT_EQ(package.Open(), 0);
+        }
+        fs.recordSnapshots = false;
+        ASSERT_GE(fs.snapshots.size(), 3u);
+        for (size_t i = 0; i < fs.snapshots.size(); ++i) {
+            Contents contents;
+            ASSERT_TRUE(opened(fs.snapshots[i], contents)) << "recovery write " << i;
+            EXPECT_EQ(contents, before) << "recovery write " << i;
+        }
+    }
+}
+
+TEST_F(PackChangeTest, RewrittenIndexGoesAfterItemsThatLieBeyondTheOldOne)
+{
+    // "b" lies after the index: rewriting the index where it stood (and
+    // ending the file there) would cut it off.
+    Bytes pack = Magic();
+    pack.u8(0).u8(5).u8(0).u8(0).u32(51).u32(31).u32(2).u32(0).u32(0).u32(0).u8(0).u8(0);
+    pack.raw("abcd").name("a").u32(47).u32(4).u32(0).name("b").u32(81).u32(3).u32(0).raw("xyz");
+    fs.Put("odd.pak", pack.b);
+    {
+        CMemoryBinPackage package(fs, "odd.pak");
+        ASSERT_EQ(package.Open(), 0);
+        ASSERT_EQ(package.RemoveItem("a"), 0);
+        ASSERT_EQ(package.Close(), 0);
+    }
+    CMemoryBinPackage package(fs, "odd.pak");
+    ASSERT_EQ(package.Open(), 0);
+    EXPECT_EQ(ItemBytes(package, "b"), (std::vector<uint8_t>{'x', 'y', 'z'}));
+    EXPECT_EQ(package.GetHeader().indexOffset, 84u);
 }
 
 TEST_F(PackChangeTest, MarkedPackWithoutAdjunctFails)

@@ -5,7 +5,7 @@
 // logs) there. The platform's own file stores cannot write, so changes to
 // packs and access logs are tested here. Every write goes straight to the
 // file, so a copy of the files taken at any moment is what a crash would
-// leave behind.
+// leave behind. Header-only, so that the fuzz targets use it too.
 #include <cstdint>
 #include <map>
 #include <set>
@@ -24,6 +24,10 @@ public:
     std::set<std::string> refuseWrites;
     // How often each name was opened for writing (mode with bit 1).
     std::map<std::string, uint32_t> writeOpens;
+    // With recordSnapshots, a copy of every file after each single write or
+    // resize: each is what a crash right after that write would leave.
+    bool recordSnapshots = false;
+    std::vector<Files> snapshots;
 
     bool Exists(const std::string& name) const { return files.count(name) != 0; }
     void Put(const std::string& name, const std::vector<uint8_t>& bytes) { files[name] = bytes; }
@@ -70,3 +74,68 @@ protected:
 private:
     CMemoryFileSystem& m_fs;
 };
+
+inline const std::vector<uint8_t>& CMemoryFileSystem::Get(const std::string& name) const
+{
+    static const std::vector<uint8_t> none;
+    auto found = files.find(name);
+    return found == files.end() ? none : found->second;
+}
+
+inline std::string CMemoryFileSystem::Text(const std::string& name) const
+{
+    const std::vector<uint8_t>& bytes = Get(name);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+inline CMemoryFileStore::CMemoryFileStore(CMemoryFileSystem& fs, const std::string& name, uint32_t openMode)
+    : m_fs(fs), m_name(name), m_openMode(openMode)
+{
+}
+
+inline int32_t CMemoryFileStore::Open()
+{
+    if (IsOpen()) return kStorageFailed;
+    const bool exists = m_fs.Exists(m_name);
+    const bool create = (m_openMode & kOpenWrite) != 0;
+    if (!exists && !create) return kStorageFileNotFound;
+    if (exists && !create && m_fs.Get(m_name).empty()) return kStorageFileNotFound;
+    int32_t result = CMemoryStore::Open();
+    if (result != kStorageOK) return result;
+    if (create) ++m_fs.writeOpens[m_name];
+    if (!exists) m_fs.files[m_name];
+    const std::vector<uint8_t> bytes = m_fs.Get(m_name);
+    if (!bytes.empty()) {
+        result = CMemoryStore::Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        if (result != kStorageOK) return result;
+    }
+    return SeekToStart();
+}
+
+inline int32_t CMemoryFileStore::Write(const void* data, uint32_t count)
+{
+    if (!IsOpen()) return kStorageNotOpen;
+    if ((m_openMode & kOpenReadOnly) || m_fs.refuseWrites.count(m_name)) return kStorageUnsupported;
+    const int32_t result = CMemoryStore::Write(data, count);
+    if (result == kStorageOK) Save();
+    return result;
+}
+
+inline int32_t CMemoryFileStore::SetSize(uint32_t size)
+{
+    if (!IsOpen()) return kStorageNotOpen;
+    if ((m_openMode & kOpenReadOnly) || m_fs.refuseWrites.count(m_name)) return kStorageUnsupported;
+    const int32_t result = CMemoryStore::SetSize(size);
+    if (result == kStorageOK) Save();
+    return result;
+}
+
+inline void CMemoryFileStore::Save()
+{
+    const uint32_t position = GetPosition();
+    SeekToStart();
+    const uint8_t* bytes = GetDirectPointer();
+    m_fs.files[m_name].assign(bytes, bytes + GetSize());
+    Seek(position);
+    if (m_fs.recordSnapshots) m_fs.snapshots.push_back(m_fs.files);
+}

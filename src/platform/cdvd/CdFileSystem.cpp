@@ -33,6 +33,9 @@ struct Disc {
     int lastError = kCdErrorNone;
     uint32_t failReads = 0;
     std::vector<CdReadRecord> readLog;
+    uint32_t batchDepth = 0;
+    bool batchScanned = false;  // the disc was scanned since the batch began
+    uint32_t scans = 0;
 };
 
 Disc& TheDisc()
@@ -74,6 +77,8 @@ std::filesystem::path RootLocked(Disc& disc)
 std::vector<std::pair<std::string, std::filesystem::path>> ScanLocked(Disc& disc)
 {
     const std::filesystem::path root = RootLocked(disc);
+    ++disc.scans;
+    if (disc.batchDepth > 0) disc.batchScanned = true;
     std::vector<std::pair<std::string, std::filesystem::path>> files;
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(
@@ -123,7 +128,9 @@ const Extent* FindLocked(Disc& disc, const std::string& discPath)
     const std::string key = DiscKey(discPath);
     auto it = disc.byKey.find(key);
     if (it == disc.byKey.end()) {
-        // Files may have been added since the disc was laid out.
+        // Files may have been added since the disc was laid out; within a
+        // batch of lookups one scan tells.
+        if (disc.batchDepth > 0 && disc.batchScanned) return nullptr;
         AppendNewFilesLocked(disc);
         it = disc.byKey.find(key);
         if (it == disc.byKey.end()) return nullptr;
@@ -259,4 +266,25 @@ void CdClearReadLog()
     Disc& disc = TheDisc();
     std::lock_guard<std::mutex> guard(disc.lock);
     disc.readLog.clear();
+}
+
+void CdBeginSearchBatch()
+{
+    Disc& disc = TheDisc();
+    std::lock_guard<std::mutex> guard(disc.lock);
+    if (disc.batchDepth++ == 0) disc.batchScanned = false;
+}
+
+void CdEndSearchBatch()
+{
+    Disc& disc = TheDisc();
+    std::lock_guard<std::mutex> guard(disc.lock);
+    if (disc.batchDepth > 0) --disc.batchDepth;
+}
+
+uint32_t CdScanCount()
+{
+    Disc& disc = TheDisc();
+    std::lock_guard<std::mutex> guard(disc.lock);
+    return disc.scans;
 }

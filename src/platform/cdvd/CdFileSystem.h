@@ -57,7 +57,14 @@ void SetDiscRoot(const std::filesystem::path& root);
 // disc has no such file.
 bool CdResolveDiscPath(const std::string& discPath, std::filesystem::path& file);
 
-// Test seams: the next count reads fail with kCdErrorRead; every read
+// A name not found makes the stand-in look for files added to its directory
+// since it was laid out. Between CdBeginSearchBatch and CdEndSearchBatch
+// (nested pairs count once) that look happens at most once, so that a caller
+// searching many names, some not on the disc, scans the disc once.
+void CdBeginSearchBatch();
+void CdEndSearchBatch();
+
+// Test seams: how often the directory was scanned; the next count reads fail with kCdErrorRead; every read
 // command asked of the drive, in order.
 struct CdReadRecord {
     uint32_t lsn;
@@ -66,3 +73,4 @@ struct CdReadRecord {
 void CdFailNextReads(uint32_t count);
 std::vector<CdReadRecord> CdGetReadLog();
 void CdClearReadLog();
+uint32_t CdScanCount();

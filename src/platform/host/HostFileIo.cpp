@@ -1,21 +1,27 @@
 #include "platform/host/HostFileIo.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/cdvd/CdFileSystem.h"
 
 namespace {
 struct OpenFile {
-    std::filebuf buffer;
+    int fd = -1;
     uint64_t offset = 0;
     bool readable = false;
     bool writable = false;
@@ -78,28 +84,143 @@ bool SplitHostName(std::string name, std::vector<std::string>& parts)
     return !parts.empty();
 }
 
-// The entry of dir named part: the exact name when it exists, else the
-// first entry that matches without regard to case, else the name as given.
-std::filesystem::path MatchEntry(const std::filesystem::path& dir, const std::string& part)
-{
-    std::error_code ec;
-    const std::filesystem::path exact = dir / part;
-    if (std::filesystem::exists(exact, ec)) return exact;
-    const std::string wanted = Lower(part);
-    for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec)) {
-        if (Lower(it->path().filename().string()) == wanted) return it->path();
+// A directory handle that closes itself.
+class DirHandle {
+public:
+    explicit DirHandle(int fd = -1) : m_fd(fd) {}
+    ~DirHandle() { Reset(); }
+    DirHandle(DirHandle&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    DirHandle& operator=(DirHandle&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
     }
-    return exact;
+    int Get() const { return m_fd; }
+    void Reset()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+// The entry of the directory named part: the exact name when it exists,
+// else the first entry that matches without regard to case, else the name
+// as given.
+std::string MatchEntryAt(int dirFd, const std::string& part)
+{
+    struct stat info {};
+    if (::fstatat(dirFd, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return part;
+    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) return part;
+    DIR* list = ::fdopendir(listFd);
+    if (!list) {
+        ::close(listFd);
+        return part;
+    }
+    const std::string wanted = Lower(part);
+    std::string found = part;
+    while (const dirent* entry = ::readdir(list)) {
+        if (Lower(entry->d_name) == wanted) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    ::closedir(list);
+    return found;
+}
+
+// Appends the '/'-separated components of a link's target ahead of the
+// names still to walk.
+void PushLinkTarget(const std::string& target, std::deque<std::string>& pending)
+{
+    std::vector<std::string> parts;
+    size_t begin = 0;
+    while (begin <= target.size()) {
+        size_t end = target.find('/', begin);
+        if (end == std::string::npos) end = target.size();
+        if (end > begin) parts.push_back(target.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    pending.insert(pending.begin(), parts.begin(), parts.end());
+}
+
+// Where a walk beneath a root ended: the directory that holds the last
+// component (opened without following links), the component's name in it
+// (exists tells whether it is there) and the path the walk took.
+struct BeneathEntry {
+    DirHandle dir;
+    std::string name;
+    std::filesystem::path path;
+};
+
+// Walks a host name beneath the root one component at a time, each opened
+// relative to its directory with O_NOFOLLOW, so that no link, however it
+// is changed meanwhile, leads out of the root. A link inside the root is
+// followed while its target stays there: a relative target is walked in
+// place of the link (its ".." steps back, never above the root); an
+// absolute target is refused.
+bool WalkBeneath(const std::filesystem::path& root, const std::string& name, BeneathEntry& out)
+{
+    constexpr int kMaxLinks = 40;
+    std::vector<std::string> parts;
+    if (!SplitHostName(name, parts)) return false;
+    std::vector<DirHandle> dirs;
+    dirs.emplace_back(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirs.back().Get() < 0) return false;
+    std::vector<std::string> taken;
+    std::deque<std::string> pending(parts.begin(), parts.end());
+    int links = 0;
+    while (!pending.empty()) {
+        const std::string part = pending.front();
+        pending.pop_front();
+        if (part == ".") continue;
+        if (part == "..") {
+            if (taken.empty()) return false;  // above the root
+            dirs.pop_back();
+            taken.pop_back();
+            continue;
+        }
+        const int dirFd = dirs.back().Get();
+        const std::string entry = MatchEntryAt(dirFd, part);
+        struct stat info {};
+        const bool exists = ::fstatat(dirFd, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+        if (exists && S_ISLNK(info.st_mode)) {
+            if (++links > kMaxLinks) return false;
+            std::string target(4096, '\0');
+            const ssize_t length = ::readlinkat(dirFd, entry.c_str(), target.data(), target.size());
+            if (length <= 0 || size_t(length) >= target.size()) return false;
+            target.resize(size_t(length));
+            if (target.front() == '/') return false;
+            PushLinkTarget(target, pending);
+            continue;
+        }
+        if (pending.empty()) {
+            out.name = entry;
+            out.dir = std::move(dirs.back());
+            std::filesystem::path path = root;
+            for (const std::string& step : taken) path /= step;
+            out.path = path / entry;
+            return true;
+        }
+        if (!exists) return false;
+        dirs.emplace_back(::openat(dirFd, entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (dirs.back().Get() < 0) return false;
+        taken.push_back(entry);
+    }
+    return false;  // the name ended on a directory step ("a/..")
 }
 
 bool ResolveUnder(const std::filesystem::path& root, const std::string& name, std::filesystem::path& file)
 {
-    std::vector<std::string> parts;
-    if (!SplitHostName(name, parts)) return false;
-    std::filesystem::path path = root;
-    for (const std::string& part : parts) path = MatchEntry(path, part);
-    file = path;
+    BeneathEntry entry;
+    if (!WalkBeneath(root, name, entry)) return false;
+    file = entry.path;
     return true;
 }
 
@@ -108,23 +229,42 @@ bool ResolveLocked(Host& host, const std::string& name, std::filesystem::path& f
     return ResolveUnder(RootLocked(host), name, file);
 }
 
-int OpenLocked(Host& host, const std::filesystem::path& file, int flags, bool allowWrite)
+int OpenBeneath(const std::filesystem::path& root, const std::string& name, int openFlags, unsigned mode)
+{
+    BeneathEntry entry;
+    if (!WalkBeneath(root, name, entry)) return -1;
+    // O_NOFOLLOW: a link put in the walked name's place meanwhile is refused,
+    // and a creating open never goes through a dangling one.
+    return ::openat(entry.dir.Get(), entry.name.c_str(), openFlags | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+// The open(2) flags of a host open mode.
+int PosixFlags(int flags)
 {
     const int access = flags & SCE_RDWR;
-    const bool wantWrite = access == SCE_WRONLY || access == SCE_RDWR;
-    if (wantWrite && !allowWrite) return kHostErrorInvalid;
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) return kHostErrorNotFound;
-    const bool exists = std::filesystem::exists(file, ec);
-    if (!exists && !(wantWrite && (flags & SCE_CREAT))) return kHostErrorNotFound;
+    int posix = access == SCE_RDWR ? O_RDWR : access == SCE_WRONLY ? O_WRONLY : O_RDONLY;
+    if (access != SCE_RDONLY) {
+        if (flags & SCE_CREAT) posix |= O_CREAT;
+        if (flags & SCE_TRUNC) posix |= O_TRUNC;
+    }
+    return posix;
+}
 
+// Takes an opened descriptor into the handle table; directories are not
+// files to the platform.
+int AdoptLocked(Host& host, int fd, int flags)
+{
+    if (fd < 0) return kHostErrorNotFound;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return kHostErrorNotFound;
+    }
+    const int access = flags & SCE_RDWR;
     auto open = std::make_unique<OpenFile>();
-    std::ios::openmode mode = std::ios::binary | std::ios::in;
-    if (wantWrite) mode |= std::ios::out;
-    if (wantWrite && (!exists || (flags & SCE_TRUNC))) mode |= std::ios::trunc;
-    if (!open->buffer.open(file, mode)) return kHostErrorNotFound;
+    open->fd = fd;
     open->readable = access != SCE_WRONLY;
-    open->writable = wantWrite;
+    open->writable = access == SCE_WRONLY || access == SCE_RDWR;
     const int handle = host.nextHandle++;
     host.files[handle] = std::move(open);
     return handle;
@@ -146,14 +286,14 @@ int sceOpen(const char* name, int flags)
     if (StartsWithNoCase(path, "host0:") || StartsWithNoCase(path, "host:")) {
         std::lock_guard<std::mutex> guard(host.lock);
         const size_t prefix = path.find(':') + 1;
-        if (!ResolveLocked(host, path.substr(prefix), file)) return kHostErrorNotFound;
-        return OpenLocked(host, file, flags, true);
+        return AdoptLocked(host, OpenBeneath(RootLocked(host), path.substr(prefix), PosixFlags(flags), 0666), flags);
     }
     if (StartsWithNoCase(path, "cdrom0:")) {
         // The disc is read-only.
+        if ((flags & SCE_RDWR) != SCE_RDONLY) return kHostErrorInvalid;
         if (!CdResolveDiscPath(path, file)) return kHostErrorNotFound;
         std::lock_guard<std::mutex> guard(host.lock);
-        return OpenLocked(host, file, flags, false);
+        return AdoptLocked(host, ::open(file.c_str(), O_RDONLY | O_CLOEXEC), flags);
     }
     return kHostErrorNotFound;
 }
@@ -164,7 +304,7 @@ int sceClose(int fd)
     std::lock_guard<std::mutex> guard(host.lock);
     auto it = host.files.find(fd);
     if (it == host.files.end()) return kHostErrorBadHandle;
-    it->second->buffer.close();
+    ::close(it->second->fd);
     host.files.erase(it);
     return 0;
 }
@@ -183,9 +323,9 @@ int sceLseek(int fd, int offset, int whence)
     if (whence == SCE_SEEK_CUR) {
         base = static_cast<int64_t>(open->offset);
     } else if (whence == SCE_SEEK_END) {
-        const auto end = open->buffer.pubseekoff(0, std::ios::end, std::ios::in | std::ios::out);
-        if (end == std::streampos(-1)) return kHostErrorIo;
-        base = static_cast<int64_t>(end);
+        struct stat info {};
+        if (::fstat(open->fd, &info) != 0) return kHostErrorIo;
+        base = static_cast<int64_t>(info.st_size);
     } else if (whence != SCE_SEEK_SET) {
         return kHostErrorInvalid;
     }
@@ -210,12 +350,18 @@ int sceRead(int fd, void* buffer, int count)
         --host.shortReads;
         count /= 2;
     }
-    if (open->buffer.pubseekpos(static_cast<std::streamoff>(open->offset), std::ios::in | std::ios::out) ==
-        std::streampos(-1))
-        return kHostErrorIo;
-    const std::streamsize got = open->buffer.sgetn(static_cast<char*>(buffer), count);
+    // Fewer bytes only at the end of the file.
+    int got = 0;
+    while (got < count) {
+        const ssize_t n = ::pread(open->fd, static_cast<char*>(buffer) + got, size_t(count - got),
+                                  static_cast<off_t>(open->offset + uint64_t(got)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return kHostErrorIo;
+        if (n == 0) break;
+        got += static_cast<int>(n);
+    }
     open->offset += static_cast<uint64_t>(got);
-    return static_cast<int>(got);
+    return got;
 }
 
 int sceWrite(int fd, const void* buffer, int count)
@@ -225,13 +371,16 @@ int sceWrite(int fd, const void* buffer, int count)
     OpenFile* open = FindLocked(host, fd);
     if (!open) return kHostErrorBadHandle;
     if (!open->writable || !buffer || count < 0) return kHostErrorInvalid;
-    if (open->buffer.pubseekpos(static_cast<std::streamoff>(open->offset), std::ios::in | std::ios::out) ==
-        std::streampos(-1))
-        return kHostErrorIo;
-    const std::streamsize put = open->buffer.sputn(static_cast<const char*>(buffer), count);
-    open->buffer.pubsync();
+    int put = 0;
+    while (put < count) {
+        const ssize_t n = ::pwrite(open->fd, static_cast<const char*>(buffer) + put, size_t(count - put),
+                                   static_cast<off_t>(open->offset + uint64_t(put)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        put += static_cast<int>(n);
+    }
     open->offset += static_cast<uint64_t>(put);
-    return put == count ? static_cast<int>(put) : kHostErrorIo;
+    return put == count ? put : kHostErrorIo;
 }
 
 std::filesystem::path GetHostRoot()
@@ -259,6 +408,11 @@ bool HostResolvePath(const std::string& name, std::filesystem::path& file)
 bool HostResolvePathUnder(const std::filesystem::path& root, const std::string& name, std::filesystem::path& file)
 {
     return ResolveUnder(root, name, file);
+}
+
+int HostOpenBeneath(const std::filesystem::path& root, const std::string& name, int openFlags, unsigned mode)
+{
+    return OpenBeneath(root, name, openFlags, mode);
 }
 
 void HostFailNextReads(uint32_t count)

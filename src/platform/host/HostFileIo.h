@@ -3,7 +3,8 @@
 // (and read-only on "cdrom0:" disc paths). Host names map under a host root
 // directory: '\' becomes '/', and each name is matched without regard to
 // case when no exact match exists. A name that would leave the root (a ".."
-// component, an absolute path, a drive letter) fails like a missing file.
+// component, an absolute path, a drive letter, a link to a place outside)
+// fails like a missing file.
 // Handles are small non-negative numbers; failures are negative. Tests can
 // make reads and seeks fail and can count the open handles.
 #include <cstdint>
@@ -44,11 +45,18 @@ std::filesystem::path GetHostRoot();
 void SetHostRoot(const std::filesystem::path& root);
 
 // Where a host name (without the "host:" prefix) lands under the root;
-// false for a name that would leave it.
+// false for a name that would leave it. Links are resolved as the opens
+// resolve them, so the path holds none of the links it went through.
 bool HostResolvePath(const std::string& name, std::filesystem::path& file);
 // The same mapping under another root (the IEEE 1394 host peer serves its
 // own).
 bool HostResolvePathUnder(const std::filesystem::path& root, const std::string& name, std::filesystem::path& file);
+// Opens a host name beneath a root with open(2) flags and answers the
+// descriptor, or -1. Every component is opened relative to its directory
+// without following links; a link is followed only where its target stays
+// beneath the root (a relative target that does not climb above it), so no
+// name, link or dangling link reads, writes or creates a file outside.
+int HostOpenBeneath(const std::filesystem::path& root, const std::string& name, int openFlags, unsigned mode = 0666);
 
 // Test seams. Failing reads answer kHostErrorIo; short reads deliver half
 // the request; failing seeks answer kHostErrorIo. Each counts down per call.

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/host/HostFileIo.h"
 
@@ -61,6 +63,33 @@ bool EqualNoCase(const std::string& a, const std::string& b)
            });
 }
 
+// The name without a leading "host:" or "host0:".
+std::string StripDevice(std::string name)
+{
+    for (const char* prefix : {"host0:", "host:"}) {
+        const size_t n = std::strlen(prefix);
+        if (name.size() >= n && EqualNoCase(name.substr(0, n), prefix)) {
+            name.erase(0, n);
+            break;
+        }
+    }
+    return name;
+}
+
+// The open(2) flags fopen uses for a mode text.
+int OpenFlagsOf(const std::string& mode)
+{
+    const bool update = mode.find('+') != std::string::npos;
+    switch (mode[0]) {
+    case 'w':
+        return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    case 'a':
+        return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    default:
+        return update ? O_RDWR : O_RDONLY;
+    }
+}
+
 }  // namespace
 
 CIlinkHostPeer::CIlinkHostPeer(std::string hostRoot) : mRoot(std::move(hostRoot)) {}
@@ -94,19 +123,11 @@ void CIlinkHostPeer::Stop()
     DetachIeee1394Host(this);
 }
 
-std::string CIlinkHostPeer::ResolvePath(const std::string& nameIn, bool) const
+std::string CIlinkHostPeer::ResolvePath(const std::string& name, bool) const
 {
-    std::string name = nameIn;
-    for (const char* prefix : {"host0:", "host:"}) {
-        const size_t n = std::strlen(prefix);
-        if (name.size() >= n && EqualNoCase(name.substr(0, n), prefix)) {
-            name.erase(0, n);
-            break;
-        }
-    }
     // The same names as the "host:" device's, kept inside this root.
     fs::path path;
-    return HostResolvePathUnder(mRoot, name, path) ? path.string() : std::string();
+    return HostResolvePathUnder(mRoot, StripDevice(name), path) ? path.string() : std::string();
 }
 
 // ------------------------------------------------------------ bus side
@@ -288,9 +309,11 @@ void CIlinkHostPeer::Handle(const std::vector<uint8_t>& request)
         std::string name;
         uint32_t result = 0;
         if (GetText(request, 8, 496, name)) {
-            const std::string path = ResolvePath(name, false);
+            // O_PATH: the entry is looked at, not opened for reading.
+            const int fd = HostOpenBeneath(mRoot, StripDevice(name), O_PATH);
             struct stat info {};
-            if (!path.empty() && ::stat(path.c_str(), &info) == 0) result = uint32_t(info.st_mtime);
+            if (fd >= 0 && ::fstat(fd, &info) == 0) result = uint32_t(info.st_mtime);
+            if (fd >= 0) ::close(fd);
         }
         ReplyWord(7, result);
         return;
@@ -335,9 +358,10 @@ void CIlinkHostPeer::HandleOpen(const std::vector<uint8_t>& request)
     uint32_t handle = 0;
     if (GetText(request, 8, 8, mode) && GetText(request, 16, 488, name) && IsAllowedMode(mode) &&
         mFiles.size() < kMaxOpenFiles) {
-        const bool creating = mode[0] == 'w' || mode[0] == 'a';
-        const std::string path = ResolvePath(name, creating);
-        std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), mode.c_str());
+        // Opened beneath the root as fopen would open it, then handed to stdio.
+        const int fd = HostOpenBeneath(mRoot, StripDevice(name), OpenFlagsOf(mode));
+        std::FILE* file = fd >= 0 ? ::fdopen(fd, mode.c_str()) : nullptr;
+        if (fd >= 0 && !file) ::close(fd);
         if (file) {
             handle = mNextHandle++;
             mFiles[handle] = file;
@@ -395,7 +419,12 @@ void CIlinkHostPeer::HandleWrite(const std::vector<uint8_t>& request)
         if (mWrite.received >= mWrite.total) FinishWrite(kFailed);
         return;
     }
-    if (mWrite.received >= mWrite.total) FinishWrite(mWrite.total);
+    if (mWrite.received >= mWrite.total) {
+        // A write is on the host's file before it is answered, as a
+        // continued one is.
+        std::fflush(file);
+        FinishWrite(mWrite.total);
+    }
 }
 
 void CIlinkHostPeer::HandleContinuation(const std::vector<uint8_t>& request)

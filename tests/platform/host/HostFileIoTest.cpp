@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/cdvd/CdFileSystem.h"
 #include "platform/host/HostFileIo.h"
+#include "support/LinkedHostRoot.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -102,4 +104,46 @@ TEST_F(HostFileIoTest, DiscPathsOpenReadOnly)
     EXPECT_EQ(std::string(buffer, 6), "module");
     sceClose(fd);
     EXPECT_EQ(sceOpen("cdrom0:\\ZOVRNM\\SYS\\MOD.IRX;1", SCE_RDWR), kHostErrorInvalid);
+}
+
+TEST_F(HostFileIoTest, LinksAreFollowedOnlyWhileTheyStayInsideTheRoot)
+{
+    const std::filesystem::path outside = dir.MakeDir("outside");
+    LinkedHostRoot::Build(dir.Path() / "root", outside);
+    const struct {
+        const char* what;
+        int flags;
+        bool append;
+    } opens[] = {{"read", SCE_RDONLY, false},
+                 {"write", SCE_RDWR, false},
+                 {"append", SCE_WRONLY, true},
+                 {"create", SCE_RDWR | SCE_CREAT | SCE_TRUNC, false}};
+    for (const auto& c : LinkedHostRoot::Cases()) {
+        for (const auto& open : opens) {
+            LinkedHostRoot::ResetInside(dir.Path() / "root");
+            const std::string name = std::string("host:") + c.name;
+            const int fd = sceOpen(name.c_str(), open.flags);
+            if (!c.inside) {
+                EXPECT_EQ(fd, kHostErrorNotFound) << c.name << " " << open.what;
+                continue;
+            }
+            ASSERT_GE(fd, 0) << c.name << " " << open.what;
+            if (open.flags == SCE_RDONLY) {
+                char buffer[16] = {};
+                EXPECT_EQ(std::string(buffer, size_t(std::max(0, sceRead(fd, buffer, 16)))), c.content) << c.name;
+            } else {
+                if (open.append) sceLseek(fd, 0, SCE_SEEK_END);
+                EXPECT_EQ(sceWrite(fd, "X", 1), 1) << c.name << " " << open.what;
+            }
+            sceClose(fd);
+            if (open.append) {
+                EXPECT_EQ(dir.ReadFile("root/inside.txt"), "insideX") << c.name;
+            }
+        }
+    }
+    EXPECT_TRUE(LinkedHostRoot::OutsideUntouched(outside));
+    std::filesystem::path file;
+    EXPECT_FALSE(HostResolvePath("link_dir/secret.txt", file));
+    ASSERT_TRUE(HostResolvePath("sub_link/UP_LINK", file));
+    EXPECT_EQ(file, dir.Path() / "root" / "inside.txt");
 }
