@@ -7,10 +7,12 @@
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
 #include "core/Factory.h"
+#include "core/ProgramClasses.h"
 #include "storage/MemoryStore.h"
 
 TEST(ControllerMapGenerator, IsARegisteredResourceGeneratorOfCtrlFiles)
 {
+    EnlistInputClasses();
     RegisterStaticClasses();  // as the platform start-up does
     CFactory* factory = GetClassManager()->FindFactory(16127);
     ASSERT_NE(factory, nullptr);
