@@ -86,7 +86,7 @@ void PrintFrontPixels()
 {
     const CFrameBuffer& frame = GetFrameBuffer();
     std::fprintf(stderr, "front %08X %08X swaps %u\n", frame.GetFrontPixel(0, 0),
-                 frame.GetFrontPixel(CFrameBuffer::kWidth - 1, CFrameBuffer::kHeight - 1), frame.GetSwapCount());
+                 frame.GetFrontPixel(frame.GetWidth() - 1, frame.GetHeight() - 1), frame.GetSwapCount());
 }
 
 std::string EscapeRegex(const std::string& text)

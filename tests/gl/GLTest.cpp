@@ -6,8 +6,8 @@
 #include "platform/graphics/FrameBuffer.h"
 
 namespace {
-constexpr uint32_t kLastX = CFrameBuffer::kWidth - 1;
-constexpr uint32_t kLastY = CFrameBuffer::kHeight - 1;
+constexpr uint32_t kLastX = CFrameBuffer::kDefaultWidth - 1;
+constexpr uint32_t kLastY = CFrameBuffer::kDefaultHeight - 1;
 }  // namespace
 
 TEST(GL, ClearFillsTheBackBufferAndSwapShowsIt)
