@@ -9,10 +9,13 @@
 // C++ runtime, which would hand the memory manager's blocks to the C library.
 #include "core/PlatformStartup.h"
 #include "core/ProgramArgs.h"
+#include "platform/graphics/FrameBuffer.h"
 
 int main(int argc, char** argv)
 {
     PlatformStartup();
+    // Frames are shown at the display's refresh unless ZOV_NO_PACING=1.
+    GetFrameBuffer().ConfigurePacingFromEnvironment();
     {
         CProgramArgs programArgs(argc, argv);
     }

@@ -3,6 +3,7 @@
 // and write, and the internal entry points the library's files share. Only
 // the library includes this header.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "gl/GL.h"
@@ -107,14 +108,14 @@ struct SGLContext {
     float fogColour[4] = {0, 0, 0, 0};
 
     // Textures: index = name; null = free name.
-    std::vector<SGLTexture*> textures;
+    std::vector<std::unique_ptr<SGLTexture>> textures;
     GLuint boundTexture = 0;
     GLenum textureMode = GL_MODULATE;
 
     // Display lists: index = id; null = free id.
-    std::vector<SGLDisplayList*> lists;
+    std::vector<std::unique_ptr<SGLDisplayList>> lists;
     GLuint compilingList = 0;
-    SGLDisplayList* recording = nullptr;
+    std::unique_ptr<SGLDisplayList> recording;
 
     ZglStatistics statistics;
 };

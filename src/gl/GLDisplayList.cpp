@@ -13,8 +13,8 @@ constexpr uint64_t kMaxListIds = 1u << 20;
 
 SGLDisplayList* List(GLuint id)
 {
-    std::vector<SGLDisplayList*>& lists = GetGLContext().lists;
-    return id < lists.size() ? lists[id] : nullptr;
+    auto& lists = GetGLContext().lists;
+    return id < lists.size() ? lists[id].get() : nullptr;
 }
 
 const float* Floats(const SGLArray& array, uint32_t vertex)
@@ -119,7 +119,7 @@ GLuint glGenLists(GLsizei range)
         return 0;
     }
     if (range == 0) return 0;
-    std::vector<SGLDisplayList*>& lists = GetGLContext().lists;
+    auto& lists = GetGLContext().lists;
     // Reuse the first free run long enough; else append. Id 0 is never a list.
     size_t first = 1, run = 0;
     for (size_t id = 1; id < lists.size() && run < size_t(range); ++id) {
@@ -131,13 +131,10 @@ GLuint glGenLists(GLsizei range)
         return 0;
     }
     try {
-        if (lists.size() < first + range) lists.resize(first + range, nullptr);
-        for (size_t id = first; id < first + range; ++id) lists[id] = new SGLDisplayList;
+        if (lists.size() < first + range) lists.resize(first + range);
+        for (size_t id = first; id < first + range; ++id) lists[id] = std::make_unique<SGLDisplayList>();
     } catch (const std::bad_alloc&) {
-        for (size_t id = first; id < std::min(lists.size(), first + range); ++id) {
-            delete lists[id];
-            lists[id] = nullptr;
-        }
+        for (size_t id = first; id < std::min(lists.size(), first + range); ++id) lists[id].reset();
         SetGLError(GL_OUT_OF_MEMORY);
         return 0;
     }
@@ -150,14 +147,13 @@ void glNewList(GLuint list, GLenum mode)
     if (mode != GL_COMPILE) return SetGLError(GL_INVALID_ENUM);
     if (gl.compilingList) return SetGLError(GL_INVALID_OPERATION);
     if (!List(list)) return SetGLError(GL_INVALID_VALUE);
-    auto* recording = new (std::nothrow) SGLDisplayList;
-    if (!recording) return SetGLError(GL_OUT_OF_MEMORY);
     try {
+        auto recording = std::make_unique<SGLDisplayList>();
         recording->floats.reserve(zglGetPoolSize(kZglPoolCommand) / sizeof(float));
+        gl.recording = std::move(recording);
     } catch (const std::bad_alloc&) {
-        // Grows as it records.
+        return SetGLError(GL_OUT_OF_MEMORY);
     }
-    gl.recording = recording;
     gl.compilingList = list;
 }
 
@@ -166,9 +162,7 @@ void glEndList()
     SGLContext& gl = GetGLContext();
     if (!gl.compilingList) return SetGLError(GL_INVALID_OPERATION);
     // The id may have been deleted while compiling; the list takes it again.
-    delete gl.lists[gl.compilingList];
-    gl.lists[gl.compilingList] = gl.recording;
-    gl.recording = nullptr;
+    gl.lists[gl.compilingList] = std::move(gl.recording);
     gl.compilingList = 0;
 }
 
@@ -189,11 +183,8 @@ void glCallList(GLuint list)
 void glDeleteLists(GLuint list, GLsizei range)
 {
     if (range < 0) return SetGLError(GL_INVALID_VALUE);
-    std::vector<SGLDisplayList*>& lists = GetGLContext().lists;
-    for (uint64_t id = list; id < uint64_t(list) + range && id < lists.size(); ++id) {
-        delete lists[id];
-        lists[id] = nullptr;
-    }
+    auto& lists = GetGLContext().lists;
+    for (uint64_t id = list; id < uint64_t(list) + range && id < lists.size(); ++id) lists[id].reset();
 }
 
 GLboolean glIsList(GLuint list) { return List(list) ? GL_TRUE : GL_FALSE; }

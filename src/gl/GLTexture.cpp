@@ -13,8 +13,8 @@ constexpr GLsizei kMaxTextureSide = 4096;
 
 SGLTexture* Texture(GLuint name)
 {
-    std::vector<SGLTexture*>& textures = GetGLContext().textures;
-    return name < textures.size() ? textures[name] : nullptr;
+    auto& textures = GetGLContext().textures;
+    return name < textures.size() ? textures[name].get() : nullptr;
 }
 
 SGLTexture* Bound()
@@ -32,16 +32,19 @@ const SGLTexture* BoundTexture()
 void glGenTextures(GLsizei count, GLuint* names)
 {
     if (count < 0 || count > kMaxNamesPerCall || (count > 0 && !names)) return SetGLError(GL_INVALID_VALUE);
-    std::vector<SGLTexture*>& textures = GetGLContext().textures;
-    if (textures.empty()) textures.push_back(nullptr);   // name 0 is never a texture
-    GLuint next = 1;
-    for (GLsizei i = 0; i < count; ++i) {
-        while (next < textures.size() && textures[next]) ++next;
-        auto* texture = new (std::nothrow) SGLTexture;
-        if (!texture) return SetGLError(GL_OUT_OF_MEMORY);
-        if (next == textures.size()) textures.push_back(texture);
-        else textures[next] = texture;
-        names[i] = next;
+    auto& textures = GetGLContext().textures;
+    try {
+        if (textures.empty()) textures.emplace_back();   // name 0 is never a texture
+        GLuint next = 1;
+        for (GLsizei i = 0; i < count; ++i) {
+            while (next < textures.size() && textures[next]) ++next;
+            auto texture = std::make_unique<SGLTexture>();
+            if (next == textures.size()) textures.push_back(std::move(texture));
+            else textures[next] = std::move(texture);
+            names[i] = next;
+        }
+    } catch (const std::bad_alloc&) {
+        SetGLError(GL_OUT_OF_MEMORY);
     }
 }
 
@@ -52,8 +55,7 @@ void glDeleteTextures(GLsizei count, const GLuint* names)
     for (GLsizei i = 0; i < count; ++i) {
         SGLTexture* texture = Texture(names[i]);
         if (!texture) continue;   // unused names are skipped, as OpenGL does
-        delete texture;
-        gl.textures[names[i]] = nullptr;
+        gl.textures[names[i]].reset();
         if (gl.boundTexture == names[i]) gl.boundTexture = 0;
     }
 }

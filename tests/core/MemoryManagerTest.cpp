@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/MemoryManager.h"
+#include "gl/GL.h"
 #include "platform/graphics/FrameBuffer.h"
 #include "support/CaptureStdout.h"
 
@@ -365,6 +366,22 @@ TEST(MemoryManagerDeathTest, OutOfMemoryShowsRedScreenAndStops)
 {
     EXPECT_EXIT(
         {
+            g_log = SSourceLog{};
+            CMemoryManager manager(kLogSource);
+            std::atexit(PrintFrontPixels);
+            g_log.failAll = true;
+            manager.Allocate(500);
+        },
+        testing::ExitedWithCode(kMemoryHaltExitCode), "front FF0000FF FF0000FF swaps 1");
+}
+
+TEST(MemoryManagerDeathTest, HaltScreenFillsTheWholeScreenWhateverScissorBoxWasSet)
+{
+    // A frame that was interrupted with a small scissor box on.
+    EXPECT_EXIT(
+        {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(10, 10, 20, 20);
             g_log = SSourceLog{};
             CMemoryManager manager(kLogSource);
             std::atexit(PrintFrontPixels);
