@@ -29,7 +29,8 @@ test: deps
 	cmake --build $(DEBUG) -j$(JOBS)
 	cd $(DEBUG) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j$(JOBS) --output-on-failure
 
-bench: deps
+bench:
+	@sh tools/setup-deps.sh bench
 	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DZOV_TESTS=OFF -DZOV_BENCH=ON
 	cmake --build $(BENCH) -j$(JOBS)
 	@for b in $(BENCH)/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" || true; done
