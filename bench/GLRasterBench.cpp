@@ -18,6 +18,7 @@
 #include "gl/GL.h"
 #include "gl/GLInit.h"
 #include "platform/host/HostFileIo.h"
+#include "support/GLPixelView.h"
 #ifdef ZOV_MESA_BASELINE
 #include "mesa/MesaBaseline.h"
 #else
@@ -90,12 +91,7 @@ GLuint g_list = 0;
 void ZglPrepare(const SBenchScene& scene)
 {
     zglInit();
-    glViewport(0, 0, 640, 448);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 640, 448, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    LoadPixelView();
     glClearColor(0, 0, 0, 1);
     (scene.depthTest ? glEnable : glDisable)(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

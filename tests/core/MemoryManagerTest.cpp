@@ -364,31 +364,23 @@ TEST_F(MemoryManagerSource, FailedSecondaryTablesAnswerNoMemoryAndInstallNothing
 
 TEST(MemoryManagerDeathTest, OutOfMemoryShowsRedScreenAndStops)
 {
-    EXPECT_EXIT(
-        {
-            g_log = SSourceLog{};
-            CMemoryManager manager(kLogSource);
-            std::atexit(PrintFrontPixels);
-            g_log.failAll = true;
-            manager.Allocate(500);
-        },
-        testing::ExitedWithCode(kMemoryHaltExitCode), "front FF0000FF FF0000FF swaps 1");
-}
-
-TEST(MemoryManagerDeathTest, HaltScreenFillsTheWholeScreenWhateverScissorBoxWasSet)
-{
-    // A frame that was interrupted with a small scissor box on.
-    EXPECT_EXIT(
-        {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(10, 10, 20, 20);
-            g_log = SSourceLog{};
-            CMemoryManager manager(kLogSource);
-            std::atexit(PrintFrontPixels);
-            g_log.failAll = true;
-            manager.Allocate(500);
-        },
-        testing::ExitedWithCode(kMemoryHaltExitCode), "front FF0000FF FF0000FF swaps 1");
+    // Also when the interrupted frame left a small scissor box on.
+    for (bool scissored : {false, true}) {
+        EXPECT_EXIT(
+            {
+                if (scissored) {
+                    glEnable(GL_SCISSOR_TEST);
+                    glScissor(10, 10, 20, 20);
+                }
+                g_log = SSourceLog{};
+                CMemoryManager manager(kLogSource);
+                std::atexit(PrintFrontPixels);
+                g_log.failAll = true;
+                manager.Allocate(500);
+            },
+            testing::ExitedWithCode(kMemoryHaltExitCode), "front FF0000FF FF0000FF swaps 1")
+            << scissored;
+    }
 }
 
 TEST(MemoryManagerDeathTest, RequestsBeyondTheHeaderSizeFieldStopAsOutOfMemory)

@@ -5,6 +5,7 @@
 #include "gl/GL.h"
 #include "gl/GLInit.h"
 #include "platform/graphics/FrameBuffer.h"
+#include "support/GLPixelView.h"
 
 namespace {
 using Triangle = std::vector<float>;   // nine floats
@@ -63,11 +64,7 @@ TEST(GLDisplayList, ReadBackGivesExactlyTheCapturedTriangles)
 TEST(GLDisplayList, ReplayUsesTheStateCurrentAtTheCall)
 {
     zglInit();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 640, 448, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    LoadPixelView();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     const float positions[9] = {0, 0, 0, 0, 20, 0, 20, 20, 0};

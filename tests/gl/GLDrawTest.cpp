@@ -12,6 +12,7 @@
 #include "gl/GLInit.h"
 #include "platform/graphics/FrameBuffer.h"
 #include "platform/host/HostFileIo.h"
+#include "support/GLPixelView.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -30,12 +31,7 @@ struct GLDraw : testing::Test {
         zglInit();
         for (GLenum capability : {GL_DEPTH_TEST, GL_BLEND, GL_CULL_FACE, GL_LIGHTING, GL_FOG, GL_TEXTURE_2D, GL_SCISSOR_TEST})
             glDisable(capability);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, 640, 448, 0, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glViewport(0, 0, 640, 448);
+        LoadPixelView();
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
