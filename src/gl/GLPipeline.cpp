@@ -96,6 +96,8 @@ private:
     void Light(const float eye[4], const float normal[3], float colour[4]) const;
     float FogFactor(const float eye[4]) const;
     void Triangle(const SClipVertex& a, const SClipVertex& b, const SClipVertex& c, bool cull);
+    // Culls by winding when asked, then rasterises.
+    void Raster(const SRasterVertex& p, const SRasterVertex& q, const SRasterVertex& r, bool cull);
     void Line(const SClipVertex& a, const SClipVertex& b);
     void Point(const SClipVertex& v);
     const SClipVertex& Vertex(uint32_t n, uint32_t first, const uint16_t* indices) const
@@ -271,21 +273,28 @@ void CDrawCall::Triangle(const SClipVertex& a, const SClipVertex& b, const SClip
     if (!a.finite || !b.finite || !c.finite) return;
     const uint32_t codeA = Outcode(a), codeB = Outcode(b), codeC = Outcode(c);
     if (codeA & codeB & codeC) return;   // wholly outside one plane
+    if ((codeA | codeB | codeC) == 0) {   // wholly inside: nothing to clip
+        SRasterVertex p, q, r;
+        if (Project(m_view, a, p) && Project(m_view, b, q) && Project(m_view, c, r)) Raster(p, q, r, cull);
+        return;
+    }
     SClipVertex polygon[kMaxPolygon] = {a, b, c};
     const int count = ClipPolygon(polygon, 3, codeA | codeB | codeC);
     SRasterVertex screen[kMaxPolygon];
     for (int i = 0; i < count; ++i)
         if (!Project(m_view, polygon[i], screen[i])) return;
-    for (int i = 1; i + 1 < count; ++i) {
-        const SRasterVertex &p = screen[0], &q = screen[i], &r = screen[i + 1];
-        if (cull) {
-            // Winding in window coordinates (y up): counter-clockwise is positive.
-            const float windowArea = -((q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y));
-            const bool front = (m_gl.frontFace == GL_CCW) == (windowArea > 0.0f);
-            if (m_gl.cullMode == GL_FRONT_AND_BACK || (m_gl.cullMode == GL_FRONT) == front) continue;
-        }
-        RasterTriangle(m_fragments, p, q, r);
+    for (int i = 1; i + 1 < count; ++i) Raster(screen[0], screen[i], screen[i + 1], cull);
+}
+
+void CDrawCall::Raster(const SRasterVertex& p, const SRasterVertex& q, const SRasterVertex& r, bool cull)
+{
+    if (cull) {
+        // Winding in window coordinates (y up): counter-clockwise is positive.
+        const float windowArea = -((q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y));
+        const bool front = (m_gl.frontFace == GL_CCW) == (windowArea > 0.0f);
+        if (m_gl.cullMode == GL_FRONT_AND_BACK || (m_gl.cullMode == GL_FRONT) == front) return;
     }
+    RasterTriangle(m_fragments, p, q, r);
 }
 
 void CDrawCall::Line(const SClipVertex& a, const SClipVertex& b)

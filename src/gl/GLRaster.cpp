@@ -49,29 +49,31 @@ uint32_t Texel(const SGLTexture& texture, int32_t x, int32_t y)
     return texture.indexed ? texture.palette[texture.indices[i]] : texture.texels[i];
 }
 
-void Sample(const SGLTexture& texture, bool linear, float u, float v, float out[4])
+// The texel word at (u, v): the nearest texel, or the four around it
+// weighted in 1/256 steps.
+uint32_t Sample(const SGLTexture& texture, bool linear, float u, float v)
 {
     const int32_t w = int32_t(texture.width), h = int32_t(texture.height);
     const float su = Scaled(u, texture.width, texture.repeatS);
     const float sv = Scaled(v, texture.height, texture.repeatT);
-    if (!linear) {
-        const uint32_t t = Texel(texture, Wrap(int32_t(std::floor(su)), w, texture.repeatS),
-                                 Wrap(int32_t(std::floor(sv)), h, texture.repeatT));
-        for (int k = 0; k < 4; ++k) out[k] = Unit(t, 8 * k);
-        return;
-    }
+    if (!linear)
+        return Texel(texture, Wrap(int32_t(std::floor(su)), w, texture.repeatS),
+                     Wrap(int32_t(std::floor(sv)), h, texture.repeatT));
     const float fx = su - 0.5f, fy = sv - 0.5f;
     const float bx = std::floor(fx), by = std::floor(fy);
-    const float ax = fx - bx, ay = fy - by;
+    const uint32_t ax = uint32_t((fx - bx) * 256.0f), ay = uint32_t((fy - by) * 256.0f);
     const int32_t x0 = Wrap(int32_t(bx), w, texture.repeatS), x1 = Wrap(int32_t(bx) + 1, w, texture.repeatS);
     const int32_t y0 = Wrap(int32_t(by), h, texture.repeatT), y1 = Wrap(int32_t(by) + 1, h, texture.repeatT);
     const uint32_t t00 = Texel(texture, x0, y0), t10 = Texel(texture, x1, y0);
     const uint32_t t01 = Texel(texture, x0, y1), t11 = Texel(texture, x1, y1);
-    for (int k = 0; k < 4; ++k) {
-        const float top = Unit(t00, 8 * k) + (Unit(t10, 8 * k) - Unit(t00, 8 * k)) * ax;
-        const float bottom = Unit(t01, 8 * k) + (Unit(t11, 8 * k) - Unit(t01, 8 * k)) * ax;
-        out[k] = top + (bottom - top) * ay;
+    const uint32_t w00 = (256 - ax) * (256 - ay), w10 = ax * (256 - ay), w01 = (256 - ax) * ay, w11 = ax * ay;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t c = ((t00 >> shift) & 0xFF) * w00 + ((t10 >> shift) & 0xFF) * w10 +
+                           ((t01 >> shift) & 0xFF) * w01 + ((t11 >> shift) & 0xFF) * w11;
+        out |= ((c + 32768) >> 16) << shift;
     }
+    return out;
 }
 
 bool DepthPasses(GLenum function, float z, float stored)
@@ -103,41 +105,64 @@ void Factor(GLenum factor, const float source[4], const float destination[4], fl
     }
 }
 
-// One fragment at buffer index i: attributes are the perspective-corrected
-// values (colour 0..1, texture coordinates, fog factor).
-inline void Shade(const SFragmentState& s, bool linear, size_t i, float z, const float attr[kAttrCount])
+// Interpolated values, in this order: depth, 1/w, then each attribute
+// times 1/w.
+constexpr int kPlanes = kAttrCount + 2;
+
+// A run of count fragments from buffer index i on, the interpolated values
+// stepping by dX from one to the next. Compiled once for each combination of
+// the per-fragment stages, so the loop carries no tests for stages that are
+// off.
+template <bool kDepth, bool kTexture, bool kFog, bool kBlend>
+void Span(const SFragmentState& s, bool linear, size_t i, int64_t count, float interp[kPlanes], const float dX[kPlanes])
 {
-    if (s.depthTest) {
-        if (!DepthPasses(s.depthFunc, z, s.depth[i])) return;
-        if (s.depthWrite) s.depth[i] = z;
+    for (int64_t n = 0; n < count; ++n, ++i) {
+        float v[kPlanes];
+        for (int j = 0; j < kPlanes; ++j) {
+            v[j] = interp[j];
+            interp[j] += dX[j];
+        }
+        if (kDepth) {
+            if (!DepthPasses(s.depthFunc, v[0], s.depth[i])) continue;
+            if (s.depthWrite) s.depth[i] = v[0];
+        }
+        const float w = 1.0f / v[1];
+        float c[4] = {v[2 + kAttrRed] * w, v[2 + kAttrGreen] * w, v[2 + kAttrBlue] * w, v[2 + kAttrAlpha] * w};
+        if (kTexture) {
+            const uint32_t t = Sample(*s.texture, linear, v[2 + kAttrU] * w, v[2 + kAttrV] * w);
+            for (int k = 0; k < 4; ++k) c[k] = s.replace ? Unit(t, 8 * k) : c[k] * Unit(t, 8 * k);
+        }
+        if (kFog) {
+            const float f = std::clamp(v[2 + kAttrFog] * w, 0.0f, 1.0f);
+            for (int k = 0; k < 3; ++k) c[k] = f * c[k] + (1.0f - f) * s.fogColour[k];
+        }
+        uint32_t& pixel = s.colour[i];
+        if (kBlend) {
+            const float d[4] = {Unit(pixel, 0), Unit(pixel, 8), Unit(pixel, 16), Unit(pixel, 24)};
+            float sf[4], df[4];
+            Factor(s.blendSource, c, d, sf);
+            Factor(s.blendDestination, c, d, df);
+            for (int k = 0; k < 4; ++k) c[k] = c[k] * sf[k] + d[k] * df[k];
+        }
+        pixel = ToByte(c[0]) | ToByte(c[1]) << 8 | ToByte(c[2]) << 16 | ToByte(c[3]) << 24;
     }
-    float c[4] = {attr[kAttrRed], attr[kAttrGreen], attr[kAttrBlue], attr[kAttrAlpha]};
-    if (s.texture) {
-        float t[4];
-        Sample(*s.texture, linear, attr[kAttrU], attr[kAttrV], t);
-        for (int k = 0; k < 4; ++k) c[k] = s.replace ? t[k] : c[k] * t[k];
-    }
-    if (s.fog) {
-        const float f = std::clamp(attr[kAttrFog], 0.0f, 1.0f);
-        for (int k = 0; k < 3; ++k) c[k] = f * c[k] + (1.0f - f) * s.fogColour[k];
-    }
-    uint32_t& pixel = s.colour[i];
-    if (s.blend) {
-        const float d[4] = {Unit(pixel, 0), Unit(pixel, 8), Unit(pixel, 16), Unit(pixel, 24)};
-        float sf[4], df[4];
-        Factor(s.blendSource, c, d, sf);
-        Factor(s.blendDestination, c, d, df);
-        for (int k = 0; k < 4; ++k) c[k] = c[k] * sf[k] + d[k] * df[k];
-    }
-    pixel = ToByte(c[0]) | ToByte(c[1]) << 8 | ToByte(c[2]) << 16 | ToByte(c[3]) << 24;
 }
 
-// Per-fragment values from the interpolated ones: depth stays affine, the
-// others are divided by the interpolated 1/w.
-inline void Corrected(const float v[kAttrCount + 2], float out[kAttrCount])
+using SpanFunction = void (*)(const SFragmentState&, bool, size_t, int64_t, float*, const float*);
+
+template <int kIndex>
+constexpr SpanFunction SpanAt()
 {
-    const float w = 1.0f / v[1];
-    for (int k = 0; k < kAttrCount; ++k) out[k] = v[2 + k] * w;
+    return Span<(kIndex & 1) != 0, (kIndex & 2) != 0, (kIndex & 4) != 0, (kIndex & 8) != 0>;
+}
+
+constexpr SpanFunction kSpans[16] = {SpanAt<0>(),  SpanAt<1>(),  SpanAt<2>(),  SpanAt<3>(), SpanAt<4>(),  SpanAt<5>(),
+                                     SpanAt<6>(),  SpanAt<7>(),  SpanAt<8>(),  SpanAt<9>(), SpanAt<10>(), SpanAt<11>(),
+                                     SpanAt<12>(), SpanAt<13>(), SpanAt<14>(), SpanAt<15>()};
+
+SpanFunction SpanFor(const SFragmentState& s)
+{
+    return kSpans[(s.depthTest ? 1 : 0) | (s.texture ? 2 : 0) | (s.fog ? 4 : 0) | (s.blend ? 8 : 0)];
 }
 }  // namespace
 
@@ -177,8 +202,7 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
         bias[k] = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
     }
 
-    // Attribute planes: depth, 1/w, then each attribute times 1/w.
-    constexpr int kPlanes = kAttrCount + 2;
+    // Attribute planes.
     float value[3][kPlanes];
     for (int k = 0; k < 3; ++k) {
         value[k][0] = v[k]->z;
@@ -207,6 +231,7 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
         linear = texels > std::fabs(det) ? s.texture->minLinear : s.texture->magLinear;
     }
 
+    const SpanFunction span = SpanFor(s);
     for (int64_t y = minY; y <= maxY; ++y) {
         int64_t left = 0, right = maxX - minX;
         for (int k = 0; k < 3; ++k) {
@@ -220,19 +245,16 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
             const float fy = float(y - minY), fx = float(left);
             float interp[kPlanes];
             for (int j = 0; j < kPlanes; ++j) interp[j] = origin[j] + dY[j] * fy + dX[j] * fx;
-            size_t i = size_t(y) * s.width + size_t(minX + left);
-            for (int64_t x = left; x <= right; ++x, ++i) {
-                float attr[kAttrCount];
-                Corrected(interp, attr);
-                Shade(s, linear, i, interp[0], attr);
-                for (int j = 0; j < kPlanes; ++j) interp[j] += dX[j];
-            }
+            span(s, linear, size_t(y) * s.width + size_t(minX + left), right - left + 1, interp, dX);
         }
     }
 }
 
 void RasterLine(const SFragmentState& s, const SRasterVertex& a, const SRasterVertex& b)
 {
+    const SpanFunction span = SpanFor(s);
+    const bool magnify = s.texture && s.texture->magLinear;
+    constexpr float kNoStep[kPlanes] = {};
     const float dx = b.x - a.x, dy = b.y - a.y;
     const float length = std::max(std::fabs(dx), std::fabs(dy));
     // Clipped end points lie in the view volume, so the count stays small.
@@ -242,12 +264,10 @@ void RasterLine(const SFragmentState& s, const SRasterVertex& a, const SRasterVe
         const float t = float(n) / float(steps);   // the first pixel in, the last one out
         const int64_t x = int64_t(std::floor(a.x + t * dx)), y = int64_t(std::floor(a.y + t * dy));
         if (x < s.x0 || x >= s.x1 || y < s.y0 || y >= s.y1) continue;
-        float interp[kAttrCount + 2] = {a.z + t * (b.z - a.z), a.invW + t * (b.invW - a.invW)};
+        float interp[kPlanes] = {a.z + t * (b.z - a.z), a.invW + t * (b.invW - a.invW)};
         for (int k = 0; k < kAttrCount; ++k)
             interp[2 + k] = a.attr[k] * a.invW + t * (b.attr[k] * b.invW - a.attr[k] * a.invW);
-        float attr[kAttrCount];
-        Corrected(interp, attr);
-        Shade(s, false, size_t(y) * s.width + size_t(x), interp[0], attr);
+        span(s, magnify, size_t(y) * s.width + size_t(x), 1, interp, kNoStep);
     }
 }
 
@@ -256,7 +276,15 @@ void RasterPoint(const SFragmentState& s, const SRasterVertex& vertex, float sid
     const int64_t n = std::max<int64_t>(1, std::llround(std::min(side, 4096.0f)));
     const int64_t left = int64_t(std::floor(vertex.x - float(n) * 0.5f + 0.5f));
     const int64_t top = int64_t(std::floor(vertex.y - float(n) * 0.5f + 0.5f));
-    for (int64_t y = std::max<int64_t>(top, s.y0); y < std::min<int64_t>(top + n, s.y1); ++y)
-        for (int64_t x = std::max<int64_t>(left, s.x0); x < std::min<int64_t>(left + n, s.x1); ++x)
-            Shade(s, false, size_t(y) * s.width + size_t(x), vertex.z, vertex.attr);
+    const SpanFunction span = SpanFor(s);
+    const bool magnify = s.texture && s.texture->magLinear;
+    constexpr float kNoStep[kPlanes] = {};
+    float values[kPlanes] = {vertex.z, 1.0f};
+    std::copy(vertex.attr, vertex.attr + kAttrCount, values + 2);
+    const int64_t x0 = std::max<int64_t>(left, s.x0), x1 = std::min<int64_t>(left + n, s.x1);
+    for (int64_t y = std::max<int64_t>(top, s.y0); y < std::min<int64_t>(top + n, s.y1) && x0 < x1; ++y) {
+        float interp[kPlanes];
+        std::copy(values, values + kPlanes, interp);
+        span(s, magnify, size_t(y) * s.width + size_t(x0), x1 - x0, interp, kNoStep);
+    }
 }
