@@ -24,12 +24,10 @@ uint32_t ToByte(float value)
 }
 
 // Texel coordinates: repeat wraps into the texture, clamp stops at its edge.
+// Scaled() leaves a repeated coordinate at most one texel outside.
 int32_t Wrap(int32_t i, int32_t size, bool repeat)
 {
-    if (repeat) {
-        i %= size;
-        return i < 0 ? i + size : i;
-    }
+    if (repeat) return i < 0 ? i + size : (i >= size ? i - size : i);
     return std::clamp(i, 0, size - 1);
 }
 
