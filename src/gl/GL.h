@@ -192,6 +192,8 @@ void zglPointSizePointer(GLenum type, GLsizei stride, const GLvoid* pointer);
 void glPointSize(GLfloat size);
 // On: points are drawn as screen-aligned textured rectangles (sprites).
 void zglSpriteMode(GLboolean on);
+// At most 65536 vertices a call. Vertices with NaN or infinite coordinates
+// drop the primitives they belong to.
 void glDrawArrays(GLenum mode, GLint first, GLsizei count);
 // 16-bit indices only.
 void glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices);
@@ -211,10 +213,16 @@ void glTexParameteri(GLenum target, GLenum parameter, GLint value);
 void glTexEnvi(GLenum target, GLenum parameter, GLint value);
 
 // --- Lights and fog ---------------------------------------------------------
-// Positions and directions are taken through the current modelview matrix.
+// Up to eight lights, directional (position w 0) or positional with a spot
+// cut-off and attenuation, and the ambient light model; the vertex colour
+// is the material's ambient and diffuse colour. Lighting acts on draws with
+// a normal array. Positions and directions are taken through the current
+// modelview matrix.
 void glLightfv(GLenum light, GLenum parameter, const GLfloat* values);
 void glLightf(GLenum light, GLenum parameter, GLfloat value);
 void glLightModelfv(GLenum parameter, const GLfloat* values);
+// Fog blends towards its colour by the eye distance |z|: GL_LINEAR from
+// start to end, GL_EXP and GL_EXP2 by the density.
 void glFogi(GLenum parameter, GLint value);
 void glFogf(GLenum parameter, GLfloat value);
 void glFogfv(GLenum parameter, const GLfloat* values);
