@@ -46,7 +46,8 @@ test: disc configure-debug
 	cd $(DEBUG) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j$(JOBS) --output-on-failure
 	cd $(RELEASE) && ctest -j$(JOBS) --output-on-failure
 
-bench: deps
+bench:
+	@sh tools/setup-deps.sh bench
 	@grep -qs '^ZOV_BENCH:BOOL=ON' $(BENCH)/CMakeCache.txt || \
 	  cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DZOV_TESTS=OFF -DZOV_BENCH=ON
 	@cmake --build $(BENCH) -j$(JOBS)

@@ -14,6 +14,7 @@
 #include "core/PlatformStartup.h"
 #include "core/ProgramArgs.h"
 #include "core/ProgramClasses.h"
+#include "platform/graphics/FrameBuffer.h"
 
 namespace {
 constexpr const char* kUsage =
@@ -24,7 +25,8 @@ constexpr const char* kUsage =
     "                      a relative path is taken from the current directory)\n"
     "  ZOV_HOST_ROOT       the directory behind \"host:\" (default: the source tree's host/)\n"
     "  ZOV_TRACE_PLATFORM  1: every platform call on the error stream\n"
-    "  ZOV_IOP_ECHO        1: the I/O processor's text output on the error stream\n";
+    "  ZOV_IOP_ECHO        1: the I/O processor's text output on the error stream\n"
+    "  ZOV_NO_PACING       1: frames are not paced to the display's refresh\n";
 }  // namespace
 
 ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
@@ -39,6 +41,8 @@ int main(int argc, char** argv)
     // registration of static classes, as if they were built before main.
     EnlistProgramClasses();
     PlatformStartup();
+    // Frames are shown at the display's refresh unless ZOV_NO_PACING=1.
+    GetFrameBuffer().ConfigurePacingFromEnvironment();
     {
         CProgramArgs programArgs(argc, argv);
     }

@@ -10,6 +10,12 @@ command -v clang++ >/dev/null 2>&1 || need="$need clang"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev libgmock-dev"
 [ -f /usr/include/gmock/gmock.h ] || need="$need libgmock-dev"
 [ -f /usr/include/benchmark/benchmark.h ] || need="$need libbenchmark-dev"
+# The GL benchmark's baseline (Mesa through EGL), only for `make bench`.
+if [ "$1" = "bench" ]; then
+  [ -f /usr/include/EGL/egl.h ] || need="$need libegl-dev libegl-mesa0"
+  [ -f /usr/include/GL/gl.h ] || need="$need libgl-dev"
+  [ -e /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so ] || ls /usr/lib/*/dri/swrast_dri.so >/dev/null 2>&1 || need="$need libgl1-mesa-dri"
+fi
 if [ -n "$need" ]; then
   echo "installing:$need"
   SUDO=""

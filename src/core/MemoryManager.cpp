@@ -67,6 +67,8 @@ uint32_t RoundToAlignment(uint32_t size)
 // here, and the colour tells which way it ended.
 [[noreturn]] void HaltWithScreen(GLclampf red, GLclampf green, GLclampf blue)
 {
+    // The whole screen, whatever scissor box the interrupted frame had set.
+    glDisable(GL_SCISSOR_TEST);
     glClearColor(red, green, blue, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     zglSwapBuffers();

@@ -1,5 +1,7 @@
 #include "gl/GLInit.h"
 
+#include "gl/GLContext.h"
+
 namespace {
 
 struct SGLSetup {
@@ -22,6 +24,8 @@ uint32_t& Pool(int32_t kind)
 
 int32_t zglInit()
 {
+    if (g_setup.initialized) return 0;
+    BindGLContextToDisplay();
     g_setup.initialized = true;
     return 0;
 }

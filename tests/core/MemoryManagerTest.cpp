@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/MemoryManager.h"
+#include "gl/GL.h"
 #include "platform/graphics/FrameBuffer.h"
 #include "support/CaptureStdout.h"
 
@@ -90,7 +91,7 @@ void PrintFrontPixels()
 {
     const CFrameBuffer& frame = GetFrameBuffer();
     std::fprintf(stderr, "front %08X %08X swaps %u\n", frame.GetFrontPixel(0, 0),
-                 frame.GetFrontPixel(CFrameBuffer::kWidth - 1, CFrameBuffer::kHeight - 1), frame.GetSwapCount());
+                 frame.GetFrontPixel(frame.GetWidth() - 1, frame.GetHeight() - 1), frame.GetSwapCount());
 }
 
 std::string EscapeRegex(const std::string& text)
@@ -510,15 +511,23 @@ TEST_F(MemoryManagerSource, FailedSecondaryTablesAnswerNoMemoryAndInstallNothing
 
 TEST(MemoryManagerDeathTest, OutOfMemoryShowsRedScreenAndStops)
 {
-    EXPECT_EXIT(
-        {
-            g_log = SSourceLog{};
-            CMemoryManager manager(kLogSource);
-            std::atexit(PrintFrontPixels);
-            g_log.failAll = true;
-            manager.Allocate(500);
-        },
-        testing::ExitedWithCode(kMemoryHaltExitCode), "front FF0000FF FF0000FF swaps 1");
+    // Also when the interrupted frame left a small scissor box on.
+    for (bool scissored : {false, true}) {
+        EXPECT_EXIT(
+            {
+                if (scissored) {
+                    glEnable(GL_SCISSOR_TEST);
+                    glScissor(10, 10, 20, 20);
+                }
+                g_log = SSourceLog{};
+                CMemoryManager manager(kLogSource);
+                std::atexit(PrintFrontPixels);
+                g_log.failAll = true;
+                manager.Allocate(500);
+            },
+            testing::ExitedWithCode(kMemoryHaltExitCode), "front FF0000FF FF0000FF swaps 1")
+            << scissored;
+    }
 }
 
 TEST(MemoryManagerDeathTest, RequestsBeyondTheHeaderSizeFieldStopAsOutOfMemory)

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "gl/GL.h"
 #include "platform/graphics/FrameBuffer.h"
 
 namespace {
-constexpr uint32_t kLastX = CFrameBuffer::kWidth - 1;
-constexpr uint32_t kLastY = CFrameBuffer::kHeight - 1;
+constexpr uint32_t kLastX = CFrameBuffer::kDefaultWidth - 1;
+constexpr uint32_t kLastY = CFrameBuffer::kDefaultHeight - 1;
 }  // namespace
 
 TEST(GL, ClearFillsTheBackBufferAndSwapShowsIt)
@@ -59,4 +60,41 @@ TEST(GL, ClearTouchesOnlyTheBuffersTheMaskNames)
     glClear(GL_COLOR_BUFFER_BIT | 0x1);   // unknown bits are ignored
     EXPECT_EQ(frame.GetBackPixel(5, 0), 0xFFFF0000u);
     EXPECT_EQ(frame.GetDepth(5, 0), 0.25f);
+}
+
+TEST(GL, DisplaySizeChangesAndRefusesOutOfRangeSizes)
+{
+    CFrameBuffer& frame = GetFrameBuffer();
+    ASSERT_TRUE(zglSetDisplaySize(512, 448));
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    zglSwapBuffers();
+    GLsizei width = 0, height = 0;
+    const uint32_t* front = zglGetFrontBuffer(&width, &height);
+    EXPECT_EQ(width, 512);
+    EXPECT_EQ(height, 448);
+    EXPECT_EQ(front[512 * 448 - 1], 0xFFFF0000u);
+    for (const auto& size : std::vector<std::pair<GLsizei, GLsizei>>{{0, 448}, {5000, 448}, {512, -1}}) {
+        EXPECT_FALSE(zglSetDisplaySize(size.first, size.second));
+        EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+        EXPECT_EQ(frame.GetWidth(), 512u);
+    }
+    ASSERT_TRUE(zglSetDisplaySize(640, 448));
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(frame.GetBackPixel(kLastX, kLastY), 0xFFFF0000u);
+}
+
+TEST(GL, DrawImageAtRow40LosesItsLastRows)
+{
+    std::vector<uint32_t> image(640 * 448);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = 0xFF000000u | uint32_t(i / 640);   // red = row
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    zglDrawImage(image.data(), 0, 40, 0, 1.0f);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    CFrameBuffer& frame = GetFrameBuffer();
+    EXPECT_EQ(frame.GetBackPixel(320, 39), 0xFF000000u);
+    EXPECT_EQ(frame.GetBackPixel(0, 40), 0xFF000000u);       // image row 0
+    EXPECT_EQ(frame.GetBackPixel(639, 41), 0xFF000001u);
+    EXPECT_EQ(frame.GetBackPixel(639, kLastY), 0xFF000000u | 407u);   // rows 408..447 fell off
 }

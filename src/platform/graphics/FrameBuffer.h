@@ -1,16 +1,23 @@
 #pragma once
 // The display memory of the graphics stand-in: a front buffer (shown) and a
-// back buffer (drawn into) of 640 x 448 pixels, 32 bits each as 0xAABBGGRR,
-// and a depth buffer of the same size. Everything lives in static storage, so
-// a halt screen can still be drawn after memory has run out. Swapping the
-// buffers counts frames and is not paced.
+// back buffer (drawn into), 32 bits a pixel as 0xAABBGGRR, rows from the top,
+// and the one depth buffer of the same size. The default 640 x 448 buffers
+// live in static storage, so the boot and a halt screen draw after memory
+// has run out; another display size is allocated when it is set. Nothing is
+// shown in a window: the display is headless, and what it shows is read back
+// (screen shots, tests).
+//
+// A swap can be paced to the display's refresh (60 Hz NTSC, 50 Hz PAL): it
+// then returns at the next vertical blank of the kernel-timing stand-in's
+// clock. Pacing is off until the program turns it on, so tests run unpaced;
+// tests that check pacing replace the clock and the wait.
 #include <cstdint>
 
 class CFrameBuffer {
 public:
-    static constexpr uint32_t kWidth = 640;
-    static constexpr uint32_t kHeight = 448;
-    static constexpr uint32_t kPixelCount = kWidth * kHeight;
+    static constexpr uint32_t kDefaultWidth = 640;
+    static constexpr uint32_t kDefaultHeight = 448;
+    static constexpr uint32_t kMaxSide = 4096;
 
     // Pixels from colour components 0..255.
     static constexpr uint32_t MakePixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha)
@@ -18,30 +25,79 @@ public:
         return uint32_t(red) | uint32_t(green) << 8 | uint32_t(blue) << 16 | uint32_t(alpha) << 24;
     }
 
-    uint32_t GetWidth() const { return kWidth; }
-    uint32_t GetHeight() const { return kHeight; }
+    // The display size. A side outside 1..kMaxSide, or buffers that cannot be
+    // allocated, are refused (false) and the old size is kept. The buffers'
+    // contents are undefined after a change.
+    bool SetSize(uint32_t width, uint32_t height);
+    uint32_t GetWidth() const { return m_width; }
+    uint32_t GetHeight() const { return m_height; }
 
-    // Drawing: the back buffer and the depth buffer, kWidth pixels a row.
+    // Drawing: the back buffer and the depth buffer, GetWidth() pixels a row.
     uint32_t* GetBackBuffer() { return m_colour[1 - m_front]; }
     float* GetDepthBuffer() { return m_depth; }
     void FillBack(uint32_t pixel);
     void FillDepth(float depth);
+    // Fills the rectangle (x, y, width, height; rows from the top), clipped
+    // to the buffers.
+    void FillBackRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t pixel);
+    void FillDepthRect(int32_t x, int32_t y, int32_t width, int32_t height, float depth);
 
-    // Showing: the front buffer becomes the back buffer and the other way round.
+    // Draws an image of imageWidth x imageHeight pixels into the back buffer
+    // with its top-left corner at (x, y), every image pixel covering scale x
+    // scale buffer pixels (nearest sampling). Whatever falls outside the
+    // buffer is dropped. With blend the image's alpha mixes it over what is
+    // there; else its pixels are copied.
+    void DrawImage(const uint32_t* pixels, uint32_t imageWidth, uint32_t imageHeight, int32_t x, int32_t y,
+                   bool blend, float scale);
+
+    // Showing: the back buffer becomes the front buffer and the other way
+    // round, at the next vertical blank when paced.
     void Swap();
     uint32_t GetSwapCount() const { return m_swaps; }
 
+    // Pacing. The refresh rate is 60 or 50 Hz (other rates are refused).
+    bool SetRefreshRate(uint32_t hertz);
+    uint32_t GetRefreshRate() const { return m_refreshRate; }
+    void SetPacing(bool on) { m_paced = on; }
+    bool IsPaced() const { return m_paced; }
+    // The program's choice: paced unless ZOV_NO_PACING is "1".
+    void ConfigurePacingFromEnvironment();
+    // How a paced swap waits until a kernel clock tick (test seam); null
+    // restores the sleeping wait.
+    using WaitUntilFunction = void (*)(uint64_t tick);
+    void SetWaitUntil(WaitUntilFunction wait) { m_waitUntil = wait; }
+    // The kernel clock tick of the vertical blank the last paced swap waited
+    // for.
+    uint64_t GetLastBlankTick() const { return m_lastBlankTick; }
+
     // Reading back what is shown (screen shots, tests).
     const uint32_t* GetFrontBuffer() const { return m_colour[m_front]; }
-    uint32_t GetFrontPixel(uint32_t x, uint32_t y) const { return m_colour[m_front][y * kWidth + x]; }
-    uint32_t GetBackPixel(uint32_t x, uint32_t y) const { return m_colour[1 - m_front][y * kWidth + x]; }
-    float GetDepth(uint32_t x, uint32_t y) const { return m_depth[y * kWidth + x]; }
+    uint32_t GetFrontPixel(uint32_t x, uint32_t y) const { return m_colour[m_front][y * m_width + x]; }
+    uint32_t GetBackPixel(uint32_t x, uint32_t y) const { return m_colour[1 - m_front][y * m_width + x]; }
+    float GetDepth(uint32_t x, uint32_t y) const { return m_depth[y * m_width + x]; }
 
 private:
-    uint32_t m_colour[2][kPixelCount] = {};
-    float m_depth[kPixelCount] = {};
+    static constexpr uint32_t kDefaultPixels = kDefaultWidth * kDefaultHeight;
+
+    void WaitForBlank();
+
+    uint32_t m_staticColour[2][kDefaultPixels] = {};
+    float m_staticDepth[kDefaultPixels] = {};
+    // The allocated buffers of another size, one block for both colours.
+    uint32_t* m_allocatedColour = nullptr;
+    float* m_allocatedDepth = nullptr;
+
+    uint32_t* m_colour[2] = {m_staticColour[0], m_staticColour[1]};
+    float* m_depth = m_staticDepth;
+    uint32_t m_width = kDefaultWidth;
+    uint32_t m_height = kDefaultHeight;
     uint32_t m_front = 0;
     uint32_t m_swaps = 0;
+
+    bool m_paced = false;
+    uint32_t m_refreshRate = 60;
+    uint64_t m_lastBlankTick = 0;
+    WaitUntilFunction m_waitUntil = nullptr;
 };
 
 // The one display of the process.

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint64_t kNanosecondsPerTick = 1700;
 constexpr uint64_t kCountRange = 0x10000;  // the count register is 16 bits wide
 
 struct HandlerEntry {
@@ -42,7 +41,7 @@ uint64_t HostTicks()
 {
     static const auto epoch = std::chrono::steady_clock::now();
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - epoch);
-    return static_cast<uint64_t>(ns.count()) / kNanosecondsPerTick;
+    return static_cast<uint64_t>(ns.count()) / kKernelNanosecondsPerTick;
 }
 
 // Runs the chain of a cause as the interrupt controller would. The lock is

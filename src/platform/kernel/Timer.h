@@ -22,6 +22,9 @@ enum : uint32_t {
     kTimerModeOverflowFlag = 0x800, // cleared by writing 1
 };
 
+// Length of one clock tick.
+constexpr uint64_t kKernelNanosecondsPerTick = 1700;
+
 // The clock source: the current time in ticks, never decreasing. An empty
 // function restores the host's monotonic clock.
 void SetKernelClockSource(std::function<uint64_t()> source);

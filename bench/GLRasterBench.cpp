@@ -1,0 +1,256 @@
+// The GL library against the machine's own software OpenGL (Mesa llvmpipe on
+// one thread, and softpipe), on the same triangles in the same run at
+// 640 x 448: filled, textured (bilinear) and alpha-blended triangles, each
+// depth-tested, small and large; the fill rate; lit textured triangles; a
+// display list against vertex arrays. Items are triangles; "pixels" counts
+// the fill rate. Times are wall-clock: Mesa draws on a thread of its own. The library's lit scene is left as gl-bench-scene.tga beside
+// this program.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gl/GL.h"
+#include "gl/GLInit.h"
+#include "platform/host/HostFileIo.h"
+#include "support/GLPixelView.h"
+#ifdef ZOV_MESA_BASELINE
+#include "mesa/MesaBaseline.h"
+#else
+struct SBenchScene {
+    const float* positions = nullptr;
+    const uint32_t* colours = nullptr;
+    const float* texCoords = nullptr;
+    const float* normals = nullptr;
+    int32_t vertexCount = 0;
+    bool textured = false, blended = false, lit = false, depthTest = true, displayList = false;
+    const uint32_t* texture = nullptr;
+    int32_t textureSize = 0;
+};
+#endif
+
+namespace {
+constexpr int32_t kTextureSize = 64;
+
+// Triangles of about `side` pixels a leg, scattered over the screen at
+// depths in -0.9..0.9; full-screen quads for the fill rate.
+struct SSceneData {
+    std::vector<float> positions, texCoords, normals;
+    std::vector<uint32_t> colours;
+    std::vector<uint32_t> texture;
+    SBenchScene scene;
+};
+
+SSceneData MakeScene(int32_t triangles, float side, bool fullScreen, uint8_t alpha)
+{
+    SSceneData d;
+    std::mt19937 random(1234);
+    std::uniform_real_distribution<float> x(0, 640 - side), y(0, 448 - side), z(-0.9f, 0.9f);
+    std::uniform_int_distribution<uint32_t> channel(40, 255);
+    for (int32_t t = 0; t < triangles; ++t) {
+        float corners[3][2];
+        if (fullScreen) {
+            const float quad[2][3][2] = {{{0, 0}, {0, 448}, {640, 448}}, {{0, 0}, {640, 448}, {640, 0}}};
+            for (int k = 0; k < 3; ++k) corners[k][0] = quad[t % 2][k][0], corners[k][1] = quad[t % 2][k][1];
+        } else {
+            const float cx = x(random), cy = y(random);
+            const float shape[3][2] = {{0, 0}, {0, side}, {side, side * 0.9f}};
+            for (int k = 0; k < 3; ++k) corners[k][0] = cx + shape[k][0], corners[k][1] = cy + shape[k][1];
+        }
+        const float depth = fullScreen ? 0.0f : z(random);
+        const uint32_t colour = channel(random) | channel(random) << 8 | channel(random) << 16 | uint32_t(alpha) << 24;
+        const float uv[3][2] = {{0, 0}, {0, 1}, {1, 1}};
+        for (int k = 0; k < 3; ++k) {
+            d.positions.insert(d.positions.end(), {corners[k][0], corners[k][1], depth});
+            d.texCoords.insert(d.texCoords.end(), {uv[k][0], uv[k][1]});
+            d.normals.insert(d.normals.end(), {0, 0, 1});
+            d.colours.push_back(colour);
+        }
+    }
+    for (int32_t i = 0; i < kTextureSize * kTextureSize; ++i) {
+        const bool check = ((i / kTextureSize) / 8 + (i % kTextureSize) / 8) % 2;
+        d.texture.push_back(check ? 0xFFFFFFFFu : 0xFF4080C0u);
+    }
+    d.scene.positions = d.positions.data();
+    d.scene.colours = d.colours.data();
+    d.scene.texCoords = d.texCoords.data();
+    d.scene.normals = d.normals.data();
+    d.scene.vertexCount = triangles * 3;
+    d.scene.texture = d.texture.data();
+    d.scene.textureSize = kTextureSize;
+    return d;
+}
+
+// The library, set up as Mesa is in MesaPrepare.
+GLuint g_list = 0;
+void ZglPrepare(const SBenchScene& scene)
+{
+    zglInit();
+    LoadPixelView();
+    glClearColor(0, 0, 0, 1);
+    (scene.depthTest ? glEnable : glDisable)(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    (scene.blended ? glEnable : glDisable)(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_TEXTURE_2D);
+    if (scene.textured) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, scene.textureSize, scene.textureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     scene.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glEnable(GL_TEXTURE_2D);
+    }
+    glDisable(GL_LIGHTING);
+    if (scene.lit) {
+        const float ambient[4] = {0.2f, 0.2f, 0.2f, 1}, diffuse[4] = {0.8f, 0.8f, 0.8f, 1}, light[4] = {0, 0.6f, 0.8f, 0};
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+        glLightfv(GL_LIGHT0, GL_POSITION, light);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_LIGHTING);
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, scene.positions);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, scene.colours);
+    (scene.textured ? glEnableClientState : glDisableClientState)(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, 0, scene.texCoords);
+    (scene.lit ? glEnableClientState : glDisableClientState)(GL_NORMAL_ARRAY);
+    glNormalPointer(GL_FLOAT, 0, scene.normals);
+    if (g_list) glDeleteLists(g_list, 1);
+    g_list = 0;
+    if (scene.displayList) {
+        g_list = glGenLists(1);
+        glNewList(g_list, GL_COMPILE);
+        glDrawArrays(GL_TRIANGLES, 0, scene.vertexCount);
+        glEndList();
+    }
+}
+
+void ZglDraw(const SBenchScene& scene)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (g_list) glCallList(g_list);
+    else glDrawArrays(GL_TRIANGLES, 0, scene.vertexCount);
+}
+
+struct SCase {
+    const char* name;
+    int32_t triangles;
+    float side;
+    bool fullScreen, textured, blended, lit, list;
+};
+const SCase kCases[] = {
+    {"Filled/small", 10000, 8, false, false, false, false, false},
+    {"Filled/large", 500, 80, false, false, false, false, false},
+    {"Textured/small", 10000, 8, false, true, false, false, false},
+    {"Textured/large", 500, 80, false, true, false, false, false},
+    {"Blended/small", 10000, 8, false, false, true, false, false},
+    {"Blended/large", 500, 80, false, false, true, false, false},
+    {"FillRate", 8, 0, true, false, false, false, false},
+    {"LitTextured/small", 10000, 8, false, true, false, true, false},
+    {"Arrays/small", 10000, 8, false, false, false, false, false},
+    {"DisplayList/small", 10000, 8, false, false, false, false, true},
+};
+
+SSceneData SceneFor(const SCase& c)
+{
+    SSceneData d = MakeScene(c.triangles, c.side, c.fullScreen, c.blended ? 128 : 255);
+    d.scene.textured = c.textured;
+    d.scene.blended = c.blended;
+    d.scene.lit = c.lit;
+    d.scene.displayList = c.list;
+    d.scene.depthTest = !c.fullScreen;
+    return d;
+}
+
+void Count(benchmark::State& state, const SCase& c)
+{
+    state.SetItemsProcessed(int64_t(state.iterations()) * c.triangles);
+    if (c.fullScreen)
+        state.counters["pixels"] = benchmark::Counter(double(state.iterations()) * 640 * 448 * c.triangles / 2,
+                                                      benchmark::Counter::kIsRate);
+}
+
+// The lit scene with a blended layer over it, as a picture to look at.
+void WriteScenePicture()
+{
+    static bool written = false;
+    if (written) return;
+    written = true;
+    SSceneData lit = SceneFor(kCases[7]);
+    ZglPrepare(lit.scene);
+    ZglDraw(lit.scene);
+    SSceneData blended = SceneFor(kCases[5]);
+    blended.scene.textured = true;
+    ZglPrepare(blended.scene);
+    glDrawArrays(GL_TRIANGLES, 0, blended.scene.vertexCount);
+    zglSwapBuffers();
+    std::error_code ec;
+    const std::filesystem::path directory = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+    SetHostRoot(directory);
+    if (zglWriteFrontBuffer("host:gl-bench-scene.tga"))
+        std::printf("The benchmark's scene: %s\n", (directory / "gl-bench-scene.tga").c_str());
+    else
+        std::fprintf(stderr, "could not write %s\n", (directory / "gl-bench-scene.tga").c_str());
+}
+
+void RunZgl(benchmark::State& state, const SCase& c)
+{
+    const SSceneData d = SceneFor(c);
+    ZglPrepare(d.scene);
+    for (auto _ : state) {
+        ZglDraw(d.scene);
+        benchmark::ClobberMemory();
+    }
+    Count(state, c);
+    zglSwapBuffers();
+    if (c.lit) WriteScenePicture();
+}
+
+#ifdef ZOV_MESA_BASELINE
+void RunMesa(benchmark::State& state, const SCase& c, const char* driver)
+{
+    std::string renderer, error;
+    if (!MesaOpen(driver, renderer, error)) {
+        state.SkipWithError(("Mesa baseline left out: " + error).c_str());
+        MesaClose();
+        return;
+    }
+    const SSceneData d = SceneFor(c);
+    MesaPrepare(d.scene);
+    for (auto _ : state) MesaDraw(d.scene);
+    Count(state, c);
+    state.SetLabel(renderer);
+    MesaClose();
+}
+#endif
+
+const bool g_registered = [] {
+    for (const SCase& c : kCases) {
+        benchmark::RegisterBenchmark((std::string("GL/") + c.name + "/zgl").c_str(), [&c](benchmark::State& s) { RunZgl(s, c); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+#ifdef ZOV_MESA_BASELINE
+        for (const char* driver : {"llvmpipe", "softpipe"})
+            benchmark::RegisterBenchmark((std::string("GL/") + c.name + "/" + driver).c_str(),
+                                         [&c, driver](benchmark::State& s) { RunMesa(s, c, driver); })
+                ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+#endif
+    }
+#ifndef ZOV_MESA_BASELINE
+    std::fprintf(stderr, "GL benchmark: the Mesa baseline is left out (no EGL/OpenGL development files at build time)\n");
+#endif
+    return true;
+}();
+}  // namespace

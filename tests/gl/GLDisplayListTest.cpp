@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gl/GL.h"
+#include "gl/GLInit.h"
+#include "platform/graphics/FrameBuffer.h"
+#include "support/GLPixelView.h"
+
+namespace {
+using Triangle = std::vector<float>;   // nine floats
+
+std::vector<Triangle> ReadBack(GLuint list)
+{
+    std::vector<Triangle> out;
+    ZglListCursor cursor;
+    const GLfloat *a, *b, *c;
+    for (bool more = zglFirstListTriangle(list, &cursor, &a, &b, &c); more; more = zglNextListTriangle(&cursor, &a, &b, &c))
+        out.push_back({a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]});
+    return out;
+}
+}  // namespace
+
+TEST(GLDisplayList, ReadBackGivesExactlyTheCapturedTriangles)
+{
+    zglSetPoolSize(kZglPoolCommand, 2048);
+    std::vector<float> positions = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 5, 5, 5};
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, positions.data());
+    const GLuint list = glGenLists(2);
+    ASSERT_NE(list, 0u);
+    glNewList(list, GL_COMPILE);
+    const uint16_t indices[6] = {1, 2, 3, 3, 2, 1};
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
+    glDrawArrays(GL_LINES, 0, 2);        // not a triangle
+    glDrawArrays(GL_TRIANGLES, 2, 3);
+    glDrawArrays(GL_TRIANGLES, 0, 2);    // too few for a triangle
+    glEndList();
+    // The list holds copies: changing the arrays afterwards changes nothing.
+    positions.assign(positions.size(), -9.0f);
+
+    const std::vector<Triangle> expected = {
+        {1, 0, 0, 1, 1, 0, 0, 1, 0},
+        {0, 1, 0, 1, 1, 0, 1, 0, 0},
+        {1, 1, 0, 0, 1, 0, 5, 5, 5},
+    };
+    EXPECT_EQ(ReadBack(list), expected);
+    // The second id is a list without triangles; the read-back restarts.
+    EXPECT_TRUE(ReadBack(list + 1).empty());
+    EXPECT_EQ(ReadBack(list), expected);
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+
+    // Unknown and deleted lists answer false with an error.
+    glDeleteLists(list, 2);
+    EXPECT_FALSE(glIsList(list));
+    ZglListCursor cursor;
+    const GLfloat *a, *b, *c;
+    EXPECT_FALSE(zglFirstListTriangle(list, &cursor, &a, &b, &c));
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+    EXPECT_FALSE(zglFirstListTriangle(12345678, &cursor, &a, &b, &c));
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+}
+
+TEST(GLDisplayList, ReplayUsesTheStateCurrentAtTheCall)
+{
+    zglInit();
+    LoadPixelView();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const float positions[9] = {0, 0, 0, 0, 20, 0, 20, 20, 0};
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, positions);
+    glColor4ub(0, 0, 255, 255);   // recorded with the draw
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glEndList();
+    glColor4ub(255, 0, 0, 255);
+    CFrameBuffer& frame = GetFrameBuffer();
+    EXPECT_EQ(frame.GetBackPixel(2, 15), 0xFF000000u);
+
+    glCallList(list);
+    EXPECT_EQ(frame.GetBackPixel(2, 15), 0xFFFF0000u);
+    // The modelview at the call moves it.
+    const float right100[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 100, 0, 0, 1};
+    glLoadMatrixf(right100);
+    glCallList(list);
+    EXPECT_EQ(frame.GetBackPixel(102, 15), 0xFFFF0000u);
+    glLoadIdentity();
+    // A list called while compiling another is copied into it.
+    const GLuint outer = glGenLists(1);
+    glNewList(outer, GL_COMPILE);
+    glCallList(list);
+    glEndList();
+    ZglListCursor cursor;
+    const GLfloat *a, *b, *c;
+    EXPECT_TRUE(zglFirstListTriangle(outer, &cursor, &a, &b, &c));
+    EXPECT_EQ(b[1], 20.0f);
+    EXPECT_FALSE(zglNextListTriangle(&cursor, &a, &b, &c));
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
