@@ -9,9 +9,13 @@
 // C++ runtime, which would hand the memory manager's blocks to the C library.
 #include "core/PlatformStartup.h"
 #include "core/ProgramArgs.h"
+#include "platform/sound/SoundPacer.h"
 
 int main(int argc, char** argv)
 {
+    // Sound time runs from before the I/O processor's boot; every exit stops
+    // the pacer and completes its WAV file.
+    if (!StartSoundPacer()) return 1;
     PlatformStartup();
     {
         CProgramArgs programArgs(argc, argv);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/sound/Adpcm.h"
+#include "platform/sound/WavFile.h"
 
 namespace soundtool {
 namespace {
@@ -89,21 +90,7 @@ bool ParseWav(const std::vector<uint8_t>& bytes, WavData& wav, std::string* erro
 
 std::vector<uint8_t> MakeWavHeader(uint32_t sampleRate, uint16_t channels, uint32_t frames)
 {
-    const uint32_t dataBytes = frames * channels * 2;
-    std::vector<uint8_t> out;
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    PutLe32(out, 36 + dataBytes);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    PutLe32(out, 16);
-    PutLe16(out, 1);
-    PutLe16(out, channels);
-    PutLe32(out, sampleRate);
-    PutLe32(out, sampleRate * channels * 2);
-    PutLe16(out, uint16_t(channels * 2));
-    PutLe16(out, 16);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
-    PutLe32(out, dataBytes);
-    return out;
+    return iop::MakeWavHeader(sampleRate, channels, frames);
 }
 
 std::vector<uint8_t> MakeWav(const WavData& wav)
