@@ -155,8 +155,7 @@ std::vector<uint8_t> EncodeVagData(const std::vector<int16_t>& pcm, const VagOpt
 
 std::vector<uint8_t> MakeVagHeader(uint32_t dataSize, uint32_t sampleRate, const std::string& name)
 {
-    std::vector<uint8_t> out;
-    out.insert(out.end(), {'V', 'A', 'G', 'p'});
+    std::vector<uint8_t> out = {'V', 'A', 'G', 'p'};
     PutBe32(out, kVagVersion);
     PutBe32(out, 0);
     PutBe32(out, dataSize);
@@ -229,8 +228,7 @@ bool MakeVbx(const std::vector<std::vector<uint8_t>>& vags, uint32_t interleave,
         s.resize(length, 0);
         streams.push_back(std::move(s));
     }
-    out.clear();
-    out.insert(out.end(), {'V', 'B', 'M', 'X', 1, 0, 1, uint8_t(tracks.size())});
+    out = {'V', 'B', 'M', 'X', 1, 0, 1, uint8_t(tracks.size())};
     PutLe16(out, uint16_t(interleave));
     PutLe16(out, uint16_t(kVbxHeaderBytes));
     PutLe32(out, loopStart);

@@ -67,10 +67,10 @@ Args Split(int argc, char** argv, const std::vector<std::string>& valued, const 
                 if (s == a) return true;
             return false;
         };
-        if (in(flags)) args.options[a] = "1";
+        if (in(flags)) args.options.insert_or_assign(a, std::string());
         else if (in(valued)) {
             if (i + 1 >= argc) throw UsageError{};
-            args.options[a] = argv[++i];
+            args.options.insert_or_assign(a, std::string(argv[++i]));
         } else if (a.size() > 1 && a[0] == '-') throw UsageError{};
         else args.positional.push_back(a);
     }

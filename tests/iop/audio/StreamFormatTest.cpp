@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -199,6 +201,28 @@ TEST_F(StreamFormat, SmallInterleaveKeepsItsOverlappingHeaders)
     std::memcpy(&file[136], "VAGp", 4);
     ASSERT_EQ(Recognize(file), 0);
     EXPECT_EQ(headers.data.mulInterleaveSize, 8);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StreamFormat, SampleDiscSoundsAreRecognised)
+{
+    struct Case {
+        const char* file;
+        uint32_t format, tracks;
+    };
+    for (const Case& c : {Case{"BEEP.VAG", kFormatVag, 1}, Case{"HUM.VAG", kFormatVag, 1},
+                          Case{"MUSIC.VBX", kFormatVbx, 2}}) {
+        std::ifstream in(std::string(ZOV_SOURCE_DIR) + "/data/disc/ZOVRNM/SOUND/" + c.file, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << c.file;
+        ASSERT_EQ(Recognize(bytes, 4096), 0) << c.file << console;
+        EXPECT_EQ(headers.data.mulStreamFormat, c.format) << c.file;
+        EXPECT_EQ(headers.data.mulNumChannels, c.tracks) << c.file;
+        EXPECT_EQ(headers.data.mulPitch, 0x1000u) << c.file;
+    }
 }
 
 }  // namespace
