@@ -31,15 +31,26 @@ void DecodeAdpcmBlock(const uint8_t* block, int16_t* out, AdpcmHistory& history)
     const int32_t shift = block[0] & 0x0F;
     int32_t predictor = block[0] >> 4;
     if (predictor > 4) predictor = 0;
-    for (uint32_t i = 0; i < kAdpcmBlockSamples; ++i) {
+    const int32_t c0 = kCoefficients[predictor][0];
+    const int32_t c1 = kCoefficients[predictor][1];
+    int32_t s1 = history.s1;
+    int32_t s2 = history.s2;
+    for (uint32_t i = 0; i < kAdpcmBlockSamples; i += 2) {
         const uint8_t byte = block[2 + i / 2];
-        int32_t nibble = (i & 1) ? byte >> 4 : byte & 0x0F;
-        if (nibble >= 8) nibble -= 16;
-        const int32_t sample = Clamp16(Residual(nibble, shift) + Prediction(predictor, history));
+        // Sign-extend each nibble: shift it to the top of a 32-bit word.
+        const int32_t lo = int32_t(uint32_t(byte) << 28) >> 28;
+        const int32_t hi = int32_t(uint32_t(byte) << 24) >> 28;
+        int32_t sample = Clamp16(Residual(lo, shift) + ((s1 * c0 + s2 * c1 + 32) >> 6));
         out[i] = int16_t(sample);
-        history.s2 = history.s1;
-        history.s1 = sample;
+        s2 = s1;
+        s1 = sample;
+        sample = Clamp16(Residual(hi, shift) + ((s1 * c0 + s2 * c1 + 32) >> 6));
+        out[i + 1] = int16_t(sample);
+        s2 = s1;
+        s1 = sample;
     }
+    history.s1 = s1;
+    history.s2 = s2;
 }
 
 void EncodeAdpcmBlock(const int16_t* in, uint8_t flags, uint8_t* block, AdpcmHistory& history)

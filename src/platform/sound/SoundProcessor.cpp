@@ -332,31 +332,34 @@ void BlockInput(Spu& s, int32_t& left, int32_t& right)
 }
 
 // Mixes one output frame; the cores whose interrupt it raised go to coreBits.
+// A voice term fits 32 bits (32767 x 0x3FFF), and so do 24 of them.
 void MixFrame(Spu& s, int16_t* frame, int32_t& coreBits)
 {
     int64_t outL = 0, outR = 0;
+    const bool capture = s.capture;
     for (int32_t c = 0; c < kSoundCores; ++c) {
         Core& core = s.cores[c];
-        int64_t l = 0, r = 0;
+        int32_t l = 0, r = 0;
         for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) {
+            Voice& voice = core.voices[v];
+            if (!voice.sounding && !capture) continue;
             const int32_t tap = VoiceSample(s, core, c, v, coreBits);
-            if (s.capture) s.taps[c][v].push_back(int16_t(tap));
-            if (!tap) continue;
-            l += int64_t(tap) * std::min<int32_t>(core.voices[v].voll, 0x3FFF) / 0x3FFF;
-            r += int64_t(tap) * std::min<int32_t>(core.voices[v].volr, 0x3FFF) / 0x3FFF;
+            if (capture) s.taps[c][v].push_back(int16_t(tap));
+            l += tap * std::min<int32_t>(voice.voll, 0x3FFF) / 0x3FFF;
+            r += tap * std::min<int32_t>(voice.volr, 0x3FFF) / 0x3FFF;
         }
-        if (c == 0) {
+        if (c == 0 && s.block.active) {
             int32_t inL, inR;
             BlockInput(s, inL, inR);
-            l += int64_t(inL) * std::min<int32_t>(core.bvoll, 0x7FFF) / 0x7FFF;
-            r += int64_t(inR) * std::min<int32_t>(core.bvolr, 0x7FFF) / 0x7FFF;
+            l += inL * std::min<int32_t>(core.bvoll, 0x7FFF) / 0x7FFF;
+            r += inR * std::min<int32_t>(core.bvolr, 0x7FFF) / 0x7FFF;
         }
-        outL += l * std::min<int32_t>(core.mvoll, 0x3FFF) / 0x3FFF;
-        outR += r * std::min<int32_t>(core.mvolr, 0x3FFF) / 0x3FFF;
+        outL += int64_t(l) * std::min<int32_t>(core.mvoll, 0x3FFF) / 0x3FFF;
+        outR += int64_t(r) * std::min<int32_t>(core.mvolr, 0x3FFF) / 0x3FFF;
     }
     frame[0] = Clamp16(outL);
     frame[1] = Clamp16(outR);
-    if (s.capture) {
+    if (capture) {
         s.mix.push_back(frame[0]);
         s.mix.push_back(frame[1]);
     }
