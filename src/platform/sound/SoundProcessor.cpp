@@ -68,8 +68,12 @@ struct Spu {
     uint32_t interrupts = 0;
     SoundSink sink;
     bool capture = false;
+    uint64_t captured = 0;  // frames since the capture began
     std::vector<int16_t> mix;
+    // A tap holds the frames from its base (its last take) on; the silent
+    // ones are filled in only when the voice sounds again or is taken.
     std::vector<int16_t> taps[kSoundCores][kSoundVoicesPerCore];
+    uint64_t tapBase[kSoundCores][kSoundVoicesPerCore] = {};
 };
 
 Spu& S()
@@ -342,9 +346,15 @@ void MixFrame(Spu& s, int16_t* frame, int32_t& coreBits)
         int32_t l = 0, r = 0;
         for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) {
             Voice& voice = core.voices[v];
-            if (!voice.sounding && !capture) continue;
+            if (!voice.sounding) continue;
             const int32_t tap = VoiceSample(s, core, c, v, coreBits);
-            if (capture) s.taps[c][v].push_back(int16_t(tap));
+            if (capture) {
+                // Taps hold silence implicitly: filled up to this frame first.
+                std::vector<int16_t>& t = s.taps[c][v];
+                const uint64_t frames = s.captured - s.tapBase[c][v];
+                if (t.size() < frames) t.resize(frames, 0);
+                t.push_back(int16_t(tap));
+            }
             l += tap * std::min<int32_t>(voice.voll, 0x3FFF) / 0x3FFF;
             r += tap * std::min<int32_t>(voice.volr, 0x3FFF) / 0x3FFF;
         }
@@ -362,6 +372,7 @@ void MixFrame(Spu& s, int16_t* frame, int32_t& coreBits)
     if (capture) {
         s.mix.push_back(frame[0]);
         s.mix.push_back(frame[1]);
+        ++s.captured;
     }
 }
 
@@ -637,9 +648,12 @@ void StartSoundCapture()
     Spu& s = S();
     std::lock_guard<std::mutex> lock(s.mu);
     s.capture = true;
+    s.captured = 0;
     s.mix.clear();
     for (auto& core : s.taps)
         for (auto& tap : core) tap.clear();
+    for (auto& core : s.tapBase)
+        for (auto& base : core) base = 0;
 }
 
 void StopSoundCapture()
@@ -656,12 +670,17 @@ std::vector<int16_t> TakeSoundMix()
     return std::exchange(s.mix, {});
 }
 
+
+
 std::vector<int16_t> TakeVoiceTap(int32_t core, int32_t voice)
 {
     if (core < 0 || core >= kSoundCores || voice < 0 || voice >= kSoundVoicesPerCore) return {};
     Spu& s = S();
     std::lock_guard<std::mutex> lock(s.mu);
-    return std::exchange(s.taps[core][voice], {});
+    std::vector<int16_t>& tap = s.taps[core][voice];
+    tap.resize(s.captured - s.tapBase[core][voice], 0);
+    s.tapBase[core][voice] = s.captured;
+    return std::exchange(tap, {});
 }
 
 uint32_t CountSoundInterrupts()
@@ -690,9 +709,12 @@ void ResetSoundProcessor()
     s.handlerData = nullptr;
     s.interrupts = 0;
     s.capture = false;
+    s.captured = 0;
     s.mix.clear();
     for (auto& core : s.taps)
         for (auto& tap : core) tap.clear();
+    for (auto& core : s.tapBase)
+        for (auto& base : core) base = 0;
 }
 
 }  // namespace iop

@@ -78,15 +78,13 @@ TEST_F(SoundFixture, MarkedBufferPlaysRoundFromItsStartWithoutABreak)
     // 32 KB marked 6, 2, ..., 3; the tone's period divides the buffer.
     constexpr size_t kBlocks = 0x8000 / 16;
     const auto pcm = Tone(kBlocks * 28, 112.0);
-    // Encoded across the end: the second of two laps, whose first block was
-    // encoded with the history of the first lap's end.
-    std::vector<int16_t> twice(pcm);
-    twice.insert(twice.end(), pcm.begin(), pcm.end());
-    auto both = Encode(twice, [](size_t b, size_t n) {
-        b %= n / 2;
-        return uint8_t(b == 0 ? 6 : b + 1 == n / 2 ? 3 : 2);
-    });
-    const std::vector<uint8_t> bytes(both.begin() + 0x8000, both.end());
+    // Encoded across the end: the first block again, with the history the
+    // decoder has at the end of the buffer.
+    auto bytes = Encode(pcm, [](size_t b, size_t n) { return uint8_t(b == 0 ? 6 : b + 1 == n ? 3 : 2); });
+    iop::AdpcmHistory end;
+    int16_t scratch[28];
+    for (size_t at = 0; at < bytes.size(); at += 16) iop::DecodeAdpcmBlock(&bytes[at], scratch, end);
+    iop::EncodeAdpcmBlock(pcm.data(), 6, bytes.data(), end);
     Put(kAddr, bytes);
     KeyOn(0, 22, kAddr);
     const size_t laps = 2;
