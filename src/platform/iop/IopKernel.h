@@ -32,6 +32,7 @@ enum : int32_t {
     KE_UNKNOWN_EVFID = -409,
     KE_DORMANT = -413,
     KE_NOT_DORMANT = -414,
+    KE_CAN_NOT_WAIT = -416,
     KE_RELEASE_WAIT = -418,
     KE_SEMA_ZERO = -419,
     KE_SEMA_OVF = -420,

@@ -82,6 +82,15 @@ Spu& S()
     return *spu;
 }
 
+// Runs fn(state) between two samples.
+template <typename F>
+auto Locked(F&& fn)
+{
+    Spu& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    return fn(s);
+}
+
 int32_t CoreOf(uint32_t code) { return int32_t(code & 1); }
 int32_t VoiceOf(uint32_t code) { return int32_t((code >> 1) & 0x1F); }
 
@@ -399,58 +408,42 @@ int32_t sceSdInit(int32_t)
 
 void sceSdSetParam(uint16_t entry, uint16_t value)
 {
-    Spu& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
-    SetParamLocked(s, entry, value);
+    Locked([&](Spu& s) { SetParamLocked(s, entry, value); });
 }
 
 uint16_t sceSdGetParam(uint16_t entry)
 {
-    Spu& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
-    return GetParamLocked(s, entry);
+    return Locked([&](Spu& s) { return GetParamLocked(s, entry); });
 }
 
 void sceSdSetAddr(uint16_t entry, uint32_t value)
 {
-    Spu& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
-    SetAddrLocked(s, entry, value);
+    Locked([&](Spu& s) { SetAddrLocked(s, entry, value); });
 }
 
 uint32_t sceSdGetAddr(uint16_t entry)
 {
-    Spu& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
-    return GetAddrLocked(s, entry);
+    return Locked([&](Spu& s) { return GetAddrLocked(s, entry); });
 }
 
 void sceSdSetSwitch(uint16_t entry, uint32_t value)
 {
-    Spu& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
-    SetSwitchLocked(s, entry, value);
+    Locked([&](Spu& s) { SetSwitchLocked(s, entry, value); });
 }
 
 uint32_t sceSdGetSwitch(uint16_t entry)
 {
-    Spu& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
-    return GetSwitchLocked(s, entry);
+    return Locked([&](Spu& s) { return GetSwitchLocked(s, entry); });
 }
 
 void sceSdSetCoreAttr(uint16_t entry, uint16_t value)
 {
-    Spu& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
-    SetCoreAttrLocked(s, entry, value);
+    Locked([&](Spu& s) { SetCoreAttrLocked(s, entry, value); });
 }
 
 uint16_t sceSdGetCoreAttr(uint16_t entry)
 {
-    Spu& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
-    return GetCoreAttrLocked(s, entry);
+    return Locked([&](Spu& s) { return GetCoreAttrLocked(s, entry); });
 }
 
 int32_t sceSdProcBatch(const SdBatch* batch, uint32_t* returns, uint32_t count)
