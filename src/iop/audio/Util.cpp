@@ -3,6 +3,8 @@
 #include "iop/audio/Debug.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/iop/IopMemory.h"
+#include "platform/sound/LibSd.h"
+#include "platform/sound/SoundRegisters.h"
 
 namespace zovaudio {
 namespace {
@@ -124,6 +126,152 @@ void UtilSleep(uint32_t milliseconds)
     case iop::KE_CAN_NOT_WAIT: iop::Kprintf("IOP ERROR: DelayThread: KE_CAN_NOT_WAIT\n"); break;
     default: iop::Kprintf("IOP ERROR: DelayThread: UNKNOWN ERROR\n"); break;
     }
+}
+
+int32_t giDmaSema[2] = {-1, -1};
+int32_t giSwitchSema = -1;
+
+namespace {
+
+// Polls the channel's transfer status, giving the processor up at each turn.
+void WaitTransfer(uint32_t dmaChannel)
+{
+    while (iop::sceSdVoiceTransStatus(int16_t(dmaChannel), iop::SD_TRANS_STATUS_CHECK) != 1)
+        iop::RotateThreadReadyQueue(0);
+}
+
+void DebugSwitches(uint32_t sdSwitch, uint32_t core, uint32_t mask)
+{
+    if (!(gDebugLevel & kDebugGeneral)) return;
+    iop::Kprintf(sdSwitch == iop::SD_S_KON ? "SD_S_KON:  (core: %d voices:" : "SD_S_KOFF: (core: %d voices:",
+                 int(core));
+    for (int32_t v = 0; v < 24; ++v)
+        if (mask & (1u << v)) iop::Kprintf(" %d", v);
+    iop::Kprintf(")\n");
+}
+
+}  // namespace
+
+int32_t __WaitSema(int32_t sema)
+{
+    const int32_t result = iop::WaitSema(sema);
+    switch (result) {
+    case iop::KE_OK: break;
+    case iop::KE_WAIT_DELETE: iop::Kprintf("WaitSema: KE_WAIT_DELETE\n"); break;
+    case iop::KE_SEMA_ZERO: iop::Kprintf("WaitSema: KE_SEMA_ZERO\n"); break;
+    case iop::KE_RELEASE_WAIT: iop::Kprintf("WaitSema: KE_RELEASE_WAIT\n"); break;
+    case iop::KE_CAN_NOT_WAIT: iop::Kprintf("WaitSema: KE_CAN_NOT_WAIT\n"); break;
+    case iop::KE_ILLEGAL_CONTEXT: iop::Kprintf("WaitSema: KE_ILLEGAL_CONTEXT\n"); break;
+    case iop::KE_UNKNOWN_SEMID: iop::Kprintf("WaitSema: KE_UNKNOWN_SEMID: %d\n", int(sema)); break;
+    default: break;
+    }
+    return 0;
+}
+
+int32_t __DmaVoiceWriteDirect(uint32_t dmaChannel, uint32_t source, uint32_t spuAddr, uint32_t size)
+{
+    if (dmaChannel > 1) {
+        PrintError("DmaVoiceWrite: ulDmaChannel > 1\n");
+        return 1;
+    }
+    if (uint64_t(spuAddr) + size >= iop::kSoundMemorySize) {
+        PrintError("DmaVoiceWrite\n");
+        iop::Kprintf("       ulSpuAddr(0x%08x)+ulSize(0x%08x) > SPU_END_ADDR(0x%08x)\n", spuAddr, size, SPU_END_ADDR);
+        return 1;
+    }
+    __WaitSema(giDmaSema[dmaChannel]);
+    const uint32_t parts = size % 1024 == 0 ? 16 : 1;
+    const uint32_t part = size / parts;
+    // A part that cannot start makes the whole transfer fail (not report success).
+    int32_t result = 0;
+    for (uint32_t i = 0; i < parts; ++i) {
+        const uint32_t from = source + i * part;
+        const uint32_t to = spuAddr + i * part;
+        if (iop::sceSdVoiceTrans(int16_t(dmaChannel), iop::SD_TRANS_MODE_WRITE, from, to, part) < 0) {
+            PrintError("DmaVoiceWrite: trans error (DMA Ch:%d) IOP:0x%08x to SPU:0x%08x\n", int(dmaChannel), from, to);
+            result = 1;
+        } else {
+            WaitTransfer(dmaChannel);
+        }
+        iop::FlushDcache();
+    }
+    iop::SignalSema(giDmaSema[dmaChannel]);
+    return result;
+}
+
+int32_t DmaVoiceRead(uint32_t dmaChannel, uint32_t destination, uint32_t spuAddr, uint32_t size)
+{
+    if (dmaChannel > 1) {
+        PrintError("DmaVoiceRead: ulDmaChannel > 1\n");
+        return 1;
+    }
+    if (spuAddr < SPU_BEGIN_ADDR) {
+        PrintError("DmaVoiceRead\n");
+        iop::Kprintf("            ulSpuAddr(0x%08x) < SPU_BEGIN_ADDR(0x%08x)\n", spuAddr, SPU_BEGIN_ADDR);
+        return 1;
+    }
+    if (uint64_t(spuAddr) + size >= iop::kSoundMemorySize) {
+        PrintError("DmaVoiceRead\n");
+        iop::Kprintf("     ulSpuAddr(0x%08x) + ulSize(0x%08x) > SPU_END_ADDR(0x%08x)\n", spuAddr, size, SPU_END_ADDR);
+        return 1;
+    }
+    __WaitSema(giDmaSema[dmaChannel]);
+    int32_t result = 0;
+    if (iop::sceSdVoiceTrans(int16_t(dmaChannel), iop::SD_TRANS_MODE_READ, destination, spuAddr, size) < 0) {
+        // Reported as a failure: the caller would otherwise use bytes never read.
+        PrintError("DmaVoiceWrite: error transfering IOP:0x%08x to SPU:0x%08x\n", destination, spuAddr);
+        result = 1;
+    } else {
+        WaitTransfer(dmaChannel);
+    }
+    iop::FlushDcache();
+    iop::SignalSema(giDmaSema[dmaChannel]);
+    return result;
+}
+
+int32_t zovSdSetSwitch(uint32_t sdSwitch, uint32_t core, uint32_t voiceMask)
+{
+    __WaitSema(giSwitchSema);
+    DebugSwitches(sdSwitch, core, voiceMask);
+    iop::sceSdSetSwitch(uint16_t(core | sdSwitch), voiceMask);
+    UtilSleep(1);
+    iop::SignalSema(giSwitchSema);
+    return 0;
+}
+
+int32_t zovSdSetNAXStereo(uint32_t core, uint32_t left, uint32_t right, uint32_t leftAddr, uint32_t rightAddr)
+{
+    const uint16_t leftNax = uint16_t(iop::SdVoiceCode(int32_t(core), int32_t(left), iop::SD_VA_NAX));
+    const uint16_t rightNax = uint16_t(iop::SdVoiceCode(int32_t(core), int32_t(right), iop::SD_VA_NAX));
+    for (int32_t attempt = 0; attempt < 255; ++attempt) {
+        const iop::SdBatch batch[2] = {{iop::SD_BSET_ADDR, leftNax, leftAddr}, {iop::SD_BSET_ADDR, rightNax, rightAddr}};
+        iop::sceSdProcBatch(batch, nullptr, 2);
+        const int64_t difference = int64_t(iop::sceSdGetAddr(rightNax)) - int64_t(iop::sceSdGetAddr(leftNax));
+        Trace(kDebugGeneral, "NAX JUMP DIFFERENCE: 0x%08x  (should be 0x8000)\n", uint32_t(difference));
+        if (difference >= 31120 && difference <= 32784) return 0;
+        Trace(kDebugGeneral, "TRY AGAIN, Interrupt FAILED\n");
+    }
+    return 1;
+}
+
+int32_t u_ClearEffectsMem(uint32_t core, uint32_t mode)
+{
+    iop::Kprintf("Clear Effects Memory(ulCore: %d, ulMode: %d)\n", int(core), int(mode));
+    iop::FlushDcache();
+    WaitTransfer(0);
+    __WaitSema(giDmaSema[0]);
+    iop::sceSdClearEffectWorkArea(int32_t(core), 0, int32_t(mode));
+    iop::FlushDcache();
+    WaitTransfer(0);
+    iop::Kprintf("...DONE CLEAR\n");
+    iop::SignalSema(giDmaSema[0]);
+    return 0;
+}
+
+void ResetUtilGlobals()
+{
+    giDmaSema[0] = giDmaSema[1] = -1;
+    giSwitchSema = -1;
 }
 
 }  // namespace zovaudio

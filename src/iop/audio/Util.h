@@ -40,4 +40,35 @@ int32_t UtilErrCheckVoices(int32_t core, int32_t left, int32_t right);
 // Delays the calling thread; a failure prints its line.
 void UtilSleep(uint32_t milliseconds);
 
+// ---------------------------------------------------------- transfers
+// One semaphore per sound DMA channel (0, 1) serialises its transfers; the
+// switch semaphore serialises key switches. The start-up creates them; -1
+// until then.
+extern int32_t giDmaSema[2];
+extern int32_t giSwitchSema;
+
+// Arena to sound memory on DMA channel 0 or 1: a size that is a multiple of
+// 1024 goes as 16 equal parts, any other in one; each part is waited for by
+// polling its status while yielding. 0, or 1 when the channel or the range
+// (without 32-bit wrap-around) is bad or a part cannot be started.
+int32_t __DmaVoiceWriteDirect(uint32_t dmaChannel, uint32_t source, uint32_t spuAddr, uint32_t size);
+// Sound memory to the arena in one transfer: 0, or 1 when refused or when it
+// cannot be started.
+int32_t DmaVoiceRead(uint32_t dmaChannel, uint32_t destination, uint32_t spuAddr, uint32_t size);
+
+// Writes the core's key-on (SD_S_KON) or key-off (SD_S_KOFF) switch with the
+// voice mask and sleeps 1 ms, under the switch semaphore. 0.
+int32_t zovSdSetSwitch(uint32_t sdSwitch, uint32_t core, uint32_t voiceMask);
+// Both voices' next addresses in one batch, read back; tried until right -
+// left lies in [31120, 32784], at most 255 times: 0, or 1.
+int32_t zovSdSetNAXStereo(uint32_t core, uint32_t left, uint32_t right, uint32_t leftAddr, uint32_t rightAddr);
+// Clears the core's effect work area on DMA channel 0. 0.
+int32_t u_ClearEffectsMem(uint32_t core, uint32_t mode);
+
+// Waits on the semaphore and names a failure; answers 0.
+int32_t __WaitSema(int32_t sema);
+
+// Every global of this area back to load time.
+void ResetUtilGlobals();
+
 }  // namespace zovaudio

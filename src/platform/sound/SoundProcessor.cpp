@@ -66,6 +66,7 @@ struct Spu {
     SdSpu2IntrHandler handler = nullptr;
     void* handlerData = nullptr;
     uint32_t interrupts = 0;
+    uint32_t voiceTransfers = 0;
     SoundSink sink;
     bool capture = false;
     uint64_t captured = 0;  // frames since the capture began
@@ -484,6 +485,7 @@ int32_t sceSdVoiceTrans(int16_t channel, uint16_t mode, uint32_t iopAddr, uint32
     if (mode == SD_TRANS_MODE_WRITE) moved = IopMemoryRead(iopAddr, s.memory.data() + spuAddr, size);
     else moved = IopMemoryWrite(iopAddr, s.memory.data() + spuAddr, size);
     if (!moved) return -1;
+    ++s.voiceTransfers;
     s.pendingPolls[channel] = seam.polls;
     return int32_t(size);
 }
@@ -683,6 +685,11 @@ uint32_t CountSoundInterrupts()
     return s.interrupts;
 }
 
+uint32_t CountVoiceTransfers()
+{
+    return Locked([](Spu& s) { return s.voiceTransfers; });
+}
+
 void SetSoundTransferSeam(int32_t polls, bool fail)
 {
     Spu& s = S();
@@ -701,6 +708,7 @@ void ResetSoundProcessor()
     s.handler = nullptr;
     s.handlerData = nullptr;
     s.interrupts = 0;
+    s.voiceTransfers = 0;
     s.capture = false;
     s.captured = 0;
     s.mix.clear();

@@ -55,8 +55,10 @@ void StopSoundCapture();
 std::vector<int16_t> TakeSoundMix();
 std::vector<int16_t> TakeVoiceTap(int32_t core, int32_t voice);
 
-// Interrupts raised since the reboot (one per core bits delivered).
+// Interrupts raised since the reboot (one per core bits delivered), and voice
+// transfers started.
 uint32_t CountSoundInterrupts();
+uint32_t CountVoiceTransfers();
 
 // The next voice transfer takes polls status polls to finish, or (fail)
 // refuses to start.
