@@ -10,7 +10,7 @@ FUZZ    := build/fuzz
 # No "Entering/Leaving directory" lines from the build's own make.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run test bench fuzz deps disc configure-debug configure-release clean
+.PHONY: run test bench fuzz deps disc configure-debug configure-release sounds clean
 
 deps:
 	@sh tools/setup-deps.sh
@@ -26,12 +26,30 @@ configure-debug: deps
 	  cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug -DZOV_SANITIZE=ON
 
 # The sample disc's generated files, rebuilt from their sources every time:
-# data/disc/ZOVRNM/BASE.PAK from data/packs/base, then the disc index
+# data/disc/ZOVRNM/BASE.PAK from data/packs/base, the sample sounds, then the disc index
 # (data/disc/ZOVRNM/ZUDADUVE.CD) of every file under data/disc/ZOVRNM.
 disc: configure-release
-	@cmake --build $(RELEASE) -j$(JOBS) --target packtool discindex
+	@cmake --build $(RELEASE) -j$(JOBS) --target packtool discindex soundtool
 	@./$(RELEASE)/packtool build data/packs/base data/disc/ZOVRNM/BASE.PAK
+	@$(MAKE) sounds
 	@./$(RELEASE)/discindex data/disc
+
+# The sample sounds (see data/disc/ZOVRNM/SOUND/README.TXT), made from tones
+# the sound tool generates.
+SOUND := data/disc/ZOVRNM/SOUND
+SOUNDTOOL := ./$(RELEASE)/soundtool
+SOUNDTMP := build/sounds
+sounds:
+	@mkdir -p $(SOUNDTMP) $(SOUND)
+	@$(SOUNDTOOL) tone $(SOUNDTMP)/beep.wav --freq 880 --seconds 0.3 --amplitude 12000
+	@$(SOUNDTOOL) encode $(SOUNDTMP)/beep.wav $(SOUND)/BEEP.VAG --name BEEP
+	@$(SOUNDTOOL) tone $(SOUNDTMP)/hum.wav --freq 600 --seconds 0.28 --amplitude 10000
+	@$(SOUNDTOOL) encode $(SOUNDTMP)/hum.wav $(SOUND)/HUM.VAG --loop --name HUM
+	@$(SOUNDTOOL) sweep $(SOUNDTMP)/left.wav --from 220 --to 440 --seconds 4 --amplitude 9000
+	@$(SOUNDTOOL) tone $(SOUNDTMP)/right.wav --freq 330 --seconds 4 --amplitude 9000
+	@$(SOUNDTOOL) encode $(SOUNDTMP)/left.wav $(SOUNDTMP)/left.vag --stream --name MUSICL
+	@$(SOUNDTOOL) encode $(SOUNDTMP)/right.wav $(SOUNDTMP)/right.vag --stream --name MUSICR
+	@$(SOUNDTOOL) vbx $(SOUND)/MUSIC.VBX $(SOUNDTMP)/left.vag $(SOUNDTMP)/right.vag --interleave 0x800
 
 run: disc
 	@cmake --build $(RELEASE) -j$(JOBS) --target flightgame

@@ -15,6 +15,7 @@
 #include "core/ProgramArgs.h"
 #include "core/ProgramClasses.h"
 #include "platform/graphics/FrameBuffer.h"
+#include "platform/sound/SoundPacer.h"
 
 namespace {
 constexpr const char* kUsage =
@@ -26,7 +27,9 @@ constexpr const char* kUsage =
     "  ZOV_HOST_ROOT       the directory behind \"host:\" (default: the source tree's host/)\n"
     "  ZOV_TRACE_PLATFORM  1: every platform call on the error stream\n"
     "  ZOV_IOP_ECHO        1: the I/O processor's text output on the error stream\n"
-    "  ZOV_NO_PACING       1: frames are not paced to the display's refresh\n";
+    "  ZOV_NO_PACING       1: frames are not paced to the display's refresh\n"
+    "  ZOV_SOUND_WAV=FILE  write the sound output (48 kHz stereo WAV) to FILE,\n"
+    "                      relative to the current directory\n";
 }  // namespace
 
 ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
@@ -40,6 +43,9 @@ int main(int argc, char** argv)
     // The program's registration objects wait for the start-up's
     // registration of static classes, as if they were built before main.
     EnlistProgramClasses();
+    // Sound time runs from before the I/O processor's boot; every exit stops
+    // the pacer and completes its WAV file.
+    if (!StartSoundPacer()) return 1;
     PlatformStartup();
     // Frames are shown at the display's refresh unless ZOV_NO_PACING=1.
     GetFrameBuffer().ConfigurePacingFromEnvironment();

@@ -10,5 +10,6 @@ void EnlistProgramClasses()
     EnlistGodClasses();
     EnlistInputClasses();
     EnlistIopHostLinkClasses();
+    EnlistPlatformSoundClasses();
     EnlistStorageClasses();
 }

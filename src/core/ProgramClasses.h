@@ -11,4 +11,5 @@ void EnlistEngine3DClasses();
 void EnlistGodClasses();
 void EnlistInputClasses();
 void EnlistIopHostLinkClasses();
+void EnlistPlatformSoundClasses();
 void EnlistStorageClasses();

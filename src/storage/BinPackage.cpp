@@ -820,7 +820,7 @@ int32_t CBinPackage::WriteIndex()
     // old index (the pack tool never makes one, an open accepts it) gets the
     // index after them, so that neither the index nor the resize below cuts
     // an item.
-    m_index->ForEach([&](const std::string&, const SRecord& record) {
+    m_index->ForEach([&](std::string_view, const SRecord& record) {
         const uint64_t end = uint64_t(record.offset) + record.length;
         if (end > m_dataEnd && end <= UINT32_MAX) m_dataEnd = static_cast<uint32_t>(end);
     });

@@ -13,6 +13,7 @@
 #include "gl/GLInit.h"
 #include "iop/hostlink/HostLinkFixture.h"
 #include "iopimage/IopImage.h"
+#include "core/ProgramClasses.h"
 #include "platform/boot/BootPlatform.h"
 #include "platform/boot/PlatformCallLog.h"
 #include "platform/cdvd/CdFileSystem.h"
@@ -35,6 +36,7 @@ struct PlatformStartupTest : testing::Test {
 
     void SetUp() override
     {
+        EnlistPlatformSoundClasses();  // the boot starts libsd and the sound driver
         std::string error;
         ASSERT_TRUE(WriteIopDiscFiles(disc.Path(), error)) << error;
         SetDiscRoot(disc.Path());

@@ -108,6 +108,7 @@ struct EventLog : CParseTreeNodeSink {
 struct Registration {
     Registration()
     {
+        EnlistGodClasses();  // the simple game object the filters create
         EnlistStorageClasses();
         RegisterStaticClasses();
     }

@@ -1,5 +1,6 @@
 #include "platform/iop/IopKernel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -453,6 +454,18 @@ int32_t RotateThreadReadyQueue(int32_t priority)
                 break;
             }
         k.YieldIfNeeded(self, lock);
+        return KE_OK;
+    }
+    const bool peer = std::any_of(k.ready.begin(), k.ready.end(),
+                                  [&](const Thread* t) { return t->priority == priority; });
+    if (!peer) {
+        // Alone at its priority: a loop that only yields waits, like a
+        // delay, for the clock's next whole millisecond, so it makes one
+        // pass per millisecond and leaves the processor settled meanwhile.
+        self->wait = WaitKind::Delay;
+        self->wakeTime = (k.Now() / 1000 + 1) * 1000;
+        k.timers.emplace(self->wakeTime, self);
+        k.Block(self, lock);
         return KE_OK;
     }
     k.InsertReady(self, false);

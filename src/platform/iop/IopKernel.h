@@ -32,6 +32,7 @@ enum : int32_t {
     KE_UNKNOWN_EVFID = -409,
     KE_DORMANT = -413,
     KE_NOT_DORMANT = -414,
+    KE_CAN_NOT_WAIT = -416,
     KE_RELEASE_WAIT = -418,
     KE_SEMA_ZERO = -419,
     KE_SEMA_OVF = -420,
@@ -85,7 +86,9 @@ int32_t StartThread(int32_t thid, void* arg);
 int32_t GetThreadId();               // the calling I/O-processor thread, or KE_ILLEGAL_CONTEXT
 int32_t GetThreadPriority(int32_t thid);
 int32_t ChangeThreadPriority(int32_t thid, int32_t priority);  // thid 0: the caller
-int32_t RotateThreadReadyQueue(int32_t priority);              // 0: the caller's priority
+// 0: the caller's priority. Rotating the caller's own priority with no
+// other thread of it ready waits until the clock's next whole millisecond.
+int32_t RotateThreadReadyQueue(int32_t priority);
 int32_t DelayThread(uint32_t usec);
 int32_t SleepThread();
 int32_t WakeupThread(int32_t thid);

@@ -1,7 +1,7 @@
 #pragma once
 // A console with lnkhost loaded and a host peer serving a temporary root,
-// on the virtual clock; helpers to call the module's servers and to run
-// module code on an I/O-processor thread.
+// on the virtual clock; helpers to call the module's servers (module code
+// runs on an I/O-processor thread through RunOnIop, support/IopJob.h).
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -19,6 +19,7 @@
 #include "platform/ieee1394/IlinkHostPeer.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/sif/IopBoot.h"
+#include "support/IopJob.h"
 #include "support/TempDir.h"
 #include "platform/sif/SifRpc.h"
 
@@ -87,29 +88,5 @@ public:
         int32_t handle = -5;
         EXPECT_EQ(Call(lnkhost::kServerOpen, send.data(), int32_t(send.size()), &handle, 4), 0);
         return handle;
-    }
-
-    // Runs fn on an I/O-processor thread (module code needs one) and waits.
-    static void RunOnIop(std::function<void()> fn)
-    {
-        struct Job {
-            std::function<void()> fn;
-            std::mutex m;
-            std::condition_variable cv;
-            bool done = false;
-        } job;
-        job.fn = std::move(fn);
-        iop::iop_thread_t param;
-        param.priority = 50;
-        param.thread = [](void* arg) {
-            Job* j = static_cast<Job*>(arg);
-            j->fn();
-            std::lock_guard<std::mutex> lock(j->m);
-            j->done = true;
-            j->cv.notify_all();
-        };
-        ASSERT_EQ(iop::StartThread(iop::CreateThread(&param), &job), 0);
-        std::unique_lock<std::mutex> lock(job.m);
-        job.cv.wait(lock, [&] { return job.done; });
     }
 };

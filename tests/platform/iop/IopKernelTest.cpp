@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -190,4 +191,56 @@ TEST_F(Kernel, InterruptRunsWhileNoThreadHoldsTheCpu)
     });
     ASSERT_TRUE(iop::WaitIopIdle());
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"interrupt", "thread"}));
+}
+
+TEST_F(Kernel, LoneRotationWaitsForTheNextWholeMillisecond)
+{
+    iop::AdvanceIopClock(1000 - iop::GetIopTimeMicros() % 1000 + 300);
+    const uint64_t next = iop::GetIopTimeMicros() + 700;
+    static std::atomic<uint64_t> woke{0};
+    woke = 0;
+    Spawn(
+        [](void*) {
+            iop::RotateThreadReadyQueue(0);
+            woke = iop::GetIopTimeMicros();
+        },
+        40);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_TRUE(iop::IsIopIdle());  // the waiting thread counts as settled
+    iop::AdvanceIopClock(699);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_EQ(woke, 0u);
+    iop::AdvanceIopClock(1);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_EQ(woke, next);
+}
+
+TEST_F(Kernel, RotationWithAPeerOfTheSamePriorityPassesTheCpuAtOnce)
+{
+    auto body = [](void* arg) {
+        const char* name = static_cast<const char*>(arg);
+        for (int i = 0; i < 2; ++i) {
+            Note(name);
+            iop::RotateThreadReadyQueue(0);
+        }
+    };
+    static const char a[] = "a", b[] = "b";
+    iop::iop_thread_t param;
+    param.thread = body;
+    param.priority = 40;
+    const int32_t ta = iop::CreateThread(&param);
+    const int32_t tb = iop::CreateThread(&param);
+    const uint64_t start = iop::GetIopTimeMicros();
+    iop::RunIopInterrupt([&] {
+        iop::StartThread(ta, const_cast<char*>(a));
+        iop::StartThread(tb, const_cast<char*>(b));
+    });
+    ASSERT_TRUE(iop::WaitIopIdle());
+    // Both alternate without the clock moving; only the last lone rotation
+    // waits for the next millisecond.
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"a", "b", "a", "b"}));
+    EXPECT_EQ(iop::GetIopTimeMicros(), start);
+    iop::AdvanceIopClock(1000);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_EQ(iop::CountIopThreads(), 2);
 }

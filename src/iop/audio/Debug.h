@@ -1,0 +1,31 @@
+#pragma once
+// ZOVAUDIO's diagnostics on the I/O processor's console. Errors always print
+// ("ERROR IOP: " and then the message, in two calls); traces print only when
+// their bit is set in the mask gDebugLevel.
+#include <cstdint>
+
+namespace zovaudio {
+
+enum : uint32_t {
+    kDebugGeneral = 0x1,        // start-up, streams, commands, interrupts, key switches
+    kDebugRpc = 0x100,          // remote-call entries
+    kDebugCmdQueueSema = 0x200, // command-queue semaphore waits
+    kDebugCdSema = 0x400,       // disc-drive semaphore release
+    kDebugVoice = 0x800,        // voice packets and volume ramps
+    kDebugVolume = 0x1000,      // stream volume changes
+    kDebugSlave = 0x2000,       // entry of each stream-thread operation
+};
+
+extern uint32_t gDebugLevel;  // 0 at load
+
+// Prints "ERROR IOP: " and then the formatted message.
+void PrintError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Prints when any of the bits is set in gDebugLevel.
+void Trace(uint32_t bits, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Prints "---- Dump IOP Memory 0x%08x ----" and 4096 bytes from the arena as
+// 256 lines of sixteen. Bytes outside the arena are read through its checked
+// access and print as 00. Answers 0.
+int32_t UtilDumpIopMem(uint32_t address);
+
+}  // namespace zovaudio

@@ -1,0 +1,176 @@
+#include "platform/sound/SoundPacer.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/iop/IopKernel.h"
+#include "platform/sound/SoundProcessor.h"
+#include "platform/sound/SoundRegisters.h"
+#include "platform/sound/WavFile.h"
+
+namespace {
+
+constexpr uint32_t kMaxDataBytes = 0xFFFFFFFFu - 36;
+// Further behind than this, the pacer drops the backlog instead of racing.
+constexpr auto kMaxBacklog = std::chrono::milliseconds(50);
+
+class CWavWriter {
+public:
+    bool Open(const std::string& path)
+    {
+        m_path = path;
+        m_temp = path + ".tmp" + std::to_string(getpid());
+        m_file = std::fopen(m_temp.c_str(), "wb");
+        if (!m_file) return false;
+        const auto header = iop::MakeWavHeader(iop::kSoundSampleRate, 2, 0);
+        m_ok = std::fwrite(header.data(), 1, header.size(), m_file) == header.size();
+        return m_ok;
+    }
+
+    void Append(const int16_t* stereo, uint32_t frames)
+    {
+        if (!m_file || !m_ok) return;
+        const uint32_t bytes = frames * 4;
+        if (m_dataBytes > kMaxDataBytes - bytes) {
+            if (!m_full) std::fprintf(stderr, "ZOV_SOUND_WAV %s: full (4 GB); later sound is not written\n", m_path.c_str());
+            m_full = true;
+            return;
+        }
+        uint8_t buffer[iop::kSoundSamplesPerStep * 4];
+        for (uint32_t i = 0; i < frames * 2; ++i) {
+            buffer[2 * i] = uint8_t(uint16_t(stereo[i]));
+            buffer[2 * i + 1] = uint8_t(uint16_t(stereo[i]) >> 8);
+        }
+        m_ok = std::fwrite(buffer, 1, bytes, m_file) == bytes;
+        m_dataBytes += bytes;
+    }
+
+    // Writes the sizes, closes and renames; the temporary file goes on failure.
+    void Close()
+    {
+        if (!m_file) return;
+        const auto header = iop::MakeWavHeader(iop::kSoundSampleRate, 2, m_dataBytes / 4);
+        bool ok = m_ok && std::fseek(m_file, 0, SEEK_SET) == 0 &&
+                  std::fwrite(header.data(), 1, header.size(), m_file) == header.size();
+        ok = std::fflush(m_file) == 0 && ok;
+        ok = std::fclose(m_file) == 0 && ok;
+        m_file = nullptr;
+        std::error_code ec;
+        if (ok) std::filesystem::rename(m_temp, m_path, ec);
+        if (!ok || ec) {
+            std::filesystem::remove(m_temp, ec);
+            std::fprintf(stderr, "ZOV_SOUND_WAV %s: cannot write the file\n", m_path.c_str());
+        }
+    }
+
+private:
+    std::string m_path, m_temp;
+    std::FILE* m_file = nullptr;
+    bool m_ok = false;
+    bool m_full = false;
+    uint32_t m_dataBytes = 0;
+};
+
+struct Pacer {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool running = false;
+    bool stop = false;
+    bool exitHook = false;
+    std::thread thread;
+    CWavWriter wav;
+    bool haveWav = false;
+};
+
+Pacer& P()
+{
+    static Pacer* pacer = new Pacer;  // lives to process exit: the exit hook uses it
+    return *pacer;
+}
+
+void PacerLoop(Pacer& p)
+{
+    using Clock = std::chrono::steady_clock;
+    bool told = false;
+    auto next = Clock::now() + std::chrono::milliseconds(1);
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(p.mu);
+            if (p.cv.wait_until(lock, next, [&] { return p.stop; })) return;
+        }
+        const auto now = Clock::now();
+        if (now - next > kMaxBacklog) next = now;
+        // The step waits for the I/O processor at most until the next is due.
+        const auto room = std::chrono::duration_cast<std::chrono::milliseconds>(next + std::chrono::milliseconds(1) - now);
+        const uint32_t settleMs = room.count() > 0 ? uint32_t(room.count()) : 0;
+        if (!iop::StepSoundClock(1, settleMs) && !told) {
+            std::fprintf(stderr, "sound: the I/O processor had not settled when a step was due; sound time goes on\n");
+            told = true;
+        }
+        next += std::chrono::milliseconds(1);
+    }
+}
+
+void StopAtExit()
+{
+    StopSoundPacer();
+}
+
+}  // namespace
+
+bool StartSoundPacerWithOutput(const std::string& wavPath)
+{
+    Pacer& p = P();
+    std::lock_guard<std::mutex> lock(p.mu);
+    if (p.running) return true;
+    p.haveWav = false;
+    if (!wavPath.empty()) {
+        if (!p.wav.Open(wavPath)) {
+            p.wav.Close();
+            std::fprintf(stderr, "ZOV_SOUND_WAV %s: cannot create the file\n", wavPath.c_str());
+            return false;
+        }
+        p.haveWav = true;
+        iop::SetSoundSink([&p](const int16_t* stereo, uint32_t frames) { p.wav.Append(stereo, frames); });
+    }
+    if (!p.exitHook) {
+        std::atexit(StopAtExit);
+        p.exitHook = true;
+    }
+    iop::UseVirtualIopClock(false);
+    p.stop = false;
+    p.running = true;
+    p.thread = std::thread([&p] { PacerLoop(p); });
+    return true;
+}
+
+bool StartSoundPacer()
+{
+    const char* path = std::getenv("ZOV_SOUND_WAV");
+    return StartSoundPacerWithOutput(path ? path : "");
+}
+
+void StopSoundPacer()
+{
+    Pacer& p = P();
+    std::unique_lock<std::mutex> lock(p.mu);
+    if (!p.running) return;
+    p.stop = true;
+    p.cv.notify_all();
+    std::thread thread = std::move(p.thread);
+    lock.unlock();
+    thread.join();
+    lock.lock();
+    p.running = false;
+    iop::SetSoundSink(nullptr);
+    if (p.haveWav) p.wav.Close();
+    p.haveWav = false;
+}

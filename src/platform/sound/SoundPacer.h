@@ -1,0 +1,20 @@
+#pragma once
+// The program's sound clock: a thread that steps sound time (SoundProcessor.h)
+// in real time, one step per millisecond, with the I/O processor on the
+// stepped virtual clock. When the I/O processor has not settled by the time
+// the next step is due, the pacer goes on (said once on the error stream), so
+// a busy module never stops the sound. The output goes to the WAV file the
+// setting ZOV_SOUND_WAV names (a relative path from the current directory),
+// written beside it under a temporary name and renamed when the pacer stops;
+// without the setting it goes nowhere. Every exit of the process (returning
+// from main or std::exit) stops the pacer and completes the file.
+#include <string>
+
+// Starts the pacer; false (with the message on the error stream, naming the
+// file) when the WAV file cannot be created. Starting twice does nothing.
+bool StartSoundPacer();
+// Stops the pacer and completes the WAV file; idempotent.
+void StopSoundPacer();
+
+// The pacer with an explicit output file ("" for none), for tests.
+bool StartSoundPacerWithOutput(const std::string& wavPath);

@@ -1,0 +1,721 @@
+#include "platform/sound/SoundProcessor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+#include "platform/iop/IopKernel.h"
+#include "platform/iop/IopMemory.h"
+#include "platform/iop/IopModules.h"
+#include "platform/sound/Adpcm.h"
+#include "platform/sound/LibSd.h"
+
+namespace iop {
+namespace {
+
+constexpr uint32_t kBlockUnit = 512;          // one block-transfer unit: 128 frames
+constexpr uint32_t kBlockHalf = kBlockUnit / 2;
+constexpr uint32_t kBlockFrames = kBlockHalf / 2;
+constexpr uint32_t kPitchMax = 0x3FFF;
+constexpr uint32_t kBlockPositions = kAdpcmBlockSamples << 12;
+
+struct Voice {
+    uint16_t voll = 0, volr = 0, pitch = 0, adsr1 = 0, adsr2 = 0;
+    uint32_t ssa = 0, lsax = 0, nax = 0;
+    bool sounding = false;
+    bool needBlock = false;   // the next sample enters the block at NAX
+    uint8_t flags = 0;        // flags of the block being played
+    uint32_t pos = 0;         // position in the block, 12 fraction bits
+    AdpcmHistory history;
+    int16_t decoded[kAdpcmBlockSamples] = {};
+};
+
+struct Core {
+    Voice voices[kSoundVoicesPerCore];
+    uint16_t mvoll = 0, mvolr = 0, evoll = 0, evolr = 0, bvoll = 0, bvolr = 0;
+    uint32_t eea = 0, irqa = 0;
+    uint32_t kon = 0, koff = 0, endx = 0;
+    uint16_t effectEnable = 0, irqEnable = 0, spdif = 0;
+    SdEffectAttr effect;
+};
+
+struct BlockTransfer {
+    bool active = false;
+    bool loop = false;
+    uint32_t base = 0;     // arena address of the ring
+    uint32_t size = 0;     // whole units
+    uint32_t offset = 0;   // the unit being played
+    uint32_t frame = 0;    // frame within the unit
+    uint32_t address = 0;  // the current transfer address, kept after a stop
+};
+
+struct TransferSeam {
+    int32_t polls = 0;
+    bool fail = false;
+};
+
+struct Spu {
+    std::mutex mu;                 // registers, memory, voices
+    std::mutex stepMu;             // one stepping thread at a time
+    std::vector<uint8_t> memory = std::vector<uint8_t>(kSoundMemorySize, 0);
+    Core cores[kSoundCores];
+    BlockTransfer block;
+    TransferSeam nextSeam;
+    int32_t pendingPolls[2] = {0, 0};
+    SdSpu2IntrHandler handler = nullptr;
+    void* handlerData = nullptr;
+    uint32_t interrupts = 0;
+    uint32_t voiceTransfers = 0;
+    SoundSink sink;
+    bool capture = false;
+    uint64_t captured = 0;  // frames since the capture began
+    std::vector<int16_t> mix;
+    // A tap holds the frames from its base (its last take) on; the silent
+    // ones are filled in only when the voice sounds again or is taken.
+    std::vector<int16_t> taps[kSoundCores][kSoundVoicesPerCore];
+    uint64_t tapBase[kSoundCores][kSoundVoicesPerCore] = {};
+};
+
+Spu& S()
+{
+    static Spu* spu = new Spu;  // lives to process exit, like the other stand-ins
+    return *spu;
+}
+
+// Runs fn(state) between two samples.
+template <typename F>
+auto Locked(F&& fn)
+{
+    Spu& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    return fn(s);
+}
+
+int32_t CoreOf(uint32_t code) { return int32_t(code & 1); }
+int32_t VoiceOf(uint32_t code) { return int32_t((code >> 1) & 0x1F); }
+
+Voice* VoiceFor(Spu& s, uint32_t code)
+{
+    const int32_t voice = VoiceOf(code);
+    return voice < kSoundVoicesPerCore ? &s.cores[CoreOf(code)].voices[voice] : nullptr;
+}
+
+int16_t Clamp16(int64_t v)
+{
+    return int16_t(std::clamp<int64_t>(v, -32768, 32767));
+}
+
+void KeyOn(Core& core, int32_t v)
+{
+    Voice& voice = core.voices[v];
+    voice.nax = voice.ssa;
+    voice.history = AdpcmHistory{};
+    voice.sounding = true;
+    voice.needBlock = true;
+    voice.pos = 0;
+    core.endx &= ~(1u << v);
+}
+
+void KeyOff(Core& core, int32_t v)
+{
+    core.voices[v].sounding = false;
+    core.endx |= 1u << v;
+}
+
+// ----------------------------------------------------- register access
+
+void SetParamLocked(Spu& s, uint32_t code, uint16_t value)
+{
+    Core& core = s.cores[CoreOf(code)];
+    switch (code & ~1u) {
+    case SD_P_MVOLL: core.mvoll = value; return;
+    case SD_P_MVOLR: core.mvolr = value; return;
+    case SD_P_EVOLL: core.evoll = value; return;
+    case SD_P_EVOLR: core.evolr = value; return;
+    case SD_P_BVOLL: core.bvoll = value; return;
+    case SD_P_BVOLR: core.bvolr = value; return;
+    default: break;
+    }
+    Voice* voice = VoiceFor(s, code);
+    if (!voice) return;
+    switch (code & 0xFF00u) {
+    case SD_VP_VOLL: voice->voll = value; break;
+    case SD_VP_VOLR: voice->volr = value; break;
+    case SD_VP_PITCH: voice->pitch = value; break;
+    case SD_VP_ADSR1: voice->adsr1 = value; break;
+    case SD_VP_ADSR2: voice->adsr2 = value; break;
+    default: break;
+    }
+}
+
+uint16_t GetParamLocked(Spu& s, uint32_t code)
+{
+    const Core& core = s.cores[CoreOf(code)];
+    switch (code & ~1u) {
+    case SD_P_MVOLL: return core.mvoll;
+    case SD_P_MVOLR: return core.mvolr;
+    case SD_P_EVOLL: return core.evoll;
+    case SD_P_EVOLR: return core.evolr;
+    case SD_P_BVOLL: return core.bvoll;
+    case SD_P_BVOLR: return core.bvolr;
+    default: break;
+    }
+    const Voice* voice = VoiceFor(s, code);
+    if (!voice) return 0;
+    switch (code & 0xFF00u) {
+    case SD_VP_VOLL: return voice->voll;
+    case SD_VP_VOLR: return voice->volr;
+    case SD_VP_PITCH: return voice->pitch;
+    case SD_VP_ADSR1: return voice->adsr1;
+    case SD_VP_ADSR2: return voice->adsr2;
+    case SD_VP_ENVX: return voice->sounding ? 0x7FFF : 0;
+    default: return 0;
+    }
+}
+
+void SetAddrLocked(Spu& s, uint32_t code, uint32_t value)
+{
+    value %= kSoundMemorySize;
+    Core& core = s.cores[CoreOf(code)];
+    switch (code & ~1u) {
+    case SD_A_EEA: core.eea = value; return;
+    case SD_A_IRQA: core.irqa = value; return;
+    default: break;
+    }
+    Voice* voice = VoiceFor(s, code);
+    if (!voice) return;
+    switch (code & 0xFFC0u) {
+    case SD_VA_SSA: voice->ssa = value; break;
+    case SD_VA_LSAX: voice->lsax = value; break;
+    case SD_VA_NAX:
+        // A jump at once, from the block that holds the address.
+        voice->nax = value;
+        voice->needBlock = true;
+        voice->pos &= 0xFFF;
+        break;
+    default: break;
+    }
+}
+
+uint32_t GetAddrLocked(Spu& s, uint32_t code)
+{
+    const Core& core = s.cores[CoreOf(code)];
+    switch (code & ~1u) {
+    case SD_A_EEA: return core.eea;
+    case SD_A_IRQA: return core.irqa;
+    default: break;
+    }
+    const Voice* voice = VoiceFor(s, code);
+    if (!voice) return 0;
+    switch (code & 0xFFC0u) {
+    case SD_VA_SSA: return voice->ssa;
+    case SD_VA_LSAX: return voice->lsax;
+    case SD_VA_NAX: return voice->nax & ~(kAdpcmBlockBytes - 1);
+    default: return 0;
+    }
+}
+
+void SetSwitchLocked(Spu& s, uint32_t code, uint32_t value)
+{
+    Core& core = s.cores[CoreOf(code)];
+    value &= (1u << kSoundVoicesPerCore) - 1;
+    switch (code & ~1u) {
+    case SD_S_KON:
+        core.kon = value;
+        for (int32_t v = 0; v < kSoundVoicesPerCore; ++v)
+            if (value & (1u << v)) KeyOn(core, v);
+        break;
+    case SD_S_KOFF:
+        core.koff = value;
+        for (int32_t v = 0; v < kSoundVoicesPerCore; ++v)
+            if (value & (1u << v)) KeyOff(core, v);
+        break;
+    case SD_S_ENDX: core.endx = value; break;
+    default: break;
+    }
+}
+
+uint32_t GetSwitchLocked(Spu& s, uint32_t code)
+{
+    const Core& core = s.cores[CoreOf(code)];
+    switch (code & ~1u) {
+    case SD_S_KON: return core.kon;
+    case SD_S_KOFF: return core.koff;
+    case SD_S_ENDX: return core.endx;
+    default: return 0;
+    }
+}
+
+void SetCoreAttrLocked(Spu& s, uint32_t code, uint16_t value)
+{
+    Core& core = s.cores[CoreOf(code)];
+    switch (code & ~1u) {
+    case SD_C_EFFECT_ENABLE: core.effectEnable = value; break;
+    case SD_C_IRQ_ENABLE: core.irqEnable = value; break;
+    case SD_C_SPDIF_MODE: core.spdif = value; break;
+    default: break;
+    }
+}
+
+uint16_t GetCoreAttrLocked(Spu& s, uint32_t code)
+{
+    const Core& core = s.cores[CoreOf(code)];
+    switch (code & ~1u) {
+    case SD_C_EFFECT_ENABLE: return core.effectEnable;
+    case SD_C_IRQ_ENABLE: return core.irqEnable;
+    case SD_C_SPDIF_MODE: return core.spdif;
+    default: return 0;
+    }
+}
+
+void PowerOnLocked(Spu& s)
+{
+    for (Core& core : s.cores) core = Core{};
+    s.block = BlockTransfer{};
+}
+
+// ----------------------------------------------------------------- voices
+
+// The voice enters the block at NAX: the core's interrupt, the loop start,
+// and the block's samples.
+void EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t& coreBits)
+{
+    const uint32_t addr = voice.nax & (kSoundMemorySize - kAdpcmBlockBytes);
+    voice.nax = addr;
+    voice.needBlock = false;
+    if (core.irqEnable == 1 && (core.irqa & ~(kAdpcmBlockBytes - 1)) == addr) coreBits |= 1 << coreIndex;
+    const uint8_t* block = s.memory.data() + addr;
+    voice.flags = block[1];
+    if (voice.flags & ADPCM_LOOP_START) voice.lsax = addr;
+    DecodeAdpcmBlock(block, voice.decoded, voice.history);
+}
+
+void FinishBlock(Core& core, Voice& voice, int32_t v)
+{
+    voice.needBlock = true;
+    if (voice.flags & ADPCM_LOOP_END) {
+        core.endx |= 1u << v;
+        voice.nax = voice.lsax;
+        if (!(voice.flags & ADPCM_REPEAT)) voice.sounding = false;
+    } else {
+        voice.nax = (voice.nax + kAdpcmBlockBytes) % kSoundMemorySize;
+    }
+}
+
+int32_t VoiceSample(Spu& s, Core& core, int32_t coreIndex, int32_t v, int32_t& coreBits)
+{
+    Voice& voice = core.voices[v];
+    if (!voice.sounding) return 0;
+    if (voice.needBlock) EnterBlock(s, core, voice, coreIndex, coreBits);
+    const uint32_t index = voice.pos >> 12;
+    const int32_t frac = int32_t(voice.pos & 0xFFF);
+    int32_t out = voice.decoded[index];
+    if (frac && index + 1 < kAdpcmBlockSamples) out += ((voice.decoded[index + 1] - out) * frac) >> 12;
+    voice.pos += std::min<uint32_t>(voice.pitch, kPitchMax);
+    if (voice.pos >= kBlockPositions) {
+        voice.pos -= kBlockPositions;
+        FinishBlock(core, voice, v);
+    }
+    return out;
+}
+
+// One frame of the block transfer's input, advancing it.
+void BlockInput(Spu& s, int32_t& left, int32_t& right)
+{
+    BlockTransfer& b = s.block;
+    left = right = 0;
+    if (!b.active) return;
+    const uint8_t* unit = IopMemoryPointer(b.base + b.offset, kBlockUnit);
+    if (unit) {
+        int16_t l, r;
+        std::memcpy(&l, unit + b.frame * 2, 2);
+        std::memcpy(&r, unit + kBlockHalf + b.frame * 2, 2);
+        left = l;
+        right = r;
+    }
+    if (++b.frame == kBlockFrames) {
+        b.frame = 0;
+        b.offset += kBlockUnit;
+        if (b.offset >= b.size) {
+            b.offset = 0;
+            if (!b.loop) b.active = false;
+        }
+        b.address = b.base + b.offset;
+    }
+}
+
+// Mixes one output frame; the cores whose interrupt it raised go to coreBits.
+// A voice term fits 32 bits (32767 x 0x3FFF), and so do 24 of them.
+void MixFrame(Spu& s, int16_t* frame, int32_t& coreBits)
+{
+    int64_t outL = 0, outR = 0;
+    const bool capture = s.capture;
+    for (int32_t c = 0; c < kSoundCores; ++c) {
+        Core& core = s.cores[c];
+        int32_t l = 0, r = 0;
+        for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) {
+            Voice& voice = core.voices[v];
+            if (!voice.sounding) continue;
+            const int32_t tap = VoiceSample(s, core, c, v, coreBits);
+            if (capture) {
+                // Taps hold silence implicitly: filled up to this frame first.
+                std::vector<int16_t>& t = s.taps[c][v];
+                const uint64_t frames = s.captured - s.tapBase[c][v];
+                if (t.size() < frames) t.resize(frames, 0);
+                t.push_back(int16_t(tap));
+            }
+            l += tap * std::min<int32_t>(voice.voll, 0x3FFF) / 0x3FFF;
+            r += tap * std::min<int32_t>(voice.volr, 0x3FFF) / 0x3FFF;
+        }
+        if (c == 0 && s.block.active) {
+            int32_t inL, inR;
+            BlockInput(s, inL, inR);
+            l += inL * std::min<int32_t>(core.bvoll, 0x7FFF) / 0x7FFF;
+            r += inR * std::min<int32_t>(core.bvolr, 0x7FFF) / 0x7FFF;
+        }
+        outL += int64_t(l) * std::min<int32_t>(core.mvoll, 0x3FFF) / 0x3FFF;
+        outR += int64_t(r) * std::min<int32_t>(core.mvolr, 0x3FFF) / 0x3FFF;
+    }
+    frame[0] = Clamp16(outL);
+    frame[1] = Clamp16(outR);
+    if (capture) {
+        s.mix.push_back(frame[0]);
+        s.mix.push_back(frame[1]);
+        ++s.captured;
+    }
+}
+
+// A range [addr, addr + size) inside a space of the given size, computed
+// without wrap-around.
+bool InRange(uint32_t addr, uint32_t size, uint32_t space)
+{
+    return uint64_t(addr) + uint64_t(size) <= uint64_t(space);
+}
+
+const CIopResetHook gResetHook(ResetSoundProcessor);
+
+}  // namespace
+
+// ------------------------------------------------------------------ libsd
+
+int32_t sceSdInit(int32_t)
+{
+    Spu& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    PowerOnLocked(s);
+    return 0;
+}
+
+void sceSdSetParam(uint16_t entry, uint16_t value)
+{
+    Locked([&](Spu& s) { SetParamLocked(s, entry, value); });
+}
+
+uint16_t sceSdGetParam(uint16_t entry)
+{
+    return Locked([&](Spu& s) { return GetParamLocked(s, entry); });
+}
+
+void sceSdSetAddr(uint16_t entry, uint32_t value)
+{
+    Locked([&](Spu& s) { SetAddrLocked(s, entry, value); });
+}
+
+uint32_t sceSdGetAddr(uint16_t entry)
+{
+    return Locked([&](Spu& s) { return GetAddrLocked(s, entry); });
+}
+
+void sceSdSetSwitch(uint16_t entry, uint32_t value)
+{
+    Locked([&](Spu& s) { SetSwitchLocked(s, entry, value); });
+}
+
+uint32_t sceSdGetSwitch(uint16_t entry)
+{
+    return Locked([&](Spu& s) { return GetSwitchLocked(s, entry); });
+}
+
+void sceSdSetCoreAttr(uint16_t entry, uint16_t value)
+{
+    Locked([&](Spu& s) { SetCoreAttrLocked(s, entry, value); });
+}
+
+uint16_t sceSdGetCoreAttr(uint16_t entry)
+{
+    return Locked([&](Spu& s) { return GetCoreAttrLocked(s, entry); });
+}
+
+int32_t sceSdProcBatch(const SdBatch* batch, uint32_t* returns, uint32_t count)
+{
+    if (!batch) return -1;
+    Spu& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    for (uint32_t i = 0; i < count; ++i) {
+        const SdBatch& b = batch[i];
+        uint32_t value = 0;
+        switch (b.func) {
+        case SD_BSET_PARAM: SetParamLocked(s, b.entry, uint16_t(b.value)); break;
+        case SD_BSET_SWITCH: SetSwitchLocked(s, b.entry, b.value); break;
+        case SD_BSET_ADDR: SetAddrLocked(s, b.entry, b.value); break;
+        case SD_BSET_CORE: SetCoreAttrLocked(s, b.entry, uint16_t(b.value)); break;
+        case SD_BGET_PARAM: value = GetParamLocked(s, b.entry); break;
+        case SD_BGET_SWITCH: value = GetSwitchLocked(s, b.entry); break;
+        case SD_BGET_ADDR: value = GetAddrLocked(s, b.entry); break;
+        case SD_BGET_CORE: value = GetCoreAttrLocked(s, b.entry); break;
+        default: return -1;
+        }
+        if (returns) returns[i] = value;
+    }
+    return int32_t(count);
+}
+
+int32_t sceSdVoiceTrans(int16_t channel, uint16_t mode, uint32_t iopAddr, uint32_t spuAddr, uint32_t size)
+{
+    if (channel < 0 || channel > 1) return -1;
+    if (mode != SD_TRANS_MODE_WRITE && mode != SD_TRANS_MODE_READ) return -1;
+    Spu& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    const TransferSeam seam = s.nextSeam;
+    s.nextSeam = TransferSeam{};
+    if (seam.fail) return -1;
+    if (!InRange(spuAddr, size, kSoundMemorySize) || !InRange(iopAddr, size, kIopMemorySize)) return -1;
+    bool moved;
+    if (mode == SD_TRANS_MODE_WRITE) moved = IopMemoryRead(iopAddr, s.memory.data() + spuAddr, size);
+    else moved = IopMemoryWrite(iopAddr, s.memory.data() + spuAddr, size);
+    if (!moved) return -1;
+    ++s.voiceTransfers;
+    s.pendingPolls[channel] = seam.polls;
+    return int32_t(size);
+}
+
+int32_t sceSdVoiceTransStatus(int16_t channel, int16_t flag)
+{
+    if (channel < 0 || channel > 1) return -1;
+    Spu& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    if (flag == SD_TRANS_STATUS_WAIT || s.pendingPolls[channel] <= 0) {
+        s.pendingPolls[channel] = 0;
+        return 1;
+    }
+    --s.pendingPolls[channel];
+    return 0;
+}
+
+int32_t sceSdBlockTrans(int16_t channel, uint16_t mode, uint32_t iopAddr, uint32_t size, uint32_t startAddr)
+{
+    if (channel != 0) return -1;
+    Spu& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    BlockTransfer& b = s.block;
+    const uint32_t kind = mode & 0x0F;
+    if (kind == SD_TRANS_MODE_STOP) {
+        b.active = false;
+        return int32_t(b.address);
+    }
+    if (kind != SD_TRANS_MODE_WRITE && kind != SD_TRANS_MODE_WRITE_FROM) return -1;
+    const uint32_t units = size / kBlockUnit * kBlockUnit;
+    if (units == 0 || !InRange(iopAddr, units, kIopMemorySize)) return -1;
+    uint32_t offset = 0;
+    if (kind == SD_TRANS_MODE_WRITE_FROM) {
+        if (startAddr < iopAddr || startAddr - iopAddr >= units) return -1;
+        offset = (startAddr - iopAddr) / kBlockUnit * kBlockUnit;
+    }
+    b.active = true;
+    b.loop = (mode & SD_BLOCK_LOOP) != 0;
+    b.base = iopAddr;
+    b.size = units;
+    b.offset = offset;
+    b.frame = 0;
+    b.address = iopAddr + offset;
+    return 0;
+}
+
+uint32_t sceSdBlockTransStatus(int16_t channel, int16_t)
+{
+    if (channel != 0) return 0;
+    Spu& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    return s.block.address;
+}
+
+int32_t sceSdSetEffectAttr(int32_t core, const SdEffectAttr* attr)
+{
+    if (core < 0 || core >= kSoundCores || !attr) return -1;
+    Spu& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    s.cores[core].effect = *attr;
+    return 0;
+}
+
+void sceSdGetEffectAttr(int32_t core, SdEffectAttr* attr)
+{
+    if (core < 0 || core >= kSoundCores || !attr) return;
+    Spu& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    *attr = s.cores[core].effect;
+}
+
+int32_t sceSdClearEffectWorkArea(int32_t core, int32_t channel, int32_t)
+{
+    if (core < 0 || core >= kSoundCores || channel < 0 || channel > 1) return -1;
+    return 0;
+}
+
+SdSpu2IntrHandler sceSdSetSpu2IntrHandler(SdSpu2IntrHandler handler, void* data)
+{
+    Spu& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    SdSpu2IntrHandler previous = s.handler;
+    s.handler = handler;
+    s.handlerData = data;
+    return previous;
+}
+
+// ------------------------------------------------------------------ clock
+
+bool StepSoundClock(uint32_t ms, uint32_t settleTimeoutMs)
+{
+    Spu& s = S();
+    std::lock_guard<std::mutex> stepLock(s.stepMu);
+    bool settled = true;
+    int16_t frames[kSoundSamplesPerStep * 2];
+    for (uint32_t step = 0; step < ms; ++step) {
+        AdvanceIopClock(1000);
+        settled = WaitIopIdle(settleTimeoutMs) && settled;
+        int32_t done = 0;
+        while (done < kSoundSamplesPerStep) {
+            int32_t coreBits = 0;
+            SdSpu2IntrHandler handler = nullptr;
+            void* data = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(s.mu);
+                while (done < kSoundSamplesPerStep && !coreBits) {
+                    MixFrame(s, frames + done * 2, coreBits);
+                    ++done;
+                }
+                if (coreBits) {
+                    ++s.interrupts;
+                    handler = s.handler;
+                    data = s.handlerData;
+                }
+            }
+            if (coreBits && handler) {
+                RunIopInterrupt([&] { handler(coreBits, data); });
+                settled = WaitIopIdle(settleTimeoutMs) && settled;
+            }
+        }
+        if (s.sink) s.sink(frames, kSoundSamplesPerStep);
+    }
+    return settled;
+}
+
+void SetSoundSink(SoundSink sink)
+{
+    Spu& s = S();
+    std::lock_guard<std::mutex> stepLock(s.stepMu);
+    s.sink = std::move(sink);
+}
+
+// ------------------------------------------------------------- test seams
+
+bool ReadSoundMemory(uint32_t addr, void* dst, uint32_t size)
+{
+    if (!InRange(addr, size, kSoundMemorySize)) return false;
+    Spu& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    std::memcpy(dst, s.memory.data() + addr, size);
+    return true;
+}
+
+bool WriteSoundMemory(uint32_t addr, const void* src, uint32_t size)
+{
+    if (!InRange(addr, size, kSoundMemorySize)) return false;
+    Spu& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    std::memcpy(s.memory.data() + addr, src, size);
+    return true;
+}
+
+void StartSoundCapture()
+{
+    Spu& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    s.capture = true;
+    s.captured = 0;
+    s.mix.clear();
+    for (auto& core : s.taps)
+        for (auto& tap : core) tap.clear();
+    for (auto& core : s.tapBase)
+        for (auto& base : core) base = 0;
+}
+
+void StopSoundCapture()
+{
+    Spu& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    s.capture = false;
+}
+
+std::vector<int16_t> TakeSoundMix()
+{
+    Spu& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    return std::exchange(s.mix, {});
+}
+
+
+
+std::vector<int16_t> TakeVoiceTap(int32_t core, int32_t voice)
+{
+    if (core < 0 || core >= kSoundCores || voice < 0 || voice >= kSoundVoicesPerCore) return {};
+    Spu& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    std::vector<int16_t>& tap = s.taps[core][voice];
+    tap.resize(s.captured - s.tapBase[core][voice], 0);
+    s.tapBase[core][voice] = s.captured;
+    return std::exchange(tap, {});
+}
+
+uint32_t CountSoundInterrupts()
+{
+    Spu& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    return s.interrupts;
+}
+
+uint32_t CountVoiceTransfers()
+{
+    return Locked([](Spu& s) { return s.voiceTransfers; });
+}
+
+void SetSoundTransferSeam(int32_t polls, bool fail)
+{
+    Spu& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    s.nextSeam = TransferSeam{polls, fail};
+}
+
+void ResetSoundProcessor()
+{
+    Spu& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    std::fill(s.memory.begin(), s.memory.end(), uint8_t(0));
+    PowerOnLocked(s);
+    s.nextSeam = TransferSeam{};
+    s.pendingPolls[0] = s.pendingPolls[1] = 0;
+    s.handler = nullptr;
+    s.handlerData = nullptr;
+    s.interrupts = 0;
+    s.voiceTransfers = 0;
+    s.capture = false;
+    s.captured = 0;
+    s.mix.clear();
+    for (auto& core : s.taps)
+        for (auto& tap : core) tap.clear();
+    for (auto& core : s.tapBase)
+        for (auto& base : core) base = 0;
+}
+
+}  // namespace iop

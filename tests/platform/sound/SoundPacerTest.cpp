@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include "platform/sif/IopBoot.h"
+#include "platform/sound/SoundPacer.h"
+#include "soundtool/SoundFiles.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// The file is a complete WAV: its sizes agree with its length.
+void ExpectCompleteWav(const std::string& bytes)
+{
+    ASSERT_GE(bytes.size(), 44u);
+    soundtool::WavData wav;
+    const std::vector<uint8_t> raw(bytes.begin(), bytes.end());
+    std::string error;
+    ASSERT_TRUE(soundtool::ParseWav(raw, wav, &error)) << error;
+    EXPECT_EQ(wav.sampleRate, 48000u);
+    EXPECT_EQ(wav.channels, 2);
+    EXPECT_EQ(wav.samples.size() * 2 + 44, bytes.size());
+    EXPECT_EQ(uint32_t(uint8_t(bytes[4]) | uint8_t(bytes[5]) << 8 | uint8_t(bytes[6]) << 16 |
+                       uint32_t(uint8_t(bytes[7])) << 24),
+              bytes.size() - 8);
+    for (int16_t s : wav.samples) ASSERT_EQ(s, 0);  // no master volume set: silence
+}
+
+TEST(SoundPacer, StopCompletesTheWavFile)
+{
+    TempDir dir{"zov-pacer"};
+    ASSERT_TRUE(StartSoundPacerWithOutput((dir / "out.wav").string()));
+    StopSoundPacer();
+    StopSoundPacer();
+    ExpectCompleteWav(dir.ReadFile("out.wav"));
+    ResetIopForTests();
+}
+
+TEST(SoundPacer, ExitThroughStdExitCompletesTheWavFile)
+{
+    // Not a TempDir: its exit handler would remove it in the exiting child.
+    // The child re-runs this test, so it learns the directory from the
+    // environment.
+    const char* given = std::getenv("ZOV_PACER_EXIT_DIR");
+    const std::filesystem::path dir =
+        given ? std::filesystem::path(given)
+              : std::filesystem::temp_directory_path() / ("zov-pacer-exit-" + std::to_string(::getpid()));
+    if (!given) ::setenv("ZOV_PACER_EXIT_DIR", dir.c_str(), 1);
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "exit.wav").string();
+    EXPECT_EXIT(
+        {
+            StartSoundPacerWithOutput(path);
+            std::exit(3);
+        },
+        testing::ExitedWithCode(3), "");
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(dir);
+    ExpectCompleteWav(bytes);
+}
+
+TEST(SoundPacer, UnwritableOutputIsRefusedNamingIt)
+{
+    TempDir dir{"zov-pacer"};
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(StartSoundPacerWithOutput((dir / "missing/out.wav").string()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("missing/out.wav"), std::string::npos);
+}
+
+}  // namespace
