@@ -111,10 +111,15 @@ CZOVObject* CClassManager::CreateObjectByName(const std::string& className, CZOV
     return CreateWith(FindFactoryByName(className), args);
 }
 
-CZOVObject* CClassManager::CreateObjectByNameOrID(const std::string& text, CZOVObjCreateArgs* args)
+CFactory* CClassManager::FindFactoryByNameOrID(const std::string& text) const
 {
     const std::string key = NormalizedKey(text);
-    return CreateWith(IsNumberText(key.c_str()) ? FindFactory(DecimalClassID(key)) : FindFactoryByName(key), args);
+    return IsNumberText(key.c_str()) ? FindFactory(DecimalClassID(key)) : FindFactoryByName(key);
+}
+
+CZOVObject* CClassManager::CreateObjectByNameOrID(const std::string& text, CZOVObjCreateArgs* args)
+{
+    return CreateWith(FindFactoryByNameOrID(text), args);
 }
 
 void CClassManager::DestroyObject(CZOVObject* object)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/ClassManager.h"
+#include "core/Factory.h"
 #include "core/Log.h"
 #include "core/PropertySet.h"
 #include "engine3d/MeshNode.h"
@@ -28,33 +29,43 @@ CSGNode* MakeNode(uint32_t classID) {
 
 // The game object a cloned node with an object class brings along: a child
 // of objectParent named after the node, holding the node, with the node's
-// user data as properties. None when the class is not a scene-graph object.
+// user data as properties. None when the class does not qualify (checked
+// before anything is made, so no other kind of object is ever constructed
+// for a file) or the database refuses the object, which is then destroyed
+// without ever having held the node.
 CSGGameObject* MakeNodeObject(const std::string& className, CSGNode* node, CSGGameObject* objectParent) {
-    CClassManager* manager = GetClassManager();
-    CZOVObject* created = manager ? manager->CreateObjectByNameOrID(className, nullptr) : nullptr;
-    if (!created) {
-        Log(kLogWarning, "Model node %s: can't create an object of class %s", node->GetName().c_str(),
-            className.c_str());
+    const uint8_t check = CModel::CheckObjectClass(className);
+    if (check != CModel::kClassQualifies) {
+        Log(kLogWarning, "Model node %s: class %s is %s", node->GetName().c_str(), className.c_str(),
+            check == CModel::kClassUnknown ? "not known" : "not a scene-graph object");
         return nullptr;
     }
-    if (!created->IsKindOf(CSGGameObject::kClassID)) {
-        Log(kLogWarning, "Model node %s: class %s is not a scene-graph object", node->GetName().c_str(),
+    CClassManager* manager = GetClassManager();
+    CZOVObject* created = manager->CreateObjectByNameOrID(className, nullptr);
+    if (!created || !created->IsKindOf(CSGGameObject::kClassID)) {
+        // A factory that made something else than its class says.
+        Log(kLogWarning, "Model node %s: can't create an object of class %s", node->GetName().c_str(),
             className.c_str());
-        manager->DestroyObject(created);
+        if (created) manager->DestroyObject(created);
         return nullptr;
     }
     auto* object = static_cast<CSGGameObject*>(created);
     object->SetName(node->GetName());
-    object->SetNode(node);
     if (CPropertySet* userData = node->GetUserData()) object->CopyProperties(*userData, 1);
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     if (database && objectParent->IsInDatabase()) {
-        if (database->AddObject(object, objectParent) != 0)
-            Log(kLogWarning, "Model node %s: couldn't add its object to the game database", node->GetName().c_str());
+        if (database->AddObject(object, objectParent) != 0) {
+            Log(kLogWarning, "Model node %s: couldn't add its object to the game database",
+                node->GetName().c_str());
+            objectParent->RemoveChild(object);
+            manager->DestroyObject(object);
+            return nullptr;
+        }
     } else {
         // Registered together with the parent when the parent is added.
         objectParent->AddChild(object);
     }
+    object->SetNode(node);
     return object;
 }
 
@@ -116,6 +127,21 @@ void RefreshTree(CSGNode* node) {
 } // namespace
 
 CModel::~CModel() { SetRoot(nullptr); }
+
+uint8_t CModel::CheckObjectClass(const std::string& className) {
+    CClassManager* manager = GetClassManager();
+    const CFactory* factory = manager ? manager->FindFactoryByNameOrID(className) : nullptr;
+    if (!factory) return kClassUnknown;
+    // Base-class names lead up the hierarchy; the bound stops a cycle of
+    // names from looping.
+    for (int depth = 0; factory && depth < 64; ++depth) {
+        if (factory->GetClassID() == CSGGameObject::kClassID) return kClassQualifies;
+        const char* base = factory->GetBaseClassName();
+        if (!base || !*base) break;
+        factory = manager->FindFactoryByName(base);
+    }
+    return kClassNotSceneObject;
+}
 
 void CModel::Unload() { SetRoot(nullptr); }
 

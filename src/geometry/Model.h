@@ -41,6 +41,12 @@ public:
     void SetObjectClass(const CSGNode* prototypeNode, const std::string& className);
     const std::string* GetObjectClass(const CSGNode* prototypeNode) const;
 
+    // Whether a class named in a model may be instanced for it: only
+    // classes deriving from CSGGameObject (followed through the factories'
+    // base-class names) qualify.
+    enum : uint8_t { kClassQualifies = 0, kClassUnknown = 1, kClassNotSceneObject = 2 };
+    static uint8_t CheckObjectClass(const std::string& className);
+
     // A new instance with count 0 (the caller takes a reference), its root
     // marked fresh and its transforms and bounds up to date; none when the
     // model has no root or a node cannot be made.
