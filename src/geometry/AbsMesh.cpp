@@ -35,7 +35,11 @@ CAbsSubMesh* CAbsMesh::GetWritableSubMesh(uint32_t i) {
     return current;
 }
 
-CAbsSubMesh* CAbsMesh::AddSubMesh() { return Adopt(new CSubMesh); }
+CAbsSubMesh* CAbsMesh::AddSubMesh(CMaterial* material) {
+    CAbsSubMesh* subMesh = Adopt(new CSubMesh);
+    subMesh->SetMaterial(material);
+    return subMesh;
+}
 
 CAbsSubMesh* CAbsMesh::AddSubMeshFrom(CAbsSubMesh* source) {
     if (!source) return AddSubMesh();

@@ -25,8 +25,8 @@ public:
     // The sub-mesh for writing: a shared one is replaced by a private copy
     // first. None when out of range.
     CAbsSubMesh* GetWritableSubMesh(uint32_t i);
-    // Appends a new empty sub-mesh.
-    CAbsSubMesh* AddSubMesh();
+    // Appends a new empty sub-mesh with the material (one reference taken).
+    CAbsSubMesh* AddSubMesh(CMaterial* material = nullptr);
     // Appends source itself as a shared sub-mesh (instancing).
     CAbsSubMesh* AddSubMeshFrom(CAbsSubMesh* source);
     // Drops every sub-mesh share.

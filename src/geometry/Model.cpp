@@ -9,6 +9,8 @@
 #include "engine3d/MeshNode.h"
 #include "engine3d/ModelNode.h"
 #include "engine3d/SGGameObject.h"
+#include "geometry/Mesh.h"
+#include "geometry/ResourceRefs.h"
 #include "god/AbsGameObjectDB.h"
 
 namespace {
@@ -156,6 +158,60 @@ void CModel::SetRoot(CWorldNode* root) {
     if (mpRoot) mpRoot->Release();
     mpRoot = root;
     mObjectClasses.clear();
+    mMeshNames.clear();
+}
+
+void CModel::SetMeshName(const CMeshNode* prototypeNode, const std::string& name) {
+    if (name.empty())
+        mMeshNames.erase(prototypeNode);
+    else
+        mMeshNames[prototypeNode] = name;
+}
+
+const std::string* CModel::GetMeshName(const CMeshNode* prototypeNode) const {
+    auto it = mMeshNames.find(prototypeNode);
+    return it == mMeshNames.end() ? nullptr : &it->second;
+}
+
+bool CModel::ReleaseDependencies() {
+    if (!mpRoot) return true;
+    std::vector<CSGNode*> nodes;
+    mpRoot->CollectNodes(nodes);
+    for (CSGNode* node : nodes) {
+        if (!node->IsKindOf(CMeshNode::kClassID)) continue;
+        auto* meshNode = static_cast<CMeshNode*>(node);
+        if (GetMeshName(meshNode)) {
+            meshNode->GetAnimatedMesh()->Detach();
+        } else if (CMesh* mesh = meshNode->GetAnimatedMesh()->GetSourceMesh()) {
+            // An inline mesh that instances still use keeps its materials.
+            if (mesh->GetRefCount() == 1) mesh->ReleaseDependencies();
+        }
+    }
+    return true;
+}
+
+void CModel::LoadDependencies(CPackage* package) {
+    if (!mpRoot) return;
+    std::vector<CSGNode*> nodes;
+    mpRoot->CollectNodes(nodes);
+    for (CSGNode* node : nodes) {
+        if (!node->IsKindOf(CMeshNode::kClassID)) continue;
+        auto* meshNode = static_cast<CMeshNode*>(node);
+        CAnimatedMesh* animated = meshNode->GetAnimatedMesh();
+        if (const std::string* name = GetMeshName(meshNode)) {
+            if (animated->GetSourceMesh()) continue;
+            CResource* found = nullptr;
+            if (AcquireNamedResource(*name, CMesh::kResType, package, found) != 0) {
+                Log(kLogWarning, "%s: mesh %s not found", GetNameText().c_str(), name->c_str());
+                continue;
+            }
+            animated->InitFromSource(*static_cast<CMesh*>(found));
+            GiveBackResource(found);
+            meshNode->UpdateRadiusFromMesh();
+        } else if (CMesh* mesh = animated->GetSourceMesh()) {
+            mesh->LoadDependencies(package);
+        }
+    }
 }
 
 void CModel::SetObjectClass(const CSGNode* prototypeNode, const std::string& className) {

@@ -1,5 +1,8 @@
 #include "geometry/SubMesh.h"
 
+#include "geometry/Material.h"
+#include "geometry/ResourceRefs.h"
+
 #include "core/Log.h"
 #include "geometry/AbsMesh.h"
 
@@ -125,7 +128,17 @@ void CAbsSubMesh::AddFlags(uint32_t bits) {
     mFlags |= bits;
 }
 
+CAbsSubMesh::~CAbsSubMesh() { GiveBack(mpMaterial); }
+
+void CAbsSubMesh::SetMaterial(CMaterial* material) {
+    if (material == mpMaterial) return;
+    HoldResource(material);
+    GiveBack(mpMaterial);
+    mpMaterial = material;
+}
+
 void CAbsSubMesh::CopyInto(CAbsSubMesh& dst) const {
+    dst.SetMaterial(mpMaterial);
     dst.mVertexCapacity = mVertexCapacity;
     dst.mActiveVertices = mActiveVertices;
     dst.mActivePrimitives = mActivePrimitives;

@@ -10,6 +10,7 @@
 #include "geometry/Vector3.h"
 
 class CAbsMesh;
+class CMaterial;
 
 // Uniform size and colour of the points of a primitive-kind-2 sub-mesh.
 // factor multiplies width and height (world units).
@@ -44,9 +45,11 @@ public:
     CAbsSubMesh() = default;
     CAbsSubMesh(const CAbsSubMesh&) = delete;
     CAbsSubMesh& operator=(const CAbsSubMesh&) = delete;
-    virtual ~CAbsSubMesh() = default;
+    // Gives the material back.
+    virtual ~CAbsSubMesh();
 
-    // A private copy of the arrays and settings (not the display list).
+    // A private copy of the arrays and settings (not the display list),
+    // holding its own reference on the material.
     virtual CAbsSubMesh* Clone() const = 0;
 
     // Active counts 0 and the display list dropped; arrays are kept.
@@ -109,6 +112,11 @@ public:
 
     void SetPrimitiveType(uint8_t kind) { mPrimitiveType = kind; }
     uint8_t GetPrimitiveType() const { return mPrimitiveType; }
+    // One reference on the material is held; the previous one is given back
+    // through "ResMgr". None is allowed.
+    void SetMaterial(CMaterial* material);
+    CMaterial* GetMaterial() const { return mpMaterial; }
+
     // Not owned: the record must outlive the sub-mesh's use.
     void SetPointSprite(const CPointSprite* sprite) { mpPointSprite = sprite; }
     const CPointSprite* GetPointSprite() const { return mpPointSprite; }
@@ -150,6 +158,7 @@ private:
     void Grow(uint32_t n);
     CAbsMesh* mpOwner = nullptr;
     uint32_t mShareCount = 0;
+    CMaterial* mpMaterial = nullptr;
 };
 
 class CSubMesh final : public CAbsSubMesh {

@@ -1,0 +1,29 @@
+#include "geometry/ModelGenerator.h"
+
+#include "core/Factory.h"
+#include "geometry/GeometryReader.h"
+
+namespace {
+CStdObjectFactory<CModelGenerator, CModelGenerator::kClassID> g_modelGeneratorFactory("CModelGenerator",
+                                                                                     "CResourceGenerator");
+CFactoryCategoryTag g_modelGeneratorCategory(g_modelGeneratorFactory, "Resource");
+CStdObjectFactory<CPackedModelGenerator, CPackedModelGenerator::kClassID> g_packedModelGeneratorFactory(
+    "CPackedModelGenerator", "CResourceGenerator");
+CFactoryCategoryTag g_packedModelGeneratorCategory(g_packedModelGeneratorFactory, "Resource");
+
+int32_t ReadModel(CResource* resource, CStorage& item, CPackage* package) {
+    auto* model = dynamic_cast<CModel*>(resource);
+    if (!model) return kResourceFailed;
+    return GeometryReader::ReadModelFile(item, *model, package);
+}
+} // namespace
+
+int32_t CModelGenerator::ReadResource(CResourceManager*, CResource* resource, CStorage& item, CPackage* package,
+                                      uint8_t) {
+    return ReadModel(resource, item, package);
+}
+
+int32_t CPackedModelGenerator::ReadResource(CResourceManager*, CResource* resource, CStorage& item,
+                                            CPackage* package, uint8_t) {
+    return ReadModel(resource, item, package);
+}
