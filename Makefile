@@ -16,7 +16,11 @@ deps:
 # every file under data/disc/ZOVRNM.
 disc: deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DZOV_TESTS=OFF
-	cmake --build $(RELEASE) -j$(JOBS) --target packtool discindex
+	cmake --build $(RELEASE) -j$(JOBS) --target packtool discindex geomtool
+	@# --- sample geometry (geomtool), generated into the base pack ---
+	rm -rf data/packs/base/geometry
+	sh tools/geomtool/make-sample-geometry.sh ./$(RELEASE)/geomtool data/packs/base/geometry
+	@# --- end of sample geometry ---
 	./$(RELEASE)/packtool build data/packs/base data/disc/ZOVRNM/BASE.PAK
 	./$(RELEASE)/discindex data/disc
 

@@ -29,7 +29,7 @@ const char* const kUsage =
     "       geomtool prim box|sphere|quad|plane <out.pmdl> [size...] [--color r,g,b,a] [--texture NAME]\n"
     "       geomtool tex <in.tga> <out.tex>\n"
     "       geomtool check <file>\n"
-    "obj2mdl also writes <name>.msh and <name>_<n>.mtl beside the model.\n";
+    "obj2mdl also writes <name>.msh and <name>.mtl (<name>_<n>.mtl for several) beside the model.\n";
 
 // --- Files: reading whole, and the all-or-nothing output writer ---
 
@@ -372,7 +372,9 @@ int WriteModelCommand(const SGeomToolArgs& a, std::ostream& err) {
     if (!packed) {
         const std::filesystem::path dir = std::filesystem::path(output).parent_path();
         for (uint32_t i = 0; i < obj.mesh->GetNumSubMeshes(); ++i) {
-            const std::string name = stem + "_" + std::to_string(i) + ".mtl";
+            // One material takes the model's name; several are numbered.
+            const std::string name =
+                obj.mesh->GetNumSubMeshes() == 1 ? stem + ".mtl" : stem + "_" + std::to_string(i) + ".mtl";
             CMaterial* material = obj.mesh->GetSubMesh(i)->GetMaterial();
             files.emplace_back((dir / name).string(), MaterialWriter::Write(*material));
             obj.mesh->SetMaterialName(i, name);
