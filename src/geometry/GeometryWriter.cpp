@@ -210,7 +210,9 @@ void WriteNode(CTextOut& out, int depth, const CSGNode& node, const CModel& mode
     }
     if (node.IsKindOf(CCameraNode::kClassID)) {
         const auto& c = static_cast<const CCameraNode&>(node);
-        out.Line(depth + 1, "fov " + Num(c.GetFOV() * 180.0f / 3.14159265358979f) + " near " + Num(c.GetNearZ()) +
+        char fov[32];
+        std::snprintf(fov, sizeof fov, "%.6g", double(c.GetFOV()) * 180.0 / 3.14159265358979);
+        out.Line(depth + 1, std::string("fov ") + fov + " near " + Num(c.GetNearZ()) +
                                 " far " + Num(c.GetFarZ()));
     }
     std::vector<const CSGNode*> children;
