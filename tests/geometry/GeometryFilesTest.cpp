@@ -437,10 +437,10 @@ TEST_F(GeometryFiles, InstancesShareTheMeshResourceUntilTheyWrite) {
     // model is gone.
     Release(model);
     two->Release();
-    EXPECT_TRUE(manager->IsResourceLoaded("box.msh"));
     EXPECT_EQ(source->GetRefCount(), 1);
+    EXPECT_EQ(manager->GetLiveCount(), 3u); // the mesh, its material and texture
     one->Release(); // gives back the copy's material reference and the mesh
-    EXPECT_FALSE(manager->IsResourceLoaded("box.msh"));
+    EXPECT_EQ(manager->GetLiveCount(), 0u);
 
     CAnimatedMesh procedural;
     procedural.AddSubMesh()->AddVertex(1, 2, 3);
