@@ -51,6 +51,8 @@ struct SDrawItem {
     uint8_t pass = kDrawPassScene;
     uint8_t flags = 0;
     uint8_t opacity = 255; // the mesh's per-instance opacity
+    // Materials will add the sub-mesh's material and the render pass drawn
+    // here; an item is then one pass of one sub-mesh.
 };
 
 class CPanelDrawList {
