@@ -12,27 +12,34 @@ constexpr float kMinMotion = 1e-5f;
 
 bool Finite(const CVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// Smallest root of a*s^2 + b*s + c = 0 in [lo, hi], or false.
-bool SmallestRoot(float a, float b, float c, float lo, float hi, float& root) {
-    float r[2];
+// The real roots of a*s^2 + b*s + c = 0 in ascending order (a linear
+// equation when a is about 0); answers how many.
+int SolveQuadratic(float a, float b, float c, float roots[2]) {
     int n = 0;
     if (std::fabs(a) < 1e-12f) {
-        if (std::fabs(b) < 1e-12f) return false;
-        r[n++] = -c / b;
+        if (std::fabs(b) < 1e-12f) return 0;
+        roots[n++] = -c / b;
     } else {
         const float disc = b * b - 4.0f * a * c;
-        if (disc < 0.0f) return false;
+        if (disc < 0.0f) return 0;
         const float q = -0.5f * (b + std::copysign(std::sqrt(disc), b));
-        r[n++] = q / a;
-        if (q != 0.0f) r[n++] = c / q;
+        roots[n++] = q / a;
+        if (q != 0.0f) roots[n++] = c / q;
+        if (n == 2 && roots[1] < roots[0]) std::swap(roots[0], roots[1]);
     }
-    bool found = false;
+    return n;
+}
+
+// Smallest root in [lo, hi], or false.
+bool SmallestRoot(float a, float b, float c, float lo, float hi, float& root) {
+    float r[2];
+    const int n = SolveQuadratic(a, b, c, r);
     for (int i = 0; i < n; ++i) {
         if (!std::isfinite(r[i]) || r[i] < lo || r[i] > hi) continue;
-        if (!found || r[i] < root) root = r[i];
-        found = true;
+        root = r[i];
+        return true;
     }
-    return found;
+    return false;
 }
 
 // Earliest s in [0, 1] at which the moving point from + D*s is within radius
@@ -147,18 +154,7 @@ bool CTriangle::IntersectRay(const CBallisticArc& arc, float& t, CVector3& point
     const float c = CVector3::Dot(n, arc.GetStart()) - d;
     const float hi = std::min(arc.t1, t);
     float roots[2];
-    int count = 0;
-    if (std::fabs(a) < 1e-12f) {
-        if (std::fabs(b) < 1e-12f) return false;
-        roots[count++] = -c / b;
-    } else {
-        const float disc = b * b - 4.0f * a * c;
-        if (disc < 0.0f) return false;
-        const float q = -0.5f * (b + std::copysign(std::sqrt(disc), b));
-        roots[count++] = q / a;
-        if (q != 0.0f) roots[count++] = c / q;
-        if (count == 2 && roots[1] < roots[0]) std::swap(roots[0], roots[1]);
-    }
+    const int count = SolveQuadratic(a, b, c, roots);
     for (int i = 0; i < count; ++i) {
         const float r = roots[i];
         if (!std::isfinite(r) || r < arc.t0 || !(r < hi)) continue;
