@@ -85,16 +85,21 @@ CGameObject* FindGameObject(const std::string& name)
     return database ? database->FindObjectByName(name) : nullptr;
 }
 
-// Counts one level of nesting for as long as it lives.
+// Counts one level of nesting for as long as it lives; the outermost level
+// ends an unwinding.
 class CNestingLevel {
 public:
-    explicit CNestingLevel(uint32_t& depth) : m_depth(depth) { ++m_depth; }
-    ~CNestingLevel() { --m_depth; }
+    CNestingLevel(uint32_t& depth, bool& unwinding) : m_depth(depth), m_unwinding(unwinding) { ++m_depth; }
+    ~CNestingLevel()
+    {
+        if (--m_depth == 0) m_unwinding = false;
+    }
     CNestingLevel(const CNestingLevel&) = delete;
     CNestingLevel& operator=(const CNestingLevel&) = delete;
 
 private:
     uint32_t& m_depth;
+    bool& m_unwinding;
 };
 
 }  // namespace
@@ -309,17 +314,23 @@ int32_t CScriptEngine::ExecuteCommandLine(const std::string& name, CValueList& a
     if (m_ulNestingDepth >= kMaxNestingDepth) {
         Log(kLogError, "Procedure \"%s\" not run: procedures and scripts nested deeper than %u.",
             record->name.c_str(), static_cast<unsigned>(kMaxNestingDepth));
+        m_bUnwinding = true;
         return kScriptFailed;
     }
-    const CNestingLevel level(m_ulNestingDepth);
-    // Errors do not stop a procedure; each failing line is reported.
+    const CNestingLevel level(m_ulNestingDepth, m_bUnwinding);
+    // Errors do not stop a procedure; each failing line is reported. Only a
+    // refusal for depth stops the procedures it happened in, all the way
+    // out: a procedure that calls itself twice would otherwise go on for
+    // 2^depth calls.
     for (const std::string& line : record->body) {
         const int32_t result = ExecuteLine(line, errorText, errorArgument, &arguments);
-        if (result == 0) continue;
-        Log(kLogWarning, "Error encountered in procedure \"%s\", Err = 0x%08X", record->name.c_str(),
-            static_cast<unsigned>(result));
-        Log(kLogWarning, "Error line: \"%s\"", line.c_str());
-        if (!errorText.empty()) LogString(errorText, kLogWarning);
+        if (result != 0) {
+            Log(kLogWarning, "Error encountered in procedure \"%s\", Err = 0x%08X", record->name.c_str(),
+                static_cast<unsigned>(result));
+            Log(kLogWarning, "Error line: \"%s\"", line.c_str());
+            if (!errorText.empty()) LogString(errorText, kLogWarning);
+        }
+        if (m_bUnwinding) break;
     }
     return 0;
 }
@@ -572,9 +583,10 @@ int32_t CScriptEngine::RunScriptText(CStorage& storage, std::string& errorLine, 
     if (m_ulNestingDepth >= kMaxNestingDepth) {
         Log(kLogError, "Script \"%s\" not run: procedures and scripts nested deeper than %u.",
             scriptName ? scriptName : "", static_cast<unsigned>(kMaxNestingDepth));
+        m_bUnwinding = true;
         return kScriptFailed;
     }
-    const CNestingLevel level(m_ulNestingDepth);
+    const CNestingLevel level(m_ulNestingDepth, m_bUnwinding);
 
     errorLine.clear();
     lineNumber = 0;
@@ -620,7 +632,7 @@ int32_t CScriptEngine::RunScriptText(CStorage& storage, std::string& errorLine, 
         } else if (inDefinition) {
             body.push_back(line);
         } else {
-            stop = ExecuteLine(line, errorText, errorArgument, nullptr) != 0;
+            stop = ExecuteLine(line, errorText, errorArgument, nullptr) != 0 || m_bUnwinding;
             PumpMessages();
         }
         if (stop) {

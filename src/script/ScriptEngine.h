@@ -10,7 +10,9 @@
 // What runs stays alive while it runs: a command or procedure removed or
 // replaced during its own run (by a rollback, a "defproc" in a script it
 // runs ...) is freed when that run ends, and the next call finds the
-// replacement. Procedure calls and script runs nest to kMaxNestingDepth.
+// replacement. Procedure calls and script runs nest to kMaxNestingDepth; a
+// call refused for depth stops the runs it is nested in, out to the
+// outermost.
 #include <cstdint>
 #include <list>
 #include <map>
@@ -179,4 +181,6 @@ private:
     std::unique_ptr<std::string> m_pLastErrorLine;
     uint32_t m_ulLastErrorLineNumber = 0;
     uint32_t m_ulNestingDepth = 0;
+    // Set when a call was refused for depth, until the outermost run ends.
+    bool m_bUnwinding = false;
 };

@@ -232,6 +232,15 @@ TEST_F(ScriptRuns, NestingIsBoundedForProceduresAndScripts)
     EXPECT_NE(out.find("ERR:   Script \"inner.con\" not run: procedures and scripts nested deeper than 256.\n"),
               std::string::npos);
     EXPECT_EQ(number, 1u);
+    // A procedure that calls itself twice stops at the first refusal
+    // instead of making 2^256 calls.
+    ASSERT_EQ(Run("defproc fork\nb\nfork\nfork\nb never\nendproc\n"), 0);
+    g_commandCalls.clear();
+    CaptureStdout capture3;
+    EXPECT_EQ(Line("fork"), 0);
+    capture3.Take();
+    EXPECT_EQ(g_commandCalls.size(), CScriptEngine::kMaxNestingDepth);
+
     // The engine serves normally afterwards.
     g_commandCalls.clear();
     EXPECT_EQ(Line("b y"), 0);
