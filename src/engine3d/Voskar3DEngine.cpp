@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/ClassManager.h"
 #include "core/CommandSource.h"
 #include "core/Log.h"
 #include "core/Utilities.h"
@@ -12,6 +13,8 @@
 #include "god/AbsGameObjectDB.h"
 
 namespace {
+
+constexpr const char* kSceneName = "Scene";
 
 struct SEngineCommand {
     const char* name;
@@ -56,6 +59,7 @@ CVoskar3DEngine::CVoskar3DEngine() {
 }
 
 CVoskar3DEngine::~CVoskar3DEngine() {
+    LeaveScene();
     if (mpLifecycleDatabase && mpLifecycleDatabase == CAbsGameObjectDB::GetGOD())
         mpLifecycleDatabase->RemoveLifecycleSink(this);
     mpLifecycleDatabase = nullptr;
@@ -64,6 +68,32 @@ CVoskar3DEngine::~CVoskar3DEngine() {
 int32_t CVoskar3DEngine::Execute(float, float) {
     RenderFrame();
     return 0;
+}
+
+int32_t CVoskar3DEngine::Init(CTaskManager*) {
+    CScene* scene = FindNamedObject<CScene>(kSceneName);
+    if (scene && scene != mpScene) {
+        LeaveScene();
+        scene->AddSink(this);
+        mpScene = scene;
+    }
+    return 0;
+}
+
+void CVoskar3DEngine::Shutdown() { LeaveScene(); }
+
+void CVoskar3DEngine::LeaveScene() {
+    // The scene is not ours: only the one still registered as the main
+    // scene is known to be alive.
+    if (mpScene && FindNamedObject<CScene>(kSceneName) == mpScene) mpScene->RemoveSink(this);
+    mpScene = nullptr;
+}
+
+bool CVoskar3DEngine::HandleEvent(CSceneChangeEvent& event, CSceneChangeSource*) {
+    if (event.ucKind != CSceneChangeEvent::kLoaded) return true;
+    if (CScene* scene = FindNamedObject<CScene>(kSceneName))
+        SetEnvironmentOffset(scene->GetProperty("envoffset").AsFloat());
+    return true;
 }
 
 bool CVoskar3DEngine::HandleEvent(CRenderChangeEvent& event,

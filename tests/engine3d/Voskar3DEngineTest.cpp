@@ -13,9 +13,10 @@
 #include "engine3d/Scenegraph.h"
 #include "engine3d/Voskar3DEngine.h"
 #include "god/GameObjectDB.h"
+#include "script/ScriptEngine.h"
+#include "script/scene/Scene.h"
 #include "support/CaptureStdout.h"
 #include "support/RecordingRenderer.h"
-#include "support/TableCommandSource.h"
 
 namespace {
 
@@ -77,8 +78,15 @@ protected:
         return nodes;
     }
 
+    // Runs a console line through the script engine.
+    int32_t Run(const std::string& line) {
+        std::string errorText;
+        int32_t errorArgument = 0;
+        return commands.ExecuteLine(line, errorText, errorArgument, nullptr);
+    }
+
     CVoskar3DEngine* engine = nullptr;
-    CTableCommandSource commands;
+    CScriptEngine commands;
     CRecordingRenderer renderer;
 };
 
@@ -86,7 +94,7 @@ TEST_F(GameEngineTest, TwoPanelFrameSendsPanelEventsAroundEachPanel) {
     CPanelEventLog events(renderer.log);
     engine->AddSink(&events);
     engine->SetRenderer(&renderer);
-    ASSERT_EQ(commands.Run("SetNumPanels 2"), 0);
+    ASSERT_EQ(Run("SetNumPanels 2"), 0);
     EXPECT_EQ(engine->Execute(0, 0), 0);
     EXPECT_EQ(renderer.log, (std::vector<std::string>{"begin", "event 0 0", "panel 0", "event 0 1", "event 1 0",
                                                       "panel 1", "event 1 1", "end"}));
@@ -162,7 +170,7 @@ TEST_F(GameEngineTest, DrawListOrderCullingLevelsOfDetailAndBlending) {
     EXPECT_EQ(list.height, 448);
 
     // "LOD 0.25": the model now counts as 200 away and draws its far level.
-    ASSERT_EQ(commands.Run("LOD 0.25"), 0);
+    ASSERT_EQ(Run("LOD 0.25"), 0);
     engine->Execute(0, 0);
     EXPECT_EQ(renderer.panels[1].items[1].node, farLevel);
     // Environment offset: the infinite view's eye.
@@ -198,7 +206,7 @@ TEST_F(GameEngineTest, PanelsViewportsAndCameras) {
     engine->GetWorldRootNode()->AddChild(camera);
     engine->SetViewportCamera(camera, 1);
     EXPECT_FALSE(engine->IsPointInViewport({0, -150, 0})); // panel 1 is not active
-    ASSERT_EQ(commands.Run("SetNumPanels 2"), 0);
+    ASSERT_EQ(Run("SetNumPanels 2"), 0);
     EXPECT_EQ(engine->CountActiveViewports(), 2u);
     EXPECT_TRUE(engine->IsPointInViewport({0, -150, 0}));
     EXPECT_EQ(engine->GetViewport(1)->view.GetEye(), CVector3(0, -100, 0));
@@ -224,42 +232,42 @@ TEST_F(GameEngineTest, CommandsAnswerAsTheConsoleExpects) {
     };
     for (const Layout& c : layouts) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(commands.Run(c.line), c.result);
+        EXPECT_EQ(Run(c.line), c.result);
         EXPECT_EQ(engine->CountActiveViewports(), c.active);
         EXPECT_EQ(engine->GetViewport(0)->height, c.height0);
     }
 
     {
         CaptureStdout capture;
-        EXPECT_EQ(commands.Run("setenv missing,1"), 1);
+        EXPECT_EQ(Run("setenv missing,1"), 1);
         EXPECT_NE(capture.Take().find("Couldn't find scenegraph \"missing\"."), std::string::npos);
     }
     CScenegraph* env = engine->CreateScenegraph(nullptr, "currenv", 700, true);
-    EXPECT_EQ(commands.Run("SetEnvironment currenv,1"), 0);
+    EXPECT_EQ(Run("SetEnvironment currenv,1"), 0);
     EXPECT_EQ(env->GetType(), kScenegraphInfinite);
-    EXPECT_EQ(commands.Run("setenv currenv,0"), 0);
+    EXPECT_EQ(Run("setenv currenv,0"), 0);
     EXPECT_EQ(env->GetType(), kScenegraphNormal);
-    EXPECT_EQ(commands.Run("setenv currenv"), 702);
+    EXPECT_EQ(Run("setenv currenv"), 702);
 
     {
         CaptureStdout capture;
-        EXPECT_EQ(commands.Run("ropt bgcolor,0,0,0"), 1);
+        EXPECT_EQ(Run("ropt bgcolor,0,0,0"), 1);
         EXPECT_NE(capture.Take().find("No current renderer"), std::string::npos);
     }
-    EXPECT_EQ(commands.Run("ropt"), 702);
+    EXPECT_EQ(Run("ropt"), 702);
     engine->SetRenderer(&renderer);
-    EXPECT_EQ(commands.Run("ropt bgcolor,0,0,0"), 0);
+    EXPECT_EQ(Run("ropt bgcolor,0,0,0"), 0);
     EXPECT_EQ(renderer.GetProperty("bgcolor").AsULong(), 0xFF000000u);
-    EXPECT_EQ(commands.Run("SetRendererOption FogColor ,10,20,300"), 0);
+    EXPECT_EQ(Run("SetRendererOption FogColor ,10,20,300"), 0);
     EXPECT_EQ(renderer.GetProperty("fogcolor").AsULong(), 0xFFFF140Au); // 300 held at 255
-    EXPECT_EQ(commands.Run("ropt ambcolor,1,2"), 702);
-    EXPECT_EQ(commands.Run("ropt fogdensity,0.25"), 0);
+    EXPECT_EQ(Run("ropt ambcolor,1,2"), 702);
+    EXPECT_EQ(Run("ropt fogdensity,0.25"), 0);
     EXPECT_FLOAT_EQ(renderer.GetProperty("fogdensity").AsFloat(), 0.25f);
-    EXPECT_EQ(commands.Run("ropt fogenable,1"), 0);
+    EXPECT_EQ(Run("ropt fogenable,1"), 0);
     EXPECT_TRUE(renderer.GetProperty("fogenable").AsBool());
-    EXPECT_EQ(commands.Run("ropt somethingnew,abc"), 0);
+    EXPECT_EQ(Run("ropt somethingnew,abc"), 0);
     EXPECT_EQ(renderer.GetProperty("somethingnew").AsString(), "abc");
-    EXPECT_EQ(commands.Run("ropt fogstart"), 702);
+    EXPECT_EQ(Run("ropt fogstart"), 702);
     ASSERT_EQ(renderer.propertyWrites.size(), 5u);
     EXPECT_EQ(renderer.propertyWrites[0].name, "bgcolor");
 
@@ -271,12 +279,13 @@ TEST_F(GameEngineTest, CommandsAnswerAsTheConsoleExpects) {
     const LODCase lods[] = {{"LOD 2.5", 0, 2.5f}, {"LOD 0", 0, 1.0f}, {"LOD -3", 0, 1.0f}, {"LOD", 702, 1.0f}};
     for (const LODCase& c : lods) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(commands.Run(c.line), c.result);
+        EXPECT_EQ(Run(c.line), c.result);
         EXPECT_EQ(engine->GetLODFactor(), c.factor);
     }
     engine->UnregisterCommands(&commands);
-    EXPECT_EQ(commands.Run("LOD 2"), kCommandUnrecognized);
-    EXPECT_EQ(commands.Run("ropt bgcolor,1,1,1"), kCommandUnrecognized);
+    std::string help;
+    EXPECT_NE(commands.FindCommand("LOD", help), 0);
+    EXPECT_NE(commands.FindCommand("ropt", help), 0);
 }
 
 TEST_F(GameEngineTest, SinksLayOutPanelsAndDropDestroyedGraphs) {
@@ -291,7 +300,7 @@ TEST_F(GameEngineTest, SinksLayOutPanelsAndDropDestroyedGraphs) {
     change.newMode.width = 320;
     engine->HandleEvent(change, nullptr);
     EXPECT_EQ(engine->GetViewport(0)->width, 800);
-    ASSERT_EQ(commands.Run("SetNumPanels 2"), 0);
+    ASSERT_EQ(Run("SetNumPanels 2"), 0);
     EXPECT_EQ(engine->GetViewport(1)->y, 300);
 
     // The database destroys a graph: its lifecycle event takes it out of the
@@ -315,6 +324,40 @@ TEST_F(GameEngineTest, SinksLayOutPanelsAndDropDestroyedGraphs) {
     engine->RemoveScenegraph(kept);
     EXPECT_EQ(CAbsGameObjectDB::GetGOD()->DestroyObjectByName("kept"), 0);
     EXPECT_EQ(engine->GetDrawList().size(), 4u);
+}
+
+TEST_F(GameEngineTest, LoadedSceneGivesTheEnvironmentOffset) {
+    CScene scene;
+    EXPECT_EQ(engine->Init(nullptr), 0); // no "Scene" yet: nothing to watch
+    EXPECT_EQ(engine->GetSceneWatched(), nullptr);
+    GetClassManager()->RegisterObject("Scene", &scene);
+    EXPECT_EQ(engine->Init(nullptr), 0);
+    EXPECT_TRUE(scene.HasSink(engine));
+
+    scene.SetProperty("envoffset", CValue("7.5"));
+    scene.SendSceneEvent(CSceneChangeEvent::kGoingAway, scene);
+    EXPECT_EQ(engine->GetEnvironmentOffset(), 0.0f);
+    scene.SendSceneEvent(CSceneChangeEvent::kLoaded, scene);
+    EXPECT_EQ(engine->GetEnvironmentOffset(), 7.5f);
+    // The infinite graphs are drawn about that height.
+    engine->SetRenderer(&renderer);
+    engine->Execute(0, 0);
+    EXPECT_EQ(renderer.panels[0].infiniteView.GetEye(), CVector3(0, 0, 7.5f));
+
+    engine->Shutdown();
+    EXPECT_FALSE(scene.HasSink(engine));
+    scene.SetProperty("envoffset", CValue(-2.0f));
+    scene.SendSceneEvent(CSceneChangeEvent::kLoaded, scene);
+    EXPECT_EQ(engine->GetEnvironmentOffset(), 7.5f);
+
+    // Still watching when the engine goes: the destructor leaves the scene.
+    EXPECT_EQ(engine->Init(nullptr), 0);
+    delete engine;
+    engine = nullptr;
+    EXPECT_EQ(scene.GetSinkCount(), 0u);
+    GetClassManager()->UnregisterObject("Scene");
+    engine = new CVoskar3DEngine;
+    engine->RegisterCommands(&commands);
 }
 
 TEST_F(GameEngineTest, IsATaskNamedAndFoundAsTheEngine) {
