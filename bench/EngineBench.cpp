@@ -117,89 +117,63 @@ bool BruteHeight(const CAbsSubMesh& s, float x, float y, float& height) {
 
 constexpr int kQueries = 256;
 
-void BM_SegmentTree(benchmark::State& state) {
+// Times kQueries calls of query(mesh, queries, i) on the terrain of the
+// benchmark's argument.
+template <class Query>
+void RunQueries(benchmark::State& state, const Query& query) {
     auto mesh = MakeTerrain(static_cast<int>(state.range(0)));
     const SQueries q = MakeQueries(*mesh, kQueries);
     int hits = 0;
     for (auto _ : state)
-        for (int i = 0; i < kQueries; ++i) {
-            float d = 1e9f;
-            CVector3 n;
-            hits += mesh->IntersectSegment(q.from[i], q.to[i], d, n, true);
-        }
+        for (int i = 0; i < kQueries; ++i) hits += query(*mesh, q, i);
     benchmark::DoNotOptimize(hits);
     state.SetItemsProcessed(state.iterations() * kQueries);
+}
+
+void BM_SegmentTree(benchmark::State& state) {
+    RunQueries(state, [](CAbsMesh& mesh, const SQueries& q, int i) {
+        float d = 1e9f;
+        CVector3 n;
+        return mesh.IntersectSegment(q.from[i], q.to[i], d, n, true);
+    });
 }
 
 void BM_SegmentEveryTriangle(benchmark::State& state) {
-    auto mesh = MakeTerrain(static_cast<int>(state.range(0)));
-    const SQueries q = MakeQueries(*mesh, kQueries);
-    const CAbsSubMesh& s = *mesh->GetSubMesh(0);
-    int hits = 0;
-    for (auto _ : state)
-        for (int i = 0; i < kQueries; ++i) {
-            float d = 1e9f;
-            hits += BruteSegment(s, q.from[i], q.to[i], d);
-        }
-    benchmark::DoNotOptimize(hits);
-    state.SetItemsProcessed(state.iterations() * kQueries);
+    RunQueries(state, [](CAbsMesh& mesh, const SQueries& q, int i) {
+        float d = 1e9f;
+        return BruteSegment(*mesh.GetSubMesh(0), q.from[i], q.to[i], d);
+    });
 }
 
 void BM_ArcTree(benchmark::State& state) {
-    auto mesh = MakeTerrain(static_cast<int>(state.range(0)));
-    const SQueries q = MakeQueries(*mesh, kQueries);
-    int hits = 0;
-    for (auto _ : state)
-        for (int i = 0; i < kQueries; ++i) {
-            float t = 1e9f;
-            CVector3 n;
-            hits += mesh->IntersectSphere(q.arcs[i], t, n);
-        }
-    benchmark::DoNotOptimize(hits);
-    state.SetItemsProcessed(state.iterations() * kQueries);
+    RunQueries(state, [](CAbsMesh& mesh, const SQueries& q, int i) {
+        float t = 1e9f;
+        CVector3 n;
+        return mesh.IntersectSphere(q.arcs[i], t, n);
+    });
 }
 
 void BM_ArcEveryTriangle(benchmark::State& state) {
-    auto mesh = MakeTerrain(static_cast<int>(state.range(0)));
-    const SQueries q = MakeQueries(*mesh, kQueries);
-    const CAbsSubMesh& s = *mesh->GetSubMesh(0);
-    int hits = 0;
-    for (auto _ : state)
-        for (int i = 0; i < kQueries; ++i) {
-            float t = 1e9f;
-            hits += BruteArc(s, q.arcs[i], t);
-        }
-    benchmark::DoNotOptimize(hits);
-    state.SetItemsProcessed(state.iterations() * kQueries);
+    RunQueries(state, [](CAbsMesh& mesh, const SQueries& q, int i) {
+        float t = 1e9f;
+        return BruteArc(*mesh.GetSubMesh(0), q.arcs[i], t);
+    });
 }
 
 void BM_HeightTree(benchmark::State& state) {
-    auto mesh = MakeTerrain(static_cast<int>(state.range(0)));
-    const SQueries q = MakeQueries(*mesh, kQueries);
-    int hits = 0;
-    for (auto _ : state)
-        for (int i = 0; i < kQueries; ++i) {
-            float h;
-            CVector3 n;
-            uint32_t sub;
-            hits += mesh->GetHeightAt(q.probes[i].x, q.probes[i].y, h, n, sub);
-        }
-    benchmark::DoNotOptimize(hits);
-    state.SetItemsProcessed(state.iterations() * kQueries);
+    RunQueries(state, [](CAbsMesh& mesh, const SQueries& q, int i) {
+        float h;
+        CVector3 n;
+        uint32_t sub;
+        return mesh.GetHeightAt(q.probes[i].x, q.probes[i].y, h, n, sub);
+    });
 }
 
 void BM_HeightEveryTriangle(benchmark::State& state) {
-    auto mesh = MakeTerrain(static_cast<int>(state.range(0)));
-    const SQueries q = MakeQueries(*mesh, kQueries);
-    const CAbsSubMesh& s = *mesh->GetSubMesh(0);
-    int hits = 0;
-    for (auto _ : state)
-        for (int i = 0; i < kQueries; ++i) {
-            float h;
-            hits += BruteHeight(s, q.probes[i].x, q.probes[i].y, h);
-        }
-    benchmark::DoNotOptimize(hits);
-    state.SetItemsProcessed(state.iterations() * kQueries);
+    RunQueries(state, [](CAbsMesh& mesh, const SQueries& q, int i) {
+        float h;
+        return BruteHeight(*mesh.GetSubMesh(0), q.probes[i].x, q.probes[i].y, h);
+    });
 }
 
 BENCHMARK(BM_SegmentTree)->Arg(2000)->Arg(20000);
