@@ -75,6 +75,20 @@ public:
     }
     const T* Find(const std::string& key) const { return const_cast<TTwoTierStringHash*>(this)->Find(key); }
 
+    // Find by the two hashes of a key the caller has normalised and hashed
+    // already (HashString, SecondaryHashString), for callers that look one
+    // key up in several tables.
+    T* FindHashed(uint32_t primary, uint32_t secondary)
+    {
+        auto found = m_tier1.find(primary);
+        if (found == m_tier1.end()) return nullptr;
+        if (found->second.ulSecondary == kMovedMarker) {
+            auto moved = m_tier2.find(secondary);
+            return moved == m_tier2.end() ? nullptr : &moved->second;
+        }
+        return found->second.ulSecondary == secondary ? &found->second.value : nullptr;
+    }
+
     // Answers false when tier 1 has no entry for the key or holds another
     // key's. A key routed to tier 2 answers true whether or not tier 2 still
     // held it; its tier-1 marker stays so that its clashing partners remain

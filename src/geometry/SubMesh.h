@@ -7,10 +7,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/BBox.h"
 #include "geometry/Vector3.h"
 
 class CAbsMesh;
 class CMaterial;
+struct CTriangle;
+
+// One collision triangle: three vertex indices of its sub-mesh.
+struct SCollisionTriangle {
+    uint32_t v[3];
+};
+static_assert(sizeof(SCollisionTriangle) == 12, "collision triangles are 12-byte records");
 
 // Uniform size and colour of the points of a primitive-kind-2 sub-mesh.
 // factor multiplies width and height (world units).
@@ -125,6 +133,20 @@ public:
     uint8_t IsFlushed() const { return mFlushed; }
     uint32_t GetNumCollisionTriangles() const { return mNumCollisionTriangles; }
 
+    // --- Collision data (a snapshot of the geometry when prepared) ---
+    // Copies the active triangles into collision records (triangles with an
+    // index beyond the vertices are left out) and, for three or more, builds
+    // the box tree, its leaves tagged with subMeshIndex. Nothing when
+    // already prepared; Reset drops the data.
+    void PrepareCollision(uint32_t subMeshIndex);
+    bool IsCollisionPrepared() const { return mCollisionPrepared != 0; }
+    const SCollisionTriangle* GetCollisionTriangles() const { return mCollisionTriangles.data(); }
+    // None for fewer than three triangles.
+    const CBBox* GetCollisionTree() const { return mCollisionTree.GetRoot(); }
+    const CBoxTree& GetCollisionTreeStore() const { return mCollisionTree; }
+    // Collision triangle i as a triangle record; false when degenerate.
+    bool GetCollisionTriangle(uint32_t i, CTriangle& tri) const;
+
     // The mesh whose radius AddVertex raises (the one that made or copied it).
     CAbsMesh* GetOwnerMesh() const { return mpOwner; }
     // How many meshes hold this sub-mesh.
@@ -152,6 +174,9 @@ protected:
     std::vector<float> mNormals;                 // 3 per vertex
     std::vector<std::vector<float>> mTexCoords;  // per set: u, v per vertex
     std::vector<uint16_t> mIndices;
+    uint8_t mCollisionPrepared = 0;
+    std::vector<SCollisionTriangle> mCollisionTriangles;
+    CBoxTree mCollisionTree;
 
 private:
     friend class CAbsMesh;

@@ -1,0 +1,22 @@
+#include "engine3d/EffectCtrl.h"
+
+#include "god/AbsGameObjectDB.h"
+
+namespace {
+CStdGameObjectClass<CEffectCtrl, CEffectCtrl::kClassID, CController> g_effectCtrlClass("CEffectCtrl", "CController");
+CGameObjectClassLink g_effectCtrlLink(CController::kClassID, CEffectCtrl::kClassID, "CEffectCtrl");
+CFactoryCategoryTag g_effectCtrlTag(g_effectCtrlClass, "GOBClass");
+} // namespace
+
+CEffectCtrl::CEffectCtrl() {
+    if (CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD()) {
+        mSubscription = database->AddLifecycleSink(kEffectClassID, this);
+        if (mSubscription == 0) mpDatabase = database;
+    }
+}
+
+CEffectCtrl::~CEffectCtrl() {
+    if (mpDatabase && mpDatabase == CAbsGameObjectDB::GetGOD()) mpDatabase->RemoveLifecycleSink(this);
+}
+
+bool CEffectCtrl::HandleEvent(CGOBLifecycleEvent&, CGOBLifecycleSource*) { return true; }
