@@ -466,35 +466,42 @@ std::string CheckModel(const CVrmlNode& node) {
     return CheckSceneNode(*root->GetNode(0));
 }
 
-int32_t ReadMaterialFile(CStorage& item, CMaterial& material, CPackage* package) {
+namespace {
+// Reads, checks and (when sound) builds one file into the resource.
+template <class T, class Build>
+int32_t ReadFile(CStorage& item, T& resource, const char* keyword, std::string (*check)(const CVrmlNode&),
+                 Build build) {
     CVrmlParseTree tree;
-    const std::string file = material.GetNameText();
-    const CVrmlNode* node = ReadTopNode(item, tree, "material", CheckMaterial, file);
+    const std::string file = resource.GetNameText();
+    const CVrmlNode* node = ReadTopNode(item, tree, keyword, check, file);
     if (!node) return 1;
-    BuildMaterial(*node, material, package, file);
+    build(*node, file);
     return 0;
 }
 
-int32_t ReadMeshFile(CStorage& item, CMesh& mesh, CPackage* package) {
-    CVrmlParseTree tree;
-    const std::string file = mesh.GetNameText();
-    const CVrmlNode* node = ReadTopNode(item, tree, "mesh", CheckMesh, file);
-    if (!node) return 1;
-    BuildMesh(*node, mesh, package, file);
-    return 0;
-}
-
-int32_t ReadModelFile(CStorage& item, CModel& model, CPackage* package) {
-    CVrmlParseTree tree;
-    const std::string file = model.GetNameText();
-    const CVrmlNode* node = ReadTopNode(item, tree, "model", CheckModel, file);
-    if (!node) return 1;
+void BuildModel(const CVrmlNode& node, CModel& model, CPackage* package, const std::string& file) {
     SModelBuild build{model, package, file, {}, {}};
-    CSGNode* root = BuildSceneNode(*Field(*node, "root")->GetNode(0), build);
+    CSGNode* root = BuildSceneNode(*Field(node, "root")->GetNode(0), build);
     model.SetRoot(static_cast<CWorldNode*>(root));
     for (const auto& [prototype, className] : build.classes) model.SetObjectClass(prototype, className);
     for (const auto& [meshNode, name] : build.meshNames) model.SetMeshName(meshNode, name);
-    return 0;
+}
+} // namespace
+
+int32_t ReadMaterialFile(CStorage& item, CMaterial& material, CPackage* package) {
+    return ReadFile(item, material, "material", CheckMaterial, [&](const CVrmlNode& node, const std::string& file) {
+        BuildMaterial(node, material, package, file);
+    });
+}
+
+int32_t ReadMeshFile(CStorage& item, CMesh& mesh, CPackage* package) {
+    return ReadFile(item, mesh, "mesh", CheckMesh,
+                    [&](const CVrmlNode& node, const std::string& file) { BuildMesh(node, mesh, package, file); });
+}
+
+int32_t ReadModelFile(CStorage& item, CModel& model, CPackage* package) {
+    return ReadFile(item, model, "model", CheckModel,
+                    [&](const CVrmlNode& node, const std::string& file) { BuildModel(node, model, package, file); });
 }
 
 } // namespace GeometryReader

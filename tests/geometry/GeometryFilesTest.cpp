@@ -24,11 +24,10 @@
 #include "geometry/Model.h"
 #include "geomtool/GeomTool.h"
 #include "god/GameObjectDB.h"
-#include "packtool/PackWriter.h"
-#include "platform/host/HostFileIo.h"
 #include "storage/MemoryStore.h"
 #include "storage/ResourceManager.h"
 #include "support/CaptureStdout.h"
+#include "support/PackHostFixture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -57,12 +56,11 @@ public:
 
 // Packs under a temporary host root, read by a resource manager ("ResMgr")
 // with the geometry generators.
-class GeometryFiles : public ::testing::Test {
+class GeometryFiles : public ::testing::Test, public PackHostFixture {
 protected:
     void SetUp() override {
         RegisterStaticClasses();
         SetStorageMedium(kMediumHost);
-        SetHostRoot(host.Path());
         manager = new CResourceManager(0);
         manager->SetCacheLimit(CResourceManager::kDefaultCacheLimit);
         GetClassManager()->RegisterObject("ResMgr", manager);
@@ -74,16 +72,8 @@ protected:
         delete manager;
     }
     void LoadPack(const std::vector<std::pair<std::string, std::string>>& items) {
-        std::vector<PackWriterItem> packItems;
-        for (const auto& [name, text] : items) {
-            PackWriterItem item;
-            item.name = name;
-            item.data.assign(text.begin(), text.end());
-            packItems.push_back(std::move(item));
-        }
         const std::string file = "p" + std::to_string(packs++) + ".pak";
-        std::string error;
-        ASSERT_TRUE(WritePackFile(host / file, packItems, PackWriterOptions(), &error)) << error;
+        WritePack(file, items);
         std::string name;
         ASSERT_EQ(manager->LoadPackage(file, name, 0), 0);
     }
@@ -95,7 +85,6 @@ protected:
     }
     void Release(CResource* r) { manager->ReleaseResource(r); }
 
-    TempDir host{"zov-geom"};
     CResourceManager* manager = nullptr;
     int packs = 0;
     CStdObjectFactory<CProbeObject, 0x7E00AB01> probeFactory{"CProbeObject", "CGameObject"};
