@@ -167,7 +167,7 @@ void WriteWorld(CTextOut& out, int depth, const CSGNode& node, const CModel& mod
     const CMatrix3& r = node.GetLocalRotation();
     std::string rotation = "rotation";
     for (int col = 0; col < 3; ++col)
-        for (int row = 0; row < 3; ++row) rotation += " " + Num(r.m[row][col]);
+        for (int row = 0; row < 3; ++row) rotation.append(" ").append(Num(r.m[row][col]));
     out.Line(depth, rotation);
     const float* s = node.GetLocalScale();
     out.Line(depth, "scale " + Num(s[0]) + " " + Num(s[1]) + " " + Num(s[2]));
