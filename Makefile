@@ -26,10 +26,13 @@ configure-debug: deps
 	  cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug -DZOV_SANITIZE=ON
 
 # The sample disc's generated files, rebuilt from their sources every time:
-# data/disc/ZOVRNM/BASE.PAK from data/packs/base, the sample sounds, then the disc index
+# the sample geometry into data/packs/base/geometry, data/disc/ZOVRNM/BASE.PAK
+# from data/packs/base, the sample sounds, then the disc index
 # (data/disc/ZOVRNM/ZUDADUVE.CD) of every file under data/disc/ZOVRNM.
 disc: configure-release
-	@cmake --build $(RELEASE) -j$(JOBS) --target packtool discindex soundtool
+	@cmake --build $(RELEASE) -j$(JOBS) --target packtool discindex soundtool geomtool
+	@rm -rf data/packs/base/geometry
+	@sh tools/geomtool/make-sample-geometry.sh ./$(RELEASE)/geomtool data/packs/base/geometry
 	@./$(RELEASE)/packtool build data/packs/base data/disc/ZOVRNM/BASE.PAK
 	@$(MAKE) sounds
 	@./$(RELEASE)/discindex data/disc

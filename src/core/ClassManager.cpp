@@ -118,12 +118,17 @@ CZOVObject* CClassManager::CreateObjectByName(const std::string& className, CZOV
     return CreateWith(FindFactoryByName(className), args);
 }
 
-CZOVObject* CClassManager::CreateObjectByNameOrID(const std::string& text, CZOVObjCreateArgs* args)
+CFactory* CClassManager::FindFactoryByNameOrID(const std::string& text) const
 {
     const std::string key = NormalizedKey(text);
-    if (!IsNumberText(key.c_str())) return CreateWith(FindFactoryByName(key), args);
+    if (!IsNumberText(key.c_str())) return FindFactoryByName(key);
     const std::optional<uint32_t> id = DecimalClassID(key);
-    return CreateWith(id ? FindFactory(*id) : nullptr, args);
+    return id ? FindFactory(*id) : nullptr;
+}
+
+CZOVObject* CClassManager::CreateObjectByNameOrID(const std::string& text, CZOVObjCreateArgs* args)
+{
+    return CreateWith(FindFactoryByNameOrID(text), args);
 }
 
 void CClassManager::DestroyObject(CZOVObject* object)

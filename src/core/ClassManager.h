@@ -45,6 +45,8 @@ public:
     void UnregisterFactory(uint32_t classID);
     CFactory* FindFactory(uint32_t classID) const;
     CFactory* FindFactoryByName(const std::string& name) const;
+    // A number text (IsNumberText) is a decimal class ID, anything else a name.
+    CFactory* FindFactoryByNameOrID(const std::string& text) const;
     // Empties the list, then appends every factory tagged with the category.
     void GetFactoriesInCategory(const std::string& category, std::vector<CFactory*>& factories) const;
 

@@ -12,4 +12,7 @@ void EnlistProgramClasses()
     EnlistIopHostLinkClasses();
     EnlistPlatformSoundClasses();
     EnlistStorageClasses();
+    EnlistGeometryClasses();
+    EnlistScriptClasses();
+    EnlistScriptSceneClasses();
 }

@@ -8,8 +8,11 @@ void EnlistProgramClasses();
 
 void EnlistCoreClasses();
 void EnlistEngine3DClasses();
+void EnlistGeometryClasses();
 void EnlistGodClasses();
 void EnlistInputClasses();
 void EnlistIopHostLinkClasses();
 void EnlistPlatformSoundClasses();
+void EnlistScriptClasses();
+void EnlistScriptSceneClasses();
 void EnlistStorageClasses();

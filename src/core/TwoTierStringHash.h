@@ -118,13 +118,14 @@ public:
     T* FindNormalized(std::string_view normal, uint32_t primary)
     {
         auto found = m_tier1.find(primary);
-        if (found == m_tier1.end()) return nullptr;
-        const uint32_t secondary = SecondaryHashString(normal);
-        if (found->second.ulSecondary == kMovedMarker) {
-            auto moved = m_tier2.find(secondary);
-            return moved == m_tier2.end() ? nullptr : &moved->second;
-        }
-        return found->second.ulSecondary == secondary ? &found->second.value : nullptr;
+        return found == m_tier1.end() ? nullptr : Resolve(found->second, SecondaryHashString(normal));
+    }
+    // Find by both hashes of a key normalised and hashed already (HashString,
+    // SecondaryHashString), for callers that look one key up in several tables.
+    T* FindHashed(uint32_t primary, uint32_t secondary)
+    {
+        auto found = m_tier1.find(primary);
+        return found == m_tier1.end() ? nullptr : Resolve(found->second, secondary);
     }
     const T* FindNormalized(std::string_view normal, uint32_t primary) const
     {
@@ -167,6 +168,16 @@ public:
     uint32_t GetMovedCount() const { return m_ulMovedCount; }
 
 private:
+    // The value a tier-1 entry leads to for a key of this secondary hash.
+    T* Resolve(Entry& entry, uint32_t secondary)
+    {
+        if (entry.ulSecondary == kMovedMarker) {
+            auto moved = m_tier2.find(secondary);
+            return moved == m_tier2.end() ? nullptr : &moved->second;
+        }
+        return entry.ulSecondary == secondary ? &entry.value : nullptr;
+    }
+
     const char* GetDisplayName() const { return m_hasName ? m_name.c_str() : "< Unknown >"; }
 
     std::unordered_map<uint32_t, Entry, std::hash<uint32_t>, std::equal_to<uint32_t>, Tier1Allocator> m_tier1;

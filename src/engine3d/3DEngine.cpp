@@ -1,15 +1,19 @@
 #include "engine3d/3DEngine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/ClassManager.h"
 #include "core/Log.h"
 #include "core/Utilities.h"
+#include "engine3d/CameraNode.h"
 #include "engine3d/LightNode.h"
 #include "engine3d/MeshNode.h"
+#include "engine3d/ModelNode.h"
 #include "engine3d/Renderer.h"
 #include "engine3d/RootNode.h"
 #include "engine3d/Scenegraph.h"
+#include "geometry/Material.h"
 #include "god/AbsGameObjectDB.h"
 
 namespace {
@@ -21,6 +25,91 @@ void CollectVisible(CSGNode* node, std::vector<CMeshNode*>& list) {
     if (node->IsKindOf(CMeshNode::kClassID)) list.push_back(static_cast<CMeshNode*>(node));
     if (const std::vector<CSGNode*>* children = node->GetChildren())
         for (CSGNode* child : *children) CollectVisible(child, list);
+}
+
+// One walk of graphs for a panel's draw list: the view it is drawn with,
+// whether nodes are culled against that view, and where the items go.
+struct SWalk {
+    const CCameraView& view;
+    uint8_t pass;
+    bool cull;
+    float lodFactor;
+    std::vector<SDrawItem>& opaque;
+    std::vector<SDrawItem>& blended;
+};
+
+// A model node's level is drawn when its [near, far) holds the distance
+// (levels 0, 0 always).
+bool LevelSelected(const CModelNode::SLOD& level, float distance) {
+    if (level.nearDistance == 0.0f && level.farDistance == 0.0f) return true;
+    return distance >= level.nearDistance && distance < level.farDistance;
+}
+
+void AddMeshItems(CMeshNode* node, SWalk& walk) {
+    CAbsMesh* mesh = node->GetMesh();
+    const CBoundingSphere& bound = node->GetBoundingSphere();
+    SDrawItem item;
+    item.node = node;
+    item.position = CVector3::FromArray(GetNodeWorldPosition(node));
+    item.rotation = *GetNodeWorldOrientation(node);
+    item.scale = CVector3::FromArray(node->GetWorldScale());
+    item.distance = (bound.GetCentre() - walk.view.GetEye()).Length();
+    item.pass = walk.pass;
+    item.opacity = mesh->GetAlpha();
+    if (node->GetFlags() & kMeshNodeFlatPath) item.flags |= kDrawItemFlat;
+    for (uint32_t i = 0; i < mesh->GetNumSubMeshes(); ++i) {
+        CAbsSubMesh* sub = mesh->GetSubMesh(i);
+        if (sub->GetNumActivePrimitives() == 0) continue;
+        item.subMesh = sub;
+        item.subMeshIndex = i;
+        const CMaterial* material = sub->GetMaterial();
+        const bool blended = sub->HasVertexAlpha() || item.opacity < 255 || (material && material->Blends());
+        item.flags = static_cast<uint8_t>(blended ? (item.flags | kDrawItemBlended) : (item.flags & ~kDrawItemBlended));
+        std::vector<SDrawItem>& list = blended ? walk.blended : walk.opaque;
+        item.material = material;
+        // One item per render pass of the material, in the passes' order.
+        if (!material || material->GetRenderPasses().empty()) {
+            item.renderPass = nullptr;
+            list.push_back(item);
+            continue;
+        }
+        for (const SRenderPass& pass : material->GetRenderPasses()) {
+            item.renderPass = &pass;
+            list.push_back(item);
+        }
+    }
+}
+
+void WalkNode(CSGNode* node, SWalk& walk) {
+    if (!node || node->IsHidden()) return;
+    if (node->IsKindOf(CMeshNode::kClassID)) {
+        if (walk.cull && !CViewFrustum::SphereVisible(walk.view.frustum, node->GetBoundingSphere())) return;
+        AddMeshItems(static_cast<CMeshNode*>(node), walk);
+    }
+    const std::vector<CSGNode*>* children = node->GetChildren();
+    if (!children) return;
+    const CModelNode* model = node->IsKindOf(CModelNode::kClassID) ? static_cast<CModelNode*>(node) : nullptr;
+    float distance = 0.0f;
+    if (model && !model->GetLODs().empty())
+        distance = (CVector3::FromArray(GetNodeWorldPosition(node)) - walk.view.GetEye()).Length() / walk.lodFactor;
+    for (CSGNode* child : *children) {
+        if (model) {
+            const auto& levels = model->GetLODs();
+            const auto level = std::find_if(levels.begin(), levels.end(),
+                                            [child](const CModelNode::SLOD& l) { return l.node == child; });
+            if (level != levels.end() && !LevelSelected(*level, distance)) continue;
+        }
+        WalkNode(child, walk);
+    }
+}
+
+void SortFarToNear(std::vector<SDrawItem>& items) {
+    std::stable_sort(items.begin(), items.end(),
+                     [](const SDrawItem& a, const SDrawItem& b) { return a.distance > b.distance; });
+}
+
+void Append(std::vector<SDrawItem>& to, const std::vector<SDrawItem>& from) {
+    to.insert(to.end(), from.begin(), from.end());
 }
 
 } // namespace
@@ -35,6 +124,7 @@ C3DEngine::C3DEngine() {
     mFixed[kPanel0Scene] = MakeFixedGraph("_Panel0Scene", 0, kScenegraphNormal, false, false);
     mFixed[kPanel1Overlay] = MakeFixedGraph("_Panel1Overlay", 0, kScenegraphNormal, true, false);
     mFixed[kPanel1Scene] = MakeFixedGraph("_Panel1Scene", 0, kScenegraphNormal, false, false);
+    LayoutPanels(mDisplayWidth, mDisplayHeight);
 
     if (CClassManager* manager = GetClassManager()) {
         if (!manager->FindObject(kEngineName)) {
@@ -106,8 +196,12 @@ CScenegraph* C3DEngine::MakeGraph(CSGNode* root, const std::string& name, uint32
 }
 
 void C3DEngine::FileInDrawList(CScenegraph* graph) {
-    auto at = std::find_if(mDrawList.begin(), mDrawList.end(),
-                           [graph](const CScenegraph* g) { return g->GetPriority() < graph->GetPriority(); });
+    // Descending priority, creation order among equals; "_FinalSG" stays
+    // last whatever comes after it.
+    const CScenegraph* final = mFixed[kFinal];
+    auto at = std::find_if(mDrawList.begin(), mDrawList.end(), [graph, final](const CScenegraph* g) {
+        return g->GetPriority() < graph->GetPriority() || g == final;
+    });
     mDrawList.insert(at, graph);
 }
 
@@ -170,4 +264,151 @@ int32_t C3DEngine::RemoveNode(CSGNode* node) {
 void C3DEngine::GetVisibleMeshNodes(std::vector<CMeshNode*>& list) const {
     for (CScenegraph* graph : mGraphs)
         if (graph->IsEnabled()) CollectVisible(graph->GetRootNode(), list);
+}
+
+CViewport* C3DEngine::GetViewport(uint32_t panel) {
+    if (panel >= kNumPanels) return nullptr;
+    mViewports[panel].UpdateView();
+    return &mViewports[panel];
+}
+
+void C3DEngine::SetViewportCamera(CCameraNode* camera, uint32_t panel) {
+    if (panel < kNumPanels) mViewports[panel].SetCamera(camera);
+}
+
+uint32_t C3DEngine::CountActiveViewports() const {
+    uint32_t n = 0;
+    for (const CViewport& viewport : mViewports)
+        if (viewport.IsActive()) ++n;
+    return n;
+}
+
+bool C3DEngine::IsPointInViewport(const CVector3& point) {
+    for (CViewport& viewport : mViewports) {
+        if (!viewport.IsActive()) continue;
+        viewport.UpdateView();
+        if (CCameraView::IsPointVisible(viewport.view, point)) return true;
+    }
+    return false;
+}
+
+int32_t C3DEngine::SetNumPanels(uint32_t count) {
+    if (count < 1 || count > kNumPanels) return 1;
+    mNumPanels = count;
+    if (mpRenderer && mpRenderer->GetDisplayMode().width > 0 && mpRenderer->GetDisplayMode().height > 0)
+        LayoutPanels(mpRenderer->GetDisplayMode().width, mpRenderer->GetDisplayMode().height);
+    else
+        LayoutPanels(mDisplayWidth, mDisplayHeight);
+    return 0;
+}
+
+void C3DEngine::LayoutPanels(uint32_t width, uint32_t height) {
+    mDisplayWidth = width;
+    mDisplayHeight = height;
+    const auto w = static_cast<int32_t>(width);
+    const auto h = static_cast<int32_t>(height);
+    CViewport& top = mViewports[0];
+    CViewport& bottom = mViewports[1];
+    top.x = 0;
+    top.y = 0;
+    top.width = w;
+    top.active = 1;
+    if (mNumPanels == 1) {
+        top.height = h;
+        bottom.active = 0;
+        bottom.x = bottom.y = bottom.width = bottom.height = 0;
+    } else {
+        top.height = h / 2;
+        bottom.active = 1;
+        bottom.x = 0;
+        bottom.y = h / 2;
+        bottom.width = w;
+        bottom.height = h - h / 2;
+    }
+    for (CViewport& viewport : mViewports) viewport.UpdateView();
+}
+
+void C3DEngine::RenderFrame() {
+    CRenderer* renderer = mpRenderer;
+    if (!mbRenderingEnabled || !renderer) return;
+    renderer->BeginFrame();
+    for (uint32_t panel = 0; panel < kNumPanels; ++panel) {
+        CViewport& viewport = mViewports[panel];
+        if (!viewport.IsActive()) continue;
+        viewport.UpdateView();
+        CPanelDrawEvent event;
+        event.panel = panel;
+        event.view = &viewport.view;
+        event.phase = kPanelDrawBefore;
+        SendEvent(event);
+        BuildPanelDrawList(panel, mPanelList);
+        renderer->DrawPanel(mPanelList);
+        event.panel = panel;
+        event.view = &viewport.view;
+        event.phase = kPanelDrawAfter;
+        SendEvent(event);
+    }
+    renderer->EndFrame();
+    mPanelList.Clear();
+}
+
+void C3DEngine::BuildPanelDrawList(uint32_t panel, CPanelDrawList& list) {
+    list.Clear();
+    if (panel >= kNumPanels) return;
+    const CViewport& viewport = mViewports[panel];
+    list.panel = panel;
+    list.x = viewport.x;
+    list.y = viewport.y;
+    list.width = viewport.width;
+    list.height = viewport.height;
+    list.view = viewport.view;
+    list.envOffset = mEnvOffset;
+    list.infiniteView = viewport.view;
+    list.infiniteView.Set(CVector3(0.0f, 0.0f, mEnvOffset), viewport.view.rotation, viewport.view.fov,
+                          viewport.view.nearZ, viewport.view.farZ, viewport.width, viewport.height);
+    list.panelCameraView.Set(CVector3(), CMatrix3(), CPanelDrawList::kPanelCameraFOV,
+                             CPanelDrawList::kPanelCameraNear, CPanelDrawList::kPanelCameraFar, viewport.width,
+                             viewport.height);
+
+    // The main scene: infinite graphs before the first normal one, the
+    // normal graphs' opaque items, their blended items far to near, then
+    // the infinite graphs after ("_FinalSG" last).
+    std::vector<SDrawItem> before, opaque, blended, after;
+    bool normalSeen = false;
+    for (CScenegraph* graph : mDrawList) {
+        if (!graph->IsEnabled() || graph->IsOverlay()) continue;
+        if (graph->GetType() == kScenegraphInfinite) {
+            SWalk walk{list.infiniteView, kDrawPassInfinite, false, mLODFactor, normalSeen ? after : before,
+                       normalSeen ? after : before};
+            WalkNode(graph->GetRootNode(), walk);
+        } else {
+            normalSeen = true;
+            SWalk walk{list.view, kDrawPassScene, true, mLODFactor, opaque, blended};
+            WalkNode(graph->GetRootNode(), walk);
+        }
+    }
+    SortFarToNear(blended);
+    list.items.swap(before);
+    Append(list.items, opaque);
+    Append(list.items, blended);
+    Append(list.items, after);
+
+    // The banner and the panel's own scene with the fixed panel camera.
+    opaque.clear();
+    blended.clear();
+    SWalk panelWalk{list.panelCameraView, kDrawPassPanelCamera, true, mLODFactor, opaque, blended};
+    for (CScenegraph* graph : {mFixed[kBanner], mFixed[panel == 0 ? kPanel0Scene : kPanel1Scene]})
+        if (graph && graph->IsEnabled()) WalkNode(graph->GetRootNode(), panelWalk);
+    SortFarToNear(blended);
+    Append(list.items, opaque);
+    Append(list.items, blended);
+
+    // The overlay in viewport pixels, ascending world z, ties in walk order.
+    std::vector<SDrawItem> overlay;
+    SWalk overlayWalk{list.panelCameraView, kDrawPassOverlay, false, mLODFactor, overlay, overlay};
+    CScenegraph* overlayGraph = mFixed[panel == 0 ? kPanel0Overlay : kPanel1Overlay];
+    if (overlayGraph && overlayGraph->IsEnabled()) WalkNode(overlayGraph->GetRootNode(), overlayWalk);
+    std::stable_sort(overlay.begin(), overlay.end(),
+                     [](const SDrawItem& a, const SDrawItem& b) { return a.position.z < b.position.z; });
+    Append(list.items, overlay);
 }

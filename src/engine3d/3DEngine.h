@@ -1,13 +1,16 @@
 #pragma once
-// The engine's scene graphs and its hand-over to the renderer. The
-// constructor makes the fixed graphs as built-in database objects (kept by
-// database clean-ups and rollbacks; the engine deletes them) and registers
-// the engine as "3DEngine" when that name is free. Graphs made through
-// CreateScenegraph belong to the database; they leave the engine's lists
-// when they go.
+// The engine's scene graphs, panels, draw lists and its hand-over to the
+// renderer. The constructor makes the fixed graphs as built-in database
+// objects (kept by database clean-ups and rollbacks; the engine deletes
+// them) and registers the engine as "3DEngine" when that name is free.
+// Graphs made through CreateScenegraph belong to the database; they leave
+// the engine's lists when they go. Panel 0 starts active over a 640x448
+// display.
 #include <vector>
 
 #include "engine3d/Abs3DEngine.h"
+#include "engine3d/PanelDrawList.h"
+#include "engine3d/Viewport.h"
 
 class C3DEngine : public CAbs3DEngine {
 public:
@@ -20,6 +23,8 @@ public:
     static constexpr const char* kFinalSG = "_FinalSG";             // infinite, 0, drawn last
     static constexpr const char* kBannerSG = "_BannerSG";           // drawn with the panel camera
     static constexpr uint32_t kNumPanels = 2;
+    static constexpr uint32_t kDefaultDisplayWidth = 640;
+    static constexpr uint32_t kDefaultDisplayHeight = 448;
 
     C3DEngine();
     ~C3DEngine() override;
@@ -39,6 +44,24 @@ public:
     CSGNode* GetBannerRootNode() const override;
     CSGNode* GetPanelOverlayRoot(uint32_t panel) const override;
     CSGNode* GetPanelSceneRoot(uint32_t panel) const override;
+
+    CViewport* GetViewport(uint32_t panel) override;
+    void SetViewportCamera(CCameraNode* camera, uint32_t panel) override;
+    uint32_t CountActiveViewports() const override;
+    bool IsPointInViewport(const CVector3& point) override;
+    int32_t SetNumPanels(uint32_t count) override;
+    void LayoutPanels(uint32_t width, uint32_t height) override;
+    uint32_t GetDisplayWidth() const { return mDisplayWidth; }
+    uint32_t GetDisplayHeight() const { return mDisplayHeight; }
+
+    // One frame: nothing without a renderer or while rendering is disabled;
+    // otherwise BeginFrame, then for each active panel its view, the panel
+    // event of phase 0, its draw list to DrawPanel and the event of phase
+    // 1, then EndFrame.
+    void RenderFrame();
+    // The panel's draw list as RenderFrame hands it over (the panel's view
+    // is taken as it stands).
+    void BuildPanelDrawList(uint32_t panel, CPanelDrawList& list);
 
     int32_t EnableLight(CLightNode* light, bool on) override;
     void UpdateLight(CLightNode* light) override;
@@ -69,6 +92,11 @@ private:
     void FileInDrawList(CScenegraph* graph);
     CSGNode* FixedRoot(EFixed which) const;
 
+    CViewport mViewports[kNumPanels];
+    uint32_t mNumPanels = 1;
+    uint32_t mDisplayWidth = kDefaultDisplayWidth;
+    uint32_t mDisplayHeight = kDefaultDisplayHeight;
+    CPanelDrawList mPanelList; // reused every frame
     std::vector<CScenegraph*> mGraphs;
     std::vector<CScenegraph*> mDrawList;
     CScenegraph* mFixed[kNumFixed] = {};

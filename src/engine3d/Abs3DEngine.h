@@ -1,21 +1,27 @@
 #pragma once
 // The 3D engine as every caller sees it (looked up as "3DEngine"): named
 // scene graphs in a draw list ordered by priority, the roots of the fixed
-// graphs, light hand-over to the renderer, the renderer itself, and the
-// list of visible mesh nodes.
+// graphs, the two panels with their cameras and views, light hand-over to
+// the renderer, the renderer itself, and the list of visible mesh nodes. It
+// is the source of the panel-draw events (sinks are called in the order of
+// their addresses; changes during a send apply after it).
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/ZOVObject.h"
+#include "engine3d/PanelDrawEvent.h"
+#include "geometry/Vector3.h"
 
+class CCameraNode;
 class CLightNode;
+class CViewport;
 class CMeshNode;
 class CRenderer;
 class CScenegraph;
 class CSGNode;
 
-class CAbs3DEngine : public CZOVObject {
+class CAbs3DEngine : public CZOVObject, public CPanelDrawSource {
 public:
     static constexpr uint32_t kClassID = 15000;
 
@@ -45,6 +51,23 @@ public:
     virtual CSGNode* GetPanelSceneRoot(uint32_t panel) const = 0;
     CSGNode* GetMainOverlayRoot() const { return GetPanelOverlayRoot(0); }
     CSGNode* GetViewportRoot(uint32_t index) const { return GetPanelOverlayRoot(index); }
+
+    // --- Panels ---
+    // The panel's viewport with its view brought up to date; none for a
+    // panel beyond the second.
+    virtual CViewport* GetViewport(uint32_t panel) = 0;
+    CViewport* GetMainViewport() { return GetViewport(0); }
+    // The panel looks through the camera (the viewport holds a reference);
+    // ignored for a panel beyond the second.
+    virtual void SetViewportCamera(CCameraNode* camera, uint32_t panel) = 0;
+    virtual uint32_t CountActiveViewports() const = 0;
+    // The world point lies in the frustum of an active viewport.
+    virtual bool IsPointInViewport(const CVector3& point) = 0;
+    // One panel covers the display, two split it into a top (panel 0) and a
+    // bottom half (panel 1). 0, or 1 for another count (nothing changes).
+    virtual int32_t SetNumPanels(uint32_t count) = 0;
+    // Lays the active panels out on a display of that size.
+    virtual void LayoutPanels(uint32_t width, uint32_t height) = 0;
 
     // --- Lights, forwarded to the renderer (1 without one) ---
     virtual int32_t EnableLight(CLightNode* light, bool on) = 0;

@@ -4,12 +4,14 @@
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "engine3d/CameraNode.h"
+#include "engine3d/EffectCtrl.h"
 #include "engine3d/LightNode.h"
 #include "engine3d/MeshNode.h"
 #include "engine3d/ModelNode.h"
 #include "engine3d/RootNode.h"
 #include "engine3d/SGGameObject.h"
 #include "engine3d/Scenegraph.h"
+#include "engine3d/Texture.h"
 #include "engine3d/WorldNode.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
@@ -33,4 +35,13 @@ void EnlistEngine3DClasses()
     static CFactoryCategoryTag scenegraphTag(scenegraphClass, "GOBClass");
 
     static CStdObjectFactory<CWorldNode, CWorldNode::kClassID> worldNode("CWorldNode", "CSGNode");
+
+    static CStdGameObjectClass<CEffectCtrl, CEffectCtrl::kClassID, CController> effectCtrlClass("CEffectCtrl",
+                                                                                              "CController");
+    static CGameObjectClassLink effectCtrlLink(CController::kClassID, CEffectCtrl::kClassID, "CEffectCtrl");
+    static CFactoryCategoryTag effectCtrlTag(effectCtrlClass, "GOBClass");
+
+    static CStdObjectFactory<CTexTextureGenerator, CTexTextureGenerator::kClassID> texGenerator(
+        "CTexTextureGenerator", "CResourceGenerator");
+    static CFactoryCategoryTag texGeneratorCategory(texGenerator, "Resource");
 }

@@ -3,40 +3,33 @@
 #include "core/ClassManager.h"
 #include "core/Factory.h"
 #include "engine3d/Abs3DEngine.h"
-#include "engine3d/ModelProvider.h"
 #include "engine3d/WorldNode.h"
 #include "geometry/Model.h"
 #include "god/AbsGameObjectDB.h"
 #include "storage/ResourceManager.h"
 
 namespace {
-// Models by name from the resource manager; anything else under the name
-// is given back and answers 1.
-class CResourceModelProvider : public CModelProvider {
-public:
-    int32_t AcquireModel(const std::string& name, CModel*& model) override {
-        model = nullptr;
-        CResourceManager* manager = FindNamedObject<CResourceManager>("ResMgr");
-        if (!manager) return 1;
-        CResource* resource = nullptr;
-        const int32_t result = manager->GetResource(name, resource, nullptr, nullptr);
-        if (result != 0) return result;
-        if (!CModel::IsModel(resource)) {
-            manager->ReleaseResource(resource);
-            return 1;
-        }
-        model = static_cast<CModel*>(resource);
-        return 0;
+// The model of that name from the resource manager, with one reference
+// taken; anything else under the name is given back and answers 1.
+int32_t AcquireModel(CResourceManager* manager, const std::string& name, CModel*& model) {
+    model = nullptr;
+    if (!manager) return 1;
+    CResource* resource = nullptr;
+    const int32_t result = manager->GetResource(name, resource, nullptr, nullptr);
+    if (result != 0) return result;
+    if (!CModel::IsModel(resource)) {
+        manager->ReleaseResource(resource);
+        return 1;
     }
-    void ReleaseModel(CModel* model) override {
-        CResourceManager* manager = FindNamedObject<CResourceManager>("ResMgr");
-        CResource* resource = model;
-        if (manager && resource) manager->ReleaseResource(resource);
-    }
-};
+    model = static_cast<CModel*>(resource);
+    return 0;
+}
 
-CResourceModelProvider g_resourceModelProvider;
-CModelProvider* g_pModelProvider = nullptr;
+bool IsInSubtree(const CSGNode* node, const CSGNode* root) {
+    for (; node; node = node->GetParent())
+        if (node == root) return true;
+    return false;
+}
 
 // Clears the owner of every node of the subtree that names this object, so
 // nodes that outlive their object (held by others) never point at it.
@@ -51,9 +44,6 @@ CSGNode* DynamicRoot() {
     return engine ? engine->GetDynamicRootNode() : nullptr;
 }
 } // namespace
-
-void SetModelProvider(CModelProvider* provider) { g_pModelProvider = provider; }
-CModelProvider* GetModelProvider() { return g_pModelProvider ? g_pModelProvider : &g_resourceModelProvider; }
 
 // Defined here: an owner is a scene-graph object.
 void CSGNode::AddOwner(CSGGameObject* object) {
@@ -87,17 +77,39 @@ int32_t CSGGameObject::LoadDefaultModel() {
 }
 
 int32_t CSGGameObject::LoadModel(const std::string& name) {
-    CModelProvider* provider = GetModelProvider();
+    CResourceManager* manager = FindNamedObject<CResourceManager>("ResMgr");
     CModel* model = nullptr;
-    const int32_t result = provider->AcquireModel(name, model);
+    const int32_t result = AcquireModel(manager, name, model);
     if (result != 0) return result;
-    if (!model) return 1;
+    // The objects the current model brought along go with it, so the new
+    // instance's objects take their names.
+    DestroyModelObjects();
     CWorldNode* instance = CModel::CreateInstance(model, this);
-    provider->ReleaseModel(model);
+    CResource* held = model;
+    manager->ReleaseResource(held);
     if (!instance) return 1;
     SetNode(instance);
     HangNode(GetParent());
     return 0;
+}
+
+void CSGGameObject::DestroyModelObjects() {
+    if (!mpNode || !GetChildren()) return;
+    std::vector<CGameObject*> doomed;
+    for (CGameObject* child : *GetChildren()) {
+        if (!child->IsKindOf(kClassID)) continue;
+        const CSGNode* node = static_cast<CSGGameObject*>(child)->GetNode();
+        if (node && node->GetOwner() == this && IsInSubtree(node, mpNode)) doomed.push_back(child);
+    }
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    for (CGameObject* child : doomed) {
+        if (database && child->IsInDatabase()) {
+            database->DestroyObjectByNetID(child->GetNetID());
+        } else {
+            RemoveChild(child);
+            if (CClassManager* manager = GetClassManager()) manager->DestroyObject(child);
+        }
+    }
 }
 
 void CSGGameObject::SetNode(CSGNode* node) {

@@ -34,8 +34,10 @@ public:
     // 0 when a node exists; else loads the model named by the "geometry"
     // property (scaled by "scale"); 1 when nothing names a model.
     virtual int32_t LoadDefaultModel();
-    // Instances the named model for this object, makes it the node and hangs
-    // it in the scene. 0, or the lookup's result (1 when no model results).
+    // Instances the named model (from "ResMgr") for this object, makes it
+    // the node and hangs it in the scene; the child objects the previous
+    // model brought along are destroyed first. 0, or the lookup's result (1
+    // when no model results).
     virtual int32_t LoadModel(const std::string& name);
 
     CSGNode* GetNode() const { return mpNode; }
@@ -58,6 +60,9 @@ public:
     virtual int32_t OnNodeOwnerAdded(CSGNode* node);
 
 protected:
+    // Destroys the child objects whose nodes the current node's model
+    // instance made (nodes of its subtree owned by this object).
+    void DestroyModelObjects();
     // Hangs the node under the parent's node or the engine's dynamic root.
     void HangNode(CGameObject* parent);
 

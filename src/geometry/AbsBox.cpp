@@ -1,6 +1,9 @@
 #include "geometry/AbsBox.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "geometry/BallisticArc.h"
 
 void CAbsBox::Assign(float minX, float minY, float minZ, float maxX, float maxY, float maxZ) {
     min[0] = minX; min[1] = minY; min[2] = minZ;
@@ -55,4 +58,76 @@ bool AABoxContainsPoint(const CAbsBox& box, const CVector3& p) {
     for (int i = 0; i < 3; ++i)
         if (!(box.min[i] < v[i] && v[i] <= box.max[i])) return false;
     return true;
+}
+
+bool AABoxIntersectsSegment(const CVector3& centre, const CVector3& halfExtents, const CVector3& from,
+                            const CVector3& to, CVector3& entry) {
+    const float c[3] = {centre.x, centre.y, centre.z};
+    const float h[3] = {halfExtents.x, halfExtents.y, halfExtents.z};
+    const float f[3] = {from.x, from.y, from.z};
+    const float dir[3] = {to.x - from.x, to.y - from.y, to.z - from.z};
+    float tmin = 0.0f, tmax = 1.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float lo = c[i] - h[i], hi = c[i] + h[i];
+        if (std::fabs(dir[i]) < 1e-20f) {
+            if (f[i] < lo || f[i] > hi) return false;
+            continue;
+        }
+        float t1 = (lo - f[i]) / dir[i];
+        float t2 = (hi - f[i]) / dir[i];
+        if (t1 > t2) std::swap(t1, t2);
+        tmin = std::max(tmin, t1);
+        tmax = std::min(tmax, t2);
+        if (!(tmin <= tmax)) return false;
+    }
+    entry = tmin > 0.0f ? from + CVector3(dir[0], dir[1], dir[2]) * tmin : from;
+    return true;
+}
+
+bool AABoxIntersectsSegment(const CAbsBox& box, const CVector3& from, const CVector3& to, CVector3& entry) {
+    return AABoxIntersectsSegment(box.GetCenter(), box.GetHalfExtents(), from, to, entry);
+}
+
+bool AABoxIntersectsQuery(const CAbsBox& box, const CBallisticArc& arc) {
+    if (!(arc.t0 <= arc.t1)) return false;
+    for (int i = 0; i < 3; ++i) {
+        const float s = arc.start[i], v = arc.velocity[i], g = arc.gravity[i];
+        auto at = [&](float t) { return s + v * t + 0.5f * g * t * t; };
+        float lo = std::min(at(arc.t0), at(arc.t1));
+        float hi = std::max(at(arc.t0), at(arc.t1));
+        if (g != 0.0f) {
+            const float apex = -v / g;
+            if (apex > arc.t0 && apex < arc.t1) {
+                lo = std::min(lo, at(apex));
+                hi = std::max(hi, at(apex));
+            }
+        }
+        if (hi < box.min[i] || lo > box.max[i]) return false;
+    }
+    return true;
+}
+
+CVector3 BoxContactNormal(const CAbsBox& box, const CVector3& point) {
+    const CVector3 c = box.GetCenter();
+    const float dir[3] = {point.x - c.x, point.y - c.y, point.z - c.z};
+    float half[3];
+    box.GetHalfExtents(half[0], half[1], half[2]);
+    // How far out each face pair is reached along the ray: the largest ratio
+    // of offset to half extent is the face the ray leaves through.
+    float ratio[3];
+    for (int i = 0; i < 3; ++i) {
+        const float a = std::fabs(dir[i]);
+        ratio[i] = half[i] > 0.0f ? a / half[i] : (a > 0.0f ? INFINITY : 0.0f);
+    }
+    const float top = std::max({ratio[0], ratio[1], ratio[2]});
+    CVector3 n(0.0f, 0.0f, 1.0f);
+    if (!(top > 0.0f)) return n;
+    for (int i = 0; i < 3; ++i) {
+        if (ratio[i] >= top - 0.001f) {
+            float v[3] = {0.0f, 0.0f, 0.0f};
+            v[i] = dir[i] < 0.0f ? -1.0f : 1.0f;
+            return CVector3(v[0], v[1], v[2]);
+        }
+    }
+    return n;
 }

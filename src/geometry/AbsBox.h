@@ -37,5 +37,24 @@ private:
     void Assign(float minX, float minY, float minZ, float maxX, float maxY, float maxZ);
 };
 
+struct CBallisticArc;
+
 // min < p <= max on every axis.
 bool AABoxContainsPoint(const CAbsBox& box, const CVector3& p);
+
+// The segment meets the closed box (given by its centre and half extents, or
+// as a box); entry is the first point of the segment inside it (from itself
+// when the segment starts inside).
+bool AABoxIntersectsSegment(const CVector3& centre, const CVector3& halfExtents, const CVector3& from,
+                            const CVector3& to, CVector3& entry);
+bool AABoxIntersectsSegment(const CAbsBox& box, const CVector3& from, const CVector3& to, CVector3& entry);
+
+// The box overlaps the axis-aligned bounds of the arc over its time window
+// (conservative: the arc itself may pass by a corner).
+bool AABoxIntersectsQuery(const CAbsBox& box, const CBallisticArc& arc);
+
+// The outward normal (+-1 on one axis) of the face through which the ray
+// from the box centre towards the point leaves the box. Faces reached within
+// 0.001 of each other are decided x first, then y, then z; a point at the
+// centre gives +z.
+CVector3 BoxContactNormal(const CAbsBox& box, const CVector3& point);

@@ -1,5 +1,43 @@
 #include "geometry/AbsMesh.h"
 
+#include <algorithm>
+
+#include "geometry/BallisticArc.h"
+#include "geometry/Triangle.h"
+
+namespace {
+
+// Visits the collision triangles a query may touch: the leaves of the
+// sub-mesh's tree whose boxes pass the test, or every triangle of a
+// sub-mesh too small for a tree. visit answers false to stop.
+template <class BoxTest, class Visit>
+bool WalkTriangles(const CAbsSubMesh& sub, const BoxTest& boxTest, const Visit& visit) {
+    const CBBox* root = sub.GetCollisionTree();
+    if (!root) {
+        for (uint32_t i = 0; i < sub.GetNumCollisionTriangles(); ++i)
+            if (!visit(i)) return false;
+        return true;
+    }
+    const CBBox* stack[64];
+    int top = 0;
+    stack[top++] = root;
+    while (top > 0) {
+        const CBBox* node = stack[--top];
+        if (!boxTest(node->box)) continue;
+        if (node->IsLeaf()) {
+            for (uint32_t i = node->first; i < node->first + node->count; ++i)
+                if (!visit(i)) return false;
+            continue;
+        }
+        // The tree is balanced by leaf count, so 64 levels are never reached.
+        stack[top++] = node->children[1];
+        stack[top++] = node->children[0];
+    }
+    return true;
+}
+
+} // namespace
+
 CAbsMesh::~CAbsMesh() { RemoveAllSubMeshes(); }
 
 CAbsSubMesh* CAbsMesh::Adopt(CAbsSubMesh* subMesh) {
@@ -35,10 +73,16 @@ CAbsSubMesh* CAbsMesh::GetWritableSubMesh(uint32_t i) {
     return current;
 }
 
-CAbsSubMesh* CAbsMesh::AddSubMesh() { return Adopt(new CSubMesh); }
+CAbsSubMesh* CAbsMesh::AddSubMesh(CMaterial* material) {
+    mPrepared = 0;
+    CAbsSubMesh* subMesh = Adopt(new CSubMesh);
+    subMesh->SetMaterial(material);
+    return subMesh;
+}
 
 CAbsSubMesh* CAbsMesh::AddSubMeshFrom(CAbsSubMesh* source) {
     if (!source) return AddSubMesh();
+    mPrepared = 0;
     return Adopt(source);
 }
 
@@ -48,6 +92,8 @@ void CAbsMesh::RemoveAllSubMeshes() {
         ReleaseShare(s);
     }
     mSubMeshes.clear();
+    mPrepared = 0;
+    mBoxTree.Clear();
 }
 
 void CAbsMesh::ShareFrom(const CAbsMesh& source) {
@@ -58,12 +104,17 @@ void CAbsMesh::ShareFrom(const CAbsMesh& source) {
     mBoxValid = source.mBoxValid;
     mFlags = source.mFlags;
     mAlpha = source.mAlpha;
+    mPrepared = source.mPrepared;
+    mBoxTreeLevel = source.mBoxTreeLevel;
+    mBoxTree = source.mBoxTree;
 }
 
 void CAbsMesh::ResetSubMeshes() {
     for (uint32_t i = 0; i < mSubMeshes.size(); ++i) GetWritableSubMesh(i)->Reset();
     mRadius = 0.0f;
     mBoxValid = 0;
+    mPrepared = 0;
+    mBoxTree.Clear();
 }
 
 const CAbsBox& CAbsMesh::GetBoundingBox() {
@@ -125,4 +176,115 @@ void CAbsMesh::SetVertexColor(uint32_t colour, bool keepAlpha) {
         if (translucent) s->SetVertexAlpha(true);
         s->DropDisplayList();
     }
+}
+
+void CAbsMesh::Prepare() {
+    if (mPrepared) return;
+    mPrepared = 1;
+    std::vector<CBoxTree> smallOnes; // one-leaf trees of sub-meshes too small for their own
+    smallOnes.reserve(mSubMeshes.size());
+    std::vector<const CBoxTree*> parts;
+    for (uint32_t i = 0; i < mSubMeshes.size(); ++i) {
+        CAbsSubMesh* sub = mSubMeshes[i];
+        sub->PrepareCollision(i);
+        const uint32_t n = sub->GetNumCollisionTriangles();
+        if (sub->GetCollisionTree()) {
+            parts.push_back(&sub->GetCollisionTreeStore());
+        } else if (n > 0) {
+            CAbsBox box;
+            const SCollisionTriangle* recs = sub->GetCollisionTriangles();
+            for (uint32_t k = 0; k < n; ++k)
+                for (int v = 0; v < 3; ++v) {
+                    const CVector3 p = CVector3::FromArray(sub->GetVertexPosition(recs[k].v[v]));
+                    if (k == 0 && v == 0)
+                        box.SetBox(p, p);
+                    else
+                        box.Extend(p);
+                }
+            smallOnes.emplace_back();
+            smallOnes.back().BuildLeaf(box, i, n);
+            parts.push_back(&smallOnes.back());
+        }
+    }
+    mBoxTree.Join(parts);
+}
+
+bool CAbsMesh::GetHeightAt(float x, float y, float& height, CVector3& normal, uint32_t& subMeshIndex) {
+    Prepare();
+    constexpr float kSlack = 0.01f; // the vertex snap reaches this far out
+    bool found = false;
+    auto boxTest = [&](const CAbsBox& b) {
+        return x >= b.min[0] - kSlack && x <= b.max[0] + kSlack && y >= b.min[1] - kSlack &&
+               y <= b.max[1] + kSlack && (!found || b.max[2] > height);
+    };
+    for (uint32_t s = 0; s < mSubMeshes.size(); ++s) {
+        const CAbsSubMesh& sub = *mSubMeshes[s];
+        WalkTriangles(sub, boxTest, [&](uint32_t i) {
+            CTriangle tri;
+            float h;
+            CVector3 n;
+            if (sub.GetCollisionTriangle(i, tri) && GetTriangleHeightAt(tri, x, y, h, n) && (!found || h > height)) {
+                found = true;
+                height = h;
+                normal = n;
+                subMeshIndex = s;
+            }
+            return true;
+        });
+    }
+    return found;
+}
+
+bool CAbsMesh::IntersectSegment(const CVector3& from, const CVector3& to, float& distance, CVector3& normal,
+                                bool nearest) {
+    Prepare();
+    CVector3 entry;
+    if (mSubMeshes.empty() || !AABoxIntersectsSegment(GetBoundingBox(), from, to, entry)) return false;
+    bool found = false;
+    for (const CAbsSubMesh* sub : mSubMeshes) {
+        const bool more = WalkTriangles(
+            *sub,
+            [&](const CAbsBox& b) {
+                CVector3 e;
+                return AABoxIntersectsSegment(b, from, to, e) && (e - from).Length() < distance;
+            },
+            [&](uint32_t i) {
+                CTriangle tri;
+                CVector3 hit;
+                if (!sub->GetCollisionTriangle(i, tri) || !tri.IntersectSegment(from, to, hit)) return true;
+                const float d = (hit - from).Length();
+                if (!(d < distance)) return true;
+                distance = d;
+                normal = tri.GetNormal();
+                found = true;
+                return nearest;
+            });
+        if (!more) break;
+    }
+    return found;
+}
+
+bool CAbsMesh::IntersectSphere(const CBallisticArc& arc, float& time, CVector3& normal) {
+    Prepare();
+    if (mSubMeshes.empty()) return false;
+    // The window ends at the best time so far, so later parts are pruned.
+    CBallisticArc window = arc;
+    window.t1 = std::min(arc.t1, time);
+    if (!AABoxIntersectsQuery(GetBoundingBox(), window)) return false;
+    bool found = false;
+    for (const CAbsSubMesh* sub : mSubMeshes) {
+        WalkTriangles(
+            *sub, [&](const CAbsBox& b) { return AABoxIntersectsQuery(b, window); },
+            [&](uint32_t i) {
+                CTriangle tri;
+                CVector3 point;
+                if (sub->GetCollisionTriangle(i, tri) && tri.IntersectRay(arc, time, point)) {
+                    normal = tri.GetNormal();
+                    window.t1 = std::min(arc.t1, time);
+                    found = true;
+                }
+                return true;
+            });
+    }
+    return found;
 }

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "geometry/AbsBox.h"
+#include "geometry/BBox.h"
 #include "geometry/SubMesh.h"
+
+struct CBallisticArc;
 
 enum : uint8_t { kMeshPlanar = 0x02 };
 
@@ -25,8 +28,8 @@ public:
     // The sub-mesh for writing: a shared one is replaced by a private copy
     // first. None when out of range.
     CAbsSubMesh* GetWritableSubMesh(uint32_t i);
-    // Appends a new empty sub-mesh.
-    CAbsSubMesh* AddSubMesh();
+    // Appends a new empty sub-mesh with the material (one reference taken).
+    CAbsSubMesh* AddSubMesh(CMaterial* material = nullptr);
     // Appends source itself as a shared sub-mesh (instancing).
     CAbsSubMesh* AddSubMeshFrom(CAbsSubMesh* source);
     // Drops every sub-mesh share.
@@ -65,6 +68,31 @@ public:
     uint8_t GetFlags() const { return mFlags; }
     void SetFlags(uint8_t flags) { mFlags = flags; }
 
+    // --- Collision (local frame) ---
+    // Builds every sub-mesh's collision triangles and box tree, then the
+    // mesh's box tree over all of them. Nothing when already prepared;
+    // adding, removing or resetting sub-meshes asks for a new preparation.
+    // The queries below prepare first.
+    void Prepare();
+    bool IsPrepared() const { return mPrepared != 0; }
+    // None before Prepare or without collision triangles.
+    const CBBox* GetBoxTree() const { return mBoxTree.GetRoot(); }
+    uint32_t GetBoxTreeNodeCount() const { return mBoxTree.GetNumNodes(); }
+    void SetBoxTreeLevel(uint16_t level) { mBoxTreeLevel = level; }
+    uint16_t GetBoxTreeLevel() const { return mBoxTreeLevel; }
+    // The highest surface on the vertical line at (x, y): its height, the
+    // triangle's normal and the sub-mesh it belongs to.
+    bool GetHeightAt(float x, float y, float& height, CVector3& normal, uint32_t& subMeshIndex);
+    // A hit of the segment nearer than distance lowers distance to |hit -
+    // from| and gives the triangle's unit normal. With nearest every
+    // sub-mesh is searched for the nearest hit; otherwise the first hit that
+    // lowers the distance ends the search.
+    bool IntersectSegment(const CVector3& from, const CVector3& to, float& distance, CVector3& normal,
+                          bool nearest);
+    // The arc meets the mesh before time (which it lowers to the time of
+    // the hit); normal is the triangle's.
+    bool IntersectSphere(const CBallisticArc& arc, float& time, CVector3& normal);
+
 protected:
     // Copies radius, box, flags and shares every sub-mesh of source.
     void ShareFrom(const CAbsMesh& source);
@@ -79,4 +107,7 @@ private:
     uint8_t mBoxValid = 0;
     uint8_t mFlags = 0;
     uint8_t mAlpha = 255;
+    uint8_t mPrepared = 0;
+    uint16_t mBoxTreeLevel = 0;
+    CBoxTree mBoxTree;
 };

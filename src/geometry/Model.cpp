@@ -3,11 +3,14 @@
 #include <vector>
 
 #include "core/ClassManager.h"
+#include "core/Factory.h"
 #include "core/Log.h"
 #include "core/PropertySet.h"
 #include "engine3d/MeshNode.h"
 #include "engine3d/ModelNode.h"
 #include "engine3d/SGGameObject.h"
+#include "geometry/Mesh.h"
+#include "geometry/ResourceRefs.h"
 #include "god/AbsGameObjectDB.h"
 
 namespace {
@@ -28,33 +31,43 @@ CSGNode* MakeNode(uint32_t classID) {
 
 // The game object a cloned node with an object class brings along: a child
 // of objectParent named after the node, holding the node, with the node's
-// user data as properties. None when the class is not a scene-graph object.
+// user data as properties. None when the class does not qualify (checked
+// before anything is made, so no other kind of object is ever constructed
+// for a file) or the database refuses the object, which is then destroyed
+// without ever having held the node.
 CSGGameObject* MakeNodeObject(const std::string& className, CSGNode* node, CSGGameObject* objectParent) {
-    CClassManager* manager = GetClassManager();
-    CZOVObject* created = manager ? manager->CreateObjectByNameOrID(className, nullptr) : nullptr;
-    if (!created) {
-        Log(kLogWarning, "Model node %s: can't create an object of class %s", node->GetName().c_str(),
-            className.c_str());
+    const uint8_t check = CModel::CheckObjectClass(className);
+    if (check != CModel::kClassQualifies) {
+        Log(kLogWarning, "Model node %s: class %s is %s", node->GetName().c_str(), className.c_str(),
+            check == CModel::kClassUnknown ? "not known" : "not a scene-graph object");
         return nullptr;
     }
-    if (!created->IsKindOf(CSGGameObject::kClassID)) {
-        Log(kLogWarning, "Model node %s: class %s is not a scene-graph object", node->GetName().c_str(),
+    CClassManager* manager = GetClassManager();
+    CZOVObject* created = manager->CreateObjectByNameOrID(className, nullptr);
+    if (!created || !created->IsKindOf(CSGGameObject::kClassID)) {
+        // A factory that made something else than its class says.
+        Log(kLogWarning, "Model node %s: can't create an object of class %s", node->GetName().c_str(),
             className.c_str());
-        manager->DestroyObject(created);
+        if (created) manager->DestroyObject(created);
         return nullptr;
     }
     auto* object = static_cast<CSGGameObject*>(created);
     object->SetName(node->GetName());
-    object->SetNode(node);
     if (CPropertySet* userData = node->GetUserData()) object->CopyProperties(*userData, 1);
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     if (database && objectParent->IsInDatabase()) {
-        if (database->AddObject(object, objectParent) != 0)
-            Log(kLogWarning, "Model node %s: couldn't add its object to the game database", node->GetName().c_str());
+        if (database->AddObject(object, objectParent) != 0) {
+            Log(kLogWarning, "Model node %s: couldn't add its object to the game database",
+                node->GetName().c_str());
+            objectParent->RemoveChild(object);
+            manager->DestroyObject(object);
+            return nullptr;
+        }
     } else {
         // Registered together with the parent when the parent is added.
         objectParent->AddChild(object);
     }
+    object->SetNode(node);
     return object;
 }
 
@@ -117,6 +130,21 @@ void RefreshTree(CSGNode* node) {
 
 CModel::~CModel() { SetRoot(nullptr); }
 
+uint8_t CModel::CheckObjectClass(const std::string& className) {
+    CClassManager* manager = GetClassManager();
+    const CFactory* factory = manager ? manager->FindFactoryByNameOrID(className) : nullptr;
+    if (!factory) return kClassUnknown;
+    // Base-class names lead up the hierarchy; the bound stops a cycle of
+    // names from looping.
+    for (int depth = 0; factory && depth < 64; ++depth) {
+        if (factory->GetClassID() == CSGGameObject::kClassID) return kClassQualifies;
+        const char* base = factory->GetBaseClassName();
+        if (!base || !*base) break;
+        factory = manager->FindFactoryByName(base);
+    }
+    return kClassNotSceneObject;
+}
+
 void CModel::Unload() { SetRoot(nullptr); }
 
 bool CModel::IsModel(const CResource* resource) {
@@ -130,6 +158,60 @@ void CModel::SetRoot(CWorldNode* root) {
     if (mpRoot) mpRoot->Release();
     mpRoot = root;
     mObjectClasses.clear();
+    mMeshNames.clear();
+}
+
+void CModel::SetMeshName(const CMeshNode* prototypeNode, const std::string& name) {
+    if (name.empty())
+        mMeshNames.erase(prototypeNode);
+    else
+        mMeshNames[prototypeNode] = name;
+}
+
+const std::string* CModel::GetMeshName(const CMeshNode* prototypeNode) const {
+    auto it = mMeshNames.find(prototypeNode);
+    return it == mMeshNames.end() ? nullptr : &it->second;
+}
+
+bool CModel::ReleaseDependencies() {
+    if (!mpRoot) return true;
+    std::vector<CSGNode*> nodes;
+    mpRoot->CollectNodes(nodes);
+    for (CSGNode* node : nodes) {
+        if (!node->IsKindOf(CMeshNode::kClassID)) continue;
+        auto* meshNode = static_cast<CMeshNode*>(node);
+        if (GetMeshName(meshNode)) {
+            meshNode->GetAnimatedMesh()->Detach();
+        } else if (CMesh* mesh = meshNode->GetAnimatedMesh()->GetSourceMesh()) {
+            // An inline mesh that instances still use keeps its materials.
+            if (mesh->GetRefCount() == 1) mesh->ReleaseDependencies();
+        }
+    }
+    return true;
+}
+
+void CModel::LoadDependencies(CPackage* package) {
+    if (!mpRoot) return;
+    std::vector<CSGNode*> nodes;
+    mpRoot->CollectNodes(nodes);
+    for (CSGNode* node : nodes) {
+        if (!node->IsKindOf(CMeshNode::kClassID)) continue;
+        auto* meshNode = static_cast<CMeshNode*>(node);
+        CAnimatedMesh* animated = meshNode->GetAnimatedMesh();
+        if (const std::string* name = GetMeshName(meshNode)) {
+            if (animated->GetSourceMesh()) continue;
+            CResource* found = nullptr;
+            if (AcquireNamedResource(*name, CMesh::kResType, package, found) != 0) {
+                Log(kLogWarning, "%s: mesh %s not found", GetNameText().c_str(), name->c_str());
+                continue;
+            }
+            animated->InitFromSource(*static_cast<CMesh*>(found));
+            GiveBackResource(found);
+            meshNode->UpdateRadiusFromMesh();
+        } else if (CMesh* mesh = animated->GetSourceMesh()) {
+            mesh->LoadDependencies(package);
+        }
+    }
 }
 
 void CModel::SetObjectClass(const CSGNode* prototypeNode, const std::string& className) {

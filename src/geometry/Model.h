@@ -13,6 +13,7 @@
 
 #include "storage/Resource.h"
 
+class CMeshNode;
 class CSGGameObject;
 class CSGNode;
 class CWorldNode;
@@ -30,6 +31,12 @@ public:
     uint16_t GetResTypeID() const override { return mResType; }
     // Drops the prototype tree and the object classes.
     void Unload() override;
+    // Named meshes are given back (their prototype mesh nodes keep only the
+    // names), and the inline meshes that nothing else holds give back their
+    // own dependencies; true.
+    bool ReleaseDependencies() override;
+    // Makes the prototype whole again: named meshes acquired by name.
+    void LoadDependencies(CPackage* package) override;
     // True for a resource of either model type.
     static bool IsModel(const CResource* resource);
 
@@ -40,6 +47,16 @@ public:
     // instancing for an owner; an empty name clears it.
     void SetObjectClass(const CSGNode* prototypeNode, const std::string& className);
     const std::string* GetObjectClass(const CSGNode* prototypeNode) const;
+    // The resource name a prototype mesh node's mesh was read under; none
+    // for an inline mesh.
+    void SetMeshName(const CMeshNode* prototypeNode, const std::string& name);
+    const std::string* GetMeshName(const CMeshNode* prototypeNode) const;
+
+    // Whether a class named in a model may be instanced for it: only
+    // classes deriving from CSGGameObject (followed through the factories'
+    // base-class names) qualify.
+    enum : uint8_t { kClassQualifies = 0, kClassUnknown = 1, kClassNotSceneObject = 2 };
+    static uint8_t CheckObjectClass(const std::string& className);
 
     // A new instance with count 0 (the caller takes a reference), its root
     // marked fresh and its transforms and bounds up to date; none when the
@@ -55,4 +72,5 @@ private:
     uint16_t mResType;
     CWorldNode* mpRoot = nullptr;
     std::map<const CSGNode*, std::string> mObjectClasses;
+    std::map<const CMeshNode*, std::string> mMeshNames;
 };

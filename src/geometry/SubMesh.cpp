@@ -1,12 +1,61 @@
 #include "geometry/SubMesh.h"
 
+#include <algorithm>
+
 #include "core/Log.h"
 #include "geometry/AbsMesh.h"
+#include "geometry/Material.h"
+#include "geometry/ResourceRefs.h"
+#include "geometry/Triangle.h"
 
 void CAbsSubMesh::Reset() {
     mActiveVertices = 0;
     mActivePrimitives = 0;
     DropDisplayList();
+    mCollisionPrepared = 0;
+    mNumCollisionTriangles = 0;
+    mCollisionTriangles.clear();
+    mCollisionTree.Clear();
+}
+
+void CAbsSubMesh::PrepareCollision(uint32_t subMeshIndex) {
+    if (mCollisionPrepared) return;
+    mCollisionPrepared = 1;
+    mCollisionTriangles.clear();
+    mCollisionTree.Clear();
+    if (mPrimitiveType == kPrimTriangles) {
+        const uint32_t limit = std::min(mActiveVertices, mVertexCapacity);
+        const uint32_t n = std::min<uint32_t>(mActivePrimitives, static_cast<uint32_t>(mIndices.size() / 3));
+        mCollisionTriangles.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint16_t* idx = &mIndices[3u * i];
+            if (idx[0] >= limit || idx[1] >= limit || idx[2] >= limit) continue;
+            mCollisionTriangles.push_back({{idx[0], idx[1], idx[2]}});
+        }
+    }
+    mNumCollisionTriangles = static_cast<uint32_t>(mCollisionTriangles.size());
+    if (mNumCollisionTriangles < 3) return;
+    std::vector<CAbsBox> boxes(mNumCollisionTriangles);
+    for (uint32_t i = 0; i < mNumCollisionTriangles; ++i) {
+        const SCollisionTriangle& t = mCollisionTriangles[i];
+        const CVector3 a = CVector3::FromArray(&mPositions[3u * t.v[0]]);
+        boxes[i].SetBox(a, a);
+        boxes[i].Extend(CVector3::FromArray(&mPositions[3u * t.v[1]]));
+        boxes[i].Extend(CVector3::FromArray(&mPositions[3u * t.v[2]]));
+    }
+    std::vector<uint32_t> order;
+    mCollisionTree.Build(boxes, subMeshIndex, order);
+    // The records in leaf order, so each leaf's range is contiguous.
+    std::vector<SCollisionTriangle> sorted(mNumCollisionTriangles);
+    for (uint32_t i = 0; i < mNumCollisionTriangles; ++i) sorted[i] = mCollisionTriangles[order[i]];
+    mCollisionTriangles.swap(sorted);
+}
+
+bool CAbsSubMesh::GetCollisionTriangle(uint32_t i, CTriangle& tri) const {
+    ZOV_ASSERT(i < mCollisionTriangles.size(), "SubMesh");
+    const SCollisionTriangle& t = mCollisionTriangles[i];
+    return tri.Build(CVector3::FromArray(&mPositions[3u * t.v[0]]), CVector3::FromArray(&mPositions[3u * t.v[1]]),
+                     CVector3::FromArray(&mPositions[3u * t.v[2]]));
 }
 
 void CAbsSubMesh::Grow(uint32_t n) {
@@ -125,7 +174,17 @@ void CAbsSubMesh::AddFlags(uint32_t bits) {
     mFlags |= bits;
 }
 
+CAbsSubMesh::~CAbsSubMesh() { GiveBack(mpMaterial); }
+
+void CAbsSubMesh::SetMaterial(CMaterial* material) {
+    if (material == mpMaterial) return;
+    HoldResource(material);
+    GiveBack(mpMaterial);
+    mpMaterial = material;
+}
+
 void CAbsSubMesh::CopyInto(CAbsSubMesh& dst) const {
+    dst.SetMaterial(mpMaterial);
     dst.mVertexCapacity = mVertexCapacity;
     dst.mActiveVertices = mActiveVertices;
     dst.mActivePrimitives = mActivePrimitives;
@@ -136,7 +195,10 @@ void CAbsSubMesh::CopyInto(CAbsSubMesh& dst) const {
     dst.mDisplayList = 0; // a list belongs to the sub-mesh it was captured from
     dst.mFlushed = mFlushed;
     dst.mpPointSprite = mpPointSprite;
-    dst.mNumCollisionTriangles = 0;
+    dst.mNumCollisionTriangles = mNumCollisionTriangles;
+    dst.mCollisionPrepared = mCollisionPrepared;
+    dst.mCollisionTriangles = mCollisionTriangles;
+    dst.mCollisionTree = mCollisionTree;
     dst.mHasColors = mHasColors;
     dst.mHasNormals = mHasNormals;
     dst.mPositions = mPositions;

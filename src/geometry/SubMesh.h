@@ -7,9 +7,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/BBox.h"
 #include "geometry/Vector3.h"
 
 class CAbsMesh;
+class CMaterial;
+struct CTriangle;
+
+// One collision triangle: three vertex indices of its sub-mesh.
+struct SCollisionTriangle {
+    uint32_t v[3];
+};
+static_assert(sizeof(SCollisionTriangle) == 12, "collision triangles are 12-byte records");
 
 // Uniform size and colour of the points of a primitive-kind-2 sub-mesh.
 // factor multiplies width and height (world units).
@@ -44,9 +53,11 @@ public:
     CAbsSubMesh() = default;
     CAbsSubMesh(const CAbsSubMesh&) = delete;
     CAbsSubMesh& operator=(const CAbsSubMesh&) = delete;
-    virtual ~CAbsSubMesh() = default;
+    // Gives the material back.
+    virtual ~CAbsSubMesh();
 
-    // A private copy of the arrays and settings (not the display list).
+    // A private copy of the arrays and settings (not the display list),
+    // holding its own reference on the material.
     virtual CAbsSubMesh* Clone() const = 0;
 
     // Active counts 0 and the display list dropped; arrays are kept.
@@ -109,6 +120,11 @@ public:
 
     void SetPrimitiveType(uint8_t kind) { mPrimitiveType = kind; }
     uint8_t GetPrimitiveType() const { return mPrimitiveType; }
+    // One reference on the material is held; the previous one is given back
+    // through "ResMgr". None is allowed.
+    void SetMaterial(CMaterial* material);
+    CMaterial* GetMaterial() const { return mpMaterial; }
+
     // Not owned: the record must outlive the sub-mesh's use.
     void SetPointSprite(const CPointSprite* sprite) { mpPointSprite = sprite; }
     const CPointSprite* GetPointSprite() const { return mpPointSprite; }
@@ -116,6 +132,20 @@ public:
     // CPU arrays are never freed here, so a sub-mesh is never flushed.
     uint8_t IsFlushed() const { return mFlushed; }
     uint32_t GetNumCollisionTriangles() const { return mNumCollisionTriangles; }
+
+    // --- Collision data (a snapshot of the geometry when prepared) ---
+    // Copies the active triangles into collision records (triangles with an
+    // index beyond the vertices are left out) and, for three or more, builds
+    // the box tree, its leaves tagged with subMeshIndex. Nothing when
+    // already prepared; Reset drops the data.
+    void PrepareCollision(uint32_t subMeshIndex);
+    bool IsCollisionPrepared() const { return mCollisionPrepared != 0; }
+    const SCollisionTriangle* GetCollisionTriangles() const { return mCollisionTriangles.data(); }
+    // None for fewer than three triangles.
+    const CBBox* GetCollisionTree() const { return mCollisionTree.GetRoot(); }
+    const CBoxTree& GetCollisionTreeStore() const { return mCollisionTree; }
+    // Collision triangle i as a triangle record; false when degenerate.
+    bool GetCollisionTriangle(uint32_t i, CTriangle& tri) const;
 
     // The mesh whose radius AddVertex raises (the one that made or copied it).
     CAbsMesh* GetOwnerMesh() const { return mpOwner; }
@@ -144,12 +174,16 @@ protected:
     std::vector<float> mNormals;                 // 3 per vertex
     std::vector<std::vector<float>> mTexCoords;  // per set: u, v per vertex
     std::vector<uint16_t> mIndices;
+    uint8_t mCollisionPrepared = 0;
+    std::vector<SCollisionTriangle> mCollisionTriangles;
+    CBoxTree mCollisionTree;
 
 private:
     friend class CAbsMesh;
     void Grow(uint32_t n);
     CAbsMesh* mpOwner = nullptr;
     uint32_t mShareCount = 0;
+    CMaterial* mpMaterial = nullptr;
 };
 
 class CSubMesh final : public CAbsSubMesh {

@@ -10,6 +10,13 @@ int32_t CVRMLGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
 {
     auto* tree = dynamic_cast<CVrmlParseTree*>(resource);
     if (!tree) return kResourceFailed;
+    const int32_t result = ReadTree(item, *tree);
+    tree->SetSize(tree->ComputeSize());
+    return result;
+}
+
+int32_t CVRMLGenerator::ReadTree(CStorage& item, CAbsVrmlParseTree& tree)
+{
 
     CMemoryStore text;
     int32_t result = text.Open();
@@ -28,8 +35,6 @@ int32_t CVRMLGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
     if (result != kStorageOK) return result;
     text.SeekToStart();
 
-    CVrmlReader reader(&text, tree);
-    result = reader.ReadNodeStatements();
-    tree->SetSize(tree->ComputeSize());
-    return result;
+    CVrmlReader reader(&text, &tree);
+    return reader.ReadNodeStatements();
 }

@@ -31,4 +31,7 @@ public:
     // resource size, whatever the read's result.
     int32_t ReadResource(CResourceManager* manager, CResource* resource, CStorage& item, CPackage* package,
                          uint8_t flag) override;
+    // Reads the whole item (from its start position) into the tree: 0, a
+    // syntax error's 1 or the store's failure.
+    static int32_t ReadTree(CStorage& item, CAbsVrmlParseTree& tree);
 };

@@ -16,6 +16,7 @@
 #include "engine3d/Scenegraph.h"
 #include "god/GameObjectDB.h"
 #include "support/CaptureStdout.h"
+#include "support/RecordingRenderer.h"
 
 namespace {
 
@@ -33,36 +34,6 @@ protected:
         CAbsGameObjectDB::DeleteGOD();
     }
     C3DEngine* engine = nullptr;
-};
-
-// Records what the engine forwards; the slots are the interface's own.
-class CFakeRenderer : public CRenderer {
-public:
-    uint32_t GetClassID() const override { return 99999; }
-    int32_t Initialize() override { return 0; }
-    int32_t Shutdown() override { return 0; }
-    int32_t SetDisplayMode(const CDisplayMode& mode) override {
-        mMode = mode;
-        return 0;
-    }
-    void ReleaseDisplay() override {}
-    const CDisplayMode& GetDisplayMode() const override { return mMode; }
-    void WriteScreenShot() override {}
-    void ListFrameTextures() override {}
-    SRenderStatistics GetStatistics() const override { return {}; }
-    int32_t CreateDeviceTexture(CTexture*, uint32_t& bytes) override {
-        bytes = 0;
-        return 1;
-    }
-    void ReleaseDeviceTexture(CTexture*) override {}
-    void UpdateLight(CLightNode*) override { ++updates; }
-    void BeginFrame() override {}
-    void DrawPanel(const CPanelDrawList&) override {}
-    void EndFrame() override {}
-    int updates = 0;
-
-private:
-    CDisplayMode mMode;
 };
 
 TEST_F(EngineTest, FixedGraphsAreBuiltInDatabaseObjects) {
@@ -123,12 +94,13 @@ TEST_F(EngineTest, LightsReachTheRendererOnlyWhenThereIsOne) {
     auto* light = new CLightNode;
     light->AddRef();
     EXPECT_EQ(engine->EnableLight(light, true), 1);
-    CFakeRenderer renderer;
+    CRecordingRenderer renderer;
     engine->SetRenderer(&renderer);
     EXPECT_EQ(engine->EnableLight(light, true), 0);
     EXPECT_EQ(renderer.GetLightSlots().GetLight(0), light);
     engine->UpdateLight(light);
-    EXPECT_EQ(renderer.updates, 1);
+    ASSERT_EQ(renderer.lightCalls.size(), 2u);
+    EXPECT_FALSE(renderer.lightCalls[1].enable); // the update
     EXPECT_EQ(engine->RemoveNode(light), 0);
     EXPECT_EQ(light->GetRendererSlot(), -1);
     light->SetHiddenFlag(true);

@@ -7,9 +7,9 @@
 #include "core/ProgramClasses.h"
 #include "core/PropertySet.h"
 #include "engine3d/3DEngine.h"
+#include "engine3d/CameraNode.h"
 #include "engine3d/MeshNode.h"
 #include "engine3d/ModelNode.h"
-#include "engine3d/ModelProvider.h"
 #include "engine3d/SGGameObject.h"
 #include "engine3d/Scenegraph.h"
 #include "geometry/Model.h"
@@ -17,20 +17,6 @@
 #include "storage/ResourceManager.h"
 
 namespace {
-
-// Answers one model by name, counting what is taken and given back.
-class CTestModelProvider : public CModelProvider {
-public:
-    int32_t AcquireModel(const std::string& name, CModel*& out) override {
-        if (name != "box.pmdl") return 1;
-        ++held;
-        out = &model;
-        return 0;
-    }
-    void ReleaseModel(CModel*) override { --held; }
-    CModel model;
-    int held = 0;
-};
 
 // A resource of another kind, found under a model's extension.
 class CNotAModel : public CResource {
@@ -47,19 +33,24 @@ protected:
         RegisterStaticClasses();
         CAbsGameObjectDB::SetGOD(new CGameObjectDB);
         engine = new C3DEngine;
+        manager = new CResourceManager(0);
+        GetClassManager()->RegisterObject("ResMgr", manager);
         auto* root = new CModelNode;
         root->SetName("box");
         auto* mesh = new CMeshNode;
         mesh->GetMesh()->AddSubMesh()->AddVertex(0, 0, 3);
         mesh->UpdateRadiusFromMesh();
         root->AddLODChild(mesh, 0, 0);
-        provider.model.SetRoot(root);
-        SetModelProvider(&provider);
+        box = new CModel(CModel::kResTypePackedModel);
+        box->SetName("box.pmdl");
+        box->SetRoot(root);
+        ASSERT_EQ(manager->AddResource(box), 0);
     }
     void TearDown() override {
-        SetModelProvider(nullptr);
         CAbsGameObjectDB::DeleteGOD();
         delete engine;
+        GetClassManager()->UnregisterObject("ResMgr");
+        delete manager;
     }
     CSGGameObject* Make(const char* name, CGameObject* parent = nullptr) {
         auto* o = static_cast<CSGGameObject*>(GetClassManager()->CreateObject(CSGGameObject::kClassID, nullptr));
@@ -69,13 +60,14 @@ protected:
     }
 
     C3DEngine* engine = nullptr;
-    CTestModelProvider provider;
+    CResourceManager* manager = nullptr;
+    CModel* box = nullptr; // held by the test's reference
 };
 
 TEST_F(SGGameObjectTest, LoadModelHangsTheInstanceInTheScene) {
     CSGGameObject* craft = Make("craft");
     EXPECT_EQ(craft->LoadModel("box.pmdl"), 0);
-    EXPECT_EQ(provider.held, 0);
+    EXPECT_EQ(box->GetRefCount(), 1); // the lookup's reference was given back
     ASSERT_NE(craft->GetNode(), nullptr);
     EXPECT_EQ(craft->GetNode()->GetRefCount(), 1);
     EXPECT_EQ(craft->GetNode()->GetParent(), engine->GetDynamicRootNode());
@@ -106,24 +98,22 @@ TEST_F(SGGameObjectTest, DefaultModelComesFromTheGeometryProperty) {
     CSGNode* first = plain->GetNode();
     EXPECT_EQ(plain->LoadDefaultModel(), 0); // a node exists: nothing new
     EXPECT_EQ(plain->GetNode(), first);
-    SetModelProvider(nullptr);
+    GetClassManager()->UnregisterObject("ResMgr");
     CSGGameObject* other = Make("other");
-    EXPECT_EQ(other->LoadModel("box.pmdl"), 1);
+    EXPECT_EQ(other->LoadModel("box.pmdl"), 1); // no resource manager
+    GetClassManager()->RegisterObject("ResMgr", manager);
 }
 
-TEST_F(SGGameObjectTest, ModelsComeFromTheResourceManagerByDefault) {
-    SetModelProvider(nullptr);
-    CResourceManager manager(0);
-    GetClassManager()->RegisterObject("ResMgr", &manager);
+TEST_F(SGGameObjectTest, ModelsComeFromTheResourceManager) {
     auto* model = new CModel(CModel::kResTypePackedModel);
     model->SetName("Tree.pmdl");
     auto* root = new CWorldNode;
     root->SetName("tree");
     model->SetRoot(root);
-    ASSERT_EQ(manager.AddResource(model), 0);
+    ASSERT_EQ(manager->AddResource(model), 0);
     auto* rock = new CNotAModel;
     rock->SetName("rock.pmdl");
-    ASSERT_EQ(manager.AddResource(rock), 0);
+    ASSERT_EQ(manager->AddResource(rock), 0);
 
     CSGGameObject* o = Make("o");
     EXPECT_EQ(o->LoadModel("tree.pmdl"), 0);
@@ -137,7 +127,31 @@ TEST_F(SGGameObjectTest, ModelsComeFromTheResourceManagerByDefault) {
     EXPECT_EQ(rock->GetRefCount(), 1);
     EXPECT_EQ(p->GetNode(), nullptr);
     EXPECT_NE(p->LoadModel("missing.pmdl"), 0);
-    GetClassManager()->UnregisterObject("ResMgr");
+}
+
+TEST_F(SGGameObjectTest, ReloadingAModelReplacesTheObjectsItBroughtAlong) {
+    auto* root = new CWorldNode;
+    root->SetName("ship");
+    auto* cam = new CCameraNode;
+    cam->SetName("cam_c");
+    root->AddChild(cam);
+    auto* ship = new CModel(CModel::kResTypePackedModel);
+    ship->SetName("ship.pmdl");
+    ship->SetRoot(root);
+    ship->SetObjectClass(cam, "CSGGameObject");
+    ASSERT_EQ(manager->AddResource(ship), 0);
+
+    CSGGameObject* craft = Make("craft");
+    ASSERT_EQ(craft->LoadModel("ship.pmdl"), 0);
+    CSGNode* first = craft->GetNode();
+    ASSERT_EQ(craft->LoadModel("ship.pmdl"), 0);
+    ASSERT_NE(craft->GetNode(), first);
+    auto* camObject = static_cast<CSGGameObject*>(CAbsGameObjectDB::GetGOD()->FindObjectByName("craft\\cam_c"));
+    ASSERT_NE(camObject, nullptr);
+    // The registered name leads to the node of the instance in the scene.
+    EXPECT_EQ(camObject->GetNode(), craft->GetNode()->FindNode("cam_c"));
+    ASSERT_NE(craft->GetChildren(), nullptr);
+    EXPECT_EQ(craft->GetChildren()->size(), 1u);
 }
 
 TEST_F(SGGameObjectTest, NodesOutlivingTheirObjectForgetIt) {

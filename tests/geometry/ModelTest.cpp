@@ -152,6 +152,39 @@ TEST_F(ModelTest, InstancingForARegisteredOwnerAddsObjectNodesToTheDatabase) {
     EXPECT_EQ(inst->FindNode("hull")->GetOwner(), owner);
 }
 
+TEST_F(ModelTest, ARefusedObjectNodeLeavesNeitherObjectNorLink) {
+    // Two object nodes of one name under one parent: the database refuses
+    // the second object, which goes at once.
+    CSGNode* turret = model.GetRoot()->FindNode("turret");
+    auto* twin = new CWorldNode;
+    twin->SetName("barrel");
+    turret->AddChild(twin);
+    model.SetObjectClass(twin, "CSGGameObject");
+    CSGGameObject* owner = MakeOwner("craft");
+    CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
+    ASSERT_EQ(db->AddObject(owner, nullptr), 0);
+    CaptureStdout capture;
+    CWorldNode* inst = CModel::CreateInstance(&model, owner);
+    capture.Take();
+    ASSERT_NE(inst, nullptr);
+    owner->SetNode(inst);
+    auto* barrel = static_cast<CSGGameObject*>(db->FindObjectByName("craft\\turret\\barrel"));
+    ASSERT_NE(barrel, nullptr);
+    ASSERT_NE(barrel->GetNode(), nullptr);
+    EXPECT_EQ(barrel->GetNode()->GetParent(), inst->FindNode("turret"));
+    EXPECT_EQ(barrel->GetParent()->GetChildren()->size(), 1u);
+    // Both barrel nodes stay in the tree, each held only by what should.
+    std::vector<CSGNode*> all;
+    inst->CollectNodes(all);
+    int barrels = 0;
+    for (CSGNode* n : all)
+        if (n->GetName() == "barrel") {
+            ++barrels;
+            EXPECT_EQ(n->GetRefCount(), n == barrel->GetNode() ? 1 : 0);
+        }
+    EXPECT_EQ(barrels, 2);
+}
+
 TEST_F(ModelTest, InstancingForAnUnregisteredOwnerLinksObjectsForItsLaterRegistration) {
     CSGGameObject* owner = MakeOwner("craft2");
     CWorldNode* inst = CModel::CreateInstance(&model, owner);

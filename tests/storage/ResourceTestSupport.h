@@ -5,8 +5,8 @@
 // "dep:<name>" makes it hold that resource as a dependency, released when
 // it is cached and acquired again (from the given package first) when it
 // comes back. An item beginning with "FAIL" cannot be read. The fixture
-// puts the host root in a temporary directory, registers the three
-// generators' factories for the run and writes pack files and zov.reg.
+// registers the three generators' factories for the run; packs and zov.reg
+// under a temporary host root come from PackHostFixture.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,12 +20,10 @@
 #include "core/Log.h"
 #include "core/ProgramClasses.h"
 #include "core/StorageMedium.h"
-#include "packtool/PackWriter.h"
-#include "platform/host/HostFileIo.h"
 #include "storage/Package.h"
 #include "storage/ResourceManager.h"
 #include "storage/Storage.h"
-#include "support/TempDir.h"
+#include "support/PackHostFixture.h"
 
 namespace restest {
 
@@ -131,8 +129,6 @@ constexpr uint32_t kMeshGeneratorID = 0x7E000501;
 constexpr uint32_t kTextureGeneratorID = 0x7E000204;
 constexpr uint32_t kSceneGeneratorID = 0x7E000F02;
 
-inline const char* const kConfigKey = "SOFTWARE\\Brennvale\\DI2 Diz Edazuzez";
-
 // Runs the start-up registration before the factories below are made, so
 // that they register at once (and unregister when the fixture goes).
 struct StartupRegistration {
@@ -146,8 +142,7 @@ struct StartupRegistration {
     }
 };
 
-struct ResourceFixture : testing::Test, StartupRegistration {
-    TempDir host{"zov-res"};
+struct ResourceFixture : testing::Test, StartupRegistration, PackHostFixture {
     CStdObjectFactory<CTestMeshGenerator, kMeshGeneratorID> meshFactory{"CTestMeshGenerator", "CResourceGenerator"};
     CStdObjectFactory<CTestTextureGenerator, kTextureGeneratorID> textureFactory{"CTestTextureGenerator",
                                                                                  "CResourceGenerator"};
@@ -156,34 +151,9 @@ struct ResourceFixture : testing::Test, StartupRegistration {
 
     ResourceFixture()
     {
-        SetHostRoot(host.Path());
         meshFactory.AddCategory("Resource");
         textureFactory.AddCategory("Resource");
         sceneFactory.AddCategory("Resource");
-    }
-
-    // A pack file under the host root, written by the pack writer.
-    void WritePack(const std::string& file, const std::vector<std::pair<std::string, std::string>>& items)
-    {
-        std::vector<PackWriterItem> packItems;
-        for (const auto& [name, text] : items) {
-            PackWriterItem item;
-            item.name = name;
-            item.data.assign(text.begin(), text.end());
-            packItems.push_back(std::move(item));
-        }
-        std::string error;
-        ASSERT_TRUE(WritePackFile(host / file, packItems, PackWriterOptions(), &error)) << error;
-    }
-
-    // zov.reg with the given value lines in the configuration key (and the
-    // "Resources" key's lines, when given).
-    void WriteRegistry(const std::string& rootLines, const std::string& resourceLines = "")
-    {
-        std::string text = "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\" + std::string(kConfigKey) + "]\r\n" + rootLines;
-        if (!resourceLines.empty())
-            text += "[HKEY_LOCAL_MACHINE\\" + std::string(kConfigKey) + "\\Resources]\r\n" + resourceLines;
-        host.WriteFile("zov.reg", text);
     }
 
     // The three test generators loaded into a manager without configuring it.

@@ -1,0 +1,23 @@
+// The geometry folder's registration objects (see ClassRegistration.h): the
+// generators of meshes, materials, models and packed models.
+#include "core/Factory.h"
+#include "core/ProgramClasses.h"
+#include "geometry/Material.h"
+#include "geometry/Mesh.h"
+#include "geometry/ModelGenerator.h"
+
+void EnlistGeometryClasses()
+{
+    static CStdObjectFactory<CMeshGenerator, CMeshGenerator::kClassID> meshGenerator("CMeshGenerator",
+                                                                                    "CResourceGenerator");
+    static CFactoryCategoryTag meshGeneratorCategory(meshGenerator, "Resource");
+    static CStdObjectFactory<CMaterialGenerator, CMaterialGenerator::kClassID> materialGenerator(
+        "CMaterialGenerator", "CResourceGenerator");
+    static CFactoryCategoryTag materialGeneratorCategory(materialGenerator, "Resource");
+    static CStdObjectFactory<CModelGenerator, CModelGenerator::kClassID> modelGenerator("CModelGenerator",
+                                                                                       "CResourceGenerator");
+    static CFactoryCategoryTag modelGeneratorCategory(modelGenerator, "Resource");
+    static CStdObjectFactory<CPackedModelGenerator, CPackedModelGenerator::kClassID> packedModelGenerator(
+        "CPackedModelGenerator", "CResourceGenerator");
+    static CFactoryCategoryTag packedModelGeneratorCategory(packedModelGenerator, "Resource");
+}

@@ -1,0 +1,37 @@
+#include "geometry/ResourceRefs.h"
+
+#include "core/ClassManager.h"
+#include "storage/ResourceGenerator.h"
+#include "storage/ResourceManager.h"
+
+void HoldResource(CResource* resource) {
+    if (resource) resource->AddRef();
+}
+
+void GiveBackResource(CResource*& resource) {
+    if (!resource) return;
+    if (CResourceManager* manager = FindNamedObject<CResourceManager>("ResMgr")) {
+        manager->ReleaseResource(resource);
+    } else if (resource->DecRef() == 0) {
+        if (CResourceGenerator* generator = resource->GetGenerator())
+            generator->DestroyResource(nullptr, resource);
+        else
+            delete resource;
+    }
+    resource = nullptr;
+}
+
+int32_t AcquireNamedResource(const std::string& name, uint16_t type, CPackage* package, CResource*& out) {
+    out = nullptr;
+    CResourceManager* manager = FindNamedObject<CResourceManager>("ResMgr");
+    if (!manager) return 1;
+    CResource* found = nullptr;
+    const int32_t result = manager->GetResource(name, found, nullptr, package);
+    if (result != 0) return result;
+    if (!found || found->GetResTypeID() != type) {
+        if (found) manager->ReleaseResource(found);
+        return 1;
+    }
+    out = found;
+    return 0;
+}

@@ -1,0 +1,228 @@
+#include "script/ScriptEngine.h"
+
+#include <gtest/gtest.h>
+
+#include "core/ImplementsCommands.h"
+#include "script/ScriptTestSupport.h"
+
+namespace {
+
+using ScriptEngineRegistry = ScriptFixture;
+
+TEST_F(ScriptEngineRegistry, NamesAreOneNameWhateverTheirCaseAndBlanks)
+{
+    EXPECT_EQ(engine->RegisterCommandWithHelp("ShowVersion", "SV", "Shows the version", nullptr, &RecordA), 0);
+    EXPECT_EQ(engine->RegisterCommand("  SHOWVERSION\t", "", nullptr, &RecordB), kCommandNameInUse);
+    EXPECT_EQ(engine->RegisterCommand("sv", "", nullptr, &RecordB), kCommandNameInUse);  // taken as an alias
+    // The alias taken by another command is skipped; the registration stands.
+    EXPECT_EQ(engine->RegisterCommand("Other", " Sv ", nullptr, &RecordB), 0);
+
+    std::string help;
+    EXPECT_EQ(engine->FindCommand("showversion", help), 0);
+    EXPECT_EQ(help, "Shows the version");
+    help = "x";
+    EXPECT_EQ(engine->FindCommand(" SV", help), 0);
+    EXPECT_EQ(help, "Shows the version");
+    EXPECT_EQ(engine->FindCommand("other", help), 0);
+    EXPECT_EQ(help, "");
+    EXPECT_EQ(engine->FindCommand("nothing", help), kCommandUnrecognized);
+
+    EXPECT_EQ(Line("sV 1"), 0);
+    EXPECT_EQ(Line("OTHER"), 0);
+    EXPECT_EQ(g_commandCalls, (std::vector<std::string>{"a(9:1)", "b()"}));
+
+    EXPECT_EQ(engine->CreateAlias("Other", "o"), 0);
+    EXPECT_EQ(engine->CreateAlias("other", "O "), kCommandNameInUse);
+    EXPECT_EQ(engine->CreateAlias("sv", "x"), kCommandUnrecognized);  // an alias is not a command name
+    EXPECT_EQ(engine->CreateAlias("missing", "y"), kCommandUnrecognized);
+    EXPECT_EQ(engine->RemoveAlias("O"), 0);
+    EXPECT_EQ(engine->RemoveAlias("o"), kCommandUnrecognized);
+
+    // Quotation marks are part of the name: nothing is removed.
+    EXPECT_EQ(engine->RemoveCommands("\"showversion\""), 0);
+    EXPECT_EQ(engine->FindCommand("sv", help), 0);
+    EXPECT_EQ(engine->RemoveCommands("SHOWVERSION "), 0);
+    EXPECT_EQ(engine->FindCommand("showversion", help), kCommandUnrecognized);
+    EXPECT_EQ(engine->FindCommand("sv", help), kCommandUnrecognized);
+    EXPECT_EQ(engine->RemoveCommands("unknown"), 0);
+    EXPECT_EQ(engine->QueryExtension(), 2);
+}
+
+TEST_F(ScriptEngineRegistry, ListingPutsProceduresFirstAndLeavesAliasesOut)
+{
+    engine->RegisterCommand("alpha", "al", nullptr, &RecordA);
+    engine->DefineProcedure("zeta", "z", "", {"alpha"});
+    engine->DefineProcedure("beta", "", "", {});
+    engine->RegisterCommand("Ceta", "", nullptr, &RecordB);
+    std::list<std::string> lines{"stale"};
+    EXPECT_EQ(engine->ListCommands(lines), 0);
+    EXPECT_EQ(lines, (std::list<std::string>{"Proc: beta", "Proc: zeta", "alpha", "ceta"}));
+}
+
+// Names found offline: "aaq" and "aba" share their first hash, as do "abw"
+// and "acg"; "acg" shares its second hash (3023) with "aaq".
+TEST_F(ScriptEngineRegistry, TierTwoClashesAreLoggedAndAKeptOutAliasLogsF)
+{
+    CaptureStdout capture;
+    for (const char* name : {"aaq", "aba", "acg"}) EXPECT_EQ(engine->RegisterCommand(name, "", nullptr, &RecordA), 0);
+    // "acg" sits in tier 1; "abw" clashes with it, and its second hash is
+    // taken in tier 2 by "aaq": it cannot move, so "abw" is refused.
+    EXPECT_EQ(engine->RegisterCommand("abw", "", nullptr, &RecordB), 0);
+    std::string out = capture.Take();
+    EXPECT_EQ(out, "ERR:   TTwoTierStringHash (ScriptCmds): Duplicate Tier 2 hash (Hash = 3023)\n");
+    std::string help;
+    EXPECT_EQ(engine->FindCommand("abw", help), kCommandUnrecognized);
+
+    // In the alias table "abw" goes first, so "acg" meets the second message.
+    CaptureStdout capture2;
+    engine->RegisterCommand("c1", "aaq", nullptr, &RecordA);
+    engine->RegisterCommand("c2", "aba", nullptr, &RecordA);
+    engine->RegisterCommand("c3", "abw", nullptr, &RecordA);
+    engine->RegisterCommand("c4", "acg", nullptr, &RecordB);
+    out = capture2.Take();
+    EXPECT_EQ(out, "WARN:  TTwoTierStringHash (ScriptAlias): Duplicate Tier 2 hash for string \"acg\" (Hash = 3023)\n");
+
+    // An alias kept out by the error-level clash stays in its record's list;
+    // removing the record logs "F" for it, once.
+    CScriptEngine other;
+    CaptureStdout capture3;
+    for (const char* name : {"c1", "c2", "c3", "c4"}) other.RegisterCommand(name, "", nullptr, &RecordA);
+    other.CreateAlias("c1", "aaq");
+    other.CreateAlias("c2", "aba");
+    other.CreateAlias("c3", "acg");
+    EXPECT_EQ(other.CreateAlias("c4", "abw"), 0);
+    EXPECT_EQ(other.RemoveCommands("c4"), 0);
+    EXPECT_EQ(other.RemoveCommands("c3"), 0);
+    EXPECT_EQ(capture3.Take(), "ERR:   TTwoTierStringHash (ScriptAlias): Duplicate Tier 2 hash (Hash = 3023)\n"
+                               "INFO:  F\n");
+    EXPECT_EQ(other.FindCommand("acg", help), kCommandUnrecognized);
+    EXPECT_EQ(other.FindCommand("aaq", help), 0);
+}
+
+// An owner with a static command table, as every subsystem has.
+class CGunOwner : public CImplementsCommands {
+public:
+    int32_t RegisterCommands(CCommandSource* source) override { return source->RegisterCommandTable(kTable, this); }
+    int32_t UnregisterCommands(CCommandSource* source) override { return source->UnregisterCommandTable(kTable); }
+
+    int32_t Shoot(CValueList& args, std::string&, int32_t& errorArgument)
+    {
+        if (args.GetCount() < 1 || args.GetCount() > 2) return kCommandWrongArgumentCount;
+        for (uint32_t i = 0; i < args.GetCount(); ++i) {
+            if (!args.GetAt(i).IsNumeric()) {
+                errorArgument = static_cast<int32_t>(i + 1);
+                return kCommandSyntaxError;
+            }
+            shots += args.GetAt(i).AsLong();
+        }
+        return 0;
+    }
+    int shots = 0;
+
+private:
+    static int32_t ShootStub(void* owner, CValueList& args, std::string& errorText, int32_t& errorArgument)
+    {
+        return static_cast<CGunOwner*>(owner)->Shoot(args, errorText, errorArgument);
+    }
+    static constexpr SCommandTableEntry kTable[] = {
+        {"Shoot", "sh", &ShootStub},
+        {"Reload", "", &ShootStub},
+        {nullptr, nullptr, nullptr},
+    };
+};
+
+TEST_F(ScriptEngineRegistry, AnOwnersCommandTableRunsByNameAndAliasUntilUnregistered)
+{
+    engine->RegisterCommand("reload", "", nullptr, &RecordA);
+    CGunOwner owner;
+    EXPECT_EQ(owner.RegisterCommands(engine.get()), 0);
+    std::string help;
+    EXPECT_EQ(engine->FindCommand("reload", help), 0);
+
+    struct Case {
+        const char* line;
+        int32_t result;
+        int32_t errorArgument;
+    } cases[] = {
+        {"shoot 2", 0, 0},         {"SH 1, 4", 0, 0},       {"shoot", kCommandWrongArgumentCount, 0},
+        {"sh 1,2,3", kCommandWrongArgumentCount, 0},        {"shoot 1, loud", kCommandSyntaxError, 2},
+        {"unknown 1", kCommandUnrecognized, 0},
+    };
+    for (const Case& c : cases) {
+        std::string errorText;
+        int32_t errorArgument = 0;
+        EXPECT_EQ(engine->ExecuteLine(c.line, errorText, errorArgument, nullptr), c.result) << c.line;
+        EXPECT_EQ(errorArgument, c.errorArgument) << c.line;
+    }
+    EXPECT_EQ(owner.shots, 2 + 1 + 4 + 1);
+    // "reload" stayed the other owner's.
+    EXPECT_EQ(Line("reload 7"), 0);
+    EXPECT_EQ(g_commandCalls, (std::vector<std::string>{"a(9:7)"}));
+
+    EXPECT_EQ(owner.UnregisterCommands(engine.get()), 0);
+    EXPECT_EQ(engine->FindCommand("shoot", help), kCommandUnrecognized);
+    EXPECT_EQ(engine->FindCommand("sh", help), kCommandUnrecognized);
+    EXPECT_EQ(Line("sh 1"), kCommandUnrecognized);
+    std::list<std::string> lines;
+    engine->ListCommands(lines);
+    EXPECT_EQ(lines, std::list<std::string>{});  // the shared name went with the table
+}
+
+TEST_F(ScriptEngineRegistry, ABookmarkRemovesWhatWasCreatedAfterItAndKeepsNewValues)
+{
+    EXPECT_EQ(engine->GetBookmarkPosition(), 1u);
+    engine->RegisterCommand("old", "o", nullptr, &RecordA);
+    engine->SetGlobalVar("kept", CValue(uint32_t{1}));
+    uint32_t mark = 0;
+    engine->SetBookmark("before", mark);
+    EXPECT_EQ(mark, 3u);
+
+    ASSERT_EQ(Run("defproc later, lt\nold\nendproc\nset $kept = 2\nset $fresh = 3\n"), 0);
+    engine->RegisterCommand("newer", "nw", nullptr, &RecordB);
+    engine->CreateAlias("old", "o2");
+    Run("bogus line");
+    EXPECT_NE(engine->GetLastErrorLineNumber(), 0u);
+
+    EXPECT_EQ(engine->RevertToBookmark("before"), 0);
+    std::string help;
+    for (const char* name : {"later", "lt", "newer", "nw"})
+        EXPECT_EQ(engine->FindCommand(name, help), kCommandUnrecognized) << name;
+    EXPECT_EQ(engine->FindCommand("o", help), 0);
+    EXPECT_EQ(engine->FindCommand("o2", help), 0);  // an alias of an older command is not an entry
+    EXPECT_EQ(Var("fresh"), "<none>");
+    EXPECT_EQ(Var("kept"), "9:2");
+    EXPECT_EQ(engine->GetLastErrorLine(), "");
+    EXPECT_EQ(engine->GetLastErrorLineNumber(), 0u);
+    EXPECT_EQ(engine->GetBookmarkPosition(), 6u);  // the counter does not go back
+}
+
+TEST_F(ScriptEngineRegistry, GlobalVariablesListInByteOrderAndTheDestructorReportsThem)
+{
+    engine->SetGlobalVar("Zed", CValue("z"));
+    engine->SetGlobalVar("alpha", CValue(int32_t{-4}));
+    engine->SetGlobalVar("Beta", CValue(true));
+    engine->SetGlobalVar("alpha", CValue(uint32_t{5}));  // keeps ID 2
+    std::map<std::string, CValue> all{{"stale", CValue()}};
+    EXPECT_EQ(engine->GetGlobalVars(all), 0);
+    std::vector<std::string> names;
+    for (const auto& [name, value] : all) names.push_back(name + "=" + value.ToString());
+    EXPECT_EQ(names, (std::vector<std::string>{"alpha=5", "beta=true", "zed=z"}));
+
+    CValue value(uint32_t{9});
+    EXPECT_EQ(engine->GetGlobalVar("missing", value), 1);
+    EXPECT_EQ(value.AsLong(), 9);
+    EXPECT_EQ(engine->RemoveGlobalVar("ZED"), 0);
+    EXPECT_EQ(engine->RemoveGlobalVar("ZED"), 0);
+
+    CaptureStdout capture;
+    engine.reset();
+    const std::string out = capture.Take();
+    EXPECT_NE(out.find("INFO:  ScriptEngine: Outstanding global var \"alpha\" (Value = \"5\", ID = 2)\n"),
+              std::string::npos);
+    EXPECT_NE(out.find("INFO:  ScriptEngine: Outstanding global var \"beta\" (Value = \"true\", ID = 3)\n"),
+              std::string::npos);
+    EXPECT_EQ(out.find("zed"), std::string::npos);
+    engine = std::make_unique<CScriptEngine>();
+}
+
+}  // namespace

@@ -1,0 +1,566 @@
+#include "geomtool/GeomTool.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+#include "engine3d/CameraNode.h"
+#include "engine3d/MeshNode.h"
+#include "engine3d/ModelNode.h"
+#include "engine3d/Texture.h"
+#include "engine3d/TgaWriter.h"
+#include "geometry/GeometryReader.h"
+#include "geometry/GeometryWriter.h"
+#include "geometry/Material.h"
+#include "geometry/Mesh.h"
+#include "geometry/Model.h"
+#include "geomtool/GeomToolArgs.h"
+#include "storage/MemoryStore.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: geomtool obj2pmdl <in.obj> <out.pmdl> [--scale S] [--collide] [--flat]\n"
+    "       geomtool obj2mdl  <in.obj> <out.mdl>  [--scale S] [--collide] [--flat]\n"
+    "       geomtool prim box|sphere|quad|plane <out.pmdl> [size...] [--color r,g,b,a] [--texture NAME]\n"
+    "       geomtool tex <in.tga> <out.tex>\n"
+    "       geomtool check <file>\n"
+    "obj2mdl also writes <name>.msh and <name>.mtl (<name>_<n>.mtl for several) beside the model.\n";
+
+// --- Files: reading whole, and the all-or-nothing output writer ---
+
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = path + ": not a readable file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in && !in.eof()) {
+        error = path + ": read failed";
+        return false;
+    }
+    bytes = text.str();
+    return true;
+}
+
+// Written to a temporary file beside the target, renamed over it only after
+// every write and the close succeeded.
+bool WriteOutputFile(const std::string& path, const std::string& bytes, std::string& error) {
+    const std::string temporary = path + ".tmp";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) {
+        error = path + ": can't create " + temporary;
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    std::error_code ec;
+    if (!written || !closed) {
+        std::filesystem::remove(temporary, ec);
+        error = path + ": write failed";
+        return false;
+    }
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        std::filesystem::remove(temporary, ec);
+        error = path + ": can't rename over the target";
+        return false;
+    }
+    return true;
+}
+
+std::string Extension(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext.empty() ? ext : ext.substr(1);
+}
+
+std::string Stem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+
+// --- Building models in code ---
+
+CMaterial* MakeMaterial(const std::string& texture) {
+    auto* material = new CMaterial;
+    if (!texture.empty()) {
+        CTextureLayer layer;
+        layer.name = texture;
+        layer.wrapS = layer.wrapT = 0;
+        material->AddLayer(layer);
+    }
+    material->SetFogged(true);
+    material->UpdateRenderSetup();
+    return material;
+}
+
+// World root named after the model, holding one collidable LOD model whose
+// single level (height probes and collision) draws the mesh.
+CModel* WrapMesh(CMesh* mesh, const std::string& name, bool collide, bool flat) {
+    auto* root = new CWorldNode;
+    root->SetName(name);
+    auto* model = new CModelNode;
+    model->SetName("hull");
+    model->SetFlags(collide ? kModelNodeCollidable : 0);
+    auto* level = new CMeshNode;
+    level->SetName("mesh");
+    level->SetFlags(static_cast<uint8_t>((collide ? kMeshNodeHeightProbes | kMeshNodeCollidable : 0) |
+                                         (flat ? kMeshNodeFlatPath : 0)));
+    level->GetAnimatedMesh()->InitFromSource(*mesh);
+    level->UpdateRadiusFromMesh();
+    model->AddLODChild(level, 0, 0);
+    root->AddChild(model);
+    auto* result = new CModel(CModel::kResTypePackedModel);
+    result->SetRoot(root);
+    return result;
+}
+
+struct SVertex {
+    CVector3 p, n;
+    float u, v;
+};
+
+void AddQuad(CAbsSubMesh* s, const SVertex (&q)[4]) {
+    const uint16_t base = static_cast<uint16_t>(s->GetNumActiveVertices());
+    for (const SVertex& v : q) {
+        const int32_t i = s->AddVertex(v.p);
+        s->SetNormal(static_cast<uint32_t>(i), v.n);
+        s->SetTexCoord(static_cast<uint32_t>(i), 0, v.u, v.v);
+    }
+    s->AddTriangle(base, uint16_t(base + 1), uint16_t(base + 2));
+    s->AddTriangle(base, uint16_t(base + 2), uint16_t(base + 3));
+}
+
+void BuildBox(CAbsSubMesh* s, float x, float y, float z) {
+    const float hx = x / 2, hy = y / 2, hz = z / 2;
+    // Each face: normal, then two axes spanning it (counter-clockwise seen from outside).
+    const CVector3 faces[6][3] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}, {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}},
+        {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   {{0, 0, -1}, {1, 0, 0}, {0, -1, 0}},
+    };
+    for (const auto& f : faces) {
+        auto at = [&](float a, float b) {
+            const CVector3 p = f[0] + f[1] * a + f[2] * b;
+            return CVector3(p.x * hx, p.y * hy, p.z * hz);
+        };
+        const SVertex q[4] = {{at(-1, -1), f[0], 0, 1}, {at(1, -1), f[0], 1, 1}, {at(1, 1), f[0], 1, 0},
+                              {at(-1, 1), f[0], 0, 0}};
+        AddQuad(s, q);
+    }
+}
+
+void BuildSphere(CAbsSubMesh* s, float r) {
+    const int rings = 8, segments = 12;
+    const float pi = 3.14159265f;
+    for (int i = 0; i <= rings; ++i) {
+        const float theta = pi * float(i) / rings;
+        for (int j = 0; j <= segments; ++j) {
+            const float phi = 2 * pi * float(j) / segments;
+            const CVector3 n(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
+            const int32_t v = s->AddVertex(n * r);
+            s->SetNormal(uint32_t(v), n);
+            s->SetTexCoord(uint32_t(v), 0, float(j) / segments, float(i) / rings);
+        }
+    }
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < segments; ++j) {
+            const uint16_t a = uint16_t(i * (segments + 1) + j), b = uint16_t(a + segments + 1);
+            s->AddTriangle(a, b, uint16_t(a + 1));
+            s->AddTriangle(uint16_t(a + 1), b, uint16_t(b + 1));
+        }
+}
+
+} // namespace
+
+CModel* MakePrimitiveModel(const std::string& kind, const std::string& name, const std::vector<float>& sizes,
+                           uint32_t colour, const std::string& texture) {
+    auto size = [&](size_t i, float fallback) { return i < sizes.size() ? sizes[i] : fallback; };
+    auto* mesh = new CMesh;
+    CMaterial* material = MakeMaterial(texture);
+    CAbsSubMesh* s = mesh->AddSubMesh(material);
+    s->SetHasNormals(true);
+    s->AddTexCoordSet();
+    s->SetDisplayListEnabled(true);
+    if (kind == "box") {
+        const float x = size(0, 1);
+        BuildBox(s, x, size(1, x), size(2, x));
+    } else if (kind == "sphere") {
+        BuildSphere(s, size(0, 1));
+    } else if (kind == "quad" || kind == "plane") {
+        const float w = size(0, 1) / 2, h = size(1, size(0, 1)) / 2;
+        // A quad stands facing -Y (towards a viewer looking along +Y); a
+        // plane lies flat facing +Z.
+        const bool quad = kind == "quad";
+        const CVector3 n = quad ? CVector3(0, -1, 0) : CVector3(0, 0, 1);
+        auto at = [&](float a, float b) { return quad ? CVector3(a * w, 0, b * h) : CVector3(a * w, b * h, 0); };
+        const SVertex q[4] = {{at(-1, -1), n, 0, 1}, {at(1, -1), n, 1, 1}, {at(1, 1), n, 1, 0}, {at(-1, 1), n, 0, 0}};
+        AddQuad(s, q);
+        if (!quad) mesh->SetFlags(kMeshPlanar);
+    } else {
+        delete mesh; // gives the material back with its sub-mesh
+        return nullptr;
+    }
+    if (colour != 0xFFFFFFFFu) mesh->SetVertexColor(colour);
+    CModel* model = WrapMesh(mesh, name, true, false);
+    return model;
+}
+
+namespace {
+
+// --- Wavefront OBJ ---
+
+struct SObjResult {
+    CMesh* mesh = nullptr;
+    std::vector<std::string> materialNames; // per sub-mesh, in the OBJ's own names
+};
+
+// Reads "newmtl", "Kd" and "map_Kd" of a material library.
+void ReadMtlLib(const std::string& path, std::map<std::string, std::pair<uint32_t, std::string>>& out) {
+    std::string text, error;
+    if (!ReadFileBytes(path, text, error)) return;
+    std::istringstream in(text);
+    std::string line, current;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string key;
+        words >> key;
+        if (key == "newmtl") {
+            words >> current;
+            out[current] = {0xFFFFFFFFu, ""};
+        } else if (key == "Kd" && !current.empty()) {
+            float r = 1, g = 1, b = 1;
+            words >> r >> g >> b;
+            auto byte = [](float v) { return uint32_t(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255)); };
+            out[current].first = byte(r) | (byte(g) << 8) | (byte(b) << 16) | 0xFF000000u;
+        } else if (key == "map_Kd" && !current.empty()) {
+            std::string file;
+            words >> file;
+            out[current].second = std::filesystem::path(file).filename().replace_extension(".tga").string();
+        }
+    }
+}
+
+bool ParseIndex(const std::string& text, size_t count, int& out) {
+    if (text.empty()) {
+        out = -1;
+        return true;
+    }
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (*end || v == 0) return false;
+    const long index = v > 0 ? v - 1 : long(count) + v;
+    if (index < 0 || size_t(index) >= count) return false;
+    out = int(index);
+    return true;
+}
+
+bool ReadObj(const std::string& path, float scale, SObjResult& result, std::string& error) {
+    std::string text;
+    if (!ReadFileBytes(path, text, error)) return false;
+    std::vector<CVector3> positions, normals;
+    std::vector<std::pair<float, float>> uvs;
+    std::map<std::string, std::pair<uint32_t, std::string>> library;
+    auto mesh = std::make_unique<CMesh>();
+    CAbsSubMesh* s = nullptr;
+    std::map<std::tuple<int, int, int>, uint16_t> known;
+    std::istringstream in(text);
+    std::string line;
+    size_t lineNumber = 0;
+    auto fail = [&](const std::string& why) {
+        error = path + ":" + std::to_string(lineNumber) + ": " + why;
+        return false;
+    };
+    auto startSubMesh = [&](const std::string& material) {
+        s = mesh->AddSubMesh();
+        s->SetHasNormals(true);
+        s->AddTexCoordSet();
+        s->SetDisplayListEnabled(true);
+        known.clear();
+        result.materialNames.push_back(material);
+    };
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        std::istringstream words(line);
+        std::string key;
+        words >> key;
+        if (key == "v" || key == "vn") {
+            float x, y, z;
+            if (!(words >> x >> y >> z) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+                return fail("expected three numbers");
+            (key == "v" ? positions : normals).push_back(key == "v" ? CVector3(x, y, z) * scale : CVector3(x, y, z));
+        } else if (key == "vt") {
+            float u, v;
+            if (!(words >> u >> v) || !std::isfinite(u) || !std::isfinite(v)) return fail("expected two numbers");
+            uvs.emplace_back(u, 1.0f - v);
+        } else if (key == "mtllib") {
+            std::string file;
+            words >> file;
+            ReadMtlLib((std::filesystem::path(path).parent_path() / file).string(), library);
+        } else if (key == "usemtl") {
+            std::string name;
+            words >> name;
+            startSubMesh(name);
+        } else if (key == "f") {
+            if (!s) startSubMesh("");
+            std::vector<uint16_t> corners;
+            std::string corner;
+            while (words >> corner) {
+                const size_t a = corner.find('/');
+                const size_t b = a == std::string::npos ? a : corner.find('/', a + 1);
+                int vi = -1, ti = -1, ni = -1;
+                if (!ParseIndex(corner.substr(0, a), positions.size(), vi) || vi < 0 ||
+                    (a != std::string::npos && !ParseIndex(corner.substr(a + 1, b - a - 1), uvs.size(), ti)) ||
+                    (b != std::string::npos && !ParseIndex(corner.substr(b + 1), normals.size(), ni)))
+                    return fail("bad face corner " + corner);
+                auto it = known.find({vi, ti, ni});
+                if (it == known.end()) {
+                    if (s->GetNumActiveVertices() >= CAbsSubMesh::kMaxVertices)
+                        return fail("more than 65536 vertices in one material");
+                    const int32_t v = s->AddVertex(positions[size_t(vi)]);
+                    s->SetNormal(uint32_t(v), ni >= 0 ? normals[size_t(ni)] : CVector3(0, 0, 1));
+                    s->SetTexCoord(uint32_t(v), 0, ti >= 0 ? uvs[size_t(ti)].first : 0,
+                                   ti >= 0 ? uvs[size_t(ti)].second : 0);
+                    it = known.emplace(std::make_tuple(vi, ti, ni), uint16_t(v)).first;
+                }
+                corners.push_back(it->second);
+            }
+            if (corners.size() < 3) return fail("a face needs three corners");
+            for (size_t i = 1; i + 1 < corners.size(); ++i) s->AddTriangle(corners[0], corners[i], corners[i + 1]);
+        }
+    }
+    if (mesh->GetNumSubMeshes() == 0) return fail("no faces");
+    for (uint32_t i = 0; i < mesh->GetNumSubMeshes(); ++i) {
+        const auto found = library.find(result.materialNames[i]);
+        CMaterial* material = MakeMaterial(found == library.end() ? "" : found->second.second);
+        CAbsSubMesh* sub = mesh->GetSubMesh(i);
+        sub->SetMaterial(material);
+        if (found != library.end() && found->second.first != 0xFFFFFFFFu) {
+            sub->EnableVertexColors(true);
+            for (uint32_t v = 0; v < sub->GetNumVertices(); ++v) sub->SetVertexColor(v, found->second.first);
+        }
+    }
+    result.mesh = mesh.release();
+    return true;
+}
+
+// Gives a model built here back (and with it its meshes and materials).
+void DropModel(CModel* model) { delete model; }
+
+int WriteModelCommand(const SGeomToolArgs& a, std::ostream& err) {
+    if (a.words.size() != 2) return -1;
+    const std::string& input = a.words[0];
+    const std::string& output = a.words[1];
+    const bool packed = a.command == "obj2pmdl";
+    if (Extension(output) != (packed ? "pmdl" : "mdl")) {
+        err << "geomtool: " << output << ": the output must end in ." << (packed ? "pmdl" : "mdl") << "\n";
+        return 1;
+    }
+    SObjResult obj;
+    std::string error;
+    if (!ReadObj(input, a.scale, obj, error)) {
+        err << "geomtool: " << error << "\n";
+        return 1;
+    }
+    const std::string stem = Stem(output);
+    CModel* model = WrapMesh(obj.mesh, stem, a.collide, a.flat);
+    std::vector<std::pair<std::string, std::string>> files;
+    if (!packed) {
+        const std::filesystem::path dir = std::filesystem::path(output).parent_path();
+        for (uint32_t i = 0; i < obj.mesh->GetNumSubMeshes(); ++i) {
+            // One material takes the model's name; several are numbered.
+            const std::string name =
+                obj.mesh->GetNumSubMeshes() == 1 ? stem + ".mtl" : stem + "_" + std::to_string(i) + ".mtl";
+            CMaterial* material = obj.mesh->GetSubMesh(i)->GetMaterial();
+            files.emplace_back((dir / name).string(), MaterialWriter::Write(*material));
+            obj.mesh->SetMaterialName(i, name);
+        }
+        obj.mesh->SetName(stem + ".msh");
+        files.emplace_back((dir / (stem + ".msh")).string(), MeshWriter::Write(*obj.mesh, false));
+    }
+    files.emplace_back(output, ModelWriter::Write(*model, packed));
+    DropModel(model);
+    for (const auto& [path, text] : files)
+        if (!WriteOutputFile(path, text, error)) {
+            err << "geomtool: " << error << "\n";
+            return 1;
+        }
+    return 0;
+}
+
+int PrimCommand(const SGeomToolArgs& a, std::ostream& err) {
+    if (a.words.size() < 2 || a.words.size() > 5) return -1;
+    const std::string& kind = a.words[0];
+    const std::string& output = a.words[1];
+    std::vector<float> sizes;
+    for (size_t i = 2; i < a.words.size(); ++i) {
+        float v = 0;
+        if (!ParseNumber(a.words[i], 1e-6f, 1e6f, v)) {
+            err << "geomtool: size " << a.words[i] << " is not a number in 0.000001..1000000\n";
+            return -1;
+        }
+        sizes.push_back(v);
+    }
+    if (Extension(output) != "pmdl") {
+        err << "geomtool: " << output << ": the output must end in .pmdl\n";
+        return 1;
+    }
+    CModel* model = MakePrimitiveModel(kind, Stem(output), sizes, a.colour, a.texture);
+    if (!model) {
+        err << "geomtool: unknown primitive " << kind << "\n";
+        return -1;
+    }
+    const std::string text = ModelWriter::Write(*model, true);
+    DropModel(model);
+    std::string error;
+    if (!WriteOutputFile(output, text, error)) {
+        err << "geomtool: " << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int TexCommand(const SGeomToolArgs& a, std::ostream& err) {
+    if (a.words.size() != 2) return -1;
+    std::string bytes, error;
+    if (!ReadFileBytes(a.words[0], bytes, error)) {
+        err << "geomtool: " << error << "\n";
+        return 1;
+    }
+    CTexture texture;
+    if (texture.ReadTga(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error) != 0) {
+        err << "geomtool: " << a.words[0] << ": " << error << "\n";
+        return 1;
+    }
+    const std::vector<uint8_t> out =
+        texture.depth == 8
+            ? TgaWriter::Encode8(texture.width, texture.height, static_cast<const uint8_t*>(texture.pixels),
+                                 texture.palette)
+            : TgaWriter::Encode32(texture.width, texture.height, static_cast<const uint32_t*>(texture.pixels));
+    if (!WriteOutputFile(a.words[1], std::string(out.begin(), out.end()), error)) {
+        err << "geomtool: " << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+// --- check ---
+
+void PrintMesh(std::ostream& out, const CAbsMesh& mesh, int depth) {
+    const std::string pad(size_t(depth) * 2, ' ');
+    out << pad << "mesh: " << mesh.GetNumSubMeshes() << " sub-meshes, radius " << mesh.GetRadius()
+        << ((mesh.GetFlags() & kMeshPlanar) ? ", planar" : "") << "\n";
+    for (uint32_t i = 0; i < mesh.GetNumSubMeshes(); ++i) {
+        const CAbsSubMesh* s = mesh.GetSubMesh(i);
+        out << pad << "  sub-mesh " << i << ": kind " << int(s->GetPrimitiveType()) << ", "
+            << s->GetNumActiveVertices() << " vertices, " << s->GetNumActivePrimitives() << " primitives"
+            << (s->GetMaterial() ? ", material" : "") << "\n";
+    }
+}
+
+void PrintNode(std::ostream& out, const CSGNode& node, const CModel& model, int depth) {
+    const char* kind = node.IsKindOf(CMeshNode::kClassID)     ? "mesh node"
+                       : node.IsKindOf(CModelNode::kClassID)  ? "model node"
+                       : node.IsKindOf(CCameraNode::kClassID) ? "camera"
+                       : node.IsKindOf(CWorldNode::kClassID)  ? "world"
+                                                              : "root";
+    out << std::string(size_t(depth) * 2, ' ') << kind << " \"" << node.GetName() << "\"";
+    if (node.IsKindOf(CMeshNode::kClassID)) out << " flags " << int(static_cast<const CMeshNode&>(node).GetFlags());
+    if (node.IsKindOf(CModelNode::kClassID)) out << " flags " << int(static_cast<const CModelNode&>(node).GetFlags());
+    if (const std::string* object = model.GetObjectClass(&node)) out << " object " << *object;
+    out << "\n";
+    if (node.IsKindOf(CMeshNode::kClassID)) {
+        const auto& meshNode = static_cast<const CMeshNode&>(node);
+        if (const std::string* name = model.GetMeshName(&meshNode))
+            out << std::string(size_t(depth + 1) * 2, ' ') << "mesh " << *name << "\n";
+        else
+            PrintMesh(out, *const_cast<CMeshNode&>(meshNode).GetMesh(), depth + 1);
+    }
+    if (const std::vector<CSGNode*>* children = node.GetChildren())
+        for (const CSGNode* child : *children) PrintNode(out, *child, model, depth + 1);
+}
+
+int CheckCommand(const SGeomToolArgs& a, std::ostream& out, std::ostream& err) {
+    if (a.words.size() != 1) return -1;
+    const std::string& path = a.words[0];
+    std::string bytes, error;
+    if (!ReadFileBytes(path, bytes, error)) {
+        err << "geomtool: " << error << "\n";
+        return 1;
+    }
+    const std::string ext = Extension(path);
+    if (ext == "tex" || ext == "tga") {
+        CTexture texture;
+        if (texture.ReadTga(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error) != 0) {
+            err << "geomtool: " << path << ": " << error << "\n";
+            return 1;
+        }
+        out << path << ": texture " << texture.width << "x" << texture.height << ", depth " << int(texture.depth)
+            << "\n";
+        return 0;
+    }
+    CMemoryStore item;
+    item.Open();
+    item.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    item.SeekToStart();
+    const std::string name = std::filesystem::path(path).filename().string();
+    int32_t result = 1;
+    if (ext == "mtl") {
+        CMaterial material;
+        material.SetName(name);
+        result = GeometryReader::ReadMaterialFile(item, material, nullptr);
+        if (result == 0)
+            out << path << ": material, flags 0x" << std::hex << material.GetFlags() << std::dec << ", "
+                << material.GetNumLayers() << " layers\n";
+    } else if (ext == "msh") {
+        CMesh mesh;
+        mesh.SetName(name);
+        result = GeometryReader::ReadMeshFile(item, mesh, nullptr);
+        if (result == 0) {
+            out << path << ":\n";
+            PrintMesh(out, mesh, 1);
+        }
+    } else if (ext == "mdl" || ext == "pmdl") {
+        CModel model(ext == "mdl" ? CModel::kResTypeModel : CModel::kResTypePackedModel);
+        model.SetName(name);
+        result = GeometryReader::ReadModelFile(item, model, nullptr);
+        if (result == 0) {
+            out << path << ":\n";
+            PrintNode(out, *model.GetRoot(), model, 1);
+        }
+    } else {
+        err << "geomtool: " << path << ": not a geometry file (tex, tga, mtl, msh, mdl, pmdl)\n";
+        return 1;
+    }
+    if (result != 0) err << "geomtool: " << path << ": refused (see the message above)\n";
+    return result == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int RunGeomTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    SGeomToolArgs a;
+    std::string error;
+    if (!ParseGeomToolArgs(args, a, error)) {
+        err << "geomtool: " << error << "\n" << kUsage;
+        return 2;
+    }
+    if (a.help) {
+        out << kUsage;
+        return 0;
+    }
+    int result = -1;
+    if (a.command == "obj2pmdl" || a.command == "obj2mdl") result = WriteModelCommand(a, err);
+    else if (a.command == "prim") result = PrimCommand(a, err);
+    else if (a.command == "tex") result = TexCommand(a, err);
+    else if (a.command == "check") result = CheckCommand(a, out, err);
+    if (result < 0) {
+        err << kUsage;
+        return 2;
+    }
+    return result;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// geomtool: makes and checks the game's geometry files with the engine's own
+// readers and writers.
+//   geomtool obj2pmdl <in.obj> <out.pmdl> [--scale S] [--collide] [--flat]
+//   geomtool obj2mdl  <in.obj> <out.mdl>  [--scale S] [--collide] [--flat]
+//   geomtool prim box|sphere|quad|plane <out.pmdl> [size...] [--color r,g,b,a] [--texture NAME]
+//   geomtool tex <in.tga> <out.tex>
+//   geomtool check <file>
+// Answers 0, 1 for a failure (named on the error stream) or 2 for bad
+// arguments (with the usage).
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class CModel;
+
+int RunGeomTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// A primitive model ("box", "sphere", "quad", "plane"); none for another kind.
+// sizes: box x y z (one value: a cube), sphere radius, quad and plane width
+// and height. colour 0xAABBGGRR on every vertex; a texture name adds a layer.
+CModel* MakePrimitiveModel(const std::string& kind, const std::string& name, const std::vector<float>& sizes,
+                           uint32_t colour, const std::string& texture);
