@@ -172,7 +172,14 @@ public:
 private:
     using SinkSet = std::set<S*>;  // ordered by address
 
-    // One running send, innermost first: the destructor marks them all.
+    // One running send, innermost first: the destructor marks them all. A
+    // frame lives on the stack of its send and takes itself off the source
+    // when it ends, unless the source has gone: the address the source keeps
+    // never outlives the frame (the optimiser cannot see that).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
     struct SSendFrame {
         CEventSource* source;
         SSendFrame* outer;
@@ -185,6 +192,9 @@ private:
         SSendFrame(const SSendFrame&) = delete;
         SSendFrame& operator=(const SSendFrame&) = delete;
     };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     struct SPending {
         SinkSet removed;
         SinkSet added;

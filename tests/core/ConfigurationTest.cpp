@@ -248,7 +248,9 @@ TEST_F(ConfigurationTest, ReadingAndLoadingTakeTimeLinearInTheFile)
         const auto start = std::chrono::steady_clock::now();
         CConfiguration config(kKey, kKey);
         CValue value;
-        EXPECT_EQ(config.GetValue("", "v" + std::to_string(n - 1), value, kConfigReadOnly), 0);
+        std::string last = "v";
+        last += std::to_string(n - 1);
+        EXPECT_EQ(config.GetValue("", last, value, kConfigReadOnly), 0);
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     // Four times the input: a quadratic read would take sixteen times as
