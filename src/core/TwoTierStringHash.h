@@ -52,14 +52,14 @@ public:
     bool Insert(const std::string& key, const T& value)
     {
         const CNormalizedKey normal(key);
-        return InsertNormalized(normal.View(), HashString(normal.View()), value);
+        return InsertNormalized(normal.View(), normal.Hash(), value);
     }
 
     // The stored value, or null when the key is not there.
     T* Find(const std::string& key)
     {
         const CNormalizedKey normal(key);
-        return FindNormalized(normal.View(), HashString(normal.View()));
+        return FindNormalized(normal.View(), normal.Hash());
     }
     const T* Find(const std::string& key) const { return const_cast<TTwoTierStringHash*>(this)->Find(key); }
 
@@ -70,15 +70,14 @@ public:
     bool Remove(const std::string& key)
     {
         const CNormalizedKey normal(key);
-        return RemoveNormalized(normal.View(), HashString(normal.View()));
+        return RemoveNormalized(normal.View(), normal.Hash());
     }
 
     // The same three for a key the caller has already normalised (trimmed and
     // lower-cased, as CNormalizedKey does) and hashed with HashString, so that
     // a name used for several lookups is normalised and hashed once:
-    //     const CNormalizedKey word(text);
-    //     const uint32_t hash = HashString(word.View());
-    //     if (T* found = table.FindNormalized(word.View(), hash)) ...
+    //     const CNormalizedKey word(text);   // normalised and hashed in one pass
+    //     if (T* found = table.FindNormalized(word.View(), word.Hash())) ...
     // A key that is not normalised simply finds nothing stored under its
     // normal form.
     bool InsertNormalized(std::string_view normal, uint32_t primary, const T& value)

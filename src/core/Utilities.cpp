@@ -256,6 +256,9 @@ CNormalizedKey::CNormalizedKey(std::string_view text, char separator)
         out = m_long.data();
     }
     const char from = separator == '/' ? '\\' : separator == '\\' ? '/' : '\0';
+    // HashString as it goes: it stops at a NUL, as it does on a C string.
+    uint32_t hash = 0;
+    bool hashing = true;
     for (size_t i = 0; i < length; ++i) {
         char c = text[start + i];
         if (c >= 'A' && c <= 'Z')
@@ -263,7 +266,15 @@ CNormalizedKey::CNormalizedKey(std::string_view text, char separator)
         else if (from && c == from)
             c = separator;
         out[i] = c;
+        if (c == '\0') hashing = false;
+        if (hashing) {
+            hash = (hash << 4) + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(c)));
+            const uint32_t g = hash & 0xF0000000u;
+            if (g != 0) hash ^= g >> 24;
+            hash &= ~g;
+        }
     }
+    m_hash = hash;
     m_view = std::string_view(out, length);
 }
 

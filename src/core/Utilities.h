@@ -61,9 +61,12 @@ public:
 
     std::string_view View() const { return m_view; }
     std::string ToString() const { return std::string(m_view); }
+    // HashString of the normalised name, worked out in the same pass.
+    uint32_t Hash() const { return m_hash; }
 
 private:
     char m_inline[kInlineCapacity];
+    uint32_t m_hash = 0;
     std::string m_long;
     std::string_view m_view;
 };

@@ -180,7 +180,7 @@ int32_t CResourceManager::GetResource(const std::string& name, CResource*& out, 
     // Normalised on the stack and hashed once for both tables; a string is
     // made only when the resource has to be loaded.
     const CNormalizedKey normal(name);
-    if (CResource* resource = FindLoaded(normal.View(), HashString(normal.View()), package)) {
+    if (CResource* resource = FindLoaded(normal.View(), normal.Hash(), package)) {
         out = resource;
         return 0;
     }

@@ -189,15 +189,15 @@ TEST(TwoTierStringHash, LooksUpByANormalisedKeyAndItsHash)
     table.Insert("x", 3);
     for (const auto& [text, value] : {std::pair<const char*, int>{"ab", 1}, {"`R", 2}, {"\tX", 3}}) {
         const CNormalizedKey key(text);
-        const int* found = table.FindNormalized(key.View(), HashString(key.View()));
+        const int* found = table.FindNormalized(key.View(), key.Hash());
         ASSERT_NE(found, nullptr) << text;
         EXPECT_EQ(*found, value) << text;
     }
     EXPECT_EQ(table.FindNormalized("AB", HashString("AB")), nullptr);  // not normalised: not the stored key
     const CNormalizedKey key("New");
-    EXPECT_TRUE(table.InsertNormalized(key.View(), HashString(key.View()), 4));
+    EXPECT_TRUE(table.InsertNormalized(key.View(), key.Hash(), 4));
     EXPECT_EQ(*table.Find("NEW"), 4);
-    EXPECT_TRUE(table.RemoveNormalized(key.View(), HashString(key.View())));
+    EXPECT_TRUE(table.RemoveNormalized(key.View(), key.Hash()));
     EXPECT_EQ(table.Find("new"), nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/StorageMedium.h"
+#include "core/StringHash.h"
 #include "core/Utilities.h"
 #include "platform/cdvd/CdClock.h"
 
@@ -165,6 +166,7 @@ TEST(Utilities, NormalizedKeyObjectMatchesNormalizeKeyWithoutRegardToLength)
     for (const auto& c : cases) {
         const CNormalizedKey key(c.text, c.separator);
         EXPECT_EQ(key.View(), c.expected) << c.text;
+        EXPECT_EQ(key.Hash(), HashString(c.expected)) << c.text;
         if (c.separator != '\\') {
             EXPECT_EQ(key.ToString(), NormalizedKey(c.text, c.separator == '/' ? 1 : 0));
         }
