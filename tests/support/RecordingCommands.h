@@ -21,7 +21,10 @@ public:
     int32_t Record(const char* command, const CValueList& args)
     {
         std::string line = command;
-        for (uint32_t i = 0; i < args.GetCount(); ++i) line += (i ? ", " : " ") + args.GetAt(i).ToString();
+        for (uint32_t i = 0; i < args.GetCount(); ++i) {
+            line += i ? ", " : " ";
+            line += args.GetAt(i).ToString();
+        }
         lines.push_back(line);
         if (std::string(command) == "loadscene")
             return failingFiles.count(args.GetAt(0).ToString()) ? 1 : loadSceneResult;
