@@ -177,6 +177,10 @@ TEST_F(VoskarGODTest, CommandsCheckTheirArgumentsAndReport)
         {"Face ship", 702, ""},
         {"distbw ship", 702, ""},
         {"distbw ship, ghost", 0, noActor.c_str()},
+        {"CreateGOB CActor, third", 0, ""},
+        {"RB 1", 0, "INFO:  GOD rolled back to Net ID 1.\n"},
+        {"GOB- third", 0, "INFO:  Game object does not exist.\n"},
+        {"CreateGOB CActor, ship", 0, ""},
         {"ClearGameDB", 0, "INFO:  All volatile objects removed from the database.\n"},
     };
     for (const Case& c : cases) {

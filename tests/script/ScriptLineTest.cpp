@@ -23,7 +23,10 @@ protected:
 std::string Joined(const std::vector<std::string>& calls)
 {
     std::string text;
-    for (const std::string& call : calls) text += (text.empty() ? "" : ";") + call;
+    for (const std::string& call : calls) {
+        if (!text.empty()) text += ';';
+        text += call;
+    }
     return text;
 }
 

@@ -37,7 +37,10 @@ public:
     {
         auto* ship = static_cast<CScriptShip*>(object);
         std::string text;
-        for (uint32_t i = 0; i < args.GetCount(); ++i) text += (i ? "|" : "") + args.GetAt(i).ToString();
+        for (uint32_t i = 0; i < args.GetCount(); ++i) {
+            if (i) text += '|';
+            text += args.GetAt(i).ToString();
+        }
         ship->calls.push_back(text);
         return ship->GetProperty("fireResult").AsLong();
     }
@@ -53,8 +56,10 @@ inline std::vector<std::string> g_commandCalls;
 inline std::string DescribeCall(const char* command, const CValueList& args)
 {
     std::string text = std::string(command) + "(";
-    for (uint32_t i = 0; i < args.GetCount(); ++i)
-        text += (i ? "|" : "") + std::to_string(args.GetAt(i).GetType()) + ":" + args.GetAt(i).ToString();
+    for (uint32_t i = 0; i < args.GetCount(); ++i) {
+        if (i) text += '|';
+        text += std::to_string(args.GetAt(i).GetType()) + ":" + args.GetAt(i).ToString();
+    }
     return text + ")";
 }
 

@@ -124,6 +124,19 @@ public:
     bool GetTerrainFlag() const { return m_bTerrain; }
     void SetTerrainFlag(bool terrain) { m_bTerrain = terrain; }
 
+    // --- Loading ---
+    // Applies the description to the running game: clears the database,
+    // applies "common.scene" first, turns the keys into command lines and
+    // settings, runs the start scripts, tells the sinks where it stands and
+    // sets the database's bookmark "scene_bookmark". The outer scene is
+    // given only when the common scene is applied on another's behalf. 0.
+    int32_t Load(CScene* outer);
+    // Runs one line through "ScriptEngine": its result, 1 without one.
+    int32_t RunCommand(const std::string& line);
+    // The terrain flag from the key "terrain"; each missing world limit
+    // becomes -25000.0 (minimum) or 25000.0 (maximum). 0.
+    int32_t ApplyWorldLimitDefaults();
+
     // Returns the database to "scene_bookmark" (0 without it) and takes
     // every projectile out of play through "ProjectileCtrl"'s clean-up.
     int32_t RollbackToSceneBookmark();
@@ -132,6 +145,10 @@ public:
     void SendSceneEvent(uint8_t kind, CSceneChangeSource& source);
 
 private:
+    // One key of the load's key loop.
+    void ApplyKey(const std::string& key, const CValue& value, CSceneChangeSource& events);
+    void LoadTerrainItems(const std::string& items, int drawOrder, const char* flagName);
+    void RunStartScripts(const std::string& names);
     void ApplyLODs(CGameObject* object, const std::vector<float>& distances);
     void SwitchGravityOff();
 
