@@ -179,7 +179,11 @@ void CAbsMesh::SetVertexColor(uint32_t colour, bool keepAlpha) {
 }
 
 void CAbsMesh::Prepare() {
-    if (mPrepared) return;
+    // A sub-mesh reset since (and so emptied of its collision data) asks for
+    // a new preparation as well.
+    if (mPrepared && std::all_of(mSubMeshes.begin(), mSubMeshes.end(),
+                                 [](const CAbsSubMesh* s) { return s->IsCollisionPrepared(); }))
+        return;
     mPrepared = 1;
     std::vector<CBoxTree> smallOnes; // one-leaf trees of sub-meshes too small for their own
     smallOnes.reserve(mSubMeshes.size());

@@ -70,8 +70,10 @@ public:
 
     // --- Collision (local frame) ---
     // Builds every sub-mesh's collision triangles and box tree, then the
-    // mesh's box tree over all of them. Nothing when already prepared;
-    // adding, removing or resetting sub-meshes asks for a new preparation.
+    // mesh's box tree over all of them; triangles with an index beyond the
+    // vertices or a coordinate that is not finite are left out. Nothing
+    // when already prepared; adding, removing or resetting sub-meshes asks
+    // for a new preparation.
     // The queries below prepare first.
     void Prepare();
     bool IsPrepared() const { return mPrepared != 0; }

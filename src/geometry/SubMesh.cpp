@@ -1,6 +1,7 @@
 #include "geometry/SubMesh.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/Log.h"
 #include "geometry/AbsMesh.h"
@@ -30,6 +31,12 @@ void CAbsSubMesh::PrepareCollision(uint32_t subMeshIndex) {
         for (uint32_t i = 0; i < n; ++i) {
             const uint16_t* idx = &mIndices[3u * i];
             if (idx[0] >= limit || idx[1] >= limit || idx[2] >= limit) continue;
+            // A vertex that is not a number would upset the tree's ordering;
+            // such a triangle could never be hit anyway.
+            bool finite = true;
+            for (int k = 0; k < 3; ++k)
+                for (int c = 0; c < 3; ++c) finite = finite && std::isfinite(mPositions[3u * idx[k] + c]);
+            if (!finite) continue;
             mCollisionTriangles.push_back({{idx[0], idx[1], idx[2]}});
         }
     }

@@ -256,6 +256,23 @@ TEST(BoxTree, NodeCountIsTwiceTheLeavesLessOne) {
         }
         EXPECT_EQ(covered, n);
     }
+    // Refilled after a reset: prepared again over the new triangles; bad
+    // indices and coordinates that are not numbers are left out.
+    CAnimatedMesh refilled;
+    BuildStrip(refilled, 20);
+    refilled.Prepare();
+    CAbsSubMesh* s = refilled.GetWritableSubMesh(0);
+    s->Reset();
+    for (int i = 0; i < 4; ++i) s->AddVertex(static_cast<float>(i), static_cast<float>(i * i), 0);
+    s->AddVertex(std::numeric_limits<float>::quiet_NaN(), 0, 0);
+    s->AddTriangle(0, 1, 2);
+    s->AddTriangle(1, 2, 3);
+    s->AddTriangle(0, 1, 4);  // not a number
+    s->AddTriangle(0, 1, 99); // no such vertex
+    refilled.Prepare();
+    EXPECT_EQ(s->GetNumCollisionTriangles(), 2u);
+    EXPECT_EQ(refilled.GetBoxTree()->count, 2u);
+
     // Two triangles: no sub-mesh tree, but the mesh still has a one-leaf tree.
     CAnimatedMesh quad;
     BuildSlope(quad);
