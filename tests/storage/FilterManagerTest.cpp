@@ -108,6 +108,9 @@ struct EventLog : CParseTreeNodeSink {
 struct Registration {
     Registration()
     {
+        // The filters create game objects of the god's classes.
+        EnlistEngine3DClasses();
+        EnlistGodClasses();
         EnlistStorageClasses();
         RegisterStaticClasses();
     }

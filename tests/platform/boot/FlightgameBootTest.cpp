@@ -4,10 +4,10 @@
 // moves it; nothing retries for ever.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,13 +22,14 @@ class FlightgameBoot : public testing::Test {
 protected:
     TempDir dir{"zov-flightgame"};
 
-    SProgramRun Boot(const std::optional<std::string>& discRoot, const std::vector<std::string>& args = {})
+    SProgramRun Boot(const std::optional<std::string>& discRoot, const std::vector<std::string>& args = {},
+                     bool trace = false)
     {
         SProgramOptions options;
         options.workingDirectory = dir.Path();
         options.environment["ZOV_DISC_ROOT"] = discRoot;
         options.environment["ZOV_HOST_ROOT"] = (dir / "host").string();
-        options.environment["ZOV_TRACE_PLATFORM"] = std::nullopt;
+        options.environment["ZOV_TRACE_PLATFORM"] = trace ? std::optional<std::string>("1") : std::nullopt;
         return RunProgram(BuiltProgram("flightgame"), args, options);
     }
 
@@ -80,6 +81,7 @@ TEST_F(FlightgameBoot, AMissingOrDamagedBootFileEndsTheProgramWithOneLineNamingI
         const char* file;                   // the host file the line names
         const char* problem;
     };
+    const std::string reboot = "sceSifRebootIop cdrom0:\\ZOVRNM\\SYS\\IOPRP.IMG;1";
     const SCase cases[] = {
         {"no disc root", [&] { return (dir / "nodisc").string(); }, "nodisc/ZOVRNM/SYS/IOPRP.IMG", "not found"},
         {"empty root", [&] { return dir.MakeDir("empty").string(); }, "empty/ZOVRNM/SYS/IOPRP.IMG", "not found"},
@@ -116,15 +118,23 @@ TEST_F(FlightgameBoot, AMissingOrDamagedBootFileEndsTheProgramWithOneLineNamingI
          "randommodule/ZOVRNM/SYS/LIBSD.IRX", "not a module"},
     };
     for (const SCase& c : cases) {
-        const SProgramRun run = Boot(c.make());
+        // Traced, to count the attempts: the failing call is made once.
+        const SProgramRun run = Boot(c.make(), {}, true);
         EXPECT_FALSE(run.timedOut) << c.label;
-        EXPECT_NE(run.exitCode, 0) << c.label;
-        EXPECT_GT(run.exitCode, 0) << c.label << ": ends by itself, not by a signal";
-        // Within a second on an idle machine; generous for sanitizer builds on a busy one.
-        EXPECT_LT(run.seconds, 5.0) << c.label;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.label << "\n" << run.err;
-        EXPECT_NE(run.err.find((dir / c.file).string()), std::string::npos) << c.label << "\n" << run.err;
-        EXPECT_NE(run.err.find(c.problem), std::string::npos) << c.label << "\n" << run.err;
-        EXPECT_NE(run.err.find("ZOV_DISC_ROOT"), std::string::npos) << c.label << "\n" << run.err;
+        EXPECT_GT(run.exitCode, 0) << c.label << ": ends by itself with a failure code, not by a signal";
+        std::vector<std::string> messages;
+        size_t attempts = 0;
+        const std::string file = std::filesystem::path(c.file).filename().string();
+        const std::string call = file == "IOPRP.IMG" ? reboot : "sceSifLoadModule cdrom0:\\ZOVRNM\\SYS\\" + file + ";1";
+        std::istringstream lines(run.err);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("platform: ", 0) != 0) messages.push_back(line);
+            else attempts += line == "platform: " + call;
+        }
+        EXPECT_EQ(attempts, 1u) << c.label << ": " << call;
+        ASSERT_EQ(messages.size(), 1u) << c.label << "\n" << run.err;
+        EXPECT_NE(messages[0].find((dir / c.file).string()), std::string::npos) << c.label << "\n" << messages[0];
+        EXPECT_NE(messages[0].find(c.problem), std::string::npos) << c.label << "\n" << messages[0];
+        EXPECT_NE(messages[0].find("ZOV_DISC_ROOT"), std::string::npos) << c.label << "\n" << messages[0];
     }
 }
