@@ -12,6 +12,7 @@ uint8_t g_echo = 1;
 CLogConsoleOutput* g_console = nullptr;
 // Set by the host-link client; any thread that logs reads it.
 std::atomic<PFNHostLog> g_pfnHostLog{nullptr};
+std::atomic<std::FILE*> g_warningStream{nullptr};
 
 const char* const kPrefixes[] = {"DEBUG: ", "HELP:  ", "INFO:  ", "WARN:  ", "ERR:   "};
 }  // namespace
@@ -30,10 +31,17 @@ void LogString(const std::string& line, uint8_t level)
 {
     if (g_console) g_console->OutputLine(line, level);
     if (g_echo == 1) {
-        std::fputs(GetLogPrefix(level), stdout);
-        std::fputs(line.c_str(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
+        // Warnings and errors on the error stream, where a user or a
+        // watching process looks for them; the rest on the output stream.
+        std::FILE* stream = stdout;
+        if (level == kLogWarning || level == kLogError) {
+            std::FILE* warnings = g_warningStream.load();
+            stream = warnings ? warnings : stderr;
+        }
+        std::fputs(GetLogPrefix(level), stream);
+        std::fputs(line.c_str(), stream);
+        std::fputc('\n', stream);
+        std::fflush(stream);
     }
     if (GetStorageMedium() == kMediumIEEE1394) {
         if (PFNHostLog pfnHostLog = g_pfnHostLog.load()) pfnHostLog(line.c_str());
@@ -72,6 +80,7 @@ void LogDebug(const char*, ...) {}
 void LogDebugString(const std::string&) {}
 
 void SetLogEcho(uint8_t flag) { g_echo = flag; }
+void SetLogWarningStream(std::FILE* stream) { g_warningStream.store(stream); }
 uint8_t GetLogEcho() { return g_echo; }
 
 std::string FormatAssertionLine(const std::string& expression, const std::string& file, uint32_t line)

@@ -1,11 +1,13 @@
 #pragma once
 // The process-wide log: every diagnostic line goes through LogString, which
-// hands it to the console (when one is connected), echoes it to the standard
-// output while echo is 1, and sends it to the IEEE 1394 host log when files
+// hands it to the console (when one is connected), echoes it while echo is 1
+// (warnings and errors on the error stream, the rest on the standard
+// output), and sends it to the IEEE 1394 host log when files
 // come from there. Beside it: the assertion reporter (never returns) and the
 // two message boxes, which on this platform only log.
 #include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // Levels in use; any other level is echoed without a prefix.
@@ -45,6 +47,11 @@ void LogDebug(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogDebugString(const std::string& line);
 void SetLogEcho(uint8_t flag);
 uint8_t GetLogEcho();
+// The echo puts warnings and errors on the error stream, the rest on the
+// output stream. For tests that read the whole log in order from one
+// stream: the stream warnings and errors go to instead (null: the error
+// stream again).
+void SetLogWarningStream(std::FILE* stream);
 
 // The echo prefix of a level ("" for a level outside 2 to 6).
 const char* GetLogPrefix(uint8_t level);

@@ -1,8 +1,10 @@
 #include "core/PlatformStartup.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
@@ -35,6 +37,9 @@ namespace {
 constexpr uint32_t kStoreOpenExistingReadOnly = 6;   // must exist | read-only
 constexpr int32_t kExitCodeArgument = 9;
 constexpr uint32_t kGlPoolSize = 2048;
+constexpr uint32_t kRetriesWithoutPause = 100;
+// The process's exit code when a boot file is missing or damaged.
+constexpr int32_t kExitCodeBootFailed = 3;
 
 int32_t g_exitCode = 0;
 int32_t g_launchArgc = 0;
@@ -44,6 +49,21 @@ char g_exitCodeText[16];
 
 PFNDiscDriveCall g_pfnRequestDrive = nullptr;
 PFNDiscDriveCall g_pfnReturnDrive = nullptr;
+
+// Between the attempts of a boot step that may pass: the first ones at
+// once, later ones after a millisecond, so no retry loop spins a core.
+void PauseBeforeRetry(uint32_t attempt)
+{
+    if (attempt < kRetriesWithoutPause) std::this_thread::yield();
+    else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// A boot file that is missing or damaged stays so: the program ends with
+// the loader's message already on the error stream.
+void EndOnPermanentBootFailure()
+{
+    if (boot::IsLastFailurePermanent()) ExitProgram(kExitCodeBootFailed);
+}
 
 // The disc drive mode that goes with a storage medium; 0 keeps the mode.
 int32_t DriveModeForMedium(uint8_t medium)
@@ -101,10 +121,11 @@ int32_t PlatformStartup()
     boot::SetCdMediaMode(boot::kCdMediaDVD);
     SetStorageMedium(kMediumDVD);
 
-    while (!boot::RebootIop(kIopReplacementImage)) {
+    for (uint32_t attempt = 0; !boot::RebootIop(kIopReplacementImage); ++attempt) {
+        EndOnPermanentBootFailure();
+        PauseBeforeRetry(attempt);
     }
-    while (!boot::SyncIop()) {
-    }
+    for (uint32_t attempt = 0; !boot::SyncIop(); ++attempt) PauseBeforeRetry(attempt);
 
     boot::InitRpc();
     boot::InitIopHeap();
@@ -150,9 +171,12 @@ int32_t LoadIopModule(const char* moduleName)
     if (GetStorageMedium() == kMediumIEEE1394) return LoadIopModuleFromHost(moduleName);
     char path[256];
     BuildIopModulePath(moduleName, path, sizeof path);
-    // The console retries for as long as the loader refuses; the loader
-    // reports a missing module file once, so a hang here is visible.
-    while (boot::LoadModule(path) < 0) {
+    // The console retries for as long as the loader refuses. A file that is
+    // missing or no module image never loads, so that ends the program (the
+    // loader has said which file and where).
+    for (uint32_t attempt = 0; boot::LoadModule(path) < 0; ++attempt) {
+        EndOnPermanentBootFailure();
+        PauseBeforeRetry(attempt);
     }
     return 1;
 }

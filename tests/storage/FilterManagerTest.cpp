@@ -108,7 +108,9 @@ struct EventLog : CParseTreeNodeSink {
 struct Registration {
     Registration()
     {
-        EnlistGodClasses();  // the simple game object the filters create
+        // The filters create game objects of the god's classes.
+        EnlistEngine3DClasses();
+        EnlistGodClasses();
         EnlistStorageClasses();
         RegisterStaticClasses();
     }

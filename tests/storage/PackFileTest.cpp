@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,17 @@ struct WriterCase {
     uint8_t indexKind;
 };
 
+// One name for a case, for the test's name and for GoogleTest's printout of
+// the parameter (which would otherwise dump the struct's bytes, padding and
+// all, and so change the listed test names from run to run).
+static std::string WriterCaseName(const WriterCase& c)
+{
+    return "Version" + std::to_string(c.version) +
+           (c.blockAligned ? "Blocks" + std::to_string(c.blockSize) : std::string("Plain"));
+}
+
+void PrintTo(const WriterCase& c, std::ostream* os) { *os << WriterCaseName(c); }
+
 class PackFileVersions : public HostPackTest, public testing::WithParamInterface<WriterCase> {};
 
 TEST_P(PackFileVersions, OpensAndHandsOutEveryItemAsAWindow)
@@ -162,11 +174,7 @@ INSTANTIATE_TEST_SUITE_P(EveryVersion, PackFileVersions,
                                          WriterCase{4, false, 0, kPackIndexPlain}, WriterCase{5, false, 0, kPackIndexPlain},
                                          WriterCase{0, true, 64, kPackIndexBlock}, WriterCase{2, true, 512, kPackIndexBlock},
                                          WriterCase{5, true, 2048, kPackIndexBlock}),
-                         [](const testing::TestParamInfo<WriterCase>& info) {
-                             const WriterCase& c = info.param;
-                             return "Version" + std::to_string(c.version) +
-                                    (c.blockAligned ? "Blocks" + std::to_string(c.blockSize) : std::string("Plain"));
-                         });
+                         [](const testing::TestParamInfo<WriterCase>& info) { return WriterCaseName(info.param); });
 
 struct HandMadeCase {
     const char* label;

@@ -28,8 +28,11 @@ bool CAtomicFileWriter::Open(const std::filesystem::path& target, std::string* e
     std::error_code ec;
     if (std::filesystem::is_directory(target, ec)) return Fail(error, "cannot write " + target.string() + ": is a directory", 0);
     // Beside the target, so the rename stays on one file system.
-    std::string pattern = (target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path()) /
-                          ("." + target.filename().string() + ".XXXXXX");
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += ".XXXXXX";
+    const std::string pattern =
+        (target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path()) / hidden;
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = ::mkstemp(name.data());

@@ -1,12 +1,14 @@
 #include "packtool/PackTool.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <system_error>
 
 #include "storage/BinPackage.h"
+#include "storage/PackFile.h"
 #include "storage/MemoryStore.h"
 
 namespace {
@@ -19,12 +21,45 @@ bool Fail(std::string* error, const std::string& reason)
 
 bool ReadWholeFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes, std::string* error)
 {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        if (std::filesystem::is_directory(file, ec)) return Fail(error, file.string() + " is a directory, not a file");
+        if (!std::filesystem::exists(file, ec)) return Fail(error, "no file " + file.string());
+        return Fail(error, file.string() + " is not a regular file");
+    }
     std::ifstream stream(file, std::ios::binary);
     if (!stream) return Fail(error, "cannot open " + file.string());
     bytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
     if (stream.bad()) return Fail(error, "cannot read " + file.string());
     if (bytes.size() > 0xFFFFFFFFull) return Fail(error, "file too large: " + file.string());
     return true;
+}
+
+// Which of the reader's checks a pack fails, for the message: the header
+// checks in the reader's order, then the index as a whole.
+std::string DescribePackFailure(const std::vector<uint8_t>& bytes, int32_t result)
+{
+    const uint8_t magicEnd = kPackMagicEnd;
+    if (bytes.size() < kPackMagicSize || std::memcmp(bytes.data(), kPackMagic, sizeof kPackMagic) != 0 ||
+        bytes[kPackMagicSize - 1] != magicEnd)
+        return "no pack magic at its start";
+    if (bytes.size() < kPackMagicSize + 2) return "the header is cut short";
+    const uint8_t version = bytes[kPackMagicSize + 1];
+    const uint32_t headerSize = PackHeaderSize(version);
+    if (headerSize == 0) return "unknown version " + std::to_string(version);
+    if (bytes.size() < kPackMagicSize + headerSize)
+        return "the header of version " + std::to_string(version) + " is cut short";
+    const CPackHeader header = DecodePackHeader(bytes.data() + kPackMagicSize, version);
+    if (version != 3 && version != 4 && header.blockAligned && header.blockSize == 0)
+        return "block-aligned with a block size of 0";
+    if (header.state == kPackStateChanging)
+        return "a change was interrupted and its recovery failed (error " + std::to_string(result) + ")";
+    const uint64_t headerEnd = kPackMagicSize + headerSize;
+    if (header.indexOffset != 0 && (header.indexOffset < headerEnd || header.indexOffset > bytes.size()))
+        return "the index offset " + std::to_string(header.indexOffset) + " lies outside the file's " +
+               std::to_string(bytes.size()) + " bytes";
+    return "the index (" + std::to_string(header.itemCount) + " items at offset " +
+           std::to_string(header.indexOffset) + ") is damaged or names data outside the file";
 }
 
 // A pack read from a file into memory and opened with the program's reader.
@@ -40,7 +75,7 @@ struct OpenedPack {
         store = std::make_unique<CMemoryStore>(bytes.data(), static_cast<uint32_t>(bytes.size()), true);
         package = std::make_unique<CBinPackage>(store.get(), false);
         const int32_t result = package->Open();
-        if (result != 0) return Fail(error, "not a readable pack file (error " + std::to_string(result) + "): " + file.string());
+        if (result != 0) return Fail(error, file.string() + ": not a readable pack: " + DescribePackFailure(bytes, result));
         return true;
     }
 };

@@ -38,6 +38,7 @@ struct SBootState {
     std::atomic<uint64_t> gsPmode{kPmodeAtStart};
     std::mutex mu;
     std::set<std::string> reported;   // paths whose failure was logged
+    std::atomic<bool> lastFailurePermanent{false};
 };
 
 SBootState& State()
@@ -117,6 +118,47 @@ bool ImageMatchesPath(const std::string& imageName, const std::string& path)
     return before == '\\' || before == ':';
 }
 
+
+// For a message: the host file a device path was looked for at, and the
+// setting that moves the directory it was looked for in. False for a
+// device that is neither the disc nor the host.
+bool HostFileLookedAt(const std::string& path, std::filesystem::path& file, const char*& setting)
+{
+    if (StartsWithNoCase(path, "cdrom0:")) {
+        setting = "ZOV_DISC_ROOT";
+        file = CdHostPathOf(path);
+        return true;
+    }
+    for (const char* device : {"host0:", "host:"}) {
+        if (!StartsWithNoCase(path, device)) continue;
+        setting = "ZOV_HOST_ROOT";
+        const std::string name = path.substr(std::strlen(device));
+        if (!HostResolvePath(name, file)) file = GetHostRoot() / name;
+        return true;
+    }
+    return false;
+}
+
+// A failure that no retry mends (kind: "module file", say): logged once
+// (on the error stream), with the host file looked for and the setting that
+// moves it, and remembered for IsLastFailurePermanent.
+void ReportPermanent(const std::string& path, const std::string& kind, const std::string& whatIsWrong,
+                     const std::string& consequence)
+{
+    State().lastFailurePermanent = true;
+    std::filesystem::path file;
+    const char* setting = "";
+    if (!HostFileLookedAt(path, file, setting)) {
+        ReportOnce(kLogError, path, kind + " not found; " + consequence);
+        return;
+    }
+    std::error_code ec;
+    const std::string problem = std::filesystem::is_directory(file, ec) ? kind + " is a directory, not a file"
+                                : std::filesystem::exists(file, ec)     ? whatIsWrong
+                                                                        : kind + " not found";
+    ReportOnce(kLogError, path, problem + ": " + file.string() + " (" + setting + " sets the directory); " + consequence);
+}
+
 }  // namespace
 
 int32_t InitRpc()
@@ -148,14 +190,17 @@ int32_t RebootIop(const char* image)
 {
     const std::string path = image ? image : "";
     RecordPlatformCall("sceSifRebootIop " + path);
+    State().lastFailurePermanent = false;
     if (TakePlatformCallFailure("sceSifRebootIop")) return 0;
     std::filesystem::path file;
     if (!ResolveDevicePath(path, file) || !std::filesystem::is_regular_file(file)) {
-        ReportOnce(kLogError, path, "replacement image not found; the reboot is refused");
+        ReportPermanent(path, "replacement image", "replacement image not readable", "the reboot is refused");
         return 0;
     }
     return sceSifRebootIop(image);
 }
+
+bool IsLastFailurePermanent() { return State().lastFailurePermanent; }
 
 int32_t SyncIop()
 {
@@ -195,16 +240,17 @@ int32_t LoadModule(const char* path)
 {
     const std::string text = path ? path : "";
     RecordPlatformCall("sceSifLoadModule " + text);
+    State().lastFailurePermanent = false;
     if (TakePlatformCallFailure("sceSifLoadModule")) return -1;
     std::filesystem::path file;
     std::vector<uint8_t> bytes;
     if (!ResolveDevicePath(text, file) || !std::filesystem::is_regular_file(file)) {
-        ReportOnce(kLogError, text, "module file not found; the load fails");
+        ReportPermanent(text, "module file", "module file not readable", "the load fails");
         return -1;
     }
     std::string imageName;
     if (!ReadSmallFile(file, bytes) || !ImageModuleName(bytes, imageName) || !ImageMatchesPath(imageName, text)) {
-        ReportOnce(kLogError, text, "not a module image of this file; the load fails");
+        ReportPermanent(text, "module file", "not a module image of this file", "the load fails");
         return -1;
     }
     if (!iop::FindIopModuleByImage(bytes.data(), uint32_t(bytes.size()))) {

@@ -30,6 +30,12 @@ int32_t GetCdMediaMode();   // 0 until set
 // "sceSifRebootIop <image>": 1 when accepted, 0 when refused or when the
 // image file is not on the disc.
 int32_t RebootIop(const char* image);
+// True when the last RebootIop or LoadModule failed for a reason no retry
+// mends: the file is not on the disc or the host, is a directory, or is no
+// module image. The failure's line (naming the host file looked for and the
+// setting that moves it) is on the error stream by then. False after a
+// success or a failure that may pass (a scripted failure, for one).
+bool IsLastFailurePermanent();
 // "sceSifSyncIop": 1 once the reboot has finished.
 int32_t SyncIop();
 // "sceSifInitIopHeap": binds the heap service (retries until it answers).

@@ -63,11 +63,20 @@ std::string DiscKey(std::string path)
     return Upper(path);
 }
 
+#ifndef ZOV_DEFAULT_DISC_ROOT
+#define ZOV_DEFAULT_DISC_ROOT "data/disc"
+#endif
+
 std::filesystem::path RootLocked(Disc& disc)
 {
     if (!disc.rootSet) {
+        // The sample disc of the source tree wherever the program starts; a
+        // relative setting is taken from the directory it starts in.
         const char* env = std::getenv("ZOV_DISC_ROOT");
-        disc.root = (env && *env) ? std::filesystem::path(env) : std::filesystem::path("data/disc");
+        disc.root = (env && *env) ? std::filesystem::path(env) : std::filesystem::path(ZOV_DEFAULT_DISC_ROOT);
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(disc.root, ec);
+        if (!ec) disc.root = absolute;
         disc.rootSet = true;
     }
     return disc.root;
@@ -235,6 +244,13 @@ void SetDiscRoot(const std::filesystem::path& root)
     disc.laidOut = false;
     disc.extents.clear();
     disc.byKey.clear();
+}
+
+std::filesystem::path CdHostPathOf(const std::string& discPath)
+{
+    Disc& disc = TheDisc();
+    std::lock_guard<std::mutex> guard(disc.lock);
+    return RootLocked(disc) / DiscKey(discPath);
 }
 
 bool CdResolveDiscPath(const std::string& discPath, std::filesystem::path& file)

@@ -56,6 +56,9 @@ void SetDiscRoot(const std::filesystem::path& root);
 // The file that a disc path names ("cdrom0:" prefix allowed); false when the
 // disc has no such file.
 bool CdResolveDiscPath(const std::string& discPath, std::filesystem::path& file);
+// Where the disc path's file would be on the host (under the disc root, in
+// the path's case), found or not: for messages.
+std::filesystem::path CdHostPathOf(const std::string& discPath);
 
 // A name not found makes the stand-in look for files added to its directory
 // since it was laid out. Between CdBeginSearchBatch and CdEndSearchBatch

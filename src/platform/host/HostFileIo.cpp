@@ -56,11 +56,23 @@ bool StartsWithNoCase(const std::string& text, const char* prefix)
     return text.size() >= p.size() && Lower(text.substr(0, p.size())) == p;
 }
 
+#ifndef ZOV_DEFAULT_HOST_ROOT
+#define ZOV_DEFAULT_HOST_ROOT "host"
+#endif
+
 std::filesystem::path RootLocked(Host& host)
 {
     if (!host.rootSet) {
+        // By default a directory of its own beside the sample disc, never
+        // inside it: what the program writes to "host:" must not become
+        // part of the disc. It is made when first needed.
         const char* env = std::getenv("ZOV_HOST_ROOT");
-        host.root = (env && *env) ? std::filesystem::path(env) : std::filesystem::path("data/disc/ZOVRNM");
+        const bool byDefault = !(env && *env);
+        host.root = byDefault ? std::filesystem::path(ZOV_DEFAULT_HOST_ROOT) : std::filesystem::path(env);
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(host.root, ec);
+        if (!ec) host.root = absolute;
+        if (byDefault) std::filesystem::create_directories(host.root, ec);
         host.rootSet = true;
     }
     return host.root;

@@ -65,20 +65,31 @@ TEST_F(BootPlatformTest, FailsAndReportsOnceWhenTheModuleFileIsMissingOrWrong)
     const std::vector<uint8_t> other = iop::MakeIopModuleImage("SYS\\PADMAN.IRX");
     disc.WriteFile("ZOVRNM/SYS/USBD.IRX", other);
     disc.WriteFile("ZOVRNM/SYS/MCSERV.IRX", std::string("MCSERV"));
+    const std::string discSys = (disc.Path() / "ZOVRNM/SYS/").string();
+    const std::string fromDisc = " (ZOV_DISC_ROOT sets the directory); the load fails\n";
     const struct {
         const char* path;
-        const char* message;
+        std::string message;  // after the path; empty: checked below
     } cases[] = {
-        {"cdrom0:\\ZOVRNM\\SYS\\LIBSD.IRX;1", "module file not found; the load fails"},
-        {"host:SYS\\LIBSD.IRX", "module file not found; the load fails"},
-        {"cdrom0:\\ZOVRNM\\SYS\\USBD.IRX;1", "not a module image of this file; the load fails"},
-        {"cdrom0:\\ZOVRNM\\SYS\\MCSERV.IRX;1", "not a module image of this file; the load fails"},
-        {"mc0:SYS\\LIBSD.IRX", "module file not found; the load fails"},
+        {"cdrom0:\\ZOVRNM\\SYS\\LIBSD.IRX;1", "module file not found: " + discSys + "LIBSD.IRX" + fromDisc},
+        {"host:SYS\\LIBSD.IRX", ""},
+        {"cdrom0:\\ZOVRNM\\SYS\\USBD.IRX;1", "not a module image of this file: " + discSys + "USBD.IRX" + fromDisc},
+        {"cdrom0:\\ZOVRNM\\SYS\\MCSERV.IRX;1", "not a module image of this file: " + discSys + "MCSERV.IRX" + fromDisc},
+        {"mc0:SYS\\LIBSD.IRX", "module file not found; the load fails\n"},
     };
     for (const auto& c : cases) {
         CaptureStdout out;
-        for (int i = 0; i < 3; ++i) EXPECT_LT(boot::LoadModule(c.path), 0) << c.path;
-        EXPECT_EQ(out.Take(), std::string("ERR:   ") + c.path + ": " + c.message + "\n");
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_LT(boot::LoadModule(c.path), 0) << c.path;
+            EXPECT_TRUE(boot::IsLastFailurePermanent()) << c.path;
+        }
+        const std::string text = out.Take();
+        if (!c.message.empty()) {
+            EXPECT_EQ(text, std::string("ERR:   ") + c.path + ": " + c.message);
+        } else {
+            EXPECT_EQ(text.rfind(std::string("ERR:   ") + c.path + ": module file not found: ", 0), 0u) << text;
+            EXPECT_NE(text.find("(ZOV_HOST_ROOT sets the directory); the load fails\n"), std::string::npos) << text;
+        }
     }
     EXPECT_TRUE(iop::GetStartedIopModules().empty());
 }
@@ -90,7 +101,10 @@ TEST_F(BootPlatformTest, RefusesTheRebootWhileTheImageIsMissing)
     CaptureStdout out;
     EXPECT_EQ(boot::RebootIop("cdrom0:\\ZOVRNM\\SYS\\IOPRP.IMG;1"), 0);
     EXPECT_EQ(boot::RebootIop("cdrom0:\\ZOVRNM\\SYS\\IOPRP.IMG;1"), 0);
-    EXPECT_EQ(out.Take(), "ERR:   cdrom0:\\ZOVRNM\\SYS\\IOPRP.IMG;1: replacement image not found; the reboot is refused\n");
+    EXPECT_TRUE(boot::IsLastFailurePermanent());
+    EXPECT_EQ(out.Take(), "ERR:   cdrom0:\\ZOVRNM\\SYS\\IOPRP.IMG;1: replacement image not found: " +
+                              (disc.Path() / "ZOVRNM/SYS/IOPRP.IMG").string() +
+                              " (ZOV_DISC_ROOT sets the directory); the reboot is refused\n");
     EXPECT_EQ(GetIopRebootCount(), before);
 }
 

@@ -1,0 +1,140 @@
+// flightgame run as a user runs it: from a directory of its own, with and
+// without a disc that boots. A boot file that is missing or damaged ends the
+// program at once with one line naming where it looked and the setting that
+// moves it; nothing retries for ever.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const std::filesystem::path kSampleDisc = std::filesystem::path(ZOV_SOURCE_DIR) / "data/disc";
+
+class FlightgameBoot : public testing::Test {
+protected:
+    TempDir dir{"zov-flightgame"};
+
+    SProgramRun Boot(const std::optional<std::string>& discRoot, const std::vector<std::string>& args = {},
+                     bool trace = false)
+    {
+        SProgramOptions options;
+        options.workingDirectory = dir.Path();
+        options.environment["ZOV_DISC_ROOT"] = discRoot;
+        options.environment["ZOV_HOST_ROOT"] = (dir / "host").string();
+        options.environment["ZOV_TRACE_PLATFORM"] = trace ? std::optional<std::string>("1") : std::nullopt;
+        return RunProgram(BuiltProgram("flightgame"), args, options);
+    }
+
+    // A copy of the sample disc's boot files under dir/name.
+    std::filesystem::path CopyDisc(const std::string& name)
+    {
+        const std::filesystem::path root = dir / name;
+        std::filesystem::create_directories(root / "ZOVRNM");
+        std::filesystem::copy(kSampleDisc / "ZOVRNM/SYS", root / "ZOVRNM/SYS", std::filesystem::copy_options::recursive);
+        return root;
+    }
+};
+
+}  // namespace
+
+TEST_F(FlightgameBoot, BootsTheSampleDiscFromAnyDirectoryWithoutSettings)
+{
+    const SProgramRun run = Boot(std::nullopt);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.err.find("ERR:"), std::string::npos) << run.err;
+    EXPECT_EQ(ListTree(dir.Path()), std::vector<std::string>{}) << "nothing written in the working directory";
+}
+
+TEST_F(FlightgameBoot, ARelativeDiscRootIsTakenFromTheWorkingDirectory)
+{
+    CopyDisc("mydisc");
+    const SProgramRun run = Boot("mydisc");
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+}
+
+TEST_F(FlightgameBoot, HelpPrintsTheSettingsAndBootsNothing)
+{
+    for (const char* help : {"--help", "-h"}) {
+        const SProgramRun run = Boot("/nonexistent", {help});
+        EXPECT_EQ(run.exitCode, 0) << help << run.err;
+        EXPECT_NE(run.out.find("usage: flightgame"), std::string::npos) << run.out;
+        for (const char* setting : {"ZOV_DISC_ROOT", "ZOV_HOST_ROOT"})
+            EXPECT_NE(run.out.find(setting), std::string::npos) << setting;
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST_F(FlightgameBoot, AMissingOrDamagedBootFileEndsTheProgramWithOneLineNamingIt)
+{
+    struct SCase {
+        const char* label;
+        std::function<std::string()> make;  // the disc root to use
+        const char* file;                   // the host file the line names
+        const char* problem;
+    };
+    const std::string reboot = "sceSifRebootIop cdrom0:\\ZOVRNM\\SYS\\IOPRP.IMG;1";
+    const SCase cases[] = {
+        {"no disc root", [&] { return (dir / "nodisc").string(); }, "nodisc/ZOVRNM/SYS/IOPRP.IMG", "not found"},
+        {"empty root", [&] { return dir.MakeDir("empty").string(); }, "empty/ZOVRNM/SYS/IOPRP.IMG", "not found"},
+        {"root is a file", [&] { return dir.WriteFile("afile", std::string("x")).string(); },
+         "afile/ZOVRNM/SYS/IOPRP.IMG", "not found"},
+        {"no IOPRP.IMG",
+         [&] {
+             const auto root = CopyDisc("noimage");
+             std::filesystem::remove(root / "ZOVRNM/SYS/IOPRP.IMG");
+             return root.string();
+         },
+         "noimage/ZOVRNM/SYS/IOPRP.IMG", "not found"},
+        {"IOPRP.IMG a directory",
+         [&] {
+             const auto root = CopyDisc("imagedir");
+             std::filesystem::remove(root / "ZOVRNM/SYS/IOPRP.IMG");
+             std::filesystem::create_directory(root / "ZOVRNM/SYS/IOPRP.IMG");
+             return root.string();
+         },
+         "imagedir/ZOVRNM/SYS/IOPRP.IMG", "is a directory"},
+        {"a missing module",
+         [&] {
+             const auto root = CopyDisc("nomodule");
+             std::filesystem::remove(root / "ZOVRNM/SYS/PADMAN.IRX");
+             return root.string();
+         },
+         "nomodule/ZOVRNM/SYS/PADMAN.IRX", "not found"},
+        {"a random module",
+         [&] {
+             const auto root = CopyDisc("randommodule");
+             dir.WriteFile("randommodule/ZOVRNM/SYS/LIBSD.IRX", PatternBytes(700, 9));
+             return root.string();
+         },
+         "randommodule/ZOVRNM/SYS/LIBSD.IRX", "not a module"},
+    };
+    for (const SCase& c : cases) {
+        // Traced, to count the attempts: the failing call is made once.
+        const SProgramRun run = Boot(c.make(), {}, true);
+        EXPECT_FALSE(run.timedOut) << c.label;
+        EXPECT_GT(run.exitCode, 0) << c.label << ": ends by itself with a failure code, not by a signal";
+        std::vector<std::string> messages;
+        size_t attempts = 0;
+        const std::string file = std::filesystem::path(c.file).filename().string();
+        const std::string call = file == "IOPRP.IMG" ? reboot : "sceSifLoadModule cdrom0:\\ZOVRNM\\SYS\\" + file + ";1";
+        std::istringstream lines(run.err);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("platform: ", 0) != 0) messages.push_back(line);
+            else attempts += line == "platform: " + call;
+        }
+        EXPECT_EQ(attempts, 1u) << c.label << ": " << call;
+        ASSERT_EQ(messages.size(), 1u) << c.label << "\n" << run.err;
+        EXPECT_NE(messages[0].find((dir / c.file).string()), std::string::npos) << c.label << "\n" << messages[0];
+        EXPECT_NE(messages[0].find(c.problem), std::string::npos) << c.label << "\n" << messages[0];
+        EXPECT_NE(messages[0].find("ZOV_DISC_ROOT"), std::string::npos) << c.label << "\n" << messages[0];
+    }
+}

@@ -1,0 +1,151 @@
+// The tools run as a user runs them: from an empty directory, with help
+// requests, wrong arguments, damaged input and a file-size limit. Whatever
+// goes wrong, nothing is written where the user did not ask, and an output
+// file is either replaced whole or left as it was.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "packtool/PackWriter.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+namespace {
+
+struct SCommandCase {
+    const char* tool;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* outHas;  // in the output stream ("" for anything)
+    const char* errHas;  // in the error stream
+};
+
+std::ostream& operator<<(std::ostream& os, const SCommandCase& c)
+{
+    os << c.tool;
+    for (const std::string& arg : c.args) os << ' ' << arg;
+    return os;
+}
+
+class ToolCommandLine : public testing::Test {
+protected:
+    TempDir dir{"zov-toolargs"};
+
+    void SetUp() override
+    {
+        dir.WriteFile("input/base/data/a.bin", std::string("abc"));
+        dir.WriteFile("input/notapack.pak", std::string("this is no pack file at all, just text"));
+        dir.MakeDir("input/adir.pak");
+        dir.WriteFile("input/disc/ZOVRNM/A.BIN", std::string("a"));
+        dir.WriteFile("input/colon/ZOVRNM/A:B.BIN", std::string("a"));
+        dir.WriteFile("input/case/ZOVRNM/x.bin", std::string("a"));
+        dir.WriteFile("input/case/ZOVRNM/X.BIN", std::string("b"));
+        dir.WriteFile("input/newline/ZOVRNM/A\nB.BIN", std::string("a"));
+        dir.MakeDir("work");
+    }
+
+    SProgramRun Run(const SCommandCase& c)
+    {
+        SProgramOptions options;
+        options.workingDirectory = dir / "work";
+        std::vector<std::string> args;
+        for (const std::string& arg : c.args) args.push_back(arg.rfind("@", 0) == 0 ? (dir / "input" / arg.substr(1)).string() : arg);
+        return RunProgram(BuiltProgram(c.tool), args, options);
+    }
+};
+
+}  // namespace
+
+TEST_F(ToolCommandLine, HelpWrongArgumentsAndBadInputGiveTheirMessageAndExitCodeAndWriteNothing)
+{
+    const std::vector<std::string> inputBefore = ListTree(dir / "input");
+    const SCommandCase cases[] = {
+        // Help: usage on the output stream, exit 0, before any work.
+        {"iopimage", {"--help"}, 0, "usage: iopimage", ""},
+        {"iopimage", {"-h"}, 0, "usage: iopimage", ""},
+        {"discindex", {"--help"}, 0, "usage: discindex", ""},
+        {"discindex", {"-h"}, 0, "usage: discindex", ""},
+        {"packtool", {"--help"}, 0, "usage: packtool", ""},
+        {"packtool", {"list", "-h"}, 0, "usage: packtool", ""},
+        // Unknown options and wrong commands: usage on the error stream, 2.
+        {"iopimage", {"--hlep"}, 2, "", "unknown option --hlep"},
+        {"discindex", {"--hlep"}, 2, "", "unknown option --hlep"},
+        {"packtool", {"--hlep"}, 2, "", "usage: packtool"},
+        {"packtool", {"build", "@base", "x.pak", "--fast"}, 2, "", "unknown option --fast"},
+        {"packtool", {"list"}, 2, "", "usage: packtool"},
+        {"packtool", {}, 2, "", "usage: packtool"},
+        // Numbers: whole, in range, with the option and its range named.
+        {"packtool", {"build", "@base", "x.pak", "--version", "abc"}, 2, "", "--version takes a whole number from 0 to 5"},
+        {"packtool", {"build", "@base", "x.pak", "--version", "261"}, 2, "", "--version takes a whole number from 0 to 5"},
+        {"packtool", {"build", "@base", "x.pak", "--block", "268435456"}, 2, "", "--block takes a whole number from 1 to 65536"},
+        {"packtool", {"build", "@base", "x.pak", "--block", "4294967295"}, 2, "", "--block takes a whole number from 1 to 65536"},
+        {"packtool", {"build", "@base", "x.pak", "--block", "0"}, 2, "", "--block takes a whole number from 1 to 65536"},
+        {"packtool", {"build", "@base", "x.pak", "--block"}, 2, "", "--block needs a value"},
+        // Damaged or wrong input: a message naming the file and what is wrong, 1.
+        {"packtool", {"list", "@adir.pak"}, 1, "", "is a directory, not a file"},
+        {"packtool", {"list", "@notapack.pak"}, 1, "", "no pack magic"},
+        {"packtool", {"list", "@missing.pak"}, 1, "", "no file"},
+        {"packtool", {"extract", "@notapack.pak", "a.bin", "out.bin"}, 1, "", "no pack magic"},
+        {"iopimage", {"@nodisc"}, 1, "", "no directory"},
+        {"discindex", {"@nodisc"}, 1, "", "no directory"},
+        {"discindex", {"@colon"}, 1, "", "A:B.BIN: a name holding ':' or a line break cannot be indexed"},
+        {"discindex", {"@newline"}, 1, "", "a name holding ':' or a line break cannot be indexed"},
+        {"discindex", {"@case"}, 1, "", "differ only in case"},
+    };
+    for (const SCommandCase& c : cases) {
+        const SProgramRun run = Run(c);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c << "\n" << run.out << run.err;
+        EXPECT_NE(run.out.find(c.outHas), std::string::npos) << c << "\n" << run.out;
+        EXPECT_NE(run.err.find(c.errHas), std::string::npos) << c << "\n" << run.err;
+        EXPECT_EQ(ListTree(dir / "work"), std::vector<std::string>{}) << c;
+        EXPECT_EQ(ListTree(dir / "input"), inputBefore) << c;
+    }
+}
+
+TEST_F(ToolCommandLine, EveryToolLeavesItsOldOutputWhenTheFileSizeLimitCutsTheWrite)
+{
+    dir.WriteFile("work/old.pak", std::string("old pack"));
+    dir.WriteFile("work/out.bin", std::string("old item"));
+    dir.WriteFile("input/disc/ZOVRNM/ZUDADUVE.CD", std::string("old index"));
+    dir.WriteFile("input/big/f.bin", std::string(4096, 'b'));
+    std::vector<uint8_t> pack;
+    ASSERT_TRUE(BuildPackFile({PackWriterItem{"big.bin", std::vector<uint8_t>(4096, 'b')}}, {}, pack));
+    dir.WriteFile("input/big.pak", pack);
+    const std::vector<std::string> before = ListTree(dir.Path());
+
+    struct SLimitCase {
+        const char* tool;
+        std::vector<std::string> args;
+        const char* target;
+        const char* old;
+    };
+    const SLimitCase cases[] = {
+        {"packtool", {"build", "@big", "old.pak"}, "work/old.pak", "old pack"},
+        {"packtool", {"extract", "@big.pak", "big.bin", "out.bin"}, "work/out.bin", "old item"},
+        {"discindex", {"@disc"}, "input/disc/ZOVRNM/ZUDADUVE.CD", "old index"},
+    };
+    for (const SLimitCase& c : cases) {
+        SProgramOptions options;
+        options.workingDirectory = dir / "work";
+        options.fileSizeLimit = 40;
+        std::vector<std::string> args;
+        for (const std::string& arg : c.args) args.push_back(arg.rfind("@", 0) == 0 ? (dir / "input" / arg.substr(1)).string() : arg);
+        const SProgramRun run = RunProgram(BuiltProgram(c.tool), args, options);
+        EXPECT_EQ(run.exitCode, 1) << c.tool << " " << c.target << "\n" << run.out << run.err;
+        EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+        EXPECT_EQ(dir.ReadFile(c.target), c.old) << c.target;
+        EXPECT_EQ(ListTree(dir.Path()), before) << c.target;
+    }
+
+    // iopimage writes ten small files: under a limit below the smallest one
+    // nothing of a new disc is left half written.
+    dir.MakeDir("input/newdisc");
+    SProgramOptions options;
+    options.fileSizeLimit = 8;
+    const SProgramRun run = RunProgram(BuiltProgram("iopimage"), {(dir / "input/newdisc").string()}, options);
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    for (const std::string& entry : ListTree(dir / "input/newdisc"))
+        EXPECT_TRUE(entry == "ZOVRNM" || entry == "ZOVRNM/SYS") << entry;
+}
