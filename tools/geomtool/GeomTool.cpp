@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "common/AtomicFileWriter.h"
 #include "engine3d/CameraNode.h"
 #include "engine3d/MeshNode.h"
 #include "engine3d/ModelNode.h"
@@ -52,30 +53,6 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& err
 
 // Written to a temporary file beside the target, renamed over it only after
 // every write and the close succeeded.
-bool WriteOutputFile(const std::string& path, const std::string& bytes, std::string& error) {
-    const std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        error = path + ": can't create " + temporary;
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    std::error_code ec;
-    if (!written || !closed) {
-        std::filesystem::remove(temporary, ec);
-        error = path + ": write failed";
-        return false;
-    }
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        error = path + ": can't rename over the target";
-        return false;
-    }
-    return true;
-}
-
 std::string Extension(const std::string& path) {
     std::string ext = std::filesystem::path(path).extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -385,7 +362,7 @@ int WriteModelCommand(const SGeomToolArgs& a, std::ostream& err) {
     files.emplace_back(output, ModelWriter::Write(*model, packed));
     DropModel(model);
     for (const auto& [path, text] : files)
-        if (!WriteOutputFile(path, text, error)) {
+        if (!WriteFileAtomically(path, text, &error)) {
             err << "geomtool: " << error << "\n";
             return 1;
         }
@@ -417,7 +394,7 @@ int PrimCommand(const SGeomToolArgs& a, std::ostream& err) {
     const std::string text = ModelWriter::Write(*model, true);
     DropModel(model);
     std::string error;
-    if (!WriteOutputFile(output, text, error)) {
+    if (!WriteFileAtomically(output, text, &error)) {
         err << "geomtool: " << error << "\n";
         return 1;
     }
@@ -441,7 +418,7 @@ int TexCommand(const SGeomToolArgs& a, std::ostream& err) {
             ? TgaWriter::Encode8(texture.width, texture.height, static_cast<const uint8_t*>(texture.pixels),
                                  texture.palette)
             : TgaWriter::Encode32(texture.width, texture.height, static_cast<const uint32_t*>(texture.pixels));
-    if (!WriteOutputFile(a.words[1], std::string(out.begin(), out.end()), error)) {
+    if (!WriteFileAtomically(a.words[1], out.data(), out.size(), &error)) {
         err << "geomtool: " << error << "\n";
         return 1;
     }

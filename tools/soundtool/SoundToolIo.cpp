@@ -30,29 +30,6 @@ bool ReadInputFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     return true;
 }
 
-bool WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error)
-{
-    const std::string temp = path + ".tmp" + std::to_string(getpid());
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) {
-        if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    std::error_code ec;
-    if (ok) {
-        std::filesystem::rename(temp, path, ec);
-        ok = !ec;
-    }
-    if (!ok) {
-        std::filesystem::remove(temp, ec);
-        if (error) *error = "cannot write " + path;
-    }
-    return ok;
-}
-
 bool ParseUnsigned(const std::string& text, uint64_t min, uint64_t max, uint64_t& value)
 {
     if (text.empty() || text[0] == '-' || text[0] == '+' || std::isspace(static_cast<unsigned char>(text[0])))

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/AtomicFileWriter.h"
 #include "soundtool/SoundFiles.h"
 #include "soundtool/SoundToolIo.h"
 
@@ -101,7 +102,7 @@ double Real(const Args& args, const std::string& name, double min, double max, d
 int Write(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::string error;
-    if (!WriteOutputFile(path, bytes, &error)) return Error(error);
+    if (!WriteFileAtomically(path, bytes, &error)) return Error(error);
     return 0;
 }
 

@@ -128,6 +128,9 @@ TEST_F(FlightgameBoot, AMissingOrDamagedBootFileEndsTheProgramWithOneLineNamingI
         const std::string call = file == "IOPRP.IMG" ? reboot : "sceSifLoadModule cdrom0:\\ZOVRNM\\SYS\\" + file + ";1";
         std::istringstream lines(run.err);
         for (std::string line; std::getline(lines, line);) {
+            // "platform: " lines are the boot trace; a "sound: " line is the
+            // sound pacer's notice that the busy boot held up a step.
+            if (line.rfind("sound: ", 0) == 0) continue;
             if (line.rfind("platform: ", 0) != 0) messages.push_back(line);
             else attempts += line == "platform: " + call;
         }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ProgramClasses.h"
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
 #include "core/Configuration.h"
@@ -49,6 +50,7 @@ class SceneLoad : public testing::Test, public PackHostFixture {
 protected:
     void SetUp() override
     {
+        EnlistProgramClasses();
         RegisterStaticClasses();
         SetLogEcho(1);
         SetStorageMedium(kMediumHost);

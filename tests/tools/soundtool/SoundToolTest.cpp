@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/AtomicFileWriter.h"
 #include "soundtool/SoundFiles.h"
 #include "soundtool/SoundToolIo.h"
 #include "support/TempDir.h"
@@ -119,10 +120,10 @@ TEST(SoundTool, OutputIsWrittenWholeOrNotAtAll)
     TempDir dir{"zov-soundtool"};
     const std::string target = (dir / "out.vag").string();
     std::string error;
-    ASSERT_TRUE(WriteOutputFile(target, {1, 2, 3}, &error)) << error;
-    ASSERT_TRUE(WriteOutputFile(target, {4, 5}, &error)) << error;
+    ASSERT_TRUE(WriteFileAtomically(target, {1, 2, 3}, &error)) << error;
+    ASSERT_TRUE(WriteFileAtomically(target, {4, 5}, &error)) << error;
     EXPECT_EQ(dir.ReadFile("out.vag"), std::string("\x04\x05"));
-    EXPECT_FALSE(WriteOutputFile((dir / "missing/out.vag").string(), {1}, &error));
+    EXPECT_FALSE(WriteFileAtomically((dir / "missing/out.vag").string(), {1}, &error));
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) files += entry.is_regular_file();
     EXPECT_EQ(files, 1u);
