@@ -171,6 +171,15 @@ int32_t __WaitSema(int32_t sema)
     return 0;
 }
 
+int32_t RaiseSemaphore(int32_t sema)
+{
+    const int32_t result = iop::SignalSema(sema);
+    if (result == iop::KE_UNKNOWN_SEMID) iop::Kprintf("ERROR: RaiseSemaphor KE_UNKNOWN_SEMID\n");
+    if (result == iop::KE_ILLEGAL_CONTEXT)
+        iop::Kprintf("ERROR: RaiseSemaphor ILLEGAL_CONTEXT Call was from exception or interrupt handler\n");
+    return result;
+}
+
 int32_t __DmaVoiceWriteDirect(uint32_t dmaChannel, uint32_t source, uint32_t spuAddr, uint32_t size)
 {
     if (dmaChannel > 1) {

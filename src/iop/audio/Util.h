@@ -88,6 +88,8 @@ int32_t MarkAdpcmLoopPoints(uint32_t streamChannel, uint32_t type, uint32_t buff
 
 // Waits on the semaphore and names a failure; answers 0.
 int32_t __WaitSema(int32_t sema);
+// Signals the semaphore and names a failure; answers the kernel's result.
+int32_t RaiseSemaphore(int32_t sema);
 
 // Every global of this area back to load time.
 void ResetUtilGlobals();
