@@ -7,6 +7,7 @@
 #include "iop/audio/Util.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/iop/IopMemory.h"
+#include "platform/sif/SifCmd.h"
 
 namespace zovaudio {
 
@@ -164,6 +165,18 @@ uint32_t __slv_HandoffCommandQueue2(uint32_t channel)
     s.mulSetVolume[1] = s.mulSetVolume[0];
     UnlockQueue(channel);
     return queue;
+}
+
+int32_t SendStreamCallback(uint32_t channel, uint32_t playId)
+{
+    Trace(kDebugGeneral, "SendStreamCallback (ch: %d)\n", int(channel));
+    Trace(kDebugGeneral, "IOP Sending stream end callback EE: ch:%d playID:%d\n", int(channel), int(playId));
+    if (playId > 0x7FFFFFFFu) PrintError("ulStreamPlayID > 0x7fffffff\n");
+    SifCmdHeader header{};
+    header.opt = (channel & 1) | playId << 1;
+    if (iop::sceSifSendCmd(0, &header, sizeof header, 0, nullptr, 0) != 0) return 0;
+    iop::Kprintf("sceSifSendCmd FAILED TO QUEUE\n");
+    return 1;
 }
 
 int32_t u_InitStreamPaths()

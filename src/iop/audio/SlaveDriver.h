@@ -72,6 +72,11 @@ uint32_t __slv_HandoffCommandQueue(uint32_t channel);
 uint32_t __slv_HandoffCommandQueue2(uint32_t channel);
 extern uint32_t gCmdLoop;
 
+// The stream-end notice: command 0 to the program, a bare header whose
+// option word is channel | play ID << 1 (a play ID above 0x7FFFFFFF is named
+// and sent all the same). 0 sent, 1 when it cannot be queued.
+int32_t SendStreamCallback(uint32_t channel, uint32_t playId);
+
 // Stream directories: 64 slots, each path in its own 64-byte block of
 // system memory.
 constexpr uint32_t kMaxStreamPaths = 64;

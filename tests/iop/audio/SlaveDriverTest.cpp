@@ -7,7 +7,9 @@
 #include "iop/audio/StreamChannel.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/sif/IopBoot.h"
+#include "platform/sif/SifCmd.h"
 #include "support/IopJob.h"
+#include "support/StreamNotices.h"
 
 namespace {
 
@@ -191,6 +193,24 @@ TEST_F(AudioSlaveDriver, StreamValuesPerChannel)
     EXPECT_EQ(iop::TakeIopConsole(),
               "ERROR IOP: ulChannel > MAX_CHANNEL_ID\nERROR IOP: ulChannel > MAX_CHANNEL_ID\n"
               "StreamGetDataSize INVALID CHAN:2\n");
+}
+
+TEST_F(AudioSlaveDriver, StreamEndNoticeCarriesChannelAndPlayId)
+{
+    StreamNotices notices;
+    int32_t results[3] = {};
+    RunOnIop([&] {
+        results[0] = SendStreamCallback(1, 5);
+        results[1] = SendStreamCallback(0, 0x80000003u);
+        SetSifSendCmdFailure(true);
+        results[2] = SendStreamCallback(0, 6);
+        SetSifSendCmdFailure(false);
+    }, 28);
+    EXPECT_EQ(results[0], 0);
+    EXPECT_EQ(results[1], 0);
+    EXPECT_EQ(results[2], 1);
+    EXPECT_EQ(notices.Take(), (std::vector<uint32_t>{1 | 5u << 1, 6u}));
+    EXPECT_EQ(iop::TakeIopConsole(), "ERROR IOP: ulStreamPlayID > 0x7fffffff\nsceSifSendCmd FAILED TO QUEUE\n");
 }
 
 }  // namespace
