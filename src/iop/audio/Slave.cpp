@@ -1,0 +1,127 @@
+#include "iop/audio/Slave.h"
+
+#include "iop/audio/Debug.h"
+#include "iop/audio/InterruptMgr.h"
+#include "iop/audio/SlaveDriver.h"
+#include "iop/audio/StreamChannel.h"
+#include "iop/audio/Util.h"
+#include "platform/iop/IopKernel.h"
+#include "platform/sound/LibSd.h"
+#include "platform/sound/SoundRegisters.h"
+
+namespace zovaudio {
+namespace {
+
+uint16_t VoiceReg(uint32_t channel, int32_t voice, uint32_t reg)
+{
+    return uint16_t(iop::SdVoiceCode(int32_t(channel), voice, reg));
+}
+
+uint32_t VoiceMask(uint32_t channel)
+{
+    return 1u << UtilGetLeftVoice(channel) | 1u << UtilGetRightVoice(channel);
+}
+
+// Both next addresses from the start or pause address.
+int32_t JumpToStartPauseAddr(uint32_t channel)
+{
+    const StreamChannel& s = gStream[channel];
+    return zovSdSetNAXStereo(channel, uint32_t(UtilGetLeftVoice(channel)), uint32_t(UtilGetRightVoice(channel)),
+                             s.mulStartPauseAddr, s.mulSpuBuffR + (s.mulStartPauseAddr - s.mulSpuBuffL));
+}
+
+}  // namespace
+
+void __slv_SetVollrDirect(uint32_t channel, uint32_t vollr)
+{
+    const int32_t left = UtilGetLeftVoice(channel), right = UtilGetRightVoice(channel);
+    iop::sceSdSetParam(VoiceReg(channel, left, iop::SD_VP_VOLL), uint16_t(vollr >> 16 & 0x3FFF));
+    iop::sceSdSetParam(VoiceReg(channel, left, iop::SD_VP_VOLR), 0);
+    iop::sceSdSetParam(VoiceReg(channel, right, iop::SD_VP_VOLL), 0);
+    iop::sceSdSetParam(VoiceReg(channel, right, iop::SD_VP_VOLR), uint16_t(vollr & 0x3FFF));
+}
+
+void __slv_SetStreamVolume(uint32_t channel, uint32_t vollr, bool writeRegisters)
+{
+    StreamChannel& s = gStream[channel];
+    s.mulCurrentVOLLR = vollr;
+    if (!writeRegisters) return;
+    if (vollr == 0 || !(s.mulStreamState & (STREAM_MODE_PAUSED | STREAM_MODE_READY))) {
+        __slv_SetVollrDirect(channel, vollr);
+    } else if (s.mulStreamState & STREAM_MODE_PAUSED) {
+        Trace(kDebugVolume, "STATE: STREAM_MODE_PAUSED DO NOT ADJUST VOLUME: %08x\n", vollr);
+    } else {
+        Trace(kDebugVolume, "STATE: STREAM_MODE_READY DO NOT ADJUST VOLUME: %08x\n", vollr);
+    }
+}
+
+int32_t __slv_StreamStart(uint32_t channel)
+{
+    StreamChannel& s = gStream[channel];
+    s.mulInactiveSpuBuffer = 1;
+    iop::sceSdSetAddr(VoiceReg(channel, UtilGetLeftVoice(channel), iop::SD_VA_SSA), s.mulSpuBuffL);
+    iop::sceSdSetAddr(VoiceReg(channel, UtilGetRightVoice(channel), iop::SD_VA_SSA), s.mulSpuBuffR);
+    zovSdSetSwitch(iop::SD_S_KON, channel, VoiceMask(channel));
+    const int32_t result = JumpToStartPauseAddr(channel);
+    __slv_SetVollrDirect(channel, s.mulCurrentVOLLR);
+    return result;
+}
+
+int32_t __slv_StreamStop(uint32_t channel)
+{
+    __slv_SetVollrDirect(channel, gStream[channel].mulCurrentVOLLR);
+    zovSdSetSwitch(iop::SD_S_KOFF, channel, VoiceMask(channel));
+    return 0;
+}
+
+int32_t __slv_StreamPause(uint32_t channel)
+{
+    StreamChannel& s = gStream[channel];
+    s.mulStartPauseAddr = iop::sceSdGetAddr(VoiceReg(channel, UtilGetLeftVoice(channel), iop::SD_VA_NAX));
+    __slv_SetVollrDirect(channel, 0);
+    intr_PauseInterrupt(channel);
+    return 0;
+}
+
+uint32_t __slv_MainLoop_SlaveCmdResume(uint32_t channel)
+{
+    StreamChannel& s = gStream[channel];
+    if (s.mulStreamState & STREAM_MODE_PAUSED) {
+        const int32_t jumped = JumpToStartPauseAddr(channel);
+        UtilSleep(5);
+        intr_RestoreInterrupt(channel);
+        if (jumped == 0) s.mulStreamState &= ~(STREAM_MODE_PAUSED | STREAM_MODE_READY);
+    }
+    if (s.mulStreamState == STREAM_MODE_IDLE) {
+        PrintError("STREAM_MODE_IDLE: RESUME WHAT?\n");
+        return 0;
+    }
+    __slv_SetVollrDirect(channel, s.mulCurrentVOLLR);
+    if (s.mbStreamStartedPlayback) return 0;
+    s.mulStreamState |= STREAM_MODE_READY;
+    return SLAVE_CMD_START;
+}
+
+uint32_t slv_GetStreamPosition(uint32_t channel)
+{
+    if (channel > MAX_CHANNEL_ID) {
+        PrintError("GetStreamPosition  ulChannel > MAX_CHANNEL_ID\n");
+        return 0;
+    }
+    const int32_t core = UtilGetCore(channel), left = UtilGetLeftVoice(channel), right = UtilGetRightVoice(channel);
+    if (UtilErrCheckVoices(core, left, right)) {
+        PrintError("GetStreamPosition INVALID VOICES core:%d l:%d r:%d\n", core, left, right);
+        return 0;
+    }
+    const StreamChannel& s = gStream[channel];
+    const uint32_t tracks = s.mStreamData.mulNumChannels;
+    const uint32_t address = (s.mulStreamState & (STREAM_MODE_PAUSED | STREAM_MODE_READY))
+                                 ? s.mulStartPauseAddr
+                                 : iop::sceSdGetAddr(VoiceReg(channel, left, iop::SD_VA_NAX));
+    uint32_t position = tracks * ((s.mulIRQTicks / 2) * 0x8000 + address - s.mulSpuBuffL);
+    const uint32_t offset = s.mulStartByteOffset;
+    if (offset && tracks) position += offset - offset % (tracks * 0x4000);
+    return position;
+}
+
+}  // namespace zovaudio

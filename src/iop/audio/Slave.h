@@ -1,0 +1,33 @@
+#pragma once
+// What a channel's stream thread does to its voices: volume, start, stop,
+// pause and resume, and the position the program asks for. Channel c plays
+// on core c, left track on voice 22, right track on voice 23.
+#include <cstdint>
+
+namespace zovaudio {
+
+// The volume word to the voices: left level (bits 16..29) on the left
+// voice's left side, right level (bits 0..13) on the right voice's right
+// side, the other sides 0.
+void __slv_SetVollrDirect(uint32_t channel, uint32_t vollr);
+// Stores the word; writes it when asked and the channel is neither paused
+// nor ready (a word of 0 is always written).
+void __slv_SetStreamVolume(uint32_t channel, uint32_t vollr, bool writeRegisters);
+
+// Keys both voices on at their buffers and jumps them to the start or pause
+// address: 0, or 1 when the jump did not take.
+int32_t __slv_StreamStart(uint32_t channel);
+// Volume word, then both voices keyed off. 0.
+int32_t __slv_StreamStop(uint32_t channel);
+// Remembers the left voice's address, silences both voices and pauses the
+// channel's interrupt. 0.
+int32_t __slv_StreamPause(uint32_t channel);
+// Carries out RESUME: answers SLAVE_CMD_START when the stream must still be
+// started, else 0.
+uint32_t __slv_MainLoop_SlaveCmdResume(uint32_t channel);
+
+// Bytes played: tracks x ((interrupts / 2) x 0x8000 + left address - left
+// buffer), plus the whole 16 KB blocks of the opening byte offset.
+uint32_t slv_GetStreamPosition(uint32_t channel);
+
+}  // namespace zovaudio
