@@ -32,6 +32,61 @@ int32_t JumpToStartPauseAddr(uint32_t channel)
 
 }  // namespace
 
+int32_t __slv_InitSpuStream(uint32_t channel)
+{
+    const int32_t core = UtilGetCore(channel), left = UtilGetLeftVoice(channel), right = UtilGetRightVoice(channel);
+    if (UtilErrCheckVoices(core, left, right)) {
+        iop::Kprintf("InitSpuStream INVALID VOICES core:%d l:%d r:%d\n", core, left, right);
+        return 1;
+    }
+    for (int32_t voice : {left, right}) {
+        iop::sceSdSetParam(VoiceReg(channel, voice, iop::SD_VP_VOLL), 0);
+        iop::sceSdSetParam(VoiceReg(channel, voice, iop::SD_VP_VOLR), 0);
+        iop::sceSdSetParam(VoiceReg(channel, voice, iop::SD_VP_PITCH), 0x3FFF);
+        for (uint32_t reg : {iop::SD_VA_SSA, iop::SD_VA_LSAX, iop::SD_VA_NAX})
+            iop::sceSdSetAddr(VoiceReg(channel, voice, reg), 0x5000);
+    }
+    return 0;
+}
+
+int32_t __slv_InitializeChannel(uint32_t channel)
+{
+    if (channel > MAX_CHANNEL_ID) {
+        iop::Kprintf("could not initialize stream ch:%d\n", int(channel));
+        return 1;
+    }
+    StreamChannel& s = gStream[channel];
+    s.miFd = -1;
+    s.mulSpuBuffL = 0x5010 + channel * 0x10000;
+    s.mulSpuBuffR = 0xD010 + channel * 0x10000;
+    s.mulSpuHalfIdx = 0;
+    s.mbNextIntrEndOfStream = 0;
+    s.mulEndPointIntrAddr = 0;
+    s.mbSkipForwardMode = 0;
+    s.mulStartByteOffset = 0;
+    s.mulLoopStartOffset = 0;
+    s.mulNaxJumpToLoopStart = 0;
+    s.mulIRQTicks = 0;
+    s.mulFinalIRQAddr = 0;
+    s.mbStreamStartedPlayback = 0;
+    s.mulFinalReadHasHappened = 0;
+    s.mulFinalCdReadBufIdx = 0;
+    s.mulFinalSpuOffset = 0;
+    s.mulStreamFinishedSendCB = 0;
+    s.mulIsIopPreloaded[0] = s.mulIsIopPreloaded[1] = 0;
+    s.mulFinalSpuHalfIdx = 7;
+    s.mulLoopCount = 1;
+    s.mulStartPauseAddr = s.mulSpuBuffL;
+    s.mulCurrentVOLLR = 0;
+    s.mulCurrentStreamPlayID = 0;
+    s.mStreamData = StreamData{};
+    s.mVagHdr[0] = s.mVagHdr[1] = VagHeader{};
+    s.mVbxHdr = VbxHeader{};
+    if (__slv_InitSpuStream(channel) == 0) return 0;
+    iop::Kprintf("could not initialize stream ch:%d\n", int(channel));
+    return 1;
+}
+
 void __slv_SetVollrDirect(uint32_t channel, uint32_t vollr)
 {
     const int32_t left = UtilGetLeftVoice(channel), right = UtilGetRightVoice(channel);

@@ -6,6 +6,12 @@
 
 namespace zovaudio {
 
+// The channel as before its first stream: buffers, marks and counters back
+// to their start values, stream values and headers cleared, both voices
+// silent at 0x5000 (__slv_InitSpuStream). 0, or 1 with its line.
+int32_t __slv_InitializeChannel(uint32_t channel);
+int32_t __slv_InitSpuStream(uint32_t channel);
+
 // The volume word to the voices: left level (bits 16..29) on the left
 // voice's left side, right level (bits 0..13) on the right voice's right
 // side, the other sides 0.

@@ -168,4 +168,39 @@ TEST_F(AudioSlave, PositionCountsInterruptsAddressAndOpeningOffset)
     EXPECT_EQ(iop::TakeIopConsole(), "ERROR IOP: GetStreamPosition  ulChannel > MAX_CHANNEL_ID\n");
 }
 
+TEST_F(AudioSlave, ChannelInitialisationSilencesTheVoicesAndKeepsTheQueue)
+{
+    StreamChannel& s = gStream[1];
+    s.miFd = 4;
+    s.mulLoopCount = 3;
+    s.mulIRQTicks = 9;
+    s.mulFinalSpuHalfIdx = 2;
+    s.mulCurrentVOLLR = 0x3FFF3FFF;
+    s.mStreamData.mulNumChannels = 2;
+    s.mVagHdr[1].ulDataSize = 100;
+    s.mulCommandQueue = SLAVE_CMD_START;  // the queue belongs to the server thread
+    s.mulSpuBuffL = 0;
+    iop::sceSdSetParam(uint16_t(iop::SdVoiceCode(1, 23, iop::SD_VP_VOLR)), 0x1234);
+    EXPECT_EQ(__slv_InitializeChannel(1), 0);
+    EXPECT_EQ(s.miFd, -1);
+    EXPECT_EQ(s.mulLoopCount, 1u);
+    EXPECT_EQ(s.mulIRQTicks, 0u);
+    EXPECT_EQ(s.mulFinalSpuHalfIdx, 7u);
+    EXPECT_EQ(s.mulCurrentVOLLR, 0u);
+    EXPECT_EQ(s.mulSpuBuffL, 0x15010u);
+    EXPECT_EQ(s.mulSpuBuffR, 0x1D010u);
+    EXPECT_EQ(s.mulStartPauseAddr, 0x15010u);
+    EXPECT_EQ(s.mStreamData.mulNumChannels, 0u);
+    EXPECT_EQ(s.mVagHdr[1].ulDataSize, 0u);
+    EXPECT_EQ(s.mulCommandQueue, uint32_t(SLAVE_CMD_START));
+    for (int32_t voice : {22, 23}) {
+        EXPECT_EQ(Param(1, voice, iop::SD_VP_VOLR), 0);
+        EXPECT_EQ(Param(1, voice, iop::SD_VP_PITCH), 0x3FFF);
+        EXPECT_EQ(Addr(1, voice, iop::SD_VA_SSA), 0x5000u);
+        EXPECT_EQ(Addr(1, voice, iop::SD_VA_LSAX), 0x5000u);
+    }
+    EXPECT_EQ(__slv_InitializeChannel(2), 1);
+    EXPECT_EQ(iop::TakeIopConsole(), "could not initialize stream ch:2\n");
+}
+
 }  // namespace
