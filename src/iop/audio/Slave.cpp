@@ -5,6 +5,7 @@
 #include "iop/audio/SlaveDriver.h"
 #include "iop/audio/StreamChannel.h"
 #include "iop/audio/Util.h"
+#include "platform/host/HostFileIo.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/sound/LibSd.h"
 #include "platform/sound/SoundRegisters.h"
@@ -155,6 +156,51 @@ uint32_t __slv_MainLoop_SlaveCmdResume(uint32_t channel)
     if (s.mbStreamStartedPlayback) return 0;
     s.mulStreamState |= STREAM_MODE_READY;
     return SLAVE_CMD_START;
+}
+
+namespace {
+
+void CloseHostFile(uint32_t channel, const char* line)
+{
+    StreamChannel& s = gStream[channel];
+    if (s.miFd < 0) return;
+    Trace(kDebugGeneral, line, int(channel), int(s.miFd));
+    sceClose(s.miFd);
+    s.miFd = -1;
+}
+
+void SilenceAndDisarm(uint32_t channel)
+{
+    __slv_SetStreamVolume(channel, 0, true);
+    intr_DisableSpuInterrupt(channel);
+}
+
+}  // namespace
+
+void __slv_Terminate(uint32_t channel)
+{
+    StreamChannel& s = gStream[channel];
+    if (s.mulStreamState != STREAM_MODE_IDLE) {
+        if (__slv_StreamStop(channel) == 0) {
+            Trace(kDebugGeneral, "SEND CALLBACK NOW CHANNEL:%d ID:%d\n", int(channel), int(s.mulStreamPlayID[1]));
+            SendStreamCallback(channel, s.mulStreamPlayID[1]);
+        }
+        CloseHostFile(channel, "*** CLOSE (SLAVE_CMD_TERMINATE) ch:%d miFd: %d\n");
+        SilenceAndDisarm(channel);
+    }
+    s.mulStreamState = STREAM_MODE_IDLE;
+    __slv_InitializeChannel(channel);
+    while (iop::PollSema(giSwapSema[channel]) == iop::KE_OK) {
+    }
+}
+
+void Error_TerminateStreamSendErrorToEE(uint32_t channel)
+{
+    PrintError("time to terminate the stream: %d\n", int(channel));
+    if (__slv_StreamStop(channel) == 0) CloseHostFile(channel, "*** CLOSE (ERROR_TermStream) ch: %d miFd: %d\n");
+    SilenceAndDisarm(channel);
+    gStream[channel].mulStreamState = STREAM_MODE_IDLE;
+    __slv_InitializeChannel(channel);
 }
 
 uint32_t slv_GetStreamPosition(uint32_t channel)

@@ -32,6 +32,14 @@ int32_t __slv_StreamPause(uint32_t channel);
 // started, else 0.
 uint32_t __slv_MainLoop_SlaveCmdResume(uint32_t channel);
 
+// Ends the channel's stream: when it was not idle, stops the voices, sends
+// the stream-end notice with the open stream's play ID, closes a host file,
+// silences the voices and disables the channel's interrupt. In every case
+// the channel becomes idle, is initialised and its swap semaphore drained.
+void __slv_Terminate(uint32_t channel);
+// Ends a stream that failed: as above, without a notice.
+void Error_TerminateStreamSendErrorToEE(uint32_t channel);
+
 // Bytes played: tracks x ((interrupts / 2) x 0x8000 + left address - left
 // buffer), plus the whole 16 KB blocks of the opening byte offset.
 uint32_t slv_GetStreamPosition(uint32_t channel);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "iop/audio/Debug.h"
 #include "iop/audio/InterruptMgr.h"
@@ -16,6 +17,7 @@
 #include "platform/sound/SoundProcessor.h"
 #include "platform/sound/SoundRegisters.h"
 #include "support/IopJob.h"
+#include "support/StreamNotices.h"
 #include "support/SoundClock.h"
 
 namespace {
@@ -201,6 +203,36 @@ TEST_F(AudioSlave, ChannelInitialisationSilencesTheVoicesAndKeepsTheQueue)
     }
     EXPECT_EQ(__slv_InitializeChannel(2), 1);
     EXPECT_EQ(iop::TakeIopConsole(), "could not initialize stream ch:2\n");
+}
+
+TEST_F(AudioSlave, TerminateSendsOneNoticeOnlyForAStreamThatWasGoing)
+{
+    StreamNotices notices;
+    iop::iop_sema_t param;
+    param.initial = 0;
+    giSwapSema[1] = iop::CreateSema(&param);
+    giSwapSema[0] = iop::CreateSema(&param);
+    gStream[1].mulCurrentVOLLR = 0x3FFF3FFF;
+    OnStreamThread([] { __slv_StreamStart(1); });
+    EXPECT_EQ(Param(1, 22, iop::SD_VP_ENVX), 0x7FFF);
+    gStream[1].mulStreamState = STREAM_MODE_PLAY;
+    gStream[1].mulStreamPlayID[1] = 9;
+    iop::SignalSema(giSwapSema[1]);
+    OnStreamThread([] { __slv_Terminate(1); });
+    EXPECT_EQ(notices.Take(), std::vector<uint32_t>{1 | 9u << 1});
+    EXPECT_EQ(Param(1, 22, iop::SD_VP_ENVX), 0);
+    EXPECT_EQ(Param(1, 22, iop::SD_VP_PITCH), 0x3FFF);  // initialised
+    EXPECT_EQ(gStream[1].mulStreamState, STREAM_MODE_IDLE);
+    EXPECT_EQ(iop::PollSema(giSwapSema[1]), iop::KE_SEMA_ZERO);
+    // Again on the idle channel: nothing more is sent.
+    OnStreamThread([] { __slv_Terminate(1); });
+    // A failed stream ends without a notice.
+    gStream[0].mulStreamState = STREAM_MODE_READY;
+    gStream[0].mulStreamPlayID[1] = 4;
+    OnStreamThread([] { Error_TerminateStreamSendErrorToEE(0); });
+    EXPECT_EQ(gStream[0].mulStreamState, STREAM_MODE_IDLE);
+    EXPECT_TRUE(notices.Take().empty());
+    EXPECT_EQ(iop::TakeIopConsole(), "ERROR IOP: time to terminate the stream: 0\n");
 }
 
 }  // namespace
