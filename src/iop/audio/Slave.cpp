@@ -225,4 +225,61 @@ uint32_t slv_GetStreamPosition(uint32_t channel)
     return position;
 }
 
+int32_t slv_SetStreamPosition(uint32_t channel, uint32_t position)
+{
+    if (channel > MAX_CHANNEL_ID) {
+        PrintError("slv_SetStreamPosition: ulChannel > MAX_CHANNEL_ID\n");
+        return 1;
+    }
+    StreamChannel& s = gStream[channel];
+    const uint32_t volume = s.mulCurrentVOLLR, loopCount = s.mulLoopCount, playId = s.mulStreamPlayID[1];
+    const bool paused = (s.mulStreamState & STREAM_MODE_PAUSED) != 0;
+    if (s.mulStreamDevice == 0) {
+        if (!s.mulFileSize || !s.mulStartLsn) {
+            iop::Kprintf("slv_SetStreamPosition: No stream open\n");
+            return 1;
+        }
+        if (position > s.mulFileSize) {
+            iop::Kprintf("slv_SetStreamPosition: position out of range\n");
+            iop::Kprintf("StreamFileSize: %d bytes Position: %d\n", int(s.mulFileSize), int(position));
+            return 1;
+        }
+        const SlaveOpenDirectArgs args{s.mulStartLsn, s.mulFileSize, position, playId, volume, loopCount, !paused};
+        if (sld_GiveSlaveTask(channel, SLAVE_CMD_OPEN_DIRECT, reinterpret_cast<uintptr_t>(&args))) {
+            iop::Kprintf("open stream direct fast\n");
+            return 1;
+        }
+    } else {
+        // No name means no stream was opened from the host.
+        if (!s.mucFileName[1][0]) {
+            iop::Kprintf("slv_SetStreamPosition: No stream open\n");
+            return 1;
+        }
+        const SlaveOpenArgs args{s.mucFileName[1], playId, volume, loopCount, !paused, position};
+        if (sld_GiveSlaveTask(channel, SLAVE_CMD_OPEN, reinterpret_cast<uintptr_t>(&args))) {
+            iop::Kprintf("open stream host\n");
+            return 1;
+        }
+    }
+    if (paused) {
+        s.mulStreamState |= STREAM_MODE_PAUSED;
+        intr_SetupPausedSpuInterrupt(channel, s.mulSpuBuffL + 0x4000);
+    }
+    return 0;
+}
+
+uint32_t slv_GetStreamSRate(uint32_t channel)
+{
+    if (channel > MAX_CHANNEL_ID) {
+        iop::Kprintf("__slv_CdReadBuffer  ulChannel > MAX_CHANNEL_ID\n");
+        return 0;
+    }
+    return gStream[channel].mVagHdr[0].ulSampleRate;
+}
+
+uint32_t sld_GetStreamNumChannels(uint32_t channel)
+{
+    return channel + 1;
+}
+
 }  // namespace zovaudio

@@ -44,4 +44,14 @@ void Error_TerminateStreamSendErrorToEE(uint32_t channel);
 // buffer), plus the whole 16 KB blocks of the opening byte offset.
 uint32_t slv_GetStreamPosition(uint32_t channel);
 
+// Reopens the open stream at a byte position (queued like any open, started
+// at once unless it was paused; a paused stream stays paused with its
+// interrupt prepared at the second half). 0, or 1 when nothing is open, the
+// position lies beyond the file or the open cannot be queued.
+int32_t slv_SetStreamPosition(uint32_t channel, uint32_t position);
+// Track 0's sample rate; 0 for a bad channel.
+uint32_t slv_GetStreamSRate(uint32_t channel);
+// The channel number plus one.
+uint32_t sld_GetStreamNumChannels(uint32_t channel);
+
 }  // namespace zovaudio

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -233,6 +234,70 @@ TEST_F(AudioSlave, TerminateSendsOneNoticeOnlyForAStreamThatWasGoing)
     EXPECT_EQ(gStream[0].mulStreamState, STREAM_MODE_IDLE);
     EXPECT_TRUE(notices.Take().empty());
     EXPECT_EQ(iop::TakeIopConsole(), "ERROR IOP: time to terminate the stream: 0\n");
+}
+
+TEST_F(AudioSlave, RepositioningQueuesAReopenOfTheSameStream)
+{
+    iop::iop_sema_t param;
+    param.initial = 0;
+    gStream[0].miIdleSema = iop::CreateSema(&param);
+    param.initial = 1;
+    gStream[0].miCmdQueueSema = iop::CreateSema(&param);
+    StreamChannel& s = gStream[0];
+    const auto set = [](uint32_t position) {
+        int32_t result = -9;
+        RunOnIop([&] { result = slv_SetStreamPosition(0, position); }, 26);
+        return result;
+    };
+    // Nothing open, on either device.
+    s.mulStreamDevice = 0;
+    EXPECT_EQ(set(100), 1);
+    s.mulStreamDevice = 1;
+    EXPECT_EQ(set(100), 1);
+    EXPECT_EQ(iop::TakeIopConsole(), "slv_SetStreamPosition: No stream open\nslv_SetStreamPosition: No stream open\n");
+
+    // A disc stream: in range reopens at the byte offset and starts it.
+    s.mulStreamDevice = 0;
+    s.mulStartLsn = 300;
+    s.mulFileSize = 0x30000;
+    s.mulStreamPlayID[1] = 12;
+    s.mulCurrentVOLLR = 0x1000100;
+    s.mulLoopCount = 2;
+    s.mulStreamState = STREAM_MODE_PLAY;
+    EXPECT_EQ(set(0x31000), 1);
+    EXPECT_EQ(iop::TakeIopConsole(),
+              "slv_SetStreamPosition: position out of range\nStreamFileSize: 196608 bytes Position: 200704\n");
+    EXPECT_EQ(s.mulCommandQueue, 0u);
+    EXPECT_EQ(set(0x8000), 0);
+    EXPECT_EQ(s.mulCommandQueue, uint32_t(SLAVE_CMD_OPEN_DIRECT));
+    EXPECT_EQ(s.mulTempStartLsn[0], 300u);
+    EXPECT_EQ(s.mulTempStartByteOffset[0], 0x8000u);
+    EXPECT_EQ(s.mulStreamPlayID[0], 12u);
+    EXPECT_EQ(s.mulSetVolume[0], 0x1000100u);
+    EXPECT_EQ(s.mulSetLoopCount[0], 2u);
+    EXPECT_EQ(s.mulTempStartit[0], 1u);
+
+    // A paused host stream reopens paused.
+    s.mulCommandQueue = 0;
+    s.mulStreamDevice = 1;
+    std::snprintf(s.mucFileName[1], sizeof s.mucFileName[1], "%s", "SPEECH.VBX");
+    s.mulStreamState = STREAM_MODE_PLAY | STREAM_MODE_PAUSED;
+    EXPECT_EQ(set(0x4000), 0);
+    EXPECT_EQ(s.mulCommandQueue, uint32_t(SLAVE_CMD_OPEN));
+    EXPECT_STREQ(s.mucFileName[0], "SPEECH.VBX");
+    EXPECT_EQ(s.mulTempStartit[0], 0u);
+    EXPECT_NE(s.mulStreamState & STREAM_MODE_PAUSED, 0u);
+    EXPECT_EQ(iop::TakeIopConsole(), "");
+    EXPECT_EQ(slv_SetStreamPosition(2, 0), 1);
+}
+
+TEST_F(AudioSlave, SampleRateAndChannelCount)
+{
+    gStream[1].mVagHdr[0].ulSampleRate = 22050;
+    EXPECT_EQ(slv_GetStreamSRate(1), 22050u);
+    EXPECT_EQ(slv_GetStreamSRate(2), 0u);
+    EXPECT_EQ(sld_GetStreamNumChannels(1), 2u);
+    EXPECT_EQ(iop::TakeIopConsole(), "__slv_CdReadBuffer  ulChannel > MAX_CHANNEL_ID\n");
 }
 
 }  // namespace
