@@ -8,6 +8,7 @@
 #include "iop/audio/ModuleState.h"
 #include "iop/audio/StreamChannel.h"
 #include "platform/cdvd/CdFileSystem.h"
+#include "platform/host/HostFileIo.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/iop/IopMemory.h"
 #include "platform/sif/IopBoot.h"
@@ -85,6 +86,30 @@ TEST_F(AudioDiscRead, ReadsThatNeverSucceedGiveUp)
     EXPECT_TRUE(DriveFree());
     EXPECT_EQ(Read(iop::kIopMemorySize - 2048, 2, true), 0u);  // would leave the arena
     EXPECT_EQ(iop::TakeIopConsole(), "ERROR IOP: UtilCDRead: buffer outside the arena\n");
+}
+
+TEST_F(AudioDiscRead, HostReadsLandInTheArena)
+{
+    TempDir host{"zov-audio-host"};
+    host.WriteFile("S.VAG", file);
+    const std::filesystem::path before = GetHostRoot();
+    SetHostRoot(host.Path());
+    const uint32_t buffer = gStream[0].mpCdReadBuffer;
+    int32_t results[3] = {};
+    RunOnIop([&] {
+        const int fd = sceOpen("host0:S.VAG", SCE_RDONLY);
+        results[0] = UtilDiskRead(fd, buffer, 1000);
+        results[1] = UtilDiskRead(fd, iop::kIopMemorySize - 10, 100);
+        sceClose(fd);
+        results[2] = UtilDiskRead(fd, buffer, 10);
+    }, 28);
+    SetHostRoot(before);
+    EXPECT_EQ(results[0], 1000);
+    EXPECT_EQ(results[1], -1);
+    EXPECT_LT(results[2], 0);
+    std::vector<uint8_t> got(1000);
+    ASSERT_TRUE(iop::IopMemoryRead(buffer, got.data(), 1000));
+    EXPECT_EQ(got, std::vector<uint8_t>(file.begin(), file.begin() + 1000));
 }
 
 }  // namespace
