@@ -16,7 +16,13 @@ using namespace zovaudio;
 
 class AudioCdShare : public testing::Test {
 public:
-    void SetUp() override { iop::TakeIopConsole(); }
+    void SetUp() override
+    {
+        // Busy polls give the processor up until the next millisecond: a
+        // clock that jumps keeps their order exact and costs no real time.
+        iop::UseVirtualIopClock(true);
+        iop::TakeIopConsole();
+    }
     void TearDown() override
     {
         gDebugLevel = 0;
