@@ -8,7 +8,7 @@
 #include "core/Log.h"
 #include "core/ProgramArgs.h"
 #include "core/ZOVException.h"
-#include "storage/DiscFixture.h"
+#include "support/DiscFixture.h"
 #include "support/CaptureStdout.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "core/ClassManager.h"
 #include "core/Log.h"
 #include "platform/host/HostFileIo.h"
-#include "storage/DiscFixture.h"
+#include "support/DiscFixture.h"
 #include "support/CaptureStdout.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "core/StorageMedium.h"
 #include "platform/cdvd/CdFileSystem.h"
 #include "platform/host/HostFileIo.h"
-#include "storage/DiscFixture.h"
+#include "support/DiscFixture.h"
 #include "support/CaptureStdout.h"
 
 namespace {

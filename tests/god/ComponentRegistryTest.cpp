@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Configuration.h"
-#include "storage/DiscFixture.h"
+#include "support/DiscFixture.h"
 
 namespace {
 

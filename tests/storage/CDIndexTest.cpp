@@ -6,7 +6,7 @@
 #include "storage/CDIndex.h"
 #include "support/CaptureStdout.h"
 #include "support/TempDir.h"
-#include "DiscFixture.h"
+#include "support/DiscFixture.h"
 
 namespace {
 struct CDIndexTest : DiscFixture {

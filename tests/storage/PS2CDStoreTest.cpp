@@ -4,7 +4,7 @@
 
 #include "core/PS2IOUtility.h"
 #include "storage/PS2CDStore.h"
-#include "DiscFixture.h"
+#include "support/DiscFixture.h"
 
 namespace {
 struct PS2CDStoreTest : DiscFixture {

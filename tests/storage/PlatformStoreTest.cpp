@@ -7,7 +7,7 @@
 #include "storage/PS2CDStore.h"
 #include "storage/PS2DiskStore.h"
 #include "storage/PlatformStore.h"
-#include "DiscFixture.h"
+#include "support/DiscFixture.h"
 
 namespace {
 struct PlatformStoreTest : DiscFixture {

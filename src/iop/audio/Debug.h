@@ -28,4 +28,21 @@ void Trace(uint32_t bits, const char* format, ...) __attribute__((format(printf,
 // access and print as 00. Answers 0.
 int32_t UtilDumpIopMem(uint32_t address);
 
+// Reads 4096 bytes of sound memory on DMA channel 1 and prints them as
+// UtilDumpIopMem does; a failed read prints its error line instead. 0.
+int32_t UtilDumpSpuMem(uint32_t spuAddr);
+
+// Command 0x00B0: stores the mask. 0.
+int32_t UtilSetDebugLevel(uint32_t level);
+// Command 0x00C0: 0 to 3 preset the mask, 8 prints the thread and semaphore
+// dump and the start of the four stream buffers; others do nothing. 0.
+int32_t UtilTest(uint32_t number);
+
+// The dumps of UtilTest 8.
+void DumpThreadSemaStatus();
+void PrintThreadStatus(int32_t thid);
+void PrintSemaphorStatus(int32_t sema);
+void DumpCommandQueue(uint32_t channel);
+void DumpStreamState(uint32_t channel);
+
 }  // namespace zovaudio

@@ -68,6 +68,26 @@ extern StreamChannel gStream[2];
 // transfer has finished.
 extern int32_t giSwapSema[2];
 
+// The channel's stream values. A channel above 1 prints its error line
+// (getters answer 0, setters change nothing); a track other than 0 or 1
+// likewise.
+uint32_t StreamGetFileSize(uint32_t channel);
+uint32_t StreamGetOffset(uint32_t channel);
+uint32_t StreamGetPos(uint32_t channel);
+int32_t StreamGetInterleaveSize(uint32_t channel);
+uint32_t StreamGetNumChannels(uint32_t channel);
+uint32_t StreamGetFormat(uint32_t channel);
+uint32_t StreamGetPitch(uint32_t channel);
+uint32_t StreamGetDataSize(uint32_t channel, uint32_t track);
+void StreamSetFileSize(uint32_t channel, uint32_t value);
+void StreamSetOffset(uint32_t channel, uint32_t value);
+void StreamSetPos(uint32_t channel, uint32_t value);
+void StreamSetInterleaveSize(uint32_t channel, int32_t value);
+void StreamSetNumChannels(uint32_t channel, uint32_t value);
+void StreamSetFormat(uint32_t channel, uint32_t value);
+void StreamSetPitch(uint32_t channel, uint32_t value);
+void StreamSetDataSize(uint32_t channel, uint32_t track, uint32_t value);
+
 // Both records and the swap semaphores back to load time (no semaphores, no
 // buffers).
 void ResetStreamChannels();

@@ -1,6 +1,9 @@
 #include "iop/audio/Util.h"
 
+#include <cstring>
+
 #include "iop/audio/Debug.h"
+#include "iop/audio/StreamChannel.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/iop/IopMemory.h"
 #include "platform/sound/LibSd.h"
@@ -168,6 +171,15 @@ int32_t __WaitSema(int32_t sema)
     return 0;
 }
 
+int32_t RaiseSemaphore(int32_t sema)
+{
+    const int32_t result = iop::SignalSema(sema);
+    if (result == iop::KE_UNKNOWN_SEMID) iop::Kprintf("ERROR: RaiseSemaphor KE_UNKNOWN_SEMID\n");
+    if (result == iop::KE_ILLEGAL_CONTEXT)
+        iop::Kprintf("ERROR: RaiseSemaphor ILLEGAL_CONTEXT Call was from exception or interrupt handler\n");
+    return result;
+}
+
 int32_t __DmaVoiceWriteDirect(uint32_t dmaChannel, uint32_t source, uint32_t spuAddr, uint32_t size)
 {
     if (dmaChannel > 1) {
@@ -229,6 +241,105 @@ int32_t DmaVoiceRead(uint32_t dmaChannel, uint32_t destination, uint32_t spuAddr
     return result;
 }
 
+uint32_t gDmaSpuBuf = 0;
+
+namespace {
+
+bool CheckWriteRange(uint32_t spuAddr, uint32_t size)
+{
+    if (spuAddr < SPU_BEGIN_ADDR) {
+        PrintError("DmaVoiceWrite\n");
+        iop::Kprintf("      ulSpuAddr(0x%08x) < SPU_BEGIN_ADDR(0x%08x)\n", spuAddr, SPU_BEGIN_ADDR);
+        return false;
+    }
+    if (uint64_t(spuAddr) + size > SPU_END_ADDR) {
+        PrintError("DmaVoiceWrite\n");
+        iop::Kprintf("   ulSpuAddr(0x%08x)+ulSize(0x%08x) > SPU_END_ADDR(0x%08x)\n", spuAddr, size, SPU_END_ADDR);
+        return false;
+    }
+    return true;
+}
+
+int32_t WriteDirectChecked(uint32_t dmaChannel, uint32_t source, uint32_t spuAddr, uint32_t size)
+{
+    if (__DmaVoiceWriteDirect(dmaChannel, source, spuAddr, size) == 0) return 0;
+    PrintError("__DmaVoiceWriteDirect UNSUCCESSFUL\n");
+    return 1;
+}
+
+}  // namespace
+
+int32_t DmaVoiceWrite(uint32_t dmaChannel, uint32_t streamChannel, uint32_t source, uint32_t leftAddr,
+                      uint32_t rightAddr, uint32_t size, uint32_t signal)
+{
+    if (dmaChannel > 1) {
+        PrintError("DmaVoiceWrite: ulDmaChannel > 1\n");
+        return 1;
+    }
+    if (streamChannel > MAX_CHANNEL_ID) {
+        PrintError("DmaVoiceWrite: ulChannel > MAX_CHANNEL_ID\n");
+        return 1;
+    }
+    const bool leftOk = CheckWriteRange(leftAddr, size);
+    const bool rightOk = CheckWriteRange(rightAddr, size);
+    if (!leftOk || !rightOk) return 1;
+    const StreamData& data = gStream[streamChannel].mStreamData;
+    if (data.mulNumChannels == 2) {
+        const uint32_t k = uint32_t(data.mulInterleaveSize);
+        // An interleave of 0 cannot divide anything: refused like any other.
+        if (data.mulInterleaveSize <= 0 || size % k != 0) {
+            PrintError("Size to DMA is not divisible by Interleave size!\n");
+            return 1;
+        }
+        const uint8_t* from = iop::IopMemoryPointer(source, 2 * size);
+        uint8_t* to = size <= kDmaSpuBufBytes / 2 ? iop::IopMemoryPointer(gDmaSpuBuf, 2 * size) : nullptr;
+        if (!from || !to) {
+            PrintError("DmaVoiceWrite: buffer outside the arena\n");
+            return 1;
+        }
+        for (uint32_t block = 0; block < 2 * size / k; ++block) {
+            const uint32_t at = (block / 2) * k + (block % 2) * size;
+            std::memcpy(to + at, from + block * k, k);
+        }
+        if (WriteDirectChecked(dmaChannel, gDmaSpuBuf, leftAddr, size)) return 1;
+        if (WriteDirectChecked(dmaChannel, gDmaSpuBuf + size, rightAddr, size)) return 1;
+    } else {
+        if (WriteDirectChecked(dmaChannel, source, leftAddr, size)) return 1;
+        if (WriteDirectChecked(dmaChannel, source, rightAddr, size)) return 1;
+    }
+    if (signal) {
+        Trace(kDebugGeneral, "DmaVoiceWrite [ch:%d]: SIGNAL SEMAPHORE: giSwapSema[%d]\n", int(streamChannel),
+              int(streamChannel));
+        iop::SignalSema(giSwapSema[streamChannel]);
+    }
+    return 0;
+}
+
+int32_t MarkAdpcmLoopPoints(uint32_t streamChannel, uint32_t type, uint32_t buffer, uint32_t size,
+                            uint32_t loopCount)
+{
+    if (streamChannel > MAX_CHANNEL_ID) {
+        PrintError("MarkAdpcmLoopPoints: Invalid Sound Format\n");
+        return 1;
+    }
+    const StreamData& data = gStream[streamChannel].mStreamData;
+    uint32_t tracks = 1;
+    uint32_t interleave = 0;
+    if (data.mulStreamFormat == kFormatVbx) {
+        tracks = data.mulNumChannels;
+        interleave = data.mulInterleaveSize > 0 ? uint32_t(data.mulInterleaveSize) : 0;
+    } else if (data.mulStreamFormat != kFormatVag) {
+        PrintError("MarkAdpcmLoopPoints: Invalid Sound Format\n");
+        return 1;
+    }
+    switch (type) {
+    case kMarkStart: return AdpcmSetMarkSTART(buffer, size, loopCount, tracks, interleave);
+    case kMarkEnd: return AdpcmSetMarkEND(buffer, size, loopCount, tracks, interleave);
+    case kMarkStartEndPre: return AdpcmSetMarkSTARTENDpre(buffer, size, loopCount, tracks, interleave);
+    default: PrintError("MarkAdpcmLoopPoints: Invalid Type\n"); return 1;
+    }
+}
+
 int32_t zovSdSetSwitch(uint32_t sdSwitch, uint32_t core, uint32_t voiceMask)
 {
     __WaitSema(giSwitchSema);
@@ -272,6 +383,7 @@ void ResetUtilGlobals()
 {
     giDmaSema[0] = giDmaSema[1] = -1;
     giSwitchSema = -1;
+    gDmaSpuBuf = 0;
 }
 
 }  // namespace zovaudio

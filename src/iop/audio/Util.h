@@ -52,6 +52,21 @@ extern int32_t giSwitchSema;
 // polling its status while yielding. 0, or 1 when the channel or the range
 // (without 32-bit wrap-around) is bad or a part cannot be started.
 int32_t __DmaVoiceWriteDirect(uint32_t dmaChannel, uint32_t source, uint32_t spuAddr, uint32_t size);
+// The de-interleave buffer (65536 bytes in the arena, so at most 0x8000
+// bytes per track go in one transfer); 0 until the load-time set-up.
+constexpr uint32_t kDmaSpuBufBytes = 65536;
+extern uint32_t gDmaSpuBuf;
+
+// One transfer of a stream channel's data: size bytes per track from source
+// to the left and right sound addresses. One track sends the same source to
+// both; two tracks split the source's interleave blocks, even blocks left,
+// odd blocks right, through gDmaSpuBuf. With signal set, success signals the
+// channel's swap semaphore. 0, or 1 when refused (channel, range, a size
+// that is not a multiple of the interleave size, an interleave of 0) or when
+// a transfer fails.
+int32_t DmaVoiceWrite(uint32_t dmaChannel, uint32_t streamChannel, uint32_t source, uint32_t leftAddr,
+                      uint32_t rightAddr, uint32_t size, uint32_t signal);
+
 // Sound memory to the arena in one transfer: 0, or 1 when refused or when it
 // cannot be started.
 int32_t DmaVoiceRead(uint32_t dmaChannel, uint32_t destination, uint32_t spuAddr, uint32_t size);
@@ -65,8 +80,16 @@ int32_t zovSdSetNAXStereo(uint32_t core, uint32_t left, uint32_t right, uint32_t
 // Clears the core's effect work area on DMA channel 0. 0.
 int32_t u_ClearEffectsMem(uint32_t core, uint32_t mode);
 
+// Loop marks for a stream channel's buffer, with the channel's track count
+// and interleave size (a VAG stream: one track, interleave 0).
+enum : uint32_t { kMarkStart = 0, kMarkEnd = 1, kMarkStartEndPre = 2 };
+int32_t MarkAdpcmLoopPoints(uint32_t streamChannel, uint32_t type, uint32_t buffer, uint32_t size,
+                            uint32_t loopCount);
+
 // Waits on the semaphore and names a failure; answers 0.
 int32_t __WaitSema(int32_t sema);
+// Signals the semaphore and names a failure; answers the kernel's result.
+int32_t RaiseSemaphore(int32_t sema);
 
 // Every global of this area back to load time.
 void ResetUtilGlobals();

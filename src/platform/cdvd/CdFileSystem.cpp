@@ -32,6 +32,7 @@ struct Disc {
     uint32_t endSector = kFirstFileSector;     // first sector after the disc's end
     int lastError = kCdErrorNone;
     uint32_t failReads = 0;
+    uint32_t busyPolls = 0;
     std::vector<CdReadRecord> readLog;
     uint32_t batchDepth = 0;
     bool batchScanned = false;  // the disc was scanned since the batch began
@@ -218,8 +219,27 @@ int sceCdRead(uint32_t lsn, uint32_t sectors, void* buffer, const sceCdRMode*)
     return 1;
 }
 
-int sceCdSync(int) { return 0; }
-int sceCdDiskReady(int) { return kCdReady; }
+int sceCdSync(int mode)
+{
+    Disc& disc = TheDisc();
+    std::lock_guard<std::mutex> guard(disc.lock);
+    if (disc.busyPolls == 0) return 0;
+    if (mode == 0) {
+        disc.busyPolls = 0;
+        return 0;
+    }
+    --disc.busyPolls;
+    return 1;
+}
+
+int sceCdDiskReady(int)
+{
+    Disc& disc = TheDisc();
+    std::lock_guard<std::mutex> guard(disc.lock);
+    if (disc.busyPolls == 0) return kCdReady;
+    --disc.busyPolls;
+    return kCdNotReady;
+}
 
 int sceCdGetError()
 {
@@ -268,6 +288,13 @@ void CdFailNextReads(uint32_t count)
     Disc& disc = TheDisc();
     std::lock_guard<std::mutex> guard(disc.lock);
     disc.failReads = count;
+}
+
+void CdBusyForPolls(uint32_t count)
+{
+    Disc& disc = TheDisc();
+    std::lock_guard<std::mutex> guard(disc.lock);
+    disc.busyPolls = count;
 }
 
 std::vector<CdReadRecord> CdGetReadLog()

@@ -74,6 +74,10 @@ struct CdReadRecord {
     uint32_t sectors;
 };
 void CdFailNextReads(uint32_t count);
+// Keeps the drive busy for the next count polls: sceCdSync(1) answers 1 and
+// sceCdDiskReady answers kCdNotReady, each poll using one up. A blocking
+// sceCdSync(0) waits the rest out.
+void CdBusyForPolls(uint32_t count);
 std::vector<CdReadRecord> CdGetReadLog();
 void CdClearReadLog();
 uint32_t CdScanCount();

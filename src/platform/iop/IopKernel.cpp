@@ -421,6 +421,37 @@ int32_t GetThreadPriority(int32_t thid)
     return t ? t->priority : KE_UNKNOWN_THID;
 }
 
+int32_t ReferThreadStatus(int32_t thid, iop_thread_info_t* info)
+{
+    if (QueryIntrContext()) return KE_ILLEGAL_CONTEXT;
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    Thread* t = thid == 0 ? tl_self : k.FindThread(thid);
+    if (!t) return KE_UNKNOWN_THID;
+    if (info) {
+        int32_t status = THS_DORMANT;
+        switch (t->state) {
+        case TState::Running: status = THS_RUN; break;
+        case TState::Ready: status = THS_READY; break;
+        case TState::Waiting: status = THS_WAIT; break;
+        case TState::Dormant: status = THS_DORMANT; break;
+        }
+        int32_t waitType = 0;
+        if (t->state == TState::Waiting) {
+            switch (t->wait) {
+            case WaitKind::Sleep: waitType = TSW_SLEEP; break;
+            case WaitKind::Delay: waitType = TSW_DELAY; break;
+            case WaitKind::Sema: waitType = TSW_SEMA; break;
+            case WaitKind::EventFlag: waitType = TSW_EVENTFLAG; break;
+            case WaitKind::None: break;
+            }
+        }
+        *info = {t->param.attr, t->param.option, status, t->param.stacksize, t->param.priority, t->priority,
+                 waitType, waitType == TSW_SEMA || waitType == TSW_EVENTFLAG ? t->waitId : 0, t->wakeupCount};
+    }
+    return KE_OK;
+}
+
 int32_t ChangeThreadPriority(int32_t thid, int32_t priority)
 {
     if (priority < kHighestPriority || priority > kLowestPriority) return KE_ILLEGAL_PRIORITY;

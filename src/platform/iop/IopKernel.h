@@ -54,6 +54,20 @@ struct iop_thread_t {
     int32_t priority = 64;
 };
 
+// Thread status and wait type as ReferThreadStatus answers them.
+enum : int32_t { THS_RUN = 1, THS_READY = 2, THS_WAIT = 4, THS_SUSPEND = 8, THS_WAITSUSPEND = 12, THS_DORMANT = 16 };
+enum : int32_t { TSW_SLEEP = 1, TSW_DELAY = 2, TSW_SEMA = 3, TSW_EVENTFLAG = 4, TSW_MBX = 5, TSW_VPL = 6, TSW_FPL = 7 };
+
+struct iop_thread_info_t {
+    uint32_t attr, option;
+    int32_t status;
+    int32_t stackSize;          // threads here run on host stacks: the size asked for
+    int32_t initPriority, currentPriority;
+    int32_t waitType;           // 0 when not waiting
+    int32_t waitId;             // the semaphore or event flag waited on
+    int32_t wakeupCount;
+};
+
 struct iop_sema_t {
     uint32_t attr = 0;
     uint32_t option = 0;
@@ -86,6 +100,9 @@ int32_t StartThread(int32_t thid, void* arg);
 int32_t GetThreadId();               // the calling I/O-processor thread, or KE_ILLEGAL_CONTEXT
 int32_t GetThreadPriority(int32_t thid);
 int32_t ChangeThreadPriority(int32_t thid, int32_t priority);  // thid 0: the caller
+// thid 0: the caller. KE_UNKNOWN_THID, or KE_ILLEGAL_CONTEXT from an
+// interrupt handler.
+int32_t ReferThreadStatus(int32_t thid, iop_thread_info_t* info);
 // 0: the caller's priority. Rotating the caller's own priority with no
 // other thread of it ready waits until the clock's next whole millisecond.
 int32_t RotateThreadReadyQueue(int32_t priority);

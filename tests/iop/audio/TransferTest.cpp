@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "iop/audio/Debug.h"
+#include "iop/audio/StreamChannel.h"
 #include "iop/audio/Util.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/iop/IopMemory.h"
@@ -42,6 +43,7 @@ public:
     {
         gDebugLevel = 0;
         ResetUtilGlobals();
+        ResetStreamChannels();
         ResetIopForTests();
     }
     static int32_t OnIop(const std::function<int32_t()>& fn)
@@ -147,6 +149,137 @@ TEST_F(AudioTransfer, ClearingEffectsPrintsItsLines)
 {
     EXPECT_EQ(OnIop([] { return u_ClearEffectsMem(1, 0); }), 0);
     EXPECT_EQ(iop::TakeIopConsole(), "Clear Effects Memory(ulCore: 1, ulMode: 0)\n...DONE CLEAR\n");
+}
+
+// A stream channel's transfers: the channel's track count and interleave
+// decide how the source is split.
+class AudioStreamTransfer : public AudioTransfer {
+public:
+    void SetUp() override
+    {
+        AudioTransfer::SetUp();
+        gDmaSpuBuf = iop::AllocSysMemory(iop::ALLOC_FIRST, kDmaSpuBufBytes, 0);
+        stream = iop::AllocSysMemory(iop::ALLOC_FIRST, 0x8000, 0);
+        // Interleave block i (0x800 bytes) holds the byte i + 1.
+        for (uint32_t block = 0; block < 16; ++block)
+            ASSERT_TRUE(iop::IopMemoryFill(stream + block * 0x800, uint8_t(block + 1), 0x800));
+        iop::iop_sema_t param;
+        param.initial = 0;
+        param.max = 1;
+        giSwapSema[0] = iop::CreateSema(&param);
+    }
+    static void SetTracks(uint32_t tracks, int32_t interleave, uint32_t format = kFormatVbx)
+    {
+        gStream[0].mStreamData.mulNumChannels = tracks;
+        gStream[0].mStreamData.mulInterleaveSize = interleave;
+        gStream[0].mStreamData.mulStreamFormat = format;
+    }
+    static std::vector<uint8_t> Spu(uint32_t addr, uint32_t size)
+    {
+        std::vector<uint8_t> bytes(size);
+        EXPECT_TRUE(iop::ReadSoundMemory(addr, bytes.data(), size));
+        return bytes;
+    }
+    uint32_t stream = 0;
+};
+
+TEST_F(AudioStreamTransfer, TwoTracksAlternateInterleaveBlocksIntoTheirHalves)
+{
+    SetTracks(2, 0x800);
+    EXPECT_EQ(OnIop([&] { return DmaVoiceWrite(0, 0, stream, 0x5010, 0xD010, 0x4000, 1); }), 0);
+    // Golden: the left voice gets blocks 1, 3, ..., 15, the right 2, 4, ..., 16.
+    const uint8_t left[8] = {1, 3, 5, 7, 9, 11, 13, 15};
+    const uint8_t right[8] = {2, 4, 6, 8, 10, 12, 14, 16};
+    const std::vector<uint8_t> l = Spu(0x5010, 0x4000), r = Spu(0xD010, 0x4000);
+    for (uint32_t i = 0; i < 0x4000; ++i) {
+        ASSERT_EQ(l[i], left[i / 0x800]) << i;
+        ASSERT_EQ(r[i], right[i / 0x800]) << i;
+    }
+    EXPECT_EQ(iop::PollSema(giSwapSema[0]), iop::KE_OK);
+    EXPECT_EQ(iop::TakeIopConsole(), "");
+}
+
+TEST_F(AudioStreamTransfer, OneTrackGoesToBothVoicesAndSignalsOnlyWhenAsked)
+{
+    SetTracks(1, -1, kFormatVag);
+    gDebugLevel = kDebugGeneral;
+    EXPECT_EQ(OnIop([&] { return DmaVoiceWrite(0, 0, stream, 0x5010, 0xD010, 0x1000, 0); }), 0);
+    EXPECT_EQ(iop::PollSema(giSwapSema[0]), iop::KE_SEMA_ZERO);
+    EXPECT_EQ(Spu(0x5010, 0x1000), Spu(0xD010, 0x1000));
+    EXPECT_EQ(Spu(0x5010, 1)[0], 1);
+    EXPECT_EQ(Spu(0x5810, 1)[0], 2);
+    EXPECT_EQ(OnIop([&] { return DmaVoiceWrite(0, 0, stream, 0x5010, 0xD010, 0x1000, 1); }), 0);
+    EXPECT_EQ(iop::PollSema(giSwapSema[0]), iop::KE_OK);
+    EXPECT_EQ(iop::TakeIopConsole(), "DmaVoiceWrite [ch:0]: SIGNAL SEMAPHORE: giSwapSema[0]\n");
+}
+
+TEST_F(AudioStreamTransfer, RefusedTransfersPrintTheirLinesAndDoNotSignal)
+{
+    struct Case {
+        uint32_t tracks;
+        int32_t interleave;
+        uint32_t left, right, size;
+        const char* lines;
+    } cases[] = {
+        {2, 0, 0x5010, 0xD010, 0x4000, "ERROR IOP: Size to DMA is not divisible by Interleave size!\n"},
+        {2, 0x600, 0x5010, 0xD010, 0x4000, "ERROR IOP: Size to DMA is not divisible by Interleave size!\n"},
+        {1, -1, 0x5000, 0x4000, 0x100,
+         "ERROR IOP: DmaVoiceWrite\n      ulSpuAddr(0x00005000) < SPU_BEGIN_ADDR(0x00005010)\n"
+         "ERROR IOP: DmaVoiceWrite\n      ulSpuAddr(0x00004000) < SPU_BEGIN_ADDR(0x00005010)\n"},
+        {1, -1, 0x5010, 0xFFFFFF00u, 0x200,
+         "ERROR IOP: DmaVoiceWrite\n   ulSpuAddr(0xffffff00)+ulSize(0x00000200) > SPU_END_ADDR(0x001fffff)\n"},
+        {2, 0x8000, 0x5010, 0x15010, 0x10000, "ERROR IOP: DmaVoiceWrite: buffer outside the arena\n"},
+    };
+    for (const Case& c : cases) {
+        SetTracks(c.tracks, c.interleave);
+        EXPECT_EQ(OnIop([&] { return DmaVoiceWrite(0, 0, stream, c.left, c.right, c.size, 1); }), 1);
+        EXPECT_EQ(iop::TakeIopConsole(), c.lines) << c.interleave;
+    }
+    EXPECT_EQ(OnIop([&] { return DmaVoiceWrite(2, 0, stream, 0x5010, 0xD010, 0x100, 1); }), 1);
+    EXPECT_EQ(iop::TakeIopConsole(), "ERROR IOP: DmaVoiceWrite: ulDmaChannel > 1\n");
+    EXPECT_EQ(iop::PollSema(giSwapSema[0]), iop::KE_SEMA_ZERO);
+    EXPECT_EQ(iop::CountVoiceTransfers(), 0u);
+}
+
+TEST_F(AudioStreamTransfer, AFailedPartFailsTheWriteWithoutSignal)
+{
+    SetTracks(2, 0x800);
+    iop::SetSoundTransferSeam(0, true);
+    EXPECT_EQ(OnIop([&] { return DmaVoiceWrite(0, 0, stream, 0x5010, 0xD010, 0x4000, 1); }), 1);
+    const std::string console = iop::TakeIopConsole();
+    EXPECT_NE(console.find("DmaVoiceWrite: trans error (DMA Ch:0)"), std::string::npos);
+    EXPECT_NE(console.find("ERROR IOP: __DmaVoiceWriteDirect UNSUCCESSFUL\n"), std::string::npos);
+    EXPECT_EQ(iop::PollSema(giSwapSema[0]), iop::KE_SEMA_ZERO);
+}
+
+TEST_F(AudioStreamTransfer, LoopMarksTakeTheChannelsTracks)
+{
+    const uint32_t size = 0x4000;
+    // One VAG track: START marks 6, 2 and 2 in the last block.
+    SetTracks(1, -1, kFormatVag);
+    ASSERT_TRUE(iop::IopMemoryFill(stream, 0x55, 0x8000));
+    EXPECT_EQ(MarkAdpcmLoopPoints(0, kMarkStart, stream, size, 0), 0);
+    const auto flag = [&](uint32_t at) {
+        uint8_t b = 0;
+        iop::IopMemoryRead(stream + at, &b, 1);
+        return b;
+    };
+    EXPECT_EQ(flag(1), 6);
+    EXPECT_EQ(flag(17), 2);
+    EXPECT_EQ(flag(size - 15), 2);
+    EXPECT_EQ(flag(size + 1), 0x55);  // one track marks one track's bytes
+    // Two VBX tracks at 0x800: END marks each track's last block 3.
+    SetTracks(2, 0x800);
+    EXPECT_EQ(MarkAdpcmLoopPoints(0, kMarkEnd, stream, size, 0), 0);
+    EXPECT_EQ(flag(2 * size - 0x800 - 15), 3);
+    EXPECT_EQ(flag(2 * size - 15), 3);
+    EXPECT_EQ(flag(0x800 + 1), 2);
+    EXPECT_EQ(iop::TakeIopConsole(), "");
+    EXPECT_EQ(MarkAdpcmLoopPoints(0, 3, stream, size, 0), 1);
+    SetTracks(1, 0, 0);
+    EXPECT_EQ(MarkAdpcmLoopPoints(0, kMarkStart, stream, size, 0), 1);
+    EXPECT_EQ(iop::TakeIopConsole(),
+              "ERROR IOP: MarkAdpcmLoopPoints: Invalid Type\nERROR IOP: MarkAdpcmLoopPoints: Invalid Sound Format\n");
 }
 
 }  // namespace

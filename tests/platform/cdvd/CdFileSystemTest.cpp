@@ -111,6 +111,19 @@ TEST_F(CdFileSystemTest, ReadsCanBeMadeToFailAndPastTheDiscEndFail)
     EXPECT_EQ(sceCdDiskReady(0), kCdReady);
 }
 
+TEST_F(CdFileSystemTest, BusyDriveAnswersPollsUntilItsCountIsUsedUp)
+{
+    CdBusyForPolls(3);
+    EXPECT_EQ(sceCdDiskReady(0), kCdNotReady);
+    EXPECT_EQ(sceCdSync(1), 1);
+    EXPECT_EQ(sceCdSync(1), 1);
+    EXPECT_EQ(sceCdSync(1), 0);
+    EXPECT_EQ(sceCdDiskReady(0), kCdReady);
+    CdBusyForPolls(5);
+    EXPECT_EQ(sceCdSync(0), 0);  // a blocking sync waits the rest out
+    EXPECT_EQ(sceCdDiskReady(0), kCdReady);
+}
+
 TEST_F(CdFileSystemTest, RootComesFromTheSetterAndDiscPathsResolve)
 {
     EXPECT_EQ(GetDiscRoot(), disc.Path());

@@ -244,3 +244,42 @@ TEST_F(Kernel, RotationWithAPeerOfTheSamePriorityPassesTheCpuAtOnce)
     ASSERT_TRUE(iop::WaitIopIdle());
     EXPECT_EQ(iop::CountIopThreads(), 2);
 }
+
+TEST_F(Kernel, ThreadStatusNamesStateWaitAndPriorities)
+{
+    iop::iop_sema_t sp;
+    sp.initial = 0;
+    static int32_t sema;
+    sema = iop::CreateSema(&sp);
+    const int32_t waiter = Spawn([](void*) { iop::WaitSema(sema); }, 40);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    iop::iop_thread_info_t info{};
+    ASSERT_EQ(iop::ReferThreadStatus(waiter, &info), iop::KE_OK);
+    EXPECT_EQ(info.status, iop::THS_WAIT);
+    EXPECT_EQ(info.waitType, iop::TSW_SEMA);
+    EXPECT_EQ(info.waitId, sema);
+    EXPECT_EQ(info.initPriority, 40);
+    EXPECT_EQ(info.stackSize, 0x800);
+
+    static iop::iop_thread_info_t self;
+    static int32_t selfResult;
+    Spawn([](void*) {
+        iop::ChangeThreadPriority(0, 30);
+        selfResult = iop::ReferThreadStatus(0, &self);
+    }, 50);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_EQ(selfResult, iop::KE_OK);
+    EXPECT_EQ(self.status, iop::THS_RUN);
+    EXPECT_EQ(self.waitType, 0);
+    EXPECT_EQ(self.initPriority, 50);
+    EXPECT_EQ(self.currentPriority, 30);
+
+    iop::SignalSema(sema);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    ASSERT_EQ(iop::ReferThreadStatus(waiter, &info), iop::KE_OK);
+    EXPECT_EQ(info.status, iop::THS_DORMANT);
+    EXPECT_EQ(iop::ReferThreadStatus(9999, &info), iop::KE_UNKNOWN_THID);
+    int32_t inInterrupt = 0;
+    iop::RunIopInterrupt([&] { inInterrupt = iop::ReferThreadStatus(waiter, &info); });
+    EXPECT_EQ(inInterrupt, iop::KE_ILLEGAL_CONTEXT);
+}

@@ -1,0 +1,28 @@
+#include "iop/audio/ModuleState.h"
+
+#include "iop/audio/CdShare.h"
+#include "iop/audio/Debug.h"
+#include "iop/audio/InterruptMgr.h"
+#include "iop/audio/SlaveDriver.h"
+#include "iop/audio/StreamChannel.h"
+#include "iop/audio/Util.h"
+#include "platform/iop/IopMemory.h"
+
+namespace zovaudio {
+
+int32_t InitModuleState()
+{
+    gDebugLevel = 0;
+    ResetUtilGlobals();
+    ResetStreamChannels();
+    ResetInterruptMgr();
+    ResetSlaveDriver();
+    giCdSema = 0;
+    for (StreamChannel& s : gStream) s.mpCdReadBuffer = iop::AllocSysMemory(iop::ALLOC_FIRST, kReadBufferBytes, 0);
+    gDmaSpuBuf = iop::AllocSysMemory(iop::ALLOC_FIRST, kDmaSpuBufBytes, 0);
+    if (gStream[0].mpCdReadBuffer && gStream[1].mpCdReadBuffer && gDmaSpuBuf) return 0;
+    PrintError("ZOVAUDIO: no room for the stream buffers\n");
+    return 1;
+}
+
+}  // namespace zovaudio
