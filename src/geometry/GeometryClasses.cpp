@@ -1,7 +1,8 @@
 // The geometry folder's registration objects (see ClassRegistration.h): the
-// generators of meshes, materials, models and packed models.
+// generators of meshes, materials, models, packed models and animations.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
+#include "geometry/Animation.h"
 #include "geometry/Material.h"
 #include "geometry/Mesh.h"
 #include "geometry/ModelGenerator.h"
@@ -20,4 +21,7 @@ void EnlistGeometryClasses()
     static CStdObjectFactory<CPackedModelGenerator, CPackedModelGenerator::kClassID> packedModelGenerator(
         "CPackedModelGenerator", "CResourceGenerator");
     static CFactoryCategoryTag packedModelGeneratorCategory(packedModelGenerator, "Resource");
+    static CStdObjectFactory<CAnimationGenerator, CAnimationGenerator::kClassID> animationGenerator(
+        "CAnimationGenerator", "CResourceGenerator");
+    static CFactoryCategoryTag animationGeneratorCategory(animationGenerator, "Resource");
 }

@@ -11,6 +11,7 @@
 #include "engine3d/ModelNode.h"
 #include "engine3d/RootNode.h"
 #include "engine3d/Texture.h"
+#include "geometry/Animation.h"
 #include "geometry/Material.h"
 #include "geometry/Mesh.h"
 #include "geometry/Model.h"
@@ -235,6 +236,31 @@ std::string CheckSceneNode(const CVrmlNode& node) {
     if (std::string why = Kind(node, "children", kVrmlFieldNode, "nodes"); !why.empty()) return keyword + ": " + why;
     for (const CVrmlNode* child : Nodes(node, "children"))
         if (std::string why = CheckSceneNode(*child); !why.empty()) return keyword + " children: " + why;
+    return {};
+}
+
+
+std::string CheckClip(const CVrmlNode& clip) {
+    if (std::string why = Kind(clip, "name", kVrmlFieldString, "a name"); !why.empty()) return why;
+    if (!Field(clip, "name")) return "name missing";
+    if (std::string why = CheckFinite(clip, {"start", "end"}); !why.empty()) return why;
+    if (std::string why = CheckBools(clip, {"loop", "autostart"}); !why.empty()) return why;
+    if (Number(clip, "end", 0) < Number(clip, "start", 0)) return "end before start";
+    return {};
+}
+
+std::string CheckTrack(const CVrmlNode& track) {
+    if (std::string why = Kind(track, "node", kVrmlFieldString, "a name"); !why.empty()) return why;
+    const CVrmlField* times = Field(track, "times");
+    if (!times) return "times missing";
+    if (std::string why = CheckCount(track, "times", times->GetValueCount()); !why.empty()) return why;
+    const std::vector<float> t = Numbers(track, "times");
+    for (size_t i = 1; i < t.size(); ++i)
+        if (!(t[i] > t[i - 1])) return "times: not ascending";
+    if (Field(track, "positions"))
+        if (std::string why = CheckCount(track, "positions", 3 * t.size()); !why.empty()) return why;
+    if (Field(track, "rotations"))
+        if (std::string why = CheckCount(track, "rotations", 4 * t.size()); !why.empty()) return why;
     return {};
 }
 
@@ -466,6 +492,11 @@ std::string CheckModel(const CVrmlNode& node) {
     return CheckSceneNode(*root->GetNode(0));
 }
 
+std::string CheckAnimation(const CVrmlNode& node) {
+    if (std::string why = CheckNodeList(node, "clips", "clip", CheckClip); !why.empty()) return why;
+    return CheckNodeList(node, "tracks", "track", CheckTrack);
+}
+
 namespace {
 // Reads, checks and (when sound) builds one file into the resource.
 template <class T, class Build>
@@ -486,6 +517,29 @@ void BuildModel(const CVrmlNode& node, CModel& model, CPackage* package, const s
     for (const auto& [prototype, className] : build.classes) model.SetObjectClass(prototype, className);
     for (const auto& [meshNode, name] : build.meshNames) model.SetMeshName(meshNode, name);
 }
+void BuildAnimation(const CVrmlNode& node, CAnimationRes& animation) {
+    for (const CVrmlNode* c : Nodes(node, "clips")) {
+        CAnimation clip;
+        clip.name = Text(*c, "name");
+        clip.start = Number(*c, "start", 0);
+        clip.end = Number(*c, "end", clip.start);
+        clip.looping = Flag(*c, "loop", false) ? 1 : 0;
+        clip.autoStart = Flag(*c, "autostart", false) ? 1 : 0;
+        animation.AddAnimation(clip);
+    }
+    for (const CVrmlNode* t : Nodes(node, "tracks")) {
+        CAnimationTrack track;
+        track.node = Text(*t, "node");
+        track.times = Numbers(*t, "times");
+        const std::vector<float> p = Numbers(*t, "positions");
+        for (size_t i = 0; i + 2 < p.size(); i += 3) track.positions.emplace_back(p[i], p[i + 1], p[i + 2]);
+        const std::vector<float> r = Numbers(*t, "rotations");
+        // A zero rotation key means no turn: Normalize makes it the identity.
+        for (size_t i = 0; i + 3 < r.size(); i += 4)
+            track.rotations.push_back(CQuaternion::Normalize(CQuaternion(r[i], r[i + 1], r[i + 2], r[i + 3])));
+        animation.AddTrack(std::move(track));
+    }
+}
 } // namespace
 
 int32_t ReadMaterialFile(CStorage& item, CMaterial& material, CPackage* package) {
@@ -502,6 +556,11 @@ int32_t ReadMeshFile(CStorage& item, CMesh& mesh, CPackage* package) {
 int32_t ReadModelFile(CStorage& item, CModel& model, CPackage* package) {
     return ReadFile(item, model, "model", CheckModel,
                     [&](const CVrmlNode& node, const std::string& file) { BuildModel(node, model, package, file); });
+}
+
+int32_t ReadAnimationFile(CStorage& item, CAnimationRes& animation) {
+    return ReadFile(item, animation, "animation", CheckAnimation,
+                    [&](const CVrmlNode& node, const std::string&) { BuildAnimation(node, animation); });
 }
 
 } // namespace GeometryReader

@@ -10,6 +10,7 @@
 #include "engine3d/MeshNode.h"
 #include "engine3d/ModelNode.h"
 #include "engine3d/RootNode.h"
+#include "geometry/Animation.h"
 #include "geometry/Material.h"
 #include "geometry/Mesh.h"
 #include "geometry/Model.h"
@@ -254,3 +255,35 @@ std::string Write(const CModel& model, bool packed) {
     return std::move(out.Text());
 }
 } // namespace ModelWriter
+
+namespace AnimationWriter {
+std::string Write(const CAnimationRes& animation) {
+    CTextOut out;
+    out.Line(0, "Animation {");
+    if (!animation.GetAnimations().empty()) out.Line(1, "clips [");
+    for (const CAnimation& clip : animation.GetAnimations())
+        out.Line(2, "Clip { name " + Quote(clip.name) + " start " + Num(clip.start) + " end " + Num(clip.end) +
+                        " loop " + Bool(clip.looping) + " autostart " + Bool(clip.autoStart) + " }");
+    if (!animation.GetAnimations().empty()) out.Line(1, "]");
+    if (!animation.GetTracks().empty()) out.Line(1, "tracks [");
+    for (const CAnimationTrack& track : animation.GetTracks()) {
+        out.Line(2, "Track {");
+        out.Line(3, "node " + Quote(track.node));
+        std::vector<std::string> values;
+        for (float t : track.times) values.push_back(Num(t));
+        List(out, 3, "times", values, 8);
+        values.clear();
+        for (const CVector3& p : track.positions)
+            for (float v : {p.x, p.y, p.z}) values.push_back(Num(v));
+        List(out, 3, "positions", values, 3);
+        values.clear();
+        for (const CQuaternion& q : track.rotations)
+            for (float v : {q.w, q.x, q.y, q.z}) values.push_back(Num(v));
+        List(out, 3, "rotations", values, 4);
+        out.Line(2, "}");
+    }
+    if (!animation.GetTracks().empty()) out.Line(1, "]");
+    out.Line(0, "}");
+    return std::move(out.Text());
+}
+} // namespace AnimationWriter
