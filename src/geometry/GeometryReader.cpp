@@ -372,6 +372,7 @@ struct SModelBuild {
     const std::string& file;
     std::vector<std::pair<const CSGNode*, std::string>> classes;
     std::vector<std::pair<const CMeshNode*, std::string>> meshNames;
+    std::vector<std::pair<const CWorldNode*, std::string>> animationNames;
 };
 
 void BuildWorldFields(const CVrmlNode& node, CWorldNode& world, SModelBuild& build) {
@@ -385,9 +386,17 @@ void BuildWorldFields(const CVrmlNode& node, CWorldNode& world, SModelBuild& bui
     }
     if (const CVrmlField* f = Field(node, "scale"); f && f->GetVec3f(v) == 0) world.SetScale(v);
     const std::string animation = Text(node, "animation");
-    if (!animation.empty())
-        Log(kLogWarning, "%s: animation %s is not available; the model loads without it", build.file.c_str(),
-            animation.c_str());
+    if (!animation.empty()) {
+        build.animationNames.emplace_back(&world, animation);
+        CResource* found = nullptr;
+        if (AcquireNamedResource(animation, CAnimationRes::kResType, build.package, found) == 0) {
+            world.SetAnimation(static_cast<CAnimationRes*>(found));
+            GiveBackResource(found); // the node took its own
+        } else {
+            Log(kLogWarning, "%s: animation %s is not available; the model loads without it", build.file.c_str(),
+                animation.c_str());
+        }
+    }
     const std::string object = Text(node, "object");
     if (!object.empty()) build.classes.emplace_back(&world, object);
 }
@@ -511,11 +520,12 @@ int32_t ReadFile(CStorage& item, T& resource, const char* keyword, std::string (
 }
 
 void BuildModel(const CVrmlNode& node, CModel& model, CPackage* package, const std::string& file) {
-    SModelBuild build{model, package, file, {}, {}};
+    SModelBuild build{model, package, file, {}, {}, {}};
     CSGNode* root = BuildSceneNode(*Field(node, "root")->GetNode(0), build);
     model.SetRoot(static_cast<CWorldNode*>(root));
     for (const auto& [prototype, className] : build.classes) model.SetObjectClass(prototype, className);
     for (const auto& [meshNode, name] : build.meshNames) model.SetMeshName(meshNode, name);
+    for (const auto& [world, name] : build.animationNames) model.SetAnimationName(world, name);
 }
 void BuildAnimation(const CVrmlNode& node, CAnimationRes& animation) {
     for (const CVrmlNode* c : Nodes(node, "clips")) {

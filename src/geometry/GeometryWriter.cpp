@@ -172,6 +172,8 @@ void WriteWorld(CTextOut& out, int depth, const CSGNode& node, const CModel& mod
     out.Line(depth, rotation);
     const float* s = node.GetLocalScale();
     out.Line(depth, "scale " + Num(s[0]) + " " + Num(s[1]) + " " + Num(s[2]));
+    if (const std::string* animation = model.GetAnimationName(static_cast<const CWorldNode*>(&node)))
+        out.Line(depth, "animation " + Quote(*animation));
     if (const std::string* object = model.GetObjectClass(&node)) out.Line(depth, "object " + Quote(*object));
 }
 

@@ -8,7 +8,9 @@
 #include "core/Log.h"
 #include "core/ProgramClasses.h"
 #include "core/StorageMedium.h"
+#include "engine3d/WorldNode.h"
 #include "geometry/Animation.h"
+#include "geometry/Model.h"
 #include "geometry/GeometryReader.h"
 #include "geometry/GeometryWriter.h"
 #include "storage/MemoryStore.h"
@@ -150,8 +152,10 @@ protected:
         RegisterStaticClasses();
         SetStorageMedium(kMediumHost);
         manager = std::make_unique<CResourceManager>(0);
+        manager->SetCacheLimit(CResourceManager::kDefaultCacheLimit);
         GetClassManager()->RegisterObject("ResMgr", manager.get());
-        ASSERT_EQ(manager->LoadGenerator(CAnimationGenerator::kClassID, nullptr), 0);
+        for (uint32_t id : {15010u, 15012u, 15013u, 15014u, 15015u, uint32_t(CAnimationGenerator::kClassID)})
+            ASSERT_EQ(manager->LoadGenerator(id, nullptr), 0);
     }
     void TearDown() override { GetClassManager()->UnregisterObject("ResMgr"); }
     std::unique_ptr<CResourceManager> manager;
@@ -201,6 +205,58 @@ TEST_F(AnimationFiles, MalformedAnimationsAreRefusedWholeWithTheirReason) {
         EXPECT_TRUE(reported) << c.item << (log.lines.empty() ? "" : ": " + log.lines.back().second);
         EXPECT_FALSE(manager->IsResourceLoaded(c.item));
     }
+}
+
+TEST_F(AnimationFiles, ModelAndEachInstanceHoldTheirOwnAnimationReference) {
+    WritePack("m.pak", {{"door.ani", kClipsText},
+                        {"door.pmdl", "Model { root World { name \"door\" animation \"door.ani\" "
+                                      "children [ World { name \"hatch\" animation \"gone.ani\" } ] } }"}});
+    std::string name;
+    CLogRecorder log;
+    ASSERT_EQ(manager->LoadPackage("m.pak", name, 0), 0);
+    CResource* r = nullptr;
+    {
+        CaptureStdout quiet;
+        ASSERT_EQ(manager->GetResource("door.pmdl", r, nullptr, nullptr), 0);
+    }
+    auto* model = dynamic_cast<CModel*>(r);
+    ASSERT_NE(model, nullptr);
+    // The name that does not resolve stays a warning; the other resolves.
+    bool warned = false;
+    for (const auto& [level, line] : log.lines)
+        warned |= level == kLogWarning && line == "door.pmdl: animation gone.ani is not available; the model loads without it";
+    EXPECT_TRUE(warned);
+    CAnimationRes* animation = model->GetRoot()->GetAnimation();
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->GetNameText(), "door.ani");
+    EXPECT_EQ(animation->GetRefCount(), 1);
+
+    CWorldNode* a = CModel::CreateInstance(model, nullptr);
+    CWorldNode* b = CModel::CreateInstance(model, nullptr);
+    a->AddRef();
+    b->AddRef();
+    EXPECT_EQ(a->GetAnimation(), animation);
+    EXPECT_EQ(b->GetAnimation(), animation);
+    EXPECT_EQ(animation->GetRefCount(), 3);
+    const uint32_t cached = manager->GetCacheCount();
+
+    // The model lets its own go (dependency release) and comes back whole.
+    model->ReleaseDependencies();
+    EXPECT_EQ(model->GetRoot()->GetAnimation(), nullptr);
+    EXPECT_EQ(animation->GetRefCount(), 2);
+    model->LoadDependencies(nullptr);
+    EXPECT_EQ(model->GetRoot()->GetAnimation(), animation);
+    EXPECT_EQ(animation->GetRefCount(), 3);
+
+    // Resting in the cache, the model gives its dependencies back; the
+    // instances keep the animation out of the cache until the last goes.
+    manager->ReleaseResource(r);
+    EXPECT_EQ(animation->GetRefCount(), 2);
+    a->Release();
+    EXPECT_EQ(animation->GetRefCount(), 1);
+    EXPECT_EQ(manager->GetCacheCount(), cached + 1); // only the model
+    b->Release();
+    EXPECT_EQ(manager->GetCacheCount(), cached + 2); // now the animation too
 }
 
 } // namespace
