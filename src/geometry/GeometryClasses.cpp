@@ -1,8 +1,11 @@
 // The geometry folder's registration objects (see ClassRegistration.h): the
-// generators of meshes, materials, models, packed models and animations.
+// generators of meshes, materials, models, packed models and animations, and
+// the animation controller's game-object class.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "geometry/Animation.h"
+#include "geometry/AnimationCtrl.h"
+#include "god/AbsGameObjectDB.h"
 #include "geometry/Material.h"
 #include "geometry/Mesh.h"
 #include "geometry/ModelGenerator.h"
@@ -24,4 +27,8 @@ void EnlistGeometryClasses()
     static CStdObjectFactory<CAnimationGenerator, CAnimationGenerator::kClassID> animationGenerator(
         "CAnimationGenerator", "CResourceGenerator");
     static CFactoryCategoryTag animationGeneratorCategory(animationGenerator, "Resource");
+    static CStdGameObjectClass<CAnimationCtrl, CAnimationCtrl::kClassID, CController> animationCtrlClass(
+        "CAnimationCtrl", "CController");
+    static CGameObjectClassLink animationCtrlLink(CController::kClassID, CAnimationCtrl::kClassID, "CAnimationCtrl");
+    static CFactoryCategoryTag animationCtrlTag(animationCtrlClass, "GOBClass");
 }
