@@ -1,20 +1,28 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <list>
+#include <sstream>
 
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
 #include "core/Log.h"
 #include "core/ProgramClasses.h"
+#include "core/StorageMedium.h"
 #include "engine3d/WorldNode.h"
 #include "geometry/Animation.h"
 #include "geometry/AnimationCtrl.h"
 #include "geometry/Matrix3.h"
+#include "geometry/Model.h"
 #include "geometry/ResourceRefs.h"
 #include "god/Actor.h"
 #include "god/GameObjectDB.h"
+#include "storage/ResourceManager.h"
 #include "support/CaptureStdout.h"
+#include "support/PackHostFixture.h"
 
 namespace {
 
@@ -218,6 +226,68 @@ TEST_F(AnimationCtrl, ActorDestroyedMidClipAndReentrantSinksStaySafe) {
     controller.Update(3000, 3000); // ends, and the sink starts it again
     EXPECT_EQ(controller.GetClipCount(), 1u);
     log.react = nullptr;
+}
+
+// A banner model of the sample geometry (made by `make disc`), read with its
+// clip through "ResMgr", instanced for an actor and played.
+class SampleBanner : public AnimationCtrl, public PackHostFixture {};
+
+TEST_F(SampleBanner, PlaysTheBannerClipOfTheSampleDisc) {
+    const std::filesystem::path dir = std::filesystem::path(ZOV_SOURCE_DIR) / "data/packs/base/geometry";
+    if (!std::filesystem::exists(dir / "missionfailed.pmdl")) GTEST_SKIP() << "make disc has not made " << dir;
+    std::vector<std::pair<std::string, std::string>> items;
+    for (const char* name : {"banner.ani", "default.tex", "missionfailed.pmdl"}) {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        items.emplace_back(name, text.str());
+    }
+    WritePack("disc.pak", items);
+    SetStorageMedium(kMediumHost);
+    CResourceManager manager(0);
+    GetClassManager()->RegisterObject("ResMgr", &manager);
+    for (uint32_t id : {15010u, 15012u, 15013u, 15014u, 15015u, uint32_t(CAnimationGenerator::kClassID)})
+        ASSERT_EQ(manager.LoadGenerator(id, nullptr), 0);
+    std::string pack;
+    CResource* r = nullptr;
+    {
+        CaptureStdout quiet;
+        ASSERT_EQ(manager.LoadPackage("disc.pak", pack, 0), 0);
+        ASSERT_EQ(manager.GetResource("missionfailed.pmdl", r, nullptr, nullptr), 0);
+    }
+    auto* model = dynamic_cast<CModel*>(r);
+    ASSERT_NE(model, nullptr);
+    CAnimationRes* banner = model->GetRoot()->GetAnimation();
+    ASSERT_NE(banner, nullptr);
+    std::list<std::string> names;
+    banner->GetAnimationNames(names);
+    EXPECT_EQ(names, std::list<std::string>{"banner"});
+    const CAnimation* clip = banner->FindAnimation("banner");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->start, 0.0f);
+    EXPECT_EQ(clip->end, 2.0f);
+
+    auto* actor = static_cast<CActor*>(GetClassManager()->CreateObject(CActor::kClassID, nullptr));
+    actor->SetName("failed");
+    actor->SetNode(CModel::CreateInstance(model, actor));
+    ASSERT_EQ(CAbsGameObjectDB::GetGOD()->AddObject(actor, nullptr), 0);
+    EXPECT_EQ(Node(actor)->GetAnimation(), banner);
+    ASSERT_EQ(controller.AnimateActor(actor, "banner", false, false, false, false), 0);
+    controller.Update(500, 500);
+    std::string shown;
+    {
+        CaptureStdout out;
+        controller.ShowAnimations(actor);
+        shown = out.Take();
+    }
+    EXPECT_NE(shown.find("Actor failed:"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("  banner (0.50 of 2.00)"), std::string::npos) << shown;
+    controller.Update(2000, 2000);
+    EXPECT_EQ(controller.GetClipCount(), 0u);
+    EXPECT_NEAR(Position(actor).z, 0.0f, 1e-5f); // the end pose
+    CAbsGameObjectDB::GetGOD()->DestroyObjectByNetID(actor->GetNetID());
+    manager.ReleaseResource(r);
+    GetClassManager()->UnregisterObject("ResMgr");
 }
 
 } // namespace
