@@ -103,7 +103,9 @@ int32_t CAnimationCtrl::StartClip(CActor* actor, const std::string& name, bool b
     SClip& running = *clip;
     mClips.push_back(std::move(clip));
     Apply(running);
+    HoldResource(resource); // a handler may stop the clip while it looks at the record
     Send(CAnimationEvent::kStarted, animation, actor);
+    GiveBack(resource);
     return 0;
 }
 
@@ -187,43 +189,31 @@ void CAnimationCtrl::RemoveAnimation(CActor* actor, bool recursive, uint8_t opti
     }
 }
 
-void CAnimationCtrl::PauseAnimation(CActor* actor, bool recursive) {
+void CAnimationCtrl::SetPaused(CActor* actor, bool recursive, bool paused) {
     if (!actor) return;
     std::vector<CActor*> actors;
     CollectActors(actor, recursive, actors);
     for (CActor* a : actors) {
         std::vector<uint32_t> serials;
         for (const auto& clip : mClips)
-            if (clip->actorNetID == a->GetNetID() && !clip->paused) serials.push_back(clip->serial);
+            if (clip->actorNetID == a->GetNetID() && clip->paused != paused) serials.push_back(clip->serial);
+        // A handler may have stopped or changed the next clip: each is found again.
         for (uint32_t serial : serials)
             for (const auto& clip : mClips)
-                if (clip->serial == serial && !clip->paused) {
-                    clip->paused = true;
-                    const CAnimation* animation = clip->animation;
-                    Send(CAnimationEvent::kPaused, animation, a);
+                if (clip->serial == serial && clip->paused != paused) {
+                    clip->paused = paused;
+                    CAnimationRes* resource = clip->resource;
+                    HoldResource(resource); // kept while handlers look at the record
+                    Send(paused ? CAnimationEvent::kPaused : CAnimationEvent::kUnpaused, clip->animation, a);
+                    GiveBack(resource);
                     break;
                 }
     }
 }
 
-void CAnimationCtrl::UnpauseAnimation(CActor* actor, bool recursive) {
-    if (!actor) return;
-    std::vector<CActor*> actors;
-    CollectActors(actor, recursive, actors);
-    for (CActor* a : actors) {
-        std::vector<uint32_t> serials;
-        for (const auto& clip : mClips)
-            if (clip->actorNetID == a->GetNetID() && clip->paused) serials.push_back(clip->serial);
-        for (uint32_t serial : serials)
-            for (const auto& clip : mClips)
-                if (clip->serial == serial && clip->paused) {
-                    clip->paused = false;
-                    const CAnimation* animation = clip->animation;
-                    Send(CAnimationEvent::kUnpaused, animation, a);
-                    break;
-                }
-    }
-}
+void CAnimationCtrl::PauseAnimation(CActor* actor, bool recursive) { SetPaused(actor, recursive, true); }
+
+void CAnimationCtrl::UnpauseAnimation(CActor* actor, bool recursive) { SetPaused(actor, recursive, false); }
 
 void CAnimationCtrl::ShowAnimations(CActor* actor) {
     std::vector<uint32_t> shown;

@@ -107,6 +107,8 @@ private:
     int32_t StartClip(CActor* actor, const std::string& name, bool backwards, bool relative, bool realTime,
                       bool required);
     void Apply(SClip& clip);
+    // Pauses or unpauses, sending kind 2 or 3 for each clip that changes.
+    void SetPaused(CActor* actor, bool recursive, bool paused);
     // Takes the clip out of the list; the caller owns it.
     std::unique_ptr<SClip> Take(uint32_t serial);
     void Send(uint8_t kind, const CAnimation* animation, CGameObject* actor);
