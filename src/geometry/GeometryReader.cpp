@@ -1,5 +1,6 @@
 #include "geometry/GeometryReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -545,8 +546,15 @@ void BuildAnimation(const CVrmlNode& node, CAnimationRes& animation) {
         for (size_t i = 0; i + 2 < p.size(); i += 3) track.positions.emplace_back(p[i], p[i + 1], p[i + 2]);
         const std::vector<float> r = Numbers(*t, "rotations");
         // A zero rotation key means no turn: Normalize makes it the identity.
-        for (size_t i = 0; i + 3 < r.size(); i += 4)
-            track.rotations.push_back(CQuaternion::Normalize(CQuaternion(r[i], r[i + 1], r[i + 2], r[i + 3])));
+        // Keys are first scaled by their largest component, so that a long
+        // one cannot overflow its length to infinity and collapse to zero.
+        for (size_t i = 0; i + 3 < r.size(); i += 4) {
+            float largest = 0.0f;
+            for (size_t c = 0; c < 4; ++c) largest = std::max(largest, std::fabs(r[i + c]));
+            const float scale = largest > 0.0f ? 1.0f / largest : 0.0f;
+            track.rotations.push_back(CQuaternion::Normalize(
+                CQuaternion(r[i] * scale, r[i + 1] * scale, r[i + 2] * scale, r[i + 3] * scale)));
+        }
         animation.AddTrack(std::move(track));
     }
 }

@@ -38,7 +38,7 @@ const char* const kClipsText = R"(Animation {
       ]
       rotations [
         1 0 0 0
-        0.707106829 0 0 0.707106829
+        0.707106769 0 0 0.707106769
         0 0 0 1
       ]
     }
@@ -49,7 +49,7 @@ const char* const kClipsText = R"(Animation {
       ]
       rotations [
         1 0 0 0
-        0.707106829 0.707106829 0 0
+        0.707106769 0.707106769 0 0
       ]
     }
   ]
@@ -122,13 +122,14 @@ TEST(AnimationRes, SamplesLinearPositionsAndShorterArcRotationsClampedToTheKeys)
     EXPECT_NEAR(r.x, std::sin(3.14159265f / 8), 1e-5f);
 }
 
-TEST(AnimationRes, ZeroRotationKeyIsTheIdentity) {
+TEST(AnimationRes, ZeroAndOverlongRotationKeysAreNormalisedSafely) {
     CAnimationRes animation;
-    auto store = Store("Animation { tracks [ Track { times [ 0 1 ] rotations [ 0 0 0 0  0 0 0 2 ] } ] }");
+    auto store = Store("Animation { tracks [ Track { times [ 0 1 2 ] rotations [ 0 0 0 0  0 0 0 2  0 0 3e30 0 ] } ] }");
     ASSERT_EQ(GeometryReader::ReadAnimationFile(*store, animation), 0);
     const CAnimationTrack& track = animation.GetTracks()[0];
     EXPECT_EQ(track.rotations[0].w, 1.0f);
     EXPECT_EQ(track.rotations[1].z, 1.0f);
+    EXPECT_EQ(track.rotations[2].y, 1.0f); // its squared length overflows a float
     CVector3 p;
     CQuaternion r;
     CAnimationRes::Sample(track, 0.5f, p, r);
