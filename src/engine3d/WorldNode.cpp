@@ -1,6 +1,16 @@
 #include "engine3d/WorldNode.h"
 
 #include "core/Factory.h"
+#include "geometry/Animation.h"
+#include "geometry/ResourceRefs.h"
+
+CWorldNode::~CWorldNode() { GiveBack(mpAnimation); }
+
+void CWorldNode::SetAnimation(CAnimationRes* animation) {
+    HoldResource(animation);
+    GiveBack(mpAnimation);
+    mpAnimation = animation;
+}
 
 void CWorldNode::SetLocalPosition(const CVector3& p) {
     if (mLocalPos[0] == p.x && mLocalPos[1] == p.y && mLocalPos[2] == p.z) return;
@@ -84,6 +94,6 @@ void CWorldNode::CopyNodeData(const CSGNode& prototype) {
     CSGNode::CopyNodeData(prototype);
     if (prototype.IsKindOf(CWorldNode::kClassID)) {
         const auto& proto = static_cast<const CWorldNode&>(prototype);
-        mpAnimation = proto.mpAnimation;
+        SetAnimation(proto.mpAnimation);
     }
 }

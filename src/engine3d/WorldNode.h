@@ -16,6 +16,8 @@ public:
     static constexpr uint32_t kClassID = 15024;
 
     CWorldNode() = default;
+    // Gives the animation reference back.
+    ~CWorldNode() override;
     uint32_t GetClassID() const override { return kClassID; }
     bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CSGNode::IsKindOf(classID); }
 
@@ -33,10 +35,11 @@ public:
     // point is the node's own position.
     void LookAt(const CVector3& point, const CVector3* up = nullptr);
 
-    // The animation resource attached by the model (not counted here; the
-    // model that attached it keeps it alive).
+    // The animation resource attached by the model. The node holds one
+    // reference: setting takes one on the new resource and gives the old one
+    // back through "ResMgr"; an instance takes its own.
     CAnimationRes* GetAnimation() const { return mpAnimation; }
-    void SetAnimation(CAnimationRes* animation) { mpAnimation = animation; }
+    void SetAnimation(CAnimationRes* animation);
 
     bool IsFreshInstance() const { return (mNodeState & kWorldNodeFreshInstance) != 0; }
     void SetFreshInstance() { mNodeState |= kWorldNodeFreshInstance; }

@@ -1,7 +1,11 @@
 // The geometry folder's registration objects (see ClassRegistration.h): the
-// generators of meshes, materials, models and packed models.
+// generators of meshes, materials, models, packed models and animations, and
+// the animation controller's game-object class.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
+#include "geometry/Animation.h"
+#include "geometry/AnimationCtrl.h"
+#include "god/AbsGameObjectDB.h"
 #include "geometry/Material.h"
 #include "geometry/Mesh.h"
 #include "geometry/ModelGenerator.h"
@@ -20,4 +24,11 @@ void EnlistGeometryClasses()
     static CStdObjectFactory<CPackedModelGenerator, CPackedModelGenerator::kClassID> packedModelGenerator(
         "CPackedModelGenerator", "CResourceGenerator");
     static CFactoryCategoryTag packedModelGeneratorCategory(packedModelGenerator, "Resource");
+    static CStdObjectFactory<CAnimationGenerator, CAnimationGenerator::kClassID> animationGenerator(
+        "CAnimationGenerator", "CResourceGenerator");
+    static CFactoryCategoryTag animationGeneratorCategory(animationGenerator, "Resource");
+    static CStdGameObjectClass<CAnimationCtrl, CAnimationCtrl::kClassID, CController> animationCtrlClass(
+        "CAnimationCtrl", "CController");
+    static CGameObjectClassLink animationCtrlLink(CController::kClassID, CAnimationCtrl::kClassID, "CAnimationCtrl");
+    static CFactoryCategoryTag animationCtrlTag(animationCtrlClass, "GOBClass");
 }

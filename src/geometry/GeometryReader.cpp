@@ -1,5 +1,6 @@
 #include "geometry/GeometryReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine3d/ModelNode.h"
 #include "engine3d/RootNode.h"
 #include "engine3d/Texture.h"
+#include "geometry/Animation.h"
 #include "geometry/Material.h"
 #include "geometry/Mesh.h"
 #include "geometry/Model.h"
@@ -238,6 +240,31 @@ std::string CheckSceneNode(const CVrmlNode& node) {
     return {};
 }
 
+
+std::string CheckClip(const CVrmlNode& clip) {
+    if (std::string why = Kind(clip, "name", kVrmlFieldString, "a name"); !why.empty()) return why;
+    if (!Field(clip, "name")) return "name missing";
+    if (std::string why = CheckFinite(clip, {"start", "end"}); !why.empty()) return why;
+    if (std::string why = CheckBools(clip, {"loop", "autostart"}); !why.empty()) return why;
+    if (Number(clip, "end", 0) < Number(clip, "start", 0)) return "end before start";
+    return {};
+}
+
+std::string CheckTrack(const CVrmlNode& track) {
+    if (std::string why = Kind(track, "node", kVrmlFieldString, "a name"); !why.empty()) return why;
+    const CVrmlField* times = Field(track, "times");
+    if (!times) return "times missing";
+    if (std::string why = CheckCount(track, "times", times->GetValueCount()); !why.empty()) return why;
+    const std::vector<float> t = Numbers(track, "times");
+    for (size_t i = 1; i < t.size(); ++i)
+        if (!(t[i] > t[i - 1])) return "times: not ascending";
+    if (Field(track, "positions"))
+        if (std::string why = CheckCount(track, "positions", 3 * t.size()); !why.empty()) return why;
+    if (Field(track, "rotations"))
+        if (std::string why = CheckCount(track, "rotations", 4 * t.size()); !why.empty()) return why;
+    return {};
+}
+
 // --- Building (after the checks) ---
 
 CTexture* AcquireTexture(const std::string& name, CPackage* package, const std::string& file) {
@@ -346,6 +373,7 @@ struct SModelBuild {
     const std::string& file;
     std::vector<std::pair<const CSGNode*, std::string>> classes;
     std::vector<std::pair<const CMeshNode*, std::string>> meshNames;
+    std::vector<std::pair<const CWorldNode*, std::string>> animationNames;
 };
 
 void BuildWorldFields(const CVrmlNode& node, CWorldNode& world, SModelBuild& build) {
@@ -359,9 +387,17 @@ void BuildWorldFields(const CVrmlNode& node, CWorldNode& world, SModelBuild& bui
     }
     if (const CVrmlField* f = Field(node, "scale"); f && f->GetVec3f(v) == 0) world.SetScale(v);
     const std::string animation = Text(node, "animation");
-    if (!animation.empty())
-        Log(kLogWarning, "%s: animation %s is not available; the model loads without it", build.file.c_str(),
-            animation.c_str());
+    if (!animation.empty()) {
+        build.animationNames.emplace_back(&world, animation);
+        CResource* found = nullptr;
+        if (AcquireNamedResource(animation, CAnimationRes::kResType, build.package, found) == 0) {
+            world.SetAnimation(static_cast<CAnimationRes*>(found));
+            GiveBackResource(found); // the node took its own
+        } else {
+            Log(kLogWarning, "%s: animation %s is not available; the model loads without it", build.file.c_str(),
+                animation.c_str());
+        }
+    }
     const std::string object = Text(node, "object");
     if (!object.empty()) build.classes.emplace_back(&world, object);
 }
@@ -466,6 +502,11 @@ std::string CheckModel(const CVrmlNode& node) {
     return CheckSceneNode(*root->GetNode(0));
 }
 
+std::string CheckAnimation(const CVrmlNode& node) {
+    if (std::string why = CheckNodeList(node, "clips", "clip", CheckClip); !why.empty()) return why;
+    return CheckNodeList(node, "tracks", "track", CheckTrack);
+}
+
 namespace {
 // Reads, checks and (when sound) builds one file into the resource.
 template <class T, class Build>
@@ -480,11 +521,42 @@ int32_t ReadFile(CStorage& item, T& resource, const char* keyword, std::string (
 }
 
 void BuildModel(const CVrmlNode& node, CModel& model, CPackage* package, const std::string& file) {
-    SModelBuild build{model, package, file, {}, {}};
+    SModelBuild build{model, package, file, {}, {}, {}};
     CSGNode* root = BuildSceneNode(*Field(node, "root")->GetNode(0), build);
     model.SetRoot(static_cast<CWorldNode*>(root));
     for (const auto& [prototype, className] : build.classes) model.SetObjectClass(prototype, className);
     for (const auto& [meshNode, name] : build.meshNames) model.SetMeshName(meshNode, name);
+    for (const auto& [world, name] : build.animationNames) model.SetAnimationName(world, name);
+}
+void BuildAnimation(const CVrmlNode& node, CAnimationRes& animation) {
+    for (const CVrmlNode* c : Nodes(node, "clips")) {
+        CAnimation clip;
+        clip.name = Text(*c, "name");
+        clip.start = Number(*c, "start", 0);
+        clip.end = Number(*c, "end", clip.start);
+        clip.looping = Flag(*c, "loop", false) ? 1 : 0;
+        clip.autoStart = Flag(*c, "autostart", false) ? 1 : 0;
+        animation.AddAnimation(clip);
+    }
+    for (const CVrmlNode* t : Nodes(node, "tracks")) {
+        CAnimationTrack track;
+        track.node = Text(*t, "node");
+        track.times = Numbers(*t, "times");
+        const std::vector<float> p = Numbers(*t, "positions");
+        for (size_t i = 0; i + 2 < p.size(); i += 3) track.positions.emplace_back(p[i], p[i + 1], p[i + 2]);
+        const std::vector<float> r = Numbers(*t, "rotations");
+        // A zero rotation key means no turn: Normalize makes it the identity.
+        // Keys are first scaled by their largest component, so that a long
+        // one cannot overflow its length to infinity and collapse to zero.
+        for (size_t i = 0; i + 3 < r.size(); i += 4) {
+            float largest = 0.0f;
+            for (size_t c = 0; c < 4; ++c) largest = std::max(largest, std::fabs(r[i + c]));
+            const float scale = largest > 0.0f ? 1.0f / largest : 0.0f;
+            track.rotations.push_back(CQuaternion::Normalize(
+                CQuaternion(r[i] * scale, r[i + 1] * scale, r[i + 2] * scale, r[i + 3] * scale)));
+        }
+        animation.AddTrack(std::move(track));
+    }
 }
 } // namespace
 
@@ -502,6 +574,11 @@ int32_t ReadMeshFile(CStorage& item, CMesh& mesh, CPackage* package) {
 int32_t ReadModelFile(CStorage& item, CModel& model, CPackage* package) {
     return ReadFile(item, model, "model", CheckModel,
                     [&](const CVrmlNode& node, const std::string& file) { BuildModel(node, model, package, file); });
+}
+
+int32_t ReadAnimationFile(CStorage& item, CAnimationRes& animation) {
+    return ReadFile(item, animation, "animation", CheckAnimation,
+                    [&](const CVrmlNode& node, const std::string&) { BuildAnimation(node, animation); });
 }
 
 } // namespace GeometryReader

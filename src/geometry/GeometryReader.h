@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+class CAnimationRes;
 class CMaterial;
 class CMesh;
 class CModel;
@@ -24,11 +25,15 @@ namespace GeometryReader {
 int32_t ReadMaterialFile(CStorage& item, CMaterial& material, CPackage* package);
 int32_t ReadMeshFile(CStorage& item, CMesh& mesh, CPackage* package);
 int32_t ReadModelFile(CStorage& item, CModel& model, CPackage* package);
+// Clips and tracks: times ascending and finite, 3 numbers per position key
+// and 4 per rotation key, a clip's end not before its start.
+int32_t ReadAnimationFile(CStorage& item, CAnimationRes& animation);
 
 // The checks alone, on one parsed node of each kind: empty when sound, else
 // the reason.
 std::string CheckMaterial(const CVrmlNode& node);
 std::string CheckMesh(const CVrmlNode& node);
 std::string CheckModel(const CVrmlNode& node);
+std::string CheckAnimation(const CVrmlNode& node);
 
 } // namespace GeometryReader

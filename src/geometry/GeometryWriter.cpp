@@ -10,6 +10,7 @@
 #include "engine3d/MeshNode.h"
 #include "engine3d/ModelNode.h"
 #include "engine3d/RootNode.h"
+#include "geometry/Animation.h"
 #include "geometry/Material.h"
 #include "geometry/Mesh.h"
 #include "geometry/Model.h"
@@ -171,6 +172,8 @@ void WriteWorld(CTextOut& out, int depth, const CSGNode& node, const CModel& mod
     out.Line(depth, rotation);
     const float* s = node.GetLocalScale();
     out.Line(depth, "scale " + Num(s[0]) + " " + Num(s[1]) + " " + Num(s[2]));
+    if (const std::string* animation = model.GetAnimationName(static_cast<const CWorldNode*>(&node)))
+        out.Line(depth, "animation " + Quote(*animation));
     if (const std::string* object = model.GetObjectClass(&node)) out.Line(depth, "object " + Quote(*object));
 }
 
@@ -254,3 +257,35 @@ std::string Write(const CModel& model, bool packed) {
     return std::move(out.Text());
 }
 } // namespace ModelWriter
+
+namespace AnimationWriter {
+std::string Write(const CAnimationRes& animation) {
+    CTextOut out;
+    out.Line(0, "Animation {");
+    if (!animation.GetAnimations().empty()) out.Line(1, "clips [");
+    for (const CAnimation& clip : animation.GetAnimations())
+        out.Line(2, "Clip { name " + Quote(clip.name) + " start " + Num(clip.start) + " end " + Num(clip.end) +
+                        " loop " + Bool(clip.looping) + " autostart " + Bool(clip.autoStart) + " }");
+    if (!animation.GetAnimations().empty()) out.Line(1, "]");
+    if (!animation.GetTracks().empty()) out.Line(1, "tracks [");
+    for (const CAnimationTrack& track : animation.GetTracks()) {
+        out.Line(2, "Track {");
+        out.Line(3, "node " + Quote(track.node));
+        std::vector<std::string> values;
+        for (float t : track.times) values.push_back(Num(t));
+        List(out, 3, "times", values, 8);
+        values.clear();
+        for (const CVector3& p : track.positions)
+            for (float v : {p.x, p.y, p.z}) values.push_back(Num(v));
+        List(out, 3, "positions", values, 3);
+        values.clear();
+        for (const CQuaternion& q : track.rotations)
+            for (float v : {q.w, q.x, q.y, q.z}) values.push_back(Num(v));
+        List(out, 3, "rotations", values, 4);
+        out.Line(2, "}");
+    }
+    if (!animation.GetTracks().empty()) out.Line(1, "]");
+    out.Line(0, "}");
+    return std::move(out.Text());
+}
+} // namespace AnimationWriter

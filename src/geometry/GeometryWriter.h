@@ -7,6 +7,7 @@
 #include <string>
 
 class CAbsMesh;
+class CAnimationRes;
 class CMaterial;
 class CModel;
 
@@ -22,3 +23,7 @@ std::string Write(const CAbsMesh& mesh, bool inlineMaterials);
 namespace ModelWriter {
 std::string Write(const CModel& model, bool packed);
 } // namespace ModelWriter
+
+namespace AnimationWriter {
+std::string Write(const CAnimationRes& animation);
+} // namespace AnimationWriter

@@ -9,6 +9,7 @@
 #include "engine3d/MeshNode.h"
 #include "engine3d/ModelNode.h"
 #include "engine3d/SGGameObject.h"
+#include "geometry/Animation.h"
 #include "geometry/Mesh.h"
 #include "geometry/ResourceRefs.h"
 #include "god/AbsGameObjectDB.h"
@@ -159,6 +160,19 @@ void CModel::SetRoot(CWorldNode* root) {
     mpRoot = root;
     mObjectClasses.clear();
     mMeshNames.clear();
+    mAnimationNames.clear();
+}
+
+void CModel::SetAnimationName(const CWorldNode* prototypeNode, const std::string& name) {
+    if (name.empty())
+        mAnimationNames.erase(prototypeNode);
+    else
+        mAnimationNames[prototypeNode] = name;
+}
+
+const std::string* CModel::GetAnimationName(const CWorldNode* prototypeNode) const {
+    auto it = mAnimationNames.find(prototypeNode);
+    return it == mAnimationNames.end() ? nullptr : &it->second;
 }
 
 void CModel::SetMeshName(const CMeshNode* prototypeNode, const std::string& name) {
@@ -178,6 +192,8 @@ bool CModel::ReleaseDependencies() {
     std::vector<CSGNode*> nodes;
     mpRoot->CollectNodes(nodes);
     for (CSGNode* node : nodes) {
+        if (node->IsKindOf(CWorldNode::kClassID) && GetAnimationName(static_cast<CWorldNode*>(node)))
+            static_cast<CWorldNode*>(node)->SetAnimation(nullptr);
         if (!node->IsKindOf(CMeshNode::kClassID)) continue;
         auto* meshNode = static_cast<CMeshNode*>(node);
         if (GetMeshName(meshNode)) {
@@ -195,6 +211,20 @@ void CModel::LoadDependencies(CPackage* package) {
     std::vector<CSGNode*> nodes;
     mpRoot->CollectNodes(nodes);
     for (CSGNode* node : nodes) {
+        if (node->IsKindOf(CWorldNode::kClassID)) {
+            auto* world = static_cast<CWorldNode*>(node);
+            const std::string* name = GetAnimationName(world);
+            if (name && !world->GetAnimation()) {
+                CResource* found = nullptr;
+                if (AcquireNamedResource(*name, CAnimationRes::kResType, package, found) == 0) {
+                    world->SetAnimation(static_cast<CAnimationRes*>(found));
+                    GiveBackResource(found);
+                } else {
+                    Log(kLogWarning, "%s: animation %s is not available; the model loads without it",
+                        GetNameText().c_str(), name->c_str());
+                }
+            }
+        }
         if (!node->IsKindOf(CMeshNode::kClassID)) continue;
         auto* meshNode = static_cast<CMeshNode*>(node);
         CAnimatedMesh* animated = meshNode->GetAnimatedMesh();

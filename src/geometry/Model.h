@@ -31,11 +31,12 @@ public:
     uint16_t GetResTypeID() const override { return mResType; }
     // Drops the prototype tree and the object classes.
     void Unload() override;
-    // Named meshes are given back (their prototype mesh nodes keep only the
-    // names), and the inline meshes that nothing else holds give back their
+    // Named meshes and animations are given back (their prototype nodes keep
+    // only the names), and the inline meshes that nothing else holds give back their
     // own dependencies; true.
     bool ReleaseDependencies() override;
-    // Makes the prototype whole again: named meshes acquired by name.
+    // Makes the prototype whole again: named meshes and animations acquired
+    // by name.
     void LoadDependencies(CPackage* package) override;
     // True for a resource of either model type.
     static bool IsModel(const CResource* resource);
@@ -51,6 +52,9 @@ public:
     // for an inline mesh.
     void SetMeshName(const CMeshNode* prototypeNode, const std::string& name);
     const std::string* GetMeshName(const CMeshNode* prototypeNode) const;
+    // The animation name a prototype world node names (resolved or not).
+    void SetAnimationName(const CWorldNode* prototypeNode, const std::string& name);
+    const std::string* GetAnimationName(const CWorldNode* prototypeNode) const;
 
     // Whether a class named in a model may be instanced for it: only
     // classes deriving from CSGGameObject (followed through the factories'
@@ -73,4 +77,5 @@ private:
     CWorldNode* mpRoot = nullptr;
     std::map<const CSGNode*, std::string> mObjectClasses;
     std::map<const CMeshNode*, std::string> mMeshNames;
+    std::map<const CWorldNode*, std::string> mAnimationNames;
 };

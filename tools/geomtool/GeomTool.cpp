@@ -14,6 +14,7 @@
 #include "engine3d/ModelNode.h"
 #include "engine3d/Texture.h"
 #include "engine3d/TgaWriter.h"
+#include "geometry/Animation.h"
 #include "geometry/GeometryReader.h"
 #include "geometry/GeometryWriter.h"
 #include "geometry/Material.h"
@@ -28,6 +29,7 @@ const char* const kUsage =
     "usage: geomtool obj2pmdl <in.obj> <out.pmdl> [--scale S] [--collide] [--flat]\n"
     "       geomtool obj2mdl  <in.obj> <out.mdl>  [--scale S] [--collide] [--flat]\n"
     "       geomtool prim box|sphere|quad|plane <out.pmdl> [size...] [--color r,g,b,a] [--texture NAME]\n"
+    "                     [--animation NAME.ani]\n"
     "       geomtool tex <in.tga> <out.tex>\n"
     "       geomtool check <file>\n"
     "obj2mdl also writes <name>.msh and <name>.mtl (<name>_<n>.mtl for several) beside the model.\n";
@@ -391,6 +393,7 @@ int PrimCommand(const SGeomToolArgs& a, std::ostream& err) {
         err << "geomtool: unknown primitive " << kind << "\n";
         return -1;
     }
+    if (!a.animation.empty()) model->SetAnimationName(model->GetRoot(), a.animation);
     const std::string text = ModelWriter::Write(*model, true);
     DropModel(model);
     std::string error;
@@ -509,8 +512,19 @@ int CheckCommand(const SGeomToolArgs& a, std::ostream& out, std::ostream& err) {
             out << path << ":\n";
             PrintNode(out, *model.GetRoot(), model, 1);
         }
+    } else if (ext == "ani") {
+        CAnimationRes animation;
+        animation.SetName(name);
+        result = GeometryReader::ReadAnimationFile(item, animation);
+        if (result == 0) {
+            out << path << ": " << animation.GetAnimations().size() << " clips, " << animation.GetTracks().size()
+                << " tracks\n";
+            for (const CAnimation& clip : animation.GetAnimations())
+                out << "  clip \"" << clip.name << "\" " << clip.start << " to " << clip.end
+                    << (clip.looping ? ", looping" : "") << (clip.autoStart ? ", auto-start" : "") << "\n";
+        }
     } else {
-        err << "geomtool: " << path << ": not a geometry file (tex, tga, mtl, msh, mdl, pmdl)\n";
+        err << "geomtool: " << path << ": not a geometry file (tex, tga, mtl, msh, mdl, pmdl, ani)\n";
         return 1;
     }
     if (result != 0) err << "geomtool: " << path << ": refused (see the message above)\n";

@@ -65,6 +65,8 @@ bool ParseGeomToolArgs(const std::vector<std::string>& args, SGeomToolArgs& out,
             }
         } else if (a == "--texture") {
             if (!value(out.texture)) return false;
+        } else if (a == "--animation") {
+            if (!value(out.animation)) return false;
         } else if (a.size() > 1 && a[0] == '-' && !std::isdigit(static_cast<unsigned char>(a[1])) && a[1] != '.') {
             error = "unknown option " + a;
             return false;

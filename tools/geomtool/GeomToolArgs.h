@@ -14,6 +14,7 @@ struct SGeomToolArgs {
     bool flat = false;
     uint32_t colour = 0xFFFFFFFFu;  // 0xAABBGGRR
     std::string texture;
+    std::string animation; // prim: the animation the model's root names
     bool help = false;
 };
 

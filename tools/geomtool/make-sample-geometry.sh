@@ -55,9 +55,24 @@ printf 'newmtl checker\nKd 1 1 1\nmap_Kd default.tga\n' > "$WORK/default.mtl"
 "$TOOL" prim box "$OUT/BeamLaser.pmdl" 0.05 0.05 20 --color 90,170,255,255
 "$TOOL" prim sphere "$OUT/bomblet.pmdl" 0.3 --color 200,200,60,255
 "$TOOL" prim box "$OUT/debris.pmdl" 0.5 0.3 0.2 --color 120,120,120,255
-"$TOOL" prim quad "$OUT/missionfailed.pmdl" 4 1 --color 255,80,80,255 --texture default.tga
-"$TOOL" prim quad "$OUT/missionsuccess.pmdl" 4 1 --color 80,255,80,255 --texture default.tga
-"$TOOL" prim quad "$OUT/bonuscomplete.pmdl" 4 1 --color 255,220,80,255 --texture default.tga
+"$TOOL" prim quad "$OUT/missionfailed.pmdl" 4 1 --color 255,80,80,255 --texture default.tga --animation banner.ani
+"$TOOL" prim quad "$OUT/missionsuccess.pmdl" 4 1 --color 80,255,80,255 --texture default.tga --animation banner.ani
+"$TOOL" prim quad "$OUT/bonuscomplete.pmdl" 4 1 --color 255,220,80,255 --texture default.tga --animation banner.ani
+
+# default.ani: a one-second turn about z; banner.ani: the banners' two-second
+# clip, rising into view and settling, started as each banner appears.
+cat > "$OUT/default.ani" <<'ANI'
+Animation {
+  clips [ Clip { name "default" start 0 end 1 loop TRUE autostart FALSE } ]
+  tracks [ Track { node "" times [ 0 0.5 1 ] rotations [ 1 0 0 0  0 0 0 1  -1 0 0 0 ] } ]
+}
+ANI
+cat > "$OUT/banner.ani" <<'ANI'
+Animation {
+  clips [ Clip { name "banner" start 0 end 2 loop FALSE autostart TRUE } ]
+  tracks [ Track { node "" times [ 0 1.5 2 ] positions [ 0 0 -2  0 0 0.2  0 0 0 ] } ]
+}
+ANI
 
 # samplescene.pmdl: a 16x16 terrain grid of gentle hills, collidable.
 awk 'BEGIN {

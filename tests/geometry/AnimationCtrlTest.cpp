@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <list>
+#include <sstream>
+
+#include "core/ClassManager.h"
+#include "core/ClassRegistration.h"
+#include "core/Log.h"
+#include "core/ProgramClasses.h"
+#include "core/StorageMedium.h"
+#include "engine3d/WorldNode.h"
+#include "geometry/Animation.h"
+#include "geometry/AnimationCtrl.h"
+#include "geometry/Matrix3.h"
+#include "geometry/Model.h"
+#include "geometry/ResourceRefs.h"
+#include "god/Actor.h"
+#include "god/GameObjectDB.h"
+#include "storage/ResourceManager.h"
+#include "support/CaptureStdout.h"
+#include "support/PackHostFixture.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+CQuaternion AboutZ(float degrees) {
+    return CQuaternion(std::cos(degrees * kPi / 360), 0, 0, std::sin(degrees * kPi / 360));
+}
+
+// Two clips over one root track: (0,0,0) -> (0,0,10) -> (10,0,10) while
+// turning 0 -> 90 -> 180 degrees about z, and a "hatch" child lifted.
+CAnimationRes* MakeResource() {
+    auto* res = new CAnimationRes;
+    res->AddAnimation({"move", 0, 2, 0, 0});
+    res->AddAnimation({"loop", 0, 2, 1, 0});
+    res->AddAnimation({"auto", 0, 2, 0, 1});
+    CAnimationTrack root;
+    root.times = {0, 1, 2};
+    root.positions = {{0, 0, 0}, {0, 0, 10}, {10, 0, 10}};
+    root.rotations = {AboutZ(0), AboutZ(90), AboutZ(180)};
+    res->AddTrack(root);
+    CAnimationTrack hatch;
+    hatch.node = "hatch";
+    hatch.times = {0, 2};
+    hatch.positions = {{0, 0, 0}, {0, 0, 4}};
+    res->AddTrack(hatch);
+    return res;
+}
+
+struct SEventLog : CAnimationSink {
+    std::vector<std::pair<uint8_t, std::string>> events;
+    std::function<void(const CAnimationEvent&)> react;
+    bool HandleEvent(CAnimationEvent& event, CAnimationSource*) override {
+        events.emplace_back(event.kind, event.animation->name);
+        if (react) react(event);
+        return true;
+    }
+};
+
+class AnimationCtrl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnlistProgramClasses();
+        RegisterStaticClasses();
+        CAbsGameObjectDB::SetGOD(new CGameObjectDB);
+        resource = MakeResource();
+        HoldResource(resource); // the fixture's own, so actors may come and go
+        controller.AddSink(&log);
+    }
+    void TearDown() override {
+        controller.RemoveSink(&log);
+        CAbsGameObjectDB::DeleteGOD();
+        GiveBack(resource);
+    }
+    CActor* MakeActor(const std::string& name, CActor* parent = nullptr, bool withAnimation = true) {
+        auto* actor = static_cast<CActor*>(GetClassManager()->CreateObject(CActor::kClassID, nullptr));
+        actor->SetName(name);
+        auto* node = new CWorldNode;
+        auto* hatch = new CWorldNode;
+        hatch->SetName("hatch");
+        node->AddChild(hatch);
+        if (withAnimation) node->SetAnimation(resource);
+        actor->SetNode(node);
+        EXPECT_EQ(CAbsGameObjectDB::GetGOD()->AddObject(actor, parent), 0);
+        return actor;
+    }
+    static CWorldNode* Node(CActor* actor) { return static_cast<CWorldNode*>(actor->GetNode()); }
+    static CVector3 Position(CActor* actor) { return CVector3::FromArray(Node(actor)->GetLocalPosition()); }
+    // The angle of the node's local +X about z, in degrees.
+    static float Turn(CActor* actor) {
+        const CMatrix3& m = Node(actor)->GetLocalRotation();
+        return std::atan2(m.m[0][1], m.m[0][0]) * 180 / kPi;
+    }
+
+    CAnimationRes* resource = nullptr;
+    CAnimationCtrl controller;
+    SEventLog log;
+};
+
+TEST_F(AnimationCtrl, PlaysClipsFrameByFrameToHandValues) {
+    struct Case {
+        const char* what;
+        const char* clip;
+        bool backwards, relative, realTime, cinematic;
+        int frames;
+        float realMs, gameMs;
+        CVector3 position;
+        float degrees;
+    };
+    const Case cases[] = {
+        {"forward", "move", false, false, false, false, 3, 500, 500, {5, 0, 10}, 135},
+        {"backward", "move", true, false, false, false, 3, 500, 500, {0, 0, 5}, 45},
+        {"looping wrap", "loop", false, false, false, false, 5, 500, 500, {0, 0, 5}, 45},
+        {"relative", "move", false, true, false, false, 1, 500, 500, {1, 2, 8}, 45},
+        {"game time held while paused", "move", false, false, false, false, 3, 500, 0, {0, 0, 0}, 0},
+        {"real-time clip with the game paused", "move", false, false, true, false, 1, 500, 0, {0, 0, 5}, 45},
+        {"cinematic mode", "move", false, false, false, true, 1, 500, 0, {0, 0, 5}, 45},
+    };
+    for (const Case& c : cases) {
+        CActor* actor = MakeActor(c.what);
+        Node(actor)->SetLocalPosition(1, 2, 3);
+        controller.SetCinematicMode(c.cinematic);
+        ASSERT_EQ(controller.AnimateActor(actor, c.clip, c.backwards, false, c.relative, c.realTime), 0) << c.what;
+        for (int i = 0; i < c.frames; ++i) controller.Update(c.realMs, c.gameMs);
+        const CVector3 p = Position(actor);
+        EXPECT_NEAR(p.x, c.position.x + (c.relative ? 0 : 0), 1e-4f) << c.what;
+        EXPECT_NEAR(p.y, c.position.y, 1e-4f) << c.what;
+        EXPECT_NEAR(p.z, c.position.z, 1e-4f) << c.what;
+        EXPECT_NEAR(Turn(actor), c.degrees, 1e-3f) << c.what;
+        controller.RemoveAnimation(actor, false);
+        EXPECT_EQ(controller.GetClipCount(), 0u) << c.what;
+    }
+    controller.SetCinematicMode(false);
+}
+
+TEST_F(AnimationCtrl, SendsStartPauseUnpauseAndEndInOrderAndAppliesTheEndPose) {
+    CActor* actor = MakeActor("door");
+    EXPECT_EQ(controller.AnimateActor(actor, "nosuch"), 1);
+    ASSERT_EQ(controller.AnimateActor(actor, "move", false, false, false, false), 0);
+    controller.PauseAnimation(actor, false);
+    controller.Update(1000, 1000);
+    EXPECT_NEAR(Position(actor).z, 0.0f, 1e-5f); // paused clips stand still
+    controller.UnpauseAnimation(actor, false);
+    controller.Update(1500, 1500);
+    controller.Update(1500, 1500);
+    EXPECT_EQ(log.events, (std::vector<std::pair<uint8_t, std::string>>{
+                              {CAnimationEvent::kStarted, "move"},
+                              {CAnimationEvent::kPaused, "move"},
+                              {CAnimationEvent::kUnpaused, "move"},
+                              {CAnimationEvent::kEnded, "move"}}));
+    EXPECT_NEAR(Position(actor).x, 10.0f, 1e-5f);
+    EXPECT_NEAR(std::abs(Turn(actor)), 180.0f, 1e-3f);
+    EXPECT_EQ(controller.GetClipCount(), 0u);
+
+    CVector3 p(9, 9, 9);
+    CQuaternion q(0, 1, 0, 0);
+    EXPECT_TRUE(controller.GetAnimationStartPose(actor, "move", p, q));
+    EXPECT_EQ(p, CVector3(0, 0, 0));
+    EXPECT_NEAR(q.w, 1.0f, 1e-6f);
+    EXPECT_FALSE(controller.GetAnimationStartPose(actor, "nosuch", p, q));
+}
+
+TEST_F(AnimationCtrl, RecursesOverChildActorsAndShowsRunningClips) {
+    CActor* parent = MakeActor("ship");
+    CActor* child = MakeActor("turret", parent);
+    CActor* bare = MakeActor("bare", parent, false);
+    ASSERT_EQ(controller.AnimateActor(parent, "move", false, true, false, false), 0);
+    EXPECT_EQ(controller.GetClipCount(), 2u); // the actor without animations is passed over
+    controller.Update(1000, 1000);
+    EXPECT_NEAR(Position(child).z, 10.0f, 1e-5f);
+    EXPECT_NEAR(Node(child)->FindNode("hatch")->GetLocalPosition()[2], 2.0f, 1e-5f);
+    EXPECT_NEAR(Position(bare).z, 0.0f, 1e-5f);
+    controller.PauseAnimation(child, false);
+    std::string shown;
+    {
+        CaptureStdout out;
+        controller.ShowAnimations(nullptr);
+        shown = out.Take();
+    }
+    EXPECT_NE(shown.find("Actor ship:"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("  move (1.00 of 2.00)\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("  move (1.00 of 2.00), paused"), std::string::npos) << shown;
+    controller.RemoveAnimation(parent, true, 1);
+    EXPECT_EQ(controller.GetClipCount(), 0u);
+    EXPECT_EQ(log.events.back().first, CAnimationEvent::kEnded);
+}
+
+TEST_F(AnimationCtrl, LifecycleSinkAutoStartsAndDropsWithoutEvents) {
+    ASSERT_EQ(CAbsGameObjectDB::GetGOD()->AddLifecycleSink(CActor::kClassID, &controller), 0);
+    CActor* actor = MakeActor("banner");
+    EXPECT_EQ(controller.GetClipCount(), 1u);
+    ASSERT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(log.events[0], std::make_pair(uint8_t(CAnimationEvent::kStarted), std::string("auto")));
+    ASSERT_EQ(CAbsGameObjectDB::GetGOD()->DestroyObjectByNetID(actor->GetNetID()), 0);
+    EXPECT_EQ(controller.GetClipCount(), 0u);
+    controller.Update(100, 100);
+    EXPECT_EQ(log.events.size(), 1u);
+    CAbsGameObjectDB::GetGOD()->RemoveLifecycleSink(&controller);
+}
+
+TEST_F(AnimationCtrl, ActorDestroyedMidClipAndReentrantSinksStaySafe) {
+    CActor* doomed = MakeActor("doomed");
+    ASSERT_EQ(controller.AnimateActor(doomed, "loop"), 0);
+    controller.Update(500, 500);
+    ASSERT_EQ(CAbsGameObjectDB::GetGOD()->DestroyObjectByNetID(doomed->GetNetID()), 0);
+    controller.Update(500, 500); // no sink subscribed: the clip finds its actor gone
+    EXPECT_EQ(controller.GetClipCount(), 0u);
+
+    // A sink that stops its own clip at the start and restarts it at the end.
+    CActor* actor = MakeActor("door");
+    int restarts = 0;
+    log.react = [&](const CAnimationEvent& event) {
+        auto* a = static_cast<CActor*>(event.actor);
+        if (event.kind == CAnimationEvent::kStarted && event.animation->name == "loop")
+            controller.RemoveAnimation(a, false);
+        if (event.kind == CAnimationEvent::kEnded && restarts++ == 0) controller.AnimateActor(a, "move");
+    };
+    ASSERT_EQ(controller.AnimateActor(actor, "loop"), 0);
+    EXPECT_EQ(controller.GetClipCount(), 0u);
+    ASSERT_EQ(controller.AnimateActor(actor, "move"), 0);
+    controller.Update(3000, 3000); // ends, and the sink starts it again
+    EXPECT_EQ(controller.GetClipCount(), 1u);
+    log.react = nullptr;
+}
+
+// A banner model of the sample geometry (made by `make disc`), read with its
+// clip through "ResMgr", instanced for an actor and played.
+class SampleBanner : public AnimationCtrl, public PackHostFixture {};
+
+TEST_F(SampleBanner, PlaysTheBannerClipOfTheSampleDisc) {
+    const std::filesystem::path dir = std::filesystem::path(ZOV_SOURCE_DIR) / "data/packs/base/geometry";
+    if (!std::filesystem::exists(dir / "missionfailed.pmdl")) GTEST_SKIP() << "make disc has not made " << dir;
+    std::vector<std::pair<std::string, std::string>> items;
+    for (const char* name : {"banner.ani", "default.tex", "missionfailed.pmdl"}) {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        items.emplace_back(name, text.str());
+    }
+    WritePack("disc.pak", items);
+    SetStorageMedium(kMediumHost);
+    CResourceManager manager(0);
+    GetClassManager()->RegisterObject("ResMgr", &manager);
+    for (uint32_t id : {15010u, 15012u, 15013u, 15014u, 15015u, uint32_t(CAnimationGenerator::kClassID)})
+        ASSERT_EQ(manager.LoadGenerator(id, nullptr), 0);
+    std::string pack;
+    CResource* r = nullptr;
+    {
+        CaptureStdout quiet;
+        ASSERT_EQ(manager.LoadPackage("disc.pak", pack, 0), 0);
+        ASSERT_EQ(manager.GetResource("missionfailed.pmdl", r, nullptr, nullptr), 0);
+    }
+    auto* model = dynamic_cast<CModel*>(r);
+    ASSERT_NE(model, nullptr);
+    CAnimationRes* banner = model->GetRoot()->GetAnimation();
+    ASSERT_NE(banner, nullptr);
+    std::list<std::string> names;
+    banner->GetAnimationNames(names);
+    EXPECT_EQ(names, std::list<std::string>{"banner"});
+    const CAnimation* clip = banner->FindAnimation("banner");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->start, 0.0f);
+    EXPECT_EQ(clip->end, 2.0f);
+
+    auto* actor = static_cast<CActor*>(GetClassManager()->CreateObject(CActor::kClassID, nullptr));
+    actor->SetName("failed");
+    actor->SetNode(CModel::CreateInstance(model, actor));
+    ASSERT_EQ(CAbsGameObjectDB::GetGOD()->AddObject(actor, nullptr), 0);
+    EXPECT_EQ(Node(actor)->GetAnimation(), banner);
+    ASSERT_EQ(controller.AnimateActor(actor, "banner", false, false, false, false), 0);
+    controller.Update(500, 500);
+    std::string shown;
+    {
+        CaptureStdout out;
+        controller.ShowAnimations(actor);
+        shown = out.Take();
+    }
+    EXPECT_NE(shown.find("Actor failed:"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("  banner (0.50 of 2.00)"), std::string::npos) << shown;
+    controller.Update(2000, 2000);
+    EXPECT_EQ(controller.GetClipCount(), 0u);
+    EXPECT_NEAR(Position(actor).z, 0.0f, 1e-5f); // the end pose
+    CAbsGameObjectDB::GetGOD()->DestroyObjectByNetID(actor->GetNetID());
+    manager.ReleaseResource(r);
+    GetClassManager()->UnregisterObject("ResMgr");
+}
+
+} // namespace
