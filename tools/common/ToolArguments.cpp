@@ -35,6 +35,19 @@ bool ParseWholeNumber(std::string_view option, std::string_view text, uint64_t m
     return false;
 }
 
+std::string OptionalSingleArgument(int argc, char** argv, const std::string& fallback, const char* what)
+{
+    std::string name = fallback;
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (LooksLikeOption(arg)) throw SToolUsageError{"unknown option " + arg};
+        if (++positional > 1) throw SToolUsageError{std::string("one ") + what + " at most"};
+        name = arg;
+    }
+    return name;
+}
+
 int RunTool(const char* toolName, const char* usage, int argc, char** argv, const std::function<int()>& body)
 {
     try {

@@ -39,6 +39,11 @@ struct SToolUsageError {
     std::string message;
 };
 
+// The command line of a tool that takes one optional name and no options:
+// the name given, or fallback without one. Anything else is a usage error
+// ("unknown option ...", "one <what> at most").
+std::string OptionalSingleArgument(int argc, char** argv, const std::string& fallback, const char* what);
+
 // Runs body: prints the usage and answers 0 when any argument asks for
 // help (before any work, in argv[1..argc)), otherwise answers what body
 // answers. A usage error gives 2; any other exception a message and 1.

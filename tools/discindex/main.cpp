@@ -15,14 +15,7 @@ const std::string kUsage = std::string("usage: discindex [disc directory]\n"
 
 int Run(int argc, char** argv)
 {
-    std::filesystem::path root = ZOV_SAMPLE_DISC_DIR;
-    int positional = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (LooksLikeOption(arg)) throw SToolUsageError{"unknown option " + arg};
-        if (++positional > 1) throw SToolUsageError{"one disc directory at most"};
-        root = arg;
-    }
+    const std::filesystem::path root = OptionalSingleArgument(argc, argv, ZOV_SAMPLE_DISC_DIR, "disc directory");
     std::string error;
     size_t count = 0;
     if (!WriteDiscIndex(root, &error, &count)) {

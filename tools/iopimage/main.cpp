@@ -17,14 +17,7 @@ const std::string kUsage = std::string("usage: iopimage [disc directory]\n"
 
 int Run(int argc, char** argv)
 {
-    std::filesystem::path root = ZOV_SAMPLE_DISC_DIR;
-    int positional = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (LooksLikeOption(arg)) throw SToolUsageError{"unknown option " + arg};
-        if (++positional > 1) throw SToolUsageError{"one disc directory at most"};
-        root = arg;
-    }
+    const std::filesystem::path root = OptionalSingleArgument(argc, argv, ZOV_SAMPLE_DISC_DIR, "disc directory");
     std::error_code ec;
     if (!std::filesystem::is_directory(root, ec)) {
         std::fprintf(stderr, "iopimage: no directory %s\n", root.string().c_str());
