@@ -525,6 +525,18 @@ struct PackChangeTest : testing::Test {
         fs.Put("game.pak", original);
     }
     const std::vector<uint8_t>& Pack() const { return fs.Get("game.pak"); }
+
+    // Removes "a" and puts the files back as they were before the close:
+    // the pack marked as changing, its adjunct beside it, as after a crash.
+    void LeaveRemovalOfAInterrupted()
+    {
+        CMemoryBinPackage package(fs, "game.pak");
+        ASSERT_EQ(package.Open(), 0);
+        ASSERT_EQ(package.RemoveItem("a"), 0);
+        const auto crashed = fs.files;
+        package.Close();
+        fs.files = crashed;
+    }
 };
 }  // namespace
 
@@ -687,14 +699,7 @@ TEST_F(PackChangeTest, RecoversAHandMadeMarkedPack)
 
 TEST_F(PackChangeTest, RecoveryRefusesAdjunctOffsetsOutsideTheFileOrOverItemData)
 {
-    {
-        CMemoryBinPackage package(fs, "game.pak");
-        ASSERT_EQ(package.Open(), 0);
-        ASSERT_EQ(package.RemoveItem("a"), 0);
-        const auto crashed = fs.files;
-        package.Close();
-        fs.files = crashed;
-    }
+    ASSERT_NO_FATAL_FAILURE(LeaveRemovalOfAInterrupted());
     const CMemoryFileSystem::Files crashed = fs.files;
     // The adjunct: magic (33 bytes), header (index offset at 37), then the
     // index, whose first entry is "a" (record offset at 66, length at 70).
@@ -815,14 +820,7 @@ TEST_F(PackChangeTest, MarkedPackWithoutAdjunctFails)
 
 TEST_F(PackChangeTest, MarkedPackThatCannotBeWrittenIsNotRepairedAgainAndAgain)
 {
-    {
-        CMemoryBinPackage package(fs, "game.pak");
-        ASSERT_EQ(package.Open(), 0);
-        ASSERT_EQ(package.RemoveItem("a"), 0);
-        const auto crashed = fs.files;
-        package.Close();
-        fs.files = crashed;
-    }
+    ASSERT_NO_FATAL_FAILURE(LeaveRemovalOfAInterrupted());
     {
         CMemoryBinPackage readOnly(fs, "game.pak", true, false);
         EXPECT_NE(readOnly.Open(), 0);
