@@ -7,17 +7,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-#include "common/AtomicFileWriter.h"
 #include "core/ClassManager.h"
 #include "core/ClassMetadata.h"
 #include "core/ClassRegistration.h"
 #include "core/Log.h"
 #include "core/ProgramClasses.h"
 #include "core/StorageMedium.h"
+#include "god/GameObject.h"
 #include "god/GameObjectDB.h"
 #include "packtool/PackWriter.h"
 #include "platform/host/HostFileIo.h"
@@ -37,6 +38,9 @@ void SetUpOnce()
     std::filesystem::create_directories(g_root);
     SetStorageMedium(kMediumHost);
     SetHostRoot(g_root);
+    // One database for every run (its tables are large to set up); each
+    // run's script classes leave it with their objects.
+    CAbsGameObjectDB::SetGOD(new CGameObjectDB);
 }
 
 uint32_t Exercise(CMetabase& metabase, CClassInfo* classInfo)
@@ -67,10 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> bytes(data, data + size);
     std::vector<uint8_t> pack;
     if (!BuildPackFile({{"a.q8tn", bytes, 0, 0}}, {}, pack)) return 0;
-    std::string error;
-    if (!WriteFileAtomically(g_root / "lib.pak", pack, &error)) __builtin_trap();
+    {
+        std::ofstream file(g_root / "lib.pak", std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(pack.data()), static_cast<std::streamsize>(pack.size()));
+        if (!file) __builtin_trap();
+    }
 
-    CAbsGameObjectDB::SetGOD(new CGameObjectDB);
     uint32_t sink = 0;
     {
         CMetabase metabase;
@@ -84,7 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (classInfo) sink += Exercise(metabase, metabase.FindClass(classInfo->GetName()));
     }
-    CAbsGameObjectDB::DeleteGOD();
     volatile uint32_t keep = sink;
     (void)keep;
     return 0;

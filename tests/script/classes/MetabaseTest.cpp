@@ -87,6 +87,14 @@ TEST_F(MetabaseTest, ClassIDsFollowTheOrderOfTheClassFilesOfALibrary)
 
 TEST_F(MetabaseTest, AClassWaitsForABaseDefinedLaterThenIsAdopted)
 {
+    // Later in the same library.
+    WriteLibrary("later.pak", "class CKid CDad\nclass CDad CActor\n");
+    ASSERT_EQ(Load("later.pak"), 0);
+    EXPECT_EQ(metabase->FindClass("CKid")->GetBaseClass(), metabase->FindClass("CDad"));
+    EXPECT_EQ(db->GetBaseClassID(IDOf("CKid")), IDOf("CDad"));
+    EXPECT_NE(dynamic_cast<CStdScriptObject<CActor>*>(Create("CKid", "k")), nullptr);
+
+    // In a later library, after the defaults were resolved.
     WriteLibrary("child.pak", "class CChild CParent\nvar size int32 3\n");
     WriteLibrary("parent.pak", "class CParent CActor\nvar size int32 1\nvar mass int32 7\n");
     ASSERT_EQ(Load("child.pak"), 0);
