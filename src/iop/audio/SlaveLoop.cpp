@@ -140,6 +140,8 @@ void OnBufferChanged(uint32_t channel)
     } else {
         intr_EnableSpuInterrupt(channel, a);
         s.mulStreamState &= ~STREAM_MODE_FINISHEDREADING;
+        // Now the restart from the loop start may be read.
+        s.mulFinalReadHasHappened = 0;
         s.mbNextIntrEndOfStream = 1;
         s.mulEndPointIntrAddr = a + s.mulFinalSpuOffset;
         Trace(kDebugGeneral, "Pre-Set Final Interrupt: 0x%08x\n", s.mulEndPointIntrAddr);
@@ -233,7 +235,8 @@ void FinishDiscRead(uint32_t channel, uint32_t remainingSectors, uint32_t target
         s.mulNaxJumpToLoopStart = s.mulLoopStartOffset % kSpuHalfBytes;
         s.mulReadSector =
             s.mulStartLsn + (tracks * (s.mulLoopStartOffset - s.mulNaxJumpToLoopStart) + 128) / kSectorBytes;
-        s.mulFinalReadHasHappened = 0;
+        // The restart is read once the end has been reached in play (see
+        // OnBufferChanged), so that its own end cannot replace this one.
         Trace(kDebugGeneral, "*****LOOPING STREAM******\n");
     }
     s.mulStreamState |= STREAM_MODE_FINISHEDREADING;
@@ -335,7 +338,6 @@ int32_t __slv_ReadBuffer(uint32_t channel, uint32_t bytes, uint32_t buffer, uint
         // was opened at.
         sceLseek(s.miFd, int(header + restart), SCE_SEEK_SET);
         d.pos = restart;
-        s.mulFinalReadHasHappened = 0;
     }
     s.mulStreamState |= STREAM_MODE_FINISHEDREADING;
     return 0;

@@ -123,8 +123,21 @@ public:
     {
         int32_t result = -1;
         RunOnIop([&] { result = sld_GiveSlaveTask(channel, task, argument); }, kServerPriority);
-        EXPECT_TRUE(iop::WaitIopIdle());
+        Settle(channel);
         return result;
+    }
+    // Steps sound time until the channel's thread has taken its queue and
+    // waits on a semaphore (key switches and resumes sleep a few ms).
+    static void Settle(uint32_t channel)
+    {
+        for (int i = 0; i < 50; ++i) {
+            ASSERT_TRUE(iop::WaitIopIdle());
+            iop::iop_thread_info_t info{};
+            ASSERT_EQ(iop::ReferThreadStatus(gStream[channel].miThid, &info), iop::KE_OK);
+            if ((gStream[channel].mulCommandQueue & ~SLAVE_CMD_TERMINATE) == 0 && info.waitType == iop::TSW_SEMA) return;
+            StepSound(1);
+        }
+        ADD_FAILURE() << "the stream thread did not settle";
     }
     static int32_t OpenHost(uint32_t channel, const char* name, uint32_t playId, uint32_t startIt,
                             uint32_t loopCount = 1, uint32_t volume = 0x3FFF3FFF, uint32_t offset = 0)
@@ -255,5 +268,204 @@ INSTANTIATE_TEST_SUITE_P(Streams, AudioLongStream,
                              // The remainder of a two-track stream in either half of its last transfer.
                              LongStreamCase{false, 2, 0.45, 48000}, LongStreamCase{false, 2, 0.6, 48000},
                              LongStreamCase{true, 2, 0.45, 48000}));
+
+// Occurrences in the tap of a run of the decoded data from a sample on,
+// played at every stride-th sample.
+size_t CountRuns(const std::vector<int16_t>& tap, const std::vector<int16_t>& decoded, size_t from, size_t stride)
+{
+    constexpr size_t kRun = 200;
+    size_t count = 0;
+    for (size_t phase = 0; phase < stride; ++phase)
+        for (size_t at = 0; at + kRun <= tap.size(); ++at) {
+            size_t n = 0;
+            while (n < kRun && tap[at + n] == decoded[from + phase + n * stride]) ++n;
+            if (n == kRun) ++count;
+        }
+    return count;
+}
+
+struct LoopCase {
+    bool fromDisc;
+    uint32_t loopCount;
+};
+
+class AudioLoopStream : public AudioStream, public testing::WithParamInterface<LoopCase> {};
+
+// The second and later passes come from the loop start, where the voices
+// rejoin 112 bytes after it. The loop start lies in a stretch of silence, so
+// the voice's decoder history is the same on every pass from there on.
+TEST_P(AudioLoopStream, RepeatsFromTheLoopStart)
+{
+    const LoopCase c = GetParam();
+    constexpr uint32_t kRate = 144000;  // plays three samples per output sample
+    std::vector<int16_t> pcm = soundtool::MakeTone(kRate, 410.0, 0.1, 9000.0);
+    const size_t silenceFrom = pcm.size();
+    const std::vector<int16_t> silence = soundtool::MakeSilence(kRate, 0.02);
+    pcm.insert(pcm.end(), silence.begin(), silence.end());
+    const std::vector<int16_t> second = soundtool::MakeTone(kRate, 520.0, 0.5, 9000.0);
+    pcm.insert(pcm.end(), second.begin(), second.end());
+    soundtool::VagOptions options;
+    options.streamPad = true;
+    const std::vector<uint8_t> vag = soundtool::MakeVag(pcm, kRate, options);
+    // Bytes from the start of the track's stream (its VAG header, the pad).
+    const uint32_t loopStart = uint32_t(48 + 176 + (silenceFrom / 28 + 20) * 16);
+    const std::vector<uint8_t> vbx = StreamVbx({vag}, 0x800, loopStart);
+    ASSERT_GT(vbx.size(), 0x8000u + 128);
+    host.WriteFile("SOUND/LOOP.VBX", vbx);
+    disc.WriteFile("ZOVRNM/SOUND/LOOP.VBX", vbx);
+    StreamNotices notices;
+    iop::StartSoundCapture();
+    if (c.fromDisc) ASSERT_EQ(OpenDisc(0, "LOOP.VBX", 9, 1, c.loopCount), 0);
+    else ASSERT_EQ(OpenHost(0, "LOOP.VBX", 9, 1, c.loopCount), 0);
+    const std::vector<int16_t> decoded = soundtool::DecodeAdpcm(TrackData(vag));
+    const size_t secondTone = 28 * 11 + silenceFrom + silence.size() + 28;
+    const size_t firstTone = 28 * 11 + 28;
+    if (c.loopCount == 3) {
+        EXPECT_LT(PlayUntilIdle(0, 3000), 3000u);
+        const std::vector<int16_t> tap = iop::TakeVoiceTap(0, 22);
+        EXPECT_EQ(Missed(tap, Signal(TrackData(vag)), 3), 0u);
+        EXPECT_EQ(CountRuns(tap, decoded, secondTone, 3), 3u);  // the first pass and two repeats
+        EXPECT_EQ(CountRuns(tap, decoded, firstTone, 3), 1u);   // before the loop start: once
+        EXPECT_EQ(notices.Take(), std::vector<uint32_t>{9u << 1});
+    } else {
+        StepSound(2000);
+        EXPECT_EQ(Status(0), 4u);
+        EXPECT_GE(CountRuns(iop::TakeVoiceTap(0, 22), decoded, secondTone, 3), 4u);
+        EXPECT_EQ(notices.Take(), std::vector<uint32_t>{});
+        ASSERT_EQ(Give(0, SLAVE_CMD_TERMINATE), 0);
+        EXPECT_LT(PlayUntilIdle(0, 1000), 1000u);
+        EXPECT_EQ(notices.Take(), std::vector<uint32_t>{9u << 1});
+    }
+    EXPECT_EQ(iop::TakeIopConsole(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, AudioLoopStream,
+                         testing::Values(LoopCase{false, 3}, LoopCase{true, 3}, LoopCase{false, 0}));
+
+TEST_F(AudioStream, QueueRulesBeforeTheStreamThreadRuns)
+{
+    host.WriteFile("SOUND/Q.VAG", StreamVag(0.5, 300.0));
+    uint32_t queued[2] = {};
+    RunOnIop(
+        [&] {
+            sld_GiveSlaveTask(1, SLAVE_CMD_PAUSE, 0);
+            sld_GiveSlaveTask(1, SLAVE_CMD_RESUME, 0);
+            queued[0] = gStream[1].mulCommandQueue;
+            sld_GiveSlaveTask(0, SLAVE_CMD_START, 0);
+            sld_GiveSlaveTask(0, SLAVE_CMD_TERMINATE, 0);
+            queued[1] = gStream[0].mulCommandQueue;
+        },
+        kServerPriority);
+    EXPECT_EQ(queued[0], uint32_t(SLAVE_CMD_RESUME));
+    EXPECT_EQ(queued[1], uint32_t(SLAVE_CMD_TERMINATE));
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_EQ(iop::TakeIopConsole(), "ERROR IOP: STREAM_MODE_IDLE: RESUME WHAT?\n");
+    // Opened without start: READY until started; a volume change meanwhile is
+    // only traced and the stream starts at the volume it was opened with.
+    StreamNotices notices;
+    ASSERT_EQ(OpenHost(0, "Q.VAG", 4, 0, 1, 0x10000800), 0);
+    StepSound(50);
+    EXPECT_EQ(Status(0), 8u);
+    EXPECT_EQ(sld_IsStreamReady(0), 1);
+    gDebugLevel = kDebugGeneral;
+    ASSERT_EQ(Give(0, SLAVE_CMD_SETVOLUME, 0x3FFF3FFF), 0);
+    gDebugLevel = 0;
+    EXPECT_NE(iop::TakeIopConsole().find("IOP [W:0]: SLAVE_CMD_SETVOLUME: 0x3fff3fff\n"), std::string::npos);
+    ASSERT_EQ(Give(0, SLAVE_CMD_START), 0);
+    EXPECT_EQ(Status(0), 4u);
+    EXPECT_EQ(iop::sceSdGetParam(uint16_t(iop::SdVoiceCode(0, 22, iop::SD_VP_VOLL))), 0x1000);
+    EXPECT_EQ(iop::sceSdGetParam(uint16_t(iop::SdVoiceCode(0, 23, iop::SD_VP_VOLR))), 0x0800);
+    // While playing, the volume goes out at once.
+    ASSERT_EQ(Give(0, SLAVE_CMD_SETVOLUME, 0x3FFF3FFF), 0);
+    EXPECT_EQ(iop::sceSdGetParam(uint16_t(iop::SdVoiceCode(0, 22, iop::SD_VP_VOLL))), 0x3FFF);
+    EXPECT_LT(PlayUntilIdle(0, 2000), 2000u);
+    EXPECT_EQ(notices.Take(), std::vector<uint32_t>{4u << 1});
+    EXPECT_EQ(iop::TakeIopConsole(), "");
+}
+
+TEST_F(AudioStream, MissingHostFilePlaysDefaultFromTheFirstDirectoryThatHasIt)
+{
+    host.WriteFile("SOUND/DEFAULT.VBX", StreamVbx({StreamVag(0.3, 700.0)}, 0x800));
+    host.WriteFile("LATER/DEFAULT.VBX", StreamVbx({StreamVag(0.3, 200.0)}, 0x800));
+    RunOnIop([] { u_AddToStreamPath("host0:LATER/"); }, kServerPriority);
+    iop::TakeIopConsole();
+    ASSERT_EQ(OpenHost(1, "NOPE.VBX", 2, 0), 0);
+    EXPECT_EQ(Status(1), 8u);
+    EXPECT_STREQ(gStream[1].mcWorkBuffer, "host0:SOUND/DEFAULT.VBX");
+    EXPECT_STREQ(gStream[1].mucFileName[1], "NOPE.VBX");
+    EXPECT_EQ(iop::TakeIopConsole(), "ERROR IOP: __slv_OpenFileOnHost: cannot open file: NOPE.VBX\n"
+                                     "__slv_OpenFileOnHost: Play DEFAULT_STREAM Could not find stream DEFAULT.VBX\n");
+}
+
+TEST_F(AudioStream, FailedOpensSendNoNoticeAndLeaveTheChannelUsable)
+{
+    const std::vector<uint8_t> vag = StreamVag(0.2, 500.0);
+    host.WriteFile("SOUND/GOOD.VAG", vag);
+    host.WriteFile("SOUND/JUNK.VAG", std::vector<uint8_t>(600, 0x41));
+    // Two tracks: the second track's header lies beyond what the file holds.
+    std::vector<uint8_t> cut = StreamVbx({StreamVag(0.2, 500.0), StreamVag(0.2, 600.0)}, 0x800);
+    cut.resize(0x800);
+    host.WriteFile("SOUND/CUT.VBX", cut);
+    StreamNotices notices;
+    ASSERT_EQ(OpenHost(0, "CUT.VBX", 1, 1), 0);
+    const std::string console = iop::TakeIopConsole();
+    EXPECT_NE(console.find("StreamOpen: file read failed. host0:SOUND/CUT.VBX \n"), std::string::npos);
+    EXPECT_NE(console.find("ERROR IOP: SLAVE_CMD_OPEN FAILED!\n"), std::string::npos);
+    ASSERT_EQ(OpenHost(0, "JUNK.VAG", 1, 1), 0);
+    EXPECT_NE(iop::TakeIopConsole().find("ERROR IOP: Unsupported format for stream\n"), std::string::npos);
+    EXPECT_EQ(Status(0), 2u);
+    ASSERT_EQ(OpenHost(0, "GOOD.VAG", 6, 1), 0);
+    EXPECT_LT(PlayUntilIdle(0, 1000), 1000u);
+    EXPECT_EQ(notices.Take(), std::vector<uint32_t>{6u << 1});
+    EXPECT_EQ(iop::TakeIopConsole(), "");
+}
+
+TEST_F(AudioStream, ReadAndTransferFailuresWhilePlaying)
+{
+    // Longer than a read buffer, so that reads happen while it plays.
+    const std::vector<uint8_t> vbx = StreamVbx({StreamVag(1.4, 300.0, 96000), StreamVag(1.4, 350.0, 96000)}, 0x800);
+    ASSERT_GT(vbx.size(), 0x21000u);
+    disc.WriteFile("ZOVRNM/SOUND/F.VBX", vbx);
+    // A file shorter than its header claims.
+    host.WriteFile("SOUND/SHORT.VBX", std::vector<uint8_t>(vbx.begin(), vbx.begin() + 0x21000));
+    const uint32_t handles = HostOpenHandleCount();
+    StreamNotices notices;
+    // A busy drive and a few failing reads are waited out; a failing transfer
+    // loses one half and the stream goes on.
+    ASSERT_EQ(OpenDisc(0, "F.VBX", 3, 1), 0);
+    StepSound(100);
+    CdBusyForPolls(40);
+    CdFailNextReads(2);
+    iop::SetSoundTransferSeam(0, true);
+    EXPECT_LT(PlayUntilIdle(0, 2000), 2000u);
+    EXPECT_EQ(notices.Take(), std::vector<uint32_t>{3u << 1});
+    std::string console = iop::TakeIopConsole();
+    EXPECT_NE(console.find("ERROR IOP: IOP Encountered sceCdRead error\n"), std::string::npos);
+    EXPECT_NE(console.find("[W:0] STREAM_MODE_PLAY VoiceTrans FAILED\n"), std::string::npos);
+    // A disc that never reads ends the stream as an error, without a notice.
+    ASSERT_EQ(OpenDisc(0, "F.VBX", 3, 1), 0);
+    CdFailNextReads(1000);
+    EXPECT_LT(PlayUntilIdle(0, 2000), 2000u);
+    CdFailNextReads(0);
+    console = iop::TakeIopConsole();
+    EXPECT_NE(console.find("__slv_ReadNextCdReadBuf FAILED"), std::string::npos);
+    EXPECT_NE(console.find("ERROR IOP: time to terminate the stream: 0\n"), std::string::npos);
+    // So does a host file that ends early.
+    ASSERT_EQ(OpenHost(0, "SHORT.VBX", 3, 1), 0);
+    EXPECT_LT(PlayUntilIdle(0, 2000), 2000u);
+    console = iop::TakeIopConsole();
+    EXPECT_NE(console.find("__slv_ReadBuffer: partial read FAILED\n"), std::string::npos);
+    EXPECT_NE(console.find("ERROR IOP: time to terminate the stream: 0\n"), std::string::npos);
+    EXPECT_EQ(notices.Take(), std::vector<uint32_t>{});
+    EXPECT_EQ(HostOpenHandleCount(), handles);
+    // A notice that cannot be queued is named; the channel goes on.
+    SetSifSendCmdFailure(true);
+    ASSERT_EQ(OpenDisc(0, "F.VBX", 8, 1), 0);
+    EXPECT_LT(PlayUntilIdle(0, 2000), 2000u);
+    EXPECT_EQ(iop::TakeIopConsole(), "sceSifSendCmd FAILED TO QUEUE\n");
+    SetSifSendCmdFailure(false);
+    ASSERT_EQ(OpenDisc(0, "F.VBX", 8, 1), 0);
+    EXPECT_EQ(Status(0), 4u);
+}
 
 }  // namespace
