@@ -468,4 +468,49 @@ TEST_F(AudioStream, ReadAndTransferFailuresWhilePlaying)
     EXPECT_EQ(Status(0), 4u);
 }
 
+TEST_F(AudioStream, PauseResumeAndRepositionWhilePlaying)
+{
+    const std::vector<uint8_t> vbx = StreamVbx({StreamVag(1.4, 300.0, 96000), StreamVag(1.4, 350.0, 96000)}, 0x800);
+    disc.WriteFile("ZOVRNM/SOUND/P.VBX", vbx);
+    ASSERT_EQ(OpenDisc(0, "P.VBX", 7, 1), 0);
+    StepSound(200);
+    const auto position = [] { return slv_GetStreamPosition(0); };
+    const uint32_t playing = position();
+    EXPECT_GT(playing, 0x4000u);  // 0.2 s at 96 kHz: some 11 KB per track
+    ASSERT_EQ(Give(0, SLAVE_CMD_PAUSE), 0);
+    EXPECT_EQ(gStream[0].mulStreamState & (STREAM_MODE_PAUSED | STREAM_MODE_PLAY), STREAM_MODE_PAUSED | STREAM_MODE_PLAY);
+    EXPECT_EQ(iop::sceSdGetParam(uint16_t(iop::SdVoiceCode(0, 22, iop::SD_VP_VOLL))), 0);
+    const uint32_t paused = position();
+    StepSound(100);
+    EXPECT_EQ(position(), paused);
+    ASSERT_EQ(Give(0, SLAVE_CMD_RESUME), 0);
+    EXPECT_EQ(gStream[0].mulStreamState & STREAM_MODE_PAUSED, 0u);
+    EXPECT_EQ(iop::sceSdGetParam(uint16_t(iop::SdVoiceCode(0, 22, iop::SD_VP_VOLL))), 0x3FFF);
+    StepSound(50);
+    EXPECT_GT(position(), paused);
+
+    // Past the file: refused with its lines; within it: reopened there.
+    int32_t result = -1;
+    RunOnIop([&] { result = slv_SetStreamPosition(0, uint32_t(vbx.size()) + 1); }, kServerPriority);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(iop::TakeIopConsole(), "slv_SetStreamPosition: position out of range\nStreamFileSize: " +
+                                         std::to_string(vbx.size()) + " bytes Position: " +
+                                         std::to_string(vbx.size() + 1) + "\n");
+    RunOnIop([&] { result = slv_SetStreamPosition(0, 0x18000); }, kServerPriority);
+    EXPECT_EQ(result, 0);
+    for (int i = 0; i < 200 && gStream[0].mulStartByteOffset != 0x18000; ++i) StepSound(1);
+    Settle(0);
+    EXPECT_EQ(Status(0), 4u);
+    const uint32_t moved = position();
+    EXPECT_GE(moved, 0x18000u);
+    EXPECT_LT(moved, 0x18000u + 0x1000);
+    StepSound(100);
+    EXPECT_GT(position(), moved);
+    StreamNotices notices;
+    ASSERT_EQ(Give(0, SLAVE_CMD_TERMINATE), 0);
+    EXPECT_LT(PlayUntilIdle(0, 500), 500u);
+    EXPECT_EQ(notices.Take(), std::vector<uint32_t>{7u << 1});
+    EXPECT_EQ(iop::TakeIopConsole(), "");
+}
+
 }  // namespace
