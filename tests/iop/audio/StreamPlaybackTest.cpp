@@ -241,7 +241,11 @@ TEST_P(AudioLongStream, EachVoicePlaysItsTrackThroughEveryRefill)
     const LongStreamCase c = GetParam();
     std::vector<std::vector<uint8_t>> vags = {StreamVag(c.seconds, 330.0, c.rate)};
     if (c.tracks == 2) vags.push_back(StreamVag(c.seconds, 523.0, c.rate));
-    const std::vector<uint8_t> vbx = StreamVbx(vags, 0x800);
+    // Tracks 0: the VAG file itself.
+    const std::vector<uint8_t> vbx = c.tracks ? StreamVbx(vags, 0x800) : vags[0];
+    if (c.seconds * c.rate > 100000) {
+        ASSERT_GT(vbx.size(), 128 + 0x20000u);  // more than a read buffer
+    }
     host.WriteFile("SOUND/LONG.VBX", vbx);
     disc.WriteFile("ZOVRNM/SOUND/LONG.VBX", vbx);
     StreamNotices notices;
@@ -263,8 +267,9 @@ TEST_P(AudioLongStream, EachVoicePlaysItsTrackThroughEveryRefill)
 INSTANTIATE_TEST_SUITE_P(Streams, AudioLongStream,
                          testing::Values(
                              // Longer than a read buffer: many refills and read-buffer swaps.
-                             LongStreamCase{false, 2, 1.4, 96000}, LongStreamCase{true, 2, 1.4, 96000},
+                             LongStreamCase{false, 2, 0.9, 144000}, LongStreamCase{true, 2, 0.9, 144000},
                              LongStreamCase{false, 1, 0.9, 48000}, LongStreamCase{true, 1, 0.9, 48000},
+                             LongStreamCase{false, 0, 0.9, 48000}, LongStreamCase{true, 0, 0.9, 48000},
                              // The remainder of a two-track stream in either half of its last transfer.
                              LongStreamCase{false, 2, 0.45, 48000}, LongStreamCase{false, 2, 0.6, 48000},
                              LongStreamCase{true, 2, 0.45, 48000}));
