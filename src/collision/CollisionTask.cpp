@@ -511,7 +511,7 @@ void CCollisionTask::RebuildCollisionData()
     for (const SMeshNote& note : meshNotes) {
         RegisterModelNodeShape(note.node, note.worldObject, nullptr);
         // Only the reference taken above: the shape holds its own.
-        note.node->Release();
+        note.node->DropReference();
     }
     for (CSGNode* node : planarNodes) RegisterModelNodeShape(node, nullptr, nullptr);
     Rebalance();

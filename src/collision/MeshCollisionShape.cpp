@@ -35,12 +35,13 @@ void CMeshCollisionShape::Release()
 {
     // Both references go back in every case: a node that another holder
     // keeps alive must not keep its parent counted by a shape that is gone.
+    // A node still hanging in the scene stays there.
     CSGNode* node = mpNode;
     CSGNode* parent = mpParent;
     mpNode = nullptr;
     mpParent = nullptr;
-    if (node) node->Release();
-    if (parent) parent->Release();
+    if (node) node->DropReference();
+    if (parent) parent->DropReference();
 }
 
 CAbsMesh* CMeshCollisionShape::GetMesh() const { return mpNode ? mpNode->GetMesh() : nullptr; }
