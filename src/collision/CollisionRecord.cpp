@@ -29,6 +29,14 @@ CVector3 BoundCentre(CActor* object)
     return node ? node->GetBoundingSphere().GetCentre() : CVector3();
 }
 
+// The mesh's box tree, built on first need; none for a mesh without
+// collision triangles.
+const CBBox* BoxTreeOf(CAbsMesh* mesh)
+{
+    mesh->Prepare();
+    return mesh->GetBoxTree();
+}
+
 // Empties the scratch list when the test that filled it returns.
 struct SScratchScope {
     std::vector<CMeshNode*>& list;
@@ -150,7 +158,7 @@ void CCollisionRecord::BuildCameraClearanceBox()
         const CVector3 top = eye + CVector3(0, 0, n);
         const CVector3 bottom = eye - CVector3(0, 0, n);
         for (CMeshNode* meshNode : meshNodes) {
-            const CBBox* tree = meshNode->GetMesh()->GetBoxTree();
+            const CBBox* tree = BoxTreeOf(meshNode->GetMesh());
             if (!tree) continue;
             const CVector3 p = CVector3::FromArray(GetNodeWorldPosition(meshNode));
             const CMatrix3& r = *GetNodeWorldOrientation(meshNode);
@@ -174,7 +182,7 @@ bool CCollisionRecord::IntersectsTriangle(const CTriangle& triangle)
     CollectObjectMeshNodes(mpObject, scratch.list);
     for (CMeshNode* node : scratch.list) {
         CAbsMesh* mesh = node->GetMesh();
-        const CBBox* tree = mesh->GetBoxTree();
+        const CBBox* tree = BoxTreeOf(mesh);
         if (!tree) continue;
         if (tree == mpClearanceBase && mpClearanceBox) {
             CBBox replacement;
@@ -212,8 +220,8 @@ bool CCollisionRecord::CollideWith(CCollisionRecord* collider, float& otherMoved
             const CVector3 pc = CVector3::FromArray(GetNodeWorldPosition(c)) + dC;
             const float reach = k->GetBoundingSphere().radius + c->GetBoundingSphere().radius;
             if (!((pk - pc).Length() < reach)) continue;
-            const CBBox* treeK = k->GetMesh()->GetBoxTree();
-            const CBBox* treeC = c->GetMesh()->GetBoxTree();
+            const CBBox* treeK = BoxTreeOf(k->GetMesh());
+            const CBBox* treeC = BoxTreeOf(c->GetMesh());
             if (!treeK || !treeC) continue;
             const CMatrix3& rc = *GetNodeWorldOrientation(c);
             const CMatrix3& rk = *GetNodeWorldOrientation(k);
@@ -369,7 +377,7 @@ bool CollisionRecordHitBySegment(CCollisionRecord* record, const CVector3& from,
     bool found = false;
     float nearest = 0.0f;
     for (CMeshNode* node : scratch.list) {
-        const CBBox* tree = node->GetMesh()->GetBoxTree();
+        const CBBox* tree = BoxTreeOf(node->GetMesh());
         if (!tree) continue;
         const CVector3 p = CVector3::FromArray(GetNodeWorldPosition(node));
         const CMatrix3& r = *GetNodeWorldOrientation(node);

@@ -16,7 +16,7 @@
 #include "engine3d/Scenegraph.h"
 #include "god/Actor.h"
 
-class CVoskarGOD;
+#include "game/VoskarGOD.h"
 
 namespace collisionfixture {
 
