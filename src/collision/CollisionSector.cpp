@@ -258,7 +258,11 @@ bool CCollisionSector::Update(bool registration)
 bool CCollisionSector::UpdateNode(std::vector<CCollisionRecord*>& escaped, bool registration)
 {
     ++mFrameCounter;
-    if (!registration && mCollidees + mOthers == 0) return false;
+    if (!registration && mCollidees + mOthers == 0) {
+        // Nothing to move below; a sector emptied by removals still merges.
+        if (mSplit && MayMerge()) Merge();
+        return false;
+    }
     bool split = false;
     if (mSplit)
         for (CCollisionSector* child : mChildren) split = child->UpdateNode(mRecords, registration) || split;
@@ -292,11 +296,16 @@ bool CCollisionSector::UpdateNode(std::vector<CCollisionRecord*>& escaped, bool 
             Split();
             split = true;
         }
-    } else if ((mStatics < kSplitCount || side <= kStaticSplitSide) && mCollidees < kMergeCount) {
+    } else if (MayMerge()) {
         Merge();
     }
     if (!mSplit && !mRecords.empty()) MarkActive();
     return split;
+}
+
+bool CCollisionSector::MayMerge() const
+{
+    return (mStatics < kSplitCount || GetMinDimension() <= kStaticSplitSide) && mCollidees < kMergeCount;
 }
 
 void CCollisionSector::Split()

@@ -125,6 +125,7 @@ private:
     void InsertPlanarShapeBox(CPlanarCollisionShape* shape);
     void AdjustCount(CCollisionRecord* record, int delta);
     void MarkActive();
+    bool MayMerge() const;
     void DeleteChildren();
     void WalkLeaf(SSegmentQuery& query);
     void WalkRecord(SSegmentQuery& query, CCollisionRecord* record);
