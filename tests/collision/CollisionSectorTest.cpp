@@ -20,6 +20,8 @@ TEST(CollisionSector, PointOnAMinimumFaceBelongsToTheNeighbour)
     root.SetBox(-100, -100, -100, 100, 100, 100);
     EXPECT_FLOAT_EQ(root.GetBoundingSphere().radius, std::sqrt(3.0f) * 100.0f);
     root.Split();
+    EXPECT_EQ(root.GetChild(5)->GetRecords().capacity(), 0u) << "empty sectors hold no storage";
+    EXPECT_EQ(root.GetChild(5)->GetMeshShapes().capacity(), 0u);
     CCollisionRecord record;
     EXPECT_EQ(root.InsertRecord(&record, CVector3(0, 10, 10)), 1u);
     ASSERT_NE(record.GetSector(), nullptr);

@@ -327,4 +327,56 @@ TEST_F(CollisionTaskTest, PlayerChangeBuildsTheCameraClearanceBox)
     EXPECT_FLOAT_EQ(record->GetClearanceBox()->min[2], -2.0f);
 }
 
+TEST_F(CollisionTaskTest, FramesFollowTheObjectsOnlyWhileTheClockRuns)
+{
+    CActor* actor = AddActor("craft", kActorCollider | kActorCollidee, MakeBoxModel(1, 0), CVector3(10, 10, 10));
+    CCollisionRecord* record = task->GetRecord(actor);
+    actor->SetPosition(CVector3(-10, -10, -10));
+    EXPECT_EQ(task->Execute(16, 0), 0);
+    EXPECT_EQ(record->GetStoredPosition(), CVector3(10, 10, 10)) << "a paused clock leaves the previous position";
+    EXPECT_EQ(task->Execute(16, 16), 0);
+    EXPECT_EQ(record->GetStoredPosition(), CVector3(-10, -10, -10));
+    EXPECT_TRUE(record->IsSphereStale());
+    EXPECT_EQ(record->GetSector(), task->GetRoot());
+}
+
+TEST_F(CollisionTaskTest, SurfacesAreUnboundedPlanesAtTheirNodesHeight)
+{
+    auto* surface = dynamic_cast<CSGGameObject*>(GetClassManager()->CreateObject(CSGGameObject::kClassID, nullptr));
+    ASSERT_NE(surface, nullptr);
+    CMeshNode* node = MakePlanarMeshNode(-10, -10, 10, 10, 0);
+    surface->SetNode(node);
+    engine->GetDynamicRootNode()->AddChild(node);
+    surface->SetName("sea");
+    ASSERT_EQ(db->AddObject(surface, nullptr), 0);
+    task->AddSurface(surface);
+    task->AddSurface(surface);
+    EXPECT_EQ(task->GetPlanarShapeCount(), 1u);
+    ASSERT_NE(node->GetPlanarShape(), nullptr);
+    EXPECT_EQ(node->GetPlanarShape()->GetFlags() & kPlanarUnbounded, kPlanarUnbounded);
+    CVector3 p(20000, -20000, 50), normal;
+    EXPECT_EQ(task->GetTerrainHeight(p, normal), 1);
+    EXPECT_FLOAT_EQ(p.z, 0.0f);
+
+    task->UpdateSurface(surface);
+    EXPECT_EQ(task->GetPlanarShapeCount(), 1u);
+    task->RemoveSurface(surface);
+    EXPECT_EQ(task->GetPlanarShapeCount(), 0u);
+    EXPECT_EQ(node->GetPlanarShape(), nullptr);
+    p.z = 50;
+    EXPECT_EQ(task->GetTerrainHeight(p, normal), 0);
+}
+
+TEST_F(CollisionTaskTest, DetachedTaskNoLongerHearsOfSceneGraphs)
+{
+    EXPECT_EQ(task->GetRedirector().GetDatabase(), db);
+    task->DetachSceneSink();
+    EXPECT_EQ(task->GetRedirector().GetDatabase(), nullptr);
+    EXPECT_EQ(task->GetRedirector().GetTarget(), nullptr);
+    auto* root = new CWorldNode;
+    root->AddChild(MakeGridMeshNode(-500, -500, 1000, 2, 0, kMeshNodeHeightProbes));
+    SetFlag(AddScenegraph("land", root), "terrain", true);
+    EXPECT_EQ(task->GetMeshShapeCount(), 0u);
+}
+
 }  // namespace
