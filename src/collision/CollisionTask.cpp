@@ -26,6 +26,18 @@ CActor* AsActor(CGameObject* object)
     return object && object->IsKindOf(CActor::kClassID) ? static_cast<CActor*>(object) : nullptr;
 }
 
+// A query of its own: each shape is tested once in it.
+SSegmentQuery NewSegmentQuery(const CVector3& from, const CVector3& to, bool testObjects, bool testPlanar)
+{
+    SSegmentQuery query;
+    query.from = from;
+    query.to = to;
+    query.testObjects = testObjects;
+    query.testPlanar = testPlanar;
+    query.stamp = CCollisionSector::NextQueryStamp();
+    return query;
+}
+
 bool TakesPart(const CActor* actor) { return actor && (actor->GetCollisionFlags() & kActorRoleMask) != 0; }
 
 void CollectDirectMeshNodes(CActor* actor, std::vector<CMeshNode*>& list)
@@ -557,14 +569,9 @@ int CCollisionTask::IsSegmentBlockedIgnoring(const CVector3& from, const CVector
 int CCollisionTask::TestSegment(const CVector3& from, const CVector3& to, CGameObject* excluded1,
                                 CGameObject* excluded2, bool testObjects)
 {
-    SSegmentQuery query;
-    query.from = from;
-    query.to = to;
-    query.testObjects = testObjects;
-    query.testPlanar = true;
+    SSegmentQuery query = NewSegmentQuery(from, to, testObjects, true);
     query.pExcluded1 = excluded1;
     query.pExcluded2 = excluded2;
-    query.stamp = CCollisionSector::NextQueryStamp();
     return mpRoot->WalkSegment(query);
 }
 
@@ -572,14 +579,9 @@ int CCollisionTask::FindSegmentHit(const CVector3& from, const CVector3& to, CVe
                                    CMeshCollisionShape*& shape, bool testObjects, bool testPlanar,
                                    CCollisionRecord* excludedRecord)
 {
-    SSegmentQuery query;
-    query.from = from;
-    query.to = to;
-    query.testObjects = testObjects;
-    query.testPlanar = testPlanar;
+    SSegmentQuery query = NewSegmentQuery(from, to, testObjects, testPlanar);
     query.findNearest = true;
     query.pExcludedRecord = excludedRecord;
-    query.stamp = CCollisionSector::NextQueryStamp();
     if (mpRoot->WalkSegment(query) == 1) return 1;
     normal = query.normal;
     shape = query.pShape;
