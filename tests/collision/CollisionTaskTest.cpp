@@ -379,4 +379,22 @@ TEST_F(CollisionTaskTest, DetachedTaskNoLongerHearsOfSceneGraphs)
     EXPECT_EQ(task->GetMeshShapeCount(), 0u);
 }
 
+TEST_F(CollisionTaskTest, TaskOutlivingTheSceneFreesTheNodesItHeld)
+{
+    auto* root = new CWorldNode;
+    root->AddChild(MakeGridMeshNode(-500, -500, 1000, 2, 0, kMeshNodeHeightProbes));
+    root->AddChild(MakeGridMeshNode(600, -500, 1000, 2, 0, kMeshNodeHeightProbes));
+    SetFlag(AddScenegraph("land", root), "terrain", true);
+    AddActor("craft", kActorCollider, MakeBoxModel(2, kMeshNodeCollidable), CVector3());
+    // Unheard, the scene graph goes while the task still holds its tiles.
+    task->DetachSceneSink();
+    ASSERT_EQ(db->DestroyObjectByName("land"), 0);
+    EXPECT_EQ(task->GetMeshShapeCount(), 3u) << "two tiles and the craft's own shape";
+    CVector3 p(0, 0, 9), normal;
+    EXPECT_EQ(task->GetTerrainHeight(p, normal), 2) << "the held tiles are still whole";
+    CVoskarGOD::DeleteGOD();
+    db = nullptr;
+    DestroyTask();
+}
+
 }  // namespace
