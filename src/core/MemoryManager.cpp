@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -29,10 +30,59 @@ constexpr double kBytesPerMB = 1048576.0;
 constexpr int64_t kConsoleMemoryBytes = 0x2000000;
 constexpr double kConsoleMemoryMB = 31.9;
 
-constexpr size_t kFirstHeapChunkSlots = 16;
-constexpr uint32_t kHeapGrainShift = 4;    // heap pointers are 16-byte aligned
-constexpr uint32_t kHeapChunkShift = 20;   // a leaf covers one aligned megabyte
-constexpr size_t kHeapLeafBits = size_t(1) << (kHeapChunkShift - kHeapGrainShift);
+constexpr uintptr_t kHeapGrain = 16;   // heap pointers are 16-byte aligned
+// A thread's heap bytes not yet added to the manager's stay below this.
+constexpr int32_t kHeapFlushBytes = 64 * 1024;
+
+// The word before a heap block's header that marks it as the manager's: its
+// address mixed with a number of this run, so that neither a stale copy at
+// another address nor a C library block's bytes pass for one by chance.
+std::atomic<uint64_t> g_heapMarkKey{0};
+
+uint64_t HeapMarkKey()
+{
+    uint64_t key = g_heapMarkKey.load(std::memory_order_relaxed);
+    if (key) return key;
+    uint64_t seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    seed ^= reinterpret_cast<uintptr_t>(&seed) * UINT64_C(0xD6E8FEB86659FD93);
+    seed |= 1;
+    uint64_t expected = 0;
+    return g_heapMarkKey.compare_exchange_strong(expected, seed, std::memory_order_relaxed) ? seed : expected;
+}
+
+[[gnu::always_inline]] inline uint64_t HeapMark(uintptr_t address, uint64_t key)
+{
+    const uint64_t mixed = (uint64_t(address) ^ key) * UINT64_C(0x9E3779B97F4A7C15);
+    return mixed ^ (mixed >> 29);
+}
+
+// The word 16 bytes before a pointer: for the manager's heap blocks their
+// mark, for a C library block the library's own bookkeeping in front of it
+// (mapped memory either way, though a memory checker would call it out of
+// bounds).
+#if defined(__clang__) || defined(__GNUC__)
+[[gnu::no_sanitize_address]]
+#endif
+inline uint64_t WordBeforeHeader(uintptr_t address)
+{
+    // A plain load: a library copy would be checked all the same.
+    typedef uint64_t __attribute__((may_alias)) AliasedWord;
+    return *reinterpret_cast<const AliasedWord*>(address - 2 * sizeof(SHeapBlockHeader));
+}
+
+void RaiseTo(std::atomic<uint32_t>& high, uint32_t value)
+{
+    uint32_t seen = high.load(std::memory_order_relaxed);
+    while (value > seen && !high.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+    }
+}
+
+void RaiseTo(std::atomic<uintptr_t>& high, uintptr_t value)
+{
+    uintptr_t seen = high.load(std::memory_order_relaxed);
+    while (value > seen && !high.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+    }
+}
 
 static_assert(alignof(std::max_align_t) >= CMemoryManager::kAlignment,
               "the heap path relies on malloc's alignment");
@@ -262,6 +312,21 @@ struct SThreadCache {
     std::atomic<uint32_t> frees{0};
     std::atomic<uintptr_t> lowStack{UINTPTR_MAX};
     std::atomic<uint32_t> counts[CMemoryManager::kPrimaryBinCount] = {};
+    // Heap bytes this thread added or took away since it last handed them
+    // to the manager (modulo 2^32), and the highs it saw meanwhile.
+    std::atomic<uint32_t> heapDelta{0};
+    std::atomic<uint32_t> heapHigh{0};
+    std::atomic<uint32_t> footprintHigh{0};
+    std::atomic<uintptr_t> heapEnd{0};
+
+    // Plain heap blocks freed by this thread, kept for the next request of
+    // their 16-byte class instead of going back to the C library at once:
+    // the pointers once handed out, class c holding blocks for requests of
+    // 16c-15 to 16c bytes.
+    static constexpr uint32_t kHeapClasses = CMemoryManager::kLargestCachedHeapRequest / 16 + 1;
+    static constexpr uint32_t kHeapCapacity = 16;
+    std::atomic<uint32_t> heapCounts[kHeapClasses] = {};
+    void* heapBlocks[kHeapClasses][kHeapCapacity] = {};
     void* blocks[CMemoryManager::kPrimaryBinCount][kCapacity] = {};
 };
 
@@ -315,6 +380,8 @@ void ReapThreadCache()
     owner->m_reapedAllocations += cache.allocations.load(std::memory_order_relaxed);
     owner->m_reapedFrees += cache.frees.load(std::memory_order_relaxed);
     owner->NoteStack(cache.lowStack.load(std::memory_order_relaxed));
+    owner->MergeHeapFigures(cache);
+    owner->ReleaseCachedHeapBlocks(cache);
     UnlinkCache(owner->m_caches, &cache);
     cache.owner.store(nullptr, std::memory_order_relaxed);
 }
@@ -326,6 +393,8 @@ void CMemoryManager::UnbindThreadCaches()
         SThreadCache* next = cache->next;
         m_reapedAllocations += cache->allocations.load(std::memory_order_relaxed);
         m_reapedFrees += cache->frees.load(std::memory_order_relaxed);
+        MergeHeapFigures(*cache);
+        ReleaseCachedHeapBlocks(*cache);
         for (auto& count : cache->counts) count.store(0, std::memory_order_relaxed);
         cache->allocations.store(0, std::memory_order_relaxed);
         cache->frees.store(0, std::memory_order_relaxed);
@@ -336,9 +405,57 @@ void CMemoryManager::UnbindThreadCaches()
     m_caches = nullptr;
 }
 
+// The cache's heap share goes to the manager, under the registry's lock.
+void CMemoryManager::MergeHeapFigures(SThreadCache& cache)
+{
+    m_heapBytes.fetch_add(cache.heapDelta.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    RaiseTo(m_highHeapBytes, cache.heapHigh.load(std::memory_order_relaxed));
+    RaiseTo(m_highFootprint, cache.footprintHigh.load(std::memory_order_relaxed));
+    RaiseTo(m_highHeapEnd, cache.heapEnd.load(std::memory_order_relaxed));
+    cache.heapDelta.store(0, std::memory_order_relaxed);
+    cache.heapHigh.store(0, std::memory_order_relaxed);
+    cache.footprintHigh.store(0, std::memory_order_relaxed);
+    cache.heapEnd.store(0, std::memory_order_relaxed);
+}
+
+void CMemoryManager::ReleaseCachedHeapBlocks(SThreadCache& cache)
+{
+    for (uint32_t c = 0; c < SThreadCache::kHeapClasses; ++c) {
+        const uint32_t count = cache.heapCounts[c].load(std::memory_order_relaxed);
+        for (uint32_t i = 0; i < count; ++i)
+            m_source.release(static_cast<char*>(cache.heapBlocks[c][i]) - kAlignment);
+        cache.heapCounts[c].store(0, std::memory_order_relaxed);
+    }
+}
+
+// This thread's cache when it serves this manager, bound to it when it
+// serves none yet; null when it belongs to another or the thread is ending.
+SThreadCache* CMemoryManager::BoundCache()
+{
+    SThreadCache& cache = t_cache;
+    CMemoryManager* owner = cache.owner.load(std::memory_order_relaxed);
+    if (owner == this) return &cache;
+    if (owner || cache.reaped) return nullptr;
+    std::lock_guard<std::mutex> registry(g_cacheRegistry);
+    if (cache.reaped || cache.owner.load(std::memory_order_relaxed)) return nullptr;
+    cache.next = m_caches;
+    m_caches = &cache;
+    cache.owner.store(this, std::memory_order_relaxed);
+    // The thread's end hands the cache back.
+    if (!t_reaper.armed) t_reaper.armed = true;
+    return &cache;
+}
+
 // ----- construction -----------------------------------------------------------
 
-CMemoryManager::CMemoryManager(const SMemorySource& source) : m_source(source) { Initialize(); }
+// A source given by a test sees each block come back as it is freed; the C
+// library's blocks may wait in threads' caches for the next request.
+CMemoryManager::CMemoryManager(const SMemorySource& source)
+    : m_source(source),
+      m_cacheHeapBlocks(source.allocate == CLibraryAllocate && source.release == CLibraryRelease)
+{
+    Initialize();
+}
 
 CMemoryManager::~CMemoryManager() { Shutdown(); }
 
@@ -356,6 +473,7 @@ bool CMemoryManager::Initialize()
     }
     m_maxHeapAlloc = probe;
 
+    HeapMarkKey();
     m_overheadBytes = kManagerBytes;
     void* tableMemory = m_source.allocateAligned(alignof(SPrimaryBin), kPrimaryBinCount * sizeof(SPrimaryBin));
     if (!tableMemory) return false;
@@ -440,8 +558,6 @@ void CMemoryManager::Shutdown()
         m_primaryRegionBytes = 0;
         m_largestPrimary = 0;
     }
-    std::lock_guard<CSpinLock> heap(m_heapLock);
-    ReleaseHeapBlockSet();
 }
 
 // ----- allocation -------------------------------------------------------------
@@ -465,18 +581,22 @@ namespace {
 
 void* CMemoryManager::Allocate(size_t size)
 {
-    // The common case: a primary size, no mission bins in the way, and a
-    // block in this thread's cache.
-    if (size - 1 < kLargestPrimaryBlock && !m_secondaryActive.load(std::memory_order_relaxed)) {
+    // The common case: no mission bins in the way, and a primary block or a
+    // heap block of the size's class in this thread's cache.
+    if (size - 1 < kLargestCachedHeapRequest && !m_secondaryActive.load(std::memory_order_relaxed)) {
         SThreadCache& cache = t_cache;
         if (cache.owner.load(std::memory_order_relaxed) == this) {
-            const uint32_t bin = m_primaryBySize[(size + 7) >> 3];
-            const uint32_t count = cache.counts[bin].load(std::memory_order_relaxed);
-            if (count) {
-                NoteCacheStack(cache, reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
-                cache.counts[bin].store(count - 1, std::memory_order_relaxed);
-                Bump(cache.allocations);
-                return cache.blocks[bin][count - 1];
+            if (size <= kLargestPrimaryBlock) {
+                const uint32_t bin = m_primaryBySize[(size + 7) >> 3];
+                const uint32_t count = cache.counts[bin].load(std::memory_order_relaxed);
+                if (count) {
+                    NoteCacheStack(cache, reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+                    cache.counts[bin].store(count - 1, std::memory_order_relaxed);
+                    Bump(cache.allocations);
+                    return cache.blocks[bin][count - 1];
+                }
+            } else if (m_cacheHeapBlocks) {
+                if (void* block = TakeCachedHeapBlock(cache, size)) return block;
             }
         }
     }
@@ -505,6 +625,9 @@ void CMemoryManager::Free(void* pointer)
                 return;
             }
         }
+    } else if (m_cacheHeapBlocks && !m_hasSecondary.load(std::memory_order_relaxed)) {
+        SThreadCache& cache = t_cache;
+        if (cache.owner.load(std::memory_order_relaxed) == this && KeepHeapBlock(cache, address)) return;
     }
     FreeSlow(pointer);
 }
@@ -536,6 +659,7 @@ uint32_t CMemoryManager::TakeBlocks(SPrimaryBin& primary, void** out, uint32_t w
         bin.carveNext += bin.stride;
     }
     primary.outstanding += got;
+    if (!bin.freeHead && bin.carveNext > bin.lastByte) primary.exhausted.store(true, std::memory_order_relaxed);
     if (got) bin.highInUse = std::max(bin.highInUse, primary.outstanding - (got - 1));
     return got;
 }
@@ -551,26 +675,19 @@ void CMemoryManager::ReturnBlocks(SPrimaryBin& primary, void* const* blocks, uin
         bin.freeHead = block;
     }
     primary.outstanding -= count;
+    primary.exhausted.store(false, std::memory_order_relaxed);
 }
 
 void* CMemoryManager::AllocatePrimary(uint32_t binIndex)
 {
     SPrimaryBin& primary = m_primary[binIndex];
-    SThreadCache& cache = t_cache;
-    CMemoryManager* owner = cache.owner.load(std::memory_order_relaxed);
-    if (!owner && !cache.reaped) {
-        std::lock_guard<std::mutex> registry(g_cacheRegistry);
-        if (!cache.reaped && !cache.owner.load(std::memory_order_relaxed)) {
-            cache.next = m_caches;
-            m_caches = &cache;
-            cache.owner.store(this, std::memory_order_relaxed);
-            owner = this;
-        }
-    }
-    if (owner == this) {
-        if (!t_reaper.armed) t_reaper.armed = true;
+    if (SThreadCache* bound = BoundCache()) {
+        SThreadCache& cache = *bound;
         uint32_t count = cache.counts[binIndex].load(std::memory_order_relaxed);
         if (!count) {
+            // A full bin is seen without its lock; a block coming back
+            // meanwhile is found by a later request.
+            if (primary.exhausted.load(std::memory_order_relaxed)) return nullptr;
             count = TakeBlocks(primary, cache.blocks[binIndex], SThreadCache::kBatch);
             if (!count) return nullptr;
         }
@@ -640,7 +757,9 @@ void CMemoryManager::FreeSlow(void* pointer)
         FreePrimary(PrimaryBinOfAddress(address), address);
         return;
     }
-    if (m_hasSecondary.load(std::memory_order_acquire)) {
+    if (m_hasSecondary.load(std::memory_order_acquire) &&
+        address - m_secondaryFirst.load(std::memory_order_relaxed) <=
+            m_secondaryLast.load(std::memory_order_relaxed) - m_secondaryFirst.load(std::memory_order_relaxed)) {
         std::lock_guard<CRecursiveLock> guard(m_lock);
         if (SMemoryBin* bin = SecondaryBinOfAddress(address)) {
             ++m_lockedFrees;
@@ -666,7 +785,8 @@ SMemoryBin* CMemoryManager::SecondaryBinForSize(size_t size)
 
 SMemoryBin* CMemoryManager::SecondaryBinOfAddress(uintptr_t address) const
 {
-    if (!m_secondaryBins || address - m_secondaryFirst > m_secondaryLast - m_secondaryFirst) return nullptr;
+    const uintptr_t first = m_secondaryFirst.load(std::memory_order_relaxed);
+    if (!m_secondaryBins || address - first > m_secondaryLast.load(std::memory_order_relaxed) - first) return nullptr;
     uint32_t index = 0;
     for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondaryBins[i].lastByte < address;
     return &m_secondaryBins[index];
@@ -704,50 +824,168 @@ void CMemoryManager::PushSecondary(SMemoryBin& bin, uintptr_t address)
 // `distance` is where the pointer lies in the C library block (16, or the
 // alignment); the figures count the console's 8-byte header for a plain
 // block and the alignment for an aligned one. The other 8 bytes of a plain
-// block's header are this platform's alignment, not the caller's.
+// block's header are this platform's alignment, not the caller's: they hold
+// the block's mark.
 void* CMemoryManager::AllocateHeapBlock(size_t size, size_t distance, bool aligned)
 {
     // Larger requests do not fit the header's size field.
     if (size > kLargestHeapRequest) HaltOutOfMemory();
     const size_t total = size + distance;
-    void* block = aligned ? m_source.allocateAligned(distance, total) : m_source.allocate(total);
+    void* block = nullptr;
+    if (!aligned && m_cacheHeapBlocks && size <= kLargestCachedHeapRequest) {
+        SThreadCache* cache = BoundCache();
+        if (cache) {
+            if (void* cached = TakeCachedHeapBlock(*cache, size)) return cached;
+        }
+        // The whole class's size, so that the block serves its class later.
+        block = m_source.allocate((size + 15) / 16 * 16 + distance);
+    } else {
+        block = aligned ? m_source.allocateAligned(distance, total) : m_source.allocate(total);
+    }
     if (!block) HaltOutOfMemory();
     const uintptr_t start = reinterpret_cast<uintptr_t>(block);
     const uintptr_t pointer = start + distance;
+    WriteHeapHeader(pointer, size, distance, aligned);
+    CountHeapAllocation(static_cast<uint32_t>(size + (aligned ? distance : sizeof(SHeapBlockHeader))), start + total);
+    return reinterpret_cast<void*>(pointer);
+}
+
+[[gnu::always_inline]] inline void CMemoryManager::WriteHeapHeader(uintptr_t pointer, size_t size, size_t distance,
+                                                                   bool aligned)
+{
     const uint8_t tag = m_tag.load(std::memory_order_relaxed);
     SHeapBlockHeader header{kHeapSizeTag | static_cast<uint32_t>(size), static_cast<uint8_t>(distance), tag,
                             {aligned ? uint8_t(0) : kPlainHeapBlock, 0}};
     std::memcpy(reinterpret_cast<void*>(pointer - sizeof header), &header, sizeof header);
-    const uint32_t counted = static_cast<uint32_t>(size + (aligned ? distance : sizeof header));
-    {
-        std::lock_guard<CSpinLock> guard(m_heapLock);
-        if (!InsertHeapBlock(pointer)) {
-            m_source.release(block);
-            block = nullptr;
-        } else {
-            m_heapBytes += counted;
-            m_highHeapBytes = std::max(m_highHeapBytes, m_heapBytes);
-            m_highHeapEnd = std::max(m_highHeapEnd, start + total);
-            m_highFootprint = std::max(m_highFootprint, m_overheadBytes.load(std::memory_order_relaxed) + m_heapBytes);
-            ++m_heapAllocations;
-        }
-    }
-    if (!block) HaltOutOfMemory();
+    const uint64_t mark = HeapMark(pointer, g_heapMarkKey.load(std::memory_order_relaxed));
+    std::memcpy(reinterpret_cast<void*>(pointer - 2 * sizeof header), &mark, sizeof mark);
+}
+
+// A plain heap block of the size's class from the thread's cache, counted
+// as a new heap block; null when the class has none.
+[[gnu::always_inline]] inline void* CMemoryManager::TakeCachedHeapBlock(SThreadCache& cache, size_t size)
+{
+    const size_t heapClass = (size + 15) / 16;
+    const uint32_t count = cache.heapCounts[heapClass].load(std::memory_order_relaxed);
+    if (!count) return nullptr;
+    const uintptr_t pointer = reinterpret_cast<uintptr_t>(cache.heapBlocks[heapClass][count - 1]);
+    cache.heapCounts[heapClass].store(count - 1, std::memory_order_relaxed);
+    NoteCacheStack(cache, reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+    WriteHeapHeader(pointer, size, kAlignment, false);
+    NoteHeapAllocation(cache, static_cast<uint32_t>(size + sizeof(SHeapBlockHeader)), pointer + size);
     return reinterpret_cast<void*>(pointer);
+}
+
+// A freed plain heap block kept in the thread's cache for the next request
+// of its class; false (nothing done) for any other block, or a full class.
+[[gnu::always_inline]] inline bool CMemoryManager::KeepHeapBlock(SThreadCache& cache, uintptr_t address)
+{
+    if (!IsHeapBlock(address)) return false;
+    SHeapBlockHeader header;
+    std::memcpy(&header, reinterpret_cast<const void*>(address - sizeof header), sizeof header);
+    const uint32_t size = header.sizeWord & kLargestHeapRequest;
+    if (header.reserved[0] != kPlainHeapBlock || size > kLargestCachedHeapRequest) return false;
+    const uint32_t heapClass = (size + 15) / 16;
+    const uint32_t count = cache.heapCounts[heapClass].load(std::memory_order_relaxed);
+    if (count == SThreadCache::kHeapCapacity) return false;
+    // Unmarked while it waits: a second free of it is not taken for the
+    // manager's.
+    const uint64_t cleared = 0;
+    std::memcpy(reinterpret_cast<void*>(address - 2 * sizeof header), &cleared, sizeof cleared);
+    cache.heapBlocks[heapClass][count] = reinterpret_cast<void*>(address);
+    cache.heapCounts[heapClass].store(count + 1, std::memory_order_relaxed);
+    NoteCacheStack(cache, reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+    NoteHeapFree(cache, size + uint32_t(sizeof header));
+    return true;
+}
+
+[[gnu::always_inline]] inline void CMemoryManager::NoteHeapAllocation(SThreadCache& cache, uint32_t counted,
+                                                                      uintptr_t end)
+{
+    uint32_t delta = cache.heapDelta.load(std::memory_order_relaxed) + counted;
+    const uint32_t bytes = m_heapBytes.load(std::memory_order_relaxed) + delta;
+    if (bytes > cache.heapHigh.load(std::memory_order_relaxed)) {
+        cache.heapHigh.store(bytes, std::memory_order_relaxed);
+        const uint32_t footprint = m_overheadBytes.load(std::memory_order_relaxed) + bytes;
+        if (footprint > cache.footprintHigh.load(std::memory_order_relaxed))
+            cache.footprintHigh.store(footprint, std::memory_order_relaxed);
+    }
+    if (end > cache.heapEnd.load(std::memory_order_relaxed)) cache.heapEnd.store(end, std::memory_order_relaxed);
+    if (static_cast<int32_t>(delta) > kHeapFlushBytes) {
+        m_heapBytes.fetch_add(delta, std::memory_order_relaxed);
+        delta = 0;
+    }
+    cache.heapDelta.store(delta, std::memory_order_relaxed);
+    Bump(cache.allocations);
+}
+
+[[gnu::always_inline]] inline void CMemoryManager::NoteHeapFree(SThreadCache& cache, uint32_t counted)
+{
+    uint32_t delta = cache.heapDelta.load(std::memory_order_relaxed) - counted;
+    if (static_cast<int32_t>(delta) < -kHeapFlushBytes) {
+        m_heapBytes.fetch_add(delta, std::memory_order_relaxed);
+        delta = 0;
+    }
+    cache.heapDelta.store(delta, std::memory_order_relaxed);
+    Bump(cache.frees);
+}
+
+void CMemoryManager::CountHeapAllocation(uint32_t counted, uintptr_t end)
+{
+    if (SThreadCache* cache = BoundCache()) {
+        NoteHeapAllocation(*cache, counted, end);
+        return;
+    }
+    std::lock_guard<CSpinLock> guard(m_heapLock);
+    const uint32_t bytes = m_heapBytes.fetch_add(counted, std::memory_order_relaxed) + counted;
+    RaiseTo(m_highHeapBytes, bytes);
+    RaiseTo(m_highHeapEnd, end);
+    RaiseTo(m_highFootprint, m_overheadBytes.load(std::memory_order_relaxed) + bytes);
+    ++m_heapAllocations;
+}
+
+void CMemoryManager::CountHeapFree(uint32_t counted)
+{
+    if (SThreadCache* cache = BoundCache()) {
+        NoteHeapFree(*cache, counted);
+        return;
+    }
+    std::lock_guard<CSpinLock> guard(m_heapLock);
+    m_heapBytes.fetch_sub(counted, std::memory_order_relaxed);
+    ++m_heapFrees;
+}
+
+bool CMemoryManager::IsHeapBlock(uintptr_t address) const
+{
+    // Only the exact pointers handed out count, never one inside a block.
+    if (address % kHeapGrain != 0 || address < 2 * sizeof(SHeapBlockHeader)) return false;
+    return WordBeforeHeader(address) == HeapMark(address, g_heapMarkKey.load(std::memory_order_relaxed));
 }
 
 bool CMemoryManager::FreeHeapBlockIfOwned(uintptr_t address)
 {
+    SThreadCache* cache = m_cacheHeapBlocks ? BoundCache() : nullptr;
+    if (cache && KeepHeapBlock(*cache, address)) return true;
+    if (!IsHeapBlock(address)) return false;
     SHeapBlockHeader header;
-    {
-        std::lock_guard<CSpinLock> guard(m_heapLock);
-        if (!EraseHeapBlock(address)) return false;
-        std::memcpy(&header, reinterpret_cast<const void*>(address - sizeof header), sizeof header);
-        const uint32_t size = header.sizeWord & kLargestHeapRequest;
-        const uint32_t counted = size + (header.reserved[0] == kPlainHeapBlock ? uint32_t(sizeof header) : header.distance);
-        m_heapBytes -= counted;
-        ++m_heapFrees;
+    std::memcpy(&header, reinterpret_cast<const void*>(address - sizeof header), sizeof header);
+    const uint32_t size = header.sizeWord & kLargestHeapRequest;
+    const bool plain = header.reserved[0] == kPlainHeapBlock;
+    if (cache && plain && size <= kLargestCachedHeapRequest) {
+        // Its class is full: the oldest half goes back to the library and
+        // this block waits in their place.
+        const uint32_t heapClass = (size + 15) / 16;
+        void** blocks = cache->heapBlocks[heapClass];
+        constexpr uint32_t kHalf = SThreadCache::kHeapCapacity / 2;
+        for (uint32_t i = 0; i < kHalf; ++i) m_source.release(static_cast<char*>(blocks[i]) - kAlignment);
+        std::memmove(blocks, blocks + kHalf, (SThreadCache::kHeapCapacity - kHalf) * sizeof(void*));
+        cache->heapCounts[heapClass].store(SThreadCache::kHeapCapacity - kHalf, std::memory_order_relaxed);
+        return KeepHeapBlock(*cache, address);
     }
+    // Unmarked before it goes: the C library may hand the bytes out again.
+    const uint64_t cleared = 0;
+    std::memcpy(reinterpret_cast<void*>(address - 2 * sizeof header), &cleared, sizeof cleared);
+    CountHeapFree(size + (plain ? uint32_t(sizeof header) : header.distance));
     m_source.release(reinterpret_cast<void*>(address - header.distance));
     return true;
 }
@@ -770,8 +1008,7 @@ size_t CMemoryManager::GetBlockSize(const void* pointer) const
         std::lock_guard<CRecursiveLock> guard(m_lock);
         if (const SMemoryBin* bin = SecondaryBinOfAddress(address)) return bin->blockSize;
     }
-    std::lock_guard<CSpinLock> guard(m_heapLock);
-    if (!ContainsHeapBlock(address)) return 0;
+    if (!IsHeapBlock(address)) return 0;
     SHeapBlockHeader header;
     std::memcpy(&header, reinterpret_cast<const void*>(address - sizeof header), sizeof header);
     return header.sizeWord & kLargestHeapRequest;
@@ -837,9 +1074,9 @@ int32_t CMemoryManager::InstallBins(const SBinDefinition* table, uint32_t count,
     m_largestSecondary = table[count - 1].blockSize;
     m_secondaryRegion = region;
     m_secondaryRegionBytes = regionBytes;
-    m_secondaryFirst = reinterpret_cast<uintptr_t>(region);
-    m_secondaryLast = m_secondaryFirst + regionBytes - 1;
-    BuildBins(table, count, 1, bins, m_secondaryFirst);
+    m_secondaryFirst.store(reinterpret_cast<uintptr_t>(region), std::memory_order_relaxed);
+    m_secondaryLast.store(reinterpret_cast<uintptr_t>(region) + regionBytes - 1, std::memory_order_relaxed);
+    BuildBins(table, count, 1, bins, reinterpret_cast<uintptr_t>(region));
     m_binsEnabled = 1;
     UpdateSecondaryActive();
     return 0;
@@ -881,7 +1118,8 @@ void CMemoryManager::ReleaseSecondary()
     m_secondaryRegion = nullptr;
     m_secondaryBins = nullptr;
     m_secondaryRegionBytes = 0;
-    m_secondaryFirst = m_secondaryLast = 0;
+    m_secondaryFirst.store(0, std::memory_order_relaxed);
+    m_secondaryLast.store(0, std::memory_order_relaxed);
     m_largestSecondary = 0;
     m_smallestRequest = 0;
     m_secondaryCount = 0;
@@ -933,136 +1171,6 @@ bool CMemoryManager::AreBinsEnabled() const
     return m_binsEnabled != 0;
 }
 
-// ----- the set of heap blocks ----------------------------------------------------
-
-struct CMemoryManager::SHeapLeaf {
-    uint64_t words[kHeapLeafBits / 64];
-    size_t count;   // live blocks in the leaf's megabyte
-};
-
-size_t CMemoryManager::HeapChunkSlotOf(uintptr_t key) const
-{
-    return static_cast<size_t>((key * UINT64_C(0x9E3779B97F4A7C15)) >> m_heapChunkShift);
-}
-
-CMemoryManager::SHeapChunk* CMemoryManager::FindHeapChunk(uintptr_t key) const
-{
-    if (!m_heapChunks) return nullptr;
-    for (size_t slot = HeapChunkSlotOf(key);; slot = (slot + 1) & m_heapChunkMask) {
-        SHeapChunk& chunk = m_heapChunks[slot];
-        if (chunk.key == key) return &chunk;
-        if (!chunk.key) return nullptr;
-    }
-}
-
-bool CMemoryManager::AddHeapChunk(uintptr_t key, SHeapLeaf* leaf)
-{
-    if (!m_heapChunks || (m_heapChunkCount + 1) * 2 > m_heapChunkMask + 1) {
-        const size_t oldCount = m_heapChunks ? m_heapChunkMask + 1 : 0;
-        const size_t newCount = oldCount ? oldCount * 2 : kFirstHeapChunkSlots;
-        auto* chunks = static_cast<SHeapChunk*>(m_source.allocate(newCount * sizeof(SHeapChunk)));
-        if (!chunks) return false;
-        std::memset(chunks, 0, newCount * sizeof(SHeapChunk));
-        SHeapChunk* oldChunks = m_heapChunks;
-        m_heapChunks = chunks;
-        m_heapChunkMask = newCount - 1;
-        m_heapChunkShift = 64 - static_cast<uint32_t>(std::countr_zero(newCount));
-        for (size_t i = 0; i < oldCount; ++i) {
-            if (!oldChunks[i].key) continue;
-            size_t slot = HeapChunkSlotOf(oldChunks[i].key);
-            while (m_heapChunks[slot].key) slot = (slot + 1) & m_heapChunkMask;
-            m_heapChunks[slot] = oldChunks[i];
-        }
-        if (oldChunks) m_source.release(oldChunks);
-    }
-    size_t slot = HeapChunkSlotOf(key);
-    while (m_heapChunks[slot].key) slot = (slot + 1) & m_heapChunkMask;
-    m_heapChunks[slot] = {key, leaf};
-    ++m_heapChunkCount;
-    return true;
-}
-
-void CMemoryManager::RemoveHeapChunk(SHeapChunk* chunk)
-{
-    // Shift later members of the probe run back, so no search stops early.
-    size_t hole = static_cast<size_t>(chunk - m_heapChunks);
-    for (size_t next = (hole + 1) & m_heapChunkMask; m_heapChunks[next].key; next = (next + 1) & m_heapChunkMask) {
-        const size_t home = HeapChunkSlotOf(m_heapChunks[next].key);
-        // Movable when its home does not lie cyclically in (hole, next].
-        const bool homeInRange = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
-        if (!homeInRange) {
-            m_heapChunks[hole] = m_heapChunks[next];
-            hole = next;
-        }
-    }
-    m_heapChunks[hole] = {0, nullptr};
-    --m_heapChunkCount;
-}
-
-bool CMemoryManager::InsertHeapBlock(uintptr_t address)
-{
-    const uintptr_t key = (address >> kHeapChunkShift) + 1;
-    SHeapLeaf* leaf;
-    if (SHeapChunk* chunk = FindHeapChunk(key)) {
-        leaf = chunk->leaf;
-    } else {
-        leaf = static_cast<SHeapLeaf*>(m_source.allocate(sizeof(SHeapLeaf)));
-        if (!leaf) return false;
-        std::memset(leaf, 0, sizeof(SHeapLeaf));
-        if (!AddHeapChunk(key, leaf)) {
-            m_source.release(leaf);
-            return false;
-        }
-    }
-    const size_t bit = (address >> kHeapGrainShift) & (kHeapLeafBits - 1);
-    leaf->words[bit / 64] |= uint64_t(1) << (bit % 64);
-    ++leaf->count;
-    return true;
-}
-
-bool CMemoryManager::ContainsHeapBlock(uintptr_t address) const
-{
-    // Only the exact pointers handed out count, never one inside a block.
-    if (address & ((uintptr_t(1) << kHeapGrainShift) - 1)) return false;
-    const SHeapChunk* chunk = FindHeapChunk((address >> kHeapChunkShift) + 1);
-    if (!chunk) return false;
-    const size_t bit = (address >> kHeapGrainShift) & (kHeapLeafBits - 1);
-    return (chunk->leaf->words[bit / 64] >> (bit % 64)) & 1;
-}
-
-bool CMemoryManager::EraseHeapBlock(uintptr_t address)
-{
-    if (address & ((uintptr_t(1) << kHeapGrainShift) - 1)) return false;
-    SHeapChunk* chunk = FindHeapChunk((address >> kHeapChunkShift) + 1);
-    if (!chunk) return false;
-    SHeapLeaf* leaf = chunk->leaf;
-    const size_t bit = (address >> kHeapGrainShift) & (kHeapLeafBits - 1);
-    const uint64_t mask = uint64_t(1) << (bit % 64);
-    if (!(leaf->words[bit / 64] & mask)) return false;
-    leaf->words[bit / 64] &= ~mask;
-    if (--leaf->count == 0) {
-        // A megabyte without live blocks gives its leaf back, so blocks the
-        // C library maps far away leave nothing behind.
-        RemoveHeapChunk(chunk);
-        m_source.release(leaf);
-    }
-    return true;
-}
-
-void CMemoryManager::ReleaseHeapBlockSet()
-{
-    if (!m_heapChunks) return;
-    for (size_t i = 0; i <= m_heapChunkMask; ++i) {
-        if (m_heapChunks[i].key) m_source.release(m_heapChunks[i].leaf);
-    }
-    m_source.release(m_heapChunks);
-    m_heapChunks = nullptr;
-    m_heapChunkMask = 0;
-    m_heapChunkShift = 64;
-    m_heapChunkCount = 0;
-}
-
-
 // ----- inspection -------------------------------------------------------------
 
 void CMemoryManager::SetAllocationTag(uint8_t tag) { m_tag.store(tag, std::memory_order_relaxed); }
@@ -1073,18 +1181,35 @@ uint8_t CMemoryManager::GetAllocationTag() const { return m_tag.load(std::memory
 // Their highs take in what is in use now. `bins` must have room reserved for
 // eight records: nothing here allocates.
 void CMemoryManager::SnapshotPrimary(std::vector<SMemoryBin>* bins, uint32_t* allocations, uint32_t* frees,
-                                     uintptr_t* lowStack) const
+                                     uintptr_t* lowStack, SHeapFigures* heap) const
 {
     std::lock_guard<std::mutex> registry(g_cacheRegistry);
     uint32_t cached[kPrimaryBinCount] = {};
     uint32_t allocationSum = m_reapedAllocations + m_sharedAllocations.load(std::memory_order_relaxed);
     uint32_t freeSum = m_reapedFrees + m_sharedFrees.load(std::memory_order_relaxed);
     uintptr_t low = m_lowStack.load(std::memory_order_relaxed);
+    uint32_t heapBytes = m_heapBytes.load(std::memory_order_relaxed);
+    uint32_t highHeapBytes = m_highHeapBytes.load(std::memory_order_relaxed);
+    uint32_t highFootprint = m_highFootprint.load(std::memory_order_relaxed);
+    uintptr_t highEnd = m_highHeapEnd.load(std::memory_order_relaxed);
     for (const SThreadCache* cache = m_caches; cache; cache = cache->next) {
         for (uint32_t i = 0; i < kPrimaryBinCount; ++i) cached[i] += cache->counts[i].load(std::memory_order_relaxed);
         allocationSum += cache->allocations.load(std::memory_order_relaxed);
         freeSum += cache->frees.load(std::memory_order_relaxed);
         low = std::min(low, cache->lowStack.load(std::memory_order_relaxed));
+        heapBytes += cache->heapDelta.load(std::memory_order_relaxed);
+        highHeapBytes = std::max(highHeapBytes, cache->heapHigh.load(std::memory_order_relaxed));
+        highFootprint = std::max(highFootprint, cache->footprintHigh.load(std::memory_order_relaxed));
+        highEnd = std::max(highEnd, cache->heapEnd.load(std::memory_order_relaxed));
+    }
+    if (heap) {
+        // What is out now is part of the highs, whichever threads hold it.
+        heap->bytes = heapBytes;
+        heap->highBytes = std::max(highHeapBytes, heapBytes);
+        heap->highFootprint = std::max(highFootprint, m_overheadBytes.load(std::memory_order_relaxed) + heapBytes);
+        heap->highEnd = highEnd;
+        RaiseTo(m_highHeapBytes, heap->highBytes);
+        RaiseTo(m_highFootprint, heap->highFootprint);
     }
     if (allocations) *allocations = allocationSum;
     if (frees) *frees = freeSum;
@@ -1107,19 +1232,19 @@ void CMemoryManager::GetStatistics(SMemoryStatistics& statistics) const
     primary.reserve(kPrimaryBinCount);
     uint32_t allocations, frees;
     uintptr_t lowStack;
-    SnapshotPrimary(&primary, &allocations, &frees, &lowStack);
+    SHeapFigures heap;
+    SnapshotPrimary(&primary, &allocations, &frees, &lowStack, &heap);
     uint32_t binBytes = 0;
     for (const SMemoryBin& bin : primary) binBytes += BlocksInUse(bin) * bin.blockSize;
     {
         std::lock_guard<CRecursiveLock> guard(m_lock);
         binBytes += m_secondaryAllocatedBytes;
     }
-    std::lock_guard<CSpinLock> heap(m_heapLock);
-    statistics.allocatedBytes = binBytes + m_heapBytes;
+    statistics.allocatedBytes = binBytes + heap.bytes;
     statistics.overheadBytes = m_overheadBytes.load(std::memory_order_relaxed);
-    statistics.heapBytes = m_heapBytes;
-    statistics.highFootprint = m_highFootprint;
-    statistics.highHeapEndAddress = m_highHeapEnd;
+    statistics.heapBytes = heap.bytes;
+    statistics.highFootprint = heap.highFootprint;
+    statistics.highHeapEndAddress = heap.highEnd;
     statistics.lowStackAddress = lowStack;
     statistics.primaryTableAddress = reinterpret_cast<uintptr_t>(m_primary);
 }
@@ -1218,9 +1343,10 @@ void CMemoryManager::Report() const
         pending = m_uninstallPending != 0;
     }
     {
-        std::lock_guard<CSpinLock> heap(m_heapLock);
-        heapBytes = m_heapBytes;
-        highHeapBytes = m_highHeapBytes;
+        SHeapFigures heap;
+        SnapshotPrimary(nullptr, nullptr, nullptr, nullptr, &heap);
+        heapBytes = statistics.heapBytes;
+        highHeapBytes = heap.highBytes;
     }
 
     Log(kLogInfo, "%s", "");

@@ -4,20 +4,24 @@
 // library behind an 8-byte header. Eight primary bins live as long as the
 // manager; a secondary set, configured per mission, can be installed, switched
 // off and on and uninstalled. The manager knows its blocks by address (its
-// regions and a table of its heap blocks), hands out 16-byte-aligned memory
+// regions and a keyed word before each heap block), hands out 16-byte-aligned memory
 // and never answers null: when memory runs out it shows a red screen and ends
 // the program.
 //
 // Any thread may allocate and free. Primary bin blocks pass through a small
-// cache per thread and per-bin locks held for a batch, so the common path
-// takes no lock; the heap path has its own lock and the secondary bins the
-// manager's lock. A bin's blocks are carved from its region on first use, so
-// untouched bins cost no memory. The figures follow the console's layout (an
-// 8-byte heap header, blocks of their nominal size); the extra bytes this
-// platform spends on 16-byte alignment are the manager's own and are not
-// reported as the caller's (the regions' real size is in the overhead).
-// "High" of a primary bin is sampled when a thread's cache refills and at
-// every report, and counts blocks resting in other threads' caches as used.
+// cache per thread and per-bin locks held for a batch, and the heap figures
+// of a thread are kept with its cache and added to the manager's every 64 KB,
+// so neither path takes a lock in common use; the secondary bins take the
+// manager's lock. The manager knows its heap blocks by a word keyed to their
+// address in the 8 bytes of alignment before the header. A bin's blocks are
+// carved from its region on first use, so untouched bins cost no memory. The
+// figures follow the console's layout (an 8-byte heap header, blocks of their
+// nominal size); the extra bytes this platform spends on 16-byte alignment
+// are the manager's own and are not reported as the caller's (the regions'
+// real size is in the overhead). "High" of a primary bin is sampled when a
+// thread's cache refills and at every report, and counts blocks resting in
+// other threads' caches as used; the heap highs are exact while one thread
+// allocates and see other threads' heap blocks within 64 KB each.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -94,6 +98,9 @@ public:
     static constexpr uint32_t kLargestHeapRequest = 0x00FFFFFFu;   // the header's 24-bit size field
     static constexpr size_t kAlignment = 16;
     static constexpr size_t kLargestAlignment = 128;               // fits the header's distance byte
+    // Plain heap blocks up to this size wait in their thread's cache when
+    // freed, for the next request of their 16-byte class.
+    static constexpr uint32_t kLargestCachedHeapRequest = 512;
     static constexpr int32_t kResultOutOfMemory = 100;
     static const SBinDefinition kDefaultPrimaryBins[kPrimaryBinCount];
 
@@ -188,6 +195,9 @@ private:
         SMemoryBin bin;
         CSpinLock lock;
         uint32_t outstanding = 0;   // blocks out of the central list, cached by threads included
+        // Nothing left to take or carve: a full bin sends requests to the
+        // heap without its lock. Set and cleared under the lock.
+        std::atomic<bool> exhausted{false};
     };
 
     bool Initialize();
@@ -207,36 +217,35 @@ private:
     void PushSecondary(SMemoryBin& bin, uintptr_t address);
     void* AllocateHeapBlock(size_t size, size_t distance, bool aligned);
     bool FreeHeapBlockIfOwned(uintptr_t address);
+    bool IsHeapBlock(uintptr_t address) const;
+    SThreadCache* BoundCache();
+    void CountHeapAllocation(uint32_t counted, uintptr_t end);
+    void CountHeapFree(uint32_t counted);
+    void MergeHeapFigures(SThreadCache& cache);
+    void ReleaseCachedHeapBlocks(SThreadCache& cache);
+    void WriteHeapHeader(uintptr_t pointer, size_t size, size_t distance, bool aligned);
+    void* TakeCachedHeapBlock(SThreadCache& cache, size_t size);
+    bool KeepHeapBlock(SThreadCache& cache, uintptr_t address);
+    void NoteHeapAllocation(SThreadCache& cache, uint32_t counted, uintptr_t end);
+    void NoteHeapFree(SThreadCache& cache, uint32_t counted);
     void UninstallBinsLocked();
     void FreeBins();
     void ReleaseSecondary();
     void UpdateSecondaryActive();
+    struct SHeapFigures {
+        uint32_t bytes;
+        uint32_t highBytes;
+        uint32_t highFootprint;
+        uintptr_t highEnd;
+    };
     void SnapshotPrimary(std::vector<SMemoryBin>* bins, uint32_t* allocations, uint32_t* frees,
-                         uintptr_t* lowStack) const;
+                         uintptr_t* lowStack, SHeapFigures* heap = nullptr) const;
     void UnbindThreadCaches();
 
-    // The set of live heap blocks, by address: one bit per 16 bytes of
-    // address space, in leaves of one aligned megabyte each, found through a
-    // small open-addressing table of the megabytes that hold live blocks.
-    // Dense enough to stay in the first-level cache where a table of
-    // addresses would not.
-    struct SHeapLeaf;
-    struct SHeapChunk {
-        uintptr_t key;      // megabyte number + 1, 0 for an empty slot
-        SHeapLeaf* leaf;
-    };
-    bool InsertHeapBlock(uintptr_t address);
-    bool EraseHeapBlock(uintptr_t address);
-    bool ContainsHeapBlock(uintptr_t address) const;
-    size_t HeapChunkSlotOf(uintptr_t key) const;
-    SHeapChunk* FindHeapChunk(uintptr_t key) const;
-    bool AddHeapChunk(uintptr_t key, SHeapLeaf* leaf);
-    void RemoveHeapChunk(SHeapChunk* chunk);
-    void ReleaseHeapBlockSet();
-
     SMemorySource m_source;
+    bool m_cacheHeapBlocks;
     mutable CRecursiveLock m_lock;     // the secondary bins and their state
-    mutable CSpinLock m_heapLock;      // the heap block set and the heap figures
+    mutable CSpinLock m_heapLock;      // the heap counts of threads without a cache of this manager
 
     // The primary region as the free path tests it: UINTPTR_MAX and 0 while
     // there is none, so no address matches.
@@ -258,8 +267,10 @@ private:
     // small requests need the manager's lock.
     std::atomic<bool> m_secondaryActive{false};
     std::atomic<bool> m_hasSecondary{false};
-    uintptr_t m_secondaryFirst = 0;
-    uintptr_t m_secondaryLast = 0;
+    // Read without the lock by the free path: a secondary block being freed
+    // was handed out after these were set, and they stay while it is out.
+    std::atomic<uintptr_t> m_secondaryFirst{0};
+    std::atomic<uintptr_t> m_secondaryLast{0};
     SMemoryBin* m_secondaryBins = nullptr;
     uint32_t m_largestSecondary = 0;
     uint32_t m_smallestRequest = 0;
@@ -276,12 +287,14 @@ private:
     uint32_t m_secondaryAllocatedBytes = 0;
     uint32_t m_lockedAllocations = 0;
     uint32_t m_lockedFrees = 0;
-    // Counted under the heap lock.
-    uint32_t m_heapBytes = 0;            // the caller's figures: size + the console's header
-    uint32_t m_highHeapBytes = 0;
-    uintptr_t m_highHeapEnd = 0;
-    uint32_t m_highFootprint = 0;
-    uint32_t m_heapAllocations = 0;
+    // The heap figures: threads add their share every 64 KB and when they
+    // end (their caches hold the rest), threads without a cache of this
+    // manager at once.
+    std::atomic<uint32_t> m_heapBytes{0};   // the caller's figures: size + the console's header
+    mutable std::atomic<uint32_t> m_highHeapBytes{0};
+    mutable std::atomic<uintptr_t> m_highHeapEnd{0};
+    mutable std::atomic<uint32_t> m_highFootprint{0};
+    uint32_t m_heapAllocations = 0;   // under the heap lock
     uint32_t m_heapFrees = 0;
     // Primary blocks served or taken back without a thread cache, and the
     // counts of thread caches that have gone.
@@ -292,11 +305,6 @@ private:
     std::atomic<uint32_t> m_overheadBytes{0};
     std::atomic<uintptr_t> m_lowStack{UINTPTR_MAX};
     uint32_t m_maxHeapAlloc = 0;
-
-    SHeapChunk* m_heapChunks = nullptr;
-    size_t m_heapChunkMask = 0;
-    uint32_t m_heapChunkShift = 64;
-    size_t m_heapChunkCount = 0;
 
     SThreadCache* m_caches = nullptr;   // bound thread caches, under the registry's lock
     CMemoryManager* m_nextRetired = nullptr;

@@ -29,5 +29,20 @@ uint32_t HashString(const char* text) { return text ? HashString(std::string_vie
 uint32_t HashString(const std::string& text) { return HashString(std::string_view(text)); }
 
 uint32_t SecondaryHashString(std::string_view text) { return Fold(text, TimesFiveStep); }
+
+SNameHash HashName(std::string_view text)
+{
+    // PjwStep with the top nibble cleared once at the end: each step's shift
+    // drops it anyway, and the fold reads it before that.
+    uint32_t primary = 0, secondary = 0;
+    for (const char c : text) {
+        if (c == '\0') break;
+        const auto value = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(c)));
+        primary = (primary << 4) + value;
+        primary ^= (primary >> 24) & 0xF0u;
+        secondary = TimesFiveStep(secondary, value);
+    }
+    return {primary & 0x0FFFFFFFu, secondary};
+}
 uint32_t SecondaryHashString(const char* text) { return text ? SecondaryHashString(std::string_view(text)) : 0; }
 uint32_t SecondaryHashString(const std::string& text) { return SecondaryHashString(std::string_view(text)); }

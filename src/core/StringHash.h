@@ -17,3 +17,10 @@ uint32_t HashString(std::string_view text);
 uint32_t SecondaryHashString(const char* text);
 uint32_t SecondaryHashString(const std::string& text);
 uint32_t SecondaryHashString(std::string_view text);
+
+// Both hashes of one text, in one pass.
+struct SNameHash {
+    uint32_t primary;
+    uint32_t secondary;
+};
+SNameHash HashName(std::string_view text);

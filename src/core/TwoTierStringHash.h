@@ -7,28 +7,34 @@
 // A key whose secondary hash equals the moved marker lives in tier 2 from the
 // start. The table owns nothing its values point to. Callers that look one
 // name up more than once normalise it once (CNormalizedKey), hash it once
-// (HashString) and use the *Normalized calls.
+// (HashString) and use the *Normalized calls. Tier 1 is one flat array probed
+// in a line from the hash's slot, so a lookup reads one place in memory; it
+// doubles when half full.
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/Log.h"
 #include "core/StringHash.h"
 #include "core/Utilities.h"
 
-// Allocator: for both tiers' nodes (rebound), e.g. a TNodePoolAllocator so
-// that inserts take prepared nodes.
+// Allocator: for tier 1's array and tier 2's nodes (rebound), e.g. a
+// TNodePoolAllocator so that inserts take prepared nodes.
 template <typename T, typename Allocator = std::allocator<T>>
 class TTwoTierStringHash {
     struct Entry {
-        T value;
-        uint32_t ulSecondary;
+        uint32_t primary = 0;
+        uint32_t ulSecondary = 0;
+        bool used = false;
+        T value{};
     };
-    using Tier1Allocator =
-        typename std::allocator_traits<Allocator>::template rebind_alloc<std::pair<const uint32_t, Entry>>;
+    using Tier1Allocator = typename std::allocator_traits<Allocator>::template rebind_alloc<Entry>;
     using Tier2Allocator = typename std::allocator_traits<Allocator>::template rebind_alloc<std::pair<const uint32_t, T>>;
 
 public:
@@ -39,7 +45,8 @@ public:
     // name (may be null) is shown in the clash messages, "< Unknown >" without.
     TTwoTierStringHash(uint32_t tier1Buckets, uint32_t tier2Buckets, const char* name = nullptr,
                        const Allocator& allocator = Allocator())
-        : m_tier1(tier1Buckets, std::hash<uint32_t>(), std::equal_to<uint32_t>(), Tier1Allocator(allocator)),
+        : m_tier1(std::bit_ceil(std::max<size_t>(tier1Buckets, 16)), Entry{}, Tier1Allocator(allocator)),
+          m_tier1Shift(64 - static_cast<uint32_t>(std::countr_zero(m_tier1.size()))),
           m_tier2(tier2Buckets, std::hash<uint32_t>(), std::equal_to<uint32_t>(), Tier2Allocator(allocator)),
           m_hasName(name != nullptr),
           m_name(name ? name : "")
@@ -82,18 +89,23 @@ public:
     // normal form.
     bool InsertNormalized(std::string_view normal, uint32_t primary, const T& value)
     {
-        const uint32_t secondary = SecondaryHashString(normal);
-        auto found = m_tier1.find(primary);
-        if (found == m_tier1.end()) {
+        return InsertHashed(normal, primary, SecondaryHashString(normal), value);
+    }
+    // Insert with both hashes worked out already; the key is only shown in
+    // the clash message.
+    bool InsertHashed(std::string_view normal, uint32_t primary, uint32_t secondary, const T& value)
+    {
+        Entry* found = FindTier1(primary);
+        if (!found) {
             if (secondary != kMovedMarker) {
-                m_tier1.emplace(primary, Entry{value, secondary});
+                AddTier1(primary, secondary, value);
                 return true;
             }
             // A secondary hash equal to the marker cannot stand in tier 1:
             // the key lives in tier 2 from the start, behind a marker.
-            found = m_tier1.emplace(primary, Entry{T{}, kMovedMarker}).first;
+            found = AddTier1(primary, kMovedMarker, T{});
         }
-        Entry& entry = found->second;
+        Entry& entry = *found;
         if (entry.ulSecondary != kMovedMarker) {
             if (m_tier2.count(entry.ulSecondary) != 0) {
                 Log(kLogError, "TTwoTierStringHash (%s): Duplicate Tier 2 hash (Hash = %lu)", GetDisplayName(),
@@ -116,15 +128,15 @@ public:
 
     T* FindNormalized(std::string_view normal, uint32_t primary)
     {
-        auto found = m_tier1.find(primary);
-        return found == m_tier1.end() ? nullptr : Resolve(found->second, SecondaryHashString(normal));
+        Entry* found = FindTier1(primary);
+        return found ? Resolve(*found, SecondaryHashString(normal)) : nullptr;
     }
     // Find by both hashes of a key normalised and hashed already (HashString,
     // SecondaryHashString), for callers that look one key up in several tables.
     T* FindHashed(uint32_t primary, uint32_t secondary)
     {
-        auto found = m_tier1.find(primary);
-        return found == m_tier1.end() ? nullptr : Resolve(found->second, secondary);
+        Entry* found = FindTier1(primary);
+        return found ? Resolve(*found, secondary) : nullptr;
     }
     const T* FindNormalized(std::string_view normal, uint32_t primary) const
     {
@@ -133,33 +145,37 @@ public:
 
     bool RemoveNormalized(std::string_view normal, uint32_t primary)
     {
-        auto found = m_tier1.find(primary);
-        if (found == m_tier1.end()) return false;
-        const uint32_t secondary = SecondaryHashString(normal);
-        if (found->second.ulSecondary == kMovedMarker) {
+        return RemoveHashed(primary, SecondaryHashString(normal));
+    }
+    bool RemoveHashed(uint32_t primary, uint32_t secondary)
+    {
+        Entry* found = FindTier1(primary);
+        if (!found) return false;
+        if (found->ulSecondary == kMovedMarker) {
             m_tier2.erase(secondary);
             return true;
         }
-        if (found->second.ulSecondary != secondary) return false;
-        m_tier1.erase(found);
+        if (found->ulSecondary != secondary) return false;
+        EraseTier1(found);
         return true;
     }
 
     void Clear()
     {
-        m_tier1.clear();
+        std::fill(m_tier1.begin(), m_tier1.end(), Entry{});
+        m_tier1Count = 0;
         m_tier2.clear();
         m_ulMovedCount = 0;
     }
 
     // Visits every stored value: tier-1 entries that are not moved markers in
-    // bucket order, then tier 2. The visitor must not change the table;
+    // slot order, then tier 2. The visitor must not change the table;
     // collect first and change afterwards.
     template <typename Visitor>
     void Walk(Visitor&& visit)
     {
-        for (auto& [primary, entry] : m_tier1)
-            if (entry.ulSecondary != kMovedMarker) visit(entry.value);
+        for (Entry& entry : m_tier1)
+            if (entry.used && entry.ulSecondary != kMovedMarker) visit(entry.value);
         for (auto& [secondary, value] : m_tier2) visit(value);
     }
 
@@ -167,6 +183,67 @@ public:
     uint32_t GetMovedCount() const { return m_ulMovedCount; }
 
 private:
+    size_t HomeOf(uint32_t primary) const
+    {
+        return static_cast<size_t>((uint64_t(primary) * UINT64_C(0x9E3779B97F4A7C15)) >> m_tier1Shift);
+    }
+
+    Entry* FindTier1(uint32_t primary)
+    {
+        const size_t mask = m_tier1.size() - 1;
+        for (size_t slot = HomeOf(primary);; slot = (slot + 1) & mask) {
+            Entry& entry = m_tier1[slot];
+            if (!entry.used) return nullptr;
+            if (entry.primary == primary) return &entry;
+        }
+    }
+
+    // For a primary hash not in tier 1.
+    Entry* AddTier1(uint32_t primary, uint32_t secondary, const T& value)
+    {
+        if ((m_tier1Count + 1) * 2 > m_tier1.size()) {
+            std::vector<Entry, Tier1Allocator> old(m_tier1.size() * 2, Entry{}, m_tier1.get_allocator());
+            old.swap(m_tier1);
+            m_tier1Shift = 64 - static_cast<uint32_t>(std::countr_zero(m_tier1.size()));
+            for (Entry& entry : old)
+                if (entry.used) *FreeSlotFor(entry.primary) = std::move(entry);
+        }
+        Entry* slot = FreeSlotFor(primary);
+        slot->primary = primary;
+        slot->ulSecondary = secondary;
+        slot->used = true;
+        slot->value = value;
+        ++m_tier1Count;
+        return slot;
+    }
+
+    Entry* FreeSlotFor(uint32_t primary)
+    {
+        const size_t mask = m_tier1.size() - 1;
+        size_t slot = HomeOf(primary);
+        while (m_tier1[slot].used) slot = (slot + 1) & mask;
+        return &m_tier1[slot];
+    }
+
+    // Later members of the probe line move back into the hole, so that no
+    // search stops early.
+    void EraseTier1(Entry* entry)
+    {
+        const size_t mask = m_tier1.size() - 1;
+        size_t hole = static_cast<size_t>(entry - m_tier1.data());
+        for (size_t next = (hole + 1) & mask; m_tier1[next].used; next = (next + 1) & mask) {
+            const size_t home = HomeOf(m_tier1[next].primary);
+            // Movable when its home does not lie cyclically in (hole, next].
+            const bool homeInRange = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
+            if (!homeInRange) {
+                m_tier1[hole] = std::move(m_tier1[next]);
+                hole = next;
+            }
+        }
+        m_tier1[hole] = Entry{};
+        --m_tier1Count;
+    }
+
     // The value a tier-1 entry leads to for a key of this secondary hash.
     T* Resolve(Entry& entry, uint32_t secondary)
     {
@@ -179,7 +256,9 @@ private:
 
     const char* GetDisplayName() const { return m_hasName ? m_name.c_str() : "< Unknown >"; }
 
-    std::unordered_map<uint32_t, Entry, std::hash<uint32_t>, std::equal_to<uint32_t>, Tier1Allocator> m_tier1;
+    std::vector<Entry, Tier1Allocator> m_tier1;
+    uint32_t m_tier1Shift;
+    size_t m_tier1Count = 0;
     std::unordered_map<uint32_t, T, std::hash<uint32_t>, std::equal_to<uint32_t>, Tier2Allocator> m_tier2;
     uint32_t m_ulMovedCount = 0;
     bool m_hasName;

@@ -256,25 +256,33 @@ CNormalizedKey::CNormalizedKey(std::string_view text, char separator)
         out = m_long.data();
     }
     const char from = separator == '/' ? '\\' : separator == '\\' ? '/' : '\0';
-    // HashString as it goes: it stops at a NUL, as it does on a C string.
+    const char* in = text.data() + start;
+    // Both hashes as HashString and SecondaryHashString work them out, in
+    // one pass; they stop at a NUL, as they do on a C string. The primary's
+    // top four bits are cleared once at the end: each step's shift drops
+    // them anyway.
     uint32_t hash = 0;
-    bool hashing = true;
-    for (size_t i = 0; i < length; ++i) {
-        char c = text[start + i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        else if (from && c == from)
-            c = separator;
+    uint32_t secondary = 0;
+    size_t i = 0;
+    for (; i < length; ++i) {
+        char c = in[i];
+        if (static_cast<unsigned char>(c - 'A') < 26u) c = static_cast<char>(c + ('a' - 'A'));
+        if (c == from && from) c = separator;
         out[i] = c;
-        if (c == '\0') hashing = false;
-        if (hashing) {
-            hash = (hash << 4) + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(c)));
-            const uint32_t g = hash & 0xF0000000u;
-            if (g != 0) hash ^= g >> 24;
-            hash &= ~g;
-        }
+        if (c == '\0') break;
+        const auto value = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(c)));
+        hash = (hash << 4) + value;
+        hash ^= (hash >> 24) & 0xF0u;
+        secondary = secondary * 5u + value;
     }
-    m_hash = hash;
+    for (; i < length; ++i) {
+        char c = in[i];
+        if (static_cast<unsigned char>(c - 'A') < 26u) c = static_cast<char>(c + ('a' - 'A'));
+        if (c == from && from) c = separator;
+        out[i] = c;
+    }
+    m_hash = hash & 0x0FFFFFFFu;
+    m_secondary = secondary;
     m_view = std::string_view(out, length);
 }
 

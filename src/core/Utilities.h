@@ -61,12 +61,15 @@ public:
 
     std::string_view View() const { return m_view; }
     std::string ToString() const { return std::string(m_view); }
-    // HashString of the normalised name, worked out in the same pass.
+    // HashString and SecondaryHashString of the normalised name, worked out
+    // in the same pass.
     uint32_t Hash() const { return m_hash; }
+    uint32_t SecondaryHash() const { return m_secondary; }
 
 private:
     char m_inline[kInlineCapacity];
     uint32_t m_hash = 0;
+    uint32_t m_secondary = 0;
     std::string m_long;
     std::string_view m_view;
 };

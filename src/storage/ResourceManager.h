@@ -202,11 +202,11 @@ private:
     void SortPackageList();
 
     // Lookup and loading.
-    // key is normalised and hash is its HashString: one lookup normalises
+    // key is normalised and hash holds its two hashes: one lookup normalises
     // and hashes a name once for both tables.
-    CResource* FindLoaded(std::string_view key, uint32_t hash, CPackage* package);
-    CResource* TakeFromCache(std::string_view key, uint32_t hash, CPackage* package);
-    int32_t AddToCache(CResource* resource, uint32_t hash);
+    CResource* FindLoaded(std::string_view key, SNameHash hash, CPackage* package);
+    CResource* TakeFromCache(SNameHash hash, CPackage* package);
+    int32_t AddToCache(CResource* resource, SNameHash hash);
     int32_t FindItem(const std::string& key, CResourceGenerator* generator, CPackage* package, CStorage*& item,
                      CPackage*& owner);
     int32_t LoadFromPackages(const std::string& key, CResourceGenerator* generator, CResource*& out,
@@ -217,16 +217,19 @@ private:
     int32_t ReloadDefault(const std::string& requested, CResourceGenerator* generator, CResource* resource);
     // Enters a resource in the live table (hooks, bytes); false on a clash.
     bool EnterLive(CResource* resource);
+    bool EnterLive(CResource* resource, SNameHash hash);
     // The live table's entry for the resource's name is this resource.
     bool IsLiveEntry(CResource* resource);
-    bool IsLiveEntry(CResource* resource, uint32_t hash);
+    bool IsLiveEntry(CResource* resource, SNameHash hash);
     // Takes the entry out of the cache table, the LRU list and the bytes;
-    // the entry goes back to the pool.
+    // the entry goes back to the pool. hash: that of the resource's name.
     void DropCacheEntry(SCacheEntry* entry);
+    void DropCacheEntry(SCacheEntry* entry, SNameHash hash);
     void Destroy(CResource* resource);
     // Lowers the live bytes by the resource's size (never below 0).
     void SubtractLiveBytes(uint32_t size);
-    void Send(CResource* resource, const std::string& name, uint8_t kind);
+    // The name is copied only when events go out.
+    void Send(CResource* resource, std::string_view name, uint8_t kind);
     // Trace searches: FindInPackages with trace on, giving the item back.
     bool TraceSearch(const std::string& name, uint16_t type);
 

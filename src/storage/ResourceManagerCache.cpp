@@ -114,12 +114,12 @@ int32_t ResolveByExtension(const CResourceManager& manager, std::string key, Fro
 // Small helpers
 // ---------------------------------------------------------------------------
 
-void CResourceManager::Send(CResource* resource, const std::string& name, uint8_t kind)
+void CResourceManager::Send(CResource* resource, std::string_view name, uint8_t kind)
 {
     if (mucEvents != 1) return;
     CResourceEvent event;
     event.pResource = resource;
-    event.name = name;
+    event.name.assign(name.data(), name.size());
     event.ucKind = kind;
     SendEvent(event);
 }
@@ -136,10 +136,13 @@ void CResourceManager::Destroy(CResource* resource)
 
 void CResourceManager::SubtractLiveBytes(uint32_t size) { m_ulLiveBytes -= std::min(m_ulLiveBytes, size); }
 
-bool CResourceManager::EnterLive(CResource* resource)
+// A resource's name is kept normalised (CResource::SetName).
+bool CResourceManager::EnterLive(CResource* resource) { return EnterLive(resource, HashName(resource->GetNameText())); }
+
+bool CResourceManager::EnterLive(CResource* resource, SNameHash hash)
 {
     if (pfnBeforeLiveInsert) pfnBeforeLiveInsert();
-    const bool inserted = m_live.Insert(resource->GetNameText(), resource);
+    const bool inserted = m_live.InsertHashed(resource->GetNameText(), hash.primary, hash.secondary, resource);
     if (pfnAfterLiveInsert) pfnAfterLiveInsert();
     if (!inserted) return false;
     m_ulLiveBytes += resource->GetSize();
@@ -149,20 +152,24 @@ bool CResourceManager::EnterLive(CResource* resource)
 
 bool CResourceManager::IsLiveEntry(CResource* resource)
 {
-    return IsLiveEntry(resource, HashString(resource->GetNameText()));
+    return IsLiveEntry(resource, HashName(resource->GetNameText()));
 }
 
-// A resource's name is kept normalised (CResource::SetName).
-bool CResourceManager::IsLiveEntry(CResource* resource, uint32_t hash)
+bool CResourceManager::IsLiveEntry(CResource* resource, SNameHash hash)
 {
-    CResource** found = m_live.FindNormalized(resource->GetNameText(), hash);
+    CResource** found = m_live.FindHashed(hash.primary, hash.secondary);
     return found && *found == resource;
 }
 
 void CResourceManager::DropCacheEntry(SCacheEntry* entry)
 {
+    DropCacheEntry(entry, HashName(entry->pResource->GetNameText()));
+}
+
+void CResourceManager::DropCacheEntry(SCacheEntry* entry, SNameHash hash)
+{
     CResource* resource = entry->pResource;
-    m_cache.Remove(resource->GetNameText());
+    m_cache.RemoveHashed(hash.primary, hash.secondary);
     if (entry->bOnLRU) m_lru.erase(entry->lruPosition);
     m_ulCacheBytes -= std::min(m_ulCacheBytes, resource->GetSize());
     if (m_ulCacheCount) --m_ulCacheCount;
@@ -180,7 +187,7 @@ int32_t CResourceManager::GetResource(const std::string& name, CResource*& out, 
     // Normalised on the stack and hashed once for both tables; a string is
     // made only when the resource has to be loaded.
     const CNormalizedKey normal(name);
-    if (CResource* resource = FindLoaded(normal.View(), normal.Hash(), package)) {
+    if (CResource* resource = FindLoaded(normal.View(), {normal.Hash(), normal.SecondaryHash()}, package)) {
         out = resource;
         return 0;
     }
@@ -189,7 +196,7 @@ int32_t CResourceManager::GetResource(const std::string& name, CResource*& out, 
         [&](const std::string& attemptKey, CResGeneratorRecord& record, bool alternate) -> int32_t {
             // The caller's own key was looked for above already.
             if (alternate) {
-                if (CResource* resource = FindLoaded(attemptKey, HashString(attemptKey), package)) {
+                if (CResource* resource = FindLoaded(attemptKey, HashName(attemptKey), package)) {
                     out = resource;
                     return 0;
                 }
@@ -199,28 +206,29 @@ int32_t CResourceManager::GetResource(const std::string& name, CResource*& out, 
         [&](CResGeneratorRecord& record) { return LoadDefault(name, record.pGenerator, out); });
 }
 
-CResource* CResourceManager::FindLoaded(std::string_view key, uint32_t hash, CPackage* package)
+CResource* CResourceManager::FindLoaded(std::string_view key, SNameHash hash, CPackage* package)
 {
-    if (CResource** found = m_live.FindNormalized(key, hash)) {
+    if (CResource** found = m_live.FindHashed(hash.primary, hash.secondary)) {
         (*found)->AddRef();
         return *found;
     }
     if (mucCaching != 1) return nullptr;
-    CResource* resource = TakeFromCache(key, hash, package);
+    CResource* resource = TakeFromCache(hash, package);
     if (!resource) return nullptr;
     resource->AddRef();
     resource->EnsureName();
-    EnterLive(resource);
-    Send(resource, std::string(key), CResourceEvent::kLoaded);
+    // The cached resource's name is the key it was found by.
+    EnterLive(resource, hash);
+    Send(resource, key, CResourceEvent::kLoaded);
     return resource;
 }
 
-CResource* CResourceManager::TakeFromCache(std::string_view key, uint32_t hash, CPackage* package)
+CResource* CResourceManager::TakeFromCache(SNameHash hash, CPackage* package)
 {
-    SCacheEntry** found = m_cache.FindNormalized(key, hash);
+    SCacheEntry** found = m_cache.FindHashed(hash.primary, hash.secondary);
     if (!found || !*found) return nullptr;
     CResource* resource = (*found)->pResource;
-    DropCacheEntry(*found);
+    DropCacheEntry(*found, hash);
     resource->LoadDependencies(package);
     return resource;
 }
@@ -271,7 +279,7 @@ int32_t CResourceManager::LoadDefault(const std::string& requested, CResourceGen
     std::string defaultName = NormalizedKey(generator->GetDefaultResourceName());
     int32_t result = 1;
     if (!defaultName.empty()) {
-        if (CResource* resource = FindLoaded(defaultName, HashString(defaultName), nullptr)) {
+        if (CResource* resource = FindLoaded(defaultName, HashName(defaultName), nullptr)) {
             out = resource;
             return 0;
         }
@@ -279,7 +287,7 @@ int32_t CResourceManager::LoadDefault(const std::string& requested, CResourceGen
     }
     if (result != 0) {
         defaultName = NormalizedKey(std::string("default.") + generator->GetExtension());
-        if (CResource* resource = FindLoaded(defaultName, HashString(defaultName), nullptr)) {
+        if (CResource* resource = FindLoaded(defaultName, HashName(defaultName), nullptr)) {
             out = resource;
             return 0;
         }
@@ -356,22 +364,22 @@ int32_t CResourceManager::ReleaseResource(CResource*& resource)
     }
     CResource* released = resource;
     if (released->DecRef() > 0) {
-        Send(released, std::string(), CResourceEvent::kReleased);
+        Send(released, {}, CResourceEvent::kReleased);
         return 0;
     }
 
     released->EnsureName();
-    const uint32_t hash = HashString(released->GetNameText());
+    const SNameHash hash = HashName(released->GetNameText());
     int32_t result = 1;
     // Only this resource's own entry goes: a resource added under a name
     // that was live already never entered the table.
     if (IsLiveEntry(released, hash)) {
-        m_live.RemoveNormalized(released->GetNameText(), hash);
+        m_live.RemoveHashed(hash.primary, hash.secondary);
         SubtractLiveBytes(released->GetSize());
         if (m_ulLiveCount) --m_ulLiveCount;
         result = 0;
     }
-    Send(released, std::string(), CResourceEvent::kLastReleased);
+    Send(released, {}, CResourceEvent::kLastReleased);
 
     bool keep = false;
     if (released->IsPurgeable() && mucCaching == 1 && m_ucActive == 1 && !released->GetNameText().empty() &&
@@ -384,12 +392,12 @@ int32_t CResourceManager::ReleaseResource(CResource*& resource)
     return result;
 }
 
-int32_t CResourceManager::AddToCache(CResource* resource, uint32_t hash)
+int32_t CResourceManager::AddToCache(CResource* resource, SNameHash hash)
 {
     const std::string& name = resource->GetNameText();
     // One resource per name at rest: a second would leave the first
     // unreachable in the table.
-    if (m_cache.FindNormalized(name, hash)) return 1;
+    if (m_cache.FindHashed(hash.primary, hash.secondary)) return 1;
 
     const uint32_t size = resource->GetSize();
     if (static_cast<uint64_t>(m_ulCacheBytes) + size > m_ulCacheLimit) {
@@ -423,7 +431,7 @@ int32_t CResourceManager::AddToCache(CResource* resource, uint32_t hash)
         entry->bOnLRU = true;
     }
     if (pfnBeforeCacheInsert) pfnBeforeCacheInsert();
-    const bool inserted = m_cache.InsertNormalized(name, hash, entry);
+    const bool inserted = m_cache.InsertHashed(name, hash.primary, hash.secondary, entry);
     if (pfnAfterCacheInsert) pfnAfterCacheInsert();
     if (!inserted) {
         if (entry->bOnLRU) m_lru.erase(entry->lruPosition);
@@ -515,7 +523,7 @@ int32_t CResourceManager::CreateResource(uint16_t type, CResource*& out, CResCre
         out = nullptr;
         return result;
     }
-    Send(out, std::string(), CResourceEvent::kCreated);
+    Send(out, {}, CResourceEvent::kCreated);
     return 0;
 }
 
@@ -526,7 +534,7 @@ int32_t CResourceManager::AddResource(CResource* resource)
     const std::string name = resource->GetNameText();
     if (m_live.Find(name)) {
         resource->AddRef();
-        Send(resource, std::string(), CResourceEvent::kAddedTwice);
+        Send(resource, {}, CResourceEvent::kAddedTwice);
         return 0;
     }
     if (mucCaching == 1) {
@@ -542,7 +550,7 @@ int32_t CResourceManager::AddResource(CResource* resource)
     }
     resource->AddRef();
     EnterLive(resource);
-    Send(resource, std::string(), CResourceEvent::kAdded);
+    Send(resource, {}, CResourceEvent::kAdded);
     return 0;
 }
 

@@ -55,7 +55,7 @@ void CVrmlField::Append(const CVrmlValue& entry)
 {
     if (m_ulCount == m_ulCapacity) {
         const uint32_t capacity = m_ulCapacity * 2;
-        std::unique_ptr<CVrmlValue[]> grown(new CVrmlValue[capacity]);
+        auto grown = AllocateValues(capacity);
         std::copy(Data(), Data() + m_ulCount, grown.get());
         m_pHeap = std::move(grown);
         m_ulCapacity = capacity;
@@ -101,6 +101,25 @@ void CVrmlField::AddFloat(float value)
     CVrmlValue entry;
     entry.fValue = value;
     Append(entry);
+}
+
+std::unique_ptr<CVrmlValue, CVrmlField::SFreeValues> CVrmlField::AllocateValues(size_t count)
+{
+    // The values are trivially copied: the storage itself holds them.
+    return std::unique_ptr<CVrmlValue, SFreeValues>(static_cast<CVrmlValue*>(::operator new(count * sizeof(CVrmlValue))));
+}
+
+void CVrmlField::SetFloats(std::span<const float> values)
+{
+    Clear();
+    m_kind = kVrmlFieldNumber;
+    if (values.size() > m_ulCapacity) {
+        m_pHeap = AllocateValues(values.size());
+        m_ulCapacity = static_cast<uint32_t>(values.size());
+    }
+    CVrmlValue* data = Data();
+    for (size_t i = 0; i < values.size(); ++i) data[i].fValue = values[i];
+    m_ulCount = static_cast<uint32_t>(values.size());
 }
 
 void CVrmlField::AddNode(CVrmlNode* node)

@@ -6,6 +6,7 @@
 // entries, or of another kind, gives the accessor's default (GetVec3f fails).
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,6 +49,9 @@ public:
     void SetBool(bool value);         // always clears: one entry
     void SetNode(CVrmlNode* node);    // always clears: one entry; takes the node
     void AddFloat(float value);
+    // Sets the field to these numbers (kind number), in one block of their
+    // exact size.
+    void SetFloats(std::span<const float> values);
     void AddNode(CVrmlNode* node);    // takes the node
     void AddString(std::string_view text);
     // Destroys nested nodes, empties the value and string lists and sets
@@ -99,7 +103,13 @@ private:
     uint32_t m_ulCount = 0;
     uint32_t m_ulCapacity = kInlineValues;
     CVrmlValue m_inline[kInlineValues];
-    std::unique_ptr<CVrmlValue[]> m_pHeap;
+    // Blocks of values taken without clearing them first: every entry below
+    // the count is written before it is read.
+    struct SFreeValues {
+        void operator()(CVrmlValue* values) const { ::operator delete(values); }
+    };
+    static std::unique_ptr<CVrmlValue, SFreeValues> AllocateValues(size_t count);
+    std::unique_ptr<CVrmlValue, SFreeValues> m_pHeap;
     // The strings likewise: one in the field, more on the heap.
     uint32_t m_ulStringCount = 0;
     uint32_t m_ulStringCapacity = 1;

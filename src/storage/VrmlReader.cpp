@@ -270,7 +270,9 @@ int32_t CVrmlReader::ReadFieldValue(CVrmlField& field)
 int32_t CVrmlReader::ReadNumbers(CVrmlField& field)
 {
     // The current token is the first number.
-    for (; m_kind == kVrmlTokenNumber; Next()) field.AddFloat(ConvertNumber(m_text, m_numberText));
+    m_numbers.clear();
+    for (; m_kind == kVrmlTokenNumber; Next()) m_numbers.push_back(ConvertNumber(m_text, m_numberText));
+    field.SetFloats(m_numbers);
     PushBackCurrent();
     return kVrmlOK;
 }
@@ -287,7 +289,10 @@ int32_t CVrmlReader::ReadNumberList(CVrmlField& field)
 {
     Next();
     if (m_kind != kVrmlTokenOpenBracket) return kVrmlSyntaxError;
-    for (Next(); m_kind == kVrmlTokenNumber; Next()) field.AddFloat(ConvertNumber(m_text, m_numberText));
+    // Gathered first, so that the field takes one block of the list's size.
+    m_numbers.clear();
+    for (Next(); m_kind == kVrmlTokenNumber; Next()) m_numbers.push_back(ConvertNumber(m_text, m_numberText));
+    field.SetFloats(m_numbers);
     return m_kind == kVrmlTokenCloseBracket ? kVrmlOK : kVrmlSyntaxError;
 }
 

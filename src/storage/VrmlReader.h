@@ -74,4 +74,5 @@ private:
     bool m_bTooDeep = false;     // set once the nesting limit was passed: the read ends
     std::vector<std::unique_ptr<CVrmlNode>> m_fieldsByDepth;
     CValue m_numberText;         // a number's text for the library conversion
+    std::vector<float> m_numbers;  // a number list as it is read, reused from field to field
 };

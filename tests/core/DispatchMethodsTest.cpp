@@ -201,6 +201,35 @@ TEST(TwoTierStringHash, LooksUpByANormalisedKeyAndItsHash)
     EXPECT_EQ(table.Find("new"), nullptr);
 }
 
+// Far more keys than the table's first size, removed in an order that
+// leaves holes in the middle of probe runs.
+TEST(TwoTierStringHash, KeepsEveryKeyThroughGrowthAndRemovals)
+{
+    TTwoTierStringHash<int> table(16, 4);
+    constexpr int kKeys = 5000;
+    auto name = [](int i) { return "item" + std::to_string(i) + ".bin"; };
+    for (int i = 0; i < kKeys; ++i) ASSERT_TRUE(table.Insert(name(i), i)) << i;
+    for (int i = 0; i < kKeys; i += 3) EXPECT_TRUE(table.Remove(name(i))) << i;
+    for (int i = 0; i < kKeys; ++i) {
+        const int* found = table.Find(name(i));
+        if (i % 3 == 0) {
+            EXPECT_EQ(found, nullptr) << i;
+        } else {
+            ASSERT_NE(found, nullptr) << i;
+            EXPECT_EQ(*found, i);
+        }
+    }
+    int walked = 0;
+    table.Walk([&walked](int& value) { walked += value % 3 != 0; });
+    EXPECT_EQ(walked, kKeys - (kKeys + 2) / 3);
+    const SNameHash hash = HashName(name(1));
+    EXPECT_TRUE(table.RemoveHashed(hash.primary, hash.secondary));
+    EXPECT_EQ(table.FindHashed(hash.primary, hash.secondary), nullptr);
+    table.Clear();
+    EXPECT_EQ(table.Find(name(2)), nullptr);
+    EXPECT_TRUE(table.Insert(name(2), 2));
+}
+
 namespace {
 int g_registrations = 0;
 

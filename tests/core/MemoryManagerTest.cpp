@@ -442,6 +442,32 @@ TEST_F(MemoryManagerSource, BlocksOfTheCLibraryAreRecognisedByAddressAndGoBackTo
     EXPECT_EQ(manager.GetFreeCount(), 0u);
 }
 
+// A freed heap block of up to 512 bytes waits in its thread's cache; it is
+// no longer the caller's, and the next request of its 16-byte class gets it
+// with a header of its own.
+TEST(MemoryManager, FreedHeapBlockServesTheNextRequestOfItsClass)
+{
+    CMemoryManager manager;
+    void* first = manager.Allocate(300);
+    manager.Free(first);
+    EXPECT_EQ(Server(manager, first), "foreign");
+    void* again = manager.Allocate(290);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(Server(manager, again), "heap");
+    EXPECT_EQ(HeaderOf(again).sizeWord, 0xFF000000u | 290u);
+    void* larger = manager.Allocate(320);
+    EXPECT_NE(larger, first);
+    SMemoryStatistics statistics;
+    manager.GetStatistics(statistics);
+    EXPECT_EQ(statistics.heapBytes, 298u + 328u);
+    EXPECT_EQ(manager.GetAllocationCount(), 3u);
+    EXPECT_EQ(manager.GetFreeCount(), 1u);
+    manager.Free(again);
+    manager.Free(larger);
+    manager.GetStatistics(statistics);
+    EXPECT_EQ(statistics.heapBytes, 0u);
+}
+
 TEST(MemoryManager, HeapBlockSetSurvivesGrowthAndRemovalInAnyOrder)
 {
     CMemoryManager manager;

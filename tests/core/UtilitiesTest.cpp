@@ -167,6 +167,9 @@ TEST(Utilities, NormalizedKeyObjectMatchesNormalizeKeyWithoutRegardToLength)
         const CNormalizedKey key(c.text, c.separator);
         EXPECT_EQ(key.View(), c.expected) << c.text;
         EXPECT_EQ(key.Hash(), HashString(c.expected)) << c.text;
+        EXPECT_EQ(key.SecondaryHash(), SecondaryHashString(c.expected)) << c.text;
+        EXPECT_EQ(HashName(c.expected).primary, HashString(c.expected)) << c.text;
+        EXPECT_EQ(HashName(c.expected).secondary, SecondaryHashString(c.expected)) << c.text;
         if (c.separator != '\\') {
             EXPECT_EQ(key.ToString(), NormalizedKey(c.text, c.separator == '/' ? 1 : 0));
         }

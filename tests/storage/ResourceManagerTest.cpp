@@ -409,15 +409,17 @@ TEST_F(ResourceManagerTest, CachingTakesTableAndListNodesFromTheManagersPool)
     EXPECT_EQ(manager.GetCacheNodesInUse(), 0u);
     CResource* texture = AddMade(manager, 0x0204, "t.tex", 50);
     CResource* pinned = AddMade(manager, 0x0501, "p.msh", 70, 1);
+    // The table's entries live in its array, made with room for the whole
+    // pool; the LRU list takes its nodes from the pool.
     ASSERT_EQ(manager.ReleaseResource(texture), 0);
-    EXPECT_EQ(manager.GetCacheNodesInUse(), 2u);   // its table entry and its LRU node
+    EXPECT_EQ(manager.GetCacheNodesInUse(), 1u);   // its LRU node
     ASSERT_EQ(manager.ReleaseResource(pinned), 0);
-    EXPECT_EQ(manager.GetCacheNodesInUse(), 3u);   // pinned: no LRU node
+    EXPECT_EQ(manager.GetCacheNodesInUse(), 1u);   // pinned: no LRU node
     CResource* revived = nullptr;
     ASSERT_EQ(manager.GetResource("T.TEX", revived, nullptr, nullptr), 0);
-    EXPECT_EQ(manager.GetCacheNodesInUse(), 1u);   // both nodes back in the pool
+    EXPECT_EQ(manager.GetCacheNodesInUse(), 0u);   // the node back in the pool
     EXPECT_EQ(manager.ReleaseResource(revived), 0);
-    EXPECT_EQ(manager.GetCacheNodesInUse(), 3u);
+    EXPECT_EQ(manager.GetCacheNodesInUse(), 1u);
     manager.FlushCache(255, 1);
     EXPECT_EQ(manager.GetCacheNodesInUse(), 0u);
 }

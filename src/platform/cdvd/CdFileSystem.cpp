@@ -96,7 +96,8 @@ std::vector<std::pair<std::string, std::filesystem::path>> ScanLocked(Disc& disc
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         std::error_code typeError;
         if (!it->is_regular_file(typeError)) continue;
-        files.emplace_back(Upper(std::filesystem::relative(it->path(), root, typeError).generic_string()), it->path());
+        // The iterator's paths start with the root: no link needs resolving.
+        files.emplace_back(Upper(it->path().lexically_relative(root).generic_string()), it->path());
     }
     std::sort(files.begin(), files.end());
     return files;

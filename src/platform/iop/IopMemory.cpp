@@ -1,7 +1,5 @@
 #include "platform/iop/IopMemory.h"
 
-#include <sys/mman.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -9,33 +7,17 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/host/ZeroedPages.h"
+
 namespace iop {
 namespace {
 
 constexpr uint32_t kGranule = 256;
 
-// The arena's bytes are mapped zero-filled and zeroed again by handing the
-// pages back, so no byte is written before the program writes it.
-struct ArenaBytes {
-    uint8_t* bytes;
-    ArenaBytes()
-    {
-        void* map = mmap(nullptr, kIopMemorySize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (map == MAP_FAILED) std::abort();
-        bytes = static_cast<uint8_t*>(map);
-    }
-    ~ArenaBytes() { munmap(bytes, kIopMemorySize); }
-    uint8_t* get() const { return bytes; }
-    void Zero()
-    {
-        // Private anonymous pages read as zero after this, on next touch.
-        if (madvise(bytes, kIopMemorySize, MADV_DONTNEED) != 0) std::memset(bytes, 0, kIopMemorySize);
-    }
-};
-
+// No byte of the arena is written before the program writes it.
 struct Arena {
     std::mutex mutex;                      // guards the block map only
-    ArenaBytes bytes;
+    CZeroedPages bytes{kIopMemorySize};
     std::map<uint32_t, uint32_t> blocks;   // start -> size (rounded)
 };
 
@@ -65,7 +47,7 @@ bool ForEachGap(const std::map<uint32_t, uint32_t>& blocks, Fn fn)
 uint8_t* IopMemoryPointer(uint32_t addr, uint32_t size)
 {
     if (addr > kIopMemorySize || size > kIopMemorySize - addr) return nullptr;
-    return GetArena().bytes.get() + addr;
+    return GetArena().bytes.data() + addr;
 }
 
 bool IopMemoryRead(uint32_t addr, void* dst, uint32_t size)

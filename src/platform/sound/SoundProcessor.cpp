@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/host/ZeroedPages.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/iop/IopMemory.h"
 #include "platform/iop/IopModules.h"
@@ -58,7 +59,7 @@ struct TransferSeam {
 struct Spu {
     std::mutex mu;                 // registers, memory, voices
     std::mutex stepMu;             // one stepping thread at a time
-    std::vector<uint8_t> memory = std::vector<uint8_t>(kSoundMemorySize, 0);
+    CZeroedPages memory{kSoundMemorySize};   // written only where the program writes
     Core cores[kSoundCores];
     BlockTransfer block;
     TransferSeam nextSeam;
@@ -701,7 +702,7 @@ void ResetSoundProcessor()
 {
     Spu& s = S();
     std::lock_guard<std::mutex> lock(s.mu);
-    std::fill(s.memory.begin(), s.memory.end(), uint8_t(0));
+    s.memory.Zero();
     PowerOnLocked(s);
     s.nextSeam = TransferSeam{};
     s.pendingPolls[0] = s.pendingPolls[1] = 0;
