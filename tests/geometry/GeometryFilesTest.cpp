@@ -30,6 +30,7 @@
 #include "support/CaptureStdout.h"
 #include "support/PackHostFixture.h"
 #include "support/TempDir.h"
+#include "support/EngineName.h"
 
 namespace {
 
@@ -496,6 +497,7 @@ TEST_F(GeometryFiles, ReleasedDependenciesReloadAndInstancesDrawTheSame) {
 TEST_F(GeometryFiles, LoadModelReadsAPackThroughTheResourceManager) {
     CAbsGameObjectDB::SetGOD(new CGameObjectDB);
     auto* engine = new C3DEngine;
+    RegisterEngineName(engine);
     const std::string model = R"(Model { root World { name "craft" children [
       Camera { name "cam_c" object "CSGGameObject" }
       World { name "pivot" object "CSGGameObject" children [ World { name "body" object "CSGGameObject" } ] } ] } })";
@@ -511,6 +513,7 @@ TEST_F(GeometryFiles, LoadModelReadsAPackThroughTheResourceManager) {
     EXPECT_EQ(cam->GetNode(), craft->GetNode()->FindNode("cam_c"));
     EXPECT_NE(db->FindObjectByName("craft\\pivot\\body"), nullptr);
     CAbsGameObjectDB::DeleteGOD();
+    UnregisterEngineName();
     delete engine;
 }
 
