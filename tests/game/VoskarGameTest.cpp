@@ -525,6 +525,8 @@ TEST_F(VoskarGameTest, InitialisationWithoutKeysKeepsTheDefaultsAndAddsTheFirstT
     CResource* fresh = nullptr;
     ASSERT_EQ(game->GetResourceManager().CreateResource(CScene::kResTypeID, fresh, nullptr), 0);
     EXPECT_EQ(game->GetScene()->GetRefCount(), fresh->GetRefCount() + 1u);
+    fresh->AddRef();
+    game->GetResourceManager().ReleaseResource(fresh);
 }
 
 TEST_F(VoskarGameTest, ABuildOverrideThatIsNoNumberIsIgnored)
