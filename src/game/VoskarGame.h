@@ -48,6 +48,7 @@ class CRandom;
 class CRenderer;
 class CResource;
 class CScriptEngine;
+class CTemplateManager;
 class CValueList;
 class CVoskar3DEngine;
 struct ComponentRecord;
@@ -162,6 +163,7 @@ public:
     CMessagePumpTask* GetMessageLoop() const { return mpMsgLoop; }
     CResource* GetScene() const { return mpScene; }
     CVoskar3DEngine* Get3DEngine() const { return mp3DEngine; }
+    CTemplateManager* GetTemplateManager() const { return mpTemplMgr; }
     const std::string& GetAdditionalInfo() const { return mAdditionalInfo; }
     bool IsFlushCacheOnView() const { return mbFlushCacheOnView != 0; }
     bool IsGameInput() const { return mbGameInput != 0; }
@@ -212,6 +214,7 @@ private:
     uint8_t mbRenderingSuspended = 0;
     CConfiguration* mpConfig = nullptr;
     CVoskar3DEngine* mp3DEngine = nullptr;
+    CTemplateManager* mpTemplMgr = nullptr;
     CResourceManager mResourceMgr{1};
     CTaskManager mTaskMgr;
     CInputManager mInputMgr{nullptr};
