@@ -49,6 +49,7 @@ class CRenderer;
 class CResource;
 class CScene;
 class CScriptEngine;
+class CTemplateManager;
 class CValueList;
 class CVoskar3DEngine;
 struct ComponentRecord;
@@ -163,6 +164,7 @@ public:
     CMessagePumpTask* GetMessageLoop() const { return mpMsgLoop; }
     CResource* GetScene() const { return mpScene; }
     CVoskar3DEngine* Get3DEngine() const { return mp3DEngine; }
+    CTemplateManager* GetTemplateManager() const { return mpTemplMgr; }
     const std::string& GetAdditionalInfo() const { return mAdditionalInfo; }
     bool IsFlushCacheOnView() const { return mbFlushCacheOnView != 0; }
     bool IsGameInput() const { return mbGameInput != 0; }
@@ -213,6 +215,7 @@ private:
     uint8_t mbRenderingSuspended = 0;
     CConfiguration* mpConfig = nullptr;
     CVoskar3DEngine* mp3DEngine = nullptr;
+    CTemplateManager* mpTemplMgr = nullptr;
     CResourceManager mResourceMgr{1};
     CTaskManager mTaskMgr;
     CInputManager mInputMgr{nullptr};

@@ -17,6 +17,7 @@
 #include "god/Controller.h"
 #include "engine3d/Renderer.h"
 #include "script/ScriptEngine.h"
+#include "script/TemplateManager.h"
 
 namespace {
 
@@ -227,6 +228,7 @@ int32_t CVoskarGame::EndStartup()
     // The overseer configures itself here once it exists.
     uint32_t mark = 0;
     mpScript->SetBookmark("_Baseline", mark);
-    // The font manager's and the template manager's "_Baseline" follow.
+    // The font manager's "_Baseline" goes here.
+    mpTemplMgr->SetBookmark("_Baseline", mark);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "core/Configuration.h"
 #include "core/MemoryManager.h"
 #include "core/Performance.h"
+#include "core/ProgramArgs.h"
 #include "core/ProgramClasses.h"
 #include "core/Random.h"
 #include "core/StorageMedium.h"
@@ -31,6 +32,7 @@
 #include "platform/cdvd/CdClock.h"
 #include "platform/vu0/Vu0Random.h"
 #include "script/ScriptEngine.h"
+#include "script/TemplateManager.h"
 #include "script/scene/Scene.h"
 #include "support/CaptureStdout.h"
 #include "support/PackHostFixture.h"
@@ -184,6 +186,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
     const std::vector<std::pair<const char*, CZOVObject*>> names = {
         {"Random", Named("Random")},
         {"3DEngine", static_cast<CAbs3DEngine*>(game->Get3DEngine())},
+        {"TemplateMgr", game->GetTemplateManager()},
         {"TaskMgr", tasks},
         {"InputMgr", &game->GetInputManager()},
         {"GameClock", tasks},
@@ -433,6 +436,20 @@ TEST_F(VoskarGameTest, TheRendererIsChosenByTheSectionDefaultOrTheRenderArgument
     game->RemoveSink(&changes);
 }
 
+TEST_F(VoskarGameTest, TheRenderArgumentOverridesTheSectionDefault)
+{
+    const char* argv[] = {"flightgame", "-Render: OpenGL "};
+    CProgramArgs programArgs(2, argv);
+    Build("\"LogToCout\"=1\r\n", kRendererKeys);
+    CaptureStdout out;
+    ASSERT_EQ(game->LoadRendererInfo(), 0);
+    ASSERT_EQ(game->CreateRenderer(), 0);
+    ASSERT_NE(game->GetCurrentRenderer(), nullptr);
+    EXPECT_EQ(game->GetCurrentRenderer()->name, "opengl");
+    EXPECT_EQ(game->GetDisplayMode().width, 320u);
+    EXPECT_EQ(game->GetDisplayMode().colorDepth, 16u);
+}
+
 TEST_F(VoskarGameTest, RendererCommandsWithoutARendererSayNoCurrentRenderer)
 {
     Build();
@@ -520,6 +537,7 @@ TEST_F(VoskarGameTest, InitialisationWithoutKeysKeepsTheDefaultsAndAddsTheFirstT
     std::sort(tasks.begin(), tasks.end());  // started in the order of the name table
     EXPECT_EQ(tasks, (std::vector<std::string>{"commline", "initgame", "messageloop"}));
     ASSERT_NE(Named("ResMgr"), nullptr);
+    EXPECT_NE(Object("_templates"), nullptr);  // the template manager has started
     ASSERT_NE(game->GetScene(), nullptr);
     EXPECT_EQ(Named("Scene"), dynamic_cast<CZOVObject*>(game->GetScene()));
     CResource* fresh = nullptr;
@@ -544,8 +562,8 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     EXPECT_EQ(game->Initialize(0, 0), 1);
     game.reset();
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
-    for (const char* name : {"Random", "3DEngine", "TaskMgr", "InputMgr", "GameClock", "CtrlMgr", "ScriptEngine",
-                             "Performance", "FilterMgr", "Scene"})
+    for (const char* name : {"Random", "3DEngine", "TemplateMgr", "TaskMgr", "InputMgr", "GameClock", "CtrlMgr",
+                             "ScriptEngine", "Performance", "FilterMgr", "Scene"})
         EXPECT_EQ(Named(name), nullptr) << name;
 }
 
@@ -669,6 +687,7 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
     EXPECT_EQ(tasks.GetTask("InitGame"), nullptr);
     EXPECT_EQ(game->GetInitPulses(), 0u);
     EXPECT_EQ(game->GetScriptEngine()->HasBookmark("_Baseline"), 1);
+    EXPECT_EQ(game->GetTemplateManager()->HasBookmark("_Baseline"), 1);
     uint8_t h = 0, m = 0, sec = 0;
     tasks.GetGameTimeParts(h, m, sec);
     EXPECT_EQ(h + m + sec, 0) << "reset and paused at 370";
@@ -723,8 +742,8 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_TRUE(names.empty());
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     EXPECT_EQ(game->GetScene(), nullptr);
-    for (const char* name : {"Scene", "3DEngine", "TaskMgr", "GameClock", "Config", "Performance", "Random",
-                             "FilterMgr", "ScriptEngine"})
+    for (const char* name : {"Scene", "3DEngine", "TaskMgr", "TemplateMgr", "GameClock", "Config", "Performance",
+                             "Random", "FilterMgr", "ScriptEngine"})
         EXPECT_EQ(Named(name), nullptr) << name;
     EXPECT_NE(Named("InputMgr"), nullptr);
     EXPECT_NE(Named("CtrlMgr"), nullptr);
