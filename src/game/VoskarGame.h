@@ -48,6 +48,7 @@ class CPerformance;
 class CRandom;
 class CRenderer;
 class CResource;
+class CScene;
 class CScriptEngine;
 class CTemplateManager;
 class CValueList;
@@ -250,4 +251,55 @@ private:
     uint8_t mbMouseLook = 0;
     uint8_t mbFlushCacheOnView = 0;
     Redirector mCtrlLifecycleRedirector;
+
+    // --- Miscellaneous commands (commands/MiscCommands.cpp) ---
+public:
+    int32_t OutputMarker(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ShowGlobals(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MemInfo(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t Performance(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t EnablePerformance(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t DisablePerformance(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t LeakMem(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t Crash(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t Scratch(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t Assert(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t TestSpeed(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ControlActor(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t AttachActor(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t LoadClassLib(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t UnloadClassLib(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ConvertRGB(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetActorLODs(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetBaseLODMultiplier(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetTerrainLODMultiplier(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ScaleCraft(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ScaleDestructibles(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ScaleSGObject(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t NormalizeVariable(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ScaleVariable(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetRand(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetRandRanged(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t Scramble(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t AutoLevel(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ReturnToCodeWheel(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ReturnToOptions(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t TestCrap(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t LoadAIFile(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t PauseVideo(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ResumeVideo(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    // The front end's return marks; the memory card's start-page command
+    // reads and clears them.
+    bool IsReturnToCodeWheel() const { return mbReturnToCodeWheel != 0; }
+    bool IsReturnToOptions() const { return mbReturnToOptions != 0; }
+
+private:
+    // Both "ScaleCraft" and "ScaleDestructibles": every object of the kind,
+    // less those of the excluded kind (0: none), scaled.
+    void ScaleObjectsOfKind(uint32_t kind, uint32_t excludedKind, float scale);
+    int32_t SetSceneLODMultiplier(CValueList& args, void (CScene::*setter)(float));
+    int32_t TransformVariable(CValueList& args, bool scale);
+
+    uint8_t mbReturnToCodeWheel = 0;
+    uint8_t mbReturnToOptions = 0;
 };

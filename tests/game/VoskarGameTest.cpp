@@ -367,7 +367,7 @@ TEST_F(VoskarGameTest, ThreeHundredRowsWithTheirAliasOutcomes)
         engine->RemoveCommands(a.owner);
         EXPECT_EQ(Line(a.alias), kCommandUnrecognized);
     }
-    EXPECT_EQ(Line("ScaleCraft"), kCommandUnimplemented);
+    EXPECT_EQ(Line("ScaleCraft"), kCommandWrongArgumentCount);  // its own row, not "sc"'s
     EXPECT_EQ(Line("SetGameTime"), kCommandUnimplemented);
 }
 

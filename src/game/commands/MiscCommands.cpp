@@ -1,13 +1,73 @@
-// Miscellaneous game commands: running script files and the version banner.
+// Miscellaneous game commands: running script files, the version banner,
+// diagnostics, actors and their controllers, class libraries, colours,
+// levels of detail and scaling, script-variable arithmetic, random values,
+// the text hash and the front end's return marks.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "core/ClassManager.h"
 #include "core/FileExists.h"
 #include "core/Log.h"
+#include "core/MemoryHooks.h"
+#include "core/MemoryManager.h"
+#include "core/Performance.h"
+#include "core/Random.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
+#include "engine3d/Renderer.h"
+#include "engine3d/SGNode.h"
 #include "game/VoskarGame.h"
+#include "god/AbsGameObjectDB.h"
+#include "god/Actor.h"
 #include "script/ConsoleScript.h"
 #include "script/ScriptEngine.h"
+#include "script/scene/Scene.h"
+
+namespace {
+
+// The kinds "ScaleCraft" and "ScaleDestructibles" look for; a craft is
+// also a destructible.
+constexpr uint32_t kCraftKind = 16019;
+constexpr uint32_t kDestructibleKind = 16104;
+
+// The text hash of "Scramble". Scripts compare its results with values
+// computed once, so the pair never changes.
+constexpr uint32_t kScrambleSeed = 0x2F6B1D93u;
+constexpr uint32_t kScrambleMultiplier = 0x01000193u;
+
+// "Crash" ends the process with this code, skipping every shut-down.
+constexpr int kCrashExitCode = 3;
+
+// The last block "LeakMem" took: written through a volatile so that the
+// allocation is never optimised away.
+void* volatile g_pLastLeak = nullptr;
+
+// The named game object checked as T: null when missing or of another class.
+template <class T>
+T* FindGameObject(const std::string& name)
+{
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    return database ? dynamic_cast<T*>(database->FindObjectByName(name)) : nullptr;
+}
+
+CActor* FindActorOrSay(const std::string& name)
+{
+    CActor* actor = FindGameObject<CActor>(name);
+    if (!actor) Log(kLogError, "Could not retrieve actor \"%s\" from the GOD.", name.c_str());
+    return actor;
+}
+
+uint32_t ScrambleText(const std::string& text)
+{
+    uint32_t hash = kScrambleSeed;
+    for (const char c : NormalizedKey(text))
+        hash = hash * kScrambleMultiplier + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
+    return hash;
+}
+
+}  // namespace
 
 int32_t CVoskarGame::ShowVersion(CValueList&, std::string&, int32_t&)
 {
@@ -75,4 +135,393 @@ int32_t CVoskarGame::RunScript(CValueList& args, std::string&, int32_t&)
     CResource* held = script;
     if (held) mResourceMgr.ReleaseResource(held);
     return result;
+}
+
+// ---------------------------------------------------------------------------
+// Diagnostics
+// ---------------------------------------------------------------------------
+
+int32_t CVoskarGame::OutputMarker(CValueList&, std::string&, int32_t&)
+{
+    static const char* const kMarker = "OutputMarker - MARKER!!";
+    Log(kLogInfo, "%s", kMarker);
+    std::fputs(kMarker, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
+int32_t CVoskarGame::ShowGlobals(CValueList&, std::string&, int32_t&)
+{
+    std::vector<std::string> names;
+    if (CClassManager* manager = GetClassManager()) manager->GetObjectNames(names);
+    Log(kLogInfo, "%s", "");
+    Log(kLogInfo, "Global Objects - ");
+    Log(kLogInfo, "%s", "");
+    for (const std::string& name : names) Log(kLogInfo, "     \"%s\"", name.c_str());
+    Log(kLogInfo, "%s", "");
+    return 0;
+}
+
+int32_t CVoskarGame::MemInfo(CValueList&, std::string&, int32_t&)
+{
+    CMemoryManager* manager = GetMemoryManager();
+    if (!manager) {
+        Log(kLogError, "Could not retrieve the Memory Manager.");
+        return 0;
+    }
+    manager->Report();
+    return 0;
+}
+
+int32_t CVoskarGame::Performance(CValueList&, std::string&, int32_t&)
+{
+    // The times are reset every thirtieth frame, so they cover the frames since.
+    if (mpPerformance) mpPerformance->Report(mFrameCount % 30 + 1);
+    return 0;
+}
+
+int32_t CVoskarGame::EnablePerformance(CValueList&, std::string&, int32_t&)
+{
+    if (mpPerformance) mpPerformance->Enable(1);
+    Log(kLogInfo, "Performance counters enabled.");
+    return 0;
+}
+
+int32_t CVoskarGame::DisablePerformance(CValueList&, std::string&, int32_t&)
+{
+    // The debug text's timing lines go here once the debug text exists.
+    if (mpPerformance) mpPerformance->Enable(0);
+    Log(kLogInfo, "Performance counters disabled.");
+    return 0;
+}
+
+int32_t CVoskarGame::LeakMem(CValueList& args, std::string&, int32_t&)
+{
+    const uint32_t bytes = args.GetCount() != 0 ? args.GetAt(0).AsULong() : 100;
+    if (bytes == 0) return 0;
+    const PFNMemoryAllocate allocate = GetAllocateFunction();
+    void* block = allocate ? allocate(bytes) : std::malloc(bytes);
+    if (!block) {
+        Log(kLogError, "Could not allocate %lu bytes of memory.", static_cast<unsigned long>(bytes));
+        return 0;
+    }
+    g_pLastLeak = block;
+    Log(kLogInfo, "Leaked %ld bytes of memory.", static_cast<long>(bytes));
+    return 0;
+}
+
+int32_t CVoskarGame::Crash(CValueList&, std::string&, int32_t&)
+{
+    Log(kLogError, "Crashing the game...");
+    CrashHook();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(kCrashExitCode);
+}
+
+int32_t CVoskarGame::Scratch(CValueList&, std::string&, int32_t&) { return 0; }
+
+int32_t CVoskarGame::Assert(CValueList&, std::string&, int32_t&) { return 0; }
+
+int32_t CVoskarGame::TestSpeed(CValueList&, std::string&, int32_t&) { return 0; }
+
+// ---------------------------------------------------------------------------
+// Actors
+// ---------------------------------------------------------------------------
+
+int32_t CVoskarGame::ControlActor(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    const std::string name = args.GetAt(0).ToString();
+    CActor* actor = FindActorOrSay(name);
+    if (!actor) return 0;
+    mCtrlMgr.DeactivateControllerByName("_Chase");
+    mCtrlMgr.DeactivateControllerByName("_Orbit");
+    if (mCtrlMgr.ActivateControllerByName("_FreeMove", actor) == 0 &&
+        mCtrlMgr.ActivateControllerByName("_MouseRotate", actor) == 0)
+        Log(kLogInfo, "Controlling actor \"%s\".", name.c_str());
+    return 0;
+}
+
+int32_t CVoskarGame::AttachActor(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 2 && args.GetCount() != 5) return kCommandWrongArgumentCount;
+    const std::string name = args.GetAt(0).ToString();
+    const std::string parentName = args.GetAt(1).ToString();
+    CActor* actor = FindActorOrSay(name);
+    if (!actor) return 0;
+    CActor* parent = FindActorOrSay(parentName);
+    if (!parent) return 0;
+    if (args.GetCount() == 5) {
+        CVector3 position;
+        if (CSGNode* node = parent->GetNode()) {
+            const float* world = GetNodeWorldPosition(node);
+            position = CVector3(world[0], world[1], world[2]);
+        }
+        actor->SetLocalPosition(position);
+        actor->Translate(CVector3(args.GetAt(2).AsFloat(), args.GetAt(3).AsFloat(), args.GetAt(4).AsFloat()));
+    }
+    actor->LookAtActor(parent);
+    const std::vector<std::string> roles{"focus"};
+    const std::vector<std::string> targets{parent->GetFullName()};
+    const int32_t result = mCtrlMgr.ActivateControllerByNameWithTargets("_Glue", actor, &roles, &targets);
+    if (result != 0) {
+        Log(kLogInfo, "Could not activate glue controller. (Err=%ld)", static_cast<long>(result));
+        return result;
+    }
+    Log(kLogInfo, "Actor \"%s\" attached to actor \"%s\".", name.c_str(), parentName.c_str());
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Class libraries
+// ---------------------------------------------------------------------------
+
+int32_t CVoskarGame::LoadClassLib(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    const std::string name = args.GetAt(0).ToString();
+    CClassManager* manager = GetClassManager();
+    const uint32_t libraryID = manager ? manager->LoadClassLibrary(name) : 0;
+    if (libraryID == 0) {
+        Log(kLogError, "Could not load class library \"%s\".", name.c_str());
+        return 0;
+    }
+    // Every class is linked into the program: the class manager gives no
+    // library objects, so there is no command object to attach.
+    Log(kLogInfo, "Class library successfully loaded. LibID = %u", libraryID);
+    return 0;
+}
+
+int32_t CVoskarGame::UnloadClassLib(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    const uint32_t libraryID = args.GetAt(0).AsULong();
+    CClassManager* manager = GetClassManager();
+    const int32_t result = manager ? manager->UnloadClassLibrary(libraryID) : 1;
+    if (result != 0)
+        Log(kLogError, "Could not unload class library %u. Err = %d", libraryID, result);
+    else
+        Log(kLogInfo, "Class library %u successfully unloaded.", libraryID);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Colours, levels of detail and scaling
+// ---------------------------------------------------------------------------
+
+int32_t CVoskarGame::ConvertRGB(CValueList& args, std::string&, int32_t&)
+{
+    const uint32_t count = args.GetCount();
+    if (count == 1) {
+        const uint32_t color = args.GetAt(0).AsULong();
+        Log(kLogInfo, "color %u is r: %u, g: %u, b: %u, a: %u", color, color & 0xFFu, (color >> 8) & 0xFFu,
+            (color >> 16) & 0xFFu, color >> 24);
+        return 0;
+    }
+    if (count != 3 && count != 4) return kCommandWrongArgumentCount;
+    const uint32_t r = args.GetAt(0).AsByte();
+    const uint32_t g = args.GetAt(1).AsByte();
+    const uint32_t b = args.GetAt(2).AsByte();
+    const uint32_t a = count == 4 ? args.GetAt(3).AsByte() : 255u;
+    Log(kLogInfo, "color r:%u g:%u b:%u a:%u is %u", r, g, b, a, (a << 24) | (b << 16) | (g << 8) | r);
+    return 0;
+}
+
+int32_t CVoskarGame::SetActorLODs(CValueList& args, std::string&, int32_t&)
+{
+    const uint32_t count = args.GetCount();
+    if (count < 2) return kCommandWrongArgumentCount;
+    CScene* scene = dynamic_cast<CScene*>(mpScene);
+    if (!scene) return 1;
+    const std::string name = args.GetAt(0).ToString();
+    CActor* actor = FindActorOrSay(name);
+    if (!actor) return 0;
+    const CValue& second = args.GetAt(1);
+    if (count == 2 && !second.IsNumeric() && !second.IsFloat()) {
+        const std::string className = second.ToString();
+        if (scene->SetObjectLODs(actor, className) == 0)
+            Log(kLogInfo, "Actor \"%s\"'s LODs set using class \"%s\".", name.c_str(), className.c_str());
+        else
+            Log(kLogError, "Could not set actor LODs. Bad LOD class \"%s\"?", className.c_str());
+        return 0;
+    }
+    std::vector<float> distances;
+    for (uint32_t i = 1; i < count; ++i) distances.push_back(args.GetAt(i).AsFloat());
+    const int32_t result = scene->SetDefaultObjectLODs(actor, distances);
+    if (result == 0)
+        Log(kLogInfo, "Actor \"%s\"'s LODs set successfully.", name.c_str());
+    else
+        Log(kLogError, "Error trying to set actor LODs. (Err = %lu)", static_cast<unsigned long>(result));
+    return 0;
+}
+
+int32_t CVoskarGame::SetSceneLODMultiplier(CValueList& args, void (CScene::*setter)(float))
+{
+    float multiplier = args.GetCount() != 0 ? args.GetAt(0).AsFloat() : 1.0f;
+    if (multiplier < 0.0f) {
+        Log(kLogWarning, "Values should be greater than 0, set to 1 this time.");
+        multiplier = 1.0f;
+    }
+    // The main scene lives for the whole run; before it exists there is
+    // nothing to set.
+    if (CScene* scene = dynamic_cast<CScene*>(mpScene)) (scene->*setter)(multiplier);
+    return 0;
+}
+
+int32_t CVoskarGame::SetBaseLODMultiplier(CValueList& args, std::string&, int32_t&)
+{
+    return SetSceneLODMultiplier(args, &CScene::SetBaseMultiplier);
+}
+
+int32_t CVoskarGame::SetTerrainLODMultiplier(CValueList& args, std::string&, int32_t&)
+{
+    return SetSceneLODMultiplier(args, &CScene::SetTerrainMultiplier);
+}
+
+void CVoskarGame::ScaleObjectsOfKind(uint32_t kind, uint32_t excludedKind, float scale)
+{
+    if (CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD()) {
+        std::vector<CGameObject*> objects;
+        database->GetObjectListOfClass(kind, objects, true);
+        for (CGameObject* object : objects) {
+            if (excludedKind != 0 && object->IsKindOf(excludedKind)) continue;
+            if (CSGGameObject* sceneObject = dynamic_cast<CSGGameObject*>(object)) sceneObject->SetScale(scale, false);
+        }
+    }
+    // Scaled models need their normals renormalised when they are drawn.
+    if (CRenderer* renderer = FindNamedObject<CRenderer>("Renderer"))
+        renderer->SetProperty("normalize", CValue(scale != 1.0f));
+}
+
+int32_t CVoskarGame::ScaleCraft(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    const float scale = args.GetAt(0).AsFloat();
+    ScaleObjectsOfKind(kCraftKind, 0, scale);
+    Log(kLogInfo, "All craft scaled to %f.", scale);
+    return 0;
+}
+
+int32_t CVoskarGame::ScaleDestructibles(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    const float scale = args.GetAt(0).AsFloat();
+    ScaleObjectsOfKind(kDestructibleKind, kCraftKind, scale);
+    Log(kLogInfo, "All destructibles scaled to %f.", scale);
+    return 0;
+}
+
+int32_t CVoskarGame::ScaleSGObject(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() == 0) return kCommandWrongArgumentCount;
+    const std::string name = args.GetAt(0).ToString();
+    CSGGameObject* object = FindGameObject<CSGGameObject>(name);
+    if (!object) {
+        Log(kLogInfo, "Couldn't find %s.", name.c_str());
+        return 1;
+    }
+    float scale = 1.0f;
+    if (object->GetNode()) {
+        if (args.GetCount() >= 2) {
+            scale = args.GetAt(1).AsFloat();
+        } else {
+            const CValue& property = object->GetProperty("scale");
+            if (!property.IsEmpty()) scale = property.AsFloat();
+        }
+        object->SetScale(scale, false);
+    }
+    Log(kLogInfo, "%s scaled to %f.", name.c_str(), scale);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Variables, random values and the text hash
+// ---------------------------------------------------------------------------
+
+int32_t CVoskarGame::TransformVariable(CValueList& args, bool scale)
+{
+    if (args.GetCount() < 3) return kCommandWrongArgumentCount;
+    const std::string name = args.GetAt(0).ToString();
+    CValue current;
+    const int32_t found = mpScript->GetGlobalVar(name, current);
+    if (found != 0) return found;
+    const float value = current.AsFloat();
+    const float low = args.GetAt(1).AsFloat();
+    const float high = args.GetAt(2).AsFloat();
+    float result = value;
+    if (!scale)
+        result = high == low ? 0.0f : (value - low) / (high - low);  // an empty range has no position in it
+    else if (value >= 0.0f && value <= 1.0f)
+        result = low + value * (high - low);
+    const std::string target = args.GetCount() >= 4 ? args.GetAt(3).ToString() : name;
+    return mpScript->SetGlobalVar(target, CValue(result));
+}
+
+int32_t CVoskarGame::NormalizeVariable(CValueList& args, std::string&, int32_t&)
+{
+    return TransformVariable(args, false);
+}
+
+int32_t CVoskarGame::ScaleVariable(CValueList& args, std::string&, int32_t&) { return TransformVariable(args, true); }
+
+int32_t CVoskarGame::SetRand(CValueList& args, std::string&, int32_t&)
+{
+    const uint32_t count = args.GetCount();
+    if (count < 2) return kCommandWrongArgumentCount;
+    const std::string name = args.GetAt(0).ToString();
+    const CValue& value = args.GetAt(mpRandom->Next() % (count - 1) + 1);
+    const int32_t result = mpScript->SetGlobalVar(name, value);
+    if (result == 0) Log(kLogInfo, "Variable %s updated to %s.", name.c_str(), value.ToString().c_str());
+    return result;
+}
+
+int32_t CVoskarGame::SetRandRanged(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 3) return kCommandWrongArgumentCount;
+    const std::string name = args.GetAt(0).ToString();
+    const float low = args.GetAt(1).AsFloat();
+    const float high = args.GetAt(2).AsFloat();
+    const double fraction = static_cast<double>(mpRandom->Next()) / 4294967296.0;
+    const float value = low + static_cast<float>(fraction * (static_cast<double>(high) - low));
+    const int32_t result = mpScript->SetGlobalVar(name, CValue(value));
+    if (result == 0) Log(kLogInfo, "Variable %s updated to %f.", name.c_str(), value);
+    return result;
+}
+
+int32_t CVoskarGame::Scramble(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 2) return 0;
+    char text[11];
+    std::snprintf(text, sizeof text, "0x%08x", ScrambleText(args.GetAt(0).ToString()));
+    return mpScript->SetGlobalVar(args.GetAt(1).ToString(), CValue(text));
+}
+
+int32_t CVoskarGame::AutoLevel(CValueList& args, std::string&, int32_t&)
+{
+    CScriptEngine* engine = FindNamedObject<CScriptEngine>("ScriptEngine");
+    if (!engine) return 0;
+    const uint32_t player = args.GetCount() != 0 ? args.GetAt(0).AsULong() : 1;
+    const std::string line = "_fm" + (player == 1 ? std::string() : std::to_string(player)) + ".autolevelroll";
+    std::string errorText;
+    int32_t errorArgument = 0;
+    engine->ExecuteLine(line, errorText, errorArgument, nullptr);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Front-end returns
+// ---------------------------------------------------------------------------
+
+int32_t CVoskarGame::ReturnToCodeWheel(CValueList& args, std::string&, int32_t&)
+{
+    mbReturnToCodeWheel = args.GetCount() == 0 || args.GetAt(0).AsBool() ? 1 : 0;
+    return 0;
+}
+
+int32_t CVoskarGame::ReturnToOptions(CValueList& args, std::string&, int32_t&)
+{
+    mbReturnToOptions = args.GetCount() == 0 || args.GetAt(0).AsBool() ? 1 : 0;
+    return 0;
 }
