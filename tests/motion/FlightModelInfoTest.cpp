@@ -119,7 +119,6 @@ TEST_F(InfoFixture, ExtendsChainThatComesBackIsRefusedWithItsLine)
               {"b.flt", "maxvelocity = 20\r\nextends = A.FLT\r\nbankforce = 3\r\n"},
               {"self.flt", "extends = self.flt\r\nmaxvelocity = 40\r\n"}});
     LogRecorder log;
-    CaptureStdout quiet;
     const CFlightModelInfo* a = Info("a.flt");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->maxVelocity, 20.0f);  // b's settings, read without coming back to a
@@ -138,7 +137,6 @@ TEST_F(InfoFixture, DefaultThatExtendsAMissingFileEndsAtItself)
     // file being read.
     LoadPack({{"default.flt", "maxvelocity = 90\r\nextends = missing.flt\r\nbankforce = 2\r\n"}});
     LogRecorder log;
-    CaptureStdout quiet;
     const CFlightModelInfo* info = Info("default.flt");
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->maxVelocity, 90.0f);
@@ -182,7 +180,6 @@ TEST_F(InfoFixture, BoostAndBrakeModelsAreResourcesOfTheirOwn)
                                "extends = f_brake.flt\r\n"},
               {"f_brake.flt", "maxvelocity = 50\r\n"}});
     LogRecorder log;
-    CaptureStdout quiet;
     CFlightModelInfo* info = Info("f.flt");
     ASSERT_NE(info, nullptr);
     ASSERT_NE(info->pBoostModel, nullptr);

@@ -26,7 +26,6 @@
 #include "input/InputEvent.h"
 #include "motion/FlightModelInfo.h"
 #include "storage/ResourceManager.h"
-#include "support/CaptureStdout.h"
 #include "support/PackHostFixture.h"
 
 // A joystick event as a pad (X, Y, stick index) or an AI brain's virtual
@@ -91,6 +90,8 @@ class MotionFixture : public testing::Test, public PackHostFixture {
 protected:
     void SetUp() override
     {
+        // Lines are read from a LogRecorder where a test checks them.
+        SetLogEcho(0);
         EnlistProgramClasses();
         RegisterStaticClasses();
         db = new CGameObjectDB;
@@ -109,6 +110,7 @@ protected:
         // while the manager goes.
         manager.reset();
         GetClassManager()->UnregisterObject("ResMgr");
+        SetLogEcho(1);
     }
 
     // A pack holding the items, loaded.
