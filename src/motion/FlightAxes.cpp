@@ -14,35 +14,24 @@ CMatrix3 SFlightAxes::ToMatrix() const
     return m;
 }
 
-void SFlightAxes::Yaw(float angle)
+namespace {
+// a' = c·a + s·b, b' = c·b - s·a for the angle (s taken with the sign).
+void Turn(CVector3& a, CVector3& b, float angle, float sign)
 {
     if (angle == 0.0f) return;
     const float c = FastCos(angle);
-    const float s = FastSin(angle);
-    const CVector3 r = right;
-    right = r * c + forward * s;
-    forward = forward * c - r * s;
+    const float s = sign * FastSin(angle);
+    const CVector3 oldA = a;
+    a = oldA * c + b * s;
+    b = b * c - oldA * s;
 }
+}  // namespace
 
-void SFlightAxes::Roll(float angle)
-{
-    if (angle == 0.0f) return;
-    const float c = FastCos(angle);
-    const float s = FastSin(angle);
-    const CVector3 r = right;
-    right = r * c - up * s;
-    up = up * c + r * s;
-}
+void SFlightAxes::Yaw(float angle) { Turn(right, forward, angle, 1.0f); }
 
-void SFlightAxes::Pitch(float angle)
-{
-    if (angle == 0.0f) return;
-    const float c = FastCos(angle);
-    const float s = FastSin(angle);
-    const CVector3 f = forward;
-    forward = f * c + up * s;
-    up = up * c - f * s;
-}
+void SFlightAxes::Roll(float angle) { Turn(right, up, angle, -1.0f); }
+
+void SFlightAxes::Pitch(float angle) { Turn(forward, up, angle, 1.0f); }
 
 void SFlightAxes::YawAboutWorldUp(float angle)
 {

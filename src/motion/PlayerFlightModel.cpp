@@ -271,31 +271,22 @@ void CPlayerFlightModel::RestoreModelValues()
     if (CFlightModelInfo* info = GetFlightInfo()) ApplyModelValues(*info);
 }
 
-void CPlayerFlightModel::SetBoost(bool on)
+void CPlayerFlightModel::SwitchModel(bool on, const CFlightModelInfo* model, float multiplier)
 {
     if (on) {
-        if (mpBoostModel)
-            ApplyModelValues(*mpBoostModel);
+        if (model)
+            ApplyModelValues(*model);
         else
-            mThrottleTarget = mBoostMultiplier;
+            mThrottleTarget = multiplier;
         return;
     }
     mThrottleTarget = 1.0f;
-    if (mpBoostModel) RestoreModelValues();
+    if (model) RestoreModelValues();
 }
 
-void CPlayerFlightModel::SetBrake(bool on)
-{
-    if (on) {
-        if (mpBrakeModel)
-            ApplyModelValues(*mpBrakeModel);
-        else
-            mThrottleTarget = mBrakeMultiplier;
-        return;
-    }
-    mThrottleTarget = 1.0f;
-    if (mpBrakeModel) RestoreModelValues();
-}
+void CPlayerFlightModel::SetBoost(bool on) { SwitchModel(on, mpBoostModel, mBoostMultiplier); }
+
+void CPlayerFlightModel::SetBrake(bool on) { SwitchModel(on, mpBrakeModel, mBrakeMultiplier); }
 
 CVector3 CPlayerFlightModel::ComputeTurnRates()
 {

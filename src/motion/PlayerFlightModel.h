@@ -83,6 +83,8 @@ private:
     void CopyPlayerValues(const CFlightModelInfo& info);
     void ApplyModelValues(const CFlightModelInfo& model);
     void RestoreModelValues();
+    // Boost or brake on or off, with its model (or none) and multiplier.
+    void SwitchModel(bool on, const CFlightModelInfo* model, float multiplier);
     // The growing flags from the input magnitudes before and after.
     void TrackGrowth(float oldRoll, float oldYaw, float oldPitch);
     // The pad's two sticks as this step's inputs.

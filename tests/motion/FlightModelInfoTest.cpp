@@ -118,17 +118,17 @@ TEST_F(InfoFixture, ExtendsChainThatComesBackIsRefusedWithItsLine)
     LoadPack({{"a.flt", "maxvelocity = 10\r\nextends = b.flt\r\n"},
               {"b.flt", "maxvelocity = 20\r\nextends = A.FLT\r\nbankforce = 3\r\n"},
               {"self.flt", "extends = self.flt\r\nmaxvelocity = 40\r\n"}});
-    LogRecorder log;
+    CLogRecorder log;
     const CFlightModelInfo* a = Info("a.flt");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->maxVelocity, 20.0f);  // b's settings, read without coming back to a
     EXPECT_EQ(a->bankForce, 3.0f);
-    EXPECT_TRUE(log.Has(kLogError, "b.flt: \"extends\" comes back to a.flt, which is being read; nothing is copied."));
+    EXPECT_TRUE(log.HasLine(kLogError, "b.flt: \"extends\" comes back to a.flt, which is being read; nothing is copied."));
     const CFlightModelInfo* self = Info("self.flt");
     ASSERT_NE(self, nullptr);
     EXPECT_EQ(self->maxVelocity, 40.0f);
     EXPECT_TRUE(
-        log.Has(kLogError, "self.flt: \"extends\" comes back to self.flt, which is being read; nothing is copied."));
+        log.HasLine(kLogError, "self.flt: \"extends\" comes back to self.flt, which is being read; nothing is copied."));
 }
 
 TEST_F(InfoFixture, DefaultThatExtendsAMissingFileEndsAtItself)
@@ -136,12 +136,12 @@ TEST_F(InfoFixture, DefaultThatExtendsAMissingFileEndsAtItself)
     // The missing name makes the manager stand the default in, which is the
     // file being read.
     LoadPack({{"default.flt", "maxvelocity = 90\r\nextends = missing.flt\r\nbankforce = 2\r\n"}});
-    LogRecorder log;
+    CLogRecorder log;
     const CFlightModelInfo* info = Info("default.flt");
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->maxVelocity, 90.0f);
     EXPECT_EQ(info->bankForce, 2.0f);
-    EXPECT_TRUE(log.Has(kLogError,
+    EXPECT_TRUE(log.HasLine(kLogError,
                         "default.flt: \"extends\" comes back to default.flt, which is being read; nothing is copied."));
 }
 
@@ -179,7 +179,7 @@ TEST_F(InfoFixture, BoostAndBrakeModelsAreResourcesOfTheirOwn)
               {"f_boost2.flt", "maxvelocity = 350\r\nboostmodel = f_boost.flt\r\nbrakemodel = f_brake.flt\r\n"
                                "extends = f_brake.flt\r\n"},
               {"f_brake.flt", "maxvelocity = 50\r\n"}});
-    LogRecorder log;
+    CLogRecorder log;
     CFlightModelInfo* info = Info("f.flt");
     ASSERT_NE(info, nullptr);
     ASSERT_NE(info->pBoostModel, nullptr);
@@ -190,7 +190,7 @@ TEST_F(InfoFixture, BoostAndBrakeModelsAreResourcesOfTheirOwn)
     EXPECT_EQ(info->pBoostModel->pBrakeModel, nullptr);
     EXPECT_EQ(info->pBrakeModel->maxVelocity, 50.0f);
     EXPECT_EQ(info->pBrakeModel->GetRefCount(), 1);
-    EXPECT_TRUE(log.Has(kLogError, "The boost or brake model (f_boost2.flt) is attempting to extend. Get Tavrin!"));
+    EXPECT_TRUE(log.HasLine(kLogError, "The boost or brake model (f_boost2.flt) is attempting to extend. Get Tavrin!"));
     // The replaced boost model was given back: f.flt and its two models are live.
     EXPECT_EQ(manager->GetLiveCount(), 3u);
 }

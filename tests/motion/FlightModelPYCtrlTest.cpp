@@ -237,15 +237,7 @@ TEST_F(PitchYawModel, ScriptMethodsSayWhatTheySet)
         {"SetAutoLevelMode", {"no"}, kLogInfo, "Flight model is now not in auto-levelling mode (over terrain)."},
         {"SetAutoLevelMode", {"1", "1"}, kLogWarning, "Try \"SetAutoLevelMode <bool>\" instead."},
     };
-    for (const Case& c : cases) {
-        LogRecorder log;
-        CValueList args;
-        for (const char* text : c.args) args.Add(CValue(text));
-        EXPECT_EQ(model->InvokeMethod(c.method, args), 0) << c.method;
-        ASSERT_EQ(log.lines.size(), 1u) << c.method;
-        EXPECT_EQ(log.lines[0].first, c.level) << c.line;
-        EXPECT_EQ(log.lines[0].second, c.line);
-    }
+    for (const Case& c : cases) ExpectMethodSays(*model, c.method, c.args, 0, c.level, c.line);
     EXPECT_EQ(model->GetMaxVelocity(), 200.0f);
     EXPECT_EQ(model->GetAngularFriction(), 3.0f);
     EXPECT_FALSE(model->IsAutoLevel());

@@ -48,13 +48,7 @@ TEST_F(FlightModelBase, RangeLimitAndPullMethodsCheckTheirArgumentsAndSay)
         {"LimitRangeTime", {"2"}, kLogInfo, "Range limit time set to 2.000000.", true},
     };
     for (const Case& c : cases) {
-        LogRecorder log;
-        CValueList args;
-        for (const char* text : c.args) args.Add(CValue(text));
-        EXPECT_EQ(model->InvokeMethod(c.method, args), 0) << c.method;
-        ASSERT_EQ(log.lines.size(), 1u) << c.method;
-        EXPECT_EQ(log.lines[0].first, c.level) << c.method;
-        EXPECT_EQ(log.lines[0].second, c.line);
+        ExpectMethodSays(*model, c.method, c.args, 0, c.level, c.line);
         EXPECT_EQ(model->GetRangeLimits() != nullptr, c.block) << c.method << " " << c.line;
     }
     const CRangeLimits* limits = model->GetRangeLimits();
@@ -86,9 +80,9 @@ TEST_F(FlightModelBase, PullLastsFifteenSecondsOfGameTimeThenAFreshBlockStartsOv
     model->OnJoystickEvent(centred, nullptr);
     EXPECT_FLOAT_EQ(model->GetYawInput(), 0.2f);  // pulled, then clamped
     {
-        LogRecorder log;
+        CLogRecorder log;
         model->Update(16.0f, 1001.0f);
-        EXPECT_TRUE(log.Has(kLogDebug, "Out of time for Range Limits!"));
+        EXPECT_TRUE(log.HasLine(kLogDebug, "Out of time for Range Limits!"));
     }
     EXPECT_EQ(model->GetRangeLimits(), nullptr);
     model->OnJoystickEvent(centred, nullptr);
@@ -108,9 +102,9 @@ TEST_F(FlightModelBase, SetAttrsFromResTakesExactlyOneName)
 {
     LoadPack({{"one.flt", "maxvelocity = 90\r\n"}});
     for (const CValueList& args : {Args({}), Args({"one.flt", "two.flt"})}) {
-        LogRecorder log;
+        CLogRecorder log;
         EXPECT_EQ(model->InvokeMethod("SetAttrsFromRes", args), 1);
-        EXPECT_TRUE(log.Has(kLogError, "No resource ID specified for FlightModel info."));
+        EXPECT_TRUE(log.HasLine(kLogError, "No resource ID specified for FlightModel info."));
     }
     EXPECT_EQ(model->GetFlightInfo(), nullptr);
     EXPECT_EQ(model->InvokeMethod("SetAttrsFromRes", Args({"one.flt"})), 0);

@@ -19,6 +19,7 @@
 #include "core/Log.h"
 #include "core/ProgramClasses.h"
 #include "core/StorageMedium.h"
+#include "core/ValueList.h"
 #include "engine3d/WorldNode.h"
 #include "god/Actor.h"
 #include "god/GameObjectClass.h"
@@ -26,6 +27,7 @@
 #include "input/InputEvent.h"
 #include "motion/FlightModelInfo.h"
 #include "storage/ResourceManager.h"
+#include "support/LogRecorder.h"
 #include "support/PackHostFixture.h"
 
 // A joystick event as a pad (X, Y, stick index) or an AI brain's virtual
@@ -51,20 +53,20 @@ inline TestStick Stick(float x, float y, float z = 0.0f, float zRot = 0.0f, uint
     return event;
 }
 
-class LogRecorder : public CLogConsoleOutput {
-public:
-    LogRecorder() { SetLogConsole(this); }
-    ~LogRecorder() override { SetLogConsole(nullptr); }
-    void OutputLine(const std::string& line, uint8_t level) override { lines.emplace_back(level, line); }
-    void OutputLineDirect(const std::string& line, uint8_t level) override { OutputLine(line, level); }
-    bool Has(uint8_t level, const std::string& line) const
-    {
-        for (const auto& [l, text] : lines)
-            if (l == level && text == line) return true;
-        return false;
-    }
-    std::vector<std::pair<uint8_t, std::string>> lines;
-};
+// Runs the script method with the texts as arguments and expects its
+// answer and exactly the one log line.
+inline void ExpectMethodSays(CImplementsDispatchMethods& object, const char* method,
+                             const std::vector<const char*>& texts, int32_t answer, uint8_t level,
+                             const std::string& line)
+{
+    CLogRecorder log;
+    CValueList args;
+    for (const char* text : texts) args.Add(CValue(text));
+    EXPECT_EQ(object.InvokeMethod(method, args), answer) << method;
+    ASSERT_EQ(log.lines.size(), 1u) << method;
+    EXPECT_EQ(log.lines[0].first, level) << line;
+    EXPECT_EQ(log.lines[0].second, line);
+}
 
 inline float Deg(float degrees) { return degrees * kDegreesToRadians; }
 

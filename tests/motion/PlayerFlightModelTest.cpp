@@ -249,12 +249,12 @@ TEST_F(PlayerModel, PadSticksMapBothSticksAndNegateTheRightInExpertMode)
     EXPECT_EQ(model->GetPitchInput(), 0.6f);
     EXPECT_EQ(model->GetYawInput(), 0.4f);
     {
-        LogRecorder log;
+        CLogRecorder log;
         CValueList two;
         two.Add(CValue("1"));
         two.Add(CValue("0"));
         model->InvokeMethod("SetExpertMode", two);
-        EXPECT_TRUE(log.Has(kLogWarning, "Try \"SetExpertMode <bool>\" instead."));
+        EXPECT_TRUE(log.HasLine(kLogWarning, "Try \"SetExpertMode <bool>\" instead."));
     }
 }
 
