@@ -38,7 +38,9 @@ TEST_F(MotionClasses, EachClassIsCreatedByNameAndByIDWithItsCategories)
         EXPECT_EQ(factory, GetClassManager()->FindFactory(c.id));
         for (const char* category : c.categories) EXPECT_TRUE(factory->HasCategory(category)) << c.name;
         EXPECT_EQ(factory->GetCategories()->size(), c.categories.size()) << c.name;
-        if (c.base) EXPECT_EQ(db->GetBaseClassID(c.id), c.base) << c.name;
+        if (c.base) {
+            EXPECT_EQ(db->GetBaseClassID(c.id), c.base) << c.name;
+        }
         for (CZOVObject* object : {GetClassManager()->CreateObjectByName(c.name, nullptr),
                                    GetClassManager()->CreateObject(c.id, nullptr)}) {
             ASSERT_NE(object, nullptr) << c.name;
