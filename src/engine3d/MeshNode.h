@@ -6,6 +6,9 @@
 #include "engine3d/SGNode.h"
 #include "geometry/AnimatedMesh.h"
 
+class CMeshCollisionShape;
+class CPlanarCollisionShape;
+
 // Mesh-node flags.
 enum : uint8_t {
     kMeshNodeHeightProbes = 0x01,
@@ -29,10 +32,10 @@ public:
     void SetFlags(uint8_t flags) { mFlags = flags; }
 
     // Written and owned by the collision task.
-    void* GetCollisionShape() const { return mpCollisionShape; }
-    void SetCollisionShape(void* shape) { mpCollisionShape = shape; }
-    void* GetPlanarShape() const { return mpPlanarShape; }
-    void SetPlanarShape(void* shape) { mpPlanarShape = shape; }
+    CMeshCollisionShape* GetCollisionShape() const { return mpCollisionShape; }
+    void SetCollisionShape(CMeshCollisionShape* shape) { mpCollisionShape = shape; }
+    CPlanarCollisionShape* GetPlanarShape() const { return mpPlanarShape; }
+    void SetPlanarShape(CPlanarCollisionShape* shape) { mpPlanarShape = shape; }
 
     // Own bound := centre 0, radius of the mesh; bounds stale up the chain.
     void UpdateRadiusFromMesh();
@@ -44,6 +47,6 @@ public:
 private:
     CAnimatedMesh mMesh;
     uint8_t mFlags = 0;
-    void* mpCollisionShape = nullptr;
-    void* mpPlanarShape = nullptr;
+    CMeshCollisionShape* mpCollisionShape = nullptr;
+    CPlanarCollisionShape* mpPlanarShape = nullptr;
 };

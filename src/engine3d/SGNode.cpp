@@ -42,6 +42,15 @@ uint16_t CSGNode::Release() {
     return 0;
 }
 
+uint16_t CSGNode::DropReference() {
+    if (mRefCount > 1) return --mRefCount;
+    if (mpParent) {
+        mRefCount = 0;
+        return 0;
+    }
+    return Release();
+}
+
 void CSGNode::AddChild(CSGNode* child) {
     if (!child || child == this) return;
     if (child->mpParent) child->mpParent->RemoveChild(child);

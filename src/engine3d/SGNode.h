@@ -50,6 +50,10 @@ public:
     uint16_t AddRef();
     // Answers the new count; at 0 the node is unlinked and deleted.
     uint16_t Release();
+    // Gives back a reference taken on a node that may hang in a tree: at 0
+    // a node that still has a parent stays there (its parent keeps its
+    // plain children uncounted); only a parentless node is deleted.
+    uint16_t DropReference();
     uint16_t GetRefCount() const { return mRefCount; }
 
     // --- Tree ---

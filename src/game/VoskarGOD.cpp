@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/CommandSource.h"
 #include "core/Log.h"
@@ -423,11 +424,21 @@ float CVoskarGOD::Amount(const CValueList& args)
     return low + static_cast<float>(random->Next()) * kTwoToMinus32 * (high - low);
 }
 
+void CVoskarGOD::TranslationNotify(CActor* actor, const CVector3&)
+{
+    if (CCollisionTask* task = FindNamedObject<CCollisionTask>("CollisionTask")) task->RelocateObject(actor);
+}
+
 int32_t CVoskarGOD::MoveActor(CValueList& args)
 {
     if (args.GetCount() != 4) return kCommandWrongArgumentCount;
-    if (CActor* actor = FindActor(args.GetAt(0)))
-        actor->SetPosition(CVector3(args.GetAt(1).AsFloat(), args.GetAt(2).AsFloat(), args.GetAt(3).AsFloat()));
+    CActor* actor = FindActor(args.GetAt(0));
+    if (!actor) return 0;
+    CVector3 before;
+    actor->GetPosition(before);
+    const CVector3 position(args.GetAt(1).AsFloat(), args.GetAt(2).AsFloat(), args.GetAt(3).AsFloat());
+    actor->SetPosition(position);
+    TranslationNotify(actor, position - before);
     return 0;
 }
 
@@ -436,12 +447,14 @@ void CVoskarGOD::MoveLocal(CActor* actor, const CVector3& offset)
     CSGNode* node = actor->GetNode();
     if (!node) return;
     node->Refresh(0x0F);
+    const CVector3 before = CVector3::FromArray(node->GetWorldPosition());
     const CMatrix3& m = node->GetLocalRotation();
     const CVector3 local = CVector3::FromArray(node->GetLocalPosition());
     actor->SetLocalPosition(CVector3(m.m[0][0] * offset.x + m.m[1][0] * offset.y + m.m[2][0] * offset.z + local.x,
                                      m.m[0][1] * offset.x + m.m[1][1] * offset.y + m.m[2][1] * offset.z + local.y,
                                      m.m[0][2] * offset.x + m.m[1][2] * offset.y + m.m[2][2] * offset.z + local.z));
     node->Refresh(0x0F);
+    TranslationNotify(actor, CVector3::FromArray(node->GetWorldPosition()) - before);
 }
 
 int32_t CVoskarGOD::MoveActorLocal(CValueList& args)
@@ -459,7 +472,9 @@ int32_t CVoskarGOD::DeltaWorld(CValueList& args, int axis)
     if (!actor) return 0;
     CVector3 position;
     actor->GetPosition(position);
-    actor->SetPosition(position + Axis(axis, Amount(args)));
+    const CVector3 move = Axis(axis, Amount(args));
+    actor->SetPosition(position + move);
+    TranslationNotify(actor, move);
     return 0;
 }
 
@@ -537,13 +552,15 @@ int32_t CVoskarGOD::Warp(CValueList& args)
     if (!actor) return 0;
     CActor* target = FindActor(args.GetAt(1));
     if (!target) return 0;
-    CVector3 position;
+    CVector3 before, position;
+    actor->GetPosition(before);
     target->GetPosition(position);
     if (CSGNode* node = target->GetNode()) {
         node->Refresh(0x0F);
         actor->SetWorldRotation(node->GetWorldRotation());
     }
     actor->SetPosition(position);
+    TranslationNotify(actor, position - before);
     return 0;
 }
 

@@ -66,6 +66,10 @@ public:
     int32_t ClearBookmarksCommand(CValueList& args);
     int32_t RollbackToBookmark(CValueList& args);
     int32_t ShowBookmarks(CValueList& args);
+    // Forwards a move of the actor (world units) to those that follow it:
+    // the collision task places the actor's record again.
+    void TranslationNotify(CActor* actor, const CVector3& move);
+
     int32_t MoveActor(CValueList& args);
     int32_t MoveActorLocal(CValueList& args);
     int32_t DeltaX(CValueList& args);

@@ -154,7 +154,7 @@ float CActor::GetVelocityMagnitude() const
 
 bool CActor::IntersectSegment(CCollisionRecord*, CCollisionRecord*, float&, float&, CVector3&) { return false; }
 
-bool CActor::IntersectMesh(CCollisionRecord*, CAbsMesh*, float&, CVector3&) { return false; }
+bool CActor::IntersectMesh(CCollisionRecord*, CMeshCollisionShape*, float&, CVector3&) { return false; }
 
 void CActor::Explode(const CVector3*, const CVector3*, bool) {}
 

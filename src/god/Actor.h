@@ -22,7 +22,8 @@ class CAnimationRes;
 class CComponent;
 class CWorldNode;
 struct CCollisionEvent;
-struct CCollisionRecord;
+class CCollisionRecord;
+class CMeshCollisionShape;
 
 // An empty base that gives the deriving class 16-byte alignment.
 template <class T>
@@ -122,8 +123,9 @@ public:
     // distances along its path and the contact point; true on a hit.
     virtual bool IntersectSegment(CCollisionRecord* own, CCollisionRecord* other, float& entry, float& exit,
                                   CVector3& contact);
-    // The object's own hit test against a mesh: distance and contact point.
-    virtual bool IntersectMesh(CCollisionRecord* own, CAbsMesh* mesh, float& distance, CVector3& contact);
+    // The object's own hit test against a placed mesh shape: distance and
+    // contact point.
+    virtual bool IntersectMesh(CCollisionRecord* own, CMeshCollisionShape* shape, float& distance, CVector3& contact);
     virtual bool IsTerrainPathChecked() { return false; }
     virtual bool HasExplosion() { return false; }
     // Plays the object's explosion (at the point and normal when given).

@@ -485,3 +485,25 @@ TEST(SGNode, UserDataIsCreatedOnDemand) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SGNode, DroppedReferenceLeavesALinkedNodeToItsParent) {
+    g_deleted.clear();
+    auto* parent = new CTrackedNode("parent");
+    auto* child = new CTrackedNode("child");
+    parent->AddChild(child);
+    child->AddRef();
+    child->AddRef();
+    EXPECT_EQ(child->DropReference(), 1);
+    EXPECT_EQ(child->DropReference(), 0);
+    EXPECT_FALSE(Deleted("child")) << "the parent keeps its plain child";
+    EXPECT_EQ(child->GetParent(), parent);
+
+    parent->AddRef();
+    EXPECT_EQ(parent->DropReference(), 0);
+    EXPECT_TRUE(Deleted("parent")) << "a parentless node at 0 goes";
+    EXPECT_TRUE(Deleted("child"));
+}
+
+}  // namespace

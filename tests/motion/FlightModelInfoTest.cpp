@@ -123,12 +123,12 @@ TEST_F(InfoFixture, ExtendsChainThatComesBackIsRefusedWithItsLine)
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->maxVelocity, 20.0f);  // b's settings, read without coming back to a
     EXPECT_EQ(a->bankForce, 3.0f);
-    EXPECT_TRUE(log.HasLine(kLogError, "b.flt: \"extends\" comes back to a.flt, which is being read; nothing is copied."));
+    EXPECT_TRUE(HasLine(log, kLogError, "b.flt: \"extends\" comes back to a.flt, which is being read; nothing is copied."));
     const CFlightModelInfo* self = Info("self.flt");
     ASSERT_NE(self, nullptr);
     EXPECT_EQ(self->maxVelocity, 40.0f);
     EXPECT_TRUE(
-        log.HasLine(kLogError, "self.flt: \"extends\" comes back to self.flt, which is being read; nothing is copied."));
+        HasLine(log, kLogError, "self.flt: \"extends\" comes back to self.flt, which is being read; nothing is copied."));
 }
 
 TEST_F(InfoFixture, DefaultThatExtendsAMissingFileEndsAtItself)
@@ -141,7 +141,7 @@ TEST_F(InfoFixture, DefaultThatExtendsAMissingFileEndsAtItself)
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->maxVelocity, 90.0f);
     EXPECT_EQ(info->bankForce, 2.0f);
-    EXPECT_TRUE(log.HasLine(kLogError,
+    EXPECT_TRUE(HasLine(log, kLogError,
                         "default.flt: \"extends\" comes back to default.flt, which is being read; nothing is copied."));
 }
 
@@ -190,7 +190,7 @@ TEST_F(InfoFixture, BoostAndBrakeModelsAreResourcesOfTheirOwn)
     EXPECT_EQ(info->pBoostModel->pBrakeModel, nullptr);
     EXPECT_EQ(info->pBrakeModel->maxVelocity, 50.0f);
     EXPECT_EQ(info->pBrakeModel->GetRefCount(), 1);
-    EXPECT_TRUE(log.HasLine(kLogError, "The boost or brake model (f_boost2.flt) is attempting to extend. Get Tavrin!"));
+    EXPECT_TRUE(HasLine(log, kLogError, "The boost or brake model (f_boost2.flt) is attempting to extend. Get Tavrin!"));
     // The replaced boost model was given back: f.flt and its two models are live.
     EXPECT_EQ(manager->GetLiveCount(), 3u);
 }

@@ -82,7 +82,7 @@ TEST_F(FlightModelBase, PullLastsFifteenSecondsOfGameTimeThenAFreshBlockStartsOv
     {
         CLogRecorder log;
         model->Update(16.0f, 1001.0f);
-        EXPECT_TRUE(log.HasLine(kLogDebug, "Out of time for Range Limits!"));
+        EXPECT_TRUE(HasLine(log, kLogDebug, "Out of time for Range Limits!"));
     }
     EXPECT_EQ(model->GetRangeLimits(), nullptr);
     model->OnJoystickEvent(centred, nullptr);
@@ -104,7 +104,7 @@ TEST_F(FlightModelBase, SetAttrsFromResTakesExactlyOneName)
     for (const CValueList& args : {Args({}), Args({"one.flt", "two.flt"})}) {
         CLogRecorder log;
         EXPECT_EQ(model->InvokeMethod("SetAttrsFromRes", args), 1);
-        EXPECT_TRUE(log.HasLine(kLogError, "No resource ID specified for FlightModel info."));
+        EXPECT_TRUE(HasLine(log, kLogError, "No resource ID specified for FlightModel info."));
     }
     EXPECT_EQ(model->GetFlightInfo(), nullptr);
     EXPECT_EQ(model->InvokeMethod("SetAttrsFromRes", Args({"one.flt"})), 0);

@@ -53,6 +53,14 @@ inline TestStick Stick(float x, float y, float z = 0.0f, float zRot = 0.0f, uint
     return event;
 }
 
+// A line of that level that is exactly the text.
+inline bool HasLine(const CLogRecorder& log, uint8_t level, const std::string& text)
+{
+    for (const auto& [l, line] : log.lines)
+        if (l == level && line == text) return true;
+    return false;
+}
+
 // Runs the script method with the texts as arguments and expects its
 // answer and exactly the one log line.
 inline void ExpectMethodSays(CImplementsDispatchMethods& object, const char* method,

@@ -254,7 +254,7 @@ TEST_F(PlayerModel, PadSticksMapBothSticksAndNegateTheRightInExpertMode)
         two.Add(CValue("1"));
         two.Add(CValue("0"));
         model->InvokeMethod("SetExpertMode", two);
-        EXPECT_TRUE(log.HasLine(kLogWarning, "Try \"SetExpertMode <bool>\" instead."));
+        EXPECT_TRUE(HasLine(log, kLogWarning, "Try \"SetExpertMode <bool>\" instead."));
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Records every line the log writes, with its level, while it lives: it
-// stands in as the log's console.
+// Keeps the lines the log writes, with their levels, for as long as it
+// lives (it stands in for the console).
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -12,21 +12,18 @@ class CLogRecorder : public CLogConsoleOutput {
 public:
     CLogRecorder() { SetLogConsole(this); }
     ~CLogRecorder() override { SetLogConsole(nullptr); }
+    CLogRecorder(const CLogRecorder&) = delete;
+    CLogRecorder& operator=(const CLogRecorder&) = delete;
     void OutputLine(const std::string& line, uint8_t level) override { lines.emplace_back(level, line); }
     void OutputLineDirect(const std::string& line, uint8_t level) override { OutputLine(line, level); }
-    // A line of that level holding the text.
-    bool Has(uint8_t level, const std::string& text) const
-    {
+    // The number of lines of the level that hold the text.
+    size_t Count(uint8_t level, const std::string& text) const {
+        size_t n = 0;
         for (const auto& [l, line] : lines)
-            if (l == level && line.find(text) != std::string::npos) return true;
-        return false;
+            if (l == level && line.find(text) != std::string::npos) ++n;
+        return n;
     }
-    // A line of that level that is exactly the text.
-    bool HasLine(uint8_t level, const std::string& text) const
-    {
-        for (const auto& [l, line] : lines)
-            if (l == level && line == text) return true;
-        return false;
-    }
+    bool Has(uint8_t level, const std::string& text) const { return Count(level, text) != 0; }
+
     std::vector<std::pair<uint8_t, std::string>> lines;
 };

@@ -7,6 +7,8 @@
 #include "iop/audio/Util.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/iop/IopMemory.h"
+#include "platform/sound/LibSd.h"
+#include "platform/sound/SoundRegisters.h"
 
 namespace zovaudio {
 
@@ -213,6 +215,98 @@ void DumpThreadSemaStatus()
         iop::Kprintf("Semaphore Status:              giDmaSema[%d]\n", int(c));
         PrintSemaphorStatus(giDmaSema[c]);
     }
+}
+
+namespace {
+
+uint32_t VoiceNax(uint32_t channel, int32_t voice)
+{
+    return iop::sceSdGetAddr(uint16_t(iop::SdVoiceCode(int32_t(channel), voice, iop::SD_VA_NAX)));
+}
+
+bool Tracing()
+{
+    return (gDebugLevel & kDebugGeneral) != 0;
+}
+
+}  // namespace
+
+void DebugPrintPlayMode(uint32_t channel, uint32_t source)
+{
+    if (!Tracing() || channel > MAX_CHANNEL_ID) return;
+    const StreamChannel& s = gStream[channel];
+    const uint32_t half = s.mulSpuBuffL + s.mulInactiveSpuBuffer * 0x4000;
+    iop::Kprintf("-P- [ch:%d] refill 0x%08x - 0x%08x\n", int(channel), half, half + 0x3FFF);
+    iop::Kprintf("-P- NAX L: 0x%08x  NAX R: 0x%08x\n", VoiceNax(channel, UtilGetLeftVoice(channel)),
+                 VoiceNax(channel, UtilGetRightVoice(channel)));
+    iop::Kprintf("-P- block: %d (IOP:0x%08x)  final block: %d\n", int(s.mulSpuHalfIdx), source,
+                 int(s.mulFinalSpuHalfIdx));
+}
+
+void DebugPrintBufferChange(uint32_t channel, uint32_t interruptAddress)
+{
+    if (!Tracing() || channel > MAX_CHANNEL_ID) return;
+    const StreamChannel& s = gStream[channel];
+    iop::Kprintf("-B- [ch:%d] refill half: %d\n", int(channel), int(s.mulInactiveSpuBuffer));
+    iop::Kprintf("-B- interrupt: 0x%08x\n", interruptAddress);
+    iop::Kprintf("-B- block: %d  final block: %d\n", int(s.mulSpuHalfIdx), int(s.mulFinalSpuHalfIdx));
+}
+
+void DebugPrintPlaySwap(uint32_t channel)
+{
+    if (!Tracing() || channel > MAX_CHANNEL_ID) return;
+    const StreamChannel& s = gStream[channel];
+    iop::Kprintf("playing CdReadBuf: %d  next block: %d  final block: %d\n", int(s.mulPlayingCdReadBufIdx),
+                 int(s.mulSpuHalfIdx), int(s.mulFinalSpuHalfIdx));
+    iop::Kprintf("preloaded[0]: %d  preloaded[1]: %d\n", int(s.mulIsIopPreloaded[0]), int(s.mulIsIopPreloaded[1]));
+}
+
+void DebugPrintStreamHeaderInfo(uint32_t channel)
+{
+    if (!Tracing() || channel > MAX_CHANNEL_ID) return;
+    const StreamChannel& s = gStream[channel];
+    const uint32_t tracks = s.mStreamData.mulStreamFormat == kFormatVbx ? s.mVbxHdr.ucNumberChannels : 1;
+    if (s.mStreamData.mulStreamFormat == kFormatVbx) {
+        const VbxHeader& h = s.mVbxHdr;
+        iop::Kprintf("chunk type: (VBMX):  %c%c%c%c\n", h.chunkID[0], h.chunkID[1], h.chunkID[2], h.chunkID[3]);
+        iop::Kprintf("version: %d.%d  format: %d  channels: %d\n", int(h.ucMajorVersion), int(h.ucMinorVersion),
+                     int(h.ucSoundFormat), int(h.ucNumberChannels));
+        iop::Kprintf("interleave: %d  loop start: %d\n", int(h.usInterleaveSize), int(h.ulLoopStart));
+        iop::Kprintf("channel 1: %.4s (%d)\n", h.ucChannelID1, int(h.ulChannelSize1));
+        if (tracks == 2) iop::Kprintf("channel 2: %.4s (%d)\n", h.ucChannelID2, int(h.ulChannelSize2));
+    }
+    for (uint32_t t = 0; t < tracks && t < 2; ++t) {
+        const VagHeader& v = s.mVagHdr[t];
+        iop::Kprintf("chunk type: (VAGp):  %c%c%c%c\n", v.chunkID[0], v.chunkID[1], v.chunkID[2], v.chunkID[3]);
+        iop::Kprintf("aiff2vag version: (32, 0x20):  %d\n", int(v.ulVersion));
+        iop::Kprintf("data size: %d\n", int(v.ulDataSize));
+        iop::Kprintf("sample rate: %d\n", int(v.ulSampleRate));
+        iop::Kprintf("name: %.16s\n", v.ucName);
+    }
+}
+
+void DebugPrintStreamData(uint32_t channel)
+{
+    if (!Tracing() || channel > MAX_CHANNEL_ID) return;
+    const StreamData& d = gStream[channel].mStreamData;
+    iop::Kprintf("mulFileSize          : %d\n", int(d.mulFileSize));
+    iop::Kprintf("offset               : %d\n", int(d.offset));
+    iop::Kprintf("pos                  : %d\n", int(d.pos));
+    iop::Kprintf("mulInterleaveSize    : %d\n", int(d.mulInterleaveSize));
+    iop::Kprintf("mulNumChannels       : %d\n", int(d.mulNumChannels));
+    iop::Kprintf("mulStreamFormat      : %d (%s)\n", int(d.mulStreamFormat),
+                 d.mulStreamFormat == kFormatVbx ? "VBX" : "VAG");
+    iop::Kprintf("mulPitch             : 0x%08x\n", d.mulPitch);
+    iop::Kprintf("mulStreamSize        : %d %d\n", int(d.mulStreamSize[0]), int(d.mulStreamSize[1]));
+}
+
+void DebugPrintStreamOpen(uint32_t channel)
+{
+    if (!Tracing() || channel > MAX_CHANNEL_ID) return;
+    const StreamChannel& s = gStream[channel];
+    iop::Kprintf("first sector: %d  file size: %d  sectors: %d\n", int(s.mulStartLsn), int(s.mulFileSize),
+                 int(s.mulFileSectors));
+    iop::Kprintf("start byte offset: %d  next sector: %d\n", int(s.mulStartByteOffset), int(s.mulReadSector));
 }
 
 }  // namespace zovaudio

@@ -45,4 +45,16 @@ void PrintSemaphorStatus(int32_t sema);
 void DumpCommandQueue(uint32_t channel);
 void DumpStreamState(uint32_t channel);
 
+// Trace routines of the stream threads, printed at debug bit 0x1: a refill
+// ("-P-": target half, both voices' next addresses, the block to transfer and
+// the final block), an interrupt moved ("-B-": refill half, new interrupt
+// address, block indexes), a read-buffer swap, a stream's headers, its
+// derived values, and a disc open.
+void DebugPrintPlayMode(uint32_t channel, uint32_t source);
+void DebugPrintBufferChange(uint32_t channel, uint32_t interruptAddress);
+void DebugPrintPlaySwap(uint32_t channel);
+void DebugPrintStreamHeaderInfo(uint32_t channel);
+void DebugPrintStreamData(uint32_t channel);
+void DebugPrintStreamOpen(uint32_t channel);
+
 }  // namespace zovaudio

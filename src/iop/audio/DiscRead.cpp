@@ -20,12 +20,12 @@ void WaitDriveReady()
     while (sceCdDiskReady(0) != kCdReady) iop::RotateThreadReadyQueue(0);
 }
 
-void WaitDriveSync()
+}  // namespace
+
+void UtilWaitCdIdle()
 {
     while (sceCdSync(1) != 0) iop::RotateThreadReadyQueue(0);
 }
-
-}  // namespace
 
 uint32_t UtilCDRead(uint32_t buffer, uint32_t sectors, uint32_t channel, bool synchronous)
 {
@@ -48,7 +48,7 @@ uint32_t UtilCDRead(uint32_t buffer, uint32_t sectors, uint32_t channel, bool sy
     bool done = false;
     for (uint32_t attempt = 0; attempt < kCdReadTries && !done; ++attempt) {
         if (sceCdRead(s.mulReadSector, sectors, bytes, &mode) == 1) {
-            if (synchronous) WaitDriveSync();
+            if (synchronous) UtilWaitCdIdle();
             // An asynchronous read still running has not failed yet.
             done = (!synchronous && sceCdSync(1) != 0) || sceCdGetError() == kCdErrorNone;
         }

@@ -16,6 +16,10 @@ constexpr uint32_t kCdReadTries = 8;
 // arena.
 uint32_t UtilCDRead(uint32_t buffer, uint32_t sectors, uint32_t channel, bool synchronous);
 
+// Waits until the drive has finished its last command, giving the processor
+// up at each poll.
+void UtilWaitCdIdle();
+
 // Bytes read from a host file into the arena buffer (negative on error).
 int32_t UtilDiskRead(int32_t fd, uint32_t buffer, int32_t size);
 

@@ -4,7 +4,9 @@
 #include "iop/audio/Debug.h"
 #include "iop/audio/InterruptMgr.h"
 #include "iop/audio/SlaveDriver.h"
+#include "iop/audio/SlaveLoop.h"
 #include "iop/audio/StreamChannel.h"
+#include "iop/audio/StreamStartup.h"
 #include "iop/audio/Util.h"
 #include "platform/iop/IopMemory.h"
 
@@ -17,6 +19,8 @@ int32_t InitModuleState()
     ResetStreamChannels();
     ResetInterruptMgr();
     ResetSlaveDriver();
+    ResetSlaveLoop();
+    ResetStreamStartup();
     giCdSema = 0;
     for (StreamChannel& s : gStream) s.mpCdReadBuffer = iop::AllocSysMemory(iop::ALLOC_FIRST, kReadBufferBytes, 0);
     gDmaSpuBuf = iop::AllocSysMemory(iop::ALLOC_FIRST, kDmaSpuBufBytes, 0);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "iop/audio/Debug.h"
+#include "iop/audio/Slave.h"
 #include "iop/audio/StreamChannel.h"
 #include "iop/audio/Util.h"
 #include "platform/iop/IopKernel.h"
@@ -137,6 +138,21 @@ int32_t sld_GetStreamStatus(uint32_t channel)
 int32_t sld_Test()
 {
     return 0;
+}
+
+uint32_t sld_GetStreamPosition(uint32_t channel)
+{
+    return slv_GetStreamPosition(channel);
+}
+
+int32_t sld_SetStreamPosition(uint32_t channel, uint32_t position)
+{
+    return slv_SetStreamPosition(channel, position);
+}
+
+uint32_t sld_GetStreamSampleRate(uint32_t channel)
+{
+    return slv_GetStreamSRate(channel);
 }
 
 uint32_t __slv_HandoffCommandQueue(uint32_t channel)

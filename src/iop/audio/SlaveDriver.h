@@ -62,6 +62,10 @@ int32_t sld_IsStreamReady(uint32_t channel);
 // 8 ready or paused, 4 playing, 2 idle, -1 bad channel or unknown state.
 int32_t sld_GetStreamStatus(uint32_t channel);
 int32_t sld_Test();
+// The server thread's names for the stream thread's answers (Slave.h).
+uint32_t sld_GetStreamPosition(uint32_t channel);
+int32_t sld_SetStreamPosition(uint32_t channel, uint32_t position);
+uint32_t sld_GetStreamSampleRate(uint32_t channel);
 
 // The stream thread's copies: the queue taken and cleared, the [0] slots
 // copied to [1]. Counted in gCmdLoop. Answers the queue taken.

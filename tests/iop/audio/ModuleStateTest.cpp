@@ -7,7 +7,9 @@
 #include "iop/audio/InterruptMgr.h"
 #include "iop/audio/ModuleState.h"
 #include "iop/audio/SlaveDriver.h"
+#include "iop/audio/SlaveLoop.h"
 #include "iop/audio/StreamChannel.h"
+#include "iop/audio/StreamStartup.h"
 #include "iop/audio/Util.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/iop/IopMemory.h"
@@ -37,6 +39,9 @@ TEST_F(AudioModuleState, LoadPutsEveryGlobalBackAndPlacesTheBuffersInTheArena)
     giDmaSema[0] = 4;
     giCdSema = 9;
     gIrqEnabled[1] = 1;
+    giMainLoopSema = 6;
+    gStreamingModuleInitialized = 1;
+    gIoInitialized = 1;
     ASSERT_EQ(u_AddToStreamPath("host0:music/"), 0);
     iop::TakeIopConsole();
 
@@ -50,6 +55,9 @@ TEST_F(AudioModuleState, LoadPutsEveryGlobalBackAndPlacesTheBuffersInTheArena)
     EXPECT_EQ(giDmaSema[0], -1);
     EXPECT_EQ(giCdSema, 0);
     EXPECT_EQ(gIrqEnabled[1], 0u);
+    EXPECT_EQ(giMainLoopSema, -1);
+    EXPECT_EQ(gStreamingModuleInitialized, 0u);
+    EXPECT_EQ(gIoInitialized, 0u);
     EXPECT_EQ(u_GetStreamPathAtIndex(0), nullptr);
     // Three separate blocks the transfers and reads can name.
     const uint32_t a = gStream[0].mpCdReadBuffer, b = gStream[1].mpCdReadBuffer;

@@ -1,0 +1,431 @@
+#include "collision/CollisionRecord.h"
+
+#include <new>
+
+#include "collision/CollisionSector.h"
+#include "engine3d/CameraNode.h"
+#include "engine3d/MeshNode.h"
+#include "geometry/AbsMesh.h"
+#include "geometry/BBox.h"
+#include "geometry/Triangle.h"
+#include "god/Actor.h"
+
+namespace {
+
+float gSmallThreshold = 60.0f;
+float gDetailDistance = 4000.0f;
+std::vector<CMeshNode*>* gScratchLists[2] = {nullptr, nullptr};
+
+// The object's direct mesh nodes, appended to the list.
+void CollectObjectMeshNodes(CActor* object, std::vector<CMeshNode*>& list)
+{
+    if (CSGNode* node = object ? object->GetNode() : nullptr) node->CollectMeshNodes(list, false);
+}
+
+// The centre of the object's world bound (refreshed); zero without a node.
+CVector3 BoundCentre(CActor* object)
+{
+    CSGNode* node = object ? object->GetNode() : nullptr;
+    return node ? node->GetBoundingSphere().GetCentre() : CVector3();
+}
+
+// The mesh's box tree, built on first need; none for a mesh without
+// collision triangles.
+const CBBox* BoxTreeOf(CAbsMesh* mesh)
+{
+    mesh->Prepare();
+    return mesh->GetBoxTree();
+}
+
+// Empties the scratch list when the test that filled it returns.
+struct SScratchScope {
+    std::vector<CMeshNode*>& list;
+    explicit SScratchScope(int which) : list(GetCollisionScratchList(which)) { list.clear(); }
+    ~SScratchScope() { list.clear(); }
+};
+
+}  // namespace
+
+// --- Record ---
+
+CCollisionRecord::~CCollisionRecord() { delete mpClearanceBox; }
+
+void CCollisionRecord::Init(CActor* object)
+{
+    mpObject = object;
+    StorePosition();
+    // The object's box-tree level goes to the meshes that take it.
+    CValue& level = object->GetProperty("bboxlevel");
+    const uint16_t boxLevel =
+        (level.GetType() == kValueEmpty || level.GetType() == kValueInvalid) ? 0 : static_cast<uint16_t>(level.AsULong());
+    SScratchScope scratch(0);
+    CollectObjectMeshNodes(object, scratch.list);
+    for (CMeshNode* node : scratch.list)
+        if (node->GetFlags() & kMeshNodeBoxTreeLevel) node->GetMesh()->SetBoxTreeLevel(boxLevel);
+    mLarge = object->GetBoundingRadius() > gSmallThreshold ? 1 : 0;
+    StorePosition();
+    mSphereStale = 1;
+    mpClearanceBase = nullptr;
+    delete mpClearanceBox;
+    mpClearanceBox = nullptr;
+    mPredicting = 0;
+    mPredictedHit = 0;
+    mpPredictedShape = nullptr;
+}
+
+void CCollisionRecord::ResetHit()
+{
+    mHitDistance = kNoHitDistance;
+    mpHitRecord = nullptr;
+    mpHitShape = nullptr;
+    mpTerrainHit = nullptr;
+    mSphereStale = 1;
+}
+
+void CCollisionRecord::StorePosition()
+{
+    mStoredPosition = CollisionRecordWorldPosition(this);
+    mPreviousCentre = BoundCentre(mpObject);
+}
+
+void CCollisionRecord::RefreshSweptSphere()
+{
+    CSGNode* node = mpObject ? mpObject->GetNode() : nullptr;
+    mSweptSphere = node ? node->GetBoundingSphere() : CBoundingSphere();
+    if (mSweptSphere.GetCentre() != mPreviousCentre) {
+        const CBoundingSphere previous(mPreviousCentre.x, mPreviousCentre.y, mPreviousCentre.z, mSweptSphere.radius);
+        CBoundingSphere::Merge(mSweptSphere, previous);
+    }
+    mSphereStale = 0;
+}
+
+const CBoundingSphere& CCollisionRecord::GetSweptSphere()
+{
+    if (mSphereStale) RefreshSweptSphere();
+    return mSweptSphere;
+}
+
+void CCollisionRecord::RemoveFromSector()
+{
+    if (mpSector) mpSector->RemoveRecord(this);
+}
+
+void CCollisionRecord::SetPrediction(bool predicting, bool hit, const CVector3& point, const CVector3& normal,
+                                     CMeshCollisionShape* shape)
+{
+    mPredicting = predicting ? 1 : 0;
+    mPredictedHit = hit ? 1 : 0;
+    mPredictedPoint = point;
+    mPredictedNormal = normal;
+    mpPredictedShape = shape;
+}
+
+bool CCollisionRecord::CheckPredictedHit()
+{
+    if (!mPredicting || !mPredictedHit || !mpObject) return false;
+    const float reach = (CollisionRecordWorldPosition(this) - mStoredPosition).Length() + mpObject->GetBoundingRadius();
+    const float d = (mPredictedPoint - mStoredPosition).Length();
+    if (!(d <= reach && d < mHitDistance)) return false;
+    mHitDistance = d;
+    mpHitShape = mpPredictedShape;
+    mpHitRecord = nullptr;
+    mpTerrainHit = nullptr;
+    mHitPoint = mPredictedPoint;
+    mHitNormal = mPredictedNormal;
+    return true;
+}
+
+void CCollisionRecord::ForgetPredictedShape(const CMeshCollisionShape* shape)
+{
+    if (mpPredictedShape != shape) return;
+    mPredictedHit = 0;
+    mpPredictedShape = nullptr;
+}
+
+void CCollisionRecord::BuildCameraClearanceBox()
+{
+    if (!mpObject) return;
+    std::vector<CMeshNode*> meshNodes;
+    CollectObjectMeshNodes(mpObject, meshNodes);
+    std::vector<CGameObject*> objects;
+    CollectGameObjectTree(mpObject, objects);
+    for (CGameObject* object : objects) {
+        if (!object->IsKindOf(CSGGameObject::kClassID)) continue;
+        CSGNode* node = static_cast<CSGGameObject*>(object)->GetNode();
+        if (!node || !node->IsKindOf(CCameraNode::kClassID)) continue;
+        const float n = static_cast<CCameraNode*>(node)->GetNearZ();
+        const CVector3 eye = CVector3::FromArray(GetNodeWorldPosition(node));
+        const CVector3 top = eye + CVector3(0, 0, n);
+        const CVector3 bottom = eye - CVector3(0, 0, n);
+        for (CMeshNode* meshNode : meshNodes) {
+            const CBBox* tree = BoxTreeOf(meshNode->GetMesh());
+            if (!tree) continue;
+            const CVector3 p = CVector3::FromArray(GetNodeWorldPosition(meshNode));
+            const CMatrix3& r = *GetNodeWorldOrientation(meshNode);
+            const CVector3 a = r.TransformTransposed(top - p);
+            const CVector3 b = r.TransformTransposed(bottom - p);
+            CVector3 entry;
+            if (!AABoxIntersectsSegment(tree->box.GetCenter(), tree->box.GetHalfExtents(), a, b, entry)) continue;
+            delete mpClearanceBox;
+            mpClearanceBase = tree;
+            mpClearanceBox = new CAbsBox(tree->box);
+            mpClearanceBox->Extend(a);
+            mpClearanceBox->Extend(b);
+            break;
+        }
+    }
+}
+
+bool CCollisionRecord::IntersectsTriangle(const CTriangle& triangle)
+{
+    SScratchScope scratch(0);
+    CollectObjectMeshNodes(mpObject, scratch.list);
+    for (CMeshNode* node : scratch.list) {
+        CAbsMesh* mesh = node->GetMesh();
+        const CBBox* tree = BoxTreeOf(mesh);
+        if (!tree) continue;
+        if (tree == mpClearanceBase && mpClearanceBox) {
+            CBBox replacement;
+            replacement.box = *mpClearanceBox;
+            if (BoxTreeIntersectsTriangle(&replacement, triangle)) return true;
+            continue;
+        }
+        if (BoxTreeIntersectsTriangle(tree, triangle, mesh->GetBoxTreeLevel())) return true;
+    }
+    return false;
+}
+
+bool CCollisionRecord::CollideWith(CCollisionRecord* collider, float& otherMoved, float& hitDistance,
+                                   CVector3& point, CVector3& otherNormal, CVector3& ownNormal)
+{
+    const CVector3 cNow = CollisionRecordWorldPosition(this);
+    const CVector3 kNow = CollisionRecordWorldPosition(collider);
+    CVector3 cAt, kAt;
+    ClosestApproach(mStoredPosition, cNow, collider->mStoredPosition, kNow, cAt, kAt);
+    const CVector3 dC = cAt - cNow;
+    const CVector3 dK = kAt - kNow;
+
+    SScratchScope ownNodes(0);
+    SScratchScope colliderNodes(1);
+    CollectObjectMeshNodes(mpObject, ownNodes.list);
+    CollectObjectMeshNodes(collider->mpObject, colliderNodes.list);
+    const CBBox* leafC = nullptr;
+    const CBBox* leafK = nullptr;
+    CMeshNode* nodeC = nullptr;
+    CMeshNode* nodeK = nullptr;
+    CVector3 pcFound, pkFound;
+    for (CMeshNode* k : colliderNodes.list) {
+        const CVector3 pk = CVector3::FromArray(GetNodeWorldPosition(k)) + dK;
+        for (CMeshNode* c : ownNodes.list) {
+            const CVector3 pc = CVector3::FromArray(GetNodeWorldPosition(c)) + dC;
+            const float reach = k->GetBoundingSphere().radius + c->GetBoundingSphere().radius;
+            if (!((pk - pc).Length() < reach)) continue;
+            const CBBox* treeK = BoxTreeOf(k->GetMesh());
+            const CBBox* treeC = BoxTreeOf(c->GetMesh());
+            if (!treeK || !treeC) continue;
+            const CMatrix3& rc = *GetNodeWorldOrientation(c);
+            const CMatrix3& rk = *GetNodeWorldOrientation(k);
+            CMatrix3 rcT, relative;
+            CMatrix3::Transpose(rcT, rc);
+            CMatrix3::Multiply(relative, rk, rcT);
+            const CVector3 offset = rc.TransformTransposed(pk - pc);
+            if (CBBox::FindOverlappingLeaves(treeC, treeK, offset, relative, leafC, leafK,
+                                             c->GetMesh()->GetBoxTreeLevel(), k->GetMesh()->GetBoxTreeLevel())) {
+                nodeC = c;
+                nodeK = k;
+                pcFound = pc;
+                pkFound = pk;
+                break;
+            }
+        }
+        if (nodeC) break;
+    }
+    if (!nodeC) return false;
+
+    point = cNow;
+    const CMatrix3& rc = *GetNodeWorldOrientation(nodeC);
+    const CMatrix3& rk = *GetNodeWorldOrientation(nodeK);
+    otherNormal = rc.Transform(BoxContactNormal(leafC->box, rc.TransformTransposed(pkFound - pcFound)));
+    ownNormal = rk.Transform(BoxContactNormal(leafK->box, rk.TransformTransposed(pcFound - pkFound)));
+    otherMoved = (mStoredPosition - cNow).Length();
+    hitDistance = (collider->mStoredPosition - cNow).Length();
+    return true;
+}
+
+// --- Pool ---
+
+namespace {
+
+struct SPoolHolder {
+    CCollisionRecordPool pool;
+    SPoolHolder() { pool.records.reserve(pool.capacity); }
+    ~SPoolHolder() { FreeCollisionRecordPool(); }
+};
+
+void AddToPool(CCollisionRecordPool& pool, CCollisionRecord* record)
+{
+    pool.records.push_back(record);
+    if (pool.records.size() > pool.highWaterCount) pool.highWaterCount = static_cast<uint32_t>(pool.records.size());
+}
+
+}  // namespace
+
+CCollisionRecordPool& GetCollisionRecordPool()
+{
+    static SPoolHolder holder;
+    return holder.pool;
+}
+
+void PreallocateCollisionRecords()
+{
+    CCollisionRecordPool& pool = GetCollisionRecordPool();
+    while (pool.records.size() < pool.capacity) {
+        auto* record = new (std::nothrow) CCollisionRecord;
+        if (!record) return;
+        AddToPool(pool, record);
+    }
+}
+
+void FreeCollisionRecordPool()
+{
+    CCollisionRecordPool& pool = GetCollisionRecordPool();
+    for (CCollisionRecord* record : pool.records) delete record;
+    pool.records.clear();
+}
+
+CCollisionRecord* TakeCollisionRecord()
+{
+    CCollisionRecordPool& pool = GetCollisionRecordPool();
+    if (!pool.records.empty() && !pool.locked) {
+        CCollisionRecord* record = pool.records.back();
+        pool.records.pop_back();
+        return record;
+    }
+    auto* record = new (std::nothrow) CCollisionRecord;
+    if (record) ++pool.allocatedCount;
+    return record;
+}
+
+void GiveBackCollisionRecord(CCollisionRecord* record)
+{
+    if (!record) return;
+    CCollisionRecordPool& pool = GetCollisionRecordPool();
+    if (pool.records.size() < pool.capacity && !pool.locked) {
+        AddToPool(pool, record);
+        return;
+    }
+    delete record;
+    ++pool.deletedCount;
+}
+
+// --- Free tests ---
+
+CVector3 CollisionRecordWorldPosition(const CCollisionRecord* record)
+{
+    CActor* object = record ? record->GetObject() : nullptr;
+    CSGNode* node = object ? object->GetNode() : nullptr;
+    return node ? CVector3::FromArray(GetNodeWorldPosition(node)) : CVector3();
+}
+
+bool CollisionSpheresOverlap(CCollisionRecord* a, CCollisionRecord* b)
+{
+    const CBoundingSphere& sb = b->GetSweptSphere();
+    const CBoundingSphere& sa = a->GetSweptSphere();
+    const float reach = sa.radius + sb.radius;
+    return (sa.GetCentre() - sb.GetCentre()).LengthSquared() < reach * reach;
+}
+
+void ClosestApproach(const CVector3& a0, const CVector3& a1, const CVector3& b0, const CVector3& b1,
+                     CVector3& aOut, CVector3& bOut)
+{
+    float s = 0.0f;
+    if (a0 != a1 || b0 != b1) {
+        const CVector3 w = b0 - a0;
+        const CVector3 u = (b1 - a1) - (b0 - a0);
+        const float uu = CVector3::Dot(u, u);
+        // Points moving alike keep their distance: any time is closest.
+        if (uu > 0.0f) s = -CVector3::Dot(w, u) / uu;
+    }
+    if (s <= 0.0f) {
+        aOut = a0;
+        bOut = b0;
+    } else if (s < 1.0f) {
+        aOut = a0 + (a1 - a0) * s;
+        bOut = b0 + (b1 - b0) * s;
+    } else {
+        aOut = a1;
+        bOut = b1;
+    }
+}
+
+bool CollisionRecordHitBySegment(CCollisionRecord* record, const CVector3& from, const CVector3& to,
+                                 CVector3& point, float radius)
+{
+    CActor* object = record->GetObject();
+    if (!object) return false;
+    const float reach = radius + object->GetBoundingRadius();
+    const CVector3 centre = BoundCentre(object);
+    CVector3 objectAt, segmentAt;
+    ClosestApproach(record->GetPreviousCentre(), centre, from, to, objectAt, segmentAt);
+    if ((objectAt - segmentAt).LengthSquared() > reach * reach) return false;
+    // The object stays where it is now; the segment moves the other way.
+    const CVector3 shift = objectAt - centre;
+    const CVector3 a = from - shift;
+    const CVector3 b = to - shift;
+    SScratchScope scratch(0);
+    CollectObjectMeshNodes(object, scratch.list);
+    bool found = false;
+    float nearest = 0.0f;
+    for (CMeshNode* node : scratch.list) {
+        const CBBox* tree = BoxTreeOf(node->GetMesh());
+        if (!tree) continue;
+        const CVector3 p = CVector3::FromArray(GetNodeWorldPosition(node));
+        const CMatrix3& r = *GetNodeWorldOrientation(node);
+        const CVector3 la = r.TransformTransposed(a - p);
+        const CVector3 lb = r.TransformTransposed(b - p);
+        const CVector3 half = tree->box.GetHalfExtents() + CVector3(radius, radius, radius);
+        CVector3 entry;
+        if (!AABoxIntersectsSegment(tree->box.GetCenter(), half, la, lb, entry)) continue;
+        const float d = (entry - la).LengthSquared();
+        if (!found || d < nearest) {
+            nearest = d;
+            point = p + r.Transform(entry) + shift;
+            found = true;
+        }
+    }
+    return found;
+}
+
+void CollectGameObjectTree(CGameObject* object, std::vector<CGameObject*>& list)
+{
+    if (!object) return;
+    list.push_back(object);
+    if (const CGameObject::ChildSet* children = object->GetChildren())
+        for (CGameObject* child : *children) CollectGameObjectTree(child, list);
+}
+
+CVector3& CopyVector3(CVector3& dst, const CVector3& src)
+{
+    dst = src;
+    return dst;
+}
+
+std::vector<CMeshNode*>& GetCollisionScratchList(int which)
+{
+    std::vector<CMeshNode*>*& list = gScratchLists[which ? 1 : 0];
+    if (!list) list = new std::vector<CMeshNode*>;
+    return *list;
+}
+
+void FreeCollisionScratchLists()
+{
+    for (std::vector<CMeshNode*>*& list : gScratchLists) {
+        delete list;
+        list = nullptr;
+    }
+}
+
+float GetCollisionSmallThreshold() { return gSmallThreshold; }
+void SetCollisionSmallThreshold(float threshold) { gSmallThreshold = threshold; }
+float GetCollisionDetailDistance() { return gDetailDistance; }
+void SetCollisionDetailDistance(float distance) { gDetailDistance = distance; }

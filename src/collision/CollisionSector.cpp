@@ -1,0 +1,538 @@
+#include "collision/CollisionSector.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "collision/CollisionCounters.h"
+#include "collision/CollisionRecord.h"
+#include "collision/MeshCollisionShape.h"
+#include "collision/PlanarCollisionShape.h"
+#include "engine3d/MeshNode.h"
+#include "god/Actor.h"
+
+namespace {
+
+std::vector<CCollisionSector*> gActiveLeaves;
+std::vector<CCollisionRecord*> gLargeRecords;
+uint32_t gQueryStamp = 0;
+
+template <class T>
+bool EraseOne(std::vector<T*>& list, const T* item)
+{
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it == list.end()) return false;
+    list.erase(it);
+    return true;
+}
+
+template <class T>
+void AddUnique(std::vector<T*>& list, T* item)
+{
+    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+
+bool BoxesOverlap(const CAbsBox& a, const CAbsBox& b)
+{
+    for (int i = 0; i < 3; ++i)
+        if (a.min[i] > b.max[i] || a.max[i] < b.min[i]) return false;
+    return true;
+}
+
+// A leaf's records include a collider and a collidee.
+bool HasColliderAndCollidee(const std::vector<CCollisionRecord*>& records)
+{
+    bool collider = false, collidee = false;
+    for (CCollisionRecord* record : records) {
+        CActor* object = record->GetObject();
+        if (!object) continue;
+        collider = collider || object->IsCollider();
+        collidee = collidee || object->IsCollidee();
+        if (collider && collidee) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+CCollisionSector::CCollisionSector(CCollisionSector* parent) : mpParent(parent) {}
+
+CCollisionSector::~CCollisionSector()
+{
+    if (mActive) EraseOne(gActiveLeaves, this);
+    DeleteChildren();
+}
+
+void CCollisionSector::DeleteChildren()
+{
+    for (CCollisionSector*& child : mChildren) {
+        delete child;
+        child = nullptr;
+    }
+    mSplit = 0;
+}
+
+void CCollisionSector::SetBox(const CVector3& lo, const CVector3& hi)
+{
+    SetBox(lo.x, lo.y, lo.z, hi.x, hi.y, hi.z);
+}
+
+void CCollisionSector::SetBox(float minX, float minY, float minZ, float maxX, float maxY, float maxZ)
+{
+    CAbsBox::SetBox(minX, minY, minZ, maxX, maxY, maxZ);
+    mSphere.SetCentre(GetCenter());
+    mSphere.radius = GetHalfExtents().Length();
+}
+
+uint32_t CCollisionSector::OctantOf(const CVector3& p) const
+{
+    const CVector3 c = GetCenter();
+    return (p.x >= c.x ? 2u : 0u) + (p.y >= c.y ? 1u : 0u) + (p.z < c.z ? 4u : 0u);
+}
+
+CCollisionSector* CCollisionSector::FindLeaf(const CVector3& p)
+{
+    if (!AABoxContainsPoint(*this, p)) return mpParent ? nullptr : this;
+    if (!mSplit) return this;
+    for (CCollisionSector* child : mChildren)
+        if (AABoxContainsPoint(*child, p)) return child->FindLeaf(p);
+    return this;
+}
+
+void CCollisionSector::MarkActive()
+{
+    if (mActive) return;
+    mActive = 1;
+    gActiveLeaves.push_back(this);
+}
+
+void CCollisionSector::AdjustCount(CCollisionRecord* record, int delta)
+{
+    uint32_t& count = record->IsCountedCollidee() ? mCollidees : mOthers;
+    if (delta > 0) ++count;
+    else if (count > 0) --count;
+}
+
+// --- Placement ---
+
+uint32_t CCollisionSector::InsertRecord(CCollisionRecord* record, const CVector3& position)
+{
+    if (!AABoxContainsPoint(*this, position)) {
+        if (mpParent) return 0;
+        AddUnique(mOutside, record);
+        record->SetSector(this);
+        return 0;
+    }
+    if (!mpParent) record->SetCountedCollidee(record->GetObject() && record->GetObject()->IsCollidee());
+    AdjustCount(record, +1);
+    if (mSplit) {
+        uint32_t taken = 0;
+        for (CCollisionSector* child : mChildren) taken += child->InsertRecord(record, position);
+        return taken;
+    }
+    mRecords.push_back(record);
+    record->SetSector(this);
+    MarkActive();
+    if (record->IsLarge()) AddUnique(gLargeRecords, record);
+    return 1;
+}
+
+void CCollisionSector::RemoveRecord(CCollisionRecord* record)
+{
+    if (record->IsLarge()) EraseOne(gLargeRecords, record);
+    if (!mpParent && EraseOne(mOutside, record)) {
+        record->SetSector(nullptr);
+        return;
+    }
+    if (record->GetSector() != this) return;
+    for (CCollisionSector* sector = this; sector; sector = sector->mpParent) sector->AdjustCount(record, -1);
+    EraseOne(mRecords, record);
+    record->SetSector(nullptr);
+}
+
+void CCollisionSector::InsertMeshShape(CMeshCollisionShape* shape)
+{
+    CAbsBox box;
+    if (!shape->ComputeWorldBox(box)) return;
+    shape->SetTreeBox(box);
+    InsertMeshShapeBox(shape, box);
+}
+
+void CCollisionSector::InsertMeshShapeBox(CMeshCollisionShape* shape, const CAbsBox& box)
+{
+    if (!BoxesOverlap(*this, box)) return;
+    ++mStatics;
+    if (mSplit) {
+        for (CCollisionSector* child : mChildren) child->InsertMeshShapeBox(shape, box);
+        return;
+    }
+    mMeshShapes.push_back(shape);
+}
+
+void CCollisionSector::RemoveMeshShape(CMeshCollisionShape* shape) { RemoveMeshShapeBox(shape, shape->GetTreeBox()); }
+
+bool CCollisionSector::RemoveMeshShapeBox(CMeshCollisionShape* shape, const CAbsBox& box)
+{
+    if (!BoxesOverlap(*this, box)) return false;
+    bool held = false;
+    if (mSplit) {
+        for (CCollisionSector* child : mChildren) held = child->RemoveMeshShapeBox(shape, box) || held;
+    } else {
+        held = EraseOne(mMeshShapes, shape);
+    }
+    if (held && mStatics > 0) --mStatics;
+    return held;
+}
+
+void CCollisionSector::InsertPlanarShape(CPlanarCollisionShape* shape) { InsertPlanarShapeBox(shape); }
+
+void CCollisionSector::InsertPlanarShapeBox(CPlanarCollisionShape* shape)
+{
+    if (!BoxesOverlap(*this, shape->GetBox())) return;
+    ++mStatics;
+    if (mSplit) {
+        for (CCollisionSector* child : mChildren) child->InsertPlanarShapeBox(shape);
+        return;
+    }
+    AddUnique(mPlanarShapes, shape);
+}
+
+void CCollisionSector::RemovePlanarShape(CPlanarCollisionShape* shape) { RemovePlanarShapeBox(shape); }
+
+bool CCollisionSector::RemovePlanarShapeBox(CPlanarCollisionShape* shape)
+{
+    if (!BoxesOverlap(*this, shape->GetBox())) return false;
+    bool held = false;
+    if (mSplit) {
+        for (CCollisionSector* child : mChildren) held = child->RemovePlanarShapeBox(shape) || held;
+    } else {
+        held = EraseOne(mPlanarShapes, shape);
+    }
+    if (held && mStatics > 0) --mStatics;
+    return held;
+}
+
+void CCollisionSector::Reset()
+{
+    DeleteChildren();
+    for (CCollisionRecord* record : mRecords) record->SetSector(nullptr);
+    for (CCollisionRecord* record : mOutside) record->SetSector(nullptr);
+    mCollidees = mOthers = mStatics = 0;
+    mOutside.clear();
+    mRecords.clear();
+    mMeshShapes.clear();
+    mPlanarShapes.clear();
+    for (CCollisionSector* leaf : gActiveLeaves) leaf->mActive = 0;
+    gActiveLeaves.clear();
+    gLargeRecords.clear();
+    // Empty lists give their storage back: a collapsed tree holds nothing.
+    mOutside.shrink_to_fit();
+    mRecords.shrink_to_fit();
+    mMeshShapes.shrink_to_fit();
+    mPlanarShapes.shrink_to_fit();
+}
+
+// --- Update ---
+
+bool CCollisionSector::Update(bool registration)
+{
+    // Records that came back into the world rejoin the tree.
+    std::vector<CCollisionRecord*> outside;
+    outside.swap(mOutside);
+    for (CCollisionRecord* record : outside) {
+        record->StorePosition();
+        const CVector3 position = CollisionRecordWorldPosition(record);
+        if (AABoxContainsPoint(*this, position)) InsertRecord(record, position);
+        else mOutside.push_back(record);
+    }
+    for (CCollisionSector* leaf : gActiveLeaves) leaf->mActive = 0;
+    gActiveLeaves.clear();
+    std::vector<CCollisionRecord*> escaped;
+    const bool split = UpdateNode(escaped, registration);
+    for (CCollisionRecord* record : escaped) {
+        AddUnique(mOutside, record);
+        record->SetSector(this);
+    }
+    return split;
+}
+
+bool CCollisionSector::UpdateNode(std::vector<CCollisionRecord*>& escaped, bool registration)
+{
+    ++mFrameCounter;
+    if (!registration && mCollidees + mOthers == 0) {
+        // Nothing to move below; a sector emptied by removals still merges.
+        if (mSplit && MayMerge()) Merge();
+        return false;
+    }
+    bool split = false;
+    if (mSplit)
+        for (CCollisionSector* child : mChildren) split = child->UpdateNode(mRecords, registration) || split;
+
+    // Records of a leaf that moved out, and records handed up by the
+    // children, go where their positions now lie.
+    std::vector<CCollisionRecord*> records;
+    records.swap(mRecords);
+    for (CCollisionRecord* record : records) {
+        record->MarkSphereStale();
+        const CVector3 position = CollisionRecordWorldPosition(record);
+        if (AABoxContainsPoint(*this, position)) {
+            if (!mSplit) {
+                mRecords.push_back(record);
+                record->SetSector(this);
+            } else {
+                for (CCollisionSector* child : mChildren) child->InsertRecord(record, position);
+            }
+        } else {
+            escaped.push_back(record);
+            AdjustCount(record, -1);
+            record->SetSector(nullptr);
+        }
+    }
+
+    const float side = GetMinDimension();
+    if (!mSplit) {
+        const bool full = (mStatics >= kSplitCount && side > kStaticSplitSide) ||
+                          (mCollidees >= kSplitCount && side > kCollideeSplitSide);
+        if (full && (registration || HasColliderAndCollidee(mRecords))) {
+            Split();
+            split = true;
+        }
+    } else if (MayMerge()) {
+        Merge();
+    }
+    if (!mSplit && !mRecords.empty()) MarkActive();
+    return split;
+}
+
+bool CCollisionSector::MayMerge() const
+{
+    return (mStatics < kSplitCount || GetMinDimension() <= kStaticSplitSide) && mCollidees < kMergeCount;
+}
+
+void CCollisionSector::Split()
+{
+    if (mSplit) return;
+    const CVector3 lo = GetMin(), c = GetCenter(), hi = GetMax();
+    for (uint32_t i = 0; i < 8; ++i) {
+        auto* child = new CCollisionSector(this);
+        const float x0 = (i & 2) ? c.x : lo.x, x1 = (i & 2) ? hi.x : c.x;
+        const float y0 = (i & 1) ? c.y : lo.y, y1 = (i & 1) ? hi.y : c.y;
+        const float z0 = (i & 4) ? lo.z : c.z, z1 = (i & 4) ? c.z : hi.z;
+        child->SetBox(x0, y0, z0, x1, y1, z1);
+        mChildren[i] = child;
+    }
+    mSplit = 1;
+    if (mActive) {
+        mActive = 0;
+        EraseOne(gActiveLeaves, this);
+    }
+    std::vector<CCollisionRecord*> records;
+    records.swap(mRecords);
+    for (CCollisionRecord* record : records) {
+        if (record->IsLarge()) EraseOne(gLargeRecords, record);
+        const CVector3 position = CollisionRecordWorldPosition(record);
+        uint32_t taken = 0;
+        for (CCollisionSector* child : mChildren) taken += child->InsertRecord(record, position);
+        if (taken == 0) {
+            // Its position changed since the last update and lies in no
+            // child: it stays here until the next update hands it on.
+            mRecords.push_back(record);
+            if (record->IsLarge()) AddUnique(gLargeRecords, record);
+        }
+    }
+    std::vector<CMeshCollisionShape*> meshes;
+    meshes.swap(mMeshShapes);
+    for (CMeshCollisionShape* shape : meshes)
+        for (CCollisionSector* child : mChildren) child->InsertMeshShapeBox(shape, shape->GetTreeBox());
+    std::vector<CPlanarCollisionShape*> planes;
+    planes.swap(mPlanarShapes);
+    for (CPlanarCollisionShape* shape : planes)
+        for (CCollisionSector* child : mChildren) child->InsertPlanarShapeBox(shape);
+}
+
+void CCollisionSector::Merge()
+{
+    if (!mSplit) return;
+    for (CCollisionSector* child : mChildren) {
+        child->Merge();
+        for (CCollisionRecord* record : child->mRecords) {
+            AddUnique(mRecords, record);
+            record->SetSector(this);
+        }
+        child->mRecords.clear();
+        for (CMeshCollisionShape* shape : child->mMeshShapes) AddUnique(mMeshShapes, shape);
+        for (CPlanarCollisionShape* shape : child->mPlanarShapes) AddUnique(mPlanarShapes, shape);
+    }
+    DeleteChildren();
+    for (CCollisionRecord* record : mRecords) record->SetSector(this);
+}
+
+// --- Terrain height ---
+
+int CCollisionSector::GetTerrainHeight(float& z, CVector3& normal, CTerrainHintCache::SEntry* entry, float x, float y)
+{
+    if (!(x > min[0] - kTerrainMargin && x <= max[0] + kTerrainMargin && y > min[1] - kTerrainMargin &&
+          y <= max[1] + kTerrainMargin))
+        return 0;
+    if (CCollisionCounters* counters = GetCollisionCounters()) ++counters->terrainFollowingChecks;
+    if (mSplit) {
+        for (CCollisionSector* child : mChildren)
+            if (int answer = child->GetTerrainHeight(z, normal, entry, x, y)) return answer;
+        return 0;
+    }
+    bool meshHit = false;
+    float meshZ = 0.0f;
+    CVector3 meshNormal;
+    uint32_t subMesh = 0;
+    CMeshCollisionShape* remembered = entry && entry->valid ? entry->pShape : nullptr;
+    if (remembered && !remembered->IsHidden() && remembered->GetHeightAt(meshZ, meshNormal, subMesh, x, y))
+        meshHit = true;
+    for (size_t i = 0; !meshHit && i < mMeshShapes.size(); ++i) {
+        CMeshCollisionShape* shape = mMeshShapes[i];
+        if (shape->IsHidden() || shape->GetOwner() || shape == remembered) continue;
+        if (!shape->GetHeightAt(meshZ, meshNormal, subMesh, x, y)) continue;
+        meshHit = true;
+        if (entry) {
+            entry->pShape = shape;
+            entry->valid = 1;
+        }
+    }
+    bool surfaceHit = false;
+    for (CPlanarCollisionShape* shape : mPlanarShapes) {
+        if (shape->IsHidden()) continue;
+        if (shape->GetHeightAt(z, normal, x, y)) {
+            surfaceHit = true;
+            break;
+        }
+    }
+    if (meshHit && (!surfaceHit || meshZ > z)) {
+        z = meshZ;
+        normal = meshNormal;
+        return 2;
+    }
+    return surfaceHit ? 1 : 0;
+}
+
+// --- Segment walks ---
+
+void CCollisionSector::RetainHit(SSegmentQuery& query, float distance, const CVector3& normal,
+                                 CMeshCollisionShape* shape)
+{
+    if (query.hitFound && !(distance < query.nearest)) return;
+    query.hitFound = true;
+    query.nearest = distance;
+    query.normal = normal;
+    query.pShape = shape;
+}
+
+void CCollisionSector::WalkRecord(SSegmentQuery& query, CCollisionRecord* record)
+{
+    CActor* object = record->GetObject();
+    if (!object || !object->IsCollidee() || object == query.pExcluded1 || object == query.pExcluded2) return;
+    if (CCollisionRecord* sourceRecord = query.pExcludedRecord) {
+        CActor* source = sourceRecord->GetObject();
+        if (record == sourceRecord || !source) return;
+        if (!source->IsEnabled()) return;
+        if (!(object->GetCollideeGroups() & source->GetColliderGroups())) return;
+        if (object == source->GetOwner() && !source->CanHitOwner()) return;
+    }
+    if (!(object->GetModelCollisionFlags() & 0x01)) {
+        CVector3 point;
+        if (!CollisionRecordHitBySegment(record, query.from, query.to, point, 0.0f)) return;
+        // The swept sphere gives no surface: the hit faces back along the segment.
+        RetainHit(query, (point - query.from).Length(), CVector3::Normalize(query.from - query.to), nullptr);
+        return;
+    }
+    std::vector<CMeshNode*> nodes;
+    if (CSGNode* node = object->GetNode()) node->CollectMeshNodes(nodes, false);
+    for (CMeshNode* node : nodes) {
+        auto* shape = node->GetCollisionShape();
+        if (!shape) continue;
+        float d = query.nearest;
+        CVector3 normal;
+        if (shape->ClipSegment(query.from, query.to, d, normal)) RetainHit(query, d, normal, shape);
+        if (query.hitFound && !query.findNearest) return;
+    }
+}
+
+void CCollisionSector::WalkLeaf(SSegmentQuery& query)
+{
+    if (query.testPlanar) {
+        for (CPlanarCollisionShape* shape : mPlanarShapes) {
+            if (shape->IsHidden()) continue;
+            float d = query.nearest;
+            CVector3 normal;
+            if (shape->ClipSegment(query.from, query.to, d, normal)) RetainHit(query, d, normal, nullptr);
+            if (query.hitFound && !query.findNearest) return;
+        }
+    }
+    for (CMeshCollisionShape* shape : mMeshShapes) {
+        if (shape->IsHidden() || !shape->Visit(query.stamp)) continue;
+        float d = query.nearest;
+        CVector3 normal;
+        if (shape->ClipSegment(query.from, query.to, d, normal)) RetainHit(query, d, normal, shape);
+        if (query.hitFound && !query.findNearest) return;
+    }
+    if (!query.testObjects) return;
+    for (CCollisionRecord* record : mRecords) {
+        WalkRecord(query, record);
+        if (query.hitFound && !query.findNearest) return;
+    }
+}
+
+int CCollisionSector::WalkSegment(SSegmentQuery& query)
+{
+    if (!mpParent && query.testObjects) {
+        for (CCollisionRecord* record : gLargeRecords) {
+            WalkRecord(query, record);
+            if (query.hitFound && !query.findNearest) return 0;
+        }
+    }
+    if (!mSplit) {
+        WalkLeaf(query);
+        return query.hitFound ? 0 : 1;
+    }
+    const uint32_t a = OctantOf(query.from);
+    const uint32_t b = OctantOf(query.to);
+    const uint32_t differ = a ^ b;
+    if (differ == 0) {
+        mChildren[a]->WalkSegment(query);
+    } else if ((differ & (differ - 1)) == 0) {
+        mChildren[a]->WalkSegment(query);
+        if (!query.hitFound || query.findNearest) mChildren[b]->WalkSegment(query);
+    } else {
+        for (CCollisionSector* child : mChildren) {
+            CVector3 entry;
+            if (!AABoxIntersectsSegment(*child, query.from, query.to, entry)) continue;
+            child->WalkSegment(query);
+            if (query.hitFound && !query.findNearest) break;
+        }
+    }
+    return query.hitFound ? 0 : 1;
+}
+
+bool CCollisionSector::FindShapeHit(SArcQuery& query)
+{
+    if (!AABoxIntersectsQuery(*this, query.arc)) return query.hitFound;
+    if (mSplit) {
+        for (CCollisionSector* child : mChildren) child->FindShapeHit(query);
+        return query.hitFound;
+    }
+    for (CMeshCollisionShape* shape : mMeshShapes) {
+        if (shape->IsHidden() || !shape->Visit(query.stamp)) continue;
+        if (shape->IntersectArc(query.arc, query.time, query.point, query.normal)) query.hitFound = true;
+    }
+    for (CPlanarCollisionShape* shape : mPlanarShapes) {
+        if (shape->IsHidden()) continue;
+        if (shape->IntersectArc(query.arc, query.time, query.point, query.normal)) query.hitFound = true;
+    }
+    return query.hitFound;
+}
+
+const std::vector<CCollisionSector*>& CCollisionSector::GetActiveLeaves() { return gActiveLeaves; }
+const std::vector<CCollisionRecord*>& CCollisionSector::GetLargeRecords() { return gLargeRecords; }
+uint32_t CCollisionSector::NextQueryStamp()
+{
+    // 0 is the stamp of a shape no query has seen.
+    if (++gQueryStamp == 0) ++gQueryStamp;
+    return gQueryStamp;
+}

@@ -1,0 +1,147 @@
+#pragma once
+// The collision world's octree. Records (moving objects) sit in the one leaf
+// that contains their position (min < p <= max), or, at the root, in the
+// outside set while they are beyond the world box; static mesh and planar
+// shapes sit in every leaf their world boxes overlap. A leaf splits when it
+// holds much and is large, a split sector merges back when it empties
+// (with hysteresis). The same tree answers the world queries: the terrain
+// height under a point, blocked segments and the nearest hit of a segment
+// or of a ballistic arc.
+#include <cstdint>
+#include <vector>
+
+#include "collision/TerrainHintCache.h"
+#include "geometry/AbsBox.h"
+#include "geometry/BallisticArc.h"
+#include "geometry/BoundingSphere.h"
+
+class CCollisionRecord;
+class CGameObject;
+class CMeshCollisionShape;
+class CPlanarCollisionShape;
+
+// One segment query: the segment, what it tests, and the nearest hit.
+struct SSegmentQuery {
+    CVector3 from;
+    CVector3 to;
+    bool testObjects = false;
+    bool testPlanar = true;
+    bool findNearest = false;
+    bool hitFound = false;
+    float nearest = 1e25f;
+    CVector3 normal;
+    CMeshCollisionShape* pShape = nullptr;
+    // The record of the segment's source (its own record is skipped and
+    // its groups and owner apply), and two objects never hit.
+    CCollisionRecord* pExcludedRecord = nullptr;
+    CGameObject* pExcluded1 = nullptr;
+    CGameObject* pExcluded2 = nullptr;
+    uint32_t stamp = 0;
+};
+
+// One arc query against the static shapes: the nearest hit in time.
+struct SArcQuery {
+    CBallisticArc arc;
+    float time = 0.0f;
+    bool hitFound = false;
+    CVector3 point;
+    CVector3 normal;
+    uint32_t stamp = 0;
+};
+
+class alignas(16) CCollisionSector : public CAbsBox {
+public:
+    static constexpr float kStaticSplitSide = 2000.0f;
+    static constexpr float kCollideeSplitSide = 1500.0f;
+    static constexpr uint32_t kSplitCount = 31;
+    static constexpr uint32_t kMergeCount = 20;
+    static constexpr float kTerrainMargin = 0.01f;
+
+    explicit CCollisionSector(CCollisionSector* parent = nullptr);
+    // Deletes the children; leaves the active set.
+    ~CCollisionSector() override;
+    CCollisionSector(const CCollisionSector&) = delete;
+    CCollisionSector& operator=(const CCollisionSector&) = delete;
+
+    // Both setters also recompute the bounding sphere.
+    void SetBox(const CVector3& lo, const CVector3& hi) override;
+    void SetBox(float minX, float minY, float minZ, float maxX, float maxY, float maxZ) override;
+
+    bool IsSplit() const { return mSplit != 0; }
+    CCollisionSector* GetChild(uint32_t i) const { return mChildren[i]; }
+    CCollisionSector* GetParent() const { return mpParent; }
+    uint32_t GetCollideeCount() const { return mCollidees; }
+    uint32_t GetOtherCount() const { return mOthers; }
+    uint32_t GetStaticCount() const { return mStatics; }
+    uint32_t GetFrameCounter() const { return mFrameCounter; }
+    const CBoundingSphere& GetBoundingSphere() const { return mSphere; }
+    const std::vector<CCollisionRecord*>& GetRecords() const { return mRecords; }
+    const std::vector<CMeshCollisionShape*>& GetMeshShapes() const { return mMeshShapes; }
+    const std::vector<CPlanarCollisionShape*>& GetPlanarShapes() const { return mPlanarShapes; }
+    const std::vector<CCollisionRecord*>& GetOutside() const { return mOutside; }
+    // The octant index of p in this sector: x above the centre 2, y 1, z below 4.
+    uint32_t OctantOf(const CVector3& p) const;
+    // The leaf (or the root, for a point outside) that would take p.
+    CCollisionSector* FindLeaf(const CVector3& p);
+
+    // --- Placement ---
+    // How many sectors took the record (see the file comment).
+    uint32_t InsertRecord(CCollisionRecord* record, const CVector3& position);
+    void RemoveRecord(CCollisionRecord* record);
+    // By the shape's world box; shapes without a box tree stay out.
+    void InsertMeshShape(CMeshCollisionShape* shape);
+    void RemoveMeshShape(CMeshCollisionShape* shape);
+    void InsertPlanarShape(CPlanarCollisionShape* shape);
+    void RemovePlanarShape(CPlanarCollisionShape* shape);
+    // Back to an empty leaf; the active and large sets are emptied.
+    void Reset();
+
+    // --- Update ---
+    // Moves records to the leaves that now hold them, rebuilds the active
+    // set, splits and merges. True when any sector split.
+    bool Update(bool registration);
+    void Split();
+    void Merge();
+
+    // --- Queries ---
+    // 0 none, 1 surface (planar), 2 static mesh above it; writes z and normal.
+    int GetTerrainHeight(float& z, CVector3& normal, CTerrainHintCache::SEntry* entry, float x, float y);
+    // 1 when nothing blocks, 0 when blocked.
+    int WalkSegment(SSegmentQuery& query);
+    // The nearest static-shape hit of the arc.
+    bool FindShapeHit(SArcQuery& query);
+
+    // --- Process-wide sets ---
+    static const std::vector<CCollisionSector*>& GetActiveLeaves();
+    static const std::vector<CCollisionRecord*>& GetLargeRecords();
+    // A fresh number for a query, so each shape is tested once in it.
+    static uint32_t NextQueryStamp();
+
+private:
+    bool UpdateNode(std::vector<CCollisionRecord*>& escaped, bool registration);
+    void InsertMeshShapeBox(CMeshCollisionShape* shape, const CAbsBox& box);
+    bool RemoveMeshShapeBox(CMeshCollisionShape* shape, const CAbsBox& box);
+    bool RemovePlanarShapeBox(CPlanarCollisionShape* shape);
+    void InsertPlanarShapeBox(CPlanarCollisionShape* shape);
+    void AdjustCount(CCollisionRecord* record, int delta);
+    void MarkActive();
+    bool MayMerge() const;
+    void DeleteChildren();
+    void WalkLeaf(SSegmentQuery& query);
+    void WalkRecord(SSegmentQuery& query, CCollisionRecord* record);
+    void RetainHit(SSegmentQuery& query, float distance, const CVector3& normal, CMeshCollisionShape* shape);
+
+    uint8_t mSplit = 0;
+    uint8_t mActive = 0;
+    CCollisionSector* mChildren[8] = {};
+    CCollisionSector* mpParent = nullptr;
+    uint32_t mCollidees = 0;
+    uint32_t mOthers = 0;
+    uint32_t mStatics = 0;
+    std::vector<CCollisionRecord*> mOutside;
+    std::vector<CCollisionRecord*> mRecords;
+    std::vector<CMeshCollisionShape*> mMeshShapes;
+    std::vector<CPlanarCollisionShape*> mPlanarShapes;
+    CBoundingSphere mSphere;
+    uint32_t mFrameCounter = 0;
+};

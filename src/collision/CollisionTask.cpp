@@ -1,0 +1,630 @@
+#include "collision/CollisionTask.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "collision/CollisionRecord.h"
+#include "collision/CollisionSector.h"
+#include "collision/MeshCollisionShape.h"
+#include "collision/PlanarCollisionShape.h"
+#include "collision/TerrainHintCache.h"
+#include "core/ClassManager.h"
+#include "engine3d/Abs3DEngine.h"
+#include "engine3d/MeshNode.h"
+#include "engine3d/Scenegraph.h"
+#include "geometry/AbsMesh.h"
+#include "geometry/BallisticArc.h"
+
+namespace {
+
+CCollisionTask* gpCollisionTask = nullptr;
+
+constexpr uint8_t kModelCollisionRegistered = 0x01;
+
+CActor* AsActor(CGameObject* object)
+{
+    return object && object->IsKindOf(CActor::kClassID) ? static_cast<CActor*>(object) : nullptr;
+}
+
+// A query of its own: each shape is tested once in it.
+SSegmentQuery NewSegmentQuery(const CVector3& from, const CVector3& to, bool testObjects, bool testPlanar)
+{
+    SSegmentQuery query;
+    query.from = from;
+    query.to = to;
+    query.testObjects = testObjects;
+    query.testPlanar = testPlanar;
+    query.stamp = CCollisionSector::NextQueryStamp();
+    return query;
+}
+
+bool TakesPart(const CActor* actor) { return actor && (actor->GetCollisionFlags() & kActorRoleMask) != 0; }
+
+void CollectDirectMeshNodes(CActor* actor, std::vector<CMeshNode*>& list)
+{
+    if (CSGNode* node = actor->GetNode()) node->CollectMeshNodes(list, false);
+}
+
+CSGNode* NodeOf(CGameObject* object)
+{
+    return object && object->IsKindOf(CSGGameObject::kClassID) ? static_cast<CSGGameObject*>(object)->GetNode()
+                                                                 : nullptr;
+}
+
+CMeshNode* AsMeshNode(CSGNode* node)
+{
+    return node && node->IsKindOf(CMeshNode::kClassID) ? static_cast<CMeshNode*>(node) : nullptr;
+}
+
+}  // namespace
+
+CCollisionCounters* GetCollisionCounters() { return gpCollisionTask ? &gpCollisionTask->GetCounters() : nullptr; }
+
+CCollisionTask* CCollisionTask::GetInstance() { return gpCollisionTask; }
+
+CCollisionTask::CCollisionTask() : mObjects(500)
+{
+    gpCollisionTask = this;
+    mpRoot = new CCollisionSector;
+    mpRoot->SetBox(-kDefaultWorldExtent, -kDefaultWorldExtent, -kDefaultWorldExtent, kDefaultWorldExtent,
+                   kDefaultWorldExtent, kDefaultWorldExtent);
+    mpHints = new CTerrainHintCache(kTerrainHints);
+    mColliders.reserve(500);
+    if (CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD()) {
+        db->CPlayerChangeSource::AddSink(this);
+        mpPlayerSource = db;
+        if (db->AddLifecycleSink(CScenegraph::kClassID, &mRedirector) == 0) {
+            mRedirector.SetTarget(this);
+            mRedirector.SetDatabase(db);
+        }
+    }
+}
+
+CCollisionTask::~CCollisionTask()
+{
+    // Until the task manager runs Shutdown, and whenever start-up ends
+    // early, the task still holds records, shapes and node references.
+    ClearAll();
+    CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
+    if (db && db == mpPlayerSource) {
+        db->CPlayerChangeSource::RemoveSink(this);
+        db->RemoveLifecycleSink(this);
+    }
+    if (CScene* scene = FindNamedObject<CScene>("Scene")) scene->CSceneChangeSource::RemoveSink(this);
+    delete mpHints;
+    mpHints = nullptr;
+    delete mpRoot;
+    mpRoot = nullptr;
+    if (gpCollisionTask == this) gpCollisionTask = nullptr;
+}
+
+// --- Task operations ---
+
+int32_t CCollisionTask::Init(CTaskManager*)
+{
+    mp3DEngine = FindNamedObject<CAbs3DEngine>("3DEngine");
+    if (CScene* scene = FindNamedObject<CScene>("Scene")) scene->CSceneChangeSource::AddSink(this);
+    return 0;
+}
+
+int32_t CCollisionTask::Execute(float, float gameMs)
+{
+    if (gameMs == 0.0f || mObjects.empty()) return 0;
+    mRemoved.clear();
+    for (auto& entry : mObjects) entry.second->ResetHit();
+    mpRoot->Update(false);
+    UpdateCollisionPositions();
+    mHits.clear();
+    mRemoved.clear();
+    return 0;
+}
+
+int32_t CCollisionTask::Shutdown()
+{
+    ClearAll();
+    if (CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD()) db->RemoveLifecycleSink(this);
+    if (CScene* scene = FindNamedObject<CScene>("Scene")) scene->CSceneChangeSource::RemoveSink(this);
+    return 0;
+}
+
+void CCollisionTask::OnPause(bool paused)
+{
+    if (paused) return;
+    for (auto& entry : mObjects) {
+        CCollisionRecord* record = entry.second;
+        if (CollisionRecordWorldPosition(record) == record->GetStoredPosition()) continue;
+        record->StorePosition();
+        Place(record);
+    }
+}
+
+void CCollisionTask::DetachSceneSink()
+{
+    CAbsGameObjectDB* db = mRedirector.GetDatabase();
+    if (!db || db != CAbsGameObjectDB::GetGOD()) return;
+    if (db->RemoveLifecycleSink(&mRedirector) == 0) {
+        mRedirector.SetTarget(nullptr);
+        mRedirector.SetDatabase(nullptr);
+    }
+}
+
+// --- Event sinks ---
+
+bool CCollisionTask::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource* source)
+{
+    return HandleGOBLifecycleEvent(event, source);
+}
+
+bool CCollisionTask::HandleEvent(CAttributeChangeEvent& event, CAttributeChangeSource*)
+{
+    return HandleAttributeChangeEvent(event);
+}
+
+bool CCollisionTask::HandleEvent(CSceneChangeEvent& event, CSceneChangeSource*) { return HandleSceneChangeEvent(event); }
+
+bool CCollisionTask::HandleEvent(CPlayerChangeEvent& event, CPlayerChangeSource*)
+{
+    return HandlePlayerChangeEvent(event);
+}
+
+bool CCollisionTask::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource* source)
+{
+    CGameObject* object = event.pObject;
+    if (!object) return true;
+    if (source != &mRedirector) {
+        if (event.ucKind == CGOBLifecycleEvent::kDestroyed) UnregisterRootObject(object);
+        else if (event.ucKind == CGOBLifecycleEvent::kAdded) AddRootObject(object);
+        return true;
+    }
+    if (!object->IsKindOf(CScenegraph::kClassID)) return true;
+    auto* scenegraph = static_cast<CScenegraph*>(object);
+    if (event.ucKind == CGOBLifecycleEvent::kAdded) {
+        scenegraph->CAttributeChangeSource::AddSink(this);
+    } else if (event.ucKind == CGOBLifecycleEvent::kDestroyed) {
+        scenegraph->CAttributeChangeSource::RemoveSink(this);
+        if (mTerrain.erase(scenegraph)) RemoveNodeTree(scenegraph->GetRootNode());
+    }
+    return true;
+}
+
+bool CCollisionTask::HandleAttributeChangeEvent(CAttributeChangeEvent& event)
+{
+    CGameObject* object = event.pObject;
+    if (!object || !object->IsKindOf(CScenegraph::kClassID)) return true;
+    auto* scenegraph = static_cast<CScenegraph*>(object);
+    if (event.name == "hidden") {
+        if (scenegraph->IsTerrain()) SetScenegraphHidden(scenegraph, scenegraph->IsHidden());
+    } else if (event.name == "terrain") {
+        if (!scenegraph->IsTerrain()) {
+            if (mTerrain.erase(scenegraph)) RemoveNodeTree(scenegraph->GetRootNode());
+        } else if (mTerrain.insert(scenegraph).second) {
+            AddTerrain(scenegraph);
+            if (scenegraph->IsHidden()) SetScenegraphHidden(scenegraph, true);
+        }
+    }
+    return true;
+}
+
+bool CCollisionTask::HandleSceneChangeEvent(CSceneChangeEvent& event)
+{
+    if (event.ucKind != CSceneChangeEvent::kPropertiesComplete || !event.pScene) return true;
+    static const char* const kLimits[6] = {"worldlimitminx", "worldlimitminy", "worldlimitminz",
+                                           "worldlimitmaxx", "worldlimitmaxy", "worldlimitmaxz"};
+    float limits[6];
+    for (int i = 0; i < 6; ++i) limits[i] = event.pScene->GetProperty(kLimits[i]).AsFloat();
+    SetWorldBounds(limits[0], limits[1], limits[2], limits[3], limits[4], limits[5]);
+    return true;
+}
+
+bool CCollisionTask::HandlePlayerChangeEvent(CPlayerChangeEvent& event)
+{
+    if (CCollisionRecord* record = GetRecord(AsActor(event.pObject))) record->BuildCameraClearanceBox();
+    return true;
+}
+
+// --- Registration of objects ---
+
+void CCollisionTask::AddRootObject(CGameObject* object)
+{
+    CActor* actor = AsActor(object);
+    if (actor && !actor->GetParent() && TakesPart(actor)) RegisterObject(actor);
+}
+
+void CCollisionTask::AddObjectIfColliding(CGameObject* object)
+{
+    CActor* actor = AsActor(object);
+    if (TakesPart(actor)) RegisterObject(actor);
+}
+
+void CCollisionTask::UnregisterRootObject(CGameObject* object)
+{
+    if (object && !object->GetParent() && ReleaseObject(object)) mRemoved.insert(object);
+}
+
+void CCollisionTask::UnregisterObject(CGameObject* object)
+{
+    if (ReleaseObject(object)) mRemoved.insert(object);
+}
+
+void CCollisionTask::RegisterObject(CActor* object)
+{
+    if (!object) return;
+    std::vector<CMeshNode*> nodes;
+    CollectDirectMeshNodes(object, nodes);
+    for (CMeshNode* node : nodes) {
+        if (!(node->GetFlags() & kMeshNodeCollidable)) continue;
+        RegisterModelNode(node, nullptr, object);
+        object->SetModelCollisionFlags(object->GetModelCollisionFlags() | kModelCollisionRegistered);
+    }
+    if (mObjects.count(object)) return;
+    CCollisionRecord* record = TakeCollisionRecord();
+    if (!record) return;
+    record->ResetHit();
+    record->Init(object);
+    mObjects.emplace(object, record);
+    mpRoot->InsertRecord(record, CollisionRecordWorldPosition(record));
+    if (object->IsCollider()) mColliders.push_back(record);
+}
+
+bool CCollisionTask::ReleaseObject(CGameObject* object)
+{
+    if (CActor* actor = AsActor(object); actor && (actor->GetModelCollisionFlags() & kModelCollisionRegistered)) {
+        std::vector<CMeshNode*> nodes;
+        CollectDirectMeshNodes(actor, nodes);
+        for (CMeshNode* node : nodes)
+            if (CMeshCollisionShape* shape = GetMeshShape(node)) RemoveMeshShape(shape);
+        actor->SetModelCollisionFlags(actor->GetModelCollisionFlags() & ~kModelCollisionRegistered);
+    }
+    auto it = mObjects.find(object);
+    if (it == mObjects.end()) return false;
+    CCollisionRecord* record = it->second;
+    mObjects.erase(it);
+    auto collider = std::find(mColliders.begin(), mColliders.end(), record);
+    if (collider != mColliders.end()) mColliders.erase(collider);
+    mHits.erase(record);
+    record->RemoveFromSector();
+    GiveBackCollisionRecord(record);
+    return true;
+}
+
+void CCollisionTask::Place(CCollisionRecord* record)
+{
+    record->RemoveFromSector();
+    mpRoot->InsertRecord(record, CollisionRecordWorldPosition(record));
+}
+
+void CCollisionTask::RelocateObject(CGameObject* object)
+{
+    CCollisionRecord* record = GetRecord(object);
+    if (!record) return;
+    record->StorePosition();
+    Place(record);
+}
+
+const std::vector<CCollisionRecord*>* CCollisionTask::FindObjectCollisionInfo(CGameObject* object)
+{
+    CCollisionRecord* record = GetRecord(object);
+    CCollisionSector* sector = record ? record->GetSector() : nullptr;
+    if (!sector) return nullptr;
+    const std::vector<CCollisionRecord*>& outside = mpRoot->GetOutside();
+    if (sector == mpRoot && std::find(outside.begin(), outside.end(), record) != outside.end()) return nullptr;
+    return &sector->GetRecords();
+}
+
+// --- Static geometry ---
+
+void CCollisionTask::RegisterModelNode(CSGNode* node, CGameObject* worldObject, CActor* owner)
+{
+    RegisterModelNodeShape(node, worldObject, owner);
+    Rebalance();
+}
+
+void CCollisionTask::Rebalance()
+{
+    while (mpRoot->Update(true)) {
+    }
+}
+
+void CCollisionTask::RegisterModelNodeShape(CSGNode* node, CGameObject* worldObject, CActor* owner)
+{
+    CAbsMesh* mesh = node ? node->GetMesh() : nullptr;
+    if (!mesh) return;
+    if (!(mesh->GetFlags() & kMeshPlanar)) {
+        CMeshNode* meshNode = AsMeshNode(node);
+        if (!meshNode || meshNode->GetCollisionShape()) return;
+        auto* shape = new CMeshCollisionShape;
+        shape->Attach(meshNode, worldObject);
+        shape->SetOwner(owner);
+        meshNode->SetCollisionShape(shape);
+        mMeshShapes[meshNode] = shape;
+        if (!owner) mpRoot->InsertMeshShape(shape);
+        return;
+    }
+    if (GetPlanarShape(node)) return;
+    auto* shape = new CPlanarCollisionShape;
+    shape->Build(node);
+    mPlanarShapes[node] = shape;
+    if (CMeshNode* meshNode = AsMeshNode(node)) meshNode->SetPlanarShape(shape);
+    mpRoot->InsertPlanarShape(shape);
+}
+
+void CCollisionTask::AddSurface(CGameObject* object)
+{
+    CSGNode* node = NodeOf(object);
+    CAbsMesh* mesh = node ? node->GetMesh() : nullptr;
+    if (!mesh || !(mesh->GetFlags() & kMeshPlanar) || GetPlanarShape(node)) return;
+    auto* shape = new CPlanarCollisionShape;
+    shape->SetFlags(kPlanarUnbounded);
+    shape->Build(node);
+    mPlanarShapes[node] = shape;
+    if (CMeshNode* meshNode = AsMeshNode(node)) meshNode->SetPlanarShape(shape);
+    mpRoot->InsertPlanarShape(shape);
+}
+
+void CCollisionTask::RemovePlanarShapeOf(CSGNode* node)
+{
+    auto it = mPlanarShapes.find(node);
+    if (it == mPlanarShapes.end()) return;
+    CPlanarCollisionShape* shape = it->second;
+    mpRoot->RemovePlanarShape(shape);
+    mPlanarShapes.erase(it);
+    if (CMeshNode* meshNode = AsMeshNode(node)) meshNode->SetPlanarShape(nullptr);
+    delete shape;
+}
+
+void CCollisionTask::RemoveSurface(CGameObject* object)
+{
+    if (CSGNode* node = NodeOf(object)) RemovePlanarShapeOf(node);
+}
+
+void CCollisionTask::UpdateSurface(CGameObject* object)
+{
+    RemoveSurface(object);
+    CSGNode* node = NodeOf(object);
+    CAbsMesh* mesh = node ? node->GetMesh() : nullptr;
+    if (mesh && (mesh->GetFlags() & kMeshPlanar)) AddSurface(object);
+}
+
+void CCollisionTask::DeleteMeshShape(CMeshCollisionShape* shape)
+{
+    if (!shape->GetOwner()) mpRoot->RemoveMeshShape(shape);
+    if (CMeshNode* node = shape->GetNode()) {
+        if (node->GetCollisionShape() == shape) node->SetCollisionShape(nullptr);
+    }
+    mpHints->Invalidate(shape);
+    delete shape;
+}
+
+void CCollisionTask::RemoveMeshShape(CMeshCollisionShape* shape)
+{
+    if (!shape) return;
+    mMeshShapes.erase(shape->GetNode());
+    for (auto& entry : mObjects) entry.second->ForgetPredictedShape(shape);
+    DeleteMeshShape(shape);
+}
+
+void CCollisionTask::RemoveNodes(const std::vector<CSGNode*>& nodes)
+{
+    for (CSGNode* node : nodes) {
+        if (CMeshCollisionShape* shape = GetMeshShape(node)) RemoveMeshShape(shape);
+        RemovePlanarShapeOf(node);
+    }
+}
+
+void CCollisionTask::RemoveNodeTree(CSGNode* node)
+{
+    if (!node) return;
+    std::vector<CSGNode*> nodes;
+    node->CollectNodes(nodes);
+    RemoveNodes(nodes);
+}
+
+void CCollisionTask::AddTerrain(CScenegraph* scenegraph)
+{
+    CSGNode* root = scenegraph ? scenegraph->GetRootNode() : nullptr;
+    if (!root) return;
+    std::vector<CSGNode*> nodes;
+    root->CollectNodes(nodes);
+    // One rebalance after the whole graph gives the same tree as one per node.
+    for (CSGNode* node : nodes) RegisterModelNodeShape(node, scenegraph, nullptr);
+    Rebalance();
+}
+
+void CCollisionTask::SetScenegraphHidden(CScenegraph* scenegraph, bool hidden)
+{
+    CSGNode* root = scenegraph ? scenegraph->GetRootNode() : nullptr;
+    if (!root) return;
+    std::vector<CSGNode*> nodes;
+    root->CollectNodes(nodes);
+    for (CSGNode* node : nodes) {
+        if (CMeshCollisionShape* shape = GetMeshShape(node)) {
+            shape->SetHidden(hidden);
+            mpHints->Invalidate(shape);
+        }
+        if (CPlanarCollisionShape* shape = GetPlanarShape(node)) shape->SetHidden(hidden);
+    }
+}
+
+// --- Whole world ---
+
+void CCollisionTask::LeaveScenegraphs()
+{
+    CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
+    if (!db) return;
+    std::vector<CGameObject*> scenegraphs;
+    db->GetObjectListOfClass(CScenegraph::kClassID, scenegraphs, true);
+    for (CGameObject* object : scenegraphs) object->CAttributeChangeSource::RemoveSink(this);
+}
+
+void CCollisionTask::ClearAll()
+{
+    for (auto& entry : mObjects) {
+        entry.second->SetSector(nullptr);
+        GiveBackCollisionRecord(entry.second);
+    }
+    mObjects.clear();
+    mColliders.clear();
+    // Shapes go with their hints: an entry must never name a deleted shape.
+    std::unordered_map<const CSGNode*, CMeshCollisionShape*> meshes;
+    meshes.swap(mMeshShapes);
+    for (auto& entry : meshes) DeleteMeshShape(entry.second);
+    std::unordered_map<const CSGNode*, CPlanarCollisionShape*> planes;
+    planes.swap(mPlanarShapes);
+    for (auto& entry : planes) {
+        mpRoot->RemovePlanarShape(entry.second);
+        if (CMeshNode* node = AsMeshNode(const_cast<CSGNode*>(entry.first))) {
+            if (node->GetPlanarShape() == entry.second) node->SetPlanarShape(nullptr);
+        }
+        delete entry.second;
+    }
+    LeaveScenegraphs();
+    mpRoot->Reset();
+    mRemoved.clear();
+    mHits.clear();
+    mTerrain.clear();
+    FreeCollisionScratchLists();
+}
+
+void CCollisionTask::SetWorldBounds(float minX, float minY, float minZ, float maxX, float maxY, float maxZ)
+{
+    ClearAll();
+    if (maxX > minX && maxY > minY && maxZ > minZ) mpRoot->SetBox(minX, minY, minZ, maxX, maxY, maxZ);
+}
+
+void CCollisionTask::RebuildCollisionData()
+{
+    std::vector<CGameObject*> objects;
+    objects.reserve(mObjects.size());
+    for (auto& entry : mObjects) objects.push_back(entry.first);
+    for (CGameObject* object : objects) ReleaseObject(object);
+
+    struct SMeshNote {
+        CMeshNode* node;
+        CGameObject* worldObject;
+    };
+    std::vector<SMeshNote> meshNotes;
+    std::vector<CSGNode*> meshNodes;
+    for (auto& entry : mMeshShapes) {
+        CMeshNode* node = entry.second->GetNode();
+        if (!node) continue;
+        node->AddRef();
+        meshNotes.push_back({node, entry.second->GetWorldObject()});
+        meshNodes.push_back(node);
+    }
+    std::vector<CSGNode*> planarNodes;
+    for (auto& entry : mPlanarShapes) planarNodes.push_back(entry.second->GetNode());
+    RemoveNodes(meshNodes);
+    RemoveNodes(planarNodes);
+    mpRoot->Reset();
+    FreeCollisionScratchLists();
+    mRemoved.clear();
+
+    for (CGameObject* object : objects) AddRootObject(object);
+    for (const SMeshNote& note : meshNotes) {
+        RegisterModelNodeShape(note.node, note.worldObject, nullptr);
+        // Only the reference taken above: the shape holds its own.
+        note.node->DropReference();
+    }
+    for (CSGNode* node : planarNodes) RegisterModelNodeShape(node, nullptr, nullptr);
+    Rebalance();
+}
+
+void CCollisionTask::SetCollisionDetailDistance(float distance) { ::SetCollisionDetailDistance(distance); }
+
+void CCollisionTask::SetCollisionSmallThreshold(float threshold) { ::SetCollisionSmallThreshold(threshold); }
+
+void CCollisionTask::UpdateCollisionPositions()
+{
+    for (auto& entry : mObjects) entry.second->StorePosition();
+}
+
+// --- World queries ---
+
+int CCollisionTask::GetTerrainHeight(CVector3& position, CVector3& normal, uint32_t* hint)
+{
+    CTerrainHintCache::SEntry* entry = nullptr;
+    if (hint) {
+        if (*hint > 0) entry = mpHints->Touch(*hint - 1);
+        if (!entry) entry = mpHints->Allocate();
+    }
+    float z = position.z;
+    const int answer = mpRoot->GetTerrainHeight(z, normal, entry, position.x, position.y);
+    if (answer == 0) return 0;
+    position.z = z;
+    if (hint) *hint = entry->index + 1;
+    return answer;
+}
+
+int CCollisionTask::IsSegmentBlocked(const CVector3& from, const CVector3& to, bool testObjects)
+{
+    return TestSegment(from, to, nullptr, nullptr, testObjects);
+}
+
+int CCollisionTask::IsSegmentBlockedIgnoring(const CVector3& from, const CVector3& to, CGameObject* excluded,
+                                             bool testObjects)
+{
+    return TestSegment(from, to, excluded, nullptr, testObjects);
+}
+
+int CCollisionTask::TestSegment(const CVector3& from, const CVector3& to, CGameObject* excluded1,
+                                CGameObject* excluded2, bool testObjects)
+{
+    SSegmentQuery query = NewSegmentQuery(from, to, testObjects, true);
+    query.pExcluded1 = excluded1;
+    query.pExcluded2 = excluded2;
+    return mpRoot->WalkSegment(query);
+}
+
+int CCollisionTask::FindSegmentHit(const CVector3& from, const CVector3& to, CVector3& point, CVector3& normal,
+                                   CMeshCollisionShape*& shape, bool testObjects, bool testPlanar,
+                                   CCollisionRecord* excludedRecord)
+{
+    SSegmentQuery query = NewSegmentQuery(from, to, testObjects, testPlanar);
+    query.findNearest = true;
+    query.pExcludedRecord = excludedRecord;
+    if (mpRoot->WalkSegment(query) == 1) return 1;
+    normal = query.normal;
+    shape = query.pShape;
+    const CVector3 span = to - from;
+    if (query.nearest <= 0.0f || span.LengthSquared() <= 1e-5f) point = from;
+    else point = from + CVector3::Normalize(span) * query.nearest;
+    return 0;
+}
+
+bool CCollisionTask::FindHit(const CBallisticArc& arc, CVector3& point, CVector3& normal)
+{
+    SArcQuery query;
+    query.arc = arc;
+    // The window's end is a time of the arc too.
+    query.time = std::nextafter(arc.t1, 1e30f);
+    query.stamp = CCollisionSector::NextQueryStamp();
+    if (!mpRoot->FindShapeHit(query)) return false;
+    point = query.point;
+    normal = query.normal;
+    return true;
+}
+
+// --- Inspection ---
+
+CCollisionRecord* CCollisionTask::GetRecord(const CGameObject* object) const
+{
+    auto it = mObjects.find(const_cast<CGameObject*>(object));
+    return it == mObjects.end() ? nullptr : it->second;
+}
+
+CMeshCollisionShape* CCollisionTask::GetMeshShape(const CSGNode* node) const
+{
+    auto it = mMeshShapes.find(node);
+    return it == mMeshShapes.end() ? nullptr : it->second;
+}
+
+CPlanarCollisionShape* CCollisionTask::GetPlanarShape(const CSGNode* node) const
+{
+    auto it = mPlanarShapes.find(node);
+    return it == mPlanarShapes.end() ? nullptr : it->second;
+}
+
+bool CCollisionTask::IsTerrain(const CScenegraph* scenegraph) const
+{
+    return mTerrain.count(const_cast<CScenegraph*>(scenegraph)) != 0;
+}

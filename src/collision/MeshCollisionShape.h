@@ -1,0 +1,94 @@
+#pragma once
+// The collision shape of one collidable mesh node. Every test runs in the
+// mesh's own frame: the world position P and rotation R are the node's
+// (a mesh node's transform is its parent world node's), and the inverse
+// rotation of static scenery is computed once when the shape is attached.
+// The shape holds a reference on the node and one on the node's parent, and
+// gives both back when it is released or deleted, whether or not the node
+// survives them.
+#include <cstdint>
+
+#include "geometry/AbsBox.h"
+#include "geometry/Matrix3.h"
+#include "geometry/Vector3.h"
+
+class CActor;
+class CAbsMesh;
+class CCollisionRecord;
+class CGameObject;
+class CMeshNode;
+class CSGNode;
+struct CBallisticArc;
+struct CBBox;
+
+class CMeshCollisionShape {
+public:
+    CMeshCollisionShape() = default;
+    ~CMeshCollisionShape() { Release(); }
+    CMeshCollisionShape(const CMeshCollisionShape&) = delete;
+    CMeshCollisionShape& operator=(const CMeshCollisionShape&) = delete;
+
+    // Stores node and world object, references the node and its parent,
+    // prepares the mesh and caches the inverse rotation.
+    void Attach(CMeshNode* node, CGameObject* worldObject);
+    // Gives back both references and forgets the node.
+    void Release();
+
+    CMeshNode* GetNode() const { return mpNode; }
+    CAbsMesh* GetMesh() const;
+    // The mesh's box tree; none when the mesh has none.
+    const CBBox* GetBoxTree() const;
+    // The node's world rotation and position, brought up to date.
+    const CMatrix3& GetNodeRotation() const;
+    CVector3 GetNodePosition() const;
+    CGameObject* GetWorldObject() const { return mpWorldObject; }
+    CActor* GetOwner() const { return mpOwner; }
+    void SetOwner(CActor* owner) { mpOwner = owner; }
+    void GetHit(CVector3& point, CVector3& normal) const { point = mHitPoint; normal = mHitNormal; }
+    bool IsHidden() const { return mHidden != 0; }
+    void SetHidden(bool hidden) { mHidden = hidden ? 1 : 0; }
+    bool IsRotationSymmetric() const { return mSymmetric != 0; }
+
+    // Vertical probe at world (x, y) of a node that answers height probes:
+    // the world height, the surface's world normal and the sub-mesh.
+    bool GetHeightAt(float& height, CVector3& normal, uint32_t& subMesh, float x, float y) const;
+    // The record's motion of this pass, lengthened by the object's radius,
+    // against the mesh; a hit nearer than distance lowers it and leaves the
+    // contact in the shape's hit point and normal. A motion shorter than
+    // 1e-5 never hits.
+    bool SweepRecord(CCollisionRecord* record, float& distance);
+    // A hit strictly nearer than distance lowers it and gives the world normal.
+    bool ClipSegment(const CVector3& from, const CVector3& to, float& distance, CVector3& normal) const;
+    // A hit of the arc before time lowers it; point and world normal.
+    bool IntersectArc(const CBallisticArc& arc, float& time, CVector3& point, CVector3& normal) const;
+
+    // The world box of the box tree's root as placed when the shape entered
+    // the sector tree (the tree keeps static shapes by it).
+    bool ComputeWorldBox(CAbsBox& box) const;
+    const CAbsBox& GetTreeBox() const { return mTreeBox; }
+    void SetTreeBox(const CAbsBox& box) { mTreeBox = box; }
+    // Marks the shape as seen by the query of that number; false when it was.
+    bool Visit(uint32_t query)
+    {
+        if (mVisitedQuery == query) return false;
+        mVisitedQuery = query;
+        return true;
+    }
+
+private:
+    void CacheInverse() const;
+    // A world point or direction in the mesh's frame.
+    CVector3 ToLocalPoint(const CVector3& p, const CVector3& origin, bool rotate) const;
+
+    CMeshNode* mpNode = nullptr;
+    CSGNode* mpParent = nullptr;
+    CVector3 mHitPoint;
+    CVector3 mHitNormal;
+    mutable CMatrix3 mInverse;
+    mutable uint8_t mSymmetric = 1;
+    uint8_t mHidden = 0;
+    CGameObject* mpWorldObject = nullptr;
+    CActor* mpOwner = nullptr;
+    CAbsBox mTreeBox;
+    uint32_t mVisitedQuery = 0;
+};

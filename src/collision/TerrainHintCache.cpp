@@ -1,0 +1,48 @@
+#include "collision/TerrainHintCache.h"
+
+CTerrainHintCache::CTerrainHintCache(uint32_t count) : mEntries(count ? count : 1), mPrevious(mEntries.size()), mNext(mEntries.size())
+{
+    const uint32_t n = GetCount();
+    for (uint32_t i = 0; i < n; ++i) {
+        mEntries[i].index = i;
+        mPrevious[i] = (i + n - 1) % n;
+        mNext[i] = (i + 1) % n;
+    }
+}
+
+CTerrainHintCache::SEntry* CTerrainHintCache::Allocate()
+{
+    SEntry* entry = &mEntries[mCursor];
+    entry->valid = 0;
+    entry->pShape = nullptr;
+    mCursor = mNext[mCursor];
+    ++mAllocations;
+    return entry;
+}
+
+CTerrainHintCache::SEntry* CTerrainHintCache::Touch(uint32_t index)
+{
+    if (index >= GetCount()) return nullptr;
+    if (index == mCursor) {
+        mCursor = mNext[mCursor];
+        return &mEntries[index];
+    }
+    // Unlink, then relink just before the cursor.
+    mNext[mPrevious[index]] = mNext[index];
+    mPrevious[mNext[index]] = mPrevious[index];
+    const uint32_t before = mPrevious[mCursor];
+    mNext[before] = index;
+    mPrevious[index] = before;
+    mNext[index] = mCursor;
+    mPrevious[mCursor] = index;
+    return &mEntries[index];
+}
+
+void CTerrainHintCache::Invalidate(const CMeshCollisionShape* shape)
+{
+    for (SEntry& entry : mEntries) {
+        if (entry.pShape != shape) continue;
+        entry.valid = 0;
+        entry.pShape = nullptr;
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The entries through which terrain-height queries remember the mesh shape
+// they found last, so that a caller asking every frame finds it again at
+// once. The entries form a ring: a new request takes the entry at the
+// cursor and moves the cursor on; an entry revisited by its user moves to
+// just before the cursor, so the entries in use are the last to be taken.
+#include <cstdint>
+#include <vector>
+
+class CMeshCollisionShape;
+
+class CTerrainHintCache {
+public:
+    struct SEntry {
+        uint8_t valid = 0;
+        CMeshCollisionShape* pShape = nullptr;
+        uint32_t index = 0;
+    };
+
+    explicit CTerrainHintCache(uint32_t count);
+
+    // The entry at the cursor, emptied for its new user; the cursor moves on.
+    SEntry* Allocate();
+    // The entry of that index, kept from being taken soon; none when out of
+    // range.
+    SEntry* Touch(uint32_t index);
+    // Forgets the shape in every entry that remembers it.
+    void Invalidate(const CMeshCollisionShape* shape);
+
+    uint32_t GetCount() const { return static_cast<uint32_t>(mEntries.size()); }
+    uint32_t GetAllocations() const { return mAllocations; }
+    uint32_t GetCursor() const { return mCursor; }
+    const SEntry& GetEntry(uint32_t i) const { return mEntries[i]; }
+    // The ring order from the cursor (for tests and diagnostics).
+    uint32_t GetNext(uint32_t i) const { return mNext[i]; }
+
+private:
+    std::vector<SEntry> mEntries;
+    uint32_t mAllocations = 0;
+    std::vector<uint32_t> mPrevious;
+    std::vector<uint32_t> mNext;
+    uint32_t mCursor = 0;
+};

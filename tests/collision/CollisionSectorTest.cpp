@@ -1,0 +1,283 @@
+#include "collision/CollisionSector.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "collision/CollisionRecord.h"
+#include "collision/MeshCollisionShape.h"
+#include "collision/TerrainHintCache.h"
+#include "engine3d/WorldNode.h"
+#include "support/CollisionFixture.h"
+
+using namespace collisionfixture;
+
+namespace {
+
+TEST(CollisionSector, PointOnAMinimumFaceBelongsToTheNeighbour)
+{
+    CCollisionSector root;
+    root.SetBox(-100, -100, -100, 100, 100, 100);
+    EXPECT_FLOAT_EQ(root.GetBoundingSphere().radius, std::sqrt(3.0f) * 100.0f);
+    root.Split();
+    EXPECT_EQ(root.GetChild(5)->GetRecords().capacity(), 0u) << "empty sectors hold no storage";
+    EXPECT_EQ(root.GetChild(5)->GetMeshShapes().capacity(), 0u);
+    CCollisionRecord record;
+    EXPECT_EQ(root.InsertRecord(&record, CVector3(0, 10, 10)), 1u);
+    ASSERT_NE(record.GetSector(), nullptr);
+    EXPECT_FLOAT_EQ(record.GetSector()->max[0], 0.0f) << "x = 0 is the lower child's upper face";
+    EXPECT_EQ(record.GetSector(), root.GetChild(1));
+    EXPECT_EQ(root.OctantOf(CVector3(1, 1, -1)), 7u);
+    EXPECT_EQ(root.GetOtherCount(), 1u);
+    record.RemoveFromSector();
+    EXPECT_EQ(root.GetOtherCount(), 0u);
+    EXPECT_EQ(record.GetSector(), nullptr);
+
+    CCollisionRecord outside;
+    EXPECT_EQ(root.InsertRecord(&outside, CVector3(-100, 0, 0)), 0u) << "the root's minimum face is outside";
+    EXPECT_EQ(outside.GetSector(), &root);
+    EXPECT_EQ(root.GetOutside().size(), 1u);
+    outside.RemoveFromSector();
+    EXPECT_TRUE(root.GetOutside().empty());
+}
+
+using CollisionSectorTest = CollisionFixture;
+
+struct SSplitCase {
+    float side;
+    bool withCollider;
+    bool splits;
+};
+
+TEST_F(CollisionSectorTest, CrowdedLeafSplitsOnlyWhenLargeAndHoldingACollider)
+{
+    const SSplitCase cases[] = {{1500.0f, true, false}, {1500.1f, true, true}, {1500.1f, false, false}};
+    for (const SSplitCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.side << (c.withCollider ? " with" : " without") << " a collider");
+        task->SetWorldBounds(0, 0, 0, c.side, 4000, 4000);
+        std::vector<std::string> names;
+        for (int i = 0; i < 31; ++i) {
+            names.push_back("rock" + std::to_string(i));
+            AddActor(names.back(), kActorCollidee, MakeBoxModel(1, 0), CVector3(10.0f + i, 100, 100));
+        }
+        if (c.withCollider) {
+            names.push_back("craft");
+            AddActor("craft", kActorCollider, MakeBoxModel(1, 0), CVector3(1000, 100, 100));
+        }
+        CCollisionSector* root = task->GetRoot();
+        EXPECT_EQ(root->GetCollideeCount(), 31u);
+        EXPECT_EQ(root->Update(false), c.splits);
+        EXPECT_EQ(root->IsSplit(), c.splits);
+        if (c.splits) {
+            EXPECT_EQ(task->GetRecord(db->FindObjectByName("craft"))->GetSector(), root->GetChild(6));
+            EXPECT_EQ(CCollisionSector::GetActiveLeaves().size(), 2u);
+        }
+        // Emptied by removals, the sector merges at the next update.
+        for (const std::string& name : names) ASSERT_EQ(db->DestroyObjectByName(name), 0);
+        EXPECT_EQ(root->GetCollideeCount(), 0u);
+        root->Update(false);
+        EXPECT_FALSE(root->IsSplit());
+        EXPECT_TRUE(CCollisionSector::GetActiveLeaves().empty());
+    }
+}
+
+TEST_F(CollisionSectorTest, RecordsFollowTheirObjectsAndMergeBackWhenTheyLeave)
+{
+    task->SetWorldBounds(0, 0, 0, 4000, 4000, 4000);
+    std::vector<CActor*> actors;
+    for (int i = 0; i < 32; ++i)
+        actors.push_back(AddActor("a" + std::to_string(i), i ? kActorCollidee : kActorCollider | kActorCollidee,
+                                  MakeBoxModel(1, 0), CVector3(100.0f + i, 100, 100)));
+    CCollisionSector* root = task->GetRoot();
+    ASSERT_TRUE(root->Update(false));
+    CCollisionRecord* record = task->GetRecord(actors[5]);
+    CCollisionSector* first = record->GetSector();
+    actors[5]->SetPosition(CVector3(3000, 3000, 100));
+    root->Update(false);
+    EXPECT_NE(record->GetSector(), first);
+    EXPECT_EQ(record->GetSector(), root->GetChild(7));
+    EXPECT_TRUE(record->IsSphereStale());
+
+    for (CActor* actor : actors) actor->SetPosition(CVector3(9000, 0, 0));
+    root->Update(false);
+    EXPECT_FALSE(root->IsSplit()) << "every record left: the root merges in the same update";
+    EXPECT_EQ(root->GetOutside().size(), actors.size());
+    EXPECT_EQ(root->GetCollideeCount(), 0u);
+    actors[0]->SetPosition(CVector3(50, 50, 50));
+    root->Update(false);
+    EXPECT_EQ(root->GetOutside().size(), actors.size() - 1) << "a record coming back rejoins the tree";
+    EXPECT_EQ(task->GetRecord(actors[0])->GetSector(), root);
+}
+
+// Ground as a planar surface at height 0, a building on it and, under the
+// building, a terrain tile of its own (10 below the ground).
+class CollisionQueryTest : public CollisionFixture {
+protected:
+    void SetUp() override
+    {
+        CollisionFixture::SetUp();
+        task->SetWorldBounds(-5000, -5000, -5000, 5000, 5000, 5000);
+        auto* root = new CWorldNode;
+        root->AddChild(MakePlanarMeshNode(-4000, -4000, 4000, 4000, 0));
+        auto* place = new CWorldNode;
+        place->SetLocalPosition(1000, 1000, 20);
+        building = MakeBoxMeshNode(20, kMeshNodeHeightProbes | kMeshNodeCollidable);
+        place->AddChild(building);
+        root->AddChild(place);
+        low = MakeGridMeshNode(900, 900, 200, 2, -10, kMeshNodeHeightProbes | kMeshNodeCollidable);
+        root->AddChild(low);
+        graph = AddScenegraph("land", root);
+        SetFlag(graph, "terrain", true);
+    }
+    CMeshNode* building = nullptr;
+    CMeshNode* low = nullptr;
+    CScenegraph* graph = nullptr;
+};
+
+TEST_F(CollisionQueryTest, TerrainHeightOverBuildingsGroundAndNothing)
+{
+    struct SCase {
+        float x, y;
+        int answer;
+        float z;
+    } cases[] = {{1000, 1000, 2, 40.0f}, {0, 0, 1, 0.0f}, {950, 950, 1, 0.0f}, {30000, 0, 0, 123.0f},
+                 {4500, 0, 0, 123.0f}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        CVector3 position(c.x, c.y, 123.0f), normal;
+        EXPECT_EQ(task->GetTerrainHeight(position, normal), c.answer);
+        EXPECT_FLOAT_EQ(position.z, c.z);
+        EXPECT_FLOAT_EQ(position.x, c.x);
+        if (c.answer) {
+            EXPECT_FLOAT_EQ(normal.z * normal.z, 1.0f);
+        }
+    }
+    EXPECT_GT(task->GetCounters().terrainFollowingChecks, 0u);
+}
+
+TEST_F(CollisionQueryTest, HintedQueryFindsItsShapeAgain)
+{
+    uint32_t hint = 0;
+    CVector3 position(1000, 1000, 0), normal;
+    ASSERT_EQ(task->GetTerrainHeight(position, normal, &hint), 2);
+    ASSERT_GT(hint, 0u);
+    const CTerrainHintCache::SEntry& entry = task->GetTerrainHints()->GetEntry(hint - 1);
+    EXPECT_EQ(entry.pShape, task->GetMeshShape(building));
+
+    // Where the building and the lower tile overlap, a fresh query takes the
+    // first shape in the leaf; the hint asks the remembered building first.
+    position = CVector3(1010, 1010, 0);
+    const uint32_t kept = hint;
+    EXPECT_EQ(task->GetTerrainHeight(position, normal, &hint), 2);
+    EXPECT_EQ(hint, kept);
+    EXPECT_FLOAT_EQ(position.z, 40.0f);
+
+    uint32_t lowHint = 0;
+    position = CVector3(1090, 910, 0);
+    ASSERT_EQ(task->GetTerrainHeight(position, normal, &lowHint), 1) << "the tile lies under the ground";
+    EXPECT_EQ(task->GetTerrainHints()->GetEntry(lowHint - 1).pShape, task->GetMeshShape(low));
+
+    uint32_t stale = 5000;
+    position = CVector3(1000, 1000, 0);
+    EXPECT_EQ(task->GetTerrainHeight(position, normal, &stale), 2) << "an out-of-range hint is a fresh request";
+    EXPECT_LT(stale, CCollisionTask::kTerrainHints + 1);
+
+    // A removed shape is forgotten by every hint.
+    SetFlag(graph, "terrain", false);
+    EXPECT_EQ(task->GetTerrainHints()->GetEntry(hint - 1).pShape, nullptr);
+    position = CVector3(1000, 1000, 7);
+    EXPECT_EQ(task->GetTerrainHeight(position, normal, &hint), 0);
+    EXPECT_FLOAT_EQ(position.z, 7.0f);
+}
+
+TEST_F(CollisionQueryTest, SegmentsAreBlockedByShapesAndObjects)
+{
+    CActor* craft = AddActor("craft", kActorCollidee, MakeBoxModel(5, 0), CVector3(-1000, 0, 500));
+    struct SCase {
+        const char* what;
+        CVector3 from, to;
+        bool objects;
+        CGameObject* excluded;
+        int answer;
+    } cases[] = {
+        {"through the building", {900, 1000, 30}, {1100, 1000, 30}, false, nullptr, 0},
+        {"above everything", {-3000, 0, 1000}, {3000, 0, 1000}, true, nullptr, 1},
+        {"into the ground", {0, 0, 10}, {0, 0, -10}, false, nullptr, 0},
+        {"through the craft", {-1100, 0, 500}, {-900, 0, 500}, true, nullptr, 0},
+        {"past the craft unasked", {-1100, 0, 500}, {-900, 0, 500}, false, nullptr, 1},
+        {"through the excluded craft", {-1100, 0, 500}, {-900, 0, 500}, true, craft, 1},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(task->IsSegmentBlockedIgnoring(c.from, c.to, c.excluded, c.objects), c.answer);
+        EXPECT_EQ(task->TestSegment(c.from, c.to, c.excluded, nullptr, c.objects), c.answer);
+    }
+    EXPECT_EQ(task->IsSegmentBlocked(CVector3(900, 1000, 30), CVector3(1100, 1000, 30), false), 0);
+
+    CVector3 point, normal;
+    CMeshCollisionShape* shape = nullptr;
+    ASSERT_EQ(task->FindSegmentHit(CVector3(1000, 1000, 500), CVector3(1000, 1000, -500), point, normal, shape, true,
+                                   true, nullptr),
+              0);
+    EXPECT_EQ(shape, task->GetMeshShape(building)) << "the roof is nearer than the ground";
+    EXPECT_FLOAT_EQ(point.z, 40.0f);
+    EXPECT_FLOAT_EQ(normal.z, 1.0f);
+    ASSERT_EQ(task->FindSegmentHit(CVector3(0, 0, 500), CVector3(0, 0, -500), point, normal, shape, true, true,
+                                   nullptr),
+              0);
+    EXPECT_EQ(shape, nullptr) << "a ground hit has no mesh shape";
+    EXPECT_FLOAT_EQ(point.z, 0.0f);
+    EXPECT_EQ(task->FindSegmentHit(CVector3(0, 0, 500), CVector3(0, 0, -500), point, normal, shape, true, false,
+                                   nullptr),
+              1);
+}
+
+TEST_F(CollisionQueryTest, SegmentOfZeroLengthAnswersItsStart)
+{
+    AddActor("craft", kActorCollidee, MakeBoxModel(5, 0), CVector3(-1000, 0, 500));
+    const CVector3 inside(-1001, 1, 501);
+    CVector3 point(9, 9, 9), normal;
+    CMeshCollisionShape* shape = nullptr;
+    ASSERT_EQ(task->FindSegmentHit(inside, inside, point, normal, shape, true, true, nullptr), 0);
+    EXPECT_EQ(point, inside);
+    EXPECT_FALSE(std::isnan(normal.x));
+    EXPECT_EQ(task->FindSegmentHit(CVector3(0, 0, 50), CVector3(0, 0, 50), point, normal, shape, true, true, nullptr),
+              1);
+}
+
+TEST_F(CollisionQueryTest, SegmentInOneOctantVisitsOneChild)
+{
+    CCollisionSector* root = task->GetRoot();
+    // One tile in each of two octants; the segment stays in the first.
+    auto* root2 = new CWorldNode;
+    CMeshNode* near = MakeGridMeshNode(100, 100, 100, 1, 100, kMeshNodeHeightProbes);
+    CMeshNode* far = MakeGridMeshNode(-300, -300, 100, 1, 100, kMeshNodeHeightProbes);
+    root2->AddChild(near);
+    root2->AddChild(far);
+    SetFlag(AddScenegraph("tiles", root2), "terrain", true);
+    root->Split();
+    EXPECT_EQ(task->IsSegmentBlocked(CVector3(3000, 3000, 50), CVector3(3100, 3100, 60), false), 1);
+    const uint32_t stamp = CCollisionSector::NextQueryStamp() - 1;
+    EXPECT_TRUE(task->GetMeshShape(far)->Visit(stamp)) << "the other octant was never walked";
+    EXPECT_FALSE(task->GetMeshShape(near)->Visit(stamp)) << "the segment's own octant was";
+}
+
+TEST_F(CollisionQueryTest, ArcFindsTheGroundWhereItFalls)
+{
+    CBallisticArc arc;
+    CBallisticArc::Init(arc, CVector3(0, 0, 100), CVector3(10, 0, 0), 10.0f, -10.0f);
+    CVector3 point, normal;
+    ASSERT_TRUE(task->FindHit(arc, point, normal));
+    EXPECT_NEAR(point.x, 44.72136f, 1e-3f);
+    EXPECT_NEAR(point.z, 0.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(std::fabs(normal.z), 1.0f);
+
+    CBallisticArc::Init(arc, CVector3(1000, 1000, 500), CVector3(0, 0, 0), 100.0f, -10.0f);
+    ASSERT_TRUE(task->FindHit(arc, point, normal));
+    EXPECT_NEAR(point.z, 40.0f, 1e-2f) << "the roof first";
+
+    CBallisticArc::Init(arc, CVector3(0, 0, 100), CVector3(10, 0, 0), 1.0f, -10.0f);
+    EXPECT_FALSE(task->FindHit(arc, point, normal)) << "the window ends before the ground";
+}
+
+}  // namespace

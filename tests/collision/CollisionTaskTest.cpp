@@ -1,0 +1,400 @@
+#include "collision/CollisionTask.h"
+
+#include <gtest/gtest.h>
+
+#include "collision/CollisionRecord.h"
+#include "collision/CollisionSector.h"
+#include "collision/MeshCollisionShape.h"
+#include "collision/PlanarCollisionShape.h"
+#include "core/ClassManager.h"
+#include "engine3d/CameraNode.h"
+#include "engine3d/WorldNode.h"
+#include "geometry/AbsMesh.h"
+#include "game/VoskarGOD.h"
+#include "script/scene/Scene.h"
+#include "support/CollisionFixture.h"
+
+using namespace collisionfixture;
+
+namespace {
+
+using CollisionTaskTest = CollisionFixture;
+
+struct SRegistrationCase {
+    uint8_t flags;
+    bool registered;
+    bool collider;
+};
+
+TEST_F(CollisionTaskTest, RegistersParentlessActorsByTheirCollisionRole)
+{
+    const SRegistrationCase cases[] = {
+        {0, false, false},
+        {kActorTerrainCollisionOff, false, false},
+        {kActorCollider, true, true},
+        {kActorCollidee, true, false},
+        {kActorCollider | kActorCollidee | kActorTerrainCollisionOff, true, true},
+    };
+    int n = 0;
+    for (const SRegistrationCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.flags));
+        const std::string name = "actor" + std::to_string(n++);
+        CActor* actor = AddActor(name, c.flags, MakeBoxModel(2, 0), CVector3(10.0f * n, 0, 0));
+        CCollisionRecord* record = task->GetRecord(actor);
+        EXPECT_EQ(record != nullptr, c.registered);
+        if (!record) continue;
+        EXPECT_EQ(record->GetObject(), actor);
+        EXPECT_NE(record->GetSector(), nullptr);
+        const auto& colliders = task->GetColliders();
+        EXPECT_EQ(std::find(colliders.begin(), colliders.end(), record) != colliders.end(), c.collider);
+
+        const size_t pooled = GetCollisionRecordPool().records.size();
+        EXPECT_EQ(db->DestroyObjectByName(name), 0);
+        EXPECT_EQ(task->GetRecord(actor), nullptr);
+        EXPECT_EQ(GetCollisionRecordPool().records.size(), pooled + 1) << "the record went back to the pool";
+    }
+}
+
+TEST_F(CollisionTaskTest, ChildActorsAndRepeatedRegistrationsKeepOneRecord)
+{
+    CActor* parent = AddActor("parent", kActorCollider, MakeBoxModel(2, 0), CVector3());
+    auto* child = dynamic_cast<CActor*>(GetClassManager()->CreateObjectByName("CActor", nullptr));
+    child->SetCollision(kActorCollidee);
+    child->SetName("child");
+    ASSERT_EQ(db->AddObject(child, parent), 0);
+    EXPECT_EQ(task->GetRecord(child), nullptr) << "only top-level objects register by themselves";
+    task->AddObjectIfColliding(child);
+    ASSERT_NE(task->GetRecord(child), nullptr);
+
+    CCollisionRecord* record = task->GetRecord(parent);
+    task->RegisterObject(parent);
+    task->AddRootObject(parent);
+    EXPECT_EQ(task->GetRecord(parent), record);
+    EXPECT_EQ(task->GetRecordCount(), 2u);
+    EXPECT_EQ(task->GetColliders().size(), 1u);
+    EXPECT_FALSE(task->ReleaseObject(db->FindObjectByName("nobody")));
+    task->UnregisterObject(child);
+    EXPECT_TRUE(task->WasRemoved(child));
+}
+
+TEST_F(CollisionTaskTest, CollidableMeshNodesOfActorsGetMovingShapesGivenBackOnDestruction)
+{
+    CModelNode* model = MakeBoxModel(3, kMeshNodeCollidable | kMeshNodeHeightProbes);
+    CMeshNode* meshNode = static_cast<CMeshNode*>(model->GetLODs()[0].node);
+    CActor* actor = AddActor("craft", kActorCollider | kActorCollidee, model, CVector3(100, 0, 0));
+    CMeshCollisionShape* shape = meshNode->GetCollisionShape();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->GetOwner(), actor);
+    EXPECT_EQ(actor->GetModelCollisionFlags() & 1, 1);
+    EXPECT_EQ(task->GetRoot()->GetStaticCount(), 0u) << "a moving shape stays out of the tree";
+    // The shape holds the mesh node and its model node.
+    EXPECT_EQ(meshNode->GetRefCount(), 2);
+    EXPECT_EQ(model->GetRefCount(), 2);
+
+    // A holder outside keeps the model alive past the actor.
+    model->AddRef();
+    ASSERT_EQ(db->DestroyObjectByName("craft"), 0);
+    EXPECT_EQ(task->GetMeshShapeCount(), 0u);
+    EXPECT_EQ(meshNode->GetCollisionShape(), nullptr);
+    EXPECT_EQ(model->GetRefCount(), 1) << "every reference the shape took is given back";
+    EXPECT_EQ(meshNode->GetRefCount(), 1) << "the model's own level reference";
+    model->Release();
+}
+
+TEST_F(CollisionTaskTest, TerrainPropertyRegistersTheGraphOnce)
+{
+    auto* root = new CWorldNode;
+    root->AddChild(MakeGridMeshNode(-500, -500, 1000, 4, 0, kMeshNodeHeightProbes | kMeshNodeCollidable));
+    root->AddChild(MakeGridMeshNode(600, -500, 1000, 4, 0, kMeshNodeHeightProbes | kMeshNodeCollidable));
+    CScenegraph* graph = AddScenegraph("land", root);
+    auto* other = AddScenegraph("sky", new CWorldNode);
+
+    SetFlag(other, "terrain", false);
+    EXPECT_FALSE(task->IsTerrain(other)) << "false on a graph that never was terrain changes nothing";
+    SetFlag(graph, "terrain", true);
+    SetFlag(graph, "terrain", true);
+    EXPECT_TRUE(task->IsTerrain(graph));
+    EXPECT_EQ(task->GetMeshShapeCount(), 2u);
+    EXPECT_EQ(task->GetRoot()->GetStaticCount(), 2u);
+
+    CVector3 probe(0, 0, 99);
+    CVector3 normal;
+    EXPECT_EQ(task->GetTerrainHeight(probe, normal), 2);
+    EXPECT_FLOAT_EQ(probe.z, 0.0f);
+
+    SetFlag(graph, "terrain", false);
+    EXPECT_EQ(task->GetMeshShapeCount(), 0u);
+    EXPECT_EQ(task->GetRoot()->GetStaticCount(), 0u);
+    probe.z = 99;
+    EXPECT_EQ(task->GetTerrainHeight(probe, normal), 0);
+    EXPECT_FLOAT_EQ(probe.z, 99.0f);
+}
+
+TEST_F(CollisionTaskTest, HiddenHidesShapesOnlyWhileTheGraphIsTerrain)
+{
+    auto* root = new CWorldNode;
+    CMeshNode* tile = MakeGridMeshNode(-500, -500, 1000, 2, 5, kMeshNodeHeightProbes | kMeshNodeCollidable);
+    root->AddChild(tile);
+    CScenegraph* graph = AddScenegraph("land", root);
+    CVector3 normal;
+
+    graph->SetHidden(true);
+    SetFlag(graph, "terrain", true);
+    CMeshCollisionShape* shape = task->GetMeshShape(tile);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_TRUE(shape->IsHidden()) << "a hidden graph that becomes terrain is hidden at once";
+    CVector3 probe(0, 0, 50);
+    EXPECT_EQ(task->GetTerrainHeight(probe, normal), 0);
+
+    graph->SetHidden(false);
+    EXPECT_FALSE(shape->IsHidden());
+    probe.z = 50;
+    EXPECT_EQ(task->GetTerrainHeight(probe, normal), 2);
+    EXPECT_FLOAT_EQ(probe.z, 5.0f);
+
+    SetFlag(graph, "terrain", false);
+    graph->SetHidden(true);  // no longer terrain: nothing to hide
+    SetFlag(graph, "terrain", true);
+    EXPECT_TRUE(task->GetMeshShape(tile)->IsHidden());
+    graph->SetHidden(false);
+    EXPECT_FALSE(task->GetMeshShape(tile)->IsHidden());
+}
+
+TEST_F(CollisionTaskTest, DestroyedTerrainGraphLeavesNoShape)
+{
+    auto* root = new CWorldNode;
+    root->AddChild(MakeGridMeshNode(-500, -500, 1000, 2, 0, kMeshNodeHeightProbes));
+    root->AddChild(MakePlanarMeshNode(-2000, -2000, 2000, 2000, -10));
+    CScenegraph* graph = AddScenegraph("land", root);
+    SetFlag(graph, "terrain", true);
+    EXPECT_EQ(task->GetMeshShapeCount(), 1u);
+    EXPECT_EQ(task->GetPlanarShapeCount(), 1u);
+    ASSERT_EQ(db->DestroyObjectByName("land"), 0);
+    EXPECT_EQ(task->GetMeshShapeCount(), 0u);
+    EXPECT_EQ(task->GetPlanarShapeCount(), 0u);
+    EXPECT_EQ(task->GetRoot()->GetStaticCount(), 0u);
+    EXPECT_FALSE(task->IsTerrain(graph));
+}
+
+TEST_F(CollisionTaskTest, SceneLimitsResizeTheWorldOnlyWhenValid)
+{
+    auto scene = std::make_unique<CScene>();
+    task->Init(nullptr);  // no "Scene" registered: nothing subscribed
+    AddActor("a", kActorCollider, MakeBoxModel(1, 0), CVector3());
+    struct SCase {
+        float minX, maxX;
+        bool resized;
+    } cases[] = {{0, 0, false}, {100, -100, false}, {-1000, 1000, true}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.minX);
+        task->AddRootObject(db->FindObjectByName("a"));
+        ASSERT_EQ(task->GetRecordCount(), 1u);
+        scene->RemoveAllProperties();
+        scene->AddProperty("worldlimitminx", CValue(c.minX));
+        scene->AddProperty("worldlimitmaxx", CValue(c.maxX));
+        scene->AddProperty("worldlimitminy", CValue(-500.0f));
+        scene->AddProperty("worldlimitmaxy", CValue(500.0f));
+        scene->AddProperty("worldlimitminz", CValue(-500.0f));
+        scene->AddProperty("worldlimitmaxz", CValue(500.0f));
+        CSceneChangeEvent loaded{scene.get(), CSceneChangeEvent::kLoaded};
+        task->HandleSceneChangeEvent(loaded);
+        EXPECT_EQ(task->GetRecordCount(), 1u) << "only the properties-complete step counts";
+        CSceneChangeEvent complete{scene.get(), CSceneChangeEvent::kPropertiesComplete};
+        task->HandleSceneChangeEvent(complete);
+        EXPECT_EQ(task->GetRecordCount(), 0u) << "the data is cleared either way";
+        EXPECT_FLOAT_EQ(task->GetRoot()->min[0], c.resized ? c.minX : -25000.0f);
+        EXPECT_FLOAT_EQ(task->GetRoot()->max[1], c.resized ? 500.0f : 25000.0f);
+        task->SetWorldBounds(-25000, -25000, -25000, 25000, 25000, 25000);
+    }
+}
+
+TEST_F(CollisionTaskTest, SceneChangesArriveThroughTheSceneOnceInitialised)
+{
+    auto* scene = new CScene;
+    GetClassManager()->RegisterObject("Scene", scene);
+    task->Init(nullptr);
+    scene->AddProperty("worldlimitminx", CValue(-10.0f));
+    scene->AddProperty("worldlimitmaxx", CValue(10.0f));
+    scene->AddProperty("worldlimitminy", CValue(-10.0f));
+    scene->AddProperty("worldlimitmaxy", CValue(10.0f));
+    scene->AddProperty("worldlimitminz", CValue(-10.0f));
+    scene->AddProperty("worldlimitmaxz", CValue(10.0f));
+    CSceneChangeEvent complete{scene, CSceneChangeEvent::kPropertiesComplete};
+    scene->SendEvent(complete);
+    EXPECT_FLOAT_EQ(task->GetRoot()->max[2], 10.0f);
+    task->Shutdown();
+    EXPECT_FALSE(scene->HasSink(task));
+    GetClassManager()->UnregisterObject("Scene");
+    delete scene;
+}
+
+TEST_F(CollisionTaskTest, ResumingReplacesExactlyTheRecordsThatMoved)
+{
+    CActor* still = AddActor("still", kActorCollidee, MakeBoxModel(1, 0), CVector3(100, 100, 100));
+    CActor* moved = AddActor("moved", kActorCollidee, MakeBoxModel(1, 0), CVector3(100, 100, 100));
+    CCollisionRecord* stillRecord = task->GetRecord(still);
+    CCollisionRecord* movedRecord = task->GetRecord(moved);
+    CCollisionSector* before = movedRecord->GetSector();
+    task->OnPause(true);
+    moved->SetPosition(CVector3(30000, 0, 0));  // beyond the world
+    task->OnPause(true);
+    EXPECT_EQ(movedRecord->GetSector(), before) << "nothing happens while pausing";
+    task->OnPause(false);
+    EXPECT_EQ(movedRecord->GetStoredPosition(), CVector3(30000, 0, 0));
+    const auto& outside = task->GetRoot()->GetOutside();
+    EXPECT_NE(std::find(outside.begin(), outside.end(), movedRecord), outside.end());
+    EXPECT_EQ(stillRecord->GetSector(), before);
+    EXPECT_EQ(task->GetRoot()->GetCollideeCount(), 1u);
+    EXPECT_EQ(task->FindObjectCollisionInfo(moved), nullptr);
+    ASSERT_NE(task->FindObjectCollisionInfo(still), nullptr);
+    EXPECT_EQ(task->FindObjectCollisionInfo(still)->size(), 1u);
+}
+
+TEST_F(CollisionTaskTest, RebuildLeavesTheSameGeometryAndKeepsNodesAlive)
+{
+    auto* root = new CWorldNode;
+    std::vector<CMeshNode*> tiles;
+    for (int i = 0; i < 40; ++i) {
+        tiles.push_back(MakeGridMeshNode(-20000.0f + 1000.0f * i, 0, 900, 2, 0, kMeshNodeHeightProbes));
+        root->AddChild(tiles.back());
+    }
+    root->AddChild(MakePlanarMeshNode(-20000, -5000, 20000, -1000, -3));
+    CScenegraph* graph = AddScenegraph("land", root);
+    SetFlag(graph, "terrain", true);
+    CActor* actor = AddActor("craft", kActorCollider | kActorCollidee,
+                             MakeBoxModel(2, kMeshNodeCollidable), CVector3(-19500, 450, 50));
+    ASSERT_TRUE(task->GetRoot()->IsSplit()) << "40 static shapes split the root";
+    const uint16_t tileRefs = tiles[0]->GetRefCount();
+    auto heights = [&] {
+        std::vector<int> answers;
+        for (float x = -19500; x < 20000; x += 2500) {
+            CVector3 p(x, 450, 100), n;
+            answers.push_back(task->GetTerrainHeight(p, n));
+            p = CVector3(x, -2000, 100);
+            answers.push_back(task->GetTerrainHeight(p, n));
+        }
+        return answers;
+    };
+    const std::vector<int> before = heights();
+    const size_t meshes = task->GetMeshShapeCount();
+    task->RebuildCollisionData();
+    EXPECT_EQ(heights(), before);
+    EXPECT_EQ(task->GetMeshShapeCount(), meshes);
+    EXPECT_EQ(task->GetPlanarShapeCount(), 1u);
+    EXPECT_NE(task->GetRecord(actor), nullptr);
+    EXPECT_EQ(tiles[0]->GetRefCount(), tileRefs) << "the rebuild gives back exactly what it took";
+    EXPECT_EQ(task->GetMeshShape(tiles[3])->GetWorldObject(), graph);
+}
+
+TEST_F(CollisionTaskTest, DestroyingTheTaskWithoutShutdownFreesWhatItHolds)
+{
+    auto* root = new CWorldNode;
+    root->AddChild(MakeGridMeshNode(-500, -500, 1000, 2, 0, kMeshNodeHeightProbes));
+    CScenegraph* graph = AddScenegraph("land", root);
+    SetFlag(graph, "terrain", true);
+    CModelNode* model = MakeBoxModel(2, kMeshNodeCollidable);
+    AddActor("craft", kActorCollider, model, CVector3());
+    AddActor("rock", kActorCollidee, MakeBoxModel(2, 0), CVector3(5, 0, 0));
+    const size_t pooled = GetCollisionRecordPool().records.size();
+    const CAttributeChangeSink* sink = task;
+    ASSERT_TRUE(graph->CAttributeChangeSource::HasSink(sink));
+    DestroyTask();
+    EXPECT_EQ(GetCollisionRecordPool().records.size(), pooled + 2);
+    EXPECT_EQ(model->GetRefCount(), 1) << "the actor's hold only";
+    EXPECT_FALSE(graph->CAttributeChangeSource::HasSink(sink));
+    // Objects outlive the task: their later changes reach nobody.
+    SetFlag(graph, "hidden", true);
+    ASSERT_EQ(db->DestroyObjectByName("craft"), 0);
+}
+
+TEST_F(CollisionTaskTest, PlayerChangeBuildsTheCameraClearanceBox)
+{
+    CModelNode* model = MakeBoxModel(2, kMeshNodeCollidable);
+    CActor* player = AddActor("player", kActorCollider, model, CVector3());
+    auto* camera = dynamic_cast<CActor*>(GetClassManager()->CreateObjectByName("CCamera", nullptr));
+    ASSERT_NE(camera, nullptr);
+    auto* cameraNode = new CCameraNode;
+    cameraNode->SetNearZ(1.0f);
+    camera->SetNode(cameraNode);
+    camera->SetName("eye");
+    ASSERT_EQ(db->AddObject(camera, player), 0);
+    cameraNode->SetLocalPosition(0, 0, 2.5f);
+    ASSERT_EQ(db->SetPlayer(player, 0), 0);
+    CCollisionRecord* record = task->GetRecord(player);
+    ASSERT_NE(record->GetClearanceBox(), nullptr);
+    EXPECT_EQ(record->GetClearanceBase(), model->GetMesh()->GetBoxTree());
+    EXPECT_FLOAT_EQ(record->GetClearanceBox()->max[2], 3.5f) << "grown to the top of the near-clip segment";
+    EXPECT_FLOAT_EQ(record->GetClearanceBox()->min[2], -2.0f);
+}
+
+TEST_F(CollisionTaskTest, FramesFollowTheObjectsOnlyWhileTheClockRuns)
+{
+    CActor* actor = AddActor("craft", kActorCollider | kActorCollidee, MakeBoxModel(1, 0), CVector3(10, 10, 10));
+    CCollisionRecord* record = task->GetRecord(actor);
+    actor->SetPosition(CVector3(-10, -10, -10));
+    EXPECT_EQ(task->Execute(16, 0), 0);
+    EXPECT_EQ(record->GetStoredPosition(), CVector3(10, 10, 10)) << "a paused clock leaves the previous position";
+    EXPECT_EQ(task->Execute(16, 16), 0);
+    EXPECT_EQ(record->GetStoredPosition(), CVector3(-10, -10, -10));
+    EXPECT_TRUE(record->IsSphereStale());
+    EXPECT_EQ(record->GetSector(), task->GetRoot());
+}
+
+TEST_F(CollisionTaskTest, SurfacesAreUnboundedPlanesAtTheirNodesHeight)
+{
+    auto* surface = dynamic_cast<CSGGameObject*>(GetClassManager()->CreateObject(CSGGameObject::kClassID, nullptr));
+    ASSERT_NE(surface, nullptr);
+    CMeshNode* node = MakePlanarMeshNode(-10, -10, 10, 10, 0);
+    surface->SetNode(node);
+    engine->GetDynamicRootNode()->AddChild(node);
+    surface->SetName("sea");
+    ASSERT_EQ(db->AddObject(surface, nullptr), 0);
+    task->AddSurface(surface);
+    task->AddSurface(surface);
+    EXPECT_EQ(task->GetPlanarShapeCount(), 1u);
+    ASSERT_NE(node->GetPlanarShape(), nullptr);
+    EXPECT_EQ(node->GetPlanarShape()->GetFlags() & kPlanarUnbounded, kPlanarUnbounded);
+    CVector3 p(20000, -20000, 50), normal;
+    EXPECT_EQ(task->GetTerrainHeight(p, normal), 1);
+    EXPECT_FLOAT_EQ(p.z, 0.0f);
+
+    task->UpdateSurface(surface);
+    EXPECT_EQ(task->GetPlanarShapeCount(), 1u);
+    task->RemoveSurface(surface);
+    EXPECT_EQ(task->GetPlanarShapeCount(), 0u);
+    EXPECT_EQ(node->GetPlanarShape(), nullptr);
+    p.z = 50;
+    EXPECT_EQ(task->GetTerrainHeight(p, normal), 0);
+}
+
+TEST_F(CollisionTaskTest, DetachedTaskNoLongerHearsOfSceneGraphs)
+{
+    EXPECT_EQ(task->GetRedirector().GetDatabase(), db);
+    task->DetachSceneSink();
+    EXPECT_EQ(task->GetRedirector().GetDatabase(), nullptr);
+    EXPECT_EQ(task->GetRedirector().GetTarget(), nullptr);
+    auto* root = new CWorldNode;
+    root->AddChild(MakeGridMeshNode(-500, -500, 1000, 2, 0, kMeshNodeHeightProbes));
+    SetFlag(AddScenegraph("land", root), "terrain", true);
+    EXPECT_EQ(task->GetMeshShapeCount(), 0u);
+}
+
+TEST_F(CollisionTaskTest, TaskOutlivingTheSceneFreesTheNodesItHeld)
+{
+    auto* root = new CWorldNode;
+    root->AddChild(MakeGridMeshNode(-500, -500, 1000, 2, 0, kMeshNodeHeightProbes));
+    root->AddChild(MakeGridMeshNode(600, -500, 1000, 2, 0, kMeshNodeHeightProbes));
+    SetFlag(AddScenegraph("land", root), "terrain", true);
+    AddActor("craft", kActorCollider, MakeBoxModel(2, kMeshNodeCollidable), CVector3());
+    // Unheard, the scene graph goes while the task still holds its tiles.
+    task->DetachSceneSink();
+    ASSERT_EQ(db->DestroyObjectByName("land"), 0);
+    EXPECT_EQ(task->GetMeshShapeCount(), 3u) << "two tiles and the craft's own shape";
+    CVector3 p(0, 0, 9), normal;
+    EXPECT_EQ(task->GetTerrainHeight(p, normal), 2) << "the held tiles are still whole";
+    CVoskarGOD::DeleteGOD();
+    db = nullptr;
+    DestroyTask();
+}
+
+}  // namespace
