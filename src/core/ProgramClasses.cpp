@@ -13,6 +13,7 @@ void EnlistProgramClasses()
     EnlistPlatformSoundClasses();
     EnlistStorageClasses();
     EnlistGeometryClasses();
+    EnlistMotionClasses();
     EnlistScriptClasses();
     EnlistScriptSceneClasses();
 }

@@ -171,6 +171,11 @@ public:
     void SetLockFlags(uint8_t flags) { mLockFlags = flags; }
     const CVector3& GetVelocity() const { return mVelocity; }
     void SetVelocity(const CVector3& velocity);
+    // Radians per second: x pitch about local x, y roll about local y, z yaw
+    // about local z. Flight models integrate it; it stays with the actor when
+    // its flight model changes. No event.
+    const CVector3& GetAngularVelocity() const { return mAngularVelocity; }
+    void SetAngularVelocity(const CVector3& rates) { mAngularVelocity = rates; }
     // Local position; each locked coordinate keeps its current value.
     void SetLocalPosition(const CVector3& position);
     void SetLocalPositionXYZ(float x, float y, float z);
@@ -215,6 +220,7 @@ private:
     float GetVelocityMagnitude() const;
 
     CVector3 mVelocity;
+    CVector3 mAngularVelocity;
     uint8_t mCollisionFlags = kActorTerrainCollisionOff;
     uint8_t mLockFlags = 0;
     uint8_t mOpacity = 255;
