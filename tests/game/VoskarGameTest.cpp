@@ -14,6 +14,7 @@
 #include "core/Configuration.h"
 #include "core/MemoryManager.h"
 #include "core/Performance.h"
+#include "core/ProgramArgs.h"
 #include "core/ProgramClasses.h"
 #include "core/Random.h"
 #include "core/StorageMedium.h"
@@ -431,6 +432,20 @@ TEST_F(VoskarGameTest, TheRendererIsChosenByTheSectionDefaultOrTheRenderArgument
     // destroyed for the second renderer, which is selected; destroyed.
     EXPECT_EQ(changes.kinds, (std::vector<uint8_t>{1, 3, 3, 2, 1, 2}));
     game->RemoveSink(&changes);
+}
+
+TEST_F(VoskarGameTest, TheRenderArgumentOverridesTheSectionDefault)
+{
+    const char* argv[] = {"flightgame", "-Render: OpenGL "};
+    CProgramArgs programArgs(2, argv);
+    Build("\"LogToCout\"=1\r\n", kRendererKeys);
+    CaptureStdout out;
+    ASSERT_EQ(game->LoadRendererInfo(), 0);
+    ASSERT_EQ(game->CreateRenderer(), 0);
+    ASSERT_NE(game->GetCurrentRenderer(), nullptr);
+    EXPECT_EQ(game->GetCurrentRenderer()->name, "opengl");
+    EXPECT_EQ(game->GetDisplayMode().width, 320u);
+    EXPECT_EQ(game->GetDisplayMode().colorDepth, 16u);
 }
 
 TEST_F(VoskarGameTest, RendererCommandsWithoutARendererSayNoCurrentRenderer)

@@ -12,6 +12,8 @@
 #include "core/Log.h"
 #include "core/ProgramClasses.h"
 #include "core/StorageMedium.h"
+#include "core/TaskManager.h"
+#include "core/Utilities.h"
 #include "engine3d/WorldNode.h"
 #include "geometry/Animation.h"
 #include "geometry/AnimationCtrl.h"
@@ -19,9 +21,11 @@
 #include "geometry/Model.h"
 #include "geometry/ResourceRefs.h"
 #include "god/Actor.h"
+#include "god/ControllerTask.h"
 #include "god/GameObjectDB.h"
 #include "storage/ResourceManager.h"
 #include "support/CaptureStdout.h"
+#include "support/ManualTimerFixture.h"
 #include "support/PackHostFixture.h"
 
 namespace {
@@ -62,9 +66,71 @@ struct SEventLog : CAnimationSink {
     }
 };
 
-class AnimationCtrl : public ::testing::Test {
+// The application's frame loop in small: a task manager whose per-frame
+// controller task takes every frame-update controller entering the database
+// (as the application's controller sink does), and a pulse listener that
+// moves the manual clock on after each frame.
+struct FrameLoop : CGOBLifecycleSink, CEventSink<CFramePulseEvent> {
+    explicit FrameLoop(uint64_t& now) : now(now) {
+        EXPECT_EQ(tasks.AddTask("FrameCtrl", &frameTask, 0, CTaskManager::kTaskAtEnd), 0);
+        EXPECT_EQ(tasks.Start(), 0);
+        tasks.StartGameClock();
+        tasks.CFramePulseEventSource::AddSink(this);
+        EXPECT_EQ(CAbsGameObjectDB::GetGOD()->AddLifecycleSink(CController::kClassID, this), 0);
+        // The tick counter starts with the first stopwatch: a loop from tick
+        // 0 would see no time in its first frames.
+        now += 1000000;
+    }
+    ~FrameLoop() {
+        if (animator) CAbsGameObjectDB::GetGOD()->DestroyObjectByNetID(animator->GetNetID());
+        CAbsGameObjectDB::GetGOD()->RemoveLifecycleSink(this);
+        tasks.CFramePulseEventSource::RemoveSink(this);
+        tasks.RemoveAllTasks();
+    }
+    // The animation controller as the start-up makes it: "_Animator",
+    // activated once and added to the database.
+    CAnimationCtrl* AddAnimator() {
+        animator = static_cast<CAnimationCtrl*>(GetClassManager()->CreateObject(CAnimationCtrl::kClassID, nullptr));
+        if (!animator) return nullptr;
+        animator->SetName("_Animator");
+        animator->RaiseActivation();
+        if (CAbsGameObjectDB::GetGOD()->AddObject(animator, nullptr) != 0 || !frameTask.HoldsActive(animator))
+            return nullptr;
+        return animator;
+    }
+    // One frame without time (the loop measures from its start), then one
+    // frame for each length.
+    int32_t Run(std::vector<float> lengths) {
+        frameLengths = std::move(lengths);
+        frame = 0;
+        return tasks.Run();
+    }
+    bool HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource*) override {
+        auto* controller = static_cast<CController*>(event.pObject);
+        if (!(controller->GetCaps() & CController::kCapsFrameUpdate)) return true;
+        if (event.ucKind == CGOBLifecycleEvent::kAdded) frameTask.AddController(controller);
+        if (event.ucKind == CGOBLifecycleEvent::kDestroyed) frameTask.RemoveController(controller);
+        return true;
+    }
+    bool HandleEvent(CFramePulseEvent&, CEventSource<CEventSink<CFramePulseEvent>, CFramePulseEvent>*) override {
+        if (frame < frameLengths.size()) now += uint64_t(MsToTicks(frameLengths[frame]));
+        else tasks.Stop();
+        ++frame;
+        return true;
+    }
+
+    uint64_t& now;
+    CTaskManager tasks;
+    CControllerTask frameTask;
+    CAnimationCtrl* animator = nullptr;
+    std::vector<float> frameLengths;
+    size_t frame = 0;
+};
+
+class AnimationCtrl : public ManualTimerFixture {
 protected:
     void SetUp() override {
+        ManualTimerFixture::SetUp();
         EnlistProgramClasses();
         RegisterStaticClasses();
         CAbsGameObjectDB::SetGOD(new CGameObjectDB);
@@ -76,6 +142,7 @@ protected:
         controller.RemoveSink(&log);
         CAbsGameObjectDB::DeleteGOD();
         GiveBack(resource);
+        ManualTimerFixture::TearDown();
     }
     CActor* MakeActor(const std::string& name, CActor* parent = nullptr, bool withAnimation = true) {
         auto* actor = static_cast<CActor*>(GetClassManager()->CreateObject(CActor::kClassID, nullptr));
@@ -106,36 +173,39 @@ TEST_F(AnimationCtrl, PlaysClipsFrameByFrameToHandValues) {
     struct Case {
         const char* what;
         const char* clip;
-        bool backwards, relative, realTime, cinematic;
-        int frames;
-        float realMs, gameMs;
+        bool backwards, relative, realTime, cinematic, gamePaused;
+        int frames; // of 100 ms each
         CVector3 position;
         float degrees;
     };
     const Case cases[] = {
-        {"forward", "move", false, false, false, false, 3, 500, 500, {5, 0, 10}, 135},
-        {"backward", "move", true, false, false, false, 3, 500, 500, {0, 0, 5}, 45},
-        {"looping wrap", "loop", false, false, false, false, 5, 500, 500, {0, 0, 5}, 45},
-        {"relative", "move", false, true, false, false, 1, 500, 500, {1, 2, 8}, 45},
-        {"game time held while paused", "move", false, false, false, false, 3, 500, 0, {0, 0, 0}, 0},
-        {"real-time clip with the game paused", "move", false, false, true, false, 1, 500, 0, {0, 0, 5}, 45},
-        {"cinematic mode", "move", false, false, false, true, 1, 500, 0, {0, 0, 5}, 45},
+        {"forward", "move", false, false, false, false, false, 15, {5, 0, 10}, 135},
+        {"backward", "move", true, false, false, false, false, 15, {0, 0, 5}, 45},
+        {"looping wrap", "loop", false, false, false, false, false, 25, {0, 0, 5}, 45},
+        {"relative", "move", false, true, false, false, false, 5, {1, 2, 8}, 45},
+        {"game time held while paused", "move", false, false, false, false, true, 15, {0, 0, 0}, 0},
+        {"real-time clip with the game paused", "move", false, false, true, false, true, 5, {0, 0, 5}, 45},
+        {"cinematic mode", "move", false, false, false, true, true, 5, {0, 0, 5}, 45},
     };
     for (const Case& c : cases) {
+        FrameLoop loop(now);
+        CAnimationCtrl* animator = loop.AddAnimator();
+        ASSERT_NE(animator, nullptr) << c.what;
         CActor* actor = MakeActor(c.what);
         Node(actor)->SetLocalPosition(1, 2, 3);
-        controller.SetCinematicMode(c.cinematic);
-        ASSERT_EQ(controller.AnimateActor(actor, c.clip, c.backwards, false, c.relative, c.realTime), 0) << c.what;
-        for (int i = 0; i < c.frames; ++i) controller.Update(c.realMs, c.gameMs);
+        animator->SetCinematicMode(c.cinematic);
+        if (c.gamePaused) loop.tasks.PauseGameClock();
+        ASSERT_EQ(animator->AnimateActor(actor, c.clip, c.backwards, false, c.relative, c.realTime), 0) << c.what;
+        ASSERT_EQ(loop.Run(std::vector<float>(size_t(c.frames), 100.0f)), 0) << c.what;
+        // Frames are whole timer ticks: 100 ms comes out a little short.
         const CVector3 p = Position(actor);
-        EXPECT_NEAR(p.x, c.position.x + (c.relative ? 0 : 0), 1e-4f) << c.what;
-        EXPECT_NEAR(p.y, c.position.y, 1e-4f) << c.what;
-        EXPECT_NEAR(p.z, c.position.z, 1e-4f) << c.what;
-        EXPECT_NEAR(Turn(actor), c.degrees, 1e-3f) << c.what;
-        controller.RemoveAnimation(actor, false);
-        EXPECT_EQ(controller.GetClipCount(), 0u) << c.what;
+        EXPECT_NEAR(p.x, c.position.x, 1e-3f) << c.what;
+        EXPECT_NEAR(p.y, c.position.y, 1e-3f) << c.what;
+        EXPECT_NEAR(p.z, c.position.z, 1e-3f) << c.what;
+        EXPECT_NEAR(Turn(actor), c.degrees, 1e-2f) << c.what;
+        EXPECT_EQ(animator->GetClipCount(), 1u) << c.what;
+        CAbsGameObjectDB::GetGOD()->DestroyObjectByNetID(actor->GetNetID());
     }
-    controller.SetCinematicMode(false);
 }
 
 TEST_F(AnimationCtrl, SendsStartPauseUnpauseAndEndInOrderAndAppliesTheEndPose) {

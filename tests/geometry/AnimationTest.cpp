@@ -16,6 +16,7 @@
 #include "storage/MemoryStore.h"
 #include "storage/ResourceManager.h"
 #include "support/CaptureStdout.h"
+#include "support/LogRecorder.h"
 #include "support/PackHostFixture.h"
 
 namespace {
@@ -136,15 +137,6 @@ TEST(AnimationRes, ZeroAndOverlongRotationKeysAreNormalisedSafely) {
     EXPECT_TRUE(std::isfinite(r.w) && std::isfinite(r.z));
     EXPECT_NEAR(r.w, std::sqrt(0.5f), 1e-5f);
 }
-
-class CLogRecorder : public CLogConsoleOutput {
-public:
-    CLogRecorder() { SetLogConsole(this); }
-    ~CLogRecorder() override { SetLogConsole(nullptr); }
-    void OutputLine(const std::string& line, uint8_t level) override { lines.emplace_back(level, line); }
-    void OutputLineDirect(const std::string& line, uint8_t level) override { OutputLine(line, level); }
-    std::vector<std::pair<uint8_t, std::string>> lines;
-};
 
 class AnimationFiles : public ::testing::Test, public PackHostFixture {
 protected:

@@ -28,26 +28,12 @@
 #include "storage/MemoryStore.h"
 #include "storage/ResourceManager.h"
 #include "support/CaptureStdout.h"
+#include "support/LogRecorder.h"
 #include "support/PackHostFixture.h"
 #include "support/TempDir.h"
 #include "support/EngineName.h"
 
 namespace {
-
-// Lines the log writes, with their levels.
-class CLogRecorder : public CLogConsoleOutput {
-public:
-    CLogRecorder() { SetLogConsole(this); }
-    ~CLogRecorder() override { SetLogConsole(nullptr); }
-    void OutputLine(const std::string& line, uint8_t level) override { lines.emplace_back(level, line); }
-    void OutputLineDirect(const std::string& line, uint8_t level) override { OutputLine(line, level); }
-    bool Has(uint8_t level, const std::string& text) const {
-        for (const auto& [l, line] : lines)
-            if (l == level && line.find(text) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::pair<uint8_t, std::string>> lines;
-};
 
 // A game-object class that is no scene-graph object: it counts constructions.
 int g_probesMade = 0;

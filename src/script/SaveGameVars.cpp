@@ -1,0 +1,59 @@
+#include "script/SaveGameVars.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "core/ClassManager.h"
+#include "core/Log.h"
+#include "core/Utilities.h"
+#include "core/Value.h"
+#include "script/ScriptEngine.h"
+#include "storage/Storage.h"
+
+void CSaveGameVars::TagVariable(const std::string& name) {
+    const std::string key = NormalizedKey(name);
+    if (std::find(mTagged.begin(), mTagged.end(), key) == mTagged.end()) mTagged.push_back(key);
+}
+
+void CSaveGameVars::UntagVariable(const std::string& name) { mTagged.remove(NormalizedKey(name)); }
+
+int32_t CSaveGameVars::WriteVariables(CStorage& storage) {
+    CScriptEngine* engine = FindNamedObject<CScriptEngine>("ScriptEngine");
+    std::vector<std::pair<const std::string*, CValue>> records;
+    size_t leftOut = 0;
+    for (const std::string& name : mTagged) {
+        CValue value;
+        if (!engine || engine->GetGlobalVar(name, value) != 0) continue;
+        if (records.size() < kMaxRecords) records.emplace_back(&name, value);
+        else ++leftOut;
+    }
+    // The count is one byte: what does not fit is named in one warning.
+    if (leftOut != 0)
+        Log(kLogWarning, "SaveGameVars: %zu tagged variables exist; the save keeps the first %u, %zu left out.",
+            records.size() + leftOut, kMaxRecords, leftOut);
+    const uint8_t count = static_cast<uint8_t>(records.size());
+    storage.Write(&count, 1);
+    for (const auto& [name, value] : records) {
+        Log(kLogInfo, "Outputting var %s with value %s.", name->c_str(), value.ToString().c_str());
+        storage.Write(name->c_str(), static_cast<uint32_t>(name->size() + 1));
+        storage.WriteValue(value);
+    }
+    return 0;
+}
+
+int32_t CSaveGameVars::ReadVariables(CStorage& storage) {
+    CScriptEngine* engine = FindNamedObject<CScriptEngine>("ScriptEngine");
+    uint8_t count = 0;
+    if (storage.ReadByte(count) != 0) count = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        // A record that is cut short sets nothing, nor does any after it.
+        std::string name;
+        if (storage.ReadLine(name) != 0 || name.empty() || storage.IsEndOfData()) break;
+        CValue value;
+        if (storage.ReadValue(value) != 0) break;
+        Log(kLogInfo, "Loading var %s with value %s.", name.c_str(), value.ToString().c_str());
+        if (engine) engine->SetGlobalVar(name, value);
+    }
+    return 0;
+}
