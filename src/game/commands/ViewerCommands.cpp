@@ -73,6 +73,34 @@ void EnsureListed(CSGGameObject* object)
     if (database && !object->IsInDatabase()) database->AddObject(object, nullptr);
 }
 
+// The common frame of the view commands: the normalised name, the loading
+// line, the work, and the confirmation on success.
+template <class Show>
+int32_t ViewNamed(const CValueList& args, const char* loading, const char* loaded, Show show)
+{
+    if (MissingName(args)) return 1;
+    const std::string name = NormalizedKey(args.GetAt(0).ToString());
+    Log(kLogInfo, loading, name.c_str());
+    const int32_t result = show(name);
+    if (result == 0) LogString(loaded, kLogInfo);
+    return result;
+}
+
+// The "Again" forms: the same work on the last name shown.
+template <class Show>
+int32_t ViewAgain(const std::string& last, const char* none, const char* reloading, const char* reloaded, Show show)
+{
+    if (last.empty()) {
+        LogString(none, kLogError);
+        return 1;
+    }
+    const std::string name = last;
+    Log(kLogInfo, reloading, name.c_str());
+    const int32_t result = show(name);
+    if (result == 0) LogString(reloaded, kLogInfo);
+    return result;
+}
+
 }  // namespace
 
 int32_t CVoskarGame::LoadModelInstance(const std::string& name, CSGGameObject* owner, CWorldNode*& instance)
@@ -128,25 +156,15 @@ int32_t CVoskarGame::ShowModel(const std::string& name, bool viewerClass)
 
 int32_t CVoskarGame::ViewModel(CValueList& args, std::string&, int32_t&)
 {
-    if (MissingName(args)) return 1;
-    const std::string name = NormalizedKey(args.GetAt(0).ToString());
-    Log(kLogInfo, "Loading model \"%s\"...", name.c_str());
-    const int32_t result = ShowModel(name, true);
-    if (result == 0) LogString("Model successfully loaded.", kLogInfo);
-    return result;
+    return ViewNamed(args, "Loading model \"%s\"...", "Model successfully loaded.",
+                     [this](const std::string& name) { return ShowModel(name, true); });
 }
 
 int32_t CVoskarGame::ViewModelAgain(CValueList&, std::string&, int32_t&)
 {
-    if (mLastModel.empty()) {
-        LogString("Cannot \"View Again\" because there is no last-viewed model.", kLogError);
-        return 1;
-    }
-    const std::string name = mLastModel;
-    Log(kLogInfo, "Reloading model \"%s\"...", name.c_str());
-    const int32_t result = ShowModel(name, false);
-    if (result == 0) LogString("Model successfully reloaded.", kLogInfo);
-    return result;
+    return ViewAgain(mLastModel, "Cannot \"View Again\" because there is no last-viewed model.",
+                     "Reloading model \"%s\"...", "Model successfully reloaded.",
+                     [this](const std::string& name) { return ShowModel(name, false); });
 }
 
 // ---------------------------------------------------------------------------
@@ -176,25 +194,15 @@ int32_t CVoskarGame::ShowEnvironment(const std::string& name)
 
 int32_t CVoskarGame::ViewEnv(CValueList& args, std::string&, int32_t&)
 {
-    if (MissingName(args)) return 1;
-    const std::string name = NormalizedKey(args.GetAt(0).ToString());
-    Log(kLogInfo, "Loading environment \"%s\"...", name.c_str());
-    const int32_t result = ShowEnvironment(name);
-    if (result == 0) LogString("Environment successfully loaded.", kLogInfo);
-    return result;
+    return ViewNamed(args, "Loading environment \"%s\"...", "Environment successfully loaded.",
+                     [this](const std::string& name) { return ShowEnvironment(name); });
 }
 
 int32_t CVoskarGame::ViewEnvAgain(CValueList&, std::string&, int32_t&)
 {
-    if (mLastEnv.empty()) {
-        LogString("Cannot \"View Again\" because there is no last-viewed scene.", kLogError);
-        return 1;
-    }
-    const std::string name = mLastEnv;
-    Log(kLogInfo, "Reloading environment \"%s\"...", name.c_str());
-    const int32_t result = ShowEnvironment(name);
-    if (result == 0) LogString("Environment successfully reloaded.", kLogInfo);
-    return result;
+    return ViewAgain(mLastEnv, "Cannot \"View Again\" because there is no last-viewed scene.",
+                     "Reloading environment \"%s\"...", "Environment successfully reloaded.",
+                     [this](const std::string& name) { return ShowEnvironment(name); });
 }
 
 // ---------------------------------------------------------------------------
@@ -221,25 +229,15 @@ int32_t CVoskarGame::ShowOverlay(const std::string& name)
 
 int32_t CVoskarGame::ViewOverlay(CValueList& args, std::string&, int32_t&)
 {
-    if (MissingName(args)) return 1;
-    const std::string name = NormalizedKey(args.GetAt(0).ToString());
-    Log(kLogInfo, "Loading overlay model \"%s\"...", name.c_str());
-    const int32_t result = ShowOverlay(name);
-    if (result == 0) LogString("Overlay model successfully loaded.", kLogInfo);
-    return result;
+    return ViewNamed(args, "Loading overlay model \"%s\"...", "Overlay model successfully loaded.",
+                     [this](const std::string& name) { return ShowOverlay(name); });
 }
 
 int32_t CVoskarGame::ViewOverlayAgain(CValueList&, std::string&, int32_t&)
 {
-    if (mLastOverlay.empty()) {
-        LogString("Cannot \"View Again\" because there is no last-viewed overlay model.", kLogError);
-        return 1;
-    }
-    const std::string name = mLastOverlay;
-    Log(kLogInfo, "Reloading overlay model \"%s\"...", name.c_str());
-    const int32_t result = ShowOverlay(name);
-    if (result == 0) LogString("Overlay model successfully reloaded.", kLogInfo);
-    return result;
+    return ViewAgain(mLastOverlay, "Cannot \"View Again\" because there is no last-viewed overlay model.",
+                     "Reloading overlay model \"%s\"...", "Overlay model successfully reloaded.",
+                     [this](const std::string& name) { return ShowOverlay(name); });
 }
 
 // ---------------------------------------------------------------------------
@@ -248,27 +246,27 @@ int32_t CVoskarGame::ViewOverlayAgain(CValueList&, std::string&, int32_t&)
 
 int32_t CVoskarGame::ViewCutscene(CValueList& args, std::string&, int32_t&)
 {
-    if (MissingName(args)) return 1;
-    const std::string name = NormalizedKey(args.GetAt(0).ToString());
-    Log(kLogInfo, "Loading cutscene model \"%s\"...", name.c_str());
-    PrepareView(kCutsceneGraph);
-    CScenegraph* graph =
-        mp3DEngine ? mp3DEngine->CreateScenegraph(nullptr, kCutsceneGraph, kCutscenePriority, true) : nullptr;
-    if (!graph) {
-        Log(kLogError, "Couldn't add scenegraph %s to GOD.", kCutsceneGraph);
-        return 1;
-    }
-    CWorldNode* instance = nullptr;
-    const int32_t result = LoadModelInstance(name, nullptr, instance);
-    if (result != 0) {
-        Log(kLogError, "Error encountered loading model. (Err = %ld)", static_cast<long>(result));
-        return result;
-    }
-    instance->ClearFreshInstance();
-    graph->SetRootNode(instance);
-    mTaskMgr.SuspendTask(kCollisionTask);
-    LogString("Cutscene model successfully loaded.", kLogInfo);
-    return 0;
+    return ViewNamed(args, "Loading cutscene model \"%s\"...", "Cutscene model successfully loaded.",
+                     [this](const std::string& name) {
+                         PrepareView(kCutsceneGraph);
+                         CScenegraph* graph =
+                             mp3DEngine ? mp3DEngine->CreateScenegraph(nullptr, kCutsceneGraph, kCutscenePriority, true)
+                                        : nullptr;
+                         if (!graph) {
+                             Log(kLogError, "Couldn't add scenegraph %s to GOD.", kCutsceneGraph);
+                             return 1;
+                         }
+                         CWorldNode* instance = nullptr;
+                         const int32_t result = LoadModelInstance(name, nullptr, instance);
+                         if (result != 0) {
+                             Log(kLogError, "Error encountered loading model. (Err = %ld)", static_cast<long>(result));
+                             return result;
+                         }
+                         instance->ClearFreshInstance();
+                         graph->SetRootNode(instance);
+                         mTaskMgr.SuspendTask(kCollisionTask);
+                         return 0;
+                     });
 }
 
 int32_t CVoskarGame::LoadScene(CValueList& args, std::string&, int32_t&)
