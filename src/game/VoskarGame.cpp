@@ -22,6 +22,8 @@
 #include "input/MessagePump.h"
 #include "platform/vu0/Vu0Random.h"
 #include "script/ScriptEngine.h"
+#include "script/TemplateManager.h"
+#include "script/classes/Metabase.h"
 #include "script/scene/Scene.h"
 
 namespace {
@@ -127,12 +129,14 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpPerformance, kSource);
     CVoskar3DEngine* pVoskar3D = new (std::nothrow) CVoskar3DEngine();  // 5
     ZOV_ASSERT(NULL != pVoskar3D, kSource);
-    // 10: the metabase ("NULL != mpMetabase") goes here.
+    mpMetabase = new (std::nothrow) CMetabase();  // 10
+    ZOV_ASSERT(NULL != mpMetabase, kSource);
     mpAnimationCtrl = new (std::nothrow) CAnimationCtrl();  // 11
     ZOV_ASSERT(NULL != mpAnimationCtrl, kSource);
     mpEffectCtrl = new (std::nothrow) CEffectCtrl();  // 24
     ZOV_ASSERT(NULL != mpEffectCtrl, kSource);
-    // 31: the template manager ("NULL != mpTemplMgr") goes here.
+    mpTemplMgr = new (std::nothrow) CTemplateManager();  // 31
+    ZOV_ASSERT(NULL != mpTemplMgr, kSource);
 
     // 10: there is no console to offer its own command line.
     mpCommandLine = new (std::nothrow) CPS2CommandLine(nullptr);
@@ -180,6 +184,7 @@ void CVoskarGame::RegisterAllCommands()
     // application last.
     mp3DEngine->RegisterCommands(mpScript);
     if (CVoskarGOD* god = dynamic_cast<CVoskarGOD*>(CAbsGameObjectDB::GetGOD())) god->RegisterCommands(mpScript);
+    mpTemplMgr->RegisterCommands(mpScript);
     RegisterCommands(mpScript);
 }
 
@@ -188,7 +193,8 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
     return {
         {"Random", mpRandom},
         {"3DEngine", static_cast<CAbs3DEngine*>(mp3DEngine)},
-        // "Metabase", then "TemplateMgr", go here.
+        {"Metabase", mpMetabase},
+        {"TemplateMgr", mpTemplMgr},
         {"TaskMgr", &mTaskMgr},
         {"InputMgr", &mInputMgr},
         {"GameClock", &mTaskMgr},
@@ -301,7 +307,9 @@ int32_t CVoskarGame::Initialize(uint32_t first, uint32_t second)
         if (CClassManager* manager = GetClassManager()) manager->RegisterObject("Scene", scene);
     }
 
-    // 12: the template manager's Init goes here.
+    // 12
+    result = mpTemplMgr->Init();
+    if (result != 0) return result;
 
     // 13
     result = mTaskMgr.Start();
@@ -365,8 +373,9 @@ void CVoskarGame::Terminate()
     // 4, 5
     CApplication::Terminate();
     mTaskMgr.ShutdownTasks();
-    // 6 .. 8 come with the projectile controller, the console and the
-    // template manager.
+    // 6, 7 come with the projectile controller and the console.
+    // 8
+    mpTemplMgr->UnloadAllTemplates();
     // 9, 10
     ClearControllers();
     CAbsGameObjectDB::DeleteGOD();
@@ -379,7 +388,8 @@ void CVoskarGame::Terminate()
     // 19, 20
     DestroyRenderer();
     mFilterMgr.Cleanup();
-    // 21 (the metabase's Close) goes here.
+    // 21
+    mpMetabase->Close();
     // 22
     ReleaseScene();
     // 23 comes with the mission manager.
@@ -425,10 +435,10 @@ CVoskarGame::~CVoskarGame()
     // 2: the owned objects, in order (numbers are the rows).
     DeleteOwned(mpConfig);         // 1
     DeleteOwned(mpEffectCtrl);     // 2
-    // 21: the template manager goes here.
+    DeleteOwned(mpTemplMgr);       // 21
     DeleteOwned(mp3DEngine);       // 33
     DeleteOwned(mpAnimationCtrl);  // 34
-    // 37: the metabase goes here.
+    DeleteOwned(mpMetabase);       // 37
     DeleteOwned(mpPerformance);    // 38
     DeleteOwned(mpRandom);         // 39
     DeleteOwned(mpCommandLine);    // 47: no console owns it

@@ -43,11 +43,13 @@ class CCommandLine;
 class CConfiguration;
 class CEffectCtrl;
 class CMessagePumpTask;
+class CMetabase;
 class CPerformance;
 class CRandom;
 class CRenderer;
 class CResource;
 class CScriptEngine;
+class CTemplateManager;
 class CValueList;
 class CVoskar3DEngine;
 class CSGGameObject;
@@ -98,6 +100,8 @@ public:
     // One pulse of the staged start-up: 0, or kInitFatal.
     int32_t InitGame();
     uint32_t GetInitPulses() const { return mInitPulses; }
+    // Stage 130: the metabase's start-up (native classes, "Common.pak").
+    int32_t InitMetabase();
     // The text of the line that stopped the last script, empty when none.
     std::string GetLastScriptErrorLine() const;
 
@@ -164,6 +168,8 @@ public:
     CMessagePumpTask* GetMessageLoop() const { return mpMsgLoop; }
     CResource* GetScene() const { return mpScene; }
     CVoskar3DEngine* Get3DEngine() const { return mp3DEngine; }
+    CTemplateManager* GetTemplateManager() const { return mpTemplMgr; }
+    CMetabase* GetMetabase() const { return mpMetabase; }
     const std::string& GetAdditionalInfo() const { return mAdditionalInfo; }
     bool IsFlushCacheOnView() const { return mbFlushCacheOnView != 0; }
     bool IsGameInput() const { return mbGameInput != 0; }
@@ -214,6 +220,8 @@ private:
     uint8_t mbRenderingSuspended = 0;
     CConfiguration* mpConfig = nullptr;
     CVoskar3DEngine* mp3DEngine = nullptr;
+    CMetabase* mpMetabase = nullptr;
+    CTemplateManager* mpTemplMgr = nullptr;
     CResourceManager mResourceMgr{1};
     CTaskManager mTaskMgr;
     CInputManager mInputMgr{nullptr};

@@ -17,6 +17,8 @@
 #include "god/Controller.h"
 #include "engine3d/Renderer.h"
 #include "script/ScriptEngine.h"
+#include "script/TemplateManager.h"
+#include "script/classes/Metabase.h"
 
 namespace {
 
@@ -91,7 +93,11 @@ int32_t CVoskarGame::InitGame()
              AddStageTask(g.mTaskMgr, "FrameControllers", &g.mFrameCtrlTask);
              return 0;
          }},
-        // 130: the metabase start-up (InitMetabase) goes here.
+        {130, nullptr,
+         [](CVoskarGame& g) {
+             g.InitMetabase();  // its answer is not looked at
+             return 0;
+         }},
         {200, "Initializing the animation controller...",
          [](CVoskarGame& g) {
              g.RegisterBuiltInObject(g.mpAnimationCtrl, "_Animator", true);
@@ -143,6 +149,8 @@ int32_t CVoskarGame::InitGame()
     }
     return 0;
 }
+
+int32_t CVoskarGame::InitMetabase() { return StartMetabase(*mpMetabase); }
 
 int32_t CVoskarGame::StartInputManager()
 {
@@ -227,6 +235,7 @@ int32_t CVoskarGame::EndStartup()
     // The overseer configures itself here once it exists.
     uint32_t mark = 0;
     mpScript->SetBookmark("_Baseline", mark);
-    // The font manager's and the template manager's "_Baseline" follow.
+    // The font manager's "_Baseline" goes here.
+    mpTemplMgr->SetBookmark("_Baseline", mark);
     return 0;
 }

@@ -32,6 +32,8 @@
 #include "platform/cdvd/CdClock.h"
 #include "platform/vu0/Vu0Random.h"
 #include "script/ScriptEngine.h"
+#include "script/TemplateManager.h"
+#include "script/classes/Metabase.h"
 #include "script/scene/Scene.h"
 #include "support/CaptureStdout.h"
 #include "support/PackHostFixture.h"
@@ -185,6 +187,8 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
     const std::vector<std::pair<const char*, CZOVObject*>> names = {
         {"Random", Named("Random")},
         {"3DEngine", static_cast<CAbs3DEngine*>(game->Get3DEngine())},
+        {"Metabase", game->GetMetabase()},
+        {"TemplateMgr", game->GetTemplateManager()},
         {"TaskMgr", tasks},
         {"InputMgr", &game->GetInputManager()},
         {"GameClock", tasks},
@@ -535,6 +539,7 @@ TEST_F(VoskarGameTest, InitialisationWithoutKeysKeepsTheDefaultsAndAddsTheFirstT
     std::sort(tasks.begin(), tasks.end());  // started in the order of the name table
     EXPECT_EQ(tasks, (std::vector<std::string>{"commline", "initgame", "messageloop"}));
     ASSERT_NE(Named("ResMgr"), nullptr);
+    EXPECT_NE(Object("_templates"), nullptr);  // the template manager has started
     ASSERT_NE(game->GetScene(), nullptr);
     EXPECT_EQ(Named("Scene"), dynamic_cast<CZOVObject*>(game->GetScene()));
     CResource* fresh = nullptr;
@@ -559,8 +564,8 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     EXPECT_EQ(game->Initialize(0, 0), 1);
     game.reset();
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
-    for (const char* name : {"Random", "3DEngine", "TaskMgr", "InputMgr", "GameClock", "CtrlMgr", "ScriptEngine",
-                             "Performance", "FilterMgr", "Scene"})
+    for (const char* name : {"Random", "3DEngine", "Metabase", "TemplateMgr", "TaskMgr", "InputMgr", "GameClock", "CtrlMgr",
+                             "ScriptEngine", "Performance", "FilterMgr", "Scene"})
         EXPECT_EQ(Named(name), nullptr) << name;
 }
 
@@ -684,6 +689,7 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
     EXPECT_EQ(tasks.GetTask("InitGame"), nullptr);
     EXPECT_EQ(game->GetInitPulses(), 0u);
     EXPECT_EQ(game->GetScriptEngine()->HasBookmark("_Baseline"), 1);
+    EXPECT_EQ(game->GetTemplateManager()->HasBookmark("_Baseline"), 1);
     uint8_t h = 0, m = 0, sec = 0;
     tasks.GetGameTimeParts(h, m, sec);
     EXPECT_EQ(h + m + sec, 0) << "reset and paused at 370";
@@ -694,7 +700,8 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
           "INFO:  Loading renderer information...", "INFO:  Creating render object...",
           "INFO:  Preparing 3D-Engine task...", "INFO:  Creating external camera...",
           "INFO:  Starting the 3D-Engine task...", "INFO:  Initializing the periodic controllers tasks...",
-          "INFO:  Initializing the frame controllers tasks...", "INFO:  Initializing the animation controller...",
+          "INFO:  Initializing the frame controllers tasks...", "INFO:  Initializing the metabase...",
+          "INFO:  Loading default class scripts...", "INFO:  Initializing the animation controller...",
           "INFO:  Initializing the UI controller task...", "INFO:  Initializing effect controller ...",
           "INFO:  Creating origin ...", "INFO:  Resetting and pausing the game clock...",
           "INFO:  Running autoexec script...", "successfully executed script file \"autoexec.con\"",
@@ -738,8 +745,8 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_TRUE(names.empty());
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     EXPECT_EQ(game->GetScene(), nullptr);
-    for (const char* name : {"Scene", "3DEngine", "TaskMgr", "GameClock", "Config", "Performance", "Random",
-                             "FilterMgr", "ScriptEngine"})
+    for (const char* name : {"Scene", "3DEngine", "Metabase", "TaskMgr", "TemplateMgr", "GameClock", "Config", "Performance",
+                             "Random", "FilterMgr", "ScriptEngine"})
         EXPECT_EQ(Named(name), nullptr) << name;
     EXPECT_NE(Named("InputMgr"), nullptr);
     EXPECT_NE(Named("CtrlMgr"), nullptr);
