@@ -27,13 +27,16 @@ configure-debug: deps
 
 # The sample disc's generated files, rebuilt from their sources every time:
 # the sample geometry into data/packs/base/geometry, data/disc/ZOVRNM/BASE.PAK
-# from data/packs/base, the sample sounds, then the disc index
+# from data/packs/base, the class library data/disc/ZOVRNM/CLASSES/COMMON.PAK
+# from data/packs/common.classes, the sample sounds, then the disc index
 # (data/disc/ZOVRNM/ZUDADUVE.CD) of every file under data/disc/ZOVRNM.
 disc: configure-release
-	@cmake --build $(RELEASE) -j$(JOBS) --target packtool discindex soundtool geomtool
+	@cmake --build $(RELEASE) -j$(JOBS) --target packtool discindex soundtool geomtool classtool
 	@rm -rf data/packs/base/geometry
 	@sh tools/geomtool/make-sample-geometry.sh ./$(RELEASE)/geomtool data/packs/base/geometry
 	@./$(RELEASE)/packtool build data/packs/base data/disc/ZOVRNM/BASE.PAK
+	@mkdir -p data/disc/ZOVRNM/CLASSES
+	@./$(RELEASE)/classtool library data/packs/common.classes data/disc/ZOVRNM/CLASSES/COMMON.PAK
 	@$(MAKE) sounds
 	@./$(RELEASE)/discindex data/disc
 

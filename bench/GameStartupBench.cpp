@@ -97,6 +97,7 @@ void BM_GameStartupHeadless(benchmark::State& state)
             game.Run();
         }
         if (game.GetTaskManager().GetTask("InitGame")) state.SkipWithError("the start-up did not end");
+        state.counters["frames"] = game.GetFrameCount();
         game.Terminate();
     }
     fs::remove_all(root);

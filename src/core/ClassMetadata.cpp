@@ -227,8 +227,12 @@ int32_t CClassInfo::Read(CStorage& storage, uint8_t majorVersion, uint8_t minorV
     if (result != 0) return result;
     if (detailsID == 0) return 0;
 
+    // The ID comes from a file: only a details factory may be asked to
+    // create anything for it.
     CClassManager* manager = GetClassManager();
-    CZOVObject* object = manager ? manager->CreateObject(detailsID, nullptr) : nullptr;
+    CFactory* factory = manager ? manager->FindFactory(detailsID) : nullptr;
+    const bool isDetailsClass = factory && factory->HasCategory(CClassInfoDetails::kCategory);
+    CZOVObject* object = isDetailsClass ? manager->CreateObject(detailsID, nullptr) : nullptr;
     auto* details = dynamic_cast<CClassInfoDetails*>(object);
     if (!details) {
         // The record cannot be read without its class; the class itself is

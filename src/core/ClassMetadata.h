@@ -75,9 +75,13 @@ private:
 };
 
 // The base of the detail records; created through the class manager by the
-// class ID a class record names, and linked to the class it belongs to.
+// class ID a class record names, and linked to the class it belongs to. The
+// factory of every details class carries the category kCategory: a class
+// record can create nothing else.
 class CClassInfoDetails : public CMetadataEntity, public CZOVObject {
 public:
+    static constexpr const char* kCategory = "ClassDetails";
+
     CClassInfo* GetClassInfo() const { return m_pClassInfo; }
     void SetClassInfo(CClassInfo* classInfo) { m_pClassInfo = classInfo; }
 
@@ -102,7 +106,8 @@ public:
     int32_t Write(CStorage& storage) const override;
     // Variables named "readonlyprops" are dropped. 100 when memory runs out,
     // the code of the first failing read, else 0 (whatever the details'
-    // own read answers).
+    // own read answers). A details class ID whose factory is not of the
+    // details category creates nothing: the class is read without details.
     int32_t Read(CStorage& storage, uint8_t majorVersion, uint8_t minorVersion) override;
     int32_t Load(CStorage& storage, uint8_t majorVersion, uint8_t minorVersion)
     {

@@ -23,6 +23,7 @@
 #include "platform/vu0/Vu0Random.h"
 #include "script/ScriptEngine.h"
 #include "script/TemplateManager.h"
+#include "script/classes/Metabase.h"
 #include "script/scene/Scene.h"
 
 namespace {
@@ -128,7 +129,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpPerformance, kSource);
     CVoskar3DEngine* pVoskar3D = new (std::nothrow) CVoskar3DEngine();  // 5
     ZOV_ASSERT(NULL != pVoskar3D, kSource);
-    // 10: the metabase ("NULL != mpMetabase") goes here.
+    mpMetabase = new (std::nothrow) CMetabase();  // 10
+    ZOV_ASSERT(NULL != mpMetabase, kSource);
     mpAnimationCtrl = new (std::nothrow) CAnimationCtrl();  // 11
     ZOV_ASSERT(NULL != mpAnimationCtrl, kSource);
     mpEffectCtrl = new (std::nothrow) CEffectCtrl();  // 24
@@ -191,7 +193,7 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
     return {
         {"Random", mpRandom},
         {"3DEngine", static_cast<CAbs3DEngine*>(mp3DEngine)},
-        // "Metabase" goes here.
+        {"Metabase", mpMetabase},
         {"TemplateMgr", mpTemplMgr},
         {"TaskMgr", &mTaskMgr},
         {"InputMgr", &mInputMgr},
@@ -386,7 +388,8 @@ void CVoskarGame::Terminate()
     // 19, 20
     DestroyRenderer();
     mFilterMgr.Cleanup();
-    // 21 (the metabase's Close) goes here.
+    // 21
+    mpMetabase->Close();
     // 22
     ReleaseScene();
     // 23 comes with the mission manager.
@@ -435,7 +438,7 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpTemplMgr);       // 21
     DeleteOwned(mp3DEngine);       // 33
     DeleteOwned(mpAnimationCtrl);  // 34
-    // 37: the metabase goes here.
+    DeleteOwned(mpMetabase);       // 37
     DeleteOwned(mpPerformance);    // 38
     DeleteOwned(mpRandom);         // 39
     DeleteOwned(mpCommandLine);    // 47: no console owns it

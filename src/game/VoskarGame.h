@@ -44,6 +44,7 @@ class CCommandLine;
 class CConfiguration;
 class CEffectCtrl;
 class CMessagePumpTask;
+class CMetabase;
 class CPerformance;
 class CRandom;
 class CRenderer;
@@ -98,6 +99,8 @@ public:
     // One pulse of the staged start-up: 0, or kInitFatal.
     int32_t InitGame();
     uint32_t GetInitPulses() const { return mInitPulses; }
+    // Stage 130: the metabase's start-up (native classes, "Common.pak").
+    int32_t InitMetabase();
     // The text of the line that stopped the last script, empty when none.
     std::string GetLastScriptErrorLine() const;
 
@@ -165,6 +168,7 @@ public:
     CResource* GetScene() const { return mpScene; }
     CVoskar3DEngine* Get3DEngine() const { return mp3DEngine; }
     CTemplateManager* GetTemplateManager() const { return mpTemplMgr; }
+    CMetabase* GetMetabase() const { return mpMetabase; }
     const std::string& GetAdditionalInfo() const { return mAdditionalInfo; }
     bool IsFlushCacheOnView() const { return mbFlushCacheOnView != 0; }
     bool IsGameInput() const { return mbGameInput != 0; }
@@ -215,6 +219,7 @@ private:
     uint8_t mbRenderingSuspended = 0;
     CConfiguration* mpConfig = nullptr;
     CVoskar3DEngine* mp3DEngine = nullptr;
+    CMetabase* mpMetabase = nullptr;
     CTemplateManager* mpTemplMgr = nullptr;
     CResourceManager mResourceMgr{1};
     CTaskManager mTaskMgr;

@@ -18,6 +18,7 @@
 #include "engine3d/Renderer.h"
 #include "script/ScriptEngine.h"
 #include "script/TemplateManager.h"
+#include "script/classes/Metabase.h"
 
 namespace {
 
@@ -92,7 +93,11 @@ int32_t CVoskarGame::InitGame()
              AddStageTask(g.mTaskMgr, "FrameControllers", &g.mFrameCtrlTask);
              return 0;
          }},
-        // 130: the metabase start-up (InitMetabase) goes here.
+        {130, nullptr,
+         [](CVoskarGame& g) {
+             g.InitMetabase();  // its answer is not looked at
+             return 0;
+         }},
         {200, "Initializing the animation controller...",
          [](CVoskarGame& g) {
              g.RegisterBuiltInObject(g.mpAnimationCtrl, "_Animator", true);
@@ -144,6 +149,8 @@ int32_t CVoskarGame::InitGame()
     }
     return 0;
 }
+
+int32_t CVoskarGame::InitMetabase() { return StartMetabase(*mpMetabase); }
 
 int32_t CVoskarGame::StartInputManager()
 {

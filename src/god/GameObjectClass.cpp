@@ -33,7 +33,7 @@ CGameObjectClass::~CGameObjectClass()
 
 void CGameObjectClass::DestroyObject(CZOVObject* object) { delete object; }
 
-CZOVObject* CGameObjectClass::FinishCreation(CGameObject* object, CZOVObjCreateArgs* args)
+CZOVObject* CGameObjectClass::FinishCreation(CGameObject* object, CZOVObjCreateArgs* args, bool destroyRefused)
 {
     object->SetClass(this);
     const CGOBCreateArgs* gobArgs = dynamic_cast<const CGOBCreateArgs*>(args);
@@ -45,7 +45,10 @@ CZOVObject* CGameObjectClass::FinishCreation(CGameObject* object, CZOVObjCreateA
     object->SetName(gobArgs->name);
     CGameObjectDB* gameObjectDB = dynamic_cast<CGameObjectDB*>(database);
     if (!gameObjectDB) {
-        database->AddObject(object, nullptr);
+        if (database->AddObject(object, nullptr) != 0 && destroyRefused) {
+            DestroyObject(object);
+            return nullptr;
+        }
         object->OnCreate();
         return object;
     }
@@ -54,8 +57,11 @@ CZOVObject* CGameObjectClass::FinishCreation(CGameObject* object, CZOVObjCreateA
     // then gets no object instead of a freed one.
     CGameObjectDB::CDeferDeletion hold(*gameObjectDB);
     // A refusal (name taken ...) leaves the object unregistered; the creator
-    // still gets it.
-    gameObjectDB->AddObject(object, nullptr);
+    // still gets it unless it asked for refused objects to go.
+    if (gameObjectDB->AddObject(object, nullptr) != 0 && destroyRefused && !gameObjectDB->IsRegistered(object)) {
+        DestroyObject(object);
+        return nullptr;
+    }
     if (gameObjectDB->IsDeletionPending(object)) return nullptr;
     object->OnCreate();
     return object;

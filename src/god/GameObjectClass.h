@@ -70,8 +70,9 @@ public:
 protected:
     // The common part of creation: sets the class record; with game-object
     // arguments names the object and registers it at top level (a refusal
-    // leaves it unregistered); calls OnCreate. Returns the object.
-    CZOVObject* FinishCreation(CGameObject* object, CZOVObjCreateArgs* args);
+    // leaves it unregistered, or with destroyRefused destroys it and answers
+    // null); calls OnCreate. Returns the object.
+    CZOVObject* FinishCreation(CGameObject* object, CZOVObjCreateArgs* args, bool destroyRefused = false);
 
 private:
     uint8_t mRegisterFlag;

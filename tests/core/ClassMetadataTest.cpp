@@ -86,6 +86,7 @@ TEST(ClassMetadata, RoundTripDropsReadOnlyPropsAndReadsDetails)
 {
     RegisterStaticClasses();
     CStdObjectFactory<CTestDetails, CTestDetails::kClassID> factory("CTestDetails", "CClassInfoDetails");
+    factory.AddCategory(CClassInfoDetails::kCategory);
 
     CClassInfo info;
     info.SetName("Fighter");
@@ -148,6 +149,37 @@ TEST(ClassMetadata, UnknownDetailsClassLeavesTheClassWithoutDetails)
     EXPECT_EQ(read.Read(store, 0, 0), 0);
     EXPECT_EQ(read.GetName(), "A");
     EXPECT_EQ(read.GetDetails(), nullptr);
+}
+
+// A record names the class to create for its details: only details
+// factories are asked, so a file cannot make the program create anything
+// else (not even a details class registered without the category).
+TEST(ClassMetadata, DetailsIDOfAnotherKindCreatesNothing)
+{
+    RegisterStaticClasses();
+    CStdObjectFactory<CTestDetails, CTestDetails::kClassID> uncategorised("CTestDetails", "CClassInfoDetails");
+    struct CreationCounter : CClassMgrEventSink {
+        int created = 0;
+        bool HandleEvent(CClassMgrEvent& event, CClassMgrEventSource*) override
+        {
+            if (event.ucKind == CClassMgrEvent::kObjectCreated) ++created;
+            return true;
+        }
+    } counter;
+    GetClassManager()->AddSink(&counter);
+    const std::vector<uint8_t> bytes = {'A', 0, 0, 0, 0x92, 0x10, 0, 0, 'm', 0};  // details class 4242
+    CMemoryStore store(const_cast<uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()), true);
+    CClassInfo read;
+    EXPECT_EQ(read.Read(store, 0, 0), 0);
+    EXPECT_EQ(read.GetDetails(), nullptr);
+    EXPECT_EQ(counter.created, 0);
+
+    uncategorised.AddCategory(CClassInfoDetails::kCategory);
+    store.SeekToStart();
+    EXPECT_EQ(read.Read(store, 0, 0), 0);
+    EXPECT_NE(dynamic_cast<CTestDetails*>(read.GetDetails()), nullptr);
+    EXPECT_EQ(counter.created, 1);
+    GetClassManager()->RemoveSink(&counter);
 }
 
 TEST(ClassMetadata, LookupsFollowTheBaseChain)

@@ -33,6 +33,7 @@
 #include "platform/vu0/Vu0Random.h"
 #include "script/ScriptEngine.h"
 #include "script/TemplateManager.h"
+#include "script/classes/Metabase.h"
 #include "script/scene/Scene.h"
 #include "support/CaptureStdout.h"
 #include "support/PackHostFixture.h"
@@ -186,6 +187,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
     const std::vector<std::pair<const char*, CZOVObject*>> names = {
         {"Random", Named("Random")},
         {"3DEngine", static_cast<CAbs3DEngine*>(game->Get3DEngine())},
+        {"Metabase", game->GetMetabase()},
         {"TemplateMgr", game->GetTemplateManager()},
         {"TaskMgr", tasks},
         {"InputMgr", &game->GetInputManager()},
@@ -563,7 +565,7 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     EXPECT_EQ(game->Initialize(0, 0), 1);
     game.reset();
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
-    for (const char* name : {"Random", "3DEngine", "TemplateMgr", "TaskMgr", "InputMgr", "GameClock", "CtrlMgr",
+    for (const char* name : {"Random", "3DEngine", "Metabase", "TemplateMgr", "TaskMgr", "InputMgr", "GameClock", "CtrlMgr",
                              "ScriptEngine", "Performance", "FilterMgr", "Scene"})
         EXPECT_EQ(Named(name), nullptr) << name;
 }
@@ -699,7 +701,8 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
           "INFO:  Loading renderer information...", "INFO:  Creating render object...",
           "INFO:  Preparing 3D-Engine task...", "INFO:  Creating external camera...",
           "INFO:  Starting the 3D-Engine task...", "INFO:  Initializing the periodic controllers tasks...",
-          "INFO:  Initializing the frame controllers tasks...", "INFO:  Initializing the animation controller...",
+          "INFO:  Initializing the frame controllers tasks...", "INFO:  Initializing the metabase...",
+          "INFO:  Loading default class scripts...", "INFO:  Initializing the animation controller...",
           "INFO:  Initializing the UI controller task...", "INFO:  Initializing effect controller ...",
           "INFO:  Creating origin ...", "INFO:  Resetting and pausing the game clock...",
           "INFO:  Running autoexec script...", "successfully executed script file \"autoexec.con\"",
@@ -743,7 +746,7 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_TRUE(names.empty());
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     EXPECT_EQ(game->GetScene(), nullptr);
-    for (const char* name : {"Scene", "3DEngine", "TaskMgr", "TemplateMgr", "GameClock", "Config", "Performance",
+    for (const char* name : {"Scene", "3DEngine", "Metabase", "TaskMgr", "TemplateMgr", "GameClock", "Config", "Performance",
                              "Random", "FilterMgr", "ScriptEngine"})
         EXPECT_EQ(Named(name), nullptr) << name;
     EXPECT_NE(Named("InputMgr"), nullptr);

@@ -1,0 +1,118 @@
+#include "script/classes/ScriptClass.h"
+
+#include <new>
+#include <vector>
+
+#include "core/ClassManager.h"
+#include "core/ClassMetadata.h"
+#include "engine3d/SGGameObject.h"
+#include "god/Actor.h"
+#include "god/GameObject.h"
+#include "script/classes/StdScriptObject.h"
+
+namespace {
+// A chain longer than this can only be a loop; the walk ends there.
+constexpr int kMaxChainDepth = CScriptObjectPart::kMaxChainDepth;
+
+template <class T>
+CGameObject* NewScriptObject()
+{
+    return new (std::nothrow) CStdScriptObject<T>();
+}
+
+// The native classes whose objects a script class can make, in the order of
+// the metabase's native classes. Each further native class that scripts may
+// extend joins both lists at its place.
+struct SScriptObjectKind {
+    uint32_t nativeClassID;
+    CGameObject* (*create)();
+};
+const SScriptObjectKind kScriptObjectKinds[] = {
+    {CGameObject::kClassID, &NewScriptObject<CGameObject>},
+    {CSGGameObject::kClassID, &NewScriptObject<CSGGameObject>},
+    {CActor::kClassID, &NewScriptObject<CActor>},
+};
+
+const SScriptObjectKind* FindKind(uint32_t nativeClassID)
+{
+    for (const SScriptObjectKind& kind : kScriptObjectKinds)
+        if (kind.nativeClassID == nativeClassID) return &kind;
+    return nullptr;
+}
+}  // namespace
+
+CScriptClass::CScriptClass(CClassInfo* classInfo)
+    : CGameObjectClass(classInfo->GetClassID(), classInfo->GetName(), classInfo->GetBaseClassName(), 1)
+{
+    SetClassInfo(classInfo);
+    AddCategory("Script");
+}
+
+CScriptClass::~CScriptClass() = default;
+
+bool CScriptClass::CanInstantiate(uint32_t nativeClassID) { return FindKind(nativeClassID) != nullptr; }
+
+CZOVObject* CScriptClass::CreateObject(CZOVObjCreateArgs* args)
+{
+    CClassInfo* classInfo = GetClassInfo();
+    if (!classInfo) return nullptr;
+    const uint32_t nativeClassID = classInfo->GetNativeClassID();
+    if (IsStale()) ResolveDefaults(classInfo);
+    CGameObject* object = Instantiate(nativeClassID);
+    if (!object) return nullptr;
+    ApplyClassDefaults(object);
+    // A refused object is destroyed here: nobody else would own it.
+    return FinishCreation(object, args, true);
+}
+
+int32_t CScriptClass::Rebind()
+{
+    CClassInfo* classInfo = GetClassInfo();
+    if (!classInfo) return 1;
+    if (IsStale()) ResolveDefaults(classInfo);
+    return 0;
+}
+
+void CScriptClass::ResolveDefaults(CClassInfo* classInfo)
+{
+    // Root first: each class found is put in front of those found before.
+    std::vector<CClassInfo*> chain{classInfo};
+    CClassManager* manager = GetClassManager();
+    const CClassInfo* info = classInfo;
+    for (int depth = 0; info && manager && depth < kMaxChainDepth; ++depth) {
+        CClassInfo* base = info->GetBaseClass();
+        if (!base) break;
+        if (!dynamic_cast<CGameObjectClass*>(manager->FindFactory(base->GetClassID()))) break;
+        chain.insert(chain.begin(), base);
+        info = base;
+    }
+    RemoveAllProperties();
+    for (const CClassInfo* link : chain) {
+        for (const auto& [name, variable] : link->GetVariables()) SetProperty(name, variable->GetDefaultValue());
+    }
+    mbStale = 0;
+}
+
+CGameObject* CScriptClass::Instantiate(uint32_t nativeClassID)
+{
+    const SScriptObjectKind* kind = FindKind(nativeClassID);
+    if (!kind) return nullptr;
+    CGameObject* object = kind->create();
+    if (!object) return nullptr;
+    dynamic_cast<CScriptObjectPart&>(*object).SetScriptClassInfo(GetClassInfo());
+    return object;
+}
+
+void CScriptClass::ApplyClassDefaults(CGameObject* object)
+{
+    if (!object) return;
+    object->OnCopyProperties(*object, 0);
+    CPropertyMap defaults;
+    GetProperties(defaults);
+    for (const auto& [name, value] : defaults) {
+        // The object has no class link yet: only its stored and built-in
+        // values answer here.
+        if (!object->GetProperty(name).IsEmpty()) object->SetProperty(name, value);
+    }
+    object->OnPropertiesCopied();
+}

@@ -1,0 +1,437 @@
+#include <gtest/gtest.h>
+
+#include "core/ClassMetadata.h"
+#include "core/Configuration.h"
+#include "core/Factory.h"
+#include "engine3d/SGGameObject.h"
+#include "god/Actor.h"
+#include "god/Camera.h"
+#include "platform/cdvd/CdFileSystem.h"
+#include "script/classes/StdScriptObject.h"
+#include "storage/CDIndex.h"
+#include "storage/MemoryStore.h"
+#include "ClassesTestSupport.h"
+
+namespace {
+
+const char* const kRegistryKey = "SOFTWARE\\Brennvale\\DI2 Diz Edazuzez";
+
+// Counts what the class manager creates.
+struct CreationCounter : CClassMgrEventSink {
+    int created = 0;
+    bool HandleEvent(CClassMgrEvent& event, CClassMgrEventSource*) override
+    {
+        if (event.ucKind == CClassMgrEvent::kObjectCreated) ++created;
+        return true;
+    }
+};
+
+using MetabaseTest = MetabaseFixture;
+
+TEST_F(MetabaseTest, StartUpBindsTheNativeClassesAsTheDatabaseNamesThem)
+{
+    // Found in capitals with blanks around it.
+    const CClassInfo* actor = metabase->FindClass("  CACTOR \t");
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(actor->GetClassID(), CActor::kClassID);
+    EXPECT_EQ(actor->GetName(), "CActor");
+    EXPECT_FALSE(actor->IsScripted());
+    ASSERT_NE(actor->GetBaseClass(), nullptr);
+    EXPECT_EQ(actor->GetBaseClass()->GetName(), "CSGGameObject");
+    EXPECT_EQ(actor->GetBaseClass()->GetBaseClass(), metabase->FindClass("cgameobject"));
+    auto* actorClass = dynamic_cast<CGameObjectClass*>(GetClassManager()->FindFactory(CActor::kClassID));
+    EXPECT_EQ(actorClass->GetClassInfo(), actor);
+
+    metabase.reset();
+    CMetabase fresh;
+    CaptureStdout capture;
+    ASSERT_EQ(StartMetabase(fresh), 0);
+    EXPECT_EQ(capture.Take(),
+              "INFO:  Initializing the metabase...\n"
+              "WARN:  Could not find factory object for class \"CGameObject\" (251668242)\n"
+              "INFO:  Loading default class scripts...\n");
+}
+
+TEST_F(MetabaseTest, ClassIDsFollowTheOrderOfTheClassFilesOfALibrary)
+{
+    ClassInfoRecorder events;
+    metabase->AddSink(&events);
+    std::vector<PackWriterItem> items = Items("class A CActor\nitem a.q8tn\nclass B A\nitem b.Q8TN\n");
+    items.push_back({"c.txt", ClassFileBytes("class C CActor\n")});
+    WriteLibrary("lib.pak", items);
+    ASSERT_EQ(Load("LIB.pak"), 0);
+    EXPECT_EQ(IDOf("a"), 226000u);
+    EXPECT_EQ(IDOf("B"), 226001u);
+    EXPECT_EQ(metabase->FindClass("C"), nullptr);
+    EXPECT_EQ(events.log, (std::vector<std::string>{"0 A", "0 B"}));
+    const CClassInfo* b = metabase->FindClass("b");
+    EXPECT_EQ(b->GetOrigin(), CClassInfo::kOriginClassFile);
+    EXPECT_EQ(b->GetSourcePath(), "lib");
+    EXPECT_TRUE(b->IsScripted());
+    EXPECT_EQ(b->GetNativeClassID(), CActor::kClassID);
+    // Registered with the database under their bases.
+    EXPECT_EQ(db->GetBaseClassID(226001), 226000u);
+    EXPECT_EQ(db->GetBaseClassID(226000), CActor::kClassID);
+    std::string name;
+    bool isAbstract = true, isScript = false;
+    CClassInfo* info = nullptr;
+    ASSERT_EQ(db->GetClassInfo(226001, name, isAbstract, isScript, &info), 0);
+    EXPECT_EQ(name, "B");
+    EXPECT_TRUE(isScript);
+    EXPECT_EQ(info, b);
+    // Released after the load; a library that is not there answers 1.
+    EXPECT_EQ(metabase->FindLibrary("lib"), nullptr);
+    EXPECT_EQ(Load("missing.pak"), 1);
+    metabase->RemoveSink(&events);
+}
+
+TEST_F(MetabaseTest, AClassWaitsForABaseDefinedLaterThenIsAdopted)
+{
+    // Later in the same library.
+    WriteLibrary("later.pak", "class CKid CDad\nclass CDad CActor\n");
+    ASSERT_EQ(Load("later.pak"), 0);
+    EXPECT_EQ(metabase->FindClass("CKid")->GetBaseClass(), metabase->FindClass("CDad"));
+    EXPECT_EQ(db->GetBaseClassID(IDOf("CKid")), IDOf("CDad"));
+    EXPECT_NE(dynamic_cast<CStdScriptObject<CActor>*>(Create("CKid", "k")), nullptr);
+
+    // In a later library, after the defaults were resolved.
+    WriteLibrary("child.pak", "class CChild CParent\nvar size int32 3\n");
+    WriteLibrary("parent.pak", "class CParent CActor\nvar size int32 1\nvar mass int32 7\n");
+    ASSERT_EQ(Load("child.pak"), 0);
+    CClassInfo* child = metabase->FindClass("CChild");
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(metabase->IsWaitingForBase(child));
+    EXPECT_EQ(child->GetBaseClass(), nullptr);
+    EXPECT_EQ(GetClassManager()->CreateObjectByName("CChild", nullptr), nullptr);
+    metabase->RebindScriptClasses();
+    CScriptClass* childClass = metabase->FindScriptClass("CChild");
+    EXPECT_FALSE(childClass->IsStale());
+
+    ASSERT_EQ(Load("parent.pak"), 0);
+    EXPECT_FALSE(metabase->IsWaitingForBase(child));
+    EXPECT_EQ(child->GetBaseClass(), metabase->FindClass("CParent"));
+    EXPECT_EQ(db->GetBaseClassID(child->GetClassID()), IDOf("CParent"));
+    EXPECT_TRUE(childClass->IsStale());
+    auto* object = dynamic_cast<CGameObject*>(Create("CChild", "kid"));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetProperty("size").AsLong(), 3);
+    EXPECT_EQ(object->GetProperty("mass").AsLong(), 7);
+}
+
+TEST_F(MetabaseTest, AClassReadAgainKeepsItsIDAndItsObjectsSeeTheNewDefaults)
+{
+    WriteLibrary("one.pak", "class CShip CActor\nvar speed int32 1\nclass CFighter CShip\n");
+    WriteLibrary("two.pak", "class CShip CActor\nvar speed int32 2\n");
+    ASSERT_EQ(Load("one.pak"), 0);
+    auto* before = dynamic_cast<CGameObject*>(Create("CFighter", "f1"));
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->GetProperty("speed").AsLong(), 1);
+    ClassInfoRecorder events;
+    metabase->AddSink(&events);
+    ASSERT_EQ(Load("two.pak"), 0);
+    metabase->RemoveSink(&events);
+    EXPECT_EQ(events.log, (std::vector<std::string>{"1 CShip"}));
+    EXPECT_EQ(IDOf("CShip"), 226000u);
+    EXPECT_EQ(db->FindObjectByName("f1"), before);  // same base: objects stay
+    EXPECT_EQ(metabase->FindClass("CFighter")->GetBaseClass(), metabase->FindClass("CShip"));
+    auto* after = dynamic_cast<CGameObject*>(Create("CFighter", "f2"));
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->GetProperty("speed").AsLong(), 2);
+    EXPECT_EQ(before->GetProperty("speed").AsLong(), 2);
+}
+
+TEST_F(MetabaseTest, ABaseChangeDestroysTheObjectsOfTheClassAndItsDerivedClasses)
+{
+    WriteLibrary("one.pak", "class CShip CActor\nclass CFighter CShip\n");
+    WriteLibrary("two.pak", "class CShip CSGGameObject\n");
+    ASSERT_EQ(Load("one.pak"), 0);
+    ASSERT_NE(Create("CShip", "s1"), nullptr);
+    ASSERT_NE(Create("CFighter", "f1"), nullptr);
+    ASSERT_NE(Create("CActor", "plain"), nullptr);
+    CaptureStdout capture;
+    ASSERT_EQ(metabase->LoadClassLibraries("two.pak", true, true), 0);
+    EXPECT_EQ(capture.Take(),
+              "WARN:  The base class of \"CShip\" has been changed from \"CActor\" to \"CSGGameObject\".\n"
+              "WARN:  Removing all Game Objects of this type.\n");
+    EXPECT_EQ(db->FindObjectByName("s1"), nullptr);
+    EXPECT_EQ(db->FindObjectByName("f1"), nullptr);
+    EXPECT_NE(db->FindObjectByName("plain"), nullptr);
+    EXPECT_EQ(db->GetBaseClassID(226000), CSGGameObject::kClassID);
+    EXPECT_EQ(metabase->FindClass("CShip")->GetBaseClass(), metabase->FindClass("CSGGameObject"));
+    CZOVObject* ship = Create("CShip", "s2");
+    EXPECT_NE(dynamic_cast<CStdScriptObject<CSGGameObject>*>(ship), nullptr);
+    EXPECT_FALSE(ship->IsKindOf(CActor::kClassID));
+}
+
+TEST_F(MetabaseTest, HeadersAndVersionsAreChecked)
+{
+    const std::vector<uint8_t> good = ClassFileBytes("class CShip CActor\n");
+    struct Case {
+        const char* label;
+        std::vector<uint8_t> bytes;
+        int32_t result;
+    };
+    std::vector<uint8_t> otherCase = good;
+    otherCase[0] = 'b';
+    std::vector<uint8_t> major6 = good, major5 = good, filler = good;
+    major6[21] = 0x5A;
+    major6[22] = 6;
+    major5[22] = 5;
+    filler[21] = 0xFF;
+    const Case cases[] = {
+        {"header in other case", otherCase, 1},
+        {"major version 6", major6, 1},
+        {"major version 5", major5, 0},
+        {"any filler byte", filler, 0},
+        {"cut in the header", std::vector<uint8_t>(good.begin(), good.begin() + 10), 1},
+    };
+    for (const Case& c : cases) {
+        CMetabase fresh;
+        {
+            CaptureStdout quiet;
+            StartMetabase(fresh);
+        }
+        CMemoryStore store(const_cast<uint8_t*>(c.bytes.data()), static_cast<uint32_t>(c.bytes.size()), true);
+        CClassInfo* read = nullptr;
+        EXPECT_EQ(fresh.ReadClassFile(store, read), c.result) << c.label;
+        EXPECT_EQ(read != nullptr, c.result == 0) << c.label;
+    }
+    // A file that is no class file ends the library: the next is not read.
+    WriteLibrary("bad.pak", {{"a.q8tn", major6}, {"b.q8tn", ClassFileBytes("class CLater CActor\n")}});
+    EXPECT_EQ(Load("bad.pak"), 1);
+    EXPECT_EQ(metabase->FindClass("CLater"), nullptr);
+}
+
+TEST_F(MetabaseTest, LibrariesAreLookedForInTheClassLibsDirectoriesInOrder)
+{
+    host.WriteFile("ZOV.REG", std::string("REGEDIT4\n[HKEY_LOCAL_MACHINE\\") + kRegistryKey +
+                                  "]\n\"ClassLibs\"=\"dirA;dirB/\"\n");
+    CConfiguration config(kRegistryKey, kRegistryKey);
+    {
+        CaptureStdout quiet;
+        EXPECT_EQ(metabase->ReadConfiguration(), 0);
+    }
+    EXPECT_EQ(metabase->GetLibraryDirectories(), (std::vector<std::string>{"dirA", "dirB/"}));
+
+    // None there: the last candidate is tried and fails.
+    EXPECT_EQ(metabase->OpenLibrary("Common.pak", true), nullptr);
+    WriteLibrary("dirB/Common.pak", "class CFromB CActor\n");
+    CClassLibraryRecord* record = metabase->OpenLibrary("Common.pak", true);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->path, "dirb/common.pak");
+    EXPECT_EQ(record->title, "common");
+    // Open already: found again with reuse, refused without.
+    EXPECT_EQ(metabase->OpenLibrary("other/COMMON.pak", true), record);
+    EXPECT_EQ(metabase->OpenLibrary("Common.pak", false), nullptr);
+    metabase->ReleaseLibrary("Common");
+    EXPECT_EQ(metabase->FindLibrary("common"), nullptr);
+
+    WriteLibrary("dirA/Common.pak", "class CFromA CActor\n");
+    ASSERT_EQ(metabase->LoadClassLibraries("Common.pak", false, true), 0);
+    EXPECT_NE(metabase->FindClass("CFromA"), nullptr);
+    EXPECT_EQ(metabase->FindClass("CFromB"), nullptr);
+    record = metabase->FindLibrary("common");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->path, "dira/common.pak");
+    EXPECT_EQ(record->useCount, 1u);
+    metabase->ReleaseLibrary("common");
+    EXPECT_EQ(metabase->FindLibrary("common"), nullptr);
+}
+
+TEST_F(MetabaseTest, ClassVariablesComeFromTheClassOrItsBases)
+{
+    WriteLibrary("lib.pak", "class CShip CActor\nvar Hull int32 100\nclass CFighter CShip\nvar wing text left\n");
+    ASSERT_EQ(Load("lib.pak"), 0);
+    CValue value("untouched");
+    EXPECT_EQ(metabase->GetClassVariable(" cfighter ", "Hull", value), 0);
+    EXPECT_EQ(value.AsLong(), 100);
+    value = CValue("untouched");
+    EXPECT_EQ(metabase->GetClassVariable("CFighter", "hull", value), 1);  // names are exact
+    EXPECT_EQ(metabase->GetClassVariable("CUnknown", "Hull", value), 1);
+    EXPECT_EQ(metabase->GetClassVariable("CShip", "wing", value), 1);
+    EXPECT_EQ(value.ToString(), "untouched");
+}
+
+// Class files are outside input: a base that would make a class its own
+// ancestor is refused, and every walk up a chain ends.
+TEST_F(MetabaseTest, BaseLinksThatWouldCloseACycleAreRefused)
+{
+    WriteLibrary("self.pak", "class CSelf cself\nvar x int32 1\n");
+    CaptureStdout capture;
+    ASSERT_EQ(metabase->LoadClassLibraries("self.pak", true, true), 0);
+    EXPECT_EQ(capture.Take(),
+              "WARN:  The base class \"cself\" of \"CSelf\" would make the class its own base; the class waits for its "
+              "base.\n");
+    CClassInfo* self = metabase->FindClass("CSelf");
+    EXPECT_EQ(self->GetBaseClass(), nullptr);
+    EXPECT_TRUE(metabase->IsWaitingForBase(self));
+    EXPECT_EQ(GetClassManager()->CreateObjectByName("CSelf", nullptr), nullptr);
+
+    // Two classes naming each other: the second to be bound cannot adopt
+    // the first.
+    WriteLibrary("pair.pak", "class CA CB\nclass CB CA\n");
+    ASSERT_EQ(Load("pair.pak"), 0);
+    CClassInfo* a = metabase->FindClass("CA");
+    CClassInfo* b = metabase->FindClass("CB");
+    EXPECT_EQ(b->GetBaseClass(), a);
+    EXPECT_EQ(a->GetBaseClass(), nullptr);
+    EXPECT_TRUE(metabase->IsWaitingForBase(a));
+    EXPECT_EQ(b->GetNativeClassID(), 0u);
+    EXPECT_EQ(b->FindVariable("none"), nullptr);
+
+    // A class read again under a base derived from it.
+    WriteLibrary("chain.pak", "class CTop CActor\nclass CLow CTop\n");
+    WriteLibrary("loop.pak", "class CTop CLow\n");
+    ASSERT_EQ(Load("chain.pak"), 0);
+    ASSERT_EQ(Load("loop.pak"), 0);
+    CClassInfo* top = metabase->FindClass("CTop");
+    EXPECT_EQ(top->GetBaseClass(), nullptr);
+    EXPECT_TRUE(metabase->IsWaitingForBase(top));
+    EXPECT_EQ(db->GetBaseClassID(top->GetClassID()), 0u);
+    CZOVObject* low = GetClassManager()->CreateObjectByName("CLow", nullptr);
+    EXPECT_EQ(low, nullptr);
+    metabase->RebindScriptClasses();
+}
+
+// A details class ID creates only a details record; an ID naming any other
+// class creates nothing and the class is read without details.
+class CTestDetails : public CClassInfoDetails {
+public:
+    static constexpr uint32_t kClassID = 4343;
+    uint32_t GetClassID() const override { return kClassID; }
+    bool IsKindOf(uint32_t id) const override { return id == kClassID || CZOVObject::IsKindOf(id); }
+    CMetadataEntity* Clone() const override { return new CTestDetails(); }
+    int32_t Write(CStorage& storage) const override { return storage.Write("d", 2); }
+    int32_t Read(CStorage& storage, uint8_t, uint8_t) override { return storage.ReadLine(text); }
+    std::string text;
+};
+
+std::vector<uint8_t> WithDetails(std::vector<uint8_t> bytes, uint32_t detailsID)
+{
+    bytes.resize(bytes.size() - 4);
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(detailsID >> shift));
+    bytes.push_back('d');
+    bytes.push_back(0);
+    return bytes;
+}
+
+TEST_F(MetabaseTest, ADetailsIDCreatesOnlyADetailsRecord)
+{
+    CStdObjectFactory<CTestDetails, CTestDetails::kClassID> detailsFactory("CTestDetails", "CClassInfoDetails");
+    detailsFactory.AddCategory(CClassInfoDetails::kCategory);
+    CreationCounter counter;
+    GetClassManager()->AddSink(&counter);
+    const std::vector<uint8_t> plain = ClassFileBytes("class CShip CActor\n");
+    WriteLibrary("lib.pak", {{"a.q8tn", WithDetails(plain, CActor::kClassID)},
+                             {"b.q8tn", WithDetails(ClassFileBytes("class CBoat CActor\n"), CTestDetails::kClassID)}});
+    ASSERT_EQ(Load("lib.pak"), 0);
+    GetClassManager()->RemoveSink(&counter);
+    EXPECT_EQ(counter.created, 1);
+    EXPECT_EQ(metabase->FindClass("CShip")->GetDetails(), nullptr);
+    auto* details = dynamic_cast<CTestDetails*>(metabase->FindClass("CBoat")->GetDetails());
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->text, "d");
+}
+
+TEST_F(MetabaseTest, AClassFileCutInsideItsRecordChangesNothing)
+{
+    const std::vector<uint8_t> full = ClassFileBytes("class CShip CActor\nvar speed int32 5\n");
+    const std::vector<uint8_t> cut(full.begin(), full.end() - 6);
+    WriteLibrary("cut.pak", {{"a.q8tn", cut}, {"b.q8tn", ClassFileBytes("class CBoat CActor\n")}});
+    CaptureStdout capture;
+    ASSERT_EQ(metabase->LoadClassLibraries("cut.pak", true, true), 0);
+    EXPECT_EQ(capture.Take(), "WARN:  Class library \"cut\": class file \"a.q8tn\" is skipped.\n");
+    EXPECT_EQ(metabase->FindClass("CShip"), nullptr);
+    EXPECT_EQ(IDOf("CBoat"), 226000u);
+
+    // Read again from a cut file: the class keeps what it had.
+    WriteLibrary("ship.pak", {{"a.q8tn", full}});
+    ASSERT_EQ(Load("ship.pak"), 0);
+    const std::vector<uint8_t> changed = ClassFileBytes("class CShip CSGGameObject\nvar speed int32 9\n");
+    WriteLibrary("again.pak", {{"a.q8tn", std::vector<uint8_t>(changed.begin(), changed.end() - 3)}});
+    ASSERT_EQ(Load("again.pak"), 0);
+    CValue speed;
+    EXPECT_EQ(metabase->GetClassVariable("CShip", "speed", speed), 0);
+    EXPECT_EQ(speed.AsLong(), 5);
+    EXPECT_EQ(metabase->FindClass("CShip")->GetBaseClassName(), "CActor");
+    EXPECT_EQ(IDOf("CShip"), 226001u);
+}
+
+// A class file cannot redefine a class of the program, bound or not.
+TEST_F(MetabaseTest, ClassFilesCannotRedefineTheProgramsClasses)
+{
+    WriteLibrary("lib.pak", "class cactor CGameObject\nclass CCamera CActor\nclass CShip CActor\n");
+    CaptureStdout capture;
+    ASSERT_EQ(metabase->LoadClassLibraries("lib.pak", true, true), 0);
+    const std::string log = capture.Take();
+    EXPECT_NE(log.find("The class \"cactor\" is defined by the program"), std::string::npos) << log;
+    EXPECT_NE(log.find("class file \"ccamera.q8tn\" is skipped"), std::string::npos) << log;
+    EXPECT_FALSE(metabase->FindClass("CActor")->IsScripted());
+    EXPECT_EQ(metabase->FindClass("CActor")->GetBaseClassName(), "CSGGameObject");
+    EXPECT_EQ(metabase->FindClass("CCamera"), nullptr);
+    EXPECT_EQ(IDOf("CShip"), 226000u);
+    CZOVObject* camera = GetClassManager()->CreateObjectByName("CCamera", nullptr);
+    EXPECT_NE(dynamic_cast<CCamera*>(camera), nullptr);
+    GetClassManager()->DestroyObject(camera);
+}
+
+TEST_F(MetabaseTest, ClosingForgetsTheClassesWaitingForABase)
+{
+    WriteLibrary("child.pak", "class CChild CParent\n");
+    WriteLibrary("parent.pak", "class CParent CActor\n");
+    ASSERT_EQ(Load("child.pak"), 0);
+    metabase->Close();
+    {
+        CaptureStdout quiet;
+        StartMetabase(*metabase);
+    }
+    ASSERT_EQ(Load("parent.pak"), 0);
+    EXPECT_EQ(metabase->FindClass("CChild"), nullptr);
+    EXPECT_EQ(IDOf("CParent"), 226001u);  // IDs are not reused
+}
+
+TEST(MetabaseSampleDisc, StartUpBindsTheSampleCommonLibraryThroughClassLibs)
+{
+    const std::filesystem::path disc = std::filesystem::path(ZOV_SOURCE_DIR) / "data/disc";
+    ASSERT_TRUE(std::filesystem::exists(disc / "ZOVRNM/CLASSES/COMMON.PAK")) << "run `make disc` first";
+    EnlistProgramClasses();
+    RegisterStaticClasses();
+    SetStorageMedium(kMediumCD);
+    SetDiscRoot(disc);
+    UnloadCDIndex();
+    CAbsGameObjectDB::SetGOD(new CGameObjectDB);
+    {
+        CConfiguration config(kRegistryKey, kRegistryKey);
+        CMetabase metabase;
+        CaptureStdout capture;
+        ASSERT_EQ(StartMetabase(metabase), 0);
+        capture.Take();
+        EXPECT_EQ(metabase.GetLibraryDirectories(), (std::vector<std::string>{"classes"}));
+        EXPECT_EQ(metabase.FindLibrary("common"), nullptr);  // released after the load
+        const CClassInfo* beacon = metabase.FindClass("CBeacon");
+        const CClassInfo* marker = metabase.FindClass("CMarker");
+        const CClassInfo* distress = metabase.FindClass("CDistressBeacon");
+        ASSERT_NE(beacon, nullptr);
+        ASSERT_NE(marker, nullptr);
+        ASSERT_NE(distress, nullptr);
+        EXPECT_EQ(beacon->GetClassID(), 226000u);
+        EXPECT_EQ(beacon->GetSourcePath(), "common");
+        EXPECT_EQ(beacon->GetNativeClassID(), CActor::kClassID);
+        EXPECT_EQ(marker->GetNativeClassID(), CSGGameObject::kClassID);
+        EXPECT_EQ(distress->GetBaseClass(), beacon);
+        CValue value;
+        ASSERT_EQ(metabase.GetClassVariable("CDistressBeacon", "blinkrate", value), 0);
+        EXPECT_FLOAT_EQ(value.AsFloat(), 4.0f);
+        ASSERT_EQ(metabase.GetClassVariable("CBeacon", "blinkrate", value), 0);
+        EXPECT_FLOAT_EQ(value.AsFloat(), 1.5f);
+        EXPECT_FALSE(metabase.FindScriptClass("CDistressBeacon")->IsStale());
+        CGOBCreateArgs args("sos");
+        auto* object = dynamic_cast<CActor*>(GetClassManager()->CreateObjectByName("CDistressBeacon", &args));
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->GetProperty("transparency").AsULong(), 200u);
+        EXPECT_EQ(object->GetProperty("label").ToString(), "Distress beacon");
+    }
+    CAbsGameObjectDB::DeleteGOD();
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "engine3d/SGGameObject.h"
+#include "god/Actor.h"
+#include "god/Camera.h"
+#include "script/classes/StdScriptObject.h"
+#include "ClassesTestSupport.h"
+
+namespace {
+
+constexpr const char* kShips =
+    "class CShip CActor\n"
+    "var transparency uint32 100\n"
+    "var affiliation text hostile\n"
+    "var label text \"plain ship\"\n"
+    "var speed float 10\n"
+    "class CFighter CShip\n"
+    "var transparency uint32 50\n"
+    "var speed float 20\n";
+
+struct ScriptClassTest : MetabaseFixture {
+    void SetUp() override
+    {
+        MetabaseFixture::SetUp();
+        WriteLibrary("ships.pak", kShips);
+        ASSERT_EQ(Load("ships.pak"), 0);
+        ASSERT_EQ(IDOf("CShip"), 226000u);
+        ASSERT_EQ(IDOf("CFighter"), 226001u);
+    }
+};
+
+TEST_F(ScriptClassTest, ObjectsAnswerTheDerivedClassAlongItsChain)
+{
+    CZOVObject* object = Create("CFighter", "f1");
+    auto* fighter = dynamic_cast<CStdScriptObject<CActor>*>(object);
+    ASSERT_NE(fighter, nullptr);
+    EXPECT_EQ(db->FindObjectByName("f1"), fighter);
+    EXPECT_EQ(fighter->GetClassID(), 226001u);
+    EXPECT_EQ(fighter->GetDispatchName(), "CFighter");
+    EXPECT_EQ(fighter->GetClass(), metabase->FindScriptClass("cfighter"));
+    for (uint32_t id : {226001u, 226000u, CActor::kClassID, CSGGameObject::kClassID, CGameObject::kClassID})
+        EXPECT_TRUE(fighter->IsKindOf(id)) << id;
+    for (uint32_t id : {226002u, CCamera::kClassID, 16019u, 13u, 0u}) EXPECT_FALSE(fighter->IsKindOf(id)) << id;
+    CPropertyMap info;
+    fighter->GetDebugInfo(info);
+    EXPECT_TRUE(info["ScriptClass"].AsBool());
+    EXPECT_EQ(info["Class"].ToString(), "CFighter");
+
+    // An object the database does not hold, cleaned up as the database
+    // cleans up what it releases.
+    CZOVObject* loose = GetClassManager()->CreateObjectByName("CFighter", nullptr);
+    auto* ship = dynamic_cast<CStdScriptObject<CActor>*>(loose);
+    ASSERT_NE(ship, nullptr);
+    ship->Cleanup();
+    EXPECT_EQ(ship->GetClassID(), 0u);
+    EXPECT_EQ(ship->GetDispatchName(), "");
+    for (uint32_t id : {226001u, 226000u, CActor::kClassID, 0u}) EXPECT_FALSE(ship->IsKindOf(id)) << id;
+    GetClassManager()->DestroyObject(loose);
+}
+
+TEST_F(ScriptClassTest, DefaultsComeFromTheChainAndBuiltInsAreWrittenIntoEachObject)
+{
+    auto* fighter = dynamic_cast<CActor*>(Create("CFighter", "f1"));
+    auto* ship = dynamic_cast<CActor*>(Create("CShip", "s1"));
+    ASSERT_NE(fighter, nullptr);
+    ASSERT_NE(ship, nullptr);
+    // Built-in properties: written into the objects, the derived default winning.
+    EXPECT_EQ(fighter->GetProperty("transparency").AsULong(), 50u);
+    EXPECT_EQ(ship->GetProperty("transparency").AsULong(), 100u);
+    EXPECT_EQ(fighter->GetAffiliation(), kAffiliationHostile);
+    // The others are answered from the class, not copied.
+    EXPECT_FLOAT_EQ(fighter->GetProperty("speed").AsFloat(), 20.0f);
+    EXPECT_FLOAT_EQ(ship->GetProperty("speed").AsFloat(), 10.0f);
+    EXPECT_EQ(fighter->GetProperty("label").ToString(), "plain ship");
+    metabase->FindScriptClass("CFighter")->SetProperty("label", CValue("renamed"));
+    EXPECT_EQ(fighter->GetProperty("label").ToString(), "renamed");
+    EXPECT_EQ(ship->GetProperty("label").ToString(), "plain ship");
+    // A class's own defaults: the chain, root first.
+    CScriptClass* fighterClass = metabase->FindScriptClass("CFighter");
+    EXPECT_FALSE(fighterClass->IsStale());
+    EXPECT_FLOAT_EQ(fighterClass->GetProperty("speed").AsFloat(), 20.0f);
+    EXPECT_EQ(fighterClass->GetProperty("affiliation").ToString(), "hostile");
+}
+
+TEST_F(ScriptClassTest, ClassesThatReachNoScriptableNativeClassCreateNothing)
+{
+    WriteLibrary("lost.pak", "class CLost CNowhere\nclass CCam CCamera\n");
+    ASSERT_EQ(Load("lost.pak"), 0);
+    EXPECT_EQ(GetClassManager()->CreateObjectByName("CLost", nullptr), nullptr);
+    CScriptClass* shipClass = metabase->FindScriptClass("CShip");
+    EXPECT_EQ(shipClass->Instantiate(16019), nullptr);  // outside the table
+    EXPECT_EQ(shipClass->Instantiate(0), nullptr);
+    EXPECT_EQ(metabase->FindScriptClass("CLost")->Rebind(), 0);
+}
+
+// An object whose name is taken would be held by nobody: the class destroys
+// it and the creator is told the creation failed.
+TEST_F(ScriptClassTest, ObjectTheDatabaseRefusesIsDestroyed)
+{
+    CZOVObject* first = Create("CShip", "dup");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Create("CShip", "dup"), nullptr);
+    EXPECT_EQ(Create("CFighter", "DUP"), nullptr);
+    EXPECT_EQ(db->FindObjectByName("dup"), first);
+    std::vector<CGameObject*> objects;
+    db->GetObjectListOfClass(226000, objects, true);
+    EXPECT_EQ(objects.size(), 1u);
+}
+
+TEST_F(ScriptClassTest, ClosingTheMetabaseTakesTheClassesAndTheirObjects)
+{
+    ASSERT_NE(Create("CFighter", "f1"), nullptr);
+    metabase->Close();
+    EXPECT_EQ(db->FindObjectByName("f1"), nullptr);
+    EXPECT_EQ(GetClassManager()->FindFactoryByName("CFighter"), nullptr);
+    EXPECT_EQ(metabase->FindClass("CActor"), nullptr);
+    // The native class object no longer points at deleted information.
+    auto* actorClass = dynamic_cast<CGameObjectClass*>(GetClassManager()->FindFactory(CActor::kClassID));
+    ASSERT_NE(actorClass, nullptr);
+    EXPECT_EQ(actorClass->GetClassInfo(), nullptr);
+}
+
+}  // namespace

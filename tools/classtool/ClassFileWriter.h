@@ -1,0 +1,73 @@
+#pragma once
+// Writes the game's class files and class libraries from a small text
+// description. A class file is the header text "Brennvale Class File" with
+// its zero byte, a filler byte (0), the major and minor version and the
+// class record as the program's class information writes it. A class
+// library is a pack file holding one "<item>.q8tn" class file per class, in
+// the order described (the order in which the game reads them).
+//
+// Description: one statement a line; "//" or "#" starts a comment line;
+// words are separated by blanks, and a word in double quotes may hold
+// blanks and the escapes \" \\ \n \r \t.
+//
+//   class <name> [<base>]          starts a class (no base: none)
+//   version <major> <minor>        of the current class (default 5 0)
+//   item <item name>               its item in a library (default
+//                                  "<name in lower case>.q8tn")
+//   var <name> <kind> [<value>] [type <n>] [flags <n>] [typename <text>]
+//
+// Kinds and their values: empty (no value), text, bool (true, false, 1, 0),
+// char (-128 to 127), uchar (0 to 255), int16, uint16, int32, uint32 and
+// float. The variable's type code and flags are bytes (default 0); type 5
+// carries a type name. Each statement is one row of the table in
+// ClassFileWriter.cpp, so a new statement is a new row there.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ClassMetadata.h"
+#include "packtool/PackWriter.h"
+
+constexpr const char* kClassFileHeaderText = "Brennvale Class File";
+constexpr uint8_t kDefaultClassMajorVersion = 5;
+constexpr uint8_t kDefaultClassMinorVersion = 0;
+
+struct ClassFileDescription {
+    ClassFileDescription();
+    ~ClassFileDescription();
+    ClassFileDescription(ClassFileDescription&&) noexcept;
+    ClassFileDescription& operator=(ClassFileDescription&&) noexcept;
+
+    std::string itemName;  // empty: the default item name
+    uint8_t majorVersion = kDefaultClassMajorVersion;
+    uint8_t minorVersion = kDefaultClassMinorVersion;
+    std::unique_ptr<CClassInfo> classInfo;
+    uint32_t line = 0;  // where the class statement stands
+};
+
+// The classes of a description, in order. False with "<source>:<line>:
+// <reason>" for an unknown statement or kind, a missing or extra word, a
+// number out of its range, a statement before the first class, a class name
+// given twice or no class at all.
+bool ParseClassDescription(const std::string& text, const std::string& sourceName,
+                           std::vector<ClassFileDescription>& classes, std::string* error = nullptr);
+bool ReadClassDescription(const std::filesystem::path& file, std::vector<ClassFileDescription>& classes,
+                          std::string* error = nullptr);
+
+// The bytes of one class file.
+bool BuildClassFile(const CClassInfo& classInfo, uint8_t majorVersion, uint8_t minorVersion,
+                    std::vector<uint8_t>& out, std::string* error = nullptr);
+// The item name a class gets in a library.
+std::string ClassItemName(const ClassFileDescription& description);
+// One pack item per class, in order (to which callers may add other items).
+bool BuildClassLibraryItems(const std::vector<ClassFileDescription>& classes, std::vector<PackWriterItem>& items,
+                            std::string* error = nullptr);
+
+// Whole files, all or nothing. A single class file needs a description of
+// exactly one class.
+bool WriteClassFile(const std::filesystem::path& file, const ClassFileDescription& description,
+                    std::string* error = nullptr);
+bool WriteClassLibrary(const std::filesystem::path& file, const std::vector<ClassFileDescription>& classes,
+                       std::string* error = nullptr);

@@ -1,0 +1,65 @@
+// classtool: writes the game's class files and class libraries from a text
+// description (see ClassFileWriter.h).
+//   classtool class <description> <class file>
+//   classtool library <description> <pack file>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "classtool/ClassFileWriter.h"
+#include "common/ToolArguments.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: classtool class <description> <class file>\n"
+    "       classtool library <description> <pack file>\n"
+    "class writes the one class of <description> as a class file; library packs\n"
+    "every class of <description> as a \"q8tn\" item, in the order described.\n"
+    "Description lines:\n"
+    "  class <name> [<base>]\n"
+    "  version <major> <minor>           (default 5 0)\n"
+    "  item <item name>                  (default <name>.q8tn)\n"
+    "  var <name> <kind> [<value>] [type <n>] [flags <n>] [typename <text>]\n"
+    "kinds: empty text bool char uchar int16 uint16 int32 uint32 float.\n"
+    "Output files are replaced whole or not at all.\n";
+
+int Failed(const std::string& error)
+{
+    std::fprintf(stderr, "classtool: %s\n", error.c_str());
+    return kToolFailed;
+}
+
+int Run(int argc, char** argv)
+{
+    std::vector<std::string> names;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (LooksLikeOption(arg)) throw SToolUsageError{"unknown option " + arg};
+        names.push_back(arg);
+    }
+    if (names.empty()) throw SToolUsageError{};
+    const std::string& command = names[0];
+    if (command != "class" && command != "library") throw SToolUsageError{"unknown command " + command};
+    if (names.size() != 3) throw SToolUsageError{command + " takes a description and an output file"};
+
+    std::vector<ClassFileDescription> classes;
+    std::string error;
+    if (!ReadClassDescription(names[1], classes, &error)) return Failed(error);
+    if (command == "class") {
+        if (classes.size() != 1)
+            return Failed(names[1] + ": a class file holds one class, the description has " +
+                          std::to_string(classes.size()));
+        if (!WriteClassFile(names[2], classes[0], &error)) return Failed(error);
+        std::printf("classtool: class \"%s\" written to %s\n", classes[0].classInfo->GetName().c_str(),
+                    names[2].c_str());
+        return kToolOK;
+    }
+    if (!WriteClassLibrary(names[2], classes, &error)) return Failed(error);
+    std::printf("classtool: %zu classes written to %s\n", classes.size(), names[2].c_str());
+    return kToolOK;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunTool("classtool", kUsage, argc, argv, [&] { return Run(argc, argv); }); }
