@@ -9,6 +9,7 @@
 #include "core/Utilities.h"
 #include "core/ValueList.h"
 #include "game/VoskarGame.h"
+#include "input/InputManager.h"
 #include "input/InputRouter.h"
 #include "input/Joystick.h"
 #include "input/Keyboard.h"
@@ -84,6 +85,49 @@ void SetSticks(CJoystick* joystick, Member member, int first, int last, const Va
 {
     for (int stick = first; stick <= last; ++stick) (joystick->*member)[stick] = value;
 }
+
+// The key and transition of a (un)binding line: 0, or 703 with the bad
+// argument's number. flags gets the transition plus the modifier.
+int32_t ParseKeyLine(CValueList& args, uint8_t& keyCode, uint32_t& flags, std::string& keyText,
+                     int32_t& errorArgument)
+{
+    uint32_t modifier = 0;
+    if (!ParseKey(args.GetAt(0), keyCode, modifier)) {
+        errorArgument = 1;
+        return kCommandSyntaxError;
+    }
+    flags = TransitionFlag(args.GetAt(1), "keydown", "keyup");
+    if (!flags) {
+        errorArgument = 2;
+        return kCommandSyntaxError;
+    }
+    flags += modifier;
+    keyText = args.GetAt(0).ToString();
+    TrimLeft(keyText);
+    TrimRight(keyText);
+    MakeUpper(keyText);
+    return 0;
+}
+
+// Sets one flip flag (a member of the pad's) of the selected stick: the
+// left one unless the third argument says "right".
+int32_t FlipJoystickAxis(CInputManager& input, CValueList& args, uint8_t (CJoystick::*axis)[2])
+{
+    if (args.GetCount() == 0) return kCommandWrongArgumentCount;
+    int first = 0, last = 0;
+    SelectSticks(args, 2, false, first, last);
+    if (CJoystick* joystick = input.GetJoystick(PlayerIndex(args, 1)))
+        SetSticks(joystick, axis, first, last, static_cast<uint8_t>(args.GetAt(0).AsBool() ? 1 : 0));
+    return 0;
+}
+
+int32_t FlipMouseAxis(CInputManager& input, CValueList& args, uint8_t CMouse::*axis)
+{
+    if (args.GetCount() == 0) return kCommandWrongArgumentCount;
+    if (CMouse* mouse = input.GetMouse(PlayerIndex(args, 1))) mouse->*axis = args.GetAt(0).AsBool() ? 1 : 0;
+    return 0;
+}
+
 
 }  // namespace
 
@@ -249,27 +293,16 @@ int32_t CVoskarGame::RemoveAlias(CValueList& args, std::string&, int32_t&)
 int32_t CVoskarGame::BindKey(CValueList& args, std::string&, int32_t& errorArgument)
 {
     uint8_t keyCode = 0;
-    uint32_t modifier = 0;
-    if (!ParseKey(args.GetAt(0), keyCode, modifier)) {
-        errorArgument = 1;
-        return kCommandSyntaxError;
-    }
-    const uint32_t transition = TransitionFlag(args.GetAt(1), "keydown", "keyup");
-    if (!transition) {
-        errorArgument = 2;
-        return kCommandSyntaxError;
-    }
+    uint32_t flags = 0;
+    std::string key;
+    if (const int32_t bad = ParseKeyLine(args, keyCode, flags, key, errorArgument)) return bad;
     CValueList arguments;
     for (uint32_t i = 3; i < args.GetCount(); ++i) arguments.Add(args.GetAt(i));
     const std::string command = args.GetAt(2).ToString();
-    const int32_t result = mpRouter->BindKey(keyCode, transition + modifier, command, arguments);
+    const int32_t result = mpRouter->BindKey(keyCode, flags, command, arguments);
     if (result != 0) return result;
-    std::string key = args.GetAt(0).ToString();
-    TrimLeft(key);
-    TrimRight(key);
-    MakeUpper(key);
-    Log(kLogInfo, "Key \"%s\" (%s) successfully bound to the \"%s\" action", key.c_str(), Edge(transition),
-        command.c_str());
+    Log(kLogInfo, "Key \"%s\" (%s) successfully bound to the \"%s\" action", key.c_str(),
+        Edge(flags & CInputRouter::kBindPress), command.c_str());
     return 0;
 }
 
@@ -277,23 +310,12 @@ int32_t CVoskarGame::UnbindKey(CValueList& args, std::string&, int32_t& errorArg
 {
     if (args.GetCount() != 2) return kCommandWrongArgumentCount;
     uint8_t keyCode = 0;
-    uint32_t modifier = 0;
-    if (!ParseKey(args.GetAt(0), keyCode, modifier)) {
-        errorArgument = 1;
-        return kCommandSyntaxError;
-    }
-    const uint32_t transition = TransitionFlag(args.GetAt(1), "keydown", "keyup");
-    if (!transition) {
-        errorArgument = 2;
-        return kCommandSyntaxError;
-    }
-    const int32_t result = mpRouter->UnbindKey(keyCode, transition + modifier);
+    uint32_t flags = 0;
+    std::string key;
+    if (const int32_t bad = ParseKeyLine(args, keyCode, flags, key, errorArgument)) return bad;
+    const int32_t result = mpRouter->UnbindKey(keyCode, flags);
     if (result != 0) return result;
-    std::string key = args.GetAt(0).ToString();
-    TrimLeft(key);
-    TrimRight(key);
-    MakeUpper(key);
-    Log(kLogInfo, "Key \"%s\" (%s) successfully unbound", key.c_str(), Edge(transition));
+    Log(kLogInfo, "Key \"%s\" (%s) successfully unbound", key.c_str(), Edge(flags & CInputRouter::kBindPress));
     return 0;
 }
 
@@ -387,16 +409,12 @@ int32_t CVoskarGame::SetMouseSensitivity(CValueList& args, std::string&, int32_t
 
 int32_t CVoskarGame::FlipMouseXAxis(CValueList& args, std::string&, int32_t&)
 {
-    if (args.GetCount() == 0) return kCommandWrongArgumentCount;
-    if (CMouse* mouse = mInputMgr.GetMouse(PlayerIndex(args, 1))) mouse->mInvertX = args.GetAt(0).AsBool() ? 1 : 0;
-    return 0;
+    return FlipMouseAxis(mInputMgr, args, &CMouse::mInvertX);
 }
 
 int32_t CVoskarGame::FlipMouseYAxis(CValueList& args, std::string&, int32_t&)
 {
-    if (args.GetCount() == 0) return kCommandWrongArgumentCount;
-    if (CMouse* mouse = mInputMgr.GetMouse(PlayerIndex(args, 1))) mouse->mInvertY = args.GetAt(0).AsBool() ? 1 : 0;
-    return 0;
+    return FlipMouseAxis(mInputMgr, args, &CMouse::mInvertY);
 }
 
 int32_t CVoskarGame::SetMouseExclusive(CValueList& args, std::string&, int32_t&)
@@ -482,20 +500,10 @@ int32_t CVoskarGame::SetJoystickResponse(CValueList& args, std::string&, int32_t
 
 int32_t CVoskarGame::FlipJoystickXAxis(CValueList& args, std::string&, int32_t&)
 {
-    if (args.GetCount() == 0) return kCommandWrongArgumentCount;
-    int first = 0, last = 0;
-    SelectSticks(args, 2, false, first, last);
-    if (CJoystick* joystick = mInputMgr.GetJoystick(PlayerIndex(args, 1)))
-        SetSticks(joystick, &CJoystick::mInvertX, first, last, static_cast<uint8_t>(args.GetAt(0).AsBool() ? 1 : 0));
-    return 0;
+    return FlipJoystickAxis(mInputMgr, args, &CJoystick::mInvertX);
 }
 
 int32_t CVoskarGame::FlipJoystickYAxis(CValueList& args, std::string&, int32_t&)
 {
-    if (args.GetCount() == 0) return kCommandWrongArgumentCount;
-    int first = 0, last = 0;
-    SelectSticks(args, 2, false, first, last);
-    if (CJoystick* joystick = mInputMgr.GetJoystick(PlayerIndex(args, 1)))
-        SetSticks(joystick, &CJoystick::mInvertY, first, last, static_cast<uint8_t>(args.GetAt(0).AsBool() ? 1 : 0));
-    return 0;
+    return FlipJoystickAxis(mInputMgr, args, &CJoystick::mInvertY);
 }
