@@ -38,6 +38,7 @@
 #include "storage/FilterManager.h"
 #include "storage/ResourceManager.h"
 
+class CActor;
 class CAnimationCtrl;
 class CCommandLine;
 class CConfiguration;
@@ -353,4 +354,94 @@ private:
     int32_t ShowModel(const std::string& name, bool viewerClass);
     int32_t ShowEnvironment(const std::string& name);
     int32_t ShowOverlay(const std::string& name);
+    // --- Console, camera, task, animation, controller, game-clock and input
+    // commands (commands/ConsoleCommands.cpp, CameraCommands.cpp,
+    // TaskCommands.cpp, ClockInputCommands.cpp) ---
+public:
+    int32_t Help(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t Print(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ClearHistory(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ShowCommands(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ShowVars(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t UserButton(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t GetCommandsHelp(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t UserPrint(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetUserPrintColor(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t FilterOutput(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ComposeString(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t DoProcMultiple(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t CenterView(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetFarClip(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetNearClip(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetAllFOV(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetFarClipMultiplier(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ShowTasks(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ShowControllers(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t PauseTask(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ResumeTask(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ShowLastTimeSliceLen(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetTaskSkipCount(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ResetTaskAvgHertz(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetMaxGameDelta(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetFrameRate(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t AnimateActor(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t RemoveAnimation(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ShowAnimations(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t PauseAnimation(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t UnpauseAnimation(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ListAnimations(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ActivateController(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t DeactivateController(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t UpdateJoyRumble(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ShowGameTime(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t StopGameTime(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t StartGameTime(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ToggleGameTime(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetGameTimeMult(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetZenthReflexTimeMult(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetGameTime(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t InputToGame(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t InputToConsole(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t InputToConsolePriv(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ToggleInput(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ShowInputControllers(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t CallCommand(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t CreateAlias(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t RemoveAlias(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t BindKey(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t UnbindKey(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t BindMouseButton(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t UnbindMouseButton(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t BindJoystickButton(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t UnbindJoystickButton(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t BindJoystickButton2(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t UnbindJoystickButton2(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetMouseSensitivity(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t FlipMouseXAxis(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t FlipMouseYAxis(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetMouseExclusive(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetJoystickSensitivity(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetJoystickExponent(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetJoystickExponentNormalized(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetJoystickResponse(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t FlipJoystickXAxis(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t FlipJoystickYAxis(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    float GetFarClip() const { return mFarClip; }
+    float GetFarClipMultiplier() const { return mFarClipMult; }
+    float GetReflexTimeMultiplier() const { return mReflexTimeMult; }
+    CAnimationCtrl* GetAnimationCtrl() const { return mpAnimationCtrl; }
+
+private:
+    // The actor of that name in the game-object database; logs the
+    // missing-actor error when there is none.
+    static CActor* FindCommandActor(const std::string& name);
+    void ApplyFarClip();
+    int32_t BindButton(CValueList& args, uint8_t device, uint32_t controller, std::string& errorText,
+                       int32_t& errorArgument);
+    int32_t UnbindButton(CValueList& args, uint8_t device, uint32_t controller, std::string& errorText,
+                         int32_t& errorArgument);
+
+    float mFarClip = 10000.0f;
+    float mFarClipMult = 1.0f;
+    float mReflexTimeMult = 1.0f;
 };

@@ -342,10 +342,10 @@ TEST_F(VoskarGameTest, ThreeHundredRowsWithTheirAliasOutcomes)
     EXPECT_STREQ(rows[31].first, "ShowTasks");
     EXPECT_STREQ(rows.back().first, "Scramble");
 
-    EXPECT_EQ(Line("Help"), kCommandUnimplemented);  // a row whose work is not built
+    EXPECT_EQ(Line("Silent true"), kCommandUnimplemented);  // a row whose work is not built
     EXPECT_EQ(Line(" qUiT "), 0);
-    EXPECT_EQ(Line("ZRMult 2"), kCommandUnimplemented);
-    EXPECT_EQ(Line("zrmult 2"), kCommandUnimplemented);
+    EXPECT_EQ(Line("ZRMult 2"), 0);
+    EXPECT_EQ(Line("zrmult 2"), 0);
 
     // Which command an alias runs: it goes with the command it belongs to.
     const struct {
@@ -368,7 +368,8 @@ TEST_F(VoskarGameTest, ThreeHundredRowsWithTheirAliasOutcomes)
         EXPECT_EQ(Line(a.alias), kCommandUnrecognized);
     }
     EXPECT_EQ(Line("ScaleCraft"), kCommandWrongArgumentCount);  // its own row, not "sc"'s
-    EXPECT_EQ(Line("SetGameTime"), kCommandUnimplemented);
+    CaptureStdout quiet;
+    EXPECT_EQ(Line("SetGameTime"), 0);
 }
 
 TEST_F(VoskarGameTest, UnregistrationRemovesEveryRowAndLeavesOtherOwnersAlone)

@@ -1,0 +1,112 @@
+// Camera commands: field of view and clip distances of every camera, and a
+// camera placed in front of an actor.
+#include <string>
+#include <vector>
+
+#include "core/CommandSource.h"
+#include "core/Log.h"
+#include "core/PropertySet.h"
+#include "core/ValueList.h"
+#include "engine3d/SGNode.h"
+#include "game/VoskarGame.h"
+#include "geometry/Matrix3.h"
+#include "geometry/Vector3.h"
+#include "god/AbsGameObjectDB.h"
+#include "god/Actor.h"
+#include "god/Camera.h"
+#include "storage/Resource.h"
+
+namespace {
+
+constexpr float kDegreesToRadians = 0.017453292f;
+
+// Every camera of the database, derived classes included, in its order.
+std::vector<CCamera*> AllCameras()
+{
+    std::vector<CCamera*> cameras;
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    if (!database) return cameras;
+    std::vector<CGameObject*> objects;
+    database->GetObjectListOfClass(CCamera::kClassID, objects, true);
+    for (CGameObject* object : objects)
+        if (auto* camera = dynamic_cast<CCamera*>(object)) cameras.push_back(camera);
+    return cameras;
+}
+
+// The scene's record of a clip distance, which parts loaded later read.
+void SetSceneProperty(CResource* scene, const char* name, float value)
+{
+    if (auto* properties = dynamic_cast<CPropertySet*>(scene)) properties->SetProperty(name, CValue(value));
+}
+
+}  // namespace
+
+void CVoskarGame::ApplyFarClip()
+{
+    const float distance = mFarClip * mFarClipMult;
+    for (CCamera* camera : AllCameras()) camera->SetFarClip(distance);
+    SetSceneProperty(mpScene, "farclip", distance);
+}
+
+int32_t CVoskarGame::SetFarClip(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    const float distance = args.GetAt(0).AsFloat();
+    if (distance > 0.0f) {
+        mFarClip = distance;
+        ApplyFarClip();
+    }
+    return 0;
+}
+
+int32_t CVoskarGame::SetFarClipMultiplier(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    const float factor = args.GetAt(0).AsFloat();
+    if (factor > 0.0f) {
+        mFarClipMult = factor;
+        ApplyFarClip();
+    }
+    return 0;
+}
+
+int32_t CVoskarGame::SetNearClip(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    const float distance = args.GetAt(0).AsFloat();
+    for (CCamera* camera : AllCameras()) camera->SetNearClip(distance);
+    SetSceneProperty(mpScene, "nearclip", distance);
+    return 0;
+}
+
+int32_t CVoskarGame::SetAllFOV(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    const float radians = args.GetAt(0).AsFloat() * kDegreesToRadians;
+    for (CCamera* camera : AllCameras()) camera->SetFOV(radians);
+    return 0;
+}
+
+int32_t CVoskarGame::CenterView(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 2) return kCommandWrongArgumentCount;
+    const std::string cameraName = args.GetAt(0).ToString();
+    const std::string actorName = args.GetAt(1).ToString();
+    CActor* camera = FindCommandActor(cameraName);
+    if (!camera) return 0;
+    CActor* actor = FindCommandActor(actorName);
+    if (!actor) return 0;
+    if (camera->GetParent()) {
+        Log(kLogError, "The camera has a non-null parent.");
+        return 0;
+    }
+    // Without a scene node there is neither an axis nor a position to use.
+    if (!camera->GetNode() || !actor->GetNode()) return 0;
+    const CVector3 axis = GetNodeWorldOrientation(camera->GetNode())->GetRow(1);
+    float radius = actor->GetBoundingSphere().radius;
+    if (radius <= 0.0f) radius = 1.0f;
+    const CVector3 target = CVector3::FromArray(GetNodeWorldPosition(actor->GetNode()));
+    camera->SetLocalPosition(target - axis * (4.0f * radius));
+    Log(kLogInfo, "Camera \"%s\" centered on actor \"%s\".", cameraName.c_str(), actorName.c_str());
+    return 0;
+}
