@@ -13,6 +13,7 @@ void EnlistGodClasses();
 void EnlistInputClasses();
 void EnlistIopHostLinkClasses();
 void EnlistPlatformSoundClasses();
+void EnlistPowersClasses();
 void EnlistScriptClasses();
 void EnlistScriptSceneClasses();
 void EnlistStorageClasses();
