@@ -7,24 +7,6 @@
 #include "core/Utilities.h"
 #include "storage/Storage.h"
 
-namespace {
-// A base chain longer than this is a loop made by a wrong SetBaseClass.
-constexpr int kMaxBaseDepth = 1024;
-
-int32_t WriteText(CStorage& storage, const std::string& text)
-{
-    return storage.Write(text.c_str(), static_cast<uint32_t>(text.size() + 1));
-}
-
-int32_t WriteByte(CStorage& storage, uint8_t byte) { return storage.Write(&byte, 1); }
-
-int32_t WriteDword(CStorage& storage, uint32_t value)
-{
-    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-    return storage.Write(bytes, 4);
-}
-}  // namespace
-
 // ---------------------------------------------------------------------------
 
 void CMetadataEntity::Clear() {}
@@ -71,10 +53,10 @@ CMetadataEntity* CVariableInfo::Clone() const
 
 int32_t CVariableInfo::Write(CStorage& storage) const
 {
-    int32_t result = WriteText(storage, m_name);
-    if (result == 0) result = WriteByte(storage, m_type);
-    if (result == 0) result = WriteByte(storage, m_flags);
-    if (result == 0 && m_type == kTypeNamed) result = WriteText(storage, GetTypeName());
+    int32_t result = WriteTextRecord(storage, m_name);
+    if (result == 0) result = WriteByteRecord(storage, m_type);
+    if (result == 0) result = WriteByteRecord(storage, m_flags);
+    if (result == 0 && m_type == kTypeNamed) result = WriteTextRecord(storage, GetTypeName());
     if (result == 0) result = storage.WriteValue(m_defaultValue);
     return result;
 }
@@ -90,7 +72,7 @@ int32_t CVariableInfo::Read(CStorage& storage, uint8_t, uint8_t)
         result = storage.ReadLine(typeName);
         if (result == 0) m_pTypeName = std::make_unique<std::string>(typeName);
     }
-    if (result == 0) result = storage.ReadValue(m_defaultValue);
+    if (result == 0) result = ReadValueRecord(storage, m_defaultValue);
     return result;
 }
 
@@ -191,15 +173,15 @@ CMetadataEntity* CClassInfo::Clone() const
 
 int32_t CClassInfo::Write(CStorage& storage) const
 {
-    int32_t result = WriteText(storage, m_name);
-    if (result == 0) result = WriteText(storage, m_baseClassName);
+    int32_t result = WriteTextRecord(storage, m_name);
+    if (result == 0) result = WriteTextRecord(storage, m_baseClassName);
     // The count is one byte: a class file holds at most 255 variables.
     const uint8_t count = m_variables.size() > 255 ? 255 : static_cast<uint8_t>(m_variables.size());
-    if (result == 0) result = WriteByte(storage, count);
+    if (result == 0) result = WriteByteRecord(storage, count);
     uint8_t written = 0;
     for (auto it = m_variables.begin(); result == 0 && written < count; ++it, ++written)
         result = it->second->Write(storage);
-    if (result == 0) result = WriteDword(storage, m_pDetails ? m_pDetails->GetClassID() : 0);
+    if (result == 0) result = WriteDwordRecord(storage, m_pDetails ? m_pDetails->GetClassID() : 0);
     if (result == 0 && m_pDetails) result = m_pDetails->Write(storage);
     return result;
 }

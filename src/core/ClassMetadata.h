@@ -45,7 +45,8 @@ public:
     void Clear() override;
     CMetadataEntity* Clone() const override;
     int32_t Write(CStorage& storage) const override;
-    // The first failing read answers its code; the type name is kept as read.
+    // The first failing read answers its code (data that ends before the
+    // default value's kind byte is one); the type name is kept as read.
     int32_t Read(CStorage& storage, uint8_t majorVersion, uint8_t minorVersion) override;
     int32_t Load(CStorage& storage, uint8_t majorVersion, uint8_t minorVersion)
     {
@@ -94,6 +95,9 @@ private:
 class CClassInfo : public CMetadataEntity {
 public:
     static constexpr uint8_t kOriginClassFile = 2;
+    // Walks up the base chain stop after this many links: a longer chain is
+    // a loop made by a wrong SetBaseClass.
+    static constexpr int kMaxBaseDepth = 1024;
 
     CClassInfo();
     ~CClassInfo() override;

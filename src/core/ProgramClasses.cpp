@@ -16,4 +16,5 @@ void EnlistProgramClasses()
     EnlistMotionClasses();
     EnlistScriptClasses();
     EnlistScriptSceneClasses();
+    EnlistPowersClasses();
 }

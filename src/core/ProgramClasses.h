@@ -14,6 +14,7 @@ void EnlistInputClasses();
 void EnlistIopHostLinkClasses();
 void EnlistMotionClasses();
 void EnlistPlatformSoundClasses();
+void EnlistPowersClasses();
 void EnlistScriptClasses();
 void EnlistScriptSceneClasses();
 void EnlistStorageClasses();

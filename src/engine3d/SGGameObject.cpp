@@ -6,6 +6,8 @@
 #include "engine3d/WorldNode.h"
 #include "geometry/Model.h"
 #include "god/AbsGameObjectDB.h"
+#include "god/GameObjectClass.h"
+#include "powers/XGClassDetails.h"
 #include "storage/ResourceManager.h"
 
 namespace {
@@ -23,6 +25,15 @@ int32_t AcquireModel(CResourceManager* manager, const std::string& name, CModel*
     }
     model = static_cast<CModel*>(resource);
     return 0;
+}
+
+// The model name of the class-details record of the object's class; empty
+// when the class has no such record.
+const std::string& ClassModelName(const CGameObjectClass* gameObjectClass) {
+    static const std::string kNone;
+    const CClassInfo* info = gameObjectClass ? gameObjectClass->GetClassInfo() : nullptr;
+    const auto* details = info ? dynamic_cast<const CXGClassDetails*>(info->GetDetails()) : nullptr;
+    return details ? details->GetModelName() : kNone;
 }
 
 bool IsInSubtree(const CSGNode* node, const CSGNode* root) {
@@ -64,6 +75,10 @@ void CSGGameObject::OnCreate() {
 
 int32_t CSGGameObject::LoadDefaultModel() {
     if (mpNode) return 0;
+    // The class's detail record names the model first; that model is shown
+    // as made, without the object's scale.
+    const std::string& classModel = ClassModelName(GetClass());
+    if (!classModel.empty()) return LoadModel(classModel);
     CValue& geometry = GetProperty("geometry");
     if (geometry.IsEmpty()) return 1;
     const std::string name = geometry.ToString();

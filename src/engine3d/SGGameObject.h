@@ -31,8 +31,10 @@ public:
     // Hide counting, then the node's hidden flag follows the count.
     void SetHidden(bool hide) override;
 
-    // 0 when a node exists; else loads the model named by the "geometry"
-    // property (scaled by "scale"); 1 when nothing names a model.
+    // 0 when a node exists; else loads the model that the class-details
+    // record of the object's class names, or failing that the one named by
+    // the "geometry" property (scaled by "scale"); 1 when nothing names a
+    // model.
     virtual int32_t LoadDefaultModel();
     // Instances the named model (from "ResMgr") for this object, makes it
     // the node and hangs it in the scene; the child objects the previous

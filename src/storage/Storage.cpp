@@ -343,3 +343,45 @@ int32_t ReadKeyValueLines(CStorage& source, CKeyValueMap& out)
     }
     return kStorageOK;
 }
+
+int32_t WriteTextRecord(CStorage& storage, const std::string& text)
+{
+    return storage.Write(text.c_str(), static_cast<uint32_t>(text.size() + 1));
+}
+
+int32_t WriteByteRecord(CStorage& storage, uint8_t value) { return storage.Write(&value, 1); }
+
+int32_t WriteDwordRecord(CStorage& storage, uint32_t value)
+{
+    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    return storage.Write(bytes, 4);
+}
+
+int32_t WriteFloatRecord(CStorage& storage, float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return WriteDwordRecord(storage, bits);
+}
+
+int32_t ReadFloatRecord(CStorage& storage, float& value)
+{
+    uint32_t bits = 0;
+    const int32_t result = storage.ReadDword(bits);
+    if (result != kStorageOK) return result;
+    std::memcpy(&value, &bits, sizeof value);
+    return kStorageOK;
+}
+
+int32_t ReadValueRecord(CStorage& storage, CValue& value)
+{
+    const uint32_t before = storage.GetPosition();
+    const int32_t result = storage.ReadValue(value);
+    if (result != kStorageOK) return result;
+    // Not even the kind byte came.
+    if (storage.GetPosition() == before) {
+        value.Clear();
+        return kStorageFailed;
+    }
+    return kStorageOK;
+}

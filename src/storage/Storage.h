@@ -102,6 +102,20 @@ public:
     int32_t ReadValue(CValue& value);
 };
 
+// Pieces of record formats (class files and the records they carry):
+// a text followed by one zero byte, one byte, a little-endian 32-bit word
+// and a 32-bit float of that layout. Each answers the storage's result.
+int32_t WriteTextRecord(CStorage& storage, const std::string& text);
+int32_t WriteByteRecord(CStorage& storage, uint8_t value);
+int32_t WriteDwordRecord(CStorage& storage, uint32_t value);
+int32_t WriteFloatRecord(CStorage& storage, float value);
+// 0 when all four bytes came, else 1 (the value is then untouched).
+int32_t ReadFloatRecord(CStorage& storage, float& value);
+// CStorage::ReadValue, except that data ending before the kind byte is a
+// failure (1) and not an empty value: a record cut there must not pass
+// for one that holds an empty value.
+int32_t ReadValueRecord(CStorage& storage, CValue& value);
+
 // Key and value lines of a text file: repeated keys are kept, a later entry
 // after the earlier one.
 using CKeyValueMap = std::unordered_multimap<std::string, CValue>;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/ClassManager.h"
+#include "core/ClassMetadata.h"
 #include "core/ClassRegistration.h"
 #include "core/ProgramClasses.h"
 #include "core/PropertySet.h"
@@ -13,7 +14,9 @@
 #include "engine3d/SGGameObject.h"
 #include "engine3d/Scenegraph.h"
 #include "geometry/Model.h"
+#include "god/GameObjectClass.h"
 #include "god/GameObjectDB.h"
+#include "powers/XGClassDetails.h"
 #include "storage/ResourceManager.h"
 #include "support/EngineName.h"
 
@@ -105,6 +108,46 @@ TEST_F(SGGameObjectTest, DefaultModelComesFromTheGeometryProperty) {
     CSGGameObject* other = Make("other");
     EXPECT_EQ(other->LoadModel("box.pmdl"), 1); // no resource manager
     GetClassManager()->RegisterObject("ResMgr", manager);
+}
+
+TEST_F(SGGameObjectTest, DefaultModelComesFromTheClassDetailsBeforeTheGeometryProperty) {
+    auto* tree = new CModel(CModel::kResTypePackedModel);
+    tree->SetName("tree.pmdl");
+    auto* treeRoot = new CWorldNode;
+    treeRoot->SetName("tree");
+    tree->SetRoot(treeRoot);
+    ASSERT_EQ(manager->AddResource(tree), 0);
+    CClassInfo withModel, withoutModel, withoutRecord;
+    auto* details = new CXGClassDetails;
+    details->SetModelName("tree.pmdl");
+    withModel.SetDetails(details);
+    withoutModel.SetDetails(new CXGClassDetails);
+    CStdGameObjectClass<CSGGameObject, 15901, CGameObject> detailed("CDetailed", "CGameObject");
+    CStdGameObjectClass<CSGGameObject, 15902, CGameObject> empty("CEmptyDetails", "CGameObject");
+    CStdGameObjectClass<CSGGameObject, 15903, CGameObject> plain("CPlain", "CGameObject");
+    detailed.SetClassInfo(&withModel);
+    empty.SetClassInfo(&withoutModel);
+    plain.SetClassInfo(&withoutRecord);
+    for (CGameObjectClass* gameObjectClass : {static_cast<CGameObjectClass*>(&detailed),
+                                              static_cast<CGameObjectClass*>(&empty),
+                                              static_cast<CGameObjectClass*>(&plain)}) {
+        gameObjectClass->SetProperty("geometry", CValue("box.pmdl"));
+        gameObjectClass->SetProperty("scale", CValue(2.0f));
+    }
+    const struct {
+        CGameObjectClass* gameObjectClass;
+        const char* node;
+        float scale;
+    } cases[] = {{&detailed, "tree", 1.0f}, {&empty, "box", 2.0f}, {&plain, "box", 2.0f}};
+    for (const auto& c : cases) {
+        auto* object = dynamic_cast<CSGGameObject*>(c.gameObjectClass->CreateObject(nullptr));
+        ASSERT_NE(object, nullptr);
+        ASSERT_NE(object->GetNode(), nullptr) << c.node;
+        EXPECT_EQ(object->GetNode()->GetName(), c.node);
+        EXPECT_EQ(object->GetNodeScale(), c.scale) << c.node;
+        object->Cleanup();
+        c.gameObjectClass->DestroyObject(object);
+    }
 }
 
 TEST_F(SGGameObjectTest, ModelsComeFromTheResourceManager) {

@@ -11,9 +11,13 @@
 #include "common/AtomicFileWriter.h"
 #include "core/Utilities.h"
 #include "core/Value.h"
+#include "powers/XGClassDetails.h"
+#include "powers/XGWeaponDetails.h"
+#include "powers/XGZenthPowerDetails.h"
 #include "storage/MemoryStore.h"
 
 namespace {
+constexpr size_t kMaxListLength = 255;  // counts in class files are one byte
 
 bool Fail(std::string* error, const std::string& reason)
 {
@@ -91,6 +95,19 @@ bool ParseByte(const std::string& what, const std::string& text, uint8_t& value,
     return true;
 }
 
+// A whole finite float.
+bool ParseFloat(const std::string& text, float& number, std::string& reason)
+{
+    char* end = nullptr;
+    errno = 0;
+    number = std::strtof(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(number)) {
+        reason = "not a float: \"" + text + "\"";
+        return false;
+    }
+    return true;
+}
+
 // The value of a kind from its text.
 bool ParseValue(const std::string& kind, const std::string& text, CValue& value, std::string& reason)
 {
@@ -124,13 +141,8 @@ bool ParseValue(const std::string& kind, const std::string& text, CValue& value,
         return true;
     }
     if (kind == "float") {
-        char* end = nullptr;
-        errno = 0;
-        const float number = std::strtof(text.c_str(), &end);
-        if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(number)) {
-            reason = "not a float: \"" + text + "\"";
-            return false;
-        }
+        float number = 0.0f;
+        if (!ParseFloat(text, number, reason)) return false;
         value.SetFloat(number);
         return true;
     }
@@ -147,6 +159,25 @@ bool ParseValue(const std::string& kind, const std::string& text, CValue& value,
     }
     reason = "unknown kind \"" + kind + "\"";
     return false;
+}
+
+// "<kind> [<value>]" from words[next] on (a kind other than empty needs its
+// value); next moves past them.
+bool ParseKindAndValue(const std::vector<std::string>& words, size_t& next, const char* noun, CValue& value,
+                       std::string& reason)
+{
+    value.Clear();
+    if (next >= words.size()) {
+        reason = std::string("a ") + noun + " needs a kind";
+        return false;
+    }
+    const std::string& kind = words[next++];
+    if (kind == "empty") return true;
+    if (next >= words.size()) {
+        reason = "a " + kind + " " + noun + " needs a value";
+        return false;
+    }
+    return ParseValue(kind, words[next++], value, reason);
 }
 
 // --- The statements ---
@@ -213,27 +244,21 @@ bool OnItem(SParseState& state, const std::vector<std::string>& words, uint32_t,
     return true;
 }
 
-bool OnVar(SParseState& state, const std::vector<std::string>& words, uint32_t, std::string& reason)
+// A variable from "<name> <kind> [<value>] [type <n>] [flags <n>]
+// [typename <text>]", the words from first on.
+bool ParseVariable(const std::vector<std::string>& words, size_t first, std::unique_ptr<CVariableInfo>& out,
+                   std::string& reason)
 {
-    if (!NeedClass(state, words[0], reason)) return false;
-    if (words.size() < 3) {
-        reason = "var takes a name, a kind and a value";
+    if (words.size() < first + 2) {
+        reason = "a variable takes a name, a kind and a value";
         return false;
     }
     auto variable = std::make_unique<CVariableInfo>();
-    variable->SetName(words[1]);
-    const std::string& kind = words[2];
-    size_t next = 3;
-    if (kind != "empty") {
-        if (words.size() < 4) {
-            reason = "a " + kind + " variable needs a value";
-            return false;
-        }
-        CValue value;
-        if (!ParseValue(kind, words[3], value, reason)) return false;
-        variable->SetDefaultValue(value);
-        next = 4;
-    }
+    variable->SetName(words[first]);
+    CValue value;
+    size_t next = first + 1;
+    if (!ParseKindAndValue(words, next, "variable", value, reason)) return false;
+    variable->SetDefaultValue(value);
     bool hasTypeName = false;
     for (; next < words.size(); next += 2) {
         const std::string& option = words[next];
@@ -261,17 +286,266 @@ bool OnVar(SParseState& state, const std::vector<std::string>& words, uint32_t, 
         reason = "a type name goes with type 5 and only with it";
         return false;
     }
+    out = std::move(variable);
+    return true;
+}
+
+// Adds a variable to a map of at most 255 (a count byte) unique names.
+template <class Map>
+bool CheckRoomFor(const Map& variables, const std::string& name, const char* holder, std::string& reason)
+{
+    if (variables.count(name)) {
+        reason = "variable \"" + name + "\" is described twice";
+        return false;
+    }
+    if (variables.size() >= kMaxListLength) {
+        reason = std::string(holder) + " holds at most 255 variables";
+        return false;
+    }
+    return true;
+}
+
+bool OnVar(SParseState& state, const std::vector<std::string>& words, uint32_t, std::string& reason)
+{
+    if (!NeedClass(state, words[0], reason)) return false;
+    std::unique_ptr<CVariableInfo> variable;
+    if (!ParseVariable(words, 1, variable, reason)) return false;
     CClassInfo& classInfo = *state.classes.back().classInfo;
-    if (classInfo.GetVariables().count(variable->GetName())) {
-        reason = "variable \"" + variable->GetName() + "\" is described twice";
-        return false;
-    }
-    if (classInfo.GetVariables().size() >= 255) {
-        reason = "a class holds at most 255 variables";
-        return false;
-    }
+    if (!CheckRoomFor(classInfo.GetVariables(), variable->GetName(), "a class", reason)) return false;
     classInfo.AddVariable(std::move(variable));
     return true;
+}
+
+// --- The detail record of the current class: "detail <form> ..."
+
+template <class T>
+T* RecordOf(ClassFileDescription& current, const char* starter, const std::string& form, std::string& reason)
+{
+    if (auto* record = dynamic_cast<T*>(current.classInfo->GetDetails())) return record;
+    reason = "\"detail " + form + "\" needs a \"detail " + starter + "\" record first";
+    return nullptr;
+}
+
+template <class List>
+bool CheckRoomIn(const List& list, const char* what, std::string& reason)
+{
+    if (list.size() < kMaxListLength) return true;
+    reason = std::string(what) + " hold at most 255";
+    return false;
+}
+
+bool StartRecord(ClassFileDescription& current, CClassInfoDetails* record, std::string& reason)
+{
+    std::unique_ptr<CClassInfoDetails> owned(record);
+    if (current.classInfo->GetDetails()) {
+        reason = "a class carries one detail record";
+        return false;
+    }
+    current.classInfo->SetDetails(owned.release());
+    return true;
+}
+
+// A property "<name> <kind> [<value>]" from words[first] on, nothing after.
+bool AddProperty(XGPropertyMap& properties, const std::vector<std::string>& words, size_t first,
+                 std::string& reason)
+{
+    CValue value;
+    size_t next = first + 1;
+    if (!ParseKindAndValue(words, next, "property", value, reason)) return false;
+    if (next != words.size()) {
+        reason = "a property takes a name, a kind and a value";
+        return false;
+    }
+    if (properties.count(words[first])) {
+        reason = "property \"" + words[first] + "\" is described twice";
+        return false;
+    }
+    if (!CheckRoomIn(properties, "properties", reason)) return false;
+    properties[words[first]] = value;
+    return true;
+}
+
+using DetailHandler = bool (*)(ClassFileDescription& current, const std::vector<std::string>& words,
+                               std::string& reason);
+
+bool OnDetailClass(ClassFileDescription& current, const std::vector<std::string>& words, std::string& reason)
+{
+    auto record = std::make_unique<CXGClassDetails>();
+    if (words.size() == 3) record->SetModelName(words[2]);
+    return StartRecord(current, record.release(), reason);
+}
+
+bool OnDetailWeapon(ClassFileDescription& current, const std::vector<std::string>&, std::string& reason)
+{
+    return StartRecord(current, new CXGWeaponDetails(), reason);
+}
+
+bool OnDetailPower(ClassFileDescription& current, const std::vector<std::string>& words, std::string& reason)
+{
+    auto record = std::make_unique<CXGZenthPowerDetails>();
+    record->SetPowerClassName(words[2]);
+    return StartRecord(current, record.release(), reason);
+}
+
+bool OnDetailGroup(ClassFileDescription& current, const std::vector<std::string>& words, std::string& reason)
+{
+    auto* record = RecordOf<CXGClassDetails>(current, "class", words[1], reason);
+    if (!record || !CheckRoomIn(record->GetWeaponGroups(), "weapon groups", reason)) return false;
+    record->GetWeaponGroups().push_back({words[2], {}});
+    return true;
+}
+
+bool OnDetailEntry(ClassFileDescription& current, const std::vector<std::string>& words, std::string& reason)
+{
+    auto* record = RecordOf<CXGClassDetails>(current, "class", words[1], reason);
+    if (!record) return false;
+    if (record->GetWeaponGroups().empty()) {
+        reason = "\"detail entry\" needs a \"detail group\" first";
+        return false;
+    }
+    std::vector<XGWeaponEntry>& entries = record->GetWeaponGroups().back().entries;
+    if (!CheckRoomIn(entries, "the entries of a group", reason)) return false;
+    entries.push_back({words[2], words[3], words[4]});
+    return true;
+}
+
+bool OnDetailBundle(ClassFileDescription& current, const std::vector<std::string>& words, std::string& reason)
+{
+    auto* record = RecordOf<CXGClassDetails>(current, "class", words[1], reason);
+    if (!record || !CheckRoomIn(record->GetZenthBundles(), "power bundles", reason)) return false;
+    record->GetZenthBundles().push_back({words[2], {}, {}});
+    return true;
+}
+
+// The last bundle of the class record, or null with a reason.
+XGZenthBundleSpec* LastBundle(ClassFileDescription& current, const std::string& form, std::string& reason)
+{
+    auto* record = RecordOf<CXGClassDetails>(current, "class", form, reason);
+    if (!record) return nullptr;
+    if (record->GetZenthBundles().empty()) {
+        reason = "\"detail " + form + "\" needs a \"detail bundle\" first";
+        return nullptr;
+    }
+    return &record->GetZenthBundles().back();
+}
+
+bool OnDetailPair(ClassFileDescription& current, const std::vector<std::string>& words, std::string& reason)
+{
+    XGZenthBundleSpec* bundle = LastBundle(current, words[1], reason);
+    if (!bundle || !CheckRoomIn(bundle->powers, "the powers of a bundle", reason)) return false;
+    bundle->powers.push_back({words[2], words[3]});
+    return true;
+}
+
+bool OnDetailBundleProperty(ClassFileDescription& current, const std::vector<std::string>& words,
+                            std::string& reason)
+{
+    XGZenthBundleSpec* bundle = LastBundle(current, words[1], reason);
+    return bundle && AddProperty(bundle->properties, words, 2, reason);
+}
+
+bool OnDetailTransform(ClassFileDescription& current, const std::vector<std::string>& words, std::string& reason)
+{
+    auto* record = RecordOf<CXGClassDetails>(current, "class", words[1], reason);
+    if (!record) return false;
+    XGTransformRecord transform;
+    transform.name = words[2];
+    transform.className = words[3];
+    transform.parentName = words[4];
+    for (int i = 0; i < 3; ++i)
+        if (!ParseFloat(words[5 + i], transform.position[i], reason)) return false;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            if (!ParseFloat(words[8 + row * 3 + column], transform.rotation[row][column], reason)) return false;
+    const XGTransformList* transforms = record->GetTransforms();
+    if (transforms && !CheckRoomIn(*transforms, "transforms", reason)) return false;
+    record->MakeTransforms().push_back(transform);
+    return true;
+}
+
+bool OnDetailSet(ClassFileDescription& current, const std::vector<std::string>& words, std::string& reason)
+{
+    auto* record = RecordOf<CXGClassDetails>(current, "class", words[1], reason);
+    if (!record) return false;
+    const XGPropertySetList* sets = record->GetPropertySets();
+    if (sets && !CheckRoomIn(*sets, "property sets", reason)) return false;
+    record->MakePropertySets().push_back({words[2], {}});
+    return true;
+}
+
+bool OnDetailSetProperty(ClassFileDescription& current, const std::vector<std::string>& words,
+                         std::string& reason)
+{
+    auto* record = RecordOf<CXGClassDetails>(current, "class", words[1], reason);
+    if (!record) return false;
+    if (!record->GetPropertySets()) {
+        reason = "\"detail setprop\" needs a \"detail set\" first";
+        return false;
+    }
+    return AddProperty(record->MakePropertySets().back().properties, words, 2, reason);
+}
+
+bool OnDetailVariable(ClassFileDescription& current, const std::vector<std::string>& words, std::string& reason)
+{
+    CClassInfoDetails* details = current.classInfo->GetDetails();
+    auto* weapon = dynamic_cast<CXGWeaponDetails*>(details);
+    auto* power = dynamic_cast<CXGZenthPowerDetails*>(details);
+    if (!weapon && !power) {
+        reason = "\"detail var\" needs a \"detail weapon\" or \"detail power\" record first";
+        return false;
+    }
+    std::unique_ptr<CVariableInfo> variable;
+    if (!ParseVariable(words, 2, variable, reason)) return false;
+    const XGVariableMap& variables = weapon ? weapon->GetProperties() : power->GetProperties();
+    if (!CheckRoomFor(variables, variable->GetName(), "a detail record", reason)) return false;
+    if (weapon) weapon->AddProperty(std::move(variable));
+    else power->AddProperty(std::move(variable));
+    return true;
+}
+
+constexpr size_t kAnyNumber = ~size_t(0);
+
+// One row per form: the word after "detail", the number of words that
+// follow it (least and most), and how it is written.
+struct SDetailForm {
+    const char* word;
+    size_t minArgs;
+    size_t maxArgs;
+    const char* usage;
+    DetailHandler handler;
+};
+const SDetailForm kDetailForms[] = {
+    {"class", 0, 1, "detail class [<model>]", &OnDetailClass},
+    {"weapon", 0, 0, "detail weapon", &OnDetailWeapon},
+    {"power", 1, 1, "detail power <power class>", &OnDetailPower},
+    {"group", 1, 1, "detail group <name>", &OnDetailGroup},
+    {"entry", 3, 3, "detail entry <name> <weapon class> <part>", &OnDetailEntry},
+    {"bundle", 1, 1, "detail bundle <name>", &OnDetailBundle},
+    {"pair", 2, 2, "detail pair <key> <power class>", &OnDetailPair},
+    {"bundleprop", 2, 3, "detail bundleprop <name> <kind> [<value>]", &OnDetailBundleProperty},
+    {"transform", 15, 15, "detail transform <name> <class> <parent> <x> <y> <z> <nine matrix floats, row by row>",
+     &OnDetailTransform},
+    {"set", 1, 1, "detail set <name>", &OnDetailSet},
+    {"setprop", 2, 3, "detail setprop <name> <kind> [<value>]", &OnDetailSetProperty},
+    {"var", 2, kAnyNumber, "detail var <name> <kind> [<value>] [type <n>] [flags <n>] [typename <text>]", &OnDetailVariable},
+};
+
+bool OnDetail(SParseState& state, const std::vector<std::string>& words, uint32_t, std::string& reason)
+{
+    if (!NeedClass(state, words[0], reason)) return false;
+    const SDetailForm* form = nullptr;
+    for (const SDetailForm& row : kDetailForms)
+        if (words.size() >= 2 && words[1] == row.word) form = &row;
+    if (!form) {
+        reason = words.size() < 2 ? "detail takes a form" : "unknown detail form \"" + words[1] + "\"";
+        return false;
+    }
+    const size_t args = words.size() - 2;
+    if (args < form->minArgs || args > form->maxArgs) {
+        reason = std::string("usage: ") + form->usage;
+        return false;
+    }
+    return form->handler(state.classes.back(), words, reason);
 }
 
 struct SStatement {
@@ -283,6 +557,7 @@ const SStatement kStatements[] = {
     {"version", &OnVersion},
     {"item", &OnItem},
     {"var", &OnVar},
+    {"detail", &OnDetail},
 };
 
 }  // namespace

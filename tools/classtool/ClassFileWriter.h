@@ -16,10 +16,30 @@
 //                                  "<name in lower case>.q8tn")
 //   var <name> <kind> [<value>] [type <n>] [flags <n>] [typename <text>]
 //
+//   detail <form> ...              the class's detail record, below
+//
 // Kinds and their values: empty (no value), text, bool (true, false, 1, 0),
 // char (-128 to 127), uchar (0 to 255), int16, uint16, int32, uint32 and
 // float. The variable's type code and flags are bytes (default 0); type 5
-// carries a type name. Each statement is one row of the table in
+// carries a type name.
+//
+// A class carries at most one detail record, started by one of
+//   detail class [<model>]         class details (crafts, turrets, scenery)
+//   detail weapon                  weapon details
+//   detail power <power class>     special-power details
+// and filled by the forms that follow it. Class details:
+//   detail group <name>            a weapon group
+//   detail entry <name> <weapon class> <part>   a weapon of the last group
+//   detail bundle <name>           a power bundle
+//   detail pair <key> <power class>             a power of the last bundle
+//   detail bundleprop <name> <kind> [<value>]   a setting of the last bundle
+//   detail transform <name> <class> <parent> <x> <y> <z> <m11> <m12> ... <m33>
+//                                  a transform (matrix row by row)
+//   detail set <name>              a property set
+//   detail setprop <name> <kind> [<value>]      a property of the last set
+// Weapon and power details:
+//   detail var <name> <kind> [<value>] [type <n>] [flags <n>] [typename <text>]
+// Every list holds at most 255 elements. Each statement is one row of the table in
 // ClassFileWriter.cpp, so a new statement is a new row there.
 #include <cstdint>
 #include <filesystem>

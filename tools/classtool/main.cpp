@@ -21,6 +21,18 @@ constexpr const char* kUsage =
     "  version <major> <minor>           (default 5 0)\n"
     "  item <item name>                  (default <name>.q8tn)\n"
     "  var <name> <kind> [<value>] [type <n>] [flags <n>] [typename <text>]\n"
+    "  detail class [<model>] | detail weapon | detail power <power class>\n"
+    "    (one detail record per class), then for class details:\n"
+    "  detail group <name>\n"
+    "  detail entry <name> <weapon class> <part>\n"
+    "  detail bundle <name>\n"
+    "  detail pair <key> <power class>\n"
+    "  detail bundleprop <name> <kind> [<value>]\n"
+    "  detail transform <name> <class> <parent> <x> <y> <z> <9 matrix floats, row by row>\n"
+    "  detail set <name>\n"
+    "  detail setprop <name> <kind> [<value>]\n"
+    "    and for weapon and power details:\n"
+    "  detail var <name> <kind> [<value>] [type <n>] [flags <n>] [typename <text>]\n"
     "kinds: empty text bool char uchar int16 uint16 int32 uint32 float.\n"
     "Output files are replaced whole or not at all.\n";
 

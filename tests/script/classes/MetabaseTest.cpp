@@ -6,6 +6,8 @@
 #include "engine3d/SGGameObject.h"
 #include "god/Actor.h"
 #include "god/Camera.h"
+#include "powers/XGClassDetails.h"
+#include "powers/XGWeaponDetails.h"
 #include "platform/cdvd/CdFileSystem.h"
 #include "script/classes/StdScriptObject.h"
 #include "storage/CDIndex.h"
@@ -430,6 +432,24 @@ TEST(MetabaseSampleDisc, StartUpBindsTheSampleCommonLibraryThroughClassLibs)
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(object->GetProperty("transparency").AsULong(), 200u);
         EXPECT_EQ(object->GetProperty("label").ToString(), "Distress beacon");
+
+        // The beacon's detail record: its model and its one weapon group,
+        // whose weapon class carries two weapon properties.
+        const auto* beaconDetails = dynamic_cast<const CXGClassDetails*>(beacon->GetDetails());
+        ASSERT_NE(beaconDetails, nullptr);
+        EXPECT_EQ(beaconDetails->GetModelName(), "bomblet.pmdl");
+        ASSERT_EQ(beaconDetails->GetWeaponList().size(), 1u);
+        const XGWeaponGroupSpec& group = beaconDetails->GetWeaponList()[0];
+        EXPECT_EQ(group.name, "flares");
+        ASSERT_EQ(group.entries.size(), 1u);
+        EXPECT_EQ(group.entries[0].partName, "top");
+        const CClassInfo* flare = metabase.FindClass(group.entries[0].weaponClassName);
+        ASSERT_NE(flare, nullptr);
+        const auto* flareDetails = dynamic_cast<const CXGWeaponDetails*>(flare->GetDetails());
+        ASSERT_NE(flareDetails, nullptr);
+        ASSERT_EQ(flareDetails->GetProperties().size(), 2u);
+        EXPECT_EQ(flareDetails->GetProperties().at("damage")->GetDefaultValue().ToString(), "5,8,12");
+        EXPECT_FLOAT_EQ(flareDetails->GetProperties().at("velocitymag")->GetDefaultValue().AsFloat(), 300.0f);
     }
     CAbsGameObjectDB::DeleteGOD();
 }

@@ -101,6 +101,25 @@ TEST(ClassTool, RefusesDescriptionsItCannotWriteNamingTheLine)
         {"class A\nvar x text \"open\n", "desc:2: unclosed quote"},
         {"class A\nversion 5\n", "desc:2: version takes a major and a minor number"},
         {"class A\nversion 256 0\n", "desc:2: the major version must be a whole number from 0 to 255"},
+        {"detail class\n", "desc:1: \"detail\" before the first class"},
+        {"class A\ndetail\n", "desc:2: detail takes a form"},
+        {"class A\ndetail fly\n", "desc:2: unknown detail form \"fly\""},
+        {"class A\ndetail class a b\n", "desc:2: usage: detail class [<model>]"},
+        {"class A\ndetail class\ndetail weapon\n", "desc:3: a class carries one detail record"},
+        {"class A\ndetail group g\n", "desc:2: \"detail group\" needs a \"detail class\" record first"},
+        {"class A\ndetail weapon\ndetail bundle b\n", "desc:3: \"detail bundle\" needs a \"detail class\""},
+        {"class A\ndetail class\ndetail entry a b c\n", "desc:3: \"detail entry\" needs a \"detail group\""},
+        {"class A\ndetail class\ndetail pair a b\n", "desc:3: \"detail pair\" needs a \"detail bundle\""},
+        {"class A\ndetail class\ndetail setprop a uint32 1\n", "desc:3: \"detail setprop\" needs a \"detail set\""},
+        {"class A\ndetail class\ndetail bundle b\ndetail bundleprop x int32\n",
+         "desc:4: a int32 property needs a value"},
+        {"class A\ndetail class\ndetail set s\ndetail setprop x empty\ndetail setprop x empty\n",
+         "desc:5: property \"x\" is described twice"},
+        {"class A\ndetail class\ndetail transform t c p 0 0 0 1 0 0 0 1 0 0 0 one\n", "desc:3: not a float"},
+        {"class A\ndetail class\ndetail var x int32 1\n", "desc:3: \"detail var\" needs a \"detail weapon\""},
+        {"class A\ndetail power\n", "desc:2: usage: detail power <power class>"},
+        {"class A\ndetail weapon\ndetail var x float 1\ndetail var x float 2\n",
+         "desc:4: variable \"x\" is described twice"},
     };
     for (const auto& c : cases) {
         std::vector<ClassFileDescription> classes;
@@ -114,6 +133,10 @@ TEST(ClassTool, RefusesDescriptionsItCannotWriteNamingTheLine)
     std::string error;
     EXPECT_FALSE(ParseClassDescription(many, "desc", classes, &error));
     EXPECT_EQ(error, "desc:257: a class holds at most 255 variables");
+    std::string groups = "class A\ndetail class\n";
+    for (int i = 0; i < 256; ++i) groups += "detail group g" + std::to_string(i) + "\n";
+    EXPECT_FALSE(ParseClassDescription(groups, "desc", classes, &error));
+    EXPECT_EQ(error, "desc:258: weapon groups hold at most 255");
 }
 
 TEST(ClassTool, ProgramWritesClassFilesAndLibrariesAsAUserRunsIt)

@@ -1,0 +1,21 @@
+// The powers folder's registration objects (see ClassRegistration.h): the
+// three detail records that class files carry, created by the class reader
+// by class ID. The details category is what lets it create them.
+#include "core/Factory.h"
+#include "core/ProgramClasses.h"
+#include "powers/XGClassDetails.h"
+#include "powers/XGWeaponDetails.h"
+#include "powers/XGZenthPowerDetails.h"
+
+void EnlistPowersClasses()
+{
+    static CStdObjectFactory<CXGClassDetails, CXGClassDetails::kClassID> classDetails("CXGClassDetails",
+                                                                                       "CZOVObject");
+    static CFactoryCategoryTag classDetailsCategory(classDetails, CClassInfoDetails::kCategory);
+    static CStdObjectFactory<CXGWeaponDetails, CXGWeaponDetails::kClassID> weaponDetails("CXGWeaponDetails",
+                                                                                          "CZOVObject");
+    static CFactoryCategoryTag weaponDetailsCategory(weaponDetails, CClassInfoDetails::kCategory);
+    static CStdObjectFactory<CXGZenthPowerDetails, CXGZenthPowerDetails::kClassID> zenthPowerDetails(
+        "CXGZenthPowerDetails", "CZOVObject");
+    static CFactoryCategoryTag zenthPowerDetailsCategory(zenthPowerDetails, CClassInfoDetails::kCategory);
+}
