@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "core/ClassMetadata.h"
 #include "engine3d/MeshNode.h"
+#include "engine3d/SGGameObject.h"
 #include "engine3d/Texture.h"
 #include "engine3d/Voskar3DEngine.h"
 #include "game/GameCommandFixture.h"
 #include "geometry/Mesh.h"
+#include "god/GameObjectClass.h"
+#include "powers/XGClassDetails.h"
 
 namespace {
 
@@ -206,6 +210,28 @@ TEST_F(ResourceCommands, BootstrapClassWarnsOfUnknownClassesAndAnswersZero)
     const Outcome none = Run("BootClass");
     EXPECT_EQ(none.result, kCommandWrongArgumentCount);
     EXPECT_EQ(none.log, "WARN:  You must specify a class name to BootstrapClass.\n");
+}
+
+TEST_F(ResourceCommands, BootstrapClassLoadsTheModelItsDetailsName)
+{
+    CClassInfo info;
+    auto* details = new CXGClassDetails;
+    details->SetModelName("default.tex");
+    info.SetDetails(details);
+    CStdGameObjectClass<CSGGameObject, 15911, CGameObject> detailed("CBootDetailed", "CGameObject");
+    detailed.SetClassInfo(&info);
+    ASSERT_NE(CAbsGameObjectDB::GetGOD()->GetClassIDByName("CBootDetailed"), 0u);
+    ASSERT_FALSE(Resources().IsResourceLoaded("default.tex"));
+
+    const Outcome boot = Run("BootClass CBootDetailed");
+    EXPECT_EQ(boot.result, 0);
+    EXPECT_EQ(boot.log, "");
+    EXPECT_TRUE(Resources().IsResourceLoaded("default.tex"));
+
+    details->SetModelName("nothere.pmdl");  // a model that cannot load changes nothing
+    const Outcome missing = Run("BootClass CBootDetailed");
+    EXPECT_EQ(missing.result, 0);
+    EXPECT_FALSE(Has(missing.log, "ERR"));
 }
 
 TEST_F(ResourceCommands, ShowReferenceCountLooksWithoutChangingTheCount)

@@ -26,6 +26,7 @@
 #include "game/commands/HostReport.h"
 #include "geometry/Mesh.h"
 #include "god/AbsGameObjectDB.h"
+#include "powers/XGClassDetails.h"
 
 namespace {
 
@@ -327,6 +328,11 @@ int32_t CVoskarGame::BootstrapClass(CValueList& args, std::string&, int32_t&)
         Log(kLogWarning, "No such class as %s.", name.c_str());
         return 0;
     }
+    // The model the class's objects will load, fetched now so the first
+    // object does not wait for it; a failure only means it loads later.
+    if (const auto* details = dynamic_cast<const CXGClassDetails*>(info->GetDetails());
+        details && !details->GetModelName().empty())
+        Bootstrap(mResourceMgr, details->GetModelName());
     // The class's variable table always exists, so nothing is made for it.
     return 0;
 }
