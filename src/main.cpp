@@ -14,6 +14,7 @@
 #include "core/PlatformStartup.h"
 #include "core/ProgramArgs.h"
 #include "core/ProgramClasses.h"
+#include "game/VoskarGame.h"
 #include "platform/graphics/FrameBuffer.h"
 #include "platform/sound/SoundPacer.h"
 
@@ -49,8 +50,12 @@ int main(int argc, char** argv)
     PlatformStartup();
     // Frames are shown at the display's refresh unless ZOV_NO_PACING=1.
     GetFrameBuffer().ConfigurePacingFromEnvironment();
+    // The application lives between the program arguments and the platform
+    // shut-down, which ends the process with the exit code the game stored.
     {
         CProgramArgs programArgs(argc, argv);
+        CVoskarGame game;
+        RunApplication(0, 0);
     }
     PlatformShutdown();
 }

@@ -35,3 +35,5 @@ int32_t CCommandSource::UnregisterCommandTable(const SCommandTableEntry* table)
     for (const SCommandTableEntry* entry = table; entry && entry->pszName; ++entry) RemoveCommands(entry->pszName);
     return 0;
 }
+
+int32_t CommandNotImplemented(void*, CValueList&, std::string&, int32_t&) { return kCommandUnimplemented; }

@@ -28,6 +28,10 @@ enum : int32_t {
 using PFNCommandHandler = int32_t (*)(void* owner, CValueList& arguments, std::string& errorText,
                                       int32_t& errorArgument);
 
+// The handler of a registered command whose work is not built: it answers
+// kCommandUnimplemented and does nothing else.
+int32_t CommandNotImplemented(void* owner, CValueList& arguments, std::string& errorText, int32_t& errorArgument);
+
 // One row of an owner's static command table; the table ends with a row
 // whose name is null. An empty alias means none.
 struct SCommandTableEntry {

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr const char* kEngineName = "3DEngine";
 
 void CollectVisible(CSGNode* node, std::vector<CMeshNode*>& list) {
     if (!node || node->IsHidden()) return;
@@ -125,20 +124,9 @@ C3DEngine::C3DEngine() {
     mFixed[kPanel1Overlay] = MakeFixedGraph("_Panel1Overlay", 0, kScenegraphNormal, true, false);
     mFixed[kPanel1Scene] = MakeFixedGraph("_Panel1Scene", 0, kScenegraphNormal, false, false);
     LayoutPanels(mDisplayWidth, mDisplayHeight);
-
-    if (CClassManager* manager = GetClassManager()) {
-        if (!manager->FindObject(kEngineName)) {
-            manager->RegisterObject(kEngineName, this);
-            mbRegistered = true;
-        }
-    }
 }
 
 C3DEngine::~C3DEngine() {
-    if (mbRegistered)
-        if (CClassManager* manager = GetClassManager())
-            if (manager->FindObject(kEngineName) == this) manager->UnregisterObject(kEngineName);
-
     // The graphs the database owns outlive the engine; they only forget it.
     std::vector<CScenegraph*> graphs;
     graphs.swap(mGraphs);

@@ -2,7 +2,7 @@
 // The engine's scene graphs, panels, draw lists and its hand-over to the
 // renderer. The constructor makes the fixed graphs as built-in database
 // objects (kept by database clean-ups and rollbacks; the engine deletes
-// them) and registers the engine as "3DEngine" when that name is free.
+// them). The application publishes the engine as "3DEngine".
 // Graphs made through CreateScenegraph belong to the database; they leave
 // the engine's lists when they go. Panel 0 starts active over a 640x448
 // display.
@@ -102,7 +102,6 @@ private:
     CScenegraph* mFixed[kNumFixed] = {};
     CRenderer* mpRenderer = nullptr;
     bool mbRenderingEnabled = true;
-    bool mbRegistered = false;
     float mLODFactor = 1.0f;
     float mEnvOffset = 0.0f;
 };

@@ -29,10 +29,6 @@ constexpr float kTwoToMinus32 = 2.3283064e-10f;
 
 CVoskarGOD* Self(void* owner) { return static_cast<CVoskarGOD*>(owner); }
 
-// The rows whose work needs the on-screen debug text, which this program
-// does not have yet: registered, but not implemented.
-int32_t NotImplemented(void*, CValueList&, std::string&, int32_t&) { return kCommandUnimplemented; }
-
 #define ZOV_GOD_COMMAND(member) \
     [](void* owner, CValueList& args, std::string&, int32_t&) -> int32_t { return Self(owner)->member(args); }
 
@@ -49,8 +45,9 @@ constexpr SCommandTableEntry kCommandTable[] = {
     {"DumpGOB", "DGOB", ZOV_GOD_COMMAND(DumpGOB)},
     {"HideGOB", "hide", ZOV_GOD_COMMAND(HideGOB)},
     {"HideClass", "hc", ZOV_GOD_COMMAND(HideClass)},
-    {"StartGOBDebug", "GOBDbg+", &NotImplemented},
-    {"StopGOBDebug", "GOBDbg-", &NotImplemented},
+    // These two need the on-screen debug text, which is not built yet.
+    {"StartGOBDebug", "GOBDbg+", &CommandNotImplemented},
+    {"StopGOBDebug", "GOBDbg-", &CommandNotImplemented},
     {"Reparent", "", ZOV_GOD_COMMAND(Reparent)},
     {"Rename", "", ZOV_GOD_COMMAND(Rename)},
     {"SetMachineID", "", ZOV_GOD_COMMAND(SetMachineIDCommand)},

@@ -13,7 +13,9 @@ CComponents::CComponents()
     m_records.max_load_factor(2.0f);
 }
 
-CComponents::~CComponents()
+CComponents::~CComponents() { Clear(); }
+
+void CComponents::Clear()
 {
     for (auto& entry : m_records) delete entry.second;
     m_records.clear();

@@ -34,6 +34,8 @@ public:
     // The first record whose stored (lower-case) name equals the text
     // exactly, or null: callers normalise the name first.
     ComponentRecord* FindByName(const std::string& name) const;
+    // Deletes every record.
+    void Clear();
 
     const RecordMap& GetRecords() const { return m_records; }
 

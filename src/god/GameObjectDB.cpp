@@ -195,10 +195,31 @@ void CGameObjectDB::ApplyPendingSinkRemovals()
     }
 }
 
+// Only the outermost bracket calls the hooks: an AddObject that adds the
+// children too is one operation to the owner.
+class CGameObjectDB::CHookBracket {
+public:
+    explicit CHookBracket(CGameObjectDB& database) : mDatabase(database), mpAfter(database.pfnAfter)
+    {
+        if (mDatabase.mHookDepth++ == 0 && database.pfnBefore) database.pfnBefore();
+    }
+    ~CHookBracket()
+    {
+        if (--mDatabase.mHookDepth == 0 && mpAfter) mpAfter();
+    }
+    CHookBracket(const CHookBracket&) = delete;
+    CHookBracket& operator=(const CHookBracket&) = delete;
+
+private:
+    CGameObjectDB& mDatabase;
+    PFNDatabaseHook mpAfter;
+};
+
 // --- Registration ---
 
 int32_t CGameObjectDB::AddObject(CGameObject* object, CGameObject* parent)
 {
+    CHookBracket hooks(*this);
     if (!object) return 1;
     if (BeginsWith(object->GetFullName(), kPlayerAlias)) return 1;
     // Registering an object twice, or under a parent that is not registered,
@@ -466,6 +487,7 @@ int32_t CGameObjectDB::SetParent(CGameObject* object, const std::string& leafNam
     if (IsSubtreeNameTaken(object, newName)) return 1;
     const int32_t refusal = object->OnSetParent(newParent);
     if (refusal != 0) return refusal;
+    CHookBracket hooks(*this);
     if (currentParent) currentParent->RemoveChild(object);
     Rename(object, newName);
     if (newParent && IsRegistered(object) && IsRegistered(newParent)) newParent->AddChild(object);
@@ -480,6 +502,7 @@ int32_t CGameObjectDB::ReparentObject(CGameObject* object, CGameObject* newParen
 
 void CGameObjectDB::SetMachineID(uint8_t machineID)
 {
+    CHookBracket hooks(*this);
     std::vector<std::pair<uint32_t, CGameObject*>> moving;
     for (const auto& entry : mNetIDs) {
         if ((entry.first >> 24) == mMachineID) moving.push_back(entry);

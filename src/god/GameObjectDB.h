@@ -98,6 +98,16 @@ public:
 
     void SetMachineID(uint8_t machineID) override;
     uint8_t GetMachineID() const { return mMachineID; }
+
+    // The owner's before and after hooks: called around AddObject,
+    // SetMachineID and the re-parenting step of SetParent (the application
+    // brackets them with the memory hooks). Either may be null.
+    using PFNDatabaseHook = void (*)();
+    void SetHooks(PFNDatabaseHook before, PFNDatabaseHook after)
+    {
+        pfnBefore = before;
+        pfnAfter = after;
+    }
     void OnDumpObject(uint8_t dumpKind, CGameObject* object) override;
 
     // --- Added by the database ---
@@ -134,6 +144,8 @@ public:
 
 private:
     struct SClassEntry;
+    // Calls the before hook now and the after hook when it goes.
+    class CHookBracket;
     template <class TSink>
     struct SSinkTable;
     struct SSinkEntry;
@@ -187,6 +199,9 @@ private:
     std::unique_ptr<SSinkTable<CGOBLifecycleSink>> mpLifecycleSinks;
     std::unique_ptr<SSinkTable<CGOBRenameSink>> mpRenameSinks;
     uint8_t mMachineID = 0;
+    PFNDatabaseHook pfnBefore = nullptr;
+    PFNDatabaseHook pfnAfter = nullptr;
+    uint32_t mHookDepth = 0;
     uint32_t mSendDepth = 0;  // the sending flag, counted for nested sends
     bool mbShuttingDown = false;
     uint32_t mOperationDepth = 0;

@@ -220,7 +220,7 @@ TEST(ConfigurationSampleDisc, EachMediumGetsItsOwnSettings)
     const struct {
         uint8_t medium;
         uint32_t logToCout;
-    } cases[] = {{kMediumDVD, 0}, {kMediumCD, 0}, {kMediumHost, 1}};
+    } cases[] = {{kMediumDVD, 1}, {kMediumCD, 1}, {kMediumHost, 1}};  // the echo is the only way to the screen yet
     for (const auto& c : cases) {
         SetStorageMedium(c.medium);
         UnloadCDIndex();

@@ -17,6 +17,7 @@
 #include "god/GameObjectDB.h"
 #include "support/CaptureStdout.h"
 #include "support/RecordingRenderer.h"
+#include "support/EngineName.h"
 
 namespace {
 
@@ -28,8 +29,10 @@ protected:
         RegisterStaticClasses();
         CAbsGameObjectDB::SetGOD(new CGameObjectDB);
         engine = new C3DEngine;
+        RegisterEngineName(engine);
     }
     void TearDown() override {
+        UnregisterEngineName();
         delete engine;
         CAbsGameObjectDB::DeleteGOD();
     }
@@ -37,7 +40,6 @@ protected:
 };
 
 TEST_F(EngineTest, FixedGraphsAreBuiltInDatabaseObjects) {
-    EXPECT_EQ(FindNamedObject<CAbs3DEngine>("3DEngine"), engine);
     CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
     for (const char* name : {"_EnvironmentSG", "_WorldSG", "_DynamicSG", "_FinalSG", "_BannerSG", "_Panel0Overlay",
                              "_Panel0Scene", "_Panel1Overlay", "_Panel1Scene"}) {

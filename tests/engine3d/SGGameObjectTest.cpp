@@ -15,6 +15,7 @@
 #include "geometry/Model.h"
 #include "god/GameObjectDB.h"
 #include "storage/ResourceManager.h"
+#include "support/EngineName.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ protected:
         RegisterStaticClasses();
         CAbsGameObjectDB::SetGOD(new CGameObjectDB);
         engine = new C3DEngine;
+        RegisterEngineName(engine);
         manager = new CResourceManager(0);
         GetClassManager()->RegisterObject("ResMgr", manager);
         auto* root = new CModelNode;
@@ -48,6 +50,7 @@ protected:
     }
     void TearDown() override {
         CAbsGameObjectDB::DeleteGOD();
+        UnregisterEngineName();
         delete engine;
         GetClassManager()->UnregisterObject("ResMgr");
         delete manager;

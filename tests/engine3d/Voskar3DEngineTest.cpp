@@ -20,6 +20,7 @@
 #include "script/scene/Scene.h"
 #include "support/CaptureStdout.h"
 #include "support/RecordingRenderer.h"
+#include "support/EngineName.h"
 
 namespace {
 
@@ -46,10 +47,12 @@ protected:
         RegisterStaticClasses();
         CAbsGameObjectDB::SetGOD(new CGameObjectDB);
         engine = new CVoskar3DEngine;
+        RegisterEngineName(engine);
         engine->RegisterCommands(&commands);
     }
     void TearDown() override {
         engine->UnregisterCommands(&commands);
+        UnregisterEngineName();
         delete engine;
         CAbsGameObjectDB::DeleteGOD();
     }
@@ -400,15 +403,15 @@ TEST_F(GameEngineTest, LoadedSceneGivesTheEnvironmentOffset) {
     EXPECT_EQ(scene.GetSinkCount(), 0u);
     GetClassManager()->UnregisterObject("Scene");
     engine = new CVoskar3DEngine;
+    RegisterEngineName(engine);
     engine->RegisterCommands(&commands);
 }
 
-TEST_F(GameEngineTest, IsATaskNamedAndFoundAsTheEngine) {
+TEST_F(GameEngineTest, IsATaskNamedAsTheEngineTask) {
     EXPECT_EQ(engine->GetName(), "3d-engine");
     EXPECT_TRUE(engine->IsKindOf(CVoskar3DEngine::kClassID));
     EXPECT_TRUE(engine->IsKindOf(CAbs3DEngine::kClassID));
     EXPECT_TRUE(engine->IsKindOf(CTask::kClassID));
-    EXPECT_EQ(FindNamedObject<CAbs3DEngine>("3DEngine"), engine);
 }
 
 TEST(EffectCtrl, SubscriptionForTheMissingEffectClassAnswersOne) {

@@ -19,6 +19,7 @@
 #include "script/ScriptEngine.h"
 #include "script/scene/Scene.h"
 #include "support/CaptureStdout.h"
+#include "support/EngineName.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ protected:
         god = dynamic_cast<CVoskarGOD*>(CAbsGameObjectDB::GetGOD());
         ASSERT_NE(god, nullptr);
         engine3d = std::make_unique<C3DEngine>();
+        RegisterEngineName(engine3d.get());
         script = std::make_unique<CScriptEngine>();
         GetClassManager()->RegisterObject("ScriptEngine", script.get());
         ASSERT_EQ(god->RegisterCommands(script.get()), 0);
@@ -42,6 +44,7 @@ protected:
         god->UnregisterCommands(script.get());
         GetClassManager()->UnregisterObject("ScriptEngine");
         CVoskarGOD::DeleteGOD();
+        UnregisterEngineName();
         engine3d.reset();
         CaptureStdout quiet;
         script.reset();

@@ -31,6 +31,7 @@
 #include "support/LogRecorder.h"
 #include "support/PackHostFixture.h"
 #include "support/TempDir.h"
+#include "support/EngineName.h"
 
 namespace {
 
@@ -482,6 +483,7 @@ TEST_F(GeometryFiles, ReleasedDependenciesReloadAndInstancesDrawTheSame) {
 TEST_F(GeometryFiles, LoadModelReadsAPackThroughTheResourceManager) {
     CAbsGameObjectDB::SetGOD(new CGameObjectDB);
     auto* engine = new C3DEngine;
+    RegisterEngineName(engine);
     const std::string model = R"(Model { root World { name "craft" children [
       Camera { name "cam_c" object "CSGGameObject" }
       World { name "pivot" object "CSGGameObject" children [ World { name "body" object "CSGGameObject" } ] } ] } })";
@@ -497,6 +499,7 @@ TEST_F(GeometryFiles, LoadModelReadsAPackThroughTheResourceManager) {
     EXPECT_EQ(cam->GetNode(), craft->GetNode()->FindNode("cam_c"));
     EXPECT_NE(db->FindObjectByName("craft\\pivot\\body"), nullptr);
     CAbsGameObjectDB::DeleteGOD();
+    UnregisterEngineName();
     delete engine;
 }
 

@@ -16,6 +16,7 @@
 #include "god/Actor.h"
 #include "god/GameObjectClass.h"
 #include "god/GameObjectDB.h"
+#include "support/EngineName.h"
 
 // An engine that logs each light call ("enable on", "enable off", "update")
 // before doing what the engine does.
@@ -67,10 +68,12 @@ protected:
         db = new CGameObjectDB;
         CAbsGameObjectDB::SetGOD(db);
         engine = new CRecordingEngine;
+        RegisterEngineName(engine);
     }
     void TearDown() override
     {
         CAbsGameObjectDB::DeleteGOD();
+        UnregisterEngineName();
         delete engine;
     }
 

@@ -19,6 +19,7 @@
 #include "god/GameObjectClass.h"
 #include "god/GameObjectDB.h"
 #include "input/InputTestSupport.h"
+#include "support/EngineName.h"
 
 // A controller whose caps, priority and update answer the test sets; each
 // update appends its name to the log. With `finish` set an update lowers
@@ -110,6 +111,7 @@ protected:
     {
         InputFixture::SetUp();
         engine = std::make_unique<C3DEngine>();
+        RegisterEngineName(engine.get());
         db = new CGameObjectDB;
         CAbsGameObjectDB::SetGOD(db);
         // Class objects made after the database is installed register with it.
@@ -134,6 +136,7 @@ protected:
         bindableClass.reset();
         controllerClass.reset();
         ctrlMgr.reset();
+        UnregisterEngineName();
         engine.reset();
         InputFixture::TearDown();
     }

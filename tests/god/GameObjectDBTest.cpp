@@ -387,3 +387,41 @@ TEST_F(GameObjectDB, GameObjectSinkIsDroppedWhenDeleted)
     EXPECT_EQ(db->RemoveLifecycleSink(listener), 1);   // its registration went with it
     Add("after");                                       // no source calls the freed sink
 }
+
+namespace {
+std::vector<std::string>* g_hookLog = nullptr;
+void BeforeHook() { g_hookLog->push_back("before"); }
+void AfterHook() { g_hookLog->push_back("after"); }
+}  // namespace
+
+TEST_F(GameObjectDB, OwnerHooksBracketAddingSettingTheMachineAndReparentingOnce)
+{
+    std::vector<std::string> log;
+    g_hookLog = &log;
+    LifecycleRecorder recorder;
+    db->AddLifecycleSinkForAll(&recorder);
+    recorder.action = [&log](CGOBLifecycleEvent& event) { log.push_back("event " + event.pObject->GetFullName()); };
+    db->SetHooks(&BeforeHook, &AfterHook);
+
+    CTestObject* top = New("top");
+    top->AddChild(New("a"));
+    EXPECT_EQ(db->AddObject(top, nullptr), 0);  // the children inside the one bracket
+    EXPECT_EQ(log, (std::vector<std::string>{"before", "event top", "event top\\a", "after"}));
+
+    log.clear();
+    db->SetMachineID(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"before", "after"}));
+
+    log.clear();
+    CTestObject* other = Add("other");
+    log.clear();
+    EXPECT_EQ(db->SetParent(other, "other", top), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"before", "after"}));
+    log.clear();
+    EXPECT_EQ(db->SetParent(db->FindObjectByName("top\\other"), "renamed", top), 0);  // same parent: no re-parenting
+    EXPECT_TRUE(log.empty());
+
+    db->SetHooks(nullptr, nullptr);
+    db->RemoveLifecycleSink(&recorder);
+    g_hookLog = nullptr;
+}

@@ -166,6 +166,7 @@ TEST_F(LightTest, WithoutTheEngineTheNodeIsStillWritten)
     CLight* light = Create<CLight>("CLight", "lamp");
     CRecordingEngine* old = engine;
     engine = nullptr;
+    UnregisterEngineName();
     delete old;
     ASSERT_EQ(light->SetProperty("intensity", CValue(2.0f)), 0);
     EXPECT_FLOAT_EQ(light->GetLightNode()->GetIntensity(), 2.0f);

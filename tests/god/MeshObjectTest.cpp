@@ -160,6 +160,7 @@ TEST_F(MeshObjectTest, PlainShapeIsNoConstraintVolume)
 
 TEST_F(MeshObjectTest, WithoutTheEngineTheNodesAreMadeButHangNowhere)
 {
+    UnregisterEngineName();
     delete engine;
     engine = nullptr;
     CTestBall* ball = Create<CTestBall>("CTestBall", "ball");

@@ -1,0 +1,524 @@
+#include "game/VoskarGame.h"
+
+#include <cstring>
+#include <new>
+
+#include "core/ClassManager.h"
+#include "core/CommandLine.h"
+#include "core/Configuration.h"
+#include "core/Factory.h"
+#include "core/Log.h"
+#include "core/MemoryManager.h"
+#include "core/PS2CommandLine.h"
+#include "core/Performance.h"
+#include "core/Random.h"
+#include "core/Utilities.h"
+#include "engine3d/EffectCtrl.h"
+#include "engine3d/Voskar3DEngine.h"
+#include "game/VoskarGOD.h"
+#include "geometry/AnimationCtrl.h"
+#include "god/Actor.h"
+#include "god/Controller.h"
+#include "input/MessagePump.h"
+#include "platform/vu0/Vu0Random.h"
+#include "script/ScriptEngine.h"
+#include "script/TemplateManager.h"
+#include "script/classes/Metabase.h"
+#include "script/scene/Scene.h"
+
+namespace {
+
+constexpr const char* kSource = "VoskarGame";
+constexpr const char* kCaption = "Project Voskar";
+// Both configuration keys; the sample registry and its tests use this one.
+constexpr const char* kConfigKey = "SOFTWARE\\Brennvale\\DI2 Diz Edazuzez";
+constexpr float kVuSeedFactor = 2823.1233f;  // bits 0x453071F9
+
+// The suspended-by-hook flag the two memory hooks share.
+uint8_t g_bBinsSuspendedByHook = 0;
+
+void ForwardInputEnqueueHook(CInputManager::EventQueue*) { SuspendBinAllocation(); }
+
+CGameObjectDB* GameObjectDB() { return dynamic_cast<CGameObjectDB*>(CAbsGameObjectDB::GetGOD()); }
+
+template <class T>
+void DeleteOwned(T*& member)
+{
+    delete member;
+    member = nullptr;
+}
+
+bool IsIntegerValue(const CValue& value)
+{
+    switch (value.GetType()) {
+    case kValueChar:
+    case kValueUChar:
+    case kValueShort:
+    case kValueUShort:
+    case kValueLong:
+    case kValueULong:
+        return true;
+    case kValueString:
+        return IsNumberText(value.AsCString());
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void SuspendBinAllocation()
+{
+    g_bBinsSuspendedByHook = 0;
+    CMemoryManager* manager = GetMemoryManager();
+    if (manager && manager->AreBinsEnabled()) {
+        manager->DisableBins();
+        g_bBinsSuspendedByHook = 1;
+    }
+}
+
+void ResumeBinAllocation()
+{
+    if (!g_bBinsSuspendedByHook) return;
+    if (CMemoryManager* manager = GetMemoryManager()) manager->EnableBins();
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+// ---------------------------------------------------------------------------
+
+CVoskarGame::CVoskarGame()
+{
+    // Step 1 (bases and embedded members) is the member list of the header.
+    mpRouter = &mInputMgr.GetRouter();
+
+    // 2, 3: the class manager; the library key reaches no behaviour here.
+    CClassManager* manager = GetClassManager();
+    if (manager) manager->SetClassLibraryRegistryKey(kConfigKey, "ClassLibs");
+
+    // 4, 5: the generators, seeded from the real-time clock (0 when it
+    // cannot be read).
+    CDateTime now;
+    now.ulMinute = 0;
+    now.ulSecond = 0;
+    now.ReadClock();  // leaves the fields alone when it fails
+    const uint32_t seed = now.ulMinute + now.ulSecond;
+    mpRandom = new (std::nothrow) CRandom(seed);
+    ZOV_ASSERT(NULL != mpRandom, kSource);
+    if (manager) manager->RegisterObject("Random", mpRandom);
+    Vu0InitRandom(static_cast<float>(seed) * kVuSeedFactor);
+
+    // 6, 7
+    mDisplayMode = CDisplayMode{};
+    mDisplayMode.videoFormat = 0;
+    mpConfig = new (std::nothrow) CConfiguration(kConfigKey, kConfigKey);
+    ZOV_ASSERT(NULL != mpConfig, kSource);
+
+    // 8: the game-object database, bracketed by the memory hooks.
+    CVoskarGOD::CreateGOD();
+    CVoskarGOD* pVoskarGOD = dynamic_cast<CVoskarGOD*>(CAbsGameObjectDB::GetGOD());
+    ZOV_ASSERT(NULL != pVoskarGOD, kSource);
+    pVoskarGOD->SetHooks(&SuspendBinAllocation, &ResumeBinAllocation);
+
+    // 9: the heap objects, in creation order (numbers are the rows).
+    mpMsgLoop = CreateMessagePumpTask();  // 1
+    ZOV_ASSERT(NULL != mpMsgLoop, kSource);
+    mpScript = new (std::nothrow) CScriptEngine();  // 2
+    ZOV_ASSERT(NULL != mpScript, kSource);
+    mpPerformance = new (std::nothrow) CPerformance();  // 4
+    ZOV_ASSERT(NULL != mpPerformance, kSource);
+    CVoskar3DEngine* pVoskar3D = new (std::nothrow) CVoskar3DEngine();  // 5
+    ZOV_ASSERT(NULL != pVoskar3D, kSource);
+    mpMetabase = new (std::nothrow) CMetabase();  // 10
+    ZOV_ASSERT(NULL != mpMetabase, kSource);
+    mpAnimationCtrl = new (std::nothrow) CAnimationCtrl();  // 11
+    ZOV_ASSERT(NULL != mpAnimationCtrl, kSource);
+    mpEffectCtrl = new (std::nothrow) CEffectCtrl();  // 24
+    ZOV_ASSERT(NULL != mpEffectCtrl, kSource);
+    mpTemplMgr = new (std::nothrow) CTemplateManager();  // 31
+    ZOV_ASSERT(NULL != mpTemplMgr, kSource);
+
+    // 10: there is no console to offer its own command line.
+    mpCommandLine = new (std::nothrow) CPS2CommandLine(nullptr);
+    ZOV_ASSERT(NULL != mpCommandLine, kSource);
+    mpCommandLine->SetTarget(mpScript);
+
+    // 11 .. 18
+    mp3DEngine = pVoskar3D;
+    WireEvents();
+    RegisterAllCommands();
+    mTaskMgr.CFramePulseEventSource::AddSink(this);
+    mpRouter->SetCommandTarget(mpScript);
+    mInputMgr.SetEnqueueHooks(&ForwardInputEnqueueHook, &ResumeBinAllocation);
+    PublishNames();
+}
+
+void CVoskarGame::WireEvents()
+{
+    CGameObjectDB* database = GameObjectDB();
+    if (!database) return;
+    // 1: actors.
+    database->AddLifecycleSink(CActor::kClassID, mpAnimationCtrl);
+    database->AddLifecycleSink(CActor::kClassID, &mCtrlMgr);
+    // 2
+    mCtrlMgr.Attach();
+    // 7: controllers reach the application through the redirector, which
+    // tells them from the direct events by the source.
+    if (database->AddLifecycleSink(CController::kClassID, &mCtrlLifecycleRedirector) == 0) {
+        mCtrlLifecycleRedirector.SetTarget(this);
+        mCtrlLifecycleRedirector.SetDatabase(database);
+    }
+    // 17: every game object.
+    database->AddLifecycleSinkForAll(this);
+    // 21: controller activations.
+    mCtrlMgr.CCtrlActivateSource::AddSink(&mPeriodicCtrlTask);
+    mCtrlMgr.CCtrlActivateSource::AddSink(&mFrameCtrlTask);
+    mCtrlMgr.CCtrlActivateSource::AddSink(&mUICtrlTask);
+    // 24: renderer changes.
+    CRenderChangeSource::AddSink(mp3DEngine);
+}
+
+void CVoskarGame::RegisterAllCommands()
+{
+    // Step 13's order: the engine, the database, the template manager, the
+    // application last.
+    mp3DEngine->RegisterCommands(mpScript);
+    if (CVoskarGOD* god = dynamic_cast<CVoskarGOD*>(CAbsGameObjectDB::GetGOD())) god->RegisterCommands(mpScript);
+    mpTemplMgr->RegisterCommands(mpScript);
+    RegisterCommands(mpScript);
+}
+
+std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
+{
+    return {
+        {"Random", mpRandom},
+        {"3DEngine", static_cast<CAbs3DEngine*>(mp3DEngine)},
+        {"Metabase", mpMetabase},
+        {"TemplateMgr", mpTemplMgr},
+        {"TaskMgr", &mTaskMgr},
+        {"InputMgr", &mInputMgr},
+        {"GameClock", &mTaskMgr},
+        {"CtrlMgr", &mCtrlMgr},
+        {"ScriptEngine", mpScript},
+        {"Performance", mpPerformance},
+        {"FilterMgr", &mFilterMgr},
+    };
+}
+
+void CVoskarGame::PublishNames()
+{
+    CClassManager* manager = GetClassManager();
+    if (!manager) return;
+    for (const auto& [name, object] : PublishedNames()) {
+        if (object && std::strcmp(name, "Random") != 0) manager->RegisterObject(name, object);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Identity and banner
+// ---------------------------------------------------------------------------
+
+std::string CVoskarGame::GetBuildDateTime() { return std::string("Mar  1 2002") + ", " + "11:48:31"; }
+
+void CVoskarGame::PrintBanner()
+{
+    Log(kLogHelp, "Welcome to \"Korvessan Taln Vandrellion\"");
+    const std::string info = GetVersionText();
+    const unsigned major = GetVersionMajor() & 0xFF;
+    const unsigned minor = GetVersionMinor() & 0xFF;
+    if (!info.empty())
+        Log(kLogHelp, "Version %u.%u, Build %u (%s)", major, minor, GetBuildNumber(), info.c_str());
+    else
+        Log(kLogHelp, "Version %u.%u, Build %u", major, minor, GetBuildNumber());
+    Log(kLogHelp, "Built %s", GetBuildDateTime().c_str());
+    switch (GetPlatformID()) {
+    case 5: Log(kLogHelp, "Running under Sony Playstation 2"); break;
+    case 1: Log(kLogHelp, "Running under Windows 95"); break;
+    case 2: Log(kLogHelp, "Running under Windows 98 or later"); break;
+    case 3: Log(kLogHelp, "Running under Windows NT 4.0"); break;
+    case 4: Log(kLogHelp, "Running under Windows NT 5.0 or later"); break;
+    default: Log(kLogWarning, "Running on an unrecognized operating system"); break;
+    }
+}
+
+std::string CVoskarGame::GetLastScriptErrorLine() const { return mpScript ? mpScript->GetLastErrorLine() : std::string(); }
+
+// ---------------------------------------------------------------------------
+// Initialisation
+// ---------------------------------------------------------------------------
+
+void CVoskarGame::ReadRootSettings()
+{
+    CValue value;
+    if (mpConfig->GetValue("", "BuildOverride", value, kConfigBoth) == 0 && !value.IsEmpty() &&
+        IsIntegerValue(value))
+        mBuildNumber = static_cast<uint32_t>(value.AsLong());
+    if (mpConfig->GetValue("", "AdditionalInfo", value, kConfigBoth) == 0 && !value.IsEmpty())
+        mAdditionalInfo = value.ToString();
+    const bool echo = mpConfig->GetValue("", "LogToCout", value, kConfigBoth) == 0 && !value.IsEmpty() && value.AsBool();
+    SetLogEcho(echo ? 1 : 0);
+    mbFlushCacheOnView = 0;
+    if (mpConfig->GetValue("", "FlushCacheOnView", value, kConfigBoth) == 0 && !value.IsEmpty())
+        mbFlushCacheOnView = value.AsBool() ? 1 : 0;
+    // "VolumeAutoDim" (the catalog manager) and "MaxProjectiles" (the
+    // projectile controller) are read here once their classes exist.
+}
+
+void CVoskarGame::RegisterVrmlFilters()
+{
+    CClassManager* manager = GetClassManager();
+    if (!manager) return;
+    std::vector<CFactory*> factories;
+    manager->GetFactoriesInCategory("VrmlFilter", factories);
+    for (CFactory* factory : factories) mFilterMgr.AddFilter(factory->GetClassID());
+}
+
+int32_t CVoskarGame::Initialize(uint32_t first, uint32_t second)
+{
+    // 1
+    ReadRootSettings();
+    // 2 .. 5 (console start, title, focus, window) come with the console.
+
+    // 6: the first tasks; Start orders them by the name table.
+    mTaskMgr.AddTask("InitGame", this, 0, CTaskManager::kTaskAtEnd);
+    mTaskMgr.AddTask("MessageLoop", mpMsgLoop, 0, CTaskManager::kTaskAtEnd);
+    if (CTask* commandLineTask = dynamic_cast<CTask*>(mpCommandLine))
+        mTaskMgr.AddTask("CommLine", commandLineTask, 0, CTaskManager::kTaskAtEnd);
+
+    // 7, 8
+    RegisterVrmlFilters();
+    mResourceMgr.pfnBeforeCacheInsert = &SuspendBinAllocation;
+    mResourceMgr.pfnAfterCacheInsert = &ResumeBinAllocation;
+    mResourceMgr.pfnBeforeLiveInsert = &SuspendBinAllocation;
+    mResourceMgr.pfnAfterLiveInsert = &ResumeBinAllocation;
+
+    // 9, 10
+    int32_t result = mResourceMgr.Configure();
+    if (result != 0) return result;
+    mResourceMgr.AddExtensionAlternates(CResourceManager::kAllPlatforms, "tga", "tex;tga");
+    mResourceMgr.AddExtensionAlternates(CResourceManager::kAllPlatforms, "tex", "tex;tga");
+
+    // 11: the main scene, held once more than its creation gave it.
+    result = mResourceMgr.CreateResource(CScene::kResTypeID, mpScene, nullptr);
+    if (result != 0) return result;
+    mpScene->AddRef();
+    if (CScene* scene = dynamic_cast<CScene*>(mpScene)) {
+        if (CGameObjectDB* database = GameObjectDB()) database->AddLifecycleSink(CSGGameObject::kClassID, scene);
+        if (CClassManager* manager = GetClassManager()) manager->RegisterObject("Scene", scene);
+    }
+
+    // 12
+    result = mpTemplMgr->Init();
+    if (result != 0) return result;
+
+    // 13
+    result = mTaskMgr.Start();
+    if (result != 0) {
+        ShowMessage(kMessageError, kCaption, "Fatal Error: The TaskManager did not initialize correctly.");
+        return result;
+    }
+    // 14
+    return CApplication::Initialize(first, second);
+}
+
+// ---------------------------------------------------------------------------
+// Run and shut-down
+// ---------------------------------------------------------------------------
+
+int32_t CVoskarGame::Run()
+{
+    const int32_t result = mTaskMgr.Run();
+    // The overseer's shut-down goes here.
+    return result;
+}
+
+void CVoskarGame::UnbindRedirector()
+{
+    CAbsGameObjectDB* database = mCtrlLifecycleRedirector.GetDatabase();
+    if (!mCtrlLifecycleRedirector.GetTarget() || !database) return;
+    if (database != CAbsGameObjectDB::GetGOD()) return;  // a deleted database is not asked
+    if (database->RemoveLifecycleSink(&mCtrlLifecycleRedirector) == 0) {
+        mCtrlLifecycleRedirector.SetTarget(nullptr);
+        mCtrlLifecycleRedirector.SetDatabase(nullptr);
+    }
+}
+
+void CVoskarGame::ClearControllers()
+{
+    mCtrlMgr.DeactivateAll();
+    mPeriodicCtrlTask.Clear();
+    mFrameCtrlTask.Clear();
+    mUICtrlTask.Clear();
+    mCtrlMgr.Detach();
+}
+
+void CVoskarGame::ReleaseScene()
+{
+    if (!mpScene) return;
+    if (CScene* scene = dynamic_cast<CScene*>(mpScene)) {
+        if (CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD()) database->RemoveLifecycleSink(scene);
+        CClassManager* manager = GetClassManager();
+        if (manager && manager->FindObject("Scene") == scene) manager->UnregisterObject("Scene");
+    }
+    mResourceMgr.ReleaseResource(mpScene);
+    mpScene = nullptr;
+}
+
+void CVoskarGame::Terminate()
+{
+    // 1 (projectile and collision sinks) comes with those managers.
+    // 2
+    UnbindRedirector();
+    // 3 (target-set manager) comes with it.
+    // 4, 5
+    CApplication::Terminate();
+    mTaskMgr.ShutdownTasks();
+    // 6, 7 come with the projectile controller and the console.
+    // 8
+    mpTemplMgr->UnloadAllTemplates();
+    // 9, 10
+    ClearControllers();
+    CAbsGameObjectDB::DeleteGOD();
+    // 11 .. 15 come with the light and font managers, the class libraries,
+    // the catalog and view managers and the media systems.
+    // 16, 17
+    SaveRendererChoice();
+    mResourceMgr.Shutdown();
+    // 18 comes with the font manager and the shadow controller.
+    // 19, 20
+    DestroyRenderer();
+    mFilterMgr.Cleanup();
+    // 21
+    mpMetabase->Close();
+    // 22
+    ReleaseScene();
+    // 23 comes with the mission manager.
+    // 24: the names this program has, in the shut-down's order.
+    if (CClassManager* manager = GetClassManager()) {
+        for (const char* name : {"Scene", "3DEngine", "Metabase", "TaskMgr", "TemplateMgr", "GameClock", "Config",
+                                 "Performance", "Random", "FilterMgr", "ScriptEngine"})
+            manager->UnregisterObject(name);
+    }
+    // 25
+    if (CClassManager* manager = GetClassManager()) manager->UnloadAllClassLibraries();
+}
+
+// ---------------------------------------------------------------------------
+// Destruction
+// ---------------------------------------------------------------------------
+
+CVoskarGame::~CVoskarGame()
+{
+    // A failed initialisation leaves tasks, names, the database and the
+    // scene in place: take them down first so nothing is left pointing at
+    // what is deleted below.
+    mTaskMgr.RemoveAllTasks();
+    DestroyRenderer();
+    if (CAbsGameObjectDB::GetGOD()) {
+        UnbindRedirector();
+        ClearControllers();
+        CAbsGameObjectDB::DeleteGOD();
+    }
+    ReleaseScene();
+    if (CClassManager* manager = GetClassManager()) {
+        for (const auto& [name, object] : PublishedNames())
+            if (object && manager->FindObject(name) == object) manager->UnregisterObject(name);
+    }
+
+    // 1: the sinks on sources that outlive this step.
+    if (mp3DEngine) CRenderChangeSource::RemoveSink(mp3DEngine);  // 3
+    mCtrlMgr.CCtrlActivateSource::RemoveSink(&mPeriodicCtrlTask);  // 5
+    mCtrlMgr.CCtrlActivateSource::RemoveSink(&mFrameCtrlTask);
+    mCtrlMgr.CCtrlActivateSource::RemoveSink(&mUICtrlTask);
+    mTaskMgr.CFramePulseEventSource::RemoveSink(this);
+
+    // 2: the owned objects, in order (numbers are the rows).
+    DeleteOwned(mpConfig);         // 1
+    DeleteOwned(mpEffectCtrl);     // 2
+    DeleteOwned(mpTemplMgr);       // 21
+    DeleteOwned(mp3DEngine);       // 33
+    DeleteOwned(mpAnimationCtrl);  // 34
+    DeleteOwned(mpMetabase);       // 37
+    DeleteOwned(mpPerformance);    // 38
+    DeleteOwned(mpRandom);         // 39
+    DeleteOwned(mpCommandLine);    // 47: no console owns it
+    DeleteOwned(mpScript);         // 49
+    DeleteOwned(mpMsgLoop);        // 50
+
+    // 3: the redirector (its database is gone by now, so it is only forgotten).
+    mCtrlLifecycleRedirector.SetTarget(nullptr);
+    mCtrlLifecycleRedirector.SetDatabase(nullptr);
+    ClearRendererInfo();
+    // 4 .. 7: texts, embedded members and bases, by the language.
+}
+
+// ---------------------------------------------------------------------------
+// Tasks and events
+// ---------------------------------------------------------------------------
+
+int32_t CVoskarGame::Execute(float, float) { return InitGame(); }
+
+bool CVoskarGame::HandleEvent(CFramePulseEvent&, CFramePulseEventSource*)
+{
+    // Every tenth frame: the media service and the debug text come with
+    // their managers.
+    if (mFrameCount % 30 == 0 && mpPerformance) mpPerformance->ResetTimes();
+    // The collision task's per-frame counters are cleared here once it exists.
+    ++mFrameCount;
+    return true;
+}
+
+bool CVoskarGame::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource* source)
+{
+    if (source == static_cast<CGOBLifecycleSource*>(&mCtrlLifecycleRedirector)) {
+        CController* controller = dynamic_cast<CController*>(event.pObject);
+        if (!controller) return true;
+        const bool add = event.ucKind == CGOBLifecycleEvent::kAdded;
+        if (event.ucKind != CGOBLifecycleEvent::kAdded && event.ucKind != CGOBLifecycleEvent::kDestroyed) return true;
+        auto route = [&](CControllerTask& task) {
+            if (add) task.AddController(controller);
+            else task.RemoveController(controller);
+        };
+        if (controller->GetUpdatePriority() == 500) {
+            route(mUICtrlTask);
+        } else {
+            const uint32_t caps = controller->GetCaps();
+            if (caps & CController::kCapsPeriodicUpdate) route(mPeriodicCtrlTask);
+            if (caps & CController::kCapsFrameUpdate) route(mFrameCtrlTask);
+        }
+        return true;
+    }
+    CImplementsCommands* commands = dynamic_cast<CImplementsCommands*>(event.pObject);
+    if (!commands || !mpScript) return true;
+    if (event.ucKind == CGOBLifecycleEvent::kAdded) commands->RegisterCommands(mpScript);
+    else if (event.ucKind == CGOBLifecycleEvent::kDestroyed) commands->UnregisterCommands(mpScript);
+    return true;
+}
+
+bool CVoskarGame::HandleEvent(CConsoleEvent&, CConsoleEventSink::SourceType*) { return true; }
+
+// ---------------------------------------------------------------------------
+// Input switches
+// ---------------------------------------------------------------------------
+
+int32_t CVoskarGame::SwitchInputToGame()
+{
+    if (!mDisplayMode.windowed) ResumeRendering();
+    mInputMgr.DisableDevices();
+    if (mpCommandLine) mpCommandLine->Enable();
+    // The console's page is hidden here once the console exists.
+    mbGameInput = 1;
+    return 0;
+}
+
+int32_t CVoskarGame::SwitchInputToConsole()
+{
+    if (!mDisplayMode.windowed) SuspendRendering();
+    mInputMgr.EnableDevices();
+    if (mpCommandLine) mpCommandLine->Disable();
+    // The console hooks the input here once it exists.
+    mbGameInput = 0;
+    return 0;
+}
+
+int32_t CVoskarGame::SwitchInputToConsolePriv() { return SwitchInputToConsole(); }

@@ -1,0 +1,253 @@
+#pragma once
+// CVoskarGame is the program's one application: main builds it on its
+// stack between the program arguments and the platform shut-down. Its
+// constructor builds, wires and names every engine manager and starts
+// nothing; Initialize reads the root settings, adds the first tasks and
+// configures the resources; the task "InitGame" (the application itself)
+// brings the rest up one stage per frame; Run hands the main loop to the
+// task manager; Terminate takes the system apart; the destructor deletes
+// what the application still owns, also after a failed initialisation.
+//
+// The application owns every object it creates and every embedded service.
+// Other parts find them only through the lookup names it publishes.
+//
+// Every list of the application (creation, wiring, commands, names, start-up
+// stages, shut-down, destruction) is written as the ordered table it is, one
+// row per object; a manager not built yet has no row. The lists live in
+// VoskarGame.cpp (construction, initialisation, shut-down, destruction),
+// VoskarGameStartup.cpp (stages) and commands/ (command tables).
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "actorctrl/InputTask.h"
+#include "core/Application.h"
+#include "core/Console.h"
+#include "core/EventSource.h"
+#include "core/ImplementsCommands.h"
+#include "core/Task.h"
+#include "core/TaskManager.h"
+#include "engine3d/DisplayMode.h"
+#include "engine3d/RenderEvents.h"
+#include "god/ComponentRegistry.h"
+#include "god/ControllerManager.h"
+#include "god/ControllerTask.h"
+#include "god/GameObjectClass.h"
+#include "input/InputManager.h"
+#include "storage/FilterManager.h"
+#include "storage/ResourceManager.h"
+
+class CAnimationCtrl;
+class CCommandLine;
+class CConfiguration;
+class CEffectCtrl;
+class CMessagePumpTask;
+class CMetabase;
+class CPerformance;
+class CRandom;
+class CRenderer;
+class CResource;
+class CScriptEngine;
+class CTemplateManager;
+class CValueList;
+class CVoskar3DEngine;
+struct ComponentRecord;
+
+using CRenderChangeSink = CEventSink<CRenderChangeEvent>;
+using CRenderChangeSource = CEventSource<CRenderChangeSink, CRenderChangeEvent>;
+
+// The memory hooks the application installs around allocations that must
+// come from the system heap. One flag, not a count: nested brackets leave
+// the bins off until the memory manager installs them again.
+void SuspendBinAllocation();
+void ResumeBinAllocation();
+
+class CVoskarGame : public CApplication,
+                    public CTask,
+                    public CImplementsCommands,
+                    public CRenderChangeSource,
+                    public CEventSink<CFramePulseEvent>,
+                    public CGOBLifecycleSink,
+                    public CConsoleEventSink {
+public:
+    static constexpr uint32_t kClassID = 22001;
+    // The staged start-up's fatal answer; it ends the main loop.
+    static constexpr int32_t kInitFatal = 901;
+
+    CVoskarGame();
+    ~CVoskarGame() override;
+
+    // --- Identity ---
+    uint32_t GetClassID() const override { return kClassID; }
+    bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CTask::IsKindOf(classID); }
+    uint32_t GetVersionMajor() override { return 2; }
+    uint32_t GetVersionMinor() override { return 0; }
+    uint32_t GetBuildNumber() override { return mBuildNumber; }
+    std::string GetBuildDateTime() override;
+    std::string GetVersionText() override { return mAdditionalInfo; }
+    std::string GetApplicationName() override { return "Voskar"; }
+
+    // --- Life ---
+    int32_t Initialize(uint32_t first, uint32_t second) override;
+    int32_t Run() override;
+    void Terminate() override;
+
+    // --- The task "InitGame" ---
+    int32_t Execute(float realMs, float gameMs) override;
+    // One pulse of the staged start-up: 0, or kInitFatal.
+    int32_t InitGame();
+    uint32_t GetInitPulses() const { return mInitPulses; }
+    // Stage 130: the metabase's start-up (native classes, "Common.pak").
+    int32_t InitMetabase();
+    // The text of the line that stopped the last script, empty when none.
+    std::string GetLastScriptErrorLine() const;
+
+    // --- Commands ---
+    int32_t RegisterCommands(CCommandSource* source) override;
+    int32_t UnregisterCommands(CCommandSource* source) override;
+    // The rows, in order, of all eight tables (for listings and tests).
+    static std::vector<std::pair<const char*, const char*>> GetCommandRows();
+
+    // --- Events ---
+    bool HandleEvent(CFramePulseEvent& event, CFramePulseEventSource* source) override;
+    bool HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource* source) override;
+    bool HandleEvent(CConsoleEvent& event, CConsoleEventSink::SourceType* source) override;
+    using CRenderChangeSource::AddSink;
+    using CRenderChangeSource::RemoveSink;
+    using CRenderChangeSource::SendEvent;
+
+    // --- Banner and input ---
+    void PrintBanner();
+    int32_t SwitchInputToGame();
+    int32_t SwitchInputToConsole();
+    int32_t SwitchInputToConsolePriv();
+    int32_t CrashHook() { return 0; }
+
+    // --- Renderers ---
+    int32_t LoadRendererInfo();
+    int32_t CreateRenderer();
+    int32_t SelectRenderer(ComponentRecord* record);
+    int32_t ApplyDisplayMode(const CDisplayMode& mode, CRenderer* renderer);
+    int32_t SuspendRendering();
+    int32_t ResumeRendering();
+    int32_t DestroyRenderer();
+    int32_t SaveRendererChoice();
+    void ClearRendererInfo();
+    CRenderer* GetRenderer() const { return mpRenderer; }
+    ComponentRecord* GetCurrentRenderer() const { return mpCurrentRenderer; }
+    const CDisplayMode& GetDisplayMode() const { return mDisplayMode; }
+    bool IsRenderingSuspended() const { return mbRenderingSuspended != 0; }
+    CComponents& GetComponents() { return mComponents; }
+
+    // --- Command handlers (the member each table row forwards to) ---
+    int32_t Quit(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ShowRenderers(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ChangeRenderer(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetDisplayMode(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t DumpFrame(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t DebugTextures(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MouseRotate(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MouseMove(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ShowVersion(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t RunScript(CValueList& args, std::string& errorText, int32_t& errorArgument);
+
+    // --- Inspection ---
+    CTaskManager& GetTaskManager() { return mTaskMgr; }
+    CResourceManager& GetResourceManager() { return mResourceMgr; }
+    CInputManager& GetInputManager() { return mInputMgr; }
+    CControllerManager& GetControllerManager() { return mCtrlMgr; }
+    CControllerTask& GetPeriodicControllerTask() { return mPeriodicCtrlTask; }
+    CControllerTask& GetFrameControllerTask() { return mFrameCtrlTask; }
+    CControllerTask& GetUIControllerTask() { return mUICtrlTask; }
+    CInputTask& GetInputTask() { return mInputTask; }
+    CScriptEngine* GetScriptEngine() const { return mpScript; }
+    CCommandLine* GetCommandLine() const { return mpCommandLine; }
+    CMessagePumpTask* GetMessageLoop() const { return mpMsgLoop; }
+    CResource* GetScene() const { return mpScene; }
+    CVoskar3DEngine* Get3DEngine() const { return mp3DEngine; }
+    CTemplateManager* GetTemplateManager() const { return mpTemplMgr; }
+    CMetabase* GetMetabase() const { return mpMetabase; }
+    const std::string& GetAdditionalInfo() const { return mAdditionalInfo; }
+    bool IsFlushCacheOnView() const { return mbFlushCacheOnView != 0; }
+    bool IsGameInput() const { return mbGameInput != 0; }
+    bool IsMouseLook() const { return mbMouseLook != 0; }
+    uint32_t GetFrameCount() const { return mFrameCount; }
+    bool IsRedirectorBound() const { return mCtrlLifecycleRedirector.GetTarget() != nullptr; }
+
+private:
+    using Redirector = CGOBLifecycleEventRedirector<CAbsGameObjectDB>;
+
+    // The construction steps after the members (5.101's order).
+    void WireEvents();
+    void RegisterAllCommands();
+    void PublishNames();
+    // Every lookup name the application publishes, each with its object, in
+    // publication order ("Random" first). Only rows whose object exists.
+    std::vector<std::pair<const char*, CZOVObject*>> PublishedNames();
+
+    // Initialisation helpers.
+    void ReadRootSettings();
+    void RegisterVrmlFilters();
+
+    // Shut-down pieces the destructor repeats when Terminate did not run.
+    void UnbindRedirector();
+    void ClearControllers();
+    void ReleaseScene();
+
+    // Staged start-up helpers.
+    int32_t StartInputManager();
+    void CreateExternalCameras();
+    void RegisterBuiltInObject(CGameObject* object, const char* name, bool activate);
+    void CreateOrigin();
+    int32_t RunAutoExec();
+    int32_t EndStartup();
+    int32_t Fatal(const std::string& text);
+
+    // Handlers of the mouse commands.
+    int32_t LinkMouse(CValueList& args, const char* controller, const char* message, bool clearMouseLook);
+    void SendRenderChange(CRenderer* renderer, uint8_t kind, const CDisplayMode* newMode,
+                          const CDisplayMode* previousMode);
+
+    // Members in 5.101's declaration order (rows of classes not built yet
+    // are absent).
+    CRenderer* mpRenderer = nullptr;
+    CComponents mComponents;
+    ComponentRecord* mpCurrentRenderer = nullptr;
+    CDisplayMode mDisplayMode;
+    uint8_t mbRenderingSuspended = 0;
+    CConfiguration* mpConfig = nullptr;
+    CVoskar3DEngine* mp3DEngine = nullptr;
+    CMetabase* mpMetabase = nullptr;
+    CTemplateManager* mpTemplMgr = nullptr;
+    CResourceManager mResourceMgr{1};
+    CTaskManager mTaskMgr;
+    CInputManager mInputMgr{nullptr};
+    CInputRouter* mpRouter = nullptr;
+    CInputTask mInputTask;
+    CScriptEngine* mpScript = nullptr;
+    CCommandLine* mpCommandLine = nullptr;
+    CResource* mpScene = nullptr;
+    CFilterManager mFilterMgr;
+    CRandom* mpRandom = nullptr;
+    CMessagePumpTask* mpMsgLoop = nullptr;
+    CControllerManager mCtrlMgr{&mInputMgr};
+    CControllerTask mPeriodicCtrlTask;
+    CControllerTask mFrameCtrlTask;
+    CControllerTask mUICtrlTask;
+    CAnimationCtrl* mpAnimationCtrl = nullptr;
+    CEffectCtrl* mpEffectCtrl = nullptr;
+    uint32_t mFrameCount = 0;
+    uint8_t mbShowGameDebugText = 0;
+    CPerformance* mpPerformance = nullptr;
+    std::string mAdditionalInfo;
+    uint32_t mInitPulses = 0;
+    uint32_t mBuildNumber = 41;
+    std::string mLastModel;
+    std::string mLastEnv;
+    std::string mLastOverlay;
+    uint8_t mbGameInput = 0;
+    uint8_t mbMouseLook = 0;
+    uint8_t mbFlushCacheOnView = 0;
+    Redirector mCtrlLifecycleRedirector;
+};

@@ -1,0 +1,241 @@
+// The staged start-up: the task "InitGame" runs one stage per counted pulse
+// so that no frame holds more than one stage's work.
+#include <string>
+
+#include "core/ClassManager.h"
+#include "core/Log.h"
+#include "core/ValueList.h"
+#include "engine3d/EffectCtrl.h"
+#include "engine3d/SGGameObject.h"
+#include "engine3d/SGNode.h"
+#include "engine3d/Voskar3DEngine.h"
+#include "engine3d/WorldNode.h"
+#include "game/VoskarGame.h"
+#include "geometry/AnimationCtrl.h"
+#include "god/Actor.h"
+#include "god/Camera.h"
+#include "god/Controller.h"
+#include "engine3d/Renderer.h"
+#include "script/ScriptEngine.h"
+#include "script/TemplateManager.h"
+#include "script/classes/Metabase.h"
+
+namespace {
+
+constexpr const char* kCaption = "Project Voskar";
+
+// Adds a task the way every stage does: interval 0, appended.
+void AddStageTask(CTaskManager& manager, const char* name, CTask* task)
+{
+    manager.AddTask(name, task, 0, CTaskManager::kTaskAtEnd);
+}
+
+}  // namespace
+
+int32_t CVoskarGame::Fatal(const std::string& text)
+{
+    ShowMessage(kMessageError, kCaption, text);
+    return kInitFatal;
+}
+
+int32_t CVoskarGame::InitGame()
+{
+    struct SStage {
+        uint32_t count;
+        const char* line;  // logged before the work; null for none
+        int32_t (*work)(CVoskarGame& game);
+    };
+    // One row per stage, in count order. Stages of managers not built yet
+    // (60 fonts, 70 debug text, 110-120, 140-190, 210-245, 260-310, 320-340,
+    // 360) join at their counts.
+    static const SStage kStages[] = {
+        {5, "Starting input manager...", [](CVoskarGame& g) { return g.StartInputManager(); }},
+        {10, "Loading renderer information...",
+         [](CVoskarGame& g) {
+             if (g.LoadRendererInfo() == 0) return 0;
+             return g.Fatal("Fatal Error: Could not retrieve renderer information from configuration.");
+         }},
+        {20, nullptr,
+         [](CVoskarGame& g) {
+             if (g.mpRenderer) return 0;
+             LogString("Creating render object...", kLogInfo);
+             if (g.CreateRenderer() == 0) return 0;
+             return g.Fatal("Fatal Error: Render object creation failed.");
+         }},
+        {30, "Preparing 3D-Engine task...",
+         [](CVoskarGame& g) {
+             AddStageTask(g.mTaskMgr, CVoskar3DEngine::kTaskName, g.mp3DEngine);
+             g.mTaskMgr.SuspendTask(CVoskar3DEngine::kTaskName);
+             return 0;
+         }},
+        {40, "Creating external camera...",
+         [](CVoskarGame& g) {
+             g.CreateExternalCameras();
+             return 0;
+         }},
+        {50, nullptr,
+         [](CVoskarGame& g) {
+             g.ResumeRendering();
+             return 0;
+         }},
+        {80, "Starting the 3D-Engine task...",
+         [](CVoskarGame& g) {
+             g.mTaskMgr.ResumeTask(CVoskar3DEngine::kTaskName);
+             return 0;
+         }},
+        {90, "Initializing the periodic controllers tasks...",
+         [](CVoskarGame& g) {
+             AddStageTask(g.mTaskMgr, "PeriodicControllers", &g.mPeriodicCtrlTask);
+             return 0;
+         }},
+        {100, "Initializing the frame controllers tasks...",
+         [](CVoskarGame& g) {
+             AddStageTask(g.mTaskMgr, "FrameControllers", &g.mFrameCtrlTask);
+             return 0;
+         }},
+        {130, nullptr,
+         [](CVoskarGame& g) {
+             g.InitMetabase();  // its answer is not looked at
+             return 0;
+         }},
+        {200, "Initializing the animation controller...",
+         [](CVoskarGame& g) {
+             g.RegisterBuiltInObject(g.mpAnimationCtrl, "_Animator", true);
+             return 0;
+         }},
+        {250, "Initializing the UI controller task...",
+         [](CVoskarGame& g) {
+             AddStageTask(g.mTaskMgr, "UIControllers", &g.mUICtrlTask);
+             return 0;
+         }},
+        {315, "Initializing effect controller ...",
+         [](CVoskarGame& g) {
+             g.RegisterBuiltInObject(g.mpEffectCtrl, "_EffectCtrl", true);
+             return 0;
+         }},
+        {350, "Creating origin ...",
+         [](CVoskarGame& g) {
+             g.CreateOrigin();
+             return 0;
+         }},
+        {370, "Resetting and pausing the game clock...",
+         [](CVoskarGame& g) {
+             g.mTaskMgr.PauseGameClock();
+             g.mTaskMgr.ResetGameClock();
+             return 0;
+         }},
+        {380, "Running autoexec script...", [](CVoskarGame& g) { return g.RunAutoExec(); }},
+        {390, nullptr,
+         [](CVoskarGame& g) {
+             // Releasing key 1 hands the input to the console.
+             g.mpRouter->BindKey(1, 2, "InputToConsolePriv", CValueList());
+             return 0;
+         }},
+        {410, nullptr,
+         [](CVoskarGame& g) {
+             if (!g.mDisplayMode.windowed) g.SwitchInputToGame();
+             return 0;
+         }},
+        {430, "Shutting down the game initialization task...", [](CVoskarGame& g) { return g.EndStartup(); }},
+    };
+
+    // Without a loading page every pulse counts; the page's flag and its
+    // gauge come with the overseer.
+    ++mInitPulses;
+    for (const SStage& stage : kStages) {
+        if (stage.count != mInitPulses) continue;
+        if (stage.line) LogString(stage.line, kLogInfo);
+        return stage.work(*this) == kInitFatal ? kInitFatal : 0;
+    }
+    return 0;
+}
+
+int32_t CVoskarGame::InitMetabase() { return StartMetabase(*mpMetabase); }
+
+int32_t CVoskarGame::StartInputManager()
+{
+    // The manager keeps the window it was built with: neither the platform
+    // renderer nor the console has one here.
+    const int32_t result = mInputMgr.CreateDevices("");
+    switch (result) {
+    case 0:
+        break;
+    case CInputManager::kNoKeyboard:
+        if (AskMessage(kMessageWarning, kCaption, "Warning:\n\nThe keyboard did not initialize correctly.") == 1)
+            return kInitFatal;
+        break;
+    case CInputManager::kNoJoystick:
+    case CInputManager::kNoMouse:
+    case CInputManager::kKeyboardOnly:
+        if (result != CInputManager::kNoMouse) Log(kLogWarning, "The joystick did not initialize correctly.");
+        if (result != CInputManager::kNoJoystick)
+            ShowMessage(kMessageWarning, kCaption, "Warning:\n\nThe mouse did not initialize correctly.");
+        break;
+    default:
+        return Fatal("Fatal Error:\n\nThe input manager could not initialize.");
+    }
+    mInputTask.SetInputManager(&mInputMgr);
+    AddStageTask(mTaskMgr, "Input", &mInputTask);
+    // The overseer's input redirector is created here once it exists.
+    return 0;
+}
+
+void CVoskarGame::CreateExternalCameras()
+{
+    CClassManager* manager = GetClassManager();
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    if (!manager || !database) return;
+    for (const char* name : {"_external", "_external2"}) {
+        CCamera* camera = dynamic_cast<CCamera*>(manager->CreateObject(CCamera::kClassID, nullptr));
+        if (!camera) continue;
+        camera->SetName(name);
+        if (database->AddObject(camera, nullptr) != 0) manager->DestroyObject(camera);
+        // The camera manager takes them as player cameras 0 and 1 once it exists.
+    }
+}
+
+void CVoskarGame::RegisterBuiltInObject(CGameObject* object, const char* name, bool activate)
+{
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    if (!object || !database) return;
+    object->SetName(name);
+    object->SetVolatile(false);
+    if (activate)
+        if (CController* controller = dynamic_cast<CController*>(object)) controller->RaiseActivation();
+    database->AddObject(object, nullptr);
+}
+
+void CVoskarGame::CreateOrigin()
+{
+    CClassManager* manager = GetClassManager();
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    if (!manager || !database) return;
+    CActor* origin = dynamic_cast<CActor*>(manager->CreateObject(CActor::kClassID, nullptr));
+    if (!origin) return;
+    origin->SetName("_origin");
+    if (CSGNode* node = dynamic_cast<CSGNode*>(manager->CreateObject(CWorldNode::kClassID, nullptr)))
+        origin->SetNode(node);
+    origin->SetHidden(true);
+    if (database->AddObject(origin, nullptr) != 0) manager->DestroyObject(origin);
+}
+
+int32_t CVoskarGame::RunAutoExec()
+{
+    std::string errorText;
+    int32_t errorArgument = 0;
+    if (mpScript->ExecuteLine("RunScript AutoExec.con", errorText, errorArgument, nullptr) == 0) return 0;
+    return Fatal("Fatal Error:\n\nThe \"AutoExec.con\" file encountered an error.\n\nError line (" +
+                 std::to_string(mpScript->GetLastErrorLineNumber()) + "): \"" + GetLastScriptErrorLine() + "\"");
+}
+
+int32_t CVoskarGame::EndStartup()
+{
+    mTaskMgr.RemoveTask(static_cast<CTask*>(this));
+    mInitPulses = 0;
+    // The overseer configures itself here once it exists.
+    uint32_t mark = 0;
+    mpScript->SetBookmark("_Baseline", mark);
+    // The font manager's "_Baseline" goes here.
+    mpTemplMgr->SetBookmark("_Baseline", mark);
+    return 0;
+}

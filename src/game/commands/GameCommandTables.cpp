@@ -1,0 +1,389 @@
+// The game's eight command tables, in registration order. Every row
+// forwards its arguments to the application's member of the command's name;
+// a row whose work is not built yet is bound to CommandNotImplemented, which
+// answers 704 ("command not implemented"), so the names and aliases, and the
+// outcomes that depend on their order, are settled from the start. When two
+// rows offer one alias the earlier keeps it: "hc" belongs to the database's
+// "HideClass", "sc" to "SkipCollision", "time" to "ShowGameTime".
+#include <string>
+
+#include "core/CommandSource.h"
+#include "game/VoskarGame.h"
+
+namespace {
+
+#define ZOV_GAME_COMMAND(member)                                                                     \
+    [](void* owner, CValueList& args, std::string& errorText, int32_t& errorArgument) -> int32_t { \
+        return static_cast<CVoskarGame*>(owner)->member(args, errorText, errorArgument);            \
+    }
+
+constexpr PFNCommandHandler kUnbuilt = &CommandNotImplemented;
+
+// Table 1: console, camera and renderer commands (31 rows).
+constexpr SCommandTableEntry kTable1[] = {
+    {"Quit", "Q", ZOV_GAME_COMMAND(Quit)},
+    {"Help", "?", kUnbuilt},
+    {"Silent", "", kUnbuilt},
+    {"Print", ":", kUnbuilt},
+    {"ClearConsole", "Clr", kUnbuilt},
+    {"ClearHistory", "ClrHst", kUnbuilt},
+    {"ShowCommands", "Cmds", kUnbuilt},
+    {"ShowVars", "Vars", kUnbuilt},
+    {"UserButton", "Btn", kUnbuilt},
+    {"GetCommandsHelp", "cmddump", kUnbuilt},
+    {"UserPrint", "", kUnbuilt},
+    {"SetUserPrintColor", "", kUnbuilt},
+    {"FilterOutput", "", kUnbuilt},
+    {"ComposeString", "", kUnbuilt},
+    {"DoProcMultiple", "", kUnbuilt},
+    {"ShowCameras", "Cams", kUnbuilt},
+    {"ChangeCamera", "Cam", kUnbuilt},
+    {"ShowCameraDeltas", "Deltas", kUnbuilt},
+    {"SetAngularDelta", "Ang", kUnbuilt},
+    {"SetPositionalDelta", "Pos", kUnbuilt},
+    {"SetCameraFOV", "camfov", kUnbuilt},
+    {"CenterView", "cv", kUnbuilt},
+    {"SetFarClip", "farclip", kUnbuilt},
+    {"SetNearClip", "nearclip", kUnbuilt},
+    {"SetAllFOV", "allfov", kUnbuilt},
+    {"SetFarClipMultiplier", "farclipmult", kUnbuilt},
+    {"ShowRenderers", "Rends", ZOV_GAME_COMMAND(ShowRenderers)},
+    {"ChangeRenderer", "NewRend", ZOV_GAME_COMMAND(ChangeRenderer)},
+    {"SetDisplayMode", "Display", ZOV_GAME_COMMAND(SetDisplayMode)},
+    {"DumpFrame", "Frame", ZOV_GAME_COMMAND(DumpFrame)},
+    {"DebugTextures", "Tex", ZOV_GAME_COMMAND(DebugTextures)},
+    {nullptr, nullptr, nullptr},
+};
+
+// Table 2: task and input commands (35 rows).
+constexpr SCommandTableEntry kTable2[] = {
+    {"ShowTasks", "Tasks", kUnbuilt},
+    {"ShowControllers", "Ctrls", kUnbuilt},
+    {"PauseTask", "Task-", kUnbuilt},
+    {"ResumeTask", "Task+", kUnbuilt},
+    {"ShowLastTimeSliceLen", "Slice", kUnbuilt},
+    {"SetTaskSkipCount", "", kUnbuilt},
+    {"ResetTaskAvgHertz", "", kUnbuilt},
+    {"SetMaxGameDelta", "Delta", kUnbuilt},
+    {"SetFrameRate", "fps", kUnbuilt},
+    {"ShowInputControllers", "ICtrls", kUnbuilt},
+    {"BindKey", "", kUnbuilt},
+    {"UnbindKey", "", kUnbuilt},
+    {"SetMouseSensitivity", "mousesense", kUnbuilt},
+    {"FlipMouseXAxis", "FlipMX", kUnbuilt},
+    {"FlipMouseYAxis", "FlipMY", kUnbuilt},
+    {"SetMouseExclusive", "MouseExclusive", kUnbuilt},
+    {"BindMouseButton", "BindMB", kUnbuilt},
+    {"UnbindMouseButton", "UnbindMB", kUnbuilt},
+    {"SetJoystickSensitivity", "joysense", kUnbuilt},
+    {"SetJoystickExponent", "joyexp", kUnbuilt},
+    {"SetJoystickExponentNormalized", "joyexpnorm", kUnbuilt},
+    {"SetJoystickResponse", "joyresp", kUnbuilt},
+    {"FlipJoystickXAxis", "FlipJX", kUnbuilt},
+    {"FlipJoystickYAxis", "FlipJY", kUnbuilt},
+    {"BindJoystickButton", "BindJB", kUnbuilt},
+    {"UnbindJoystickButton", "UnbindJB", kUnbuilt},
+    {"BindJoystickButton2", "BindJB2", kUnbuilt},
+    {"UnbindJoystickButton2", "UnbindJB2", kUnbuilt},
+    {"InputToGame", "Itg", kUnbuilt},
+    {"InputToConsole", "Itc", kUnbuilt},
+    {"InputToConsolePriv", "", kUnbuilt},
+    {"ToggleInput", "TogInput", kUnbuilt},
+    {"CallCommand", "Cmd", kUnbuilt},
+    {"CreateAlias", "Alias", kUnbuilt},
+    {"RemoveAlias", "RemAlias", kUnbuilt},
+    {nullptr, nullptr, nullptr},
+};
+
+// Table 3: mouse, game-clock, scene and viewer commands (22 rows).
+constexpr SCommandTableEntry kTable3[] = {
+    {"MouseLook", "MLook", kUnbuilt},
+    {"MouseRotate", "MRot", ZOV_GAME_COMMAND(MouseRotate)},
+    {"MouseMove", "MMove", ZOV_GAME_COMMAND(MouseMove)},
+    {"ToggleMouseLook", "TogMLook", kUnbuilt},
+    {"ShowGameTime", "Time", kUnbuilt},
+    {"ToggleGameTime", "TogTime", kUnbuilt},
+    {"StartGameTime", "Time+", kUnbuilt},
+    {"StopGameTime", "Time-", kUnbuilt},
+    {"SetGameTimeMult", "Mult", kUnbuilt},
+    {"SetZenthReflexTimeMult", "ZRMult", kUnbuilt},
+    {"SetGameTime", "time", kUnbuilt},
+    {"LoadScene", "Scene", kUnbuilt},
+    {"SetStage", "Stage", kUnbuilt},
+    {"RollbackToScene", "RBScene", kUnbuilt},
+    {"ViewEnv", "ve", kUnbuilt},
+    {"ViewEnvAgain", "vea", kUnbuilt},
+    {"ViewModel", "vm", kUnbuilt},
+    {"ViewModelAgain", "vma", kUnbuilt},
+    {"ViewOverlay", "vo", kUnbuilt},
+    {"ViewOverlayAgain", "voa", kUnbuilt},
+    {"ViewCutscene", "vc", kUnbuilt},
+    {"ViewBanner", "vb", kUnbuilt},
+    {nullptr, nullptr, nullptr},
+};
+
+// Table 4: sound, stream, video, controller, class-library, resource and package commands (53 rows).
+constexpr SCommandTableEntry kTable4[] = {
+    {"PlaySound", "SndPlay", kUnbuilt},
+    {"LoadSound", "SndLoad", kUnbuilt},
+    {"StopSound", "SndStop", kUnbuilt},
+    {"PauseSound", "Snd-", kUnbuilt},
+    {"ResumeSound", "Snd+", kUnbuilt},
+    {"SetSoundVolume", "SndVol", kUnbuilt},
+    {"ReclaimSoundRes", "SndRecl", kUnbuilt},
+    {"PlayStream", "Stream+", kUnbuilt},
+    {"LoadStream", "", kUnbuilt},
+    {"StopStream", "Stream-", kUnbuilt},
+    {"PauseStream", "", kUnbuilt},
+    {"ResumeStream", "", kUnbuilt},
+    {"SetStreamVolume", "strvol", kUnbuilt},
+    {"StopAllStreams", "", kUnbuilt},
+    {"ProfileSPU", "pspu", kUnbuilt},
+    {"CleanSPU", "ClearSPU", kUnbuilt},
+    {"SoundTest", "", kUnbuilt},
+    {"PlayVideo", "Vid+", kUnbuilt},
+    {"LoadVideo", "", kUnbuilt},
+    {"StopVideo", "Vid-", kUnbuilt},
+    {"PauseVideo", "", kUnbuilt},
+    {"ResumeVideo", "", kUnbuilt},
+    {"SetVideoVolume", "vidvol", kUnbuilt},
+    {"ActivateController", "Ctrl+", kUnbuilt},
+    {"DeactivateController", "Ctrl-", kUnbuilt},
+    {"UpdateJoyRumble", "", kUnbuilt},
+    {"LoadClassLib", "ClsLib+", kUnbuilt},
+    {"UnloadClassLib", "ClsLib-", kUnbuilt},
+    {"ShowResHeap", "RHeap", kUnbuilt},
+    {"ShowResCache", "RCache", kUnbuilt},
+    {"ShowResLoads", "", kUnbuilt},
+    {"FlushResCache", "Flush", kUnbuilt},
+    {"ToggleResCache", "TogRCache", kUnbuilt},
+    {"ShowPackages", "Pak", kUnbuilt},
+    {"LoadSandbox", "LoadSB", kUnbuilt},
+    {"UnloadSandbox", "UnloadSB", kUnbuilt},
+    {"LoadPackage", "LoadPak", kUnbuilt},
+    {"UnloadPackage", "UnloadPak", kUnbuilt},
+    {"LockPackage", "Pak+", kUnbuilt},
+    {"UnlockPackage", "Pak-", kUnbuilt},
+    {"SetDefaultRes", "", kUnbuilt},
+    {"ClearDefaultRes", "", kUnbuilt},
+    {"ShowDefaultRes", "", kUnbuilt},
+    {"SetPackagePriority", "", kUnbuilt},
+    {"SetPackageResPath", "ResPath", kUnbuilt},
+    {"TraceResource", "TraceRes", kUnbuilt},
+    {"BootstrapResource", "BootRes", kUnbuilt},
+    {"BootstrapClass", "BootClass", kUnbuilt},
+    {"ShowReferenceCount", "RefCount", kUnbuilt},
+    {"DumpTextures", "DumpTextures", kUnbuilt},
+    {"DumpMeshes", "DumpMeshes", kUnbuilt},
+    {"DumpVisible", "DumpVisible", kUnbuilt},
+    {"DumpRHeapToFile", "frheap", kUnbuilt},
+    {nullptr, nullptr, nullptr},
+};
+
+// Table 5: aI, player, shake and mission-manager commands (48 rows).
+constexpr SCommandTableEntry kTable5[] = {
+    {"BindAI", "", kUnbuilt},
+    {"UnbindAI", "", kUnbuilt},
+    {"UnbindAIFromCraft", "", kUnbuilt},
+    {"LoadAIFile", "ldai", kUnbuilt},
+    {"TestCrap", "crap", kUnbuilt},
+    {"SetPlayerActor", "player", kUnbuilt},
+    {"Shake", "", kUnbuilt},
+    {"AddChainShake", "", kUnbuilt},
+    {"RemoveChainShake", "", kUnbuilt},
+    {"SetLevelOfDifficulty", "lodiff", kUnbuilt},
+    {"ClearMissionMgrData", "ClearMMgr", kUnbuilt},
+    {"LoadMission", "LoadM", kUnbuilt},
+    {"OverloadMission", "Overload", kUnbuilt},
+    {"RunMission", "RunM", kUnbuilt},
+    {"ExplosionsOff", "NoBoom", kUnbuilt},
+    {"ExplosionsOn", "YesBoom", kUnbuilt},
+    {"ToggleExplosions", "BoomToggle", kUnbuilt},
+    {"FireMMgrEvent", "eventfire", kUnbuilt},
+    {"EnableCondition", "enablecond", kUnbuilt},
+    {"DisableCondition", "disablecond", kUnbuilt},
+    {"ShowConditions", "showconds", kUnbuilt},
+    {"StartMissionTimer", "timer+", kUnbuilt},
+    {"StopMissionTimer", "timer-", kUnbuilt},
+    {"ResetMissionTimer", "", kUnbuilt},
+    {"RestartMission", "", kUnbuilt},
+    {"GetMissionStatus", "mstatus", kUnbuilt},
+    {"SetMissionStatus", "", kUnbuilt},
+    {"SetMissionComplete", "mcomplete", kUnbuilt},
+    {"GetGoalStatus", "gstatus", kUnbuilt},
+    {"SetGoalsCompleted", "", kUnbuilt},
+    {"DisplayStatusInfo", "mmgrstatus", kUnbuilt},
+    {"ClearSavedMissionData", "clearsavedmdata", kUnbuilt},
+    {"DestroyMissionEvent", "destroyevent", kUnbuilt},
+    {"AddBaselineMission", "addbase", kUnbuilt},
+    {"AddBaselineCutscene", "addbasecut", kUnbuilt},
+    {"AddBonusRequiresAll", "addbonusall", kUnbuilt},
+    {"AddBonusRequirement", "addbonusreq", kUnbuilt},
+    {"GetHighestSelectableMission", "selectmission", kUnbuilt},
+    {"GetMissionToSelect", "", kUnbuilt},
+    {"SetPlayer1Replacement", "replacep1", kUnbuilt},
+    {"SetPlayer2Replacement", "replacep2", kUnbuilt},
+    {"IsBonusMissionUnlocked", "bonusunlocked", kUnbuilt},
+    {"GetBonusRequiredMission", "getbonusreqmiss", kUnbuilt},
+    {"GetBonusRequiredMedal", "getbonusreqmedal", kUnbuilt},
+    {"GetBonusRequiredIsComplete", "getbonusreqcomplete", kUnbuilt},
+    {"DetermineReturnToUI", "", kUnbuilt},
+    {"SetReturnToUI", "returntoui", kUnbuilt},
+    {"SetReturnToMissionScreen", "returntomscreen", kUnbuilt},
+    {nullptr, nullptr, nullptr},
+};
+
+// Table 6: mission-progress and memory-card commands (56 rows).
+constexpr SCommandTableEntry kTable6[] = {
+    {"UpdateMMgrToNextStep", "", kUnbuilt},
+    {"MakeBonusMissionToggleable", "", kUnbuilt},
+    {"ToggleBonusMission", "", kUnbuilt},
+    {"GetBonusMissionToggleState", "", kUnbuilt},
+    {"AddExtraBonusStep", "", kUnbuilt},
+    {"GetNumExtraBonuses", "", kUnbuilt},
+    {"GetExtraBonusName", "", kUnbuilt},
+    {"GetExtraBonusDescription", "", kUnbuilt},
+    {"RunExtraBonusByNumber", "", kUnbuilt},
+    {"GetExtraBonusToggleState", "", kUnbuilt},
+    {"ToggleExtraBonus", "", kUnbuilt},
+    {"AddReplacementConScripts", "", kUnbuilt},
+    {"RunPlayerConScripts", "", kUnbuilt},
+    {"ClearExtraBonusMissions", "", kUnbuilt},
+    {"Flash", "flash", kUnbuilt},
+    {"MCSetWorkingSlot", "setslot", kUnbuilt},
+    {"MCGetWorkingSlot", "getslot", kUnbuilt},
+    {"MCSaveToSlot", "savetoslot", kUnbuilt},
+    {"MCNameSlot", "nameslot", kUnbuilt},
+    {"MCEraseSlot", "eraseslot", kUnbuilt},
+    {"MCLoadSlot", "loadslot", kUnbuilt},
+    {"MCTagSaveGameVariable", "tagsgvar", kUnbuilt},
+    {"MCUntagSaveGameVariable", "untagsgvar", kUnbuilt},
+    {"MCIsMemoryCardPresent", "mcpresent", kUnbuilt},
+    {"MCGetMemoryCardInfo", "mcinfo", kUnbuilt},
+    {"MCIsCardFormatted", "mcformatted", kUnbuilt},
+    {"MCCreateSaveGameData", "mccreate", kUnbuilt},
+    {"MCUnformatCard", "mcunformat", kUnbuilt},
+    {"MCFormatCard", "mcformat", kUnbuilt},
+    {"MCGetCardState", "mcstate", kUnbuilt},
+    {"MCGetCardToSelect", "", kUnbuilt},
+    {"MCWillAccessMemoryCardOnStart", "", kUnbuilt},
+    {"MCGetMemoryCardStartPage", "mcgetstart", kUnbuilt},
+    {"MCGetDisplayMessage", "mcgetdisplay", kUnbuilt},
+    {"MCGetFreeMemory", "mcgetmem", kUnbuilt},
+    {"MCGetActionScreen", "mcgetactscreen", kUnbuilt},
+    {"MCActOnMemoryCard", "mcact", kUnbuilt},
+    {"MCCanSelectCard", "mccanselect", kUnbuilt},
+    {"MCGetSaveGameName", "mcgetslotname", kUnbuilt},
+    {"MCCanEraseSlot", "", kUnbuilt},
+    {"MCCanLoadSlot", "", kUnbuilt},
+    {"MCCanRenameSlot", "", kUnbuilt},
+    {"MCCanSaveSlot", "", kUnbuilt},
+    {"MCGetStartingSlot", "", kUnbuilt},
+    {"MCIsHeartbeatNecessary", "", kUnbuilt},
+    {"MCIsGSHeartbeatNecessary", "", kUnbuilt},
+    {"MCGetNextMissionFromSlot", "mcgetnextinslot", kUnbuilt},
+    {"MCNeverSaveGames", "", kUnbuilt},
+    {"MCGetFreeMemoryRequired", "", kUnbuilt},
+    {"MCGetCurrentPort", "", kUnbuilt},
+    {"MCCanGoToLoadScreen", "", kUnbuilt},
+    {"MCRepairOldSaveGame", "mcrepair", kUnbuilt},
+    {"MCOptionsSaveMessage", "optsavemsg", kUnbuilt},
+    {"MCMainMenuLoadMessage", "mmloadmsg", kUnbuilt},
+    {"MCSaveFromOptions", "mmoptsave", kUnbuilt},
+    {"MCRestoreWorkingSlot", "", kUnbuilt},
+    {nullptr, nullptr, nullptr},
+};
+
+// Table 7: weapon, collision, animation, memory and targeting commands (19 rows).
+constexpr SCommandTableEntry kTable7[] = {
+    {"FireWeapon", "Fire", kUnbuilt},
+    {"UpdateCollisionPositions", "collpos", kUnbuilt},
+    {"SnapObjectToTerrain", "tsnap", kUnbuilt},
+    {"SkipCollision", "sc", kUnbuilt},
+    {"CollisionDetailDistance", "cdd", kUnbuilt},
+    {"SetCollisionSmallThreshold", "csmall", kUnbuilt},
+    {"AnimateActor", "anim+", kUnbuilt},
+    {"RemoveAnimation", "anim-", kUnbuilt},
+    {"ShowAnimations", "sa", kUnbuilt},
+    {"PauseAnimation", "apause", kUnbuilt},
+    {"UnpauseAnimation", "aunpause", kUnbuilt},
+    {"ListAnimations", "la", kUnbuilt},
+    {"MemInfo", "mi", kUnbuilt},
+    {"SetMaxTargetDistance", "", kUnbuilt},
+    {"SetAutoTargetLag", "", kUnbuilt},
+    {"SetBoresightLag", "blag", kUnbuilt},
+    {"SetBoresightAngle", "bangle", kUnbuilt},
+    {"BeginBoresightTarget", "btarget+", kUnbuilt},
+    {"EndBoresightTarget", "btarget-", kUnbuilt},
+    {nullptr, nullptr, nullptr},
+};
+
+// Table 8: diagnostic, display, scaling, variable and random-number commands (36 rows).
+constexpr SCommandTableEntry kTable8[] = {
+    {"ShowVersion", "ver", ZOV_GAME_COMMAND(ShowVersion)},
+    {"ToggleGameDebugText", "gametxt", kUnbuilt},
+    {"RunScript", "Rs", ZOV_GAME_COMMAND(RunScript)},
+    {"OutputMarker", "Mark", kUnbuilt},
+    {"Crash", "", kUnbuilt},
+    {"Assert", "", kUnbuilt},
+    {"LeakMem", "", kUnbuilt},
+    {"ViewActor", "va", kUnbuilt},
+    {"ControlActor", "ca", kUnbuilt},
+    {"AttachActor", "aa", kUnbuilt},
+    {"ShowGlobals", "globals", kUnbuilt},
+    {"Scratch", "", kUnbuilt},
+    {"ConvertRGB", "crgb", kUnbuilt},
+    {"HUDMessage", "hmsg", kUnbuilt},
+    {"HUDClear", "hclear", kUnbuilt},
+    {"Performance", "", kUnbuilt},
+    {"SetActorLODs", "ActLODs", kUnbuilt},
+    {"HideConstraint", "hc", kUnbuilt},
+    {"ScaleCraft", "sc", kUnbuilt},
+    {"ScaleDestructibles", "sd", kUnbuilt},
+    {"ScaleSGObject", "so", kUnbuilt},
+    {"EnablePerformance", "perf+", kUnbuilt},
+    {"DisablePerformance", "perf-", kUnbuilt},
+    {"SetVarToItemText", "", kUnbuilt},
+    {"TestSpeed", "", kUnbuilt},
+    {"AutoLevel", "autolevel", kUnbuilt},
+    {"NormalizeVariable", "normalvar", kUnbuilt},
+    {"ScaleVariable", "scalevar", kUnbuilt},
+    {"ReturnToCodeWheel", "", kUnbuilt},
+    {"ReturnToOptions", "", kUnbuilt},
+    {"ShowProjectileInfo", "projinfo", kUnbuilt},
+    {"SetRand", "", kUnbuilt},
+    {"SetRandRanged", "", kUnbuilt},
+    {"SetBaseLODMultiplier", "", kUnbuilt},
+    {"SetTerrainLODMultiplier", "", kUnbuilt},
+    {"Scramble", "", kUnbuilt},
+    {nullptr, nullptr, nullptr},
+};
+
+#undef ZOV_GAME_COMMAND
+
+constexpr const SCommandTableEntry* kTables[] = {kTable1, kTable2, kTable3, kTable4,
+                                                   kTable5, kTable6, kTable7, kTable8};
+
+}  // namespace
+
+int32_t CVoskarGame::RegisterCommands(CCommandSource* source)
+{
+    if (!source) return 0;
+    for (const SCommandTableEntry* table : kTables) source->RegisterCommandTable(table, this);
+    return 0;
+}
+
+int32_t CVoskarGame::UnregisterCommands(CCommandSource* source)
+{
+    if (!source) return 0;
+    for (const SCommandTableEntry* table : kTables) source->UnregisterCommandTable(table);
+    return 0;
+}
+
+std::vector<std::pair<const char*, const char*>> CVoskarGame::GetCommandRows()
+{
+    std::vector<std::pair<const char*, const char*>> rows;
+    for (const SCommandTableEntry* table : kTables)
+        for (const SCommandTableEntry* row = table; row->pszName; ++row) rows.emplace_back(row->pszName, row->pszAlias);
+    return rows;
+}

@@ -1,0 +1,9 @@
+#include "input/MessagePump.h"
+
+#include <new>
+
+#include "input/PumpMessages.h"
+
+int32_t CNullMessageLoopTask::PumpMessages() { return ::PumpMessages(); }
+
+CMessagePumpTask* CreateMessagePumpTask() { return new (std::nothrow) CNullMessageLoopTask(); }

@@ -1,0 +1,60 @@
+// The game booted as flightgame boots it, on the sample disc.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/TestDisc.h"
+
+namespace {
+
+// Each line must come after the one before it.
+void ExpectInOrder(const std::string& log, std::initializer_list<const char*> lines)
+{
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+        at = found;
+    }
+}
+
+}  // namespace
+
+TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
+{
+    const STestDiscRun run = BootTestDisc();
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    ExpectInOrder(run.log, {"Loading resource pakfile \"base.pak\"", "INFO:  Starting input manager...",
+                            "WARN:  Input Manager could not retrieve configuration key \"InputDevices\".",
+                            "INFO:  Loading renderer information...",
+                            "INFO:  Creating render object...",
+                            "INFO:  Preparing 3D-Engine task...",
+                            "INFO:  Creating external camera...",
+                            "INFO:  Starting the 3D-Engine task...",
+                            "INFO:  Initializing the periodic controllers tasks...",
+                            "INFO:  Initializing the frame controllers tasks...",
+                            "INFO:  Initializing the metabase...",
+                            "WARN:  Could not find factory object for class \"CGameObject\" (251668242)",
+                            "INFO:  Loading default class scripts...",
+                            "INFO:  Initializing the animation controller...",
+                            "INFO:  Initializing the UI controller task...",
+                            "INFO:  Initializing effect controller ...",
+                            "INFO:  Creating origin ...",
+                            "INFO:  Resetting and pausing the game clock...",
+                            "INFO:  Running autoexec script...",
+                            "HELP:  Welcome to \"Korvessan Taln Vandrellion\"",
+                            "HELP:  Version 2.0, Build 41",
+                            "HELP:  Built Mar  1 2002, 11:48:31",
+                            "HELP:  Running under Sony Playstation 2",
+                            "INFO:  \"RunScript\" command successfully executed script file \"autoexec.con\""});
+    EXPECT_EQ(run.log.find("ERR:"), std::string::npos) << run.log;
+}
+
+TEST(GameBoot, ARunStoppedAtAStageEndsThereAndShutsDown)
+{
+    const STestDiscRun run = BootTestDisc(40);
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_NE(run.log.find("INFO:  Creating external camera..."), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("Starting the 3D-Engine task"), std::string::npos) << run.log;
+}

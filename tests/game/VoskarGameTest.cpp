@@ -1,0 +1,773 @@
+#include "game/VoskarGame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ClassManager.h"
+#include "core/ClassRegistration.h"
+#include "core/Configuration.h"
+#include "core/MemoryManager.h"
+#include "core/Performance.h"
+#include "core/ProgramArgs.h"
+#include "core/ProgramClasses.h"
+#include "core/Random.h"
+#include "core/StorageMedium.h"
+#include "core/ValueList.h"
+#include "engine3d/3DEngine.h"
+#include "engine3d/SGNode.h"
+#include "engine3d/Voskar3DEngine.h"
+#include "engine3d/WorldNode.h"
+#include "core/PS2CommandLine.h"
+#include "god/Actor.h"
+#include "god/Camera.h"
+#include "god/Controller.h"
+#include "god/GameObjectDB.h"
+#include "input/MessagePump.h"
+#include "platform/cdvd/CdClock.h"
+#include "platform/vu0/Vu0Random.h"
+#include "script/ScriptEngine.h"
+#include "script/TemplateManager.h"
+#include "script/classes/Metabase.h"
+#include "script/scene/Scene.h"
+#include "support/CaptureStdout.h"
+#include "support/PackHostFixture.h"
+#include "support/RecordingRenderer.h"
+
+namespace {
+
+constexpr uint32_t kTestCtrlClassID = 99001;
+constexpr uint32_t kCommandObjectClassID = 99002;
+
+// A controller whose priority and update flags a test chooses.
+class CTestCtrl : public CController {
+public:
+    static uint32_t GetStaticClassID() { return kTestCtrlClassID; }
+    uint32_t GetClassID() const override { return kTestCtrlClassID; }
+    bool IsKindOf(uint32_t id) const override { return id == kTestCtrlClassID || CController::IsKindOf(id); }
+    uint32_t GetCaps() override { return caps; }
+    uint32_t GetUpdatePriority() override { return priority; }
+    uint32_t caps = 0;
+    uint32_t priority = 250;
+};
+
+int32_t g_pingRuns = 0;
+int32_t Ping(void*, CValueList&, std::string&, int32_t&) { return ++g_pingRuns, 0; }
+const SCommandTableEntry kPingTable[] = {{"PingObject", "", &Ping}, {nullptr, nullptr, nullptr}};
+
+// A game object that owns a console command.
+class CCommandObject : public CGameObject, public CImplementsCommands {
+public:
+    static uint32_t GetStaticClassID() { return kCommandObjectClassID; }
+    uint32_t GetClassID() const override { return kCommandObjectClassID; }
+    bool IsKindOf(uint32_t id) const override { return id == kCommandObjectClassID || CGameObject::IsKindOf(id); }
+    int32_t RegisterCommands(CCommandSource* source) override { return source->RegisterCommandTable(kPingTable, this); }
+    int32_t UnregisterCommands(CCommandSource* source) override { return source->UnregisterCommandTable(kPingTable); }
+};
+
+// Records the class manager's name registrations (kind 2) in order.
+class CRegistrationLog : public CClassMgrEventSink {
+public:
+    bool HandleEvent(CClassMgrEvent& event, CClassMgrEventSource*) override
+    {
+        if (event.ucKind == CClassMgrEvent::kObjectRegistered) objects.push_back(event.pObject);
+        return true;
+    }
+    std::vector<CZOVObject*> objects;
+};
+
+// Each configured renderer needs a class of its own: the registry keeps one
+// record per class ID.
+template <uint32_t ID>
+class CRendererOf : public CRecordingRenderer {
+public:
+    uint32_t GetClassID() const override { return ID; }
+};
+
+class CRenderChangeLog : public CRenderChangeSink {
+public:
+    bool HandleEvent(CRenderChangeEvent& event, CRenderChangeSource*) override
+    {
+        kinds.push_back(event.kind);
+        return true;
+    }
+    std::vector<uint8_t> kinds;
+};
+
+const char* const kRendererKeys =
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brennvale\\DI2 Diz Edazuzez\\Renderers]\r\n"
+    "@=\"Rec\"\r\n"
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brennvale\\DI2 Diz Edazuzez\\Renderers\\Rec]\r\n"
+    "\"Playstation 2\"=\"99991\"\r\n\"Description\"=\"recording\"\r\n"
+    "\"DefaultWidth\"=dword:00000280\r\n\"DefaultHeight\"=dword:000001c0\r\n"
+    "\"DefaultColorDepth\"=dword:00000020\r\n\"DefaultWindowed\"=dword:00000000\r\n\"Format\"=\"PAL\"\r\n"
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brennvale\\DI2 Diz Edazuzez\\Renderers\\OpenGL]\r\n"
+    "\"Playstation 2\"=\"99992\"\r\n"
+    "\"DefaultWidth\"=dword:00000140\r\n\"DefaultHeight\"=dword:000000e0\r\n"
+    "\"DefaultColorDepth\"=dword:00000010\r\n\"DefaultWindowed\"=dword:00000000\r\n"
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brennvale\\DI2 Diz Edazuzez\\Renderers\\NoDepth]\r\n"
+    "\"Playstation 2\"=\"99993\"\r\n"
+    "\"DefaultWidth\"=dword:00000140\r\n\"DefaultHeight\"=dword:000000e0\r\n\"DefaultWindowed\"=dword:00000000\r\n";
+
+class VoskarGameTest : public testing::Test, public PackHostFixture {
+protected:
+    void SetUp() override
+    {
+        static CStdObjectFactory<CRendererOf<99991>, 99991> recFactory("CRec", "CRenderer");
+        static CStdObjectFactory<CRendererOf<99992>, 99992> glFactory("CGL", "CRenderer");
+        static CStdObjectFactory<CRendererOf<99993>, 99993> noDepthFactory("CNoDepth", "CRenderer");
+        static CStdGameObjectClass<CTestCtrl, kTestCtrlClassID, CController> ctrlClass("CTestCtrl", "CController");
+        static CGameObjectClassLink ctrlLink(CController::kClassID, kTestCtrlClassID, "CTestCtrl");
+        static CFactoryCategoryTag ctrlTag(ctrlClass, "GOBClass");
+        static CStdGameObjectClass<CCommandObject, kCommandObjectClassID, CGameObject> commandClass("CCommandObject",
+                                                                                                 "CGameObject");
+        static CGameObjectClassLink commandLink(CGameObject::kClassID, kCommandObjectClassID, "CCommandObject");
+        static CFactoryCategoryTag commandTag(commandClass, "GOBClass");
+        EnlistProgramClasses();
+        RegisterStaticClasses();
+        SetStorageMedium(kMediumHost);
+        SetCdClockSource([](CdClockBytes& bytes) {
+            bytes = {0x15, 0x30, 0x12, 0x01, 0x03, 0x02};  // 12:30:15
+            return 1;
+        });
+        autoexec = "ShowVersion\n";
+    }
+    void TearDown() override
+    {
+        game.reset();
+        SetCdClockSource({});
+    }
+
+    // The packs and registry, then the application.
+    void Build(const std::string& rootLines = "\"LogToCout\"=1\r\n", const std::string& extraKeys = "")
+    {
+        WritePack("base.pak", {{"AutoExec.con", autoexec},
+                               {"drive.con", "ShowVersion\n"},
+                               {"broken.con", "ShowVersion\nnope 2\nShowVersion\n"}});
+        WriteRegistry("\"Packages\"=\"base.pak\"\r\n" + rootLines + extraKeys);
+        game = std::make_unique<CVoskarGame>();
+    }
+    void BuildAndInitialize(const std::string& rootLines = "\"LogToCout\"=1\r\n", const std::string& extra = "")
+    {
+        Build(rootLines, extra);
+        CaptureStdout quiet;
+        ASSERT_EQ(game->Initialize(0, 0), 0);
+    }
+    int32_t Line(const std::string& line)
+    {
+        std::string errorText;
+        int32_t errorArgument = 0;
+        return game->GetScriptEngine()->ExecuteLine(line, errorText, errorArgument, nullptr);
+    }
+    static CZOVObject* Named(const std::string& name) { return GetClassManager()->FindObject(name); }
+    static CGameObject* Object(const std::string& name)
+    {
+        return CAbsGameObjectDB::GetGOD() ? CAbsGameObjectDB::GetGOD()->FindObjectByName(name) : nullptr;
+    }
+
+    std::string autoexec;
+    std::unique_ptr<CVoskarGame> game;
+};
+
+// --- Construction ---
+
+TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing)
+{
+    CRegistrationLog log;
+    GetClassManager()->AddSink(&log);
+    Build();
+    GetClassManager()->RemoveSink(&log);
+
+    CTaskManager* tasks = &game->GetTaskManager();
+    const std::vector<std::pair<const char*, CZOVObject*>> names = {
+        {"Random", Named("Random")},
+        {"3DEngine", static_cast<CAbs3DEngine*>(game->Get3DEngine())},
+        {"Metabase", game->GetMetabase()},
+        {"TemplateMgr", game->GetTemplateManager()},
+        {"TaskMgr", tasks},
+        {"InputMgr", &game->GetInputManager()},
+        {"GameClock", tasks},
+        {"CtrlMgr", &game->GetControllerManager()},
+        {"ScriptEngine", game->GetScriptEngine()},
+        {"Performance", Named("Performance")},
+        {"FilterMgr", Named("FilterMgr")},
+    };
+    std::vector<CZOVObject*> expected;
+    for (const auto& [name, object] : names) {
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_EQ(Named(name), object) << name;
+        expected.push_back(object);
+    }
+    EXPECT_NE(dynamic_cast<CRandom*>(Named("Random")), nullptr);
+    EXPECT_NE(dynamic_cast<CPerformance*>(Named("Performance")), nullptr);
+    // "Random" first; "Config" and "GOD" register themselves when made.
+    expected.insert(expected.begin() + 1, {Named("Config"), Named("GOD")});
+    EXPECT_EQ(log.objects, expected);
+    EXPECT_EQ(Named("ResMgr"), nullptr);
+
+    std::vector<std::string> taskNames;
+    tasks->GetTaskNames(taskNames);
+    EXPECT_TRUE(taskNames.empty());
+    EXPECT_FALSE(FindNamedObject<CConfiguration>("Config")->IsLoaded());
+    EXPECT_TRUE(game->IsRedirectorBound());
+    EXPECT_NE(dynamic_cast<CPS2CommandLine*>(game->GetCommandLine()), nullptr);
+    EXPECT_EQ(game->GetCommandLine()->GetTarget(), game->GetScriptEngine());
+    EXPECT_EQ(game->GetInputManager().GetRouter().GetCommandTarget(), game->GetScriptEngine());
+    ASSERT_NE(game->GetMessageLoop(), nullptr);
+    EXPECT_TRUE(game->GetMessageLoop()->IsKindOf(0x0F007546));
+    EXPECT_TRUE(game->GetMessageLoop()->IsKindOf(CTask::kClassID));
+}
+
+TEST_F(VoskarGameTest, TheClockSeedsTheGeneratorsAndTheIdentityIsTheGames)
+{
+    Build();
+    CRandom expected(45);  // minute 30 + second 15
+    CRandom* random = FindNamedObject<CRandom>("Random");
+    ASSERT_NE(random, nullptr);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(random->Next(), expected.Next());
+    EXPECT_EQ(Vu0GetRandomSeed(), 45.0f * 2823.1233f);
+
+    CTask* task = game.get();
+    EXPECT_EQ(task->GetClassID(), 22001u);
+    EXPECT_TRUE(task->IsKindOf(22001));
+    EXPECT_TRUE(task->IsKindOf(CTask::kClassID));
+    EXPECT_FALSE(task->IsKindOf(CVoskar3DEngine::kClassID));
+    CApplication* application = game.get();
+    EXPECT_EQ(GetApplication(), application);
+    EXPECT_EQ(application->GetVersionMajor(), 2u);
+    EXPECT_EQ(application->GetVersionMinor(), 0u);
+    EXPECT_EQ(application->GetBuildNumber(), 41u);
+    EXPECT_EQ(application->GetApplicationName(), "Voskar");
+    EXPECT_EQ(application->GetBuildDateTime(), "Mar  1 2002, 11:48:31");
+}
+
+TEST_F(VoskarGameTest, AnUnreadableClockSeedsWithZero)
+{
+    SetCdClockSource([](CdClockBytes&) { return 0; });
+    Build();
+    CRandom expected(0);
+    EXPECT_EQ(FindNamedObject<CRandom>("Random")->Next(), expected.Next());
+    EXPECT_EQ(Vu0GetRandomSeed(), 0.0f);
+}
+
+TEST(VoskarGameHooks, APairSwitchesTheBinsOffAndOnAndANestedPairLeavesThemOff)
+{
+    ASSERT_TRUE(CreateMemoryManager());
+    CMemoryManager* manager = GetMemoryManager();
+    const SBinDefinition table[] = {{8, 10}};
+    ASSERT_EQ(manager->InstallBins(table, 1, 0), 0);
+    ASSERT_TRUE(manager->AreBinsEnabled());
+    SuspendBinAllocation();
+    EXPECT_FALSE(manager->AreBinsEnabled());
+    ResumeBinAllocation();
+    EXPECT_TRUE(manager->AreBinsEnabled());
+
+    SuspendBinAllocation();
+    SuspendBinAllocation();
+    ResumeBinAllocation();
+    ResumeBinAllocation();
+    EXPECT_FALSE(manager->AreBinsEnabled());
+    DestroyMemoryManager();
+}
+
+TEST(VoskarGameEngine, AnEngineBuiltAloneRegistersNoName)
+{
+    EnlistProgramClasses();
+    RegisterStaticClasses();
+    CAbsGameObjectDB::SetGOD(new CGameObjectDB);
+    {
+        C3DEngine engine;
+        EXPECT_EQ(GetClassManager()->FindObject("3DEngine"), nullptr);
+    }
+    CAbsGameObjectDB::DeleteGOD();
+}
+
+TEST_F(VoskarGameTest, ControllersGoToTheirTasksAndCommandObjectsRegisterTheirCommands)
+{
+    Build();
+    CClassManager* manager = GetClassManager();
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    struct SCase {
+        const char* name;
+        uint32_t priority;
+        uint32_t caps;
+        bool ui, periodic, frame;
+    } cases[] = {
+        {"ui", 500, CController::kCapsPeriodicUpdate, true, false, false},
+        {"periodic", 250, CController::kCapsPeriodicUpdate, false, true, false},
+        {"frame", 250, CController::kCapsFrameUpdate, false, false, true},
+        {"both", 250, CController::kCapsPeriodicUpdate | CController::kCapsFrameUpdate, false, true, true},
+        {"neither", 250, 0, false, false, false},
+    };
+    auto holds = [](CControllerTask& task, CController* c) { return task.HoldsActive(c) || task.HoldsInactive(c); };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* ctrl = dynamic_cast<CTestCtrl*>(manager->CreateObject(kTestCtrlClassID, nullptr));
+        ASSERT_NE(ctrl, nullptr);
+        ctrl->priority = c.priority;
+        ctrl->caps = c.caps;
+        ctrl->SetName(c.name);
+        ASSERT_EQ(database->AddObject(ctrl, nullptr), 0);
+        EXPECT_EQ(holds(game->GetUIControllerTask(), ctrl), c.ui);
+        EXPECT_EQ(holds(game->GetPeriodicControllerTask(), ctrl), c.periodic);
+        EXPECT_EQ(holds(game->GetFrameControllerTask(), ctrl), c.frame);
+        EXPECT_EQ(database->DestroyObjectByName(c.name), 0);
+    }
+
+    g_pingRuns = 0;
+    auto* object = manager->CreateObject(kCommandObjectClassID, nullptr);
+    auto* commands = dynamic_cast<CGameObject*>(object);
+    ASSERT_NE(commands, nullptr);
+    commands->SetName("pinger");
+    ASSERT_EQ(database->AddObject(commands, nullptr), 0);
+    EXPECT_EQ(Line("PingObject"), 0);
+    EXPECT_EQ(g_pingRuns, 1);
+    database->DestroyObjectByName("pinger");
+    EXPECT_EQ(Line("PingObject"), kCommandUnrecognized);
+}
+
+// --- Command tables ---
+
+TEST_F(VoskarGameTest, ThreeHundredRowsWithTheirAliasOutcomes)
+{
+    Build();
+    const auto rows = CVoskarGame::GetCommandRows();
+    ASSERT_EQ(rows.size(), 300u);
+    EXPECT_STREQ(rows.front().first, "Quit");
+    EXPECT_STREQ(rows[31].first, "ShowTasks");
+    EXPECT_STREQ(rows.back().first, "Scramble");
+
+    EXPECT_EQ(Line("Help"), kCommandUnimplemented);  // a row whose work is not built
+    EXPECT_EQ(Line(" qUiT "), 0);
+    EXPECT_EQ(Line("ZRMult 2"), kCommandUnimplemented);
+    EXPECT_EQ(Line("zrmult 2"), kCommandUnimplemented);
+
+    // Which command an alias runs: it goes with the command it belongs to.
+    const struct {
+        const char* alias;
+        const char* owner;
+    } aliases[] = {{"Q", "Quit"},          {"?", "Help"},          {":", "Print"},
+                   {"sc", "SkipCollision"}, {"hc", "HideClass"},     {"time", "ShowGameTime"},
+                   {"ZRMult", "SetZenthReflexTimeMult"}};
+    CScriptEngine* engine = game->GetScriptEngine();
+    std::list<std::string> before;
+    engine->ListCommands(before);
+    EXPECT_EQ(game->RegisterCommands(engine), 0);  // a second registration changes nothing
+    std::list<std::string> again;
+    engine->ListCommands(again);
+    EXPECT_EQ(before, again);
+    for (const auto& a : aliases) {
+        SCOPED_TRACE(a.alias);
+        EXPECT_NE(Line(a.alias), kCommandUnrecognized);
+        engine->RemoveCommands(a.owner);
+        EXPECT_EQ(Line(a.alias), kCommandUnrecognized);
+    }
+    EXPECT_EQ(Line("ScaleCraft"), kCommandUnimplemented);
+    EXPECT_EQ(Line("SetGameTime"), kCommandUnimplemented);
+}
+
+TEST_F(VoskarGameTest, UnregistrationRemovesEveryRowAndLeavesOtherOwnersAlone)
+{
+    Build();
+    CScriptEngine* engine = game->GetScriptEngine();
+    EXPECT_EQ(game->UnregisterCommands(engine), 0);
+    for (const auto& [name, alias] : CVoskarGame::GetCommandRows()) {
+        std::string help;
+        EXPECT_NE(engine->FindCommand(name, help), 0) << name;
+    }
+    EXPECT_EQ(Line("Q"), kCommandUnrecognized);
+    CaptureStdout quiet;
+    EXPECT_NE(Line("HideClass CActor"), kCommandUnrecognized);
+    EXPECT_NE(Line("hc CActor"), kCommandUnrecognized);
+    EXPECT_EQ(game->UnregisterCommands(engine), 0);
+}
+
+// --- Renderers ---
+
+TEST_F(VoskarGameTest, TheRendererIsChosenByTheSectionDefaultOrTheRenderArgument)
+{
+    Build("\"LogToCout\"=1\r\n", kRendererKeys);
+    CRenderChangeLog changes;
+    game->AddSink(&changes);
+    CaptureStdout out;
+    ASSERT_EQ(game->LoadRendererInfo(), 0);
+    ASSERT_EQ(game->CreateRenderer(), 0);
+    ASSERT_NE(game->GetRenderer(), nullptr);
+    EXPECT_EQ(game->GetCurrentRenderer()->name, "rec");
+    EXPECT_EQ(Named("Renderer"), game->GetRenderer());
+    EXPECT_TRUE(game->IsRenderingSuspended());
+    EXPECT_EQ(game->GetDisplayMode().width, 640u);
+    EXPECT_EQ(game->GetDisplayMode().height, 448u);
+    EXPECT_EQ(game->GetDisplayMode().videoFormat, kVideoPAL);
+    EXPECT_EQ(game->GetDisplayMode().bufferValue, 2u);
+    EXPECT_EQ(game->Get3DEngine()->GetRenderer(), game->GetRenderer());
+
+    // The mode: false suspends, true applies 640 x 448 at 32 bits.
+    EXPECT_EQ(Line("SetDisplayMode 640, 448, false"), 0);
+    EXPECT_TRUE(game->IsRenderingSuspended());
+    EXPECT_EQ(Line("SetDisplayMode 640, 448, true"), 0);
+    EXPECT_FALSE(game->IsRenderingSuspended());
+    EXPECT_EQ(game->GetRenderer()->GetDisplayMode().colorDepth, 32u);
+    EXPECT_EQ(Line("Display 1, 2"), kCommandWrongArgumentCount);
+
+    // Another renderer by name, in any case; "Format" missing gives 2.
+    EXPECT_EQ(Line("ChangeRenderer OPENGL"), 0);
+    EXPECT_EQ(game->GetCurrentRenderer()->name, "opengl");
+    EXPECT_EQ(game->GetDisplayMode().videoFormat, kVideoNotGiven);
+    EXPECT_TRUE(game->IsRenderingSuspended());
+
+    // A key without "DefaultColorDepth" keeps the current renderer.
+    CRenderer* current = game->GetRenderer();
+    EXPECT_EQ(game->SelectRenderer(game->GetComponents().FindByName("nodepth")), 0x0F000064);
+    EXPECT_EQ(game->GetRenderer(), current);
+
+    EXPECT_EQ(game->DestroyRenderer(), 0);
+    EXPECT_EQ(game->GetRenderer(), nullptr);
+    EXPECT_EQ(Named("Renderer"), nullptr);
+    EXPECT_EQ(game->Get3DEngine()->GetRenderer(), nullptr);
+    const std::string log = out.Take();
+    EXPECT_EQ(log.find("ERR:"), std::string::npos) << log;
+    // Selected; the mode applied, then applied again as rendering resumes;
+    // destroyed for the second renderer, which is selected; destroyed.
+    EXPECT_EQ(changes.kinds, (std::vector<uint8_t>{1, 3, 3, 2, 1, 2}));
+    game->RemoveSink(&changes);
+}
+
+TEST_F(VoskarGameTest, TheRenderArgumentOverridesTheSectionDefault)
+{
+    const char* argv[] = {"flightgame", "-Render: OpenGL "};
+    CProgramArgs programArgs(2, argv);
+    Build("\"LogToCout\"=1\r\n", kRendererKeys);
+    CaptureStdout out;
+    ASSERT_EQ(game->LoadRendererInfo(), 0);
+    ASSERT_EQ(game->CreateRenderer(), 0);
+    ASSERT_NE(game->GetCurrentRenderer(), nullptr);
+    EXPECT_EQ(game->GetCurrentRenderer()->name, "opengl");
+    EXPECT_EQ(game->GetDisplayMode().width, 320u);
+    EXPECT_EQ(game->GetDisplayMode().colorDepth, 16u);
+}
+
+TEST_F(VoskarGameTest, RendererCommandsWithoutARendererSayNoCurrentRenderer)
+{
+    Build();
+    CaptureStdout out;
+    ASSERT_EQ(game->LoadRendererInfo(), 0);
+    EXPECT_EQ(game->CreateRenderer(), 0);  // the registry names none
+    EXPECT_EQ(game->GetRenderer(), nullptr);
+    EXPECT_EQ(Line("DumpFrame"), 1);
+    EXPECT_EQ(Line("DebugTextures"), 1);
+    EXPECT_EQ(Line("SetDisplayMode 640, 448, true"), 1);
+    EXPECT_EQ(Line("ShowRenderers"), 0);
+    EXPECT_EQ(Line("MouseRotate nobody"), 0);
+    EXPECT_EQ(Line("ChangeRenderer"), 0);
+    EXPECT_EQ(out.Take(), "ERR:   No current renderer\nERR:   No current renderer\nERR:   No current renderer\n"
+                          "INFO:  Known renderers (no current renderer) -\n"
+                          "ERR:   Could not retrieve actor \"nobody\" from the GOD.\n"
+                          "ERR:   You must specify a new renderer name.\n");
+}
+
+TEST_F(VoskarGameTest, AnUnknownRendererNameSetsTheErrorArgument)
+{
+    Build("\"LogToCout\"=1\r\n", kRendererKeys);
+    CaptureStdout out;
+    ASSERT_EQ(game->LoadRendererInfo(), 0);
+    CValueList args;
+    args.Add(CValue("Vulkan"));
+    std::string errorText;
+    int32_t errorArgument = 0;
+    EXPECT_EQ(game->ChangeRenderer(args, errorText, errorArgument), 0);
+    EXPECT_EQ(errorArgument, 1);
+    EXPECT_EQ(out.Take(), "ERR:   Unknown renderer \"Vulkan\" specified in \"changerenderer\" command\n");
+    EXPECT_EQ(game->GetRenderer(), nullptr);
+}
+
+// --- RunScript and ShowVersion ---
+
+TEST_F(VoskarGameTest, RunScriptFindsScriptsReportsStopsAndMissingFiles)
+{
+    BuildAndInitialize("\"LogToCout\"=1\r\n\"GameDir\"=\"gd\\\\\"\r\n");
+    CaptureStdout out;
+    EXPECT_EQ(Line("RunScript nothere.con"), 1);
+    EXPECT_EQ(Line("RunScript nothere.con, noexistok"), 0);
+    EXPECT_EQ(Line("RunScript drive.con"), 0);
+    EXPECT_EQ(Line("RunScript c:\\drive.con"), 0);
+    EXPECT_EQ(Line("RunScript \\drive.con"), 0);
+    const std::string quiet = out.Take();
+    EXPECT_NE(quiet.find("WARN:  The script \"nothere.con\" could not be found.\n"), std::string::npos) << quiet;
+    // The registry keeps the directory's two backslashes as written.
+    EXPECT_NE(quiet.find("successfully executed script file \"gd\\\\drive.con\""), std::string::npos) << quiet;
+    EXPECT_NE(quiet.find("successfully executed script file \"c:\\drive.con\""), std::string::npos) << quiet;
+    EXPECT_NE(quiet.find("successfully executed script file \"\\drive.con\""), std::string::npos) << quiet;
+
+    CaptureStdout stop;
+    EXPECT_EQ(Line("RunScript broken.con"), kScriptStoppedAtLine);
+    const std::string stopped = stop.Take();
+    EXPECT_NE(stopped.find("WARN:  \"RunScript\" command encountered an error in script file \"gd\\\\broken.con\"\n"
+                           "WARN:  Last error line (2): \"nope 2\"\n"),
+              std::string::npos)
+        << stopped;
+    EXPECT_EQ(Line("RunScript a, b, c"), kCommandWrongArgumentCount);
+}
+
+TEST_F(VoskarGameTest, ShowVersionPrintsTheBannerWithTheAdditionalInfo)
+{
+    BuildAndInitialize("\"LogToCout\"=1\r\n\"AdditionalInfo\"=\"beta\"\r\n\"BuildOverride\"=\"57\"\r\n");
+    CaptureStdout out;
+    EXPECT_EQ(Line("ver"), 0);
+    EXPECT_EQ(out.Take(), "HELP:  Welcome to \"Korvessan Taln Vandrellion\"\n"
+                          "HELP:  Version 2.0, Build 57 (beta)\n"
+                          "HELP:  Built Mar  1 2002, 11:48:31\n"
+                          "HELP:  Running under Sony Playstation 2\n");
+}
+
+// --- Initialisation ---
+
+TEST_F(VoskarGameTest, InitialisationWithoutKeysKeepsTheDefaultsAndAddsTheFirstTasks)
+{
+    BuildAndInitialize("");
+    EXPECT_EQ(game->GetBuildNumber(), 41u);
+    EXPECT_EQ(GetLogEcho(), 0);
+    EXPECT_TRUE(game->GetAdditionalInfo().empty());
+    EXPECT_FALSE(game->IsFlushCacheOnView());
+    std::vector<std::string> tasks;
+    game->GetTaskManager().GetTaskNames(tasks);
+    std::sort(tasks.begin(), tasks.end());  // started in the order of the name table
+    EXPECT_EQ(tasks, (std::vector<std::string>{"commline", "initgame", "messageloop"}));
+    ASSERT_NE(Named("ResMgr"), nullptr);
+    EXPECT_NE(Object("_templates"), nullptr);  // the template manager has started
+    ASSERT_NE(game->GetScene(), nullptr);
+    EXPECT_EQ(Named("Scene"), dynamic_cast<CZOVObject*>(game->GetScene()));
+    CResource* fresh = nullptr;
+    ASSERT_EQ(game->GetResourceManager().CreateResource(CScene::kResTypeID, fresh, nullptr), 0);
+    EXPECT_EQ(game->GetScene()->GetRefCount(), fresh->GetRefCount() + 1u);
+    fresh->AddRef();
+    game->GetResourceManager().ReleaseResource(fresh);
+}
+
+TEST_F(VoskarGameTest, ABuildOverrideThatIsNoNumberIsIgnored)
+{
+    BuildAndInitialize("\"BuildOverride\"=\"soon\"\r\n\"FlushCacheOnView\"=\"yes\"\r\n");
+    EXPECT_EQ(game->GetBuildNumber(), 41u);
+    EXPECT_TRUE(game->IsFlushCacheOnView());
+}
+
+TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructorCleansUp)
+{
+    Build();
+    GetClassManager()->UnregisterObject("Config");  // the resource manager cannot configure
+    CaptureStdout out;
+    EXPECT_EQ(game->Initialize(0, 0), 1);
+    game.reset();
+    EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
+    for (const char* name : {"Random", "3DEngine", "Metabase", "TemplateMgr", "TaskMgr", "InputMgr", "GameClock", "CtrlMgr",
+                             "ScriptEngine", "Performance", "FilterMgr", "Scene"})
+        EXPECT_EQ(Named(name), nullptr) << name;
+}
+
+class CFailingTask : public CTask {
+public:
+    int32_t Init(CTaskManager*) override { return 42; }
+    int32_t Execute(float, float) override { return 0; }
+};
+
+TEST_F(VoskarGameTest, AFailedTaskStartShowsTheFatalMessageAndTheDestructorCleansUp)
+{
+    Build();
+    CFailingTask failing;
+    game->GetTaskManager().AddTask("zzfails", &failing, 0, CTaskManager::kTaskAtEnd);
+    CaptureStdout out;
+    EXPECT_EQ(game->Initialize(0, 0), 42);
+    EXPECT_NE(out.Take().find("ERR:   Project Voskar: Fatal Error: The TaskManager did not initialize correctly."),
+              std::string::npos);
+    game.reset();
+    EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
+    EXPECT_EQ(Named("Scene"), nullptr);
+    EXPECT_EQ(Named("InputMgr"), nullptr);
+}
+
+// --- Staged start-up ---
+
+// Watches the main loop after every frame: runs the check of the pulse
+// count just reached, and ends the loop once "InitGame" has gone.
+class CFrameProbe : public CEventSink<CFramePulseEvent> {
+public:
+    CFrameProbe(CVoskarGame& game, std::map<uint32_t, std::function<void()>> checks)
+        : mGame(game), mChecks(std::move(checks))
+    {
+        game.GetTaskManager().CFramePulseEventSource::AddSink(this);
+    }
+    ~CFrameProbe() { mGame.GetTaskManager().CFramePulseEventSource::RemoveSink(this); }
+    bool HandleEvent(CFramePulseEvent&, CFramePulseEventSource*) override
+    {
+        const auto check = mChecks.find(mGame.GetInitPulses());
+        if (check != mChecks.end()) {
+            check->second();
+            mChecks.erase(check);
+        }
+        if (!mGame.GetTaskManager().GetTask("InitGame")) mGame.GetTaskManager().Stop();
+        return true;
+    }
+    size_t Remaining() const { return mChecks.size(); }
+
+private:
+    CVoskarGame& mGame;
+    std::map<uint32_t, std::function<void()>> mChecks;
+};
+
+TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
+{
+    autoexec = "set $ran = yes\n";
+    BuildAndInitialize();
+    CTaskManager& tasks = game->GetTaskManager();
+    auto suspended = [&](const char* name) {
+        uint32_t runs = 0, interval = 0;
+        float average = 0;
+        bool isSuspended = false;
+        EXPECT_EQ(tasks.GetTaskInfo(name, runs, average, interval, isSuspended), 0) << name;
+        return isSuspended;
+    };
+    CController* animator = nullptr;
+    CController* effects = nullptr;
+    std::map<uint32_t, std::function<void()>> checks = {
+        {4, [&] { EXPECT_EQ(tasks.GetTask("Input"), nullptr); }},
+        {5, [&] { EXPECT_EQ(tasks.GetTask("Input"), &game->GetInputTask()); }},
+        {30, [&] { EXPECT_TRUE(suspended("3D-Engine")); }},
+        {40,
+         [&] {
+             EXPECT_NE(dynamic_cast<CCamera*>(Object("_external")), nullptr);
+             EXPECT_NE(dynamic_cast<CCamera*>(Object("_external2")), nullptr);
+         }},
+        {79, [&] { EXPECT_TRUE(suspended("3D-Engine")); }},
+        {80, [&] { EXPECT_FALSE(suspended("3D-Engine")); }},
+        {200,
+         [&] {
+             animator = dynamic_cast<CController*>(Object("_Animator"));
+             ASSERT_NE(animator, nullptr);
+             EXPECT_EQ(animator->GetActivationCount(), 1u);
+             EXPECT_FALSE(animator->IsVolatile());
+             EXPECT_TRUE(game->GetFrameControllerTask().HoldsActive(animator));
+         }},
+        {350,
+         [&] {
+             effects = dynamic_cast<CController*>(Object("_EffectCtrl"));
+             ASSERT_NE(effects, nullptr);
+             EXPECT_EQ(effects->GetActivationCount(), 1u);
+             auto* origin = dynamic_cast<CActor*>(Object("_origin"));
+             ASSERT_NE(origin, nullptr);
+             EXPECT_TRUE(origin->IsHidden());
+             ASSERT_NE(origin->GetNode(), nullptr);
+             EXPECT_TRUE(origin->GetNode()->IsKindOf(CWorldNode::kClassID));
+             // The built-in objects survive a rollback of the database.
+             CAbsGameObjectDB::GetGOD()->DestroyVolatileObjects(false);
+             EXPECT_EQ(Object("_Animator"), animator);
+             EXPECT_EQ(Object("_EffectCtrl"), effects);
+         }},
+        {380,
+         [&] {
+             CValue ran;
+             EXPECT_EQ(game->GetScriptEngine()->GetGlobalVar("ran", ran), 0);
+         }},
+        {390,
+         [&] {
+             const std::string* binding = game->GetInputManager().GetRouter().GetKeyBinding(1, 0, true);
+             ASSERT_NE(binding, nullptr);
+             EXPECT_EQ(*binding, "inputtoconsolepriv");
+             EXPECT_FALSE(game->IsGameInput());
+         }},
+        {410, [&] { EXPECT_TRUE(game->IsGameInput()); }},
+    };
+    CFrameProbe probe(*game, checks);
+    CaptureStdout out;
+    EXPECT_EQ(game->Run(), 0);
+    const std::string log = out.Take();
+    EXPECT_EQ(probe.Remaining(), 0u);
+    EXPECT_EQ(tasks.GetTask("InitGame"), nullptr);
+    EXPECT_EQ(game->GetInitPulses(), 0u);
+    EXPECT_EQ(game->GetScriptEngine()->HasBookmark("_Baseline"), 1);
+    EXPECT_EQ(game->GetTemplateManager()->HasBookmark("_Baseline"), 1);
+    uint8_t h = 0, m = 0, sec = 0;
+    tasks.GetGameTimeParts(h, m, sec);
+    EXPECT_EQ(h + m + sec, 0) << "reset and paused at 370";
+
+    size_t at = 0;
+    for (const char* line :
+         {"INFO:  Starting input manager...", "Input Manager could not retrieve configuration key \"InputDevices\".",
+          "INFO:  Loading renderer information...", "INFO:  Creating render object...",
+          "INFO:  Preparing 3D-Engine task...", "INFO:  Creating external camera...",
+          "INFO:  Starting the 3D-Engine task...", "INFO:  Initializing the periodic controllers tasks...",
+          "INFO:  Initializing the frame controllers tasks...", "INFO:  Initializing the metabase...",
+          "INFO:  Loading default class scripts...", "INFO:  Initializing the animation controller...",
+          "INFO:  Initializing the UI controller task...", "INFO:  Initializing effect controller ...",
+          "INFO:  Creating origin ...", "INFO:  Resetting and pausing the game clock...",
+          "INFO:  Running autoexec script...", "successfully executed script file \"autoexec.con\"",
+          "INFO:  Shutting down the game initialization task..."}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+        at = found;
+    }
+    game->Terminate();
+}
+
+TEST_F(VoskarGameTest, AFailingAutoExecLineIsFatalAndNamesTheLine)
+{
+    autoexec = "ShowVersion\nnope 2\nShowVersion\n";
+    BuildAndInitialize();
+    CaptureStdout out;
+    EXPECT_EQ(game->Run(), 0);  // the loop ends after the fatal frame
+    const std::string log = out.Take();
+    EXPECT_EQ(game->GetInitPulses(), 380u);
+    EXPECT_NE(log.find("ERR:   Project Voskar: Fatal Error:\n\nThe \"AutoExec.con\" file encountered an error.\n\n"
+                       "Error line (2): \"nope 2\""),
+              std::string::npos)
+        << log;
+    game->Terminate();
+}
+
+TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
+{
+    autoexec = "ShowVersion\nQuit\n";
+    BuildAndInitialize();
+    CaptureStdout out;
+    EXPECT_EQ(game->Run(), 0);
+    EXPECT_EQ(game->GetInitPulses(), 380u);
+    game->Terminate();
+    const std::string log = out.Take();
+    EXPECT_NE(log.find("HELP:  Version 2.0, Build 41\n"), std::string::npos) << log;
+    // Shut-down: the tasks and the database are gone, the names in its
+    // list withdrawn; the ones the destructor holds on to stay until then.
+    std::vector<std::string> names;
+    game->GetTaskManager().GetTaskNames(names);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
+    EXPECT_EQ(game->GetScene(), nullptr);
+    for (const char* name : {"Scene", "3DEngine", "Metabase", "TaskMgr", "TemplateMgr", "GameClock", "Config", "Performance",
+                             "Random", "FilterMgr", "ScriptEngine"})
+        EXPECT_EQ(Named(name), nullptr) << name;
+    EXPECT_NE(Named("InputMgr"), nullptr);
+    EXPECT_NE(Named("CtrlMgr"), nullptr);
+    game.reset();
+    EXPECT_EQ(Named("InputMgr"), nullptr);
+    EXPECT_EQ(Named("CtrlMgr"), nullptr);
+}
+
+TEST_F(VoskarGameTest, TheFramePulseResetsThePerformanceTimesEveryThirtiethFrame)
+{
+    Build();
+    CPerformance* performance = FindNamedObject<CPerformance>("Performance");
+    performance->Enable(1);
+    CFramePulseEvent pulse;
+    for (uint32_t frame = 0; frame < 61; ++frame) {
+        performance->GetRoot()->AddTime(1.0f);
+        game->HandleEvent(pulse, nullptr);
+        const bool reset = frame % 30 == 0;
+        EXPECT_EQ(performance->GetRoot()->GetTime() == 0.0f, reset) << frame;
+    }
+    EXPECT_EQ(game->GetFrameCount(), 61u);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "support/TestDisc.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "core/Log.h"
+#include "core/PlatformStartup.h"
+#include "core/ProgramArgs.h"
+#include "core/ProgramClasses.h"
+#include "game/VoskarGame.h"
+#include "platform/cdvd/CdFileSystem.h"
+#include "platform/host/HostFileIo.h"
+#include "platform/sound/SoundPacer.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// Ends the main loop once the start-up has counted the given pulses.
+class CStopAtPulse : public CEventSink<CFramePulseEvent> {
+public:
+    CStopAtPulse(CVoskarGame& game, uint32_t pulse) : mGame(game), mPulse(pulse)
+    {
+        if (mPulse) game.GetTaskManager().CFramePulseEventSource::AddSink(this);
+    }
+    ~CStopAtPulse()
+    {
+        if (mPulse) mGame.GetTaskManager().CFramePulseEventSource::RemoveSink(this);
+    }
+    bool HandleEvent(CFramePulseEvent&, CFramePulseEventSource*) override
+    {
+        if (mGame.GetInitPulses() >= mPulse) mGame.GetTaskManager().Stop();
+        return true;
+    }
+
+private:
+    CVoskarGame& mGame;
+    uint32_t mPulse;
+};
+
+[[noreturn]] void RunChild(int output, const std::filesystem::path& hostRoot, uint32_t stopAtPulse)
+{
+    dup2(output, STDOUT_FILENO);
+    dup2(output, STDERR_FILENO);
+    close(output);
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    SetLogWarningStream(stdout);
+    SetDiscRoot(std::filesystem::path(ZOV_SOURCE_DIR) / "data/disc");
+    SetHostRoot(hostRoot);
+    EnlistProgramClasses();
+    if (!StartSoundPacer()) _exit(1);
+    PlatformStartup();
+    {
+        const char* argv[] = {"flightgame", nullptr};
+        CProgramArgs programArgs(1, argv);
+        CVoskarGame game;
+        CStopAtPulse stop(game, stopAtPulse);
+        RunApplication(0, 0);
+    }
+    PlatformShutdown();
+}
+
+}  // namespace
+
+STestDiscRun BootTestDisc(uint32_t stopAtPulse, unsigned timeoutSeconds)
+{
+    STestDiscRun run;
+    TempDir host("zov-testdisc");
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return run;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    if (child < 0) return run;
+    if (child == 0) {
+        close(pipeEnds[0]);
+        alarm(timeoutSeconds);
+        RunChild(pipeEnds[1], host.Path(), stopAtPulse);
+    }
+    close(pipeEnds[1]);
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        run.log.append(buffer, static_cast<size_t>(n));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) run.timedOut = true;
+    return run;
+}

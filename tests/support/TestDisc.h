@@ -1,0 +1,18 @@
+#pragma once
+// The test-disc fixture: boots the game application headless in a child
+// process as flightgame does, on the sample disc (data/disc) with the host
+// root in a temporary directory, and runs it to exit or until the staged
+// start-up has reached a given pulse count (then it shuts down as after
+// "Quit"). Answers everything the run logged, both streams in the order
+// written, and the exit code. A run that outlives the timeout is killed.
+#include <cstdint>
+#include <string>
+
+struct STestDiscRun {
+    int exitCode = -1;  // -1 when the child did not exit by itself
+    bool timedOut = false;
+    std::string log;
+};
+
+// stopAtPulse 0: run until the game ends by itself.
+STestDiscRun BootTestDisc(uint32_t stopAtPulse = 0, unsigned timeoutSeconds = 30);
