@@ -421,6 +421,23 @@ bool CValue::IsNumeric() const
     }
 }
 
+bool CValue::IsInteger() const
+{
+    switch (m_kind) {
+    case kValueChar:
+    case kValueUChar:
+    case kValueShort:
+    case kValueUShort:
+    case kValueLong:
+    case kValueULong:
+        return true;
+    case kValueString:
+        return m_pText && IsNumberText(m_pText->c_str()) && m_pText->find('.') == std::string::npos;
+    default:
+        return false;
+    }
+}
+
 bool CValue::IsFloat() const
 {
     if (m_kind == kValueFloat) return true;

@@ -89,6 +89,8 @@ public:
     bool IsEmpty() const { return m_kind == kValueEmpty || m_kind == kValueInvalid; }
     bool IsInvalid() const { return m_kind == kValueInvalid; }
     bool IsNumeric() const;
+    // The integer kinds, and texts that hold a whole number.
+    bool IsInteger() const;
     bool IsFloat() const;
 
     // Turns a string value in place into the given kind by parsing its text;

@@ -52,6 +52,8 @@ class CScriptEngine;
 class CTemplateManager;
 class CValueList;
 class CVoskar3DEngine;
+class CSGGameObject;
+class CWorldNode;
 struct ComponentRecord;
 
 using CRenderChangeSink = CEventSink<CRenderChangeEvent>;
@@ -250,4 +252,54 @@ private:
     uint8_t mbMouseLook = 0;
     uint8_t mbFlushCacheOnView = 0;
     Redirector mCtrlLifecycleRedirector;
+
+    // --- Viewer, resource and package commands (commands/ViewerCommands.cpp,
+    // commands/ResourceCommands.cpp) ---
+public:
+    int32_t LoadScene(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetStage(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t RollbackToScene(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ViewEnv(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ViewEnvAgain(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ViewModel(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ViewModelAgain(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ViewOverlay(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ViewOverlayAgain(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ViewCutscene(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ShowResHeap(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ShowResCache(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ShowResLoads(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t FlushResCache(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ToggleResCache(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ShowPackages(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t LoadSandbox(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t UnloadSandbox(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t LoadPackage(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t UnloadPackage(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t LockPackage(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t UnlockPackage(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetDefaultRes(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ClearDefaultRes(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ShowDefaultRes(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetPackagePriority(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetPackageResPath(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t TraceResource(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t BootstrapResource(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t BootstrapClass(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ShowReferenceCount(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t DumpTextures(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t DumpMeshes(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t DumpVisible(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t DumpRHeapToFile(CValueList& args, std::string& errorText, int32_t& errorArgument);
+
+private:
+    // The model of that name instanced for the owner (none for cut-scenes);
+    // errors are logged. 0, or the lookup's code (1 without an instance).
+    int32_t LoadModelInstance(const std::string& name, CSGGameObject* owner, CWorldNode*& instance);
+    // The object or graph of the view's name goes; the cache empties when
+    // the flush-on-view setting is on.
+    void PrepareView(const char* name);
+    int32_t ShowModel(const std::string& name, bool viewerClass);
+    int32_t ShowEnvironment(const std::string& name);
+    int32_t ShowOverlay(const std::string& name);
 };

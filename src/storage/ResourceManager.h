@@ -11,6 +11,7 @@
 // recently released going first. The manager owns its generators, its
 // packages and every resource in its tables.
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -148,6 +149,9 @@ public:
     void DumpHeap();
     void DumpCache(uint8_t verbose);
     void DumpPackages();
+    // Visits every live resource (the heap), in the live table's own order.
+    // The visitor only looks: it must not load, add or release resources.
+    void WalkResources(const std::function<void(const CResource&)>& visit) const;
 
     // Switches and hooks the owner sets directly.
     uint8_t mucCaching = 1;   // 0: released resources are destroyed, lookups skip the cache

@@ -60,6 +60,15 @@ void CResourceManager::TraceResource(const std::string& name, uint16_t type)
     if (!found) LogString("    Resource manager failed to find the item.", kLogError);
 }
 
+void CResourceManager::WalkResources(const std::function<void(const CResource&)>& visit) const
+{
+    // The table's walk is not const only because its visitors may write the
+    // stored values; this one hands out the resources for reading.
+    const_cast<TTwoTierStringHash<CResource*>&>(m_live).Walk([&visit](CResource*& resource) {
+        if (resource) visit(*resource);
+    });
+}
+
 void CResourceManager::DumpHeap()
 {
     LogString("", kLogInfo);
@@ -68,14 +77,13 @@ void CResourceManager::DumpHeap()
 
     std::map<std::string, uint32_t> bytesByType;  // ascending, bytewise
     uint32_t count = 0;
-    m_live.Walk([&](CResource*& resource) {
-        if (!resource) return;
+    WalkResources([&](const CResource& resource) {
         ++count;
-        const uint16_t refs = resource->GetRefCount();
+        const uint16_t refs = resource.GetRefCount();
         LogInfo(refs == 1 ? "     \"%s\", %d bytes, %d ref" : "     \"%s\", %d bytes, %d refs",
-                resource->GetNameText().c_str(), static_cast<int>(resource->GetSize()), static_cast<int>(refs));
-        CResourceGenerator* generator = resource->GetGenerator();
-        bytesByType[generator ? generator->GetTypeName() : ""] += resource->GetSize();
+                resource.GetNameText().c_str(), static_cast<int>(resource.GetSize()), static_cast<int>(refs));
+        CResourceGenerator* generator = resource.GetGenerator();
+        bytesByType[generator ? generator->GetTypeName() : ""] += resource.GetSize();
     });
     if (count == 0) LogString("     The resource heap is empty.", kLogInfo);
 

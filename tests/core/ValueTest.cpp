@@ -250,28 +250,33 @@ TEST(Value, FloatTextBeyondTheFloatRangeReadsAsInfinity)
     EXPECT_EQ(converted.AsLong(), 2147483647);
 }
 
-TEST(Value, ClassifiesNumericAndFloatValues)
+TEST(Value, ClassifiesNumericIntegerAndFloatValues)
 {
     const struct {
         CValue value;
         bool numeric;
         bool isFloat;
+        bool integer;
     } cases[] = {
-        {CValue(), false, false},
-        {CValue(true), false, false},
-        {CValue("12"), true, false},
-        {CValue(" -4.5"), true, true},
-        {CValue("1.2.3"), false, false},
-        {CValue("abc"), false, false},
-        {CValue(""), false, false},
-        {CValue(static_cast<unsigned char>(3)), true, false},
-        {CValue(int32_t{-3}), true, false},
-        {CValue(3u), true, false},
-        {CValue(3.0f), true, true},
+        {CValue(), false, false, false},
+        {CValue(true), false, false, false},
+        {CValue("12"), true, false, true},
+        {CValue(" -7"), true, false, true},
+        {CValue(" -4.5"), true, true, false},
+        {CValue("3."), true, true, false},
+        {CValue("1.2.3"), false, false, false},
+        {CValue("abc"), false, false, false},
+        {CValue("tga"), false, false, false},
+        {CValue(""), false, false, false},
+        {CValue(static_cast<unsigned char>(3)), true, false, true},
+        {CValue(int32_t{-3}), true, false, true},
+        {CValue(3u), true, false, true},
+        {CValue(3.0f), true, true, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.value.IsNumeric(), c.numeric) << c.value.ToString();
         EXPECT_EQ(c.value.IsFloat(), c.isFloat) << c.value.ToString();
+        EXPECT_EQ(c.value.IsInteger(), c.integer) << c.value.ToString();
     }
     CValue invalid;
     invalid.SetInvalid();
@@ -280,6 +285,7 @@ TEST(Value, ClassifiesNumericAndFloatValues)
     enumerated.SetEnum(2, "friendly");
     EXPECT_TRUE(enumerated.IsNumeric());
     EXPECT_FALSE(enumerated.IsFloat());
+    EXPECT_FALSE(enumerated.IsInteger());
 }
 
 TEST(Value, ConvertToTurnsStringsIntoTheTargetKind)

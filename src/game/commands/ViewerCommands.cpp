@@ -1,0 +1,333 @@
+// The viewer commands: a model, an environment, an overlay model or a
+// cut-scene model put on screen for inspection under fixed names (each
+// replacing the previous one of its name), model resources loaded as scene
+// graphs of their own, and the main scene loaded, applied and rolled back.
+// The "Again" forms show the last model, environment or overlay again.
+#include <string>
+
+#include "core/ClassManager.h"
+#include "core/CommandSource.h"
+#include "core/Log.h"
+#include "core/Utilities.h"
+#include "core/ValueList.h"
+#include "engine3d/Scenegraph.h"
+#include "engine3d/Voskar3DEngine.h"
+#include "engine3d/WorldNode.h"
+#include "game/VoskarGame.h"
+#include "geometry/Model.h"
+#include "god/AbsGameObjectDB.h"
+#include "god/Actor.h"
+#include "god/GameObjectClass.h"
+#include "script/scene/Scene.h"
+
+namespace {
+
+constexpr const char* kModelObject = "currmodel";
+constexpr const char* kEnvGraph = "currenv";
+constexpr const char* kOverlayObject = "curroverlay";
+constexpr const char* kCutsceneGraph = "currcutscene";
+constexpr uint32_t kEnvPriority = 600;
+constexpr uint32_t kScenePriority = 400;
+constexpr uint32_t kCutscenePriority = 400;
+// The task the collision pass runs as; a cut-scene plays without it.
+constexpr const char* kCollisionTask = "Collision";
+
+bool MissingName(const CValueList& args)
+{
+    if (args.GetCount() == 1) return false;
+    LogString("You must specify a model resource on this platform.", kLogError);
+    return true;
+}
+
+void DestroyNamed(const char* name)
+{
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    if (database && database->FindObjectByName(name)) database->DestroyObjectByName(name);
+}
+
+// A scene-graph object of the class, named, entered in the database without
+// a parent by its creation; none when the class is not registered or is not
+// a scene-graph object.
+CSGGameObject* MakeObject(const char* className, const char* name)
+{
+    CClassManager* manager = GetClassManager();
+    if (!manager) return nullptr;
+    CGOBCreateArgs args(name);
+    CZOVObject* object = manager->CreateObjectByName(className, &args);
+    CSGGameObject* sceneObject = dynamic_cast<CSGGameObject*>(object);
+    if (object && !sceneObject) manager->DestroyObject(object);
+    return sceneObject;
+}
+
+void DestroyCreated(CSGGameObject* object)
+{
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    if (database && object->IsInDatabase()) database->DestroyObjectByNetID(object->GetNetID());
+    else if (CClassManager* manager = GetClassManager()) manager->DestroyObject(object);
+}
+
+// The database's own entry for an object its creation could not enter.
+void EnsureListed(CSGGameObject* object)
+{
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    if (database && !object->IsInDatabase()) database->AddObject(object, nullptr);
+}
+
+}  // namespace
+
+int32_t CVoskarGame::LoadModelInstance(const std::string& name, CSGGameObject* owner, CWorldNode*& instance)
+{
+    instance = nullptr;
+    CResource* resource = nullptr;
+    const int32_t result = mResourceMgr.GetResource(name, resource, nullptr, nullptr);
+    if (result != 0 || !resource) {
+        Log(kLogError, "Could not retrieve model resource with ID \"%s\". (Err = %ld)", name.c_str(),
+            static_cast<long>(result));
+        return result != 0 ? result : 1;
+    }
+    if (CModel::IsModel(resource)) instance = CModel::CreateInstance(static_cast<CModel*>(resource), owner);
+    mResourceMgr.ReleaseResource(resource);
+    if (!instance) {
+        Log(kLogError, "Could not load model with name \"%s\"", name.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+void CVoskarGame::PrepareView(const char* name)
+{
+    DestroyNamed(name);
+    if (mbFlushCacheOnView) mResourceMgr.FlushCache(CResourceManager::kAllCategories, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Models
+// ---------------------------------------------------------------------------
+
+int32_t CVoskarGame::ShowModel(const std::string& name, bool viewerClass)
+{
+    PrepareView(kModelObject);
+    mInputMgr.RemoveTransientSinks();
+    CSGGameObject* object = viewerClass ? MakeObject("CViewModel", kModelObject) : nullptr;
+    if (!object) object = MakeObject("CActor", kModelObject);
+    if (!object) return 1;
+
+    CWorldNode* instance = nullptr;
+    const int32_t result = LoadModelInstance(name, object, instance);
+    if (result != 0) {
+        Log(kLogError, "Error encountered loading model. (Err = %ld)", static_cast<long>(result));
+        DestroyCreated(object);
+        return result;
+    }
+    object->SetNode(instance);
+    if (CSGNode* world = mp3DEngine ? mp3DEngine->GetWorldRootNode() : nullptr) world->AddChild(instance);
+    EnsureListed(object);
+    mLastModel = name;
+    return 0;
+}
+
+int32_t CVoskarGame::ViewModel(CValueList& args, std::string&, int32_t&)
+{
+    if (MissingName(args)) return 1;
+    const std::string name = NormalizedKey(args.GetAt(0).ToString());
+    Log(kLogInfo, "Loading model \"%s\"...", name.c_str());
+    const int32_t result = ShowModel(name, true);
+    if (result == 0) LogString("Model successfully loaded.", kLogInfo);
+    return result;
+}
+
+int32_t CVoskarGame::ViewModelAgain(CValueList&, std::string&, int32_t&)
+{
+    if (mLastModel.empty()) {
+        LogString("Cannot \"View Again\" because there is no last-viewed model.", kLogError);
+        return 1;
+    }
+    const std::string name = mLastModel;
+    Log(kLogInfo, "Reloading model \"%s\"...", name.c_str());
+    const int32_t result = ShowModel(name, false);
+    if (result == 0) LogString("Model successfully reloaded.", kLogInfo);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Environments
+// ---------------------------------------------------------------------------
+
+int32_t CVoskarGame::ShowEnvironment(const std::string& name)
+{
+    PrepareView(kEnvGraph);
+    CScenegraph* graph = mp3DEngine ? mp3DEngine->CreateScenegraph(nullptr, kEnvGraph, kEnvPriority, true) : nullptr;
+    if (!graph) {
+        Log(kLogError, "Couldn't add scenegraph %s to GOD.", kEnvGraph);
+        return 1;
+    }
+    graph->SetType(kScenegraphInfinite);
+    CWorldNode* instance = nullptr;
+    const int32_t result = LoadModelInstance(name, graph, instance);
+    if (result != 0) {
+        Log(kLogError, "Error encountered loading environment. (Err = %ld)", static_cast<long>(result));
+        return result;
+    }
+    graph->SetRootNode(instance);
+    mInputMgr.RemoveTransientSinks();
+    mLastEnv = name;
+    return 0;
+}
+
+int32_t CVoskarGame::ViewEnv(CValueList& args, std::string&, int32_t&)
+{
+    if (MissingName(args)) return 1;
+    const std::string name = NormalizedKey(args.GetAt(0).ToString());
+    Log(kLogInfo, "Loading environment \"%s\"...", name.c_str());
+    const int32_t result = ShowEnvironment(name);
+    if (result == 0) LogString("Environment successfully loaded.", kLogInfo);
+    return result;
+}
+
+int32_t CVoskarGame::ViewEnvAgain(CValueList&, std::string&, int32_t&)
+{
+    if (mLastEnv.empty()) {
+        LogString("Cannot \"View Again\" because there is no last-viewed scene.", kLogError);
+        return 1;
+    }
+    const std::string name = mLastEnv;
+    Log(kLogInfo, "Reloading environment \"%s\"...", name.c_str());
+    const int32_t result = ShowEnvironment(name);
+    if (result == 0) LogString("Environment successfully reloaded.", kLogInfo);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Overlays
+// ---------------------------------------------------------------------------
+
+int32_t CVoskarGame::ShowOverlay(const std::string& name)
+{
+    PrepareView(kOverlayObject);
+    CSGGameObject* object = MakeObject("CActor", kOverlayObject);
+    if (!object) return 1;
+    CWorldNode* instance = nullptr;
+    const int32_t result = LoadModelInstance(name, object, instance);
+    if (result != 0) {
+        Log(kLogError, "Error encountered loading overlay model. (Err = %ld)", static_cast<long>(result));
+        return result;
+    }
+    object->SetNode(instance);
+    if (CSGNode* overlay = mp3DEngine ? mp3DEngine->GetPanelOverlayRoot(0) : nullptr) overlay->AddChild(instance);
+    EnsureListed(object);
+    mLastOverlay = name;
+    return 0;
+}
+
+int32_t CVoskarGame::ViewOverlay(CValueList& args, std::string&, int32_t&)
+{
+    if (MissingName(args)) return 1;
+    const std::string name = NormalizedKey(args.GetAt(0).ToString());
+    Log(kLogInfo, "Loading overlay model \"%s\"...", name.c_str());
+    const int32_t result = ShowOverlay(name);
+    if (result == 0) LogString("Overlay model successfully loaded.", kLogInfo);
+    return result;
+}
+
+int32_t CVoskarGame::ViewOverlayAgain(CValueList&, std::string&, int32_t&)
+{
+    if (mLastOverlay.empty()) {
+        LogString("Cannot \"View Again\" because there is no last-viewed overlay model.", kLogError);
+        return 1;
+    }
+    const std::string name = mLastOverlay;
+    Log(kLogInfo, "Reloading overlay model \"%s\"...", name.c_str());
+    const int32_t result = ShowOverlay(name);
+    if (result == 0) LogString("Overlay model successfully reloaded.", kLogInfo);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Cut-scenes and scene graphs
+// ---------------------------------------------------------------------------
+
+int32_t CVoskarGame::ViewCutscene(CValueList& args, std::string&, int32_t&)
+{
+    if (MissingName(args)) return 1;
+    const std::string name = NormalizedKey(args.GetAt(0).ToString());
+    Log(kLogInfo, "Loading cutscene model \"%s\"...", name.c_str());
+    PrepareView(kCutsceneGraph);
+    CScenegraph* graph =
+        mp3DEngine ? mp3DEngine->CreateScenegraph(nullptr, kCutsceneGraph, kCutscenePriority, true) : nullptr;
+    if (!graph) {
+        Log(kLogError, "Couldn't add scenegraph %s to GOD.", kCutsceneGraph);
+        return 1;
+    }
+    CWorldNode* instance = nullptr;
+    const int32_t result = LoadModelInstance(name, nullptr, instance);
+    if (result != 0) {
+        Log(kLogError, "Error encountered loading model. (Err = %ld)", static_cast<long>(result));
+        return result;
+    }
+    instance->ClearFreshInstance();
+    graph->SetRootNode(instance);
+    mTaskMgr.SuspendTask(kCollisionTask);
+    LogString("Cutscene model successfully loaded.", kLogInfo);
+    return 0;
+}
+
+int32_t CVoskarGame::LoadScene(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() < 2 || args.GetCount() > 3) return kCommandWrongArgumentCount;
+    std::string resource = args.GetAt(0).ToString();
+    TrimLeft(resource);
+    TrimRight(resource);
+    const std::string graphName = args.GetAt(1).ToString();
+    const uint32_t priority = args.GetCount() == 3 ? args.GetAt(2).AsULong() : kScenePriority;
+    Log(kLogInfo, "Loading scene \"%s\"...", resource.c_str());
+    CScenegraph* graph = mp3DEngine ? mp3DEngine->CreateScenegraph(nullptr, graphName, priority, true) : nullptr;
+    if (!graph) {
+        Log(kLogError, "Couldn't add scenegraph %s to GOD.", graphName.c_str());
+        return 1;
+    }
+    CWorldNode* instance = nullptr;
+    const int32_t result = LoadModelInstance(resource, graph, instance);
+    if (result != 0) {
+        Log(kLogError, "Error encountered loading scene. (Err = %ld)", static_cast<long>(result));
+        return result;
+    }
+    graph->SetRootNode(instance);
+    LogString("Scene successfully loaded.", kLogInfo);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The main scene
+// ---------------------------------------------------------------------------
+
+int32_t CVoskarGame::SetStage(CValueList& args, std::string&, int32_t&)
+{
+    if (MissingName(args)) return 1;
+    CScene* scene = dynamic_cast<CScene*>(mpScene);
+    if (!scene) {
+        LogString("No main scene object exists.", kLogError);
+        return 1;
+    }
+    const std::string name = NormalizedKey(args.GetAt(0).ToString());
+    Log(kLogInfo, "Loading scene \"%s\"...", name.c_str());
+    const int32_t result = mResourceMgr.LoadResourceInPlace(name, scene, nullptr, nullptr);
+    if (result != 0) {
+        LogString("Failed to find/load scene file.", kLogError);
+        return result;
+    }
+    scene->Load(nullptr);
+    LogString("Scene successfully loaded.", kLogInfo);
+    return 0;
+}
+
+int32_t CVoskarGame::RollbackToScene(CValueList&, std::string&, int32_t&)
+{
+    CScene* scene = dynamic_cast<CScene*>(mpScene);
+    if (!scene) {
+        LogString("No main scene object exists.", kLogError);
+        return 1;
+    }
+    // The rollback reports its own trouble; the command has done its part.
+    scene->RollbackToSceneBookmark();
+    return 0;
+}

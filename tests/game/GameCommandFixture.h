@@ -1,0 +1,88 @@
+#pragma once
+// The initialised application over the sample base package (packed from
+// data/packs/base under a temporary host root, with a "zov.reg" naming it),
+// for the suites that drive the game's commands through the script engine.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/ClassManager.h"
+#include "core/ClassRegistration.h"
+#include "core/ProgramClasses.h"
+#include "core/StorageMedium.h"
+#include "game/VoskarGame.h"
+#include "god/AbsGameObjectDB.h"
+#include "script/ScriptEngine.h"
+#include "support/CaptureStdout.h"
+#include "support/PackHostFixture.h"
+
+class GameCommandTest : public testing::Test, public PackHostFixture {
+protected:
+    struct Outcome {
+        int32_t result;
+        std::string log;
+    };
+
+    void SetUp() override
+    {
+        EnlistProgramClasses();
+        RegisterStaticClasses();
+        SetStorageMedium(kMediumHost);
+    }
+    void TearDown() override
+    {
+        CaptureStdout quiet;
+        game.reset();
+        SetStorageMedium(kMediumHost);
+    }
+
+    // The sample base package's scenes, scripts and geometry in one pack
+    // "base.pak" (items at its top, so no search paths are needed), the
+    // registry naming it, then the application, initialised unless asked.
+    void Start(bool initialize = true)
+    {
+        std::vector<std::pair<std::string, std::string>> items;
+        for (const char* name : {"AutoExec.con", "common.scene", "sample.scene", "sample_start.con"})
+            items.emplace_back(name, SampleFile(name));
+        for (const char* name : {"default.pmdl", "default.msh", "default.mtl", "default.tex", "samplescene.pmdl"})
+            items.emplace_back(name, SampleFile(std::string("geometry/") + name));
+        WritePack("base.pak", items);
+        WriteRegistry("\"Packages\"=\"base.pak\"\r\n\"LogToCout\"=1\r\n");
+        CaptureStdout quiet;
+        game = std::make_unique<CVoskarGame>();
+        if (initialize) {
+            ASSERT_EQ(game->Initialize(0, 0), 0);
+        }
+    }
+
+    static std::string SampleFile(const std::string& name)
+    {
+        std::ifstream in(std::string(ZOV_SOURCE_DIR) + "/data/packs/base/" + name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // One line through the script engine: its answer and what it logged.
+    Outcome Run(const std::string& line)
+    {
+        CaptureStdout capture;
+        std::string errorText;
+        int32_t errorArgument = 0;
+        const int32_t result = game->GetScriptEngine()->ExecuteLine(line, errorText, errorArgument, nullptr);
+        return {result, capture.Take()};
+    }
+
+    CResourceManager& Resources() { return game->GetResourceManager(); }
+    static CGameObject* Object(const std::string& name)
+    {
+        CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+        return database ? database->FindObjectByName(name) : nullptr;
+    }
+
+    std::unique_ptr<CVoskarGame> game;
+};
