@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/CommandLine.h"
 #include "core/Configuration.h"
@@ -18,6 +19,7 @@
 #include "game/VoskarGOD.h"
 #include "geometry/AnimationCtrl.h"
 #include "god/Actor.h"
+#include "god/Camera.h"
 #include "god/Controller.h"
 #include "input/MessagePump.h"
 #include "platform/vu0/Vu0Random.h"
@@ -137,6 +139,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpEffectCtrl, kSource);
     mpTemplMgr = new (std::nothrow) CTemplateManager();  // 31
     ZOV_ASSERT(NULL != mpTemplMgr, kSource);
+    mpCollisionTask = new (std::nothrow) CCollisionTask();  // 32
+    ZOV_ASSERT(NULL != mpCollisionTask, kSource);
 
     // 10: there is no console to offer its own command line.
     mpCommandLine = new (std::nothrow) CPS2CommandLine(nullptr);
@@ -159,6 +163,7 @@ void CVoskarGame::WireEvents()
     if (!database) return;
     // 1: actors.
     database->AddLifecycleSink(CActor::kClassID, mpAnimationCtrl);
+    database->AddLifecycleSink(CActor::kClassID, mpCollisionTask);
     database->AddLifecycleSink(CActor::kClassID, &mCtrlMgr);
     // 2
     mCtrlMgr.Attach();
@@ -200,6 +205,7 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
         {"GameClock", &mTaskMgr},
         {"CtrlMgr", &mCtrlMgr},
         {"ScriptEngine", mpScript},
+        {"CollisionTask", static_cast<CTask*>(mpCollisionTask)},
         {"Performance", mpPerformance},
         {"FilterMgr", &mFilterMgr},
     };
@@ -366,7 +372,9 @@ void CVoskarGame::ReleaseScene()
 
 void CVoskarGame::Terminate()
 {
-    // 1 (projectile and collision sinks) comes with those managers.
+    // 1: the collision task leaves the scene graphs' events (the projectile
+    // controller's sink comes with it).
+    if (mpCollisionTask) mpCollisionTask->DetachSceneSink();
     // 2
     UnbindRedirector();
     // 3 (target-set manager) comes with it.
@@ -395,8 +403,8 @@ void CVoskarGame::Terminate()
     // 23 comes with the mission manager.
     // 24: the names this program has, in the shut-down's order.
     if (CClassManager* manager = GetClassManager()) {
-        for (const char* name : {"Scene", "3DEngine", "Metabase", "TaskMgr", "TemplateMgr", "GameClock", "Config",
-                                 "Performance", "Random", "FilterMgr", "ScriptEngine"})
+        for (const char* name : {"Scene", "3DEngine", "Metabase", "TaskMgr", "TemplateMgr", "GameClock",
+                                 "Config", "CollisionTask", "Performance", "Random", "FilterMgr", "ScriptEngine"})
             manager->UnregisterObject(name);
     }
     // 25
@@ -436,6 +444,7 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpConfig);         // 1
     DeleteOwned(mpEffectCtrl);     // 2
     DeleteOwned(mpTemplMgr);       // 21
+    DeleteOwned(mpCollisionTask);  // 23
     DeleteOwned(mp3DEngine);       // 33
     DeleteOwned(mpAnimationCtrl);  // 34
     DeleteOwned(mpMetabase);       // 37
@@ -463,7 +472,7 @@ bool CVoskarGame::HandleEvent(CFramePulseEvent&, CFramePulseEventSource*)
     // Every tenth frame: the media service and the debug text come with
     // their managers.
     if (mFrameCount % 30 == 0 && mpPerformance) mpPerformance->ResetTimes();
-    // The collision task's per-frame counters are cleared here once it exists.
+    if (mpCollisionTask) mpCollisionTask->GetCounters().Clear();
     ++mFrameCount;
     return true;
 }

@@ -39,6 +39,7 @@
 #include "storage/ResourceManager.h"
 
 class CAnimationCtrl;
+class CCollisionTask;
 class CCommandLine;
 class CConfiguration;
 class CEffectCtrl;
@@ -169,6 +170,7 @@ public:
     CResource* GetScene() const { return mpScene; }
     CVoskar3DEngine* Get3DEngine() const { return mp3DEngine; }
     CTemplateManager* GetTemplateManager() const { return mpTemplMgr; }
+    CCollisionTask* GetCollisionTask() const { return mpCollisionTask; }
     CMetabase* GetMetabase() const { return mpMetabase; }
     const std::string& GetAdditionalInfo() const { return mAdditionalInfo; }
     bool IsFlushCacheOnView() const { return mbFlushCacheOnView != 0; }
@@ -222,6 +224,7 @@ private:
     CVoskar3DEngine* mp3DEngine = nullptr;
     CMetabase* mpMetabase = nullptr;
     CTemplateManager* mpTemplMgr = nullptr;
+    CCollisionTask* mpCollisionTask = nullptr;
     CResourceManager mResourceMgr{1};
     CTaskManager mTaskMgr;
     CInputManager mInputMgr{nullptr};

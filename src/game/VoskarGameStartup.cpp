@@ -2,6 +2,7 @@
 // so that no frame holds more than one stage's work.
 #include <string>
 
+#include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/Log.h"
 #include "core/ValueList.h"
@@ -46,7 +47,7 @@ int32_t CVoskarGame::InitGame()
         int32_t (*work)(CVoskarGame& game);
     };
     // One row per stage, in count order. Stages of managers not built yet
-    // (60 fonts, 70 debug text, 110-120, 140-190, 210-245, 260-310, 320-340,
+    // (60 fonts, 70 debug text, 110-120, 150-190, 210-245, 260-310, 320-340,
     // 360) join at their counts.
     static const SStage kStages[] = {
         {5, "Starting input manager...", [](CVoskarGame& g) { return g.StartInputManager(); }},
@@ -96,6 +97,11 @@ int32_t CVoskarGame::InitGame()
         {130, nullptr,
          [](CVoskarGame& g) {
              g.InitMetabase();  // its answer is not looked at
+             return 0;
+         }},
+        {140, "Scheduling collision-detection task...",
+         [](CVoskarGame& g) {
+             AddStageTask(g.mTaskMgr, "Collision", g.mpCollisionTask);
              return 0;
          }},
         {200, "Initializing the animation controller...",

@@ -1,8 +1,13 @@
 // The game booted as flightgame boots it, on the sample disc.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
+#include "collision/CollisionTask.h"
+#include "core/ClassManager.h"
+#include "core/TaskManager.h"
+#include "game/VoskarGame.h"
 #include "support/TestDisc.h"
 
 namespace {
@@ -37,6 +42,7 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO:  Initializing the metabase...",
                             "WARN:  Could not find factory object for class \"CGameObject\" (251668242)",
                             "INFO:  Loading default class scripts...",
+                            "INFO:  Scheduling collision-detection task...",
                             "INFO:  Initializing the animation controller...",
                             "INFO:  Initializing the UI controller task...",
                             "INFO:  Initializing effect controller ...",
@@ -57,4 +63,23 @@ TEST(GameBoot, ARunStoppedAtAStageEndsThereAndShutsDown)
     EXPECT_EQ(run.exitCode, 0) << run.log;
     EXPECT_NE(run.log.find("INFO:  Creating external camera..."), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("Starting the 3D-Engine task"), std::string::npos) << run.log;
+}
+
+TEST(GameBoot, TheCollisionTaskRunsAndTheStagedSceneHasTerrain)
+{
+    // Probed right after the autoexec script staged the sample scene.
+    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
+        auto* task = dynamic_cast<CCollisionTask*>(GetClassManager()->FindObject("CollisionTask"));
+        std::printf("probe: task %s, scheduled %s\n", task && task == game.GetCollisionTask() ? "found" : "missing",
+                    game.GetTaskManager().GetTask("Collision") == task ? "yes" : "no");
+        if (!task) return;
+        CVector3 position(0.0f, 0.0f, 1000.0f);
+        CVector3 normal;
+        const int found = task->GetTerrainHeight(position, normal);
+        std::printf("probe: terrain %d at %.2f, normal z %.2f\n", found, position.z, normal.z);
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    ExpectInOrder(run.log, {"INFO:  Scheduling collision-detection task...", "INFO:  Loading scene \"sample.scene\"...",
+                            "INFO:  Scene successfully loaded.", "probe: task found, scheduled yes",
+                            "probe: terrain 2 at 0.00, normal z 1.00"});
 }

@@ -7,6 +7,7 @@
 // "HideClass", "sc" to "SkipCollision", "time" to "ShowGameTime".
 #include <string>
 
+#include "collision/CollisionCommands.h"
 #include "core/CommandSource.h"
 #include "game/VoskarGame.h"
 
@@ -297,11 +298,11 @@ constexpr SCommandTableEntry kTable6[] = {
 // Table 7: weapon, collision, animation, memory and targeting commands (19 rows).
 constexpr SCommandTableEntry kTable7[] = {
     {"FireWeapon", "Fire", kUnbuilt},
-    {"UpdateCollisionPositions", "collpos", kUnbuilt},
-    {"SnapObjectToTerrain", "tsnap", kUnbuilt},
-    {"SkipCollision", "sc", kUnbuilt},
-    {"CollisionDetailDistance", "cdd", kUnbuilt},
-    {"SetCollisionSmallThreshold", "csmall", kUnbuilt},
+    {"UpdateCollisionPositions", "collpos", &CollisionCommands::UpdateCollisionPositions},
+    {"SnapObjectToTerrain", "tsnap", &CollisionCommands::SnapObjectToTerrain},
+    {"SkipCollision", "sc", &CollisionCommands::SkipCollision},
+    {"CollisionDetailDistance", "cdd", &CollisionCommands::CollisionDetailDistance},
+    {"SetCollisionSmallThreshold", "csmall", &CollisionCommands::SetCollisionSmallThreshold},
     {"AnimateActor", "anim+", kUnbuilt},
     {"RemoveAnimation", "anim-", kUnbuilt},
     {"ShowAnimations", "sa", kUnbuilt},
@@ -337,7 +338,7 @@ constexpr SCommandTableEntry kTable8[] = {
     {"HUDClear", "hclear", kUnbuilt},
     {"Performance", "", kUnbuilt},
     {"SetActorLODs", "ActLODs", kUnbuilt},
-    {"HideConstraint", "hc", kUnbuilt},
+    {"HideConstraint", "hc", &CollisionCommands::HideConstraint},
     {"ScaleCraft", "sc", kUnbuilt},
     {"ScaleDestructibles", "sd", kUnbuilt},
     {"ScaleSGObject", "so", kUnbuilt},
