@@ -15,4 +15,5 @@ void EnlistProgramClasses()
     EnlistGeometryClasses();
     EnlistScriptClasses();
     EnlistScriptSceneClasses();
+    EnlistMotionClasses();
 }

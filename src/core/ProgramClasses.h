@@ -12,6 +12,7 @@ void EnlistGeometryClasses();
 void EnlistGodClasses();
 void EnlistInputClasses();
 void EnlistIopHostLinkClasses();
+void EnlistMotionClasses();
 void EnlistPlatformSoundClasses();
 void EnlistScriptClasses();
 void EnlistScriptSceneClasses();

@@ -16,6 +16,7 @@
 #include "god/Actor.h"
 #include "god/Camera.h"
 #include "god/Controller.h"
+#include "motion/CameraMan.h"
 #include "engine3d/Renderer.h"
 #include "script/ScriptEngine.h"
 #include "script/TemplateManager.h"
@@ -196,8 +197,9 @@ void CVoskarGame::CreateExternalCameras()
         if (!camera) continue;
         camera->SetName(name);
         if (database->AddObject(camera, nullptr) != 0) manager->DestroyObject(camera);
-        // The camera manager takes them as player cameras 0 and 1 once it exists.
     }
+    mpCameras->SetPlayerCamera("_External", 0);
+    mpCameras->SetPlayerCamera("_External2", 1);
 }
 
 void CVoskarGame::RegisterBuiltInObject(CGameObject* object, const char* name, bool activate)

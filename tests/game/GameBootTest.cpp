@@ -7,7 +7,11 @@
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/TaskManager.h"
+#include "engine3d/Viewport.h"
+#include "engine3d/Voskar3DEngine.h"
 #include "game/VoskarGame.h"
+#include "god/Camera.h"
+#include "motion/CameraMan.h"
 #include "support/TestDisc.h"
 
 namespace {
@@ -65,13 +69,17 @@ TEST(GameBoot, ARunStoppedAtAStageEndsThereAndShutsDown)
     EXPECT_EQ(run.log.find("Starting the 3D-Engine task"), std::string::npos) << run.log;
 }
 
-TEST(GameBoot, TheCollisionTaskRunsAndTheStagedSceneHasTerrain)
+TEST(GameBoot, TheCollisionTaskRunsTheStagedSceneHasTerrainAndPlayerOneSeesThroughTheExternalCamera)
 {
     // Probed right after the autoexec script staged the sample scene.
     const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
         auto* task = dynamic_cast<CCollisionTask*>(GetClassManager()->FindObject("CollisionTask"));
         std::printf("probe: task %s, scheduled %s\n", task && task == game.GetCollisionTask() ? "found" : "missing",
                     game.GetTaskManager().GetTask("Collision") == task ? "yes" : "no");
+        CCamera* camera = game.GetCameraMan() ? game.GetCameraMan()->GetPlayerCamera(0) : nullptr;
+        CViewport* viewport = game.Get3DEngine()->GetViewport(0);
+        std::printf("probe: player 1 sees through %s, on viewport 0 %s\n", camera ? camera->GetName().c_str() : "none",
+                    camera && viewport->GetCamera() == camera->GetCameraNode() ? "yes" : "no");
         if (!task) return;
         CVector3 position(0.0f, 0.0f, 1000.0f);
         CVector3 normal;
@@ -81,5 +89,6 @@ TEST(GameBoot, TheCollisionTaskRunsAndTheStagedSceneHasTerrain)
     EXPECT_EQ(run.exitCode, 0) << run.log;
     ExpectInOrder(run.log, {"INFO:  Scheduling collision-detection task...", "INFO:  Loading scene \"sample.scene\"...",
                             "INFO:  Scene successfully loaded.", "probe: task found, scheduled yes",
+                            "probe: player 1 sees through _external, on viewport 0 yes",
                             "probe: terrain 2 at 0.00, normal z 1.00"});
 }

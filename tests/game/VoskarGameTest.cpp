@@ -1,5 +1,7 @@
 #include "collision/CollisionTask.h"
 #include "game/VoskarGame.h"
+#include "motion/BannerManager.h"
+#include "motion/CameraMan.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +190,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
     const std::vector<std::pair<const char*, CZOVObject*>> names = {
         {"Random", Named("Random")},
         {"3DEngine", static_cast<CAbs3DEngine*>(game->Get3DEngine())},
+        {"CameraMan", static_cast<CZOVObject*>(game->GetCameraMan())},
         {"Metabase", game->GetMetabase()},
         {"TemplateMgr", game->GetTemplateManager()},
         {"TaskMgr", tasks},
@@ -198,6 +201,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"CollisionTask", static_cast<CTask*>(game->GetCollisionTask())},
         {"Performance", Named("Performance")},
         {"FilterMgr", Named("FilterMgr")},
+        {"BannerMgr", static_cast<CZOVObject*>(game->GetBannerManager())},
     };
     std::vector<CZOVObject*> expected;
     for (const auto& [name, object] : names) {
@@ -566,8 +570,9 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     EXPECT_EQ(game->Initialize(0, 0), 1);
     game.reset();
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
-    for (const char* name : {"Random", "3DEngine", "Metabase", "TemplateMgr", "TaskMgr", "InputMgr",
-                             "GameClock", "CtrlMgr", "ScriptEngine", "CollisionTask", "Performance", "FilterMgr", "Scene"})
+    for (const char* name : {"Random", "3DEngine", "CameraMan", "Metabase", "TemplateMgr", "TaskMgr", "InputMgr",
+                             "GameClock", "CtrlMgr", "ScriptEngine", "CollisionTask", "Performance", "FilterMgr",
+                             "BannerMgr", "Scene"})
         EXPECT_EQ(Named(name), nullptr) << name;
 }
 
@@ -643,6 +648,8 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
          [&] {
              EXPECT_NE(dynamic_cast<CCamera*>(Object("_external")), nullptr);
              EXPECT_NE(dynamic_cast<CCamera*>(Object("_external2")), nullptr);
+             EXPECT_EQ(game->GetCameraMan()->GetPlayerCamera(0), Object("_external"));
+             EXPECT_EQ(game->GetCameraMan()->GetPlayerCamera(1), Object("_external2"));
          }},
         {139, [&] { EXPECT_EQ(tasks.GetTask("Collision"), nullptr); }},
         {140, [&] { EXPECT_EQ(tasks.GetTask("Collision"), game->GetCollisionTask()); }},
@@ -750,8 +757,9 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_TRUE(names.empty());
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     EXPECT_EQ(game->GetScene(), nullptr);
-    for (const char* name : {"Scene", "3DEngine", "Metabase", "TaskMgr", "TemplateMgr", "GameClock",
-                             "Config", "CollisionTask", "Performance", "Random", "FilterMgr", "ScriptEngine"})
+    for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "GameClock",
+                             "Config", "CollisionTask", "Performance", "Random", "FilterMgr", "ScriptEngine",
+                             "BannerMgr"})
         EXPECT_EQ(Named(name), nullptr) << name;
     EXPECT_NE(Named("InputMgr"), nullptr);
     EXPECT_NE(Named("CtrlMgr"), nullptr);

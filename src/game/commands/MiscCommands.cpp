@@ -1,11 +1,15 @@
 // Miscellaneous game commands: running script files and the version banner.
 #include <string>
+#include <vector>
 
 #include "core/FileExists.h"
 #include "core/Log.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
 #include "game/VoskarGame.h"
+#include "god/AbsGameObjectDB.h"
+#include "god/Actor.h"
+#include "motion/CameraMan.h"
 #include "script/ConsoleScript.h"
 #include "script/ScriptEngine.h"
 
@@ -75,4 +79,24 @@ int32_t CVoskarGame::RunScript(CValueList& args, std::string&, int32_t&)
     CResource* held = script;
     if (held) mResourceMgr.ReleaseResource(held);
     return result;
+}
+
+void CVoskarGame::ViewActorNamed(const std::string& name)
+{
+    if (mpCameras) mpCameras->SetPlayerCamera("_External", 0);
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    CActor* camera = database ? dynamic_cast<CActor*>(database->FindObjectByName("_External")) : nullptr;
+    const std::vector<std::string> roles{"Focus"};
+    const std::vector<std::string> targets{name};
+    if (camera && mCtrlMgr.ActivateControllerByNameWithTargets("_Orbit", camera, &roles, &targets) == 0)
+        Log(kLogInfo, "Viewing actor \"%s\".", name.c_str());
+    else
+        Log(kLogInfo, "Failed to view actor \"%s\".", name.c_str());
+}
+
+int32_t CVoskarGame::ViewActor(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    ViewActorNamed(args.GetAt(0).ToString());
+    return 0;
 }
