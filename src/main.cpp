@@ -8,6 +8,7 @@
 // state) goes back to the retired manager, never to the C library.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
 
 #include "core/MemoryHooks.h"
@@ -52,10 +53,18 @@ int main(int argc, char** argv)
     GetFrameBuffer().ConfigurePacingFromEnvironment();
     // The application lives between the program arguments and the platform
     // shut-down, which ends the process with the exit code the game stored.
-    {
+    // An exception that reaches here ends the game as a failure, still
+    // through the platform shut-down.
+    try {
         CProgramArgs programArgs(argc, argv);
         CVoskarGame game;
         RunApplication(0, 0);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "flightgame: %s\n", error.what());
+        SetExitCode(1);
+    } catch (...) {
+        std::fprintf(stderr, "flightgame: the game stopped on an unexpected error\n");
+        SetExitCode(1);
     }
     PlatformShutdown();
 }
