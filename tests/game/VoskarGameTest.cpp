@@ -780,13 +780,13 @@ TEST_F(VoskarGameTest, TheFramePulseResetsThePerformanceTimesEveryThirtiethFrame
         const bool reset = frame % 30 == 0;
         EXPECT_EQ(performance->GetRoot()->GetTime() == 0.0f, reset) << frame;
     }
+    EXPECT_EQ(game->GetFrameCount(), 61u);
     // Every pulse clears the collision task's counters.
     game->GetCollisionTask()->GetCounters().sectorsChecked = 5;
     game->GetCollisionTask()->GetCounters().terrainFollowingChecks = 2;
     game->HandleEvent(pulse, nullptr);
     EXPECT_EQ(game->GetCollisionTask()->GetCounters().sectorsChecked, 0u);
     EXPECT_EQ(game->GetCollisionTask()->GetCounters().terrainFollowingChecks, 0u);
-    EXPECT_EQ(game->GetFrameCount(), 61u);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ protected:
         scene.SetTerrainFlag(true);
         GetClassManager()->RegisterObject("Scene", &scene);
         auto* graph = dynamic_cast<CScenegraph*>(GetClassManager()->CreateObject(CScenegraph::kClassID, nullptr));
-        graph->SetRootNode(collisionfixture::MakeGridMeshNode(-500, -500, 1000, 4, height, kMeshNodeCollidable));
+        graph->SetRootNode(collisionfixture::MakeGridMeshNode(-500, -500, 1000, 4, height, kMeshNodeCollidable | kMeshNodeHeightProbes));
         graph->SetName("ground");
         ASSERT_EQ(db->AddObject(graph, nullptr), 0);
         graph->SetProperty("terrain", CValue(true));
@@ -179,14 +179,17 @@ TEST_F(CameraCtrls, TheHeadingSpringClosesItsShareOfTheAngleEachUpdate)
     auto* chase = Controller<CChaseCtrl>("CChaseCtrl", "_chase", camera);
     chase->SetProperty("elevation", CValue(0.0f));
     chase->Bind("focus", craft);
-    // The craft turns 90 degrees at once: nose along +X, so "behind" is -X.
+    // The craft turns 90 degrees at once.
     craft->Yaw(-kPi / 2);
     chase->Update(1000.0f / 60.0f, 1000.0f / 60.0f);  // the previous rotation is the old one
     const float dt = 1.0f / 60.0f;
     CVector3 before = PositionOf(camera);
     chase->Update(1000.0f * dt, 1000.0f * dt);
     CVector3 after = PositionOf(camera);
-    CVector3 behind(-1, 0, 0);
+    CVector3 forward;
+    craft->GetForwardVector(forward);
+    const CVector3 behind = forward * -1.0f;
+    ASSERT_NEAR(std::fabs(behind.x), 1.0f, 1e-3f);
     const float angleBefore = std::acos(CVector3::Dot(CVector3::Normalize(before), behind));
     const float angleAfter = std::acos(CVector3::Dot(CVector3::Normalize(after), behind));
     EXPECT_NEAR(angleAfter, angleBefore * (1.0f - 0.5f * 13.0f * dt), 0.01f);

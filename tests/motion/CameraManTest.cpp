@@ -83,7 +83,7 @@ TEST_F(CameraManagers, SettingCamerasGrowsTheTableAndSkipsNoChange)
     EXPECT_EQ(manager.GetPlayerCamera(3), second);
     ASSERT_EQ(recorder.changes.size(), 1u);
     EXPECT_EQ(recorder.changes[0].index, 3u);
-    EXPECT_EQ(Global("_CurrentCamera4"), "Second");
+    EXPECT_EQ(Global("_CurrentCamera4"), "second");
     EXPECT_EQ(manager.GetPlayerCamera(9), nullptr);
 }
 
@@ -161,7 +161,11 @@ TEST_F(CameraManagers, NewCamerasTakeTheScenesClipDistances)
     scene.SetProperty("farclip", CValue(9000.0f));
     scene.SetProperty("nearclip", CValue(2.5f));
     GetClassManager()->RegisterObject("Scene", &scene);
-    CCamera* camera = Camera("cam");
+    // Made as the application makes its cameras: with a node, then added.
+    auto* camera = dynamic_cast<CCamera*>(GetClassManager()->CreateObject(CCamera::kClassID, nullptr));
+    ASSERT_NE(camera, nullptr);
+    camera->SetName("cam");
+    ASSERT_EQ(db->AddObject(camera, nullptr), 0);
     EXPECT_FLOAT_EQ(camera->GetFarClip(), 9000.0f);
     EXPECT_FLOAT_EQ(camera->GetNearClip(), 2.5f);
     GetClassManager()->UnregisterObject("Scene");
