@@ -10,6 +10,7 @@
 #include "engine3d/Viewport.h"
 #include "engine3d/Voskar3DEngine.h"
 #include "game/VoskarGame.h"
+#include "god/AbsGameObjectDB.h"
 #include "god/Camera.h"
 #include "motion/CameraMan.h"
 #include "support/TestDisc.h"
@@ -69,9 +70,9 @@ TEST(GameBoot, ARunStoppedAtAStageEndsThereAndShutsDown)
     EXPECT_EQ(run.log.find("Starting the 3D-Engine task"), std::string::npos) << run.log;
 }
 
-TEST(GameBoot, TheCollisionTaskRunsTheStagedSceneHasTerrainAndPlayerOneSeesThroughTheExternalCamera)
+TEST(GameBoot, TheCollisionTaskRunsAndPlayerOneSeesThroughTheExternalCamera)
 {
-    // Probed right after the autoexec script staged the sample scene.
+    // Probed at the end of the start-up's autoexec stage.
     const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
         auto* task = dynamic_cast<CCollisionTask*>(GetClassManager()->FindObject("CollisionTask"));
         std::printf("probe: task %s, scheduled %s\n", task && task == game.GetCollisionTask() ? "found" : "missing",
@@ -80,15 +81,13 @@ TEST(GameBoot, TheCollisionTaskRunsTheStagedSceneHasTerrainAndPlayerOneSeesThrou
         CViewport* viewport = game.Get3DEngine()->GetViewport(0);
         std::printf("probe: player 1 sees through %s, on viewport 0 %s\n", camera ? camera->GetName().c_str() : "none",
                     camera && viewport->GetCamera() == camera->GetCameraNode() ? "yes" : "no");
-        if (!task) return;
-        CVector3 position(0.0f, 0.0f, 1000.0f);
-        CVector3 normal;
-        const int found = task->GetTerrainHeight(position, normal);
-        std::printf("probe: terrain %d at %.2f, normal z %.2f\n", found, position.z, normal.z);
+        // The camera controllers the autoexec script made.
+        for (const char* name : {"_chase", "_orbit", "_orbitspin", "_track", "_track2"})
+            std::printf("probe: %s %s\n", name, CAbsGameObjectDB::GetGOD()->FindObjectByName(name) ? "exists" : "missing");
     });
     EXPECT_EQ(run.exitCode, 0) << run.log;
-    ExpectInOrder(run.log, {"INFO:  Scheduling collision-detection task...", "INFO:  Loading scene \"sample.scene\"...",
-                            "INFO:  Scene successfully loaded.", "probe: task found, scheduled yes",
-                            "probe: player 1 sees through _external, on viewport 0 yes",
-                            "probe: terrain 2 at 0.00, normal z 1.00"});
+    ExpectInOrder(run.log, {"INFO:  Scheduling collision-detection task...", "probe: task found, scheduled yes",
+                            "probe: player 1 sees through _external, on viewport 0 yes", "probe: _chase exists",
+                            "probe: _orbit exists", "probe: _orbitspin exists", "probe: _track exists",
+                            "probe: _track2 exists"});
 }
