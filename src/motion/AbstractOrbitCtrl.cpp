@@ -68,10 +68,6 @@ int32_t EndZoomCommand(void* owner, CValueList&, std::string&, int32_t&)
     return 0;
 }
 
-constexpr uint8_t kKeyRightShift = 0x36;
-constexpr uint8_t kKeyPadPlus = 0x4E;
-constexpr uint8_t kKeyPadMinus = 0x4A;
-
 }  // namespace
 
 void CAbstractOrbitCtrl::Cleanup()

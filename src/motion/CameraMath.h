@@ -34,6 +34,15 @@ CMatrix3 WorldRotation(CActor* actor);
 // d(h, e) = (sin h cos e, cos h cos e, sin e).
 CVector3 Direction(float heading, float elevation);
 
+// The keys the camera controllers answer (PC scan codes).
+enum : uint8_t {
+    kKeyRightShift = 0x36,
+    kKeyPadMultiply = 0x37,
+    kKeyPadMinus = 0x4A,
+    kKeyPadPlus = 0x4E,
+    kKeyPadDivide = 0xB5,
+};
+
 }  // namespace cameramath
 
 // Keeps a planned camera position at least kClearance above the terrain of

@@ -23,14 +23,6 @@ constexpr const char* kFocalDistance = "focaldistance";
 constexpr const char* kHeadingSpring = "headingspring";
 constexpr const char* kRollSpring = "rollspring";
 
-enum : uint8_t {
-    kKeyRightShift = 0x36,
-    kKeyPadPlus = 0x4E,
-    kKeyPadMinus = 0x4A,
-    kKeyPadDivide = 0xB5,
-    kKeyPadMultiply = 0x37,
-};
-
 CChaseCtrl* AsChase(CImplementsDispatchMethods* object) { return dynamic_cast<CChaseCtrl*>(object); }
 
 int32_t BeginZoomIn(CImplementsDispatchMethods* object, const CValueList&)

@@ -18,10 +18,6 @@ constexpr const char* kElevationAngle = "elevationangle";
 constexpr const char* kAngle = "angle";
 constexpr const char* kRadius = "radius";
 
-constexpr uint8_t kKeyRightShift = 0x36;
-constexpr uint8_t kKeyPadPlus = 0x4E;
-constexpr uint8_t kKeyPadMinus = 0x4A;
-
 }  // namespace
 
 CMovingOrbitCtrl::CMovingOrbitCtrl()

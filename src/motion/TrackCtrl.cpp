@@ -12,12 +12,6 @@ namespace {
 constexpr const char* kZoom = "zoom";
 constexpr const char* kElevation = "elevation";
 
-constexpr uint8_t kKeyRightShift = 0x36;
-constexpr uint8_t kKeyPadPlus = 0x4E;
-constexpr uint8_t kKeyPadMinus = 0x4A;
-constexpr uint8_t kKeyPadDivide = 0xB5;
-constexpr uint8_t kKeyPadMultiply = 0x37;
-
 }  // namespace
 
 CTrackCtrl::CTrackCtrl()
