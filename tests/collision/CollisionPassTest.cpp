@@ -235,7 +235,7 @@ TEST_F(CollisionPass, ObjectsDestroyedOrMadeByAHandlerMidReportTakeNoWrongPart)
     Frame();
     ASSERT_NE(made, nullptr);
     EXPECT_NE(task->GetRecord(made), recordOfB);
-    EXPECT_EQ(task->GetRecord(b), nullptr);
+    EXPECT_EQ(db->FindObjectByName("b"), nullptr);  // b itself is freed: its address may be made's
     // b was destroyed in the first handler: nothing more is reported.
     EXPECT_EQ(handled, 1);
     EXPECT_TRUE(sink.seen.empty());
