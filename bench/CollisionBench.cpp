@@ -2,7 +2,7 @@
 // mesh shape each) with 500 moving records: terrain-height queries fresh
 // and with each caller's hint side by side, blocked-segment queries with and
 // without the records, and the tree update that follows the 500 records
-// after each small move.
+// after each small move, and the whole collision pass over them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -190,5 +190,32 @@ void BM_TreeUpdate500(benchmark::State& state)
     state.counters["leaves"] = static_cast<double>(CCollisionSector::GetActiveLeaves().size());
 }
 BENCHMARK(BM_TreeUpdate500);
+
+// One collision pass over the 500 records (every fifth a fast collider,
+// the rest collidees) after each small move: the tree update, the broad
+// phase of every sector, the pair tests and the report.
+void BM_CollisionPass500(benchmark::State& state)
+{
+    SWorld& world = World();
+    const float extent = kTiles * kTileSize;
+    world.task->SetCollisionSkip(0);
+    uint64_t hits = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kMovers; ++i) {
+            CVector3 p;
+            world.movers[i]->GetPosition(p);
+            p += world.velocities[i] * (1.0f / 60.0f) * (i % 5 == 0 ? 40.0f : 10.0f);
+            if (p.x < 0 || p.x > extent) world.velocities[i].x = -world.velocities[i].x;
+            if (p.y < 0 || p.y > extent) world.velocities[i].y = -world.velocities[i].y;
+            world.movers[i]->SetPosition(p);
+        }
+        world.task->Execute(16.0f, 16.0f);
+        hits += world.task->GetCounters().actorsChecked;
+        world.task->GetCounters().Clear();
+    }
+    state.counters["actors checked"] = benchmark::Counter(static_cast<double>(hits), benchmark::Counter::kAvgIterations);
+    world.task->SetCollisionSkip(CCollisionTask::kDefaultFrameSkip - 1);
+}
+BENCHMARK(BM_CollisionPass500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

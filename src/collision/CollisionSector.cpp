@@ -7,7 +7,9 @@
 #include "collision/CollisionRecord.h"
 #include "collision/MeshCollisionShape.h"
 #include "collision/PlanarCollisionShape.h"
+#include "engine3d/Abs3DEngine.h"
 #include "engine3d/MeshNode.h"
+#include "engine3d/Viewport.h"
 #include "god/Actor.h"
 
 namespace {
@@ -535,4 +537,244 @@ uint32_t CCollisionSector::NextQueryStamp()
     // 0 is the stamp of a shape no query has seen.
     if (++gQueryStamp == 0) ++gQueryStamp;
     return gQueryStamp;
+}
+
+// --- The collision pass ---
+
+namespace {
+
+// Where an object's own test says it was hit: its stored position moved
+// along its velocity by the distance (left there when it hardly moves).
+CVector3 PointAlongVelocity(const CCollisionRecord* record, float distance)
+{
+    CVector3 point = record->GetStoredPosition();
+    const CVector3& velocity = record->GetObject()->GetVelocity();
+    const float squared = velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z;
+    if (squared >= 1e-5f) point = point + velocity * (distance / std::sqrt(squared));
+    return point;
+}
+
+bool HasMovingShapes(CActor* actor) { return (actor->GetModelCollisionFlags() & 0x01) != 0; }
+
+// The shapes of an object's own collidable meshes, in node order.
+void CollectMovingShapes(CActor* actor, std::vector<CMeshCollisionShape*>& shapes)
+{
+    std::vector<CMeshNode*> nodes;
+    if (CSGNode* node = actor->GetNode()) node->CollectMeshNodes(nodes, false);
+    for (CMeshNode* node : nodes)
+        if (CMeshCollisionShape* shape = node->GetCollisionShape()) shapes.push_back(shape);
+}
+
+// One candidate pair's test result.
+struct SPairHit {
+    bool hit = false;
+    float distance = 1e7f;
+    CVector3 point;
+    CVector3 normal;
+    CMeshCollisionShape* shape = nullptr;
+    bool pair = false;  // record against record: both contact normals kept
+    CVector3 ownNormal;
+    CVector3 otherNormal;
+};
+
+// A custom record test of `tester` (its own record first).
+void TestCustom(CCollisionRecord* tester, CCollisionRecord* other, SPairHit& out)
+{
+    float entry = 1e7f;
+    float exit = 1e7f;
+    CVector3 contact;
+    if (!tester->GetObject()->IntersectSegment(tester, other, entry, exit, contact)) return;
+    out.hit = true;
+    out.distance = entry;
+    out.point = contact;
+}
+
+void TestPair(SCollisionPass& pass, CCollisionRecord* a, CCollisionRecord* b, SPairHit& out)
+{
+    CActor* objectA = a->GetObject();
+    CActor* objectB = b->GetObject();
+    const bool aMoving = HasMovingShapes(objectA);
+    const bool bMoving = HasMovingShapes(objectB);
+    if (!bMoving && !(objectB->TestsAgainstMeshes() && aMoving)) {
+        if (objectB->IsProjectile()) {
+            TestCustom(b, a, out);
+        } else if (objectA->IsProjectile()) {
+            TestCustom(a, b, out);
+        } else {
+            ++pass.counters->actorVsActorChecks;
+            if (!CollisionSpheresOverlap(a, b)) return;
+            float moved = 0.0f;
+            float distance = 0.0f;
+            if (!b->CollideWith(a, moved, distance, out.point, out.otherNormal, out.ownNormal)) return;
+            out.hit = true;
+            out.distance = distance;
+            out.normal = out.ownNormal;
+            out.pair = true;
+        }
+        return;
+    }
+    std::vector<CMeshCollisionShape*> shapes;
+    if (objectB->TestsAgainstMeshes() && aMoving) {
+        CollectMovingShapes(objectA, shapes);
+        for (CMeshCollisionShape* shape : shapes) {
+            float distance = 1e7f;
+            CVector3 normal;
+            if (!objectB->IntersectMesh(b, shape, distance, normal)) continue;
+            out.hit = true;
+            out.distance = distance;
+            out.normal = normal;
+            out.point = PointAlongVelocity(b, distance);
+            out.shape = shape;
+            return;
+        }
+        return;
+    }
+    if (a->IsPredicting()) return;
+    ++pass.counters->actorVsMeshChecks;
+    CollectMovingShapes(objectB, shapes);
+    for (CMeshCollisionShape* shape : shapes) {
+        float distance = b->GetHitDistance();
+        if (!shape->SweepRecord(a, distance)) continue;
+        out.hit = true;
+        out.distance = distance;
+        shape->GetHit(out.point, out.normal);
+        out.shape = shape;
+        return;
+    }
+}
+
+}  // namespace
+
+void CCollisionSector::CollideSectors(SCollisionPass& pass)
+{
+    // The views' cameras: a viewport without a camera sees nothing.
+    std::vector<const CCameraView*> views;
+    if (pass.engine) {
+        for (uint32_t i = 0; i < std::max<uint32_t>(pass.views, 1); ++i) {
+            CViewport* viewport = pass.engine->GetViewport(i);
+            if (viewport && viewport->GetCamera()) views.push_back(&viewport->view);
+        }
+    }
+    const uint32_t skip = std::max<uint32_t>(pass.frameSkip, 1);
+    const std::vector<CCollisionSector*> leaves = gActiveLeaves;
+    for (CCollisionSector* leaf : leaves) {
+        bool due = leaf->mFrameCounter % skip == 0;
+        for (size_t i = 0; !due && i < views.size(); ++i) {
+            const CBoundingSphere& sphere = leaf->mSphere;
+            if (!CViewFrustum::SphereVisible(views[i]->frustum, sphere)) continue;
+            const CVector3 centre(sphere.centre[0], sphere.centre[1], sphere.centre[2]);
+            due = (centre - views[i]->GetEye()).Length() - sphere.radius < pass.detailDistance;
+        }
+        if (due) leaf->CollideSector(pass);
+    }
+}
+
+void CCollisionSector::CollideSector(SCollisionPass& pass)
+{
+    ++pass.counters->sectorsChecked;
+    if (mRecords.empty()) return;
+    if (!mMeshShapes.empty()) CollideMeshShapes(pass);
+    if (!mPlanarShapes.empty()) CollidePlanarShapes(pass);
+    CollideRecords(pass);
+}
+
+void CCollisionSector::CollideMeshShapes(SCollisionPass& pass)
+{
+    for (CMeshCollisionShape* shape : mMeshShapes) {
+        if (shape->IsHidden()) continue;
+        ++pass.counters->meshesChecked;
+        for (CCollisionRecord* record : mRecords) {
+            CActor* object = record->GetObject();
+            if (record->GetHitShape() || record->IsPredicting() || !object->IsEnabled() || !object->IsTerrainCollide())
+                continue;
+            ++pass.counters->actorVsTerrainChecks;
+            float distance = record->GetHitDistance();
+            CVector3 point;
+            CVector3 normal;
+            if (!object->TestsAgainstMeshes()) {
+                if (!shape->SweepRecord(record, distance)) continue;
+                shape->GetHit(point, normal);
+            } else {
+                distance = 1e7f;
+                if (!object->IntersectMesh(record, shape, distance, normal)) continue;
+                point = PointAlongVelocity(record, distance);
+            }
+            record->SetHitDistance(distance);
+            record->SetHitShape(shape);
+            record->SetCollidee(nullptr);
+            record->SetTerrainHit(nullptr);
+            record->SetHitPointAndNormal(point, normal);
+            pass.hits->insert(record);
+        }
+    }
+}
+
+void CCollisionSector::CollidePlanarShapes(SCollisionPass& pass)
+{
+    for (CPlanarCollisionShape* shape : mPlanarShapes) {
+        if (shape->IsHidden()) continue;
+        ++pass.counters->planesChecked;
+        for (CCollisionRecord* record : mRecords) {
+            CActor* object = record->GetObject();
+            if (record->GetHitShape() || !object->IsEnabled() || !object->IsTerrainCollide()) continue;
+            ++pass.counters->actorVsPlaneChecks;
+            float distance = record->GetHitDistance();
+            CVector3 point;
+            CVector3 normal;
+            if (!shape->SweepRecord(record, distance, point, normal)) continue;
+            record->SetHitDistance(distance);
+            record->SetTerrainHit(shape);
+            record->SetHitShape(nullptr);
+            record->SetCollidee(nullptr);
+            record->SetHitPointAndNormal(point, normal);
+            pass.hits->insert(record);
+        }
+    }
+}
+
+void CCollisionSector::CollideRecords(SCollisionPass& pass)
+{
+    // The list is copied: nothing here moves records, but the hooks of
+    // custom tests are outside code.
+    const std::vector<CCollisionRecord*> records = mRecords;
+    for (CCollisionRecord* record : records) {
+        CActor* object = record->GetObject();
+        if (!object->IsEnabled() || !object->IsCollidee()) continue;
+        FindRecordHit(pass, record);
+    }
+}
+
+CCollisionRecord* CCollisionSector::FindRecordHit(SCollisionPass& pass, CCollisionRecord* record)
+{
+    if (record->GetHitShape() || record->GetTerrainHit() || record->GetCollidee()) return nullptr;
+    ++pass.counters->actorsChecked;
+    CActor* object = record->GetObject();
+    const std::vector<CCollisionRecord*>& candidates =
+        record->IsLarge() && pass.colliders ? *pass.colliders : mRecords;
+    CCollisionRecord* taken = nullptr;
+    for (CCollisionRecord* candidate : candidates) {
+        CActor* other = candidate->GetObject();
+        if (other == object || !other->IsEnabled() || !other->IsCollider()) continue;
+        if ((object->GetCollideeGroups() & other->GetColliderGroups()) == 0) continue;
+        if (other->GetOwner() == object && !other->CanHitOwner()) continue;
+        // A large collider is tested from the small object's side.
+        CCollisionRecord* a = record;
+        CCollisionRecord* b = candidate;
+        if (record->IsLarge() && other->IsCollidee() && object->IsCollider()) std::swap(a, b);
+        SPairHit hit;
+        TestPair(pass, a, b, hit);
+        if (!hit.hit || !(hit.distance < a->GetHitDistance())) continue;
+        a->SetHitDistance(hit.distance);
+        a->SetHitShape(hit.shape);
+        a->SetCollidee(hit.shape ? nullptr : b);
+        a->SetTerrainHit(nullptr);
+        a->SetHitPointAndNormal(hit.point, hit.normal);
+        if (hit.pair) {
+            a->SetOwnContactNormal(hit.ownNormal);
+            a->SetOtherContactNormal(hit.otherNormal);
+        }
+        pass.hits->insert(a);
+        taken = a;
+    }
+    return taken;
 }

@@ -8,6 +8,7 @@
 // height under a point, blocked segments and the nearest hit of a segment
 // or of a ballistic arc.
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "collision/TerrainHintCache.h"
@@ -15,8 +16,11 @@
 #include "geometry/BallisticArc.h"
 #include "geometry/BoundingSphere.h"
 
+class CAbs3DEngine;
+class CActor;
 class CCollisionRecord;
 class CGameObject;
+struct CCollisionCounters;
 class CMeshCollisionShape;
 class CPlanarCollisionShape;
 
@@ -47,6 +51,19 @@ struct SArcQuery {
     CVector3 point;
     CVector3 normal;
     uint32_t stamp = 0;
+};
+
+// What the sectors of one collision pass share: where hits are collected,
+// the counters, the task's colliders (large records meet all of them), the
+// cameras that decide which sectors are tested every frame.
+struct SCollisionPass {
+    std::unordered_set<CCollisionRecord*>* hits = nullptr;
+    CCollisionCounters* counters = nullptr;
+    const std::vector<CCollisionRecord*>* colliders = nullptr;
+    CAbs3DEngine* engine = nullptr;
+    uint32_t views = 1;
+    uint32_t frameSkip = 4;
+    float detailDistance = 4000.0f;
 };
 
 class alignas(16) CCollisionSector : public CAbsBox {
@@ -102,6 +119,19 @@ public:
     bool Update(bool registration);
     void Split();
     void Merge();
+
+    // --- The collision pass (the active leaves after an update) ---
+    // Tests every active leaf that is due: on every frame-skip-th visit, or
+    // while a camera sees it nearer than the detail distance.
+    void CollideSectors(SCollisionPass& pass);
+    // Static meshes, then planes, then the records among themselves.
+    void CollideSector(SCollisionPass& pass);
+    void CollideMeshShapes(SCollisionPass& pass);
+    void CollidePlanarShapes(SCollisionPass& pass);
+    void CollideRecords(SCollisionPass& pass);
+    // The nearest collider the record meets; the record that took a hit
+    // (the record or, for a large collider, the small one), else none.
+    CCollisionRecord* FindRecordHit(SCollisionPass& pass, CCollisionRecord* record);
 
     // --- Queries ---
     // 0 none, 1 surface (planar), 2 static mesh above it; writes z and normal.

@@ -84,7 +84,9 @@ CCollisionTask::~CCollisionTask()
 {
     // Until the task manager runs Shutdown, and whenever start-up ends
     // early, the task still holds records, shapes and node references.
+    mbReporting = 0;
     ClearAll();
+    FreeKept();
     CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
     if (db && db == mpPlayerSource) {
         db->CPlayerChangeSource::RemoveSink(this);
@@ -113,10 +115,98 @@ int32_t CCollisionTask::Execute(float, float gameMs)
     mRemoved.clear();
     for (auto& entry : mObjects) entry.second->ResetHit();
     mpRoot->Update(false);
+
+    SCollisionPass pass;
+    pass.hits = &mHits;
+    pass.counters = &mCounters;
+    pass.colliders = &mColliders;
+    pass.engine = mp3DEngine ? mp3DEngine : FindNamedObject<CAbs3DEngine>("3DEngine");
+    // One view until the view manager tells how many are active.
+    pass.views = 1;
+    pass.frameSkip = mFrameSkip;
+    pass.detailDistance = GetCollisionDetailDistance();
+    mpRoot->CollideSectors(pass);
+    CollectPredictedHits();
+    ReportHits();
+
     UpdateCollisionPositions();
     mHits.clear();
     mRemoved.clear();
     return 0;
+}
+
+void CCollisionTask::CollectPredictedHits()
+{
+    for (CCollisionRecord* record : mColliders)
+        if (record->CheckPredictedHit()) mHits.insert(record);
+}
+
+bool CCollisionTask::TakesPartInReport(CCollisionRecord* record) const
+{
+    if (!mHits.count(record) || mRemoved.count(record->GetObject())) return false;
+    CMeshCollisionShape* shape = record->GetHitShape();
+    CPlanarCollisionShape* plane = record->GetTerrainHit();
+    if (shape && (mKeptMeshShapes.count(shape) || (shape->GetOwner() && mRemoved.count(shape->GetOwner()))))
+        return false;
+    if (plane && mKeptPlanarShapes.count(plane)) return false;
+    CCollisionRecord* other = record->GetCollidee();
+    if (!shape && !plane && other && mRemoved.count(other->GetObject())) return false;
+    return true;
+}
+
+void CCollisionTask::ReportHits()
+{
+    // Handlers and sinks may register, release and destroy objects: the
+    // set is walked as it was, every record checked again before each
+    // call, and nothing released meanwhile is freed until the walk ends.
+    const std::vector<CCollisionRecord*> hits(mHits.begin(), mHits.end());
+    mbReporting = 1;
+    for (CCollisionRecord* record : hits) {
+        if (!TakesPartInReport(record)) continue;
+        CMeshCollisionShape* shape = record->GetHitShape();
+        CPlanarCollisionShape* plane = record->GetTerrainHit();
+        mEvent.pRecord = record;
+        mEvent.pTerrain = plane;
+        mEvent.pWorldObject = shape;
+        mEvent.ownContactNormal = *record->GetOwnContactNormal();
+        mEvent.otherContactNormal = *record->GetOtherContactNormal();
+
+        bool goOn = true;
+        CActor* first = nullptr;
+        if (shape && shape->GetOwner()) first = shape->GetOwner();
+        else if (!shape && !plane && record->GetCollidee()) first = record->GetCollidee()->GetObject();
+        if (first) goOn = first->OnCollision(&mEvent, 0);
+        if (goOn && TakesPartInReport(record)) goOn = record->GetObject()->OnCollision(&mEvent, 0);
+        if (goOn && TakesPartInReport(record)) SendCollisionEvent(mEvent);
+    }
+    mbReporting = 0;
+    mEvent = CCollisionEvent();
+    FreeKept();
+}
+
+void CCollisionTask::GiveBackRecord(CCollisionRecord* record)
+{
+    if (mbReporting) mKeptRecords.push_back(record);
+    else GiveBackCollisionRecord(record);
+}
+
+void CCollisionTask::DeletePlanarShape(CPlanarCollisionShape* shape)
+{
+    if (mbReporting) mKeptPlanarShapes.insert(shape);
+    else delete shape;
+}
+
+void CCollisionTask::FreeKept()
+{
+    std::vector<CCollisionRecord*> records;
+    records.swap(mKeptRecords);
+    for (CCollisionRecord* record : records) GiveBackCollisionRecord(record);
+    std::unordered_set<CMeshCollisionShape*> meshes;
+    meshes.swap(mKeptMeshShapes);
+    for (CMeshCollisionShape* shape : meshes) delete shape;
+    std::unordered_set<CPlanarCollisionShape*> planes;
+    planes.swap(mKeptPlanarShapes);
+    for (CPlanarCollisionShape* shape : planes) delete shape;
 }
 
 int32_t CCollisionTask::Shutdown()
@@ -283,7 +373,7 @@ bool CCollisionTask::ReleaseObject(CGameObject* object)
     if (collider != mColliders.end()) mColliders.erase(collider);
     mHits.erase(record);
     record->RemoveFromSector();
-    GiveBackCollisionRecord(record);
+    GiveBackRecord(record);
     return true;
 }
 
@@ -369,7 +459,7 @@ void CCollisionTask::RemovePlanarShapeOf(CSGNode* node)
     mpRoot->RemovePlanarShape(shape);
     mPlanarShapes.erase(it);
     if (CMeshNode* meshNode = AsMeshNode(node)) meshNode->SetPlanarShape(nullptr);
-    delete shape;
+    DeletePlanarShape(shape);
 }
 
 void CCollisionTask::RemoveSurface(CGameObject* object)
@@ -392,7 +482,8 @@ void CCollisionTask::DeleteMeshShape(CMeshCollisionShape* shape)
         if (node->GetCollisionShape() == shape) node->SetCollisionShape(nullptr);
     }
     mpHints->Invalidate(shape);
-    delete shape;
+    if (mbReporting) mKeptMeshShapes.insert(shape);
+    else delete shape;
 }
 
 void CCollisionTask::RemoveMeshShape(CMeshCollisionShape* shape)
@@ -460,7 +551,7 @@ void CCollisionTask::ClearAll()
 {
     for (auto& entry : mObjects) {
         entry.second->SetSector(nullptr);
-        GiveBackCollisionRecord(entry.second);
+        GiveBackRecord(entry.second);
     }
     mObjects.clear();
     mColliders.clear();
@@ -475,7 +566,7 @@ void CCollisionTask::ClearAll()
         if (CMeshNode* node = AsMeshNode(const_cast<CSGNode*>(entry.first))) {
             if (node->GetPlanarShape() == entry.second) node->SetPlanarShape(nullptr);
         }
-        delete entry.second;
+        DeletePlanarShape(entry.second);
     }
     LeaveScenegraphs();
     mpRoot->Reset();

@@ -60,9 +60,17 @@ public:
     // --- Task operations ---
     // Keeps "3DEngine" and joins the scene's changes ("Scene"). 0.
     int32_t Init(CTaskManager* taskManager) override;
-    // While the game clock runs: the records' hits are cleared, the tree
-    // follows the objects, and every record stores its position. 0.
+    // The collision pass, while the game clock runs and objects are
+    // registered: hits cleared, the tree follows the objects, the due
+    // sectors are tested, then every hit is reported (the objects' own
+    // OnCollision first, then the task's sinks) and every record stores its
+    // position. 0.
     int32_t Execute(float realMs, float gameMs) override;
+    // Asks the filter, then the sinks, until one answers false.
+    void SendCollisionEvent(CCollisionEvent& event) { CCollisionEventSource::SendEvent(event); }
+    // True while the pass reports: records and shapes released meanwhile
+    // are kept until the pass ends.
+    bool IsReporting() const { return mbReporting != 0; }
     // ClearAll, then leaves the database's lifecycle events and the scene's.
     int32_t Shutdown() override;
     void OnSuspend(bool suspended) override { OnPause(suspended); }
@@ -168,6 +176,14 @@ private:
     void DeleteMeshShape(CMeshCollisionShape* shape);
     void Place(CCollisionRecord* record);
     void LeaveScenegraphs();
+    void CollectPredictedHits();
+    void ReportHits();
+    // X and whatever its hit names are all still in the world.
+    bool TakesPartInReport(CCollisionRecord* record) const;
+    // Records and shapes released during the report, freed after it.
+    void FreeKept();
+    void GiveBackRecord(CCollisionRecord* record);
+    void DeletePlanarShape(CPlanarCollisionShape* shape);
 
     CAbs3DEngine* mp3DEngine = nullptr;
     uint32_t mFrameSkip = kDefaultFrameSkip;
@@ -184,4 +200,8 @@ private:
     CCollisionCounters mCounters;
     CGOBLifecycleEventRedirector<CAbsGameObjectDB> mRedirector;
     CAbsGameObjectDB* mpPlayerSource = nullptr;
+    uint8_t mbReporting = 0;
+    std::vector<CCollisionRecord*> mKeptRecords;
+    std::unordered_set<CMeshCollisionShape*> mKeptMeshShapes;
+    std::unordered_set<CPlanarCollisionShape*> mKeptPlanarShapes;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/CommandLine.h"
 #include "core/Configuration.h"
@@ -18,8 +19,11 @@
 #include "game/VoskarGOD.h"
 #include "geometry/AnimationCtrl.h"
 #include "god/Actor.h"
+#include "god/Camera.h"
 #include "god/Controller.h"
 #include "input/MessagePump.h"
+#include "motion/BannerManager.h"
+#include "motion/CameraMan.h"
 #include "platform/vu0/Vu0Random.h"
 #include "script/ScriptEngine.h"
 #include "script/TemplateManager.h"
@@ -129,6 +133,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpPerformance, kSource);
     CVoskar3DEngine* pVoskar3D = new (std::nothrow) CVoskar3DEngine();  // 5
     ZOV_ASSERT(NULL != pVoskar3D, kSource);
+    mpCameras = new (std::nothrow) CGameCameraMan();  // 6
+    ZOV_ASSERT(NULL != mpCameras, kSource);
     mpMetabase = new (std::nothrow) CMetabase();  // 10
     ZOV_ASSERT(NULL != mpMetabase, kSource);
     mpAnimationCtrl = new (std::nothrow) CAnimationCtrl();  // 11
@@ -137,6 +143,10 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpEffectCtrl, kSource);
     mpTemplMgr = new (std::nothrow) CTemplateManager();  // 31
     ZOV_ASSERT(NULL != mpTemplMgr, kSource);
+    mpCollisionTask = new (std::nothrow) CCollisionTask();  // 32
+    ZOV_ASSERT(NULL != mpCollisionTask, kSource);
+    mpBannerMgr = new (std::nothrow) CBannerManager();  // 39
+    ZOV_ASSERT(NULL != mpBannerMgr, kSource);
 
     // 10: there is no console to offer its own command line.
     mpCommandLine = new (std::nothrow) CPS2CommandLine(nullptr);
@@ -159,21 +169,28 @@ void CVoskarGame::WireEvents()
     if (!database) return;
     // 1: actors.
     database->AddLifecycleSink(CActor::kClassID, mpAnimationCtrl);
+    database->AddLifecycleSink(CActor::kClassID, mpCollisionTask);
     database->AddLifecycleSink(CActor::kClassID, &mCtrlMgr);
     // 2
     mCtrlMgr.Attach();
+    // 3
+    database->AddLifecycleSink(CCamera::kClassID, mpCameras);
     // 7: controllers reach the application through the redirector, which
     // tells them from the direct events by the source.
     if (database->AddLifecycleSink(CController::kClassID, &mCtrlLifecycleRedirector) == 0) {
         mCtrlLifecycleRedirector.SetTarget(this);
         mCtrlLifecycleRedirector.SetDatabase(database);
     }
+    // 13: answers 1 while no banner class is registered, which is ignored.
+    database->AddLifecycleSink(CBannerManager::kBannerClassID, mpBannerMgr);
     // 17: every game object.
     database->AddLifecycleSinkForAll(this);
     // 21: controller activations.
     mCtrlMgr.CCtrlActivateSource::AddSink(&mPeriodicCtrlTask);
     mCtrlMgr.CCtrlActivateSource::AddSink(&mFrameCtrlTask);
     mCtrlMgr.CCtrlActivateSource::AddSink(&mUICtrlTask);
+    // 22
+    mpAnimationCtrl->CAnimationSource::AddSink(mpBannerMgr);
     // 24: renderer changes.
     CRenderChangeSource::AddSink(mp3DEngine);
 }
@@ -193,6 +210,7 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
     return {
         {"Random", mpRandom},
         {"3DEngine", static_cast<CAbs3DEngine*>(mp3DEngine)},
+        {"CameraMan", static_cast<CZOVObject*>(mpCameras)},
         {"Metabase", mpMetabase},
         {"TemplateMgr", mpTemplMgr},
         {"TaskMgr", &mTaskMgr},
@@ -200,8 +218,10 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
         {"GameClock", &mTaskMgr},
         {"CtrlMgr", &mCtrlMgr},
         {"ScriptEngine", mpScript},
+        {"CollisionTask", static_cast<CTask*>(mpCollisionTask)},
         {"Performance", mpPerformance},
         {"FilterMgr", &mFilterMgr},
+        {"BannerMgr", static_cast<CZOVObject*>(mpBannerMgr)},
     };
 }
 
@@ -366,7 +386,9 @@ void CVoskarGame::ReleaseScene()
 
 void CVoskarGame::Terminate()
 {
-    // 1 (projectile and collision sinks) comes with those managers.
+    // 1: the collision task leaves the scene graphs' events (the projectile
+    // controller's sink comes with it).
+    if (mpCollisionTask) mpCollisionTask->DetachSceneSink();
     // 2
     UnbindRedirector();
     // 3 (target-set manager) comes with it.
@@ -395,8 +417,9 @@ void CVoskarGame::Terminate()
     // 23 comes with the mission manager.
     // 24: the names this program has, in the shut-down's order.
     if (CClassManager* manager = GetClassManager()) {
-        for (const char* name : {"Scene", "3DEngine", "Metabase", "TaskMgr", "TemplateMgr", "GameClock", "Config",
-                                 "Performance", "Random", "FilterMgr", "ScriptEngine"})
+        for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "GameClock",
+                                 "Config", "CollisionTask", "Performance", "Random", "FilterMgr", "ScriptEngine",
+                                 "BannerMgr"})
             manager->UnregisterObject(name);
     }
     // 25
@@ -431,13 +454,17 @@ CVoskarGame::~CVoskarGame()
     mCtrlMgr.CCtrlActivateSource::RemoveSink(&mFrameCtrlTask);
     mCtrlMgr.CCtrlActivateSource::RemoveSink(&mUICtrlTask);
     mTaskMgr.CFramePulseEventSource::RemoveSink(this);
+    if (mpAnimationCtrl && mpBannerMgr) mpAnimationCtrl->CAnimationSource::RemoveSink(mpBannerMgr);
 
     // 2: the owned objects, in order (numbers are the rows).
     DeleteOwned(mpConfig);         // 1
     DeleteOwned(mpEffectCtrl);     // 2
     DeleteOwned(mpTemplMgr);       // 21
+    DeleteOwned(mpCollisionTask);  // 23
+    DeleteOwned(mpCameras);        // 31
     DeleteOwned(mp3DEngine);       // 33
     DeleteOwned(mpAnimationCtrl);  // 34
+    DeleteOwned(mpBannerMgr);      // 35
     DeleteOwned(mpMetabase);       // 37
     DeleteOwned(mpPerformance);    // 38
     DeleteOwned(mpRandom);         // 39
@@ -463,7 +490,7 @@ bool CVoskarGame::HandleEvent(CFramePulseEvent&, CFramePulseEventSource*)
     // Every tenth frame: the media service and the debug text come with
     // their managers.
     if (mFrameCount % 30 == 0 && mpPerformance) mpPerformance->ResetTimes();
-    // The collision task's per-frame counters are cleared here once it exists.
+    if (mpCollisionTask) mpCollisionTask->GetCounters().Clear();
     ++mFrameCount;
     return true;
 }

@@ -40,9 +40,12 @@
 
 class CActor;
 class CAnimationCtrl;
+class CBannerManager;
+class CCollisionTask;
 class CCommandLine;
 class CConfiguration;
 class CEffectCtrl;
+class CGameCameraMan;
 class CMessagePumpTask;
 class CMetabase;
 class CPerformance;
@@ -153,6 +156,12 @@ public:
     int32_t DebugTextures(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t MouseRotate(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t MouseMove(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MouseLook(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ToggleMouseLook(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ShowCameras(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ChangeCamera(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetCameraFOV(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ViewActor(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ShowVersion(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t RunScript(CValueList& args, std::string& errorText, int32_t& errorArgument);
 
@@ -171,6 +180,9 @@ public:
     CResource* GetScene() const { return mpScene; }
     CVoskar3DEngine* Get3DEngine() const { return mp3DEngine; }
     CTemplateManager* GetTemplateManager() const { return mpTemplMgr; }
+    CCollisionTask* GetCollisionTask() const { return mpCollisionTask; }
+    CGameCameraMan* GetCameraMan() const { return mpCameras; }
+    CBannerManager* GetBannerManager() const { return mpBannerMgr; }
     CMetabase* GetMetabase() const { return mpMetabase; }
     const std::string& GetAdditionalInfo() const { return mAdditionalInfo; }
     bool IsFlushCacheOnView() const { return mbFlushCacheOnView != 0; }
@@ -222,8 +234,11 @@ private:
     uint8_t mbRenderingSuspended = 0;
     CConfiguration* mpConfig = nullptr;
     CVoskar3DEngine* mp3DEngine = nullptr;
+    CGameCameraMan* mpCameras = nullptr;
     CMetabase* mpMetabase = nullptr;
     CTemplateManager* mpTemplMgr = nullptr;
+    CCollisionTask* mpCollisionTask = nullptr;
+    CBannerManager* mpBannerMgr = nullptr;
     CResourceManager mResourceMgr{1};
     CTaskManager mTaskMgr;
     CInputManager mInputMgr{nullptr};
@@ -353,6 +368,10 @@ private:
     void PrepareView(const char* name);
     int32_t ShowModel(const std::string& name, bool viewerClass);
     int32_t ShowEnvironment(const std::string& name);
+    // "_External" becomes player 1's camera and "_Orbit" circles the object.
+    void ViewActorNamed(const std::string& name);
+    // Mouse look on player 1's camera through "_MouseRotate".
+    void SetMouseLook(bool on);
     int32_t ShowOverlay(const std::string& name);
     // --- Console, camera, task, animation, controller, game-clock and input
     // commands (commands/ConsoleCommands.cpp, CameraCommands.cpp,

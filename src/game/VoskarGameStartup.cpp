@@ -2,6 +2,7 @@
 // so that no frame holds more than one stage's work.
 #include <string>
 
+#include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/Log.h"
 #include "core/ValueList.h"
@@ -15,6 +16,7 @@
 #include "god/Actor.h"
 #include "god/Camera.h"
 #include "god/Controller.h"
+#include "motion/CameraMan.h"
 #include "engine3d/Renderer.h"
 #include "script/ScriptEngine.h"
 #include "script/TemplateManager.h"
@@ -46,7 +48,7 @@ int32_t CVoskarGame::InitGame()
         int32_t (*work)(CVoskarGame& game);
     };
     // One row per stage, in count order. Stages of managers not built yet
-    // (60 fonts, 70 debug text, 110-120, 140-190, 210-245, 260-310, 320-340,
+    // (60 fonts, 70 debug text, 110-120, 150-190, 210-245, 260-310, 320-340,
     // 360) join at their counts.
     static const SStage kStages[] = {
         {5, "Starting input manager...", [](CVoskarGame& g) { return g.StartInputManager(); }},
@@ -96,6 +98,11 @@ int32_t CVoskarGame::InitGame()
         {130, nullptr,
          [](CVoskarGame& g) {
              g.InitMetabase();  // its answer is not looked at
+             return 0;
+         }},
+        {140, "Scheduling collision-detection task...",
+         [](CVoskarGame& g) {
+             AddStageTask(g.mTaskMgr, "Collision", g.mpCollisionTask);
              return 0;
          }},
         {200, "Initializing the animation controller...",
@@ -190,8 +197,9 @@ void CVoskarGame::CreateExternalCameras()
         if (!camera) continue;
         camera->SetName(name);
         if (database->AddObject(camera, nullptr) != 0) manager->DestroyObject(camera);
-        // The camera manager takes them as player cameras 0 and 1 once it exists.
     }
+    mpCameras->SetPlayerCamera("_External", 0);
+    mpCameras->SetPlayerCamera("_External2", 1);
 }
 
 void CVoskarGame::RegisterBuiltInObject(CGameObject* object, const char* name, bool activate)

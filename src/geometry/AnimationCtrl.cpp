@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/ClassManager.h"
 #include "core/Log.h"
 #include "engine3d/WorldNode.h"
 #include "geometry/Animation.h"
@@ -9,11 +10,17 @@
 #include "geometry/ResourceRefs.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
+#include "motion/BannerManager.h"
 
 namespace {
 CWorldNode* ActorNode(CActor* actor) {
     CSGNode* node = actor ? actor->GetNode() : nullptr;
     return node && node->IsKindOf(CWorldNode::kClassID) ? static_cast<CWorldNode*>(node) : nullptr;
+}
+
+bool IsBanner(CGameObject* object) {
+    while (object && object->GetParent()) object = object->GetParent();
+    return object && object->GetClassID() == CBannerManager::kBannerClassID;
 }
 
 CActor* FindActor(uint32_t netID) {
@@ -154,7 +161,10 @@ int32_t CAnimationCtrl::Update(float realMs, float gameMs) {
             Take(serial); // the actor is gone: its clip ends without a word
             continue;
         }
-        const float ms = clip->realTime || mCinematic ? realMs : gameMs;
+        float ms = clip->realTime || mCinematic ? realMs : gameMs;
+        // Banners run on the banner manager's time scale.
+        if (IsBanner(actor))
+            if (CBannerManager* banners = FindNamedObject<CBannerManager>("BannerMgr")) ms *= banners->GetTimeScale();
         const CAnimation& a = *clip->animation;
         const float length = a.end - a.start;
         clip->time += (clip->backwards ? -ms : ms) / 1000.0f;

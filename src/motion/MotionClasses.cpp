@@ -1,22 +1,40 @@
-// The motion folder's registration objects (see ClassRegistration.h): the
-// flight-model base, the pitch-yaw model and its AI variant, the
-// flight-model information generator and the player's flight model, in that
-// order. The base is abstract: the database's class registry knows its name
-// and base, but no class record makes one.
+// The motion folder's registration objects (see ClassRegistration.h), in
+// the order of the class tables: the chase cameras, the flight-model base
+// (abstract: the database's class registry knows its name and base, but no
+// class record makes one), the pitch-yaw model and its AI variant, the
+// flight-model information generator and the player's flight model, then
+// the orbit and track cameras.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
+#include "motion/AbstractOrbitCtrl.h"
+#include "motion/ChaseCtrl.h"
 #include "motion/FlightModel.h"
 #include "motion/FlightModelInfo.h"
 #include "motion/FlightModelPYCtrl.h"
+#include "motion/MovingOrbitCtrl.h"
 #include "motion/PlayerFlightModel.h"
+#include "motion/TrackCtrl.h"
 
 CStaticNameSet CFlightModelPYCtrl::msBuiltinNames;
 CStaticNameSet CPlayerFlightModel::msBuiltinNames;
 
 void EnlistMotionClasses()
 {
+    // Chase cameras.
+    static CStdGameObjectClass<CChaseCtrl, CChaseCtrl::kClassID, CBindableController> chaseClass("CChaseCtrl",
+                                                                                                "CBindableController");
+    static CGameObjectClassLink chaseLink(CBindableController::kClassID, CChaseCtrl::kClassID);
+    static CFactoryCategoryTag chaseTag(chaseClass, "GOBClass");
+    static CFactoryCategoryTag chaseBindTag(chaseClass, "BindController");
+    static CStdGameObjectClass<CChaseTerrainCtrl, CChaseTerrainCtrl::kClassID, CChaseCtrl> chaseTerrainClass(
+        "CChaseTerrainCtrl", "CChaseCtrl");
+    static CGameObjectClassLink chaseTerrainLink(CChaseCtrl::kClassID, CChaseTerrainCtrl::kClassID);
+    static CFactoryCategoryTag chaseTerrainTag(chaseTerrainClass, "GOBClass");
+    static CFactoryCategoryTag chaseTerrainBindTag(chaseTerrainClass, "BindController");
+
+    // Flight models.
     static CGameObjectClassLink flightModelLink(CBindableController::GetStaticClassID(), CFlightModel::kClassID,
                                                 "CFlightModel");
 
@@ -41,4 +59,32 @@ void EnlistMotionClasses()
     static CGameObjectClassLink playerLink(CFlightModelPYCtrl::kClassID, CPlayerFlightModel::kClassID);
     static CFactoryCategoryTag playerObjectTag(playerClass, "GOBClass");
     static CFactoryCategoryTag playerControllerTag(playerClass, "BindController");
+
+    // Orbit cameras.
+    static CStdGameObjectClass<CAbstractOrbitCtrl, CAbstractOrbitCtrl::kClassID, CBindableController> orbitClass(
+        "CAbstractOrbitCtrl", "CBindableController");
+    static CGameObjectClassLink orbitLink(CBindableController::kClassID, CAbstractOrbitCtrl::kClassID);
+    static CFactoryCategoryTag orbitTag(orbitClass, "GOBClass");
+    static CStdGameObjectClass<CMovingOrbitCtrl, CMovingOrbitCtrl::kClassID, CBindableController> movingOrbitClass(
+        "CMovingOrbitCtrl", "CBindableController");
+    static CGameObjectClassLink movingOrbitLink(CBindableController::kClassID, CMovingOrbitCtrl::kClassID);
+    static CFactoryCategoryTag movingOrbitTag(movingOrbitClass, "GOBClass");
+    static CFactoryCategoryTag movingOrbitBindTag(movingOrbitClass, "BindController");
+    static CStdGameObjectClass<CMovingOrbitTerrainCtrl, CMovingOrbitTerrainCtrl::kClassID, CMovingOrbitCtrl>
+        movingOrbitTerrainClass("CMovingOrbitTerrainCtrl", "CMovingOrbitCtrl");
+    static CGameObjectClassLink movingOrbitTerrainLink(CMovingOrbitCtrl::kClassID, CMovingOrbitTerrainCtrl::kClassID);
+    static CFactoryCategoryTag movingOrbitTerrainTag(movingOrbitTerrainClass, "GOBClass");
+    static CFactoryCategoryTag movingOrbitTerrainBindTag(movingOrbitTerrainClass, "BindController");
+
+    // Track cameras.
+    static CStdGameObjectClass<CTrackCtrl, CTrackCtrl::kClassID, CBindableController> trackClass(
+        "CTrackCtrl", "CBindableController");
+    static CGameObjectClassLink trackLink(CBindableController::kClassID, CTrackCtrl::kClassID);
+    static CFactoryCategoryTag trackTag(trackClass, "GOBClass");
+    static CFactoryCategoryTag trackBindTag(trackClass, "BindController");
+    static CStdGameObjectClass<CTrackTerrainCtrl, CTrackTerrainCtrl::kClassID, CTrackCtrl> trackTerrainClass(
+        "CTrackTerrainCtrl", "CTrackCtrl");
+    static CGameObjectClassLink trackTerrainLink(CTrackCtrl::kClassID, CTrackTerrainCtrl::kClassID);
+    static CFactoryCategoryTag trackTerrainTag(trackTerrainClass, "GOBClass");
+    static CFactoryCategoryTag trackTerrainBindTag(trackTerrainClass, "BindController");
 }

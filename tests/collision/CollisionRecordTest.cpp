@@ -36,6 +36,9 @@ TEST(CollisionRecord, FreshRecordReportsNoHit)
 TEST(CollisionRecordPool, FullPoolDeletesAndEmptyPoolAllocates)
 {
     CCollisionRecordPool& pool = GetCollisionRecordPool();
+    // The pool is the process's: start from an empty one with fresh counts.
+    FreeCollisionRecordPool();
+    pool.allocatedCount = pool.deletedCount = pool.highWaterCount = 0;
     EXPECT_EQ(pool.capacity, 200u);
     CCollisionRecord* taken = TakeCollisionRecord();
     EXPECT_EQ(pool.allocatedCount, 1u) << "taking from an empty pool allocates";

@@ -1,8 +1,18 @@
 // The game booted as flightgame boots it, on the sample disc.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
+#include "collision/CollisionTask.h"
+#include "core/ClassManager.h"
+#include "core/TaskManager.h"
+#include "engine3d/Viewport.h"
+#include "engine3d/Voskar3DEngine.h"
+#include "game/VoskarGame.h"
+#include "god/AbsGameObjectDB.h"
+#include "god/Camera.h"
+#include "motion/CameraMan.h"
 #include "support/TestDisc.h"
 
 namespace {
@@ -37,6 +47,7 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO:  Initializing the metabase...",
                             "WARN:  Could not find factory object for class \"CGameObject\" (251668242)",
                             "INFO:  Loading default class scripts...",
+                            "INFO:  Scheduling collision-detection task...",
                             "INFO:  Initializing the animation controller...",
                             "INFO:  Initializing the UI controller task...",
                             "INFO:  Initializing effect controller ...",
@@ -57,4 +68,26 @@ TEST(GameBoot, ARunStoppedAtAStageEndsThereAndShutsDown)
     EXPECT_EQ(run.exitCode, 0) << run.log;
     EXPECT_NE(run.log.find("INFO:  Creating external camera..."), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("Starting the 3D-Engine task"), std::string::npos) << run.log;
+}
+
+TEST(GameBoot, TheCollisionTaskRunsAndPlayerOneSeesThroughTheExternalCamera)
+{
+    // Probed at the end of the start-up's autoexec stage.
+    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
+        auto* task = dynamic_cast<CCollisionTask*>(GetClassManager()->FindObject("CollisionTask"));
+        std::printf("probe: task %s, scheduled %s\n", task && task == game.GetCollisionTask() ? "found" : "missing",
+                    game.GetTaskManager().GetTask("Collision") == task ? "yes" : "no");
+        CCamera* camera = game.GetCameraMan() ? game.GetCameraMan()->GetPlayerCamera(0) : nullptr;
+        CViewport* viewport = game.Get3DEngine()->GetViewport(0);
+        std::printf("probe: player 1 sees through %s, on viewport 0 %s\n", camera ? camera->GetName().c_str() : "none",
+                    camera && viewport->GetCamera() == camera->GetCameraNode() ? "yes" : "no");
+        // The camera controllers the autoexec script made.
+        for (const char* name : {"_chase", "_orbit", "_orbitspin", "_track", "_track2"})
+            std::printf("probe: %s %s\n", name, CAbsGameObjectDB::GetGOD()->FindObjectByName(name) ? "exists" : "missing");
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    ExpectInOrder(run.log, {"INFO:  Scheduling collision-detection task...", "probe: task found, scheduled yes",
+                            "probe: player 1 sees through _external, on viewport 0 yes", "probe: _chase exists",
+                            "probe: _orbit exists", "probe: _orbitspin exists", "probe: _track exists",
+                            "probe: _track2 exists"});
 }

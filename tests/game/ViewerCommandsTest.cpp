@@ -42,7 +42,9 @@ TEST_F(ViewerCommands, ViewModelHangsTheModelUnderTheWorldRootAndViewOverlayUnde
     Start();
     const Outcome model = Run("ViewModel Default.PMDL");
     EXPECT_EQ(model.result, 0);
-    EXPECT_EQ(model.log, "INFO:  Loading model \"default.pmdl\"...\nINFO:  Model successfully loaded.\n");
+    // Without "_orbit" the view of the model fails and says so.
+    EXPECT_EQ(model.log, "INFO:  Loading model \"default.pmdl\"...\nINFO:  Failed to view actor \"currmodel\".\n"
+                         "INFO:  Model successfully loaded.\n");
     ASSERT_NE(dynamic_cast<CActor*>(Object("currmodel")), nullptr);
     ASSERT_NE(NodeOf("currmodel"), nullptr);
     EXPECT_EQ(NodeOf("currmodel")->GetParent(), game->Get3DEngine()->GetWorldRootNode());
@@ -50,7 +52,8 @@ TEST_F(ViewerCommands, ViewModelHangsTheModelUnderTheWorldRootAndViewOverlayUnde
     // Viewing again replaces the object of the fixed name.
     const Outcome again = Run("vma");
     EXPECT_EQ(again.result, 0);
-    EXPECT_EQ(again.log, "INFO:  Reloading model \"default.pmdl\"...\nINFO:  Model successfully reloaded.\n");
+    EXPECT_EQ(again.log, "INFO:  Reloading model \"default.pmdl\"...\nINFO:  Failed to view actor \"currmodel\".\n"
+                         "INFO:  Model successfully reloaded.\n");
     EXPECT_NE(Object("currmodel"), nullptr);
     EXPECT_EQ(NodeOf("currmodel")->GetParent(), game->Get3DEngine()->GetWorldRootNode());
 
@@ -106,7 +109,8 @@ TEST_F(ViewerCommands, ViewEnvMakesAnInfiniteGraphOfPriority600)
     Start();
     const Outcome env = Run("ve default.pmdl");
     EXPECT_EQ(env.result, 0);
-    EXPECT_EQ(env.log, "INFO:  Loading environment \"default.pmdl\"...\nINFO:  Environment successfully loaded.\n");
+    EXPECT_EQ(env.log, "INFO:  Loading environment \"default.pmdl\"...\nINFO:  Failed to view actor \"_origin\".\n"
+                       "INFO:  Environment successfully loaded.\n");
     CScenegraph* graph = game->Get3DEngine()->FindScenegraph("currenv");
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(graph->GetType(), kScenegraphInfinite);

@@ -1,4 +1,7 @@
+#include "collision/CollisionTask.h"
 #include "game/VoskarGame.h"
+#include "motion/BannerManager.h"
+#include "motion/CameraMan.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +190,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
     const std::vector<std::pair<const char*, CZOVObject*>> names = {
         {"Random", Named("Random")},
         {"3DEngine", static_cast<CAbs3DEngine*>(game->Get3DEngine())},
+        {"CameraMan", static_cast<CZOVObject*>(game->GetCameraMan())},
         {"Metabase", game->GetMetabase()},
         {"TemplateMgr", game->GetTemplateManager()},
         {"TaskMgr", tasks},
@@ -194,8 +198,10 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"GameClock", tasks},
         {"CtrlMgr", &game->GetControllerManager()},
         {"ScriptEngine", game->GetScriptEngine()},
+        {"CollisionTask", static_cast<CTask*>(game->GetCollisionTask())},
         {"Performance", Named("Performance")},
         {"FilterMgr", Named("FilterMgr")},
+        {"BannerMgr", static_cast<CZOVObject*>(game->GetBannerManager())},
     };
     std::vector<CZOVObject*> expected;
     for (const auto& [name, object] : names) {
@@ -565,8 +571,9 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     EXPECT_EQ(game->Initialize(0, 0), 1);
     game.reset();
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
-    for (const char* name : {"Random", "3DEngine", "Metabase", "TemplateMgr", "TaskMgr", "InputMgr", "GameClock", "CtrlMgr",
-                             "ScriptEngine", "Performance", "FilterMgr", "Scene"})
+    for (const char* name : {"Random", "3DEngine", "CameraMan", "Metabase", "TemplateMgr", "TaskMgr", "InputMgr",
+                             "GameClock", "CtrlMgr", "ScriptEngine", "CollisionTask", "Performance", "FilterMgr",
+                             "BannerMgr", "Scene"})
         EXPECT_EQ(Named(name), nullptr) << name;
 }
 
@@ -642,7 +649,11 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
          [&] {
              EXPECT_NE(dynamic_cast<CCamera*>(Object("_external")), nullptr);
              EXPECT_NE(dynamic_cast<CCamera*>(Object("_external2")), nullptr);
+             EXPECT_EQ(game->GetCameraMan()->GetPlayerCamera(0), Object("_external"));
+             EXPECT_EQ(game->GetCameraMan()->GetPlayerCamera(1), Object("_external2"));
          }},
+        {139, [&] { EXPECT_EQ(tasks.GetTask("Collision"), nullptr); }},
+        {140, [&] { EXPECT_EQ(tasks.GetTask("Collision"), game->GetCollisionTask()); }},
         {79, [&] { EXPECT_TRUE(suspended("3D-Engine")); }},
         {80, [&] { EXPECT_FALSE(suspended("3D-Engine")); }},
         {200,
@@ -702,7 +713,8 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
           "INFO:  Preparing 3D-Engine task...", "INFO:  Creating external camera...",
           "INFO:  Starting the 3D-Engine task...", "INFO:  Initializing the periodic controllers tasks...",
           "INFO:  Initializing the frame controllers tasks...", "INFO:  Initializing the metabase...",
-          "INFO:  Loading default class scripts...", "INFO:  Initializing the animation controller...",
+          "INFO:  Loading default class scripts...", "INFO:  Scheduling collision-detection task...",
+          "INFO:  Initializing the animation controller...",
           "INFO:  Initializing the UI controller task...", "INFO:  Initializing effect controller ...",
           "INFO:  Creating origin ...", "INFO:  Resetting and pausing the game clock...",
           "INFO:  Running autoexec script...", "successfully executed script file \"autoexec.con\"",
@@ -746,8 +758,9 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_TRUE(names.empty());
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     EXPECT_EQ(game->GetScene(), nullptr);
-    for (const char* name : {"Scene", "3DEngine", "Metabase", "TaskMgr", "TemplateMgr", "GameClock", "Config", "Performance",
-                             "Random", "FilterMgr", "ScriptEngine"})
+    for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "GameClock",
+                             "Config", "CollisionTask", "Performance", "Random", "FilterMgr", "ScriptEngine",
+                             "BannerMgr"})
         EXPECT_EQ(Named(name), nullptr) << name;
     EXPECT_NE(Named("InputMgr"), nullptr);
     EXPECT_NE(Named("CtrlMgr"), nullptr);
@@ -769,6 +782,12 @@ TEST_F(VoskarGameTest, TheFramePulseResetsThePerformanceTimesEveryThirtiethFrame
         EXPECT_EQ(performance->GetRoot()->GetTime() == 0.0f, reset) << frame;
     }
     EXPECT_EQ(game->GetFrameCount(), 61u);
+    // Every pulse clears the collision task's counters.
+    game->GetCollisionTask()->GetCounters().sectorsChecked = 5;
+    game->GetCollisionTask()->GetCounters().terrainFollowingChecks = 2;
+    game->HandleEvent(pulse, nullptr);
+    EXPECT_EQ(game->GetCollisionTask()->GetCounters().sectorsChecked, 0u);
+    EXPECT_EQ(game->GetCollisionTask()->GetCounters().terrainFollowingChecks, 0u);
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ namespace {
 // Ends the main loop once the start-up has counted the given pulses.
 class CStopAtPulse : public CEventSink<CFramePulseEvent> {
 public:
-    CStopAtPulse(CVoskarGame& game, uint32_t pulse) : mGame(game), mPulse(pulse)
+    CStopAtPulse(CVoskarGame& game, uint32_t pulse, const std::function<void(CVoskarGame&)>& probe)
+        : mGame(game), mPulse(pulse), mProbe(probe)
     {
         if (mPulse) game.GetTaskManager().CFramePulseEventSource::AddSink(this);
     }
@@ -32,16 +33,23 @@ public:
     }
     bool HandleEvent(CFramePulseEvent&, CFramePulseEventSource*) override
     {
-        if (mGame.GetInitPulses() >= mPulse) mGame.GetTaskManager().Stop();
+        if (mGame.GetInitPulses() < mPulse) return true;
+        if (mProbe) {
+            mProbe(mGame);
+            mProbe = nullptr;
+        }
+        mGame.GetTaskManager().Stop();
         return true;
     }
 
 private:
     CVoskarGame& mGame;
     uint32_t mPulse;
+    std::function<void(CVoskarGame&)> mProbe;
 };
 
-[[noreturn]] void RunChild(int output, const std::filesystem::path& hostRoot, uint32_t stopAtPulse)
+[[noreturn]] void RunChild(int output, const std::filesystem::path& hostRoot, uint32_t stopAtPulse,
+                           const std::function<void(CVoskarGame&)>& probe)
 {
     dup2(output, STDOUT_FILENO);
     dup2(output, STDERR_FILENO);
@@ -57,7 +65,7 @@ private:
         const char* argv[] = {"flightgame", nullptr};
         CProgramArgs programArgs(1, argv);
         CVoskarGame game;
-        CStopAtPulse stop(game, stopAtPulse);
+        CStopAtPulse stop(game, stopAtPulse, probe);
         RunApplication(0, 0);
     }
     PlatformShutdown();
@@ -65,7 +73,8 @@ private:
 
 }  // namespace
 
-STestDiscRun BootTestDisc(uint32_t stopAtPulse, unsigned timeoutSeconds)
+STestDiscRun BootTestDisc(uint32_t stopAtPulse, unsigned timeoutSeconds,
+                          const std::function<void(CVoskarGame&)>& probe)
 {
     STestDiscRun run;
     TempDir host("zov-testdisc");
@@ -78,7 +87,7 @@ STestDiscRun BootTestDisc(uint32_t stopAtPulse, unsigned timeoutSeconds)
     if (child == 0) {
         close(pipeEnds[0]);
         alarm(timeoutSeconds);
-        RunChild(pipeEnds[1], host.Path(), stopAtPulse);
+        RunChild(pipeEnds[1], host.Path(), stopAtPulse, probe);
     }
     close(pipeEnds[1]);
     char buffer[4096];

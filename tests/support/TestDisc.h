@@ -6,7 +6,10 @@
 // "Quit"). Answers everything the run logged, both streams in the order
 // written, and the exit code. A run that outlives the timeout is killed.
 #include <cstdint>
+#include <functional>
 #include <string>
+
+class CVoskarGame;
 
 struct STestDiscRun {
     int exitCode = -1;  // -1 when the child did not exit by itself
@@ -14,5 +17,8 @@ struct STestDiscRun {
     std::string log;
 };
 
-// stopAtPulse 0: run until the game ends by itself.
-STestDiscRun BootTestDisc(uint32_t stopAtPulse = 0, unsigned timeoutSeconds = 30);
+// stopAtPulse 0: run until the game ends by itself. A probe runs in the
+// child once, at the end of the frame that reached stopAtPulse (before the
+// shut-down); what it prints joins the log.
+STestDiscRun BootTestDisc(uint32_t stopAtPulse = 0, unsigned timeoutSeconds = 30,
+                          const std::function<void(CVoskarGame&)>& probe = {});

@@ -7,6 +7,7 @@
 // "HideClass", "sc" to "SkipCollision", "time" to "ShowGameTime".
 #include <string>
 
+#include "collision/CollisionCommands.h"
 #include "core/CommandSource.h"
 #include "game/VoskarGame.h"
 
@@ -36,12 +37,12 @@ constexpr SCommandTableEntry kTable1[] = {
     {"FilterOutput", "", ZOV_GAME_COMMAND(FilterOutput)},
     {"ComposeString", "", ZOV_GAME_COMMAND(ComposeString)},
     {"DoProcMultiple", "", ZOV_GAME_COMMAND(DoProcMultiple)},
-    {"ShowCameras", "Cams", kUnbuilt},
-    {"ChangeCamera", "Cam", kUnbuilt},
+    {"ShowCameras", "Cams", ZOV_GAME_COMMAND(ShowCameras)},
+    {"ChangeCamera", "Cam", ZOV_GAME_COMMAND(ChangeCamera)},
     {"ShowCameraDeltas", "Deltas", kUnbuilt},
     {"SetAngularDelta", "Ang", kUnbuilt},
     {"SetPositionalDelta", "Pos", kUnbuilt},
-    {"SetCameraFOV", "camfov", kUnbuilt},
+    {"SetCameraFOV", "camfov", ZOV_GAME_COMMAND(SetCameraFOV)},
     {"CenterView", "cv", ZOV_GAME_COMMAND(CenterView)},
     {"SetFarClip", "farclip", ZOV_GAME_COMMAND(SetFarClip)},
     {"SetNearClip", "nearclip", ZOV_GAME_COMMAND(SetNearClip)},
@@ -97,10 +98,10 @@ constexpr SCommandTableEntry kTable2[] = {
 
 // Table 3: mouse, game-clock, scene and viewer commands (22 rows).
 constexpr SCommandTableEntry kTable3[] = {
-    {"MouseLook", "MLook", kUnbuilt},
+    {"MouseLook", "MLook", ZOV_GAME_COMMAND(MouseLook)},
     {"MouseRotate", "MRot", ZOV_GAME_COMMAND(MouseRotate)},
     {"MouseMove", "MMove", ZOV_GAME_COMMAND(MouseMove)},
-    {"ToggleMouseLook", "TogMLook", kUnbuilt},
+    {"ToggleMouseLook", "TogMLook", ZOV_GAME_COMMAND(ToggleMouseLook)},
     {"ShowGameTime", "Time", ZOV_GAME_COMMAND(ShowGameTime)},
     {"ToggleGameTime", "TogTime", ZOV_GAME_COMMAND(ToggleGameTime)},
     {"StartGameTime", "Time+", ZOV_GAME_COMMAND(StartGameTime)},
@@ -297,11 +298,11 @@ constexpr SCommandTableEntry kTable6[] = {
 // Table 7: weapon, collision, animation, memory and targeting commands (19 rows).
 constexpr SCommandTableEntry kTable7[] = {
     {"FireWeapon", "Fire", kUnbuilt},
-    {"UpdateCollisionPositions", "collpos", kUnbuilt},
-    {"SnapObjectToTerrain", "tsnap", kUnbuilt},
-    {"SkipCollision", "sc", kUnbuilt},
-    {"CollisionDetailDistance", "cdd", kUnbuilt},
-    {"SetCollisionSmallThreshold", "csmall", kUnbuilt},
+    {"UpdateCollisionPositions", "collpos", &CollisionCommands::UpdateCollisionPositions},
+    {"SnapObjectToTerrain", "tsnap", &CollisionCommands::SnapObjectToTerrain},
+    {"SkipCollision", "sc", &CollisionCommands::SkipCollision},
+    {"CollisionDetailDistance", "cdd", &CollisionCommands::CollisionDetailDistance},
+    {"SetCollisionSmallThreshold", "csmall", &CollisionCommands::SetCollisionSmallThreshold},
     {"AnimateActor", "anim+", ZOV_GAME_COMMAND(AnimateActor)},
     {"RemoveAnimation", "anim-", ZOV_GAME_COMMAND(RemoveAnimation)},
     {"ShowAnimations", "sa", ZOV_GAME_COMMAND(ShowAnimations)},
@@ -327,7 +328,7 @@ constexpr SCommandTableEntry kTable8[] = {
     {"Crash", "", ZOV_GAME_COMMAND(Crash)},
     {"Assert", "", ZOV_GAME_COMMAND(Assert)},
     {"LeakMem", "", ZOV_GAME_COMMAND(LeakMem)},
-    {"ViewActor", "va", kUnbuilt},
+    {"ViewActor", "va", ZOV_GAME_COMMAND(ViewActor)},
     {"ControlActor", "ca", ZOV_GAME_COMMAND(ControlActor)},
     {"AttachActor", "aa", ZOV_GAME_COMMAND(AttachActor)},
     {"ShowGlobals", "globals", ZOV_GAME_COMMAND(ShowGlobals)},
@@ -337,7 +338,7 @@ constexpr SCommandTableEntry kTable8[] = {
     {"HUDClear", "hclear", kUnbuilt},
     {"Performance", "", ZOV_GAME_COMMAND(Performance)},
     {"SetActorLODs", "ActLODs", ZOV_GAME_COMMAND(SetActorLODs)},
-    {"HideConstraint", "hc", kUnbuilt},
+    {"HideConstraint", "hc", &CollisionCommands::HideConstraint},
     {"ScaleCraft", "sc", ZOV_GAME_COMMAND(ScaleCraft)},
     {"ScaleDestructibles", "sd", ZOV_GAME_COMMAND(ScaleDestructibles)},
     {"ScaleSGObject", "so", ZOV_GAME_COMMAND(ScaleSGObject)},

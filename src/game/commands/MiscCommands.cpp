@@ -21,6 +21,7 @@
 #include "game/VoskarGame.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
+#include "motion/CameraMan.h"
 #include "script/ConsoleScript.h"
 #include "script/ScriptEngine.h"
 #include "script/scene/Scene.h"
@@ -523,5 +524,22 @@ int32_t CVoskarGame::ReturnToCodeWheel(CValueList& args, std::string&, int32_t&)
 int32_t CVoskarGame::ReturnToOptions(CValueList& args, std::string&, int32_t&)
 {
     mbReturnToOptions = args.GetCount() == 0 || args.GetAt(0).AsBool() ? 1 : 0;
+void CVoskarGame::ViewActorNamed(const std::string& name)
+{
+    if (mpCameras) mpCameras->SetPlayerCamera("_External", 0);
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    CActor* camera = database ? dynamic_cast<CActor*>(database->FindObjectByName("_External")) : nullptr;
+    const std::vector<std::string> roles{"Focus"};
+    const std::vector<std::string> targets{name};
+    if (camera && mCtrlMgr.ActivateControllerByNameWithTargets("_Orbit", camera, &roles, &targets) == 0)
+        Log(kLogInfo, "Viewing actor \"%s\".", name.c_str());
+    else
+        Log(kLogInfo, "Failed to view actor \"%s\".", name.c_str());
+}
+
+int32_t CVoskarGame::ViewActor(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    ViewActorNamed(args.GetAt(0).ToString());
     return 0;
 }

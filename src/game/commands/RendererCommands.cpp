@@ -17,6 +17,8 @@
 #include "game/VoskarGame.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
+#include "god/Camera.h"
+#include "motion/CameraMan.h"
 
 namespace {
 
@@ -348,4 +350,38 @@ int32_t CVoskarGame::MouseRotate(CValueList& args, std::string&, int32_t&)
 int32_t CVoskarGame::MouseMove(CValueList& args, std::string&, int32_t&)
 {
     return LinkMouse(args, "_MouseMove", "Mouse is now linked to moving actor \"%s\"", false);
+}
+
+void CVoskarGame::SetMouseLook(bool on)
+{
+    if (!on) {
+        mCtrlMgr.DeactivateControllerByName("_MouseRotate");
+        mbMouseLook = 0;
+        return;
+    }
+    CCamera* camera = mpCameras ? mpCameras->GetPlayerCamera(0) : nullptr;
+    if (!camera) return;
+    mCtrlMgr.ActivateControllerByName("_MouseRotate", camera);
+    mbMouseLook = 1;
+}
+
+int32_t CVoskarGame::MouseLook(CValueList& args, std::string&, int32_t& errorArgument)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    const std::string typed = args.GetAt(0).ToString();
+    const std::string word = NormalizedKey(typed);
+    if (word != "on" && word != "off") {
+        Log(kLogError, "Unrecognized argument \"%s\" specified in \"MouseLook\" command", typed.c_str());
+        errorArgument = 1;
+        return 1;
+    }
+    SetMouseLook(word == "on");
+    Log(kLogInfo, "MouseLook is now %s", word.c_str());
+    return 0;
+}
+
+int32_t CVoskarGame::ToggleMouseLook(CValueList&, std::string&, int32_t&)
+{
+    SetMouseLook(mbMouseLook == 0);
+    return 0;
 }

@@ -150,6 +150,7 @@ int32_t CVoskarGame::ShowModel(const std::string& name, bool viewerClass)
     object->SetNode(instance);
     if (CSGNode* world = mp3DEngine ? mp3DEngine->GetWorldRootNode() : nullptr) world->AddChild(instance);
     EnsureListed(object);
+    ViewActorNamed(kModelObject);
     mLastModel = name;
     return 0;
 }
@@ -188,6 +189,7 @@ int32_t CVoskarGame::ShowEnvironment(const std::string& name)
     }
     graph->SetRootNode(instance);
     mInputMgr.RemoveTransientSinks();
+    ViewActorNamed("_origin");
     mLastEnv = name;
     return 0;
 }

@@ -162,7 +162,7 @@ TEST_F(SceneLoad, TheSampleSceneLoadsInStepOrder)
     EXPECT_EQ(lines[3], "loadpackage base.pak");
     std::vector<std::string> keys(lines.begin() + 4, lines.end() - 1);
     std::sort(keys.begin(), keys.end());
-    EXPECT_EQ(keys, (std::vector<std::string>{"loadscene land.wrl, land, 500", "ropt ambcolor, 0, 255, 0",
+    EXPECT_EQ(keys, (std::vector<std::string>{"loadscene samplescene.pmdl, land, 500", "ropt ambcolor, 0, 255, 0",
                                               "ropt ambient, true", "ropt bgcolor, 255, 0, 0",
                                               "ropt fogcolor, 255, 0, 0", "ropt fogdensity, 0.250000",
                                               "ropt fogenable, true", "ropt fogend, 9000", "ropt fogmode, 1",
