@@ -217,6 +217,7 @@ public:
     {
         for (auto& entry : threads)
             if (entry.second->killed) entry.second->cv.notify_all();
+        for (auto& t : departed) t->cv.notify_all();
     }
 
     // Waits until the CPU is the thread's; a killed thread takes the free CPU
