@@ -65,14 +65,6 @@ void RampSide(int32_t index, int32_t side)
     iop::sceSdSetParam(VoiceCode(index, side == 0 ? iop::SD_VP_VOLL : iop::SD_VP_VOLR), uint16_t(current));
 }
 
-int32_t NewSema(int32_t initial)
-{
-    iop::iop_sema_t param;
-    param.initial = initial;
-    param.max = 1;
-    return iop::CreateSema(&param);
-}
-
 }  // namespace
 
 int32_t UtilGetVoiceFromIndex(int32_t index)
@@ -112,7 +104,7 @@ int32_t InitVoiceSystem()
     }
     // The semaphore exists before the thread first runs: the thread is of
     // lower priority than its creator.
-    gVoiceMgr.miVoiceCmdSema = NewSema(1);
+    gVoiceMgr.miVoiceCmdSema = UtilCreateSema(1);
     if (gVoiceMgr.miVoiceCmdSema <= 0) {
         gVoiceMgr.miVoiceCmdSema = 0;
         PrintError("IOP ERROR! could not create semaphore\n");
