@@ -88,6 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Call(zovaudio::kCmdIoReturnCD, none, sizeof none);
         }
     }
+    // What the session keeps for tests: the console and the disc's read log.
     iop::TakeIopConsole();
+    CdClearReadLog();
     return 0;
 }
