@@ -109,7 +109,8 @@ int32_t ZOVAudio::Init()
     }
     SetStreamVoiceEnvelopes();
     mulStreamOpen[0] = mulStreamOpen[1] = 0;
-    mStopwatch.Start();
+    if (!mStopwatch) mStopwatch.emplace();
+    mStopwatch->Start();
     if (mpVoicePacket) HookedDeallocate(mpVoicePacket);
     // Without a packet nothing is ever written into one (no send either).
     mpVoicePacket = static_cast<uint8_t*>(HookedAllocateAligned(kZovalPacketAlignment, kZovalPacketBytes));

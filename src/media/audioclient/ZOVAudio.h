@@ -4,6 +4,7 @@
 // sample voices, the voice packet, the two stream channels), called through
 // the flat ZOVAL_ functions.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/PS2Timer.h"
@@ -104,7 +105,9 @@ private:
     uint8_t mucDebugLevel = 0;
     PFNStreamEndCallback mpfnStreamEnd = nullptr;
     uint8_t mucSendOnStart = 1;
-    CPS2Timer mStopwatch;
+    // Made by Init: a stopwatch installs the timer interrupt, which has no
+    // place before main.
+    std::optional<CPS2Timer> mStopwatch;
 };
 
 extern ZOVAudio gZOVAudio;
