@@ -14,6 +14,7 @@
 #include "core/StorageMedium.h"
 #include "core/Value.h"
 #include "gl/GLInit.h"
+#include "media/audioclient/ZOVAudio.h"
 #include "platform/boot/BootPlatform.h"
 #include "platform/boot/PlatformCallLog.h"
 #include "platform/launcher/Launcher.h"
@@ -155,7 +156,11 @@ int32_t PlatformStartup()
 
     RecordPlatformCall("SetIOAccessCallback CDAccessCallback");
     SetIOAccessCallback(CDAccessCallback);
-    return 0;
+    // The sound client: the disc drive shared with the audio module's
+    // streams, then the module bound and the sound processor set up.
+    RecordPlatformCall("ZOVAL_init");
+    SetDiscDriveCalls(ZOVAL_request_cd, ZOVAL_return_cd);
+    return ZOVAL_init();
 }
 
 const char* BuildIopModulePath(const char* moduleName, char* buffer, uint32_t size)

@@ -9,6 +9,7 @@ void EnlistProgramClasses()
     EnlistEngine3DClasses();
     EnlistGodClasses();
     EnlistInputClasses();
+    EnlistIopAudioClasses();
     EnlistIopHostLinkClasses();
     EnlistPlatformSoundClasses();
     EnlistStorageClasses();

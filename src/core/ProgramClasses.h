@@ -11,6 +11,7 @@ void EnlistEngine3DClasses();
 void EnlistGeometryClasses();
 void EnlistGodClasses();
 void EnlistInputClasses();
+void EnlistIopAudioClasses();
 void EnlistIopHostLinkClasses();
 void EnlistMotionClasses();
 void EnlistPlatformSoundClasses();

@@ -37,6 +37,7 @@ struct PlatformStartupTest : testing::Test {
     void SetUp() override
     {
         EnlistPlatformSoundClasses();  // the boot starts libsd and the sound driver
+        EnlistIopAudioClasses();       // and the streaming-audio module
         std::string error;
         ASSERT_TRUE(WriteIopDiscFiles(disc.Path(), error)) << error;
         SetDiscRoot(disc.Path());
@@ -77,7 +78,7 @@ TEST_F(PlatformStartupTest, BootsEveryStepInOrder)
     for (const std::string& path : kDiscModulePaths) expected.push_back("sceSifLoadModule " + path);
     for (const char* step : {"sceMcInit", "InstallMemoryFunctions", "RegisterStaticClasses", "zglInit",
                              "zglSetFlickerFilter 1", "zglSetPoolSize 1 2048", "zglSetPoolSize 4 2048",
-                             "SetIOAccessCallback CDAccessCallback"})
+                             "SetIOAccessCallback CDAccessCallback", "ZOVAL_init"})
         expected.push_back(step);
     EXPECT_EQ(GetPlatformCallLog(), expected);
 
@@ -180,6 +181,7 @@ TEST_F(PlatformStartupTest, DiscAccessCallbackRequestsAndReturnsTheDrive)
     // Installed by the start-up: nested disc accesses lend the drive once.
     PlatformStartup();
     RemoveMemoryFunctions();
+    SetDiscDriveCalls(CountRequest, CountReturn);
     g_requests = g_returns = 0;
     BeginIOAccess();
     BeginIOAccess();

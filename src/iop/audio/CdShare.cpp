@@ -24,10 +24,7 @@ void WaitDriveThenTake(bool announce)
 
 int32_t IoInit()
 {
-    iop::iop_sema_t param;
-    param.initial = 1;
-    param.max = 1;
-    const int32_t sema = iop::CreateSema(&param);
+    const int32_t sema = UtilCreateSema(1);
     giCdSema = sema > 0 ? sema : 0;
     return 1;
 }

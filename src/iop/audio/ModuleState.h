@@ -7,6 +7,9 @@
 
 namespace zovaudio {
 
+// Every global back to load time, without allocating (the reboot's reset).
+void ResetModuleState();
+
 // Every global back to load time, then the read buffers (393216 bytes per
 // channel) and gDmaSpuBuf allocated in the arena. The module entry calls it
 // first. 0, or 1 with its error line when the arena has no room.

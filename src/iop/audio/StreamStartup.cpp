@@ -27,14 +27,6 @@ constexpr uint32_t kCleanIterations = 63;
 constexpr uint32_t kCleanRemain = 12271;
 constexpr uint32_t kHandshakeRegister = 31;
 
-int32_t NewSema(int32_t initial)
-{
-    iop::iop_sema_t param;
-    param.initial = initial;
-    param.max = 1;
-    return iop::CreateSema(&param);
-}
-
 // Sound memory from 0x5010 to 0x1FFFFE filled with 0xCC on DMA channel 0; the
 // chunk is the de-interleave buffer, which nothing uses yet.
 void CleanSoundMemory()
@@ -79,9 +71,9 @@ int32_t sld_Startup()
     Trace(kDebugGeneral, "IOP: Slavedriver: sld_Startup\n");
     for (uint32_t channel = 0; channel <= MAX_CHANNEL_ID; ++channel) {
         StreamChannel& s = gStream[channel];
-        s.miIdleSema = NewSema(0);
-        s.miAnyCommandSema = NewSema(0);
-        s.miCmdQueueSema = NewSema(1);
+        s.miIdleSema = UtilCreateSema(0);
+        s.miAnyCommandSema = UtilCreateSema(0);
+        s.miCmdQueueSema = UtilCreateSema(1);
         s.miThid = __sld_CreateThread(channel);
         if (s.miThid <= 0) {
             PrintError("\nIOP ERR: Could not start stream thread\n\n");
@@ -111,12 +103,12 @@ int32_t RPC_StreamStartup()
     Trace(kDebugGeneral, "IOP: StreamStartup(): set IRQ addr for both cores\n");
     intr_DisableSpuInterrupt(0);
     intr_DisableSpuInterrupt(1);
-    giMainLoopSema = NewSema(1);
-    giDmaSema[0] = NewSema(1);
-    giDmaSema[1] = NewSema(1);
-    giSwapSema[0] = NewSema(0);
-    giSwapSema[1] = NewSema(0);
-    giSwitchSema = NewSema(1);
+    giMainLoopSema = UtilCreateSema(1);
+    giDmaSema[0] = UtilCreateSema(1);
+    giDmaSema[1] = UtilCreateSema(1);
+    giSwapSema[0] = UtilCreateSema(0);
+    giSwapSema[1] = UtilCreateSema(0);
+    giSwitchSema = UtilCreateSema(1);
     CleanSoundMemory();
     Trace(kDebugGeneral, "IOP: StreamStartup(): create semaphors and slave threads\n");
     if (sld_Startup()) {

@@ -155,6 +155,14 @@ void DebugSwitches(uint32_t sdSwitch, uint32_t core, uint32_t mask)
 
 }  // namespace
 
+int32_t UtilCreateSema(int32_t initial)
+{
+    iop::iop_sema_t param;
+    param.initial = initial;
+    param.max = 1;
+    return iop::CreateSema(&param);
+}
+
 int32_t __WaitSema(int32_t sema)
 {
     const int32_t result = iop::WaitSema(sema);

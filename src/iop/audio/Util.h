@@ -86,6 +86,9 @@ enum : uint32_t { kMarkStart = 0, kMarkEnd = 1, kMarkStartEndPre = 2 };
 int32_t MarkAdpcmLoopPoints(uint32_t streamChannel, uint32_t type, uint32_t buffer, uint32_t size,
                             uint32_t loopCount);
 
+// A semaphore of the module (maximum count 1) with its initial count: its
+// ID, or the kernel's negative result.
+int32_t UtilCreateSema(int32_t initial);
 // Waits on the semaphore and names a failure; answers 0.
 int32_t __WaitSema(int32_t sema);
 // Signals the semaphore and names a failure; answers the kernel's result.

@@ -33,6 +33,8 @@ struct Thread {
     TState state = TState::Dormant;
     std::condition_variable cv;
     bool killed = false;
+    bool unwinding = false;     // terminated; its host thread has still to leave
+    bool deleted = false;       // deleted while unwinding: freed when it has left
     WaitKind wait = WaitKind::None;
     int32_t waitId = 0;
     uint32_t waitBits = 0;
@@ -73,6 +75,9 @@ class Kernel {
 public:
     std::mutex mu;
     std::map<int32_t, std::unique_ptr<Thread>> threads;
+    // Threads deleted before their host thread had left their function.
+    std::vector<std::unique_ptr<Thread>> departed;
+    int32_t unwinding = 0;      // terminated threads still to leave
     std::vector<std::thread> osThreads;
     std::list<Thread*> ready;  // best priority first, FIFO within a priority
     Thread* current = nullptr;
@@ -163,7 +168,7 @@ public:
 
     bool Quiet() const
     {
-        if (current || interruptActive || interruptWaiters > 0 || !ready.empty()) return false;
+        if (current || interruptActive || interruptWaiters > 0 || !ready.empty() || unwinding > 0) return false;
         if (timers.empty()) return true;
         if (virtualClock && autoAdvance) return false;
         return timers.begin()->first > Now();
@@ -175,6 +180,11 @@ public:
         if (current || interruptActive) return;
         if (interruptWaiters > 0) {
             interruptCv.notify_all();
+            return;
+        }
+        if (unwinding > 0) {
+            // A terminated thread takes the free processor to leave first.
+            NotifyKilled();
             return;
         }
         for (;;) {
@@ -207,6 +217,7 @@ public:
     {
         for (auto& entry : threads)
             if (entry.second->killed) entry.second->cv.notify_all();
+        for (auto& t : departed) t->cv.notify_all();
     }
 
     // Waits until the CPU is the thread's; a killed thread takes the free CPU
@@ -293,7 +304,10 @@ public:
         RemoveFromWait(t);
         ready.remove(t);
         t->state = TState::Dormant;
+        if (t->unwinding) --unwinding;
+        t->unwinding = false;
         if (current == t) current = nullptr;
+        if (t->deleted) std::erase_if(departed, [t](const std::unique_ptr<Thread>& d) { return d.get() == t; });
         NotifyKilled();
         Dispatch();
         idleCv.notify_all();
@@ -382,7 +396,33 @@ int32_t DeleteThread(int32_t thid)
     Thread* t = k.FindThread(thid);
     if (!t) return KE_UNKNOWN_THID;
     if (t->state != TState::Dormant) return KE_NOT_DORMANT;
-    k.threads.erase(thid);
+    auto it = k.threads.find(thid);
+    if (t->unwinding) {
+        t->deleted = true;
+        k.departed.push_back(std::move(it->second));
+    }
+    k.threads.erase(it);
+    return KE_OK;
+}
+
+int32_t TerminateThread(int32_t thid)
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    Thread* t = k.FindThread(thid);
+    if (!t) return KE_UNKNOWN_THID;
+    if (t == tl_self) return KE_ILLEGAL_CONTEXT;
+    if (t->state == TState::Dormant) return KE_DORMANT;
+    // The thread is dormant from here on; its host thread leaves the
+    // function when it next may take the processor.
+    k.RemoveFromWait(t);
+    k.ready.remove(t);
+    t->state = TState::Dormant;
+    t->killed = true;
+    t->unwinding = true;
+    ++k.unwinding;
+    k.NotifyKilled();
+    k.AfterChange(lock);
     return KE_OK;
 }
 
@@ -392,7 +432,7 @@ int32_t StartThread(int32_t thid, void* arg)
     std::unique_lock<std::mutex> lock(k.mu);
     Thread* t = k.FindThread(thid);
     if (!t) return KE_UNKNOWN_THID;
-    if (t->state != TState::Dormant) return KE_NOT_DORMANT;
+    if (t->state != TState::Dormant || t->unwinding) return KE_NOT_DORMANT;
     t->arg = arg;
     t->priority = t->param.priority;
     t->killed = false;
@@ -1017,6 +1057,8 @@ void ResetIopKernel()
     if (timer.joinable()) timer.join();
     lock.lock();
     k.threads.clear();
+    k.departed.clear();
+    k.unwinding = 0;
     k.ready.clear();
     k.current = nullptr;
     k.semas.clear();

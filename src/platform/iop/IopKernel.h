@@ -96,6 +96,10 @@ enum : uint32_t { WEF_AND = 0x00, WEF_OR = 0x01, WEF_CLEAR = 0x10, WEF_CLEARPAT 
 int32_t CreateThread(const iop_thread_t* param);
 int32_t DeleteThread(int32_t thid);
 int32_t StartThread(int32_t thid, void* arg);
+// Ends another thread at once and leaves it dormant, so that DeleteThread
+// may follow. KE_UNKNOWN_THID, KE_DORMANT, or KE_ILLEGAL_CONTEXT for the
+// caller itself.
+int32_t TerminateThread(int32_t thid);
 [[noreturn]] void ExitThread();
 int32_t GetThreadId();               // the calling I/O-processor thread, or KE_ILLEGAL_CONTEXT
 int32_t GetThreadPriority(int32_t thid);

@@ -283,3 +283,45 @@ TEST_F(Kernel, ThreadStatusNamesStateWaitAndPriorities)
     iop::RunIopInterrupt([&] { inInterrupt = iop::ReferThreadStatus(waiter, &info); });
     EXPECT_EQ(inInterrupt, iop::KE_ILLEGAL_CONTEXT);
 }
+
+TEST_F(Kernel, TerminatedThreadIsDormantAtOnceAndMayBeDeletedOrStartedAgain)
+{
+    static int32_t waiter = 0;
+    static int32_t sema = 0;
+    iop::iop_sema_t param;
+    sema = iop::CreateSema(&param);
+    waiter = Spawn(
+        [](void*) {
+            Note("waits");
+            iop::WaitSema(sema);
+            Note("never");
+        },
+        40);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    Spawn(
+        [](void*) {
+            Note(std::to_string(iop::TerminateThread(iop::GetThreadId())));
+            Note(std::to_string(iop::TerminateThread(waiter)));
+            iop::iop_thread_info_t info{};
+            iop::ReferThreadStatus(waiter, &info);
+            Note(info.status == iop::THS_DORMANT ? "dormant" : "not dormant");
+            Note(std::to_string(iop::TerminateThread(waiter)));
+            Note(std::to_string(iop::DeleteThread(waiter)));
+            iop::SignalSema(sema);
+        },
+        20);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"waits", std::to_string(iop::KE_ILLEGAL_CONTEXT), "0", "dormant",
+                                                   std::to_string(iop::KE_DORMANT), "0"}));
+    iop::iop_thread_info_t info{};
+    EXPECT_EQ(iop::ReferThreadStatus(waiter, &info), iop::KE_UNKNOWN_THID);
+    // Terminated but kept, a thread starts again from its beginning.
+    waiter = Spawn([](void*) { iop::SleepThread(); }, 40);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    Spawn([](void*) { iop::TerminateThread(waiter); }, 20);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_EQ(iop::StartThread(waiter, nullptr), iop::KE_OK);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    ASSERT_EQ(iop::ReferThreadStatus(waiter, &info), iop::KE_OK);
+    EXPECT_EQ(info.waitType, iop::TSW_SLEEP);
+}

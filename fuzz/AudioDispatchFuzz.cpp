@@ -1,0 +1,95 @@
+// ZOVAUDIO's dispatcher, running as the boot leaves it (started, stream and
+// voice systems up, sound time stepping on a thread of its own), fed
+// arbitrary requests: each record is a 32-bit function word, a 16-bit
+// length and that many request bytes (at most 8096). A drive request
+// (0x8220) blocks by design until the drive is given back, so each one is
+// followed by its 0x8230. The module must go on answering every call.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "core/ProgramClasses.h"
+#include "iop/audio/AudioProtocol.h"
+#include "platform/cdvd/CdFileSystem.h"
+#include "platform/iop/IopKernel.h"
+#include "platform/sif/IopBoot.h"
+#include "platform/sif/SifCmd.h"
+#include "platform/sif/SifRpc.h"
+#include "platform/sound/SoundProcessor.h"
+
+namespace {
+
+SifRpcClientData g_client;
+
+int32_t Call(uint32_t fno, const void* data, int32_t size)
+{
+    int32_t reply[16] = {};
+    if (sceSifCallRpc(&g_client, fno, 0, data, size, reply, sizeof reply, nullptr, nullptr) != 0) {
+        std::fprintf(stderr, "ZOVAUDIO stopped answering (function 0x%08x)\n", unsigned(fno));
+        std::abort();
+    }
+    if (reply[5] != 1 || reply[6] != 2) {
+        std::fprintf(stderr, "ZOVAUDIO's constant reply words changed (function 0x%08x)\n", unsigned(fno));
+        std::abort();
+    }
+    return reply[0];
+}
+
+bool Boot()
+{
+    EnlistPlatformSoundClasses();
+    EnlistIopAudioClasses();
+    iop::UseVirtualIopClock(false);
+    if (const char* root = std::getenv("ZOV_DISC_ROOT")) SetDiscRoot(root);
+    // Sound time runs freely for the whole session.
+    std::thread([] {
+        for (;;) iop::StepSoundClock(1, 1000);
+    }).detach();
+    if (sceSifLoadModule("cdrom0:\\ZOVRNM\\SYS\\LIBSD.IRX;1", 0, nullptr) <= 0 ||
+        sceSifLoadModule("cdrom0:\\ZOVRNM\\SYS\\ZOVAUDIO.IRX;1", 0, nullptr) <= 0)
+        std::abort();
+    while (!g_client.server) {
+        sceSifBindRpc(&g_client, zovaudio::kServerId, 0);
+        std::this_thread::yield();
+    }
+    SifCmdSRegData handshake = zovaudio::MakeHandshake();
+    sceSifSendCmd(SIF_CMD_SET_SREG, &handshake, sizeof handshake, nullptr, 0, 0);
+    const uint32_t none[8] = {};
+    if (Call(zovaudio::kCmdStartup, none, sizeof none) != 0) std::abort();
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool booted = Boot();
+    (void)booted;
+    static std::vector<uint8_t> request(zovaudio::kRequestBufferSize);
+    size_t at = 0;
+    while (at + 6 <= size) {
+        uint32_t fno;
+        uint16_t length;
+        std::memcpy(&fno, data + at, 4);
+        std::memcpy(&length, data + at + 4, 2);
+        at += 6;
+        const size_t n = std::min<size_t>({length, size - at, zovaudio::kRequestBufferSize});
+        std::memcpy(request.data(), data + at, n);
+        at += n;
+        Call(fno, request.data(), int32_t(n));
+        // A request without bytes runs no command, so it holds no drive.
+        if (zovaudio::FunctionCommand(fno) == zovaudio::kCmdIoRequestCD && n > 0) {
+            const uint32_t none[8] = {};
+            Call(zovaudio::kCmdIoReturnCD, none, sizeof none);
+        }
+    }
+    // What the session keeps for tests: the console and the disc's read log.
+    iop::TakeIopConsole();
+    CdClearReadLog();
+    return 0;
+}

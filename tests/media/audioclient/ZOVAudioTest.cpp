@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "iop/audio/AudioProtocol.h"
+#include "media/audioclient/AudioRpc.h"
+#include "media/audioclient/ZOVAudio.h"
+#include "platform/iop/IopKernel.h"
+#include "platform/sif/IopBoot.h"
+#include "platform/sif/SifCmd.h"
+#include "platform/sif/SifRpc.h"
+#include "support/CaptureStdout.h"
+
+namespace {
+
+// A stand-in for ZOVAUDIO's server that keeps every request and answers a
+// chosen word 0.
+struct Request {
+    uint32_t fno;
+    std::vector<uint8_t> bytes;
+};
+std::mutex g_mu;
+std::vector<Request> g_requests;
+int32_t g_answer = 0;
+uint8_t g_buffer[8096];
+int32_t g_reply[32];
+iop::SifRpcServerData g_server;
+iop::SifRpcDataQueue g_queue;
+
+void* Record(int32_t fno, void* data, int32_t size)
+{
+    std::lock_guard<std::mutex> lock(g_mu);
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    g_requests.push_back({uint32_t(fno), std::vector<uint8_t>(bytes, bytes + size)});
+    g_reply[0] = g_answer;
+    return g_reply;
+}
+
+void ServerThread(void*)
+{
+    iop::sceSifInitRpc(0);
+    iop::sceSifSetRpcQueue(&g_queue, iop::GetThreadId());
+    iop::sceSifRegisterRpc(&g_server, zovaudio::kServerId, Record, g_buffer, sizeof g_buffer, sizeof g_reply,
+                           &g_queue);
+    iop::sceSifRpcLoop(&g_queue);
+}
+
+std::vector<uint8_t> Words(std::initializer_list<uint32_t> words)
+{
+    std::vector<uint8_t> bytes(words.size() * 4);
+    std::memcpy(bytes.data(), std::data(words), bytes.size());
+    return bytes;
+}
+
+std::vector<uint32_t> g_notices;
+void KeepNotice(uint32_t word) { g_notices.push_back(word); }
+
+class AudioClient : public testing::Test {
+public:
+    void SetUp() override
+    {
+        iop::iop_thread_t param;
+        param.thread = ServerThread;
+        param.priority = 26;
+        ASSERT_EQ(iop::StartThread(iop::CreateThread(&param), nullptr), iop::KE_OK);
+        while (!IsSifRpcServerRegistered(zovaudio::kServerId)) ASSERT_TRUE(iop::WaitIopIdle());
+        ASSERT_TRUE(audioclient::BindAudioServer(ZOVAudio::StreamEndHandler, false));
+        ZOVAL_sound_test(0);
+        Take();
+        g_answer = 0;
+    }
+    void TearDown() override
+    {
+        ZOVAL_close_stream(0);
+        ZOVAL_close_stream(1);
+        audioclient::UnbindAudioServer();
+        ResetIopForTests();
+    }
+    static std::vector<Request> Take()
+    {
+        std::lock_guard<std::mutex> lock(g_mu);
+        return std::move(g_requests);
+    }
+};
+
+TEST_F(AudioClient, SendsTheOpenLayouts)
+{
+    EXPECT_EQ(ZOVAL_open_stream_sectors(100, 5000, 1, 21, 3, KeepNotice, 1, 64, 1.0f), 1);
+    std::vector<Request> sent = Take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].fno, 0x8351u);
+    EXPECT_EQ(sent[0].bytes, Words({100, 5000, 64, 21, 0x3FFF3FFF, 3, 1, 0}));
+
+    EXPECT_EQ(ZOVAL_open_stream_file("MUSIC.VBX", 0, 7, 2, KeepNotice, 0, 16, 0.5f), 0);
+    sent = Take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].fno, 0x8340u);
+    std::vector<uint8_t> expected = Words({16, 7, 0x1FFF1FFF, 2, 0});
+    expected.resize(128);
+    std::memcpy(expected.data() + 20, "MUSIC.VBX", 9);
+    EXPECT_EQ(sent[0].bytes, expected);
+
+    char dir[64] = "host0:SOUND/";
+    EXPECT_EQ(ZOVAL_add_stream_dir(dir), 0);
+    sent = Take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].fno, 0x80D0u);
+    EXPECT_EQ(sent[0].bytes, std::vector<uint8_t>(dir, dir + 64));
+    g_answer = 1;
+    EXPECT_EQ(ZOVAL_add_stream_dir(dir), 1);
+}
+
+TEST_F(AudioClient, SendsTheVoicePacketInPlace)
+{
+    std::vector<uint8_t> packet(1056);
+    for (size_t i = 0; i < packet.size(); ++i) packet[i] = uint8_t(i * 7);
+    EXPECT_EQ(audioclient::CallAudioModule(zovaudio::kCmdVoicePacket, reinterpret_cast<uintptr_t>(packet.data()),
+                                           uint32_t(packet.size())),
+              0);
+    const std::vector<Request> sent = Take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].fno, 0x8400u);
+    EXPECT_EQ(sent[0].bytes, packet);
+}
+
+TEST_F(AudioClient, LendsTheDiscDriveWithTwoBareCommands)
+{
+    g_answer = 1;
+    EXPECT_EQ(ZOVAL_request_cd(), 1);
+    EXPECT_EQ(ZOVAL_return_cd(), 1);
+    const std::vector<Request> sent = Take();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].fno, 0x8220u);
+    EXPECT_EQ(sent[1].fno, 0x8230u);
+    for (const Request& r : sent) EXPECT_EQ(r.bytes, std::vector<uint8_t>(32, 0));
+}
+
+TEST_F(AudioClient, StreamVolumeWords)
+{
+    ASSERT_EQ(ZOVAL_open_stream_sectors(1, 2, 0, 0, 1, nullptr, 0, 0, 1.0f), 0);
+    Take();
+    const struct {
+        float volume;
+        bool sent;
+        uint32_t word;
+    } cases[] = {{1.0f, true, 0x3FFF3FFF}, {0.5f, true, 0x1FFF1FFF}, {0.0f, true, 0}, {1.01f, false, 0},
+                 {-0.1f, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.volume);
+        ZOVAL_set_stream_volume(0, c.volume);
+        std::vector<Request> sent = Take();
+        ASSERT_EQ(sent.size(), c.sent ? 1u : 0u);
+        if (c.sent) {
+            EXPECT_EQ(sent[0].fno, 0x8380u);
+            EXPECT_EQ(sent[0].bytes, Words({c.word, 0, 0, 0, 0, 0, 0, 0}));
+        } else {
+            EXPECT_EQ(ZOVAL_open_stream_sectors(1, 2, 0, 0, 1, nullptr, 0, 0, c.volume), -1);
+            EXPECT_EQ(ZOVAL_open_stream_file("A.VBX", 0, 0, 1, nullptr, 0, 0, c.volume), -1);
+            EXPECT_TRUE(Take().empty());
+        }
+    }
+}
+
+TEST_F(AudioClient, RefusesBadChannelsNamesAndUnopenedStarts)
+{
+    EXPECT_EQ(ZOVAL_open_stream_sectors(1, 2, 2, 0, 1, nullptr, 0, 0, 1.0f), -1);
+    EXPECT_EQ(ZOVAL_open_stream_file("A.VBX", 2, 0, 1, nullptr, 0, 0, 1.0f), -1);
+    const std::string thirtyTwo(32, 'N');
+    EXPECT_EQ(ZOVAL_open_stream_file(thirtyTwo.c_str(), 0, 0, 1, nullptr, 0, 0, 1.0f), -1);
+    EXPECT_EQ(ZOVAL_open_stream_file(std::string(300, 'N').c_str(), 0, 0, 1, nullptr, 0, 0, 1.0f), -1);
+    EXPECT_EQ(ZOVAL_open_stream_file(nullptr, 0, 0, 1, nullptr, 0, 0, 1.0f), -1);
+    ZOVAL_start_stream(0);
+    ZOVAL_set_stream_loop_count(2, 3);
+    EXPECT_TRUE(Take().empty());
+    // Opened, started, closed: a second start sends nothing.
+    ASSERT_EQ(ZOVAL_open_stream_file(std::string(31, 'N').c_str(), 0, 0, 1, nullptr, 0, 0, 1.0f), 0);
+    ZOVAL_start_stream(0);
+    ZOVAL_close_stream(0);
+    ZOVAL_start_stream(0);
+    std::vector<Request> sent = Take();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[1].fno, 0x8370u);
+    EXPECT_EQ(sent[2].fno, 0x8360u);
+    // A refused open keeps the flag as it was.
+    g_answer = 1;
+    EXPECT_EQ(ZOVAL_open_stream_sectors(1, 2, 1, 0, 1, nullptr, 0, 0, 1.0f), -1);
+    EXPECT_EQ(gZOVAudio.StreamOpenFlag(1), 0u);
+    // Pause, resume and the ready query pass any channel on.
+    g_answer = 1;
+    EXPECT_EQ(ZOVAL_pause_stream(2), 1);
+    EXPECT_EQ(ZOVAL_is_stream_ready(3), 1);
+    sent = Take();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[1].fno, 0x83A2u);
+    EXPECT_EQ(sent[2].fno, 0x83C3u);
+}
+
+TEST_F(AudioClient, PlayIdsWrapAndIgnoreBadChannels)
+{
+    while (ZOVAL_next_play_id(0) != 0x7FFFFE) {
+    }
+    EXPECT_EQ(ZOVAL_next_play_id(2), 0u);
+    EXPECT_EQ(ZOVAL_next_play_id(1), 0x7FFFFFu);
+    EXPECT_EQ(ZOVAL_next_play_id(0), 0u);
+    EXPECT_EQ(ZOVAL_next_play_id(0), 1u);
+}
+
+TEST_F(AudioClient, SoundTestFollowsItsTable)
+{
+    g_answer = 5;
+    const struct {
+        uint32_t test;
+        bool sent;
+        uint8_t level;
+        int32_t result;
+    } cases[] = {{2, true, 1, 0}, {8, true, 1, 0}, {50, false, 1, 0}, {1, true, 0, 0},
+                 {100, true, 0, 5}, {2, true, 1, 0}, {0, true, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.test);
+        EXPECT_EQ(ZOVAL_sound_test(c.test), c.result);
+        const std::vector<Request> sent = Take();
+        ASSERT_EQ(sent.size(), c.sent ? 1u : 0u);
+        if (c.sent) {
+            EXPECT_EQ(sent[0].fno, 0x00C0u);
+            EXPECT_EQ(sent[0].bytes, Words({c.test, 0, 0, 0, 0, 0, 0, 0}));
+        }
+        EXPECT_EQ(gZOVAudio.DebugLevel(), c.level);
+    }
+    // With messages on, the ready query says what it got.
+    ZOVAL_sound_test(2);
+    CaptureStdout out;
+    ZOVAL_is_stream_ready(1);
+    EXPECT_EQ(out.Take(), "STATUS OF STREAM:1: READY?:5\n");
+    ZOVAL_sound_test(0);
+}
+
+TEST_F(AudioClient, HandsTheNoticeWordToTheCallbackUnchanged)
+{
+    ASSERT_EQ(ZOVAL_open_stream_sectors(1, 2, 1, 21, 1, KeepNotice, 1, 0, 1.0f), 1);
+    g_notices.clear();
+    SifCmdHeader header{};
+    header.psize_dsize = sizeof header;
+    header.opt = 0x2B;
+    ASSERT_NE(iop::sceSifSendCmd(0, &header, sizeof header, 0, nullptr, 0), 0u);
+    WaitEeInterruptsIdle();
+    EXPECT_EQ(g_notices, std::vector<uint32_t>{0x2B});
+    EXPECT_EQ(audioclient::gStreamEndWord, 0x2Bu);
+}
+
+TEST_F(AudioClient, CallsBeforeTheBindingSendNothing)
+{
+    audioclient::UnbindAudioServer();
+    EXPECT_EQ(ZOVAL_pause_stream(0), 1);
+    EXPECT_EQ(ZOVAL_request_cd(), 1);
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST(AudioClientObject, OnlyOneInstance)
+{
+    EXPECT_EQ(ZOVAudio::Instance(), &gZOVAudio);
+    EXPECT_THROW({ ZOVAudio second; }, unsigned);
+    EXPECT_EQ(ZOVAudio::Instance(), &gZOVAudio);
+}
+
+}  // namespace
