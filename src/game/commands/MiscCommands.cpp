@@ -524,6 +524,13 @@ int32_t CVoskarGame::ReturnToCodeWheel(CValueList& args, std::string&, int32_t&)
 int32_t CVoskarGame::ReturnToOptions(CValueList& args, std::string&, int32_t&)
 {
     mbReturnToOptions = args.GetCount() == 0 || args.GetAt(0).AsBool() ? 1 : 0;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Viewing an actor
+// ---------------------------------------------------------------------------
+
 void CVoskarGame::ViewActorNamed(const std::string& name)
 {
     if (mpCameras) mpCameras->SetPlayerCamera("_External", 0);
