@@ -13,7 +13,7 @@
 #include "input/InputEvent.h"
 #include "motion/AbstractOrbitCtrl.h"
 #include "motion/ChaseCtrl.h"
-#include "motion/MotionFixture.h"
+#include "motion/CameraFixture.h"
 #include "motion/MovingOrbitCtrl.h"
 #include "motion/TrackCtrl.h"
 #include "script/scene/Scene.h"
@@ -37,7 +37,7 @@ CKeyboardEvent Key(uint8_t code, bool pressed)
     return CKeyboardEvent(pressed ? CKeyboardEvent::kKeyPressed : CKeyboardEvent::kKeyReleased, code);
 }
 
-class CameraCtrls : public MotionFixture {
+class CameraCtrls : public CameraFixture {
 protected:
     // An actor whose node is a box, so it has a bounding radius.
     CActor* MakeBox(const std::string& name, float half, const CVector3& position)
@@ -78,7 +78,7 @@ protected:
             GetClassManager()->UnregisterObject("CollisionTask");
             GetClassManager()->UnregisterObject("Scene");
         }
-        MotionFixture::TearDown();
+        CameraFixture::TearDown();
         collision.reset();
     }
 

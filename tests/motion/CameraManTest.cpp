@@ -9,7 +9,7 @@
 #include "god/Camera.h"
 #include "motion/BannerManager.h"
 #include "motion/CameraMan.h"
-#include "motion/MotionFixture.h"
+#include "motion/CameraFixture.h"
 #include "script/scene/Scene.h"
 
 namespace {
@@ -28,18 +28,18 @@ struct ChangeRecorder : CCameraChangeSink {
     }
 };
 
-class CameraManagers : public MotionFixture {
+class CameraManagers : public CameraFixture {
 protected:
     void SetUp() override
     {
-        MotionFixture::SetUp();
+        CameraFixture::SetUp();
         manager.AddSink(&recorder);
         ASSERT_EQ(db->AddLifecycleSink(CCamera::kClassID, &manager), 0);
     }
     void TearDown() override
     {
         db->RemoveLifecycleSink(&manager);
-        MotionFixture::TearDown();
+        CameraFixture::TearDown();
     }
     CCamera* Camera(const std::string& name, const CVector3& position = CVector3())
     {
@@ -171,7 +171,7 @@ TEST_F(CameraManagers, NewCamerasTakeTheScenesClipDistances)
     GetClassManager()->UnregisterObject("Scene");
 }
 
-class Banners : public MotionFixture {
+class Banners : public CameraFixture {
 protected:
     // A stand-in banner class: an actor answering the banner class ID.
     class CTestBanner : public CActor {
@@ -184,7 +184,7 @@ protected:
     };
     void SetUp() override
     {
-        MotionFixture::SetUp();
+        CameraFixture::SetUp();
         static CStdGameObjectClass<CTestBanner, CBannerManager::kBannerClassID, CActor> bannerClass("CTestBanner",
                                                                                                    "CActor");
         static CGameObjectClassLink bannerLink(CActor::kClassID, CBannerManager::kBannerClassID);
@@ -194,7 +194,7 @@ protected:
     void TearDown() override
     {
         db->RemoveLifecycleSink(&banners);
-        MotionFixture::TearDown();
+        CameraFixture::TearDown();
     }
     void Send(uint8_t kind, CGameObject* actor)
     {

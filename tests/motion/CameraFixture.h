@@ -17,7 +17,7 @@
 #include "script/ScriptEngine.h"
 #include "support/EngineName.h"
 
-class MotionFixture : public testing::Test {
+class CameraFixture : public testing::Test {
 protected:
     void SetUp() override
     {
