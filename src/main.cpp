@@ -27,7 +27,7 @@ constexpr const char* kUsage =
     "  ZOV_DISC_ROOT       the disc's directory (default: the source tree's data/disc;\n"
     "                      a relative path is taken from the current directory)\n"
     "  ZOV_HOST_ROOT       the directory behind \"host:\" (default: the source tree's host/)\n"
-    "  ZOV_TRACE_PLATFORM  1: every platform call on the error stream\n"
+    "  ZOV_TRACE_PLATFORM  1: every platform call, and late sound steps, on the error stream\n"
     "  ZOV_IOP_ECHO        1: the I/O processor's text output on the error stream\n"
     "  ZOV_NO_PACING       1: frames are not paced to the display's refresh\n"
     "  ZOV_SOUND_WAV=FILE  write the sound output (48 kHz stereo WAV) to FILE,\n"

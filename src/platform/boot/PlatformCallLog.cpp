@@ -25,13 +25,13 @@ SCallLog& CallLog()
     return *log;
 }
 
-bool TraceRequested()
+}  // namespace
+
+bool PlatformTraceRequested()
 {
     const char* trace = std::getenv("ZOV_TRACE_PLATFORM");
     return trace && *trace && std::strcmp(trace, "0") != 0;
 }
-
-}  // namespace
 
 void RecordPlatformCall(const std::string& line)
 {
@@ -40,7 +40,7 @@ void RecordPlatformCall(const std::string& line)
         std::lock_guard<std::mutex> lock(log.mu);
         if (log.lines.size() < kMaxLines) log.lines.push_back(line);
     }
-    if (TraceRequested()) {
+    if (PlatformTraceRequested()) {
         std::fprintf(stderr, "platform: %s\n", line.c_str());
         std::fflush(stderr);
     }

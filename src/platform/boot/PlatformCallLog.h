@@ -12,6 +12,8 @@
 #include <vector>
 
 void RecordPlatformCall(const std::string& line);
+// ZOV_TRACE_PLATFORM is set to anything but "0".
+bool PlatformTraceRequested();
 std::vector<std::string> GetPlatformCallLog();
 void ClearPlatformCallLog();
 

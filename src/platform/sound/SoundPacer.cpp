@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/boot/PlatformCallLog.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/sound/SoundProcessor.h"
 #include "platform/sound/SoundRegisters.h"
@@ -111,7 +112,10 @@ void PacerLoop(Pacer& p)
         // The step waits for the I/O processor at most until the next is due.
         const auto room = std::chrono::duration_cast<std::chrono::milliseconds>(next + std::chrono::milliseconds(1) - now);
         const uint32_t settleMs = room.count() > 0 ? uint32_t(room.count()) : 0;
-        if (!iop::StepSoundClock(1, settleMs) && !told) {
+        // A late step is expected while a module's start-up holds the I/O
+        // processor (the audio module fills sound memory), so it is only
+        // reported when the platform is being traced.
+        if (!iop::StepSoundClock(1, settleMs) && !told && PlatformTraceRequested()) {
             std::fprintf(stderr, "sound: the I/O processor had not settled when a step was due; sound time goes on\n");
             told = true;
         }
