@@ -52,23 +52,6 @@ void DeleteOwned(T*& member)
     member = nullptr;
 }
 
-bool IsIntegerValue(const CValue& value)
-{
-    switch (value.GetType()) {
-    case kValueChar:
-    case kValueUChar:
-    case kValueShort:
-    case kValueUShort:
-    case kValueLong:
-    case kValueULong:
-        return true;
-    case kValueString:
-        return IsNumberText(value.AsCString());
-    default:
-        return false;
-    }
-}
-
 }  // namespace
 
 void SuspendBinAllocation()
@@ -271,7 +254,7 @@ void CVoskarGame::ReadRootSettings()
 {
     CValue value;
     if (mpConfig->GetValue("", "BuildOverride", value, kConfigBoth) == 0 && !value.IsEmpty() &&
-        IsIntegerValue(value))
+        value.IsInteger())
         mBuildNumber = static_cast<uint32_t>(value.AsLong());
     if (mpConfig->GetValue("", "AdditionalInfo", value, kConfigBoth) == 0 && !value.IsEmpty())
         mAdditionalInfo = value.ToString();
