@@ -53,13 +53,6 @@ T* FindGameObject(const std::string& name)
     return database ? dynamic_cast<T*>(database->FindObjectByName(name)) : nullptr;
 }
 
-CActor* FindActorOrSay(const std::string& name)
-{
-    CActor* actor = FindGameObject<CActor>(name);
-    if (!actor) Log(kLogError, "Could not retrieve actor \"%s\" from the GOD.", name.c_str());
-    return actor;
-}
-
 uint32_t ScrambleText(const std::string& text)
 {
     uint32_t hash = kScrambleSeed;
@@ -235,7 +228,7 @@ int32_t CVoskarGame::ControlActor(CValueList& args, std::string&, int32_t&)
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
     const std::string name = args.GetAt(0).ToString();
-    CActor* actor = FindActorOrSay(name);
+    CActor* actor = FindCommandActor(name);
     if (!actor) return 0;
     mCtrlMgr.DeactivateControllerByName("_Chase");
     mCtrlMgr.DeactivateControllerByName("_Orbit");
@@ -250,9 +243,9 @@ int32_t CVoskarGame::AttachActor(CValueList& args, std::string&, int32_t&)
     if (args.GetCount() != 2 && args.GetCount() != 5) return kCommandWrongArgumentCount;
     const std::string name = args.GetAt(0).ToString();
     const std::string parentName = args.GetAt(1).ToString();
-    CActor* actor = FindActorOrSay(name);
+    CActor* actor = FindCommandActor(name);
     if (!actor) return 0;
-    CActor* parent = FindActorOrSay(parentName);
+    CActor* parent = FindCommandActor(parentName);
     if (!parent) return 0;
     if (args.GetCount() == 5) {
         CVector3 position;
@@ -337,7 +330,7 @@ int32_t CVoskarGame::SetActorLODs(CValueList& args, std::string&, int32_t&)
     CScene* scene = dynamic_cast<CScene*>(mpScene);
     if (!scene) return 1;
     const std::string name = args.GetAt(0).ToString();
-    CActor* actor = FindActorOrSay(name);
+    CActor* actor = FindCommandActor(name);
     if (!actor) return 0;
     const CValue& second = args.GetAt(1);
     if (count == 2 && !second.IsNumeric() && !second.IsFloat()) {

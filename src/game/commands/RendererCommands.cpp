@@ -330,12 +330,8 @@ int32_t CVoskarGame::LinkMouse(CValueList& args, const char* controller, const c
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
     const std::string name = args.GetAt(0).ToString();
-    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
-    CActor* actor = database ? dynamic_cast<CActor*>(database->FindObjectByName(name)) : nullptr;
-    if (!actor) {
-        Log(kLogError, "Could not retrieve actor \"%s\" from the GOD.", name.c_str());
-        return 0;
-    }
+    CActor* actor = FindCommandActor(name);
+    if (!actor) return 0;
     mCtrlMgr.ActivateControllerByName(controller, actor);
     if (clearMouseLook) mbMouseLook = 0;
     Log(kLogInfo, message, name.c_str());
