@@ -14,6 +14,7 @@ void EnlistProgramClasses()
     EnlistPlatformSoundClasses();
     EnlistStorageClasses();
     EnlistGeometryClasses();
+    EnlistCollisionClasses();
     EnlistMotionClasses();
     EnlistScriptClasses();
     EnlistScriptSceneClasses();

@@ -4,6 +4,7 @@
 #include "engine3d/Abs3DEngine.h"
 #include "engine3d/MeshNode.h"
 #include "engine3d/ModelNode.h"
+#include "engine3d/WorldNode.h"
 
 namespace {
 const CVector3 kAxisY(0.0f, 1.0f, 0.0f);
@@ -40,9 +41,21 @@ int32_t CAbsMeshObject::LoadDefaultModel()
         if (CSGNode* root = engine->GetDynamicRootNode()) root->AddChild(modelNode);
     }
     RebuildMesh();
+    // The build may have replaced the model node (and so freed it with the
+    // mesh node): from here on only the object's node as it now stands.
     RefreshMeshNode();
-    modelNode->SetHiddenFlag(IsHidden());
+    if (CSGNode* node = GetNode()) node->SetHiddenFlag(IsHidden());
     return 0;
+}
+
+void CAbsMeshObject::GiveBareNode()
+{
+    if (!mpMeshNode && GetNode()) return;
+    CWorldNode* node = CreateNode<CWorldNode>(CWorldNode::kClassID);
+    if (!node) return;
+    mpMesh = nullptr;
+    mpMeshNode = nullptr;
+    SetNode(node);
 }
 
 void CAbsMeshObject::Cleanup()

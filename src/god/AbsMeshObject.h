@@ -27,6 +27,7 @@ public:
     // Makes new model and mesh nodes (replacing any node the object had),
     // hangs the model node under the dynamic scene graph's root, builds the
     // mesh and refreshes the bound. 0; 1 when the node classes cannot be made.
+    // A build that gave the object a bare node leaves the made nodes gone.
     int32_t LoadDefaultModel() override;
     // Forgets the mesh and mesh node, then releases the node.
     void Cleanup() override;
@@ -45,6 +46,14 @@ public:
 
     CAnimatedMesh* GetMesh() const { return mpMesh; }
     CMeshNode* GetMeshNode() const { return mpMeshNode; }
+
+protected:
+    // For shapes that are never drawn: the object's node becomes a new bare
+    // world node in place of the model node, and the mesh and mesh node,
+    // which go with the model node, are forgotten. An object that has its
+    // bare node already keeps it, with its place and turn. Without the node
+    // class the object keeps what it has.
+    void GiveBareNode();
 
 private:
     CAnimatedMesh* mpMesh = nullptr;

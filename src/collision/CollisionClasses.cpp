@@ -1,0 +1,49 @@
+// The collision folder's registration objects (see ClassRegistration.h):
+// the shapes built in code, each under the mesh-object base, and the
+// constraint volumes under the box and the sphere. Each gets its class
+// record (category "GOBClass") and its place under its base in the
+// database's class registry; the three shapes have their own sets of
+// built-in property names, which the volumes keep.
+#include "collision/ConstraintBox.h"
+#include "collision/ConstraintSphere.h"
+#include "collision/ProceduralBox.h"
+#include "collision/ProceduralPlane.h"
+#include "collision/ProceduralSphere.h"
+#include "core/Factory.h"
+#include "core/ProgramClasses.h"
+#include "god/AbsGameObjectDB.h"
+#include "god/GameObjectClass.h"
+
+CStaticNameSet CProceduralBox::msBuiltinNames;
+CStaticNameSet CProceduralPlane::msBuiltinNames;
+CStaticNameSet CProceduralSphere::msBuiltinNames;
+
+void EnlistCollisionClasses()
+{
+    static CStdGameObjectClass<CProceduralBox, CProceduralBox::kClassID, CAbsMeshObject> boxClass(
+        "CProceduralBox", "CAbsMeshObject");
+    static CGameObjectClassLink boxLink(CAbsMeshObject::kClassID, CProceduralBox::kClassID);
+    static CFactoryCategoryTag boxTag(boxClass, "GOBClass");
+
+    static CStdGameObjectClass<CProceduralPlane, CProceduralPlane::kClassID, CAbsMeshObject> planeClass(
+        "CProceduralPlane", "CAbsMeshObject");
+    static CGameObjectClassLink planeLink(CAbsMeshObject::kClassID, CProceduralPlane::kClassID);
+    static CFactoryCategoryTag planeTag(planeClass, "GOBClass");
+
+    static CStdGameObjectClass<CProceduralSphere, CProceduralSphere::kClassID, CAbsMeshObject> sphereClass(
+        "CProceduralSphere", "CAbsMeshObject");
+    static CGameObjectClassLink sphereLink(CAbsMeshObject::kClassID, CProceduralSphere::kClassID);
+    static CFactoryCategoryTag sphereTag(sphereClass, "GOBClass");
+
+    // Constraint volumes.
+    static CStdGameObjectClass<CConstraintBox, CConstraintBox::kClassID, CProceduralBox> constraintBoxClass(
+        "CConstraintBox", "CProceduralBox");
+    static CGameObjectClassLink constraintBoxLink(CProceduralBox::GetStaticClassID(), CConstraintBox::kClassID);
+    static CFactoryCategoryTag constraintBoxTag(constraintBoxClass, "GOBClass");
+
+    static CStdGameObjectClass<CConstraintSphere, CConstraintSphere::kClassID, CProceduralSphere>
+        constraintSphereClass("CConstraintSphere", "CProceduralSphere");
+    static CGameObjectClassLink constraintSphereLink(CProceduralSphere::GetStaticClassID(),
+                                                     CConstraintSphere::kClassID);
+    static CFactoryCategoryTag constraintSphereTag(constraintSphereClass, "GOBClass");
+}
