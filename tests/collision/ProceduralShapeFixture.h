@@ -1,31 +1,22 @@
 #pragma once
-// Shared set-up of the tests of the shapes built in code: the program's
-// classes, a game-object database, a 3D engine published as "3DEngine" and
-// a resource manager ("ResMgr") that makes materials.
+// Shared set-up of the tests of the shapes built in code: the actor tests'
+// database and 3D engine with all the program's classes, and a resource
+// manager ("ResMgr") that makes materials.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/ClassManager.h"
-#include "core/ClassRegistration.h"
 #include "core/ProgramClasses.h"
-#include "engine3d/3DEngine.h"
 #include "geometry/Material.h"
-#include "god/GameObjectClass.h"
-#include "god/GameObjectDB.h"
+#include "god/ActorTestSupport.h"
 #include "storage/ResourceManager.h"
-#include "support/EngineName.h"
 
-class ProceduralShapeFixture : public testing::Test {
+class ProceduralShapeFixture : public ActorFixture {
 protected:
     void SetUp() override
     {
         EnlistProgramClasses();
-        RegisterStaticClasses();
-        db = new CGameObjectDB;
-        CAbsGameObjectDB::SetGOD(db);
-        engine = new C3DEngine;
-        RegisterEngineName(engine);
+        ActorFixture::SetUp();
         manager = new CResourceManager(0);
         GetClassManager()->RegisterObject("ResMgr", manager);
         ASSERT_EQ(manager->LoadGenerator(CMaterialGenerator::kClassID, nullptr), 0);
@@ -33,23 +24,11 @@ protected:
     void TearDown() override
     {
         // The objects give their materials back through the manager.
-        CAbsGameObjectDB::DeleteGOD();
-        UnregisterEngineName();
-        delete engine;
+        ActorFixture::TearDown();
         GetClassManager()->UnregisterObject("ResMgr");
         delete manager;
     }
 
-    // An object of the named class, created with a name (so registered at
-    // top level and then created).
-    template <class T>
-    T* Create(const char* className, const std::string& name)
-    {
-        CGOBCreateArgs args(name);
-        T* typed = dynamic_cast<T*>(GetClassManager()->CreateObjectByName(className, &args));
-        EXPECT_NE(typed, nullptr) << className;
-        return typed;
-    }
     // An object built by hand and not created yet: it has no node and no
     // mesh until Finish.
     template <class T>
@@ -66,7 +45,5 @@ protected:
         object->OnCreate();
     }
 
-    CGameObjectDB* db = nullptr;
-    C3DEngine* engine = nullptr;
     CResourceManager* manager = nullptr;
 };
