@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "engine3d/SGNode.h"
-#include "engine3d/WorldNode.h"
 #include "god/Actor.h"
 #include "input/InputEvent.h"
 #include "motion/FlightAxes.h"
@@ -136,12 +135,10 @@ bool CTurretCtrl::OnJoystickEvent(CJoystickEvent& event, CJoystickEventSource*)
 
 int32_t CTurretCtrl::Update(float, float gameMs)
 {
-    CActor* actor = GetActor();
-    if (!actor || !(gameMs > 0.0f) || !actor->IsEnabled()) return 0;
+    float dt = 0.0f;
+    CActor* actor = BeginStep(gameMs, dt);
+    if (!actor) return 0;
     CSGNode* node = actor->GetNode();
-    if (!node || !node->IsKindOf(CWorldNode::kClassID)) return 0;
-    const float dt = 0.001f * gameMs;
-    UpdateRangeLimitTime(dt);
 
     float step = mRotationRate * mStick * dt;
     if (!(std::fabs(step) >= kMinStep)) return 0;
