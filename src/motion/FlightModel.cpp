@@ -4,7 +4,9 @@
 
 #include "core/ClassManager.h"
 #include "core/Log.h"
+#include "engine3d/WorldNode.h"
 #include "geometry/ResourceRefs.h"
+#include "god/Actor.h"
 #include "motion/FlightModelInfo.h"
 #include "storage/ResourceManager.h"
 
@@ -235,4 +237,15 @@ void CFlightModel::UpdateRangeLimitTime(float seconds)
         delete mpRangeLimits;
         mpRangeLimits = nullptr;
     }
+}
+
+CActor* CFlightModel::BeginStep(float gameMs, float& dt)
+{
+    CActor* actor = GetActor();
+    if (!actor || !(gameMs > 0.0f) || !actor->IsEnabled()) return nullptr;
+    CSGNode* node = actor->GetNode();
+    if (!node || !node->IsKindOf(CWorldNode::kClassID)) return nullptr;
+    dt = 0.001f * gameMs;
+    UpdateRangeLimitTime(dt);
+    return actor;
 }

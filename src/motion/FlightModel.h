@@ -90,6 +90,13 @@ public:
     // The block, or null when no range limit or pull is active.
     const CRangeLimits* GetRangeLimits() const { return mpRangeLimits; }
 
+protected:
+    // The start of a model's step: the bound actor when it is enabled, game
+    // time runs and it stands in the world through a world node, with the
+    // step in seconds in dt and the range limits' time counted down by it;
+    // null when there is nothing to move.
+    CActor* BeginStep(float gameMs, float& dt);
+
 private:
     // The block, created when needed; null when memory runs out.
     CRangeLimits* RangeLimits();

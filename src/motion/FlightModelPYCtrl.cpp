@@ -6,7 +6,6 @@
 #include "core/Log.h"
 #include "core/Utilities.h"
 #include "engine3d/SGNode.h"
-#include "engine3d/WorldNode.h"
 #include "god/Actor.h"
 #include "input/InputEvent.h"
 #include "motion/FlightModelInfo.h"
@@ -399,12 +398,10 @@ void CFlightModelPYCtrl::Move(CActor& actor, const CVector3& forward, float dt, 
 
 int32_t CFlightModelPYCtrl::Update(float, float gameMs)
 {
-    CActor* actor = GetActor();
-    if (!actor || !(gameMs > 0.0f) || !actor->IsEnabled()) return 0;
+    float dt = 0.0f;
+    CActor* actor = BeginStep(gameMs, dt);
+    if (!actor) return 0;
     CSGNode* node = actor->GetNode();
-    if (!node || !node->IsKindOf(CWorldNode::kClassID)) return 0;
-    const float dt = 0.001f * gameMs;
-    UpdateRangeLimitTime(dt);
     RampThrottle(dt);
 
     const CVector3 w = actor->GetAngularVelocity();

@@ -3,7 +3,8 @@
 // (abstract: the database's class registry knows its name and base, but no
 // class record makes one), the pitch-yaw model and its AI variant, the
 // flight-model information generator and the player's flight model, then
-// the orbit and track cameras.
+// the orbit and track cameras, and last the mine, turret and yaw-and-height
+// models.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
@@ -13,12 +14,18 @@
 #include "motion/FlightModel.h"
 #include "motion/FlightModelInfo.h"
 #include "motion/FlightModelPYCtrl.h"
+#include "motion/MineCtrl.h"
 #include "motion/MovingOrbitCtrl.h"
 #include "motion/PlayerFlightModel.h"
 #include "motion/TrackCtrl.h"
+#include "motion/TurretCtrl.h"
+#include "motion/YawAndZCtrl.h"
 
 CStaticNameSet CFlightModelPYCtrl::msBuiltinNames;
 CStaticNameSet CPlayerFlightModel::msBuiltinNames;
+CStaticNameSet CMineCtrl::msBuiltinNames;
+CStaticNameSet CTurretCtrl::msBuiltinNames;
+CStaticNameSet CYawAndZCtrl::msBuiltinNames;
 
 void EnlistMotionClasses()
 {
@@ -87,4 +94,33 @@ void EnlistMotionClasses()
     static CGameObjectClassLink trackTerrainLink(CTrackCtrl::kClassID, CTrackTerrainCtrl::kClassID);
     static CFactoryCategoryTag trackTerrainTag(trackTerrainClass, "GOBClass");
     static CFactoryCategoryTag trackTerrainBindTag(trackTerrainClass, "BindController");
+
+    // Flight models that need no craft: the mine, the turret and the
+    // yaw-and-height models with their AI variants.
+    static CStdGameObjectClass<CMineCtrl, CMineCtrl::kClassID, CFlightModel> mineClass("CMineCtrl", "CFlightModel");
+    static CGameObjectClassLink mineLink(CFlightModel::kClassID, CMineCtrl::kClassID);
+    static CFactoryCategoryTag mineObjectTag(mineClass, "GOBClass");
+    static CFactoryCategoryTag mineControllerTag(mineClass, "BindController");
+
+    static CStdGameObjectClass<CTurretCtrl, CTurretCtrl::kClassID, CFlightModel> turretClass("CTurretCtrl",
+                                                                                            "CFlightModel");
+    static CGameObjectClassLink turretLink(CFlightModel::kClassID, CTurretCtrl::kClassID);
+    static CFactoryCategoryTag turretObjectTag(turretClass, "GOBClass");
+    static CFactoryCategoryTag turretControllerTag(turretClass, "BindController");
+    static CStdGameObjectClass<CTurretAICtrl, CTurretAICtrl::kClassID, CTurretCtrl> turretAIClass("CTurretAICtrl",
+                                                                                                 "CTurretCtrl");
+    static CGameObjectClassLink turretAILink(CTurretCtrl::kClassID, CTurretAICtrl::kClassID);
+    static CFactoryCategoryTag turretAIObjectTag(turretAIClass, "GOBClass");
+    static CFactoryCategoryTag turretAIControllerTag(turretAIClass, "BindController");
+
+    static CStdGameObjectClass<CYawAndZAICtrl, CYawAndZAICtrl::kClassID, CYawAndZCtrl> yawAndZAIClass(
+        "CYawAndZAICtrl", "CYawAndZCtrl");
+    static CGameObjectClassLink yawAndZAILink(CYawAndZCtrl::kClassID, CYawAndZAICtrl::kClassID);
+    static CFactoryCategoryTag yawAndZAIObjectTag(yawAndZAIClass, "GOBClass");
+    static CFactoryCategoryTag yawAndZAIControllerTag(yawAndZAIClass, "BindController");
+    static CStdGameObjectClass<CYawAndZCtrl, CYawAndZCtrl::kClassID, CFlightModel> yawAndZClass("CYawAndZCtrl",
+                                                                                               "CFlightModel");
+    static CGameObjectClassLink yawAndZLink(CFlightModel::kClassID, CYawAndZCtrl::kClassID);
+    static CFactoryCategoryTag yawAndZObjectTag(yawAndZClass, "GOBClass");
+    static CFactoryCategoryTag yawAndZControllerTag(yawAndZClass, "BindController");
 }
