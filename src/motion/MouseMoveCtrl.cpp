@@ -2,7 +2,6 @@
 
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
-#include "core/CommandSource.h"
 #include "core/Log.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
@@ -17,36 +16,24 @@ constexpr const char* kRelativeRole = "actorrelative";
 // Mouse units per world unit at a sensitivity of 1.
 constexpr float kSensitivityScale = 0.00025f;
 
-CMouseMoveCtrl* AsMouseMove(CImplementsDispatchMethods* object) { return dynamic_cast<CMouseMoveCtrl*>(object); }
-
-template <int32_t (CMouseMoveCtrl::*Method)(const CValueList&)>
-int32_t Forward(CImplementsDispatchMethods* object, const CValueList& args)
-{
-    CMouseMoveCtrl* controller = AsMouseMove(object);
-    return controller ? (controller->*Method)(args) : 0;
-}
-
-template <int32_t (CMouseMoveCtrl::*Method)(int, const CValueList&), int Axis>
-int32_t ForwardAxis(CImplementsDispatchMethods* object, const CValueList& args)
-{
-    CMouseMoveCtrl* controller = AsMouseMove(object);
-    return controller ? (controller->*Method)(Axis, args) : 0;
-}
-
 struct SMethod {
     const char* name;
     PFNDispatchMethod handler;
 };
 
 const SMethod kMethods[] = {
-    {"SetSensitivity", &Forward<&CMouseMoveCtrl::SetSensitivity>},
-    {"MapAxis1", &ForwardAxis<&CMouseMoveCtrl::MapAxis, 1>},
-    {"MapAxis2", &ForwardAxis<&CMouseMoveCtrl::MapAxis, 2>},
-    {"ReverseAxis1", &ForwardAxis<&CMouseMoveCtrl::ReverseAxis, 1>},
-    {"ReverseAxis2", &ForwardAxis<&CMouseMoveCtrl::ReverseAxis, 2>},
-    {"RequireLMB", &Forward<&CMouseMoveCtrl::RequireLMB>},
-    {"SetTerrainMode", &Forward<&CMouseMoveCtrl::SetTerrainMode>},
+    {"SetSensitivity", &MouseMethod<CMouseMoveCtrl, &CMouseMoveCtrl::SetSensitivity>},
+    {"MapAxis1", &MouseAxisMethod<CMouseMoveCtrl, &CMouseMoveCtrl::MapAxis, 1>},
+    {"MapAxis2", &MouseAxisMethod<CMouseMoveCtrl, &CMouseMoveCtrl::MapAxis, 2>},
+    {"ReverseAxis1", &MouseAxisMethod<CMouseMoveCtrl, &CMouseMoveCtrl::ReverseAxis, 1>},
+    {"ReverseAxis2", &MouseAxisMethod<CMouseMoveCtrl, &CMouseMoveCtrl::ReverseAxis, 2>},
+    {"RequireLMB", &MouseMethod<CMouseMoveCtrl, &CMouseMoveCtrl::RequireLMB>},
+    {"SetTerrainMode", &MouseMethod<CMouseMoveCtrl, &CMouseMoveCtrl::SetTerrainMode>},
 };
+
+// Indexed by the map values: the names the mapping takes and shows.
+constexpr const char* kAxisNames[4] = {"", "x", "y", "z"};
+constexpr const char* kAxisShown[4] = {"", "X", "Y", "Z"};
 
 // One coordinate of a point by its axis map value (x 1, y 2, z 3).
 float& Coordinate(CVector3& point, uint8_t axis)
@@ -54,13 +41,10 @@ float& Coordinate(CVector3& point, uint8_t axis)
     return axis == CMouseMoveCtrl::kMapX ? point.x : axis == CMouseMoveCtrl::kMapY ? point.y : point.z;
 }
 
-// The flag from exactly one argument, set by any other count.
-uint8_t FlagArgument(const CValueList& args) { return args.GetCount() != 1 || args.GetAt(0).AsBool() ? 1 : 0; }
-
 }  // namespace
 
 CMouseMoveCtrl::CMouseMoveCtrl(float sensitivity, uint8_t reverseFlags)
-    : mSensitivity(sensitivity != 0.0f ? sensitivity : 1.0f), mReverseFlags(reverseFlags)
+    : mAxes("move", sensitivity, reverseFlags, kMapX, kMapY)
 {
 }
 
@@ -85,9 +69,7 @@ int32_t CMouseMoveCtrl::UnregisterDispatchMethods()
 void CMouseMoveCtrl::GetDebugInfo(CPropertyMap& info)
 {
     CController::GetDebugInfo(info);
-    info["InvertAxis1"] = CValue((mReverseFlags & kReverseAxis1) != 0);
-    info["InvertAxis2"] = CValue((mReverseFlags & kReverseAxis2) != 0);
-    info["Sensitivity"] = CValue(mSensitivity);
+    mAxes.AddDebugInfo(info);
 }
 
 int32_t CMouseMoveCtrl::Bind(const std::string& roleName, CActor* actor)
@@ -102,54 +84,22 @@ int32_t CMouseMoveCtrl::Unbind(const std::string& roleName)
     return CBindableController::Unbind(roleName);
 }
 
-int32_t CMouseMoveCtrl::SetSensitivity(const CValueList& args)
-{
-    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
-    const float value = args.GetAt(0).AsFloat();
-    if (value >= 1.0f && value <= 255.0f) {
-        mSensitivity = 100.0f * value;
-        Log(kLogInfo, "Mouse move sensitivity is now %d", static_cast<int>(value));
-        return 0;
-    }
-    Log(kLogError, "Illegal sensitivity value \"%f\" specified in \"SetMouseSensitivity\" command", value);
-    return 1;
-}
+int32_t CMouseMoveCtrl::SetSensitivity(const CValueList& args) { return mAxes.SetSensitivity(args, 100.0f); }
 
 int32_t CMouseMoveCtrl::MapAxis(int axis, const CValueList& args)
 {
-    const std::string name = args.GetCount() > 0 ? NormalizedKey(args.GetAt(0).ToString()) : std::string();
-    uint8_t map = kMapNone;
-    if (name == "x") map = kMapX;
-    else if (name == "y") map = kMapY;
-    else if (name == "z") map = kMapZ;
-    (axis == 1 ? mAxis1Map : mAxis2Map) = map;
-    if (map != kMapNone) Log(kLogInfo, "Mouse move axis %d mapped to %s-axis", axis, map == kMapX ? "X" : map == kMapY ? "Y" : "Z");
-    else Log(kLogInfo, "Mouse move axis %d mapped to no axis.", axis);
-    return 0;
+    return mAxes.MapAxis(axis, args, kAxisNames, kAxisShown, "Mouse move axis %d mapped to %s-axis",
+                         "Mouse move axis %d mapped to no axis.");
 }
 
-int32_t CMouseMoveCtrl::ReverseAxis(int axis, const CValueList& args)
-{
-    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
-    const uint8_t bit = axis == 1 ? kReverseAxis1 : kReverseAxis2;
-    const bool reversed = args.GetAt(0).AsBool();
-    if (reversed) mReverseFlags |= bit;
-    else mReverseFlags &= static_cast<uint8_t>(~bit);
-    Log(kLogInfo, "Mouse move axis %d is now %s", axis, reversed ? "reversed" : "un-reversed");
-    return 0;
-}
+int32_t CMouseMoveCtrl::ReverseAxis(int axis, const CValueList& args) { return mAxes.ReverseAxis(axis, args); }
 
-int32_t CMouseMoveCtrl::RequireLMB(const CValueList& args)
-{
-    mbRequireLeftButton = FlagArgument(args);
-    Log(kLogInfo, "The left mouse button %s held down in order to activate mouse movement.",
-        mbRequireLeftButton ? "needs to be" : "doesn't need to be");
-    return 0;
-}
+int32_t CMouseMoveCtrl::RequireLMB(const CValueList& args) { return mAxes.RequireLeftButton(args, "movement"); }
 
 int32_t CMouseMoveCtrl::SetTerrainMode(const CValueList& args)
 {
-    mbTerrainMode = FlagArgument(args);
+    // With exactly one argument its truth; set by any other count.
+    mbTerrainMode = args.GetCount() != 1 || args.GetAt(0).AsBool() ? 1 : 0;
     Log(kLogInfo, "The object will %s.", mbTerrainMode ? "move only on the terrain" : "move freely (i.e. not on terrain)");
     return 0;
 }
@@ -168,7 +118,7 @@ void CMouseMoveCtrl::Move(uint8_t axis, float amount)
     CActor* actor = GetActor();
     CVector3 position;
     actor->GetPosition(position);
-    if (mpRelativeActor && mAxis1Map != kMapNone && mAxis2Map != kMapNone && !mbRightButtonHeld) {
+    if (mpRelativeActor && mAxes.GetMap(1) != kMapNone && mAxes.GetMap(2) != kMapNone && !mbRightButtonHeld) {
         // Along the relative actor's own axis, one world coordinate kept.
         CVector3 direction = WorldRotation(mpRelativeActor).GetRow(axis - 1);
         if (!TryNormalize(direction)) direction = CVector3();
@@ -206,18 +156,19 @@ void CMouseMoveCtrl::KeepOnTerrain()
 bool CMouseMoveCtrl::OnMouseEvent(CMouseEvent& event, CMouseEventSource*)
 {
     if (!GetActor()) return true;
-    if (mbRequireLeftButton && !mbLeftButtonHeld && !mbRightButtonHeld) return true;
-    const float s = kSensitivityScale * mSensitivity;
+    if (mAxes.IsLeftButtonRequired() && !mbLeftButtonHeld && !mbRightButtonHeld) return true;
+    const float s = kSensitivityScale * mAxes.GetSensitivity();
     const float x = event.GetX();
     const float y = event.GetY();
-    const float vertical = (mReverseFlags & kReverseAxis2) ? y / s : -(y / s);
-    if (mbRightButtonHeld && mAxis1Map != kMapNone && mAxis2Map != kMapNone && mAxis1Map != mAxis2Map) {
+    const float vertical = mAxes.IsReversed(2) ? y / s : -(y / s);
+    const uint8_t first = mAxes.GetMap(1);
+    const uint8_t second = mAxes.GetMap(2);
+    if (mbRightButtonHeld && first != kMapNone && second != kMapNone && first != second) {
         // The world axis neither map names (the three values add up to 6).
-        Move(static_cast<uint8_t>(6 - mAxis1Map - mAxis2Map), vertical);
+        Move(static_cast<uint8_t>(6 - first - second), vertical);
     } else {
-        const float across = (mReverseFlags & kReverseAxis1) ? -(x / s) : x / s;
-        Move(mAxis1Map, across);
-        Move(mAxis2Map, vertical);
+        Move(first, mAxes.IsReversed(1) ? -(x / s) : x / s);
+        Move(second, vertical);
     }
     if (mbTerrainMode) KeepOnTerrain();
     return true;

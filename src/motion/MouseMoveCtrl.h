@@ -13,6 +13,7 @@
 #include <string>
 
 #include "god/BindableController.h"
+#include "motion/MouseAxes.h"
 
 
 class CMouseMoveCtrl : public CBindableController {
@@ -23,7 +24,7 @@ public:
     // The world axis a mouse axis moves along.
     enum : uint8_t { kMapNone = 0, kMapX = 1, kMapY = 2, kMapZ = 3 };
     // Reverse flags.
-    enum : uint8_t { kReverseAxis1 = 0x01, kReverseAxis2 = 0x02 };
+    enum : uint8_t { kReverseAxis1 = CMouseAxes::kReverseAxis1, kReverseAxis2 = CMouseAxes::kReverseAxis2 };
 
     // The class record makes it with 1.0 and no reversed axis; the
     // application passes zeros, and a sensitivity of 0 counts as 1.0, so
@@ -62,10 +63,10 @@ public:
     int32_t RequireLMB(const CValueList& args);
     int32_t SetTerrainMode(const CValueList& args);
 
-    float GetSensitivity() const { return mSensitivity; }
-    uint8_t GetReverseFlags() const { return mReverseFlags; }
-    uint8_t GetAxisMap(int axis) const { return axis == 1 ? mAxis1Map : mAxis2Map; }
-    bool IsLeftButtonRequired() const { return mbRequireLeftButton != 0; }
+    float GetSensitivity() const { return mAxes.GetSensitivity(); }
+    uint8_t GetReverseFlags() const { return mAxes.GetReverseFlags(); }
+    uint8_t GetAxisMap(int axis) const { return mAxes.GetMap(axis); }
+    bool IsLeftButtonRequired() const { return mAxes.IsLeftButtonRequired(); }
     bool IsLeftButtonHeld() const { return mbLeftButtonHeld != 0; }
     bool IsRightButtonHeld() const { return mbRightButtonHeld != 0; }
     bool IsTerrainMode() const { return mbTerrainMode != 0; }
@@ -74,14 +75,10 @@ public:
 private:
     // Moves the actor along the world axis (a map value) by the amount.
     void Move(uint8_t axis, float amount);
-    bool IsMapped(uint8_t axis) const { return mAxis1Map == axis || mAxis2Map == axis; }
+    bool IsMapped(uint8_t axis) const { return mAxes.GetMap(1) == axis || mAxes.GetMap(2) == axis; }
     void KeepOnTerrain();
 
-    float mSensitivity;
-    uint8_t mReverseFlags;
-    uint8_t mAxis1Map = kMapX;
-    uint8_t mAxis2Map = kMapY;
-    uint8_t mbRequireLeftButton = 0;
+    CMouseAxes mAxes;
     uint8_t mbLeftButtonHeld = 0;
     uint8_t mbRightButtonHeld = 0;
     uint8_t mbTerrainMode = 0;

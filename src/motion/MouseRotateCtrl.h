@@ -9,6 +9,7 @@
 #include <string>
 
 #include "god/BindableController.h"
+#include "motion/MouseAxes.h"
 
 class CMouseRotateCtrl : public CBindableController {
 public:
@@ -18,7 +19,7 @@ public:
     // What a mouse axis turns.
     enum : uint8_t { kMapNone = 0, kMapPitch = 1, kMapYaw = 2, kMapRoll = 3 };
     // Reverse flags.
-    enum : uint8_t { kReverseAxis1 = 0x01, kReverseAxis2 = 0x02 };
+    enum : uint8_t { kReverseAxis1 = CMouseAxes::kReverseAxis1, kReverseAxis2 = CMouseAxes::kReverseAxis2 };
 
     // The class record makes it with 1.0 and no reversed axis; the
     // application passes zeros, and a sensitivity of 0 counts as 1.0, so
@@ -51,19 +52,15 @@ public:
     int32_t ReverseAxis(int axis, const CValueList& args);
     int32_t RequireLMB(const CValueList& args);
 
-    float GetSensitivity() const { return mSensitivity; }
-    uint8_t GetReverseFlags() const { return mReverseFlags; }
-    uint8_t GetAxisMap(int axis) const { return axis == 1 ? mAxis1Map : mAxis2Map; }
-    bool IsLeftButtonRequired() const { return mbRequireLeftButton != 0; }
+    float GetSensitivity() const { return mAxes.GetSensitivity(); }
+    uint8_t GetReverseFlags() const { return mAxes.GetReverseFlags(); }
+    uint8_t GetAxisMap(int axis) const { return mAxes.GetMap(axis); }
+    bool IsLeftButtonRequired() const { return mAxes.IsLeftButtonRequired(); }
     bool IsLeftButtonDown() const { return mbLeftButtonDown != 0; }
 
 private:
     void Turn(uint8_t map, float degrees);
 
-    float mSensitivity;
-    uint8_t mReverseFlags;
-    uint8_t mAxis1Map = kMapYaw;
-    uint8_t mAxis2Map = kMapPitch;
-    uint8_t mbRequireLeftButton = 0;
+    CMouseAxes mAxes;
     uint8_t mbLeftButtonDown = 0;
 };

@@ -49,6 +49,23 @@ void ExpectRotation(const CMatrix3& actual, const CMatrix3& expected)
     }
 }
 
+// "MapAxis1" or "MapAxis2" with the arguments: the map it leaves and the line.
+struct SMapCase {
+    int axis;
+    std::vector<const char*> args;
+    uint8_t map;
+    const char* line;
+};
+
+template <class T>
+void ExpectMaps(T& controller, const std::vector<SMapCase>& cases)
+{
+    for (const SMapCase& c : cases) {
+        ExpectMethodSays(controller, c.axis == 1 ? "MapAxis1" : "MapAxis2", c.args, 0, kLogInfo, c.line);
+        EXPECT_EQ(controller.GetAxisMap(c.axis), c.map) << c.line;
+    }
+}
+
 class MoverCtrls : public CameraFixture {
 protected:
     void SetUp() override
@@ -184,23 +201,13 @@ TEST_F(MoverCtrls, MouseRotateMapsAxesByNameInAnyCaseAndReversesThem)
 {
     CActor* actor = MakeActor("viewer");
     auto* rotate = Controller<CMouseRotateCtrl>("CMouseRotateCtrl", "_mrot", actor);
-    struct SCase {
-        const char* method;
-        std::vector<const char*> args;
-        int axis;
-        uint8_t map;
-        const char* line;
-    } cases[] = {
-        {"MapAxis1", {" Roll "}, 1, CMouseRotateCtrl::kMapRoll, "Mouse move axis 1 mapped to roll."},
-        {"MapAxis2", {"PITCH"}, 2, CMouseRotateCtrl::kMapPitch, "Mouse move axis 2 mapped to pitch."},
-        {"MapAxis2", {"spin"}, 2, CMouseRotateCtrl::kMapNone, "Mouse move axis 2 mapped to no rotation."},
-        {"MapAxis2", {}, 2, CMouseRotateCtrl::kMapNone, "Mouse move axis 2 mapped to no rotation."},
-        {"MapAxis2", {"Yaw"}, 2, CMouseRotateCtrl::kMapYaw, "Mouse move axis 2 mapped to yaw."},
-    };
-    for (const SCase& c : cases) {
-        ExpectMethodSays(*rotate, c.method, c.args, 0, kLogInfo, c.line);
-        EXPECT_EQ(rotate->GetAxisMap(c.axis), c.map) << c.line;
-    }
+    ExpectMaps(*rotate, {
+        {1, {" Roll "}, CMouseRotateCtrl::kMapRoll, "Mouse move axis 1 mapped to roll."},
+        {2, {"PITCH"}, CMouseRotateCtrl::kMapPitch, "Mouse move axis 2 mapped to pitch."},
+        {2, {"spin"}, CMouseRotateCtrl::kMapNone, "Mouse move axis 2 mapped to no rotation."},
+        {2, {}, CMouseRotateCtrl::kMapNone, "Mouse move axis 2 mapped to no rotation."},
+        {2, {"Yaw"}, CMouseRotateCtrl::kMapYaw, "Mouse move axis 2 mapped to yaw."},
+    });
     ExpectMethodSays(*rotate, "ReverseAxis1", {"true"}, 0, kLogInfo, "Mouse rotate axis 1 is now reversed");
     ExpectMethodSays(*rotate, "ReverseAxis2", {"0"}, 0, kLogInfo, "Mouse rotate axis 2 is now un-reversed");
     EXPECT_EQ(rotate->InvokeMethod("ReverseAxis2", Args({})), kCommandWrongArgumentCount);
@@ -277,22 +284,12 @@ TEST_F(MoverCtrls, MouseMoveDragsAlongTheMappedWorldAxes)
     ExpectVector(PositionOf(actor), 1.0f, 1.0f, 1.0f);
     EXPECT_EQ(move->InvokeMethod("ReverseAxis1", Args({"1", "2"})), kCommandWrongArgumentCount);
 
-    struct SCase {
-        const char* method;
-        std::vector<const char*> args;
-        int axis;
-        uint8_t map;
-        const char* line;
-    } cases[] = {
-        {"MapAxis1", {"Q"}, 1, CMouseMoveCtrl::kMapNone, "Mouse move axis 1 mapped to no axis."},
-        {"MapAxis1", {}, 1, CMouseMoveCtrl::kMapNone, "Mouse move axis 1 mapped to no axis."},
-        {"MapAxis2", {" z "}, 2, CMouseMoveCtrl::kMapZ, "Mouse move axis 2 mapped to Z-axis"},
-        {"MapAxis1", {"Y"}, 1, CMouseMoveCtrl::kMapY, "Mouse move axis 1 mapped to Y-axis"},
-    };
-    for (const SCase& c : cases) {
-        ExpectMethodSays(*move, c.method, c.args, 0, kLogInfo, c.line);
-        EXPECT_EQ(move->GetAxisMap(c.axis), c.map) << c.line;
-    }
+    ExpectMaps(*move, {
+        {1, {"Q"}, CMouseMoveCtrl::kMapNone, "Mouse move axis 1 mapped to no axis."},
+        {1, {}, CMouseMoveCtrl::kMapNone, "Mouse move axis 1 mapped to no axis."},
+        {2, {" z "}, CMouseMoveCtrl::kMapZ, "Mouse move axis 2 mapped to Z-axis"},
+        {1, {"Y"}, CMouseMoveCtrl::kMapY, "Mouse move axis 1 mapped to Y-axis"},
+    });
     Move(move, 0.00025f, 0.0005f);  // both reversed: -1 along y, +2 along z
     ExpectVector(PositionOf(actor), 1.0f, 0.0f, 3.0f);
 }
