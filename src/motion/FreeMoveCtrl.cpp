@@ -5,9 +5,9 @@
 
 #include "core/CommandSource.h"
 #include "core/Utilities.h"
-#include "god/Actor.h"
 #include "engine3d/SGNode.h"
 #include "geometry/Matrix3.h"
+#include "god/Actor.h"
 #include "motion/MotionUnits.h"
 
 namespace {
