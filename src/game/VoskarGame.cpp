@@ -24,6 +24,10 @@
 #include "input/MessagePump.h"
 #include "motion/BannerManager.h"
 #include "motion/CameraMan.h"
+#include "motion/FreeMoveCtrl.h"
+#include "motion/GlueCtrl.h"
+#include "motion/MouseMoveCtrl.h"
+#include "motion/MouseRotateCtrl.h"
 #include "platform/vu0/Vu0Random.h"
 #include "script/ScriptEngine.h"
 #include "script/TemplateManager.h"
@@ -122,6 +126,14 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpMetabase, kSource);
     mpAnimationCtrl = new (std::nothrow) CAnimationCtrl();  // 11
     ZOV_ASSERT(NULL != mpAnimationCtrl, kSource);
+    mpMRotCtrl = new (std::nothrow) CMouseRotateCtrl(0, 0);  // 15
+    ZOV_ASSERT(NULL != mpMRotCtrl, kSource);
+    mpMMoveCtrl = new (std::nothrow) CMouseMoveCtrl(0, 0);  // 16
+    ZOV_ASSERT(NULL != mpMMoveCtrl, kSource);
+    mpFreeMoveCtrl = new (std::nothrow) CFreeMoveCtrl();  // 17
+    ZOV_ASSERT(NULL != mpFreeMoveCtrl, kSource);
+    mpGlueCtrl = new (std::nothrow) CGlueCtrl();  // 18
+    ZOV_ASSERT(NULL != mpGlueCtrl, kSource);
     mpEffectCtrl = new (std::nothrow) CEffectCtrl();  // 24
     ZOV_ASSERT(NULL != mpEffectCtrl, kSource);
     mpTemplMgr = new (std::nothrow) CTemplateManager();  // 31
@@ -181,10 +193,11 @@ void CVoskarGame::WireEvents()
 void CVoskarGame::RegisterAllCommands()
 {
     // Step 13's order: the engine, the database, the template manager, the
-    // application last.
+    // free-move controller, the application last.
     mp3DEngine->RegisterCommands(mpScript);
     if (CVoskarGOD* god = dynamic_cast<CVoskarGOD*>(CAbsGameObjectDB::GetGOD())) god->RegisterCommands(mpScript);
     mpTemplMgr->RegisterCommands(mpScript);
+    mpFreeMoveCtrl->RegisterCommands(mpScript);
     RegisterCommands(mpScript);
 }
 
@@ -442,6 +455,10 @@ CVoskarGame::~CVoskarGame()
     // 2: the owned objects, in order (numbers are the rows).
     DeleteOwned(mpConfig);         // 1
     DeleteOwned(mpEffectCtrl);     // 2
+    DeleteOwned(mpMRotCtrl);       // 7
+    DeleteOwned(mpMMoveCtrl);      // 8
+    DeleteOwned(mpFreeMoveCtrl);   // 9
+    DeleteOwned(mpGlueCtrl);       // 10
     DeleteOwned(mpTemplMgr);       // 21
     DeleteOwned(mpCollisionTask);  // 23
     DeleteOwned(mpCameras);        // 31

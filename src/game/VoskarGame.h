@@ -45,9 +45,13 @@ class CCollisionTask;
 class CCommandLine;
 class CConfiguration;
 class CEffectCtrl;
+class CFreeMoveCtrl;
+class CGlueCtrl;
 class CGameCameraMan;
 class CMessagePumpTask;
 class CMetabase;
+class CMouseMoveCtrl;
+class CMouseRotateCtrl;
 class CPerformance;
 class CRandom;
 class CRenderer;
@@ -254,6 +258,10 @@ private:
     CControllerTask mPeriodicCtrlTask;
     CControllerTask mFrameCtrlTask;
     CControllerTask mUICtrlTask;
+    CMouseRotateCtrl* mpMRotCtrl = nullptr;
+    CMouseMoveCtrl* mpMMoveCtrl = nullptr;
+    CFreeMoveCtrl* mpFreeMoveCtrl = nullptr;
+    CGlueCtrl* mpGlueCtrl = nullptr;
     CAnimationCtrl* mpAnimationCtrl = nullptr;
     CEffectCtrl* mpEffectCtrl = nullptr;
     uint32_t mFrameCount = 0;
@@ -394,6 +402,9 @@ public:
     int32_t SetNearClip(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t SetAllFOV(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t SetFarClipMultiplier(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ShowCameraDeltas(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetAngularDelta(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetPositionalDelta(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ShowTasks(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ShowControllers(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t PauseTask(CValueList& args, std::string& errorText, int32_t& errorArgument);
@@ -449,6 +460,10 @@ public:
     float GetFarClipMultiplier() const { return mFarClipMult; }
     float GetReflexTimeMultiplier() const { return mReflexTimeMult; }
     CAnimationCtrl* GetAnimationCtrl() const { return mpAnimationCtrl; }
+    CMouseRotateCtrl* GetMouseRotateCtrl() const { return mpMRotCtrl; }
+    CMouseMoveCtrl* GetMouseMoveCtrl() const { return mpMMoveCtrl; }
+    CFreeMoveCtrl* GetFreeMoveCtrl() const { return mpFreeMoveCtrl; }
+    CGlueCtrl* GetGlueCtrl() const { return mpGlueCtrl; }
 
 private:
     // The actor of that name in the game-object database; logs the

@@ -17,6 +17,10 @@
 #include "god/Camera.h"
 #include "god/Controller.h"
 #include "motion/CameraMan.h"
+#include "motion/FreeMoveCtrl.h"
+#include "motion/GlueCtrl.h"
+#include "motion/MouseMoveCtrl.h"
+#include "motion/MouseRotateCtrl.h"
 #include "engine3d/Renderer.h"
 #include "script/ScriptEngine.h"
 #include "script/TemplateManager.h"
@@ -48,7 +52,7 @@ int32_t CVoskarGame::InitGame()
         int32_t (*work)(CVoskarGame& game);
     };
     // One row per stage, in count order. Stages of managers not built yet
-    // (60 fonts, 70 debug text, 110-120, 150-190, 210-245, 260-310, 320-340,
+    // (60 fonts, 70 debug text, 110-120, 150, 210-245, 260-310, 320-340,
     // 360) join at their counts.
     static const SStage kStages[] = {
         {5, "Starting input manager...", [](CVoskarGame& g) { return g.StartInputManager(); }},
@@ -103,6 +107,26 @@ int32_t CVoskarGame::InitGame()
         {140, "Scheduling collision-detection task...",
          [](CVoskarGame& g) {
              AddStageTask(g.mTaskMgr, "Collision", g.mpCollisionTask);
+             return 0;
+         }},
+        {160, "Initializing the mouse-rotate controller...",
+         [](CVoskarGame& g) {
+             g.RegisterBuiltInObject(g.mpMRotCtrl, "_MouseRotate", false);
+             return 0;
+         }},
+        {170, "Initializing the mouse-move controller...",
+         [](CVoskarGame& g) {
+             g.RegisterBuiltInObject(g.mpMMoveCtrl, "_MouseMove", false);
+             return 0;
+         }},
+        {180, "Initializing the free-move controller...",
+         [](CVoskarGame& g) {
+             g.RegisterBuiltInObject(g.mpFreeMoveCtrl, "_FreeMove", false);
+             return 0;
+         }},
+        {190, "Initializing the glue controller...",
+         [](CVoskarGame& g) {
+             g.RegisterBuiltInObject(g.mpGlueCtrl, "_Glue", false);
              return 0;
          }},
         {200, "Initializing the animation controller...",

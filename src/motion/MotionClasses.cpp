@@ -14,7 +14,11 @@
 #include "motion/FlightModel.h"
 #include "motion/FlightModelInfo.h"
 #include "motion/FlightModelPYCtrl.h"
+#include "motion/FreeMoveCtrl.h"
+#include "motion/GlueCtrl.h"
 #include "motion/MineCtrl.h"
+#include "motion/MouseMoveCtrl.h"
+#include "motion/MouseRotateCtrl.h"
 #include "motion/MovingOrbitCtrl.h"
 #include "motion/PlayerFlightModel.h"
 #include "motion/TrackCtrl.h"
@@ -40,6 +44,29 @@ void EnlistMotionClasses()
     static CGameObjectClassLink chaseTerrainLink(CChaseCtrl::kClassID, CChaseTerrainCtrl::kClassID);
     static CFactoryCategoryTag chaseTerrainTag(chaseTerrainClass, "GOBClass");
     static CFactoryCategoryTag chaseTerrainBindTag(chaseTerrainClass, "BindController");
+
+    // Mouse, free-move and glue controllers: movers that take no craft. Only
+    // the two mouse controllers answer script methods by class.
+    static CStdGameObjectClass<CFreeMoveCtrl, CFreeMoveCtrl::kClassID, CBindableController> freeMoveClass(
+        "CFreeMoveCtrl", "CBindableController");
+    static CGameObjectClassLink freeMoveLink(CBindableController::kClassID, CFreeMoveCtrl::kClassID);
+    static CFactoryCategoryTag freeMoveTag(freeMoveClass, "GOBClass");
+    static CStdGameObjectClass<CGlueCtrl, CGlueCtrl::kClassID, CBindableController> glueClass("CGlueCtrl",
+                                                                                              "CBindableController");
+    static CGameObjectClassLink glueLink(CBindableController::kClassID, CGlueCtrl::kClassID);
+    static CFactoryCategoryTag glueTag(glueClass, "GOBClass");
+    static CStdGameObjectClass<CMouseMoveCtrl, CMouseMoveCtrl::kClassID, CBindableController> mouseMoveClass(
+        "CMouseMoveCtrl", "CBindableController");
+    static CGameObjectClassLink mouseMoveLink(CBindableController::kClassID, CMouseMoveCtrl::kClassID);
+    static CFactoryCategoryTag mouseMoveTag(mouseMoveClass, "GOBClass");
+    static CFactoryCategoryTag mouseMoveBindTag(mouseMoveClass, "BindController");
+    static CFactoryCategoryTag mouseMoveMethodsTag(mouseMoveClass, "DispatchMethods");
+    static CStdGameObjectClass<CMouseRotateCtrl, CMouseRotateCtrl::kClassID, CBindableController> mouseRotateClass(
+        "CMouseRotateCtrl", "CBindableController");
+    static CGameObjectClassLink mouseRotateLink(CBindableController::kClassID, CMouseRotateCtrl::kClassID);
+    static CFactoryCategoryTag mouseRotateTag(mouseRotateClass, "GOBClass");
+    static CFactoryCategoryTag mouseRotateBindTag(mouseRotateClass, "BindController");
+    static CFactoryCategoryTag mouseRotateMethodsTag(mouseRotateClass, "DispatchMethods");
 
     // Flight models.
     static CGameObjectClassLink flightModelLink(CBindableController::GetStaticClassID(), CFlightModel::kClassID,

@@ -656,6 +656,16 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
         {140, [&] { EXPECT_EQ(tasks.GetTask("Collision"), game->GetCollisionTask()); }},
         {79, [&] { EXPECT_TRUE(suspended("3D-Engine")); }},
         {80, [&] { EXPECT_FALSE(suspended("3D-Engine")); }},
+        {190,
+         [&] {
+             // Registered, not activated: the mouse and move commands bind them.
+             for (const char* name : {"_MouseRotate", "_MouseMove", "_FreeMove", "_Glue"}) {
+                 auto* mover = dynamic_cast<CController*>(Object(name));
+                 ASSERT_NE(mover, nullptr) << name;
+                 EXPECT_EQ(mover->GetActivationCount(), 0u) << name;
+                 EXPECT_FALSE(mover->IsVolatile()) << name;
+             }
+         }},
         {200,
          [&] {
              animator = dynamic_cast<CController*>(Object("_Animator"));
@@ -678,6 +688,7 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
              CAbsGameObjectDB::GetGOD()->DestroyVolatileObjects(false);
              EXPECT_EQ(Object("_Animator"), animator);
              EXPECT_EQ(Object("_EffectCtrl"), effects);
+             EXPECT_NE(Object("_Glue"), nullptr);
          }},
         {380,
          [&] {
@@ -714,6 +725,8 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
           "INFO:  Starting the 3D-Engine task...", "INFO:  Initializing the periodic controllers tasks...",
           "INFO:  Initializing the frame controllers tasks...", "INFO:  Initializing the metabase...",
           "INFO:  Loading default class scripts...", "INFO:  Scheduling collision-detection task...",
+          "INFO:  Initializing the mouse-rotate controller...", "INFO:  Initializing the mouse-move controller...",
+          "INFO:  Initializing the free-move controller...", "INFO:  Initializing the glue controller...",
           "INFO:  Initializing the animation controller...",
           "INFO:  Initializing the UI controller task...", "INFO:  Initializing effect controller ...",
           "INFO:  Creating origin ...", "INFO:  Resetting and pausing the game clock...",

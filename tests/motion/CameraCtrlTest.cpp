@@ -57,33 +57,6 @@ protected:
         controller->SetActor(camera);
         return controller;
     }
-    // Terrain for the terrain variants: a flat collidable grid at the
-    // height, marked as the scene's terrain.
-    void MakeTerrain(float height)
-    {
-        collision = std::make_unique<CCollisionTask>();
-        GetClassManager()->RegisterObject("CollisionTask", static_cast<CTask*>(collision.get()));
-        scene.SetTerrainFlag(true);
-        GetClassManager()->RegisterObject("Scene", &scene);
-        auto* graph = dynamic_cast<CScenegraph*>(GetClassManager()->CreateObject(CScenegraph::kClassID, nullptr));
-        graph->SetRootNode(collisionfixture::MakeGridMeshNode(-500, -500, 1000, 4, height, kMeshNodeCollidable | kMeshNodeHeightProbes));
-        graph->SetName("ground");
-        ASSERT_EQ(db->AddObject(graph, nullptr), 0);
-        graph->SetProperty("terrain", CValue(true));
-    }
-    void TearDown() override
-    {
-        if (collision) {
-            db->DestroyObjectByName("ground");
-            GetClassManager()->UnregisterObject("CollisionTask");
-            GetClassManager()->UnregisterObject("Scene");
-        }
-        CameraFixture::TearDown();
-        collision.reset();
-    }
-
-    CScene scene;
-    std::unique_ptr<CCollisionTask> collision;
 };
 
 TEST_F(CameraCtrls, EachCameraClassIsCreatedByNameAndByIdWithItsCategories)

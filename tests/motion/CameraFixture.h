@@ -1,20 +1,25 @@
 #pragma once
 // Shared set-up of the camera tests: every class registered, a game-object
 // database, a 3D engine published as "3DEngine", a script engine published
-// as "ScriptEngine", and builders for named objects and placed actors.
+// as "ScriptEngine", builders for named objects and placed actors, and
+// flat terrain on demand.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
 #include "core/ProgramClasses.h"
+#include "collision/CollisionTask.h"
 #include "engine3d/3DEngine.h"
 #include "engine3d/WorldNode.h"
 #include "god/Actor.h"
 #include "god/GameObjectClass.h"
 #include "god/GameObjectDB.h"
 #include "script/ScriptEngine.h"
+#include "script/scene/Scene.h"
+#include "support/CollisionFixture.h"
 #include "support/EngineName.h"
 
 class CameraFixture : public testing::Test {
@@ -31,10 +36,33 @@ protected:
     }
     void TearDown() override
     {
+        if (collision) {
+            db->DestroyObjectByName("ground");
+            GetClassManager()->UnregisterObject("CollisionTask");
+            GetClassManager()->UnregisterObject("Scene");
+        }
         CAbsGameObjectDB::DeleteGOD();
         GetClassManager()->UnregisterObject("ScriptEngine");
         UnregisterEngineName();
         delete engine;
+        collision.reset();
+    }
+
+    // Terrain for the terrain-following controllers: a flat collidable grid
+    // from -500 to 500 at the height, marked as the scene's terrain, with a
+    // collision task ("CollisionTask") that finds it.
+    void MakeTerrain(float height)
+    {
+        collision = std::make_unique<CCollisionTask>();
+        GetClassManager()->RegisterObject("CollisionTask", static_cast<CTask*>(collision.get()));
+        scene.SetTerrainFlag(true);
+        GetClassManager()->RegisterObject("Scene", &scene);
+        auto* graph = dynamic_cast<CScenegraph*>(GetClassManager()->CreateObject(CScenegraph::kClassID, nullptr));
+        graph->SetRootNode(
+            collisionfixture::MakeGridMeshNode(-500, -500, 1000, 4, height, kMeshNodeCollidable | kMeshNodeHeightProbes));
+        graph->SetName("ground");
+        ASSERT_EQ(db->AddObject(graph, nullptr), 0);
+        graph->SetProperty("terrain", CValue(true));
     }
 
     template <class T>
@@ -71,4 +99,6 @@ protected:
     CGameObjectDB* db = nullptr;
     C3DEngine* engine = nullptr;
     CScriptEngine script;
+    CScene scene;
+    std::unique_ptr<CCollisionTask> collision;
 };

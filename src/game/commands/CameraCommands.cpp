@@ -1,5 +1,5 @@
-// Camera commands: field of view and clip distances of every camera, and a
-// camera placed in front of an actor.
+// Camera commands: the free-move controller's steps, field of view and clip
+// distances of every camera, and a camera placed in front of an actor.
 #include <string>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
 #include "god/Camera.h"
+#include "motion/FreeMoveCtrl.h"
 #include "storage/Resource.h"
 
 namespace {
@@ -67,6 +68,31 @@ int32_t CVoskarGame::SetFarClipMultiplier(CValueList& args, std::string&, int32_
         mFarClipMult = factor;
         ApplyFarClip();
     }
+    return 0;
+}
+
+int32_t CVoskarGame::ShowCameraDeltas(CValueList&, std::string&, int32_t&)
+{
+    Log(kLogInfo, "Camera Angular Delta = %f", mpFreeMoveCtrl->GetRotationStep());
+    Log(kLogInfo, "Camera Positional Delta = %f", mpFreeMoveCtrl->GetTranslationStep());
+    return 0;
+}
+
+// The controller rescales every running rate of the step's kind, so an End
+// command still brings its rate back to 0.
+int32_t CVoskarGame::SetAngularDelta(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    mpFreeMoveCtrl->SetRotationStep(args.GetAt(0).AsFloat());
+    Log(kLogInfo, "Camera's angular delta successfully set to %f", mpFreeMoveCtrl->GetRotationStep());
+    return 0;
+}
+
+int32_t CVoskarGame::SetPositionalDelta(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    mpFreeMoveCtrl->SetTranslationStep(args.GetAt(0).AsFloat());
+    Log(kLogInfo, "Camera's positional delta successfully set to %f", mpFreeMoveCtrl->GetTranslationStep());
     return 0;
 }
 
