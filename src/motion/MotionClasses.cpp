@@ -1,5 +1,6 @@
 // The motion folder's registration objects (see ClassRegistration.h), in
-// the order of the class tables: the chase cameras, the flight-model base
+// the order of the class tables: the chase cameras, the mouse, free-move
+// and glue controllers, the flight-model base
 // (abstract: the database's class registry knows its name and base, but no
 // class record makes one), the pitch-yaw model and its AI variant, the
 // flight-model information generator and the player's flight model, then
