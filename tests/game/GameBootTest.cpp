@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 #include <string>
 
 #include "collision/CollisionTask.h"
@@ -29,18 +28,6 @@ void ExpectInOrder(const std::string& log, std::initializer_list<const char*> li
         const size_t found = log.find(line, at);
         ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
         at = found;
-    }
-}
-
-// The sample disc has no renderer configured, so the renderer options of the
-// sample scene are refused; every other error line is a fault.
-void ExpectNoErrorButTheMissingRenderer(const std::string& log)
-{
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("ERR:", 0) == 0) {
-            EXPECT_EQ(line, "ERR:   No current renderer") << log;
-        }
     }
 }
 
@@ -80,7 +67,7 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO:  Scene successfully loaded.",
                             "INFO:  Scene successfully loaded.",
                             "INFO:  \"RunScript\" command successfully executed script file \"autoexec.con\""});
-    ExpectNoErrorButTheMissingRenderer(run.log);
+    EXPECT_EQ(UnexpectedErrorLines(run.log), "") << run.log;
 }
 
 TEST(GameBoot, ARunStoppedAtAStageEndsThereAndShutsDown)
@@ -134,7 +121,7 @@ TEST(GameBoot, TheStagedSampleSceneGivesTheCollisionTaskItsTerrain)
         std::printf("probe: beacon at %.4f %.4f %.4f\n", placed.x, placed.y, placed.z);
     });
     EXPECT_EQ(run.exitCode, 0) << run.log;
-    ExpectNoErrorButTheMissingRenderer(run.log);
+    EXPECT_EQ(UnexpectedErrorLines(run.log), "") << run.log;
 
     // The grid vertex at the origin, as the sample geometry writes it.
     const double ground = std::round(12 * std::sin(8 * 0.7) * std::cos(8 * 0.5) * 1000) / 1000;
