@@ -1,8 +1,9 @@
 // The collision world over a terrain of 20,000 triangles in 100 tiles (one
 // mesh shape each) with 500 moving records: terrain-height queries fresh
-// and with each caller's hint side by side, blocked-segment queries with and
-// without the records, and the tree update that follows the 500 records
-// after each small move, and the whole collision pass over them.
+// and with each caller's hint side by side (callers moving a little, and
+// roaming), blocked-segment queries with and without the records, and the
+// tree update that follows the 500 records after each small move, and the
+// whole collision pass over them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -118,8 +119,10 @@ SWorld& World()
     return world;
 }
 
-// The same callers and moves without hints.
-void BM_TerrainHeightFresh(benchmark::State& state)
+// kCallers callers in turn, each moving between its queries by stride
+// along x and half that along y (eight rounds over, then back), ask for the
+// terrain height under them, each with its own hint when hints are given.
+void QueryTerrain(benchmark::State& state, float stride, std::vector<uint32_t>* hints)
 {
     SWorld& world = World();
     size_t i = 0, round = 0;
@@ -127,16 +130,19 @@ void BM_TerrainHeightFresh(benchmark::State& state)
     for (auto _ : state) {
         const size_t caller = i++ % kCallers;
         if (caller == 0) ++round;
-        CVector3 p = world.probes[caller] + CVector3(0.5f * (round % 8), 0.25f * (round % 8), 0.0f);
-        benchmark::DoNotOptimize(world.task->GetTerrainHeight(p, normal));
+        CVector3 p = world.probes[caller] + CVector3(stride * (round % 8), 0.5f * stride * (round % 8), 0.0f);
+        benchmark::DoNotOptimize(world.task->GetTerrainHeight(p, normal, hints ? &(*hints)[caller] : nullptr));
     }
 }
+
+// Callers moving half a unit between queries, without hints.
+void BM_TerrainHeightFresh(benchmark::State& state) { QueryTerrain(state, 0.5f, nullptr); }
 BENCHMARK(BM_TerrainHeightFresh);
 
-
-// kCallers callers (fewer than the hint entries, as the crafts and cameras
-// of a mission are), each moving a little between its queries and keeping
-// its own hint.
+// The callers (fewer than the hint entries, as the crafts and cameras of a
+// mission are) with their hints, moving arg / 2 units between queries:
+// arg 1 as the fresh ones; arg 80 roams 40 units, so a query mostly leaves
+// the triangle its hint keeps and the hint's shape is searched.
 void BM_TerrainHeightHinted(benchmark::State& state)
 {
     SWorld& world = World();
@@ -146,15 +152,9 @@ void BM_TerrainHeightHinted(benchmark::State& state)
         CVector3 p = world.probes[i];
         world.task->GetTerrainHeight(p, normal, &hints[i]);
     }
-    size_t i = 0, round = 0;
-    for (auto _ : state) {
-        const size_t caller = i++ % kCallers;
-        if (caller == 0) ++round;
-        CVector3 p = world.probes[caller] + CVector3(0.5f * (round % 8), 0.25f * (round % 8), 0.0f);
-        benchmark::DoNotOptimize(world.task->GetTerrainHeight(p, normal, &hints[caller]));
-    }
+    QueryTerrain(state, 0.5f * static_cast<float>(state.range(0)), &hints);
 }
-BENCHMARK(BM_TerrainHeightHinted);
+BENCHMARK(BM_TerrainHeightHinted)->Arg(1)->Arg(80);
 
 // Segments from 200 above the hills down through them; arg 1 also tests the
 // records.

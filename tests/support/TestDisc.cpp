@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include "core/Log.h"
 #include "core/PlatformStartup.h"
@@ -104,4 +105,13 @@ STestDiscRun BootTestDisc(uint32_t stopAtPulse, unsigned timeoutSeconds,
     if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) run.timedOut = true;
     return run;
+}
+
+std::string UnexpectedErrorLines(const std::string& log)
+{
+    std::istringstream lines(log);
+    std::string unexpected;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("ERR:", 0) == 0 && line != "ERR:   No current renderer") unexpected += line + "\n";
+    return unexpected;
 }

@@ -22,3 +22,9 @@ struct STestDiscRun {
 // shut-down); what it prints joins the log.
 STestDiscRun BootTestDisc(uint32_t stopAtPulse = 0, unsigned timeoutSeconds = 30,
                           const std::function<void(CVoskarGame&)>& probe = {});
+
+// The log's error lines but the renderer's refusals, one a line: the sample
+// disc configures no renderer, so the renderer options ("ropt") of the
+// scene it stages are each refused with "No current renderer". Empty when
+// the run had no other error.
+std::string UnexpectedErrorLines(const std::string& log);

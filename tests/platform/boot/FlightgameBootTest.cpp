@@ -13,6 +13,7 @@
 
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
+#include "support/TestDisc.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST_F(FlightgameBoot, BootsTheSampleDiscFromAnyDirectoryWithoutSettings)
     const SProgramRun run = Boot(std::nullopt);
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.err.find("ERR:"), std::string::npos) << run.err;
+    EXPECT_EQ(UnexpectedErrorLines(run.err), "") << run.err;
     EXPECT_EQ(ListTree(dir.Path()), std::vector<std::string>{}) << "nothing written in the working directory";
 }
 
