@@ -1,7 +1,9 @@
 // The game booted as flightgame boots it, on the sample disc.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "collision/CollisionTask.h"
@@ -11,8 +13,10 @@
 #include "engine3d/Voskar3DEngine.h"
 #include "game/VoskarGame.h"
 #include "god/AbsGameObjectDB.h"
+#include "god/Actor.h"
 #include "god/Camera.h"
 #include "motion/CameraMan.h"
+#include "script/ScriptEngine.h"
 #include "support/TestDisc.h"
 
 namespace {
@@ -25,6 +29,18 @@ void ExpectInOrder(const std::string& log, std::initializer_list<const char*> li
         const size_t found = log.find(line, at);
         ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
         at = found;
+    }
+}
+
+// The sample disc has no renderer configured, so the renderer options of the
+// sample scene are refused; every other error line is a fault.
+void ExpectNoErrorButTheMissingRenderer(const std::string& log)
+{
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("ERR:", 0) == 0) {
+            EXPECT_EQ(line, "ERR:   No current renderer") << log;
+        }
     }
 }
 
@@ -58,8 +74,13 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "HELP:  Version 2.0, Build 41",
                             "HELP:  Built Mar  1 2002, 11:48:31",
                             "HELP:  Running under Sony Playstation 2",
+                            "INFO:  Loading scene \"sample.scene\"...",
+                            "INFO:  All volatile objects removed from the database.",
+                            "INFO:  Loading scene \"samplescene.pmdl\"...",
+                            "INFO:  Scene successfully loaded.",
+                            "INFO:  Scene successfully loaded.",
                             "INFO:  \"RunScript\" command successfully executed script file \"autoexec.con\""});
-    EXPECT_EQ(run.log.find("ERR:"), std::string::npos) << run.log;
+    ExpectNoErrorButTheMissingRenderer(run.log);
 }
 
 TEST(GameBoot, ARunStoppedAtAStageEndsThereAndShutsDown)
@@ -90,4 +111,45 @@ TEST(GameBoot, TheCollisionTaskRunsAndPlayerOneSeesThroughTheExternalCamera)
                             "probe: player 1 sees through _external, on viewport 0 yes", "probe: _chase exists",
                             "probe: _orbit exists", "probe: _orbitspin exists", "probe: _track exists",
                             "probe: _track2 exists"});
+}
+
+TEST(GameBoot, TheStagedSampleSceneGivesTheCollisionTaskItsTerrain)
+{
+    // Probed at the end of the start-up's autoexec stage: a height query at
+    // the middle of the sample terrain, then a beacon snapped onto it
+    // by the console command, 2 units up: the scene's terrain is registered.
+    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
+        auto* task = FindNamedObject<CCollisionTask>("CollisionTask");
+        CVector3 position(0, 0, 1000), normal;
+        const int answer = task ? task->GetTerrainHeight(position, normal) : -1;
+        std::printf("probe: terrain %d at %.4f\n", answer, position.z);
+        // A beacon of the sample class library, which shows a model.
+        std::string errorText;
+        int32_t errorArgument = 0;
+        for (const char* line : {"GOB+ CBeacon, beacon", "SnapObjectToTerrain beacon, 2"})
+            game.GetScriptEngine()->ExecuteLine(line, errorText, errorArgument, nullptr);
+        auto* beacon = dynamic_cast<CActor*>(CAbsGameObjectDB::GetGOD()->FindObjectByName("beacon"));
+        CVector3 placed(0, 0, -1);
+        if (beacon) beacon->GetPosition(placed);
+        std::printf("probe: beacon at %.4f %.4f %.4f\n", placed.x, placed.y, placed.z);
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    ExpectNoErrorButTheMissingRenderer(run.log);
+
+    // The grid vertex at the origin, as the sample geometry writes it.
+    const double ground = std::round(12 * std::sin(8 * 0.7) * std::cos(8 * 0.5) * 1000) / 1000;
+    int answer = 0;
+    float z = 0, x = 1, y = 1, beaconZ = 0;
+    const size_t terrain = run.log.find("probe: terrain");
+    ASSERT_NE(terrain, std::string::npos) << run.log;
+    ASSERT_EQ(std::sscanf(run.log.c_str() + terrain, "probe: terrain %d at %f", &answer, &z), 2);
+    EXPECT_EQ(answer, 2) << run.log;  // the hills are mesh geometry, not a planar surface
+    EXPECT_NEAR(z, ground, 1e-3);
+    const size_t beacon = run.log.find("probe: beacon");
+    ASSERT_NE(beacon, std::string::npos) << run.log;
+    ASSERT_EQ(std::sscanf(run.log.c_str() + beacon, "probe: beacon at %f %f %f", &x, &y, &beaconZ), 3);
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_EQ(y, 0.0f);
+    EXPECT_NEAR(beaconZ, ground + 2, 1e-3);
+    EXPECT_EQ(run.log.find("No terrain at"), std::string::npos) << run.log;
 }

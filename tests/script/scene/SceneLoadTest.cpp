@@ -95,10 +95,12 @@ protected:
         scene->AddSink(&events);
     }
 
+    // The sample's scene files, with a terrain of the common scene's own and
+    // a package line added so that every step of a load shows.
     std::vector<std::pair<std::string, std::string>> SamplePack()
     {
-        return {{"common.scene", SampleFile("common.scene")},
-                {"sample.scene", SampleFile("sample.scene")},
+        return {{"common.scene", SampleFile("common.scene") + "terrain=seabed:seabed.wrl\r\n"},
+                {"sample.scene", "packages=base.pak\r\n" + SampleFile("sample.scene")},
                 {"sample_start.con", SampleFile("sample_start.con")}};
     }
 
