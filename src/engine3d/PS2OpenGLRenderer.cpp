@@ -430,7 +430,7 @@ bool CPS2OpenGLRenderer::BindTexture(const CTexture* constTexture, uint8_t wrapS
 
 void CPS2OpenGLRenderer::DrawItem(const SDrawItem& item) {
     CAbsSubMesh* subMesh = item.subMesh;
-    if (!subMesh) return;
+    if (!subMesh || subMesh->GetNumVertices() == 0) return;
     const SRenderPass* renderPass = item.renderPass;
     const uint32_t flags = item.material ? item.material->GetFlags() : 0;
     const uint8_t kind = subMesh->GetPrimitiveType();
@@ -465,7 +465,6 @@ void CPS2OpenGLRenderer::DrawItem(const SDrawItem& item) {
     default: break;
     }
     const bool points = kind == kPrimPoints || kind == kPrimSprites;
-    // The detail pass multiplies the frame by its texels alone.
     const bool plainPass = flat || overlay || detail;
     Set(GL_LIGHTING, mbLighting && !plainPass && !points && !(flags & kMaterialUnlit) && subMesh->HasNormals());
     Set(GL_FOG, mOptions.fogEnable && (flags & kMaterialFogged) && !plainPass);
