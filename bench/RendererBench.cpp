@@ -33,7 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The booted sample game, shared by the benchmarks of this program.
+// The sample game booted for one benchmark run, shut down and destroyed
+// with it.
 class CSampleGame {
 public:
     CSampleGame() : mRoot(fs::temp_directory_path() / ("zov-bench-renderer-" + std::to_string(getpid()))) {}
@@ -77,11 +78,6 @@ private:
     std::unique_ptr<CVoskarGame> mGame;
     std::string mError;
 };
-
-CSampleGame& SampleGame() {
-    static CSampleGame game;
-    return game;
-}
 
 // A 64 x 64 checker.
 CTexture* Checker() {
@@ -147,16 +143,18 @@ void RunFrames(benchmark::State& state, CVoskar3DEngine& engine) {
 }
 
 void BM_SampleSceneFrame(benchmark::State& state) {
+    CSampleGame sample;
     std::string error;
-    CVoskarGame* game = SampleGame().Get(error);
+    CVoskarGame* game = sample.Get(error);
     if (!game) return state.SkipWithError(error.c_str());
     RunFrames(state, *game->Get3DEngine());
 }
 BENCHMARK(BM_SampleSceneFrame)->Unit(benchmark::kMillisecond);
 
 void BM_TwentyThousandTriangleFrame(benchmark::State& state) {
+    CSampleGame sample;
     std::string error;
-    CVoskarGame* game = SampleGame().Get(error);
+    CVoskarGame* game = sample.Get(error);
     if (!game) return state.SkipWithError(error.c_str());
     CVoskar3DEngine& engine = *game->Get3DEngine();
     CLightNode* light = nullptr;
