@@ -19,6 +19,7 @@
 #include "engine3d/Texture.h"
 #include "engine3d/Voskar3DEngine.h"
 #include "geometry/Material.h"
+#include "gl/GL.h"
 #include "god/GameObjectDB.h"
 #include "platform/graphics/FrameBuffer.h"
 #include "platform/host/HostFileIo.h"
@@ -163,6 +164,10 @@ protected:
         place->AddChild(node);
         return node;
     }
+    // The quad's place scaled uniformly.
+    static void Scaled(CMeshNode* quad, float scale) {
+        static_cast<CWorldNode*>(quad->GetParent())->SetScale(CVector3(scale, scale, scale));
+    }
     CLightNode* Light(uint32_t colour) {
         auto* light = new CLightNode; // directional along +Y, away from the camera
         light->SetColor(colour);
@@ -239,6 +244,19 @@ TEST_F(PlatformRendererTest, MaterialFlagsGiveTheirPixels) {
              Quad(world, ahead, 1, kWhite, MakeMaterial(0));
          },
          Rgba(0, 200, 80)},
+        {"lit, scaled twice, normals not renormalised",
+         [&] {
+             Light(Rgba(0, 255, 0));
+             Scaled(Quad(world, ahead, 0.5f, kWhite, MakeMaterial(0)), 2.0f);
+         },
+         Rgba(0, 128, 0)},
+        {"lit, scaled twice, normalize on",
+         [&] {
+             Light(Rgba(0, 255, 0));
+             ASSERT_EQ(Run("ropt normalize, 1"), 0);
+             Scaled(Quad(world, ahead, 0.5f, kWhite, MakeMaterial(0)), 2.0f);
+         },
+         Rgba(0, 255, 0)},
         {"back face culled", [&] { Quad(world, ahead, 1, kWhite, MakeMaterial(0), true); }, Rgba(0, 0, 0)},
         {"two-sided", [&] { Quad(world, ahead, 1, kWhite, MakeMaterial(kMaterialTwoSided), true); }, kWhite},
         {"additive",
@@ -253,6 +271,18 @@ TEST_F(PlatformRendererTest, MaterialFlagsGiveTheirPixels) {
              Quad(world, ahead, 1, Rgba(0, 0, 255, 128), MakeMaterial(kMaterialAlphaBlended));
          },
          Rgba(127, 0, 128)},
+        {"opacity below 255 blends",
+         [&] {
+             renderer->SetProperty("bgcolor", CValue(Rgba(255, 0, 0)));
+             Quad(world, ahead, 1, Rgba(0, 0, 255), MakeMaterial(0))->GetMesh()->SetAlpha(128);
+         },
+         Rgba(127, 0, 128)},
+        {"additive opacity is intensity",
+         [&] {
+             renderer->SetProperty("bgcolor", CValue(Rgba(100, 0, 0)));
+             Quad(world, ahead, 1, Rgba(0, 0, 100), MakeMaterial(kMaterialAdditive))->GetMesh()->SetAlpha(128);
+         },
+         Rgba(100, 0, 50)},
         {"fogged",
          [&] {
              ASSERT_EQ(Run("ropt fogenable, 1"), 0);
@@ -340,6 +370,8 @@ TEST_F(PlatformRendererTest, OverlayQuadLandsOnItsPixelOfPanelTwoAndTwoPanelsSpl
     EXPECT_TRUE(Near(Pixel(320, 336), Rgba(0, 255, 0)));
     EXPECT_TRUE(Near(Pixel(320, 224), Rgba(0, 0, 0)));
     EXPECT_TRUE(Near(Pixel(320, 223), Rgba(0, 0, 0)));
+    // Clears after the frame (halt screens, black frames) fill the screen.
+    EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), GL_FALSE);
 }
 
 TEST_F(PlatformRendererTest, InfiniteGraphDoesNotMoveWithTheCameraPosition) {
