@@ -1,8 +1,9 @@
 // The collision world over a terrain of 20,000 triangles in 100 tiles (one
 // mesh shape each) with 500 moving records: terrain-height queries fresh
-// and with each caller's hint side by side, blocked-segment queries with and
-// without the records, and the tree update that follows the 500 records
-// after each small move, and the whole collision pass over them.
+// and with each caller's hint side by side (callers moving a little, and
+// roaming), blocked-segment queries with and without the records, and the
+// tree update that follows the 500 records after each small move, and the
+// whole collision pass over them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -155,6 +156,24 @@ void BM_TerrainHeightHinted(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TerrainHeightHinted);
+
+// The same callers roaming 40 units between their queries: each query
+// mostly leaves the triangle its hint keeps, so the hint's shape is
+// searched and its entry refilled.
+void BM_TerrainHeightHintedRoaming(benchmark::State& state)
+{
+    SWorld& world = World();
+    std::vector<uint32_t> hints(kCallers, 0);
+    size_t i = 0, round = 0;
+    CVector3 normal;
+    for (auto _ : state) {
+        const size_t caller = i++ % kCallers;
+        if (caller == 0) ++round;
+        CVector3 p = world.probes[caller] + CVector3(40.0f * (round % 8), 30.0f * (round % 8), 0.0f);
+        benchmark::DoNotOptimize(world.task->GetTerrainHeight(p, normal, &hints[caller]));
+    }
+}
+BENCHMARK(BM_TerrainHeightHintedRoaming);
 
 // Segments from 200 above the hills down through them; arg 1 also tests the
 // records.

@@ -386,12 +386,15 @@ int CCollisionSector::GetTerrainHeight(float& z, CVector3& normal, CTerrainHintC
     CVector3 meshNormal;
     uint32_t subMesh = 0;
     CMeshCollisionShape* remembered = entry && entry->valid ? entry->pShape : nullptr;
-    if (remembered && !remembered->IsHidden() && remembered->GetHeightAt(meshZ, meshNormal, subMesh, x, y))
+    // The entry's cell follows the shape it remembers: a probe refills it
+    // only on a hit, and a hit of another shape makes that one remembered.
+    SHeightProbeCell* cell = entry ? &entry->cell : nullptr;
+    if (remembered && !remembered->IsHidden() && remembered->GetHeightAt(meshZ, meshNormal, subMesh, x, y, cell))
         meshHit = true;
     for (size_t i = 0; !meshHit && i < mMeshShapes.size(); ++i) {
         CMeshCollisionShape* shape = mMeshShapes[i];
         if (shape->IsHidden() || shape->GetOwner() || shape == remembered) continue;
-        if (!shape->GetHeightAt(meshZ, meshNormal, subMesh, x, y)) continue;
+        if (!shape->GetHeightAt(meshZ, meshNormal, subMesh, x, y, cell)) continue;
         meshHit = true;
         if (entry) {
             entry->pShape = shape;

@@ -71,14 +71,18 @@ CVector3 CMeshCollisionShape::ToLocalPoint(const CVector3& p, const CVector3& or
     return rotate ? mInverse.Transform(d) : d;
 }
 
-bool CMeshCollisionShape::GetHeightAt(float& height, CVector3& normal, uint32_t& subMesh, float x, float y) const
+bool CMeshCollisionShape::GetHeightAt(float& height, CVector3& normal, uint32_t& subMesh, float x, float y,
+                                      SHeightProbeCell* cell) const
 {
     if (!mpNode || !(mpNode->GetFlags() & kMeshNodeHeightProbes)) return false;
     const CVector3 p = GetNodePosition();
     const CVector3 local = mInverse.Transform(CVector3(x - p.x, y - p.y, 0.0f));
     float h = 0.0f;
     CVector3 localNormal;
-    if (!mpNode->GetMesh()->GetHeightAt(local.x, local.y, h, localNormal, subMesh)) return false;
+    CAbsMesh* mesh = mpNode->GetMesh();
+    if (!(cell && mesh->GetHeightInCell(*cell, local.x, local.y, h, localNormal, subMesh)) &&
+        !mesh->GetHeightAt(local.x, local.y, h, localNormal, subMesh, cell))
+        return false;
     const CMatrix3& r = GetNodeRotation();
     height = p.z + local.x * r.m[0][2] + local.y * r.m[1][2] + h * r.m[2][2];
     // Callers tilt by the normal in the world; the mesh gives it in its frame.

@@ -20,6 +20,7 @@ class CMeshNode;
 class CSGNode;
 struct CBallisticArc;
 struct CBBox;
+struct SHeightProbeCell;
 
 class CMeshCollisionShape {
 public:
@@ -50,8 +51,11 @@ public:
     bool IsRotationSymmetric() const { return mSymmetric != 0; }
 
     // Vertical probe at world (x, y) of a node that answers height probes:
-    // the world height, the surface's world normal and the sub-mesh.
-    bool GetHeightAt(float& height, CVector3& normal, uint32_t& subMesh, float x, float y) const;
+    // the world height, the surface's world normal and the sub-mesh. With a
+    // cell, a probe that stays inside the cell's triangle answers from it
+    // without searching the mesh, and a searching probe that hits refills it.
+    bool GetHeightAt(float& height, CVector3& normal, uint32_t& subMesh, float x, float y,
+                     SHeightProbeCell* cell = nullptr) const;
     // The record's motion of this pass, lengthened by the object's radius,
     // against the mesh; a hit nearer than distance lowers it and leaves the
     // contact in the shape's hit point and normal. A motion shorter than

@@ -15,6 +15,7 @@ CTerrainHintCache::SEntry* CTerrainHintCache::Allocate()
     SEntry* entry = &mEntries[mCursor];
     entry->valid = 0;
     entry->pShape = nullptr;
+    entry->cell.Clear();
     mCursor = mNext[mCursor];
     ++mAllocations;
     return entry;
@@ -44,5 +45,6 @@ void CTerrainHintCache::Invalidate(const CMeshCollisionShape* shape)
         if (entry.pShape != shape) continue;
         entry.valid = 0;
         entry.pShape = nullptr;
+        entry.cell.Clear();
     }
 }

@@ -4,8 +4,11 @@
 // once. The entries form a ring: a new request takes the entry at the
 // cursor and moves the cursor on; an entry revisited by its user moves to
 // just before the cursor, so the entries in use are the last to be taken.
+// An entry also keeps the triangle that answered last.
 #include <cstdint>
 #include <vector>
+
+#include "geometry/AbsMesh.h"
 
 class CMeshCollisionShape;
 
@@ -15,6 +18,9 @@ public:
         uint8_t valid = 0;
         CMeshCollisionShape* pShape = nullptr;
         uint32_t index = 0;
+        // The triangle of the last hit, so that a user probing within it
+        // again is answered without a search of the shape's mesh.
+        SHeightProbeCell cell;
     };
 
     explicit CTerrainHintCache(uint32_t count);

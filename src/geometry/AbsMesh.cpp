@@ -1,11 +1,45 @@
 #include "geometry/AbsMesh.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 
 #include "geometry/BallisticArc.h"
 #include "geometry/Triangle.h"
 
 namespace {
+
+std::atomic<uint32_t> gNextRevision{1};
+
+uint32_t NextRevision() { return gNextRevision.fetch_add(1, std::memory_order_relaxed); }
+
+// Rounding of the sides' projections, per unit of the coordinates' size.
+constexpr float kSideTolerance = 4e-6f;
+
+// Seen from above, b reaches into a more than tolerance from a's sides: no
+// side of either separates them with that much overlap allowed. A b whose
+// points all lie within tolerance of a's border does not reach in.
+bool ReachesInto(const float a[3][2], const float b[3][2], float tolerance) {
+    const float (*shapes[2])[2] = {a, b};
+    for (const auto* shape : shapes)
+        for (int k = 0; k < 3; ++k) {
+            const float nx = shape[k][1] - shape[(k + 1) % 3][1];
+            const float ny = shape[(k + 1) % 3][0] - shape[k][0];
+            const float length = std::sqrt(nx * nx + ny * ny);
+            if (!(length > 0.0f)) continue;
+            float aLow = INFINITY, aHigh = -INFINITY, bLow = INFINITY, bHigh = -INFINITY;
+            for (int v = 0; v < 3; ++v) {
+                const float pa = nx * a[v][0] + ny * a[v][1], pb = nx * b[v][0] + ny * b[v][1];
+                aLow = std::min(aLow, pa);
+                aHigh = std::max(aHigh, pa);
+                bLow = std::min(bLow, pb);
+                bHigh = std::max(bHigh, pb);
+            }
+            const float slack = tolerance * length;
+            if (aHigh <= bLow + slack || bHigh <= aLow + slack) return false;
+        }
+    return true;
+}
 
 // Visits the collision triangles a query may touch: the leaves of the
 // sub-mesh's tree whose boxes pass the test, or every triangle of a
@@ -93,6 +127,7 @@ void CAbsMesh::RemoveAllSubMeshes() {
     }
     mSubMeshes.clear();
     mPrepared = 0;
+    mRevision = NextRevision();
     mBoxTree.Clear();
 }
 
@@ -107,6 +142,7 @@ void CAbsMesh::ShareFrom(const CAbsMesh& source) {
     mPrepared = source.mPrepared;
     mBoxTreeLevel = source.mBoxTreeLevel;
     mBoxTree = source.mBoxTree;
+    mRevision = NextRevision();
 }
 
 void CAbsMesh::ResetSubMeshes() {
@@ -185,6 +221,7 @@ void CAbsMesh::Prepare() {
                                  [](const CAbsSubMesh* s) { return s->IsCollisionPrepared(); }))
         return;
     mPrepared = 1;
+    mRevision = NextRevision();
     std::vector<CBoxTree> smallOnes; // one-leaf trees of sub-meshes too small for their own
     smallOnes.reserve(mSubMeshes.size());
     std::vector<const CBoxTree*> parts;
@@ -213,10 +250,13 @@ void CAbsMesh::Prepare() {
     mBoxTree.Join(parts);
 }
 
-bool CAbsMesh::GetHeightAt(float x, float y, float& height, CVector3& normal, uint32_t& subMeshIndex) {
+bool CAbsMesh::GetHeightAt(float x, float y, float& height, CVector3& normal, uint32_t& subMeshIndex,
+                           SHeightProbeCell* cell) {
     Prepare();
-    constexpr float kSlack = 0.01f; // the vertex snap reaches this far out
+    constexpr float kSlack = kTriangleVertexSnap; // the vertex snap reaches this far out
     bool found = false;
+    CTriangle best;
+    uint32_t bestIndex = 0;
     auto boxTest = [&](const CAbsBox& b) {
         return x >= b.min[0] - kSlack && x <= b.max[0] + kSlack && y >= b.min[1] - kSlack &&
                y <= b.max[1] + kSlack && (!found || b.max[2] > height);
@@ -232,11 +272,89 @@ bool CAbsMesh::GetHeightAt(float x, float y, float& height, CVector3& normal, ui
                 height = h;
                 normal = n;
                 subMeshIndex = s;
+                if (cell) {
+                    best = tri;
+                    bestIndex = i;
+                }
             }
             return true;
         });
     }
+    if (found && cell) FillCell(*cell, subMeshIndex, bestIndex, best);
     return found;
+}
+
+void CAbsMesh::FillCell(SHeightProbeCell& cell, uint32_t subMesh, uint32_t index, const CTriangle& tri) {
+    cell.pMesh = this;
+    cell.revision = mRevision;
+    cell.subMesh = subMesh;
+    cell.triangle = tri;
+    cell.alone = 0;
+    const float corners[3][2] = {{tri.v0[0], tri.v0[1]}, {tri.v1[0], tri.v1[1]}, {tri.v2[0], tri.v2[1]}};
+    // A wall, or a sliver seen from above, has no inner part worth keeping.
+    if (!(std::fabs(tri.normal[2]) >= 1e-6f)) return;
+    const float area2 = (corners[1][0] - corners[0][0]) * (corners[2][1] - corners[0][1]) -
+                        (corners[1][1] - corners[0][1]) * (corners[2][0] - corners[0][0]);
+    if (!(area2 != 0.0f)) return;
+    float size = 1.0f;
+    for (const auto& c : corners) size = std::max({size, std::fabs(c[0]), std::fabs(c[1])});
+    const float tolerance = kSideTolerance * size;
+    // Beyond the vertex snap, so neither a vertex of the triangle nor one of
+    // any triangle kept out of the inner part can answer there instead.
+    cell.margin = kTriangleVertexSnap + 2.0f * tolerance;
+    for (int k = 0; k < 3; ++k) {
+        const float* a = corners[k];
+        const float* b = corners[(k + 1) % 3];
+        float nx = a[1] - b[1], ny = b[0] - a[0];
+        const float length = std::sqrt(nx * nx + ny * ny);
+        if (!(length > 0.0f)) return;
+        const float inward = (area2 > 0.0f ? 1.0f : -1.0f) / length;
+        nx *= inward;
+        ny *= inward;
+        cell.sides[k][0] = nx;
+        cell.sides[k][1] = ny;
+        cell.sides[k][2] = nx * a[0] + ny * a[1];
+    }
+    // Every other triangle whose box reaches over the triangle's must stay
+    // out of its inner part.
+    float low[2] = {corners[0][0], corners[0][1]}, high[2] = {low[0], low[1]};
+    for (const auto& c : corners)
+        for (int axis = 0; axis < 2; ++axis) {
+            low[axis] = std::min(low[axis], c[axis]);
+            high[axis] = std::max(high[axis], c[axis]);
+        }
+    auto boxTest = [&](const CAbsBox& box) {
+        return box.min[0] < high[0] && box.max[0] > low[0] && box.min[1] < high[1] && box.max[1] > low[1];
+    };
+    bool alone = true;
+    for (uint32_t s = 0; alone && s < mSubMeshes.size(); ++s) {
+        CAbsSubMesh& sub = *mSubMeshes[s];
+        const SCollisionTriangle* records = sub.GetCollisionTriangles();
+        WalkTriangles(sub, boxTest, [&](uint32_t i) {
+            if (s == subMesh && i == index) return true;
+            float other[3][2];
+            for (int v = 0; v < 3; ++v) {
+                const float* p = sub.GetVertexPosition(records[i].v[v]);
+                other[v][0] = p[0];
+                other[v][1] = p[1];
+            }
+            alone = !ReachesInto(corners, other, tolerance);
+            return alone;
+        });
+    }
+    cell.alone = alone ? 1 : 0;
+}
+
+bool CAbsMesh::GetHeightInCell(const SHeightProbeCell& cell, float x, float y, float& height, CVector3& normal,
+                               uint32_t& subMeshIndex) {
+    if (cell.pMesh != this || !cell.alone) return false;
+    Prepare();
+    if (cell.revision != mRevision) return false;
+    for (const auto& side : cell.sides)
+        if (!(side[0] * x + side[1] * y - side[2] > cell.margin)) return false;
+    if (!GetTriangleHeightAt(cell.triangle, x, y, height, normal)) return false;
+    subMeshIndex = cell.subMesh;
+    return true;
 }
 
 bool CAbsMesh::IntersectSegment(const CVector3& from, const CVector3& to, float& distance, CVector3& normal,

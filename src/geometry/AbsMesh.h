@@ -10,10 +10,29 @@
 #include "geometry/AbsBox.h"
 #include "geometry/BBox.h"
 #include "geometry/SubMesh.h"
+#include "geometry/Triangle.h"
 
 struct CBallisticArc;
+class CAbsMesh;
 
 enum : uint8_t { kMeshPlanar = 0x02 };
+
+// Where a vertical probe found the surface, kept by a caller that probes the
+// same mesh again close by (a terrain hint). Seen from above, the inner part
+// of the triangle (farther than margin from its sides) is covered by no
+// other triangle of the mesh, so there the triangle alone is the probe's
+// answer. The cell holds for the mesh's collision data of that revision.
+struct SHeightProbeCell {
+    const CAbsMesh* pMesh = nullptr;  // none: empty
+    uint32_t revision = 0;
+    uint32_t subMesh = 0;
+    CTriangle triangle;
+    float sides[3][3] = {};  // per side seen from above: inward unit normal (x, y), offset
+    float margin = 0.0f;
+    uint8_t alone = 0;       // the inner part may answer
+
+    void Clear() { pMesh = nullptr; }
+};
 
 class CAbsMesh {
 public:
@@ -83,8 +102,15 @@ public:
     void SetBoxTreeLevel(uint16_t level) { mBoxTreeLevel = level; }
     uint16_t GetBoxTreeLevel() const { return mBoxTreeLevel; }
     // The highest surface on the vertical line at (x, y): its height, the
-    // triangle's normal and the sub-mesh it belongs to.
-    bool GetHeightAt(float x, float y, float& height, CVector3& normal, uint32_t& subMeshIndex);
+    // triangle's normal and the sub-mesh it belongs to. With a cell, a hit
+    // also leaves its triangle there for GetHeightInCell.
+    bool GetHeightAt(float x, float y, float& height, CVector3& normal, uint32_t& subMeshIndex,
+                     SHeightProbeCell* cell = nullptr);
+    // GetHeightAt's answer taken from the cell alone, without a search: the
+    // cell is this mesh's, its data unchanged since, and (x, y) lies in the
+    // cell's inner part. False when any of that fails (then probe).
+    bool GetHeightInCell(const SHeightProbeCell& cell, float x, float y, float& height, CVector3& normal,
+                         uint32_t& subMeshIndex);
     // A hit of the segment nearer than distance lowers distance to |hit -
     // from| and gives the triangle's unit normal. With nearest every
     // sub-mesh is searched for the nearest hit; otherwise the first hit that
@@ -102,6 +128,8 @@ protected:
 private:
     CAbsSubMesh* Adopt(CAbsSubMesh* subMesh);
     static void ReleaseShare(CAbsSubMesh* subMesh);
+    // Fills the cell with the probe's triangle (index in its sub-mesh).
+    void FillCell(SHeightProbeCell& cell, uint32_t subMesh, uint32_t index, const CTriangle& tri);
 
     std::vector<CAbsSubMesh*> mSubMeshes;
     float mRadius = 0.0f;
@@ -111,5 +139,8 @@ private:
     uint8_t mAlpha = 255;
     uint8_t mPrepared = 0;
     uint16_t mBoxTreeLevel = 0;
+    // Taken from a process-wide count at every preparation and change of
+    // the sub-mesh list, so no two states of any meshes share a value.
+    uint32_t mRevision = 0;
     CBoxTree mBoxTree;
 };

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr float kVertexSnap = 0.01f;
 constexpr float kMinMotion = 1e-5f;
 
 bool Finite(const CVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -172,7 +171,7 @@ bool GetTriangleHeightAt(const CTriangle& tri, float x, float y, float& height, 
     for (int i = 0; i < 3; ++i) {
         const CVector3 v = tri.GetVertex(i);
         const float dx = x - v.x, dy = y - v.y;
-        if (dx * dx + dy * dy <= kVertexSnap * kVertexSnap) {
+        if (dx * dx + dy * dy <= kTriangleVertexSnap * kTriangleVertexSnap) {
             height = v.z;
             normal = tri.GetNormal();
             return true;

@@ -37,6 +37,10 @@ struct CTriangle {
     CVector3 ClosestPoint(const CVector3& p) const;
 };
 
+// How near (in x, y) a probe must come to a vertex to take the vertex's own
+// height.
+constexpr float kTriangleVertexSnap = 0.01f;
+
 // The vertical line at (x, y) meets the triangle (edges inclusive): the
 // height there and the triangle's normal. Within 0.01 of a vertex (in x, y)
 // the vertex's own height is used, so probes at shared vertices never fall

@@ -190,6 +190,52 @@ TEST_F(CollisionQueryTest, HintedQueryFindsItsShapeAgain)
     EXPECT_FLOAT_EQ(position.z, 7.0f);
 }
 
+TEST_F(CollisionSectorTest, HintedQueriesOverTurnedHillsAnswerAsFreshOnes)
+{
+    // Hills of 10-unit cells, turned a quarter round about z and lifted.
+    auto* place = new CWorldNode;
+    CMatrix3 quarter;
+    quarter.m[0][0] = quarter.m[1][1] = 0;
+    quarter.m[0][1] = -1;
+    quarter.m[1][0] = 1;
+    place->SetLocalRotation(quarter);
+    place->SetLocalPosition(300, -200, 50);
+    CMeshNode* hills = MakeGridMeshNode(0, 0, 100, 10, 0, kMeshNodeHeightProbes | kMeshNodeCollidable);
+    CAbsSubMesh* sub = hills->GetMesh()->GetSubMesh(0);
+    for (uint32_t v = 0; v < sub->GetNumVertices(); ++v) {
+        float* p = sub->GetVertexPosition(v);
+        p[2] = 6.0f * std::sin(p[0] * 0.13f) * std::cos(p[1] * 0.07f);
+    }
+    place->AddChild(hills);
+    auto* root = new CWorldNode;
+    root->AddChild(place);
+    SetFlag(AddScenegraph("hills", root), "terrain", true);
+
+    // A caller crossing them in small steps, its hint kept; each answer is
+    // the one a fresh query gives, to the bit.
+    CMeshCollisionShape* shape = task->GetMeshShape(hills);
+    ASSERT_NE(shape, nullptr);
+    uint32_t hint = 0;
+    int hits = 0;
+    for (int step = 0; step < 400; ++step) {
+        const CVector3 local(5.0f + 0.21f * step, 4.0f + 0.23f * step, 0.0f);
+        const CVector3 world = shape->GetNodePosition() + shape->GetNodeRotation().Transform(local);
+        const float x = world.x, y = world.y;
+        CVector3 hinted(x, y, 999), fresh(x, y, 999), hintedNormal, freshNormal;
+        const int answer = task->GetTerrainHeight(hinted, hintedNormal, &hint);
+        SCOPED_TRACE(testing::Message() << x << ", " << y);
+        ASSERT_EQ(answer, task->GetTerrainHeight(fresh, freshNormal));
+        EXPECT_EQ(hinted.z, fresh.z);
+        EXPECT_EQ(hintedNormal, freshNormal);
+        hits += answer == 2;
+    }
+    EXPECT_EQ(hits, 400);
+    ASSERT_GT(hint, 0u);
+    const CTerrainHintCache::SEntry& entry = task->GetTerrainHints()->GetEntry(hint - 1);
+    EXPECT_EQ(entry.pShape, shape);
+    EXPECT_TRUE(entry.cell.alone) << "the triangle under the caller stays in its entry";
+}
+
 TEST_F(CollisionQueryTest, SegmentsAreBlockedByShapesAndObjects)
 {
     CActor* craft = AddActor("craft", kActorCollidee, MakeBoxModel(5, 0), CVector3(-1000, 0, 500));

@@ -162,6 +162,82 @@ TEST(MeshQueries, HeightCasesIncludingVertexSnap) {
     }
 }
 
+// A hilly 4 x 4 grid of 10-unit cells and, in a second sub-mesh, one roof
+// triangle 20 above the cell at (0, 0).
+void BuildHillsWithRoof(CAbsMesh& mesh) {
+    CAbsSubMesh* s = mesh.AddSubMesh();
+    for (int j = 0; j <= 4; ++j)
+        for (int i = 0; i <= 4; ++i) s->AddVertex(10.0f * i, 10.0f * j, 3.0f * std::sin(i * 0.9f) * std::cos(j * 0.7f));
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+            const auto a = static_cast<uint16_t>(j * 5 + i);
+            s->AddTriangle(a, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 6));
+            s->AddTriangle(a, static_cast<uint16_t>(a + 6), static_cast<uint16_t>(a + 5));
+        }
+    CAbsSubMesh* roof = mesh.AddSubMesh();
+    roof->AddVertex(1, 1, 20);
+    roof->AddVertex(9, 1, 20);
+    roof->AddVertex(1, 9, 20);
+    roof->AddTriangle(0, 1, 2);
+}
+
+TEST(MeshQueries, AHeightCellAnswersAsTheSearchOnlyWhereItsTriangleAloneLies) {
+    CAnimatedMesh mesh, twin;
+    BuildHillsWithRoof(mesh);
+    BuildHillsWithRoof(twin);
+    float h = 0, cellH = 0;
+    CVector3 n, cellN;
+    uint32_t sub = 0, cellSub = 0;
+
+    // A ground triangle away from the roof: inside it the cell gives the
+    // search's own answer, to the bit; at its sides and beyond it declines.
+    SHeightProbeCell cell;
+    ASSERT_TRUE(mesh.GetHeightAt(27, 13, h, n, sub, &cell));
+    ASSERT_TRUE(cell.alone);
+    int answered = 0, declined = 0;
+    for (int j = 0; j <= 40; ++j)
+        for (int i = 0; i <= 40; ++i) {
+            const float x = 19.5f + 0.275f * i, y = 9.5f + 0.275f * j;
+            if (!mesh.GetHeightInCell(cell, x, y, cellH, cellN, cellSub)) {
+                ++declined;
+                continue;
+            }
+            ++answered;
+            SCOPED_TRACE(testing::Message() << x << ", " << y);
+            ASSERT_TRUE(mesh.GetHeightAt(x, y, h, n, sub));
+            EXPECT_EQ(cellH, h);
+            EXPECT_EQ(cellN, n);
+            EXPECT_EQ(cellSub, sub);
+        }
+    EXPECT_GT(answered, 200);
+    EXPECT_GT(declined, 600);
+    EXPECT_FALSE(mesh.GetHeightInCell(cell, 30, 10, cellH, cellN, cellSub)) << "a vertex";
+    EXPECT_FALSE(mesh.GetHeightInCell(cell, 25.005f, 15, cellH, cellN, cellSub)) << "by the shared diagonal";
+    EXPECT_FALSE(twin.GetHeightInCell(cell, 27, 13, cellH, cellN, cellSub)) << "another mesh's cell";
+
+    // Under the roof the ground triangle is not alone: the search answers.
+    SHeightProbeCell under;
+    under.alone = 1;
+    ASSERT_TRUE(mesh.GetHeightAt(8.5f, 9.5f, h, n, sub, &under));
+    EXPECT_EQ(sub, 0u);
+    EXPECT_FALSE(under.alone) << "the roof reaches over part of it";
+    EXPECT_FALSE(mesh.GetHeightInCell(under, 8.5f, 9.5f, cellH, cellN, cellSub));
+    ASSERT_TRUE(mesh.GetHeightAt(3, 3, h, n, sub, &under));
+    EXPECT_EQ(h, 20.0f);
+    EXPECT_FALSE(under.alone) << "the ground lies under the roof";
+
+    // Changed geometry outdates every cell of the mesh.
+    mesh.ResetSubMeshes();
+    CAbsSubMesh* flat = mesh.GetWritableSubMesh(0);
+    flat->AddVertex(0, 0, 5);
+    flat->AddVertex(40, 0, 5);
+    flat->AddVertex(0, 40, 5);
+    flat->AddTriangle(0, 1, 2);
+    EXPECT_FALSE(mesh.GetHeightInCell(cell, 27, 13, cellH, cellN, cellSub));
+    ASSERT_TRUE(mesh.GetHeightAt(27, 13, h, n, sub));
+    EXPECT_EQ(h, 5.0f);
+}
+
 TEST(Triangle, DegenerateTriangleAnswersFalseEverywhere) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const CVector3 corners[][3] = {
