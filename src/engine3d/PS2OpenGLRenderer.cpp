@@ -62,15 +62,9 @@ void WorldMatrix(const SDrawItem& item, float out[16]) {
 
 // White at the item's opacity, or, for additive passes, grey at that
 // intensity (adding black adds nothing, so fading an additive item dims it).
-uint32_t ItemColour(uint8_t blend, uint8_t opacity, uint32_t base = 0xFFFFFFFFu) {
-    uint32_t out = 0;
-    for (int k = 0; k < 4; ++k) {
-        uint32_t c = (base >> (8 * k)) & 0xFFu;
-        const bool scaled = blend == kBlendAdditive ? k < 3 : k == 3;
-        if (scaled) c = c * opacity / 255u;
-        out |= c << (8 * k);
-    }
-    return out;
+uint32_t ItemColour(uint8_t blend, uint8_t opacity) {
+    if (blend == kBlendAdditive) return 0xFF000000u | opacity * 0x010101u;
+    return 0x00FFFFFFu | uint32_t(opacity) << 24;
 }
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
@@ -102,14 +96,12 @@ CPS2OpenGLRenderer::~CPS2OpenGLRenderer() { ReleaseAll(); }
 
 int32_t CPS2OpenGLRenderer::Initialize() {
     zglInit();
-    mbInitialized = true;
     return 0;
 }
 
 int32_t CPS2OpenGLRenderer::Shutdown() {
     if (mbScreenShotAsked) WriteScreenShotNow();
     ReleaseAll();
-    mbInitialized = false;
     return 0;
 }
 

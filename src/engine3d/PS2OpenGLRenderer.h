@@ -127,7 +127,6 @@ private:
 
     CDisplayMode mMode;
     SOptions mOptions;
-    bool mbInitialized = false;
     bool mbScreenShotAsked = false;
     bool mbListingAsked = false;
     bool mbListingThisFrame = false;
