@@ -8,6 +8,7 @@
 #include "engine3d/LightNode.h"
 #include "engine3d/MeshNode.h"
 #include "engine3d/ModelNode.h"
+#include "engine3d/PS2OpenGLRenderer.h"
 #include "engine3d/RootNode.h"
 #include "engine3d/SGGameObject.h"
 #include "engine3d/Scenegraph.h"
@@ -40,6 +41,9 @@ void EnlistEngine3DClasses()
                                                                                               "CController");
     static CGameObjectClassLink effectCtrlLink(CController::kClassID, CEffectCtrl::kClassID, "CEffectCtrl");
     static CFactoryCategoryTag effectCtrlTag(effectCtrlClass, "GOBClass");
+
+    static CStdObjectFactory<CPS2OpenGLRenderer, CPS2OpenGLRenderer::kClassID> platformRenderer(
+        "CPS2OpenGLRenderer", "CRenderer");
 
     static CStdObjectFactory<CTexTextureGenerator, CTexTextureGenerator::kClassID> texGenerator(
         "CTexTextureGenerator", "CResourceGenerator");

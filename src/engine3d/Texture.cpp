@@ -4,6 +4,7 @@
 
 #include "core/Factory.h"
 #include "core/Log.h"
+#include "engine3d/Renderer.h"
 #include "storage/Storage.h"
 
 namespace {
@@ -75,6 +76,14 @@ void ZOVBitmap::SetStandardChannels() {
         channelBits[i] = depth == 32 ? 8 : 0;
         channelShifts[i] = depth == 32 ? static_cast<uint8_t>(8 * i) : 0;
     }
+}
+
+CTexture::~CTexture() { ReleaseDeviceData(); }
+
+void CTexture::ReleaseDeviceData() {
+    // The owner clears the fields through SetDeviceData.
+    if (CRenderer* owner = mpDeviceOwner) owner->ReleaseDeviceTexture(this);
+    SetDeviceData(0, 0, nullptr);
 }
 
 void CTexture::Unload() {

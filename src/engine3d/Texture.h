@@ -7,7 +7,8 @@
 // checks every header field, colour-map size and run-length packet against
 // the image before it writes a pixel, so a damaged file is refused whole.
 // Loaded textures keep their pixels; a renderer makes its device copy on
-// first use and drops it with ReleaseDeviceData.
+// first use. The texture remembers which renderer holds that copy, so that
+// ReleaseDeviceData and the texture's end give it back to that renderer.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,18 +32,22 @@ struct ZOVBitmap {
     void SetStandardChannels();
 };
 
+class CRenderer;
+
 class CTexture : public CResource, public ZOVBitmap {
 public:
     static constexpr uint16_t kResType = 0x0204;
     static constexpr uint32_t kMaxSide = 4096;
 
     CTexture() = default;
-    ~CTexture() override = default;
+    // Gives the device copy back.
+    ~CTexture() override;
 
     uint16_t GetResTypeID() const override { return kResType; }
     // Frees the pixels and palette; size 0.
     void Unload() override;
-    void ReleaseDeviceData() override { mDeviceHandle = 0; mDeviceBytes = 0; }
+    // The renderer holding the device copy lets it go.
+    void ReleaseDeviceData() override;
 
     // Storage of the texture's own for a w x h image of depth 8 (with a
     // zeroed 256-word palette) or 32; false for other depths or sides
@@ -57,13 +62,20 @@ public:
 
     uint32_t GetDeviceHandle() const { return mDeviceHandle; }
     uint32_t GetDeviceBytes() const { return mDeviceBytes; }
-    void SetDeviceData(uint32_t handle, uint32_t bytes) { mDeviceHandle = handle; mDeviceBytes = bytes; }
+    CRenderer* GetDeviceOwner() const { return mpDeviceOwner; }
+    // Set by the renderer that made the copy; all zero when it is dropped.
+    void SetDeviceData(uint32_t handle, uint32_t bytes, CRenderer* owner) {
+        mDeviceHandle = handle;
+        mDeviceBytes = bytes;
+        mpDeviceOwner = owner;
+    }
 
 private:
     std::vector<uint8_t> mPixelStore;
     std::vector<uint32_t> mPaletteStore;
     uint32_t mDeviceHandle = 0;
     uint32_t mDeviceBytes = 0;
+    CRenderer* mpDeviceOwner = nullptr;
 };
 
 class CTexTextureGenerator : public CStdResGenerator<CTexture> {

@@ -8,6 +8,9 @@
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/TaskManager.h"
+#include "core/ValueList.h"
+#include "engine3d/Renderer.h"
+#include "engine3d/Texture.h"
 #include "engine3d/Viewport.h"
 #include "engine3d/Voskar3DEngine.h"
 #include "game/VoskarGame.h"
@@ -67,7 +70,7 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO:  Scene successfully loaded.",
                             "INFO:  Scene successfully loaded.",
                             "INFO:  \"RunScript\" command successfully executed script file \"autoexec.con\""});
-    EXPECT_EQ(UnexpectedErrorLines(run.log), "") << run.log;
+    EXPECT_EQ(ErrorLines(run.log), "") << run.log;
 }
 
 TEST(GameBoot, ARunStoppedAtAStageEndsThereAndShutsDown)
@@ -121,7 +124,7 @@ TEST(GameBoot, TheStagedSampleSceneGivesTheCollisionTaskItsTerrain)
         std::printf("probe: beacon at %.4f %.4f %.4f\n", placed.x, placed.y, placed.z);
     });
     EXPECT_EQ(run.exitCode, 0) << run.log;
-    EXPECT_EQ(UnexpectedErrorLines(run.log), "") << run.log;
+    EXPECT_EQ(ErrorLines(run.log), "") << run.log;
 
     // The grid vertex at the origin, as the sample geometry writes it.
     const double ground = std::round(12 * std::sin(8 * 0.7) * std::cos(8 * 0.5) * 1000) / 1000;
@@ -139,4 +142,46 @@ TEST(GameBoot, TheStagedSampleSceneGivesTheCollisionTaskItsTerrain)
     EXPECT_EQ(y, 0.0f);
     EXPECT_NEAR(beaconZ, ground + 2, 1e-3);
     EXPECT_EQ(run.log.find("No terrain at"), std::string::npos) << run.log;
+}
+
+TEST(GameBoot, TheRegistrysRendererDrawsTheSampleModelIntoTheScreenShot)
+{
+    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
+        CRenderer* renderer = game.GetRenderer();
+        std::printf("probe: renderer %u, rendering %s\n", renderer ? unsigned(renderer->GetClassID()) : 0u,
+                    game.IsRenderingSuspended() ? "suspended" : "on");
+        CValueList none;
+        std::string errorText;
+        int32_t errorArgument = 0;
+        game.ShowRenderers(none, errorText, errorArgument);
+        if (renderer) std::printf("probe: triangles %u\n", unsigned(renderer->GetStatistics().triangles));
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    ExpectNoErrorLine(run.log);
+    ExpectInOrder(run.log, {"INFO:  Creating render object...", "INFO:  Starting the 3D-Engine task...",
+                            "INFO:  Running autoexec script...", "INFO:  Frame dumped", "INFO:  Wrote out screen shot",
+                            "probe: renderer 12002, rendering on",
+                            "INFO:  Known renderers (current is \"opengl\") -",
+                            "     opengl, \"GL on the software frame buffer\", , 0, 12002"});
+    const size_t at = run.log.find("probe: triangles");
+    ASSERT_NE(at, std::string::npos) << run.log;
+    unsigned triangles = 0;
+    ASSERT_EQ(std::sscanf(run.log.c_str() + at, "probe: triangles %u", &triangles), 1);
+    EXPECT_GE(triangles, 12u);  // the model's box, and the terrain where it is in view
+
+    // The picture: the model in the middle, the "bgcolor" of the autoexec
+    // script where nothing is drawn (the sky above the terrain).
+    const auto shot = run.hostFiles.find("screen.tga");
+    ASSERT_NE(shot, run.hostFiles.end());
+    CTexture picture;
+    std::string error;
+    ASSERT_EQ(picture.ReadTga(reinterpret_cast<const uint8_t*>(shot->second.data()), shot->second.size(), error), 0)
+        << error;
+    ASSERT_EQ(picture.width, 640u);
+    ASSERT_EQ(picture.height, 448u);
+    const uint32_t background = 40u | 60u << 8 | 110u << 16;
+    for (const auto& [x, y] : {std::pair{5u, 5u}, {634u, 5u}, {320u, 20u}})
+        EXPECT_EQ(picture.GetPixel32(x, y) & 0xFFFFFFu, background) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{320u, 224u}, {290u, 200u}, {350u, 250u}})
+        EXPECT_NE(picture.GetPixel32(x, y) & 0xFFFFFFu, background) << x << "," << y;
 }

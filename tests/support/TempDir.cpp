@@ -4,25 +4,27 @@
 #include <fstream>
 #include <mutex>
 #include <random>
-#include <set>
+#include <map>
 #include <stdexcept>
 #include <system_error>
 #include <unistd.h>
 
 namespace {
 // Directories still alive, removed by an exit handler too: tests of code that
-// ends the process with exit() (the launcher's return) skip destructors.
+// ends the process with exit() (the launcher's return) skip destructors. A
+// forked child that exits leaves its parent's directories alone.
 std::mutex g_liveLock;
-std::set<std::filesystem::path>& LiveDirs()
+std::map<std::filesystem::path, pid_t>& LiveDirs()
 {
-    static auto* dirs = new std::set<std::filesystem::path>;  // outlives every TempDir
+    static auto* dirs = new std::map<std::filesystem::path, pid_t>;  // outlives every TempDir
     return *dirs;
 }
 
 void RemoveLiveDirs()
 {
     std::lock_guard<std::mutex> guard(g_liveLock);
-    for (const auto& dir : LiveDirs()) {
+    for (const auto& [dir, maker] : LiveDirs()) {
+        if (maker != ::getpid()) continue;
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
@@ -34,7 +36,7 @@ void Track(const std::filesystem::path& dir)
     static const bool registered = std::atexit(RemoveLiveDirs) == 0;
     (void)registered;
     std::lock_guard<std::mutex> guard(g_liveLock);
-    LiveDirs().insert(dir);
+    LiveDirs()[dir] = ::getpid();
 }
 
 void Untrack(const std::filesystem::path& dir)

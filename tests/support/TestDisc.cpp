@@ -104,14 +104,20 @@ STestDiscRun BootTestDisc(uint32_t stopAtPulse, unsigned timeoutSeconds,
     waitpid(child, &status, 0);
     if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) run.timedOut = true;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(host.Path(), error)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string name = std::filesystem::relative(entry.path(), host.Path()).generic_string();
+        run.hostFiles[name] = host.ReadFile(name);
+    }
     return run;
 }
 
-std::string UnexpectedErrorLines(const std::string& log)
+std::string ErrorLines(const std::string& log)
 {
     std::istringstream lines(log);
-    std::string unexpected;
+    std::string errors;
     for (std::string line; std::getline(lines, line);)
-        if (line.rfind("ERR:", 0) == 0 && line != "ERR:   No current renderer") unexpected += line + "\n";
-    return unexpected;
+        if (line.rfind("ERR:", 0) == 0) errors += line + "\n";
+    return errors;
 }

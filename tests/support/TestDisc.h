@@ -4,9 +4,11 @@
 // root in a temporary directory, and runs it to exit or until the staged
 // start-up has reached a given pulse count (then it shuts down as after
 // "Quit"). Answers everything the run logged, both streams in the order
-// written, and the exit code. A run that outlives the timeout is killed.
+// written, the exit code and the files the run left under the host root.
+// A run that outlives the timeout is killed.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 class CVoskarGame;
@@ -15,6 +17,8 @@ struct STestDiscRun {
     int exitCode = -1;  // -1 when the child did not exit by itself
     bool timedOut = false;
     std::string log;
+    // Name (relative to the host root, '/' separated) to bytes.
+    std::map<std::string, std::string> hostFiles;
 };
 
 // stopAtPulse 0: run until the game ends by itself. A probe runs in the
@@ -23,8 +27,5 @@ struct STestDiscRun {
 STestDiscRun BootTestDisc(uint32_t stopAtPulse = 0, unsigned timeoutSeconds = 30,
                           const std::function<void(CVoskarGame&)>& probe = {});
 
-// The log's error lines but the renderer's refusals, one a line: the sample
-// disc configures no renderer, so the renderer options ("ropt") of the
-// scene it stages are each refused with "No current renderer". Empty when
-// the run had no other error.
-std::string UnexpectedErrorLines(const std::string& log);
+// The log's error lines, one a line: empty when the run logged no error.
+std::string ErrorLines(const std::string& log);

@@ -22,6 +22,7 @@ const std::filesystem::path kSampleDisc = std::filesystem::path(ZOV_SOURCE_DIR) 
 class FlightgameBoot : public testing::Test {
 protected:
     TempDir dir{"zov-flightgame"};
+    TempDir host{"zov-flightgame-host"};
 
     SProgramRun Boot(const std::optional<std::string>& discRoot, const std::vector<std::string>& args = {},
                      bool trace = false)
@@ -29,7 +30,7 @@ protected:
         SProgramOptions options;
         options.workingDirectory = dir.Path();
         options.environment["ZOV_DISC_ROOT"] = discRoot;
-        options.environment["ZOV_HOST_ROOT"] = (dir / "host").string();
+        options.environment["ZOV_HOST_ROOT"] = host.Path().string();
         options.environment["ZOV_TRACE_PLATFORM"] = trace ? std::optional<std::string>("1") : std::nullopt;
         return RunProgram(BuiltProgram("flightgame"), args, options);
     }
@@ -51,8 +52,10 @@ TEST_F(FlightgameBoot, BootsTheSampleDiscFromAnyDirectoryWithoutSettings)
     const SProgramRun run = Boot(std::nullopt);
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(UnexpectedErrorLines(run.err), "") << run.err;
+    EXPECT_EQ(ErrorLines(run.err), "") << run.err;
     EXPECT_EQ(ListTree(dir.Path()), std::vector<std::string>{}) << "nothing written in the working directory";
+    // The start-up script's screen shot goes to the host root.
+    EXPECT_EQ(ListTree(host.Path()), std::vector<std::string>{"screen.tga"});
 }
 
 TEST_F(FlightgameBoot, ARelativeDiscRootIsTakenFromTheWorkingDirectory)

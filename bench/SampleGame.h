@@ -1,0 +1,71 @@
+// For benchmarks that run the game application headless from the host (the
+// storage medium kMediumHost): a host root holding the sample disc's base
+// package and registry, and the sink that ends the main loop once the
+// staged start-up is over.
+#pragma once
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/VoskarGame.h"
+#include "packtool/PackTool.h"
+#include "packtool/PackWriter.h"
+
+// The package's "AutoExec.con" is replaced by the given text, and the
+// registry's log echo is turned off.
+inline bool PrepareSampleHostRoot(const std::filesystem::path& root, const std::string& autoExec, std::string& error)
+{
+    const std::filesystem::path source = std::filesystem::path(ZOV_SOURCE_DIR) / "data";
+    std::vector<PackWriterItem> items;
+    if (!CollectPackItems(source / "packs/base", items, &error)) return false;
+    for (PackWriterItem& item : items) {
+        std::string name = item.name;
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name == "autoexec.con") item.data.assign(autoExec.begin(), autoExec.end());
+    }
+    if (!WritePackFile(root / "base.pak", items, PackWriterOptions(), &error)) return false;
+    std::ifstream in(source / "disc/ZOVRNM/ZOV.REG", std::ios::binary);
+    std::stringstream registry;
+    registry << in.rdbuf();
+    std::string text = registry.str();
+    for (size_t at = text.find("\"LogToCout\"=1"); at != std::string::npos; at = text.find("\"LogToCout\"=1", at))
+        text.replace(at, 13, "\"LogToCout\"=0");
+    std::ofstream(root / "zov.reg", std::ios::binary) << text;
+    return true;
+}
+
+// The sample package's own "AutoExec.con" without the lines that begin with
+// one of the given commands.
+inline std::string SampleAutoExecWithout(std::initializer_list<const char*> commands)
+{
+    std::ifstream in(std::filesystem::path(ZOV_SOURCE_DIR) / "data/packs/base/AutoExec.con", std::ios::binary);
+    std::string kept;
+    for (std::string line; std::getline(in, line);) {
+        bool drop = false;
+        for (const char* command : commands) drop = drop || line.rfind(command, 0) == 0;
+        if (!drop) kept += line + "\n";
+    }
+    return kept;
+}
+
+// Ends the main loop once the start-up task has gone.
+class CStopAfterStartup : public CEventSink<CFramePulseEvent> {
+public:
+    explicit CStopAfterStartup(CVoskarGame& game) : mGame(game)
+    {
+        game.GetTaskManager().CFramePulseEventSource::AddSink(this);
+    }
+    ~CStopAfterStartup() { mGame.GetTaskManager().CFramePulseEventSource::RemoveSink(this); }
+    bool HandleEvent(CFramePulseEvent&, CFramePulseEventSource*) override
+    {
+        if (!mGame.GetTaskManager().GetTask("InitGame")) mGame.GetTaskManager().Stop();
+        return true;
+    }
+
+private:
+    CVoskarGame& mGame;
+};
