@@ -14,7 +14,7 @@ const uint16_t kTriangles[12][3] = {{0, 1, 2}, {2, 3, 0}, {0, 3, 4}, {4, 3, 7}, 
 CProceduralBox::CProceduralBox()
 {
     // Seen by nothing and blocking nothing: no collision role, no terrain.
-    SetCollision(kRoleNonParticipant | kActorTerrainCollisionOff);
+    SetCollision(static_cast<uint8_t>(kRoleNonParticipant) | static_cast<uint8_t>(kActorTerrainCollisionOff));
     if (msBuiltinNames.empty()) AddBuiltinPropertyNames(msBuiltinNames);
 }
 

@@ -15,7 +15,7 @@ constexpr uint32_t kBackColour = 0x7FFF0000;
 CProceduralPlane::CProceduralPlane()
 {
     // Seen by nothing and blocking nothing: no collision role, no terrain.
-    SetCollision(kRoleNonParticipant | kActorTerrainCollisionOff);
+    SetCollision(static_cast<uint8_t>(kRoleNonParticipant) | static_cast<uint8_t>(kActorTerrainCollisionOff));
     if (msBuiltinNames.empty()) AddBuiltinPropertyNames(msBuiltinNames);
 }
 

@@ -157,7 +157,7 @@ TEST(GameBoot, TheRegistrysRendererDrawsTheSampleModelIntoTheScreenShot)
         if (renderer) std::printf("probe: triangles %u\n", unsigned(renderer->GetStatistics().triangles));
     });
     EXPECT_EQ(run.exitCode, 0) << run.log;
-    ExpectNoErrorLine(run.log);
+    EXPECT_EQ(ErrorLines(run.log), "") << run.log;
     ExpectInOrder(run.log, {"INFO:  Creating render object...", "INFO:  Starting the 3D-Engine task...",
                             "INFO:  Running autoexec script...", "INFO:  Frame dumped", "INFO:  Wrote out screen shot",
                             "probe: renderer 12002, rendering on",
