@@ -46,32 +46,48 @@ void NormalizeKey(std::string& s, uint8_t pathFlag = 0);
 // Convenience: the normalised copy of a name.
 std::string NormalizedKey(const std::string& s, uint8_t pathFlag = 0);
 
-// A name normalised once for lookups: trimmed and lower-cased as NormalizeKey
-// does, and with the other separator turned into `separator` when that is
-// '/' or '\\' (0 leaves separators alone; '/' is NormalizeKey's pathFlag 1).
-// Names up to kInlineCapacity characters stay in the object, so a lookup
-// costs no heap allocation; longer ones take a string. View() points into
-// the object, which is therefore neither copied nor moved.
-class CNormalizedKey {
+// Writes the normal form of text to out, which has room for text.size()
+// bytes: trimmed and lower-cased as NormalizeKey does, and with the other
+// separator turned into `separator` when that is '/' or '\\' (0 leaves
+// separators alone). Answers its length. Eight bytes at a time.
+size_t NormalizeNameInto(std::string_view text, char separator, char* out);
+
+// A name normalised once for lookups (NormalizeNameInto). Names up to
+// kInlineCapacity characters stay in the object, so a lookup costs no heap
+// allocation; longer ones take a string. View() points into the object,
+// which is therefore neither copied nor moved.
+class CNormalizedName {
 public:
     static constexpr size_t kInlineCapacity = 256;
-    explicit CNormalizedKey(std::string_view text, char separator = 0);
-    CNormalizedKey(const CNormalizedKey&) = delete;
-    CNormalizedKey& operator=(const CNormalizedKey&) = delete;
+    explicit CNormalizedName(std::string_view text, char separator = 0);
+    CNormalizedName(const CNormalizedName&) = delete;
+    CNormalizedName& operator=(const CNormalizedName&) = delete;
 
     std::string_view View() const { return m_view; }
     std::string ToString() const { return std::string(m_view); }
-    // HashString and SecondaryHashString of the normalised name, worked out
-    // in the same pass.
+    // Whether the name holds a NUL byte.
+    bool HoldsNul() const { return m_holdsNul; }
+
+private:
+    char m_inline[kInlineCapacity];
+    std::string m_long;
+    std::string_view m_view;
+    bool m_holdsNul = false;
+};
+
+// The same with both string hashes of the normal form (HashName), for the
+// tables keyed by them.
+class CNormalizedKey : public CNormalizedName {
+public:
+    explicit CNormalizedKey(std::string_view text, char separator = 0);
+
+    // HashString and SecondaryHashString of the normalised name.
     uint32_t Hash() const { return m_hash; }
     uint32_t SecondaryHash() const { return m_secondary; }
 
 private:
-    char m_inline[kInlineCapacity];
     uint32_t m_hash = 0;
     uint32_t m_secondary = 0;
-    std::string m_long;
-    std::string_view m_view;
 };
 
 bool IsNumberText(const char* text);

@@ -496,7 +496,7 @@ void CBinPackage::FillPool()
 
 int32_t CBinPackage::OpenItem(const std::string& name, CStorage*& item)
 {
-    const CNormalizedKey key(name, '\\');
+    const CNormalizedName key(name, '\\');
     if (!m_open || !m_index) return kStorageFailed;
     const SRecord* record = m_index->Find(key.View());
     if (!record) return kStorageFailed;
@@ -549,7 +549,7 @@ void CBinPackage::ReturnWindow(CSubStorage* window)
 
 int32_t CBinPackage::GetItemInfo(const std::string& name, CPackageItemInfo& info)
 {
-    const CNormalizedKey key(name, '\\');
+    const CNormalizedName key(name, '\\');
     if (!m_open || !m_index) return kStorageFailed;
     const SRecord* record = m_index->Find(key.View());
     if (!record) return kStorageFailed;
