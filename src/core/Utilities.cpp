@@ -296,6 +296,16 @@ size_t NormalizeNameNotingNul(std::string_view text, char separator, char* out, 
         word = NormalizeWord(word, fromBytes, flip);
         std::memcpy(out + i, &word, 8);
     }
+    if (i < length && length >= 8) {
+        // The last bytes as one more word, overlapping the one before: the
+        // normal form of a normal byte is that byte.
+        uint64_t word;
+        std::memcpy(&word, in + length - 8, 8);
+        nul |= ~(((word & ~kHighBits) + ~kHighBits) | word) & kHighBits;
+        word = NormalizeWord(word, fromBytes, flip);
+        std::memcpy(out + length - 8, &word, 8);
+        i = length;
+    }
     for (; i < length; ++i) {
         nul |= in[i] == '\0';
         out[i] = NormalizeByte(in[i], from, separator);
