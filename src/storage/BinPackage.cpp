@@ -1,6 +1,7 @@
 #include "storage/BinPackage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -235,10 +236,13 @@ private:
     };
 
     // Eight bytes at a time: names are short, and the table wants the low
-    // bits for the slot and the high ones for the tag, both well mixed.
+    // bits for the slot and the high ones for the tag, both well mixed. The
+    // words are multiplied apart from each other; only an add and a
+    // rotation chain them.
     static size_t Hash(std::string_view name)
     {
         constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+        constexpr uint64_t kWordMultiplier = 0xC2B2AE3D27D4EB4Full;
         const char* p = name.data();
         const size_t length = name.size();
         uint64_t h = length * kMultiplier;
@@ -246,8 +250,7 @@ private:
         size_t i = 0;
         for (; i + 8 <= length; i += 8) {
             std::memcpy(&word, p + i, 8);
-            h = (h ^ word) * kMultiplier;
-            h ^= h >> 29;
+            h = std::rotl(h + word * kWordMultiplier, 27);
         }
         if (i < length) {
             // The last bytes: the final eight when there are as many, else
@@ -257,11 +260,29 @@ private:
                 std::memcpy(&word, p + length - 8, 8);
             else
                 std::memcpy(&word, p, length);
-            h = (h ^ word) * kMultiplier;
+            h = std::rotl(h + word * kWordMultiplier, 27);
         }
         h ^= h >> 32;
         h *= kMultiplier;
         return static_cast<size_t>(h ^ (h >> 29));
+    }
+
+    // Names compared eight bytes at a time, in line: a probe that gets this
+    // far has matched the whole hash, so the names are nearly always equal.
+    static bool SameName(std::string_view a, std::string_view b)
+    {
+        const size_t length = a.size();
+        if (length != b.size()) return false;
+        if (length < 8) return std::memcmp(a.data(), b.data(), length) == 0;
+        uint64_t x = 0, y = 0, differ = 0;
+        for (size_t i = 0; i + 8 <= length; i += 8) {
+            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&y, b.data() + i, 8);
+            differ |= x ^ y;
+        }
+        std::memcpy(&x, a.data() + length - 8, 8);
+        std::memcpy(&y, b.data() + length - 8, 8);
+        return (differ | (x ^ y)) == 0;
     }
     std::string_view NameOf(const Entry& entry) const
     {
@@ -275,7 +296,7 @@ private:
             const uint32_t entry = m_slots[slot].entry;
             if (entry == kNone) return kNone;
             if (entry != kRemoved && m_slots[slot].tag == tag && m_entries[entry].hash == hash &&
-                NameOf(m_entries[entry]) == name)
+                SameName(NameOf(m_entries[entry]), name))
                 return entry;
         }
     }
