@@ -276,7 +276,8 @@ uint64_t NormalizeWord(uint64_t x, uint64_t fromBytes, uint64_t flip)
     return x;
 }
 
-// NormalizeNameInto, noting on the side whether the name holds a NUL.
+// The normal form of text written to out (room for text.size() bytes),
+// noting on the side whether it holds a NUL; answers its length.
 size_t NormalizeNameNotingNul(std::string_view text, char separator, char* out, bool& holdsNul)
 {
     size_t start = 0, end = text.size();
@@ -314,12 +315,6 @@ size_t NormalizeNameNotingNul(std::string_view text, char separator, char* out, 
     return length;
 }
 }  // namespace
-
-size_t NormalizeNameInto(std::string_view text, char separator, char* out)
-{
-    bool holdsNul = false;
-    return NormalizeNameNotingNul(text, separator, out, holdsNul);
-}
 
 CNormalizedName::CNormalizedName(std::string_view text, char separator)
 {

@@ -46,15 +46,11 @@ void NormalizeKey(std::string& s, uint8_t pathFlag = 0);
 // Convenience: the normalised copy of a name.
 std::string NormalizedKey(const std::string& s, uint8_t pathFlag = 0);
 
-// Writes the normal form of text to out, which has room for text.size()
-// bytes: trimmed and lower-cased as NormalizeKey does, and with the other
-// separator turned into `separator` when that is '/' or '\\' (0 leaves
-// separators alone). Answers its length. Eight bytes at a time.
-size_t NormalizeNameInto(std::string_view text, char separator, char* out);
-
-// A name normalised once for lookups (NormalizeNameInto). Names up to
-// kInlineCapacity characters stay in the object, so a lookup costs no heap
-// allocation; longer ones take a string. View() points into the object,
+// A name normalised once for lookups: trimmed and lower-cased as
+// NormalizeKey does, and with the other separator turned into `separator`
+// when that is '/' or '\\' (0 leaves separators alone), eight bytes at a
+// time. Names up to kInlineCapacity characters stay in the object, so a
+// lookup costs no heap allocation; longer ones take a string. View() points into the object,
 // which is therefore neither copied nor moved.
 class CNormalizedName {
 public:
