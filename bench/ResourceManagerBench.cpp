@@ -158,8 +158,34 @@ void UnorderedMapRandom(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(names.size()));
 }
 
+// The same names through a std::unordered_map<std::string, CResource*> that
+// also counts the reference each lookup takes and gives back, as a manager
+// built on it would: the resources are touched as GetResource and
+// ReleaseResource touch them.
+void UnorderedMapCountedRandom(benchmark::State& state)
+{
+    SSetup setup(static_cast<int>(state.range(0)));
+    std::vector<CResource*> held = HoldAll(state, setup);
+    std::unordered_map<std::string, CResource*> map;
+    for (size_t i = 0; i < held.size(); ++i) map[setup.names[i]] = held[i];
+    std::vector<std::string> order = setup.names;
+    std::shuffle(order.begin(), order.end(), std::mt19937(42));
+    for (auto _ : state) {
+        for (const std::string& name : order) {
+            const auto found = map.find(name);
+            CResource* resource = found == map.end() ? nullptr : found->second;
+            if (resource) resource->AddRef();
+            benchmark::DoNotOptimize(resource);
+            if (resource) resource->DecRef();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(order.size()));
+    for (CResource*& resource : held) setup.manager->ReleaseResource(resource);
+}
+
 }  // namespace
 
+BENCHMARK(UnorderedMapCountedRandom)->Arg(10)->Arg(1000)->Arg(100000);
 BENCHMARK(LiveLookupsRandom)->Arg(10)->Arg(1000)->Arg(100000);
 BENCHMARK(UnorderedMapRandom)->Arg(10)->Arg(1000)->Arg(100000);
 BENCHMARK(LiveLookups)->Arg(30)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);

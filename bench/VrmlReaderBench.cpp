@@ -103,9 +103,38 @@ BENCHMARK(BM_ReadNodeFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_ReadFaceSet(benchmark::State& state) { ReadFile(state, FaceSetFile()); }
 BENCHMARK(BM_ReadFaceSet)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The baseline: the face set's numbers alone, each scanned to its end and
-// read with std::from_chars into a float (coordinates) or an integer
-// (indices), into arrays of the final size.
+// The baseline: the face set's numbers alone, read with std::from_chars
+// into a float (coordinates) or an integer (indices), appended to vectors
+// kept from run to run (so they never grow or fault in the timed part),
+// with the skipping a reader of the text must do between numbers: blanks,
+// commas and "#" comments to the end of the line, up to the list's "]".
+const char* SkipToNumber(const char* p, const char* end)
+{
+    while (p < end) {
+        const char c = *p;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',') {
+            ++p;
+        } else if (c == '#') {
+            while (p < end && *p != '\n') ++p;
+        } else {
+            break;
+        }
+    }
+    return p;
+}
+
+template <typename T>
+void ReadList(const char* p, const char* end, std::vector<T>& out)
+{
+    for (p = SkipToNumber(p, end); p < end && *p != ']'; p = SkipToNumber(p, end)) {
+        T value{};
+        const char* next = std::from_chars(p, end, value).ptr;
+        if (next == p) break;
+        out.push_back(value);
+        p = next;
+    }
+}
+
 void BM_FromCharsFaceSetNumbers(benchmark::State& state)
 {
     const std::string& text = FaceSetFile();
@@ -117,23 +146,13 @@ void BM_FromCharsFaceSetNumbers(benchmark::State& state)
     for (auto _ : state) {
         points.clear();
         indices.clear();
-        for (const char* p = coordStart; p < indexStart;) {
-            while (p < indexStart && !(*p == '-' || (*p >= '0' && *p <= '9'))) ++p;
-            if (p >= indexStart) break;
-            float value = 0;
-            p = std::from_chars(p, indexStart, value).ptr;
-            points.push_back(value);
-        }
-        for (const char* p = indexStart; p < end;) {
-            while (p < end && !(*p == '-' || (*p >= '0' && *p <= '9'))) ++p;
-            if (p >= end) break;
-            int32_t value = 0;
-            p = std::from_chars(p, end, value).ptr;
-            indices.push_back(value);
-        }
+        ReadList(coordStart, indexStart, points);
+        ReadList(indexStart, end, indices);
         benchmark::DoNotOptimize(points.data());
         benchmark::DoNotOptimize(indices.data());
     }
+    if (points.size() != 3 * kVertices || indices.size() != 4 * (2 * kVertices - 2))
+        state.SkipWithError("the baseline did not read every number");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_FromCharsFaceSetNumbers)->Unit(benchmark::kMillisecond)->MinTime(2.0);

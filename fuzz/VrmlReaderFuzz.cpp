@@ -2,9 +2,12 @@
 // a result) without a crash, a leak or undefined behaviour. Each input is read
 // twice: as the "wrl" generator reads it (copied, a zero byte appended) and
 // raw from a memory view; every field of the tree is then asked through
-// every accessor.
+// every accessor. The bytes are also read as a list of numbers, each of
+// which must come out as the value conversion makes it.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/Log.h"
@@ -12,6 +15,7 @@
 #include "storage/VRMLGenerator.h"
 #include "storage/VrmlParseTree.h"
 #include "storage/VrmlReader.h"
+#include "storage/VrmlTokenStream.h"
 
 namespace {
 void Visit(const CVrmlNode& node, uint32_t& sink)
@@ -57,6 +61,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CVrmlReader reader(&view, &tree);
         reader.ReadNodeStatements();
         for (const CVrmlNode* node : tree.GetNodes()) Visit(*node, sink);
+    }
+    {
+        // The same bytes turned into a number list: every number the reader
+        // stores must be the value conversion of its token's text, bit for bit.
+        static const char kAlphabet[] = "0123456789012345678901234567890123456789..--+eE, \n\t#x";
+        std::string list;
+        for (size_t i = 0; i < size; ++i) list.push_back(kAlphabet[data[i] % (sizeof kAlphabet - 1)]);
+        list += " ";
+        std::vector<std::string> numbers;
+        {
+            CMemoryStore words(reinterpret_cast<uint8_t*>(list.data()), static_cast<uint32_t>(list.size()), true);
+            CVrmlTokenStream stream(&words);
+            for (CVrmlToken token; stream.NextToken(token), token.ucKind != kVrmlTokenEnd;)
+                if (token.ucKind == kVrmlTokenNumber) numbers.push_back(token.text.AsString());
+        }
+        const std::string text = "a { n [ " + list + "] }" + std::string(1, '\0');
+        CMemoryStore store(reinterpret_cast<uint8_t*>(const_cast<char*>(text.data())), static_cast<uint32_t>(text.size()),
+                           true);
+        CVrmlParseTree tree;
+        CVrmlReader reader(&store, &tree);
+        reader.ReadNodeStatements();
+        const CVrmlField* field = tree.GetNodes().empty() ? nullptr : tree.GetNodes()[0]->FindField("n");
+        if (field) {
+            // Present only when the list held numbers alone.
+            if (field->GetValueCount() != numbers.size()) __builtin_trap();
+            for (size_t i = 0; i < numbers.size(); ++i) {
+                const float expected = CValue(numbers[i].c_str()).AsFloat();
+                const float got = field->GetFloats()[i];
+                if (std::memcmp(&got, &expected, sizeof got) != 0) __builtin_trap();
+            }
+        }
     }
     volatile uint32_t keep = sink;
     (void)keep;

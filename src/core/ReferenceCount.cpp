@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 
-uint16_t CReferenceCount::AddRef()
+uint16_t CReferenceCount::AddRefAtLimit()
 {
     // A wrap to 0 would let the next Release delete an object still in use.
     ZOV_ASSERT(0xFFFF != m_usReferenceCount, "ReferenceCount");
@@ -17,7 +17,7 @@ uint16_t CReferenceCount::Release()
     return count;
 }
 
-uint16_t CReferenceCount::DecRef()
+uint16_t CReferenceCount::DecRefAtZero()
 {
     ZOV_ASSERT(0 != m_usReferenceCount, "ReferenceCount");
     return --m_usReferenceCount;

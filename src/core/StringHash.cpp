@@ -13,27 +13,19 @@ uint32_t Fold(std::string_view text, Step step)
     return h;
 }
 
-uint32_t PjwStep(uint32_t h, uint32_t c)
-{
-    h = (h << 4) + c;
-    const uint32_t g = h & 0xF0000000u;
-    if (g != 0) h ^= g >> 24;
-    return h & ~g;
-}
-
 uint32_t TimesFiveStep(uint32_t h, uint32_t c) { return h * 5u + c; }
 }  // namespace
 
-uint32_t HashString(std::string_view text) { return Fold(text, PjwStep); }
+uint32_t HashString(std::string_view text) { return HashName(text).primary; }
 uint32_t HashString(const char* text) { return text ? HashString(std::string_view(text)) : 0; }
 uint32_t HashString(const std::string& text) { return HashString(std::string_view(text)); }
 
 uint32_t SecondaryHashString(std::string_view text) { return Fold(text, TimesFiveStep); }
 
-SNameHash HashName(std::string_view text)
+// The primary's top four bits are cleared once at the end: each step's
+// shift drops them anyway.
+SNameHash HashNameExactly(std::string_view text)
 {
-    // PjwStep with the top nibble cleared once at the end: each step's shift
-    // drops it anyway, and the fold reads it before that.
     uint32_t primary = 0, secondary = 0;
     for (const char c : text) {
         if (c == '\0') break;
@@ -43,6 +35,13 @@ SNameHash HashName(std::string_view text)
         secondary = TimesFiveStep(secondary, value);
     }
     return {primary & 0x0FFFFFFFu, secondary};
+}
+
+SNameHash HashName(std::string_view text)
+{
+    // Both hashes stop at the first NUL, as they do on a C string.
+    const size_t nul = text.find('\0');
+    return HashNameWithoutNul(nul == std::string_view::npos ? text : text.substr(0, nul));
 }
 uint32_t SecondaryHashString(const char* text) { return text ? SecondaryHashString(std::string_view(text)) : 0; }
 uint32_t SecondaryHashString(const std::string& text) { return SecondaryHashString(std::string_view(text)); }

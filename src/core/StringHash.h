@@ -24,3 +24,31 @@ struct SNameHash {
     uint32_t secondary;
 };
 SNameHash HashName(std::string_view text);
+// The same for a text known to hold no NUL, worked out in line.
+inline SNameHash HashNameWithoutNul(std::string_view text);
+
+// Both hashes step by step as their definitions go; the check behind
+// HashNameWithoutNul.
+SNameHash HashNameExactly(std::string_view text);
+
+inline SNameHash HashNameWithoutNul(std::string_view text)
+{
+    // The PJW step folds the top nibble of (h << 4) + c back in. That nibble
+    // is almost always the one h << 4 already had, which is known a step
+    // earlier: taking it from there shortens the chain that each character
+    // waits on from five operations to three. Whether the character's add
+    // carried into the nibble is noted on the side; when it ever did, the
+    // exact loop works the hash out again.
+    uint32_t primary = 0, secondary = 0, carried = 0;
+#pragma GCC unroll 4
+    for (const char c : text) {
+        const auto value = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(c)));
+        const uint32_t shifted = primary << 4;
+        const uint32_t sum = shifted + value;
+        carried |= sum ^ shifted;
+        primary = sum ^ ((primary >> 20) & 0xF0u);
+        secondary = secondary * 5u + value;
+    }
+    if (carried >> 28) [[unlikely]] return HashNameExactly(text);
+    return {primary & 0x0FFFFFFFu, secondary};
+}

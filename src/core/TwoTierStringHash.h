@@ -28,11 +28,14 @@
 // TNodePoolAllocator so that inserts take prepared nodes.
 template <typename T, typename Allocator = std::allocator<T>>
 class TTwoTierStringHash {
+    // A slot whose primary hash is kFreeSlot is free: HashString values lie
+    // below 2^28, so no key has it, and a slot of a pointer table takes 16 bytes.
+    static constexpr uint32_t kFreeSlot = 0xFFFFFFFFu;
     struct Entry {
-        uint32_t primary = 0;
+        uint32_t primary = kFreeSlot;
         uint32_t ulSecondary = 0;
-        bool used = false;
         T value{};
+        bool Used() const { return primary != kFreeSlot; }
     };
     using Tier1Allocator = typename std::allocator_traits<Allocator>::template rebind_alloc<Entry>;
     using Tier2Allocator = typename std::allocator_traits<Allocator>::template rebind_alloc<std::pair<const uint32_t, T>>;
@@ -59,14 +62,14 @@ public:
     bool Insert(const std::string& key, const T& value)
     {
         const CNormalizedKey normal(key);
-        return InsertNormalized(normal.View(), normal.Hash(), value);
+        return InsertHashed(normal.View(), normal.Hash(), normal.SecondaryHash(), value);
     }
 
     // The stored value, or null when the key is not there.
     T* Find(const std::string& key)
     {
         const CNormalizedKey normal(key);
-        return FindNormalized(normal.View(), normal.Hash());
+        return FindHashed(normal.Hash(), normal.SecondaryHash());
     }
     const T* Find(const std::string& key) const { return const_cast<TTwoTierStringHash*>(this)->Find(key); }
 
@@ -77,7 +80,7 @@ public:
     bool Remove(const std::string& key)
     {
         const CNormalizedKey normal(key);
-        return RemoveNormalized(normal.View(), normal.Hash());
+        return RemoveHashed(normal.Hash(), normal.SecondaryHash());
     }
 
     // The same three for a key the caller has already normalised (trimmed and
@@ -175,7 +178,7 @@ public:
     void Walk(Visitor&& visit)
     {
         for (Entry& entry : m_tier1)
-            if (entry.used && entry.ulSecondary != kMovedMarker) visit(entry.value);
+            if (entry.Used() && entry.ulSecondary != kMovedMarker) visit(entry.value);
         for (auto& [secondary, value] : m_tier2) visit(value);
     }
 
@@ -193,8 +196,9 @@ private:
         const size_t mask = m_tier1.size() - 1;
         for (size_t slot = HomeOf(primary);; slot = (slot + 1) & mask) {
             Entry& entry = m_tier1[slot];
-            if (!entry.used) return nullptr;
-            if (entry.primary == primary) return &entry;
+            // (A primary of kFreeSlot, which no HashString value is, finds nothing.)
+            if (entry.primary == primary) return entry.Used() ? &entry : nullptr;
+            if (!entry.Used()) return nullptr;
         }
     }
 
@@ -206,12 +210,11 @@ private:
             old.swap(m_tier1);
             m_tier1Shift = 64 - static_cast<uint32_t>(std::countr_zero(m_tier1.size()));
             for (Entry& entry : old)
-                if (entry.used) *FreeSlotFor(entry.primary) = std::move(entry);
+                if (entry.Used()) *FreeSlotFor(entry.primary) = std::move(entry);
         }
         Entry* slot = FreeSlotFor(primary);
         slot->primary = primary;
         slot->ulSecondary = secondary;
-        slot->used = true;
         slot->value = value;
         ++m_tier1Count;
         return slot;
@@ -221,7 +224,7 @@ private:
     {
         const size_t mask = m_tier1.size() - 1;
         size_t slot = HomeOf(primary);
-        while (m_tier1[slot].used) slot = (slot + 1) & mask;
+        while (m_tier1[slot].Used()) slot = (slot + 1) & mask;
         return &m_tier1[slot];
     }
 
@@ -231,7 +234,7 @@ private:
     {
         const size_t mask = m_tier1.size() - 1;
         size_t hole = static_cast<size_t>(entry - m_tier1.data());
-        for (size_t next = (hole + 1) & mask; m_tier1[next].used; next = (next + 1) & mask) {
+        for (size_t next = (hole + 1) & mask; m_tier1[next].Used(); next = (next + 1) & mask) {
             const size_t home = HomeOf(m_tier1[next].primary);
             // Movable when its home does not lie cyclically in (hole, next].
             const bool homeInRange = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);

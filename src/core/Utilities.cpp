@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
+#include "core/StringHash.h"
 #include "platform/cdvd/CdClock.h"
 
 namespace {
@@ -244,46 +246,91 @@ std::string NormalizedKey(const std::string& s, uint8_t pathFlag)
     return copy;
 }
 
-CNormalizedKey::CNormalizedKey(std::string_view text, char separator)
+namespace {
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// One byte, as the word-at-a-time form below treats it.
+char NormalizeByte(char c, char from, char to)
+{
+    if (static_cast<unsigned char>(c - 'A') < 26u) c = static_cast<char>(c + ('a' - 'A'));
+    if (from && c == from) c = to;
+    return c;
+}
+
+// Eight bytes at once: capitals lower-cased, `from` turned into `to` (both
+// below 0x80, or from 0 for none). Bytes of 0x80 and above stay as they are.
+uint64_t NormalizeWord(uint64_t x, uint64_t fromBytes, uint64_t flip)
+{
+    const uint64_t low = x & ~kHighBits;  // no carry can cross a byte below
+    const uint64_t atLeastA = low + kEveryByte * (0x80 - 'A');
+    const uint64_t pastZ = low + kEveryByte * (0x80 - 'Z' - 1);
+    const uint64_t capital = atLeastA & ~pastZ & ~x & kHighBits;
+    x |= capital >> 2;  // 0x80 >> 2 is the case bit, clear in a capital
+    if (flip) {
+        // Bytes equal to `from`: exact zero-byte test of x ^ fromBytes.
+        const uint64_t t = x ^ fromBytes;
+        const uint64_t zero = ~(((t & ~kHighBits) + ~kHighBits) | t) & kHighBits;
+        x ^= (zero >> 7) * flip;
+    }
+    return x;
+}
+
+// The normal form of text written to out (room for text.size() bytes),
+// noting on the side whether it holds a NUL; answers its length.
+size_t NormalizeNameNotingNul(std::string_view text, char separator, char* out, bool& holdsNul)
 {
     size_t start = 0, end = text.size();
     while (start < end && IsBlank(text[start])) ++start;
     while (end > start && IsBlank(text[end - 1])) --end;
     const size_t length = end - start;
+    const char from = separator == '/' ? '\\' : separator == '\\' ? '/' : '\0';
+    const uint64_t fromBytes = kEveryByte * static_cast<unsigned char>(from);
+    const uint64_t flip = from ? static_cast<uint64_t>(static_cast<unsigned char>(from ^ separator)) : 0;
+    const char* in = text.data() + start;
+    uint64_t nul = 0;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, in + i, 8);
+        nul |= ~(((word & ~kHighBits) + ~kHighBits) | word) & kHighBits;
+        word = NormalizeWord(word, fromBytes, flip);
+        std::memcpy(out + i, &word, 8);
+    }
+    if (i < length && length >= 8) {
+        // The last bytes as one more word, overlapping the one before: the
+        // normal form of a normal byte is that byte.
+        uint64_t word;
+        std::memcpy(&word, in + length - 8, 8);
+        nul |= ~(((word & ~kHighBits) + ~kHighBits) | word) & kHighBits;
+        word = NormalizeWord(word, fromBytes, flip);
+        std::memcpy(out + length - 8, &word, 8);
+        i = length;
+    }
+    for (; i < length; ++i) {
+        nul |= in[i] == '\0';
+        out[i] = NormalizeByte(in[i], from, separator);
+    }
+    holdsNul = nul != 0;
+    return length;
+}
+}  // namespace
+
+CNormalizedName::CNormalizedName(std::string_view text, char separator)
+{
     char* out = m_inline;
-    if (length > kInlineCapacity) {
-        m_long.resize(length);
+    if (text.size() > kInlineCapacity) {
+        m_long.resize(text.size());
         out = m_long.data();
     }
-    const char from = separator == '/' ? '\\' : separator == '\\' ? '/' : '\0';
-    const char* in = text.data() + start;
-    // Both hashes as HashString and SecondaryHashString work them out, in
-    // one pass; they stop at a NUL, as they do on a C string. The primary's
-    // top four bits are cleared once at the end: each step's shift drops
-    // them anyway.
-    uint32_t hash = 0;
-    uint32_t secondary = 0;
-    size_t i = 0;
-    for (; i < length; ++i) {
-        char c = in[i];
-        if (static_cast<unsigned char>(c - 'A') < 26u) c = static_cast<char>(c + ('a' - 'A'));
-        if (c == from && from) c = separator;
-        out[i] = c;
-        if (c == '\0') break;
-        const auto value = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(c)));
-        hash = (hash << 4) + value;
-        hash ^= (hash >> 24) & 0xF0u;
-        secondary = secondary * 5u + value;
-    }
-    for (; i < length; ++i) {
-        char c = in[i];
-        if (static_cast<unsigned char>(c - 'A') < 26u) c = static_cast<char>(c + ('a' - 'A'));
-        if (c == from && from) c = separator;
-        out[i] = c;
-    }
-    m_hash = hash & 0x0FFFFFFFu;
-    m_secondary = secondary;
-    m_view = std::string_view(out, length);
+    m_view = std::string_view(out, NormalizeNameNotingNul(text, separator, out, m_holdsNul));
+}
+
+CNormalizedKey::CNormalizedKey(std::string_view text, char separator) : CNormalizedName(text, separator)
+{
+    const SNameHash hash = HoldsNul() ? HashName(View()) : HashNameWithoutNul(View());
+    m_hash = hash.primary;
+    m_secondary = hash.secondary;
 }
 
 bool IsNumberText(const char* text)

@@ -46,32 +46,44 @@ void NormalizeKey(std::string& s, uint8_t pathFlag = 0);
 // Convenience: the normalised copy of a name.
 std::string NormalizedKey(const std::string& s, uint8_t pathFlag = 0);
 
-// A name normalised once for lookups: trimmed and lower-cased as NormalizeKey
-// does, and with the other separator turned into `separator` when that is
-// '/' or '\\' (0 leaves separators alone; '/' is NormalizeKey's pathFlag 1).
-// Names up to kInlineCapacity characters stay in the object, so a lookup
-// costs no heap allocation; longer ones take a string. View() points into
-// the object, which is therefore neither copied nor moved.
-class CNormalizedKey {
+// A name normalised once for lookups: trimmed and lower-cased as
+// NormalizeKey does, and with the other separator turned into `separator`
+// when that is '/' or '\\' (0 leaves separators alone), eight bytes at a
+// time. Names up to kInlineCapacity characters stay in the object, so a
+// lookup costs no heap allocation; longer ones take a string. View() points into the object,
+// which is therefore neither copied nor moved.
+class CNormalizedName {
 public:
     static constexpr size_t kInlineCapacity = 256;
-    explicit CNormalizedKey(std::string_view text, char separator = 0);
-    CNormalizedKey(const CNormalizedKey&) = delete;
-    CNormalizedKey& operator=(const CNormalizedKey&) = delete;
+    explicit CNormalizedName(std::string_view text, char separator = 0);
+    CNormalizedName(const CNormalizedName&) = delete;
+    CNormalizedName& operator=(const CNormalizedName&) = delete;
 
     std::string_view View() const { return m_view; }
     std::string ToString() const { return std::string(m_view); }
-    // HashString and SecondaryHashString of the normalised name, worked out
-    // in the same pass.
+    // Whether the name holds a NUL byte.
+    bool HoldsNul() const { return m_holdsNul; }
+
+private:
+    char m_inline[kInlineCapacity];
+    std::string m_long;
+    std::string_view m_view;
+    bool m_holdsNul = false;
+};
+
+// The same with both string hashes of the normal form (HashName), for the
+// tables keyed by them.
+class CNormalizedKey : public CNormalizedName {
+public:
+    explicit CNormalizedKey(std::string_view text, char separator = 0);
+
+    // HashString and SecondaryHashString of the normalised name.
     uint32_t Hash() const { return m_hash; }
     uint32_t SecondaryHash() const { return m_secondary; }
 
 private:
-    char m_inline[kInlineCapacity];
     uint32_t m_hash = 0;
     uint32_t m_secondary = 0;
-    std::string m_long;
-    std::string_view m_view;
 };
 
 bool IsNumberText(const char* text);

@@ -42,11 +42,10 @@ float Number(const CVrmlNode& node, const char* name, float fallback) {
 }
 
 std::vector<float> Numbers(const CVrmlNode& node, const char* name) {
-    std::vector<float> out;
     const CVrmlField* f = Field(node, name);
-    if (f && f->GetKind() == kVrmlFieldNumber)
-        for (const CVrmlValue& v : f->GetValues()) out.push_back(v.fValue);
-    return out;
+    if (!f) return {};
+    const std::span<const float> numbers = f->GetFloats();
+    return std::vector<float>(numbers.begin(), numbers.end());
 }
 
 std::string Text(const CVrmlNode& node, const char* name) {

@@ -1,6 +1,7 @@
 #include "storage/BinPackage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -117,10 +118,12 @@ uint64_t BlocksFor(uint64_t n, uint32_t blockSize)
 // they had.
 class CBinPackage::CIndex {
 public:
-    explicit CIndex(uint32_t expected)
+    // nameBytes: room to keep for the names, so that reading an index never
+    // moves them.
+    CIndex(uint32_t expected, size_t nameBytes)
     {
         m_entries.reserve(expected);
-        m_names.reserve(size_t(expected) * 24);
+        m_names.reserve(nameBytes);
         Rehash(std::max<uint32_t>(expected, 8));
     }
 
@@ -232,7 +235,55 @@ private:
         bool live;
     };
 
-    static size_t Hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+    // Eight bytes at a time: names are short, and the table wants the low
+    // bits for the slot and the high ones for the tag, both well mixed. The
+    // words are multiplied apart from each other; only an add and a
+    // rotation chain them.
+    static size_t Hash(std::string_view name)
+    {
+        constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+        constexpr uint64_t kWordMultiplier = 0xC2B2AE3D27D4EB4Full;
+        const char* p = name.data();
+        const size_t length = name.size();
+        uint64_t h = length * kMultiplier;
+        uint64_t word = 0;
+        size_t i = 0;
+        for (; i + 8 <= length; i += 8) {
+            std::memcpy(&word, p + i, 8);
+            h = std::rotl(h + word * kWordMultiplier, 27);
+        }
+        if (i < length) {
+            // The last bytes: the final eight when there are as many, else
+            // the few bytes alone.
+            word = 0;
+            if (length >= 8)
+                std::memcpy(&word, p + length - 8, 8);
+            else
+                std::memcpy(&word, p, length);
+            h = std::rotl(h + word * kWordMultiplier, 27);
+        }
+        h ^= h >> 32;
+        h *= kMultiplier;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+
+    // Names compared eight bytes at a time, in line: a probe that gets this
+    // far has matched the whole hash, so the names are nearly always equal.
+    static bool SameName(std::string_view a, std::string_view b)
+    {
+        const size_t length = a.size();
+        if (length != b.size()) return false;
+        if (length < 8) return std::memcmp(a.data(), b.data(), length) == 0;
+        uint64_t x = 0, y = 0, differ = 0;
+        for (size_t i = 0; i + 8 <= length; i += 8) {
+            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&y, b.data() + i, 8);
+            differ |= x ^ y;
+        }
+        std::memcpy(&x, a.data() + length - 8, 8);
+        std::memcpy(&y, b.data() + length - 8, 8);
+        return (differ | (x ^ y)) == 0;
+    }
     std::string_view NameOf(const Entry& entry) const
     {
         return std::string_view(m_names).substr(entry.nameOffset, entry.nameLength);
@@ -245,7 +296,7 @@ private:
             const uint32_t entry = m_slots[slot].entry;
             if (entry == kNone) return kNone;
             if (entry != kRemoved && m_slots[slot].tag == tag && m_entries[entry].hash == hash &&
-                NameOf(m_entries[entry]) == name)
+                SameName(NameOf(m_entries[entry]), name))
                 return entry;
         }
     }
@@ -459,7 +510,12 @@ int32_t CBinPackage::ReadIndexEntries(uint32_t fileSize)
     if (hasIndex && uint64_t(count) * (2 + recordSize) > uint64_t(fileSize - m_header.indexOffset))
         return kStorageFailed;
 
-    auto index = std::make_unique<CIndex>(m_indexKind == kPackIndexV3 ? 1 : count);
+    // The index holds the names with their length bytes and NULs, and the
+    // records: what is left beside the records bounds the names' bytes.
+    const uint64_t recordBytes = uint64_t(count) * (1 + recordSize);
+    const uint64_t indexBytes = hasIndex ? m_header.indexSize - 1 : 0;
+    const size_t nameBytes = indexBytes > recordBytes ? static_cast<size_t>(std::min<uint64_t>(indexBytes - recordBytes, fileSize)) : 0;
+    auto index = std::make_unique<CIndex>(m_indexKind == kPackIndexV3 ? 1 : count, nameBytes);
     if (hasIndex && m_storage->Seek(m_header.indexOffset) != kStorageOK) return kStorageFailed;
 
     char name[256];
@@ -496,7 +552,7 @@ void CBinPackage::FillPool()
 
 int32_t CBinPackage::OpenItem(const std::string& name, CStorage*& item)
 {
-    const CNormalizedKey key(name, '\\');
+    const CNormalizedName key(name, '\\');
     if (!m_open || !m_index) return kStorageFailed;
     const SRecord* record = m_index->Find(key.View());
     if (!record) return kStorageFailed;
@@ -549,7 +605,7 @@ void CBinPackage::ReturnWindow(CSubStorage* window)
 
 int32_t CBinPackage::GetItemInfo(const std::string& name, CPackageItemInfo& info)
 {
-    const CNormalizedKey key(name, '\\');
+    const CNormalizedName key(name, '\\');
     if (!m_open || !m_index) return kStorageFailed;
     const SRecord* record = m_index->Find(key.View());
     if (!record) return kStorageFailed;

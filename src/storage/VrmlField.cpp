@@ -1,6 +1,7 @@
 #include "storage/VrmlField.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "storage/VrmlNode.h"
 
@@ -30,44 +31,49 @@ void CVrmlField::TakeValues(CVrmlField& other)
     m_ulCount = other.m_ulCount;
     m_ulCapacity = other.m_ulCapacity;
     m_pHeap = std::move(other.m_pHeap);
-    std::copy(other.m_inline, other.m_inline + kInlineValues, m_inline);
+    std::memcpy(m_inline, other.m_inline, kInlineBytes);
     m_ulStringCount = other.m_ulStringCount;
     m_ulStringCapacity = other.m_ulStringCapacity;
     m_inlineString = std::move(other.m_inlineString);
     m_pHeapStrings = std::move(other.m_pHeapStrings);
     other.ClearStrings();
     other.m_ulCount = 0;
-    other.m_ulCapacity = kInlineValues;
+    other.m_ulCapacity = 0;
     other.m_kind = kVrmlFieldNone;
 }
 
 void CVrmlField::DestroyNodes()
 {
     if (m_kind != kVrmlFieldNode) return;
-    CVrmlValue* values = Data();
+    CVrmlValue* values = Values();
     for (uint32_t i = 0; i < m_ulCount; ++i) {
         delete values[i].pNode;
         values[i].pNode = nullptr;
     }
 }
 
+void CVrmlField::Grow()
+{
+    const uint32_t capacity = m_pHeap ? m_ulCapacity : InlineCapacity();
+    if (m_ulCount < capacity) return;
+    const uint32_t grown = capacity * 2;
+    auto bytes = AllocateBytes(size_t(grown) * EntrySize());
+    std::memcpy(bytes.get(), Bytes(), size_t(m_ulCount) * EntrySize());
+    m_pHeap = std::move(bytes);
+    m_ulCapacity = grown;
+}
+
 void CVrmlField::Append(const CVrmlValue& entry)
 {
-    if (m_ulCount == m_ulCapacity) {
-        const uint32_t capacity = m_ulCapacity * 2;
-        auto grown = AllocateValues(capacity);
-        std::copy(Data(), Data() + m_ulCount, grown.get());
-        m_pHeap = std::move(grown);
-        m_ulCapacity = capacity;
-    }
-    Data()[m_ulCount++] = entry;
+    Grow();
+    Values()[m_ulCount++] = entry;
 }
 
 void CVrmlField::Clear()
 {
     DestroyNodes();
     m_ulCount = 0;
-    m_ulCapacity = kInlineValues;
+    m_ulCapacity = 0;
     m_pHeap.reset();
     // A field cleared and filled anew must not show the strings of before.
     ClearStrings();
@@ -98,28 +104,32 @@ void CVrmlField::AddFloat(float value)
         Clear();
         m_kind = kVrmlFieldNumber;
     }
-    CVrmlValue entry;
-    entry.fValue = value;
-    Append(entry);
+    Grow();
+    Floats()[m_ulCount++] = value;
 }
 
-std::unique_ptr<CVrmlValue, CVrmlField::SFreeValues> CVrmlField::AllocateValues(size_t count)
+std::unique_ptr<unsigned char[], CVrmlField::SFreeBytes> CVrmlField::AllocateBytes(size_t count)
 {
-    // The values are trivially copied: the storage itself holds them.
-    return std::unique_ptr<CVrmlValue, SFreeValues>(static_cast<CVrmlValue*>(::operator new(count * sizeof(CVrmlValue))));
+    // The entries are trivially copied: the storage itself holds them.
+    return std::unique_ptr<unsigned char[], SFreeBytes>(static_cast<unsigned char*>(::operator new(count)));
+}
+
+std::span<float> CVrmlField::SetFloatCount(size_t count)
+{
+    Clear();
+    m_kind = kVrmlFieldNumber;
+    if (count > InlineCapacity()) {
+        m_pHeap = AllocateBytes(count * sizeof(float));
+        m_ulCapacity = static_cast<uint32_t>(count);
+    }
+    m_ulCount = static_cast<uint32_t>(count);
+    return {Floats(), count};
 }
 
 void CVrmlField::SetFloats(std::span<const float> values)
 {
-    Clear();
-    m_kind = kVrmlFieldNumber;
-    if (values.size() > m_ulCapacity) {
-        m_pHeap = AllocateValues(values.size());
-        m_ulCapacity = static_cast<uint32_t>(values.size());
-    }
-    CVrmlValue* data = Data();
-    for (size_t i = 0; i < values.size(); ++i) data[i].fValue = values[i];
-    m_ulCount = static_cast<uint32_t>(values.size());
+    const std::span<float> out = SetFloatCount(values.size());
+    if (!values.empty()) std::memcpy(out.data(), values.data(), values.size_bytes());
 }
 
 void CVrmlField::AddNode(CVrmlNode* node)
@@ -161,16 +171,16 @@ void CVrmlField::ClearStrings()
 bool CVrmlField::GetBool() const
 {
     if (m_ulCount == 0) return false;
-    if (m_kind == kVrmlFieldBool) return Data()[0].bValue;
-    if (m_kind == kVrmlFieldNumber) return Data()[0].fValue != 0.0f;
+    if (m_kind == kVrmlFieldBool) return Values()[0].bValue;
+    if (m_kind == kVrmlFieldNumber) return Floats()[0] != 0.0f;
     return false;
 }
 
 float CVrmlField::GetFloat() const
 {
     if (m_ulCount == 0) return 0.0f;
-    if (m_kind == kVrmlFieldNumber) return Data()[0].fValue;
-    if (m_kind == kVrmlFieldBool) return Data()[0].bValue ? 1.0f : 0.0f;
+    if (m_kind == kVrmlFieldNumber) return Floats()[0];
+    if (m_kind == kVrmlFieldBool) return Values()[0].bValue ? 1.0f : 0.0f;
     return 0.0f;
 }
 
@@ -183,15 +193,15 @@ const std::string& CVrmlField::GetString() const
 int32_t CVrmlField::GetVec3f(CVector3& vector) const
 {
     if (m_kind != kVrmlFieldNumber || m_ulCount < 3) return 1;
-    const CVrmlValue* values = Data();
-    vector = CVector3(values[0].fValue, values[1].fValue, values[2].fValue);
+    const float* values = Floats();
+    vector = CVector3(values[0], values[1], values[2]);
     return 0;
 }
 
 CVrmlNode* CVrmlField::GetNode(size_t index) const
 {
     if (m_kind != kVrmlFieldNode || index >= m_ulCount) return nullptr;
-    return Data()[index].pNode;
+    return Values()[index].pNode;
 }
 
 uint32_t CVrmlField::ComputeSize() const
@@ -201,10 +211,11 @@ uint32_t CVrmlField::ComputeSize() const
         for (const std::string& s : GetStrings()) size += kStringEntrySize + static_cast<uint32_t>(s.capacity());
         return size;
     }
-    const CVrmlValue* values = Data();
-    for (uint32_t i = 0; i < m_ulCount; ++i) {
-        size += kEntrySize;
-        if (m_kind == kVrmlFieldNode && values[i].pNode) size += values[i].pNode->ComputeSize();
+    size += kEntrySize * m_ulCount;
+    if (m_kind == kVrmlFieldNode) {
+        const CVrmlValue* values = Values();
+        for (uint32_t i = 0; i < m_ulCount; ++i)
+            if (values[i].pNode) size += values[i].pNode->ComputeSize();
     }
     return size;
 }

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "core/Log.h"
 #include "storage/Storage.h"
@@ -17,63 +18,73 @@ bool IsDigit(char c) { return static_cast<unsigned>(c - '0') < 10u; }
 constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kMaxExactPower = 22;
-// Significant digits that always fit a double's mantissa exactly.
-constexpr int kMaxExactDigits = 15;
+// The largest mantissa a double holds exactly.
+constexpr uint64_t kMaxExactMantissa = uint64_t(1) << 53;
+// Digits that always fit the 64-bit mantissa being gathered.
+constexpr int kMaxGatheredDigits = 19;
 
-// The common short decimal ([-]digits[.digits][e[sign]digits], any bytes
-// after it ignored) whose digits and power of ten are both exact in a double:
-// one multiplication or division then rounds correctly, as the C library's
-// conversion does. False for anything else.
-bool ConvertShortDecimal(std::string_view s, float& out)
+// A number in its common plain form, [-]digits[.digits][(e|E)[sign]digits]
+// with a digit somewhere before the exponent, from p up to `end`: answers
+// where it ends, with its value in out, when that value is sure to be what
+// the C library's conversion gives (at most 19 digits, its significant ones
+// and its power of ten both exact in a double: one multiplication or
+// division then rounds correctly) and the byte after it is one that ends a
+// word, inside the text. Null for anything else (more digits, large
+// exponents, hexadecimal, signs the form does not have, letters after the
+// number): the library converts those.
+[[gnu::always_inline]] inline const char* ScanPlainNumber(const char* p, const char* end, float& out)
 {
-    const char* p = s.data();
-    const char* end = p + s.size();
-    const bool negative = p != end && *p == '-';
+    const bool negative = *p == '-';
     if (negative) ++p;
-    // A hexadecimal text is the library's to read.
-    if (p != end && *p == '0' && p + 1 != end && (p[1] == 'x' || p[1] == 'X')) return false;
+    // Every digit is counted, zeros before the first significant one too:
+    // 19 of them always fit the 64-bit mantissa.
     uint64_t mantissa = 0;
-    int significant = 0;
+    const char* run = p;
+    for (; p != end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    int digits = static_cast<int>(p - run);
     int scale = 0;
-    bool anyDigit = false;
-    for (; p != end && IsDigit(*p); ++p) {
-        anyDigit = true;
-        if (mantissa == 0 && *p == '0') continue;
-        if (++significant > kMaxExactDigits) return false;
-        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-    }
     if (p != end && *p == '.') {
-        for (++p; p != end && IsDigit(*p); ++p) {
-            anyDigit = true;
-            --scale;
-            if (mantissa == 0 && *p == '0') continue;
-            if (++significant > kMaxExactDigits) return false;
-            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-        }
+        run = ++p;
+        for (; p != end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        digits += static_cast<int>(p - run);
+        scale = -static_cast<int>(p - run);
     }
-    if (!anyDigit) return false;
+    if (digits == 0 || digits > kMaxGatheredDigits) return nullptr;
     if (p != end && (*p == 'e' || *p == 'E')) {
         const char* q = p + 1;
         const bool negativeExponent = q != end && *q == '-';
         if (q != end && (*q == '-' || *q == '+')) ++q;
-        // An "e" without digits after it is not part of the number.
-        if (q != end && IsDigit(*q)) {
-            int exponent = 0;
-            for (; q != end && IsDigit(*q); ++q) {
-                if (exponent > 1000) return false;
-                exponent = exponent * 10 + (*q - '0');
-            }
-            scale += negativeExponent ? -exponent : exponent;
-        }
+        // An "e" without digits is the library's to judge.
+        if (q == end || !IsDigit(*q)) return nullptr;
+        int exponent = 0;
+        for (; q != end && IsDigit(*q); ++q)
+            if (exponent < 100000) exponent = exponent * 10 + (*q - '0');
+        scale += negativeExponent ? -exponent : exponent;
+        p = q;
     }
+    if (p == end || !CVrmlTokenStream::EndsWord(static_cast<uint8_t>(*p))) return nullptr;
     double value = 0.0;
     if (mantissa != 0) {
-        if (scale < -kMaxExactPower || scale > kMaxExactPower) return false;
+        if (mantissa > kMaxExactMantissa || scale < -kMaxExactPower || scale > kMaxExactPower) return nullptr;
         value = static_cast<double>(mantissa);
         value = scale < 0 ? value / kExactPowersOfTen[-scale] : value * kExactPowersOfTen[scale];
     }
     out = static_cast<float>(negative ? -value : value);
-    return true;
+    return p;
+}
+
+// The whole of a word in the plain form, converted as above; false for any
+// other word.
+bool ConvertShortDecimal(std::string_view s, float& out)
+{
+    if (s.empty()) return false;
+    // The word is followed by a blank here, so that the scan sees its end.
+    char buffer[64];
+    if (s.size() >= sizeof buffer) return false;
+    std::memcpy(buffer, s.data(), s.size());
+    buffer[s.size()] = ' ';
+    const char* end = ScanPlainNumber(buffer, buffer + s.size() + 1, out);
+    return end == buffer + s.size();
 }
 
 // The float a number token stands for: the C library's decimal conversion
@@ -267,12 +278,68 @@ int32_t CVrmlReader::ReadFieldValue(CVrmlField& field)
     }
 }
 
+void CFloatGather::Clear()
+{
+    m_current = 0;
+    m_pNext = m_blocks.empty() ? nullptr : m_blocks[0].get();
+    m_pEnd = m_blocks.empty() ? nullptr : m_pNext + kFirstBlock;
+}
+
+void CFloatGather::NextBlock()
+{
+    if (m_pEnd) ++m_current;  // the block being filled is full
+    if (m_current == m_blocks.size()) m_blocks.push_back(std::make_unique_for_overwrite<float[]>(kFirstBlock << m_current));
+    m_pNext = m_blocks[m_current].get();
+    m_pEnd = m_pNext + (kFirstBlock << m_current);
+}
+
+size_t CFloatGather::Size() const
+{
+    if (!m_pEnd) return 0;
+    // The full blocks before the current one hold kFirstBlock * (2^current - 1).
+    return kFirstBlock * ((size_t(1) << m_current) - 1) + static_cast<size_t>(m_pNext - m_blocks[m_current].get());
+}
+
+void CFloatGather::CopyTo(float* out) const
+{
+    if (!m_pEnd) return;
+    for (size_t i = 0; i < m_current; ++i) {
+        std::memcpy(out, m_blocks[i].get(), (kFirstBlock << i) * sizeof(float));
+        out += kFirstBlock << i;
+    }
+    const float* last = m_blocks[m_current].get();
+    std::memcpy(out, last, static_cast<size_t>(m_pNext - last) * sizeof(float));
+}
+
+void CVrmlReader::GatherNumbers()
+{
+    for (;;) {
+        // The common plain numbers straight from memory; anything else
+        // through the tokens.
+        const char* end = nullptr;
+        if (const char* word = m_stream.PeekWord(end)) {
+            float value = 0.0f;
+            if (const char* after = ScanPlainNumber(word, end, value)) {
+                m_numbers.Push(value);
+                m_stream.TakeWordTo(after);
+                continue;
+            }
+        }
+        Next();
+        if (m_kind != kVrmlTokenNumber) return;
+        m_numbers.Push(ConvertNumber(m_text, m_numberText));
+    }
+}
+
+void CVrmlReader::StoreNumbers(CVrmlField& field) { m_numbers.CopyTo(field.SetFloatCount(m_numbers.Size()).data()); }
+
 int32_t CVrmlReader::ReadNumbers(CVrmlField& field)
 {
     // The current token is the first number.
-    m_numbers.clear();
-    for (; m_kind == kVrmlTokenNumber; Next()) m_numbers.push_back(ConvertNumber(m_text, m_numberText));
-    field.SetFloats(m_numbers);
+    m_numbers.Clear();
+    m_numbers.Push(ConvertNumber(m_text, m_numberText));
+    GatherNumbers();
+    StoreNumbers(field);
     PushBackCurrent();
     return kVrmlOK;
 }
@@ -290,9 +357,9 @@ int32_t CVrmlReader::ReadNumberList(CVrmlField& field)
     Next();
     if (m_kind != kVrmlTokenOpenBracket) return kVrmlSyntaxError;
     // Gathered first, so that the field takes one block of the list's size.
-    m_numbers.clear();
-    for (Next(); m_kind == kVrmlTokenNumber; Next()) m_numbers.push_back(ConvertNumber(m_text, m_numberText));
-    field.SetFloats(m_numbers);
+    m_numbers.Clear();
+    GatherNumbers();
+    StoreNumbers(field);
     return m_kind == kVrmlTokenCloseBracket ? kVrmlOK : kVrmlSyntaxError;
 }
 

@@ -28,6 +28,32 @@ enum : int32_t {
     kVrmlEndOfInput = 16003,  // end of input where a node was expected
 };
 
+// Numbers gathered for one field before it takes them in one block of their
+// exact size. The numbers go into blocks that double in size and never move,
+// so a list of millions is copied once, into the field; the blocks are kept
+// for the next list of the same read.
+class CFloatGather {
+public:
+    void Clear();
+    void Push(float value)
+    {
+        if (m_pNext == m_pEnd) NextBlock();
+        *m_pNext++ = value;
+    }
+    size_t Size() const;
+    // Copies the numbers, in order, to out (room for Size()).
+    void CopyTo(float* out) const;
+
+private:
+    void NextBlock();
+
+    static constexpr size_t kFirstBlock = 1024;
+    std::vector<std::unique_ptr<float[]>> m_blocks;  // block i holds kFirstBlock << i numbers
+    size_t m_current = 0;                           // the block being filled
+    float* m_pNext = nullptr;
+    float* m_pEnd = nullptr;
+};
+
 class CVrmlReader {
 public:
     // The most nodes on one path from a top-level node down, that one included.
@@ -52,6 +78,10 @@ private:
     int32_t ReadFieldValue(CVrmlField& field);
     // Unbracketed runs, starting with the current token.
     int32_t ReadNumbers(CVrmlField& field);
+    // Adds numbers to m_numbers until a token that is no number, which
+    // becomes the current one; the field then takes them.
+    void GatherNumbers();
+    void StoreNumbers(CVrmlField& field);
     int32_t ReadStrings(CVrmlField& field);
     int32_t ReadNumberList(CVrmlField& field);
     int32_t ReadStringList(CVrmlField& field);
@@ -74,5 +104,5 @@ private:
     bool m_bTooDeep = false;     // set once the nesting limit was passed: the read ends
     std::vector<std::unique_ptr<CVrmlNode>> m_fieldsByDepth;
     CValue m_numberText;         // a number's text for the library conversion
-    std::vector<float> m_numbers;  // a number list as it is read, reused from field to field
+    CFloatGather m_numbers;      // a number list as it is read, reused from field to field
 };

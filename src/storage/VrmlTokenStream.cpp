@@ -14,15 +14,19 @@ constexpr bool IsBlank(uint8_t c) { return CVrmlTokenStream::IsWhitespace(c); }
 constexpr bool IsComment(uint8_t c) { return CVrmlTokenStream::IsCommentStart(c); }
 constexpr bool IsBracketByte(uint8_t c) { return CVrmlTokenStream::IsBracket(c); }
 
-// Bytes that end an unquoted word: blanks, "#" and brackets.
-constexpr std::array<bool, 256> kEndsWord = [] {
-    std::array<bool, 256> table{};
-    for (unsigned c = 0; c < 256; ++c) {
-        const auto b = static_cast<uint8_t>(c);
-        table[c] = IsBlank(b) || IsComment(b) || IsBracketByte(b);
-    }
-    return table;
-}();
+
+// Where a line that goes on at `at` ends: after a line feed or a zero
+// byte, whichever comes first, or at the end of the text.
+uint32_t LineEndAfter(const uint8_t* base, uint32_t at, uint32_t size)
+{
+    if (at >= size) return size;
+    const uint8_t* start = base + at;
+    const size_t left = size - at;
+    const void* feed = std::memchr(start, kLineFeed, left);
+    const void* zero = std::memchr(start, 0, feed ? static_cast<const uint8_t*>(feed) - start : left);
+    const void* stop = zero ? zero : feed;
+    return stop ? static_cast<uint32_t>(static_cast<const uint8_t*>(stop) - base) + 1 : size;
+}
 
 // The bytes of the text through the store's own operations.
 class CStoreBytes {
@@ -70,14 +74,7 @@ public:
     }
     int32_t SkipLine()
     {
-        if (m_position >= m_size) return 0;
-        const uint8_t* start = m_pBase + m_position;
-        const size_t left = m_size - m_position;
-        // The line ends after a line feed or a zero byte, whichever comes first.
-        const void* feed = std::memchr(start, kLineFeed, left);
-        const void* zero = std::memchr(start, 0, feed ? static_cast<const uint8_t*>(feed) - start : left);
-        const void* stop = zero ? zero : feed;
-        m_position = stop ? static_cast<uint32_t>(static_cast<const uint8_t*>(stop) - m_pBase) + 1 : m_size;
+        m_position = LineEndAfter(m_pBase, m_position, m_size);
         return 0;
     }
     // The unquoted word whose first byte was just read, up to (not
@@ -85,7 +82,7 @@ public:
     bool GatherWord(std::string_view& word)
     {
         const uint32_t start = m_position - 1;
-        while (m_position < m_size && !kEndsWord[m_pBase[m_position]]) ++m_position;
+        while (m_position < m_size && !CVrmlTokenStream::EndsWord(m_pBase[m_position])) ++m_position;
         word = View(start, m_position);
         return m_position < m_size;
     }
@@ -169,7 +166,7 @@ int32_t GatherWordFrom(CStoreBytes& bytes, uint8_t c, std::string& word)
     do {
         word.push_back(static_cast<char>(c));
         result = bytes.Read(c);
-    } while (result == 0 && !kEndsWord[c]);
+    } while (result == 0 && !CVrmlTokenStream::EndsWord(c));
     if (result != 0) return result;
     // The blank, "#" or bracket that ended the word is read again.
     return bytes.StepBack();
@@ -248,6 +245,21 @@ uint8_t ReadTokenIn(CStoreBytes& bytes, std::string& built, std::string_view& te
     return TokenOf(built, text);
 }
 }  // namespace
+
+const bool CVrmlTokenStream::kEndsWordTable[256] = {
+#define VRML_ENDS(c) (IsBlank(c) || IsComment(c) || IsBracketByte(c))
+#define VRML_ROW(r)                                                                                         \
+    VRML_ENDS(r + 0), VRML_ENDS(r + 1), VRML_ENDS(r + 2), VRML_ENDS(r + 3), VRML_ENDS(r + 4), VRML_ENDS(r + 5), \
+        VRML_ENDS(r + 6), VRML_ENDS(r + 7), VRML_ENDS(r + 8), VRML_ENDS(r + 9), VRML_ENDS(r + 10),              \
+        VRML_ENDS(r + 11), VRML_ENDS(r + 12), VRML_ENDS(r + 13), VRML_ENDS(r + 14), VRML_ENDS(r + 15)
+    VRML_ROW(0),   VRML_ROW(16),  VRML_ROW(32),  VRML_ROW(48),  VRML_ROW(64),  VRML_ROW(80),
+    VRML_ROW(96),  VRML_ROW(112), VRML_ROW(128), VRML_ROW(144), VRML_ROW(160), VRML_ROW(176),
+    VRML_ROW(192), VRML_ROW(208), VRML_ROW(224), VRML_ROW(240),
+#undef VRML_ROW
+#undef VRML_ENDS
+};
+
+uint32_t CVrmlTokenStream::LineEndAfter(uint32_t at) const { return ::LineEndAfter(m_pBase, at, m_size); }
 
 CVrmlTokenStream::CVrmlTokenStream(CStorage* store) : m_pStore(store) {}
 

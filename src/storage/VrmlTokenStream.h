@@ -68,6 +68,8 @@ public:
     static constexpr bool IsWhitespace(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ','; }
     static constexpr bool IsCommentStart(uint8_t c) { return c == '#'; }
     static constexpr bool IsBracket(uint8_t c) { return c == '{' || c == '}' || c == '[' || c == ']'; }
+    // Bytes that end an unquoted word: blanks, "#" and brackets.
+    static bool EndsWord(uint8_t c) { return kEndsWordTable[c]; }
 
     CStorage* GetStore() const { return m_pStore; }
     size_t GetPushBackCount() const { return m_pushedCount; }
@@ -85,11 +87,50 @@ public:
     // SkipWhitespace, and whether the store then reports the end of its data.
     bool SkipToWordAndCheckEnd();
 
+    // For runs of words the reader takes straight from memory (numbers):
+    // with no token pushed back and the text in memory, skips blanks and
+    // comments as NextKind would and answers the first byte of the next
+    // word, with dataEnd the end of the text; null when that cannot be done
+    // here (nothing is lost then: NextKind goes on from where it stands),
+    // in particular when the word's first byte is the last byte of the text.
+    // The answer stays valid until the next call that reads the store.
+    const char* PeekWord(const char*& dataEnd)
+    {
+        if (m_pushedCount != 0 || !m_pBase) return nullptr;
+        uint32_t at = m_position;
+        for (;;) {
+            if (at + 1 >= m_size) return nullptr;
+            const uint8_t c = m_pBase[at];
+            if (IsWhitespace(c)) {
+                ++at;
+            } else if (IsCommentStart(c)) {
+                at = LineEndAfter(at + 1);
+            } else {
+                break;
+            }
+        }
+        m_position = at;
+        dataEnd = reinterpret_cast<const char*>(m_pBase + m_size);
+        return reinterpret_cast<const char*>(m_pBase + at);
+    }
+    // Takes the word PeekWord answered, up to wordEnd: the byte there ends
+    // the word (EndsWord) and lies inside the text.
+    void TakeWordTo(const char* wordEnd)
+    {
+        m_position = static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(wordEnd) - m_pBase);
+    }
+
 private:
     struct Slot {
         uint8_t ucKind = kVrmlTokenInvalid;
         std::string text;
     };
+
+    static const bool kEndsWordTable[256];
+
+    // Where a comment's line ends: after the next line feed or zero byte
+    // from `at`, or the end of the text.
+    uint32_t LineEndAfter(uint32_t at) const;
 
     // Caches the store's bytes for one operation or one read; nested calls
     // share the outer one.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "core/StorageMedium.h"
 #include "core/StringHash.h"
@@ -173,6 +175,52 @@ TEST(Utilities, NormalizedKeyObjectMatchesNormalizeKeyWithoutRegardToLength)
         if (c.separator != '\\') {
             EXPECT_EQ(key.ToString(), NormalizedKey(c.text, c.separator == '/' ? 1 : 0));
         }
+    }
+}
+
+// Random names over every byte value (capitals, both separators, NUL, bytes
+// of 0x80 and above, the bytes next to 'A' and 'Z'), of every length up to
+// three words and a tail, against byte-by-byte forms of the normalisation
+// and of both hashes as their definitions go.
+TEST(Utilities, WordAtATimeNormalisationAndHashesMatchTheirDefinitions)
+{
+    auto pjw = [](std::string_view text) {
+        uint32_t h = 0;
+        for (const char c : text) {
+            if (c == '\0') break;
+            h = (h << 4) + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(c)));
+            const uint32_t g = h & 0xF0000000u;
+            if (g != 0) h ^= g >> 24;
+            h &= ~g;
+        }
+        return h;
+    };
+    auto timesFive = [](std::string_view text) {
+        uint32_t h = 0;
+        for (const char c : text) {
+            if (c == '\0') break;
+            h = h * 5u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(c)));
+        }
+        return h;
+    };
+    const std::string alphabet = std::string("@AZ[`az{/\\ \t\0\x7f\x80\xc1\xda\xff" "09.", 21);
+    std::mt19937 random(7);
+    for (int round = 0; round < 20000; ++round) {
+        const size_t length = random() % 30;
+        std::string text;
+        for (size_t i = 0; i < length; ++i)
+            text.push_back(random() % 2 ? alphabet[random() % alphabet.size()] : static_cast<char>(random()));
+        for (const char separator : {'\0', '/', '\\'}) {
+            std::string expected = NormalizedKey(text, separator == '/' ? 1 : 0);
+            if (separator == '\\') std::replace(expected.begin(), expected.end(), '/', '\\');
+            const CNormalizedKey key(text, separator);
+            ASSERT_EQ(key.View(), expected) << round;
+            ASSERT_EQ(key.HoldsNul(), expected.find('\0') != std::string::npos) << round;
+            ASSERT_EQ(key.Hash(), pjw(expected)) << round;
+            ASSERT_EQ(key.SecondaryHash(), timesFive(expected)) << round;
+        }
+        ASSERT_EQ(HashString(text), pjw(text)) << round;
+        ASSERT_EQ(HashName(text).secondary, timesFive(text)) << round;
     }
 }
 

@@ -41,6 +41,18 @@ TEST(VrmlParseTree, FieldAccessorsNeverReadPastAShortList)
     EXPECT_EQ(v, CVector3(1.5f, 2.5f, 3.5f));
     EXPECT_EQ(two.GetValueCount(), 5u);
     EXPECT_EQ(two.GetValues()[4].fValue, 5.5f);
+    for (int i = 6; i <= 20; ++i) two.AddFloat(i + 0.5f);  // past the numbers kept in the field itself, twice
+    ASSERT_EQ(two.GetFloats().size(), 20u);
+    size_t at = 0;
+    for (const CVrmlValue& value : two.GetValues()) {
+        EXPECT_EQ(value.fValue, static_cast<float>(at) + 1.5f) << at;
+        EXPECT_EQ(two.GetFloats()[at], value.fValue) << at;
+        ++at;
+    }
+    EXPECT_EQ(at, 20u);
+    CVrmlField moved(std::move(two));
+    EXPECT_EQ(moved.GetFloats()[19], 20.5f);
+    EXPECT_TRUE(two.GetFloats().empty());
 
     CVrmlField strings;
     strings.AddString("first");

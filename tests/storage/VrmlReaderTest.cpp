@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -266,6 +269,50 @@ TEST(VrmlReader, ConvertsNumbersExactlyAsTheValueConversionDoes)
         const float expected = CValue(text).AsFloat();
         const float got = field->GetValues()[0].fValue;
         EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text << " read as " << got << ", not " << expected;
+    }
+}
+
+// Numbers after the first of a run are read straight from the text; each
+// must still be the value conversion's float, bit for bit, whatever
+// separates them: the tricky texts above and more, then random decimals of
+// every length around the exact-conversion limits (2^53, 10^22, 19 digits).
+TEST(VrmlReader, ReadsEveryNumberOfARunAsTheValueConversionDoes)
+{
+    std::vector<std::string> texts = {"0", "-0", "1.5708", "0.1", "-6e2", "1E5", "5.", "007", "00.0012", ".5", "-.5",
+                                      "1e22", "1e23", "1e-22", "1e-23", "0.3e-30", "3.5e38", "1e400", "1e-400",
+                                      "1.4e-45", "12abc", "1e", "1e+", "1e-5x", "1.5.5", "-", ".", "0x1A", "+2",
+                                      "-inf", "1-2", "16777217", "9007199254740992", "9007199254740993",
+                                      "1234567890123456789", "12345678901234567890", "0.000000000000000000001",
+                                      "1.000000059604645", "0.10000000149011612", "999999999999999e22",
+                                      "123456789012345e-22", "4.5E+3", "4.5e-0", "0e99999", "00000000000000000000001"};
+    std::mt19937 random(19);
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = random() % 4 == 0 ? "-" : "";
+        const int digits = 1 + static_cast<int>(random() % 22);
+        const int point = static_cast<int>(random() % (digits + 2)) - 1;  // -1: no point
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) text.push_back('.');
+            text.push_back(static_cast<char>('0' + random() % 10));
+        }
+        if (random() % 3 == 0) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+        texts.push_back(text);
+    }
+    const char* const separators[] = {" ", ",", "\n", " , ", "\t# a comment ] 9\n", "\r\n"};
+    for (const bool bracketed : {true, false}) {
+        std::string text = bracketed ? "a { n [ " : "a { n ";
+        for (size_t i = 0; i < texts.size(); ++i) text += texts[i] + separators[i % std::size(separators)];
+        text += bracketed ? "] }" : "}";
+        CVrmlParseTree tree;
+        ASSERT_EQ(Read(text, tree), 0);
+        const CVrmlField* field = OnlyNode(tree).FindField("n");
+        ASSERT_NE(field, nullptr);
+        ASSERT_EQ(field->GetValueCount(), texts.size());
+        const std::span<const float> numbers = field->GetFloats();
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const float expected = CValue(texts[i].c_str()).AsFloat();
+            EXPECT_EQ(std::memcmp(&numbers[i], &expected, sizeof expected), 0)
+                << texts[i] << " read as " << numbers[i] << ", not " << expected;
+        }
     }
 }
 
