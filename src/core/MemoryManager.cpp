@@ -31,6 +31,37 @@ constexpr int64_t kConsoleMemoryBytes = 0x2000000;
 constexpr double kConsoleMemoryMB = 31.9;
 
 constexpr uintptr_t kHeapGrain = 16;   // heap pointers are 16-byte aligned
+
+// The secondary bins' state word: three flags, and the number of holds
+// above them.
+constexpr uint64_t kSecondaryInstalled = 1;
+constexpr uint64_t kSecondaryEnabled = 2;
+constexpr uint64_t kSecondaryPending = 4;
+constexpr uint64_t kSecondaryFlags = 7;
+constexpr uint64_t kSecondaryHold = 8;
+constexpr uint64_t kSecondaryServing = kSecondaryInstalled | kSecondaryEnabled;
+
+uint64_t HoldsOf(uint64_t state) { return state / kSecondaryHold; }
+
+constexpr uint64_t kLowHalf = 0xFFFFFFFFu;
+
+// The link in a free secondary block's first word. Another thread may have
+// taken the block off the list and be writing it while a thread that read the
+// old head still reads the link; that thread's exchange of the head then
+// fails and the value is dropped, so the read is left out of the thread
+// checker's view.
+#if defined(__clang__) || defined(__GNUC__)
+[[gnu::no_sanitize_thread]]
+#endif
+inline uint32_t LoadLink(uintptr_t block)
+{
+    return __atomic_load_n(reinterpret_cast<const uint32_t*>(block), __ATOMIC_RELAXED);
+}
+
+inline void StoreLink(uintptr_t block, uint32_t link)
+{
+    __atomic_store_n(reinterpret_cast<uint32_t*>(block), link, __ATOMIC_RELAXED);
+}
 // A thread's heap bytes not yet added to the manager's stay below this.
 constexpr int32_t kHeapFlushBytes = 64 * 1024;
 
@@ -59,9 +90,9 @@ uint64_t HeapMarkKey()
 // The word 16 bytes before a pointer: for the manager's heap blocks their
 // mark, for a C library block the library's own bookkeeping in front of it
 // (mapped memory either way, though a memory checker would call it out of
-// bounds).
+// bounds, or freed when the question is about a block already given back).
 #if defined(__clang__) || defined(__GNUC__)
-[[gnu::no_sanitize_address]]
+[[gnu::no_sanitize_address, gnu::no_sanitize_thread]]
 #endif
 inline uint64_t WordBeforeHeader(uintptr_t address)
 {
@@ -543,7 +574,7 @@ void CMemoryManager::Shutdown()
     m_shutDown = true;
     UninstallBinsLocked();
     // Blocks still out when the program ends can no longer come back.
-    if (m_secondaryBins) ReleaseSecondary();
+    if (m_secondary) ReleaseSecondary();
     if (m_primary) {
         m_fastFirst = UINTPTR_MAX;
         m_fastSpan = 0;
@@ -729,18 +760,9 @@ void* CMemoryManager::AllocateSlow(size_t size)
 {
     NoteStack(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
     if (size == 0) return g_emptyBlock;
-    if (m_hasSecondary.load(std::memory_order_acquire)) {
-        std::lock_guard<CRecursiveLock> guard(m_lock);
-        if (m_secondaryBins && m_binsEnabled && !m_uninstallPending && size >= m_smallestRequest &&
-            size <= m_largestSecondary) {
-            // The primary bins are not tried here: a full mission bin sends
-            // the request to the heap.
-            if (SMemoryBin* bin = SecondaryBinForSize(size)) {
-                ++m_lockedAllocations;
-                return PopSecondary(*bin);
-            }
-            return AllocateHeapBlock(size, kAlignment, false);
-        }
+    if (m_secondaryActive.load(std::memory_order_relaxed)) {
+        void* block;
+        if (AllocateSecondary(size, block)) return block ? block : AllocateHeapBlock(size, kAlignment, false);
     }
     if (size <= m_largestPrimary) {
         if (void* block = AllocatePrimary(m_primaryBySize[(size + 7) >> 3])) return block;
@@ -757,13 +779,12 @@ void CMemoryManager::FreeSlow(void* pointer)
         FreePrimary(PrimaryBinOfAddress(address), address);
         return;
     }
-    if (m_hasSecondary.load(std::memory_order_acquire) &&
-        address - m_secondaryFirst.load(std::memory_order_relaxed) <=
-            m_secondaryLast.load(std::memory_order_relaxed) - m_secondaryFirst.load(std::memory_order_relaxed)) {
-        std::lock_guard<CRecursiveLock> guard(m_lock);
-        if (SMemoryBin* bin = SecondaryBinOfAddress(address)) {
-            ++m_lockedFrees;
+    if (m_hasSecondary.load(std::memory_order_acquire)) {
+        // The block being freed holds the bins: they stay until it is back.
+        if (SSecondaryBin* bin = SecondaryBinOfAddress(address)) {
             PushSecondary(*bin, address);
+            CountBinFree();
+            DropSecondaryHold();
             return;
         }
     }
@@ -772,53 +793,109 @@ void CMemoryManager::FreeSlow(void* pointer)
     m_source.release(pointer);
 }
 
-SMemoryBin* CMemoryManager::SecondaryBinForSize(size_t size)
+// True when the secondary bins are in charge of the size: the block then is
+// theirs, or null when its bin is full (the request goes to the heap; neither
+// the primary bins nor the next secondary bin are tried).
+bool CMemoryManager::AllocateSecondary(size_t size, void*& block)
 {
+    const uint64_t range = m_secondaryRange.load(std::memory_order_relaxed);
+    if (size < (range >> 32) || size > (range & kLowHalf)) return false;
+    // A hold on the bins, taken only while they serve: then they stay.
+    uint64_t state = m_secondaryState.load(std::memory_order_relaxed);
+    do {
+        if ((state & kSecondaryFlags) != kSecondaryServing) return false;
+    } while (!m_secondaryState.compare_exchange_weak(state, state + kSecondaryHold, std::memory_order_acquire,
+                                                     std::memory_order_relaxed));
+    // The bins held may be others than those whose range was read.
+    const uint64_t held = m_secondaryRange.load(std::memory_order_relaxed);
+    if (size < (held >> 32) || size > (held & kLowHalf)) {
+        DropSecondaryHold();
+        return false;
+    }
     // Sizes increase along the table: the first bin that fits comes after
     // all that are too small. Counted without branches, which random request
     // sizes would mispredict.
     uint32_t index = 0;
-    for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondaryBins[i].blockSize < size;
-    SMemoryBin& bin = m_secondaryBins[index];
-    return bin.freeBlocks ? &bin : nullptr;
+    for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondary[i].bin.blockSize < size;
+    block = PopSecondary(m_secondary[index]);
+    // The block keeps the hold until it comes back.
+    if (block) CountBinAllocation();
+    else DropSecondaryHold();
+    return true;
 }
 
-SMemoryBin* CMemoryManager::SecondaryBinOfAddress(uintptr_t address) const
+void* CMemoryManager::PopSecondary(SSecondaryBin& bin)
 {
-    const uintptr_t first = m_secondaryFirst.load(std::memory_order_relaxed);
-    if (!m_secondaryBins || address - first > m_secondaryLast.load(std::memory_order_relaxed) - first) return nullptr;
-    uint32_t index = 0;
-    for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondaryBins[i].lastByte < address;
-    return &m_secondaryBins[index];
-}
-
-void* CMemoryManager::PopSecondary(SMemoryBin& bin)
-{
-    uintptr_t block = bin.freeHead;
-    if (block) {
-        std::memcpy(&bin.freeHead, reinterpret_cast<const void*>(block), sizeof bin.freeHead);
-    } else {
-        block = bin.carveNext;
-        bin.carveNext += bin.stride;
+    const SMemoryBin& record = bin.bin;
+    uint64_t head = bin.head.load(std::memory_order_acquire);
+    uintptr_t block = 0;
+    while (head & kLowHalf) {
+        const uintptr_t first = record.firstBlock + uintptr_t((head & kLowHalf) - 1) * record.stride;
+        const uint64_t next = ((head >> 32) + 1) << 32 | LoadLink(first);
+        if (bin.head.compare_exchange_weak(head, next, std::memory_order_acquire, std::memory_order_acquire)) {
+            block = first;
+            break;
+        }
     }
-    --bin.freeBlocks;
-    bin.highInUse = std::max(bin.highInUse, bin.blockCount - bin.freeBlocks);
-    m_secondaryAllocatedBytes += bin.blockSize;
+    if (!block) {
+        uint32_t carved = bin.carved.load(std::memory_order_relaxed);
+        do {
+            if (carved >= record.blockCount) return nullptr;
+        } while (!bin.carved.compare_exchange_weak(carved, carved + 1, std::memory_order_relaxed));
+        block = record.firstBlock + uintptr_t(carved) * record.stride;
+    }
+    RaiseTo(bin.high, bin.inUse.fetch_add(1, std::memory_order_relaxed) + 1);
     return reinterpret_cast<void*>(block);
 }
 
-void CMemoryManager::PushSecondary(SMemoryBin& bin, uintptr_t address)
+void CMemoryManager::PushSecondary(SSecondaryBin& bin, uintptr_t address)
 {
+    const SMemoryBin& record = bin.bin;
 #ifndef NDEBUG
-    ZOV_ASSERT((address - bin.firstBlock) % bin.stride == 0, "MemoryManager");
+    ZOV_ASSERT((address - record.firstBlock) % record.stride == 0, "MemoryManager");
 #endif
-    m_secondaryAllocatedBytes -= bin.blockSize;
-    std::memcpy(reinterpret_cast<void*>(address), &bin.freeHead, sizeof bin.freeHead);
-    bin.freeHead = address;
-    ++bin.freeBlocks;
-    if (m_uninstallPending) {
-        if (--m_blocksStillInUse == 0) FreeBins();
-    }
+    bin.inUse.fetch_sub(1, std::memory_order_relaxed);
+    const uint64_t number = (address - record.firstBlock) / record.stride + 1;
+    uint64_t head = bin.head.load(std::memory_order_relaxed);
+    do {
+        StoreLink(address, static_cast<uint32_t>(head & kLowHalf));
+    } while (!bin.head.compare_exchange_weak(head, (head & ~kLowHalf) | number, std::memory_order_release,
+                                             std::memory_order_relaxed));
+}
+
+// The last hold of bins being removed releases them.
+void CMemoryManager::DropSecondaryHold()
+{
+    const uint64_t before = m_secondaryState.fetch_sub(kSecondaryHold, std::memory_order_acq_rel);
+    if (HoldsOf(before) == 1 && (before & kSecondaryPending)) ReleaseIfDrained();
+}
+
+void CMemoryManager::CountBinAllocation()
+{
+    if (SThreadCache* cache = BoundCache()) Bump(cache->allocations);
+    else m_sharedAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CMemoryManager::CountBinFree()
+{
+    if (SThreadCache* cache = BoundCache()) Bump(cache->frees);
+    else m_sharedFrees.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Null for an address outside the secondary region. A free may ask while
+// other threads replace the bins: both bounds must be one region's, so the
+// first is read again after the last (set first, cleared first).
+CMemoryManager::SSecondaryBin* CMemoryManager::SecondaryBinOfAddress(uintptr_t address) const
+{
+    uintptr_t first, last;
+    do {
+        first = m_secondaryFirst.load(std::memory_order_acquire);
+        last = m_secondaryLast.load(std::memory_order_acquire);
+    } while (m_secondaryFirst.load(std::memory_order_relaxed) != first);
+    if (address - first > last - first) return nullptr;
+    uint32_t index = 0;
+    for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondary[i].bin.lastByte < address;
+    return &m_secondary[index];
 }
 
 // `distance` is where the pointer lies in the C library block (16, or the
@@ -1006,7 +1083,7 @@ size_t CMemoryManager::GetBlockSize(const void* pointer) const
     if (address - m_fastFirst <= m_fastSpan) return m_primary[PrimaryBinOfAddress(address)].bin.blockSize;
     if (m_hasSecondary.load(std::memory_order_acquire)) {
         std::lock_guard<CRecursiveLock> guard(m_lock);
-        if (const SMemoryBin* bin = SecondaryBinOfAddress(address)) return bin->blockSize;
+        if (const SSecondaryBin* bin = SecondaryBinOfAddress(address)) return bin->bin.blockSize;
     }
     if (!IsHeapBlock(address)) return 0;
     SHeapBlockHeader header;
@@ -1037,47 +1114,58 @@ void* CMemoryManager::Reallocate(void* pointer, size_t size)
 
 // ----- secondary bins ---------------------------------------------------------
 
+// The hints the fast paths read; under the lock.
 void CMemoryManager::UpdateSecondaryActive()
 {
-    m_hasSecondary.store(m_secondaryBins != nullptr, std::memory_order_release);
-    m_secondaryActive.store(m_secondaryBins && m_binsEnabled && !m_uninstallPending, std::memory_order_release);
+    const uint64_t flags = m_secondaryState.load(std::memory_order_relaxed) & kSecondaryFlags;
+    m_hasSecondary.store(m_secondary != nullptr, std::memory_order_release);
+    m_secondaryActive.store(flags == kSecondaryServing, std::memory_order_release);
 }
 
 int32_t CMemoryManager::InstallBins(const SBinDefinition* table, uint32_t count, uint32_t smallestRequest)
 {
     std::lock_guard<CRecursiveLock> guard(m_lock);
     if (!table || count == 0) return 1;
-    if (m_uninstallPending) {
+    if (IsUninstallPending()) {
         FreeBins();
-    } else if (m_secondaryBins) {
+    } else if (m_secondary) {
         UninstallBinsLocked();
-        if (m_uninstallPending) FreeBins();
+        if (IsUninstallPending()) FreeBins();
     }
-    if (m_secondaryBins) return 0;
+    if (m_secondary) return 0;
 
     ValidateBinTable(table, count);
-    const size_t tableBytes = size_t(count) * sizeof(SMemoryBin);
-    auto* bins = static_cast<SMemoryBin*>(m_source.allocate(tableBytes));
-    if (!bins) return kResultOutOfMemory;
-    std::memset(bins, 0, tableBytes);
+    const size_t tableBytes = size_t(count) * sizeof(SSecondaryBin);
+    void* tableMemory = m_source.allocateAligned(alignof(SSecondaryBin), tableBytes);
+    if (!tableMemory) return kResultOutOfMemory;
     const size_t regionBytes = RegionBytes(table, count);
     void* region = regionBytes == SIZE_MAX ? nullptr : m_source.allocateAligned(kAlignment, std::max(regionBytes, kAlignment));
     if (!region) {
-        m_source.release(bins);
+        m_source.release(tableMemory);
         return kResultOutOfMemory;
     }
     m_overheadBytes += count * kBinRecordBytes + static_cast<uint32_t>(regionBytes);
 
-    m_secondaryBins = bins;
+    auto* bins = static_cast<SSecondaryBin*>(tableMemory);
+    SMemoryBin records[1];
+    for (uint32_t i = 0; i < count; ++i) new (&bins[i]) SSecondaryBin{};
+    uintptr_t next = reinterpret_cast<uintptr_t>(region);
+    for (uint32_t i = 0; i < count; ++i) {
+        BuildBins(table + i, 1, 1, records, next);
+        records[0].number = i;
+        bins[i].bin = records[0];
+        next = records[0].lastByte + 1;
+    }
+    m_secondary = bins;
     m_secondaryCount = count;
-    m_smallestRequest = smallestRequest;
-    m_largestSecondary = table[count - 1].blockSize;
     m_secondaryRegion = region;
     m_secondaryRegionBytes = regionBytes;
-    m_secondaryFirst.store(reinterpret_cast<uintptr_t>(region), std::memory_order_relaxed);
-    m_secondaryLast.store(reinterpret_cast<uintptr_t>(region) + regionBytes - 1, std::memory_order_relaxed);
-    BuildBins(table, count, 1, bins, reinterpret_cast<uintptr_t>(region));
-    m_binsEnabled = 1;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(region);
+    m_secondaryFirst.store(first, std::memory_order_release);
+    m_secondaryLast.store(first + std::max(regionBytes, kAlignment) - 1, std::memory_order_release);
+    m_secondaryRange.store(uint64_t(smallestRequest) << 32 | table[count - 1].blockSize, std::memory_order_relaxed);
+    // From here on threads may take holds and read the bins.
+    m_secondaryState.fetch_or(kSecondaryServing, std::memory_order_release);
     UpdateSecondaryActive();
     return 0;
 }
@@ -1088,87 +1176,112 @@ void CMemoryManager::UninstallBins()
     UninstallBinsLocked();
 }
 
+// No request takes a block once the flag is set; the bins go when the last
+// hold does, now or with the last block to come back.
 void CMemoryManager::UninstallBinsLocked()
 {
-    if (!m_secondaryBins || m_uninstallPending) return;
-    uint32_t inUse = 0;
-    for (uint32_t i = 0; i < m_secondaryCount; ++i) inUse += BlocksInUse(m_secondaryBins[i]);
-    if (inUse == 0) {
-        FreeBins();
-        return;
-    }
-    m_blocksStillInUse = inUse;
-    m_uninstallPending = 1;
+    if (!m_secondary || IsUninstallPending()) return;
+    m_secondaryState.fetch_or(kSecondaryPending, std::memory_order_acq_rel);
     UpdateSecondaryActive();
+    ReleaseIfDrained();
 }
 
+// Under the lock, or taking it: the bins being removed go once nothing holds
+// them. Whoever drops the last hold calls this; so does the removal itself.
+void CMemoryManager::ReleaseIfDrained()
+{
+    std::lock_guard<CRecursiveLock> guard(m_lock);
+    const uint64_t state = m_secondaryState.load(std::memory_order_acquire);
+    if (m_secondary && (state & kSecondaryPending) && HoldsOf(state) == 0) ReleaseSecondary();
+}
+
+// New bins over old ones: the old ones must be idle. Requests no longer take
+// blocks (the removal has begun), so what still holds them is a block out,
+// which stops the program, or a request or release under way, which ends in
+// a moment.
 void CMemoryManager::FreeBins()
 {
-    for (uint32_t i = 0; i < m_secondaryCount; ++i) {
-        if (BlocksInUse(m_secondaryBins[i]) != 0) HaltBinsInUse();
+    for (;;) {
+        if (HoldsOf(m_secondaryState.load(std::memory_order_acquire)) == 0) break;
+        if (SecondaryBlocksInUse() != 0) HaltBinsInUse();
+        std::this_thread::yield();
     }
     ReleaseSecondary();
 }
 
 void CMemoryManager::ReleaseSecondary()
 {
+    m_secondaryState.fetch_and(~kSecondaryFlags, std::memory_order_acq_rel);
+    m_secondaryRange.store(0, std::memory_order_relaxed);
+    m_secondaryFirst.store(0, std::memory_order_release);
+    m_secondaryLast.store(0, std::memory_order_release);
     m_source.release(m_secondaryRegion);
-    m_source.release(m_secondaryBins);
+    m_source.release(m_secondary);
     m_overheadBytes -= m_secondaryCount * kBinRecordBytes + static_cast<uint32_t>(m_secondaryRegionBytes);
     m_secondaryRegion = nullptr;
-    m_secondaryBins = nullptr;
+    m_secondary = nullptr;
     m_secondaryRegionBytes = 0;
-    m_secondaryFirst.store(0, std::memory_order_relaxed);
-    m_secondaryLast.store(0, std::memory_order_relaxed);
-    m_largestSecondary = 0;
-    m_smallestRequest = 0;
     m_secondaryCount = 0;
-    m_blocksStillInUse = 0;
-    m_binsEnabled = 0;
-    m_uninstallPending = 0;
-    m_secondaryAllocatedBytes = 0;
     UpdateSecondaryActive();
 }
 
 void CMemoryManager::DisableBins()
 {
     std::lock_guard<CRecursiveLock> guard(m_lock);
-    m_binsEnabled = 0;
+    m_secondaryState.fetch_and(~kSecondaryEnabled, std::memory_order_acq_rel);
     UpdateSecondaryActive();
 }
 
 void CMemoryManager::EnableBins()
 {
     std::lock_guard<CRecursiveLock> guard(m_lock);
-    if (m_secondaryBins) m_binsEnabled = 1;
+    if (m_secondary) m_secondaryState.fetch_or(kSecondaryEnabled, std::memory_order_acq_rel);
     UpdateSecondaryActive();
 }
 
 bool CMemoryManager::HasNoBins() const
 {
     std::lock_guard<CRecursiveLock> guard(m_lock);
-    return m_secondaryBins == nullptr;
+    return m_secondary == nullptr;
+}
+
+// Under the lock.
+uint32_t CMemoryManager::SecondaryBlocksInUse() const
+{
+    uint32_t inUse = 0;
+    for (uint32_t i = 0; i < m_secondaryCount; ++i) inUse += m_secondary[i].inUse.load(std::memory_order_relaxed);
+    return inUse;
 }
 
 uint32_t CMemoryManager::GetBinBlocksInUse() const
 {
     std::lock_guard<CRecursiveLock> guard(m_lock);
-    if (m_uninstallPending) return m_blocksStillInUse;
-    uint32_t inUse = 0;
-    for (uint32_t i = 0; i < m_secondaryCount; ++i) inUse += BlocksInUse(m_secondaryBins[i]);
-    return inUse;
+    return SecondaryBlocksInUse();
 }
 
 bool CMemoryManager::IsUninstallPending() const
 {
-    std::lock_guard<CRecursiveLock> guard(m_lock);
-    return m_uninstallPending != 0;
+    return (m_secondaryState.load(std::memory_order_acquire) & (kSecondaryInstalled | kSecondaryPending)) ==
+           (kSecondaryInstalled | kSecondaryPending);
 }
 
 bool CMemoryManager::AreBinsEnabled() const
 {
-    std::lock_guard<CRecursiveLock> guard(m_lock);
-    return m_binsEnabled != 0;
+    return (m_secondaryState.load(std::memory_order_acquire) & (kSecondaryInstalled | kSecondaryEnabled)) ==
+           (kSecondaryInstalled | kSecondaryEnabled);
+}
+
+// A secondary bin's record as reports show it; under the lock.
+SMemoryBin CMemoryManager::SnapshotSecondary(const SSecondaryBin& bin) const
+{
+    SMemoryBin record = bin.bin;
+    const uint32_t inUse = bin.inUse.load(std::memory_order_relaxed);
+    record.freeBlocks = record.blockCount - std::min(inUse, record.blockCount);
+    record.highInUse = std::max(bin.high.load(std::memory_order_relaxed), inUse);
+    const uint64_t head = bin.head.load(std::memory_order_relaxed) & kLowHalf;
+    record.freeHead = head ? record.firstBlock + uintptr_t(head - 1) * record.stride : 0;
+    record.carveNext = record.firstBlock + uintptr_t(bin.carved.load(std::memory_order_relaxed)) * record.stride;
+    return record;
 }
 
 // ----- inspection -------------------------------------------------------------
@@ -1238,7 +1351,8 @@ void CMemoryManager::GetStatistics(SMemoryStatistics& statistics) const
     for (const SMemoryBin& bin : primary) binBytes += BlocksInUse(bin) * bin.blockSize;
     {
         std::lock_guard<CRecursiveLock> guard(m_lock);
-        binBytes += m_secondaryAllocatedBytes;
+        for (uint32_t i = 0; i < m_secondaryCount; ++i)
+            binBytes += m_secondary[i].inUse.load(std::memory_order_relaxed) * m_secondary[i].bin.blockSize;
     }
     statistics.allocatedBytes = binBytes + heap.bytes;
     statistics.overheadBytes = m_overheadBytes.load(std::memory_order_relaxed);
@@ -1253,10 +1367,6 @@ uint32_t CMemoryManager::GetAllocationCount() const
 {
     uint32_t allocations;
     SnapshotPrimary(nullptr, &allocations, nullptr, nullptr);
-    {
-        std::lock_guard<CRecursiveLock> guard(m_lock);
-        allocations += m_lockedAllocations;
-    }
     std::lock_guard<CSpinLock> heap(m_heapLock);
     return allocations + m_heapAllocations;
 }
@@ -1265,10 +1375,6 @@ uint32_t CMemoryManager::GetFreeCount() const
 {
     uint32_t frees;
     SnapshotPrimary(nullptr, nullptr, &frees, nullptr);
-    {
-        std::lock_guard<CRecursiveLock> guard(m_lock);
-        frees += m_lockedFrees;
-    }
     std::lock_guard<CSpinLock> heap(m_heapLock);
     return frees + m_heapFrees;
 }
@@ -1294,7 +1400,7 @@ std::vector<SMemoryBin> CMemoryManager::GetSecondaryBins() const
             std::lock_guard<CRecursiveLock> guard(m_lock);
             count = m_secondaryCount;
             if (bins.capacity() >= count) {
-                if (m_secondaryBins) bins.assign(m_secondaryBins, m_secondaryBins + count);
+                for (size_t i = 0; i < count; ++i) bins.push_back(SnapshotSecondary(m_secondary[i]));
                 return bins;
             }
         }
@@ -1311,9 +1417,9 @@ bool CMemoryManager::FindBinOfBlock(const void* pointer, SMemoryBin& bin) const
         return true;
     }
     std::lock_guard<CRecursiveLock> guard(m_lock);
-    const SMemoryBin* found = SecondaryBinOfAddress(address);
+    const SSecondaryBin* found = SecondaryBinOfAddress(address);
     if (!found) return false;
-    bin = *found;
+    bin = SnapshotSecondary(*found);
     return true;
 }
 
@@ -1340,7 +1446,7 @@ void CMemoryManager::Report() const
     {
         std::lock_guard<CRecursiveLock> guard(m_lock);
         secondaryCount = m_secondaryCount;
-        pending = m_uninstallPending != 0;
+        pending = IsUninstallPending();
     }
     {
         SHeapFigures heap;

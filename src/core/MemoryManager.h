@@ -11,8 +11,12 @@
 // Any thread may allocate and free. Primary bin blocks pass through a small
 // cache per thread and per-bin locks held for a batch, and the heap figures
 // of a thread are kept with its cache and added to the manager's every 64 KB,
-// so neither path takes a lock in common use; the secondary bins take the
-// manager's lock. The manager knows its heap blocks by a word keyed to their
+// so neither path takes a lock in common use. The secondary bins keep their
+// free blocks in lists that threads take from and give back to with atomic
+// operations, and one atomic word holds their state with the number of their
+// blocks out, so the last block back knows it is the last; only installing,
+// switching, removing and reporting take the manager's lock. The manager
+// knows its heap blocks by a word keyed to their
 // address in the 8 bytes of alignment before the header. A bin's blocks are
 // carved from its region on first use, so untouched bins cost no memory. The
 // figures follow the console's layout (an 8-byte heap header, blocks of their
@@ -211,10 +215,6 @@ private:
     uint32_t TakeBlocks(SPrimaryBin& primary, void** out, uint32_t wanted);
     void ReturnBlocks(SPrimaryBin& primary, void* const* blocks, uint32_t count);
     uint32_t PrimaryBinOfAddress(uintptr_t address) const;
-    SMemoryBin* SecondaryBinForSize(size_t size);
-    SMemoryBin* SecondaryBinOfAddress(uintptr_t address) const;
-    void* PopSecondary(SMemoryBin& bin);
-    void PushSecondary(SMemoryBin& bin, uintptr_t address);
     void* AllocateHeapBlock(size_t size, size_t distance, bool aligned);
     bool FreeHeapBlockIfOwned(uintptr_t address);
     bool IsHeapBlock(uintptr_t address) const;
@@ -232,6 +232,29 @@ private:
     void FreeBins();
     void ReleaseSecondary();
     void UpdateSecondaryActive();
+    // A secondary bin as the threads share it. Its record holds what does not
+    // change while the bin is installed; a free block holds the number of the
+    // next one (plus 1, 0 for the last) in its first word.
+    struct alignas(64) SSecondaryBin {
+        SMemoryBin bin;
+        // The first free block's number + 1 (0: none) in the low half, the
+        // count of blocks taken off the list in the high half, so that a
+        // thread that read an old head cannot put it back.
+        std::atomic<uint64_t> head{0};
+        std::atomic<uint32_t> carved{0};   // blocks handed out from the untouched part
+        std::atomic<uint32_t> inUse{0};
+        std::atomic<uint32_t> high{0};
+    };
+    bool AllocateSecondary(size_t size, void*& block);
+    SSecondaryBin* SecondaryBinOfAddress(uintptr_t address) const;
+    void* PopSecondary(SSecondaryBin& bin);
+    void PushSecondary(SSecondaryBin& bin, uintptr_t address);
+    void DropSecondaryHold();
+    void ReleaseIfDrained();
+    uint32_t SecondaryBlocksInUse() const;
+    SMemoryBin SnapshotSecondary(const SSecondaryBin& bin) const;
+    void CountBinAllocation();
+    void CountBinFree();
     struct SHeapFigures {
         uint32_t bytes;
         uint32_t highBytes;
@@ -264,29 +287,30 @@ private:
     uintptr_t m_primaryLastBytes[kPrimaryBinCount] = {};
 
     // Secondary bins installed, enabled and not being removed: only then do
-    // small requests need the manager's lock.
+    // small requests look past the threads' caches. A hint; the state word
+    // decides.
     std::atomic<bool> m_secondaryActive{false};
     std::atomic<bool> m_hasSecondary{false};
+    // What the secondary bins do (installed, enabled, being removed) in the
+    // low bits, and above them how many holds they have: a block out, or a
+    // request taking one. They are released only when none is left.
+    std::atomic<uint64_t> m_secondaryState{0};
+    // The smallest request and the largest block size, side by side: a
+    // request outside them does not touch the state word.
+    std::atomic<uint64_t> m_secondaryRange{0};
     // Read without the lock by the free path: a secondary block being freed
     // was handed out after these were set, and they stay while it is out.
     std::atomic<uintptr_t> m_secondaryFirst{0};
     std::atomic<uintptr_t> m_secondaryLast{0};
-    SMemoryBin* m_secondaryBins = nullptr;
-    uint32_t m_largestSecondary = 0;
-    uint32_t m_smallestRequest = 0;
+    // Set under the lock before the state word says "installed", cleared
+    // after it says so no more and nothing holds the bins: whoever holds them
+    // reads these without the lock.
+    SSecondaryBin* m_secondary = nullptr;
     uint32_t m_secondaryCount = 0;
-    uint32_t m_binsEnabled = 0;
     void* m_secondaryRegion = nullptr;
     size_t m_secondaryRegionBytes = 0;
 
-    uint8_t m_uninstallPending = 0;
-    uint32_t m_blocksStillInUse = 0;
     std::atomic<uint8_t> m_tag{0};
-
-    // Counted under the manager's lock: the secondary bins.
-    uint32_t m_secondaryAllocatedBytes = 0;
-    uint32_t m_lockedAllocations = 0;
-    uint32_t m_lockedFrees = 0;
     // The heap figures: threads add their share every 64 KB and when they
     // end (their caches hold the rest), threads without a cache of this
     // manager at once.
