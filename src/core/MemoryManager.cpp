@@ -9,6 +9,11 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <thread>
+
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #if __has_include(<sys/single_threaded.h>)
 #include <sys/single_threaded.h>
 #endif
@@ -32,16 +37,40 @@ constexpr double kConsoleMemoryMB = 31.9;
 
 constexpr uintptr_t kHeapGrain = 16;   // heap pointers are 16-byte aligned
 
-// The secondary bins' state word: three flags, and the number of holds
-// above them.
-constexpr uint64_t kSecondaryInstalled = 1;
-constexpr uint64_t kSecondaryEnabled = 2;
-constexpr uint64_t kSecondaryPending = 4;
-constexpr uint64_t kSecondaryFlags = 7;
-constexpr uint64_t kSecondaryHold = 8;
-constexpr uint64_t kSecondaryServing = kSecondaryInstalled | kSecondaryEnabled;
+// The secondary bins' state.
+constexpr uint32_t kSecondaryInstalled = 1;
+constexpr uint32_t kSecondaryEnabled = 2;
+constexpr uint32_t kSecondaryPending = 4;
+constexpr uint32_t kSecondaryServing = kSecondaryInstalled | kSecondaryEnabled;
 
-uint64_t HoldsOf(uint64_t state) { return state / kSecondaryHold; }
+// A thread that takes or gives back a secondary block writes its own
+// counters, then reads the bins' state; the thread removing the bins writes
+// the state, then reads everybody's counters. Each side must see the other's
+// write, which takes a full barrier between the write and the read on both.
+// The system can impose it on all threads of the process at once, at the
+// removal's cost only (the common side then needs only the compiler's order);
+// where it cannot, both sides pay it.
+std::atomic<bool> g_processBarrier{false};
+
+void EnableProcessBarrier()
+{
+    static const bool registered =
+        syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+    if (registered) g_processBarrier.store(true, std::memory_order_release);
+}
+
+[[gnu::always_inline]] inline void CommonSideBarrier()
+{
+    if (g_processBarrier.load(std::memory_order_relaxed)) std::atomic_signal_fence(std::memory_order_seq_cst);
+    else std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+void RemovingSideBarrier()
+{
+    if (!g_processBarrier.load(std::memory_order_acquire) ||
+        syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) != 0)
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+}
 
 constexpr uint64_t kLowHalf = 0xFFFFFFFFu;
 
@@ -343,6 +372,14 @@ struct SThreadCache {
     std::atomic<uint32_t> frees{0};
     std::atomic<uintptr_t> lowStack{UINTPTR_MAX};
     std::atomic<uint32_t> counts[CMemoryManager::kPrimaryBinCount] = {};
+    // The secondary bins: 1 while this thread takes a block (it reads the
+    // bins then), the blocks it took less those it gave back, in all and
+    // for each of the first bins. Written by the thread, read by removals
+    // and reports, reset when the bins go.
+    static constexpr uint32_t kTrackedSecondaryBins = CMemoryManager::kTrackedSecondaryBins;
+    std::atomic<uint32_t> inSecondary{0};
+    std::atomic<int32_t> secondaryHolds{0};
+    std::atomic<int32_t> secondaryInUse[kTrackedSecondaryBins] = {};
     // Heap bytes this thread added or took away since it last handed them
     // to the manager (modulo 2^32), and the highs it saw meanwhile.
     std::atomic<uint32_t> heapDelta{0};
@@ -413,6 +450,7 @@ void ReapThreadCache()
     owner->NoteStack(cache.lowStack.load(std::memory_order_relaxed));
     owner->MergeHeapFigures(cache);
     owner->ReleaseCachedHeapBlocks(cache);
+    owner->MergeSecondaryCounts(cache);
     UnlinkCache(owner->m_caches, &cache);
     cache.owner.store(nullptr, std::memory_order_relaxed);
 }
@@ -426,6 +464,7 @@ void CMemoryManager::UnbindThreadCaches()
         m_reapedFrees += cache->frees.load(std::memory_order_relaxed);
         MergeHeapFigures(*cache);
         ReleaseCachedHeapBlocks(*cache);
+        MergeSecondaryCounts(*cache);
         for (auto& count : cache->counts) count.store(0, std::memory_order_relaxed);
         cache->allocations.store(0, std::memory_order_relaxed);
         cache->frees.store(0, std::memory_order_relaxed);
@@ -782,9 +821,7 @@ void CMemoryManager::FreeSlow(void* pointer)
     if (m_hasSecondary.load(std::memory_order_acquire)) {
         // The block being freed holds the bins: they stay until it is back.
         if (SSecondaryBin* bin = SecondaryBinOfAddress(address)) {
-            PushSecondary(*bin, address);
-            CountBinFree();
-            DropSecondaryHold();
+            FreeSecondary(*bin, address);
             return;
         }
     }
@@ -800,52 +837,49 @@ bool CMemoryManager::AllocateSecondary(size_t size, void*& block)
 {
     const uint64_t range = m_secondaryRange.load(std::memory_order_relaxed);
     if (size < (range >> 32) || size > (range & kLowHalf)) return false;
-    // A hold on the bins, taken only while they serve: then they stay.
-    uint64_t state = m_secondaryState.load(std::memory_order_relaxed);
-    do {
-        if ((state & kSecondaryFlags) != kSecondaryServing) return false;
-    } while (!m_secondaryState.compare_exchange_weak(state, state + kSecondaryHold, std::memory_order_acquire,
-                                                     std::memory_order_relaxed));
-    // The bins held may be others than those whose range was read.
-    const uint64_t held = m_secondaryRange.load(std::memory_order_relaxed);
-    if (size < (held >> 32) || size > (held & kLowHalf)) {
-        DropSecondaryHold();
-        return false;
+    SThreadCache* cache = BoundCache();
+    // Said before the bins are looked at: a removal waits for it to end.
+    if (cache) cache->inSecondary.store(1, std::memory_order_relaxed);
+    else m_sharedInSecondary.fetch_add(1, std::memory_order_relaxed);
+    CommonSideBarrier();
+    bool served = false;
+    block = nullptr;
+    if (m_secondaryState.load(std::memory_order_acquire) == kSecondaryServing) {
+        // The bins may be others than those whose range was read.
+        const uint64_t current = m_secondaryRange.load(std::memory_order_relaxed);
+        if (size >= (current >> 32) && size <= (current & kLowHalf)) {
+            // Sizes increase along the table: the first bin that fits comes
+            // after all that are too small. Counted without branches, which
+            // random request sizes would mispredict.
+            uint32_t index = 0;
+            for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondary[i].bin.blockSize < size;
+            served = true;
+            block = PopSecondary(m_secondary[index]);
+            if (block) CountSecondary(cache, index, +1);
+        }
     }
-    // Sizes increase along the table: the first bin that fits comes after
-    // all that are too small. Counted without branches, which random request
-    // sizes would mispredict.
-    uint32_t index = 0;
-    for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondary[i].bin.blockSize < size;
-    block = PopSecondary(m_secondary[index]);
-    // The block keeps the hold until it comes back.
-    if (block) CountBinAllocation();
-    else DropSecondaryHold();
-    return true;
+    if (cache) cache->inSecondary.store(0, std::memory_order_release);
+    else m_sharedInSecondary.fetch_sub(1, std::memory_order_release);
+    return served;
 }
 
 void* CMemoryManager::PopSecondary(SSecondaryBin& bin)
 {
     const SMemoryBin& record = bin.bin;
     uint64_t head = bin.head.load(std::memory_order_acquire);
-    uintptr_t block = 0;
     while (head & kLowHalf) {
-        const uintptr_t first = record.firstBlock + uintptr_t((head & kLowHalf) - 1) * record.stride;
+        const uintptr_t first = record.firstBlock + uintptr_t((head & kLowHalf) - 1) * kAlignment;
         const uint64_t next = ((head >> 32) + 1) << 32 | LoadLink(first);
-        if (bin.head.compare_exchange_weak(head, next, std::memory_order_acquire, std::memory_order_acquire)) {
-            block = first;
-            break;
-        }
+        if (bin.head.compare_exchange_weak(head, next, std::memory_order_acquire, std::memory_order_acquire))
+            return reinterpret_cast<void*>(first);
     }
-    if (!block) {
-        uint32_t carved = bin.carved.load(std::memory_order_relaxed);
-        do {
-            if (carved >= record.blockCount) return nullptr;
-        } while (!bin.carved.compare_exchange_weak(carved, carved + 1, std::memory_order_relaxed));
-        block = record.firstBlock + uintptr_t(carved) * record.stride;
-    }
-    RaiseTo(bin.high, bin.inUse.fetch_add(1, std::memory_order_relaxed) + 1);
-    return reinterpret_cast<void*>(block);
+    // Blocks are carved only when the list is empty, with all carved before
+    // in use: the number carved is the most ever in use at once.
+    uint32_t carved = bin.carved.load(std::memory_order_relaxed);
+    do {
+        if (carved >= record.blockCount) return nullptr;
+    } while (!bin.carved.compare_exchange_weak(carved, carved + 1, std::memory_order_relaxed));
+    return reinterpret_cast<void*>(record.firstBlock + uintptr_t(carved) * record.stride);
 }
 
 void CMemoryManager::PushSecondary(SSecondaryBin& bin, uintptr_t address)
@@ -854,8 +888,7 @@ void CMemoryManager::PushSecondary(SSecondaryBin& bin, uintptr_t address)
 #ifndef NDEBUG
     ZOV_ASSERT((address - record.firstBlock) % record.stride == 0, "MemoryManager");
 #endif
-    bin.inUse.fetch_sub(1, std::memory_order_relaxed);
-    const uint64_t number = (address - record.firstBlock) / record.stride + 1;
+    const uint64_t number = (address - record.firstBlock) / kAlignment + 1;
     uint64_t head = bin.head.load(std::memory_order_relaxed);
     do {
         StoreLink(address, static_cast<uint32_t>(head & kLowHalf));
@@ -863,23 +896,49 @@ void CMemoryManager::PushSecondary(SSecondaryBin& bin, uintptr_t address)
                                              std::memory_order_relaxed));
 }
 
-// The last hold of bins being removed releases them.
-void CMemoryManager::DropSecondaryHold()
+// The block being freed holds the bins until it is counted back; a removal
+// under way then looks whether that was the last one.
+void CMemoryManager::FreeSecondary(SSecondaryBin& bin, uintptr_t address)
 {
-    const uint64_t before = m_secondaryState.fetch_sub(kSecondaryHold, std::memory_order_acq_rel);
-    if (HoldsOf(before) == 1 && (before & kSecondaryPending)) ReleaseIfDrained();
+    PushSecondary(bin, address);
+    CountSecondary(BoundCache(), static_cast<uint32_t>(&bin - m_secondary), -1);
+    CommonSideBarrier();
+    if (m_secondaryState.load(std::memory_order_relaxed) & kSecondaryPending) ReleaseIfDrained();
 }
 
-void CMemoryManager::CountBinAllocation()
+// A thread's own counters when it has them, else the shared ones. The
+// thread's are written by it alone: no atomic exchange. The hold is counted
+// last, after the bins were used.
+void CMemoryManager::CountSecondary(SThreadCache* cache, uint32_t index, int32_t change)
 {
-    if (SThreadCache* cache = BoundCache()) Bump(cache->allocations);
-    else m_sharedAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (!cache) {
+        m_secondary[index].inUse.fetch_add(change, std::memory_order_relaxed);
+        m_sharedSecondaryHolds.fetch_add(change, std::memory_order_release);
+        (change > 0 ? m_sharedAllocations : m_sharedFrees).fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    if (index < kTrackedSecondaryBins) {
+        std::atomic<int32_t>& inUse = cache->secondaryInUse[index];
+        inUse.store(inUse.load(std::memory_order_relaxed) + change, std::memory_order_relaxed);
+    } else {
+        m_secondary[index].inUse.fetch_add(change, std::memory_order_relaxed);
+    }
+    Bump(change > 0 ? cache->allocations : cache->frees);
+    cache->secondaryHolds.store(cache->secondaryHolds.load(std::memory_order_relaxed) + change,
+                                std::memory_order_release);
 }
 
-void CMemoryManager::CountBinFree()
+// A cache going away leaves its counts with the manager; under the
+// registry's lock.
+void CMemoryManager::MergeSecondaryCounts(SThreadCache& cache)
 {
-    if (SThreadCache* cache = BoundCache()) Bump(cache->frees);
-    else m_sharedFrees.fetch_add(1, std::memory_order_relaxed);
+    m_reapedSecondaryHolds += cache.secondaryHolds.load(std::memory_order_relaxed);
+    cache.secondaryHolds.store(0, std::memory_order_relaxed);
+    for (uint32_t i = 0; i < kTrackedSecondaryBins; ++i) {
+        const int32_t inUse = cache.secondaryInUse[i].load(std::memory_order_relaxed);
+        if (i < m_secondaryCount) m_secondary[i].reaped += inUse;
+        cache.secondaryInUse[i].store(0, std::memory_order_relaxed);
+    }
 }
 
 // Null for an address outside the secondary region. A free may ask while
@@ -1117,9 +1176,9 @@ void* CMemoryManager::Reallocate(void* pointer, size_t size)
 // The hints the fast paths read; under the lock.
 void CMemoryManager::UpdateSecondaryActive()
 {
-    const uint64_t flags = m_secondaryState.load(std::memory_order_relaxed) & kSecondaryFlags;
+    const uint32_t state = m_secondaryState.load(std::memory_order_relaxed);
     m_hasSecondary.store(m_secondary != nullptr, std::memory_order_release);
-    m_secondaryActive.store(flags == kSecondaryServing, std::memory_order_release);
+    m_secondaryActive.store(state == kSecondaryServing, std::memory_order_release);
 }
 
 int32_t CMemoryManager::InstallBins(const SBinDefinition* table, uint32_t count, uint32_t smallestRequest)
@@ -1145,27 +1204,32 @@ int32_t CMemoryManager::InstallBins(const SBinDefinition* table, uint32_t count,
         return kResultOutOfMemory;
     }
     m_overheadBytes += count * kBinRecordBytes + static_cast<uint32_t>(regionBytes);
+    EnableProcessBarrier();
 
     auto* bins = static_cast<SSecondaryBin*>(tableMemory);
-    SMemoryBin records[1];
-    for (uint32_t i = 0; i < count; ++i) new (&bins[i]) SSecondaryBin{};
+    SMemoryBin record;
     uintptr_t next = reinterpret_cast<uintptr_t>(region);
     for (uint32_t i = 0; i < count; ++i) {
-        BuildBins(table + i, 1, 1, records, next);
-        records[0].number = i;
-        bins[i].bin = records[0];
-        next = records[0].lastByte + 1;
+        new (&bins[i]) SSecondaryBin{};
+        BuildBins(table + i, 1, 1, &record, next);
+        record.number = i;
+        bins[i].bin = record;
+        next = record.lastByte + 1;
     }
-    m_secondary = bins;
-    m_secondaryCount = count;
+    {
+        // Reaped threads' counts are added to the bins under the registry's lock.
+        std::lock_guard<std::mutex> registry(g_cacheRegistry);
+        m_secondary = bins;
+        m_secondaryCount = count;
+    }
     m_secondaryRegion = region;
     m_secondaryRegionBytes = regionBytes;
     const uintptr_t first = reinterpret_cast<uintptr_t>(region);
     m_secondaryFirst.store(first, std::memory_order_release);
     m_secondaryLast.store(first + std::max(regionBytes, kAlignment) - 1, std::memory_order_release);
     m_secondaryRange.store(uint64_t(smallestRequest) << 32 | table[count - 1].blockSize, std::memory_order_relaxed);
-    // From here on threads may take holds and read the bins.
-    m_secondaryState.fetch_or(kSecondaryServing, std::memory_order_release);
+    // From here on threads take blocks, reading what was set above.
+    m_secondaryState.store(kSecondaryServing, std::memory_order_release);
     UpdateSecondaryActive();
     return 0;
 }
@@ -1176,8 +1240,8 @@ void CMemoryManager::UninstallBins()
     UninstallBinsLocked();
 }
 
-// No request takes a block once the flag is set; the bins go when the last
-// hold does, now or with the last block to come back.
+// No request takes a block once the flag is set; the bins go when their last
+// block is back, now or later.
 void CMemoryManager::UninstallBinsLocked()
 {
     if (!m_secondary || IsUninstallPending()) return;
@@ -1186,42 +1250,72 @@ void CMemoryManager::UninstallBinsLocked()
     ReleaseIfDrained();
 }
 
-// Under the lock, or taking it: the bins being removed go once nothing holds
-// them. Whoever drops the last hold calls this; so does the removal itself.
+// Blocks of the secondary bins out, counted over all threads once no thread
+// is taking one any more (the bins no longer serve when this is called).
+// Under the lock.
+int64_t CMemoryManager::QuiescentSecondaryHolds()
+{
+    RemovingSideBarrier();
+    std::unique_lock<std::mutex> registry(g_cacheRegistry);
+    for (;;) {
+        bool taking = m_sharedInSecondary.load(std::memory_order_acquire) != 0;
+        for (const SThreadCache* cache = m_caches; cache && !taking; cache = cache->next)
+            taking = cache->inSecondary.load(std::memory_order_acquire) != 0;
+        if (!taking) break;
+        // A request that read the bins before they stopped serving ends in
+        // a moment.
+        registry.unlock();
+        std::this_thread::yield();
+        registry.lock();
+    }
+    int64_t holds = m_reapedSecondaryHolds + m_sharedSecondaryHolds.load(std::memory_order_acquire);
+    for (const SThreadCache* cache = m_caches; cache; cache = cache->next)
+        holds += cache->secondaryHolds.load(std::memory_order_acquire);
+    return holds;
+}
+
+// Bins being removed go once nothing holds them. Called by the removal itself
+// and by every free while a removal is under way, so the last block back
+// releases them, whichever thread frees it.
 void CMemoryManager::ReleaseIfDrained()
 {
     std::lock_guard<CRecursiveLock> guard(m_lock);
-    const uint64_t state = m_secondaryState.load(std::memory_order_acquire);
-    if (m_secondary && (state & kSecondaryPending) && HoldsOf(state) == 0) ReleaseSecondary();
+    if (m_secondary && IsUninstallPending() && QuiescentSecondaryHolds() == 0) ReleaseSecondary();
 }
 
-// New bins over old ones: the old ones must be idle. Requests no longer take
-// blocks (the removal has begun), so what still holds them is a block out,
-// which stops the program, or a request or release under way, which ends in
-// a moment.
+// New bins over old ones: the old ones must be idle, or the program stops.
 void CMemoryManager::FreeBins()
 {
-    for (;;) {
-        if (HoldsOf(m_secondaryState.load(std::memory_order_acquire)) == 0) break;
-        if (SecondaryBlocksInUse() != 0) HaltBinsInUse();
-        std::this_thread::yield();
-    }
+    if (QuiescentSecondaryHolds() != 0) HaltBinsInUse();
     ReleaseSecondary();
 }
 
+// Every thread's counts of these bins are cleared with them: none takes or
+// gives back a block of them any more.
 void CMemoryManager::ReleaseSecondary()
 {
-    m_secondaryState.fetch_and(~kSecondaryFlags, std::memory_order_acq_rel);
+    SSecondaryBin* const table = m_secondary;
+    const uint32_t tableCount = m_secondaryCount;
+    m_secondaryState.store(0, std::memory_order_release);
     m_secondaryRange.store(0, std::memory_order_relaxed);
     m_secondaryFirst.store(0, std::memory_order_release);
     m_secondaryLast.store(0, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> registry(g_cacheRegistry);
+        for (SThreadCache* cache = m_caches; cache; cache = cache->next) {
+            cache->secondaryHolds.store(0, std::memory_order_relaxed);
+            for (auto& inUse : cache->secondaryInUse) inUse.store(0, std::memory_order_relaxed);
+        }
+        m_reapedSecondaryHolds = 0;
+        m_sharedSecondaryHolds.store(0, std::memory_order_relaxed);
+        m_secondary = nullptr;
+        m_secondaryCount = 0;
+    }
     m_source.release(m_secondaryRegion);
-    m_source.release(m_secondary);
-    m_overheadBytes -= m_secondaryCount * kBinRecordBytes + static_cast<uint32_t>(m_secondaryRegionBytes);
+    m_source.release(table);
+    m_overheadBytes -= tableCount * kBinRecordBytes + static_cast<uint32_t>(m_secondaryRegionBytes);
     m_secondaryRegion = nullptr;
-    m_secondary = nullptr;
     m_secondaryRegionBytes = 0;
-    m_secondaryCount = 0;
     UpdateSecondaryActive();
 }
 
@@ -1245,18 +1339,27 @@ bool CMemoryManager::HasNoBins() const
     return m_secondary == nullptr;
 }
 
-// Under the lock.
-uint32_t CMemoryManager::SecondaryBlocksInUse() const
+// A secondary bin's blocks in use, over all threads' counts: under the lock.
+uint32_t CMemoryManager::SecondaryInUse(uint32_t index) const
 {
-    uint32_t inUse = 0;
-    for (uint32_t i = 0; i < m_secondaryCount; ++i) inUse += m_secondary[i].inUse.load(std::memory_order_relaxed);
-    return inUse;
+    const SSecondaryBin& bin = m_secondary[index];
+    int64_t inUse = bin.inUse.load(std::memory_order_relaxed);
+    if (index < kTrackedSecondaryBins) {
+        std::lock_guard<std::mutex> registry(g_cacheRegistry);
+        inUse += bin.reaped;
+        for (const SThreadCache* cache = m_caches; cache; cache = cache->next)
+            inUse += cache->secondaryInUse[index].load(std::memory_order_relaxed);
+    }
+    // Threads counting at this moment may leave it a little off.
+    return static_cast<uint32_t>(std::clamp<int64_t>(inUse, 0, bin.bin.blockCount));
 }
 
 uint32_t CMemoryManager::GetBinBlocksInUse() const
 {
     std::lock_guard<CRecursiveLock> guard(m_lock);
-    return SecondaryBlocksInUse();
+    uint32_t inUse = 0;
+    for (uint32_t i = 0; i < m_secondaryCount; ++i) inUse += SecondaryInUse(i);
+    return inUse;
 }
 
 bool CMemoryManager::IsUninstallPending() const
@@ -1271,15 +1374,18 @@ bool CMemoryManager::AreBinsEnabled() const
            (kSecondaryInstalled | kSecondaryEnabled);
 }
 
-// A secondary bin's record as reports show it; under the lock.
-SMemoryBin CMemoryManager::SnapshotSecondary(const SSecondaryBin& bin) const
+// A secondary bin's record as reports show it; under the lock. Its high is
+// the number of blocks carved: a block is carved only when all carved before
+// are in use.
+SMemoryBin CMemoryManager::SnapshotSecondary(uint32_t index) const
 {
+    const SSecondaryBin& bin = m_secondary[index];
     SMemoryBin record = bin.bin;
-    const uint32_t inUse = bin.inUse.load(std::memory_order_relaxed);
-    record.freeBlocks = record.blockCount - std::min(inUse, record.blockCount);
-    record.highInUse = std::max(bin.high.load(std::memory_order_relaxed), inUse);
+    const uint32_t inUse = SecondaryInUse(index);
+    record.freeBlocks = record.blockCount - inUse;
+    record.highInUse = std::max(bin.carved.load(std::memory_order_relaxed), inUse);
     const uint64_t head = bin.head.load(std::memory_order_relaxed) & kLowHalf;
-    record.freeHead = head ? record.firstBlock + uintptr_t(head - 1) * record.stride : 0;
+    record.freeHead = head ? record.firstBlock + uintptr_t(head - 1) * kAlignment : 0;
     record.carveNext = record.firstBlock + uintptr_t(bin.carved.load(std::memory_order_relaxed)) * record.stride;
     return record;
 }
@@ -1351,8 +1457,7 @@ void CMemoryManager::GetStatistics(SMemoryStatistics& statistics) const
     for (const SMemoryBin& bin : primary) binBytes += BlocksInUse(bin) * bin.blockSize;
     {
         std::lock_guard<CRecursiveLock> guard(m_lock);
-        for (uint32_t i = 0; i < m_secondaryCount; ++i)
-            binBytes += m_secondary[i].inUse.load(std::memory_order_relaxed) * m_secondary[i].bin.blockSize;
+        for (uint32_t i = 0; i < m_secondaryCount; ++i) binBytes += SecondaryInUse(i) * m_secondary[i].bin.blockSize;
     }
     statistics.allocatedBytes = binBytes + heap.bytes;
     statistics.overheadBytes = m_overheadBytes.load(std::memory_order_relaxed);
@@ -1400,7 +1505,7 @@ std::vector<SMemoryBin> CMemoryManager::GetSecondaryBins() const
             std::lock_guard<CRecursiveLock> guard(m_lock);
             count = m_secondaryCount;
             if (bins.capacity() >= count) {
-                for (size_t i = 0; i < count; ++i) bins.push_back(SnapshotSecondary(m_secondary[i]));
+                for (uint32_t i = 0; i < count; ++i) bins.push_back(SnapshotSecondary(i));
                 return bins;
             }
         }
@@ -1419,7 +1524,7 @@ bool CMemoryManager::FindBinOfBlock(const void* pointer, SMemoryBin& bin) const
     std::lock_guard<CRecursiveLock> guard(m_lock);
     const SSecondaryBin* found = SecondaryBinOfAddress(address);
     if (!found) return false;
-    bin = SnapshotSecondary(*found);
+    bin = SnapshotSecondary(static_cast<uint32_t>(found - m_secondary));
     return true;
 }
 

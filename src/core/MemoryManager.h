@@ -12,11 +12,13 @@
 // cache per thread and per-bin locks held for a batch, and the heap figures
 // of a thread are kept with its cache and added to the manager's every 64 KB,
 // so neither path takes a lock in common use. The secondary bins keep their
-// free blocks in lists that threads take from and give back to with atomic
-// operations, and one atomic word holds their state with the number of their
-// blocks out, so the last block back knows it is the last; only installing,
-// switching, removing and reporting take the manager's lock. The manager
-// knows its heap blocks by a word keyed to their
+// free blocks in lists that threads take from and give back to with one
+// atomic exchange, and each thread counts the blocks it took and gave back
+// itself; a removal stops the bins serving, waits for requests under way and
+// sums the threads' counts, and while it waits for blocks every free looks
+// again, so the last block back releases the bins whichever thread frees it.
+// Only installing, switching, removing and reporting take the manager's
+// lock. The manager knows its heap blocks by a word keyed to their
 // address in the 8 bytes of alignment before the header. A bin's blocks are
 // carved from its region on first use, so untouched bins cost no memory. The
 // figures follow the console's layout (an 8-byte heap header, blocks of their
@@ -98,6 +100,9 @@ class CMemoryManager {
 public:
     static constexpr uint32_t kPrimaryBinCount = 8;
     static constexpr uint32_t kLargestPrimaryBlock = 128;
+    // Secondary bins whose blocks in use each thread counts for itself; the
+    // others count in one shared word.
+    static constexpr uint32_t kTrackedSecondaryBins = 16;
     static constexpr uint32_t kHeapSizeTag = 0xFF000000u;
     static constexpr uint32_t kLargestHeapRequest = 0x00FFFFFFu;   // the header's 24-bit size field
     static constexpr size_t kAlignment = 16;
@@ -233,28 +238,35 @@ private:
     void ReleaseSecondary();
     void UpdateSecondaryActive();
     // A secondary bin as the threads share it. Its record holds what does not
-    // change while the bin is installed; a free block holds the number of the
-    // next one (plus 1, 0 for the last) in its first word.
+    // change while the bin is installed. A block is named by its distance
+    // from the bin's first block in 16-byte steps, plus 1 (0 names none: the
+    // regions are below 4 GB, so a name fits 32 bits); a free block holds the
+    // next one's name in its first word.
     struct alignas(64) SSecondaryBin {
         SMemoryBin bin;
-        // The first free block's number + 1 (0: none) in the low half, the
-        // count of blocks taken off the list in the high half, so that a
-        // thread that read an old head cannot put it back.
+        // The first free block's name in the low half, the count of blocks
+        // taken off the list in the high half, so that a thread that read an
+        // old head cannot put it back.
         std::atomic<uint64_t> head{0};
         std::atomic<uint32_t> carved{0};   // blocks handed out from the untouched part
-        std::atomic<uint32_t> inUse{0};
-        std::atomic<uint32_t> high{0};
+        // Blocks in use counted here rather than by threads: those of threads
+        // without a cache of this manager, and all of a bin beyond the
+        // tracked ones; and what ended threads had counted (under the
+        // registry's lock).
+        std::atomic<int32_t> inUse{0};
+        int32_t reaped = 0;
     };
     bool AllocateSecondary(size_t size, void*& block);
     SSecondaryBin* SecondaryBinOfAddress(uintptr_t address) const;
     void* PopSecondary(SSecondaryBin& bin);
     void PushSecondary(SSecondaryBin& bin, uintptr_t address);
-    void DropSecondaryHold();
+    void FreeSecondary(SSecondaryBin& bin, uintptr_t address);
+    void CountSecondary(SThreadCache* cache, uint32_t index, int32_t change);
+    void MergeSecondaryCounts(SThreadCache& cache);
+    int64_t QuiescentSecondaryHolds();
     void ReleaseIfDrained();
-    uint32_t SecondaryBlocksInUse() const;
-    SMemoryBin SnapshotSecondary(const SSecondaryBin& bin) const;
-    void CountBinAllocation();
-    void CountBinFree();
+    uint32_t SecondaryInUse(uint32_t index) const;
+    SMemoryBin SnapshotSecondary(uint32_t index) const;
     struct SHeapFigures {
         uint32_t bytes;
         uint32_t highBytes;
@@ -291,10 +303,16 @@ private:
     // decides.
     std::atomic<bool> m_secondaryActive{false};
     std::atomic<bool> m_hasSecondary{false};
-    // What the secondary bins do (installed, enabled, being removed) in the
-    // low bits, and above them how many holds they have: a block out, or a
-    // request taking one. They are released only when none is left.
-    std::atomic<uint64_t> m_secondaryState{0};
+    // What the secondary bins do: installed, enabled, being removed. Written
+    // under the lock.
+    std::atomic<uint32_t> m_secondaryState{0};
+    // Blocks out and requests under way of threads without a cache of this
+    // manager (threads with one count their own); the counts of ended threads
+    // (under the registry's lock). The bins being removed go when all blocks
+    // out, summed over all threads, are back.
+    std::atomic<int64_t> m_sharedSecondaryHolds{0};
+    std::atomic<uint32_t> m_sharedInSecondary{0};
+    int64_t m_reapedSecondaryHolds = 0;
     // The smallest request and the largest block size, side by side: a
     // request outside them does not touch the state word.
     std::atomic<uint64_t> m_secondaryRange{0};
