@@ -163,15 +163,18 @@ void MixedCLibrary(benchmark::State& state)
 }
 
 // With a mission's secondary bins covering the whole range, room for four
-// threads' blocks; one manager for all threads of a run.
+// threads' blocks. They are installed in the one manager of the run (threads
+// keep their counts with the manager they first used, as the program's
+// threads do with its one manager) when the first of these runs starts,
+// after the runs above, which they would otherwise serve.
 CMemoryManager& MissionManager()
 {
     static CMemoryManager* manager = [] {
-        auto* made = new CMemoryManager();
+        CMemoryManager* mission = &Manager();
         std::vector<SBinDefinition> table;
         for (uint32_t size = 32; size <= 256; size += 32) table.push_back({size, 4 * kSlots});
-        made->InstallBins(table.data(), static_cast<uint32_t>(table.size()), 0);
-        return made;
+        mission->InstallBins(table.data(), static_cast<uint32_t>(table.size()), 0);
+        return mission;
     }();
     return *manager;
 }
