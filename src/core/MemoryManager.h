@@ -26,8 +26,10 @@
 // are the manager's own and are not reported as the caller's (the regions'
 // real size is in the overhead). "High" of a primary bin is sampled when a
 // thread's cache refills and at every report, and counts blocks resting in
-// other threads' caches as used; the heap highs are exact while one thread
-// allocates and see other threads' heap blocks within 64 KB each.
+// other threads' caches as used; that of a secondary bin is the number of
+// its blocks ever carved (a block is carved only when all carved before are
+// in use). The heap highs are exact while one thread allocates and see other
+// threads' heap blocks within 64 KB each.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -314,15 +316,16 @@ private:
     std::atomic<uint32_t> m_sharedInSecondary{0};
     int64_t m_reapedSecondaryHolds = 0;
     // The smallest request and the largest block size, side by side: a
-    // request outside them does not touch the state word.
+    // request outside them neither says it is under way nor reads the bins.
     std::atomic<uint64_t> m_secondaryRange{0};
     // Read without the lock by the free path: a secondary block being freed
     // was handed out after these were set, and they stay while it is out.
     std::atomic<uintptr_t> m_secondaryFirst{0};
     std::atomic<uintptr_t> m_secondaryLast{0};
-    // Set under the lock before the state word says "installed", cleared
-    // after it says so no more and nothing holds the bins: whoever holds them
-    // reads these without the lock.
+    // Set before the state word says "installed", cleared after it says so
+    // no more and nothing holds the bins, under the lock and the registry's
+    // lock (ended threads' counts go to the bins): whoever holds them reads
+    // these without a lock.
     SSecondaryBin* m_secondary = nullptr;
     uint32_t m_secondaryCount = 0;
     void* m_secondaryRegion = nullptr;
