@@ -788,6 +788,25 @@ TEST(MemoryManager, SecondaryRangeStartsAtTheSmallestRequestAndAFullBinGoesToThe
     for (void* block : {below, first, full, upper, above}) manager.Free(block);
 }
 
+// A mission table of no blocks has an empty region: a heap block freed
+// meanwhile is not taken for one of its blocks.
+TEST(MemoryManager, MissionBinsWithoutBlocksLeaveOtherBlocksAlone)
+{
+    CMemoryManager manager;
+    const SBinDefinition table[] = {{8, 0}};
+    ASSERT_EQ(manager.InstallBins(table, 1, 0), 0);
+    void* small = manager.Allocate(8);   // the bin is full from the start
+    void* heap = manager.Allocate(200);
+    EXPECT_EQ(Server(manager, small), "heap");
+    manager.Free(heap);
+    manager.Free(small);
+    EXPECT_EQ(manager.GetBinBlocksInUse(), 0u);
+    SMemoryStatistics statistics;
+    manager.GetStatistics(statistics);
+    EXPECT_EQ(statistics.allocatedBytes, 0u);
+    EXPECT_EQ(manager.GetAllocationCount(), manager.GetFreeCount());
+}
+
 TEST_F(MemoryManagerSource, UninstallWaitsForTheLastBlockInUse)
 {
     CMemoryManager manager(kLogSource);
