@@ -734,16 +734,20 @@ uint32_t CMemoryManager::TakeBlocks(SPrimaryBin& primary, void** out, uint32_t w
     return got;
 }
 
+// The blocks are chained to each other before the lock: writing into them
+// may miss the cache, and other threads wait while the lock is held. Under
+// it only the chain's last block is pointed at the list.
 void CMemoryManager::ReturnBlocks(SPrimaryBin& primary, void* const* blocks, uint32_t count)
 {
     if (!count) return;
+    for (uint32_t i = 1; i < count; ++i) {
+        const uintptr_t previous = reinterpret_cast<uintptr_t>(blocks[i - 1]);
+        std::memcpy(blocks[i], &previous, sizeof previous);
+    }
     std::lock_guard<CSpinLock> guard(primary.lock);
     SMemoryBin& bin = primary.bin;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uintptr_t block = reinterpret_cast<uintptr_t>(blocks[i]);
-        std::memcpy(blocks[i], &bin.freeHead, sizeof bin.freeHead);
-        bin.freeHead = block;
-    }
+    std::memcpy(blocks[0], &bin.freeHead, sizeof bin.freeHead);
+    bin.freeHead = reinterpret_cast<uintptr_t>(blocks[count - 1]);
     primary.outstanding -= count;
     primary.exhausted.store(false, std::memory_order_relaxed);
 }
