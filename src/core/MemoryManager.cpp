@@ -946,16 +946,20 @@ void CMemoryManager::MergeSecondaryCounts(SThreadCache& cache)
 }
 
 // Null for an address outside the secondary region. A free may ask while
-// other threads replace the bins: both bounds must be one region's, so the
-// first is read again after the last (set first, cleared first).
+// other threads replace the bins, and must not take a heap block for a
+// secondary one: both bounds must be one region's. The first bound is set
+// after the last and cleared before it, so a first bound read is followed
+// by its own last bound (or none, which reads as below it), and the first is
+// read again to see it did not change meanwhile.
 CMemoryManager::SSecondaryBin* CMemoryManager::SecondaryBinOfAddress(uintptr_t address) const
 {
     uintptr_t first, last;
     do {
         first = m_secondaryFirst.load(std::memory_order_acquire);
+        if (!first) return nullptr;
         last = m_secondaryLast.load(std::memory_order_acquire);
-    } while (m_secondaryFirst.load(std::memory_order_relaxed) != first);
-    if (address - first > last - first) return nullptr;
+    } while (m_secondaryFirst.load(std::memory_order_acquire) != first);
+    if (last < first || address < first || address > last) return nullptr;
     uint32_t index = 0;
     for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondary[i].bin.lastByte < address;
     return &m_secondary[index];
@@ -1229,8 +1233,8 @@ int32_t CMemoryManager::InstallBins(const SBinDefinition* table, uint32_t count,
     m_secondaryRegion = region;
     m_secondaryRegionBytes = regionBytes;
     const uintptr_t first = reinterpret_cast<uintptr_t>(region);
-    m_secondaryFirst.store(first, std::memory_order_release);
     m_secondaryLast.store(first + std::max(regionBytes, kAlignment) - 1, std::memory_order_release);
+    m_secondaryFirst.store(first, std::memory_order_release);
     m_secondaryRange.store(uint64_t(smallestRequest) << 32 | table[count - 1].blockSize, std::memory_order_relaxed);
     // From here on threads take blocks, reading what was set above.
     m_secondaryState.store(kSecondaryServing, std::memory_order_release);
