@@ -5,9 +5,10 @@
 // size in its place. The process has another thread from the start, as the
 // program always has; the threaded runs split the live blocks between four
 // threads allocating at once. A mixed workload of short and long lives with a
-// mission's secondary bins follows.
+// mission's secondary bins follows, on one thread and on four at once.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -91,8 +92,14 @@ void Bins(benchmark::State& state)
     RunRandom(state, [&](size_t size) { return manager.Allocate(size); }, [&](void* block) { manager.Free(block); });
 }
 
+// The figures are read as min and median of repetitions
+// (--benchmark_repetitions=3): the min is the run least disturbed by the
+// machine's other work.
+double Least(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+
 void RandomArguments(benchmark::internal::Benchmark* benchmark)
 {
+    benchmark->ComputeStatistics("min", Least);
     benchmark->ArgNames({"live", "largest"});
     for (int64_t largest : {128, 512})
         for (int64_t live : {1000, 10000, 100000}) benchmark->Args({live, largest});
@@ -132,8 +139,11 @@ void RunMixed(benchmark::State& state, Allocate allocate, Release release)
 {
     const SWorkload& w = Workload();
     std::vector<void*> live(kSlots, nullptr);
+    // Threads start at different places in the same requests.
+    const size_t offset = size_t(state.thread_index()) * (kRequests / 4);
     for (auto _ : state) {
-        for (size_t i = 0; i < kRequests; ++i) {
+        for (size_t n = 0; n < kRequests; ++n) {
+            const size_t i = (n + offset) % kRequests;
             void*& block = live[w.slot[i]];
             if (block) release(block);
             block = allocate(w.size[i]);
@@ -152,13 +162,26 @@ void MixedCLibrary(benchmark::State& state)
     RunMixed(state, [](size_t size) { return std::malloc(size); }, [](void* block) { std::free(block); });
 }
 
-// With a mission's secondary bins covering the whole range.
+// With a mission's secondary bins covering the whole range, room for four
+// threads' blocks. They are installed in the one manager of the run (threads
+// keep their counts with the manager they first used, as the program's
+// threads do with its one manager) when the first of these runs starts,
+// after the runs above, which they would otherwise serve.
+CMemoryManager& MissionManager()
+{
+    static CMemoryManager* manager = [] {
+        CMemoryManager* mission = &Manager();
+        std::vector<SBinDefinition> table;
+        for (uint32_t size = 32; size <= 256; size += 32) table.push_back({size, 4 * kSlots});
+        mission->InstallBins(table.data(), static_cast<uint32_t>(table.size()), 0);
+        return mission;
+    }();
+    return *manager;
+}
+
 void MixedMissionBins(benchmark::State& state)
 {
-    CMemoryManager manager;
-    std::vector<SBinDefinition> table;
-    for (uint32_t size = 32; size <= 256; size += 32) table.push_back({size, kSlots});
-    manager.InstallBins(table.data(), static_cast<uint32_t>(table.size()), 0);
+    CMemoryManager& manager = MissionManager();
     RunMixed(state, [&](size_t size) { return manager.Allocate(size); }, [&](void* block) { manager.Free(block); });
 }
 }  // namespace
@@ -167,5 +190,7 @@ BENCHMARK(CLibrary)->Apply(RandomArguments);
 BENCHMARK(Bins)->Apply(RandomArguments);
 BENCHMARK(CLibrary)->Apply(RandomArguments)->Threads(4)->UseRealTime();
 BENCHMARK(Bins)->Apply(RandomArguments)->Threads(4)->UseRealTime();
-BENCHMARK(MixedCLibrary);
-BENCHMARK(MixedMissionBins);
+BENCHMARK(MixedCLibrary)->ComputeStatistics("min", Least);
+BENCHMARK(MixedMissionBins)->ComputeStatistics("min", Least);
+BENCHMARK(MixedCLibrary)->ComputeStatistics("min", Least)->Threads(4)->UseRealTime();
+BENCHMARK(MixedMissionBins)->ComputeStatistics("min", Least)->Threads(4)->UseRealTime();

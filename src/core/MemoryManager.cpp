@@ -9,6 +9,11 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <thread>
+
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #if __has_include(<sys/single_threaded.h>)
 #include <sys/single_threaded.h>
 #endif
@@ -31,6 +36,61 @@ constexpr int64_t kConsoleMemoryBytes = 0x2000000;
 constexpr double kConsoleMemoryMB = 31.9;
 
 constexpr uintptr_t kHeapGrain = 16;   // heap pointers are 16-byte aligned
+
+// The secondary bins' state.
+constexpr uint32_t kSecondaryInstalled = 1;
+constexpr uint32_t kSecondaryEnabled = 2;
+constexpr uint32_t kSecondaryPending = 4;
+constexpr uint32_t kSecondaryServing = kSecondaryInstalled | kSecondaryEnabled;
+
+// A thread that takes or gives back a secondary block writes its own
+// counters, then reads the bins' state; the thread removing the bins writes
+// the state, then reads everybody's counters. Each side must see the other's
+// write, which takes a full barrier between the write and the read on both.
+// The system can impose it on all threads of the process at once, at the
+// removal's cost only (the common side then needs only the compiler's order);
+// where it cannot, both sides pay it.
+std::atomic<bool> g_processBarrier{false};
+
+void EnableProcessBarrier()
+{
+    static const bool registered =
+        syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+    if (registered) g_processBarrier.store(true, std::memory_order_release);
+}
+
+[[gnu::always_inline]] inline void CommonSideBarrier()
+{
+    if (g_processBarrier.load(std::memory_order_relaxed)) std::atomic_signal_fence(std::memory_order_seq_cst);
+    else std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+void RemovingSideBarrier()
+{
+    if (!g_processBarrier.load(std::memory_order_acquire) ||
+        syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) != 0)
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+constexpr uint64_t kLowHalf = 0xFFFFFFFFu;
+
+// The link in a free secondary block's first word. Another thread may have
+// taken the block off the list and be writing it while a thread that read the
+// old head still reads the link; that thread's exchange of the head then
+// fails and the value is dropped, so the read is left out of the thread
+// checker's view.
+#if defined(__clang__) || defined(__GNUC__)
+[[gnu::no_sanitize_thread]]
+#endif
+inline uint32_t LoadLink(uintptr_t block)
+{
+    return __atomic_load_n(reinterpret_cast<const uint32_t*>(block), __ATOMIC_RELAXED);
+}
+
+inline void StoreLink(uintptr_t block, uint32_t link)
+{
+    __atomic_store_n(reinterpret_cast<uint32_t*>(block), link, __ATOMIC_RELAXED);
+}
 // A thread's heap bytes not yet added to the manager's stay below this.
 constexpr int32_t kHeapFlushBytes = 64 * 1024;
 
@@ -59,9 +119,9 @@ uint64_t HeapMarkKey()
 // The word 16 bytes before a pointer: for the manager's heap blocks their
 // mark, for a C library block the library's own bookkeeping in front of it
 // (mapped memory either way, though a memory checker would call it out of
-// bounds).
+// bounds, or freed when the question is about a block already given back).
 #if defined(__clang__) || defined(__GNUC__)
-[[gnu::no_sanitize_address]]
+[[gnu::no_sanitize_address, gnu::no_sanitize_thread]]
 #endif
 inline uint64_t WordBeforeHeader(uintptr_t address)
 {
@@ -312,6 +372,14 @@ struct SThreadCache {
     std::atomic<uint32_t> frees{0};
     std::atomic<uintptr_t> lowStack{UINTPTR_MAX};
     std::atomic<uint32_t> counts[CMemoryManager::kPrimaryBinCount] = {};
+    // The secondary bins: 1 while this thread takes a block (it reads the
+    // bins then), the blocks it took less those it gave back, in all and
+    // for each of the first bins. Written by the thread, read by removals
+    // and reports, reset when the bins go.
+    static constexpr uint32_t kTrackedSecondaryBins = CMemoryManager::kTrackedSecondaryBins;
+    std::atomic<uint32_t> inSecondary{0};
+    std::atomic<int32_t> secondaryHolds{0};
+    std::atomic<int32_t> secondaryInUse[kTrackedSecondaryBins] = {};
     // Heap bytes this thread added or took away since it last handed them
     // to the manager (modulo 2^32), and the highs it saw meanwhile.
     std::atomic<uint32_t> heapDelta{0};
@@ -382,6 +450,7 @@ void ReapThreadCache()
     owner->NoteStack(cache.lowStack.load(std::memory_order_relaxed));
     owner->MergeHeapFigures(cache);
     owner->ReleaseCachedHeapBlocks(cache);
+    owner->MergeSecondaryCounts(cache);
     UnlinkCache(owner->m_caches, &cache);
     cache.owner.store(nullptr, std::memory_order_relaxed);
 }
@@ -395,6 +464,7 @@ void CMemoryManager::UnbindThreadCaches()
         m_reapedFrees += cache->frees.load(std::memory_order_relaxed);
         MergeHeapFigures(*cache);
         ReleaseCachedHeapBlocks(*cache);
+        MergeSecondaryCounts(*cache);
         for (auto& count : cache->counts) count.store(0, std::memory_order_relaxed);
         cache->allocations.store(0, std::memory_order_relaxed);
         cache->frees.store(0, std::memory_order_relaxed);
@@ -543,7 +613,7 @@ void CMemoryManager::Shutdown()
     m_shutDown = true;
     UninstallBinsLocked();
     // Blocks still out when the program ends can no longer come back.
-    if (m_secondaryBins) ReleaseSecondary();
+    if (m_secondary) ReleaseSecondary();
     if (m_primary) {
         m_fastFirst = UINTPTR_MAX;
         m_fastSpan = 0;
@@ -664,16 +734,20 @@ uint32_t CMemoryManager::TakeBlocks(SPrimaryBin& primary, void** out, uint32_t w
     return got;
 }
 
+// The blocks are chained to each other before the lock: writing into them
+// may miss the cache, and other threads wait while the lock is held. Under
+// it only the chain's last block is pointed at the list.
 void CMemoryManager::ReturnBlocks(SPrimaryBin& primary, void* const* blocks, uint32_t count)
 {
     if (!count) return;
+    for (uint32_t i = 1; i < count; ++i) {
+        const uintptr_t previous = reinterpret_cast<uintptr_t>(blocks[i - 1]);
+        std::memcpy(blocks[i], &previous, sizeof previous);
+    }
     std::lock_guard<CSpinLock> guard(primary.lock);
     SMemoryBin& bin = primary.bin;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uintptr_t block = reinterpret_cast<uintptr_t>(blocks[i]);
-        std::memcpy(blocks[i], &bin.freeHead, sizeof bin.freeHead);
-        bin.freeHead = block;
-    }
+    std::memcpy(blocks[0], &bin.freeHead, sizeof bin.freeHead);
+    bin.freeHead = reinterpret_cast<uintptr_t>(blocks[count - 1]);
     primary.outstanding -= count;
     primary.exhausted.store(false, std::memory_order_relaxed);
 }
@@ -729,18 +803,9 @@ void* CMemoryManager::AllocateSlow(size_t size)
 {
     NoteStack(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
     if (size == 0) return g_emptyBlock;
-    if (m_hasSecondary.load(std::memory_order_acquire)) {
-        std::lock_guard<CRecursiveLock> guard(m_lock);
-        if (m_secondaryBins && m_binsEnabled && !m_uninstallPending && size >= m_smallestRequest &&
-            size <= m_largestSecondary) {
-            // The primary bins are not tried here: a full mission bin sends
-            // the request to the heap.
-            if (SMemoryBin* bin = SecondaryBinForSize(size)) {
-                ++m_lockedAllocations;
-                return PopSecondary(*bin);
-            }
-            return AllocateHeapBlock(size, kAlignment, false);
-        }
+    if (m_secondaryActive.load(std::memory_order_relaxed)) {
+        void* block;
+        if (AllocateSecondary(size, block)) return block ? block : AllocateHeapBlock(size, kAlignment, false);
     }
     if (size <= m_largestPrimary) {
         if (void* block = AllocatePrimary(m_primaryBySize[(size + 7) >> 3])) return block;
@@ -757,13 +822,10 @@ void CMemoryManager::FreeSlow(void* pointer)
         FreePrimary(PrimaryBinOfAddress(address), address);
         return;
     }
-    if (m_hasSecondary.load(std::memory_order_acquire) &&
-        address - m_secondaryFirst.load(std::memory_order_relaxed) <=
-            m_secondaryLast.load(std::memory_order_relaxed) - m_secondaryFirst.load(std::memory_order_relaxed)) {
-        std::lock_guard<CRecursiveLock> guard(m_lock);
-        if (SMemoryBin* bin = SecondaryBinOfAddress(address)) {
-            ++m_lockedFrees;
-            PushSecondary(*bin, address);
+    if (m_hasSecondary.load(std::memory_order_acquire)) {
+        // The block being freed holds the bins: they stay until it is back.
+        if (SSecondaryBin* bin = SecondaryBinOfAddress(address)) {
+            FreeSecondary(*bin, address);
             return;
         }
     }
@@ -772,53 +834,135 @@ void CMemoryManager::FreeSlow(void* pointer)
     m_source.release(pointer);
 }
 
-SMemoryBin* CMemoryManager::SecondaryBinForSize(size_t size)
+// True when the secondary bins are in charge of the size: the block then is
+// theirs, or null when its bin is full (the request goes to the heap; neither
+// the primary bins nor the next secondary bin are tried).
+bool CMemoryManager::AllocateSecondary(size_t size, void*& block)
 {
-    // Sizes increase along the table: the first bin that fits comes after
-    // all that are too small. Counted without branches, which random request
-    // sizes would mispredict.
-    uint32_t index = 0;
-    for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondaryBins[i].blockSize < size;
-    SMemoryBin& bin = m_secondaryBins[index];
-    return bin.freeBlocks ? &bin : nullptr;
-}
-
-SMemoryBin* CMemoryManager::SecondaryBinOfAddress(uintptr_t address) const
-{
-    const uintptr_t first = m_secondaryFirst.load(std::memory_order_relaxed);
-    if (!m_secondaryBins || address - first > m_secondaryLast.load(std::memory_order_relaxed) - first) return nullptr;
-    uint32_t index = 0;
-    for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondaryBins[i].lastByte < address;
-    return &m_secondaryBins[index];
-}
-
-void* CMemoryManager::PopSecondary(SMemoryBin& bin)
-{
-    uintptr_t block = bin.freeHead;
-    if (block) {
-        std::memcpy(&bin.freeHead, reinterpret_cast<const void*>(block), sizeof bin.freeHead);
-    } else {
-        block = bin.carveNext;
-        bin.carveNext += bin.stride;
+    const uint64_t range = m_secondaryRange.load(std::memory_order_relaxed);
+    if (size < (range >> 32) || size > (range & kLowHalf)) return false;
+    SThreadCache* cache = BoundCache();
+    // Said before the bins are looked at: a removal waits for it to end.
+    if (cache) cache->inSecondary.store(1, std::memory_order_relaxed);
+    else m_sharedInSecondary.fetch_add(1, std::memory_order_relaxed);
+    CommonSideBarrier();
+    bool served = false;
+    block = nullptr;
+    if (m_secondaryState.load(std::memory_order_acquire) == kSecondaryServing) {
+        // The bins may be others than those whose range was read.
+        const uint64_t current = m_secondaryRange.load(std::memory_order_relaxed);
+        if (size >= (current >> 32) && size <= (current & kLowHalf)) {
+            // Sizes increase along the table: the first bin that fits comes
+            // after all that are too small. Counted without branches, which
+            // random request sizes would mispredict.
+            uint32_t index = 0;
+            for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondary[i].bin.blockSize < size;
+            served = true;
+            block = PopSecondary(m_secondary[index]);
+            if (block) CountSecondary(cache, index, +1);
+        }
     }
-    --bin.freeBlocks;
-    bin.highInUse = std::max(bin.highInUse, bin.blockCount - bin.freeBlocks);
-    m_secondaryAllocatedBytes += bin.blockSize;
-    return reinterpret_cast<void*>(block);
+    if (cache) cache->inSecondary.store(0, std::memory_order_release);
+    else m_sharedInSecondary.fetch_sub(1, std::memory_order_release);
+    return served;
 }
 
-void CMemoryManager::PushSecondary(SMemoryBin& bin, uintptr_t address)
+void* CMemoryManager::PopSecondary(SSecondaryBin& bin)
 {
+    const SMemoryBin& record = bin.bin;
+    uint64_t head = bin.head.load(std::memory_order_acquire);
+    while (head & kLowHalf) {
+        const uintptr_t first = record.firstBlock + uintptr_t((head & kLowHalf) - 1) * kAlignment;
+        const uint64_t next = ((head >> 32) + 1) << 32 | LoadLink(first);
+        if (bin.head.compare_exchange_weak(head, next, std::memory_order_acquire, std::memory_order_acquire))
+            return reinterpret_cast<void*>(first);
+    }
+    // Blocks are carved only when the list is empty, with all carved before
+    // in use: the number carved is the most ever in use at once.
+    uint32_t carved = bin.carved.load(std::memory_order_relaxed);
+    do {
+        if (carved >= record.blockCount) return nullptr;
+    } while (!bin.carved.compare_exchange_weak(carved, carved + 1, std::memory_order_relaxed));
+    return reinterpret_cast<void*>(record.firstBlock + uintptr_t(carved) * record.stride);
+}
+
+void CMemoryManager::PushSecondary(SSecondaryBin& bin, uintptr_t address)
+{
+    const SMemoryBin& record = bin.bin;
 #ifndef NDEBUG
-    ZOV_ASSERT((address - bin.firstBlock) % bin.stride == 0, "MemoryManager");
+    ZOV_ASSERT((address - record.firstBlock) % record.stride == 0, "MemoryManager");
 #endif
-    m_secondaryAllocatedBytes -= bin.blockSize;
-    std::memcpy(reinterpret_cast<void*>(address), &bin.freeHead, sizeof bin.freeHead);
-    bin.freeHead = address;
-    ++bin.freeBlocks;
-    if (m_uninstallPending) {
-        if (--m_blocksStillInUse == 0) FreeBins();
+    const uint64_t number = (address - record.firstBlock) / kAlignment + 1;
+    uint64_t head = bin.head.load(std::memory_order_relaxed);
+    do {
+        StoreLink(address, static_cast<uint32_t>(head & kLowHalf));
+    } while (!bin.head.compare_exchange_weak(head, (head & ~kLowHalf) | number, std::memory_order_release,
+                                             std::memory_order_relaxed));
+}
+
+// The block being freed holds the bins until it is counted back; a removal
+// under way then looks whether that was the last one.
+void CMemoryManager::FreeSecondary(SSecondaryBin& bin, uintptr_t address)
+{
+    PushSecondary(bin, address);
+    CountSecondary(BoundCache(), static_cast<uint32_t>(&bin - m_secondary), -1);
+    CommonSideBarrier();
+    if (m_secondaryState.load(std::memory_order_relaxed) & kSecondaryPending) ReleaseIfDrained();
+}
+
+// A thread's own counters when it has them, else the shared ones. The
+// thread's are written by it alone: no atomic exchange. The hold is counted
+// last, after the bins were used.
+void CMemoryManager::CountSecondary(SThreadCache* cache, uint32_t index, int32_t change)
+{
+    if (!cache) {
+        m_secondary[index].inUse.fetch_add(change, std::memory_order_relaxed);
+        m_sharedSecondaryHolds.fetch_add(change, std::memory_order_release);
+        (change > 0 ? m_sharedAllocations : m_sharedFrees).fetch_add(1, std::memory_order_relaxed);
+        return;
     }
+    if (index < kTrackedSecondaryBins) {
+        std::atomic<int32_t>& inUse = cache->secondaryInUse[index];
+        inUse.store(inUse.load(std::memory_order_relaxed) + change, std::memory_order_relaxed);
+    } else {
+        m_secondary[index].inUse.fetch_add(change, std::memory_order_relaxed);
+    }
+    Bump(change > 0 ? cache->allocations : cache->frees);
+    cache->secondaryHolds.store(cache->secondaryHolds.load(std::memory_order_relaxed) + change,
+                                std::memory_order_release);
+}
+
+// A cache going away leaves its counts with the manager; under the
+// registry's lock.
+void CMemoryManager::MergeSecondaryCounts(SThreadCache& cache)
+{
+    m_reapedSecondaryHolds += cache.secondaryHolds.load(std::memory_order_relaxed);
+    cache.secondaryHolds.store(0, std::memory_order_relaxed);
+    for (uint32_t i = 0; i < kTrackedSecondaryBins; ++i) {
+        const int32_t inUse = cache.secondaryInUse[i].load(std::memory_order_relaxed);
+        if (i < m_secondaryCount) m_secondary[i].reaped += inUse;
+        cache.secondaryInUse[i].store(0, std::memory_order_relaxed);
+    }
+}
+
+// Null for an address outside the secondary region. A free may ask while
+// other threads replace the bins, and must not take a heap block for a
+// secondary one: both bounds must be one region's. The first bound is set
+// after the last and cleared before it, so a first bound read is followed
+// by its own last bound (or none, which reads as below it), and the first is
+// read again to see it did not change meanwhile.
+CMemoryManager::SSecondaryBin* CMemoryManager::SecondaryBinOfAddress(uintptr_t address) const
+{
+    uintptr_t first, last;
+    do {
+        first = m_secondaryFirst.load(std::memory_order_acquire);
+        if (!first) return nullptr;
+        last = m_secondaryLast.load(std::memory_order_acquire);
+    } while (m_secondaryFirst.load(std::memory_order_acquire) != first);
+    if (last < first || address < first || address > last) return nullptr;
+    uint32_t index = 0;
+    for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondary[i].bin.lastByte < address;
+    return &m_secondary[index];
 }
 
 // `distance` is where the pointer lies in the C library block (16, or the
@@ -1006,7 +1150,7 @@ size_t CMemoryManager::GetBlockSize(const void* pointer) const
     if (address - m_fastFirst <= m_fastSpan) return m_primary[PrimaryBinOfAddress(address)].bin.blockSize;
     if (m_hasSecondary.load(std::memory_order_acquire)) {
         std::lock_guard<CRecursiveLock> guard(m_lock);
-        if (const SMemoryBin* bin = SecondaryBinOfAddress(address)) return bin->blockSize;
+        if (const SSecondaryBin* bin = SecondaryBinOfAddress(address)) return bin->bin.blockSize;
     }
     if (!IsHeapBlock(address)) return 0;
     SHeapBlockHeader header;
@@ -1037,47 +1181,63 @@ void* CMemoryManager::Reallocate(void* pointer, size_t size)
 
 // ----- secondary bins ---------------------------------------------------------
 
+// The hints the fast paths read; under the lock.
 void CMemoryManager::UpdateSecondaryActive()
 {
-    m_hasSecondary.store(m_secondaryBins != nullptr, std::memory_order_release);
-    m_secondaryActive.store(m_secondaryBins && m_binsEnabled && !m_uninstallPending, std::memory_order_release);
+    const uint32_t state = m_secondaryState.load(std::memory_order_relaxed);
+    m_hasSecondary.store(m_secondary != nullptr, std::memory_order_release);
+    m_secondaryActive.store(state == kSecondaryServing, std::memory_order_release);
 }
 
 int32_t CMemoryManager::InstallBins(const SBinDefinition* table, uint32_t count, uint32_t smallestRequest)
 {
     std::lock_guard<CRecursiveLock> guard(m_lock);
     if (!table || count == 0) return 1;
-    if (m_uninstallPending) {
+    if (IsUninstallPending()) {
         FreeBins();
-    } else if (m_secondaryBins) {
+    } else if (m_secondary) {
         UninstallBinsLocked();
-        if (m_uninstallPending) FreeBins();
+        if (IsUninstallPending()) FreeBins();
     }
-    if (m_secondaryBins) return 0;
+    if (m_secondary) return 0;
 
     ValidateBinTable(table, count);
-    const size_t tableBytes = size_t(count) * sizeof(SMemoryBin);
-    auto* bins = static_cast<SMemoryBin*>(m_source.allocate(tableBytes));
-    if (!bins) return kResultOutOfMemory;
-    std::memset(bins, 0, tableBytes);
+    const size_t tableBytes = size_t(count) * sizeof(SSecondaryBin);
+    void* tableMemory = m_source.allocateAligned(alignof(SSecondaryBin), tableBytes);
+    if (!tableMemory) return kResultOutOfMemory;
     const size_t regionBytes = RegionBytes(table, count);
     void* region = regionBytes == SIZE_MAX ? nullptr : m_source.allocateAligned(kAlignment, std::max(regionBytes, kAlignment));
     if (!region) {
-        m_source.release(bins);
+        m_source.release(tableMemory);
         return kResultOutOfMemory;
     }
     m_overheadBytes += count * kBinRecordBytes + static_cast<uint32_t>(regionBytes);
+    EnableProcessBarrier();
 
-    m_secondaryBins = bins;
-    m_secondaryCount = count;
-    m_smallestRequest = smallestRequest;
-    m_largestSecondary = table[count - 1].blockSize;
+    auto* bins = static_cast<SSecondaryBin*>(tableMemory);
+    SMemoryBin record;
+    uintptr_t next = reinterpret_cast<uintptr_t>(region);
+    for (uint32_t i = 0; i < count; ++i) {
+        new (&bins[i]) SSecondaryBin{};
+        BuildBins(table + i, 1, 1, &record, next);
+        record.number = i;
+        bins[i].bin = record;
+        next = record.lastByte + 1;
+    }
+    {
+        // Reaped threads' counts are added to the bins under the registry's lock.
+        std::lock_guard<std::mutex> registry(g_cacheRegistry);
+        m_secondary = bins;
+        m_secondaryCount = count;
+    }
     m_secondaryRegion = region;
     m_secondaryRegionBytes = regionBytes;
-    m_secondaryFirst.store(reinterpret_cast<uintptr_t>(region), std::memory_order_relaxed);
-    m_secondaryLast.store(reinterpret_cast<uintptr_t>(region) + regionBytes - 1, std::memory_order_relaxed);
-    BuildBins(table, count, 1, bins, reinterpret_cast<uintptr_t>(region));
-    m_binsEnabled = 1;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(region);
+    m_secondaryLast.store(first + std::max(regionBytes, kAlignment) - 1, std::memory_order_release);
+    m_secondaryFirst.store(first, std::memory_order_release);
+    m_secondaryRange.store(uint64_t(smallestRequest) << 32 | table[count - 1].blockSize, std::memory_order_relaxed);
+    // From here on threads take blocks, reading what was set above.
+    m_secondaryState.store(kSecondaryServing, std::memory_order_release);
     UpdateSecondaryActive();
     return 0;
 }
@@ -1088,87 +1248,154 @@ void CMemoryManager::UninstallBins()
     UninstallBinsLocked();
 }
 
+// No request takes a block once the flag is set; the bins go when their last
+// block is back, now or later.
 void CMemoryManager::UninstallBinsLocked()
 {
-    if (!m_secondaryBins || m_uninstallPending) return;
-    uint32_t inUse = 0;
-    for (uint32_t i = 0; i < m_secondaryCount; ++i) inUse += BlocksInUse(m_secondaryBins[i]);
-    if (inUse == 0) {
-        FreeBins();
-        return;
-    }
-    m_blocksStillInUse = inUse;
-    m_uninstallPending = 1;
+    if (!m_secondary || IsUninstallPending()) return;
+    m_secondaryState.fetch_or(kSecondaryPending, std::memory_order_acq_rel);
     UpdateSecondaryActive();
+    ReleaseIfDrained();
 }
 
+// Blocks of the secondary bins out, counted over all threads once no thread
+// is taking one any more (the bins no longer serve when this is called).
+// Under the lock.
+int64_t CMemoryManager::QuiescentSecondaryHolds()
+{
+    RemovingSideBarrier();
+    std::unique_lock<std::mutex> registry(g_cacheRegistry);
+    for (;;) {
+        bool taking = m_sharedInSecondary.load(std::memory_order_acquire) != 0;
+        for (const SThreadCache* cache = m_caches; cache && !taking; cache = cache->next)
+            taking = cache->inSecondary.load(std::memory_order_acquire) != 0;
+        if (!taking) break;
+        // A request that read the bins before they stopped serving ends in
+        // a moment.
+        registry.unlock();
+        std::this_thread::yield();
+        registry.lock();
+    }
+    int64_t holds = m_reapedSecondaryHolds + m_sharedSecondaryHolds.load(std::memory_order_acquire);
+    for (const SThreadCache* cache = m_caches; cache; cache = cache->next)
+        holds += cache->secondaryHolds.load(std::memory_order_acquire);
+    return holds;
+}
+
+// Bins being removed go once nothing holds them. Called by the removal itself
+// and by every free while a removal is under way, so the last block back
+// releases them, whichever thread frees it.
+void CMemoryManager::ReleaseIfDrained()
+{
+    std::lock_guard<CRecursiveLock> guard(m_lock);
+    if (m_secondary && IsUninstallPending() && QuiescentSecondaryHolds() == 0) ReleaseSecondary();
+}
+
+// New bins over old ones: the old ones must be idle, or the program stops.
 void CMemoryManager::FreeBins()
 {
-    for (uint32_t i = 0; i < m_secondaryCount; ++i) {
-        if (BlocksInUse(m_secondaryBins[i]) != 0) HaltBinsInUse();
-    }
+    if (QuiescentSecondaryHolds() != 0) HaltBinsInUse();
     ReleaseSecondary();
 }
 
+// Every thread's counts of these bins are cleared with them: none takes or
+// gives back a block of them any more.
 void CMemoryManager::ReleaseSecondary()
 {
+    SSecondaryBin* const table = m_secondary;
+    const uint32_t tableCount = m_secondaryCount;
+    m_secondaryState.store(0, std::memory_order_release);
+    m_secondaryRange.store(0, std::memory_order_relaxed);
+    m_secondaryFirst.store(0, std::memory_order_release);
+    m_secondaryLast.store(0, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> registry(g_cacheRegistry);
+        for (SThreadCache* cache = m_caches; cache; cache = cache->next) {
+            cache->secondaryHolds.store(0, std::memory_order_relaxed);
+            for (auto& inUse : cache->secondaryInUse) inUse.store(0, std::memory_order_relaxed);
+        }
+        m_reapedSecondaryHolds = 0;
+        m_sharedSecondaryHolds.store(0, std::memory_order_relaxed);
+        m_secondary = nullptr;
+        m_secondaryCount = 0;
+    }
     m_source.release(m_secondaryRegion);
-    m_source.release(m_secondaryBins);
-    m_overheadBytes -= m_secondaryCount * kBinRecordBytes + static_cast<uint32_t>(m_secondaryRegionBytes);
+    m_source.release(table);
+    m_overheadBytes -= tableCount * kBinRecordBytes + static_cast<uint32_t>(m_secondaryRegionBytes);
     m_secondaryRegion = nullptr;
-    m_secondaryBins = nullptr;
     m_secondaryRegionBytes = 0;
-    m_secondaryFirst.store(0, std::memory_order_relaxed);
-    m_secondaryLast.store(0, std::memory_order_relaxed);
-    m_largestSecondary = 0;
-    m_smallestRequest = 0;
-    m_secondaryCount = 0;
-    m_blocksStillInUse = 0;
-    m_binsEnabled = 0;
-    m_uninstallPending = 0;
-    m_secondaryAllocatedBytes = 0;
     UpdateSecondaryActive();
 }
 
 void CMemoryManager::DisableBins()
 {
     std::lock_guard<CRecursiveLock> guard(m_lock);
-    m_binsEnabled = 0;
+    m_secondaryState.fetch_and(~kSecondaryEnabled, std::memory_order_acq_rel);
     UpdateSecondaryActive();
 }
 
 void CMemoryManager::EnableBins()
 {
     std::lock_guard<CRecursiveLock> guard(m_lock);
-    if (m_secondaryBins) m_binsEnabled = 1;
+    if (m_secondary) m_secondaryState.fetch_or(kSecondaryEnabled, std::memory_order_acq_rel);
     UpdateSecondaryActive();
 }
 
 bool CMemoryManager::HasNoBins() const
 {
     std::lock_guard<CRecursiveLock> guard(m_lock);
-    return m_secondaryBins == nullptr;
+    return m_secondary == nullptr;
+}
+
+// A secondary bin's blocks in use, over all threads' counts: under the lock.
+uint32_t CMemoryManager::SecondaryInUse(uint32_t index) const
+{
+    const SSecondaryBin& bin = m_secondary[index];
+    int64_t inUse = bin.inUse.load(std::memory_order_relaxed);
+    if (index < kTrackedSecondaryBins) {
+        std::lock_guard<std::mutex> registry(g_cacheRegistry);
+        inUse += bin.reaped;
+        for (const SThreadCache* cache = m_caches; cache; cache = cache->next)
+            inUse += cache->secondaryInUse[index].load(std::memory_order_relaxed);
+    }
+    // Threads counting at this moment may leave it a little off.
+    return static_cast<uint32_t>(std::clamp<int64_t>(inUse, 0, bin.bin.blockCount));
 }
 
 uint32_t CMemoryManager::GetBinBlocksInUse() const
 {
     std::lock_guard<CRecursiveLock> guard(m_lock);
-    if (m_uninstallPending) return m_blocksStillInUse;
     uint32_t inUse = 0;
-    for (uint32_t i = 0; i < m_secondaryCount; ++i) inUse += BlocksInUse(m_secondaryBins[i]);
+    for (uint32_t i = 0; i < m_secondaryCount; ++i) inUse += SecondaryInUse(i);
     return inUse;
 }
 
 bool CMemoryManager::IsUninstallPending() const
 {
-    std::lock_guard<CRecursiveLock> guard(m_lock);
-    return m_uninstallPending != 0;
+    return (m_secondaryState.load(std::memory_order_acquire) & (kSecondaryInstalled | kSecondaryPending)) ==
+           (kSecondaryInstalled | kSecondaryPending);
 }
 
 bool CMemoryManager::AreBinsEnabled() const
 {
-    std::lock_guard<CRecursiveLock> guard(m_lock);
-    return m_binsEnabled != 0;
+    return (m_secondaryState.load(std::memory_order_acquire) & (kSecondaryInstalled | kSecondaryEnabled)) ==
+           (kSecondaryInstalled | kSecondaryEnabled);
+}
+
+// A secondary bin's record as reports show it; under the lock. Its high is
+// the number of blocks carved: a block is carved only when all carved before
+// are in use.
+SMemoryBin CMemoryManager::SnapshotSecondary(uint32_t index) const
+{
+    const SSecondaryBin& bin = m_secondary[index];
+    SMemoryBin record = bin.bin;
+    const uint32_t inUse = SecondaryInUse(index);
+    record.freeBlocks = record.blockCount - inUse;
+    record.highInUse = std::max(bin.carved.load(std::memory_order_relaxed), inUse);
+    const uint64_t head = bin.head.load(std::memory_order_relaxed) & kLowHalf;
+    record.freeHead = head ? record.firstBlock + uintptr_t(head - 1) * kAlignment : 0;
+    record.carveNext = record.firstBlock + uintptr_t(bin.carved.load(std::memory_order_relaxed)) * record.stride;
+    return record;
 }
 
 // ----- inspection -------------------------------------------------------------
@@ -1238,7 +1465,7 @@ void CMemoryManager::GetStatistics(SMemoryStatistics& statistics) const
     for (const SMemoryBin& bin : primary) binBytes += BlocksInUse(bin) * bin.blockSize;
     {
         std::lock_guard<CRecursiveLock> guard(m_lock);
-        binBytes += m_secondaryAllocatedBytes;
+        for (uint32_t i = 0; i < m_secondaryCount; ++i) binBytes += SecondaryInUse(i) * m_secondary[i].bin.blockSize;
     }
     statistics.allocatedBytes = binBytes + heap.bytes;
     statistics.overheadBytes = m_overheadBytes.load(std::memory_order_relaxed);
@@ -1253,10 +1480,6 @@ uint32_t CMemoryManager::GetAllocationCount() const
 {
     uint32_t allocations;
     SnapshotPrimary(nullptr, &allocations, nullptr, nullptr);
-    {
-        std::lock_guard<CRecursiveLock> guard(m_lock);
-        allocations += m_lockedAllocations;
-    }
     std::lock_guard<CSpinLock> heap(m_heapLock);
     return allocations + m_heapAllocations;
 }
@@ -1265,10 +1488,6 @@ uint32_t CMemoryManager::GetFreeCount() const
 {
     uint32_t frees;
     SnapshotPrimary(nullptr, nullptr, &frees, nullptr);
-    {
-        std::lock_guard<CRecursiveLock> guard(m_lock);
-        frees += m_lockedFrees;
-    }
     std::lock_guard<CSpinLock> heap(m_heapLock);
     return frees + m_heapFrees;
 }
@@ -1294,7 +1513,7 @@ std::vector<SMemoryBin> CMemoryManager::GetSecondaryBins() const
             std::lock_guard<CRecursiveLock> guard(m_lock);
             count = m_secondaryCount;
             if (bins.capacity() >= count) {
-                if (m_secondaryBins) bins.assign(m_secondaryBins, m_secondaryBins + count);
+                for (uint32_t i = 0; i < count; ++i) bins.push_back(SnapshotSecondary(i));
                 return bins;
             }
         }
@@ -1311,9 +1530,9 @@ bool CMemoryManager::FindBinOfBlock(const void* pointer, SMemoryBin& bin) const
         return true;
     }
     std::lock_guard<CRecursiveLock> guard(m_lock);
-    const SMemoryBin* found = SecondaryBinOfAddress(address);
+    const SSecondaryBin* found = SecondaryBinOfAddress(address);
     if (!found) return false;
-    bin = *found;
+    bin = SnapshotSecondary(static_cast<uint32_t>(found - m_secondary));
     return true;
 }
 
@@ -1340,7 +1559,7 @@ void CMemoryManager::Report() const
     {
         std::lock_guard<CRecursiveLock> guard(m_lock);
         secondaryCount = m_secondaryCount;
-        pending = m_uninstallPending != 0;
+        pending = IsUninstallPending();
     }
     {
         SHeapFigures heap;

@@ -11,8 +11,14 @@
 // Any thread may allocate and free. Primary bin blocks pass through a small
 // cache per thread and per-bin locks held for a batch, and the heap figures
 // of a thread are kept with its cache and added to the manager's every 64 KB,
-// so neither path takes a lock in common use; the secondary bins take the
-// manager's lock. The manager knows its heap blocks by a word keyed to their
+// so neither path takes a lock in common use. The secondary bins keep their
+// free blocks in lists that threads take from and give back to with one
+// atomic exchange, and each thread counts the blocks it took and gave back
+// itself; a removal stops the bins serving, waits for requests under way and
+// sums the threads' counts, and while it waits for blocks every free looks
+// again, so the last block back releases the bins whichever thread frees it.
+// Only installing, switching, removing and reporting take the manager's
+// lock. The manager knows its heap blocks by a word keyed to their
 // address in the 8 bytes of alignment before the header. A bin's blocks are
 // carved from its region on first use, so untouched bins cost no memory. The
 // figures follow the console's layout (an 8-byte heap header, blocks of their
@@ -20,8 +26,10 @@
 // are the manager's own and are not reported as the caller's (the regions'
 // real size is in the overhead). "High" of a primary bin is sampled when a
 // thread's cache refills and at every report, and counts blocks resting in
-// other threads' caches as used; the heap highs are exact while one thread
-// allocates and see other threads' heap blocks within 64 KB each.
+// other threads' caches as used; that of a secondary bin is the number of
+// its blocks ever carved (a block is carved only when all carved before are
+// in use). The heap highs are exact while one thread allocates and see other
+// threads' heap blocks within 64 KB each.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -94,6 +102,9 @@ class CMemoryManager {
 public:
     static constexpr uint32_t kPrimaryBinCount = 8;
     static constexpr uint32_t kLargestPrimaryBlock = 128;
+    // Secondary bins whose blocks in use each thread counts for itself; the
+    // others count in one shared word.
+    static constexpr uint32_t kTrackedSecondaryBins = 16;
     static constexpr uint32_t kHeapSizeTag = 0xFF000000u;
     static constexpr uint32_t kLargestHeapRequest = 0x00FFFFFFu;   // the header's 24-bit size field
     static constexpr size_t kAlignment = 16;
@@ -211,10 +222,6 @@ private:
     uint32_t TakeBlocks(SPrimaryBin& primary, void** out, uint32_t wanted);
     void ReturnBlocks(SPrimaryBin& primary, void* const* blocks, uint32_t count);
     uint32_t PrimaryBinOfAddress(uintptr_t address) const;
-    SMemoryBin* SecondaryBinForSize(size_t size);
-    SMemoryBin* SecondaryBinOfAddress(uintptr_t address) const;
-    void* PopSecondary(SMemoryBin& bin);
-    void PushSecondary(SMemoryBin& bin, uintptr_t address);
     void* AllocateHeapBlock(size_t size, size_t distance, bool aligned);
     bool FreeHeapBlockIfOwned(uintptr_t address);
     bool IsHeapBlock(uintptr_t address) const;
@@ -232,6 +239,36 @@ private:
     void FreeBins();
     void ReleaseSecondary();
     void UpdateSecondaryActive();
+    // A secondary bin as the threads share it. Its record holds what does not
+    // change while the bin is installed. A block is named by its distance
+    // from the bin's first block in 16-byte steps, plus 1 (0 names none: the
+    // regions are below 4 GB, so a name fits 32 bits); a free block holds the
+    // next one's name in its first word.
+    struct alignas(64) SSecondaryBin {
+        SMemoryBin bin;
+        // The first free block's name in the low half, the count of blocks
+        // taken off the list in the high half, so that a thread that read an
+        // old head cannot put it back.
+        std::atomic<uint64_t> head{0};
+        std::atomic<uint32_t> carved{0};   // blocks handed out from the untouched part
+        // Blocks in use counted here rather than by threads: those of threads
+        // without a cache of this manager, and all of a bin beyond the
+        // tracked ones; and what ended threads had counted (under the
+        // registry's lock).
+        std::atomic<int32_t> inUse{0};
+        int32_t reaped = 0;
+    };
+    bool AllocateSecondary(size_t size, void*& block);
+    SSecondaryBin* SecondaryBinOfAddress(uintptr_t address) const;
+    void* PopSecondary(SSecondaryBin& bin);
+    void PushSecondary(SSecondaryBin& bin, uintptr_t address);
+    void FreeSecondary(SSecondaryBin& bin, uintptr_t address);
+    void CountSecondary(SThreadCache* cache, uint32_t index, int32_t change);
+    void MergeSecondaryCounts(SThreadCache& cache);
+    int64_t QuiescentSecondaryHolds();
+    void ReleaseIfDrained();
+    uint32_t SecondaryInUse(uint32_t index) const;
+    SMemoryBin SnapshotSecondary(uint32_t index) const;
     struct SHeapFigures {
         uint32_t bytes;
         uint32_t highBytes;
@@ -264,29 +301,37 @@ private:
     uintptr_t m_primaryLastBytes[kPrimaryBinCount] = {};
 
     // Secondary bins installed, enabled and not being removed: only then do
-    // small requests need the manager's lock.
+    // small requests look past the threads' caches. A hint; the state word
+    // decides.
     std::atomic<bool> m_secondaryActive{false};
     std::atomic<bool> m_hasSecondary{false};
+    // What the secondary bins do: installed, enabled, being removed. Written
+    // under the lock.
+    std::atomic<uint32_t> m_secondaryState{0};
+    // Blocks out and requests under way of threads without a cache of this
+    // manager (threads with one count their own); the counts of ended threads
+    // (under the registry's lock). The bins being removed go when all blocks
+    // out, summed over all threads, are back.
+    std::atomic<int64_t> m_sharedSecondaryHolds{0};
+    std::atomic<uint32_t> m_sharedInSecondary{0};
+    int64_t m_reapedSecondaryHolds = 0;
+    // The smallest request and the largest block size, side by side: a
+    // request outside them neither says it is under way nor reads the bins.
+    std::atomic<uint64_t> m_secondaryRange{0};
     // Read without the lock by the free path: a secondary block being freed
     // was handed out after these were set, and they stay while it is out.
     std::atomic<uintptr_t> m_secondaryFirst{0};
     std::atomic<uintptr_t> m_secondaryLast{0};
-    SMemoryBin* m_secondaryBins = nullptr;
-    uint32_t m_largestSecondary = 0;
-    uint32_t m_smallestRequest = 0;
+    // Set before the state word says "installed", cleared after it says so
+    // no more and nothing holds the bins, under the lock and the registry's
+    // lock (ended threads' counts go to the bins): whoever holds them reads
+    // these without a lock.
+    SSecondaryBin* m_secondary = nullptr;
     uint32_t m_secondaryCount = 0;
-    uint32_t m_binsEnabled = 0;
     void* m_secondaryRegion = nullptr;
     size_t m_secondaryRegionBytes = 0;
 
-    uint8_t m_uninstallPending = 0;
-    uint32_t m_blocksStillInUse = 0;
     std::atomic<uint8_t> m_tag{0};
-
-    // Counted under the manager's lock: the secondary bins.
-    uint32_t m_secondaryAllocatedBytes = 0;
-    uint32_t m_lockedAllocations = 0;
-    uint32_t m_lockedFrees = 0;
     // The heap figures: threads add their share every 64 KB and when they
     // end (their caches hold the rest), threads without a cache of this
     // manager at once.

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "core/Log.h"
 #include "platform/iop/IopModules.h"
@@ -152,12 +151,14 @@ int32_t ilink_rpcinit()
         for (;;) {
             sceSifBindRpc(&s.clients[i], kServers[i], 0);
             if (s.clients[i].server) break;
-            if (std::chrono::steady_clock::now() >= deadline) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline) {
                 std::printf("ilink_rpcinit(): server 0x%08x does not answer\n", unsigned(kServers[i]));
                 std::fflush(stdout);
                 return -1;
             }
-            std::this_thread::yield();
+            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - now).count();
+            WaitSifRpcServer(kServers[i], uint32_t(std::min<int64_t>(left, 1000)));
         }
     }
     s.initialised = true;

@@ -232,78 +232,194 @@ TEST(MemoryManager, ReportCountsTheConsolesHeaderAndBlockSizes)
 // Eight threads allocate random sizes from every path (bins and heap),
 // fill each block with their own pattern, and hand half of their blocks to a
 // neighbour to free; nothing may overlap or change under another thread.
+// Once with the primary bins alone, once with mission bins that serve most
+// sizes and fill up now and then (their overflow goes to the heap).
 TEST(MemoryManager, ThreadsAllocateAndFreeAtOnceWithoutOverlap)
 {
-    CMemoryManager manager;
-    constexpr int kThreads = 8;
-    constexpr int kRounds = 3000;
-    struct SBlock {
-        unsigned char* pointer;
-        size_t size;
-        unsigned char fill;
-    };
-    std::vector<std::vector<SBlock>> handOver(kThreads);
-    std::vector<std::mutex> handOverLocks(kThreads);
-    std::atomic<int> faults{0};
-    auto intact = [](const SBlock& block) {
-        for (size_t i = 0; i < block.size; ++i)
-            if (block.pointer[i] != block.fill) return false;
-        return true;
-    };
-    auto work = [&](int self) {
-        std::mt19937 random(1234u + unsigned(self));
-        std::vector<SBlock> mine;
-        for (int round = 0; round < kRounds; ++round) {
-            const size_t size = random() % 4 == 0 ? 1 + random() % 600 : 1 + random() % 128;
-            auto* pointer = static_cast<unsigned char*>(manager.Allocate(size));
-            const auto fill = static_cast<unsigned char>(self * 16 + round % 16);
-            std::memset(pointer, fill, size);
-            mine.push_back({pointer, size, fill});
-            if (mine.size() > 64) {
-                const size_t victim = random() % mine.size();
-                SBlock block = mine[victim];
-                mine[victim] = mine.back();
-                mine.pop_back();
-                if (!intact(block)) ++faults;
-                if (random() % 2) {
-                    manager.Free(block.pointer);
-                } else {
-                    std::lock_guard<std::mutex> guard(handOverLocks[(self + 1) % kThreads]);
-                    handOver[(self + 1) % kThreads].push_back(block);
-                }
-            }
-            if (round % 64 == 0) {
-                std::vector<SBlock> given;
-                {
-                    std::lock_guard<std::mutex> guard(handOverLocks[self]);
-                    given.swap(handOver[self]);
-                }
-                for (const SBlock& block : given) {
+    const std::vector<SBinDefinition> noMissionBins;
+    const std::vector<SBinDefinition> missionBins = {{16, 40}, {64, 300}, {128, 300}, {256, 120}, {512, 60}};
+    for (const std::vector<SBinDefinition>* table : {&noMissionBins, &missionBins}) {
+        CMemoryManager manager;
+        if (!table->empty()) {
+            ASSERT_EQ(manager.InstallBins(table->data(), uint32_t(table->size()), 12), 0);
+        }
+        constexpr int kThreads = 8;
+        constexpr int kRounds = 3000;
+        struct SBlock {
+            unsigned char* pointer;
+            size_t size;
+            unsigned char fill;
+        };
+        std::vector<std::vector<SBlock>> handOver(kThreads);
+        std::vector<std::mutex> handOverLocks(kThreads);
+        std::atomic<int> faults{0};
+        std::atomic<int> fromMissionBins{0};
+        auto intact = [](const SBlock& block) {
+            for (size_t i = 0; i < block.size; ++i)
+                if (block.pointer[i] != block.fill) return false;
+            return true;
+        };
+        auto work = [&](int self) {
+            std::mt19937 random(1234u + unsigned(self));
+            std::vector<SBlock> mine;
+            for (int round = 0; round < kRounds; ++round) {
+                const size_t size = random() % 4 == 0 ? 1 + random() % 600 : 1 + random() % 128;
+                auto* pointer = static_cast<unsigned char*>(manager.Allocate(size));
+                SMemoryBin bin;
+                if (round % 16 == 0 && manager.FindBinOfBlock(pointer, bin) && bin.secondary) ++fromMissionBins;
+                const auto fill = static_cast<unsigned char>(self * 16 + round % 16);
+                std::memset(pointer, fill, size);
+                mine.push_back({pointer, size, fill});
+                if (mine.size() > 64) {
+                    const size_t victim = random() % mine.size();
+                    SBlock block = mine[victim];
+                    mine[victim] = mine.back();
+                    mine.pop_back();
                     if (!intact(block)) ++faults;
-                    manager.Free(block.pointer);
+                    if (random() % 2) {
+                        manager.Free(block.pointer);
+                    } else {
+                        std::lock_guard<std::mutex> guard(handOverLocks[(self + 1) % kThreads]);
+                        handOver[(self + 1) % kThreads].push_back(block);
+                    }
+                }
+                if (round % 64 == 0) {
+                    std::vector<SBlock> given;
+                    {
+                        std::lock_guard<std::mutex> guard(handOverLocks[self]);
+                        given.swap(handOver[self]);
+                    }
+                    for (const SBlock& block : given) {
+                        if (!intact(block)) ++faults;
+                        manager.Free(block.pointer);
+                    }
                 }
             }
+            for (const SBlock& block : mine) {
+                if (!intact(block)) ++faults;
+                manager.Free(block.pointer);
+            }
+        };
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i) threads.emplace_back(work, i);
+        for (std::thread& thread : threads) thread.join();
+        for (auto& given : handOver)
+            for (const SBlock& block : given) {
+                if (!intact(block)) ++faults;
+                manager.Free(block.pointer);
+            }
+        SCOPED_TRACE(table->empty() ? "primary bins" : "mission bins");
+        EXPECT_EQ(faults.load(), 0);
+        EXPECT_EQ(fromMissionBins.load() > 0, !table->empty());
+        EXPECT_EQ(manager.GetAllocationCount(), uint32_t(kThreads * kRounds));
+        EXPECT_EQ(manager.GetFreeCount(), uint32_t(kThreads * kRounds));
+        SMemoryStatistics statistics;
+        manager.GetStatistics(statistics);
+        EXPECT_EQ(statistics.allocatedBytes, 0u);
+        for (const SMemoryBin& bin : manager.GetPrimaryBins()) EXPECT_EQ(bin.freeBlocks, bin.blockCount) << bin.number;
+        EXPECT_EQ(manager.GetBinBlocksInUse(), 0u);
+        for (const SMemoryBin& bin : manager.GetSecondaryBins()) {
+            EXPECT_EQ(bin.freeBlocks, bin.blockCount) << bin.number;
+            EXPECT_LE(bin.highInUse, bin.blockCount) << bin.number;
         }
-        for (const SBlock& block : mine) {
-            if (!intact(block)) ++faults;
-            manager.Free(block.pointer);
-        }
-    };
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i) threads.emplace_back(work, i);
-    for (std::thread& thread : threads) thread.join();
-    for (auto& given : handOver)
-        for (const SBlock& block : given) {
-            if (!intact(block)) ++faults;
-            manager.Free(block.pointer);
-        }
-    EXPECT_EQ(faults.load(), 0);
-    EXPECT_EQ(manager.GetAllocationCount(), uint32_t(kThreads * kRounds));
-    EXPECT_EQ(manager.GetFreeCount(), uint32_t(kThreads * kRounds));
+    }
+}
+
+// Missions come and go while eight threads allocate and free: the main
+// thread switches the bins off and on, removes them (they go when the
+// threads have given back their last block, whichever thread that is) and
+// installs the next set, while another thread reads the figures. No block
+// is handed out twice, none of a removed set after its removal began, and
+// every set is released.
+TEST(MemoryManager, MissionBinsAreRemovedAndReplacedWhileThreadsAllocate)
+{
+    CMemoryManager manager;
     SMemoryStatistics statistics;
     manager.GetStatistics(statistics);
+    const uint32_t baseOverhead = statistics.overheadBytes;
+    constexpr int kThreads = 8;
+    constexpr int kMissions = 6;
+    std::atomic<bool> stop{false};
+    std::atomic<int> faults{0};
+    std::atomic<uint32_t> operations{0};
+    // Odd while a set is being removed and the next not yet installed.
+    std::atomic<int> phase{0};
+    auto work = [&](int self) {
+        std::mt19937 random(99u + unsigned(self));
+        struct SBlock {
+            unsigned char* pointer;
+            size_t size;
+            unsigned char fill;
+        };
+        std::vector<SBlock> mine(48, SBlock{nullptr, 0, 0});
+        for (uint32_t round = 0; !stop.load(std::memory_order_relaxed); ++round) {
+            SBlock& slot = mine[random() % mine.size()];
+            if (slot.pointer) {
+                for (size_t i = 0; i < slot.size; ++i)
+                    if (slot.pointer[i] != slot.fill) {
+                        ++faults;
+                        break;
+                    }
+                manager.Free(slot.pointer);
+            }
+            // A request made wholly while a removal is under way (and no
+            // new set installed) is not served by mission bins.
+            const int before = phase.load();
+            slot.size = 1 + random() % 300;
+            slot.pointer = static_cast<unsigned char*>(manager.Allocate(slot.size));
+            SMemoryBin bin;
+            if (before % 2 && manager.FindBinOfBlock(slot.pointer, bin) && bin.secondary && phase.load() == before)
+                ++faults;
+            slot.fill = static_cast<unsigned char>(self * 32 + round % 32);
+            std::memset(slot.pointer, slot.fill, slot.size);
+            operations.fetch_add(1, std::memory_order_relaxed);
+        }
+        for (const SBlock& block : mine) manager.Free(block.pointer);
+    };
+    std::atomic<bool> reading{true};
+    std::thread reader([&] {
+        while (reading.load()) {
+            SMemoryStatistics figures;
+            manager.GetStatistics(figures);
+            for (const SMemoryBin& bin : manager.GetSecondaryBins())
+                if (bin.freeBlocks > bin.blockCount || bin.highInUse > bin.blockCount) ++faults;
+            manager.GetBinBlocksInUse();
+            manager.IsUninstallPending();
+        }
+    });
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) threads.emplace_back(work, i);
+    auto waitForOperations = [&](uint32_t count) {
+        const uint32_t target = operations.load() + count;
+        while (operations.load() < target) std::this_thread::yield();
+    };
+    int released = 0;
+    for (int mission = 0; mission < kMissions; ++mission) {
+        const uint32_t step = 16u * uint32_t(1 + mission % 3);
+        const SBinDefinition table[] = {{step, 60}, {step * 4, 60}, {256, 80}};
+        phase = 2 * mission;
+        ASSERT_EQ(manager.InstallBins(table, 3, 8), 0) << mission;
+        waitForOperations(1000);
+        manager.DisableBins();
+        waitForOperations(300);
+        manager.EnableBins();
+        waitForOperations(500);
+        manager.UninstallBins();
+        phase = 2 * mission + 1;
+        // The threads' frees of their old blocks release the set.
+        while (!manager.HasNoBins()) std::this_thread::yield();
+        released += manager.GetSecondaryBins().empty();
+    }
+    stop = true;
+    for (std::thread& thread : threads) thread.join();
+    reading = false;
+    reader.join();
+    EXPECT_EQ(faults.load(), 0);
+    EXPECT_EQ(released, kMissions);
+    EXPECT_EQ(manager.GetAllocationCount(), manager.GetFreeCount());
+    manager.GetStatistics(statistics);
     EXPECT_EQ(statistics.allocatedBytes, 0u);
-    for (const SMemoryBin& bin : manager.GetPrimaryBins()) EXPECT_EQ(bin.freeBlocks, bin.blockCount) << bin.number;
+    EXPECT_EQ(statistics.overheadBytes, baseOverhead);
 }
 
 TEST(MemoryManager, HeapBlockHeaderHoldsSizeDistanceAndTag)
@@ -670,6 +786,25 @@ TEST(MemoryManager, SecondaryRangeStartsAtTheSmallestRequestAndAFullBinGoesToThe
     EXPECT_EQ(Server(manager, above), "heap");
     EXPECT_TRUE(IsAligned(upper, 16));
     for (void* block : {below, first, full, upper, above}) manager.Free(block);
+}
+
+// A mission table of no blocks has an empty region: a heap block freed
+// meanwhile is not taken for one of its blocks.
+TEST(MemoryManager, MissionBinsWithoutBlocksLeaveOtherBlocksAlone)
+{
+    CMemoryManager manager;
+    const SBinDefinition table[] = {{8, 0}};
+    ASSERT_EQ(manager.InstallBins(table, 1, 0), 0);
+    void* small = manager.Allocate(8);   // the bin is full from the start
+    void* heap = manager.Allocate(200);
+    EXPECT_EQ(Server(manager, small), "heap");
+    manager.Free(heap);
+    manager.Free(small);
+    EXPECT_EQ(manager.GetBinBlocksInUse(), 0u);
+    SMemoryStatistics statistics;
+    manager.GetStatistics(statistics);
+    EXPECT_EQ(statistics.allocatedBytes, 0u);
+    EXPECT_EQ(manager.GetAllocationCount(), manager.GetFreeCount());
 }
 
 TEST_F(MemoryManagerSource, UninstallWaitsForTheLastBlockInUse)

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "iop/audio/AudioProtocol.h"
 #include "platform/iop/IopModules.h"
@@ -22,6 +21,7 @@ SifCmdSRegData gSRegCommand;
 
 constexpr uint32_t kOpenNameBytes = 32;
 constexpr uint32_t kOpenRequestBytes = 128;
+constexpr uint32_t kServerWaitMicros = 1000;
 
 }  // namespace
 
@@ -38,7 +38,9 @@ bool BindAudioServer(SifCmdHandler streamEndHandler, bool announce)
         sceSifBindRpc(&gClient, zovaudio::kServerId, 0);
         if (gClient.server) return true;
         if (!iop::IsIopModuleResident("ZOVAUDIO")) return false;
-        std::this_thread::yield();
+        // Wakes when the module's server registers; now and then without,
+        // to see whether the module is still there.
+        WaitSifRpcServer(zovaudio::kServerId, kServerWaitMicros);
     }
 }
 
@@ -90,7 +92,7 @@ int32_t CallAudioModule(uint32_t fno, uintptr_t a, uint32_t b, uint32_t c, uint3
     if (sceSifCallRpc(&gClient, fno, SIF_RPC_M_NOWAIT, send, size, gReplyBuffer, int32_t(kReplyBufferBytes),
                       nullptr, nullptr) != 0)
         return 1;
-    while (sceSifCheckStatRpc(&gClient)) std::this_thread::yield();
+    WaitSifRpcCall(&gClient);
     return int32_t(gReplyBuffer[0]);
 }
 

@@ -17,7 +17,7 @@ extern uint32_t gStreamEndWord;
 
 // Installs the command table and the stream-end handler under the
 // interrupts-off lock, sets software register 31, then binds server 0x12347,
-// yielding between attempts. Answers false, giving up, when the server does
+// waiting for its registration between attempts. Answers false, giving up, when the server does
 // not exist and "ZOVAUDIO" is not resident (nothing would ever serve it).
 bool BindAudioServer(SifCmdHandler streamEndHandler, bool announce);
 bool IsAudioServerBound();
@@ -27,7 +27,7 @@ void UnbindAudioServer();
 // One module command with up to eight argument words, laid out by command:
 // the eight words (32 bytes); 0x8340 words b to f and 32 bytes of the text a
 // points to (128 bytes, the rest zero); 0x80D0 64 bytes from a; 0x8400 the
-// b bytes at a, sent in place. Waits for the answer by polling and answers
+// b bytes at a, sent in place. Waits for the call to complete and answers
 // reply word 0. Before the binding, or when the call cannot be made, nothing
 // is sent and the answer is 1.
 int32_t CallAudioModule(uint32_t fno, uintptr_t a = 0, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0,

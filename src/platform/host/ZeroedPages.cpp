@@ -5,17 +5,41 @@
 #include <cstdlib>
 #include <cstring>
 
-CZeroedPages::CZeroedPages(size_t size) : m_size(size)
+namespace {
+// The large page of the host (x86-64 and most others).
+constexpr size_t kLargePage = size_t(2) << 20;
+}  // namespace
+
+CZeroedPages::CZeroedPages(size_t size, EUse use) : m_size(size), m_use(use)
 {
-    void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Large pages must start on their own boundary: a mapping one page
+    // longer leaves room to cut an aligned one out of it.
+    const bool large = use == EUse::Whole && size >= kLargePage;
+    const size_t mapped = large ? size + kLargePage : size;
+    void* map = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (map == MAP_FAILED) std::abort();
     m_bytes = static_cast<uint8_t*>(map);
+    if (!large) return;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(map);
+    const uintptr_t aligned = (start + kLargePage - 1) & ~uintptr_t(kLargePage - 1);
+    if (aligned > start) munmap(map, aligned - start);
+    const uintptr_t end = start + mapped;
+    if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+    m_bytes = reinterpret_cast<uint8_t*>(aligned);
+    // Only advice: without large pages the memory works all the same.
+    madvise(m_bytes, size, MADV_HUGEPAGE);
 }
 
 CZeroedPages::~CZeroedPages() { munmap(m_bytes, m_size); }
 
 void CZeroedPages::Zero()
 {
+    // Pages of memory used whole stay: writing them costs less than taking
+    // them anew.
+    if (m_use == EUse::Whole) {
+        std::memset(m_bytes, 0, m_size);
+        return;
+    }
     // Private anonymous pages read as zero after this, on next touch.
     if (madvise(m_bytes, m_size, MADV_DONTNEED) != 0) std::memset(m_bytes, 0, m_size);
 }

@@ -2,13 +2,21 @@
 // A block of the host's memory that reads as zero until written: its pages
 // are mapped zero-filled, and zeroing hands them back to the system instead
 // of writing every byte, so untouched memory costs neither time nor room.
+//
+// Memory that is written whole soon after it is made (sound memory, which the
+// audio module fills at its start) is asked for in large pages instead: each
+// first touch of a page costs the system far more than writing it, and one
+// large page replaces hundreds. Zeroing such memory writes the bytes and
+// keeps the pages.
 #include <cstddef>
 #include <cstdint>
 
 class CZeroedPages {
 public:
+    enum class EUse { Sparse, Whole };
+
     // Ends the program when the system has no room for the mapping.
-    explicit CZeroedPages(size_t size);
+    explicit CZeroedPages(size_t size, EUse use = EUse::Sparse);
     ~CZeroedPages();
     CZeroedPages(const CZeroedPages&) = delete;
     CZeroedPages& operator=(const CZeroedPages&) = delete;
@@ -21,4 +29,5 @@ public:
 private:
     uint8_t* m_bytes;
     size_t m_size;
+    EUse m_use;
 };

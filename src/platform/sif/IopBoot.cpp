@@ -5,7 +5,6 @@
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/iop/IopKernel.h"
 #include "platform/iop/IopMemory.h"
@@ -134,6 +133,9 @@ void EnsureBooted()
     StartService(HeapThread, 8);
 }
 
+// The longest a bind waits for a registration before it tries again.
+constexpr uint32_t kServerWaitMicros = 1000;
+
 // Binds a boot service, waiting for its thread to register it.
 void BindService(SifRpcClientData& cd, uint32_t sid)
 {
@@ -141,7 +143,7 @@ void BindService(SifRpcClientData& cd, uint32_t sid)
     for (;;) {
         sceSifBindRpc(&cd, sid, 0);
         if (cd.server) return;
-        std::this_thread::yield();
+        WaitSifRpcServer(sid, kServerWaitMicros);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/sif/SifRpc.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -38,6 +39,7 @@ namespace {
 
 struct SifState {
     std::mutex mu;
+    std::condition_variable serversChanged;   // a registration, or a reboot
     std::map<uint32_t, iop::SifRpcServerData*> servers;
     std::map<const iop::SifRpcDataQueue*, std::deque<std::shared_ptr<SifRpcCall>>> pending;
     std::vector<std::shared_ptr<SifRpcCall>> inService;
@@ -82,6 +84,7 @@ SifRpcServerData* sceSifRegisterRpc(SifRpcServerData* sd, uint32_t sid, SifRpcFu
     sd->replyCapacity = replyCapacity > 0 ? replyCapacity : bufferSize;
     sd->queue = queue;
     s.servers[sid] = sd;
+    s.serversChanged.notify_all();
     return sd;
 }
 
@@ -190,6 +193,24 @@ int32_t sceSifCheckStatRpc(SifRpcClientData* cd)
     return cd->call->done.load(std::memory_order_acquire) ? 0 : 1;
 }
 
+void WaitSifRpcCall(SifRpcClientData* cd)
+{
+    if (!cd || !cd->call) return;
+    const std::shared_ptr<SifRpcCall> call = cd->call;
+    std::unique_lock<std::mutex> lock(call->m);
+    call->cv.wait(lock, [&] { return call->finished; });
+}
+
+bool WaitSifRpcServer(uint32_t sid, uint32_t timeoutMicros)
+{
+    SifState& s = S();
+    std::unique_lock<std::mutex> lock(s.mu);
+    const uint32_t epoch = s.epoch;
+    s.serversChanged.wait_for(lock, std::chrono::microseconds(timeoutMicros),
+                              [&] { return s.servers.count(sid) != 0 || s.epoch != epoch; });
+    return s.servers.count(sid) != 0;
+}
+
 bool IsSifRpcServerRegistered(uint32_t sid)
 {
     SifState& s = S();
@@ -217,6 +238,7 @@ void ResetSifRpc()
         s.pending.clear();
         s.servers.clear();
         ++s.epoch;
+        s.serversChanged.notify_all();
     }
     for (auto& call : orphans) call->Complete();
 }

@@ -76,6 +76,15 @@ int32_t sceSifCallRpc(SifRpcClientData* cd, uint32_t fno, uint32_t mode, const v
 // 1 while the client's call runs, 0 when it is done (or none was made).
 int32_t sceSifCheckStatRpc(SifRpcClientData* cd);
 
+// What a caller polling the two above waits for, as a wait that wakes when
+// it happens rather than a loop that spins meanwhile. WaitSifRpcCall returns
+// once the client's call is done (at once when none runs). WaitSifRpcServer
+// returns true once a server with the number exists, false when the time
+// (microseconds) has passed first; a reboot ends the wait early too, so
+// the caller can look at what else it waits on.
+void WaitSifRpcCall(SifRpcClientData* cd);
+bool WaitSifRpcServer(uint32_t sid, uint32_t timeoutMicros);
+
 // Test seams and the reboot: which server numbers exist; ending the RPC
 // world completes every pending call without a reply and forgets servers.
 bool IsSifRpcServerRegistered(uint32_t sid);

@@ -1,9 +1,7 @@
 #include "platform/sound/LibSdr.h"
 
 #include <atomic>
-#include <chrono>
 #include <mutex>
-#include <thread>
 
 #include "platform/iop/IopModules.h"
 #include "platform/sif/SifRpc.h"
@@ -28,10 +26,13 @@ Remote& R()
 // A call made without waiting finishes before the next one starts.
 void WaitPrevious(Remote& r)
 {
-    while (r.client.server && sceSifCheckStatRpc(&r.client)) std::this_thread::yield();
+    if (r.client.server) WaitSifRpcCall(&r.client);
 }
 
+// Up to a second in all: each try waits until the server registers, or
+// this long.
 constexpr int32_t kBindTries = 5000;
+constexpr uint32_t kBindWaitMicros = 200;
 
 }  // namespace
 
@@ -47,7 +48,7 @@ int32_t sceSdRemoteInit()
     for (int32_t i = 0; i < kBindTries; ++i) {
         sceSifBindRpc(&r.client, sdrdrv::kServerId, 0);
         if (r.client.server) return 0;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        WaitSifRpcServer(sdrdrv::kServerId, kBindWaitMicros);
     }
     return -1;
 }

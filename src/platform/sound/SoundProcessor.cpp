@@ -59,7 +59,8 @@ struct TransferSeam {
 struct Spu {
     std::mutex mu;                 // registers, memory, voices
     std::mutex stepMu;             // one stepping thread at a time
-    CZeroedPages memory{kSoundMemorySize};   // written only where the program writes
+    // The audio module fills it whole at its start.
+    CZeroedPages memory{kSoundMemorySize, CZeroedPages::EUse::Whole};
     Core cores[kSoundCores];
     BlockTransfer block;
     TransferSeam nextSeam;

@@ -239,3 +239,47 @@ TEST_F(SifRpc, CallEndedByResetLeavesTheCallersBufferAlone)
     const uint8_t untouched[4] = {0xEE, 0xEE, 0xEE, 0xEE};
     EXPECT_EQ(std::memcmp(reply, untouched, 4), 0);
 }
+
+// The waits of a polling caller end on the event itself: a server's
+// registration, a call's end, a reboot (which ends a wait for a server
+// without one).
+TEST_F(SifRpc, WaitsEndWhenTheServerRegistersTheCallEndsOrTheIopReboots)
+{
+    constexpr uint32_t kLongMicros = 60'000'000;
+    EXPECT_FALSE(WaitSifRpcServer(kGateServer, 0));
+
+    std::atomic<int> registered{-1};
+    std::thread binder([&] { registered = WaitSifRpcServer(kGateServer, kLongMicros) ? 1 : 0; });
+    ASSERT_GT(sceSifLoadModule("SYS\\GATE.IRX", 0, nullptr), 0);
+    binder.join();
+    EXPECT_EQ(registered.load(), 1);
+
+    SifRpcClientData cd;
+    ASSERT_EQ(sceSifBindRpc(&cd, kGateServer, 0), 0);
+    ASSERT_NE(cd.server, nullptr);
+    uint8_t reply[4] = {};
+    const uint8_t send[4] = {1, 2, 3, 4};
+    ASSERT_EQ(sceSifCallRpc(&cd, 0, SIF_RPC_M_NOWAIT, send, 4, reply, 4, nullptr, nullptr), 0);
+    std::atomic<bool> waited{false};
+    std::thread caller([&] {
+        WaitSifRpcCall(&cd);
+        waited = true;
+    });
+    while (!g_gateEntered) std::this_thread::yield();
+    EXPECT_FALSE(waited.load());   // the server still holds the call
+    iop::SignalSema(g_gateSema);
+    caller.join();
+    EXPECT_EQ(sceSifCheckStatRpc(&cd), 0);
+    EXPECT_EQ(reply[0], 0x11);
+
+    std::atomic<bool> ended{false};
+    std::thread orphan([&] {
+        EXPECT_FALSE(WaitSifRpcServer(kEchoServer, kLongMicros));
+        ended = true;
+    });
+    while (!ended) {
+        ResetSifRpc();
+        std::this_thread::yield();
+    }
+    orphan.join();
+}
