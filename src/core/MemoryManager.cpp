@@ -11,15 +11,13 @@
 #include <new>
 #include <thread>
 
-#include <linux/membarrier.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 #if __has_include(<sys/single_threaded.h>)
 #include <sys/single_threaded.h>
 #endif
 
 #include "core/Log.h"
 #include "gl/GL.h"
+#include "platform/host/ProcessBarrier.h"
 
 namespace {
 // The figures the report's accounting uses for the manager itself and for a
@@ -54,8 +52,7 @@ std::atomic<bool> g_processBarrier{false};
 
 void EnableProcessBarrier()
 {
-    static const bool registered =
-        syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+    static const bool registered = RegisterProcessBarrier();
     if (registered) g_processBarrier.store(true, std::memory_order_release);
 }
 
@@ -67,8 +64,7 @@ void EnableProcessBarrier()
 
 void RemovingSideBarrier()
 {
-    if (!g_processBarrier.load(std::memory_order_acquire) ||
-        syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) != 0)
+    if (!g_processBarrier.load(std::memory_order_acquire) || !RunProcessBarrier())
         std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
