@@ -135,12 +135,12 @@ void CResourceManager::Cleanup()
         // One destroyed earlier may have taken others with it.
         CResource** found = m_live.Find(name);
         if (!found || *found != resource) continue;
-        m_live.Remove(name);
+        RemoveLive(HashName(NormalizedKey(name)));
         if (m_ulLiveCount) --m_ulLiveCount;
         SubtractLiveBytes(resource->GetSize());
         Destroy(resource);
     }
-    m_live.Clear();
+    ClearLive();
     m_ulLiveBytes = 0;
     m_ulLiveCount = 0;
 
@@ -164,7 +164,7 @@ void CResourceManager::Cleanup()
     while (!m_packageList.empty()) UnloadRecord(m_packageList.front(), 1);
     m_packagesByName.clear();
 
-    m_live.Clear();
+    ClearLive();
     m_cache.Clear();
     m_lru.clear();
     m_ulCacheBytes = 0;

@@ -187,6 +187,39 @@ public:
     static SCachePoolInfo GetCachePoolInfo();
 
 private:
+    // Names compared exactly, each slot holding its name and full hash so
+    // that a lookup reads one slot and the name in it; probed in a line,
+    // doubled at three quarters full.
+    class CExactNameIndex {
+    public:
+        CResource* Find(std::string_view name) const
+        {
+            if (m_slots.empty()) return nullptr;
+            const size_t hash = std::hash<std::string_view>()(name);
+            const size_t mask = m_slots.size() - 1;
+            for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+                const SSlot& entry = m_slots[slot];
+                if (!entry.value) return nullptr;
+                if (entry.hash == hash && entry.key == name) return entry.value;
+            }
+        }
+        void Insert(const std::string& name, CResource* value);
+        // Erases the name's entry when it holds value; answers whether it did.
+        bool Erase(std::string_view name, const CResource* value);
+        void EraseValue(const CResource* value);
+        void Clear();
+
+    private:
+        struct SSlot {
+            size_t hash = 0;
+            CResource* value = nullptr;  // null: a free slot
+            std::string key;
+        };
+        void EraseSlot(size_t slot);
+        std::vector<SSlot> m_slots;
+        size_t m_count = 0;
+    };
+
     // One resource at rest; pinned resources have no place on the LRU list.
     struct SCacheEntry {
         CResource* pResource = nullptr;
@@ -221,7 +254,13 @@ private:
     int32_t ReloadDefault(const std::string& requested, CResourceGenerator* generator, CResource* resource);
     // Enters a resource in the live table (hooks, bytes); false on a clash.
     bool EnterLive(CResource* resource);
-    bool EnterLive(CResource* resource, SNameHash hash);
+    // hashOfName: hash is that of the resource's own name (not only of a
+    // key that clashes with it in both hashes).
+    bool EnterLive(CResource* resource, SNameHash hash, bool hashOfName);
+    // Takes the live table's entry for the hashes out, and the exact index's
+    // entry of the resource it held.
+    void RemoveLive(SNameHash hash);
+    void ClearLive();
     // The live table's entry for the resource's name is this resource.
     bool IsLiveEntry(CResource* resource);
     bool IsLiveEntry(CResource* resource, SNameHash hash);
@@ -254,6 +293,12 @@ private:
     std::unordered_map<std::string, std::unique_ptr<CValueList>> m_alternates;
 
     TTwoTierStringHash<CResource*> m_live;
+    // The live table's answers for names exactly as stored (normalised): a
+    // name found here gets from m_live the resource it maps to, so a lookup
+    // by a stored name needs neither normalising nor the two name hashes.
+    // Entries are made only where that holds and go with their m_live
+    // entry; every other name takes the full path.
+    CExactNameIndex m_liveByName;
     uint32_t m_ulLiveBytes = 0;
     uint32_t m_ulLiveCount = 0;
     // Made with the manager: caching a resource takes its table and list

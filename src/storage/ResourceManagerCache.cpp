@@ -137,17 +137,119 @@ void CResourceManager::Destroy(CResource* resource)
 void CResourceManager::SubtractLiveBytes(uint32_t size) { m_ulLiveBytes -= std::min(m_ulLiveBytes, size); }
 
 // A resource's name is kept normalised (CResource::SetName).
-bool CResourceManager::EnterLive(CResource* resource) { return EnterLive(resource, HashName(resource->GetNameText())); }
+bool CResourceManager::EnterLive(CResource* resource)
+{
+    return EnterLive(resource, HashName(resource->GetNameText()), true);
+}
 
-bool CResourceManager::EnterLive(CResource* resource, SNameHash hash)
+bool CResourceManager::EnterLive(CResource* resource, SNameHash hash, bool hashOfName)
 {
     if (pfnBeforeLiveInsert) pfnBeforeLiveInsert();
     const bool inserted = m_live.InsertHashed(resource->GetNameText(), hash.primary, hash.secondary, resource);
     if (pfnAfterLiveInsert) pfnAfterLiveInsert();
     if (!inserted) return false;
+    // An insert that succeeds changes no other name's answer (a clash in
+    // both hashes is refused), so the exact index stays true.
+    if (hashOfName) m_liveByName.Insert(resource->GetNameText(), resource);
     m_ulLiveBytes += resource->GetSize();
     ++m_ulLiveCount;
     return true;
+}
+
+void CResourceManager::RemoveLive(SNameHash hash)
+{
+    CResource** found = m_live.FindHashed(hash.primary, hash.secondary);
+    CResource* removed = found ? *found : nullptr;
+    m_live.RemoveHashed(hash.primary, hash.secondary);
+    if (!removed) return;
+    // The exact index holds the resource under the name it entered by,
+    // which is its name unless someone renamed it while live.
+    if (!m_liveByName.Erase(removed->GetNameText(), removed)) m_liveByName.EraseValue(removed);
+}
+
+void CResourceManager::ClearLive()
+{
+    m_live.Clear();
+    m_liveByName.Clear();
+}
+
+void CResourceManager::CExactNameIndex::Insert(const std::string& name, CResource* value)
+{
+    if ((m_count + 1) * 4 > m_slots.size() * 3) {
+        std::vector<SSlot> old(std::max<size_t>(m_slots.size() * 2, 64));
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (SSlot& entry : old) {
+            if (!entry.value) continue;
+            size_t slot = entry.hash & mask;
+            while (m_slots[slot].value) slot = (slot + 1) & mask;
+            m_slots[slot] = std::move(entry);
+        }
+    }
+    const size_t hash = std::hash<std::string_view>()(name);
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = hash & mask;
+    for (; m_slots[slot].value; slot = (slot + 1) & mask) {
+        if (m_slots[slot].hash == hash && m_slots[slot].key == name) {
+            m_slots[slot].value = value;
+            return;
+        }
+    }
+    m_slots[slot].hash = hash;
+    m_slots[slot].value = value;
+    m_slots[slot].key = name;
+    ++m_count;
+}
+
+bool CResourceManager::CExactNameIndex::Erase(std::string_view name, const CResource* value)
+{
+    if (m_slots.empty()) return false;
+    const size_t hash = std::hash<std::string_view>()(name);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = hash & mask; m_slots[slot].value; slot = (slot + 1) & mask) {
+        if (m_slots[slot].hash == hash && m_slots[slot].key == name) {
+            if (m_slots[slot].value != value) return false;
+            EraseSlot(slot);
+            return true;
+        }
+    }
+    return false;
+}
+
+// For a resource renamed while live: its entry is found by its value.
+void CResourceManager::CExactNameIndex::EraseValue(const CResource* value)
+{
+    for (size_t slot = 0; slot < m_slots.size();) {
+        if (m_slots[slot].value == value)
+            EraseSlot(slot);  // a later entry may have moved into this slot
+        else
+            ++slot;
+    }
+}
+
+void CResourceManager::CExactNameIndex::Clear()
+{
+    m_slots.clear();
+    m_count = 0;
+}
+
+// Later members of the probe line move back into the hole, so that no
+// search stops early.
+void CResourceManager::CExactNameIndex::EraseSlot(size_t slot)
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t hole = slot;
+    for (size_t next = (hole + 1) & mask; m_slots[next].value; next = (next + 1) & mask) {
+        const size_t home = m_slots[next].hash & mask;
+        const bool homeInRange = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
+        if (!homeInRange) {
+            m_slots[hole] = std::move(m_slots[next]);
+            hole = next;
+        }
+    }
+    m_slots[hole].value = nullptr;
+    m_slots[hole].key.clear();
+    --m_count;
 }
 
 bool CResourceManager::IsLiveEntry(CResource* resource)
@@ -184,6 +286,13 @@ int32_t CResourceManager::GetResource(const std::string& name, CResource*& out, 
                                       CPackage* package)
 {
     out = nullptr;
+    // A name exactly as stored finds its resource without being normalised
+    // or hashed.
+    if (CResource* exact = m_liveByName.Find(name)) {
+        exact->AddRef();
+        out = exact;
+        return 0;
+    }
     // Normalised on the stack and hashed once for both tables; a string is
     // made only when the resource has to be loaded.
     const CNormalizedKey normal(name);
@@ -218,7 +327,7 @@ CResource* CResourceManager::FindLoaded(std::string_view key, SNameHash hash, CP
     resource->AddRef();
     resource->EnsureName();
     // The cached resource's name is the key it was found by.
-    EnterLive(resource, hash);
+    EnterLive(resource, hash, key == resource->GetNameText());
     Send(resource, key, CResourceEvent::kLoaded);
     return resource;
 }
@@ -374,7 +483,7 @@ int32_t CResourceManager::ReleaseResource(CResource*& resource)
     // Only this resource's own entry goes: a resource added under a name
     // that was live already never entered the table.
     if (IsLiveEntry(released, hash)) {
-        m_live.RemoveHashed(hash.primary, hash.secondary);
+        RemoveLive(hash);
         SubtractLiveBytes(released->GetSize());
         if (m_ulLiveCount) --m_ulLiveCount;
         result = 0;

@@ -321,6 +321,36 @@ TEST_F(ResourceManagerTest, ReferencesAreCountedAndEventsSentInOrder)
     manager.RemoveSink(&events);
 }
 
+// "az!" and "beq" agree in both name hashes, so the table takes them for
+// one name: a lookup by either finds the resource stored under the first,
+// whether it is live or comes back from the cache by the other name, and
+// whatever the case the name is asked in.
+TEST_F(ResourceManagerTest, NamesAgreeingInBothHashesFindTheSameResourceLiveOrCached)
+{
+    CResourceManager manager(0);
+    manager.SetCacheLimit(CResourceManager::kDefaultCacheLimit);
+    LoadTestGenerators(manager);
+    CResource* const made = AddMade(manager, 0x0501, "az!.msh", 100);
+    CResource* added = made;
+    for (int round = 0; round < 2; ++round) {
+        // Round 1: made rests in the cache and "beq.msh" brings it back.
+        std::vector<CResource*> found;
+        for (const char* name : {"beq.msh", "az!.msh", " AZ!.Msh ", "BEQ.MSH", "az!.msh"}) {
+            CResource* resource = nullptr;
+            ASSERT_EQ(manager.GetResource(name, resource, nullptr, nullptr), 0) << name;
+            EXPECT_EQ(resource, made) << name;
+            found.push_back(resource);
+        }
+        EXPECT_EQ(made->GetRefCount(), round == 0 ? 6 : 5);
+        for (CResource*& resource : found) EXPECT_EQ(manager.ReleaseResource(resource), 0);
+        if (round == 0) {
+            EXPECT_EQ(manager.ReleaseResource(added), 0);
+        }
+        EXPECT_EQ(manager.GetLiveCount(), 0u);
+        EXPECT_EQ(manager.GetCacheCount(), 1u);
+    }
+}
+
 TEST_F(ResourceManagerTest, CacheOfLimit1000EvictsTheLeastRecentlyReleased)
 {
     WritePack("p.pak", {{"a.msh", MeshTextOfSize(600)}, {"b.msh", MeshTextOfSize(600)}});
