@@ -295,8 +295,10 @@ private:
         for (size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
             const uint32_t entry = m_slots[slot].entry;
             if (entry == kNone) return kNone;
-            if (entry != kRemoved && m_slots[slot].tag == tag && m_entries[entry].hash == hash &&
-                SameName(NameOf(m_entries[entry]), name))
+            // The slot's own copy of where the name lies lets the name and
+            // the entry be fetched at once.
+            if (entry != kRemoved && m_slots[slot].tag == tag &&
+                SameName(std::string_view(m_names.data() + m_slots[slot].nameOffset, m_slots[slot].nameLength), name))
                 return entry;
         }
     }
@@ -313,7 +315,7 @@ private:
         size_t slot = m_entries[entry].hash & m_mask;
         while (m_slots[slot].entry != kNone && m_slots[slot].entry != kRemoved) slot = (slot + 1) & m_mask;
         if (m_slots[slot].entry == kRemoved) --m_removedSlots;
-        m_slots[slot] = {entry, static_cast<uint32_t>(m_entries[entry].hash >> 32)};
+        m_slots[slot] = SlotOf(entry);
     }
 
     void Unplace(uint32_t entry)
@@ -338,25 +340,32 @@ private:
     {
         size_t capacity = 16;
         while (capacity * 3 < size_t(wanted) * 4) capacity *= 2;
-        m_slots.assign(capacity, Slot{kNone, 0});
+        m_slots.assign(capacity, Slot{kNone, 0, 0, 0});
         m_mask = capacity - 1;
         m_removedSlots = 0;
         for (uint32_t i = 0; i < m_entries.size(); ++i) {
             if (!m_entries[i].live) continue;
             size_t slot = m_entries[i].hash & m_mask;
             while (m_slots[slot].entry != kNone) slot = (slot + 1) & m_mask;
-            m_slots[slot] = {i, static_cast<uint32_t>(m_entries[i].hash >> 32)};
+            m_slots[slot] = SlotOf(i);
         }
     }
 
     std::vector<Entry> m_entries;
     std::string m_names;
-    // An entry's number, and the top of its hash so that most probes need
-    // not look at the entry.
+    // An entry's number, the top of its hash so that most probes need not
+    // look further, and where its name lies.
     struct Slot {
         uint32_t entry;
         uint32_t tag;
+        uint32_t nameOffset;
+        uint32_t nameLength;
     };
+    Slot SlotOf(uint32_t entry) const
+    {
+        const Entry& placed = m_entries[entry];
+        return {entry, static_cast<uint32_t>(placed.hash >> 32), placed.nameOffset, placed.nameLength};
+    }
     std::vector<Slot> m_slots;
     size_t m_mask = 0;
     uint32_t m_settled = 0;   // entries before this one are in the table or dead
