@@ -135,7 +135,8 @@ void CResourceManager::Cleanup()
         // One destroyed earlier may have taken others with it.
         CResource** found = m_live.Find(name);
         if (!found || *found != resource) continue;
-        RemoveLive(HashName(NormalizedKey(name)));
+        const CNormalizedKey key(name);
+        RemoveLive({key.Hash(), key.SecondaryHash()});
         if (m_ulLiveCount) --m_ulLiveCount;
         SubtractLiveBytes(resource->GetSize());
         Destroy(resource);
