@@ -18,6 +18,7 @@
 #include "engine3d/PS2OpenGLRenderer.h"
 #include "engine3d/Texture.h"
 #include "engine3d/Voskar3DEngine.h"
+#include "engine3d/GameEngineFixture.h"
 #include "geometry/Material.h"
 #include "gl/GL.h"
 #include "god/GameObjectDB.h"
@@ -99,15 +100,10 @@ CTextureLayer Layer(CTexture* texture, uint8_t kind = kLayerBase, uint8_t channe
     return layer;
 }
 
-class PlatformRendererTest : public ::testing::Test {
+class PlatformRendererTest : public GameEngineFixture {
 protected:
     void SetUp() override {
-        EnlistProgramClasses();
-        RegisterStaticClasses();
-        CAbsGameObjectDB::SetGOD(new CGameObjectDB);
-        engine = new CVoskar3DEngine;
-        RegisterEngineName(engine);
-        engine->RegisterCommands(&commands);
+        GameEngineFixture::SetUp();
         CZOVObject* object = GetClassManager()->CreateObject(CPS2OpenGLRenderer::kClassID, nullptr);
         renderer = dynamic_cast<CPS2OpenGLRenderer*>(object);
         ASSERT_NE(renderer, nullptr);
@@ -123,10 +119,7 @@ protected:
             renderer->Shutdown();
             GetClassManager()->DestroyObject(renderer);
         }
-        engine->UnregisterCommands(&commands);
-        UnregisterEngineName();
-        delete engine;
-        CAbsGameObjectDB::DeleteGOD();
+        GameEngineFixture::TearDown();
     }
 
     // A square of side 2 * half at `at`, facing the camera (or away), with
@@ -175,11 +168,6 @@ protected:
         return light;
     }
     void Frame() { engine->Execute(0, 0); }
-    int32_t Run(const std::string& line) {
-        std::string errorText;
-        int32_t errorArgument = 0;
-        return commands.ExecuteLine(line, errorText, errorArgument, nullptr);
-    }
     // Takes the world graph's nodes and the lights away.
     void ClearScene() {
         for (int slot = 0; slot < CLightSlots::kNumSlots; ++slot)
@@ -188,10 +176,8 @@ protected:
         renderer->RemoveAllProperties();
     }
 
-    CVoskar3DEngine* engine = nullptr;
     CPS2OpenGLRenderer* renderer = nullptr;
     CCameraNode* camera = nullptr;
-    CScriptEngine commands;
 };
 
 TEST_F(PlatformRendererTest, DisplayModesOutsideFormatsAndSizesAreRefusedAndChangeNothing) {

@@ -15,6 +15,7 @@
 #include "engine3d/RootNode.h"
 #include "engine3d/Scenegraph.h"
 #include "engine3d/Voskar3DEngine.h"
+#include "engine3d/GameEngineFixture.h"
 #include "god/GameObjectDB.h"
 #include "script/ScriptEngine.h"
 #include "script/scene/Scene.h"
@@ -40,22 +41,8 @@ private:
     std::vector<std::string>& mLog;
 };
 
-class GameEngineTest : public ::testing::Test {
+class GameEngineTest : public GameEngineFixture {
 protected:
-    void SetUp() override {
-        EnlistProgramClasses();
-        RegisterStaticClasses();
-        CAbsGameObjectDB::SetGOD(new CGameObjectDB);
-        engine = new CVoskar3DEngine;
-        RegisterEngineName(engine);
-        engine->RegisterCommands(&commands);
-    }
-    void TearDown() override {
-        engine->UnregisterCommands(&commands);
-        UnregisterEngineName();
-        delete engine;
-        CAbsGameObjectDB::DeleteGOD();
-    }
 
     // A world node at p under parent holding a mesh node of one triangle;
     // the mesh node is answered.
@@ -85,15 +72,7 @@ protected:
         return nodes;
     }
 
-    // Runs a console line through the script engine.
-    int32_t Run(const std::string& line) {
-        std::string errorText;
-        int32_t errorArgument = 0;
-        return commands.ExecuteLine(line, errorText, errorArgument, nullptr);
-    }
 
-    CVoskar3DEngine* engine = nullptr;
-    CScriptEngine commands;
     CRecordingRenderer renderer;
 };
 
