@@ -17,29 +17,16 @@ bool CResource::ReleaseDependencies() { return true; }
 
 void CResource::LoadDependencies(CPackage*) {}
 
-const std::string& CResource::GetNameText() const
-{
-    static const std::string s_empty;
-    return m_pName ? *m_pName : s_empty;
-}
-
 void CResource::SetName(const std::string& name)
 {
-    std::string key = NormalizedKey(name);
-    if (key.empty()) {
-        m_pName.reset();
-        return;
-    }
-    if (m_pName)
-        *m_pName = std::move(key);
-    else
-        m_pName = std::make_unique<std::string>(std::move(key));
+    m_name = NormalizedKey(name);
+    m_bHasName = !m_name.empty();
+    if (!m_bHasName) m_name.shrink_to_fit();
+    m_nameHash = HashName(m_name);
+    m_nameWordHash = HashNameWords(m_name);
 }
 
-void CResource::EnsureName()
-{
-    if (!m_pName) m_pName = std::make_unique<std::string>();
-}
+void CResource::EnsureName() { m_bHasName = true; }
 
 void CResource::BindGenerator(CResourceGenerator* generator)
 {

@@ -2,15 +2,19 @@
 // CResource is the base of every item of loaded data (meshes, textures,
 // scripts, blobs ...). A resource carries its normalised name, a 16-bit
 // reference count, the generator that made it, its size for the manager's
-// accounting and a pinned flag. Only the resource manager changes the count
+// accounting and a pinned flag. The name is held in the object, beside the
+// count (short names without a block of their own), so that a lookup that
+// compares the name and takes a reference reads one place in memory; the
+// name's hashes are worked out once, when it is set. Only the resource manager changes the count
 // and decides when a resource goes; it is destroyed only through its
 // generator. CResCreateArgs is the base of every kind's creation arguments.
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "core/ReferenceCount.h"
+#include "core/StringHash.h"
 #include "core/ZOVObject.h"
+#include "storage/NameWords.h"
 
 class CPackage;
 class CResourceGenerator;
@@ -55,15 +59,21 @@ public:
 
     // The name: null until one is given. The manager's tables hash it, so
     // it must not change while the manager knows the resource.
-    const std::string* GetName() const { return m_pName.get(); }
-    bool HasName() const { return m_pName != nullptr; }
+    const std::string* GetName() const { return m_bHasName ? &m_name : nullptr; }
+    bool HasName() const { return m_bHasName; }
     // The name, or the empty text when there is none.
-    const std::string& GetNameText() const;
+    const std::string& GetNameText() const { return m_name; }
     // Trimmed and lower-cased (backslashes kept); an empty text frees the
     // name, so the resource has none.
     void SetName(const std::string& name);
     // Gives the resource an empty name string when it has none.
     void EnsureName();
+    // HashName of the name text (of the empty text when there is none), by
+    // which the manager's tables key the resource.
+    SNameHash GetNameHash() const { return m_nameHash; }
+    // HashNameWords of the name text, for lookups of the name exactly as
+    // stored.
+    size_t GetNameWordHash() const { return m_nameWordHash; }
 
     CResourceGenerator* GetGenerator() const { return m_pGenerator; }
     // For the generator templates only: binds the generator of a resource
@@ -78,8 +88,13 @@ public:
     void SetPinned(uint8_t pinned) { m_ucPinned = pinned; }
 
 private:
-    std::unique_ptr<std::string> m_pName;
-    CResourceGenerator* m_pGenerator;  // not owned
-    uint32_t m_ulSize = 0;
+    // Laid out to follow the reference count directly.
     uint8_t m_ucPinned = 0;
+    bool m_bHasName = false;
+    uint32_t m_ulSize = 0;
+    std::string m_name;  // empty while there is no name
+    CResourceGenerator* m_pGenerator;  // not owned
+    // Both are 0 for the empty text.
+    size_t m_nameWordHash = 0;
+    SNameHash m_nameHash{0, 0};
 };

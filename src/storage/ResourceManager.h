@@ -26,6 +26,7 @@
 #include "core/TwoTierStringHash.h"
 #include "core/ValueList.h"
 #include "core/ZOVObject.h"
+#include "storage/NameWords.h"
 #include "storage/Resource.h"
 #include "storage/ResourceGenerator.h"
 
@@ -131,10 +132,29 @@ public:
     const std::string& GetPackageListText() const { return m_packageListText; }
 
     // Lookup, loading, references and the cache.
-    int32_t GetResource(const std::string& name, CResource*& out, CResCreateArgs* args, CPackage* package);
+    int32_t GetResource(const std::string& name, CResource*& out, CResCreateArgs* args, CPackage* package)
+    {
+        // A live resource asked for by its name exactly as stored is found
+        // without normalising or hashing the name for the tables.
+        if (CResource* exact = m_liveByName.Find(name)) {
+            exact->AddRef();
+            out = exact;
+            return 0;
+        }
+        return FindOrLoad(name, out, args, package);
+    }
     int32_t LoadResourceInPlace(const std::string& name, CResource* resource, CResCreateArgs* args,
                                 CPackage* package);
-    int32_t ReleaseResource(CResource*& resource);
+    int32_t ReleaseResource(CResource*& resource)
+    {
+        // A release that leaves references and has nothing to report. (During
+        // the clean-up the resource may be destroyed already: not touched here.)
+        if (!m_ucCleaningUp && mucEvents != 1 && resource && resource->GetRefCount() > 1) {
+            resource->DecRef();
+            return 0;
+        }
+        return ReleaseCounted(resource);
+    }
     int32_t CreateResource(uint16_t type, CResource*& out, CResCreateArgs* args);
     int32_t AddResource(CResource* resource);
     // Exactly that name (callers pass normalised names), live or cached.
@@ -187,25 +207,28 @@ public:
     static SCachePoolInfo GetCachePoolInfo();
 
 private:
-    // Names compared exactly, each slot holding its name and full hash so
-    // that a lookup reads one slot and the name in it; probed in a line,
-    // doubled at three quarters full.
+    // Live resources under their own names, compared exactly. A slot holds
+    // the hash of the name and the resource, whose own name the lookup
+    // compares: one slot is read, then the resource, which a lookup touches
+    // anyway to count its reference. Probed in a line, doubled at three
+    // quarters full.
     class CExactNameIndex {
     public:
         CResource* Find(std::string_view name) const
         {
             if (m_slots.empty()) return nullptr;
-            const size_t hash = std::hash<std::string_view>()(name);
-            const size_t mask = m_slots.size() - 1;
-            for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const size_t hash = HashOf(name);
+            for (size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
                 const SSlot& entry = m_slots[slot];
                 if (!entry.value) return nullptr;
-                if (entry.hash == hash && entry.key == name) return entry.value;
+                if (entry.hash == hash && SameNameWords(entry.value->GetNameText(), name)) return entry.value;
             }
         }
-        void Insert(const std::string& name, CResource* value);
-        // Erases the name's entry when it holds value; answers whether it did.
-        bool Erase(std::string_view name, const CResource* value);
+        // Under the resource's name, replacing another resource of that name.
+        void Insert(CResource* value);
+        // Erases the resource's entry under its name; answers whether it did.
+        bool Erase(const CResource* value);
+        // For a resource renamed while entered: its entry is sought by value.
         void EraseValue(const CResource* value);
         void Clear();
 
@@ -213,10 +236,11 @@ private:
         struct SSlot {
             size_t hash = 0;
             CResource* value = nullptr;  // null: a free slot
-            std::string key;
         };
+        static size_t HashOf(std::string_view name) { return HashNameWords(name); }
         void EraseSlot(size_t slot);
         std::vector<SSlot> m_slots;
+        size_t m_mask = 0;
         size_t m_count = 0;
     };
 
@@ -239,6 +263,8 @@ private:
     void SortPackageList();
 
     // Lookup and loading.
+    // GetResource for a name that is not found by the exact index.
+    int32_t FindOrLoad(const std::string& name, CResource*& out, CResCreateArgs* args, CPackage* package);
     // key is normalised and hash holds its two hashes: one lookup normalises
     // and hashes a name once for both tables.
     CResource* FindLoaded(std::string_view key, SNameHash hash, CPackage* package);
@@ -271,6 +297,9 @@ private:
     void Destroy(CResource* resource);
     // Lowers the live bytes by the resource's size (never below 0).
     void SubtractLiveBytes(uint32_t size);
+    // ReleaseResource for every case but a plain release of one of several
+    // references.
+    int32_t ReleaseCounted(CResource*& resource);
     // The name is copied only when events go out.
     void Send(CResource* resource, std::string_view name, uint8_t kind);
     // Trace searches: FindInPackages with trace on, giving the item back.

@@ -139,7 +139,7 @@ void CResourceManager::SubtractLiveBytes(uint32_t size) { m_ulLiveBytes -= std::
 // A resource's name is kept normalised (CResource::SetName).
 bool CResourceManager::EnterLive(CResource* resource)
 {
-    return EnterLive(resource, HashName(resource->GetNameText()), true);
+    return EnterLive(resource, resource->GetNameHash(), true);
 }
 
 bool CResourceManager::EnterLive(CResource* resource, SNameHash hash, bool hashOfName)
@@ -150,7 +150,7 @@ bool CResourceManager::EnterLive(CResource* resource, SNameHash hash, bool hashO
     if (!inserted) return false;
     // An insert that succeeds changes no other name's answer (a clash in
     // both hashes is refused), so the exact index stays true.
-    if (hashOfName) m_liveByName.Insert(resource->GetNameText(), resource);
+    if (hashOfName) m_liveByName.Insert(resource);
     m_ulLiveBytes += resource->GetSize();
     ++m_ulLiveCount;
     return true;
@@ -164,7 +164,7 @@ void CResourceManager::RemoveLive(SNameHash hash)
     if (!removed) return;
     // The exact index holds the resource under the name it entered by,
     // which is its name unless someone renamed it while live.
-    if (!m_liveByName.Erase(removed->GetNameText(), removed)) m_liveByName.EraseValue(removed);
+    if (!m_liveByName.Erase(removed)) m_liveByName.EraseValue(removed);
 }
 
 void CResourceManager::ClearLive()
@@ -173,42 +173,38 @@ void CResourceManager::ClearLive()
     m_liveByName.Clear();
 }
 
-void CResourceManager::CExactNameIndex::Insert(const std::string& name, CResource* value)
+void CResourceManager::CExactNameIndex::Insert(CResource* value)
 {
     if ((m_count + 1) * 4 > m_slots.size() * 3) {
         std::vector<SSlot> old(std::max<size_t>(m_slots.size() * 2, 64));
         old.swap(m_slots);
-        const size_t mask = m_slots.size() - 1;
-        for (SSlot& entry : old) {
+        m_mask = m_slots.size() - 1;
+        for (const SSlot& entry : old) {
             if (!entry.value) continue;
-            size_t slot = entry.hash & mask;
-            while (m_slots[slot].value) slot = (slot + 1) & mask;
-            m_slots[slot] = std::move(entry);
+            size_t slot = entry.hash & m_mask;
+            while (m_slots[slot].value) slot = (slot + 1) & m_mask;
+            m_slots[slot] = entry;
         }
     }
-    const size_t hash = std::hash<std::string_view>()(name);
-    const size_t mask = m_slots.size() - 1;
-    size_t slot = hash & mask;
-    for (; m_slots[slot].value; slot = (slot + 1) & mask) {
-        if (m_slots[slot].hash == hash && m_slots[slot].key == name) {
+    const std::string_view name = value->GetNameText();
+    const size_t hash = value->GetNameWordHash();
+    size_t slot = hash & m_mask;
+    for (; m_slots[slot].value; slot = (slot + 1) & m_mask) {
+        if (m_slots[slot].hash == hash && SameNameWords(m_slots[slot].value->GetNameText(), name)) {
             m_slots[slot].value = value;
             return;
         }
     }
-    m_slots[slot].hash = hash;
-    m_slots[slot].value = value;
-    m_slots[slot].key = name;
+    m_slots[slot] = {hash, value};
     ++m_count;
 }
 
-bool CResourceManager::CExactNameIndex::Erase(std::string_view name, const CResource* value)
+bool CResourceManager::CExactNameIndex::Erase(const CResource* value)
 {
     if (m_slots.empty()) return false;
-    const size_t hash = std::hash<std::string_view>()(name);
-    const size_t mask = m_slots.size() - 1;
-    for (size_t slot = hash & mask; m_slots[slot].value; slot = (slot + 1) & mask) {
-        if (m_slots[slot].hash == hash && m_slots[slot].key == name) {
-            if (m_slots[slot].value != value) return false;
+    const size_t hash = value->GetNameWordHash();
+    for (size_t slot = hash & m_mask; m_slots[slot].value; slot = (slot + 1) & m_mask) {
+        if (m_slots[slot].value == value) {
             EraseSlot(slot);
             return true;
         }
@@ -216,7 +212,6 @@ bool CResourceManager::CExactNameIndex::Erase(std::string_view name, const CReso
     return false;
 }
 
-// For a resource renamed while live: its entry is found by its value.
 void CResourceManager::CExactNameIndex::EraseValue(const CResource* value)
 {
     for (size_t slot = 0; slot < m_slots.size();) {
@@ -230,6 +225,7 @@ void CResourceManager::CExactNameIndex::EraseValue(const CResource* value)
 void CResourceManager::CExactNameIndex::Clear()
 {
     m_slots.clear();
+    m_mask = 0;
     m_count = 0;
 }
 
@@ -237,24 +233,22 @@ void CResourceManager::CExactNameIndex::Clear()
 // search stops early.
 void CResourceManager::CExactNameIndex::EraseSlot(size_t slot)
 {
-    const size_t mask = m_slots.size() - 1;
     size_t hole = slot;
-    for (size_t next = (hole + 1) & mask; m_slots[next].value; next = (next + 1) & mask) {
-        const size_t home = m_slots[next].hash & mask;
+    for (size_t next = (hole + 1) & m_mask; m_slots[next].value; next = (next + 1) & m_mask) {
+        const size_t home = m_slots[next].hash & m_mask;
         const bool homeInRange = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
         if (!homeInRange) {
-            m_slots[hole] = std::move(m_slots[next]);
+            m_slots[hole] = m_slots[next];
             hole = next;
         }
     }
-    m_slots[hole].value = nullptr;
-    m_slots[hole].key.clear();
+    m_slots[hole] = SSlot();
     --m_count;
 }
 
 bool CResourceManager::IsLiveEntry(CResource* resource)
 {
-    return IsLiveEntry(resource, HashName(resource->GetNameText()));
+    return IsLiveEntry(resource, resource->GetNameHash());
 }
 
 bool CResourceManager::IsLiveEntry(CResource* resource, SNameHash hash)
@@ -265,7 +259,7 @@ bool CResourceManager::IsLiveEntry(CResource* resource, SNameHash hash)
 
 void CResourceManager::DropCacheEntry(SCacheEntry* entry)
 {
-    DropCacheEntry(entry, HashName(entry->pResource->GetNameText()));
+    DropCacheEntry(entry, entry->pResource->GetNameHash());
 }
 
 void CResourceManager::DropCacheEntry(SCacheEntry* entry, SNameHash hash)
@@ -282,17 +276,10 @@ void CResourceManager::DropCacheEntry(SCacheEntry* entry, SNameHash hash)
 // Lookup and loading
 // ---------------------------------------------------------------------------
 
-int32_t CResourceManager::GetResource(const std::string& name, CResource*& out, CResCreateArgs* args,
-                                      CPackage* package)
+int32_t CResourceManager::FindOrLoad(const std::string& name, CResource*& out, CResCreateArgs* args,
+                                     CPackage* package)
 {
     out = nullptr;
-    // A name exactly as stored finds its resource without being normalised
-    // or hashed.
-    if (CResource* exact = m_liveByName.Find(name)) {
-        exact->AddRef();
-        out = exact;
-        return 0;
-    }
     // Normalised on the stack and hashed once for both tables; a string is
     // made only when the resource has to be loaded.
     const CNormalizedKey normal(name);
@@ -463,7 +450,7 @@ int32_t CResourceManager::ReloadDefault(const std::string& requested, CResourceG
 // References and the cache
 // ---------------------------------------------------------------------------
 
-int32_t CResourceManager::ReleaseResource(CResource*& resource)
+int32_t CResourceManager::ReleaseCounted(CResource*& resource)
 {
     if (!resource) return 0;
     if (m_ucCleaningUp && m_destroyedInCleanup.count(resource)) {
@@ -478,7 +465,7 @@ int32_t CResourceManager::ReleaseResource(CResource*& resource)
     }
 
     released->EnsureName();
-    const SNameHash hash = HashName(released->GetNameText());
+    const SNameHash hash = released->GetNameHash();
     int32_t result = 1;
     // Only this resource's own entry goes: a resource added under a name
     // that was live already never entered the table.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/StringHash.h"
+#include "core/Utilities.h"
 #include "storage/MemoryStore.h"
+#include "storage/NameWords.h"
 #include "storage/ResourceTestSupport.h"
 
 using namespace restest;
@@ -48,12 +51,17 @@ TEST_F(ResourceGeneratorTest, CreatedResourcesGetANormalisedNameAndTheirObjectSi
         {"Dir\\Sub\\Ship.msh\r\n", true, "dir\\sub\\ship.msh"},
         {"", false, ""},
         {" \t ", false, ""},
+        {" Models/Ships/Heavy-Fighter-Mark-II.MSH ", true, "models/ships/heavy-fighter-mark-ii.msh"},
     };
     for (const auto& c : cases) {
         CResource* resource = nullptr;
         ASSERT_EQ(meshes.CreateResource(nullptr, resource, c.given, nullptr), 0);
         EXPECT_EQ(resource->HasName(), c.hasName) << c.given;
+        EXPECT_EQ(resource->GetName() != nullptr, c.hasName);
         EXPECT_EQ(resource->GetNameText(), c.name);
+        EXPECT_EQ(resource->GetNameHash().primary, HashName(c.name).primary);
+        EXPECT_EQ(resource->GetNameHash().secondary, HashName(c.name).secondary);
+        EXPECT_EQ(resource->GetNameWordHash(), HashNameWords(c.name));
         EXPECT_EQ(resource->GetSize(), sizeof(CTestMesh));
         EXPECT_EQ(resource->GetRefCount(), 0);
         EXPECT_EQ(resource->GetGenerator(), &meshes);
@@ -63,6 +71,29 @@ TEST_F(ResourceGeneratorTest, CreatedResourcesGetANormalisedNameAndTheirObjectSi
         EXPECT_EQ(resource, nullptr);
     }
     EXPECT_EQ(g_alive, 0);
+}
+
+// The tables find a resource by the hashes it keeps: they must follow every
+// change of its name.
+TEST_F(ResourceGeneratorTest, ANameChangeRenewsTheHashesKeptWithIt)
+{
+    CResource* resource = nullptr;
+    ASSERT_EQ(meshes.CreateResource(nullptr, resource, "first.msh", nullptr), 0);
+    for (const char* name : {"Second.MSH", "a-name-longer-than-any-kept-inline.msh", "", "third.msh"}) {
+        resource->SetName(name);
+        const std::string normal = NormalizedKey(name);
+        EXPECT_EQ(resource->GetNameText(), normal);
+        EXPECT_EQ(resource->GetNameHash().primary, HashName(normal).primary) << name;
+        EXPECT_EQ(resource->GetNameHash().secondary, HashName(normal).secondary) << name;
+        EXPECT_EQ(resource->GetNameWordHash(), HashNameWords(normal)) << name;
+    }
+    resource->SetName("");
+    resource->EnsureName();
+    EXPECT_TRUE(resource->HasName());
+    EXPECT_EQ(*resource->GetName(), "");
+    EXPECT_EQ(resource->GetNameHash().primary, HashName("").primary);
+    EXPECT_EQ(resource->GetNameWordHash(), HashNameWords(""));
+    meshes.DestroyResource(nullptr, resource);
 }
 
 TEST_F(ResourceGeneratorTest, LoadedResourcesCountTheBytesTheyRead)

@@ -351,6 +351,40 @@ TEST_F(ResourceManagerTest, NamesAgreeingInBothHashesFindTheSameResourceLiveOrCa
     }
 }
 
+// Names asked exactly as stored take a shorter path than others; both must
+// give the same answers while the live table grows and loses entries.
+TEST_F(ResourceManagerTest, ExactAndUnnormalisedNamesAgreeThroughGrowthAndReleases)
+{
+    CResourceManager manager(0);
+    manager.SetCacheLimit(CResourceManager::kDefaultCacheLimit);
+    LoadTestGenerators(manager);
+    constexpr int kCount = 300;
+    std::vector<CResource*> made;
+    for (int i = 0; i < kCount; ++i) made.push_back(AddMade(manager, 0x0501, "part" + std::to_string(i) + ".msh", 100));
+    // Every third rests in the cache: asked for again, it comes back to life.
+    for (int i = 0; i < kCount; i += 3) EXPECT_EQ(manager.ReleaseResource(made[i]), 0);
+    EXPECT_EQ(manager.GetLiveCount(), uint32_t(kCount - 100));
+    EXPECT_EQ(manager.GetCacheCount(), 100u);
+    std::vector<CResource*> exact(kCount), other(kCount);
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_EQ(manager.GetResource("part" + std::to_string(i) + ".msh", exact[i], nullptr, nullptr), 0);
+    EXPECT_EQ(manager.GetLiveCount(), uint32_t(kCount));
+    EXPECT_EQ(manager.GetCacheCount(), 0u);
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(manager.GetResource(" Part" + std::to_string(i) + ".MSH\t", other[i], nullptr, nullptr), 0);
+        EXPECT_EQ(other[i], exact[i]) << i;
+        EXPECT_EQ(exact[i]->GetNameText(), "part" + std::to_string(i) + ".msh");
+        EXPECT_EQ(exact[i]->GetRefCount(), i % 3 ? 3 : 2) << i;
+    }
+    std::vector<CResource*> held = exact;
+    held.insert(held.end(), other.begin(), other.end());
+    for (CResource*& resource : held) EXPECT_EQ(manager.ReleaseResource(resource), 0);
+    for (int i = 1; i < kCount; i += 3) EXPECT_EQ(manager.ReleaseResource(made[i]), 0);
+    for (int i = 2; i < kCount; i += 3) EXPECT_EQ(manager.ReleaseResource(made[i]), 0);
+    EXPECT_EQ(manager.GetLiveCount(), 0u);
+    EXPECT_EQ(manager.GetCacheCount(), uint32_t(kCount));
+}
+
 TEST_F(ResourceManagerTest, CacheOfLimit1000EvictsTheLeastRecentlyReleased)
 {
     WritePack("p.pak", {{"a.msh", MeshTextOfSize(600)}, {"b.msh", MeshTextOfSize(600)}});
