@@ -237,6 +237,7 @@ private:
             size_t hash = 0;
             CResource* value = nullptr;  // null: a free slot
         };
+        // The hash each resource keeps of its name (GetNameWordHash).
         static size_t HashOf(std::string_view name) { return HashNameWords(name); }
         void EraseSlot(size_t slot);
         std::vector<SSlot> m_slots;
