@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "core/StorageMedium.h"
 #include "core/StringHash.h"
@@ -218,6 +219,13 @@ TEST(Utilities, WordAtATimeNormalisationAndHashesMatchTheirDefinitions)
             ASSERT_EQ(key.HoldsNul(), expected.find('\0') != std::string::npos) << round;
             ASSERT_EQ(key.Hash(), pjw(expected)) << round;
             ASSERT_EQ(key.SecondaryHash(), timesFive(expected)) << round;
+            // The words handed out while normalising are those of the normal form.
+            std::vector<uint64_t> made, ofForm;
+            const CNormalizedName named(text, separator, [&made](uint64_t word) { made.push_back(word); });
+            ASSERT_EQ(named.View(), expected) << round;
+            name_words::ForEachWord(expected, [&ofForm](uint64_t word) { ofForm.push_back(word); });
+            ASSERT_EQ(made, ofForm) << round;
+            ASSERT_EQ(ofForm.size(), expected.empty() ? 0 : expected.size() < 8 ? 1 : (expected.size() + 7) / 8) << round;
         }
         ASSERT_EQ(HashString(text), pjw(text)) << round;
         ASSERT_EQ(HashName(text).secondary, timesFive(text)) << round;
