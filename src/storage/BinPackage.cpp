@@ -206,11 +206,19 @@ public:
 
     // Looks a name up as it was asked: normalised and hashed in one pass.
     // Answers use(normal form, entry or kNone).
+    // A name that fits the stack is normalised there; a longer one (blanks
+    // around a name may make it so) takes CNormalizedName's own room.
     template <typename Use>
-    auto Ask(std::string_view asked, Use&& use) const
+    [[gnu::always_inline]] auto Ask(std::string_view asked, Use&& use) const
     {
         uint64_t h = 0;
-        const CNormalizedName key(asked, '\\', [&h](uint64_t word) { h = Mix(h, word); });
+        auto mix = [&h](uint64_t word) { h = Mix(h, word); };
+        if (asked.size() <= kAskRoom) [[likely]] {
+            char room[kAskRoom];
+            const std::string_view key(room, name_words::NormalizeWords(asked, '\\', room, mix));
+            return use(key, Lookup(key, Finish(h, key.size())));
+        }
+        const CNormalizedName key(asked, '\\', mix);
         return use(key.View(), Lookup(key.View(), Finish(h, key.View().size())));
     }
 
@@ -271,6 +279,7 @@ private:
     // each), the entry's number (4 bytes), then the name; the next one
     // begins at a multiple of eight.
     static constexpr size_t kHeadBytes = 24;
+    static constexpr size_t kAskRoom = 256;
     static constexpr uint32_t kEmpty = UINT32_MAX;        // a slot never used
     static constexpr uint32_t kRemoved = UINT32_MAX - 1;  // a slot whose entry went
 
