@@ -43,6 +43,8 @@ const BenchPack& PackOf(size_t count)
     return *packs.back().second;
 }
 
+double MinOf(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+
 void BM_OpenPack(benchmark::State& state)
 {
     const BenchPack& pack = PackOf(static_cast<size_t>(state.range(0)));
@@ -54,7 +56,7 @@ void BM_OpenPack(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_OpenPack)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPack)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", MinOf);
 
 // Opens every item by name (as the resource manager does) and gives it back.
 void BM_OpenEveryItemByName(benchmark::State& state)
@@ -145,7 +147,7 @@ void BM_PackLookupRandom(benchmark::State& state)
     const std::vector<std::string> names = ShuffledNames(pack);
     LookUpItemInfo(state, pack, names);
 }
-BENCHMARK(BM_PackLookupRandom)->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_PackLookupRandom)->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", MinOf);
 
 void BM_UnorderedMapLookupRandom(benchmark::State& state)
 {
@@ -158,6 +160,6 @@ void BM_UnorderedMapLookupRandom(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * int64_t(names.size()));
 }
-BENCHMARK(BM_UnorderedMapLookupRandom)->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_UnorderedMapLookupRandom)->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", MinOf);
 
 }  // namespace

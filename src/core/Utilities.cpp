@@ -67,7 +67,7 @@ float AsinSeries(float y)
     return OddSeries(kAsinCoeffs, y);
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+using name_words::IsBlank;
 
 bool ScanNumber(const char* text, int& dots, int& digits)
 {
@@ -246,84 +246,11 @@ std::string NormalizedKey(const std::string& s, uint8_t pathFlag)
     return copy;
 }
 
-namespace {
-constexpr uint64_t kEveryByte = 0x0101010101010101ull;
-constexpr uint64_t kHighBits = 0x8080808080808080ull;
-
-// One byte, as the word-at-a-time form below treats it.
-char NormalizeByte(char c, char from, char to)
-{
-    if (static_cast<unsigned char>(c - 'A') < 26u) c = static_cast<char>(c + ('a' - 'A'));
-    if (from && c == from) c = to;
-    return c;
-}
-
-// Eight bytes at once: capitals lower-cased, `from` turned into `to` (both
-// below 0x80, or from 0 for none). Bytes of 0x80 and above stay as they are.
-uint64_t NormalizeWord(uint64_t x, uint64_t fromBytes, uint64_t flip)
-{
-    const uint64_t low = x & ~kHighBits;  // no carry can cross a byte below
-    const uint64_t atLeastA = low + kEveryByte * (0x80 - 'A');
-    const uint64_t pastZ = low + kEveryByte * (0x80 - 'Z' - 1);
-    const uint64_t capital = atLeastA & ~pastZ & ~x & kHighBits;
-    x |= capital >> 2;  // 0x80 >> 2 is the case bit, clear in a capital
-    if (flip) {
-        // Bytes equal to `from`: exact zero-byte test of x ^ fromBytes.
-        const uint64_t t = x ^ fromBytes;
-        const uint64_t zero = ~(((t & ~kHighBits) + ~kHighBits) | t) & kHighBits;
-        x ^= (zero >> 7) * flip;
-    }
-    return x;
-}
-
-// The normal form of text written to out (room for text.size() bytes),
-// noting on the side whether it holds a NUL; answers its length.
-size_t NormalizeNameNotingNul(std::string_view text, char separator, char* out, bool& holdsNul)
-{
-    size_t start = 0, end = text.size();
-    while (start < end && IsBlank(text[start])) ++start;
-    while (end > start && IsBlank(text[end - 1])) --end;
-    const size_t length = end - start;
-    const char from = separator == '/' ? '\\' : separator == '\\' ? '/' : '\0';
-    const uint64_t fromBytes = kEveryByte * static_cast<unsigned char>(from);
-    const uint64_t flip = from ? static_cast<uint64_t>(static_cast<unsigned char>(from ^ separator)) : 0;
-    const char* in = text.data() + start;
-    uint64_t nul = 0;
-    size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, in + i, 8);
-        nul |= ~(((word & ~kHighBits) + ~kHighBits) | word) & kHighBits;
-        word = NormalizeWord(word, fromBytes, flip);
-        std::memcpy(out + i, &word, 8);
-    }
-    if (i < length && length >= 8) {
-        // The last bytes as one more word, overlapping the one before: the
-        // normal form of a normal byte is that byte.
-        uint64_t word;
-        std::memcpy(&word, in + length - 8, 8);
-        nul |= ~(((word & ~kHighBits) + ~kHighBits) | word) & kHighBits;
-        word = NormalizeWord(word, fromBytes, flip);
-        std::memcpy(out + length - 8, &word, 8);
-        i = length;
-    }
-    for (; i < length; ++i) {
-        nul |= in[i] == '\0';
-        out[i] = NormalizeByte(in[i], from, separator);
-    }
-    holdsNul = nul != 0;
-    return length;
-}
-}  // namespace
-
 CNormalizedName::CNormalizedName(std::string_view text, char separator)
+    : CNormalizedName(text, separator, [this](uint64_t word) { m_holdsNul |= name_words::ZeroBytes(word) != 0; })
 {
-    char* out = m_inline;
-    if (text.size() > kInlineCapacity) {
-        m_long.resize(text.size());
-        out = m_long.data();
-    }
-    m_view = std::string_view(out, NormalizeNameNotingNul(text, separator, out, m_holdsNul));
+    // A form shorter than a word was padded with zeros: its own bytes decide.
+    if (m_view.size() < 8) m_holdsNul = std::memchr(m_view.data(), 0, m_view.size()) != nullptr;
 }
 
 CNormalizedKey::CNormalizedKey(std::string_view text, char separator) : CNormalizedName(text, separator)

@@ -5,6 +5,7 @@
 // path separators, the platform number and the real-time clock.
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,132 @@ void NormalizeKey(std::string& s, uint8_t pathFlag = 0);
 // Convenience: the normalised copy of a name.
 std::string NormalizedKey(const std::string& s, uint8_t pathFlag = 0);
 
+// The word-at-a-time normal form behind CNormalizedName, in line so that a
+// lookup can hash the words as they are made.
+namespace name_words {
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// The high bit of every zero byte of x, exactly.
+inline uint64_t ZeroBytes(uint64_t x) { return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits; }
+
+// Eight bytes at once: capitals lower-cased, the byte of fromBytes turned
+// into that byte ^ flip (flip 0: separators stay). Bytes of 0x80 and above
+// stay as they are.
+[[gnu::always_inline]] inline uint64_t NormalizeWord(uint64_t x, uint64_t fromBytes, uint64_t flip)
+{
+    const uint64_t low = x & ~kHighBits;  // no carry can cross a byte below
+    const uint64_t atLeastA = low + kEveryByte * (0x80 - 'A');
+    const uint64_t pastZ = low + kEveryByte * (0x80 - 'Z' - 1);
+    const uint64_t capital = atLeastA & ~pastZ & ~x & kHighBits;
+    x |= capital >> 2;  // 0x80 >> 2 is the case bit, clear in a capital
+    if (flip) x ^= (ZeroBytes(x ^ fromBytes) >> 7) * flip;
+    return x;
+}
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Sixteen bytes at once, as NormalizeWord does it; signed bytes, so that
+// those of 0x80 and above are no capitals.
+using Bytes16 = signed char __attribute__((vector_size(16)));
+[[gnu::always_inline]] inline Bytes16 NormalizeBlock(Bytes16 x, char from, char separator)
+{
+    x |= ((x >= 'A') & (x <= 'Z')) & 0x20;
+    if (from) x ^= (x == from) & static_cast<signed char>(from ^ separator);
+    return x;
+}
+
+// The normal form of text (trimmed, lower-cased, the other separator turned
+// into `separator` when that is '/' or '\\') written to out, which has room
+// for text.size() bytes; answers its length. Every word (eight bytes) of the
+// normal form is handed to onWord as it is made. A form shorter than eight
+// bytes is one word, its bytes zero-padded; one shorter than sixteen is the
+// words at 0 and, when longer than eight, the last eight bytes; a longer one
+// goes by blocks of sixteen, the words at 0, 8, 16 and so on, then the last
+// sixteen bytes as two words when the length is no multiple of sixteen.
+// ForEachWord hands out the same words of a text already in normal form.
+template <typename OnWord>
+[[gnu::always_inline]] inline size_t NormalizeWords(std::string_view text, char separator, char* out, OnWord&& onWord)
+{
+    size_t start = 0, end = text.size();
+    while (start < end && IsBlank(text[start])) ++start;
+    while (end > start && IsBlank(text[end - 1])) --end;
+    const size_t length = end - start;
+    const char from = separator == '/' ? '\\' : separator == '\\' ? '/' : '\0';
+    const char* in = text.data() + start;
+    if (length >= 16) {
+        // The last bytes as one more block, overlapping the one before: the
+        // normal form of a normal byte is that byte.
+        auto block = [&](size_t at) {
+            Bytes16 x;
+            std::memcpy(&x, in + at, 16);
+            x = NormalizeBlock(x, from, separator);
+            std::memcpy(out + at, &x, 16);
+            uint64_t words[2];
+            std::memcpy(words, &x, 16);
+            onWord(words[0]);
+            onWord(words[1]);
+        };
+        size_t i = 0;
+        for (; i + 16 <= length; i += 16) block(i);
+        if (i < length) block(length - 16);
+        return length;
+    }
+    const uint64_t fromBytes = kEveryByte * static_cast<unsigned char>(from);
+    const uint64_t flip = from ? static_cast<uint64_t>(static_cast<unsigned char>(from ^ separator)) : 0;
+    uint64_t word = 0;
+    if (length < 8) {
+        for (size_t i = 0; i < length; ++i) word |= uint64_t(static_cast<unsigned char>(in[i])) << (8 * i);
+        word = NormalizeWord(word, fromBytes, flip);
+        for (size_t i = 0; i < length; ++i) out[i] = static_cast<char>(word >> (8 * i));
+        if (length) onWord(word);
+        return length;
+    }
+    std::memcpy(&word, in, 8);
+    word = NormalizeWord(word, fromBytes, flip);
+    std::memcpy(out, &word, 8);
+    onWord(word);
+    if (length > 8) {
+        std::memcpy(&word, in + length - 8, 8);
+        word = NormalizeWord(word, fromBytes, flip);
+        std::memcpy(out + length - 8, &word, 8);
+        onWord(word);
+    }
+    return length;
+}
+
+template <typename OnWord>
+[[gnu::always_inline]] inline void ForEachWord(std::string_view text, OnWord&& onWord)
+{
+    const size_t length = text.size();
+    const char* in = text.data();
+    uint64_t word = 0;
+    if (length >= 16) {
+        auto block = [&](size_t at) {
+            uint64_t words[2];
+            std::memcpy(words, in + at, 16);
+            onWord(words[0]);
+            onWord(words[1]);
+        };
+        size_t i = 0;
+        for (; i + 16 <= length; i += 16) block(i);
+        if (i < length) block(length - 16);
+        return;
+    }
+    if (length < 8) {
+        for (size_t i = 0; i < length; ++i) word |= uint64_t(static_cast<unsigned char>(in[i])) << (8 * i);
+        if (length) onWord(word);
+        return;
+    }
+    std::memcpy(&word, in, 8);
+    onWord(word);
+    if (length > 8) {
+        std::memcpy(&word, in + length - 8, 8);
+        onWord(word);
+    }
+}
+}  // namespace name_words
+
 // A name normalised once for lookups: trimmed and lower-cased as
 // NormalizeKey does, and with the other separator turned into `separator`
 // when that is '/' or '\\' (0 leaves separators alone), eight bytes at a
@@ -56,6 +183,18 @@ class CNormalizedName {
 public:
     static constexpr size_t kInlineCapacity = 256;
     explicit CNormalizedName(std::string_view text, char separator = 0);
+    // The same, handing every word of the normal form to onWord as
+    // name_words::NormalizeWords does (HoldsNul is not worked out).
+    template <typename OnWord>
+    CNormalizedName(std::string_view text, char separator, OnWord&& onWord)
+    {
+        char* out = m_inline;
+        if (text.size() > kInlineCapacity) [[unlikely]] {
+            m_long.resize(text.size());
+            out = m_long.data();
+        }
+        m_view = std::string_view(out, name_words::NormalizeWords(text, separator, out, onWord));
+    }
     CNormalizedName(const CNormalizedName&) = delete;
     CNormalizedName& operator=(const CNormalizedName&) = delete;
 

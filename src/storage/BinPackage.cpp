@@ -102,6 +102,54 @@ int32_t WriteMagic(CStorage& storage, const char* text, size_t textSize)
     return storage.Write(&end, 1);
 }
 
+// Reads an index in large reads, not three small ones per entry, and never
+// asks the storage for more than `available` bytes in all (the rest of the
+// file): a reader past the end would fail where the entries did not.
+class CIndexReader {
+public:
+    CIndexReader(CStorage& storage, uint32_t available)
+        : m_storage(storage), m_available(available), m_buffer(std::min(available, kChunk))
+    {
+    }
+
+    // The next count bytes (at most 1 + 255 + a record), or null when the
+    // storage cannot give them.
+    const uint8_t* Take(uint32_t count)
+    {
+        if (m_filled - m_next < count && !Refill(count)) return nullptr;
+        const uint8_t* bytes = m_buffer.data() + m_next;
+        m_next += count;
+        return bytes;
+    }
+
+private:
+    static constexpr uint32_t kChunk = 64 * 1024;
+
+    bool Refill(uint32_t count)
+    {
+        const uint32_t kept = m_filled - m_next;
+        std::memmove(m_buffer.data(), m_buffer.data() + m_next, kept);
+        m_next = 0;
+        m_filled = kept;
+        while (m_filled < count) {
+            uint32_t wanted = std::min<uint32_t>(static_cast<uint32_t>(m_buffer.size()) - m_filled, m_available);
+            if (wanted == 0) return false;
+            const uint32_t asked = wanted;
+            if (m_storage.Read(m_buffer.data() + m_filled, wanted) != kStorageOK || wanted == 0 || wanted > asked)
+                return false;
+            m_filled += wanted;
+            m_available -= wanted;
+        }
+        return true;
+    }
+
+    CStorage& m_storage;
+    uint32_t m_available;
+    std::vector<uint8_t> m_buffer;
+    uint32_t m_next = 0;
+    uint32_t m_filled = 0;
+};
+
 // Blocks that n bytes need; below a block size of 2 every byte is a block.
 uint64_t BlocksFor(uint64_t n, uint32_t blockSize)
 {
@@ -111,104 +159,107 @@ uint64_t BlocksFor(uint64_t n, uint32_t blockSize)
 
 }  // namespace
 
-// The index: records by item name, one probe a lookup. The names lie side by
-// side in one buffer and the table holds entry numbers, so reading an index
-// costs a few allocations whatever its size. Each record keeps its place in
-// the file's index, so that ties and a rewritten index stay in the order
-// they had.
+// The index: records by item name, one probe a lookup. Each entry's record
+// and name lie together in one buffer, and a table slot holds the top of the
+// entry's hash and where the entry lies, so a lookup reads one slot and then
+// one place in the buffer. Reading an index costs a few allocations whatever
+// its size. Each entry keeps its place in the file's index, so that ties and
+// a rewritten index stay in the order they had.
 class CBinPackage::CIndex {
 public:
+    static constexpr size_t kNone = SIZE_MAX;  // no entry
+
     // nameBytes: room to keep for the names, so that reading an index never
     // moves them.
     CIndex(uint32_t expected, size_t nameBytes)
     {
         m_entries.reserve(expected);
-        m_names.reserve(nameBytes);
+        m_store.reserve(nameBytes + size_t(expected) * (kHeadBytes + 8));
         Rehash(std::max<uint32_t>(expected, 8));
     }
 
-    // A name that is already there keeps the later record, in the later place.
-    void Put(std::string_view name, const SRecord& record)
-    {
-        Append(name, record);
-        Settle(static_cast<uint32_t>(m_entries.size() - 1));
-    }
-
     // Reading a whole index: every entry first, in the file's order, then the
-    // table in one pass that fetches the slots a few entries ahead, so a
-    // large index does not wait on memory once per name.
+    // table in one pass.
     void Append(std::string_view name, const SRecord& record)
     {
-        m_entries.push_back({static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(name.size()), Hash(name),
-                             record, m_nextOrder++, false});
-        m_names.append(name);
+        const auto entry = static_cast<uint32_t>(m_entries.size());
+        m_entries.push_back({StoreEntry(name, record, entry), m_nextOrder++, Hash(name), true});
     }
+
+    // The slots are fetched a few entries ahead, so that a large index does
+    // not wait on memory once per name.
     void SettleAppended()
     {
         constexpr uint32_t kAhead = 16;
         const auto count = static_cast<uint32_t>(m_entries.size());
-        if ((m_count + m_removedSlots + (count - m_settled)) * 4 > (m_mask + 1) * 3)
-            Rehash(m_count + (count - m_settled));
+        const uint32_t pending = count - m_settled;
+        if ((m_count + m_removedSlots + pending) * 4 > (m_mask + 1) * 3) Rehash(m_count + pending);
         for (uint32_t i = m_settled; i < count; ++i) {
             if (i + kAhead < count) __builtin_prefetch(&m_slots[m_entries[i + kAhead].hash & m_mask]);
-            Settle(i);
+            Settle(m_entries[i].hash, i, m_entries[i].at);
         }
+        m_settled = count;
     }
 
-    const SRecord* Find(std::string_view name) const
+    // The entry under a name in normal form, or kNone.
+    size_t Find(std::string_view name) const { return Lookup(name, Hash(name)); }
+
+    // Looks a name up as it was asked: normalised and hashed in one pass.
+    // Answers use(normal form, entry or kNone).
+    // A name that fits the stack is normalised there; a longer one (blanks
+    // around a name may make it so) takes CNormalizedName's own room.
+    template <typename Use>
+    [[gnu::always_inline]] auto Ask(std::string_view asked, Use&& use) const
     {
-        const uint32_t found = Lookup(name, Hash(name));
-        return found == kNone ? nullptr : &m_entries[found].record;
+        uint64_t h = 0;
+        auto mix = [&h](uint64_t word) { h = Mix(h, word); };
+        if (asked.size() <= kAskRoom) [[likely]] {
+            char room[kAskRoom];
+            const std::string_view key(room, name_words::NormalizeWords(asked, '\\', room, mix));
+            return use(key, Lookup(key, Finish(h, key.size())));
+        }
+        const CNormalizedName key(asked, '\\', mix);
+        return use(key.View(), Lookup(key.View(), Finish(h, key.View().size())));
+    }
+
+    SRecord RecordAt(size_t at) const
+    {
+        SRecord record;
+        record.offset = Load32(at);
+        record.length = Load32(at + 4);
+        record.block = Load32(at + 8);
+        record.tag = Load32(at + 12);
+        std::memcpy(&record.field, &m_store[at + 16], 2);
+        return record;
     }
 
     bool Remove(std::string_view name, SRecord& removed)
     {
-        const uint32_t found = Lookup(name, Hash(name));
+        const size_t found = Find(name);
         if (found == kNone) return false;
-        removed = m_entries[found].record;
-        Drop(found);
+        removed = RecordAt(found);
+        Drop(EntryAt(found));
         return true;
     }
 
     // An entry already under the new name is replaced; the record keeps its place.
     bool Rename(std::string_view oldName, std::string_view newName)
     {
-        const uint32_t found = Lookup(oldName, Hash(oldName));
+        const size_t found = Find(oldName);
         if (found == kNone) return false;
         if (oldName == newName) return true;
-        const uint32_t taken = Lookup(newName, Hash(newName));
-        if (taken != kNone) Drop(taken);
-        Unplace(found);
-        Entry& entry = m_entries[found];
-        entry.nameOffset = static_cast<uint32_t>(m_names.size());
-        entry.nameLength = static_cast<uint32_t>(newName.size());
-        entry.hash = Hash(newName);
-        m_names.append(newName);
-        Place(found);
+        const uint32_t entry = EntryAt(found);
+        const size_t taken = Find(newName);
+        if (taken != kNone) Drop(EntryAt(taken));
+        Unplace(entry);
+        const SRecord record = RecordAt(found);
+        m_entries[entry].at = StoreEntry(newName, record, entry);
+        m_entries[entry].hash = Hash(newName);
+        Place(entry);
         return true;
     }
 
     uint32_t Count() const { return m_count; }
-
-private:
-    // The entry's name may already be there: the older entry takes the new
-    // record and place, the new one stays dead.
-    void Settle(uint32_t entry)
-    {
-        m_settled = entry + 1;
-        Entry& added = m_entries[entry];
-        const uint32_t found = Lookup(NameOf(added), added.hash);
-        if (found != kNone) {
-            m_entries[found].record = added.record;
-            m_entries[found].order = added.order;
-            return;
-        }
-        added.live = true;
-        ++m_count;
-        Place(entry);
-    }
-
-public:
 
     // Every entry in index order.
     template <typename F>
@@ -216,91 +267,151 @@ public:
     {
         std::vector<const Entry*> entries;
         entries.reserve(m_count);
-        for (const Entry& entry : m_entries)
-            if (entry.live) entries.push_back(&entry);
+        for (uint32_t i = 0; i < m_settled; ++i)
+            if (m_entries[i].live) entries.push_back(&m_entries[i]);
         std::sort(entries.begin(), entries.end(), [](const Entry* a, const Entry* b) { return a->order < b->order; });
-        for (const Entry* entry : entries) visit(NameOf(*entry), entry->record);
+        for (const Entry* entry : entries) visit(NameAt(entry->at), RecordAt(entry->at));
     }
 
 private:
-    static constexpr uint32_t kNone = UINT32_MAX;      // an empty slot, or no entry
-    static constexpr uint32_t kRemoved = UINT32_MAX - 1;   // a slot whose entry went
+    // In the store, each entry is its record's offset, length, block and tag
+    // (4 bytes each), the version-3 field and the name's length (2 bytes
+    // each), the entry's number (4 bytes), then the name; the next one
+    // begins at a multiple of eight.
+    static constexpr size_t kHeadBytes = 24;
+    static constexpr size_t kAskRoom = 256;
+    static constexpr uint32_t kEmpty = UINT32_MAX;        // a slot never used
+    static constexpr uint32_t kRemoved = UINT32_MAX - 1;  // a slot whose entry went
 
     struct Entry {
-        uint32_t nameOffset;
-        uint32_t nameLength;
+        uint32_t at;     // where it lies in the store
+        uint32_t order;  // its place in the file's index
         size_t hash;
-        SRecord record;
-        uint32_t order;
         bool live;
     };
+    // The top of an entry's hash, so that most probes need not look further,
+    // and where the entry lies.
+    struct Slot {
+        uint32_t tag;
+        uint32_t at;
+    };
 
-    // Eight bytes at a time: names are short, and the table wants the low
-    // bits for the slot and the high ones for the tag, both well mixed. The
-    // words are multiplied apart from each other; only an add and a
-    // rotation chain them.
-    static size_t Hash(std::string_view name)
+    uint32_t StoreEntry(std::string_view name, const SRecord& record, uint32_t entry)
     {
-        constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-        constexpr uint64_t kWordMultiplier = 0xC2B2AE3D27D4EB4Full;
-        const char* p = name.data();
-        const size_t length = name.size();
-        uint64_t h = length * kMultiplier;
-        uint64_t word = 0;
-        size_t i = 0;
-        for (; i + 8 <= length; i += 8) {
-            std::memcpy(&word, p + i, 8);
-            h = std::rotl(h + word * kWordMultiplier, 27);
-        }
-        if (i < length) {
-            // The last bytes: the final eight when there are as many, else
-            // the few bytes alone.
-            word = 0;
-            if (length >= 8)
-                std::memcpy(&word, p + length - 8, 8);
-            else
-                std::memcpy(&word, p, length);
-            h = std::rotl(h + word * kWordMultiplier, 27);
-        }
+        const size_t at = m_store.size();
+        if (at + kHeadBytes + name.size() > UINT32_MAX - 8) throw std::bad_alloc();
+        m_store.resize(at + ((kHeadBytes + name.size() + 7) & ~size_t(7)));
+        uint8_t* head = m_store.data() + at;
+        std::memcpy(head, &record.offset, 4);
+        std::memcpy(head + 4, &record.length, 4);
+        std::memcpy(head + 8, &record.block, 4);
+        std::memcpy(head + 12, &record.tag, 4);
+        std::memcpy(head + 16, &record.field, 2);
+        const auto length = static_cast<uint16_t>(name.size());
+        std::memcpy(head + 18, &length, 2);
+        std::memcpy(head + 20, &entry, 4);
+        if (!name.empty()) std::memcpy(head + kHeadBytes, name.data(), name.size());
+        return static_cast<uint32_t>(at);
+    }
+
+    uint32_t Load32(size_t at) const
+    {
+        uint32_t value;
+        std::memcpy(&value, &m_store[at], 4);
+        return value;
+    }
+    uint32_t EntryAt(size_t at) const { return Load32(at + 20); }
+    size_t NameLengthAt(size_t at) const
+    {
+        uint16_t length;
+        std::memcpy(&length, &m_store[at + 18], 2);
+        return length;
+    }
+    std::string_view NameAt(size_t at) const
+    {
+        return std::string_view(reinterpret_cast<const char*>(m_store.data() + at + kHeadBytes), NameLengthAt(at));
+    }
+
+    // Eight bytes at a time, over the words name_words hands out: names are
+    // short, and the table wants the low bits for the slot and the high ones
+    // for the tag, both well mixed. The words are multiplied apart from each
+    // other; only an add and a rotation chain them.
+    static constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    static uint64_t Mix(uint64_t h, uint64_t word) { return std::rotl(h + word * 0xC2B2AE3D27D4EB4Full, 27); }
+    static size_t Finish(uint64_t h, size_t length)
+    {
+        h += length * kMultiplier;
         h ^= h >> 32;
         h *= kMultiplier;
         return static_cast<size_t>(h ^ (h >> 29));
     }
+    static size_t Hash(std::string_view name)
+    {
+        uint64_t h = 0;
+        name_words::ForEachWord(name, [&h](uint64_t word) { h = Mix(h, word); });
+        return Finish(h, name.size());
+    }
 
     // Names compared eight bytes at a time, in line: a probe that gets this
-    // far has matched the whole hash, so the names are nearly always equal.
-    static bool SameName(std::string_view a, std::string_view b)
+    // far has matched the top of the hash, so the names are nearly always equal.
+    static bool SameName(const char* a, std::string_view b)
     {
-        const size_t length = a.size();
-        if (length != b.size()) return false;
-        if (length < 8) return std::memcmp(a.data(), b.data(), length) == 0;
+        const size_t length = b.size();
+        if (length < 8) return std::memcmp(a, b.data(), length) == 0;
         uint64_t x = 0, y = 0, differ = 0;
         for (size_t i = 0; i + 8 <= length; i += 8) {
-            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&x, a + i, 8);
             std::memcpy(&y, b.data() + i, 8);
             differ |= x ^ y;
         }
-        std::memcpy(&x, a.data() + length - 8, 8);
+        std::memcpy(&x, a + length - 8, 8);
         std::memcpy(&y, b.data() + length - 8, 8);
         return (differ | (x ^ y)) == 0;
     }
-    std::string_view NameOf(const Entry& entry) const
-    {
-        return std::string_view(m_names).substr(entry.nameOffset, entry.nameLength);
-    }
 
-    uint32_t Lookup(std::string_view name, size_t hash) const
+    // name() gives the name looked for: it is asked only when a slot's tag
+    // matches, so an entry of the store being placed is not read otherwise.
+    template <typename Name>
+    size_t Probe(size_t hash, Name&& name) const
     {
         const auto tag = static_cast<uint32_t>(hash >> 32);
         for (size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
-            const uint32_t entry = m_slots[slot].entry;
-            if (entry == kNone) return kNone;
-            // The slot's own copy of where the name lies lets the name and
-            // the entry be fetched at once.
-            if (entry != kRemoved && m_slots[slot].tag == tag &&
-                SameName(std::string_view(m_names.data() + m_slots[slot].nameOffset, m_slots[slot].nameLength), name))
-                return entry;
+            const Slot probe = m_slots[slot];
+            if (probe.at == kEmpty) return kNone;
+            if (probe.tag == tag && probe.at != kRemoved) {
+                const std::string_view wanted = name();
+                if (NameLengthAt(probe.at) == wanted.size() &&
+                    SameName(reinterpret_cast<const char*>(m_store.data() + probe.at + kHeadBytes), wanted))
+                    return probe.at;
+            }
         }
+    }
+    size_t Lookup(std::string_view name, size_t hash) const
+    {
+        return Probe(hash, [name] { return name; });
+    }
+
+    // The entry's name may already be there: the older entry takes the new
+    // record and place, the new one stays dead. The table has room.
+    void Settle(size_t hash, uint32_t entry, uint32_t at)
+    {
+        const size_t found = Probe(hash, [this, at] { return NameAt(at); });
+        if (found != kNone) {
+            std::memcpy(&m_store[found], &m_store[at], 18);  // the record
+            m_entries[EntryAt(found)].order = m_entries[entry].order;
+            m_entries[entry].live = false;
+            return;
+        }
+        ++m_count;
+        PlaceIn(hash, at);
+    }
+
+    void PlaceIn(size_t hash, uint32_t at)
+    {
+        size_t slot = hash & m_mask;
+        while (m_slots[slot].at != kEmpty && m_slots[slot].at != kRemoved) slot = (slot + 1) & m_mask;
+        if (m_slots[slot].at == kRemoved) --m_removedSlots;
+        m_slots[slot] = {static_cast<uint32_t>(hash >> 32), at};
     }
 
     // The entry is live and carries its name: a table that must grow places
@@ -312,17 +423,15 @@ private:
             Rehash(static_cast<uint32_t>(m_count + 1) * 2);
             return;
         }
-        size_t slot = m_entries[entry].hash & m_mask;
-        while (m_slots[slot].entry != kNone && m_slots[slot].entry != kRemoved) slot = (slot + 1) & m_mask;
-        if (m_slots[slot].entry == kRemoved) --m_removedSlots;
-        m_slots[slot] = SlotOf(entry);
+        PlaceIn(m_entries[entry].hash, m_entries[entry].at);
     }
 
     void Unplace(uint32_t entry)
     {
+        const uint32_t at = m_entries[entry].at;
         for (size_t slot = m_entries[entry].hash & m_mask;; slot = (slot + 1) & m_mask) {
-            if (m_slots[slot].entry == entry) {
-                m_slots[slot].entry = kRemoved;
+            if (m_slots[slot].at == at) {
+                m_slots[slot].at = kRemoved;
                 ++m_removedSlots;
                 return;
             }
@@ -336,36 +445,24 @@ private:
         --m_count;
     }
 
+    // Places every settled live entry afresh.
     void Rehash(uint32_t wanted)
     {
         size_t capacity = 16;
         while (capacity * 3 < size_t(wanted) * 4) capacity *= 2;
-        m_slots.assign(capacity, Slot{kNone, 0, 0, 0});
+        m_slots.assign(capacity, Slot{0, kEmpty});
         m_mask = capacity - 1;
         m_removedSlots = 0;
-        for (uint32_t i = 0; i < m_entries.size(); ++i) {
+        for (uint32_t i = 0; i < m_settled; ++i) {
             if (!m_entries[i].live) continue;
             size_t slot = m_entries[i].hash & m_mask;
-            while (m_slots[slot].entry != kNone) slot = (slot + 1) & m_mask;
-            m_slots[slot] = SlotOf(i);
+            while (m_slots[slot].at != kEmpty) slot = (slot + 1) & m_mask;
+            m_slots[slot] = {static_cast<uint32_t>(m_entries[i].hash >> 32), m_entries[i].at};
         }
     }
 
     std::vector<Entry> m_entries;
-    std::string m_names;
-    // An entry's number, the top of its hash so that most probes need not
-    // look further, and where its name lies.
-    struct Slot {
-        uint32_t entry;
-        uint32_t tag;
-        uint32_t nameOffset;
-        uint32_t nameLength;
-    };
-    Slot SlotOf(uint32_t entry) const
-    {
-        const Entry& placed = m_entries[entry];
-        return {entry, static_cast<uint32_t>(placed.hash >> 32), placed.nameOffset, placed.nameLength};
-    }
+    std::vector<uint8_t> m_store;
     std::vector<Slot> m_slots;
     size_t m_mask = 0;
     uint32_t m_settled = 0;   // entries before this one are in the table or dead
@@ -527,18 +624,20 @@ int32_t CBinPackage::ReadIndexEntries(uint32_t fileSize)
     auto index = std::make_unique<CIndex>(m_indexKind == kPackIndexV3 ? 1 : count, nameBytes);
     if (hasIndex && m_storage->Seek(m_header.indexOffset) != kStorageOK) return kStorageFailed;
 
-    char name[256];
-    uint8_t record[kPackRecordSizeBlock];
+    CIndexReader reader(*m_storage, hasIndex ? fileSize - m_header.indexOffset : 0);
     for (uint32_t i = 0; i < count; ++i) {
-        uint8_t nameLength = 0;
-        if (m_storage->ReadByte(nameLength) != kStorageOK || nameLength == 0) return kStorageFailed;
-        if (ReadExact(*m_storage, name, nameLength) != kStorageOK) return kStorageFailed;
-        name[nameLength] = '\0';
-        if (ReadExact(*m_storage, record, recordSize) != kStorageOK) return kStorageFailed;
-        const SRecord decoded = DecodeRecord(record, m_indexKind);
+        const uint8_t* length = reader.Take(1);
+        if (!length || *length == 0) return kStorageFailed;
+        const uint32_t nameLength = *length;
+        const uint8_t* entry = reader.Take(nameLength + recordSize);
+        if (!entry) return kStorageFailed;
+        const SRecord decoded = DecodeRecord(entry + nameLength, m_indexKind);
         // An item must lie inside the file: its window reads the file.
         if (uint64_t(decoded.offset) + decoded.length > fileSize) return kStorageFailed;
-        index->Append(std::string_view(name, std::strlen(name)), decoded);
+        // The name ends at its NUL, or with its length.
+        const void* nul = std::memchr(entry, 0, nameLength);
+        const size_t nameSize = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - entry) : nameLength;
+        index->Append(std::string_view(reinterpret_cast<const char*>(entry), nameSize), decoded);
     }
     index->SettleAppended();
     m_index = std::move(index);
@@ -561,14 +660,18 @@ void CBinPackage::FillPool()
 
 int32_t CBinPackage::OpenItem(const std::string& name, CStorage*& item)
 {
-    const CNormalizedName key(name, '\\');
     if (!m_open || !m_index) return kStorageFailed;
-    const SRecord* record = m_index->Find(key.View());
-    if (!record) return kStorageFailed;
+    return m_index->Ask(name, [&](std::string_view key, size_t at) { return OpenItemAt(key, at, item); });
+}
+
+int32_t CBinPackage::OpenItemAt(std::string_view key, size_t at, CStorage*& item)
+{
+    if (at == CIndex::kNone) return kStorageFailed;
+    const SRecord record = m_index->RecordAt(at);
     // A window spans at least two bytes.
-    if (record->length < 2) return kStorageFailed;
-    const uint32_t start = record->offset;
-    const uint32_t end = record->offset + record->length - 1;
+    if (record.length < 2) return kStorageFailed;
+    const uint32_t start = record.offset;
+    const uint32_t end = record.offset + record.length - 1;
 
     CSubStorage* window = m_pool ? m_pool->Take() : nullptr;
     if (window) {
@@ -585,7 +688,7 @@ int32_t CBinPackage::OpenItem(const std::string& name, CStorage*& item)
         return result;
     }
     item = window;
-    LogRetrieval(m_name, key.View());
+    LogRetrieval(m_name, key);
     return kStorageOK;
 }
 
@@ -614,14 +717,14 @@ void CBinPackage::ReturnWindow(CSubStorage* window)
 
 int32_t CBinPackage::GetItemInfo(const std::string& name, CPackageItemInfo& info)
 {
-    const CNormalizedName key(name, '\\');
     if (!m_open || !m_index) return kStorageFailed;
-    const SRecord* record = m_index->Find(key.View());
-    if (!record) return kStorageFailed;
-    info.offset = record->offset;
-    info.length = record->length;
-    info.block = m_indexKind == kPackIndexBlock ? record->block : 0;
-    info.tag = record->tag;
+    const size_t at = m_index->Ask(name, [](std::string_view, size_t found) { return found; });
+    if (at == CIndex::kNone) return kStorageFailed;
+    const SRecord record = m_index->RecordAt(at);
+    info.offset = record.offset;
+    info.length = record.length;
+    info.block = m_indexKind == kPackIndexBlock ? record.block : 0;
+    info.tag = record.tag;
     return kStorageOK;
 }
 
@@ -701,7 +804,7 @@ int32_t CBinPackage::AddItem(const std::string& name, const std::string& source)
     const std::string key = NormalizePackageItemName(name);
     int32_t result = CheckNewItem(key);
     if (result != kStorageOK) return result;
-    if (m_index->Find(key)) return kPackageItemExists;
+    if (m_index->Find(key) != CIndex::kNone) return kPackageItemExists;
     return DoAddItem(key, source);
 }
 
@@ -711,7 +814,7 @@ int32_t CBinPackage::AddItemFromBuffer(const std::string& name, const void* data
     int32_t result = CheckNewItem(key);
     if (result != kStorageOK) return result;
     if (length == 0) return kPackageItemEmpty;
-    if (m_index->Find(key)) return kPackageItemExists;
+    if (m_index->Find(key) != CIndex::kNone) return kPackageItemExists;
     return DoAddItemFromBuffer(key, data, length);
 }
 
@@ -721,7 +824,7 @@ int32_t CBinPackage::AddItemFromStorage(const std::string& name, CStorage& sourc
     int32_t result = CheckNewItem(key);
     if (result != kStorageOK) return result;
     if (source.GetSize() == 0) return kPackageItemEmpty;
-    if (m_index->Find(key)) return kPackageItemExists;
+    if (m_index->Find(key) != CIndex::kNone) return kPackageItemExists;
     return DoAddItemFromStorage(key, source);
 }
 

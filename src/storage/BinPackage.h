@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "storage/LogPackage.h"
@@ -92,6 +93,9 @@ private:
     int32_t WriteEntries(CStorage& target);
     // The common checks of AddItem's three forms.
     int32_t CheckNewItem(const std::string& key);
+    // OpenItem once the name is looked up: key is its normal form, at the
+    // index entry (or none).
+    int32_t OpenItemAt(std::string_view key, size_t at, CStorage*& item);
     void FillPool();
     void ReturnWindow(CSubStorage* window);
     void DestroyOwnedStorage();

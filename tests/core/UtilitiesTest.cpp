@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "core/StorageMedium.h"
 #include "core/StringHash.h"
@@ -180,7 +182,7 @@ TEST(Utilities, NormalizedKeyObjectMatchesNormalizeKeyWithoutRegardToLength)
 
 // Random names over every byte value (capitals, both separators, NUL, bytes
 // of 0x80 and above, the bytes next to 'A' and 'Z'), of every length up to
-// three words and a tail, against byte-by-byte forms of the normalisation
+// three blocks of sixteen and a tail, against byte-by-byte forms of the normalisation
 // and of both hashes as their definitions go.
 TEST(Utilities, WordAtATimeNormalisationAndHashesMatchTheirDefinitions)
 {
@@ -206,7 +208,7 @@ TEST(Utilities, WordAtATimeNormalisationAndHashesMatchTheirDefinitions)
     const std::string alphabet = std::string("@AZ[`az{/\\ \t\0\x7f\x80\xc1\xda\xff" "09.", 21);
     std::mt19937 random(7);
     for (int round = 0; round < 20000; ++round) {
-        const size_t length = random() % 30;
+        const size_t length = random() % 50;
         std::string text;
         for (size_t i = 0; i < length; ++i)
             text.push_back(random() % 2 ? alphabet[random() % alphabet.size()] : static_cast<char>(random()));
@@ -218,6 +220,22 @@ TEST(Utilities, WordAtATimeNormalisationAndHashesMatchTheirDefinitions)
             ASSERT_EQ(key.HoldsNul(), expected.find('\0') != std::string::npos) << round;
             ASSERT_EQ(key.Hash(), pjw(expected)) << round;
             ASSERT_EQ(key.SecondaryHash(), timesFive(expected)) << round;
+            // The words handed out while normalising are those of the normal form.
+            std::vector<uint64_t> made, ofForm;
+            const CNormalizedName named(text, separator, [&made](uint64_t word) { made.push_back(word); });
+            ASSERT_EQ(named.View(), expected) << round;
+            name_words::ForEachWord(expected, [&ofForm](uint64_t word) { ofForm.push_back(word); });
+            ASSERT_EQ(made, ofForm) << round;
+            const size_t words = expected.size() < 8 ? (expected.empty() ? 0 : 1)
+                               : expected.size() <= 8 ? 1
+                               : expected.size() < 16 ? 2
+                                                      : (expected.size() + 15) / 16 * 2;
+            ASSERT_EQ(ofForm.size(), words) << round;
+            if (!ofForm.empty()) {
+                uint64_t first = 0;
+                std::memcpy(&first, expected.data(), std::min<size_t>(expected.size(), 8));
+                ASSERT_EQ(ofForm.front(), first) << round;
+            }
         }
         ASSERT_EQ(HashString(text), pjw(text)) << round;
         ASSERT_EQ(HashName(text).secondary, timesFive(text)) << round;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,105 @@ TEST(PackFile, ReadsHandMadeHeaderOfEverySize)
         if (c.indexKind == kPackIndexV3) {
             EXPECT_FLOAT_EQ(packInfo.spaceUse, 1.0f);
         }
+    }
+}
+
+TEST(PackFile, LaterEntryOfANameTakesItsRecordAndPlaceAndNamesEndAtTheirNul)
+{
+    Bytes b = Magic();
+    Bytes index;
+    index.name("x").u32(47).u32(3).u32(1);
+    index.name("y").u32(47).u32(3).u32(2);
+    index.name("x").u32(47).u32(2).u32(3);
+    index.name(std::string("cut\0tail", 8)).u32(47).u32(3).u32(4);
+    b.u8(0).u8(5).u8(0).u8(0).u32(50).u32(uint32_t(index.size() + 1)).u32(4).u32(0).u32(0).u32(0).u8(0).u8(0);
+    b.raw("xyz");
+    b.b.insert(b.b.end(), index.b.begin(), index.b.end());
+    CMemoryStore store(b.b.data(), static_cast<uint32_t>(b.size()), true);
+    CBinPackage package(&store, true);
+    ASSERT_EQ(package.Open(), 0);
+    CPackageItemInfo info;
+    ASSERT_EQ(package.GetItemInfo("X", info), 0);
+    EXPECT_EQ(info.length, 2u);
+    EXPECT_EQ(info.tag, 3u);
+    ASSERT_EQ(package.GetItemInfo("cut", info), 0);
+    EXPECT_EQ(info.tag, 4u);
+    EXPECT_EQ(package.GetItemInfo(std::string("cut\0tail", 8), info), 1);
+    std::vector<std::string> order;
+    ASSERT_EQ(package.GetItemOrder(order), 0);
+    EXPECT_EQ(order, (std::vector<std::string>{"y", "x", "cut"}));
+    CPackageInfo packInfo;
+    ASSERT_EQ(package.GetInfo(packInfo), 0);
+    EXPECT_EQ(packInfo.itemCount, 3u);
+}
+
+// Thousands of stored names of every byte value (some not in normal form,
+// so that no lookup can reach them; some alike but for case or separator),
+// asked as stored, with capitals, other separators, blanks around them,
+// padded past the room a name has on the stack, or cut: every answer is the
+// record of the stored name equal to the asked name's normal form as
+// NormalizePackageItemName makes it, or none.
+TEST(PackFile, LookupsFindTheEntryOfTheNormalisedNameOverRandomNames)
+{
+    std::mt19937 random(19);
+    const std::string alphabet = std::string("aAzZ@[`{/\\. \t\x7f\x80\xc1\xff" "09_", 21);
+    auto randomName = [&](size_t length) {
+        std::string name;
+        for (size_t i = 0; i < length; ++i) {
+            char c = random() % 3 ? alphabet[random() % alphabet.size()] : static_cast<char>(random());
+            name.push_back(c == '\0' ? 'n' : c);
+        }
+        return name;
+    };
+    std::vector<std::string> stored;
+    for (int i = 0; i < 3000; ++i) {
+        const size_t length = i % 50 == 0 ? 200 + random() % 55 : 1 + random() % (i % 3 ? 12 : 40);
+        std::string name = randomName(length);
+        // Most as the pack tool writes them; the rest as found.
+        if (i % 5) name = NormalizePackageItemName(name);
+        if (name.empty()) name = "e";
+        stored.push_back(name);
+    }
+    Bytes index;
+    std::map<std::string, uint32_t> tagOf;
+    for (uint32_t i = 0; i < stored.size(); ++i) {
+        index.name(stored[i]).u32(47).u32(i % 4).u32(i);
+        tagOf[stored[i]] = i;  // a later entry of a name wins
+    }
+    Bytes b = Magic();
+    b.u8(0).u8(5).u8(0).u8(0).u32(51).u32(uint32_t(index.size() + 1)).u32(uint32_t(stored.size())).u32(0).u32(0);
+    b.u32(0).u8(0).u8(0).raw("data");
+    b.b.insert(b.b.end(), index.b.begin(), index.b.end());
+    CMemoryStore store(b.b.data(), static_cast<uint32_t>(b.size()), true);
+    CBinPackage package(&store, true);
+    ASSERT_EQ(package.Open(), 0);
+
+    auto check = [&](const std::string& asked) {
+        CPackageItemInfo info;
+        const auto expected = tagOf.find(NormalizePackageItemName(asked));
+        const int32_t result = package.GetItemInfo(asked, info);
+        if (expected == tagOf.end()) {
+            ASSERT_EQ(result, 1) << testing::PrintToString(asked);
+            return;
+        }
+        ASSERT_EQ(result, 0) << testing::PrintToString(asked);
+        ASSERT_EQ(info.tag, expected->second) << testing::PrintToString(asked);
+        ASSERT_EQ(info.length, expected->second % 4);
+    };
+    for (const std::string& name : stored) {
+        check(name);
+        std::string changed = name;
+        for (char& c : changed) {
+            if (c >= 'a' && c <= 'z' && random() % 2) c = static_cast<char>(c - 'a' + 'A');
+            if (c == '\\' && random() % 2) c = '/';
+        }
+        check(changed);
+        const std::string blanks = " \t\r\n";
+        check(std::string(random() % 4, blanks[random() % 4]) + changed + std::string(random() % 4, blanks[random() % 4]));
+        check(std::string(300, ' ') + changed + "\t");
+        check(changed.substr(0, changed.size() - 1));
+        check(changed + std::string(1, '\0'));
+        check(randomName(random() % 30));
     }
 }
 
