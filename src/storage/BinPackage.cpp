@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/Utilities.h"
+#include "storage/NameWords.h"
 #include "storage/SubStorage.h"
 #include "storage/WindowPool.h"
 
@@ -212,14 +213,14 @@ public:
     [[gnu::always_inline]] auto Ask(std::string_view asked, Use&& use) const
     {
         uint64_t h = 0;
-        auto mix = [&h](uint64_t word) { h = Mix(h, word); };
+        auto mix = [&h](uint64_t word) { h = MixNameWord(h, word); };
         if (asked.size() <= kAskRoom) [[likely]] {
             char room[kAskRoom];
             const std::string_view key(room, name_words::NormalizeWords(asked, '\\', room, mix));
-            return use(key, Lookup(key, Finish(h, key.size())));
+            return use(key, Lookup(key, FinishNameHash(h, key.size())));
         }
         const CNormalizedName key(asked, '\\', mix);
-        return use(key.View(), Lookup(key.View(), Finish(h, key.View().size())));
+        return use(key.View(), Lookup(key.View(), FinishNameHash(h, key.View().size())));
     }
 
     SRecord RecordAt(size_t at) const
@@ -332,42 +333,8 @@ private:
         return std::string_view(reinterpret_cast<const char*>(m_store.data() + at + kHeadBytes), NameLengthAt(at));
     }
 
-    // Eight bytes at a time, over the words name_words hands out: names are
-    // short, and the table wants the low bits for the slot and the high ones
-    // for the tag, both well mixed. The words are multiplied apart from each
-    // other; only an add and a rotation chain them.
-    static constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-    static uint64_t Mix(uint64_t h, uint64_t word) { return std::rotl(h + word * 0xC2B2AE3D27D4EB4Full, 27); }
-    static size_t Finish(uint64_t h, size_t length)
-    {
-        h += length * kMultiplier;
-        h ^= h >> 32;
-        h *= kMultiplier;
-        return static_cast<size_t>(h ^ (h >> 29));
-    }
-    static size_t Hash(std::string_view name)
-    {
-        uint64_t h = 0;
-        name_words::ForEachWord(name, [&h](uint64_t word) { h = Mix(h, word); });
-        return Finish(h, name.size());
-    }
-
-    // Names compared eight bytes at a time, in line: a probe that gets this
-    // far has matched the top of the hash, so the names are nearly always equal.
-    static bool SameName(const char* a, std::string_view b)
-    {
-        const size_t length = b.size();
-        if (length < 8) return std::memcmp(a, b.data(), length) == 0;
-        uint64_t x = 0, y = 0, differ = 0;
-        for (size_t i = 0; i + 8 <= length; i += 8) {
-            std::memcpy(&x, a + i, 8);
-            std::memcpy(&y, b.data() + i, 8);
-            differ |= x ^ y;
-        }
-        std::memcpy(&x, a + length - 8, 8);
-        std::memcpy(&y, b.data() + length - 8, 8);
-        return (differ | (x ^ y)) == 0;
-    }
+    static size_t Hash(std::string_view name) { return HashNameWords(name); }
+    static bool SameName(const char* a, std::string_view b) { return SameNameWords(a, b); }
 
     // name() gives the name looked for: it is asked only when a slot's tag
     // matches, so an entry of the store being placed is not read otherwise.

@@ -9,51 +9,45 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/Utilities.h"
+
 // The low bits (slot) and the high ones (tag) are both well mixed. The
-// words are multiplied apart from each other; only an add and a rotation
-// chain them.
-inline size_t HashNameWords(std::string_view name)
+// words (those name_words::ForEachWord hands out) are multiplied apart from
+// each other; only an add and a rotation chain them.
+inline uint64_t MixNameWord(uint64_t h, uint64_t word) { return std::rotl(h + word * 0xC2B2AE3D27D4EB4Full, 27); }
+inline size_t FinishNameHash(uint64_t h, size_t length)
 {
     constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-    constexpr uint64_t kWordMultiplier = 0xC2B2AE3D27D4EB4Full;
-    const char* p = name.data();
-    const size_t length = name.size();
-    uint64_t h = length * kMultiplier;
-    uint64_t word = 0;
-    size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        std::memcpy(&word, p + i, 8);
-        h = std::rotl(h + word * kWordMultiplier, 27);
-    }
-    if (i < length) {
-        // The last bytes: the final eight when there are as many, else the
-        // few bytes alone.
-        word = 0;
-        if (length >= 8)
-            std::memcpy(&word, p + length - 8, 8);
-        else
-            std::memcpy(&word, p, length);
-        h = std::rotl(h + word * kWordMultiplier, 27);
-    }
+    h += length * kMultiplier;
     h ^= h >> 32;
     h *= kMultiplier;
     return static_cast<size_t>(h ^ (h >> 29));
 }
-
-// Whether two names are equal; meant for a probe that has matched the whole
-// hash already, so that the names are nearly always equal.
-inline bool SameNameWords(std::string_view a, std::string_view b)
+inline size_t HashNameWords(std::string_view name)
 {
-    const size_t length = a.size();
-    if (length != b.size()) return false;
-    if (length < 8) return std::memcmp(a.data(), b.data(), length) == 0;
+    uint64_t h = 0;
+    name_words::ForEachWord(name, [&h](uint64_t word) { h = MixNameWord(h, word); });
+    return FinishNameHash(h, name.size());
+}
+
+// Whether the name at a (at least as long as b) begins with b; meant for a
+// probe that has matched the whole hash already, so that the names are
+// nearly always equal.
+inline bool SameNameWords(const char* a, std::string_view b)
+{
+    const size_t length = b.size();
+    if (length < 8) return std::memcmp(a, b.data(), length) == 0;
     uint64_t x = 0, y = 0, differ = 0;
     for (size_t i = 0; i + 8 <= length; i += 8) {
-        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&x, a + i, 8);
         std::memcpy(&y, b.data() + i, 8);
         differ |= x ^ y;
     }
-    std::memcpy(&x, a.data() + length - 8, 8);
+    std::memcpy(&x, a + length - 8, 8);
     std::memcpy(&y, b.data() + length - 8, 8);
     return (differ | (x ^ y)) == 0;
+}
+inline bool SameNameWords(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && SameNameWords(a.data(), b);
 }
