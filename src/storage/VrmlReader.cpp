@@ -1,5 +1,6 @@
 #include "storage/VrmlReader.h"
 
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -23,6 +24,14 @@ constexpr uint64_t kMaxExactMantissa = uint64_t(1) << 53;
 // Digits that always fit the 64-bit mantissa being gathered.
 constexpr int kMaxGatheredDigits = 19;
 
+// Adds the run of digits starting at p to the mantissa (digit by digit, as
+// mantissa * 10 + digit in 64 bits) and answers the byte after the run.
+[[gnu::always_inline]] inline const char* TakeDigits(const char* p, const char* end, uint64_t& mantissa)
+{
+    for (; p != end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    return p;
+}
+
 // A number in its common plain form, [-]digits[.digits][(e|E)[sign]digits]
 // with a digit somewhere before the exponent, from p up to `end`: answers
 // where it ends, with its value in out, when that value is sure to be what
@@ -40,12 +49,12 @@ constexpr int kMaxGatheredDigits = 19;
     // 19 of them always fit the 64-bit mantissa.
     uint64_t mantissa = 0;
     const char* run = p;
-    for (; p != end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    p = TakeDigits(p, end, mantissa);
     int digits = static_cast<int>(p - run);
     int scale = 0;
     if (p != end && *p == '.') {
         run = ++p;
-        for (; p != end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        p = TakeDigits(p, end, mantissa);
         digits += static_cast<int>(p - run);
         scale = -static_cast<int>(p - run);
     }
@@ -314,16 +323,27 @@ void CFloatGather::CopyTo(float* out) const
 void CVrmlReader::GatherNumbers()
 {
     for (;;) {
-        // The common plain numbers straight from memory; anything else
-        // through the tokens.
+        // The common plain numbers straight from memory, one after another
+        // with the blanks between them; anything else through the tokens.
         const char* end = nullptr;
         if (const char* word = m_stream.PeekWord(end)) {
+            float* out = m_numbers.Room();
             float value = 0.0f;
-            if (const char* after = ScanPlainNumber(word, end, value)) {
-                m_numbers.Push(value);
-                m_stream.TakeWordTo(after);
-                continue;
+            for (;;) {
+                const char* after = ScanPlainNumber(word, end, value);
+                if (!after) {
+                    // Not a plain number: the tokens take it from its start.
+                    m_stream.TakeWordTo(word);
+                    break;
+                }
+                out = m_numbers.Put(out, value);
+                word = CVrmlTokenStream::SkipToWordIn(after, end);
+                if (!word) {
+                    m_stream.TakeWordTo(after);
+                    break;
+                }
             }
+            m_numbers.Took(out);
         }
         Next();
         if (m_kind != kVrmlTokenNumber) return;

@@ -20,12 +20,8 @@ constexpr bool IsBracketByte(uint8_t c) { return CVrmlTokenStream::IsBracket(c);
 uint32_t LineEndAfter(const uint8_t* base, uint32_t at, uint32_t size)
 {
     if (at >= size) return size;
-    const uint8_t* start = base + at;
-    const size_t left = size - at;
-    const void* feed = std::memchr(start, kLineFeed, left);
-    const void* zero = std::memchr(start, 0, feed ? static_cast<const uint8_t*>(feed) - start : left);
-    const void* stop = zero ? zero : feed;
-    return stop ? static_cast<uint32_t>(static_cast<const uint8_t*>(stop) - base) + 1 : size;
+    const char* text = reinterpret_cast<const char*>(base);
+    return static_cast<uint32_t>(CVrmlTokenStream::LineEndIn(text + at, text + size) - text);
 }
 
 // The bytes of the text through the store's own operations.
@@ -259,7 +255,14 @@ const bool CVrmlTokenStream::kEndsWordTable[256] = {
 #undef VRML_ENDS
 };
 
-uint32_t CVrmlTokenStream::LineEndAfter(uint32_t at) const { return ::LineEndAfter(m_pBase, at, m_size); }
+const char* CVrmlTokenStream::LineEndIn(const char* p, const char* end)
+{
+    const size_t left = static_cast<size_t>(end - p);
+    const void* feed = std::memchr(p, kLineFeed, left);
+    const void* zero = std::memchr(p, 0, feed ? static_cast<const char*>(feed) - p : left);
+    const void* stop = zero ? zero : feed;
+    return stop ? static_cast<const char*>(stop) + 1 : end;
+}
 
 CVrmlTokenStream::CVrmlTokenStream(CStorage* store) : m_pStore(store) {}
 
