@@ -24,12 +24,32 @@ constexpr uint64_t kMaxExactMantissa = uint64_t(1) << 53;
 // Digits that always fit the 64-bit mantissa being gathered.
 constexpr int kMaxGatheredDigits = 19;
 
+// Bytes a number in the plain form may take before its exponent: a sign,
+// 20 digits, a point and 20 digits (a run of 20 is already too long), and
+// the byte after it; a scan that starts further than this from the end of
+// the text need not look for the end until the exponent.
+constexpr ptrdiff_t kPlainLookAhead = 64;
+
 // Adds the run of digits starting at p to the mantissa (digit by digit, as
 // mantissa * 10 + digit in 64 bits) and answers the byte after the run.
+// Far from the end, the run is cut at 20 digits (more than a plain number
+// may have), and the end is not looked for: the unrolled checks then cost
+// no branch taken until the run ends.
+template <bool kNearEnd>
 [[gnu::always_inline]] inline const char* TakeDigits(const char* p, const char* end, uint64_t& mantissa)
 {
-    for (; p != end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-    return p;
+    if constexpr (kNearEnd) {
+        for (; p != end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        return p;
+    } else {
+        (void)end;
+#pragma GCC unroll 20
+        for (int i = 0; i < kMaxGatheredDigits + 1; ++i) {
+            if (!IsDigit(p[i])) return p + i;
+            mantissa = mantissa * 10 + static_cast<uint64_t>(p[i] - '0');
+        }
+        return p + kMaxGatheredDigits + 1;
+    }
 }
 
 // A number in its common plain form, [-]digits[.digits][(e|E)[sign]digits]
@@ -40,7 +60,9 @@ constexpr int kMaxGatheredDigits = 19;
 // division then rounds correctly) and the byte after it is one that ends a
 // word, inside the text. Null for anything else (more digits, large
 // exponents, hexadecimal, signs the form does not have, letters after the
-// number): the library converts those.
+// number): the library converts those. Unless kNearEnd, p lies more than
+// kPlainLookAhead bytes before the end.
+template <bool kNearEnd>
 [[gnu::always_inline]] inline const char* ScanPlainNumber(const char* p, const char* end, float& out)
 {
     const bool negative = *p == '-';
@@ -49,17 +71,17 @@ constexpr int kMaxGatheredDigits = 19;
     // 19 of them always fit the 64-bit mantissa.
     uint64_t mantissa = 0;
     const char* run = p;
-    p = TakeDigits(p, end, mantissa);
+    p = TakeDigits<kNearEnd>(p, end, mantissa);
     int digits = static_cast<int>(p - run);
     int scale = 0;
-    if (p != end && *p == '.') {
+    if ((!kNearEnd || p != end) && *p == '.') {
         run = ++p;
-        p = TakeDigits(p, end, mantissa);
+        p = TakeDigits<kNearEnd>(p, end, mantissa);
         digits += static_cast<int>(p - run);
         scale = -static_cast<int>(p - run);
     }
     if (digits == 0 || digits > kMaxGatheredDigits) return nullptr;
-    if (p != end && (*p == 'e' || *p == 'E')) {
+    if ((!kNearEnd || p != end) && (*p == 'e' || *p == 'E')) {
         const char* q = p + 1;
         const bool negativeExponent = q != end && *q == '-';
         if (q != end && (*q == '-' || *q == '+')) ++q;
@@ -82,6 +104,13 @@ constexpr int kMaxGatheredDigits = 19;
     return p;
 }
 
+// The scan where the end of the text may be near, kept out of the loop
+// that reads the rest.
+[[gnu::noinline]] const char* ScanPlainNumberNearEnd(const char* p, const char* end, float& out)
+{
+    return ScanPlainNumber<true>(p, end, out);
+}
+
 // The whole of a word in the plain form, converted as above; false for any
 // other word.
 bool ConvertShortDecimal(std::string_view s, float& out)
@@ -92,7 +121,7 @@ bool ConvertShortDecimal(std::string_view s, float& out)
     if (s.size() >= sizeof buffer) return false;
     std::memcpy(buffer, s.data(), s.size());
     buffer[s.size()] = ' ';
-    const char* end = ScanPlainNumber(buffer, buffer + s.size() + 1, out);
+    const char* end = ScanPlainNumber<true>(buffer, buffer + s.size() + 1, out);
     return end == buffer + s.size();
 }
 
@@ -328,9 +357,10 @@ void CVrmlReader::GatherNumbers()
         const char* end = nullptr;
         if (const char* word = m_stream.PeekWord(end)) {
             float* out = m_numbers.Room();
-            float value = 0.0f;
             for (;;) {
-                const char* after = ScanPlainNumber(word, end, value);
+                float value = 0.0f;
+                const char* after = end - word > kPlainLookAhead ? ScanPlainNumber<false>(word, end, value)
+                                                                 : ScanPlainNumberNearEnd(word, end, value);
                 if (!after) {
                     // Not a plain number: the tokens take it from its start.
                     m_stream.TakeWordTo(word);

@@ -69,7 +69,7 @@ public:
     static constexpr bool IsCommentStart(uint8_t c) { return c == '#'; }
     static constexpr bool IsBracket(uint8_t c) { return c == '{' || c == '}' || c == '[' || c == ']'; }
     // Bytes that end an unquoted word: blanks, "#" and brackets.
-    static bool EndsWord(uint8_t c) { return kEndsWordTable[c]; }
+    static bool EndsWord(uint8_t c) { return kByteKinds[c] != kWordByte; }
 
     CStorage* GetStore() const { return m_pStore; }
     size_t GetPushBackCount() const { return m_pushedCount; }
@@ -112,19 +112,35 @@ public:
     }
     // The skipping of PeekWord over the text from p to end: the first byte
     // of the next word after blanks and comments, or null when that byte
-    // (or a blank before it) is the last byte of the text.
+    // (or a blank before it) is the last byte of the text. Far from the end
+    // the bytes are looked at eight at a time without looking for the end.
     [[gnu::always_inline]] static const char* SkipToWordIn(const char* p, const char* end)
     {
         for (;;) {
-            if (end - p <= 1) return nullptr;
-            const uint8_t c = static_cast<uint8_t>(*p);
-            if (IsWhitespace(c)) {
-                ++p;
-            } else if (IsCommentStart(c)) {
-                p = LineEndIn(p + 1, end);
+            uint8_t kind = kWordByte;
+            if (end - p > 8) {
+#pragma GCC unroll 8
+                for (int i = 0; i < 8; ++i) {
+                    kind = kByteKinds[static_cast<uint8_t>(p[i])];
+                    if (kind != kBlankByte) {
+                        p += i;
+                        break;
+                    }
+                }
+                if (kind == kBlankByte) {
+                    p += 8;
+                    continue;
+                }
             } else {
-                return p;
+                if (end - p <= 1) return nullptr;
+                kind = kByteKinds[static_cast<uint8_t>(*p)];
+                if (kind == kBlankByte) {
+                    ++p;
+                    continue;
+                }
             }
+            if (kind != kCommentByte) return p;
+            p = LineEndIn(p + 1, end);
         }
     }
     // Where a comment's line that goes on at p ends: after the next line
@@ -137,7 +153,9 @@ private:
         std::string text;
     };
 
-    static const bool kEndsWordTable[256];
+    // What each byte is to the cutting of words.
+    enum : uint8_t { kWordByte = 0, kBlankByte = 1, kCommentByte = 2, kBracketByte = 3 };
+    static const uint8_t kByteKinds[256];
 
     // Caches the store's bytes for one operation or one read; nested calls
     // share the outer one.
