@@ -1,6 +1,6 @@
 #include "storage/VrmlReader.h"
 
-#include <bit>
+#include <array>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -23,6 +23,16 @@ constexpr int kMaxExactPower = 22;
 constexpr uint64_t kMaxExactMantissa = uint64_t(1) << 53;
 // Digits that always fit the 64-bit mantissa being gathered.
 constexpr int kMaxGatheredDigits = 19;
+// Powers of ten up to that many digits.
+constexpr auto kPowersOfTenU64 = [] {
+    std::array<uint64_t, kMaxGatheredDigits + 1> powers{};
+    uint64_t power = 1;
+    for (uint64_t& entry : powers) {
+        entry = power;
+        power *= 10;
+    }
+    return powers;
+}();
 
 // Bytes a number in the plain form may take before its exponent: a sign,
 // 20 digits, a point and 20 digits (a run of 20 is already too long), and
@@ -68,20 +78,30 @@ template <bool kNearEnd>
     const bool negative = *p == '-';
     if (negative) ++p;
     // Every digit is counted, zeros before the first significant one too:
-    // 19 of them always fit the 64-bit mantissa.
+    // 19 of them always fit the 64-bit mantissa, as whole part times a
+    // power of ten plus fraction, exactly.
     uint64_t mantissa = 0;
     const char* run = p;
     p = TakeDigits<kNearEnd>(p, end, mantissa);
     int digits = static_cast<int>(p - run);
     int scale = 0;
     if ((!kNearEnd || p != end) && *p == '.') {
+        // The fraction's digits gather on their own, alongside the whole
+        // part's, and join it once both are known.
         run = ++p;
-        p = TakeDigits<kNearEnd>(p, end, mantissa);
-        digits += static_cast<int>(p - run);
-        scale = -static_cast<int>(p - run);
+        uint64_t fraction = 0;
+        p = TakeDigits<kNearEnd>(p, end, fraction);
+        const int fractionDigits = static_cast<int>(p - run);
+        digits += fractionDigits;
+        if (digits > kMaxGatheredDigits) return nullptr;
+        mantissa = mantissa * kPowersOfTenU64[fractionDigits] + fraction;
+        scale = -fractionDigits;
     }
     if (digits == 0 || digits > kMaxGatheredDigits) return nullptr;
-    if ((!kNearEnd || p != end) && (*p == 'e' || *p == 'E')) {
+    if (p == end) return nullptr;
+    if (!CVrmlTokenStream::EndsWord(static_cast<uint8_t>(*p))) {
+        // Only an exponent may follow the digits.
+        if (*p != 'e' && *p != 'E') return nullptr;
         const char* q = p + 1;
         const bool negativeExponent = q != end && *q == '-';
         if (q != end && (*q == '-' || *q == '+')) ++q;
@@ -92,14 +112,17 @@ template <bool kNearEnd>
             if (exponent < 100000) exponent = exponent * 10 + (*q - '0');
         scale += negativeExponent ? -exponent : exponent;
         p = q;
+        if (p == end || !CVrmlTokenStream::EndsWord(static_cast<uint8_t>(*p))) return nullptr;
+        if (scale < -kMaxExactPower || scale > kMaxExactPower) {
+            // Zero stays zero at any scale.
+            if (mantissa != 0) return nullptr;
+            scale = 0;
+        }
     }
-    if (p == end || !CVrmlTokenStream::EndsWord(static_cast<uint8_t>(*p))) return nullptr;
-    double value = 0.0;
-    if (mantissa != 0) {
-        if (mantissa > kMaxExactMantissa || scale < -kMaxExactPower || scale > kMaxExactPower) return nullptr;
-        value = static_cast<double>(mantissa);
-        value = scale < 0 ? value / kExactPowersOfTen[-scale] : value * kExactPowersOfTen[scale];
-    }
+    // Without an exponent the scale is the fraction's digits, within range.
+    if (mantissa > kMaxExactMantissa) return nullptr;
+    double value = static_cast<double>(mantissa);
+    value = scale < 0 ? value / kExactPowersOfTen[-scale] : value * kExactPowersOfTen[scale];
     out = static_cast<float>(negative ? -value : value);
     return p;
 }
@@ -359,8 +382,15 @@ void CVrmlReader::GatherNumbers()
             float* out = m_numbers.Room();
             for (;;) {
                 float value = 0.0f;
-                const char* after = end - word > kPlainLookAhead ? ScanPlainNumber<false>(word, end, value)
-                                                                 : ScanPlainNumberNearEnd(word, end, value);
+                const char* after = nullptr;
+                if (end - word > kPlainLookAhead) {
+                    after = ScanPlainNumber<false>(word, end, value);
+                } else {
+                    // Its own variable, so that the common one need not live in memory.
+                    float nearValue = 0.0f;
+                    after = ScanPlainNumberNearEnd(word, end, nearValue);
+                    value = nearValue;
+                }
                 if (!after) {
                     // Not a plain number: the tokens take it from its start.
                     m_stream.TakeWordTo(word);
