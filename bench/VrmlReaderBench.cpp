@@ -6,6 +6,7 @@
 // destroyed outside the timed part.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -19,6 +20,8 @@
 
 namespace {
 constexpr size_t kFileBytes = 20u << 20;
+
+double MinOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 const std::string& NodeFile()
 {
@@ -98,10 +101,10 @@ void ReadFile(benchmark::State& state, const std::string& text)
 }
 
 void BM_ReadNodeFile(benchmark::State& state) { ReadFile(state, NodeFile()); }
-BENCHMARK(BM_ReadNodeFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadNodeFile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->ComputeStatistics("min", MinOf);
 
 void BM_ReadFaceSet(benchmark::State& state) { ReadFile(state, FaceSetFile()); }
-BENCHMARK(BM_ReadFaceSet)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadFaceSet)->Unit(benchmark::kMillisecond)->MinTime(2.0)->ComputeStatistics("min", MinOf);
 
 // The baseline: the face set's numbers alone, read with std::from_chars
 // into a float (coordinates) or an integer (indices), appended to vectors
@@ -155,5 +158,5 @@ void BM_FromCharsFaceSetNumbers(benchmark::State& state)
         state.SkipWithError("the baseline did not read every number");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_FromCharsFaceSetNumbers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FromCharsFaceSetNumbers)->Unit(benchmark::kMillisecond)->MinTime(2.0)->ComputeStatistics("min", MinOf);
 }  // namespace

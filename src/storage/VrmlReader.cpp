@@ -1,5 +1,6 @@
 #include "storage/VrmlReader.h"
 
+#include <array>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -22,6 +23,44 @@ constexpr int kMaxExactPower = 22;
 constexpr uint64_t kMaxExactMantissa = uint64_t(1) << 53;
 // Digits that always fit the 64-bit mantissa being gathered.
 constexpr int kMaxGatheredDigits = 19;
+// Powers of ten up to that many digits.
+constexpr auto kPowersOfTenU64 = [] {
+    std::array<uint64_t, kMaxGatheredDigits + 1> powers{};
+    uint64_t power = 1;
+    for (uint64_t& entry : powers) {
+        entry = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
+// Bytes a number in the plain form may take before its exponent: a sign,
+// 20 digits, a point and 20 digits (a run of 20 is already too long), and
+// the byte after it; a scan that starts further than this from the end of
+// the text need not look for the end until the exponent.
+constexpr ptrdiff_t kPlainLookAhead = 64;
+
+// Adds the run of digits starting at p to the mantissa (digit by digit, as
+// mantissa * 10 + digit in 64 bits) and answers the byte after the run.
+// Far from the end, the run is cut at 20 digits (more than a plain number
+// may have), and the end is not looked for: the unrolled checks then cost
+// no branch taken until the run ends.
+template <bool kNearEnd>
+[[gnu::always_inline]] inline const char* TakeDigits(const char* p, const char* end, uint64_t& mantissa)
+{
+    if constexpr (kNearEnd) {
+        for (; p != end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        return p;
+    } else {
+        (void)end;
+#pragma GCC unroll 20
+        for (int i = 0; i < kMaxGatheredDigits + 1; ++i) {
+            if (!IsDigit(p[i])) return p + i;
+            mantissa = mantissa * 10 + static_cast<uint64_t>(p[i] - '0');
+        }
+        return p + kMaxGatheredDigits + 1;
+    }
+}
 
 // A number in its common plain form, [-]digits[.digits][(e|E)[sign]digits]
 // with a digit somewhere before the exponent, from p up to `end`: answers
@@ -31,26 +70,38 @@ constexpr int kMaxGatheredDigits = 19;
 // division then rounds correctly) and the byte after it is one that ends a
 // word, inside the text. Null for anything else (more digits, large
 // exponents, hexadecimal, signs the form does not have, letters after the
-// number): the library converts those.
+// number): the library converts those. Unless kNearEnd, p lies more than
+// kPlainLookAhead bytes before the end.
+template <bool kNearEnd>
 [[gnu::always_inline]] inline const char* ScanPlainNumber(const char* p, const char* end, float& out)
 {
     const bool negative = *p == '-';
     if (negative) ++p;
     // Every digit is counted, zeros before the first significant one too:
-    // 19 of them always fit the 64-bit mantissa.
+    // 19 of them always fit the 64-bit mantissa, as whole part times a
+    // power of ten plus fraction, exactly.
     uint64_t mantissa = 0;
     const char* run = p;
-    for (; p != end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    p = TakeDigits<kNearEnd>(p, end, mantissa);
     int digits = static_cast<int>(p - run);
     int scale = 0;
-    if (p != end && *p == '.') {
+    if ((!kNearEnd || p != end) && *p == '.') {
+        // The fraction's digits gather on their own, alongside the whole
+        // part's, and join it once both are known.
         run = ++p;
-        for (; p != end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-        digits += static_cast<int>(p - run);
-        scale = -static_cast<int>(p - run);
+        uint64_t fraction = 0;
+        p = TakeDigits<kNearEnd>(p, end, fraction);
+        const int fractionDigits = static_cast<int>(p - run);
+        digits += fractionDigits;
+        if (digits > kMaxGatheredDigits) return nullptr;
+        mantissa = mantissa * kPowersOfTenU64[fractionDigits] + fraction;
+        scale = -fractionDigits;
     }
     if (digits == 0 || digits > kMaxGatheredDigits) return nullptr;
-    if (p != end && (*p == 'e' || *p == 'E')) {
+    if (p == end) return nullptr;
+    if (!CVrmlTokenStream::EndsWord(static_cast<uint8_t>(*p))) {
+        // Only an exponent may follow the digits.
+        if (*p != 'e' && *p != 'E') return nullptr;
         const char* q = p + 1;
         const bool negativeExponent = q != end && *q == '-';
         if (q != end && (*q == '-' || *q == '+')) ++q;
@@ -61,16 +112,26 @@ constexpr int kMaxGatheredDigits = 19;
             if (exponent < 100000) exponent = exponent * 10 + (*q - '0');
         scale += negativeExponent ? -exponent : exponent;
         p = q;
+        if (p == end || !CVrmlTokenStream::EndsWord(static_cast<uint8_t>(*p))) return nullptr;
+        if (scale < -kMaxExactPower || scale > kMaxExactPower) {
+            // Zero stays zero at any scale.
+            if (mantissa != 0) return nullptr;
+            scale = 0;
+        }
     }
-    if (p == end || !CVrmlTokenStream::EndsWord(static_cast<uint8_t>(*p))) return nullptr;
-    double value = 0.0;
-    if (mantissa != 0) {
-        if (mantissa > kMaxExactMantissa || scale < -kMaxExactPower || scale > kMaxExactPower) return nullptr;
-        value = static_cast<double>(mantissa);
-        value = scale < 0 ? value / kExactPowersOfTen[-scale] : value * kExactPowersOfTen[scale];
-    }
+    // Without an exponent the scale is the fraction's digits, within range.
+    if (mantissa > kMaxExactMantissa) return nullptr;
+    double value = static_cast<double>(mantissa);
+    value = scale < 0 ? value / kExactPowersOfTen[-scale] : value * kExactPowersOfTen[scale];
     out = static_cast<float>(negative ? -value : value);
     return p;
+}
+
+// The scan where the end of the text may be near, kept out of the loop
+// that reads the rest.
+[[gnu::noinline]] const char* ScanPlainNumberNearEnd(const char* p, const char* end, float& out)
+{
+    return ScanPlainNumber<true>(p, end, out);
 }
 
 // The whole of a word in the plain form, converted as above; false for any
@@ -83,7 +144,7 @@ bool ConvertShortDecimal(std::string_view s, float& out)
     if (s.size() >= sizeof buffer) return false;
     std::memcpy(buffer, s.data(), s.size());
     buffer[s.size()] = ' ';
-    const char* end = ScanPlainNumber(buffer, buffer + s.size() + 1, out);
+    const char* end = ScanPlainNumber<true>(buffer, buffer + s.size() + 1, out);
     return end == buffer + s.size();
 }
 
@@ -314,16 +375,35 @@ void CFloatGather::CopyTo(float* out) const
 void CVrmlReader::GatherNumbers()
 {
     for (;;) {
-        // The common plain numbers straight from memory; anything else
-        // through the tokens.
+        // The common plain numbers straight from memory, one after another
+        // with the blanks between them; anything else through the tokens.
         const char* end = nullptr;
         if (const char* word = m_stream.PeekWord(end)) {
-            float value = 0.0f;
-            if (const char* after = ScanPlainNumber(word, end, value)) {
-                m_numbers.Push(value);
-                m_stream.TakeWordTo(after);
-                continue;
+            float* out = m_numbers.Room();
+            for (;;) {
+                float value = 0.0f;
+                const char* after = nullptr;
+                if (end - word > kPlainLookAhead) {
+                    after = ScanPlainNumber<false>(word, end, value);
+                } else {
+                    // Its own variable, so that the common one need not live in memory.
+                    float nearValue = 0.0f;
+                    after = ScanPlainNumberNearEnd(word, end, nearValue);
+                    value = nearValue;
+                }
+                if (!after) {
+                    // Not a plain number: the tokens take it from its start.
+                    m_stream.TakeWordTo(word);
+                    break;
+                }
+                out = m_numbers.Put(out, value);
+                word = CVrmlTokenStream::SkipToWordIn(after, end);
+                if (!word) {
+                    m_stream.TakeWordTo(after);
+                    break;
+                }
             }
+            m_numbers.Took(out);
         }
         Next();
         if (m_kind != kVrmlTokenNumber) return;

@@ -35,11 +35,22 @@ enum : int32_t {
 class CFloatGather {
 public:
     void Clear();
-    void Push(float value)
+    void Push(float value) { m_pNext = Put(m_pNext, value); }
+    // For a run of numbers put one after another: Room answers where the
+    // next goes, Put stores one there and answers where the next goes, and
+    // Took ends the run with what Put last answered.
+    float* Room() const { return m_pNext; }
+    float* Put(float* at, float value)
     {
-        if (m_pNext == m_pEnd) NextBlock();
-        *m_pNext++ = value;
+        if (at == m_pEnd) {
+            m_pNext = at;
+            NextBlock();
+            at = m_pNext;
+        }
+        *at = value;
+        return at + 1;
     }
+    void Took(float* next) { m_pNext = next; }
     size_t Size() const;
     // Copies the numbers, in order, to out (room for Size()).
     void CopyTo(float* out) const;

@@ -20,12 +20,8 @@ constexpr bool IsBracketByte(uint8_t c) { return CVrmlTokenStream::IsBracket(c);
 uint32_t LineEndAfter(const uint8_t* base, uint32_t at, uint32_t size)
 {
     if (at >= size) return size;
-    const uint8_t* start = base + at;
-    const size_t left = size - at;
-    const void* feed = std::memchr(start, kLineFeed, left);
-    const void* zero = std::memchr(start, 0, feed ? static_cast<const uint8_t*>(feed) - start : left);
-    const void* stop = zero ? zero : feed;
-    return stop ? static_cast<uint32_t>(static_cast<const uint8_t*>(stop) - base) + 1 : size;
+    const char* text = reinterpret_cast<const char*>(base);
+    return static_cast<uint32_t>(CVrmlTokenStream::LineEndIn(text + at, text + size) - text);
 }
 
 // The bytes of the text through the store's own operations.
@@ -246,20 +242,28 @@ uint8_t ReadTokenIn(CStoreBytes& bytes, std::string& built, std::string_view& te
 }
 }  // namespace
 
-const bool CVrmlTokenStream::kEndsWordTable[256] = {
-#define VRML_ENDS(c) (IsBlank(c) || IsComment(c) || IsBracketByte(c))
+const uint8_t CVrmlTokenStream::kByteKinds[256] = {
+#define VRML_KIND(c)                                                                                     \
+    (IsBlank(c) ? kBlankByte : IsComment(c) ? kCommentByte : IsBracketByte(c) ? kBracketByte : kWordByte)
 #define VRML_ROW(r)                                                                                         \
-    VRML_ENDS(r + 0), VRML_ENDS(r + 1), VRML_ENDS(r + 2), VRML_ENDS(r + 3), VRML_ENDS(r + 4), VRML_ENDS(r + 5), \
-        VRML_ENDS(r + 6), VRML_ENDS(r + 7), VRML_ENDS(r + 8), VRML_ENDS(r + 9), VRML_ENDS(r + 10),              \
-        VRML_ENDS(r + 11), VRML_ENDS(r + 12), VRML_ENDS(r + 13), VRML_ENDS(r + 14), VRML_ENDS(r + 15)
+    VRML_KIND(r + 0), VRML_KIND(r + 1), VRML_KIND(r + 2), VRML_KIND(r + 3), VRML_KIND(r + 4), VRML_KIND(r + 5), \
+        VRML_KIND(r + 6), VRML_KIND(r + 7), VRML_KIND(r + 8), VRML_KIND(r + 9), VRML_KIND(r + 10),              \
+        VRML_KIND(r + 11), VRML_KIND(r + 12), VRML_KIND(r + 13), VRML_KIND(r + 14), VRML_KIND(r + 15)
     VRML_ROW(0),   VRML_ROW(16),  VRML_ROW(32),  VRML_ROW(48),  VRML_ROW(64),  VRML_ROW(80),
     VRML_ROW(96),  VRML_ROW(112), VRML_ROW(128), VRML_ROW(144), VRML_ROW(160), VRML_ROW(176),
     VRML_ROW(192), VRML_ROW(208), VRML_ROW(224), VRML_ROW(240),
 #undef VRML_ROW
-#undef VRML_ENDS
+#undef VRML_KIND
 };
 
-uint32_t CVrmlTokenStream::LineEndAfter(uint32_t at) const { return ::LineEndAfter(m_pBase, at, m_size); }
+const char* CVrmlTokenStream::LineEndIn(const char* p, const char* end)
+{
+    const size_t left = static_cast<size_t>(end - p);
+    const void* feed = std::memchr(p, kLineFeed, left);
+    const void* zero = std::memchr(p, 0, feed ? static_cast<const char*>(feed) - p : left);
+    const void* stop = zero ? zero : feed;
+    return stop ? static_cast<const char*>(stop) + 1 : end;
+}
 
 CVrmlTokenStream::CVrmlTokenStream(CStorage* store) : m_pStore(store) {}
 

@@ -69,7 +69,7 @@ public:
     static constexpr bool IsCommentStart(uint8_t c) { return c == '#'; }
     static constexpr bool IsBracket(uint8_t c) { return c == '{' || c == '}' || c == '[' || c == ']'; }
     // Bytes that end an unquoted word: blanks, "#" and brackets.
-    static bool EndsWord(uint8_t c) { return kEndsWordTable[c]; }
+    static bool EndsWord(uint8_t c) { return kByteKinds[c] != kWordByte; }
 
     CStorage* GetStore() const { return m_pStore; }
     size_t GetPushBackCount() const { return m_pushedCount; }
@@ -97,28 +97,55 @@ public:
     const char* PeekWord(const char*& dataEnd)
     {
         if (m_pushedCount != 0 || !m_pBase) return nullptr;
-        uint32_t at = m_position;
-        for (;;) {
-            if (at + 1 >= m_size) return nullptr;
-            const uint8_t c = m_pBase[at];
-            if (IsWhitespace(c)) {
-                ++at;
-            } else if (IsCommentStart(c)) {
-                at = LineEndAfter(at + 1);
-            } else {
-                break;
-            }
-        }
-        m_position = at;
-        dataEnd = reinterpret_cast<const char*>(m_pBase + m_size);
-        return reinterpret_cast<const char*>(m_pBase + at);
+        const char* const end = reinterpret_cast<const char*>(m_pBase + m_size);
+        const char* const word = SkipToWordIn(reinterpret_cast<const char*>(m_pBase + m_position), end);
+        if (!word) return nullptr;
+        m_position = static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(word) - m_pBase);
+        dataEnd = end;
+        return word;
     }
-    // Takes the word PeekWord answered, up to wordEnd: the byte there ends
-    // the word (EndsWord) and lies inside the text.
+    // Takes the word PeekWord answered, or words after it, up to wordEnd:
+    // the byte there ends a word (EndsWord) and lies inside the text.
     void TakeWordTo(const char* wordEnd)
     {
         m_position = static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(wordEnd) - m_pBase);
     }
+    // The skipping of PeekWord over the text from p to end: the first byte
+    // of the next word after blanks and comments, or null when that byte
+    // (or a blank before it) is the last byte of the text. Far from the end
+    // the bytes are looked at eight at a time without looking for the end.
+    [[gnu::always_inline]] static const char* SkipToWordIn(const char* p, const char* end)
+    {
+        for (;;) {
+            uint8_t kind = kWordByte;
+            if (end - p > 8) {
+#pragma GCC unroll 8
+                for (int i = 0; i < 8; ++i) {
+                    kind = kByteKinds[static_cast<uint8_t>(p[i])];
+                    if (kind != kBlankByte) {
+                        p += i;
+                        break;
+                    }
+                }
+                if (kind == kBlankByte) {
+                    p += 8;
+                    continue;
+                }
+            } else {
+                if (end - p <= 1) return nullptr;
+                kind = kByteKinds[static_cast<uint8_t>(*p)];
+                if (kind == kBlankByte) {
+                    ++p;
+                    continue;
+                }
+            }
+            if (kind != kCommentByte) return p;
+            p = LineEndIn(p + 1, end);
+        }
+    }
+    // Where a comment's line that goes on at p ends: after the next line
+    // feed or zero byte, or the end of the text.
+    static const char* LineEndIn(const char* p, const char* end);
 
 private:
     struct Slot {
@@ -126,11 +153,9 @@ private:
         std::string text;
     };
 
-    static const bool kEndsWordTable[256];
-
-    // Where a comment's line ends: after the next line feed or zero byte
-    // from `at`, or the end of the text.
-    uint32_t LineEndAfter(uint32_t at) const;
+    // What each byte is to the cutting of words.
+    enum : uint8_t { kWordByte = 0, kBlankByte = 1, kCommentByte = 2, kBracketByte = 3 };
+    static const uint8_t kByteKinds[256];
 
     // Caches the store's bytes for one operation or one read; nested calls
     // share the outer one.

@@ -297,7 +297,8 @@ TEST(VrmlReader, ReadsEveryNumberOfARunAsTheValueConversionDoes)
         if (random() % 3 == 0) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
         texts.push_back(text);
     }
-    const char* const separators[] = {" ", ",", "\n", " , ", "\t# a comment ] 9\n", "\r\n"};
+    const char* const separators[] = {" ", ",", "\n", " , ", "\t# a comment ] 9\n", "\r\n", "#\n",
+                                      " \t ,,  \r\n\n      \t    ,   "};
     for (const bool bracketed : {true, false}) {
         std::string text = bracketed ? "a { n [ " : "a { n ";
         for (size_t i = 0; i < texts.size(); ++i) text += texts[i] + separators[i % std::size(separators)];
@@ -313,6 +314,46 @@ TEST(VrmlReader, ReadsEveryNumberOfARunAsTheValueConversionDoes)
             EXPECT_EQ(std::memcmp(&numbers[i], &expected, sizeof expected), 0)
                 << texts[i] << " read as " << numbers[i] << ", not " << expected;
         }
+    }
+}
+
+// Numbers are read ahead of the checks for the end of the text where that
+// end is far; a list ending at every distance from the end of a buffer of
+// exactly its size reads the same numbers, and a text cut off inside a run
+// of digits fails without reading past its end.
+TEST(VrmlReader, ReadsNumbersAtEveryDistanceFromTheEndOfTheText)
+{
+    const std::vector<std::string> texts = {"1.5",  "-20",  "123456789012345678901234", "0.000000000000000000001",
+                                            "1e5",  "-7.25e-3", "12345678901234567890",  "9007199254740993",
+                                            "4.",   "0",    "1234567890123456789.5",    "3.25"};
+    std::string list;
+    for (const std::string& number : texts) list += number + (number.size() % 2 ? " " : ",\n");
+    for (size_t tail = 0; tail <= 80; ++tail) {
+        // The list's "]" and the node's "}" are followed by blanks and one
+        // zero byte, and nothing else.
+        const std::string text = "a { n [ " + list + "] }" + std::string(tail, ' ') + std::string(1, '\0');
+        std::vector<uint8_t> bytes(text.begin(), text.end());
+        CMemoryStore store(bytes.data(), static_cast<uint32_t>(bytes.size()), true);
+        CVrmlParseTree tree;
+        CVrmlReader reader(&store, &tree);
+        ASSERT_EQ(reader.ReadNodeStatements(), 0) << tail;
+        const CVrmlField* field = OnlyNode(tree).FindField("n");
+        ASSERT_NE(field, nullptr);
+        ASSERT_EQ(field->GetValueCount(), texts.size()) << tail;
+        const std::span<const float> numbers = field->GetFloats();
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const float expected = CValue(texts[i].c_str()).AsFloat();
+            EXPECT_EQ(std::memcmp(&numbers[i], &expected, sizeof expected), 0)
+                << texts[i] << " read as " << numbers[i] << ", not " << expected << " with " << tail << " blanks";
+        }
+        const std::string cut = "a { n [ " + list + std::string(tail + 1, '7');
+        std::vector<uint8_t> cutBytes(cut.begin(), cut.end());
+        CMemoryStore cutStore(cutBytes.data(), static_cast<uint32_t>(cutBytes.size()), true);
+        CVrmlParseTree cutTree;
+        CVrmlReader cutReader(&cutStore, &cutTree);
+        CaptureStdout out;
+        EXPECT_EQ(cutReader.ReadNodeStatements(), 1) << tail;
+        EXPECT_EQ(out.Take(), std::string("ERR:   VRMLERR: Unable to read property n\n") + kStatementError);
     }
 }
 
