@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/host/BriefSpin.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/sif/SifCmd.h"
 
@@ -23,11 +24,13 @@ struct SifRpcCall {
     std::condition_variable cv;
     bool finished = false;  // under m
     std::atomic<bool> done{false};
+    uint64_t doneAt = 0;    // host::SpinClockNanos(); under m, and before done
 
     void Complete()
     {
         {
             std::lock_guard<std::mutex> lock(m);
+            doneAt = host::SpinClockNanos();
             finished = true;
         }
         done.store(true, std::memory_order_release);
@@ -44,12 +47,29 @@ struct SifState {
     std::map<const iop::SifRpcDataQueue*, std::deque<std::shared_ptr<SifRpcCall>>> pending;
     std::vector<std::shared_ptr<SifRpcCall>> inService;
     uint32_t epoch = 1;
+    // Callers poll for a call's end first while calls end quickly.
+    host::CAdaptiveSpin callSpin;
 };
 
 SifState& S()
 {
     static SifState* state = new SifState;
     return *state;
+}
+
+// Waits for the call's end. A free server answers within microseconds, so
+// the end is polled for first while calls have been ending that fast.
+void WaitFinished(SifRpcCall& call)
+{
+    host::CAdaptiveSpin& spin = S().callSpin;
+    const uint64_t start = host::SpinClockNanos();
+    const bool polled =
+        spin.Worthwhile() && host::SpinBriefly([&] { return call.done.load(std::memory_order_acquire); });
+    if (!polled) {
+        std::unique_lock<std::mutex> lock(call.m);
+        call.cv.wait(lock, [&] { return call.finished; });
+    }
+    spin.Learn(start, call.doneAt);
 }
 
 }  // namespace
@@ -180,10 +200,7 @@ int32_t sceSifCallRpc(SifRpcClientData* cd, uint32_t fno, uint32_t mode, const v
     }
     cd->call = call;
     iop::SignalSema(sema);
-    if (!(mode & SIF_RPC_M_NOWAIT)) {
-        std::unique_lock<std::mutex> lock(call->m);
-        call->cv.wait(lock, [&] { return call->finished; });
-    }
+    if (!(mode & SIF_RPC_M_NOWAIT)) WaitFinished(*call);
     return 0;
 }
 
@@ -197,8 +214,7 @@ void WaitSifRpcCall(SifRpcClientData* cd)
 {
     if (!cd || !cd->call) return;
     const std::shared_ptr<SifRpcCall> call = cd->call;
-    std::unique_lock<std::mutex> lock(call->m);
-    call->cv.wait(lock, [&] { return call->finished; });
+    WaitFinished(*call);
 }
 
 bool WaitSifRpcServer(uint32_t sid, uint32_t timeoutMicros)
