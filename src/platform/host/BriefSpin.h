@@ -1,14 +1,14 @@
 #pragma once
 // Waiting briefly by polling before sleeping. Two threads that hand work to
-// each other many times in a row (a remote call and its server, a thread
-// waiting for the I/O processor's CPU) answer each other within
-// microseconds, while putting a thread to sleep and waking it costs the
-// system tens of microseconds or a scheduler tick under load. A waiter that
-// polls the answer's flag for a bounded time first skips both. Polling only
-// ever precedes the real wait; it never replaces it.
-#include <atomic>
+// each other many times in a row (a remote call and its server) answer each
+// other within microseconds, while putting a thread to sleep and waking it
+// costs the system tens of microseconds, and on a loaded machine often a
+// scheduler tick before the woken thread runs again. A waiter that polls the
+// answer's flag for a bounded time first skips both. Polling only ever
+// precedes the real wait; it never replaces it.
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 
 namespace host {
 
@@ -41,24 +41,9 @@ bool SpinBriefly(Done&& done, std::chrono::nanoseconds limit = kBriefSpinLimit)
     }
 }
 
-// Whether a waiter should poll first, learnt from its last wait: an answer
-// that came within the limit predicts a short next wait; one that did not, a
-// long one, which polling would only waste a processor on. What is learnt is
-// how long the answer took to come, not how long the waiter slept, so a
-// waiter that slept through a quick answer still polls next time.
-class CAdaptiveSpin {
-public:
-    bool Worthwhile() const { return m_worthwhile.load(std::memory_order_relaxed); }
-    // The answer to a wait that began at `start` came at `answered` (both
-    // SpinClockNanos).
-    void Learn(uint64_t start, uint64_t answered)
-    {
-        const uint64_t waited = answered > start ? answered - start : 0;
-        m_worthwhile.store(waited < uint64_t(kBriefSpinLimit.count()), std::memory_order_relaxed);
-    }
-
-private:
-    std::atomic<bool> m_worthwhile{true};
-};
+// Makes a mutex that is held only for short steps try a little before its
+// taker sleeps, where the C library offers that; it must not be in use yet.
+// Otherwise it stays as it is.
+void MakeMutexAdaptive(std::mutex& mutex);
 
 }  // namespace host

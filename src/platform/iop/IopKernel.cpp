@@ -43,8 +43,7 @@ struct Thread {
     // Counts the wake-ups sent to cv, so a waiter polling before it sleeps
     // sees one without the kernel's lock.
     std::atomic<uint32_t> signals{0};
-    uint64_t grantedAt = 0;     // when the CPU was last handed to it (host::SpinClockNanos)
-    host::CAdaptiveSpin spin;
+    bool pollsWaits = false;    // PollBeforeSleeping
     bool killed = false;
     bool unwinding = false;     // terminated; its host thread has still to leave
     bool deleted = false;       // deleted while unwinding: freed when it has left
@@ -122,6 +121,9 @@ public:
     {
         const char* env = std::getenv("ZOV_IOP_ECHO");
         echo = env && std::strcmp(env, "1") == 0;
+        // Held for short steps only, by threads that hand the CPU back and
+        // forth.
+        host::MakeMutexAdaptive(mu);
         // The boot's threads (its services, the modules' threads, the
         // timer) find host threads waiting instead of starting each anew.
         host::PrestartHostThreads(kHostThreadsAhead);
@@ -210,7 +212,6 @@ public:
                 ready.pop_front();
                 t->state = TState::Running;
                 current = t;
-                t->grantedAt = host::SpinClockNanos();
                 Signal(t);
                 return;
             }
@@ -245,23 +246,18 @@ public:
 
     // Waits until the CPU is the thread's; a killed thread takes the free CPU
     // to unwind, one at a time.
-    // A thread handing work to another and waiting for the answer (a remote
-    // call's server between calls) gets the CPU back within microseconds, so
-    // it polls for its wake-up first while its waits have been that short.
+    // A thread that polls its waits (a remote call's server between calls)
+    // watches for its wake-up a little before it sleeps.
     void WaitForCpu(Thread* self, std::unique_lock<std::mutex>& lock)
     {
         const auto granted = [&] { return current == self || (self->killed && !current && !interruptActive); };
-        if (!granted()) {
-            const uint64_t start = host::SpinClockNanos();
-            if (self->spin.Worthwhile()) {
-                const uint32_t seen = self->signals.load(std::memory_order_relaxed);
-                lock.unlock();
-                host::SpinBriefly([&] { return self->signals.load(std::memory_order_acquire) != seen; });
-                lock.lock();
-            }
-            self->cv.wait(lock, granted);
-            self->spin.Learn(start, self->grantedAt);
+        if (self->pollsWaits && !granted()) {
+            const uint32_t seen = self->signals.load(std::memory_order_relaxed);
+            lock.unlock();
+            host::SpinBriefly([&] { return self->signals.load(std::memory_order_acquire) != seen; });
+            lock.lock();
         }
+        self->cv.wait(lock, granted);
         if (self->killed) {
             current = self;
             self->state = TState::Running;
@@ -547,6 +543,14 @@ int32_t ChangeThreadPriority(int32_t thid, int32_t priority)
     }
     k.AfterChange(lock);
     return KE_OK;
+}
+
+void PollBeforeSleeping()
+{
+    if (!tl_self) return;
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    tl_self->pollsWaits = true;
 }
 
 int32_t RotateThreadReadyQueue(int32_t priority)

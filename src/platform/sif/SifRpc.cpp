@@ -24,13 +24,11 @@ struct SifRpcCall {
     std::condition_variable cv;
     bool finished = false;  // under m
     std::atomic<bool> done{false};
-    uint64_t doneAt = 0;    // host::SpinClockNanos(); under m, and before done
 
     void Complete()
     {
         {
             std::lock_guard<std::mutex> lock(m);
-            doneAt = host::SpinClockNanos();
             finished = true;
         }
         done.store(true, std::memory_order_release);
@@ -47,8 +45,9 @@ struct SifState {
     std::map<const iop::SifRpcDataQueue*, std::deque<std::shared_ptr<SifRpcCall>>> pending;
     std::vector<std::shared_ptr<SifRpcCall>> inService;
     uint32_t epoch = 1;
-    // Callers poll for a call's end first while calls end quickly.
-    host::CAdaptiveSpin callSpin;
+
+    // Held for short steps only, by callers and servers in turn.
+    SifState() { host::MakeMutexAdaptive(mu); }
 };
 
 SifState& S()
@@ -58,18 +57,12 @@ SifState& S()
 }
 
 // Waits for the call's end. A free server answers within microseconds, so
-// the end is polled for first while calls have been ending that fast.
+// the end is polled for a little before the caller sleeps.
 void WaitFinished(SifRpcCall& call)
 {
-    host::CAdaptiveSpin& spin = S().callSpin;
-    const uint64_t start = host::SpinClockNanos();
-    const bool polled =
-        spin.Worthwhile() && host::SpinBriefly([&] { return call.done.load(std::memory_order_acquire); });
-    if (!polled) {
-        std::unique_lock<std::mutex> lock(call.m);
-        call.cv.wait(lock, [&] { return call.finished; });
-    }
-    spin.Learn(start, call.doneAt);
+    if (host::SpinBriefly([&] { return call.done.load(std::memory_order_acquire); })) return;
+    std::unique_lock<std::mutex> lock(call.m);
+    call.cv.wait(lock, [&] { return call.finished; });
 }
 
 }  // namespace
@@ -122,6 +115,8 @@ SifRpcServerData* sceSifRemoveRpc(SifRpcServerData* sd, SifRpcDataQueue*)
 void sceSifRpcLoop(SifRpcDataQueue* queue)
 {
     if (!queue) return;
+    // Calls come in bursts, each made as soon as the last has ended.
+    PollBeforeSleeping();
     for (;;) {
         if (WaitSema(queue->sema) < 0) return;
         std::shared_ptr<SifRpcCall> call;
@@ -146,15 +141,18 @@ void sceSifRpcLoop(SifRpcDataQueue* queue)
             if (call->finished) continue;
             if (reply && call->recv && m > 0) std::memcpy(call->recv, reply, size_t(m));
         }
-        // The end function is queued first, so a caller that sees the call
-        // done also finds its end function on the interrupt thread's queue.
-        if (call->end) PostEeInterrupt([end = call->end, endParam = call->endParam] { end(endParam); });
-        call->Complete();
+        // Out of service before it is done, so a caller that goes straight
+        // on to its next call does not wait for the state's lock. A reboot
+        // from here on leaves the call to this thread, which completes it.
         {
             SifState& s = S();
             std::lock_guard<std::mutex> lock(s.mu);
             std::erase(s.inService, call);
         }
+        // The end function is queued first, so a caller that sees the call
+        // done also finds its end function on the interrupt thread's queue.
+        if (call->end) PostEeInterrupt([end = call->end, endParam = call->endParam] { end(endParam); });
+        call->Complete();
     }
 }
 
