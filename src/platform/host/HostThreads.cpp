@@ -37,22 +37,29 @@ SPool& Pool()
 void WorkerLoop(SWorker* worker)
 {
     SPool& pool = Pool();
+    if (!worker->job) {
+        std::lock_guard<std::mutex> lock(pool.mu);
+        pool.waiting.push_back(worker);
+    }
     for (;;) {
         std::function<void()> job;
         std::shared_ptr<SHostJob> state;
         {
             std::unique_lock<std::mutex> lock(pool.mu);
-            if (!worker->job) {
-                pool.waiting.push_back(worker);
-                worker->cv.wait(lock, [&] { return worker->job != nullptr; });
-            }
+            worker->cv.wait(lock, [&] { return worker->job != nullptr; });
             job = std::move(worker->job);
             worker->job = nullptr;
             state = std::move(worker->state);
         }
         job();
-        // What the job captured goes before anyone learns it has ended.
+        // What the job captured goes first, and the thread waits for the
+        // next job before anyone learns this one has ended, so a job started
+        // after a join finds it.
         job = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(pool.mu);
+            pool.waiting.push_back(worker);
+        }
         {
             std::lock_guard<std::mutex> lock(state->mu);
             state->done = true;
@@ -104,10 +111,7 @@ void PrestartHostThreads(size_t count)
     // One new thread starts the others, so the caller pays for one start;
     // then it waits for jobs too.
     std::thread([count] {
-        for (size_t i = 1; i < count; ++i) {
-            SWorker* worker = new SWorker;
-            std::thread([worker] { WorkerLoop(worker); }).detach();
-        }
+        for (size_t i = 1; i < count; ++i) StartWorker(nullptr, nullptr);
         WorkerLoop(new SWorker);
     }).detach();
 }
