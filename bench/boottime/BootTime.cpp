@@ -2,7 +2,9 @@
 // each, with ZOV_NO_PACING=1 and the mark library preloaded, and reports per
 // binary the time from spawn to the end of the platform start-up (the mark),
 // from spawn to exit, and the peak memory (maxrss), each as min / median.
-//   bench_boottime [--runs N] [--mark LIB] BINARY [BINARY...] [-- ARGS...]
+//   bench_boottime [--runs N] [--mark LIB] [BINARY...] [-- ARGS...]
+// Without a binary it times the flightgame built beside it. To compare two
+// builds, name both: the old and the new one then take turns.
 // The binaries alternate run by run, so a change in the machine's load
 // falls on all of them alike. Output and error streams go to /dev/null.
 #include <fcntl.h>
@@ -24,9 +26,10 @@ extern char** environ;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: bench_boottime [--runs N] [--mark LIB] BINARY [BINARY...] [-- ARGS...]\n"
-    "Runs each flightgame BINARY N times (default 20), alternating, and prints the time from spawn\n"
-    "to the end of the platform start-up and to exit, and the peak memory: min / median.\n";
+    "usage: bench_boottime [--runs N] [--mark LIB] [BINARY...] [-- ARGS...]\n"
+    "Runs each flightgame BINARY (default: the one built beside this program) N times (default 20),\n"
+    "alternating, and prints the time from spawn to the end of the platform start-up and to exit,\n"
+    "and the peak memory: min / median. LIB is the mark library (default: beside this program).\n";
 
 long long NowNanos()
 {
@@ -145,22 +148,19 @@ int main(int argc, char** argv)
             binaries.push_back(a);
         }
     }
-    if (binaries.empty()) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    if (mark.empty()) {
-        // The mark library is built beside this program.
+    if (mark.empty() || binaries.empty()) {
+        // The mark library and the program are built beside this one.
         char self[4096];
         const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
         if (n <= 0) {
-            std::fputs("bench_boottime: cannot find the mark library; name it with --mark\n", stderr);
+            std::fputs("bench_boottime: cannot find where it lies; name the mark library and the binary\n", stderr);
             return 1;
         }
         self[n] = 0;
         std::string dir(self);
         dir.resize(dir.rfind('/') + 1);
-        mark = dir + "libzov_startup_mark.so";
+        if (mark.empty()) mark = dir + "libzov_startup_mark.so";
+        if (binaries.empty()) binaries.push_back(dir + "flightgame");
     }
     if (access(mark.c_str(), R_OK) != 0) {
         std::fprintf(stderr, "bench_boottime: %s: cannot read the mark library\n", mark.c_str());
