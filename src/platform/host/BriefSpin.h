@@ -26,6 +26,7 @@ inline void SpinPause()
 }
 
 uint64_t SpinClockNanos();
+void YieldProcessor();
 
 // Polls done() until it answers true (true) or the limit has passed (false).
 template <typename Done>
@@ -34,7 +35,10 @@ bool SpinBriefly(Done&& done, std::chrono::nanoseconds limit = kBriefSpinLimit)
     if (done()) return true;
     const uint64_t end = SpinClockNanos() + uint64_t(limit.count());
     for (uint32_t round = 1;; ++round) {
-        SpinPause();
+        // Now and then the processor is offered to another thread: on a
+        // loaded machine the one that brings the answer may be waiting for it.
+        if ((round & 7) == 0) YieldProcessor();
+        else SpinPause();
         if (done()) return true;
         // The clock is read now and then: its call costs more than a poll.
         if ((round & 63) == 0 && SpinClockNanos() >= end) return false;
