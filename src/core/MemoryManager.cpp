@@ -1656,17 +1656,21 @@ bool CreateMemoryManager()
 
 void DestroyMemoryManager()
 {
-    CMemoryManager* manager = g_memoryManager.exchange(nullptr, std::memory_order_acq_rel);
+    CMemoryManager* manager = g_memoryManager.load(std::memory_order_acquire);
     if (!manager) return;
     // Blocks of the program may still be out (static objects, threads that
     // end after the shut-down): the manager keeps its regions and its record
-    // of heap blocks, and takes them back when they come.
+    // of heap blocks, and takes them back when they come. It joins the
+    // retired ones before it stops being the program's, so a block another
+    // thread frees meanwhile finds it as one or the other, never neither
+    // (the C library would be handed a block it never gave).
     manager->UninstallBins();
     manager->m_retired = true;
     CMemoryManager* head = g_retiredManagers.load(std::memory_order_acquire);
     do {
         manager->m_nextRetired = head;
     } while (!g_retiredManagers.compare_exchange_weak(head, manager, std::memory_order_acq_rel));
+    g_memoryManager.store(nullptr, std::memory_order_release);
 }
 
 bool FreeToRetiredManager(void* pointer)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -202,5 +203,30 @@ TEST(MemoryManagerHooks, BlocksOutliveTheHooksAndNeverReachTheCLibrary)
     HookedDeallocate(resized);
     HookedDeallocate(early);
     MemoryManagerFreeHook(HookedAllocate(8));   // the C library's again
+    EXPECT_EQ(manager->GetAllocationCount(), manager->GetFreeCount());
+}
+
+// Another thread freeing the program's blocks while the shut-down takes the
+// manager away: every block goes back to the manager, none to the C library.
+TEST(MemoryManagerHooks, BlocksFreedDuringTheRemovalGoBackToTheManager)
+{
+    ASSERT_EQ(InstallMemoryFunctions(MemoryManagerInitHook, MemoryManagerShutdownHook, MemoryManagerAllocateHook,
+                                     MemoryManagerAllocateAlignedHook, MemoryManagerReallocateHook,
+                                     MemoryManagerFreeHook),
+              1);
+    CMemoryManager* manager = GetMemoryManager();
+    std::vector<void*> blocks;
+    for (int i = 0; i < 100000; ++i) blocks.push_back(HookedAllocate(size_t(8 + (i % 5) * 100)));
+    std::atomic<size_t> freed{0};
+    std::thread freer([&] {
+        for (void* block : blocks) {
+            HookedDeallocate(block);
+            freed.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    // The removal falls in the middle of the frees.
+    while (freed.load(std::memory_order_relaxed) < blocks.size() / 4) std::this_thread::yield();
+    RemoveMemoryFunctions();
+    freer.join();
     EXPECT_EQ(manager->GetAllocationCount(), manager->GetFreeCount());
 }

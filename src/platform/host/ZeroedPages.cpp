@@ -28,6 +28,9 @@ CZeroedPages::CZeroedPages(size_t size, EUse use) : m_size(size), m_use(use)
     m_bytes = reinterpret_cast<uint8_t*>(aligned);
     // Only advice: without large pages the memory works all the same.
     madvise(m_bytes, size, MADV_HUGEPAGE);
+    // Taken now, on the thread that makes it, rather than at its first use:
+    // one write per large page brings in the whole page, zero-filled.
+    for (size_t offset = 0; offset < size; offset += kLargePage) m_bytes[offset] = 0;
 }
 
 CZeroedPages::~CZeroedPages() { munmap(m_bytes, m_size); }

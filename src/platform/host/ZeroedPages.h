@@ -6,8 +6,8 @@
 // Memory that is written whole soon after it is made (sound memory, which the
 // audio module fills at its start) is asked for in large pages instead: each
 // first touch of a page costs the system far more than writing it, and one
-// large page replaces hundreds. Zeroing such memory writes the bytes and
-// keeps the pages.
+// large page replaces hundreds. Its pages are taken when it is made, and
+// zeroing such memory writes the bytes and keeps the pages.
 #include <cstddef>
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #include "platform/iop/IopKernel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -16,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/host/BriefSpin.h"
+#include "platform/host/HostThreads.h"
+
 namespace iop {
 namespace {
 
@@ -23,6 +27,10 @@ namespace {
 struct ThreadUnwind {};
 
 enum class TState { Dormant, Ready, Running, Waiting };
+
+// Host threads started ahead when the kernel is made: about as many as the
+// boot of the disc's modules takes.
+constexpr size_t kHostThreadsAhead = 8;
 enum class WaitKind { None, Sema, EventFlag, Delay, Sleep };
 
 struct Thread {
@@ -32,6 +40,10 @@ struct Thread {
     void* arg = nullptr;
     TState state = TState::Dormant;
     std::condition_variable cv;
+    // Counts the wake-ups sent to cv, so a waiter polling before it sleeps
+    // sees one without the kernel's lock.
+    std::atomic<uint32_t> signals{0};
+    bool pollsWaits = false;    // PollBeforeSleeping
     bool killed = false;
     bool unwinding = false;     // terminated; its host thread has still to leave
     bool deleted = false;       // deleted while unwinding: freed when it has left
@@ -78,7 +90,7 @@ public:
     // Threads deleted before their host thread had left their function.
     std::vector<std::unique_ptr<Thread>> departed;
     int32_t unwinding = 0;      // terminated threads still to leave
-    std::vector<std::thread> osThreads;
+    std::vector<host::CHostThread> osThreads;
     std::list<Thread*> ready;  // best priority first, FIFO within a priority
     Thread* current = nullptr;
     bool interruptActive = false;
@@ -94,7 +106,7 @@ public:
     bool autoAdvance = false;
     uint64_t virtualNow = 0;
     std::chrono::steady_clock::time_point realBase = std::chrono::steady_clock::now();
-    std::thread timerThread;
+    host::CHostThread timerThread;
     std::condition_variable timerCv;
     bool timerStop = false;
 
@@ -109,6 +121,12 @@ public:
     {
         const char* env = std::getenv("ZOV_IOP_ECHO");
         echo = env && std::strcmp(env, "1") == 0;
+        // Held for short steps only, by threads that hand the CPU back and
+        // forth.
+        host::MakeMutexAdaptive(mu);
+        // The boot's threads (its services, the modules' threads, the
+        // timer) find host threads waiting instead of starting each anew.
+        host::PrestartHostThreads(kHostThreadsAhead);
     }
 
     uint64_t Now() const
@@ -194,7 +212,7 @@ public:
                 ready.pop_front();
                 t->state = TState::Running;
                 current = t;
-                t->cv.notify_all();
+                Signal(t);
                 return;
             }
             if (virtualClock && autoAdvance && !timers.empty()) {
@@ -216,15 +234,30 @@ public:
     void NotifyKilled()
     {
         for (auto& entry : threads)
-            if (entry.second->killed) entry.second->cv.notify_all();
-        for (auto& t : departed) t->cv.notify_all();
+            if (entry.second->killed) Signal(entry.second.get());
+        for (auto& t : departed) Signal(t.get());
+    }
+
+    static void Signal(Thread* t)
+    {
+        t->signals.fetch_add(1, std::memory_order_release);
+        t->cv.notify_all();
     }
 
     // Waits until the CPU is the thread's; a killed thread takes the free CPU
     // to unwind, one at a time.
+    // A thread that polls its waits (a remote call's server between calls)
+    // watches for its wake-up a little before it sleeps.
     void WaitForCpu(Thread* self, std::unique_lock<std::mutex>& lock)
     {
-        self->cv.wait(lock, [&] { return current == self || (self->killed && !current && !interruptActive); });
+        const auto granted = [&] { return current == self || (self->killed && !current && !interruptActive); };
+        if (self->pollsWaits && !granted()) {
+            const uint32_t seen = self->signals.load(std::memory_order_relaxed);
+            lock.unlock();
+            host::SpinBriefly([&] { return self->signals.load(std::memory_order_acquire) != seen; });
+            lock.lock();
+        }
+        self->cv.wait(lock, granted);
         if (self->killed) {
             current = self;
             self->state = TState::Running;
@@ -272,7 +305,7 @@ public:
             timerCv.notify_all();
             return;
         }
-        timerThread = std::thread([this] { TimerLoop(); });
+        timerThread = host::CHostThread([this] { TimerLoop(); });
     }
 
     void TimerLoop()
@@ -315,7 +348,11 @@ public:
 
     void Run(Thread* t)
     {
-        tl_self = t;
+        // The host thread goes on to other jobs when this one has ended.
+        struct SelfScope {
+            explicit SelfScope(Thread* t) { tl_self = t; }
+            ~SelfScope() { tl_self = nullptr; }
+        } self(t);
         {
             std::unique_lock<std::mutex> lock(mu);
             t->cv.wait(lock, [&] { return current == t || (t->killed && !current && !interruptActive); });
@@ -506,6 +543,14 @@ int32_t ChangeThreadPriority(int32_t thid, int32_t priority)
     }
     k.AfterChange(lock);
     return KE_OK;
+}
+
+void PollBeforeSleeping()
+{
+    if (!tl_self) return;
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    tl_self->pollsWaits = true;
 }
 
 int32_t RotateThreadReadyQueue(int32_t priority)
@@ -1048,11 +1093,12 @@ void ResetIopKernel()
     k.NotifyKilled();
     k.timerStop = true;
     k.timerCv.notify_all();
-    std::vector<std::thread> os = std::move(k.osThreads);
+    std::vector<host::CHostThread> os = std::move(k.osThreads);
     k.osThreads.clear();
-    std::thread timer = std::move(k.timerThread);
+    host::CHostThread timer = std::move(k.timerThread);
+    k.timerThread = host::CHostThread();
     lock.unlock();
-    for (std::thread& t : os)
+    for (host::CHostThread& t : os)
         if (t.joinable()) t.join();
     if (timer.joinable()) timer.join();
     lock.lock();

@@ -110,6 +110,11 @@ int32_t ReferThreadStatus(int32_t thid, iop_thread_info_t* info);
 // 0: the caller's priority. Rotating the caller's own priority with no
 // other thread of it ready waits until the clock's next whole millisecond.
 int32_t RotateThreadReadyQueue(int32_t priority);
+// The host's addition: the calling thread expects its waits to end within
+// microseconds (a remote-call server between the calls of a burst), so each
+// of its waits for the CPU polls briefly before sleeping. Outside an I/O-
+// processor thread it does nothing.
+void PollBeforeSleeping();
 int32_t DelayThread(uint32_t usec);
 int32_t SleepThread();
 int32_t WakeupThread(int32_t thid);

@@ -7,9 +7,9 @@
 #include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "platform/host/HostThreads.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/iop/IopMemory.h"
 
@@ -27,7 +27,7 @@ struct CmdState {
     std::deque<std::function<void()>> eeQueue;
     bool eeBusy = false;
     bool eeStop = false;
-    std::thread eeThread;
+    host::CHostThread eeThread;
     std::condition_variable eeCv;
     std::condition_variable eeIdleCv;
     uint32_t nextId = 1;
@@ -75,7 +75,7 @@ bool QueueEeLocked(CmdState& c, std::function<void()> fn, bool bounded)
     c.eeQueue.push_back(std::move(fn));
     if (!c.eeThread.joinable()) {
         c.eeStop = false;
-        c.eeThread = std::thread(EeLoop);
+        c.eeThread = host::CHostThread(EeLoop);
     }
     c.eeCv.notify_one();
     return true;
@@ -280,7 +280,7 @@ uint32_t GetSifCommandsSentToEe()
 void ResetSifCmd()
 {
     CmdState& c = C();
-    std::thread thread;
+    host::CHostThread thread;
     {
         std::lock_guard<std::mutex> lock(c.mu);
         c.eeStop = true;

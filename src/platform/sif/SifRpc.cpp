@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/host/BriefSpin.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/sif/SifCmd.h"
 
@@ -44,12 +45,24 @@ struct SifState {
     std::map<const iop::SifRpcDataQueue*, std::deque<std::shared_ptr<SifRpcCall>>> pending;
     std::vector<std::shared_ptr<SifRpcCall>> inService;
     uint32_t epoch = 1;
+
+    // Held for short steps only, by callers and servers in turn.
+    SifState() { host::MakeMutexAdaptive(mu); }
 };
 
 SifState& S()
 {
     static SifState* state = new SifState;
     return *state;
+}
+
+// Waits for the call's end. A free server answers within microseconds, so
+// the end is polled for a little before the caller sleeps.
+void WaitFinished(SifRpcCall& call)
+{
+    if (host::SpinBriefly([&] { return call.done.load(std::memory_order_acquire); })) return;
+    std::unique_lock<std::mutex> lock(call.m);
+    call.cv.wait(lock, [&] { return call.finished; });
 }
 
 }  // namespace
@@ -102,6 +115,8 @@ SifRpcServerData* sceSifRemoveRpc(SifRpcServerData* sd, SifRpcDataQueue*)
 void sceSifRpcLoop(SifRpcDataQueue* queue)
 {
     if (!queue) return;
+    // Calls come in bursts, each made as soon as the last has ended.
+    PollBeforeSleeping();
     for (;;) {
         if (WaitSema(queue->sema) < 0) return;
         std::shared_ptr<SifRpcCall> call;
@@ -126,15 +141,18 @@ void sceSifRpcLoop(SifRpcDataQueue* queue)
             if (call->finished) continue;
             if (reply && call->recv && m > 0) std::memcpy(call->recv, reply, size_t(m));
         }
-        // The end function is queued first, so a caller that sees the call
-        // done also finds its end function on the interrupt thread's queue.
-        if (call->end) PostEeInterrupt([end = call->end, endParam = call->endParam] { end(endParam); });
-        call->Complete();
+        // Out of service before it is done, so a caller that goes straight
+        // on to its next call does not wait for the state's lock. A reboot
+        // from here on leaves the call to this thread, which completes it.
         {
             SifState& s = S();
             std::lock_guard<std::mutex> lock(s.mu);
             std::erase(s.inService, call);
         }
+        // The end function is queued first, so a caller that sees the call
+        // done also finds its end function on the interrupt thread's queue.
+        if (call->end) PostEeInterrupt([end = call->end, endParam = call->endParam] { end(endParam); });
+        call->Complete();
     }
 }
 
@@ -180,10 +198,7 @@ int32_t sceSifCallRpc(SifRpcClientData* cd, uint32_t fno, uint32_t mode, const v
     }
     cd->call = call;
     iop::SignalSema(sema);
-    if (!(mode & SIF_RPC_M_NOWAIT)) {
-        std::unique_lock<std::mutex> lock(call->m);
-        call->cv.wait(lock, [&] { return call->finished; });
-    }
+    if (!(mode & SIF_RPC_M_NOWAIT)) WaitFinished(*call);
     return 0;
 }
 
@@ -197,8 +212,7 @@ void WaitSifRpcCall(SifRpcClientData* cd)
 {
     if (!cd || !cd->call) return;
     const std::shared_ptr<SifRpcCall> call = cd->call;
-    std::unique_lock<std::mutex> lock(call->m);
-    call->cv.wait(lock, [&] { return call->finished; });
+    WaitFinished(*call);
 }
 
 bool WaitSifRpcServer(uint32_t sid, uint32_t timeoutMicros)

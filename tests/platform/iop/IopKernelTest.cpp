@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/BriefSpin.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/sif/IopBoot.h"
 
@@ -165,6 +166,39 @@ TEST_F(Kernel, ResetEndsBlockedThreads)
     iop::ResetIopKernel();
     EXPECT_EQ(iop::CountIopThreads(), 0);
     EXPECT_TRUE(TakeLog().empty());
+}
+
+// A thread that polls its waits is woken the same way whether the wake-up
+// comes while it polls or after it has gone to sleep, and it still gives
+// the CPU to a better thread; outside a thread the call does nothing.
+TEST_F(Kernel, ThreadPollingItsWaitsWakesAsBefore)
+{
+    iop::PollBeforeSleeping();
+    static int32_t sema;
+    iop::iop_sema_t param;
+    param.initial = 0;
+    param.max = 1;
+    sema = iop::CreateSema(&param);
+    Spawn([](void*) {
+        iop::PollBeforeSleeping();
+        for (int i = 0; i < 3; ++i) {
+            iop::WaitSema(sema);
+            Note("polling " + std::to_string(i));
+        }
+        Spawn([](void*) { Note("better"); }, 10);
+        Note("polling end");
+    }, 30);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(iop::WaitIopIdle());
+        // The last wake-up comes only when the thread has stopped polling.
+        if (i == 2) {
+            const uint64_t until = host::SpinClockNanos() + 4 * uint64_t(host::kBriefSpinLimit.count());
+            while (host::SpinClockNanos() < until) host::SpinPause();
+        }
+        EXPECT_EQ(iop::SignalSema(sema), 0);
+    }
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"polling 0", "polling 1", "polling 2", "better", "polling end"}));
 }
 
 TEST_F(Kernel, ConsoleOutputIsKeptForTests)

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/host/HostThreads.h"
+
+namespace {
+
+// Waits (bounded) until pred holds; the threads it waits on are being started.
+template <typename Pred>
+bool Eventually(Pred pred)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+}  // namespace
+
+// A joined job's thread waits for the next job and runs it; what the job
+// captured is gone by the time the join returns.
+TEST(HostThreads, JoinedJobsThreadRunsTheNextJob)
+{
+    std::thread::id first, second;
+    auto token = std::make_shared<int>(7);
+    std::weak_ptr<int> watch = token;
+    host::CHostThread a([&first, token] { first = std::this_thread::get_id(); });
+    token.reset();
+    ASSERT_TRUE(a.joinable());
+    a.join();
+    EXPECT_FALSE(a.joinable());
+    EXPECT_TRUE(watch.expired());
+    host::CHostThread b([&second] { second = std::this_thread::get_id(); });
+    b.join();
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first, std::this_thread::get_id());
+}
+
+// Jobs that wait for one another each have a thread of their own, however
+// few threads wait when they start; threads started ahead wait for jobs.
+TEST(HostThreads, EveryJobRunsAtOnceOnItsOwnThread)
+{
+    constexpr int kJobs = 12;
+    std::mutex mu;
+    std::condition_variable cv;
+    int arrived = 0;
+    std::atomic<int> metAll{0};
+    std::vector<host::CHostThread> jobs;
+    for (int i = 0; i < kJobs; ++i)
+        jobs.emplace_back([&] {
+            std::unique_lock<std::mutex> lock(mu);
+            ++arrived;
+            cv.notify_all();
+            if (cv.wait_for(lock, std::chrono::seconds(5), [&] { return arrived == kJobs; })) ++metAll;
+        });
+    for (auto& job : jobs) job.join();
+    EXPECT_EQ(metAll.load(), kJobs);
+    const size_t before = host::CountWaitingHostThreads();
+    EXPECT_GE(before, size_t(kJobs));
+    host::PrestartHostThreads(3);
+    EXPECT_TRUE(Eventually([&] { return host::CountWaitingHostThreads() >= before + 3; }));
+}
