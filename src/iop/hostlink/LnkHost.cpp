@@ -189,11 +189,15 @@ const uint32_t kUnitDirectory[] = {0x00020000, 0x12BEEEEF, 0x13FEEEED};
 
 uint32_t gEui64[2];
 int32_t giNodeId = -1;
+// Until the module starts, nothing writes its state: a reset then has
+// nothing to clear (the buffers are 128 KB the process never touched).
+bool gbStartedSinceReset = false;
 
 }  // namespace
 
 int32_t LnkHostStart(int32_t, char**)
 {
+    gbStartedSinceReset = true;
     iop::FlushDcache();
     iop::CpuEnableIntr();
     sce1394Initialize(nullptr);
@@ -217,6 +221,8 @@ int32_t LnkHostStart(int32_t, char**)
 
 void ResetLnkHost()
 {
+    if (!gbStartedSinceReset) return;
+    gbStartedSinceReset = false;
     std::memset(gSharedRpcBuffer, 0, sizeof gSharedRpcBuffer);
     std::memset(gReadRpcBuffer, 0, sizeof gReadRpcBuffer);
     std::memset(gTrtestBuffer, 0, sizeof gTrtestBuffer);
