@@ -10,6 +10,8 @@
 
 #include "platform/kernel/Timer.h"
 
+constinit CFrameBuffer::SDefaultPixels CFrameBuffer::s_defaultPixels{};
+
 namespace {
 // Constant-initialised: no constructor runs and nothing is allocated.
 constinit CFrameBuffer g_frameBuffer;
@@ -72,9 +74,9 @@ bool CFrameBuffer::SetSize(uint32_t width, uint32_t height)
         m_colour[1] = colour + size_t(width) * height;
         m_depth = depth;
     } else {
-        m_colour[0] = m_staticColour[0];
-        m_colour[1] = m_staticColour[1];
-        m_depth = m_staticDepth;
+        m_colour[0] = s_defaultPixels.colour[0];
+        m_colour[1] = s_defaultPixels.colour[1];
+        m_depth = s_defaultPixels.depth;
     }
     m_width = width;
     m_height = height;

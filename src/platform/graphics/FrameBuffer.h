@@ -81,14 +81,20 @@ private:
 
     void WaitForBlank();
 
-    uint32_t m_staticColour[2][kDefaultPixels] = {};
-    float m_staticDepth[kDefaultPixels] = {};
+    // The buffers of the default size, outside the object: all zero, they
+    // take no room in the program file (the object itself holds non-zero
+    // starting values). There is one frame buffer in the process.
+    struct SDefaultPixels {
+        uint32_t colour[2][kDefaultPixels];
+        float depth[kDefaultPixels];
+    };
+    static SDefaultPixels s_defaultPixels;
     // The allocated buffers of another size, one block for both colours.
     uint32_t* m_allocatedColour = nullptr;
     float* m_allocatedDepth = nullptr;
 
-    uint32_t* m_colour[2] = {m_staticColour[0], m_staticColour[1]};
-    float* m_depth = m_staticDepth;
+    uint32_t* m_colour[2] = {s_defaultPixels.colour[0], s_defaultPixels.colour[1]};
+    float* m_depth = s_defaultPixels.depth;
     uint32_t m_width = kDefaultWidth;
     uint32_t m_height = kDefaultHeight;
     uint32_t m_front = 0;
