@@ -541,10 +541,20 @@ bool CMemoryManager::Initialize()
 
     HeapMarkKey();
     m_overheadBytes = kManagerBytes;
-    void* tableMemory = m_source.allocateAligned(alignof(SPrimaryBin), kPrimaryBinCount * sizeof(SPrimaryBin));
+    // The bins' free stacks follow their records in the same block; their
+    // pages are touched only as blocks come back.
+    size_t blockTotal = 0;
+    for (const SBinDefinition& definition : kDefaultPrimaryBins) blockTotal += definition.blockCount;
+    void* tableMemory = m_source.allocateAligned(
+        alignof(SPrimaryBin), kPrimaryBinCount * sizeof(SPrimaryBin) + blockTotal * sizeof(uint32_t));
     if (!tableMemory) return false;
     auto* primary = static_cast<SPrimaryBin*>(tableMemory);
-    for (uint32_t i = 0; i < kPrimaryBinCount; ++i) new (&primary[i]) SPrimaryBin{};
+    auto* numbers = reinterpret_cast<uint32_t*>(primary + kPrimaryBinCount);
+    for (uint32_t i = 0; i < kPrimaryBinCount; ++i) {
+        new (&primary[i]) SPrimaryBin{};
+        primary[i].freeNumbers = numbers;
+        numbers += kDefaultPrimaryBins[i].blockCount;
+    }
 
     const size_t regionBytes = RegionBytes(kDefaultPrimaryBins, kPrimaryBinCount);
     void* region = m_source.allocateAligned(kAlignment, regionBytes);
@@ -661,6 +671,11 @@ void* CMemoryManager::Allocate(size_t size)
                     Bump(cache.allocations);
                     return cache.blocks[bin][count - 1];
                 }
+                // A full bin's requests go to the heap, as AllocateSlow
+                // would send them.
+                if (m_cacheHeapBlocks && m_exhausted[bin].load(std::memory_order_relaxed)) {
+                    if (void* block = TakeCachedHeapBlock(cache, size)) return block;
+                }
             } else if (m_cacheHeapBlocks) {
                 if (void* block = TakeCachedHeapBlock(cache, size)) return block;
             }
@@ -707,45 +722,52 @@ void CMemoryManager::Free(void* pointer)
     return index;
 }
 
-// Up to `wanted` blocks off the central list, carving new ones when it runs
+// Up to `wanted` blocks off the central stack, carving new ones when it runs
 // dry. One of them goes to the caller's caller at once, the rest wait in its
-// cache: the high is what is out of the list, less those.
+// cache: the high is what is out of the stack, less those.
 uint32_t CMemoryManager::TakeBlocks(SPrimaryBin& primary, void** out, uint32_t wanted)
 {
+    const uintptr_t first = m_primaryFirst;
     std::lock_guard<CSpinLock> guard(primary.lock);
     SMemoryBin& bin = primary.bin;
-    uint32_t got = 0;
-    while (got < wanted && bin.freeHead) {
-        const uintptr_t block = bin.freeHead;
-        std::memcpy(&bin.freeHead, reinterpret_cast<const void*>(block), sizeof bin.freeHead);
-        out[got++] = reinterpret_cast<void*>(block);
-    }
+    uint32_t got = std::min(wanted, primary.freeCount);
+    const uint32_t* numbers = primary.freeNumbers + (primary.freeCount - got);
+    // The top of the stack (the last given back) goes last into the cache,
+    // which hands it out first.
+    for (uint32_t i = 0; i < got; ++i) out[i] = reinterpret_cast<void*>(first + uintptr_t(numbers[i]) * kAlignment);
+    primary.freeCount -= got;
     while (got < wanted && bin.carveNext <= bin.lastByte) {
         out[got++] = reinterpret_cast<void*>(bin.carveNext);
         bin.carveNext += bin.stride;
     }
     primary.outstanding += got;
-    if (!bin.freeHead && bin.carveNext > bin.lastByte) primary.exhausted.store(true, std::memory_order_relaxed);
+    if (!primary.freeCount && bin.carveNext > bin.lastByte) m_exhausted[bin.number].store(true, std::memory_order_relaxed);
     if (got) bin.highInUse = std::max(bin.highInUse, primary.outstanding - (got - 1));
     return got;
 }
 
-// The blocks are chained to each other before the lock: writing into them
-// may miss the cache, and other threads wait while the lock is held. Under
-// it only the chain's last block is pointed at the list.
+// The blocks' numbers are worked out before the lock, which other threads
+// wait for; under it they are only copied onto the stack.
 void CMemoryManager::ReturnBlocks(SPrimaryBin& primary, void* const* blocks, uint32_t count)
 {
-    if (!count) return;
-    for (uint32_t i = 1; i < count; ++i) {
-        const uintptr_t previous = reinterpret_cast<uintptr_t>(blocks[i - 1]);
-        std::memcpy(blocks[i], &previous, sizeof previous);
+    constexpr uint32_t kChunk = SThreadCache::kBatch;
+    const uintptr_t first = m_primaryFirst;
+    while (count) {
+        const uint32_t chunk = std::min(count, kChunk);
+        uint32_t numbers[kChunk];
+        for (uint32_t i = 0; i < chunk; ++i)
+            numbers[i] = static_cast<uint32_t>((reinterpret_cast<uintptr_t>(blocks[i]) - first) / kAlignment);
+        {
+            std::lock_guard<CSpinLock> guard(primary.lock);
+            std::memcpy(primary.freeNumbers + primary.freeCount, numbers, chunk * sizeof numbers[0]);
+            primary.freeCount += chunk;
+            primary.outstanding -= chunk;
+            std::atomic<bool>& exhausted = m_exhausted[primary.bin.number];
+            if (exhausted.load(std::memory_order_relaxed)) exhausted.store(false, std::memory_order_relaxed);
+        }
+        blocks += chunk;
+        count -= chunk;
     }
-    std::lock_guard<CSpinLock> guard(primary.lock);
-    SMemoryBin& bin = primary.bin;
-    std::memcpy(blocks[0], &bin.freeHead, sizeof bin.freeHead);
-    bin.freeHead = reinterpret_cast<uintptr_t>(blocks[count - 1]);
-    primary.outstanding -= count;
-    primary.exhausted.store(false, std::memory_order_relaxed);
 }
 
 void* CMemoryManager::AllocatePrimary(uint32_t binIndex)
@@ -757,7 +779,7 @@ void* CMemoryManager::AllocatePrimary(uint32_t binIndex)
         if (!count) {
             // A full bin is seen without its lock; a block coming back
             // meanwhile is found by a later request.
-            if (primary.exhausted.load(std::memory_order_relaxed)) return nullptr;
+            if (m_exhausted[binIndex].load(std::memory_order_relaxed)) return nullptr;
             count = TakeBlocks(primary, cache.blocks[binIndex], SThreadCache::kBatch);
             if (!count) return nullptr;
         }
@@ -1445,6 +1467,9 @@ void CMemoryManager::SnapshotPrimary(std::vector<SMemoryBin>* bins, uint32_t* al
         primary.bin.highInUse = std::max(primary.bin.highInUse, inUse);
         SMemoryBin copy = primary.bin;
         copy.freeBlocks = copy.blockCount - inUse;
+        copy.freeHead = primary.freeCount
+                            ? m_primaryFirst + uintptr_t(primary.freeNumbers[primary.freeCount - 1]) * kAlignment
+                            : 0;
         bins->push_back(copy);
     }
 }

@@ -462,9 +462,31 @@ TEST(MemoryManager, FullBinSendsRequestToHeapNotToNextBin)
     EXPECT_EQ(HeaderOf(overflow).sizeWord, 0xFF000000u | 8u);
     EXPECT_EQ(manager.GetPrimaryBins()[1].freeBlocks, manager.GetPrimaryBins()[1].blockCount);
     EXPECT_EQ(manager.GetPrimaryBins()[0].highInUse, manager.GetPrimaryBins()[0].blockCount);
+    // While the bin stays full, its requests keep going to the heap (the
+    // freed heap block waits in the thread's cache for the next).
     manager.Free(overflow);
+    void* again = manager.Allocate(7);
+    EXPECT_EQ(again, overflow);
+    EXPECT_EQ(HeaderOf(again).sizeWord, 0xFF000000u | 7u);
+    manager.Free(again);
     for (void* block : blocks) manager.Free(block);
     EXPECT_EQ(manager.GetPrimaryBins()[0].freeBlocks, manager.GetPrimaryBins()[0].blockCount);
+
+    // Back from the thread's cache in batches, every block serves once more,
+    // none twice, before the heap is asked again.
+    std::vector<void*> refill;
+    for (size_t i = 0; i < blocks.size(); ++i) refill.push_back(manager.Allocate(8));
+    EXPECT_EQ(manager.GetPrimaryBins()[0].freeBlocks, 0u);
+    std::vector<void*> sortedBlocks = blocks, sortedRefill = refill;
+    std::sort(sortedBlocks.begin(), sortedBlocks.end());
+    std::sort(sortedRefill.begin(), sortedRefill.end());
+    EXPECT_EQ(sortedRefill, sortedBlocks);
+    void* second = manager.Allocate(8);
+    EXPECT_EQ(Server(manager, second), "heap");
+    manager.Free(second);
+    for (void* block : refill) manager.Free(block);
+    EXPECT_EQ(manager.GetPrimaryBins()[0].freeBlocks, manager.GetPrimaryBins()[0].blockCount);
+    EXPECT_EQ(manager.GetAllocationCount(), manager.GetFreeCount());
 }
 
 TEST(MemoryManager, ZeroBytesAnswerTheUncountedEmptyBlock)
