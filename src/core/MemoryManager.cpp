@@ -376,6 +376,15 @@ struct SThreadCache {
     std::atomic<uint32_t> inSecondary{0};
     std::atomic<int32_t> secondaryHolds{0};
     std::atomic<int32_t> secondaryInUse[kTrackedSecondaryBins] = {};
+    // Blocks of the first secondary bins this thread freed, for its next
+    // requests of their bins: taken from only while the thread says it is
+    // taking a block, given to only before the free is counted, so a removal
+    // that found no block in use and no request under way may drop them
+    // (and does, when it releases the bins). Free blocks, not counted as in
+    // use; a thread that ends gives them back to the bins.
+    static constexpr uint32_t kSecondaryCapacity = 16;
+    std::atomic<uint32_t> secondaryCounts[kTrackedSecondaryBins] = {};
+    uintptr_t secondaryBlocks[kTrackedSecondaryBins][kSecondaryCapacity] = {};
     // Heap bytes this thread added or took away since it last handed them
     // to the manager (modulo 2^32), and the highs it saw meanwhile.
     std::atomic<uint32_t> heapDelta{0};
@@ -874,9 +883,10 @@ bool CMemoryManager::AllocateSecondary(size_t size, void*& block)
             // after all that are too small. Counted without branches, which
             // random request sizes would mispredict.
             uint32_t index = 0;
-            for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondary[i].bin.blockSize < size;
+            for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondarySizes[i] < size;
             served = true;
-            block = PopSecondary(m_secondary[index]);
+            if (cache && index < kTrackedSecondaryBins) block = TakeCachedSecondary(*cache, index);
+            if (!block) block = PopSecondary(m_secondary[index]);
             if (block) CountSecondary(cache, index, +1);
         }
     }
@@ -895,8 +905,9 @@ void* CMemoryManager::PopSecondary(SSecondaryBin& bin)
         if (bin.head.compare_exchange_weak(head, next, std::memory_order_acquire, std::memory_order_acquire))
             return reinterpret_cast<void*>(first);
     }
-    // Blocks are carved only when the list is empty, with all carved before
-    // in use: the number carved is the most ever in use at once.
+    // Blocks are carved only when the list and the thread's cache are
+    // empty, with all carved before in use (or in other threads' caches):
+    // on one thread the number carved is the most ever in use at once.
     uint32_t carved = bin.carved.load(std::memory_order_relaxed);
     do {
         if (carved >= record.blockCount) return nullptr;
@@ -922,10 +933,38 @@ void CMemoryManager::PushSecondary(SSecondaryBin& bin, uintptr_t address)
 // under way then looks whether that was the last one.
 void CMemoryManager::FreeSecondary(SSecondaryBin& bin, uintptr_t address)
 {
-    PushSecondary(bin, address);
-    CountSecondary(BoundCache(), static_cast<uint32_t>(&bin - m_secondary), -1);
+    SThreadCache* cache = BoundCache();
+    const auto index = static_cast<uint32_t>(&bin - m_secondary);
+    if (cache && index < kTrackedSecondaryBins) KeepSecondary(*cache, bin, index, address);
+    else PushSecondary(bin, address);
+    CountSecondary(cache, index, -1);
     CommonSideBarrier();
     if (m_secondaryState.load(std::memory_order_relaxed) & kSecondaryPending) ReleaseIfDrained();
+}
+
+// The block this thread freed last of a bin, null when it keeps none.
+void* CMemoryManager::TakeCachedSecondary(SThreadCache& cache, uint32_t index)
+{
+    const uint32_t count = cache.secondaryCounts[index].load(std::memory_order_relaxed);
+    if (!count) return nullptr;
+    cache.secondaryCounts[index].store(count - 1, std::memory_order_relaxed);
+    return reinterpret_cast<void*>(cache.secondaryBlocks[index][count - 1]);
+}
+
+// A freed block waits in the thread's cache; when that is full, the oldest
+// half goes back to the bin's list first.
+void CMemoryManager::KeepSecondary(SThreadCache& cache, SSecondaryBin& bin, uint32_t index, uintptr_t address)
+{
+    uint32_t count = cache.secondaryCounts[index].load(std::memory_order_relaxed);
+    uintptr_t* blocks = cache.secondaryBlocks[index];
+    if (count == SThreadCache::kSecondaryCapacity) {
+        constexpr uint32_t kHalf = SThreadCache::kSecondaryCapacity / 2;
+        for (uint32_t i = 0; i < kHalf; ++i) PushSecondary(bin, blocks[i]);
+        std::memmove(blocks, blocks + kHalf, (count - kHalf) * sizeof blocks[0]);
+        count -= kHalf;
+    }
+    blocks[count] = address;
+    cache.secondaryCounts[index].store(count + 1, std::memory_order_relaxed);
 }
 
 // A thread's own counters when it has them, else the shared ones. The
@@ -954,6 +993,13 @@ void CMemoryManager::CountSecondary(SThreadCache* cache, uint32_t index, int32_t
 // registry's lock.
 void CMemoryManager::MergeSecondaryCounts(SThreadCache& cache)
 {
+    // The blocks it kept are the bins' (they are the current ones: a release
+    // of bins empties every bound cache under the same lock).
+    for (uint32_t i = 0; i < kTrackedSecondaryBins; ++i) {
+        const uint32_t count = cache.secondaryCounts[i].load(std::memory_order_relaxed);
+        for (uint32_t k = 0; k < count && i < m_secondaryCount; ++k) PushSecondary(m_secondary[i], cache.secondaryBlocks[i][k]);
+        cache.secondaryCounts[i].store(0, std::memory_order_relaxed);
+    }
     m_reapedSecondaryHolds += cache.secondaryHolds.load(std::memory_order_relaxed);
     cache.secondaryHolds.store(0, std::memory_order_relaxed);
     for (uint32_t i = 0; i < kTrackedSecondaryBins; ++i) {
@@ -979,7 +1025,7 @@ CMemoryManager::SSecondaryBin* CMemoryManager::SecondaryBinOfAddress(uintptr_t a
     } while (m_secondaryFirst.load(std::memory_order_acquire) != first);
     if (last < first || address < first || address > last) return nullptr;
     uint32_t index = 0;
-    for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondary[i].bin.lastByte < address;
+    for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondaryLastBytes[i] < address;
     return &m_secondary[index];
 }
 
@@ -1220,7 +1266,8 @@ int32_t CMemoryManager::InstallBins(const SBinDefinition* table, uint32_t count,
     if (m_secondary) return 0;
 
     ValidateBinTable(table, count);
-    const size_t tableBytes = size_t(count) * sizeof(SSecondaryBin);
+    // The bins' sizes and last bytes follow their records, side by side.
+    const size_t tableBytes = size_t(count) * (sizeof(SSecondaryBin) + sizeof(uintptr_t) + sizeof(uint32_t));
     void* tableMemory = m_source.allocateAligned(alignof(SSecondaryBin), tableBytes);
     if (!tableMemory) return kResultOutOfMemory;
     const size_t regionBytes = RegionBytes(table, count);
@@ -1233,6 +1280,8 @@ int32_t CMemoryManager::InstallBins(const SBinDefinition* table, uint32_t count,
     EnableProcessBarrier();
 
     auto* bins = static_cast<SSecondaryBin*>(tableMemory);
+    auto* lastBytes = reinterpret_cast<uintptr_t*>(bins + count);
+    auto* sizes = reinterpret_cast<uint32_t*>(lastBytes + count);
     SMemoryBin record;
     uintptr_t next = reinterpret_cast<uintptr_t>(region);
     for (uint32_t i = 0; i < count; ++i) {
@@ -1240,12 +1289,16 @@ int32_t CMemoryManager::InstallBins(const SBinDefinition* table, uint32_t count,
         BuildBins(table + i, 1, 1, &record, next);
         record.number = i;
         bins[i].bin = record;
+        lastBytes[i] = record.lastByte;
+        sizes[i] = record.blockSize;
         next = record.lastByte + 1;
     }
     {
         // Reaped threads' counts are added to the bins under the registry's lock.
         std::lock_guard<std::mutex> registry(g_cacheRegistry);
         m_secondary = bins;
+        m_secondaryLastBytes = lastBytes;
+        m_secondarySizes = sizes;
         m_secondaryCount = count;
     }
     m_secondaryRegion = region;
@@ -1331,10 +1384,13 @@ void CMemoryManager::ReleaseSecondary()
         for (SThreadCache* cache = m_caches; cache; cache = cache->next) {
             cache->secondaryHolds.store(0, std::memory_order_relaxed);
             for (auto& inUse : cache->secondaryInUse) inUse.store(0, std::memory_order_relaxed);
+            for (auto& count : cache->secondaryCounts) count.store(0, std::memory_order_relaxed);
         }
         m_reapedSecondaryHolds = 0;
         m_sharedSecondaryHolds.store(0, std::memory_order_relaxed);
         m_secondary = nullptr;
+        m_secondaryLastBytes = nullptr;
+        m_secondarySizes = nullptr;
         m_secondaryCount = 0;
     }
     m_source.release(m_secondaryRegion);
@@ -1402,7 +1458,7 @@ bool CMemoryManager::AreBinsEnabled() const
 
 // A secondary bin's record as reports show it; under the lock. Its high is
 // the number of blocks carved: a block is carved only when all carved before
-// are in use.
+// are in use (or, with threads, wait in other threads' caches).
 SMemoryBin CMemoryManager::SnapshotSecondary(uint32_t index) const
 {
     const SSecondaryBin& bin = m_secondary[index];

@@ -13,8 +13,8 @@
 // of a thread are kept with its cache and added to the manager's every 64 KB,
 // so neither path takes a lock in common use. The secondary bins keep their
 // free blocks in lists that threads take from and give back to with one
-// atomic exchange, and each thread counts the blocks it took and gave back
-// itself; a removal stops the bins serving, waits for requests under way and
+// atomic exchange, behind a small cache per thread of the blocks it freed;
+// each thread counts the blocks it took and gave back itself; a removal stops the bins serving, waits for requests under way and
 // sums the threads' counts, and while it waits for blocks every free looks
 // again, so the last block back releases the bins whichever thread frees it.
 // Only installing, switching, removing and reporting take the manager's
@@ -28,7 +28,7 @@
 // thread's cache refills and at every report, and counts blocks resting in
 // other threads' caches as used; that of a secondary bin is the number of
 // its blocks ever carved (a block is carved only when all carved before are
-// in use). The heap highs are exact while one thread allocates and see other
+// in use, or wait in other threads' caches). The heap highs are exact while one thread allocates and see other
 // threads' heap blocks within 64 KB each.
 #include <atomic>
 #include <cstddef>
@@ -266,6 +266,8 @@ private:
     void* PopSecondary(SSecondaryBin& bin);
     void PushSecondary(SSecondaryBin& bin, uintptr_t address);
     void FreeSecondary(SSecondaryBin& bin, uintptr_t address);
+    void* TakeCachedSecondary(SThreadCache& cache, uint32_t index);
+    void KeepSecondary(SThreadCache& cache, SSecondaryBin& bin, uint32_t index, uintptr_t address);
     void CountSecondary(SThreadCache* cache, uint32_t index, int32_t change);
     void MergeSecondaryCounts(SThreadCache& cache);
     int64_t QuiescentSecondaryHolds();
@@ -336,6 +338,10 @@ private:
     // lock (ended threads' counts go to the bins): whoever holds them reads
     // these without a lock.
     SSecondaryBin* m_secondary = nullptr;
+    // Each bin's last byte and block size, side by side after the records:
+    // the free and allocation paths compare them all within a line or two.
+    uintptr_t* m_secondaryLastBytes = nullptr;
+    uint32_t* m_secondarySizes = nullptr;
     uint32_t m_secondaryCount = 0;
     void* m_secondaryRegion = nullptr;
     size_t m_secondaryRegionBytes = 0;

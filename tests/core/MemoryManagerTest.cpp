@@ -829,6 +829,52 @@ TEST(MemoryManager, MissionBinsWithoutBlocksLeaveOtherBlocksAlone)
     EXPECT_EQ(manager.GetAllocationCount(), manager.GetFreeCount());
 }
 
+// A thread keeps mission blocks it freed for its next requests. They are
+// free: a thread that ends gives them back to the bins, and a removal does
+// not wait for a thread that keeps some (nor do the next bins get them).
+TEST(MemoryManager, MissionBlocksKeptByAThreadAreFreeForOthersAndForRemoval)
+{
+    CMemoryManager manager;
+    const SBinDefinition table[] = {{32, 40}};
+    ASSERT_EQ(manager.InstallBins(table, 1, 0), 0);
+    const auto takeAll = [&manager](std::vector<void*>& blocks) {
+        for (int i = 0; i < 40; ++i) blocks.push_back(manager.Allocate(32));
+        std::vector<void*> sorted = blocks;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+        for (void* block : blocks) EXPECT_EQ(Server(manager, block), "s0");
+        void* overflow = manager.Allocate(32);
+        EXPECT_EQ(Server(manager, overflow), "heap");
+        manager.Free(overflow);
+    };
+    std::thread([&] {
+        std::vector<void*> blocks;
+        takeAll(blocks);
+        for (void* block : blocks) manager.Free(block);
+        EXPECT_EQ(manager.GetBinBlocksInUse(), 0u);
+    }).join();
+
+    std::atomic<int> phase{0};
+    std::thread keeper([&] {
+        std::vector<void*> blocks;
+        takeAll(blocks);   // all 40 again: the first thread's were given back
+        for (void* block : blocks) manager.Free(block);
+        phase = 1;
+        while (phase.load() != 2) std::this_thread::yield();
+        blocks.clear();
+        takeAll(blocks);   // from the new bins only
+        for (void* block : blocks) manager.Free(block);
+    });
+    while (phase.load() != 1) std::this_thread::yield();
+    manager.UninstallBins();
+    EXPECT_TRUE(manager.HasNoBins());
+    ASSERT_EQ(manager.InstallBins(table, 1, 0), 0);
+    phase = 2;
+    keeper.join();
+    EXPECT_EQ(manager.GetBinBlocksInUse(), 0u);
+    EXPECT_EQ(manager.GetAllocationCount(), manager.GetFreeCount());
+}
+
 TEST_F(MemoryManagerSource, UninstallWaitsForTheLastBlockInUse)
 {
     CMemoryManager manager(kLogSource);
