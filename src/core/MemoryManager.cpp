@@ -766,14 +766,22 @@ void CMemoryManager::ReturnBlocks(SPrimaryBin& primary, void* const* blocks, uin
         uint32_t numbers[kChunk];
         for (uint32_t i = 0; i < chunk; ++i)
             numbers[i] = static_cast<uint32_t>((reinterpret_cast<uintptr_t>(blocks[i]) - first) / kAlignment);
+        bool fits;
         {
             std::lock_guard<CSpinLock> guard(primary.lock);
-            std::memcpy(primary.freeNumbers + primary.freeCount, numbers, chunk * sizeof numbers[0]);
-            primary.freeCount += chunk;
-            primary.outstanding -= chunk;
-            std::atomic<bool>& exhausted = m_exhausted[primary.bin.number];
-            if (exhausted.load(std::memory_order_relaxed)) exhausted.store(false, std::memory_order_relaxed);
+            // More blocks back than the bin has: one was freed twice. The
+            // stack has room for the bin's blocks only.
+            fits = chunk <= primary.bin.blockCount - primary.freeCount;
+            if (fits) {
+                std::memcpy(primary.freeNumbers + primary.freeCount, numbers, chunk * sizeof numbers[0]);
+                primary.freeCount += chunk;
+                primary.outstanding -= chunk;
+                std::atomic<bool>& exhausted = m_exhausted[primary.bin.number];
+                if (exhausted.load(std::memory_order_relaxed)) exhausted.store(false, std::memory_order_relaxed);
+            }
         }
+        // Reported outside the lock: the report allocates.
+        ZOV_ASSERT(fits, "MemoryManager");
         blocks += chunk;
         count -= chunk;
     }

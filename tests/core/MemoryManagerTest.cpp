@@ -694,6 +694,19 @@ TEST(MemoryManagerDeathTest, OutOfMemoryShowsRedScreenAndStops)
     }
 }
 
+// A block freed over and over comes back to its bin more often than the bin
+// has blocks: the program stops rather than write past the bin's free blocks.
+TEST(MemoryManagerDeathTest, BlockFreedAgainAndAgainStopsTheProgram)
+{
+    EXPECT_DEATH(
+        {
+            CMemoryManager manager;
+            void* block = manager.Allocate(128);
+            for (uint32_t i = 0; i <= 2 * CMemoryManager::kDefaultPrimaryBins[7].blockCount; ++i) manager.Free(block);
+        },
+        "fits");
+}
+
 TEST(MemoryManagerDeathTest, RequestsBeyondTheHeaderSizeFieldStopAsOutOfMemory)
 {
     const size_t sizes[] = {CMemoryManager::kLargestHeapRequest + 1, SIZE_MAX - 4};
