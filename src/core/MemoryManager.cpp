@@ -376,6 +376,15 @@ struct SThreadCache {
     std::atomic<uint32_t> inSecondary{0};
     std::atomic<int32_t> secondaryHolds{0};
     std::atomic<int32_t> secondaryInUse[kTrackedSecondaryBins] = {};
+    // Blocks of the first secondary bins this thread freed, for its next
+    // requests of their bins: taken from only while the thread says it is
+    // taking a block, given to only before the free is counted, so a removal
+    // that found no block in use and no request under way may drop them
+    // (and does, when it releases the bins). Free blocks, not counted as in
+    // use; a thread that ends gives them back to the bins.
+    static constexpr uint32_t kSecondaryCapacity = 16;
+    std::atomic<uint32_t> secondaryCounts[kTrackedSecondaryBins] = {};
+    uintptr_t secondaryBlocks[kTrackedSecondaryBins][kSecondaryCapacity] = {};
     // Heap bytes this thread added or took away since it last handed them
     // to the manager (modulo 2^32), and the highs it saw meanwhile.
     std::atomic<uint32_t> heapDelta{0};
@@ -541,10 +550,20 @@ bool CMemoryManager::Initialize()
 
     HeapMarkKey();
     m_overheadBytes = kManagerBytes;
-    void* tableMemory = m_source.allocateAligned(alignof(SPrimaryBin), kPrimaryBinCount * sizeof(SPrimaryBin));
+    // The bins' free stacks follow their records in the same block; their
+    // pages are touched only as blocks come back.
+    size_t blockTotal = 0;
+    for (const SBinDefinition& definition : kDefaultPrimaryBins) blockTotal += definition.blockCount;
+    void* tableMemory = m_source.allocateAligned(
+        alignof(SPrimaryBin), kPrimaryBinCount * sizeof(SPrimaryBin) + blockTotal * sizeof(uint32_t));
     if (!tableMemory) return false;
     auto* primary = static_cast<SPrimaryBin*>(tableMemory);
-    for (uint32_t i = 0; i < kPrimaryBinCount; ++i) new (&primary[i]) SPrimaryBin{};
+    auto* numbers = reinterpret_cast<uint32_t*>(primary + kPrimaryBinCount);
+    for (uint32_t i = 0; i < kPrimaryBinCount; ++i) {
+        new (&primary[i]) SPrimaryBin{};
+        primary[i].freeNumbers = numbers;
+        numbers += kDefaultPrimaryBins[i].blockCount;
+    }
 
     const size_t regionBytes = RegionBytes(kDefaultPrimaryBins, kPrimaryBinCount);
     void* region = m_source.allocateAligned(kAlignment, regionBytes);
@@ -661,6 +680,11 @@ void* CMemoryManager::Allocate(size_t size)
                     Bump(cache.allocations);
                     return cache.blocks[bin][count - 1];
                 }
+                // A full bin's requests go to the heap, as AllocateSlow
+                // would send them.
+                if (m_cacheHeapBlocks && m_exhausted[bin].load(std::memory_order_relaxed)) {
+                    if (void* block = TakeCachedHeapBlock(cache, size)) return block;
+                }
             } else if (m_cacheHeapBlocks) {
                 if (void* block = TakeCachedHeapBlock(cache, size)) return block;
             }
@@ -707,45 +731,60 @@ void CMemoryManager::Free(void* pointer)
     return index;
 }
 
-// Up to `wanted` blocks off the central list, carving new ones when it runs
+// Up to `wanted` blocks off the central stack, carving new ones when it runs
 // dry. One of them goes to the caller's caller at once, the rest wait in its
-// cache: the high is what is out of the list, less those.
+// cache: the high is what is out of the stack, less those.
 uint32_t CMemoryManager::TakeBlocks(SPrimaryBin& primary, void** out, uint32_t wanted)
 {
+    const uintptr_t first = m_primaryFirst;
     std::lock_guard<CSpinLock> guard(primary.lock);
     SMemoryBin& bin = primary.bin;
-    uint32_t got = 0;
-    while (got < wanted && bin.freeHead) {
-        const uintptr_t block = bin.freeHead;
-        std::memcpy(&bin.freeHead, reinterpret_cast<const void*>(block), sizeof bin.freeHead);
-        out[got++] = reinterpret_cast<void*>(block);
-    }
+    uint32_t got = std::min(wanted, primary.freeCount);
+    const uint32_t* numbers = primary.freeNumbers + (primary.freeCount - got);
+    // The top of the stack (the last given back) goes last into the cache,
+    // which hands it out first.
+    for (uint32_t i = 0; i < got; ++i) out[i] = reinterpret_cast<void*>(first + uintptr_t(numbers[i]) * kAlignment);
+    primary.freeCount -= got;
     while (got < wanted && bin.carveNext <= bin.lastByte) {
         out[got++] = reinterpret_cast<void*>(bin.carveNext);
         bin.carveNext += bin.stride;
     }
     primary.outstanding += got;
-    if (!bin.freeHead && bin.carveNext > bin.lastByte) primary.exhausted.store(true, std::memory_order_relaxed);
+    if (!primary.freeCount && bin.carveNext > bin.lastByte) m_exhausted[bin.number].store(true, std::memory_order_relaxed);
     if (got) bin.highInUse = std::max(bin.highInUse, primary.outstanding - (got - 1));
     return got;
 }
 
-// The blocks are chained to each other before the lock: writing into them
-// may miss the cache, and other threads wait while the lock is held. Under
-// it only the chain's last block is pointed at the list.
+// The blocks' numbers are worked out before the lock, which other threads
+// wait for; under it they are only copied onto the stack.
 void CMemoryManager::ReturnBlocks(SPrimaryBin& primary, void* const* blocks, uint32_t count)
 {
-    if (!count) return;
-    for (uint32_t i = 1; i < count; ++i) {
-        const uintptr_t previous = reinterpret_cast<uintptr_t>(blocks[i - 1]);
-        std::memcpy(blocks[i], &previous, sizeof previous);
+    constexpr uint32_t kChunk = SThreadCache::kBatch;
+    const uintptr_t first = m_primaryFirst;
+    while (count) {
+        const uint32_t chunk = std::min(count, kChunk);
+        uint32_t numbers[kChunk];
+        for (uint32_t i = 0; i < chunk; ++i)
+            numbers[i] = static_cast<uint32_t>((reinterpret_cast<uintptr_t>(blocks[i]) - first) / kAlignment);
+        bool fits;
+        {
+            std::lock_guard<CSpinLock> guard(primary.lock);
+            // More blocks back than the bin has: one was freed twice. The
+            // stack has room for the bin's blocks only.
+            fits = chunk <= primary.bin.blockCount - primary.freeCount;
+            if (fits) {
+                std::memcpy(primary.freeNumbers + primary.freeCount, numbers, chunk * sizeof numbers[0]);
+                primary.freeCount += chunk;
+                primary.outstanding -= chunk;
+                std::atomic<bool>& exhausted = m_exhausted[primary.bin.number];
+                if (exhausted.load(std::memory_order_relaxed)) exhausted.store(false, std::memory_order_relaxed);
+            }
+        }
+        // Reported outside the lock: the report allocates.
+        ZOV_ASSERT(fits, "MemoryManager");
+        blocks += chunk;
+        count -= chunk;
     }
-    std::lock_guard<CSpinLock> guard(primary.lock);
-    SMemoryBin& bin = primary.bin;
-    std::memcpy(blocks[0], &bin.freeHead, sizeof bin.freeHead);
-    bin.freeHead = reinterpret_cast<uintptr_t>(blocks[count - 1]);
-    primary.outstanding -= count;
-    primary.exhausted.store(false, std::memory_order_relaxed);
 }
 
 void* CMemoryManager::AllocatePrimary(uint32_t binIndex)
@@ -757,7 +796,7 @@ void* CMemoryManager::AllocatePrimary(uint32_t binIndex)
         if (!count) {
             // A full bin is seen without its lock; a block coming back
             // meanwhile is found by a later request.
-            if (primary.exhausted.load(std::memory_order_relaxed)) return nullptr;
+            if (m_exhausted[binIndex].load(std::memory_order_relaxed)) return nullptr;
             count = TakeBlocks(primary, cache.blocks[binIndex], SThreadCache::kBatch);
             if (!count) return nullptr;
         }
@@ -852,9 +891,10 @@ bool CMemoryManager::AllocateSecondary(size_t size, void*& block)
             // after all that are too small. Counted without branches, which
             // random request sizes would mispredict.
             uint32_t index = 0;
-            for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondary[i].bin.blockSize < size;
+            for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondarySizes[i] < size;
             served = true;
-            block = PopSecondary(m_secondary[index]);
+            if (cache && index < kTrackedSecondaryBins) block = TakeCachedSecondary(*cache, index);
+            if (!block) block = PopSecondary(m_secondary[index]);
             if (block) CountSecondary(cache, index, +1);
         }
     }
@@ -873,8 +913,9 @@ void* CMemoryManager::PopSecondary(SSecondaryBin& bin)
         if (bin.head.compare_exchange_weak(head, next, std::memory_order_acquire, std::memory_order_acquire))
             return reinterpret_cast<void*>(first);
     }
-    // Blocks are carved only when the list is empty, with all carved before
-    // in use: the number carved is the most ever in use at once.
+    // Blocks are carved only when the list and the thread's cache are
+    // empty, with all carved before in use (or in other threads' caches):
+    // on one thread the number carved is the most ever in use at once.
     uint32_t carved = bin.carved.load(std::memory_order_relaxed);
     do {
         if (carved >= record.blockCount) return nullptr;
@@ -900,10 +941,38 @@ void CMemoryManager::PushSecondary(SSecondaryBin& bin, uintptr_t address)
 // under way then looks whether that was the last one.
 void CMemoryManager::FreeSecondary(SSecondaryBin& bin, uintptr_t address)
 {
-    PushSecondary(bin, address);
-    CountSecondary(BoundCache(), static_cast<uint32_t>(&bin - m_secondary), -1);
+    SThreadCache* cache = BoundCache();
+    const auto index = static_cast<uint32_t>(&bin - m_secondary);
+    if (cache && index < kTrackedSecondaryBins) KeepSecondary(*cache, bin, index, address);
+    else PushSecondary(bin, address);
+    CountSecondary(cache, index, -1);
     CommonSideBarrier();
     if (m_secondaryState.load(std::memory_order_relaxed) & kSecondaryPending) ReleaseIfDrained();
+}
+
+// The block this thread freed last of a bin, null when it keeps none.
+void* CMemoryManager::TakeCachedSecondary(SThreadCache& cache, uint32_t index)
+{
+    const uint32_t count = cache.secondaryCounts[index].load(std::memory_order_relaxed);
+    if (!count) return nullptr;
+    cache.secondaryCounts[index].store(count - 1, std::memory_order_relaxed);
+    return reinterpret_cast<void*>(cache.secondaryBlocks[index][count - 1]);
+}
+
+// A freed block waits in the thread's cache; when that is full, the oldest
+// half goes back to the bin's list first.
+void CMemoryManager::KeepSecondary(SThreadCache& cache, SSecondaryBin& bin, uint32_t index, uintptr_t address)
+{
+    uint32_t count = cache.secondaryCounts[index].load(std::memory_order_relaxed);
+    uintptr_t* blocks = cache.secondaryBlocks[index];
+    if (count == SThreadCache::kSecondaryCapacity) {
+        constexpr uint32_t kHalf = SThreadCache::kSecondaryCapacity / 2;
+        for (uint32_t i = 0; i < kHalf; ++i) PushSecondary(bin, blocks[i]);
+        std::memmove(blocks, blocks + kHalf, (count - kHalf) * sizeof blocks[0]);
+        count -= kHalf;
+    }
+    blocks[count] = address;
+    cache.secondaryCounts[index].store(count + 1, std::memory_order_relaxed);
 }
 
 // A thread's own counters when it has them, else the shared ones. The
@@ -932,6 +1001,13 @@ void CMemoryManager::CountSecondary(SThreadCache* cache, uint32_t index, int32_t
 // registry's lock.
 void CMemoryManager::MergeSecondaryCounts(SThreadCache& cache)
 {
+    // The blocks it kept are the bins' (they are the current ones: a release
+    // of bins empties every bound cache under the same lock).
+    for (uint32_t i = 0; i < kTrackedSecondaryBins; ++i) {
+        const uint32_t count = cache.secondaryCounts[i].load(std::memory_order_relaxed);
+        for (uint32_t k = 0; k < count && i < m_secondaryCount; ++k) PushSecondary(m_secondary[i], cache.secondaryBlocks[i][k]);
+        cache.secondaryCounts[i].store(0, std::memory_order_relaxed);
+    }
     m_reapedSecondaryHolds += cache.secondaryHolds.load(std::memory_order_relaxed);
     cache.secondaryHolds.store(0, std::memory_order_relaxed);
     for (uint32_t i = 0; i < kTrackedSecondaryBins; ++i) {
@@ -957,7 +1033,7 @@ CMemoryManager::SSecondaryBin* CMemoryManager::SecondaryBinOfAddress(uintptr_t a
     } while (m_secondaryFirst.load(std::memory_order_acquire) != first);
     if (last < first || address < first || address > last) return nullptr;
     uint32_t index = 0;
-    for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondary[i].bin.lastByte < address;
+    for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondaryLastBytes[i] < address;
     return &m_secondary[index];
 }
 
@@ -1198,7 +1274,8 @@ int32_t CMemoryManager::InstallBins(const SBinDefinition* table, uint32_t count,
     if (m_secondary) return 0;
 
     ValidateBinTable(table, count);
-    const size_t tableBytes = size_t(count) * sizeof(SSecondaryBin);
+    // The bins' sizes and last bytes follow their records, side by side.
+    const size_t tableBytes = size_t(count) * (sizeof(SSecondaryBin) + sizeof(uintptr_t) + sizeof(uint32_t));
     void* tableMemory = m_source.allocateAligned(alignof(SSecondaryBin), tableBytes);
     if (!tableMemory) return kResultOutOfMemory;
     const size_t regionBytes = RegionBytes(table, count);
@@ -1211,6 +1288,8 @@ int32_t CMemoryManager::InstallBins(const SBinDefinition* table, uint32_t count,
     EnableProcessBarrier();
 
     auto* bins = static_cast<SSecondaryBin*>(tableMemory);
+    auto* lastBytes = reinterpret_cast<uintptr_t*>(bins + count);
+    auto* sizes = reinterpret_cast<uint32_t*>(lastBytes + count);
     SMemoryBin record;
     uintptr_t next = reinterpret_cast<uintptr_t>(region);
     for (uint32_t i = 0; i < count; ++i) {
@@ -1218,12 +1297,16 @@ int32_t CMemoryManager::InstallBins(const SBinDefinition* table, uint32_t count,
         BuildBins(table + i, 1, 1, &record, next);
         record.number = i;
         bins[i].bin = record;
+        lastBytes[i] = record.lastByte;
+        sizes[i] = record.blockSize;
         next = record.lastByte + 1;
     }
     {
         // Reaped threads' counts are added to the bins under the registry's lock.
         std::lock_guard<std::mutex> registry(g_cacheRegistry);
         m_secondary = bins;
+        m_secondaryLastBytes = lastBytes;
+        m_secondarySizes = sizes;
         m_secondaryCount = count;
     }
     m_secondaryRegion = region;
@@ -1309,10 +1392,13 @@ void CMemoryManager::ReleaseSecondary()
         for (SThreadCache* cache = m_caches; cache; cache = cache->next) {
             cache->secondaryHolds.store(0, std::memory_order_relaxed);
             for (auto& inUse : cache->secondaryInUse) inUse.store(0, std::memory_order_relaxed);
+            for (auto& count : cache->secondaryCounts) count.store(0, std::memory_order_relaxed);
         }
         m_reapedSecondaryHolds = 0;
         m_sharedSecondaryHolds.store(0, std::memory_order_relaxed);
         m_secondary = nullptr;
+        m_secondaryLastBytes = nullptr;
+        m_secondarySizes = nullptr;
         m_secondaryCount = 0;
     }
     m_source.release(m_secondaryRegion);
@@ -1380,7 +1466,7 @@ bool CMemoryManager::AreBinsEnabled() const
 
 // A secondary bin's record as reports show it; under the lock. Its high is
 // the number of blocks carved: a block is carved only when all carved before
-// are in use.
+// are in use (or, with threads, wait in other threads' caches).
 SMemoryBin CMemoryManager::SnapshotSecondary(uint32_t index) const
 {
     const SSecondaryBin& bin = m_secondary[index];
@@ -1445,6 +1531,9 @@ void CMemoryManager::SnapshotPrimary(std::vector<SMemoryBin>* bins, uint32_t* al
         primary.bin.highInUse = std::max(primary.bin.highInUse, inUse);
         SMemoryBin copy = primary.bin;
         copy.freeBlocks = copy.blockCount - inUse;
+        copy.freeHead = primary.freeCount
+                            ? m_primaryFirst + uintptr_t(primary.freeNumbers[primary.freeCount - 1]) * kAlignment
+                            : 0;
         bins->push_back(copy);
     }
 }

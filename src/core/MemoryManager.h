@@ -13,8 +13,8 @@
 // of a thread are kept with its cache and added to the manager's every 64 KB,
 // so neither path takes a lock in common use. The secondary bins keep their
 // free blocks in lists that threads take from and give back to with one
-// atomic exchange, and each thread counts the blocks it took and gave back
-// itself; a removal stops the bins serving, waits for requests under way and
+// atomic exchange, behind a small cache per thread of the blocks it freed;
+// each thread counts the blocks it took and gave back itself; a removal stops the bins serving, waits for requests under way and
 // sums the threads' counts, and while it waits for blocks every free looks
 // again, so the last block back releases the bins whichever thread frees it.
 // Only installing, switching, removing and reporting take the manager's
@@ -28,7 +28,7 @@
 // thread's cache refills and at every report, and counts blocks resting in
 // other threads' caches as used; that of a secondary bin is the number of
 // its blocks ever carved (a block is carved only when all carved before are
-// in use). The heap highs are exact while one thread allocates and see other
+// in use, or wait in other threads' caches). The heap highs are exact while one thread allocates and see other
 // threads' heap blocks within 64 KB each.
 #include <atomic>
 #include <cstddef>
@@ -54,8 +54,7 @@ struct SBinDefinition {
     uint32_t blockCount;
 };
 
-// A bin as the manager keeps it. A free block holds the address of the next
-// free block (0 for the last) in its first word.
+// A bin as reports show it.
 struct SMemoryBin {
     uint32_t number;      // index in its table
     uint32_t blockSize;
@@ -64,7 +63,7 @@ struct SMemoryBin {
     uint32_t highInUse;   // most blocks in use at once
     uintptr_t firstBlock;
     uintptr_t lastByte;
-    uintptr_t freeHead;   // 0 when the bin is full
+    uintptr_t freeHead;   // the free block handed out next, 0 when none waits
     uint8_t secondary;    // 0 primary, 1 secondary
     uint32_t stride;      // distance between blocks: the block size rounded up to 16
     uintptr_t carveNext;  // the first block never handed out; past lastByte when all were
@@ -202,13 +201,17 @@ private:
     private:
         std::atomic<bool> m_held{false};
     };
+    // A primary bin's free blocks wait in a stack of their numbers (the
+    // distance from the region's start in 16-byte steps), room for every
+    // block of the bin: a batch moves between a thread's cache and the bin
+    // as a copy of numbers, without reading or writing the blocks, whose
+    // lines may be cold or another core's.
     struct alignas(64) SPrimaryBin {
         SMemoryBin bin;
         CSpinLock lock;
-        uint32_t outstanding = 0;   // blocks out of the central list, cached by threads included
-        // Nothing left to take or carve: a full bin sends requests to the
-        // heap without its lock. Set and cleared under the lock.
-        std::atomic<bool> exhausted{false};
+        uint32_t outstanding = 0;   // blocks out of the central stack, cached by threads included
+        uint32_t freeCount = 0;
+        uint32_t* freeNumbers = nullptr;
     };
 
     bool Initialize();
@@ -263,6 +266,8 @@ private:
     void* PopSecondary(SSecondaryBin& bin);
     void PushSecondary(SSecondaryBin& bin, uintptr_t address);
     void FreeSecondary(SSecondaryBin& bin, uintptr_t address);
+    void* TakeCachedSecondary(SThreadCache& cache, uint32_t index);
+    void KeepSecondary(SThreadCache& cache, SSecondaryBin& bin, uint32_t index, uintptr_t address);
     void CountSecondary(SThreadCache* cache, uint32_t index, int32_t change);
     void MergeSecondaryCounts(SThreadCache& cache);
     int64_t QuiescentSecondaryHolds();
@@ -296,6 +301,12 @@ private:
     void* m_primaryRegion = nullptr;
     size_t m_primaryRegionBytes = 0;
     uint8_t m_primaryBySize[kLargestPrimaryBlock / 8 + 1] = {};
+    // Per primary bin: nothing left to take or carve. A full bin sends
+    // requests to the heap without its lock. Set and cleared under the bin's
+    // lock, only when it changes; apart from the bins' records, which their
+    // locks keep moving between processors, so that the threads reading it
+    // on every request to a full bin find it in their own caches.
+    alignas(64) std::atomic<bool> m_exhausted[kPrimaryBinCount] = {};
     // The primary bins' last bytes side by side: a free compares all eight
     // within one cache line instead of walking the bin records.
     uintptr_t m_primaryLastBytes[kPrimaryBinCount] = {};
@@ -327,6 +338,10 @@ private:
     // lock (ended threads' counts go to the bins): whoever holds them reads
     // these without a lock.
     SSecondaryBin* m_secondary = nullptr;
+    // Each bin's last byte and block size, side by side after the records:
+    // the free and allocation paths compare them all within a line or two.
+    uintptr_t* m_secondaryLastBytes = nullptr;
+    uint32_t* m_secondarySizes = nullptr;
     uint32_t m_secondaryCount = 0;
     void* m_secondaryRegion = nullptr;
     size_t m_secondaryRegionBytes = 0;

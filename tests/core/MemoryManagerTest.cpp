@@ -462,9 +462,31 @@ TEST(MemoryManager, FullBinSendsRequestToHeapNotToNextBin)
     EXPECT_EQ(HeaderOf(overflow).sizeWord, 0xFF000000u | 8u);
     EXPECT_EQ(manager.GetPrimaryBins()[1].freeBlocks, manager.GetPrimaryBins()[1].blockCount);
     EXPECT_EQ(manager.GetPrimaryBins()[0].highInUse, manager.GetPrimaryBins()[0].blockCount);
+    // While the bin stays full, its requests keep going to the heap (the
+    // freed heap block waits in the thread's cache for the next).
     manager.Free(overflow);
+    void* again = manager.Allocate(7);
+    EXPECT_EQ(again, overflow);
+    EXPECT_EQ(HeaderOf(again).sizeWord, 0xFF000000u | 7u);
+    manager.Free(again);
     for (void* block : blocks) manager.Free(block);
     EXPECT_EQ(manager.GetPrimaryBins()[0].freeBlocks, manager.GetPrimaryBins()[0].blockCount);
+
+    // Back from the thread's cache in batches, every block serves once more,
+    // none twice, before the heap is asked again.
+    std::vector<void*> refill;
+    for (size_t i = 0; i < blocks.size(); ++i) refill.push_back(manager.Allocate(8));
+    EXPECT_EQ(manager.GetPrimaryBins()[0].freeBlocks, 0u);
+    std::vector<void*> sortedBlocks = blocks, sortedRefill = refill;
+    std::sort(sortedBlocks.begin(), sortedBlocks.end());
+    std::sort(sortedRefill.begin(), sortedRefill.end());
+    EXPECT_EQ(sortedRefill, sortedBlocks);
+    void* second = manager.Allocate(8);
+    EXPECT_EQ(Server(manager, second), "heap");
+    manager.Free(second);
+    for (void* block : refill) manager.Free(block);
+    EXPECT_EQ(manager.GetPrimaryBins()[0].freeBlocks, manager.GetPrimaryBins()[0].blockCount);
+    EXPECT_EQ(manager.GetAllocationCount(), manager.GetFreeCount());
 }
 
 TEST(MemoryManager, ZeroBytesAnswerTheUncountedEmptyBlock)
@@ -672,6 +694,19 @@ TEST(MemoryManagerDeathTest, OutOfMemoryShowsRedScreenAndStops)
     }
 }
 
+// A block freed over and over comes back to its bin more often than the bin
+// has blocks: the program stops rather than write past the bin's free blocks.
+TEST(MemoryManagerDeathTest, BlockFreedAgainAndAgainStopsTheProgram)
+{
+    EXPECT_DEATH(
+        {
+            CMemoryManager manager;
+            void* block = manager.Allocate(128);
+            for (uint32_t i = 0; i <= 2 * CMemoryManager::kDefaultPrimaryBins[7].blockCount; ++i) manager.Free(block);
+        },
+        "fits");
+}
+
 TEST(MemoryManagerDeathTest, RequestsBeyondTheHeaderSizeFieldStopAsOutOfMemory)
 {
     const size_t sizes[] = {CMemoryManager::kLargestHeapRequest + 1, SIZE_MAX - 4};
@@ -804,6 +839,52 @@ TEST(MemoryManager, MissionBinsWithoutBlocksLeaveOtherBlocksAlone)
     SMemoryStatistics statistics;
     manager.GetStatistics(statistics);
     EXPECT_EQ(statistics.allocatedBytes, 0u);
+    EXPECT_EQ(manager.GetAllocationCount(), manager.GetFreeCount());
+}
+
+// A thread keeps mission blocks it freed for its next requests. They are
+// free: a thread that ends gives them back to the bins, and a removal does
+// not wait for a thread that keeps some (nor do the next bins get them).
+TEST(MemoryManager, MissionBlocksKeptByAThreadAreFreeForOthersAndForRemoval)
+{
+    CMemoryManager manager;
+    const SBinDefinition table[] = {{32, 40}};
+    ASSERT_EQ(manager.InstallBins(table, 1, 0), 0);
+    const auto takeAll = [&manager](std::vector<void*>& blocks) {
+        for (int i = 0; i < 40; ++i) blocks.push_back(manager.Allocate(32));
+        std::vector<void*> sorted = blocks;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+        for (void* block : blocks) EXPECT_EQ(Server(manager, block), "s0");
+        void* overflow = manager.Allocate(32);
+        EXPECT_EQ(Server(manager, overflow), "heap");
+        manager.Free(overflow);
+    };
+    std::thread([&] {
+        std::vector<void*> blocks;
+        takeAll(blocks);
+        for (void* block : blocks) manager.Free(block);
+        EXPECT_EQ(manager.GetBinBlocksInUse(), 0u);
+    }).join();
+
+    std::atomic<int> phase{0};
+    std::thread keeper([&] {
+        std::vector<void*> blocks;
+        takeAll(blocks);   // all 40 again: the first thread's were given back
+        for (void* block : blocks) manager.Free(block);
+        phase = 1;
+        while (phase.load() != 2) std::this_thread::yield();
+        blocks.clear();
+        takeAll(blocks);   // from the new bins only
+        for (void* block : blocks) manager.Free(block);
+    });
+    while (phase.load() != 1) std::this_thread::yield();
+    manager.UninstallBins();
+    EXPECT_TRUE(manager.HasNoBins());
+    ASSERT_EQ(manager.InstallBins(table, 1, 0), 0);
+    phase = 2;
+    keeper.join();
+    EXPECT_EQ(manager.GetBinBlocksInUse(), 0u);
     EXPECT_EQ(manager.GetAllocationCount(), manager.GetFreeCount());
 }
 
