@@ -8,6 +8,8 @@
 // mission's secondary bins follows, on one thread and on four at once.
 #include <benchmark/benchmark.h>
 
+#include "BenchStatistics.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
@@ -92,14 +94,10 @@ void Bins(benchmark::State& state)
     RunRandom(state, [&](size_t size) { return manager.Allocate(size); }, [&](void* block) { manager.Free(block); });
 }
 
-// The figures are read as min and median of repetitions
-// (--benchmark_repetitions=3): the min is the run least disturbed by the
-// machine's other work.
-double Least(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
 void RandomArguments(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->ComputeStatistics("min", Least);
+    benchmark->ComputeStatistics("min", MinOf);
     benchmark->ArgNames({"live", "largest"});
     for (int64_t largest : {128, 512})
         for (int64_t live : {1000, 10000, 100000}) benchmark->Args({live, largest});
@@ -190,7 +188,7 @@ BENCHMARK(CLibrary)->Apply(RandomArguments);
 BENCHMARK(Bins)->Apply(RandomArguments);
 BENCHMARK(CLibrary)->Apply(RandomArguments)->Threads(4)->UseRealTime();
 BENCHMARK(Bins)->Apply(RandomArguments)->Threads(4)->UseRealTime();
-BENCHMARK(MixedCLibrary)->ComputeStatistics("min", Least);
-BENCHMARK(MixedMissionBins)->ComputeStatistics("min", Least);
-BENCHMARK(MixedCLibrary)->ComputeStatistics("min", Least)->Threads(4)->UseRealTime();
-BENCHMARK(MixedMissionBins)->ComputeStatistics("min", Least)->Threads(4)->UseRealTime();
+BENCHMARK(MixedCLibrary)->ComputeStatistics("min", MinOf);
+BENCHMARK(MixedMissionBins)->ComputeStatistics("min", MinOf);
+BENCHMARK(MixedCLibrary)->ComputeStatistics("min", MinOf)->Threads(4)->UseRealTime();
+BENCHMARK(MixedMissionBins)->ComputeStatistics("min", MinOf)->Threads(4)->UseRealTime();

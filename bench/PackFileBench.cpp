@@ -3,6 +3,8 @@
 // flat as the pack grows from 1,000 to 100,000 items.
 #include <benchmark/benchmark.h>
 
+#include "BenchStatistics.h"
+
 #include <algorithm>
 #include <random>
 #include <string>
@@ -43,7 +45,6 @@ const BenchPack& PackOf(size_t count)
     return *packs.back().second;
 }
 
-double MinOf(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
 void BM_OpenPack(benchmark::State& state)
 {

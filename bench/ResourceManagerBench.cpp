@@ -4,6 +4,8 @@
 // one, its release puts it back). The argument is the number of resources.
 #include <benchmark/benchmark.h>
 
+#include "BenchStatistics.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -183,15 +185,12 @@ void UnorderedMapCountedRandom(benchmark::State& state)
     for (CResource*& resource : held) setup.manager->ReleaseResource(resource);
 }
 
-// Read as min and median of repetitions (--benchmark_repetitions=3): the
-// min is the run least disturbed by the machine's other work.
-double Least(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
 }  // namespace
 
-BENCHMARK(UnorderedMapCountedRandom)->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", Least);
-BENCHMARK(LiveLookupsRandom)->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", Least);
-BENCHMARK(UnorderedMapRandom)->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", Least);
-BENCHMARK(LiveLookups)->Arg(30)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
+BENCHMARK(UnorderedMapCountedRandom)->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", MinOf);
+BENCHMARK(LiveLookupsRandom)->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", MinOf);
+BENCHMARK(UnorderedMapRandom)->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", MinOf);
+BENCHMARK(LiveLookups)->Arg(30)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", MinOf);
 // The cache holds at most 700 resources.
-BENCHMARK(CachedLookups)->Arg(30)->Arg(600)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
+BENCHMARK(CachedLookups)->Arg(30)->Arg(600)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", MinOf);

@@ -6,6 +6,8 @@
 // destroyed outside the timed part.
 #include <benchmark/benchmark.h>
 
+#include "BenchStatistics.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -21,7 +23,6 @@
 namespace {
 constexpr size_t kFileBytes = 20u << 20;
 
-double MinOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 const std::string& NodeFile()
 {
