@@ -103,54 +103,6 @@ int32_t WriteMagic(CStorage& storage, const char* text, size_t textSize)
     return storage.Write(&end, 1);
 }
 
-// Reads an index in large reads, not three small ones per entry, and never
-// asks the storage for more than `available` bytes in all (the rest of the
-// file): a reader past the end would fail where the entries did not.
-class CIndexReader {
-public:
-    CIndexReader(CStorage& storage, uint32_t available)
-        : m_storage(storage), m_available(available), m_buffer(std::min(available, kChunk))
-    {
-    }
-
-    // The next count bytes (at most 1 + 255 + a record), or null when the
-    // storage cannot give them.
-    const uint8_t* Take(uint32_t count)
-    {
-        if (m_filled - m_next < count && !Refill(count)) return nullptr;
-        const uint8_t* bytes = m_buffer.data() + m_next;
-        m_next += count;
-        return bytes;
-    }
-
-private:
-    static constexpr uint32_t kChunk = 64 * 1024;
-
-    bool Refill(uint32_t count)
-    {
-        const uint32_t kept = m_filled - m_next;
-        std::memmove(m_buffer.data(), m_buffer.data() + m_next, kept);
-        m_next = 0;
-        m_filled = kept;
-        while (m_filled < count) {
-            uint32_t wanted = std::min<uint32_t>(static_cast<uint32_t>(m_buffer.size()) - m_filled, m_available);
-            if (wanted == 0) return false;
-            const uint32_t asked = wanted;
-            if (m_storage.Read(m_buffer.data() + m_filled, wanted) != kStorageOK || wanted == 0 || wanted > asked)
-                return false;
-            m_filled += wanted;
-            m_available -= wanted;
-        }
-        return true;
-    }
-
-    CStorage& m_storage;
-    uint32_t m_available;
-    std::vector<uint8_t> m_buffer;
-    uint32_t m_next = 0;
-    uint32_t m_filled = 0;
-};
-
 // Blocks that n bytes need; below a block size of 2 every byte is a block.
 uint64_t BlocksFor(uint64_t n, uint32_t blockSize)
 {
@@ -160,46 +112,89 @@ uint64_t BlocksFor(uint64_t n, uint32_t blockSize)
 
 }  // namespace
 
-// The index: records by item name, one probe a lookup. Each entry's record
-// and name lie together in one buffer, and a table slot holds the top of the
-// entry's hash and where the entry lies, so a lookup reads one slot and then
-// one place in the buffer. Reading an index costs a few allocations whatever
-// its size. Each entry keeps its place in the file's index, so that ties and
-// a rewritten index stay in the order they had.
+// The index: records by item name, one probe a lookup. The index bytes read
+// from the file are kept as they are and are the entries: a table slot holds
+// part of an entry's hash, its name's length and where its length byte lies,
+// so a lookup reads one slot and then one place in the bytes, name and record
+// together. Reading an index is one pass over the bytes, each name hashed and
+// placed while it is still in the cache, and costs two allocations whatever
+// its size. An entry's place in the index is where it lies: a dead entry (a
+// removed one, or one whose name a later entry took) is marked in its own
+// length byte, and a renamed entry, whose new name may not fit, is written
+// after the file's bytes with the place it keeps.
 class CBinPackage::CIndex {
 public:
     static constexpr size_t kNone = SIZE_MAX;  // no entry
 
-    // nameBytes: room to keep for the names, so that reading an index never
-    // moves them.
-    CIndex(uint32_t expected, size_t nameBytes)
+    // expected: the entries the table is sized for.
+    CIndex(uint8_t kind, uint32_t expected) : m_kind(kind), m_recordSize(PackRecordSize(kind))
     {
-        m_entries.reserve(expected);
-        m_store.reserve(nameBytes + size_t(expected) * (kHeadBytes + 8));
-        Rehash(std::max<uint32_t>(expected, 8));
+        MakeSlots(SlotsFor(std::max<uint32_t>(expected, 8)));
     }
 
-    // Reading a whole index: every entry first, in the file's order, then the
-    // table in one pass.
-    void Append(std::string_view name, const SRecord& record)
+    // Reads count entries at the storage's position, never asking it for
+    // more than `available` bytes in all (the rest of the file: a reader
+    // past the end would fail where the entries did not), in large reads
+    // straight into the bytes kept. expectedBytes: the index's size as the
+    // header gives it, which only sizes the first allocation. Fails (false)
+    // on a read that fails or comes short, an empty name, or an item that
+    // does not lie inside the file.
+    bool Read(CStorage& storage, uint32_t count, uint32_t available, uint32_t expectedBytes, uint32_t fileSize)
     {
-        const auto entry = static_cast<uint32_t>(m_entries.size());
-        m_entries.push_back({StoreEntry(name, record, entry), m_nextOrder++, Hash(name), true});
-    }
+        const uint32_t recordSize = m_recordSize;
+        const uint64_t most = uint64_t(count) * (1 + 255 + recordSize);
+        Reserve(static_cast<uint32_t>(std::min<uint64_t>({available, expectedBytes, most})), 0);
+        uint32_t filled = 0, left = available;
+        auto have = [&](uint64_t needed) {
+            while (filled < needed) {
+                // Only an index longer than its header says outgrows the room.
+                if (filled == m_capacity)
+                    Reserve(static_cast<uint32_t>(std::min<uint64_t>(available, std::max<uint64_t>({uint64_t(m_capacity) * 2, needed, kChunk}))), filled);
+                uint32_t wanted = std::min({kChunk, left, m_capacity - filled});
+                if (wanted == 0) return false;
+                const uint32_t asked = wanted;
+                if (storage.Read(m_bytes.get() + filled, wanted) != kStorageOK || wanted == 0 || wanted > asked)
+                    return false;
+                filled += wanted;
+                left -= wanted;
+            }
+            return true;
+        };
 
-    // The slots are fetched a few entries ahead, so that a large index does
-    // not wait on memory once per name.
-    void SettleAppended()
-    {
+        // Each entry is hashed as it is read and its slot fetched; it is
+        // placed kAhead entries later, in the file's order, so that a large
+        // table does not keep the reading waiting on memory.
         constexpr uint32_t kAhead = 16;
-        const auto count = static_cast<uint32_t>(m_entries.size());
-        const uint32_t pending = count - m_settled;
-        if ((m_count + m_removedSlots + pending) * 4 > (m_mask + 1) * 3) Rehash(m_count + pending);
-        for (uint32_t i = m_settled; i < count; ++i) {
-            if (i + kAhead < count) __builtin_prefetch(&m_slots[m_entries[i + kAhead].hash & m_mask]);
-            Settle(m_entries[i].hash, i, m_entries[i].at);
+        Pending pending[kAhead];
+        uint32_t waiting = 0, oldest = 0;
+        uint32_t at = 0;
+        m_fileEnd = kEmpty;  // every entry met while reading is the file's
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!have(uint64_t(at) + 1)) return false;
+            const uint32_t nameLength = m_bytes[at];
+            if (nameLength == 0 || !have(uint64_t(at) + 1 + nameLength + recordSize)) return false;
+            const uint8_t* name = &m_bytes[at + 1];
+            const SRecord record = DecodeRecord(name + nameLength, m_kind);
+            // An item must lie inside the file: its window reads the file.
+            if (uint64_t(record.offset) + record.length > fileSize) return false;
+            // The name ends at its NUL, or with its length.
+            const void* nul = std::memchr(name, 0, nameLength);
+            const auto size = static_cast<uint32_t>(nul ? static_cast<const uint8_t*>(nul) - name : nameLength);
+            const size_t hash = Hash(std::string_view(reinterpret_cast<const char*>(name), size));
+            __builtin_prefetch(&m_slots[SlotOf(hash)], 1);
+            const Pending entry{hash, at, size};
+            if (waiting < kAhead) {
+                pending[waiting++] = entry;
+            } else {
+                Settle(pending[oldest]);
+                pending[oldest] = entry;
+                oldest = (oldest + 1) % kAhead;
+            }
+            at += 1 + nameLength + recordSize;
         }
-        m_settled = count;
+        for (uint32_t k = 0; k < waiting; ++k) Settle(pending[(oldest + k) % kAhead]);
+        m_fileEnd = m_size = at;
+        return true;
     }
 
     // The entry under a name in normal form, or kNone.
@@ -223,40 +218,33 @@ public:
         return use(key.View(), Lookup(key.View(), FinishNameHash(h, key.View().size())));
     }
 
-    SRecord RecordAt(size_t at) const
-    {
-        SRecord record;
-        record.offset = Load32(at);
-        record.length = Load32(at + 4);
-        record.block = Load32(at + 8);
-        record.tag = Load32(at + 12);
-        std::memcpy(&record.field, &m_store[at + 16], 2);
-        return record;
-    }
+    SRecord RecordAt(size_t at) const { return DecodeRecord(&m_bytes[at + 1 + m_bytes[at]], m_kind); }
 
     bool Remove(std::string_view name, SRecord& removed)
     {
-        const size_t found = Find(name);
-        if (found == kNone) return false;
-        removed = RecordAt(found);
-        Drop(EntryAt(found));
+        const size_t slot = FindSlot(name, Hash(name));
+        if (slot == kNone) return false;
+        removed = RecordAt(m_slots[slot].at);
+        Drop(slot);
         return true;
     }
 
     // An entry already under the new name is replaced; the record keeps its place.
     bool Rename(std::string_view oldName, std::string_view newName)
     {
-        const size_t found = Find(oldName);
+        const size_t found = FindSlot(oldName, Hash(oldName));
         if (found == kNone) return false;
         if (oldName == newName) return true;
-        const uint32_t entry = EntryAt(found);
-        const size_t taken = Find(newName);
-        if (taken != kNone) Drop(EntryAt(taken));
-        Unplace(entry);
-        const SRecord record = RecordAt(found);
-        m_entries[entry].at = StoreEntry(newName, record, entry);
-        m_entries[entry].hash = Hash(newName);
-        Place(entry);
+        const size_t newHash = Hash(newName);
+        const size_t taken = FindSlot(newName, newHash);
+        if (taken != kNone) Drop(taken);
+        const uint32_t old = m_slots[found].at;
+        Unplace(found);
+        const uint32_t place = PlaceOf(old);
+        const uint32_t at = Append(place, newName, old);
+        Kill(old);
+        m_moved[place] = at;
+        Place(newHash, static_cast<uint32_t>(newName.size()), at);
         return true;
     }
 
@@ -266,176 +254,213 @@ public:
     template <typename F>
     void ForEach(F&& visit) const
     {
-        std::vector<const Entry*> entries;
-        entries.reserve(m_count);
-        for (uint32_t i = 0; i < m_settled; ++i)
-            if (m_entries[i].live) entries.push_back(&m_entries[i]);
-        std::sort(entries.begin(), entries.end(), [](const Entry* a, const Entry* b) { return a->order < b->order; });
-        for (const Entry* entry : entries) visit(NameAt(entry->at), RecordAt(entry->at));
+        auto moved = m_moved.begin();
+        for (uint32_t at = 0; at < m_fileEnd;) {
+            const uint32_t nameLength = m_bytes[at];
+            if (nameLength != 0) {
+                visit(NameAt(at), RecordAt(at));
+                at += 1 + nameLength + m_recordSize;
+                continue;
+            }
+            if (moved != m_moved.end() && moved->first == at) {
+                visit(NameAt(moved->second), RecordAt(moved->second));
+                ++moved;
+            }
+            at += 1 + m_bytes[at + 1] + m_recordSize;
+        }
     }
 
 private:
-    // In the store, each entry is its record's offset, length, block and tag
-    // (4 bytes each), the version-3 field and the name's length (2 bytes
-    // each), the entry's number (4 bytes), then the name; the next one
-    // begins at a multiple of eight.
-    static constexpr size_t kHeadBytes = 24;
+    static constexpr uint32_t kChunk = 64 * 1024;
     static constexpr size_t kAskRoom = 256;
     static constexpr uint32_t kEmpty = UINT32_MAX;        // a slot never used
     static constexpr uint32_t kRemoved = UINT32_MAX - 1;  // a slot whose entry went
+    static constexpr size_t kLongestName = 255;           // a length byte's worth
 
-    struct Entry {
-        uint32_t at;     // where it lies in the store
-        uint32_t order;  // its place in the file's index
-        size_t hash;
-        bool live;
-    };
-    // The top of an entry's hash, so that most probes need not look further,
-    // and where the entry lies.
+    // The top of an entry's hash above its name's length, so that most
+    // probes need not look further, and where the entry lies.
     struct Slot {
-        uint32_t tag;
+        uint32_t key;
         uint32_t at;
     };
-
-    uint32_t StoreEntry(std::string_view name, const SRecord& record, uint32_t entry)
-    {
-        const size_t at = m_store.size();
-        if (at + kHeadBytes + name.size() > UINT32_MAX - 8) throw std::bad_alloc();
-        m_store.resize(at + ((kHeadBytes + name.size() + 7) & ~size_t(7)));
-        uint8_t* head = m_store.data() + at;
-        std::memcpy(head, &record.offset, 4);
-        std::memcpy(head + 4, &record.length, 4);
-        std::memcpy(head + 8, &record.block, 4);
-        std::memcpy(head + 12, &record.tag, 4);
-        std::memcpy(head + 16, &record.field, 2);
-        const auto length = static_cast<uint16_t>(name.size());
-        std::memcpy(head + 18, &length, 2);
-        std::memcpy(head + 20, &entry, 4);
-        if (!name.empty()) std::memcpy(head + kHeadBytes, name.data(), name.size());
-        return static_cast<uint32_t>(at);
-    }
-
-    uint32_t Load32(size_t at) const
-    {
-        uint32_t value;
-        std::memcpy(&value, &m_store[at], 4);
-        return value;
-    }
-    uint32_t EntryAt(size_t at) const { return Load32(at + 20); }
-    size_t NameLengthAt(size_t at) const
-    {
-        uint16_t length;
-        std::memcpy(&length, &m_store[at + 18], 2);
-        return length;
-    }
-    std::string_view NameAt(size_t at) const
-    {
-        return std::string_view(reinterpret_cast<const char*>(m_store.data() + at + kHeadBytes), NameLengthAt(at));
-    }
+    // An entry read, waiting to be placed.
+    struct Pending {
+        size_t hash;
+        uint32_t at;
+        uint32_t size;
+    };
 
     static size_t Hash(std::string_view name) { return HashNameWords(name); }
-    static bool SameName(const char* a, std::string_view b) { return SameNameWords(a, b); }
+    static uint32_t KeyOf(size_t hash, size_t size) { return static_cast<uint32_t>(uint64_t(hash) >> 40 << 8 | size); }
 
-    // name() gives the name looked for: it is asked only when a slot's tag
-    // matches, so an entry of the store being placed is not read otherwise.
-    template <typename Name>
-    size_t Probe(size_t hash, Name&& name) const
+    // Slots for n entries: at most two in three in use once read.
+    static size_t SlotsFor(uint64_t n) { return static_cast<size_t>(std::max<uint64_t>(16, n + n / 2 + 1)); }
+    // The table need not be a power of two: its size follows the entry
+    // count, not the next doubling.
+    size_t SlotOf(size_t hash) const { return static_cast<size_t>((uint64_t(static_cast<uint32_t>(hash)) * m_slotCount) >> 32); }
+    size_t Next(size_t slot) const { return ++slot == m_slotCount ? 0 : slot; }
+
+    void MakeSlots(size_t count)
     {
-        const auto tag = static_cast<uint32_t>(hash >> 32);
-        for (size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+        m_slots = std::make_unique_for_overwrite<Slot[]>(count);
+        std::memset(m_slots.get(), 0xFF, count * sizeof(Slot));  // every slot kEmpty
+        m_slotCount = count;
+        m_removedSlots = 0;
+    }
+
+    // Room for at least `capacity` bytes, the first `kept` of them kept.
+    void Reserve(uint32_t capacity, uint32_t kept)
+    {
+        if (capacity <= m_capacity) return;
+        auto bytes = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+        if (kept) std::memcpy(bytes.get(), m_bytes.get(), kept);
+        m_bytes = std::move(bytes);
+        m_capacity = capacity;
+    }
+
+    // A renamed entry after the file's bytes: the place it keeps, then the
+    // entry as the file would hold it, with the record of the entry at `from`.
+    uint32_t Append(uint32_t place, std::string_view name, uint32_t from)
+    {
+        const uint64_t needed = uint64_t(m_size) + 4 + 1 + name.size() + 1 + m_recordSize;
+        if (needed >= kRemoved) throw std::bad_alloc();
+        if (needed > m_capacity)
+            Reserve(static_cast<uint32_t>(std::max<uint64_t>(needed, std::min<uint64_t>(uint64_t(m_capacity) * 2, kRemoved - 1))), m_size);
+        uint8_t* entry = &m_bytes[m_size];
+        std::memcpy(entry, &place, 4);
+        entry[4] = static_cast<uint8_t>(name.size() + 1);
+        std::memcpy(entry + 5, name.data(), name.size());
+        entry[5 + name.size()] = 0;
+        std::memcpy(entry + 6 + name.size(), &m_bytes[from + 1 + m_bytes[from]], m_recordSize);
+        const uint32_t at = m_size + 4;
+        m_size = static_cast<uint32_t>(needed);
+        return at;
+    }
+
+    // The place in index order of the entry at `at`.
+    uint32_t PlaceOf(uint32_t at) const
+    {
+        if (at < m_fileEnd) return at;
+        uint32_t place;
+        std::memcpy(&place, &m_bytes[at - 4], 4);
+        return place;
+    }
+
+    // The entry is gone from the index order. One read from the file keeps
+    // its length past the mark, where its name began.
+    void Kill(uint32_t at)
+    {
+        if (at >= m_fileEnd) {
+            m_moved.erase(PlaceOf(at));
+            return;
+        }
+        m_bytes[at + 1] = m_bytes[at];
+        m_bytes[at] = 0;
+    }
+
+    std::string_view NameAt(uint32_t at) const
+    {
+        const uint32_t nameLength = m_bytes[at];
+        const char* name = reinterpret_cast<const char*>(&m_bytes[at + 1]);
+        const void* nul = std::memchr(name, 0, nameLength);
+        return std::string_view(name, nul ? static_cast<const char*>(nul) - name : nameLength);
+    }
+
+    // The slot of the entry under a name, or kNone.
+    size_t FindSlot(std::string_view name, size_t hash) const
+    {
+        if (name.size() > kLongestName) return kNone;
+        const uint32_t key = KeyOf(hash, name.size());
+        for (size_t slot = SlotOf(hash);; slot = Next(slot)) {
             const Slot probe = m_slots[slot];
             if (probe.at == kEmpty) return kNone;
-            if (probe.tag == tag && probe.at != kRemoved) {
-                const std::string_view wanted = name();
-                if (NameLengthAt(probe.at) == wanted.size() &&
-                    SameName(reinterpret_cast<const char*>(m_store.data() + probe.at + kHeadBytes), wanted))
-                    return probe.at;
-            }
+            if (probe.key == key && probe.at != kRemoved &&
+                SameNameWords(reinterpret_cast<const char*>(&m_bytes[probe.at + 1]), name))
+                return slot;
         }
     }
     size_t Lookup(std::string_view name, size_t hash) const
     {
-        return Probe(hash, [name] { return name; });
+        const size_t slot = FindSlot(name, hash);
+        return slot == kNone ? kNone : m_slots[slot].at;
     }
 
-    // The entry's name may already be there: the older entry takes the new
-    // record and place, the new one stays dead. The table has room.
-    void Settle(size_t hash, uint32_t entry, uint32_t at)
+    // An entry read from the file. Its name may be there already: the new
+    // entry takes the older one's slot, and so its record and place, and the
+    // older one is dead. The table has room.
+    void Settle(const Pending& entry)
     {
-        const size_t found = Probe(hash, [this, at] { return NameAt(at); });
+        const std::string_view name(reinterpret_cast<const char*>(&m_bytes[entry.at + 1]), entry.size);
+        const size_t found = FindSlot(name, entry.hash);
         if (found != kNone) {
-            std::memcpy(&m_store[found], &m_store[at], 18);  // the record
-            m_entries[EntryAt(found)].order = m_entries[entry].order;
-            m_entries[entry].live = false;
+            Kill(m_slots[found].at);
+            m_slots[found].at = entry.at;
             return;
         }
         ++m_count;
-        PlaceIn(hash, at);
+        PlaceIn(entry.hash, entry.size, entry.at);
     }
 
-    void PlaceIn(size_t hash, uint32_t at)
+    void PlaceIn(size_t hash, uint32_t size, uint32_t at)
     {
-        size_t slot = hash & m_mask;
-        while (m_slots[slot].at != kEmpty && m_slots[slot].at != kRemoved) slot = (slot + 1) & m_mask;
+        size_t slot = SlotOf(hash);
+        while (m_slots[slot].at != kEmpty && m_slots[slot].at != kRemoved) slot = Next(slot);
         if (m_slots[slot].at == kRemoved) --m_removedSlots;
-        m_slots[slot] = {static_cast<uint32_t>(hash >> 32), at};
+        m_slots[slot] = {KeyOf(hash, size), at};
     }
 
-    // The entry is live and carries its name: a table that must grow places
-    // it with the rest.
-    void Place(uint32_t entry)
+    // A live entry not in the table yet; the table grows when it must.
+    void Place(size_t hash, uint32_t size, uint32_t at)
     {
         // At most three slots in four in use, removed ones counted.
-        if ((m_count + m_removedSlots + 1) * 4 > (m_mask + 1) * 3) {
-            Rehash(static_cast<uint32_t>(m_count + 1) * 2);
-            return;
-        }
-        PlaceIn(m_entries[entry].hash, m_entries[entry].at);
+        if ((uint64_t(m_count) + m_removedSlots + 1) * 4 > uint64_t(m_slotCount) * 3) Rehash(SlotsFor(uint64_t(m_count + 1) * 2));
+        ++m_count;
+        PlaceIn(hash, size, at);
     }
 
-    void Unplace(uint32_t entry)
+    void Unplace(size_t slot)
     {
-        const uint32_t at = m_entries[entry].at;
-        for (size_t slot = m_entries[entry].hash & m_mask;; slot = (slot + 1) & m_mask) {
-            if (m_slots[slot].at == at) {
-                m_slots[slot].at = kRemoved;
-                ++m_removedSlots;
-                return;
-            }
-        }
-    }
-
-    void Drop(uint32_t entry)
-    {
-        Unplace(entry);
-        m_entries[entry].live = false;
+        m_slots[slot].at = kRemoved;
+        ++m_removedSlots;
         --m_count;
     }
 
-    // Places every settled live entry afresh.
-    void Rehash(uint32_t wanted)
+    void Drop(size_t slot)
     {
-        size_t capacity = 16;
-        while (capacity * 3 < size_t(wanted) * 4) capacity *= 2;
-        m_slots.assign(capacity, Slot{0, kEmpty});
-        m_mask = capacity - 1;
-        m_removedSlots = 0;
-        for (uint32_t i = 0; i < m_settled; ++i) {
-            if (!m_entries[i].live) continue;
-            size_t slot = m_entries[i].hash & m_mask;
-            while (m_slots[slot].at != kEmpty) slot = (slot + 1) & m_mask;
-            m_slots[slot] = {static_cast<uint32_t>(m_entries[i].hash >> 32), m_entries[i].at};
+        const uint32_t at = m_slots[slot].at;
+        Unplace(slot);
+        Kill(at);
+    }
+
+    // Places every live entry afresh in `count` slots.
+    void Rehash(size_t count)
+    {
+        const std::unique_ptr<Slot[]> old = std::move(m_slots);
+        const size_t oldCount = m_slotCount;
+        MakeSlots(count);
+        for (size_t i = 0; i < oldCount; ++i) {
+            const Slot entry = old[i];
+            if (entry.at == kEmpty || entry.at == kRemoved) continue;
+            const size_t size = entry.key & 0xFF;
+            size_t slot = SlotOf(Hash(std::string_view(reinterpret_cast<const char*>(&m_bytes[entry.at + 1]), size)));
+            while (m_slots[slot].at != kEmpty) slot = Next(slot);
+            m_slots[slot] = entry;
         }
     }
 
-    std::vector<Entry> m_entries;
-    std::vector<uint8_t> m_store;
-    std::vector<Slot> m_slots;
-    size_t m_mask = 0;
-    uint32_t m_settled = 0;   // entries before this one are in the table or dead
+    const uint8_t m_kind;
+    const uint32_t m_recordSize;
+    // The index bytes as read, then renamed entries.
+    std::unique_ptr<uint8_t[]> m_bytes;
+    uint32_t m_capacity = 0;
+    uint32_t m_size = 0;     // bytes in use
+    uint32_t m_fileEnd = 0;  // where the entries read from the file end
+    std::unique_ptr<Slot[]> m_slots;
+    size_t m_slotCount = 0;
     uint32_t m_count = 0;
     uint32_t m_removedSlots = 0;
-    uint32_t m_nextOrder = 0;
+    // Where a renamed entry lies, by the place it keeps.
+    std::map<uint32_t, uint32_t> m_moved;
 };
 
 CBinPackage::CBinPackage(const std::string& fileName, bool readOnly, bool writableFile)
@@ -576,37 +601,16 @@ int32_t CBinPackage::ReadIndexEntries(uint32_t fileSize)
     const uint32_t recordSize = PackRecordSize(m_indexKind);
     const bool hasIndex = m_header.indexOffset != 0 && m_header.indexSize != 0;
     const uint32_t count = hasIndex ? m_header.itemCount : 0;
+    const uint32_t available = hasIndex ? fileSize - m_header.indexOffset : 0;
 
     // Every entry takes at least a length byte, a NUL and its record: a
     // count the rest of the file cannot hold is a broken header, and must
     // not size the table.
-    if (hasIndex && uint64_t(count) * (2 + recordSize) > uint64_t(fileSize - m_header.indexOffset))
-        return kStorageFailed;
+    if (uint64_t(count) * (2 + recordSize) > available) return kStorageFailed;
 
-    // The index holds the names with their length bytes and NULs, and the
-    // records: what is left beside the records bounds the names' bytes.
-    const uint64_t recordBytes = uint64_t(count) * (1 + recordSize);
-    const uint64_t indexBytes = hasIndex ? m_header.indexSize - 1 : 0;
-    const size_t nameBytes = indexBytes > recordBytes ? static_cast<size_t>(std::min<uint64_t>(indexBytes - recordBytes, fileSize)) : 0;
-    auto index = std::make_unique<CIndex>(m_indexKind == kPackIndexV3 ? 1 : count, nameBytes);
+    auto index = std::make_unique<CIndex>(m_indexKind, count);
     if (hasIndex && m_storage->Seek(m_header.indexOffset) != kStorageOK) return kStorageFailed;
-
-    CIndexReader reader(*m_storage, hasIndex ? fileSize - m_header.indexOffset : 0);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* length = reader.Take(1);
-        if (!length || *length == 0) return kStorageFailed;
-        const uint32_t nameLength = *length;
-        const uint8_t* entry = reader.Take(nameLength + recordSize);
-        if (!entry) return kStorageFailed;
-        const SRecord decoded = DecodeRecord(entry + nameLength, m_indexKind);
-        // An item must lie inside the file: its window reads the file.
-        if (uint64_t(decoded.offset) + decoded.length > fileSize) return kStorageFailed;
-        // The name ends at its NUL, or with its length.
-        const void* nul = std::memchr(entry, 0, nameLength);
-        const size_t nameSize = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - entry) : nameLength;
-        index->Append(std::string_view(reinterpret_cast<const char*>(entry), nameSize), decoded);
-    }
-    index->SettleAppended();
+    if (!index->Read(*m_storage, count, available, hasIndex ? m_header.indexSize - 1 : 0, fileSize)) return kStorageFailed;
     m_index = std::move(index);
     return kStorageOK;
 }

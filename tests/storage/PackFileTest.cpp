@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <ostream>
 #include <random>
@@ -346,6 +347,54 @@ TEST(PackFile, LookupsFindTheEntryOfTheNormalisedNameOverRandomNames)
         check(changed + std::string(1, '\0'));
         check(randomName(random() % 30));
     }
+}
+
+// The header's index size only says how much to read at first: an index
+// longer than it says (or shorter) opens with the same entries, the same
+// answers and the same order.
+TEST(PackFile, IndexSizeInTheHeaderChangesNoAnswer)
+{
+    Bytes index;
+    std::map<std::string, uint32_t> tagOf;
+    const uint32_t count = 4000;
+    for (uint32_t i = 0; i < count; ++i) {
+        const std::string name = "dir\\item" + std::to_string(i % 3700) + (i % 7 ? ".tga" : ".a-longer-extension");
+        index.name(name).u32(47).u32(1 + i % 4).u32(i);
+        tagOf[name] = i;
+    }
+    const auto exact = static_cast<uint32_t>(index.size() + 1);
+    auto pack = [&](uint32_t indexSize) {
+        Bytes b = Magic();
+        b.u8(0).u8(5).u8(0).u8(0).u32(51).u32(indexSize).u32(count).u32(0).u32(0).u32(0).u8(0).u8(0).raw("data");
+        b.b.insert(b.b.end(), index.b.begin(), index.b.end());
+        return b;
+    };
+    std::vector<std::string> expectedOrder;
+    for (const uint32_t indexSize : {exact, 1u, 2u, exact / 3, exact - 1, exact + 100000}) {
+        SCOPED_TRACE(indexSize);
+        Bytes b = pack(indexSize);
+        CMemoryStore store(b.b.data(), static_cast<uint32_t>(b.size()), true);
+        CBinPackage package(&store, true);
+        ASSERT_EQ(package.Open(), 0);
+        CPackageInfo packInfo;
+        ASSERT_EQ(package.GetInfo(packInfo), 0);
+        EXPECT_EQ(packInfo.itemCount, tagOf.size());
+        for (const auto& [name, tag] : tagOf) {
+            CPackageItemInfo info;
+            ASSERT_EQ(package.GetItemInfo(name, info), 0) << name;
+            ASSERT_EQ(info.tag, tag);
+        }
+        std::vector<std::string> order;
+        ASSERT_EQ(package.GetItemOrder(order), 0);
+        if (expectedOrder.empty()) expectedOrder = order;
+        EXPECT_EQ(order, expectedOrder);
+    }
+    // Every entry still has to be there, whatever the header says.
+    Bytes cut = pack(exact);
+    cut.b.resize(cut.size() - 3);
+    CMemoryStore store(cut.b.data(), static_cast<uint32_t>(cut.size()), true);
+    CBinPackage package(&store, true);
+    EXPECT_EQ(package.Open(), 1);
 }
 
 TEST_F(HostPackTest, FindsItemsGivenWithSlashesCapitalsAndBlanks)
@@ -708,6 +757,89 @@ TEST_F(PackChangeTest, RenamingOverAnExistingItemReplacesIt)
     EXPECT_TRUE(package.IsOpen());
     EXPECT_EQ(Le32(Pack(), 29), 2u);
     EXPECT_EQ(ItemBytes(package, "c"), PatternBytes(100, 1));
+}
+
+// Removals and renames in random order over an index with repeated names
+// (a later entry takes the earlier one's record and place), names that fit
+// where the old name was and names that do not: after every step each name
+// gives its record, and the items keep their order in the index (all lie at
+// one offset, so the item order is the index order), also once the index
+// is rewritten and read again.
+TEST_F(PackChangeTest, RemovalsAndRenamesKeepEachRecordAndItsPlaceInTheIndex)
+{
+    std::mt19937 random(7);
+    auto someName = [&] {
+        const uint32_t k = random() % 90;
+        return k % 9 == 0 ? "long\\" + std::string(40 + k, 'a' + char(k % 26)) + std::to_string(k) : "n" + std::to_string(k);
+    };
+    std::vector<std::pair<std::string, uint32_t>> model;  // name and tag, in index order
+    auto erase = [&](const std::string& name) {
+        for (size_t i = 0; i < model.size(); ++i)
+            if (model[i].first == name) {
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+                return true;
+            }
+        return false;
+    };
+    Bytes index;
+    const uint32_t count = 120;
+    for (uint32_t i = 0; i < count; ++i) {
+        const std::string name = someName();
+        index.name(name).u32(47).u32(1 + i % 300).u32(i);
+        erase(name);
+        model.emplace_back(name, i);
+    }
+    Bytes b = Magic();
+    b.u8(0).u8(5).u8(0).u8(0).u32(447).u32(uint32_t(index.size() + 1)).u32(count).u32(0).u32(0).u32(0).u8(0).u8(0);
+    b.padTo(447);
+    b.b.insert(b.b.end(), index.b.begin(), index.b.end());
+    fs.Put("game.pak", b.b);
+
+    auto check = [&](CBinPackage& package) {
+        for (const auto& [name, tag] : model) {
+            CPackageItemInfo info;
+            ASSERT_EQ(package.GetItemInfo(name, info), 0) << name;
+            ASSERT_EQ(info.tag, tag) << name;
+            ASSERT_EQ(info.length, 1 + tag % 300);
+        }
+        std::vector<std::string> order, expected;
+        ASSERT_EQ(package.GetItemOrder(order), 0);
+        for (const auto& entry : model) expected.push_back(entry.first);
+        ASSERT_EQ(order, expected);
+    };
+    {
+        CMemoryBinPackage package(fs, "game.pak");
+        ASSERT_EQ(package.Open(), 0);
+        check(package);
+        // Mostly renames, half of them to names never used, so that removed
+        // slots pile up in the table until it is rebuilt.
+        for (int step = 0; step < 1500 && !HasFatalFailure(); ++step) {
+            const std::string name = random() % 4 ? someName() : model[random() % model.size()].first;
+            if (random() % 8 == 0) {
+                ASSERT_EQ(package.RemoveItem(name), erase(name) ? 0 : 1) << name;
+            } else {
+                const std::string fresh = "fresh\\" + std::string(step % 3 ? 1 : 60, 'f') + std::to_string(step);
+                const std::string newName = random() % 2 ? someName() : fresh;
+                const bool present = std::any_of(model.begin(), model.end(), [&](const auto& e) { return e.first == name; });
+                ASSERT_EQ(package.RenameItem(name, newName), present ? 0 : 1) << name << " to " << newName;
+                if (present && newName != name) {
+                    erase(newName);
+                    for (auto& entry : model)
+                        if (entry.first == name) entry.first = newName;
+                }
+            }
+            CPackageItemInfo info;
+            ASSERT_EQ(package.GetItemInfo(name, info) == 0,
+                      std::any_of(model.begin(), model.end(), [&](const auto& e) { return e.first == name; }));
+            if (step % 25 == 0) check(package);
+            if (model.empty()) break;
+        }
+        check(package);
+        ASSERT_EQ(package.Close(), 0);
+    }
+    CMemoryBinPackage again(fs, "game.pak");
+    ASSERT_EQ(again.Open(), 0);
+    check(again);
 }
 
 TEST_F(PackChangeTest, TheAdjunctHoldsTheHeaderAndIndexBeforeTheChange)
