@@ -33,7 +33,8 @@ struct SRecord {
     uint16_t field = 0;  // version-3 records only
 };
 
-SRecord DecodeRecord(const uint8_t* bytes, uint8_t kind)
+// In line: lookups and reading the index decode one record per entry.
+[[gnu::always_inline]] inline SRecord DecodeRecord(const uint8_t* bytes, uint8_t kind)
 {
     SRecord record;
     record.offset = GetLe32(bytes);
@@ -208,17 +209,29 @@ public:
     [[gnu::always_inline]] auto Ask(std::string_view asked, Use&& use) const
     {
         uint64_t h = 0;
-        auto mix = [&h](uint64_t word) { h = MixNameWord(h, word); };
         if (asked.size() <= kAskRoom) [[likely]] {
+            // The entry is compared with the words of the normal form as they
+            // were made, not with the room read back: a read across two of
+            // the room's overlapping writes would wait for both to reach the
+            // cache.
+            uint64_t words[kAskRoom / 8];
+            size_t made = 0;
+            auto mix = [&h, &words, &made](uint64_t word) {
+                h = MixNameWord(h, word);
+                words[made++] = word;
+            };
             char room[kAskRoom];
             const std::string_view key(room, name_words::NormalizeWords(asked, '\\', room, mix));
-            return use(key, Lookup(key, FinishNameHash(h, key.size())));
+            const size_t slot = FindSlot(key, FinishNameHash(h, key.size()),
+                                         [&](const char* stored) { return SameAsWords(stored, key.size(), words); });
+            return use(key, slot == kNone ? kNone : m_slots[slot].at);
         }
+        auto mix = [&h](uint64_t word) { h = MixNameWord(h, word); };
         const CNormalizedName key(asked, '\\', mix);
         return use(key.View(), Lookup(key.View(), FinishNameHash(h, key.View().size())));
     }
 
-    SRecord RecordAt(size_t at) const { return DecodeRecord(&m_bytes[at + 1 + m_bytes[at]], m_kind); }
+    [[gnu::always_inline]] SRecord RecordAt(size_t at) const { return DecodeRecord(&m_bytes[at + 1 + m_bytes[at]], m_kind); }
 
     bool Remove(std::string_view name, SRecord& removed)
     {
@@ -366,18 +379,47 @@ private:
         return std::string_view(name, nul ? static_cast<const char*>(nul) - name : nameLength);
     }
 
-    // The slot of the entry under a name, or kNone.
-    size_t FindSlot(std::string_view name, size_t hash) const
+    // The slot of the entry under a name, or kNone. same(stored name)
+    // compares a name of the same length and hash with the one looked for.
+    template <typename Same>
+    [[gnu::always_inline]] size_t FindSlot(std::string_view name, size_t hash, Same&& same) const
     {
         if (name.size() > kLongestName) return kNone;
         const uint32_t key = KeyOf(hash, name.size());
         for (size_t slot = SlotOf(hash);; slot = Next(slot)) {
             const Slot probe = m_slots[slot];
             if (probe.at == kEmpty) return kNone;
-            if (probe.key == key && probe.at != kRemoved &&
-                SameNameWords(reinterpret_cast<const char*>(&m_bytes[probe.at + 1]), name))
+            if (probe.key == key && probe.at != kRemoved && same(reinterpret_cast<const char*>(&m_bytes[probe.at + 1])))
                 return slot;
         }
+    }
+    size_t FindSlot(std::string_view name, size_t hash) const
+    {
+        return FindSlot(name, hash, [name](const char* stored) { return SameNameWords(stored, name); });
+    }
+
+    // Whether a stored name equals the normal form of `length` bytes whose
+    // words name_words::NormalizeWords handed out. A stored name is followed
+    // by at least its record, so eight bytes can be read from its start.
+    static bool SameAsWords(const char* stored, size_t length, const uint64_t* words)
+    {
+        auto load = [stored](size_t at) {
+            uint64_t word;
+            std::memcpy(&word, stored + at, 8);
+            return word;
+        };
+        uint64_t differ = 0;
+        if (length >= 16) {
+            size_t i = 0;
+            for (; i + 16 <= length; i += 16, words += 2) differ |= (load(i) ^ words[0]) | (load(i + 8) ^ words[1]);
+            if (i < length) differ |= (load(length - 16) ^ words[0]) | (load(length - 8) ^ words[1]);
+        } else if (length >= 8) {
+            differ = load(0) ^ words[0];
+            if (length > 8) differ |= load(length - 8) ^ words[1];
+        } else if (length > 0) {
+            differ = (load(0) ^ words[0]) & ((uint64_t(1) << (8 * length)) - 1);
+        }
+        return differ == 0;
     }
     size_t Lookup(std::string_view name, size_t hash) const
     {
