@@ -206,12 +206,15 @@ private:
     // block of the bin: a batch moves between a thread's cache and the bin
     // as a copy of numbers, without reading or writing the blocks, whose
     // lines may be cold or another core's.
+    // The small heap blocks' classes keep their free blocks the same way.
     struct alignas(64) SPrimaryBin {
         SMemoryBin bin;
         CSpinLock lock;
         uint32_t outstanding = 0;   // blocks out of the central stack, cached by threads included
         uint32_t freeCount = 0;
         uint32_t* freeNumbers = nullptr;
+        uintptr_t numberBase = 0;                  // where block number 0 lies
+        std::atomic<bool>* exhausted = nullptr;    // the flag that says nothing is left
     };
 
     bool Initialize();
@@ -223,6 +226,15 @@ private:
     void* AllocatePrimary(uint32_t binIndex);
     void FreePrimary(uint32_t binIndex, uintptr_t address);
     uint32_t TakeBlocks(SPrimaryBin& primary, void** out, uint32_t wanted);
+    bool InitializeHeapRegion();
+    void ReleaseHeapRegion();
+    bool IsRegionBlock(uintptr_t address) const { return address - m_heapFirst < m_heapSpan; }
+    uint8_t& RegionEntry(uintptr_t address) const;
+    uint32_t RegionBlockSlot(uintptr_t address) const;
+    bool KeepRegionBlock(SThreadCache& cache, uintptr_t address);
+    void FreeRegionBlock(uintptr_t address);
+    bool RefillHeapClass(SThreadCache& cache, uint32_t heapClass);
+    void ReleaseHeapBlocks(void* const* blocks, uint32_t count);
     void ReturnBlocks(SPrimaryBin& primary, void* const* blocks, uint32_t count);
     uint32_t PrimaryBinOfAddress(uintptr_t address) const;
     void* AllocateHeapBlock(size_t size, size_t distance, bool aligned);
@@ -234,6 +246,7 @@ private:
     void MergeHeapFigures(SThreadCache& cache);
     void ReleaseCachedHeapBlocks(SThreadCache& cache);
     void WriteHeapHeader(uintptr_t pointer, size_t size, size_t distance, bool aligned);
+    void WriteRegionHeader(uintptr_t pointer, size_t size);
     void* TakeCachedHeapBlock(SThreadCache& cache, size_t size);
     bool KeepHeapBlock(SThreadCache& cache, uintptr_t address);
     void NoteHeapAllocation(SThreadCache& cache, uint32_t counted, uintptr_t end);
@@ -310,6 +323,36 @@ private:
     // The primary bins' last bytes side by side: a free compares all eight
     // within one cache line instead of walking the bin records.
     uintptr_t m_primaryLastBytes[kPrimaryBinCount] = {};
+
+    // Plain heap blocks of up to kLargestCachedHeapRequest bytes come from a
+    // region of the manager's own (when its source is the C library): a
+    // slice of 2 MB per 16-byte class in each of eight lanes, carved on first
+    // use like the bins and kept free in the same number stacks; a full
+    // slice sends its class to the C library. The requested sizes lie apart,
+    // a byte per block (0 for a free block), so a free knows a block and its
+    // size by its address alone and never reads the block itself, whose line
+    // is often cold. Each thread takes its blocks from its own lane (threads
+    // share one only when more than eight are bound), so threads do not write each other's
+    // size bytes and stacks. The blocks keep the header of every heap block.
+    static constexpr uint32_t kHeapClassCount = kLargestCachedHeapRequest / 16;
+    static constexpr uint32_t kHeapLanes = 8;
+    static constexpr uint32_t kHeapSlices = kHeapLanes * kHeapClassCount;
+    static constexpr uint32_t kHeapSliceShift = 21;
+    static constexpr uintptr_t kHeapSliceBytes = uintptr_t(1) << kHeapSliceShift;
+    static constexpr uint32_t kHeapBatch = 8;   // blocks a thread's empty class takes at once
+    struct SHeapSlice {
+        uint32_t reciprocal;   // 2^32 / stride, rounded up: a block's index without a division
+        uint32_t sizes;        // where the slice's size bytes start
+        uint32_t skip;         // bytes before the first block's stride
+    };
+    uintptr_t m_heapFirst = UINTPTR_MAX;
+    uintptr_t m_heapSpan = 0;
+    SHeapSlice m_heapSlices[kHeapSlices] = {};
+    uint8_t* m_heapSizes = nullptr;
+    SPrimaryBin* m_heapClasses = nullptr;   // the slices' free stacks and carving, lane by lane
+    void* m_heapRegion = nullptr;
+    uint32_t m_heapLaneUsers[kHeapLanes] = {};   // threads bound to each lane, under the cache registry's lock
+    alignas(64) std::atomic<bool> m_heapExhausted[kHeapSlices] = {};
 
     // Secondary bins installed, enabled and not being removed: only then do
     // small requests look past the threads' caches. A hint; the state word
