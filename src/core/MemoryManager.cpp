@@ -401,6 +401,10 @@ struct SThreadCache {
     static constexpr uint32_t kHeapCapacity = 16;
     std::atomic<uint32_t> heapCounts[kHeapClasses] = {};
     void* heapBlocks[kHeapClasses][kHeapCapacity] = {};
+    // For a region block, its size byte (found when it was freed or taken
+    // from its slice, so that handing it out needs no search); null for a
+    // C library block.
+    uint8_t* heapEntries[kHeapClasses][kHeapCapacity] = {};
     void* blocks[CMemoryManager::kPrimaryBinCount][kCapacity] = {};
 };
 
@@ -1211,7 +1215,7 @@ void* CMemoryManager::AllocateHeapBlock(size_t size, size_t distance, bool align
             void* taken = nullptr;
             if (TakeBlocks(m_heapClasses[heapClass - 1], &taken, 1)) {
                 const uintptr_t pointer = reinterpret_cast<uintptr_t>(taken);
-                WriteRegionHeader(pointer, size);
+                WriteRegionHeader(pointer, size, RegionEntry(pointer));
                 CountHeapAllocation(static_cast<uint32_t>(size + sizeof(SHeapBlockHeader)), pointer + size);
                 return taken;
             }
@@ -1242,13 +1246,14 @@ void* CMemoryManager::AllocateHeapBlock(size_t size, size_t distance, bool align
 
 // A region block's header and size byte; it needs no mark, its address
 // tells it.
-[[gnu::always_inline]] inline void CMemoryManager::WriteRegionHeader(uintptr_t pointer, size_t size)
+[[gnu::always_inline]] inline void CMemoryManager::WriteRegionHeader(uintptr_t pointer, size_t size,
+                                                                     uint8_t& entry)
 {
     const uint8_t tag = m_tag.load(std::memory_order_relaxed);
     const SHeapBlockHeader header{kHeapSizeTag | static_cast<uint32_t>(size), static_cast<uint8_t>(kAlignment), tag,
                                   {kPlainHeapBlock, 0}};
     std::memcpy(reinterpret_cast<void*>(pointer - sizeof header), &header, sizeof header);
-    RegionEntry(pointer) = static_cast<uint8_t>((size + 15) / 16 * 16 - size + 1);
+    entry = static_cast<uint8_t>((size + 15) / 16 * 16 - size + 1);
 }
 
 namespace {
@@ -1286,6 +1291,7 @@ uint32_t CMemoryManager::RegionBlockSlot(uintptr_t address) const
     if (!mark || count == SThreadCache::kHeapCapacity) return false;
     entry = 0;
     cache.heapBlocks[heapClass][count] = reinterpret_cast<void*>(address);
+    cache.heapEntries[heapClass][count] = &entry;
     cache.heapCounts[heapClass].store(count + 1, std::memory_order_relaxed);
     NoteCacheStack(cache, reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
     NoteHeapFree(cache, RegionBlockSize(heapClass, mark) + uint32_t(sizeof(SHeapBlockHeader)));
@@ -1302,15 +1308,9 @@ void CMemoryManager::FreeRegionBlock(uintptr_t address)
     SPrimaryBin& store = m_heapClasses[slot - 1];
     const uint32_t heapClass = (slot - 1) % kHeapClassCount + 1;
     if (SThreadCache* cache = BoundCache()) {
-        const uint32_t count = cache->heapCounts[heapClass].load(std::memory_order_relaxed);
-        if (count == SThreadCache::kHeapCapacity) {
-            // Full: the oldest half goes back, this block waits in their place.
-            void** blocks = cache->heapBlocks[heapClass];
-            constexpr uint32_t kHalf = SThreadCache::kHeapCapacity / 2;
-            ReleaseHeapBlocks(blocks, kHalf);
-            std::memmove(blocks, blocks + kHalf, (count - kHalf) * sizeof(void*));
-            cache->heapCounts[heapClass].store(count - kHalf, std::memory_order_relaxed);
-        }
+        // Full: the oldest half goes back, this block waits in their place.
+        if (cache->heapCounts[heapClass].load(std::memory_order_relaxed) == SThreadCache::kHeapCapacity)
+            DropOldestHeapBlocks(*cache, heapClass);
         KeepRegionBlock(*cache, address);
         return;
     }
@@ -1329,8 +1329,22 @@ bool CMemoryManager::RefillHeapClass(SThreadCache& cache, uint32_t heapClass)
     const uint32_t slot = cache.heapLane * kHeapClassCount + heapClass - 1;
     if (!m_heapRegion || m_heapExhausted[slot].load(std::memory_order_relaxed)) return false;
     const uint32_t got = TakeBlocks(m_heapClasses[slot], cache.heapBlocks[heapClass], kHeapBatch);
+    for (uint32_t i = 0; i < got; ++i)
+        cache.heapEntries[heapClass][i] = &RegionEntry(reinterpret_cast<uintptr_t>(cache.heapBlocks[heapClass][i]));
     cache.heapCounts[heapClass].store(got, std::memory_order_relaxed);
     return got != 0;
+}
+
+// The oldest half of a thread's full class leaves the cache.
+void CMemoryManager::DropOldestHeapBlocks(SThreadCache& cache, uint32_t heapClass)
+{
+    constexpr uint32_t kHalf = SThreadCache::kHeapCapacity / 2;
+    void** blocks = cache.heapBlocks[heapClass];
+    uint8_t** entries = cache.heapEntries[heapClass];
+    ReleaseHeapBlocks(blocks, kHalf);
+    std::memmove(blocks, blocks + kHalf, (SThreadCache::kHeapCapacity - kHalf) * sizeof blocks[0]);
+    std::memmove(entries, entries + kHalf, (SThreadCache::kHeapCapacity - kHalf) * sizeof entries[0]);
+    cache.heapCounts[heapClass].store(SThreadCache::kHeapCapacity - kHalf, std::memory_order_relaxed);
 }
 
 // A plain heap block of the size's class from the thread's cache, counted
@@ -1341,9 +1355,10 @@ bool CMemoryManager::RefillHeapClass(SThreadCache& cache, uint32_t heapClass)
     const uint32_t count = cache.heapCounts[heapClass].load(std::memory_order_relaxed);
     if (!count) return nullptr;
     const uintptr_t pointer = reinterpret_cast<uintptr_t>(cache.heapBlocks[heapClass][count - 1]);
+    uint8_t* entry = cache.heapEntries[heapClass][count - 1];
     cache.heapCounts[heapClass].store(count - 1, std::memory_order_relaxed);
     NoteCacheStack(cache, reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
-    if (IsRegionBlock(pointer)) WriteRegionHeader(pointer, size);
+    if (entry) WriteRegionHeader(pointer, size, *entry);
     else WriteHeapHeader(pointer, size, kAlignment, false);
     NoteHeapAllocation(cache, static_cast<uint32_t>(size + sizeof(SHeapBlockHeader)), pointer + size);
     return reinterpret_cast<void*>(pointer);
@@ -1366,6 +1381,7 @@ bool CMemoryManager::RefillHeapClass(SThreadCache& cache, uint32_t heapClass)
     const uint64_t cleared = 0;
     std::memcpy(reinterpret_cast<void*>(address - 2 * sizeof header), &cleared, sizeof cleared);
     cache.heapBlocks[heapClass][count] = reinterpret_cast<void*>(address);
+    cache.heapEntries[heapClass][count] = nullptr;
     cache.heapCounts[heapClass].store(count + 1, std::memory_order_relaxed);
     NoteCacheStack(cache, reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
     NoteHeapFree(cache, size + uint32_t(sizeof header));
@@ -1447,12 +1463,7 @@ bool CMemoryManager::FreeHeapBlockIfOwned(uintptr_t address)
     if (cache && plain && size <= kLargestCachedHeapRequest) {
         // Its class is full: the oldest half goes back to the library and
         // this block waits in their place.
-        const uint32_t heapClass = (size + 15) / 16;
-        void** blocks = cache->heapBlocks[heapClass];
-        constexpr uint32_t kHalf = SThreadCache::kHeapCapacity / 2;
-        ReleaseHeapBlocks(blocks, kHalf);
-        std::memmove(blocks, blocks + kHalf, (SThreadCache::kHeapCapacity - kHalf) * sizeof(void*));
-        cache->heapCounts[heapClass].store(SThreadCache::kHeapCapacity - kHalf, std::memory_order_relaxed);
+        DropOldestHeapBlocks(*cache, (size + 15) / 16);
         return KeepHeapBlock(*cache, address);
     }
     // Unmarked before it goes: the C library may hand the bytes out again.

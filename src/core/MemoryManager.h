@@ -1,10 +1,12 @@
 #pragma once
 // The binned memory manager: small requests come in constant time from bins of
-// fixed-size blocks carved out of large regions, everything else from the C
-// library behind an 8-byte header. Eight primary bins live as long as the
+// fixed-size blocks carved out of large regions, everything else is a heap
+// block behind an 8-byte header: up to 512 bytes from a region of the
+// manager's own, larger ones (and those the region cannot hold) from the C
+// library. Eight primary bins live as long as the
 // manager; a secondary set, configured per mission, can be installed, switched
 // off and on and uninstalled. The manager knows its blocks by address (its
-// regions and a keyed word before each heap block), hands out 16-byte-aligned memory
+// regions and a keyed word before each C library heap block), hands out 16-byte-aligned memory
 // and never answers null: when memory runs out it shows a red screen and ends
 // the program.
 //
@@ -18,7 +20,7 @@
 // sums the threads' counts, and while it waits for blocks every free looks
 // again, so the last block back releases the bins whichever thread frees it.
 // Only installing, switching, removing and reporting take the manager's
-// lock. The manager knows its heap blocks by a word keyed to their
+// lock. The manager knows its C library heap blocks by a word keyed to their
 // address in the 8 bytes of alignment before the header. A bin's blocks are
 // carved from its region on first use, so untouched bins cost no memory. The
 // figures follow the console's layout (an 8-byte heap header, blocks of their
@@ -246,7 +248,8 @@ private:
     void MergeHeapFigures(SThreadCache& cache);
     void ReleaseCachedHeapBlocks(SThreadCache& cache);
     void WriteHeapHeader(uintptr_t pointer, size_t size, size_t distance, bool aligned);
-    void WriteRegionHeader(uintptr_t pointer, size_t size);
+    void WriteRegionHeader(uintptr_t pointer, size_t size, uint8_t& entry);
+    void DropOldestHeapBlocks(SThreadCache& cache, uint32_t heapClass);
     void* TakeCachedHeapBlock(SThreadCache& cache, size_t size);
     bool KeepHeapBlock(SThreadCache& cache, uintptr_t address);
     void NoteHeapAllocation(SThreadCache& cache, uint32_t counted, uintptr_t end);
