@@ -329,16 +329,16 @@ private:
 
     // Plain heap blocks of up to kLargestCachedHeapRequest bytes come from a
     // region of the manager's own (when its source is the C library): a
-    // slice of 2 MB per 16-byte class in each of eight lanes, carved on first
+    // slice of 2 MB per 16-byte class in each of four lanes, carved on first
     // use like the bins and kept free in the same number stacks; a full
     // slice sends its class to the C library. The requested sizes lie apart,
     // a byte per block (0 for a free block), so a free knows a block and its
     // size by its address alone and never reads the block itself, whose line
     // is often cold. Each thread takes its blocks from its own lane (threads
-    // share one only when more than eight are bound), so threads do not write each other's
+    // share one only when more than four are bound), so threads seldom write each other's
     // size bytes and stacks. The blocks keep the header of every heap block.
     static constexpr uint32_t kHeapClassCount = kLargestCachedHeapRequest / 16;
-    static constexpr uint32_t kHeapLanes = 8;
+    static constexpr uint32_t kHeapLanes = 4;
     static constexpr uint32_t kHeapSlices = kHeapLanes * kHeapClassCount;
     static constexpr uint32_t kHeapSliceShift = 21;
     static constexpr uintptr_t kHeapSliceBytes = uintptr_t(1) << kHeapSliceShift;
