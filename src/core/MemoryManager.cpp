@@ -656,7 +656,6 @@ bool CMemoryManager::Initialize()
     return true;
 }
 
-
 // The region and its tables are asked for at once but only touched as
 // blocks are carved and come back: like the bins, they cost nothing before
 // use. Not counted in the overhead: the blocks are heap blocks, counted as

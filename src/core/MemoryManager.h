@@ -3,12 +3,12 @@
 // fixed-size blocks carved out of large regions, everything else is a heap
 // block behind an 8-byte header: up to 512 bytes from a region of the
 // manager's own, larger ones (and those the region cannot hold) from the C
-// library. Eight primary bins live as long as the
-// manager; a secondary set, configured per mission, can be installed, switched
-// off and on and uninstalled. The manager knows its blocks by address (its
-// regions and a keyed word before each C library heap block), hands out 16-byte-aligned memory
-// and never answers null: when memory runs out it shows a red screen and ends
-// the program.
+// library. Eight primary bins live as long as the manager; a secondary set,
+// configured per mission, can be installed, switched off and on and
+// uninstalled. The manager knows its blocks by address (its regions and a
+// keyed word before each C library heap block), hands out 16-byte-aligned
+// memory and never answers null: when memory runs out it shows a red screen
+// and ends the program.
 //
 // Any thread may allocate and free. Primary bin blocks pass through a small
 // cache per thread and per-bin locks held for a batch, and the heap figures
@@ -335,8 +335,9 @@ private:
     // a byte per block (0 for a free block), so a free knows a block and its
     // size by its address alone and never reads the block itself, whose line
     // is often cold. Each thread takes its blocks from its own lane (threads
-    // share one only when more than four are bound), so threads seldom write each other's
-    // size bytes and stacks. The blocks keep the header of every heap block.
+    // share one only when more than four are bound), so threads seldom write
+    // each other's size bytes and stacks. The blocks keep the header of every
+    // heap block.
     static constexpr uint32_t kHeapClassCount = kLargestCachedHeapRequest / 16;
     static constexpr uint32_t kHeapLanes = 4;
     static constexpr uint32_t kHeapSlices = kHeapLanes * kHeapClassCount;
