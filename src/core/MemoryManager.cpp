@@ -364,6 +364,7 @@ struct SThreadCache {
     std::atomic<CMemoryManager*> owner{nullptr};
     SThreadCache* next = nullptr;   // in the owner's list, under the registry's lock
     bool reaped = false;            // the thread is ending: bind no more
+    uint32_t heapLane = 0;          // the lane of the region its heap blocks come from
     std::atomic<uint32_t> allocations{0};
     std::atomic<uint32_t> frees{0};
     std::atomic<uintptr_t> lowStack{UINTPTR_MAX};
@@ -400,6 +401,10 @@ struct SThreadCache {
     static constexpr uint32_t kHeapCapacity = 16;
     std::atomic<uint32_t> heapCounts[kHeapClasses] = {};
     void* heapBlocks[kHeapClasses][kHeapCapacity] = {};
+    // For a region block, its size byte (found when it was freed or taken
+    // from its slice, so that handing it out needs no search); null for a
+    // C library block.
+    uint8_t* heapEntries[kHeapClasses][kHeapCapacity] = {};
     void* blocks[CMemoryManager::kPrimaryBinCount][kCapacity] = {};
 };
 
@@ -412,7 +417,7 @@ std::mutex g_cacheRegistry;
 
 constinit thread_local SThreadCache t_cache;
 
-void Bump(std::atomic<uint32_t>& counter)
+[[gnu::always_inline]] inline void Bump(std::atomic<uint32_t>& counter)
 {
     counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
@@ -456,6 +461,7 @@ void ReapThreadCache()
     owner->MergeHeapFigures(cache);
     owner->ReleaseCachedHeapBlocks(cache);
     owner->MergeSecondaryCounts(cache);
+    --owner->m_heapLaneUsers[cache.heapLane];
     UnlinkCache(owner->m_caches, &cache);
     cache.owner.store(nullptr, std::memory_order_relaxed);
 }
@@ -470,6 +476,7 @@ void CMemoryManager::UnbindThreadCaches()
         MergeHeapFigures(*cache);
         ReleaseCachedHeapBlocks(*cache);
         MergeSecondaryCounts(*cache);
+        --m_heapLaneUsers[cache->heapLane];
         for (auto& count : cache->counts) count.store(0, std::memory_order_relaxed);
         cache->allocations.store(0, std::memory_order_relaxed);
         cache->frees.store(0, std::memory_order_relaxed);
@@ -496,11 +503,35 @@ void CMemoryManager::MergeHeapFigures(SThreadCache& cache)
 void CMemoryManager::ReleaseCachedHeapBlocks(SThreadCache& cache)
 {
     for (uint32_t c = 0; c < SThreadCache::kHeapClasses; ++c) {
-        const uint32_t count = cache.heapCounts[c].load(std::memory_order_relaxed);
-        for (uint32_t i = 0; i < count; ++i)
-            m_source.release(static_cast<char*>(cache.heapBlocks[c][i]) - kAlignment);
+        ReleaseHeapBlocks(cache.heapBlocks[c], cache.heapCounts[c].load(std::memory_order_relaxed));
         cache.heapCounts[c].store(0, std::memory_order_relaxed);
     }
+}
+
+// Free heap blocks of one class leave a thread's cache: the region's go
+// back to their slice, the others to the C library.
+void CMemoryManager::ReleaseHeapBlocks(void* const* blocks, uint32_t count)
+{
+    // A thread's blocks of a class are mostly of its own lane; those other
+    // threads freed to it go back to theirs.
+    void* regionBlocks[SThreadCache::kHeapCapacity];
+    uint32_t regionCount = 0;
+    uint32_t regionSlot = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(blocks[i]);
+        if (!IsRegionBlock(address)) {
+            m_source.release(static_cast<char*>(blocks[i]) - kAlignment);
+            continue;
+        }
+        const auto slot = static_cast<uint32_t>((address - m_heapFirst) >> kHeapSliceShift);
+        if (regionCount && slot != regionSlot) {
+            ReturnBlocks(m_heapClasses[regionSlot], regionBlocks, regionCount);
+            regionCount = 0;
+        }
+        regionSlot = slot;
+        regionBlocks[regionCount++] = blocks[i];
+    }
+    if (regionCount) ReturnBlocks(m_heapClasses[regionSlot], regionBlocks, regionCount);
 }
 
 // This thread's cache when it serves this manager, bound to it when it
@@ -515,6 +546,12 @@ SThreadCache* CMemoryManager::BoundCache()
     if (cache.reaped || cache.owner.load(std::memory_order_relaxed)) return nullptr;
     cache.next = m_caches;
     m_caches = &cache;
+    // The lane fewest threads use now.
+    uint32_t lane = 0;
+    for (uint32_t i = 1; i < kHeapLanes; ++i)
+        if (m_heapLaneUsers[i] < m_heapLaneUsers[lane]) lane = i;
+    ++m_heapLaneUsers[lane];
+    cache.heapLane = lane;
     cache.owner.store(this, std::memory_order_relaxed);
     // The thread's end hands the cache back.
     if (!t_reaper.armed) t_reaper.armed = true;
@@ -535,6 +572,25 @@ CMemoryManager::CMemoryManager(const SMemorySource& source)
 CMemoryManager::~CMemoryManager() { Shutdown(); }
 
 void* CMemoryManager::GetEmptyBlock() { return g_emptyBlock; }
+
+namespace {
+constexpr uint32_t HeapClassStride(uint32_t heapClass) { return 16 * heapClass + 16; }
+
+// Under AddressSanitizer the small heap blocks stay separate C library
+// blocks, whose bounds it checks (and it would poison and unpoison the whole
+// region at every manager's start and end).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHeapRegionInThisBuild = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kHeapRegionInThisBuild = false;
+#else
+constexpr bool kHeapRegionInThisBuild = true;
+#endif
+#else
+constexpr bool kHeapRegionInThisBuild = true;
+#endif
+}  // namespace
 
 bool CMemoryManager::Initialize()
 {
@@ -582,6 +638,8 @@ bool CMemoryManager::Initialize()
     BuildBins(kDefaultPrimaryBins, kPrimaryBinCount, 0, records, m_primaryFirst);
     for (uint32_t i = 0; i < kPrimaryBinCount; ++i) {
         primary[i].bin = records[i];
+        primary[i].numberBase = m_primaryFirst;
+        primary[i].exhausted = &m_exhausted[i];
         m_primaryLastBytes[i] = records[i].lastByte;
     }
     m_primaryBins = &primary[0].bin;
@@ -593,7 +651,96 @@ bool CMemoryManager::Initialize()
     }
     m_fastFirst = m_primaryFirst;
     m_fastSpan = m_primaryLast - m_primaryFirst;
+    // Without it the small heap blocks come from the C library, as larger ones do.
+    if (m_cacheHeapBlocks && kHeapRegionInThisBuild) InitializeHeapRegion();
     return true;
+}
+
+// The region and its tables are asked for at once but only touched as
+// blocks are carved and come back: like the bins, they cost nothing before
+// use. Not counted in the overhead: the blocks are heap blocks, counted as
+// such, as the C library's would be.
+bool CMemoryManager::InitializeHeapRegion()
+{
+    // Each slice's blocks start a little further in than the last one's, so
+    // that the first blocks of all classes, which small programs use most,
+    // do not all fall on the same cache sets.
+    const auto skipOf = [](uint32_t slot) {
+        return (slot % kHeapClassCount) * 4160u + (slot / kHeapClassCount) * 576u;
+    };
+    const auto countOf = [&](uint32_t slot) {
+        return static_cast<uint32_t>((kHeapSliceBytes - skipOf(slot)) / HeapClassStride(slot % kHeapClassCount + 1));
+    };
+    // Each slice's size bytes start on their own line: no two lanes share one.
+    size_t blockTotal = 0, sizeTotal = 0;
+    for (uint32_t slot = 0; slot < kHeapSlices; ++slot) {
+        blockTotal += countOf(slot);
+        sizeTotal += (countOf(slot) + 63) / 64 * 64;
+    }
+    void* tableMemory = m_source.allocateAligned(
+        alignof(SPrimaryBin), kHeapSlices * sizeof(SPrimaryBin) + blockTotal * sizeof(uint32_t) + sizeTotal);
+    if (!tableMemory) return false;
+    void* region = m_source.allocateAligned(kAlignment, kHeapSlices * kHeapSliceBytes);
+    if (!region) {
+        m_source.release(tableMemory);
+        return false;
+    }
+    auto* classes = static_cast<SPrimaryBin*>(tableMemory);
+    auto* numbers = reinterpret_cast<uint32_t*>(classes + kHeapSlices);
+    auto* sizes = reinterpret_cast<uint8_t*>(numbers + blockTotal);
+    const uintptr_t first = reinterpret_cast<uintptr_t>(region);
+    uint32_t sizeOffset = 0;
+    for (uint32_t slot = 0; slot < kHeapSlices; ++slot) {
+        const uint32_t c = slot % kHeapClassCount + 1;
+        const uint32_t stride = HeapClassStride(c);
+        const uint32_t count = countOf(slot);
+        const uintptr_t start = first + uintptr_t(slot) * kHeapSliceBytes + skipOf(slot);
+        SPrimaryBin& heapClass = *new (&classes[slot]) SPrimaryBin{};
+        // A block's pointer lies 16 bytes into its stride, after the header.
+        SMemoryBin& bin = heapClass.bin;
+        bin.number = slot;
+        bin.blockSize = 16 * c;
+        bin.blockCount = count;
+        bin.freeBlocks = count;
+        bin.stride = stride;
+        bin.firstBlock = bin.carveNext = start + kAlignment;
+        bin.lastByte = start + uintptr_t(count) * stride - 1;
+        heapClass.freeNumbers = numbers;
+        heapClass.numberBase = first;
+        heapClass.exhausted = &m_heapExhausted[slot];
+        numbers += count;
+        m_heapSlices[slot] = {static_cast<uint32_t>((uint64_t(1) << 32) / stride + 1), sizeOffset, skipOf(slot)};
+        sizeOffset += (count + 63) / 64 * 64;
+    }
+    m_heapClasses = classes;
+    m_heapSizes = sizes;
+    m_heapRegion = region;
+    m_heapFirst = first;
+    m_heapSpan = kHeapSlices * kHeapSliceBytes;
+    return true;
+}
+
+void CMemoryManager::ReleaseHeapRegion()
+{
+    if (!m_heapRegion) return;
+    m_heapFirst = UINTPTR_MAX;
+    m_heapSpan = 0;
+    m_source.release(m_heapRegion);
+    m_source.release(m_heapClasses);
+    m_heapRegion = nullptr;
+    m_heapClasses = nullptr;
+    m_heapSizes = nullptr;
+}
+
+// The size byte of a region block: the block's index in its slice by a
+// multiplication (the offset is the index times the stride plus 16, and the
+// rounding of the reciprocal is far below the 16).
+[[gnu::always_inline]] inline uint8_t& CMemoryManager::RegionEntry(uintptr_t address) const
+{
+    const uintptr_t offset = address - m_heapFirst;
+    const SHeapSlice& slice = m_heapSlices[offset >> kHeapSliceShift];
+    const uint64_t within = (offset & (kHeapSliceBytes - 1)) - slice.skip;
+    return m_heapSizes[slice.sizes + static_cast<uint32_t>((within * slice.reciprocal) >> 32)];
 }
 
 // The blocks are not chained here: each is carved from the bin's region the
@@ -623,6 +770,7 @@ void CMemoryManager::Shutdown()
 {
     if (m_retired) return;
     UnbindThreadCaches();
+    ReleaseHeapRegion();
     std::lock_guard<CRecursiveLock> guard(m_lock);
     if (m_shutDown) return;
     m_shutDown = true;
@@ -715,6 +863,9 @@ void CMemoryManager::Free(void* pointer)
                 return;
             }
         }
+    } else if (IsRegionBlock(address)) {
+        SThreadCache& cache = t_cache;
+        if (cache.owner.load(std::memory_order_relaxed) == this && KeepRegionBlock(cache, address)) return;
     } else if (m_cacheHeapBlocks && !m_hasSecondary.load(std::memory_order_relaxed)) {
         SThreadCache& cache = t_cache;
         if (cache.owner.load(std::memory_order_relaxed) == this && KeepHeapBlock(cache, address)) return;
@@ -736,7 +887,7 @@ void CMemoryManager::Free(void* pointer)
 // cache: the high is what is out of the stack, less those.
 uint32_t CMemoryManager::TakeBlocks(SPrimaryBin& primary, void** out, uint32_t wanted)
 {
-    const uintptr_t first = m_primaryFirst;
+    const uintptr_t first = primary.numberBase;
     std::lock_guard<CSpinLock> guard(primary.lock);
     SMemoryBin& bin = primary.bin;
     uint32_t got = std::min(wanted, primary.freeCount);
@@ -750,7 +901,7 @@ uint32_t CMemoryManager::TakeBlocks(SPrimaryBin& primary, void** out, uint32_t w
         bin.carveNext += bin.stride;
     }
     primary.outstanding += got;
-    if (!primary.freeCount && bin.carveNext > bin.lastByte) m_exhausted[bin.number].store(true, std::memory_order_relaxed);
+    if (!primary.freeCount && bin.carveNext > bin.lastByte) primary.exhausted->store(true, std::memory_order_relaxed);
     if (got) bin.highInUse = std::max(bin.highInUse, primary.outstanding - (got - 1));
     return got;
 }
@@ -760,7 +911,7 @@ uint32_t CMemoryManager::TakeBlocks(SPrimaryBin& primary, void** out, uint32_t w
 void CMemoryManager::ReturnBlocks(SPrimaryBin& primary, void* const* blocks, uint32_t count)
 {
     constexpr uint32_t kChunk = SThreadCache::kBatch;
-    const uintptr_t first = m_primaryFirst;
+    const uintptr_t first = primary.numberBase;
     while (count) {
         const uint32_t chunk = std::min(count, kChunk);
         uint32_t numbers[kChunk];
@@ -776,7 +927,7 @@ void CMemoryManager::ReturnBlocks(SPrimaryBin& primary, void* const* blocks, uin
                 std::memcpy(primary.freeNumbers + primary.freeCount, numbers, chunk * sizeof numbers[0]);
                 primary.freeCount += chunk;
                 primary.outstanding -= chunk;
-                std::atomic<bool>& exhausted = m_exhausted[primary.bin.number];
+                std::atomic<bool>& exhausted = *primary.exhausted;
                 if (exhausted.load(std::memory_order_relaxed)) exhausted.store(false, std::memory_order_relaxed);
             }
         }
@@ -855,6 +1006,10 @@ void CMemoryManager::FreeSlow(void* pointer)
     const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
     if (address - m_fastFirst <= m_fastSpan) {
         FreePrimary(PrimaryBinOfAddress(address), address);
+        return;
+    }
+    if (IsRegionBlock(address)) {
+        FreeRegionBlock(address);
         return;
     }
     if (m_hasSecondary.load(std::memory_order_acquire)) {
@@ -1049,9 +1204,20 @@ void* CMemoryManager::AllocateHeapBlock(size_t size, size_t distance, bool align
     const size_t total = size + distance;
     void* block = nullptr;
     if (!aligned && m_cacheHeapBlocks && size <= kLargestCachedHeapRequest) {
+        const uint32_t heapClass = static_cast<uint32_t>((size + 15) / 16);
         SThreadCache* cache = BoundCache();
         if (cache) {
             if (void* cached = TakeCachedHeapBlock(*cache, size)) return cached;
+            if (RefillHeapClass(*cache, heapClass)) return TakeCachedHeapBlock(*cache, size);
+        } else if (m_heapRegion && !m_heapExhausted[heapClass - 1].load(std::memory_order_relaxed)) {
+            // Threads tied to another manager share the first lane.
+            void* taken = nullptr;
+            if (TakeBlocks(m_heapClasses[heapClass - 1], &taken, 1)) {
+                const uintptr_t pointer = reinterpret_cast<uintptr_t>(taken);
+                WriteRegionHeader(pointer, size, RegionEntry(pointer));
+                CountHeapAllocation(static_cast<uint32_t>(size + sizeof(SHeapBlockHeader)), pointer + size);
+                return taken;
+            }
         }
         // The whole class's size, so that the block serves its class later.
         block = m_source.allocate((size + 15) / 16 * 16 + distance);
@@ -1077,6 +1243,109 @@ void* CMemoryManager::AllocateHeapBlock(size_t size, size_t distance, bool align
     std::memcpy(reinterpret_cast<void*>(pointer - 2 * sizeof header), &mark, sizeof mark);
 }
 
+// A region block's header and size byte; it needs no mark, its address
+// tells it.
+[[gnu::always_inline]] inline void CMemoryManager::WriteRegionHeader(uintptr_t pointer, size_t size,
+                                                                     uint8_t& entry)
+{
+    const uint8_t tag = m_tag.load(std::memory_order_relaxed);
+    const SHeapBlockHeader header{kHeapSizeTag | static_cast<uint32_t>(size), static_cast<uint8_t>(kAlignment), tag,
+                                  {kPlainHeapBlock, 0}};
+    std::memcpy(reinterpret_cast<void*>(pointer - sizeof header), &header, sizeof header);
+    entry = static_cast<uint8_t>((size + 15) / 16 * 16 - size + 1);
+}
+
+namespace {
+// The size byte of a block handed out: how far its request lies below the
+// top of its class, plus 1.
+[[gnu::always_inline]] inline uint32_t RegionBlockSize(uint32_t heapClass, uint32_t entry)
+{
+    return 16 * heapClass + 1 - entry;
+}
+}  // namespace
+
+// The slice of a region address, plus 1, when it is where one of the
+// slice's blocks starts; 0 for any other address (before the first block,
+// between blocks, past the last one).
+uint32_t CMemoryManager::RegionBlockSlot(uintptr_t address) const
+{
+    const auto slot = static_cast<uint32_t>((address - m_heapFirst) >> kHeapSliceShift);
+    const SMemoryBin& record = m_heapClasses[slot].bin;
+    if (address < record.firstBlock || address > record.lastByte) return 0;
+    return (address - record.firstBlock) % record.stride == 0 ? slot + 1 : 0;
+}
+
+// A freed region block kept in the thread's cache; false (nothing done) when
+// the class is full or the block is not one handed out.
+[[gnu::always_inline]] inline bool CMemoryManager::KeepRegionBlock(SThreadCache& cache, uintptr_t address)
+{
+#ifndef NDEBUG
+    // A pointer into the middle of a block would be handed out twice.
+    ZOV_ASSERT(RegionBlockSlot(address) != 0, "MemoryManager");
+#endif
+    const uint32_t heapClass = static_cast<uint32_t>((address - m_heapFirst) >> kHeapSliceShift) % kHeapClassCount + 1;
+    uint8_t& entry = RegionEntry(address);
+    const uint32_t mark = entry;
+    const uint32_t count = cache.heapCounts[heapClass].load(std::memory_order_relaxed);
+    if (!mark || count == SThreadCache::kHeapCapacity) return false;
+    entry = 0;
+    cache.heapBlocks[heapClass][count] = reinterpret_cast<void*>(address);
+    cache.heapEntries[heapClass][count] = &entry;
+    cache.heapCounts[heapClass].store(count + 1, std::memory_order_relaxed);
+    NoteCacheStack(cache, reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+    NoteHeapFree(cache, RegionBlockSize(heapClass, mark) + uint32_t(sizeof(SHeapBlockHeader)));
+    return true;
+}
+
+// A region block that is not handed out (freed twice, or a pointer into a
+// block) would be handed out twice: the program stops.
+void CMemoryManager::FreeRegionBlock(uintptr_t address)
+{
+    const uint32_t slot = RegionBlockSlot(address);
+    const bool handedOut = slot != 0 && RegionEntry(address) != 0;
+    ZOV_ASSERT(handedOut, "MemoryManager");
+    SPrimaryBin& store = m_heapClasses[slot - 1];
+    const uint32_t heapClass = (slot - 1) % kHeapClassCount + 1;
+    if (SThreadCache* cache = BoundCache()) {
+        // Full: the oldest half goes back, this block waits in their place.
+        if (cache->heapCounts[heapClass].load(std::memory_order_relaxed) == SThreadCache::kHeapCapacity)
+            DropOldestHeapBlocks(*cache, heapClass);
+        KeepRegionBlock(*cache, address);
+        return;
+    }
+    uint8_t& entry = RegionEntry(address);
+    const uint32_t size = RegionBlockSize(heapClass, entry);
+    entry = 0;
+    void* pointer = reinterpret_cast<void*>(address);
+    ReturnBlocks(store, &pointer, 1);
+    CountHeapFree(size + uint32_t(sizeof(SHeapBlockHeader)));
+}
+
+// A thread's empty class takes a batch from its slice; false when the slice
+// has none left (or there is no region).
+bool CMemoryManager::RefillHeapClass(SThreadCache& cache, uint32_t heapClass)
+{
+    const uint32_t slot = cache.heapLane * kHeapClassCount + heapClass - 1;
+    if (!m_heapRegion || m_heapExhausted[slot].load(std::memory_order_relaxed)) return false;
+    const uint32_t got = TakeBlocks(m_heapClasses[slot], cache.heapBlocks[heapClass], kHeapBatch);
+    for (uint32_t i = 0; i < got; ++i)
+        cache.heapEntries[heapClass][i] = &RegionEntry(reinterpret_cast<uintptr_t>(cache.heapBlocks[heapClass][i]));
+    cache.heapCounts[heapClass].store(got, std::memory_order_relaxed);
+    return got != 0;
+}
+
+// The oldest half of a thread's full class leaves the cache.
+void CMemoryManager::DropOldestHeapBlocks(SThreadCache& cache, uint32_t heapClass)
+{
+    constexpr uint32_t kHalf = SThreadCache::kHeapCapacity / 2;
+    void** blocks = cache.heapBlocks[heapClass];
+    uint8_t** entries = cache.heapEntries[heapClass];
+    ReleaseHeapBlocks(blocks, kHalf);
+    std::memmove(blocks, blocks + kHalf, (SThreadCache::kHeapCapacity - kHalf) * sizeof blocks[0]);
+    std::memmove(entries, entries + kHalf, (SThreadCache::kHeapCapacity - kHalf) * sizeof entries[0]);
+    cache.heapCounts[heapClass].store(SThreadCache::kHeapCapacity - kHalf, std::memory_order_relaxed);
+}
+
 // A plain heap block of the size's class from the thread's cache, counted
 // as a new heap block; null when the class has none.
 [[gnu::always_inline]] inline void* CMemoryManager::TakeCachedHeapBlock(SThreadCache& cache, size_t size)
@@ -1085,9 +1354,11 @@ void* CMemoryManager::AllocateHeapBlock(size_t size, size_t distance, bool align
     const uint32_t count = cache.heapCounts[heapClass].load(std::memory_order_relaxed);
     if (!count) return nullptr;
     const uintptr_t pointer = reinterpret_cast<uintptr_t>(cache.heapBlocks[heapClass][count - 1]);
+    uint8_t* entry = cache.heapEntries[heapClass][count - 1];
     cache.heapCounts[heapClass].store(count - 1, std::memory_order_relaxed);
     NoteCacheStack(cache, reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
-    WriteHeapHeader(pointer, size, kAlignment, false);
+    if (entry) WriteRegionHeader(pointer, size, *entry);
+    else WriteHeapHeader(pointer, size, kAlignment, false);
     NoteHeapAllocation(cache, static_cast<uint32_t>(size + sizeof(SHeapBlockHeader)), pointer + size);
     return reinterpret_cast<void*>(pointer);
 }
@@ -1109,6 +1380,7 @@ void* CMemoryManager::AllocateHeapBlock(size_t size, size_t distance, bool align
     const uint64_t cleared = 0;
     std::memcpy(reinterpret_cast<void*>(address - 2 * sizeof header), &cleared, sizeof cleared);
     cache.heapBlocks[heapClass][count] = reinterpret_cast<void*>(address);
+    cache.heapEntries[heapClass][count] = nullptr;
     cache.heapCounts[heapClass].store(count + 1, std::memory_order_relaxed);
     NoteCacheStack(cache, reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
     NoteHeapFree(cache, size + uint32_t(sizeof header));
@@ -1190,12 +1462,7 @@ bool CMemoryManager::FreeHeapBlockIfOwned(uintptr_t address)
     if (cache && plain && size <= kLargestCachedHeapRequest) {
         // Its class is full: the oldest half goes back to the library and
         // this block waits in their place.
-        const uint32_t heapClass = (size + 15) / 16;
-        void** blocks = cache->heapBlocks[heapClass];
-        constexpr uint32_t kHalf = SThreadCache::kHeapCapacity / 2;
-        for (uint32_t i = 0; i < kHalf; ++i) m_source.release(static_cast<char*>(blocks[i]) - kAlignment);
-        std::memmove(blocks, blocks + kHalf, (SThreadCache::kHeapCapacity - kHalf) * sizeof(void*));
-        cache->heapCounts[heapClass].store(SThreadCache::kHeapCapacity - kHalf, std::memory_order_relaxed);
+        DropOldestHeapBlocks(*cache, (size + 15) / 16);
         return KeepHeapBlock(*cache, address);
     }
     // Unmarked before it goes: the C library may hand the bytes out again.
@@ -1220,6 +1487,13 @@ size_t CMemoryManager::GetBlockSize(const void* pointer) const
     const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
     if (pointer == g_emptyBlock) return 0;
     if (address - m_fastFirst <= m_fastSpan) return m_primary[PrimaryBinOfAddress(address)].bin.blockSize;
+    if (IsRegionBlock(address)) {
+        const uint32_t slot = RegionBlockSlot(address);
+        if (!slot) return 0;
+        const uint32_t heapClass = (slot - 1) % kHeapClassCount + 1;
+        const uint32_t entry = RegionEntry(address);
+        return entry ? RegionBlockSize(heapClass, entry) : 0;
+    }
     if (m_hasSecondary.load(std::memory_order_acquire)) {
         std::lock_guard<CRecursiveLock> guard(m_lock);
         if (const SSecondaryBin* bin = SecondaryBinOfAddress(address)) return bin->bin.blockSize;

@@ -1,12 +1,14 @@
 #pragma once
 // The binned memory manager: small requests come in constant time from bins of
-// fixed-size blocks carved out of large regions, everything else from the C
-// library behind an 8-byte header. Eight primary bins live as long as the
-// manager; a secondary set, configured per mission, can be installed, switched
-// off and on and uninstalled. The manager knows its blocks by address (its
-// regions and a keyed word before each heap block), hands out 16-byte-aligned memory
-// and never answers null: when memory runs out it shows a red screen and ends
-// the program.
+// fixed-size blocks carved out of large regions, everything else is a heap
+// block behind an 8-byte header: up to 512 bytes from a region of the
+// manager's own, larger ones (and those the region cannot hold) from the C
+// library. Eight primary bins live as long as the manager; a secondary set,
+// configured per mission, can be installed, switched off and on and
+// uninstalled. The manager knows its blocks by address (its regions and a
+// keyed word before each C library heap block), hands out 16-byte-aligned
+// memory and never answers null: when memory runs out it shows a red screen
+// and ends the program.
 //
 // Any thread may allocate and free. Primary bin blocks pass through a small
 // cache per thread and per-bin locks held for a batch, and the heap figures
@@ -18,7 +20,7 @@
 // sums the threads' counts, and while it waits for blocks every free looks
 // again, so the last block back releases the bins whichever thread frees it.
 // Only installing, switching, removing and reporting take the manager's
-// lock. The manager knows its heap blocks by a word keyed to their
+// lock. The manager knows its C library heap blocks by a word keyed to their
 // address in the 8 bytes of alignment before the header. A bin's blocks are
 // carved from its region on first use, so untouched bins cost no memory. The
 // figures follow the console's layout (an 8-byte heap header, blocks of their
@@ -206,12 +208,15 @@ private:
     // block of the bin: a batch moves between a thread's cache and the bin
     // as a copy of numbers, without reading or writing the blocks, whose
     // lines may be cold or another core's.
+    // The small heap blocks' classes keep their free blocks the same way.
     struct alignas(64) SPrimaryBin {
         SMemoryBin bin;
         CSpinLock lock;
         uint32_t outstanding = 0;   // blocks out of the central stack, cached by threads included
         uint32_t freeCount = 0;
         uint32_t* freeNumbers = nullptr;
+        uintptr_t numberBase = 0;                  // where block number 0 lies
+        std::atomic<bool>* exhausted = nullptr;    // the flag that says nothing is left
     };
 
     bool Initialize();
@@ -223,6 +228,15 @@ private:
     void* AllocatePrimary(uint32_t binIndex);
     void FreePrimary(uint32_t binIndex, uintptr_t address);
     uint32_t TakeBlocks(SPrimaryBin& primary, void** out, uint32_t wanted);
+    bool InitializeHeapRegion();
+    void ReleaseHeapRegion();
+    bool IsRegionBlock(uintptr_t address) const { return address - m_heapFirst < m_heapSpan; }
+    uint8_t& RegionEntry(uintptr_t address) const;
+    uint32_t RegionBlockSlot(uintptr_t address) const;
+    bool KeepRegionBlock(SThreadCache& cache, uintptr_t address);
+    void FreeRegionBlock(uintptr_t address);
+    bool RefillHeapClass(SThreadCache& cache, uint32_t heapClass);
+    void ReleaseHeapBlocks(void* const* blocks, uint32_t count);
     void ReturnBlocks(SPrimaryBin& primary, void* const* blocks, uint32_t count);
     uint32_t PrimaryBinOfAddress(uintptr_t address) const;
     void* AllocateHeapBlock(size_t size, size_t distance, bool aligned);
@@ -234,6 +248,8 @@ private:
     void MergeHeapFigures(SThreadCache& cache);
     void ReleaseCachedHeapBlocks(SThreadCache& cache);
     void WriteHeapHeader(uintptr_t pointer, size_t size, size_t distance, bool aligned);
+    void WriteRegionHeader(uintptr_t pointer, size_t size, uint8_t& entry);
+    void DropOldestHeapBlocks(SThreadCache& cache, uint32_t heapClass);
     void* TakeCachedHeapBlock(SThreadCache& cache, size_t size);
     bool KeepHeapBlock(SThreadCache& cache, uintptr_t address);
     void NoteHeapAllocation(SThreadCache& cache, uint32_t counted, uintptr_t end);
@@ -310,6 +326,37 @@ private:
     // The primary bins' last bytes side by side: a free compares all eight
     // within one cache line instead of walking the bin records.
     uintptr_t m_primaryLastBytes[kPrimaryBinCount] = {};
+
+    // Plain heap blocks of up to kLargestCachedHeapRequest bytes come from a
+    // region of the manager's own (when its source is the C library): a
+    // slice of 2 MB per 16-byte class in each of four lanes, carved on first
+    // use like the bins and kept free in the same number stacks; a full
+    // slice sends its class to the C library. The requested sizes lie apart,
+    // a byte per block (0 for a free block), so a free knows a block and its
+    // size by its address alone and never reads the block itself, whose line
+    // is often cold. Each thread takes its blocks from its own lane (threads
+    // share one only when more than four are bound), so threads seldom write
+    // each other's size bytes and stacks. The blocks keep the header of every
+    // heap block.
+    static constexpr uint32_t kHeapClassCount = kLargestCachedHeapRequest / 16;
+    static constexpr uint32_t kHeapLanes = 4;
+    static constexpr uint32_t kHeapSlices = kHeapLanes * kHeapClassCount;
+    static constexpr uint32_t kHeapSliceShift = 21;
+    static constexpr uintptr_t kHeapSliceBytes = uintptr_t(1) << kHeapSliceShift;
+    static constexpr uint32_t kHeapBatch = 8;   // blocks a thread's empty class takes at once
+    struct SHeapSlice {
+        uint32_t reciprocal;   // 2^32 / stride, rounded up: a block's index without a division
+        uint32_t sizes;        // where the slice's size bytes start
+        uint32_t skip;         // bytes before the first block's stride
+    };
+    uintptr_t m_heapFirst = UINTPTR_MAX;
+    uintptr_t m_heapSpan = 0;
+    SHeapSlice m_heapSlices[kHeapSlices] = {};
+    uint8_t* m_heapSizes = nullptr;
+    SPrimaryBin* m_heapClasses = nullptr;   // the slices' free stacks and carving, lane by lane
+    void* m_heapRegion = nullptr;
+    uint32_t m_heapLaneUsers[kHeapLanes] = {};   // threads bound to each lane, under the cache registry's lock
+    alignas(64) std::atomic<bool> m_heapExhausted[kHeapSlices] = {};
 
     // Secondary bins installed, enabled and not being removed: only then do
     // small requests look past the threads' caches. A hint; the state word

@@ -625,6 +625,110 @@ TEST(MemoryManager, HeapBlockSetSurvivesGrowthAndRemovalInAnyOrder)
     EXPECT_EQ(manager.GetFreeCount(), 3000u);
 }
 
+// Small heap blocks may come from the manager's own region or from the C
+// library (the only source a test's source gives): both must answer the
+// same sizes, headers and figures for the same requests.
+TEST_F(MemoryManagerSource, SmallHeapBlocksAnswerAlikeFromTheRegionAndFromTheLibrary)
+{
+    CMemoryManager region;
+    CMemoryManager library(kLogSource);
+    std::mt19937 random(99);
+    std::vector<std::pair<void*, void*>> live;
+    for (int step = 0; step < 6000; ++step) {
+        if (step % 1000 == 0) {
+            region.SetAllocationTag(uint8_t(step / 1000));
+            library.SetAllocationTag(uint8_t(step / 1000));
+        }
+        if (!live.empty() && random() % 2) {
+            const size_t victim = random() % live.size();
+            const bool heap = Server(region, live[victim].first) == "heap";
+            region.Free(live[victim].first);
+            library.Free(live[victim].second);
+            if (heap) {
+                EXPECT_FALSE(region.OwnsBlock(live[victim].first));
+            }
+            live[victim] = live.back();
+            live.pop_back();
+        } else {
+            const size_t size = random() % 8 ? 129 + random() % 400 : 1 + random() % 700;
+            void* a = region.Allocate(size);
+            void* b = library.Allocate(size);
+            ASSERT_EQ(Server(region, a), Server(library, b)) << size;
+            ASSERT_EQ(region.GetBlockSize(a), library.GetBlockSize(b)) << size;
+            if (Server(region, a) == "heap") {
+                const SHeapBlockHeader ha = HeaderOf(a), hb = HeaderOf(b);
+                ASSERT_EQ(ha.sizeWord, hb.sizeWord) << size;
+                ASSERT_EQ(ha.distance, hb.distance) << size;
+                ASSERT_EQ(ha.tag, hb.tag) << size;
+                ASSERT_EQ(ha.reserved[0], hb.reserved[0]) << size;
+            }
+            std::memset(a, 0x5A, size);
+            live.emplace_back(a, b);
+        }
+        if (step % 500 == 0) {
+            SMemoryStatistics sa, sb;
+            region.GetStatistics(sa);
+            library.GetStatistics(sb);
+            ASSERT_EQ(sa.heapBytes, sb.heapBytes) << step;
+            ASSERT_EQ(sa.allocatedBytes, sb.allocatedBytes) << step;
+            ASSERT_EQ(sa.highFootprint, sb.highFootprint) << step;
+        }
+    }
+    for (const auto& [a, b] : live) {
+        region.Free(a);
+        library.Free(b);
+    }
+    EXPECT_EQ(region.GetAllocationCount(), library.GetAllocationCount());
+    EXPECT_EQ(region.GetFreeCount(), library.GetFreeCount());
+    SMemoryStatistics statistics;
+    region.GetStatistics(statistics);
+    EXPECT_EQ(statistics.heapBytes, 0u);
+}
+
+// More blocks of one class than any part of the manager keeps for it: the
+// rest come from the C library, none twice, and all go back.
+TEST(MemoryManager, ManyHeapBlocksOfOneClassOverflowToTheLibrary)
+{
+    CMemoryManager manager;
+    std::vector<unsigned char*> blocks;
+    for (int i = 0; i < 9000; ++i) {
+        auto* block = static_cast<unsigned char*>(manager.Allocate(500 + i % 13));
+        ASSERT_EQ(Server(manager, block), "heap");
+        ASSERT_EQ(manager.GetBlockSize(block), size_t(500 + i % 13));
+        std::memset(block, static_cast<unsigned char>(i), 500);
+        blocks.push_back(block);
+    }
+    std::vector<unsigned char*> sorted = blocks;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        ASSERT_EQ(blocks[i][0], static_cast<unsigned char>(i));
+        ASSERT_EQ(blocks[i][499], static_cast<unsigned char>(i));
+    }
+    SMemoryStatistics statistics;
+    manager.GetStatistics(statistics);
+    uint32_t expected = 0;
+    for (int i = 0; i < 9000; ++i) expected += 508 + i % 13;
+    EXPECT_EQ(statistics.heapBytes, expected);
+    for (unsigned char* block : blocks) manager.Free(block);
+    manager.GetStatistics(statistics);
+    EXPECT_EQ(statistics.heapBytes, 0u);
+    EXPECT_EQ(manager.GetFreeCount(), 9000u);
+}
+
+// A heap block freed twice would be handed out twice: the program stops.
+TEST(MemoryManagerDeathTest, HeapBlockFreedTwiceStopsTheProgram)
+{
+    EXPECT_DEATH(
+        {
+            CMemoryManager manager;
+            void* block = manager.Allocate(300);
+            manager.Free(block);
+            manager.Free(block);
+        },
+        "");
+}
+
 // ----- failures -------------------------------------------------------------------
 
 TEST_F(MemoryManagerSource, FailedPrimaryTablesLeaveAManagerThatServesFromTheHeap)
