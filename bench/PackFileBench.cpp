@@ -59,6 +59,29 @@ void BM_OpenPack(benchmark::State& state)
 }
 BENCHMARK(BM_OpenPack)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", MinOf);
 
+// A program opens a pack once, with its bytes and the index's room nowhere
+// in the processor's caches: each open here follows a pass over a buffer
+// larger than every cache (outside the timed part), so that a large pack
+// is not measured against a small one that stays in the cache between
+// repeated opens.
+void BM_OpenPackColdCache(benchmark::State& state)
+{
+    const BenchPack& pack = PackOf(static_cast<size_t>(state.range(0)));
+    static std::vector<uint8_t> evict(256u << 20);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (size_t i = 0; i < evict.size(); i += 64) evict[i] = static_cast<uint8_t>(evict[i] + 1);
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        CMemoryStore store(const_cast<uint8_t*>(pack.bytes.data()), static_cast<uint32_t>(pack.bytes.size()), true);
+        CBinPackage package(&store, true);
+        if (package.Open() != 0) state.SkipWithError("pack did not open");
+        benchmark::DoNotOptimize(package.GetDataEnd());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_OpenPackColdCache)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(40)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", MinOf);
+
 // Opens every item by name (as the resource manager does) and gives it back.
 void BM_OpenEveryItemByName(benchmark::State& state)
 {
