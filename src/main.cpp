@@ -17,6 +17,7 @@
 #include "core/ProgramClasses.h"
 #include "game/VoskarGame.h"
 #include "platform/graphics/FrameBuffer.h"
+#include "platform/host/StartupMark.h"
 #include "platform/sound/SoundPacer.h"
 
 namespace {
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
     // the pacer and completes its WAV file.
     if (!StartSoundPacer()) return 1;
     PlatformStartup();
+    host::MarkStartupEnd();
     // Frames are shown at the display's refresh unless ZOV_NO_PACING=1.
     GetFrameBuffer().ConfigurePacingFromEnvironment();
     // The application lives between the program arguments and the platform
