@@ -115,6 +115,20 @@ int32_t RotateThreadReadyQueue(int32_t priority);
 // of its waits for the CPU polls briefly before sleeping. Outside an I/O-
 // processor thread it does nothing.
 void PollBeforeSleeping();
+// The host's addition, for a caller outside the I/O processor that would
+// signal the semaphore and then wait for what the waiting thread does next:
+// when the thread thid is the semaphore's first waiter and the signal would
+// hand it the free CPU at once (no thread running or ready, no interrupt
+// waiting), the calling host thread takes the thread's place instead of
+// waking its host thread: the thread leaves its wait holding the CPU,
+// afterWait runs as that thread (what the thread does when its wait ends,
+// up to its next wait on the same semaphore), and the thread then waits on
+// the semaphore again (or goes on at once on its own host thread when the
+// semaphore was signalled meanwhile). Every kernel call of afterWait acts
+// for the thread, blocking and yielding included. Saves the two hand-offs
+// between host threads, each of which waits for a free host processor on a
+// busy machine. False, with nothing done, when the conditions do not hold.
+bool RunSemaWaiterInPlace(int32_t semid, int32_t thid, const std::function<void()>& afterWait);
 int32_t DelayThread(uint32_t usec);
 int32_t SleepThread();
 int32_t WakeupThread(int32_t thid);
