@@ -237,6 +237,18 @@ public:
         if (!current && !interruptActive) Dispatch();
     }
 
+    // The thread is dormant from here on; its host thread leaves the
+    // function when it next may take the processor.
+    void Terminate(Thread* t)
+    {
+        RemoveFromWait(t);
+        ready.remove(t);
+        t->state = TState::Dormant;
+        t->killed = true;
+        t->unwinding = true;
+        ++unwinding;
+    }
+
     void NotifyKilled()
     {
         for (auto& entry : threads)
@@ -466,14 +478,7 @@ int32_t TerminateThread(int32_t thid)
     if (!t) return KE_UNKNOWN_THID;
     if (t == tl_self) return KE_ILLEGAL_CONTEXT;
     if (t->state == TState::Dormant) return KE_DORMANT;
-    // The thread is dormant from here on; its host thread leaves the
-    // function when it next may take the processor.
-    k.RemoveFromWait(t);
-    k.ready.remove(t);
-    t->state = TState::Dormant;
-    t->killed = true;
-    t->unwinding = true;
-    ++k.unwinding;
+    k.Terminate(t);
     k.NotifyKilled();
     k.AfterChange(lock);
     return KE_OK;
@@ -612,14 +617,7 @@ bool RunSemaWaiterInPlace(int32_t semid, int32_t thid, const std::function<void(
     if (exited || t->killed) {
         // The thread's own host thread leaves its function, as a thread
         // terminated from outside does.
-        if (!t->killed) {
-            k.RemoveFromWait(t);
-            k.ready.remove(t);
-            t->state = TState::Dormant;
-            t->killed = true;
-            t->unwinding = true;
-            ++k.unwinding;
-        }
+        if (!t->killed) k.Terminate(t);
         if (k.current == t) k.current = nullptr;
         k.NotifyKilled();
         k.Dispatch();
