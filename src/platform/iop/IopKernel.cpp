@@ -28,9 +28,6 @@ struct ThreadUnwind {};
 
 enum class TState { Dormant, Ready, Running, Waiting };
 
-// Host threads started ahead when the kernel is made: about as many as the
-// boot of the disc's modules takes.
-constexpr size_t kHostThreadsAhead = 8;
 enum class WaitKind { None, Sema, EventFlag, Delay, Sleep };
 
 struct Thread {
@@ -132,7 +129,7 @@ public:
         host::MakeMutexAdaptive(mu);
         // The boot's threads (its services, the modules' threads, the
         // timer) find host threads waiting instead of starting each anew.
-        host::PrestartHostThreads(kHostThreadsAhead);
+        host::EnsureHostThreadsAhead(kBootHostThreads);
     }
 
     uint64_t Now() const
@@ -580,18 +577,16 @@ bool RunSemaWaiterInPlace(int32_t semid, int32_t thid, const std::function<void(
     Kernel& k = K();
     std::unique_lock<std::mutex> lock(k.mu);
     // Only when a signal would hand the waiter the free CPU at once: no
-    // thread runs or is ready (a delay that falls due now readies its thread
-    // first, as the dispatch would), no interrupt waits, none unwinds.
+    // thread runs, no interrupt waits, none unwinds, and the waiter is better
+    // than every ready thread, those a delay that falls due now readies
+    // included (the dispatch after a signal readies them first too).
     if (k.current || k.interruptActive || k.interruptWaiters > 0 || k.unwinding > 0) return false;
-    k.ExpireTimers();
-    if (!k.ready.empty()) {
-        k.Dispatch();
-        return false;
-    }
     auto it = k.semas.find(semid);
     if (it == k.semas.end() || it->second.waiters.empty()) return false;
     Thread* t = it->second.waiters.front();
     if (t->id != thid || t->killed || t->unwinding) return false;
+    k.ExpireTimers();
+    if (!k.ready.empty() && k.ready.front()->priority <= t->priority) return false;
     // The signal: the waiter leaves its wait and takes the CPU.
     k.RemoveFromWait(t);
     t->waitStatus = KE_OK;

@@ -13,6 +13,7 @@
 // longer work through RunIopInterrupt. Time comes from a clock that tests
 // replace with a virtual one; ResetIopKernel ends every thread.
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -89,6 +90,13 @@ struct iop_event_t {
 // WaitEventFlag modes: all bits or any bit; on success clear the whole
 // pattern (WEF_CLEAR) or only the bits waited for (WEF_CLEARPAT).
 enum : uint32_t { WEF_AND = 0x00, WEF_OR = 0x01, WEF_CLEAR = 0x10, WEF_CLEARPAT = 0x20 };
+
+// Host threads the I/O processor's threads run on, started ahead when the
+// kernel is made (or sooner, by the program): as many as the boot of the
+// disc's modules keeps busy at once (its services, the modules' threads, the
+// interrupt thread), so that none of them waits for a new host thread's
+// first turn, which on a busy machine takes milliseconds.
+constexpr size_t kBootHostThreads = 10;
 
 // Threads. CreateThread answers an ID above 0 or a negative result; a
 // thread returning from its function (or calling ExitThread) goes dormant
