@@ -17,6 +17,9 @@
 #include "core/ProgramClasses.h"
 #include "game/VoskarGame.h"
 #include "platform/graphics/FrameBuffer.h"
+#include "platform/host/HostThreads.h"
+#include "platform/host/StartupMark.h"
+#include "platform/iop/IopKernel.h"
 #include "platform/sound/SoundPacer.h"
 
 namespace {
@@ -42,6 +45,9 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stdout);
         return 0;
     }
+    // The host threads the I/O processor's boot runs on start now, in the
+    // background, so that they wait for their jobs by the time it begins.
+    host::EnsureHostThreadsAhead(iop::kBootHostThreads);
     // The program's registration objects wait for the start-up's
     // registration of static classes, as if they were built before main.
     EnlistProgramClasses();
@@ -49,6 +55,7 @@ int main(int argc, char** argv)
     // the pacer and completes its WAV file.
     if (!StartSoundPacer()) return 1;
     PlatformStartup();
+    host::MarkStartupEnd();
     // Frames are shown at the display's refresh unless ZOV_NO_PACING=1.
     GetFrameBuffer().ConfigurePacingFromEnvironment();
     // The application lives between the program arguments and the platform

@@ -1,7 +1,11 @@
 // Start-up timer: runs one or more flightgame binaries in turn, RUNS times
-// each, with ZOV_NO_PACING=1 and the mark library preloaded, and reports per
-// binary the time from spawn to the end of the platform start-up (the mark),
-// from spawn to exit, and the peak memory (maxrss), each as min / median.
+// each, with ZOV_NO_PACING=1, and reports per binary the time from spawn to
+// the end of the platform start-up (the mark), from spawn to exit, and the
+// peak memory (maxrss), each as min / median. The mark is the first time
+// written to the descriptor named by ZOV_STARTUP_MARK_FD: the program writes
+// it itself when its platform start-up returns; for a dynamically linked
+// build that does not (an older one), the preloaded mark library writes it
+// when the program first asks for ZOV_NO_PACING, right after that return.
 //   bench_boottime [--runs N] [--mark LIB] [BINARY...] [-- ARGS...]
 // Without a binary it times the flightgame built beside it. To compare two
 // builds, name both: the old and the new one then take turns.

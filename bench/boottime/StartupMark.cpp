@@ -1,7 +1,10 @@
-// Preloaded into flightgame by the start-up timer: the program reads
-// "ZOV_NO_PACING" once, right after the platform start-up returns, so the
-// first such read marks the end of the start-up. Its CLOCK_MONOTONIC time
-// (nanoseconds) goes to the descriptor named by ZOV_STARTUP_MARK_FD.
+// Preloaded into flightgame by the start-up timer, for dynamically linked
+// builds that do not mark the end of their start-up themselves: the program
+// reads "ZOV_NO_PACING" once, right after the platform start-up returns, so
+// the first such read marks the end of the start-up. Its CLOCK_MONOTONIC
+// time (nanoseconds) goes to the descriptor named by ZOV_STARTUP_MARK_FD; a
+// build that marks itself has written its own mark first, which the timer
+// takes. A statically linked program loads no preloaded library.
 #include <dlfcn.h>
 #include <time.h>
 #include <unistd.h>

@@ -1,7 +1,6 @@
 #include "platform/host/BriefSpin.h"
 
 #include <pthread.h>
-#include <sched.h>
 #include <time.h>
 
 namespace host {
@@ -12,8 +11,6 @@ uint64_t SpinClockNanos()
     clock_gettime(CLOCK_MONOTONIC, &now);
     return uint64_t(now.tv_sec) * 1000000000u + uint64_t(now.tv_nsec);
 }
-
-void YieldProcessor() { sched_yield(); }
 
 void MakeMutexAdaptive(std::mutex& mutex)
 {

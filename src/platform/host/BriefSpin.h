@@ -26,7 +26,6 @@ inline void SpinPause()
 }
 
 uint64_t SpinClockNanos();
-void YieldProcessor();
 
 // Polls done() until it answers true (true) or the limit has passed (false).
 template <typename Done>
@@ -35,10 +34,12 @@ bool SpinBriefly(Done&& done, std::chrono::nanoseconds limit = kBriefSpinLimit)
     if (done()) return true;
     const uint64_t end = SpinClockNanos() + uint64_t(limit.count());
     for (uint32_t round = 1;; ++round) {
-        // Now and then the processor is offered to another thread: on a
-        // loaded machine the one that brings the answer may be waiting for it.
-        if ((round & 7) == 0) YieldProcessor();
-        else SpinPause();
+        // No yield: on a machine whose processors are all busy, a thread
+        // that yields goes behind every busy one and waits a whole time
+        // slice (milliseconds) for its next turn, while one that sleeps in
+        // the real wait is run as soon as it is woken. So an answer that
+        // does not come while this thread polls is waited for asleep.
+        SpinPause();
         if (done()) return true;
         // The clock is read now and then: its call costs more than a poll.
         if ((round & 63) == 0 && SpinClockNanos() >= end) return false;

@@ -26,6 +26,7 @@ struct SWorker {
 struct SPool {
     std::mutex mu;
     std::vector<SWorker*> waiting;
+    size_t ensuredAhead = 0;   // threads asked for by EnsureHostThreadsAhead
 };
 
 SPool& Pool()
@@ -114,6 +115,19 @@ void PrestartHostThreads(size_t count)
         for (size_t i = 1; i < count; ++i) StartWorker(nullptr, nullptr);
         WorkerLoop(new SWorker);
     }).detach();
+}
+
+void EnsureHostThreadsAhead(size_t total)
+{
+    SPool& pool = Pool();
+    size_t more = 0;
+    {
+        std::lock_guard<std::mutex> lock(pool.mu);
+        if (pool.ensuredAhead >= total) return;
+        more = total - pool.ensuredAhead;
+        pool.ensuredAhead = total;
+    }
+    PrestartHostThreads(more);
 }
 
 size_t CountWaitingHostThreads()

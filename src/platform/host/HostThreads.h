@@ -33,6 +33,10 @@ private:
 // Starts up to `count` more waiting threads in the background; returns at
 // once.
 void PrestartHostThreads(size_t count);
+// Starts threads ahead, as above, until `total` have been asked for in all
+// by this call: the first caller with a need starts them, later ones with
+// the same need start none.
+void EnsureHostThreadsAhead(size_t total);
 
 // Test seam: how many kept threads wait for a job now.
 size_t CountWaitingHostThreads();

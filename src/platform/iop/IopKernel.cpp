@@ -28,9 +28,6 @@ struct ThreadUnwind {};
 
 enum class TState { Dormant, Ready, Running, Waiting };
 
-// Host threads started ahead when the kernel is made: about as many as the
-// boot of the disc's modules takes.
-constexpr size_t kHostThreadsAhead = 8;
 enum class WaitKind { None, Sema, EventFlag, Delay, Sleep };
 
 struct Thread {
@@ -44,6 +41,9 @@ struct Thread {
     // sees one without the kernel's lock.
     std::atomic<uint32_t> signals{0};
     bool pollsWaits = false;    // PollBeforeSleeping
+    // Run in place by a caller's host thread (RunSemaWaiterInPlace): the
+    // thread's own host thread waits meanwhile.
+    bool borrowed = false;
     bool killed = false;
     bool unwinding = false;     // terminated; its host thread has still to leave
     bool deleted = false;       // deleted while unwinding: freed when it has left
@@ -71,6 +71,9 @@ struct EventFlag {
 
 thread_local Thread* tl_self = nullptr;
 thread_local bool tl_inInterrupt = false;
+// The host thread runs an I/O-processor thread in place of its own host
+// thread.
+thread_local bool tl_borrowing = false;
 
 bool FlagSatisfied(uint32_t pattern, uint32_t bits, uint32_t mode)
 {
@@ -126,7 +129,7 @@ public:
         host::MakeMutexAdaptive(mu);
         // The boot's threads (its services, the modules' threads, the
         // timer) find host threads waiting instead of starting each anew.
-        host::PrestartHostThreads(kHostThreadsAhead);
+        host::EnsureHostThreadsAhead(kBootHostThreads);
     }
 
     uint64_t Now() const
@@ -231,6 +234,18 @@ public:
         if (!current && !interruptActive) Dispatch();
     }
 
+    // The thread is dormant from here on; its host thread leaves the
+    // function when it next may take the processor.
+    void Terminate(Thread* t)
+    {
+        RemoveFromWait(t);
+        ready.remove(t);
+        t->state = TState::Dormant;
+        t->killed = true;
+        t->unwinding = true;
+        ++unwinding;
+    }
+
     void NotifyKilled()
     {
         for (auto& entry : threads)
@@ -244,13 +259,23 @@ public:
         t->cv.notify_all();
     }
 
+    // Whether the calling host thread may go on as the thread: the CPU is
+    // the thread's, or the thread is killed and takes the free CPU to unwind.
+    // While another host thread runs the thread in place, the thread's own
+    // host thread does not.
+    bool Granted(const Thread* self) const
+    {
+        if (self->borrowed != tl_borrowing) return false;
+        return current == self || (self->killed && !current && !interruptActive);
+    }
+
     // Waits until the CPU is the thread's; a killed thread takes the free CPU
     // to unwind, one at a time.
     // A thread that polls its waits (a remote call's server between calls)
     // watches for its wake-up a little before it sleeps.
     void WaitForCpu(Thread* self, std::unique_lock<std::mutex>& lock)
     {
-        const auto granted = [&] { return current == self || (self->killed && !current && !interruptActive); };
+        const auto granted = [&] { return Granted(self); };
         if (self->pollsWaits && !granted()) {
             const uint32_t seen = self->signals.load(std::memory_order_relaxed);
             lock.unlock();
@@ -355,7 +380,7 @@ public:
         } self(t);
         {
             std::unique_lock<std::mutex> lock(mu);
-            t->cv.wait(lock, [&] { return current == t || (t->killed && !current && !interruptActive); });
+            t->cv.wait(lock, [&] { return Granted(t); });
             if (t->killed) {
                 Finish(t);
                 return;
@@ -450,14 +475,7 @@ int32_t TerminateThread(int32_t thid)
     if (!t) return KE_UNKNOWN_THID;
     if (t == tl_self) return KE_ILLEGAL_CONTEXT;
     if (t->state == TState::Dormant) return KE_DORMANT;
-    // The thread is dormant from here on; its host thread leaves the
-    // function when it next may take the processor.
-    k.RemoveFromWait(t);
-    k.ready.remove(t);
-    t->state = TState::Dormant;
-    t->killed = true;
-    t->unwinding = true;
-    ++k.unwinding;
+    k.Terminate(t);
     k.NotifyKilled();
     k.AfterChange(lock);
     return KE_OK;
@@ -551,6 +569,77 @@ void PollBeforeSleeping()
     Kernel& k = K();
     std::unique_lock<std::mutex> lock(k.mu);
     tl_self->pollsWaits = true;
+}
+
+bool RunSemaWaiterInPlace(int32_t semid, int32_t thid, const std::function<void()>& afterWait)
+{
+    if (tl_self || tl_inInterrupt || tl_borrowing) return false;
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    // Only when a signal would hand the waiter the free CPU at once: no
+    // thread runs, no interrupt waits, none unwinds, and the waiter is better
+    // than every ready thread, those a delay that falls due now readies
+    // included (the dispatch after a signal readies them first too).
+    if (k.current || k.interruptActive || k.interruptWaiters > 0 || k.unwinding > 0) return false;
+    auto it = k.semas.find(semid);
+    if (it == k.semas.end() || it->second.waiters.empty()) return false;
+    Thread* t = it->second.waiters.front();
+    if (t->id != thid || t->killed || t->unwinding) return false;
+    k.ExpireTimers();
+    if (!k.ready.empty() && k.ready.front()->priority <= t->priority) return false;
+    // The signal: the waiter leaves its wait and takes the CPU.
+    k.RemoveFromWait(t);
+    t->waitStatus = KE_OK;
+    t->state = TState::Running;
+    t->borrowed = true;
+    k.current = t;
+    lock.unlock();
+    tl_self = t;
+    tl_borrowing = true;
+    bool exited = false;
+    try {
+        afterWait();
+    } catch (const ThreadUnwind&) {
+        exited = true;   // ended (ExitThread) or killed meanwhile
+    } catch (...) {
+        // As on the thread's own host thread: nothing catches it there.
+        std::terminate();
+    }
+    tl_self = nullptr;
+    tl_borrowing = false;
+    lock.lock();
+    t->borrowed = false;
+    if (exited || t->killed) {
+        // The thread's own host thread leaves its function, as a thread
+        // terminated from outside does.
+        if (!t->killed) k.Terminate(t);
+        if (k.current == t) k.current = nullptr;
+        k.NotifyKilled();
+        k.Dispatch();
+        return true;
+    }
+    // The thread waits on the semaphore again, as its loop does; its own host
+    // thread, still in the first wait, goes on when that wait ends.
+    auto again = k.semas.find(semid);
+    if (again == k.semas.end()) {
+        t->waitStatus = KE_UNKNOWN_SEMID;
+        Kernel::Signal(t);
+        return true;
+    }
+    Sema& s = again->second;
+    if (s.count > 0) {
+        --s.count;
+        t->waitStatus = KE_OK;
+        Kernel::Signal(t);
+        return true;
+    }
+    s.waiters.push_back(t);
+    t->wait = WaitKind::Sema;
+    t->waitId = semid;
+    t->state = TState::Waiting;
+    k.current = nullptr;
+    k.Dispatch();
+    return true;
 }
 
 int32_t RotateThreadReadyQueue(int32_t priority)

@@ -13,6 +13,7 @@
 // longer work through RunIopInterrupt. Time comes from a clock that tests
 // replace with a virtual one; ResetIopKernel ends every thread.
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -90,6 +91,13 @@ struct iop_event_t {
 // pattern (WEF_CLEAR) or only the bits waited for (WEF_CLEARPAT).
 enum : uint32_t { WEF_AND = 0x00, WEF_OR = 0x01, WEF_CLEAR = 0x10, WEF_CLEARPAT = 0x20 };
 
+// Host threads the I/O processor's threads run on, started ahead when the
+// kernel is made (or sooner, by the program): as many as the boot of the
+// disc's modules keeps busy at once (its services, the modules' threads, the
+// interrupt thread), so that none of them waits for a new host thread's
+// first turn, which on a busy machine takes milliseconds.
+constexpr size_t kBootHostThreads = 10;
+
 // Threads. CreateThread answers an ID above 0 or a negative result; a
 // thread returning from its function (or calling ExitThread) goes dormant
 // and may be started again.
@@ -115,6 +123,20 @@ int32_t RotateThreadReadyQueue(int32_t priority);
 // of its waits for the CPU polls briefly before sleeping. Outside an I/O-
 // processor thread it does nothing.
 void PollBeforeSleeping();
+// The host's addition, for a caller outside the I/O processor that would
+// signal the semaphore and then wait for what the waiting thread does next:
+// when the thread thid is the semaphore's first waiter and the signal would
+// hand it the free CPU at once (no thread running or ready, no interrupt
+// waiting), the calling host thread takes the thread's place instead of
+// waking its host thread: the thread leaves its wait holding the CPU,
+// afterWait runs as that thread (what the thread does when its wait ends,
+// up to its next wait on the same semaphore), and the thread then waits on
+// the semaphore again (or goes on at once on its own host thread when the
+// semaphore was signalled meanwhile). Every kernel call of afterWait acts
+// for the thread, blocking and yielding included. Saves the two hand-offs
+// between host threads, each of which waits for a free host processor on a
+// busy machine. False, with nothing done, when the conditions do not hold.
+bool RunSemaWaiterInPlace(int32_t semid, int32_t thid, const std::function<void()>& afterWait);
 int32_t DelayThread(uint32_t usec);
 int32_t SleepThread();
 int32_t WakeupThread(int32_t thid);

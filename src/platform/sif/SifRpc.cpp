@@ -112,6 +112,50 @@ SifRpcServerData* sceSifRemoveRpc(SifRpcServerData* sd, SifRpcDataQueue*)
     return sd;
 }
 
+namespace {
+
+// What a server's thread does when its queue's semaphore was signalled:
+// serves the first pending call, if any.
+void ServeNextCall(SifRpcDataQueue* queue)
+{
+    std::shared_ptr<SifRpcCall> call;
+    {
+        SifState& s = S();
+        std::lock_guard<std::mutex> lock(s.mu);
+        auto& list = s.pending[queue];
+        if (list.empty()) return;
+        call = list.front();
+        list.pop_front();
+        s.inService.push_back(call);
+    }
+    SifRpcServerData* sd = call->sd;
+    const int32_t n = std::min<int32_t>(int32_t(call->send.size()), sd->bufferSize);
+    if (n > 0) std::memcpy(sd->buffer, call->send.data(), size_t(n));
+    void* reply = sd->func(int32_t(call->fno), sd->buffer, n);
+    const int32_t m = std::min(call->rsize, sd->replyCapacity);
+    {
+        // A reboot may have ended the call meanwhile: its caller has gone
+        // on, and its receive buffer is no longer ours to write.
+        std::lock_guard<std::mutex> lock(call->m);
+        if (call->finished) return;
+        if (reply && call->recv && m > 0) std::memcpy(call->recv, reply, size_t(m));
+    }
+    // Out of service before it is done, so a caller that goes straight
+    // on to its next call does not wait for the state's lock. A reboot
+    // from here on leaves the call to this thread, which completes it.
+    {
+        SifState& s = S();
+        std::lock_guard<std::mutex> lock(s.mu);
+        std::erase(s.inService, call);
+    }
+    // The end function is queued first, so a caller that sees the call
+    // done also finds its end function on the interrupt thread's queue.
+    if (call->end) PostEeInterrupt([end = call->end, endParam = call->endParam] { end(endParam); });
+    call->Complete();
+}
+
+}  // namespace
+
 void sceSifRpcLoop(SifRpcDataQueue* queue)
 {
     if (!queue) return;
@@ -119,40 +163,7 @@ void sceSifRpcLoop(SifRpcDataQueue* queue)
     PollBeforeSleeping();
     for (;;) {
         if (WaitSema(queue->sema) < 0) return;
-        std::shared_ptr<SifRpcCall> call;
-        {
-            SifState& s = S();
-            std::lock_guard<std::mutex> lock(s.mu);
-            auto& list = s.pending[queue];
-            if (list.empty()) continue;
-            call = list.front();
-            list.pop_front();
-            s.inService.push_back(call);
-        }
-        SifRpcServerData* sd = call->sd;
-        const int32_t n = std::min<int32_t>(int32_t(call->send.size()), sd->bufferSize);
-        if (n > 0) std::memcpy(sd->buffer, call->send.data(), size_t(n));
-        void* reply = sd->func(int32_t(call->fno), sd->buffer, n);
-        const int32_t m = std::min(call->rsize, sd->replyCapacity);
-        {
-            // A reboot may have ended the call meanwhile: its caller has gone
-            // on, and its receive buffer is no longer ours to write.
-            std::lock_guard<std::mutex> lock(call->m);
-            if (call->finished) continue;
-            if (reply && call->recv && m > 0) std::memcpy(call->recv, reply, size_t(m));
-        }
-        // Out of service before it is done, so a caller that goes straight
-        // on to its next call does not wait for the state's lock. A reboot
-        // from here on leaves the call to this thread, which completes it.
-        {
-            SifState& s = S();
-            std::lock_guard<std::mutex> lock(s.mu);
-            std::erase(s.inService, call);
-        }
-        // The end function is queued first, so a caller that sees the call
-        // done also finds its end function on the interrupt thread's queue.
-        if (call->end) PostEeInterrupt([end = call->end, endParam = call->endParam] { end(endParam); });
-        call->Complete();
+        ServeNextCall(queue);
     }
 }
 
@@ -186,19 +197,32 @@ int32_t sceSifCallRpc(SifRpcClientData* cd, uint32_t fno, uint32_t mode, const v
     call->rsize = recv ? rsize : 0;
     call->end = end;
     call->endParam = endParam;
+    iop::SifRpcDataQueue* queue = nullptr;
     int32_t sema = -1;
+    int32_t serverThread = 0;
     {
         SifState& s = S();
         std::lock_guard<std::mutex> lock(s.mu);
         auto it = s.servers.find(cd->sid);
         if (cd->bootEpoch != s.epoch || it == s.servers.end() || it->second != cd->server) return -1;
         call->sd = it->second;
-        s.pending[call->sd->queue].push_back(call);
-        sema = call->sd->queue->sema;
+        queue = call->sd->queue;
+        s.pending[queue].push_back(call);
+        sema = queue->sema;
+        serverThread = queue->threadId;
     }
     cd->call = call;
-    iop::SignalSema(sema);
-    if (!(mode & SIF_RPC_M_NOWAIT)) WaitFinished(*call);
+    if (mode & SIF_RPC_M_NOWAIT) {
+        iop::SignalSema(sema);
+        return 0;
+    }
+    // A caller that waits anyway serves the call itself as the server's
+    // thread when that thread waits for calls and the I/O processor is free
+    // for it: the same thread serves it at the same moment, without two
+    // host threads waking each other.
+    if (!iop::RunSemaWaiterInPlace(sema, serverThread, [queue] { iop::ServeNextCall(queue); }))
+        iop::SignalSema(sema);
+    WaitFinished(*call);
     return 0;
 }
 

@@ -61,6 +61,9 @@ struct Spu {
     std::mutex stepMu;             // one stepping thread at a time
     // The audio module fills it whole at its start.
     CZeroedPages memory{kSoundMemorySize, CZeroedPages::EUse::Whole};
+    // Something was written into memory since it was last all zero: a reset
+    // that finds nothing written (the first boot) has nothing to clear.
+    bool written = false;
     Core cores[kSoundCores];
     BlockTransfer block;
     TransferSeam nextSeam;
@@ -484,7 +487,10 @@ int32_t sceSdVoiceTrans(int16_t channel, uint16_t mode, uint32_t iopAddr, uint32
     if (seam.fail) return -1;
     if (!InRange(spuAddr, size, kSoundMemorySize) || !InRange(iopAddr, size, kIopMemorySize)) return -1;
     bool moved;
-    if (mode == SD_TRANS_MODE_WRITE) moved = IopMemoryRead(iopAddr, s.memory.data() + spuAddr, size);
+    if (mode == SD_TRANS_MODE_WRITE) {
+        s.written = true;
+        moved = IopMemoryRead(iopAddr, s.memory.data() + spuAddr, size);
+    }
     else moved = IopMemoryWrite(iopAddr, s.memory.data() + spuAddr, size);
     if (!moved) return -1;
     ++s.voiceTransfers;
@@ -636,6 +642,7 @@ bool WriteSoundMemory(uint32_t addr, const void* src, uint32_t size)
     if (!InRange(addr, size, kSoundMemorySize)) return false;
     Spu& s = S();
     std::lock_guard<std::mutex> lock(s.mu);
+    s.written = true;
     std::memcpy(s.memory.data() + addr, src, size);
     return true;
 }
@@ -703,7 +710,8 @@ void ResetSoundProcessor()
 {
     Spu& s = S();
     std::lock_guard<std::mutex> lock(s.mu);
-    s.memory.Zero();
+    if (s.written) s.memory.Zero();
+    s.written = false;
     PowerOnLocked(s);
     s.nextSeam = TransferSeam{};
     s.pendingPolls[0] = s.pendingPolls[1] = 0;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -67,4 +68,30 @@ TEST(HostThreads, EveryJobRunsAtOnceOnItsOwnThread)
     EXPECT_GE(before, size_t(kJobs));
     host::PrestartHostThreads(3);
     EXPECT_TRUE(Eventually([&] { return host::CountWaitingHostThreads() >= before + 3; }));
+}
+
+namespace {
+
+size_t CountProcessThreads()
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+}  // namespace
+
+// Threads ensured ahead are started once for a need: asking again for as
+// many, or fewer, starts no thread; asking for more starts the difference.
+TEST(HostThreads, ThreadsEnsuredAheadStartOnceForANeed)
+{
+    const size_t waiting = host::CountWaitingHostThreads();
+    host::EnsureHostThreadsAhead(3);
+    EXPECT_TRUE(Eventually([&] { return host::CountWaitingHostThreads() >= waiting + 3; }));
+    const size_t threads = CountProcessThreads();
+    host::EnsureHostThreadsAhead(3);
+    host::EnsureHostThreadsAhead(2);
+    EXPECT_EQ(CountProcessThreads(), threads);
+    host::EnsureHostThreadsAhead(5);
+    EXPECT_TRUE(Eventually([&] { return host::CountWaitingHostThreads() >= waiting + 5; }));
 }

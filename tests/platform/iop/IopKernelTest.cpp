@@ -359,3 +359,63 @@ TEST_F(Kernel, TerminatedThreadIsDormantAtOnceAndMayBeDeletedOrStartedAgain)
     ASSERT_EQ(iop::ReferThreadStatus(waiter, &info), iop::KE_OK);
     EXPECT_EQ(info.waitType, iop::TSW_SLEEP);
 }
+
+// A caller outside the I/O processor runs what a semaphore's waiter does
+// next in the waiter's place: the thread leaves its wait holding the CPU,
+// acts as itself (its ID, its state, giving the CPU to a better thread it
+// starts), then waits on the semaphore again, while its own host thread
+// stays in the first wait until a later signal. A signal that came
+// meanwhile sends its own host thread on at once; an exit ends the thread.
+TEST_F(Kernel, WaiterRunsInPlaceAsItselfAndWaitsAgain)
+{
+    static int32_t sema;
+    static int32_t waiter;
+    iop::iop_sema_t param;
+    param.initial = 0;
+    param.max = 5;
+    sema = iop::CreateSema(&param);
+    waiter = Spawn([](void*) {
+        for (int i = 0;; ++i) {
+            if (iop::WaitSema(sema) < 0) return;
+            Note("own host thread " + std::to_string(i));
+        }
+    }, 30);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    // Another thread's ID, or a semaphore nobody waits on: nothing runs.
+    EXPECT_FALSE(iop::RunSemaWaiterInPlace(sema, waiter + 100, [] { Note("wrong"); }));
+    EXPECT_FALSE(iop::RunSemaWaiterInPlace(iop::CreateSema(&param), waiter, [] { Note("wrong"); }));
+
+    ASSERT_TRUE(iop::RunSemaWaiterInPlace(sema, waiter, [] {
+        Note("in place as " + std::to_string(iop::GetThreadId() == waiter));
+        iop::iop_thread_info_t info{};
+        iop::ReferThreadStatus(0, &info);
+        Note("status " + std::to_string(info.status));
+        Spawn([](void*) { Note("better"); }, 10);
+        Note("in place ends");
+    }));
+    iop::iop_thread_info_t info{};
+    ASSERT_EQ(iop::ReferThreadStatus(waiter, &info), iop::KE_OK);
+    EXPECT_EQ(info.status, iop::THS_WAIT);
+    EXPECT_EQ(info.waitType, iop::TSW_SEMA);
+    EXPECT_EQ(iop::GetThreadId(), iop::KE_ILLEGAL_CONTEXT);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"in place as 1", "status " + std::to_string(iop::THS_RUN),
+                                                   "better", "in place ends"}));
+
+    // The semaphore signalled while the thread runs in place: its own host
+    // thread goes on from its wait.
+    ASSERT_TRUE(iop::RunSemaWaiterInPlace(sema, waiter, [] { iop::SignalSema(sema); }));
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"own host thread 0"}));
+    EXPECT_EQ(iop::SignalSema(sema), iop::KE_OK);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"own host thread 1"}));
+
+    // The thread ends while run in place: dormant, and may be deleted.
+    ASSERT_TRUE(iop::RunSemaWaiterInPlace(sema, waiter, [] { iop::ExitThread(); }));
+    ASSERT_TRUE(iop::WaitIopIdle());
+    ASSERT_EQ(iop::ReferThreadStatus(waiter, &info), iop::KE_OK);
+    EXPECT_EQ(info.status, iop::THS_DORMANT);
+    EXPECT_EQ(iop::DeleteThread(waiter), iop::KE_OK);
+    EXPECT_TRUE(TakeLog().empty());
+}

@@ -19,11 +19,15 @@ iop::SifRpcServerData g_server;
 iop::SifRpcDataQueue g_queue;
 int32_t g_lastSize;
 int32_t g_lastFno;
+int32_t g_lastThread;
+std::thread::id g_lastHostThread;
 
 void* Echo(int32_t fno, void* data, int32_t size)
 {
     g_lastFno = fno;
     g_lastSize = size;
+    g_lastThread = iop::GetThreadId();
+    g_lastHostThread = std::this_thread::get_id();
     for (int32_t i = 0; i < 16; ++i) g_reply[i] = uint8_t(0xA0 + i);
     std::memcpy(g_reply, data, size_t(size));
     return g_reply;
@@ -282,4 +286,57 @@ TEST_F(SifRpc, WaitsEndWhenTheServerRegistersTheCallEndsOrTheIopReboots)
         std::this_thread::yield();
     }
     orphan.join();
+}
+
+// A waiting call to an idle server is served by the caller's own host
+// thread acting as the server's thread, and the server then waits for the
+// next call; a call made without waiting, or one that finds the server busy,
+// wakes the server's thread. Either way the server's thread serves it, with
+// the same bytes.
+TEST_F(SifRpc, IdleServerIsServedInPlaceOthersWakeItsThread)
+{
+    ASSERT_GT(sceSifLoadModule("SYS\\ECHO.IRX", 0, nullptr), 0);
+    SifRpcClientData cd;
+    while (!cd.server) sceSifBindRpc(&cd, kEchoServer, 0);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    const int32_t serverThread = g_queue.threadId;
+    uint8_t reply[4] = {};
+    const uint8_t send[4] = {4, 3, 2, 1};
+    ASSERT_EQ(sceSifCallRpc(&cd, 7, 0, send, 4, reply, 4, nullptr, nullptr), 0);
+    EXPECT_EQ(reply[0], 4);
+    EXPECT_EQ(g_lastThread, serverThread);
+    EXPECT_EQ(g_lastHostThread, std::this_thread::get_id());
+    iop::iop_thread_info_t info{};
+    ASSERT_EQ(iop::ReferThreadStatus(serverThread, &info), iop::KE_OK);
+    EXPECT_EQ(info.waitType, iop::TSW_SEMA);
+
+    std::memset(reply, 0, sizeof reply);
+    ASSERT_EQ(sceSifCallRpc(&cd, 8, SIF_RPC_M_NOWAIT, send, 4, reply, 4, nullptr, nullptr), 0);
+    WaitSifRpcCall(&cd);
+    EXPECT_EQ(reply[0], 4);
+    EXPECT_EQ(g_lastFno, 8);
+    EXPECT_EQ(g_lastThread, serverThread);
+    EXPECT_NE(g_lastHostThread, std::this_thread::get_id());
+
+    // The server busy with another thread's call: this one waits its turn.
+    ASSERT_GT(sceSifLoadModule("SYS\\GATE.IRX", 0, nullptr), 0);
+    SifRpcClientData gate;
+    while (!gate.server) sceSifBindRpc(&gate, kGateServer, 0);
+    uint8_t gateReply[4] = {};
+    std::thread first([&] { sceSifCallRpc(&gate, 1, 0, nullptr, 0, gateReply, 4, nullptr, nullptr); });
+    while (!g_gateEntered) std::this_thread::yield();
+    SifRpcClientData second;
+    sceSifBindRpc(&second, kGateServer, 0);
+    std::atomic<bool> secondDone{false};
+    std::thread other([&] {
+        sceSifCallRpc(&second, 2, 0, nullptr, 0, nullptr, 0, nullptr, nullptr);
+        secondDone = true;
+    });
+    EXPECT_FALSE(secondDone.load());
+    iop::SignalSema(g_gateSema);
+    first.join();
+    EXPECT_EQ(gateReply[0], 0x11);
+    iop::SignalSema(g_gateSema);
+    other.join();
+    EXPECT_TRUE(secondDone.load());
 }

@@ -360,6 +360,16 @@ TEST_F(SoundFixture, RebootClearsMemoryAndRegisters)
     ASSERT_TRUE(iop::ReadSoundMemory(kAddr, back, 16));
     for (uint8_t b : back) EXPECT_EQ(b, 0);
     EXPECT_EQ(iop::sceSdGetParam(iop::SD_P_MVOLR), 0);
+    // Written by a transfer this time; then a reboot with nothing written.
+    const uint32_t src = iop::AllocSysMemory(iop::ALLOC_FIRST, 64, 0);
+    const std::vector<uint8_t> ones(64, 0x11);
+    ASSERT_TRUE(iop::IopMemoryWrite(src, ones.data(), 64));
+    ASSERT_EQ(iop::sceSdVoiceTrans(0, iop::SD_TRANS_MODE_WRITE, src, kAddr, 64), 64);
+    for (int reboot = 0; reboot < 2; ++reboot) {
+        ResetIopForTests();
+        ASSERT_TRUE(iop::ReadSoundMemory(kAddr, back, 16));
+        for (uint8_t b : back) EXPECT_EQ(b, 0) << reboot;
+    }
 }
 
 TEST_F(SoundFixture, BatchRunsItsEntriesTogether)

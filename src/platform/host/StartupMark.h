@@ -1,0 +1,14 @@
+#pragma once
+// The moment the platform start-up ended, for the start-up timer
+// (bench/boottime). The program is linked statically where it can be, so
+// the timer cannot learn that moment from outside (no preloaded library
+// sees a static program's calls); the program tells it instead. With
+// ZOV_STARTUP_MARK_FD naming an open descriptor (a whole number), the
+// monotonic clock's time in nanoseconds and a newline are written there,
+// once; without it, or with anything else in it, nothing happens.
+
+namespace host {
+
+void MarkStartupEnd();
+
+}  // namespace host
