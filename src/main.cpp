@@ -34,7 +34,9 @@ constexpr const char* kUsage =
     "  ZOV_IOP_ECHO        1: the I/O processor's text output on the error stream\n"
     "  ZOV_NO_PACING       1: frames are not paced to the display's refresh\n"
     "  ZOV_SOUND_WAV=FILE  write the sound output (48 kHz stereo WAV) to FILE,\n"
-    "                      relative to the current directory\n";
+    "                      relative to the current directory\n"
+    "  ZOV_STARTUP_MARK_FD=N  write the monotonic time (ns) at the end of the platform\n"
+    "                      start-up to open descriptor N (for the start-up timer)\n";
 }  // namespace
 
 ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
