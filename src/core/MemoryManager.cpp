@@ -452,7 +452,7 @@ void ReapThreadCache()
     if (!owner) return;
     for (uint32_t bin = 0; bin < CMemoryManager::kPrimaryBinCount; ++bin) {
         const uint32_t count = cache.counts[bin].load(std::memory_order_relaxed);
-        owner->ReturnBlocks(owner->m_primary[bin], cache.blocks[bin], count);
+        owner->ReturnBlocks(owner->m_primary[bin], cache.blocks[bin], count, cache.heapLane);
         cache.counts[bin].store(0, std::memory_order_relaxed);
     }
     owner->m_reapedAllocations += cache.allocations.load(std::memory_order_relaxed);
@@ -611,14 +611,16 @@ bool CMemoryManager::Initialize()
     size_t blockTotal = 0;
     for (const SBinDefinition& definition : kDefaultPrimaryBins) blockTotal += definition.blockCount;
     void* tableMemory = m_source.allocateAligned(
-        alignof(SPrimaryBin), kPrimaryBinCount * sizeof(SPrimaryBin) + blockTotal * sizeof(uint32_t));
+        alignof(SPrimaryBin), kPrimaryBinCount * sizeof(SPrimaryBin) + kLanes * blockTotal * sizeof(uint32_t));
     if (!tableMemory) return false;
     auto* primary = static_cast<SPrimaryBin*>(tableMemory);
     auto* numbers = reinterpret_cast<uint32_t*>(primary + kPrimaryBinCount);
     for (uint32_t i = 0; i < kPrimaryBinCount; ++i) {
         new (&primary[i]) SPrimaryBin{};
-        primary[i].freeNumbers = numbers;
-        numbers += kDefaultPrimaryBins[i].blockCount;
+        for (uint32_t lane = 0; lane < kLanes; ++lane) {
+            primary[i].freeNumbers[lane] = numbers;
+            numbers += kDefaultPrimaryBins[i].blockCount;
+        }
     }
 
     const size_t regionBytes = RegionBytes(kDefaultPrimaryBins, kPrimaryBinCount);
@@ -705,7 +707,7 @@ bool CMemoryManager::InitializeHeapRegion()
         bin.stride = stride;
         bin.firstBlock = bin.carveNext = start + kAlignment;
         bin.lastByte = start + uintptr_t(count) * stride - 1;
-        heapClass.freeNumbers = numbers;
+        heapClass.freeNumbers[0] = numbers;
         heapClass.numberBase = first;
         heapClass.exhausted = &m_heapExhausted[slot];
         numbers += count;
@@ -882,24 +884,35 @@ void CMemoryManager::Free(void* pointer)
     return index;
 }
 
-// Up to `wanted` blocks off the central stack, carving new ones when it runs
-// dry. One of them goes to the caller's caller at once, the rest wait in its
-// cache: the high is what is out of the stack, less those.
-uint32_t CMemoryManager::TakeBlocks(SPrimaryBin& primary, void** out, uint32_t wanted)
+// Up to `wanted` blocks off the lane's stack, then new ones carved, then off
+// the other lanes' stacks: a lane's threads take another lane's blocks only
+// when the bin has no untouched block left, so blocks next to each other
+// stay with one lane. One of them goes to the caller's caller at once, the
+// rest wait in its cache: the high is what is out of the stacks, less those.
+uint32_t CMemoryManager::TakeBlocks(SPrimaryBin& primary, void** out, uint32_t wanted, uint32_t lane)
 {
     const uintptr_t first = primary.numberBase;
     std::lock_guard<CSpinLock> guard(primary.lock);
     SMemoryBin& bin = primary.bin;
-    uint32_t got = std::min(wanted, primary.freeCount);
-    const uint32_t* numbers = primary.freeNumbers + (primary.freeCount - got);
-    // The top of the stack (the last given back) goes last into the cache,
-    // which hands it out first.
-    for (uint32_t i = 0; i < got; ++i) out[i] = reinterpret_cast<void*>(first + uintptr_t(numbers[i]) * kAlignment);
-    primary.freeCount -= got;
+    uint32_t got = 0;
+    const auto takeFrom = [&](uint32_t from) {
+        uint32_t& count = primary.laneCounts[from];
+        const uint32_t taken = std::min(wanted - got, count);
+        const uint32_t* numbers = primary.freeNumbers[from] + (count - taken);
+        // The top of the stack (the last given back) goes last into the
+        // cache, which hands it out first.
+        for (uint32_t i = 0; i < taken; ++i)
+            out[got + i] = reinterpret_cast<void*>(first + uintptr_t(numbers[i]) * kAlignment);
+        count -= taken;
+        got += taken;
+        primary.freeCount -= taken;
+    };
+    takeFrom(lane);
     while (got < wanted && bin.carveNext <= bin.lastByte) {
         out[got++] = reinterpret_cast<void*>(bin.carveNext);
         bin.carveNext += bin.stride;
     }
+    for (uint32_t step = 1; step < kLanes && primary.freeCount && got < wanted; ++step) takeFrom((lane + step) % kLanes);
     primary.outstanding += got;
     if (!primary.freeCount && bin.carveNext > bin.lastByte) primary.exhausted->store(true, std::memory_order_relaxed);
     if (got) bin.highInUse = std::max(bin.highInUse, primary.outstanding - (got - 1));
@@ -908,7 +921,7 @@ uint32_t CMemoryManager::TakeBlocks(SPrimaryBin& primary, void** out, uint32_t w
 
 // The blocks' numbers are worked out before the lock, which other threads
 // wait for; under it they are only copied onto the stack.
-void CMemoryManager::ReturnBlocks(SPrimaryBin& primary, void* const* blocks, uint32_t count)
+void CMemoryManager::ReturnBlocks(SPrimaryBin& primary, void* const* blocks, uint32_t count, uint32_t lane)
 {
     constexpr uint32_t kChunk = SThreadCache::kBatch;
     const uintptr_t first = primary.numberBase;
@@ -924,7 +937,9 @@ void CMemoryManager::ReturnBlocks(SPrimaryBin& primary, void* const* blocks, uin
             // stack has room for the bin's blocks only.
             fits = chunk <= primary.bin.blockCount - primary.freeCount;
             if (fits) {
-                std::memcpy(primary.freeNumbers + primary.freeCount, numbers, chunk * sizeof numbers[0]);
+                uint32_t& laneCount = primary.laneCounts[lane];
+                std::memcpy(primary.freeNumbers[lane] + laneCount, numbers, chunk * sizeof numbers[0]);
+                laneCount += chunk;
                 primary.freeCount += chunk;
                 primary.outstanding -= chunk;
                 std::atomic<bool>& exhausted = *primary.exhausted;
@@ -948,7 +963,7 @@ void* CMemoryManager::AllocatePrimary(uint32_t binIndex)
             // A full bin is seen without its lock; a block coming back
             // meanwhile is found by a later request.
             if (m_exhausted[binIndex].load(std::memory_order_relaxed)) return nullptr;
-            count = TakeBlocks(primary, cache.blocks[binIndex], SThreadCache::kBatch);
+            count = TakeBlocks(primary, cache.blocks[binIndex], SThreadCache::kBatch, cache.heapLane);
             if (!count) return nullptr;
         }
         cache.counts[binIndex].store(count - 1, std::memory_order_relaxed);
@@ -972,7 +987,7 @@ void CMemoryManager::FreePrimary(uint32_t binIndex, uintptr_t address)
         uint32_t count = cache.counts[binIndex].load(std::memory_order_relaxed);
         if (count == SThreadCache::kCapacity) {
             void** blocks = cache.blocks[binIndex];
-            ReturnBlocks(primary, blocks, SThreadCache::kBatch);
+            ReturnBlocks(primary, blocks, SThreadCache::kBatch, cache.heapLane);
             std::memmove(blocks, blocks + SThreadCache::kBatch, (count - SThreadCache::kBatch) * sizeof(void*));
             count -= SThreadCache::kBatch;
         }
@@ -1805,9 +1820,11 @@ void CMemoryManager::SnapshotPrimary(std::vector<SMemoryBin>* bins, uint32_t* al
         primary.bin.highInUse = std::max(primary.bin.highInUse, inUse);
         SMemoryBin copy = primary.bin;
         copy.freeBlocks = copy.blockCount - inUse;
-        copy.freeHead = primary.freeCount
-                            ? m_primaryFirst + uintptr_t(primary.freeNumbers[primary.freeCount - 1]) * kAlignment
-                            : 0;
+        copy.freeHead = 0;
+        for (uint32_t lane = 0; lane < kLanes && !copy.freeHead; ++lane) {
+            if (const uint32_t count = primary.laneCounts[lane])
+                copy.freeHead = m_primaryFirst + uintptr_t(primary.freeNumbers[lane][count - 1]) * kAlignment;
+        }
         bins->push_back(copy);
     }
 }

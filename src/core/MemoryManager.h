@@ -209,12 +209,20 @@ private:
     // as a copy of numbers, without reading or writing the blocks, whose
     // lines may be cold or another core's.
     // The small heap blocks' classes keep their free blocks the same way.
+    // A primary bin keeps one stack for each lane of threads (the lane its
+    // heap blocks come from): a thread gives its blocks back to its own lane
+    // and takes from it first, so the blocks a thread writes share no cache
+    // line with another core's (a single stack dealt blocks freed by one
+    // thread to the next taker, and neighbours ended up on different cores).
+    // Each lane has room for every block of the bin.
+    static constexpr uint32_t kLanes = 4;
     struct alignas(64) SPrimaryBin {
         SMemoryBin bin;
         CSpinLock lock;
-        uint32_t outstanding = 0;   // blocks out of the central stack, cached by threads included
-        uint32_t freeCount = 0;
-        uint32_t* freeNumbers = nullptr;
+        uint32_t outstanding = 0;   // blocks out of the central stacks, cached by threads included
+        uint32_t freeCount = 0;     // in all lanes
+        uint32_t laneCounts[kLanes] = {};
+        uint32_t* freeNumbers[kLanes] = {};   // the small heap blocks' classes use the first only
         uintptr_t numberBase = 0;                  // where block number 0 lies
         std::atomic<bool>* exhausted = nullptr;    // the flag that says nothing is left
     };
@@ -227,7 +235,7 @@ private:
     void FreeSlow(void* pointer);
     void* AllocatePrimary(uint32_t binIndex);
     void FreePrimary(uint32_t binIndex, uintptr_t address);
-    uint32_t TakeBlocks(SPrimaryBin& primary, void** out, uint32_t wanted);
+    uint32_t TakeBlocks(SPrimaryBin& primary, void** out, uint32_t wanted, uint32_t lane = 0);
     bool InitializeHeapRegion();
     void ReleaseHeapRegion();
     bool IsRegionBlock(uintptr_t address) const { return address - m_heapFirst < m_heapSpan; }
@@ -237,7 +245,7 @@ private:
     void FreeRegionBlock(uintptr_t address);
     bool RefillHeapClass(SThreadCache& cache, uint32_t heapClass);
     void ReleaseHeapBlocks(void* const* blocks, uint32_t count);
-    void ReturnBlocks(SPrimaryBin& primary, void* const* blocks, uint32_t count);
+    void ReturnBlocks(SPrimaryBin& primary, void* const* blocks, uint32_t count, uint32_t lane = 0);
     uint32_t PrimaryBinOfAddress(uintptr_t address) const;
     void* AllocateHeapBlock(size_t size, size_t distance, bool aligned);
     bool FreeHeapBlockIfOwned(uintptr_t address);
@@ -339,7 +347,7 @@ private:
     // each other's size bytes and stacks. The blocks keep the header of every
     // heap block.
     static constexpr uint32_t kHeapClassCount = kLargestCachedHeapRequest / 16;
-    static constexpr uint32_t kHeapLanes = 4;
+    static constexpr uint32_t kHeapLanes = kLanes;
     static constexpr uint32_t kHeapSlices = kHeapLanes * kHeapClassCount;
     static constexpr uint32_t kHeapSliceShift = 21;
     static constexpr uintptr_t kHeapSliceBytes = uintptr_t(1) << kHeapSliceShift;

@@ -489,6 +489,53 @@ TEST(MemoryManager, FullBinSendsRequestToHeapNotToNextBin)
     EXPECT_EQ(manager.GetAllocationCount(), manager.GetFreeCount());
 }
 
+// Blocks one thread gave back are not dealt to another thread while the bin
+// still has untouched blocks (neighbouring blocks would be written by two
+// cores), yet once it has none they serve any thread: the bin holds as many
+// blocks as before.
+TEST(MemoryManager, ThreadsKeepTheirOwnBlocksUntilTheBinHasNoOther)
+{
+    CMemoryManager manager;
+    const uint32_t binBlocks = CMemoryManager::kDefaultPrimaryBins[7].blockCount;
+    std::vector<void*> first;
+    std::atomic<int> phase{0};
+    std::thread giver([&] {
+        for (uint32_t i = 0; i < binBlocks / 2; ++i) first.push_back(manager.Allocate(128));
+        for (void* block : first) manager.Free(block);
+        phase = 1;
+        while (phase.load() != 2) std::this_thread::yield();
+    });
+    while (phase.load() != 1) std::this_thread::yield();
+    std::sort(first.begin(), first.end());
+
+    std::vector<void*> second;
+    std::thread taker([&] {
+        const auto take = [&](uint32_t count) {
+            for (uint32_t i = 0; i < count; ++i) second.push_back(manager.Allocate(128));
+        };
+        take(binBlocks / 4);
+        const auto given = std::count_if(second.begin(), second.end(), [&](void* block) {
+            return std::binary_search(first.begin(), first.end(), block);
+        });
+        EXPECT_EQ(given, 0);
+        // The giver ends and its cached blocks go back to its lane.
+        phase = 2;
+        giver.join();
+        take(binBlocks - binBlocks / 4);
+        for (void* block : second) EXPECT_EQ(Server(manager, block), "p7");
+        void* overflow = manager.Allocate(128);
+        EXPECT_EQ(Server(manager, overflow), "heap");
+        manager.Free(overflow);
+        for (void* block : second) manager.Free(block);
+    });
+    taker.join();
+    std::sort(second.begin(), second.end());
+    EXPECT_EQ(std::adjacent_find(second.begin(), second.end()), second.end());
+    EXPECT_EQ(second.size(), binBlocks);
+    EXPECT_EQ(manager.GetPrimaryBins()[7].freeBlocks, binBlocks);
+    EXPECT_EQ(manager.GetAllocationCount(), manager.GetFreeCount());
+}
+
 TEST(MemoryManager, ZeroBytesAnswerTheUncountedEmptyBlock)
 {
     CMemoryManager manager;
