@@ -1343,8 +1343,14 @@ bool CMemoryManager::RefillHeapClass(SThreadCache& cache, uint32_t heapClass)
     const uint32_t slot = cache.heapLane * kHeapClassCount + heapClass - 1;
     if (!m_heapRegion || m_heapExhausted[slot].load(std::memory_order_relaxed)) return false;
     const uint32_t got = TakeBlocks(m_heapClasses[slot], cache.heapBlocks[heapClass], kHeapBatch);
-    for (uint32_t i = 0; i < got; ++i)
-        cache.heapEntries[heapClass][i] = &RegionEntry(reinterpret_cast<uintptr_t>(cache.heapBlocks[heapClass][i]));
+    for (uint32_t i = 0; i < got; ++i) {
+        // The size table is not cleared when it is made (a fresh one reads
+        // zero anyway): a newly carved block is marked free here, so a block
+        // freed before it was ever handed out is caught like a double free.
+        uint8_t& entry = RegionEntry(reinterpret_cast<uintptr_t>(cache.heapBlocks[heapClass][i]));
+        entry = 0;
+        cache.heapEntries[heapClass][i] = &entry;
+    }
     cache.heapCounts[heapClass].store(got, std::memory_order_relaxed);
     return got != 0;
 }

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 

@@ -490,8 +490,9 @@ int32_t sceSdVoiceTrans(int16_t channel, uint16_t mode, uint32_t iopAddr, uint32
     if (mode == SD_TRANS_MODE_WRITE) {
         s.written = true;
         moved = IopMemoryRead(iopAddr, s.memory.data() + spuAddr, size);
+    } else {
+        moved = IopMemoryWrite(iopAddr, s.memory.data() + spuAddr, size);
     }
-    else moved = IopMemoryWrite(iopAddr, s.memory.data() + spuAddr, size);
     if (!moved) return -1;
     ++s.voiceTransfers;
     s.pendingPolls[channel] = seam.polls;
