@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/ProgramClasses.h"
 #include "iop/audio/AudioProtocol.h"
 #include "iop/audio/Rpc.h"
 #include "iop/audio/StreamChannel.h"
+#include "iop/audio/Util.h"
 #include "iop/audio/Voice.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/iop/IopMemory.h"
@@ -209,10 +212,23 @@ TEST_F(AudioServer, BackToBackPacketsBothApplyTheFirstOnTheServerThread)
     VoicePacket second{};
     second.entries[1] = {kVoiceVolume | kVoiceKeyOn, MakeVolumeWord(0x200, 0x200), 0, 0, 0, 0};
     ASSERT_EQ(SendPacket(first), 0);
+    // The second call finds the first packet waiting and keys it on, which
+    // sleeps on the server thread holding the switch semaphore. The clock
+    // moves only once it sleeps: a step before would wake the voice thread,
+    // which would take the first packet itself.
+    int32_t secondResult = -1;
+    std::thread sender([&] { secondResult = SendPacket(second); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    iop::iop_sema_info_t sema{};
+    while (iop::ReferSemaStatus(giSwitchSema, &sema) == iop::KE_OK && sema.current != 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    EXPECT_EQ(sema.current, 0) << "the server never keyed the first packet on";
     {
-        CSoundClockRunner clock;  // the first packet's key-on sleeps on the server thread
-        ASSERT_EQ(SendPacket(second), 0);
+        CSoundClockRunner clock;
+        sender.join();
     }
+    ASSERT_EQ(secondResult, 0);
     EXPECT_EQ(gProcessPacketRPC, 1u);
     EXPECT_EQ(Param(0, 0, iop::SD_VP_VOLL), 0x100);
     StepSound(3);
