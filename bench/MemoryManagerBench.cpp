@@ -94,7 +94,6 @@ void Bins(benchmark::State& state)
     RunRandom(state, [&](size_t size) { return manager.Allocate(size); }, [&](void* block) { manager.Free(block); });
 }
 
-
 void RandomArguments(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ComputeStatistics("min", MinOf);

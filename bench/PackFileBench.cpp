@@ -45,7 +45,6 @@ const BenchPack& PackOf(size_t count)
     return *packs.back().second;
 }
 
-
 void BM_OpenPack(benchmark::State& state)
 {
     const BenchPack& pack = PackOf(static_cast<size_t>(state.range(0)));

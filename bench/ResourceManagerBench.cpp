@@ -185,7 +185,6 @@ void UnorderedMapCountedRandom(benchmark::State& state)
     for (CResource*& resource : held) setup.manager->ReleaseResource(resource);
 }
 
-
 }  // namespace
 
 BENCHMARK(UnorderedMapCountedRandom)->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", MinOf);

@@ -23,7 +23,6 @@
 namespace {
 constexpr size_t kFileBytes = 20u << 20;
 
-
 const std::string& NodeFile()
 {
     static const std::string text = [] {

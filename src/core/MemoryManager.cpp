@@ -671,7 +671,7 @@ bool CMemoryManager::InitializeHeapRegion()
         return (slot % kHeapClassCount) * 4160u + (slot / kHeapClassCount) * 576u;
     };
     const auto countOf = [&](uint32_t slot) {
-        return static_cast<uint32_t>((kHeapSliceBytes - skipOf(slot)) / HeapClassStride(slot % kHeapClassCount + 1));
+        return static_cast<uint32_t>((kHeapSliceBytes - skipOf(slot)) / HeapClassStride(HeapClassOfSlice(slot)));
     };
     // Each slice's size bytes start on their own line: no two lanes share one.
     size_t blockTotal = 0, sizeTotal = 0;
@@ -693,7 +693,7 @@ bool CMemoryManager::InitializeHeapRegion()
     const uintptr_t first = reinterpret_cast<uintptr_t>(region);
     uint32_t sizeOffset = 0;
     for (uint32_t slot = 0; slot < kHeapSlices; ++slot) {
-        const uint32_t c = slot % kHeapClassCount + 1;
+        const uint32_t c = HeapClassOfSlice(slot);
         const uint32_t stride = HeapClassStride(c);
         const uint32_t count = countOf(slot);
         const uintptr_t start = first + uintptr_t(slot) * kHeapSliceBytes + skipOf(slot);
@@ -1298,7 +1298,7 @@ uint32_t CMemoryManager::RegionBlockSlot(uintptr_t address) const
     // A pointer into the middle of a block would be handed out twice.
     ZOV_ASSERT(RegionBlockSlot(address) != 0, "MemoryManager");
 #endif
-    const uint32_t heapClass = static_cast<uint32_t>((address - m_heapFirst) >> kHeapSliceShift) % kHeapClassCount + 1;
+    const uint32_t heapClass = HeapClassOfSlice(static_cast<uint32_t>((address - m_heapFirst) >> kHeapSliceShift));
     uint8_t& entry = RegionEntry(address);
     const uint32_t mark = entry;
     const uint32_t count = cache.heapCounts[heapClass].load(std::memory_order_relaxed);
@@ -1320,7 +1320,7 @@ void CMemoryManager::FreeRegionBlock(uintptr_t address)
     const bool handedOut = slot != 0 && RegionEntry(address) != 0;
     ZOV_ASSERT(handedOut, "MemoryManager");
     SPrimaryBin& store = m_heapClasses[slot - 1];
-    const uint32_t heapClass = (slot - 1) % kHeapClassCount + 1;
+    const uint32_t heapClass = HeapClassOfSlice(slot - 1);
     if (SThreadCache* cache = BoundCache()) {
         // Full: the oldest half goes back, this block waits in their place.
         if (cache->heapCounts[heapClass].load(std::memory_order_relaxed) == SThreadCache::kHeapCapacity)
@@ -1511,7 +1511,7 @@ size_t CMemoryManager::GetBlockSize(const void* pointer) const
     if (IsRegionBlock(address)) {
         const uint32_t slot = RegionBlockSlot(address);
         if (!slot) return 0;
-        const uint32_t heapClass = (slot - 1) % kHeapClassCount + 1;
+        const uint32_t heapClass = HeapClassOfSlice(slot - 1);
         const uint32_t entry = RegionEntry(address);
         return entry ? RegionBlockSize(heapClass, entry) : 0;
     }

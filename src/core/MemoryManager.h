@@ -350,6 +350,8 @@ private:
     static constexpr uint32_t kHeapLanes = kLanes;
     static constexpr uint32_t kHeapSlices = kHeapLanes * kHeapClassCount;
     static constexpr uint32_t kHeapSliceShift = 21;
+    // The 16-byte class (1 for blocks of up to 16 bytes) of a slice.
+    static constexpr uint32_t HeapClassOfSlice(uint32_t slice) { return slice % kHeapClassCount + 1; }
     static constexpr uintptr_t kHeapSliceBytes = uintptr_t(1) << kHeapSliceShift;
     static constexpr uint32_t kHeapBatch = 8;   // blocks a thread's empty class takes at once
     struct SHeapSlice {

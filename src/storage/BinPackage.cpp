@@ -174,16 +174,13 @@ public:
             if (!have(uint64_t(at) + 1)) return false;
             const uint32_t nameLength = m_bytes[at];
             if (nameLength == 0 || !have(uint64_t(at) + 1 + nameLength + recordSize)) return false;
-            const uint8_t* name = &m_bytes[at + 1];
-            const SRecord record = DecodeRecord(name + nameLength, m_kind);
+            const SRecord record = RecordAt(at);
             // An item must lie inside the file: its window reads the file.
             if (uint64_t(record.offset) + record.length > fileSize) return false;
-            // The name ends at its NUL, or with its length.
-            const void* nul = std::memchr(name, 0, nameLength);
-            const auto size = static_cast<uint32_t>(nul ? static_cast<const uint8_t*>(nul) - name : nameLength);
-            const size_t hash = Hash(std::string_view(reinterpret_cast<const char*>(name), size));
+            const std::string_view name = NameAt(at);
+            const size_t hash = Hash(name);
             __builtin_prefetch(&m_slots[SlotOf(hash)], 1);
-            const Pending entry{hash, at, size};
+            const Pending entry{hash, at, static_cast<uint32_t>(name.size())};
             if (waiting < kAhead) {
                 pending[waiting++] = entry;
             } else {
@@ -371,6 +368,7 @@ private:
         m_bytes[at] = 0;
     }
 
+    // The name ends at its NUL, or with its length.
     std::string_view NameAt(uint32_t at) const
     {
         const uint32_t nameLength = m_bytes[at];
