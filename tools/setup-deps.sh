@@ -20,5 +20,8 @@ if [ -n "$need" ]; then
   echo "installing:$need"
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -q && $SUDO DEBIAN_FRONTEND=noninteractive apt-get install -y -q $need
+  # The environment goes through env(1): with $SUDO empty, a leading
+  # NAME=value after it would be taken as the command's name.
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q &&
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $need
 fi
