@@ -6,11 +6,26 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/host/BriefSpin.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/sif/SifCmd.h"
+
+namespace {
+
+// How long a completion pauses between publishing the call's end and waking
+// its waiters (0: not at all).
+std::atomic<uint32_t> gCompletionDelayMicros{0};
+
+void PauseInCompletion()
+{
+    if (const uint32_t micros = gCompletionDelayMicros.load(std::memory_order_relaxed))
+        std::this_thread::sleep_for(std::chrono::microseconds(micros));
+}
+
+}  // namespace
 
 struct SifRpcCall {
     uint32_t fno = 0;
@@ -22,16 +37,18 @@ struct SifRpcCall {
     iop::SifRpcServerData* sd = nullptr;
     std::mutex m;
     std::condition_variable cv;
-    bool finished = false;  // under m
+    // The call's end, in one flag: written under m, so a waiter that looks
+    // under m and one that polls without it see the same end, and the reply
+    // copied under m before it.
     std::atomic<bool> done{false};
 
     void Complete()
     {
         {
             std::lock_guard<std::mutex> lock(m);
-            finished = true;
+            done.store(true, std::memory_order_release);
         }
-        done.store(true, std::memory_order_release);
+        PauseInCompletion();
         cv.notify_all();
     }
 };
@@ -62,7 +79,7 @@ void WaitFinished(SifRpcCall& call)
 {
     if (host::SpinBriefly([&] { return call.done.load(std::memory_order_acquire); })) return;
     std::unique_lock<std::mutex> lock(call.m);
-    call.cv.wait(lock, [&] { return call.finished; });
+    call.cv.wait(lock, [&] { return call.done.load(std::memory_order_relaxed); });
 }
 
 }  // namespace
@@ -137,7 +154,7 @@ void ServeNextCall(SifRpcDataQueue* queue)
         // A reboot may have ended the call meanwhile: its caller has gone
         // on, and its receive buffer is no longer ours to write.
         std::lock_guard<std::mutex> lock(call->m);
-        if (call->finished) return;
+        if (call->done.load(std::memory_order_relaxed)) return;
         if (reply && call->recv && m > 0) std::memcpy(call->recv, reply, size_t(m));
     }
     // Out of service before it is done, so a caller that goes straight
@@ -261,6 +278,11 @@ uint32_t GetSifBootEpoch()
     SifState& s = S();
     std::lock_guard<std::mutex> lock(s.mu);
     return s.epoch;
+}
+
+void SetSifRpcCompletionDelay(uint32_t micros)
+{
+    gCompletionDelayMicros.store(micros, std::memory_order_relaxed);
 }
 
 void ResetSifRpc()

@@ -90,3 +90,7 @@ bool WaitSifRpcServer(uint32_t sid, uint32_t timeoutMicros);
 bool IsSifRpcServerRegistered(uint32_t sid);
 void ResetSifRpc();
 uint32_t GetSifBootEpoch();
+// Widens the window between a call's end becoming visible and its waiters
+// being woken by a pause of that many microseconds in every completion (0:
+// none), so tests and fuzzing can show that no caller sees a call half done.
+void SetSifRpcCompletionDelay(uint32_t micros);

@@ -99,7 +99,11 @@ void ResetGate()
 const iop::CIopModuleRegistration g_gateModule("SYS\\GATE.IRX", "gate", GateModule, ResetGate);
 
 struct SifRpc : testing::Test {
-    void TearDown() override { ResetIopForTests(); }
+    void TearDown() override
+    {
+        SetSifRpcCompletionDelay(0);
+        ResetIopForTests();
+    }
 };
 
 }  // namespace
@@ -286,6 +290,27 @@ TEST_F(SifRpc, WaitsEndWhenTheServerRegistersTheCallEndsOrTheIopReboots)
         std::this_thread::yield();
     }
     orphan.join();
+}
+
+// A caller that saw its call end makes the next one at once: with the
+// completion widened to a millisecond, no call is refused for a previous one
+// still half done.
+TEST_F(SifRpc, CallerThatSawTheEndCallsAgainAtOnce)
+{
+    ASSERT_GT(sceSifLoadModule("SYS\\ECHO.IRX", 0, nullptr), 0);
+    SifRpcClientData cd;
+    while (!cd.server) sceSifBindRpc(&cd, kEchoServer, 0);
+    SetSifRpcCompletionDelay(1000);
+    for (uint8_t i = 1; i <= 8; ++i) {
+        SCOPED_TRACE(int(i));
+        uint8_t reply[1] = {};
+        const uint8_t send[1] = {i};
+        ASSERT_EQ(sceSifCallRpc(&cd, i, SIF_RPC_M_NOWAIT, send, 1, reply, 1, nullptr, nullptr), 0);
+        WaitSifRpcCall(&cd);
+        EXPECT_EQ(sceSifCheckStatRpc(&cd), 0);
+        EXPECT_EQ(reply[0], i);
+    }
+    SetSifRpcCompletionDelay(0);
 }
 
 // A waiting call to an idle server is served by the caller's own host
