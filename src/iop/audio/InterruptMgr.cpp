@@ -3,6 +3,7 @@
 #include "iop/audio/Debug.h"
 #include "iop/audio/StreamChannel.h"
 #include "platform/iop/IopKernel.h"
+#include "platform/sound/Adpcm.h"
 #include "platform/sound/LibSd.h"
 
 namespace zovaudio {
@@ -121,7 +122,12 @@ int32_t iSpuInterruptHandler(int32_t coreBits, void*)
         if (!(coreBits & (1 << core))) continue;
         const uint32_t irqAddress = iop::sceSdGetAddr(uint16_t(core | iop::SD_A_IRQA));
         const uint32_t nax = iop::sceSdGetAddr(uint16_t(iop::SdVoiceCode(int32_t(core), kLeftVoice, iop::SD_VA_NAX)));
-        if (nax >= irqAddress && uint64_t(nax) < uint64_t(irqAddress) + 64) {
+        // The core interrupts when a voice enters the 16-byte block that
+        // holds the address, and a voice's next address names a whole
+        // block: an address inside a block (the end of data whose size is 8
+        // past a block) is reached at that block's start.
+        const uint32_t irqBlock = irqAddress & ~(iop::kAdpcmBlockBytes - 1);
+        if (nax >= irqBlock && uint64_t(nax) < uint64_t(irqAddress) + 64) {
             iop::iSignalSema(gStream[core].miIdleSema);
             iop::iSignalSema(giSwapSema[core]);
             ++gStream[core].mulIRQTicks;

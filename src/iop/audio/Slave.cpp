@@ -70,6 +70,7 @@ int32_t __slv_InitializeChannel(uint32_t channel)
     s.mulIRQTicks = 0;
     s.mulFinalIRQAddr = 0;
     s.mbStreamStartedPlayback = 0;
+    s.mulFailedReads = 0;
     s.mulFinalReadHasHappened = 0;
     s.mulFinalCdReadBufIdx = 0;
     s.mulFinalSpuOffset = 0;
@@ -190,6 +191,11 @@ void __slv_Terminate(uint32_t channel)
     }
     s.mulStreamState = STREAM_MODE_IDLE;
     __slv_InitializeChannel(channel);
+    DrainSwapSema(channel);
+}
+
+void DrainSwapSema(uint32_t channel)
+{
     while (iop::PollSema(giSwapSema[channel]) == iop::KE_OK) {
     }
 }

@@ -39,6 +39,9 @@ uint32_t __slv_MainLoop_SlaveCmdResume(uint32_t channel);
 void __slv_Terminate(uint32_t channel);
 // Ends a stream that failed: as above, without a notice.
 void Error_TerminateStreamSendErrorToEE(uint32_t channel);
+// Takes the channel's swap semaphore until it is empty: what an earlier
+// stream or a wake-up left there is no refill due to the next stream.
+void DrainSwapSema(uint32_t channel);
 
 // Bytes played: tracks x ((interrupts / 2) x 0x8000 + left address - left
 // buffer), plus the whole 16 KB blocks of the opening byte offset.

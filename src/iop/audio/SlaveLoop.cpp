@@ -26,7 +26,8 @@ constexpr uint32_t kSectorBytes = 2048;
 constexpr uint32_t kSectorsPerHalf = kSpuHalfBytes / kSectorBytes;
 constexpr uint32_t kTrimBytes = 192;
 constexpr uint32_t kJumpPastLoopStart = 112;
-// A host read that keeps delivering nothing gives up after this many tries.
+// A host read that keeps delivering nothing, and a read of the next read
+// buffer from the host that keeps failing, give up after this many tries.
 constexpr uint32_t kHostReadTries = 8;
 // The bytes of read buffer 0 copied behind read buffer 1, so that a transfer
 // from a read buffer whose data starts 128 bytes in finds the data that
@@ -309,15 +310,21 @@ int32_t __slv_ReadBuffer(uint32_t channel, uint32_t bytes, uint32_t buffer, uint
     const uint32_t header = d.mulStreamFormat == kFormatVbx ? kVbxHeaderSize : kVagHeaderSize;
     const uint64_t used = uint64_t(d.pos) + header;
     const uint32_t remaining = d.mulFileSize > used ? uint32_t(d.mulFileSize - used) : 0;
+    // A failed read is tried again from where it began.
+    const int32_t start = sceLseek(s.miFd, 0, SCE_SEEK_CUR);
+    const auto failed = [&] {
+        if (start >= 0) sceLseek(s.miFd, start, SCE_SEEK_SET);
+        return 1;
+    };
     if (bytes < remaining) {
-        if (HostReadFully(channel, buffer, bytes) != bytes) return 1;
+        if (HostReadFully(channel, buffer, bytes) != bytes) return failed();
         d.pos += bytes;
         return 0;
     }
     if (remaining == 0 || HostReadFully(channel, buffer, remaining) != remaining) {
         iop::Kprintf("__slv_ReadBuffer: partial read FAILED\n");
         iop::Kprintf("__slv_ReadBuffer: go back and try again.\n");
-        return 1;
+        return failed();
     }
     const uint32_t tracks = Tracks(s);
     s.mulFinalSpuHalfIdx = (remaining + kSpuHalfBytes - 1) / kSpuHalfBytes - 1;
@@ -367,6 +374,27 @@ int32_t __slv_ReadNextCdReadBuf(uint32_t channel)
     return 0;
 }
 
+namespace {
+
+// Reads the next read buffer. A host read that fails is tried again on the
+// next pass while the playing read buffer still has blocks to give, and at
+// once when its data is needed now; false once the tries are used up.
+bool ReadNextCdReadBufOrRetry(uint32_t channel, bool neededNow)
+{
+    StreamChannel& s = gStream[channel];
+    for (;;) {
+        if (__slv_ReadNextCdReadBuf(channel) == 0) {
+            s.mulFailedReads = 0;
+            return true;
+        }
+        // A disc read has made its tries already.
+        if (!s.mulStreamDevice || ++s.mulFailedReads >= kHostReadTries) return false;
+        if (!neededNow) return true;
+    }
+}
+
+}  // namespace
+
 int32_t __slv_JumpToStartFromEndStream(uint32_t channel)
 {
     StreamChannel& s = gStream[channel];
@@ -388,18 +416,18 @@ void __slv_ReadAndDma(uint32_t channel, uint32_t dmaChannel, uint32_t signal)
         __slv_JumpToStartFromEndStream(channel);
         s.mbSkipForwardMode = 0;
     }
-    bool readFailed = false;
+    const bool swap = s.mulSpuHalfIdx > 7 || s.mbNextIntrEndOfStream;
     if (s.mulIsIopPreloaded[s.mulPlayingCdReadBufIdx ^ 1] || s.mulFinalReadHasHappened) {
         Trace(kDebugGeneral, "DONT READ YET!!!\n");
-    } else if (__slv_ReadNextCdReadBuf(channel)) {
-        readFailed = true;
-    }
-    if (readFailed) {
-        // The read gave up after its retries: the stream cannot go on.
+    } else if (!ReadNextCdReadBufOrRetry(channel, swap)) {
+        // The program hears of the end as of any other: it may be waiting
+        // for it.
+        const uint32_t playId = s.mulStreamPlayID[1];
         Error_TerminateStreamSendErrorToEE(channel);
+        SendStreamCallback(channel, playId);
         return;
     }
-    if (s.mulSpuHalfIdx > 7 || s.mbNextIntrEndOfStream) {
+    if (swap) {
         s.mulIsIopPreloaded[s.mulPlayingCdReadBufIdx] = 0;
         s.mulSpuHalfIdx = 0;
         s.mulPlayingCdReadBufIdx ^= 1;

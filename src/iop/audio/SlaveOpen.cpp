@@ -215,8 +215,14 @@ int32_t __slv_StreamOpen(uint32_t channel)
         iop::Kprintf("__slv_StreamOpen: Could not init. stream channel: %d\n", int(channel));
         return 1;
     }
-    // The previous stream's end has nothing to do with this one.
+    // The previous stream's end has nothing to do with this one, nor has a
+    // wake-up the open gave a channel that waited READY or PAUSED: taken
+    // for a refill, it would overwrite a half of the new stream unplayed.
+    // The open reads into read buffer 0, so that one plays first, whichever
+    // the previous stream had come to.
     s.mulStreamState &= ~(STREAM_MODE_FINISHEDREADING | STREAM_MODE_JUSTSTARTED);
+    DrainSwapSema(channel);
+    s.mulPlayingCdReadBufIdx = 0;
     // The reads of the open already decide whether the end repeats.
     s.mulLoopCount = s.mulSetLoopCount[1];
     __WaitSema(s.miCmdQueueSema);

@@ -53,6 +53,7 @@ struct StreamChannel {
     uint32_t mulIRQTicks;         // interrupts counted since the stream started
     uint32_t mulFinalIRQAddr;
     uint32_t mbStreamStartedPlayback;
+    uint32_t mulFailedReads;      // host reads of the next read buffer failed in a row
     char mucFileName[2][64];
     uint32_t mulStreamPlayID[2];
     uint32_t mulTempFileSize[2];

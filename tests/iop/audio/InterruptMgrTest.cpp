@@ -46,9 +46,13 @@ TEST_F(AudioInterrupt, AcceptsOnlyTheChannelsVoiceNearTheAddress)
     struct Case {
         uint32_t nax;
         bool accepted;
+        uint32_t irq = 0x9010;
     };
-    for (const Case& c : {Case{0x9010 + 48, true}, Case{0x9010, true}, Case{0x9010 + 64, false}, Case{0x9000, false}}) {
-        intr_EnableSpuInterrupt(1, 0x9010);
+    // An address 8 bytes into a block is reached when the voice enters that
+    // block.
+    for (const Case& c : {Case{0x9010 + 48, true}, Case{0x9010, true}, Case{0x9010 + 64, false}, Case{0x9000, false},
+                          Case{0x9010, true, 0x9018}, Case{0x9000, false, 0x9018}}) {
+        intr_EnableSpuInterrupt(1, c.irq);
         iop::sceSdSetAddr(uint16_t(iop::SdVoiceCode(1, 22, iop::SD_VA_NAX)), c.nax);
         const uint32_t ticks = gStream[1].mulIRQTicks;
         iop::RunIopInterrupt([] { iSpuInterruptHandler(2, nullptr); });

@@ -8,6 +8,7 @@
 #include "iop/audio/Debug.h"
 #include "iop/audio/InterruptMgr.h"
 #include "iop/audio/ModuleState.h"
+#include "iop/audio/Rpc.h"
 #include "iop/audio/Slave.h"
 #include "iop/audio/SlaveDriver.h"
 #include "iop/audio/SlaveLoop.h"
@@ -447,7 +448,7 @@ TEST_F(AudioStream, ReadAndTransferFailuresWhilePlaying)
     std::string console = iop::TakeIopConsole();
     EXPECT_NE(console.find("ERROR IOP: IOP Encountered sceCdRead error\n"), std::string::npos);
     EXPECT_NE(console.find("[W:0] STREAM_MODE_PLAY VoiceTrans FAILED\n"), std::string::npos);
-    // A disc that never reads ends the stream as an error, without a notice.
+    // A disc that never reads ends the stream as an error, with its notice.
     ASSERT_EQ(OpenDisc(0, "F.VBX", 3, 1), 0);
     CdFailNextReads(1000);
     EXPECT_LT(PlayUntilIdle(0, 2000), 2000u);
@@ -455,13 +456,14 @@ TEST_F(AudioStream, ReadAndTransferFailuresWhilePlaying)
     console = iop::TakeIopConsole();
     EXPECT_NE(console.find("__slv_ReadNextCdReadBuf FAILED"), std::string::npos);
     EXPECT_NE(console.find("ERROR IOP: time to terminate the stream: 0\n"), std::string::npos);
+    EXPECT_EQ(notices.Take(), std::vector<uint32_t>{3u << 1});
     // So does a host file that ends early.
     ASSERT_EQ(OpenHost(0, "SHORT.VBX", 3, 1), 0);
     EXPECT_LT(PlayUntilIdle(0, 2000), 2000u);
     console = iop::TakeIopConsole();
     EXPECT_NE(console.find("__slv_ReadBuffer: partial read FAILED\n"), std::string::npos);
     EXPECT_NE(console.find("ERROR IOP: time to terminate the stream: 0\n"), std::string::npos);
-    EXPECT_EQ(notices.Take(), std::vector<uint32_t>{});
+    EXPECT_EQ(notices.Take(), std::vector<uint32_t>{3u << 1});
     EXPECT_EQ(HostOpenHandleCount(), handles);
     // A notice that cannot be queued is named; the channel goes on.
     SetSifSendCmdFailure(true);
@@ -516,6 +518,117 @@ TEST_F(AudioStream, PauseResumeAndRepositionWhilePlaying)
     EXPECT_LT(PlayUntilIdle(0, 500), 500u);
     EXPECT_EQ(notices.Take(), std::vector<uint32_t>{7u << 1});
     EXPECT_EQ(iop::TakeIopConsole(), "");
+}
+
+// A new stream opened by sector onto a channel that waits READY, or one
+// that plays and is paused, plays from its first sample to its last: the
+// wake-up that the open gives the channel is not taken for a played half.
+TEST_F(AudioStream, OpenOntoAReadyOrPausedChannelPlaysTheWholeNewStream)
+{
+    const std::vector<std::vector<uint8_t>> vags = {StreamVag(0.9, 330.0, 144000), StreamVag(0.9, 523.0, 144000)};
+    const std::vector<uint8_t> vbx = StreamVbx(vags, 0x800);
+    ASSERT_GT(vbx.size(), 128 + 0x20000u);
+    disc.WriteFile("ZOVRNM/SOUND/NEW.VBX", vbx);
+    // Silent, so that the voices' tap holds nothing of it.
+    soundtool::VagOptions options;
+    options.streamPad = true;
+    const std::vector<uint8_t> quiet =
+        soundtool::MakeVag(soundtool::MakeSilence(144000, 0.9), 144000, options);
+    disc.WriteFile("ZOVRNM/SOUND/FIRST.VBX", StreamVbx({quiet, quiet}, 0x800));
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "ready");
+        ASSERT_EQ(OpenDisc(0, "FIRST.VBX", 2, paused ? 1 : 0), 0);
+        if (paused) {
+            StepSound(300);
+            ASSERT_EQ(Give(0, SLAVE_CMD_PAUSE), 0);
+            ASSERT_NE(gStream[0].mulStreamState & STREAM_MODE_PAUSED, 0u);
+        } else {
+            ASSERT_EQ(Status(0), 8u);
+        }
+        StreamNotices notices;
+        iop::StartSoundCapture();
+        // Through the module's server, which wakes the channel's thread.
+        sceCdlFILE found;
+        ASSERT_EQ(sceCdSearchFile(&found, "\\ZOVRNM\\SOUND\\NEW.VBX;1"), 1);
+        const StreamOpenDirectFastRequest request{found.lsn, found.size, 0, 5, 0x3FFF3FFF, 1, 1};
+        int32_t result = -1;
+        RunOnIop([&] { result = RPC_StreamOpenDirectFast(0, request); }, kServerPriority);
+        ASSERT_EQ(result, 0);
+        Settle(0);
+        EXPECT_LT(PlayUntilIdle(0, 3000), 3000u);
+        for (int32_t voice : {22, 23}) {
+            SCOPED_TRACE(voice);
+            EXPECT_EQ(Missed(iop::TakeVoiceTap(0, voice), Signal(TrackData(vags[size_t(voice - 22)])), 3), 0u);
+        }
+        EXPECT_EQ(notices.Take(), std::vector<uint32_t>{5u << 1});
+        iop::StopSoundCapture();
+    }
+    EXPECT_EQ(iop::TakeIopConsole(), "");
+}
+
+// A host read that fails is tried again on the next pass and the stream
+// plays whole; reads that keep failing end the stream with its notice.
+TEST_F(AudioStream, FailedHostReadIsRetriedAndGivingUpSendsTheNotice)
+{
+    const std::vector<std::vector<uint8_t>> vags = {StreamVag(0.9, 330.0, 144000), StreamVag(0.9, 523.0, 144000)};
+    const std::vector<uint8_t> vbx = StreamVbx(vags, 0x800);
+    ASSERT_GT(vbx.size(), 128 + 0x20000u);
+    host.WriteFile("SOUND/R.VBX", vbx);
+    const uint32_t handles = HostOpenHandleCount();
+    const auto retries = [](const std::string& console) {
+        size_t count = 0;
+        for (size_t at = 0; (at = console.find("FAILED (retry!)\n", at)) != std::string::npos; ++at) ++count;
+        return count;
+    };
+    StreamNotices notices;
+    iop::StartSoundCapture();
+    ASSERT_EQ(OpenHost(0, "R.VBX", 3, 1), 0);
+    HostFailNextReads(1);
+    EXPECT_LT(PlayUntilIdle(0, 3000), 3000u);
+    for (int32_t voice : {22, 23}) {
+        SCOPED_TRACE(voice);
+        EXPECT_EQ(Missed(iop::TakeVoiceTap(0, voice), Signal(TrackData(vags[size_t(voice - 22)])), 3), 0u);
+    }
+    EXPECT_EQ(notices.Take(), std::vector<uint32_t>{3u << 1});
+    std::string console = iop::TakeIopConsole();
+    EXPECT_EQ(retries(console), 1u);
+    EXPECT_EQ(console.find("terminate"), std::string::npos);
+    iop::StopSoundCapture();
+
+    ASSERT_EQ(OpenHost(0, "R.VBX", 4, 1), 0);
+    HostFailNextReads(1000);
+    EXPECT_LT(PlayUntilIdle(0, 3000), 3000u);
+    HostFailNextReads(0);
+    EXPECT_EQ(notices.Take(), std::vector<uint32_t>{4u << 1});
+    console = iop::TakeIopConsole();
+    EXPECT_EQ(retries(console), 8u);
+    EXPECT_NE(console.find("ERROR IOP: time to terminate the stream: 0\n"), std::string::npos);
+    EXPECT_EQ(HostOpenHandleCount(), handles);
+}
+
+// Outside data may give a size that ends in the middle of a 16-byte block:
+// such a one-shot ends once, from the host and by sector.
+TEST_F(AudioStream, OneShotWhoseSizeEndsMidBlockEndsOnce)
+{
+    std::vector<uint8_t> vag = StreamVag(0.3, 440.0);
+    const uint32_t size = uint32_t(vag[12]) << 24 | uint32_t(vag[13]) << 16 | uint32_t(vag[14]) << 8 | vag[15];
+    const uint32_t grown = size + 8;
+    ASSERT_EQ(grown % 16, 8u);
+    for (int i = 0; i < 4; ++i) vag[size_t(12 + i)] = uint8_t(grown >> (24 - 8 * i));
+    vag.insert(vag.end(), 8, 0);
+    host.WriteFile("SOUND/ODD.VAG", vag);
+    disc.WriteFile("ZOVRNM/SOUND/ODD.VAG", vag);
+    for (const bool fromDisc : {false, true}) {
+        SCOPED_TRACE(fromDisc ? "disc" : "host");
+        StreamNotices notices;
+        if (fromDisc) ASSERT_EQ(OpenDisc(1, "ODD.VAG", 6, 1), 0);
+        else ASSERT_EQ(OpenHost(1, "ODD.VAG", 6, 1), 0);
+        EXPECT_LT(PlayUntilIdle(1, 1000), 1000u);
+        StepSound(500);
+        EXPECT_EQ(Status(1), 2u);
+        EXPECT_EQ(notices.Take(), std::vector<uint32_t>{1u | 6u << 1});
+        iop::TakeIopConsole();
+    }
 }
 
 }  // namespace
