@@ -70,10 +70,15 @@ int32_t CallAudioModule(uint32_t fno, uintptr_t a, uint32_t b, uint32_t c, uint3
         size = int32_t(kOpenRequestBytes);
         break;
     }
-    case zovaudio::kCmdAddStreamPath:
-        std::memcpy(gSendBuffer, reinterpret_cast<const void*>(a), zovaudio::kStreamPathRequestSize);
+    case zovaudio::kCmdAddStreamPath: {
+        // The text up to its terminator, zeros after it; a path that fills
+        // the request goes without one, and the module refuses it.
+        const char* path = reinterpret_cast<const char*>(a);
+        std::memset(gSendBuffer, 0, zovaudio::kStreamPathRequestSize);
+        std::memcpy(gSendBuffer, path, strnlen(path, zovaudio::kStreamPathRequestSize));
         size = int32_t(zovaudio::kStreamPathRequestSize);
         break;
+    }
     case zovaudio::kCmdVoicePacket:
         send = reinterpret_cast<const void*>(a);
         size = int32_t(b);

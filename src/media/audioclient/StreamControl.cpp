@@ -40,7 +40,7 @@ int32_t ZOVAudio::OpenStreamFile(const char* name, uint32_t channel, uint32_t pl
 {
     uint32_t word = 0;
     if (!StreamVolumeWord(channel, volume, word)) return -1;
-    mpfnStreamEnd = callback;
+    SetStreamEndCallback(callback);
     if (!name || std::strlen(name) >= kNameBytesSent) return -1;
     char* buffer = mcStreamName[channel];
     std::memset(buffer, 0, kZovalStreamNameBytes);
@@ -59,7 +59,7 @@ int32_t ZOVAudio::OpenStreamSectors(uint32_t firstSector, uint32_t fileSize, uin
 {
     uint32_t word = 0;
     if (!StreamVolumeWord(channel, volume, word)) return -1;
-    mpfnStreamEnd = callback;
+    SetStreamEndCallback(callback);
     if (audioclient::CallAudioModule(ChannelCommand(zovaudio::kCmdStreamOpenDirectFast, channel), firstSector,
                                      fileSize, byteOffset, playId, word, loopCount, start, 0) != 0)
         return -1;
@@ -123,6 +123,15 @@ int32_t ZOVAudio::AddStreamDir(const char* path)
 {
     if (!path) return 1;
     return audioclient::CallAudioModule(zovaudio::kCmdAddStreamPath, reinterpret_cast<uintptr_t>(path)) != 0 ? 1 : 0;
+}
+
+// Under the interrupts-off lock that the notice's handler holds while it
+// reads the callback.
+void ZOVAudio::SetStreamEndCallback(PFNStreamEndCallback callback)
+{
+    SifLockEeInterrupts();
+    mpfnStreamEnd = callback;
+    SifUnlockEeInterrupts();
 }
 
 void ZOVAudio::StreamEndHandler(void* packet, void* data)

@@ -93,6 +93,7 @@ private:
     static ZOVAudio* spInstance;
 
     bool StreamVolumeWord(uint32_t channel, float volume, uint32_t& word) const;
+    void SetStreamEndCallback(PFNStreamEndCallback callback);
     void SetStreamVoiceEnvelopes();
 
     SoundHandle mHandles[kZovalHandles];

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -256,6 +259,60 @@ TEST_F(AudioClient, CallsBeforeTheBindingSendNothing)
     EXPECT_EQ(ZOVAL_pause_stream(0), 1);
     EXPECT_EQ(ZOVAL_request_cd(), 1);
     EXPECT_TRUE(Take().empty());
+}
+
+// A stream directory goes out as its text followed by zeros: nothing past
+// its terminator is read, and a directory too long to send is cut at 64
+// bytes (the module refuses it for want of a terminator).
+TEST_F(AudioClient, SendsAStreamDirectoryNoFurtherThanItsEnd)
+{
+    char padded[64];
+    std::memset(padded, 'X', sizeof padded);
+    std::memcpy(padded, "host0:A/", 9);
+    // The directory fills its allocation exactly.
+    const std::unique_ptr<char[]> exact(new char[9]);
+    std::memcpy(exact.get(), "host0:A/", 9);
+    std::vector<uint8_t> expected(64, 0);
+    std::memcpy(expected.data(), "host0:A/", 8);
+    const std::string tooLong(100, 'D');
+    const struct {
+        const char* dir;
+        std::vector<uint8_t> bytes;
+    } cases[] = {{padded, expected}, {exact.get(), expected}, {tooLong.c_str(), std::vector<uint8_t>(64, 'D')}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dir, strnlen(c.dir, 64)));
+        EXPECT_EQ(ZOVAL_add_stream_dir(c.dir), 0);
+        const std::vector<Request> sent = Take();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].bytes, c.bytes);
+    }
+}
+
+// Notices arrive on the interrupt thread while the program opens streams
+// with one callback and then another: each notice goes to one of them whole
+// (the callback is written under the interrupts-off lock its reader holds).
+std::atomic<uint32_t> g_firstCalls{0};
+std::atomic<uint32_t> g_secondCalls{0};
+void FirstCallback(uint32_t) { ++g_firstCalls; }
+void SecondCallback(uint32_t) { ++g_secondCalls; }
+
+TEST_F(AudioClient, CallbackChangesWhileNoticesArrive)
+{
+    constexpr uint32_t kRounds = 200;
+    ASSERT_EQ(ZOVAL_open_stream_sectors(1, 2, 0, 0, 1, FirstCallback, 0, 0, 1.0f), 0);
+    std::thread notices([] {
+        SifCmdHeader header{};
+        header.psize_dsize = sizeof header;
+        for (uint32_t i = 0; i < kRounds; ++i) {
+            header.opt = i;
+            while (iop::sceSifSendCmd(0, &header, sizeof header, 0, nullptr, 0) == 0) std::this_thread::yield();
+        }
+    });
+    for (uint32_t i = 0; i < kRounds; ++i)
+        ASSERT_EQ(ZOVAL_open_stream_sectors(1, 2, 0, i, 1, i % 2 ? FirstCallback : SecondCallback, 0, 0, 1.0f), 0);
+    notices.join();
+    WaitEeInterruptsIdle();
+    EXPECT_EQ(g_firstCalls + g_secondCalls, kRounds);
 }
 
 TEST(AudioClientObject, OnlyOneInstance)
