@@ -4,8 +4,13 @@
 // length and that many request bytes (at most 8096). A drive request
 // (0x8220) blocks by design until the drive is given back, so each one is
 // followed by its 0x8230. The module must go on answering every call.
+// ZOV_RPC_COMPLETION_DELAY_US (0 to 100000) pauses every remote call's
+// completion that many microseconds between its end and its caller's
+// wake-up, to show that no caller acts on a call half done.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +30,32 @@
 namespace {
 
 SifRpcClientData g_client;
+std::atomic<bool> g_stopSoundTime{false};
+std::thread g_soundTime;
+
+// Before the exit destroys static objects: sound time stops and the I/O
+// processor's threads end, so that none of them runs on into those objects.
+void StopThreads()
+{
+    g_stopSoundTime = true;
+    if (g_soundTime.joinable()) g_soundTime.join();
+    iop::EndIopThreads();
+}
+
+void ApplyCompletionDelay()
+{
+    const char* text = std::getenv("ZOV_RPC_COMPLETION_DELAY_US");
+    if (!text) return;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long micros = std::strtoul(text, &end, 10);
+    if (end == text || *end || errno || text[0] == '-' || micros > 100000) {
+        std::fprintf(stderr, "ZOV_RPC_COMPLETION_DELAY_US=\"%s\": expected whole microseconds from 0 to 100000\n",
+                     text);
+        std::exit(2);
+    }
+    SetSifRpcCompletionDelay(uint32_t(micros));
+}
 
 int32_t Call(uint32_t fno, const void* data, int32_t size)
 {
@@ -46,10 +77,11 @@ bool Boot()
     EnlistIopAudioClasses();
     iop::UseVirtualIopClock(false);
     if (const char* root = std::getenv("ZOV_DISC_ROOT")) SetDiscRoot(root);
+    ApplyCompletionDelay();
     // Sound time runs freely for the whole session.
-    std::thread([] {
-        for (;;) iop::StepSoundClock(1, 1000);
-    }).detach();
+    g_soundTime = std::thread([] {
+        while (!g_stopSoundTime) iop::StepSoundClock(1, 1000);
+    });
     if (sceSifLoadModule("cdrom0:\\ZOVRNM\\SYS\\LIBSD.IRX;1", 0, nullptr) <= 0 ||
         sceSifLoadModule("cdrom0:\\ZOVRNM\\SYS\\ZOVAUDIO.IRX;1", 0, nullptr) <= 0)
         std::abort();
@@ -61,6 +93,9 @@ bool Boot()
     sceSifSendCmd(SIF_CMD_SET_SREG, &handshake, sizeof handshake, nullptr, 0, 0);
     const uint32_t none[8] = {};
     if (Call(zovaudio::kCmdStartup, none, sizeof none) != 0) std::abort();
+    // Registered after the disc's objects were made, so it runs before they
+    // are destroyed.
+    std::atexit(StopThreads);
     return true;
 }
 

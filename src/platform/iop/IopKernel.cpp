@@ -1169,10 +1169,10 @@ bool WaitIopIdle(uint32_t timeoutMs)
     return true;
 }
 
-void ResetIopKernel()
+void EndIopThreads()
 {
     if (tl_self) {
-        Kprintf("ResetIopKernel called from an I/O-processor thread\n");
+        Kprintf("EndIopThreads called from an I/O-processor thread\n");
         std::abort();
     }
     Kernel& k = K();
@@ -1196,10 +1196,22 @@ void ResetIopKernel()
     k.unwinding = 0;
     k.ready.clear();
     k.current = nullptr;
-    k.semas.clear();
-    k.flags.clear();
     k.timers.clear();
     k.timerStop = false;
+    k.idleCv.notify_all();
+}
+
+void ResetIopKernel()
+{
+    if (tl_self) {
+        Kprintf("ResetIopKernel called from an I/O-processor thread\n");
+        std::abort();
+    }
+    EndIopThreads();
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    k.semas.clear();
+    k.flags.clear();
     k.cpuIntr = false;
     k.enabledIrqs.clear();
     k.interruptCv.notify_all();

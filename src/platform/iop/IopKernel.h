@@ -208,8 +208,13 @@ bool IsIopIdle();
 bool WaitIopIdle(uint32_t timeoutMs = 5000);
 
 // Ends every thread (a thread blocked in a kernel call, or reaching its next
-// one, leaves its function), forgets semaphores and event flags, empties the
-// console, and leaves the clock as it is. Must not be called from an
+// one, leaves its function) and the kernel's timer thread, and joins them:
+// what the process does before it ends, so that no thread runs on into
+// objects the exit destroys. Semaphores and event flags stay. Must not be
+// called from an I/O-processor thread.
+void EndIopThreads();
+// Ends every thread as above, forgets semaphores and event flags, empties
+// the console, and leaves the clock as it is. Must not be called from an
 // I/O-processor thread.
 void ResetIopKernel();
 

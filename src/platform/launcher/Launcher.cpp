@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/boot/PlatformCallLog.h"
+#include "platform/iop/IopKernel.h"
 
 namespace {
 
@@ -12,6 +13,9 @@ constexpr int32_t kExitCodeArgument = 9;
 
 [[noreturn]] void EndProcess(int32_t status)
 {
+    // The I/O processor's threads end first: the exit destroys static
+    // objects (the disc's read log among them) that they may still use.
+    iop::EndIopThreads();
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(status);

@@ -3,8 +3,9 @@
 // program (the disc launcher that started the game) and plain exit. The
 // process is the console here, so both end it: the launcher stand-in ends it
 // with the exit code the launcher would read from its tenth argument, plain
-// exit with the status given. Standard streams are flushed first, and the
-// calls are recorded in the platform call log. Neither returns.
+// exit with the status given. The I/O processor's threads are ended and
+// joined and standard streams flushed first, and the calls are recorded in
+// the platform call log. Neither returns.
 #include <cstdint>
 
 // "LoadExecPS2 <program> <argc>": argv[9], when present and a decimal

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
+#include "platform/iop/IopKernel.h"
 #include "platform/launcher/Launcher.h"
 
 TEST(Launcher, ReadsTheExitCodeFromTheTenthArgument)
@@ -32,4 +35,28 @@ TEST(LauncherDeathTest, ExitEndsTheProcessWithItsStatus)
 {
     EXPECT_EXIT((setenv("ZOV_TRACE_PLATFORM", "1", 1), ExitProgram(2)), testing::ExitedWithCode(2),
                 "platform: Exit 2");
+}
+
+// The I/O processor's threads are ended and joined before the process ends,
+// so none runs on into objects that the exit destroys; the status passes
+// through unchanged.
+TEST(LauncherDeathTest, EndingTheProcessEndsTheIopThreadsFirst)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Destroyed by the exit, like every other static object.
+            static struct Witness {
+                ~Witness() { std::fprintf(stderr, "I/O-processor threads at exit: %d\n", int(iop::CountIopThreads())); }
+            } witness;
+            iop::iop_sema_t sema;
+            const int32_t id = iop::CreateSema(&sema);
+            iop::iop_thread_t param;
+            param.priority = 40;
+            param.thread = [](void* arg) { iop::WaitSema(int32_t(reinterpret_cast<intptr_t>(arg))); };
+            iop::StartThread(iop::CreateThread(&param), reinterpret_cast<void*>(intptr_t(id)));
+            iop::WaitIopIdle();
+            ExitProgram(4);
+        },
+        testing::ExitedWithCode(4), "I/O-processor threads at exit: 0");
 }
