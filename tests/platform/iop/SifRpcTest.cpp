@@ -21,9 +21,11 @@ int32_t g_lastSize;
 int32_t g_lastFno;
 int32_t g_lastThread;
 std::thread::id g_lastHostThread;
+std::atomic<int32_t> g_served{0};
 
 void* Echo(int32_t fno, void* data, int32_t size)
 {
+    ++g_served;
     g_lastFno = fno;
     g_lastSize = size;
     g_lastThread = iop::GetThreadId();
@@ -48,6 +50,7 @@ int32_t EchoModule(int32_t, char**)
 
 void ResetEcho()
 {
+    g_served = 0;
     g_server = {};
     g_queue = {};
 }
@@ -294,7 +297,8 @@ TEST_F(SifRpc, WaitsEndWhenTheServerRegistersTheCallEndsOrTheIopReboots)
 
 // A caller that saw its call end makes the next one at once: with the
 // completion widened to a millisecond, no call is refused for a previous one
-// still half done.
+// still half done. The caller starts waiting once the server has answered,
+// inside that window.
 TEST_F(SifRpc, CallerThatSawTheEndCallsAgainAtOnce)
 {
     ASSERT_GT(sceSifLoadModule("SYS\\ECHO.IRX", 0, nullptr), 0);
@@ -306,6 +310,7 @@ TEST_F(SifRpc, CallerThatSawTheEndCallsAgainAtOnce)
         uint8_t reply[1] = {};
         const uint8_t send[1] = {i};
         ASSERT_EQ(sceSifCallRpc(&cd, i, SIF_RPC_M_NOWAIT, send, 1, reply, 1, nullptr, nullptr), 0);
+        while (g_served < i) std::this_thread::yield();
         WaitSifRpcCall(&cd);
         EXPECT_EQ(sceSifCheckStatRpc(&cd), 0);
         EXPECT_EQ(reply[0], i);
