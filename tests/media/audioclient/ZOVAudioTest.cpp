@@ -299,6 +299,8 @@ void SecondCallback(uint32_t) { ++g_secondCalls; }
 TEST_F(AudioClient, CallbackChangesWhileNoticesArrive)
 {
     constexpr uint32_t kRounds = 200;
+    g_firstCalls = 0;
+    g_secondCalls = 0;
     ASSERT_EQ(ZOVAL_open_stream_sectors(1, 2, 0, 0, 1, FirstCallback, 0, 0, 1.0f), 0);
     std::thread notices([] {
         SifCmdHeader header{};
