@@ -26,7 +26,10 @@ void __slv_ProcessCommandQueue(uint32_t channel, uint32_t queue);
 void __slv_ProcessCommandQueue2(uint32_t channel, uint32_t queue);
 
 // Toggles the refill half, reads ahead when a read buffer is free, and
-// transfers the next 16 KB per track into the refill half.
+// transfers the next 16 KB per track into the refill half. A failed host
+// read is tried again on the next pass, or at once when its data is due;
+// when the tries run out (a disc read has made its own), the stream ends as
+// an error and the program gets its stream-end notice.
 void __slv_ReadAndDma(uint32_t channel, uint32_t dmaChannel, uint32_t signal);
 // Fills the read buffer not playing: 0, or 1 when the read failed.
 int32_t __slv_ReadNextCdReadBuf(uint32_t channel);
