@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
@@ -19,6 +21,8 @@
 #include "god/Camera.h"
 #include "motion/CameraMan.h"
 #include "script/ScriptEngine.h"
+#include "storage/Package.h"
+#include "storage/ResourceManager.h"
 #include "support/TestDisc.h"
 
 namespace {
@@ -32,6 +36,17 @@ void ExpectInOrder(const std::string& log, std::initializer_list<const char*> li
         ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
         at = found;
     }
+}
+
+// The log's warnings that a named resource was not found (and a default
+// drawn in its place), one a line: empty when every name was found.
+std::string MissingResourceLines(const std::string& log)
+{
+    std::istringstream lines(log);
+    std::string missing;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("Could not find resource") != std::string::npos) missing += line + "\n";
+    return missing;
 }
 
 }  // namespace
@@ -71,6 +86,44 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO:  Scene successfully loaded.",
                             "INFO:  \"RunScript\" command successfully executed script file \"autoexec.con\""});
     EXPECT_EQ(ErrorLines(run.log), "") << run.log;
+    EXPECT_EQ(MissingResourceLines(run.log), "") << run.log;
+}
+
+TEST(GameBoot, EverySampleModelFindsWhatItNamesInItsOwnPackage)
+{
+    // Probed at the end of the start-up's autoexec stage: every model of the
+    // base package shown in turn, then a banner's clip listed and played.
+    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
+        CPackage* base = nullptr;
+        std::vector<std::string> names;
+        if (auto* resources = FindNamedObject<CResourceManager>("ResMgr");
+            resources && resources->GetPackageStore("base", base) == 0)
+            base->GetItemNames(names);
+        std::string errorText;
+        int32_t errorArgument = 0;
+        auto run = [&](const std::string& line) {
+            std::printf("probe: %s gives %d\n", line.c_str(),
+                        int(game.GetScriptEngine()->ExecuteLine(line, errorText, errorArgument, nullptr)));
+        };
+        for (const std::string& name : names) {
+            const std::string extension = name.substr(name.rfind('.') + 1);
+            if (extension == "pmdl" || extension == "mdl") run("ViewModel " + name);
+        }
+        for (const char* line : {"ViewModel missionfailed.pmdl", "la currmodel", "anim+ currmodel, banner"}) run(line);
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_EQ(MissingResourceLines(run.log), "") << run.log;
+    EXPECT_EQ(ErrorLines(run.log), "") << run.log;
+    size_t shown = 0;
+    for (size_t at = run.log.find("probe: ViewModel "); at != std::string::npos;
+         at = run.log.find("probe: ViewModel ", at + 1), ++shown) {
+        const std::string line = run.log.substr(at, run.log.find('\n', at) - at);
+        EXPECT_NE(line.find(" gives 0"), std::string::npos) << line;
+    }
+    EXPECT_GE(shown, 11u);  // ten models of the sample geometry, the banner again
+    ExpectInOrder(run.log, {"probe: ViewModel missionfailed.pmdl gives 0", "INFO:  Available animations:",
+                            "INFO:  Actor currmodel:", "INFO:    banner (Time range: 0.000000-2.000000, auto-start)",
+                            "probe: la currmodel gives 0", "probe: anim+ currmodel, banner gives 0"});
 }
 
 TEST(GameBoot, ARunStoppedAtAStageEndsThereAndShutsDown)
