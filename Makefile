@@ -26,15 +26,21 @@ configure-debug: deps
 	  cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug -DZOV_SANITIZE=ON
 
 # The sample disc's generated files, rebuilt from their sources every time:
-# the sample geometry into data/packs/base/geometry, data/disc/ZOVRNM/BASE.PAK
-# from data/packs/base, the class library data/disc/ZOVRNM/CLASSES/COMMON.PAK
-# from data/packs/common.classes, the sample sounds, then the disc index
-# (data/disc/ZOVRNM/ZUDADUVE.CD) of every file under data/disc/ZOVRNM.
+# the sample geometry into build/sample-geometry, data/disc/ZOVRNM/BASE.PAK
+# from data/packs/base with the sample geometry beside its files at the
+# pack's root (gathered in build/packs/base), the class library
+# data/disc/ZOVRNM/CLASSES/COMMON.PAK from data/packs/common.classes, the
+# sample sounds, then the disc index (data/disc/ZOVRNM/ZUDADUVE.CD) of every
+# file under data/disc/ZOVRNM.
+GEOMETRY := build/sample-geometry
+BASEPACK := build/packs/base
 disc: configure-release
 	@cmake --build $(RELEASE) -j$(JOBS) --target packtool discindex soundtool geomtool classtool
-	@rm -rf data/packs/base/geometry
-	@sh tools/geomtool/make-sample-geometry.sh ./$(RELEASE)/geomtool data/packs/base/geometry
-	@./$(RELEASE)/packtool build data/packs/base data/disc/ZOVRNM/BASE.PAK
+	@rm -rf $(GEOMETRY) $(BASEPACK)
+	@sh tools/geomtool/make-sample-geometry.sh ./$(RELEASE)/geomtool $(GEOMETRY)
+	@mkdir -p $(BASEPACK)
+	@cp -R data/packs/base/. $(GEOMETRY)/. $(BASEPACK)
+	@./$(RELEASE)/packtool build $(BASEPACK) data/disc/ZOVRNM/BASE.PAK
 	@mkdir -p data/disc/ZOVRNM/CLASSES
 	@./$(RELEASE)/classtool library data/packs/common.classes data/disc/ZOVRNM/CLASSES/COMMON.PAK
 	@$(MAKE) sounds

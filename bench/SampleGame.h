@@ -15,13 +15,19 @@
 #include "packtool/PackTool.h"
 #include "packtool/PackWriter.h"
 
-// The package's "AutoExec.con" is replaced by the given text, and the
+// The package's files as `make disc` gathers them (the package's sources and
+// the sample geometry), with "AutoExec.con" replaced by the given text; the
 // registry's log echo is turned off.
 inline bool PrepareSampleHostRoot(const std::filesystem::path& root, const std::string& autoExec, std::string& error)
 {
     const std::filesystem::path source = std::filesystem::path(ZOV_SOURCE_DIR) / "data";
+    const std::filesystem::path gathered = std::filesystem::path(ZOV_SOURCE_DIR) / "build/packs/base";
+    if (!std::filesystem::is_directory(gathered)) {
+        error = gathered.string() + ": not made yet (make disc makes it)";
+        return false;
+    }
     std::vector<PackWriterItem> items;
-    if (!CollectPackItems(source / "packs/base", items, &error)) return false;
+    if (!CollectPackItems(gathered, items, &error)) return false;
     for (PackWriterItem& item : items) {
         std::string name = item.name;
         for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

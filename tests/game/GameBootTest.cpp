@@ -1,9 +1,13 @@
 // The game booted as flightgame boots it, on the sample disc.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
@@ -19,6 +23,8 @@
 #include "god/Camera.h"
 #include "motion/CameraMan.h"
 #include "script/ScriptEngine.h"
+#include "storage/Package.h"
+#include "storage/ResourceManager.h"
 #include "support/TestDisc.h"
 
 namespace {
@@ -32,6 +38,87 @@ void ExpectInOrder(const std::string& log, std::initializer_list<const char*> li
         ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
         at = found;
     }
+}
+
+// The log's warnings that a named resource was not found (and a default
+// drawn in its place), one a line: empty when every name was found.
+std::string MissingResourceLines(const std::string& log)
+{
+    std::istringstream lines(log);
+    std::string missing;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("Could not find resource") != std::string::npos) missing += line + "\n";
+    return missing;
+}
+
+// The first frame of the sample disc: the model in front of the camera,
+// textured with its own crate texture and lit by the scene's light, over the
+// terrain seen from above with its hills, fogged more with distance, under
+// the sky (the scene's background and fog colour).
+struct SRgb {
+    int r, g, b;
+};
+
+SRgb Pixel(const CTexture& picture, uint32_t x, uint32_t y)
+{
+    const uint32_t p = picture.GetPixel32(x, y);
+    return {int(p & 0xFF), int(p >> 8 & 0xFF), int(p >> 16 & 0xFF)};
+}
+
+// The mean over a square of 2 * half + 1 pixels a side (evens out a
+// texture's pattern).
+SRgb Mean(const CTexture& picture, uint32_t x, uint32_t y, uint32_t half)
+{
+    int r = 0, g = 0, b = 0, n = 0;
+    for (uint32_t v = y - half; v <= y + half; ++v)
+        for (uint32_t u = x - half; u <= x + half; ++u, ++n) {
+            const SRgb p = Pixel(picture, u, v);
+            r += p.r, g += p.g, b += p.b;
+        }
+    return {r / n, g / n, b / n};
+}
+
+int Distance(SRgb a, SRgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+
+std::string Text(SRgb c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
+
+void ExpectTheComposedSampleScene(const CTexture& picture)
+{
+    const SRgb sky{150, 175, 210};
+    for (const auto& [x, y] : {std::pair{5u, 5u}, {634u, 5u}, {320u, 20u}})
+        EXPECT_EQ(Distance(Pixel(picture, x, y), sky), 0) << x << "," << y << ": " << Text(Pixel(picture, x, y));
+
+    // The box's two sides in view: orange, which the grey and white checker
+    // drawn for a missing texture cannot give under a white light, and one
+    // brighter than the other, which only the light makes of one texture.
+    const SRgb left = Mean(picture, 280, 250, 12), right = Mean(picture, 375, 240, 12);
+    for (const SRgb side : {left, right}) {
+        EXPECT_GT(side.r, side.g) << Text(side);
+        EXPECT_GT(side.g, side.b + 30) << Text(side);
+    }
+    EXPECT_GT(right.r + right.g + right.b, (left.r + left.g + left.b) * 5 / 4) << Text(left) << " " << Text(right);
+
+    // Under the box the terrain, green; seen from underneath it would be
+    // culled, leaving the sky. The skyline, where the sky ends, rises and
+    // falls with the hills; the farthest terrain, just under it, is nearer
+    // the fog's colour than the nearest, yet not lost in it.
+    unsigned highest = picture.height, lowest = 0;
+    for (uint32_t x = 10; x < picture.width; x += 60) {
+        uint32_t skyline = 0;
+        while (skyline < picture.height && Distance(Pixel(picture, x, skyline), sky) == 0) ++skyline;
+        highest = std::min(highest, unsigned(skyline));
+        lowest = std::max(lowest, unsigned(skyline));
+        ASSERT_LT(skyline + 2, picture.height) << x;
+        const SRgb near = Pixel(picture, x, 440), far = Pixel(picture, x, skyline + 2);
+        EXPECT_GT(near.g, near.r + 30) << x << ": " << Text(near);
+        EXPECT_GT(near.g, near.b + 30) << x << ": " << Text(near);
+        EXPECT_GT(Distance(near, sky), 150) << x << ": " << Text(near);
+        EXPECT_LT(Distance(far, sky) + 60, Distance(near, sky)) << x << ": " << Text(far) << " " << Text(near);
+        EXPECT_GT(Distance(far, sky), 0) << x << ": " << Text(far);
+    }
+    EXPECT_GT(highest, 40u);
+    EXPECT_LT(lowest, 200u);
+    EXPECT_GE(lowest - highest, 5u);
 }
 
 }  // namespace
@@ -71,6 +158,44 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO:  Scene successfully loaded.",
                             "INFO:  \"RunScript\" command successfully executed script file \"autoexec.con\""});
     EXPECT_EQ(ErrorLines(run.log), "") << run.log;
+    EXPECT_EQ(MissingResourceLines(run.log), "") << run.log;
+}
+
+TEST(GameBoot, EverySampleModelFindsWhatItNamesInItsOwnPackage)
+{
+    // Probed at the end of the start-up's autoexec stage: every model of the
+    // base package shown in turn, then a banner's clip listed and played.
+    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
+        CPackage* base = nullptr;
+        std::vector<std::string> names;
+        if (auto* resources = FindNamedObject<CResourceManager>("ResMgr");
+            resources && resources->GetPackageStore("base", base) == 0)
+            base->GetItemNames(names);
+        std::string errorText;
+        int32_t errorArgument = 0;
+        auto run = [&](const std::string& line) {
+            std::printf("probe: %s gives %d\n", line.c_str(),
+                        int(game.GetScriptEngine()->ExecuteLine(line, errorText, errorArgument, nullptr)));
+        };
+        for (const std::string& name : names) {
+            const std::string extension = name.substr(name.rfind('.') + 1);
+            if (extension == "pmdl" || extension == "mdl") run("ViewModel " + name);
+        }
+        for (const char* line : {"ViewModel missionfailed.pmdl", "la currmodel", "anim+ currmodel, banner"}) run(line);
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_EQ(MissingResourceLines(run.log), "") << run.log;
+    EXPECT_EQ(ErrorLines(run.log), "") << run.log;
+    size_t shown = 0;
+    for (size_t at = run.log.find("probe: ViewModel "); at != std::string::npos;
+         at = run.log.find("probe: ViewModel ", at + 1), ++shown) {
+        const std::string line = run.log.substr(at, run.log.find('\n', at) - at);
+        EXPECT_NE(line.find(" gives 0"), std::string::npos) << line;
+    }
+    EXPECT_GE(shown, 11u);  // ten models of the sample geometry, the banner again
+    ExpectInOrder(run.log, {"probe: ViewModel missionfailed.pmdl gives 0", "INFO:  Available animations:",
+                            "INFO:  Actor currmodel:", "INFO:    banner (Time range: 0.000000-2.000000, auto-start)",
+                            "probe: la currmodel gives 0", "probe: anim+ currmodel, banner gives 0"});
 }
 
 TEST(GameBoot, ARunStoppedAtAStageEndsThereAndShutsDown)
@@ -144,7 +269,7 @@ TEST(GameBoot, TheStagedSampleSceneGivesTheCollisionTaskItsTerrain)
     EXPECT_EQ(run.log.find("No terrain at"), std::string::npos) << run.log;
 }
 
-TEST(GameBoot, TheRegistrysRendererDrawsTheSampleModelIntoTheScreenShot)
+TEST(GameBoot, TheRegistrysRendererDrawsTheComposedSampleSceneIntoTheScreenShot)
 {
     const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
         CRenderer* renderer = game.GetRenderer();
@@ -158,6 +283,7 @@ TEST(GameBoot, TheRegistrysRendererDrawsTheSampleModelIntoTheScreenShot)
     });
     EXPECT_EQ(run.exitCode, 0) << run.log;
     EXPECT_EQ(ErrorLines(run.log), "") << run.log;
+    EXPECT_EQ(MissingResourceLines(run.log), "") << run.log;
     ExpectInOrder(run.log, {"INFO:  Creating render object...", "INFO:  Starting the 3D-Engine task...",
                             "INFO:  Running autoexec script...", "INFO:  Frame dumped", "INFO:  Wrote out screen shot",
                             "probe: renderer 12002, rendering on",
@@ -169,8 +295,7 @@ TEST(GameBoot, TheRegistrysRendererDrawsTheSampleModelIntoTheScreenShot)
     ASSERT_EQ(std::sscanf(run.log.c_str() + at, "probe: triangles %u", &triangles), 1);
     EXPECT_GE(triangles, 12u);  // the model's box, and the terrain where it is in view
 
-    // The picture: the model in the middle, the "bgcolor" of the autoexec
-    // script where nothing is drawn (the sky above the terrain).
+    // The frame the autoexec script dumped.
     const auto shot = run.hostFiles.find("screen.tga");
     ASSERT_NE(shot, run.hostFiles.end());
     CTexture picture;
@@ -179,9 +304,5 @@ TEST(GameBoot, TheRegistrysRendererDrawsTheSampleModelIntoTheScreenShot)
         << error;
     ASSERT_EQ(picture.width, 640u);
     ASSERT_EQ(picture.height, 448u);
-    const uint32_t background = 40u | 60u << 8 | 110u << 16;
-    for (const auto& [x, y] : {std::pair{5u, 5u}, {634u, 5u}, {320u, 20u}})
-        EXPECT_EQ(picture.GetPixel32(x, y) & 0xFFFFFFu, background) << x << "," << y;
-    for (const auto& [x, y] : {std::pair{320u, 224u}, {290u, 200u}, {350u, 250u}})
-        EXPECT_NE(picture.GetPixel32(x, y) & 0xFFFFFFu, background) << x << "," << y;
+    ExpectTheComposedSampleScene(picture);
 }

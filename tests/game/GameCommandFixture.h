@@ -40,16 +40,18 @@ protected:
         SetStorageMedium(kMediumHost);
     }
 
-    // The sample base package's scenes, scripts and geometry in one pack
-    // "base.pak" (items at its top, so no search paths are needed), the
-    // registry naming it, then the application, initialised unless asked.
+    // The sample base package's scenes, scripts and geometry (as `make disc`
+    // makes it) in one pack "base.pak", all at its top as on the sample
+    // disc, the registry naming it, then the application, initialised
+    // unless asked.
     void Start(bool initialize = true)
     {
         std::vector<std::pair<std::string, std::string>> items;
         for (const char* name : {"AutoExec.con", "common.scene", "sample.scene", "sample_start.con"})
             items.emplace_back(name, SampleFile(name));
-        for (const char* name : {"default.pmdl", "default.msh", "default.mtl", "default.tex", "samplescene.pmdl"})
-            items.emplace_back(name, SampleFile(std::string("geometry/") + name));
+        for (const char* name : {"default.pmdl", "crate.tex", "default.mdl", "default.msh", "default.mtl", "tiles.tex",
+                                 "default.tex", "samplescene.pmdl", "ground.tex"})
+            items.emplace_back(name, SampleGeometryFile(name));
         WritePack("base.pak", items);
         WriteRegistry("\"Packages\"=\"base.pak\"\r\n\"LogToCout\"=1\r\n");
         CaptureStdout quiet;
@@ -62,6 +64,14 @@ protected:
     static std::string SampleFile(const std::string& name)
     {
         std::ifstream in(std::string(ZOV_SOURCE_DIR) + "/data/packs/base/" + name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    static std::string SampleGeometryFile(const std::string& name)
+    {
+        std::ifstream in(std::string(ZOV_SOURCE_DIR) + "/build/sample-geometry/" + name, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();

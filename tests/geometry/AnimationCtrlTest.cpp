@@ -298,33 +298,32 @@ TEST_F(AnimationCtrl, ActorDestroyedMidClipAndReentrantSinksStaySafe) {
     log.react = nullptr;
 }
 
-// A banner model of the sample geometry (made by `make disc`), read with its
-// clip through "ResMgr", instanced for an actor and played.
+// A banner model of the sample disc's base pack as `make disc` builds it,
+// read with its clip through "ResMgr": the model finds the animation and
+// texture it names in its own package. Then instanced for an actor and
+// played.
 class SampleBanner : public AnimationCtrl, public PackHostFixture {};
 
 TEST_F(SampleBanner, PlaysTheBannerClipOfTheSampleDisc) {
-    const std::filesystem::path dir = std::filesystem::path(ZOV_SOURCE_DIR) / "data/packs/base/geometry";
-    if (!std::filesystem::exists(dir / "missionfailed.pmdl")) GTEST_SKIP() << "make disc has not made " << dir;
-    std::vector<std::pair<std::string, std::string>> items;
-    for (const char* name : {"banner.ani", "default.tex", "missionfailed.pmdl"}) {
-        std::ifstream in(dir / name, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        items.emplace_back(name, text.str());
-    }
-    WritePack("disc.pak", items);
+    const std::filesystem::path pack = std::filesystem::path(ZOV_SOURCE_DIR) / "data/disc/ZOVRNM/BASE.PAK";
+    if (!std::filesystem::exists(pack)) GTEST_SKIP() << "make disc has not made " << pack;
+    std::filesystem::copy_file(pack, host / "disc.pak");
     SetStorageMedium(kMediumHost);
     CResourceManager manager(0);
     GetClassManager()->RegisterObject("ResMgr", &manager);
     for (uint32_t id : {15010u, 15012u, 15013u, 15014u, 15015u, uint32_t(CAnimationGenerator::kClassID)})
         ASSERT_EQ(manager.LoadGenerator(id, nullptr), 0);
-    std::string pack;
+    // As the game names textures: "x.tga" is looked up as "x.tex".
+    manager.AddExtensionAlternates(CResourceManager::kAllPlatforms, "tga", "tex;tga");
+    std::string name, loading;
     CResource* r = nullptr;
     {
-        CaptureStdout quiet;
-        ASSERT_EQ(manager.LoadPackage("disc.pak", pack, 0), 0);
+        CaptureStdout out;
+        ASSERT_EQ(manager.LoadPackage("disc.pak", name, 0), 0);
         ASSERT_EQ(manager.GetResource("missionfailed.pmdl", r, nullptr, nullptr), 0);
+        loading = out.Take();
     }
+    EXPECT_EQ(loading.find("Could not find resource"), std::string::npos) << loading;
     auto* model = dynamic_cast<CModel*>(r);
     ASSERT_NE(model, nullptr);
     CAnimationRes* banner = model->GetRoot()->GetAnimation();

@@ -504,7 +504,8 @@ TEST_F(GeometryFiles, LoadModelReadsAPackThroughTheResourceManager) {
 }
 
 TEST(GeomTool, SampleGeometryPassesTheCheck) {
-    const std::filesystem::path dir = std::filesystem::path(ZOV_SOURCE_DIR) / "data/packs/base/geometry";
+    // Where `make disc` makes it, before it joins the base pack.
+    const std::filesystem::path dir = std::filesystem::path(ZOV_SOURCE_DIR) / "build/sample-geometry";
     if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "make disc has not made " << dir;
     EnlistProgramClasses();
     RegisterStaticClasses();
@@ -515,7 +516,7 @@ TEST(GeomTool, SampleGeometryPassesTheCheck) {
         EXPECT_EQ(RunGeomTool({"check", entry.path().string()}, out, err), 0) << entry.path() << err.str();
         ++files;
     }
-    EXPECT_GE(files, 13);
+    EXPECT_GE(files, 19);
 }
 
 TEST(GeomTool, RefusesBadArgumentsWithUsage) {

@@ -1,7 +1,11 @@
 #!/bin/sh
 # Makes the sample geometry of the base pack with geomtool:
 #   sh tools/geomtool/make-sample-geometry.sh <geomtool> <output directory>
-# The output directory (data/packs/base/geometry under `make disc`) holds
+# The files go to the pack's root: a model asks its own package for the
+# textures, meshes, materials and animations it names by their bare names.
+# Each model names a texture of its own, so that a texture the package
+# lacks shows as the grey checker of default.tex.
+# The output directory (build/sample-geometry under `make disc`) holds
 # build outputs only; nothing in it is kept in git.
 set -eu
 TOOL=$1
@@ -10,17 +14,30 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$OUT"
 
-# default.tex: an 8x8 checker, written as a 32-bit TGA (top-left origin)
-# and passed through the tool, which checks and rewrites it.
-{
-    printf '\000\000\002\000\000\000\000\000\000\000\000\000\010\000\010\000\040\050'
-    for y in 0 1 2 3 4 5 6 7; do
-        for x in 0 1 2 3 4 5 6 7; do
-            if [ $(( (x + y) % 2 )) -eq 0 ]; then printf '\377\377\377\377'; else printf '\100\100\100\377'; fi
+# checker NAME A B: NAME.tex, an 8x8 checker of the colours A and B (each
+# four bytes in the file's order: blue, green, red, alpha, as printf
+# escapes), written as a 32-bit TGA (top-left origin) and passed through the
+# tool, which checks and rewrites it.
+checker() {
+    {
+        printf '\000\000\002\000\000\000\000\000\000\000\000\000\010\000\010\000\040\050'
+        for y in 0 1 2 3 4 5 6 7; do
+            for x in 0 1 2 3 4 5 6 7; do
+                if [ $(( (x + y) % 2 )) -eq 0 ]; then printf "$2"; else printf "$3"; fi
+            done
         done
-    done
-} > "$WORK/checker.tga"
-"$TOOL" tex "$WORK/checker.tga" "$OUT/default.tex"
+    } > "$WORK/$1.tga"
+    "$TOOL" tex "$WORK/$1.tga" "$OUT/$1.tex"
+}
+
+# default.tex, what a missing texture is drawn with: grey and white.
+checker default '\377\377\377\377' '\100\100\100\377'
+# The sample models' own: the box's orange crate, the cube's blue tiles,
+# the banners' pale yellow and the terrain's two greens.
+checker crate '\050\226\353\377' '\024\132\252\377'
+checker tiles '\334\170\074\377' '\372\334\310\377'
+checker banner '\377\377\377\377' '\214\346\377\377'
+checker ground '\074\214\106\377' '\106\240\137\377'
 
 # default.mdl with its default.msh and default.mtl: a unit cube from OBJ.
 cat > "$WORK/default.obj" <<'OBJ'
@@ -45,19 +62,19 @@ f 2/1 3/2 7/3 6/4
 f 3/1 4/2 8/3 7/4
 f 4/1 1/2 5/3 8/4
 OBJ
-printf 'newmtl checker\nKd 1 1 1\nmap_Kd default.tga\n' > "$WORK/default.mtl"
+printf 'newmtl checker\nKd 1 1 1\nmap_Kd tiles.tga\n' > "$WORK/default.mtl"
 "$TOOL" obj2mdl "$WORK/default.obj" "$OUT/default.mdl" --collide
 
 # Packed primitives: the default model, projectiles, debris and the banner
 # placeholders.
-"$TOOL" prim box "$OUT/default.pmdl" 1 --texture default.tga
+"$TOOL" prim box "$OUT/default.pmdl" 1 --texture crate.tga
 "$TOOL" prim box "$OUT/Laser.pmdl" 0.1 0.1 2 --color 255,60,40,255
 "$TOOL" prim box "$OUT/BeamLaser.pmdl" 0.05 0.05 20 --color 90,170,255,255
 "$TOOL" prim sphere "$OUT/bomblet.pmdl" 0.3 --color 200,200,60,255
 "$TOOL" prim box "$OUT/debris.pmdl" 0.5 0.3 0.2 --color 120,120,120,255
-"$TOOL" prim quad "$OUT/missionfailed.pmdl" 4 1 --color 255,80,80,255 --texture default.tga --animation banner.ani
-"$TOOL" prim quad "$OUT/missionsuccess.pmdl" 4 1 --color 80,255,80,255 --texture default.tga --animation banner.ani
-"$TOOL" prim quad "$OUT/bonuscomplete.pmdl" 4 1 --color 255,220,80,255 --texture default.tga --animation banner.ani
+"$TOOL" prim quad "$OUT/missionfailed.pmdl" 4 1 --color 255,80,80,255 --texture banner.tga --animation banner.ani
+"$TOOL" prim quad "$OUT/missionsuccess.pmdl" 4 1 --color 80,255,80,255 --texture banner.tga --animation banner.ani
+"$TOOL" prim quad "$OUT/bonuscomplete.pmdl" 4 1 --color 255,220,80,255 --texture banner.tga --animation banner.ani
 
 # default.ani: a one-second turn about z; banner.ani: the banners' two-second
 # clip, rising into view and settling, started as each banner appears.
@@ -74,19 +91,28 @@ Animation {
 }
 ANI
 
-# samplescene.pmdl: a 16x16 terrain grid of gentle hills, collidable.
+# samplescene.pmdl: a 16x16 terrain grid of gentle hills, collidable, with
+# the normals of its slopes (so that a light shades the hills) and the
+# ground texture repeated every four squares.
+printf 'newmtl ground\nKd 1 1 1\nmap_Kd ground.tga\n' > "$WORK/terrain.mtl"
 awk 'BEGIN {
-    n = 16; size = 400;
+    n = 16; size = 400; height = 12;
+    print "mtllib terrain.mtl";
     for (j = 0; j <= n; ++j)
         for (i = 0; i <= n; ++i) {
             x = (i / n - 0.5) * size; y = (j / n - 0.5) * size;
-            printf "v %.3f %.3f %.3f\n", x, y, 12 * sin(i * 0.7) * cos(j * 0.5);
+            printf "v %.3f %.3f %.3f\n", x, y, height * sin(i * 0.7) * cos(j * 0.5);
             printf "vt %.4f %.4f\n", i / 4, j / 4;
+            dx = height * 0.7 * cos(i * 0.7) * cos(j * 0.5) * n / size;
+            dy = -height * 0.5 * sin(i * 0.7) * sin(j * 0.5) * n / size;
+            len = sqrt(dx * dx + dy * dy + 1);
+            printf "vn %.4f %.4f %.4f\n", -dx / len, -dy / len, 1 / len;
         }
+    print "usemtl ground";
     for (j = 0; j < n; ++j)
         for (i = 0; i < n; ++i) {
             a = j * (n + 1) + i + 1; b = a + 1; c = a + n + 2; d = a + n + 1;
-            printf "f %d/%d %d/%d %d/%d %d/%d\n", a, a, b, b, c, c, d, d;
+            printf "f %d/%d/%d %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, c, c, c, d, d, d;
         }
 }' > "$WORK/terrain.obj"
 "$TOOL" obj2pmdl "$WORK/terrain.obj" "$OUT/samplescene.pmdl" --collide

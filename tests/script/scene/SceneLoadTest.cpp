@@ -17,6 +17,7 @@
 #include "game/VoskarGOD.h"
 #include "god/Actor.h"
 #include "god/GameObjectClass.h"
+#include "god/Light.h"
 #include "script/ScriptEngine.h"
 #include "script/scene/Scene.h"
 #include "storage/ResourceManager.h"
@@ -140,6 +141,7 @@ TEST_F(SceneLoad, TheSampleSceneLoadsInStepOrder)
     EXPECT_EQ(god->FindObjectByName("_external"), camera);
     ASSERT_NE(dynamic_cast<CActor*>(god->FindObjectByName("ship")), nullptr);
     ASSERT_NE(dynamic_cast<CActor*>(god->FindObjectByName("wingman")), nullptr);
+    ASSERT_NE(dynamic_cast<CLight*>(god->FindObjectByName("sun")), nullptr);
     EXPECT_EQ(scene->GetNameText(), "sample.scene");
     EXPECT_NE(god->HasBookmark("scene_bookmark"), 0);
 
@@ -156,7 +158,7 @@ TEST_F(SceneLoad, TheSampleSceneLoadsInStepOrder)
 
     // The common scene's lines, then the packages, the keys, the start script.
     const std::vector<std::string>& lines = recorder.lines;
-    ASSERT_EQ(lines.size(), 3u + 1u + 10u + 1u);
+    ASSERT_EQ(lines.size(), 3u + 1u + 9u + 1u);
     std::vector<std::string> common(lines.begin(), lines.begin() + 3);
     std::sort(common.begin(), common.end());
     EXPECT_EQ(common, (std::vector<std::string>{"loadscene seabed.wrl, seabed, 500", "ropt fogcolor, 128, 128, 160",
@@ -164,11 +166,10 @@ TEST_F(SceneLoad, TheSampleSceneLoadsInStepOrder)
     EXPECT_EQ(lines[3], "loadpackage base.pak");
     std::vector<std::string> keys(lines.begin() + 4, lines.end() - 1);
     std::sort(keys.begin(), keys.end());
-    EXPECT_EQ(keys, (std::vector<std::string>{"loadscene samplescene.pmdl, land, 500", "ropt ambcolor, 0, 255, 0",
-                                              "ropt ambient, true", "ropt bgcolor, 255, 0, 0",
-                                              "ropt fogcolor, 255, 0, 0", "ropt fogdensity, 0.250000",
-                                              "ropt fogenable, true", "ropt fogend, 9000", "ropt fogmode, 1",
-                                              "ropt fogstart, 100"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"loadscene samplescene.pmdl, land, 500", "ropt ambcolor, 80, 80, 90",
+                                              "ropt ambient, true", "ropt bgcolor, 150, 175, 210",
+                                              "ropt fogcolor, 150, 175, 210", "ropt fogenable, true",
+                                              "ropt fogend, 240", "ropt fogmode, 0", "ropt fogstart, 20"}));
     EXPECT_EQ(lines.back(), "ropt startscript, done");
     CValue started;
     EXPECT_EQ(script.GetGlobalVar("scenestarted", started), 0);
