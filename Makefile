@@ -10,7 +10,7 @@ FUZZ    := build/fuzz
 # No "Entering/Leaving directory" lines from the build's own make.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run test bench fuzz deps disc configure-debug configure-release sounds clean
+.PHONY: run test bench fuzz fuzz-seeds deps disc configure-debug configure-release sounds clean
 
 deps:
 	@sh tools/setup-deps.sh
@@ -75,6 +75,7 @@ test: disc configure-debug
 	@cmake --build $(RELEASE) -j$(JOBS)
 	cd $(DEBUG) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j$(JOBS) --output-on-failure
 	cd $(RELEASE) && ctest -j$(JOBS) --output-on-failure
+	@$(MAKE) fuzz-seeds
 
 bench:
 	@sh tools/setup-deps.sh bench
@@ -88,6 +89,16 @@ fuzz: deps
 	@grep -qs '^ZOV_FUZZ:BOOL=ON' $(FUZZ)/CMakeCache.txt || \
 	  CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOV_TESTS=OFF -DZOV_FUZZ=ON
 	@cmake --build $(FUZZ) -j$(JOBS)
+
+# Every fuzz target runs its seeds once, without fuzzing (fuzz/run-seeds.sh);
+# part of `make test`. The targets need clang: without it this says so and
+# is skipped.
+fuzz-seeds:
+	@if command -v clang++ >/dev/null 2>&1; then \
+	  $(MAKE) fuzz && sh fuzz/run-seeds.sh $(FUZZ) $(RELEASE); \
+	else \
+	  echo "fuzz seeds: skipped, clang++ is not installed (the fuzz targets need it)"; \
+	fi
 
 clean:
 	rm -rf build

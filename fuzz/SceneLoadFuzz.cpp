@@ -18,6 +18,7 @@
 #include "core/ClassRegistration.h"
 #include "core/Configuration.h"
 #include "core/Log.h"
+#include "core/ProgramClasses.h"
 #include "core/StorageMedium.h"
 #include "core/ValueList.h"
 #include "engine3d/SGGameObject.h"
@@ -51,6 +52,9 @@ struct SWorld {
     SWorld()
     {
         SetLogEcho(0);
+        // The scene generator and the classes a scene makes are the
+        // program's; without them no scene can be read at all.
+        EnlistProgramClasses();
         RegisterStaticClasses();
         SetStorageMedium(kMediumHost);
         const std::filesystem::path root =

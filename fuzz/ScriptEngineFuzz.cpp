@@ -65,9 +65,21 @@ int32_t RunNested(void*, CValueList& args, std::string&, int32_t&)
     return g_engine->RunScriptText(store, line, number, "nested");
 }
 
+// A line may run a line that runs it again ("line \"line $1\""): the engine
+// bounds only its own procedure calls and script runs, so this command
+// bounds its own nesting the same way.
+uint32_t g_lineDepth = 0;
+
 int32_t RunLine(void*, CValueList& args, std::string& errorText, int32_t& errorArgument)
 {
-    return g_engine->ExecuteLine(args.GetAt(0).ToString(), errorText, errorArgument, &args);
+    if (g_lineDepth >= CScriptEngine::kMaxNestingDepth) {
+        errorText = "lines nested too deep";
+        return kCommandBadValue;
+    }
+    ++g_lineDepth;
+    const int32_t result = g_engine->ExecuteLine(args.GetAt(0).ToString(), errorText, errorArgument, &args);
+    --g_lineDepth;
+    return result;
 }
 
 int32_t Rollback(void*, CValueList&, std::string&, int32_t&) { return g_engine->RevertToBookmark("fuzz"); }

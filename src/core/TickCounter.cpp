@@ -54,3 +54,10 @@ void InstallTickCounter()
 bool IsTickCounterInstalled() { return gHandlerInstalled == 1; }
 
 int32_t GetTickCounterHandlerId() { return gHandlerId; }
+
+void ResetTickCounter()
+{
+    gSoftwareTicks.store(0, std::memory_order_relaxed);
+    gHandlerInstalled = 0;
+    gHandlerId = 0;
+}

@@ -24,3 +24,7 @@ int32_t TicksToMs(const uint64_t* ticks);
 void InstallTickCounter();
 bool IsTickCounterInstalled();
 int32_t GetTickCounterHandlerId();
+// Forgets the installation and the software count, so that the next
+// stopwatch programs the timer again from zero. For a timer that was itself
+// reset (test fixtures reset the timer between cases).
+void ResetTickCounter();

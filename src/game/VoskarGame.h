@@ -198,7 +198,9 @@ public:
 private:
     using Redirector = CGOBLifecycleEventRedirector<CAbsGameObjectDB>;
 
-    // The construction steps after the members (5.101's order).
+    // The construction steps after the heap objects are made, run in this
+    // order: the events wired, the commands registered, the lookup names
+    // published.
     void WireEvents();
     void RegisterAllCommands();
     void PublishNames();
@@ -229,8 +231,12 @@ private:
     void SendRenderChange(CRenderer* renderer, uint8_t kind, const CDisplayMode* newMode,
                           const CDisplayMode* previousMode);
 
-    // Members in 5.101's declaration order (rows of classes not built yet
-    // are absent).
+    // Members in the application's declaration order, which is the order
+    // the embedded ones are made in (and the reverse of the order they are
+    // destroyed in): the resource manager before the task manager, the input
+    // manager before the controller manager that uses it, the
+    // controller-lifecycle redirector last. Members of classes not built yet
+    // are absent.
     CRenderer* mpRenderer = nullptr;
     CComponents mComponents;
     ComponentRecord* mpCurrentRenderer = nullptr;

@@ -8,6 +8,7 @@
 
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
+#include "support/FreshProcess.h"
 
 namespace {
 struct CTestWidget : CZOVObject {
@@ -304,66 +305,72 @@ TEST_F(ClassManagerFixture, ClassLibrariesLoadNothing)
 
 TEST_F(ClassManagerFixture, ReleasedManagerIsNeverRecreated)
 {
-    manager->RemoveSink(&sink);
-    CTestWidget named;
-    manager->RegisterObject("Keep", &named);
-    CRecordingFactory* early = new CRecordingFactory(90090, "CEarly");
-    ReleaseClassManager();
-    EXPECT_EQ(GetClassManager(), nullptr);
-    EXPECT_EQ(FindNamedObject<CTestWidget>("Keep"), nullptr);
-    delete early;  // copes with the missing manager
-    CRecordingFactory late(90091, "CLate");
-    EXPECT_EQ(late.GetRegisteredFlag(), 0);
-    EXPECT_EQ(GetClassManager(), nullptr);
-    ReleaseClassManager();
-    EXPECT_EQ(named.GetClassID(), CTestWidget::kClassID);  // registered objects are left alone
+    // Released for good: the rest of this process would have no manager.
+    ExpectPassesInFreshProcess([this] {
+        manager->RemoveSink(&sink);
+        CTestWidget named;
+        manager->RegisterObject("Keep", &named);
+        CRecordingFactory* early = new CRecordingFactory(90090, "CEarly");
+        ReleaseClassManager();
+        EXPECT_EQ(GetClassManager(), nullptr);
+        EXPECT_EQ(FindNamedObject<CTestWidget>("Keep"), nullptr);
+        delete early;  // copes with the missing manager
+        CRecordingFactory late(90091, "CLate");
+        EXPECT_EQ(late.GetRegisteredFlag(), 0);
+        EXPECT_EQ(GetClassManager(), nullptr);
+        ReleaseClassManager();
+        EXPECT_EQ(named.GetClassID(), CTestWidget::kClassID);  // registered objects are left alone
+    });
 }
 
 // Start-up registration: static factories and tags wait in a list until
 // RegisterStaticClasses, which registers them in construction order.
 TEST(ClassRegistration, StaticFactoriesWaitForStartupThenRegisterInOrder)
 {
-    EXPECT_FALSE(AreStaticClassesRegistered());
-    EXPECT_TRUE(g_widgetFactory.IsRegistrationPending());
-    EXPECT_FALSE(g_widgetFactory.HasCategory("resource"));
-    EXPECT_EQ(g_widgetFactory.GetRegisteredFlag(), 0);
+    // Only a process in which nothing registered yet shows the waiting list.
+    ExpectPassesInFreshProcess([] {
+        EXPECT_FALSE(AreStaticClassesRegistered());
+        EXPECT_TRUE(g_widgetFactory.IsRegistrationPending());
+        EXPECT_FALSE(g_widgetFactory.HasCategory("resource"));
+        EXPECT_EQ(g_widgetFactory.GetRegisteredFlag(), 0);
 
-    // A factory that goes before start-up simply leaves the list.
-    auto* dropped = new CRecordingFactory(90100, "CDropped");
-    CRecordingFactory waiting(90101, "CWaiting");
-    delete dropped;
+        // A factory that goes before start-up simply leaves the list.
+        auto* dropped = new CRecordingFactory(90100, "CDropped");
+        CRecordingFactory waiting(90101, "CWaiting");
+        delete dropped;
 
-    RecordingSink sink;
-    GetClassManager()->AddSink(&sink);
-    RegisterStaticClasses();
-    EXPECT_TRUE(AreStaticClassesRegistered());
-    CClassManager* manager = GetClassManager();
-    EXPECT_EQ(manager->FindFactory(CTestWidget::kClassID), &g_widgetFactory);
-    EXPECT_EQ(manager->FindFactoryByName("ctestgadget"), &g_gadgetFactory);
-    EXPECT_EQ(manager->FindFactory(90101), &waiting);
-    EXPECT_EQ(manager->FindFactory(90100), nullptr);
-    EXPECT_FALSE(g_widgetFactory.IsRegistrationPending());
-    EXPECT_EQ(g_widgetFactory.GetRegisteredFlag(), 1);
-    EXPECT_TRUE(g_widgetFactory.HasCategory("Resource"));
-    EXPECT_TRUE(g_gadgetFactory.HasCategory("gobclass"));
+        RecordingSink sink;
+        GetClassManager()->AddSink(&sink);
+        RegisterStaticClasses();
+        EXPECT_TRUE(AreStaticClassesRegistered());
+        CClassManager* manager = GetClassManager();
+        EXPECT_EQ(manager->FindFactory(CTestWidget::kClassID), &g_widgetFactory);
+        EXPECT_EQ(manager->FindFactoryByName("ctestgadget"), &g_gadgetFactory);
+        EXPECT_EQ(manager->FindFactory(90101), &waiting);
+        EXPECT_EQ(manager->FindFactory(90100), nullptr);
+        EXPECT_FALSE(g_widgetFactory.IsRegistrationPending());
+        EXPECT_EQ(g_widgetFactory.GetRegisteredFlag(), 1);
+        EXPECT_TRUE(g_widgetFactory.HasCategory("Resource"));
+        EXPECT_TRUE(g_gadgetFactory.HasCategory("gobclass"));
 
-    std::vector<CFactory*> order;
-    for (const auto& event : sink.events) {
-        EXPECT_EQ(event.ucKind, CClassMgrEvent::kFactoryRegistered);
-        if (event.pFactory == &g_widgetFactory || event.pFactory == &g_gadgetFactory ||
-            event.pFactory == &waiting)
-            order.push_back(event.pFactory);
-    }
-    EXPECT_EQ(order, (std::vector<CFactory*>{&g_widgetFactory, &g_gadgetFactory, &waiting}));
+        std::vector<CFactory*> order;
+        for (const auto& event : sink.events) {
+            EXPECT_EQ(event.ucKind, CClassMgrEvent::kFactoryRegistered);
+            if (event.pFactory == &g_widgetFactory || event.pFactory == &g_gadgetFactory ||
+                event.pFactory == &waiting)
+                order.push_back(event.pFactory);
+        }
+        EXPECT_EQ(order, (std::vector<CFactory*>{&g_widgetFactory, &g_gadgetFactory, &waiting}));
 
-    // A second call is harmless; later factories and tags act at once.
-    sink.events.clear();
-    RegisterStaticClasses();
-    EXPECT_TRUE(sink.events.empty());
-    CRecordingFactory late(90102, "CLate");
-    EXPECT_EQ(manager->FindFactory(90102), &late);
-    CFactoryCategoryTag tag(late, "Script");
-    EXPECT_TRUE(late.HasCategory("script"));
-    EXPECT_EQ(sink.events.size(), 1u);
-    manager->RemoveSink(&sink);
+        // A second call is harmless; later factories and tags act at once.
+        sink.events.clear();
+        RegisterStaticClasses();
+        EXPECT_TRUE(sink.events.empty());
+        CRecordingFactory late(90102, "CLate");
+        EXPECT_EQ(manager->FindFactory(90102), &late);
+        CFactoryCategoryTag tag(late, "Script");
+        EXPECT_TRUE(late.HasCategory("script"));
+        EXPECT_EQ(sink.events.size(), 1u);
+        manager->RemoveSink(&sink);
+    });
 }

@@ -27,20 +27,13 @@
 #include "support/KindTestObjects.h"
 #include "support/PackHostFixture.h"
 #include "support/RecordingRenderer.h"
+#include "support/TestControllers.h"
 
 namespace {
 
 // A bindable controller the tests put in the database under the names the
 // actor commands activate.
-class CProbeBindable : public CBindableController {
-public:
-    static constexpr uint32_t kClassID = 99103;
-    static uint32_t GetStaticClassID() { return kClassID; }
-    uint32_t GetClassID() const override { return kClassID; }
-    bool IsKindOf(uint32_t id) const override { return id == kClassID || CBindableController::IsKindOf(id); }
-    uint32_t GetCaps() override { return kCapsFrameUpdate; }
-    uint32_t GetInputEventMask() override { return 0; }
-};
+using CProbeBindable = CTestBindableCtrl<99103>;
 
 // Answers the "Brain" nodes of AI files with a result the test chooses.
 class CBrainProbeFilter : public CVrmlFilter {

@@ -14,38 +14,15 @@
 #include "god/BindableController.h"
 #include "god/GameObjectClass.h"
 #include "god/GameObjectDB.h"
+#include "support/TestControllers.h"
 
 namespace {
 
 constexpr uint32_t kRoleCtrlClassID = 99101;
-constexpr uint32_t kRumbleClassID = 99102;
+constexpr uint32_t kRumbleClassID = CRumbleProbe::kClassID;
 
 // A bindable controller the frame task updates.
-class CRoleCtrl : public CBindableController {
-public:
-    static uint32_t GetStaticClassID() { return kRoleCtrlClassID; }
-    uint32_t GetClassID() const override { return kRoleCtrlClassID; }
-    bool IsKindOf(uint32_t id) const override { return id == kRoleCtrlClassID || CBindableController::IsKindOf(id); }
-    uint32_t GetCaps() override { return kCapsFrameUpdate; }
-    uint32_t GetInputEventMask() override { return 0; }
-};
-
-// Stands in for a pad-vibration controller: records its multiplier.
-std::vector<std::pair<std::string, float>> g_multipliers;
-class CRumbleProbe : public CGameObject {
-public:
-    static uint32_t GetStaticClassID() { return kRumbleClassID; }
-    uint32_t GetClassID() const override { return kRumbleClassID; }
-    bool IsKindOf(uint32_t id) const override { return id == kRumbleClassID || CGameObject::IsKindOf(id); }
-    int32_t RegisterDispatchMethods() override
-    {
-        RegisterMethod("setamplitudemultiplier", [](CImplementsDispatchMethods* self, const CValueList& args) {
-            g_multipliers.emplace_back(static_cast<CRumbleProbe*>(self)->GetName(), args.GetAt(0).AsFloat());
-            return 0;
-        });
-        return CGameObject::RegisterDispatchMethods();
-    }
-};
+using CRoleCtrl = CTestBindableCtrl<kRoleCtrlClassID>;
 
 // Clip "move": the root goes (0,0,0) -> (0,0,10) -> (10,0,10) over two seconds.
 CAnimationRes* MakeClips()
@@ -78,7 +55,7 @@ protected:
         static CFactoryCategoryTag rumbleTag(rumbleClass, "GOBClass");
         GameCommandTest::SetUp();
         Start();
-        g_multipliers.clear();
+        CRumbleProbe::Multipliers().clear();
         clips = MakeClips();
         clips->AddRef();  // the test's own: actors come and go
     }
@@ -253,7 +230,7 @@ TEST_F(TaskCommands, UpdateJoyRumbleSetsTheSelectedPlayersMultiplier)
     EXPECT_EQ(Run("UpdateJoyRumble high").result, 0);  // neither object yet
     Make<CRumbleProbe>(kRumbleClassID, "_ffeedbackctrl");
     EXPECT_EQ(Run("UpdateJoyRumble high").result, 0);  // only one of the two
-    EXPECT_TRUE(g_multipliers.empty());
+    EXPECT_TRUE(CRumbleProbe::Multipliers().empty());
     Make<CRumbleProbe>(kRumbleClassID, "_ffeedbackctrl2");
 
     const struct {
@@ -274,15 +251,15 @@ TEST_F(TaskCommands, UpdateJoyRumbleSetsTheSelectedPlayersMultiplier)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        g_multipliers.clear();
+        CRumbleProbe::Multipliers().clear();
         EXPECT_EQ(Run(c.line).result, c.result);
         if (!c.target) {
-            EXPECT_TRUE(g_multipliers.empty());
+            EXPECT_TRUE(CRumbleProbe::Multipliers().empty());
             continue;
         }
-        ASSERT_EQ(g_multipliers.size(), 1u);
-        EXPECT_EQ(g_multipliers[0].first, c.target);
-        EXPECT_FLOAT_EQ(g_multipliers[0].second, c.multiplier);
+        ASSERT_EQ(CRumbleProbe::Multipliers().size(), 1u);
+        EXPECT_EQ(CRumbleProbe::Multipliers()[0].first, c.target);
+        EXPECT_FLOAT_EQ(CRumbleProbe::Multipliers()[0].second, c.multiplier);
     }
 }
 

@@ -627,6 +627,22 @@ private:
     std::map<uint32_t, std::function<void()>> mChecks;
 };
 
+// Records the pause and resume notices the task manager sends.
+class CPauseRecorder : public CEventSink<CPauseEvent> {
+public:
+    explicit CPauseRecorder(CTaskManager& tasks) : mTasks(tasks) { tasks.CPauseEventSource::AddSink(this); }
+    ~CPauseRecorder() { mTasks.CPauseEventSource::RemoveSink(this); }
+    bool HandleEvent(CPauseEvent& event, CPauseEventSource*) override
+    {
+        events.push_back(event.paused);
+        return true;
+    }
+    std::vector<uint8_t> events;
+
+private:
+    CTaskManager& mTasks;
+};
+
 TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
 {
     autoexec = "set $ran = yes\n";
@@ -690,6 +706,14 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
              EXPECT_EQ(Object("_EffectCtrl"), effects);
              EXPECT_NE(Object("_Glue"), nullptr);
          }},
+        // The clock runs, moved on and sped up, into the frame that resets
+        // and pauses it.
+        {369,
+         [&] {
+             tasks.StartGameClock();
+             tasks.SetGameTime(5000.0f);
+             tasks.SetTimeScale(2.0f);
+         }},
         {380,
          [&] {
              CValue ran;
@@ -705,6 +729,7 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
         {410, [&] { EXPECT_TRUE(game->IsGameInput()); }},
     };
     CFrameProbe probe(*game, checks);
+    CPauseRecorder pauses(tasks);
     CaptureStdout out;
     EXPECT_EQ(game->Run(), 0);
     const std::string log = out.Take();
@@ -713,9 +738,12 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
     EXPECT_EQ(game->GetInitPulses(), 0u);
     EXPECT_EQ(game->GetScriptEngine()->HasBookmark("_Baseline"), 1);
     EXPECT_EQ(game->GetTemplateManager()->HasBookmark("_Baseline"), 1);
-    uint8_t h = 0, m = 0, sec = 0;
-    tasks.GetGameTimeParts(h, m, sec);
-    EXPECT_EQ(h + m + sec, 0) << "reset and paused at 370";
+    // Reset and paused at 370: stopped at time 0 and normal speed, and the
+    // game was told of the pause.
+    EXPECT_FALSE(tasks.IsGameClockRunning());
+    EXPECT_EQ(tasks.GetGameTime(), 0.0f);
+    EXPECT_EQ(tasks.GetTimeScale(), 1.0f);
+    EXPECT_EQ(pauses.events, std::vector<uint8_t>{1});
 
     size_t at = 0;
     for (const char* line :

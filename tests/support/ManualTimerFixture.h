@@ -1,10 +1,12 @@
 #pragma once
 // A fixture whose timer-0 stand-in reads the tick count `now`, which the test
-// moves by hand: nothing waits on real time.
+// moves by hand: nothing waits on real time. The timer and the tick counter
+// start afresh in every test, whatever ran before in the process.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
+#include "core/TickCounter.h"
 #include "platform/kernel/Timer.h"
 
 struct ManualTimerFixture : testing::Test {
@@ -12,7 +14,12 @@ struct ManualTimerFixture : testing::Test {
     void SetUp() override
     {
         ResetKernelTimer();
+        ResetTickCounter();
         SetKernelClockSource([this] { return now; });
     }
-    void TearDown() override { ResetKernelTimer(); }
+    void TearDown() override
+    {
+        ResetKernelTimer();
+        ResetTickCounter();
+    }
 };

@@ -1,7 +1,9 @@
 #pragma once
-// Console commands owned by parts not built yet ("ropt" and "setenv" of the
-// game's 3D engine, "loadscene" and "loadpackage" of the viewer and resource
-// commands), registered so that tests see the lines that reach them. Each
+// Recording stand-ins for the console commands a scene description becomes
+// ("ropt" and "setenv" of the game's 3D engine, "loadscene" and
+// "loadpackage" of the application's viewer and resource commands),
+// registered in their place so that tests of the scene reader see the lines
+// that reach them without building the engine or the application. Each
 // call is recorded as the command word and its arguments' texts joined by
 // ", "; "loadscene" answers loadSceneResult, or 1 for a file listed in
 // failingFiles.

@@ -42,7 +42,8 @@ enum : int32_t {
     KE_WAIT_DELETE = -425,
 };
 
-// Thread attribute of the modules' threads (the Parts' 0x2000000).
+// Thread attribute of the modules' threads: a thread whose code is C
+// (0x2000000), the only kind the modules make.
 constexpr uint32_t TH_C = 0x02000000;
 constexpr int32_t kLowestPriority = 127;
 constexpr int32_t kHighestPriority = 1;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -232,6 +234,16 @@ struct LongStreamCase {
     uint32_t rate;
 };
 
+// Names the case for the listing and the test name, so that neither shows
+// the struct's bytes (padding included), which change from run to run.
+std::string LongStreamCaseName(const LongStreamCase& c)
+{
+    return std::string(c.fromDisc ? "Disc" : "Host") + std::to_string(c.tracks) + "Tracks" +
+           std::to_string(std::lround(c.seconds * 1000)) + "Ms" + std::to_string(c.rate) + "Hz";
+}
+
+void PrintTo(const LongStreamCase& c, std::ostream* os) { *os << LongStreamCaseName(c); }
+
 class AudioLongStream : public AudioStream, public testing::WithParamInterface<LongStreamCase> {};
 
 // Both voices play their track's signal sample for sample through every
@@ -273,7 +285,10 @@ INSTANTIATE_TEST_SUITE_P(Streams, AudioLongStream,
                              LongStreamCase{false, 0, 0.9, 48000}, LongStreamCase{true, 0, 0.9, 48000},
                              // The remainder of a two-track stream in either half of its last transfer.
                              LongStreamCase{false, 2, 0.45, 48000}, LongStreamCase{false, 2, 0.6, 48000},
-                             LongStreamCase{true, 2, 0.45, 48000}));
+                             LongStreamCase{true, 2, 0.45, 48000}),
+                         [](const testing::TestParamInfo<LongStreamCase>& info) {
+                             return LongStreamCaseName(info.param);
+                         });
 
 // Occurrences in the tap of a run of the decoded data from a sample on,
 // played at every stride-th sample.
@@ -294,6 +309,14 @@ struct LoopCase {
     bool fromDisc;
     uint32_t loopCount;
 };
+
+std::string LoopCaseName(const LoopCase& c)
+{
+    return std::string(c.fromDisc ? "Disc" : "Host") +
+           (c.loopCount ? "Plays" + std::to_string(c.loopCount) + "Times" : std::string("LoopsUntilStopped"));
+}
+
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << LoopCaseName(c); }
 
 class AudioLoopStream : public AudioStream, public testing::WithParamInterface<LoopCase> {};
 
@@ -346,7 +369,8 @@ TEST_P(AudioLoopStream, RepeatsFromTheLoopStart)
 }
 
 INSTANTIATE_TEST_SUITE_P(Loops, AudioLoopStream,
-                         testing::Values(LoopCase{false, 3}, LoopCase{true, 3}, LoopCase{false, 0}));
+                         testing::Values(LoopCase{false, 3}, LoopCase{true, 3}, LoopCase{false, 0}),
+                         [](const testing::TestParamInfo<LoopCase>& info) { return LoopCaseName(info.param); });
 
 TEST_F(AudioStream, QueueRulesBeforeTheStreamThreadRuns)
 {

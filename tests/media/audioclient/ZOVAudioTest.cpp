@@ -16,40 +16,9 @@
 #include "platform/sif/SifCmd.h"
 #include "platform/sif/SifRpc.h"
 #include "support/CaptureStdout.h"
+#include "support/RecordingAudioServer.h"
 
 namespace {
-
-// A stand-in for ZOVAUDIO's server that keeps every request and answers a
-// chosen word 0.
-struct Request {
-    uint32_t fno;
-    std::vector<uint8_t> bytes;
-};
-std::mutex g_mu;
-std::vector<Request> g_requests;
-int32_t g_answer = 0;
-uint8_t g_buffer[8096];
-int32_t g_reply[32];
-iop::SifRpcServerData g_server;
-iop::SifRpcDataQueue g_queue;
-
-void* Record(int32_t fno, void* data, int32_t size)
-{
-    std::lock_guard<std::mutex> lock(g_mu);
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    g_requests.push_back({uint32_t(fno), std::vector<uint8_t>(bytes, bytes + size)});
-    g_reply[0] = g_answer;
-    return g_reply;
-}
-
-void ServerThread(void*)
-{
-    iop::sceSifInitRpc(0);
-    iop::sceSifSetRpcQueue(&g_queue, iop::GetThreadId());
-    iop::sceSifRegisterRpc(&g_server, zovaudio::kServerId, Record, g_buffer, sizeof g_buffer, sizeof g_reply,
-                           &g_queue);
-    iop::sceSifRpcLoop(&g_queue);
-}
 
 std::vector<uint8_t> Words(std::initializer_list<uint32_t> words)
 {
@@ -65,15 +34,11 @@ class AudioClient : public testing::Test {
 public:
     void SetUp() override
     {
-        iop::iop_thread_t param;
-        param.thread = ServerThread;
-        param.priority = 26;
-        ASSERT_EQ(iop::StartThread(iop::CreateThread(&param), nullptr), iop::KE_OK);
-        while (!IsSifRpcServerRegistered(zovaudio::kServerId)) ASSERT_TRUE(iop::WaitIopIdle());
+        ASSERT_TRUE(RecordingAudioServer::Start());
         ASSERT_TRUE(audioclient::BindAudioServer(ZOVAudio::StreamEndHandler, false));
         ZOVAL_sound_test(0);
         Take();
-        g_answer = 0;
+        RecordingAudioServer::SetAnswer(0);
     }
     void TearDown() override
     {
@@ -82,17 +47,13 @@ public:
         audioclient::UnbindAudioServer();
         ResetIopForTests();
     }
-    static std::vector<Request> Take()
-    {
-        std::lock_guard<std::mutex> lock(g_mu);
-        return std::move(g_requests);
-    }
+    static std::vector<AudioRequest> Take() { return RecordingAudioServer::Take(); }
 };
 
 TEST_F(AudioClient, SendsTheOpenLayouts)
 {
     EXPECT_EQ(ZOVAL_open_stream_sectors(100, 5000, 1, 21, 3, KeepNotice, 1, 64, 1.0f), 1);
-    std::vector<Request> sent = Take();
+    std::vector<AudioRequest> sent = Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].fno, 0x8351u);
     EXPECT_EQ(sent[0].bytes, Words({100, 5000, 64, 21, 0x3FFF3FFF, 3, 1, 0}));
@@ -112,7 +73,7 @@ TEST_F(AudioClient, SendsTheOpenLayouts)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].fno, 0x80D0u);
     EXPECT_EQ(sent[0].bytes, std::vector<uint8_t>(dir, dir + 64));
-    g_answer = 1;
+    RecordingAudioServer::SetAnswer(1);
     EXPECT_EQ(ZOVAL_add_stream_dir(dir), 1);
 }
 
@@ -123,7 +84,7 @@ TEST_F(AudioClient, SendsTheVoicePacketInPlace)
     EXPECT_EQ(audioclient::CallAudioModule(zovaudio::kCmdVoicePacket, reinterpret_cast<uintptr_t>(packet.data()),
                                            uint32_t(packet.size())),
               0);
-    const std::vector<Request> sent = Take();
+    const std::vector<AudioRequest> sent = Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].fno, 0x8400u);
     EXPECT_EQ(sent[0].bytes, packet);
@@ -131,14 +92,14 @@ TEST_F(AudioClient, SendsTheVoicePacketInPlace)
 
 TEST_F(AudioClient, LendsTheDiscDriveWithTwoBareCommands)
 {
-    g_answer = 1;
+    RecordingAudioServer::SetAnswer(1);
     EXPECT_EQ(ZOVAL_request_cd(), 1);
     EXPECT_EQ(ZOVAL_return_cd(), 1);
-    const std::vector<Request> sent = Take();
+    const std::vector<AudioRequest> sent = Take();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].fno, 0x8220u);
     EXPECT_EQ(sent[1].fno, 0x8230u);
-    for (const Request& r : sent) EXPECT_EQ(r.bytes, std::vector<uint8_t>(32, 0));
+    for (const AudioRequest& r : sent) EXPECT_EQ(r.bytes, std::vector<uint8_t>(32, 0));
 }
 
 TEST_F(AudioClient, StreamVolumeWords)
@@ -154,7 +115,7 @@ TEST_F(AudioClient, StreamVolumeWords)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.volume);
         ZOVAL_set_stream_volume(0, c.volume);
-        std::vector<Request> sent = Take();
+        std::vector<AudioRequest> sent = Take();
         ASSERT_EQ(sent.size(), c.sent ? 1u : 0u);
         if (c.sent) {
             EXPECT_EQ(sent[0].fno, 0x8380u);
@@ -183,16 +144,16 @@ TEST_F(AudioClient, RefusesBadChannelsNamesAndUnopenedStarts)
     ZOVAL_start_stream(0);
     ZOVAL_close_stream(0);
     ZOVAL_start_stream(0);
-    std::vector<Request> sent = Take();
+    std::vector<AudioRequest> sent = Take();
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[1].fno, 0x8370u);
     EXPECT_EQ(sent[2].fno, 0x8360u);
     // A refused open keeps the flag as it was.
-    g_answer = 1;
+    RecordingAudioServer::SetAnswer(1);
     EXPECT_EQ(ZOVAL_open_stream_sectors(1, 2, 1, 0, 1, nullptr, 0, 0, 1.0f), -1);
     EXPECT_EQ(gZOVAudio.StreamOpenFlag(1), 0u);
     // Pause, resume and the ready query pass any channel on.
-    g_answer = 1;
+    RecordingAudioServer::SetAnswer(1);
     EXPECT_EQ(ZOVAL_pause_stream(2), 1);
     EXPECT_EQ(ZOVAL_is_stream_ready(3), 1);
     sent = Take();
@@ -213,7 +174,7 @@ TEST_F(AudioClient, PlayIdsWrapAndIgnoreBadChannels)
 
 TEST_F(AudioClient, SoundTestFollowsItsTable)
 {
-    g_answer = 5;
+    RecordingAudioServer::SetAnswer(5);
     const struct {
         uint32_t test;
         bool sent;
@@ -224,7 +185,7 @@ TEST_F(AudioClient, SoundTestFollowsItsTable)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.test);
         EXPECT_EQ(ZOVAL_sound_test(c.test), c.result);
-        const std::vector<Request> sent = Take();
+        const std::vector<AudioRequest> sent = Take();
         ASSERT_EQ(sent.size(), c.sent ? 1u : 0u);
         if (c.sent) {
             EXPECT_EQ(sent[0].fno, 0x00C0u);

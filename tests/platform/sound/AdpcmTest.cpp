@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "platform/sound/Adpcm.h"
@@ -27,6 +28,9 @@ const DecodeCase kCases[] = {
     {"PredictorAbove4DecodesAsPredictor0", 0x50, {0x01}, {4096, 0, 0}},
     {"PredictorFDecodesAsPredictor0", 0xFC, {0x01}, {1, 0}},
 };
+
+// The listing shows the case's name, not the bytes of its vectors' pointers.
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
 
 class AdpcmDecode : public testing::TestWithParam<DecodeCase> {};
 

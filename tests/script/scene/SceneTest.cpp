@@ -17,6 +17,7 @@
 #include "script/scene/SceneGenerator.h"
 #include "storage/MemoryStore.h"
 #include "support/CaptureStdout.h"
+#include "support/FakeProjectileCtrl.h"
 
 namespace {
 
@@ -40,14 +41,6 @@ struct SceneEvents : CSceneChangeSink {
         log.emplace_back(event.pScene, event.ucKind);
         return true;
     }
-};
-
-// The Cleanup of the object registered as "ProjectileCtrl".
-struct FakeProjectileCtrl : CZOVObject {
-    uint32_t GetClassID() const override { return 16900; }
-    bool IsKindOf(uint32_t id) const override { return id == 16900 || CZOVObject::IsKindOf(id); }
-    void Cleanup() override { ++cleanups; }
-    int cleanups = 0;
 };
 
 class SceneTest : public testing::Test {
