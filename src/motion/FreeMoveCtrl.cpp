@@ -95,7 +95,7 @@ int32_t CFreeMoveCtrl::RegisterCommands(CCommandSource* source)
 int32_t CFreeMoveCtrl::UnregisterCommands(CCommandSource* source)
 {
     if (!source) return 0;
-    for (const SCommand& command : kCommands) source->RemoveCommands(command.name);
+    for (const SCommand& command : kCommands) source->RemoveOwnedCommands(command.name, this);
     return 0;
 }
 

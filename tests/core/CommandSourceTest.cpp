@@ -60,6 +60,16 @@ public:
         commands.erase(it);
         return 0;
     }
+    int32_t RemoveOwnedCommands(const std::string& name, const void* owner) override
+    {
+        const std::string key = NormalizedKey(name);
+        removals.push_back(key);
+        auto it = commands.find(key);
+        if (it == commands.end() || it->second.owner != owner) return 0;
+        aliases.erase(it->second.alias);
+        commands.erase(it);
+        return 0;
+    }
     int32_t RemoveAlias(const std::string& alias) override { return aliases.erase(NormalizedKey(alias)) ? 0 : 701; }
     int32_t FindCommand(const std::string& name, std::string& help) override
     {
@@ -102,7 +112,7 @@ public:
     int32_t total = 0;
 
     int32_t RegisterCommands(CCommandSource* source) override { return source->RegisterCommandTable(s_table, this); }
-    int32_t UnregisterCommands(CCommandSource* source) override { return source->UnregisterCommandTable(s_table); }
+    int32_t UnregisterCommands(CCommandSource* source) override { return source->UnregisterCommandTable(s_table, this); }
 
     static int32_t Add(void* owner, CValueList& arguments, std::string&, int32_t& errorArgument)
     {
@@ -171,6 +181,10 @@ TEST(CommandSource, RefusedRowLeavesTheRestRegistered)
     EXPECT_EQ(source.commands.size(), 2u);
     EXPECT_EQ(source.commands["resetcount"].handler, &NoOp);
     EXPECT_EQ(source.commands["addcount"].owner, &owner);
+    // The table is withdrawn for its owner: the row it was refused stays.
+    EXPECT_EQ(owner.UnregisterCommands(&source), 0);
+    ASSERT_EQ(source.commands.size(), 1u);
+    EXPECT_EQ(source.commands["resetcount"].handler, &NoOp);
 }
 
 TEST(CommandSource, EmptyOrNullTableRegistersNothing)
@@ -179,7 +193,7 @@ TEST(CommandSource, EmptyOrNullTableRegistersNothing)
     const SCommandTableEntry empty[] = {{nullptr, "x", &NoOp}, {"Never", "", &NoOp}};
     EXPECT_EQ(source.RegisterCommandTable(empty, nullptr), 0);
     EXPECT_EQ(source.RegisterCommandTable(nullptr, nullptr), 0);
-    EXPECT_EQ(source.UnregisterCommandTable(empty), 0);
+    EXPECT_EQ(source.UnregisterCommandTable(empty, nullptr), 0);
     EXPECT_TRUE(source.registrationOrder.empty());
     EXPECT_TRUE(source.removals.empty());
 }
