@@ -549,12 +549,6 @@ void CCollisionTask::LeaveScenegraphs()
 
 void CCollisionTask::ClearAll()
 {
-    for (auto& entry : mObjects) {
-        entry.second->SetSector(nullptr);
-        GiveBackRecord(entry.second);
-    }
-    mObjects.clear();
-    mColliders.clear();
     // Shapes go with their hints: an entry must never name a deleted shape.
     std::unordered_map<const CSGNode*, CMeshCollisionShape*> meshes;
     meshes.swap(mMeshShapes);
@@ -569,7 +563,16 @@ void CCollisionTask::ClearAll()
         DeletePlanarShape(entry.second);
     }
     LeaveScenegraphs();
+    // The tree lets go of its records (writing into each) before they go
+    // back: a full or locked pool deletes what it is given.
     mpRoot->Reset();
+    std::unordered_map<CGameObject*, CCollisionRecord*> objects;
+    objects.swap(mObjects);
+    mColliders.clear();
+    for (auto& entry : objects) {
+        entry.second->SetSector(nullptr);
+        GiveBackRecord(entry.second);
+    }
     mRemoved.clear();
     mHits.clear();
     mTerrain.clear();

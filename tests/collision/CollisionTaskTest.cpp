@@ -397,4 +397,50 @@ TEST_F(CollisionTaskTest, TaskOutlivingTheSceneFreesTheNodesItHeld)
     DestroyTask();
 }
 
+// The pool's capacity for one test; what it held before comes back after.
+class PoolCapacity {
+public:
+    explicit PoolCapacity(uint32_t capacity) : mSaved(GetCollisionRecordPool().capacity)
+    {
+        GetCollisionRecordPool().capacity = capacity;
+    }
+    ~PoolCapacity() { GetCollisionRecordPool().capacity = mSaved; }
+    PoolCapacity(const PoolCapacity&) = delete;
+    PoolCapacity& operator=(const PoolCapacity&) = delete;
+
+private:
+    uint32_t mSaved;
+};
+
+// Clearing hands records to a full pool, which deletes them: the tree must
+// have let go of them first (the sanitizer build sees any later write).
+TEST_F(CollisionTaskTest, ResizingTheWorldWithMoreRecordsThanThePoolTakesFreesThemUnused)
+{
+    CCollisionRecordPool& pool = GetCollisionRecordPool();
+    const uint32_t deleted = pool.deletedCount;
+    for (int i = 0; i < 201; ++i) AddActor("c" + std::to_string(i), kActorCollider, nullptr, CVector3());
+    ASSERT_EQ(task->GetRecordCount(), 201u);
+    ASSERT_FALSE(task->GetRoot()->IsSplit()) << "the records still sit in the root";
+    task->SetWorldBounds(-1000, -1000, -1000, 1000, 1000, 1000);
+    EXPECT_EQ(task->GetRecordCount(), 0u);
+    EXPECT_TRUE(task->GetColliders().empty());
+    EXPECT_TRUE(task->GetRoot()->GetRecords().empty());
+    EXPECT_EQ(pool.records.size(), 200u);
+    EXPECT_EQ(pool.deletedCount, deleted + 1) << "the one the full pool had no room for";
+}
+
+TEST_F(CollisionTaskTest, ClearingWithNoRoomInThePoolFreesRecordsOutsideTheWorld)
+{
+    const PoolCapacity noRoom(0);
+    CCollisionRecordPool& pool = GetCollisionRecordPool();
+    const uint32_t deleted = pool.deletedCount;
+    CActor* actor = AddActor("far", kActorCollider, MakeBoxModel(1, 0), CVector3(30000, 0, 0));
+    const auto& outside = task->GetRoot()->GetOutside();
+    ASSERT_NE(std::find(outside.begin(), outside.end(), task->GetRecord(actor)), outside.end());
+    task->ClearAll();
+    EXPECT_EQ(task->GetRecordCount(), 0u);
+    EXPECT_TRUE(task->GetRoot()->GetOutside().empty());
+    EXPECT_EQ(pool.deletedCount, deleted + 1);
+}
+
 }  // namespace
