@@ -8,6 +8,7 @@
 #include "collision/PlanarCollisionShape.h"
 #include "core/ClassManager.h"
 #include "engine3d/CameraNode.h"
+#include "engine3d/ModelNode.h"
 #include "engine3d/WorldNode.h"
 #include "geometry/AbsMesh.h"
 #include "game/VoskarGOD.h"
@@ -174,6 +175,25 @@ TEST_F(CollisionTaskTest, DestroyedTerrainGraphLeavesNoShape)
     EXPECT_EQ(task->GetPlanarShapeCount(), 0u);
     EXPECT_EQ(task->GetRoot()->GetStaticCount(), 0u);
     EXPECT_FALSE(task->IsTerrain(graph));
+}
+
+TEST_F(CollisionTaskTest, APlanarFirstLevelOfAModelGivesOnePlanarShape)
+{
+    auto* root = new CWorldNode;
+    auto* model = new CModelNode;
+    CMeshNode* level = MakePlanarMeshNode(-100, -100, 100, 100, 0);
+    model->AddLODChild(level, 0, 0);
+    root->AddChild(model);
+    CScenegraph* graph = AddScenegraph("sea", root);
+    SetFlag(graph, "terrain", true);
+    EXPECT_EQ(task->GetPlanarShapeCount(), 1u);
+    EXPECT_EQ(task->GetPlanarShape(model), nullptr);
+    ASSERT_NE(task->GetPlanarShape(level), nullptr);
+    EXPECT_EQ(task->GetRoot()->GetStaticCount(), 1u);
+    // A rebuild brings back the same one.
+    task->RebuildCollisionData();
+    EXPECT_EQ(task->GetPlanarShapeCount(), 1u);
+    EXPECT_NE(task->GetPlanarShape(level), nullptr);
 }
 
 TEST_F(CollisionTaskTest, SceneLimitsResizeTheWorldOnlyWhenValid)
@@ -360,6 +380,10 @@ TEST_F(CollisionTaskTest, SurfacesAreUnboundedPlanesAtTheirNodesHeight)
 
     task->UpdateSurface(surface);
     EXPECT_EQ(task->GetPlanarShapeCount(), 1u);
+    // A rebuild keeps the surface unbounded.
+    task->RebuildCollisionData();
+    ASSERT_NE(node->GetPlanarShape(), nullptr);
+    EXPECT_EQ(node->GetPlanarShape()->GetFlags() & kPlanarUnbounded, kPlanarUnbounded);
     task->RemoveSurface(surface);
     EXPECT_EQ(task->GetPlanarShapeCount(), 0u);
     EXPECT_EQ(node->GetPlanarShape(), nullptr);
