@@ -430,8 +430,14 @@ void CCollisionTask::RegisterModelNodeShape(CSGNode* node, CGameObject* worldObj
         if (!owner) mpRoot->InsertMeshShape(shape);
         return;
     }
-    if (GetPlanarShape(node)) return;
+    if (!AsMeshNode(node) || GetPlanarShape(node)) return;
+    AddPlanarShape(node, 0);
+}
+
+void CCollisionTask::AddPlanarShape(CSGNode* node, uint8_t flags)
+{
     auto* shape = new CPlanarCollisionShape;
+    shape->SetFlags(flags);
     shape->Build(node);
     mPlanarShapes[node] = shape;
     if (CMeshNode* meshNode = AsMeshNode(node)) meshNode->SetPlanarShape(shape);
@@ -443,12 +449,7 @@ void CCollisionTask::AddSurface(CGameObject* object)
     CSGNode* node = NodeOf(object);
     CAbsMesh* mesh = node ? node->GetMesh() : nullptr;
     if (!mesh || !(mesh->GetFlags() & kMeshPlanar) || GetPlanarShape(node)) return;
-    auto* shape = new CPlanarCollisionShape;
-    shape->SetFlags(kPlanarUnbounded);
-    shape->Build(node);
-    mPlanarShapes[node] = shape;
-    if (CMeshNode* meshNode = AsMeshNode(node)) meshNode->SetPlanarShape(shape);
-    mpRoot->InsertPlanarShape(shape);
+    AddPlanarShape(node, kPlanarUnbounded);
 }
 
 void CCollisionTask::RemovePlanarShapeOf(CSGNode* node)
@@ -549,12 +550,6 @@ void CCollisionTask::LeaveScenegraphs()
 
 void CCollisionTask::ClearAll()
 {
-    for (auto& entry : mObjects) {
-        entry.second->SetSector(nullptr);
-        GiveBackRecord(entry.second);
-    }
-    mObjects.clear();
-    mColliders.clear();
     // Shapes go with their hints: an entry must never name a deleted shape.
     std::unordered_map<const CSGNode*, CMeshCollisionShape*> meshes;
     meshes.swap(mMeshShapes);
@@ -569,7 +564,16 @@ void CCollisionTask::ClearAll()
         DeletePlanarShape(entry.second);
     }
     LeaveScenegraphs();
+    // The tree lets go of its records (writing into each) before they go
+    // back: a full or locked pool deletes what it is given.
     mpRoot->Reset();
+    std::unordered_map<CGameObject*, CCollisionRecord*> objects;
+    objects.swap(mObjects);
+    mColliders.clear();
+    for (auto& entry : objects) {
+        entry.second->SetSector(nullptr);
+        GiveBackRecord(entry.second);
+    }
     mRemoved.clear();
     mHits.clear();
     mTerrain.clear();
@@ -602,8 +606,13 @@ void CCollisionTask::RebuildCollisionData()
         meshNotes.push_back({node, entry.second->GetWorldObject()});
         meshNodes.push_back(node);
     }
+    // Planar shapes come back as they were: bounded or unbounded, hidden or not.
+    std::vector<std::pair<CSGNode*, uint8_t>> planarNotes;
     std::vector<CSGNode*> planarNodes;
-    for (auto& entry : mPlanarShapes) planarNodes.push_back(entry.second->GetNode());
+    for (auto& entry : mPlanarShapes) {
+        planarNotes.emplace_back(entry.second->GetNode(), entry.second->GetFlags());
+        planarNodes.push_back(entry.second->GetNode());
+    }
     RemoveNodes(meshNodes);
     RemoveNodes(planarNodes);
     mpRoot->Reset();
@@ -616,7 +625,7 @@ void CCollisionTask::RebuildCollisionData()
         // Only the reference taken above: the shape holds its own.
         note.node->DropReference();
     }
-    for (CSGNode* node : planarNodes) RegisterModelNodeShape(node, nullptr, nullptr);
+    for (const auto& [node, flags] : planarNotes) AddPlanarShape(node, flags);
     Rebalance();
 }
 

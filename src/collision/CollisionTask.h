@@ -108,7 +108,9 @@ public:
 
     // --- Static geometry ---
     // A mesh shape (planar shape for a planar mesh) for the node, unless it
-    // has one; static ones enter the tree, which is then rebalanced.
+    // has one; static ones enter the tree, which is then rebalanced. Shapes
+    // go to mesh nodes only: a model node answers its first level's mesh,
+    // and that level is a node of its own.
     void RegisterModelNode(CSGNode* node, CGameObject* worldObject, CActor* owner);
     // An unbounded plane for the object's planar mesh.
     void AddSurface(CGameObject* object);
@@ -173,6 +175,9 @@ private:
     void RegisterModelNodeShape(CSGNode* node, CGameObject* worldObject, CActor* owner);
     void Rebalance();
     void RemovePlanarShapeOf(CSGNode* node);
+    // A planar shape with the flags, built from the node, in the map, the
+    // node and the tree.
+    void AddPlanarShape(CSGNode* node, uint8_t flags);
     void DeleteMeshShape(CMeshCollisionShape* shape);
     void Place(CCollisionRecord* record);
     void LeaveScenegraphs();

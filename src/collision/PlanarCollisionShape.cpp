@@ -4,6 +4,8 @@
 #include "engine3d/SGNode.h"
 #include "geometry/AbsMesh.h"
 #include "geometry/BallisticArc.h"
+#include "geometry/SubMesh.h"
+#include "gl/GL.h"
 #include "god/Actor.h"
 
 namespace {
@@ -33,23 +35,39 @@ void CPlanarCollisionShape::Build(CSGNode* node)
     // vertices spans the node's origin alone.
     float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
     bool first = true;
+    auto extend = [&](const float* v) {
+        if (first) {
+            minX = maxX = v[0];
+            minY = maxY = v[1];
+            first = false;
+            return;
+        }
+        if (v[0] < minX) minX = v[0];
+        else if (v[0] > maxX) maxX = v[0];
+        if (v[1] < minY) minY = v[1];
+        else if (v[1] > maxY) maxY = v[1];
+    };
     CAbsMesh* mesh = node ? node->GetMesh() : nullptr;
     for (uint32_t s = 0; mesh && s < mesh->GetNumSubMeshes(); ++s) {
         CAbsSubMesh* sub = mesh->GetSubMesh(s);
+        // A captured list is read back as drawn (its id is the sub-mesh's
+        // own: one the renderer released reads 0); triangles without area
+        // or with coordinates that are not finite stay out, as they do of
+        // every other collision test.
+        if (const uint32_t list = sub->GetDisplayList()) {
+            ZglListCursor cursor;
+            const GLfloat *a = nullptr, *b = nullptr, *c = nullptr;
+            for (bool more = zglFirstListTriangle(list, &cursor, &a, &b, &c); more;
+                 more = zglNextListTriangle(&cursor, &a, &b, &c)) {
+                CTriangle triangle;
+                if (!triangle.Build(CVector3::FromArray(a), CVector3::FromArray(b), CVector3::FromArray(c))) continue;
+                for (const GLfloat* v : {a, b, c}) extend(v);
+            }
+            continue;
+        }
         const uint32_t n = sub->GetNumActiveVertices();
         const float* v = n ? sub->GetPositions(0) : nullptr;
-        for (uint32_t i = 0; i < n; ++i, v += 3) {
-            if (first) {
-                minX = maxX = v[0];
-                minY = maxY = v[1];
-                first = false;
-                continue;
-            }
-            if (v[0] < minX) minX = v[0];
-            else if (v[0] > maxX) maxX = v[0];
-            if (v[1] < minY) minY = v[1];
-            else if (v[1] > maxY) maxY = v[1];
-        }
+        for (uint32_t i = 0; i < n; ++i, v += 3) extend(v);
     }
     const CVector3 local[4] = {CVector3(minX, minY, 0), CVector3(maxX, minY, 0), CVector3(maxX, maxY, 0),
                                CVector3(minX, maxY, 0)};

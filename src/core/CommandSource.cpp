@@ -30,9 +30,10 @@ int32_t CCommandSource::RegisterCommandTable(const SCommandTableEntry* table, vo
     return 0;
 }
 
-int32_t CCommandSource::UnregisterCommandTable(const SCommandTableEntry* table)
+int32_t CCommandSource::UnregisterCommandTable(const SCommandTableEntry* table, const void* owner)
 {
-    for (const SCommandTableEntry* entry = table; entry && entry->pszName; ++entry) RemoveCommands(entry->pszName);
+    for (const SCommandTableEntry* entry = table; entry && entry->pszName; ++entry)
+        RemoveOwnedCommands(entry->pszName, owner);
     return 0;
 }
 

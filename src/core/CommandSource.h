@@ -4,6 +4,11 @@
 // one by one or as a whole table. The source keeps, finds and runs the
 // commands; names and aliases are case-insensitive there, and a name or
 // alias already taken answers kCommandNameInUse.
+//
+// An owner withdraws only what it registered (RemoveOwnedCommands, the
+// table form): when two objects offer the same command, the first to
+// register it answers while both live; the later offer is kept and takes
+// the name once the first owner withdraws it.
 #include <cstdint>
 #include <list>
 #include <string>
@@ -68,7 +73,11 @@ public:
     virtual int32_t DefineProcedure(const std::string& name, const std::string& alias, const std::string& help,
                                     const std::list<std::string>& body) = 0;
     virtual int32_t CreateAlias(const std::string& commandName, const std::string& alias) = 0;
+    // Removes whatever command holds the name, whoever registered it.
     virtual int32_t RemoveCommands(const std::string& name) = 0;
+    // Removes the owner's command of that name, or its offer still waiting
+    // for the name; another owner's command stays. 0 always.
+    virtual int32_t RemoveOwnedCommands(const std::string& name, const void* owner) = 0;
     virtual int32_t RemoveAlias(const std::string& alias) = 0;
     virtual int32_t FindCommand(const std::string& name, std::string& help) = 0;
     virtual int32_t ListCommands(std::list<std::string>& lines) = 0;
@@ -84,8 +93,8 @@ public:
     // RegisterCommand for each row in order; refusals are not looked at, so
     // a taken name leaves the rest of the table registered. Always 0.
     int32_t RegisterCommandTable(const SCommandTableEntry* table, void* owner);
-    // RemoveCommands for each row's name. Always 0.
-    int32_t UnregisterCommandTable(const SCommandTableEntry* table);
+    // RemoveOwnedCommands for each row's name. Always 0.
+    int32_t UnregisterCommandTable(const SCommandTableEntry* table, const void* owner);
 
     // The description RegisterCommandWithUsage registers.
     static std::string FormatCommandDescription(const std::string& name, const std::string& alias,

@@ -112,9 +112,12 @@ void CPS2OpenGLRenderer::ReleaseAll() {
         copy.texture->SetDeviceData(0, 0, nullptr);
     }
     mDeviceTextures.clear();
-    // The sub-meshes may be gone; their list ids are only compared from now on.
+    // The sub-meshes may be gone, so their ids cannot be cleared one by one:
+    // every id recorded so far reads 0 from now on, since the GL gives the
+    // freed ids to the next lists it makes.
     for (const auto& [subMesh, list] : mDisplayLists) glDeleteLists(list.id, 1);
     mDisplayLists.clear();
+    CAbsSubMesh::ForgetAllDisplayLists();
     mLightSlots.Clear();
 }
 

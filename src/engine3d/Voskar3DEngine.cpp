@@ -141,7 +141,7 @@ int32_t CVoskar3DEngine::RegisterCommands(CCommandSource* source) {
 
 int32_t CVoskar3DEngine::UnregisterCommands(CCommandSource* source) {
     if (!source) return 1;
-    for (const SEngineCommand& c : kEngineCommands) source->RemoveCommands(c.name);
+    for (const SEngineCommand& c : kEngineCommands) source->RemoveOwnedCommands(c.name, this);
     return 0;
 }
 

@@ -98,7 +98,7 @@ void CVoskarGOD::DeleteGOD() { CAbsGameObjectDB::DeleteGOD(); }
 
 int32_t CVoskarGOD::RegisterCommands(CCommandSource* source) { return source->RegisterCommandTable(kCommandTable, this); }
 
-int32_t CVoskarGOD::UnregisterCommands(CCommandSource* source) { return source->UnregisterCommandTable(kCommandTable); }
+int32_t CVoskarGOD::UnregisterCommands(CCommandSource* source) { return source->UnregisterCommandTable(kCommandTable, this); }
 
 void CVoskarGOD::OnDumpObject(uint8_t dumpKind, CGameObject* object)
 {

@@ -113,10 +113,21 @@ public:
     uint32_t GetFlags() const { return mFlags; }
     void SetDisplayListEnabled(bool on) { mDisplayListEnabled = on ? 1 : 0; }
     bool IsDisplayListEnabled() const { return mDisplayListEnabled != 0; }
-    // The renderer records the list it captured; 0 is none.
-    void SetDisplayList(uint32_t id) { mDisplayList = id; }
-    uint32_t GetDisplayList() const { return mDisplayList; }
+    // The renderer records the list it captured; 0 is none. A renderer
+    // that deletes every list at once may no longer reach the sub-meshes
+    // (some may be gone), and the GL hands their ids out again: it calls
+    // ForgetAllDisplayLists, after which every id recorded before reads 0.
+    void SetDisplayList(uint32_t id)
+    {
+        mDisplayList = id;
+        mDisplayListGeneration = sDisplayListGeneration;
+    }
+    uint32_t GetDisplayList() const
+    {
+        return mDisplayListGeneration == sDisplayListGeneration ? mDisplayList : 0;
+    }
     void DropDisplayList() { mDisplayList = 0; }
+    static void ForgetAllDisplayLists() { ++sDisplayListGeneration; }
 
     void SetPrimitiveType(uint8_t kind) { mPrimitiveType = kind; }
     uint8_t GetPrimitiveType() const { return mPrimitiveType; }
@@ -164,8 +175,12 @@ protected:
     uint8_t mTranslucent = 0;
     uint8_t mDisplayListEnabled = 0;
     uint32_t mDisplayList = 0;
+    uint32_t mDisplayListGeneration = 0;
     uint8_t mFlushed = 0;
     const CPointSprite* mpPointSprite = nullptr;
+    // Bumped by ForgetAllDisplayLists; the renderer and its lists live on
+    // the main thread.
+    static inline uint32_t sDisplayListGeneration = 0;
     uint32_t mNumCollisionTriangles = 0;
     uint8_t mHasColors = 0;
     uint8_t mHasNormals = 0;

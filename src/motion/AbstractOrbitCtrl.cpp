@@ -109,7 +109,7 @@ int32_t CAbstractOrbitCtrl::UnregisterCommands(CCommandSource* source)
     // By their plain names: a quoted name matches no command, and the
     // commands would outlive their owner.
     if (!source) return 0;
-    for (const char* name : kCommandNames) source->RemoveCommands(name);
+    for (const char* name : kCommandNames) source->RemoveOwnedCommands(name, this);
     return 0;
 }
 

@@ -20,7 +20,7 @@ public:
     static constexpr uint32_t kBannerClassID = 16100;
 
     uint32_t GetClassID() const override { return kClassID; }
-    bool IsKindOf(uint32_t classID) const override { return classID == kClassID; }
+    bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CZOVObject::IsKindOf(classID); }
 
     bool HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource* source) override;
     bool HandleEvent(CAnimationEvent& event, CAnimationSource* source) override;

@@ -39,7 +39,7 @@ public:
     ~CCameraMan() override = default;
 
     uint32_t GetClassID() const override { return kClassID; }
-    bool IsKindOf(uint32_t classID) const override { return classID == kClassID; }
+    bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CZOVObject::IsKindOf(classID); }
 
     bool HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource* source) override;
     // Kind 1 of a camera: HandleObjectCreated; kind 2: HandleObjectDestroyed.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/Log.h"
 #include "core/Utilities.h"
@@ -389,11 +390,29 @@ void CFlightModelPYCtrl::Move(CActor& actor, const CVector3& forward, float dt, 
 {
     position = CVector3::FromArray(GetNodeWorldPosition(actor.GetNode()));
     velocity = actor.GetVelocity();
-    const float lambda = mLinearFriction;
+    const SSubSteps steps = PlanSubSteps(mLinearFriction, dt);
+    const float lambda = std::min(mLinearFriction, steps.stiffnessCap);
     const float thrust = mMaxVelocity * lambda * mThrottle;
-    const CVector3 acceleration = forward * thrust - velocity * lambda;
-    position = position + acceleration * (0.5f * dt * dt) + velocity * dt;
-    velocity = velocity + acceleration * dt;
+    const float h = steps.length;
+    for (uint32_t i = 0; i < steps.count; ++i) {
+        const CVector3 acceleration = forward * thrust - velocity * lambda;
+        position = position + acceleration * (0.5f * h * h) + velocity * h;
+        velocity = velocity + acceleration * h;
+    }
+}
+
+CFlightModelPYCtrl::SSubSteps CFlightModelPYCtrl::PlanSubSteps(float stiffness, float dt)
+{
+    SSubSteps steps;
+    steps.length = dt;
+    steps.stiffnessCap = std::numeric_limits<float>::infinity();
+    const float product = stiffness * dt;
+    if (!(product >= 2.0f)) return steps;  // stable as one step (and NaN stays as it was)
+    const float wanted = std::ceil(product);
+    steps.count = wanted < static_cast<float>(kMaxSubSteps) ? static_cast<uint32_t>(wanted) : kMaxSubSteps;
+    steps.length = dt / static_cast<float>(steps.count);
+    steps.stiffnessCap = 1.0f / steps.length;
+    return steps;
 }
 
 int32_t CFlightModelPYCtrl::Update(float, float gameMs)
@@ -404,13 +423,19 @@ int32_t CFlightModelPYCtrl::Update(float, float gameMs)
     CSGNode* node = actor->GetNode();
     RampThrottle(dt);
 
-    const CVector3 w = actor->GetAngularVelocity();
     const CVector3 r = ComputeTurnRates();
-    const float k = mAngularFriction;
+    const SSubSteps steps = PlanSubSteps(mAngularFriction, dt);
+    const float k = std::min(mAngularFriction, steps.stiffnessCap);
     const float m = mPitch < 0.0f ? mPushMult : 1.0f;
-    const CVector3 a(k * (mPitch * r.x * m - w.x), k * (mRoll * r.y - w.y), k * (mYaw * r.z - w.z));
-    const CVector3 theta = w * dt + a * (0.5f * dt * dt);
-    actor->SetAngularVelocity(w + a * dt);
+    const float h = steps.length;
+    CVector3 w = actor->GetAngularVelocity();
+    CVector3 theta;
+    for (uint32_t i = 0; i < steps.count; ++i) {
+        const CVector3 a(k * (mPitch * r.x * m - w.x), k * (mRoll * r.y - w.y), k * (mYaw * r.z - w.z));
+        theta = theta + (w * h + a * (0.5f * h * h));
+        w = w + a * h;
+    }
+    actor->SetAngularVelocity(w);
 
     SFlightAxes axes = SFlightAxes::FromMatrix(node->GetLocalRotation());
     if (!mTerrain || mExpert) {

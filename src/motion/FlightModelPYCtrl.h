@@ -101,6 +101,18 @@ protected:
     // The step of position and velocity along the (new) nose.
     void Move(CActor& actor, const CVector3& forward, float dt, CVector3& position, CVector3& velocity);
 
+    // How a step of dt of a first-order lag v' = k (target - v), advanced as
+    // v += k (target - v) h, is cut: one step while k dt < 2 (the largest
+    // stable step), else sub-steps with k h <= 1 so a long game step stays
+    // finite. Past kMaxSubSteps the stiffness is capped at 1 / h instead.
+    struct SSubSteps {
+        uint32_t count = 1;
+        float length = 0.0f;
+        float stiffnessCap = 0.0f;  // infinite for a single step
+    };
+    static constexpr uint32_t kMaxSubSteps = 4096;
+    static SSubSteps PlanSubSteps(float stiffness, float dt);
+
     float mThrottle = 0.0f;
     float mYaw = 0.0f;
     float mPitch = 0.0f;

@@ -95,7 +95,7 @@ int32_t CFreeMoveCtrl::RegisterCommands(CCommandSource* source)
 int32_t CFreeMoveCtrl::UnregisterCommands(CCommandSource* source)
 {
     if (!source) return 0;
-    for (const SCommand& command : kCommands) source->RemoveCommands(command.name);
+    for (const SCommand& command : kCommands) source->RemoveOwnedCommands(command.name, this);
     return 0;
 }
 
@@ -105,28 +105,29 @@ void CFreeMoveCtrl::RunCommand(size_t row)
     const SCommand& command = kCommands[row];
     CActor* actor = GetActor();
     if (!actor || (actor->GetLockFlags() & command.lock)) return;
-    const float step = IsTurnRate(command.rate) ? mRotationStep : mTranslationStep;
-    mRates[command.rate] += command.sign > 0 ? step : -step;
+    mPresses[command.rate] += command.sign;
+    mRates[command.rate] = static_cast<float>(mPresses[command.rate]) *
+                           (IsTurnRate(command.rate) ? mRotationStep : mTranslationStep);
 }
 
-void CFreeMoveCtrl::Rescale(ERate first, ERate last, float oldStep, float newStep)
+void CFreeMoveCtrl::Rescale(ERate first, ERate last, float newStep)
 {
-    for (int rate = first; rate <= last; ++rate) {
-        // A step of 0 leaves every rate at 0, so there is nothing to scale.
-        if (mRates[rate] != 0.0f && oldStep != 0.0f) mRates[rate] = newStep * (mRates[rate] / oldStep);
-    }
+    // From the count of presses, not from the old rate: a rate scaled by
+    // newStep / oldStep drifts by rounding, and its End commands would then
+    // leave it a little off zero for ever.
+    for (int rate = first; rate <= last; ++rate) mRates[rate] = static_cast<float>(mPresses[rate]) * newStep;
 }
 
 void CFreeMoveCtrl::SetRotationStep(float step)
 {
-    Rescale(kYawRate, kPitchRate, mRotationStep, step);
     mRotationStep = step;
+    Rescale(kYawRate, kPitchRate, step);
 }
 
 void CFreeMoveCtrl::SetTranslationStep(float step)
 {
-    Rescale(kXRate, kZRate, mTranslationStep, step);
     mTranslationStep = step;
+    Rescale(kXRate, kZRate, step);
 }
 
 int32_t CFreeMoveCtrl::Update(float realMs, float)

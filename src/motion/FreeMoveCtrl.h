@@ -6,7 +6,7 @@
 // held and two opposite keys cancel. It runs on real time, so it keeps
 // moving while the game clock is paused; the actor's lock flags block the
 // commands of locked axes. The rates are the sums of the commands received
-// and outlive every binding. The application owns one ("_FreeMove") and
+// (kept as counts of presses times the step) and outlive every binding. The application owns one ("_FreeMove") and
 // registers its commands with the script engine.
 #include <cstdint>
 #include <string>
@@ -63,11 +63,14 @@ public:
     static const char* GetCommandName(size_t row);
 
 private:
-    void Rescale(ERate first, ERate last, float oldStep, float newStep);
+    void Rescale(ERate first, ERate last, float newStep);
 
     float mRotationStep = 50.0f;
     float mTranslationStep = 0.01f;
     // Turn rates in degrees per second; travel rates move the actor
     // 0.0001 x rate units per real millisecond.
     float mRates[kRateCount] = {};
+    // Begin commands less End commands, signed by direction, per rate: the
+    // rate is always this count times its current step.
+    int32_t mPresses[kRateCount] = {};
 };

@@ -456,15 +456,25 @@ int32_t CPlayerFlightModel::Update(float, float gameMs)
 
     // Pushing a stick further meets the angular friction, letting it go the
     // (stronger) down friction, so the craft stops turning faster than it starts.
-    const CVector3 w = actor->GetAngularVelocity();
+    // A step too long for the stiffest axis is taken in sub-steps.
     const CVector3 r = ComputeTurnRates();
-    const float kp = mPitchGrowing ? mAngularFriction : mAngularFrictionDown;
-    const float kr = mRollGrowing ? mAngularFriction : mAngularFrictionDown;
-    const float ky = mYawGrowing ? mAngularFriction : mAngularFrictionDown;
+    const float pitchFriction = mPitchGrowing ? mAngularFriction : mAngularFrictionDown;
+    const float rollFriction = mRollGrowing ? mAngularFriction : mAngularFrictionDown;
+    const float yawFriction = mYawGrowing ? mAngularFriction : mAngularFrictionDown;
+    const SSubSteps steps = PlanSubSteps(std::max({pitchFriction, rollFriction, yawFriction}), turnDt);
+    const float kp = std::min(pitchFriction, steps.stiffnessCap);
+    const float kr = std::min(rollFriction, steps.stiffnessCap);
+    const float ky = std::min(yawFriction, steps.stiffnessCap);
     const float m = mPitch < 0.0f ? mPushMult : 1.0f;
-    const CVector3 a(kp * (mPitch * r.x * m - w.x), kr * (mRoll * r.y - w.y), ky * (mYaw * r.z - w.z));
-    CVector3 theta = w * turnDt + a * (0.5f * turnDt * turnDt);
-    actor->SetAngularVelocity(w + a * turnDt);
+    const float h = steps.length;
+    CVector3 w = actor->GetAngularVelocity();
+    CVector3 theta;
+    for (uint32_t i = 0; i < steps.count; ++i) {
+        const CVector3 a(kp * (mPitch * r.x * m - w.x), kr * (mRoll * r.y - w.y), ky * (mYaw * r.z - w.z));
+        theta = theta + (w * h + a * (0.5f * h * h));
+        w = w + a * h;
+    }
+    actor->SetAngularVelocity(w);
     if (mAutoLevelRollRequest) AutoLevelRoll(*actor, turnDt, theta.y);
     if (mAutoLevelPitchRequest) AutoLevelPitch(*actor, turnDt, theta.x);
 

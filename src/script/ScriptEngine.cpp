@@ -127,8 +127,11 @@ int32_t CScriptEngine::RegisterCommandWithHelp(const std::string& name, const st
                                                const std::string& help, void* owner, PFNCommandHandler handler)
 {
     const std::string normal = NormalizedKey(name);
-    if (m_commands.Find(normal) || m_aliases.Find(normal)) return kCommandNameInUse;
     try {
+        if (m_commands.Find(normal) || m_aliases.Find(normal)) {
+            KeepOffer(normal, alias, help, owner, handler);
+            return kCommandNameInUse;
+        }
         auto record = std::make_shared<CCommandRecord>();
         record->ucKind = CCommandRecord::kNative;
         record->name = normal;
@@ -152,10 +155,13 @@ int32_t CScriptEngine::DefineProcedure(const std::string& name, const std::strin
                                        const std::list<std::string>& body)
 {
     const std::string normal = NormalizedKey(name);
+    // The procedure takes the name itself; only the aliases it frees go
+    // to waiting offers, once it is in.
+    RecordPtr replaced;
     if (m_commands.Find(normal)) {
         Log(kLogWarning, "Procedure \"%s\" already defined. New version overwrites previous version.",
             normal.c_str());
-        RemoveCommands(normal);
+        replaced = DetachRecord(normal);
     }
     if (m_aliases.Find(normal)) {
         Log(kLogWarning, "Alias \"%s\" already defined. New procedure overwrites alias.", normal.c_str());
@@ -171,7 +177,9 @@ int32_t CScriptEngine::DefineProcedure(const std::string& name, const std::strin
             Trim(line);
             if (!line.empty() && !IsComment(line)) record->body.push_back(std::move(line));
         }
-        return AddRecord(std::move(record), alias);
+        const int32_t result = AddRecord(std::move(record), alias);
+        if (replaced) PromoteWaiting(*replaced);
+        return result;
     } catch (const std::bad_alloc&) {
         return kScriptOutOfMemory;
     }
@@ -209,17 +217,74 @@ int32_t CScriptEngine::CreateAlias(const std::string& commandName, const std::st
     }
 }
 
-int32_t CScriptEngine::RemoveCommands(const std::string& name)
+CScriptEngine::RecordPtr CScriptEngine::DetachRecord(const std::string& normalName)
 {
-    const std::string normal = NormalizedKey(name);
-    RecordPtr* found = m_commands.Find(normal);
-    if (!found || !*found) return 0;
-    // Held here, and by any run of it still going on, until they end.
-    const RecordPtr record = *found;
-    m_commands.Remove(normal);
+    RecordPtr* found = m_commands.Find(normalName);
+    if (!found || !*found) return nullptr;
+    // Held by the caller, and by any run of it still going on, until they end.
+    RecordPtr record = *found;
+    m_commands.Remove(normalName);
     for (const std::string& alias : record->aliases)
         if (!m_aliases.Remove(alias)) LogString("F", kLogInfo);
+    return record;
+}
+
+int32_t CScriptEngine::RemoveCommands(const std::string& name)
+{
+    const RecordPtr record = DetachRecord(NormalizedKey(name));
+    if (record) PromoteWaiting(*record);
     return 0;
+}
+
+int32_t CScriptEngine::RemoveOwnedCommands(const std::string& name, const void* owner)
+{
+    const std::string normal = NormalizedKey(name);
+    if (auto waiting = m_waiting.find(normal); waiting != m_waiting.end()) {
+        waiting->second.remove_if([owner](const SWaitingOffer& offer) { return offer.pOwner == owner; });
+        if (waiting->second.empty()) m_waiting.erase(waiting);
+    }
+    RecordPtr* found = m_commands.Find(normal);
+    if (found && *found && (*found)->ucKind == CCommandRecord::kNative && (*found)->pOwner == owner)
+        RemoveCommands(normal);
+    return 0;
+}
+
+void CScriptEngine::KeepOffer(const std::string& normalName, const std::string& alias, const std::string& help,
+                              void* owner, PFNCommandHandler handler)
+{
+    if (!owner) return;
+    if (RecordPtr* held = m_commands.Find(normalName); held && *held && (*held)->pOwner == owner) return;
+    std::list<SWaitingOffer>& offers = m_waiting[normalName];
+    for (const SWaitingOffer& offer : offers)
+        if (offer.pOwner == owner) return;
+    offers.push_back({alias, help, owner, handler});
+}
+
+void CScriptEngine::PromoteWaiting(const CCommandRecord& freed)
+{
+    PromoteWaiting(freed.name);
+    for (const std::string& alias : freed.aliases) PromoteWaiting(alias);
+}
+
+void CScriptEngine::PromoteWaiting(const std::string& normalName)
+{
+    auto waiting = m_waiting.find(normalName);
+    if (waiting == m_waiting.end() || m_commands.Find(normalName) || m_aliases.Find(normalName)) return;
+    SWaitingOffer offer = std::move(waiting->second.front());
+    waiting->second.pop_front();
+    if (waiting->second.empty()) m_waiting.erase(waiting);
+    try {
+        auto record = std::make_shared<CCommandRecord>();
+        record->ucKind = CCommandRecord::kNative;
+        record->name = normalName;
+        record->help = offer.help;
+        record->ulID = NextID();
+        record->pOwner = offer.pOwner;
+        record->pfnHandler = offer.pfnHandler;
+        AddRecord(std::move(record), offer.alias);
+    } catch (const std::bad_alloc&) {
+        Log(kLogError, "Command \"%s\" could not take its name: out of memory.", normalName.c_str());
+    }
 }
 
 int32_t CScriptEngine::RemoveAlias(const std::string& alias)

@@ -93,8 +93,10 @@ public:
     int32_t DefineProcedure(const std::string& name, const std::string& alias, const std::string& help,
                             const std::list<std::string>& body) override;
     int32_t CreateAlias(const std::string& commandName, const std::string& alias) override;
-    // Removes a command or procedure with all its aliases; 0 always.
+    // Removes a command or procedure with all its aliases; 0 always. An
+    // offer waiting for a name it frees takes that name.
     int32_t RemoveCommands(const std::string& name) override;
+    int32_t RemoveOwnedCommands(const std::string& name, const void* owner) override;
     int32_t RemoveAlias(const std::string& alias) override;
     int32_t FindCommand(const std::string& name, std::string& help) override;
     // The command table's entries, procedures as "Proc: <name>", sorted.
@@ -147,6 +149,14 @@ private:
         CValue value;
         uint32_t ulID = 0;
     };
+    // A command offered by an owner while another owner's command or alias
+    // held its name.
+    struct SWaitingOffer {
+        std::string alias;
+        std::string help;
+        void* pOwner = nullptr;
+        PFNCommandHandler pfnHandler = nullptr;
+    };
     // A name already normalised, hashed once for both tables.
     struct SHashedName {
         uint32_t ulPrimary;
@@ -154,6 +164,16 @@ private:
     };
 
     int32_t AddRecord(RecordPtr record, const std::string& alias);
+    // Takes the record of the name out of both tables; null when none.
+    RecordPtr DetachRecord(const std::string& normalName);
+    // Keeps an owner's offer of a taken name, unless the owner already
+    // holds or waits for it (an offer without an owner could never be
+    // withdrawn, so it is not kept).
+    void KeepOffer(const std::string& normalName, const std::string& alias, const std::string& help, void* owner,
+                   PFNCommandHandler handler);
+    // The oldest offer waiting for each name the record held takes it when free.
+    void PromoteWaiting(const CCommandRecord& freed);
+    void PromoteWaiting(const std::string& normalName);
     // Appends the alias to the record's list and enters it in the alias
     // table unless that already holds it (then 700).
     int32_t AttachAlias(const RecordPtr& record, const std::string& alias);
@@ -176,6 +196,8 @@ private:
 
     TTwoTierStringHash<RecordPtr> m_commands;
     TTwoTierStringHash<RecordPtr> m_aliases;
+    // By normalised name, oldest first.
+    std::unordered_map<std::string, std::list<SWaitingOffer>> m_waiting;
     std::unordered_map<std::string, SGlobalVar> m_variables;
     uint32_t m_ulNextID = 0;
     std::unique_ptr<std::string> m_pLastErrorLine;

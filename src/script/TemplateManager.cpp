@@ -201,6 +201,6 @@ int32_t CTemplateManager::RegisterCommands(CCommandSource* source) {
 }
 
 int32_t CTemplateManager::UnregisterCommands(CCommandSource* source) {
-    source->RemoveCommands("LoadTemplate");
+    source->RemoveOwnedCommands("LoadTemplate", this);
     return 0;
 }

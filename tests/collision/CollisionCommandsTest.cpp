@@ -46,7 +46,7 @@ protected:
     void TearDown() override
     {
         db->UnregisterCommands(script.get());
-        script->UnregisterCommandTable(kCommands);
+        script->UnregisterCommandTable(kCommands, nullptr);
         GetClassManager()->UnregisterObject("ScriptEngine");
         CollisionFixture::TearDown();
         CaptureStdout quiet;

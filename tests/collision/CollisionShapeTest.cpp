@@ -9,6 +9,9 @@
 #include "collision/TerrainHintCache.h"
 #include "engine3d/WorldNode.h"
 #include "geometry/AbsMesh.h"
+#include "geometry/SubMesh.h"
+#include "gl/GL.h"
+#include "gl/GLInit.h"
 #include "support/CollisionFixture.h"
 
 using namespace collisionfixture;
@@ -76,6 +79,42 @@ TEST(PlanarCollisionShape, SingleVertexMeshGivesADegenerateRectangle)
     EXPECT_FALSE(shape.GetHeightAt(h, normal, 5, 6));
     EXPECT_FALSE(shape.ClipSegment(CVector3(5, 6, 10), CVector3(5, 6, -10), d, normal));
     EXPECT_EQ(normal, CVector3(9, 9, 9));
+    node->Release();
+}
+
+TEST(PlanarCollisionShape, ACapturedListGivesTheExtentAsDrawnWithoutFlatTriangles)
+{
+    CMeshNode* node = MakePlanarMeshNode(-10, -5, 10, 5, 0);
+    node->AddRef();
+    CAbsSubMesh* sub = node->GetMesh()->GetSubMesh(0);
+    // Drawn from other positions than the arrays hold, so the source shows;
+    // the second triangle has no area and reaches far out.
+    const float drawn[] = {-20, -20, 0, 30, -20, 0, 30, 40, 0, 500, 500, 0, 600, 600, 0, 700, 700, 0};
+    zglSetPoolSize(kZglPoolCommand, 2048);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, drawn);
+    const GLuint list = glGenLists(1);
+    ASSERT_NE(list, 0u);
+    glNewList(list, GL_COMPILE);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glEndList();
+    glDisableClientState(GL_VERTEX_ARRAY);
+    sub->SetDisplayList(list);
+
+    CPlanarCollisionShape listed;
+    listed.Build(node);
+    EXPECT_EQ(listed.GetBox().GetMin(), CVector3(-20, -20, 0));
+    EXPECT_EQ(listed.GetBox().GetMax(), CVector3(30, 40, 0));
+
+    // Once the renderer has released every list, the id (which the GL may
+    // give to someone else's list) is no longer the sub-mesh's: its
+    // vertices count.
+    CAbsSubMesh::ForgetAllDisplayLists();
+    CPlanarCollisionShape fromVertices;
+    fromVertices.Build(node);
+    EXPECT_EQ(fromVertices.GetBox().GetMin(), CVector3(-10, -5, 0));
+    EXPECT_EQ(fromVertices.GetBox().GetMax(), CVector3(10, 5, 0));
+    glDeleteLists(list, 1);
     node->Release();
 }
 

@@ -8,6 +8,7 @@
 #include "collision/PlanarCollisionShape.h"
 #include "core/ClassManager.h"
 #include "engine3d/CameraNode.h"
+#include "engine3d/ModelNode.h"
 #include "engine3d/WorldNode.h"
 #include "geometry/AbsMesh.h"
 #include "game/VoskarGOD.h"
@@ -174,6 +175,25 @@ TEST_F(CollisionTaskTest, DestroyedTerrainGraphLeavesNoShape)
     EXPECT_EQ(task->GetPlanarShapeCount(), 0u);
     EXPECT_EQ(task->GetRoot()->GetStaticCount(), 0u);
     EXPECT_FALSE(task->IsTerrain(graph));
+}
+
+TEST_F(CollisionTaskTest, APlanarFirstLevelOfAModelGivesOnePlanarShape)
+{
+    auto* root = new CWorldNode;
+    auto* model = new CModelNode;
+    CMeshNode* level = MakePlanarMeshNode(-100, -100, 100, 100, 0);
+    model->AddLODChild(level, 0, 0);
+    root->AddChild(model);
+    CScenegraph* graph = AddScenegraph("sea", root);
+    SetFlag(graph, "terrain", true);
+    EXPECT_EQ(task->GetPlanarShapeCount(), 1u);
+    EXPECT_EQ(task->GetPlanarShape(model), nullptr);
+    ASSERT_NE(task->GetPlanarShape(level), nullptr);
+    EXPECT_EQ(task->GetRoot()->GetStaticCount(), 1u);
+    // A rebuild brings back the same one.
+    task->RebuildCollisionData();
+    EXPECT_EQ(task->GetPlanarShapeCount(), 1u);
+    EXPECT_NE(task->GetPlanarShape(level), nullptr);
 }
 
 TEST_F(CollisionTaskTest, SceneLimitsResizeTheWorldOnlyWhenValid)
@@ -360,6 +380,10 @@ TEST_F(CollisionTaskTest, SurfacesAreUnboundedPlanesAtTheirNodesHeight)
 
     task->UpdateSurface(surface);
     EXPECT_EQ(task->GetPlanarShapeCount(), 1u);
+    // A rebuild keeps the surface unbounded.
+    task->RebuildCollisionData();
+    ASSERT_NE(node->GetPlanarShape(), nullptr);
+    EXPECT_EQ(node->GetPlanarShape()->GetFlags() & kPlanarUnbounded, kPlanarUnbounded);
     task->RemoveSurface(surface);
     EXPECT_EQ(task->GetPlanarShapeCount(), 0u);
     EXPECT_EQ(node->GetPlanarShape(), nullptr);
@@ -395,6 +419,52 @@ TEST_F(CollisionTaskTest, TaskOutlivingTheSceneFreesTheNodesItHeld)
     CVoskarGOD::DeleteGOD();
     db = nullptr;
     DestroyTask();
+}
+
+// The pool's capacity for one test; what it held before comes back after.
+class PoolCapacity {
+public:
+    explicit PoolCapacity(uint32_t capacity) : mSaved(GetCollisionRecordPool().capacity)
+    {
+        GetCollisionRecordPool().capacity = capacity;
+    }
+    ~PoolCapacity() { GetCollisionRecordPool().capacity = mSaved; }
+    PoolCapacity(const PoolCapacity&) = delete;
+    PoolCapacity& operator=(const PoolCapacity&) = delete;
+
+private:
+    uint32_t mSaved;
+};
+
+// Clearing hands records to a full pool, which deletes them: the tree must
+// have let go of them first (the sanitizer build sees any later write).
+TEST_F(CollisionTaskTest, ResizingTheWorldWithMoreRecordsThanThePoolTakesFreesThemUnused)
+{
+    CCollisionRecordPool& pool = GetCollisionRecordPool();
+    const uint32_t deleted = pool.deletedCount;
+    for (int i = 0; i < 201; ++i) AddActor("c" + std::to_string(i), kActorCollider, nullptr, CVector3());
+    ASSERT_EQ(task->GetRecordCount(), 201u);
+    ASSERT_FALSE(task->GetRoot()->IsSplit()) << "the records still sit in the root";
+    task->SetWorldBounds(-1000, -1000, -1000, 1000, 1000, 1000);
+    EXPECT_EQ(task->GetRecordCount(), 0u);
+    EXPECT_TRUE(task->GetColliders().empty());
+    EXPECT_TRUE(task->GetRoot()->GetRecords().empty());
+    EXPECT_EQ(pool.records.size(), 200u);
+    EXPECT_EQ(pool.deletedCount, deleted + 1) << "the one the full pool had no room for";
+}
+
+TEST_F(CollisionTaskTest, ClearingWithNoRoomInThePoolFreesRecordsOutsideTheWorld)
+{
+    const PoolCapacity noRoom(0);
+    CCollisionRecordPool& pool = GetCollisionRecordPool();
+    const uint32_t deleted = pool.deletedCount;
+    CActor* actor = AddActor("far", kActorCollider, MakeBoxModel(1, 0), CVector3(30000, 0, 0));
+    const auto& outside = task->GetRoot()->GetOutside();
+    ASSERT_NE(std::find(outside.begin(), outside.end(), task->GetRecord(actor)), outside.end());
+    task->ClearAll();
+    EXPECT_EQ(task->GetRecordCount(), 0u);
+    EXPECT_TRUE(task->GetRoot()->GetOutside().empty());
+    EXPECT_EQ(pool.deletedCount, deleted + 1);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ public:
     int32_t total = 0;
 
     int32_t RegisterCommands(CCommandSource* source) override { return source->RegisterCommandTable(s_table, this); }
-    int32_t UnregisterCommands(CCommandSource* source) override { return source->UnregisterCommandTable(s_table); }
+    int32_t UnregisterCommands(CCommandSource* source) override { return source->UnregisterCommandTable(s_table, this); }
 
     static int32_t Add(void* owner, CValueList& arguments, std::string&, int32_t& errorArgument)
     {
@@ -88,6 +88,10 @@ TEST(CommandSource, RefusedRowLeavesTheRestRegistered)
     EXPECT_EQ(source.commands.size(), 2u);
     EXPECT_EQ(source.commands["resetcount"].handler, &NoOp);
     EXPECT_EQ(source.commands["addcount"].owner, &owner);
+    // The table is withdrawn for its owner: the row it was refused stays.
+    EXPECT_EQ(owner.UnregisterCommands(&source), 0);
+    ASSERT_EQ(source.commands.size(), 1u);
+    EXPECT_EQ(source.commands["resetcount"].handler, &NoOp);
 }
 
 TEST(CommandSource, EmptyOrNullTableRegistersNothing)
@@ -96,7 +100,7 @@ TEST(CommandSource, EmptyOrNullTableRegistersNothing)
     const SCommandTableEntry empty[] = {{nullptr, "x", &NoOp}, {"Never", "", &NoOp}};
     EXPECT_EQ(source.RegisterCommandTable(empty, nullptr), 0);
     EXPECT_EQ(source.RegisterCommandTable(nullptr, nullptr), 0);
-    EXPECT_EQ(source.UnregisterCommandTable(empty), 0);
+    EXPECT_EQ(source.UnregisterCommandTable(empty, nullptr), 0);
     EXPECT_TRUE(source.registrationOrder.empty());
     EXPECT_TRUE(source.removals.empty());
 }

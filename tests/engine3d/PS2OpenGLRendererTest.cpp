@@ -503,6 +503,25 @@ TEST_F(PlatformRendererTest, CapturedDisplayListIsReplayedAndCapturedAgainAfterA
     EXPECT_EQ(renderer->CountDisplayLists(), 0u);
 }
 
+TEST_F(PlatformRendererTest, ListsReleasedAllAtOnceAreNoLongerTheSubMeshesWhenTheirIdsComeBack) {
+    CMeshNode* node = Quad(engine->GetWorldRootNode(), CVector3(0, 10, 0), 1, kWhite, MakeMaterial(kMaterialUnlit));
+    CAbsSubMesh* s = node->GetMesh()->GetSubMesh(0);
+    s->SetDisplayListEnabled(true);
+    Frame();
+    const uint32_t first = s->GetDisplayList();
+    ASSERT_NE(first, 0u);
+    renderer->Shutdown();
+    // The GL gives the freed id to the next list, someone else's.
+    const GLuint reused = glGenLists(1);
+    ASSERT_EQ(reused, first);
+    EXPECT_EQ(s->GetDisplayList(), 0u) << "the sub-mesh still named a list that is not its own";
+    glDeleteLists(reused, 1);
+    // Drawn again, it captures a list of its own.
+    Frame();
+    EXPECT_NE(s->GetDisplayList(), 0u);
+    EXPECT_EQ(renderer->CountDisplayLists(), 1u);
+}
+
 TEST_F(PlatformRendererTest, PointsUseTheSpriteRecordAndSpritesTheirFirstTextureCoordinates) {
     // Width 2 and height 1 world units at distance 10: about 46 x 23 pixels
     // either side of the centre.

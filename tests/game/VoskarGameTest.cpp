@@ -70,7 +70,7 @@ public:
     uint32_t GetClassID() const override { return kCommandObjectClassID; }
     bool IsKindOf(uint32_t id) const override { return id == kCommandObjectClassID || CGameObject::IsKindOf(id); }
     int32_t RegisterCommands(CCommandSource* source) override { return source->RegisterCommandTable(kPingTable, this); }
-    int32_t UnregisterCommands(CCommandSource* source) override { return source->UnregisterCommandTable(kPingTable); }
+    int32_t UnregisterCommands(CCommandSource* source) override { return source->UnregisterCommandTable(kPingTable, this); }
 };
 
 // Records the class manager's name registrations (kind 2) in order.

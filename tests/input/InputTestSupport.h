@@ -47,6 +47,7 @@ public:
                             const std::list<std::string>&) override { return 0; }
     int32_t CreateAlias(const std::string&, const std::string&) override { return 0; }
     int32_t RemoveCommands(const std::string&) override { return 0; }
+    int32_t RemoveOwnedCommands(const std::string&, const void*) override { return 0; }
     int32_t RemoveAlias(const std::string&) override { return 0; }
     int32_t FindCommand(const std::string&, std::string&) override { return 1; }
     int32_t ListCommands(std::list<std::string>&) override { return 0; }

@@ -279,6 +279,41 @@ TEST_F(CameraCtrls, TheOrbitsCommandsLiveAndGoWithIt)
         EXPECT_NE(script.FindCommand(name, help), 0) << name;
 }
 
+TEST_F(CameraCtrls, TwoOrbitsSharingCommandsEachWithdrawOnlyTheirOwn)
+{
+    // The first to register answers while both live; whichever goes first,
+    // the other's commands keep working until it goes too.
+    for (const bool firstGoesFirst : {false, true}) {
+        SCOPED_TRACE(firstGoesFirst ? "first goes first" : "second goes first");
+        auto* first = Create<CAbstractOrbitCtrl>("CAbstractOrbitCtrl", "_orbit");
+        auto* second = Create<CAbstractOrbitCtrl>("CAbstractOrbitCtrl", "_orbit2");
+        first->RegisterCommands(&script);
+        second->RegisterCommands(&script);
+        std::string errorText;
+        int32_t errorArgument = 0;
+        auto zoomOut = [&] {
+            const int32_t result = script.ExecuteLine("BeginZoomOut", errorText, errorArgument, nullptr);
+            script.ExecuteLine("EndZoomOut", errorText, errorArgument, nullptr);
+            return result;
+        };
+        EXPECT_EQ(zoomOut(), 0);
+        EXPECT_FLOAT_EQ(first->GetZoomRate(), 0.8f);
+        EXPECT_EQ(second->GetZoomRate(), 0.0f);
+
+        CAbstractOrbitCtrl* gone = firstGoesFirst ? first : second;
+        CAbstractOrbitCtrl* stays = firstGoesFirst ? second : first;
+        gone->UnregisterCommands(&script);
+        ASSERT_EQ(db->DestroyObjectByName(firstGoesFirst ? "_orbit" : "_orbit2"), 0);
+        const float before = stays->GetZoomRate();
+        EXPECT_EQ(zoomOut(), 0);
+        EXPECT_FLOAT_EQ(stays->GetZoomRate(), before + 0.8f);
+
+        stays->UnregisterCommands(&script);
+        EXPECT_EQ(zoomOut(), kCommandUnrecognized);
+        ASSERT_EQ(db->DestroyObjectByName(firstGoesFirst ? "_orbit2" : "_orbit"), 0);
+    }
+}
+
 TEST_F(CameraCtrls, AMovingOrbitAt90DegreesCompletesACircleInFourSeconds)
 {
     CActor* camera = MakeActor("camera");

@@ -28,6 +28,32 @@ struct ChangeRecorder : CCameraChangeSink {
     }
 };
 
+// Each manager is also of every class it derives from, down to the root.
+TEST(ManagerKinds, AnswerForTheirOwnClassAndEveryBase)
+{
+    CCameraMan cameras;
+    CGameCameraMan gameCameras;
+    CBannerManager banners;
+    const struct {
+        const char* name;
+        const CZOVObject* object;
+        std::vector<uint32_t> kinds;
+        uint32_t notKind;
+    } cases[] = {
+        {"CCameraMan", &cameras, {CCameraMan::kClassID, CZOVObject::kClassID}, CGameCameraMan::kClassID},
+        {"CGameCameraMan",
+         &gameCameras,
+         {CGameCameraMan::kClassID, CCameraMan::kClassID, CZOVObject::kClassID},
+         CBannerManager::kClassID},
+        {"CBannerManager", &banners, {CBannerManager::kClassID, CZOVObject::kClassID}, CCameraMan::kClassID},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint32_t kind : c.kinds) EXPECT_TRUE(c.object->IsKindOf(kind)) << kind;
+        EXPECT_FALSE(c.object->IsKindOf(c.notKind));
+    }
+}
+
 class CameraManagers : public CameraFixture {
 protected:
     void SetUp() override

@@ -2,6 +2,7 @@
 // registrations, driven on plain actors and through test mouse events.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -644,14 +645,42 @@ TEST_F(FreeMoveCtrls, ANewStepRescalesTheRunningRatesOfItsKind)
     EXPECT_EQ(free->GetRate(CFreeMoveCtrl::kXRate), 0.0f);
     for (const char* end : {"EndYawLeft", "EndYawLeftGlobal", "EndRollRight", "EndPitchDown", "EndUp"}) Run(end);
     for (int rate = 0; rate < CFreeMoveCtrl::kRateCount; ++rate)
-        EXPECT_NEAR(free->GetRate(static_cast<CFreeMoveCtrl::ERate>(rate)), 0.0f, 1e-6f) << rate;
+        EXPECT_EQ(free->GetRate(static_cast<CFreeMoveCtrl::ERate>(rate)), 0.0f) << rate;
 
-    // A step of 0 stops everything, and a later step starts from there.
+    // A step of 0 stops everything; the key still held moves again at a
+    // later step, and its End brings the rate back to 0.
     Run("BeginRollLeft");
     free->SetRotationStep(0.0f);
     EXPECT_EQ(free->GetRate(CFreeMoveCtrl::kRollRate), 0.0f);
     free->SetRotationStep(50.0f);
+    EXPECT_EQ(free->GetRate(CFreeMoveCtrl::kRollRate), -50.0f);
+    Run("EndRollLeft");
     EXPECT_EQ(free->GetRate(CFreeMoveCtrl::kRollRate), 0.0f);
+}
+
+TEST_F(FreeMoveCtrls, RatesReturnToExactlyZeroAfterARescaleWithSeveralPresses)
+{
+    // Steps whose quotient rounds: scaling the summed rate by new / old
+    // left a few millionths behind, a drift that never ended.
+    const struct {
+        const char* axis;
+        CFreeMoveCtrl::ERate rate;
+        bool turn;
+        float step;
+    } cases[] = {
+        {"Forward", CFreeMoveCtrl::kYRate, false, 0.07f},
+        {"Left", CFreeMoveCtrl::kXRate, false, 1.0f / 3.0f},
+        {"YawRight", CFreeMoveCtrl::kYawRate, true, 1000.0f / 3.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.axis);
+        for (int i = 0; i < 3; ++i) Run(std::string("Begin") + c.axis);
+        if (c.turn) free->SetRotationStep(c.step);
+        else free->SetTranslationStep(c.step);
+        EXPECT_FLOAT_EQ(std::fabs(free->GetRate(c.rate)), 3.0f * c.step);
+        for (int i = 0; i < 3; ++i) Run(std::string("End") + c.axis);
+        EXPECT_EQ(free->GetRate(c.rate), 0.0f);
+    }
 }
 
 TEST_F(FreeMoveCtrls, UnregisteringRemovesEveryCommand)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/ValueList.h"
 #include "motion/FlightAxes.h"
 #include "motion/MotionTestSupport.h"
@@ -286,6 +288,31 @@ TEST_F(PlayerModel, TimeMultipliersOfZeroFreezeTurningOrTravel)
     actor->GetPosition(after);
     EXPECT_EQ(after, position);
     EXPECT_NEAR(actor->GetVelocity().Length(), speed, 1e-4f);
+}
+
+TEST_F(PlayerModel, LongGameStepsWithFullStickAndBoostStayFinite)
+{
+    // One second is beyond the stable step of the boost's frictions (3
+    // angular, 2.5 linear) and of the down friction (12) once released.
+    LoadPack({{"fighter.flt", SamplePackFile("fighter.flt")},
+              {"fighter_boost.flt", SamplePackFile("fighter_boost.flt")},
+              {"fighter_brake.flt", SamplePackFile("fighter_brake.flt")}});
+    model->SetFlightInfo(Info("fighter.flt"));
+    model->SetBoost(true);
+    auto finite = [](const CVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    for (int step = 0; step < 300; ++step) {
+        // Full stick on every axis, released for a while now and then.
+        Feed(step % 100 < 80 ? Stick(1.0f, 1.0f, 1.0f) : Stick(0.0f, 0.0f, 1.0f));
+        model->Update(16.0f, 1000.0f);
+        CVector3 position;
+        actor->GetPosition(position);
+        const CVector3 spin = actor->GetAngularVelocity();
+        ASSERT_TRUE(finite(position) && finite(actor->GetVelocity()) && finite(spin)) << "step " << step;
+        for (int row = 0; row < 3; ++row) ASSERT_TRUE(finite(Rotation().GetRow(row))) << "step " << step;
+        // The spin never swings past the fastest commanded turn.
+        EXPECT_LE(spin.Length(), Deg(150.0f)) << "step " << step;
+        EXPECT_LE(actor->GetVelocity().Length(), 321.0f) << "step " << step;
+    }
 }
 
 TEST_F(PlayerModel, PropertiesConvertDegreesAndKeepTheirOddName)

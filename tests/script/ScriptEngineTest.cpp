@@ -103,7 +103,7 @@ TEST_F(ScriptEngineRegistry, TierTwoClashesAreLoggedAndAKeptOutAliasLogsF)
 class CGunOwner : public CImplementsCommands {
 public:
     int32_t RegisterCommands(CCommandSource* source) override { return source->RegisterCommandTable(kTable, this); }
-    int32_t UnregisterCommands(CCommandSource* source) override { return source->UnregisterCommandTable(kTable); }
+    int32_t UnregisterCommands(CCommandSource* source) override { return source->UnregisterCommandTable(kTable, this); }
 
     int32_t Shoot(CValueList& args, std::string&, int32_t& errorArgument)
     {
@@ -165,7 +165,57 @@ TEST_F(ScriptEngineRegistry, AnOwnersCommandTableRunsByNameAndAliasUntilUnregist
     EXPECT_EQ(Line("sh 1"), kCommandUnrecognized);
     std::list<std::string> lines;
     engine->ListCommands(lines);
-    EXPECT_EQ(lines, std::list<std::string>{});  // the shared name went with the table
+    EXPECT_EQ(lines, std::list<std::string>{"reload"});  // the other owner's row stays
+}
+
+TEST_F(ScriptEngineRegistry, AnOfferOfATakenNameWaitsUntilItsHolderWithdraws)
+{
+    // The first owner answers while both live; whichever withdraws first,
+    // the other's commands keep working, and none outlives both.
+    for (const bool firstGoesFirst : {false, true}) {
+        SCOPED_TRACE(firstGoesFirst ? "first goes first" : "second goes first");
+        CGunOwner first, second;
+        EXPECT_EQ(first.RegisterCommands(engine.get()), 0);
+        EXPECT_EQ(second.RegisterCommands(engine.get()), 0);
+        EXPECT_EQ(second.RegisterCommands(engine.get()), 0);  // offered twice, kept once
+        EXPECT_EQ(Line("shoot 1"), 0);
+        EXPECT_EQ(first.shots, 1);
+        EXPECT_EQ(second.shots, 0);
+
+        CGunOwner& gone = firstGoesFirst ? first : second;
+        CGunOwner& stays = firstGoesFirst ? second : first;
+        gone.UnregisterCommands(engine.get());
+        const int before = stays.shots;
+        EXPECT_EQ(Line("shoot 2"), 0);
+        EXPECT_EQ(Line("sh 3"), 0) << "the alias comes with the command";
+        EXPECT_EQ(Line("reload 4"), 0);
+        EXPECT_EQ(stays.shots, before + 9);
+        EXPECT_EQ(gone.shots, firstGoesFirst ? 1 : 0);
+
+        stays.UnregisterCommands(engine.get());
+        for (const char* line : {"shoot 1", "sh 1", "reload 1"}) EXPECT_EQ(Line(line), kCommandUnrecognized) << line;
+    }
+}
+
+TEST_F(ScriptEngineRegistry, AWaitingOfferTakesANameAProcedureFrees)
+{
+    CGunOwner first, second;
+    first.RegisterCommands(engine.get());
+    second.RegisterCommands(engine.get());
+    CaptureStdout quiet;
+    EXPECT_EQ(engine->DefineProcedure("reload", "", "", {"shoot 5"}), 0);
+    // The first owner's withdrawal leaves the procedure that replaced its row.
+    first.UnregisterCommands(engine.get());
+    EXPECT_EQ(Line("reload"), 0);
+    EXPECT_EQ(second.shots, 5);
+    // Removed by name, the procedure hands the name to the waiting offer.
+    EXPECT_EQ(engine->RemoveCommands("reload"), 0);
+    EXPECT_EQ(Line("reload 1"), 0);
+    EXPECT_EQ(second.shots, 6);
+    second.UnregisterCommands(engine.get());
+    std::list<std::string> lines;
+    engine->ListCommands(lines);
+    EXPECT_EQ(lines, std::list<std::string>{});
 }
 
 TEST_F(ScriptEngineRegistry, ABookmarkRemovesWhatWasCreatedAfterItAndKeepsNewValues)

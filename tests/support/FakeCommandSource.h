@@ -57,6 +57,16 @@ public:
         commands.erase(it);
         return 0;
     }
+    int32_t RemoveOwnedCommands(const std::string& name, const void* owner) override
+    {
+        const std::string key = NormalizedKey(name);
+        removals.push_back(key);
+        auto it = commands.find(key);
+        if (it == commands.end() || it->second.owner != owner) return 0;
+        aliases.erase(it->second.alias);
+        commands.erase(it);
+        return 0;
+    }
     int32_t RemoveAlias(const std::string& alias) override { return aliases.erase(NormalizedKey(alias)) ? 0 : 701; }
     int32_t FindCommand(const std::string& name, std::string& help) override
     {

@@ -18,7 +18,7 @@
 class CRecordingCommands : public CImplementsCommands {
 public:
     int32_t RegisterCommands(CCommandSource* source) override { return source->RegisterCommandTable(kTable, this); }
-    int32_t UnregisterCommands(CCommandSource* source) override { return source->UnregisterCommandTable(kTable); }
+    int32_t UnregisterCommands(CCommandSource* source) override { return source->UnregisterCommandTable(kTable, this); }
 
     int32_t Record(const char* command, const CValueList& args)
     {

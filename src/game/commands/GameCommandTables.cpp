@@ -377,7 +377,7 @@ int32_t CVoskarGame::RegisterCommands(CCommandSource* source)
 int32_t CVoskarGame::UnregisterCommands(CCommandSource* source)
 {
     if (!source) return 0;
-    for (const SCommandTableEntry* table : kTables) source->UnregisterCommandTable(table);
+    for (const SCommandTableEntry* table : kTables) source->UnregisterCommandTable(table, this);
     return 0;
 }
 
