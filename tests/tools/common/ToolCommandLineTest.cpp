@@ -93,6 +93,33 @@ TEST_F(ToolCommandLine, HelpWrongArgumentsAndBadInputGiveTheirMessageAndExitCode
         {"discindex", {"@colon"}, 1, "", "A:B.BIN: a name holding ':' or a line break cannot be indexed"},
         {"discindex", {"@newline"}, 1, "", "a name holding ':' or a line break cannot be indexed"},
         {"discindex", {"@case"}, 1, "", "differ only in case"},
+        // soundtool and geomtool name the argument and what it takes.
+        {"soundtool", {"--help"}, 0, "usage: soundtool", ""},
+        {"soundtool", {"tone", "x.wav", "--freq", "abc", "--seconds", "1"}, 2, "",
+         "soundtool: --freq takes a number from 0 to 24000, not \"abc\"\nusage: soundtool"},
+        {"soundtool", {"tone", "x.wav", "--freq", "440", "--seconds", "1e9"}, 2, "",
+         "soundtool: --seconds takes a number from 0 to 600, not \"1e9\""},
+        {"soundtool", {"silence", "x.wav", "--seconds", "1", "--rate", "0"}, 2, "",
+         "soundtool: --rate takes a whole number from 1000 to 192000, not \"0\""},
+        {"soundtool", {"silence", "x.wav", "--seconds", "1", "--rate", "010"}, 2, "",
+         "soundtool: --rate takes a whole number from 1000 to 192000, not \"010\""},
+        {"soundtool", {"tone", "x.wav", "--seconds", "1"}, 2, "", "soundtool: tone needs --freq"},
+        {"soundtool", {"tone", "x.wav", "--freq", "440", "--seconds", "1", "--from", "2"}, 2, "",
+         "soundtool: --from does not apply to tone"},
+        {"soundtool", {"silence", "x.wav", "--seconds", "1", "--amplitude", "2"}, 2, "",
+         "soundtool: --amplitude does not apply to silence"},
+        {"soundtool", {"silence", "x.wav", "y.wav", "--seconds", "1"}, 2, "", "soundtool: silence takes one output WAV file"},
+        {"soundtool", {"silence", "x.wav", "--seconds"}, 2, "", "soundtool: --seconds needs a value"},
+        {"soundtool", {"silence", "x.wav", "--fast"}, 2, "", "soundtool: unknown option --fast"},
+        {"soundtool", {"vbx", "x.vbx", "a.vag", "--interleave", "0x300"}, 2, "",
+         "soundtool: --interleave takes a size that divides 16384 (16, 32, ... 16384), not \"0x300\""},
+        {"soundtool", {"vbx", "x.vbx", "a.vag", "--interleave", "0x8000"}, 2, "",
+         "soundtool: --interleave takes a whole number (decimal, or hexadecimal after 0x) from 16 to 16384, not \"0x8000\""},
+        {"soundtool", {"frob"}, 2, "", "soundtool: unknown command frob"},
+        {"soundtool", {}, 2, "", "usage: soundtool"},
+        {"geomtool", {"-h"}, 0, "usage: geomtool", ""},
+        {"geomtool", {"frob"}, 2, "", "geomtool: unknown command frob"},
+        {"geomtool", {"prim", "box", "a.pmdl", "--scale", "2"}, 2, "", "geomtool: --scale does not apply to prim"},
     };
     for (const SCommandCase& c : cases) {
         const SProgramRun run = Run(c);
@@ -148,4 +175,19 @@ TEST_F(ToolCommandLine, EveryToolLeavesItsOldOutputWhenTheFileSizeLimitCutsTheWr
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
     for (const std::string& entry : ListTree(dir / "input/newdisc"))
         EXPECT_TRUE(entry == "ZOVRNM" || entry == "ZOVRNM/SYS") << entry;
+}
+
+TEST_F(ToolCommandLine, DiscindexSkipsTheLeftoversOfInterruptedToolsAndNamesThem)
+{
+    dir.WriteFile("input/disc/ZOVRNM/.A.BIN.x7Gq2Z", std::string("half an a"));
+    dir.WriteFile("input/disc/ZOVRNM/SUB/.B.BIN.Ab12Cd", std::string("half a b"));
+    dir.WriteFile("input/disc/ZOVRNM/SUB/.KEEP", std::string("a hidden file of the disc"));
+    const SProgramRun run = Run({"discindex", {"@disc"}, 0, "", ""});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    for (const char* leftover : {"ZOVRNM/.A.BIN.x7Gq2Z", "ZOVRNM/SUB/.B.BIN.Ab12Cd"})
+        EXPECT_NE(run.err.find("discindex: warning: skipped " + (dir / "input/disc" / leftover).string()),
+                  std::string::npos)
+            << run.err;
+    EXPECT_EQ(dir.ReadFile("input/disc/ZOVRNM/ZUDADUVE.CD"),
+              "Voskar disc index\nVersion 1.0\nRecords 2\nA.BIN:ZOVRNM\\A.BIN\nSUB/.KEEP:ZOVRNM\\SUB\\.KEEP\n");
 }
