@@ -20,13 +20,16 @@ struct SGeomRun {
     std::string out, err;
 };
 
+// err holds what the tool wrote to its error stream and what reached the
+// process's own (the engine's log).
 SGeomRun Geom(const std::vector<std::string>& args)
 {
     std::ostringstream out, err;
     SGeomRun run;
+    testing::internal::CaptureStderr();
     run.code = RunGeomTool(args, out, err);
     run.out = out.str();
-    run.err = err.str();
+    run.err = err.str() + testing::internal::GetCapturedStderr();
     return run;
 }
 
