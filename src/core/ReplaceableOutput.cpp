@@ -21,6 +21,6 @@ bool IsReplaceableOutput(const std::filesystem::path& target, std::string* error
 {
     struct stat info {};
     if (::lstat(target.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return true;
-    if (error) *error = target.string() + " is " + KindOf(info.st_mode) + ", not a regular file; it is left as it is";
+    if (error) *error = target.string() + ": " + KindOf(info.st_mode) + ", not a regular file; it is left as it is";
     return false;
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 // True when nothing is at target yet, or a regular file is (asked without
-// following a link). Otherwise false with "<target> is <what it is>, not a
+// following a link). Otherwise false with "<target>: <what it is>, not a
 // regular file; it is left as it is" in error. A target that cannot be
 // asked about (a missing or unreadable directory) answers true: creating
 // the file beside it then fails with its own reason.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,13 +17,15 @@ namespace {
 // The temporary files of the writers now open, for the SIGINT and SIGTERM
 // handler: a run stopped mid-write would otherwise leave its hidden file
 // behind (and the disc index would list it). Fixed slots, so the handler
-// reads them without allocating or locking: a slot's path is complete
-// before the slot is marked in use, and the mark goes before it is reused.
+// reads them without allocating or locking: a writer claims a free slot
+// (one writer per slot, whatever the threads), fills in the path, and only
+// then marks it in use; the mark goes before the slot is freed.
 constexpr size_t kCleanupSlots = 32;
 constexpr size_t kCleanupPathBytes = 4096;
+enum : int { kSlotFree, kSlotClaimed, kSlotInUse };
 
 struct SCleanupSlot {
-    std::atomic<bool> inUse{false};
+    std::atomic<int> state{kSlotFree};
     char path[kCleanupPathBytes];
 };
 
@@ -34,7 +37,7 @@ extern "C" void RemoveTemporariesAndStop(int signalNumber)
 {
     const int savedErrno = errno;
     for (SCleanupSlot& slot : g_cleanup)
-        if (slot.inUse.load(std::memory_order_acquire)) ::unlink(slot.path);
+        if (slot.state.load(std::memory_order_acquire) == kSlotInUse) ::unlink(slot.path);
     errno = savedErrno;
     // The default action, so the run ends as the signal says it should.
     ::signal(signalNumber, SIG_DFL);
@@ -61,15 +64,16 @@ void InstallCleanupHandlers()
 
 // The slot holding path, or -1 when every slot is taken or the path is too
 // long: the write still goes on, only without the clean-up on a signal.
-int RegisterTemporary(const std::string& path)
+int RegisterTemporary(const char* path)
 {
-    if (path.size() >= kCleanupPathBytes) return -1;
-    InstallCleanupHandlers();
+    const size_t length = std::strlen(path);
+    if (length >= kCleanupPathBytes) return -1;
     for (size_t i = 0; i < kCleanupSlots; ++i) {
         SCleanupSlot& slot = g_cleanup[i];
-        if (slot.inUse.load(std::memory_order_acquire)) continue;
-        std::memcpy(slot.path, path.c_str(), path.size() + 1);
-        slot.inUse.store(true, std::memory_order_release);
+        int expected = kSlotFree;
+        if (!slot.state.compare_exchange_strong(expected, kSlotClaimed, std::memory_order_acquire)) continue;
+        std::memcpy(slot.path, path, length + 1);
+        slot.state.store(kSlotInUse, std::memory_order_release);
         return int(i);
     }
     return -1;
@@ -77,7 +81,7 @@ int RegisterTemporary(const std::string& path)
 
 void UnregisterTemporary(int& slot)
 {
-    if (slot >= 0) g_cleanup[size_t(slot)].inUse.store(false, std::memory_order_release);
+    if (slot >= 0) g_cleanup[size_t(slot)].state.store(kSlotFree, std::memory_order_release);
     slot = -1;
 }
 
@@ -129,14 +133,21 @@ bool CAtomicFileWriter::Open(const std::filesystem::path& target, std::string* e
         (target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path()) / hidden;
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
+    // The file is made and listed for the clean-up with the two signals
+    // held back, so none can come between.
+    InstallCleanupHandlers();
+    sigset_t held, previous;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &held, &previous);
     const int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        const int code = errno;
-        return Fail(error, "cannot create a temporary file beside " + target.string(), code);
-    }
+    const int code = errno;
+    if (fd >= 0) m_cleanupSlot = RegisterTemporary(name.data());
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (fd < 0) return Fail(error, "cannot create a temporary file beside " + target.string(), code);
     m_fd = fd;
     m_temporary = name.data();
-    m_cleanupSlot = RegisterTemporary(m_temporary.string());
     // mkstemp makes the file private; the output gets the usual mode.
     const mode_t mask = ::umask(0);
     ::umask(mask);

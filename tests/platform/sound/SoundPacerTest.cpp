@@ -89,7 +89,7 @@ TEST(SoundPacer, AnOutputThatIsNotARegularFileIsRefusedAndLeftAsItIs)
         EXPECT_FALSE(StartSoundPacerWithOutput((dir / name).string())) << name;
         StopSoundPacer();
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find((dir / name).string() + " is "), std::string::npos) << err;
+        EXPECT_NE(err.find("ZOV_SOUND_WAV " + (dir / name).string() + ": "), std::string::npos) << err;
         EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
         EXPECT_EQ(ListTree(dir.Path()), before) << name;
     }

@@ -75,7 +75,7 @@ TEST(AtomicFileWriter, ATargetThatIsNotARegularFileIsRefusedAndLeftAsItIs)
     for (const char* name : {"link.bin", "dangling.bin", "pipe", "sub"}) {
         std::string error;
         EXPECT_FALSE(WriteFileAtomically(dir / name, std::string("new"), &error)) << name;
-        EXPECT_NE(error.find((dir / name).string() + " is "), std::string::npos) << error;
+        EXPECT_NE(error.find("cannot write " + (dir / name).string() + ": "), std::string::npos) << error;
         EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
         EXPECT_EQ(ListTree(dir.Path()), before) << name;
     }
@@ -92,7 +92,7 @@ TEST(AtomicFileWriter, ATargetThatIsNotARegularFileIsRefusedAndLeftAsItIs)
     ASSERT_TRUE(writer.Write(std::string_view("new"), &error)) << error;
     std::filesystem::create_symlink(dir / "real.bin", dir / "late.bin");
     EXPECT_FALSE(writer.Commit(&error));
-    EXPECT_NE(error.find("late.bin is a symbolic link"), std::string::npos) << error;
+    EXPECT_NE(error.find("late.bin: a symbolic link, not a regular file"), std::string::npos) << error;
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "late.bin"));
     EXPECT_EQ(dir.ReadFile("real.bin"), "real contents");
     std::vector<std::string> after = before;
