@@ -54,13 +54,27 @@ protected:
         for (const std::string& arg : c.args) args.push_back(arg.rfind("@", 0) == 0 ? (dir / "input" / arg.substr(1)).string() : arg);
         return RunProgram(BuiltProgram(c.tool), args, options);
     }
+
+    // Each case gives its exit code and messages and writes nothing.
+    template <size_t N>
+    void ExpectEach(const SCommandCase (&cases)[N])
+    {
+        const std::vector<std::string> inputBefore = ListTree(dir / "input");
+        for (const SCommandCase& c : cases) {
+            const SProgramRun run = Run(c);
+            EXPECT_EQ(run.exitCode, c.exitCode) << c << "\n" << run.out << run.err;
+            EXPECT_NE(run.out.find(c.outHas), std::string::npos) << c << "\n" << run.out;
+            EXPECT_NE(run.err.find(c.errHas), std::string::npos) << c << "\n" << run.err;
+            EXPECT_EQ(ListTree(dir / "work"), std::vector<std::string>{}) << c;
+            EXPECT_EQ(ListTree(dir / "input"), inputBefore) << c;
+        }
+    }
 };
 
 }  // namespace
 
 TEST_F(ToolCommandLine, HelpWrongArgumentsAndBadInputGiveTheirMessageAndExitCodeAndWriteNothing)
 {
-    const std::vector<std::string> inputBefore = ListTree(dir / "input");
     const SCommandCase cases[] = {
         // Help: usage on the output stream, exit 0, before any work.
         {"iopimage", {"--help"}, 0, "usage: iopimage", ""},
@@ -93,7 +107,13 @@ TEST_F(ToolCommandLine, HelpWrongArgumentsAndBadInputGiveTheirMessageAndExitCode
         {"discindex", {"@colon"}, 1, "", "A:B.BIN: a name holding ':' or a line break cannot be indexed"},
         {"discindex", {"@newline"}, 1, "", "a name holding ':' or a line break cannot be indexed"},
         {"discindex", {"@case"}, 1, "", "differ only in case"},
-        // soundtool and geomtool name the argument and what it takes.
+    };
+    ExpectEach(cases);
+}
+
+TEST_F(ToolCommandLine, SoundtoolAndGeomtoolNameAWrongArgumentWithWhatItTakes)
+{
+    const SCommandCase cases[] = {
         {"soundtool", {"--help"}, 0, "usage: soundtool", ""},
         {"soundtool", {"tone", "x.wav", "--freq", "abc", "--seconds", "1"}, 2, "",
          "soundtool: --freq takes a number from 0 to 24000, not \"abc\"\nusage: soundtool"},
@@ -121,14 +141,7 @@ TEST_F(ToolCommandLine, HelpWrongArgumentsAndBadInputGiveTheirMessageAndExitCode
         {"geomtool", {"frob"}, 2, "", "geomtool: unknown command frob"},
         {"geomtool", {"prim", "box", "a.pmdl", "--scale", "2"}, 2, "", "geomtool: --scale does not apply to prim"},
     };
-    for (const SCommandCase& c : cases) {
-        const SProgramRun run = Run(c);
-        EXPECT_EQ(run.exitCode, c.exitCode) << c << "\n" << run.out << run.err;
-        EXPECT_NE(run.out.find(c.outHas), std::string::npos) << c << "\n" << run.out;
-        EXPECT_NE(run.err.find(c.errHas), std::string::npos) << c << "\n" << run.err;
-        EXPECT_EQ(ListTree(dir / "work"), std::vector<std::string>{}) << c;
-        EXPECT_EQ(ListTree(dir / "input"), inputBefore) << c;
-    }
+    ExpectEach(cases);
 }
 
 TEST_F(ToolCommandLine, EveryToolLeavesItsOldOutputWhenTheFileSizeLimitCutsTheWrite)
