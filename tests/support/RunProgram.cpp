@@ -108,7 +108,7 @@ std::vector<std::string> ListTree(const std::filesystem::path& root)
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        entries.push_back(std::filesystem::relative(it->path(), root, ec).generic_string());
+        entries.push_back(it->path().lexically_relative(root).generic_string());  // a link as itself
     std::sort(entries.begin(), entries.end());
     return entries;
 }

@@ -1,11 +1,109 @@
 #include "common/AtomicFileWriter.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "core/ReplaceableOutput.h"
+
+namespace {
+
+// The temporary files of the writers now open, for the SIGINT and SIGTERM
+// handler: a run stopped mid-write would otherwise leave its hidden file
+// behind (and the disc index would list it). Fixed slots, so the handler
+// reads them without allocating or locking: a writer claims a free slot
+// (one writer per slot, whatever the threads), fills in the path, and only
+// then marks it in use; the mark goes before the slot is freed.
+constexpr size_t kCleanupSlots = 32;
+constexpr size_t kCleanupPathBytes = 4096;
+enum : int { kSlotFree, kSlotClaimed, kSlotInUse };
+
+struct SCleanupSlot {
+    std::atomic<int> state{kSlotFree};
+    char path[kCleanupPathBytes];
+};
+
+SCleanupSlot g_cleanup[kCleanupSlots];
+std::atomic<bool> g_handlersInstalled{false};
+std::atomic<void (*)(const char*)> g_beforeRename{nullptr};
+
+extern "C" void RemoveTemporariesAndStop(int signalNumber)
+{
+    const int savedErrno = errno;
+    for (SCleanupSlot& slot : g_cleanup)
+        if (slot.state.load(std::memory_order_acquire) == kSlotInUse) ::unlink(slot.path);
+    errno = savedErrno;
+    // The default action, so the run ends as the signal says it should.
+    ::signal(signalNumber, SIG_DFL);
+    ::raise(signalNumber);
+}
+
+void InstallCleanupHandlers()
+{
+    if (g_handlersInstalled.exchange(true)) return;
+    for (const int signalNumber : {SIGINT, SIGTERM}) {
+        struct sigaction previous {};
+        if (::sigaction(signalNumber, nullptr, &previous) != 0) continue;
+        // A run started with the signal ignored (in the background of a
+        // shell script) keeps ignoring it; one with a handler keeps its own.
+        if (previous.sa_handler != SIG_DFL || (previous.sa_flags & SA_SIGINFO)) continue;
+        struct sigaction action {};
+        action.sa_handler = RemoveTemporariesAndStop;
+        sigemptyset(&action.sa_mask);
+        sigaddset(&action.sa_mask, SIGINT);
+        sigaddset(&action.sa_mask, SIGTERM);
+        ::sigaction(signalNumber, &action, nullptr);
+    }
+}
+
+// The slot holding path, or -1 when every slot is taken or the path is too
+// long: the write still goes on, only without the clean-up on a signal.
+int RegisterTemporary(const char* path)
+{
+    const size_t length = std::strlen(path);
+    if (length >= kCleanupPathBytes) return -1;
+    for (size_t i = 0; i < kCleanupSlots; ++i) {
+        SCleanupSlot& slot = g_cleanup[i];
+        int expected = kSlotFree;
+        if (!slot.state.compare_exchange_strong(expected, kSlotClaimed, std::memory_order_acquire)) continue;
+        std::memcpy(slot.path, path, length + 1);
+        slot.state.store(kSlotInUse, std::memory_order_release);
+        return int(i);
+    }
+    return -1;
+}
+
+void UnregisterTemporary(int& slot)
+{
+    if (slot >= 0) g_cleanup[size_t(slot)].state.store(kSlotFree, std::memory_order_release);
+    slot = -1;
+}
+
+bool IsTemporarySuffixCharacter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
+bool IsAtomicWriterTemporaryName(std::string_view fileName)
+{
+    // ".<name>.XXXXXX", as Open makes them.
+    constexpr size_t kSuffix = 6;
+    if (fileName.size() < 2 + 1 + kSuffix || fileName[0] != '.') return false;
+    if (fileName[fileName.size() - kSuffix - 1] != '.') return false;
+    for (size_t i = fileName.size() - kSuffix; i < fileName.size(); ++i)
+        if (!IsTemporarySuffixCharacter(fileName[i])) return false;
+    return true;
+}
+
+void SetAtomicWriterPauseBeforeRenameForTests(void (*hook)(const char* temporary)) { g_beforeRename.store(hook); }
 
 CAtomicFileWriter::~CAtomicFileWriter() { Abandon(); }
 
@@ -25,8 +123,8 @@ bool CAtomicFileWriter::Open(const std::filesystem::path& target, std::string* e
     m_failed = false;
     m_error.clear();
     m_target = target;
-    std::error_code ec;
-    if (std::filesystem::is_directory(target, ec)) return Fail(error, "cannot write " + target.string() + ": is a directory", 0);
+    std::string refused;
+    if (!IsReplaceableOutput(target, &refused)) return Fail(error, "cannot write " + refused, 0);
     // Beside the target, so the rename stays on one file system.
     std::string hidden = ".";
     hidden += target.filename().string();
@@ -35,11 +133,19 @@ bool CAtomicFileWriter::Open(const std::filesystem::path& target, std::string* e
         (target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path()) / hidden;
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
+    // The file is made and listed for the clean-up with the two signals
+    // held back, so none can come between.
+    InstallCleanupHandlers();
+    sigset_t held, previous;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &held, &previous);
     const int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        const int code = errno;
-        return Fail(error, "cannot create a temporary file beside " + target.string(), code);
-    }
+    const int code = errno;
+    if (fd >= 0) m_cleanupSlot = RegisterTemporary(name.data());
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (fd < 0) return Fail(error, "cannot create a temporary file beside " + target.string(), code);
     m_fd = fd;
     m_temporary = name.data();
     // mkstemp makes the file private; the output gets the usual mode.
@@ -80,11 +186,16 @@ bool CAtomicFileWriter::Commit(std::string* error)
         const int code = errno;
         return Fail(error, "cannot write " + m_target.string(), code);
     }
+    if (void (*hook)(const char*) = g_beforeRename.load()) hook(m_temporary.c_str());
+    // Asked again: the target may have changed while the output was made.
+    std::string refused;
+    if (!IsReplaceableOutput(m_target, &refused)) return Fail(error, "cannot write " + refused, 0);
     if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
         const int code = errno;
         return Fail(error, "cannot replace " + m_target.string(), code);
     }
     m_temporary.clear();
+    UnregisterTemporary(m_cleanupSlot);
     // The rename itself reaches the disc with the directory.
     const std::filesystem::path directory = m_target.parent_path().empty() ? "." : m_target.parent_path();
     const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
@@ -105,6 +216,7 @@ void CAtomicFileWriter::Abandon()
         ::unlink(m_temporary.c_str());
         m_temporary.clear();
     }
+    UnregisterTemporary(m_cleanupSlot);
 }
 
 bool WriteFileAtomically(const std::filesystem::path& target, const void* data, size_t size, std::string* error)

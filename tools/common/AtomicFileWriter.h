@@ -4,7 +4,9 @@
 // flushed to disk, and only then renamed over the target. On any failure
 // (a full disc, a file-size limit, a directory where the file should be)
 // the target keeps what it held, the temporary file is removed, and the
-// caller gets a message naming the file.
+// caller gets a message naming the file. A target that exists and is not
+// a regular file (a link, a device, a directory) is refused and left as it
+// is. A run stopped by SIGINT or SIGTERM removes its temporary files first.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -39,6 +41,7 @@ private:
     std::filesystem::path m_target;
     std::filesystem::path m_temporary;
     int m_fd = -1;
+    int m_cleanupSlot = -1;  // the temporary's place in the signal clean-up
     bool m_failed = false;
     std::string m_error;
 };
@@ -54,3 +57,13 @@ inline bool WriteFileAtomically(const std::filesystem::path& target, const std::
 {
     return WriteFileAtomically(target, bytes.data(), bytes.size(), error);
 }
+
+// Whether a file name is one of the writer's temporary names
+// (".<name>.XXXXXX"): what a run killed without a chance to clean up
+// (SIGKILL, a power cut) leaves behind.
+bool IsAtomicWriterTemporaryName(std::string_view fileName);
+
+// Tests only: called with the temporary file's path when it is complete and
+// about to be renamed over the target (null: nothing is called), so a test
+// can stop a run mid-write.
+void SetAtomicWriterPauseBeforeRenameForTests(void (*hook)(const char* temporary));

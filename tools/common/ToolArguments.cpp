@@ -1,37 +1,96 @@
 #include "common/ToolArguments.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <new>
+#include <string>
 
 bool IsHelpArgument(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 
 bool LooksLikeOption(std::string_view arg) { return arg.size() > 1 && arg[0] == '-'; }
 
-bool ParseWholeNumber(std::string_view option, std::string_view text, uint64_t min, uint64_t max, uint64_t& value,
-                      std::string* error)
+namespace {
+
+// The value of one digit in base 10 or 16, or -1.
+int DigitValue(char c, uint64_t base)
 {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A bound for a message, in plain digits ("0.000001", "24000").
+std::string ShortNumber(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", v);
+    std::string shown = text;
+    shown.erase(shown.find_last_not_of('0') + 1);
+    if (shown.back() == '.') shown.pop_back();
+    return shown;
+}
+
+}  // namespace
+
+bool ParseWholeNumber(std::string_view option, std::string_view text, uint64_t min, uint64_t max, uint64_t& value,
+                      std::string* error, bool hexadecimal)
+{
+    uint64_t base = 10;
+    std::string_view digits = text;
+    if (hexadecimal && digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        base = 16;
+        digits.remove_prefix(2);
+    }
     uint64_t result = 0;
-    bool ok = !text.empty();
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
+    bool ok = !digits.empty();
+    for (const char c : digits) {
+        const int digit = DigitValue(c, base);
+        if (digit < 0) {
             ok = false;
             break;
         }
-        const uint64_t digit = uint64_t(c - '0');
-        if (result > (UINT64_MAX - digit) / 10) {
+        if (result > (UINT64_MAX - uint64_t(digit)) / base) {
             ok = false;  // beyond 64 bits: out of every range
             break;
         }
-        result = result * 10 + digit;
+        result = result * base + uint64_t(digit);
     }
     if (ok && result >= min && result <= max) {
         value = result;
         return true;
     }
     if (error)
-        *error = std::string(option) + " takes a whole number from " + std::to_string(min) + " to " +
-                 std::to_string(max) + ", not \"" + std::string(text) + "\"";
+        *error = std::string(option) + " takes a whole number" +
+                 (hexadecimal ? " (decimal, or hexadecimal after 0x)" : "") + " from " + std::to_string(min) +
+                 " to " + std::to_string(max) + ", not \"" + std::string(text) + "\"";
+    return false;
+}
+
+bool ParseRealNumber(std::string_view option, std::string_view text, double min, double max, double& value,
+                     std::string* error)
+{
+    const std::string whole(text);
+    // strtod alone would take leading blanks, "nan", "inf" and hexadecimal.
+    bool ok = !whole.empty() && whole.find_first_not_of("0123456789.eE+-") == std::string::npos;
+    double result = 0;
+    if (ok) {
+        errno = 0;
+        char* end = nullptr;
+        result = std::strtod(whole.c_str(), &end);
+        ok = errno == 0 && end == whole.c_str() + whole.size() && std::isfinite(result) && result >= min &&
+             result <= max;
+    }
+    if (ok) {
+        value = result;
+        return true;
+    }
+    if (error)
+        *error = std::string(option) + " takes a number from " + ShortNumber(min) + " to " + ShortNumber(max) +
+                 ", not \"" + whole + "\"";
     return false;
 }
 

@@ -28,10 +28,16 @@ bool IsHelpArgument(std::string_view arg);
 // name): options the tool does not know are refused, never taken as names.
 bool LooksLikeOption(std::string_view arg);
 
-// Decimal digits only, the whole text, within [min, max]. False, with a
-// message naming the option and its range, otherwise.
+// Decimal digits only (or, with hexadecimal, also "0x" and hexadecimal
+// digits), the whole text, within [min, max]. False, with a message naming
+// the option and its range, otherwise; value is then left as it was.
 bool ParseWholeNumber(std::string_view option, std::string_view text, uint64_t min, uint64_t max, uint64_t& value,
-                      std::string* error);
+                      std::string* error, bool hexadecimal = false);
+// A finite decimal number ("440", "0.25", "1e3"), the whole text, within
+// [min, max]. False, with a message naming the option and its range,
+// otherwise; value is then left as it was.
+bool ParseRealNumber(std::string_view option, std::string_view text, double min, double max, double& value,
+                     std::string* error);
 
 // Thrown by a tool's body for a wrong command line: RunTool prints the
 // message (if any) and the usage on the error stream and answers 2.

@@ -30,7 +30,8 @@ std::string FormatDiscIndex(const std::vector<DiscIndexRecord>& records)
     return text;
 }
 
-std::vector<DiscIndexRecord> CollectDiscFiles(const std::filesystem::path& discRoot)
+std::vector<DiscIndexRecord> CollectDiscFiles(const std::filesystem::path& discRoot,
+                                              std::vector<std::filesystem::path>* skipped)
 {
     const std::filesystem::path top = discRoot / kTopDirectory;
     std::vector<DiscIndexRecord> records;
@@ -39,6 +40,10 @@ std::vector<DiscIndexRecord> CollectDiscFiles(const std::filesystem::path& discR
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         std::error_code typeError;
         if (!it->is_regular_file(typeError)) continue;
+        if (IsAtomicWriterTemporaryName(it->path().filename().string())) {
+            if (skipped) skipped->push_back(it->path());
+            continue;
+        }
         const std::string relative = Upper(std::filesystem::relative(it->path(), top, typeError).generic_string());
         if (relative == kIndexName) continue;
         std::string discName = std::string(kTopDirectory) + "/" + relative;
@@ -74,7 +79,8 @@ bool CheckDiscIndexNames(const std::filesystem::path& discRoot, const std::vecto
     return true;
 }
 
-bool WriteDiscIndex(const std::filesystem::path& discRoot, std::string* error, size_t* count)
+bool WriteDiscIndex(const std::filesystem::path& discRoot, std::string* error, size_t* count,
+                    std::vector<std::filesystem::path>* skipped)
 {
     const std::filesystem::path top = discRoot / kTopDirectory;
     std::error_code ec;
@@ -82,7 +88,7 @@ bool WriteDiscIndex(const std::filesystem::path& discRoot, std::string* error, s
         if (error) *error = "no directory " + top.string();
         return false;
     }
-    const std::vector<DiscIndexRecord> records = CollectDiscFiles(discRoot);
+    const std::vector<DiscIndexRecord> records = CollectDiscFiles(discRoot, skipped);
     if (!CheckDiscIndexNames(discRoot, records, error)) return false;
     // Written whole beside and renamed over, so a reader never sees half an
     // index, and a failed write leaves the old one.

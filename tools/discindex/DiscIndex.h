@@ -18,8 +18,10 @@ struct DiscIndexRecord {
 std::string FormatDiscIndex(const std::vector<DiscIndexRecord>& records);
 
 // The records of every file under discRoot/ZOVRNM (the index excluded), in
-// path order.
-std::vector<DiscIndexRecord> CollectDiscFiles(const std::filesystem::path& discRoot);
+// path order. The hidden temporary files that an interrupted tool left
+// (".<name>.XXXXXX") are never listed: their paths go to skipped, if given.
+std::vector<DiscIndexRecord> CollectDiscFiles(const std::filesystem::path& discRoot,
+                                              std::vector<std::filesystem::path>* skipped = nullptr);
 
 // False (with a message naming the file) when a record could not be told
 // apart when read back: a name holding ':' or a line break, or two names
@@ -29,5 +31,7 @@ bool CheckDiscIndexNames(const std::filesystem::path& discRoot, const std::vecto
 
 // Writes discRoot/ZOVRNM/ZUDADUVE.CD for the files there, all or nothing;
 // false (with a reason in error, and the old index left as it was) when it
-// cannot. count receives the number of records written.
-bool WriteDiscIndex(const std::filesystem::path& discRoot, std::string* error = nullptr, size_t* count = nullptr);
+// cannot. count receives the number of records written, skipped the files
+// left out as leftovers of interrupted tools.
+bool WriteDiscIndex(const std::filesystem::path& discRoot, std::string* error = nullptr, size_t* count = nullptr,
+                    std::vector<std::filesystem::path>* skipped = nullptr);

@@ -2,6 +2,7 @@
 // the disc directory's ZOVRNM (default: the repository's data/disc).
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/ToolArguments.h"
 #include "discindex/DiscIndex.h"
@@ -10,7 +11,8 @@ namespace {
 
 const std::string kUsage = std::string("usage: discindex [disc directory]\n"
                                        "Writes <disc directory>/ZOVRNM/ZUDADUVE.CD, the index of every file under\n"
-                                       "<disc directory>/ZOVRNM. Default disc directory: ") +
+                                       "<disc directory>/ZOVRNM but the hidden temporary files (.<name>.XXXXXX) of\n"
+                                       "interrupted tool runs, which it names. Default disc directory: ") +
                            ZOV_SAMPLE_DISC_DIR + "\n";
 
 int Run(int argc, char** argv)
@@ -18,7 +20,12 @@ int Run(int argc, char** argv)
     const std::filesystem::path root = OptionalSingleArgument(argc, argv, ZOV_SAMPLE_DISC_DIR, "disc directory");
     std::string error;
     size_t count = 0;
-    if (!WriteDiscIndex(root, &error, &count)) {
+    std::vector<std::filesystem::path> skipped;
+    const bool written = WriteDiscIndex(root, &error, &count, &skipped);
+    for (const std::filesystem::path& leftover : skipped)
+        std::fprintf(stderr, "discindex: warning: skipped %s: a temporary file left by an interrupted tool\n",
+                     leftover.string().c_str());
+    if (!written) {
         std::fprintf(stderr, "discindex: %s\n", error.c_str());
         return kToolFailed;
     }

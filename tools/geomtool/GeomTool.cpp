@@ -6,9 +6,11 @@
 #include <fstream>
 #include <map>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 #include "common/AtomicFileWriter.h"
+#include "core/Log.h"
 #include "engine3d/CameraNode.h"
 #include "engine3d/MeshNode.h"
 #include "engine3d/ModelNode.h"
@@ -32,7 +34,10 @@ const char* const kUsage =
     "                     [--animation NAME.ani]\n"
     "       geomtool tex <in.tga> <out.tex>\n"
     "       geomtool check <file>\n"
-    "obj2mdl also writes <name>.msh and <name>.mtl (<name>_<n>.mtl for several) beside the model.\n";
+    "obj2mdl also writes <name>.msh and <name>.mtl (<name>_<n>.mtl for several) beside the model.\n"
+    "Every file written is read back and checked before the command succeeds. check also checks the\n"
+    "meshes, materials, textures and animations a file names that lie beside it; the others are\n"
+    "looked up in the packs when the game runs.\n";
 
 // --- Files: reading whole, and the all-or-nothing output writer ---
 
@@ -247,6 +252,7 @@ bool ReadObj(const std::string& path, float scale, SObjResult& result, std::stri
     auto mesh = std::make_unique<CMesh>();
     CAbsSubMesh* s = nullptr;
     std::map<std::tuple<int, int, int>, uint16_t> known;
+    std::string pendingMaterial;
     std::istringstream in(text);
     std::string line;
     size_t lineNumber = 0;
@@ -281,11 +287,12 @@ bool ReadObj(const std::string& path, float scale, SObjResult& result, std::stri
             words >> file;
             ReadMtlLib((std::filesystem::path(path).parent_path() / file).string(), library);
         } else if (key == "usemtl") {
-            std::string name;
-            words >> name;
-            startSubMesh(name);
+            // The sub-mesh starts with its first face: a group without
+            // faces would be a sub-mesh without positions.
+            words >> pendingMaterial;
+            s = nullptr;
         } else if (key == "f") {
-            if (!s) startSubMesh("");
+            if (!s) startSubMesh(pendingMaterial);
             std::vector<uint16_t> corners;
             std::string corner;
             while (words >> corner) {
@@ -330,105 +337,39 @@ bool ReadObj(const std::string& path, float scale, SObjResult& result, std::stri
 // Gives a model built here back (and with it its meshes and materials).
 void DropModel(CModel* model) { delete model; }
 
-int WriteModelCommand(const SGeomToolArgs& a, std::ostream& err) {
-    if (a.words.size() != 2) return -1;
-    const std::string& input = a.words[0];
-    const std::string& output = a.words[1];
-    const bool packed = a.command == "obj2pmdl";
-    if (Extension(output) != (packed ? "pmdl" : "mdl")) {
-        err << "geomtool: " << output << ": the output must end in ." << (packed ? "pmdl" : "mdl") << "\n";
-        return 1;
-    }
-    SObjResult obj;
-    std::string error;
-    if (!ReadObj(input, a.scale, obj, error)) {
-        err << "geomtool: " << error << "\n";
-        return 1;
-    }
-    const std::string stem = Stem(output);
-    CModel* model = WrapMesh(obj.mesh, stem, a.collide, a.flat);
-    std::vector<std::pair<std::string, std::string>> files;
-    if (!packed) {
-        const std::filesystem::path dir = std::filesystem::path(output).parent_path();
-        for (uint32_t i = 0; i < obj.mesh->GetNumSubMeshes(); ++i) {
-            // One material takes the model's name; several are numbered.
-            const std::string name =
-                obj.mesh->GetNumSubMeshes() == 1 ? stem + ".mtl" : stem + "_" + std::to_string(i) + ".mtl";
-            CMaterial* material = obj.mesh->GetSubMesh(i)->GetMaterial();
-            files.emplace_back((dir / name).string(), MaterialWriter::Write(*material));
-            obj.mesh->SetMaterialName(i, name);
-        }
-        obj.mesh->SetName(stem + ".msh");
-        files.emplace_back((dir / (stem + ".msh")).string(), MeshWriter::Write(*obj.mesh, false));
-    }
-    files.emplace_back(output, ModelWriter::Write(*model, packed));
-    DropModel(model);
-    for (const auto& [path, text] : files)
-        if (!WriteFileAtomically(path, text, &error)) {
-            err << "geomtool: " << error << "\n";
-            return 1;
-        }
-    return 0;
-}
-
-int PrimCommand(const SGeomToolArgs& a, std::ostream& err) {
-    if (a.words.size() < 2 || a.words.size() > 5) return -1;
-    const std::string& kind = a.words[0];
-    const std::string& output = a.words[1];
-    std::vector<float> sizes;
-    for (size_t i = 2; i < a.words.size(); ++i) {
-        float v = 0;
-        if (!ParseNumber(a.words[i], 1e-6f, 1e6f, v)) {
-            err << "geomtool: size " << a.words[i] << " is not a number in 0.000001..1000000\n";
-            return -1;
-        }
-        sizes.push_back(v);
-    }
-    if (Extension(output) != "pmdl") {
-        err << "geomtool: " << output << ": the output must end in .pmdl\n";
-        return 1;
-    }
-    CModel* model = MakePrimitiveModel(kind, Stem(output), sizes, a.colour, a.texture);
-    if (!model) {
-        err << "geomtool: unknown primitive " << kind << "\n";
-        return -1;
-    }
-    if (!a.animation.empty()) model->SetAnimationName(model->GetRoot(), a.animation);
-    const std::string text = ModelWriter::Write(*model, true);
-    DropModel(model);
-    std::string error;
-    if (!WriteFileAtomically(output, text, &error)) {
-        err << "geomtool: " << error << "\n";
-        return 1;
-    }
-    return 0;
-}
-
-int TexCommand(const SGeomToolArgs& a, std::ostream& err) {
-    if (a.words.size() != 2) return -1;
-    std::string bytes, error;
-    if (!ReadFileBytes(a.words[0], bytes, error)) {
-        err << "geomtool: " << error << "\n";
-        return 1;
-    }
-    CTexture texture;
-    if (texture.ReadTga(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error) != 0) {
-        err << "geomtool: " << a.words[0] << ": " << error << "\n";
-        return 1;
-    }
-    const std::vector<uint8_t> out =
-        texture.depth == 8
-            ? TgaWriter::Encode8(texture.width, texture.height, static_cast<const uint8_t*>(texture.pixels),
-                                 texture.palette)
-            : TgaWriter::Encode32(texture.width, texture.height, static_cast<const uint32_t*>(texture.pixels));
-    if (!WriteFileAtomically(a.words[1], out.data(), out.size(), &error)) {
-        err << "geomtool: " << error << "\n";
-        return 1;
-    }
-    return 0;
-}
-
 // --- check ---
+
+// The engine's readers look a file's named dependencies up through the
+// resource manager, which the tool does not have: each lookup would warn
+// that the file is not found, wherever it lies. While a file is read here
+// those warnings are dropped (check looks for the dependencies itself, see
+// CheckFile); refusals and other lines go to err as the log would show them.
+class CCheckLog : public CLogConsoleOutput {
+public:
+    explicit CCheckLog(std::ostream& err) : m_err(err), m_previous(GetLogConsole()), m_echo(GetLogEcho())
+    {
+        SetLogConsole(this);
+        SetLogEcho(0);
+    }
+    ~CCheckLog() override
+    {
+        SetLogEcho(m_echo);
+        SetLogConsole(m_previous);
+    }
+    CCheckLog(const CCheckLog&) = delete;
+    CCheckLog& operator=(const CCheckLog&) = delete;
+
+    void OutputLine(const std::string& line, uint8_t level) override
+    {
+        if (level != kLogWarning && level >= kLogInfo) m_err << GetLogPrefix(level) << line << "\n";
+    }
+    void OutputLineDirect(const std::string&, uint8_t) override {}
+
+private:
+    std::ostream& m_err;
+    CLogConsoleOutput* m_previous;
+    uint8_t m_echo;
+};
 
 void PrintMesh(std::ostream& out, const CAbsMesh& mesh, int depth) {
     const std::string pad(size_t(depth) * 2, ' ');
@@ -464,9 +405,22 @@ void PrintNode(std::ostream& out, const CSGNode& node, const CModel& model, int 
         for (const CSGNode* child : *children) PrintNode(out, *child, model, depth + 1);
 }
 
-int CheckCommand(const SGeomToolArgs& a, std::ostream& out, std::ostream& err) {
-    if (a.words.size() != 1) return -1;
-    const std::string& path = a.words[0];
+// The meshes and animations a model's nodes name.
+void CollectModelNames(const CSGNode& node, const CModel& model, std::vector<std::string>& names) {
+    if (node.IsKindOf(CMeshNode::kClassID))
+        if (const std::string* name = model.GetMeshName(static_cast<const CMeshNode*>(&node))) names.push_back(*name);
+    if (node.IsKindOf(CWorldNode::kClassID))
+        if (const std::string* name = model.GetAnimationName(static_cast<const CWorldNode*>(&node)))
+            names.push_back(*name);
+    if (const std::vector<CSGNode*>* children = node.GetChildren())
+        for (const CSGNode* child : *children) CollectModelNames(*child, model, names);
+}
+
+// Reads one geometry file with the engine's readers: 0 when it reads whole
+// (its description on out), 1 when it is refused (the reason on err). The
+// names of the files it depends on go to dependencies.
+int ReadGeometryFile(const std::string& path, std::ostream& out, std::ostream& err,
+                     std::vector<std::string>& dependencies) {
     std::string bytes, error;
     if (!ReadFileBytes(path, bytes, error)) {
         err << "geomtool: " << error << "\n";
@@ -488,14 +442,18 @@ int CheckCommand(const SGeomToolArgs& a, std::ostream& out, std::ostream& err) {
     item.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
     item.SeekToStart();
     const std::string name = std::filesystem::path(path).filename().string();
+    CCheckLog log(err);
     int32_t result = 1;
     if (ext == "mtl") {
         CMaterial material;
         material.SetName(name);
         result = GeometryReader::ReadMaterialFile(item, material, nullptr);
-        if (result == 0)
+        if (result == 0) {
             out << path << ": material, flags 0x" << std::hex << material.GetFlags() << std::dec << ", "
                 << material.GetNumLayers() << " layers\n";
+            for (uint32_t i = 0; i < material.GetNumLayers(); ++i)
+                if (!material.GetLayer(i)->name.empty()) dependencies.push_back(material.GetLayer(i)->name);
+        }
     } else if (ext == "msh") {
         CMesh mesh;
         mesh.SetName(name);
@@ -503,6 +461,8 @@ int CheckCommand(const SGeomToolArgs& a, std::ostream& out, std::ostream& err) {
         if (result == 0) {
             out << path << ":\n";
             PrintMesh(out, mesh, 1);
+            for (uint32_t i = 0; i < mesh.GetNumSubMeshes(); ++i)
+                if (!mesh.GetMaterialName(i).empty()) dependencies.push_back(mesh.GetMaterialName(i));
         }
     } else if (ext == "mdl" || ext == "pmdl") {
         CModel model(ext == "mdl" ? CModel::kResTypeModel : CModel::kResTypePackedModel);
@@ -511,6 +471,7 @@ int CheckCommand(const SGeomToolArgs& a, std::ostream& out, std::ostream& err) {
         if (result == 0) {
             out << path << ":\n";
             PrintNode(out, *model.GetRoot(), model, 1);
+            CollectModelNames(*model.GetRoot(), model, dependencies);
         }
     } else if (ext == "ani") {
         CAnimationRes animation;
@@ -531,27 +492,144 @@ int CheckCommand(const SGeomToolArgs& a, std::ostream& out, std::ostream& err) {
     return result == 0 ? 0 : 1;
 }
 
+// Checks a file and, as the game's own package would give them, the files
+// it names that lie beside it (by their bare names), and theirs in turn.
+// A named file that is not beside it may come from another pack or the
+// defaults when the game runs: nothing is said about it.
+int CheckFile(const std::string& path, std::ostream& out, std::ostream& err) {
+    const std::filesystem::path directory = std::filesystem::path(path).parent_path();
+    std::set<std::string> seen = {std::filesystem::path(path).filename().string()};
+    std::vector<std::pair<std::string, std::string>> pending = {{path, ""}};  // file, the file naming it
+    int result = 0;
+    while (!pending.empty()) {
+        const auto [file, namedBy] = pending.back();
+        pending.pop_back();
+        std::vector<std::string> names;
+        if (ReadGeometryFile(file, out, err, names) != 0) {
+            if (!namedBy.empty()) err << "geomtool: " << file << " is named by " << namedBy << "\n";
+            result = 1;
+            continue;
+        }
+        for (const std::string& name : names) {
+            const std::filesystem::path sibling = directory / name;
+            std::error_code ec;
+            if (name.find_first_of("/\\") != std::string::npos || !seen.insert(name).second ||
+                !std::filesystem::is_regular_file(sibling, ec))
+                continue;
+            pending.emplace_back(sibling.string(), file);
+        }
+    }
+    return result;
+}
+
+// Writes each file whole, then reads every one back with the checks of
+// `check`: success only when the tool's own check takes what it wrote.
+int WriteAndReadBack(const std::vector<std::pair<std::string, std::string>>& files, std::ostream& err) {
+    std::string error;
+    for (const auto& [path, text] : files)
+        if (!WriteFileAtomically(path, text, &error)) {
+            err << "geomtool: " << error << "\n";
+            return 1;
+        }
+    std::ostringstream quiet;
+    for (const auto& [path, text] : files)
+        if (CheckFile(path, quiet, err) != 0) {
+            err << "geomtool: " << path << ": written, but refused when read back\n";
+            return 1;
+        }
+    return 0;
+}
+
+int WriteModelCommand(const SGeomToolArgs& a, std::ostream& err) {
+    const std::string& input = a.words[0];
+    const std::string& output = a.words[1];
+    const bool packed = a.command == "obj2pmdl";
+    if (Extension(output) != (packed ? "pmdl" : "mdl")) {
+        err << "geomtool: " << output << ": the output must end in ." << (packed ? "pmdl" : "mdl") << "\n";
+        return 1;
+    }
+    SObjResult obj;
+    std::string error;
+    if (!ReadObj(input, a.scale, obj, error)) {
+        err << "geomtool: " << error << "\n";
+        return 1;
+    }
+    const std::string stem = Stem(output);
+    CModel* model = WrapMesh(obj.mesh, stem, a.collide, a.flat);
+    std::vector<std::pair<std::string, std::string>> files;
+    if (!packed) {
+        const std::filesystem::path dir = std::filesystem::path(output).parent_path();
+        for (uint32_t i = 0; i < obj.mesh->GetNumSubMeshes(); ++i) {
+            // One material takes the model's name; several are numbered.
+            const std::string name =
+                obj.mesh->GetNumSubMeshes() == 1 ? stem + ".mtl" : stem + "_" + std::to_string(i) + ".mtl";
+            CMaterial* material = obj.mesh->GetSubMesh(i)->GetMaterial();
+            files.emplace_back((dir / name).string(), MaterialWriter::Write(*material));
+            obj.mesh->SetMaterialName(i, name);
+        }
+        obj.mesh->SetName(stem + ".msh");
+        files.emplace_back((dir / (stem + ".msh")).string(), MeshWriter::Write(*obj.mesh, false));
+    }
+    files.emplace_back(output, ModelWriter::Write(*model, packed));
+    DropModel(model);
+    return WriteAndReadBack(files, err);
+}
+
+int PrimCommand(const SGeomToolArgs& a, std::ostream& err) {
+    const std::string& kind = a.words[0];
+    const std::string& output = a.words[1];
+    if (Extension(output) != "pmdl") {
+        err << "geomtool: " << output << ": the output must end in .pmdl\n";
+        return 1;
+    }
+    CModel* model = MakePrimitiveModel(kind, Stem(output), a.sizes, a.colour, a.texture);
+    if (!model) {
+        err << "geomtool: unknown primitive " << kind << "\n";
+        return 1;
+    }
+    if (!a.animation.empty()) model->SetAnimationName(model->GetRoot(), a.animation);
+    const std::string text = ModelWriter::Write(*model, true);
+    DropModel(model);
+    return WriteAndReadBack({{output, text}}, err);
+}
+
+int TexCommand(const SGeomToolArgs& a, std::ostream& err) {
+    std::string bytes, error;
+    if (!ReadFileBytes(a.words[0], bytes, error)) {
+        err << "geomtool: " << error << "\n";
+        return 1;
+    }
+    CTexture texture;
+    if (texture.ReadTga(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error) != 0) {
+        err << "geomtool: " << a.words[0] << ": " << error << "\n";
+        return 1;
+    }
+    const std::vector<uint8_t> out =
+        texture.depth == 8
+            ? TgaWriter::Encode8(texture.width, texture.height, static_cast<const uint8_t*>(texture.pixels),
+                                 texture.palette)
+            : TgaWriter::Encode32(texture.width, texture.height, static_cast<const uint32_t*>(texture.pixels));
+    return WriteAndReadBack({{a.words[1], std::string(out.begin(), out.end())}}, err);
+}
+
 } // namespace
+
+const char* GeomToolUsage() { return kUsage; }
 
 int RunGeomTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     SGeomToolArgs a;
     std::string error;
     if (!ParseGeomToolArgs(args, a, error)) {
-        err << "geomtool: " << error << "\n" << kUsage;
+        if (!error.empty()) err << "geomtool: " << error << "\n";
+        err << kUsage;
         return 2;
     }
     if (a.help) {
         out << kUsage;
         return 0;
     }
-    int result = -1;
-    if (a.command == "obj2pmdl" || a.command == "obj2mdl") result = WriteModelCommand(a, err);
-    else if (a.command == "prim") result = PrimCommand(a, err);
-    else if (a.command == "tex") result = TexCommand(a, err);
-    else if (a.command == "check") result = CheckCommand(a, out, err);
-    if (result < 0) {
-        err << kUsage;
-        return 2;
-    }
-    return result;
+    if (a.command == "obj2pmdl" || a.command == "obj2mdl") return WriteModelCommand(a, err);
+    if (a.command == "prim") return PrimCommand(a, err);
+    if (a.command == "tex") return TexCommand(a, err);
+    return CheckFile(a.words[0], out, err);
 }

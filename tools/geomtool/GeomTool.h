@@ -7,7 +7,8 @@
 //   geomtool tex <in.tga> <out.tex>
 //   geomtool check <file>
 // Answers 0, 1 for a failure (named on the error stream) or 2 for bad
-// arguments (with the usage).
+// arguments (named, with the usage). Every file written is read back with
+// check's own checks before the command answers 0.
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 class CModel;
 
 int RunGeomTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The usage text, as RunGeomTool prints it.
+const char* GeomToolUsage();
 
 // A primitive model ("box", "sphere", "quad", "plane"); none for another kind.
 // sizes: box x y z (one value: a cube), sphere radius, quad and plane width

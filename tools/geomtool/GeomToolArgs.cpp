@@ -1,80 +1,155 @@
 #include "geomtool/GeomToolArgs.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
+#include <algorithm>
+#include <cctype>
+#include <map>
 
-bool ParseNumber(const std::string& text, float lo, float hi, float& out) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(v) || v < lo || v > hi) return false;
-    out = static_cast<float>(v);
-    return true;
-}
+#include "common/ToolArguments.h"
 
 namespace {
-bool ParseColour(const std::string& text, uint32_t& out) {
+
+constexpr double kMinSize = 1e-6;
+constexpr double kMaxSize = 1e6;
+
+// The options of each command; the ones followed by a value are listed in
+// kValued.
+const std::map<std::string, std::vector<std::string>> kCommandOptions = {
+    {"obj2pmdl", {"--scale", "--collide", "--flat"}},
+    {"obj2mdl", {"--scale", "--collide", "--flat"}},
+    {"prim", {"--color", "--colour", "--texture", "--animation"}},
+    {"tex", {}},
+    {"check", {}},
+};
+const std::vector<std::string> kValued = {"--scale", "--color", "--colour", "--texture", "--animation"};
+const std::vector<std::string> kFlags = {"--collide", "--flat"};
+
+// Most sizes each primitive takes.
+const std::map<std::string, size_t> kPrimitiveSizes = {{"box", 3}, {"sphere", 1}, {"quad", 2}, {"plane", 2}};
+
+bool Contains(const std::vector<std::string>& list, const std::string& word)
+{
+    return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+// A negative or fractional size ("-1", ".5") is a word, refused by its
+// range, not an unknown option.
+bool IsOption(const std::string& word)
+{
+    return LooksLikeOption(word) && !std::isdigit(static_cast<unsigned char>(word[1])) && word[1] != '.';
+}
+
+bool ParseColour(const std::string& option, const std::string& text, uint32_t& out, std::string& error)
+{
     uint32_t word = 0;
     size_t start = 0;
     for (int c = 0; c < 4; ++c) {
         const size_t comma = text.find(',', start);
-        if ((c < 3) != (comma != std::string::npos)) return false;
-        const std::string part = text.substr(start, c < 3 ? comma - start : std::string::npos);
-        float v = 0;
-        if (!ParseNumber(part, 0, 255, v) || v != std::floor(v)) return false;
+        uint64_t v = 0;
+        if ((c < 3) != (comma != std::string::npos) ||
+            !ParseWholeNumber(option, text.substr(start, c < 3 ? comma - start : std::string::npos), 0, 255, v,
+                              nullptr)) {
+            error = option + " takes r,g,b,a, four whole numbers from 0 to 255, not \"" + text + "\"";
+            return false;
+        }
         word |= uint32_t(v) << (8 * c);
         start = comma + 1;
     }
     out = word;
     return true;
 }
-} // namespace
 
-bool ParseGeomToolArgs(const std::vector<std::string>& args, SGeomToolArgs& out, std::string& error) {
+bool ExpectWords(const SGeomToolArgs& out, size_t count, const char* what, std::string& error)
+{
+    if (out.words.size() == count) return true;
+    error = out.command + " takes " + what;
+    return false;
+}
+
+bool ParsePrimitive(SGeomToolArgs& out, std::string& error)
+{
+    if (out.words.size() < 2) {
+        error = "prim takes a kind (box, sphere, quad or plane), an output .pmdl file and its sizes";
+        return false;
+    }
+    const std::string& kind = out.words[0];
+    const auto most = kPrimitiveSizes.find(kind);
+    if (most == kPrimitiveSizes.end()) {
+        error = "unknown primitive " + kind + " (box, sphere, quad or plane)";
+        return false;
+    }
+    const size_t given = out.words.size() - 2;
+    if (given > most->second) {
+        error = "prim " + kind + " takes at most " + std::to_string(most->second) + " size" +
+                (most->second == 1 ? "" : "s") + ", not " + std::to_string(given);
+        return false;
+    }
+    for (size_t i = 2; i < out.words.size(); ++i) {
+        double v = 0;
+        if (!ParseRealNumber("a size", out.words[i], kMinSize, kMaxSize, v, &error)) return false;
+        out.sizes.push_back(static_cast<float>(v));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseGeomToolArgs(const std::vector<std::string>& args, SGeomToolArgs& out, std::string& error)
+{
     out = SGeomToolArgs();
+    error.clear();
+    std::vector<std::pair<std::string, std::string>> options;  // in the order given
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& v) {
+        if (IsHelpArgument(a)) {
+            out.help = true;
+            return true;
+        }
+        if (!IsOption(a)) {
+            if (out.command.empty()) out.command = a;
+            else out.words.push_back(a);
+        } else if (Contains(kValued, a)) {
             if (i + 1 >= args.size()) {
                 error = a + " needs a value";
                 return false;
             }
-            v = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") {
-            out.help = true;
-        } else if (a == "--scale") {
-            if (!value(v)) return false;
-            if (!ParseNumber(v, 1e-6f, 1e6f, out.scale)) {
-                error = "--scale: " + v + " is not a number in 0.000001..1000000";
-                return false;
-            }
-        } else if (a == "--collide") {
-            out.collide = true;
-        } else if (a == "--flat") {
-            out.flat = true;
-        } else if (a == "--color" || a == "--colour") {
-            if (!value(v)) return false;
-            if (!ParseColour(v, out.colour)) {
-                error = a + ": " + v + " is not r,g,b,a with whole numbers 0..255";
-                return false;
-            }
-        } else if (a == "--texture") {
-            if (!value(out.texture)) return false;
-        } else if (a == "--animation") {
-            if (!value(out.animation)) return false;
-        } else if (a.size() > 1 && a[0] == '-' && !std::isdigit(static_cast<unsigned char>(a[1])) && a[1] != '.') {
+            options.emplace_back(a, args[++i]);
+        } else if (Contains(kFlags, a)) {
+            options.emplace_back(a, std::string());
+        } else {
             error = "unknown option " + a;
             return false;
-        } else if (out.command.empty()) {
-            out.command = a;
-        } else {
-            out.words.push_back(a);
         }
     }
-    return true;
+    if (out.command.empty()) return false;
+    const auto taken = kCommandOptions.find(out.command);
+    if (taken == kCommandOptions.end()) {
+        error = "unknown command " + out.command + " (obj2pmdl, obj2mdl, prim, tex or check)";
+        return false;
+    }
+    for (const auto& [option, value] : options) {
+        if (!Contains(taken->second, option)) {
+            error = option + " does not apply to " + out.command;
+            return false;
+        }
+        if (option == "--scale") {
+            double v = 0;
+            if (!ParseRealNumber(option, value, kMinSize, kMaxSize, v, &error)) return false;
+            out.scale = static_cast<float>(v);
+        } else if (option == "--color" || option == "--colour") {
+            if (!ParseColour(option, value, out.colour, error)) return false;
+        } else if (option == "--texture") {
+            out.texture = value;
+        } else if (option == "--animation") {
+            out.animation = value;
+        } else if (option == "--collide") {
+            out.collide = true;
+        } else if (option == "--flat") {
+            out.flat = true;
+        }
+    }
+    if (out.command == "obj2pmdl") return ExpectWords(out, 2, "an input OBJ file and an output .pmdl file", error);
+    if (out.command == "obj2mdl") return ExpectWords(out, 2, "an input OBJ file and an output .mdl file", error);
+    if (out.command == "tex") return ExpectWords(out, 2, "an input TGA file and an output .tex file", error);
+    if (out.command == "check") return ExpectWords(out, 1, "one file", error);
+    return ParsePrimitive(out, error);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// geomtool's argument parsing, kept apart so it can move onto the tools'
-// shared parser: positional words and the options of each command, numbers
-// parsed whole and range-checked.
+// geomtool's command line: the command, its positional words and the
+// options it takes, numbers parsed whole and range-checked by the tools'
+// shared argument parsing. An option another command takes is refused
+// with the command named, never ignored.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 struct SGeomToolArgs {
     std::string command;
     std::vector<std::string> words; // positional words after the command
+    std::vector<float> sizes;       // prim: the sizes after the output file
     float scale = 1.0f;
     bool collide = false;
     bool flat = false;
@@ -18,8 +20,7 @@ struct SGeomToolArgs {
     bool help = false;
 };
 
-// True with the arguments; false with the reason (the caller prints the
-// usage and answers 2).
+// True with the arguments (or a help request); false with the reason, which
+// names the argument and what it takes (empty when no command was given).
+// The caller prints the usage and answers 2.
 bool ParseGeomToolArgs(const std::vector<std::string>& args, SGeomToolArgs& out, std::string& error);
-// A float of the whole text, finite and within [lo, hi].
-bool ParseNumber(const std::string& text, float lo, float hi, float& out);

@@ -1,19 +1,13 @@
 // geomtool: makes and checks geometry files (see GeomTool.h).
-#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "common/ToolArguments.h"
 #include "geomtool/GeomTool.h"
 
 int main(int argc, char** argv) {
-    try {
-        const std::vector<std::string> args(argv + 1, argv + argc);
-        return RunGeomTool(args, std::cout, std::cerr);
-    } catch (const std::exception& e) {
-        std::cerr << "geomtool: " << e.what() << "\n";
-    } catch (...) {
-        std::cerr << "geomtool: unexpected failure\n";
-    }
-    return 1;
+    return RunTool("geomtool", GeomToolUsage(), argc, argv, [&] {
+        return RunGeomTool(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    });
 }

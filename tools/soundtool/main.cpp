@@ -8,12 +8,12 @@
 //   soundtool silence <out.wav> --seconds S [--rate HZ]
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "common/AtomicFileWriter.h"
+#include "common/ToolArguments.h"
 #include "soundtool/SoundFiles.h"
 #include "soundtool/SoundToolIo.h"
 
@@ -37,22 +37,15 @@ const char kUsage[] =
     "  the start of a track's stream). decode: VAG or VBX to WAV, one channel per\n"
     "  track.\n";
 
-struct UsageError {};
-
-int Usage(FILE* to, int code)
-{
-    std::fputs(kUsage, to);
-    return code;
-}
-
 int Error(const std::string& message)
 {
     std::fprintf(stderr, "soundtool: %s\n", message.c_str());
-    return 1;
+    return kToolFailed;
 }
 
 // Splits the arguments after the command into positional ones and options;
-// flags take no value.
+// flags take no value. An option the command does not take is a usage
+// error that names it.
 struct Args {
     std::vector<std::string> positional;
     std::map<std::string, std::string> options;
@@ -60,7 +53,11 @@ struct Args {
 
 Args Split(int argc, char** argv, const std::vector<std::string>& valued, const std::vector<std::string>& flags)
 {
+    static const std::vector<std::string> kEveryOption = {"--loop",    "--stream", "--name", "--interleave",
+                                                          "--loop-start", "--freq", "--from", "--to",
+                                                          "--seconds", "--rate",   "--amplitude"};
     Args args;
+    const std::string command = argv[1];
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         auto in = [&](const std::vector<std::string>& list) {
@@ -70,32 +67,44 @@ Args Split(int argc, char** argv, const std::vector<std::string>& valued, const 
         };
         if (in(flags)) args.options.insert_or_assign(a, std::string());
         else if (in(valued)) {
-            if (i + 1 >= argc) throw UsageError{};
+            if (i + 1 >= argc) throw SToolUsageError{a + " needs a value"};
             args.options.insert_or_assign(a, std::string(argv[++i]));
-        } else if (a.size() > 1 && a[0] == '-') throw UsageError{};
+        } else if (in(kEveryOption)) throw SToolUsageError{a + " does not apply to " + command};
+        else if (LooksLikeOption(a)) throw SToolUsageError{"unknown option " + a};
         else args.positional.push_back(a);
     }
     return args;
 }
 
-uint64_t Unsigned(const Args& args, const std::string& name, uint64_t min, uint64_t max, uint64_t fallback)
+// The positional arguments, between min and max of them.
+void ExpectNames(const Args& args, const char* command, size_t min, size_t max, const char* what)
+{
+    if (args.positional.size() < min || args.positional.size() > max)
+        throw SToolUsageError{std::string(command) + " takes " + what};
+}
+
+uint64_t Unsigned(const Args& args, const std::string& name, uint64_t min, uint64_t max, uint64_t fallback,
+                  bool hexadecimal = false)
 {
     auto it = args.options.find(name);
     if (it == args.options.end()) return fallback;
     uint64_t v = 0;
-    if (!ParseUnsigned(it->second, min, max, v)) throw UsageError{};
+    std::string error;
+    if (!ParseWholeNumber(name, it->second, min, max, v, &error, hexadecimal)) throw SToolUsageError{error};
     return v;
 }
 
-double Real(const Args& args, const std::string& name, double min, double max, double fallback, bool required)
+double Real(const Args& args, const std::string& name, double min, double max, double fallback, bool required,
+            const std::string& command)
 {
     auto it = args.options.find(name);
     if (it == args.options.end()) {
-        if (required) throw UsageError{};
+        if (required) throw SToolUsageError{command + " needs " + name};
         return fallback;
     }
     double v = 0;
-    if (!ParseReal(it->second, min, max, v)) throw UsageError{};
+    std::string error;
+    if (!ParseRealNumber(name, it->second, min, max, v, &error)) throw SToolUsageError{error};
     return v;
 }
 
@@ -109,7 +118,7 @@ int Write(const std::string& path, const std::vector<uint8_t>& bytes)
 int Encode(int argc, char** argv)
 {
     const Args args = Split(argc, argv, {"--name"}, {"--loop", "--stream"});
-    if (args.positional.size() != 2) throw UsageError{};
+    ExpectNames(args, "encode", 2, 2, "an input WAV file and an output VAG file");
     std::vector<uint8_t> bytes;
     std::string error;
     WavData wav;
@@ -129,10 +138,12 @@ int Encode(int argc, char** argv)
 int Vbx(int argc, char** argv)
 {
     const Args args = Split(argc, argv, {"--interleave", "--loop-start"}, {});
-    if (args.positional.size() < 2 || args.positional.size() > 3) throw UsageError{};
-    const uint32_t interleave = uint32_t(Unsigned(args, "--interleave", 16, 0x4000, 0x800));
-    if (!ValidInterleave(interleave)) throw UsageError{};
-    const uint32_t loopStart = uint32_t(Unsigned(args, "--loop-start", 0, 0xFFFFFFFFu, 0));
+    ExpectNames(args, "vbx", 2, 3, "an output VBX file and one or two VAG tracks");
+    const uint32_t interleave = uint32_t(Unsigned(args, "--interleave", 16, 0x4000, 0x800, true));
+    if (!ValidInterleave(interleave))
+        throw SToolUsageError{"--interleave takes a size that divides 16384 (16, 32, ... 16384), not \"" +
+                              args.options.at("--interleave") + "\""};
+    const uint32_t loopStart = uint32_t(Unsigned(args, "--loop-start", 0, 0xFFFFFFFFu, 0, true));
     std::vector<std::vector<uint8_t>> tracks;
     std::string error;
     for (size_t i = 1; i < args.positional.size(); ++i) {
@@ -149,7 +160,7 @@ int Vbx(int argc, char** argv)
 int Decode(int argc, char** argv)
 {
     const Args args = Split(argc, argv, {}, {});
-    if (args.positional.size() != 2) throw UsageError{};
+    ExpectNames(args, "decode", 2, 2, "an input VAG or VBX file and an output WAV file");
     std::vector<uint8_t> bytes;
     std::string error;
     if (!ReadInputFile(args.positional[0], bytes, &error)) return Error(error);
@@ -180,7 +191,7 @@ int Decode(int argc, char** argv)
 int Info(int argc, char** argv)
 {
     const Args args = Split(argc, argv, {}, {});
-    if (args.positional.size() != 1) throw UsageError{};
+    ExpectNames(args, "info", 1, 1, "one file");
     std::vector<uint8_t> bytes;
     std::string error, text;
     if (!ReadInputFile(args.positional[0], bytes, &error)) return Error(error);
@@ -191,25 +202,25 @@ int Info(int argc, char** argv)
 
 int Generate(const std::string& kind, int argc, char** argv)
 {
-    const Args args = Split(argc, argv, {"--freq", "--from", "--to", "--seconds", "--rate", "--amplitude"}, {});
-    if (args.positional.size() != 1) throw UsageError{};
+    // Each kind takes only its own options: --from for a tone is a mistake,
+    // not something to ignore.
+    std::vector<std::string> valued = {"--seconds", "--rate"};
+    if (kind == "tone") valued.insert(valued.end(), {"--freq", "--amplitude"});
+    if (kind == "sweep") valued.insert(valued.end(), {"--from", "--to", "--amplitude"});
+    const Args args = Split(argc, argv, valued, {});
+    ExpectNames(args, kind.c_str(), 1, 1, "one output WAV file");
     WavData wav;
     wav.sampleRate = uint32_t(Unsigned(args, "--rate", 1000, 192000, 48000));
-    const double seconds = Real(args, "--seconds", 0.0, 600.0, 0.0, true);
-    const double amplitude = Real(args, "--amplitude", 0.0, 32767.0, 16000.0, false);
+    const double seconds = Real(args, "--seconds", 0.0, 600.0, 0.0, true, kind);
+    const double amplitude = Real(args, "--amplitude", 0.0, 32767.0, 16000.0, false, kind);
     const double nyquist = wav.sampleRate / 2.0;
     if (kind == "tone") {
-        if (args.options.count("--from") || args.options.count("--to")) throw UsageError{};
-        wav.samples = MakeTone(wav.sampleRate, Real(args, "--freq", 0.0, nyquist, 0.0, true), seconds, amplitude);
+        wav.samples = MakeTone(wav.sampleRate, Real(args, "--freq", 0.0, nyquist, 0.0, true, kind), seconds, amplitude);
     } else if (kind == "sweep") {
-        if (args.options.count("--freq")) throw UsageError{};
-        const double from = Real(args, "--from", 0.0, nyquist, 0.0, true);
-        const double to = Real(args, "--to", 0.0, nyquist, 0.0, true);
+        const double from = Real(args, "--from", 0.0, nyquist, 0.0, true, kind);
+        const double to = Real(args, "--to", 0.0, nyquist, 0.0, true, kind);
         wav.samples = MakeSweep(wav.sampleRate, from, to, seconds, amplitude);
     } else {
-        if (args.options.count("--freq") || args.options.count("--from") || args.options.count("--to") ||
-            args.options.count("--amplitude"))
-            throw UsageError{};
         wav.samples = MakeSilence(wav.sampleRate, seconds);
     }
     return Write(args.positional[0], MakeWav(wav));
@@ -217,32 +228,16 @@ int Generate(const std::string& kind, int argc, char** argv)
 
 int Run(int argc, char** argv)
 {
-    if (argc < 2) return Usage(stderr, 2);
+    if (argc < 2) throw SToolUsageError{};
     const std::string command = argv[1];
-    if (command == "--help" || command == "-h") return Usage(stdout, 0);
-    for (int i = 2; i < argc; ++i)
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return Usage(stdout, 0);
-    try {
-        if (command == "encode") return Encode(argc, argv);
-        if (command == "vbx") return Vbx(argc, argv);
-        if (command == "decode") return Decode(argc, argv);
-        if (command == "info") return Info(argc, argv);
-        if (command == "tone" || command == "sweep" || command == "silence") return Generate(command, argc, argv);
-    } catch (const UsageError&) {
-    }
-    return Usage(stderr, 2);
+    if (command == "encode") return Encode(argc, argv);
+    if (command == "vbx") return Vbx(argc, argv);
+    if (command == "decode") return Decode(argc, argv);
+    if (command == "info") return Info(argc, argv);
+    if (command == "tone" || command == "sweep" || command == "silence") return Generate(command, argc, argv);
+    throw SToolUsageError{"unknown command " + command};
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    try {
-        return Run(argc, argv);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "soundtool: %s\n", e.what());
-    } catch (...) {
-        std::fprintf(stderr, "soundtool: unexpected error\n");
-    }
-    return 1;
-}
+int main(int argc, char** argv) { return RunTool("soundtool", kUsage, argc, argv, [&] { return Run(argc, argv); }); }

@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "core/ReplaceableOutput.h"
 #include "platform/boot/PlatformCallLog.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/sound/SoundProcessor.h"
@@ -28,6 +29,7 @@ public:
     bool Open(const std::string& path)
     {
         m_path = path;
+        if (!Replaceable()) return false;
         m_temp = path + ".tmp" + std::to_string(getpid());
         m_file = std::fopen(m_temp.c_str(), "wb");
         if (!m_file) return false;
@@ -65,6 +67,8 @@ public:
         ok = std::fclose(m_file) == 0 && ok;
         m_file = nullptr;
         std::error_code ec;
+        // Asked again: the name may have been taken while the run went on.
+        ok = ok && Replaceable();
         if (ok) std::filesystem::rename(m_temp, m_path, ec);
         if (!ok || ec) {
             std::filesystem::remove(m_temp, ec);
@@ -73,6 +77,16 @@ public:
     }
 
 private:
+    // The file is renamed over the path: a link or a device node there
+    // (ZOV_SOUND_WAV=/dev/null) would be replaced, so it is refused instead.
+    bool Replaceable() const
+    {
+        std::string refused;
+        if (IsReplaceableOutput(m_path, &refused)) return true;
+        std::fprintf(stderr, "ZOV_SOUND_WAV %s\n", refused.c_str());
+        return false;
+    }
+
     std::string m_path, m_temp;
     std::FILE* m_file = nullptr;
     bool m_ok = false;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/sif/IopBoot.h"
 #include "platform/sound/SoundPacer.h"
 #include "soundtool/SoundFiles.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -72,6 +74,29 @@ TEST(SoundPacer, UnwritableOutputIsRefusedNamingIt)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(StartSoundPacerWithOutput((dir / "missing/out.wav").string()));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("missing/out.wav"), std::string::npos);
+}
+
+TEST(SoundPacer, AnOutputThatIsNotARegularFileIsRefusedAndLeftAsItIs)
+{
+    TempDir dir{"zov-pacer"};
+    dir.WriteFile("real.wav", std::string("real contents"));
+    dir.MakeDir("sub");
+    std::filesystem::create_symlink(dir / "real.wav", dir / "link.wav");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const std::vector<std::string> before = ListTree(dir.Path());
+    for (const char* name : {"link.wav", "pipe", "sub"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(StartSoundPacerWithOutput((dir / name).string())) << name;
+        StopSoundPacer();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("ZOV_SOUND_WAV " + (dir / name).string() + ": "), std::string::npos) << err;
+        EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
+        EXPECT_EQ(ListTree(dir.Path()), before) << name;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.wav"));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe"));
+    EXPECT_EQ(dir.ReadFile("real.wav"), "real contents");
+    ResetIopForTests();
 }
 
 }  // namespace

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/ToolArguments.h"
+#include "discindex/DiscIndex.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -59,6 +63,101 @@ TEST(AtomicFileWriter, RefusesADirectoryOrAMissingDirectoryAsTarget)
     EXPECT_EQ(ListTree(dir.Path()), std::vector<std::string>{"sub"});
 }
 
+TEST(AtomicFileWriter, ATargetThatIsNotARegularFileIsRefusedAndLeftAsItIs)
+{
+    TempDir dir{"zov-atomic"};
+    dir.WriteFile("real.bin", std::string("real contents"));
+    dir.MakeDir("sub");
+    std::filesystem::create_symlink(dir / "real.bin", dir / "link.bin");
+    std::filesystem::create_symlink(dir / "nowhere.bin", dir / "dangling.bin");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const std::vector<std::string> before = ListTree(dir.Path());
+    for (const char* name : {"link.bin", "dangling.bin", "pipe", "sub"}) {
+        std::string error;
+        EXPECT_FALSE(WriteFileAtomically(dir / name, std::string("new"), &error)) << name;
+        EXPECT_NE(error.find("cannot write " + (dir / name).string() + ": "), std::string::npos) << error;
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+        EXPECT_EQ(ListTree(dir.Path()), before) << name;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.bin"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.bin"));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe"));
+    EXPECT_EQ(dir.ReadFile("real.bin"), "real contents");
+
+    // A link that takes the name while the output is made is not replaced
+    // either.
+    CAtomicFileWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(dir / "late.bin", &error)) << error;
+    ASSERT_TRUE(writer.Write(std::string_view("new"), &error)) << error;
+    std::filesystem::create_symlink(dir / "real.bin", dir / "late.bin");
+    EXPECT_FALSE(writer.Commit(&error));
+    EXPECT_NE(error.find("late.bin: a symbolic link, not a regular file"), std::string::npos) << error;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "late.bin"));
+    EXPECT_EQ(dir.ReadFile("real.bin"), "real contents");
+    std::vector<std::string> after = before;
+    after.push_back("late.bin");
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(ListTree(dir.Path()), after);
+}
+
+namespace {
+
+int g_pausePipe = -1;
+
+// Tells the parent which temporary file is complete, then waits for the
+// signal that ends the run.
+void TellAndWait(const char* temporary)
+{
+    (void)!::write(g_pausePipe, temporary, std::strlen(temporary));
+    ::close(g_pausePipe);
+    for (;;) ::pause();
+}
+
+}  // namespace
+
+TEST(AtomicFileWriter, ADiscIndexRunStoppedBySigintOrSigtermMidWriteLeavesNoTemporaryFile)
+{
+    for (const int signalNumber : {SIGTERM, SIGINT}) {
+        TempDir dir{"zov-atomic"};
+        dir.WriteFile("disc/ZOVRNM/A.BIN", std::string("a"));
+        dir.WriteFile("disc/ZOVRNM/ZUDADUVE.CD", std::string("old index"));
+        const std::vector<std::string> before = ListTree(dir.Path());
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            g_pausePipe = fds[1];
+            SetAtomicWriterPauseBeforeRenameForTests(TellAndWait);
+            WriteDiscIndex(dir / "disc");
+            _exit(0);
+        }
+        ::close(fds[1]);
+        std::string temporary;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) temporary.append(buffer, size_t(n));
+        ::close(fds[0]);
+        EXPECT_TRUE(std::filesystem::exists(temporary)) << temporary;
+        EXPECT_TRUE(IsAtomicWriterTemporaryName(std::filesystem::path(temporary).filename().string())) << temporary;
+        ::kill(pid, signalNumber);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << strsignal(signalNumber);
+        EXPECT_EQ(ListTree(dir.Path()), before) << strsignal(signalNumber);
+        EXPECT_EQ(dir.ReadFile("disc/ZOVRNM/ZUDADUVE.CD"), "old index");
+    }
+}
+
+TEST(AtomicFileWriter, TellsItsOwnTemporaryNamesFromOtherFiles)
+{
+    for (const char* name : {".A.BIN.x7Gq2Z", ".ZUDADUVE.CD.000000", ".a.zzzzzz"})
+        EXPECT_TRUE(IsAtomicWriterTemporaryName(name)) << name;
+    for (const char* name : {"A.BIN", ".hidden", ".A.BIN.x7Gq2", ".A.BIN.x7Gq2-", "A.BIN.x7Gq2Z", "..abcdef"})
+        EXPECT_FALSE(IsAtomicWriterTemporaryName(name)) << name;
+}
+
 TEST(ToolArguments, NumbersAreParsedWholeAndWithinTheirRange)
 {
     struct Case {
@@ -81,4 +180,34 @@ TEST(ToolArguments, NumbersAreParsedWholeAndWithinTheirRange)
             EXPECT_NE(error.find("--version takes a whole number from 0 to 5"), std::string::npos) << error;
         }
     }
+}
+
+TEST(ToolArguments, HexadecimalWholeNumbersAndRealNumbersAreParsedWholeAndWithinTheirRange)
+{
+    uint64_t u = 77;
+    std::string error;
+    EXPECT_TRUE(ParseWholeNumber("--interleave", "0x800", 16, 0x4000, u, &error, true));
+    EXPECT_EQ(u, 0x800u);
+    EXPECT_TRUE(ParseWholeNumber("--interleave", "010", 0, 0x4000, u, &error, true));
+    EXPECT_EQ(u, 10u);  // decimal, not octal
+    for (const char* bad : {"", "-1", "12x", " 5", "0x", "0x8001", "0xg", "99999999999999999999999"}) {
+        EXPECT_FALSE(ParseWholeNumber("--interleave", bad, 16, 0x4000, u, &error, true)) << bad;
+        EXPECT_NE(error.find("--interleave takes a whole number (decimal, or hexadecimal after 0x) from 16 to 16384"),
+                  std::string::npos)
+            << error;
+    }
+    EXPECT_EQ(u, 10u);
+
+    double d = 77;
+    EXPECT_TRUE(ParseRealNumber("--freq", "440.5", 0, 24000, d, &error));
+    EXPECT_EQ(d, 440.5);
+    EXPECT_TRUE(ParseRealNumber("--freq", "1e3", 0, 24000, d, &error));
+    EXPECT_EQ(d, 1000.0);
+    for (const char* bad : {"", "abc", "nan", "inf", "0x10", "1e400", "30000", "-1", "4 4", " 4", "4,5"}) {
+        EXPECT_FALSE(ParseRealNumber("--freq", bad, 0, 24000, d, &error)) << bad;
+        EXPECT_EQ(error, std::string("--freq takes a number from 0 to 24000, not \"") + bad + "\"");
+    }
+    EXPECT_EQ(d, 1000.0);
+    EXPECT_FALSE(ParseRealNumber("--scale", "0", 1e-6, 1e6, d, &error));
+    EXPECT_EQ(error, "--scale takes a number from 0.000001 to 1000000, not \"0\"");
 }

@@ -54,13 +54,27 @@ protected:
         for (const std::string& arg : c.args) args.push_back(arg.rfind("@", 0) == 0 ? (dir / "input" / arg.substr(1)).string() : arg);
         return RunProgram(BuiltProgram(c.tool), args, options);
     }
+
+    // Each case gives its exit code and messages and writes nothing.
+    template <size_t N>
+    void ExpectEach(const SCommandCase (&cases)[N])
+    {
+        const std::vector<std::string> inputBefore = ListTree(dir / "input");
+        for (const SCommandCase& c : cases) {
+            const SProgramRun run = Run(c);
+            EXPECT_EQ(run.exitCode, c.exitCode) << c << "\n" << run.out << run.err;
+            EXPECT_NE(run.out.find(c.outHas), std::string::npos) << c << "\n" << run.out;
+            EXPECT_NE(run.err.find(c.errHas), std::string::npos) << c << "\n" << run.err;
+            EXPECT_EQ(ListTree(dir / "work"), std::vector<std::string>{}) << c;
+            EXPECT_EQ(ListTree(dir / "input"), inputBefore) << c;
+        }
+    }
 };
 
 }  // namespace
 
 TEST_F(ToolCommandLine, HelpWrongArgumentsAndBadInputGiveTheirMessageAndExitCodeAndWriteNothing)
 {
-    const std::vector<std::string> inputBefore = ListTree(dir / "input");
     const SCommandCase cases[] = {
         // Help: usage on the output stream, exit 0, before any work.
         {"iopimage", {"--help"}, 0, "usage: iopimage", ""},
@@ -94,14 +108,40 @@ TEST_F(ToolCommandLine, HelpWrongArgumentsAndBadInputGiveTheirMessageAndExitCode
         {"discindex", {"@newline"}, 1, "", "a name holding ':' or a line break cannot be indexed"},
         {"discindex", {"@case"}, 1, "", "differ only in case"},
     };
-    for (const SCommandCase& c : cases) {
-        const SProgramRun run = Run(c);
-        EXPECT_EQ(run.exitCode, c.exitCode) << c << "\n" << run.out << run.err;
-        EXPECT_NE(run.out.find(c.outHas), std::string::npos) << c << "\n" << run.out;
-        EXPECT_NE(run.err.find(c.errHas), std::string::npos) << c << "\n" << run.err;
-        EXPECT_EQ(ListTree(dir / "work"), std::vector<std::string>{}) << c;
-        EXPECT_EQ(ListTree(dir / "input"), inputBefore) << c;
-    }
+    ExpectEach(cases);
+}
+
+TEST_F(ToolCommandLine, SoundtoolAndGeomtoolNameAWrongArgumentWithWhatItTakes)
+{
+    const SCommandCase cases[] = {
+        {"soundtool", {"--help"}, 0, "usage: soundtool", ""},
+        {"soundtool", {"tone", "x.wav", "--freq", "abc", "--seconds", "1"}, 2, "",
+         "soundtool: --freq takes a number from 0 to 24000, not \"abc\"\nusage: soundtool"},
+        {"soundtool", {"tone", "x.wav", "--freq", "440", "--seconds", "1e9"}, 2, "",
+         "soundtool: --seconds takes a number from 0 to 600, not \"1e9\""},
+        {"soundtool", {"silence", "x.wav", "--seconds", "1", "--rate", "0"}, 2, "",
+         "soundtool: --rate takes a whole number from 1000 to 192000, not \"0\""},
+        {"soundtool", {"silence", "x.wav", "--seconds", "1", "--rate", "010"}, 2, "",
+         "soundtool: --rate takes a whole number from 1000 to 192000, not \"010\""},
+        {"soundtool", {"tone", "x.wav", "--seconds", "1"}, 2, "", "soundtool: tone needs --freq"},
+        {"soundtool", {"tone", "x.wav", "--freq", "440", "--seconds", "1", "--from", "2"}, 2, "",
+         "soundtool: --from does not apply to tone"},
+        {"soundtool", {"silence", "x.wav", "--seconds", "1", "--amplitude", "2"}, 2, "",
+         "soundtool: --amplitude does not apply to silence"},
+        {"soundtool", {"silence", "x.wav", "y.wav", "--seconds", "1"}, 2, "", "soundtool: silence takes one output WAV file"},
+        {"soundtool", {"silence", "x.wav", "--seconds"}, 2, "", "soundtool: --seconds needs a value"},
+        {"soundtool", {"silence", "x.wav", "--fast"}, 2, "", "soundtool: unknown option --fast"},
+        {"soundtool", {"vbx", "x.vbx", "a.vag", "--interleave", "0x300"}, 2, "",
+         "soundtool: --interleave takes a size that divides 16384 (16, 32, ... 16384), not \"0x300\""},
+        {"soundtool", {"vbx", "x.vbx", "a.vag", "--interleave", "0x8000"}, 2, "",
+         "soundtool: --interleave takes a whole number (decimal, or hexadecimal after 0x) from 16 to 16384, not \"0x8000\""},
+        {"soundtool", {"frob"}, 2, "", "soundtool: unknown command frob"},
+        {"soundtool", {}, 2, "", "usage: soundtool"},
+        {"geomtool", {"-h"}, 0, "usage: geomtool", ""},
+        {"geomtool", {"frob"}, 2, "", "geomtool: unknown command frob"},
+        {"geomtool", {"prim", "box", "a.pmdl", "--scale", "2"}, 2, "", "geomtool: --scale does not apply to prim"},
+    };
+    ExpectEach(cases);
 }
 
 TEST_F(ToolCommandLine, EveryToolLeavesItsOldOutputWhenTheFileSizeLimitCutsTheWrite)
@@ -148,4 +188,19 @@ TEST_F(ToolCommandLine, EveryToolLeavesItsOldOutputWhenTheFileSizeLimitCutsTheWr
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
     for (const std::string& entry : ListTree(dir / "input/newdisc"))
         EXPECT_TRUE(entry == "ZOVRNM" || entry == "ZOVRNM/SYS") << entry;
+}
+
+TEST_F(ToolCommandLine, DiscindexSkipsTheLeftoversOfInterruptedToolsAndNamesThem)
+{
+    dir.WriteFile("input/disc/ZOVRNM/.A.BIN.x7Gq2Z", std::string("half an a"));
+    dir.WriteFile("input/disc/ZOVRNM/SUB/.B.BIN.Ab12Cd", std::string("half a b"));
+    dir.WriteFile("input/disc/ZOVRNM/SUB/.KEEP", std::string("a hidden file of the disc"));
+    const SProgramRun run = Run({"discindex", {"@disc"}, 0, "", ""});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    for (const char* leftover : {"ZOVRNM/.A.BIN.x7Gq2Z", "ZOVRNM/SUB/.B.BIN.Ab12Cd"})
+        EXPECT_NE(run.err.find("discindex: warning: skipped " + (dir / "input/disc" / leftover).string()),
+                  std::string::npos)
+            << run.err;
+    EXPECT_EQ(dir.ReadFile("input/disc/ZOVRNM/ZUDADUVE.CD"),
+              "Voskar disc index\nVersion 1.0\nRecords 2\nA.BIN:ZOVRNM\\A.BIN\nSUB/.KEEP:ZOVRNM\\SUB\\.KEEP\n");
 }

@@ -129,16 +129,4 @@ TEST(SoundTool, OutputIsWrittenWholeOrNotAtAll)
     EXPECT_EQ(files, 1u);
 }
 
-TEST(SoundTool, NumbersAreParsedWholeAndInRange)
-{
-    uint64_t u = 0;
-    EXPECT_TRUE(ParseUnsigned("0x800", 16, 0x4000, u));
-    EXPECT_EQ(u, 0x800u);
-    for (const char* bad : {"", "-1", "12x", " 5", "0x8001", "99999999999999999999999"})
-        EXPECT_FALSE(ParseUnsigned(bad, 16, 0x4000, u)) << bad;
-    double d = 0;
-    EXPECT_TRUE(ParseReal("440.5", 0, 24000, d));
-    for (const char* bad : {"", "nan", "inf", "1e400", "30000", "4 4"}) EXPECT_FALSE(ParseReal(bad, 0, 24000, d)) << bad;
-}
-
 }  // namespace

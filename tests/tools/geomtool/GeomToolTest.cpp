@@ -1,0 +1,154 @@
+// geomtool as a user runs it: what it writes its own check takes, wrong
+// arguments are named with what they take, and check speaks only of what
+// is wrong.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "geomtool/GeomTool.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+namespace {
+
+struct SGeomRun {
+    int code = -1;
+    std::string out, err;
+};
+
+// err holds what the tool wrote to its error stream and what reached the
+// process's own (the engine's log).
+SGeomRun Geom(const std::vector<std::string>& args)
+{
+    std::ostringstream out, err;
+    SGeomRun run;
+    testing::internal::CaptureStderr();
+    run.code = RunGeomTool(args, out, err);
+    run.out = out.str();
+    run.err = err.str() + testing::internal::GetCapturedStderr();
+    return run;
+}
+
+// A cube whose first material group has no faces: "usemtl" names a group
+// and the next "usemtl" starts another before any face.
+const char* const kObjWithEmptyGroup =
+    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+    "usemtl unused\n"
+    "usemtl used\n"
+    "f 1 2 3 4\n";
+
+struct SArgCase {
+    std::vector<std::string> args;
+    const char* errHas;
+};
+
+std::ostream& operator<<(std::ostream& os, const SArgCase& c)
+{
+    for (const std::string& arg : c.args) os << arg << ' ';
+    return os;
+}
+
+}  // namespace
+
+TEST(GeomTool, AnEmptyMaterialGroupGivesNoSubMeshAndTheOutputPassesTheCheck)
+{
+    TempDir dir{"zov-geomtool"};
+    dir.WriteFile("in.obj", std::string(kObjWithEmptyGroup));
+    for (const char* command : {"obj2pmdl", "obj2mdl"}) {
+        const std::string output = (dir / (std::string("out.") + (command == std::string("obj2pmdl") ? "pmdl" : "mdl"))).string();
+        const SGeomRun made = Geom({command, (dir / "in.obj").string(), output});
+        EXPECT_EQ(made.code, 0) << command << "\n" << made.err;
+        const SGeomRun checked = Geom({"check", output});
+        EXPECT_EQ(checked.code, 0) << command << "\n" << checked.err;
+        EXPECT_EQ(checked.err, "") << command;
+    }
+    // One material: the .mdl's material takes the model's name.
+    const SGeomRun mesh = Geom({"check", (dir / "out.msh").string()});
+    EXPECT_EQ(mesh.code, 0) << mesh.err;
+    EXPECT_NE(mesh.out.find("mesh: 1 sub-meshes"), std::string::npos) << mesh.out;
+    EXPECT_TRUE(dir.Exists("out.mtl"));
+    EXPECT_FALSE(dir.Exists("out_0.mtl"));
+}
+
+TEST(GeomTool, AWrittenFileThatItsOwnCheckRefusesIsAFailure)
+{
+    // The writer's one escape is the quote: a texture name ending in a
+    // backslash escapes the closing quote, and the file does not read back.
+    TempDir dir{"zov-geomtool"};
+    const std::string output = (dir / "box.pmdl").string();
+    const SGeomRun run = Geom({"prim", "box", output, "--texture", "odd\\"});
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find(output + ": written, but refused when read back"), std::string::npos) << run.err;
+
+    const SGeomRun sound = Geom({"prim", "box", output, "--texture", "box.tga"});
+    EXPECT_EQ(sound.code, 0) << sound.err;
+    EXPECT_EQ(sound.err, "");
+}
+
+TEST(GeomTool, AWrongArgumentIsNamedWithWhatItTakesAndNothingIsWritten)
+{
+    TempDir dir{"zov-geomtool"};
+    dir.WriteFile("in.obj", std::string(kObjWithEmptyGroup));
+    const std::string obj = (dir / "in.obj").string();
+    const std::string out = (dir / "a.pmdl").string();
+    const std::vector<std::string> before = ListTree(dir.Path());
+    const SArgCase cases[] = {
+        {{"prim", "box", out, "--scale", "2"}, "geomtool: --scale does not apply to prim\n"},
+        {{"obj2pmdl", obj, out, "--color", "1,2,3,4"}, "geomtool: --color does not apply to obj2pmdl\n"},
+        {{"check", out, "--collide"}, "geomtool: --collide does not apply to check\n"},
+        {{"tex", obj, out, "--texture", "x.tga"}, "geomtool: --texture does not apply to tex\n"},
+        {{"frob"}, "geomtool: unknown command frob (obj2pmdl, obj2mdl, prim, tex or check)\n"},
+        {{"--bogus"}, "geomtool: unknown option --bogus\n"},
+        {{"prim", "box", out, "1", "2", "3", "4"}, "geomtool: prim box takes at most 3 sizes, not 4\n"},
+        {{"prim", "sphere", out, "1", "2"}, "geomtool: prim sphere takes at most 1 size, not 2\n"},
+        {{"prim", "box", out, "abc"}, "geomtool: a size takes a number from 0.000001 to 1000000, not \"abc\"\n"},
+        {{"prim", "box", out, "1e9"}, "geomtool: a size takes a number from 0.000001 to 1000000, not \"1e9\"\n"},
+        {{"prim", "box", out, "-1"}, "geomtool: a size takes a number from 0.000001 to 1000000, not \"-1\"\n"},
+        {{"prim", "cone", out}, "geomtool: unknown primitive cone (box, sphere, quad or plane)\n"},
+        {{"prim", "box"}, "geomtool: prim takes a kind (box, sphere, quad or plane), an output .pmdl file"},
+        {{"obj2pmdl", obj, out, "--scale", "0"}, "geomtool: --scale takes a number from 0.000001 to 1000000, not \"0\"\n"},
+        {{"obj2pmdl", obj, out, "--scale", "nan"}, "geomtool: --scale takes a number from 0.000001 to 1000000, not \"nan\"\n"},
+        {{"prim", "box", out, "--color", "1,2,3"}, "geomtool: --color takes r,g,b,a, four whole numbers from 0 to 255, not \"1,2,3\"\n"},
+        {{"prim", "box", out, "--color", "1,2,3,256"}, "geomtool: --color takes r,g,b,a, four whole numbers from 0 to 255, not \"1,2,3,256\"\n"},
+        {{"prim", "box", out, "--texture"}, "geomtool: --texture needs a value\n"},
+        {{"obj2pmdl", obj}, "geomtool: obj2pmdl takes an input OBJ file and an output .pmdl file\n"},
+        {{"check"}, "geomtool: check takes one file\n"},
+        {{"check", out, out}, "geomtool: check takes one file\n"},
+    };
+    for (const SArgCase& c : cases) {
+        const SGeomRun run = Geom(c.args);
+        EXPECT_EQ(run.code, 2) << c;
+        EXPECT_EQ(run.err.rfind(c.errHas, 0), 0u) << c << "\n" << run.err;
+        EXPECT_NE(run.err.find("usage: geomtool"), std::string::npos) << c;
+        EXPECT_EQ(ListTree(dir.Path()), before) << c;
+    }
+}
+
+TEST(GeomTool, CheckReadsTheFilesAModelNamesBesideItAndSaysNothingOfOthers)
+{
+    TempDir dir{"zov-geomtool"};
+    dir.WriteFile("in.obj", std::string("mtllib in.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nusemtl skin\nf 1 2 3\n"));
+    dir.WriteFile("in.mtl", std::string("newmtl skin\nmap_Kd skin.tga\n"));
+    const std::string model = (dir / "ship.mdl").string();
+    ASSERT_EQ(Geom({"obj2mdl", (dir / "in.obj").string(), model}).code, 0);
+
+    // ship.mdl names ship.msh, which names ship.mtl, which names skin.tga
+    // (not beside it: a pack or the defaults give it when the game runs).
+    const SGeomRun sound = Geom({"check", model});
+    EXPECT_EQ(sound.code, 0) << sound.err;
+    EXPECT_EQ(sound.err, "");
+    EXPECT_NE(sound.out.find((dir / "ship.msh").string() + ":"), std::string::npos) << sound.out;
+    EXPECT_NE(sound.out.find((dir / "ship.mtl").string() + ": material"), std::string::npos) << sound.out;
+
+    // A damaged file beside it, named by the model, fails the model's check.
+    dir.WriteFile("ship.mtl", std::string("Mesh { }"));
+    const SGeomRun damaged = Geom({"check", model});
+    EXPECT_EQ(damaged.code, 1);
+    EXPECT_NE(damaged.err.find((dir / "ship.mtl").string() + " is named by " + (dir / "ship.msh").string()),
+              std::string::npos)
+        << damaged.err;
+}
