@@ -27,6 +27,7 @@
 #include "support/CaptureStdout.h"
 #include "support/ManualTimerFixture.h"
 #include "support/PackHostFixture.h"
+#include "support/SourceTree.h"
 
 namespace {
 
@@ -303,7 +304,7 @@ TEST_F(AnimationCtrl, ActorDestroyedMidClipAndReentrantSinksStaySafe) {
 class SampleBanner : public AnimationCtrl, public PackHostFixture {};
 
 TEST_F(SampleBanner, PlaysTheBannerClipOfTheSampleDisc) {
-    const std::filesystem::path dir = std::filesystem::path(ZOV_SOURCE_DIR) / "data/packs/base/geometry";
+    const std::filesystem::path dir = SourceDir() / "data/packs/base/geometry";
     if (!std::filesystem::exists(dir / "missionfailed.pmdl")) GTEST_SKIP() << "make disc has not made " << dir;
     std::vector<std::pair<std::string, std::string>> items;
     for (const char* name : {"banner.ani", "default.tex", "missionfailed.pmdl"}) {

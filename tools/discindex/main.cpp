@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/SampleDisc.h"
 #include "common/ToolArguments.h"
 #include "discindex/DiscIndex.h"
 
@@ -11,11 +12,11 @@ namespace {
 const std::string kUsage = std::string("usage: discindex [disc directory]\n"
                                        "Writes <disc directory>/ZOVRNM/ZUDADUVE.CD, the index of every file under\n"
                                        "<disc directory>/ZOVRNM. Default disc directory: ") +
-                           ZOV_SAMPLE_DISC_DIR + "\n";
+                           SampleDiscDir() + "\n";
 
 int Run(int argc, char** argv)
 {
-    const std::filesystem::path root = OptionalSingleArgument(argc, argv, ZOV_SAMPLE_DISC_DIR, "disc directory");
+    const std::filesystem::path root = OptionalSingleArgument(argc, argv, SampleDiscDir(), "disc directory");
     std::string error;
     size_t count = 0;
     if (!WriteDiscIndex(root, &error, &count)) {

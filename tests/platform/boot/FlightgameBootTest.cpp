@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "support/RunProgram.h"
+#include "support/SourceTree.h"
 #include "support/TempDir.h"
 #include "support/TestDisc.h"
 
 namespace {
 
-const std::filesystem::path kSampleDisc = std::filesystem::path(ZOV_SOURCE_DIR) / "data/disc";
+const std::filesystem::path kSampleDisc = SourceDir() / "data/disc";
 
 class FlightgameBoot : public testing::Test {
 protected:
