@@ -33,6 +33,9 @@ protected:
         options.environment["ZOV_DISC_ROOT"] = discRoot;
         options.environment["ZOV_HOST_ROOT"] = host.Path().string();
         options.environment["ZOV_TRACE_PLATFORM"] = trace ? std::optional<std::string>("1") : std::nullopt;
+        // Paced at the display's rate, the start-up's frames alone take five
+        // to six seconds; pacing has its own tests on a replaced clock.
+        options.environment["ZOV_NO_PACING"] = "1";
         return RunProgram(BuiltProgram("flightgame"), args, options);
     }
 
