@@ -1,11 +1,13 @@
 #!/bin/sh
 # Installs what the build needs on a fresh Debian machine; does nothing when
-# everything is already there. ccache makes rebuilds cheap (the build uses it
-# when present); clang is for `make fuzz` (libFuzzer).
+# everything is already there. ccache makes rebuilds cheap and lld links
+# faster than the default linker (the build uses each when present); clang
+# is for `make fuzz` (libFuzzer).
 need=""
 command -v cmake >/dev/null 2>&1 || need="$need cmake"
 command -v g++ >/dev/null 2>&1 || need="$need g++"
 command -v ccache >/dev/null 2>&1 || need="$need ccache"
+command -v ld.lld >/dev/null 2>&1 || need="$need lld"
 command -v clang++ >/dev/null 2>&1 || need="$need clang"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev libgmock-dev"
 [ -f /usr/include/gmock/gmock.h ] || need="$need libgmock-dev"

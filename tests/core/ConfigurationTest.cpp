@@ -10,6 +10,7 @@
 #include "platform/host/HostFileIo.h"
 #include "support/DiscFixture.h"
 #include "support/CaptureStdout.h"
+#include "support/SourceTree.h"
 
 namespace {
 
@@ -215,8 +216,8 @@ TEST_F(ConfigurationTest, MissingReadWriteKeyStillAnswersFromReadOnly)
 
 TEST(ConfigurationSampleDisc, EachMediumGetsItsOwnSettings)
 {
-    SetDiscRoot(std::filesystem::path(ZOV_SOURCE_DIR) / "data/disc");
-    SetHostRoot(std::filesystem::path(ZOV_SOURCE_DIR) / "data/disc/ZOVRNM");
+    SetDiscRoot(SourceDir() / "data/disc");
+    SetHostRoot(SourceDir() / "data/disc/ZOVRNM");
     const struct {
         uint8_t medium;
         uint32_t logToCout;

@@ -6,6 +6,7 @@
 #include "platform/cdvd/CdFileSystem.h"
 #include "storage/CDIndex.h"
 #include "storage/Storage.h"
+#include "support/SourceTree.h"
 
 TEST(PS2CommandLine, StartsDisabledAndFollowsEnableAndDisable)
 {
@@ -45,7 +46,7 @@ TEST(PS2CommandLine, WithoutAStoreShutdownHasNothingToClose)
 
 TEST(PS2CommandLine, SampleDiscListsTheCommandFile)
 {
-    SetDiscRoot(std::filesystem::path(ZOV_SOURCE_DIR) / "data/disc");
+    SetDiscRoot(SourceDir() / "data/disc");
     SetStorageMedium(kMediumDVD);
     UnloadCDIndex();
     CPS2CommandLine commandLine(nullptr);

@@ -19,6 +19,7 @@
 #include "script/ScriptEngine.h"
 #include "support/CaptureStdout.h"
 #include "support/PackHostFixture.h"
+#include "support/SourceTree.h"
 
 class GameCommandTest : public testing::Test, public PackHostFixture {
 protected:
@@ -63,7 +64,7 @@ protected:
 
     static std::string SampleFile(const std::string& name)
     {
-        std::ifstream in(std::string(ZOV_SOURCE_DIR) + "/data/packs/base/" + name, std::ios::binary);
+        std::ifstream in(SourceDir() / "data/packs/base" / name, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
@@ -71,7 +72,7 @@ protected:
 
     static std::string SampleGeometryFile(const std::string& name)
     {
-        std::ifstream in(std::string(ZOV_SOURCE_DIR) + "/build/sample-geometry/" + name, std::ios::binary);
+        std::ifstream in(SourceDir() / "build/sample-geometry" / name, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();

@@ -27,6 +27,7 @@
 #include "support/CaptureStdout.h"
 #include "support/ManualTimerFixture.h"
 #include "support/PackHostFixture.h"
+#include "support/SourceTree.h"
 
 namespace {
 
@@ -305,7 +306,7 @@ TEST_F(AnimationCtrl, ActorDestroyedMidClipAndReentrantSinksStaySafe) {
 class SampleBanner : public AnimationCtrl, public PackHostFixture {};
 
 TEST_F(SampleBanner, PlaysTheBannerClipOfTheSampleDisc) {
-    const std::filesystem::path pack = std::filesystem::path(ZOV_SOURCE_DIR) / "data/disc/ZOVRNM/BASE.PAK";
+    const std::filesystem::path pack = SourceDir() / "data/disc/ZOVRNM/BASE.PAK";
     if (!std::filesystem::exists(pack)) GTEST_SKIP() << "make disc has not made " << pack;
     std::filesystem::copy_file(pack, host / "disc.pak");
     SetStorageMedium(kMediumHost);

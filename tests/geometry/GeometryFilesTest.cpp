@@ -30,6 +30,7 @@
 #include "support/CaptureStdout.h"
 #include "support/LogRecorder.h"
 #include "support/PackHostFixture.h"
+#include "support/SourceTree.h"
 #include "support/TempDir.h"
 #include "support/EngineName.h"
 
@@ -505,7 +506,7 @@ TEST_F(GeometryFiles, LoadModelReadsAPackThroughTheResourceManager) {
 
 TEST(GeomTool, SampleGeometryPassesTheCheck) {
     // Where `make disc` makes it, before it joins the base pack.
-    const std::filesystem::path dir = std::filesystem::path(ZOV_SOURCE_DIR) / "build/sample-geometry";
+    const std::filesystem::path dir = SourceDir() / "build/sample-geometry";
     if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "make disc has not made " << dir;
     EnlistProgramClasses();
     RegisterStaticClasses();

@@ -29,6 +29,7 @@
 #include "storage/ResourceManager.h"
 #include "support/LogRecorder.h"
 #include "support/PackHostFixture.h"
+#include "support/SourceTree.h"
 
 // A joystick event as a pad (X, Y, stick index) or an AI brain's virtual
 // joystick (every axis) delivers it.
@@ -167,7 +168,7 @@ protected:
 // The text of a file of the sample pack.
 inline std::string SamplePackFile(const std::string& name)
 {
-    std::ifstream in(std::string(ZOV_SOURCE_DIR) + "/data/packs/base/" + name, std::ios::binary);
+    std::ifstream in(SourceDir() / "data/packs/base" / name, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

@@ -8,6 +8,7 @@
 #include "storage/PS2DiskStore.h"
 #include "storage/PlatformStore.h"
 #include "support/DiscFixture.h"
+#include "support/SourceTree.h"
 
 namespace {
 struct PlatformStoreTest : DiscFixture {
@@ -92,7 +93,7 @@ TEST_F(PlatformStoreTest, MissingFilesAnswerNotFoundOnEveryMedium)
 TEST(PlatformStore, SampleDiscListsItsFiles)
 {
     // The repository's sample disc carries an index the program can load.
-    SetDiscRoot(std::filesystem::path(ZOV_SOURCE_DIR) / "data/disc");
+    SetDiscRoot(SourceDir() / "data/disc");
     UnloadCDIndex();
     SetStorageMedium(kMediumDVD);
     std::unique_ptr<CStorage> store(CreatePlatformStore("README.TXT", 6));

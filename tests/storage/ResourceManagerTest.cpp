@@ -9,6 +9,7 @@
 #include "storage/BinaryBlob.h"
 #include "storage/ResourceTestSupport.h"
 #include "support/CaptureStdout.h"
+#include "support/SourceTree.h"
 
 using namespace restest;
 
@@ -881,7 +882,7 @@ TEST_F(ResourceManagerTest, CleanupDestroysResourcesThatReferToEachOther)
 
 TEST_F(ResourceManagerTest, TheSampleDiscPackDescribesItselfAndServesItsBlob)
 {
-    SetHostRoot(std::filesystem::path(ZOV_SOURCE_DIR) / "data/disc/ZOVRNM");
+    SetHostRoot(SourceDir() / "data/disc/ZOVRNM");
     CResourceManager manager(0);
     ASSERT_EQ(manager.LoadGenerator(CBinGenerator::kClassID, nullptr), 0);
     std::string name;

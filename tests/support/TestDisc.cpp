@@ -16,6 +16,7 @@
 #include "platform/cdvd/CdFileSystem.h"
 #include "platform/host/HostFileIo.h"
 #include "platform/sound/SoundPacer.h"
+#include "support/SourceTree.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -57,7 +58,7 @@ private:
     close(output);
     setvbuf(stdout, nullptr, _IONBF, 0);
     SetLogWarningStream(stdout);
-    SetDiscRoot(std::filesystem::path(ZOV_SOURCE_DIR) / "data/disc");
+    SetDiscRoot(SourceDir() / "data/disc");
     SetHostRoot(hostRoot);
     EnlistProgramClasses();
     if (!StartSoundPacer()) _exit(1);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/SampleDisc.h"
 #include "common/ToolArguments.h"
 #include "discindex/DiscIndex.h"
 
@@ -13,11 +14,11 @@ const std::string kUsage = std::string("usage: discindex [disc directory]\n"
                                        "Writes <disc directory>/ZOVRNM/ZUDADUVE.CD, the index of every file under\n"
                                        "<disc directory>/ZOVRNM but the hidden temporary files (.<name>.XXXXXX) of\n"
                                        "interrupted tool runs, which it names. Default disc directory: ") +
-                           ZOV_SAMPLE_DISC_DIR + "\n";
+                           SampleDiscDir() + "\n";
 
 int Run(int argc, char** argv)
 {
-    const std::filesystem::path root = OptionalSingleArgument(argc, argv, ZOV_SAMPLE_DISC_DIR, "disc directory");
+    const std::filesystem::path root = OptionalSingleArgument(argc, argv, SampleDiscDir(), "disc directory");
     std::string error;
     size_t count = 0;
     std::vector<std::filesystem::path> skipped;

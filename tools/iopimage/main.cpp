@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/SampleDisc.h"
 #include "common/ToolArguments.h"
 #include "iopimage/IopImage.h"
 
@@ -13,11 +14,11 @@ const std::string kUsage = std::string("usage: iopimage [disc directory]\n"
                                        "Writes the boot modules' images and IOPRP.IMG under\n"
                                        "<disc directory>/ZOVRNM/SYS. The disc directory must exist.\n"
                                        "Default disc directory: ") +
-                           ZOV_SAMPLE_DISC_DIR + "\n";
+                           SampleDiscDir() + "\n";
 
 int Run(int argc, char** argv)
 {
-    const std::filesystem::path root = OptionalSingleArgument(argc, argv, ZOV_SAMPLE_DISC_DIR, "disc directory");
+    const std::filesystem::path root = OptionalSingleArgument(argc, argv, SampleDiscDir(), "disc directory");
     std::error_code ec;
     if (!std::filesystem::is_directory(root, ec)) {
         std::fprintf(stderr, "iopimage: no directory %s\n", root.string().c_str());

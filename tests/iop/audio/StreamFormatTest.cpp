@@ -12,6 +12,7 @@
 #include "platform/iop/IopMemory.h"
 #include "platform/sif/IopBoot.h"
 #include "soundtool/SoundFiles.h"
+#include "support/SourceTree.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ TEST_F(StreamFormat, SampleDiscSoundsAreRecognised)
     };
     for (const Case& c : {Case{"BEEP.VAG", kFormatVag, 1}, Case{"HUM.VAG", kFormatVag, 1},
                           Case{"MUSIC.VBX", kFormatVbx, 2}}) {
-        std::ifstream in(std::string(ZOV_SOURCE_DIR) + "/data/disc/ZOVRNM/SOUND/" + c.file, std::ios::binary);
+        std::ifstream in(SourceDir() / "data/disc/ZOVRNM/SOUND" / c.file, std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(bytes.empty()) << c.file;
         ASSERT_EQ(Recognize(bytes, 4096), 0) << c.file << console;

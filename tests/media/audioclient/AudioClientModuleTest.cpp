@@ -22,6 +22,7 @@
 #include "support/CaptureStdout.h"
 #include "support/IopJob.h"
 #include "support/SoundClock.h"
+#include "support/SourceTree.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ public:
         EnlistPlatformSoundClasses();
         EnlistIopAudioClasses();
         UseSteppedSoundClock();
-        SetDiscRoot(ZOV_SOURCE_DIR "/data/disc");
+        SetDiscRoot(SourceDir() / "data/disc");
         audioclient::UnbindAudioServer();
         ZOVAL_sound_test(0);  // unbound: only the client's level changes
         g_notices.clear();

@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "support/RunProgram.h"
+#include "support/SourceTree.h"
 #include "support/TempDir.h"
 #include "support/TestDisc.h"
 
 namespace {
 
-const std::filesystem::path kSampleDisc = std::filesystem::path(ZOV_SOURCE_DIR) / "data/disc";
+const std::filesystem::path kSampleDisc = SourceDir() / "data/disc";
 
 class FlightgameBoot : public testing::Test {
 protected:
@@ -32,6 +33,9 @@ protected:
         options.environment["ZOV_DISC_ROOT"] = discRoot;
         options.environment["ZOV_HOST_ROOT"] = host.Path().string();
         options.environment["ZOV_TRACE_PLATFORM"] = trace ? std::optional<std::string>("1") : std::nullopt;
+        // Paced at the display's rate, the start-up's frames alone take five
+        // to six seconds; pacing has its own tests on a replaced clock.
+        options.environment["ZOV_NO_PACING"] = "1";
         return RunProgram(BuiltProgram("flightgame"), args, options);
     }
 

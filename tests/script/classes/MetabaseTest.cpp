@@ -13,6 +13,7 @@
 #include "storage/CDIndex.h"
 #include "storage/MemoryStore.h"
 #include "ClassesTestSupport.h"
+#include "support/SourceTree.h"
 
 namespace {
 
@@ -394,7 +395,7 @@ TEST_F(MetabaseTest, ClosingForgetsTheClassesWaitingForABase)
 
 TEST(MetabaseSampleDisc, StartUpBindsTheSampleCommonLibraryThroughClassLibs)
 {
-    const std::filesystem::path disc = std::filesystem::path(ZOV_SOURCE_DIR) / "data/disc";
+    const std::filesystem::path disc = SourceDir() / "data/disc";
     ASSERT_TRUE(std::filesystem::exists(disc / "ZOVRNM/CLASSES/COMMON.PAK")) << "run `make disc` first";
     EnlistProgramClasses();
     RegisterStaticClasses();

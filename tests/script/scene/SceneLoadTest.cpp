@@ -24,12 +24,13 @@
 #include "support/CaptureStdout.h"
 #include "support/PackHostFixture.h"
 #include "support/RecordingCommands.h"
+#include "support/SourceTree.h"
 
 namespace {
 
 std::string SampleFile(const std::string& name)
 {
-    std::ifstream in(std::string(ZOV_SOURCE_DIR) + "/data/packs/base/" + name, std::ios::binary);
+    std::ifstream in(SourceDir() / "data/packs/base" / name, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

@@ -1,0 +1,3 @@
+#include "support/SourceTree.h"
+
+std::filesystem::path SourceDir() { return ZOV_SOURCE_DIR; }
