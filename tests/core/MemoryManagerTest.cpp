@@ -19,6 +19,7 @@
 #include "gl/GL.h"
 #include "platform/graphics/FrameBuffer.h"
 #include "support/CaptureStdout.h"
+#include "support/FreshProcess.h"
 
 namespace {
 // A C library source that counts, can refuse, and remembers what came back.
@@ -453,40 +454,44 @@ TEST(MemoryManager, HeapBlockHeaderHoldsSizeDistanceAndTag)
 
 TEST(MemoryManager, FullBinSendsRequestToHeapNotToNextBin)
 {
-    CMemoryManager manager;
-    std::vector<void*> blocks;
-    for (uint32_t i = 0; i < CMemoryManager::kDefaultPrimaryBins[0].blockCount; ++i) blocks.push_back(manager.Allocate(8));
-    EXPECT_EQ(manager.GetPrimaryBins()[0].freeBlocks, 0u);
-    void* overflow = manager.Allocate(8);
-    EXPECT_EQ(Server(manager, overflow), "heap");
-    EXPECT_EQ(HeaderOf(overflow).sizeWord, 0xFF000000u | 8u);
-    EXPECT_EQ(manager.GetPrimaryBins()[1].freeBlocks, manager.GetPrimaryBins()[1].blockCount);
-    EXPECT_EQ(manager.GetPrimaryBins()[0].highInUse, manager.GetPrimaryBins()[0].blockCount);
-    // While the bin stays full, its requests keep going to the heap (the
-    // freed heap block waits in the thread's cache for the next).
-    manager.Free(overflow);
-    void* again = manager.Allocate(7);
-    EXPECT_EQ(again, overflow);
-    EXPECT_EQ(HeaderOf(again).sizeWord, 0xFF000000u | 7u);
-    manager.Free(again);
-    for (void* block : blocks) manager.Free(block);
-    EXPECT_EQ(manager.GetPrimaryBins()[0].freeBlocks, manager.GetPrimaryBins()[0].blockCount);
+    // Which blocks the C library hands out depends on what ran before in the
+    // process (the sanitizer's allocator keeps freed blocks back).
+    ExpectPassesInFreshProcess([] {
+        CMemoryManager manager;
+        std::vector<void*> blocks;
+        for (uint32_t i = 0; i < CMemoryManager::kDefaultPrimaryBins[0].blockCount; ++i) blocks.push_back(manager.Allocate(8));
+        EXPECT_EQ(manager.GetPrimaryBins()[0].freeBlocks, 0u);
+        void* overflow = manager.Allocate(8);
+        EXPECT_EQ(Server(manager, overflow), "heap");
+        EXPECT_EQ(HeaderOf(overflow).sizeWord, 0xFF000000u | 8u);
+        EXPECT_EQ(manager.GetPrimaryBins()[1].freeBlocks, manager.GetPrimaryBins()[1].blockCount);
+        EXPECT_EQ(manager.GetPrimaryBins()[0].highInUse, manager.GetPrimaryBins()[0].blockCount);
+        // While the bin stays full, its requests keep going to the heap (the
+        // freed heap block waits in the thread's cache for the next).
+        manager.Free(overflow);
+        void* again = manager.Allocate(7);
+        EXPECT_EQ(again, overflow);
+        EXPECT_EQ(HeaderOf(again).sizeWord, 0xFF000000u | 7u);
+        manager.Free(again);
+        for (void* block : blocks) manager.Free(block);
+        EXPECT_EQ(manager.GetPrimaryBins()[0].freeBlocks, manager.GetPrimaryBins()[0].blockCount);
 
-    // Back from the thread's cache in batches, every block serves once more,
-    // none twice, before the heap is asked again.
-    std::vector<void*> refill;
-    for (size_t i = 0; i < blocks.size(); ++i) refill.push_back(manager.Allocate(8));
-    EXPECT_EQ(manager.GetPrimaryBins()[0].freeBlocks, 0u);
-    std::vector<void*> sortedBlocks = blocks, sortedRefill = refill;
-    std::sort(sortedBlocks.begin(), sortedBlocks.end());
-    std::sort(sortedRefill.begin(), sortedRefill.end());
-    EXPECT_EQ(sortedRefill, sortedBlocks);
-    void* second = manager.Allocate(8);
-    EXPECT_EQ(Server(manager, second), "heap");
-    manager.Free(second);
-    for (void* block : refill) manager.Free(block);
-    EXPECT_EQ(manager.GetPrimaryBins()[0].freeBlocks, manager.GetPrimaryBins()[0].blockCount);
-    EXPECT_EQ(manager.GetAllocationCount(), manager.GetFreeCount());
+        // Back from the thread's cache in batches, every block serves once more,
+        // none twice, before the heap is asked again.
+        std::vector<void*> refill;
+        for (size_t i = 0; i < blocks.size(); ++i) refill.push_back(manager.Allocate(8));
+        EXPECT_EQ(manager.GetPrimaryBins()[0].freeBlocks, 0u);
+        std::vector<void*> sortedBlocks = blocks, sortedRefill = refill;
+        std::sort(sortedBlocks.begin(), sortedBlocks.end());
+        std::sort(sortedRefill.begin(), sortedRefill.end());
+        EXPECT_EQ(sortedRefill, sortedBlocks);
+        void* second = manager.Allocate(8);
+        EXPECT_EQ(Server(manager, second), "heap");
+        manager.Free(second);
+        for (void* block : refill) manager.Free(block);
+        EXPECT_EQ(manager.GetPrimaryBins()[0].freeBlocks, manager.GetPrimaryBins()[0].blockCount);
+        EXPECT_EQ(manager.GetAllocationCount(), manager.GetFreeCount());
+    });
 }
 
 // Blocks one thread gave back are not dealt to another thread while the bin
@@ -632,25 +637,29 @@ TEST_F(MemoryManagerSource, BlocksOfTheCLibraryAreRecognisedByAddressAndGoBackTo
 // with a header of its own.
 TEST(MemoryManager, FreedHeapBlockServesTheNextRequestOfItsClass)
 {
-    CMemoryManager manager;
-    void* first = manager.Allocate(300);
-    manager.Free(first);
-    EXPECT_EQ(Server(manager, first), "foreign");
-    void* again = manager.Allocate(290);
-    EXPECT_EQ(again, first);
-    EXPECT_EQ(Server(manager, again), "heap");
-    EXPECT_EQ(HeaderOf(again).sizeWord, 0xFF000000u | 290u);
-    void* larger = manager.Allocate(320);
-    EXPECT_NE(larger, first);
-    SMemoryStatistics statistics;
-    manager.GetStatistics(statistics);
-    EXPECT_EQ(statistics.heapBytes, 298u + 328u);
-    EXPECT_EQ(manager.GetAllocationCount(), 3u);
-    EXPECT_EQ(manager.GetFreeCount(), 1u);
-    manager.Free(again);
-    manager.Free(larger);
-    manager.GetStatistics(statistics);
-    EXPECT_EQ(statistics.heapBytes, 0u);
+    // Which blocks the C library hands out depends on what ran before in the
+    // process (the sanitizer's allocator keeps freed blocks back).
+    ExpectPassesInFreshProcess([] {
+        CMemoryManager manager;
+        void* first = manager.Allocate(300);
+        manager.Free(first);
+        EXPECT_EQ(Server(manager, first), "foreign");
+        void* again = manager.Allocate(290);
+        EXPECT_EQ(again, first);
+        EXPECT_EQ(Server(manager, again), "heap");
+        EXPECT_EQ(HeaderOf(again).sizeWord, 0xFF000000u | 290u);
+        void* larger = manager.Allocate(320);
+        EXPECT_NE(larger, first);
+        SMemoryStatistics statistics;
+        manager.GetStatistics(statistics);
+        EXPECT_EQ(statistics.heapBytes, 298u + 328u);
+        EXPECT_EQ(manager.GetAllocationCount(), 3u);
+        EXPECT_EQ(manager.GetFreeCount(), 1u);
+        manager.Free(again);
+        manager.Free(larger);
+        manager.GetStatistics(statistics);
+        EXPECT_EQ(statistics.heapBytes, 0u);
+    });
 }
 
 TEST(MemoryManager, HeapBlockSetSurvivesGrowthAndRemovalInAnyOrder)

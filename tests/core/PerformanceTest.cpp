@@ -126,14 +126,17 @@ TEST_F(PerformanceFixture, SwitchingOffLeavesFreshRootAndPoolKeepsTwentyNodes)
 
 TEST_F(PerformanceFixture, WithoutPoolingEveryNodeIsDeleted)
 {
+    // The pool is program-wide: what this test does is counted from here.
     CPerformance::SetPooling(false);
+    const CPerformance::SPoolInfo before = CPerformance::GetPoolInfo();
     {
         CPerformance performance;
         performance.GetChild(performance.GetRoot(), "a");
     }
     const CPerformance::SPoolInfo info = CPerformance::GetPoolInfo();
-    EXPECT_EQ(info.pooled, 0u);
-    EXPECT_EQ(info.deleted, 2u);
+    EXPECT_EQ(info.pooled, before.pooled);  // spare nodes neither taken nor given back
+    EXPECT_EQ(info.allocated - before.allocated, 2u);
+    EXPECT_EQ(info.deleted - before.deleted, 2u);
     CPerformance::SetPooling(true);
 }
 

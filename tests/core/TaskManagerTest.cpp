@@ -11,6 +11,7 @@
 #include "core/TaskManager.h"
 #include "core/Utilities.h"
 #include "platform/kernel/Timer.h"
+#include "support/ManualTimerFixture.h"
 
 namespace {
 
@@ -97,8 +98,7 @@ struct FrameDriver : CEventSink<CFramePulseEvent>, CEventSink<CPauseEvent> {
     size_t frame = 0;
 };
 
-struct TaskManagerFixture : testing::Test {
-    uint64_t now = 0;
+struct TaskManagerFixture : ManualTimerFixture {
     Lines log;
     std::deque<std::unique_ptr<RecordingTask>> tasks;  // outlive the manager
     std::unique_ptr<CTaskManager> manager;
@@ -106,14 +106,13 @@ struct TaskManagerFixture : testing::Test {
 
     void SetUp() override
     {
-        ResetKernelTimer();
-        SetKernelClockSource([this] { return now; });
+        ManualTimerFixture::SetUp();
         Fresh();
     }
     void TearDown() override
     {
         Drop();
-        ResetKernelTimer();
+        ManualTimerFixture::TearDown();
     }
     // A new manager with no tasks and an empty log, on the running clock.
     void Fresh()
