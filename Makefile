@@ -75,7 +75,6 @@ test: disc configure-debug
 	@cmake --build $(RELEASE) -j$(JOBS)
 	cd $(DEBUG) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j$(JOBS) --output-on-failure
 	cd $(RELEASE) && ctest -j$(JOBS) --output-on-failure
-	@$(MAKE) fuzz-seeds
 
 bench:
 	@sh tools/setup-deps.sh bench
@@ -90,12 +89,13 @@ fuzz: deps
 	  CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOV_TESTS=OFF -DZOV_FUZZ=ON
 	@cmake --build $(FUZZ) -j$(JOBS)
 
-# Every fuzz target runs its seeds once, without fuzzing (fuzz/run-seeds.sh);
-# part of `make test`. The targets need clang: without it this says so and
-# is skipped.
+# Every libFuzzer target runs its seeds once, without fuzzing
+# (fuzz/run-seeds.sh). `make test` runs the same seeds through its own
+# builds of the targets; these need clang: without it this says so and is
+# skipped.
 fuzz-seeds:
 	@if command -v clang++ >/dev/null 2>&1; then \
-	  $(MAKE) fuzz && sh fuzz/run-seeds.sh $(FUZZ) $(RELEASE); \
+	  $(MAKE) fuzz && sh fuzz/run-seeds.sh $(FUZZ)/seeds $(FUZZ); \
 	else \
 	  echo "fuzz seeds: skipped, clang++ is not installed (the fuzz targets need it)"; \
 	fi

@@ -2,26 +2,30 @@
 # Runs every fuzz target once over its seeds, without fuzzing: a crash, a
 # leak, undefined behaviour or a hang on any seed fails the run.
 #
-#   sh fuzz/run-seeds.sh <fuzz build directory> <release build directory>
+#   sh fuzz/run-seeds.sh <seed directory> <build directory> [<prefix>]
 #
+# The targets are <build directory>/<prefix><Target> (prefix "fuzz_", the
+# libFuzzer builds of `make fuzz`, by default; the test suite's seed runners
+# are "seedrun_").
 # A target's seeds are the files committed under fuzz/seeds/<Target>/ (see
 # the README there) and the sample disc's files of its kind, gathered here
 # from the generated disc and the pack sources (`make disc` makes them; the
-# release tree's packtool unpacks the class library). The corpus of each
-# target is made afresh under <fuzz build directory>/seeds/<Target>; nothing
-# is written elsewhere.
+# build directory's packtool unpacks the class library). The corpus of each
+# target is made afresh under <seed directory>/<Target>; nothing is written
+# elsewhere.
 set -u
-if [ $# -ne 2 ]; then
-    echo "usage: sh fuzz/run-seeds.sh <fuzz build directory> <release build directory>" >&2
+if [ $# -lt 2 ] || [ $# -gt 3 ]; then
+    echo "usage: sh fuzz/run-seeds.sh <seed directory> <build directory> [<prefix>]" >&2
     exit 2
 fi
-FUZZ=$1
-TOOLS=$2
+OUT=$1
+BUILD=$2
+PREFIX=${3:-fuzz_}
+TOOLS=$BUILD
 HERE=$(cd "$(dirname "$0")" && pwd)
 TOP=$(dirname "$HERE")
 PACK=$TOP/data/packs/base
 DISC=$TOP/data/disc/ZOVRNM
-OUT=$FUZZ/seeds
 
 for need in "$DISC/BASE.PAK" "$DISC/ZUDADUVE.CD" "$DISC/CLASSES/COMMON.PAK" "$TOOLS/packtool"; do
     if [ ! -e "$need" ]; then
@@ -103,7 +107,7 @@ status=0
 ran=0
 for source in "$HERE"/*.cpp; do
     target=$(basename "$source" .cpp)
-    exe=$FUZZ/fuzz_$target
+    exe=$BUILD/$PREFIX$target
     if [ ! -x "$exe" ]; then
         echo "fuzz seeds: $exe is not built" >&2
         status=1
