@@ -139,16 +139,9 @@ int32_t CTemplateManager::LoadTemplateResource(const std::string& resourceID) {
         Log(kLogError, "TemplateMgr: Could not add the template for \"%s\" to the game database.",
             resourceID.c_str());
         if (pin) resources->UnpinResource(resourceName);
-        // A part of the model's may have been refused after the actor was
-        // taken: the database then takes it out again, with the parts it
-        // took. An actor it refused outright goes here, its node (hung
-        // under the root's already) taken off first.
-        if (database->FindObjectByNetID(actor->GetNetID()) == actor) {
-            database->DestroyObjectByNetID(actor->GetNetID());
-        } else {
-            root->GetNode()->RemoveChild(node);
-            classes->DestroyObject(actor);
-        }
+        // Its node hangs under the root's already and would stay there.
+        root->GetNode()->RemoveChild(node);
+        classes->DestroyObject(actor);
         return 1;
     }
     // Templates stand still: clips the actor's parts started on entering
