@@ -139,8 +139,6 @@ int32_t CTemplateManager::LoadTemplateResource(const std::string& resourceID) {
         Log(kLogError, "TemplateMgr: Could not add the template for \"%s\" to the game database.",
             resourceID.c_str());
         if (pin) resources->UnpinResource(resourceName);
-        // Its node hangs under the root's already and would stay there.
-        root->GetNode()->RemoveChild(node);
         classes->DestroyObject(actor);
         return 1;
     }

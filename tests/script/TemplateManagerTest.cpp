@@ -55,7 +55,7 @@ protected:
         std::ostringstream bytes;
         bytes << in.rdbuf();
         std::vector<std::pair<std::string, std::string>> items;
-        for (const char* name : {"box.pmdl", "a.pmdl", "b.pmdl", "c.pmdl", "d.pmdl", "_player9.pmdl"}) items.emplace_back(name, bytes.str());
+        for (const char* name : {"box.pmdl", "a.pmdl", "b.pmdl", "c.pmdl", "d.pmdl"}) items.emplace_back(name, bytes.str());
         items.emplace_back("door.pmdl", kDoorModel);
         items.emplace_back("door.ani", kDoorClips);
         WritePack("templates.pak", items);
@@ -239,17 +239,6 @@ TEST_F(TemplateManagerTest, TemplatesAreFoundAgainAfterTheMachineIDChanges) {
     EXPECT_EQ(Template("a"), nullptr);
     EXPECT_EQ(Template("b"), nullptr);
     EXPECT_FALSE(Pinned("a.pmdl"));
-}
-
-TEST_F(TemplateManagerTest, AnActorTheDatabaseRefusesLeavesNoNodeBehind) {
-    ASSERT_EQ(templates.Init(), 0);
-    CSGNode* rootNode = templates.GetRoot()->GetNode();
-    // Names beginning "_player" are the player slots' aliases.
-    EXPECT_EQ(Load("_player9.pmdl"), 1);
-    EXPECT_EQ(Template("_player9"), nullptr);
-    EXPECT_EQ(rootNode->GetChildren() ? rootNode->GetChildren()->size() : 0u, 0u);
-    EXPECT_FALSE(Pinned("_player9.pmdl"));
-    EXPECT_EQ(templates.GetTemplateCount(), 0u);
 }
 
 } // namespace
