@@ -2,6 +2,7 @@
 // The game clock: game time that advances only while the clock runs, at a
 // settable speed. The task manager implements it (found under the lookup
 // name "GameClock"); callers read the time, the scale and the running flag.
+#include <cmath>
 #include <cstdint>
 
 class CGameClock {
@@ -25,8 +26,11 @@ public:
     virtual void GetGameTimeParts(uint8_t& hours, uint8_t& minutes, uint8_t& seconds) = 0;
     // Milliseconds since the current statistics window of the loop began.
     virtual float GetRealTime() = 0;
-    // A scale of 0 or below is ignored.
+    // A scale the clock refuses (see AcceptsTimeScale) is ignored.
     virtual void SetTimeScale(float scale) = 0;
+    // Game time runs forward at a finite speed: 0, negative and non-finite
+    // scales would stop it, run it back or make every duration NaN.
+    static bool AcceptsTimeScale(float scale) { return scale > 0.0f && std::isfinite(scale); }
 
     float GetTimeScale() const { return mTimeScale; }
     bool IsGameClockRunning() const { return mbRunning != 0; }

@@ -30,7 +30,7 @@ constexpr uint32_t kBinPlatformAlignment = 8;
 constexpr uint32_t kFirstHeapProbe = 0x1A0B000;
 constexpr uint32_t kHeapProbeStep = 512;
 constexpr double kBytesPerMB = 1048576.0;
-constexpr int64_t kConsoleMemoryBytes = 0x2000000;
+constexpr uint32_t kConsoleMemoryBytes = 0x2000000;
 constexpr double kConsoleMemoryMB = 31.9;
 
 constexpr uintptr_t kHeapGrain = 16;   // heap pointers are 16-byte aligned
@@ -1856,6 +1856,9 @@ void CMemoryManager::GetStatistics(SMemoryStatistics& statistics) const
     statistics.highHeapEndAddress = heap.highEnd;
     statistics.lowStackAddress = lowStack;
     statistics.primaryTableAddress = reinterpret_cast<uintptr_t>(m_primary);
+    statistics.programBytes = 0;
+    statistics.availableBytes = kConsoleMemoryBytes - statistics.programBytes;
+    statistics.highArenaEnd = statistics.highFootprint;
 }
 
 uint32_t CMemoryManager::GetAllocationCount() const
@@ -1935,7 +1938,6 @@ void CMemoryManager::Report() const
     const uint32_t allocations = GetAllocationCount();
     const uint32_t frees = GetFreeCount();
     const uint32_t maxHeapAlloc = m_maxHeapAlloc;
-    const uintptr_t primaryFirst = m_primaryFirst;
     uint32_t heapBytes, highHeapBytes, secondaryCount;
     bool pending;
     {
@@ -1964,13 +1966,14 @@ void CMemoryManager::Report() const
         Log(kLogInfo, "     There are no secondary bins.");
     }
 
-    // Addresses of this platform are not the console's: figures measured
-    // against its 32 MB may come out negative, and are printed signed.
-    const int64_t available = kConsoleMemoryBytes - int64_t(statistics.primaryTableAddress);
+    // The console's figures are addresses in its 32 MB; this platform's
+    // addresses would give negative and meaningless sizes, so the arenas'
+    // own figures stand in for them.
+    const uint32_t available = statistics.availableBytes;
     const uint32_t footprint = statistics.overheadBytes + heapBytes;
     Log(kLogInfo, "%s", "");
     Log(kLogInfo, "     Overall Totals");
-    Log(kLogInfo, "     Total Memory Available: %.6f MB (%" PRId64 " bytes)", ToMB(double(available)), available);
+    Log(kLogInfo, "     Total Memory Available: %.6f MB (%u bytes)", ToMB(available), available);
     Log(kLogInfo, "     Max Heap Alloc: %.6f MB (%u bytes)", ToMB(maxHeapAlloc), maxHeapAlloc);
     Log(kLogInfo, "     Current Memory Footprint: %.6f MB (%u bytes)", ToMB(footprint), footprint);
     Log(kLogInfo, "     Current Allocated Memory: %.6f MB (%u bytes)", ToMB(statistics.allocatedBytes),
@@ -1982,7 +1985,7 @@ void CMemoryManager::Report() const
         allocations - frees);
     Log(kLogInfo, "     Total Overhead: %u bytes", secondaryCount * kBinRecordBytes + kManagerBytes + kPrimaryTableBytes);
 
-    const uintptr_t highAddress = statistics.highHeapEndAddress;
+    const uintptr_t highAddress = statistics.highArenaEnd;
     const uintptr_t lowStack = statistics.lowStackAddress;
     Log(kLogInfo, "%s", "");
     Log(kLogInfo, "     Highs & Lows");
@@ -1993,7 +1996,7 @@ void CMemoryManager::Report() const
     Log(kLogInfo, "     Low Stack Address: %.6f MB (0x%08" PRIXPTR ", %" PRIuPTR ")", ToMB(double(lowStack)), lowStack,
         lowStack);
 
-    const double exeMB = ToMB(double(primaryFirst));
+    const double exeMB = ToMB(statistics.programBytes);
     const SBinSums primarySums = SumBins(primary);
     const SBinSums secondarySums = SumBins(secondary);
     const double nonBinSizeMB = kConsoleMemoryMB - exeMB - secondarySums.sizeMB - primarySums.sizeMB;

@@ -81,6 +81,14 @@ struct SMemoryStatistics {
     uintptr_t highHeapEndAddress;
     uintptr_t lowStackAddress;
     uintptr_t primaryTableAddress;
+    // The console's 32 MB as the manager's arenas fill it, for reports: this
+    // platform's addresses say nothing of it. The program's image lies
+    // outside it here (none of it is program), all of it is left for the
+    // manager, and the arenas laid end to end from its start reached their
+    // highest end at the highest footprint.
+    uint32_t programBytes;
+    uint32_t availableBytes;
+    uint32_t highArenaEnd;
 };
 
 // The header directly before a heap block handed out.

@@ -245,6 +245,7 @@ int32_t CTaskManager::Start()
         if (record->startGeneration == generation || !record->task) continue;
         record->startGeneration = generation;
         CTask* task = record->task;
+        const uint64_t serial = record->serial;
         const int32_t result = task->Init(this);
         if (result != 0) {
             for (STaskRecord* started : mRunList) {
@@ -254,9 +255,10 @@ int32_t CTaskManager::Start()
             mRunList.clear();
             return result;
         }
-        // Init may have removed its own task.
+        // Init may have removed its own task, and a record made since may
+        // have the freed one's address: the serial tells them apart.
         const auto found = mNameTable.find(task->GetName());
-        if (found == mNameTable.end() || found->second != record) continue;
+        if (found == mNameTable.end() || found->second->serial != serial) continue;
         record->countdown = record->interval;
         record->accumulatedGameMs = 0.0f;
         record->accumulatedRealMs = 0.0f;
@@ -568,7 +570,7 @@ float CTaskManager::GetRealTime() { return mStatTimer.GetElapsedMsFloat(); }
 
 void CTaskManager::SetTimeScale(float scale)
 {
-    if (scale <= 0.0f) return;
+    if (!AcceptsTimeScale(scale)) return;
     const float oldScale = mTimeScale;
     ForEachNamedRecord([&](STaskRecord* record) {
         record->task->OnTimeScaleChanged(oldScale, scale);

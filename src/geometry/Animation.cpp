@@ -31,7 +31,9 @@ uint8_t CAnimationRes::Sample(const CAnimationTrack& track, float t, CVector3& p
     // The key at or before t, and the weight towards the next one.
     size_t i = 0;
     float w = 0.0f;
-    if (t <= times.front()) {
+    // A time that is not a number takes the first key: every comparison
+    // with it fails, which would send the search past the last key.
+    if (!(t > times.front())) {
         i = 0;
     } else if (t >= times.back()) {
         i = times.size() - 1;

@@ -8,7 +8,6 @@
 #include "geometry/Animation.h"
 #include "geometry/Matrix3.h"
 #include "geometry/ResourceRefs.h"
-#include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
 #include "motion/BannerManager.h"
 
@@ -23,9 +22,8 @@ bool IsBanner(CGameObject* object) {
     return object && object->GetClassID() == CBannerManager::kBannerClassID;
 }
 
-CActor* FindActor(uint32_t netID) {
-    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
-    CGameObject* object = database ? database->FindObjectByNetID(netID) : nullptr;
+CActor* FindActor(const CGameObjectHandle& handle) {
+    CGameObject* object = handle.Get();
     return object && object->IsKindOf(CActor::kClassID) ? static_cast<CActor*>(object) : nullptr;
 }
 
@@ -79,13 +77,13 @@ int32_t CAnimationCtrl::StartClip(CActor* actor, const std::string& name, bool b
     if (!animation) return required ? 1 : 0;
     // A restart replaces the running copy of the clip without events.
     for (size_t i = 0; i < mClips.size(); ++i)
-        if (mClips[i]->actorNetID == actor->GetNetID() && mClips[i]->animation->name == name) {
+        if (mClips[i]->actor.Refers(actor) && mClips[i]->animation->name == name) {
             Take(mClips[i]->serial);
             break;
         }
     auto clip = std::make_unique<SClip>();
     clip->serial = mNextSerial++;
-    clip->actorNetID = actor->GetNetID();
+    clip->actor = CGameObjectHandle(actor);
     HoldResource(resource);
     clip->resource = resource;
     clip->animation = animation;
@@ -156,7 +154,7 @@ int32_t CAnimationCtrl::Update(float realMs, float gameMs) {
         for (const auto& c : mClips)
             if (c->serial == serial) clip = c.get();
         if (!clip || clip->paused) continue;
-        CActor* actor = FindActor(clip->actorNetID);
+        CActor* actor = FindActor(clip->actor);
         if (!actor) {
             Take(serial); // the actor is gone: its clip ends without a word
             continue;
@@ -191,7 +189,7 @@ void CAnimationCtrl::RemoveAnimation(CActor* actor, bool recursive, uint8_t opti
     for (CActor* a : actors) {
         std::vector<uint32_t> serials;
         for (const auto& clip : mClips)
-            if (clip->actorNetID == a->GetNetID()) serials.push_back(clip->serial);
+            if (clip->actor.Refers(a)) serials.push_back(clip->serial);
         for (uint32_t serial : serials) {
             std::unique_ptr<SClip> clip = Take(serial);
             if (clip && option == 1) Send(CAnimationEvent::kEnded, clip->animation, a);
@@ -206,7 +204,7 @@ void CAnimationCtrl::SetPaused(CActor* actor, bool recursive, bool paused) {
     for (CActor* a : actors) {
         std::vector<uint32_t> serials;
         for (const auto& clip : mClips)
-            if (clip->actorNetID == a->GetNetID() && clip->paused != paused) serials.push_back(clip->serial);
+            if (clip->actor.Refers(a) && clip->paused != paused) serials.push_back(clip->serial);
         // A handler may have stopped or changed the next clip: each is found again.
         for (uint32_t serial : serials)
             for (const auto& clip : mClips)
@@ -228,15 +226,16 @@ void CAnimationCtrl::UnpauseAnimation(CActor* actor, bool recursive) { SetPaused
 void CAnimationCtrl::ShowAnimations(CActor* actor) {
     std::vector<uint32_t> shown;
     for (const auto& clip : mClips) {
-        if (actor && clip->actorNetID != actor->GetNetID()) continue;
+        if (actor && !clip->actor.Refers(actor)) continue;
         bool done = false;
-        for (uint32_t id : shown) done |= id == clip->actorNetID;
+        const uint32_t id = clip->actor.GetNetID();
+        for (uint32_t seen : shown) done |= seen == id;
         if (done) continue;
-        shown.push_back(clip->actorNetID);
-        CActor* owner = FindActor(clip->actorNetID);
+        shown.push_back(id);
+        CActor* owner = FindActor(clip->actor);
         Log(kLogInfo, "Actor %s:", owner ? owner->GetName().c_str() : "?");
         for (const auto& c : mClips) {
-            if (c->actorNetID != clip->actorNetID) continue;
+            if (c->actor.GetNetID() != id) continue;
             const CAnimation& a = *c->animation;
             Log(kLogInfo, "  %s (%.2f of %.2f)%s", a.name.c_str(), double(c->time - a.start), double(a.end - a.start),
                 c->paused ? ", paused" : "");
@@ -263,7 +262,7 @@ bool CAnimationCtrl::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource*
     if (event.ucKind == CGOBLifecycleEvent::kDestroyed) {
         std::vector<uint32_t> serials;
         for (const auto& clip : mClips)
-            if (clip->actorNetID == actor->GetNetID()) serials.push_back(clip->serial);
+            if (clip->actor.Refers(actor)) serials.push_back(clip->serial);
         for (uint32_t serial : serials) Take(serial);
     } else if (event.ucKind == CGOBLifecycleEvent::kAdded) {
         CWorldNode* node = ActorNode(actor);

@@ -9,9 +9,9 @@
 // actor enters the database and drops an actor's clips, without events,
 // when it goes.
 //
-// A running clip holds its actor by Net ID (found through the database each
-// frame, so a destroyed actor's clip simply ends) and its resource and nodes
-// by counted reference; listeners may start and stop clips from inside
+// A running clip holds its actor by handle (found through the database each
+// frame, so a destroyed actor's clip simply ends, and found again after a
+// change of the machine ID) and its resource and nodes by counted reference; listeners may start and stop clips from inside
 // their handlers.
 #include <cstdint>
 #include <memory>
@@ -22,6 +22,7 @@
 #include "geometry/Quaternion.h"
 #include "geometry/Vector3.h"
 #include "god/Controller.h"
+#include "god/GameObjectHandle.h"
 #include "god/GameObjectClass.h"
 
 class CActor;
@@ -91,7 +92,7 @@ private:
     };
     struct SClip {
         uint32_t serial = 0;
-        uint32_t actorNetID = 0;
+        CGameObjectHandle actor;
         CAnimationRes* resource = nullptr; // counted
         const CAnimation* animation = nullptr;
         std::vector<STarget> targets;

@@ -96,6 +96,8 @@ public:
     virtual int32_t AddRenameSinkForAll(CGOBRenameSink* sink) = 0;
     virtual int32_t RemoveRenameSink(CGOBRenameSink* sink) = 0;
 
+    // The top byte of the Net IDs of the objects this machine adds.
+    virtual uint8_t GetMachineID() const = 0;
     virtual void SetMachineID(uint8_t machineID) = 0;
     // Called for each object a dump lists (kind 1 objects, 2 by Net ID,
     // 3 of a class); does nothing here.

@@ -97,7 +97,7 @@ public:
     int32_t RemoveRenameSink(CGOBRenameSink* sink) override;
 
     void SetMachineID(uint8_t machineID) override;
-    uint8_t GetMachineID() const { return mMachineID; }
+    uint8_t GetMachineID() const override { return mMachineID; }
 
     // The owner's before and after hooks: called around AddObject,
     // SetMachineID and the re-parenting step of SetParent (the application

@@ -13,6 +13,8 @@
 
 void CSaveGameVars::TagVariable(const std::string& name) {
     const std::string key = NormalizedKey(name);
+    // An empty name would be written as the end of the block.
+    if (key.empty()) return;
     if (std::find(mTagged.begin(), mTagged.end(), key) == mTagged.end()) mTagged.push_back(key);
 }
 
@@ -52,6 +54,11 @@ int32_t CSaveGameVars::ReadVariables(CStorage& storage) {
         if (storage.ReadLine(name) != 0 || name.empty() || storage.IsEndOfData()) break;
         CValue value;
         if (storage.ReadValue(value) != 0) break;
+        // A blank name makes no variable; the records after it still count.
+        if (NormalizedKey(name).empty()) {
+            Log(kLogWarning, "SaveGameVars: a variable with the blank name \"%s\" is skipped.", name.c_str());
+            continue;
+        }
         Log(kLogInfo, "Loading var %s with value %s.", name.c_str(), value.ToString().c_str());
         if (engine) engine->SetGlobalVar(name, value);
     }

@@ -18,7 +18,8 @@ class CSaveGameVars {
 public:
     static constexpr uint32_t kMaxRecords = 255;
 
-    // Adds the trimmed, lower-cased name at the end unless it is tagged.
+    // Adds the trimmed, lower-cased name at the end unless it is tagged or
+    // blank.
     void TagVariable(const std::string& name);
     void UntagVariable(const std::string& name);
     const std::list<std::string>& GetTaggedNames() const { return mTagged; }
@@ -27,7 +28,8 @@ public:
     // warning for any left out). 0.
     int32_t WriteVariables(CStorage& storage);
     // Sets a global variable for each whole record of the block; reading
-    // stops at a record that ends early or has an empty name. 0.
+    // stops at a record that ends early or has an empty name, and skips one
+    // whose name is blank (with a warning). 0.
     int32_t ReadVariables(CStorage& storage);
 
 private:

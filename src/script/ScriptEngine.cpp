@@ -750,7 +750,10 @@ CScriptEngine::SGlobalVar* CScriptEngine::AssignVariable(const std::string& norm
 
 int32_t CScriptEngine::SetGlobalVar(const std::string& name, const CValue& value)
 {
-    return AssignVariable(NormalizedKey(name), value) ? 0 : kScriptOutOfMemory;
+    const std::string key = NormalizedKey(name);
+    // No line could name a variable called "": it would only be saved.
+    if (key.empty()) return kScriptFailed;
+    return AssignVariable(key, value) ? 0 : kScriptOutOfMemory;
 }
 
 int32_t CScriptEngine::GetGlobalVar(const std::string& name, CValue& value)

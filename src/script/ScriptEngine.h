@@ -130,8 +130,8 @@ public:
     uint32_t GetLastErrorLineNumber() const { return m_ulLastErrorLineNumber; }
 
     // --- Global variables ---
-    // Creates or assigns (an existing variable keeps its ID). 0, or 100
-    // when a new variable cannot be made.
+    // Creates or assigns (an existing variable keeps its ID). 0, 1 for a
+    // blank name, or 100 when a new variable cannot be made.
     int32_t SetGlobalVar(const std::string& name, const CValue& value);
     // 0 with a copy of the value, 1 when there is no such variable.
     int32_t GetGlobalVar(const std::string& name, CValue& value);

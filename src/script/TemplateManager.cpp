@@ -34,8 +34,7 @@ T* CreateChecked(uint32_t classID, uint32_t kindID) {
 } // namespace
 
 CSGGameObject* CTemplateManager::GetRoot() const {
-    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
-    CGameObject* root = database && mRootNetID ? database->FindObjectByNetID(mRootNetID) : nullptr;
+    CGameObject* root = mRoot.Get();
     return root && root->IsKindOf(CSGGameObject::kClassID) ? static_cast<CSGGameObject*>(root) : nullptr;
 }
 
@@ -49,10 +48,10 @@ int32_t CTemplateManager::Init() {
     if (!database) return 100;
     CGameObject* existing = database->FindObjectByName(kRootName);
     if (existing && existing->IsKindOf(CSGGameObject::kClassID)) {
-        mRootNetID = existing->GetNetID();
+        mRoot = CGameObjectHandle(existing);
         return 0;
     }
-    mRootNetID = 0;
+    mRoot = CGameObjectHandle();
     auto* root = CreateChecked<CSGGameObject>(CSGGameObject::kClassID, CSGGameObject::kClassID);
     if (!root) return 100;
     auto* node = CreateChecked<CRootNode>(CRootNode::kClassID, CRootNode::kClassID);
@@ -69,7 +68,7 @@ int32_t CTemplateManager::Init() {
         GetClassManager()->DestroyObject(root);
         return 100;
     }
-    mRootNetID = root->GetNetID();
+    mRoot = CGameObjectHandle(root);
     return 0;
 }
 
@@ -148,7 +147,7 @@ int32_t CTemplateManager::LoadTemplateResource(const std::string& resourceID) {
     if (animator) animator->RemoveAnimation(actor, true, 0);
     CTemplateRecord record;
     record.sequence = ++mSequence;
-    record.actorNetID = actor->GetNetID();
+    record.actor = CGameObjectHandle(actor);
     if (pin) record.pinnedName = resourceName;
     mTemplates[key] = record;
     return 0;
@@ -160,7 +159,7 @@ void CTemplateManager::Unload(const CTemplateRecord& record) {
     // this template's to unpin.
     CResourceManager* resources = GetResourceManager();
     if (resources && !record.pinnedName.empty()) resources->UnpinResource(record.pinnedName);
-    if (CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD()) database->DestroyObjectByNetID(record.actorNetID);
+    if (CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD()) database->DestroyObjectByNetID(record.actor.GetNetID());
 }
 
 void CTemplateManager::UnloadAllTemplates() {

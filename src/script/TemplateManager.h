@@ -5,8 +5,8 @@
 // model stays pinned in the resource cache while the template lives. As a
 // bookmark host it unloads every template loaded after a mark. The game
 // object database owns the root and the template actors; the manager holds
-// them by Net ID, so an object the database has destroyed meanwhile is
-// simply found gone.
+// them by handle, so an object the database has destroyed meanwhile is
+// simply found gone, and one renumbered by a new machine ID found again.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -14,6 +14,7 @@
 #include "core/BookmarkHost.h"
 #include "core/ImplementsCommands.h"
 #include "core/ZOVObject.h"
+#include "god/GameObjectHandle.h"
 
 class CActor;
 class CResourceManager;
@@ -25,7 +26,7 @@ class CValueList;
 // nothing was pinned).
 struct CTemplateRecord {
     uint32_t sequence = 0;
-    uint32_t actorNetID = 0;
+    CGameObjectHandle actor;
     std::string pinnedName;
 };
 
@@ -75,7 +76,7 @@ private:
     void Unload(const CTemplateRecord& record);
 
     uint32_t mSequence = 0;
-    uint32_t mRootNetID = 0;
+    CGameObjectHandle mRoot;
     std::map<std::string, CTemplateRecord> mTemplates;
     CResourceManager* mpResourceManager = nullptr;
 };

@@ -1193,7 +1193,6 @@ TEST(MemoryManager, ReportListsBinsTotalsAndTheMissionStyleFigures)
         Format("     Bin start address: 0x%08" PRIXPTR, second[0].firstBlock),
         Format("     Bin end address: 0x%08" PRIXPTR, second[1].lastByte), "", "     Overall Totals",
     };
-    const int64_t available = 0x2000000 - int64_t(s.primaryTableAddress);
     // Heap blocks count the console's 8-byte header.
     const uint32_t heapBytes = 208;
     const uint32_t allocated = 24 + 208 + 48;
@@ -1204,7 +1203,9 @@ TEST(MemoryManager, ReportListsBinsTotalsAndTheMissionStyleFigures)
     ASSERT_EQ(s.allocatedBytes, allocated);
     ASSERT_EQ(s.highFootprint, highFootprint);
     const std::vector<std::string> totals = {
-        Format("     Total Memory Available: %.6f MB (%" PRId64 " bytes)", mb(double(available)), available),
+        // This host's addresses are not the console's: the figures are the
+        // arenas', laid end to end from 0 with no program below them.
+        "     Total Memory Available: 32.000000 MB (33554432 bytes)",
         "     Max Heap Alloc: 26.042969 MB (27308032 bytes)",
         Format("     Current Memory Footprint: %.6f MB (%u bytes)", mb(footprint), footprint),
         "     Current Allocated Memory: 0.000267 MB (280 bytes)",
@@ -1213,24 +1214,23 @@ TEST(MemoryManager, ReportListsBinsTotalsAndTheMissionStyleFigures)
         "     Allocations: 7 (alloc) / 1 (dealloc) / 6 (outstanding)",
         "     Total Overhead: 452 bytes", "", "     Highs & Lows",
         Format("     High Memory Footprint: %.6f MB (%u bytes)", mb(highFootprint), highFootprint),
-        Format("     High Memory Address: %.6f MB (0x%08" PRIXPTR ", %" PRIuPTR ")", mb(double(s.highHeapEndAddress)),
-               s.highHeapEndAddress, s.highHeapEndAddress),
+        Format("     High Memory Address: %.6f MB (0x%08X, %u)", mb(highFootprint), highFootprint, highFootprint),
         Format("     Low Stack Address: %.6f MB (0x%08" PRIXPTR ", %" PRIuPTR ")", mb(double(s.lowStackAddress)),
                s.lowStackAddress, s.lowStackAddress),
         "NEW MISSION MEM INFO STYLE",
     };
     lines.insert(lines.end(), totals.begin(), totals.end());
-    const double exe = mb(double(primary[0].firstBlock));
+    const double exe = 0.0;
     // Region sizes are the blocks' nominal sizes side by side, as on the console.
     const double primarySize = mb(6947200.0 - 1);
     const double secondarySize = mb(4 * 16 + 32 - 1);
     const double primaryFree = mb(6947200.0 - 24);
     const double nonBinUsed = mb(heapBytes);
     const double nonBinFree = 31.9 - nonBinUsed - secondarySize - primarySize - exe;
-    const double highMem = mb(double(s.highHeapEndAddress));
+    const double highMem = mb(highFootprint);
     const double highFoot = exe + mb(highFootprint);
     const std::vector<std::string> mission = {
-        Format("    EXE Size:, %.6f MB", exe),
+        "    EXE Size:, 0.000000 MB",
         Format("    Primary Bin Size:, %.6f MB", primarySize),
         "    Primary Bin Used:, 0.000023 MB",
         Format("    Primary Bin Free:, %.6f MB", primaryFree),
@@ -1247,7 +1247,7 @@ TEST(MemoryManager, ReportListsBinsTotalsAndTheMissionStyleFigures)
         Format("    Total Free:, %.6f MB", mb(48) + primaryFree + nonBinFree),
         Format("    High Footprint:, %.6f MB", highFoot),
         Format("    High Mem Address:, %.6f MB", highMem),
-        Format("    Non-Bin Fragmentation:, %.6f%%", 100.0 * (highMem - highFoot) / highMem),
+        "    Non-Bin Fragmentation:, 0.000000%",
     };
     lines.insert(lines.end(), mission.begin(), mission.end());
     std::string expected;

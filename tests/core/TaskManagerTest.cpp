@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <limits>
@@ -466,6 +467,29 @@ TEST_F(TaskManagerFixture, TasksAddedOrRemovedByInitDuringStartAreHandledLikeThe
     EXPECT_EQ(std::count(log.begin(), log.end(), "shutdown:gone"), 0);
 }
 
+// The replacement's record may take the freed record's address: the
+// start must still tell them apart.
+TEST_F(TaskManagerFixture, TaskReplacedUnderItsNameByItsOwnInitStartsOnce)
+{
+    RecordingTask& old = NewTask("old"), &replacement = NewTask("new");
+    old.onInit = [&] {
+        manager->RemoveTask("slot");
+        manager->AddTask("slot", &replacement, 0, 2);
+    };
+    manager->AddTask("slot", &old, 0, 2);
+    ASSERT_EQ(manager->Start(), 0);
+
+    EXPECT_EQ(old.GetState(), CTask::kTaskNotStarted);
+    EXPECT_EQ(replacement.GetState(), CTask::kTaskRunning);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "init:new"), 1);
+    std::vector<std::string> names;
+    manager->GetTaskNames(names);
+    EXPECT_EQ(names, (Lines{"slot"}));
+    driver->RunFrames({});
+    EXPECT_EQ(replacement.real.size(), 1u);
+    EXPECT_TRUE(old.real.empty());
+}
+
 // A task that owns helper tasks removes them in its Shutdown, and one that
 // reacts to the pause may add tasks: each task is told once, nothing twice.
 TEST_F(TaskManagerFixture, ShutdownAndPauseMayChangeTheTaskList)
@@ -620,9 +644,10 @@ TEST_F(TaskManagerFixture, GameClockOperations)
 
     RecordingTask& task = NewTask("t");
     manager->AddTask("t", &task, 0, 2);
-    manager->SetTimeScale(0.0f);
-    manager->SetTimeScale(-1.0f);
+    // Scales that would stop the clock, run it back or make its time NaN.
+    for (float refused : {0.0f, -1.0f, std::nanf(""), INFINITY, -INFINITY}) manager->SetTimeScale(refused);
     EXPECT_TRUE(log.empty());
+    EXPECT_EQ(manager->GetTimeScale(), 1.0f);
     manager->SetTimeScale(2.0f);
     EXPECT_EQ(log, (Lines{"scale:t:1>2"}));
     EXPECT_EQ(manager->GetTimeScale(), 2.0f);

@@ -106,6 +106,49 @@ TEST_F(ClockInputCommands, MultipliersMultiplyAndRefuseNegativeValues)
     }
 }
 
+TEST_F(ClockInputCommands, MultipliersAndTimesThatAreNotUsableNumbersAreRefused)
+{
+    // Each refusal leaves the scale (x2), the reflex multiplier (1) and the
+    // game time (10 s) as they were.
+    Ask("Mult 2");
+    Ask("SetGameTime 10");
+    const struct {
+        const char* line;
+        int32_t errorArgument;
+        const char* log;
+    } cases[] = {
+        {"SetGameTimeMult nan", 1, ""},
+        {"Mult inf", 1, ""},
+        {"Mult -inf", 1, ""},
+        {"ZRMult nan", 1, ""},
+        {"ZRMult inf", 1, ""},
+        {"Mult 0", 1, "WARN:  Game clock multiplier x0.000000 refused: the clock keeps x2.000000\n"},
+        {"ZRMult 0", 1, "WARN:  Reflex time multiplier x0.000000 refused: the clock keeps x2.000000\n"},
+        {"SetGameTime 1e10", 1, ""},
+        {"SetGameTime 5, nan", 2, ""},
+        {"SetGameTime 5, 1, -3e9", 3, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Answer answer = Ask(c.line);
+        EXPECT_EQ(answer.result, kCommandSyntaxError);
+        EXPECT_EQ(answer.errorArgument, c.errorArgument);
+        EXPECT_EQ(answer.log, c.log);
+        EXPECT_FLOAT_EQ(Clock().GetTimeScale(), 2.0f);
+        EXPECT_FLOAT_EQ(game->GetReflexTimeMultiplier(), 1.0f);
+        EXPECT_FLOAT_EQ(Clock().GetGameTime(), 10000.0f);
+    }
+    // Finite alone, but not once multiplied into the scale.
+    const Answer huge = Ask("ZRMult 3e38");
+    EXPECT_EQ(huge.result, kCommandSyntaxError);
+    EXPECT_NE(huge.log.find(" refused: the clock keeps x2.000000\n"), std::string::npos) << huge.log;
+    EXPECT_FLOAT_EQ(Clock().GetTimeScale(), 2.0f);
+    EXPECT_FLOAT_EQ(game->GetReflexTimeMultiplier(), 1.0f);
+    const Answer negative = Ask("SetGameTime -1");  // a number whose low byte is 255
+    EXPECT_EQ(negative.result, 0);
+    EXPECT_FLOAT_EQ(Clock().GetGameTime(), 255000.0f);
+}
+
 TEST_F(ClockInputCommands, ClockRequestsReportRefusals)
 {
     ASSERT_FALSE(Clock().IsGameClockRunning());
@@ -133,6 +176,15 @@ TEST_F(ClockInputCommands, BindingsParseKeysModifiersAndTransitions)
         {"BindKey KEY_NOPE, keydown, Print", kCommandSyntaxError, 1, ""},
         {"BindKey KEY_A, press, Print", kCommandSyntaxError, 2, ""},
         {"UnbindKey KEY_A, keydown", 0, 0, "INFO:  Key \"KEY_A\" (Down) successfully unbound\n"},
+        // What cannot be bound binds nothing: two keys without a modifier,
+        // no command, a blank command.
+        {"BindKey KEY_A+KEY_B, keydown, Print", kCommandSyntaxError, 1, ""},
+        {"BindKey KEY_A + , keydown, Print", kCommandSyntaxError, 1, ""},
+        {"BindKey KEY_C, keydown", kCommandWrongArgumentCount, 0, ""},
+        {"BindKey KEY_C, keydown, \"  \"", kCommandSyntaxError, 3, ""},
+        {"BindMB 2, buttondown", kCommandWrongArgumentCount, 0, ""},
+        {"BindJB 4, buttonup, \"\"", kCommandWrongArgumentCount, 0, ""},  // an empty argument is none
+        {"BindJB 4, buttonup, \" \"", kCommandSyntaxError, 3, ""},
         {"UnbindKey KEY_A", kCommandWrongArgumentCount, 0, ""},
         {"UnbindKey KEY_A, buttondown", kCommandSyntaxError, 2, ""},
         {"BindMB 1, buttondown, Print", 0, 0, "INFO:  Mouse button 1 (Down) successfully bound to the \"Print\" action\n"},
@@ -157,6 +209,8 @@ TEST_F(ClockInputCommands, BindingsParseKeysModifiersAndTransitions)
     ASSERT_NE(router.GetKeyBinding(keyA, 2, false), nullptr);  // Control, release
     EXPECT_EQ(*router.GetKeyBinding(keyA, 2, false), "quit");
     EXPECT_EQ(router.GetKeyBinding(keyA, 0, true), nullptr);  // unbound again
+    EXPECT_EQ(router.GetKeyBinding(0x30, 0, true), nullptr);  // KEY_B
+    EXPECT_EQ(router.GetKeyBinding(0x2e, 0, true), nullptr);  // KEY_C
 }
 
 TEST_F(ClockInputCommands, JoystickTuningSelectsPlayerAndSticks)

@@ -236,6 +236,18 @@ TEST_F(AnimationCtrl, SendsStartPauseUnpauseAndEndInOrderAndAppliesTheEndPose) {
     EXPECT_FALSE(controller.GetAnimationStartPose(actor, "nosuch", p, q));
 }
 
+TEST_F(AnimationCtrl, ClipsKeepTheirActorsAcrossAChangeOfMachineID) {
+    CActor* actor = MakeActor("door");
+    ASSERT_EQ(controller.AnimateActor(actor, "move", false, false, false, false), 0);
+    CAbsGameObjectDB::GetGOD()->SetMachineID(9);
+    controller.Update(500, 500);
+    EXPECT_EQ(controller.GetClipCount(), 1u);
+    EXPECT_NEAR(Position(actor).z, 5.0f, 1e-4f);  // still played
+    controller.RemoveAnimation(actor, false, 1);
+    EXPECT_EQ(controller.GetClipCount(), 0u);
+    EXPECT_EQ(log.events.back(), (std::pair<uint8_t, std::string>{CAnimationEvent::kEnded, "move"}));
+}
+
 TEST_F(AnimationCtrl, RecursesOverChildActorsAndShowsRunningClips) {
     CActor* parent = MakeActor("ship");
     CActor* child = MakeActor("turret", parent);

@@ -123,6 +123,28 @@ TEST(AnimationRes, SamplesLinearPositionsAndShorterArcRotationsClampedToTheKeys)
     EXPECT_NEAR(r.x, std::sin(3.14159265f / 8), 1e-5f);
 }
 
+TEST(AnimationRes, SampleStaysOnTheKeysForTimesThatAreNotNumbers) {
+    // Sized exactly, so a read past the keys leaves the vectors' blocks.
+    CAnimationTrack track;
+    track.times = {0.0f, 1.0f, 2.0f};
+    track.positions = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+    const struct {
+        float t;
+        float x;
+    } cases[] = {
+        {std::nanf(""), 1.0f},
+        {-INFINITY, 1.0f},
+        {INFINITY, 3.0f},
+        {1.5f, 2.5f},
+    };
+    for (const auto& c : cases) {
+        CVector3 p;
+        CQuaternion r;
+        EXPECT_EQ(CAnimationRes::Sample(track, c.t, p, r), 1) << c.t;
+        EXPECT_EQ(p, CVector3(c.x, 0, 0)) << c.t;
+    }
+}
+
 TEST(AnimationRes, ZeroAndOverlongRotationKeysAreNormalisedSafely) {
     CAnimationRes animation;
     auto store = Store("Animation { tracks [ Track { times [ 0 1 2 ] rotations [ 0 0 0 0  0 0 0 2  0 0 3e30 0 ] } ] }");

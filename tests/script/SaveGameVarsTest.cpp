@@ -137,4 +137,31 @@ TEST_F(SaveGameVarsTest, ACutOrNamelessRecordEndsTheReadingWithoutSettingIt) {
     }
 }
 
+TEST_F(SaveGameVarsTest, BlankNamesMakeNoVariableAndLoseNoLaterOne) {
+    // A record named " ", then score = 7.
+    const std::vector<uint8_t> block = {2, ' ', 0, 0, 's', 'c', 'o', 'r', 'e', 0, 8, 7, 0, 0, 0};
+    vars.TagVariable(" ");
+    vars.TagVariable("score");
+    EXPECT_EQ(vars.GetTaggedNames(), (std::list<std::string>{"score"}));
+    EXPECT_NE(engine->SetGlobalVar(" \t", CValue(1)), 0);
+    EXPECT_EQ(Var(""), "<none>");
+    // Load, save, load, save: the score survives each round and nothing
+    // named "" ever is.
+    std::vector<uint8_t> saved = block;
+    for (int round = 0; round < 2; ++round) {
+        Forget({"score"});
+        {
+            CLogRecorder log;
+            std::vector<uint8_t> copy = saved;
+            CMemoryStore store(copy.data(), uint32_t(copy.size()), true);
+            EXPECT_EQ(vars.ReadVariables(store), 0);
+            EXPECT_EQ(log.Count(kLogWarning, "blank name"), round == 0 ? 1u : 0u) << round;
+        }
+        EXPECT_EQ(Var("score"), "8:7") << round;
+        EXPECT_EQ(Var(""), "<none>") << round;
+        saved = Write();
+        EXPECT_EQ(saved, (std::vector<uint8_t>{1, 's', 'c', 'o', 'r', 'e', 0, 8, 7, 0, 0, 0})) << round;
+    }
+}
+
 } // namespace

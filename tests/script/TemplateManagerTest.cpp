@@ -227,4 +227,18 @@ TEST_F(TemplateManagerTest, InitReusesAnExistingRootAndLoadingWorksWithoutAnAnim
     templates.UnloadAllTemplates();
 }
 
+TEST_F(TemplateManagerTest, TemplatesAreFoundAgainAfterTheMachineIDChanges) {
+    ASSERT_EQ(templates.Init(), 0);
+    ASSERT_EQ(Load("a.pmdl"), 0);
+    db->SetMachineID(7);
+    ASSERT_NE(templates.GetRoot(), nullptr);
+    EXPECT_EQ(templates.GetRoot(), db->FindObjectByName("_templates"));
+    ASSERT_EQ(Load("b.pmdl"), 0);
+    db->SetMachineID(3);
+    templates.UnloadAllTemplates();
+    EXPECT_EQ(Template("a"), nullptr);
+    EXPECT_EQ(Template("b"), nullptr);
+    EXPECT_FALSE(Pinned("a.pmdl"));
+}
+
 } // namespace

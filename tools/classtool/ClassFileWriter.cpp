@@ -580,6 +580,9 @@ bool ParseClassDescription(const std::string& text, const std::string& sourceNam
         ++number;
         std::string reason;
         const auto where = [&] { return sourceName + ":" + std::to_string(number) + ": "; };
+        // Names and texts are written up to a zero byte: one inside them
+        // would cut them short (a name of NUL bytes is written empty).
+        if (line.find('\0') != std::string::npos) return Fail(error, where() + "a NUL byte in the line");
         if (!SplitWords(line, words, reason)) return Fail(error, where() + reason);
         if (words.empty() || words[0].rfind("//", 0) == 0 || words[0][0] == '#') continue;
         const SStatement* statement = nullptr;

@@ -1,6 +1,7 @@
 // Game-clock and input commands: the clock's time and speed, where input
 // goes, key and button bindings, the players' mouse and pad tuning, and
 // command calls and aliases for scripts.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -67,15 +68,19 @@ bool ParseKey(const CValue& value, uint8_t& keyCode, uint32_t& modifier)
             TrimLeft(*part);
             TrimRight(*part);
         }
-        key = first;
         if (first == "KEY_SHIFT") modifier = CInputRouter::kBindShift, key = second;
         if (second == "KEY_SHIFT") modifier = CInputRouter::kBindShift, key = first;
         if (first == "KEY_CTRL") modifier = CInputRouter::kBindControl, key = second;
         if (second == "KEY_CTRL") modifier = CInputRouter::kBindControl, key = first;
+        // Two keys without a modifier: a binding holds one key only.
+        if (!modifier) return false;
     }
     keyCode = CKeyboard::GetKeyCode(key);
     return keyCode != 0;
 }
+
+// A time multiplier a command takes: not negative, and a number of finite size.
+bool IsMultiplier(float value) { return value >= 0.0f && std::isfinite(value); }
 
 const char* Edge(uint32_t flag) { return flag == CInputRouter::kBindPress ? "Down" : "Up"; }
 
@@ -84,6 +89,23 @@ template <class Member, class Value>
 void SetSticks(CJoystick* joystick, Member member, int first, int last, const Value& value)
 {
     for (int stick = first; stick <= last; ++stick) (joystick->*member)[stick] = value;
+}
+
+// The command line of a binding line (its third argument): 0, 702 when
+// there is none, or 703 when it is blank, which would bind a key to nothing
+// and swallow it.
+int32_t ParseBoundCommand(CValueList& args, std::string& command, int32_t& errorArgument)
+{
+    if (args.GetCount() < 3) return kCommandWrongArgumentCount;
+    command = args.GetAt(2).ToString();
+    std::string trimmed = command;
+    TrimLeft(trimmed);
+    TrimRight(trimmed);
+    if (trimmed.empty()) {
+        errorArgument = 3;
+        return kCommandSyntaxError;
+    }
+    return 0;
 }
 
 // The key and transition of a (un)binding line: 0, or 703 with the bad
@@ -175,11 +197,18 @@ int32_t CVoskarGame::SetGameTimeMult(CValueList& args, std::string&, int32_t& er
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
     const float multiplier = args.GetAt(0).AsFloat();
-    if (multiplier < 0.0f) {
+    if (!IsMultiplier(multiplier)) {
         errorArgument = 1;
         return kCommandSyntaxError;
     }
-    mTaskMgr.SetTimeScale(mReflexTimeMult * multiplier);
+    const float scale = mReflexTimeMult * multiplier;
+    if (!CGameClock::AcceptsTimeScale(scale)) {
+        Log(kLogWarning, "Game clock multiplier x%f refused: the clock keeps x%f", static_cast<double>(multiplier),
+            static_cast<double>(mTaskMgr.GetTimeScale()));
+        errorArgument = 1;
+        return kCommandSyntaxError;
+    }
+    mTaskMgr.SetTimeScale(scale);
     Log(kLogInfo, "Game clock multiplier set to x%f", static_cast<double>(multiplier));
     return 0;
 }
@@ -188,23 +217,40 @@ int32_t CVoskarGame::SetZenthReflexTimeMult(CValueList& args, std::string&, int3
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
     const float multiplier = args.GetAt(0).AsFloat();
-    if (multiplier < 0.0f) {
+    if (!IsMultiplier(multiplier)) {
         errorArgument = 1;
         return kCommandSyntaxError;
     }
     float scale = mTaskMgr.GetTimeScale();
     if (mReflexTimeMult > 0.0f) scale /= mReflexTimeMult;
-    mTaskMgr.SetTimeScale(scale * multiplier);
+    scale *= multiplier;
+    // Refused as a whole: the clock's scale stays the product of the two
+    // multipliers only when both change together.
+    if (!CGameClock::AcceptsTimeScale(scale)) {
+        Log(kLogWarning, "Reflex time multiplier x%f refused: the clock keeps x%f", static_cast<double>(multiplier),
+            static_cast<double>(mTaskMgr.GetTimeScale()));
+        errorArgument = 1;
+        return kCommandSyntaxError;
+    }
+    mTaskMgr.SetTimeScale(scale);
     mReflexTimeMult = multiplier;
     return 0;
 }
 
-int32_t CVoskarGame::SetGameTime(CValueList& args, std::string&, int32_t&)
+int32_t CVoskarGame::SetGameTime(CValueList& args, std::string&, int32_t& errorArgument)
 {
     if (args.GetCount() >= 4) return kCommandWrongArgumentCount;
     uint8_t parts[3] = {0, 0, 0};  // seconds, minutes, hours
-    for (uint32_t i = 0; i < args.GetCount(); ++i)
-        parts[i] = static_cast<uint8_t>(static_cast<int32_t>(args.GetAt(i).AsFloat()) & 0xFF);
+    for (uint32_t i = 0; i < args.GetCount(); ++i) {
+        // Truncated to a whole number first: one that is not a number or
+        // does not fit 32 bits has no low byte to take.
+        const float value = args.GetAt(i).AsFloat();
+        if (!(value >= -2147483648.0f && value < 2147483648.0f)) {
+            errorArgument = static_cast<int32_t>(i) + 1;
+            return kCommandSyntaxError;
+        }
+        parts[i] = static_cast<uint8_t>(static_cast<int32_t>(value) & 0xFF);
+    }
     const int32_t result = mTaskMgr.SetGameTimeFromParts(parts[2], parts[1], parts[0]);
     if (result != 0) {
         Log(kLogInfo, "Unable to set game clock.");
@@ -296,9 +342,10 @@ int32_t CVoskarGame::BindKey(CValueList& args, std::string&, int32_t& errorArgum
     uint32_t flags = 0;
     std::string key;
     if (const int32_t bad = ParseKeyLine(args, keyCode, flags, key, errorArgument)) return bad;
+    std::string command;
+    if (const int32_t bad = ParseBoundCommand(args, command, errorArgument)) return bad;
     CValueList arguments;
     for (uint32_t i = 3; i < args.GetCount(); ++i) arguments.Add(args.GetAt(i));
-    const std::string command = args.GetAt(2).ToString();
     const int32_t result = mpRouter->BindKey(keyCode, flags, command, arguments);
     if (result != 0) return result;
     Log(kLogInfo, "Key \"%s\" (%s) successfully bound to the \"%s\" action", key.c_str(),
@@ -328,9 +375,10 @@ int32_t CVoskarGame::BindButton(CValueList& args, uint8_t device, uint32_t contr
         errorArgument = 2;
         return kCommandSyntaxError;
     }
+    std::string command;
+    if (const int32_t bad = ParseBoundCommand(args, command, errorArgument)) return bad;
     CValueList arguments;
     for (uint32_t i = 3; i < args.GetCount(); ++i) arguments.Add(args.GetAt(i));
-    const std::string command = args.GetAt(2).ToString();
     const int32_t result = device == kBindingMouse
                                ? mpRouter->BindMouseButton(controller, button, transition, command, arguments)
                                : mpRouter->BindJoystickButton(controller, button, transition, command, arguments);

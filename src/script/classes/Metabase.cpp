@@ -143,7 +143,7 @@ int32_t CMetabase::BindClass(CClassInfo* classInfo, bool native)
 {
     if (!classInfo) return 1;
     const std::string key = NormalizedKey(classInfo->GetName());
-    if (mClasses.count(key)) return 1;
+    if (key.empty() || mClasses.count(key)) return 1;
     // A class file may not take over a class the program defines.
     CClassManager* manager = GetClassManager();
     if (!native && manager && manager->FindFactoryByName(key)) {
@@ -402,6 +402,13 @@ int32_t CMetabase::ReadClassFile(CStorage& storage, CClassInfo*& classInfo)
     if (readResult != 0) return kResultClassSkipped;
 
     const std::string key = NormalizedKey(scratch->GetName());
+    // No script could name such a class, and CreateObjectByName("") would
+    // find it.
+    if (key.empty()) {
+        Log(kLogWarning, "A class file names a class with a blank name (\"%s\"); the class is ignored.",
+            scratch->GetName().c_str());
+        return kResultClassSkipped;
+    }
     const auto found = mClasses.find(key);
     if (found == mClasses.end()) {
         CClassManager* manager = GetClassManager();

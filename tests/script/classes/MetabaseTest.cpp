@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/ClassMetadata.h"
 #include "core/Configuration.h"
 #include "core/Factory.h"
@@ -203,6 +205,28 @@ TEST_F(MetabaseTest, HeadersAndVersionsAreChecked)
     WriteLibrary("bad.pak", {{"a.q8tn", major6}, {"b.q8tn", ClassFileBytes("class CLater CActor\n")}});
     EXPECT_EQ(Load("bad.pak"), 1);
     EXPECT_EQ(metabase->FindClass("CLater"), nullptr);
+}
+
+TEST_F(MetabaseTest, ClassesWithBlankNamesAreRefused)
+{
+    // The writer refuses such names: the name's bytes are blanked after.
+    std::vector<uint8_t> blank = ClassFileBytes("class QQ CActor\n");
+    const auto name = std::search(blank.begin(), blank.end(), std::begin("QQ"), std::begin("QQ") + 2);
+    ASSERT_NE(name, blank.end());
+    name[0] = ' ';
+    name[1] = '\t';
+    WriteLibrary("blank.pak", {{"a.q8tn", blank}, {"b.q8tn", ClassFileBytes("class CAfter CActor\n")}});
+    {
+        CaptureStdout capture;
+        ASSERT_EQ(metabase->LoadClassLibraries("blank.pak", true, true), 0);
+        EXPECT_EQ(capture.Take(), "WARN:  A class file names a class with a blank name (\" \t\"); the class is "
+                                  "ignored.\nWARN:  Class library \"blank\": class file \"a.q8tn\" is skipped.\n");
+    }
+    EXPECT_EQ(metabase->FindClass(" \t"), nullptr);
+    EXPECT_EQ(metabase->FindClass(""), nullptr);
+    EXPECT_EQ(Create("", "nameless"), nullptr);
+    EXPECT_EQ(Create(" ", "nameless"), nullptr);
+    EXPECT_NE(metabase->FindClass("CAfter"), nullptr);
 }
 
 TEST_F(MetabaseTest, LibrariesAreLookedForInTheClassLibsDirectoriesInOrder)

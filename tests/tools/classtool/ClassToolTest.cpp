@@ -127,6 +127,16 @@ TEST(ClassTool, RefusesDescriptionsItCannotWriteNamingTheLine)
         EXPECT_FALSE(ParseClassDescription(c.text, "desc", classes, &error)) << c.text;
         EXPECT_EQ(error.rfind(c.reason, 0), 0u) << c.text << "\n" << error;
     }
+    // NUL bytes, which would cut a name short when written (here to "").
+    using namespace std::string_literals;
+    for (const std::string& text : {"class \0\0CX CBeacon\n"s, "class A\nvar x\0 int32 1\n"s,
+                                    "class A\nvar x text \"a\0b\"\n"s}) {
+        std::vector<ClassFileDescription> classes;
+        std::string error;
+        EXPECT_FALSE(ParseClassDescription(text, "desc", classes, &error));
+        const std::string line = text.rfind("class A\n", 0) == 0 ? "2" : "1";
+        EXPECT_EQ(error, "desc:" + line + ": a NUL byte in the line");
+    }
     std::string many = "class A\n";
     for (int i = 0; i < 256; ++i) many += "var v" + std::to_string(i) + " int32 1\n";
     std::vector<ClassFileDescription> classes;
