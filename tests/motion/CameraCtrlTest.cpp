@@ -291,12 +291,8 @@ TEST_F(CameraCtrls, TwoOrbitsSharingCommandsEachWithdrawOnlyTheirOwn)
         second->RegisterCommands(&script);
         std::string errorText;
         int32_t errorArgument = 0;
-        auto zoomOut = [&] {
-            const int32_t result = script.ExecuteLine("BeginZoomOut", errorText, errorArgument, nullptr);
-            script.ExecuteLine("EndZoomOut", errorText, errorArgument, nullptr);
-            return result;
-        };
-        EXPECT_EQ(zoomOut(), 0);
+        auto run = [&](const char* line) { return script.ExecuteLine(line, errorText, errorArgument, nullptr); };
+        EXPECT_EQ(run("BeginZoomOut"), 0);
         EXPECT_FLOAT_EQ(first->GetZoomRate(), 0.8f);
         EXPECT_EQ(second->GetZoomRate(), 0.0f);
 
@@ -304,12 +300,12 @@ TEST_F(CameraCtrls, TwoOrbitsSharingCommandsEachWithdrawOnlyTheirOwn)
         CAbstractOrbitCtrl* stays = firstGoesFirst ? second : first;
         gone->UnregisterCommands(&script);
         ASSERT_EQ(db->DestroyObjectByName(firstGoesFirst ? "_orbit" : "_orbit2"), 0);
-        const float before = stays->GetZoomRate();
-        EXPECT_EQ(zoomOut(), 0);
-        EXPECT_FLOAT_EQ(stays->GetZoomRate(), before + 0.8f);
+        EXPECT_EQ(run("BeginZoomIn"), 0);
+        EXPECT_FLOAT_EQ(stays->GetZoomRate(), -0.8f);
 
         stays->UnregisterCommands(&script);
-        EXPECT_EQ(zoomOut(), kCommandUnrecognized);
+        CaptureStdout quiet;
+        EXPECT_EQ(run("BeginZoomOut"), kCommandUnrecognized);
         ASSERT_EQ(db->DestroyObjectByName(firstGoesFirst ? "_orbit2" : "_orbit"), 0);
     }
 }
