@@ -243,7 +243,7 @@ TEST_F(AudioClient, SendsAStreamDirectoryNoFurtherThanItsEnd)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.dir, strnlen(c.dir, 64)));
         EXPECT_EQ(ZOVAL_add_stream_dir(c.dir), 0);
-        const std::vector<Request> sent = Take();
+        const std::vector<AudioRequest> sent = Take();
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].bytes, c.bytes);
     }
