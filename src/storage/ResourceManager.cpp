@@ -15,6 +15,7 @@
 #include "core/Value.h"
 #include "input/PumpMessages.h"
 #include "storage/BinPackage.h"
+#include "storage/FileProblem.h"
 #include "storage/Package.h"
 
 namespace {
@@ -338,7 +339,8 @@ int32_t CResourceManager::LoadPackFile(const std::string& fileName, const std::s
     if (result != 0) {
         delete package;
         delete record;
-        Log(kLogError, "Error opening packfile. Err = %d", static_cast<int>(result));
+        Log(kLogError, "Error opening packfile. Err = %d: %s", static_cast<int>(result),
+            DescribeFileProblem(fileName, "damaged: not a whole pack file").c_str());
         return result;
     }
     out = record;

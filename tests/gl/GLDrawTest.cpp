@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "gl/GL.h"
@@ -13,6 +15,7 @@
 #include "platform/graphics/FrameBuffer.h"
 #include "platform/host/HostFileIo.h"
 #include "support/GLPixelView.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -603,6 +606,33 @@ TEST_F(GLDraw, LitFoggedTexturedBlendedSceneWithAListedMeshWritesItsPicture)
     EXPECT_EQ(uint8_t(tga[at + 1]), 128);
     EXPECT_EQ(uint8_t(tga[at + 2]), 127);
     EXPECT_EQ(uint8_t(tga[at + 3]), 191);
-    EXPECT_FALSE(host.Exists("screen.tga.tmp"));
+    EXPECT_EQ(ListTree(host.Path()), std::vector<std::string>{"screen.tga"});
     glDeleteLists(list, 1);
+}
+
+// Links planted where a screen shot's temporary file or the shot itself
+// could be looked for lead nowhere: nothing outside the root is written.
+TEST(GLScreenShot, PlantedLinksWriteNothingOutsideTheRoot)
+{
+    TempDir dir("zov-gl-shot");
+    const std::filesystem::path root = dir.MakeDir("root");
+    SetHostRoot(root);
+    zglInit();
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    zglSwapBuffers();
+    dir.WriteFile("outside.txt", std::string("outside"));
+    const std::filesystem::path outside = dir / "outside.txt";
+    std::filesystem::create_symlink(outside, root / "screen.tga.tmp");
+    std::filesystem::create_symlink(outside, root / "shot.tga");
+
+    std::string error;
+    ASSERT_TRUE(zglWriteFrontBuffer("host:screen.tga", &error)) << error;
+    EXPECT_EQ(dir.ReadFile("root/screen.tga").size(), 18u + 640u * 448u * 4u);
+    EXPECT_FALSE(zglWriteFrontBuffer("host:shot.tga", &error));
+    EXPECT_NE(error.find((root / "shot.tga").string()), std::string::npos) << error;
+    EXPECT_EQ(dir.ReadFile("outside.txt"), "outside");
+    EXPECT_TRUE(std::filesystem::is_symlink(root / "screen.tga.tmp"));
+    EXPECT_TRUE(std::filesystem::is_symlink(root / "shot.tga"));
+    EXPECT_EQ(ListTree(root), (std::vector<std::string>{"screen.tga", "screen.tga.tmp", "shot.tga"}));
 }

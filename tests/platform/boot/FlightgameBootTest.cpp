@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -25,13 +26,14 @@ protected:
     TempDir host{"zov-flightgame-host"};
 
     SProgramRun Boot(const std::optional<std::string>& discRoot, const std::vector<std::string>& args = {},
-                     bool trace = false)
+                     bool trace = false, const std::map<std::string, std::optional<std::string>>& settings = {})
     {
         SProgramOptions options;
         options.workingDirectory = dir.Path();
         options.environment["ZOV_DISC_ROOT"] = discRoot;
         options.environment["ZOV_HOST_ROOT"] = host.Path().string();
         options.environment["ZOV_TRACE_PLATFORM"] = trace ? std::optional<std::string>("1") : std::nullopt;
+        for (const auto& [name, value] : settings) options.environment[name] = value;
         return RunProgram(BuiltProgram("flightgame"), args, options);
     }
 
@@ -65,15 +67,82 @@ TEST_F(FlightgameBoot, ARelativeDiscRootIsTakenFromTheWorkingDirectory)
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
 }
 
-TEST_F(FlightgameBoot, HelpPrintsTheSettingsAndBootsNothing)
+TEST_F(FlightgameBoot, HelpAnywhereOnTheLinePrintsTheUsageAndBootsNothing)
 {
-    for (const char* help : {"--help", "-h"}) {
-        const SProgramRun run = Boot("/nonexistent", {help});
-        EXPECT_EQ(run.exitCode, 0) << help << run.err;
-        EXPECT_NE(run.out.find("usage: flightgame"), std::string::npos) << run.out;
-        for (const char* setting : {"ZOV_DISC_ROOT", "ZOV_HOST_ROOT"})
-            EXPECT_NE(run.out.find(setting), std::string::npos) << setting;
-        EXPECT_EQ(run.err, "");
+    const std::vector<std::vector<std::string>> lines = {
+        {"--help"}, {"-h"}, {"/?"}, {"-HELP"}, {"foo", "--help"}, {"--bogus", "-h", "bar"}};
+    for (const auto& args : lines) {
+        const SProgramRun run = Boot("/nonexistent", args, false, {{"ZOV_NO_PACING", "yes"}});
+        const std::string label = args.front() + " ... (" + std::to_string(args.size()) + ")";
+        EXPECT_EQ(run.exitCode, 0) << label << run.err;
+        EXPECT_NE(run.out.find("usage: flightgame"), std::string::npos) << label << run.out;
+        for (const char* text : {"ZOV_DISC_ROOT", "ZOV_HOST_ROOT", "-render:NAME", "1 is on; 0, empty or unset is off",
+                                 "Exit codes"})
+            EXPECT_NE(run.out.find(text), std::string::npos) << text;
+        EXPECT_EQ(run.err, "") << label;
+    }
+}
+
+// An argument the program does not take is named, and nothing boots: the
+// disc root does not exist and no boot file is looked for.
+TEST_F(FlightgameBoot, ArgumentsTheProgramDoesNotTakeAreNamedAndBootNothing)
+{
+    const std::vector<std::vector<std::string>> lines = {
+        {"--bogus"}, {"foo", "bar"}, {"-render:opengl", "-x"}, {"-"}, {"--render:opengl"}};
+    for (const auto& args : lines) {
+        const SProgramRun run = Boot("/nonexistent", args, true);
+        const std::string label = args.front() + " ... (" + std::to_string(args.size()) + ")";
+        EXPECT_EQ(run.exitCode, 2) << label << run.err;
+        EXPECT_EQ(run.out, "") << label;
+        std::string expected;
+        for (const std::string& arg : args) {
+            if (arg == "-render:opengl") continue;
+            expected += "flightgame: unknown argument \"" + arg + "\" (flightgame --help lists the arguments)\n";
+        }
+        EXPECT_EQ(run.err, expected) << label;
+    }
+}
+
+TEST_F(FlightgameBoot, TheRenderArgumentIsTakenInAnyCase)
+{
+    for (const char* render : {"-render:opengl", "/RENDER:opengl"}) {
+        const SProgramRun run = Boot(std::nullopt, {render}, false, {{"ZOV_NO_PACING", "1"}});
+        EXPECT_EQ(run.exitCode, 0) << render << run.err;
+        EXPECT_EQ(ErrorLines(run.err), "") << render << run.err;
+    }
+}
+
+// Every on/off setting takes 1 for on and 0, empty or unset for off; any
+// other value is named and nothing boots. The start-up mark's descriptor
+// must be a number naming an open descriptor.
+TEST_F(FlightgameBoot, SettingsOutsideTheirRuleAreNamedAndBootNothing)
+{
+    struct SCase {
+        const char* setting;
+        const char* value;
+        const char* problem;
+    };
+    const SCase cases[] = {
+        {"ZOV_TRACE_PLATFORM", "abc", "not an on/off value (1 is on; 0, empty or unset is off)"},
+        {"ZOV_NO_PACING", "yes", "not an on/off value (1 is on; 0, empty or unset is off)"},
+        {"ZOV_IOP_ECHO", "true", "not an on/off value (1 is on; 0, empty or unset is off)"},
+        {"ZOV_NO_PACING", "2", "not an on/off value (1 is on; 0, empty or unset is off)"},
+        {"ZOV_STARTUP_MARK_FD", "x", "not a descriptor number"},
+        {"ZOV_STARTUP_MARK_FD", "-1", "not a descriptor number"},
+        {"ZOV_STARTUP_MARK_FD", "999", "no descriptor 999 is open"},
+    };
+    for (const SCase& c : cases) {
+        const SProgramRun run = Boot("/nonexistent", {}, false, {{c.setting, c.value}});
+        EXPECT_EQ(run.exitCode, 2) << c.setting << "=" << c.value << "\n" << run.err;
+        EXPECT_EQ(run.err, std::string("flightgame: ") + c.setting + "=\"" + c.value + "\": " + c.problem + "\n");
+        EXPECT_EQ(run.out, "");
+    }
+    // Off in each of its spellings, and on, boot as usual.
+    for (const char* off : {"0", ""}) {
+        const SProgramRun run = Boot(std::nullopt, {}, false,
+                                     {{"ZOV_NO_PACING", "1"}, {"ZOV_TRACE_PLATFORM", off}, {"ZOV_IOP_ECHO", off}});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err.find("platform: "), std::string::npos) << "tracing is off for \"" << off << "\"";
     }
 }
 
