@@ -4,6 +4,7 @@
 // says otherwise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -634,5 +635,8 @@ TEST(GLScreenShot, PlantedLinksWriteNothingOutsideTheRoot)
     EXPECT_EQ(dir.ReadFile("outside.txt"), "outside");
     EXPECT_TRUE(std::filesystem::is_symlink(root / "screen.tga.tmp"));
     EXPECT_TRUE(std::filesystem::is_symlink(root / "shot.tga"));
-    EXPECT_EQ(ListTree(root), (std::vector<std::string>{"screen.tga", "screen.tga.tmp", "shot.tga"}));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"screen.tga", "screen.tga.tmp", "shot.tga"}));
 }
