@@ -744,9 +744,8 @@ int32_t CBinPackage::GetItemNames(std::vector<std::string>& names)
     const bool opened = !m_open && Open() == kStorageOK;
     names.clear();
     if (!m_open || !m_index) return kStorageFailed;
-    // An empty item shares its offset with the item after it: both are kept.
-    std::multimap<uint32_t, std::string> byOffset;
-    m_index->ForEach([&](std::string_view name, const SRecord& record) { byOffset.emplace(record.offset, name); });
+    std::map<uint32_t, std::string> byOffset;
+    m_index->ForEach([&](std::string_view name, const SRecord& record) { byOffset[record.offset] = std::string(name); });
     for (auto& entry : byOffset) names.push_back(std::move(entry.second));
     if (opened) Close();
     return kStorageOK;

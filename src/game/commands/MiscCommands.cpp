@@ -25,8 +25,6 @@
 #include "script/ConsoleScript.h"
 #include "script/ScriptEngine.h"
 #include "script/scene/Scene.h"
-#include "storage/FileProblem.h"
-#include "storage/Package.h"
 
 namespace {
 
@@ -95,19 +93,7 @@ int32_t CVoskarGame::RunScript(CValueList& args, std::string&, int32_t&)
     CConsoleScript* script = dynamic_cast<CConsoleScript*>(resource);
     if (resource && !script) mResourceMgr.ReleaseResource(resource);
     if (!script && !FileExists(path)) {
-        // A pack that lists the script and gives nothing to read is named:
-        // that is not the same mistake as a script no pack holds.
-        std::string emptyIn;
-        for (const CResPackageRecord* record : mResourceMgr.GetPackageList()) {
-            std::vector<std::string> names;
-            if (!record->pPackage || record->pPackage->GetItemNames(names) != 0) continue;
-            for (const std::string& item : names)
-                if (emptyIn.empty() && NormalizedKey(item) == resourceName) emptyIn = DescribeFileLocation(record->fileName);
-        }
-        if (!emptyIn.empty())
-            Log(kLogWarning, "The script \"%s\" is empty in the pack %s.", resourceName.c_str(), emptyIn.c_str());
-        else
-            Log(kLogWarning, "The script \"%s\" could not be found.", resourceName.c_str());
+        Log(kLogWarning, "The script \"%s\" could not be found.", resourceName.c_str());
         return quietIfMissing ? 0 : 1;
     }
 

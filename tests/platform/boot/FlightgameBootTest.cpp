@@ -311,7 +311,7 @@ TEST_F(FlightgameBoot, AFailedStartExitsWithOneNamingTheFileAndWhatIsWrong)
          [](const fs::path& z) { ReplacePackItem(z, "autoexec.con", "ShowVersion\nnosuchcommand 1, 2\nQuit\n"); }, true,
          "ZOVRNM/BASE.PAK", "Error line (2): \"nosuchcommand 1, 2\""},
         {"an empty AutoExec.con", [](const fs::path& z) { ReplacePackItem(z, "autoexec.con", ""); }, true,
-         "ZOVRNM/BASE.PAK", "is empty in the pack"},
+         "ZOVRNM/BASE.PAK", "The script \"autoexec.con\" could not be found."},
     };
     for (const SCase& c : cases) {
         const fs::path root = ChangedDisc(std::string("disc") + std::to_string(&c - cases), c.change, c.reindex);
