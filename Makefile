@@ -10,7 +10,14 @@ FUZZ    := build/fuzz
 # No "Entering/Leaving directory" lines from the build's own make.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run test bench fuzz fuzz-seeds deps disc configure-debug configure-release sounds clean
+.PHONY: help run test bench fuzz fuzz-seeds deps disc configure-debug configure-release sounds clean
+
+# Plain `make` builds nothing: it names the two commands.
+help:
+	@echo "make run    builds the Release tree, remakes the sample disc, runs flightgame"
+	@echo "make test   remakes the sample disc, then runs every test on the Debug tree"
+	@echo "            (with sanitizers) and on the Release tree"
+	@echo "Both first install what is missing (make deps). See README.md for the rest."
 
 deps:
 	@sh tools/setup-deps.sh

@@ -7,9 +7,10 @@
 // shut-down removed the hooks (static objects, the I/O-processor stand-ins'
 // state) goes back to the retired manager, never to the C library.
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "core/MemoryHooks.h"
 #include "core/PlatformStartup.h"
@@ -18,35 +19,81 @@
 #include "game/VoskarGame.h"
 #include "platform/graphics/FrameBuffer.h"
 #include "platform/host/HostThreads.h"
+#include "platform/host/Settings.h"
 #include "platform/host/StartupMark.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/sound/SoundPacer.h"
 
 namespace {
 constexpr const char* kUsage =
-    "usage: flightgame [program arguments...]\n"
-    "Boots the disc, runs the game with the program arguments, and exits with its code.\n"
+    "usage: flightgame [-render:NAME] [--help]\n"
+    "Boots the disc, runs the game, and exits with its code.\n"
+    "Arguments (a dash or slash, a name in any case, a colon and a value):\n"
+    "  -render:NAME        the renderer of the registry's \"Renderers\" section to use\n"
+    "  --help, -help, -h, -?  this text (anywhere on the line); nothing is booted\n"
+    "Any other argument is refused (exit code 2).\n"
     "Settings (environment):\n"
     "  ZOV_DISC_ROOT       the disc's directory (default: the source tree's data/disc;\n"
     "                      a relative path is taken from the current directory)\n"
     "  ZOV_HOST_ROOT       the directory behind \"host:\" (default: the source tree's host/)\n"
-    "  ZOV_TRACE_PLATFORM  1: every platform call, and late sound steps, on the error stream\n"
-    "  ZOV_IOP_ECHO        1: the I/O processor's text output on the error stream\n"
-    "  ZOV_NO_PACING       1: frames are not paced to the display's refresh\n"
+    "  ZOV_TRACE_PLATFORM  on: every platform call, and late sound steps, on the error stream\n"
+    "  ZOV_IOP_ECHO        on: the I/O processor's text output on the error stream\n"
+    "  ZOV_NO_PACING       on: frames are not paced to the display's refresh\n"
+    "                      (these three: 1 is on; 0, empty or unset is off; any other\n"
+    "                      value is refused with exit code 2)\n"
     "  ZOV_SOUND_WAV=FILE  write the sound output (48 kHz stereo WAV) to FILE,\n"
     "                      relative to the current directory\n"
     "  ZOV_STARTUP_MARK_FD=N  write the monotonic time (ns) at the end of the platform\n"
-    "                      start-up to open descriptor N (for the start-up timer)\n";
+    "                      start-up to open descriptor N (for the start-up timer)\n"
+    "Exit codes: 0 the run ended normally; 1 the game could not start (registry, disc\n"
+    "index, pack, renderer, AutoExec.con, a model) or stopped on an error; 2 an argument\n"
+    "or setting refused; 3 a boot file missing or damaged; 4 a screen shot or the\n"
+    "sound output could not be written.\n";
+
+// The switches the program itself reads ("-render:gl"); every other
+// argument is a mistake the user should hear of before the disc boots.
+constexpr const char* kProgramSwitches[] = {"RENDER"};
+
+// -1 when the program goes on; otherwise the code to exit with, after the
+// usage (asked for anywhere on the line) or the refused arguments and
+// settings, each named on the error stream.
+int CheckCommandLine(int argc, char** argv)
+{
+    bool help = false;
+    std::vector<std::string> refused;
+    for (int i = 1; i < argc; ++i) {
+        const std::string text = argv[i] ? argv[i] : "";
+        CProgramArgEntry entry;
+        if (text == "--help" || CProgramArgs::ReadArgument(text, entry)) {
+            help = true;
+            continue;
+        }
+        bool known = false;
+        for (const char* name : kProgramSwitches) known = known || (entry.ucSwitch && entry.name == name);
+        if (!known) refused.push_back(text);
+    }
+    if (help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    for (const std::string& text : refused)
+        std::fprintf(stderr, "flightgame: unknown argument \"%s\" (flightgame --help lists the arguments)\n",
+                     text.c_str());
+    if (!refused.empty()) return kExitCodeRefused;
+    const std::string setting = host::CheckSettings();
+    if (setting.empty()) return -1;
+    std::fprintf(stderr, "flightgame: %s\n", setting.c_str());
+    return kExitCodeRefused;
+}
 }  // namespace
 
 ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
+    // Checked before the boot, with no allocation left behind for the memory
+    // hooks to meet.
+    if (const int code = CheckCommandLine(argc, argv); code >= 0) return code;
     // The host threads the I/O processor's boot runs on start now, in the
     // background, so that they wait for their jobs by the time it begins.
     host::EnsureHostThreadsAhead(iop::kBootHostThreads);
@@ -55,25 +102,29 @@ int main(int argc, char** argv)
     EnlistProgramClasses();
     // Sound time runs from before the I/O processor's boot; every exit stops
     // the pacer and completes its WAV file.
-    if (!StartSoundPacer()) return 1;
+    if (!StartSoundPacer()) return kExitCodeOutputFailed;
     PlatformStartup();
     host::MarkStartupEnd();
     // Frames are shown at the display's refresh unless ZOV_NO_PACING=1.
     GetFrameBuffer().ConfigurePacingFromEnvironment();
     // The application lives between the program arguments and the platform
     // shut-down, which ends the process with the exit code the game stored.
-    // An exception that reaches here ends the game as a failure, still
-    // through the platform shut-down.
+    // A failed initialisation (the game has said what failed) and an
+    // exception that reaches here end the game as a failure, still through
+    // the platform shut-down.
     try {
         CProgramArgs programArgs(argc, argv);
         CVoskarGame game;
-        RunApplication(0, 0);
+        if (RunApplication(0, 0) != 0) SetExitCode(kExitCodeStartFailed);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "flightgame: %s\n", error.what());
-        SetExitCode(1);
+        SetExitCode(kExitCodeStartFailed);
     } catch (...) {
         std::fprintf(stderr, "flightgame: the game stopped on an unexpected error\n");
-        SetExitCode(1);
+        SetExitCode(kExitCodeStartFailed);
     }
+    // The sound output is completed here, while its failure can still decide
+    // the exit code of a run that otherwise went well.
+    if (!StopSoundPacer() && GetExitCode() == 0) SetExitCode(kExitCodeOutputFailed);
     PlatformShutdown();
 }

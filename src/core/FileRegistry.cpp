@@ -8,6 +8,7 @@
 #include "core/StorageMedium.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
+#include "storage/FileProblem.h"
 #include "storage/PlatformStore.h"
 
 namespace {
@@ -195,7 +196,8 @@ int32_t CFileRegistry::ReadFile(const std::string& fileName)
     CStorage* store = CreatePlatformStore(fileName, kOpenMustExist | kOpenReadOnly);
     if (!store) return 1;
     if (store->Open() != kStorageOK) {
-        Log(kLogError, "Could not open registry file \"%s\".", fileName.c_str());
+        Log(kLogError, "Could not open registry file \"%s\": %s", fileName.c_str(),
+            DescribeFileProblem(fileName, "it cannot be read").c_str());
         delete store;
         return 1;
     }
@@ -217,6 +219,13 @@ int32_t CFileRegistry::ReadFile(const std::string& fileName)
     }
     store->Close();
     delete store;
+    // A registry without a single key gives the program none of its
+    // settings: empty, or not a registry file at all.
+    if (result == 0 && m_keys.empty()) {
+        Log(kLogError, "Registry file \"%s\" holds no key: %s", fileName.c_str(),
+            DescribeFileProblem(fileName, "damaged: no line of it names a key").c_str());
+        result = 1;
+    }
     return result;
 }
 

@@ -30,7 +30,9 @@ const char* GetLogPrefix(uint8_t level)
 void LogString(const std::string& line, uint8_t level)
 {
     if (g_console) g_console->OutputLine(line, level);
-    if (g_echo == 1) {
+    // Errors are echoed even when the echo is off (a registry that is
+    // missing or empty turns it off): what stops the program is never silent.
+    if (g_echo == 1 || level == kLogError) {
         // Warnings and errors on the error stream, where a user or a
         // watching process looks for them; the rest on the output stream.
         std::FILE* stream = stdout;

@@ -45,6 +45,8 @@ void LogInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogV(uint8_t level, const char* format, va_list args);
 void LogDebug(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogDebugString(const std::string& line);
+// The echo of the log on the program's streams; errors are echoed whatever
+// the flag.
 void SetLogEcho(uint8_t flag);
 uint8_t GetLogEcho();
 // The echo puts warnings and errors on the error stream, the rest on the

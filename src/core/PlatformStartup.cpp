@@ -39,8 +39,6 @@ constexpr uint32_t kStoreOpenExistingReadOnly = 6;   // must exist | read-only
 constexpr int32_t kExitCodeArgument = 9;
 constexpr uint32_t kGlPoolSize = 2048;
 constexpr uint32_t kRetriesWithoutPause = 100;
-// The process's exit code when a boot file is missing or damaged.
-constexpr int32_t kExitCodeBootFailed = 3;
 
 int32_t g_exitCode = 0;
 int32_t g_launchArgc = 0;
@@ -202,6 +200,7 @@ void PlatformShutdown()
 }
 
 void SetExitCode(int32_t code) { g_exitCode = code; }
+int32_t GetExitCode() { return g_exitCode; }
 
 void SetDiscDriveCalls(PFNDiscDriveCall request, PFNDiscDriveCall giveBack)
 {

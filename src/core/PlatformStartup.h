@@ -32,7 +32,16 @@ int32_t LoadIopModule(const char* moduleName);
 // Pads, class manager, value and log hooks, memory hooks, then the launcher.
 [[noreturn]] void PlatformShutdown();
 
+// The program's exit codes outside the game's own (README "Exit codes").
+enum : int32_t {
+    kExitCodeStartFailed = 1,   // the game could not start, or stopped on an error
+    kExitCodeRefused = 2,       // an argument or setting refused; nothing booted
+    kExitCodeBootFailed = 3,    // a boot file missing or damaged
+    kExitCodeOutputFailed = 4,  // a screen shot or the sound output could not be written
+};
+
 void SetExitCode(int32_t code);
+int32_t GetExitCode();
 
 // Disc access lends the drive: flag 1 asks the streaming-audio module for
 // it, any other flag hands it back. The sound client connects its two calls

@@ -65,24 +65,30 @@ void CProgramArgs::Parse(int argc, const char* const* argv)
     shared.programPath = argv[0] ? argv[0] : "";
     shared.programPathCopy = shared.programPath;
     for (int i = 1; i < argc; ++i) {
-        const std::string text = argv[i] ? argv[i] : "";
         auto entry = std::make_unique<CProgramArgEntry>();
-        if (text.size() < 2 || (text[0] != '-' && text[0] != '/')) {
-            entry->name = text;
-        } else {
-            const std::string body = text.substr(1);
-            const size_t colon = body.find(':');
-            entry->name = body.substr(0, colon);
-            if (colon != std::string::npos) entry->value = body.substr(colon + 1);
-            MakeUpper(entry->name);
-            if (IsHelpName(entry->name)) {
-                shared.help = 1;
-                continue;
-            }
-            entry->ucSwitch = 1;
+        if (ReadArgument(argv[i] ? argv[i] : "", *entry)) {
+            shared.help = 1;
+            continue;
         }
         shared.table.push_back(std::move(entry));
     }
+}
+
+bool CProgramArgs::ReadArgument(const std::string& text, CProgramArgEntry& entry)
+{
+    entry = CProgramArgEntry();
+    if (text.size() < 2 || (text[0] != '-' && text[0] != '/')) {
+        entry.name = text;
+        return false;
+    }
+    const std::string body = text.substr(1);
+    const size_t colon = body.find(':');
+    entry.name = body.substr(0, colon);
+    if (colon != std::string::npos) entry.value = body.substr(colon + 1);
+    MakeUpper(entry.name);
+    if (IsHelpName(entry.name)) return true;
+    entry.ucSwitch = 1;
+    return false;
 }
 
 int32_t CProgramArgs::GetArgument(const std::string& name, std::string* value) const

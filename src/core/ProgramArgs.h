@@ -32,6 +32,9 @@ public:
     int32_t GetArgument(const std::string& name, std::string* value = nullptr) const;
 
     static bool IsHelpRequested();
+    // One argument's entry as the parse makes it; true (and no entry worth
+    // keeping) for the help switch ("-?", "/help", "-h", any case).
+    static bool ReadArgument(const std::string& text, CProgramArgEntry& entry);
     static const std::string& GetProgramPath();
     static uint32_t GetEntryCount();
     // The entry at a zero-based table index, or null past the end.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/Log.h"
+#include "core/PlatformStartup.h"
 #include "engine3d/LightNode.h"
 #include "engine3d/MeshNode.h"
 #include "engine3d/Texture.h"
@@ -283,10 +285,15 @@ void CPS2OpenGLRenderer::EndFrame() {
 
 void CPS2OpenGLRenderer::WriteScreenShotNow() {
     mbScreenShotAsked = false;
-    if (zglWriteFrontBuffer(kScreenShotName))
+    std::string why;
+    if (zglWriteFrontBuffer(kScreenShotName, &why)) {
         Log(kLogInfo, "Wrote out screen shot");
-    else
-        Log(kLogError, "Writing screen shot failed");
+        return;
+    }
+    // A picture asked for and not written fails the run, which goes on to
+    // its end.
+    Log(kLogError, "Writing screen shot failed: %s", why.c_str());
+    SetExitCode(kExitCodeOutputFailed);
 }
 
 void CPS2OpenGLRenderer::MixPreviousFrame() {

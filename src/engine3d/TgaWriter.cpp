@@ -1,9 +1,5 @@
 #include "engine3d/TgaWriter.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
-
 #include "storage/Storage.h"
 
 namespace TgaWriter {
@@ -58,32 +54,6 @@ int32_t Write32(CStorage& out, uint32_t width, uint32_t height, const uint32_t* 
     const std::vector<uint8_t> bytes = Encode32(width, height, pixels);
     if (bytes.empty() || bytes.size() > 0xFFFFFFFFu) return 1;
     return out.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-}
-
-bool WriteFile32(const std::string& path, uint32_t width, uint32_t height, const uint32_t* pixels,
-                 std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = path + ": " + why;
-        return false;
-    };
-    const std::vector<uint8_t> bytes = Encode32(width, height, pixels);
-    if (bytes.empty()) return fail("image size outside 1..65535");
-    const std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return fail("can't create " + temporary);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    std::error_code ec;
-    if (!written || !closed) {
-        std::filesystem::remove(temporary, ec);
-        return fail("write failed");
-    }
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return fail("can't rename over the target");
-    }
-    return true;
 }
 
 } // namespace TgaWriter

@@ -4,7 +4,6 @@
 // map of 256 entries. Pixels are given row 0 at the top; the images are
 // written top-left first, which every reader honours.
 #include <cstdint>
-#include <string>
 #include <vector>
 
 class CStorage;
@@ -17,9 +16,5 @@ std::vector<uint8_t> Encode8(uint32_t width, uint32_t height, const uint8_t* ind
 
 // 0, or the store's failure (1 for an image that cannot be encoded).
 int32_t Write32(CStorage& out, uint32_t width, uint32_t height, const uint32_t* pixels);
-// Written to a temporary file beside the target and renamed over it only
-// when every write and the close succeeded. False with the reason in error.
-bool WriteFile32(const std::string& path, uint32_t width, uint32_t height, const uint32_t* pixels,
-                 std::string* error);
 
 } // namespace TgaWriter

@@ -5,6 +5,7 @@
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/Log.h"
+#include "core/PlatformStartup.h"
 #include "core/ValueList.h"
 #include "engine3d/EffectCtrl.h"
 #include "engine3d/SGGameObject.h"
@@ -25,6 +26,7 @@
 #include "script/ScriptEngine.h"
 #include "script/TemplateManager.h"
 #include "script/classes/Metabase.h"
+#include "storage/FileProblem.h"
 
 namespace {
 
@@ -41,6 +43,9 @@ void AddStageTask(CTaskManager& manager, const char* name, CTask* task)
 int32_t CVoskarGame::Fatal(const std::string& text)
 {
     ShowMessage(kMessageError, kCaption, text);
+    // The start-up's task answers kInitFatal, which only ends the loop: the
+    // process learns of the failure through the exit code.
+    SetExitCode(kExitCodeStartFailed);
     return kInitFatal;
 }
 
@@ -256,8 +261,14 @@ int32_t CVoskarGame::RunAutoExec()
     std::string errorText;
     int32_t errorArgument = 0;
     if (mpScript->ExecuteLine("RunScript AutoExec.con", errorText, errorArgument, nullptr) == 0) return 0;
+    // Where it was looked for: the packs the registry's "Packages" named.
+    std::string packs;
+    for (const CResPackageRecord* record : mResourceMgr.GetPackageList())
+        packs += (packs.empty() ? "" : "; ") + DescribeFileLocation(record->fileName);
+    if (packs.empty()) packs = "no pack is loaded";
     return Fatal("Fatal Error:\n\nThe \"AutoExec.con\" file encountered an error.\n\nError line (" +
-                 std::to_string(mpScript->GetLastErrorLineNumber()) + "): \"" + GetLastScriptErrorLine() + "\"");
+                 std::to_string(mpScript->GetLastErrorLineNumber()) + "): \"" + GetLastScriptErrorLine() +
+                 "\"\n\nAutoExec.con is read from the packs: " + packs);
 }
 
 int32_t CVoskarGame::EndStartup()

@@ -8,6 +8,7 @@
 // state and never allocate, so they also serve the memory manager's halt
 // screens.
 #include <cstdint>
+#include <string>
 
 using GLenum = uint32_t;
 using GLbitfield = uint32_t;
@@ -264,8 +265,8 @@ const uint32_t* zglGetFrontBuffer(GLsizei* width, GLsizei* height);
 void zglDrawImage(const uint32_t* pixels, GLint x, GLint y, GLint flag, GLfloat scale);
 // Writes the front buffer as a 32-bit TGA under the host root ("host:" and
 // "host0:" prefixes allowed). false when the name leaves the root or the
-// file cannot be written.
-bool zglWriteFrontBuffer(const char* hostName);
+// file cannot be written, with the full path and why in error when given.
+bool zglWriteFrontBuffer(const char* hostName, std::string* error = nullptr);
 
 struct ZglStatistics {
     uint32_t vertices = 0;

@@ -25,6 +25,15 @@ struct CPlayerChangeEvent {
 using CPlayerChangeSink = CEventSink<CPlayerChangeEvent>;
 using CPlayerChangeSource = CEventSource<CEventSink<CPlayerChangeEvent>, CPlayerChangeEvent>;
 
+// A Net ID is the making machine's ID in its top byte over a serial.
+constexpr uint32_t kNetIDMachineShift = 24;
+constexpr uint32_t kNetIDSerialMask = 0x00FFFFFF;
+// The Net ID with its machine byte made `machine`, its serial kept.
+constexpr uint32_t StampNetIDMachine(uint32_t netID, uint32_t machine)
+{
+    return (netID & kNetIDSerialMask) | (machine << kNetIDMachineShift);
+}
+
 class CAbsGameObjectDB : public CZOVObject, public CBookmarkHost, public CPlayerChangeSource {
 public:
     static constexpr uint32_t kClassID = 0x0F002711;

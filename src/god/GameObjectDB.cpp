@@ -13,7 +13,6 @@ namespace {
 constexpr size_t kObjectBuckets = 4000;
 constexpr size_t kLifecycleSinkBuckets = 700;
 constexpr float kMaxLoadFactor = 2.0f;
-constexpr uint32_t kSerialMask = 0x00FFFFFF;
 
 const char kPlayerAlias[] = "_player";
 constexpr size_t kPlayerAliasLength = sizeof(kPlayerAlias) - 1;
@@ -236,7 +235,7 @@ int32_t CGameObjectDB::AddObject(CGameObject* object, CGameObject* parent)
     }
     if (object->GetClassID() != gameObjectClass->GetClassID()) return 1;
     if ((object->GetNetID() >> 24) == 0) {
-        object->SetNetID((object->GetNetID() & kSerialMask) | (static_cast<uint32_t>(mMachineID) << 24));
+        object->SetNetID(StampNetIDMachine(object->GetNetID(), mMachineID));
     }
     if (object->GetFullName().empty()) return 1;
     const std::string fullName = JoinName(parent, object->GetFullName());
@@ -509,7 +508,7 @@ void CGameObjectDB::SetMachineID(uint8_t machineID)
     }
     for (const auto& entry : moving) mNetIDs.erase(entry.first);
     for (const auto& [netID, object] : moving) {
-        object->SetNetID((object->GetNetID() & kSerialMask) | (static_cast<uint32_t>(machineID) << 24));
+        object->SetNetID(StampNetIDMachine(object->GetNetID(), machineID));
         mNetIDs[object->GetNetID()] = object;
     }
     mMachineID = machineID;

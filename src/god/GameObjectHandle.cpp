@@ -3,18 +3,13 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObject.h"
 
-namespace {
-constexpr uint32_t kSerialMask = 0x00FFFFFF;
-constexpr uint32_t kMachineShift = 24;
-} // namespace
-
 CGameObjectHandle::CGameObjectHandle(const CGameObject* object)
 {
     if (!object) return;
     mNetID = object->GetNetID();
     // An object not yet added carries its serial alone; the database gives
     // it this machine's byte when it is.
-    const uint32_t machine = mNetID >> kMachineShift;
+    const uint32_t machine = mNetID >> kNetIDMachineShift;
     const CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     mbLocal = machine == 0 || (database && machine == database->GetMachineID());
 }
@@ -23,8 +18,8 @@ uint32_t CGameObjectHandle::GetNetID() const
 {
     if (!mNetID || !mbLocal) return mNetID;
     const CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
-    const uint32_t machine = database ? database->GetMachineID() : mNetID >> kMachineShift;
-    return (mNetID & kSerialMask) | (machine << kMachineShift);
+    const uint32_t machine = database ? database->GetMachineID() : mNetID >> kNetIDMachineShift;
+    return StampNetIDMachine(mNetID, machine);
 }
 
 CGameObject* CGameObjectHandle::Get() const

@@ -17,9 +17,15 @@ struct CDFileRecord {
     uint32_t length;
 };
 
+
+
 struct CDIndex {
     std::unordered_map<std::string, CDFileRecord> records;
+    // The disc path ("ZOVRNM\ZOV.REG") of every listed name, found or not.
+    std::unordered_map<std::string, std::string> discNames;
     bool loaded = false;
+    // Why the last load failed, for messages.
+    std::string failure;
     // An index that is missing or does not read as an index: it is not
     // read again in this run, and every lookup answers "not listed".
     bool failed = false;
@@ -74,6 +80,17 @@ std::string AfterLabel(std::string line)
     return line;
 }
 
+// The index's key of a name: a leading "./", ".\", '.', '\' or '/' dropped,
+// upper case.
+std::string IndexKey(const std::string& name)
+{
+    std::string key = name;
+    if (key.size() >= 2 && key[0] == '.' && (key[1] == '/' || key[1] == '\\')) key.erase(0, 2);
+    else if (!key.empty() && (key[0] == '.' || key[0] == '\\' || key[0] == '/')) key.erase(0, 1);
+    MakeUpper(key);
+    return key;
+}
+
 void ReadRecord(CDIndex& index, std::string line)
 {
     Trim(line);
@@ -84,6 +101,7 @@ void ReadRecord(CDIndex& index, std::string line)
     MakeUpper(discName);
     if (!discName.empty() && discName.back() == ',') discName.pop_back();
     if (logicalName.empty() || discName.empty()) return;
+    index.discNames[logicalName] = discName;
 
     sceCdlFILE file;
     const std::string discPath = "\\" + discName + ";1";
@@ -126,33 +144,39 @@ void LoadCDIndex()
     const SearchBatch batch;
     // A failed sector read may pass: only that failure is tried again on
     // the next lookup.
-    auto fail = [&index] {
+    auto fail = [&index](const char* why) {
         index.records.clear();
+        index.discNames.clear();
         index.failed = true;
+        index.failure = why;
     };
 
     sceCdlFILE file;
-    if (!sceCdSearchFile(&file, kCDIndexPath)) return fail();
+    if (!sceCdSearchFile(&file, kCDIndexPath)) return fail("not found");
     const uint32_t sectors = file.size / kCdSectorSize + 1;
     AlignedBuffer buffer(size_t(sectors) * kCdSectorSize);
     if (!buffer.data) return;
-    if (!ReadDiscSectors(file.lsn, sectors, buffer.data)) return;
+    if (!ReadDiscSectors(file.lsn, sectors, buffer.data)) {
+        index.failure = "its sectors could not be read";
+        return;
+    }
 
     CMemoryStore store(buffer.data, file.size, true);
     std::string line;
     store.ReadUntil(line, '\n', true);  // free text
     store.ReadUntil(line, '\n', true);
-    if (AfterLabel(line) != "1.0") return fail();
+    if (file.size == 0) return fail("empty");
+    if (AfterLabel(line) != "1.0") return fail("damaged: its second line does not give version 1.0");
     store.ReadUntil(line, '\n', true);
     long count = std::strtol(AfterLabel(line).c_str(), nullptr, 10);
-    if (count <= 0) return fail();
+    if (count <= 0) return fail("damaged: its third line does not give a record count above 0");
 
     while (count > 0) {
         store.ReadUntil(line, '\n', true);
         ReadRecord(index, line);
         if (--count == 0) break;
         // Fewer records than counted: the index is not taken.
-        if (store.IsEndOfData()) return fail();
+        if (store.IsEndOfData()) return fail("damaged: it holds fewer records than its count");
     }
     LogInfo("Closing index");
     store.Close();
@@ -160,6 +184,20 @@ void LoadCDIndex()
     buffer.Free();
     LogInfo("Freed buffer");
     index.loaded = true;
+    index.failure.clear();
+}
+
+std::string CDIndexFailure()
+{
+    const CDIndex& index = TheIndex();
+    return index.loaded ? std::string() : index.failure;
+}
+
+std::string CDIndexDiscName(const std::string& name)
+{
+    const CDIndex& index = TheIndex();
+    const auto found = index.discNames.find(IndexKey(name));
+    return found == index.discNames.end() ? std::string() : found->second;
 }
 
 bool IsCDIndexLoaded() { return TheIndex().loaded; }
@@ -169,11 +207,7 @@ int32_t FindCDFile(const std::string& name, uint32_t& startSector, uint32_t& len
     LoadCDIndex();
     CDIndex& index = TheIndex();
     if (!index.loaded) return 1;
-    std::string key = name;
-    if (key.size() >= 2 && key[0] == '.' && (key[1] == '/' || key[1] == '\\')) key.erase(0, 2);
-    else if (!key.empty() && (key[0] == '.' || key[0] == '\\' || key[0] == '/')) key.erase(0, 1);
-    MakeUpper(key);
-    auto it = index.records.find(key);
+    auto it = index.records.find(IndexKey(name));
     if (it == index.records.end()) return 1;
     startSector = it->second.startSector;
     length = it->second.length;
@@ -184,6 +218,8 @@ void UnloadCDIndex()
 {
     CDIndex& index = TheIndex();
     index.records.clear();
+    index.discNames.clear();
     index.loaded = false;
     index.failed = false;
+    index.failure.clear();
 }

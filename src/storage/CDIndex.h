@@ -20,6 +20,12 @@ constexpr const char* kCDIndexPath = "\\ZOVRNM\\ZUDADUVE.CD;1";
 // the index is not read again until UnloadCDIndex, and lookups answer 1.
 void LoadCDIndex();
 bool IsCDIndexLoaded();
+// Why the index is not loaded ("not found", "empty", "damaged: ..."), for
+// messages; empty when it is loaded or was never asked for.
+std::string CDIndexFailure();
+// The disc path the index gives a name ("ZOVRNM\ZOV.REG"), whether or not
+// the disc holds that file; empty when the index does not list it.
+std::string CDIndexDiscName(const std::string& name);
 // 0 with the file's start sector and length, 1 when the index does not
 // list the name or is not loaded. A leading "./", ".\", '.', '\' or '/' is
 // ignored and the name compared in upper case.

@@ -15,6 +15,7 @@
 #include "core/Value.h"
 #include "input/PumpMessages.h"
 #include "storage/BinPackage.h"
+#include "storage/FileProblem.h"
 #include "storage/Package.h"
 
 namespace {
@@ -334,11 +335,15 @@ int32_t CResourceManager::LoadPackFile(const std::string& fileName, const std::s
     record->ucLocked = locked;
 
     int32_t result = package->Open();
+    // A pack that does not open is named with where it was looked for and
+    // what is wrong with it; one that opened and was refused is not damaged.
+    const std::string problem =
+        result != 0 ? ": " + DescribeFileProblem(fileName, "damaged: not a whole pack file") : std::string();
     if (result == 0) result = RegisterPackage(package, record, name, fileName);
     if (result != 0) {
         delete package;
         delete record;
-        Log(kLogError, "Error opening packfile. Err = %d", static_cast<int>(result));
+        Log(kLogError, "Error opening packfile. Err = %d%s", static_cast<int>(result), problem.c_str());
         return result;
     }
     out = record;

@@ -195,7 +195,10 @@ TEST_F(ConfigurationTest, WithoutRegistryFileLookupsFailAndOnlyTheRegistrySpeaks
     CaptureStdout out;
     CValue value;
     EXPECT_EQ(config.GetValue("", "LogToCout", value, kConfigBoth), 0x0F000064);
-    EXPECT_EQ(out.Take(), "ERR:   Could not open registry file \"zov.reg\".\n");
+    // The message names where the file was looked for, and why it is not there.
+    EXPECT_EQ(out.Take(), "ERR:   Could not open registry file \"zov.reg\": " + (disc / "ZOVRNM/ZOV.REG").string() +
+                              " (ZOV_DISC_ROOT sets the directory): not found (the disc index " +
+                              (disc / "ZOVRNM/ZUDADUVE.CD").string() + " does not list it)\n");
     EXPECT_TRUE(config.IsKeyMissing());
     std::list<std::string> names;
     EXPECT_EQ(config.GetSubkeyNames("", names, kConfigBoth), 0);

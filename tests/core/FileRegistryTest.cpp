@@ -244,7 +244,10 @@ TEST_F(FileRegistryTest, MissingFileLeavesAnEmptyRegistry)
     }
     CaptureStdout out;
     CFileRegistry registry("");
-    EXPECT_EQ(out.Take(), "ERR:   Could not open registry file \"zov.reg\".\n");
+    // The message names where the file was looked for, and why it is not there.
+    EXPECT_EQ(out.Take(), "ERR:   Could not open registry file \"zov.reg\": " + (disc / "ZOVRNM/ZOV.REG").string() +
+                              " (ZOV_DISC_ROOT sets the directory): not found (the disc index " +
+                              (disc / "ZOVRNM/ZUDADUVE.CD").string() + " does not list it)\n");
     EXPECT_TRUE(registry.GetTopLevelKeys().empty());
     CFileRegistryKey key;
     EXPECT_EQ(registry.OpenSubkey(HKeyLocalMachine(), "SOFTWARE", key), 2);

@@ -11,6 +11,7 @@
 
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
+#include "core/PlatformStartup.h"
 #include "core/ProgramClasses.h"
 #include "engine3d/CameraNode.h"
 #include "engine3d/LightNode.h"
@@ -658,12 +659,18 @@ TEST_F(PlatformRendererScreenShotTest, ARequestIsServedByTheNextFrameOrAtShutDow
     EXPECT_TRUE(Near(ShotPixel(5, 5), Rgba(0, 0, 0), 0));
 }
 
-TEST_F(PlatformRendererScreenShotTest, AFailedWriteIsLoggedAndFramesGoOn) {
+// The failure names the host root and why, fails the run's exit code, and
+// the frames go on.
+TEST_F(PlatformRendererScreenShotTest, AFailedWriteIsLoggedFailsTheExitCodeAndFramesGoOn) {
+    SetExitCode(0);
     SetHostRoot(host / "missing");
     renderer->WriteScreenShot();
     Frame();
-    EXPECT_TRUE(log.Has(kLogError, "Writing screen shot failed"));
+    EXPECT_TRUE(log.Has(kLogError, "Writing screen shot failed: " + (host / "missing").string() +
+                                       ": the host root (ZOV_HOST_ROOT) cannot be used: No such file or directory"));
     EXPECT_FALSE(log.Has(kLogInfo, "Wrote out screen shot"));
+    EXPECT_EQ(GetExitCode(), kExitCodeOutputFailed);
+    SetExitCode(0);
     Frame();
     EXPECT_EQ(log.Count(kLogError, "Writing screen shot failed"), 1u);
     EXPECT_EQ(renderer->GetFrameNumber(), 2u);

@@ -4,8 +4,11 @@
 // says otherwise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "gl/GL.h"
@@ -13,6 +16,7 @@
 #include "platform/graphics/FrameBuffer.h"
 #include "platform/host/HostFileIo.h"
 #include "support/GLPixelView.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -603,6 +607,36 @@ TEST_F(GLDraw, LitFoggedTexturedBlendedSceneWithAListedMeshWritesItsPicture)
     EXPECT_EQ(uint8_t(tga[at + 1]), 128);
     EXPECT_EQ(uint8_t(tga[at + 2]), 127);
     EXPECT_EQ(uint8_t(tga[at + 3]), 191);
-    EXPECT_FALSE(host.Exists("screen.tga.tmp"));
+    EXPECT_EQ(ListTree(host.Path()), std::vector<std::string>{"screen.tga"});
     glDeleteLists(list, 1);
+}
+
+// Links planted where a screen shot's temporary file or the shot itself
+// could be looked for lead nowhere: nothing outside the root is written.
+TEST(GLScreenShot, PlantedLinksWriteNothingOutsideTheRoot)
+{
+    TempDir dir("zov-gl-shot");
+    const std::filesystem::path root = dir.MakeDir("root");
+    SetHostRoot(root);
+    zglInit();
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    zglSwapBuffers();
+    dir.WriteFile("outside.txt", std::string("outside"));
+    const std::filesystem::path outside = dir / "outside.txt";
+    std::filesystem::create_symlink(outside, root / "screen.tga.tmp");
+    std::filesystem::create_symlink(outside, root / "shot.tga");
+
+    std::string error;
+    ASSERT_TRUE(zglWriteFrontBuffer("host:screen.tga", &error)) << error;
+    EXPECT_EQ(dir.ReadFile("root/screen.tga").size(), 18u + 640u * 448u * 4u);
+    EXPECT_FALSE(zglWriteFrontBuffer("host:shot.tga", &error));
+    EXPECT_NE(error.find((root / "shot.tga").string()), std::string::npos) << error;
+    EXPECT_EQ(dir.ReadFile("outside.txt"), "outside");
+    EXPECT_TRUE(std::filesystem::is_symlink(root / "screen.tga.tmp"));
+    EXPECT_TRUE(std::filesystem::is_symlink(root / "shot.tga"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"screen.tga", "screen.tga.tmp", "shot.tga"}));
 }

@@ -19,11 +19,14 @@
 #include "god/Actor.h"
 #include "god/Camera.h"
 #include "motion/CameraMan.h"
+#include "storage/FileProblem.h"
 
 namespace {
 
 constexpr const char* kRenderersSection = "Renderers";
 constexpr const char* kRendererName = "Renderer";
+// The registry file the configuration reads (its default name).
+constexpr const char* kRegistryFileName = "zov.reg";
 
 CConfiguration* FindConfiguration()
 {
@@ -77,8 +80,15 @@ int32_t CVoskarGame::CreateRenderer()
     }
     ComponentRecord* record = nullptr;
     if (!name.empty()) {
+        const std::string given = name;
         NormalizeKey(name);
         record = mComponents.FindByName(name);
+        if (!record) {
+            // Named and not there: no renderer could ever be made.
+            Log(kLogError, "The renderer \"%s\" has no key in the registry's \"%s\" section: %s", given.c_str(),
+                kRenderersSection, DescribeFileLocation(kRegistryFileName).c_str());
+            return 1;
+        }
     }
     mDisplayMode.bufferValue = 2;
     return SelectRenderer(record);

@@ -1,10 +1,10 @@
 #include "platform/boot/PlatformCallLog.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <map>
 #include <mutex>
+
+#include "platform/host/Settings.h"
 
 namespace {
 
@@ -29,8 +29,7 @@ SCallLog& CallLog()
 
 bool PlatformTraceRequested()
 {
-    const char* trace = std::getenv("ZOV_TRACE_PLATFORM");
-    return trace && *trace && std::strcmp(trace, "0") != 0;
+    return host::IsSettingOn("ZOV_TRACE_PLATFORM");
 }
 
 void RecordPlatformCall(const std::string& line)

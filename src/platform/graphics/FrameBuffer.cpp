@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <thread>
 
+#include "platform/host/Settings.h"
 #include "platform/kernel/Timer.h"
 
 constinit CFrameBuffer::SDefaultPixels CFrameBuffer::s_defaultPixels{};
@@ -152,8 +152,7 @@ bool CFrameBuffer::SetRefreshRate(uint32_t hertz)
 
 void CFrameBuffer::ConfigurePacingFromEnvironment()
 {
-    const char* value = std::getenv("ZOV_NO_PACING");
-    m_paced = !(value && std::strcmp(value, "1") == 0);
+    m_paced = !host::IsSettingOn("ZOV_NO_PACING");
 }
 
 // Blanks fall on multiples of the refresh period of the kernel clock; the

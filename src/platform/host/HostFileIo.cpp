@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -425,6 +428,61 @@ bool HostResolvePathUnder(const std::filesystem::path& root, const std::string& 
 int HostOpenBeneath(const std::filesystem::path& root, const std::string& name, int openFlags, unsigned mode)
 {
     return OpenBeneath(root, name, openFlags, mode);
+}
+
+bool HostWriteWholeFile(const std::string& name, const void* data, size_t size, std::string& error)
+{
+    const std::filesystem::path root = GetHostRoot();
+    auto fail = [&error](const std::filesystem::path& path, const std::string& why) {
+        error = path.string() + ": " + why;
+        return false;
+    };
+    struct stat rootInfo {};
+    if (::stat(root.c_str(), &rootInfo) != 0)
+        return fail(root, std::string("the host root (ZOV_HOST_ROOT) cannot be used: ") + std::strerror(errno));
+    if (!S_ISDIR(rootInfo.st_mode)) return fail(root, "the host root (ZOV_HOST_ROOT) is not a directory");
+    BeneathEntry entry;
+    if (!WalkBeneath(root, name, entry))
+        return fail(root / name, "not beneath the host root (a missing directory on the way, or a name or link "
+                                 "that leads out of it)");
+    struct stat targetInfo {};
+    if (::fstatat(entry.dir.Get(), entry.name.c_str(), &targetInfo, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(targetInfo.st_mode))
+        return fail(entry.path, "exists and is not a regular file; it is left as it is");
+
+    // A name nobody can know ahead: a file or link planted under it would
+    // only make the exclusive create fail, and the next name is tried.
+    std::random_device random;
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, "%08x%08x", unsigned(random()), unsigned(random()));
+        temporary = "." + entry.name + "." + suffix + ".tmp";
+        fd = ::openat(entry.dir.Get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0)
+        return fail(entry.path.parent_path(), std::string("cannot create a file there: ") + std::strerror(errno));
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    size_t done = 0;
+    int writeError = 0;
+    while (done < size) {
+        const ssize_t put = ::write(fd, bytes + done, size - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            writeError = put < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += size_t(put);
+    }
+    if (::close(fd) != 0 && writeError == 0) writeError = errno;
+    if (writeError == 0 && ::renameat(entry.dir.Get(), temporary.c_str(), entry.dir.Get(), entry.name.c_str()) == 0)
+        return true;
+    const std::string why = writeError ? std::string("cannot write it: ") + std::strerror(writeError)
+                                       : std::string("cannot replace it: ") + std::strerror(errno);
+    ::unlinkat(entry.dir.Get(), temporary.c_str(), 0);
+    return fail(entry.path, why);
 }
 
 void HostFailNextReads(uint32_t count)

@@ -58,6 +58,16 @@ bool HostResolvePathUnder(const std::filesystem::path& root, const std::string& 
 // name, link or dangling link reads, writes or creates a file outside.
 int HostOpenBeneath(const std::filesystem::path& root, const std::string& name, int openFlags, unsigned mode = 0666);
 
+// Writes a whole file for a host name (without the "host:" prefix) beneath
+// the host root: the bytes go to a new file of a random name beside the
+// target, made exclusively (so no file or link planted under any name is
+// opened or followed), which is renamed over the target once every byte is
+// written and closed. A target that exists and is not a regular file is
+// refused and left alone. False with one line in error that names the full
+// path and why (the root missing or not a directory, a name that leaves the
+// root, a directory that refuses the file, a failed write).
+bool HostWriteWholeFile(const std::string& name, const void* data, size_t size, std::string& error);
+
 // Test seams. Failing reads answer kHostErrorIo; short reads deliver half
 // the request; failing seeks answer kHostErrorIo. Each counts down per call.
 void HostFailNextReads(uint32_t count);

@@ -1,5 +1,6 @@
 #include "platform/host/StartupMark.h"
 
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -8,24 +9,49 @@
 #include <cstring>
 
 namespace host {
+namespace {
+
+constexpr const char* kSetting = "ZOV_STARTUP_MARK_FD";
+
+// The descriptor the setting names, or -1 for a text that is not a whole
+// non-negative number.
+int MarkDescriptor(const char* text)
+{
+    int fd = -1;
+    const char* end = text + std::strlen(text);
+    const auto parsed = std::from_chars(text, end, fd);
+    if (parsed.ec != std::errc() || parsed.ptr != end || fd < 0) return -1;
+    return fd;
+}
+
+}  // namespace
 
 void MarkStartupEnd()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const char* text = std::getenv("ZOV_STARTUP_MARK_FD");
+    const char* text = std::getenv(kSetting);
     if (!text) return;
-    int fd = -1;
-    const char* end = text + std::strlen(text);
-    const auto parsed = std::from_chars(text, end, fd);
-    if (parsed.ec != std::errc() || parsed.ptr != end || fd < 0) return;
+    const int fd = MarkDescriptor(text);
+    if (fd < 0) return;
     char line[32];
     const long long nanos = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
     auto written = std::to_chars(line, line + sizeof line - 1, nanos);
     *written.ptr++ = '\n';
-    // A descriptor that is not open, or full, only loses the mark: the timer
-    // reports a run without one.
+    // A descriptor that is full, or closed since the start's check, only
+    // loses the mark: the timer reports a run without one.
     if (write(fd, line, size_t(written.ptr - line)) < 0) return;
+}
+
+std::string CheckStartupMarkSetting()
+{
+    const char* text = std::getenv(kSetting);
+    if (!text) return std::string();
+    const std::string named = std::string(kSetting) + "=\"" + text + "\": ";
+    const int fd = MarkDescriptor(text);
+    if (fd < 0) return named + "not a descriptor number";
+    if (fcntl(fd, F_GETFD) < 0) return named + "no descriptor " + std::to_string(fd) + " is open";
+    return std::string();
 }
 
 }  // namespace host

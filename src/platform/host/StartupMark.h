@@ -6,9 +6,15 @@
 // ZOV_STARTUP_MARK_FD naming an open descriptor (a whole number), the
 // monotonic clock's time in nanoseconds and a newline are written there,
 // once; without it, or with anything else in it, nothing happens.
+#include <string>
 
 namespace host {
 
 void MarkStartupEnd();
+
+// Empty when ZOV_STARTUP_MARK_FD is unset or names an open descriptor;
+// otherwise a line naming the setting, its value and why it is refused (not
+// a whole descriptor number, or no descriptor open by that number).
+std::string CheckStartupMarkSetting();
 
 }  // namespace host

@@ -19,6 +19,7 @@
 
 #include "platform/host/BriefSpin.h"
 #include "platform/host/HostThreads.h"
+#include "platform/host/Settings.h"
 
 namespace iop {
 namespace {
@@ -122,8 +123,7 @@ public:
 
     Kernel()
     {
-        const char* env = std::getenv("ZOV_IOP_ECHO");
-        echo = env && std::strcmp(env, "1") == 0;
+        echo = host::IsSettingOn("ZOV_IOP_ECHO");
         // Held for short steps only, by threads that hand the CPU back and
         // forth.
         host::MakeMutexAdaptive(mu);

@@ -1,6 +1,7 @@
 #include "platform/sound/SoundPacer.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -56,24 +57,28 @@ public:
         m_dataBytes += bytes;
     }
 
-    // Writes the sizes, closes and renames; the temporary file goes on failure.
-    void Close()
+    // Writes the sizes, closes and renames; the temporary file goes on
+    // failure, which is reported naming the file and why.
+    bool Close()
     {
-        if (!m_file) return;
+        if (!m_file) return true;
         const auto header = iop::MakeWavHeader(iop::kSoundSampleRate, 2, m_dataBytes / 4);
         bool ok = m_ok && std::fseek(m_file, 0, SEEK_SET) == 0 &&
                   std::fwrite(header.data(), 1, header.size(), m_file) == header.size();
         ok = std::fflush(m_file) == 0 && ok;
+        const std::string writeError = ok ? std::string() : std::strerror(errno);
         ok = std::fclose(m_file) == 0 && ok;
         m_file = nullptr;
         std::error_code ec;
         // Asked again: the name may have been taken while the run went on.
         ok = ok && Replaceable();
         if (ok) std::filesystem::rename(m_temp, m_path, ec);
-        if (!ok || ec) {
-            std::filesystem::remove(m_temp, ec);
-            std::fprintf(stderr, "ZOV_SOUND_WAV %s: cannot write the file\n", m_path.c_str());
-        }
+        if (ok && !ec) return true;
+        const std::string why = ec ? "cannot replace it: " + ec.message()
+                                   : "cannot write it: " + (writeError.empty() ? std::string(std::strerror(errno)) : writeError);
+        std::filesystem::remove(m_temp, ec);
+        std::fprintf(stderr, "ZOV_SOUND_WAV %s: %s\n", m_path.c_str(), why.c_str());
+        return false;
     }
 
 private:
@@ -152,8 +157,9 @@ bool StartSoundPacerWithOutput(const std::string& wavPath)
     p.haveWav = false;
     if (!wavPath.empty()) {
         if (!p.wav.Open(wavPath)) {
+            const int error = errno;
             p.wav.Close();
-            std::fprintf(stderr, "ZOV_SOUND_WAV %s: cannot create the file\n", wavPath.c_str());
+            std::fprintf(stderr, "ZOV_SOUND_WAV %s: cannot create the file: %s\n", wavPath.c_str(), std::strerror(error));
             return false;
         }
         p.haveWav = true;
@@ -176,11 +182,11 @@ bool StartSoundPacer()
     return StartSoundPacerWithOutput(path ? path : "");
 }
 
-void StopSoundPacer()
+bool StopSoundPacer()
 {
     Pacer& p = P();
     std::unique_lock<std::mutex> lock(p.mu);
-    if (!p.running) return;
+    if (!p.running) return true;
     p.stop = true;
     p.cv.notify_all();
     std::thread thread = std::move(p.thread);
@@ -189,6 +195,7 @@ void StopSoundPacer()
     lock.lock();
     p.running = false;
     iop::SetSoundSink(nullptr);
-    if (p.haveWav) p.wav.Close();
+    const bool written = !p.haveWav || p.wav.Close();
     p.haveWav = false;
+    return written;
 }

@@ -13,8 +13,10 @@
 // Starts the pacer; false (with the message on the error stream, naming the
 // file) when the WAV file cannot be created. Starting twice does nothing.
 bool StartSoundPacer();
-// Stops the pacer and completes the WAV file; idempotent.
-void StopSoundPacer();
+// Stops the pacer and completes the WAV file; idempotent. False (with the
+// message on the error stream, naming the file and why) when the file could
+// not be completed.
+bool StopSoundPacer();
 
 // The pacer with an explicit output file ("" for none), for tests.
 bool StartSoundPacerWithOutput(const std::string& wavPath);

@@ -311,7 +311,15 @@ CClassLibraryRecord* CMetabase::OpenLibrary(const std::string& path, bool reuseO
 
     std::unique_ptr<CBinPackage> package(new (std::nothrow) CBinPackage(chosen, true, false));
     if (!package) return nullptr;
-    if (package->Open() != 0) return nullptr;
+    if (const int32_t result = package->Open(); result != 0) {
+        // A library that is there and cannot be read as a pack is said;
+        // one that is not there at all is the caller's to judge.
+        if (FileExists(chosen))
+            Log(kLogWarning, "Class library \"%s\" is refused: %s (pack result %d); none of its classes are read.",
+                chosen.c_str(), result == kStorageFileNotFound ? "it is empty" : "it is not a whole pack file",
+                static_cast<int>(result));
+        return nullptr;
+    }
     std::unique_ptr<CClassLibraryRecord> record(new (std::nothrow) CClassLibraryRecord());
     if (!record) return nullptr;
     record->title = key;
@@ -340,35 +348,49 @@ int32_t CMetabase::LoadClassLibraries(const std::string& fileName, bool releaseA
     // The record may go during the reads (nothing releases it while the
     // loading flag is set, but keep what is needed afterwards).
     const std::string title = record->title;
+
+    const std::string path = record->path;
     CBinPackage& package = *record->package;
 
     std::vector<std::string> names;
     int32_t result = package.GetItemNames(names);
-    if (result != 0) return result;
+    if (result != 0) {
+        Log(kLogWarning, "Class library \"%s\" (%s): its item names cannot be read (pack result %d); none of its "
+            "classes are read.", title.c_str(), path.c_str(), static_cast<int>(result));
+        return result;
+    }
+    // A damaged item is refused, said, and passed over: the classes that
+    // read whole are kept. The first item that could not be opened or is
+    // no class file gives the answer (a skipped class, as ever, does not).
+    int32_t firstFailure = 0;
     for (const std::string& name : names) {
         if (ExtensionOf(name) != kClassFileExtension) continue;
         CStorage* item = nullptr;
         result = package.OpenItem(name, item);
-        if (result != 0) return result;
-        CClassInfo* classInfo = nullptr;
-        mbLoading = 1;
-        result = ReadClassFile(*item, classInfo);
-        mbLoading = 0;
-        package.CloseItem(item);
-        if (result == kResultClassSkipped) {
-            Log(kLogWarning, "Class library \"%s\": class file \"%s\" is skipped.", title.c_str(), name.c_str());
-            continue;
+        std::string why;
+        if (result != 0) {
+            why = "it cannot be opened (pack result " + std::to_string(result) + ")";
+        } else {
+            CClassInfo* classInfo = nullptr;
+            mbLoading = 1;
+            result = ReadClassFile(*item, classInfo, &why);
+            mbLoading = 0;
+            package.CloseItem(item);
+            if (result == 100) return result;
+            if (result == 0 && classInfo) {
+                classInfo->SetOrigin(CClassInfo::kOriginClassFile);
+                classInfo->SetSourcePath(title);
+            }
         }
-        if (result != 0) return result;
-        if (classInfo) {
-            classInfo->SetOrigin(CClassInfo::kOriginClassFile);
-            classInfo->SetSourcePath(title);
-        }
+        if (result == 0) continue;
+        Log(kLogWarning, "Class library \"%s\" (%s): class file \"%s\" is skipped: %s.", title.c_str(), path.c_str(),
+            name.c_str(), why.c_str());
+        if (firstFailure == 0 && result != kResultClassSkipped) firstFailure = result;
     }
 
     if (releaseAfterLoad) ReleaseLibrary(title);
     else ++record->useCount;
-    return 0;
+    return firstFailure;
 }
 
 // ---------------------------------------------------------------------------
@@ -383,23 +405,32 @@ int32_t CMetabase::ReadClassFileHeader(CStorage& storage)
     return 0;
 }
 
-int32_t CMetabase::ReadClassFile(CStorage& storage, CClassInfo*& classInfo)
+int32_t CMetabase::ReadClassFile(CStorage& storage, CClassInfo*& classInfo, std::string* why)
 {
     classInfo = nullptr;
-    if (ReadClassFileHeader(storage) != 0) return 1;
+    auto refuse = [why](int32_t result, const std::string& text) {
+        if (why) *why = text;
+        return result;
+    };
+    if (ReadClassFileHeader(storage) != 0) return refuse(1, "it is not a class file (no class-file header)");
     uint8_t majorVersion = 0;
     uint8_t minorVersion = 0;
-    if (storage.ReadByte(majorVersion) != 0 || storage.ReadByte(minorVersion) != 0) return 1;
-    if (majorVersion >= kFirstRefusedMajorVersion) return 1;
+    if (storage.ReadByte(majorVersion) != 0 || storage.ReadByte(minorVersion) != 0)
+        return refuse(1, "it ends before its version");
+    if (majorVersion >= kFirstRefusedMajorVersion)
+        return refuse(1, "its version " + std::to_string(majorVersion) + "." + std::to_string(minorVersion) +
+                             " is newer than this program reads");
+    const std::string damaged = "its class record ends early or holds a value out of range";
+    const std::string program = "its class is defined by the program";
 
     // The record is read whole into a scratch class first: a record that
     // ends early changes nothing, and a new class takes no ID for it.
     const uint32_t recordStart = storage.GetPosition();
     std::unique_ptr<CClassInfo> scratch(new (std::nothrow) CClassInfo());
-    if (!scratch) return 100;
+    if (!scratch) return refuse(100, "out of memory");
     const int32_t readResult = scratch->Read(storage, majorVersion, minorVersion);
-    if (readResult == 100) return 100;
-    if (readResult != 0) return kResultClassSkipped;
+    if (readResult == 100) return refuse(100, "out of memory");
+    if (readResult != 0) return refuse(kResultClassSkipped, damaged);
 
     const std::string key = NormalizedKey(scratch->GetName());
     // No script could name such a class, and CreateObjectByName("") would
@@ -415,15 +446,15 @@ int32_t CMetabase::ReadClassFile(CStorage& storage, CClassInfo*& classInfo)
         if (manager && manager->FindFactoryByName(key)) {
             Log(kLogWarning, "The class \"%s\" is defined by the program; the class file's definition is ignored.",
                 scratch->GetName().c_str());
-            return kResultClassSkipped;
+            return refuse(kResultClassSkipped, program);
         }
         CClassInfo* fresh = scratch.get();
         fresh->SetClassID(AllocateClassID());
         if (BindClass(fresh, false) != 0) {
             // Entered in the table (the factory could not be made) or not.
-            if (FindClass(fresh->GetName()) != fresh) return kResultClassSkipped;
+            if (FindClass(fresh->GetName()) != fresh) return refuse(kResultClassSkipped, "its class cannot be bound");
             scratch.release();
-            return 100;
+            return refuse(100, "out of memory");
         }
         scratch.release();
         classInfo = fresh;
@@ -434,13 +465,14 @@ int32_t CMetabase::ReadClassFile(CStorage& storage, CClassInfo*& classInfo)
     if (!known->IsScripted()) {
         Log(kLogWarning, "The class \"%s\" is defined by the program; the class file's definition is ignored.",
             scratch->GetName().c_str());
-        return kResultClassSkipped;
+        return refuse(kResultClassSkipped, program);
     }
     scratch.reset();
     const std::string oldBaseClassName = known->GetBaseClassName();
-    if (storage.Seek(recordStart) != 0) return kResultClassSkipped;
+    if (storage.Seek(recordStart) != 0) return refuse(kResultClassSkipped, damaged);
     const int32_t againResult = known->Read(storage, majorVersion, minorVersion);
-    if (againResult != 0) return againResult == 100 ? 100 : kResultClassSkipped;
+    if (againResult == 100) return refuse(100, "out of memory");
+    if (againResult != 0) return refuse(kResultClassSkipped, damaged);
     if (known->GetBaseClassName() != oldBaseClassName) OnBaseClassChanged(known, oldBaseClassName);
     else LinkToBase(known);
     // Its variables may have changed: every class built on it rebuilds.

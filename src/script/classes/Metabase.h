@@ -75,8 +75,11 @@ public:
     // in the first two cases).
     int32_t BindClass(CClassInfo* classInfo, bool native);
     // Reads every class file of one library. 0; 1 when the library cannot
-    // be found or opened, or a class file is not one; otherwise the first
-    // failure of the package.
+    // be found or opened; otherwise the first failure of the package or of
+    // a class file (a skipped class is none). A class file that cannot be opened or read is passed
+    // over with a warning naming the library, the item and why, and the
+    // others are read; a library that exists and does not open as a pack is
+    // warned of too. Out of memory (100) stops at once.
     int32_t LoadClassLibraries(const std::string& fileName, bool releaseAfterLoad, bool reuseOpen);
     // Every script class with stale defaults rebuilds them. 0.
     int32_t RebindScriptClasses();
@@ -90,8 +93,8 @@ public:
     CClassLibraryRecord* FindLibrary(const std::string& title) const;
     // 0 with the class read (or none for a skipped item); 1 for a file that
     // is not a class file (header, version 6 or more); 100 out of memory;
-    // kResultClassSkipped.
-    int32_t ReadClassFile(CStorage& storage, CClassInfo*& classInfo);
+    // kResultClassSkipped. On a failure, why (when given) says what is wrong.
+    int32_t ReadClassFile(CStorage& storage, CClassInfo*& classInfo, std::string* why = nullptr);
     // 0 when the header text matches (its filler byte is then skipped), else 1.
     int32_t ReadClassFileHeader(CStorage& storage);
     void OnBaseClassChanged(CClassInfo* classInfo, const std::string& oldBaseClassName);

@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "discindex/DiscIndex.h"
+#include "packtool/PackTool.h"
 #include "support/RunProgram.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
@@ -26,7 +31,7 @@ protected:
     TempDir host{"zov-flightgame-host"};
 
     SProgramRun Boot(const std::optional<std::string>& discRoot, const std::vector<std::string>& args = {},
-                     bool trace = false)
+                     bool trace = false, const std::map<std::string, std::optional<std::string>>& settings = {})
     {
         SProgramOptions options;
         options.workingDirectory = dir.Path();
@@ -36,7 +41,59 @@ protected:
         // Paced at the display's rate, the start-up's frames alone take five
         // to six seconds; pacing has its own tests on a replaced clock.
         options.environment["ZOV_NO_PACING"] = "1";
+        for (const auto& [name, value] : settings) options.environment[name] = value;
         return RunProgram(BuiltProgram("flightgame"), args, options);
+    }
+
+    // A copy of the whole sample disc under dir/name, changed in its ZOVRNM
+    // directory, with its index written afresh unless told not to.
+    std::filesystem::path ChangedDisc(const std::string& name,
+                                      const std::function<void(const std::filesystem::path&)>& change,
+                                      bool reindex = true)
+    {
+        const std::filesystem::path root = dir / name;
+        std::filesystem::copy(kSampleDisc, root, std::filesystem::copy_options::recursive);
+        change(root / "ZOVRNM");
+        std::string error;
+        if (reindex) {
+            EXPECT_TRUE(WriteDiscIndex(root, &error)) << error;
+        }
+        return root;
+    }
+
+    // The sample BASE.PAK with one item's bytes replaced.
+    static void ReplacePackItem(const std::filesystem::path& zovrnm, const std::string& item, const std::string& bytes)
+    {
+        const std::filesystem::path pack = zovrnm / "BASE.PAK";
+        std::vector<PackListing> listing;
+        uint8_t version = 0;
+        std::string error;
+        ASSERT_TRUE(ListPack(pack, listing, &version, &error)) << error;
+        std::vector<PackWriterItem> items;
+        for (const PackListing& entry : listing) {
+            PackWriterItem written;
+            written.name = entry.name;
+            written.tag = entry.tag;
+            if (entry.name == item) {
+                written.data.assign(bytes.begin(), bytes.end());
+            } else {
+                ASSERT_TRUE(ExtractPackItem(pack, entry.name, written.data, &error)) << error;
+            }
+            items.push_back(std::move(written));
+        }
+        PackWriterOptions options;
+        options.version = version;
+        ASSERT_TRUE(WritePackFile(pack, items, options, &error)) << error;
+    }
+
+    static std::string ReadText(const std::filesystem::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static void WriteText(const std::filesystem::path& file, const std::string& text)
+    {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
     }
 
     // A copy of the sample disc's boot files under dir/name.
@@ -64,20 +121,87 @@ TEST_F(FlightgameBoot, BootsTheSampleDiscFromAnyDirectoryWithoutSettings)
 
 TEST_F(FlightgameBoot, ARelativeDiscRootIsTakenFromTheWorkingDirectory)
 {
-    CopyDisc("mydisc");
-    const SProgramRun run = Boot("mydisc");
+    ChangedDisc("mydisc", [](const std::filesystem::path&) {}, false);
+    const SProgramRun run = Boot("mydisc", {}, false, {{"ZOV_NO_PACING", "1"}});
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
 }
 
-TEST_F(FlightgameBoot, HelpPrintsTheSettingsAndBootsNothing)
+TEST_F(FlightgameBoot, HelpAnywhereOnTheLinePrintsTheUsageAndBootsNothing)
 {
-    for (const char* help : {"--help", "-h"}) {
-        const SProgramRun run = Boot("/nonexistent", {help});
-        EXPECT_EQ(run.exitCode, 0) << help << run.err;
-        EXPECT_NE(run.out.find("usage: flightgame"), std::string::npos) << run.out;
-        for (const char* setting : {"ZOV_DISC_ROOT", "ZOV_HOST_ROOT"})
-            EXPECT_NE(run.out.find(setting), std::string::npos) << setting;
-        EXPECT_EQ(run.err, "");
+    const std::vector<std::vector<std::string>> lines = {
+        {"--help"}, {"-h"}, {"/?"}, {"-HELP"}, {"foo", "--help"}, {"--bogus", "-h", "bar"}};
+    for (const auto& args : lines) {
+        const SProgramRun run = Boot("/nonexistent", args, false, {{"ZOV_NO_PACING", "yes"}});
+        const std::string label = args.front() + " ... (" + std::to_string(args.size()) + ")";
+        EXPECT_EQ(run.exitCode, 0) << label << run.err;
+        EXPECT_NE(run.out.find("usage: flightgame"), std::string::npos) << label << run.out;
+        for (const char* text : {"ZOV_DISC_ROOT", "ZOV_HOST_ROOT", "-render:NAME", "1 is on; 0, empty or unset is off",
+                                 "Exit codes"})
+            EXPECT_NE(run.out.find(text), std::string::npos) << text;
+        EXPECT_EQ(run.err, "") << label;
+    }
+}
+
+// An argument the program does not take is named, and nothing boots: the
+// disc root does not exist and no boot file is looked for.
+TEST_F(FlightgameBoot, ArgumentsTheProgramDoesNotTakeAreNamedAndBootNothing)
+{
+    const std::vector<std::vector<std::string>> lines = {
+        {"--bogus"}, {"foo", "bar"}, {"-render:opengl", "-x"}, {"-"}, {"--render:opengl"}};
+    for (const auto& args : lines) {
+        const SProgramRun run = Boot("/nonexistent", args, true);
+        const std::string label = args.front() + " ... (" + std::to_string(args.size()) + ")";
+        EXPECT_EQ(run.exitCode, 2) << label << run.err;
+        EXPECT_EQ(run.out, "") << label;
+        std::string expected;
+        for (const std::string& arg : args) {
+            if (arg == "-render:opengl") continue;
+            expected += "flightgame: unknown argument \"" + arg + "\" (flightgame --help lists the arguments)\n";
+        }
+        EXPECT_EQ(run.err, expected) << label;
+    }
+}
+
+TEST_F(FlightgameBoot, TheRenderArgumentIsTakenInAnyCase)
+{
+    for (const char* render : {"-render:opengl", "/RENDER:opengl"}) {
+        const SProgramRun run = Boot(std::nullopt, {render}, false, {{"ZOV_NO_PACING", "1"}});
+        EXPECT_EQ(run.exitCode, 0) << render << run.err;
+        EXPECT_EQ(ErrorLines(run.err), "") << render << run.err;
+    }
+}
+
+// Every on/off setting takes 1 for on and 0, empty or unset for off; any
+// other value is named and nothing boots. The start-up mark's descriptor
+// must be a number naming an open descriptor.
+TEST_F(FlightgameBoot, SettingsOutsideTheirRuleAreNamedAndBootNothing)
+{
+    struct SCase {
+        const char* setting;
+        const char* value;
+        const char* problem;
+    };
+    const SCase cases[] = {
+        {"ZOV_TRACE_PLATFORM", "abc", "not an on/off value (1 is on; 0, empty or unset is off)"},
+        {"ZOV_NO_PACING", "yes", "not an on/off value (1 is on; 0, empty or unset is off)"},
+        {"ZOV_IOP_ECHO", "true", "not an on/off value (1 is on; 0, empty or unset is off)"},
+        {"ZOV_NO_PACING", "2", "not an on/off value (1 is on; 0, empty or unset is off)"},
+        {"ZOV_STARTUP_MARK_FD", "x", "not a descriptor number"},
+        {"ZOV_STARTUP_MARK_FD", "-1", "not a descriptor number"},
+        {"ZOV_STARTUP_MARK_FD", "999", "no descriptor 999 is open"},
+    };
+    for (const SCase& c : cases) {
+        const SProgramRun run = Boot("/nonexistent", {}, false, {{c.setting, c.value}});
+        EXPECT_EQ(run.exitCode, 2) << c.setting << "=" << c.value << "\n" << run.err;
+        EXPECT_EQ(run.err, std::string("flightgame: ") + c.setting + "=\"" + c.value + "\": " + c.problem + "\n");
+        EXPECT_EQ(run.out, "");
+    }
+    // Off in each of its spellings, and on, boot as usual.
+    for (const char* off : {"0", ""}) {
+        const SProgramRun run = Boot(std::nullopt, {}, false,
+                                     {{"ZOV_NO_PACING", "1"}, {"ZOV_TRACE_PLATFORM", off}, {"ZOV_IOP_ECHO", off}});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err.find("platform: "), std::string::npos) << "tracing is off for \"" << off << "\"";
     }
 }
 
@@ -148,4 +272,97 @@ TEST_F(FlightgameBoot, AMissingOrDamagedBootFileEndsTheProgramWithOneLineNamingI
         EXPECT_NE(messages[0].find(c.problem), std::string::npos) << c.label << "\n" << messages[0];
         EXPECT_NE(messages[0].find("ZOV_DISC_ROOT"), std::string::npos) << c.label << "\n" << messages[0];
     }
+}
+
+// Every failed start of the game ends the program with exit code 1, and the
+// error stream names the file that could not be used, the full path tried,
+// the setting that moves it and what is wrong with it.
+TEST_F(FlightgameBoot, AFailedStartExitsWithOneNamingTheFileAndWhatIsWrong)
+{
+    namespace fs = std::filesystem;
+    struct SCase {
+        const char* label;
+        std::function<void(const fs::path&)> change;
+        bool reindex;
+        const char* file;     // the path the error stream names, under the disc root
+        const char* problem;
+    };
+    const SCase cases[] = {
+        {"no registry", [](const fs::path& z) { fs::remove(z / "ZOV.REG"); }, true, "ZOVRNM/ZOV.REG", "not found"},
+        {"empty registry", [](const fs::path& z) { WriteText(z / "ZOV.REG", ""); }, true, "ZOVRNM/ZOV.REG", ": empty"},
+        {"damaged registry", [](const fs::path& z) { WriteText(z / "ZOV.REG", "\x01\x02 no registry\n=1\n"); }, true,
+         "ZOVRNM/ZOV.REG", "damaged"},
+        {"damaged disc index", [](const fs::path& z) { WriteText(z / "ZUDADUVE.CD", "garbage\n"); }, false,
+         "ZOVRNM/ZUDADUVE.CD", "is damaged"},
+        {"no BASE.PAK", [](const fs::path& z) { fs::remove(z / "BASE.PAK"); }, true, "ZOVRNM/BASE.PAK", "not found"},
+        {"damaged BASE.PAK", [](const fs::path& z) { WriteText(z / "BASE.PAK", std::string(3000, '\x5A')); }, true,
+         "ZOVRNM/BASE.PAK", "damaged"},
+        {"registry names a missing pack",
+         [](const fs::path& z) {
+             std::string text = ReadText(z / "ZOV.REG");
+             text.replace(text.find("\"base.pak\""), 10, "\"nosuch.pak\"");
+             WriteText(z / "ZOV.REG", text);
+         },
+         true, "ZOVRNM/NOSUCH.PAK", "not found"},
+        {"registry names a missing renderer",
+         [](const fs::path& z) {
+             std::string text = ReadText(z / "ZOV.REG");
+             text.replace(text.find("@=\"opengl\""), 10, "@=\"nosuch\"");
+             WriteText(z / "ZOV.REG", text);
+         },
+         true, "ZOVRNM/ZOV.REG", "\"nosuch\" has no key"},
+        {"a failing AutoExec.con line",
+         [](const fs::path& z) { ReplacePackItem(z, "autoexec.con", "ShowVersion\nnosuchcommand 1, 2\nQuit\n"); }, true,
+         "ZOVRNM/BASE.PAK", "Error line (2): \"nosuchcommand 1, 2\""},
+        {"an empty AutoExec.con", [](const fs::path& z) { ReplacePackItem(z, "autoexec.con", ""); }, true,
+         "ZOVRNM/BASE.PAK", "The script \"autoexec.con\" could not be found."},
+    };
+    for (const SCase& c : cases) {
+        const fs::path root = ChangedDisc(std::string("disc") + std::to_string(&c - cases), c.change, c.reindex);
+        const SProgramRun run = Boot(root.string(), {}, false, {{"ZOV_NO_PACING", "1"}});
+        EXPECT_FALSE(run.timedOut) << c.label;
+        EXPECT_EQ(run.exitCode, 1) << c.label << "\n" << run.err;
+        const std::string path = (root / c.file).string();
+        bool named = false;
+        std::istringstream lines(run.err);
+        for (std::string line; std::getline(lines, line);)
+            named = named || (line.find(path) != std::string::npos && line.find("ZOV_DISC_ROOT") != std::string::npos);
+        EXPECT_TRUE(named) << c.label << ": no line names " << path << " and ZOV_DISC_ROOT\n" << run.err;
+        EXPECT_NE(run.err.find(c.problem), std::string::npos) << c.label << "\n" << run.err;
+        EXPECT_NE(run.err.find("Fatal Error"), std::string::npos) << c.label << "\n" << run.err;
+    }
+}
+
+// A screen shot or a sound file that cannot be written is named with why,
+// and the run, which goes on to its end, exits with 4.
+TEST_F(FlightgameBoot, AnOutputThatCannotBeWrittenIsNamedAndTheRunExitsWithFour)
+{
+    const std::string hostFile = dir.WriteFile("hostfile", std::string("x")).string();
+    const std::string wavDir = dir.MakeDir("wavdir").string();
+    struct SCase {
+        const char* label;
+        std::map<std::string, std::optional<std::string>> settings;
+        std::string named;
+        const char* why;
+    };
+    const SCase cases[] = {
+        {"missing host root", {{"ZOV_HOST_ROOT", (dir / "nohost").string()}}, (dir / "nohost").string(),
+         "No such file or directory"},
+        {"host root a file", {{"ZOV_HOST_ROOT", hostFile}}, hostFile, "is not a directory"},
+        {"sound file a directory", {{"ZOV_SOUND_WAV", wavDir}}, "ZOV_SOUND_WAV " + wavDir, "irectory"},
+    };
+    for (const SCase& c : cases) {
+        std::map<std::string, std::optional<std::string>> settings = c.settings;
+        settings["ZOV_NO_PACING"] = "1";
+        const SProgramRun run = Boot(std::nullopt, {}, false, settings);
+        EXPECT_EQ(run.exitCode, 4) << c.label << "\n" << run.err;
+        bool named = false;
+        std::istringstream lines(run.err);
+        for (std::string line; std::getline(lines, line);)
+            named = named || (line.find(c.named) != std::string::npos && line.find(c.why) != std::string::npos);
+        EXPECT_TRUE(named) << c.label << "\n" << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "nohost"));
+    EXPECT_TRUE(std::filesystem::is_directory(wavDir));
+    EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{"hostfile", "wavdir"}));
 }

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/cdvd/CdFileSystem.h"
 #include "platform/host/HostFileIo.h"
 #include "support/LinkedHostRoot.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -146,4 +149,50 @@ TEST_F(HostFileIoTest, LinksAreFollowedOnlyWhileTheyStayInsideTheRoot)
     EXPECT_FALSE(HostResolvePath("link_dir/secret.txt", file));
     ASSERT_TRUE(HostResolvePath("sub_link/UP_LINK", file));
     EXPECT_EQ(file, dir.Path() / "root" / "inside.txt");
+}
+
+// The whole-file writer replaces only a regular file (or makes one) beneath
+// the root, through a temporary file no one can plant, and says where and
+// why when it cannot.
+TEST_F(HostFileIoTest, WholeFileWritesReplaceOnlyRegularFilesBeneathTheRoot)
+{
+    std::string error;
+    ASSERT_TRUE(HostWriteWholeFile("Dir/File.txt", "new", 3, error)) << error;
+    ASSERT_TRUE(HostWriteWholeFile("made.txt", "made", 4, error)) << error;
+    EXPECT_EQ(dir.ReadFile("root/Dir/File.txt"), "new");
+    EXPECT_EQ(dir.ReadFile("root/made.txt"), "made");
+    EXPECT_EQ(ListTree(dir.Path() / "root"), (std::vector<std::string>{"Dir", "Dir/File.txt", "made.txt"}));
+
+    const std::filesystem::path root = dir.Path() / "root";
+    std::filesystem::create_symlink(dir.Path() / "secret.txt", root / "out.txt");
+    dir.MakeDir("root/adir");
+    const struct {
+        const char* name;
+        std::filesystem::path named;  // the path the message names
+        const char* why;
+    } cases[] = {
+        {"out.txt", root / "out.txt", "leads out of it"},
+        {"../secret.txt", root / "../secret.txt", "not beneath the host root"},
+        {"nodir/x.txt", root / "nodir/x.txt", "a missing directory"},
+        {"adir", root / "adir", "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        error.clear();
+        EXPECT_FALSE(HostWriteWholeFile(c.name, "x", 1, error)) << c.name;
+        EXPECT_EQ(error.rfind(c.named.string() + ": ", 0), 0u) << c.name << ": " << error;
+        EXPECT_NE(error.find(c.why), std::string::npos) << c.name << ": " << error;
+    }
+    EXPECT_EQ(dir.ReadFile("secret.txt"), "outside");
+    EXPECT_TRUE(std::filesystem::is_directory(root / "adir"));
+
+    // A root that is missing or a file.
+    dir.WriteFile("afile", std::string("f"));
+    for (const auto& [badRoot, why] : {std::pair{dir.Path() / "missing", "No such file"},
+                                       std::pair{dir.Path() / "afile", "not a directory"}}) {
+        SetHostRoot(badRoot);
+        EXPECT_FALSE(HostWriteWholeFile("x.txt", "x", 1, error));
+        EXPECT_EQ(error.rfind(badRoot.string() + ": the host root (ZOV_HOST_ROOT)", 0), 0u) << error;
+        EXPECT_NE(error.find(why), std::string::npos) << error;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "missing"));
 }

@@ -201,10 +201,58 @@ TEST_F(MetabaseTest, HeadersAndVersionsAreChecked)
         EXPECT_EQ(fresh.ReadClassFile(store, read), c.result) << c.label;
         EXPECT_EQ(read != nullptr, c.result == 0) << c.label;
     }
-    // A file that is no class file ends the library: the next is not read.
+    // A file that is no class file is refused with a word; the next is read.
     WriteLibrary("bad.pak", {{"a.q8tn", major6}, {"b.q8tn", ClassFileBytes("class CLater CActor\n")}});
-    EXPECT_EQ(Load("bad.pak"), 1);
-    EXPECT_EQ(metabase->FindClass("CLater"), nullptr);
+    CaptureStdout capture;
+    EXPECT_EQ(metabase->LoadClassLibraries("bad.pak", true, true), 1);
+    EXPECT_EQ(capture.Take(), "WARN:  Class library \"bad\" (bad.pak): class file \"a.q8tn\" is skipped: its version "
+                              "6.0 is newer than this program reads.\n");
+    EXPECT_NE(metabase->FindClass("CLater"), nullptr);
+}
+
+// A damaged library is named with what is wrong with it; a damaged class
+// file is named with its library, and the classes that read whole are kept.
+TEST_F(MetabaseTest, DamagedLibrariesAndClassFilesAreNamedAndTheWholeClassesKept)
+{
+    const std::vector<PackWriterItem> items = {{"a.q8tn", ClassFileBytes("class CFirst CActor\n")},
+                                               {"b.q8tn", ClassFileBytes("class CSecond CActor\n")}};
+    std::vector<uint8_t> whole;
+    ASSERT_TRUE(BuildPackFile(items, {}, whole));
+    std::vector<uint8_t> countAll = whole;
+    for (size_t i = 29; i < 33; ++i) countAll[i] = 0xFF;  // the item count, after the magic and 12 header bytes
+    const struct {
+        const char* label;
+        std::vector<uint8_t> bytes;
+        const char* why;
+    } libraries[] = {
+        {"empty", {}, "it is empty"},
+        {"cut", std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() / 2), "it is not a whole pack file"},
+        {"random", PatternBytes(400, 7), "it is not a whole pack file"},
+        {"count 0xFFFFFFFF", countAll, "it is not a whole pack file"},
+    };
+    for (const auto& c : libraries) {
+        host.WriteFile("lib.pak", c.bytes);
+        CaptureStdout capture;
+        EXPECT_EQ(metabase->LoadClassLibraries("lib.pak", true, true), 1) << c.label;
+        const std::string log = capture.Take();
+        EXPECT_EQ(log.rfind(std::string("WARN:  Class library \"lib.pak\" is refused: ") + c.why, 0), 0u)
+            << c.label << ": " << log;
+        EXPECT_EQ(metabase->FindClass("CFirst"), nullptr) << c.label;
+    }
+
+    WriteLibrary("mixed.pak", {{"a.q8tn", PatternBytes(300, 3)},
+                               {"b.q8tn", ClassFileBytes("class CWhole CActor\n")},
+                               {"c.q8tn", {}}});
+    CaptureStdout capture;
+    EXPECT_EQ(metabase->LoadClassLibraries("mixed.pak", true, true), 1);
+    const std::string log = capture.Take();
+    EXPECT_NE(log.find("WARN:  Class library \"mixed\" (mixed.pak): class file \"a.q8tn\" is skipped: it is not a "
+                       "class file (no class-file header).\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("WARN:  Class library \"mixed\" (mixed.pak): class file \"c.q8tn\" is skipped: "), std::string::npos)
+        << log;
+    EXPECT_NE(metabase->FindClass("CWhole"), nullptr);
 }
 
 TEST_F(MetabaseTest, ClassesWithBlankNamesAreRefused)
@@ -367,7 +415,8 @@ TEST_F(MetabaseTest, AClassFileCutInsideItsRecordChangesNothing)
     WriteLibrary("cut.pak", {{"a.q8tn", cut}, {"b.q8tn", ClassFileBytes("class CBoat CActor\n")}});
     CaptureStdout capture;
     ASSERT_EQ(metabase->LoadClassLibraries("cut.pak", true, true), 0);
-    EXPECT_EQ(capture.Take(), "WARN:  Class library \"cut\": class file \"a.q8tn\" is skipped.\n");
+    EXPECT_EQ(capture.Take(), "WARN:  Class library \"cut\" (cut.pak): class file \"a.q8tn\" is skipped: its class "
+                              "record ends early or holds a value out of range.\n");
     EXPECT_EQ(metabase->FindClass("CShip"), nullptr);
     EXPECT_EQ(IDOf("CBoat"), 226000u);
 

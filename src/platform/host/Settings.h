@@ -1,0 +1,26 @@
+#pragma once
+// The program's environment settings that switch something on or off
+// (ZOV_TRACE_PLATFORM, ZOV_NO_PACING, ZOV_IOP_ECHO) follow one rule: "1"
+// is on; unset, empty or "0" is off. Any other value ("yes", "true", "abc")
+// is refused by flightgame at its start, so that no setting reads a word as
+// on while another reads the same word as off.
+#include <optional>
+#include <string>
+
+namespace host {
+
+// The settings that follow the on/off rule, for the start-up's check.
+inline constexpr const char* kOnOffSettings[] = {"ZOV_TRACE_PLATFORM", "ZOV_NO_PACING", "ZOV_IOP_ECHO"};
+
+// True for on, false for off, nullopt for a value outside the rule.
+std::optional<bool> ReadOnOffSetting(const char* name);
+// True only for "1"; a value outside the rule counts as off here (the
+// program's start refuses it before anything reads it).
+bool IsSettingOn(const char* name);
+
+// An empty text when every on/off setting and ZOV_STARTUP_MARK_FD hold a
+// value the program takes; otherwise one line naming the first setting that
+// does not, its value and what is wrong with it.
+std::string CheckSettings();
+
+}  // namespace host

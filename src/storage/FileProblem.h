@@ -1,0 +1,15 @@
+#pragma once
+// What a message says about a file the program could not use, by the name
+// it asked the store factory for: the full path on this machine where the
+// current medium looked for it, the setting that moves that place, and what
+// is wrong with it as far as the medium can tell (not found, empty, not
+// listed by a disc index that is missing or damaged).
+#include <string>
+
+// "<path> (<setting> sets the directory): <what is wrong>", or for a disc
+// whose index cannot be used, "<path>: cannot be looked up: the disc index
+// <index path> (ZOV_DISC_ROOT sets the directory) is <why>". whenPresent
+// says what is wrong when the file is there and not empty ("damaged: ...").
+std::string DescribeFileProblem(const std::string& name, const std::string& whenPresent);
+// Where the name is looked for: "<path> (<setting> sets the directory)".
+std::string DescribeFileLocation(const std::string& name);
