@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "support/RunProgram.h"
+#include "support/SourceTree.h"
 #include "support/TempDir.h"
 
 namespace {
 
-const std::filesystem::path kScript = std::filesystem::path(ZOV_SOURCE_DIR) / "tools/setup-deps.sh";
+const std::filesystem::path kScript = SourceDir() / "tools/setup-deps.sh";
 
 class SetupDeps : public testing::Test {
 protected:
