@@ -9,7 +9,7 @@
 # are "seedrun_").
 # A target's seeds are the files committed under fuzz/seeds/<Target>/ (see
 # the README there) and the sample disc's files of its kind, gathered here
-# from the generated disc and the pack sources (`make disc` makes them; the
+# from the generated disc and the gathered base pack (`make disc` makes them; the
 # build directory's packtool unpacks the class library). The corpus of each
 # target is made afresh under <seed directory>/<Target>; nothing is written
 # elsewhere.
@@ -24,10 +24,12 @@ PREFIX=${3:-fuzz_}
 TOOLS=$BUILD
 HERE=$(cd "$(dirname "$0")" && pwd)
 TOP=$(dirname "$HERE")
-PACK=$TOP/data/packs/base
+# The base pack as `make disc` gathers it: the pack sources with the
+# generated sample geometry beside them.
+PACK=$TOP/build/packs/base
 DISC=$TOP/data/disc/ZOVRNM
 
-for need in "$DISC/BASE.PAK" "$DISC/ZUDADUVE.CD" "$DISC/CLASSES/COMMON.PAK" "$TOOLS/packtool"; do
+for need in "$PACK/AutoExec.con" "$DISC/BASE.PAK" "$DISC/ZUDADUVE.CD" "$DISC/CLASSES/COMMON.PAK" "$TOOLS/packtool"; do
     if [ ! -e "$need" ]; then
         echo "fuzz seeds: $need is missing; run 'make disc' first" >&2
         exit 1

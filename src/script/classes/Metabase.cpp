@@ -438,7 +438,7 @@ int32_t CMetabase::ReadClassFile(CStorage& storage, CClassInfo*& classInfo, std:
     if (key.empty()) {
         Log(kLogWarning, "A class file names a class with a blank name (\"%s\"); the class is ignored.",
             scratch->GetName().c_str());
-        return kResultClassSkipped;
+        return refuse(kResultClassSkipped, "its class has a blank name");
     }
     const auto found = mClasses.find(key);
     if (found == mClasses.end()) {

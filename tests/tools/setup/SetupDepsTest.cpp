@@ -76,7 +76,7 @@ TEST_F(SetupDeps, AsRootRunsTheInstallerWithItsEnvironmentAndNoSudo)
     const std::vector<std::string> record = Record();
     ASSERT_EQ(record.size(), 2u) << run.out << run.err;
     EXPECT_EQ(record[0], "apt-get DEBIAN_FRONTEND=noninteractive update -q");
-    EXPECT_TRUE(StartsWith(record[1], "apt-get DEBIAN_FRONTEND=noninteractive install -y -q cmake g++ ccache clang"))
+    EXPECT_TRUE(StartsWith(record[1], "apt-get DEBIAN_FRONTEND=noninteractive install -y -q cmake g++ ccache lld clang"))
         << record[1];
 }
 
