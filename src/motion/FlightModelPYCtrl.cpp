@@ -401,6 +401,21 @@ void CFlightModelPYCtrl::Move(CActor& actor, const CVector3& forward, float dt, 
     }
 }
 
+CVector3 CFlightModelPYCtrl::IntegrateTurn(CVector3& w, const CVector3& target, const CVector3& friction,
+                                           const SSubSteps& steps)
+{
+    const CVector3 k(std::min(friction.x, steps.stiffnessCap), std::min(friction.y, steps.stiffnessCap),
+                     std::min(friction.z, steps.stiffnessCap));
+    const float h = steps.length;
+    CVector3 theta;
+    for (uint32_t i = 0; i < steps.count; ++i) {
+        const CVector3 a(k.x * (target.x - w.x), k.y * (target.y - w.y), k.z * (target.z - w.z));
+        theta = theta + (w * h + a * (0.5f * h * h));
+        w = w + a * h;
+    }
+    return theta;
+}
+
 CFlightModelPYCtrl::SSubSteps CFlightModelPYCtrl::PlanSubSteps(float stiffness, float dt)
 {
     SSubSteps steps;
@@ -425,16 +440,10 @@ int32_t CFlightModelPYCtrl::Update(float, float gameMs)
 
     const CVector3 r = ComputeTurnRates();
     const SSubSteps steps = PlanSubSteps(mAngularFriction, dt);
-    const float k = std::min(mAngularFriction, steps.stiffnessCap);
     const float m = mPitch < 0.0f ? mPushMult : 1.0f;
-    const float h = steps.length;
     CVector3 w = actor->GetAngularVelocity();
-    CVector3 theta;
-    for (uint32_t i = 0; i < steps.count; ++i) {
-        const CVector3 a(k * (mPitch * r.x * m - w.x), k * (mRoll * r.y - w.y), k * (mYaw * r.z - w.z));
-        theta = theta + (w * h + a * (0.5f * h * h));
-        w = w + a * h;
-    }
+    const CVector3 theta = IntegrateTurn(w, CVector3(mPitch * r.x * m, mRoll * r.y, mYaw * r.z),
+                                         CVector3(mAngularFriction, mAngularFriction, mAngularFriction), steps);
     actor->SetAngularVelocity(w);
 
     SFlightAxes axes = SFlightAxes::FromMatrix(node->GetLocalRotation());

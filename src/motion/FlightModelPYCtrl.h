@@ -112,6 +112,10 @@ protected:
     };
     static constexpr uint32_t kMaxSubSteps = 4096;
     static SSubSteps PlanSubSteps(float stiffness, float dt);
+    // Turns the angular velocity `w` towards `target` with each axis's own
+    // friction (capped by the plan) over the planned steps; the angles turned.
+    static CVector3 IntegrateTurn(CVector3& w, const CVector3& target, const CVector3& friction,
+                                  const SSubSteps& steps);
 
     float mThrottle = 0.0f;
     float mYaw = 0.0f;

@@ -462,18 +462,10 @@ int32_t CPlayerFlightModel::Update(float, float gameMs)
     const float rollFriction = mRollGrowing ? mAngularFriction : mAngularFrictionDown;
     const float yawFriction = mYawGrowing ? mAngularFriction : mAngularFrictionDown;
     const SSubSteps steps = PlanSubSteps(std::max({pitchFriction, rollFriction, yawFriction}), turnDt);
-    const float kp = std::min(pitchFriction, steps.stiffnessCap);
-    const float kr = std::min(rollFriction, steps.stiffnessCap);
-    const float ky = std::min(yawFriction, steps.stiffnessCap);
     const float m = mPitch < 0.0f ? mPushMult : 1.0f;
-    const float h = steps.length;
     CVector3 w = actor->GetAngularVelocity();
-    CVector3 theta;
-    for (uint32_t i = 0; i < steps.count; ++i) {
-        const CVector3 a(kp * (mPitch * r.x * m - w.x), kr * (mRoll * r.y - w.y), ky * (mYaw * r.z - w.z));
-        theta = theta + (w * h + a * (0.5f * h * h));
-        w = w + a * h;
-    }
+    CVector3 theta = IntegrateTurn(w, CVector3(mPitch * r.x * m, mRoll * r.y, mYaw * r.z),
+                                   CVector3(pitchFriction, rollFriction, yawFriction), steps);
     actor->SetAngularVelocity(w);
     if (mAutoLevelRollRequest) AutoLevelRoll(*actor, turnDt, theta.y);
     if (mAutoLevelPitchRequest) AutoLevelPitch(*actor, turnDt, theta.x);
