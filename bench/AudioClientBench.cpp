@@ -2,10 +2,12 @@
 // stand-in: 44 handles playing (each its own looping sample), 56 more
 // samples resident, so 100 records; the frame writes 20 voice entries
 // (volume, pan) and serves: the packet's send, the two end-flag reads, end
-// detection over the 44 handles and the purge over the 100 records.
+// detection over the 44 handles and the purge over the 100 records. The
+// voices loop with auto-end 0, so end detection looks at every handle and
+// ends none. Sound time runs on a thread of its own.
 // BM_ModuleCalls times the serve's three module calls alone, and
 // BM_PlainArrays the same packet writes and scans over plain arrays (the
-// baseline of the client's own work). Sound time runs on a thread of its own.
+// baseline of the client's own work).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -72,8 +74,8 @@ bool Boot()
     for (int i = 0; i < kRecords; ++i) {
         const std::string name = "s" + std::to_string(i);
         const bool attach = i < kHandles;
-        const uint32_t handle = attach ? uint32_t(ZOVAL_alloc_handle()) : 0;
-        if (!ZOVAL_set_sample_file(handle, vag.data(), vag.size(), 5, name.c_str(), 1, nullptr, attach, attach,
+        const uint32_t handle = attach ? uint32_t(ZOVAL_alloc_handle()) : kZovalHandles;  // none: a preload
+        if (!ZOVAL_set_sample_file(handle, vag.data(), vag.size(), 5, name.c_str(), 0, nullptr, attach, attach,
                                    1.0f, 0.0f, 1.0f))
             std::abort();
     }
@@ -83,10 +85,16 @@ bool Boot()
     return true;
 }
 
-void BM_ClientFrame(benchmark::State& state)
+// Once for all the benchmarks.
+void Booted()
 {
     static const bool booted = Boot();
     (void)booted;
+}
+
+void BM_ClientFrame(benchmark::State& state)
+{
+    Booted();
     int frame = 0;
     for (auto _ : state) {
         const float volume = 0.5f + 0.01f * float(frame % 40);
@@ -103,8 +111,7 @@ BENCHMARK(BM_ClientFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ModuleCalls(benchmark::State& state)
 {
-    static const bool booted = Boot();
-    (void)booted;
+    Booted();
     alignas(64) static zovaudio::VoiceCommand packet[44];
     for (auto _ : state) {
         std::memset(packet, 0, sizeof packet);
@@ -144,7 +151,8 @@ void BM_PlainArrays(benchmark::State& state)
             const float pan = i < kWrites / 2 ? 0.0f : 0.25f;
             const float left = pan > 0 ? 1.0f - pan : 1.0f, right = pan < 0 ? 1.0f + pan : 1.0f;
             const uint32_t word = uint32_t(16383.0 * left * volume) << 16 | uint32_t(16383.0 * right * volume);
-            std::memcpy(packet + i * 24, &zovaudio::kVoiceVolume, 4);
+            const uint32_t command = zovaudio::kVoiceVolume;
+            std::memcpy(packet + i * 24, &command, 4);
             std::memcpy(packet + i * 24 + 4, &word, 4);
         }
         benchmark::DoNotOptimize(packet);
