@@ -20,3 +20,4 @@ void EnlistPowersClasses();
 void EnlistScriptClasses();
 void EnlistScriptSceneClasses();
 void EnlistStorageClasses();
+void EnlistWeaponsClasses();
