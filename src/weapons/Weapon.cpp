@@ -71,6 +71,16 @@ float ReadCount(const CValue& value)
 
 std::string ReadItem(const CValue& value) { return NormalizedKey(value.ToString()); }
 
+// A rotation given row by row.
+CMatrix3 RowsOf(float a, float b, float c, float d, float e, float f, float g, float h, float i)
+{
+    CMatrix3 r;
+    r.m[0][0] = a; r.m[0][1] = b; r.m[0][2] = c;
+    r.m[1][0] = d; r.m[1][1] = e; r.m[1][2] = f;
+    r.m[2][0] = g; r.m[2][1] = h; r.m[2][2] = i;
+    return r;
+}
+
 // An interval between shots that moves time forward.
 bool IsUsableInterval(float ms) { return std::isfinite(ms) && ms > 0.0f; }
 
@@ -502,10 +512,9 @@ CMatrix3 CWeapon::LaunchRotation(const CMatrix3& emitter) const
         const float r2 = draw();
         const float a = r1 < 0.5f ? mRandomRotationX * r2 : -mRandomRotationX * r2;
         if (a != 0.0f) {
-            CMatrix3 turn;
             const float c = FastCos(a);
             const float s = FastSin(a);
-            turn.Set(1, 0, 0, 0, c, -s, 0, s, c);
+            const CMatrix3 turn = RowsOf(1, 0, 0, 0, c, -s, 0, s, c);
             CMatrix3 product;
             CMatrix3::Multiply(product, deviation, turn);
             deviation = product;
@@ -516,10 +525,9 @@ CMatrix3 CWeapon::LaunchRotation(const CMatrix3& emitter) const
         const float r2 = draw();
         const float b = r1 < 0.5f ? mRandomRotationZ * r2 : -mRandomRotationZ * r2;
         if (b != 0.0f) {
-            CMatrix3 turn;
             const float c = FastCos(b);
             const float s = FastSin(b);
-            turn.Set(c, -s, 0, s, c, 0, 0, 0, 1);
+            const CMatrix3 turn = RowsOf(c, -s, 0, s, c, 0, 0, 0, 1);
             CMatrix3 product;
             CMatrix3::Multiply(product, deviation, turn);
             deviation = product;
