@@ -32,7 +32,7 @@ CVector3 NodePosition(CSGNode* node) { return node ? CVector3::FromArray(GetNode
 CProjectile::CProjectile()
 {
     if (msBuiltinNames.empty()) AddBuiltinPropertyNames(msBuiltinNames);
-    SetCollision(static_cast<uint8_t>((GetCollisionFlags() & ~kActorRoleMask) | kRoleCollider));
+    SetCollision(kRoleCollider);
 }
 
 void CProjectile::AddBuiltinPropertyNames(CPropertyNameSet& names)
