@@ -95,6 +95,9 @@ protected:
     void SetModelName(const std::string& name);
 
 private:
+    friend class CProjectileCtrl;
+    static constexpr uint32_t kNotInPlay = 0xFFFFFFFFu;
+
     CActor* mpOwner = nullptr;
     CGameObject* mpTarget = nullptr;
     CWeapon* mpWeapon = nullptr;
@@ -103,6 +106,7 @@ private:
     bool mbAddToDatabase = false;
     float mHitRadius = 0.0f;
     std::string mModelName;
+    uint32_t mPlaySlot = kNotInPlay;  // kept by the projectile controller
 
     static CStaticNameSet msBuiltinNames;
 };

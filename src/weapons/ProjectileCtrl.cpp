@@ -61,7 +61,10 @@ void CProjectileCtrl::AddProjectile(CProjectile* projectile)
         task->AddRootObject(projectile);
     }
     projectile->OnEnterPlay();
-    mInPlay.insert(projectile);
+    if (!IsInPlay(projectile)) {
+        projectile->mPlaySlot = static_cast<uint32_t>(mInPlay.size());
+        mInPlay.push_back(projectile);
+    }
     if (mInPlay.size() > mHighestCount) mHighestCount = static_cast<uint32_t>(mInPlay.size());
 }
 
@@ -73,7 +76,7 @@ int32_t CProjectileCtrl::Update(float, float gameMs)
     // destroyed meanwhile leaves the set), so the pass walks a copy.
     mPass.assign(mInPlay.begin(), mInPlay.end());
     for (CProjectile* projectile : mPass) {
-        if (!mInPlay.count(projectile)) continue;
+        if (!IsInPlay(projectile)) continue;
         projectile->Update(gameMs);
         if (projectile->GetLifespan() <= 0.0f) mRetired.push_back(projectile);
     }
@@ -81,7 +84,7 @@ int32_t CProjectileCtrl::Update(float, float gameMs)
     for (CProjectile* projectile : mRetired) {
         // An earlier retirement may have taken this one out already (a
         // database projectile's destruction reaches the set).
-        if (mInPlay.erase(projectile) == 0) continue;
+        if (!Take(projectile)) continue;
         Retire(projectile);
     }
     mRetired.clear();
@@ -101,8 +104,8 @@ void CProjectileCtrl::Retire(CProjectile* projectile)
 void CProjectileCtrl::RemoveAllProjectiles()
 {
     while (!mInPlay.empty()) {
-        CProjectile* projectile = *mInPlay.begin();
-        mInPlay.erase(mInPlay.begin());
+        CProjectile* projectile = mInPlay.front();
+        Take(projectile);
         Retire(projectile);
     }
 }
@@ -117,7 +120,7 @@ bool CProjectileCtrl::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event, CGOBLif
     if (!event.pObject) return true;
     if (source != &mRedirector) {
         // Only projectiles are registered through this sink.
-        mInPlay.erase(static_cast<CProjectile*>(event.pObject));
+        Take(static_cast<CProjectile*>(event.pObject));
         return true;
     }
     if (event.ucKind != CGOBLifecycleEvent::kDestroyed) return true;
@@ -128,6 +131,24 @@ bool CProjectileCtrl::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event, CGOBLif
         }
         if (projectile->GetTarget() == event.pObject) projectile->SetTarget(nullptr);
     }
+    return true;
+}
+
+bool CProjectileCtrl::IsInPlay(const CProjectile* projectile) const
+{
+    const uint32_t slot = projectile->mPlaySlot;
+    return slot < mInPlay.size() && mInPlay[slot] == projectile;
+}
+
+bool CProjectileCtrl::Take(CProjectile* projectile)
+{
+    if (!IsInPlay(projectile)) return false;
+    const uint32_t slot = projectile->mPlaySlot;
+    CProjectile* last = mInPlay.back();
+    mInPlay[slot] = last;
+    last->mPlaySlot = slot;
+    mInPlay.pop_back();
+    projectile->mPlaySlot = CProjectile::kNotInPlay;
     return true;
 }
 

@@ -8,7 +8,6 @@
 // its redirector and clears that object from every projectile in play.
 // The game registers it as "ProjectileCtrl" and names it "_ProjectileCtrl".
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 #include "god/AbsGameObjectDB.h"
@@ -40,8 +39,9 @@ public:
     uint32_t GetProjectileCount() const { return static_cast<uint32_t>(mInPlay.size()); }
     // The most projectiles that have been in play at once.
     uint32_t GetHighestProjectileCount() const { return mHighestCount; }
-    bool IsInPlay(CProjectile* projectile) const { return mInPlay.count(projectile) != 0; }
-    const std::unordered_set<CProjectile*>& GetProjectiles() const { return mInPlay; }
+    bool IsInPlay(const CProjectile* projectile) const;
+    // In no meaningful order.
+    const std::vector<CProjectile*>& GetProjectiles() const { return mInPlay; }
 
     // Advances every projectile and retires the spent ones. 0.
     int32_t Update(float realMs, float gameMs) override;
@@ -65,8 +65,12 @@ private:
     // not; warns once when there is no database to register with.
     void JoinDatabase();
     void Retire(CProjectile* projectile);
+    // Takes the projectile out of the set; false when it was not in it.
+    bool Take(CProjectile* projectile);
 
-    std::unordered_set<CProjectile*> mInPlay;
+    // The set in play; each projectile knows its slot, so that membership
+    // and removal take constant time and a warm set allocates nothing.
+    std::vector<CProjectile*> mInPlay;
     std::vector<CProjectile*> mRetired;
     std::vector<CProjectile*> mPass;
     CGOBLifecycleEventRedirector<CAbsGameObjectDB> mRedirector;

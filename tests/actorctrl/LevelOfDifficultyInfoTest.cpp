@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "core/Value.h"
@@ -25,6 +26,8 @@ const PickCase kPickCases[] = {
     {"UnknownNameTakesFirst", "10, 20, 30", "incomplete", "10"},
     {"QuotedCommaStaysWhole", "\"1,5\", 20", "easy", "1,5"},
 };
+
+void PrintTo(const PickCase& c, std::ostream* out) { *out << c.label; }
 
 class PickValueForDifficulty : public testing::TestWithParam<PickCase> {};
 

@@ -41,6 +41,8 @@
 #include "support/CaptureStdout.h"
 #include "support/PackHostFixture.h"
 #include "support/RecordingRenderer.h"
+#include "weapons/ProjectileCtrl.h"
+#include "weapons/Weapon.h"
 
 namespace {
 
@@ -563,6 +565,14 @@ TEST_F(VoskarGameTest, ABuildOverrideThatIsNoNumberIsIgnored)
     EXPECT_TRUE(game->IsFlushCacheOnView());
 }
 
+TEST_F(VoskarGameTest, MaxProjectilesSetsTheLiveProjectileLimit)
+{
+    SetMaxProjectiles(0);
+    BuildAndInitialize("\"MaxProjectiles\"=dword:00000007\r\n");
+    EXPECT_EQ(GetMaxProjectiles(), 7u);
+    SetMaxProjectiles(0);
+}
+
 TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructorCleansUp)
 {
     Build();
@@ -695,6 +705,13 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
              effects = dynamic_cast<CController*>(Object("_EffectCtrl"));
              ASSERT_NE(effects, nullptr);
              EXPECT_EQ(effects->GetActivationCount(), 1u);
+             auto* projectiles = dynamic_cast<CProjectileCtrl*>(Object("_ProjectileCtrl"));
+             EXPECT_EQ(projectiles, game->GetProjectileCtrl());
+             EXPECT_EQ(GetClassManager()->FindObject("ProjectileCtrl"), game->GetProjectileCtrl());
+             if (projectiles) {
+                 EXPECT_EQ(projectiles->GetActivationCount(), 1u);
+                 EXPECT_TRUE(game->GetFrameControllerTask().HoldsActive(projectiles));
+             }
              auto* origin = dynamic_cast<CActor*>(Object("_origin"));
              ASSERT_NE(origin, nullptr);
              EXPECT_TRUE(origin->IsHidden());

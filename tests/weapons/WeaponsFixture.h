@@ -62,7 +62,9 @@ protected:
         weapon->SetEmitter(from ? from : emitter);
         weapon->SetProjectileClassID(CTestProjectile::kClassID);
         weapon->SetProjectileModel("bolt.pmdl");
-        weapon->ReadProperties(details.Details());
+        // The weapon refers to its details: the fixture keeps a copy alive.
+        keptDetails.emplace_back(static_cast<CClassInfo*>(details.info.Clone()));
+        weapon->ReadProperties(keptDetails.back()->GetDetails());
         loose.push_back(weapon);
         return weapon;
     }
@@ -83,6 +85,7 @@ protected:
     CTestWeaponsHost* host = nullptr;
     CEmitter* emitter = nullptr;
     std::vector<CWeapon*> loose;
+    std::vector<std::unique_ptr<CClassInfo>> keptDetails;
 };
 
 // Stands in for the object the mission manager registers as
