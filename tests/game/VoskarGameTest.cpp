@@ -200,6 +200,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"GameClock", tasks},
         {"CtrlMgr", &game->GetControllerManager()},
         {"ScriptEngine", game->GetScriptEngine()},
+        {"ProjectileCtrl", static_cast<CZOVObject*>(game->GetProjectileCtrl())},
         {"CollisionTask", static_cast<CTask*>(game->GetCollisionTask())},
         {"Performance", Named("Performance")},
         {"FilterMgr", Named("FilterMgr")},
@@ -582,8 +583,8 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     game.reset();
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     for (const char* name : {"Random", "3DEngine", "CameraMan", "Metabase", "TemplateMgr", "TaskMgr", "InputMgr",
-                             "GameClock", "CtrlMgr", "ScriptEngine", "CollisionTask", "Performance", "FilterMgr",
-                             "BannerMgr", "Scene"})
+                             "GameClock", "CtrlMgr", "ScriptEngine", "ProjectileCtrl", "CollisionTask", "Performance",
+                             "FilterMgr", "BannerMgr", "Scene"})
         EXPECT_EQ(Named(name), nullptr) << name;
 }
 
@@ -817,8 +818,8 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     EXPECT_EQ(game->GetScene(), nullptr);
     for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "GameClock",
-                             "Config", "CollisionTask", "Performance", "Random", "FilterMgr", "ScriptEngine",
-                             "BannerMgr"})
+                             "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr",
+                             "ScriptEngine", "BannerMgr"})
         EXPECT_EQ(Named(name), nullptr) << name;
     EXPECT_NE(Named("InputMgr"), nullptr);
     EXPECT_NE(Named("CtrlMgr"), nullptr);
