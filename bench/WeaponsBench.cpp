@@ -32,6 +32,10 @@ std::atomic<uint64_t> gAllocations{0};
 
 }  // namespace
 
+// The replaced operators pair malloc with free themselves; GCC cannot see
+// that through inlined standard-library code and warns of a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size)
 {
     ++gAllocations;
@@ -78,6 +82,12 @@ public:
                 weapon->SetProjectileClassID(CTestProjectile::kClassID);
                 weapon->SetProjectileModel("bolt.pmdl");
                 if (w < 2) weapon->SetContinuousFireInterval(2000.0f);
+                if (w == 3) {
+                    // Two shots 100 ms apart every 4 s.
+                    mDetails.push_back(std::make_unique<WeaponDetailsBuilder>());
+                    mDetails.back()->Set("volleysize", CValue(2u)).Set("volleyfirerate", CValue(10.0f));
+                    weapon->ReadProperties(mDetails.back()->Details());
+                }
                 group->AddWeapon(weapon);
                 mWeapons.push_back(weapon);
             }
@@ -87,13 +97,6 @@ public:
             // Held fire starts now and never ends.
             group->GetWeapons()[0]->Fire(phase + 1.0f);
             group->GetWeapons()[1]->Fire(phase + 1000.0f);
-        }
-        for (CWeaponsGroup* group : mGroups) {
-            // The volley weapon: two shots 100 ms apart every 4 s.
-            CWeapon* volley = group->GetWeapons()[3];
-            mDetails.push_back(std::make_unique<WeaponDetailsBuilder>());
-            mDetails.back()->Set("volleysize", CValue(2u)).Set("volleyfirerate", CValue(10.0f));
-            volley->ReadProperties(mDetails.back()->Details());
         }
         // Warm up: a few seconds of frames fill the pools and the set.
         for (int i = 0; i < 600; ++i) Frame();
@@ -146,7 +149,9 @@ private:
 
 void BM_WeaponsFrame(benchmark::State& state)
 {
-    CWeaponsWorld world;
+    // One world for every run of the benchmark: the class registrations
+    // reach only the first database of a process.
+    static CWeaponsWorld& world = *new CWeaponsWorld();
     const uint64_t before = gAllocations.load();
     uint64_t frames = 0;
     for (auto _ : state) {
@@ -168,6 +173,8 @@ void BM_PlainRecordsBaseline(benchmark::State& state)
         float lifespan;
     };
     std::vector<SRecord> records(200);
+    const uint64_t before = gAllocations.load();
+    uint64_t frames = 0;
     for (size_t i = 0; i < records.size(); ++i)
         records[i] = {{0, 0, 0}, {0, 100.0f, static_cast<float>(i)}, 2.0f};
     for (auto _ : state) {
@@ -179,7 +186,10 @@ void BM_PlainRecordsBaseline(benchmark::State& state)
         }
         benchmark::DoNotOptimize(records.data());
         benchmark::ClobberMemory();
+        ++frames;
     }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames ? frames : 1);
 }
 BENCHMARK(BM_PlainRecordsBaseline)->Unit(benchmark::kMicrosecond);
 

@@ -26,6 +26,7 @@ CProjectileCtrl::~CProjectileCtrl()
 void CProjectileCtrl::JoinDatabase()
 {
     CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
+    mpTriedDatabase = db;
     if (!db) {
         // The database normally exists before the controller; should it not,
         // destroyed owners and targets would stay in the projectiles.
@@ -70,7 +71,8 @@ void CProjectileCtrl::AddProjectile(CProjectile* projectile)
 
 int32_t CProjectileCtrl::Update(float, float gameMs)
 {
-    if (!mpDatabase || !mRedirector.GetDatabase()) JoinDatabase();
+    // Joined once per database: one that refuses is not asked every frame.
+    if ((!mpDatabase || !mRedirector.GetDatabase()) && CAbsGameObjectDB::GetGOD() != mpTriedDatabase) JoinDatabase();
     mRetired.clear();
     // A projectile's update may end another's play (a database projectile
     // destroyed meanwhile leaves the set), so the pass walks a copy.

@@ -75,6 +75,7 @@ private:
     std::vector<CProjectile*> mPass;
     CGOBLifecycleEventRedirector<CAbsGameObjectDB> mRedirector;
     CAbsGameObjectDB* mpDatabase = nullptr;
+    CAbsGameObjectDB* mpTriedDatabase = nullptr;  // the last one joining was tried with
     uint32_t mHighestCount = 0;
     bool mbWarnedNoDatabase = false;
 };
