@@ -564,14 +564,19 @@ int32_t CWeapon::LaunchProjectile(bool playSound, float timeOffset)
     projectiles->AddProjectile(projectile);
     if (timeOffset != 0.0f) projectile->Update(timeOffset);
     if (!playSound) return 0;
-    // The fire sound is heard from the player camera nearest the shot; the
-    // catalog manager plays the fire item (or the projectile's launch
-    // sound) there once it exists.
+    PlayFireSound(projectile);
+    return 0;
+}
+
+void CWeapon::PlayFireSound(CProjectile* projectile)
+{
+    // The shot is heard from the player camera nearest to it; with none it
+    // flies silent. The catalog manager plays the fire item (or the
+    // projectile's launch sound) for that listener.
     CCameraMan* cameras = CameraMan();
     CVector3 position;
     projectile->GetPosition(position);
-    if (!cameras || !cameras->GetNearestPlayerCamera(position.x, position.y, position.z)) return 0;
-    return 0;
+    if (!cameras || !cameras->GetNearestPlayerCamera(position.x, position.y, position.z)) return;
 }
 
 // --- Sounds: the state they hang on; the catalog manager plays them ---

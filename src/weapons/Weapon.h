@@ -156,6 +156,7 @@ private:
     void UpdateVolley(float time);
     void RaiseAmmoChange();
     const CValue* FindDetail(const char* key) const;
+    void PlayFireSound(CProjectile* projectile);
     void PlayFireStartSound();
     void StartFireLoopSound();
     void PlayFireEndSound();
