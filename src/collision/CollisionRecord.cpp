@@ -3,12 +3,14 @@
 #include <new>
 
 #include "collision/CollisionSector.h"
+#include "collision/CollisionTask.h"
 #include "engine3d/CameraNode.h"
 #include "engine3d/MeshNode.h"
 #include "geometry/AbsMesh.h"
 #include "geometry/BBox.h"
 #include "geometry/Triangle.h"
 #include "god/Actor.h"
+#include "weapons/Projectile.h"
 
 namespace {
 
@@ -71,6 +73,23 @@ void CCollisionRecord::Init(CActor* object)
     mPredicting = 0;
     mPredictedHit = 0;
     mpPredictedShape = nullptr;
+    if (object->IsTerrainCollide() && object->IsTerrainPathChecked()) PredictProjectilePath();
+}
+
+void CCollisionRecord::PredictProjectilePath()
+{
+    if (!mpObject || !mpObject->IsKindOf(CProjectile::kClassID)) return;
+    CProjectile* projectile = static_cast<CProjectile*>(mpObject);
+    CCollisionTask* task = CCollisionTask::GetInstance();
+    if (!task) return;
+    ++task->GetCounters().laserVsTerrainChecks;
+    const CVector3 from = CollisionRecordWorldPosition(this);
+    const CVector3 to = from + projectile->GetVelocity() * projectile->GetLifespan();
+    CVector3 point;
+    CVector3 normal;
+    CMeshCollisionShape* shape = nullptr;
+    const bool hit = task->FindSegmentHit(from, to, point, normal, shape, false, true, this) == 0;
+    SetPrediction(true, hit, point, normal, hit ? shape : nullptr);
 }
 
 void CCollisionRecord::ResetHit()

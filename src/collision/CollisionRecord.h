@@ -47,6 +47,9 @@ public:
     void RemoveFromSector();
 
     // --- Projectile look-ahead ---
+    // For a projectile: the segment it will fly in its remaining lifespan
+    // tested against the static world; the result becomes the prediction.
+    void PredictProjectilePath();
     // A due predicted hit becomes the record's hit; true then.
     bool CheckPredictedHit();
     // Drops the prediction when it names the shape.

@@ -20,4 +20,5 @@ void EnlistProgramClasses()
     EnlistScriptClasses();
     EnlistScriptSceneClasses();
     EnlistPowersClasses();
+    EnlistWeaponsClasses();
 }

@@ -21,3 +21,4 @@ void EnlistPowersClasses();
 void EnlistScriptClasses();
 void EnlistScriptSceneClasses();
 void EnlistStorageClasses();
+void EnlistWeaponsClasses();

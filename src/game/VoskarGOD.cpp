@@ -15,12 +15,12 @@
 #include "god/Actor.h"
 #include "god/GameObject.h"
 #include "script/scene/Scene.h"
+#include "weapons/Projectile.h"
 
 namespace {
 
 // Classes the listing counts, by ID; none of them needs to exist here.
 constexpr uint32_t kActorClassID = 16008;
-constexpr uint32_t kProjectileClassID = 16018;
 constexpr uint32_t kThinkerClassID = 20020;
 constexpr uint32_t kFlightModelClassID = 21022;
 
@@ -104,7 +104,7 @@ void CVoskarGOD::OnDumpObject(uint8_t dumpKind, CGameObject* object)
 {
     if (dumpKind == 1 && object) {
         if (object->IsKindOf(kActorClassID)) ++m_ulActors;
-        if (object->IsKindOf(kProjectileClassID)) ++m_ulProjectiles;
+        if (object->IsKindOf(CProjectile::kClassID)) ++m_ulProjectiles;
         if (object->IsKindOf(kThinkerClassID)) ++m_ulThinkers;
         if (object->IsKindOf(kFlightModelClassID)) ++m_ulFlightModels;
     }

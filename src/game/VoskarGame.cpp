@@ -30,6 +30,8 @@
 #include "motion/MouseRotateCtrl.h"
 #include "platform/vu0/Vu0Random.h"
 #include "script/ScriptEngine.h"
+#include "weapons/ProjectileCtrl.h"
+#include "weapons/Weapon.h"
 #include "script/TemplateManager.h"
 #include "script/classes/Metabase.h"
 #include "script/scene/Scene.h"
@@ -134,6 +136,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpFreeMoveCtrl, kSource);
     mpGlueCtrl = new (std::nothrow) CGlueCtrl();  // 18
     ZOV_ASSERT(NULL != mpGlueCtrl, kSource);
+    mpProjectileCtrl = new (std::nothrow) CProjectileCtrl();  // 19
+    ZOV_ASSERT(NULL != mpProjectileCtrl, kSource);
     mpEffectCtrl = new (std::nothrow) CEffectCtrl();  // 24
     ZOV_ASSERT(NULL != mpEffectCtrl, kSource);
     mpTemplMgr = new (std::nothrow) CTemplateManager();  // 31
@@ -214,6 +218,7 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
         {"GameClock", &mTaskMgr},
         {"CtrlMgr", &mCtrlMgr},
         {"ScriptEngine", mpScript},
+        {"ProjectileCtrl", static_cast<CZOVObject*>(mpProjectileCtrl)},
         {"CollisionTask", static_cast<CTask*>(mpCollisionTask)},
         {"Performance", mpPerformance},
         {"FilterMgr", &mFilterMgr},
@@ -276,8 +281,9 @@ void CVoskarGame::ReadRootSettings()
     mbFlushCacheOnView = 0;
     if (mpConfig->GetValue("", "FlushCacheOnView", value, kConfigBoth) == 0 && !value.IsEmpty())
         mbFlushCacheOnView = value.AsBool() ? 1 : 0;
-    // "VolumeAutoDim" (the catalog manager) and "MaxProjectiles" (the
-    // projectile controller) are read here once their classes exist.
+    // "VolumeAutoDim" (the catalog manager) is read here once its class exists.
+    if (mpConfig->GetValue("", "MaxProjectiles", value, kConfigBoth) == 0 && !value.IsEmpty())
+        SetMaxProjectiles(value.AsULong());
 }
 
 void CVoskarGame::RegisterVrmlFilters()
@@ -382,8 +388,9 @@ void CVoskarGame::ReleaseScene()
 
 void CVoskarGame::Terminate()
 {
-    // 1: the collision task leaves the scene graphs' events (the projectile
-    // controller's sink comes with it).
+    // 1: the projectile controller and the collision task leave the
+    // database's events.
+    if (mpProjectileCtrl) mpProjectileCtrl->DetachSink();
     if (mpCollisionTask) mpCollisionTask->DetachSceneSink();
     // 2
     UnbindRedirector();
@@ -391,7 +398,8 @@ void CVoskarGame::Terminate()
     // 4, 5
     CApplication::Terminate();
     mTaskMgr.ShutdownTasks();
-    // 6, 7 come with the projectile controller and the console.
+    // 6: every projectile leaves play; 7 comes with the console.
+    if (mpProjectileCtrl) mpProjectileCtrl->Cleanup();
     // 8
     mpTemplMgr->UnloadAllTemplates();
     // 9, 10
@@ -414,7 +422,7 @@ void CVoskarGame::Terminate()
     // 24: the names this program has, in the shut-down's order.
     if (CClassManager* manager = GetClassManager()) {
         for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "GameClock",
-                                 "Config", "CollisionTask", "Performance", "Random", "FilterMgr", "ScriptEngine",
+                                 "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ScriptEngine",
                                  "BannerMgr"})
             manager->UnregisterObject(name);
     }
@@ -459,6 +467,7 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpMMoveCtrl);      // 8
     DeleteOwned(mpFreeMoveCtrl);   // 9
     DeleteOwned(mpGlueCtrl);       // 10
+    DeleteOwned(mpProjectileCtrl); // 11
     DeleteOwned(mpTemplMgr);       // 21
     DeleteOwned(mpCollisionTask);  // 23
     DeleteOwned(mpCameras);        // 31

@@ -47,6 +47,7 @@ class CConfiguration;
 class CEffectCtrl;
 class CFreeMoveCtrl;
 class CGlueCtrl;
+class CProjectileCtrl;
 class CGameCameraMan;
 class CMessagePumpTask;
 class CMetabase;
@@ -268,6 +269,7 @@ private:
     CMouseMoveCtrl* mpMMoveCtrl = nullptr;
     CFreeMoveCtrl* mpFreeMoveCtrl = nullptr;
     CGlueCtrl* mpGlueCtrl = nullptr;
+    CProjectileCtrl* mpProjectileCtrl = nullptr;
     CAnimationCtrl* mpAnimationCtrl = nullptr;
     CEffectCtrl* mpEffectCtrl = nullptr;
     uint32_t mFrameCount = 0;
@@ -288,6 +290,8 @@ private:
 public:
     int32_t OutputMarker(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ShowGlobals(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t FireWeapon(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ShowProjectileInfo(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t MemInfo(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t Performance(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t EnablePerformance(CValueList& args, std::string& errorText, int32_t& errorArgument);
@@ -470,6 +474,7 @@ public:
     CMouseMoveCtrl* GetMouseMoveCtrl() const { return mpMMoveCtrl; }
     CFreeMoveCtrl* GetFreeMoveCtrl() const { return mpFreeMoveCtrl; }
     CGlueCtrl* GetGlueCtrl() const { return mpGlueCtrl; }
+    CProjectileCtrl* GetProjectileCtrl() const { return mpProjectileCtrl; }
 
 private:
     // The actor of that name in the game-object database; logs the

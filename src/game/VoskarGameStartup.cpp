@@ -13,6 +13,7 @@
 #include "engine3d/Voskar3DEngine.h"
 #include "engine3d/WorldNode.h"
 #include "game/VoskarGame.h"
+#include "weapons/ProjectileCtrl.h"
 #include "geometry/AnimationCtrl.h"
 #include "god/Actor.h"
 #include "god/Camera.h"
@@ -57,7 +58,7 @@ int32_t CVoskarGame::InitGame()
         int32_t (*work)(CVoskarGame& game);
     };
     // One row per stage, in count order. Stages of managers not built yet
-    // (60 fonts, 70 debug text, 110-120, 150, 210-245, 260-310, 320-340,
+    // (60 fonts, 70 debug text, 110-120, 150, 210-245, 260-310, 330-340,
     // 360) join at their counts.
     static const SStage kStages[] = {
         {5, "Starting input manager...", [](CVoskarGame& g) { return g.StartInputManager(); }},
@@ -147,6 +148,11 @@ int32_t CVoskarGame::InitGame()
         {315, "Initializing effect controller ...",
          [](CVoskarGame& g) {
              g.RegisterBuiltInObject(g.mpEffectCtrl, "_EffectCtrl", true);
+             return 0;
+         }},
+        {320, "Initializing the projectile controller...",
+         [](CVoskarGame& g) {
+             g.RegisterBuiltInObject(g.mpProjectileCtrl, "_ProjectileCtrl", true);
              return 0;
          }},
         {350, "Creating origin ...",

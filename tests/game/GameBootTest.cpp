@@ -144,6 +144,7 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO:  Initializing the animation controller...",
                             "INFO:  Initializing the UI controller task...",
                             "INFO:  Initializing effect controller ...",
+                            "INFO:  Initializing the projectile controller...",
                             "INFO:  Creating origin ...",
                             "INFO:  Resetting and pausing the game clock...",
                             "INFO:  Running autoexec script...",

@@ -28,6 +28,10 @@
 #include "support/PackHostFixture.h"
 #include "support/RecordingRenderer.h"
 #include "support/TestControllers.h"
+#include "support/WeaponTestObjects.h"
+#include "weapons/ProjectileCtrl.h"
+#include "weapons/Weapon.h"
+#include "weapons/WeaponsGroup.h"
 
 namespace {
 
@@ -61,6 +65,7 @@ protected:
                                               "CProbeBindable");
         static CFactoryCategoryTag probeTag(probeClass, "GOBClass");
         EnlistKindTestObjects();
+        EnlistWeaponTestObjects();
         EnlistProgramClasses();
         RegisterStaticClasses();
         SetStorageMedium(kMediumHost);
@@ -70,7 +75,12 @@ protected:
                                {"notes.con", "ShowVersion\n"}});
         WriteRegistry("\"Packages\"=\"base.pak\"\r\n\"LogToCout\"=1\r\n");
     }
-    void TearDown() override { game.reset(); }
+    void TearDown() override
+    {
+        game.reset();
+        FreeWeaponsGroupPool();
+        FreeWeaponPool();
+    }
 
     // The application, initialised unless asked not to (then it has no
     // resources and no main scene).
@@ -480,3 +490,48 @@ TEST_F(MiscCommandsTest, LoadAIFileWalksTheFilesTreeAndSaysWhatFailed)
 }
 
 }  // namespace
+
+TEST_F(MiscCommandsTest, FireWeaponFiresEveryWeaponOfAGroupAndProjInfoCountsTheShots)
+{
+    Build();
+    CGOBCreateArgs args("gunship");
+    auto* host = dynamic_cast<CTestWeaponsHost*>(GetClassManager()->CreateObject(CTestWeaponsHost::kClassID, &args));
+    ASSERT_NE(host, nullptr);
+    CEmitter* muzzle = host->AddEmitter("muzzle");
+    std::vector<CWeaponsGroup*> groups;
+    for (int weapons : {1, 2}) {
+        CWeaponsGroup* group = AllocatePooledWeaponsGroup();
+        for (int i = 0; i < weapons; ++i) {
+            CWeapon* weapon = AllocatePooledWeapon();
+            weapon->SetHost(host);
+            weapon->SetEmitter(muzzle);
+            weapon->SetProjectileClassID(CTestProjectile::kClassID);
+            weapon->SetProjectileModel("bolt.pmdl");
+            group->AddWeapon(weapon);
+        }
+        host->AddWeaponGroup(group);
+    }
+    CProjectileCtrl* projectiles = game->GetProjectileCtrl();
+    ASSERT_EQ(GetClassManager()->FindObject("ProjectileCtrl"), projectiles);
+
+    EXPECT_EQ(Line("FireWeapon gunship, 2"), 0);
+    EXPECT_EQ(projectiles->GetProjectileCount(), 2u);
+    EXPECT_EQ(Line("FireWeapon gunship, 0"), 0);
+    EXPECT_EQ(Line("Fire gunship, 1"), 0);
+    EXPECT_EQ(Line("Fire gunship"), 0);
+    EXPECT_EQ(projectiles->GetProjectileCount(), 5u);
+    EXPECT_EQ(Run("FireWeapon nobody, 1"),
+              Outcome(0, "ERR:   Could not find weapons host \"nobody\" in the GOD, or the object was not a weapons "
+                         "host.\n"));
+    ASSERT_NE(MakeKindTestObject<CTestCraft>("unarmed"), nullptr);
+    EXPECT_EQ(Run("FireWeapon unarmed"),
+              Outcome(0, "ERR:   Could not find weapons host \"unarmed\" in the GOD, or the object was not a "
+                         "weapons host.\n"));
+    for (const char* line : {"FireWeapon", "FireWeapon gunship, 1, 2"})
+        EXPECT_EQ(Line(line), kCommandWrongArgumentCount) << line;
+
+    projectiles->RemoveAllProjectiles();
+    EXPECT_EQ(Run("projinfo"), Outcome(0, "INFO:  There are currently 0 live projectiles.\n"
+                                          "INFO:  The maximum reached to date is 5.\n"));
+    FreeProjectilePool();
+}

@@ -41,6 +41,8 @@
 #include "support/CaptureStdout.h"
 #include "support/PackHostFixture.h"
 #include "support/RecordingRenderer.h"
+#include "weapons/ProjectileCtrl.h"
+#include "weapons/Weapon.h"
 
 namespace {
 
@@ -198,6 +200,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"GameClock", tasks},
         {"CtrlMgr", &game->GetControllerManager()},
         {"ScriptEngine", game->GetScriptEngine()},
+        {"ProjectileCtrl", static_cast<CZOVObject*>(game->GetProjectileCtrl())},
         {"CollisionTask", static_cast<CTask*>(game->GetCollisionTask())},
         {"Performance", Named("Performance")},
         {"FilterMgr", Named("FilterMgr")},
@@ -563,6 +566,14 @@ TEST_F(VoskarGameTest, ABuildOverrideThatIsNoNumberIsIgnored)
     EXPECT_TRUE(game->IsFlushCacheOnView());
 }
 
+TEST_F(VoskarGameTest, MaxProjectilesSetsTheLiveProjectileLimit)
+{
+    SetMaxProjectiles(0);
+    BuildAndInitialize("\"MaxProjectiles\"=dword:00000007\r\n");
+    EXPECT_EQ(GetMaxProjectiles(), 7u);
+    SetMaxProjectiles(0);
+}
+
 TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructorCleansUp)
 {
     Build();
@@ -572,8 +583,8 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     game.reset();
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     for (const char* name : {"Random", "3DEngine", "CameraMan", "Metabase", "TemplateMgr", "TaskMgr", "InputMgr",
-                             "GameClock", "CtrlMgr", "ScriptEngine", "CollisionTask", "Performance", "FilterMgr",
-                             "BannerMgr", "Scene"})
+                             "GameClock", "CtrlMgr", "ScriptEngine", "ProjectileCtrl", "CollisionTask", "Performance",
+                             "FilterMgr", "BannerMgr", "Scene"})
         EXPECT_EQ(Named(name), nullptr) << name;
 }
 
@@ -695,6 +706,13 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
              effects = dynamic_cast<CController*>(Object("_EffectCtrl"));
              ASSERT_NE(effects, nullptr);
              EXPECT_EQ(effects->GetActivationCount(), 1u);
+             auto* projectiles = dynamic_cast<CProjectileCtrl*>(Object("_ProjectileCtrl"));
+             EXPECT_EQ(projectiles, game->GetProjectileCtrl());
+             EXPECT_EQ(GetClassManager()->FindObject("ProjectileCtrl"), game->GetProjectileCtrl());
+             if (projectiles) {
+                 EXPECT_EQ(projectiles->GetActivationCount(), 1u);
+                 EXPECT_TRUE(game->GetFrameControllerTask().HoldsActive(projectiles));
+             }
              auto* origin = dynamic_cast<CActor*>(Object("_origin"));
              ASSERT_NE(origin, nullptr);
              EXPECT_TRUE(origin->IsHidden());
@@ -800,8 +818,8 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     EXPECT_EQ(game->GetScene(), nullptr);
     for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "GameClock",
-                             "Config", "CollisionTask", "Performance", "Random", "FilterMgr", "ScriptEngine",
-                             "BannerMgr"})
+                             "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr",
+                             "ScriptEngine", "BannerMgr"})
         EXPECT_EQ(Named(name), nullptr) << name;
     EXPECT_NE(Named("InputMgr"), nullptr);
     EXPECT_NE(Named("CtrlMgr"), nullptr);

@@ -297,7 +297,7 @@ constexpr SCommandTableEntry kTable6[] = {
 
 // Table 7: weapon, collision, animation, memory and targeting commands (19 rows).
 constexpr SCommandTableEntry kTable7[] = {
-    {"FireWeapon", "Fire", kUnbuilt},
+    {"FireWeapon", "Fire", ZOV_GAME_COMMAND(FireWeapon)},
     {"UpdateCollisionPositions", "collpos", &CollisionCommands::UpdateCollisionPositions},
     {"SnapObjectToTerrain", "tsnap", &CollisionCommands::SnapObjectToTerrain},
     {"SkipCollision", "sc", &CollisionCommands::SkipCollision},
@@ -351,7 +351,7 @@ constexpr SCommandTableEntry kTable8[] = {
     {"ScaleVariable", "scalevar", ZOV_GAME_COMMAND(ScaleVariable)},
     {"ReturnToCodeWheel", "", ZOV_GAME_COMMAND(ReturnToCodeWheel)},
     {"ReturnToOptions", "", ZOV_GAME_COMMAND(ReturnToOptions)},
-    {"ShowProjectileInfo", "projinfo", kUnbuilt},
+    {"ShowProjectileInfo", "projinfo", ZOV_GAME_COMMAND(ShowProjectileInfo)},
     {"SetRand", "", ZOV_GAME_COMMAND(SetRand)},
     {"SetRandRanged", "", ZOV_GAME_COMMAND(SetRandRanged)},
     {"SetBaseLODMultiplier", "", ZOV_GAME_COMMAND(SetBaseLODMultiplier)},

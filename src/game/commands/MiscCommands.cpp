@@ -25,6 +25,9 @@
 #include "script/ConsoleScript.h"
 #include "script/ScriptEngine.h"
 #include "script/scene/Scene.h"
+#include "weapons/ProjectileCtrl.h"
+#include "weapons/WeaponsGroup.h"
+#include "weapons/WeaponsHost.h"
 
 namespace {
 
@@ -154,6 +157,30 @@ int32_t CVoskarGame::ShowGlobals(CValueList&, std::string&, int32_t&)
     Log(kLogInfo, "%s", "");
     for (const std::string& name : names) Log(kLogInfo, "     \"%s\"", name.c_str());
     Log(kLogInfo, "%s", "");
+    return 0;
+}
+
+int32_t CVoskarGame::FireWeapon(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() < 1 || args.GetCount() > 2) return kCommandWrongArgumentCount;
+    const std::string name = args.GetAt(0).ToString();
+    CWeaponsHost* host = FindGameObject<CWeaponsHost>(name);
+    if (!host) {
+        Log(kLogError, "Could not find weapons host \"%s\" in the GOD, or the object was not a weapons host.",
+            name.c_str());
+        return 0;
+    }
+    const uint32_t number = args.GetCount() == 2 ? args.GetAt(1).AsULong() : 0;
+    host->FireWeaponGroup(number == 0 ? 0 : number - 1, CWeaponsGroup::kFireAll);
+    return 0;
+}
+
+int32_t CVoskarGame::ShowProjectileInfo(CValueList&, std::string&, int32_t&)
+{
+    const uint32_t live = mpProjectileCtrl ? mpProjectileCtrl->GetProjectileCount() : 0;
+    const uint32_t highest = mpProjectileCtrl ? mpProjectileCtrl->GetHighestProjectileCount() : 0;
+    Log(kLogInfo, "There are currently %d live projectiles.", static_cast<int>(live));
+    Log(kLogInfo, "The maximum reached to date is %d.", static_cast<int>(highest));
     return 0;
 }
 

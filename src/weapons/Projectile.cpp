@@ -1,0 +1,172 @@
+#include "weapons/Projectile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "collision/CollisionCounters.h"
+#include "collision/CollisionEvent.h"
+#include "collision/CollisionRecord.h"
+#include "collision/MeshCollisionShape.h"
+#include "core/StringHash.h"
+#include "core/Utilities.h"
+#include "engine3d/MeshNode.h"
+#include "engine3d/SGNode.h"
+#include "geometry/AbsMesh.h"
+
+namespace {
+
+const char* const kShouldAddToGod = "shouldaddtogod";
+const char* const kDamageToAlly = "damagetoally";
+const char* const kLifespan = "lifespan";
+const uint32_t kShouldAddToGodHash = SecondaryHashString(kShouldAddToGod);
+const uint32_t kDamageToAllyHash = SecondaryHashString(kDamageToAlly);
+const uint32_t kLifespanHash = SecondaryHashString(kLifespan);
+
+bool HasValue(const CValue& value) { return value.GetType() != kValueEmpty && value.GetType() != kValueInvalid; }
+
+CVector3 NodePosition(CSGNode* node) { return node ? CVector3::FromArray(GetNodeWorldPosition(node)) : CVector3(); }
+
+}  // namespace
+
+CProjectile::CProjectile()
+{
+    if (msBuiltinNames.empty()) AddBuiltinPropertyNames(msBuiltinNames);
+    SetCollision(kRoleCollider);
+}
+
+void CProjectile::AddBuiltinPropertyNames(CPropertyNameSet& names)
+{
+    CActor::AddBuiltinPropertyNames(names);
+    names.insert(kShouldAddToGod);
+    names.insert(kDamageToAlly);
+    names.insert(kLifespan);
+}
+
+CPropertyNameSet& CProjectile::GetBuiltinPropertyNames() { return msBuiltinNames; }
+
+uint8_t CProjectile::GetBuiltinProperty(const std::string& name, CValue& value)
+{
+    const uint32_t hash = SecondaryHashString(name);
+    if (hash == kShouldAddToGodHash)
+        value.SetBool(mbAddToDatabase);
+    else if (hash == kDamageToAllyHash)
+        value.SetFloat(mDamageToAlly);
+    else if (hash == kLifespanHash)
+        value.SetFloat(mLifespan);
+    else
+        return CActor::GetBuiltinProperty(name, value);
+    return kPropertyHandled;
+}
+
+uint8_t CProjectile::SetBuiltinProperty(const std::string& name, const CValue& value)
+{
+    const uint32_t hash = SecondaryHashString(name);
+    if (hash == kShouldAddToGodHash)
+        mbAddToDatabase = value.AsBool();
+    else if (hash == kDamageToAllyHash)
+        mDamageToAlly = value.AsFloat();
+    else if (hash == kLifespanHash)
+        mLifespan = value.AsFloat();
+    else
+        return CActor::SetBuiltinProperty(name, value);
+    return kPropertyHandled;
+}
+
+void CProjectile::GetBuiltinProperties(CPropertyMap& properties)
+{
+    CActor::GetBuiltinProperties(properties);
+    properties[kShouldAddToGod] = CValue(mbAddToDatabase);
+    properties[kDamageToAlly] = CValue(mDamageToAlly);
+    properties[kLifespan] = CValue(mLifespan);
+}
+
+bool CProjectile::IntersectSegment(CCollisionRecord* own, CCollisionRecord* other, float& entry, float& exit,
+                                   CVector3& contact)
+{
+    if (!CollisionSpheresOverlap(own, other)) return false;
+    if (CCollisionCounters* counters = GetCollisionCounters()) ++counters->laserVsActorChecks;
+    CSGNode* node = GetNode();
+    CVector3 direction = NodePosition(node) - own->GetStoredPosition();
+    if (direction.LengthSquared() != 0.0f) direction.Normalize();
+    const CVector3 centre = node ? node->GetBoundingSphere().GetCentre() : CVector3();
+    const CVector3 tip = centre + direction * GetBoundingRadius();
+    CVector3 point;
+    if (!CollisionRecordHitBySegment(other, own->GetPreviousCentre(), tip, point, mHitRadius)) return false;
+    contact = point;
+    entry = 0.0f;
+    exit = 0.0f;
+    return true;
+}
+
+bool CProjectile::IntersectMesh(CCollisionRecord* own, CMeshCollisionShape* shape, float& distance,
+                                CVector3& normal)
+{
+    const CVector3 position = NodePosition(GetNode());
+    CVector3 direction = position - own->GetStoredPosition();
+    if (direction.LengthSquared() < 0.001f) direction = GetVelocity();
+    if (direction.LengthSquared() != 0.0f) direction.Normalize();
+    const CVector3 tip = position + direction * GetBoundingRadius();
+    return shape->ClipSegment(own->GetStoredPosition(), tip, distance, normal);
+}
+
+bool CProjectile::OnCollision(CCollisionEvent* event, uint32_t)
+{
+    if (event && !event->IsWorldCollision() && mpOwner && event->GetCollider() == mpOwner) return true;
+    mLifespan = 0.0f;
+    return true;
+}
+
+int32_t CProjectile::LoadModel(const std::string& name)
+{
+    const int32_t result = CActor::LoadModel(name);
+    if (result == 0) SetModelName(name);
+    return result;
+}
+
+int32_t CProjectile::LoadDefaultModel() { return LoadModel("default.pmdl"); }
+
+void CProjectile::SetModelName(const std::string& name) { mModelName = NormalizedKey(name); }
+
+void CProjectile::ResetForReuse()
+{
+    mpOwner = nullptr;
+    mpTarget = nullptr;
+    mpWeapon = nullptr;
+    mLifespan = 0.0f;
+    mDamageToAlly = 1.0f;
+    mbAddToDatabase = false;
+    mHitRadius = 0.0f;
+}
+
+void CProjectile::OnEnterPlay()
+{
+    CSGNode* node = GetNode();
+    if (!node) return;
+    const CValue& hasWidth = GetProperty("haswidth");
+    if (!HasValue(hasWidth) || !hasWidth.AsBool()) return;
+    const CValue& multiplierValue = GetProperty("widthmultiplier");
+    const float multiplier = HasValue(multiplierValue) ? multiplierValue.AsFloat() : 1.0f;
+    std::vector<CMeshNode*> meshes;
+    if (node->IsKindOf(CMeshNode::kClassID))
+        meshes.push_back(static_cast<CMeshNode*>(node));
+    else
+        node->CollectMeshNodes(meshes, true);
+    float a = 0.0f;
+    float c = 0.0f;
+    for (CMeshNode* mesh : meshes) {
+        float hx = 0.0f, hy = 0.0f, hz = 0.0f;
+        mesh->GetMesh()->GetBoundingBox().GetHalfExtents(hx, hy, hz);
+        a = std::max(a, hx / 2.0f);
+        c = std::max(c, hz / 2.0f);
+    }
+    mHitRadius = multiplier * std::sqrt(a * a + c * c);
+}
+
+void CProjectile::SetLaunchTransform(const CMatrix3& rotation)
+{
+    SetRotation(rotation);
+    CVector3 forward;
+    GetForwardVector(forward);
+    SetVelocity(forward * GetVelocity().Length());
+}

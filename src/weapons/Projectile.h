@@ -1,0 +1,112 @@
+#pragma once
+// CProjectile is the base of everything a weapon puts into the world: an
+// actor that carries its owner (credited with its hits), its target (homing
+// classes steer at it) and the weapon that launched it, counts down a
+// lifespan, and tests its own hits along the path it covered in the frame.
+// It never owns its owner, target or weapon; the projectile controller
+// clears owner and target when those are destroyed, and a weapon clears
+// itself from its shots when it goes back to the pool.
+#include <cstdint>
+#include <string>
+
+#include "god/Actor.h"
+
+class CWeapon;
+
+class CProjectile : public CActor {
+public:
+    static constexpr uint32_t kClassID = 16018;
+
+    // Collision role "Collider"; the class's names on first construction.
+    CProjectile();
+    ~CProjectile() override = default;
+
+    static uint32_t GetStaticClassID() { return kClassID; }
+    uint32_t GetClassID() const override { return kClassID; }
+    bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CActor::IsKindOf(classID); }
+
+    // --- Properties: "shouldaddtogod", "damagetoally", "lifespan" ---
+    uint8_t GetBuiltinProperty(const std::string& name, CValue& value) override;
+    uint8_t SetBuiltinProperty(const std::string& name, const CValue& value) override;
+    void GetBuiltinProperties(CPropertyMap& properties) override;
+    CPropertyNameSet& GetBuiltinPropertyNames() override;
+    static void AddBuiltinPropertyNames(CPropertyNameSet& names);
+
+    // --- The actor's collision hooks ---
+    bool IsProjectile() override { return true; }
+    bool TestsAgainstMeshes() override { return true; }
+    // The swept segment of this frame against another object's record.
+    bool IntersectSegment(CCollisionRecord* own, CCollisionRecord* other, float& entry, float& exit,
+                          CVector3& contact) override;
+    // The swept segment clipped against one mesh shape; lowers distance.
+    bool IntersectMesh(CCollisionRecord* own, CMeshCollisionShape* shape, float& distance,
+                       CVector3& normal) override;
+    CActor* GetOwner() override { return mpOwner; }
+    bool CanHitOwner() override { return false; }
+    // Expires the projectile unless it only touched its owner. Always true.
+    bool OnCollision(CCollisionEvent* event, uint32_t param = 0) override;
+    // The collision look-ahead's material for the hit effect; none here.
+    virtual const char* GetEffectMaterialName() { return ""; }
+
+    // Loads through the scene-graph object and keeps the normalised name on
+    // success. The loader's answer.
+    int32_t LoadModel(const std::string& name) override;
+
+    // --- Operations of every projectile class ---
+    // The class's default model ("default.pmdl" here) through LoadModel.
+    int32_t LoadDefaultModel() override;
+    virtual bool IsRecyclable() { return false; }
+    // Owner, target and weapon none, lifespan 0, damage to ally 1, not for
+    // the database, hit radius 0.
+    virtual void ResetForReuse();
+    // Motion and lifespan countdown for the game milliseconds.
+    virtual void Update(float gameMs) = 0;
+    // Called when the projectile is put into play: the hit radius from the
+    // "haswidth" and "widthmultiplier" properties and the model's meshes.
+    virtual void OnEnterPlay();
+    // The rotation, then the velocity re-aimed along the new forward axis.
+    virtual void SetLaunchTransform(const CMatrix3& rotation);
+    virtual void Disarm() {}
+    virtual const char* GetLaunchSoundName() { return ""; }
+    virtual bool ReservedQuery() { return false; }
+    // After the owner was set at launch or cleared by its destruction.
+    virtual void OnOwnerChanged() {}
+
+    // --- Fields ---
+    CActor* GetOwnerActor() const { return mpOwner; }
+    void SetOwner(CActor* owner) { mpOwner = owner; }
+    CGameObject* GetTarget() const { return mpTarget; }
+    void SetTarget(CGameObject* target) { mpTarget = target; }
+    CWeapon* GetWeapon() const { return mpWeapon; }
+    void SetWeapon(CWeapon* weapon) { mpWeapon = weapon; }
+    float GetLifespan() const { return mLifespan; }
+    void SetLifespan(float seconds) { mLifespan = seconds; }
+    float GetDamageToAlly() const { return mDamageToAlly; }
+    void SetDamageToAlly(float damage) { mDamageToAlly = damage; }
+    bool ShouldAddToDatabase() const { return mbAddToDatabase; }
+    void SetAddToDatabase(bool on) { mbAddToDatabase = on; }
+    float GetHitRadius() const { return mHitRadius; }
+    void SetHitRadius(float radius) { mHitRadius = radius; }
+    const std::string& GetModelName() const { return mModelName; }
+
+protected:
+    // Keeps the name normalised (for classes that build their node
+    // themselves).
+    void SetModelName(const std::string& name);
+
+private:
+    friend class CProjectileCtrl;
+    static constexpr uint32_t kNotInPlay = 0xFFFFFFFFu;
+
+    CActor* mpOwner = nullptr;
+    CGameObject* mpTarget = nullptr;
+    CWeapon* mpWeapon = nullptr;
+    float mLifespan = 0.0f;
+    float mDamageToAlly = 1.0f;
+    bool mbAddToDatabase = false;
+    float mHitRadius = 0.0f;
+    std::string mModelName;
+    uint32_t mPlaySlot = kNotInPlay;  // kept by the projectile controller
+
+    static CStaticNameSet msBuiltinNames;
+};

@@ -1,0 +1,161 @@
+#include "weapons/ProjectileCtrl.h"
+
+#include <string>
+
+#include "collision/CollisionTask.h"
+#include "core/ClassManager.h"
+#include "core/Log.h"
+#include "weapons/Projectile.h"
+#include "weapons/Weapon.h"
+
+CProjectileCtrl::CProjectileCtrl()
+{
+    // The owners and targets of projectiles are actors of every kind:
+    // crafts, turrets and other simple AI actors all fire.
+    JoinDatabase();
+}
+
+CProjectileCtrl::~CProjectileCtrl()
+{
+    RemoveAllProjectiles();
+    if (mpDatabase && mpDatabase == CAbsGameObjectDB::GetGOD()) mpDatabase->RemoveLifecycleSink(this);
+    mpDatabase = nullptr;
+    DetachSink();
+}
+
+void CProjectileCtrl::JoinDatabase()
+{
+    CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
+    mpTriedDatabase = db;
+    if (!db) {
+        // The database normally exists before the controller; should it not,
+        // destroyed owners and targets would stay in the projectiles.
+        if (!mbWarnedNoDatabase) {
+            mbWarnedNoDatabase = true;
+            Log(kLogWarning, "ProjectileCtrl: no game-object database yet; trying again each frame.");
+        }
+        return;
+    }
+    if (!mpDatabase && db->AddLifecycleSink(CProjectile::kClassID, this) == 0) mpDatabase = db;
+    if (!mRedirector.GetDatabase() && db->AddLifecycleSink(CActor::kClassID, &mRedirector) == 0) {
+        mRedirector.SetTarget(this);
+        mRedirector.SetDatabase(db);
+    }
+}
+
+void CProjectileCtrl::DetachSink()
+{
+    CAbsGameObjectDB* db = mRedirector.GetDatabase();
+    if (!db) return;
+    if (db != CAbsGameObjectDB::GetGOD() || db->RemoveLifecycleSink(&mRedirector) == 0) {
+        mRedirector.SetTarget(nullptr);
+        mRedirector.SetDatabase(nullptr);
+    }
+}
+
+void CProjectileCtrl::AddProjectile(CProjectile* projectile)
+{
+    if (projectile->ShouldAddToDatabase()) {
+        projectile->SetName(std::to_string(projectile->GetNetID()));
+        if (CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD()) db->AddObject(projectile, nullptr);
+    } else if (CCollisionTask* task = FindNamedObject<CCollisionTask>("CollisionTask")) {
+        task->AddRootObject(projectile);
+    }
+    projectile->OnEnterPlay();
+    if (!IsInPlay(projectile)) {
+        projectile->mPlaySlot = static_cast<uint32_t>(mInPlay.size());
+        mInPlay.push_back(projectile);
+    }
+    if (mInPlay.size() > mHighestCount) mHighestCount = static_cast<uint32_t>(mInPlay.size());
+}
+
+int32_t CProjectileCtrl::Update(float, float gameMs)
+{
+    // Joined once per database: one that refuses is not asked every frame.
+    if ((!mpDatabase || !mRedirector.GetDatabase()) && CAbsGameObjectDB::GetGOD() != mpTriedDatabase) JoinDatabase();
+    mRetired.clear();
+    // A projectile's update may end another's play (a database projectile
+    // destroyed meanwhile leaves the set), so the pass walks a copy.
+    mPass.assign(mInPlay.begin(), mInPlay.end());
+    for (CProjectile* projectile : mPass) {
+        if (!IsInPlay(projectile)) continue;
+        projectile->Update(gameMs);
+        if (projectile->GetLifespan() <= 0.0f) mRetired.push_back(projectile);
+    }
+    mPass.clear();
+    for (CProjectile* projectile : mRetired) {
+        // An earlier retirement may have taken this one out already (a
+        // database projectile's destruction reaches the set).
+        if (!Take(projectile)) continue;
+        Retire(projectile);
+    }
+    mRetired.clear();
+    return 0;
+}
+
+void CProjectileCtrl::Retire(CProjectile* projectile)
+{
+    if (projectile->ShouldAddToDatabase()) {
+        if (CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD()) db->DestroyObjectByNetID(projectile->GetNetID());
+        return;
+    }
+    if (CCollisionTask* task = FindNamedObject<CCollisionTask>("CollisionTask")) task->UnregisterObject(projectile);
+    ReleaseProjectile(projectile);
+}
+
+void CProjectileCtrl::RemoveAllProjectiles()
+{
+    while (!mInPlay.empty()) {
+        CProjectile* projectile = mInPlay.front();
+        Take(projectile);
+        Retire(projectile);
+    }
+}
+
+bool CProjectileCtrl::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource* source)
+{
+    return HandleGOBLifecycleEvent(event, source);
+}
+
+bool CProjectileCtrl::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource* source)
+{
+    if (!event.pObject) return true;
+    if (source != &mRedirector) {
+        // Only projectiles are registered through this sink.
+        Take(static_cast<CProjectile*>(event.pObject));
+        return true;
+    }
+    if (event.ucKind != CGOBLifecycleEvent::kDestroyed) return true;
+    for (CProjectile* projectile : mInPlay) {
+        if (projectile->GetOwnerActor() && projectile->GetOwnerActor() == event.pObject) {
+            projectile->SetOwner(nullptr);
+            projectile->OnOwnerChanged();
+        }
+        if (projectile->GetTarget() == event.pObject) projectile->SetTarget(nullptr);
+    }
+    return true;
+}
+
+bool CProjectileCtrl::IsInPlay(const CProjectile* projectile) const
+{
+    const uint32_t slot = projectile->mPlaySlot;
+    return slot < mInPlay.size() && mInPlay[slot] == projectile;
+}
+
+bool CProjectileCtrl::Take(CProjectile* projectile)
+{
+    if (!IsInPlay(projectile)) return false;
+    const uint32_t slot = projectile->mPlaySlot;
+    CProjectile* last = mInPlay.back();
+    mInPlay[slot] = last;
+    last->mPlaySlot = slot;
+    mInPlay.pop_back();
+    projectile->mPlaySlot = CProjectile::kNotInPlay;
+    return true;
+}
+
+void CProjectileCtrl::ForgetWeapon(const CWeapon* weapon)
+{
+    for (CProjectile* projectile : mInPlay)
+        if (projectile->GetWeapon() == weapon) projectile->SetWeapon(nullptr);
+}

@@ -1,0 +1,788 @@
+#include "weapons/Weapon.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "actorctrl/LevelOfDifficultyInfo.h"
+#include "core/ClassManager.h"
+#include "core/ClassMetadata.h"
+#include "core/GameClock.h"
+#include "core/Random.h"
+#include "core/Utilities.h"
+#include "core/ValueList.h"
+#include "engine3d/SGGameObject.h"
+#include "engine3d/SGNode.h"
+#include "god/AbsGameObjectDB.h"
+#include "god/Camera.h"
+#include "motion/CameraMan.h"
+#include "weapons/Emitter.h"
+#include "weapons/Projectile.h"
+#include "weapons/ProjectileCtrl.h"
+#include "weapons/WeaponEvents.h"
+#include "weapons/WeaponsGroup.h"
+#include "weapons/WeaponsHost.h"
+
+namespace {
+
+constexpr uint32_t kCraftClassID = 16019;
+constexpr float kWeaponDegreesToRadians = 0.017453292f;
+constexpr float kRandomScale = 1.0f / 4294967296.0f;
+
+// Unit-wide services are looked up at each use: tests and the program may
+// replace them, and a kept pointer could outlive its object. The names are
+// built once so that a lookup allocates nothing.
+const std::string& ServiceName(int which)
+{
+    static const std::string names[] = {"LevelOfDifficulty", "ProjectileCtrl", "Random", "GameClock", "CameraMan"};
+    return names[which];
+}
+CLevelOfDifficultyInfo* Difficulty() { return FindNamedObject<CLevelOfDifficultyInfo>(ServiceName(0)); }
+CProjectileCtrl* Projectiles() { return FindNamedObject<CProjectileCtrl>(ServiceName(1)); }
+CRandom* Random() { return FindNamedObject<CRandom>(ServiceName(2)); }
+CCameraMan* CameraMan() { return FindNamedObject<CCameraMan>(ServiceName(4)); }
+
+float GameTimeNow()
+{
+    CGameClock* clock = FindNamedObject<CGameClock>(ServiceName(3));
+    return clock ? clock->GetGameTime() : 0.0f;
+}
+
+// A float of data as an unsigned count: 0 for a negative value or one that
+// is not a number, all bits set beyond the 32-bit range.
+uint32_t SaturateToUnsigned(float f)
+{
+    if (!(f > 0.0f)) return 0;
+    if (f >= 4294967296.0f) return CWeapon::kUnlimited;
+    return static_cast<uint32_t>(f);
+}
+
+uint32_t ReadUnsigned(const CValue& value)
+{
+    return value.GetType() == kValueFloat ? SaturateToUnsigned(value.AsFloat()) : value.AsULong();
+}
+
+float ReadCount(const CValue& value)
+{
+    return (value.GetType() == kValueFloat || value.GetType() == kValueString) ? value.AsFloat()
+                                                                               : static_cast<float>(value.AsULong());
+}
+
+std::string ReadItem(const CValue& value) { return NormalizedKey(value.ToString()); }
+
+// A rotation given row by row.
+CMatrix3 RowsOf(float a, float b, float c, float d, float e, float f, float g, float h, float i)
+{
+    CMatrix3 r;
+    r.m[0][0] = a; r.m[0][1] = b; r.m[0][2] = c;
+    r.m[1][0] = d; r.m[1][1] = e; r.m[1][2] = f;
+    r.m[2][0] = g; r.m[2][1] = h; r.m[2][2] = i;
+    return r;
+}
+
+// An interval between shots that moves time forward.
+bool IsUsableInterval(float ms) { return std::isfinite(ms) && ms > 0.0f; }
+
+// The current difficulty level's index (0 easy, 1 medium, 2 hard), or -1.
+int DifficultyIndex()
+{
+    CLevelOfDifficultyInfo* info = Difficulty();
+    if (!info) return -1;
+    const std::string& name = info->GetLevelOfDifficulty();
+    if (name == "easy") return 0;
+    if (name == "medium") return 1;
+    if (name == "hard") return 2;
+    return -1;
+}
+
+bool IsDamageKey(const std::string& key)
+{
+    return key == "damage" || key == "mindamage" || key == "maxdamage" || key == "damageondirecthit" ||
+           key == "damageatepicenter";
+}
+
+// The projectile pool: the spare projectiles of each (model, class) kind.
+struct SProjectileKind {
+    std::string modelName;
+    uint32_t classID = 0;
+    std::vector<CProjectile*> spare;
+};
+
+struct SWeaponUnitPools {
+    std::vector<SProjectileKind> projectileKinds;
+    uint32_t projectileCount = 0;
+    CItemPool<CWeapon> weapons;
+    CItemPool<CWeaponsGroup> groups;
+
+    SWeaponUnitPools()
+    {
+        weapons.limit = 100;
+        weapons.itemTypeName = "CWeapon";
+        weapons.ownerName = "CWeaponsGroup";
+        weapons.items.reserve(weapons.limit);
+        groups.limit = 40;
+        groups.itemTypeName = "CWeaponsGroup";
+        groups.ownerName = "CWeaponsHost";
+        groups.items.reserve(groups.limit);
+    }
+    ~SWeaponUnitPools() { EmptyAtExit(); }
+
+    void EmptyAtExit()
+    {
+        // Groups first: their weapons go to the weapon pool, freed with it.
+        while (!groups.items.empty()) {
+            CWeaponsGroup* group = groups.items.back();
+            groups.items.pop_back();
+            group->ReleaseWeapons();
+            delete group;
+        }
+        while (!weapons.items.empty()) {
+            CWeapon* weapon = weapons.items.back();
+            weapons.items.pop_back();
+            delete weapon;
+        }
+        // Pooled projectiles are game objects of the database; they are
+        // destroyed at mission unload, never here.
+        projectileKinds.clear();
+        projectileCount = 0;
+    }
+};
+
+SWeaponUnitPools& Pools()
+{
+    static SWeaponUnitPools pools;
+    return pools;
+}
+
+uint32_t gMaxProjectiles = 0;
+
+void DestroyProjectileObject(CProjectile* projectile)
+{
+    if (CClassManager* manager = GetClassManager())
+        manager->DestroyObject(projectile);
+    else
+        delete projectile;
+}
+
+}  // namespace
+
+CItemPool<CWeaponsGroup>& GetWeaponsGroupPool() { return Pools().groups; }
+
+// --- Weapon ---
+
+CWeapon::CWeapon() = default;
+
+CWeapon::~CWeapon()
+{
+    if (CProjectileCtrl* projectiles = Projectiles()) projectiles->ForgetWeapon(this);
+    StopLockSound();
+    StopLoopSound();
+}
+
+void CWeapon::Reset()
+{
+    mProjectileClassID = 0;
+    mMaxAmmo = kUnlimited;
+    mAmmo = kUnlimited;
+    mAmmoPerShot = 1;
+    mFireInterval = 0.0f;
+    mContinuousFireInterval = 0.0f;
+    mLastFireTime = 0.0f;
+    mLockRange = 1000000.0f;
+    mLockAngle = 0.174533f;
+    mbTriggerHeld = false;
+    mbPanFireSound = true;
+    mpEmitter = nullptr;
+    mpEmitterObject = nullptr;
+    mpOwnerActor = nullptr;
+    mpHost = nullptr;
+    mpTarget = nullptr;
+    mpDetails = nullptr;
+    mLockMode = kLockNone;
+    mLockState = kLockIdle;
+    mbRecharges = false;
+    mRechargeAccumulator = 0.0f;
+    mPowerupTime = 2000.0f;
+    mPowerupAmmo = 1;
+    mFireItem.clear();
+    mNoAmmoItem.clear();
+    mRepeatingFireItems.clear();
+    mRepeatingFireEntries.clear();
+    mOverrides.clear();
+    StopLockSound();
+    StopLoopSound();
+    mFireDelay = 0.0f;
+    mFireRequestTime = 0.0f;
+}
+
+void CWeapon::SetEmitter(CGameObject* emitter)
+{
+    if (emitter) {
+        CGameObject* top = emitter->GetParent();
+        while (top && top->GetParent()) top = top->GetParent();
+        if (!top || !top->IsKindOf(CActor::kClassID)) return;
+        mpOwnerActor = static_cast<CActor*>(top);
+    }
+    mpEmitter = emitter;
+    mpEmitterObject = (emitter && emitter->IsKindOf(CSGGameObject::kClassID)) ? static_cast<CSGGameObject*>(emitter)
+                                                                              : nullptr;
+    if (emitter && emitter->IsKindOf(CEmitter::kClassID)) static_cast<CEmitter*>(emitter)->SetWeaponsHost(mpHost);
+}
+
+bool CWeapon::IsPlayerCraft() const
+{
+    if (!mpOwnerActor || !mpOwnerActor->IsKindOf(kCraftClassID)) return false;
+    CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
+    return db && db->IsPlayer(mpOwnerActor);
+}
+
+const CValue* CWeapon::FindDetail(const char* key) const
+{
+    CClassInfo* info = mpDetails ? mpDetails->GetClassInfo() : nullptr;
+    CVariableInfo* variable = info ? info->FindVariable(key) : nullptr;
+    return variable ? &variable->GetDefaultValue() : nullptr;
+}
+
+void CWeapon::ReadProperties(CClassInfoDetails* details)
+{
+    mpDetails = details;
+    const CValue* value = FindDetail("lodmultiplier");
+    if (value) {
+        CValueList list;
+        list.Split(value->ToString(), ',', 1, 0);
+        if (list.GetCount() >= 1) mDifficultyMultipliers[0] = list.GetAt(0).AsFloat();
+        if (list.GetCount() >= 2) mDifficultyMultipliers[1] = list.GetAt(1).AsFloat();
+        if (list.GetCount() == 3) mDifficultyMultipliers[2] = list.GetAt(2).AsFloat();
+    } else {
+        mDifficultyMultipliers[0] = mDifficultyMultipliers[1] = mDifficultyMultipliers[2] = 1.0f;
+    }
+    const int level = DifficultyIndex();
+    const float m = level < 0 ? 1.0f : mDifficultyMultipliers[level];
+    auto interval = [m](const CValue& rate, float& field) {
+        const float r = rate.AsFloat();
+        if (r != 0.0f) field = 1000.0f / (m * r);
+    };
+
+    if ((value = FindDetail("maxammo"))) {
+        mMaxAmmo = SaturateToUnsigned(ReadCount(*value) * m);
+        mAmmo = mMaxAmmo;
+        if (mMaxAmmo == kUnlimited) mAmmoPerShot = 0;
+    }
+    if ((value = FindDetail("startammo")) && mMaxAmmo != kUnlimited) mAmmo = std::min(ReadUnsigned(*value), mMaxAmmo);
+    if ((value = FindDetail("pershotammo"))) mAmmoPerShot = ReadUnsigned(*value);
+    if ((value = FindDetail("maxfirerate"))) interval(*value, mFireInterval);
+    if ((value = FindDetail("continuousfirerate"))) interval(*value, mContinuousFireInterval);
+    if ((value = FindDetail("fireitem"))) mFireItem = ReadItem(*value);
+    if ((value = FindDetail("noammoitem"))) mNoAmmoItem = ReadItem(*value);
+    if ((value = FindDetail("repeatingfireitems"))) {
+        mRepeatingFireItems = ReadItem(*value);
+        mRepeatingFireEntries.clear();
+        size_t start = 0;
+        while (start <= mRepeatingFireItems.size()) {
+            size_t end = mRepeatingFireItems.find('|', start);
+            if (end == std::string::npos) end = mRepeatingFireItems.size();
+            std::string entry = NormalizedKey(mRepeatingFireItems.substr(start, end - start));
+            if (!entry.empty()) mRepeatingFireEntries.push_back(entry);
+            start = end + 1;
+        }
+    }
+    if ((value = FindDetail("useslock")) && value->AsBool()) mLockMode = kLockUsed;
+    if ((value = FindDetail("requireslock")) && value->AsBool()) mLockMode = kLockRequired;
+    if ((value = FindDetail("lockrange"))) mLockRange = value->AsFloat();
+    if ((value = FindDetail("lockangle"))) mLockAngle = value->AsFloat() * kWeaponDegreesToRadians;
+    if ((value = FindDetail("lockfriendly"))) mbLockFriendly = value->AsBool();
+    if ((value = FindDetail("recharges"))) mbRecharges = value->AsBool();
+    if ((value = FindDetail("rechargetime"))) mRechargeTime = value->AsFloat();
+    if ((value = FindDetail("rechargeamount"))) mRechargeAmount = ReadUnsigned(*value);
+    if ((value = FindDetail("poweruptime"))) mPowerupTime = value->AsFloat();
+    if ((value = FindDetail("powerupammo"))) mPowerupAmmo = ReadUnsigned(*value);
+    if ((value = FindDetail("nosoundpan"))) mbPanFireSound = !value->AsBool();
+    if ((value = FindDetail("randrotx"))) mRandomRotationX = value->AsFloat() * kWeaponDegreesToRadians;
+    if ((value = FindDetail("randrotz"))) mRandomRotationZ = value->AsFloat() * kWeaponDegreesToRadians;
+    if ((value = FindDetail("volleyfirerate"))) interval(*value, mVolleyInterval);
+    if ((value = FindDetail("volleysize"))) mVolleySize = ReadUnsigned(*value);
+    if ((value = FindDetail("firedelaytime"))) mFireDelay = value->AsFloat();
+}
+
+void CWeapon::SetProperty(const std::string& key, const CValue& value)
+{
+    const std::string name = NormalizedKey(key);
+    if (value.GetType() == kValueString && IsDamageKey(name)) {
+        CValue picked;
+        if (CLevelOfDifficultyInfo* info = Difficulty())
+            info->PickValueForDifficulty(picked, value, ',');
+        else
+            CLevelOfDifficultyInfo::PickValueForDifficulty(picked, "", value, ',');
+        mOverrides[name] = picked;
+        return;
+    }
+    mOverrides[name] = value;
+}
+
+void CWeapon::GetProperty(const std::string& key, CValue& value) const
+{
+    auto found = mOverrides.find(NormalizedKey(key));
+    if (found == mOverrides.end())
+        value = CValue();
+    else
+        value = found->second;
+}
+
+// --- Ammunition ---
+
+void CWeapon::RaiseAmmoChange()
+{
+    if (!mpHost) return;
+    CWeaponAmmoChangeEvent event;
+    event.pHost = mpHost;
+    event.pWeapon = this;
+    static_cast<CEventSink<CWeaponAmmoChangeEvent>*>(mpHost)->HandleEvent(event, nullptr);
+}
+
+void CWeapon::RefillAmmo()
+{
+    mAmmo = mMaxAmmo;
+    if (mMaxAmmo != kUnlimited) RaiseAmmoChange();
+}
+
+void CWeapon::ConsumeAmmo(uint32_t amount)
+{
+    if (!(GetFlags() & kFlagCountsAmmo) || mMaxAmmo == kUnlimited) return;
+    mAmmo = amount > mAmmo ? 0 : mAmmo - amount;
+    RaiseAmmoChange();
+    if (!HasShotAmmo() && !mbVolleyInProgress) SetLockState(kLockIdle);
+}
+
+bool CWeapon::HasShotAmmo()
+{
+    return !(GetFlags() & kFlagCountsAmmo) || mMaxAmmo == kUnlimited || mAmmo >= mAmmoPerShot;
+}
+
+void CWeapon::Recharge(bool poweredUp, float seconds)
+{
+    if (!mbRecharges || mMaxAmmo == kUnlimited || mAmmo >= mMaxAmmo) return;
+    if (poweredUp && mAmmo >= mPowerupAmmo) return;
+    mRechargeAccumulator += seconds;
+    // A recharge time that does not count down would never end the loop.
+    if (!IsUsableInterval(mRechargeTime)) return;
+    while (mRechargeAccumulator >= mRechargeTime) {
+        const uint64_t refilled = static_cast<uint64_t>(mAmmo) + mRechargeAmount;
+        mAmmo = static_cast<uint32_t>(std::min<uint64_t>(refilled, mMaxAmmo));
+        RaiseAmmoChange();
+        if (mAmmo >= mMaxAmmo) {
+            mRechargeAccumulator = 0.0f;
+            return;
+        }
+        mRechargeAccumulator -= mRechargeTime;
+    }
+}
+
+// --- Firing ---
+
+bool CWeapon::CanFire(float time)
+{
+    if (!mpEmitter || (mLockMode == kLockRequired && mLockState != kLocked) || !HasShotAmmo()) return false;
+    if (!mbTriggerHeld) return mLastFireTime == 0.0f || time - mLastFireTime >= mFireInterval;
+    return time - mLastFireTime >= mContinuousFireInterval;
+}
+
+bool CWeapon::NeedsUpdate()
+{
+    return ((GetFlags() & kFlagFiresContinuously) && mContinuousFireInterval != 0.0f) || mVolleySize >= 2;
+}
+
+int32_t CWeapon::Fire(float time)
+{
+    mbTriggerHeld = false;
+    if (!mpEmitter || (mLockMode == kLockRequired && mLockState != kLocked) || mbVolleyInProgress) return 0;
+    if (mLastFireTime != 0.0f && time - mLastFireTime < mFireInterval) {
+        mbTriggerHeld = true;
+        return 0;
+    }
+    if (!HasShotAmmo()) {
+        if (HasNoAmmoItem() && IsPlayerCraft()) ActivateNoAmmoItem();
+        return 0;
+    }
+    mbTriggerHeld = true;
+    if (HasRepeatingFireItems()) {
+        PlayFireStartSound();
+        mbLoopStarted = false;
+    }
+    mVolleyShotsFired = 0;
+    mFireRequestTime = time;
+    if (mVolleySize >= 2) mbVolleyInProgress = true;
+    if (mFireDelay > 0.0f) return 0;
+    const int32_t result = LaunchProjectile(!HasRepeatingFireItems(), 0.0f);
+    mVolleyShotsFired = 1;
+    // A volley without a usable interval could never fire its later shots:
+    // it ends with the first.
+    mbVolleyInProgress = mVolleySize > 1 && IsUsableInterval(mVolleyInterval);
+    if (result == 0) ConsumeShotAmmo();
+    if (UsesLock() && !mbVolleyInProgress) SetLockState(kLockIdle);
+    mLastFireTime = mLastVolleyShotTime = time;
+    return result;
+}
+
+int32_t CWeapon::EndFire(float)
+{
+    if (mbTriggerHeld && HasRepeatingFireItems()) PlayFireEndSound();
+    mbTriggerHeld = false;
+    return 0;
+}
+
+int32_t CWeapon::FireOnce(float time)
+{
+    Fire(time);
+    EndFire(time);
+    return 0;
+}
+
+void CWeapon::UpdateVolley(float time)
+{
+    if (!mbVolleyInProgress || !mpEmitter) return;
+    if (!IsUsableInterval(mVolleyInterval)) {
+        mbVolleyInProgress = false;
+        return;
+    }
+    float due = mLastVolleyShotTime + mVolleyInterval;
+    while (due <= time && mbVolleyInProgress) {
+        LaunchProjectile(false, due + mVolleyInterval > time ? 0.0f : time - due);
+        mLastVolleyShotTime = due;
+        ++mVolleyShotsFired;
+        mbVolleyInProgress = mVolleyShotsFired < mVolleySize;
+        const float next = due + mVolleyInterval;
+        if (next == due) {
+            // The interval no longer moves the due time: the volley ends.
+            mbVolleyInProgress = false;
+            break;
+        }
+        due = next;
+    }
+}
+
+void CWeapon::Update(float time)
+{
+    if (!mpEmitterObject || !mpEmitterObject->GetNode()) return;
+    if ((time - mFireRequestTime) * 0.001f <= mFireDelay) return;
+    if (HasRepeatingFireItems() && !mbLoopStarted) {
+        StartFireLoopSound();
+        mbLoopStarted = true;
+    }
+    if (mbVolleyInProgress) {
+        UpdateVolley(time);
+        mLastFireTime = mLastVolleyShotTime;
+        if (UsesLock() && !mbVolleyInProgress) SetLockState(kLockIdle);
+    }
+    if (mbVolleyInProgress || !mbTriggerHeld || mContinuousFireInterval == 0.0f) return;
+    if (!IsUsableInterval(mContinuousFireInterval)) {
+        // A negative or broken interval would step backwards for ever.
+        mbTriggerHeld = false;
+        return;
+    }
+    float due = mLastFireTime + mContinuousFireInterval;
+    while (due <= time && !mbVolleyInProgress) {
+        if (mLockMode == kLockRequired && mLockState != kLocked) return;
+        const float next = due + mContinuousFireInterval;
+        const bool last = next > time;
+        if (!HasShotAmmo()) {
+            if (HasNoAmmoItem() && IsPlayerCraft() && last) ActivateNoAmmoItem();
+            return;
+        }
+        const int32_t result =
+            last ? LaunchProjectile(!HasRepeatingFireItems(), 0.0f) : LaunchProjectile(false, time - due);
+        mVolleyShotsFired = 1;
+        mbVolleyInProgress = mVolleySize > 1 && IsUsableInterval(mVolleyInterval);
+        if (result == 0) ConsumeShotAmmo();
+        mLastFireTime = mLastVolleyShotTime = due;
+        if (next == due) break;  // the interval no longer moves the due time
+        due = next;
+    }
+}
+
+CMatrix3 CWeapon::LaunchRotation(const CMatrix3& emitter) const
+{
+    if (mRandomRotationX == 0.0f && mRandomRotationZ == 0.0f) return emitter;
+    CRandom* random = Random();
+    auto draw = [random]() { return random ? static_cast<float>(random->Next()) * kRandomScale : 0.0f; };
+    CMatrix3 deviation;
+    CMatrix3::Identity(deviation);
+    if (mRandomRotationX != 0.0f) {
+        const float r1 = draw();
+        const float r2 = draw();
+        const float a = r1 < 0.5f ? mRandomRotationX * r2 : -mRandomRotationX * r2;
+        if (a != 0.0f) {
+            const float c = FastCos(a);
+            const float s = FastSin(a);
+            const CMatrix3 turn = RowsOf(1, 0, 0, 0, c, -s, 0, s, c);
+            CMatrix3 product;
+            CMatrix3::Multiply(product, deviation, turn);
+            deviation = product;
+        }
+    }
+    if (mRandomRotationZ != 0.0f) {
+        const float r1 = draw();
+        const float r2 = draw();
+        const float b = r1 < 0.5f ? mRandomRotationZ * r2 : -mRandomRotationZ * r2;
+        if (b != 0.0f) {
+            const float c = FastCos(b);
+            const float s = FastSin(b);
+            const CMatrix3 turn = RowsOf(c, -s, 0, s, c, 0, 0, 0, 1);
+            CMatrix3 product;
+            CMatrix3::Multiply(product, deviation, turn);
+            deviation = product;
+        }
+    }
+    // M = E times the transpose of D: element (j, i) is row i of D dotted
+    // with row j of E.
+    CMatrix3 launch;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            launch.m[j][i] = deviation.m[i][0] * emitter.m[j][0] + deviation.m[i][1] * emitter.m[j][1] +
+                             deviation.m[i][2] * emitter.m[j][2];
+    return launch;
+}
+
+int32_t CWeapon::LaunchProjectile(bool playSound, float timeOffset)
+{
+    if (mProjectileClassID == 0) return 1;
+    CProjectileCtrl* projectiles = Projectiles();
+    if (!projectiles) return 1;
+    if (gMaxProjectiles != 0 && projectiles->GetProjectileCount() >= gMaxProjectiles && !IsPlayerCraft()) return 0;
+    CSGNode* emitterNode = mpEmitterObject ? mpEmitterObject->GetNode() : nullptr;
+    if (!emitterNode) return 1;
+    CProjectile* projectile = AcquireProjectile(mProjectileClassID, mProjectileModel);
+    if (!projectile) return 1;
+    for (const auto& [key, value] : mOverrides)
+        if (projectile->SetBuiltinProperty(key, value) != kPropertyHandled) projectile->SetProperty(key, value);
+    projectile->SetLocalPosition(CVector3::FromArray(GetNodeWorldPosition(emitterNode)));
+    projectile->SetLaunchTransform(LaunchRotation(*GetNodeWorldOrientation(emitterNode)));
+    projectile->SetOwner(mpOwnerActor);
+    projectile->OnOwnerChanged();
+    projectile->SetWeapon(this);
+    projectile->SetTarget((mLockMode == kLockNone || mLockState == kLocked) ? mpTarget : nullptr);
+    projectiles->AddProjectile(projectile);
+    if (timeOffset != 0.0f) projectile->Update(timeOffset);
+    if (!playSound) return 0;
+    PlayFireSound(projectile);
+    return 0;
+}
+
+void CWeapon::PlayFireSound(CProjectile* projectile)
+{
+    // The shot is heard from the player camera nearest to it; with none it
+    // flies silent. The catalog manager plays the fire item (or the
+    // projectile's launch sound) for that listener.
+    CCameraMan* cameras = CameraMan();
+    CVector3 position;
+    projectile->GetPosition(position);
+    if (!cameras || !cameras->GetNearestPlayerCamera(position.x, position.y, position.z)) return;
+}
+
+// --- Sounds: the state they hang on; the catalog manager plays them ---
+
+void CWeapon::PlayFireStartSound() { StopLoopSound(); }
+void CWeapon::StartFireLoopSound() { StopLoopSound(); }
+void CWeapon::PlayFireEndSound() { StopLoopSound(); }
+void CWeapon::StopLockSound() { mLockSoundHandle = 0; }
+void CWeapon::StopLoopSound() { mLoopSoundHandle = 0; }
+void CWeapon::ActivateNoAmmoItem() {}
+
+// --- Lock ---
+
+void CWeapon::SetSelected(bool selected)
+{
+    if (selected != mbSelected) SetLockState(kLockIdle);
+    mbSelected = selected;
+}
+
+bool CWeapon::IsTargetInLockCone()
+{
+    if (!mpTarget || !mpOwnerActor) return false;
+    const uint8_t own = mpOwnerActor->GetAffiliation();
+    const uint8_t theirs = mpTarget->GetAffiliation();
+    if (!mbLockFriendly && own == theirs && (own == kAffiliationFriendly || own == kAffiliationHostile)) return false;
+    // The boresight candidate test with the host's targeter decides the
+    // rest; without a target manager no target is in the cone.
+    return false;
+}
+
+void CWeapon::UpdateLock(float time)
+{
+    if (!mpTarget || !HasShotAmmo() || !mbSelected) return;
+    const bool inCone = IsTargetInLockCone();
+    switch (mLockState) {
+    case kLocked:
+        if (!inCone) SetLockState(kLockLosing);
+        break;
+    case kLockAcquiring:
+        if (inCone && time <= mLockTimer) break;
+        SetLockState(inCone ? kLocked : kLockLosing);
+        break;
+    case kLockLosing:
+        if (inCone)
+            SetLockState(kLockAcquiring);
+        else if (time > mLockTimer)
+            SetLockState(kLockIdle);
+        break;
+    default:
+        if (inCone) SetLockState(kLockAcquiring);
+        break;
+    }
+}
+
+void CWeapon::SetLockState(uint8_t state)
+{
+    if (state == mLockState) return;
+    StopLockSound();
+    const float now = GameTimeNow();
+    const CValue* duration = nullptr;
+    switch (state) {
+    case kLocked:
+        mLockTimer = 0.0f;
+        break;
+    case kLockAcquiring:
+        duration = FindDetail("acquirelockduration");
+        mLockTimer = now + (duration ? 1000.0f * duration->AsFloat() : 5000.0f);
+        break;
+    case kLockLosing:
+        duration = FindDetail("loselockduration");
+        mLockTimer = now + (duration ? 1000.0f * duration->AsFloat() : 2000.0f);
+        break;
+    default:
+        mLockTimer = 0.0f;
+        break;
+    }
+    const uint8_t previous = mLockState;
+    mLockState = state;
+    if (!mpHost) return;
+    CWeaponLockChangeEvent event;
+    event.pHost = mpHost;
+    event.pWeapon = this;
+    event.pTarget = mpTarget;
+    event.ucPreviousState = previous;
+    event.ucNewState = state;
+    static_cast<CEventSink<CWeaponLockChangeEvent>*>(mpHost)->HandleEvent(event, nullptr);
+}
+
+// --- Weapon pool ---
+
+CItemPool<CWeapon>& GetWeaponPool() { return Pools().weapons; }
+
+CWeapon* AllocatePooledWeapon()
+{
+    CItemPool<CWeapon>& pool = GetWeaponPool();
+    CWeapon* weapon = nullptr;
+    if (!pool.items.empty() && !pool.disabled) {
+        weapon = pool.items.back();
+        pool.items.pop_back();
+    } else {
+        weapon = new (std::nothrow) CWeapon();
+        if (!weapon) return nullptr;
+        ++pool.madeCount;
+    }
+    weapon->Reset();
+    return weapon;
+}
+
+void ReturnPooledWeapon(CWeapon* weapon)
+{
+    if (!weapon) return;
+    if (CProjectileCtrl* projectiles = Projectiles()) projectiles->ForgetWeapon(weapon);
+    CItemPool<CWeapon>& pool = GetWeaponPool();
+    if (pool.disabled || pool.items.size() >= pool.limit) {
+        ++pool.deletedCount;
+        delete weapon;
+        return;
+    }
+    pool.items.push_back(weapon);
+    pool.highWaterCount = std::max(pool.highWaterCount, static_cast<uint32_t>(pool.items.size()));
+}
+
+void PreallocateWeaponPool()
+{
+    CItemPool<CWeapon>& pool = GetWeaponPool();
+    while (pool.items.size() < pool.limit) {
+        CWeapon* weapon = new (std::nothrow) CWeapon();
+        if (!weapon) return;
+        pool.items.push_back(weapon);
+    }
+    pool.highWaterCount = std::max(pool.highWaterCount, static_cast<uint32_t>(pool.items.size()));
+}
+
+void FreeWeaponPool()
+{
+    CItemPool<CWeapon>& pool = GetWeaponPool();
+    for (CWeapon* weapon : pool.items) delete weapon;
+    pool.items.clear();
+}
+
+void EmptyWeaponPoolsAtExit() { Pools().EmptyAtExit(); }
+
+// --- Projectile pool ---
+
+CProjectile* AcquireProjectile(uint32_t classID, const std::string& modelName)
+{
+    SWeaponUnitPools& pools = Pools();
+    if (!modelName.empty()) {
+        const std::string key = NormalizedKey(modelName);
+        for (SProjectileKind& kind : pools.projectileKinds) {
+            if (kind.classID != classID || kind.spare.empty() || kind.modelName != key) continue;
+            CProjectile* projectile = kind.spare.back();
+            kind.spare.pop_back();
+            --pools.projectileCount;
+            if (projectile->IsHidden()) projectile->SetHidden(false);
+            return projectile;
+        }
+    }
+    CClassManager* manager = GetClassManager();
+    CZOVObject* object = manager ? manager->CreateObject(classID, nullptr) : nullptr;
+    if (!object) return nullptr;
+    CProjectile* projectile = dynamic_cast<CProjectile*>(object);
+    if (!projectile) {
+        manager->DestroyObject(object);
+        return nullptr;
+    }
+    const int32_t loaded = modelName.empty() ? projectile->LoadDefaultModel() : projectile->LoadModel(modelName);
+    if (loaded != 0) {
+        manager->DestroyObject(projectile);
+        return nullptr;
+    }
+    return projectile;
+}
+
+void ReleaseProjectile(CProjectile* projectile)
+{
+    SWeaponUnitPools& pools = Pools();
+    if (!projectile->IsRecyclable() || projectile->ShouldAddToDatabase() ||
+        pools.projectileCount >= kProjectilePoolLimit) {
+        DestroyProjectileObject(projectile);
+        return;
+    }
+    projectile->ResetForReuse();
+    if (!projectile->IsHidden()) projectile->SetHidden(true);
+    const uint32_t classID = projectile->GetClassID();
+    SProjectileKind* kind = nullptr;
+    for (SProjectileKind& candidate : pools.projectileKinds)
+        if (candidate.classID == classID && candidate.modelName == projectile->GetModelName()) kind = &candidate;
+    if (!kind) {
+        pools.projectileKinds.push_back(SProjectileKind{projectile->GetModelName(), classID, {}});
+        kind = &pools.projectileKinds.back();
+    }
+    kind->spare.push_back(projectile);
+    ++pools.projectileCount;
+}
+
+void FreeProjectilePool()
+{
+    SWeaponUnitPools& pools = Pools();
+    for (SProjectileKind& kind : pools.projectileKinds)
+        for (CProjectile* projectile : kind.spare) DestroyProjectileObject(projectile);
+    pools.projectileKinds.clear();
+    pools.projectileCount = 0;
+}
+
+uint32_t GetPooledProjectileCount() { return Pools().projectileCount; }
+
+void SetMaxProjectiles(uint32_t count) { gMaxProjectiles = count; }
+uint32_t GetMaxProjectiles() { return gMaxProjectiles; }

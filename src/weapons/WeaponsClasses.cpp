@@ -1,0 +1,27 @@
+// The weapons folder's registration objects (see ClassRegistration.h): the
+// emitter of the craft unit, then the projectile base (a name in the
+// database's class registry, with its set of property names; no class
+// record makes one) and the projectile controller.
+#include "core/Factory.h"
+#include "core/ProgramClasses.h"
+#include "god/AbsGameObjectDB.h"
+#include "god/GameObjectClass.h"
+#include "weapons/Emitter.h"
+#include "weapons/Projectile.h"
+#include "weapons/ProjectileCtrl.h"
+
+CStaticNameSet CProjectile::msBuiltinNames;
+
+void EnlistWeaponsClasses()
+{
+    static CStdGameObjectClass<CEmitter, CEmitter::kClassID, CSGGameObject> emitterClass("CEmitter", "CSGGameObject");
+    static CGameObjectClassLink emitterLink(CSGGameObject::kClassID, CEmitter::kClassID);
+    static CFactoryCategoryTag emitterTag(emitterClass, "GOBClass");
+
+    static CGameObjectClassLink projectileLink(CActor::kClassID, CProjectile::kClassID, "CProjectile");
+
+    static CStdGameObjectClass<CProjectileCtrl, CProjectileCtrl::kClassID, CController> projectileCtrlClass(
+        "CProjectileCtrl", "CController");
+    static CGameObjectClassLink projectileCtrlLink(CController::kClassID, CProjectileCtrl::kClassID);
+    static CFactoryCategoryTag projectileCtrlTag(projectileCtrlClass, "GOBClass");
+}

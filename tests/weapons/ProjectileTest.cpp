@@ -1,0 +1,199 @@
+#include "weapons/Projectile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "collision/CollisionRecord.h"
+#include "engine3d/MeshNode.h"
+#include "support/KindTestObjects.h"
+#include "weapons/ProjectileCtrl.h"
+#include "weapons/WeaponsFixture.h"
+
+using collisionfixture::MakeBoxMeshNode;
+
+namespace {
+
+class ProjectileTest : public WeaponsFixture {
+protected:
+    void SetUp() override
+    {
+        EnlistKindTestObjects();
+        WeaponsFixture::SetUp();
+    }
+    // A test projectile put into play at the origin, flying along +Y.
+    CTestProjectile* Launch(CActor* owner = nullptr, CGameObject* target = nullptr)
+    {
+        auto* projectile = static_cast<CTestProjectile*>(AcquireProjectile(CTestProjectile::kClassID, "bolt.pmdl"));
+        projectile->SetOwner(owner);
+        projectile->SetTarget(target);
+        controller->AddProjectile(projectile);
+        return projectile;
+    }
+    CActor* MakeActor(const std::string& name)
+    {
+        CGOBCreateArgs args(name);
+        return dynamic_cast<CActor*>(GetClassManager()->CreateObjectByName("CActor", &args));
+    }
+};
+
+}  // namespace
+
+TEST_F(ProjectileTest, ItsPropertiesAreBuiltInAndItCollidesAsACollider)
+{
+    CTestProjectile* projectile = Launch();
+    EXPECT_EQ(projectile->GetCollisionRole(), kRoleCollider);
+    EXPECT_TRUE(projectile->IsTerrainCollide());
+    EXPECT_EQ(projectile->SetBuiltinProperty("lifespan", CValue(3.5f)), kPropertyHandled);
+    EXPECT_EQ(projectile->SetBuiltinProperty("damagetoally", CValue(0.25f)), kPropertyHandled);
+    EXPECT_EQ(projectile->SetBuiltinProperty("haswidth", CValue(true)), kPropertyPassOn);
+    EXPECT_FLOAT_EQ(projectile->GetProperty("LifeSpan").AsFloat(), 3.5f);
+    EXPECT_FLOAT_EQ(projectile->GetDamageToAlly(), 0.25f);
+    const CPropertyNameSet& names = projectile->GetBuiltinPropertyNames();
+    for (const char* name : {"shouldaddtogod", "damagetoally", "lifespan"}) EXPECT_TRUE(names.count(name)) << name;
+    EXPECT_STREQ(projectile->GetEffectMaterialName(), "");
+    EXPECT_STREQ(projectile->GetLaunchSoundName(), "");
+}
+
+TEST_F(ProjectileTest, TouchingItsOwnerDoesNotExpireItAnythingElseDoes)
+{
+    CActor* owner = MakeActor("owner");
+    CTestProjectile* projectile = Launch(owner);
+    CCollisionRecord ownerRecord;
+    ownerRecord.Init(owner);
+    CCollisionEvent event;
+    event.pRecord = &ownerRecord;
+    EXPECT_TRUE(projectile->OnCollision(&event));
+    EXPECT_GT(projectile->GetLifespan(), 0.0f);
+
+    CCollisionEvent world = event;
+    world.pTerrain = reinterpret_cast<CPlanarCollisionShape*>(1);
+    EXPECT_TRUE(projectile->OnCollision(&world));
+    EXPECT_EQ(projectile->GetLifespan(), 0.0f);
+}
+
+TEST_F(ProjectileTest, TheControllerAdvancesAndRetiresSpentProjectilesIntoThePool)
+{
+    CTestProjectile* projectile = Launch();
+    EXPECT_NE(task->GetRecord(projectile), nullptr);
+    controller->Update(16.0f, 1000.0f);
+    EXPECT_NEAR(projectile->GetPositionY(), 100.0f, 1e-3f);
+    EXPECT_EQ(InPlay(), 1u);
+    controller->Update(16.0f, 1000.0f);
+    EXPECT_EQ(InPlay(), 0u);
+    EXPECT_EQ(task->GetRecord(projectile), nullptr);
+    EXPECT_EQ(GetPooledProjectileCount(), 1u);
+    EXPECT_EQ(controller->GetHighestProjectileCount(), 1u);
+}
+
+TEST_F(ProjectileTest, ADatabaseProjectileLivesUnderADecimalNameAndIsNeverPooled)
+{
+    CTestProjectile* projectile = static_cast<CTestProjectile*>(AcquireProjectile(CTestProjectile::kClassID, "x"));
+    projectile->SetBuiltinProperty("shouldaddtogod", CValue(true));
+    controller->AddProjectile(projectile);
+    const std::string name = std::to_string(projectile->GetNetID());
+    EXPECT_EQ(db->FindObjectByName(name), projectile);
+    projectile->SetLifespan(0.0f);
+    controller->Update(16.0f, 16.0f);
+    EXPECT_EQ(db->FindObjectByName(name), nullptr);
+    EXPECT_EQ(InPlay(), 0u);
+    EXPECT_EQ(GetPooledProjectileCount(), 0u);
+}
+
+TEST_F(ProjectileTest, HitRadiusComesFromTheModelWhenItHasWidth)
+{
+    struct Case {
+        const char* what;
+        bool hasWidth;
+        float multiplier;  // 0: not given
+        float expected;
+    };
+    // A box of half extent 8: a = c = 4, sqrt(32).
+    const Case cases[] = {
+        {"no width", false, 0.0f, 0.0f},
+        {"width", true, 0.0f, std::sqrt(32.0f)},
+        {"width doubled", true, 2.0f, 2.0f * std::sqrt(32.0f)},
+    };
+    for (const Case& c : cases) {
+        CTestProjectile* projectile = Launch();
+        projectile->GetNode()->AddChild(MakeBoxMeshNode(8.0f, 0));
+        if (c.hasWidth) projectile->SetProperty("haswidth", CValue(true));
+        if (c.multiplier != 0.0f) projectile->SetProperty("widthmultiplier", CValue(c.multiplier));
+        projectile->OnEnterPlay();
+        EXPECT_NEAR(projectile->GetHitRadius(), c.expected, 1e-4f) << c.what;
+    }
+}
+
+TEST_F(ProjectileTest, ATerrainCheckedProjectileGetsItsPredictedHit)
+{
+    task->SetWorldBounds(-5000, -5000, -5000, 5000, 5000, 5000);
+    auto* place = new CWorldNode;
+    place->SetLocalPosition(0, 500, 0);
+    place->AddChild(MakeBoxMeshNode(20, kMeshNodeHeightProbes | kMeshNodeCollidable));
+    auto* root = new CWorldNode;
+    root->AddChild(place);
+    SetFlag(AddScenegraph("land", root), "terrain", true);
+
+    CTestProjectile::sChecksTerrainPath = true;
+    CTestProjectile* projectile = static_cast<CTestProjectile*>(AcquireProjectile(CTestProjectile::kClassID, "y"));
+    CTestProjectile::sChecksTerrainPath = false;
+    projectile->SetLifespan(10.0f);
+    const uint32_t checks = task->GetCounters().laserVsTerrainChecks;
+    controller->AddProjectile(projectile);
+    CCollisionRecord* record = task->GetRecord(projectile);
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->IsPredicting());
+    EXPECT_TRUE(record->HasPredictedHit());
+    EXPECT_EQ(task->GetCounters().laserVsTerrainChecks, checks + 1);
+
+    CTestProjectile* plain = Launch();
+    EXPECT_FALSE(task->GetRecord(plain)->IsPredicting());
+}
+
+TEST_F(ProjectileTest, DestroyedOwnersAndTargetsAreClearedFromEveryProjectile)
+{
+    EXPECT_TRUE(controller->IsRedirectorRegistered());
+    CActor* plainOwner = MakeActor("plain");
+    CActor* destructible = MakeKindTestObject<CTestDestructible>("destructible");
+    CActor* target = MakeActor("target");
+    CTestProjectile* first = Launch(plainOwner, target);
+    CTestProjectile* second = Launch(destructible, target);
+    CTestProjectile* other = Launch(nullptr, nullptr);
+
+    db->DestroyObjectByName("plain");
+    EXPECT_EQ(first->GetOwner(), nullptr);
+    EXPECT_EQ(first->ownerChanges, 1);
+    EXPECT_EQ(second->GetOwner(), destructible);
+    db->DestroyObjectByName("destructible");
+    EXPECT_EQ(second->GetOwner(), nullptr);
+    EXPECT_EQ(second->ownerChanges, 1);
+    EXPECT_EQ(other->ownerChanges, 0);
+    db->DestroyObjectByName("target");
+    EXPECT_EQ(first->GetTarget(), nullptr);
+    EXPECT_EQ(second->GetTarget(), nullptr);
+}
+
+TEST_F(ProjectileTest, AControllerMadeBeforeTheDatabaseJoinsItAtItsUpdate)
+{
+    CVoskarGOD::DeleteGOD();
+    CProjectileCtrl early;
+    EXPECT_FALSE(early.IsRedirectorRegistered());
+    CVoskarGOD::CreateGOD();
+    db = dynamic_cast<CVoskarGOD*>(CAbsGameObjectDB::GetGOD());
+    early.Update(16.0f, 16.0f);
+    EXPECT_TRUE(early.IsRedirectorRegistered());
+}
+
+TEST_F(ProjectileTest, TheProjectileClassIsNamedButNotCreatableAndTheControllerIs)
+{
+    EXPECT_EQ(db->GetClassName(CProjectile::kClassID), "CProjectile");
+    EXPECT_EQ(db->GetBaseClassID(CProjectile::kClassID), CActor::kClassID);
+    EXPECT_EQ(GetClassManager()->CreateObject(CProjectile::kClassID, nullptr), nullptr);
+    EXPECT_EQ(GetClassManager()->CreateObjectByName("CProjectile", nullptr), nullptr);
+    for (CZOVObject* made : {GetClassManager()->CreateObject(CProjectileCtrl::kClassID, nullptr),
+                             GetClassManager()->CreateObjectByName("CProjectileCtrl", nullptr)}) {
+        ASSERT_NE(dynamic_cast<CProjectileCtrl*>(made), nullptr);
+        GetClassManager()->DestroyObject(made);
+    }
+    EXPECT_EQ(db->GetBaseClassID(CProjectileCtrl::kClassID), CController::kClassID);
+}
