@@ -15,6 +15,7 @@ void EnlistInputClasses();
 void EnlistIopAudioClasses();
 void EnlistIopHostLinkClasses();
 void EnlistMotionClasses();
+void EnlistParticleScriptClasses();
 void EnlistPlatformSoundClasses();
 void EnlistPowersClasses();
 void EnlistScriptClasses();
