@@ -25,7 +25,7 @@ protected:
 
     CParticleModelSTD* Load(const std::string& system)
     {
-        CParticleModelSTD* m = MakeModel(Get<CParticleSystemScript>(system));
+        auto* m = dynamic_cast<CParticleModelSTD*>(MakeModel(Get<CParticleSystemScript>(system)));
         if (m) m->CreateParticles(1);
         return m;
     }

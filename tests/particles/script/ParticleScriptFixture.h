@@ -89,13 +89,13 @@ protected:
         return dynamic_cast<T*>(r);
     }
 
-    CParticleModelSTD* MakeModel(CParticleSystemScript* system, uint32_t classID = CParticleModelSTD::kClassID)
+    CParticleModel* MakeModel(CParticleSystemScript* system, uint32_t classID = CParticleModelSTD::kClassID)
     {
         CParticleModel* model = CreateParticleModel(classID);
         if (!model) return nullptr;
         models.push_back(model);
         if (system) model->SetSystem(system);
-        return dynamic_cast<CParticleModelSTD*>(model);
+        return model;
     }
 
     // The number of live resources of the manager.
