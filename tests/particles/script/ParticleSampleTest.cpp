@@ -17,6 +17,9 @@ TEST_F(ParticleScripts, SampleSmokeRunsFromTheSampleDisc)
     std::filesystem::copy_file(pack, host / "disc.pak");
     std::string name;
     ASSERT_EQ(manager->LoadPackage("disc.pak", name, 0), 0);
+    // (The pack's other resource paths name kinds this test has no
+    // generator for.)
+    const size_t loaded = log.lines.size();
     SeedRandom(1234);
     Vu0InitRandom(0.75f);
     CParticleSystemScript* smoke = Get<CParticleSystemScript>("smoke.ps");
@@ -66,7 +69,7 @@ TEST_F(ParticleScripts, SampleSmokeRunsFromTheSampleDisc)
     for (uint32_t q = 1; q < made; ++q) EXPECT_GE(c[4 * q] >> 24, c[4 * (q - 1)] >> 24) << q;
     for (uint32_t v = 4 * made; v < 160; ++v)
         for (int a = 0; a < 3; ++a) EXPECT_EQ(p[3 * v + a], 0.0f);
-    for (const auto& [level, line] : log.lines) EXPECT_LT(level, kLogWarning) << line;
+    for (size_t i = loaded; i < log.lines.size(); ++i) EXPECT_LT(log.lines[i].first, kLogWarning) << log.lines[i].second;
 }
 
 }  // namespace
