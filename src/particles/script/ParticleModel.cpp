@@ -706,32 +706,48 @@ bool CParticleModel::BuildQuads()
     }
     uint32_t* colours = sub.GetColors(0);
     float* tex = sub.GetTexCoords(0);
+    SParticleVector* const data = mParticleData.data();
+    // Each name's place, found once for the whole build.
+    struct SRef {
+        SParticleVector* single;
+        int32_t var;
+        SParticleVector* At(SParticleVector* data, uint32_t base) const
+        {
+            return var >= 0 ? &data[base + static_cast<uint32_t>(var)] : single;
+        }
+    };
+    const auto ref = [&](uint32_t k) {
+        const int32_t var = mlReservedVar[k];
+        return SRef{ReservedSingle(k), var >= 0 && static_cast<uint32_t>(var) < mulStorageVars ? var : -1};
+    };
+    const SRef colourRef = ref(kReservedColor), posRef = ref(kReservedPos), faceRef = ref(kReservedFace),
+               upRef = ref(kReservedUp), uRef = ref(kReservedU), vRef = ref(kReservedV), scaleRef = ref(kReservedScale),
+               spinRef = ref(kReservedSpin), lightRef = ref(kReservedLight);
     bool result = false;
     uint32_t k = 0;
     for (uint32_t i = 0; i < mulStorageCount; ++i) {
         const uint32_t base = i * mulStorageVars;
-        SParticleVector* colour = Reserved(kReservedColor, base);
-        SParticleVector* pos = Reserved(kReservedPos, base);
+        SParticleVector* colour = colourRef.At(data, base);
+        const SParticleVector* pos = posRef.At(data, base);
         if (!colour || !pos) continue;
-        if (mlReservedVar[kReservedColor] >= 0 && colour->v[3] == 0.0f) continue;
+        if (colourRef.var >= 0 && colour->v[3] == 0.0f) continue;
         if (k == drawable) break;
-        if (mlReservedVar[kReservedFace] >= 0) {
-            const SParticleVector* face = Reserved(kReservedFace, base);
-            const SParticleVector* up = mlReservedVar[kReservedUp] >= 0 ? Reserved(kReservedUp, base) : nullptr;
-            if (face) FacingFrom(mFacing, face->v, up ? up->v : nullptr);
+        if (faceRef.var >= 0) {
+            const SParticleVector* up = upRef.var >= 0 ? upRef.At(data, base) : nullptr;
+            FacingFrom(mFacing, faceRef.At(data, base)->v, up ? up->v : nullptr);
         }
         float* t = tex + 8 * size_t(k);
-        if (const SParticleVector* u = Reserved(kReservedU, base))
+        if (const SParticleVector* u = uRef.At(data, base))
             for (int j = 0; j < 4; ++j) t[2 * j] = u->v[j];
-        if (const SParticleVector* v = Reserved(kReservedV, base))
+        if (const SParticleVector* v = vRef.At(data, base))
             for (int j = 0; j < 4; ++j) t[2 * j + 1] = v->v[j];
         float ax = -0.5f, ay = -0.5f, bx = -0.5f, by = 0.5f;
-        if (const SParticleVector* scale = Reserved(kReservedScale, base)) {
+        if (const SParticleVector* scale = scaleRef.At(data, base)) {
             ax = bx = -scale->v[0] / 2.0f;
             ay = -scale->v[1] / 2.0f;
             by = scale->v[1] / 2.0f;
         }
-        if (const SParticleVector* spin = Reserved(kReservedSpin, base)) {
+        if (const SParticleVector* spin = spinRef.At(data, base)) {
             const float c = FastCos(spin->v[0]);
             const float s = FastSin(spin->v[0]);
             const float ax2 = ax * c - ay * s, ay2 = ax * s + ay * c;
@@ -741,30 +757,27 @@ bool CParticleModel::BuildQuads()
             bx = bx2;
             by = by2;
         }
-        float a3[3], b3[3];
-        for (int j = 0; j < 3; ++j) {
-            a3[j] = ax * mFacing.m[0][j] + ay * mFacing.m[2][j];
-            b3[j] = bx * mFacing.m[0][j] + by * mFacing.m[2][j];
-        }
         float* p = positions + 12 * size_t(k);
         for (int j = 0; j < 3; ++j) {
-            p[j] = pos->v[j] + a3[j];
-            p[3 + j] = pos->v[j] + b3[j];
-            p[6 + j] = pos->v[j] - a3[j];
-            p[9 + j] = pos->v[j] - b3[j];
+            const float a3 = ax * mFacing.m[0][j] + ay * mFacing.m[2][j];
+            const float b3 = bx * mFacing.m[0][j] + by * mFacing.m[2][j];
+            p[j] = pos->v[j] + a3;
+            p[3 + j] = pos->v[j] + b3;
+            p[6 + j] = pos->v[j] - a3;
+            p[9 + j] = pos->v[j] - b3;
         }
         ClampInPlace(*colour);
         result = result || colour->v[3] > 0.0f;
-        SParticleVector light;
-        light.v[0] = light.v[1] = light.v[2] = light.v[3] = 1.0f;
-        if (SParticleVector* l = Reserved(kReservedLight, base)) {
+        uint32_t* corner = colours + 4 * size_t(k);
+        if (SParticleVector* l = lightRef.At(data, base)) {
             ClampInPlace(*l);
-            light = *l;
-        }
-        for (int j = 0; j < 4; ++j) {
-            const float corner[4] = {colour->v[0] * light.v[j], colour->v[1] * light.v[j], colour->v[2] * light.v[j],
-                                     colour->v[3] * light.v[j]};
-            colours[4 * k + static_cast<uint32_t>(j)] = PackColour(corner);
+            for (int j = 0; j < 4; ++j) {
+                const float c[4] = {colour->v[0] * l->v[j], colour->v[1] * l->v[j], colour->v[2] * l->v[j],
+                                    colour->v[3] * l->v[j]};
+                corner[j] = PackColour(c);
+            }
+        } else {
+            corner[0] = corner[1] = corner[2] = corner[3] = PackColour(colour->v);
         }
         ++k;
     }
