@@ -183,6 +183,16 @@ TEST_F(ParticleRuntime, SpriteColoursAreClampedAndWrittenBack)
     EXPECT_EQ(sub->GetFlags(), 41u);
 }
 
+TEST_F(ParticleRuntime, ColourComponentThatIsNotANumberPacksAsZero)
+{
+    // 0 / 0 in red (division by zero is not guarded).
+    CParticleModel* m = Run("init:\npos = 0\ncolor = (0 1 1 1)\ncolor.r /= (0)\n", "count 1\nmin 1\nmax 1\nfreq 100\nlife 1\n");
+    ASSERT_NE(m, nullptr);
+    m->Update(0.1f);
+    EXPECT_EQ(m->GetSubMesh()->GetNumActiveVertices(), 1u);
+    EXPECT_EQ(m->GetSubMesh()->GetColors(0)[0], 0xFFFFFF00u);
+}
+
 TEST_F(ParticleRuntime, LinesRunFromPosToEndInTheirColours)
 {
     CParticleModel* m = Run("init:\npos = (1 2 3)\nend = (4 5 6)\ncolor = (1 0 0 1)\nendclr = (0 0 1 1)\n",
