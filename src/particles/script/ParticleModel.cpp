@@ -132,8 +132,6 @@ float CParticleModel::DrawUnit()
     return random ? static_cast<float>(random->Next()) * 2.3283064e-10f : 0.0f;
 }
 
-CParticleModelScript* CParticleModel::GetScript() const { return mpSystem ? mpSystem->mpModel : nullptr; }
-
 void CParticleModel::SetEmitter(const float pos[3], const float normal[3])
 {
     for (int i = 0; i < 3; ++i) {
@@ -391,12 +389,12 @@ void CParticleModel::Step()
     if (!update.empty()) BeginOps(update);
     const uint32_t count = mulStorageCount;
     const uint32_t vars = mulStorageVars;
+    // A particle "color" within the particle's variables, found once.
+    const int32_t colourVar = mlReservedVar[kReservedColor];
+    const bool particleColour = colourVar >= 0 && static_cast<uint32_t>(colourVar) < vars;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t base = i * vars;
-        if (mlReservedVar[kReservedColor] >= 0) {
-            const SParticleVector* colour = Reserved(kReservedColor, base);
-            if (colour && colour->v[3] < 0.01f) continue;
-        }
+        if (particleColour && mParticleData[base + static_cast<uint32_t>(colourVar)].v[3] < 0.01f) continue;
         if (!update.empty()) RunOps(update, i, base);
         if (mpChild && mpChild->mpSystem) {
             SParticleVector* emit = nullptr;

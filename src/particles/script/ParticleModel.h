@@ -12,6 +12,7 @@
 #include "engine3d/SGGameObject.h"
 #include "geometry/Matrix3.h"
 #include "particles/script/ParticleModelScript.h"
+#include "particles/script/ParticleSystemScript.h"
 
 class CAbsSubMesh;
 class CAnimatedMesh;
@@ -91,7 +92,7 @@ public:
 
     // --- State read by the kernels, the owner and tests ---
     CParticleSystemScript* GetSystem() const { return mpSystem; }
-    CParticleModelScript* GetScript() const;
+    CParticleModelScript* GetScript() const { return mpSystem ? mpSystem->mpModel : nullptr; }
     CParticleModel* GetParent() const { return mpParent; }
     CParticleModel* GetChild() const { return mpChild; }
     CParticlePlayer* GetPlayer() const { return mpPlayer; }
