@@ -322,7 +322,15 @@ void CParticleModel::EnsureStorage()
 
 bool CParticleModel::Update(float seconds)
 {
-    if (!(mulFlags & kPlaying) || seconds == 0.0f || !IsEnabled()) return true;
+    if (!(mulFlags & kPlaying) || seconds == 0.0f || !IsEnabled() || (mulFlags & kInUpdate)) return true;
+    mulFlags |= kInUpdate;
+    const bool result = UpdateOnce(seconds);
+    mulFlags &= ~kInUpdate;
+    return result;
+}
+
+bool CParticleModel::UpdateOnce(float seconds)
+{
     if (!mpSubMesh || !mpSystem) return false;
     mfFrameTime = seconds;
     EnsureStorage();
@@ -662,6 +670,8 @@ bool CParticleModel::BuildLines()
 
 void CParticleModel::BuildViewGeometry(const CCameraView* view, uint32_t panel)
 {
+    if (mulFlags & kInView) return;
+    mulFlags |= kInView;
     if ((mulFlags & kPlaying) && IsEnabled() && mpMeshNode && mpSystem && mpSystem->mbyPrimitive == kParticleQuads &&
         !mParticleData.empty() && mpSubMesh) {
         if (!HasReserved(kReservedFace) && view) {
@@ -683,6 +693,7 @@ void CParticleModel::BuildViewGeometry(const CCameraView* view, uint32_t panel)
     if (mpSystem && mpSystem->mpGlobals && mpSystem->mpGlobals->mpGlobalsModel)
         mpSystem->mpGlobals->mpGlobalsModel->BuildViewGeometry(view, panel);
     if (mpChild) mpChild->BuildViewGeometry(view, panel);
+    mulFlags &= ~kInView;
 }
 
 bool CParticleModel::BuildQuads()

@@ -48,6 +48,11 @@ public:
         kInitOnceDone = 2,
         kQuadsVisible = 0x20000000u,
         kStorageStale = 0x80000000u,
+        // Inside its own Update or BuildViewGeometry: systems that lead back
+        // to themselves through children and globals (a script reloaded in
+        // place can make them) are not entered again.
+        kInUpdate = 0x40000000u,
+        kInView = 0x10000000u,
     };
     // Bursts never create more particles than this (no count is larger).
     static constexpr uint32_t kMaxBurst = 65536;
@@ -157,6 +162,8 @@ private:
     SParticleVector* Reserved(uint32_t k, uint32_t base);
     bool HasReserved(uint32_t k) const { return mlReservedVar[k] >= 0 || mlReservedSingle[k] >= 0; }
     SParticleVector* ReservedSingle(uint32_t k);
+    // The frame step of Update, entered once at a time.
+    bool UpdateOnce(float seconds);
     void SetupGeometry();
     // Particles the sub-mesh has room for (its arrays follow the system's
     // count, the storage may still hold the previous one).

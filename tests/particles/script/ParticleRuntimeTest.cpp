@@ -329,6 +329,35 @@ TEST_F(ParticleRuntime, StorageFollowsAReloadedSystemCount)
     EXPECT_LT(m->GetNextSlot(), 3u);
 }
 
+TEST_F(ParticleRuntime, SystemsLeadingBackToThemselvesRunOnce)
+{
+    // b names a as its globals system; a's child becomes b as a reload of a
+    // in place could make it: a's globals model runs a child model of b,
+    // whose globals model is a's again.
+    LoadPack({{"ok.pm", "single n = 0\nn += 1\ninit:\npos = 0\ncolor = 1\n"},
+              {"a.ps", "model ok.pm\ncount 1\nmin 1\nmax 1\nfreq 100\nlife 1\nprim quads\n"},
+              {"b.ps", "model ok.pm\ncount 1\nmin 1\nmax 1\nfreq 100\nlife 1\nprim quads\nglobal a.ps\n"}});
+    CParticleSystemScript* b = Get<CParticleSystemScript>("b.ps");
+    ASSERT_NE(b, nullptr);
+    CParticleSystemScript* a = b->mpGlobals;
+    b->AddRef();
+    a->mpChild = b;
+    a->mpGlobalsModel->SetSystem(a);
+    a->mpGlobalsModel->Play();
+    CParticleModel* m = MakeModel(b);
+    m->Play();
+    CCameraView view;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(m->Update(0.1f));
+        m->BuildViewGeometry(&view, 0);
+    }
+    EXPECT_FLOAT_EQ(m->GetSingles()[0].v[0], 1.0f);
+    a->mpChild = nullptr;
+    a->mpGlobalsModel->SetSystem(a);
+    CResource* again = b;
+    manager->ReleaseResource(again);
+}
+
 // Calls each model's Update twice in every frame of the task manager's
 // loop, and keeps the globals model's tick count after each frame.
 struct GlobalsFrameTask : CTask {
