@@ -21,4 +21,5 @@ void EnlistProgramClasses()
     EnlistScriptSceneClasses();
     EnlistPowersClasses();
     EnlistWeaponsClasses();
+    EnlistParticleScriptClasses();
 }

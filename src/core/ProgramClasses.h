@@ -16,6 +16,7 @@ void EnlistIopAudioClasses();
 void EnlistIopHostLinkClasses();
 void EnlistMediaSoundClasses();
 void EnlistMotionClasses();
+void EnlistParticleScriptClasses();
 void EnlistPlatformSoundClasses();
 void EnlistPowersClasses();
 void EnlistScriptClasses();

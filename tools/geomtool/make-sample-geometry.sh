@@ -38,6 +38,8 @@ checker crate '\050\226\353\377' '\024\132\252\377'
 checker tiles '\334\170\074\377' '\372\334\310\377'
 checker banner '\377\377\377\377' '\214\346\377\377'
 checker ground '\074\214\106\377' '\106\240\137\377'
+# The particle effects' soft white spark.
+checker spark '\377\377\377\377' '\300\300\300\200'
 
 # default.mdl with its default.msh and default.mtl: a unit cube from OBJ.
 cat > "$WORK/default.obj" <<'OBJ'

@@ -1,6 +1,6 @@
 #pragma once
 // Stand-in for vector unit 0's random-number register. The game seeds it
-// once at construction; nothing in the program reads it back, tests do.
+// once at construction; the particle kernels draw from it.
 #include <cstdint>
 
 // Initialises the register from the single-precision value (the unit's
@@ -10,3 +10,5 @@ void Vu0InitRandom(float seed);
 float Vu0GetRandomSeed();
 // How many times the register has been initialised in this process.
 uint32_t Vu0GetRandomInitCount();
+// Steps the register and answers its value, uniform in [1, 2).
+float Vu0NextRandom();

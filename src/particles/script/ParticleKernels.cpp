@@ -1,0 +1,255 @@
+// The operation kernels of the standard particle model: the whole
+// arithmetic of the particle language, one member operation per code.
+#include <cmath>
+
+#include "core/Utilities.h"
+#include "particles/script/ParticleModelSTD.h"
+#include "particles/script/ParticleSystemScript.h"
+#include "platform/vu0/Vu0Random.h"
+
+const CParticleModelSTD::Kernel CParticleModelSTD::mKernelTable[kOpLast + 1] = {
+    nullptr,
+    &CParticleModelSTD::OpSet,
+    &CParticleModelSTD::OpAdd,
+    &CParticleModelSTD::OpSub,
+    &CParticleModelSTD::OpMul,
+    &CParticleModelSTD::OpDiv,
+    &CParticleModelSTD::OpRotate,
+    &CParticleModelSTD::OpVariation,
+    &CParticleModelSTD::OpNormal,
+    &CParticleModelSTD::OpCone,
+    &CParticleModelSTD::OpInherit,
+    &CParticleModelSTD::OpGlobal,
+    &CParticleModelSTD::OpTime,
+    &CParticleModelSTD::OpEmitPos,
+    &CParticleModelSTD::OpEmitNorm,
+    &CParticleModelSTD::OpMin,
+    &CParticleModelSTD::OpMax,
+    &CParticleModelSTD::OpInteger,
+};
+
+inline SParticleVector* CParticleModelSTD::Destination(const SParticleOp& op, uint32_t base)
+{
+    if (op.flags & kOpDestSingle) return op.destination < mSingles.size() ? &mSingles[op.destination] : nullptr;
+    return op.destination < mulStorageVars ? &mParticleData[size_t(base) + op.destination] : nullptr;
+}
+
+inline const SParticleVector* CParticleModelSTD::Operand(const SParticleOp& op, uint32_t base)
+{
+    if (op.operand < 0) return nullptr;
+    const auto index = static_cast<uint32_t>(op.operand);
+    if (op.flags & kOpOperandConstant) {
+        const CParticleModelScript* script = GetScript();
+        return script && index < script->mConstants.size() ? &script->mConstants[index] : nullptr;
+    }
+    if (op.flags & kOpOperandSingle) return index < mSingles.size() ? &mSingles[index] : nullptr;
+    return index < mulStorageVars ? &mParticleData[size_t(base) + index] : nullptr;
+}
+
+template <class F>
+inline void CParticleModelSTD::ComponentWise(const SParticleOp* const* cursor, uint32_t base, F f)
+{
+    const SParticleOp& op = **cursor;
+    const SParticleVector* s = Operand(op, base);
+    SParticleVector* d = Destination(op, base);
+    if (!s || !d) return;
+    const uint32_t mask = op.flags & kOpMaskAll;
+    if (mask == kOpMaskAll) {
+        const SParticleVector in = *s;  // the operand may be the destination
+        for (int i = 0; i < 4; ++i) d->v[i] = f(d->v[i], in.v[i]);
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        if (mask & (1u << i)) d->v[i] = f(d->v[i], s->v[i]);
+}
+
+void CParticleModelSTD::OpSet(const SParticleOp* const* c, uint32_t, uint32_t base)
+{
+    ComponentWise(c, base, [](float, float s) { return s; });
+}
+
+void CParticleModelSTD::OpAdd(const SParticleOp* const* c, uint32_t, uint32_t base)
+{
+    ComponentWise(c, base, [](float d, float s) { return d + s; });
+}
+
+void CParticleModelSTD::OpSub(const SParticleOp* const* c, uint32_t, uint32_t base)
+{
+    ComponentWise(c, base, [](float d, float s) { return d - s; });
+}
+
+void CParticleModelSTD::OpMul(const SParticleOp* const* c, uint32_t, uint32_t base)
+{
+    ComponentWise(c, base, [](float d, float s) { return d * s; });
+}
+
+void CParticleModelSTD::OpDiv(const SParticleOp* const* c, uint32_t, uint32_t base)
+{
+    // A zero divisor is not guarded: the renderer drops vertices that are
+    // not finite.
+    ComponentWise(c, base, [](float d, float s) { return d / s; });
+}
+
+void CParticleModelSTD::OpMin(const SParticleOp* const* c, uint32_t, uint32_t base)
+{
+    ComponentWise(c, base, [](float d, float s) { return d < s ? d : s; });
+}
+
+void CParticleModelSTD::OpMax(const SParticleOp* const* c, uint32_t, uint32_t base)
+{
+    ComponentWise(c, base, [](float d, float s) { return d <= s ? s : d; });
+}
+
+void CParticleModelSTD::OpInteger(const SParticleOp* const* c, uint32_t, uint32_t base)
+{
+    // Truncation in floating point: defined for every float, and the same
+    // as through a 32-bit integer wherever one holds the value.
+    ComponentWise(c, base, [](float, float s) { return std::trunc(s); });
+}
+
+void CParticleModelSTD::OpTime(const SParticleOp* const* c, uint32_t, uint32_t base)
+{
+    const float t = mfFrameTime;
+    ComponentWise(c, base, [t](float, float s) { return s * t; });
+}
+
+namespace {
+// The rotations of one axis; both other components change at once.
+inline void RotateX(float* v, float a)
+{
+    const float c = FastCos(a), s = FastSin(a);
+    const float y = c * v[1] + s * v[2], z = -s * v[1] + c * v[2];
+    v[1] = y;
+    v[2] = z;
+}
+inline void RotateY(float* v, float a)
+{
+    const float c = FastCos(a), s = FastSin(a);
+    const float x = c * v[0] - s * v[2], z = s * v[0] + c * v[2];
+    v[0] = x;
+    v[2] = z;
+}
+inline void RotateZ(float* v, float a)
+{
+    const float c = FastCos(a), s = FastSin(a);
+    const float x = c * v[0] + s * v[1], y = -s * v[0] + c * v[1];
+    v[0] = x;
+    v[1] = y;
+}
+}  // namespace
+
+void CParticleModelSTD::OpRotate(const SParticleOp* const* c, uint32_t, uint32_t base)
+{
+    const SParticleOp& op = **c;
+    const SParticleVector* s = Operand(op, base);
+    SParticleVector* d = Destination(op, base);
+    if (!s || !d) return;
+    const SParticleVector angles = *s;
+    const uint32_t mask = op.flags;
+    if (mask & 1) RotateX(d->v, angles.v[0]);
+    if (mask & 2) RotateY(d->v, angles.v[1]);
+    if (mask & 4) RotateZ(d->v, angles.v[2]);
+}
+
+void CParticleModelSTD::OpVariation(const SParticleOp* const* c, uint32_t, uint32_t base)
+{
+    const SParticleOp& op = **c;
+    const uint32_t mask = op.flags & kOpMaskAll;
+    if (mask == 0) return;
+    float r[4];
+    for (float& x : r) x = Vu0NextRandom();
+    const SParticleVector* s = Operand(op, base);
+    SParticleVector* d = Destination(op, base);
+    if (!s || !d) return;
+    const SParticleVector in = *s;
+    for (int i = 0; i < 4; ++i)
+        if (mask & (1u << i)) d->v[i] = (2.0f * r[i] - 3.0f) * in.v[i];
+}
+
+void CParticleModelSTD::OpNormal(const SParticleOp* const* c, uint32_t, uint32_t base)
+{
+    const SParticleOp& op = **c;
+    SParticleVector* d = Destination(op, base);
+    if (!d) return;
+    for (int i = 0; i < 3; ++i) d->v[i] = 2.0f * DrawUnit() - 1.0f;
+    const float scale = 1.0f / std::sqrt(d->v[0] * d->v[0] + d->v[1] * d->v[1] + d->v[2] * d->v[2]);
+    for (int i = 0; i < 3; ++i) d->v[i] *= scale;
+    ComponentWise(c, base, [](float dv, float s) { return dv * s; });
+}
+
+void CParticleModelSTD::OpCone(const SParticleOp* const* c, uint32_t, uint32_t base)
+{
+    const SParticleOp& op = **c;
+    const SParticleVector* s = Operand(op, base);
+    SParticleVector* d = Destination(op, base);
+    if (!s || !d) return;
+    const float length = s->v[0];
+    d->v[0] = length;
+    d->v[1] = d->v[2] = d->v[3] = 0.0f;
+    // Read after the write: an operand that is the destination has angle 0.
+    const float half = s->v[3];
+    const float a = 2.0f * DrawUnit() * half - half;
+    RotateY(d->v, a);
+    const float b = 3.1415927f * DrawUnit();
+    RotateX(d->v, b);
+}
+
+void CParticleModelSTD::OpEmitPos(const SParticleOp* const* c, uint32_t, uint32_t base)
+{
+    const SParticleOp& op = **c;
+    SParticleVector* d = Destination(op, base);
+    if (!d) return;
+    const float v[4] = {mvEmitterPos[0], mvEmitterPos[1], mvEmitterPos[2], 1.0f};
+    for (int i = 0; i < 4; ++i)
+        if (op.flags & (1u << i)) d->v[i] = v[i];
+}
+
+void CParticleModelSTD::OpEmitNorm(const SParticleOp* const* c, uint32_t, uint32_t base)
+{
+    const SParticleOp& op = **c;
+    SParticleVector* d = Destination(op, base);
+    if (!d) return;
+    const float v[4] = {mvEmitterNormal[0], mvEmitterNormal[1], mvEmitterNormal[2], 1.0f};
+    for (int i = 0; i < 4; ++i)
+        if (op.flags & (1u << i)) d->v[i] = v[i];
+}
+
+void CParticleModelSTD::OpInherit(const SParticleOp* const* c, uint32_t particle, uint32_t base)
+{
+    const SParticleOp& op = **c;
+    if (!mpParent || op.operand < 0) return;
+    const auto operand = static_cast<uint32_t>(op.operand);
+    const SParticleVector* s = nullptr;
+    SParticleVector* d = nullptr;
+    if (op.flags & kOpDestSingle) {
+        std::vector<SParticleVector>& parentSingles = mpParent->GetSingles();
+        if (operand >= parentSingles.size() || op.destination >= mSingles.size()) return;
+        s = &parentSingles[operand];
+        d = &mSingles[op.destination];
+    } else {
+        // The parent particle and the operand must lie within the parent's
+        // storage (the records may have been bound for another parent).
+        if (particle >= mParentIndex.size() || op.destination >= mulStorageVars) return;
+        const uint32_t p = mParentIndex[particle];
+        const uint32_t vars = mpParent->GetStorageVars();
+        if (p >= mpParent->GetStorageCount() || operand >= vars) return;
+        s = &mpParent->GetParticleData()[size_t(p) * vars + operand];
+        d = &mParticleData[size_t(base) + op.destination];
+    }
+    for (int i = 0; i < 4; ++i)
+        if (op.flags & (1u << i)) d->v[i] = s->v[i];
+}
+
+void CParticleModelSTD::OpGlobal(const SParticleOp* const* c, uint32_t, uint32_t)
+{
+    const SParticleOp& op = **c;
+    const CParticleSystemScript* globals = mpSystem ? mpSystem->mpGlobals : nullptr;
+    if (!globals || !globals->mpGlobalsModel || op.operand < 0) return;
+    std::vector<SParticleVector>& from = globals->mpGlobalsModel->GetSingles();
+    const auto operand = static_cast<uint32_t>(op.operand);
+    if (operand >= from.size() || op.destination >= mSingles.size()) return;
+    const SParticleVector s = from[operand];
+    SParticleVector& d = mSingles[op.destination];
+    for (int i = 0; i < 4; ++i)
+        if (op.flags & (1u << i)) d.v[i] = s.v[i];
+}
