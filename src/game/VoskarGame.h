@@ -46,6 +46,7 @@ class CCommandLine;
 class CConfiguration;
 class CEffectCtrl;
 class CFreeMoveCtrl;
+class CControllerMapper;
 class CGlueCtrl;
 class CGameCameraMan;
 class CMessagePumpTask;
@@ -187,6 +188,7 @@ public:
     CCollisionTask* GetCollisionTask() const { return mpCollisionTask; }
     CGameCameraMan* GetCameraMan() const { return mpCameras; }
     CBannerManager* GetBannerManager() const { return mpBannerMgr; }
+    CControllerMapper* GetMapper() const { return mpMapper; }
     CMetabase* GetMetabase() const { return mpMetabase; }
     const std::string& GetAdditionalInfo() const { return mAdditionalInfo; }
     bool IsFlushCacheOnView() const { return mbFlushCacheOnView != 0; }
@@ -249,6 +251,7 @@ private:
     CTemplateManager* mpTemplMgr = nullptr;
     CCollisionTask* mpCollisionTask = nullptr;
     CBannerManager* mpBannerMgr = nullptr;
+    CControllerMapper* mpMapper = nullptr;
     CResourceManager mResourceMgr{1};
     CTaskManager mTaskMgr;
     CInputManager mInputMgr{nullptr};

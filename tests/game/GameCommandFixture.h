@@ -43,12 +43,12 @@ protected:
 
     // The sample base package's scenes, scripts and geometry (as `make disc`
     // makes it) in one pack "base.pak", all at its top as on the sample
-    // disc, the registry naming it, then the application, initialised
-    // unless asked.
-    void Start(bool initialize = true)
+    // disc, and any further items given, the registry naming it, then the
+    // application, initialised unless asked.
+    void Start(bool initialize = true, std::vector<std::pair<std::string, std::string>> items = {})
     {
-        std::vector<std::pair<std::string, std::string>> items;
-        for (const char* name : {"AutoExec.con", "common.scene", "sample.scene", "sample_start.con"})
+        for (const char* name : {"AutoExec.con", "common.scene", "sample.scene", "sample_start.con", "sample.ctrl",
+                                 "dualshock.con"})
             items.emplace_back(name, SampleFile(name));
         for (const char* name : {"default.pmdl", "crate.tex", "default.mdl", "default.msh", "default.mtl", "tiles.tex",
                                  "default.tex", "samplescene.pmdl", "ground.tex"})
