@@ -9,9 +9,12 @@ void EnlistProgramClasses()
     EnlistEngine3DClasses();
     EnlistGodClasses();
     EnlistInputClasses();
+    EnlistInputPs2Classes();
     EnlistIopAudioClasses();
     EnlistIopHostLinkClasses();
+    EnlistIopUsbClasses();
     EnlistPlatformSoundClasses();
+    EnlistPlatformUsbdClasses();
     EnlistStorageClasses();
     EnlistGeometryClasses();
     EnlistCollisionClasses();
