@@ -18,6 +18,8 @@ SUsbReport g_report;
 uint32_t g_successfulPolls = 0;
 
 constexpr uint32_t kSnapshotBytes = 128;
+// Five seconds of fields.
+constexpr uint32_t kGiveUpVSyncs = 300;
 
 int32_t LoadModule(const std::string& path)
 {
@@ -38,11 +40,12 @@ int32_t InitUsbInput(const std::string& prefix)
     if (!prefix.empty()) {
         if (LoadModule(prefix + "usbd.irx") != 0 || LoadModule(prefix + "zovgl_usb.irx") != 0) return -1;
     }
-    for (;;) {
+    for (uint32_t waits = 0;; ++waits) {
         const int32_t result = sceSifBindRpc(&g_client, zovgl_usb::kServerId, 0);
-        // A module that is not resident never registers its server: waiting
-        // for it would never end.
-        if (result < 0 || (!g_client.server && !iop::IsIopModuleResident(zovgl_usb::kModuleName))) {
+        // A module that is still not resident after a while will not
+        // register its server: waiting on would never end.
+        const bool absent = waits >= kGiveUpVSyncs && !iop::IsIopModuleResident(zovgl_usb::kModuleName);
+        if (result < 0 || (!g_client.server && absent)) {
             std::printf("zovgl_usb error: sceSifBindRpc() failed.\n");
             return -1;
         }

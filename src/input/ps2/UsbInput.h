@@ -18,8 +18,8 @@ struct SUsbReport {
 
 // With a non-empty prefix the USB driver and the module are loaded from it
 // first. Binds the module's server, waiting a vertical sync between tries
-// while the module is resident and its server not yet there: 0, or -1 (a
-// load or a binding failed, or the module is not there to answer). Once
+// while its server is not yet there: 0, or -1 (a load or a binding failed,
+// or after five seconds of tries the module is still not resident). Once
 // bound, later calls answer 0 at once.
 int32_t InitUsbInput(const std::string& prefix);
 // One snapshot into the record: 0, or -1 when not bound or the call failed.

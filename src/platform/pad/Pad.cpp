@@ -20,6 +20,7 @@ struct SVirtualPad {
     std::array<uint8_t, 12> pressures{};
     std::array<uint8_t, kPadActuatorBytes> actuators{};
     int32_t refusals = 0;
+    int32_t failedReads = 0;
 };
 
 struct SPadLibrary {
@@ -118,6 +119,10 @@ int32_t scePadRead(int32_t port, int32_t slot, uint8_t* data)
     std::lock_guard<std::mutex> lock(library.mu);
     SVirtualPad* pad = Reachable(library, port, slot);
     if (!pad || !data) return 0;
+    if (pad->failedReads > 0) {
+        --pad->failedReads;
+        return 0;
+    }
     std::memset(data, 0, kPadDataSize);
     const bool analog = pad->analogCapable && pad->analogMode;
     data[1] = static_cast<uint8_t>(((analog ? kModeAnalog : kModeDigital) << 4) | (analog ? 3 : 1));
@@ -253,6 +258,13 @@ void RefusePadRequests(int32_t port, int32_t count)
     SPadLibrary& library = Library();
     std::lock_guard<std::mutex> lock(library.mu);
     if (ValidPort(port)) library.pads[port].refusals = count;
+}
+
+void FailPadReads(int32_t port, int32_t count)
+{
+    SPadLibrary& library = Library();
+    std::lock_guard<std::mutex> lock(library.mu);
+    if (ValidPort(port)) library.pads[port].failedReads = count;
 }
 
 std::array<uint8_t, kPadActuatorBytes> GetPadActuators(int32_t port)

@@ -63,6 +63,8 @@ void SetPadPressures(int32_t port, const std::array<uint8_t, 12>& pressures);
 void SetPadAnalog(int32_t port, bool analogCapable);
 // The port's next n mode, pressure and alignment requests are refused.
 void RefusePadRequests(int32_t port, int32_t count);
+// The port's next n reads deliver nothing.
+void FailPadReads(int32_t port, int32_t count);
 // The last direct actuator bytes sent to the port's pad.
 std::array<uint8_t, kPadActuatorBytes> GetPadActuators(int32_t port);
 bool IsPadPortOpen(int32_t port);
