@@ -8,6 +8,11 @@
 
 #include "core/CommandSource.h"
 #include "input/ControllerMap.h"
+#include "input/InputManager.h"
+#include "platform/pad/Pad.h"
+#include "support/LogRecorder.h"
+#include "support/SourceTree.h"
+#include "support/VirtualInput.h"
 #include "game/GameCommandFixture.h"
 
 namespace {
@@ -156,4 +161,49 @@ TEST_F(ControllerMapperTest, ConfigureJoystickAnswersFalseWithoutAPadOrButton)
 {
     EXPECT_FALSE(Mapper().ConfigureJoystick("btn_x", 7));
     EXPECT_FALSE(Mapper().ConfigureJoystick("btn_nothing", 0));
+}
+
+namespace {
+
+class ControllerMapperPadTest : public GameCommandTest {
+protected:
+    CVirtualInput input;
+};
+
+}  // namespace
+
+TEST_F(ControllerMapperPadTest, APadButtonRunsTheCommandItsMapBinds)
+{
+    // The sample disc's own registry, with its input devices.
+    Start(true, {{"fire.ctrl", "btn_x, down, Print, Cross by $Player\n"}},
+          SampleFile("../../disc/ZOVRNM/ZOV.REG"));
+    CInputManager& manager = game->GetInputManager();
+    {
+        CaptureStdout quiet;
+        ASSERT_EQ(manager.CreateDevices(""), 0);
+    }
+    EXPECT_EQ(manager.GetKeyboardCount(), 1u);
+    EXPECT_EQ(manager.GetMouseCount(), 1u);
+    ASSERT_EQ(manager.GetJoystickCount(), 2u);
+    ASSERT_EQ(Run("PushMap fire").result, 0);
+
+    // What the frame's commands log, whether or not the registry echoes
+    // the log on the output stream.
+    auto frame = [&manager] {
+        CaptureStdout quiet;
+        CLogRecorder log;
+        manager.PollDevices();
+        manager.DispatchEvents();
+        std::string lines;
+        for (const auto& [level, line] : log.lines) lines += line + "\n";
+        return lines;
+    };
+    for (int i = 0; i < 12; ++i) frame();  // the pad reports itself and is set up
+    EXPECT_EQ(frame(), "");
+    pad::SetPadButtons(0, 1u << 6);
+    EXPECT_EQ(frame(), "cross by _player\n");
+    EXPECT_TRUE(game->GetMapper()->ConfigureJoystick("BTN_X", 0));
+    EXPECT_FALSE(game->GetMapper()->ConfigureJoystick("btn_o", 0));
+    pad::SetPadButtons(0, 0);
+    EXPECT_EQ(frame(), "");
 }

@@ -31,6 +31,7 @@
 #include "god/Camera.h"
 #include "god/Controller.h"
 #include "god/GameObjectDB.h"
+#include "input/ControllerMapper.h"
 #include "input/MessagePump.h"
 #include "platform/cdvd/CdClock.h"
 #include "platform/vu0/Vu0Random.h"
@@ -199,6 +200,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"GameClock", tasks},
         {"CtrlMgr", &game->GetControllerManager()},
         {"ScriptEngine", game->GetScriptEngine()},
+        {"Mapper", game->GetMapper()},
         {"CollisionTask", static_cast<CTask*>(game->GetCollisionTask())},
         {"Performance", Named("Performance")},
         {"FilterMgr", Named("FilterMgr")},
