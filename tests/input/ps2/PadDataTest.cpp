@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "input/ps2/PadPort.h"
+#include "platform/boot/BootPlatform.h"
 #include "platform/graphics/VSync.h"
 #include "platform/pad/Pad.h"
 #include "platform/sif/IopBoot.h"
@@ -106,4 +107,15 @@ TEST(PadPort, APadLibraryThatCannotStartIsTriedAgainAtTheNextOpening)
     EXPECT_TRUE(IsPadBackEndStarted());
     EXPECT_EQ(capture.Take(),
               "ZovGL USB initialization success.\nERR:   Could not initialize the PS2 InputSink.\n");
+}
+
+TEST(PadPort, ThePlatformShutDownEndsThePadLibrary)
+{
+    CVirtualInput input;
+    ASSERT_NE(GetPadData(0), nullptr);
+    ASSERT_TRUE(pad::IsPadLibraryInitialised());
+    EXPECT_EQ(boot::EndPad(), 1);
+    EXPECT_FALSE(pad::IsPadLibraryInitialised());
+    EXPECT_FALSE(pad::IsPadPortOpen(0));
+    EXPECT_EQ(scePadGetState(0, 0), kPadStateDisconnected);
 }
