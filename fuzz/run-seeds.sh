@@ -72,6 +72,7 @@ done
 
 # The sample disc's files.
 add AnimationReaderFuzz $(found '*.ani')
+prefixed ControllerMapFuzz 000 $(found '*.ctrl')
 add DiscIndexFuzz "$DISC/ZUDADUVE.CD"
 add FlightInfoReaderFuzz $(found '*.flt')
 prefixed GeometryReaderFuzz 000 $(found '*.mdl') $(found '*.pmdl')

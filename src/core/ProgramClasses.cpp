@@ -9,10 +9,13 @@ void EnlistProgramClasses()
     EnlistEngine3DClasses();
     EnlistGodClasses();
     EnlistInputClasses();
+    EnlistInputPs2Classes();
     EnlistIopAudioClasses();
     EnlistIopHostLinkClasses();
+    EnlistIopUsbClasses();
     EnlistMediaSoundClasses();
     EnlistPlatformSoundClasses();
+    EnlistPlatformUsbdClasses();
     EnlistStorageClasses();
     EnlistGeometryClasses();
     EnlistCollisionClasses();

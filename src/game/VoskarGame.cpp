@@ -21,6 +21,7 @@
 #include "god/Actor.h"
 #include "god/Camera.h"
 #include "god/Controller.h"
+#include "input/ControllerMapper.h"
 #include "input/MessagePump.h"
 #include "motion/BannerManager.h"
 #include "motion/CameraMan.h"
@@ -146,6 +147,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpCollisionTask, kSource);
     mpBannerMgr = new (std::nothrow) CBannerManager();  // 39
     ZOV_ASSERT(NULL != mpBannerMgr, kSource);
+    mpMapper = new (std::nothrow) CControllerMapper();  // 46
+    ZOV_ASSERT(NULL != mpMapper, kSource);
 
     // 10: there is no console to offer its own command line.
     mpCommandLine = new (std::nothrow) CPS2CommandLine(nullptr);
@@ -197,10 +200,11 @@ void CVoskarGame::WireEvents()
 void CVoskarGame::RegisterAllCommands()
 {
     // Step 13's order: the engine, the database, the template manager, the
-    // free-move controller, the application last.
+    // controller mapper, the free-move controller, the application last.
     mp3DEngine->RegisterCommands(mpScript);
     if (CVoskarGOD* god = dynamic_cast<CVoskarGOD*>(CAbsGameObjectDB::GetGOD())) god->RegisterCommands(mpScript);
     mpTemplMgr->RegisterCommands(mpScript);
+    mpMapper->RegisterCommands(mpScript);
     mpFreeMoveCtrl->RegisterCommands(mpScript);
     RegisterCommands(mpScript);
 }
@@ -218,6 +222,7 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
         {"GameClock", &mTaskMgr},
         {"CtrlMgr", &mCtrlMgr},
         {"ScriptEngine", mpScript},
+        {"Mapper", mpMapper},
         {"ProjectileCtrl", static_cast<CZOVObject*>(mpProjectileCtrl)},
         {"CollisionTask", static_cast<CTask*>(mpCollisionTask)},
         {"Performance", mpPerformance},
@@ -477,6 +482,8 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpMetabase);       // 37
     DeleteOwned(mpPerformance);    // 38
     DeleteOwned(mpRandom);         // 39
+    if (mpMapper && mpScript) mpMapper->UnregisterCommands(mpScript);
+    DeleteOwned(mpMapper);         // 44
     DeleteOwned(mpCommandLine);    // 47: no console owns it
     DeleteOwned(mpScript);         // 49
     DeleteOwned(mpMsgLoop);        // 50

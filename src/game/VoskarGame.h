@@ -46,6 +46,7 @@ class CCommandLine;
 class CConfiguration;
 class CEffectCtrl;
 class CFreeMoveCtrl;
+class CControllerMapper;
 class CGlueCtrl;
 class CProjectileCtrl;
 class CGameCameraMan;
@@ -188,6 +189,7 @@ public:
     CCollisionTask* GetCollisionTask() const { return mpCollisionTask; }
     CGameCameraMan* GetCameraMan() const { return mpCameras; }
     CBannerManager* GetBannerManager() const { return mpBannerMgr; }
+    CControllerMapper* GetMapper() const { return mpMapper; }
     CMetabase* GetMetabase() const { return mpMetabase; }
     const std::string& GetAdditionalInfo() const { return mAdditionalInfo; }
     bool IsFlushCacheOnView() const { return mbFlushCacheOnView != 0; }
@@ -250,6 +252,7 @@ private:
     CTemplateManager* mpTemplMgr = nullptr;
     CCollisionTask* mpCollisionTask = nullptr;
     CBannerManager* mpBannerMgr = nullptr;
+    CControllerMapper* mpMapper = nullptr;
     CResourceManager mResourceMgr{1};
     CTaskManager mTaskMgr;
     CInputManager mInputMgr{nullptr};

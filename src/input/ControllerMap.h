@@ -1,24 +1,71 @@
 #pragma once
-// Controller maps ("Controller Map", type 0x0B02, extension "ctrl") bind
-// the buttons and axes of a player's devices to commands. CControllerMap is
-// the resource of one map; CControllerMapGenerator makes such resources for
-// the resource manager, which finds it by its type and extension. What a map
-// holds, and the reading of its file, come with the controller mapper: until
-// then a map resource can be created but an item cannot be loaded into it.
+// Controller maps ("Controller Map", type 0x0B02, extension "ctrl") bind pad
+// buttons to console commands and carry two small console scripts, one run
+// when the map is applied to a controller and one run when it is removed.
+// CControllerMap is the resource of one map; CControllerMapGenerator reads
+// it for the resource manager, which finds the generator by its type and
+// extension. The controller mapper keeps the maps and applies them.
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "core/ValueList.h"
 #include "storage/Resource.h"
 #include "storage/ResourceGenerator.h"
+
+class CCommandSource;
+class CInputRouter;
+class CStorage;
 
 class CControllerMap : public CResource {
 public:
     static constexpr uint16_t kResTypeID = 0x0B02;
+    // The button number of a name that is not in the table.
+    static constexpr uint32_t kNoButton = 255;
+
+    // One binding: a pad button's press (or release) runs the command with
+    // the arguments, all kept as written.
+    struct SEntry {
+        uint8_t button = 0;
+        uint8_t press = 0;
+        std::string command;
+        CValueList arguments;
+    };
 
     CControllerMap() = default;
 
     uint16_t GetResTypeID() const override { return kResTypeID; }
-    // Holds nothing loaded yet: only the size goes back to the object's.
-    void Unload() override { SetSize(static_cast<uint32_t>(sizeof(CControllerMap))); }
+    // Empties the bindings and both procedures.
+    void Unload() override;
+
+    // Reads a map file: 0, 1 after a reported error (what was read before it
+    // stays), 100 when an entry cannot be allocated.
+    int32_t Parse(CStorage& item);
+    // Binds the entries to controller c (with "$ctrlnum" and "$player"
+    // filled in for it), then runs the common map lines and the map
+    // procedure through the command source. 0.
+    int32_t Apply(CInputRouter& router, CCommandSource* script, uint32_t controller);
+    // Unbinds the entries of controller c and runs the unmap procedure. 0.
+    int32_t Unapply(CInputRouter& router, CCommandSource* script, uint32_t controller);
+
+    const std::vector<SEntry>& GetEntries() const { return mEntries; }
+    const std::vector<std::string>& GetMapProc() const { return mMapProc; }
+    const std::vector<std::string>& GetUnmapProc() const { return mUnmapProc; }
+
+    // The pad button of a name (any case, blanks around it ignored), or
+    // kNoButton. The first lookup (or the first parse) also reads the common
+    // map lines, once.
+    static uint32_t GetButtonNumber(const std::string& name);
+    // The lines of "dualshock.con" every applied map runs first; empty when
+    // that script was not there at the first need.
+    static const std::vector<std::string>& GetCommonLines();
+
+private:
+    int32_t Fail(uint8_t level, const char* message, uint32_t line);
+
+    std::vector<SEntry> mEntries;
+    std::vector<std::string> mMapProc;
+    std::vector<std::string> mUnmapProc;
 };
 
 class CControllerMapGenerator : public CStdResGenerator<CControllerMap> {
@@ -34,8 +81,7 @@ public:
     uint16_t GetResTypeID() const override { return CControllerMap::kResTypeID; }
     const char* GetExtension() const override { return "ctrl"; }
 
-    // Map files cannot be read yet: 2 (not supported), and the resource is
-    // left as it was made.
+    // CControllerMap::Parse of the item.
     int32_t ReadResource(CResourceManager* manager, CResource* resource, CStorage& item, CPackage* package,
                          uint8_t flag) override;
 };

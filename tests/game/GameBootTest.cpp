@@ -129,7 +129,7 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0) << run.log;
     ExpectInOrder(run.log, {"Loading resource pakfile \"base.pak\"", "INFO:  Starting input manager...",
-                            "WARN:  Input Manager could not retrieve configuration key \"InputDevices\".",
+                            "ZovGL USB initialization success.",
                             "INFO:  Loading renderer information...",
                             "INFO:  Creating render object...",
                             "INFO:  Preparing 3D-Engine task...",
@@ -152,6 +152,8 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "HELP:  Version 2.0, Build 41",
                             "HELP:  Built Mar  1 2002, 11:48:31",
                             "HELP:  Running under Sony Playstation 2",
+                            "INFO:  Pad controls set",
+                            "INFO:  Sample controller map applied",
                             "INFO:  Loading scene \"sample.scene\"...",
                             "INFO:  All volatile objects removed from the database.",
                             "INFO:  Loading scene \"samplescene.pmdl\"...",

@@ -43,18 +43,22 @@ protected:
 
     // The sample base package's scenes, scripts and geometry (as `make disc`
     // makes it) in one pack "base.pak", all at its top as on the sample
-    // disc, the registry naming it, then the application, initialised
-    // unless asked.
-    void Start(bool initialize = true)
+    // disc, and any further items given, the registry naming it (or the
+    // registry text given), then the application, initialised unless asked.
+    void Start(bool initialize = true, std::vector<std::pair<std::string, std::string>> items = {},
+               const std::string& registry = "")
     {
-        std::vector<std::pair<std::string, std::string>> items;
-        for (const char* name : {"AutoExec.con", "common.scene", "sample.scene", "sample_start.con"})
+        for (const char* name : {"AutoExec.con", "common.scene", "sample.scene", "sample_start.con", "sample.ctrl",
+                                 "dualshock.con"})
             items.emplace_back(name, SampleFile(name));
         for (const char* name : {"default.pmdl", "crate.tex", "default.mdl", "default.msh", "default.mtl", "tiles.tex",
                                  "default.tex", "samplescene.pmdl", "ground.tex"})
             items.emplace_back(name, SampleGeometryFile(name));
         WritePack("base.pak", items);
-        WriteRegistry("\"Packages\"=\"base.pak\"\r\n\"LogToCout\"=1\r\n");
+        if (registry.empty())
+            WriteRegistry("\"Packages\"=\"base.pak\"\r\n\"LogToCout\"=1\r\n");
+        else
+            host.WriteFile("zov.reg", registry);
         CaptureStdout quiet;
         game = std::make_unique<CVoskarGame>();
         if (initialize) {

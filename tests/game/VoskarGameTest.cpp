@@ -31,6 +31,7 @@
 #include "god/Camera.h"
 #include "god/Controller.h"
 #include "god/GameObjectDB.h"
+#include "input/ControllerMapper.h"
 #include "input/MessagePump.h"
 #include "platform/cdvd/CdClock.h"
 #include "platform/vu0/Vu0Random.h"
@@ -41,6 +42,7 @@
 #include "support/CaptureStdout.h"
 #include "support/PackHostFixture.h"
 #include "support/RecordingRenderer.h"
+#include "support/VirtualInput.h"
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/Weapon.h"
 
@@ -200,6 +202,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"GameClock", tasks},
         {"CtrlMgr", &game->GetControllerManager()},
         {"ScriptEngine", game->GetScriptEngine()},
+        {"Mapper", game->GetMapper()},
         {"ProjectileCtrl", static_cast<CZOVObject*>(game->GetProjectileCtrl())},
         {"CollisionTask", static_cast<CTask*>(game->GetCollisionTask())},
         {"Performance", Named("Performance")},
@@ -656,8 +659,13 @@ private:
 
 TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
 {
+    // The platform's devices over the virtual pads and USB devices.
+    CVirtualInput input;
     autoexec = "set $ran = yes\n";
-    BuildAndInitialize();
+    BuildAndInitialize("\"LogToCout\"=1\r\n",
+                       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brennvale\\DI2 Diz Edazuzez\\InputDevices]\r\n"
+                       "\"Playstation 2\"=\"CPS2Keyboard,CPS2Mouse,CPS2Joystick\"\r\n"
+                       "\"NumJoysticks\"=dword:00000002\r\n");
     CTaskManager& tasks = game->GetTaskManager();
     auto suspended = [&](const char* name) {
         uint32_t runs = 0, interval = 0;
@@ -765,7 +773,7 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
 
     size_t at = 0;
     for (const char* line :
-         {"INFO:  Starting input manager...", "Input Manager could not retrieve configuration key \"InputDevices\".",
+         {"INFO:  Starting input manager...", "ZovGL USB initialization success.",
           "INFO:  Loading renderer information...", "INFO:  Creating render object...",
           "INFO:  Preparing 3D-Engine task...", "INFO:  Creating external camera...",
           "INFO:  Starting the 3D-Engine task...", "INFO:  Initializing the periodic controllers tasks...",
@@ -782,6 +790,10 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
         ASSERT_NE(found, std::string::npos) << line << "\n" << log;
         at = found;
     }
+    EXPECT_EQ(log.find("Input Manager"), std::string::npos) << log;
+    EXPECT_EQ(game->GetInputManager().GetJoystickCount(), 2u);
+    EXPECT_EQ(game->GetInputManager().GetKeyboardCount(), 1u);
+    EXPECT_EQ(game->GetInputManager().GetMouseCount(), 1u);
     game->Terminate();
 }
 

@@ -24,7 +24,8 @@
 #include "support/FakeInputDevice.h"
 #include "support/TempDir.h"
 
-// Records "name arg1 arg2 ..." for every command line; the rest is unused.
+// Records "name arg1 arg2 ..." for every command line and each text line it
+// is asked to run; the rest is unused.
 class CRecordingCommandSource : public CCommandSource {
 public:
     int32_t ExecuteCommandLine(const std::string& name, CValueList& arguments, std::string& errorText,
@@ -51,9 +52,15 @@ public:
     int32_t RemoveAlias(const std::string&) override { return 0; }
     int32_t FindCommand(const std::string&, std::string&) override { return 1; }
     int32_t ListCommands(std::list<std::string>&) override { return 0; }
-    int32_t ExecuteLine(const std::string&, std::string&, int32_t&, const CValueList*) override { return 0; }
+    int32_t ExecuteLine(const std::string& line, std::string&, int32_t&, const CValueList*) override
+    {
+        executed.push_back(line);
+        return 0;
+    }
 
     std::vector<std::string> lines;
+    // The text lines it was asked to run, in order.
+    std::vector<std::string> executed;
     int32_t answer = 0;
     std::function<void(CValueList&)> action;
 };

@@ -15,6 +15,7 @@
 #include "platform/cdvd/CdFileSystem.h"
 #include "platform/host/HostFileIo.h"
 #include "platform/iop/IopModules.h"
+#include "platform/pad/Pad.h"
 #include "platform/sif/IopBoot.h"
 #include "platform/sif/SifRpc.h"
 
@@ -281,6 +282,7 @@ int32_t EndPad()
 {
     RecordPlatformCall("scePadEnd");
     if (TakePlatformCallFailure("scePadEnd")) return 0;
+    scePadEnd();
     State().padEnded = true;
     return 1;
 }

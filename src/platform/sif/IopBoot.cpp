@@ -19,7 +19,6 @@ namespace {
 int32_t PlatformModuleEntry(int32_t, char**) { return iop::RESIDENT_END; }
 const iop::CIopModuleRegistration g_sio2man("SYS\\SIO2MAN.IRX", "sio2man", PlatformModuleEntry, nullptr, true);
 const iop::CIopModuleRegistration g_padman("SYS\\PADMAN.IRX", "padman", PlatformModuleEntry, nullptr, true);
-const iop::CIopModuleRegistration g_usbd("SYS\\USBD.IRX", "usbd", PlatformModuleEntry, nullptr, true);
 const iop::CIopModuleRegistration g_mcman("SYS\\MCMAN.IRX", "mcman", PlatformModuleEntry, nullptr, true);
 const iop::CIopModuleRegistration g_mcserv("SYS\\MCSERV.IRX", "mcserv", PlatformModuleEntry, nullptr, true);
 

@@ -1,0 +1,49 @@
+#pragma once
+// The free events of one kind that a platform device sends: made up front
+// with the device as their owner, taken for each event sent and put back when
+// the consumer releases it. An empty pool sends nothing; the array grows by
+// doubling when an event comes back to a full one.
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class CInputDevice;
+
+template <class T>
+class CEventPool {
+public:
+    CEventPool(CInputDevice* owner, size_t count)
+    {
+        mFree.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            T* event = new T();
+            event->mpOwner = owner;
+            mFree.push_back(event);
+        }
+    }
+    ~CEventPool()
+    {
+        for (T* event : mFree) delete event;
+    }
+    CEventPool(const CEventPool&) = delete;
+    CEventPool& operator=(const CEventPool&) = delete;
+
+    // Null when none is free.
+    T* Take()
+    {
+        if (mFree.empty()) return nullptr;
+        T* event = mFree.back();
+        mFree.pop_back();
+        return event;
+    }
+    void Put(T* event)
+    {
+        if (mFree.size() == mFree.capacity()) mFree.reserve(mFree.empty() ? 1 : mFree.size() * 2);
+        mFree.push_back(event);
+    }
+    bool IsEmpty() const { return mFree.empty(); }
+    size_t GetFreeCount() const { return mFree.size(); }
+
+private:
+    std::vector<T*> mFree;
+};

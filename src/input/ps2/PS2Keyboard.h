@@ -1,0 +1,54 @@
+#pragma once
+// The USB keyboard: each poll takes the USB module's last keyboard report
+// and sends a key event for each key that went down or up since the last
+// poll, with the Shift and Control state of the report's modifier byte. Key
+// codes are the keyboard base's scan codes, mapped from the report's USB
+// usages; usages without a scan code change the state but send nothing.
+#include <cstdint>
+
+#include "core/ZOVObject.h"
+#include "input/Keyboard.h"
+#include "input/ps2/EventPool.h"
+
+class CPS2Keyboard : public CKeyboard, public CZOVObject {
+public:
+    static constexpr uint32_t kClassID = 0x0F00753F;
+    static constexpr uint32_t kUsageCount = 128;
+    static constexpr uint32_t kPoolSize = 20;
+    // No scan code for the usage.
+    static constexpr uint8_t kNoKey = 0;
+
+    explicit CPS2Keyboard(void* creationArgument = nullptr);
+    ~CPS2Keyboard() override = default;
+
+    uint32_t GetClassID() const override { return kClassID; }
+    bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CZOVObject::IsKindOf(classID); }
+
+    void ReleaseEvent(CInputEvent* event) override;
+    // Only index 0: any other answers 1. Opens the pad back end (and so the
+    // USB link) through port 0's record.
+    int32_t Init(uint32_t deviceIndex, void* windowHandle) override;
+    void Suspend() override { mSuspended = 1; }
+    void Resume() override { mSuspended = 0; }
+    void Poll() override { PollKeys(); }
+    // 0, or 1 when not initialised.
+    int32_t PollKeys();
+    bool IsKeyDown(uint32_t keyCode) override;
+    void ResetState() override;
+    // The keyboard stays initialised.
+    void Shutdown() override {}
+
+    // The scan code of a USB usage (kNoKey when it has none), and back
+    // (0 when no usage has the code).
+    static uint8_t UsageToKeyCode(uint32_t usage);
+    static uint8_t KeyCodeToUsage(uint32_t keyCode);
+
+private:
+    void SendKey(uint8_t keyCode, uint32_t flags);
+
+    uint8_t mInitialised = 0;
+    uint8_t mSuspended = 0;
+    uint8_t mKeyState[kUsageCount] = {};
+    uint32_t mModifiers = 0;
+    CEventPool<CKeyboardEvent> mPool;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// The program's side of the USB input module: binding its server, polling
+// it for the 128-byte snapshot of the mice and keyboards, and the one report
+// the keyboard and mouse devices read.
+#include <cstdint>
+#include <string>
+
+// The module's last answer as the program keeps it.
+struct SUsbReport {
+    int32_t mice = 0;       // mice attached
+    int32_t reports = 0;    // mouse reports since the previous poll
+    int32_t buttons = 0;    // bit i: mouse button i
+    int32_t x = 0;          // summed movement
+    int32_t y = 0;
+    int32_t wheel = 0;
+    uint8_t keyboard[8] = {};  // modifier byte, reserved byte, six key usages
+};
+
+// With a non-empty prefix the USB driver and the module are loaded from it
+// first. Binds the module's server, waiting a vertical sync between tries
+// while its server is not yet there: 0, or -1 (a load or a binding failed,
+// or after five seconds of tries the module is still not resident). Once
+// bound, later calls answer 0 at once.
+int32_t InitUsbInput(const std::string& prefix);
+// One snapshot into the record: 0, or -1 when not bound or the call failed.
+int32_t PollUsbInput(SUsbReport& report);
+bool IsUsbInputBound();
+// Polls when the back end has started and answers the shared report (the
+// last successful poll's, zeros before any).
+const SUsbReport* GetUsbReport();
+uint32_t GetUsbPollCount();
+// Forgets the binding and the report (the I/O processor's reboot ends the
+// server; tests start over).
+void ResetUsbInput();
