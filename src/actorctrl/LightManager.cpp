@@ -57,7 +57,12 @@ bool CLightManager::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource*)
 {
     auto* light = dynamic_cast<CLight*>(event.pObject);
     if (!light) return true;
-    if (event.ucKind == CGOBLifecycleEvent::kAdded) AddLight(light, nullptr);
+    if (event.ucKind == CGOBLifecycleEvent::kAdded) {
+        // A light arrives before its creation has made its node; it is
+        // made now so that the engine learns of the light at once.
+        if (!light->GetLightNode()) light->LoadDefaultModel();
+        AddLight(light, nullptr);
+    }
     else if (event.ucKind == CGOBLifecycleEvent::kDestroyed) RemoveLight(light);
     return true;
 }
