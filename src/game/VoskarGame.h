@@ -47,6 +47,8 @@ class CConfiguration;
 class CEffectCtrl;
 class CFreeMoveCtrl;
 class CGlueCtrl;
+class CHiddenObjectManager;
+class CLightManager;
 class CGameCameraMan;
 class CMessagePumpTask;
 class CMetabase;
@@ -187,6 +189,8 @@ public:
     CCollisionTask* GetCollisionTask() const { return mpCollisionTask; }
     CGameCameraMan* GetCameraMan() const { return mpCameras; }
     CBannerManager* GetBannerManager() const { return mpBannerMgr; }
+    CLightManager* GetLightManager() const { return mpLights; }
+    CHiddenObjectManager* GetHiddenObjectManager() const { return mpHiddenObjectMgr; }
     CMetabase* GetMetabase() const { return mpMetabase; }
     const std::string& GetAdditionalInfo() const { return mAdditionalInfo; }
     bool IsFlushCacheOnView() const { return mbFlushCacheOnView != 0; }
@@ -249,6 +253,8 @@ private:
     CTemplateManager* mpTemplMgr = nullptr;
     CCollisionTask* mpCollisionTask = nullptr;
     CBannerManager* mpBannerMgr = nullptr;
+    CLightManager* mpLights = nullptr;
+    CHiddenObjectManager* mpHiddenObjectMgr = nullptr;
     CResourceManager mResourceMgr{1};
     CTaskManager mTaskMgr;
     CInputManager mInputMgr{nullptr};
