@@ -26,6 +26,7 @@
 #include "core/ValueList.h"
 #include "engine3d/3DEngine.h"
 #include "engine3d/LightNode.h"
+#include "engine3d/SGGameObject.h"
 #include "engine3d/SGNode.h"
 #include "engine3d/Voskar3DEngine.h"
 #include "engine3d/WorldNode.h"
@@ -465,15 +466,18 @@ TEST_F(VoskarGameTest, LightsMadeBeforeTheRendererLightOnceRenderingResumesAndAg
             return call.light == node && call.enable && call.on;
         });
     };
+    // The renderer is selected before the engine draws with it: the lamp
+    // reaches it with the display mode, once for each time the mode is set.
     ASSERT_EQ(game->LoadRendererInfo(), 0);
     ASSERT_EQ(game->CreateRenderer(), 0);
     EXPECT_EQ(turnedOn(game->GetRenderer()), 0);
     EXPECT_EQ(Line("SetDisplayMode 640, 448, true"), 0);
-    EXPECT_EQ(turnedOn(game->GetRenderer()), 1);
+    EXPECT_EQ(turnedOn(game->GetRenderer()), 2);
 
     EXPECT_EQ(Line("ChangeRenderer OPENGL"), 0);
+    EXPECT_EQ(turnedOn(game->GetRenderer()), 0);
     EXPECT_EQ(Line("SetDisplayMode 320, 224, true"), 0);
-    EXPECT_EQ(turnedOn(game->GetRenderer()), 1);
+    EXPECT_EQ(turnedOn(game->GetRenderer()), 2);
 
     // Destroyed, it is switched off once and no longer held.
     const size_t before = dynamic_cast<CRecordingRenderer*>(game->GetRenderer())->lightCalls.size();
@@ -489,6 +493,9 @@ TEST_F(VoskarGameTest, TheHiddenObjectManagerHearsTheDatabaseThePlayersAndThePan
 {
     Build("\"LogToCout\"=1\r\n", kRendererKeys);
     CaptureStdout out;
+    // The class links reach the first database of the process only.
+    CAbsGameObjectDB::GetGOD()->RegisterClassID(CGameObject::kClassID, CSGGameObject::kClassID, "CSGGameObject");
+    CAbsGameObjectDB::GetGOD()->RegisterClassID(CSGGameObject::kClassID, CActor::kClassID, "CActor");
     CHiddenObjectManager* manager = game->GetHiddenObjectManager();
     ASSERT_NE(manager, nullptr);
     ASSERT_EQ(manager->HideNameFromPlayer1("_player"), 0);
