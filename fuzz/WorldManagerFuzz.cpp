@@ -10,6 +10,7 @@
 // operations: one byte picks the operation, the bytes after it are its
 // arguments (floats as four raw bytes), and a short input simply ends.
 #include <cmath>
+#include <cstdio>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -47,7 +48,15 @@ struct SReader {
         std::memcpy(&value, bytes, sizeof value);
         return value;
     }
-    CVector3 Vector() { return CVector3(Float(), Float(), Float()); }
+    // Places and motions start finite (the managers must keep them so);
+    // a component that is not becomes 0.
+    CVector3 Vector()
+    {
+        CVector3 v(Float(), Float(), Float());
+        for (float* c : {&v.x, &v.y, &v.z})
+            if (!std::isfinite(*c)) *c = 0.0f;
+        return v;
+    }
     // Up to 12 bytes of text; the first picks the length.
     std::string Text()
     {
@@ -78,6 +87,13 @@ CGameObject* Make(const char* className, const std::string& name)
     return dynamic_cast<CGameObject*>(GetClassManager()->CreateObjectByName(className, &args));
 }
 
+// Stops the run, saying what broke.
+[[noreturn]] void Fail(const char* what)
+{
+    std::fprintf(stderr, "WorldManagerFuzz: %s\n", what);
+    __builtin_trap();
+}
+
 bool Finite(const CVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 void CheckPlayers(CAbsGameObjectDB* database)
@@ -88,7 +104,7 @@ void CheckPlayers(CAbsGameObjectDB* database)
         const CMatrix3 rotation = cameramath::WorldRotation(actor);
         if (!Finite(cameramath::WorldPosition(actor)) || !Finite(actor->GetVelocity()) ||
             !Finite(rotation.GetRow(0)) || !Finite(rotation.GetRow(1)) || !Finite(rotation.GetRow(2)))
-            __builtin_trap();
+            Fail("a player's position, velocity or rotation is not finite");
     }
 }
 
@@ -109,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* bounds = dynamic_cast<COutOfWorldCtrl*>(Make("COutOfWorldCtrl", "_oow"));
     CForceFeedbackCtrl* pads[2] = {dynamic_cast<CForceFeedbackCtrl*>(Make("CForceFeedbackCtrl", "_ffeedbackctrl")),
                                    dynamic_cast<CForceFeedbackCtrl*>(Make("CForceFeedbackCtrl", "_ffeedbackctrl2"))};
-    if (!hidden || !bounds || !pads[0] || !pads[1]) __builtin_trap();
+    if (!hidden || !bounds || !pads[0] || !pads[1]) Fail("a manager could not be made");
     pads[1]->SetControllerNum(1);
 
     SReader in{data, size};
@@ -230,6 +246,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     database->DestroyVolatileObjects(true);
     std::vector<CGameObject*> after;
     database->GetAllObjects(after);
-    if (after.size() != before.size() || lights.GetLightCount() != 0) __builtin_trap();
+    if (after.size() != before.size()) Fail("objects are left in the database");
+    if (lights.GetLightCount() != 0) Fail("the light manager holds a destroyed light");
     return 0;
 }

@@ -161,7 +161,9 @@ void COutOfWorldCtrl::BounceActor(const CVector3& normal, CActor* actor, const C
         if (axis.LengthSquared() > kBounceMinSquared) TryNormalize(axis);
         else axis = PerpendicularAxisOf(n);
         if (moving) velocity = RotateVector(velocity, axis, -theta);
-        rotation = RotateMatrix(rotation, axis, -reflection * theta);
+        // A factor so large that the nose's turn is no number leaves the nose.
+        const float noseTurn = -reflection * theta;
+        if (std::isfinite(noseTurn)) rotation = RotateMatrix(rotation, axis, noseTurn);
     }
     velocity = velocity * velocityMult;
     if (moving && std::isfinite(velocity.LengthSquared())) actor->SetVelocity(velocity);

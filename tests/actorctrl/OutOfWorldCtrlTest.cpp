@@ -122,7 +122,8 @@ const float kInf = std::numeric_limits<float>::infinity();
 INSTANTIATE_TEST_SUITE_P(Factors, OutOfWorldBounce,
                          testing::Values(SBounceCase{"Defaults", false, 0, 0, 0.5f, 0.8f},
                                          SBounceCase{"NoTurnFullSpeed", true, 0.0f, 1.0f, 0.0f, 1.0f},
-                                         SBounceCase{"NotNumbersTakeDefaults", true, kNaN, kInf, 0.5f, 0.8f}),
+                                         SBounceCase{"NotNumbersTakeDefaults", true, kNaN, kInf, 0.5f, 0.8f},
+                                         SBounceCase{"FactorTooLargeToTurnKeepsTheNose", true, 3e38f, 0.8f, 0.0f, 0.8f}),
                          [](const testing::TestParamInfo<SBounceCase>& info) { return info.param.name; });
 
 TEST_F(OutOfWorld, WhoIsAnnouncedDependsOnThePlayerAndWhetherItWasEverInside)
