@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "god/AbsMeshObject.h"
 #include "god/Actor.h"
@@ -16,7 +17,7 @@ constexpr float kBounceMinSquared = 1e-6f;
 
 // The actor's own value of the factor, or the default when it has none or
 // it is not a finite number.
-float BounceFactor(CActor* actor, const char* name, float fallback)
+float BounceFactor(CActor* actor, const std::string& name, float fallback)
 {
     const CValue& value = actor->GetProperty(name);
     if (value.IsEmpty()) return fallback;
@@ -138,8 +139,10 @@ int32_t COutOfWorldCtrl::Update(float, float gameMs)
 void COutOfWorldCtrl::BounceActor(const CVector3& normal, CActor* actor, const CVector3& lastPosition)
 {
     if (!actor) return;
-    const float reflection = BounceFactor(actor, "constraintreflectionfactor", kDefaultReflectionFactor);
-    const float velocityMult = BounceFactor(actor, "constraintvelmult", kDefaultVelocityMultiplier);
+    static const std::string kReflectionKey = "constraintreflectionfactor";
+    static const std::string kVelocityKey = "constraintvelmult";
+    const float reflection = BounceFactor(actor, kReflectionKey, kDefaultReflectionFactor);
+    const float velocityMult = BounceFactor(actor, kVelocityKey, kDefaultVelocityMultiplier);
 
     // The direction of the last move; the nose when the actor did not move.
     CVector3 d = WorldPosition(actor) - lastPosition;
