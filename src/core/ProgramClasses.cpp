@@ -25,4 +25,5 @@ void EnlistProgramClasses()
     EnlistPowersClasses();
     EnlistWeaponsClasses();
     EnlistParticleScriptClasses();
+    EnlistActorCtrlClasses();
 }

@@ -6,6 +6,7 @@
 // Every folder below, in the order the program registers them.
 void EnlistProgramClasses();
 
+void EnlistActorCtrlClasses();
 void EnlistCollisionClasses();
 void EnlistCoreClasses();
 void EnlistEngine3DClasses();

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "actorctrl/HiddenObjectManager.h"
+#include "actorctrl/LightManager.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/CommandLine.h"
@@ -125,6 +127,9 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != pVoskar3D, kSource);
     mpCameras = new (std::nothrow) CGameCameraMan();  // 6
     ZOV_ASSERT(NULL != mpCameras, kSource);
+    // The light manager joins the database's light events itself.
+    mpLights = new (std::nothrow) CLightManager();  // 7
+    ZOV_ASSERT(NULL != mpLights, kSource);
     mpMetabase = new (std::nothrow) CMetabase();  // 10
     ZOV_ASSERT(NULL != mpMetabase, kSource);
     mpAnimationCtrl = new (std::nothrow) CAnimationCtrl();  // 11
@@ -147,6 +152,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpCollisionTask, kSource);
     mpBannerMgr = new (std::nothrow) CBannerManager();  // 39
     ZOV_ASSERT(NULL != mpBannerMgr, kSource);
+    mpHiddenObjectMgr = new (std::nothrow) CHiddenObjectManager();  // 45
+    ZOV_ASSERT(NULL != mpHiddenObjectMgr, kSource);
     mpMapper = new (std::nothrow) CControllerMapper();  // 46
     ZOV_ASSERT(NULL != mpMapper, kSource);
 
@@ -185,6 +192,9 @@ void CVoskarGame::WireEvents()
     }
     // 13: answers 1 while no banner class is registered, which is ignored.
     database->AddLifecycleSink(CBannerManager::kBannerClassID, mpBannerMgr);
+    // 15, 16
+    database->AddLifecycleSink(CSGGameObject::kClassID, mpHiddenObjectMgr);
+    static_cast<CPlayerChangeSource*>(database)->AddSink(mpHiddenObjectMgr);
     // 17: every game object.
     database->AddLifecycleSinkForAll(this);
     // 21: controller activations.
@@ -194,7 +204,10 @@ void CVoskarGame::WireEvents()
     // 22
     mpAnimationCtrl->CAnimationSource::AddSink(mpBannerMgr);
     // 24: renderer changes.
+    CRenderChangeSource::AddSink(mpLights);
     CRenderChangeSource::AddSink(mp3DEngine);
+    // 25: panel draws.
+    mp3DEngine->AddSink(mpHiddenObjectMgr);
 }
 
 void CVoskarGame::RegisterAllCommands()
@@ -227,6 +240,7 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
         {"CollisionTask", static_cast<CTask*>(mpCollisionTask)},
         {"Performance", mpPerformance},
         {"FilterMgr", &mFilterMgr},
+        {"HiddenObjectMgr", static_cast<CZOVObject*>(mpHiddenObjectMgr)},
         {"BannerMgr", static_cast<CZOVObject*>(mpBannerMgr)},
     };
 }
@@ -410,8 +424,10 @@ void CVoskarGame::Terminate()
     // 9, 10
     ClearControllers();
     CAbsGameObjectDB::DeleteGOD();
-    // 11 .. 15 come with the light and font managers, the class libraries,
-    // the catalog and view managers and the media systems.
+    // 11: the light manager's sink (the font manager's comes with it).
+    if (mpLights && CRenderChangeSource::HasSinkSet()) CRenderChangeSource::RemoveSink(mpLights);
+    // 12 .. 15 come with the class libraries, the catalog and view managers
+    // and the media systems.
     // 16, 17
     SaveRendererChoice();
     mResourceMgr.Shutdown();
@@ -428,7 +444,7 @@ void CVoskarGame::Terminate()
     if (CClassManager* manager = GetClassManager()) {
         for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "GameClock",
                                  "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ScriptEngine",
-                                 "BannerMgr"})
+                                 "HiddenObjectMgr", "BannerMgr"})
             manager->UnregisterObject(name);
     }
     // 25
@@ -459,11 +475,13 @@ CVoskarGame::~CVoskarGame()
 
     // 1: the sinks on sources that outlive this step.
     if (mp3DEngine) CRenderChangeSource::RemoveSink(mp3DEngine);  // 3
+    if (mpLights) CRenderChangeSource::RemoveSink(mpLights);  // Terminate's 11, when it did not run
     mCtrlMgr.CCtrlActivateSource::RemoveSink(&mPeriodicCtrlTask);  // 5
     mCtrlMgr.CCtrlActivateSource::RemoveSink(&mFrameCtrlTask);
     mCtrlMgr.CCtrlActivateSource::RemoveSink(&mUICtrlTask);
     mTaskMgr.CFramePulseEventSource::RemoveSink(this);
     if (mpAnimationCtrl && mpBannerMgr) mpAnimationCtrl->CAnimationSource::RemoveSink(mpBannerMgr);
+    if (mp3DEngine && mpHiddenObjectMgr) mp3DEngine->RemoveSink(mpHiddenObjectMgr);  // 4
 
     // 2: the owned objects, in order (numbers are the rows).
     DeleteOwned(mpConfig);         // 1
@@ -474,11 +492,13 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpGlueCtrl);       // 10
     DeleteOwned(mpProjectileCtrl); // 11
     DeleteOwned(mpTemplMgr);       // 21
+    DeleteOwned(mpLights);         // 30
     DeleteOwned(mpCollisionTask);  // 23
     DeleteOwned(mpCameras);        // 31
     DeleteOwned(mp3DEngine);       // 33
     DeleteOwned(mpAnimationCtrl);  // 34
     DeleteOwned(mpBannerMgr);      // 35
+    DeleteOwned(mpHiddenObjectMgr);  // 46
     DeleteOwned(mpMetabase);       // 37
     DeleteOwned(mpPerformance);    // 38
     DeleteOwned(mpRandom);         // 39

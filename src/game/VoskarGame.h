@@ -49,6 +49,8 @@ class CFreeMoveCtrl;
 class CControllerMapper;
 class CGlueCtrl;
 class CProjectileCtrl;
+class CHiddenObjectManager;
+class CLightManager;
 class CGameCameraMan;
 class CMessagePumpTask;
 class CMetabase;
@@ -190,6 +192,8 @@ public:
     CGameCameraMan* GetCameraMan() const { return mpCameras; }
     CBannerManager* GetBannerManager() const { return mpBannerMgr; }
     CControllerMapper* GetMapper() const { return mpMapper; }
+    CLightManager* GetLightManager() const { return mpLights; }
+    CHiddenObjectManager* GetHiddenObjectManager() const { return mpHiddenObjectMgr; }
     CMetabase* GetMetabase() const { return mpMetabase; }
     const std::string& GetAdditionalInfo() const { return mAdditionalInfo; }
     bool IsFlushCacheOnView() const { return mbFlushCacheOnView != 0; }
@@ -253,6 +257,8 @@ private:
     CCollisionTask* mpCollisionTask = nullptr;
     CBannerManager* mpBannerMgr = nullptr;
     CControllerMapper* mpMapper = nullptr;
+    CLightManager* mpLights = nullptr;
+    CHiddenObjectManager* mpHiddenObjectMgr = nullptr;
     CResourceManager mResourceMgr{1};
     CTaskManager mTaskMgr;
     CInputManager mInputMgr{nullptr};

@@ -2,6 +2,7 @@
 // so that no frame holds more than one stage's work.
 #include <string>
 
+#include "actorctrl/HiddenObjectManager.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/Log.h"
@@ -143,6 +144,11 @@ int32_t CVoskarGame::InitGame()
         {250, "Initializing the UI controller task...",
          [](CVoskarGame& g) {
              AddStageTask(g.mTaskMgr, "UIControllers", &g.mUICtrlTask);
+             return 0;
+         }},
+        {305, "Initializing hidden object manager...",
+         [](CVoskarGame& g) {
+             g.RegisterBuiltInObject(g.mpHiddenObjectMgr, "_HiddenObjectMgr", false);
              return 0;
          }},
         {315, "Initializing effect controller ...",

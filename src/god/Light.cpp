@@ -54,6 +54,7 @@ CLightNode* CLight::GetLightNode() const
 
 int32_t CLight::LoadDefaultModel()
 {
+    if (GetLightNode()) return 0;
     CClassManager* manager = GetClassManager();
     CZOVObject* object = manager ? manager->CreateObject(CLightNode::kClassID, nullptr) : nullptr;
     CLightNode* node = dynamic_cast<CLightNode*>(object);

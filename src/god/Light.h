@@ -26,8 +26,8 @@ public:
     // the light on while the hide count is 0 and off otherwise.
     void SetHidden(bool hide) override;
     // Makes a new light node, hangs it under the dynamic scene graph's root
-    // and marks it hidden while the light is. 0; 1 when no light node can
-    // be made.
+    // and marks it hidden while the light is; a light that has its node
+    // keeps it. 0; 1 when no light node can be made.
     int32_t LoadDefaultModel() override;
 
     // "type", "color", "intensity", "spotangle" (degrees), "dropoff1" to

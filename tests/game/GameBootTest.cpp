@@ -143,6 +143,7 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO:  Scheduling collision-detection task...",
                             "INFO:  Initializing the animation controller...",
                             "INFO:  Initializing the UI controller task...",
+                            "INFO:  Initializing hidden object manager...",
                             "INFO:  Initializing effect controller ...",
                             "INFO:  Initializing the projectile controller...",
                             "INFO:  Creating origin ...",

@@ -1,6 +1,8 @@
 // Task, animation and controller commands, run as script lines.
 #include <gtest/gtest.h>
 
+#include "actorctrl/ForceFeedbackCtrl.h"
+
 #include <string>
 #include <vector>
 
@@ -19,7 +21,6 @@
 namespace {
 
 constexpr uint32_t kRoleCtrlClassID = 99101;
-constexpr uint32_t kRumbleClassID = CRumbleProbe::kClassID;
 
 // A bindable controller the frame task updates.
 using CRoleCtrl = CTestBindableCtrl<kRoleCtrlClassID>;
@@ -49,13 +50,8 @@ protected:
         static CStdGameObjectClass<CRoleCtrl, kRoleCtrlClassID, CController> roleClass("CRoleCtrl", "CController");
         static CGameObjectClassLink roleLink(CController::kClassID, kRoleCtrlClassID, "CRoleCtrl");
         static CFactoryCategoryTag roleTag(roleClass, "GOBClass");
-        static CStdGameObjectClass<CRumbleProbe, kRumbleClassID, CGameObject> rumbleClass("CRumbleProbe",
-                                                                                         "CGameObject");
-        static CGameObjectClassLink rumbleLink(CGameObject::kClassID, kRumbleClassID, "CRumbleProbe");
-        static CFactoryCategoryTag rumbleTag(rumbleClass, "GOBClass");
         GameCommandTest::SetUp();
         Start();
-        CRumbleProbe::Multipliers().clear();
         clips = MakeClips();
         clips->AddRef();  // the test's own: actors come and go
     }
@@ -227,39 +223,40 @@ TEST_F(TaskCommands, ActivateControllerTakesTheActorAndRolePairs)
 
 TEST_F(TaskCommands, UpdateJoyRumbleSetsTheSelectedPlayersMultiplier)
 {
+    // A multiplier no command gives, so an untouched controller shows.
+    constexpr float kUntouched = 0.5f;
     EXPECT_EQ(Run("UpdateJoyRumble high").result, 0);  // neither object yet
-    Make<CRumbleProbe>(kRumbleClassID, "_ffeedbackctrl");
+    auto* first = Make<CForceFeedbackCtrl>(CForceFeedbackCtrl::kClassID, "_ffeedbackctrl");
+    CValueList untouched;
+    untouched.Add(CValue(kUntouched));
+    ASSERT_EQ(first->SetAmplitudeMultiplier(untouched), 0);
     EXPECT_EQ(Run("UpdateJoyRumble high").result, 0);  // only one of the two
-    EXPECT_TRUE(CRumbleProbe::Multipliers().empty());
-    Make<CRumbleProbe>(kRumbleClassID, "_ffeedbackctrl2");
+    EXPECT_EQ(first->GetAmplitudeMultiplier(), kUntouched);
+    auto* second = Make<CForceFeedbackCtrl>(CForceFeedbackCtrl::kClassID, "_ffeedbackctrl2");
 
     const struct {
         const char* line;
         int32_t result;
-        const char* target;
+        CForceFeedbackCtrl* target;
         float multiplier;
     } cases[] = {
-        {"UpdateJoyRumble medium", 0, "_ffeedbackctrl", 0.66f},
-        {"UpdateJoyRumble \" HIGH \", 2", 0, "_ffeedbackctrl2", 1.0f},
-        {"UpdateJoyRumble low, 1", 0, "_ffeedbackctrl", 0.33f},
-        {"UpdateJoyRumble false", 0, "_ffeedbackctrl", 0.33f},
-        {"UpdateJoyRumble true, 2", 0, "_ffeedbackctrl2", 1.0f},
-        {"UpdateJoyRumble strong", 0, "_ffeedbackctrl", 0.0f},
-        {"UpdateJoyRumble", 0, "_ffeedbackctrl", 0.0f},
+        {"UpdateJoyRumble medium", 0, first, 0.66f},
+        {"UpdateJoyRumble \" HIGH \", 2", 0, second, 1.0f},
+        {"UpdateJoyRumble low, 1", 0, first, 0.33f},
+        {"UpdateJoyRumble false", 0, first, 0.33f},
+        {"UpdateJoyRumble true, 2", 0, second, 1.0f},
+        {"UpdateJoyRumble strong", 0, first, 0.0f},
+        {"UpdateJoyRumble", 0, first, 0.0f},
         {"UpdateJoyRumble high, 3", kCommandBadValue, nullptr, 0.0f},
         {"UpdateJoyRumble high, 1, 2", kCommandWrongArgumentCount, nullptr, 0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        CRumbleProbe::Multipliers().clear();
+        for (CForceFeedbackCtrl* controller : {first, second}) controller->SetAmplitudeMultiplier(untouched);
         EXPECT_EQ(Run(c.line).result, c.result);
-        if (!c.target) {
-            EXPECT_TRUE(CRumbleProbe::Multipliers().empty());
-            continue;
-        }
-        ASSERT_EQ(CRumbleProbe::Multipliers().size(), 1u);
-        EXPECT_EQ(CRumbleProbe::Multipliers()[0].first, c.target);
-        EXPECT_FLOAT_EQ(CRumbleProbe::Multipliers()[0].second, c.multiplier);
+        for (CForceFeedbackCtrl* controller : {first, second})
+            EXPECT_FLOAT_EQ(controller->GetAmplitudeMultiplier(), controller == c.target ? c.multiplier : kUntouched)
+                << controller->GetName();
     }
 }
 

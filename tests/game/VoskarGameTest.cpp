@@ -1,3 +1,5 @@
+#include "actorctrl/HiddenObjectManager.h"
+#include "actorctrl/LightManager.h"
 #include "collision/CollisionTask.h"
 #include "game/VoskarGame.h"
 #include "motion/BannerManager.h"
@@ -23,6 +25,8 @@
 #include "core/StorageMedium.h"
 #include "core/ValueList.h"
 #include "engine3d/3DEngine.h"
+#include "engine3d/LightNode.h"
+#include "engine3d/SGGameObject.h"
 #include "engine3d/SGNode.h"
 #include "engine3d/Voskar3DEngine.h"
 #include "engine3d/WorldNode.h"
@@ -32,6 +36,7 @@
 #include "god/Controller.h"
 #include "god/GameObjectDB.h"
 #include "input/ControllerMapper.h"
+#include "god/Light.h"
 #include "input/MessagePump.h"
 #include "platform/cdvd/CdClock.h"
 #include "platform/vu0/Vu0Random.h"
@@ -207,6 +212,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"CollisionTask", static_cast<CTask*>(game->GetCollisionTask())},
         {"Performance", Named("Performance")},
         {"FilterMgr", Named("FilterMgr")},
+        {"HiddenObjectMgr", static_cast<CZOVObject*>(game->GetHiddenObjectManager())},
         {"BannerMgr", static_cast<CZOVObject*>(game->GetBannerManager())},
     };
     std::vector<CZOVObject*> expected;
@@ -451,6 +457,74 @@ TEST_F(VoskarGameTest, TheRendererIsChosenByTheSectionDefaultOrTheRenderArgument
     game->RemoveSink(&changes);
 }
 
+TEST_F(VoskarGameTest, LightsMadeBeforeTheRendererLightOnceRenderingResumesAndAgainAfterAChange)
+{
+    Build("\"LogToCout\"=1\r\n", kRendererKeys);
+    CaptureStdout out;
+    CGOBCreateArgs args("lamp");
+    auto* lamp = dynamic_cast<CLight*>(GetClassManager()->CreateObjectByName("CLight", &args));
+    ASSERT_NE(lamp, nullptr);
+    CLightNode* node = lamp->GetLightNode();
+    ASSERT_NE(node, nullptr);
+    auto turnedOn = [&](CRenderer* renderer) {
+        const auto& calls = dynamic_cast<CRecordingRenderer*>(renderer)->lightCalls;
+        return std::count_if(calls.begin(), calls.end(), [&](const CRecordingRenderer::SLightCall& call) {
+            return call.light == node && call.enable && call.on;
+        });
+    };
+    // The renderer is selected before the engine draws with it: the lamp
+    // reaches it with the display mode, once for each time the mode is set.
+    ASSERT_EQ(game->LoadRendererInfo(), 0);
+    ASSERT_EQ(game->CreateRenderer(), 0);
+    EXPECT_EQ(turnedOn(game->GetRenderer()), 0);
+    EXPECT_EQ(Line("SetDisplayMode 640, 448, true"), 0);
+    EXPECT_EQ(turnedOn(game->GetRenderer()), 2);
+
+    EXPECT_EQ(Line("ChangeRenderer OPENGL"), 0);
+    EXPECT_EQ(turnedOn(game->GetRenderer()), 0);
+    EXPECT_EQ(Line("SetDisplayMode 320, 224, true"), 0);
+    EXPECT_EQ(turnedOn(game->GetRenderer()), 2);
+
+    // Destroyed, it is switched off once and no longer held.
+    const size_t before = dynamic_cast<CRecordingRenderer*>(game->GetRenderer())->lightCalls.size();
+    ASSERT_EQ(CAbsGameObjectDB::GetGOD()->DestroyObjectByName("lamp"), 0);
+    const auto& calls = dynamic_cast<CRecordingRenderer*>(game->GetRenderer())->lightCalls;
+    ASSERT_EQ(calls.size(), before + 1);
+    EXPECT_EQ(calls.back().light, node);
+    EXPECT_FALSE(calls.back().on);
+    EXPECT_EQ(game->GetLightManager()->GetLightCount(), 0u);
+}
+
+TEST_F(VoskarGameTest, TheHiddenObjectManagerHearsTheDatabaseThePlayersAndThePanels)
+{
+    Build("\"LogToCout\"=1\r\n", kRendererKeys);
+    CaptureStdout out;
+    // The class links reach the first database of the process only.
+    CAbsGameObjectDB::GetGOD()->RegisterClassID(CGameObject::kClassID, CSGGameObject::kClassID, "CSGGameObject");
+    CAbsGameObjectDB::GetGOD()->RegisterClassID(CSGGameObject::kClassID, CActor::kClassID, "CActor");
+    CHiddenObjectManager* manager = game->GetHiddenObjectManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->HideNameFromPlayer1("_player"), 0);
+    ASSERT_EQ(manager->HideNameFromPlayer2("craft"), 0);
+    CGOBCreateArgs args("craft");
+    auto* craft = dynamic_cast<CActor*>(GetClassManager()->CreateObjectByName("CActor", &args));
+    ASSERT_NE(craft, nullptr);
+    craft->SetNode(new CWorldNode);
+    EXPECT_EQ(manager->GetObjectList(1).front().mpObject, craft);
+    ASSERT_EQ(CAbsGameObjectDB::GetGOD()->SetPlayer(craft, 0), 0);
+    EXPECT_EQ(manager->GetObjectList(0).front().mpObject, craft);
+
+    // The engine's panel events reach it: hidden between phases 0 and 1 of
+    // player 2's panel only.
+    CPanelDrawEvent event;
+    event.panel = 1;
+    game->Get3DEngine()->CPanelDrawSource::SendEvent(event);
+    EXPECT_TRUE(craft->GetNode()->IsHidden());
+    event.phase = kPanelDrawAfter;
+    game->Get3DEngine()->CPanelDrawSource::SendEvent(event);
+    EXPECT_FALSE(craft->GetNode()->IsHidden());
+}
+
 TEST_F(VoskarGameTest, TheRenderArgumentOverridesTheSectionDefault)
 {
     const char* argv[] = {"flightgame", "-Render: OpenGL "};
@@ -587,7 +661,7 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     for (const char* name : {"Random", "3DEngine", "CameraMan", "Metabase", "TemplateMgr", "TaskMgr", "InputMgr",
                              "GameClock", "CtrlMgr", "ScriptEngine", "ProjectileCtrl", "CollisionTask", "Performance",
-                             "FilterMgr", "BannerMgr", "Scene"})
+                             "FilterMgr", "HiddenObjectMgr", "BannerMgr", "Scene"})
         EXPECT_EQ(Named(name), nullptr) << name;
 }
 
@@ -709,6 +783,16 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
              EXPECT_FALSE(animator->IsVolatile());
              EXPECT_TRUE(game->GetFrameControllerTask().HoldsActive(animator));
          }},
+        {304, [&] { EXPECT_EQ(Object("_HiddenObjectMgr"), nullptr); }},
+        {305,
+         [&] {
+             // Registered under both names, not a controller to activate.
+             CGameObject* hidden = Object("_HiddenObjectMgr");
+             ASSERT_NE(hidden, nullptr);
+             EXPECT_EQ(hidden, game->GetHiddenObjectManager());
+             EXPECT_EQ(Named("HiddenObjectMgr"), game->GetHiddenObjectManager());
+             EXPECT_FALSE(hidden->IsVolatile());
+         }},
         {350,
          [&] {
              effects = dynamic_cast<CController*>(Object("_EffectCtrl"));
@@ -730,6 +814,7 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
              CAbsGameObjectDB::GetGOD()->DestroyVolatileObjects(false);
              EXPECT_EQ(Object("_Animator"), animator);
              EXPECT_EQ(Object("_EffectCtrl"), effects);
+             EXPECT_EQ(Object("_HiddenObjectMgr"), game->GetHiddenObjectManager());
              EXPECT_NE(Object("_Glue"), nullptr);
          }},
         // The clock runs, moved on and sped up, into the frame that resets
@@ -782,7 +867,8 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
           "INFO:  Initializing the mouse-rotate controller...", "INFO:  Initializing the mouse-move controller...",
           "INFO:  Initializing the free-move controller...", "INFO:  Initializing the glue controller...",
           "INFO:  Initializing the animation controller...",
-          "INFO:  Initializing the UI controller task...", "INFO:  Initializing effect controller ...",
+          "INFO:  Initializing the UI controller task...", "INFO:  Initializing hidden object manager...",
+          "INFO:  Initializing effect controller ...",
           "INFO:  Creating origin ...", "INFO:  Resetting and pausing the game clock...",
           "INFO:  Running autoexec script...", "successfully executed script file \"autoexec.con\"",
           "INFO:  Shutting down the game initialization task..."}) {
@@ -831,7 +917,7 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_EQ(game->GetScene(), nullptr);
     for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "GameClock",
                              "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr",
-                             "ScriptEngine", "BannerMgr"})
+                             "ScriptEngine", "HiddenObjectMgr", "BannerMgr"})
         EXPECT_EQ(Named(name), nullptr) << name;
     EXPECT_NE(Named("InputMgr"), nullptr);
     EXPECT_NE(Named("CtrlMgr"), nullptr);

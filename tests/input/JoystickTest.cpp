@@ -43,7 +43,9 @@ TEST(Joystick, BaseAnswersTheNeutralValues)
     EXPECT_FALSE(pad.IsButtonDown(0));
     EXPECT_FALSE(pad.HasButtonPressure(3));
     EXPECT_FLOAT_EQ(pad.GetButtonPressure(3), 0.0f);
-    EXPECT_EQ(pad.SetVibration(1.0f), 2);
+    // The fake records levels as a pad that vibrates; the base cannot.
+    EXPECT_EQ(pad.CJoystick::SetVibration(1.0f), 2);
+    EXPECT_TRUE(pad.vibrations.empty());
     EXPECT_EQ(pad.QueryJoystick(), 0u);
     EXPECT_EQ(pad.QueryActuators(), 0);
     EXPECT_EQ(pad.CJoystick::Init(1, nullptr), 0);

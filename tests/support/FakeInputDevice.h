@@ -93,8 +93,16 @@ public:
     void SendStatus(uint32_t status);
     void QueueStick(float x, float y, int tag = 0);
     void QueueButton(uint32_t button, bool pressed);
+    // Records the level and answers 0, as a pad that vibrates.
+    int32_t SetVibration(float level) override
+    {
+        vibrations.push_back(level);
+        return 0;
+    }
 
     std::string Tag() const { return "joy" + std::to_string(GetDeviceIndex()); }
+
+    std::vector<float> vibrations;  // every level given, in order
 };
 
 class CFakeMouse : public CZOVObject, public CMouse, public CFakeDeviceState {

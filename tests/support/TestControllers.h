@@ -2,9 +2,7 @@
 // Game objects that stand in for the game's controllers in tests of the
 // commands that list, bind, activate and drive them:
 //  - CTestBindableCtrl<ID>: a bindable controller that the frame task
-//    updates and that takes no input;
-//  - CRumbleProbe: stands in for a pad-vibration controller; every call of
-//    its "SetAmplitudeMultiplier" method is recorded with the object's name.
+//    updates and that takes no input.
 // A test registers the classes it uses under the names and bases it needs.
 #include <cstdint>
 #include <string>
@@ -27,24 +25,3 @@ public:
     uint32_t GetInputEventMask() override { return 0; }
 };
 
-class CRumbleProbe : public CGameObject {
-public:
-    static constexpr uint32_t kClassID = 99102;
-    static uint32_t GetStaticClassID() { return kClassID; }
-    uint32_t GetClassID() const override { return kClassID; }
-    bool IsKindOf(uint32_t id) const override { return id == kClassID || CGameObject::IsKindOf(id); }
-    int32_t RegisterDispatchMethods() override
-    {
-        RegisterMethod("setamplitudemultiplier", [](CImplementsDispatchMethods* self, const CValueList& args) {
-            Multipliers().emplace_back(static_cast<CRumbleProbe*>(self)->GetName(), args.GetAt(0).AsFloat());
-            return 0;
-        });
-        return CGameObject::RegisterDispatchMethods();
-    }
-    // Every multiplier set on any probe, with the probe's name, in order.
-    static std::vector<std::pair<std::string, float>>& Multipliers()
-    {
-        static std::vector<std::pair<std::string, float>> multipliers;
-        return multipliers;
-    }
-};

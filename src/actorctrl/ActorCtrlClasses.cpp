@@ -1,0 +1,27 @@
+// The actor-controller folder's registration objects (see
+// ClassRegistration.h), in the order of the class tables: the pad-vibration
+// and out-of-world controllers, then the hidden-object manager.
+#include "actorctrl/ForceFeedbackCtrl.h"
+#include "actorctrl/HiddenObjectManager.h"
+#include "actorctrl/OutOfWorldCtrl.h"
+#include "core/Factory.h"
+#include "core/ProgramClasses.h"
+#include "god/AbsGameObjectDB.h"
+#include "god/GameObjectClass.h"
+
+void EnlistActorCtrlClasses()
+{
+    static CStdGameObjectClass<CForceFeedbackCtrl, CForceFeedbackCtrl::kClassID, CController> forceFeedbackClass(
+        "CForceFeedbackCtrl", "CController");
+    static CGameObjectClassLink forceFeedbackLink(CController::kClassID, CForceFeedbackCtrl::kClassID);
+    static CFactoryCategoryTag forceFeedbackTag(forceFeedbackClass, "GOBClass");
+    static CStdGameObjectClass<COutOfWorldCtrl, COutOfWorldCtrl::kClassID, CController> outOfWorldClass(
+        "COutOfWorldCtrl", "CController");
+    static CGameObjectClassLink outOfWorldLink(CController::kClassID, COutOfWorldCtrl::kClassID);
+    static CFactoryCategoryTag outOfWorldTag(outOfWorldClass, "GOBClass");
+
+    static CStdGameObjectClass<CHiddenObjectManager, CHiddenObjectManager::kClassID, CGameObject> hiddenObjectClass(
+        "CHiddenObjectManager", "CGameObject");
+    static CGameObjectClassLink hiddenObjectLink(CGameObject::kClassID, CHiddenObjectManager::kClassID);
+    static CFactoryCategoryTag hiddenObjectTag(hiddenObjectClass, "GOBClass");
+}
