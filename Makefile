@@ -45,12 +45,12 @@ disc: configure-release
 	@cmake --build $(RELEASE) -j$(JOBS) --target packtool discindex soundtool geomtool classtool
 	@rm -rf $(GEOMETRY) $(BASEPACK)
 	@sh tools/geomtool/make-sample-geometry.sh ./$(RELEASE)/geomtool $(GEOMETRY)
+	@$(MAKE) sounds
 	@mkdir -p $(BASEPACK)
 	@cp -R data/packs/base/. $(GEOMETRY)/. $(BASEPACK)
 	@./$(RELEASE)/packtool build $(BASEPACK) data/disc/ZOVRNM/BASE.PAK
 	@mkdir -p data/disc/ZOVRNM/CLASSES
 	@./$(RELEASE)/classtool library data/packs/common.classes data/disc/ZOVRNM/CLASSES/COMMON.PAK
-	@$(MAKE) sounds
 	@./$(RELEASE)/discindex data/disc
 
 # The sample sounds (see data/disc/ZOVRNM/SOUND/README.TXT), made from tones
@@ -58,6 +58,9 @@ disc: configure-release
 SOUND := data/disc/ZOVRNM/SOUND
 SOUNDTOOL := ./$(RELEASE)/soundtool
 SOUNDTMP := build/sounds
+# The base pack's sample sounds ("<title>.vbx" whatever their container):
+# the one-shot beep, the looping hum and a two-channel chord.
+PACKSOUND := data/packs/base/sound
 sounds:
 	@mkdir -p $(SOUNDTMP) $(SOUND)
 	@$(SOUNDTOOL) tone $(SOUNDTMP)/beep.wav --freq 880 --seconds 0.3 --amplitude 12000
@@ -69,6 +72,14 @@ sounds:
 	@$(SOUNDTOOL) encode $(SOUNDTMP)/left.wav $(SOUNDTMP)/left.vag --stream --name MUSICL
 	@$(SOUNDTOOL) encode $(SOUNDTMP)/right.wav $(SOUNDTMP)/right.vag --stream --name MUSICR
 	@$(SOUNDTOOL) vbx $(SOUND)/MUSIC.VBX $(SOUNDTMP)/left.vag $(SOUNDTMP)/right.vag --interleave 0x800
+	@mkdir -p $(PACKSOUND)
+	@cp $(SOUND)/BEEP.VAG $(PACKSOUND)/beep.vbx
+	@cp $(SOUND)/HUM.VAG $(PACKSOUND)/hum.vbx
+	@$(SOUNDTOOL) tone $(SOUNDTMP)/chordlow.wav --freq 440 --seconds 0.5 --amplitude 8000
+	@$(SOUNDTOOL) tone $(SOUNDTMP)/chordhigh.wav --freq 660 --seconds 0.5 --amplitude 8000
+	@$(SOUNDTOOL) encode $(SOUNDTMP)/chordlow.wav $(SOUNDTMP)/chordlow.vag --name CHORDL
+	@$(SOUNDTOOL) encode $(SOUNDTMP)/chordhigh.wav $(SOUNDTMP)/chordhigh.vag --name CHORDH
+	@$(SOUNDTOOL) vbx $(PACKSOUND)/chord.vbx $(SOUNDTMP)/chordlow.vag $(SOUNDTMP)/chordhigh.vag --interleave 0x800
 
 run: disc
 	@cmake --build $(RELEASE) -j$(JOBS) --target flightgame

@@ -81,6 +81,7 @@ add RegistryFileFuzz "$DISC/ZOV.REG"
 add SceneLoadFuzz $(found '*.scene')
 add ScriptEngineFuzz $(found '*.con')
 add SoundFileFuzz "$DISC"/SOUND/*.VAG "$DISC"/SOUND/*.VBX
+add SampleFileFuzz $(found '*.vbx')
 # Played once, then looped once, from the start.
 prefixed StreamFileFuzz 001 "$DISC"/SOUND/*.VAG "$DISC"/SOUND/*.VBX
 add TgaReaderFuzz $(found '*.tex') $(found '*.tga')

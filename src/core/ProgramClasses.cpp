@@ -11,6 +11,7 @@ void EnlistProgramClasses()
     EnlistInputClasses();
     EnlistIopAudioClasses();
     EnlistIopHostLinkClasses();
+    EnlistMediaSoundClasses();
     EnlistPlatformSoundClasses();
     EnlistStorageClasses();
     EnlistGeometryClasses();

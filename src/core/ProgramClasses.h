@@ -14,6 +14,7 @@ void EnlistGodClasses();
 void EnlistInputClasses();
 void EnlistIopAudioClasses();
 void EnlistIopHostLinkClasses();
+void EnlistMediaSoundClasses();
 void EnlistMotionClasses();
 void EnlistPlatformSoundClasses();
 void EnlistPowersClasses();

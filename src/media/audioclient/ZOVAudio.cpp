@@ -120,8 +120,11 @@ int32_t ZOVAudio::Init()
 
 int32_t ZOVAudio::Shutdown()
 {
+    __KillAllActiveSounds();
     CloseStream(0);
     CloseStream(1);
+    mRecentStarts.clear();
+    mSamples.clear();
     if (mpVoicePacket) HookedDeallocate(mpVoicePacket);
     mpVoicePacket = nullptr;
     return 0;

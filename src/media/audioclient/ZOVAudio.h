@@ -3,8 +3,11 @@
 // object holding the program's view of the sound processor (sound handles,
 // sample voices, the voice packet, the two stream channels), called through
 // the flat ZOVAL_ functions.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/PS2Timer.h"
@@ -36,7 +39,34 @@ struct SpuVoice {
     uint32_t mulPitchWord = 0;
 };
 
+// Sample formats.
+enum : uint32_t { SOUND_FMT_VBX = 1, SOUND_FMT_VAG = 2 };
+
+constexpr uint32_t kSpuSampleBase = 0x25010;
+constexpr uint32_t kSpuSampleTop = 0x1FFFFF;
+constexpr uint32_t kSpuSampleSpace = 0x1DAFEF;
+constexpr uint32_t kSpuSoundChannels = 4;
+
+// One sample held in sound memory.
+struct SpuSound {
+    std::string mName = "default";
+    uint32_t mulLoop = 0;
+    uint32_t mulSampleRate[kSpuSoundChannels] = {24000, 24000, 24000, 24000};
+    uint32_t mulChannelSize[kSpuSoundChannels] = {};
+    uint32_t mulChannelAddress[kSpuSoundChannels] = {};
+    uint32_t mulSize = 0;
+    uint32_t mulAddress = 0;
+    uint32_t mulFormat = 0;
+    uint32_t mulChannels = 0;
+    uint32_t mulInterleave = 0;
+    uint32_t mulPriority = 0;
+    int32_t mlRefCount = 0;
+    uint8_t mucResident = 0;
+    uint32_t mulLastStart = 0;
+};
+
 using PFNStreamEndCallback = void (*)(uint32_t notice);
+using PFNSoundEndCallback = int32_t (*)(uint32_t handle);
 
 class ZOVAudio {
 public:
@@ -75,10 +105,48 @@ public:
     // the callback, under the interrupts-off lock.
     static void StreamEndHandler(void* packet, void* data);
 
-    // Voices.
+    // Samples in sound memory.
+    uint32_t IsThisSoundAlreadyInSPU(const std::string& name) const;
+    uint32_t __GetSPUAddressForSample(uint32_t size);
+    uint32_t __SPU_GetLastFreeBlockAddr() const;
+    uint32_t __LoadSoundIntoSpuSegment(const uint8_t* data, uint32_t size);
+    uint32_t __MemCopyEEToIOP(uint32_t iopAddress, const uint8_t* source, uint32_t size) const;
+    // Reads the format fields of an image of imageSize bytes: 0 success, 1
+    // when the header is unknown or claims more than the image holds.
+    int32_t __ParseSoundHeader(SpuSound& record, const uint8_t* image, size_t imageSize) const;
+    uint32_t __PurgeUnusedSounds();
+    int32_t IsSampleLoaded(const char* name) const;
+    int32_t UnloadSample(const char* name);
+    void ForceClearSpuMemory();
+    int32_t SpuWrite(uint32_t spuAddress, uint32_t iopAddress, uint32_t count);
+    // Sound memory not held by a referenced or resident sample.
+    uint32_t FreeEstimate() const;
+
+    // Handles and voices.
+    int32_t AllocHandle();
+    void ReleaseHandle(uint32_t handle);
+    int32_t SetSampleFile(uint32_t handle, const uint8_t* image, size_t imageSize, uint32_t priority,
+                          const char* name, uint32_t autoEnd, PFNSoundEndCallback callback, uint8_t startNow,
+                          uint8_t attach, float volume, float pan, float pitchShift);
+    void SetSampleVolume(uint32_t handle, float volume);
+    void SetSamplePan(uint32_t handle, float pan);
+    void SetSamplePitchShift(uint32_t handle, float factor);
+    void StartSample(uint32_t handle);
+    void KillSample(uint32_t handle);
+    void StopSample(uint32_t handle);
+    void ResumeSample(uint32_t handle);
+    uint32_t GetSampleStatus(uint32_t handle) const;
+    void SetSampleAutoEnd(uint32_t handle, uint32_t flag);
+    void WriteToPkt(uint32_t voice, uint32_t command, uint32_t value);
+    int32_t Serve();
+    void __SendVoicePacketNow() { Serve(); }
+    void __KillAllActiveSounds();
+    SpuSound* __GetSoundOfHandle(uint32_t handle) const;
     void ResetHandle(uint32_t handle);
     void ResetVoice(uint32_t voice);
     void SetVoiceAttributes(uint32_t voice);
+
+    void ProfileSpu(uint32_t level);
 
     // For tests and the later sound operations.
     const SoundHandle& Handle(uint32_t handle) const { return mHandles[handle]; }
@@ -88,6 +156,12 @@ public:
     uint8_t DebugLevel() const { return mucDebugLevel; }
     uint32_t StreamOpenFlag(uint32_t channel) const { return mulStreamOpen[channel]; }
     uint8_t SendOnStart() const { return mucSendOnStart; }
+    const std::vector<std::unique_ptr<SpuSound>>& Samples() const { return mSamples; }
+    const std::vector<uint32_t>& ActiveHandles() const { return mActiveHandles; }
+    const std::vector<SpuSound*>& RecentStarts() const { return mRecentStarts; }
+    uint32_t PlacementCount() const { return mulLastBlockInserts; }
+    uint32_t PlacementFailures() const { return mulLoadFailures; }
+    bool PacketDirty() const { return mucPacketDirty != 0; }
 
 private:
     static ZOVAudio* spInstance;
@@ -95,20 +169,42 @@ private:
     bool StreamVolumeWord(uint32_t channel, float volume, uint32_t& word) const;
     void SetStreamEndCallback(PFNStreamEndCallback callback);
     void SetStreamVoiceEnvelopes();
+    SpuSound* LoadSample(uint32_t handle, const uint8_t* image, size_t imageSize, uint32_t priority,
+                         const char* name, uint8_t attach);
+    bool FillStaging(const SpuSound& record, const uint8_t* image, size_t imageSize, uint8_t* staging) const;
+    bool AssociateVoicesWithHandle(uint32_t handle, uint32_t channels);
+    void FreeHandleVoices(uint32_t handle);
+    void WriteVoiceAddressesAndPitch(uint32_t handle, const SpuSound& record);
+    void UpdateVolume(uint32_t handle, const char* what, float value);
+    void __SetVolumeRegistersPS2(uint32_t handle, uint32_t left, uint32_t right);
+    void __DetectEndedSounds(uint32_t pendingKon0, uint32_t pendingKon1);
+    void __onSoundEnd(uint32_t handle);
+    // Removes the record from the sample list and the recent-start list and
+    // destroys it.
+    void DestroySample(const SpuSound* record);
+    bool IsActive(uint32_t handle) const;
+    uint32_t NowMs() const;
 
     SoundHandle mHandles[kZovalHandles];
     SpuVoice mVoices[kZovalVoices];
+    std::vector<std::unique_ptr<SpuSound>> mSamples;
     std::vector<uint32_t> mFreeVoices;
+    std::vector<uint32_t> mActiveHandles;
     uint32_t mulStreamOpen[kZovalStreamChannels] = {0, 0};
     uint32_t mulPlayIdCounter = 0;
     char mcStreamName[kZovalStreamChannels][kZovalStreamNameBytes] = {};
     uint8_t* mpVoicePacket = nullptr;
     uint8_t mucDebugLevel = 0;
+    uint32_t mulLastBlockInserts = 0;
+    uint32_t mulLoadFailures = 0;
+    PFNSoundEndCallback mpfnSoundEnd = nullptr;
     PFNStreamEndCallback mpfnStreamEnd = nullptr;
+    uint8_t mucPacketDirty = 0;
     uint8_t mucSendOnStart = 1;
     // Made by Init: a stopwatch installs the timer interrupt, which has no
     // place before main.
     std::optional<CPS2Timer> mStopwatch;
+    std::vector<SpuSound*> mRecentStarts;
 };
 
 extern ZOVAudio gZOVAudio;
@@ -130,6 +226,28 @@ uint32_t ZOVAL_next_play_id(uint32_t channel);
 int32_t ZOVAL_is_stream_ready(uint32_t channel);
 int32_t ZOVAL_add_stream_dir(const char* path);
 void ZOVAL_set_send_on_start(uint8_t flag);
+int32_t ZOVAL_serve();
+int32_t ZOVAL_alloc_handle();
+// The image is imageSize bytes long (a CSound's data size); nothing past it
+// is read, and an image shorter than its header claims fails with 0.
+int32_t ZOVAL_set_sample_file(uint32_t handle, const uint8_t* image, size_t imageSize, uint32_t priority,
+                              const char* name, uint32_t autoEnd, PFNSoundEndCallback callback,
+                              uint8_t startNow, uint8_t attach, float volume, float pan, float pitchShift);
+void ZOVAL_set_sample_volume(uint32_t handle, float volume);
+void ZOVAL_set_sample_pan(uint32_t handle, float pan);
+void ZOVAL_set_sample_pitchShift(uint32_t handle, float factor);
+void ZOVAL_start_sample(uint32_t handle);
+void ZOVAL_kill_sample(uint32_t handle);
+void ZOVAL_stop_sample(uint32_t handle);
+void ZOVAL_resume_sample(uint32_t handle);
+uint32_t ZOVAL_get_sample_status(uint32_t handle);
+void ZOVAL_release_handle(uint32_t handle);
+void ZOVAL_set_sample_auto_end(uint32_t handle, uint32_t flag);
+int32_t ZOVAL_is_sample_loaded(const char* name);
+int32_t ZOVAL_unload_sample(const char* name);
+void ZOVAL_force_clear_spu_memory();
+int32_t ZOVAL_spu_write(uint32_t spuAddress, uint32_t iopAddress, uint32_t count);
+void ZOVAL_profile_spu(uint32_t level);
 int32_t ZOVAL_sound_test(uint32_t test);
 int32_t ZOVAL_request_cd();
 int32_t ZOVAL_return_cd();

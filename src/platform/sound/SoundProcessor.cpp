@@ -30,6 +30,15 @@ struct Voice {
     uint32_t pos = 0;         // position in the block, 12 fraction bits
     AdpcmHistory history;
     int16_t decoded[kAdpcmBlockSamples] = {};
+    // The block that follows (the loop jump's target after a loop end),
+    // decoded ahead so that the pitch interpolates across the boundary. It
+    // is taken on entry only when the voice really goes there and the
+    // block's bytes are still those decoded.
+    bool aheadValid = false;
+    uint32_t aheadAddr = 0;
+    uint8_t aheadBytes[kAdpcmBlockBytes] = {};
+    AdpcmHistory aheadHistory;
+    int16_t ahead[kAdpcmBlockSamples] = {};
 };
 
 struct Core {
@@ -118,6 +127,7 @@ void KeyOn(Core& core, int32_t v)
     voice.history = AdpcmHistory{};
     voice.sounding = true;
     voice.needBlock = true;
+    voice.aheadValid = false;
     voice.pos = 0;
     core.endx &= ~(1u << v);
 }
@@ -197,6 +207,7 @@ void SetAddrLocked(Spu& s, uint32_t code, uint32_t value)
         // A jump at once, from the block that holds the address.
         voice->nax = value;
         voice->needBlock = true;
+        voice->aheadValid = false;
         voice->pos &= 0xFFF;
         break;
     default: break;
@@ -293,7 +304,22 @@ void EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t& co
     const uint8_t* block = s.memory.data() + addr;
     voice.flags = block[1];
     if (voice.flags & ADPCM_LOOP_START) voice.lsax = addr;
-    DecodeAdpcmBlock(block, voice.decoded, voice.history);
+    if (voice.aheadValid && voice.aheadAddr == addr && std::memcmp(voice.aheadBytes, block, kAdpcmBlockBytes) == 0) {
+        std::memcpy(voice.decoded, voice.ahead, sizeof voice.decoded);
+        voice.history = voice.aheadHistory;
+    } else {
+        DecodeAdpcmBlock(block, voice.decoded, voice.history);
+    }
+    // Where FinishBlock will send the voice; nowhere after a one-shot end.
+    voice.aheadValid = false;
+    if ((voice.flags & ADPCM_LOOP_END) && !(voice.flags & ADPCM_REPEAT)) return;
+    const uint32_t next = (voice.flags & ADPCM_LOOP_END) ? voice.lsax & (kSoundMemorySize - kAdpcmBlockBytes)
+                                                         : (addr + kAdpcmBlockBytes) % kSoundMemorySize;
+    std::memcpy(voice.aheadBytes, s.memory.data() + next, kAdpcmBlockBytes);
+    voice.aheadHistory = voice.history;
+    DecodeAdpcmBlock(voice.aheadBytes, voice.ahead, voice.aheadHistory);
+    voice.aheadAddr = next;
+    voice.aheadValid = true;
 }
 
 void FinishBlock(Core& core, Voice& voice, int32_t v)
@@ -316,7 +342,13 @@ int32_t VoiceSample(Spu& s, Core& core, int32_t coreIndex, int32_t v, int32_t& c
     const uint32_t index = voice.pos >> 12;
     const int32_t frac = int32_t(voice.pos & 0xFFF);
     int32_t out = voice.decoded[index];
-    if (frac && index + 1 < kAdpcmBlockSamples) out += ((voice.decoded[index + 1] - out) * frac) >> 12;
+    if (frac) {
+        // The last sample of a block leans towards the first of the next.
+        const int32_t following = index + 1 < kAdpcmBlockSamples ? voice.decoded[index + 1]
+                                  : voice.aheadValid                ? voice.ahead[0]
+                                                                    : out;
+        out += ((following - out) * frac) >> 12;
+    }
     voice.pos += std::min<uint32_t>(voice.pitch, kPitchMax);
     if (voice.pos >= kBlockPositions) {
         voice.pos -= kBlockPositions;

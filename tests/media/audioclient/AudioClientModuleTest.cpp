@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -19,6 +22,8 @@
 #include "platform/sound/LibSdr.h"
 #include "platform/sound/SoundProcessor.h"
 #include "platform/sound/SoundRegisters.h"
+#include "soundtool/SoundFiles.h"
+#include "soundtool/SoundToolIo.h"
 #include "support/CaptureStdout.h"
 #include "support/IopJob.h"
 #include "support/SoundClock.h"
@@ -176,6 +181,181 @@ TEST_F(AudioClientOverModule, DriveRequestWaitsWhileAStreamThreadHoldsTheDrive)
     program.join();
     EXPECT_TRUE(done);
     EXPECT_EQ(ZOVAL_return_cd(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint32_t> g_endedHandles;
+int32_t KeepEndedHandle(uint32_t handle)
+{
+    g_endedHandles.push_back(handle);
+    return 0;
+}
+
+std::vector<uint8_t> ReadPackSound(const char* file)
+{
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(soundtool::ReadInputFile((SourceDir() / "data/packs/base/sound" / file).string(), bytes, &error))
+        << error;
+    return bytes;
+}
+
+// Where `part` first appears whole in `whole`, or npos.
+size_t FindRun(const std::vector<int16_t>& whole, const std::vector<int16_t>& part)
+{
+    if (part.empty() || whole.size() < part.size()) return std::string::npos;
+    for (size_t at = 0; at + part.size() <= whole.size(); ++at)
+        if (std::equal(part.begin(), part.end(), whole.begin() + long(at))) return at;
+    return std::string::npos;
+}
+
+// Samples through the real module: the sample disc's pack sounds.
+class SamplesOverModule : public AudioClientOverModule {
+public:
+    void SetUp() override
+    {
+        AudioClientOverModule::SetUp();
+        if (!std::filesystem::exists(SourceDir() / "data/packs/base/sound/beep.vbx"))
+            GTEST_SKIP() << "make disc has not made the pack's sounds";
+        Load();
+        ASSERT_EQ(Init(), 0);
+        g_endedHandles.clear();
+    }
+    void TearDown() override
+    {
+        {
+            CSoundClockRunner clock;
+            ZOVAL_shutdown();
+        }
+        AudioClientOverModule::TearDown();
+    }
+    static int32_t Attach(uint32_t handle, const char* name, const std::vector<uint8_t>& image, uint8_t startNow)
+    {
+        CSoundClockRunner clock;
+        return ZOVAL_set_sample_file(handle, image.data(), image.size(), 5, name, 1, KeepEndedHandle, startNow, 1, 1.0f,
+                                     0.0f, 1.0f);
+    }
+    static int32_t Serve()
+    {
+        CSoundClockRunner clock;
+        return ZOVAL_serve();
+    }
+};
+
+TEST_F(SamplesOverModule, OneShotSoundsOnItsVoiceThenEndsAndIsPurged)
+{
+    const std::vector<uint8_t> beep = ReadPackSound("beep.vbx");
+    soundtool::VagFile vag;
+    std::string error;
+    ASSERT_TRUE(soundtool::ParseVag(beep, vag, &error)) << error;
+    const std::vector<int16_t> decoded = soundtool::DecodeAdpcm(vag.data);
+    iop::StartSoundCapture();
+    ASSERT_EQ(ZOVAL_alloc_handle(), 0);
+    ASSERT_EQ(Attach(0, "beep.vbx", beep, 1), 1);
+    EXPECT_EQ(ZOVAL_get_sample_status(0), uint32_t(SMP_PLAYING));
+    // The first sample's data in sound memory is the VAG's, after its header.
+    std::vector<uint8_t> placed(vag.data.size());
+    ASSERT_TRUE(iop::ReadSoundMemory(0x25010, placed.data(), uint32_t(placed.size())));
+    EXPECT_EQ(placed, vag.data);
+    StepSound(400);
+    const std::vector<int16_t> tap = iop::TakeVoiceTap(0, 0);
+    EXPECT_NE(FindRun(tap, decoded), std::string::npos);
+    EXPECT_TRUE(g_endedHandles.empty());
+    ASSERT_EQ(Serve(), 0);
+    EXPECT_EQ(g_endedHandles, std::vector<uint32_t>{0});
+    EXPECT_EQ(ZOVAL_get_sample_status(0), uint32_t(SMP_DONE));
+    EXPECT_EQ(ZOVAL_is_sample_loaded("beep.vbx"), 0);
+    EXPECT_EQ(gZOVAudio.FreeVoices().size(), 44u);
+}
+
+TEST_F(SamplesOverModule, ASampleKilledBeforeItStartedIsStillPurged)
+{
+    ASSERT_EQ(ZOVAL_alloc_handle(), 0);
+    ASSERT_EQ(Attach(0, "hum.vbx", ReadPackSound("hum.vbx"), 0), 1);
+    ZOVAL_kill_sample(0);
+    ASSERT_EQ(Serve(), 0);
+    StepSound(2);
+    ASSERT_EQ(Serve(), 0);
+    EXPECT_EQ(g_endedHandles, std::vector<uint32_t>{0});
+    EXPECT_EQ(ZOVAL_is_sample_loaded("hum.vbx"), 0);
+    EXPECT_TRUE(gZOVAudio.Samples().empty());
+}
+
+TEST_F(SamplesOverModule, TwoChannelSampleDeinterleavesIntoSoundMemory)
+{
+    const std::vector<uint8_t> chord = ReadPackSound("chord.vbx");
+    ASSERT_EQ(ZOVAL_alloc_handle(), 0);
+    ASSERT_EQ(Attach(0, "chord.vbx", chord, 0), 1);
+    const SpuSound& s = *gZOVAudio.Samples().at(0);
+    ASSERT_EQ(s.mulChannels, 2u);
+    ASSERT_EQ(s.mulInterleave, 0x800u);
+    // Channel 1 from file offset 0x80 + 0x800 + 48, one interleave block in two.
+    std::vector<uint8_t> expected;
+    uint32_t at = 0x80 + 0x800 + 48, left = s.mulChannelSize[1], segment = std::min<uint32_t>(0x800 - 48, left);
+    while (left > 0) {
+        ASSERT_LE(at + segment, chord.size());
+        expected.insert(expected.end(), chord.begin() + at, chord.begin() + at + segment);
+        at += segment + 0x800;
+        left -= segment;
+        segment = std::min<uint32_t>(0x800, left);
+    }
+    std::vector<uint8_t> placed(s.mulChannelSize[1]);
+    ASSERT_TRUE(iop::ReadSoundMemory(s.mulChannelAddress[1], placed.data(), uint32_t(placed.size())));
+    EXPECT_EQ(s.mulChannelAddress[1], s.mulAddress + s.mulChannelSize[0]);
+    EXPECT_EQ(placed, expected);
+}
+
+TEST_F(SamplesOverModule, ShutdownLeavesNoVoiceSoundingAndNoRecord)
+{
+    ASSERT_EQ(ZOVAL_alloc_handle(), 0);
+    ASSERT_EQ(ZOVAL_alloc_handle(), 1);
+    ASSERT_EQ(Attach(0, "hum.vbx", ReadPackSound("hum.vbx"), 1), 1);
+    ASSERT_EQ(Attach(1, "beep.vbx", ReadPackSound("beep.vbx"), 1), 1);
+    iop::StartSoundCapture();
+    StepSound(50);
+    std::vector<int16_t> mix = iop::TakeSoundMix();
+    EXPECT_TRUE(std::any_of(mix.begin(), mix.end(), [](int16_t v) { return v != 0; }));
+    {
+        CSoundClockRunner clock;
+        EXPECT_EQ(ZOVAL_shutdown(), 0);
+    }
+    EXPECT_TRUE(gZOVAudio.Samples().empty());
+    EXPECT_TRUE(gZOVAudio.ActiveHandles().empty());
+    StepSound(20);
+    iop::TakeSoundMix();
+    StepSound(50);
+    mix = iop::TakeSoundMix();
+    EXPECT_TRUE(std::all_of(mix.begin(), mix.end(), [](int16_t v) { return v == 0; }));
+    ASSERT_EQ(Init(), 1);  // the module refuses a second start-up; the packet is back
+}
+
+TEST_F(SamplesOverModule, TwentyFourKilohertzToneInterpolatesAcrossBlocks)
+{
+    // A tone recorded at 24 kHz plays at pitch 0x800: every other output
+    // sample lies halfway between two decoded samples, block edges included.
+    std::vector<int16_t> pcm(28 * 40);
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = int16_t(std::lround(10000.0 * std::sin(2.0 * M_PI * i / 37.0)));
+    soundtool::VagOptions options;
+    const std::vector<uint8_t> vag = soundtool::MakeVag(pcm, 24000, options);
+    soundtool::VagFile parsed;
+    std::string error;
+    ASSERT_TRUE(soundtool::ParseVag(vag, parsed, &error)) << error;
+    const std::vector<int16_t> decoded = soundtool::DecodeAdpcm(parsed.data);
+    iop::StartSoundCapture();
+    ASSERT_EQ(ZOVAL_alloc_handle(), 0);
+    ASSERT_EQ(Attach(0, "tone", vag, 1), 1);
+    ASSERT_EQ(gZOVAudio.Voice(0).mulPitchWord, 0x800u);
+    StepSound(100);
+    const std::vector<int16_t> tap = iop::TakeVoiceTap(0, 0);
+    std::vector<int16_t> expected;
+    for (size_t k = 0; k + 1 < pcm.size(); ++k) {
+        expected.push_back(decoded[k]);
+        expected.push_back(int16_t(decoded[k] + (((decoded[k + 1] - decoded[k]) * 0x800) >> 12)));
+    }
+    EXPECT_NE(FindRun(tap, expected), std::string::npos);
 }
 
 }  // namespace

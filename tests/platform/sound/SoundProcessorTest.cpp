@@ -34,11 +34,28 @@ TEST_F(SoundFixture, FullPitchTapIsTheDecodeAndHalfPitchInterpolates)
     ASSERT_GE(full.size(), decoded.size());
     for (size_t i = 0; i < decoded.size(); ++i) ASSERT_EQ(full[i], decoded[i]) << i;
     const auto half = iop::TakeVoiceTap(1, 5);
-    for (size_t k = 0; k < decoded.size() / 2; ++k) {
+    // Across block boundaries too: the last sample of a block leans towards
+    // the first of the next.
+    for (size_t k = 0; k + 1 < decoded.size() / 2; ++k) {
         ASSERT_EQ(half[2 * k], decoded[k]) << k;
-        if (k % 28 != 27) {
-            ASSERT_EQ(half[2 * k + 1], decoded[k] + (((decoded[k + 1] - decoded[k]) * 0x800) >> 12)) << k;
-        }
+        ASSERT_EQ(half[2 * k + 1], decoded[k] + (((decoded[k + 1] - decoded[k]) * 0x800) >> 12)) << k;
+    }
+}
+
+TEST_F(SoundFixture, HalfPitchInterpolatesAcrossTheLoopJump)
+{
+    // Two blocks looping from the first: flags 6 (loop start, repeat) and 3
+    // (loop end, repeat).
+    const auto bytes = Encode(Tone(28 * 2, 41.0), [](size_t b, size_t) { return uint8_t(b == 0 ? 6 : 3); });
+    Put(kAddr, bytes);
+    const auto twice = Decode(bytes, 3);
+    KeyOn(0, 2, kAddr, 0x800);
+    StepSound(8);
+    const auto tap = iop::TakeVoiceTap(0, 2);
+    ASSERT_GE(tap.size(), 2 * twice.size() - 2);
+    for (size_t k = 0; k + 1 < twice.size(); ++k) {
+        ASSERT_EQ(tap[2 * k], twice[k]) << k;
+        ASSERT_EQ(tap[2 * k + 1], twice[k] + (((twice[k + 1] - twice[k]) * 0x800) >> 12)) << k;
     }
 }
 

@@ -1,0 +1,16 @@
+// The sound folder's registration objects (see ClassRegistration.h).
+#include "core/Factory.h"
+#include "core/ProgramClasses.h"
+#include "media/sound/NullSoundManagers.h"
+#include "media/sound/Sound.h"
+
+void EnlistMediaSoundClasses()
+{
+    static CStdObjectFactory<CSoundGenerator, CSoundGenerator::kClassID> soundGenerator("CSoundGenerator",
+                                                                                       "CResourceGenerator");
+    static CFactoryCategoryTag soundGeneratorCategory(soundGenerator, "Resource");
+    static CStdObjectFactory<CNull2DSoundManager, CNull2DSoundManager::kClassID> null2DSoundManager(
+        "CNull2DSoundManager", "CZOVObject");
+    static CStdObjectFactory<CNullStreamManager, CNullStreamManager::kClassID> nullStreamManager(
+        "CNullStreamManager", "CZOVObject");
+}
