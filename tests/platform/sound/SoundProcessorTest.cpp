@@ -462,6 +462,16 @@ uint64_t Fnv(uint64_t h, const std::vector<int16_t>& samples)
     return h;
 }
 
+// Each interrupt retunes a voice: where a step is cut shows in the mix.
+int32_t RetuneOnIrq(int32_t coreBits, void* data)
+{
+    int32_t& calls = *static_cast<int32_t*>(data);
+    ++calls;
+    iop::sceSdSetParam(uint16_t(SdVoiceCode(coreBits & 1 ? 0 : 1, calls % 24, iop::SD_VP_PITCH)),
+                       uint16_t(0x0800 + calls * 0x111));
+    return 1;
+}
+
 // 48 voices over looping, one-shot and loop-end-without-repeat sounds, at
 // pitches from silent to past the top, changed between steps, keyed off and
 // on again, with one core's interrupt splitting steps. The figures were
@@ -477,8 +487,8 @@ TEST_F(SoundFixture, BusyVoiceSetMixesSampleForSampleAsOneVoiceAtATime)
     Put(kAddr, looping);
     Put(kAddr + 0x1000, oneShot);
     Put(kAddr + 0x2000, loopStop);
-    IrqLog log;
-    iop::sceSdSetSpu2IntrHandler(RecordIrq, &log);
+    int32_t interrupts = 0;
+    iop::sceSdSetSpu2IntrHandler(RetuneOnIrq, &interrupts);
     iop::sceSdSetAddr(iop::SD_A_IRQA, kAddr + 16 * 7);
     iop::sceSdSetCoreAttr(iop::SD_C_IRQ_ENABLE, 1);
     for (int32_t core = 0; core < 2; ++core) {
@@ -508,10 +518,10 @@ TEST_F(SoundFixture, BusyVoiceSetMixesSampleForSampleAsOneVoiceAtATime)
     uint64_t taps = 0xCBF29CE484222325ull;
     for (int32_t core = 0; core < 2; ++core)
         for (int32_t v = 0; v < 24; ++v) taps = Fnv(taps, iop::TakeVoiceTap(core, v));
-    EXPECT_GT(log.calls, 0);
-    EXPECT_EQ(Fnv(0xCBF29CE484222325ull, mix), 1480539658852042423ull);
-    EXPECT_EQ(taps, 13736734169888658241ull);
-    EXPECT_EQ(iop::sceSdGetSwitch(iop::SD_S_ENDX) | uint64_t(iop::sceSdGetSwitch(1 | iop::SD_S_ENDX)) << 24, 281406239702855ull);
+    EXPECT_GT(interrupts, 5);
+    EXPECT_EQ(Fnv(0xCBF29CE484222325ull, mix), 10536145270727581890ull);
+    EXPECT_EQ(taps, 12471282101106458765ull);
+    EXPECT_EQ(iop::sceSdGetSwitch(iop::SD_S_ENDX) | uint64_t(iop::sceSdGetSwitch(1 | iop::SD_S_ENDX)) << 24, 281406239702983ull);
 }
 
 }  // namespace
