@@ -3,19 +3,47 @@
 // and with each caller's hint side by side (callers moving a little, and
 // roaming), blocked-segment queries with and without the records, and the
 // tree update that follows the 500 records after each small move, and the
-// whole collision pass over them.
+// whole collision pass over them. First, a dogfight: crafts and
+// projectiles crowded in a 1 km box (one leaf of the tree), its pass with
+// the leaf swept for candidates and testing every pair, against a plain
+// sort and sweep of the same spheres that only counts overlapping pairs;
+// both passes must take the same hits.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <ctime>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <random>
+#include <unordered_set>
 #include <vector>
+
+#include "BenchStatistics.h"
+#include "collision/CollisionCounters.h"
+#include "collision/CollisionRecord.h"
 
 #include "collision/CollisionSector.h"
 #include "collision/CollisionTask.h"
 #include "engine3d/MeshNode.h"
 #include "engine3d/ModelNode.h"
 #include "engine3d/WorldNode.h"
+
+// Every allocation of the process is counted, to show a pass in the steady
+// state makes none of its own.
+std::atomic<uint64_t> g_allocations{0};
+
+[[gnu::noinline]] void* operator new(size_t size)
+{
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+// Out of line, so that the compiler does not pair a free with a new.
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -62,6 +90,195 @@ CModelNode* MakeBox(float h)
     model->AddLODChild(mesh, 0, 0);
     return model;
 }
+
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// One craft for every four projectiles, in a box of 1 km: the crafts (5
+// units of half extent) collide and are collided with, turn and fly at 150
+// units a second; the projectiles (half a unit) are colliders flying
+// straight at 600. Both turn back at the walls, never leaving the box.
+class CDogfight {
+public:
+    explicit CDogfight(int records)
+    {
+        mTask = std::make_unique<CCollisionTask>();
+        mTask->SetWorldBounds(0, 0, 0, kSide, kSide, kSide);
+        mTask->SetCollisionSkip(0);
+        std::mt19937 random(23);
+        std::uniform_real_distribution<float> across(10.0f, kSide - 10.0f);
+        std::uniform_real_distribution<float> direction(-1.0f, 1.0f);
+        for (int i = 0; i < records; ++i) {
+            const bool craft = i % 5 == 0;
+            auto* actor = new CActor;
+            actor->SetCollision(craft ? kActorCollider | kActorCollidee : kActorCollider);
+            actor->SetNode(MakeBox(craft ? 5.0f : 0.5f));
+            actor->SetPosition(CVector3(across(random), across(random), across(random)));
+            mTask->RegisterObject(actor);
+            mActors.push_back(actor);
+            CVector3 v(direction(random), direction(random), direction(random));
+            v = v * ((craft ? 150.0f : 600.0f) / std::max(v.Length(), 1e-3f));
+            mVelocities.push_back(v);
+        }
+        for (CActor* actor : mActors) mRecords.push_back(mTask->GetRecord(actor));
+    }
+    ~CDogfight()
+    {
+        for (CActor* actor : mActors) {
+            mTask->ReleaseObject(actor);
+            delete actor;
+        }
+    }
+
+    // A 60th of a second of flight.
+    void Move()
+    {
+        for (size_t i = 0; i < mActors.size(); ++i) {
+            CVector3 p;
+            mActors[i]->GetPosition(p);
+            p += mVelocities[i] * (1.0f / 60.0f);
+            for (int axis = 0; axis < 3; ++axis) {
+                float& at = axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+                float& speed = axis == 0 ? mVelocities[i].x : axis == 1 ? mVelocities[i].y : mVelocities[i].z;
+                if (at < 1.0f || at > kSide - 1.0f) speed = -speed;
+                at = std::clamp(at, 1.0f, kSide - 1.0f);
+            }
+            mActors[i]->SetPosition(p);
+        }
+    }
+    CCollisionTask& Task() { return *mTask; }
+    const std::vector<CCollisionRecord*>& Records() const { return mRecords; }
+
+    // The hits of one pass over the leaves as they stand, records tested
+    // with the leaves swept or every pair tested: what each record took,
+    // then the hit set in the order a report walks it.
+    std::vector<float> Hits(uint32_t sweepThreshold)
+    {
+        for (CCollisionRecord* record : mRecords) record->ResetHit();
+        const uint32_t kept = CCollisionSector::GetSweepThreshold();
+        CCollisionSector::SetSweepThreshold(sweepThreshold);
+        std::unordered_set<CCollisionRecord*> hits;
+        CCollisionCounters counters;
+        SCollisionPass pass;
+        pass.hits = &hits;
+        pass.counters = &counters;
+        for (CCollisionSector* leaf : CCollisionSector::GetActiveLeaves()) leaf->CollideRecords(pass);
+        CCollisionSector::SetSweepThreshold(kept);
+        std::vector<float> taken;
+        for (CCollisionRecord* record : mRecords) {
+            const CCollisionRecord* other = record->GetCollidee();
+            taken.push_back(other ? float(std::find(mRecords.begin(), mRecords.end(), other) - mRecords.begin()) : -1.0f);
+            taken.push_back(record->GetHitDistance());
+        }
+        for (CCollisionRecord* record : hits)
+            taken.push_back(float(std::find(mRecords.begin(), mRecords.end(), record) - mRecords.begin()));
+        return taken;
+    }
+
+    static constexpr float kSide = 1000.0f;
+
+private:
+    std::unique_ptr<CCollisionTask> mTask;
+    std::vector<CActor*> mActors;
+    std::vector<CVector3> mVelocities;
+    std::vector<CCollisionRecord*> mRecords;
+};
+
+// The collision pass of a dogfight of arg records: each frame the flight,
+// then the task's whole pass (tree update, pair tests, report); arg 1 says
+// whether crowded leaves are swept (else every pair is tested, as before
+// the sweep). Before timing, 30 frames in which the two ways must take the
+// same hits; then the allocations per pass are counted.
+void BM_DogfightPass(benchmark::State& state)
+{
+    const bool sweep = state.range(1) != 0;
+    CDogfight fight(static_cast<int>(state.range(0)));
+    uint64_t hits = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        fight.Move();
+        fight.Task().GetRoot()->Update(false);
+        const std::vector<float> swept = fight.Hits(0);
+        if (swept != fight.Hits(UINT32_MAX)) {
+            state.SkipWithError("the swept pass took other hits than testing every pair");
+            return;
+        }
+        fight.Task().Execute(16.0f, 16.0f);
+    }
+    const uint32_t kept = CCollisionSector::GetSweepThreshold();
+    if (!sweep) CCollisionSector::SetSweepThreshold(UINT32_MAX);
+    uint64_t allocations = 0;
+    // Only the pass is timed, by hand: pausing the benchmark's clock
+    // costs more than a pass. The time is the thread's processor time, so
+    // that the machine's other work does not count.
+    for (auto _ : state) {
+        fight.Move();
+        fight.Task().GetCounters().Clear();
+        const uint64_t before = g_allocations;
+        const double start = ThreadSeconds();
+        fight.Task().Execute(16.0f, 16.0f);
+        const double end = ThreadSeconds();
+        allocations += g_allocations - before;
+        hits += fight.Task().GetCounters().actorVsActorChecks;
+        state.SetIterationTime(end - start);
+    }
+    CCollisionSector::SetSweepThreshold(kept);
+    state.counters["allocations"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["sphere tests"] = benchmark::Counter(double(hits), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_DogfightPass)
+    ->Args({250, 1})
+    ->Args({500, 1})
+    ->Args({250, 0})
+    ->Args({500, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", MinOf);
+
+// The baseline: a plain sort and sweep over the same swept spheres that
+// only counts the overlapping pairs.
+void BM_DogfightSortAndSweep(benchmark::State& state)
+{
+    CDogfight fight(static_cast<int>(state.range(0)));
+    for (int frame = 0; frame < 30; ++frame) {
+        fight.Move();
+        fight.Task().Execute(16.0f, 16.0f);
+    }
+    fight.Move();
+    fight.Task().GetRoot()->Update(false);
+    struct SSphere {
+        float lo, hi, y, z, r;
+    };
+    std::vector<SSphere> spheres;
+    for (CCollisionRecord* record : fight.Records()) {
+        const CBoundingSphere& s = record->GetSweptSphere();
+        spheres.push_back({s.centre[0] - s.radius, s.centre[0] + s.radius, s.centre[1], s.centre[2], s.radius});
+    }
+    std::vector<SSphere> sorted(spheres.size());
+    uint64_t overlaps = 0;
+    for (auto _ : state) {
+        const double start = ThreadSeconds();
+        sorted.assign(spheres.begin(), spheres.end());
+        std::sort(sorted.begin(), sorted.end(), [](const SSphere& a, const SSphere& b) { return a.lo < b.lo; });
+        uint64_t count = 0;
+        for (size_t p = 0; p < sorted.size(); ++p)
+            for (size_t q = p + 1; q < sorted.size() && sorted[q].lo < sorted[p].hi; ++q) {
+                const float dx = (sorted[q].lo + sorted[q].r) - (sorted[p].lo + sorted[p].r);
+                const float dy = sorted[q].y - sorted[p].y, dz = sorted[q].z - sorted[p].z;
+                const float reach = sorted[p].r + sorted[q].r;
+                count += dx * dx + dy * dy + dz * dz < reach * reach;
+            }
+        overlaps = count;
+        benchmark::DoNotOptimize(count);
+        state.SetIterationTime(ThreadSeconds() - start);
+    }
+    state.counters["overlapping pairs"] = double(overlaps);
+}
+BENCHMARK(BM_DogfightSortAndSweep)->Arg(250)->Arg(500)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(3)->ComputeStatistics("min", MinOf);
 
 struct SWorld {
     std::unique_ptr<CCollisionTask> task;

@@ -1,9 +1,13 @@
 // The sound processor's mix through its stepped clock: 48 voices at mixed
-// pitches for 10 s of output with an idle I/O processor. The counter
-// "realtime" is seconds of sound per second of work.
+// pitches for 10 s of output with an idle I/O processor, and beside it the
+// plain sum of 48 voices of PCM already decoded at the output rate, with the
+// same volumes. The counter "realtime" is seconds of sound per second of
+// work.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "platform/iop/IopKernel.h"
@@ -13,7 +17,7 @@
 
 namespace {
 
-void LoadLoopingTone(uint32_t addr, uint32_t blocks, double period)
+std::vector<uint8_t> LoopingTone(uint32_t blocks, double period)
 {
     std::vector<uint8_t> bytes(blocks * 16);
     iop::AdpcmHistory h;
@@ -22,21 +26,26 @@ void LoadLoopingTone(uint32_t addr, uint32_t blocks, double period)
         for (int i = 0; i < 28; ++i) in[i] = int16_t(10000 * std::sin(2 * M_PI * (b * 28 + i) / period));
         iop::EncodeAdpcmBlock(in, uint8_t(b == 0 ? 6 : b + 1 == blocks ? 3 : 2), &bytes[b * 16], h);
     }
-    iop::WriteSoundMemory(addr, bytes.data(), uint32_t(bytes.size()));
+    return bytes;
 }
+
+constexpr uint32_t kToneBlocks = 2048;
+constexpr double kTonePeriod = 97.0;
+constexpr uint16_t kVoiceVolL = 0x0800, kVoiceVolR = 0x0600;
 
 void BM_Mix48Voices10Seconds(benchmark::State& state)
 {
     iop::UseVirtualIopClock(false);
-    LoadLoopingTone(0x10000, 2048, 97.0);
+    const std::vector<uint8_t> tone = LoopingTone(kToneBlocks, kTonePeriod);
+    iop::WriteSoundMemory(0x10000, tone.data(), uint32_t(tone.size()));
     for (int32_t core = 0; core < 2; ++core) {
         iop::sceSdSetParam(uint16_t(core | iop::SD_P_MVOLL), 0x3FFF);
         iop::sceSdSetParam(uint16_t(core | iop::SD_P_MVOLR), 0x3FFF);
         for (int32_t v = 0; v < 24; ++v) {
             iop::sceSdSetAddr(uint16_t(iop::SdVoiceCode(core, v, iop::SD_VA_SSA)), 0x10000 + uint32_t(v) * 0x200);
             iop::sceSdSetParam(uint16_t(iop::SdVoiceCode(core, v, iop::SD_VP_PITCH)), uint16_t(0x400 + v * 0x1A3 + core * 0x55));
-            iop::sceSdSetParam(uint16_t(iop::SdVoiceCode(core, v, iop::SD_VP_VOLL)), 0x0800);
-            iop::sceSdSetParam(uint16_t(iop::SdVoiceCode(core, v, iop::SD_VP_VOLR)), 0x0600);
+            iop::sceSdSetParam(uint16_t(iop::SdVoiceCode(core, v, iop::SD_VP_VOLL)), kVoiceVolL);
+            iop::sceSdSetParam(uint16_t(iop::SdVoiceCode(core, v, iop::SD_VP_VOLR)), kVoiceVolR);
         }
         iop::sceSdSetSwitch(uint16_t(core | iop::SD_S_KON), 0xFFFFFF);
     }
@@ -45,5 +54,40 @@ void BM_Mix48Voices10Seconds(benchmark::State& state)
         benchmark::Counter(10.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Mix48Voices10Seconds)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The baseline: each voice's samples already decoded and at the output rate
+// (the tone from the voice's start, round its loop), summed 1 ms at a time
+// with the mixer's volume terms and clamp.
+void BM_Sum48DecodedVoices10Seconds(benchmark::State& state)
+{
+    constexpr uint32_t kFrames = 48;
+    const std::vector<uint8_t> tone = LoopingTone(kToneBlocks, kTonePeriod);
+    std::vector<int16_t> pcm(kToneBlocks * 28 + kFrames);
+    iop::AdpcmHistory h;
+    for (uint32_t b = 0; b < kToneBlocks; ++b) iop::DecodeAdpcmBlock(&tone[b * 16], &pcm[b * 28], h);
+    std::copy_n(pcm.begin(), kFrames, pcm.end() - kFrames);
+    const uint32_t length = kToneBlocks * 28;
+    int16_t out[kFrames * 2];
+    for (auto _ : state) {
+        for (uint32_t t = 0; t < 480000; t += kFrames) {
+            int32_t l[kFrames] = {}, r[kFrames] = {};
+            for (uint32_t v = 0; v < 48; ++v) {
+                const int16_t* in = &pcm[((v % 24) * 0x200 / 16 * 28 + t) % length];
+                for (uint32_t i = 0; i < kFrames; ++i) {
+                    l[i] += in[i] * kVoiceVolL / 0x3FFF;
+                    r[i] += in[i] * kVoiceVolR / 0x3FFF;
+                }
+            }
+            for (uint32_t i = 0; i < kFrames; ++i) {
+                out[2 * i] = int16_t(std::clamp<int32_t>(l[i], -32768, 32767));
+                out[2 * i + 1] = int16_t(std::clamp<int32_t>(r[i], -32768, 32767));
+            }
+            benchmark::DoNotOptimize(out);
+        }
+    }
+    state.counters["realtime"] =
+        benchmark::Counter(10.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Sum48DecodedVoices10Seconds)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

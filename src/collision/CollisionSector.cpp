@@ -1,7 +1,9 @@
 #include "collision/CollisionSector.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <span>
 
 #include "collision/CollisionCounters.h"
 #include "collision/CollisionRecord.h"
@@ -270,15 +272,16 @@ bool CCollisionSector::UpdateNode(std::vector<CCollisionRecord*>& escaped, bool 
         for (CCollisionSector* child : mChildren) split = child->UpdateNode(mRecords, registration) || split;
 
     // Records of a leaf that moved out, and records handed up by the
-    // children, go where their positions now lie.
-    std::vector<CCollisionRecord*> records;
-    records.swap(mRecords);
-    for (CCollisionRecord* record : records) {
+    // children, go where their positions now lie. A leaf keeps those that
+    // stay in their order, in the list's own storage.
+    size_t kept = 0;
+    for (size_t i = 0; i < mRecords.size(); ++i) {
+        CCollisionRecord* record = mRecords[i];
         record->MarkSphereStale();
         const CVector3 position = CollisionRecordWorldPosition(record);
         if (AABoxContainsPoint(*this, position)) {
             if (!mSplit) {
-                mRecords.push_back(record);
+                mRecords[kept++] = record;
                 record->SetSector(this);
             } else {
                 for (CCollisionSector* child : mChildren) child->InsertRecord(record, position);
@@ -289,6 +292,7 @@ bool CCollisionSector::UpdateNode(std::vector<CCollisionRecord*>& escaped, bool 
             record->SetSector(nullptr);
         }
     }
+    mRecords.resize(kept);
 
     const float side = GetMinDimension();
     if (!mSplit) {
@@ -646,7 +650,90 @@ void TestPair(SCollisionPass& pass, CCollisionRecord* a, CCollisionRecord* b, SP
     }
 }
 
+uint32_t gSweepThreshold = CCollisionSector::kSplitCount + 1;
+
+// What a sweep over one leaf finds, kept from pass to pass so that a pass
+// in the steady state allocates nothing for it.
+struct SSweep {
+    // A plain record's swept sphere as a box, padded so that boxes apart
+    // on an axis are sure to hold spheres the overlap test keeps apart.
+    struct SBox {
+        float lo[3];
+        float hi[3];
+    };
+    std::vector<CCollisionRecord*> records;  // the leaf's list as the pass began
+    std::vector<uint8_t> plain;              // by index in records
+    std::vector<SBox> boxes;                 // by index in records (the plain ones')
+    std::vector<uint64_t> order;             // the plain ones: low end of x as a key << 32 | index, ascending
+    std::vector<uint64_t> pairs;             // index << 32 | index, both orders, ascending
+    std::vector<uint32_t> others;            // every record tests these (not plain), ascending
+    std::vector<CCollisionRecord*> candidates;
+    bool busy = false;
+};
+SSweep gSweep;
+
+// A record whose pair tests with others like it are decided by the overlap
+// of the swept spheres alone: no moving shapes, no projectile's own test,
+// a finite sphere.
+bool IsPlain(CCollisionRecord* record, SSweep::SBox& box)
+{
+    CActor* object = record->GetObject();
+    if (HasMovingShapes(object) || object->IsProjectile()) return false;
+    const CBoundingSphere& sphere = record->GetSweptSphere();
+    for (int axis = 0; axis < 3; ++axis) {
+        const double centre = sphere.centre[axis];
+        const double radius = sphere.radius;
+        if (!std::isfinite(centre) || !std::isfinite(radius)) return false;
+        // Far more than the float rounding of the overlap test.
+        const double pad = 1e-5 * (std::fabs(centre) + std::fabs(radius)) + 1e-30;
+        box.lo[axis] = static_cast<float>(centre - radius - pad);
+        box.hi[axis] = static_cast<float>(centre + radius + pad);
+        if (!std::isfinite(box.lo[axis]) || !std::isfinite(box.hi[axis])) return false;
+    }
+    return true;
+}
+
+// Sorts the plain records' boxes along x and sweeps them: every pair whose
+// boxes meet on all three axes, and the records that are not plain.
+void FindOverlaps(SSweep& sweep)
+{
+    const uint32_t count = static_cast<uint32_t>(sweep.records.size());
+    sweep.plain.assign(count, 0);
+    sweep.boxes.resize(count);
+    sweep.order.clear();
+    sweep.pairs.clear();
+    sweep.others.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!IsPlain(sweep.records[i], sweep.boxes[i])) {
+            sweep.others.push_back(i);
+            continue;
+        }
+        sweep.plain[i] = 1;
+        // A float's bits turned into a key that sorts as the float does.
+        const uint32_t bits = std::bit_cast<uint32_t>(sweep.boxes[i].lo[0]);
+        const uint32_t key = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+        sweep.order.push_back(uint64_t(key) << 32 | i);
+    }
+    std::sort(sweep.order.begin(), sweep.order.end());
+    for (size_t p = 0; p < sweep.order.size(); ++p) {
+        const uint32_t i = uint32_t(sweep.order[p]);
+        const SSweep::SBox& a = sweep.boxes[i];
+        for (size_t q = p + 1; q < sweep.order.size(); ++q) {
+            const uint32_t j = uint32_t(sweep.order[q]);
+            const SSweep::SBox& b = sweep.boxes[j];
+            if (b.lo[0] > a.hi[0]) break;
+            if (b.lo[1] > a.hi[1] || a.lo[1] > b.hi[1] || b.lo[2] > a.hi[2] || a.lo[2] > b.hi[2]) continue;
+            sweep.pairs.push_back(uint64_t(i) << 32 | j);
+            sweep.pairs.push_back(uint64_t(j) << 32 | i);
+        }
+    }
+    std::sort(sweep.pairs.begin(), sweep.pairs.end());
+}
+
 }  // namespace
+
+uint32_t CCollisionSector::GetSweepThreshold() { return gSweepThreshold; }
+void CCollisionSector::SetSweepThreshold(uint32_t records) { gSweepThreshold = records; }
 
 void CCollisionSector::CollideSectors(SCollisionPass& pass)
 {
@@ -659,7 +746,22 @@ void CCollisionSector::CollideSectors(SCollisionPass& pass)
         }
     }
     const uint32_t skip = std::max<uint32_t>(pass.frameSkip, 1);
-    const std::vector<CCollisionSector*> leaves = gActiveLeaves;
+    // A copy, in storage kept from pass to pass unless a pass runs inside
+    // this one.
+    static std::vector<CCollisionSector*> kept;
+    static bool busy = false;
+    std::vector<CCollisionSector*> nested;
+    std::vector<CCollisionSector*>& leaves = busy ? nested : kept;
+    const bool outermost = !busy;
+    busy = true;
+    struct SRelease {
+        bool outermost;
+        ~SRelease()
+        {
+            if (outermost) busy = false;
+        }
+    } release{outermost};
+    leaves.assign(gActiveLeaves.begin(), gActiveLeaves.end());
     for (CCollisionSector* leaf : leaves) {
         bool due = leaf->mFrameCounter % skip == 0;
         for (size_t i = 0; !due && i < views.size(); ++i) {
@@ -737,23 +839,57 @@ void CCollisionSector::CollidePlanarShapes(SCollisionPass& pass)
 
 void CCollisionSector::CollideRecords(SCollisionPass& pass)
 {
+    // A pass started from a hook inside this one works on scratch of its own.
+    SSweep nested;
+    SSweep& sweep = gSweep.busy ? nested : gSweep;
+    struct SHold {
+        SSweep& sweep;
+        ~SHold() { sweep.busy = false; }
+    } hold{sweep};
+    sweep.busy = true;
     // The list is copied: nothing here moves records, but the hooks of
     // custom tests are outside code.
-    const std::vector<CCollisionRecord*> records = mRecords;
-    for (CCollisionRecord* record : records) {
+    sweep.records.assign(mRecords.begin(), mRecords.end());
+    const bool sweeping = sweep.records.size() >= gSweepThreshold;
+    if (sweeping) FindOverlaps(sweep);
+    size_t pairAt = 0;
+    for (uint32_t i = 0; i < sweep.records.size(); ++i) {
+        const size_t firstPair = pairAt;
+        while (pairAt < sweep.pairs.size() && (sweep.pairs[pairAt] >> 32) == i) ++pairAt;
+        CCollisionRecord* record = sweep.records[i];
         CActor* object = record->GetObject();
         if (!object->IsEnabled() || !object->IsCollidee()) continue;
-        FindRecordHit(pass, record);
+        if (!sweeping || !sweep.plain[i] || (record->IsLarge() && pass.colliders)) {
+            FindRecordHit(pass, record);
+            continue;
+        }
+        // The records that are not plain and the plain ones whose spheres
+        // may meet this one's, merged back into list order.
+        sweep.candidates.clear();
+        size_t other = 0;
+        size_t pair = firstPair;
+        while (other < sweep.others.size() || pair < pairAt) {
+            const uint32_t next = pair == pairAt || (other < sweep.others.size() &&
+                                                     sweep.others[other] < uint32_t(sweep.pairs[pair]))
+                                      ? sweep.others[other++]
+                                      : uint32_t(sweep.pairs[pair++]);
+            sweep.candidates.push_back(sweep.records[next]);
+        }
+        FindRecordHitAmong(pass, record, sweep.candidates);
     }
 }
 
 CCollisionRecord* CCollisionSector::FindRecordHit(SCollisionPass& pass, CCollisionRecord* record)
 {
+    return FindRecordHitAmong(pass, record, record->IsLarge() && pass.colliders ? *pass.colliders : mRecords);
+}
+
+CCollisionRecord* CCollisionSector::FindRecordHitAmong(SCollisionPass& pass, CCollisionRecord* record,
+                                                       std::span<CCollisionRecord* const> candidates)
+{
     if (record->GetHitShape() || record->GetTerrainHit() || record->GetCollidee()) return nullptr;
     ++pass.counters->actorsChecked;
     CActor* object = record->GetObject();
-    const std::vector<CCollisionRecord*>& candidates =
-        record->IsLarge() && pass.colliders ? *pass.colliders : mRecords;
     CCollisionRecord* taken = nullptr;
     for (CCollisionRecord* candidate : candidates) {
         CActor* other = candidate->GetObject();

@@ -8,6 +8,7 @@
 // height under a point, blocked segments and the nearest hit of a segment
 // or of a ballistic arc.
 #include <cstdint>
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -133,6 +134,14 @@ public:
     // (the record or, for a large collider, the small one), else none.
     CCollisionRecord* FindRecordHit(SCollisionPass& pass, CCollisionRecord* record);
 
+    // Leaves holding at least this many records find the candidates of
+    // each record by sorting and sweeping the swept spheres: only pairs
+    // whose spheres could overlap are tested where the overlap decides
+    // (objects without moving shapes, neither a projectile), in list order
+    // as before. 0 sweeps every leaf; a huge number none.
+    static uint32_t GetSweepThreshold();
+    static void SetSweepThreshold(uint32_t records);
+
     // --- Queries ---
     // 0 none, 1 surface (planar), 2 static mesh above it; writes z and normal.
     int GetTerrainHeight(float& z, CVector3& normal, CTerrainHintCache::SEntry* entry, float x, float y);
@@ -160,6 +169,9 @@ private:
     void WalkLeaf(SSegmentQuery& query);
     void WalkRecord(SSegmentQuery& query, CCollisionRecord* record);
     void RetainHit(SSegmentQuery& query, float distance, const CVector3& normal, CMeshCollisionShape* shape);
+    // FindRecordHit over the given candidates, in their order.
+    CCollisionRecord* FindRecordHitAmong(SCollisionPass& pass, CCollisionRecord* record,
+                                         std::span<CCollisionRecord* const> candidates);
 
     uint8_t mSplit = 0;
     uint8_t mActive = 0;

@@ -122,7 +122,8 @@ bool CDrawCall::SetUpFragments()
     const int64_t height = frame.GetHeight();
     SFragmentState& s = m_fragments;
     s.colour = frame.GetBackBuffer();
-    s.depth = frame.GetDepthBuffer();
+    // Asked for only by a depth-tested draw: a clear waits until then.
+    s.depth = m_gl.depthTest ? frame.GetDepthBuffer() : nullptr;
     s.width = frame.GetWidth();
     // The box: viewport, scissor box and buffer, in rows from the top.
     const int32_t* vp = m_gl.viewport;

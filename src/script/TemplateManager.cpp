@@ -31,6 +31,30 @@ T* CreateChecked(uint32_t classID, uint32_t kindID) {
     if (object) manager->DestroyObject(object);
     return nullptr;
 }
+// The objects beneath object that the database does not list, each after
+// its own children.
+void CollectUnlisted(CGameObject* object, CAbsGameObjectDB* database, std::vector<CGameObject*>& unlisted) {
+    const bool listed = database->FindObjectByNetID(object->GetNetID()) == object;
+    if (const CGameObject::ChildSet* children = object->GetChildren()) {
+        const std::vector<CGameObject*> copy(children->begin(), children->end());
+        for (CGameObject* child : copy) CollectUnlisted(child, database, unlisted);
+    }
+    if (!listed) unlisted.push_back(object);
+}
+
+// Takes apart a template actor the database refused, whether it refused the
+// actor itself or a part after taking the actor and the parts before it.
+// The database destroys only what it lists and merely lets go of the rest,
+// so the parts it never took (each holding a node of the model's instance)
+// are destroyed here, innermost first, before the database destroys the
+// remainder; the actor's node goes with the actor.
+void DiscardRefused(CActor* actor, CAbsGameObjectDB* database) {
+    std::vector<CGameObject*> unlisted;
+    CollectUnlisted(actor, database, unlisted);
+    CClassManager* classes = GetClassManager();
+    for (CGameObject* object : unlisted) classes->DestroyObject(object);
+    if (unlisted.empty() || unlisted.back() != actor) database->DestroyObjectByNetID(actor->GetNetID());
+}
 } // namespace
 
 CSGGameObject* CTemplateManager::GetRoot() const {
@@ -139,7 +163,7 @@ int32_t CTemplateManager::LoadTemplateResource(const std::string& resourceID) {
         Log(kLogError, "TemplateMgr: Could not add the template for \"%s\" to the game database.",
             resourceID.c_str());
         if (pin) resources->UnpinResource(resourceName);
-        classes->DestroyObject(actor);
+        DiscardRefused(actor, database);
         return 1;
     }
     // Templates stand still: clips the actor's parts started on entering

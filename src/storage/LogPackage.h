@@ -45,7 +45,6 @@ public:
     // item is the unplaced one that most often followed the last placed one
     // (the first met wins a tie), else the first unplaced one.
     virtual int32_t MergeAccessOrders(const std::vector<std::string>& sequence, std::vector<std::string>& order);
-    virtual int32_t GetItemInfo(const std::string& name, CPackageItemInfo& info) = 0;
 
     uint32_t GetSequentialRetrievals() const { return m_sequential; }
     uint32_t GetNonSequentialRetrievals() const { return m_nonSequential; }

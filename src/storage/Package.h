@@ -71,6 +71,9 @@ public:
     virtual int32_t Reserved2() = 0;
     // Every item name by ascending data offset; equal offsets in index order.
     virtual int32_t GetItemOrder(std::vector<std::string>& names) = 0;
+    // Where the index puts an item, also one too short to open; 0 when the
+    // package lists it.
+    virtual int32_t GetItemInfo(const std::string& name, CPackageItemInfo& info) = 0;
 
     // The work behind the three AddItem forms, after their checks (a
     // package proxy forwards these too).

@@ -108,3 +108,8 @@ int32_t CResPackageProxy::GetItemNames(std::vector<std::string>& names)
 }
 
 int32_t CResPackageProxy::GetInfo(CPackageInfo& info) { return Resolve() != 0 ? 1 : m_pPackage->GetInfo(info); }
+
+int32_t CResPackageProxy::GetItemInfo(const std::string& name, CPackageItemInfo& info)
+{
+    return Resolve() != 0 ? 1 : m_pPackage->GetItemInfo(name, info);
+}

@@ -34,6 +34,7 @@ public:
     int32_t Flush() override;
     int32_t GetItemNames(std::vector<std::string>& names) override;
     int32_t GetInfo(CPackageInfo& info) override;
+    int32_t GetItemInfo(const std::string& name, CPackageItemInfo& info) override;
 
     const std::string& GetResourceName() const { return m_resourceName; }
     // The package found to hold the resource; null until found.

@@ -515,13 +515,16 @@ CResPackageRecord* CResourceManager::FindPackage(const std::string& name) const
     return found == m_packagesByName.end() ? nullptr : found->second;
 }
 
-int32_t CResourceManager::FindInPackages(const std::string& itemName, uint16_t type, CStorage*& item,
-                                         CPackage*& package, uint8_t trace)
+namespace {
+// Walks the lookup order of an item of a type: the packages by priority, in
+// each the type's directories, then the bare name; stops at the first
+// candidate that take accepts and answers whether one did.
+template <class Take>
+bool SearchPackages(const std::vector<CResPackageRecord*>& packages, const std::string& itemName, uint16_t type,
+                    uint8_t trace, Take&& take)
 {
-    item = nullptr;
-    package = nullptr;
     if (trace == 1) LogString("    Beginning package iteration...", kLogInfo);
-    for (CResPackageRecord* record : m_packageList) {
+    for (CResPackageRecord* record : packages) {
         if (trace == 1)
             LogInfo("        Processing package \"%s\" (Priority = %d)", record->name.c_str(),
                     static_cast<int>(record->ulPriority));
@@ -532,26 +535,52 @@ int32_t CResourceManager::FindInPackages(const std::string& itemName, uint16_t t
                 const std::string candidate = directory + itemName;
                 if (trace == 1)
                     LogInfo("            Searching for (%s)::\"%s\"...", record->name.c_str(), candidate.c_str());
-                CStorage* found = nullptr;
-                if (record->pPackage->OpenItem(candidate, found) == 0 && found) {
+                if (take(*record, candidate)) {
                     if (trace == 1) LogString("            Item found.", kLogInfo);
-                    item = found;
-                    package = record->pPackage;
-                    return 0;
+                    return true;
                 }
             }
         }
         if (trace == 1)
             LogInfo("            Searching for default ID (%s)::\"%s\"...", record->name.c_str(), itemName.c_str());
-        CStorage* found = nullptr;
-        if (record->pPackage->OpenItem(itemName, found) == 0 && found) {
+        if (take(*record, itemName)) {
             if (trace == 1) LogString("            Item found.", kLogInfo);
-            item = found;
-            package = record->pPackage;
-            return 0;
+            return true;
         }
     }
-    return 1;
+    return false;
+}
+} // namespace
+
+int32_t CResourceManager::FindInPackages(const std::string& itemName, uint16_t type, CStorage*& item,
+                                         CPackage*& package, uint8_t trace)
+{
+    item = nullptr;
+    package = nullptr;
+    const bool found = SearchPackages(m_packageList, itemName, type, trace,
+                                      [&](CResPackageRecord& record, const std::string& candidate) {
+                                          CStorage* opened = nullptr;
+                                          if (record.pPackage->OpenItem(candidate, opened) != 0 || !opened)
+                                              return false;
+                                          item = opened;
+                                          package = record.pPackage;
+                                          return true;
+                                      });
+    return found ? 0 : 1;
+}
+
+int32_t CResourceManager::FindItemInfo(const std::string& itemName, uint16_t type, CPackageItemInfo& info,
+                                       CResPackageRecord*& record)
+{
+    record = nullptr;
+    const bool found = SearchPackages(m_packageList, itemName, type, 0,
+                                      [&](CResPackageRecord& candidateRecord, const std::string& candidate) {
+                                          if (candidateRecord.pPackage->GetItemInfo(candidate, info) != 0)
+                                              return false;
+                                          record = &candidateRecord;
+                                          return true;
+                                      });
+    return found ? 0 : 1;
 }
 
 int32_t CResourceManager::OpenResourceItem(const std::string& name, CStorage*& item, CPackage*& package)

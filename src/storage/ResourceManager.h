@@ -32,6 +32,7 @@
 
 class CPackage;
 class CStorage;
+struct CPackageItemInfo;
 
 // Sent to the manager's sinks while its events flag is 1.
 struct CResourceEvent {
@@ -125,6 +126,10 @@ public:
     // 0 with an open item (give it back to the package with CloseItem), else 1.
     int32_t FindInPackages(const std::string& itemName, uint16_t type, CStorage*& item, CPackage*& package,
                            uint8_t trace);
+    // The item of that name and type that the package listings show first
+    // in lookup order, also one too short to open (a lookup skips those):
+    // 0 with its place and its package's record, else 1.
+    int32_t FindItemInfo(const std::string& itemName, uint16_t type, CPackageItemInfo& info, CResPackageRecord*& record);
     // The item a lookup of the name would read, without creating anything.
     int32_t OpenResourceItem(const std::string& name, CStorage*& item, CPackage*& package);
     // The search order: descending priority, ties in loading order.

@@ -67,7 +67,8 @@ template <bool kNearEnd>
 // where it ends, with its value in out, when that value is sure to be what
 // the C library's conversion gives (at most 19 digits, its significant ones
 // and its power of ten both exact in a double: one multiplication or
-// division then rounds correctly) and the byte after it is one that ends a
+// division then rounds to the double the library's conversion gives, which
+// is then narrowed as the library's is) and the byte after it is one that ends a
 // word, inside the text. Null for anything else (more digits, large
 // exponents, hexadecimal, signs the form does not have, letters after the
 // number): the library converts those. Unless kNearEnd, p lies more than
@@ -151,7 +152,11 @@ bool ConvertShortDecimal(std::string_view s, float& out)
 // The float a number token stands for: the C library's decimal conversion
 // of its text (leading blanks skipped, the longest valid prefix, 0 when there
 // is none), as the value conversion does. Plain decimal texts take faster
-// roads to the same, correctly rounded, result.
+// roads to the same result. That result is the decimal rounded to the
+// nearest double, then that double narrowed to the nearest float: rounding
+// twice, it is one float off the float nearest the decimal when the decimal
+// lies just beside a halfway point between two floats (within half a
+// double's step), as it is for any number the program reads as text.
 float ConvertNumber(std::string_view s, CValue& scratch)
 {
     float fast = 0.0f;

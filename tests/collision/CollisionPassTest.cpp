@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <unordered_set>
 
 #include "collision/CollisionCounters.h"
 #include "collision/CollisionRecord.h"
@@ -258,3 +260,100 @@ TEST_F(CollisionPass, ASinkDestroyingTheStrikingObjectEndsItsOtherReports)
 }
 
 }  // namespace
+
+namespace {
+
+// What one record took in a pass, for comparing two passes.
+struct STaken {
+    CCollisionRecord* collidee;
+    CMeshCollisionShape* shape;
+    float distance;
+    CVector3 point;
+    CVector3 normal;
+    CVector3 ownNormal;
+    CVector3 otherNormal;
+    bool operator==(const STaken&) const = default;
+};
+
+// The records of every active leaf tested as a pass does, with leaves of
+// at least `threshold` records swept; what each record took and the hit set
+// in the order the report walks it.
+std::pair<std::vector<STaken>, std::vector<CCollisionRecord*>> PassWithSweepThreshold(
+    uint32_t threshold, const std::vector<CCollisionRecord*>& records, CCollisionCounters& counters)
+{
+    for (CCollisionRecord* record : records) record->ResetHit();
+    const uint32_t kept = CCollisionSector::GetSweepThreshold();
+    CCollisionSector::SetSweepThreshold(threshold);
+    std::unordered_set<CCollisionRecord*> hits;
+    SCollisionPass pass;
+    pass.hits = &hits;
+    pass.counters = &counters;
+    for (CCollisionSector* leaf : CCollisionSector::GetActiveLeaves()) leaf->CollideRecords(pass);
+    CCollisionSector::SetSweepThreshold(kept);
+    std::vector<STaken> taken;
+    for (CCollisionRecord* record : records) {
+        STaken t{record->GetCollidee(), record->GetHitShape(), record->GetHitDistance(), {}, {}, {}, {}};
+        record->GetHitPointAndNormal(t.point, t.normal);
+        t.ownNormal = *record->GetOwnContactNormal();
+        t.otherNormal = *record->GetOtherContactNormal();
+        taken.push_back(t);
+    }
+    return {taken, std::vector<CCollisionRecord*>(hits.begin(), hits.end())};
+}
+
+}  // namespace
+
+// A crowded leaf is swept for candidates: over frames of a random crowd
+// (plain objects of many sizes, projectiles with their own tests, objects
+// with moving shapes, disabled ones, fast and slow), every record takes
+// what testing every pair gives it, and the hit set is built in the same
+// order, while fewer sphere tests are made.
+TEST_F(CollisionPass, ASweptLeafTakesWhatTestingEveryPairTakesInTheSameOrder)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> across(-120.0f, 120.0f);
+    std::uniform_real_distribution<float> step(-6.0f, 6.0f);
+    const uint8_t kinds[] = {kBoth, kActorCollidee, kActorCollider, kBoth, kActorCollidee};
+    std::vector<CTestCollisionActor*> actors;
+    for (int i = 0; i < 150; ++i) {
+        auto* actor = new CTestCollisionActor;
+        actor->SetCollision(kinds[i % 5]);
+        CSGNode* node = MakeBoxModel(0.5f + float(i % 9), i % 23 == 0 ? kMeshNodeCollidable : 0);
+        actor->SetNode(node);
+        engine->GetDynamicRootNode()->AddChild(node);
+        actor->SetPosition(CVector3(across(random), across(random), across(random) * 0.2f));
+        actor->SetName("crowd" + std::to_string(i));
+        if (i % 11 == 0 && !actors.empty()) {
+            actor->projectile = true;
+            actor->segmentHit = true;
+            actor->segmentDistance = float(i % 7);
+            actor->hits = {actors[random() % actors.size()]};
+        }
+        ASSERT_EQ(db->AddObject(actor, nullptr), 0);
+        if (i % 13 == 0) actor->Disable();
+        actors.push_back(actor);
+    }
+    std::vector<CCollisionRecord*> records;
+    for (CActor* actor : actors) records.push_back(task->GetRecord(actor));
+    size_t hitsSeen = 0;
+    for (int frame = 0; frame < 6; ++frame) {
+        for (size_t i = 0; i < actors.size(); ++i) {
+            CVector3 p;
+            actors[i]->GetPosition(p);
+            const float speed = i % 3 == 0 ? 8.0f : 1.0f;
+            actors[i]->SetPosition(p + CVector3(step(random), step(random), step(random) * 0.2f) * speed);
+        }
+        task->GetRoot()->Update(false);
+        CCollisionCounters swept, every;
+        const auto sweptPass = PassWithSweepThreshold(0, records, swept);
+        const auto everyPass = PassWithSweepThreshold(UINT32_MAX, records, every);
+        for (size_t i = 0; i < records.size(); ++i)
+            EXPECT_TRUE(sweptPass.first[i] == everyPass.first[i]) << "frame " << frame << ", record " << i;
+        EXPECT_EQ(sweptPass.second, everyPass.second) << "frame " << frame;
+        EXPECT_EQ(swept.actorsChecked, every.actorsChecked);
+        EXPECT_LT(swept.actorVsActorChecks, every.actorVsActorChecks / 3) << "frame " << frame;
+        hitsSeen += everyPass.second.size();
+        Frame();
+    }
+    EXPECT_GT(hitsSeen, 60u);
+}

@@ -160,7 +160,9 @@ protected:
     {
         WritePack("base.pak", {{"AutoExec.con", autoexec},
                                {"drive.con", "ShowVersion\n"},
-                               {"broken.con", "ShowVersion\nnope 2\nShowVersion\n"}});
+                               {"broken.con", "ShowVersion\nnope 2\nShowVersion\n"},
+                               {"empty.con", ""},
+                               {"short.con", "\n"}});
         WriteRegistry("\"Packages\"=\"base.pak\"\r\n" + rootLines + extraKeys);
         game = std::make_unique<CVoskarGame>();
     }
@@ -599,6 +601,21 @@ TEST_F(VoskarGameTest, RunScriptFindsScriptsReportsStopsAndMissingFiles)
               std::string::npos)
         << stopped;
     EXPECT_EQ(Line("RunScript a, b, c"), kCommandWrongArgumentCount);
+
+    // Scripts the pack lists but cannot hand out are not called missing.
+    const std::string pack = "/base.pak (ZOV_HOST_ROOT sets the directory)";
+    const std::pair<const char*, std::string> listed[] = {
+        {"empty.con", pack + " is empty.\n"},
+        {"short.con", pack + " could not be read (length 1).\n"},
+    };
+    for (const auto& [name, ending] : listed) {
+        CaptureStdout said;
+        EXPECT_EQ(Line(std::string("RunScript ") + name), 1) << name;
+        const std::string text = said.Take();
+        const size_t start = text.find(std::string("WARN:  The script \"") + name + "\" in ");
+        ASSERT_NE(start, std::string::npos) << text;
+        EXPECT_EQ(text.find(ending, start), text.find('\n', start) + 1 - ending.size()) << text;
+    }
 }
 
 TEST_F(VoskarGameTest, ShowVersionPrintsTheBannerWithTheAdditionalInfo)

@@ -92,6 +92,38 @@ struct GLDraw : testing::Test {
 };
 }  // namespace
 
+// The depth buffer is filled for a clear only once a depth-tested draw uses
+// it: clears with nothing depth-tested after them (a second clear, a draw
+// without the test) fill nothing, and what is read back is the clear's value.
+TEST_F(GLDraw, ADepthClearIsFilledOnlyForTheDepthTestedDrawThatReadsIt)
+{
+    CFrameBuffer& frame = GetFrameBuffer();
+    glEnable(GL_DEPTH_TEST);
+    Quad(0, 0, 8, 8, -0.5f);
+    Draw();
+    ASSERT_FLOAT_EQ(frame.GetDepth(4, 4), 0.75f);
+    const uint32_t fills = frame.GetDepthFillCount();
+
+    glDisable(GL_DEPTH_TEST);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Quad(0, 0, 40, 40, 0.5f, Rgba(0, 0, 255));
+    Draw();
+    EXPECT_EQ(frame.GetDepthFillCount(), fills);
+    EXPECT_EQ(frame.GetDepth(4, 4), 1.0f);
+    EXPECT_EQ(Pixel(30, 30), Rgba(0, 0, 255));
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    Quad(20, 20, 60, 60, -0.5f, Rgba(0, 255, 0));
+    Draw();
+    EXPECT_EQ(frame.GetDepthFillCount(), fills + 1);
+    EXPECT_EQ(Pixel(30, 30), Rgba(0, 255, 0));  // passed against the clear's 1.0
+    EXPECT_FLOAT_EQ(frame.GetDepth(30, 30), 0.75f);
+    EXPECT_EQ(frame.GetDepth(4, 4), 1.0f);
+    EXPECT_EQ(frame.GetDepth(639, 447), 1.0f);
+}
+
 TEST_F(GLDraw, SharedEdgesNeitherGapNorBlendTwice)
 {
     // A quad cut along a slanted diagonal and a fan of thin triangles around

@@ -27,6 +27,12 @@ const char* const kDoorClips = R"(Animation {
   tracks [ Track { node "" times [ 0 2 ] positions [ 0 0 0  0 0 3 ] } ]
 })";
 
+// Two parts of one name: the database takes the template and the first
+// part, then refuses the second.
+const char* const kTwinsModel = R"(Model { root World { name "twins" children [
+  World { name "hatch" object "CActor" children [ World { name "latch" object "CActor" } ] }
+  World { name "hatch" object "CActor" children [ World { name "latch" object "CActor" } ] } ] } })";
+
 struct SClipLog : CAnimationSink {
     std::vector<std::pair<uint8_t, std::string>> events;
     bool HandleEvent(CAnimationEvent& event, CAnimationSource*) override {
@@ -58,6 +64,10 @@ protected:
         for (const char* name : {"box.pmdl", "a.pmdl", "b.pmdl", "c.pmdl", "d.pmdl"}) items.emplace_back(name, bytes.str());
         items.emplace_back("door.pmdl", kDoorModel);
         items.emplace_back("door.ani", kDoorClips);
+        items.emplace_back("twins.pmdl", kTwinsModel);
+        // A title the database refuses as a name: it is the player's alias.
+        items.emplace_back("_player.pmdl", bytes.str());
+        items.emplace_back("_player2.pmdl", kDoorModel);
         WritePack("templates.pak", items);
         std::string pack;
         ASSERT_EQ(resources->LoadPackage("templates.pak", pack, 0), 0);
@@ -206,6 +216,31 @@ TEST_F(TemplateManagerTest, ABookmarkUnloadsOnlyTheTemplatesLoadedAfterIt) {
     templates.UnloadAllTemplates();
     EXPECT_EQ(Template("a"), nullptr);
     EXPECT_FALSE(Pinned("b.pmdl"));
+}
+
+TEST_F(TemplateManagerTest, ATemplateTheDatabaseRefusesLeavesNothingBehind) {
+    ASSERT_EQ(templates.Init(), 0);
+    CSGNode* rootNode = templates.GetRoot()->GetNode();
+    std::vector<std::string> before;
+    db->GetObjectNames(before);
+    // Refused before the database took the actor (the name is the player's
+    // alias), with and without parts; and after it took the actor and a
+    // first part.
+    for (const char* id : {"_player.pmdl", "_player2.pmdl", "twins.pmdl"}) {
+        CLogRecorder log;
+        EXPECT_EQ(templates.LoadTemplateResource(id), 1) << id;
+        EXPECT_TRUE(log.Has(kLogError, std::string("Could not add the template for \"") + id)) << id;
+        std::vector<std::string> names;
+        db->GetObjectNames(names);
+        EXPECT_EQ(names, before) << id;
+        EXPECT_EQ(rootNode->GetChildren() ? rootNode->GetChildren()->size() : 0u, 0u) << id;
+        EXPECT_FALSE(Pinned(id)) << id;
+    }
+    EXPECT_EQ(templates.GetTemplateCount(), 0u);
+    EXPECT_EQ(animator->GetClipCount(), 0u);
+    ASSERT_EQ(Load("box.pmdl"), 0);
+    EXPECT_EQ(rootNode->GetChildren()->size(), 1u);
+    templates.UnloadAllTemplates();
 }
 
 TEST_F(TemplateManagerTest, InitReusesAnExistingRootAndLoadingWorksWithoutAnAnimator) {

@@ -8,6 +8,7 @@
 
 #include "storage/BinaryBlob.h"
 #include "storage/ResourceTestSupport.h"
+#include "storage/Package.h"
 #include "support/CaptureStdout.h"
 #include "support/SourceTree.h"
 
@@ -165,6 +166,40 @@ TEST_F(ResourceManagerTest, LookupFollowsPackagePriorityAndResourcePaths)
 
     manager.ReleaseResource(fighter);
     manager.ReleaseResource(other);
+}
+
+// A lookup skips items too short to open; the listings still show the one
+// the lookup order meets first, so a caller can tell empty from missing.
+TEST_F(ResourceManagerTest, ItemInfoFindsWhatTheLookupSkipsInTheSameOrder)
+{
+    WritePack("low.pak", {{"fighter.msh", "low bare"}});
+    WritePack("high.pak", {{"Package.info", "name=High\r\npriority=80\r\npath=msh,meshes\r\n"},
+                           {"meshes/fighter.msh", ""},
+                           {"fighter.msh", "x"}});
+    CResourceManager manager(0);
+    LoadTestGenerators(manager);
+    LoadedPackage(manager, "low.pak");
+    LoadedPackage(manager, "high.pak");
+
+    CStorage* item = nullptr;
+    CPackage* package = nullptr;
+    ASSERT_EQ(manager.FindInPackages("fighter.msh", 0x0501, item, package, 0), 0);
+    EXPECT_EQ(item->GetSize(), 8u);
+    package->CloseItem(item);
+
+    CPackageItemInfo info;
+    info.length = 99;
+    CResPackageRecord* record = nullptr;
+    ASSERT_EQ(manager.FindItemInfo("fighter.msh", 0x0501, info, record), 0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->name, "high");
+    EXPECT_EQ(info.length, 0u);
+    ASSERT_EQ(manager.SetPackagePriority("high", 10), 0);
+    ASSERT_EQ(manager.FindItemInfo("fighter.msh", 0x0501, info, record), 0);
+    EXPECT_EQ(record->name, "low");
+    EXPECT_EQ(info.length, 8u);
+    EXPECT_EQ(manager.FindItemInfo("bomber.msh", 0x0501, info, record), 1);
+    EXPECT_EQ(record, nullptr);
 }
 
 TEST_F(ResourceManagerTest, EqualPrioritiesKeepTheOrderOfLoading)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -269,6 +270,51 @@ TEST(VrmlReader, ConvertsNumbersExactlyAsTheValueConversionDoes)
         const float expected = CValue(text).AsFloat();
         const float got = field->GetValues()[0].fValue;
         EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text << " read as " << got << ", not " << expected;
+    }
+}
+
+// A number is the decimal rounded to the nearest double, then narrowed to a
+// float, on the fast roads as on the library's. Next to a halfway point
+// between two floats that rounds twice and lands one float away from the
+// float nearest the decimal: decimals within half a double's step of a
+// halfway point (16 digits read exactly, longer ones, a subnormal), and
+// exact halfway points, which go to the even float either way.
+TEST(VrmlReader, ReadsHardDecimalsAsTheNearestDoubleNarrowedToAFloat)
+{
+    struct SCase {
+        const char* text;
+        bool roundsTwice;  // whether the float nearest the decimal differs
+    };
+    const SCase cases[] = {
+        {"1.030589997768402", true},           {"22.92427349090576", true},
+        {"-1.915083430503728e-05", true},      {"1.0000000596046447753906251", true},
+        {"16777217.000000001", true},          {"7.00649232162408536e-46", true},
+        {"1.000000059604644775390625", false}, {"16777217", false},
+        {"7.00649232162408535e-46", false},    {"1.0e-45", false},
+    };
+    std::string run = "a { n [ 0";
+    for (const SCase& c : cases) run += std::string(" ") + c.text;
+    CVrmlParseTree runTree;
+    ASSERT_EQ(Read(run + " ] }", runTree), 0);
+    const std::span<const float> inRun = OnlyNode(runTree).FindField("n")->GetFloats();
+    ASSERT_EQ(inRun.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string text = cases[i].text;
+        double nearestDouble = 0.0;
+        float nearestFloat = 0.0f;
+        ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), nearestDouble).ec, std::errc()) << text;
+        // A decimal nearer 0 than half the least float is out of the
+        // float's range; the float nearest it is the 0 left in place.
+        const std::errc floatError = std::from_chars(text.data(), text.data() + text.size(), nearestFloat).ec;
+        ASSERT_TRUE(floatError == std::errc() || (floatError == std::errc::result_out_of_range && nearestDouble < 1e-45))
+            << text;
+        const float expected = static_cast<float>(nearestDouble);
+        EXPECT_EQ(expected != nearestFloat, cases[i].roundsTwice) << text;
+        CVrmlParseTree tree;
+        ASSERT_EQ(Read("a { n " + text + " }", tree), 0) << text;
+        const float alone = OnlyNode(tree).FindField("n")->GetValues()[0].fValue;
+        EXPECT_EQ(std::memcmp(&alone, &expected, sizeof expected), 0) << text << " read as " << alone;
+        EXPECT_EQ(std::memcmp(&inRun[i + 1], &expected, sizeof expected), 0) << text << " read as " << inRun[i + 1];
     }
 }
 

@@ -25,6 +25,8 @@
 #include "script/ConsoleScript.h"
 #include "script/ScriptEngine.h"
 #include "script/scene/Scene.h"
+#include "storage/FileProblem.h"
+#include "storage/Package.h"
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/WeaponsGroup.h"
 #include "weapons/WeaponsHost.h"
@@ -96,7 +98,20 @@ int32_t CVoskarGame::RunScript(CValueList& args, std::string&, int32_t&)
     CConsoleScript* script = dynamic_cast<CConsoleScript*>(resource);
     if (resource && !script) mResourceMgr.ReleaseResource(resource);
     if (!script && !FileExists(path)) {
-        Log(kLogWarning, "The script \"%s\" could not be found.", resourceName.c_str());
+        // A pack lists items too short to open (an empty one above all);
+        // such a script is there, and saying it is missing would mislead.
+        CPackageItemInfo item;
+        CResPackageRecord* pack = nullptr;
+        if (mResourceMgr.FindItemInfo(resourceName, CConsoleScript::kResTypeID, item, pack) == 0) {
+            const std::string where = DescribeFileLocation(pack->fileName);
+            if (item.length == 0)
+                Log(kLogWarning, "The script \"%s\" in %s is empty.", resourceName.c_str(), where.c_str());
+            else
+                Log(kLogWarning, "The script \"%s\" in %s could not be read (length %u).", resourceName.c_str(),
+                    where.c_str(), item.length);
+        } else {
+            Log(kLogWarning, "The script \"%s\" could not be found.", resourceName.c_str());
+        }
         return quietIfMissing ? 0 : 1;
     }
 

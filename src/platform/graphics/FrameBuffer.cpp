@@ -1,6 +1,7 @@
 #include "platform/graphics/FrameBuffer.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -30,6 +31,21 @@ bool ClipSpan(int64_t start, int64_t length, int64_t limit, int64_t& first, int6
     first = std::max<int64_t>(start, 0);
     end = std::min<int64_t>(start + length, limit);
     return first < end;
+}
+
+// Fills count words with one value as fast as memset fills bytes: on x86 with
+// the string store memset itself uses for large blocks, which writes whole
+// cache lines without reading them first (a loop of stores reads each line
+// before it writes it, about twice the time); elsewhere a plain fill.
+template <class T>
+void FillWords(T* words, size_t count, T value)
+{
+    static_assert(sizeof(T) == 4);
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("rep stosl" : "+D"(words), "+c"(count) : "a"(std::bit_cast<uint32_t>(value)) : "memory");
+#else
+    std::fill(words, words + count, value);
+#endif
 }
 
 uint8_t Channel(uint32_t pixel, int shift) { return static_cast<uint8_t>(pixel >> shift); }
@@ -83,28 +99,35 @@ bool CFrameBuffer::SetSize(uint32_t width, uint32_t height)
     return true;
 }
 
-void CFrameBuffer::FillBack(uint32_t pixel)
+void CFrameBuffer::FillBack(uint32_t pixel) { FillWords(GetBackBuffer(), size_t(m_width) * m_height, pixel); }
+
+void CFrameBuffer::FillDepth(float depth)
 {
-    uint32_t* back = GetBackBuffer();
-    std::fill(back, back + size_t(m_width) * m_height, pixel);
+    m_pendingDepth = depth;
+    m_depthFillPending = true;
 }
 
-void CFrameBuffer::FillDepth(float depth) { std::fill(m_depth, m_depth + size_t(m_width) * m_height, depth); }
+void CFrameBuffer::ApplyDepthFill()
+{
+    m_depthFillPending = false;
+    FillWords(m_depth, size_t(m_width) * m_height, m_pendingDepth);
+    ++m_depthFills;
+}
 
 void CFrameBuffer::FillBackRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t pixel)
 {
     int64_t x0, x1, y0, y1;
     if (!ClipSpan(x, width, m_width, x0, x1) || !ClipSpan(y, height, m_height, y0, y1)) return;
     uint32_t* back = GetBackBuffer();
-    for (int64_t row = y0; row < y1; ++row) std::fill(back + row * m_width + x0, back + row * m_width + x1, pixel);
+    for (int64_t row = y0; row < y1; ++row) FillWords(back + row * m_width + x0, size_t(x1 - x0), pixel);
 }
 
 void CFrameBuffer::FillDepthRect(int32_t x, int32_t y, int32_t width, int32_t height, float depth)
 {
     int64_t x0, x1, y0, y1;
     if (!ClipSpan(x, width, m_width, x0, x1) || !ClipSpan(y, height, m_height, y0, y1)) return;
-    for (int64_t row = y0; row < y1; ++row)
-        std::fill(m_depth + row * m_width + x0, m_depth + row * m_width + x1, depth);
+    float* buffer = GetDepthBuffer();
+    for (int64_t row = y0; row < y1; ++row) FillWords(buffer + row * m_width + x0, size_t(x1 - x0), depth);
 }
 
 void CFrameBuffer::DrawImage(const uint32_t* pixels, uint32_t imageWidth, uint32_t imageHeight, int32_t x, int32_t y,

@@ -33,10 +33,19 @@ public:
     uint32_t GetHeight() const { return m_height; }
 
     // Drawing: the back buffer and the depth buffer, GetWidth() pixels a row.
+    // A whole-buffer depth fill waits for the buffer's next use, which is
+    // asking for it here: a frame that draws nothing depth-tested costs no
+    // depth fill, and a fill that nothing used is replaced by the next.
     uint32_t* GetBackBuffer() { return m_colour[1 - m_front]; }
-    float* GetDepthBuffer() { return m_depth; }
+    float* GetDepthBuffer()
+    {
+        if (m_depthFillPending) ApplyDepthFill();
+        return m_depth;
+    }
     void FillBack(uint32_t pixel);
     void FillDepth(float depth);
+    // How many whole-buffer depth fills were carried out.
+    uint32_t GetDepthFillCount() const { return m_depthFills; }
     // Fills the rectangle (x, y, width, height; rows from the top), clipped
     // to the buffers.
     void FillBackRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t pixel);
@@ -74,12 +83,13 @@ public:
     const uint32_t* GetFrontBuffer() const { return m_colour[m_front]; }
     uint32_t GetFrontPixel(uint32_t x, uint32_t y) const { return m_colour[m_front][y * m_width + x]; }
     uint32_t GetBackPixel(uint32_t x, uint32_t y) const { return m_colour[1 - m_front][y * m_width + x]; }
-    float GetDepth(uint32_t x, uint32_t y) const { return m_depth[y * m_width + x]; }
+    float GetDepth(uint32_t x, uint32_t y) const { return m_depthFillPending ? m_pendingDepth : m_depth[y * m_width + x]; }
 
 private:
     static constexpr uint32_t kDefaultPixels = kDefaultWidth * kDefaultHeight;
 
     void WaitForBlank();
+    void ApplyDepthFill();
 
     // The buffers of the default size, outside the object: all zero, they
     // take no room in the program file (the object itself holds non-zero
@@ -99,6 +109,9 @@ private:
     uint32_t m_height = kDefaultHeight;
     uint32_t m_front = 0;
     uint32_t m_swaps = 0;
+    bool m_depthFillPending = false;
+    float m_pendingDepth = 0.0f;
+    uint32_t m_depthFills = 0;
 
     bool m_paced = false;
     uint32_t m_refreshRate = 60;

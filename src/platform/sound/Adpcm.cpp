@@ -33,19 +33,24 @@ void DecodeAdpcmBlock(const uint8_t* block, int16_t* out, AdpcmHistory& history)
     if (predictor > 4) predictor = 0;
     const int32_t c0 = kCoefficients[predictor][0];
     const int32_t c1 = kCoefficients[predictor][1];
+    // The residuals first, each in 64ths with the prediction's rounding:
+    // (p + 32) >> 6 plus r is (p + 32 + 64 r) >> 6 exactly, so only the
+    // prediction itself is left in the chain from sample to sample.
+    int32_t terms[kAdpcmBlockSamples];
+    for (uint32_t i = 0; i < kAdpcmBlockSamples / 2; ++i) {
+        const uint32_t byte = block[2 + i];
+        // Sign-extend each nibble: shift it to the top of a 32-bit word.
+        terms[2 * i] = Residual(int32_t(byte << 28) >> 28, shift) * 64 + 32;
+        terms[2 * i + 1] = Residual(int32_t(byte << 24) >> 28, shift) * 64 + 32;
+    }
     int32_t s1 = history.s1;
     int32_t s2 = history.s2;
-    for (uint32_t i = 0; i < kAdpcmBlockSamples; i += 2) {
-        const uint8_t byte = block[2 + i / 2];
-        // Sign-extend each nibble: shift it to the top of a 32-bit word.
-        const int32_t lo = int32_t(uint32_t(byte) << 28) >> 28;
-        const int32_t hi = int32_t(uint32_t(byte) << 24) >> 28;
-        int32_t sample = Clamp16(Residual(lo, shift) + ((s1 * c0 + s2 * c1 + 32) >> 6));
+    for (uint32_t i = 0; i < kAdpcmBlockSamples; ++i) {
+        int32_t sample = (s1 * c0 + (s2 * c1 + terms[i])) >> 6;
+        // Rare: kept off the chain's path as a branch.
+        if (uint32_t(sample + 32768) > 0xFFFFu) [[unlikely]]
+            sample = Clamp16(sample);
         out[i] = int16_t(sample);
-        s2 = s1;
-        s1 = sample;
-        sample = Clamp16(Residual(hi, shift) + ((s1 * c0 + s2 * c1 + 32) >> 6));
-        out[i + 1] = int16_t(sample);
         s2 = s1;
         s1 = sample;
     }

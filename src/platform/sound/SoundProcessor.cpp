@@ -29,7 +29,9 @@ struct Voice {
     uint8_t flags = 0;        // flags of the block being played
     uint32_t pos = 0;         // position in the block, 12 fraction bits
     AdpcmHistory history;
-    int16_t decoded[kAdpcmBlockSamples] = {};
+    // The block's samples, then the one the last leans towards: the next
+    // block's first, or the last again where nothing follows.
+    int16_t decoded[kAdpcmBlockSamples + 1] = {};
     // The block that follows (the loop jump's target after a loop end),
     // decoded ahead so that the pitch interpolates across the boundary. It
     // is taken on entry only when the voice really goes there and the
@@ -305,13 +307,14 @@ void EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t& co
     voice.flags = block[1];
     if (voice.flags & ADPCM_LOOP_START) voice.lsax = addr;
     if (voice.aheadValid && voice.aheadAddr == addr && std::memcmp(voice.aheadBytes, block, kAdpcmBlockBytes) == 0) {
-        std::memcpy(voice.decoded, voice.ahead, sizeof voice.decoded);
+        std::memcpy(voice.decoded, voice.ahead, sizeof voice.ahead);
         voice.history = voice.aheadHistory;
     } else {
         DecodeAdpcmBlock(block, voice.decoded, voice.history);
     }
     // Where FinishBlock will send the voice; nowhere after a one-shot end.
     voice.aheadValid = false;
+    voice.decoded[kAdpcmBlockSamples] = voice.decoded[kAdpcmBlockSamples - 1];
     if ((voice.flags & ADPCM_LOOP_END) && !(voice.flags & ADPCM_REPEAT)) return;
     const uint32_t next = (voice.flags & ADPCM_LOOP_END) ? voice.lsax & (kSoundMemorySize - kAdpcmBlockBytes)
                                                          : (addr + kAdpcmBlockBytes) % kSoundMemorySize;
@@ -320,6 +323,7 @@ void EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t& co
     DecodeAdpcmBlock(voice.aheadBytes, voice.ahead, voice.aheadHistory);
     voice.aheadAddr = next;
     voice.aheadValid = true;
+    voice.decoded[kAdpcmBlockSamples] = voice.ahead[0];
 }
 
 void FinishBlock(Core& core, Voice& voice, int32_t v)
@@ -334,27 +338,74 @@ void FinishBlock(Core& core, Voice& voice, int32_t v)
     }
 }
 
-int32_t VoiceSample(Spu& s, Core& core, int32_t coreIndex, int32_t v, int32_t& coreBits)
+// Output samples before the position passes the block's end (pitch 0 never
+// does).
+uint32_t FramesLeftInBlock(uint32_t pos, uint32_t step, uint32_t limit)
+{
+    if (!step) return limit;
+    return std::min(limit, (kBlockPositions - pos + step - 1) / step);
+}
+
+// Plays up to n samples of voice v into tap, one block's stretch at a time;
+// answers how many it played (fewer when the voice stops).
+uint32_t RunVoice(Spu& s, Core& core, int32_t coreIndex, int32_t v, int32_t* tap, uint32_t n, int32_t& coreBits)
 {
     Voice& voice = core.voices[v];
-    if (!voice.sounding) return 0;
-    if (voice.needBlock) EnterBlock(s, core, voice, coreIndex, coreBits);
-    const uint32_t index = voice.pos >> 12;
-    const int32_t frac = int32_t(voice.pos & 0xFFF);
-    int32_t out = voice.decoded[index];
-    if (frac) {
-        // The last sample of a block leans towards the first of the next.
-        const int32_t following = index + 1 < kAdpcmBlockSamples ? voice.decoded[index + 1]
-                                  : voice.aheadValid                ? voice.ahead[0]
-                                                                    : out;
-        out += ((following - out) * frac) >> 12;
+    const uint32_t step = std::min<uint32_t>(voice.pitch, kPitchMax);
+    uint32_t done = 0;
+    while (done < n && voice.sounding) {
+        if (voice.needBlock) EnterBlock(s, core, voice, coreIndex, coreBits);
+        const uint32_t m = FramesLeftInBlock(voice.pos, step, n - done);
+        const int16_t* d = voice.decoded;
+        uint32_t pos = voice.pos;
+        for (uint32_t i = 0; i < m; ++i, pos += step) {
+            const uint32_t index = pos >> 12;
+            const int32_t here = d[index];
+            // Without a fraction the lean is zero: the sample itself.
+            tap[done + i] = here + (((d[index + 1] - here) * int32_t(pos & 0xFFF)) >> 12);
+        }
+        done += m;
+        voice.pos = pos;
+        if (voice.pos >= kBlockPositions) {
+            voice.pos -= kBlockPositions;
+            FinishBlock(core, voice, v);
+        }
     }
-    voice.pos += std::min<uint32_t>(voice.pitch, kPitchMax);
-    if (voice.pos >= kBlockPositions) {
-        voice.pos -= kBlockPositions;
-        FinishBlock(core, voice, v);
+    return done;
+}
+
+// The first of the next n samples at which voice v would enter the block
+// that raises its core's interrupt, or n: the voice's way through memory
+// without playing it.
+uint32_t FramesBeforeInterrupt(const Spu& s, const Core& core, const Voice& voice, uint32_t n)
+{
+    const uint32_t irqBlock = core.irqa & ~(kAdpcmBlockBytes - 1);
+    const uint32_t step = std::min<uint32_t>(voice.pitch, kPitchMax);
+    uint32_t pos = voice.pos, nax = voice.nax, lsax = voice.lsax;
+    uint8_t flags = voice.flags;
+    bool needBlock = voice.needBlock;
+    uint32_t frame = 0;
+    while (frame < n) {
+        if (needBlock) {
+            nax &= kSoundMemorySize - kAdpcmBlockBytes;
+            if (nax == irqBlock) return frame;
+            flags = s.memory.data()[nax + 1];
+            if (flags & ADPCM_LOOP_START) lsax = nax;
+        }
+        const uint32_t m = FramesLeftInBlock(pos, step, n - frame);
+        frame += m;
+        pos += m * step;
+        if (pos < kBlockPositions) break;
+        pos -= kBlockPositions;
+        needBlock = true;
+        if (flags & ADPCM_LOOP_END) {
+            if (!(flags & ADPCM_REPEAT)) break;
+            nax = lsax;
+        } else {
+            nax = (nax + kAdpcmBlockBytes) % kSoundMemorySize;
+        }
     }
-    return out;
+    return n;
 }
 
 // One frame of the block transfer's input, advancing it.
@@ -382,45 +433,66 @@ void BlockInput(Spu& s, int32_t& left, int32_t& right)
     }
 }
 
-// Mixes one output frame; the cores whose interrupt it raised go to coreBits.
-// A voice term fits 32 bits (32767 x 0x3FFF), and so do 24 of them.
-void MixFrame(Spu& s, int16_t* frame, int32_t& coreBits)
+// Mixes up to n output frames, voice by voice, stopping after the frame that
+// raises an interrupt (the cores it raised go to coreBits); answers the
+// frames mixed. A voice term fits 32 bits (32767 x 0x3FFF), and so do 24 of
+// them.
+int32_t MixFrames(Spu& s, int16_t* frames, int32_t n, int32_t& coreBits)
 {
-    int64_t outL = 0, outR = 0;
+    uint32_t count = uint32_t(n);
+    for (const Core& core : s.cores) {
+        if (core.irqEnable != 1) continue;
+        for (const Voice& voice : core.voices)
+            if (voice.sounding) count = std::min(count, FramesBeforeInterrupt(s, core, voice, count) + 1);
+    }
     const bool capture = s.capture;
+    int64_t outL[kSoundSamplesPerStep] = {}, outR[kSoundSamplesPerStep] = {};
     for (int32_t c = 0; c < kSoundCores; ++c) {
         Core& core = s.cores[c];
-        int32_t l = 0, r = 0;
+        int32_t l[kSoundSamplesPerStep] = {}, r[kSoundSamplesPerStep] = {};
         for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) {
             Voice& voice = core.voices[v];
             if (!voice.sounding) continue;
-            const int32_t tap = VoiceSample(s, core, c, v, coreBits);
+            int32_t tap[kSoundSamplesPerStep];
+            const uint32_t played = RunVoice(s, core, c, v, tap, count, coreBits);
             if (capture) {
-                // Taps hold silence implicitly: filled up to this frame first.
+                // Taps hold silence implicitly: filled up to this run first.
                 std::vector<int16_t>& t = s.taps[c][v];
                 const uint64_t frames = s.captured - s.tapBase[c][v];
                 if (t.size() < frames) t.resize(frames, 0);
-                t.push_back(int16_t(tap));
+                t.insert(t.end(), tap, tap + played);
             }
-            l += tap * std::min<int32_t>(voice.voll, 0x3FFF) / 0x3FFF;
-            r += tap * std::min<int32_t>(voice.volr, 0x3FFF) / 0x3FFF;
+            const int32_t voll = std::min<int32_t>(voice.voll, 0x3FFF);
+            const int32_t volr = std::min<int32_t>(voice.volr, 0x3FFF);
+            for (uint32_t i = 0; i < played; ++i) {
+                l[i] += tap[i] * voll / 0x3FFF;
+                r[i] += tap[i] * volr / 0x3FFF;
+            }
         }
-        if (c == 0 && s.block.active) {
-            int32_t inL, inR;
-            BlockInput(s, inL, inR);
-            l += inL * std::min<int32_t>(core.bvoll, 0x7FFF) / 0x7FFF;
-            r += inR * std::min<int32_t>(core.bvolr, 0x7FFF) / 0x7FFF;
+        const int32_t mvoll = std::min<int32_t>(core.mvoll, 0x3FFF);
+        const int32_t mvolr = std::min<int32_t>(core.mvolr, 0x3FFF);
+        const int32_t bvoll = std::min<int32_t>(core.bvoll, 0x7FFF);
+        const int32_t bvolr = std::min<int32_t>(core.bvolr, 0x7FFF);
+        for (uint32_t i = 0; i < count; ++i) {
+            if (c == 0 && s.block.active) {
+                int32_t inL, inR;
+                BlockInput(s, inL, inR);
+                l[i] += inL * bvoll / 0x7FFF;
+                r[i] += inR * bvolr / 0x7FFF;
+            }
+            outL[i] += int64_t(l[i]) * mvoll / 0x3FFF;
+            outR[i] += int64_t(r[i]) * mvolr / 0x3FFF;
         }
-        outL += int64_t(l) * std::min<int32_t>(core.mvoll, 0x3FFF) / 0x3FFF;
-        outR += int64_t(r) * std::min<int32_t>(core.mvolr, 0x3FFF) / 0x3FFF;
     }
-    frame[0] = Clamp16(outL);
-    frame[1] = Clamp16(outR);
+    for (uint32_t i = 0; i < count; ++i) {
+        frames[2 * i] = Clamp16(outL[i]);
+        frames[2 * i + 1] = Clamp16(outR[i]);
+    }
     if (capture) {
-        s.mix.push_back(frame[0]);
-        s.mix.push_back(frame[1]);
-        ++s.captured;
+        s.mix.insert(s.mix.end(), frames, frames + 2 * count);
+        s.captured += count;
     }
+    return int32_t(count);
 }
 
 // A range [addr, addr + size) inside a space of the given size, computed
@@ -632,10 +704,7 @@ bool StepSoundClock(uint32_t ms, uint32_t settleTimeoutMs)
             void* data = nullptr;
             {
                 std::lock_guard<std::mutex> lock(s.mu);
-                while (done < kSoundSamplesPerStep && !coreBits) {
-                    MixFrame(s, frames + done * 2, coreBits);
-                    ++done;
-                }
+                done += MixFrames(s, frames + done * 2, kSoundSamplesPerStep - done, coreBits);
                 if (coreBits) {
                     ++s.interrupts;
                     handler = s.handler;

@@ -315,7 +315,7 @@ TEST_F(FlightgameBoot, AFailedStartExitsWithOneNamingTheFileAndWhatIsWrong)
          [](const fs::path& z) { ReplacePackItem(z, "autoexec.con", "ShowVersion\nnosuchcommand 1, 2\nQuit\n"); }, true,
          "ZOVRNM/BASE.PAK", "Error line (2): \"nosuchcommand 1, 2\""},
         {"an empty AutoExec.con", [](const fs::path& z) { ReplacePackItem(z, "autoexec.con", ""); }, true,
-         "ZOVRNM/BASE.PAK", "The script \"autoexec.con\" could not be found."},
+         "ZOVRNM/BASE.PAK", "/ZOVRNM/BASE.PAK (ZOV_DISC_ROOT sets the directory) is empty."},
     };
     for (const SCase& c : cases) {
         const fs::path root = ChangedDisc(std::string("disc") + std::to_string(&c - cases), c.change, c.reindex);

@@ -23,6 +23,7 @@ const DecodeCase kCases[] = {
     {"Predictor1ClampsLow", 0x10, {0x88}, {-32768, -32768}},
     {"Predictor1Shift12", 0x1C, {0x07}, {7, 7}},
     {"Predictor2", 0x20, {0x01}, {4096, 7360, 9897, 11804}},
+    {"Predictor2RoundsNegativePredictionsDown", 0x20, {0x0F}, {-4096, -7360, -9897}},
     {"Predictor3", 0x30, {0x01}, {4096, 6272, 6084}},
     {"Predictor4", 0x40, {0x01}, {4096, 7808, 11044}},
     {"PredictorAbove4DecodesAsPredictor0", 0x50, {0x01}, {4096, 0, 0}},

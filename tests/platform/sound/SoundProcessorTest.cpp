@@ -448,3 +448,80 @@ TEST_F(SoundFixture, RemoteInitFailsWithoutTheDriverOrThroughTheSeam)
 }
 
 }  // namespace
+
+namespace {
+
+// ------------------------------------------------------------ busy mix
+
+uint64_t Fnv(uint64_t h, const std::vector<int16_t>& samples)
+{
+    for (int16_t v : samples) {
+        h ^= uint16_t(v);
+        h *= 0x100000001B3ull;
+    }
+    return h;
+}
+
+// Each interrupt retunes a voice: where a step is cut shows in the mix.
+int32_t RetuneOnIrq(int32_t coreBits, void* data)
+{
+    int32_t& calls = *static_cast<int32_t*>(data);
+    ++calls;
+    iop::sceSdSetParam(uint16_t(SdVoiceCode(coreBits & 1 ? 0 : 1, calls % 24, iop::SD_VP_PITCH)),
+                       uint16_t(0x0800 + calls * 0x111));
+    return 1;
+}
+
+// 48 voices over looping, one-shot and loop-end-without-repeat sounds, at
+// pitches from silent to past the top, changed between steps, keyed off and
+// on again, with one core's interrupt splitting steps. The figures were
+// taken from a mixer that stepped every voice one output sample at a time:
+// the mix and every voice's tap are pinned sample for sample.
+TEST_F(SoundFixture, BusyVoiceSetMixesSampleForSampleAsOneVoiceAtATime)
+{
+    const auto looping = Encode(Tone(28 * 40, 97.0), [](size_t b, size_t n) {
+        return uint8_t(b == 0 ? 6 : b + 1 == n ? 3 : 2);
+    });
+    const auto oneShot = Encode(Tone(28 * 9, 23.0, 30000.0), [](size_t b, size_t n) { return uint8_t(b + 1 == n ? 1 : 0); });
+    const auto loopStop = Encode(Tone(28 * 5, 61.0), [](size_t b, size_t n) { return uint8_t(b == 2 ? 4 : b + 1 == n ? 1 : 0); });
+    Put(kAddr, looping);
+    Put(kAddr + 0x1000, oneShot);
+    Put(kAddr + 0x2000, loopStop);
+    int32_t interrupts = 0;
+    iop::sceSdSetSpu2IntrHandler(RetuneOnIrq, &interrupts);
+    iop::sceSdSetAddr(iop::SD_A_IRQA, kAddr + 16 * 7);
+    iop::sceSdSetCoreAttr(iop::SD_C_IRQ_ENABLE, 1);
+    for (int32_t core = 0; core < 2; ++core) {
+        iop::sceSdSetParam(uint16_t(core | iop::SD_P_MVOLL), uint16_t(0x3FFF - core * 0x1234));
+        iop::sceSdSetParam(uint16_t(core | iop::SD_P_MVOLR), 0x2FFF);
+        for (int32_t v = 0; v < 24; ++v) {
+            const uint32_t sounds[3] = {kAddr + uint32_t(v % 5) * 16 * 3, kAddr + 0x1000, kAddr + 0x2000};
+            const uint16_t pitches[6] = {0x1000, 0x0, 0x3FFF, 0xFFFF, 0x0123, uint16_t(0x400 + v * 0x1A3 + core * 0x55)};
+            iop::sceSdSetParam(uint16_t(SdVoiceCode(core, v, iop::SD_VP_VOLL)), uint16_t(0x0800 + v * 0x2A0));
+            iop::sceSdSetParam(uint16_t(SdVoiceCode(core, v, iop::SD_VP_VOLR)), uint16_t(0x4000 - v * 0x155));
+            KeyOn(core, v, sounds[(v + core) % 3], pitches[(v * 7 + core) % 6]);
+        }
+    }
+    std::vector<int16_t> mix;
+    for (int32_t step = 0; step < 40; ++step) {
+        StepSound(1);
+        const int32_t core = step % 2;
+        const int32_t v = (step * 5) % 24;
+        iop::sceSdSetParam(uint16_t(SdVoiceCode(core, v, iop::SD_VP_PITCH)), uint16_t(0x0700 + step * 0x1F1));
+        if (step % 7 == 3) iop::sceSdSetSwitch(uint16_t(core | iop::SD_S_KOFF), 0x00F00Fu << (step % 4));
+        if (step % 11 == 5) iop::sceSdSetSwitch(uint16_t(core | iop::SD_S_KON), 0x0F00F0u >> (step % 3));
+        if (step == 17) iop::sceSdSetAddr(uint16_t(SdVoiceCode(1, 4, iop::SD_VA_NAX)), kAddr + 0x2000 + 16 + 5);
+        const auto part = iop::TakeSoundMix();
+        mix.insert(mix.end(), part.begin(), part.end());
+    }
+    ASSERT_EQ(mix.size(), 40u * 48u * 2u);
+    uint64_t taps = 0xCBF29CE484222325ull;
+    for (int32_t core = 0; core < 2; ++core)
+        for (int32_t v = 0; v < 24; ++v) taps = Fnv(taps, iop::TakeVoiceTap(core, v));
+    EXPECT_GT(interrupts, 5);
+    EXPECT_EQ(Fnv(0xCBF29CE484222325ull, mix), 10536145270727581890ull);
+    EXPECT_EQ(taps, 12471282101106458765ull);
+    EXPECT_EQ(iop::sceSdGetSwitch(iop::SD_S_ENDX) | uint64_t(iop::sceSdGetSwitch(1 | iop::SD_S_ENDX)) << 24, 281406239702983ull);
+}
+
+}  // namespace
