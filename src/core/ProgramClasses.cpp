@@ -19,4 +19,5 @@ void EnlistProgramClasses()
     EnlistScriptClasses();
     EnlistScriptSceneClasses();
     EnlistPowersClasses();
+    EnlistHudClasses();
 }

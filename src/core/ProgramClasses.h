@@ -11,6 +11,7 @@ void EnlistCoreClasses();
 void EnlistEngine3DClasses();
 void EnlistGeometryClasses();
 void EnlistGodClasses();
+void EnlistHudClasses();
 void EnlistInputClasses();
 void EnlistIopAudioClasses();
 void EnlistIopHostLinkClasses();

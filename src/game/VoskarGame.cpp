@@ -21,6 +21,7 @@
 #include "god/Actor.h"
 #include "god/Camera.h"
 #include "god/Controller.h"
+#include "hud/PageManager.h"
 #include "input/MessagePump.h"
 #include "motion/BannerManager.h"
 #include "motion/CameraMan.h"
@@ -140,6 +141,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpTemplMgr, kSource);
     mpCollisionTask = new (std::nothrow) CCollisionTask();  // 32
     ZOV_ASSERT(NULL != mpCollisionTask, kSource);
+    mpPageMgr = new (std::nothrow) CPageManager();  // 36
+    ZOV_ASSERT(NULL != mpPageMgr, kSource);
     mpBannerMgr = new (std::nothrow) CBannerManager();  // 39
     ZOV_ASSERT(NULL != mpBannerMgr, kSource);
 
@@ -193,10 +196,11 @@ void CVoskarGame::WireEvents()
 void CVoskarGame::RegisterAllCommands()
 {
     // Step 13's order: the engine, the database, the template manager, the
-    // free-move controller, the application last.
+    // page manager, the free-move controller, the application last.
     mp3DEngine->RegisterCommands(mpScript);
     if (CVoskarGOD* god = dynamic_cast<CVoskarGOD*>(CAbsGameObjectDB::GetGOD())) god->RegisterCommands(mpScript);
     mpTemplMgr->RegisterCommands(mpScript);
+    mpPageMgr->RegisterCommands(mpScript);
     mpFreeMoveCtrl->RegisterCommands(mpScript);
     RegisterCommands(mpScript);
 }
@@ -209,6 +213,7 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
         {"CameraMan", static_cast<CZOVObject*>(mpCameras)},
         {"Metabase", mpMetabase},
         {"TemplateMgr", mpTemplMgr},
+        {"PageMgr", static_cast<CZOVObject*>(mpPageMgr)},
         {"TaskMgr", &mTaskMgr},
         {"InputMgr", &mInputMgr},
         {"GameClock", &mTaskMgr},
@@ -413,9 +418,9 @@ void CVoskarGame::Terminate()
     // 23 comes with the mission manager.
     // 24: the names this program has, in the shut-down's order.
     if (CClassManager* manager = GetClassManager()) {
-        for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "GameClock",
-                                 "Config", "CollisionTask", "Performance", "Random", "FilterMgr", "ScriptEngine",
-                                 "BannerMgr"})
+        for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "PageMgr",
+                                 "GameClock", "Config", "CollisionTask", "Performance", "Random", "FilterMgr",
+                                 "ScriptEngine", "BannerMgr"})
             manager->UnregisterObject(name);
     }
     // 25
@@ -461,6 +466,7 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpGlueCtrl);       // 10
     DeleteOwned(mpTemplMgr);       // 21
     DeleteOwned(mpCollisionTask);  // 23
+    DeleteOwned(mpPageMgr);        // 27
     DeleteOwned(mpCameras);        // 31
     DeleteOwned(mp3DEngine);       // 33
     DeleteOwned(mpAnimationCtrl);  // 34

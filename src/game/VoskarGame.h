@@ -59,6 +59,7 @@ class CResource;
 class CScene;
 class CScriptEngine;
 class CTemplateManager;
+class CPageManager;
 class CValueList;
 class CVoskar3DEngine;
 class CSGGameObject;
@@ -185,6 +186,7 @@ public:
     CVoskar3DEngine* Get3DEngine() const { return mp3DEngine; }
     CTemplateManager* GetTemplateManager() const { return mpTemplMgr; }
     CCollisionTask* GetCollisionTask() const { return mpCollisionTask; }
+    CPageManager* GetPageManager() const { return mpPageMgr; }
     CGameCameraMan* GetCameraMan() const { return mpCameras; }
     CBannerManager* GetBannerManager() const { return mpBannerMgr; }
     CMetabase* GetMetabase() const { return mpMetabase; }
@@ -248,6 +250,7 @@ private:
     CMetabase* mpMetabase = nullptr;
     CTemplateManager* mpTemplMgr = nullptr;
     CCollisionTask* mpCollisionTask = nullptr;
+    CPageManager* mpPageMgr = nullptr;
     CBannerManager* mpBannerMgr = nullptr;
     CResourceManager mResourceMgr{1};
     CTaskManager mTaskMgr;
