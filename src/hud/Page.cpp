@@ -1,5 +1,6 @@
 #include "hud/Page.h"
 
+#include <algorithm>
 #include <cinttypes>
 
 #include "core/ClassManager.h"
@@ -32,6 +33,10 @@ CPage::~CPage() {
 
 void CPage::SetTag(const std::string& tag) { mTag = NormalizedKey(tag); }
 
+bool CPage::Contains(const CScreenWidget* widget) const {
+    return std::binary_search(mWidgets.begin(), mWidgets.end(), widget);
+}
+
 int32_t CPage::OnSetParent(CGameObject*) { return 0; }
 
 int32_t CPage::AddWidget(CScreenWidget* widget) {
@@ -47,7 +52,11 @@ int32_t CPage::AddWidget(CScreenWidget* widget) {
     // The page's later un-hiding reaches every child: a widget hidden in its
     // own right keeps one request of its own.
     if (bothHidden) widget->SetHidden(true);
-    if (mWidgets.insert(widget).second) ++mSetGeneration;
+    const auto at = std::lower_bound(mWidgets.begin(), mWidgets.end(), widget);
+    if (at == mWidgets.end() || *at != widget) {
+        mWidgets.insert(at, widget);
+        ++mSetGeneration;
+    }
     widget->ApplyProperties();
     if (mShown) widget->Show(mPanel);
     return 0;
@@ -64,7 +73,7 @@ int32_t CPage::ShowOnPanel(int32_t panel) {
     SetScale(viewport ? PanelScale(viewport->width, viewport->height) : CVector3(1.0f, 1.0f, 1.0f), true);
     const WidgetSet widgets = mWidgets; // a widget's Show may change the set
     for (CScreenWidget* widget : widgets)
-        if (mWidgets.count(widget) && !widget->IsShown()) widget->Show(panel);
+        if (Contains(widget) && !widget->IsShown()) widget->Show(panel);
     mShown = 1;
     mPanel = panel;
     OnShow();
@@ -79,26 +88,22 @@ int32_t CPage::HideFromPanel(int32_t panel) {
     if (root && GetNode()) root->RemoveChild(GetNode());
     const WidgetSet widgets = mWidgets;
     for (CScreenWidget* widget : widgets)
-        if (mWidgets.count(widget) && widget->IsShown()) widget->Hide(panel);
+        if (Contains(widget) && widget->IsShown()) widget->Hide(panel);
     mShown = 0;
     OnHide();
     return 0;
 }
 
 void CPage::UpdateWidgets(float realMs, float gameMs) {
-    for (auto it = mWidgets.begin(); it != mWidgets.end();) {
-        CScreenWidget* widget = *it;
-        if (widget->NeedsUpdate()) {
-            const uint32_t generation = mSetGeneration;
-            widget->Update(realMs, gameMs);
-            // The set changed under the walk: go on after this widget's
-            // place, which the address order keeps even when it left.
-            if (generation != mSetGeneration) {
-                it = mWidgets.upper_bound(widget);
-                continue;
-            }
-        }
-        ++it;
+    for (size_t next = 0; next < mWidgets.size();) {
+        CScreenWidget* widget = mWidgets[next++];
+        if (!widget->NeedsUpdate()) continue;
+        const uint32_t generation = mSetGeneration;
+        widget->Update(realMs, gameMs);
+        // The set changed under the walk: go on after this widget's place,
+        // which the address order keeps even when it left.
+        if (generation != mSetGeneration)
+            next = size_t(std::upper_bound(mWidgets.begin(), mWidgets.end(), widget) - mWidgets.begin());
     }
 }
 
@@ -149,7 +154,11 @@ bool CPage::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSour
     if (event.ucKind != CGOBLifecycleEvent::kDestroyed || !event.pObject) return true;
     if (!event.pObject->IsKindOf(CScreenWidget::kClassID)) return true;
     auto* widget = static_cast<CScreenWidget*>(event.pObject);
-    if (mWidgets.erase(widget) != 0) ++mSetGeneration;
+    const auto at = std::lower_bound(mWidgets.begin(), mWidgets.end(), widget);
+    if (at != mWidgets.end() && *at == widget) {
+        mWidgets.erase(at);
+        ++mSetGeneration;
+    }
     OnWidgetRemoved(widget);
     return true;
 }

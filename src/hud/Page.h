@@ -8,8 +8,8 @@
 // objects owned by the database or their parent; the widget set only points
 // at them, and the page drops a widget from it when the widget is destroyed.
 #include <cstdint>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "engine3d/SGGameObject.h"
 #include "god/GameObjectClass.h"
@@ -24,7 +24,9 @@ public:
     // panel units.
     static constexpr float kGeometryDepthScale = 0.0254f;
 
-    using WidgetSet = std::set<CScreenWidget*>; // ordered by address
+    // Ordered by address, kept sorted in a vector: the walk every frame
+    // stays in one block of memory.
+    using WidgetSet = std::vector<CScreenWidget*>;
 
     CPage();
     ~CPage() override;
@@ -84,6 +86,8 @@ public:
     const WidgetSet& GetWidgets() const { return mWidgets; }
 
 private:
+    bool Contains(const CScreenWidget* widget) const;
+
     int32_t mPageID = 0;
     uint8_t mShown = 0;
     std::string mTag;

@@ -21,72 +21,99 @@ constexpr const char* kSyntaxError = "Syntax error encountered in Page file. Lin
 
 // One entry of a page file: its header line and the property lines after it.
 struct SPageEntry {
-    bool hasHeader = false;
     std::string keyword;
     CValueList arguments;
     std::vector<std::pair<std::string, CValue>> properties;
+
+    void Clear() {
+        keyword.clear();
+        arguments.Clear();
+        properties.clear();
+    }
 };
 
 // Reads the entries of a page file one by one, keeping the header line
-// that ended the previous entry.
+// that ended the previous entry. The file is taken in whole and cut into
+// lines in place; the working strings are reused from line to line.
 class CPageFileReader {
 public:
-    explicit CPageFileReader(CStorage& item) : mItem(item) {}
+    explicit CPageFileReader(CStorage& item) {
+        // A line ends at a line feed, a zero byte or the end of the data.
+        std::string chunk(4096, '\0');
+        for (;;) {
+            uint32_t count = uint32_t(chunk.size());
+            const int32_t result = item.Read(chunk.data(), count);
+            mData.append(chunk, 0, count);
+            if (result != 0 || count == 0) break;
+        }
+    }
 
-    bool HasMore() const { return mbPending || !mItem.IsEndOfData(); }
+    bool HasMore() const { return mbPending || mPosition < mData.size(); }
     int32_t GetLine() const { return mLine; }
 
     // False on a syntax error in a property line.
     bool ReadEntry(SPageEntry& entry) {
-        entry = SPageEntry();
-        std::string header;
+        entry.Clear();
         if (mbPending) {
-            header.swap(mPendingLine);
             mbPending = false;
-        } else if (!NextLine(header)) {
+        } else if (!NextLine()) {
             return true; // the data ended first: an empty entry
         }
-        entry.hasHeader = true;
-        CValueList pair;
-        pair.SplitPair(header, ' ');
-        entry.keyword = NormalizedKey(pair.GetAt(0).ToString());
-        if (pair.GetCount() > 1) entry.arguments.Split(pair.GetAt(1).ToString(), ',', 1, 1);
-        std::string line;
-        while (NextLine(line)) {
-            CValueList parts;
-            parts.SplitPair(line, ' ');
-            if (NormalizedKey(parts.GetAt(0).ToString()) != "property") {
-                mPendingLine.swap(line);
-                mbPending = true;
+        SplitAtBlank(mText, entry.keyword, mRest);
+        NormalizeKey(entry.keyword);
+        if (mbHasRest) entry.arguments.Split(mRest, ',', 1, 1);
+        while (NextLine()) {
+            SplitAtBlank(mText, mWord, mRest);
+            NormalizeKey(mWord);
+            if (mWord != "property") {
+                mbPending = true; // the header of the next entry
                 break;
             }
-            if (parts.GetCount() < 2) return false;
-            CValueList nameValue;
-            nameValue.Split(parts.GetAt(1).ToString(), '=', 1, 1);
-            if (nameValue.GetCount() != 2) return false;
-            entry.properties.emplace_back(NormalizedKey(nameValue.GetAt(0).ToString()), nameValue.GetAt(1));
+            if (!mbHasRest) return false;
+            mNameValue.Split(mRest, '=', 1, 1);
+            if (mNameValue.GetCount() != 2) return false;
+            entry.properties.emplace_back(NormalizedKey(mNameValue.GetAt(0).ToString()), mNameValue.GetAt(1));
         }
         return true;
     }
 
 private:
-    // The next line that is neither blank nor a comment, trimmed.
-    bool NextLine(std::string& out) {
-        while (!mItem.IsEndOfData()) {
-            mItem.ReadUntil(out, '\n', true);
+    // The next line that is neither blank nor a comment, trimmed, in mText.
+    bool NextLine() {
+        while (mPosition < mData.size()) {
+            size_t end = mPosition;
+            while (end < mData.size() && mData[end] != '\n' && mData[end] != '\0') ++end;
+            mText.assign(mData, mPosition, end - mPosition);
+            mPosition = end + 1;
             ++mLine;
-            TrimLeft(out);
-            TrimRight(out);
-            if (out.empty() || out.compare(0, 2, "//") == 0) continue;
+            TrimLeft(mText);
+            TrimRight(mText);
+            if (mText.empty() || mText.compare(0, 2, "//") == 0) continue;
             return true;
         }
         return false;
     }
 
-    CStorage& mItem;
+    // The two trimmed parts of a line around its first blank (a tab does
+    // not split); mbHasRest tells whether there was a blank.
+    void SplitAtBlank(const std::string& line, std::string& first, std::string& rest) {
+        const size_t blank = line.find(' ');
+        mbHasRest = blank != std::string::npos;
+        first.assign(line, 0, mbHasRest ? blank : line.size());
+        TrimRight(first);
+        rest.clear();
+        if (!mbHasRest) return;
+        rest.assign(line, blank + 1, std::string::npos);
+        TrimLeft(rest);
+    }
+
+    std::string mData;
+    size_t mPosition = 0;
     int32_t mLine = 0;
     bool mbPending = false;
-    std::string mPendingLine;
+    bool mbHasRest = false;
+    std::string mText, mWord, mRest;
+    CValueList mNameValue;
 };
 
 void DestroyCreated(CZOVObject* object) {
