@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine3d/Viewport.h"
@@ -84,6 +85,7 @@ TEST_F(PageTest, NestedGeometryIsDrawnAtThePanelScaleOnce) {
 
 TEST_F(PageTest, WidgetIsLaidOutAgainOnlyWhenItsPanelOrTheViewportCountChanged) {
     CTestWidget* widget = MakeWidget("w");
+    ASSERT_EQ(CAbsGameObjectDB::GetGOD()->AddObject(widget, nullptr), 0);
     CWorldNode* node = static_cast<CWorldNode*>(widget->GetNode());
     EXPECT_EQ(widget->Show(0), 1);
     node->SetScale(CVector3(7, 7, 7)); // marks whether the next Show lays out
@@ -181,6 +183,31 @@ TEST_F(PageTest, UpdateWidgetsUpdatesOnlyTheWidgetsThatAsk) {
     page->UpdateWidgets(16, 8);
     EXPECT_EQ(asking->updates, (std::vector<std::pair<float, float>>{{16, 8}}));
     EXPECT_TRUE(idle->updates.empty());
+}
+
+TEST_F(PageTest, WidgetsDestroyedDuringTheWalkAreSkippedAndTheRestUpdatedOnce) {
+    CPage* page = MakePage("page");
+    std::vector<CTestWidget*> widgets;
+    for (int i = 0; i < 6; ++i) {
+        widgets.push_back(MakeWidget("w" + std::to_string(i)));
+        widgets.back()->needsUpdate = true;
+        ASSERT_EQ(page->AddWidget(widgets.back()), 0);
+    }
+    // The first widget walked destroys the others but the last, which is
+    // still updated, once.
+    CTestWidget* first = static_cast<CTestWidget*>(page->GetWidgets().front());
+    CTestWidget* kept = static_cast<CTestWidget*>(page->GetWidgets().back());
+    bool destroyed = false;
+    first->onUpdate = [&] {
+        if (std::exchange(destroyed, true)) return;
+        for (CTestWidget* widget : widgets)
+            if (widget != first && widget != kept)
+                CAbsGameObjectDB::GetGOD()->DestroyObjectByName(widget->GetFullName());
+    };
+    page->UpdateWidgets(16, 8);
+    EXPECT_EQ(page->GetWidgets().size(), 2u);
+    EXPECT_EQ(first->updates.size(), 1u);
+    EXPECT_EQ(kept->updates.size(), 1u);
 }
 
 TEST_F(PageTest, GeoWithAMissingSecondModelKeepsTheFirstAndLogsTheWholeText) {

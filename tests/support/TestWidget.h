@@ -8,6 +8,7 @@
 // under CScreenWidget) among the static registrations; call it before
 // RegisterStaticClasses.
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -25,7 +26,11 @@ public:
     bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CScreenWidget::IsKindOf(classID); }
 
     bool NeedsUpdate() override { return needsUpdate; }
-    void Update(float realMs, float gameMs) override { updates.emplace_back(realMs, gameMs); }
+    void Update(float realMs, float gameMs) override
+    {
+        updates.emplace_back(realMs, gameMs);
+        if (onUpdate) onUpdate();
+    }
     int32_t SetPosition(float x, float y) override
     {
         positions.emplace_back(x, y);
@@ -44,6 +49,7 @@ public:
     void ApplyProperties() override { ++appliedProperties; }
 
     bool needsUpdate = false;
+    std::function<void()> onUpdate; // run after each recorded update
     std::vector<std::pair<float, float>> updates;   // (real, game)
     std::vector<std::pair<float, float>> positions; // (x, y)
     std::vector<std::pair<float, float>> sizes;     // (height, width)
