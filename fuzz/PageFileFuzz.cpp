@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
-    database->DestroyVolatileObjects(false);
+    database->DestroyVolatileObjects(true); // pages named "_..." too
     std::vector<CGameObject*> objects;
     database->GetAllObjects(objects);
     if (objects.size() != world->builtIn || g_liveWidgets != 0) __builtin_trap();
