@@ -79,6 +79,7 @@ prefixed GeometryReaderFuzz 000 $(found '*.mdl') $(found '*.pmdl')
 prefixed GeometryReaderFuzz 001 $(found '*.msh')
 prefixed GeometryReaderFuzz 002 $(found '*.mtl')
 add RegistryFileFuzz "$DISC/ZOV.REG"
+add PageFileFuzz $(found '*.page')
 add SceneLoadFuzz $(found '*.scene')
 add ScriptEngineFuzz $(found '*.con')
 add SoundFileFuzz "$DISC"/SOUND/*.VAG "$DISC"/SOUND/*.VBX

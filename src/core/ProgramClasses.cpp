@@ -26,4 +26,5 @@ void EnlistProgramClasses()
     EnlistWeaponsClasses();
     EnlistParticleScriptClasses();
     EnlistActorCtrlClasses();
+    EnlistHudClasses();
 }

@@ -12,6 +12,7 @@ void EnlistCoreClasses();
 void EnlistEngine3DClasses();
 void EnlistGeometryClasses();
 void EnlistGodClasses();
+void EnlistHudClasses();
 void EnlistInputClasses();
 void EnlistInputPs2Classes();
 void EnlistIopAudioClasses();

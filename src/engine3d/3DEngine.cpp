@@ -107,6 +107,15 @@ void SortFarToNear(std::vector<SDrawItem>& items) {
                      [](const SDrawItem& a, const SDrawItem& b) { return a.distance > b.distance; });
 }
 
+// The overlay's order key: world z, with anything that is not a finite
+// number taken as 0 so the ordering stays strict.
+float OverlayDepth(const SDrawItem& item) { return std::isfinite(item.position.z) ? item.position.z : 0.0f; }
+
+bool HasChildren(const CScenegraph* graph) {
+    const CSGNode* root = graph ? graph->GetRootNode() : nullptr;
+    return root && root->GetNumChildren() != 0;
+}
+
 void Append(std::vector<SDrawItem>& to, const std::vector<SDrawItem>& from) {
     to.insert(to.end(), from.begin(), from.end());
 }
@@ -123,6 +132,8 @@ C3DEngine::C3DEngine() {
     mFixed[kPanel0Scene] = MakeFixedGraph("_Panel0Scene", 0, kScenegraphNormal, false, false);
     mFixed[kPanel1Overlay] = MakeFixedGraph("_Panel1Overlay", 0, kScenegraphNormal, true, false);
     mFixed[kPanel1Scene] = MakeFixedGraph("_Panel1Scene", 0, kScenegraphNormal, false, false);
+    mFixed[kPanel2Overlay] = MakeFixedGraph("_Panel2Overlay", 0, kScenegraphNormal, true, false);
+    mFixed[kPanel2Scene] = MakeFixedGraph("_Panel2Scene", 0, kScenegraphNormal, false, false);
     LayoutPanels(mDisplayWidth, mDisplayHeight);
 }
 
@@ -220,14 +231,22 @@ CSGNode* C3DEngine::GetEnvironmentRoot() const { return FixedRoot(kEnv); }
 CSGNode* C3DEngine::GetFinalRootNode() const { return FixedRoot(kFinal); }
 CSGNode* C3DEngine::GetBannerRootNode() const { return FixedRoot(kBanner); }
 
+C3DEngine::EFixed C3DEngine::OverlayOf(uint32_t panel) {
+    return panel == 0 ? kPanel0Overlay : panel == 1 ? kPanel1Overlay : kPanel2Overlay;
+}
+
+C3DEngine::EFixed C3DEngine::SceneOf(uint32_t panel) {
+    return panel == 0 ? kPanel0Scene : panel == 1 ? kPanel1Scene : kPanel2Scene;
+}
+
 CSGNode* C3DEngine::GetPanelOverlayRoot(uint32_t panel) const {
     if (panel >= kNumPanels) return nullptr;
-    return FixedRoot(panel == 0 ? kPanel0Overlay : kPanel1Overlay);
+    return FixedRoot(OverlayOf(panel));
 }
 
 CSGNode* C3DEngine::GetPanelSceneRoot(uint32_t panel) const {
     if (panel >= kNumPanels) return nullptr;
-    return FixedRoot(panel == 0 ? kPanel0Scene : kPanel1Scene);
+    return FixedRoot(SceneOf(panel));
 }
 
 int32_t C3DEngine::EnableLight(CLightNode* light, bool on) {
@@ -261,18 +280,19 @@ CViewport* C3DEngine::GetViewport(uint32_t panel) {
 }
 
 void C3DEngine::SetViewportCamera(CCameraNode* camera, uint32_t panel) {
-    if (panel < kNumPanels) mViewports[panel].SetCamera(camera);
+    if (panel < kNumPlayerPanels) mViewports[panel].SetCamera(camera);
 }
 
 uint32_t C3DEngine::CountActiveViewports() const {
     uint32_t n = 0;
-    for (const CViewport& viewport : mViewports)
-        if (viewport.IsActive()) ++n;
+    for (uint32_t panel = 0; panel < kNumPlayerPanels; ++panel)
+        if (mViewports[panel].IsActive()) ++n;
     return n;
 }
 
 bool C3DEngine::IsPointInViewport(const CVector3& point) {
-    for (CViewport& viewport : mViewports) {
+    for (uint32_t panel = 0; panel < kNumPlayerPanels; ++panel) {
+        CViewport& viewport = mViewports[panel];
         if (!viewport.IsActive()) continue;
         viewport.UpdateView();
         if (CCameraView::IsPointVisible(viewport.view, point)) return true;
@@ -281,7 +301,7 @@ bool C3DEngine::IsPointInViewport(const CVector3& point) {
 }
 
 int32_t C3DEngine::SetNumPanels(uint32_t count) {
-    if (count < 1 || count > kNumPanels) return 1;
+    if (count < 1 || count > kNumPlayerPanels) return 1;
     mNumPanels = count;
     if (mpRenderer && mpRenderer->GetDisplayMode().width > 0 && mpRenderer->GetDisplayMode().height > 0)
         LayoutPanels(mpRenderer->GetDisplayMode().width, mpRenderer->GetDisplayMode().height);
@@ -313,6 +333,12 @@ void C3DEngine::LayoutPanels(uint32_t width, uint32_t height) {
         bottom.width = w;
         bottom.height = h - h / 2;
     }
+    CViewport& full = mViewports[kFullScreenPanel];
+    full.x = 0;
+    full.y = 0;
+    full.width = w;
+    full.height = h;
+    full.active = 1;
     for (CViewport& viewport : mViewports) viewport.UpdateView();
 }
 
@@ -320,7 +346,7 @@ void C3DEngine::RenderFrame() {
     CRenderer* renderer = mpRenderer;
     if (!mbRenderingEnabled || !renderer) return;
     renderer->BeginFrame();
-    for (uint32_t panel = 0; panel < kNumPanels; ++panel) {
+    for (uint32_t panel = 0; panel < kNumPlayerPanels; ++panel) {
         CViewport& viewport = mViewports[panel];
         if (!viewport.IsActive()) continue;
         viewport.UpdateView();
@@ -335,6 +361,13 @@ void C3DEngine::RenderFrame() {
         event.view = &viewport.view;
         event.phase = kPanelDrawAfter;
         SendEvent(event);
+    }
+    // Nothing of the world is drawn on the full-screen panel, so it sends no
+    // panel events and is left out while it holds nothing.
+    if (HasChildren(mFixed[kPanel2Overlay]) || HasChildren(mFixed[kPanel2Scene])) {
+        mViewports[kFullScreenPanel].UpdateView();
+        BuildPanelDrawList(kFullScreenPanel, mPanelList);
+        renderer->DrawPanel(mPanelList);
     }
     renderer->EndFrame();
     mPanelList.Clear();
@@ -360,10 +393,13 @@ void C3DEngine::BuildPanelDrawList(uint32_t panel, CPanelDrawList& list) {
 
     // The main scene: infinite graphs before the first normal one, the
     // normal graphs' opaque items, their blended items far to near, then
-    // the infinite graphs after ("_FinalSG" last).
+    // the infinite graphs after ("_FinalSG" last). The full-screen panel
+    // has no world.
+    const bool fullScreen = panel == kFullScreenPanel;
     std::vector<SDrawItem> before, opaque, blended, after;
     bool normalSeen = false;
     for (CScenegraph* graph : mDrawList) {
+        if (fullScreen) break;
         if (!graph->IsEnabled() || graph->IsOverlay()) continue;
         if (graph->GetType() == kScenegraphInfinite) {
             SWalk walk{list.infiniteView, kDrawPassInfinite, false, mLODFactor, normalSeen ? after : before,
@@ -385,18 +421,19 @@ void C3DEngine::BuildPanelDrawList(uint32_t panel, CPanelDrawList& list) {
     opaque.clear();
     blended.clear();
     SWalk panelWalk{list.panelCameraView, kDrawPassPanelCamera, true, mLODFactor, opaque, blended};
-    for (CScenegraph* graph : {mFixed[kBanner], mFixed[panel == 0 ? kPanel0Scene : kPanel1Scene]})
+    for (CScenegraph* graph : {fullScreen ? nullptr : mFixed[kBanner], mFixed[SceneOf(panel)]})
         if (graph && graph->IsEnabled()) WalkNode(graph->GetRootNode(), panelWalk);
     SortFarToNear(blended);
     Append(list.items, opaque);
     Append(list.items, blended);
 
-    // The overlay in viewport pixels, ascending world z, ties in walk order.
+    // The overlay in viewport pixels, largest world z first (what lies
+    // behind is drawn first), ties in walk order.
     std::vector<SDrawItem> overlay;
     SWalk overlayWalk{list.panelCameraView, kDrawPassOverlay, false, mLODFactor, overlay, overlay};
-    CScenegraph* overlayGraph = mFixed[panel == 0 ? kPanel0Overlay : kPanel1Overlay];
+    CScenegraph* overlayGraph = mFixed[OverlayOf(panel)];
     if (overlayGraph && overlayGraph->IsEnabled()) WalkNode(overlayGraph->GetRootNode(), overlayWalk);
     std::stable_sort(overlay.begin(), overlay.end(),
-                     [](const SDrawItem& a, const SDrawItem& b) { return a.position.z < b.position.z; });
+                     [](const SDrawItem& a, const SDrawItem& b) { return OverlayDepth(a) > OverlayDepth(b); });
     Append(list.items, overlay);
 }

@@ -22,7 +22,7 @@ public:
     static constexpr const char* kDynamicSG = "_DynamicSG";         // 350
     static constexpr const char* kFinalSG = "_FinalSG";             // infinite, 0, drawn last
     static constexpr const char* kBannerSG = "_BannerSG";           // drawn with the panel camera
-    static constexpr uint32_t kNumPanels = 2;
+    static constexpr uint32_t kNumPanels = 3; // the players' two and the full-screen one
     static constexpr uint32_t kDefaultDisplayWidth = 640;
     static constexpr uint32_t kDefaultDisplayHeight = 448;
 
@@ -55,9 +55,10 @@ public:
     uint32_t GetDisplayHeight() const { return mDisplayHeight; }
 
     // One frame: nothing without a renderer or while rendering is disabled;
-    // otherwise BeginFrame, then for each active panel its view, the panel
-    // event of phase 0, its draw list to DrawPanel and the event of phase
-    // 1, then EndFrame.
+    // otherwise BeginFrame, then for each active player's panel its view,
+    // the panel event of phase 0, its draw list to DrawPanel and the event
+    // of phase 1; then the full-screen panel's list (no events) when one of
+    // its roots has a child; then EndFrame.
     void RenderFrame();
     // The panel's draw list as RenderFrame hands it over (the panel's view
     // is taken as it stands).
@@ -86,7 +87,9 @@ public:
 
 private:
     enum EFixed { kEnv, kWorld, kDynamic, kFinal, kBanner, kPanel0Overlay, kPanel0Scene, kPanel1Overlay,
-                  kPanel1Scene, kNumFixed };
+                  kPanel1Scene, kPanel2Overlay, kPanel2Scene, kNumFixed };
+    static EFixed OverlayOf(uint32_t panel);
+    static EFixed SceneOf(uint32_t panel);
     CScenegraph* MakeFixedGraph(const char* name, uint32_t priority, uint8_t type, bool overlay, bool add);
     CScenegraph* MakeGraph(CSGNode* root, const std::string& name, uint32_t priority, bool add, bool builtin);
     void FileInDrawList(CScenegraph* graph);

@@ -46,7 +46,12 @@ public:
     virtual CSGNode* GetEnvironmentRoot() const = 0;
     virtual CSGNode* GetFinalRootNode() const = 0;
     virtual CSGNode* GetBannerRootNode() const = 0;
-    // None for a panel beyond the second.
+    // Panels 0 and 1 are the players' (split screen); panel 2 always covers
+    // the whole display, has no camera and draws only its own two graphs
+    // over the players' panels (full-screen pages, the screen console).
+    static constexpr uint32_t kNumPlayerPanels = 2;
+    static constexpr uint32_t kFullScreenPanel = 2;
+    // None for a panel beyond the full-screen one.
     virtual CSGNode* GetPanelOverlayRoot(uint32_t panel) const = 0;
     virtual CSGNode* GetPanelSceneRoot(uint32_t panel) const = 0;
     CSGNode* GetMainOverlayRoot() const { return GetPanelOverlayRoot(0); }
@@ -54,19 +59,21 @@ public:
 
     // --- Panels ---
     // The panel's viewport with its view brought up to date; none for a
-    // panel beyond the second.
+    // panel beyond the full-screen one.
     virtual CViewport* GetViewport(uint32_t panel) = 0;
     CViewport* GetMainViewport() { return GetViewport(0); }
     // The panel looks through the camera (the viewport holds a reference);
-    // ignored for a panel beyond the second.
+    // ignored for any but the players' panels.
     virtual void SetViewportCamera(CCameraNode* camera, uint32_t panel) = 0;
+    // Active players' panels.
     virtual uint32_t CountActiveViewports() const = 0;
-    // The world point lies in the frustum of an active viewport.
+    // The world point lies in the frustum of an active player's viewport.
     virtual bool IsPointInViewport(const CVector3& point) = 0;
     // One panel covers the display, two split it into a top (panel 0) and a
     // bottom half (panel 1). 0, or 1 for another count (nothing changes).
     virtual int32_t SetNumPanels(uint32_t count) = 0;
-    // Lays the active panels out on a display of that size.
+    // Lays the active panels out on a display of that size (the full-screen
+    // panel takes all of it).
     virtual void LayoutPanels(uint32_t width, uint32_t height) = 0;
 
     // --- Lights, forwarded to the renderer (1 without one) ---

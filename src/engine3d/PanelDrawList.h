@@ -11,7 +11,10 @@
 //   4. the infinite graphs after the first normal graph ("_FinalSG" last);
 //   5. "_BannerSG" and the panel's scene graph with the fixed panel camera
 //      (depth cleared first), opaque then blended far to near;
-//   6. the panel's overlay in viewport pixels, ascending world z.
+//   6. the panel's overlay in viewport pixels, largest world z first (a z
+//      that is not a finite number counts as 0), ties in walk order.
+// The full-screen panel has only steps 5 (its own scene graph, no banner)
+// and 6.
 // The list only points at nodes and sub-meshes; it is valid for the call to
 // CRenderer::DrawPanel that receives it.
 #include <cstdint>

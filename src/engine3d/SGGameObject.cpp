@@ -180,9 +180,8 @@ float CSGGameObject::DistanceTo(const CSGGameObject* other) const {
 
 float CSGGameObject::GetNodeScale() const { return mpNode ? mpNode->GetLocalScale()[0] : 1.0f; }
 
-void CSGGameObject::SetScale(float scale, bool recursive) {
-    if (mpNode && mpNode->IsKindOf(CWorldNode::kClassID))
-        static_cast<CWorldNode*>(mpNode)->SetScale(CVector3(scale, scale, scale), recursive);
+void CSGGameObject::SetScale(const CVector3& scale, bool) {
+    if (mpNode && mpNode->IsKindOf(CWorldNode::kClassID)) static_cast<CWorldNode*>(mpNode)->SetScale(scale, false);
 }
 
 int32_t CSGGameObject::OnNodeOwnerAdded(CSGNode*) { return 1; }

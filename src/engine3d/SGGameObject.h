@@ -7,6 +7,7 @@
 #include <string>
 
 #include "geometry/BoundingSphere.h"
+#include "geometry/Vector3.h"
 #include "god/GameObject.h"
 
 class CSGNode;
@@ -54,7 +55,12 @@ public:
     float DistanceTo(const CSGGameObject* other) const;
     // The node's local scale along x (1 without a node).
     float GetNodeScale() const;
-    virtual void SetScale(float scale, bool recursive);
+    // The same scale on every axis (the vector form).
+    void SetScale(float scale, bool recursive) { SetScale(CVector3(scale, scale, scale), recursive); }
+    // A world node takes the scale as its local scale. A node's world scale
+    // is its parent's times its own, so scaling the top scales the subtree:
+    // recursive asks for nothing more. Other nodes are left alone.
+    virtual void SetScale(const CVector3& scale, bool recursive);
     // Whether the scene's level-of-detail lists apply to this object.
     virtual bool TakesSceneLODs() { return true; }
     // Asked when a model instance names this object its nodes' owner; a

@@ -23,6 +23,7 @@
 #include "god/Actor.h"
 #include "god/Camera.h"
 #include "god/Controller.h"
+#include "hud/PageManager.h"
 #include "input/ControllerMapper.h"
 #include "input/MessagePump.h"
 #include "motion/BannerManager.h"
@@ -150,6 +151,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpTemplMgr, kSource);
     mpCollisionTask = new (std::nothrow) CCollisionTask();  // 32
     ZOV_ASSERT(NULL != mpCollisionTask, kSource);
+    mpPageMgr = new (std::nothrow) CPageManager();  // 36
+    ZOV_ASSERT(NULL != mpPageMgr, kSource);
     mpBannerMgr = new (std::nothrow) CBannerManager();  // 39
     ZOV_ASSERT(NULL != mpBannerMgr, kSource);
     mpHiddenObjectMgr = new (std::nothrow) CHiddenObjectManager();  // 45
@@ -212,11 +215,12 @@ void CVoskarGame::WireEvents()
 
 void CVoskarGame::RegisterAllCommands()
 {
-    // Step 13's order: the engine, the database, the template manager, the
-    // controller mapper, the free-move controller, the application last.
+    // Commands register in a fixed order: the engine, the database, the
+    // template manager, the page manager, the controller mapper, the free-move controller, the application last.
     mp3DEngine->RegisterCommands(mpScript);
     if (CVoskarGOD* god = dynamic_cast<CVoskarGOD*>(CAbsGameObjectDB::GetGOD())) god->RegisterCommands(mpScript);
     mpTemplMgr->RegisterCommands(mpScript);
+    mpPageMgr->RegisterCommands(mpScript);
     mpMapper->RegisterCommands(mpScript);
     mpFreeMoveCtrl->RegisterCommands(mpScript);
     RegisterCommands(mpScript);
@@ -230,6 +234,7 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
         {"CameraMan", static_cast<CZOVObject*>(mpCameras)},
         {"Metabase", mpMetabase},
         {"TemplateMgr", mpTemplMgr},
+        {"PageMgr", static_cast<CZOVObject*>(mpPageMgr)},
         {"TaskMgr", &mTaskMgr},
         {"InputMgr", &mInputMgr},
         {"GameClock", &mTaskMgr},
@@ -442,7 +447,7 @@ void CVoskarGame::Terminate()
     // 23 comes with the mission manager.
     // 24: the names this program has, in the shut-down's order.
     if (CClassManager* manager = GetClassManager()) {
-        for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "GameClock",
+        for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "PageMgr", "GameClock",
                                  "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ScriptEngine",
                                  "HiddenObjectMgr", "BannerMgr"})
             manager->UnregisterObject(name);
@@ -494,6 +499,7 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpTemplMgr);       // 21
     DeleteOwned(mpLights);         // 30
     DeleteOwned(mpCollisionTask);  // 23
+    DeleteOwned(mpPageMgr);        // 27
     DeleteOwned(mpCameras);        // 31
     DeleteOwned(mp3DEngine);       // 33
     DeleteOwned(mpAnimationCtrl);  // 34

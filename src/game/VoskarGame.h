@@ -63,6 +63,7 @@ class CResource;
 class CScene;
 class CScriptEngine;
 class CTemplateManager;
+class CPageManager;
 class CValueList;
 class CVoskar3DEngine;
 class CSGGameObject;
@@ -189,6 +190,7 @@ public:
     CVoskar3DEngine* Get3DEngine() const { return mp3DEngine; }
     CTemplateManager* GetTemplateManager() const { return mpTemplMgr; }
     CCollisionTask* GetCollisionTask() const { return mpCollisionTask; }
+    CPageManager* GetPageManager() const { return mpPageMgr; }
     CGameCameraMan* GetCameraMan() const { return mpCameras; }
     CBannerManager* GetBannerManager() const { return mpBannerMgr; }
     CControllerMapper* GetMapper() const { return mpMapper; }
@@ -255,6 +257,7 @@ private:
     CMetabase* mpMetabase = nullptr;
     CTemplateManager* mpTemplMgr = nullptr;
     CCollisionTask* mpCollisionTask = nullptr;
+    CPageManager* mpPageMgr = nullptr;
     CBannerManager* mpBannerMgr = nullptr;
     CControllerMapper* mpMapper = nullptr;
     CLightManager* mpLights = nullptr;

@@ -19,6 +19,7 @@
 #include "god/Actor.h"
 #include "god/Camera.h"
 #include "god/Controller.h"
+#include "hud/PageManager.h"
 #include "motion/CameraMan.h"
 #include "motion/FreeMoveCtrl.h"
 #include "motion/GlueCtrl.h"
@@ -104,6 +105,11 @@ int32_t CVoskarGame::InitGame()
         {100, "Initializing the frame controllers tasks...",
          [](CVoskarGame& g) {
              AddStageTask(g.mTaskMgr, "FrameControllers", &g.mFrameCtrlTask);
+             return 0;
+         }},
+        {112, "Initializing the page-manager controller...",
+         [](CVoskarGame& g) {
+             g.RegisterBuiltInObject(g.mpPageMgr, "_pagemgr", true);
              return 0;
          }},
         {130, nullptr,

@@ -166,7 +166,7 @@ int32_t CGameCameraMan::HandleObjectDestroyed(CCamera* camera)
         if (player) shown = player->GetCameraNode();
         if (engine) engine->SetViewportCamera(shown, i);
         SetCurrentCamera(i, player ? player->GetName() : std::string());
-        if (engine ? !engine->GetViewportRoot(i) : i + 1 >= GetPlayerCameraCount()) break;
+        if (engine ? i >= CAbs3DEngine::kNumPlayerPanels : i + 1 >= GetPlayerCameraCount()) break;
     }
     return 0;
 }

@@ -58,8 +58,11 @@ TEST_F(EngineTest, FixedGraphsAreBuiltInDatabaseObjects) {
     EXPECT_NE(engine->GetWorldRootNode(), engine->GetDynamicRootNode());
     EXPECT_EQ(engine->GetMainOverlayRoot(), engine->GetPanelOverlayRoot(0));
     EXPECT_EQ(engine->GetViewportRoot(1), engine->FindScenegraph("_Panel1Overlay")->GetRootNode());
-    EXPECT_EQ(engine->GetPanelOverlayRoot(2), nullptr);
-    EXPECT_EQ(engine->GetPanelSceneRoot(2), nullptr);
+    EXPECT_EQ(engine->GetPanelOverlayRoot(2), engine->FindScenegraph("_Panel2Overlay")->GetRootNode());
+    EXPECT_EQ(engine->GetPanelSceneRoot(2), engine->FindScenegraph("_Panel2Scene")->GetRootNode());
+    EXPECT_TRUE(engine->FindScenegraph("_Panel2Overlay")->IsOverlay());
+    EXPECT_EQ(engine->GetPanelOverlayRoot(3), nullptr);
+    EXPECT_EQ(engine->GetPanelSceneRoot(3), nullptr);
     // A database clean-up of volatile objects keeps them.
     db->DestroyVolatileObjects(false);
     EXPECT_NE(db->FindObjectByName("_DynamicSG"), nullptr);

@@ -19,7 +19,7 @@
 #include "engine3d/PS2OpenGLRenderer.h"
 #include "engine3d/Texture.h"
 #include "engine3d/Voskar3DEngine.h"
-#include "engine3d/GameEngineFixture.h"
+#include "support/GameEngineFixture.h"
 #include "geometry/Material.h"
 #include "gl/GL.h"
 #include "god/GameObjectDB.h"

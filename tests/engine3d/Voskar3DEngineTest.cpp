@@ -2,6 +2,7 @@
 
 #include "geometry/Material.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@
 #include "engine3d/RootNode.h"
 #include "engine3d/Scenegraph.h"
 #include "engine3d/Voskar3DEngine.h"
-#include "engine3d/GameEngineFixture.h"
+#include "support/GameEngineFixture.h"
 #include "god/GameObjectDB.h"
 #include "script/ScriptEngine.h"
 #include "script/scene/Scene.h"
@@ -93,6 +94,45 @@ TEST_F(GameEngineTest, TwoPanelFrameSendsPanelEventsAroundEachPanel) {
     engine->RemoveSink(&events);
 }
 
+TEST_F(GameEngineTest, FullScreenPanelDrawsOnlyItsOwnGraphsAfterThePlayersPanels) {
+    CPanelEventLog events(renderer.log);
+    engine->AddSink(&events);
+    engine->SetRenderer(&renderer);
+    ASSERT_EQ(Run("SetNumPanels 2"), 0);
+    MeshAt(engine->GetDynamicRootNode(), 0, 20, 0);
+    MeshAt(engine->GetBannerRootNode(), 0, 10, 0);
+    CMeshNode* scene = MeshAt(engine->GetPanelSceneRoot(2), 0, 10, 0);
+    CMeshNode* overlay = MeshAt(engine->GetPanelOverlayRoot(2), 10, 10, 1);
+    auto* camera = new CCameraNode;
+    engine->GetWorldRootNode()->AddChild(camera);
+    engine->SetViewportCamera(camera, 2); // the full-screen panel has no camera
+    EXPECT_EQ(engine->GetViewport(2)->GetCamera(), nullptr);
+
+    engine->Execute(0, 0);
+    EXPECT_EQ(renderer.log, (std::vector<std::string>{"begin", "event 0 0", "panel 0", "event 0 1", "event 1 0",
+                                                      "panel 1", "event 1 1", "panel 2", "end"}));
+    ASSERT_EQ(renderer.panels.size(), 3u);
+    const CPanelDrawList& list = renderer.panels[2];
+    EXPECT_EQ(list.panel, 2u);
+    EXPECT_EQ(std::vector<int32_t>({list.x, list.y, list.width, list.height}), std::vector<int32_t>({0, 0, 640, 448}));
+    std::vector<const CMeshNode*> order;
+    for (const SDrawItem& item : list.items) order.push_back(item.node);
+    EXPECT_EQ(order, (std::vector<const CMeshNode*>{scene, overlay}));
+    // Split-screen layout keeps to the players' panels.
+    EXPECT_EQ(engine->CountActiveViewports(), 2u);
+    EXPECT_EQ(engine->GetViewport(1)->height, 224);
+    EXPECT_EQ(engine->GetViewport(3), nullptr);
+
+    // Emptied, the panel is not handed over at all.
+    engine->GetPanelSceneRoot(2)->ReleaseAllChildren();
+    engine->GetPanelOverlayRoot(2)->ReleaseAllChildren();
+    renderer.log.clear();
+    engine->Execute(0, 0);
+    EXPECT_EQ(renderer.log, (std::vector<std::string>{"begin", "event 0 0", "panel 0", "event 0 1", "event 1 0",
+                                                      "panel 1", "event 1 1", "end"}));
+    engine->RemoveSink(&events);
+}
+
 TEST_F(GameEngineTest, NothingIsDrawnOrSentWithoutARendererOrWhileDisabled) {
     CPanelEventLog events(renderer.log);
     engine->AddSink(&events);
@@ -135,6 +175,8 @@ TEST_F(GameEngineTest, DrawListOrderCullingLevelsOfDetailAndBlending) {
     CScenegraph* late = engine->CreateScenegraph(nullptr, "late", 0, true);
     CMeshNode* lateMesh = MeshAt(late->GetRootNode(), 0, 40, 0);
     CMeshNode* panelMesh = MeshAt(engine->GetPanelSceneRoot(0), 0, 10, 0);
+    // Not a number sorts as 0: first in walk order, yet drawn last.
+    CMeshNode* overlayNaN = MeshAt(engine->GetPanelOverlayRoot(0), 30, 30, std::nanf(""));
     CMeshNode* overlayHigh = MeshAt(engine->GetPanelOverlayRoot(0), 10, 10, 5);
     CMeshNode* overlayLow = MeshAt(engine->GetPanelOverlayRoot(0), 20, 20, 1);
     MeshAt(engine->GetPanelOverlayRoot(1), 20, 20, 1); // another panel's overlay
@@ -146,7 +188,7 @@ TEST_F(GameEngineTest, DrawListOrderCullingLevelsOfDetailAndBlending) {
     std::vector<const CMeshNode*> order;
     for (const SDrawItem& item : list.items) order.push_back(item.node);
     EXPECT_EQ(order, (std::vector<const CMeshNode*>{env, nearLevel, opaque, lateMesh, blendFar, blendNear, final,
-                                                    panelMesh, overlayLow, overlayHigh}));
+                                                    panelMesh, overlayHigh, overlayLow, overlayNaN}));
     EXPECT_EQ(Drawn(list, kDrawPassInfinite), (std::vector<const CMeshNode*>{env, final}));
     EXPECT_EQ(Drawn(list, kDrawPassPanelCamera), (std::vector<const CMeshNode*>{panelMesh}));
     EXPECT_EQ(list.items[4].flags & kDrawItemBlended, kDrawItemBlended);
@@ -216,7 +258,7 @@ TEST_F(GameEngineTest, FinalGraphStaysLastAfterALaterPriorityZeroGraph) {
 
 TEST_F(GameEngineTest, PanelsViewportsAndCameras) {
     EXPECT_EQ(engine->CountActiveViewports(), 1u);
-    EXPECT_EQ(engine->GetViewport(2), nullptr);
+    EXPECT_EQ(engine->GetViewport(3), nullptr);
     EXPECT_EQ(engine->GetMainViewport(), engine->GetViewport(0));
     // Without a camera: identity view at the origin with the camera defaults.
     EXPECT_NEAR(engine->GetMainViewport()->view.fov, CCameraNode::kDefaultFOV, 1e-6f);
@@ -327,6 +369,10 @@ TEST_F(GameEngineTest, SinksLayOutPanelsAndDropDestroyedGraphs) {
     EXPECT_EQ(engine->GetViewport(0)->width, 800);
     ASSERT_EQ(Run("SetNumPanels 2"), 0);
     EXPECT_EQ(engine->GetViewport(1)->y, 300);
+    // The full-screen panel covers the whole display, split or not.
+    for (const auto& [value, expected] : {std::pair{engine->GetViewport(2)->x, 0}, {engine->GetViewport(2)->y, 0},
+                                          {engine->GetViewport(2)->width, 800}, {engine->GetViewport(2)->height, 600}})
+        EXPECT_EQ(value, expected);
 
     // The database destroys a graph: its lifecycle event takes it out of the
     // draw list, and its clean-up afterwards finds it gone.

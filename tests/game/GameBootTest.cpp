@@ -101,7 +101,8 @@ void ExpectTheComposedSampleScene(const CTexture& picture)
     // Under the box the terrain, green; seen from underneath it would be
     // culled, leaving the sky. The skyline, where the sky ends, rises and
     // falls with the hills; the farthest terrain, just under it, is nearer
-    // the fog's colour than the nearest, yet not lost in it.
+    // the fog's colour than the nearest (just above the sample page's band
+    // at the bottom), yet not lost in it.
     unsigned highest = picture.height, lowest = 0;
     for (uint32_t x = 10; x < picture.width; x += 60) {
         uint32_t skyline = 0;
@@ -109,7 +110,7 @@ void ExpectTheComposedSampleScene(const CTexture& picture)
         highest = std::min(highest, unsigned(skyline));
         lowest = std::max(lowest, unsigned(skyline));
         ASSERT_LT(skyline + 2, picture.height) << x;
-        const SRgb near = Pixel(picture, x, 440), far = Pixel(picture, x, skyline + 2);
+        const SRgb near = Pixel(picture, x, 400), far = Pixel(picture, x, skyline + 2);
         EXPECT_GT(near.g, near.r + 30) << x << ": " << Text(near);
         EXPECT_GT(near.g, near.b + 30) << x << ": " << Text(near);
         EXPECT_GT(Distance(near, sky), 150) << x << ": " << Text(near);
@@ -119,6 +120,15 @@ void ExpectTheComposedSampleScene(const CTexture& picture)
     EXPECT_GT(highest, 40u);
     EXPECT_LT(lowest, 200u);
     EXPECT_GE(lowest - highest, 5u);
+
+    // The sample page on the full-screen panel: a band over the bottom 40
+    // lines, orange on the left half and blue on the right, over the scene
+    // (the colours blend between x 274 and 366).
+    const SRgb orange{224, 96, 32}, blue{32, 128, 224};
+    for (const auto& [x, y] : {std::pair{2u, 409u}, {100u, 430u}, {250u, 447u}})
+        EXPECT_LE(Distance(Pixel(picture, x, y), orange), 6) << x << "," << y << ": " << Text(Pixel(picture, x, y));
+    for (const auto& [x, y] : {std::pair{390u, 409u}, {540u, 430u}, {637u, 447u}})
+        EXPECT_LE(Distance(Pixel(picture, x, y), blue), 6) << x << "," << y << ": " << Text(Pixel(picture, x, y));
 }
 
 }  // namespace
@@ -137,6 +147,7 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO:  Starting the 3D-Engine task...",
                             "INFO:  Initializing the periodic controllers tasks...",
                             "INFO:  Initializing the frame controllers tasks...",
+                            "INFO:  Initializing the page-manager controller...",
                             "INFO:  Initializing the metabase...",
                             "WARN:  Could not find factory object for class \"CGameObject\" (251668242)",
                             "INFO:  Loading default class scripts...",
@@ -160,6 +171,7 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO:  Loading scene \"samplescene.pmdl\"...",
                             "INFO:  Scene successfully loaded.",
                             "INFO:  Scene successfully loaded.",
+                            "INFO:  Page \"sample.page\" successfully loaded on panel #3.",
                             "INFO:  \"RunScript\" command successfully executed script file \"autoexec.con\""});
     EXPECT_EQ(ErrorLines(run.log), "") << run.log;
     EXPECT_EQ(MissingResourceLines(run.log), "") << run.log;

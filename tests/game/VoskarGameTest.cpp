@@ -2,6 +2,7 @@
 #include "actorctrl/LightManager.h"
 #include "collision/CollisionTask.h"
 #include "game/VoskarGame.h"
+#include "hud/PageManager.h"
 #include "motion/BannerManager.h"
 #include "motion/CameraMan.h"
 
@@ -204,6 +205,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"CameraMan", static_cast<CZOVObject*>(game->GetCameraMan())},
         {"Metabase", game->GetMetabase()},
         {"TemplateMgr", game->GetTemplateManager()},
+        {"PageMgr", static_cast<CZOVObject*>(game->GetPageManager())},
         {"TaskMgr", tasks},
         {"InputMgr", &game->GetInputManager()},
         {"GameClock", tasks},
@@ -676,7 +678,7 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     EXPECT_EQ(game->Initialize(0, 0), 1);
     game.reset();
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
-    for (const char* name : {"Random", "3DEngine", "CameraMan", "Metabase", "TemplateMgr", "TaskMgr", "InputMgr",
+    for (const char* name : {"Random", "3DEngine", "CameraMan", "Metabase", "TemplateMgr", "PageMgr", "TaskMgr", "InputMgr",
                              "GameClock", "CtrlMgr", "ScriptEngine", "ProjectileCtrl", "CollisionTask", "Performance",
                              "FilterMgr", "HiddenObjectMgr", "BannerMgr", "Scene"})
         EXPECT_EQ(Named(name), nullptr) << name;
@@ -777,6 +779,22 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
              EXPECT_NE(dynamic_cast<CCamera*>(Object("_external2")), nullptr);
              EXPECT_EQ(game->GetCameraMan()->GetPlayerCamera(0), Object("_external"));
              EXPECT_EQ(game->GetCameraMan()->GetPlayerCamera(1), Object("_external2"));
+         }},
+        {111, [&] { EXPECT_EQ(Object("_pagemgr"), nullptr); }},
+        {112,
+         [&] {
+             // Activated and updated by the user-interface task.
+             auto* pages = dynamic_cast<CController*>(Object("_pagemgr"));
+             ASSERT_NE(pages, nullptr);
+             EXPECT_EQ(pages, static_cast<CController*>(game->GetPageManager()));
+             EXPECT_EQ(pages->GetActivationCount(), 1u);
+             EXPECT_FALSE(pages->IsVolatile());
+             EXPECT_TRUE(game->GetUIControllerTask().HoldsActive(pages));
+             EXPECT_FALSE(game->GetFrameControllerTask().HoldsActive(pages));
+             // Its command was registered at construction; the owner hook's
+             // second registration is refused and changes nothing.
+             std::string help;
+             EXPECT_EQ(game->GetScriptEngine()->FindCommand("page+", help), 0);
          }},
         {139, [&] { EXPECT_EQ(tasks.GetTask("Collision"), nullptr); }},
         {140, [&] { EXPECT_EQ(tasks.GetTask("Collision"), game->GetCollisionTask()); }},
@@ -879,7 +897,8 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
           "INFO:  Loading renderer information...", "INFO:  Creating render object...",
           "INFO:  Preparing 3D-Engine task...", "INFO:  Creating external camera...",
           "INFO:  Starting the 3D-Engine task...", "INFO:  Initializing the periodic controllers tasks...",
-          "INFO:  Initializing the frame controllers tasks...", "INFO:  Initializing the metabase...",
+          "INFO:  Initializing the frame controllers tasks...",
+          "INFO:  Initializing the page-manager controller...", "INFO:  Initializing the metabase...",
           "INFO:  Loading default class scripts...", "INFO:  Scheduling collision-detection task...",
           "INFO:  Initializing the mouse-rotate controller...", "INFO:  Initializing the mouse-move controller...",
           "INFO:  Initializing the free-move controller...", "INFO:  Initializing the glue controller...",
@@ -932,7 +951,7 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_TRUE(names.empty());
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     EXPECT_EQ(game->GetScene(), nullptr);
-    for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "GameClock",
+    for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "PageMgr", "GameClock",
                              "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr",
                              "ScriptEngine", "HiddenObjectMgr", "BannerMgr"})
         EXPECT_EQ(Named(name), nullptr) << name;

@@ -147,6 +147,9 @@ TEST_F(CameraManagers, ADestroyedSharedCameraFallsBackToEachPlayersExternalCamer
     EXPECT_EQ(manager.GetPlayerCamera(1), external2);
     EXPECT_EQ(engine->GetViewport(0)->GetCamera(), external->GetCameraNode());
     EXPECT_EQ(Global("_CurrentCamera2"), "_external2");
+    // The walk counts the players' panels, not the engine's: the full-screen
+    // panel has no player.
+    EXPECT_EQ(Global("_CurrentCamera4"), "<unset>");
 }
 
 TEST_F(CameraManagers, ADestroyedExternalCameraIsNotItsOwnFallback)

@@ -119,5 +119,35 @@ awk 'BEGIN {
 }' > "$WORK/terrain.obj"
 "$TOOL" obj2pmdl "$WORK/terrain.obj" "$OUT/samplescene.pmdl" --collide
 
+# sampleband.pmdl, the sample page's geometry: a band across the bottom of
+# the 640 x 448 design screen (y down, 40 units high at y 408), textured
+# with sampleband.tex, whose left half is orange and right half blue (the
+# texture coordinates keep to the texels' centres, so the ends do not blend
+# with the other side).
+{
+    printf '\000\000\002\000\000\000\000\000\000\000\000\000\010\000\002\000\040\050'
+    for y in 0 1; do
+        for x in 0 1 2 3 4 5 6 7; do
+            if [ "$x" -lt 4 ]; then printf '\040\140\340\377'; else printf '\340\200\040\377'; fi
+        done
+    done
+} > "$WORK/sampleband.tga"
+"$TOOL" tex "$WORK/sampleband.tga" "$OUT/sampleband.tex"
+cat > "$WORK/sampleband.obj" <<'OBJ'
+mtllib sampleband.mtl
+v 0 408 0
+v 640 408 0
+v 640 448 0
+v 0 448 0
+vt 0.0625 0.25
+vt 0.9375 0.25
+vt 0.9375 0.75
+vt 0.0625 0.75
+usemtl band
+f 1/1 2/2 3/3 4/4
+OBJ
+printf 'newmtl band\nKd 1 1 1\nmap_Kd sampleband.tga\n' > "$WORK/sampleband.mtl"
+"$TOOL" obj2pmdl "$WORK/sampleband.obj" "$OUT/sampleband.pmdl"
+
 # Every file made is read back by the engine's readers.
 for f in "$OUT"/*; do "$TOOL" check "$f" > /dev/null; done

@@ -1,0 +1,249 @@
+// Page files read through the page generator: entries, properties, depths,
+// rectangles and every refusal with its line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "god/AbsGameObjectDB.h"
+#include "hud/HudFixture.h"
+#include "hud/Page.h"
+#include "hud/PageGenerator.h"
+#include "support/LogRecorder.h"
+
+namespace {
+
+class PageFileTest : public HudFixture {
+protected:
+    static CGameObject* Object(const std::string& name) { return CAbsGameObjectDB::GetGOD()->FindObjectByName(name); }
+    static CTestWidget* Widget(const std::string& name) { return dynamic_cast<CTestWidget*>(Object(name)); }
+};
+
+TEST_F(PageFileTest, GeneratorAnswersItsKindAndTakesThePlacementFromPageArguments) {
+    EXPECT_EQ(std::string(generator.GetTypeName()), "2-D Screen Page");
+    EXPECT_EQ(std::string(generator.GetExtension()), "page");
+    EXPECT_EQ(generator.GetResTypeID(), 0x0F01);
+    CPageRes res;
+    EXPECT_EQ(res.GetResTypeID(), 0x0F01);
+    EXPECT_FALSE(res.IsPurgeable());
+    res.Unload();
+    EXPECT_EQ(res.GetSize(), 132u);
+    CGameObject parent;
+    CPageCreateArgs pageArgs(&parent, 1);
+    EXPECT_EQ(generator.ApplyCreateArgs(nullptr, nullptr, &pageArgs), 0);
+    EXPECT_EQ(generator.GetPendingParent(), &parent);
+    EXPECT_EQ(generator.GetPendingPanel(), 1);
+    CResCreateArgs other;
+    generator.ApplyCreateArgs(nullptr, nullptr, &other);
+    EXPECT_EQ(generator.GetPendingParent(), nullptr);
+    EXPECT_EQ(generator.GetPendingPanel(), 0);
+    EXPECT_NE(resources->FindGeneratorByExtension("page"), nullptr);
+}
+
+TEST_F(PageFileTest, PageEntryGivesClassNameTagAndPlacement) {
+    CPage* page = Read("page cockpit, CRecordingPage, MixedTag\nproperty colour = red\n");
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(dynamic_cast<CRecordingPage*>(page), nullptr);
+    EXPECT_EQ(page->GetFullName(), "cockpit");
+    EXPECT_EQ(page->GetTag(), "mixedtag");
+    EXPECT_EQ(page->GetProperty("colour").ToString(), "red");
+    EXPECT_TRUE(page->IsInDatabase());
+
+    // Without arguments the page is named as the default page would be.
+    CPage* unnamed = Read("page\n", "menus\\front.page");
+    ASSERT_NE(unnamed, nullptr);
+    EXPECT_EQ(unnamed->GetFullName(), "menus\\front");
+
+    // Under a parent in the database, and under one outside it.
+    CGameObject* craft = MakePage("craft");
+    CPage* hud = Read("page hud\n", "hud.page", craft);
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->GetFullName(), "craft\\hud");
+    EXPECT_EQ(generator.GetPendingParent(), nullptr);
+    CGameObject loose;
+    loose.SetName("loose");
+    CPage* child = Read("page child\n", "child.page", &loose);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetParent(), &loose);
+    EXPECT_FALSE(child->IsInDatabase());
+    loose.RemoveChild(child);
+    GetClassManager()->DestroyObject(child);
+}
+
+TEST_F(PageFileTest, DepthsFollowTheMasterDepth) {
+    const std::string text = "page p\n"
+                             "property masterdepth = 10\n"
+                             "widget relative, CTestWidget\n"
+                             "property relativedepth = 2\n"
+                             "widget none, CTestWidget\n"
+                             "widget fixed, CTestWidget\n"
+                             "property depth = 3\n"
+                             "property relativedepth = 2\n";
+    CPage* page = Read(text);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FLOAT_EQ(page->GetProperty("depth").AsFloat(), 10.0f);
+    EXPECT_EQ(Widget("p\\relative")->depths, std::vector<float>{12});
+    EXPECT_EQ(Widget("p\\none")->depths, std::vector<float>{10});
+    EXPECT_EQ(Widget("p\\fixed")->depths, std::vector<float>{3});
+    EXPECT_EQ(Widget("p\\fixed")->GetProperty("relativedepth").AsFloat(), 2.0f);
+
+    // Master depth 0: no depth at all, and the page's own depth as given.
+    CPage* flat = Read("page q\nproperty depth = 4\nwidget w, CTestWidget\n");
+    ASSERT_NE(flat, nullptr);
+    EXPECT_TRUE(Widget("q\\w")->depths.empty());
+    EXPECT_FLOAT_EQ(flat->GetProperty("depth").AsFloat(), 4.0f);
+}
+
+TEST_F(PageFileTest, ParentOfAFailedReadIsNotUsedByTheNextRead) {
+    CGameObject* holder = MakePage("holder");
+    // (The parent may be gone by the next read: the command that made it
+    // destroys it when the page fails.)
+    EXPECT_EQ(Read("page p\nproperty bad\n", "bad.page", holder), nullptr);
+    CMemoryStore item;
+    item.Open();
+    item.Write("page q\n", 7);
+    item.SeekToStart();
+    CResource* resource = nullptr;
+    ASSERT_EQ(generator.LoadResource(resources, resource, "q.page", item, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(static_cast<CPageRes*>(resource)->GetPage()->GetFullName(), "q");
+    generator.DestroyResource(resources, resource);
+}
+
+TEST_F(PageFileTest, HiddenFalseThenTrueHidesOnce) {
+    CPage* page = Read("page p\nwidget w, CTestWidget\nproperty hidden = false\nproperty hidden = true\n"
+                       "widget shown, CTestWidget\nproperty hidden = false\n");
+    ASSERT_NE(page, nullptr);
+    page->ShowOnPanel(0);
+    EXPECT_EQ(Widget("p\\w")->GetHideCount(), 1);
+    EXPECT_EQ(Widget("p\\shown")->GetHideCount(), 0);
+}
+
+TEST_F(PageFileTest, RectanglesAreScaledToThePendingPanel) {
+    ASSERT_EQ(engine->SetNumPanels(2), 0);
+    struct Case {
+        int32_t panel;
+        std::pair<float, float> position, size;
+    };
+    // A panel without a viewport takes the scale 1.
+    const Case cases[] = {{0, {64, 50}, {20, 320}}, {2, {64, 100}, {40, 320}}, {5, {64, 100}, {40, 320}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        const std::string name = "p" + std::to_string(c.panel);
+        ASSERT_NE(Read("page " + name + "\nwidget w, CTestWidget, 64, 100, 320, 40\n", name + ".page", nullptr,
+                       c.panel),
+                  nullptr);
+        CTestWidget* widget = Widget(name + "\\w");
+        EXPECT_EQ(widget->positions, (std::vector<std::pair<float, float>>{c.position}));
+        EXPECT_EQ(widget->sizes, (std::vector<std::pair<float, float>>{c.size}));
+    }
+}
+
+TEST_F(PageFileTest, SyntaxErrorsFailTheReadAtTheirLine) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int line;
+    };
+    const Case cases[] = {
+        {"three arguments", "page p\nwidget w, CTestWidget, 1\n", 2},
+        {"four arguments, ended by the next entry", "page p\nwidget w, CTestWidget, 1, 2\n\nwidget v, CTestWidget\n", 4},
+        {"five arguments", "page p\nwidget w, CTestWidget, 1, 2, 3\n// a comment\n", 3},
+        {"property without a value", "page p\nwidget w, CTestWidget\nproperty a\nproperty b = 1\n", 3},
+        {"property without '='", "page p\nproperty a 1\n", 2},
+        {"property with two '='", "page p\nproperty a = 1 = 2\n", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLogRecorder log;
+        int32_t result = 0;
+        EXPECT_EQ(Read(c.text, "syntax.page", nullptr, 0, &result), nullptr);
+        EXPECT_EQ(result, 1);
+        EXPECT_TRUE(log.Has(kLogError, "Syntax error encountered in Page file. Line = " + std::to_string(c.line)))
+            << (log.lines.empty() ? "" : log.lines.back().second);
+        CAbsGameObjectDB::GetGOD()->DestroyObjectByName("p");
+    }
+    // An '=' inside quotes belongs to the value.
+    CPage* page = Read("page q\nproperty a = \"1 = 2\"\n");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetProperty("a").ToString(), "1 = 2");
+}
+
+TEST_F(PageFileTest, SecondPageAndClassesThatMakeNoPageFail) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"second page", "page a\nwidget w, CTestWidget\npage b\n",
+         "A Page resource may only contain one page definition at it must be the first clock in the file. Line = 3"},
+        {"page after a default page", "widget w, CTestWidget\npage b\n",
+         "A Page resource may only contain one page definition at it must be the first clock in the file. Line = 2"},
+        {"class that is no page", "page c, CTestWidget\n", "Could not create page object. Class = \"CTestWidget\", Line = 1"},
+        {"unknown class", "page d, CNoSuchPage\n", "Could not create page object. Class = \"CNoSuchPage\", Line = 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLogRecorder log;
+        int32_t result = 0;
+        EXPECT_EQ(Read(c.text, "two.page", nullptr, 0, &result), nullptr);
+        EXPECT_EQ(result, 1);
+        EXPECT_TRUE(log.Has(kLogError, c.message)) << (log.lines.empty() ? "" : log.lines.back().second);
+    }
+    // The refused class's object went again; the pages placed before the
+    // failure stay where they were placed.
+    EXPECT_EQ(CTestWidget::live, 2);
+    EXPECT_NE(Object("a"), nullptr);
+}
+
+TEST_F(PageFileTest, WidgetsThatCannotBeMadeOrAddedAreReportedAndReadingGoesOn) {
+    CLogRecorder log;
+    CPage* page = Read("page p\nwidget bad, CScreenWidget\nwidget twin, CTestWidget\nwidget twin, CTestWidget, "
+                       "1, 2, 3, 4\nwidget good, CTestWidget\n");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(log.Has(kLogError, "Could not create new widget of type \"CScreenWidget\". Line = 3"));
+    EXPECT_TRUE(log.Has(kLogError,
+                        "Either the factory could not be found, or the factory was unable to create the object."));
+    EXPECT_TRUE(log.Has(kLogError, "Error add screenwidget \"twin\" to page. Line = 5"));
+    EXPECT_NE(Widget("p\\good"), nullptr);
+    EXPECT_TRUE(Widget("p\\twin")->positions.empty());
+    // The refused twin was destroyed: two widgets live, both the page's.
+    EXPECT_EQ(CTestWidget::live, 2);
+    EXPECT_EQ(page->GetWidgets().size(), 2u);
+}
+
+TEST_F(PageFileTest, FilesWithoutAPageEntryGiveTheDefaultPage) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {{"zero bytes", ""}, {"comments only", "// nothing\n\n   \t\n// more"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPage* page = Read(c.text, "menus\\blank.page");
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->GetFullName(), "menus\\blank");
+        EXPECT_TRUE(page->GetWidgets().empty());
+        CAbsGameObjectDB::GetGOD()->DestroyObjectByName("menus\\blank");
+    }
+
+    // A first entry that is a widget: a default page that takes the
+    // widget's properties too.
+    CPage* second = Read("widget w, CTestWidget\nproperty font = big\n", "menus\\options.page");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetProperty("font").ToString(), "big");
+    EXPECT_EQ(Widget("menus\\options\\w")->GetProperty("font").ToString(), "big");
+}
+
+TEST_F(PageFileTest, KeywordsPropertyAndNamesWorkInCapitals) {
+    CPage* page = Read("PAGE Upper, CRECORDINGPAGE\nPROPERTY MasterDepth = 4\nWIDGET W, ctestwidget\n"
+                       "Property RelativeDepth = 1\nproperty Hidden = TRUE\n");
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(dynamic_cast<CRecordingPage*>(page), nullptr);
+    CTestWidget* widget = Widget("upper\\w");
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->depths, std::vector<float>{5});
+    EXPECT_TRUE(widget->IsHidden());
+}
+
+} // namespace
