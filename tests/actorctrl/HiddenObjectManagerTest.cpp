@@ -10,7 +10,7 @@
 #include "core/ClassManager.h"
 #include "core/ValueList.h"
 #include "engine3d/CameraNode.h"
-#include "engine3d/GameEngineFixture.h"
+#include "support/GameEngineFixture.h"
 #include "engine3d/MeshNode.h"
 #include "engine3d/WorldNode.h"
 #include "engine3d/SGGameObject.h"
