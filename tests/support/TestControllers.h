@@ -29,7 +29,7 @@ public:
 
 class CRumbleProbe : public CGameObject {
 public:
-    static constexpr uint32_t kClassID = 99102;
+    static constexpr uint32_t kClassID = 99152;  // apart from the kind-test objects (KindTestObjects.h)
     static uint32_t GetStaticClassID() { return kClassID; }
     uint32_t GetClassID() const override { return kClassID; }
     bool IsKindOf(uint32_t id) const override { return id == kClassID || CGameObject::IsKindOf(id); }
