@@ -2,11 +2,12 @@
 # Runs every fuzz target once over its seeds, without fuzzing: a crash, a
 # leak, undefined behaviour or a hang on any seed fails the run.
 #
-#   sh fuzz/run-seeds.sh <seed directory> <build directory> [<prefix>]
+#   sh fuzz/run-seeds.sh <seed directory> <build directory> [<prefix> | --one <program>]
 #
 # The targets are <build directory>/<prefix><Target> (prefix "fuzz_", the
-# libFuzzer builds of `make fuzz`, by default; the test suite's seed runners
-# are "seedrun_").
+# libFuzzer builds of `make fuzz`, by default), or with --one a single
+# program of the build directory that holds every target and takes the
+# target's name as its first argument (the test suite's seedrun).
 # A target's seeds are the files committed under fuzz/seeds/<Target>/ (see
 # the README there) and the sample disc's files of its kind, gathered here
 # from the generated disc and the gathered base pack (`make disc` makes them; the
@@ -14,13 +15,24 @@
 # target is made afresh under <seed directory>/<Target>; nothing is written
 # elsewhere.
 set -u
-if [ $# -lt 2 ] || [ $# -gt 3 ]; then
-    echo "usage: sh fuzz/run-seeds.sh <seed directory> <build directory> [<prefix>]" >&2
+usage() {
+    echo "usage: sh fuzz/run-seeds.sh <seed directory> <build directory> [<prefix> | --one <program>]" >&2
     exit 2
+}
+if [ $# -lt 2 ] || [ $# -gt 4 ]; then
+    usage
 fi
 OUT=$1
 BUILD=$2
-PREFIX=${3:-fuzz_}
+PREFIX=fuzz_
+ONE=
+if [ $# -eq 3 ]; then
+    [ "$3" = --one ] && usage
+    PREFIX=$3
+elif [ $# -eq 4 ]; then
+    [ "$3" = --one ] || usage
+    ONE=$4
+fi
 TOOLS=$BUILD
 HERE=$(cd "$(dirname "$0")" && pwd)
 TOP=$(dirname "$HERE")
@@ -112,7 +124,13 @@ status=0
 ran=0
 for source in "$HERE"/*.cpp; do
     target=$(basename "$source" .cpp)
-    exe=$BUILD/$PREFIX$target
+    if [ -n "$ONE" ]; then
+        exe=$BUILD/$ONE
+        set -- "$target"
+    else
+        exe=$BUILD/$PREFIX$target
+        set --
+    fi
     if [ ! -x "$exe" ]; then
         echo "fuzz seeds: $exe is not built" >&2
         status=1
@@ -127,7 +145,7 @@ for source in "$HERE"/*.cpp; do
         continue
     fi
     log=$OUT/$target.log
-    if "$exe" -runs=0 -timeout=60 "$corpus" >"$log" 2>&1; then
+    if "$exe" "$@" -runs=0 -timeout=60 "$corpus" >"$log" 2>&1; then
         echo "fuzz seeds: $target ran its $count seeds"
     else
         echo "fuzz seeds: $target failed on its seeds ($log):" >&2

@@ -1,9 +1,12 @@
-// Runs a fuzz target's entry point once over each file it is given, or over
-// every file of each directory it is given, without fuzzing: the test
+// Runs one fuzz target's entry point once over each file it is given, or
+// over every file of each directory it is given, without fuzzing: the test
 // suite's way of running the targets' seeds under the compilers and
 // sanitizers of its own build, where libFuzzer's driver is not to be had.
-// Options in libFuzzer's form ("-runs=0") are accepted and ignored, so one
-// command line serves both drivers.
+// One program holds every target (each compiled with its entry point
+// renamed, listed in SeedTargets.inc, which the build writes); the first
+// argument names the one to run. Options in libFuzzer's form ("-runs=0")
+// are accepted and ignored, so the rest of the command line serves both
+// drivers.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +18,18 @@
 #include <system_error>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+namespace {
+
+struct SeedTarget {
+    const char* name;
+    int (*testOneInput)(const uint8_t* data, size_t size);
+};
+
+}  // namespace
+
+// The declarations of the renamed entry points and kSeedTargets, the table
+// of SeedTarget that names them.
+#include "SeedTargets.inc"
 
 namespace {
 
@@ -27,19 +41,41 @@ bool ReadWhole(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
     return !in.bad();
 }
 
+void PrintUsage(const char* program)
+{
+    std::printf("usage: %s TARGET [-libFuzzer-option ...] FILE|DIRECTORY ...\n"
+                "Runs the fuzz target once over each file, in name order, and reports how many ran.\n"
+                "Targets:",
+                program);
+    for (const SeedTarget& target : kSeedTargets) std::printf(" %s", target.name);
+    std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<std::filesystem::path> inputs;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
-            std::printf("usage: %s [-libFuzzer-option ...] FILE|DIRECTORY ...\n"
-                        "Runs the fuzz target once over each file, in name order, and reports how many ran.\n",
-                        argv[0]);
+            PrintUsage(argv[0]);
             return 0;
         }
+    }
+    if (argc < 2) {
+        std::fprintf(stderr, "%s: no target named (--help lists them)\n", argv[0]);
+        return 2;
+    }
+    const SeedTarget* target = nullptr;
+    for (const SeedTarget& candidate : kSeedTargets)
+        if (std::string(candidate.name) == argv[1]) target = &candidate;
+    if (target == nullptr) {
+        std::fprintf(stderr, "%s: no fuzz target named \"%s\" (--help lists them)\n", argv[0], argv[1]);
+        return 2;
+    }
+    std::vector<std::filesystem::path> inputs;
+    for (int i = 2; i < argc; ++i) {
+        const std::string argument = argv[i];
         if (!argument.empty() && argument[0] == '-') continue;
         std::error_code error;
         if (std::filesystem::is_directory(argument, error)) {
@@ -66,8 +102,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s: cannot read %s\n", argv[0], input.c_str());
             return 1;
         }
-        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+        target->testOneInput(bytes.data(), bytes.size());
     }
-    std::printf("%s: ran %zu inputs\n", argv[0], inputs.size());
+    std::printf("%s %s: ran %zu inputs\n", argv[0], target->name, inputs.size());
     return 0;
 }

@@ -16,6 +16,13 @@ struct SQueuedRegistrations {
     std::unordered_map<uint32_t, std::string> names;
 };
 std::unique_ptr<SQueuedRegistrations> g_pQueue;
+
+// The class links that registered, oldest first, and the database that has
+// been given them (none before the first is installed, when they queue).
+CGameObjectClassLink* g_pFirstLink = nullptr;
+CGameObjectClassLink* g_pLastLink = nullptr;
+CAbsGameObjectDB* g_pLinksHolder = nullptr;
+bool g_bLinksDelivered = false;
 }  // namespace
 
 CAbsGameObjectDB::CAbsGameObjectDB() : CPlayerChangeSource(true)
@@ -29,6 +36,7 @@ CAbsGameObjectDB::~CAbsGameObjectDB()
         if (manager->FindObject("GOD") == this) manager->UnregisterObject("GOD");
     }
     if (g_pInstalledDatabase == this) g_pInstalledDatabase = nullptr;
+    if (g_pLinksHolder == this) g_pLinksHolder = nullptr;
 }
 
 bool CAbsGameObjectDB::IsKindOf(uint32_t classID) const { return classID == kClassID || CZOVObject::IsKindOf(classID); }
@@ -40,7 +48,17 @@ CAbsGameObjectDB* CAbsGameObjectDB::GetGOD() { return g_pInstalledDatabase; }
 void CAbsGameObjectDB::SetGOD(CAbsGameObjectDB* database)
 {
     g_pInstalledDatabase = database;
+    if (!database) return;
+    if (g_bLinksDelivered && database != g_pLinksHolder) ReplayClassLinks(database);
+    g_bLinksDelivered = true;
+    g_pLinksHolder = database;
     ReplayQueuedRegistrations();
+}
+
+void CAbsGameObjectDB::ReplayClassLinks(CAbsGameObjectDB* database)
+{
+    for (CGameObjectClassLink* link = g_pFirstLink; link; link = link->mpNextRegistered)
+        database->RegisterClassID(link->mBaseClassID, link->mClassID, link->mpszName);
 }
 
 void CAbsGameObjectDB::DeleteGOD()
@@ -87,4 +105,20 @@ CGameObjectClassLink::CGameObjectClassLink(uint32_t baseClassID, uint32_t classI
     RegisterOrDefer();
 }
 
-void CGameObjectClassLink::OnRegister() { CAbsGameObjectDB::RegisterGameObjectClass(mBaseClassID, mClassID, mpszName); }
+CGameObjectClassLink::~CGameObjectClassLink()
+{
+    if (!mbRegistered) return;
+    (mpPrevRegistered ? mpPrevRegistered->mpNextRegistered : g_pFirstLink) = mpNextRegistered;
+    (mpNextRegistered ? mpNextRegistered->mpPrevRegistered : g_pLastLink) = mpPrevRegistered;
+}
+
+void CGameObjectClassLink::OnRegister()
+{
+    if (!mbRegistered) {
+        mbRegistered = true;
+        mpPrevRegistered = g_pLastLink;
+        (g_pLastLink ? g_pLastLink->mpNextRegistered : g_pFirstLink) = this;
+        g_pLastLink = this;
+    }
+    CAbsGameObjectDB::RegisterGameObjectClass(mBaseClassID, mClassID, mpszName);
+}

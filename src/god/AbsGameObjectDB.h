@@ -48,6 +48,9 @@ public:
     // --- The global instance ---
     static CAbsGameObjectDB* GetGOD();
     // Installs the database, then replays the queued class registrations.
+    // A database installed after another held the class links (one deleted,
+    // or replaced) is given every class link first: the links register only
+    // once in a process, and a database without them knows no class.
     static void SetGOD(CAbsGameObjectDB* database);
     // Deletes the installed database and frees the queued registrations.
     static void DeleteGOD();
@@ -114,6 +117,7 @@ public:
 
 private:
     static void ReplayQueuedRegistrations();
+    static void ReplayClassLinks(CAbsGameObjectDB* database);
     static void FreeQueuedRegistrations();
 };
 
@@ -123,15 +127,20 @@ private:
 class CGameObjectClassLink : public CStaticRegistration {
 public:
     CGameObjectClassLink(uint32_t baseClassID, uint32_t classID, const char* name = nullptr);
-    ~CGameObjectClassLink() override = default;
+    ~CGameObjectClassLink() override;
 
 protected:
     void OnRegister() final;
 
 private:
+    friend class CAbsGameObjectDB;
     uint32_t mBaseClassID;
     uint32_t mClassID;
     const char* mpszName;
+    // The links that registered, in registration order (no allocation).
+    CGameObjectClassLink* mpPrevRegistered = nullptr;
+    CGameObjectClassLink* mpNextRegistered = nullptr;
+    bool mbRegistered = false;
 };
 
 // Lets one listener register for several classes and still tell, from the

@@ -150,6 +150,7 @@ TEST(Log, SendsToConsoleThenEchoThenHostLogOnlyOverIeee1394)
         EXPECT_EQ(out.Take(), "WARN:  w\n");
         EXPECT_EQ(g_outputs, c.outputs);
     }
+    SetStorageMedium(kMediumHost);
     SetHostLogHook(nullptr);
     SetLogConsole(nullptr);
 }

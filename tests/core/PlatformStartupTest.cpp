@@ -48,6 +48,7 @@ struct PlatformStartupTest : testing::Test {
     {
         ResetIopForTests();
         ClearPlatformCallLog();
+        SetStorageMedium(kMediumHost);  // the start-up chose the DVD
     }
 
     static std::vector<std::string> Loads()

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr uint32_t kRoleCtrlClassID = 99101;
+constexpr uint32_t kRoleCtrlClassID = 99151;  // no other test class of this executable has it
 
 // A bindable controller the frame task updates.
 using CRoleCtrl = CTestBindableCtrl<kRoleCtrlClassID>;
@@ -182,8 +182,8 @@ TEST_F(TaskCommands, ShowControllersListsEachControllerTaskOrOnlyTheClosingLine)
                          "INFO:       None\n"
                          "INFO:  \n"
                          "INFO:  Controller task \"frame\" -\n"
-                         "INFO:       \"steer\", CRoleCtrl (99101)\n"
-                         "INFO:       \"idle\", CRoleCtrl (99101), Inactive\n"
+                         "INFO:       \"steer\", CRoleCtrl (99151)\n"
+                         "INFO:       \"idle\", CRoleCtrl (99151), Inactive\n"
                          "INFO:  \n");
     tasks.RemoveTask("frame");
     tasks.RemoveTask("ui");

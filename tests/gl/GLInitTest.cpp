@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "gl/GLInit.h"
+#include "support/FreshProcess.h"
 
 TEST(GLInit, StartsOnceAndAnswersZero)
 {
-    EXPECT_FALSE(zglIsInitialized());
-    EXPECT_EQ(zglInit(), 0);
-    EXPECT_EQ(zglInit(), 0);
-    EXPECT_TRUE(zglIsInitialized());
+    // Only a process in which nothing started the library shows it unstarted.
+    ExpectPassesInFreshProcess([] {
+        EXPECT_FALSE(zglIsInitialized());
+        EXPECT_EQ(zglInit(), 0);
+        EXPECT_EQ(zglInit(), 0);
+        EXPECT_TRUE(zglIsInitialized());
+    });
 }
 
 TEST(GLInit, FlickerFilterChoosesTheReadCircuitAlpha)

@@ -14,6 +14,11 @@ constexpr uint32_t kLastY = CFrameBuffer::kDefaultHeight - 1;
 TEST(GL, ClearFillsTheBackBufferAndSwapShowsIt)
 {
     CFrameBuffer& frame = GetFrameBuffer();
+    // Whatever earlier tests drew: a shown frame of one colour to start from.
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    zglSwapBuffers();
+    const uint32_t swaps = frame.GetSwapCount();
     glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     EXPECT_EQ(frame.GetBackPixel(0, 0), 0xFF0000FFu);
@@ -22,7 +27,7 @@ TEST(GL, ClearFillsTheBackBufferAndSwapShowsIt)
     zglSwapBuffers();
     EXPECT_EQ(frame.GetFrontPixel(0, 0), 0xFF0000FFu);
     EXPECT_EQ(frame.GetFrontPixel(kLastX, kLastY), 0xFF0000FFu);
-    EXPECT_EQ(frame.GetSwapCount(), 1u);
+    EXPECT_EQ(frame.GetSwapCount(), swaps + 1);
 
     glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);

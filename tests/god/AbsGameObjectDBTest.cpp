@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/ClassManager.h"
 #include "core/ProgramClasses.h"
+#include "engine3d/SGGameObject.h"
+#include "god/Actor.h"
+#include "god/Camera.h"
 #include "god/GodTestSupport.h"
 
 using AbsGameObjectDB = GodFixture;
@@ -101,4 +106,25 @@ TEST(AbsGameObjectDBQueue, DeletingTheDatabaseDirectlyUninstallsIt)
     CAbsGameObjectDB::SetGOD(db);
     delete db;
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
+}
+
+TEST(AbsGameObjectDBQueue, EveryDatabaseInstalledLaterKnowsTheClassLinks)
+{
+    EnlistEngine3DClasses();
+    EnlistGodClasses();
+    RegisterStaticClasses();
+    // Deleted, replaced while alive, and one made again at the same place:
+    // each database installed next holds the class links.
+    for (int round = 0; round < 2; ++round) {
+        CAbsGameObjectDB::SetGOD(new CGameObjectDB());
+        EXPECT_EQ(CAbsGameObjectDB::GetGOD()->GetBaseClassID(CActor::kClassID), CSGGameObject::kClassID) << round;
+        CAbsGameObjectDB::DeleteGOD();
+    }
+    auto first = std::make_unique<CGameObjectDB>();
+    auto second = std::make_unique<CGameObjectDB>();
+    CAbsGameObjectDB::SetGOD(first.get());
+    CAbsGameObjectDB::SetGOD(second.get());
+    EXPECT_EQ(second->GetClassIDByName("CCamera"), CCamera::kClassID);
+    EXPECT_EQ(second->GetBaseClassID(CCamera::kClassID), CActor::kClassID);
+    CAbsGameObjectDB::SetGOD(nullptr);
 }

@@ -4,9 +4,11 @@
 
 #include <initializer_list>
 
+#include "core/ClassManager.h"
 #include "god/GameObjectDB.h"
 #include "god/SimpleGameObject.h"
 #include "support/CaptureStdout.h"
+#include "support/FreshProcess.h"
 
 namespace {
 // Counts what the reports list, as the game's database does.
@@ -29,6 +31,12 @@ protected:
     {
         db = new CCountingDB();
         CAbsGameObjectDB::SetGOD(db);
+        // The program's own class object, when an earlier test registered
+        // it, gives way to this test's for the test's length.
+        if (CClassManager* manager = GetClassManager()) {
+            programClass = manager->FindFactory(CSimpleGameObject::kClassID);
+            if (programClass) manager->UnregisterFactory(CSimpleGameObject::kClassID);
+        }
         simpleClass = std::make_unique<SimpleClass>("CSimpleGameObject", "CGameObject");
         db->RegisterClassID(CGameObject::kClassID, CSimpleGameObject::kClassID, nullptr);
         CGameObject::SetNetIDCounter(0x10);
@@ -37,6 +45,7 @@ protected:
     {
         CAbsGameObjectDB::DeleteGOD();
         simpleClass.reset();
+        if (programClass) GetClassManager()->RegisterFactory(programClass, programClass->GetClassName());
     }
     CGameObject* Add(const char* name, CGameObject* parent = nullptr)
     {
@@ -49,48 +58,55 @@ protected:
     using SimpleClass = CStdGameObjectClass<CSimpleGameObject, CSimpleGameObject::kClassID, CGameObject>;
     CCountingDB* db = nullptr;
     std::unique_ptr<SimpleClass> simpleClass;
+    CFactory* programClass = nullptr;
 };
 }  // namespace
 
+// The class tree lists every class the process registered: these two run
+// where no other test registered any.
 TEST_F(GameObjectDBDumps, ClassTreeWithNothingOutside)
 {
-    CaptureStdout out;
-    EXPECT_EQ(db->DumpClasses(), 0);
-    EXPECT_EQ(out.Take(), InfoLines({"",
-                                     "Game Object Database Classes - ",
-                                     "",
-                                     "    Abstract Class: \"CGameObject\", (251668242)",
-                                     "        Class: \"CSimpleGameObject\", (251668243)",
-                                     "",
-                                     "Classes Not Derived From CGameObject - ",
-                                     "",
-                                     "    None",
-                                     ""}));
+    ExpectPassesInFreshProcess([this] {
+        CaptureStdout out;
+        EXPECT_EQ(db->DumpClasses(), 0);
+        EXPECT_EQ(out.Take(), InfoLines({"",
+                                         "Game Object Database Classes - ",
+                                         "",
+                                         "    Abstract Class: \"CGameObject\", (251668242)",
+                                         "        Class: \"CSimpleGameObject\", (251668243)",
+                                         "",
+                                         "Classes Not Derived From CGameObject - ",
+                                         "",
+                                         "    None",
+                                         ""}));
+    });
 }
 
 TEST_F(GameObjectDBDumps, ClassTreeListsOutsidersAndMarksScriptClasses)
 {
-    db->RegisterClassID(500, 501, "Orphan");
-    db->RegisterClassID(501, 502, nullptr);
-    db->RegisterClassID(CGameObject::kClassID, 600, "Vehicle");
-    db->RegisterClassID(600, 601, nullptr);
-    simpleClass->AddCategory("Script");
-    CaptureStdout out;
-    EXPECT_EQ(db->DumpClasses(), 0);
-    EXPECT_EQ(out.Take(), InfoLines({"",
-                                     "Game Object Database Classes - ",
-                                     "",
-                                     "    Abstract Class: \"CGameObject\", (251668242)",
-                                     "        Class: \"CSimpleGameObject\", (251668243*)",
-                                     "        Abstract Class: \"Vehicle\", (600)",
-                                     "            Abstract Class: 601",
-                                     "",
-                                     "Classes Not Derived From CGameObject - ",
-                                     "",
-                                     "    Class 500, (Name: \"Unknown\", Base Class: 0)",
-                                     "    Class 501, (Name: \"Unknown\", Base Class: 500)",
-                                     "    Class 502, (Name: \"Unknown\", Base Class: 501)",
-                                     ""}));
+    ExpectPassesInFreshProcess([this] {
+        db->RegisterClassID(500, 501, "Orphan");
+        db->RegisterClassID(501, 502, nullptr);
+        db->RegisterClassID(CGameObject::kClassID, 600, "Vehicle");
+        db->RegisterClassID(600, 601, nullptr);
+        simpleClass->AddCategory("Script");
+        CaptureStdout out;
+        EXPECT_EQ(db->DumpClasses(), 0);
+        EXPECT_EQ(out.Take(), InfoLines({"",
+                                         "Game Object Database Classes - ",
+                                         "",
+                                         "    Abstract Class: \"CGameObject\", (251668242)",
+                                         "        Class: \"CSimpleGameObject\", (251668243*)",
+                                         "        Abstract Class: \"Vehicle\", (600)",
+                                         "            Abstract Class: 601",
+                                         "",
+                                         "Classes Not Derived From CGameObject - ",
+                                         "",
+                                         "    Class 500, (Name: \"Unknown\", Base Class: 0)",
+                                         "    Class 501, (Name: \"Unknown\", Base Class: 500)",
+                                         "    Class 502, (Name: \"Unknown\", Base Class: 501)",
+                                         ""}));
+    });
 }
 
 TEST_F(GameObjectDBDumps, AllObjectsWithPlayerAliasAndTotals)

@@ -1,7 +1,9 @@
 #pragma once
 // A disc laid out in a temporary directory for one test: files go under
 // ZOVRNM/, the disc index is written by the discindex tool (or by hand for
-// malformed indexes), and the medium is the DVD.
+// malformed indexes), and the medium is the DVD. Afterwards the index is
+// forgotten and the medium is the host again, the process's default, for
+// the tests that run next in the same process.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +22,11 @@ struct DiscFixture : testing::Test {
     {
         SetStorageMedium(kMediumDVD);
         Relayout();
+    }
+    void TearDown() override
+    {
+        UnloadCDIndex();
+        SetStorageMedium(kMediumHost);
     }
 
     // The disc changed: lay it out afresh and forget the index read from it.
