@@ -1275,7 +1275,7 @@ void CMemoryManager::MergeSecondaryCounts(SThreadCache& cache)
 // after the last and cleared before it, so a first bound read is followed
 // by its own last bound (or none, which reads as below it), and the first is
 // read again to see it did not change meanwhile.
-CMemoryManager::SSecondaryBin* CMemoryManager::SecondaryBinOfAddress(uintptr_t address) const
+[[gnu::always_inline]] inline CMemoryManager::SSecondaryBin* CMemoryManager::SecondaryBinOfAddress(uintptr_t address) const
 {
     uintptr_t first, last;
     do {
@@ -1284,9 +1284,11 @@ CMemoryManager::SSecondaryBin* CMemoryManager::SecondaryBinOfAddress(uintptr_t a
         last = m_secondaryLast.load(std::memory_order_acquire);
     } while (m_secondaryFirst.load(std::memory_order_acquire) != first);
     if (last < first || address < first || address > last) return nullptr;
-    uint32_t index = 0;
-    for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondaryLastBytes[i] < address;
-    return &m_secondary[index];
+    // The stretch's first bin, or one after it: bins are seldom smaller
+    // than a stretch.
+    uint32_t index = m_secondaryByChunk[(address - first) >> m_secondaryChunkShift];
+    while (index < m_secondaryCount && m_secondaryLastBytes[index] < address) ++index;
+    return index < m_secondaryCount ? &m_secondary[index] : nullptr;
 }
 
 // `distance` is where the pointer lies in the C library block (16, or the
@@ -1652,13 +1654,18 @@ int32_t CMemoryManager::InstallBins(const SBinDefinition* table, uint32_t count,
 
     ValidateBinTable(table, count);
     // The bins' sizes and last bytes follow their records, side by side.
-    // Then the lookup of a bin by the request's size in 8-byte steps.
+    // Then the lookup of a bin by the request's size in 8-byte steps, and
+    // that of the first bin of each stretch of the region.
+    const size_t regionBytes = RegionBytes(table, count);
+    const size_t regionSpan = std::max(regionBytes == SIZE_MAX ? 0 : regionBytes, kAlignment);
+    uint32_t chunkShift = 12;
+    while (((regionSpan - 1) >> chunkShift) >= kSecondaryChunks) ++chunkShift;
+    const auto chunks = static_cast<uint32_t>(((regionSpan - 1) >> chunkShift) + 1);
     const uint32_t lookupSteps = std::min(table[count - 1].blockSize / 8, kSecondaryLookupSteps) + 1;
     const size_t tableBytes = size_t(count) * (sizeof(SSecondaryBin) + sizeof(uintptr_t) + sizeof(uint32_t)) +
-                              size_t(lookupSteps) * sizeof(uint32_t);
+                              size_t(lookupSteps + chunks) * sizeof(uint32_t);
     void* tableMemory = m_source.allocateAligned(alignof(SSecondaryBin), tableBytes);
     if (!tableMemory) return kResultOutOfMemory;
-    const size_t regionBytes = RegionBytes(table, count);
     void* region = regionBytes == SIZE_MAX ? nullptr : m_source.allocateAligned(kAlignment, std::max(regionBytes, kAlignment));
     if (!region) {
         m_source.release(tableMemory);
@@ -1686,6 +1693,12 @@ int32_t CMemoryManager::InstallBins(const SBinDefinition* table, uint32_t count,
         while (sizes[index] < step * 8) ++index;
         bySize[step] = index;
     }
+    uint32_t* byChunk = bySize + lookupSteps;
+    for (uint32_t chunk = 0, index = 0; chunk < chunks; ++chunk) {
+        const uintptr_t start = reinterpret_cast<uintptr_t>(region) + (uintptr_t(chunk) << chunkShift);
+        while (index + 1 < count && lastBytes[index] < start) ++index;
+        byChunk[chunk] = index;
+    }
     {
         // Reaped threads' counts are added to the bins under the registry's lock.
         std::lock_guard<std::mutex> registry(g_cacheRegistry);
@@ -1693,6 +1706,8 @@ int32_t CMemoryManager::InstallBins(const SBinDefinition* table, uint32_t count,
         m_secondaryLastBytes = lastBytes;
         m_secondarySizes = sizes;
         m_secondaryBySize = bySize;
+        m_secondaryByChunk = byChunk;
+        m_secondaryChunkShift = chunkShift;
         m_secondaryLookupSteps = lookupSteps;
         m_secondaryCount = count;
     }
@@ -1787,6 +1802,7 @@ void CMemoryManager::ReleaseSecondary()
         m_secondaryLastBytes = nullptr;
         m_secondarySizes = nullptr;
         m_secondaryBySize = nullptr;
+        m_secondaryByChunk = nullptr;
         m_secondaryLookupSteps = 0;
         m_secondaryCount = 0;
     }

@@ -416,6 +416,11 @@ private:
     static constexpr uint32_t kSecondaryLookupSteps = 512;
     uint32_t* m_secondaryBySize = nullptr;
     uint32_t m_secondaryLookupSteps = 0;   // the steps the lookup covers, plus 1
+    // The first bin of each stretch of 2^m_secondaryChunkShift bytes of the
+    // region, at most kSecondaryChunks of them: a free finds its bin from there.
+    static constexpr uint32_t kSecondaryChunks = 4096;
+    uint32_t* m_secondaryByChunk = nullptr;
+    uint32_t m_secondaryChunkShift = 0;
     uint32_t m_secondaryCount = 0;
     void* m_secondaryRegion = nullptr;
     size_t m_secondaryRegionBytes = 0;
