@@ -2,10 +2,13 @@
 // blocks of 8-128 bytes (what the primary bins serve) and of 8-512 bytes
 // (the larger ones take the heap path), with 1k, 10k and 100k blocks live,
 // each request freeing a random live block and allocating a block of a random
-// size in its place. The process has another thread from the start, as the
-// program always has; the threaded runs split the live blocks between four
-// threads allocating at once. A mixed workload of short and long lives with a
-// mission's secondary bins follows, on one thread and on four at once.
+// size in its place. A mixed workload of short and long lives with a
+// mission's secondary bins comes first in a process of one thread (where an
+// allocator may skip its atomics), then all runs again in a process that has
+// another thread, as the program always has: the random requests, on one
+// thread and split between four allocating at once, then the mixed workload
+// on one thread and on four. The mixed workload runs with sizes the mission
+// bins serve (16-256 bytes) and with sizes above their range (272-512).
 #include <benchmark/benchmark.h>
 
 #include "BenchStatistics.h"
@@ -18,12 +21,17 @@
 #include <thread>
 #include <vector>
 
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#endif
+
 #include "core/MemoryManager.h"
 
 namespace {
 constexpr size_t kRequests = 1 << 16;
 
-// A thread that waits for the whole run, so the process is never the
+// A thread that waits for the rest of the run, started by the first run that
+// wants a process of several threads: from then on the process is never the
 // single-threaded one whose allocator may skip its atomics.
 struct SIdleThread {
     std::mutex mutex;
@@ -34,7 +42,21 @@ struct SIdleThread {
     }};
     SIdleThread() { thread.detach(); }
 };
-SIdleThread* g_idle = new SIdleThread;
+
+void StartIdleThread()
+{
+    static SIdleThread* idle = new SIdleThread;
+    benchmark::DoNotOptimize(idle);
+}
+
+bool ProcessIsSingleThreaded()
+{
+#if __has_include(<sys/single_threaded.h>)
+    return __libc_single_threaded != 0;
+#else
+    return false;
+#endif
+}
 
 // One manager for the whole run: threads bind their caches to it.
 CMemoryManager& Manager()
@@ -85,11 +107,13 @@ void RunRandom(benchmark::State& state, Allocate allocate, Release release)
 
 void CLibrary(benchmark::State& state)
 {
+    StartIdleThread();
     RunRandom(state, [](size_t size) { return std::malloc(size); }, [](void* block) { std::free(block); });
 }
 
 void Bins(benchmark::State& state)
 {
+    StartIdleThread();
     CMemoryManager& manager = Manager();
     RunRandom(state, [&](size_t size) { return manager.Allocate(size); }, [&](void* block) { manager.Free(block); });
 }
@@ -106,35 +130,44 @@ void RandomArguments(benchmark::internal::Benchmark* benchmark)
 
 constexpr size_t kSlots = 4096;
 
+constexpr uint32_t kLargestMissionBlock = 256;
+constexpr uint32_t kAboveMissionBins = kLargestMissionBlock + 16;
+
 struct SWorkload {
     std::vector<uint32_t> slot;
     std::vector<uint32_t> size;
 };
 
 // Each request frees what its slot held and allocates anew. Most requests hit
-// a few hot slots (short lives), the rest any slot (long lives).
-const SWorkload& Workload()
+// a few hot slots (short lives), the rest any slot (long lives). Sizes run
+// over 240 bytes from the smallest, 16 (what the mission bins serve) or 272
+// (above their range).
+SWorkload MakeWorkload(uint32_t smallest)
 {
-    static const SWorkload workload = [] {
-        SWorkload w;
-        std::mt19937 random(20240611);
-        std::uniform_int_distribution<uint32_t> size(16, 256);
-        std::uniform_int_distribution<uint32_t> hot(0, 255);
-        std::uniform_int_distribution<uint32_t> any(0, kSlots - 1);
-        std::uniform_int_distribution<uint32_t> choice(0, 3);
-        for (size_t i = 0; i < kRequests; ++i) {
-            w.slot.push_back(choice(random) ? hot(random) : any(random));
-            w.size.push_back(size(random));
-        }
-        return w;
-    }();
-    return workload;
+    SWorkload w;
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<uint32_t> size(smallest, smallest + 240);
+    std::uniform_int_distribution<uint32_t> hot(0, 255);
+    std::uniform_int_distribution<uint32_t> any(0, kSlots - 1);
+    std::uniform_int_distribution<uint32_t> choice(0, 3);
+    for (size_t i = 0; i < kRequests; ++i) {
+        w.slot.push_back(choice(random) ? hot(random) : any(random));
+        w.size.push_back(size(random));
+    }
+    return w;
+}
+
+const SWorkload& Workload(int64_t smallest)
+{
+    static const SWorkload within = MakeWorkload(16);
+    static const SWorkload above = MakeWorkload(kAboveMissionBins);
+    return smallest == kAboveMissionBins ? above : within;
 }
 
 template <class Allocate, class Release>
 void RunMixed(benchmark::State& state, Allocate allocate, Release release)
 {
-    const SWorkload& w = Workload();
+    const SWorkload& w = Workload(state.range(0));
     std::vector<void*> live(kSlots, nullptr);
     // Threads start at different places in the same requests.
     const size_t offset = size_t(state.thread_index()) * (kRequests / 4);
@@ -156,6 +189,7 @@ void RunMixed(benchmark::State& state, Allocate allocate, Release release)
 
 void MixedCLibrary(benchmark::State& state)
 {
+    StartIdleThread();
     RunMixed(state, [](size_t size) { return std::malloc(size); }, [](void* block) { std::free(block); });
 }
 
@@ -169,7 +203,7 @@ CMemoryManager& MissionManager()
     static CMemoryManager* manager = [] {
         CMemoryManager* mission = &Manager();
         std::vector<SBinDefinition> table;
-        for (uint32_t size = 32; size <= 256; size += 32) table.push_back({size, 4 * kSlots});
+        for (uint32_t size = 32; size <= kLargestMissionBlock; size += 32) table.push_back({size, 4 * kSlots});
         mission->InstallBins(table.data(), static_cast<uint32_t>(table.size()), 0);
         return mission;
     }();
@@ -178,16 +212,48 @@ CMemoryManager& MissionManager()
 
 void MixedMissionBins(benchmark::State& state)
 {
+    StartIdleThread();
     CMemoryManager& manager = MissionManager();
     RunMixed(state, [&](size_t size) { return manager.Allocate(size); }, [&](void* block) { manager.Free(block); });
 }
+
+// The same in a process of one thread, before any other thread exists. The
+// bins are installed for the run and removed after it, so that they do not
+// serve the random runs that follow.
+void MixedCLibraryAlone(benchmark::State& state)
+{
+    if (!ProcessIsSingleThreaded()) state.SkipWithError("the process already has another thread");
+    RunMixed(state, [](size_t size) { return std::malloc(size); }, [](void* block) { std::free(block); });
+}
+
+void MixedMissionBinsAlone(benchmark::State& state)
+{
+    if (!ProcessIsSingleThreaded()) state.SkipWithError("the process already has another thread");
+    CMemoryManager& manager = Manager();
+    std::vector<SBinDefinition> table;
+    for (uint32_t size = 32; size <= kLargestMissionBlock; size += 32) table.push_back({size, kSlots});
+    if (manager.InstallBins(table.data(), static_cast<uint32_t>(table.size()), 0) != 0)
+        state.SkipWithError("the mission bins could not be installed");
+    RunMixed(state, [&](size_t size) { return manager.Allocate(size); }, [&](void* block) { manager.Free(block); });
+    manager.UninstallBins();
+}
+
+void MixedArguments(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ComputeStatistics("min", MinOf);
+    benchmark->ArgName("smallest")->Arg(16)->Arg(kAboveMissionBins);
+}
 }  // namespace
+
+// In registration order: the runs of a single-threaded process first.
+BENCHMARK(MixedCLibraryAlone)->Apply(MixedArguments);
+BENCHMARK(MixedMissionBinsAlone)->Apply(MixedArguments);
 
 BENCHMARK(CLibrary)->Apply(RandomArguments);
 BENCHMARK(Bins)->Apply(RandomArguments);
 BENCHMARK(CLibrary)->Apply(RandomArguments)->Threads(4)->UseRealTime();
 BENCHMARK(Bins)->Apply(RandomArguments)->Threads(4)->UseRealTime();
-BENCHMARK(MixedCLibrary)->ComputeStatistics("min", MinOf);
-BENCHMARK(MixedMissionBins)->ComputeStatistics("min", MinOf);
-BENCHMARK(MixedCLibrary)->ComputeStatistics("min", MinOf)->Threads(4)->UseRealTime();
-BENCHMARK(MixedMissionBins)->ComputeStatistics("min", MinOf)->Threads(4)->UseRealTime();
+BENCHMARK(MixedCLibrary)->Apply(MixedArguments);
+BENCHMARK(MixedMissionBins)->Apply(MixedArguments);
+BENCHMARK(MixedCLibrary)->Apply(MixedArguments)->Threads(4)->UseRealTime();
+BENCHMARK(MixedMissionBins)->Apply(MixedArguments)->Threads(4)->UseRealTime();

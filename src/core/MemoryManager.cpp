@@ -383,7 +383,8 @@ struct SThreadCache {
     // that found no block in use and no request under way may drop them
     // (and does, when it releases the bins). Free blocks, not counted as in
     // use; a thread that ends gives them back to the bins.
-    static constexpr uint32_t kSecondaryCapacity = 16;
+    static constexpr uint32_t kSecondaryCapacity = 64;
+    static constexpr uint32_t kSecondaryBatch = kSecondaryCapacity / 2;   // taken off a bin's list at once
     std::atomic<uint32_t> secondaryCounts[kTrackedSecondaryBins] = {};
     uintptr_t secondaryBlocks[kTrackedSecondaryBins][kSecondaryCapacity] = {};
     // Heap bytes this thread added or took away since it last handed them
@@ -816,10 +817,20 @@ namespace {
 
 void* CMemoryManager::Allocate(size_t size)
 {
-    // The common case: no mission bins in the way, and a primary block or a
-    // heap block of the size's class in this thread's cache.
-    if (size - 1 < kLargestCachedHeapRequest && !m_secondaryActive.load(std::memory_order_relaxed)) {
-        SThreadCache& cache = t_cache;
+    SThreadCache& cache = t_cache;
+    // Mission bins in charge of the size serve it, from this thread's cache
+    // when it can.
+    if (m_secondaryActive.load(std::memory_order_relaxed) && InSecondaryRange(size)) {
+        if (cache.owner.load(std::memory_order_relaxed) == this) {
+            NoteCacheStack(cache, reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+            void* block;
+            if (AllocateSecondary(size, block, &cache)) return block ? block : AllocateHeapBlock(size, kAlignment, false);
+        }
+        return AllocateSlow(size);
+    }
+    // The common case: a primary block or a heap block of the size's class
+    // in this thread's cache.
+    if (size - 1 < kLargestCachedHeapRequest) {
         if (cache.owner.load(std::memory_order_relaxed) == this) {
             if (size <= kLargestPrimaryBlock) {
                 const uint32_t bin = m_primaryBySize[(size + 7) >> 3];
@@ -868,7 +879,18 @@ void CMemoryManager::Free(void* pointer)
     } else if (IsRegionBlock(address)) {
         SThreadCache& cache = t_cache;
         if (cache.owner.load(std::memory_order_relaxed) == this && KeepRegionBlock(cache, address)) return;
-    } else if (m_cacheHeapBlocks && !m_hasSecondary.load(std::memory_order_relaxed)) {
+    } else if (m_hasSecondary.load(std::memory_order_acquire)) {
+        // The block being freed holds the bins: they stay until it is back.
+        SThreadCache& cache = t_cache;
+        if (cache.owner.load(std::memory_order_relaxed) == this) {
+            if (SSecondaryBin* bin = SecondaryBinOfAddress(address)) {
+                NoteCacheStack(cache, reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+                FreeSecondary(*bin, address, &cache);
+                return;
+            }
+            if (m_cacheHeapBlocks && KeepHeapBlock(cache, address)) return;
+        }
+    } else if (m_cacheHeapBlocks) {
         SThreadCache& cache = t_cache;
         if (cache.owner.load(std::memory_order_relaxed) == this && KeepHeapBlock(cache, address)) return;
     }
@@ -1004,9 +1026,9 @@ void* CMemoryManager::AllocateSlow(size_t size)
 {
     NoteStack(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
     if (size == 0) return g_emptyBlock;
-    if (m_secondaryActive.load(std::memory_order_relaxed)) {
+    if (m_secondaryActive.load(std::memory_order_relaxed) && InSecondaryRange(size)) {
         void* block;
-        if (AllocateSecondary(size, block)) return block ? block : AllocateHeapBlock(size, kAlignment, false);
+        if (AllocateSecondary(size, block, BoundCache())) return block ? block : AllocateHeapBlock(size, kAlignment, false);
     }
     if (size <= m_largestPrimary) {
         if (void* block = AllocatePrimary(m_primaryBySize[(size + 7) >> 3])) return block;
@@ -1030,7 +1052,7 @@ void CMemoryManager::FreeSlow(void* pointer)
     if (m_hasSecondary.load(std::memory_order_acquire)) {
         // The block being freed holds the bins: they stay until it is back.
         if (SSecondaryBin* bin = SecondaryBinOfAddress(address)) {
-            FreeSecondary(*bin, address);
+            FreeSecondary(*bin, address, BoundCache());
             return;
         }
     }
@@ -1039,14 +1061,33 @@ void CMemoryManager::FreeSlow(void* pointer)
     m_source.release(pointer);
 }
 
-// True when the secondary bins are in charge of the size: the block then is
-// theirs, or null when its bin is full (the request goes to the heap; neither
-// the primary bins nor the next secondary bin are tried).
-bool CMemoryManager::AllocateSecondary(size_t size, void*& block)
+// Whether a request is one for the secondary bins, by the range they
+// cover; a hint until the bins' state is read.
+[[gnu::always_inline]] inline bool CMemoryManager::InSecondaryRange(size_t size) const
 {
     const uint64_t range = m_secondaryRange.load(std::memory_order_relaxed);
-    if (size < (range >> 32) || size > (range & kLowHalf)) return false;
-    SThreadCache* cache = BoundCache();
+    return size != 0 && size >= (range >> 32) && size <= (range & kLowHalf);
+}
+
+// Sizes increase along the table: the first bin that fits comes after all
+// that are too small. Small sizes look it up; larger ones count the bins
+// below them without branches, which random request sizes would mispredict.
+[[gnu::always_inline]] inline uint32_t CMemoryManager::SecondaryIndexOfSize(size_t size) const
+{
+    const size_t step = (size + 7) >> 3;
+    if (step < m_secondaryLookupSteps) return m_secondaryBySize[step];
+    uint32_t index = 0;
+    for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondarySizes[i] < size;
+    return index;
+}
+
+// True when the secondary bins are in charge of the size (the caller saw it
+// in their range): the block then is theirs, or null when its bin is full
+// (the request goes to the heap; neither the primary bins nor the next
+// secondary bin are tried). `cache` is this thread's when it serves this
+// manager.
+[[gnu::always_inline]] inline bool CMemoryManager::AllocateSecondary(size_t size, void*& block, SThreadCache* cache)
+{
     // Said before the bins are looked at: a removal waits for it to end.
     if (cache) cache->inSecondary.store(1, std::memory_order_relaxed);
     else m_sharedInSecondary.fetch_add(1, std::memory_order_relaxed);
@@ -1055,16 +1096,11 @@ bool CMemoryManager::AllocateSecondary(size_t size, void*& block)
     block = nullptr;
     if (m_secondaryState.load(std::memory_order_acquire) == kSecondaryServing) {
         // The bins may be others than those whose range was read.
-        const uint64_t current = m_secondaryRange.load(std::memory_order_relaxed);
-        if (size >= (current >> 32) && size <= (current & kLowHalf)) {
-            // Sizes increase along the table: the first bin that fits comes
-            // after all that are too small. Counted without branches, which
-            // random request sizes would mispredict.
-            uint32_t index = 0;
-            for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondarySizes[i] < size;
+        if (InSecondaryRange(size)) {
+            const uint32_t index = SecondaryIndexOfSize(size);
             served = true;
-            if (cache && index < kTrackedSecondaryBins) block = TakeCachedSecondary(*cache, index);
-            if (!block) block = PopSecondary(m_secondary[index]);
+            if (cache && index < kTrackedSecondaryBins) block = TakeCachedSecondary(*cache, m_secondary[index], index);
+            else block = PopSecondary(m_secondary[index]);
             if (block) CountSecondary(cache, index, +1);
         }
     }
@@ -1093,25 +1129,64 @@ void* CMemoryManager::PopSecondary(SSecondaryBin& bin)
     return reinterpret_cast<void*>(record.firstBlock + uintptr_t(carved) * record.stride);
 }
 
-void CMemoryManager::PushSecondary(SSecondaryBin& bin, uintptr_t address)
+// Up to `wanted` blocks off the bin's list at once, the first taken last
+// in `out`; none carved. The links are read before the exchange, which
+// fails if anything was taken meanwhile (the count in the head's high half
+// then differs) or given back (its name differs, and only a taking could
+// restore it): what was read is still the list's.
+uint32_t CMemoryManager::PopSecondaryBatch(SSecondaryBin& bin, uintptr_t* out, uint32_t wanted)
+{
+    const uintptr_t firstBlock = bin.bin.firstBlock;
+    // A link read from a block another thread took may be anything: the
+    // walk stays within the bin's blocks (and the exchange fails).
+    const uint64_t names = (bin.bin.lastByte + 1 - firstBlock) / kAlignment;
+    uint64_t head = bin.head.load(std::memory_order_acquire);
+    for (;;) {
+        uint32_t got = 0;
+        uint32_t name = static_cast<uint32_t>(head & kLowHalf);
+        while (name && name <= names && got < wanted) {
+            const uintptr_t block = firstBlock + uintptr_t(name - 1) * kAlignment;
+            out[wanted - 1 - got++] = block;
+            name = LoadLink(block);
+        }
+        if (!got) return 0;
+        const uint64_t next = ((head >> 32) + got) << 32 | name;
+        if (bin.head.compare_exchange_weak(head, next, std::memory_order_acquire, std::memory_order_acquire)) {
+            if (got < wanted) std::memmove(out, out + (wanted - got), got * sizeof out[0]);
+            return got;
+        }
+    }
+}
+
+void CMemoryManager::PushSecondary(SSecondaryBin& bin, uintptr_t address) { PushSecondaryChain(bin, &address, 1); }
+
+// Blocks go back to the bin's list in one exchange, chained to each other
+// first: blocks[0] becomes the head.
+void CMemoryManager::PushSecondaryChain(SSecondaryBin& bin, const uintptr_t* blocks, uint32_t count)
 {
     const SMemoryBin& record = bin.bin;
+    const auto nameOf = [&record](uintptr_t address) {
 #ifndef NDEBUG
-    ZOV_ASSERT((address - record.firstBlock) % record.stride == 0, "MemoryManager");
+        ZOV_ASSERT((address - record.firstBlock) % record.stride == 0, "MemoryManager");
 #endif
-    const uint64_t number = (address - record.firstBlock) / kAlignment + 1;
+        return static_cast<uint32_t>((address - record.firstBlock) / kAlignment + 1);
+    };
+    for (uint32_t i = 0; i + 1 < count; ++i) StoreLink(blocks[i], nameOf(blocks[i + 1]));
+    const uintptr_t last = blocks[count - 1];
+    const uint64_t number = nameOf(blocks[0]);
     uint64_t head = bin.head.load(std::memory_order_relaxed);
     do {
-        StoreLink(address, static_cast<uint32_t>(head & kLowHalf));
+        StoreLink(last, static_cast<uint32_t>(head & kLowHalf));
     } while (!bin.head.compare_exchange_weak(head, (head & ~kLowHalf) | number, std::memory_order_release,
                                              std::memory_order_relaxed));
 }
 
 // The block being freed holds the bins until it is counted back; a removal
-// under way then looks whether that was the last one.
-void CMemoryManager::FreeSecondary(SSecondaryBin& bin, uintptr_t address)
+// under way then looks whether that was the last one. `cache` is this
+// thread's when it serves this manager.
+[[gnu::always_inline]] inline void CMemoryManager::FreeSecondary(SSecondaryBin& bin, uintptr_t address,
+                                                                 SThreadCache* cache)
 {
-    SThreadCache* cache = BoundCache();
     const auto index = static_cast<uint32_t>(&bin - m_secondary);
     if (cache && index < kTrackedSecondaryBins) KeepSecondary(*cache, bin, index, address);
     else PushSecondary(bin, address);
@@ -1120,24 +1195,31 @@ void CMemoryManager::FreeSecondary(SSecondaryBin& bin, uintptr_t address)
     if (m_secondaryState.load(std::memory_order_relaxed) & kSecondaryPending) ReleaseIfDrained();
 }
 
-// The block this thread freed last of a bin, null when it keeps none.
-void* CMemoryManager::TakeCachedSecondary(SThreadCache& cache, uint32_t index)
+// The block this thread freed last of a bin; when it keeps none, a batch off
+// the bin's list, or one block carved when the list is empty. Null when the
+// bin is full.
+[[gnu::always_inline]] inline void* CMemoryManager::TakeCachedSecondary(SThreadCache& cache, SSecondaryBin& bin,
+                                                                        uint32_t index)
 {
-    const uint32_t count = cache.secondaryCounts[index].load(std::memory_order_relaxed);
-    if (!count) return nullptr;
+    uint32_t count = cache.secondaryCounts[index].load(std::memory_order_relaxed);
+    if (!count) {
+        count = PopSecondaryBatch(bin, cache.secondaryBlocks[index], SThreadCache::kSecondaryBatch);
+        if (!count) return PopSecondary(bin);
+    }
     cache.secondaryCounts[index].store(count - 1, std::memory_order_relaxed);
     return reinterpret_cast<void*>(cache.secondaryBlocks[index][count - 1]);
 }
 
 // A freed block waits in the thread's cache; when that is full, the oldest
 // half goes back to the bin's list first.
-void CMemoryManager::KeepSecondary(SThreadCache& cache, SSecondaryBin& bin, uint32_t index, uintptr_t address)
+[[gnu::always_inline]] inline void CMemoryManager::KeepSecondary(SThreadCache& cache, SSecondaryBin& bin,
+                                                                 uint32_t index, uintptr_t address)
 {
     uint32_t count = cache.secondaryCounts[index].load(std::memory_order_relaxed);
     uintptr_t* blocks = cache.secondaryBlocks[index];
     if (count == SThreadCache::kSecondaryCapacity) {
         constexpr uint32_t kHalf = SThreadCache::kSecondaryCapacity / 2;
-        for (uint32_t i = 0; i < kHalf; ++i) PushSecondary(bin, blocks[i]);
+        PushSecondaryChain(bin, blocks, kHalf);
         std::memmove(blocks, blocks + kHalf, (count - kHalf) * sizeof blocks[0]);
         count -= kHalf;
     }
@@ -1148,7 +1230,7 @@ void CMemoryManager::KeepSecondary(SThreadCache& cache, SSecondaryBin& bin, uint
 // A thread's own counters when it has them, else the shared ones. The
 // thread's are written by it alone: no atomic exchange. The hold is counted
 // last, after the bins were used.
-void CMemoryManager::CountSecondary(SThreadCache* cache, uint32_t index, int32_t change)
+[[gnu::always_inline]] inline void CMemoryManager::CountSecondary(SThreadCache* cache, uint32_t index, int32_t change)
 {
     if (!cache) {
         m_secondary[index].inUse.fetch_add(change, std::memory_order_relaxed);
@@ -1193,7 +1275,7 @@ void CMemoryManager::MergeSecondaryCounts(SThreadCache& cache)
 // after the last and cleared before it, so a first bound read is followed
 // by its own last bound (or none, which reads as below it), and the first is
 // read again to see it did not change meanwhile.
-CMemoryManager::SSecondaryBin* CMemoryManager::SecondaryBinOfAddress(uintptr_t address) const
+[[gnu::always_inline]] inline CMemoryManager::SSecondaryBin* CMemoryManager::SecondaryBinOfAddress(uintptr_t address) const
 {
     uintptr_t first, last;
     do {
@@ -1202,9 +1284,11 @@ CMemoryManager::SSecondaryBin* CMemoryManager::SecondaryBinOfAddress(uintptr_t a
         last = m_secondaryLast.load(std::memory_order_acquire);
     } while (m_secondaryFirst.load(std::memory_order_acquire) != first);
     if (last < first || address < first || address > last) return nullptr;
-    uint32_t index = 0;
-    for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondaryLastBytes[i] < address;
-    return &m_secondary[index];
+    // The stretch's first bin, or one after it: bins are seldom smaller
+    // than a stretch.
+    uint32_t index = m_secondaryByChunk[(address - first) >> m_secondaryChunkShift];
+    while (index < m_secondaryCount && m_secondaryLastBytes[index] < address) ++index;
+    return index < m_secondaryCount ? &m_secondary[index] : nullptr;
 }
 
 // `distance` is where the pointer lies in the C library block (16, or the
@@ -1570,10 +1654,18 @@ int32_t CMemoryManager::InstallBins(const SBinDefinition* table, uint32_t count,
 
     ValidateBinTable(table, count);
     // The bins' sizes and last bytes follow their records, side by side.
-    const size_t tableBytes = size_t(count) * (sizeof(SSecondaryBin) + sizeof(uintptr_t) + sizeof(uint32_t));
+    // Then the lookup of a bin by the request's size in 8-byte steps, and
+    // that of the first bin of each stretch of the region.
+    const size_t regionBytes = RegionBytes(table, count);
+    const size_t regionSpan = std::max(regionBytes == SIZE_MAX ? 0 : regionBytes, kAlignment);
+    uint32_t chunkShift = 12;
+    while (((regionSpan - 1) >> chunkShift) >= kSecondaryChunks) ++chunkShift;
+    const auto chunks = static_cast<uint32_t>(((regionSpan - 1) >> chunkShift) + 1);
+    const uint32_t lookupSteps = std::min(table[count - 1].blockSize / 8, kSecondaryLookupSteps) + 1;
+    const size_t tableBytes = size_t(count) * (sizeof(SSecondaryBin) + sizeof(uintptr_t) + sizeof(uint32_t)) +
+                              size_t(lookupSteps + chunks) * sizeof(uint32_t);
     void* tableMemory = m_source.allocateAligned(alignof(SSecondaryBin), tableBytes);
     if (!tableMemory) return kResultOutOfMemory;
-    const size_t regionBytes = RegionBytes(table, count);
     void* region = regionBytes == SIZE_MAX ? nullptr : m_source.allocateAligned(kAlignment, std::max(regionBytes, kAlignment));
     if (!region) {
         m_source.release(tableMemory);
@@ -1596,12 +1688,27 @@ int32_t CMemoryManager::InstallBins(const SBinDefinition* table, uint32_t count,
         sizes[i] = record.blockSize;
         next = record.lastByte + 1;
     }
+    uint32_t* bySize = sizes + count;
+    for (uint32_t step = 0, index = 0; step < lookupSteps; ++step) {
+        while (sizes[index] < step * 8) ++index;
+        bySize[step] = index;
+    }
+    uint32_t* byChunk = bySize + lookupSteps;
+    for (uint32_t chunk = 0, index = 0; chunk < chunks; ++chunk) {
+        const uintptr_t start = reinterpret_cast<uintptr_t>(region) + (uintptr_t(chunk) << chunkShift);
+        while (index + 1 < count && lastBytes[index] < start) ++index;
+        byChunk[chunk] = index;
+    }
     {
         // Reaped threads' counts are added to the bins under the registry's lock.
         std::lock_guard<std::mutex> registry(g_cacheRegistry);
         m_secondary = bins;
         m_secondaryLastBytes = lastBytes;
         m_secondarySizes = sizes;
+        m_secondaryBySize = bySize;
+        m_secondaryByChunk = byChunk;
+        m_secondaryChunkShift = chunkShift;
+        m_secondaryLookupSteps = lookupSteps;
         m_secondaryCount = count;
     }
     m_secondaryRegion = region;
@@ -1694,6 +1801,9 @@ void CMemoryManager::ReleaseSecondary()
         m_secondary = nullptr;
         m_secondaryLastBytes = nullptr;
         m_secondarySizes = nullptr;
+        m_secondaryBySize = nullptr;
+        m_secondaryByChunk = nullptr;
+        m_secondaryLookupSteps = 0;
         m_secondaryCount = 0;
     }
     m_source.release(m_secondaryRegion);

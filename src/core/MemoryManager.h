@@ -293,12 +293,16 @@ private:
         std::atomic<int32_t> inUse{0};
         int32_t reaped = 0;
     };
-    bool AllocateSecondary(size_t size, void*& block);
+    bool InSecondaryRange(size_t size) const;
+    uint32_t SecondaryIndexOfSize(size_t size) const;
+    bool AllocateSecondary(size_t size, void*& block, SThreadCache* cache);
     SSecondaryBin* SecondaryBinOfAddress(uintptr_t address) const;
     void* PopSecondary(SSecondaryBin& bin);
+    uint32_t PopSecondaryBatch(SSecondaryBin& bin, uintptr_t* out, uint32_t wanted);
     void PushSecondary(SSecondaryBin& bin, uintptr_t address);
-    void FreeSecondary(SSecondaryBin& bin, uintptr_t address);
-    void* TakeCachedSecondary(SThreadCache& cache, uint32_t index);
+    void PushSecondaryChain(SSecondaryBin& bin, const uintptr_t* blocks, uint32_t count);
+    void FreeSecondary(SSecondaryBin& bin, uintptr_t address, SThreadCache* cache);
+    void* TakeCachedSecondary(SThreadCache& cache, SSecondaryBin& bin, uint32_t index);
     void KeepSecondary(SThreadCache& cache, SSecondaryBin& bin, uint32_t index, uintptr_t address);
     void CountSecondary(SThreadCache* cache, uint32_t index, int32_t change);
     void MergeSecondaryCounts(SThreadCache& cache);
@@ -407,6 +411,16 @@ private:
     // the free and allocation paths compare them all within a line or two.
     uintptr_t* m_secondaryLastBytes = nullptr;
     uint32_t* m_secondarySizes = nullptr;
+    // The bin of a request by its size in 8-byte steps, up to
+    // kSecondaryLookupSteps (larger requests count the bins below them).
+    static constexpr uint32_t kSecondaryLookupSteps = 512;
+    uint32_t* m_secondaryBySize = nullptr;
+    uint32_t m_secondaryLookupSteps = 0;   // the steps the lookup covers, plus 1
+    // The first bin of each stretch of 2^m_secondaryChunkShift bytes of the
+    // region, at most kSecondaryChunks of them: a free finds its bin from there.
+    static constexpr uint32_t kSecondaryChunks = 4096;
+    uint32_t* m_secondaryByChunk = nullptr;
+    uint32_t m_secondaryChunkShift = 0;
     uint32_t m_secondaryCount = 0;
     void* m_secondaryRegion = nullptr;
     size_t m_secondaryRegionBytes = 0;

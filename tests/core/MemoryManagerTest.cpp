@@ -1002,6 +1002,42 @@ TEST(MemoryManager, MissionBinsWithoutBlocksLeaveOtherBlocksAlone)
     EXPECT_EQ(manager.GetAllocationCount(), manager.GetFreeCount());
 }
 
+// Bins far smaller than a page and bins above the sizes looked up in a table:
+// each request lands in the first bin that fits, each block is known by its
+// address, and the blocks freed serve the next requests.
+TEST(MemoryManager, MissionBinsOfEverySizeServeAndKnowTheirBlocks)
+{
+    CMemoryManager manager;
+    const SBinDefinition table[] = {{8, 3}, {24, 2}, {40, 2}, {4104, 2}, {8200, 1}};
+    ASSERT_EQ(manager.InstallBins(table, 5, 0), 0);
+    const auto takeAll = [&manager, &table] {
+        std::vector<void*> blocks;
+        uint32_t previous = 0;
+        for (uint32_t i = 0; i < 5; ++i) {
+            for (uint32_t k = 0; k < table[i].blockCount; ++k) {
+                const size_t size = k % 2 ? table[i].blockSize : previous + 1;
+                blocks.push_back(manager.Allocate(size));
+                EXPECT_EQ(Server(manager, blocks.back()), "s" + std::to_string(i)) << size;
+                EXPECT_EQ(manager.GetBlockSize(blocks.back()), table[i].blockSize) << size;
+            }
+            void* overflow = manager.Allocate(table[i].blockSize);
+            EXPECT_EQ(Server(manager, overflow), "heap") << table[i].blockSize;
+            manager.Free(overflow);
+            previous = table[i].blockSize;
+        }
+        std::sort(blocks.begin(), blocks.end());
+        return blocks;
+    };
+    const std::vector<void*> first = takeAll();
+    for (void* block : first) manager.Free(block);
+    EXPECT_EQ(manager.GetBinBlocksInUse(), 0u);
+    const std::vector<void*> again = takeAll();
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(manager.GetBinBlocksInUse(), 10u);
+    for (void* block : again) manager.Free(block);
+    EXPECT_EQ(manager.GetAllocationCount(), manager.GetFreeCount());
+}
+
 // A thread keeps mission blocks it freed for its next requests. They are
 // free: a thread that ends gives them back to the bins, and a removal does
 // not wait for a thread that keeps some (nor do the next bins get them).
