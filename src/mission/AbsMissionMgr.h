@@ -4,6 +4,7 @@
 // each use (FindMissionMgr): the manager, like every named service, goes with
 // its application.
 #include <cstdint>
+#include <string>
 
 class CMissionCondition;
 
@@ -15,6 +16,12 @@ public:
     virtual int32_t AddCondition(CMissionCondition* condition) = 0;
     // Makes a condition top-level (registering it first when `add` is set).
     virtual int32_t ActivateCondition(CMissionCondition* condition, uint8_t add) = 0;
+
+    // The registered condition of that name (trimmed, case ignored), or null.
+    virtual CMissionCondition* FindCondition(const std::string& name) = 0;
+    // Takes a registered condition out of every table and deletes it (at
+    // once, or once no actions run). 0.
+    virtual int32_t DestroyCondition(CMissionCondition* condition) = 0;
 
     // Queues a trigger that passed its interval and percentage to run the
     // condition's actions `delay` seconds of game time later.

@@ -2,6 +2,8 @@
 // What a condition does when it executes: an ordered list of actions, owned
 // by the condition (deleted with it) or by the manager's mission-load list.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CActionContext;
 
@@ -23,4 +25,39 @@ public:
     // down the list while this answers non-zero; the base answers 0, so only
     // the first action receives it.
     virtual int32_t SetContext(CActionContext* /*context*/) { return 0; }
+};
+
+// Runs console command lines in order through the script engine; a failing
+// line is logged and the next one still runs. A context it receives is set
+// around the lines and let go afterwards.
+class CScriptAction : public CMissionAction {
+public:
+    CScriptAction() = default;
+    ~CScriptAction() override;
+
+    int32_t Execute() override;
+    // Keeps the context (one reference) until the end of the next
+    // execution; null lets the held one go. 0.
+    int32_t SetContext(CActionContext* context) override;
+
+    void AddCommandLine(const std::string& line) { mLines.push_back(line); }
+    const std::vector<std::string>& GetCommandLines() const { return mLines; }
+    CActionContext* GetContext() const { return mpContext; }
+
+private:
+    std::vector<std::string> mLines;
+    CActionContext* mpContext = nullptr;
+};
+
+// Destroys the registered condition of its name through the manager; a name
+// that is not registered does nothing.
+class CDestroyEvent : public CMissionAction {
+public:
+    int32_t Execute() override;  // 0
+
+    void SetEventName(const std::string& name) { mEventName = name; }
+    const std::string& GetEventName() const { return mEventName; }
+
+private:
+    std::string mEventName;
 };

@@ -10,7 +10,8 @@
 // - CTestMissionPlayerInfo: a registrable CMissionPlayerInfo.
 // - CRecordingMissionMgr: stands in for the mission manager where a test
 //   looks only at what a condition asks of it (delayed triggers, the
-//   actions-idle flag); register it as "MissionMgrTask".
+//   actions-idle flag, the conditions an action finds, activates or
+//   destroys); register it as "MissionMgrTask".
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -96,7 +97,28 @@ public:
     bool IsKindOf(uint32_t classID) const override { return classID == kClassID || classID == CZOVObject::kClassID; }
 
     int32_t AddCondition(CMissionCondition* condition) override { return condition ? 0 : 1; }
-    int32_t ActivateCondition(CMissionCondition* condition, uint8_t) override { return condition ? 0 : 1; }
+    int32_t ActivateCondition(CMissionCondition* condition, uint8_t) override
+    {
+        if (!condition) return 1;
+        activated.push_back(condition->GetName());
+        if (onActivate) onActivate(condition);
+        return 0;
+    }
+    // Finds among the conditions the test lists; DestroyCondition deletes
+    // one and records its name.
+    CMissionCondition* FindCondition(const std::string& name) override
+    {
+        for (CMissionCondition* condition : conditions)
+            if (condition->GetName() == name) return condition;
+        return nullptr;
+    }
+    int32_t DestroyCondition(CMissionCondition* condition) override
+    {
+        std::erase(conditions, condition);
+        destroyed.push_back(condition->GetName());
+        delete condition;
+        return 0;
+    }
     int32_t ScheduleDelayedTrigger(CMissionCondition* condition, float delay) override
     {
         scheduled.emplace_back(condition, delay);
@@ -105,6 +127,10 @@ public:
     void SetActionsIdle(bool idle) override { mActionsIdle = idle; }
     bool AreActionsIdle() const override { return mActionsIdle; }
 
+    std::vector<CMissionCondition*> conditions;  // owned by the test
+    std::vector<std::string> activated;
+    std::function<void(CMissionCondition*)> onActivate;
+    std::vector<std::string> destroyed;
     std::vector<std::pair<CMissionCondition*, float>> scheduled;
     int32_t scheduleResult = 0;
 
