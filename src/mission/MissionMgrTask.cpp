@@ -435,3 +435,62 @@ void CMissionMgrTask::PrintConditions(bool verbose, const std::string& name, boo
     }
     Log(4, "-------------------------- ");
 }
+
+int32_t CMissionMgrTask::AddReplacementConScript(const std::string& className, const std::string& scriptName)
+{
+    CClassManager* classes = GetClassManager();
+    CFactory* factory = classes ? classes->FindFactoryByName(className) : nullptr;
+    if (!factory) return 1;
+    std::string& scripts = mReplacementScripts[factory->GetClassID()];
+    if (!scripts.empty()) scripts += '|';
+    scripts += scriptName;
+    return 0;
+}
+
+std::string CMissionMgrTask::GetPlayerConScripts(const std::string& className) const
+{
+    CClassManager* classes = GetClassManager();
+    CFactory* factory = classes ? classes->FindFactoryByName(className) : nullptr;
+    if (!factory) return std::string();
+    auto it = mReplacementScripts.find(factory->GetClassID());
+    return it == mReplacementScripts.end() ? std::string() : it->second;
+}
+
+namespace {
+
+void PrintMissionTable(const char* title, const std::vector<std::string>& rows)
+{
+    const std::string rule(50, '-');
+    Log(4, "%s", rule.c_str());
+    Log(4, "                    %s", title);
+    Log(4, "%s", rule.c_str());
+    for (const std::string& row : rows) Log(4, "%s", row.c_str());
+    Log(4, "%s", rule.c_str());
+}
+
+std::string RecordName(const char (&name)[8])
+{
+    size_t length = 0;
+    while (length < sizeof name && name[length]) ++length;
+    return std::string(name, length);
+}
+
+}  // namespace
+
+void CMissionMgrTask::PrintStatusData() const
+{
+    std::vector<std::string> rows;
+    for (const SMissionRecord& record : mStatusData)
+        rows.push_back("Data for mission " + RecordName(record.name) + " is " +
+                       GetDifficultyName(record.value) + ".");
+    PrintMissionTable("STATUS DATA", rows);
+}
+
+void CMissionMgrTask::PrintGoalData() const
+{
+    std::vector<std::string> rows;
+    for (const SMissionRecord& record : mGoalData)
+        rows.push_back("Data for mission " + RecordName(record.name) + " is " + std::to_string(record.value) +
+                       " bonus goals complete.");
+    PrintMissionTable("GOAL DATA", rows);
+}

@@ -99,6 +99,67 @@ public:
     void RequestRestart() { mRestartRequested = 1; }
     bool IsRestartRequested() const { return mRestartRequested != 0; }
 
+    // --- Game-flow services ---
+    // Sends the front end back to the mission screen after a mission.
+    void SetReturnToMissionScreen(uint8_t flag) { mReturnToMissionScreen = flag; }
+    uint8_t GetReturnToMissionScreen() const { return mReturnToMissionScreen; }
+    // Appends the script to the class's "|"-separated list; 1 for a class
+    // without a factory, else 0.
+    int32_t AddReplacementConScript(const std::string& className, const std::string& scriptName);
+    // The class's list, empty for an unknown class or none recorded.
+    std::string GetPlayerConScripts(const std::string& className) const;
+    // The player-one replacement reads as empty while replacement is
+    // suspended (from construction until the memory-card start page).
+    std::string GetPlayer1Replacement() const { return mReplacementSuspended ? std::string() : mPlayer1Replacement; }
+    const std::string& GetPlayer2Replacement() const { return mPlayer2Replacement; }
+    // Up to 63 characters are kept.
+    void SetPlayer1Replacement(const std::string& name) { mPlayer1Replacement = name.substr(0, 63); }
+    void SetPlayer2Replacement(const std::string& name) { mPlayer2Replacement = name.substr(0, 63); }
+    bool IsReplacementSuspended() const { return mReplacementSuspended != 0; }
+    void SetReplacementSuspended(bool suspended) { mReplacementSuspended = suspended ? 1 : 0; }
+    // Read and cleared by the success menu.
+    bool GetUnlockMessage() const { return mUnlockMessage != 0; }
+    void SetUnlockMessage(bool show) { mUnlockMessage = show ? 1 : 0; }
+    // The mission being played, set when it loads.
+    const std::string& GetCurrentMissionName() const { return mCurrentMissionName; }
+    void SetCurrentMissionName(const std::string& name) { mCurrentMissionName = name; }
+    // Where the front end goes after the mission (written, not read yet).
+    uint8_t GetReturnToUI() const { return mReturnToUI; }
+    void SetReturnToUI(uint8_t mark) { mReturnToUI = mark; }
+    // The status and goal tables: printed at level 4 and emptied only.
+    void PrintStatusData() const;
+    void PrintGoalData() const;
+    void ClearStatusData() { mStatusData.clear(); }
+    void ClearGoalData() { mGoalData.clear(); }
+
+    // --- Mission progress: fixed answers ---
+    int32_t SetMissionComplete() { return 0; }
+    std::string GetMissionStatus() const { return "incomplete"; }
+    int32_t SetMissionStatus() { return 0; }
+    int32_t SetGoalsCompleted() { return 0; }
+    std::string GetGoalStatus() const { return std::string(); }
+    std::string GetHighestSelectableMission() const { return std::string(); }
+    int32_t AddBonusRequiresAll() { return 0; }
+    int32_t AddBonusRequirement() { return 0; }
+    void AddBaselineMission() {}
+    void AddBaselineCutscene() {}
+    bool IsBonusMissionUnlocked() const { return false; }
+    bool TestMissionName() const { return false; }
+    void MakeBonusMissionToggleable() {}
+    void ToggleBonusMission() {}
+    bool IsBonusMissionToggledOn() const { return false; }
+    bool IsBonusMissionToggleable() const { return false; }
+    void ClearBonusMissions() {}
+    std::string GetBonusRequiredMission() const { return "None"; }
+    std::string GetBonusRequiredMedal() const { return "None"; }
+    std::string GetBonusRequiredIsComplete() const { return "Incomplete"; }
+    void AddExtraBonusStep() {}
+    int32_t GetNumExtraBonuses() const { return 0; }
+    std::string GetExtraBonusName() const { return std::string(); }
+    std::string GetExtraBonusDescription() const { return std::string(); }
+    std::string GetExtraBonusByNumber() const { return std::string(); }
+    void ClearExtraBonusMissions() {}
+
     // Inspection.
     size_t GetConditionCount() const { return mConditions.size(); }
     size_t GetTopLevelCount() const { return mTopLevel.size(); }
@@ -132,6 +193,21 @@ private:
     std::vector<CMissionCondition*> mStopAndUnpollQueue;
     std::vector<CMissionCondition*> mUnpollQueue;
     std::vector<CMissionAction*> mMissionLoadActions;
+    // 8 bytes of mission name, then a difficulty level or a goal count.
+    struct SMissionRecord {
+        char name[8];
+        uint8_t value;
+    };
+    std::vector<SMissionRecord> mStatusData;
+    std::vector<SMissionRecord> mGoalData;
+    std::unordered_map<uint32_t, std::string> mReplacementScripts;
+    std::string mPlayer1Replacement;
+    std::string mPlayer2Replacement;
+    std::string mCurrentMissionName;
+    uint8_t mReturnToMissionScreen = 0;
+    uint8_t mReplacementSuspended = 1;
+    uint8_t mUnlockMessage = 0;
+    uint8_t mReturnToUI = 0;
     CTaskManager* mpTaskManager = nullptr;
     uint8_t mPaused = 0;
     uint8_t mActionsIdle = 1;

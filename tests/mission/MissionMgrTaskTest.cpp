@@ -332,3 +332,43 @@ TEST_F(MissionMgr, TimerEventsReachEverySink)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MissionMgr, ReplacementScriptsAreJoinedPerKnownClass)
+{
+    EXPECT_EQ(manager->AddReplacementConScript("CNoSuchClass", "a.con"), 1);
+    EXPECT_EQ(manager->AddReplacementConScript("CPerformance", "first.con"), 0);
+    EXPECT_EQ(manager->AddReplacementConScript("CPerformance", "second.con"), 0);
+    EXPECT_EQ(manager->GetPlayerConScripts("CPerformance"), "first.con|second.con");
+    EXPECT_EQ(manager->GetPlayerConScripts("CNoSuchClass"), "");
+    EXPECT_EQ(manager->GetPlayerConScripts("CRandom"), "");
+}
+
+TEST_F(MissionMgr, ThePlayerOneReplacementReadsEmptyWhileSuspended)
+{
+    manager->SetPlayer1Replacement("CBonusCraft");
+    EXPECT_TRUE(manager->IsReplacementSuspended());
+    EXPECT_EQ(manager->GetPlayer1Replacement(), "");
+    manager->SetReplacementSuspended(false);
+    EXPECT_EQ(manager->GetPlayer1Replacement(), "CBonusCraft");
+    manager->SetPlayer2Replacement(std::string(80, 'x'));
+    EXPECT_EQ(manager->GetPlayer2Replacement(), std::string(63, 'x'));
+}
+
+TEST_F(MissionMgr, StatusAndGoalDumpsFrameTheirTables)
+{
+    CLogRecorder log;
+    manager->PrintStatusData();
+    manager->PrintGoalData();
+    const std::string rule(50, '-');
+    std::vector<std::string> lines;
+    for (const auto& [level, line] : log.lines) {
+        EXPECT_EQ(level, 4);
+        lines.push_back(line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{rule, "                    STATUS DATA", rule, rule, rule,
+                                               "                    GOAL DATA", rule, rule}));
+}
+
+}  // namespace
