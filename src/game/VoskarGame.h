@@ -51,6 +51,7 @@ class CProjectileCtrl;
 class CGameCameraMan;
 class CMessagePumpTask;
 class CMetabase;
+class CMissionMgrTask;
 class CMouseMoveCtrl;
 class CMouseRotateCtrl;
 class CPerformance;
@@ -189,6 +190,7 @@ public:
     CGameCameraMan* GetCameraMan() const { return mpCameras; }
     CBannerManager* GetBannerManager() const { return mpBannerMgr; }
     CMetabase* GetMetabase() const { return mpMetabase; }
+    CMissionMgrTask* GetMissionMgr() const { return mpMissionMgr; }
     const std::string& GetAdditionalInfo() const { return mAdditionalInfo; }
     bool IsFlushCacheOnView() const { return mbFlushCacheOnView != 0; }
     bool IsGameInput() const { return mbGameInput != 0; }
@@ -247,6 +249,7 @@ private:
     CVoskar3DEngine* mp3DEngine = nullptr;
     CGameCameraMan* mpCameras = nullptr;
     CMetabase* mpMetabase = nullptr;
+    CMissionMgrTask* mpMissionMgr = nullptr;
     CTemplateManager* mpTemplMgr = nullptr;
     CCollisionTask* mpCollisionTask = nullptr;
     CBannerManager* mpBannerMgr = nullptr;

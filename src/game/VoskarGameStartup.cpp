@@ -4,6 +4,8 @@
 
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
+#include "mission/MissionMgrTask.h"
+#include "core/ClassManager.h"
 #include "core/Log.h"
 #include "core/PlatformStartup.h"
 #include "core/ValueList.h"
@@ -138,6 +140,15 @@ int32_t CVoskarGame::InitGame()
         {200, "Initializing the animation controller...",
          [](CVoskarGame& g) {
              g.RegisterBuiltInObject(g.mpAnimationCtrl, "_Animator", true);
+             return 0;
+         }},
+        {210, "Scheduling Mission Mgr task...",
+         [](CVoskarGame& g) {
+             AddStageTask(g.mTaskMgr, "MissionMgr", g.mpMissionMgr);
+             if (CClassManager* manager = GetClassManager()) {
+                 for (const char* name : {"MissionMgrTask", "LevelOfDifficulty", "SaveGameVars"})
+                     manager->RegisterObject(name, g.mpMissionMgr);
+             }
              return 0;
          }},
         {250, "Initializing the UI controller task...",
