@@ -63,6 +63,7 @@ CMissionMgrTask::~CMissionMgrTask()
     ClearMissionData();
     ClearConditions();
     CClassManager* manager = GetClassManager();
+    if (manager) manager->UnregisterFactory(kClassID);
     if (manager && manager->FindObject("MissionMgrTask") == this) manager->UnregisterObject("MissionMgrTask");
 }
 
@@ -77,6 +78,9 @@ int32_t CMissionMgrTask::Init(CTaskManager* taskManager)
 int32_t CMissionMgrTask::Shutdown()
 {
     ClearConditions();
+    // The manager names itself and has no factory; dropping one under its
+    // class ID does nothing unless some other code registered one.
+    if (CClassManager* classes = GetClassManager()) classes->UnregisterFactory(kClassID);
     return 0;
 }
 
