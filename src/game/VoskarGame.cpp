@@ -26,6 +26,7 @@
 #include "hud/PageManager.h"
 #include "input/ControllerMapper.h"
 #include "input/MessagePump.h"
+#include "mission/MissionMgrTask.h"
 #include "motion/BannerManager.h"
 #include "motion/CameraMan.h"
 #include "motion/FreeMoveCtrl.h"
@@ -147,6 +148,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpProjectileCtrl, kSource);
     mpEffectCtrl = new (std::nothrow) CEffectCtrl();  // 24
     ZOV_ASSERT(NULL != mpEffectCtrl, kSource);
+    mpMissionMgr = new (std::nothrow) CMissionMgrTask();  // 30: registers "MissionMgrTask" itself
+    ZOV_ASSERT(NULL != mpMissionMgr, kSource);
     mpTemplMgr = new (std::nothrow) CTemplateManager();  // 31
     ZOV_ASSERT(NULL != mpTemplMgr, kSource);
     mpCollisionTask = new (std::nothrow) CCollisionTask();  // 32
@@ -444,12 +447,13 @@ void CVoskarGame::Terminate()
     mpMetabase->Close();
     // 22
     ReleaseScene();
-    // 23 comes with the mission manager.
+    // 23
+    if (mpMissionMgr) mTaskMgr.RemoveTask(mpMissionMgr);
     // 24: the names this program has, in the shut-down's order.
     if (CClassManager* manager = GetClassManager()) {
         for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "PageMgr", "GameClock",
                                  "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ScriptEngine",
-                                 "HiddenObjectMgr", "BannerMgr"})
+                                 "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "HiddenObjectMgr", "BannerMgr"})
             manager->UnregisterObject(name);
     }
     // 25
@@ -478,6 +482,13 @@ CVoskarGame::~CVoskarGame()
             if (object && manager->FindObject(name) == object) manager->UnregisterObject(name);
     }
 
+    // The start-up publishes the mission manager under three names that
+    // PublishedNames does not hold; withdraw those that still name it.
+    if (CClassManager* manager = GetClassManager(); manager && mpMissionMgr) {
+        for (const char* name : {"MissionMgrTask", "LevelOfDifficulty", "SaveGameVars"})
+            if (manager->FindObject(name) == mpMissionMgr) manager->UnregisterObject(name);
+    }
+
     // 1: the sinks on sources that outlive this step.
     if (mp3DEngine) CRenderChangeSource::RemoveSink(mp3DEngine);  // 3
     if (mpLights) CRenderChangeSource::RemoveSink(mpLights);  // Terminate's 11, when it did not run
@@ -497,9 +508,10 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpGlueCtrl);       // 10
     DeleteOwned(mpProjectileCtrl); // 11
     DeleteOwned(mpTemplMgr);       // 21
-    DeleteOwned(mpLights);         // 30
+    DeleteOwned(mpMissionMgr);     // 22
     DeleteOwned(mpCollisionTask);  // 23
     DeleteOwned(mpPageMgr);        // 27
+    DeleteOwned(mpLights);         // 30
     DeleteOwned(mpCameras);        // 31
     DeleteOwned(mp3DEngine);       // 33
     DeleteOwned(mpAnimationCtrl);  // 34

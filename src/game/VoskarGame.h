@@ -54,6 +54,7 @@ class CLightManager;
 class CGameCameraMan;
 class CMessagePumpTask;
 class CMetabase;
+class CMissionMgrTask;
 class CMouseMoveCtrl;
 class CMouseRotateCtrl;
 class CPerformance;
@@ -197,6 +198,7 @@ public:
     CLightManager* GetLightManager() const { return mpLights; }
     CHiddenObjectManager* GetHiddenObjectManager() const { return mpHiddenObjectMgr; }
     CMetabase* GetMetabase() const { return mpMetabase; }
+    CMissionMgrTask* GetMissionMgr() const { return mpMissionMgr; }
     const std::string& GetAdditionalInfo() const { return mAdditionalInfo; }
     bool IsFlushCacheOnView() const { return mbFlushCacheOnView != 0; }
     bool IsGameInput() const { return mbGameInput != 0; }
@@ -255,6 +257,7 @@ private:
     CVoskar3DEngine* mp3DEngine = nullptr;
     CGameCameraMan* mpCameras = nullptr;
     CMetabase* mpMetabase = nullptr;
+    CMissionMgrTask* mpMissionMgr = nullptr;
     CTemplateManager* mpTemplMgr = nullptr;
     CCollisionTask* mpCollisionTask = nullptr;
     CPageManager* mpPageMgr = nullptr;

@@ -5,6 +5,8 @@
 #include "actorctrl/HiddenObjectManager.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
+#include "mission/MissionMgrTask.h"
+#include "core/ClassManager.h"
 #include "core/Log.h"
 #include "core/PlatformStartup.h"
 #include "core/ValueList.h"
@@ -145,6 +147,15 @@ int32_t CVoskarGame::InitGame()
         {200, "Initializing the animation controller...",
          [](CVoskarGame& g) {
              g.RegisterBuiltInObject(g.mpAnimationCtrl, "_Animator", true);
+             return 0;
+         }},
+        {210, "Scheduling Mission Mgr task...",
+         [](CVoskarGame& g) {
+             AddStageTask(g.mTaskMgr, "MissionMgr", g.mpMissionMgr);
+             if (CClassManager* manager = GetClassManager()) {
+                 for (const char* name : {"MissionMgrTask", "LevelOfDifficulty", "SaveGameVars"})
+                     manager->RegisterObject(name, g.mpMissionMgr);
+             }
              return 0;
          }},
         {250, "Initializing the UI controller task...",

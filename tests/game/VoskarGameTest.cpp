@@ -1,6 +1,7 @@
 #include "actorctrl/HiddenObjectManager.h"
 #include "actorctrl/LightManager.h"
 #include "collision/CollisionTask.h"
+#include "mission/MissionMgrTask.h"
 #include "game/VoskarGame.h"
 #include "hud/PageManager.h"
 #include "motion/BannerManager.h"
@@ -229,6 +230,14 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
     EXPECT_NE(dynamic_cast<CPerformance*>(Named("Performance")), nullptr);
     // "Random" first; "Config" and "GOD" register themselves when made.
     expected.insert(expected.begin() + 1, {Named("Config"), Named("GOD")});
+    // The mission manager names itself when made; the start-up gives it its
+    // other two names.
+    CZOVObject* missionMgr = static_cast<CTask*>(game->GetMissionMgr());
+    ASSERT_NE(missionMgr, nullptr);
+    EXPECT_EQ(Named("MissionMgrTask"), missionMgr);
+    EXPECT_EQ(Named("LevelOfDifficulty"), nullptr);
+    EXPECT_EQ(Named("SaveGameVars"), nullptr);
+    expected.insert(expected.begin() + 3, missionMgr);
     EXPECT_EQ(log.objects, expected);
     EXPECT_EQ(Named("ResMgr"), nullptr);
 
@@ -680,7 +689,8 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     for (const char* name : {"Random", "3DEngine", "CameraMan", "Metabase", "TemplateMgr", "PageMgr", "TaskMgr", "InputMgr",
                              "GameClock", "CtrlMgr", "ScriptEngine", "ProjectileCtrl", "CollisionTask", "Performance",
-                             "FilterMgr", "HiddenObjectMgr", "BannerMgr", "Scene"})
+                             "FilterMgr", "HiddenObjectMgr", "BannerMgr", "Scene", "MissionMgrTask",
+                             "LevelOfDifficulty", "SaveGameVars"})
         EXPECT_EQ(Named(name), nullptr) << name;
 }
 
@@ -798,6 +808,8 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
          }},
         {139, [&] { EXPECT_EQ(tasks.GetTask("Collision"), nullptr); }},
         {140, [&] { EXPECT_EQ(tasks.GetTask("Collision"), game->GetCollisionTask()); }},
+        {209, [&] { EXPECT_EQ(tasks.GetTask("MissionMgr"), nullptr); }},
+        {210, [&] { EXPECT_EQ(tasks.GetTask("MissionMgr"), game->GetMissionMgr()); }},
         {79, [&] { EXPECT_TRUE(suspended("3D-Engine")); }},
         {80, [&] { EXPECT_FALSE(suspended("3D-Engine")); }},
         {190,
@@ -902,7 +914,7 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
           "INFO:  Loading default class scripts...", "INFO:  Scheduling collision-detection task...",
           "INFO:  Initializing the mouse-rotate controller...", "INFO:  Initializing the mouse-move controller...",
           "INFO:  Initializing the free-move controller...", "INFO:  Initializing the glue controller...",
-          "INFO:  Initializing the animation controller...",
+          "INFO:  Initializing the animation controller...", "INFO:  Scheduling Mission Mgr task...",
           "INFO:  Initializing the UI controller task...", "INFO:  Initializing hidden object manager...",
           "INFO:  Initializing effect controller ...",
           "INFO:  Creating origin ...", "INFO:  Resetting and pausing the game clock...",
@@ -953,7 +965,8 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_EQ(game->GetScene(), nullptr);
     for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "PageMgr", "GameClock",
                              "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr",
-                             "ScriptEngine", "HiddenObjectMgr", "BannerMgr"})
+                             "ScriptEngine", "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars",
+                             "HiddenObjectMgr", "BannerMgr"})
         EXPECT_EQ(Named(name), nullptr) << name;
     EXPECT_NE(Named("InputMgr"), nullptr);
     EXPECT_NE(Named("CtrlMgr"), nullptr);

@@ -1,0 +1,31 @@
+#pragma once
+// The script variables a condition hands to its actions for one execution
+// (for example the actor that caused it). Apply sets them as global
+// variables, keeping the values they overwrite; Restore removes them and
+// puts the overwritten values back. Reference counted: the condition that
+// builds it and the script action that receives it each hold a reference.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "core/ReferenceCount.h"
+#include "core/Value.h"
+
+class CActionContext : public CReferenceCount {
+public:
+    CActionContext() = default;
+    ~CActionContext() override = default;
+
+    // Replaces or adds the variable's value to set.
+    void SetValue(const std::string& name, const CValue& value);
+    // 0, or the script engine's result that stopped the walk (1 without an
+    // engine).
+    int32_t Apply();
+    int32_t Restore();
+
+    const std::map<std::string, CValue>& GetValues() const { return mValues; }
+
+private:
+    std::map<std::string, CValue> mValues;
+    std::map<std::string, CValue> mSaved;
+};

@@ -1,0 +1,48 @@
+#include "mission/MissionAction.h"
+
+#include "core/ClassManager.h"
+#include "core/Log.h"
+#include "mission/AbsMissionMgr.h"
+#include "mission/ActionContext.h"
+#include "mission/MissionCondition.h"
+#include "script/ScriptEngine.h"
+
+CScriptAction::~CScriptAction()
+{
+    SetContext(nullptr);
+}
+
+int32_t CScriptAction::SetContext(CActionContext* context)
+{
+    if (context == mpContext) return 0;
+    if (mpContext) mpContext->Release();
+    mpContext = context;
+    if (mpContext) mpContext->AddRef();
+    return 0;
+}
+
+int32_t CScriptAction::Execute()
+{
+    if (mpContext && mpContext->Apply() != 0) Log(6, "Unable to set action context for script.");
+    CScriptEngine* engine = FindNamedObject<CScriptEngine>("ScriptEngine");
+    for (const std::string& line : mLines) {
+        if (!engine) break;
+        std::string errorText;
+        int32_t errorArgument = 0;
+        const int32_t result = engine->ExecuteLine(line, errorText, errorArgument, nullptr);
+        if (result != 0) Log(5, "Script action %s returned error code %d.", line.c_str(), static_cast<int>(result));
+    }
+    if (mpContext) {
+        if (mpContext->Restore() != 0) Log(6, "Unable to restore action context for script.");
+        SetContext(nullptr);
+    }
+    return 0;
+}
+
+int32_t CDestroyEvent::Execute()
+{
+    CAbsMissionMgr* manager = FindMissionMgr();
+    if (!manager) return 0;
+    if (CMissionCondition* condition = manager->FindCondition(mEventName)) manager->DestroyCondition(condition);
+    return 0;
+}

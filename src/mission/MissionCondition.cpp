@@ -1,0 +1,135 @@
+#include "mission/MissionCondition.h"
+
+#include <algorithm>
+
+#include "core/ClassManager.h"
+#include "core/Random.h"
+#include "mission/AbsMissionMgr.h"
+#include "mission/MissionAction.h"
+
+CAbsMissionMgr* FindMissionMgr()
+{
+    return FindNamedObject<CAbsMissionMgr>("MissionMgrTask");
+}
+
+CMissionCondition::~CMissionCondition()
+{
+    SendStatus(CConditionStatusEvent::kDestroyed);
+    for (CMissionAction* action : mActions) delete action;
+    mActions.clear();
+}
+
+int32_t CMissionCondition::AddChild(CNamedParentObject*)
+{
+    return 1;
+}
+
+void CMissionCondition::SendStatus(uint8_t kind)
+{
+    CConditionStatusEvent event;
+    event.kind = kind;
+    event.condition = this;
+    SendEvent(event);
+}
+
+void CMissionCondition::StartActions()
+{
+    for (CMissionAction* action : mActions) action->Start();
+}
+
+void CMissionCondition::StopActions()
+{
+    for (CMissionAction* action : mActions) action->Stop();
+}
+
+int32_t CMissionCondition::Start()
+{
+    StartActions();
+    mRunning = 1;
+    mFired = 0;
+    return 0;
+}
+
+int32_t CMissionCondition::Stop()
+{
+    mRunning = 0;
+    StopActions();
+    return 0;
+}
+
+int32_t CMissionCondition::AddAction(CMissionAction* action)
+{
+    if (!action) return kNullAction;
+    if (std::find(mActions.begin(), mActions.end(), action) != mActions.end()) return kDuplicateAction;
+    mActions.push_back(action);
+    if (mRunning) action->Start();
+    return 0;
+}
+
+int32_t CMissionCondition::Enable()
+{
+    if (mEnabled) return 0;
+    mEnabled = 1;
+    SendStatus(CConditionStatusEvent::kEnabled);
+    return 1;
+}
+
+int32_t CMissionCondition::Disable()
+{
+    if (!mEnabled) return 0;
+    mEnabled = 0;
+    SendStatus(CConditionStatusEvent::kDisabled);
+    return 1;
+}
+
+bool CMissionCondition::RollPercentage() const
+{
+    if (mExecutePercentage == 100) return true;
+    // Without the generator there is no roll to win.
+    CRandom* random = FindNamedObject<CRandom>("Random");
+    if (!random) return false;
+    // r = truncate(100 x u / 2^32) in single precision, 0 to 99 (100 only
+    // where rounding reaches it), kept to its low 8 bits.
+    const float fraction = static_cast<float>(random->Next()) * (1.0f / 4294967296.0f);
+    const uint8_t roll = static_cast<uint8_t>(static_cast<int32_t>(100.0f * fraction) & 0xFF);
+    return roll <= mExecutePercentage;
+}
+
+int32_t CMissionCondition::Trigger()
+{
+    if (mDone) return 0;
+    if (++mIntervalCount < mExecuteInterval) return 0;
+    mIntervalCount = 0;
+    if (!RollPercentage()) return 0;
+    if (mDelay != 0.0f) {
+        // A delayed trigger needs the manager's clock; without a manager
+        // nothing would ever run it.
+        CAbsMissionMgr* manager = FindMissionMgr();
+        return manager ? manager->ScheduleDelayedTrigger(this, mDelay) : 1;
+    }
+    return ExecuteActions();
+}
+
+int32_t CMissionCondition::ExecuteActions()
+{
+    // The flag goes back to what it was, not to "idle": an action may
+    // trigger another condition, and the outer actions still run after the
+    // inner ones end.
+    CAbsMissionMgr* manager = FindMissionMgr();
+    const bool wasIdle = manager ? manager->AreActionsIdle() : true;
+    if (manager) manager->SetActionsIdle(false);
+    // By index: an action may add an action to its own condition.
+    for (size_t i = 0; i < mActions.size(); ++i) mActions[i]->Execute();
+    mFired = 1;
+    SendStatus(CConditionStatusEvent::kTriggered);
+    if (manager) manager->SetActionsIdle(wasIdle);
+    if (mRepeats >= 2) --mRepeats;
+    return 0;
+}
+
+int32_t CMCondWSubConds::AddChild(CNamedParentObject* child)
+{
+    auto* condition = dynamic_cast<CMissionCondition*>(child);
+    if (!condition) return 1;
+    return AddSubCondition(condition);
+}

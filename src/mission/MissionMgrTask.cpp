@@ -1,0 +1,500 @@
+#include "mission/MissionMgrTask.h"
+
+#include <algorithm>
+
+#include "core/ClassManager.h"
+#include "core/GameClock.h"
+#include "core/Log.h"
+#include "core/Utilities.h"
+#include "core/ValueList.h"
+#include "gameflow/MissionPlayerInfo.h"
+#include "mission/MissionAction.h"
+#include "script/ScriptEngine.h"
+
+namespace {
+
+template <class T>
+bool Contains(const std::vector<T*>& list, const T* item)
+{
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+template <class T>
+void AppendOnce(std::vector<T*>& list, T* item)
+{
+    if (!Contains(list, item)) list.push_back(item);
+}
+
+// By the condition's own name first; the walk finds one renamed since.
+void EraseByValue(std::unordered_map<std::string, CMissionCondition*>& table, const CMissionCondition* condition)
+{
+    auto named = table.find(NormalizedKey(condition->GetName()));
+    if (named != table.end() && named->second == condition) {
+        table.erase(named);
+        return;
+    }
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        if (it->second == condition) {
+            table.erase(it);
+            return;
+        }
+    }
+}
+
+// Takes the first entry off a queue: walks that pop one at a time stay
+// sound when a step deletes a later entry (its destroyed event erases it).
+CMissionCondition* PopFront(std::vector<CMissionCondition*>& queue)
+{
+    CMissionCondition* condition = queue.front();
+    queue.erase(queue.begin());
+    return condition;
+}
+
+}  // namespace
+
+CMissionMgrTask::CMissionMgrTask()
+{
+    CClassManager* manager = GetClassManager();
+    if (manager && !manager->FindObject("MissionMgrTask")) manager->RegisterObject("MissionMgrTask", this);
+}
+
+CMissionMgrTask::~CMissionMgrTask()
+{
+    ClearMissionData();
+    ClearConditions();
+    CClassManager* manager = GetClassManager();
+    if (manager) manager->UnregisterFactory(kClassID);
+    if (manager && manager->FindObject("MissionMgrTask") == this) manager->UnregisterObject("MissionMgrTask");
+}
+
+int32_t CMissionMgrTask::Init(CTaskManager* taskManager)
+{
+    mpTaskManager = taskManager;
+    CGameClock* clock = FindNamedObject<CGameClock>("GameClock");
+    mPaused = (clock && clock->IsGameClockRunning()) ? 0 : 1;
+    return 0;
+}
+
+int32_t CMissionMgrTask::Shutdown()
+{
+    ClearConditions();
+    // The manager names itself and has no factory; dropping one under its
+    // class ID does nothing unless some other code registered one.
+    if (CClassManager* classes = GetClassManager()) classes->UnregisterFactory(kClassID);
+    return 0;
+}
+
+float CMissionMgrTask::GameSeconds() const
+{
+    CGameClock* clock = FindNamedObject<CGameClock>("GameClock");
+    return clock ? clock->GetGameTime() * 0.001f : 0.0f;
+}
+
+bool CMissionMgrTask::IsExcludedByPlayerCount(const CMissionCondition* condition) const
+{
+    const CMissionPlayerInfo* info = FindNamedObject<CMissionPlayerInfo>("MissionPlayerInfo");
+    const uint8_t players = info ? info->GetNumPlayers() : 1;
+    switch (condition->GetNumPlayerValidity()) {
+    case 0: return false;
+    case 1: return players >= 2;
+    default: return players < 2;
+    }
+}
+
+CMissionCondition* CMissionMgrTask::FindCondition(const std::string& name)
+{
+    auto it = mConditions.find(NormalizedKey(name));
+    return it == mConditions.end() ? nullptr : it->second;
+}
+
+int32_t CMissionMgrTask::AddCondition(CMissionCondition* condition)
+{
+    if (!condition) return 1;
+    if (condition->GetName().empty()) condition->SetName("event");
+    if (FindCondition(condition->GetName())) {
+        const std::string base = condition->GetName();
+        for (uint32_t n = 0;; ++n) {
+            const std::string candidate = base + std::to_string(n);
+            if (!FindCondition(candidate)) {
+                condition->SetName(candidate);
+                break;
+            }
+        }
+    }
+    if (IsExcludedByPlayerCount(condition)) {
+        AppendOnce(mParked, condition);
+        return 0;
+    }
+    mConditions[NormalizedKey(condition->GetName())] = condition;
+    condition->AddSink(this);
+    CConditionStatusEvent event;
+    event.kind = CConditionStatusEvent::kRegistered;
+    event.condition = condition;
+    CConditionStatusSource::SendEvent(event);
+    return 0;
+}
+
+int32_t CMissionMgrTask::ActivateCondition(CMissionCondition* condition, uint8_t add)
+{
+    if (add) {
+        if (const int32_t result = AddCondition(condition)) return result;
+    } else if (!condition) {
+        return 1;
+    }
+    if (IsExcludedByPlayerCount(condition)) {
+        if (!add) AppendOnce(mParked, condition);
+        return 0;
+    }
+    const bool running = !mPaused && GetState() == kTaskRunning;
+    if ((running || !condition->StopsWhenPaused()) && condition->IsEnabled()) {
+        if (const int32_t result = condition->Start()) return result;
+    }
+    mTopLevel[NormalizedKey(condition->GetName())] = condition;
+    if (condition->IsPolled()) return AddPolledCondition(condition);
+    return 0;
+}
+
+int32_t CMissionMgrTask::AddPolledCondition(CMissionCondition* condition)
+{
+    if (!condition) return 1;
+    AppendOnce(mPolled, condition);
+    return 0;
+}
+
+void CMissionMgrTask::RetireCondition(CMissionCondition* condition)
+{
+    auto it = mTopLevel.find(NormalizedKey(condition->GetName()));
+    if (it == mTopLevel.end() || it->second != condition) return;
+    condition->SetDone(true);
+    AppendOnce(mDestroyQueue, condition);
+}
+
+int32_t CMissionMgrTask::ScheduleDelayedTrigger(CMissionCondition* condition, float delay)
+{
+    AppendOnce(mStopAndUnpollQueue, condition);
+    if (Contains(mDelayQueue, condition)) return 0;
+    const float due = GameSeconds() + delay;
+    condition->SetDueTime(due);
+    auto at = std::find_if(mDelayQueue.begin(), mDelayQueue.end(),
+                           [due](const CMissionCondition* queued) { return !(queued->GetDueTime() < due); });
+    mDelayQueue.insert(at, condition);
+    return 0;
+}
+
+void CMissionMgrTask::Forget(CMissionCondition* condition)
+{
+    EraseByValue(mConditions, condition);
+    EraseByValue(mTopLevel, condition);
+    // The polled pass walks the list by index: leave a hole it skips.
+    if (mPolling)
+        std::replace(mPolled.begin(), mPolled.end(), condition, static_cast<CMissionCondition*>(nullptr));
+    else
+        std::erase(mPolled, condition);
+    for (auto* queue : {&mDestroyQueue, &mStopQueue, &mParked, &mDelayQueue, &mStopAndUnpollQueue, &mUnpollQueue})
+        std::erase(*queue, condition);
+}
+
+int32_t CMissionMgrTask::DestroyCondition(CMissionCondition* condition)
+{
+    if (!condition) return 0;
+    // Never under the feet of running actions or of the polled pass.
+    if (!mActionsIdle || (mPolling && condition->IsPolled())) {
+        condition->SetDone(true);
+        AppendOnce(mDestroyQueue, condition);
+        return 0;
+    }
+    Forget(condition);
+    condition->RemoveSink(this);
+    condition->Stop();
+    delete condition;
+    return 0;
+}
+
+bool CMissionMgrTask::HandleEvent(CConditionStatusEvent& event, CConditionStatusSource*)
+{
+    CMissionCondition* condition = event.condition;
+    switch (event.kind) {
+    case CConditionStatusEvent::kRegistered:
+        CConditionStatusSource::SendEvent(event);
+        break;
+    case CConditionStatusEvent::kDisabled:
+        if (FindCondition(condition->GetName()) == condition) AppendOnce(mStopQueue, condition);
+        break;
+    case CConditionStatusEvent::kEnabled:
+        std::erase(mStopQueue, condition);
+        condition->Start();
+        break;
+    case CConditionStatusEvent::kTriggered:
+    case CConditionStatusEvent::kUnsatisfiable:
+        if (!condition->IsPending()) RetireCondition(condition);
+        break;
+    case CConditionStatusEvent::kNeedsPolling: {
+        auto it = mTopLevel.find(NormalizedKey(condition->GetName()));
+        if (it != mTopLevel.end() && it->second == condition) AddPolledCondition(condition);
+        break;
+    }
+    case CConditionStatusEvent::kPollingDone:
+        AppendOnce(mUnpollQueue, condition);
+        break;
+    case CConditionStatusEvent::kDestroyed:
+        Forget(condition);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void CMissionMgrTask::RunDueTriggers()
+{
+    const float now = GameSeconds();
+    while (!mStopAndUnpollQueue.empty()) {
+        CMissionCondition* condition = PopFront(mStopAndUnpollQueue);
+        condition->Stop();
+        std::erase(mPolled, condition);
+    }
+    while (!mDelayQueue.empty() && !(mDelayQueue.front()->GetDueTime() > now)) {
+        CMissionCondition* condition = PopFront(mDelayQueue);
+        // The interval and the percentage were applied when it triggered;
+        // like an undelayed trigger it is used up when this execution runs
+        // on its last repeat.
+        condition->RemoveSink(this);
+        bool usedUp = false;
+        if (condition->IsEnabled() && !condition->IsDone()) {
+            usedUp = !condition->IsPending();
+            condition->ExecuteActions();
+        }
+        if (usedUp) {
+            DestroyCondition(condition);
+            continue;
+        }
+        condition->Start();
+        if (condition->IsPolled()) AppendOnce(mPolled, condition);
+        condition->AddSink(this);
+    }
+}
+
+int32_t CMissionMgrTask::Execute(float, float gameMs)
+{
+    if (!(gameMs > 0.0f) || GetState() == kTaskSuspended) return 0;
+    while (!mStopQueue.empty()) PopFront(mStopQueue)->Stop();
+    if (!mDelayQueue.empty()) RunDueTriggers();
+    while (!mDestroyQueue.empty()) DestroyCondition(PopFront(mDestroyQueue));
+    mPolling = 1;
+    for (size_t i = 0; i < mPolled.size(); ++i) {
+        CMissionCondition* condition = mPolled[i];
+        if (condition && condition->IsEnabled()) condition->Poll();
+    }
+    mPolling = 0;
+    std::erase(mPolled, nullptr);
+    while (!mUnpollQueue.empty()) std::erase(mPolled, PopFront(mUnpollQueue));
+    if (mRestartRequested) {
+        mRestartRequested = 0;
+        if (CScriptEngine* engine = FindNamedObject<CScriptEngine>("ScriptEngine")) {
+            CValueList arguments;
+            std::string errorText;
+            int32_t errorArgument = 0;
+            engine->ExecuteCommandLine("restartmission", arguments, errorText, errorArgument, nullptr);
+        }
+    }
+    return 0;
+}
+
+void CMissionMgrTask::StopTopLevel()
+{
+    for (auto& entry : mTopLevel)
+        if (entry.second->IsEnabled() && entry.second->StopsWhenPaused()) entry.second->Stop();
+}
+
+void CMissionMgrTask::StartTopLevel()
+{
+    for (auto& entry : mTopLevel)
+        if (entry.second->IsEnabled() && entry.second->StopsWhenPaused()) entry.second->Start();
+}
+
+void CMissionMgrTask::OnPause(bool paused)
+{
+    if (paused) {
+        mPaused = 1;
+        if (GetState() != kTaskSuspended) StopTopLevel();
+    } else {
+        mPaused = 0;
+        if (GetState() == kTaskRunning) StartTopLevel();
+    }
+}
+
+void CMissionMgrTask::OnSuspend(bool suspended)
+{
+    if (mPaused) return;
+    if (suspended)
+        StopTopLevel();
+    else
+        StartTopLevel();
+}
+
+void CMissionMgrTask::ClearConditions()
+{
+    for (auto& entry : mTopLevel) entry.second->Stop();
+    while (!mStopAndUnpollQueue.empty()) PopFront(mStopAndUnpollQueue)->Stop();
+    mDelayQueue.clear();
+    mStopQueue.clear();
+    while (!mDestroyQueue.empty()) {
+        CMissionCondition* condition = PopFront(mDestroyQueue);
+        Forget(condition);
+        condition->RemoveSink(this);
+        condition->Stop();
+        delete condition;
+    }
+}
+
+void CMissionMgrTask::ClearMissionData()
+{
+    for (CMissionCondition* condition : mParked) delete condition;
+    mParked.clear();
+    mPolled.clear();
+    mTopLevel.clear();
+    mDestroyQueue.clear();
+    mStopQueue.clear();
+    mDelayQueue.clear();
+    mStopAndUnpollQueue.clear();
+    mUnpollQueue.clear();
+    while (!mConditions.empty()) {
+        CMissionCondition* condition = mConditions.begin()->second;
+        mConditions.erase(mConditions.begin());
+        condition->RemoveSink(this);
+        condition->SetRepeats(1);
+        delete condition;
+    }
+    DeleteMissionLoadActions();
+}
+
+bool CMissionMgrTask::AreQueuesEmpty() const
+{
+    return mDestroyQueue.empty() && mStopQueue.empty() && mDelayQueue.empty() && mStopAndUnpollQueue.empty() &&
+           mUnpollQueue.empty();
+}
+
+void CMissionMgrTask::SendTimerEvent(const std::string& name, uint8_t action)
+{
+    CMissionTimerEvent event;
+    event.timerName = name;
+    event.action = action;
+    CMissionTimerSource::SendEvent(event);
+}
+
+void CMissionMgrTask::AddMissionLoadAction(CMissionAction* action)
+{
+    if (action) AppendOnce(mMissionLoadActions, action);
+}
+
+void CMissionMgrTask::RunMissionLoadActions()
+{
+    for (size_t i = 0; i < mMissionLoadActions.size(); ++i) mMissionLoadActions[i]->Execute();
+}
+
+void CMissionMgrTask::DeleteMissionLoadActions()
+{
+    for (CMissionAction* action : mMissionLoadActions) delete action;
+    mMissionLoadActions.clear();
+}
+
+void CMissionMgrTask::PrintConditions(bool verbose, const std::string& name, bool all)
+{
+    Log(4, "MISSION MANAGER CONDITIONS:");
+    Log(4, "-------------------------- ");
+    std::vector<std::string> names;
+    if (!name.empty()) {
+        names.push_back(name);
+    } else {
+        for (const auto& entry : all ? mConditions : mTopLevel) names.push_back(entry.second->GetName());
+        std::sort(names.begin(), names.end());
+    }
+    for (const std::string& shown : names) {
+        if (!verbose) {
+            Log(4, "%s", shown.c_str());
+            continue;
+        }
+        CMissionCondition* condition = FindCondition(shown);
+        if (!condition) {
+            Log(4, "%s IS NOT LOOKUPABLE!!!!!!!!!!!", shown.c_str());
+            continue;
+        }
+        const char* status = condition->HasFired() ? "true" : "false";
+        const uint8_t validity = condition->GetNumPlayerValidity();
+        const char* players = validity == 0 ? "All" : validity == 1 ? "Single" : "Multi";
+        const bool polled = condition->IsPolled();
+        if (polled)
+            Log(4, "%s is a POLLED event with current status %s, ", shown.c_str(), status);
+        else
+            Log(4, "%s is a message-driven event with current status %s. ", shown.c_str(), status);
+        Log(4, "    delay-time %f, repeat-count %d, enabled %s, single/multi/all: %s.",
+            static_cast<double>(condition->GetDelay()), static_cast<int>(condition->GetRepeats()),
+            condition->IsEnabled() ? "true" : "false", players);
+        if (polled) {
+            if (Contains(mPolled, condition))
+                Log(4, "%s is in the list of polled conditions. ", shown.c_str());
+            else
+                Log(4, "%s IS NOT IN THE LIST OF POLLED CONDITIONS. ", shown.c_str());
+        }
+    }
+    Log(4, "-------------------------- ");
+}
+
+int32_t CMissionMgrTask::AddReplacementConScript(const std::string& className, const std::string& scriptName)
+{
+    CClassManager* classes = GetClassManager();
+    CFactory* factory = classes ? classes->FindFactoryByName(className) : nullptr;
+    if (!factory) return 1;
+    std::string& scripts = mReplacementScripts[factory->GetClassID()];
+    if (!scripts.empty()) scripts += '|';
+    scripts += scriptName;
+    return 0;
+}
+
+std::string CMissionMgrTask::GetPlayerConScripts(const std::string& className) const
+{
+    CClassManager* classes = GetClassManager();
+    CFactory* factory = classes ? classes->FindFactoryByName(className) : nullptr;
+    if (!factory) return std::string();
+    auto it = mReplacementScripts.find(factory->GetClassID());
+    return it == mReplacementScripts.end() ? std::string() : it->second;
+}
+
+namespace {
+
+void PrintMissionTable(const char* title, const std::vector<std::string>& rows)
+{
+    const std::string rule(50, '-');
+    Log(4, "%s", rule.c_str());
+    Log(4, "                    %s", title);
+    Log(4, "%s", rule.c_str());
+    for (const std::string& row : rows) Log(4, "%s", row.c_str());
+    Log(4, "%s", rule.c_str());
+}
+
+std::string RecordName(const char (&name)[8])
+{
+    size_t length = 0;
+    while (length < sizeof name && name[length]) ++length;
+    return std::string(name, length);
+}
+
+}  // namespace
+
+void CMissionMgrTask::PrintStatusData() const
+{
+    std::vector<std::string> rows;
+    for (const SMissionRecord& record : mStatusData)
+        rows.push_back("Data for mission " + RecordName(record.name) + " is " +
+                       GetDifficultyName(record.value) + ".");
+    PrintMissionTable("STATUS DATA", rows);
+}
+
+void CMissionMgrTask::PrintGoalData() const
+{
+    std::vector<std::string> rows;
+    for (const SMissionRecord& record : mGoalData)
+        rows.push_back("Data for mission " + RecordName(record.name) + " is " + std::to_string(record.value) +
+                       " bonus goals complete.");
+    PrintMissionTable("GOAL DATA", rows);
+}

@@ -1,0 +1,216 @@
+#pragma once
+// The task that runs a mission's conditions. It owns every registered
+// condition (found by its trimmed, lower-cased name), keeps which are
+// top-level, which are polled each frame and which wait for a delayed
+// execution, starts and stops the top-level ones on pause and suspension,
+// retires those that used up their repeats and raises the mission-timer
+// events. No condition is ever deleted while actions run: such a
+// destruction waits in the destroy queue for the next frame, and every
+// table and queue forgets a condition when it is destroyed.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "actorctrl/LevelOfDifficultyInfo.h"
+#include "core/EventSource.h"
+#include "core/Task.h"
+#include "mission/AbsMissionMgr.h"
+#include "mission/MissionCondition.h"
+#include "mission/MissionEvents.h"
+#include "script/SaveGameVars.h"
+
+class CMissionAction;
+
+using CMissionTimerSink = CEventSink<CMissionTimerEvent>;
+using CMissionTimerSource = CEventSource<CMissionTimerSink, CMissionTimerEvent>;
+
+class CMissionMgrTask : public CTask,
+                        public CAbsMissionMgr,
+                        public CConditionStatusSink,
+                        public CConditionStatusSource,
+                        public CMissionTimerSource,
+                        public CLevelOfDifficultyInfo,
+                        public CSaveGameVars {
+public:
+    static constexpr uint32_t kClassID = 19000;
+
+    // Registers itself as "MissionMgrTask" unless the name is taken.
+    CMissionMgrTask();
+    // Deletes every condition and mission-load action and withdraws the
+    // name when it still names this manager.
+    ~CMissionMgrTask() override;
+
+    uint32_t GetClassID() const override { return kClassID; }
+    bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CTask::IsKindOf(classID); }
+
+    // --- The task ---
+    int32_t Init(CTaskManager* taskManager) override;
+    // Once per frame with game time passing and the task not suspended:
+    // the stop queue, due delayed executions, the destroy queue, the polled
+    // pass, the unpoll queue, a restart requested by an action. 0.
+    int32_t Execute(float realMs, float gameMs) override;
+    int32_t Shutdown() override;
+    void OnSuspend(bool suspended) override;
+    void OnPause(bool paused) override;
+
+    // --- Conditions ---
+    // 1 for null; an empty name becomes "event", a taken one gets the first
+    // free number appended. A condition the player count rules out is
+    // parked (owned, never started or heard). 0.
+    int32_t AddCondition(CMissionCondition* condition) override;
+    // Makes it top-level (registering it first when `add` is set) and starts
+    // it when the game runs (or when it does not stop on pause).
+    int32_t ActivateCondition(CMissionCondition* condition, uint8_t add) override;
+    CMissionCondition* FindCondition(const std::string& name) override;
+    int32_t DestroyCondition(CMissionCondition* condition) override;
+    int32_t ScheduleDelayedTrigger(CMissionCondition* condition, float delay) override;
+    void SetActionsIdle(bool idle) override { mActionsIdle = idle ? 1 : 0; }
+    bool AreActionsIdle() const override { return mActionsIdle != 0; }
+    // Marks a top-level condition done and queues its destruction.
+    void RetireCondition(CMissionCondition* condition);
+    // 1 for null, else 0 (listed once).
+    int32_t AddPolledCondition(CMissionCondition* condition);
+    // True when the condition's player validity rules it out in this game
+    // (no "MissionPlayerInfo" counts as one player).
+    bool IsExcludedByPlayerCount(const CMissionCondition* condition) const;
+    bool HandleEvent(CConditionStatusEvent& event, CConditionStatusSource* source) override;
+    // Stops the running conditions, empties the queues and deletes the
+    // conditions waiting for destruction.
+    void ClearConditions();
+    // Deletes every condition and mission-load action; with ClearConditions
+    // before it every table and queue is empty.
+    void ClearMissionData();
+    // The dump at level 4: the given name, else every registered name
+    // (all) or every top-level one, sorted.
+    void PrintConditions(bool verbose, const std::string& name, bool all);
+
+    // --- Mission timers: one event through the timer source ---
+    void StartMissionTimer(const std::string& name) { SendTimerEvent(name, CMissionTimerEvent::kStart); }
+    void StopMissionTimer(const std::string& name) { SendTimerEvent(name, CMissionTimerEvent::kStop); }
+    void ResetMissionTimer(const std::string& name) { SendTimerEvent(name, CMissionTimerEvent::kReset); }
+
+    // --- Mission-load actions (owned) ---
+    void AddMissionLoadAction(CMissionAction* action);
+    void RunMissionLoadActions();
+    void DeleteMissionLoadActions();
+
+    // --- A restart asked for while actions run waits for the frame's end ---
+    void RequestRestart() { mRestartRequested = 1; }
+    bool IsRestartRequested() const { return mRestartRequested != 0; }
+
+    // --- Game-flow services ---
+    // Sends the front end back to the mission screen after a mission.
+    void SetReturnToMissionScreen(uint8_t flag) { mReturnToMissionScreen = flag; }
+    uint8_t GetReturnToMissionScreen() const { return mReturnToMissionScreen; }
+    // Appends the script to the class's "|"-separated list; 1 for a class
+    // without a factory, else 0.
+    int32_t AddReplacementConScript(const std::string& className, const std::string& scriptName);
+    // The class's list, empty for an unknown class or none recorded.
+    std::string GetPlayerConScripts(const std::string& className) const;
+    // The player-one replacement reads as empty while replacement is
+    // suspended (from construction until the memory-card start page).
+    std::string GetPlayer1Replacement() const { return mReplacementSuspended ? std::string() : mPlayer1Replacement; }
+    const std::string& GetPlayer2Replacement() const { return mPlayer2Replacement; }
+    // Up to 63 characters are kept.
+    void SetPlayer1Replacement(const std::string& name) { mPlayer1Replacement = name.substr(0, 63); }
+    void SetPlayer2Replacement(const std::string& name) { mPlayer2Replacement = name.substr(0, 63); }
+    bool IsReplacementSuspended() const { return mReplacementSuspended != 0; }
+    void SetReplacementSuspended(bool suspended) { mReplacementSuspended = suspended ? 1 : 0; }
+    // Read and cleared by the success menu.
+    bool GetUnlockMessage() const { return mUnlockMessage != 0; }
+    void SetUnlockMessage(bool show) { mUnlockMessage = show ? 1 : 0; }
+    // The mission being played, set when it loads.
+    const std::string& GetCurrentMissionName() const { return mCurrentMissionName; }
+    void SetCurrentMissionName(const std::string& name) { mCurrentMissionName = name; }
+    // Where the front end goes after the mission (written, not read yet).
+    uint8_t GetReturnToUI() const { return mReturnToUI; }
+    void SetReturnToUI(uint8_t mark) { mReturnToUI = mark; }
+    // The status and goal tables: printed at level 4 and emptied only.
+    void PrintStatusData() const;
+    void PrintGoalData() const;
+    void ClearStatusData() { mStatusData.clear(); }
+    void ClearGoalData() { mGoalData.clear(); }
+
+    // --- Mission progress: fixed answers ---
+    int32_t SetMissionComplete() { return 0; }
+    std::string GetMissionStatus() const { return "incomplete"; }
+    int32_t SetMissionStatus() { return 0; }
+    int32_t SetGoalsCompleted() { return 0; }
+    std::string GetGoalStatus() const { return std::string(); }
+    std::string GetHighestSelectableMission() const { return std::string(); }
+    int32_t AddBonusRequiresAll() { return 0; }
+    int32_t AddBonusRequirement() { return 0; }
+    void AddBaselineMission() {}
+    void AddBaselineCutscene() {}
+    bool IsBonusMissionUnlocked() const { return false; }
+    bool TestMissionName() const { return false; }
+    void MakeBonusMissionToggleable() {}
+    void ToggleBonusMission() {}
+    bool IsBonusMissionToggledOn() const { return false; }
+    bool IsBonusMissionToggleable() const { return false; }
+    void ClearBonusMissions() {}
+    std::string GetBonusRequiredMission() const { return "None"; }
+    std::string GetBonusRequiredMedal() const { return "None"; }
+    std::string GetBonusRequiredIsComplete() const { return "Incomplete"; }
+    void AddExtraBonusStep() {}
+    int32_t GetNumExtraBonuses() const { return 0; }
+    std::string GetExtraBonusName() const { return std::string(); }
+    std::string GetExtraBonusDescription() const { return std::string(); }
+    std::string GetExtraBonusByNumber() const { return std::string(); }
+    void ClearExtraBonusMissions() {}
+
+    // Inspection.
+    size_t GetConditionCount() const { return mConditions.size(); }
+    size_t GetTopLevelCount() const { return mTopLevel.size(); }
+    const std::vector<CMissionCondition*>& GetPolled() const { return mPolled; }
+    const std::vector<CMissionCondition*>& GetParked() const { return mParked; }
+    const std::vector<CMissionCondition*>& GetDelayQueue() const { return mDelayQueue; }
+    // True when every queue (stop, destroy, delay, stop-and-unpoll, unpoll)
+    // is empty.
+    bool AreQueuesEmpty() const;
+    bool IsPaused() const { return mPaused != 0; }
+
+private:
+    void SendTimerEvent(const std::string& name, uint8_t action);
+    // Stops (starts) the top-level conditions that are enabled and stop on
+    // pause.
+    void StopTopLevel();
+    void StartTopLevel();
+    // Takes the condition out of every table, list and queue.
+    void Forget(CMissionCondition* condition);
+    // The delayed executions due by now.
+    void RunDueTriggers();
+    float GameSeconds() const;
+
+    std::unordered_map<std::string, CMissionCondition*> mConditions;
+    std::vector<CMissionCondition*> mPolled;
+    std::unordered_map<std::string, CMissionCondition*> mTopLevel;
+    std::vector<CMissionCondition*> mDestroyQueue;
+    std::vector<CMissionCondition*> mStopQueue;
+    std::vector<CMissionCondition*> mParked;
+    std::vector<CMissionCondition*> mDelayQueue;
+    std::vector<CMissionCondition*> mStopAndUnpollQueue;
+    std::vector<CMissionCondition*> mUnpollQueue;
+    std::vector<CMissionAction*> mMissionLoadActions;
+    // 8 bytes of mission name, then a difficulty level or a goal count.
+    struct SMissionRecord {
+        char name[8];
+        uint8_t value;
+    };
+    std::vector<SMissionRecord> mStatusData;
+    std::vector<SMissionRecord> mGoalData;
+    std::unordered_map<uint32_t, std::string> mReplacementScripts;
+    std::string mPlayer1Replacement;
+    std::string mPlayer2Replacement;
+    std::string mCurrentMissionName;
+    uint8_t mReturnToMissionScreen = 0;
+    uint8_t mReplacementSuspended = 1;
+    uint8_t mUnlockMessage = 0;
+    uint8_t mReturnToUI = 0;
+    CTaskManager* mpTaskManager = nullptr;
+    uint8_t mPaused = 0;
+    uint8_t mActionsIdle = 1;
+    uint8_t mRestartRequested = 0;
+    uint8_t mPolling = 0;
+};

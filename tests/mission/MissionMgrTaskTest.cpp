@@ -1,0 +1,374 @@
+#include "mission/MissionMgrTask.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ClassManager.h"
+#include "core/ClassRegistration.h"
+#include "core/ProgramClasses.h"
+#include "core/TaskManager.h"
+#include "mission/ChainEventAction.h"
+#include "support/FakeInputDevice.h"
+#include "support/LogRecorder.h"
+#include "support/ManualTimerFixture.h"
+#include "support/MissionTestObjects.h"
+
+namespace {
+
+// The mission manager as a started task of a real task manager (its state
+// and suspension are the task manager's), with a game clock the test moves:
+// each frame passes the given milliseconds of game time.
+class MissionMgr : public ManualTimerFixture {
+protected:
+    void SetUp() override
+    {
+        ManualTimerFixture::SetUp();
+        EnlistProgramClasses();
+        RegisterStaticClasses();
+        manager = std::make_unique<CMissionMgrTask>();
+        GetClassManager()->RegisterObject("GameClock", &clock);
+        ASSERT_EQ(tasks.AddTask("MissionMgr", manager.get(), 0, CTaskManager::kTaskAtEnd), 0);
+        ASSERT_EQ(tasks.Start(), 0);
+        // The stand-in clock does not run: the game resumes as after a
+        // mission load.
+        ASSERT_TRUE(manager->IsPaused());
+        manager->OnPause(false);
+    }
+    void TearDown() override
+    {
+        tasks.RemoveAllTasks();
+        manager.reset();
+        GetClassManager()->UnregisterObject("GameClock");
+        GetClassManager()->UnregisterObject("MissionPlayerInfo");
+        ManualTimerFixture::TearDown();
+    }
+    void Frames(int count, float gameMs = 16.0f)
+    {
+        for (int i = 0; i < count; ++i) {
+            clock.time += gameMs;
+            manager->Execute(16.0f, gameMs);
+        }
+    }
+
+    // A condition with one recording action named after it, activated.
+    template <class T = CTestMessageCondition>
+    T* Activate(const std::string& name, uint8_t repeats = 1)
+    {
+        auto* condition = new T(name);
+        condition->SetRepeats(repeats);
+        condition->AddAction(new CRecordingAction(journal, name));
+        EXPECT_EQ(manager->ActivateCondition(condition, 1), 0);
+        return condition;
+    }
+    int Executions(const std::string& name) const
+    {
+        int n = 0;
+        for (const std::string& entry : journal) n += entry == name + ":execute";
+        return n;
+    }
+
+    CFakeGameClock clock;
+    CTaskManager tasks;
+    std::unique_ptr<CMissionMgrTask> manager;
+    std::vector<std::string> journal;
+};
+
+TEST_F(MissionMgr, RegistersUnderItsNameAndAnswersItsKind)
+{
+    EXPECT_EQ(FindNamedObject<CMissionMgrTask>("MissionMgrTask"), manager.get());
+    EXPECT_EQ(FindMissionMgr(), manager.get());
+    EXPECT_TRUE(manager->IsKindOf(19000));
+    EXPECT_TRUE(manager->IsKindOf(CTask::kClassID));
+    EXPECT_EQ(manager->GetLevelOfDifficulty(), "medium");
+}
+
+TEST_F(MissionMgr, NameClashesAreRenamedWithTheFirstFreeNumber)
+{
+    for (const char* name : {"Alarm", "alarm", "ALARM", "", ""}) {
+        auto* condition = new CTestMessageCondition(name);
+        EXPECT_EQ(manager->AddCondition(condition), 0);
+    }
+    for (const char* name : {"alarm", "alarm0", "alarm1", "event", "event0"})
+        EXPECT_NE(manager->FindCondition(name), nullptr) << name;
+    EXPECT_EQ(manager->AddCondition(nullptr), 1);
+}
+
+TEST_F(MissionMgr, PlayerValidityParksConditionsByThePlayerCount)
+{
+    auto* duo = new CTestMessageCondition("duo");
+    duo->SetNumPlayerValidity(2);
+    EXPECT_EQ(manager->ActivateCondition(duo, 1), 0);
+    EXPECT_EQ(manager->GetParked(), (std::vector<CMissionCondition*>{duo}));
+    EXPECT_EQ(manager->FindCondition("duo"), nullptr);
+    EXPECT_FALSE(duo->IsRunning());
+    EXPECT_FALSE(duo->HasSinks());
+
+    CTestMissionPlayerInfo info;
+    info.SetNumPlayers(2);
+    GetClassManager()->RegisterObject("MissionPlayerInfo", &info);
+    auto* pair = new CTestMessageCondition("pair");
+    pair->SetNumPlayerValidity(2);
+    auto* solo = new CTestMessageCondition("solo");
+    solo->SetNumPlayerValidity(1);
+    EXPECT_EQ(manager->ActivateCondition(pair, 1), 0);
+    EXPECT_EQ(manager->ActivateCondition(solo, 1), 0);
+    EXPECT_EQ(manager->FindCondition("pair"), pair);
+    EXPECT_TRUE(pair->IsRunning());
+    EXPECT_EQ(manager->GetParked().size(), 2u);
+    CLogRecorder log;
+    manager->PrintConditions(false, "", true);
+    EXPECT_EQ(log.lines.size(), 4u);
+    EXPECT_TRUE(log.Has(4, "pair"));
+    EXPECT_FALSE(log.Has(4, "duo"));
+}
+
+TEST_F(MissionMgr, ALastExecutionInThePolledPassRetiresAndIsDeletedNextFrame)
+{
+    auto* polled = Activate<CTestPolledCondition>("polled");
+    polled->answer = 1;
+    Frames(1);
+    EXPECT_EQ(Executions("polled"), 1);
+    EXPECT_TRUE(polled->IsDone());
+    EXPECT_EQ(polled->Trigger(), 0);
+    EXPECT_EQ(Executions("polled"), 1);
+    EXPECT_EQ(manager->FindCondition("polled"), polled);
+    Frames(1);
+    EXPECT_EQ(manager->FindCondition("polled"), nullptr);
+    EXPECT_EQ(journal.back(), "polled:delete");
+}
+
+TEST_F(MissionMgr, ADisabledConditionStopsNextFrameUnlessEnabledFirst)
+{
+    auto* condition = Activate("c", 0);
+    condition->Disable();
+    EXPECT_TRUE(condition->IsRunning());
+    Frames(1);
+    EXPECT_FALSE(condition->IsRunning());
+
+    condition->Enable();
+    EXPECT_TRUE(condition->IsRunning());
+    condition->Disable();
+    condition->Enable();
+    Frames(1);
+    EXPECT_TRUE(condition->IsRunning());
+}
+
+TEST_F(MissionMgr, DelayedConditionsDueTogetherRunInReverseOrderOfScheduling)
+{
+    auto* first = Activate("first");
+    auto* second = Activate("second");
+    first->SetDelay(0.02f);
+    second->SetDelay(0.02f);
+    first->Fire();
+    second->Fire();
+    EXPECT_EQ(manager->GetDelayQueue(), (std::vector<CMissionCondition*>{second, first}));
+    journal.clear();
+    Frames(3);
+    EXPECT_EQ(journal, (std::vector<std::string>{"first:stop", "second:stop", "second:execute", "second:stop",
+                                                 "second:delete", "first:execute", "first:stop", "first:delete"}));
+}
+
+TEST_F(MissionMgr, ADelayedConditionWithRepeatsThreeExecutesThreeTimes)
+{
+    auto* condition = Activate("late", 3);
+    condition->SetDelay(0.05f);
+    for (int round = 0; round < 5 && manager->FindCondition("late"); ++round) {
+        condition->Fire();
+        Frames(5);
+    }
+    EXPECT_EQ(Executions("late"), 3);
+    EXPECT_EQ(manager->FindCondition("late"), nullptr);
+}
+
+TEST_F(MissionMgr, NothingRunsWithoutGameTimeOrWhileSuspended)
+{
+    auto* polled = Activate<CTestPolledCondition>("p", 0);
+    Frames(2, 0.0f);
+    EXPECT_EQ(polled->polls, 0);
+    tasks.SuspendTask("MissionMgr");
+    Frames(2);
+    EXPECT_EQ(polled->polls, 0);
+    EXPECT_FALSE(polled->IsRunning());
+    tasks.ResumeTask("MissionMgr");
+    EXPECT_TRUE(polled->IsRunning());
+    Frames(2);
+    EXPECT_EQ(polled->polls, 2);
+}
+
+TEST_F(MissionMgr, PauseStopsTopLevelConditionsThatStopWhenPaused)
+{
+    auto* stops = Activate("stops", 0);
+    auto* keeps = Activate("keeps", 0);
+    keeps->SetStopsWhenPaused(false);
+    manager->OnPause(true);
+    EXPECT_FALSE(stops->IsRunning());
+    EXPECT_TRUE(keeps->IsRunning());
+    auto* late = Activate("late", 0);
+    EXPECT_FALSE(late->IsRunning());
+    manager->OnPause(false);
+    EXPECT_TRUE(stops->IsRunning());
+    EXPECT_TRUE(late->IsRunning());
+}
+
+// Deletion in every state the manager keeps a condition in: each is
+// destroyed while queued there, and nothing touches it afterwards (the
+// sanitizer build watches).
+TEST_F(MissionMgr, DestroysAConditionInEveryStateWithoutTouchingItAfterwards)
+{
+    auto* stopping = Activate("stopping", 0);
+    stopping->Disable();
+    auto* unpolling = Activate<CTestPolledCondition>("unpolling", 0);
+    CConditionStatusEvent pollingDone{CConditionStatusEvent::kPollingDone, unpolling};
+    manager->HandleEvent(pollingDone, unpolling);
+    auto* delayed = Activate("delayed");
+    delayed->SetDelay(10.0f);
+    delayed->Fire();
+    auto* retired = Activate("retired");
+    retired->Fire();
+    auto* parked = new CTestMessageCondition("parked");
+    parked->SetNumPlayerValidity(2);
+    manager->ActivateCondition(parked, 1);
+    auto* chained = new CTestMessageCondition("chained");
+    manager->AddCondition(chained);
+    CChainEventAction chain;
+    chain.AddChild(chained);
+    chain.Start();
+    const std::vector<CMissionCondition*> all = {stopping, unpolling, delayed, retired, parked, chained};
+    for (CMissionCondition* condition : all) EXPECT_EQ(manager->DestroyCondition(condition), 0);
+    EXPECT_TRUE(chain.GetChainedConditions().empty());
+    EXPECT_TRUE(manager->GetParked().empty());
+    EXPECT_TRUE(manager->AreQueuesEmpty());
+    EXPECT_EQ(manager->GetConditionCount(), 0u);
+    Frames(2);
+}
+
+TEST_F(MissionMgr, AConditionDestroyedByItsOwnActionsGoesAfterThem)
+{
+    auto* self = Activate("self", 0);
+    auto* action = new CRecordingAction(journal, "destroyer");
+    action->onExecute = [&] { manager->DestroyCondition(self); };
+    self->AddAction(action);
+    self->AddAction(new CRecordingAction(journal, "after"));
+    self->Fire();
+    EXPECT_EQ(Executions("after"), 1);
+    EXPECT_TRUE(self->IsDone());
+    Frames(1);
+    EXPECT_EQ(manager->FindCondition("self"), nullptr);
+}
+
+TEST_F(MissionMgr, ClearingLeavesEveryTableAndQueueEmpty)
+{
+    auto* stopping = Activate("stopping", 0);
+    stopping->Disable();
+    auto* delayed = Activate("delayed");
+    delayed->SetDelay(10.0f);
+    delayed->Fire();
+    Activate("retired")->Fire();
+    Activate<CTestPolledCondition>("polled", 0);
+    auto* parked = new CTestMessageCondition("parked");
+    parked->SetNumPlayerValidity(2);
+    manager->ActivateCondition(parked, 1);
+    manager->ClearConditions();
+    manager->ClearMissionData();
+    EXPECT_TRUE(manager->AreQueuesEmpty());
+    EXPECT_EQ(manager->GetConditionCount(), 0u);
+    EXPECT_EQ(manager->GetTopLevelCount(), 0u);
+    EXPECT_TRUE(manager->GetPolled().empty());
+    EXPECT_TRUE(manager->GetParked().empty());
+    CLogRecorder log;
+    manager->PrintConditions(true, "", true);
+    EXPECT_EQ(log.lines.size(), 3u);
+    Frames(1);
+}
+
+TEST_F(MissionMgr, ShowsConditionsPlainAndVerbose)
+{
+    auto* polled = Activate<CTestPolledCondition>("Beta", 0);
+    polled->SetDelay(1.5f);
+    auto* message = Activate("alpha", 2);
+    message->SetNumPlayerValidity(1);
+    CLogRecorder log;
+    manager->PrintConditions(false, "", false);
+    manager->PrintConditions(true, "", false);
+    manager->PrintConditions(true, "ghost", false);
+    std::vector<std::string> lines;
+    for (const auto& [level, line] : log.lines) {
+        EXPECT_EQ(level, 4);
+        lines.push_back(line);
+    }
+    const std::string rule = "-------------------------- ";
+    const std::string head = "MISSION MANAGER CONDITIONS:";
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         head, rule, "Beta", "alpha", rule,
+                         head, rule,
+                         "Beta is a POLLED event with current status false, ",
+                         "    delay-time 1.500000, repeat-count 0, enabled true, single/multi/all: All.",
+                         "Beta is in the list of polled conditions. ",
+                         "alpha is a message-driven event with current status false. ",
+                         "    delay-time 0.000000, repeat-count 2, enabled true, single/multi/all: Single.",
+                         rule,
+                         head, rule, "ghost IS NOT LOOKUPABLE!!!!!!!!!!!", rule}));
+}
+
+TEST_F(MissionMgr, TimerEventsReachEverySink)
+{
+    struct : CMissionTimerSink {
+        std::vector<std::string> seen;
+        bool HandleEvent(CMissionTimerEvent& event, CMissionTimerSource*) override
+        {
+            seen.push_back(event.timerName + ":" + std::to_string(event.action));
+            return true;
+        }
+    } sink;
+    manager->CMissionTimerSource::AddSink(&sink);
+    manager->StartMissionTimer("clock");
+    manager->StopMissionTimer("clock");
+    manager->ResetMissionTimer("other");
+    EXPECT_EQ(sink.seen, (std::vector<std::string>{"clock:0", "clock:1", "other:2"}));
+    manager->CMissionTimerSource::RemoveSink(&sink);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MissionMgr, ReplacementScriptsAreJoinedPerKnownClass)
+{
+    EXPECT_EQ(manager->AddReplacementConScript("CNoSuchClass", "a.con"), 1);
+    EXPECT_EQ(manager->AddReplacementConScript("CPerformance", "first.con"), 0);
+    EXPECT_EQ(manager->AddReplacementConScript("CPerformance", "second.con"), 0);
+    EXPECT_EQ(manager->GetPlayerConScripts("CPerformance"), "first.con|second.con");
+    EXPECT_EQ(manager->GetPlayerConScripts("CNoSuchClass"), "");
+    EXPECT_EQ(manager->GetPlayerConScripts("CRandom"), "");
+}
+
+TEST_F(MissionMgr, ThePlayerOneReplacementReadsEmptyWhileSuspended)
+{
+    manager->SetPlayer1Replacement("CBonusCraft");
+    EXPECT_TRUE(manager->IsReplacementSuspended());
+    EXPECT_EQ(manager->GetPlayer1Replacement(), "");
+    manager->SetReplacementSuspended(false);
+    EXPECT_EQ(manager->GetPlayer1Replacement(), "CBonusCraft");
+    manager->SetPlayer2Replacement(std::string(80, 'x'));
+    EXPECT_EQ(manager->GetPlayer2Replacement(), std::string(63, 'x'));
+}
+
+TEST_F(MissionMgr, StatusAndGoalDumpsFrameTheirTables)
+{
+    CLogRecorder log;
+    manager->PrintStatusData();
+    manager->PrintGoalData();
+    const std::string rule(50, '-');
+    std::vector<std::string> lines;
+    for (const auto& [level, line] : log.lines) {
+        EXPECT_EQ(level, 4);
+        lines.push_back(line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{rule, "                    STATUS DATA", rule, rule, rule,
+                                               "                    GOAL DATA", rule, rule}));
+}
+
+}  // namespace
