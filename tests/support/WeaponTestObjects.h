@@ -65,6 +65,7 @@ public:
         SetLifespan(sDefaultLifespan);
         firstUpdateMs = -1.0f;
         ownerChanges = 0;
+        damage = 0.0f;
     }
     void Update(float gameMs) override
     {
@@ -73,11 +74,13 @@ public:
         SetLifespan(GetLifespan() - gameMs * 0.001f);
     }
     void OnOwnerChanged() override { ++ownerChanges; }
+    float GetDamageAgainst(CActor*) override { return damage; }
 
     bool recyclable = sRecyclable;
     bool checksTerrainPath = sChecksTerrainPath;
     float firstUpdateMs = -1.0f;  // the first update's step (the launch offset)
     int ownerChanges = 0;
+    float damage = 0.0f;  // what it deals to anything it hits
 };
 
 class CTestWeaponsHost : public CActor, public CWeaponsHost {

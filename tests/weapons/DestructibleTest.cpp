@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "collision/CollisionRecord.h"
+#include "collision/MeshCollisionShape.h"
+#include "engine3d/WorldNode.h"
 #include "support/LogRecorder.h"
+#include "support/TestCollisionActor.h"
 #include "weapons/WeaponsFixture.h"
 
 namespace {
@@ -72,6 +76,32 @@ protected:
         CModeActor attacker(mode);
         target->TakeDamage(CVector3(1, 2, 3), kind, &attacker, nullptr, CVector3(0, 0, 1), amount);
     }
+
+    // A destructible with a box of half extent 5 at the position, added to
+    // the database so that the collision task takes it.
+    CDestructible* MakeBuilding(const std::string& name, const CVector3& position, uint8_t meshFlags)
+    {
+        auto* building = dynamic_cast<CDestructible*>(GetClassManager()->CreateObjectByName("CDestructible", nullptr));
+        auto* node = new CWorldNode;
+        node->AddChild(collisionfixture::MakeBoxMeshNode(5.0f, meshFlags));
+        building->SetNode(node);
+        engine->GetDynamicRootNode()->AddChild(node);
+        building->SetPosition(position);
+        building->SetName(name);
+        EXPECT_EQ(db->AddObject(building, nullptr), 0);
+        building->AddSink(static_cast<CDamageEventSink*>(&recorder));
+        return building;
+    }
+    // A test projectile of the owner in play at the origin, dealing the damage.
+    CTestProjectile* Fire(CActor* owner, float damage)
+    {
+        auto* projectile = static_cast<CTestProjectile*>(AcquireProjectile(CTestProjectile::kClassID, "bolt.pmdl"));
+        projectile->SetOwner(owner);
+        projectile->damage = damage;
+        controller->AddProjectile(projectile);
+        return projectile;
+    }
+    void Frame() { task->Execute(16.0f, 16.0f); }
 
     std::unique_ptr<CTestDifficulty> difficulty;
     SRecorder recorder;
@@ -342,4 +372,96 @@ TEST_F(DestructibleTest, TheClassIsCreatedByNameAndByIDAndKnownToTheDatabase)
         EXPECT_TRUE(names.count(name)) << name;
     EXPECT_STREQ(target.GetHitItemKey(), "buildinghititem");
     EXPECT_EQ(target.GetDestructibleKind(), 3);
+}
+
+TEST_F(DestructibleTest, AProjectileHitCreditsItsOwnerAndAnActorHitTheActor)
+{
+    task->SetWorldBounds(-5000, -5000, -5000, 5000, 5000, 5000);
+    task->SetCollisionSkip(0);  // every sector every frame
+    SetDifficulty("hard");
+    CDestructible* building = MakeBuilding("building", CVector3(0, 50, 0), 0);
+    Set(building, "hard_projectiledamagefactor", CValue(2.0f));
+    Set(building, "hard_craftdamagefactor", CValue(3.0f));
+    CDestructible* shooter = Make("shooter");
+    CTestProjectile* projectile = Fire(shooter, 10.0f);
+    Frame();
+    projectile->SetPosition(CVector3(0, 100, 0));
+    Frame();
+    ASSERT_EQ(recorder.damage.size(), 1u);
+    EXPECT_EQ(recorder.damage[0].pSource, shooter);
+    EXPECT_EQ(recorder.damage[0].pProjectile, projectile);
+    EXPECT_EQ(recorder.damage[0].pTarget, building);
+    EXPECT_FLOAT_EQ(recorder.damage[0].fDamage, 20.0f);
+    EXPECT_FLOAT_EQ(building->GetHullHitPoints(), 80.0f);
+
+    // The projectile controller forgets an owner that is destroyed.
+    db->DestroyObjectByName("shooter");
+    EXPECT_EQ(projectile->GetOwner(), nullptr);
+    db->DestroyObjectByName(projectile->GetName());
+
+    auto* rammer = new CTestCollisionActor;
+    rammer->SetCollision(kActorCollider);
+    rammer->projectile = true;
+    rammer->segmentHit = true;
+    rammer->segmentPoint = CVector3(0, 45, 0);
+    rammer->hits = {building};
+    rammer->damage = 5.0f;
+    rammer->SetNode(new CWorldNode);
+    engine->GetDynamicRootNode()->AddChild(rammer->GetNode());
+    rammer->SetPosition(CVector3(0, 40, 0));
+    rammer->SetName("rammer");
+    ASSERT_EQ(db->AddObject(rammer, nullptr), 0);
+    recorder.damage.clear();
+    Frame();
+    ASSERT_EQ(recorder.damage.size(), 1u);
+    EXPECT_EQ(recorder.damage[0].pSource, rammer);
+    EXPECT_EQ(recorder.damage[0].pProjectile, nullptr);
+    EXPECT_FLOAT_EQ(recorder.damage[0].fDamage, 15.0f);
+    EXPECT_EQ(recorder.damage[0].vImpactPoint, CVector3(0, 45, 0));
+    EXPECT_EQ(CVector3::LengthSquared(recorder.damage[0].vImpactDirection), 0.0f);
+}
+
+TEST_F(DestructibleTest, AProjectileHitOnItsOwnMeshTurnsTheNormalAgainstTheProjectile)
+{
+    CDestructible* building = Make("building");
+    CActor* shooter = Make("shooter");
+    CTestProjectile* projectile = Fire(shooter, 10.0f);
+    CCollisionRecord record;
+    record.Init(projectile);
+    CMeshCollisionShape shape;
+    shape.SetOwner(building);
+    CCollisionEvent event;
+    event.pRecord = &record;
+    event.pWorldObject = &shape;
+    struct Case {
+        const char* what;
+        CVector3 velocity, normal, expected;
+    };
+    const Case cases[] = {
+        {"normal along the flight", {0, 100, 0}, {0, 1, 0}, {0, -1, 0}},
+        {"normal against the flight", {0, 100, 0}, {0, -1, 0}, {0, -1, 0}},
+        {"no flight", {0, 0, 0}, {1, 0, 0}, {1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        recorder.damage.clear();
+        projectile->SetVelocity(c.velocity);
+        record.SetHitPointAndNormal(CVector3(0, 45, 0), c.normal);
+        EXPECT_TRUE(building->OnCollision(&event));
+        ASSERT_EQ(recorder.damage.size(), 1u) << c.what;
+        EXPECT_EQ(recorder.damage[0].vImpactDirection, c.expected) << c.what;
+        EXPECT_EQ(recorder.damage[0].vImpactPoint, CVector3(0, 45, 0)) << c.what;
+        EXPECT_EQ(recorder.damage[0].pSource, shooter) << c.what;
+        EXPECT_EQ(recorder.damage[0].pProjectile, projectile) << c.what;
+    }
+    // A world hit on nobody's mesh, or by something that is no projectile,
+    // does nothing.
+    recorder.damage.clear();
+    shape.SetOwner(nullptr);
+    EXPECT_TRUE(building->OnCollision(&event));
+    CCollisionRecord other;
+    other.Init(shooter);
+    event.pRecord = &other;
+    shape.SetOwner(building);
+    EXPECT_TRUE(building->OnCollision(&event));
+    EXPECT_TRUE(recorder.damage.empty());
 }
