@@ -8,6 +8,7 @@
 #include "god/Actor.h"
 #include "god/GameObject.h"
 #include "script/classes/Metabase.h"
+#include "weapons/Destructible.h"
 
 namespace {
 // The native classes scripts may extend, in binding order (bases first);
@@ -22,6 +23,7 @@ const SNativeClass kNativeClasses[] = {
     {CGameObject::kClassID, "CGameObject"},
     {CSGGameObject::kClassID, "CSGGameObject"},
     {CActor::kClassID, "CActor"},
+    {CDestructible::kClassID, "CDestructible"},
     {0, nullptr},
 };
 

@@ -9,6 +9,7 @@
 #include "god/Actor.h"
 #include "god/GameObject.h"
 #include "script/classes/StdScriptObject.h"
+#include "weapons/Destructible.h"
 
 namespace {
 // A chain longer than this can only be a loop; the walk ends there.
@@ -31,6 +32,7 @@ const SScriptObjectKind kScriptObjectKinds[] = {
     {CGameObject::kClassID, &NewScriptObject<CGameObject>},
     {CSGGameObject::kClassID, &NewScriptObject<CSGGameObject>},
     {CActor::kClassID, &NewScriptObject<CActor>},
+    {CDestructible::kClassID, &NewScriptObject<CDestructible>},
 };
 
 const SScriptObjectKind* FindKind(uint32_t nativeClassID)

@@ -4,6 +4,7 @@
 #include "god/Actor.h"
 #include "god/Camera.h"
 #include "script/classes/StdScriptObject.h"
+#include "weapons/Destructible.h"
 #include "ClassesTestSupport.h"
 
 namespace {
@@ -16,7 +17,9 @@ constexpr const char* kShips =
     "var speed float 10\n"
     "class CFighter CShip\n"
     "var transparency uint32 50\n"
-    "var speed float 20\n";
+    "var speed float 20\n"
+    "class CTower CDestructible\n"
+    "var hullmaxhitpoints float 250\n";
 
 struct ScriptClassTest : MetabaseFixture {
     void SetUp() override
@@ -26,6 +29,7 @@ struct ScriptClassTest : MetabaseFixture {
         ASSERT_EQ(Load("ships.pak"), 0);
         ASSERT_EQ(IDOf("CShip"), 226000u);
         ASSERT_EQ(IDOf("CFighter"), 226001u);
+        ASSERT_EQ(IDOf("CTower"), 226002u);
     }
 };
 
@@ -56,6 +60,16 @@ TEST_F(ScriptClassTest, ObjectsAnswerTheDerivedClassAlongItsChain)
     EXPECT_EQ(ship->GetDispatchName(), "");
     for (uint32_t id : {226001u, 226000u, CActor::kClassID, 0u}) EXPECT_FALSE(ship->IsKindOf(id)) << id;
     GetClassManager()->DestroyObject(loose);
+}
+
+TEST_F(ScriptClassTest, AClassOverTheDestructibleMakesDestructibles)
+{
+    auto* tower = dynamic_cast<CStdScriptObject<CDestructible>*>(Create("CTower", "t1"));
+    ASSERT_NE(tower, nullptr);
+    for (uint32_t id : {226002u, CDestructible::kClassID, CActor::kClassID, CGameObject::kClassID})
+        EXPECT_TRUE(tower->IsKindOf(id)) << id;
+    EXPECT_FALSE(tower->IsKindOf(226000u));
+    EXPECT_FLOAT_EQ(tower->GetHullMaxHitPoints(), 250.0f);
 }
 
 TEST_F(ScriptClassTest, DefaultsComeFromTheChainAndBuiltInsAreWrittenIntoEachObject)
