@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "actorctrl/LevelOfDifficultyInfo.h"
 #include "collision/CollisionEvent.h"
+#include "collision/CollisionTask.h"
 #include "collision/MeshCollisionShape.h"
 #include "core/ClassManager.h"
 #include "core/Log.h"
+#include "engine3d/MeshNode.h"
+#include "engine3d/SGNode.h"
+#include "geometry/AbsMesh.h"
+#include "god/Component.h"
 #include "weapons/Projectile.h"
 
 namespace {
@@ -276,6 +283,65 @@ void CDestructible::SetTotalHitPoints(float value)
         TakeDamage(position, kDamageDirect, nullptr, nullptr, none, total - value);
     }
     DistributeHitPoints(value);
+}
+
+// --- Components and bounds ---
+
+void CDestructible::OnAddedToDatabase()
+{
+    CActor::OnAddedToDatabase();
+    ComputeLocalBounds();
+}
+
+bool CDestructible::KeepsComponentsOutOfCollision() const { return GetName().rfind("ucl_", 0) == 0; }
+
+int32_t CDestructible::AddComponent(CComponent* component)
+{
+    if (!mpComponents) {
+        mpComponents.reset(new (std::nothrow) CComponentList());
+        if (!mpComponents) return 100;
+    }
+    for (CComponent* listed : *mpComponents)
+        if (listed == component) return 0;
+    mpComponents->push_back(component);
+    if (!KeepsComponentsOutOfCollision()) {
+        static const std::string taskName = "CollisionTask";
+        if (CCollisionTask* task = FindNamedObject<CCollisionTask>(taskName)) task->AddObjectIfColliding(component);
+    }
+    return 0;
+}
+
+int32_t CDestructible::RemoveComponent(CComponent* component)
+{
+    if (!mpComponents) return 0;
+    auto found = std::find(mpComponents->begin(), mpComponents->end(), component);
+    if (found == mpComponents->end()) return 0;
+    if (!KeepsComponentsOutOfCollision()) {
+        static const std::string taskName = "CollisionTask";
+        if (CCollisionTask* task = FindNamedObject<CCollisionTask>(taskName)) task->UnregisterObject(component);
+    }
+    mpComponents->erase(found);
+    return 0;
+}
+
+void CDestructible::ComputeLocalBounds()
+{
+    CSGNode* node = GetNode();
+    if (!node) return;
+    CVector3 position;
+    GetPosition(position);
+    const CMatrix3& rotation = node->GetWorldRotation();
+    std::vector<CMeshNode*> meshNodes;
+    node->CollectMeshNodes(meshNodes, true);
+    for (CMeshNode* meshNode : meshNodes) {
+        CAbsMesh* mesh = meshNode->GetMesh();
+        if (!mesh) continue;
+        const CVector3 offset =
+            rotation.TransformTransposed(CVector3::FromArray(GetNodeWorldPosition(meshNode)) - position);
+        const CAbsBox& box = mesh->GetBoundingBox();
+        mLocalBounds.Extend(box.GetMin() + offset);
+        mLocalBounds.Extend(box.GetMax() + offset);
+    }
 }
 
 // --- Properties ---

@@ -8,8 +8,10 @@
 // destruction), then as attribute changes. TakeDamage itself never destroys
 // the object.
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "geometry/AbsBox.h"
 #include "god/Actor.h"
 #include "weapons/DamageEvent.h"
 
@@ -100,6 +102,22 @@ public:
     float GetComponentCycleTargetDistanceSq() const { return mfComponentCycleTargetDistanceSq; }
     float GetComponentBoresightTargetDistanceSq() const { return mfComponentBoresightTargetDistanceSq; }
 
+    // --- Components and bounds ---
+    // The game object's work, then the bounds of the meshes.
+    void OnAddedToDatabase() override;
+    // Lists the component (once) and, unless this object's name begins
+    // with "ucl_", registers it with the collision task. 0, or 100 when the
+    // list cannot be made.
+    int32_t AddComponent(CComponent* component);
+    // Unlists the component and releases its collision registration. 0.
+    int32_t RemoveComponent(CComponent* component);
+    CComponentList* GetComponents() override { return mpComponents.get(); }
+    // Extends the local bounds by each mesh node's box, moved by the node's
+    // offset from this object turned into this object's frame (the box
+    // itself is not turned). The box always holds the origin.
+    void ComputeLocalBounds();
+    const CAbsBox& GetLocalBounds() const { return mLocalBounds; }
+
     // --- Targeting flags ---
     uint8_t GetTargetFlags() const { return mTargetFlags; }
     void SetAutoTarget(bool on) { SetTargetFlag(kTargetAuto, on); }
@@ -130,12 +148,16 @@ private:
     // The "hitpoints" setter: damage down to the value, then distribute it.
     void SetTotalHitPoints(float value);
     void SendAttributeChange(const char* name);
+    // Components of objects named "ucl_..." stay out of the collision task.
+    bool KeepsComponentsOutOfCollision() const;
 
     float mfMinHitPoints = 0.0f;
     float mfShieldRechargeRate = 0.0f;
     float mfShieldDepletedRechargeRate = 0.0f;
     float mfComponentCycleTargetDistanceSq = 0.0f;
     float mfComponentBoresightTargetDistanceSq = 0.0f;
+    std::unique_ptr<CComponentList> mpComponents;  // the components themselves are not owned
+    CAbsBox mLocalBounds;
     uint8_t mTargetFlags = 0;
     float mafDamageFactors[kScaledDamageKinds] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 
