@@ -7,6 +7,7 @@
 
 #include "actorctrl/LevelOfDifficultyInfo.h"
 #include "collision/CollisionEvent.h"
+#include "collision/CollisionRecord.h"
 #include "collision/CollisionTask.h"
 #include "collision/MeshCollisionShape.h"
 #include "core/ClassManager.h"
@@ -14,7 +15,10 @@
 #include "engine3d/MeshNode.h"
 #include "engine3d/SGNode.h"
 #include "geometry/AbsMesh.h"
+#include "god/AbsGameObjectDB.h"
 #include "god/Component.h"
+#include "god/GameObjectClass.h"
+#include "powers/XGClassDetails.h"
 #include "weapons/Projectile.h"
 
 namespace {
@@ -290,7 +294,92 @@ void CDestructible::SetTotalHitPoints(float value)
 void CDestructible::OnAddedToDatabase()
 {
     CActor::OnAddedToDatabase();
+    CreateClassComponents();
+    ApplyClassComponentProperties();
     ComputeLocalBounds();
+}
+
+template <class F>
+void CDestructible::ForEachClassDetails(F&& function) const
+{
+    CGameObjectClass* gameObjectClass = GetClass();
+    if (!gameObjectClass) return;
+    // A chain longer than this can only be a loop.
+    int depth = 0;
+    for (CClassInfo* info = gameObjectClass->GetClassInfo(); info && depth < 64; info = info->GetBaseClass(), ++depth)
+        if (auto* details = dynamic_cast<CXGClassDetails*>(info->GetDetails())) function(*details);
+}
+
+void CDestructible::CreateClassComponents()
+{
+    ForEachClassDetails([this](const CXGClassDetails& details) {
+        if (const XGTransformList* list = details.GetTransforms())
+            for (const XGTransformRecord& description : *list) CreateComponent(description);
+    });
+}
+
+void CDestructible::CreateComponent(const XGTransformRecord& description)
+{
+    if (description.name.empty() || description.className.empty()) return;
+    CClassManager* manager = GetClassManager();
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    if (!manager || !database) return;
+    CZOVObject* made = manager->CreateObjectByName(description.className, nullptr);
+    if (!made) {
+        Log(kLogError, "Could not find factory for class %s as a component.", description.className.c_str());
+        return;
+    }
+    auto* component = dynamic_cast<CDestructible*>(made);
+    if (!component) {
+        Log(kLogError, "Attempted to create a %s as a component (and that's no component!).",
+            description.className.c_str());
+        manager->DestroyObject(made);
+        return;
+    }
+    component->SetName(description.name);
+    bool added = false;
+    if (!description.parentName.empty()) {
+        CGameObject* parentObject = database->FindObjectByName(GetFullName() + description.parentName);
+        auto* parent = dynamic_cast<CActor*>(parentObject);
+        if (parent && !database->FindObjectByName(parent->GetFullName() + "\\" + component->GetFullName()) &&
+            database->AddObject(component, parent) == 0) {
+            added = true;
+            component->OnSetParent(parent);
+            CVector3 position;
+            parent->GetPosition(position);
+            component->SetPosition(position);
+        }
+    } else if (!database->FindObjectByName(GetFullName() + "\\" + component->GetFullName()) &&
+               database->AddObject(component, this) == 0) {
+        added = true;
+        component->SetLocalPosition(CVector3::FromArray(description.position));
+        CMatrix3 rotation;
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column) rotation.m[row][column] = description.rotation[row][column];
+        component->SetRotation(rotation);
+        component->OnSetParent(this);
+    }
+    if (!added) {
+        Log(kLogError, "Could not add component %s to GOD -- already present!", description.name.c_str());
+        manager->DestroyObject(made);
+        return;
+    }
+    ApplyBoxTreeLevel(component);
+}
+
+void CDestructible::ApplyClassComponentProperties()
+{
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    if (!database) return;
+    ForEachClassDetails([this, database](const CXGClassDetails& details) {
+        const XGPropertySetList* sets = details.GetPropertySets();
+        if (!sets) return;
+        for (const XGPropertySet& set : *sets) {
+            CGameObject* component = database->FindObjectByName(GetFullName() + "\\" + set.name);
+            if (!component) continue;
+            for (const auto& [key, value] : set.properties) component->SetProperty(key, value);
+        }
+    });
 }
 
 bool CDestructible::KeepsComponentsOutOfCollision() const { return GetName().rfind("ucl_", 0) == 0; }

@@ -15,6 +15,9 @@
 #include "god/Actor.h"
 #include "weapons/DamageEvent.h"
 
+struct XGTransformRecord;
+class CXGClassDetails;
+
 class CDamageable : public CDamageEventSource {
 public:
     CDamageable() = default;
@@ -103,8 +106,19 @@ public:
     float GetComponentBoresightTargetDistanceSq() const { return mfComponentBoresightTargetDistanceSq; }
 
     // --- Components and bounds ---
-    // The game object's work, then the bounds of the meshes.
+    // The game object's work, the components of the class details, their
+    // properties, then the bounds of the meshes.
     void OnAddedToDatabase() override;
+    // Each component described by the class details of this object's class
+    // and its bases, most derived first, in list order.
+    void CreateClassComponents();
+    // Creates the described component below this object (or below its
+    // parent component) and adds it to the database. An object that is no
+    // destructible, or whose name is taken, is destroyed after its message.
+    void CreateComponent(const XGTransformRecord& description);
+    // The property sets of the same class details, each set on the
+    // component it names when that exists.
+    void ApplyClassComponentProperties();
     // Lists the component (once) and, unless this object's name begins
     // with "ucl_", registers it with the collision task. 0, or 100 when the
     // list cannot be made.
@@ -148,6 +162,10 @@ private:
     // The "hitpoints" setter: damage down to the value, then distribute it.
     void SetTotalHitPoints(float value);
     void SendAttributeChange(const char* name);
+    // Calls the function with each class-details record of this object's
+    // class and its bases, most derived first.
+    template <class F>
+    void ForEachClassDetails(F&& function) const;
     // Components of objects named "ucl_..." stay out of the collision task.
     bool KeepsComponentsOutOfCollision() const;
 

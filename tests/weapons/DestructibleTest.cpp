@@ -11,6 +11,8 @@
 #include "collision/CollisionRecord.h"
 #include "collision/MeshCollisionShape.h"
 #include "engine3d/WorldNode.h"
+#include "god/Component.h"
+#include "god/GameObjectClass.h"
 #include "support/LogRecorder.h"
 #include "support/TestCollisionActor.h"
 #include "weapons/WeaponsFixture.h"
@@ -464,4 +466,51 @@ TEST_F(DestructibleTest, AProjectileHitOnItsOwnMeshTurnsTheNormalAgainstTheProje
     shape.SetOwner(building);
     EXPECT_TRUE(building->OnCollision(&event));
     EXPECT_TRUE(recorder.damage.empty());
+}
+
+TEST_F(DestructibleTest, ClassDetailsCreatePlaceAndFurnishItsComponents)
+{
+    // The destructible's class record carries the details while the test runs.
+    auto* record = dynamic_cast<CGameObjectClass*>(GetClassManager()->FindFactory(CDestructible::kClassID));
+    ASSERT_NE(record, nullptr);
+    struct SRestore {
+        CGameObjectClass* record;
+        CClassInfo* info;
+        ~SRestore() { record->SetClassInfo(info); }
+    } restore{record, record->GetClassInfo()};
+    ClassDetailsBuilder base("CBaseTower");
+    base.Component("barrel", "CTestComponent", "\\gun")
+        .Component("gun", "CTestComponent")
+        .Component("", "CTestComponent")
+        .Property("gun\\barrel", "hullmaxhitpoints", CValue(40.0f));
+    ClassDetailsBuilder tower("CTower");
+    tower.Component("gun", "CTestComponent", "", CVector3(1, 2, 3))
+        .Component("ghost", "CNoSuchClass")
+        .Component("camera", "CCamera")
+        .Property("gun", "invincible", CValue(true));
+    tower.info.SetBaseClass(&base.info);
+    record->SetClassInfo(&tower.info);
+
+    CLogRecorder log;
+    CDestructible* top = MakeBuilding("tower", CVector3(100, 0, 0), 0);
+    auto* gun = dynamic_cast<CComponent*>(db->FindObjectByName("tower\\gun"));
+    auto* barrel = dynamic_cast<CComponent*>(db->FindObjectByName("tower\\gun\\barrel"));
+    ASSERT_NE(gun, nullptr);
+    ASSERT_NE(barrel, nullptr);
+    ASSERT_NE(top->GetComponents(), nullptr);
+    EXPECT_EQ(*top->GetComponents(), (CComponentList{gun, barrel}));
+    EXPECT_NE(task->GetRecord(barrel), nullptr);
+    EXPECT_EQ(gun->GetPositionX(), 1.0f);  // local, from the description
+    EXPECT_EQ(gun->GetPositionZ(), 3.0f);
+    CVector3 gunAt, barrelAt;
+    gun->GetPosition(gunAt);
+    barrel->GetPosition(barrelAt);
+    EXPECT_EQ(barrelAt, gunAt);  // a component under a component sits at its origin
+    EXPECT_TRUE(gun->IsInvincible());
+    EXPECT_FLOAT_EQ(barrel->GetHullMaxHitPoints(), 40.0f);
+
+    EXPECT_EQ(log.Count(kLogError, "Could not find factory for class CNoSuchClass as a component."), 1u);
+    EXPECT_EQ(log.Count(kLogError, "Attempted to create a CCamera as a component (and that's no component!)."), 1u);
+    EXPECT_EQ(log.Count(kLogError, "Could not add component gun to GOD -- already present!"), 1u);
+    EXPECT_EQ(db->FindObjectByName("tower\\camera"), nullptr);
 }
