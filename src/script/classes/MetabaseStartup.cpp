@@ -6,6 +6,7 @@
 #include "engine3d/SGGameObject.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
+#include "god/Component.h"
 #include "god/GameObject.h"
 #include "script/classes/Metabase.h"
 #include "weapons/Destructible.h"
@@ -24,6 +25,7 @@ const SNativeClass kNativeClasses[] = {
     {CSGGameObject::kClassID, "CSGGameObject"},
     {CActor::kClassID, "CActor"},
     {CDestructible::kClassID, "CDestructible"},
+    {CComponent::kClassID, "CComponent"},
     {0, nullptr},
 };
 

@@ -7,6 +7,7 @@
 #include "core/ClassMetadata.h"
 #include "engine3d/SGGameObject.h"
 #include "god/Actor.h"
+#include "god/Component.h"
 #include "god/GameObject.h"
 #include "script/classes/StdScriptObject.h"
 #include "weapons/Destructible.h"
@@ -33,6 +34,7 @@ const SScriptObjectKind kScriptObjectKinds[] = {
     {CSGGameObject::kClassID, &NewScriptObject<CSGGameObject>},
     {CActor::kClassID, &NewScriptObject<CActor>},
     {CDestructible::kClassID, &NewScriptObject<CDestructible>},
+    {CComponent::kClassID, &NewScriptObject<CComponent>},
 };
 
 const SScriptObjectKind* FindKind(uint32_t nativeClassID)

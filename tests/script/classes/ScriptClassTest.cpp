@@ -4,6 +4,7 @@
 #include "god/Actor.h"
 #include "god/Camera.h"
 #include "script/classes/StdScriptObject.h"
+#include "god/Component.h"
 #include "weapons/Destructible.h"
 #include "ClassesTestSupport.h"
 
@@ -19,7 +20,8 @@ constexpr const char* kShips =
     "var transparency uint32 50\n"
     "var speed float 20\n"
     "class CTower CDestructible\n"
-    "var hullmaxhitpoints float 250\n";
+    "var hullmaxhitpoints float 250\n"
+    "class CHatch CComponent\n";
 
 struct ScriptClassTest : MetabaseFixture {
     void SetUp() override
@@ -30,6 +32,7 @@ struct ScriptClassTest : MetabaseFixture {
         ASSERT_EQ(IDOf("CShip"), 226000u);
         ASSERT_EQ(IDOf("CFighter"), 226001u);
         ASSERT_EQ(IDOf("CTower"), 226002u);
+        ASSERT_EQ(IDOf("CHatch"), 226003u);
     }
 };
 
@@ -62,7 +65,7 @@ TEST_F(ScriptClassTest, ObjectsAnswerTheDerivedClassAlongItsChain)
     GetClassManager()->DestroyObject(loose);
 }
 
-TEST_F(ScriptClassTest, AClassOverTheDestructibleMakesDestructibles)
+TEST_F(ScriptClassTest, ClassesOverTheDestructibleAndTheComponentMakeTheirKinds)
 {
     auto* tower = dynamic_cast<CStdScriptObject<CDestructible>*>(Create("CTower", "t1"));
     ASSERT_NE(tower, nullptr);
@@ -70,6 +73,11 @@ TEST_F(ScriptClassTest, AClassOverTheDestructibleMakesDestructibles)
         EXPECT_TRUE(tower->IsKindOf(id)) << id;
     EXPECT_FALSE(tower->IsKindOf(226000u));
     EXPECT_FLOAT_EQ(tower->GetHullMaxHitPoints(), 250.0f);
+
+    auto* hatch = dynamic_cast<CStdScriptObject<CComponent>*>(Create("CHatch", "h1"));
+    ASSERT_NE(hatch, nullptr);
+    for (uint32_t id : {226003u, CComponent::kClassID, CDestructible::kClassID, CActor::kClassID})
+        EXPECT_TRUE(hatch->IsKindOf(id)) << id;
 }
 
 TEST_F(ScriptClassTest, DefaultsComeFromTheChainAndBuiltInsAreWrittenIntoEachObject)
