@@ -48,6 +48,18 @@ struct SScratchScope {
 
 }  // namespace
 
+void ApplyBoxTreeLevel(CActor* object)
+{
+    if (!object) return;
+    CValue& level = object->GetProperty("bboxlevel");
+    const uint16_t boxLevel =
+        (level.GetType() == kValueEmpty || level.GetType() == kValueInvalid) ? 0 : static_cast<uint16_t>(level.AsULong());
+    SScratchScope scratch(0);
+    CollectObjectMeshNodes(object, scratch.list);
+    for (CMeshNode* node : scratch.list)
+        if (node->GetFlags() & kMeshNodeBoxTreeLevel) node->GetMesh()->SetBoxTreeLevel(boxLevel);
+}
+
 // --- Record ---
 
 CCollisionRecord::~CCollisionRecord() { delete mpClearanceBox; }
@@ -56,14 +68,7 @@ void CCollisionRecord::Init(CActor* object)
 {
     mpObject = object;
     StorePosition();
-    // The object's box-tree level goes to the meshes that take it.
-    CValue& level = object->GetProperty("bboxlevel");
-    const uint16_t boxLevel =
-        (level.GetType() == kValueEmpty || level.GetType() == kValueInvalid) ? 0 : static_cast<uint16_t>(level.AsULong());
-    SScratchScope scratch(0);
-    CollectObjectMeshNodes(object, scratch.list);
-    for (CMeshNode* node : scratch.list)
-        if (node->GetFlags() & kMeshNodeBoxTreeLevel) node->GetMesh()->SetBoxTreeLevel(boxLevel);
+    ApplyBoxTreeLevel(object);
     mLarge = object->GetBoundingRadius() > gSmallThreshold ? 1 : 0;
     StorePosition();
     mSphereStale = 1;

@@ -164,6 +164,9 @@ void ClosestApproach(const CVector3& a0, const CVector3& a1, const CVector3& b0,
 // entry nearest the segment's start.
 bool CollisionRecordHitBySegment(CCollisionRecord* record, const CVector3& from, const CVector3& to,
                                  CVector3& point, float radius);
+// Gives the object's "bboxlevel" (0 when absent) to those of its direct
+// mesh nodes that take a box-tree level.
+void ApplyBoxTreeLevel(CActor* object);
 // Appends the object when it is a game object, then its descendants.
 void CollectGameObjectTree(CGameObject* object, std::vector<CGameObject*>& list);
 CVector3& CopyVector3(CVector3& dst, const CVector3& src);

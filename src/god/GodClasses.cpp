@@ -15,6 +15,7 @@
 #include "god/Actor.h"
 #include "god/BindableController.h"
 #include "god/Camera.h"
+#include "god/Component.h"
 #include "god/Controller.h"
 #include "god/GameObjectClass.h"
 #include "god/Light.h"
@@ -44,6 +45,12 @@ void EnlistGodClasses()
     static CStdGameObjectClass<CCamera, CCamera::kClassID, CActor> cameraClass("CCamera", "CActor");
     static CGameObjectClassLink cameraLink(CActor::kClassID, CCamera::kClassID);
     static CFactoryCategoryTag cameraTag(cameraClass, "GOBClass");
+
+    // 13. "CComponent", base "CDestructible"; no name set of its own.
+    static CStdGameObjectClass<CComponent, CComponent::kClassID, CDestructible> componentClass("CComponent",
+                                                                                             "CDestructible");
+    static CGameObjectClassLink componentLink(CDestructible::kClassID, CComponent::kClassID);
+    static CFactoryCategoryTag componentTag(componentClass, "GOBClass");
 
     // 18. "CLight", base "CActor".
     static CStdGameObjectClass<CLight, CLight::kClassID, CActor> lightClass("CLight", "CActor");

@@ -1,16 +1,18 @@
 // The weapons folder's registration objects (see ClassRegistration.h): the
 // emitter of the craft unit, then the projectile base (a name in the
 // database's class registry, with its set of property names; no class
-// record makes one) and the projectile controller.
+// record makes one), the destructible and the projectile controller.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
+#include "weapons/Destructible.h"
 #include "weapons/Emitter.h"
 #include "weapons/Projectile.h"
 #include "weapons/ProjectileCtrl.h"
 
 CStaticNameSet CProjectile::msBuiltinNames;
+CStaticNameSet CDestructible::msBuiltinNames;
 
 void EnlistWeaponsClasses()
 {
@@ -19,6 +21,11 @@ void EnlistWeaponsClasses()
     static CFactoryCategoryTag emitterTag(emitterClass, "GOBClass");
 
     static CGameObjectClassLink projectileLink(CActor::kClassID, CProjectile::kClassID, "CProjectile");
+
+    static CStdGameObjectClass<CDestructible, CDestructible::kClassID, CActor> destructibleClass("CDestructible",
+                                                                                               "CActor");
+    static CGameObjectClassLink destructibleLink(CActor::kClassID, CDestructible::kClassID, "CDestructible");
+    static CFactoryCategoryTag destructibleTag(destructibleClass, "GOBClass");
 
     static CStdGameObjectClass<CProjectileCtrl, CProjectileCtrl::kClassID, CController> projectileCtrlClass(
         "CProjectileCtrl", "CController");

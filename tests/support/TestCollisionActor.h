@@ -30,6 +30,7 @@ public:
     CActor* owner = nullptr;
     bool mayHitOwner = false;
     bool answer = true;
+    float damage = 0.0f;  // what it deals to anything it hits
     std::function<void(CCollisionEvent*)> onCollision;
 
     // What OnCollision was given: the striking record's object, each time.
@@ -42,6 +43,7 @@ public:
     bool IntersectMesh(CCollisionRecord* own, CMeshCollisionShape* shape, float& distance, CVector3& contact) override;
     CActor* GetOwner() override { return owner; }
     bool CanHitOwner() override { return mayHitOwner; }
+    float GetDamageAgainst(CActor*) override { return damage; }
     bool OnCollision(CCollisionEvent* event, uint32_t param) override;
 };
 

@@ -9,6 +9,9 @@
 //   answer the craft's kind test.
 // - WeaponDetailsBuilder: weapon details in memory, a class information
 //   with variables and its linked CXGWeaponDetails.
+// - CTestComponent: a component with a bare world node, so it can be placed.
+// - ClassDetailsBuilder: class details in memory with component
+//   descriptions and component property sets.
 // EnlistWeaponTestObjects registers both classes (call it before
 // RegisterStaticClasses).
 #include <cstdint>
@@ -20,8 +23,10 @@
 #include "core/ClassMetadata.h"
 #include "core/Factory.h"
 #include "engine3d/WorldNode.h"
+#include "god/Component.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
+#include "powers/XGClassDetails.h"
 #include "powers/XGWeaponDetails.h"
 #include "weapons/Emitter.h"
 #include "weapons/Projectile.h"
@@ -65,6 +70,7 @@ public:
         SetLifespan(sDefaultLifespan);
         firstUpdateMs = -1.0f;
         ownerChanges = 0;
+        damage = 0.0f;
     }
     void Update(float gameMs) override
     {
@@ -73,11 +79,13 @@ public:
         SetLifespan(GetLifespan() - gameMs * 0.001f);
     }
     void OnOwnerChanged() override { ++ownerChanges; }
+    float GetDamageAgainst(CActor*) override { return damage; }
 
     bool recyclable = sRecyclable;
     bool checksTerrainPath = sChecksTerrainPath;
     float firstUpdateMs = -1.0f;  // the first update's step (the launch offset)
     int ownerChanges = 0;
+    float damage = 0.0f;  // what it deals to anything it hits
 };
 
 class CTestWeaponsHost : public CActor, public CWeaponsHost {
@@ -146,6 +154,51 @@ struct WeaponDetailsBuilder {
     CClassInfo info;
 };
 
+class CTestComponent : public CComponent {
+public:
+    static constexpr uint32_t kClassID = 99113;
+    static uint32_t GetStaticClassID() { return kClassID; }
+    uint32_t GetClassID() const override { return kClassID; }
+    bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CComponent::IsKindOf(classID); }
+    void OnCreate() override
+    {
+        CComponent::OnCreate();
+        if (!GetNode()) SetNode(new CWorldNode());
+    }
+};
+
+// Class details whose optional lists describe components: placed (name,
+// class, parent, position, identity rotation) and given properties.
+struct ClassDetailsBuilder {
+    explicit ClassDetailsBuilder(const std::string& className)
+    {
+        info.SetName(className);
+        info.SetDetails(new CXGClassDetails());
+    }
+    ClassDetailsBuilder& Component(const std::string& name, const std::string& className,
+                                   const std::string& parentName = "", const CVector3& position = CVector3())
+    {
+        XGTransformRecord record;
+        record.name = name;
+        record.className = className;
+        record.parentName = parentName;
+        position.ToArray(record.position);
+        for (int i = 0; i < 3; ++i) record.rotation[i][i] = 1.0f;
+        Details()->MakeTransforms().push_back(record);
+        return *this;
+    }
+    ClassDetailsBuilder& Property(const std::string& component, const std::string& key, const CValue& value)
+    {
+        XGPropertySetList& sets = Details()->MakePropertySets();
+        if (sets.empty() || sets.back().name != component) sets.push_back(XGPropertySet{component, {}});
+        sets.back().properties[key] = value;
+        return *this;
+    }
+    CXGClassDetails* Details() const { return static_cast<CXGClassDetails*>(info.GetDetails()); }
+
+    CClassInfo info;
+};
+
 inline void EnlistWeaponTestObjects()
 {
     static CStdGameObjectClass<CTestProjectile, CTestProjectile::kClassID, CProjectile> projectileClass(
@@ -156,4 +209,8 @@ inline void EnlistWeaponTestObjects()
                                                                                                 "CActor");
     static CGameObjectClassLink hostLink(CActor::kClassID, CTestWeaponsHost::kClassID, "CTestWeaponsHost");
     static CFactoryCategoryTag hostTag(hostClass, "GOBClass");
+    static CStdGameObjectClass<CTestComponent, CTestComponent::kClassID, CComponent> componentClass(
+        "CTestComponent", "CComponent");
+    static CGameObjectClassLink componentLink(CComponent::kClassID, CTestComponent::kClassID, "CTestComponent");
+    static CFactoryCategoryTag componentTag(componentClass, "GOBClass");
 }

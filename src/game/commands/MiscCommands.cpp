@@ -27,16 +27,15 @@
 #include "script/scene/Scene.h"
 #include "storage/FileProblem.h"
 #include "storage/Package.h"
+#include "weapons/Destructible.h"
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/WeaponsGroup.h"
 #include "weapons/WeaponsHost.h"
 
 namespace {
 
-// The kinds "ScaleCraft" and "ScaleDestructibles" look for; a craft is
-// also a destructible.
+// The craft kind "ScaleCraft" looks for; a craft is also a destructible.
 constexpr uint32_t kCraftKind = 16019;
-constexpr uint32_t kDestructibleKind = 16104;
 
 // The text hash of "Scramble". Scripts compare its results with values
 // computed once, so the pair never changes.
@@ -444,7 +443,7 @@ int32_t CVoskarGame::ScaleDestructibles(CValueList& args, std::string&, int32_t&
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
     const float scale = args.GetAt(0).AsFloat();
-    ScaleObjectsOfKind(kDestructibleKind, kCraftKind, scale);
+    ScaleObjectsOfKind(CDestructible::kClassID, kCraftKind, scale);
     Log(kLogInfo, "All destructibles scaled to %f.", scale);
     return 0;
 }

@@ -6,8 +6,10 @@
 #include "engine3d/SGGameObject.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
+#include "god/Component.h"
 #include "god/GameObject.h"
 #include "script/classes/Metabase.h"
+#include "weapons/Destructible.h"
 
 namespace {
 // The native classes scripts may extend, in binding order (bases first);
@@ -22,6 +24,8 @@ const SNativeClass kNativeClasses[] = {
     {CGameObject::kClassID, "CGameObject"},
     {CSGGameObject::kClassID, "CSGGameObject"},
     {CActor::kClassID, "CActor"},
+    {CDestructible::kClassID, "CDestructible"},
+    {CComponent::kClassID, "CComponent"},
     {0, nullptr},
 };
 

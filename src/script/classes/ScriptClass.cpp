@@ -7,8 +7,10 @@
 #include "core/ClassMetadata.h"
 #include "engine3d/SGGameObject.h"
 #include "god/Actor.h"
+#include "god/Component.h"
 #include "god/GameObject.h"
 #include "script/classes/StdScriptObject.h"
+#include "weapons/Destructible.h"
 
 namespace {
 // A chain longer than this can only be a loop; the walk ends there.
@@ -31,6 +33,8 @@ const SScriptObjectKind kScriptObjectKinds[] = {
     {CGameObject::kClassID, &NewScriptObject<CGameObject>},
     {CSGGameObject::kClassID, &NewScriptObject<CSGGameObject>},
     {CActor::kClassID, &NewScriptObject<CActor>},
+    {CDestructible::kClassID, &NewScriptObject<CDestructible>},
+    {CComponent::kClassID, &NewScriptObject<CComponent>},
 };
 
 const SScriptObjectKind* FindKind(uint32_t nativeClassID)

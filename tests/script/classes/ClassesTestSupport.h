@@ -40,6 +40,7 @@ protected:
     {
         EnlistEngine3DClasses();
         EnlistGodClasses();
+        EnlistWeaponsClasses();
         RegisterStaticClasses();
         SetStorageMedium(kMediumHost);
         SetHostRoot(host.Path());

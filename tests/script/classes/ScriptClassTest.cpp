@@ -4,6 +4,8 @@
 #include "god/Actor.h"
 #include "god/Camera.h"
 #include "script/classes/StdScriptObject.h"
+#include "god/Component.h"
+#include "weapons/Destructible.h"
 #include "ClassesTestSupport.h"
 
 namespace {
@@ -16,7 +18,10 @@ constexpr const char* kShips =
     "var speed float 10\n"
     "class CFighter CShip\n"
     "var transparency uint32 50\n"
-    "var speed float 20\n";
+    "var speed float 20\n"
+    "class CTower CDestructible\n"
+    "var hullmaxhitpoints float 250\n"
+    "class CHatch CComponent\n";
 
 struct ScriptClassTest : MetabaseFixture {
     void SetUp() override
@@ -26,6 +31,8 @@ struct ScriptClassTest : MetabaseFixture {
         ASSERT_EQ(Load("ships.pak"), 0);
         ASSERT_EQ(IDOf("CShip"), 226000u);
         ASSERT_EQ(IDOf("CFighter"), 226001u);
+        ASSERT_EQ(IDOf("CTower"), 226002u);
+        ASSERT_EQ(IDOf("CHatch"), 226003u);
     }
 };
 
@@ -56,6 +63,21 @@ TEST_F(ScriptClassTest, ObjectsAnswerTheDerivedClassAlongItsChain)
     EXPECT_EQ(ship->GetDispatchName(), "");
     for (uint32_t id : {226001u, 226000u, CActor::kClassID, 0u}) EXPECT_FALSE(ship->IsKindOf(id)) << id;
     GetClassManager()->DestroyObject(loose);
+}
+
+TEST_F(ScriptClassTest, ClassesOverTheDestructibleAndTheComponentMakeTheirKinds)
+{
+    auto* tower = dynamic_cast<CStdScriptObject<CDestructible>*>(Create("CTower", "t1"));
+    ASSERT_NE(tower, nullptr);
+    for (uint32_t id : {226002u, CDestructible::kClassID, CActor::kClassID, CGameObject::kClassID})
+        EXPECT_TRUE(tower->IsKindOf(id)) << id;
+    EXPECT_FALSE(tower->IsKindOf(226000u));
+    EXPECT_FLOAT_EQ(tower->GetHullMaxHitPoints(), 250.0f);
+
+    auto* hatch = dynamic_cast<CStdScriptObject<CComponent>*>(Create("CHatch", "h1"));
+    ASSERT_NE(hatch, nullptr);
+    for (uint32_t id : {226003u, CComponent::kClassID, CDestructible::kClassID, CActor::kClassID})
+        EXPECT_TRUE(hatch->IsKindOf(id)) << id;
 }
 
 TEST_F(ScriptClassTest, DefaultsComeFromTheChainAndBuiltInsAreWrittenIntoEachObject)
