@@ -47,19 +47,6 @@ struct SRecorder : CDamageEventSink, CAttributeChangeSink {
 
 class DestructibleTest : public WeaponsFixture {
 protected:
-    void TearDown() override
-    {
-        if (difficulty) GetClassManager()->UnregisterObject("LevelOfDifficulty");
-        WeaponsFixture::TearDown();
-    }
-    void SetDifficulty(const std::string& name)
-    {
-        if (!difficulty) {
-            difficulty = std::make_unique<CTestDifficulty>();
-            GetClassManager()->RegisterObject("LevelOfDifficulty", difficulty.get());
-        }
-        difficulty->SetLevelOfDifficulty(name);
-    }
     CDestructible* Make(const std::string& name)
     {
         CGOBCreateArgs args(name);
@@ -105,7 +92,6 @@ protected:
     }
     void Frame() { task->Execute(16.0f, 16.0f); }
 
-    std::unique_ptr<CTestDifficulty> difficulty;
     SRecorder recorder;
 };
 

@@ -15,19 +15,6 @@ namespace {
 
 class WeaponTest : public WeaponsFixture {
 protected:
-    void TearDown() override
-    {
-        if (difficulty) GetClassManager()->UnregisterObject("LevelOfDifficulty");
-        WeaponsFixture::TearDown();
-    }
-    void SetDifficulty(const std::string& name)
-    {
-        if (!difficulty) {
-            difficulty = std::make_unique<CTestDifficulty>();
-            GetClassManager()->RegisterObject("LevelOfDifficulty", difficulty.get());
-        }
-        difficulty->SetLevelOfDifficulty(name);
-    }
     // The first-update steps of the projectiles in play (-1: not advanced).
     std::multiset<float> LaunchOffsets() const
     {
@@ -36,7 +23,6 @@ protected:
         return offsets;
     }
 
-    std::unique_ptr<CTestDifficulty> difficulty;
 };
 
 }  // namespace

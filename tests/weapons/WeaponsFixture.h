@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "actorctrl/LevelOfDifficultyInfo.h"
 #include "core/ClassManager.h"
@@ -17,6 +18,13 @@
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponsGroup.h"
+
+// Stands in for the object the mission manager registers as
+// "LevelOfDifficulty".
+struct CTestDifficulty : CZOVObject, CLevelOfDifficultyInfo {
+    uint32_t GetClassID() const override { return 99112; }
+    bool IsKindOf(uint32_t id) const override { return id == 99112 || CZOVObject::IsKindOf(id); }
+};
 
 class WeaponsFixture : public CollisionFixture {
 protected:
@@ -38,6 +46,7 @@ protected:
 
     void TearDown() override
     {
+        if (difficulty) GetClassManager()->UnregisterObject("LevelOfDifficulty");
         if (host)
             for (CWeapon* weapon : loose)
                 if (host->FindGroupIndexOf(weapon) == host->GetWeaponGroups().size()) ReturnPooledWeapon(weapon);
@@ -78,6 +87,15 @@ protected:
         return group;
     }
     uint32_t InPlay() const { return controller->GetProjectileCount(); }
+    // Registers a "LevelOfDifficulty" object on first use and sets its level.
+    void SetDifficulty(const std::string& name)
+    {
+        if (!difficulty) {
+            difficulty = std::make_unique<CTestDifficulty>();
+            GetClassManager()->RegisterObject("LevelOfDifficulty", difficulty.get());
+        }
+        difficulty->SetLevelOfDifficulty(name);
+    }
 
     CFakeGameClock clock;
     std::unique_ptr<CRandom> random;
@@ -86,11 +104,6 @@ protected:
     CEmitter* emitter = nullptr;
     std::vector<CWeapon*> loose;
     std::vector<std::unique_ptr<CClassInfo>> keptDetails;
+    std::unique_ptr<CTestDifficulty> difficulty;
 };
 
-// Stands in for the object the mission manager registers as
-// "LevelOfDifficulty".
-struct CTestDifficulty : CZOVObject, CLevelOfDifficultyInfo {
-    uint32_t GetClassID() const override { return 99112; }
-    bool IsKindOf(uint32_t id) const override { return id == 99112 || CZOVObject::IsKindOf(id); }
-};
