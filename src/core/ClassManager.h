@@ -97,6 +97,19 @@ private:
 
 // The singleton, made on first use; null for good after ReleaseClassManager.
 CClassManager* GetClassManager();
+
+// A new object of the class made through the class manager, checked to be a
+// T; none otherwise (an object of another class is destroyed again).
+template <class T>
+T* CreateObjectAs(uint32_t classID, CZOVObjCreateArgs* args = nullptr)
+{
+    CClassManager* manager = GetClassManager();
+    if (!manager) return nullptr;
+    CZOVObject* object = manager->CreateObject(classID, args);
+    T* made = dynamic_cast<T*>(object);
+    if (!made && object) manager->DestroyObject(object);
+    return made;
+}
 void ReleaseClassManager();
 
 // The named instance of the class manager checked as T; null when there is

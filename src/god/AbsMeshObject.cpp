@@ -8,25 +8,12 @@
 
 namespace {
 const CVector3 kAxisY(0.0f, 1.0f, 0.0f);
-
-// A new object of the class, checked to be a T; none otherwise (a made
-// object of another class is destroyed again).
-template <class T>
-T* CreateNode(uint32_t classID)
-{
-    CClassManager* manager = GetClassManager();
-    if (!manager) return nullptr;
-    CZOVObject* object = manager->CreateObject(classID, nullptr);
-    T* node = dynamic_cast<T*>(object);
-    if (!node && object) manager->DestroyObject(object);
-    return node;
-}
 }  // namespace
 
 int32_t CAbsMeshObject::LoadDefaultModel()
 {
-    CModelNode* modelNode = CreateNode<CModelNode>(CModelNode::kClassID);
-    CMeshNode* meshNode = CreateNode<CMeshNode>(CMeshNode::kClassID);
+    CModelNode* modelNode = CreateObjectAs<CModelNode>(CModelNode::kClassID);
+    CMeshNode* meshNode = CreateObjectAs<CMeshNode>(CMeshNode::kClassID);
     if (!modelNode || !meshNode) {
         if (modelNode) modelNode->Release();
         if (meshNode) meshNode->Release();
@@ -51,7 +38,7 @@ int32_t CAbsMeshObject::LoadDefaultModel()
 void CAbsMeshObject::GiveBareNode()
 {
     if (!mpMeshNode && GetNode()) return;
-    CWorldNode* node = CreateNode<CWorldNode>(CWorldNode::kClassID);
+    CWorldNode* node = CreateObjectAs<CWorldNode>(CWorldNode::kClassID);
     if (!node) return;
     mpMesh = nullptr;
     mpMeshNode = nullptr;

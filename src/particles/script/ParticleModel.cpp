@@ -84,15 +84,7 @@ uint32_t BurstSize(float n)
 }
 }  // namespace
 
-CParticleModel* CreateParticleModel(uint32_t classID)
-{
-    CClassManager* manager = GetClassManager();
-    if (!manager) return nullptr;
-    CZOVObject* object = manager->CreateObject(classID, nullptr);
-    auto* model = dynamic_cast<CParticleModel*>(object);
-    if (!model && object) manager->DestroyObject(object);
-    return model;
-}
+CParticleModel* CreateParticleModel(uint32_t classID) { return CreateObjectAs<CParticleModel>(classID); }
 
 void DestroyParticleModel(CParticleModel* model)
 {
