@@ -149,7 +149,6 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO:  Initializing the frame controllers tasks...",
                             "INFO:  Initializing the page-manager controller...",
                             "INFO:  Initializing the metabase...",
-                            "WARN:  Could not find factory object for class \"CGameObject\" (251668242)",
                             "INFO:  Loading default class scripts...",
                             "INFO:  Scheduling collision-detection task...",
                             "INFO:  Initializing the animation controller...",
@@ -174,6 +173,7 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO:  Page \"sample.page\" successfully loaded on panel #3.",
                             "INFO:  \"RunScript\" command successfully executed script file \"autoexec.con\""});
     EXPECT_EQ(ErrorLines(run.log), "") << run.log;
+    EXPECT_EQ(LinesStartingWith(run.log, "WARN:"), "") << run.log;
     EXPECT_EQ(MissingResourceLines(run.log), "") << run.log;
 }
 

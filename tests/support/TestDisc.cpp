@@ -114,11 +114,13 @@ STestDiscRun BootTestDisc(uint32_t stopAtPulse, unsigned timeoutSeconds,
     return run;
 }
 
-std::string ErrorLines(const std::string& log)
+std::string LinesStartingWith(const std::string& log, const char* prefix)
 {
     std::istringstream lines(log);
-    std::string errors;
+    std::string found;
     for (std::string line; std::getline(lines, line);)
-        if (line.rfind("ERR:", 0) == 0) errors += line + "\n";
-    return errors;
+        if (line.rfind(prefix, 0) == 0) found += line + "\n";
+    return found;
 }
+
+std::string ErrorLines(const std::string& log) { return LinesStartingWith(log, "ERR:"); }

@@ -29,3 +29,6 @@ STestDiscRun BootTestDisc(uint32_t stopAtPulse = 0, unsigned timeoutSeconds = 30
 
 // The log's error lines, one a line: empty when the run logged no error.
 std::string ErrorLines(const std::string& log);
+// The lines of a log that start with the prefix ("WARN:" ...), each ended by
+// a newline.
+std::string LinesStartingWith(const std::string& log, const char* prefix);

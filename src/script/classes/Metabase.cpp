@@ -11,6 +11,7 @@
 #include "core/Value.h"
 #include "core/ValueList.h"
 #include "god/AbsGameObjectDB.h"
+#include "god/GameObject.h"
 #include "god/GameObjectClass.h"
 #include "script/classes/ScriptClass.h"
 #include "storage/BinPackage.h"
@@ -188,7 +189,9 @@ int32_t CMetabase::BindClass(CClassInfo* classInfo, bool native)
                                     : nullptr;
         if (nativeClass) {
             nativeClass->SetClassInfo(classInfo);
-        } else {
+        } else if (classInfo->GetClassID() != CGameObject::kClassID) {
+            // The root of the class tree is abstract: it has no class object
+            // by design, so only another native class without one is news.
             Log(kLogWarning, "Could not find factory object for class \"%s\" (%ld)", classInfo->GetName().c_str(),
                 static_cast<long>(classInfo->GetClassID()));
         }

@@ -114,6 +114,7 @@ TEST_F(FlightgameBoot, BootsTheSampleDiscFromAnyDirectoryWithoutSettings)
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(ErrorLines(run.err), "") << run.err;
+    EXPECT_EQ(LinesStartingWith(run.out + run.err, "WARN:"), "") << run.out << run.err;
     EXPECT_EQ(ListTree(dir.Path()), std::vector<std::string>{}) << "nothing written in the working directory";
     // The start-up script's screen shot goes to the host root.
     EXPECT_EQ(ListTree(host.Path()), std::vector<std::string>{"screen.tga"});

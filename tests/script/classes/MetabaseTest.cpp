@@ -51,10 +51,23 @@ TEST_F(MetabaseTest, StartUpBindsTheNativeClassesAsTheDatabaseNamesThem)
     CMetabase fresh;
     CaptureStdout capture;
     ASSERT_EQ(StartMetabase(fresh), 0);
+    // The abstract root has no class object by design and binds quietly.
     EXPECT_EQ(capture.Take(),
               "INFO:  Initializing the metabase...\n"
-              "WARN:  Could not find factory object for class \"CGameObject\" (251668242)\n"
               "INFO:  Loading default class scripts...\n");
+    EXPECT_NE(fresh.FindClass("CGameObject"), nullptr);
+
+    // Any other native class without a class object is reported, and stays
+    // bound so that script classes may still derive from it.
+    auto* orphan = new CClassInfo();
+    orphan->SetClassID(0x7E00CC01);
+    orphan->SetName("COrphan");
+    orphan->SetBaseClassName("CActor");
+    orphan->SetScripted(0);
+    CaptureStdout again;
+    ASSERT_EQ(fresh.BindClass(orphan, true), 0);
+    EXPECT_EQ(again.Take(), "WARN:  Could not find factory object for class \"COrphan\" (2113981441)\n");
+    EXPECT_EQ(fresh.FindClass("corphan"), orphan);
 }
 
 TEST_F(MetabaseTest, ClassIDsFollowTheOrderOfTheClassFilesOfALibrary)
