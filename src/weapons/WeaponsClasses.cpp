@@ -1,7 +1,8 @@
 // The weapons folder's registration objects (see ClassRegistration.h): the
 // emitter of the craft unit, then the projectile base (a name in the
 // database's class registry, with its set of property names; no class
-// record makes one), the destructible and the projectile controller.
+// record makes one), the destructible, the projectile controller, and the
+// shields (their abstract base a name only).
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
@@ -10,9 +11,11 @@
 #include "weapons/Emitter.h"
 #include "weapons/Projectile.h"
 #include "weapons/ProjectileCtrl.h"
+#include "weapons/Shield.h"
 
 CStaticNameSet CProjectile::msBuiltinNames;
 CStaticNameSet CDestructible::msBuiltinNames;
+CStaticNameSet CShield::msBuiltinNames;
 
 void EnlistWeaponsClasses()
 {
@@ -31,4 +34,9 @@ void EnlistWeaponsClasses()
         "CProjectileCtrl", "CController");
     static CGameObjectClassLink projectileCtrlLink(CController::kClassID, CProjectileCtrl::kClassID);
     static CFactoryCategoryTag projectileCtrlTag(projectileCtrlClass, "GOBClass");
+
+    static CGameObjectClassLink absShieldLink(CProceduralSphere::kClassID, CAbsShield::kClassID, "CAbsShield");
+    static CStdGameObjectClass<CShield, CShield::kClassID, CAbsShield> shieldClass("CShield", "CAbsShield");
+    static CGameObjectClassLink shieldLink(CAbsShield::kClassID, CShield::kClassID);
+    static CFactoryCategoryTag shieldTag(shieldClass, "GOBClass");
 }
