@@ -2,7 +2,7 @@
 // emitter of the craft unit, then the projectile base (a name in the
 // database's class registry, with its set of property names; no class
 // record makes one), the destructible, the projectile controller, and the
-// shields (their abstract base a name only).
+// shields (their abstract base a name only) and the star sphere.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
@@ -12,10 +12,12 @@
 #include "weapons/Projectile.h"
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/Shield.h"
+#include "weapons/StarSphere.h"
 
 CStaticNameSet CProjectile::msBuiltinNames;
 CStaticNameSet CDestructible::msBuiltinNames;
 CStaticNameSet CShield::msBuiltinNames;
+CStaticNameSet CStarSphere::msBuiltinNames;
 
 void EnlistWeaponsClasses()
 {
@@ -39,4 +41,8 @@ void EnlistWeaponsClasses()
     static CStdGameObjectClass<CShield, CShield::kClassID, CAbsShield> shieldClass("CShield", "CAbsShield");
     static CGameObjectClassLink shieldLink(CAbsShield::kClassID, CShield::kClassID);
     static CFactoryCategoryTag shieldTag(shieldClass, "GOBClass");
+
+    static CStdGameObjectClass<CStarSphere, CStarSphere::kClassID, CActor> starSphereClass("CStarSphere", "CActor");
+    static CGameObjectClassLink starSphereLink(CActor::kClassID, CStarSphere::kClassID);
+    static CFactoryCategoryTag starSphereTag(starSphereClass, "GOBClass");
 }
