@@ -366,6 +366,7 @@ public:
     int32_t ViewOverlay(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ViewOverlayAgain(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ViewCutscene(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ViewBanner(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ShowResHeap(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ShowResCache(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ShowResLoads(CValueList& args, std::string& errorText, int32_t& errorArgument);

@@ -2,11 +2,14 @@
 // emitter of the craft unit, then the projectile base (a name in the
 // database's class registry, with its set of property names; no class
 // record makes one), the destructible, the projectile controller, and the
-// shields (their abstract base a name only) and the star sphere.
+// banner, the shields (their abstract base a name only) and the star
+// sphere.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
+#include "motion/BannerManager.h"
+#include "weapons/Banner.h"
 #include "weapons/Destructible.h"
 #include "weapons/Emitter.h"
 #include "weapons/Projectile.h"
@@ -36,6 +39,11 @@ void EnlistWeaponsClasses()
         "CProjectileCtrl", "CController");
     static CGameObjectClassLink projectileCtrlLink(CController::kClassID, CProjectileCtrl::kClassID);
     static CFactoryCategoryTag projectileCtrlTag(projectileCtrlClass, "GOBClass");
+
+    static_assert(CBanner::kClassID == CBannerManager::kBannerClassID, "the banner manager removes banners");
+    static CStdGameObjectClass<CBanner, CBanner::kClassID, CActor> bannerClass("CBanner", "CActor");
+    static CGameObjectClassLink bannerLink(CActor::kClassID, CBanner::kClassID);
+    static CFactoryCategoryTag bannerTag(bannerClass, "GOBClass");
 
     static CGameObjectClassLink absShieldLink(CProceduralSphere::kClassID, CAbsShield::kClassID, "CAbsShield");
     static CStdGameObjectClass<CShield, CShield::kClassID, CAbsShield> shieldClass("CShield", "CAbsShield");

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "collision/ProceduralShapeFixture.h"
 #include "engine3d/MeshNode.h"
 #include "engine3d/WorldNode.h"
 #include "geometry/AnimatedMesh.h"
+#include "weapons/Banner.h"
+#include "weapons/StarSphere.h"
 
 namespace {
 
@@ -210,7 +214,37 @@ TEST_F(ShieldTest, PropertiesListTheShieldsTwoBeforeTheSpheres)
     EXPECT_EQ(names.count("segments"), 1u);
     EXPECT_TRUE(shield->IsKindOf(CAbsShield::kClassID));
     EXPECT_TRUE(shield->IsKindOf(CProceduralSphere::kClassID));
-    // The abstract base has no class record.
+}
+
+TEST_F(ShieldTest, EffectClassesAreCreatedByNameAndByIDButTheAbstractShieldIsNot)
+{
+    const struct {
+        const char* name;
+        uint32_t classID;
+        uint32_t baseID;
+    } cases[] = {
+        {"CBanner", CBanner::kClassID, CActor::kClassID},
+        {"CShield", CShield::kClassID, CAbsShield::kClassID},
+        {"CStarSphere", CStarSphere::kClassID, CActor::kClassID},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* byName = Create<CGameObject>(c.name, std::string(c.name) + "1");
+        ASSERT_NE(byName, nullptr);
+        EXPECT_TRUE(byName->IsInDatabase());
+        std::unique_ptr<CGameObject> byID(dynamic_cast<CGameObject*>(GetClassManager()->CreateObject(c.classID, nullptr)));
+        ASSERT_NE(byID, nullptr);
+        EXPECT_FALSE(byID->IsInDatabase());
+        for (CGameObject* object : {byName, byID.get()}) {
+            EXPECT_EQ(object->GetClassID(), c.classID);
+            EXPECT_TRUE(object->IsKindOf(c.baseID));
+            EXPECT_TRUE(object->IsKindOf(CActor::kClassID));
+        }
+        ASSERT_NE(GetClassManager()->FindFactory(c.classID), nullptr);
+        EXPECT_TRUE(GetClassManager()->FindFactory(c.classID)->HasCategory("GOBClass"));
+    }
+    // The abstract base is a name in the class registry, with no record.
+    EXPECT_EQ(GetClassManager()->FindFactory(CAbsShield::kClassID), nullptr);
     CGOBCreateArgs args("abstract");
     EXPECT_EQ(GetClassManager()->CreateObjectByName("CAbsShield", &args), nullptr);
 }
