@@ -166,14 +166,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // The effect may have finished, or gone with its craft.
         if (effect && db->FindObjectByName("fx" + std::to_string(effects)) != effect) effect = nullptr;
         switch (in.Byte() % 8) {
-        case 0:
-            target->SetProperty(in.Pick(kDestructibleKeys), in.Value());
+        case 0: {
+            const char* key = in.Pick(kDestructibleKeys);
+            target->SetProperty(key, in.Value());
             break;
+        }
         case 1: {
             CModeActor attacker(in.Byte());
             const uint8_t kind = in.Byte();
             const float amount = in.Float();
-            const bool idle = !(amount > 0.0f) || !std::isfinite(amount) || target->IsInvincible() ||
+            // The difficulty's factor applies first: a negative factor may
+            // turn a negative amount into a hit.
+            const float scaled = target->GetDamageFactor(kind, amount);
+            const bool idle = !(scaled > 0.0f) || !std::isfinite(scaled) || target->IsInvincible() ||
                               !(target->GetHitPoints() > 0.0f);
             const uint32_t before = count.events;
             target->TakeDamage(CVector3(1, 2, 3), kind, &attacker, nullptr, CVector3(0, 0, 1), amount);
@@ -206,7 +211,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 4:
-            if (effect) effect->SetProperty(in.Pick(kShieldKeys), in.Value());
+            if (effect) {
+                const char* key = in.Pick(kShieldKeys);
+                effect->SetProperty(key, in.Value());
+            }
             break;
         case 5: {
             const float ms = static_cast<float>(in.Byte());
@@ -214,7 +222,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 6:
-            if (stars && !(in.Byte() & 3)) stars->SetProperty(in.Pick(kStarKeys), in.Value());
+            if (stars && !(in.Byte() & 3)) {
+                const char* key = in.Pick(kStarKeys);
+                stars->SetProperty(key, in.Value());
+            }
             break;
         default:
             // The craft goes, and its effects with it; a fresh one follows.
