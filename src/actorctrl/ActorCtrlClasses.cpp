@@ -4,10 +4,13 @@
 #include "actorctrl/ForceFeedbackCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
 #include "actorctrl/OutOfWorldCtrl.h"
+#include "actorctrl/ShieldCtrl.h"
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
+
+CStaticNameSet CShieldCtrl::msBuiltinNames;
 
 void EnlistActorCtrlClasses()
 {
@@ -19,6 +22,10 @@ void EnlistActorCtrlClasses()
         "COutOfWorldCtrl", "CController");
     static CGameObjectClassLink outOfWorldLink(CController::kClassID, COutOfWorldCtrl::kClassID);
     static CFactoryCategoryTag outOfWorldTag(outOfWorldClass, "GOBClass");
+    static CStdGameObjectClass<CShieldCtrl, CShieldCtrl::kClassID, CController> shieldClass("CShieldCtrl",
+                                                                                          "CController");
+    static CGameObjectClassLink shieldLink(CController::kClassID, CShieldCtrl::kClassID);
+    static CFactoryCategoryTag shieldTag(shieldClass, "GOBClass");
 
     static CStdGameObjectClass<CHiddenObjectManager, CHiddenObjectManager::kClassID, CGameObject> hiddenObjectClass(
         "CHiddenObjectManager", "CGameObject");

@@ -22,6 +22,11 @@ uint32_t TransparencyByte(const CValue& value)
 
 CAbsSubMesh* BeginProceduralMesh(CAnimatedMesh& mesh, bool twoSided, bool unlit)
 {
+    return BeginProceduralMesh(mesh, (twoSided ? kMaterialTwoSided : 0u) | (unlit ? kMaterialUnlit : 0u));
+}
+
+CAbsSubMesh* BeginProceduralMesh(CAnimatedMesh& mesh, uint32_t materialFlags)
+{
     mesh.ResetSubMeshes();
     CAbsSubMesh* sub = mesh.GetWritableSubMesh(0);
     if (!sub) sub = mesh.AddSubMesh();
@@ -32,13 +37,20 @@ CAbsSubMesh* BeginProceduralMesh(CAnimatedMesh& mesh, bool twoSided, bool unlit)
     auto* material = dynamic_cast<CMaterial*>(made);
     if (!material) return sub;
     sub->SetMaterial(material);
-    material->SetTwoSided(twoSided);
-    material->SetUnlit(unlit);
+    constexpr uint32_t kDrawingBits =
+        kMaterialUnlit | kMaterialTwoSided | kMaterialAdditive | kMaterialAlphaBlended | kMaterialFogged;
+    material->SetFlags((material->GetFlags() & ~kDrawingBits) | (materialFlags & kDrawingBits));
     material->UpdateRenderSetup();
     return sub;
 }
 
 void CProceduralColour::Apply(CAnimatedMesh& mesh) const { mesh.SetVertexColor(mWord); }
+
+void CProceduralColour::SetWord(uint32_t word, CAnimatedMesh* mesh)
+{
+    mWord = word;
+    if (mesh) Apply(*mesh);
+}
 
 bool CProceduralColour::GetProperty(const std::string& name, CValue& value) const
 {

@@ -16,12 +16,19 @@ class CAnimatedMesh;
 // without a material gets a new one from the resource manager ("ResMgr"),
 // two-sided and unlit as asked; without the manager it stays without.
 CAbsSubMesh* BeginProceduralMesh(CAnimatedMesh& mesh, bool twoSided, bool unlit);
+// The same with the new material's drawing bits given whole: each of
+// unlit, two-sided, additive, alpha-blended and fogged is set as it is in
+// materialFlags.
+CAbsSubMesh* BeginProceduralMesh(CAnimatedMesh& mesh, uint32_t materialFlags);
 
 class CProceduralColour {
 public:
     explicit CProceduralColour(uint32_t word) : mWord(word) {}
 
     uint32_t GetWord() const { return mWord; }
+    // Stores the whole word and puts it on every vertex of the mesh, when
+    // there is one.
+    void SetWord(uint32_t word, CAnimatedMesh* mesh);
     // Puts the word on every vertex of the mesh.
     void Apply(CAnimatedMesh& mesh) const;
 

@@ -45,8 +45,7 @@ uint8_t CProceduralSphere::SetBuiltinProperty(const std::string& name, const CVa
             LogInfo("Sphere segments must be between %u and %u.", kMinSegments, kMaxSegments);
             return kPropertyRefused;
         }
-        mSegments = segments;
-        mLongitudes = 2 * segments;
+        SetSegments(segments);
     } else if (mColour.SetProperty(name, value, GetMesh())) {
         return kPropertyHandled;
     } else {
@@ -63,6 +62,15 @@ void CProceduralSphere::GetBuiltinProperties(CPropertyMap& properties)
     properties[kRadius] = CValue(mRadius);
     properties[kSegments] = CValue(mSegments);
     mColour.GetProperties(properties);
+}
+
+void CProceduralSphere::SetColor(uint32_t colour) { mColour.SetWord(colour, GetMesh()); }
+
+void CProceduralSphere::SetSegments(uint32_t segments)
+{
+    if (segments < kMinSegments || segments > kMaxSegments) return;
+    mSegments = segments;
+    mLongitudes = 2 * segments;
 }
 
 void CProceduralSphere::RebuildMesh()

@@ -49,6 +49,16 @@ public:
     uint32_t GetSegments() const { return mSegments; }
     uint32_t GetLongitudes() const { return mLongitudes; }
     uint32_t GetColour() const { return mColour.GetWord(); }
+    // Stores the whole colour word (red in the low byte, the transparency
+    // in the top one) and colours every vertex when the mesh exists.
+    void SetColor(uint32_t colour);
+
+protected:
+    // For derived shapes that size themselves: no rebuild, and the number
+    // of segments is held between 2 and 181 as the property holds it (a
+    // value outside is ignored).
+    void SetRadius(float radius) { mRadius = radius; }
+    void SetSegments(uint32_t segments);
 
 private:
     CProceduralColour mColour{kDefaultColour};

@@ -5,6 +5,7 @@
 
 #include "actorctrl/HiddenObjectManager.h"
 #include "actorctrl/LightManager.h"
+#include "actorctrl/ShieldCtrl.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/CommandLine.h"
@@ -35,6 +36,7 @@
 #include "motion/MouseRotateCtrl.h"
 #include "platform/vu0/Vu0Random.h"
 #include "script/ScriptEngine.h"
+#include "weapons/Destructible.h"
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/Weapon.h"
 #include "script/TemplateManager.h"
@@ -146,6 +148,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpGlueCtrl, kSource);
     mpProjectileCtrl = new (std::nothrow) CProjectileCtrl();  // 19
     ZOV_ASSERT(NULL != mpProjectileCtrl, kSource);
+    mpShieldCtrl = new (std::nothrow) CShieldCtrl();  // 23
+    ZOV_ASSERT(NULL != mpShieldCtrl, kSource);
     mpEffectCtrl = new (std::nothrow) CEffectCtrl();  // 24
     ZOV_ASSERT(NULL != mpEffectCtrl, kSource);
     mpMissionMgr = new (std::nothrow) CMissionMgrTask();  // 30: registers "MissionMgrTask" itself
@@ -190,6 +194,8 @@ void CVoskarGame::WireEvents()
     mCtrlMgr.Attach();
     // 3
     database->AddLifecycleSink(CCamera::kClassID, mpCameras);
+    // 6: destructibles take their shield effects with them.
+    database->AddLifecycleSink(CDestructible::kClassID, mpShieldCtrl);
     // 7: controllers reach the application through the redirector, which
     // tells them from the direct events by the source.
     if (database->AddLifecycleSink(CController::kClassID, &mCtrlLifecycleRedirector) == 0) {
@@ -248,6 +254,7 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
         {"CollisionTask", static_cast<CTask*>(mpCollisionTask)},
         {"Performance", mpPerformance},
         {"FilterMgr", &mFilterMgr},
+        {"ShieldCtrl", static_cast<CZOVObject*>(mpShieldCtrl)},
         {"HiddenObjectMgr", static_cast<CZOVObject*>(mpHiddenObjectMgr)},
         {"BannerMgr", static_cast<CZOVObject*>(mpBannerMgr)},
     };
@@ -431,6 +438,7 @@ void CVoskarGame::Terminate()
     mpTemplMgr->UnloadAllTemplates();
     // 9, 10
     ClearControllers();
+    if (mpShieldCtrl) mpShieldCtrl->Cleanup();
     CAbsGameObjectDB::DeleteGOD();
     // 11: the light manager's sink (the font manager's comes with it).
     if (mpLights && CRenderChangeSource::HasSinkSet()) CRenderChangeSource::RemoveSink(mpLights);
@@ -474,6 +482,9 @@ CVoskarGame::~CVoskarGame()
     if (CAbsGameObjectDB::GetGOD()) {
         UnbindRedirector();
         ClearControllers();
+        // The shield effects are the database's objects: destroyed while
+        // it still stands.
+        if (mpShieldCtrl) mpShieldCtrl->Cleanup();
         CAbsGameObjectDB::DeleteGOD();
     }
     ReleaseScene();
@@ -502,6 +513,7 @@ CVoskarGame::~CVoskarGame()
     // 2: the owned objects, in order (numbers are the rows).
     DeleteOwned(mpConfig);         // 1
     DeleteOwned(mpEffectCtrl);     // 2
+    DeleteOwned(mpShieldCtrl);     // 3
     DeleteOwned(mpMRotCtrl);       // 7
     DeleteOwned(mpMMoveCtrl);      // 8
     DeleteOwned(mpFreeMoveCtrl);   // 9

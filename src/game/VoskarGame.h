@@ -45,6 +45,7 @@ class CCollisionTask;
 class CCommandLine;
 class CConfiguration;
 class CEffectCtrl;
+class CShieldCtrl;
 class CFreeMoveCtrl;
 class CControllerMapper;
 class CGlueCtrl;
@@ -285,6 +286,7 @@ private:
     CFreeMoveCtrl* mpFreeMoveCtrl = nullptr;
     CGlueCtrl* mpGlueCtrl = nullptr;
     CProjectileCtrl* mpProjectileCtrl = nullptr;
+    CShieldCtrl* mpShieldCtrl = nullptr;
     CAnimationCtrl* mpAnimationCtrl = nullptr;
     CEffectCtrl* mpEffectCtrl = nullptr;
     uint32_t mFrameCount = 0;
@@ -366,6 +368,7 @@ public:
     int32_t ViewOverlay(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ViewOverlayAgain(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ViewCutscene(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ViewBanner(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ShowResHeap(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ShowResCache(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ShowResLoads(CValueList& args, std::string& errorText, int32_t& errorArgument);
@@ -490,6 +493,7 @@ public:
     CFreeMoveCtrl* GetFreeMoveCtrl() const { return mpFreeMoveCtrl; }
     CGlueCtrl* GetGlueCtrl() const { return mpGlueCtrl; }
     CProjectileCtrl* GetProjectileCtrl() const { return mpProjectileCtrl; }
+    CShieldCtrl* GetShieldCtrl() const { return mpShieldCtrl; }
 
 private:
     // The actor of that name in the game-object database; logs the

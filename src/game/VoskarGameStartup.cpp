@@ -3,6 +3,7 @@
 #include <string>
 
 #include "actorctrl/HiddenObjectManager.h"
+#include "actorctrl/ShieldCtrl.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "mission/MissionMgrTask.h"
@@ -166,6 +167,11 @@ int32_t CVoskarGame::InitGame()
         {305, "Initializing hidden object manager...",
          [](CVoskarGame& g) {
              g.RegisterBuiltInObject(g.mpHiddenObjectMgr, "_HiddenObjectMgr", false);
+             return 0;
+         }},
+        {310, "Initializing shield controller ...",
+         [](CVoskarGame& g) {
+             g.RegisterBuiltInObject(g.mpShieldCtrl, "_ShieldCtrl", true);
              return 0;
          }},
         {315, "Initializing effect controller ...",

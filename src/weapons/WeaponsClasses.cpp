@@ -1,18 +1,26 @@
 // The weapons folder's registration objects (see ClassRegistration.h): the
 // emitter of the craft unit, then the projectile base (a name in the
 // database's class registry, with its set of property names; no class
-// record makes one), the destructible and the projectile controller.
+// record makes one), the destructible, the projectile controller, and the
+// banner, the shields (their abstract base a name only) and the star
+// sphere.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
+#include "motion/BannerManager.h"
+#include "weapons/Banner.h"
 #include "weapons/Destructible.h"
 #include "weapons/Emitter.h"
 #include "weapons/Projectile.h"
 #include "weapons/ProjectileCtrl.h"
+#include "weapons/Shield.h"
+#include "weapons/StarSphere.h"
 
 CStaticNameSet CProjectile::msBuiltinNames;
 CStaticNameSet CDestructible::msBuiltinNames;
+CStaticNameSet CShield::msBuiltinNames;
+CStaticNameSet CStarSphere::msBuiltinNames;
 
 void EnlistWeaponsClasses()
 {
@@ -31,4 +39,18 @@ void EnlistWeaponsClasses()
         "CProjectileCtrl", "CController");
     static CGameObjectClassLink projectileCtrlLink(CController::kClassID, CProjectileCtrl::kClassID);
     static CFactoryCategoryTag projectileCtrlTag(projectileCtrlClass, "GOBClass");
+
+    static_assert(CBanner::kClassID == CBannerManager::kBannerClassID, "the banner manager removes banners");
+    static CStdGameObjectClass<CBanner, CBanner::kClassID, CActor> bannerClass("CBanner", "CActor");
+    static CGameObjectClassLink bannerLink(CActor::kClassID, CBanner::kClassID);
+    static CFactoryCategoryTag bannerTag(bannerClass, "GOBClass");
+
+    static CGameObjectClassLink absShieldLink(CProceduralSphere::kClassID, CAbsShield::kClassID, "CAbsShield");
+    static CStdGameObjectClass<CShield, CShield::kClassID, CAbsShield> shieldClass("CShield", "CAbsShield");
+    static CGameObjectClassLink shieldLink(CAbsShield::kClassID, CShield::kClassID);
+    static CFactoryCategoryTag shieldTag(shieldClass, "GOBClass");
+
+    static CStdGameObjectClass<CStarSphere, CStarSphere::kClassID, CActor> starSphereClass("CStarSphere", "CActor");
+    static CGameObjectClassLink starSphereLink(CActor::kClassID, CStarSphere::kClassID);
+    static CFactoryCategoryTag starSphereTag(starSphereClass, "GOBClass");
 }

@@ -6,6 +6,7 @@
 #include "actorctrl/ForceFeedbackCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
 #include "actorctrl/OutOfWorldCtrl.h"
+#include "actorctrl/ShieldCtrl.h"
 #include "core/Factory.h"
 #include "god/ActorTestSupport.h"
 
@@ -30,6 +31,7 @@ TEST_F(ActorCtrlClasses, EachClassIsCreatedByNameAndByIDUnderItsBase)
     } cases[] = {
         {"CForceFeedbackCtrl", 16082, CController::kClassID, true},
         {"COutOfWorldCtrl", 16093, CController::kClassID, true},
+        {"CShieldCtrl", 16103, CController::kClassID, true},
         {"CHiddenObjectManager", 16198, CGameObject::kClassID, false},
     };
     for (const auto& c : cases) {

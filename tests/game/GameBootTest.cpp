@@ -154,6 +154,7 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO:  Initializing the animation controller...",
                             "INFO:  Initializing the UI controller task...",
                             "INFO:  Initializing hidden object manager...",
+                            "INFO:  Initializing shield controller ...",
                             "INFO:  Initializing effect controller ...",
                             "INFO:  Initializing the projectile controller...",
                             "INFO:  Creating origin ...",

@@ -10,6 +10,7 @@
 #include "game/GameCommandFixture.h"
 #include "god/Actor.h"
 #include "script/scene/Scene.h"
+#include "weapons/Banner.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST_F(ViewerCommands, TheAgainFormsNeedAnEarlierView)
         EXPECT_EQ(outcome.result, 1) << c.line;
         EXPECT_EQ(outcome.log, c.message) << c.line;
     }
-    for (const char* line : {"ViewModel", "ViewEnv a, b", "ViewOverlay", "ViewCutscene", "SetStage"}) {
+    for (const char* line : {"ViewModel", "ViewEnv a, b", "ViewOverlay", "ViewCutscene", "SetStage", "ViewBanner"}) {
         const Outcome outcome = Run(line);
         EXPECT_EQ(outcome.result, 1) << line;
         EXPECT_EQ(outcome.log, "ERR:   You must specify a model resource on this platform.\n") << line;
@@ -159,6 +160,37 @@ TEST_F(ViewerCommands, SceneCommandsNeedTheMainScene)
         EXPECT_EQ(outcome.result, 1) << line;
         EXPECT_EQ(outcome.log, "ERR:   No main scene object exists.\n") << line;
     }
+}
+
+TEST_F(ViewerCommands, ViewBannerHangsABannerUnderTheBannerRootReplacingOnlyCurrbanner)
+{
+    Start();
+    CSGNode* bannerRoot = game->Get3DEngine()->GetBannerRootNode();
+    const Outcome first = Run("ViewBanner Default.PMDL");
+    EXPECT_EQ(first.result, 0);
+    EXPECT_EQ(first.log, "");
+    CGameObject* banner = Object("currbanner");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->GetClassID(), CBanner::kClassID);
+    ASSERT_NE(NodeOf("currbanner"), nullptr);
+    EXPECT_EQ(NodeOf("currbanner")->GetParent(), bannerRoot);
+
+    // A name of its own leaves "currbanner" where it is.
+    EXPECT_EQ(Run("vb default.pmdl, title").result, 0);
+    EXPECT_EQ(Object("currbanner"), banner);
+    ASSERT_NE(NodeOf("title"), nullptr);
+    EXPECT_EQ(NodeOf("title")->GetParent(), bannerRoot);
+    EXPECT_EQ(Object("title")->GetClassID(), CBanner::kClassID);
+    // A name that is taken makes no second object.
+    EXPECT_NE(Run("vb default.pmdl, title").result, 0);
+
+    // Without a name the old "currbanner" makes way.
+    EXPECT_EQ(Run("vb default.pmdl").result, 0);
+    EXPECT_EQ(bannerRoot->GetNumChildren(), 2u);
+
+    const Outcome failed = Run("vb nothing.zzz");
+    EXPECT_NE(failed.result, 0);
+    EXPECT_TRUE(Has(failed.log, "ERR:   Error encountered loading banner model. (Err = ")) << failed.log;
 }
 
 TEST_F(ViewerCommands, ViewCutsceneSuspendsTheCollisionTask)

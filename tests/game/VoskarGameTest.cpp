@@ -1,5 +1,6 @@
 #include "actorctrl/HiddenObjectManager.h"
 #include "actorctrl/LightManager.h"
+#include "actorctrl/ShieldCtrl.h"
 #include "collision/CollisionTask.h"
 #include "mission/MissionMgrTask.h"
 #include "game/VoskarGame.h"
@@ -41,6 +42,8 @@
 #include "god/Light.h"
 #include "input/MessagePump.h"
 #include "platform/cdvd/CdClock.h"
+#include "weapons/Destructible.h"
+#include "weapons/Shield.h"
 #include "platform/vu0/Vu0Random.h"
 #include "script/ScriptEngine.h"
 #include "script/TemplateManager.h"
@@ -217,6 +220,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"CollisionTask", static_cast<CTask*>(game->GetCollisionTask())},
         {"Performance", Named("Performance")},
         {"FilterMgr", Named("FilterMgr")},
+        {"ShieldCtrl", static_cast<CZOVObject*>(game->GetShieldCtrl())},
         {"HiddenObjectMgr", static_cast<CZOVObject*>(game->GetHiddenObjectManager())},
         {"BannerMgr", static_cast<CZOVObject*>(game->GetBannerManager())},
     };
@@ -538,6 +542,22 @@ TEST_F(VoskarGameTest, TheHiddenObjectManagerHearsTheDatabaseThePlayersAndThePan
     EXPECT_FALSE(craft->GetNode()->IsHidden());
 }
 
+TEST_F(VoskarGameTest, TheShieldControllerHearsDestructiblesLeaveTheDatabase)
+{
+    Build();
+    CClassManager* manager = GetClassManager();
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    CGOBCreateArgs craftArgs("craft"), effectArgs("flash");
+    auto* craft = dynamic_cast<CDestructible*>(manager->CreateObject(CDestructible::kClassID, &craftArgs));
+    auto* effect = dynamic_cast<CShield*>(manager->CreateObject(CShield::kClassID, &effectArgs));
+    ASSERT_NE(craft, nullptr);
+    ASSERT_NE(effect, nullptr);
+    game->GetShieldCtrl()->AttachShield(effect, craft);
+    ASSERT_EQ(database->DestroyObjectByName("craft"), 0);
+    EXPECT_EQ(database->FindObjectByName("flash"), nullptr);
+    EXPECT_EQ(game->GetShieldCtrl()->GetNumShields(), 0u);
+}
+
 TEST_F(VoskarGameTest, TheRenderArgumentOverridesTheSectionDefault)
 {
     const char* argv[] = {"flightgame", "-Render: OpenGL "};
@@ -689,7 +709,7 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     for (const char* name : {"Random", "3DEngine", "CameraMan", "Metabase", "TemplateMgr", "PageMgr", "TaskMgr", "InputMgr",
                              "GameClock", "CtrlMgr", "ScriptEngine", "ProjectileCtrl", "CollisionTask", "Performance",
-                             "FilterMgr", "HiddenObjectMgr", "BannerMgr", "Scene", "MissionMgrTask",
+                             "FilterMgr", "ShieldCtrl", "HiddenObjectMgr", "BannerMgr", "Scene", "MissionMgrTask",
                              "LevelOfDifficulty", "SaveGameVars"})
         EXPECT_EQ(Named(name), nullptr) << name;
 }
@@ -840,6 +860,18 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
              EXPECT_EQ(Named("HiddenObjectMgr"), game->GetHiddenObjectManager());
              EXPECT_FALSE(hidden->IsVolatile());
          }},
+        {309, [&] { EXPECT_EQ(Object("_ShieldCtrl"), nullptr); }},
+        {310,
+         [&] {
+             auto* shields = dynamic_cast<CShieldCtrl*>(Object("_ShieldCtrl"));
+             ASSERT_NE(shields, nullptr);
+             EXPECT_EQ(shields, game->GetShieldCtrl());
+             EXPECT_EQ(Named("ShieldCtrl"), game->GetShieldCtrl());
+             EXPECT_EQ(shields->GetActivationCount(), 1u);
+             EXPECT_FALSE(shields->IsVolatile());
+             EXPECT_TRUE(game->GetUIControllerTask().HoldsActive(shields));
+             EXPECT_FALSE(game->GetFrameControllerTask().HoldsActive(shields));
+         }},
         {350,
          [&] {
              effects = dynamic_cast<CController*>(Object("_EffectCtrl"));
@@ -916,7 +948,7 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
           "INFO:  Initializing the free-move controller...", "INFO:  Initializing the glue controller...",
           "INFO:  Initializing the animation controller...", "INFO:  Scheduling Mission Mgr task...",
           "INFO:  Initializing the UI controller task...", "INFO:  Initializing hidden object manager...",
-          "INFO:  Initializing effect controller ...",
+          "INFO:  Initializing shield controller ...", "INFO:  Initializing effect controller ...",
           "INFO:  Creating origin ...", "INFO:  Resetting and pausing the game clock...",
           "INFO:  Running autoexec script...", "successfully executed script file \"autoexec.con\"",
           "INFO:  Shutting down the game initialization task..."}) {
@@ -970,9 +1002,11 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
         EXPECT_EQ(Named(name), nullptr) << name;
     EXPECT_NE(Named("InputMgr"), nullptr);
     EXPECT_NE(Named("CtrlMgr"), nullptr);
+    EXPECT_NE(Named("ShieldCtrl"), nullptr);
     game.reset();
     EXPECT_EQ(Named("InputMgr"), nullptr);
     EXPECT_EQ(Named("CtrlMgr"), nullptr);
+    EXPECT_EQ(Named("ShieldCtrl"), nullptr);
 }
 
 TEST_F(VoskarGameTest, TheFramePulseResetsThePerformanceTimesEveryThirtiethFrame)

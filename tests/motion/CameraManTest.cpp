@@ -202,22 +202,9 @@ TEST_F(CameraManagers, NewCamerasTakeTheScenesClipDistances)
 
 class Banners : public CameraFixture {
 protected:
-    // A stand-in banner class: an actor answering the banner class ID.
-    class CTestBanner : public CActor {
-    public:
-        uint32_t GetClassID() const override { return CBannerManager::kBannerClassID; }
-        bool IsKindOf(uint32_t classID) const override
-        {
-            return classID == CBannerManager::kBannerClassID || CActor::IsKindOf(classID);
-        }
-    };
     void SetUp() override
     {
         CameraFixture::SetUp();
-        static CStdGameObjectClass<CTestBanner, CBannerManager::kBannerClassID, CActor> bannerClass("CTestBanner",
-                                                                                                   "CActor");
-        static CGameObjectClassLink bannerLink(CActor::kClassID, CBannerManager::kBannerClassID);
-        RegisterStaticClasses();
         db->AddLifecycleSink(CActor::kClassID, &banners);
     }
     void TearDown() override
@@ -238,7 +225,7 @@ protected:
 
 TEST_F(Banners, ABannerGoesWhenItsLastAnimationEndsNotItsFirst)
 {
-    CActor* banner = Create<CActor>("CTestBanner", "banner");
+    CActor* banner = Create<CActor>("CBanner", "banner");
     ASSERT_NE(banner, nullptr);
     CActor* part = Create<CActor>("CActor", "part");
     db->SetParent(part, "part", banner);

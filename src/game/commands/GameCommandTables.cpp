@@ -119,7 +119,7 @@ constexpr SCommandTableEntry kTable3[] = {
     {"ViewOverlay", "vo", ZOV_GAME_COMMAND(ViewOverlay)},
     {"ViewOverlayAgain", "voa", ZOV_GAME_COMMAND(ViewOverlayAgain)},
     {"ViewCutscene", "vc", ZOV_GAME_COMMAND(ViewCutscene)},
-    {"ViewBanner", "vb", kUnbuilt},
+    {"ViewBanner", "vb", ZOV_GAME_COMMAND(ViewBanner)},
     {nullptr, nullptr, nullptr},
 };
 

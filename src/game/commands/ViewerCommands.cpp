@@ -2,7 +2,8 @@
 // cut-scene model put on screen for inspection under fixed names (each
 // replacing the previous one of its name), model resources loaded as scene
 // graphs of their own, and the main scene loaded, applied and rolled back.
-// The "Again" forms show the last model, environment or overlay again.
+// The "Again" forms show the last model, environment or overlay again. A
+// banner is shown under the banner root, as "currbanner" or a name given.
 #include <string>
 
 #include "core/ClassManager.h"
@@ -19,6 +20,7 @@
 #include "god/Actor.h"
 #include "god/GameObjectClass.h"
 #include "script/scene/Scene.h"
+#include "weapons/Banner.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ constexpr const char* kModelObject = "currmodel";
 constexpr const char* kEnvGraph = "currenv";
 constexpr const char* kOverlayObject = "curroverlay";
 constexpr const char* kCutsceneGraph = "currcutscene";
+constexpr const char* kBannerObject = "currbanner";
 constexpr uint32_t kEnvPriority = 600;
 constexpr uint32_t kScenePriority = 400;
 constexpr uint32_t kCutscenePriority = 400;
@@ -269,6 +272,40 @@ int32_t CVoskarGame::ViewCutscene(CValueList& args, std::string&, int32_t&)
                          mTaskMgr.SuspendTask(kCollisionTask);
                          return 0;
                      });
+}
+
+// The banner mark is the top object's class: the animation controller and
+// the banner manager look no further, so the parts of the model need none.
+int32_t CVoskarGame::ViewBanner(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() == 0) {
+        LogString("You must specify a model resource on this platform.", kLogError);
+        return 1;
+    }
+    const std::string model = NormalizedKey(args.GetAt(0).ToString());
+    const std::string name = args.GetCount() > 1 ? args.GetAt(1).ToString() : kBannerObject;
+    if (args.GetCount() == 1) DestroyNamed(kBannerObject);
+    CGOBCreateArgs create(name);
+    CClassManager* manager = GetClassManager();
+    auto* banner = manager ? dynamic_cast<CSGGameObject*>(manager->CreateObject(CBanner::kClassID, &create)) : nullptr;
+    if (!banner) return 1;
+    CWorldNode* instance = nullptr;
+    const int32_t result = LoadModelInstance(model, banner, instance);
+    if (result != 0) {
+        Log(kLogError, "Error encountered loading banner model. (Err = %ld)", static_cast<long>(result));
+        // Kept in the database as it is; one the database refused (its name
+        // taken) would belong to nobody.
+        if (!banner->IsInDatabase()) manager->DestroyObject(banner);
+        return result;
+    }
+    banner->SetNode(instance);
+    if (CSGNode* root = mp3DEngine ? mp3DEngine->GetBannerRootNode() : nullptr) root->AddChild(instance);
+    EnsureListed(banner);
+    if (!banner->IsInDatabase()) {
+        manager->DestroyObject(banner);
+        return 1;
+    }
+    return 0;
 }
 
 int32_t CVoskarGame::LoadScene(CValueList& args, std::string&, int32_t&)
