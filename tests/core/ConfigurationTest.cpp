@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 
 #include "core/ClassManager.h"
 #include "core/Log.h"
@@ -238,6 +238,15 @@ TEST(ConfigurationSampleDisc, EachMediumGetsItsOwnSettings)
     }
 }
 
+namespace {
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+}  // namespace
+
 TEST_F(ConfigurationTest, ReadingAndLoadingTakeTimeLinearInTheFile)
 {
     // Many values in one key, and one key line nested far past the bound.
@@ -249,17 +258,19 @@ TEST_F(ConfigurationTest, ReadingAndLoadingTakeTimeLinearInTheFile)
         text += "]\n";
         WriteRegistry(text);
         CaptureStdout quiet;
-        const auto start = std::chrono::steady_clock::now();
+        // This thread's processor time, so that other work on a busy machine
+        // does not count.
+        const double start = ThreadSeconds();
         CConfiguration config(kKey, kKey);
         CValue value;
         std::string last = "v";
         last += std::to_string(n - 1);
         EXPECT_EQ(config.GetValue("", last, value, kConfigReadOnly), 0);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return ThreadSeconds() - start;
     };
     // Four times the input: a quadratic read would take sixteen times as
-    // long. The faster of two runs each keeps a busy machine's noise out.
-    const double single = std::min(seconds(2000), seconds(2000));
-    const double four = std::min(seconds(8000), seconds(8000));
+    // long. The fastest of three runs each keeps the remaining noise out.
+    const double single = std::min({seconds(2000), seconds(2000), seconds(2000)});
+    const double four = std::min({seconds(8000), seconds(8000), seconds(8000)});
     EXPECT_LT(four, 9.0 * single + 0.05) << single << " s, then " << four << " s";
 }
