@@ -2,13 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/ClassManager.h"
+#include "core/ClassRegistration.h"
 #include "core/Log.h"
+#include "core/ProgramClasses.h"
+#include "core/StorageMedium.h"
 #include "storage/MemoryStore.h"
+#include "storage/ResourceManager.h"
 #include "support/LogRecorder.h"
+#include "support/PackHostFixture.h"
+#include "support/SourceTree.h"
 
 namespace {
 
@@ -228,6 +237,50 @@ TEST(GameARCGenerator, AnswersItsKindAndRefusesAnotherResource)
     } other;
     STextStore item("step a\nendstep\n");
     EXPECT_EQ(generator.ReloadResource(nullptr, &other, "x", item.store, nullptr, nullptr, 0), 1);
+}
+
+// The base pack's game flow, found by name through the resource manager.
+class SampleGameARC : public testing::Test, public PackHostFixture {
+protected:
+    void SetUp() override
+    {
+        EnlistProgramClasses();
+        RegisterStaticClasses();
+        SetStorageMedium(kMediumHost);
+        GetClassManager()->RegisterObject("ResMgr", &manager);
+    }
+    void TearDown() override { GetClassManager()->UnregisterObject("ResMgr"); }
+
+    CResourceManager manager{0};
+};
+
+TEST_F(SampleGameARC, LoadsThroughTheResourceManagerWithItsThreeSteps)
+{
+    std::ifstream in(SourceDir() / "data/packs/base/sample.game", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    WritePack("base.pak", {{"sample.game", text.str()}});
+    std::string packName;
+    ASSERT_EQ(manager.LoadPackage("base.pak", packName, 0), 0);
+    ASSERT_EQ(manager.LoadGenerator(CGameARCGenerator::kClassID, nullptr), 0);
+
+    CLogRecorder log;
+    CResource* resource = nullptr;
+    ASSERT_EQ(manager.GetResource("Sample.game", resource, nullptr, nullptr), 0);
+    auto* arc = dynamic_cast<CGameARC*>(resource);
+    ASSERT_NE(arc, nullptr);
+    ASSERT_EQ(arc->GetStepCount(), 3u);
+    std::vector<std::string> steps;
+    for (uint32_t i = 0; i < arc->GetStepCount(); ++i)
+        steps.push_back(Value(arc->GetStep(i), "name") + ":" + Value(arc->GetStep(i), "type"));
+    EXPECT_EQ(steps, (std::vector<std::string>{"intro:script", "greeting:command", "m01_informant:mission"}));
+    uint32_t index = 0;
+    CPropertySet* mission = arc->FindStep("m01_informant", index);
+    ASSERT_NE(mission, nullptr);
+    EXPECT_EQ(Value(mission, "Mission"), "sample.wrl");
+    EXPECT_EQ(Value(arc->GetStep(1), "command"), "ShowVersion");
+    EXPECT_TRUE(log.lines.empty());
+    manager.ReleaseResource(resource);
 }
 
 }  // namespace
