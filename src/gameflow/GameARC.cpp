@@ -14,6 +14,19 @@ constexpr size_t kInitialSteps = 100;
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
+// Whether the text begins with the lower-case keyword in any case.
+bool StartsWithKeyword(const std::string& text, const char* keyword)
+{
+    size_t i = 0;
+    for (; keyword[i]; ++i) {
+        if (i == text.size()) return false;
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != keyword[i]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 CGameARC::CGameARC() : m_table(kInitialBuckets) { m_steps.reserve(kInitialSteps); }
@@ -84,15 +97,14 @@ int32_t CGameARC::ReadSteps(CStorage& storage)
         TrimLeft(text);
         TrimRight(text);
         if (text.empty() || StartsWith(text, "//")) continue;
-        std::string lower = text;
-        MakeLower(lower);
-
-        if (StartsWith(lower, "step")) {
+        if (StartsWithKeyword(text, "step")) {
             if (open) {
                 Log(kLogError, "Encountered STEP definition inside STEP. Res = \"%s\", Line = %lu", resource, line);
                 return fail();
             }
             // A tab is no separator here: "step\tname" is one field.
+            std::string lower = text;
+            MakeLower(lower);
             fields.Split(lower, ' ', 1, 0);
             if (fields.GetCount() != 2) {
                 Log(kLogError, "Syntax error in definition of new STEP. Res = \"%s\", Line = %lu", resource, line);
@@ -107,7 +119,7 @@ int32_t CGameARC::ReadSteps(CStorage& storage)
             open = std::make_unique<CPropertySet>();
             openName = name;
             open->SetProperty("name", CValue(name));
-        } else if (StartsWith(lower, "endstep")) {
+        } else if (StartsWithKeyword(text, "endstep")) {
             if (!open) {
                 Log(kLogError, "Encountered ENDSTEP definition outside of a STEP. Res = \"%s\", Line = %lu", resource,
                     line);

@@ -1,5 +1,10 @@
 #include "gameflow/MissionStats.h"
 
+#include <cstring>
+#include <iterator>
+#include <string_view>
+#include <vector>
+
 #include "core/ClassManager.h"
 #include "core/Log.h"
 #include "core/Utilities.h"
@@ -473,44 +478,72 @@ int32_t CMissionStats::WriteSaveData(CStorage& storage) const
     // A count byte that disagreed with the records after it would make the
     // block unreadable: refuse rather than write one.
     if (m_blocks.size() > kMaxSavedRecords) return 1;
-    const uint8_t count = static_cast<uint8_t>(m_blocks.size());
-    int32_t result = storage.Write(&count, 1);
-    for (const auto& [name, block] : m_blocks) {
-        if (result != 0) return result;
-        result = storage.Write(name.c_str(), static_cast<uint32_t>(name.size() + 1));
-        if (result != 0) return result;
+    // The block is made whole in memory and written at once.
+    std::string block;
+    block.reserve(1 + m_blocks.size() * (kRecordBytes + 16));
+    block.push_back(static_cast<char>(m_blocks.size()));
+    for (const auto& [name, record] : m_blocks) {
+        block.append(name.c_str(), name.size() + 1);
         // An undefined record is saved as a training mission.
         uint8_t type = kBlockTraining;
-        if (block.type == kBlockStory || block.type == kBlockBonus || block.type == kBlockCutscene) type = block.type;
-        const uint8_t bytes[kRecordBytes] = {type,          block.complete, block.complete2p, block.bonusObjective,
-                                             block.hidden1p, block.hidden2p, block.highestLevel};
-        result = storage.Write(bytes, kRecordBytes);
+        if (record.type == kBlockStory || record.type == kBlockBonus || record.type == kBlockCutscene)
+            type = record.type;
+        const uint8_t bytes[kRecordBytes] = {type,           record.complete, record.complete2p, record.bonusObjective,
+                                             record.hidden1p, record.hidden2p, record.highestLevel};
+        block.append(reinterpret_cast<const char*>(bytes), kRecordBytes);
     }
-    return result;
+    return storage.Write(block.data(), static_cast<uint32_t>(block.size()));
 }
 
 int32_t CMissionStats::ReadSaveData(CStorage& storage)
 {
     ClearAllData();
-    uint8_t count = 0;
-    if (storage.ReadByte(count) != 0) return 1;
-    std::string name;
+    // The rest of the storage, in place when its bytes are in memory, else
+    // copied; the position is left just after what the block used.
+    const uint32_t start = storage.GetPosition();
+    uint32_t available = storage.GetSize() > start ? storage.GetSize() - start : 0;
+    const uint8_t* bytes = storage.GetDirectPointer();
+    std::vector<uint8_t> copy;
+    if (!bytes && available > 0) {
+        copy.resize(available);
+        if (storage.Read(copy.data(), available) != 0) available = 0;
+        storage.Seek(start);
+        bytes = copy.data();
+    }
+    uint32_t used = 0;
+    auto finish = [&](int32_t result) {
+        storage.Seek(start + used);
+        return result;
+    };
+
+    if (available == 0) return finish(1);
+    const uint8_t count = bytes[used++];
+    // Saves list the records in the table's order: the record after the
+    // last one read is most often the next one in the table.
+    auto next = m_blocks.begin();
     for (uint32_t record = 0; record < count; ++record) {
         // A record cut short ends the reading; those read whole stay.
-        if (storage.ReadLine(name) != 0) return 1;
-        uint8_t bytes[kRecordBytes];
-        for (uint8_t& byte : bytes)
-            if (storage.ReadByte(byte) != 0) return 1;
-        GameBlock& block = FindOrAdd(name);
-        block.type = bytes[0];
-        block.complete = bytes[1] ? 1 : 0;
-        block.complete2p = bytes[2] ? 1 : 0;
-        block.bonusObjective = bytes[3] ? 1 : 0;
-        block.hidden1p = bytes[4] ? 1 : 0;
-        block.hidden2p = bytes[5] ? 1 : 0;
-        block.highestLevel = bytes[6];
+        const auto* zero = static_cast<const uint8_t*>(std::memchr(bytes + used, 0, available - used));
+        if (!zero || static_cast<uint32_t>(zero - bytes) + 1 + kRecordBytes > available) {
+            used = available;
+            return finish(1);
+        }
+        const std::string_view name(reinterpret_cast<const char*>(bytes + used),
+                                    static_cast<size_t>(zero - (bytes + used)));
+        auto found = next != m_blocks.end() && next->first == name ? next : m_blocks.try_emplace(std::string(name)).first;
+        next = std::next(found);
+        GameBlock& block = found->second;
+        const uint8_t* fields = zero + 1;
+        block.type = fields[0];
+        block.complete = fields[1] ? 1 : 0;
+        block.complete2p = fields[2] ? 1 : 0;
+        block.bonusObjective = fields[3] ? 1 : 0;
+        block.hidden1p = fields[4] ? 1 : 0;
+        block.hidden2p = fields[5] ? 1 : 0;
+        block.highestLevel = fields[6];
+        used = static_cast<uint32_t>(fields + kRecordBytes - bytes);
     }
-    return 0;
+    return finish(0);
 }
 
 void CMissionStats::DumpGameblocks() const

@@ -26,13 +26,29 @@ std::vector<uint8_t> SaveBlock(const CMissionStats& stats, int32_t* result = nul
     return bytes ? std::vector<uint8_t>(bytes, bytes + store.GetSize()) : std::vector<uint8_t>();
 }
 
-int32_t ReadBlock(CMissionStats& stats, const std::vector<uint8_t>& bytes)
+// A store that keeps its bytes to itself, as one read from a file does.
+struct SNoDirectStore : CMemoryStore {
+    using CMemoryStore::CMemoryStore;
+    uint8_t* GetDirectPointer() override { return nullptr; }
+    bool HasDirectAccess() const override { return false; }
+};
+
+// Reads the block from a store of its own; the position after the read,
+// when asked for.
+int32_t ReadBlock(CMissionStats& stats, const std::vector<uint8_t>& bytes, bool direct = true,
+                  uint32_t* position = nullptr)
 {
     // A private copy, so that a read past the end is a sanitizer report.
     std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size() + 1]);
     std::copy(bytes.begin(), bytes.end(), copy.get());
-    CMemoryStore store(copy.get(), static_cast<uint32_t>(bytes.size()), true);
-    return stats.ReadSaveData(store);
+    std::unique_ptr<CMemoryStore> store;
+    if (direct)
+        store = std::make_unique<CMemoryStore>(copy.get(), static_cast<uint32_t>(bytes.size()), true);
+    else
+        store = std::make_unique<SNoDirectStore>(copy.get(), static_cast<uint32_t>(bytes.size()), true);
+    const int32_t result = stats.ReadSaveData(*store);
+    if (position) *position = store->GetPosition();
+    return result;
 }
 
 std::string Lowest(const CMissionStats& stats, bool* allComplete = nullptr)
@@ -129,13 +145,30 @@ TEST(MissionStats, SaveCutAtAnyByteStopsAtTheEndKeepingWholeRecords)
     const std::vector<uint8_t> block = SaveBlock(stats);
     ASSERT_EQ(block.size(), 23u);
     const size_t firstEnd = 12;
-    for (size_t cut = 0; cut < block.size(); ++cut) {
-        SCOPED_TRACE(cut);
+    for (bool direct : {true, false}) {
+        for (size_t cut = 0; cut < block.size(); ++cut) {
+            SCOPED_TRACE(std::to_string(cut) + (direct ? " in memory" : " from a file"));
+            CMissionStats loaded;
+            const int32_t result = ReadBlock(loaded, std::vector<uint8_t>(block.begin(), block.begin() + cut), direct);
+            EXPECT_EQ(result, 1);
+            const uint32_t whole = cut >= firstEnd ? 1 : 0;
+            EXPECT_EQ(loaded.GetRecordCount(), whole);
+        }
+    }
+}
+
+TEST(MissionStats, ReadingStopsRightAfterTheBlock)
+{
+    CMissionStats stats;
+    stats.SetMissionComplete("m01", 2);
+    std::vector<uint8_t> body = SaveBlock(stats);
+    body.push_back(0xAB);  // what the save body holds after the block
+    for (bool direct : {true, false}) {
         CMissionStats loaded;
-        const int32_t result = ReadBlock(loaded, std::vector<uint8_t>(block.begin(), block.begin() + cut));
-        EXPECT_EQ(result, 1);
-        const uint32_t whole = cut >= firstEnd ? 1 : 0;
-        EXPECT_EQ(loaded.GetRecordCount(), whole);
+        uint32_t position = 0;
+        EXPECT_EQ(ReadBlock(loaded, body, direct, &position), 0);
+        EXPECT_EQ(position, body.size() - 1);
+        EXPECT_EQ(loaded.GetHighest1pMissionDifficulty("m01"), 2);
     }
 }
 
