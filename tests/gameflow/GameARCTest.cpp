@@ -10,6 +10,7 @@
 
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
+#include "core/Factory.h"
 #include "core/Log.h"
 #include "core/ProgramClasses.h"
 #include "core/StorageMedium.h"
@@ -237,6 +238,26 @@ TEST(GameARCGenerator, AnswersItsKindAndRefusesAnotherResource)
     } other;
     STextStore item("step a\nendstep\n");
     EXPECT_EQ(generator.ReloadResource(nullptr, &other, "x", item.store, nullptr, nullptr, 0), 1);
+}
+
+TEST(GameflowClasses, RegisterTheGeneratorAndTheStatisticsWithTheirBases)
+{
+    EnlistProgramClasses();
+    RegisterStaticClasses();
+    struct SClass {
+        uint32_t id;
+        const char* name;
+        const char* base;
+        bool resource;
+    };
+    for (const SClass& c : {SClass{22008, "CGameARCGenerator", "CResourceGenerator", true},
+                            SClass{22012, "CMissionStats", "CZOVObject", false}}) {
+        CFactory* factory = GetClassManager()->FindFactory(c.id);
+        ASSERT_NE(factory, nullptr) << c.name;
+        EXPECT_STREQ(factory->GetClassName(), c.name);
+        EXPECT_STREQ(factory->GetBaseClassName(), c.base);
+        EXPECT_EQ(factory->HasCategory("Resource"), c.resource) << c.name;
+    }
 }
 
 // The base pack's game flow, found by name through the resource manager.

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/ClassManager.h"
+#include "core/ClassRegistration.h"
 #include "core/Log.h"
+#include "core/ProgramClasses.h"
 #include "core/Value.h"
 #include "core/ValueList.h"
 #include "gameflow/MissionStats.h"
@@ -218,10 +221,15 @@ TEST_F(MissionStatsCommands, UsageListsThe55CommandsInRegistrationOrder)
     EXPECT_NE(script.FindCommand("mstat_IsComplete", help), 0);
 }
 
-TEST(MissionStatsWithoutScript, QuestionsGiveNoAnswer)
+TEST(MissionStatsWithoutScript, FactoryMadeStatisticsGiveNoAnswer)
 {
+    EnlistProgramClasses();
+    RegisterStaticClasses();
+    std::unique_ptr<CMissionStats> made(CreateObjectAs<CMissionStats>(CMissionStats::kClassID));
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->GetScriptEngine(), nullptr);
+    CMissionStats& stats = *made;
     CScriptEngine script;
-    CMissionStats stats;  // as its factory makes it
     ASSERT_EQ(stats.RegisterCommands(&script), 0);
     std::string errorText;
     int32_t errorArgument = 0;
