@@ -27,4 +27,5 @@ void EnlistProgramClasses()
     EnlistParticleScriptClasses();
     EnlistActorCtrlClasses();
     EnlistHudClasses();
+    EnlistGameflowClasses();
 }

@@ -10,6 +10,7 @@ void EnlistActorCtrlClasses();
 void EnlistCollisionClasses();
 void EnlistCoreClasses();
 void EnlistEngine3DClasses();
+void EnlistGameflowClasses();
 void EnlistGeometryClasses();
 void EnlistGodClasses();
 void EnlistHudClasses();

@@ -27,6 +27,7 @@
 #include "hud/PageManager.h"
 #include "input/ControllerMapper.h"
 #include "input/MessagePump.h"
+#include "gameflow/MissionStats.h"
 #include "mission/MissionMgrTask.h"
 #include "motion/BannerManager.h"
 #include "motion/CameraMan.h"
@@ -166,6 +167,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpHiddenObjectMgr, kSource);
     mpMapper = new (std::nothrow) CControllerMapper();  // 46
     ZOV_ASSERT(NULL != mpMapper, kSource);
+    mpMissionStats = new (std::nothrow) CMissionStats(mpScript);  // 47
+    ZOV_ASSERT(NULL != mpMissionStats, kSource);
 
     // 10: there is no console to offer its own command line.
     mpCommandLine = new (std::nothrow) CPS2CommandLine(nullptr);
@@ -225,13 +228,15 @@ void CVoskarGame::WireEvents()
 void CVoskarGame::RegisterAllCommands()
 {
     // Commands register in a fixed order: the engine, the database, the
-    // template manager, the page manager, the controller mapper, the free-move controller, the application last.
+    // template manager, the page manager, the controller mapper, the free-move controller, the mission
+    // statistics, the application last.
     mp3DEngine->RegisterCommands(mpScript);
     if (CVoskarGOD* god = dynamic_cast<CVoskarGOD*>(CAbsGameObjectDB::GetGOD())) god->RegisterCommands(mpScript);
     mpTemplMgr->RegisterCommands(mpScript);
     mpPageMgr->RegisterCommands(mpScript);
     mpMapper->RegisterCommands(mpScript);
     mpFreeMoveCtrl->RegisterCommands(mpScript);
+    mpMissionStats->RegisterCommands(mpScript);
     RegisterCommands(mpScript);
 }
 
@@ -256,6 +261,7 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
         {"FilterMgr", &mFilterMgr},
         {"ShieldCtrl", static_cast<CZOVObject*>(mpShieldCtrl)},
         {"HiddenObjectMgr", static_cast<CZOVObject*>(mpHiddenObjectMgr)},
+        {"MissionStats", mpMissionStats},
         {"BannerMgr", static_cast<CZOVObject*>(mpBannerMgr)},
     };
 }
@@ -534,6 +540,8 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpRandom);         // 39
     if (mpMapper && mpScript) mpMapper->UnregisterCommands(mpScript);
     DeleteOwned(mpMapper);         // 44
+    if (mpMissionStats && mpScript) mpMissionStats->UnregisterCommands(mpScript);
+    DeleteOwned(mpMissionStats);   // 45
     DeleteOwned(mpCommandLine);    // 47: no console owns it
     DeleteOwned(mpScript);         // 49
     DeleteOwned(mpMsgLoop);        // 50

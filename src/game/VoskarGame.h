@@ -56,6 +56,7 @@ class CGameCameraMan;
 class CMessagePumpTask;
 class CMetabase;
 class CMissionMgrTask;
+class CMissionStats;
 class CMouseMoveCtrl;
 class CMouseRotateCtrl;
 class CPerformance;
@@ -200,6 +201,7 @@ public:
     CHiddenObjectManager* GetHiddenObjectManager() const { return mpHiddenObjectMgr; }
     CMetabase* GetMetabase() const { return mpMetabase; }
     CMissionMgrTask* GetMissionMgr() const { return mpMissionMgr; }
+    CMissionStats* GetMissionStats() const { return mpMissionStats; }
     const std::string& GetAdditionalInfo() const { return mAdditionalInfo; }
     bool IsFlushCacheOnView() const { return mbFlushCacheOnView != 0; }
     bool IsGameInput() const { return mbGameInput != 0; }
@@ -265,6 +267,7 @@ private:
     CBannerManager* mpBannerMgr = nullptr;
     CControllerMapper* mpMapper = nullptr;
     CLightManager* mpLights = nullptr;
+    CMissionStats* mpMissionStats = nullptr;
     CHiddenObjectManager* mpHiddenObjectMgr = nullptr;
     CResourceManager mResourceMgr{1};
     CTaskManager mTaskMgr;

@@ -72,6 +72,22 @@ int32_t CStorage::ReadLine(std::string& out)
 
 int32_t CStorage::ReadUntil(std::string& out, char delimiter, bool replace)
 {
+    // A store whose bytes are in memory hands the text over at once.
+    if (const uint8_t* direct = GetDirectPointer()) {
+        const uint32_t position = GetPosition();
+        const uint32_t size = GetSize();
+        const size_t remaining = size > position ? size - position : 0;
+        size_t length = remaining;
+        if (const void* at = std::memchr(direct, static_cast<unsigned char>(delimiter), remaining))
+            length = static_cast<size_t>(static_cast<const uint8_t*>(at) - direct);
+        if (const void* nul = std::memchr(direct, 0, length))
+            length = static_cast<size_t>(static_cast<const uint8_t*>(nul) - direct);
+        const char* text = reinterpret_cast<const char*>(direct);
+        if (replace) out.assign(text, length);
+        else out.append(text, length);
+        Seek(position + static_cast<uint32_t>(length < remaining ? length + 1 : length));
+        return kStorageOK;
+    }
     // Collected in chunks; the first hand-over decides replace or append.
     std::string chunk;
     chunk.reserve(kReadUntilChunk);

@@ -172,6 +172,14 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO:  Scene successfully loaded.",
                             "INFO:  Scene successfully loaded.",
                             "INFO:  Page \"sample.page\" successfully loaded on panel #3.",
+                            "INFO:  Story mission m01_informant added successfully",
+                            "INFO:  Cutscene c02 added successfully",
+                            "INFO:  Training mission t01 added successfully",
+                            "INFO:  Bonus mission b01 added successfully",
+                            "INFO:  All GameBlock objects recorded in the CMissionStats object:",
+                            "INFO:  key: b02_raider",
+                            "INFO:  key: m01_informant",
+                            "INFO:  story mission",
                             "INFO:  \"RunScript\" command successfully executed script file \"autoexec.con\""});
     EXPECT_EQ(ErrorLines(run.log), "") << run.log;
     EXPECT_EQ(LinesStartingWith(run.log, "WARN:"), "") << run.log;

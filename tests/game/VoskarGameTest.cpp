@@ -4,6 +4,7 @@
 #include "collision/CollisionTask.h"
 #include "mission/MissionMgrTask.h"
 #include "game/VoskarGame.h"
+#include "gameflow/MissionStats.h"
 #include "hud/PageManager.h"
 #include "motion/BannerManager.h"
 #include "motion/CameraMan.h"
@@ -222,6 +223,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"FilterMgr", Named("FilterMgr")},
         {"ShieldCtrl", static_cast<CZOVObject*>(game->GetShieldCtrl())},
         {"HiddenObjectMgr", static_cast<CZOVObject*>(game->GetHiddenObjectManager())},
+        {"MissionStats", game->GetMissionStats()},
         {"BannerMgr", static_cast<CZOVObject*>(game->GetBannerManager())},
     };
     std::vector<CZOVObject*> expected;
@@ -256,6 +258,10 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
     ASSERT_NE(game->GetMessageLoop(), nullptr);
     EXPECT_TRUE(game->GetMessageLoop()->IsKindOf(0x0F007546));
     EXPECT_TRUE(game->GetMessageLoop()->IsKindOf(CTask::kClassID));
+    // The statistics answer through the application's script engine.
+    EXPECT_EQ(game->GetMissionStats()->GetScriptEngine(), game->GetScriptEngine());
+    std::string help;
+    EXPECT_EQ(game->GetScriptEngine()->FindCommand("mstat_GetSelectedBonusCraft", help), 0);
 }
 
 TEST_F(VoskarGameTest, TheClockSeedsTheGeneratorsAndTheIdentityIsTheGames)
@@ -709,7 +715,8 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     for (const char* name : {"Random", "3DEngine", "CameraMan", "Metabase", "TemplateMgr", "PageMgr", "TaskMgr", "InputMgr",
                              "GameClock", "CtrlMgr", "ScriptEngine", "ProjectileCtrl", "CollisionTask", "Performance",
-                             "FilterMgr", "ShieldCtrl", "HiddenObjectMgr", "BannerMgr", "Scene", "MissionMgrTask",
+                             "FilterMgr", "ShieldCtrl", "HiddenObjectMgr", "MissionStats", "BannerMgr", "Scene",
+                             "MissionMgrTask",
                              "LevelOfDifficulty", "SaveGameVars"})
         EXPECT_EQ(Named(name), nullptr) << name;
 }
@@ -1003,10 +1010,12 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_NE(Named("InputMgr"), nullptr);
     EXPECT_NE(Named("CtrlMgr"), nullptr);
     EXPECT_NE(Named("ShieldCtrl"), nullptr);
+    EXPECT_NE(Named("MissionStats"), nullptr);
     game.reset();
     EXPECT_EQ(Named("InputMgr"), nullptr);
     EXPECT_EQ(Named("CtrlMgr"), nullptr);
     EXPECT_EQ(Named("ShieldCtrl"), nullptr);
+    EXPECT_EQ(Named("MissionStats"), nullptr);
 }
 
 TEST_F(VoskarGameTest, TheFramePulseResetsThePerformanceTimesEveryThirtiethFrame)

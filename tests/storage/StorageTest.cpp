@@ -96,6 +96,30 @@ TEST(Storage, ReadUntilHandsOverLongLinesInChunks)
     EXPECT_EQ(out, longLine + "next");
 }
 
+// A store with its bytes in memory takes a shorter way; the lines, and
+// where the next read starts, must be the same as byte by byte.
+TEST(Storage, ReadUntilFromMemoryGivesTheLinesAByteStreamGives)
+{
+    for (const std::string& text : {std::string("one\ntwo\n\nlast"), std::string("a\0b\nc", 5), std::string("\n\n"),
+                                   std::string("no end"), std::string(300, 'y') + "\n"}) {
+        ByteStream stream(Bytes(text));
+        CMemoryStore memory(reinterpret_cast<uint8_t*>(const_cast<char*>(text.data())),
+                            static_cast<uint32_t>(text.size()), true);
+        ASSERT_NE(memory.GetDirectPointer(), nullptr);
+        std::string fromStream = "x", fromMemory = "x";
+        while (!stream.IsEndOfData()) {
+            stream.ReadUntil(fromStream, '\n', true);
+            ASSERT_FALSE(memory.IsEndOfData());
+            memory.ReadUntil(fromMemory, '\n', true);
+            EXPECT_EQ(fromMemory, fromStream);
+            EXPECT_EQ(memory.GetPosition(), stream.GetPosition());
+        }
+        EXPECT_TRUE(memory.IsEndOfData());
+        memory.ReadUntil(fromMemory, '\n', false);
+        EXPECT_EQ(fromMemory, fromStream);
+    }
+}
+
 TEST(Storage, ReadUntilOnAnEmptyLineReplacesOrKeeps)
 {
     ByteStream stream(Bytes("\r\r"));

@@ -1,0 +1,14 @@
+// The game-flow folder's registration objects (see ClassRegistration.h):
+// the Game ARC generator, then the campaign statistics.
+#include "core/Factory.h"
+#include "core/ProgramClasses.h"
+#include "gameflow/GameARC.h"
+#include "gameflow/MissionStats.h"
+
+void EnlistGameflowClasses()
+{
+    static CStdObjectFactory<CGameARCGenerator, CGameARCGenerator::kClassID> gameARCGenerator("CGameARCGenerator",
+                                                                                              "CResourceGenerator");
+    static CFactoryCategoryTag gameARCGeneratorCategory(gameARCGenerator, "Resource");
+    static CStdObjectFactory<CMissionStats, CMissionStats::kClassID> missionStats("CMissionStats", "CZOVObject");
+}
