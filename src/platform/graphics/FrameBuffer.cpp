@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/host/Settings.h"
+#include "platform/host/StartupMark.h"
 #include "platform/kernel/Timer.h"
 
 constinit CFrameBuffer::SDefaultPixels CFrameBuffer::s_defaultPixels{};
@@ -163,7 +164,8 @@ void CFrameBuffer::Swap()
 {
     if (m_paced) WaitForBlank();
     m_front = 1 - m_front;
-    ++m_swaps;
+    // The start-up timer learns when the first frame was shown.
+    if (++m_swaps == 1) host::MarkFirstFrame();
 }
 
 bool CFrameBuffer::SetRefreshRate(uint32_t hertz)

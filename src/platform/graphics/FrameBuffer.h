@@ -60,7 +60,8 @@ public:
                    bool blend, float scale);
 
     // Showing: the back buffer becomes the front buffer and the other way
-    // round, at the next vertical blank when paced.
+    // round, at the next vertical blank when paced. The first swap marks the
+    // first frame shown for the start-up timer (see StartupMark.h).
     void Swap();
     uint32_t GetSwapCount() const { return m_swaps; }
 

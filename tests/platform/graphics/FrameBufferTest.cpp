@@ -1,14 +1,38 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/FrameBuffer.h"
+#include "support/FreshProcess.h"
 #include "support/ManualTimerFixture.h"
 
 TEST(FrameBuffer, PixelsAreAlphaBlueGreenRedFromHighToLowByte)
 {
     EXPECT_EQ(CFrameBuffer::MakePixel(0x11, 0x22, 0x33, 0x44), 0x44332211u);
+}
+
+// The start-up timer's mark of the first frame shown: written by the first
+// swap of the process only.
+TEST(FrameBuffer, OnlyTheFirstSwapMarksTheFirstFrame)
+{
+    ExpectPassesInFreshProcess([] {
+        int fds[2];
+        ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
+        setenv("ZOV_STARTUP_MARK_FD", std::to_string(fds[1]).c_str(), 1);
+        CFrameBuffer& frame = GetFrameBuffer();
+        frame.Swap();
+        frame.Swap();
+        char text[128] = {};
+        const ssize_t n = read(fds[0], text, sizeof text - 1);
+        ASSERT_GT(n, 0);
+        const std::string marks(text, size_t(n));
+        EXPECT_EQ(marks.rfind("frame ", 0), 0u) << marks;
+        EXPECT_EQ(marks.find('\n'), marks.size() - 1) << marks;
+    });
 }
 
 TEST(FrameBuffer, SwapExchangesFrontAndBackAndCountsFrames)
