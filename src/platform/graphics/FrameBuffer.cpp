@@ -9,10 +9,16 @@
 #include <thread>
 
 #include "platform/host/Settings.h"
+#include "platform/host/ZeroedPages.h"
 #include "platform/host/StartupMark.h"
 #include "platform/kernel/Timer.h"
 
 constinit CFrameBuffer::SDefaultPixels CFrameBuffer::s_defaultPixels{};
+// Before main, before anything draws.
+const bool CFrameBuffer::s_defaultPixelsAdvised = [] {
+    AdviseLargePages(&s_defaultPixels, sizeof s_defaultPixels);
+    return true;
+}();
 
 namespace {
 // Constant-initialised: no constructor runs and nothing is allocated.
