@@ -34,7 +34,9 @@ TEST(NodePool, HandsOutNodesInSlabOrderAndGivenOnesFirst)
 // first node stay untouched (not resident) until nodes are taken there.
 TEST(NodePool, MakingAPoolLeavesItsNodesUntouched)
 {
-    constexpr uint32_t kNodes = 4096, kNodeBytes = 4096;   // 16 MB
+    // 64 MB: more than the C library ever serves from reused heap memory,
+    // so the slab is freshly mapped.
+    constexpr uint32_t kNodes = 4096, kNodeBytes = 16384;
     CNodePool pool(kNodeBytes, kNodes);
     auto* first = static_cast<unsigned char*>(pool.Take(1));
     ASSERT_NE(first, nullptr);
