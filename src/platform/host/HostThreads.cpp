@@ -29,6 +29,7 @@ struct SPool {
     std::mutex mu;
     std::vector<SWorker*> waiting;
     size_t ensuredAhead = 0;   // threads asked for by EnsureHostThreadsAhead
+    std::vector<SWorker*> parents;   // slots of the threads a fork left behind
 };
 
 SPool* NewPool();
@@ -41,13 +42,15 @@ SPool& Pool()
 
 // A forked child has only the thread that forked: the kept threads, and
 // those asked for ahead, stayed with the parent. The child forgets them, or
-// a job handed to one would never run. Their slots are left as they are (a
-// condition variable that had waiters in the parent cannot be destroyed).
+// a job handed to one would never run. Their slots are set aside as they
+// are, not freed (a condition variable that had waiters in the parent
+// cannot be destroyed).
 void LockPoolForFork() { Pool().mu.lock(); }
 void UnlockPoolAfterFork() { Pool().mu.unlock(); }
 void ForgetParentThreads()
 {
     SPool& pool = Pool();
+    pool.parents.insert(pool.parents.end(), pool.waiting.begin(), pool.waiting.end());
     pool.waiting.clear();
     pool.ensuredAhead = 0;
     pool.mu.unlock();
