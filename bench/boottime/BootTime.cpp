@@ -1,11 +1,14 @@
 // Start-up timer: runs one or more flightgame binaries in turn, RUNS times
 // each, with ZOV_NO_PACING=1, and reports per binary the time from spawn to
 // the end of the platform start-up (the mark), from spawn to exit, and the
-// peak memory (maxrss), each as min / median. The mark is the first time
-// written to the descriptor named by ZOV_STARTUP_MARK_FD: the program writes
-// it itself when its platform start-up returns; for a dynamically linked
-// build that does not (an older one), the preloaded mark library writes it
-// when the program first asks for ZOV_NO_PACING, right after that return.
+// peak memory (maxrss), each as min / median, and the time from spawn to the
+// first frame shown. The start-up mark is the first bare time written to
+// the descriptor named by ZOV_STARTUP_MARK_FD: the program writes it itself
+// when its platform start-up returns; for a dynamically linked build that
+// does not (an older one), the preloaded mark library writes it when the
+// program first asks for ZOV_NO_PACING, right after that return. The first
+// frame is the line "frame TIME" the program writes when it shows it; a
+// build without that line reports no first frame.
 //   bench_boottime [--runs N] [--mark LIB] [BINARY...] [-- ARGS...]
 // Without a binary it times the flightgame built beside it. To compare two
 // builds, name both: the old and the new one then take turns.
@@ -19,10 +22,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -32,8 +37,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: bench_boottime [--runs N] [--mark LIB] [BINARY...] [-- ARGS...]\n"
     "Runs each flightgame BINARY (default: the one built beside this program) N times (default 20),\n"
-    "alternating, and prints the time from spawn to the end of the platform start-up and to exit,\n"
-    "and the peak memory: min / median. LIB is the mark library (default: beside this program).\n";
+    "alternating, and prints the time from spawn to the end of the platform start-up, to the first\n"
+    "frame shown and to exit, and the peak memory: min / median. LIB is the mark library (default:\n"
+    "beside this program).\n";
 
 long long NowNanos()
 {
@@ -43,7 +49,7 @@ long long NowNanos()
 }
 
 struct Figures {
-    std::vector<double> startupMs, totalMs, peakMb;
+    std::vector<double> startupMs, frameMs, totalMs, peakMb;
     int failures = 0;
 };
 
@@ -56,6 +62,32 @@ double Median(std::vector<double> v)
 }
 
 double Min(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
+// The marks a run wrote, one a line: the first bare time is the end of the
+// start-up, "frame TIME" the first frame shown; 0 for a mark not found.
+struct Marks {
+    long long startup = 0, frame = 0;
+};
+
+Marks ReadMarks(const std::string& text)
+{
+    Marks marks;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + at, end - at);
+        at = end + 1;
+        long long* slot = &marks.startup;
+        if (line.starts_with("frame ")) {
+            line.remove_prefix(6);
+            slot = &marks.frame;
+        }
+        long long value = 0;
+        const auto parsed = std::from_chars(line.data(), line.data() + line.size(), value);
+        if (*slot == 0 && parsed.ec == std::errc() && parsed.ptr == line.data() + line.size()) *slot = value;
+    }
+    return marks;
+}
 
 bool RunOnce(const std::string& binary, const std::vector<std::string>& args, const std::string& mark, Figures& f)
 {
@@ -101,12 +133,16 @@ bool RunOnce(const std::string& binary, const std::vector<std::string>& args, co
     while (wait4(pid, &status, 0, &usage) < 0) {
     }
     const long long end = NowNanos();
-    char text[64] = {};
-    const ssize_t n = read(pipeFds[0], text, sizeof text - 1);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        text.append(buffer, size_t(n));
+    }
     close(pipeFds[0]);
-    long long markNs = 0;
-    if (n <= 0 || std::from_chars(text, text + n, markNs).ec != std::errc() || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+    const Marks marks = ReadMarks(text);
+    if (marks.startup == 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         ++f.failures;
         if (WIFSIGNALED(status)) std::fprintf(stderr, "bench_boottime: %s: ended by signal %d\n", binary.c_str(), WTERMSIG(status));
         else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -114,7 +150,8 @@ bool RunOnce(const std::string& binary, const std::vector<std::string>& args, co
         else std::fprintf(stderr, "bench_boottime: %s: no start-up mark\n", binary.c_str());
         return true;
     }
-    f.startupMs.push_back(double(markNs - start) / 1e6);
+    f.startupMs.push_back(double(marks.startup - start) / 1e6);
+    if (marks.frame != 0) f.frameMs.push_back(double(marks.frame - start) / 1e6);
     f.totalMs.push_back(double(end - start) / 1e6);
     f.peakMb.push_back(double(usage.ru_maxrss) / 1024.0);
     return true;
@@ -180,9 +217,11 @@ int main(int argc, char** argv)
                 load[2]);
     for (size_t b = 0; b < binaries.size(); ++b) {
         const Figures& f = figures[b];
-        std::printf("%-40s start-up %6.2f / %6.2f  to exit %7.2f / %7.2f  peak %5.1f / %5.1f MB", binaries[b].c_str(),
-                    Min(f.startupMs), Median(f.startupMs), Min(f.totalMs), Median(f.totalMs), Min(f.peakMb),
-                    Median(f.peakMb));
+        std::printf("%-40s start-up %6.2f / %6.2f", binaries[b].c_str(), Min(f.startupMs), Median(f.startupMs));
+        if (f.frameMs.empty()) std::printf("  first frame    -   /    -  ");
+        else std::printf("  first frame %6.2f / %6.2f", Min(f.frameMs), Median(f.frameMs));
+        std::printf("  to exit %7.2f / %7.2f  peak %5.1f / %5.1f MB", Min(f.totalMs), Median(f.totalMs),
+                    Min(f.peakMb), Median(f.peakMb));
         if (f.failures) std::printf("  (%d runs failed or gave no mark)", f.failures);
         std::printf("\n");
     }

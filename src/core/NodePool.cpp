@@ -7,19 +7,19 @@ CNodePool::CNodePool(size_t nodeSize, uint32_t count)
       m_count(count),
       m_slab(new unsigned char[m_nodeSize * count])
 {
-    // Chained back to front, so the first node is taken first.
-    for (uint32_t i = count; i-- > 0;) {
-        auto* node = reinterpret_cast<SFreeNode*>(m_slab.get() + m_nodeSize * i);
-        node->next = m_free;
-        m_free = node;
-    }
+    // No node is written before it is taken: the slab's pages stay untouched
+    // (and cost no time at the start) until the pool is used that far.
 }
 
 void* CNodePool::Take(size_t size)
 {
-    if (size > m_nodeSize || !m_free) return nullptr;
-    SFreeNode* node = m_free;
-    m_free = node->next;
+    if (size > m_nodeSize) return nullptr;
+    // Nodes given back first, the last given first; then the untouched
+    // ones in order, as if all had been chained from the first at the start.
+    void* node = m_free;
+    if (m_free) m_free = m_free->next;
+    else if (m_untouched < m_count) node = m_slab.get() + m_nodeSize * m_untouched++;
+    else return nullptr;
     ++m_inUse;
     return node;
 }

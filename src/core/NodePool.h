@@ -30,7 +30,8 @@ private:
     size_t m_nodeSize;
     uint32_t m_count;
     std::unique_ptr<unsigned char[]> m_slab;
-    SFreeNode* m_free = nullptr;
+    SFreeNode* m_free = nullptr;   // nodes given back
+    uint32_t m_untouched = 0;      // nodes from here on were never taken
     uint32_t m_inUse = 0;
 };
 

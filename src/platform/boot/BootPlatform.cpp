@@ -1,10 +1,14 @@
 #include "platform/boot/BootPlatform.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <string>
@@ -80,16 +84,25 @@ bool ResolveDevicePath(const std::string& path, std::filesystem::path& file)
     return false;
 }
 
+// Read with the system's calls: a stream would set up the C++ locale and a
+// buffer of its own at the boot's first module, for a few bytes read once.
 bool ReadSmallFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes)
 {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error || size > kMaxModuleFileSize) return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    bytes.resize(size_t(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
-    return bool(in) || size == 0;
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool read = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && std::uintmax_t(info.st_size) <= kMaxModuleFileSize;
+    if (read) {
+        bytes.resize(size_t(info.st_size));
+        for (size_t done = 0; read && done < bytes.size();) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            read = n > 0;
+            if (read) done += size_t(n);
+        }
+    }
+    close(fd);
+    return read;
 }
 
 // The module file name an image holds ("SYS\ZOVAUDIO.IRX"), when the bytes

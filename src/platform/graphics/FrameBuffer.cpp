@@ -9,9 +9,16 @@
 #include <thread>
 
 #include "platform/host/Settings.h"
+#include "platform/host/ZeroedPages.h"
+#include "platform/host/StartupMark.h"
 #include "platform/kernel/Timer.h"
 
 constinit CFrameBuffer::SDefaultPixels CFrameBuffer::s_defaultPixels{};
+// Before main, before anything draws.
+const bool CFrameBuffer::s_defaultPixelsAdvised = [] {
+    AdviseLargePages(&s_defaultPixels, sizeof s_defaultPixels);
+    return true;
+}();
 
 namespace {
 // Constant-initialised: no constructor runs and nothing is allocated.
@@ -163,7 +170,8 @@ void CFrameBuffer::Swap()
 {
     if (m_paced) WaitForBlank();
     m_front = 1 - m_front;
-    ++m_swaps;
+    // The start-up timer learns when the first frame was shown.
+    if (++m_swaps == 1) host::MarkFirstFrame();
 }
 
 bool CFrameBuffer::SetRefreshRate(uint32_t hertz)

@@ -13,6 +13,8 @@
 // tests that check pacing replace the clock and the wait.
 #include <cstdint>
 
+#include "platform/host/ZeroedPages.h"
+
 class CFrameBuffer {
 public:
     static constexpr uint32_t kDefaultWidth = 640;
@@ -60,7 +62,8 @@ public:
                    bool blend, float scale);
 
     // Showing: the back buffer becomes the front buffer and the other way
-    // round, at the next vertical blank when paced.
+    // round, at the next vertical blank when paced. The first swap marks the
+    // first frame shown for the start-up timer (see StartupMark.h).
     void Swap();
     uint32_t GetSwapCount() const { return m_swaps; }
 
@@ -93,12 +96,17 @@ private:
 
     // The buffers of the default size, outside the object: all zero, they
     // take no room in the program file (the object itself holds non-zero
-    // starting values). There is one frame buffer in the process.
-    struct SDefaultPixels {
+    // starting values). There is one frame buffer in the process. They are
+    // drawn whole from the first frame on, so they fill whole large pages,
+    // which the system is asked to use: each brings 2 MB in at its first
+    // touch, where small pages would take 512 faults, most of the first
+    // frames' time on a loaded machine.
+    struct alignas(CZeroedPages::kLargePage) SDefaultPixels {
         uint32_t colour[2][kDefaultPixels];
         float depth[kDefaultPixels];
     };
     static SDefaultPixels s_defaultPixels;
+    static const bool s_defaultPixelsAdvised;
     // The allocated buffers of another size, one block for both colours.
     uint32_t* m_allocatedColour = nullptr;
     float* m_allocatedDepth = nullptr;

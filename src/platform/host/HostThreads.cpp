@@ -1,5 +1,7 @@
 #include "platform/host/HostThreads.h"
 
+#include <pthread.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -27,12 +29,38 @@ struct SPool {
     std::mutex mu;
     std::vector<SWorker*> waiting;
     size_t ensuredAhead = 0;   // threads asked for by EnsureHostThreadsAhead
+    std::vector<SWorker*> parents;   // slots of the threads a fork left behind
 };
+
+SPool* NewPool();
 
 SPool& Pool()
 {
-    static SPool* pool = new SPool;  // lives to process exit with its threads
+    static SPool* pool = NewPool();  // lives to process exit with its threads
     return *pool;
+}
+
+// A forked child has only the thread that forked: the kept threads, and
+// those asked for ahead, stayed with the parent. The child forgets them, or
+// a job handed to one would never run. Their slots are set aside as they
+// are, not freed (a condition variable that had waiters in the parent
+// cannot be destroyed).
+void LockPoolForFork() { Pool().mu.lock(); }
+void UnlockPoolAfterFork() { Pool().mu.unlock(); }
+void ForgetParentThreads()
+{
+    SPool& pool = Pool();
+    pool.parents.insert(pool.parents.end(), pool.waiting.begin(), pool.waiting.end());
+    pool.waiting.clear();
+    pool.ensuredAhead = 0;
+    pool.mu.unlock();
+}
+
+SPool* NewPool()
+{
+    SPool* pool = new SPool;
+    pthread_atfork(LockPoolForFork, UnlockPoolAfterFork, ForgetParentThreads);
+    return pool;
 }
 
 void WorkerLoop(SWorker* worker)

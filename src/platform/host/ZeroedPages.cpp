@@ -6,9 +6,16 @@
 #include <cstring>
 
 namespace {
-// The large page of the host (x86-64 and most others).
-constexpr size_t kLargePage = size_t(2) << 20;
+constexpr size_t kLargePage = CZeroedPages::kLargePage;
 }  // namespace
+
+void AdviseLargePages(void* start, size_t size)
+{
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(start);
+    const uintptr_t first = (begin + kLargePage - 1) & ~uintptr_t(kLargePage - 1);
+    const uintptr_t end = (begin + size) & ~uintptr_t(kLargePage - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
 
 CZeroedPages::CZeroedPages(size_t size, EUse use) : m_size(size), m_use(use)
 {
@@ -26,8 +33,7 @@ CZeroedPages::CZeroedPages(size_t size, EUse use) : m_size(size), m_use(use)
     const uintptr_t end = start + mapped;
     if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
     m_bytes = reinterpret_cast<uint8_t*>(aligned);
-    // Only advice: without large pages the memory works all the same.
-    madvise(m_bytes, size, MADV_HUGEPAGE);
+    AdviseLargePages(m_bytes, size);
     // Taken now, on the thread that makes it, rather than at its first use:
     // one write per large page brings in the whole page, zero-filled.
     for (size_t offset = 0; offset < size; offset += kLargePage) m_bytes[offset] = 0;

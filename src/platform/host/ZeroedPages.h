@@ -14,6 +14,8 @@
 class CZeroedPages {
 public:
     enum class EUse { Sparse, Whole };
+    // The large page of the host (x86-64 and most others).
+    static constexpr size_t kLargePage = size_t(2) << 20;
 
     // Ends the program when the system has no room for the mapping.
     explicit CZeroedPages(size_t size, EUse use = EUse::Sparse);
@@ -31,3 +33,8 @@ private:
     size_t m_size;
     EUse m_use;
 };
+
+// Asks for large pages for the whole large pages inside [start, start +
+// size) of memory written whole soon after (as for EUse::Whole). Only
+// advice: without large pages the memory works all the same.
+void AdviseLargePages(void* start, size_t size);

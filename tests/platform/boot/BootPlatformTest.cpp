@@ -65,6 +65,10 @@ TEST_F(BootPlatformTest, FailsAndReportsOnceWhenTheModuleFileIsMissingOrWrong)
     const std::vector<uint8_t> other = iop::MakeIopModuleImage("SYS\\PADMAN.IRX");
     disc.WriteFile("ZOVRNM/SYS/USBD.IRX", other);
     disc.WriteFile("ZOVRNM/SYS/MCSERV.IRX", std::string("MCSERV"));
+    // Its own image, but longer than any module file may be (64 KB).
+    std::vector<uint8_t> oversized = iop::MakeIopModuleImage("SYS\\SDRDRV.IRX");
+    oversized.resize(64 * 1024 + 1);
+    disc.WriteFile("ZOVRNM/SYS/SDRDRV.IRX", oversized);
     const std::string discSys = (disc.Path() / "ZOVRNM/SYS/").string();
     const std::string fromDisc = " (ZOV_DISC_ROOT sets the directory); the load fails\n";
     const struct {
@@ -75,6 +79,7 @@ TEST_F(BootPlatformTest, FailsAndReportsOnceWhenTheModuleFileIsMissingOrWrong)
         {"host:SYS\\LIBSD.IRX", ""},
         {"cdrom0:\\ZOVRNM\\SYS\\USBD.IRX;1", "not a module image of this file: " + discSys + "USBD.IRX" + fromDisc},
         {"cdrom0:\\ZOVRNM\\SYS\\MCSERV.IRX;1", "not a module image of this file: " + discSys + "MCSERV.IRX" + fromDisc},
+        {"cdrom0:\\ZOVRNM\\SYS\\SDRDRV.IRX;1", "not a module image of this file: " + discSys + "SDRDRV.IRX" + fromDisc},
         {"mc0:SYS\\LIBSD.IRX", "module file not found; the load fails\n"},
     };
     for (const auto& c : cases) {

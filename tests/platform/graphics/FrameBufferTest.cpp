@@ -1,14 +1,87 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/FrameBuffer.h"
+#include "platform/host/ZeroedPages.h"
+#include "support/FreshProcess.h"
 #include "support/ManualTimerFixture.h"
 
 TEST(FrameBuffer, PixelsAreAlphaBlueGreenRedFromHighToLowByte)
 {
     EXPECT_EQ(CFrameBuffer::MakePixel(0x11, 0x22, 0x33, 0x44), 0x44332211u);
+}
+
+// The start-up timer's mark of the first frame shown: written by the first
+// swap of the process only.
+TEST(FrameBuffer, OnlyTheFirstSwapMarksTheFirstFrame)
+{
+    ExpectPassesInFreshProcess([] {
+        int fds[2];
+        ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
+        setenv("ZOV_STARTUP_MARK_FD", std::to_string(fds[1]).c_str(), 1);
+        CFrameBuffer& frame = GetFrameBuffer();
+        frame.Swap();
+        frame.Swap();
+        char text[128] = {};
+        const ssize_t n = read(fds[0], text, sizeof text - 1);
+        ASSERT_GT(n, 0);
+        const std::string marks(text, size_t(n));
+        EXPECT_EQ(marks.rfind("frame ", 0), 0u) << marks;
+        EXPECT_EQ(marks.find('\n'), marks.size() - 1) << marks;
+    });
+}
+
+namespace {
+
+// The "THPeligible" entry of the mapping that holds the address (the system
+// may back it with large pages), or "" when none says.
+std::string LargePageEligibility(const void* address)
+{
+    const uintptr_t at = reinterpret_cast<uintptr_t>(address);
+    std::ifstream smaps("/proc/self/smaps");
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        uintptr_t start = 0, end = 0;
+        char dash = 0;
+        std::istringstream head(line);
+        if (head >> std::hex >> start >> dash >> end && dash == '-') inside = start <= at && at < end;
+        else if (inside && line.rfind("THPeligible:", 0) == 0) return line.substr(line.find_last_of(" \t") + 1);
+    }
+    return "";
+}
+
+bool LargePagesOffered()
+{
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string text;
+    std::getline(setting, text);
+    return !text.empty() && text.find("[never]") == std::string::npos;
+}
+
+}  // namespace
+
+// The default buffers are drawn whole every frame: they start on a large
+// page and the system may give them large pages (where it offers any).
+TEST(FrameBuffer, DefaultBuffersMayTakeLargePages)
+{
+    if (!LargePagesOffered()) GTEST_SKIP() << "the system offers no large pages";
+    CFrameBuffer& frame = GetFrameBuffer();
+    ASSERT_EQ(frame.GetWidth(), CFrameBuffer::kDefaultWidth);
+    for (const void* buffer : {static_cast<const void*>(frame.GetFrontBuffer()),
+                               static_cast<const void*>(frame.GetBackBuffer()),
+                               static_cast<const void*>(frame.GetDepthBuffer())})
+        EXPECT_EQ(LargePageEligibility(buffer), "1") << buffer;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(std::min<const uint32_t*>(frame.GetFrontBuffer(), frame.GetBackBuffer()));
+    EXPECT_EQ(first % CZeroedPages::kLargePage, 0u);
 }
 
 TEST(FrameBuffer, SwapExchangesFrontAndBackAndCountsFrames)

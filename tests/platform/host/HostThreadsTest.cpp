@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -94,4 +96,28 @@ TEST(HostThreads, ThreadsEnsuredAheadStartOnceForANeed)
     EXPECT_EQ(CountProcessThreads(), threads);
     host::EnsureHostThreadsAhead(5);
     EXPECT_TRUE(Eventually([&] { return host::CountWaitingHostThreads() >= waiting + 5; }));
+}
+
+// A forked child has none of the parent's kept threads: a job started there
+// still runs at once, and threads asked for ahead start in the child anew.
+TEST(HostThreads, AForkedChildRunsJobsOnThreadsOfItsOwn)
+{
+    host::CHostThread kept([] {});
+    kept.join();
+    host::EnsureHostThreadsAhead(2);
+    ASSERT_TRUE(Eventually([] { return host::CountWaitingHostThreads() >= 3; }));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(5);   // a job handed to a thread the child lacks never ends
+        host::EnsureHostThreadsAhead(2);
+        const bool ahead = Eventually([] { return host::CountWaitingHostThreads() >= 2; });
+        std::atomic<bool> ran{false};
+        host::CHostThread job([&ran] { ran = true; });
+        job.join();
+        _exit(ahead && ran ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
 }

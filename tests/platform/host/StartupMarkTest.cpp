@@ -59,3 +59,25 @@ TEST(StartupMark, WritesTheTimeToTheNamedDescriptorOnly)
     close(fds[0]);
     close(fds[1]);
 }
+
+// The first frame's mark follows on the same descriptor, on a line of its
+// own that says what it marks, so a timer that reads only the bare start-up
+// mark still finds that first.
+TEST(StartupMark, TheFirstFrameIsMarkedOnATaggedLineAfterTheStartUp)
+{
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
+    setenv("ZOV_STARTUP_MARK_FD", std::to_string(fds[1]).c_str(), 1);
+    host::MarkStartupEnd();
+    host::MarkFirstFrame();
+    unsetenv("ZOV_STARTUP_MARK_FD");
+    const std::string text = Drain(fds[0]);
+    close(fds[0]);
+    close(fds[1]);
+    const size_t newline = text.find('\n');
+    ASSERT_NE(newline, std::string::npos) << text;
+    const std::string frame = text.substr(newline + 1);
+    ASSERT_EQ(frame.rfind("frame ", 0), 0u) << text;
+    ASSERT_EQ(frame.back(), '\n') << text;
+    EXPECT_GE(std::stoll(frame.substr(6)), std::stoll(text.substr(0, newline))) << text;
+}
