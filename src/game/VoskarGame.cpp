@@ -16,6 +16,7 @@
 #include "core/Performance.h"
 #include "core/Random.h"
 #include "core/Utilities.h"
+#include "craft/TargetManager.h"
 #include "engine3d/EffectCtrl.h"
 #include "engine3d/Voskar3DEngine.h"
 #include "game/VoskarGOD.h"
@@ -35,6 +36,7 @@
 #include "motion/MouseRotateCtrl.h"
 #include "platform/vu0/Vu0Random.h"
 #include "script/ScriptEngine.h"
+#include "weapons/Destructible.h"
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/Weapon.h"
 #include "script/TemplateManager.h"
@@ -154,6 +156,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpTemplMgr, kSource);
     mpCollisionTask = new (std::nothrow) CCollisionTask();  // 32
     ZOV_ASSERT(NULL != mpCollisionTask, kSource);
+    mpTargetMgr = new (std::nothrow) CTargetManager();  // 34
+    ZOV_ASSERT(NULL != mpTargetMgr, kSource);
     mpPageMgr = new (std::nothrow) CPageManager();  // 36
     ZOV_ASSERT(NULL != mpPageMgr, kSource);
     mpBannerMgr = new (std::nothrow) CBannerManager();  // 39
@@ -190,6 +194,8 @@ void CVoskarGame::WireEvents()
     mCtrlMgr.Attach();
     // 3
     database->AddLifecycleSink(CCamera::kClassID, mpCameras);
+    // 4: destructibles join and leave the target lists.
+    database->AddLifecycleSink(CDestructible::kClassID, mpTargetMgr);
     // 7: controllers reach the application through the redirector, which
     // tells them from the direct events by the source.
     if (database->AddLifecycleSink(CController::kClassID, &mCtrlLifecycleRedirector) == 0) {
@@ -236,6 +242,7 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
         {"3DEngine", static_cast<CAbs3DEngine*>(mp3DEngine)},
         {"CameraMan", static_cast<CZOVObject*>(mpCameras)},
         {"Metabase", mpMetabase},
+        {"TargetMgr", mpTargetMgr},
         {"TemplateMgr", mpTemplMgr},
         {"PageMgr", static_cast<CZOVObject*>(mpPageMgr)},
         {"TaskMgr", &mTaskMgr},
@@ -451,7 +458,7 @@ void CVoskarGame::Terminate()
     if (mpMissionMgr) mTaskMgr.RemoveTask(mpMissionMgr);
     // 24: the names this program has, in the shut-down's order.
     if (CClassManager* manager = GetClassManager()) {
-        for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "PageMgr", "GameClock",
+        for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "PageMgr", "GameClock",
                                  "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ScriptEngine",
                                  "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "HiddenObjectMgr", "BannerMgr"})
             manager->UnregisterObject(name);
@@ -511,6 +518,7 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpMissionMgr);     // 22
     DeleteOwned(mpCollisionTask);  // 23
     DeleteOwned(mpPageMgr);        // 27
+    DeleteOwned(mpTargetMgr);      // 28
     DeleteOwned(mpLights);         // 30
     DeleteOwned(mpCameras);        // 31
     DeleteOwned(mp3DEngine);       // 33
