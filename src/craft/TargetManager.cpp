@@ -54,7 +54,7 @@ CTargetManager::~CTargetManager()
     for (SList& list : maLists) {
         for (STargetEntry* entry = list.pHead; entry;) {
             STargetEntry* next = entry->pNext;
-            delete entry;
+            FreeEntry(entry);
             entry = next;
         }
         list = SList{};

@@ -40,7 +40,8 @@ public:
     static constexpr uint32_t kClassID = 16023;
 
     CTargetManager();
-    // Frees every entry; stops listening to the objects it listens to.
+    // Frees every entry (its targeters lose it); stops listening to the
+    // objects it listens to.
     ~CTargetManager() override;
 
     uint32_t GetClassID() const override { return kClassID; }

@@ -109,6 +109,16 @@ TEST_F(TargetManagerTest, NearestHasNoLimitOnlyWhenBothDistancesAreZero)
     EXPECT_TRUE(RegisteredOnlyWithCurrent(owner));
 }
 
+TEST_F(TargetManagerTest, NearestBeyondNoObjectStillMovesTheTargeterOutOfItsOldEntry)
+{
+    CTestTarget* far = AddTarget("far", kAffiliationHostile, CVector3(0, 90, 0));
+    CTestTarget* near = AddTarget("near", kAffiliationHostile, CVector3(0, 10, 0));
+    manager->SelectObject(far, owner);
+    EXPECT_EQ(manager->FindNearestEntry(nullptr, kAffiliationHostile, owner, 0.0f)->pObject, near);
+    EXPECT_TRUE(manager->FindEntry(far)->targeters.empty());
+    EXPECT_TRUE(RegisteredOnlyWithCurrent(owner));
+}
+
 TEST_F(TargetManagerTest, AComponentIsEligibleOnlyWithinItsRootsCycleDistance)
 {
     CTestTarget* root = AddTarget("base", kAffiliationHostile, CVector3(0, 100, 0), 0);

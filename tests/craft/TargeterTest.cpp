@@ -179,6 +179,17 @@ TEST_F(TargeterTest, ARevengeTargetIsTakenWhileFreshAndForgottenEitherWay)
     }
 }
 
+TEST_F(TargeterTest, TheBoresightAngleDecidesWhatTheBoresightChoiceTakes)
+{
+    CTestTarget* aside = AddTarget("aside", kAffiliationFriendly, CVector3(21.3f, 100, 0));  // 12 degrees off
+    EXPECT_EQ(owner->TargetBoresight(), 0);
+    EXPECT_EQ(owner->GetTarget(), aside);
+    owner->ReleaseTarget();
+    CTargeter::SetBoresightTargetAngle(10.0f * 0.017453292f);
+    owner->TargetBoresightOpponent();
+    EXPECT_EQ(owner->PickBoresightTarget(), nullptr);
+}
+
 // --- Filters and target sets ---
 
 TEST_F(TargeterTest, AnIncludeFilterReleasesATargetOutsideItsSetAndANullOneNever)
