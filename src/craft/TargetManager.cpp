@@ -9,6 +9,7 @@
 #include "core/Random.h"
 #include "core/StringHash.h"
 #include "core/Utilities.h"
+#include "engine3d/SGNode.h"
 #include "craft/Targeter.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Component.h"
@@ -32,11 +33,11 @@ int ListIndex(uint8_t affiliation)
 constexpr uint8_t kListOrder[4] = {kAffiliationFriendly, kAffiliationHostile, kAffiliationNeutral,
                                    kAffiliationUnknown};
 
+// The node's world position, brought up to date.
 CVector3 PositionOf(CActor* actor)
 {
-    CVector3 position;
-    actor->GetPosition(position);
-    return position;
+    CSGNode* node = actor->GetNode();
+    return node ? CVector3::FromArray(GetNodeWorldPosition(node)) : CVector3();
 }
 
 float DistanceSquared(const CVector3& a, const CVector3& b) { return CVector3::LengthSquared(a - b); }
@@ -306,31 +307,50 @@ bool CTargetManager::IsWithinBoresightDistance(CTargeter* targeter, CGameObject*
     return IsWithinComponentDistance(targeter, object, true);
 }
 
-bool CTargetManager::IsEligible(const STargetEntry* entry, CTargeter* targeter, bool boresight)
+CTargetManager::SChooser CTargetManager::MakeChooser(CTargeter* targeter, bool boresight)
+{
+    SChooser chooser;
+    chooser.pTargeter = targeter;
+    chooser.pOwn = targeter->GetDestructible();
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    chooser.bOwnIsPlayer = chooser.pOwn && database && database->IsPlayer(chooser.pOwn);
+    chooser.bBoresight = boresight;
+    return chooser;
+}
+
+bool CTargetManager::IsEligible(const STargetEntry* entry, const SChooser& chooser)
 {
     CDestructible* object = entry->pObject;
-    CDestructible* own = targeter->GetDestructible();
-    if (object == own) return false;
+    if (object == chooser.pOwn) return false;
     const uint8_t flags = object->GetTargetFlags();
     if (!(flags & CDestructible::kTargetAuto)) return false;
-    if (!targeter->IsTargetAllowed(object)) return false;
-    if (flags & CDestructible::kTargetAIOnly) {
-        CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
-        if (own && database && database->IsPlayer(own)) return false;
-    }
-    if (object->GetParent()) return IsWithinComponentDistance(targeter, object, boresight);
+    if ((flags & CDestructible::kTargetAIOnly) && chooser.bOwnIsPlayer) return false;
+    if (!chooser.pTargeter->IsTargetAllowed(object)) return false;
+    if (object->GetParent()) return IsWithinComponentDistance(chooser.pTargeter, object, chooser.bBoresight);
     return true;
+}
+
+bool CTargetManager::IsEligible(const STargetEntry* entry, CTargeter* targeter, bool boresight)
+{
+    return IsEligible(entry, MakeChooser(targeter, boresight));
 }
 
 bool CTargetManager::TestBoresightCandidate(CActor* object, CTargeter* shooter, float& bestAngle, float& distance)
 {
     if (!object || !shooter) return false;
+    return TestBoresightCandidate(object, shooter->GetPosition(), shooter->GetForwardDirection(), bestAngle, distance);
+}
+
+bool CTargetManager::TestBoresightCandidate(CActor* object, const CVector3& eye, const CVector3& forward,
+                                            float& bestAngle, float& distance)
+{
     const float limit = LimitFor(distance);
-    const float d = shooter->GetDistanceTo(object);
+    // The distance between the two world positions, as the shooter's own
+    // distance query answers it.
+    const CVector3 toward = PositionOf(object) - eye;
+    const float d = std::sqrt(CVector3::LengthSquared(toward));
     if (limit != 0.0f && d > limit) return false;
     distance = d;
-    const CVector3 forward = shooter->GetForwardDirection();
-    const CVector3 toward = PositionOf(object) - shooter->GetPosition();
     if (CVector3::Dot(forward, toward) <= 0.0f) return false;
     const CVector3 cross = CVector3::Cross(toward, forward);
     const float angle = std::fabs(FastAtan2(std::sqrt(CVector3::LengthSquared(cross)), d));
@@ -342,16 +362,20 @@ bool CTargetManager::TestBoresightCandidate(CActor* object, CTargeter* shooter, 
 STargetEntry* CTargetManager::FindBoresightEntry(STargetEntry* start, CTargeter* targeter, float& bestAngle,
                                                  bool lineOfSight, float distance)
 {
+    if (!start) return nullptr;
+    const SChooser chooser = MakeChooser(targeter, true);
+    const CVector3 eye = targeter->GetPosition();
+    const CVector3 forward = targeter->GetForwardDirection();
     STargetEntry* result = nullptr;
     float kept = 0.0f;
     for (STargetEntry* entry = start; entry; entry = entry->pNext) {
-        if (!IsEligible(entry, targeter, true)) continue;
-        if (!TestBoresightCandidate(entry->pObject, targeter, bestAngle, distance)) continue;
+        if (!IsEligible(entry, chooser)) continue;
+        if (!TestBoresightCandidate(entry->pObject, eye, forward, bestAngle, distance)) continue;
         if (lineOfSight) {
             CCollisionTask* task = GetCollisionTask();
             const CBoundingSphere sphere = entry->pObject->GetBoundingSphere();
             // The task answers 1 for a clear segment.
-            if (task && task->IsSegmentBlocked(targeter->GetPosition(), sphere.GetCentre(), false) == 0) continue;
+            if (task && task->IsSegmentBlocked(eye, sphere.GetCentre(), false) == 0) continue;
         }
         if (!result || distance < kept) {
             result = entry;
@@ -377,9 +401,10 @@ STargetEntry* CTargetManager::SelectFirstInList(uint8_t affiliation, CTargeter* 
 
 STargetEntry* CTargetManager::SelectFirstAny(CTargeter* targeter)
 {
+    const SChooser chooser = MakeChooser(targeter, false);
     for (uint8_t affiliation : kListOrder)
         for (STargetEntry* entry = GetListHead(affiliation); entry; entry = entry->pNext)
-            if (IsEligible(entry, targeter)) return ChangeTarget(targeter, entry);
+            if (IsEligible(entry, chooser)) return ChangeTarget(targeter, entry);
     return ChangeTarget(targeter, nullptr);
 }
 
@@ -404,10 +429,11 @@ STargetEntry* CTargetManager::FindNearestInList(uint8_t affiliation, CTargeter* 
 {
     const float limit = LimitFor(maxDistance);
     const CVector3 from = targeter->GetPosition();
+    const SChooser chooser = MakeChooser(targeter, false);
     STargetEntry* best = nullptr;
     float bestDistance = 0.0f;
     for (STargetEntry* entry = GetListHead(affiliation); entry; entry = entry->pNext) {
-        if (!IsEligible(entry, targeter)) continue;
+        if (!IsEligible(entry, chooser)) continue;
         const float d = DistanceSquared(PositionOf(entry->pObject), from);
         if (!best || d < bestDistance) {
             best = entry;
@@ -425,10 +451,11 @@ STargetEntry* CTargetManager::FindNearestEntry(CGameObject* reference, uint8_t a
     const CVector3 from = targeter->GetPosition();
     float beyond = 0.0f;
     if (auto* actor = dynamic_cast<CActor*>(reference)) beyond = DistanceSquared(PositionOf(actor), from);
+    const SChooser chooser = MakeChooser(targeter, false);
     STargetEntry* best = nullptr;
     float bestDistance = 0.0f;
     for (STargetEntry* entry = GetListHead(affiliation); entry; entry = entry->pNext) {
-        if (entry->pObject == reference || !IsEligible(entry, targeter)) continue;
+        if (entry->pObject == reference || !IsEligible(entry, chooser)) continue;
         const float d = DistanceSquared(PositionOf(entry->pObject), from);
         if (!(d > beyond)) continue;
         if (!best || d < bestDistance) {
@@ -445,9 +472,10 @@ STargetEntry* CTargetManager::FindRandomInList(uint8_t affiliation, CTargeter* t
 {
     const float limit = LimitFor(maxDistance);
     const CVector3 from = targeter->GetPosition();
+    const SChooser chooser = MakeChooser(targeter, false);
     std::vector<STargetEntry*> candidates;
     for (STargetEntry* entry = GetListHead(affiliation); entry; entry = entry->pNext) {
-        if (!IsEligible(entry, targeter)) continue;
+        if (!IsEligible(entry, chooser)) continue;
         if (limit != 0.0f && DistanceSquared(PositionOf(entry->pObject), from) > limit * limit) continue;
         candidates.push_back(entry);
     }

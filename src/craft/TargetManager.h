@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "craft/TargetingEvents.h"
+#include "geometry/Vector3.h"
 #include "core/ZOVObject.h"
 #include "god/GameObject.h"
 #include "god/GameObjectClass.h"
@@ -142,6 +143,17 @@ public:
     bool HandleEvent(CAttributeChangeEvent& event, CEventSink<CAttributeChangeEvent>::SourceType* source) override;
 
 private:
+    // What every candidate of one query is tested against, worked out once.
+    struct SChooser {
+        CTargeter* pTargeter = nullptr;
+        CDestructible* pOwn = nullptr;
+        bool bOwnIsPlayer = false;
+        bool bBoresight = false;
+    };
+    SChooser MakeChooser(CTargeter* targeter, bool boresight);
+    bool IsEligible(const STargetEntry* entry, const SChooser& chooser);
+    bool TestBoresightCandidate(CActor* object, const CVector3& eye, const CVector3& forward, float& bestAngle,
+                                float& distance);
     struct SList {
         STargetEntry* pHead = nullptr;
         STargetEntry* pTail = nullptr;

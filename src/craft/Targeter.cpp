@@ -157,17 +157,15 @@ int32_t CTargeter::SetTargetByName(const CValueList& args)
     }
     CTargetManager* manager = GetTargetManager();
     if (!manager) return 0;
-    if (!mpCurrentEntry) {
-        SetTarget(object);
-        return 0;
-    }
+    // Refused with or without a current target: the owner never aims at
+    // itself, whatever it is told.
     const bool refused = object == GetDestructible() || !(object->GetTargetFlags() & CDestructible::kTargetAuto) ||
                          ((object->GetTargetFlags() & CDestructible::kTargetAIOnly) &&
                           IsPlayerObject(GetDestructible()));
-    if (refused)
-        manager->MoveTargeter(this, nullptr, true);
-    else
+    if (!refused)
         manager->ChangeTarget(this, manager->FindEntry(object));
+    else if (mpCurrentEntry)
+        manager->MoveTargeter(this, nullptr, true);
     return 0;
 }
 
@@ -435,7 +433,7 @@ int32_t CTargeter::TargetRevengeTarget()
 
 // --- Filters ---
 
-bool CTargeter::IsTargetAllowed(CGameObject* object) const
+bool CTargeter::IsAllowedByFilters(CGameObject* object) const
 {
     if (mpIncludeFilter && !mpIncludeFilter->GetMembers().empty()) return mpIncludeFilter->Contains(object);
     if (mpExcludeFilter) return !mpExcludeFilter->Contains(object);

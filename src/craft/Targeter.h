@@ -128,7 +128,10 @@ public:
     const std::string& GetRevengeTargetName() const { return mRevengeName; }
 
     // --- Filters ---
-    bool IsTargetAllowed(CGameObject* object) const;
+    bool IsTargetAllowed(CGameObject* object) const
+    {
+        return (!mpIncludeFilter && !mpExcludeFilter) || IsAllowedByFilters(object);
+    }
     int32_t SetIncludeTargetFilter(const CValueList& args);
     int32_t SetExcludeTargetFilter(const CValueList& args);
     int32_t ApplyIncludeFilter(CTargetSet* set, bool check);
@@ -168,6 +171,7 @@ public:
 
 private:
     CGameObject* CurrentObject() const;
+    bool IsAllowedByFilters(CGameObject* object) const;
     float DistanceOr(float distance) const { return distance == 0.0f ? mfMaxTargetDistance : distance; }
     // The other side for 2 and 3, else 0; AllyOf: the own side, else 0.
     static uint8_t OpponentOf(uint8_t affiliation);

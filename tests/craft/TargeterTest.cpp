@@ -84,6 +84,10 @@ TEST_F(TargeterTest, ChoosingByNameRefusesItsOwnObjectAndAIOnlyTargetsOfAPlayer)
         ASSERT_EQ(heard.events.size(), 1u) << name;
         EXPECT_EQ(heard.events[0].pTarget, nullptr);
     }
+    heard.events.clear();
+    owner->SetTargetByName(Args({"owner"}));
+    EXPECT_EQ(owner->GetTarget(), nullptr) << "also without a target";
+    EXPECT_TRUE(heard.events.empty());
 }
 
 TEST_F(TargeterTest, OpponentChoicesOfANeutralOwner)
