@@ -17,6 +17,7 @@
 #include "core/Performance.h"
 #include "core/Random.h"
 #include "core/Utilities.h"
+#include "craft/TargetManager.h"
 #include "engine3d/EffectCtrl.h"
 #include "engine3d/Voskar3DEngine.h"
 #include "game/VoskarGOD.h"
@@ -159,6 +160,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpTemplMgr, kSource);
     mpCollisionTask = new (std::nothrow) CCollisionTask();  // 32
     ZOV_ASSERT(NULL != mpCollisionTask, kSource);
+    mpTargetMgr = new (std::nothrow) CTargetManager();  // 34
+    ZOV_ASSERT(NULL != mpTargetMgr, kSource);
     mpPageMgr = new (std::nothrow) CPageManager();  // 36
     ZOV_ASSERT(NULL != mpPageMgr, kSource);
     mpBannerMgr = new (std::nothrow) CBannerManager();  // 39
@@ -197,6 +200,8 @@ void CVoskarGame::WireEvents()
     mCtrlMgr.Attach();
     // 3
     database->AddLifecycleSink(CCamera::kClassID, mpCameras);
+    // 4: destructibles join and leave the target lists.
+    database->AddLifecycleSink(CDestructible::kClassID, mpTargetMgr);
     // 6: destructibles take their shield effects with them.
     database->AddLifecycleSink(CDestructible::kClassID, mpShieldCtrl);
     // 7: controllers reach the application through the redirector, which
@@ -247,6 +252,7 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
         {"3DEngine", static_cast<CAbs3DEngine*>(mp3DEngine)},
         {"CameraMan", static_cast<CZOVObject*>(mpCameras)},
         {"Metabase", mpMetabase},
+        {"TargetMgr", mpTargetMgr},
         {"TemplateMgr", mpTemplMgr},
         {"PageMgr", static_cast<CZOVObject*>(mpPageMgr)},
         {"TaskMgr", &mTaskMgr},
@@ -465,7 +471,7 @@ void CVoskarGame::Terminate()
     if (mpMissionMgr) mTaskMgr.RemoveTask(mpMissionMgr);
     // 24: the names this program has, in the shut-down's order.
     if (CClassManager* manager = GetClassManager()) {
-        for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "PageMgr", "GameClock",
+        for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "PageMgr", "GameClock",
                                  "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ScriptEngine",
                                  "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "HiddenObjectMgr", "BannerMgr"})
             manager->UnregisterObject(name);
@@ -529,6 +535,7 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpMissionMgr);     // 22
     DeleteOwned(mpCollisionTask);  // 23
     DeleteOwned(mpPageMgr);        // 27
+    DeleteOwned(mpTargetMgr);      // 28
     DeleteOwned(mpLights);         // 30
     DeleteOwned(mpCameras);        // 31
     DeleteOwned(mp3DEngine);       // 33

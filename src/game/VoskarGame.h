@@ -65,6 +65,7 @@ class CRenderer;
 class CResource;
 class CScene;
 class CScriptEngine;
+class CTargetManager;
 class CTemplateManager;
 class CPageManager;
 class CValueList;
@@ -193,6 +194,7 @@ public:
     CVoskar3DEngine* Get3DEngine() const { return mp3DEngine; }
     CTemplateManager* GetTemplateManager() const { return mpTemplMgr; }
     CCollisionTask* GetCollisionTask() const { return mpCollisionTask; }
+    CTargetManager* GetTargetManager() const { return mpTargetMgr; }
     CPageManager* GetPageManager() const { return mpPageMgr; }
     CGameCameraMan* GetCameraMan() const { return mpCameras; }
     CBannerManager* GetBannerManager() const { return mpBannerMgr; }
@@ -263,6 +265,7 @@ private:
     CMissionMgrTask* mpMissionMgr = nullptr;
     CTemplateManager* mpTemplMgr = nullptr;
     CCollisionTask* mpCollisionTask = nullptr;
+    CTargetManager* mpTargetMgr = nullptr;
     CPageManager* mpPageMgr = nullptr;
     CBannerManager* mpBannerMgr = nullptr;
     CControllerMapper* mpMapper = nullptr;
@@ -313,6 +316,9 @@ public:
     int32_t FireWeapon(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ShowProjectileInfo(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t MemInfo(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetMaxTargetDistance(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetAutoTargetLag(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetBoresightAngle(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t Performance(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t EnablePerformance(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t DisablePerformance(CValueList& args, std::string& errorText, int32_t& errorArgument);

@@ -3,7 +3,9 @@
 // an engine, a section of a structure), placed as a child in that object's
 // tree. While it is in the database it is listed with the topmost object of
 // its tree (not the nearest destructible: a component on a sub-object of a
-// craft belongs to the craft), which registers it with the collision task.
+// craft belongs to the craft), which registers it with the collision task,
+// and it is in the target manager's lists while its flags and affiliation
+// make it a target.
 #include <cstdint>
 
 #include "weapons/Destructible.h"
@@ -20,9 +22,11 @@ public:
     bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CDestructible::IsKindOf(classID); }
 
     // The destructible's work, then the attachment to the top object of its
-    // tree when that is a destructible (nothing otherwise).
+    // tree when that is a destructible (nothing otherwise), then the target
+    // manager's lists.
     void OnAddedToDatabase() override;
-    // Leaves the database, then detaches from the top object.
+    // Leaves the database, detaches from the top object and leaves the
+    // target lists.
     void OnRemovedFromDatabase() override;
 
     const char* GetHitItemKey() override { return "objecthititem"; }

@@ -12,6 +12,8 @@
 #include "core/Random.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
+#include "craft/TargetManager.h"
+#include "craft/Targeter.h"
 #include "engine3d/SGGameObject.h"
 #include "engine3d/SGNode.h"
 #include "god/AbsGameObjectDB.h"
@@ -598,13 +600,19 @@ void CWeapon::SetSelected(bool selected)
 
 bool CWeapon::IsTargetInLockCone()
 {
-    if (!mpTarget || !mpOwnerActor) return false;
-    const uint8_t own = mpOwnerActor->GetAffiliation();
-    const uint8_t theirs = mpTarget->GetAffiliation();
-    if (!mbLockFriendly && own == theirs && (own == kAffiliationFriendly || own == kAffiliationHostile)) return false;
-    // The boresight candidate test with the host's targeter decides the
-    // rest; without a target manager no target is in the cone.
-    return false;
+    // The host aims through its targeter (crafts and turrets are both).
+    auto* targeter = dynamic_cast<CTargeter*>(mpHost);
+    auto* target = dynamic_cast<CActor*>(mpTarget);
+    if (!targeter || !target) return false;
+    const uint8_t own = targeter->GetAffiliation();
+    if (!mbLockFriendly && own == target->GetAffiliation() &&
+        (own == kAffiliationFriendly || own == kAffiliationHostile))
+        return false;
+    CTargetManager* manager = CTargeter::GetTargetManager();
+    if (!manager) return false;
+    float angle = mLockAngle;
+    float range = mLockRange;
+    return manager->TestBoresightCandidate(target, targeter, angle, range);
 }
 
 void CWeapon::UpdateLock(float time)

@@ -209,6 +209,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"3DEngine", static_cast<CAbs3DEngine*>(game->Get3DEngine())},
         {"CameraMan", static_cast<CZOVObject*>(game->GetCameraMan())},
         {"Metabase", game->GetMetabase()},
+        {"TargetMgr", game->GetTargetManager()},
         {"TemplateMgr", game->GetTemplateManager()},
         {"PageMgr", static_cast<CZOVObject*>(game->GetPageManager())},
         {"TaskMgr", tasks},
@@ -713,7 +714,7 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     EXPECT_EQ(game->Initialize(0, 0), 1);
     game.reset();
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
-    for (const char* name : {"Random", "3DEngine", "CameraMan", "Metabase", "TemplateMgr", "PageMgr", "TaskMgr", "InputMgr",
+    for (const char* name : {"Random", "3DEngine", "CameraMan", "Metabase", "TargetMgr", "TemplateMgr", "PageMgr", "TaskMgr", "InputMgr",
                              "GameClock", "CtrlMgr", "ScriptEngine", "ProjectileCtrl", "CollisionTask", "Performance",
                              "FilterMgr", "ShieldCtrl", "HiddenObjectMgr", "MissionStats", "BannerMgr", "Scene",
                              "MissionMgrTask",
@@ -1002,8 +1003,8 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_TRUE(names.empty());
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     EXPECT_EQ(game->GetScene(), nullptr);
-    for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "PageMgr", "GameClock",
-                             "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr",
+    for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "PageMgr",
+                             "GameClock", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr",
                              "ScriptEngine", "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars",
                              "HiddenObjectMgr", "BannerMgr"})
         EXPECT_EQ(Named(name), nullptr) << name;

@@ -16,6 +16,8 @@
 #include "core/Random.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
+#include "craft/TargetManager.h"
+#include "craft/Targeter.h"
 #include "engine3d/Renderer.h"
 #include "engine3d/SGNode.h"
 #include "game/VoskarGame.h"
@@ -195,6 +197,33 @@ int32_t CVoskarGame::ShowProjectileInfo(CValueList&, std::string&, int32_t&)
     const uint32_t highest = mpProjectileCtrl ? mpProjectileCtrl->GetHighestProjectileCount() : 0;
     Log(kLogInfo, "There are currently %d live projectiles.", static_cast<int>(live));
     Log(kLogInfo, "The maximum reached to date is %d.", static_cast<int>(highest));
+    return 0;
+}
+
+// --- Targeting values ---
+
+int32_t CVoskarGame::SetMaxTargetDistance(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    if (mpTargetMgr) mpTargetMgr->SetMaxTargetDistance(args.GetAt(0).AsFloat());
+    return 0;
+}
+
+int32_t CVoskarGame::SetAutoTargetLag(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    const float seconds = args.GetAt(0).AsFloat();
+    CTargeter::SetAutoTargetLagValue(seconds * 1000.0f);
+    Log(kLogInfo, "AutoTarget lag set to %.2f seconds.", static_cast<double>(seconds));
+    return 0;
+}
+
+int32_t CVoskarGame::SetBoresightAngle(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    const float degrees = args.GetAt(0).AsFloat();
+    CTargeter::SetBoresightTargetAngle(degrees * 0.017453292f);
+    Log(kLogInfo, "Boresight angle set to %f degrees.", static_cast<double>(degrees));
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
+#include "craft/TargetManager.h"
 #include "god/AbsGameObjectDB.h"
 #include "script/ConsoleScript.h"
 #include "script/ScriptEngine.h"
@@ -202,6 +203,9 @@ void CScene::ApplyKey(const std::string& key, const CValue& value, CSceneChangeS
             const CValueList parts = Items(Item(items, i), ',');
             if (parts.GetCount() == 2) RunCommand("ropt " + Item(parts, 0) + ", " + Item(parts, 1));
         }
+    } else if (key == "maxtargetdistance") {
+        if (CTargetManager* targets = FindNamedObject<CTargetManager>("TargetMgr"))
+            targets->SetMaxTargetDistance(value.AsFloat());
     } else if (key == kRadialGravityCenterKey) {
         const CValueList parts = Items(valueText, ',');
         if (parts.GetCount() == 3)
@@ -216,8 +220,7 @@ void CScene::ApplyKey(const std::string& key, const CValue& value, CSceneChangeS
                                    parts.GetAt(3).AsFloat());
         }
     }
-    // "maxtargetdistance" goes to the target manager, which this program
-    // does not have yet; every other key is read by others or is a list.
+    // Every other key is read by others or is a list.
 }
 
 void CScene::LoadTerrainItems(const std::string& itemsText, int drawOrder, const char* flagName)

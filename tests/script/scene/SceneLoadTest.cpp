@@ -13,6 +13,7 @@
 #include "core/Configuration.h"
 #include "core/Log.h"
 #include "core/StorageMedium.h"
+#include "craft/TargetManager.h"
 #include "engine3d/SGGameObject.h"
 #include "game/VoskarGOD.h"
 #include "god/Actor.h"
@@ -242,6 +243,16 @@ TEST_F(SceneLoad, ColoursTerrainItemsAndCommandsFollowTheirForms)
     CVector3 gravity(9, 9, 9);
     EXPECT_EQ(scene->GetGravityAt(CVector3(), gravity), 1);  // two values are ignored
     EXPECT_EQ(scene->GetRadialGravityCenter(), CVector3());
+}
+
+TEST_F(SceneLoad, MaxTargetDistanceSetsTheTargetManagersLimit)
+{
+    Start({{"main.scene", "maxtargetdistance=750.5\r\n"}}, "main.scene");
+    CTargetManager targets;
+    GetClassManager()->RegisterObject("TargetMgr", &targets);
+    LoadScene();
+    GetClassManager()->UnregisterObject("TargetMgr");
+    EXPECT_FLOAT_EQ(targets.GetMaxTargetDistance(), 750.5f);
 }
 
 TEST_F(SceneLoad, TheCommonSceneLoadedDirectlySendsNoEventsAndKeepsTheDatabase)
