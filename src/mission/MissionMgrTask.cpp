@@ -288,16 +288,25 @@ int32_t CMissionMgrTask::Execute(float, float gameMs)
     mPolling = 0;
     std::erase(mPolled, nullptr);
     while (!mUnpollQueue.empty()) std::erase(mPolled, PopFront(mUnpollQueue));
+    if (mClearRequested) {
+        mClearRequested = 0;
+        RunDeferredCommand("clearmissionmgrdata");
+    }
     if (mRestartRequested) {
         mRestartRequested = 0;
-        if (CScriptEngine* engine = FindNamedObject<CScriptEngine>("ScriptEngine")) {
-            CValueList arguments;
-            std::string errorText;
-            int32_t errorArgument = 0;
-            engine->ExecuteCommandLine("restartmission", arguments, errorText, errorArgument, nullptr);
-        }
+        RunDeferredCommand("restartmission");
     }
     return 0;
+}
+
+void CMissionMgrTask::RunDeferredCommand(const char* name)
+{
+    CScriptEngine* engine = FindNamedObject<CScriptEngine>("ScriptEngine");
+    if (!engine) return;
+    CValueList arguments;
+    std::string errorText;
+    int32_t errorArgument = 0;
+    engine->ExecuteCommandLine(name, arguments, errorText, errorArgument, nullptr);
 }
 
 void CMissionMgrTask::StopTopLevel()
