@@ -4,6 +4,8 @@
 // one- and two-player games; conditions nested under chain actions; actions
 // that trigger, destroy and clear (directly, through a destroy event, through
 // "DestroyMissionEvent" and from a script action of the condition itself);
+// conditions that listen to the manager's timers from before they start and
+// hand their actions a context; timer events;
 // triggers, enables, disables and destructions from outside; frames with and
 // without game time; pause and suspension; "ClearMissionMgrData"; and lines
 // of the mission commands with argument lists of any length and kind.
@@ -165,8 +167,8 @@ void RunLine(SWorld& world, const std::string& line)
 }
 
 // A condition of a test kind with the input's settings and actions.
-CMissionCondition* MakeCondition(SReader& in, std::vector<std::string>& names, std::vector<std::string>& journal,
-                                 uint32_t& made)
+CMissionCondition* MakeCondition(SReader& in, CMissionMgrTask* manager, std::vector<std::string>& names,
+                                 std::vector<std::string>& journal, uint32_t& made)
 {
     const uint8_t flags = in.Byte();
     std::string name = (flags & 1) ? in.Text() : "c" + std::to_string(made);
@@ -180,6 +182,10 @@ CMissionCondition* MakeCondition(SReader& in, std::vector<std::string>& names, s
         condition = new CFuzzMessage(name);
     }
     condition->SetStopsWhenPaused(!(flags & 8));
+    // Listening to the manager's timers from before it starts, and handing
+    // its first action a context.
+    if (flags & 16) condition->ListenTo(manager);
+    if (flags & 32) condition->context["actor1"] = CValue(name);
     condition->SetRepeats(in.Byte() % 4);
     condition->SetExecuteInterval(in.Byte() % 4);
     condition->SetExecutePercentage(in.Byte());
@@ -192,11 +198,14 @@ CMissionCondition* MakeCondition(SReader& in, std::vector<std::string>& names, s
         auto* script = new CScriptAction;
         const uint8_t lines = 1 + in.Byte() % 2;
         for (uint8_t i = 0; i < lines; ++i) {
-            switch (in.Byte() % 4) {
+            switch (in.Byte() % 5) {
             case 0: script->AddCommandLine("destroyevent " + name); break;
             case 1: script->AddCommandLine(CommandLine(in, names)); break;
             case 2:
                 script->AddCommandLine("eventfire " + (names.empty() ? name : names[in.Byte() % names.size()]));
+                break;
+            case 4:
+                script->AddCommandLine("timer+ " + (names.empty() ? name : names[in.Byte() % names.size()]));
                 break;
             default: script->AddCommandLine(in.Byte() & 1 ? "RestartMission" : "ClearMMgr"); break;
             }
@@ -231,7 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         switch (op % 14) {
         case 0:
         case 1: {  // a condition, activated or only registered
-            CMissionCondition* condition = MakeCondition(in, names, journal, made);
+            CMissionCondition* condition = MakeCondition(in, manager, names, journal, made);
             if (op & 16)
                 manager->AddCondition(condition);
             else
@@ -241,11 +250,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 2: {  // a condition whose chain action activates nested ones
-            CMissionCondition* condition = MakeCondition(in, names, journal, made);
+            CMissionCondition* condition = MakeCondition(in, manager, names, journal, made);
             auto* chain = new CChainEventAction;
             const uint8_t nested = 1 + in.Byte() % 3;
             for (uint8_t i = 0; i < nested; ++i) {
-                CMissionCondition* child = MakeCondition(in, names, journal, made);
+                CMissionCondition* child = MakeCondition(in, manager, names, journal, made);
                 manager->AddCondition(child);
                 names.back() = child->GetName();
                 chain->AddChild(child);

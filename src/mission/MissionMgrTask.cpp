@@ -142,7 +142,9 @@ int32_t CMissionMgrTask::ActivateCondition(CMissionCondition* condition, uint8_t
         return 1;
     }
     if (IsExcludedByPlayerCount(condition)) {
-        if (!add) AppendOnce(mParked, condition);
+        // A registered condition stays owned by the condition table: parking
+        // it as well would delete it twice.
+        if (!add && FindCondition(condition->GetName()) != condition) AppendOnce(mParked, condition);
         return 0;
     }
     const bool running = !mPaused && GetState() == kTaskRunning;
@@ -358,8 +360,13 @@ void CMissionMgrTask::ClearConditions()
 
 void CMissionMgrTask::ClearMissionData()
 {
-    for (CMissionCondition* condition : mParked) delete condition;
-    mParked.clear();
+    // One at a time: a deletion may reach the lists through the condition's
+    // events.
+    while (!mParked.empty()) {
+        CMissionCondition* condition = PopFront(mParked);
+        condition->RemoveSink(this);
+        delete condition;
+    }
     mPolled.clear();
     mTopLevel.clear();
     mDestroyQueue.clear();

@@ -349,6 +349,22 @@ TEST_F(MissionCommands, DestroyMissionEventFromItsOwnActionsWaitsForTheNextPass)
     EXPECT_EQ(journal.back(), "alarm:delete");
 }
 
+TEST_F(MissionCommands, ConditionsFiredAgainByTheirOwnActionsRunOnce)
+{
+    Condition("echo", {"eventfire echo"});
+    Condition("ping", {"eventfire pong"});
+    Condition("pong", {"eventfire ping"});
+    EXPECT_EQ(Line("eventfire echo"), 0);
+    EXPECT_EQ(Line("eventfire ping"), 0);
+    EXPECT_EQ(Executions("echo"), 1);
+    EXPECT_EQ(Executions("ping"), 1);
+    EXPECT_EQ(Executions("pong"), 1);
+    EXPECT_TRUE(log->Has(kLogWarning, "Mission condition echo was fired by its own actions; ignored."));
+    EXPECT_TRUE(log->Has(kLogWarning, "Mission condition ping was fired by its own actions; ignored."));
+    EXPECT_EQ(Line("eventfire echo"), 0);
+    EXPECT_EQ(Executions("echo"), 2);
+}
+
 // --- Clearing and restarting ---
 
 TEST_F(MissionCommands, ClearMissionMgrDataEmptiesConditionsAndTheMissionName)

@@ -462,7 +462,8 @@ int32_t AnswerBonusRequirement(CScriptEngine* engine, const CValueList& args, Qu
         WarnNotAWholeNumber(args, 1, 255);
         return 0;
     }
-    SetReturnVariable(engine, ReturnVariable(args, 2), CValue(query(NormalizedKey(ArgText(args, 0)), static_cast<uint8_t>(number))));
+    const std::string answer = query(NormalizedKey(ArgText(args, 0)), static_cast<uint8_t>(number));
+    SetReturnVariable(engine, ReturnVariable(args, 2), CValue(answer));
     return 0;
 }
 
@@ -511,7 +512,8 @@ int32_t CVoskarGame::ToggleBonusMission(CValueList& args, std::string&, int32_t&
 
 int32_t CVoskarGame::GetBonusMissionToggleState(CValueList& args, std::string&, int32_t&)
 {
-    const char* state = args.GetCount() != 0 ? BonusToggleState(*mpMissionMgr, NormalizedKey(ArgText(args, 0))) : "None";
+    const char* state =
+        args.GetCount() != 0 ? BonusToggleState(*mpMissionMgr, NormalizedKey(ArgText(args, 0))) : "None";
     SetReturnVariable(mpScript, ReturnVariable(args, 1), CValue(state));
     return 0;
 }
