@@ -55,6 +55,7 @@ class CLightManager;
 class CGameCameraMan;
 class CMessagePumpTask;
 class CMetabase;
+class CMissionCondition;
 class CMissionMgrTask;
 class CMissionStats;
 class CMouseMoveCtrl;
@@ -308,6 +309,9 @@ private:
     uint8_t mbMouseLook = 0;
     uint8_t mbFlushCacheOnView = 0;
     Redirector mCtrlLifecycleRedirector;
+    uint8_t mbReturnToBonusScreen = 0;
+    // Up to 127 characters are kept.
+    std::string machMissionToSelect;
 
     // --- Miscellaneous commands (commands/MiscCommands.cpp) ---
 public:
@@ -364,6 +368,68 @@ private:
 
     uint8_t mbReturnToCodeWheel = 0;
     uint8_t mbReturnToOptions = 0;
+    // --- Mission-manager commands (commands/MissionCommands.cpp) ---
+public:
+    int32_t SetLevelOfDifficulty(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ClearMissionMgrData(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t OverloadMission(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t RestartMission(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t FireMMgrEvent(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t EnableCondition(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t DisableCondition(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ShowConditions(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t DestroyMissionEvent(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t StartMissionTimer(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t StopMissionTimer(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ResetMissionTimer(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t GetMissionStatus(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetMissionStatus(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetMissionComplete(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t GetGoalStatus(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetGoalsCompleted(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t DisplayStatusInfo(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ClearSavedMissionData(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t AddBaselineMission(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t AddBaselineCutscene(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t AddBonusRequiresAll(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t AddBonusRequirement(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t IsBonusMissionUnlocked(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t GetBonusRequiredMission(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t GetBonusRequiredMedal(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t GetBonusRequiredIsComplete(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MakeBonusMissionToggleable(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ToggleBonusMission(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t GetBonusMissionToggleState(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t GetHighestSelectableMission(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t GetMissionToSelect(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetReturnToUI(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetReturnToMissionScreen(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t AddExtraBonusStep(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t GetNumExtraBonuses(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t GetExtraBonusName(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t GetExtraBonusDescription(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t RunExtraBonusByNumber(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t GetExtraBonusToggleState(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ToggleExtraBonus(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ClearExtraBonusMissions(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetPlayer1Replacement(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetPlayer2Replacement(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t AddReplacementConScripts(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t RunPlayerConScripts(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    // The front end's game-flow fields: where it returns after the mission
+    // and which mission it selects next (empty for none).
+    bool IsReturnToBonusScreen() const { return mbReturnToBonusScreen != 0; }
+    const std::string& GetMissionToSelect() const { return machMissionToSelect; }
+
+private:
+    // The condition a one-argument condition command names, with the usage
+    // message for another count; null (after the message) when it fails.
+    CMissionCondition* FindCommandCondition(CValueList& args, const char* usage);
+    // "set $<variable> = <text>" through the script engine; its result is
+    // not the command's.
+    void SetVariableByLine(const std::string& variable, const std::string& text);
+    // The numbered extra bonus's step, empty without a valid number.
+    std::string ExtraBonusStep(CValueList& args);
     // --- Viewer, resource and package commands (commands/ViewerCommands.cpp,
     // commands/ResourceCommands.cpp) ---
 public:

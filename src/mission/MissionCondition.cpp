@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ClassManager.h"
+#include "core/Log.h"
 #include "core/Random.h"
 #include "mission/AbsMissionMgr.h"
 #include "mission/MissionAction.h"
@@ -98,6 +99,12 @@ bool CMissionCondition::RollPercentage() const
 int32_t CMissionCondition::Trigger()
 {
     if (mDone) return 0;
+    // Actions that fire their own condition again, directly or through
+    // others, would nest without end.
+    if (mExecuting) {
+        Log(kLogWarning, "Mission condition %s was fired by its own actions; ignored.", GetName().c_str());
+        return 0;
+    }
     if (++mIntervalCount < mExecuteInterval) return 0;
     mIntervalCount = 0;
     if (!RollPercentage()) return 0;
@@ -119,7 +126,9 @@ int32_t CMissionCondition::ExecuteActions()
     const bool wasIdle = manager ? manager->AreActionsIdle() : true;
     if (manager) manager->SetActionsIdle(false);
     // By index: an action may add an action to its own condition.
+    mExecuting = 1;
     for (size_t i = 0; i < mActions.size(); ++i) mActions[i]->Execute();
+    mExecuting = 0;
     mFired = 1;
     SendStatus(CConditionStatusEvent::kTriggered);
     if (manager) manager->SetActionsIdle(wasIdle);

@@ -54,7 +54,8 @@ public:
     virtual int32_t Disable();
 
     // Called by the kinds when their test succeeds. Does nothing on a
-    // retired condition; otherwise counts the trigger against the interval,
+    // retired condition or while its own actions run (they fired it
+    // again); otherwise counts the trigger against the interval,
     // rolls the percentage, and then either hands a delayed condition to the
     // manager (answering its result) or runs the actions at once. It does
     // not look at enabled or running: the callers do.
@@ -107,6 +108,7 @@ private:
     uint32_t mIntervalCount = 0;
     uint8_t mExecutePercentage = 100;
     uint8_t mEnabled = 1;
+    uint8_t mExecuting = 0;
 };
 
 // The base of the conditions that own sub-conditions: a child given by the

@@ -142,7 +142,9 @@ int32_t CMissionMgrTask::ActivateCondition(CMissionCondition* condition, uint8_t
         return 1;
     }
     if (IsExcludedByPlayerCount(condition)) {
-        if (!add) AppendOnce(mParked, condition);
+        // A registered condition stays owned by the condition table: parking
+        // it as well would delete it twice.
+        if (!add && FindCondition(condition->GetName()) != condition) AppendOnce(mParked, condition);
         return 0;
     }
     const bool running = !mPaused && GetState() == kTaskRunning;
@@ -288,16 +290,25 @@ int32_t CMissionMgrTask::Execute(float, float gameMs)
     mPolling = 0;
     std::erase(mPolled, nullptr);
     while (!mUnpollQueue.empty()) std::erase(mPolled, PopFront(mUnpollQueue));
+    if (mClearRequested) {
+        mClearRequested = 0;
+        RunDeferredCommand("clearmissionmgrdata");
+    }
     if (mRestartRequested) {
         mRestartRequested = 0;
-        if (CScriptEngine* engine = FindNamedObject<CScriptEngine>("ScriptEngine")) {
-            CValueList arguments;
-            std::string errorText;
-            int32_t errorArgument = 0;
-            engine->ExecuteCommandLine("restartmission", arguments, errorText, errorArgument, nullptr);
-        }
+        RunDeferredCommand("restartmission");
     }
     return 0;
+}
+
+void CMissionMgrTask::RunDeferredCommand(const char* name)
+{
+    CScriptEngine* engine = FindNamedObject<CScriptEngine>("ScriptEngine");
+    if (!engine) return;
+    CValueList arguments;
+    std::string errorText;
+    int32_t errorArgument = 0;
+    engine->ExecuteCommandLine(name, arguments, errorText, errorArgument, nullptr);
 }
 
 void CMissionMgrTask::StopTopLevel()
@@ -349,8 +360,13 @@ void CMissionMgrTask::ClearConditions()
 
 void CMissionMgrTask::ClearMissionData()
 {
-    for (CMissionCondition* condition : mParked) delete condition;
-    mParked.clear();
+    // One at a time: a deletion may reach the lists through the condition's
+    // events.
+    while (!mParked.empty()) {
+        CMissionCondition* condition = PopFront(mParked);
+        condition->RemoveSink(this);
+        delete condition;
+    }
     mPolled.clear();
     mTopLevel.clear();
     mDestroyQueue.clear();

@@ -48,7 +48,8 @@ public:
     int32_t Init(CTaskManager* taskManager) override;
     // Once per frame with game time passing and the task not suspended:
     // the stop queue, due delayed executions, the destroy queue, the polled
-    // pass, the unpoll queue, a restart requested by an action. 0.
+    // pass, the unpoll queue, a clear and a restart requested by an action.
+    // 0.
     int32_t Execute(float realMs, float gameMs) override;
     int32_t Shutdown() override;
     void OnSuspend(bool suspended) override;
@@ -98,6 +99,10 @@ public:
     // --- A restart asked for while actions run waits for the frame's end ---
     void RequestRestart() { mRestartRequested = 1; }
     bool IsRestartRequested() const { return mRestartRequested != 0; }
+    // The same for clearing the mission data: "clearmissionmgrdata" runs at
+    // the end of the pass, before a requested restart.
+    void RequestClear() { mClearRequested = 1; }
+    bool IsClearRequested() const { return mClearRequested != 0; }
 
     // --- Game-flow services ---
     // Sends the front end back to the mission screen after a mission.
@@ -132,32 +137,41 @@ public:
     void ClearStatusData() { mStatusData.clear(); }
     void ClearGoalData() { mGoalData.clear(); }
 
-    // --- Mission progress: fixed answers ---
-    int32_t SetMissionComplete() { return 0; }
-    std::string GetMissionStatus() const { return "incomplete"; }
-    int32_t SetMissionStatus() { return 0; }
-    int32_t SetGoalsCompleted() { return 0; }
-    std::string GetGoalStatus() const { return std::string(); }
+    // --- Mission progress: fixed answers (no records are kept) ---
+    int32_t SetMissionComplete(const std::string& /*mission*/) { return 0; }
+    std::string GetMissionStatus(const std::string& /*mission*/) const { return "incomplete"; }
+    int32_t SetMissionStatus(const std::string& /*mission*/, const std::string& /*status*/) { return 0; }
+    int32_t SetGoalsCompleted(const std::string& /*mission*/, uint8_t /*count*/) { return 0; }
+    std::string GetGoalStatus(const std::string& /*mission*/, uint8_t /*goal*/) const { return std::string(); }
     std::string GetHighestSelectableMission() const { return std::string(); }
-    int32_t AddBonusRequiresAll() { return 0; }
-    int32_t AddBonusRequirement() { return 0; }
-    void AddBaselineMission() {}
-    void AddBaselineCutscene() {}
-    bool IsBonusMissionUnlocked() const { return false; }
-    bool TestMissionName() const { return false; }
-    void MakeBonusMissionToggleable() {}
-    void ToggleBonusMission() {}
-    bool IsBonusMissionToggledOn() const { return false; }
-    bool IsBonusMissionToggleable() const { return false; }
+    int32_t AddBonusRequiresAll(const std::string& /*bonus*/, uint8_t /*goals*/) { return 0; }
+    int32_t AddBonusRequirement(const std::string& /*bonus*/, const std::string& /*mission*/, uint8_t /*goals*/)
+    {
+        return 0;
+    }
+    void AddBaselineMission(const std::string& /*mission*/) {}
+    void AddBaselineCutscene(const std::string& /*cutscene*/) {}
+    bool IsBonusMissionUnlocked(const std::string& /*bonus*/) const { return false; }
+    bool TestMissionName(const std::string& /*mission*/) const { return false; }
+    void MakeBonusMissionToggleable(const std::string& /*bonus*/, const std::string& /*second*/) {}
+    void ToggleBonusMission(const std::string& /*bonus*/) {}
+    bool IsBonusMissionToggledOn(const std::string& /*bonus*/) const { return false; }
+    bool IsBonusMissionToggleable(const std::string& /*bonus*/) const { return false; }
     void ClearBonusMissions() {}
-    std::string GetBonusRequiredMission() const { return "None"; }
-    std::string GetBonusRequiredMedal() const { return "None"; }
-    std::string GetBonusRequiredIsComplete() const { return "Incomplete"; }
-    void AddExtraBonusStep() {}
-    int32_t GetNumExtraBonuses() const { return 0; }
-    std::string GetExtraBonusName() const { return std::string(); }
-    std::string GetExtraBonusDescription() const { return std::string(); }
-    std::string GetExtraBonusByNumber() const { return std::string(); }
+    std::string GetBonusRequiredMission(const std::string& /*bonus*/, uint8_t /*number*/) const { return "None"; }
+    std::string GetBonusRequiredMedal(const std::string& /*bonus*/, uint8_t /*number*/) const { return "None"; }
+    std::string GetBonusRequiredIsComplete(const std::string& /*bonus*/, uint8_t /*number*/) const
+    {
+        return "Incomplete";
+    }
+    void AddExtraBonusStep(const std::string& /*name*/, const std::string& /*description*/,
+                           const std::string& /*step*/)
+    {
+    }
+    uint32_t GetNumExtraBonuses() const { return 0; }
+    std::string GetExtraBonusName(uint32_t /*number*/) const { return std::string(); }
+    std::string GetExtraBonusDescription(uint32_t /*number*/) const { return std::string(); }
+    std::string GetExtraBonusByNumber(uint32_t /*number*/) const { return std::string(); }
     void ClearExtraBonusMissions() {}
 
     // Inspection.
@@ -173,6 +187,9 @@ public:
 
 private:
     void SendTimerEvent(const std::string& name, uint8_t action);
+    // Runs a command with no arguments through "ScriptEngine" (no actions
+    // run then).
+    void RunDeferredCommand(const char* name);
     // Stops (starts) the top-level conditions that are enabled and stop on
     // pause.
     void StopTopLevel();
@@ -212,5 +229,6 @@ private:
     uint8_t mPaused = 0;
     uint8_t mActionsIdle = 1;
     uint8_t mRestartRequested = 0;
+    uint8_t mClearRequested = 0;
     uint8_t mPolling = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -243,6 +244,74 @@ TEST_F(MissionMgr, DestroysAConditionInEveryStateWithoutTouchingItAfterwards)
     EXPECT_TRUE(manager->AreQueuesEmpty());
     EXPECT_EQ(manager->GetConditionCount(), 0u);
     Frames(2);
+}
+
+// Kinds that listen to the manager's timers from before they start: parked,
+// dormant, delayed or destroyed by their own actions during the timer event,
+// none is heard from after it is deleted.
+TEST_F(MissionMgr, ConditionsListeningBeforeTheyStartLeaveNoSinkBehind)
+{
+    auto listen = [&](CTestMessageCondition* condition) {
+        condition->ListenTo(manager.get());
+        condition->AddAction(new CRecordingAction(journal, condition->GetName()));
+        return condition;
+    };
+    auto* parked = listen(new CTestMessageCondition("parked"));
+    parked->SetNumPlayerValidity(2);
+    manager->ActivateCondition(parked, 1);
+    manager->AddCondition(listen(new CTestMessageCondition("dormant")));
+    auto* delayed = listen(new CTestMessageCondition("delayed"));
+    delayed->SetDelay(10.0f);
+    manager->ActivateCondition(delayed, 1);
+    auto* self = listen(new CTestMessageCondition("self"));
+    self->SetRepeats(0);
+    auto* destroyer = new CRecordingAction(journal, "destroyer");
+    destroyer->onExecute = [&] { manager->DestroyCondition(self); };
+    self->AddAction(destroyer);
+    manager->ActivateCondition(self, 1);
+
+    manager->StartMissionTimer("delayed");
+    manager->StartMissionTimer("self");
+    EXPECT_EQ(Executions("self"), 1);
+    EXPECT_EQ(Executions("delayed"), 0);
+    Frames(1);
+    EXPECT_EQ(manager->FindCondition("self"), nullptr);
+    manager->ClearConditions();
+    manager->ClearMissionData();
+    EXPECT_FALSE(manager->CMissionTimerSource::HasSinks());
+    manager->StartMissionTimer("parked");
+    EXPECT_EQ(Executions("parked"), 0);
+}
+
+// Registered in a one-player game, activated by a chain after a second
+// player joined: they are ruled out, stay registered, never start and are
+// deleted once each, beside one parked when it was registered.
+TEST_F(MissionMgr, ConditionsRuledOutAtActivationAreDeletedOnce)
+{
+    std::vector<CMissionCondition*> singles;
+    for (const char* name : {"first", "second"}) {
+        auto* single = new CTestMessageCondition(name);
+        single->SetNumPlayerValidity(1);
+        single->AddAction(new CRecordingAction(journal, name));
+        ASSERT_EQ(manager->AddCondition(single), 0);
+        singles.push_back(single);
+    }
+    CTestMissionPlayerInfo info;
+    info.SetNumPlayers(2);
+    GetClassManager()->RegisterObject("MissionPlayerInfo", &info);
+    for (CMissionCondition* single : singles) {
+        EXPECT_EQ(manager->ActivateCondition(single, 0), 0);
+        EXPECT_FALSE(single->IsRunning());
+    }
+    auto* parked = new CTestMessageCondition("parked");
+    parked->SetNumPlayerValidity(1);
+    parked->AddAction(new CRecordingAction(journal, "parked"));
+    EXPECT_EQ(manager->ActivateCondition(parked, 1), 0);
+    EXPECT_EQ(manager->GetTopLevelCount(), 0u);
+    manager->ClearConditions();
+    manager->ClearMissionData();
+    std::sort(journal.begin(), journal.end());
+    EXPECT_EQ(journal, (std::vector<std::string>{"first:delete", "parked:delete", "second:delete"}));
 }
 
 TEST_F(MissionMgr, AConditionDestroyedByItsOwnActionsGoesAfterThem)

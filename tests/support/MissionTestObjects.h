@@ -2,7 +2,10 @@
 // Header-only test objects of the mission code (benchmarks and fuzz targets
 // use them too):
 // - CTestMessageCondition: a message-driven condition that triggers when
-//   asked (Fire); its repeats and StopsWhenPaused answer are settable.
+//   asked (Fire) or by a timer event of its name once it listens to a
+//   manager's timers (from before it starts); its repeats and
+//   StopsWhenPaused answer are settable, and it can hand its first action a
+//   context of given values.
 // - CTestPolledCondition: the same, polled; Poll answers the settable answer
 //   and triggers while it is 1.
 // - CRecordingAction: appends "<name>:start", ":execute", ":stop" and
@@ -14,27 +17,67 @@
 //   destroys); register it as "MissionMgrTask".
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/Utilities.h"
+#include "core/Value.h"
 #include "core/ZOVObject.h"
 #include "gameflow/MissionPlayerInfo.h"
 #include "mission/AbsMissionMgr.h"
+#include "mission/ActionContext.h"
 #include "mission/MissionAction.h"
 #include "mission/MissionCondition.h"
+#include "mission/MissionMgrTask.h"
 
-class CTestMessageCondition : public CMissionCondition {
+class CTestMessageCondition : public CMissionCondition, public CMissionTimerSink {
 public:
     explicit CTestMessageCondition(const std::string& name = "test") { SetName(name); }
+    ~CTestMessageCondition() override
+    {
+        if (mpTimers) mpTimers->RemoveSink(this);
+    }
     int32_t Poll() override { return 0; }
     bool StopsWhenPaused() const override { return mStopsWhenPaused; }
     void SetStopsWhenPaused(bool stops) { mStopsWhenPaused = stops; }
-    // What the kind does when its event arrives: trigger while started.
-    int32_t Fire() { return IsRunning() ? Trigger() : 0; }
+    // What the kind does when its event arrives: trigger while started. With
+    // context values, a fresh context goes down the action list first (only
+    // the first action takes it).
+    int32_t Fire()
+    {
+        if (!IsRunning()) return 0;
+        if (!context.empty()) {
+            auto* handed = new CActionContext;
+            handed->AddRef();
+            for (const auto& [name, value] : context) handed->SetValue(name, value);
+            for (CMissionAction* action : GetActions())
+                if (action->SetContext(handed) == 0) break;
+            handed->Release();
+        }
+        return Trigger();
+    }
+    // Listens to the timer events from now on, started or not, as kinds that
+    // watch the manager's timers do; the destructor stops listening. An
+    // event of its own (normalised) name fires it.
+    void ListenTo(CMissionTimerSource* timers)
+    {
+        if (mpTimers) return;
+        mpTimers = timers;
+        timers->AddSink(this);
+    }
+    bool HandleEvent(CMissionTimerEvent& event, CMissionTimerSource*) override
+    {
+        if (event.timerName == NormalizedKey(GetName())) Fire();
+        return true;
+    }
+
+    std::map<std::string, CValue> context;
 
 private:
     bool mStopsWhenPaused = true;
+    CMissionTimerSource* mpTimers = nullptr;
 };
 
 class CTestPolledCondition : public CTestMessageCondition {
