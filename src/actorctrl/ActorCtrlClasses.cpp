@@ -1,6 +1,7 @@
 // The actor-controller folder's registration objects (see
 // ClassRegistration.h), in the order of the class tables: the pad-vibration
 // and out-of-world controllers, then the hidden-object manager.
+#include "actorctrl/ActiveObjectCtrl.h"
 #include "actorctrl/ForceFeedbackCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
 #include "actorctrl/OutOfWorldCtrl.h"
@@ -15,6 +16,10 @@ void EnlistActorCtrlClasses()
         "CForceFeedbackCtrl", "CController");
     static CGameObjectClassLink forceFeedbackLink(CController::kClassID, CForceFeedbackCtrl::kClassID);
     static CFactoryCategoryTag forceFeedbackTag(forceFeedbackClass, "GOBClass");
+    static CStdGameObjectClass<CActiveObjectCtrl, CActiveObjectCtrl::kClassID, CController> activeObjectCtrlClass(
+        "CActiveObjectCtrl", "CController");
+    static CGameObjectClassLink activeObjectCtrlLink(CController::kClassID, CActiveObjectCtrl::kClassID);
+    static CFactoryCategoryTag activeObjectCtrlTag(activeObjectCtrlClass, "GOBClass");
     static CStdGameObjectClass<COutOfWorldCtrl, COutOfWorldCtrl::kClassID, CController> outOfWorldClass(
         "COutOfWorldCtrl", "CController");
     static CGameObjectClassLink outOfWorldLink(CController::kClassID, COutOfWorldCtrl::kClassID);

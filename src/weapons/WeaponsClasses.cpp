@@ -6,13 +6,16 @@
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
+#include "weapons/ActiveObject.h"
 #include "weapons/Destructible.h"
 #include "weapons/Emitter.h"
+#include "weapons/Letterbox.h"
 #include "weapons/Projectile.h"
 #include "weapons/ProjectileCtrl.h"
 
 CStaticNameSet CProjectile::msBuiltinNames;
 CStaticNameSet CDestructible::msBuiltinNames;
+CStaticNameSet CLetterbox::msBuiltinNames;
 
 void EnlistWeaponsClasses()
 {
@@ -31,4 +34,10 @@ void EnlistWeaponsClasses()
         "CProjectileCtrl", "CController");
     static CGameObjectClassLink projectileCtrlLink(CController::kClassID, CProjectileCtrl::kClassID);
     static CFactoryCategoryTag projectileCtrlTag(projectileCtrlClass, "GOBClass");
+
+    static CGameObjectClassLink activeObjectLink(CSGGameObject::kClassID, CActiveObject::kClassID, "CActiveObject");
+    static CStdGameObjectClass<CLetterbox, CLetterbox::kClassID, CActiveObject> letterboxClass("CLetterbox",
+                                                                                             "CActiveObject");
+    static CGameObjectClassLink letterboxLink(CActiveObject::kClassID, CLetterbox::kClassID);
+    static CFactoryCategoryTag letterboxTag(letterboxClass, "GOBClass");
 }
