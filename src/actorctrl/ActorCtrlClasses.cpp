@@ -3,7 +3,9 @@
 // and out-of-world controllers, then the hidden-object manager.
 #include "actorctrl/ActiveObjectCtrl.h"
 #include "actorctrl/ForceFeedbackCtrl.h"
+#include "actorctrl/GlobalGlueCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
+#include "actorctrl/LittleLerperCtrl.h"
 #include "actorctrl/OutOfWorldCtrl.h"
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
@@ -24,6 +26,14 @@ void EnlistActorCtrlClasses()
         "COutOfWorldCtrl", "CController");
     static CGameObjectClassLink outOfWorldLink(CController::kClassID, COutOfWorldCtrl::kClassID);
     static CFactoryCategoryTag outOfWorldTag(outOfWorldClass, "GOBClass");
+    static CStdGameObjectClass<CLittleLerperCtrl, CLittleLerperCtrl::kClassID, CController> littleLerperCtrlClass(
+        "CLittleLerperCtrl", "CController");
+    static CGameObjectClassLink littleLerperCtrlLink(CController::kClassID, CLittleLerperCtrl::kClassID);
+    static CFactoryCategoryTag littleLerperCtrlTag(littleLerperCtrlClass, "GOBClass");
+    static CStdGameObjectClass<CGlobalGlueCtrl, CGlobalGlueCtrl::kClassID, CController> globalGlueCtrlClass(
+        "CGlobalGlueCtrl", "CController");
+    static CGameObjectClassLink globalGlueCtrlLink(CController::kClassID, CGlobalGlueCtrl::kClassID);
+    static CFactoryCategoryTag globalGlueCtrlTag(globalGlueCtrlClass, "GOBClass");
 
     static CStdGameObjectClass<CHiddenObjectManager, CHiddenObjectManager::kClassID, CGameObject> hiddenObjectClass(
         "CHiddenObjectManager", "CGameObject");

@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr uint32_t kNumVertices = 8;
+constexpr uint32_t kBarVertices = 8;
 // Top bar, then bottom bar, two triangles each.
-constexpr uint16_t kTriangles[4][3] = {{0, 1, 2}, {1, 3, 2}, {4, 5, 6}, {5, 7, 6}};
+constexpr uint16_t kBarTriangles[4][3] = {{0, 1, 2}, {1, 3, 2}, {4, 5, 6}, {5, 7, 6}};
 
 bool IsUsableLength(float value) { return std::isfinite(value) && value >= 0.0f; }
 
@@ -65,7 +65,7 @@ struct SLetterboxMethod {
     const char* name;
     PFNDispatchMethod handler;
 };
-const SLetterboxMethod kMethods[] = {
+const SLetterboxMethod kLetterboxMethods[] = {
     {"Activate", &MethodActivate},         {"Deactivate", &MethodDeactivate}, {"OnFull", &MethodOnFull},
     {"OffFull", &MethodOffFull},           {"SetColor", &MethodSetColor},     {"SetSyncTimer", &MethodSetSyncTimer},
 };
@@ -125,11 +125,11 @@ void CLetterbox::BuildGeometry()
     mesh->SetRadius(mScreenWidth);
     mpMeshNode->UpdateRadiusFromMesh();
 
-    mpSubMesh->SetVertexCapacity(kNumVertices);
-    mpSubMesh->SetNumActiveVertices(kNumVertices);
+    mpSubMesh->SetVertexCapacity(kBarVertices);
+    mpSubMesh->SetNumActiveVertices(kBarVertices);
     mpSubMesh->SetIndexCapacity(3 * 4);
     mpSubMesh->SetNumActivePrimitives(0);
-    for (const auto& triangle : kTriangles) mpSubMesh->AddTriangle(triangle[0], triangle[1], triangle[2]);
+    for (const auto& triangle : kBarTriangles) mpSubMesh->AddTriangle(triangle[0], triangle[1], triangle[2]);
 
     if (CResourceManager* manager = FindNamedObject<CResourceManager>("ResMgr")) {
         CResource* made = nullptr;
@@ -172,9 +172,9 @@ void CLetterbox::UpdateGeometry()
     const float w = mScreenWidth;
     const float h = mScreenHeight;
     const float s = mbFullscreen ? h / 2.0f : mCurrentSize;
-    const float corners[kNumVertices][2] = {{0, 0}, {0, s}, {w, 0}, {w, s}, {0, h - s}, {0, h}, {w, h - s}, {w, h}};
+    const float corners[kBarVertices][2] = {{0, 0}, {0, s}, {w, 0}, {w, s}, {0, h - s}, {0, h}, {w, h - s}, {w, h}};
     const uint32_t colour = GetColorWord();
-    for (uint32_t i = 0; i < kNumVertices; ++i) {
+    for (uint32_t i = 0; i < kBarVertices; ++i) {
         float* position = mpSubMesh->GetVertexPosition(i);
         position[0] = corners[i][0];
         position[1] = corners[i][1];
@@ -305,13 +305,13 @@ bool CLetterbox::Update(float realMs, float gameMs)
 
 int32_t CLetterbox::RegisterDispatchMethods()
 {
-    for (const SLetterboxMethod& method : kMethods) RegisterMethod(method.name, method.handler);
+    for (const SLetterboxMethod& method : kLetterboxMethods) RegisterMethod(method.name, method.handler);
     return CActiveObject::RegisterDispatchMethods();
 }
 
 int32_t CLetterbox::UnregisterDispatchMethods()
 {
-    for (const SLetterboxMethod& method : kMethods) UnregisterMethod(method.name);
+    for (const SLetterboxMethod& method : kLetterboxMethods) UnregisterMethod(method.name);
     return CActiveObject::UnregisterDispatchMethods();
 }
 

@@ -10,12 +10,14 @@
 #include "weapons/Destructible.h"
 #include "weapons/Emitter.h"
 #include "weapons/Letterbox.h"
+#include "weapons/LittleLerper.h"
 #include "weapons/Projectile.h"
 #include "weapons/ProjectileCtrl.h"
 
 CStaticNameSet CProjectile::msBuiltinNames;
 CStaticNameSet CDestructible::msBuiltinNames;
 CStaticNameSet CLetterbox::msBuiltinNames;
+CStaticNameSet CLittleLerper::msBuiltinNames;
 
 void EnlistWeaponsClasses()
 {
@@ -40,4 +42,9 @@ void EnlistWeaponsClasses()
                                                                                              "CActiveObject");
     static CGameObjectClassLink letterboxLink(CActiveObject::kClassID, CLetterbox::kClassID);
     static CFactoryCategoryTag letterboxTag(letterboxClass, "GOBClass");
+
+    static CStdGameObjectClass<CLittleLerper, CLittleLerper::kClassID, CGameObject> littleLerperClass("CLittleLerper",
+                                                                                                  "CGameObject");
+    static CGameObjectClassLink littleLerperLink(CGameObject::kClassID, CLittleLerper::kClassID);
+    static CFactoryCategoryTag littleLerperTag(littleLerperClass, "GOBClass");
 }
