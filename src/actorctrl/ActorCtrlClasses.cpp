@@ -5,6 +5,7 @@
 #include "actorctrl/ForceFeedbackCtrl.h"
 #include "actorctrl/GlobalGlueCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
+#include "actorctrl/LeadinCtrl.h"
 #include "actorctrl/LittleLerperCtrl.h"
 #include "actorctrl/OutOfWorldCtrl.h"
 #include "core/Factory.h"
@@ -22,6 +23,10 @@ void EnlistActorCtrlClasses()
         "CActiveObjectCtrl", "CController");
     static CGameObjectClassLink activeObjectCtrlLink(CController::kClassID, CActiveObjectCtrl::kClassID);
     static CFactoryCategoryTag activeObjectCtrlTag(activeObjectCtrlClass, "GOBClass");
+    static CStdGameObjectClass<CLeadinCtrl, CLeadinCtrl::kClassID, CBindableController> leadinCtrlClass(
+        "CLeadinCtrl", "CBindableController");
+    static CGameObjectClassLink leadinCtrlLink(CBindableController::kClassID, CLeadinCtrl::kClassID);
+    static CFactoryCategoryTag leadinCtrlTag(leadinCtrlClass, "GOBClass");
     static CStdGameObjectClass<COutOfWorldCtrl, COutOfWorldCtrl::kClassID, CController> outOfWorldClass(
         "COutOfWorldCtrl", "CController");
     static CGameObjectClassLink outOfWorldLink(CController::kClassID, COutOfWorldCtrl::kClassID);

@@ -24,7 +24,7 @@ protected:
     CActor* target = nullptr;
 };
 
-void ExpectNear(const CVector3& a, const CVector3& b)
+void ExpectAt(const CVector3& a, const CVector3& b)
 {
     EXPECT_NEAR(a.x, b.x, 1e-4f);
     EXPECT_NEAR(a.y, b.y, 1e-4f);
@@ -39,7 +39,7 @@ TEST_F(GlobalGlue, ASecondGlueKeepsTheFirstModeUntilUnglued)
     ASSERT_EQ(glue->GetEntries().size(), 1u);
     EXPECT_EQ(glue->GetEntries().front().mucMode, 1);
     glue->Update(16, 16);
-    ExpectNear(cameramath::WorldPosition(effect), CVector3(1, 2, 3));
+    ExpectAt(cameramath::WorldPosition(effect), CVector3(1, 2, 3));
     ExpectRow(cameramath::WorldRotation(effect), 0, 1, 0, 0);  // rotation left alone
 
     EXPECT_EQ(glue->UnglueObject(effect), 0);
@@ -59,8 +59,8 @@ TEST_F(GlobalGlue, TwoObjectsFollowOneTargetAndGoWithIt)
     glue->GlueObjectMode3(right, target);
     target->SetPosition(CVector3(-4, 0, 9));
     glue->Update(16, 16);
-    ExpectNear(cameramath::WorldPosition(left), CVector3(-4, 0, 9));
-    ExpectNear(cameramath::WorldPosition(right), CVector3(-4, 0, 9));
+    ExpectAt(cameramath::WorldPosition(left), CVector3(-4, 0, 9));
+    ExpectAt(cameramath::WorldPosition(right), CVector3(-4, 0, 9));
     ASSERT_EQ(db->DestroyObjectByName("craft"), 0);
     EXPECT_TRUE(glue->GetEntries().empty());
     glue->Update(16, 16);
@@ -83,10 +83,10 @@ TEST_F(GlobalGlue, NothingMovesWhileTheClockStands)
     glue->GlueObjectMode3(effect, target);
     for (float gameMs : {0.0f, -16.0f}) {
         glue->Update(16, gameMs);
-        ExpectNear(cameramath::WorldPosition(effect), CVector3(0, 0, 0));
+        ExpectAt(cameramath::WorldPosition(effect), CVector3(0, 0, 0));
     }
     glue->Update(16, 16);
-    ExpectNear(cameramath::WorldPosition(effect), CVector3(1, 2, 3));
+    ExpectAt(cameramath::WorldPosition(effect), CVector3(1, 2, 3));
 }
 
 TEST_F(GlobalGlue, LeavesTheActorEventsWhenItLeavesTheDatabase)
