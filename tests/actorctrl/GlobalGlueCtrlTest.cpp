@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "god/ActorTestSupport.h"
 #include "motion/CameraMath.h"
 
@@ -91,12 +93,22 @@ TEST_F(GlobalGlue, NothingMovesWhileTheClockStands)
 
 TEST_F(GlobalGlue, LeavesTheActorEventsWhenItLeavesTheDatabase)
 {
-    CActor* effect = MakeActor("effect");
-    glue->GlueObjectMode1(effect, target);
-    ASSERT_EQ(db->DestroyObjectByName("_GlobalGlueCtrl"), 0);
-    // With the controller gone, an actor's destruction must reach no sink
-    // of it (the sanitizer tree sees a freed sink being called).
+    // A controller its owner keeps (as the application keeps its own) and
+    // deletes after taking it out of the database.
+    std::unique_ptr<CGlobalGlueCtrl> owned(
+        dynamic_cast<CGlobalGlueCtrl*>(GetClassManager()->CreateObject(CGlobalGlueCtrl::kClassID, nullptr)));
+    ASSERT_NE(owned, nullptr);
+    owned->SetVolatile(false);
+    owned->SetName("_OwnedGlue");
+    ASSERT_EQ(db->AddObject(owned.get(), nullptr), 0);
+    owned->GlueObjectMode1(MakeActor("effect"), target);
+    ASSERT_EQ(db->DestroyObjectByName("_OwnedGlue"), 0);
+    EXPECT_FALSE(owned->IsInDatabase());
+    owned.reset();
+    // An actor's destruction must reach no sink of it (the sanitizer tree
+    // sees a freed sink being called).
     EXPECT_EQ(db->DestroyObjectByName("craft"), 0);
+    EXPECT_EQ(db->DestroyObjectByName("effect"), 0);
 }
 
 }  // namespace
