@@ -2,6 +2,7 @@
 // ClassRegistration.h), in the order of the class tables: the pad-vibration
 // and out-of-world controllers, then the hidden-object manager.
 #include "actorctrl/ActiveObjectCtrl.h"
+#include "actorctrl/DataGraph2D.h"
 #include "actorctrl/ForceFeedbackCtrl.h"
 #include "actorctrl/GlobalGlueCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
@@ -40,6 +41,9 @@ void EnlistActorCtrlClasses()
     static CGameObjectClassLink globalGlueCtrlLink(CController::kClassID, CGlobalGlueCtrl::kClassID);
     static CFactoryCategoryTag globalGlueCtrlTag(globalGlueCtrlClass, "GOBClass");
 
+    static CStdObjectFactory<CDataGraph2DGenerator, CDataGraph2DGenerator::kClassID> dataGraphGenerator(
+        "CDataGraph2DGenerator", "CResourceGenerator");
+    static CFactoryCategoryTag dataGraphGeneratorTag(dataGraphGenerator, "Resource");
     static CStdGameObjectClass<CHiddenObjectManager, CHiddenObjectManager::kClassID, CGameObject> hiddenObjectClass(
         "CHiddenObjectManager", "CGameObject");
     static CGameObjectClassLink hiddenObjectLink(CGameObject::kClassID, CHiddenObjectManager::kClassID);
