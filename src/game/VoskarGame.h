@@ -38,6 +38,7 @@
 #include "storage/FilterManager.h"
 #include "storage/ResourceManager.h"
 
+class CActiveObjectCtrl;
 class CActor;
 class CAnimationCtrl;
 class CBannerManager;
@@ -47,10 +48,12 @@ class CConfiguration;
 class CEffectCtrl;
 class CFreeMoveCtrl;
 class CControllerMapper;
+class CGlobalGlueCtrl;
 class CGlueCtrl;
 class CProjectileCtrl;
 class CHiddenObjectManager;
 class CLightManager;
+class CLittleLerperCtrl;
 class CGameCameraMan;
 class CMessagePumpTask;
 class CMetabase;
@@ -197,6 +200,9 @@ public:
     CControllerMapper* GetMapper() const { return mpMapper; }
     CLightManager* GetLightManager() const { return mpLights; }
     CHiddenObjectManager* GetHiddenObjectManager() const { return mpHiddenObjectMgr; }
+    CActiveObjectCtrl* GetActiveObjectCtrl() const { return mpActiveObjectCtrl; }
+    CLittleLerperCtrl* GetLittleLerperCtrl() const { return mpLittleLerperCtrl; }
+    CGlobalGlueCtrl* GetGlobalGlueCtrl() const { return mpGlobalGlueCtrl; }
     CMetabase* GetMetabase() const { return mpMetabase; }
     CMissionMgrTask* GetMissionMgr() const { return mpMissionMgr; }
     const std::string& GetAdditionalInfo() const { return mAdditionalInfo; }
@@ -287,6 +293,9 @@ private:
     CProjectileCtrl* mpProjectileCtrl = nullptr;
     CAnimationCtrl* mpAnimationCtrl = nullptr;
     CEffectCtrl* mpEffectCtrl = nullptr;
+    CActiveObjectCtrl* mpActiveObjectCtrl = nullptr;
+    CLittleLerperCtrl* mpLittleLerperCtrl = nullptr;
+    CGlobalGlueCtrl* mpGlobalGlueCtrl = nullptr;
     uint32_t mFrameCount = 0;
     uint8_t mbShowGameDebugText = 0;
     CPerformance* mpPerformance = nullptr;
