@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "actorctrl/DataGraph2D.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/TaskManager.h"
@@ -324,4 +325,23 @@ TEST(GameBoot, TheRegistrysRendererDrawsTheComposedSampleSceneIntoTheScreenShot)
     ASSERT_EQ(picture.width, 640u);
     ASSERT_EQ(picture.height, 448u);
     ExpectTheComposedSampleScene(picture);
+}
+
+TEST(GameBoot, TheSampleGraphLoadsThroughTheResourceManager)
+{
+    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame&) {
+        auto* resources = FindNamedObject<CResourceManager>("ResMgr");
+        CResource* resource = nullptr;
+        const int32_t result = resources ? resources->GetResource("sample.graph", resource, nullptr, nullptr) : -1;
+        std::printf("probe: graph %d", int(result));
+        if (auto* graph = dynamic_cast<CDataGraph2D*>(resource)) {
+            std::printf(" scales %.2f %.2f", graph->GetXScale(), graph->GetYScale());
+            for (const auto& point : graph->GetPoints()) std::printf(" (%.2f %.2f)", point.x, point.y);
+        }
+        std::printf("\n");
+        if (resource) resources->ReleaseResource(resource);
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    ExpectInOrder(run.log,
+                  {"probe: graph 0 scales 1.00 2.00 (0.00 0.00) (0.50 0.50) (1.00 2.00)"});
 }
