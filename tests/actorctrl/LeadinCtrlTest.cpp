@@ -183,6 +183,37 @@ TEST_F(Leadin, GoToAnimationReachesTheClipsStartAndStartsItOnArrival)
     GiveBack(resource);
 }
 
+TEST_F(Leadin, ActivatedAgainItMovesFromWhereTheActorIsTowardTheLastTarget)
+{
+    goal->SetPosition(CVector3(10, 0, 0));
+    Bind(CVector3(10, 0, 0));
+    ASSERT_EQ(Call("GoToObject", {CValue("goal")}), 0);
+    leadin->Update(16, 1000);
+    EXPECT_EQ(leadin->GetActivationCount(), 0u);
+    actor->SetPosition(CVector3(10, 20, 0));
+    Bind(CVector3(0, 10, 0));  // a new start, the old target and duration
+    EXPECT_TRUE(leadin->IsMoving());
+    leadin->Update(16, 500);
+    ExpectVectorNear(Position(actor), CVector3(10, 10, 0));
+}
+
+TEST_F(Leadin, GoToAnimationAfterAnAngleMoveTurnsByAngles)
+{
+    CAnimationRes* resource = MakeDockResource();
+    HoldResource(resource);
+    static_cast<CWorldNode*>(actor->GetNode())->SetAnimation(resource);
+    auto* animator = Create<CAnimationCtrl>("CAnimationCtrl", "_Animator");
+    ASSERT_NE(animator, nullptr);
+    goal->Yaw(1.0f);
+    Bind(CVector3(0, 10, 0));
+    ASSERT_EQ(Call("GoToObject", {CValue("goal"), CValue("false"), CValue("false")}), 0);
+    ASSERT_EQ(Call("GoToAnimation", {CValue("dock")}), 0);
+    leadin->Update(16, 2500);  // half of the 5 s to the clip's start
+    EXPECT_NEAR(actor->GetYaw(), 0.5f, 3e-3f);
+    db->DestroyObjectByName("ship");
+    GiveBack(resource);
+}
+
 TEST_F(Leadin, MethodsAnswerAndLogTheirFailures)
 {
     CLogRecorder log;

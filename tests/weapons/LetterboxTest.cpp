@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "core/ClassManager.h"
@@ -11,6 +12,7 @@
 #include "engine3d/MeshNode.h"
 #include "geometry/SubMesh.h"
 #include "support/GameEngineFixture.h"
+#include "weapons/LittleLerper.h"
 
 namespace {
 
@@ -272,17 +274,35 @@ TEST_F(Letterbox, AlphaStaysInRangeWhateverTheFrameTimes)
     }
 }
 
-TEST_F(Letterbox, IsAnActiveObjectButTheBaseIsNotCreatable)
+TEST_F(Letterbox, EffectClassesAreCreatedByNameAndByIDButNotTheActiveObjectBase)
 {
-    EXPECT_TRUE(box->IsKindOf(CLetterbox::kClassID));
-    EXPECT_TRUE(box->IsKindOf(CActiveObject::kClassID));
-    EXPECT_TRUE(box->IsKindOf(CSGGameObject::kClassID));
-    EXPECT_EQ(GetClassManager()->CreateObjectByName("CActiveObject", nullptr), nullptr);
     CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
+    const struct {
+        const char* name;
+        uint32_t classID, baseID;
+        bool sceneObject;
+    } cases[] = {
+        {"CLetterbox", CLetterbox::kClassID, CActiveObject::kClassID, true},
+        {"CLittleLerper", CLittleLerper::kClassID, CGameObject::kClassID, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(db->GetBaseClassID(c.classID), c.baseID);
+        EXPECT_TRUE(GetClassManager()->FindFactory(c.classID)->HasCategory("GOBClass"));
+        CGOBCreateArgs args(std::string(c.name) + "1");
+        auto* byName = dynamic_cast<CGameObject*>(GetClassManager()->CreateObjectByName(c.name, &args));
+        std::unique_ptr<CZOVObject> byID(GetClassManager()->CreateObject(c.classID, nullptr));
+        for (CZOVObject* object : {static_cast<CZOVObject*>(byName), byID.get()}) {
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(object->GetClassID(), c.classID);
+            EXPECT_TRUE(object->IsKindOf(c.baseID));
+            EXPECT_EQ(object->IsKindOf(CActiveObject::kClassID), c.sceneObject);
+            EXPECT_EQ(object->IsKindOf(CSGGameObject::kClassID), c.sceneObject);
+        }
+        EXPECT_TRUE(byName->IsInDatabase());
+    }
+    EXPECT_EQ(GetClassManager()->CreateObjectByName("CActiveObject", nullptr), nullptr);
     EXPECT_EQ(db->GetBaseClassID(CActiveObject::kClassID), CSGGameObject::kClassID);
-    EXPECT_EQ(db->GetBaseClassID(CLetterbox::kClassID), CActiveObject::kClassID);
-    std::unique_ptr<CZOVObject> byID(GetClassManager()->CreateObject(CLetterbox::kClassID, nullptr));
-    EXPECT_NE(dynamic_cast<CLetterbox*>(byID.get()), nullptr);
     CPropertyMap properties;
     box->GetBuiltinProperties(properties);
     for (const char* name : {"rate", "size", "depth", "fullscreen"}) EXPECT_EQ(properties.count(name), 1u) << name;
