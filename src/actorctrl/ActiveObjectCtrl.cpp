@@ -8,8 +8,15 @@ int32_t CActiveObjectCtrl::Update(float realMs, float gameMs)
 {
     if (mLive.empty()) return 0;
     const float dt = std::min(realMs, kMaxFrameMs);
+    mbUpdating = true;
     for (CActiveObject* object : mLive)
-        if (!object->Update(dt, gameMs)) mFinished.insert(object);
+        if (!mGone.count(object) && !object->Update(dt, gameMs)) mFinished.insert(object);
+    mbUpdating = false;
+    for (CActiveObject* object : mGone) {
+        mLive.erase(object);
+        mFinished.erase(object);
+    }
+    mGone.clear();
     if (!mFinished.empty()) {
         // Each destruction's lifecycle event takes the object out of mLive.
         const std::set<CActiveObject*> finished = std::move(mFinished);
@@ -26,6 +33,7 @@ bool CActiveObjectCtrl::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSour
     auto* object = dynamic_cast<CActiveObject*>(event.pObject);
     if (!object) return true;
     if (event.ucKind == CGOBLifecycleEvent::kAdded) mLive.insert(object);
+    else if (event.ucKind == CGOBLifecycleEvent::kDestroyed && mbUpdating) mGone.insert(object);
     else if (event.ucKind == CGOBLifecycleEvent::kDestroyed) mLive.erase(object);
     return true;
 }

@@ -35,4 +35,8 @@ public:
 private:
     std::set<CActiveObject*> mLive;
     std::set<CActiveObject*> mFinished;
+    // Destroyed while the pass runs (an object's update or its event sinks
+    // may destroy others): skipped, and taken out of mLive after the pass.
+    std::set<CActiveObject*> mGone;
+    bool mbUpdating = false;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/ClassManager.h"
@@ -20,13 +21,20 @@ public:
     bool Update(float realMs, float gameMs) override
     {
         times.push_back({realMs, gameMs});
-        return static_cast<int>(times.size()) < finishAt;
+        const bool goesOn = static_cast<int>(times.size()) < finishAt;
+        std::string name;
+        name.swap(victim);
+        // Touches nothing of its own afterwards: it may be the victim.
+        if (!name.empty()) CAbsGameObjectDB::GetGOD()->DestroyObjectByName(name);
+        return goesOn;
     }
     struct STimes {
         float real, game;
     };
     std::vector<STimes> times;
     int finishAt = 1000;
+    // Destroyed through the database on this object's first update.
+    std::string victim;
 };
 
 class ActiveObjects : public GameEngineFixture {
@@ -86,6 +94,24 @@ TEST_F(ActiveObjects, AFinishedObjectIsDestroyedInThatUpdate)
     EXPECT_EQ(ctrl->GetObjects().size(), 1u);
     ctrl->Update(16, 16);
     EXPECT_EQ(keeps->times.size(), 2u);
+}
+
+TEST_F(ActiveObjects, ObjectsDestroyedDuringThePassAreSkippedAndDropped)
+{
+    // One destroys itself from its update (as a sink of its event may),
+    // the other destroys a third before the pass reaches it, whichever
+    // order the pass takes.
+    Add("self")->victim = "self";
+    Add("first")->victim = "second";
+    Add("second")->victim = "first";
+    ctrl->Update(16, 16);
+    EXPECT_EQ(db->FindObjectByName("self"), nullptr);
+    CGameObject* survivor = db->FindObjectByName("first");
+    if (!survivor) survivor = db->FindObjectByName("second");
+    ASSERT_EQ(ctrl->GetObjects().size(), 1u);
+    EXPECT_EQ(static_cast<CGameObject*>(*ctrl->GetObjects().begin()), survivor);
+    ctrl->Update(16, 16);
+    EXPECT_EQ(ctrl->GetObjects().size(), 1u);
 }
 
 TEST_F(ActiveObjects, ObjectsDestroyedByOthersLeaveTheSet)
