@@ -1,8 +1,13 @@
 // The actor-controller folder's registration objects (see
-// ClassRegistration.h), in the order of the class tables: the pad-vibration
-// and out-of-world controllers, then the hidden-object manager.
+// ClassRegistration.h), in the order of the class tables: the controllers,
+// the data-graph generator, then the hidden-object manager.
+#include "actorctrl/ActiveObjectCtrl.h"
+#include "actorctrl/DataGraph2D.h"
 #include "actorctrl/ForceFeedbackCtrl.h"
+#include "actorctrl/GlobalGlueCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
+#include "actorctrl/LeadinCtrl.h"
+#include "actorctrl/LittleLerperCtrl.h"
 #include "actorctrl/OutOfWorldCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
 #include "core/Factory.h"
@@ -18,6 +23,14 @@ void EnlistActorCtrlClasses()
         "CForceFeedbackCtrl", "CController");
     static CGameObjectClassLink forceFeedbackLink(CController::kClassID, CForceFeedbackCtrl::kClassID);
     static CFactoryCategoryTag forceFeedbackTag(forceFeedbackClass, "GOBClass");
+    static CStdGameObjectClass<CActiveObjectCtrl, CActiveObjectCtrl::kClassID, CController> activeObjectCtrlClass(
+        "CActiveObjectCtrl", "CController");
+    static CGameObjectClassLink activeObjectCtrlLink(CController::kClassID, CActiveObjectCtrl::kClassID);
+    static CFactoryCategoryTag activeObjectCtrlTag(activeObjectCtrlClass, "GOBClass");
+    static CStdGameObjectClass<CLeadinCtrl, CLeadinCtrl::kClassID, CBindableController> leadinCtrlClass(
+        "CLeadinCtrl", "CBindableController");
+    static CGameObjectClassLink leadinCtrlLink(CBindableController::kClassID, CLeadinCtrl::kClassID);
+    static CFactoryCategoryTag leadinCtrlTag(leadinCtrlClass, "GOBClass");
     static CStdGameObjectClass<COutOfWorldCtrl, COutOfWorldCtrl::kClassID, CController> outOfWorldClass(
         "COutOfWorldCtrl", "CController");
     static CGameObjectClassLink outOfWorldLink(CController::kClassID, COutOfWorldCtrl::kClassID);
@@ -26,7 +39,18 @@ void EnlistActorCtrlClasses()
                                                                                           "CController");
     static CGameObjectClassLink shieldLink(CController::kClassID, CShieldCtrl::kClassID);
     static CFactoryCategoryTag shieldTag(shieldClass, "GOBClass");
+    static CStdGameObjectClass<CLittleLerperCtrl, CLittleLerperCtrl::kClassID, CController> littleLerperCtrlClass(
+        "CLittleLerperCtrl", "CController");
+    static CGameObjectClassLink littleLerperCtrlLink(CController::kClassID, CLittleLerperCtrl::kClassID);
+    static CFactoryCategoryTag littleLerperCtrlTag(littleLerperCtrlClass, "GOBClass");
+    static CStdGameObjectClass<CGlobalGlueCtrl, CGlobalGlueCtrl::kClassID, CController> globalGlueCtrlClass(
+        "CGlobalGlueCtrl", "CController");
+    static CGameObjectClassLink globalGlueCtrlLink(CController::kClassID, CGlobalGlueCtrl::kClassID);
+    static CFactoryCategoryTag globalGlueCtrlTag(globalGlueCtrlClass, "GOBClass");
 
+    static CStdObjectFactory<CDataGraph2DGenerator, CDataGraph2DGenerator::kClassID> dataGraphGenerator(
+        "CDataGraph2DGenerator", "CResourceGenerator");
+    static CFactoryCategoryTag dataGraphGeneratorTag(dataGraphGenerator, "Resource");
     static CStdGameObjectClass<CHiddenObjectManager, CHiddenObjectManager::kClassID, CGameObject> hiddenObjectClass(
         "CHiddenObjectManager", "CGameObject");
     static CGameObjectClassLink hiddenObjectLink(CGameObject::kClassID, CHiddenObjectManager::kClassID);

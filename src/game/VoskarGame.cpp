@@ -3,8 +3,11 @@
 #include <cstring>
 #include <new>
 
+#include "actorctrl/ActiveObjectCtrl.h"
+#include "actorctrl/GlobalGlueCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
 #include "actorctrl/LightManager.h"
+#include "actorctrl/LittleLerperCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
@@ -38,7 +41,9 @@
 #include "motion/MouseRotateCtrl.h"
 #include "platform/vu0/Vu0Random.h"
 #include "script/ScriptEngine.h"
+#include "weapons/ActiveObject.h"
 #include "weapons/Destructible.h"
+#include "weapons/LittleLerper.h"
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/Weapon.h"
 #include "script/TemplateManager.h"
@@ -150,10 +155,16 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpGlueCtrl, kSource);
     mpProjectileCtrl = new (std::nothrow) CProjectileCtrl();  // 19
     ZOV_ASSERT(NULL != mpProjectileCtrl, kSource);
+    mpActiveObjectCtrl = new (std::nothrow) CActiveObjectCtrl();  // 22
+    ZOV_ASSERT(NULL != mpActiveObjectCtrl, kSource);
     mpShieldCtrl = new (std::nothrow) CShieldCtrl();  // 23
     ZOV_ASSERT(NULL != mpShieldCtrl, kSource);
     mpEffectCtrl = new (std::nothrow) CEffectCtrl();  // 24
     ZOV_ASSERT(NULL != mpEffectCtrl, kSource);
+    mpLittleLerperCtrl = new (std::nothrow) CLittleLerperCtrl();  // 26
+    ZOV_ASSERT(NULL != mpLittleLerperCtrl, kSource);
+    mpGlobalGlueCtrl = new (std::nothrow) CGlobalGlueCtrl();  // 28
+    ZOV_ASSERT(NULL != mpGlobalGlueCtrl, kSource);
     mpMissionMgr = new (std::nothrow) CMissionMgrTask();  // 30: registers "MissionMgrTask" itself
     ZOV_ASSERT(NULL != mpMissionMgr, kSource);
     mpTemplMgr = new (std::nothrow) CTemplateManager();  // 31
@@ -210,6 +221,9 @@ void CVoskarGame::WireEvents()
         mCtrlLifecycleRedirector.SetTarget(this);
         mCtrlLifecycleRedirector.SetDatabase(database);
     }
+    // 10, 12
+    database->AddLifecycleSink(CLittleLerper::kClassID, mpLittleLerperCtrl);
+    database->AddLifecycleSink(CActiveObject::kClassID, mpActiveObjectCtrl);
     // 13: answers 1 while no banner class is registered, which is ignored.
     database->AddLifecycleSink(CBannerManager::kBannerClassID, mpBannerMgr);
     // 15, 16
@@ -266,6 +280,8 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
         {"Performance", mpPerformance},
         {"FilterMgr", &mFilterMgr},
         {"ShieldCtrl", static_cast<CZOVObject*>(mpShieldCtrl)},
+        {"_LittleLerperCtrl", static_cast<CZOVObject*>(mpLittleLerperCtrl)},
+        {"GlobalGlueCtrl", static_cast<CZOVObject*>(mpGlobalGlueCtrl)},
         {"HiddenObjectMgr", static_cast<CZOVObject*>(mpHiddenObjectMgr)},
         {"MissionStats", mpMissionStats},
         {"BannerMgr", static_cast<CZOVObject*>(mpBannerMgr)},
@@ -473,7 +489,8 @@ void CVoskarGame::Terminate()
     if (CClassManager* manager = GetClassManager()) {
         for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "PageMgr", "GameClock",
                                  "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ScriptEngine",
-                                 "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "HiddenObjectMgr", "BannerMgr"})
+                                 "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "HiddenObjectMgr", "_LittleLerperCtrl",
+                                 "BannerMgr"})
             manager->UnregisterObject(name);
     }
     // 25
@@ -526,11 +543,14 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpConfig);         // 1
     DeleteOwned(mpEffectCtrl);     // 2
     DeleteOwned(mpShieldCtrl);     // 3
+    DeleteOwned(mpActiveObjectCtrl);  // 4
     DeleteOwned(mpMRotCtrl);       // 7
     DeleteOwned(mpMMoveCtrl);      // 8
     DeleteOwned(mpFreeMoveCtrl);   // 9
     DeleteOwned(mpGlueCtrl);       // 10
     DeleteOwned(mpProjectileCtrl); // 11
+    DeleteOwned(mpLittleLerperCtrl);  // 15
+    DeleteOwned(mpGlobalGlueCtrl);    // 17
     DeleteOwned(mpTemplMgr);       // 21
     DeleteOwned(mpMissionMgr);     // 22
     DeleteOwned(mpCollisionTask);  // 23

@@ -38,6 +38,7 @@
 #include "storage/FilterManager.h"
 #include "storage/ResourceManager.h"
 
+class CActiveObjectCtrl;
 class CActor;
 class CAnimationCtrl;
 class CBannerManager;
@@ -48,10 +49,12 @@ class CEffectCtrl;
 class CShieldCtrl;
 class CFreeMoveCtrl;
 class CControllerMapper;
+class CGlobalGlueCtrl;
 class CGlueCtrl;
 class CProjectileCtrl;
 class CHiddenObjectManager;
 class CLightManager;
+class CLittleLerperCtrl;
 class CGameCameraMan;
 class CMessagePumpTask;
 class CMetabase;
@@ -202,6 +205,9 @@ public:
     CControllerMapper* GetMapper() const { return mpMapper; }
     CLightManager* GetLightManager() const { return mpLights; }
     CHiddenObjectManager* GetHiddenObjectManager() const { return mpHiddenObjectMgr; }
+    CActiveObjectCtrl* GetActiveObjectCtrl() const { return mpActiveObjectCtrl; }
+    CLittleLerperCtrl* GetLittleLerperCtrl() const { return mpLittleLerperCtrl; }
+    CGlobalGlueCtrl* GetGlobalGlueCtrl() const { return mpGlobalGlueCtrl; }
     CMetabase* GetMetabase() const { return mpMetabase; }
     CMissionMgrTask* GetMissionMgr() const { return mpMissionMgr; }
     CMissionStats* GetMissionStats() const { return mpMissionStats; }
@@ -296,6 +302,9 @@ private:
     CShieldCtrl* mpShieldCtrl = nullptr;
     CAnimationCtrl* mpAnimationCtrl = nullptr;
     CEffectCtrl* mpEffectCtrl = nullptr;
+    CActiveObjectCtrl* mpActiveObjectCtrl = nullptr;
+    CLittleLerperCtrl* mpLittleLerperCtrl = nullptr;
+    CGlobalGlueCtrl* mpGlobalGlueCtrl = nullptr;
     uint32_t mFrameCount = 0;
     uint8_t mbShowGameDebugText = 0;
     CPerformance* mpPerformance = nullptr;

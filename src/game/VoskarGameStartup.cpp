@@ -2,7 +2,10 @@
 // so that no frame holds more than one stage's work.
 #include <string>
 
+#include "actorctrl/ActiveObjectCtrl.h"
+#include "actorctrl/GlobalGlueCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
+#include "actorctrl/LittleLerperCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
@@ -110,6 +113,11 @@ int32_t CVoskarGame::InitGame()
              AddStageTask(g.mTaskMgr, "FrameControllers", &g.mFrameCtrlTask);
              return 0;
          }},
+        {110, "Initializing active object controller ...",
+         [](CVoskarGame& g) {
+             g.RegisterBuiltInObject(g.mpActiveObjectCtrl, "_ActiveObjectCtrl", true);
+             return 0;
+         }},
         {112, "Initializing the page-manager controller...",
          [](CVoskarGame& g) {
              g.RegisterBuiltInObject(g.mpPageMgr, "_pagemgr", true);
@@ -162,6 +170,16 @@ int32_t CVoskarGame::InitGame()
         {250, "Initializing the UI controller task...",
          [](CVoskarGame& g) {
              AddStageTask(g.mTaskMgr, "UIControllers", &g.mUICtrlTask);
+             return 0;
+         }},
+        {296, "Initializing little lerper ...",
+         [](CVoskarGame& g) {
+             g.RegisterBuiltInObject(g.mpLittleLerperCtrl, "_LittleLerperCtrl", true);
+             return 0;
+         }},
+        {299, "Initializing global glue controller...",
+         [](CVoskarGame& g) {
+             g.RegisterBuiltInObject(g.mpGlobalGlueCtrl, "_GlobalGlueCtrl", true);
              return 0;
          }},
         {305, "Initializing hidden object manager...",

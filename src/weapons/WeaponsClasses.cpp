@@ -1,17 +1,20 @@
 // The weapons folder's registration objects (see ClassRegistration.h): the
 // emitter of the craft unit, then the projectile base (a name in the
 // database's class registry, with its set of property names; no class
-// record makes one), the destructible, the projectile controller, and the
-// banner, the shields (their abstract base a name only) and the star
-// sphere.
+// record makes one), the destructible, the projectile controller, the
+// active object (a name only) and the letterbox, the banner, the shields
+// (their abstract base a name only), the star sphere and the little lerper.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
 #include "motion/BannerManager.h"
+#include "weapons/ActiveObject.h"
 #include "weapons/Banner.h"
 #include "weapons/Destructible.h"
 #include "weapons/Emitter.h"
+#include "weapons/Letterbox.h"
+#include "weapons/LittleLerper.h"
 #include "weapons/Projectile.h"
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/Shield.h"
@@ -19,8 +22,10 @@
 
 CStaticNameSet CProjectile::msBuiltinNames;
 CStaticNameSet CDestructible::msBuiltinNames;
+CStaticNameSet CLetterbox::msBuiltinNames;
 CStaticNameSet CShield::msBuiltinNames;
 CStaticNameSet CStarSphere::msBuiltinNames;
+CStaticNameSet CLittleLerper::msBuiltinNames;
 
 void EnlistWeaponsClasses()
 {
@@ -40,6 +45,12 @@ void EnlistWeaponsClasses()
     static CGameObjectClassLink projectileCtrlLink(CController::kClassID, CProjectileCtrl::kClassID);
     static CFactoryCategoryTag projectileCtrlTag(projectileCtrlClass, "GOBClass");
 
+    static CGameObjectClassLink activeObjectLink(CSGGameObject::kClassID, CActiveObject::kClassID, "CActiveObject");
+    static CStdGameObjectClass<CLetterbox, CLetterbox::kClassID, CActiveObject> letterboxClass("CLetterbox",
+                                                                                             "CActiveObject");
+    static CGameObjectClassLink letterboxLink(CActiveObject::kClassID, CLetterbox::kClassID);
+    static CFactoryCategoryTag letterboxTag(letterboxClass, "GOBClass");
+
     static_assert(CBanner::kClassID == CBannerManager::kBannerClassID, "the banner manager removes banners");
     static CStdGameObjectClass<CBanner, CBanner::kClassID, CActor> bannerClass("CBanner", "CActor");
     static CGameObjectClassLink bannerLink(CActor::kClassID, CBanner::kClassID);
@@ -53,4 +64,9 @@ void EnlistWeaponsClasses()
     static CStdGameObjectClass<CStarSphere, CStarSphere::kClassID, CActor> starSphereClass("CStarSphere", "CActor");
     static CGameObjectClassLink starSphereLink(CActor::kClassID, CStarSphere::kClassID);
     static CFactoryCategoryTag starSphereTag(starSphereClass, "GOBClass");
+
+    static CStdGameObjectClass<CLittleLerper, CLittleLerper::kClassID, CGameObject> littleLerperClass("CLittleLerper",
+                                                                                                  "CGameObject");
+    static CGameObjectClassLink littleLerperLink(CGameObject::kClassID, CLittleLerper::kClassID);
+    static CFactoryCategoryTag littleLerperTag(littleLerperClass, "GOBClass");
 }

@@ -9,6 +9,7 @@
 #include "actorctrl/ShieldCtrl.h"
 #include "core/Factory.h"
 #include "god/ActorTestSupport.h"
+#include "god/BindableController.h"
 
 namespace {
 
@@ -28,10 +29,15 @@ TEST_F(ActorCtrlClasses, EachClassIsCreatedByNameAndByIDUnderItsBase)
         uint32_t classID;
         uint32_t baseID;
         bool controller;
+        bool bindable = false;
     } cases[] = {
         {"CForceFeedbackCtrl", 16082, CController::kClassID, true},
+        {"CActiveObjectCtrl", 16092, CController::kClassID, true},
+        {"CLeadinCtrl", 16095, CBindableController::kClassID, true, true},
         {"COutOfWorldCtrl", 16093, CController::kClassID, true},
         {"CShieldCtrl", 16103, CController::kClassID, true},
+        {"CLittleLerperCtrl", 16185, CController::kClassID, true},
+        {"CGlobalGlueCtrl", 16176, CController::kClassID, true},
         {"CHiddenObjectManager", 16198, CGameObject::kClassID, false},
     };
     for (const auto& c : cases) {
@@ -53,7 +59,8 @@ TEST_F(ActorCtrlClasses, EachClassIsCreatedByNameAndByIDUnderItsBase)
             EXPECT_EQ(object->GetClassID(), c.classID);
             EXPECT_TRUE(object->IsKindOf(c.baseID));
             EXPECT_EQ(object->IsKindOf(CController::kClassID), c.controller);
-            EXPECT_FALSE(object->IsKindOf(CInputController::kClassID));
+            EXPECT_EQ(object->IsKindOf(CInputController::kClassID), c.bindable);
+            EXPECT_EQ(object->IsKindOf(CBindableController::kClassID), c.bindable);
             EXPECT_EQ(object->GetDispatchName(), c.name);
         }
     }

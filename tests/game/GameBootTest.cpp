@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "actorctrl/DataGraph2D.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/TaskManager.h"
@@ -147,12 +148,15 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO:  Starting the 3D-Engine task...",
                             "INFO:  Initializing the periodic controllers tasks...",
                             "INFO:  Initializing the frame controllers tasks...",
+                            "INFO:  Initializing active object controller ...",
                             "INFO:  Initializing the page-manager controller...",
                             "INFO:  Initializing the metabase...",
                             "INFO:  Loading default class scripts...",
                             "INFO:  Scheduling collision-detection task...",
                             "INFO:  Initializing the animation controller...",
                             "INFO:  Initializing the UI controller task...",
+                            "INFO:  Initializing little lerper ...",
+                            "INFO:  Initializing global glue controller...",
                             "INFO:  Initializing hidden object manager...",
                             "INFO:  Initializing shield controller ...",
                             "INFO:  Initializing effect controller ...",
@@ -330,4 +334,23 @@ TEST(GameBoot, TheRegistrysRendererDrawsTheComposedSampleSceneIntoTheScreenShot)
     ASSERT_EQ(picture.width, 640u);
     ASSERT_EQ(picture.height, 448u);
     ExpectTheComposedSampleScene(picture);
+}
+
+TEST(GameBoot, TheSampleGraphLoadsThroughTheResourceManager)
+{
+    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame&) {
+        auto* resources = FindNamedObject<CResourceManager>("ResMgr");
+        CResource* resource = nullptr;
+        const int32_t result = resources ? resources->GetResource("sample.graph", resource, nullptr, nullptr) : -1;
+        std::printf("probe: graph %d", int(result));
+        if (auto* graph = dynamic_cast<CDataGraph2D*>(resource)) {
+            std::printf(" scales %.2f %.2f", graph->GetXScale(), graph->GetYScale());
+            for (const auto& point : graph->GetPoints()) std::printf(" (%.2f %.2f)", point.x, point.y);
+        }
+        std::printf("\n");
+        if (resource) resources->ReleaseResource(resource);
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    ExpectInOrder(run.log,
+                  {"probe: graph 0 scales 1.00 2.00 (0.00 0.00) (0.50 0.50) (1.00 2.00)"});
 }

@@ -1,5 +1,8 @@
+#include "actorctrl/ActiveObjectCtrl.h"
+#include "actorctrl/GlobalGlueCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
 #include "actorctrl/LightManager.h"
+#include "actorctrl/LittleLerperCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
 #include "collision/CollisionTask.h"
 #include "mission/MissionMgrTask.h"
@@ -223,6 +226,8 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"Performance", Named("Performance")},
         {"FilterMgr", Named("FilterMgr")},
         {"ShieldCtrl", static_cast<CZOVObject*>(game->GetShieldCtrl())},
+        {"_LittleLerperCtrl", static_cast<CZOVObject*>(game->GetLittleLerperCtrl())},
+        {"GlobalGlueCtrl", static_cast<CZOVObject*>(game->GetGlobalGlueCtrl())},
         {"HiddenObjectMgr", static_cast<CZOVObject*>(game->GetHiddenObjectManager())},
         {"MissionStats", game->GetMissionStats()},
         {"BannerMgr", static_cast<CZOVObject*>(game->GetBannerManager())},
@@ -716,7 +721,8 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     for (const char* name : {"Random", "3DEngine", "CameraMan", "Metabase", "TargetMgr", "TemplateMgr", "PageMgr", "TaskMgr", "InputMgr",
                              "GameClock", "CtrlMgr", "ScriptEngine", "ProjectileCtrl", "CollisionTask", "Performance",
-                             "FilterMgr", "ShieldCtrl", "HiddenObjectMgr", "MissionStats", "BannerMgr", "Scene",
+                             "FilterMgr", "ShieldCtrl", "_LittleLerperCtrl", "GlobalGlueCtrl", "HiddenObjectMgr",
+                             "MissionStats", "BannerMgr", "Scene",
                              "MissionMgrTask",
                              "LevelOfDifficulty", "SaveGameVars"})
         EXPECT_EQ(Named(name), nullptr) << name;
@@ -818,6 +824,16 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
              EXPECT_EQ(game->GetCameraMan()->GetPlayerCamera(0), Object("_external"));
              EXPECT_EQ(game->GetCameraMan()->GetPlayerCamera(1), Object("_external2"));
          }},
+        {109, [&] { EXPECT_EQ(Object("_ActiveObjectCtrl"), nullptr); }},
+        {110,
+         [&] {
+             auto* active = dynamic_cast<CActiveObjectCtrl*>(Object("_ActiveObjectCtrl"));
+             ASSERT_NE(active, nullptr);
+             EXPECT_EQ(active, game->GetActiveObjectCtrl());
+             EXPECT_EQ(active->GetActivationCount(), 1u);
+             EXPECT_FALSE(active->IsVolatile());
+             EXPECT_TRUE(game->GetFrameControllerTask().HoldsActive(active));
+         }},
         {111, [&] { EXPECT_EQ(Object("_pagemgr"), nullptr); }},
         {112,
          [&] {
@@ -857,6 +873,25 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
              EXPECT_EQ(animator->GetActivationCount(), 1u);
              EXPECT_FALSE(animator->IsVolatile());
              EXPECT_TRUE(game->GetFrameControllerTask().HoldsActive(animator));
+         }},
+        {295, [&] { EXPECT_EQ(Object("_LittleLerperCtrl"), nullptr); }},
+        {298, [&] { EXPECT_EQ(Object("_GlobalGlueCtrl"), nullptr); }},
+        {299,
+         [&] {
+             // Activated frame controllers, found by their lookup names too.
+             const std::pair<const char*, CController*> effects[] = {
+                 {"_LittleLerperCtrl", game->GetLittleLerperCtrl()},
+                 {"_GlobalGlueCtrl", game->GetGlobalGlueCtrl()},
+             };
+             for (const auto& [name, controller] : effects) {
+                 ASSERT_NE(controller, nullptr) << name;
+                 EXPECT_EQ(Object(name), controller) << name;
+                 EXPECT_EQ(controller->GetActivationCount(), 1u) << name;
+                 EXPECT_FALSE(controller->IsVolatile()) << name;
+                 EXPECT_TRUE(game->GetFrameControllerTask().HoldsActive(controller)) << name;
+             }
+             EXPECT_EQ(Named("_LittleLerperCtrl"), static_cast<CZOVObject*>(game->GetLittleLerperCtrl()));
+             EXPECT_EQ(Named("GlobalGlueCtrl"), static_cast<CZOVObject*>(game->GetGlobalGlueCtrl()));
          }},
         {304, [&] { EXPECT_EQ(Object("_HiddenObjectMgr"), nullptr); }},
         {305,
@@ -949,13 +984,14 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
           "INFO:  Loading renderer information...", "INFO:  Creating render object...",
           "INFO:  Preparing 3D-Engine task...", "INFO:  Creating external camera...",
           "INFO:  Starting the 3D-Engine task...", "INFO:  Initializing the periodic controllers tasks...",
-          "INFO:  Initializing the frame controllers tasks...",
+          "INFO:  Initializing the frame controllers tasks...", "INFO:  Initializing active object controller ...",
           "INFO:  Initializing the page-manager controller...", "INFO:  Initializing the metabase...",
           "INFO:  Loading default class scripts...", "INFO:  Scheduling collision-detection task...",
           "INFO:  Initializing the mouse-rotate controller...", "INFO:  Initializing the mouse-move controller...",
           "INFO:  Initializing the free-move controller...", "INFO:  Initializing the glue controller...",
           "INFO:  Initializing the animation controller...", "INFO:  Scheduling Mission Mgr task...",
-          "INFO:  Initializing the UI controller task...", "INFO:  Initializing hidden object manager...",
+          "INFO:  Initializing the UI controller task...", "INFO:  Initializing little lerper ...",
+          "INFO:  Initializing global glue controller...", "INFO:  Initializing hidden object manager...",
           "INFO:  Initializing shield controller ...", "INFO:  Initializing effect controller ...",
           "INFO:  Creating origin ...", "INFO:  Resetting and pausing the game clock...",
           "INFO:  Running autoexec script...", "successfully executed script file \"autoexec.con\"",
@@ -1006,17 +1042,19 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "PageMgr",
                              "GameClock", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr",
                              "ScriptEngine", "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars",
-                             "HiddenObjectMgr", "BannerMgr"})
+                             "HiddenObjectMgr", "_LittleLerperCtrl", "BannerMgr"})
         EXPECT_EQ(Named(name), nullptr) << name;
     EXPECT_NE(Named("InputMgr"), nullptr);
     EXPECT_NE(Named("CtrlMgr"), nullptr);
     EXPECT_NE(Named("ShieldCtrl"), nullptr);
     EXPECT_NE(Named("MissionStats"), nullptr);
+    EXPECT_NE(Named("GlobalGlueCtrl"), nullptr);
     game.reset();
     EXPECT_EQ(Named("InputMgr"), nullptr);
     EXPECT_EQ(Named("CtrlMgr"), nullptr);
     EXPECT_EQ(Named("ShieldCtrl"), nullptr);
     EXPECT_EQ(Named("MissionStats"), nullptr);
+    EXPECT_EQ(Named("GlobalGlueCtrl"), nullptr);
 }
 
 TEST_F(VoskarGameTest, TheFramePulseResetsThePerformanceTimesEveryThirtiethFrame)
