@@ -5,9 +5,11 @@
 #include <utility>
 
 namespace {
-// Vertex positions are snapped to 1/16 pixel; edge functions are exact
-// integers on that grid, so shared edges neither leave gaps nor draw twice.
-constexpr int64_t kSubPixels = 16;
+// Vertex positions are snapped to 1/4096 pixel for coverage; edge functions
+// are exact integers on that grid, so shared edges neither leave gaps nor
+// draw twice, and no edge moves by more than 1/8192 pixel. Positions within
+// the viewport's limits (2^15 pixels) keep every product inside 2^58.
+constexpr int64_t kSubPixels = 4096;
 
 int64_t FloorDiv(int64_t a, int64_t b)  // b > 0
 {
@@ -59,7 +61,9 @@ uint32_t Sample(const SGLTexture& texture, bool linear, float u, float v)
                      Wrap(int32_t(std::floor(sv)), h, texture.repeatT));
     const float fx = su - 0.5f, fy = sv - 0.5f;
     const float bx = std::floor(fx), by = std::floor(fy);
-    const uint32_t ax = uint32_t((fx - bx) * 256.0f), ay = uint32_t((fy - by) * 256.0f);
+    // Weights rounded to the nearest 1/256: a coordinate a hair short of a
+    // texel centre samples that texel alone.
+    const uint32_t ax = uint32_t((fx - bx) * 256.0f + 0.5f), ay = uint32_t((fy - by) * 256.0f + 0.5f);
     const int32_t x0 = Wrap(int32_t(bx), w, texture.repeatS), x1 = Wrap(int32_t(bx) + 1, w, texture.repeatS);
     const int32_t y0 = Wrap(int32_t(by), h, texture.repeatT), y1 = Wrap(int32_t(by) + 1, h, texture.repeatT);
     const uint32_t t00 = Texel(texture, x0, y0), t10 = Texel(texture, x1, y0);
@@ -200,23 +204,27 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
         bias[k] = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
     }
 
-    // Attribute planes.
+    // Attribute planes, from the positions as given: the grid is for
+    // coverage only, and would shift a minified texture by whole texels.
     float value[3][kPlanes];
     for (int k = 0; k < 3; ++k) {
         value[k][0] = v[k]->z;
         value[k][1] = v[k]->invW;
         for (int j = 0; j < kAttrCount; ++j) value[k][2 + j] = v[k]->attr[j] * v[k]->invW;
     }
-    const float x0 = float(X[0]) / kSubPixels, y0 = float(Y[0]) / kSubPixels;
-    const float x10 = float(X[1] - X[0]) / kSubPixels, y10 = float(Y[1] - Y[0]) / kSubPixels;
-    const float x20 = float(X[2] - X[0]) / kSubPixels, y20 = float(Y[2] - Y[0]) / kSubPixels;
+    const float x0 = v[0]->x, y0 = v[0]->y;
+    const float x10 = v[1]->x - x0, y10 = v[1]->y - y0;
+    const float x20 = v[2]->x - x0, y20 = v[2]->y - y0;
     const float det = x10 * y20 - x20 * y10;
     float dX[kPlanes], dY[kPlanes], origin[kPlanes];
     const float cx = float(minX) + 0.5f - x0, cy = float(minY) + 0.5f - y0;
+    // A sliver whose area vanishes in floats, though not on the grid, takes
+    // its first vertex's values throughout.
+    const bool flat = !(std::fabs(det) > 0.0f);
     for (int j = 0; j < kPlanes; ++j) {
         const float f10 = value[1][j] - value[0][j], f20 = value[2][j] - value[0][j];
-        dX[j] = (f10 * y20 - f20 * y10) / det;
-        dY[j] = (f20 * x10 - f10 * x20) / det;
+        dX[j] = flat ? 0.0f : (f10 * y20 - f20 * y10) / det;
+        dY[j] = flat ? 0.0f : (f20 * x10 - f10 * x20) / det;
         origin[j] = value[0][j] + dX[j] * cx + dY[j] * cy;
     }
 

@@ -183,6 +183,97 @@ TEST_F(GLDraw, TopLeftRuleOwnsPixelCentresOnEdges)
     EXPECT_EQ(Pixel(15, 40), kBlack);
 }
 
+// A pixel is covered when its centre lies inside the triangle; a centre
+// exactly on an edge belongs to the triangle only when that edge is a left
+// or a top one, and an edge a fiftieth of a pixel beside the centre is not
+// moved onto it.
+TEST_F(GLDraw, PixelCentresOnAndBesideEdgesFollowTheTopLeftRule)
+{
+    enum EEdge { kLeft, kRight, kTop, kBottom };
+    const struct {
+        EEdge edge;
+        float at;   // the edge's x (left, right) or y (top, bottom)
+        bool covered;   // pixel 10's centre, 10.5, in that direction
+    } cases[] = {
+        {kLeft, 10.5f, true},     {kRight, 10.5f, false},   {kTop, 10.5f, true},      {kBottom, 10.5f, false},
+        {kLeft, 10.52f, false},   {kLeft, 10.48f, true},    {kRight, 10.52f, true},   {kRight, 10.48f, false},
+        {kTop, 10.52f, false},    {kTop, 10.48f, true},     {kBottom, 10.52f, true},  {kBottom, 10.48f, false},
+    };
+    for (const auto& c : cases) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        // A right triangle whose one axis-aligned leg is the edge, the
+        // probed pixel halfway along it.
+        switch (c.edge) {
+        case kLeft: Vertex(c.at, 0), Vertex(c.at, 21), Vertex(c.at + 30, 21); break;
+        case kRight: Vertex(c.at, 0), Vertex(c.at - 30, 21), Vertex(c.at, 21); break;
+        case kTop: Vertex(0, c.at), Vertex(21, c.at), Vertex(21, c.at + 30); break;
+        case kBottom: Vertex(0, c.at), Vertex(21, c.at - 30), Vertex(21, c.at); break;
+        }
+        Draw();
+        const bool horizontal = c.edge == kTop || c.edge == kBottom;
+        EXPECT_EQ(Pixel(horizontal ? 15 : 10, horizontal ? 10 : 15) == 0xFFFFFFFFu, c.covered)
+            << "edge " << c.edge << " at " << c.at;
+    }
+}
+
+// Two triangles sharing a slanted edge that runs through pixel centres:
+// each centre on it is drawn once, by the triangle for which the edge is a
+// left one.
+TEST_F(GLDraw, CentresOnASharedSlantedEdgeBelongToTheTriangleOnItsRight)
+{
+    const uint32_t red = Rgba(255, 0, 0), green = Rgba(0, 255, 0);
+    // Down to the right from (10, 10) to (20, 20): green lies to its right.
+    Vertex(10, 10, 0, red), Vertex(10, 20, 0, red), Vertex(20, 20, 0, red);
+    Vertex(10, 10, 0, green), Vertex(20, 20, 0, green), Vertex(20, 10, 0, green);
+    // Up to the right from (30, 20) to (40, 10): green lies to its right.
+    Vertex(30, 10, 0, red), Vertex(30, 20, 0, red), Vertex(40, 10, 0, red);
+    Vertex(40, 10, 0, green), Vertex(30, 20, 0, green), Vertex(40, 20, 0, green);
+    Draw();
+    for (uint32_t k = 0; k < 10; ++k) {
+        EXPECT_EQ(Pixel(10 + k, 10 + k), green) << k;
+        EXPECT_EQ(Pixel(39 - k, 10 + k), green) << k;
+        if (k > 0 && k < 9) {
+            EXPECT_EQ(Pixel(10 + k - 1, 10 + k), red) << k;
+            EXPECT_EQ(Pixel(39 - k - 1, 10 + k), red) << k;
+        }
+    }
+}
+
+// Texels are squares with their centres at half-integer texel coordinates,
+// and the coordinate of a pixel is the one at its centre, worked out from
+// the vertex positions as given: bilinear filtering on a texel centre gives
+// that texel alone, halfway between two centres their mean, and nearest
+// filtering picks the texel the centre falls in.
+TEST_F(GLDraw, TexelsAreSampledAtThePixelCentresCoordinate)
+{
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    const uint32_t texels[4] = {Rgba(200, 0, 0), Rgba(0, 100, 0), Rgba(0, 0, 50), Rgba(255, 255, 255)};
+    Texture(4, 1, texels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    const struct {
+        GLint filter;
+        float left;   // the quad spans [left, left + 4): one texel a pixel
+        uint32_t x;
+        uint32_t expected;
+    } cases[] = {
+        {GL_LINEAR, 100.0f, 101, texels[1]},                // centre 101.5 on texel 1's centre
+        {GL_LINEAR, 100.5f, 101, Rgba(100, 50, 0)},         // halfway between texels 0 and 1
+        {GL_LINEAR, 100.0f, 102, texels[2]},
+        {GL_NEAREST, 99.52f, 100, texels[0]},               // coordinate 0.98
+        {GL_NEAREST, 99.48f, 100, texels[1]},               // coordinate 1.02
+        {GL_NEAREST, 100.02f, 102, texels[2]},              // coordinate 2.48
+    };
+    for (const auto& c : cases) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, c.filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, c.filter);
+        Quad(c.left, 50, c.left + 4, 60);
+        Draw(true, true);
+        EXPECT_EQ(Pixel(c.x, 55), c.expected) << (c.filter == GL_LINEAR ? "linear " : "nearest ") << c.left;
+    }
+}
+
 TEST_F(GLDraw, BlendFunctionsAndDepthTest)
 {
     glEnable(GL_DEPTH_TEST);
