@@ -1,6 +1,7 @@
 #include "gl/GLRaster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -15,7 +16,6 @@ int64_t FloorDiv(int64_t a, int64_t b)  // b > 0
 {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
-int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
 float Unit(uint32_t word, int shift) { return float((word >> shift) & 0xFF) * (1.0f / 255.0f); }
 
@@ -107,35 +107,40 @@ void Factor(GLenum factor, const float source[4], const float destination[4], fl
     }
 }
 
-// Interpolated values, in this order: depth, 1/w, then each attribute
-// times 1/w.
+// Interpolated values, in this order: depth, 1/w, then each attribute,
+// times 1/w where the triangle is seen in perspective.
 constexpr int kPlanes = kAttrCount + 2;
 
+uint32_t Pack(const float c[4]) { return ToByte(c[0]) | ToByte(c[1]) << 8 | ToByte(c[2]) << 16 | ToByte(c[3]) << 24; }
+
 // A run of count fragments from buffer index i on, the interpolated values
-// stepping by dX from one to the next. Compiled once for each combination of
-// the per-fragment stages, so the loop carries no tests for stages that are
-// off.
-template <bool kDepth, bool kTexture, bool kFog, bool kBlend>
-void Span(const SFragmentState& s, bool linear, size_t i, int64_t count, float interp[kPlanes], const float dX[kPlanes])
+// start[] at the first and stepping by dX[] from one to the next. Compiled
+// once for each combination of the per-fragment stages, so the loop carries
+// no tests for stages that are off: kPerspective divides by the
+// interpolated 1/w (off when w is the same at every vertex, where the
+// planes hold the attributes themselves); kFlat takes the colour from
+// start[] unchanged (one colour at every vertex, its planes not divided).
+template <bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective, bool kFlat>
+void Span(const SFragmentState& s, bool linear, size_t i, int64_t count, const float start[kPlanes],
+          const float dX[kPlanes])
 {
     for (int64_t n = 0; n < count; ++n, ++i) {
-        float v[kPlanes];
-        for (int j = 0; j < kPlanes; ++j) {
-            v[j] = interp[j];
-            interp[j] += dX[j];
-        }
+        const float fn = float(n);
         if (kDepth) {
-            if (!DepthPasses(s.depthFunc, v[0], s.depth[i])) continue;
-            if (s.depthWrite) s.depth[i] = v[0];
+            const float z = start[0] + fn * dX[0];
+            if (!DepthPasses(s.depthFunc, z, s.depth[i])) continue;
+            if (s.depthWrite) s.depth[i] = z;
         }
-        const float w = 1.0f / v[1];
-        float c[4] = {v[2 + kAttrRed] * w, v[2 + kAttrGreen] * w, v[2 + kAttrBlue] * w, v[2 + kAttrAlpha] * w};
+        const float w = kPerspective ? 1.0f / (start[1] + fn * dX[1]) : 1.0f;
+        float c[4];
+        for (int k = 0; k < 4; ++k) c[k] = kFlat ? start[2 + k] : (start[2 + k] + fn * dX[2 + k]) * w;
         if (kTexture) {
-            const uint32_t t = Sample(*s.texture, linear, v[2 + kAttrU] * w, v[2 + kAttrV] * w);
+            const float u = (start[2 + kAttrU] + fn * dX[2 + kAttrU]) * w, v = (start[2 + kAttrV] + fn * dX[2 + kAttrV]) * w;
+            const uint32_t t = Sample(*s.texture, linear, u, v);
             for (int k = 0; k < 4; ++k) c[k] = s.replace ? Unit(t, 8 * k) : c[k] * Unit(t, 8 * k);
         }
         if (kFog) {
-            const float f = std::clamp(v[2 + kAttrFog] * w, 0.0f, 1.0f);
+            const float f = std::clamp((start[2 + kAttrFog] + fn * dX[2 + kAttrFog]) * w, 0.0f, 1.0f);
             for (int k = 0; k < 3; ++k) c[k] = f * c[k] + (1.0f - f) * s.fogColour[k];
         }
         uint32_t& pixel = s.colour[i];
@@ -146,26 +151,96 @@ void Span(const SFragmentState& s, bool linear, size_t i, int64_t count, float i
             Factor(s.blendDestination, c, d, df);
             for (int k = 0; k < 4; ++k) c[k] = c[k] * sf[k] + d[k] * df[k];
         }
-        pixel = ToByte(c[0]) | ToByte(c[1]) << 8 | ToByte(c[2]) << 16 | ToByte(c[3]) << 24;
+        pixel = Pack(c);
     }
 }
 
-using SpanFunction = void (*)(const SFragmentState&, bool, size_t, int64_t, float*, const float*);
+// One word for every fragment that passes: written without a branch so that
+// the loop runs several fragments at a time.
+template <class Passes>
+void DepthFill(const SFragmentState& s, size_t i, int64_t count, float z0, float dz, uint32_t word, Passes passes)
+{
+    float* depth = s.depth + i;
+    uint32_t* colour = s.colour + i;
+    if (s.depthWrite) {
+        for (int64_t n = 0; n < count; ++n) {
+            const float z = z0 + float(n) * dz, stored = depth[n];
+            const bool pass = passes(z, stored);
+            depth[n] = pass ? z : stored;
+            colour[n] = pass ? word : colour[n];
+        }
+    } else {
+        for (int64_t n = 0; n < count; ++n) colour[n] = passes(z0 + float(n) * dz, depth[n]) ? word : colour[n];
+    }
+}
+
+// The span of one colour, untextured, unfogged and unblended.
+template <bool kDepth>
+void FillSpan(const SFragmentState& s, bool, size_t i, int64_t count, const float start[kPlanes], const float dX[kPlanes])
+{
+    const uint32_t word = Pack(start + 2);
+    if (!kDepth) return void(std::fill_n(s.colour + i, count, word));
+    switch (s.depthFunc) {
+    case GL_LESS: return DepthFill(s, i, count, start[0], dX[0], word, [](float z, float d) { return z < d; });
+    case GL_LEQUAL: return DepthFill(s, i, count, start[0], dX[0], word, [](float z, float d) { return z <= d; });
+    default:
+        return DepthFill(s, i, count, start[0], dX[0], word,
+                         [&s](float z, float d) { return DepthPasses(s.depthFunc, z, d); });
+    }
+}
+
+using SpanFunction = void (*)(const SFragmentState&, bool, size_t, int64_t, const float*, const float*);
+
+enum : int { kDepthBit = 1, kTextureBit = 2, kFogBit = 4, kBlendBit = 8, kPerspectiveBit = 16, kFlatBit = 32 };
 
 template <int kIndex>
 constexpr SpanFunction SpanAt()
 {
-    return Span<(kIndex & 1) != 0, (kIndex & 2) != 0, (kIndex & 4) != 0, (kIndex & 8) != 0>;
+    constexpr bool kDepth = kIndex & kDepthBit, kFlat = kIndex & kFlatBit;
+    if constexpr (kFlat && !(kIndex & (kTextureBit | kFogBit | kBlendBit))) return FillSpan<kDepth>;
+    else
+        return Span<kDepth, (kIndex & kTextureBit) != 0, (kIndex & kFogBit) != 0, (kIndex & kBlendBit) != 0,
+                    (kIndex & kPerspectiveBit) != 0, kFlat>;
 }
 
-constexpr SpanFunction kSpans[16] = {SpanAt<0>(),  SpanAt<1>(),  SpanAt<2>(),  SpanAt<3>(), SpanAt<4>(),  SpanAt<5>(),
-                                     SpanAt<6>(),  SpanAt<7>(),  SpanAt<8>(),  SpanAt<9>(), SpanAt<10>(), SpanAt<11>(),
-                                     SpanAt<12>(), SpanAt<13>(), SpanAt<14>(), SpanAt<15>()};
-
-SpanFunction SpanFor(const SFragmentState& s)
+template <size_t... kIndices>
+constexpr std::array<SpanFunction, sizeof...(kIndices)> SpanTable(std::index_sequence<kIndices...>)
 {
-    return kSpans[(s.depthTest ? 1 : 0) | (s.texture ? 2 : 0) | (s.fog ? 4 : 0) | (s.blend ? 8 : 0)];
+    return {SpanAt<int(kIndices)>()...};
 }
+
+constexpr auto kSpans = SpanTable(std::make_index_sequence<64>());
+
+SpanFunction SpanFor(const SFragmentState& s, bool perspective, bool flat)
+{
+    return kSpans[(s.depthTest ? kDepthBit : 0) | (s.texture ? kTextureBit : 0) | (s.fog ? kFogBit : 0) |
+                  (s.blend ? kBlendBit : 0) | (perspective ? kPerspectiveBit : 0) | (flat ? kFlatBit : 0)];
+}
+
+// The first pixel inside (or the last) of one edge on each row: the floor of
+// (E - bias) / |step| for the row's edge value E, kept as a quotient and a
+// remainder and moved down a row with additions only.
+struct SEdgeWalk {
+    int64_t quotient = 0, remainder = 0, divisor = 1, rowQuotient = 0, rowRemainder = 0;
+
+    void Start(int64_t value, int64_t divisor_, int64_t rowStep)
+    {
+        divisor = divisor_;
+        quotient = FloorDiv(value, divisor);
+        remainder = value - quotient * divisor;
+        rowQuotient = FloorDiv(rowStep, divisor);
+        rowRemainder = rowStep - rowQuotient * divisor;
+    }
+    void NextRow()
+    {
+        quotient += rowQuotient;
+        remainder += rowRemainder;
+        if (remainder >= divisor) {
+            remainder -= divisor;
+            ++quotient;
+        }
+    }
+};
 }  // namespace
 
 void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRasterVertex& b0, const SRasterVertex& c0)
@@ -193,24 +268,42 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
 
     // Edge k runs from vertex k to vertex k+1; inside is E >= bias, where the
     // bias keeps pixel centres exactly on an edge for top and left edges only.
-    int64_t rowE[3], stepX[3], stepY[3], bias[3];
+    // An edge whose E grows to the right bounds the row on the left, one
+    // whose E falls bounds it on the right; a horizontal one admits or
+    // refuses whole rows.
+    SEdgeWalk walks[3];
+    int64_t rowE[3] = {}, stepY[3] = {}, bias[3] = {};
+    int side[3] = {};   // 1 left bound, -1 right bound, 0 horizontal
     const int64_t px = minX * kSubPixels + kSubPixels / 2, py = minY * kSubPixels + kSubPixels / 2;
     for (int k = 0; k < 3; ++k) {
         const int n = (k + 1) % 3;
         const int64_t dx = X[n] - X[k], dy = Y[n] - Y[k];
         rowE[k] = dx * (py - Y[k]) - dy * (px - X[k]);
-        stepX[k] = -dy * kSubPixels;
+        const int64_t stepX = -dy * kSubPixels;
         stepY[k] = dx * kSubPixels;
         bias[k] = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
+        side[k] = stepX > 0 ? 1 : (stepX < 0 ? -1 : 0);
+        // Left: the first x with E + x * step >= bias is -floor((E - bias) / step).
+        // Right: the last is floor((E - bias) / -step).
+        if (side[k] != 0) walks[k].Start(rowE[k] - bias[k], stepX > 0 ? stepX : -stepX, stepY[k]);
     }
-
     // Attribute planes, from the positions as given: the grid is for
     // coverage only, and would shift a minified texture by whole texels.
+    // Seen in perspective (w differs between the vertices) the planes carry
+    // the attributes times 1/w; otherwise the attributes themselves. One
+    // colour at every vertex stays that colour, undivided.
+    const bool perspective = !(v[0]->invW == v[1]->invW && v[1]->invW == v[2]->invW);
+    bool oneColour = true;
+    for (int j = kAttrRed; j <= kAttrAlpha; ++j)
+        oneColour = oneColour && v[0]->attr[j] == v[1]->attr[j] && v[1]->attr[j] == v[2]->attr[j];
     float value[3][kPlanes];
     for (int k = 0; k < 3; ++k) {
         value[k][0] = v[k]->z;
         value[k][1] = v[k]->invW;
-        for (int j = 0; j < kAttrCount; ++j) value[k][2 + j] = v[k]->attr[j] * v[k]->invW;
+        for (int j = 0; j < kAttrCount; ++j) {
+            const bool divided = perspective && !(oneColour && j <= kAttrAlpha);
+            value[k][2 + j] = divided ? v[k]->attr[j] * v[k]->invW : v[k]->attr[j];
+        }
     }
     const float x0 = v[0]->x, y0 = v[0]->y;
     const float x10 = v[1]->x - x0, y10 = v[1]->y - y0;
@@ -220,11 +313,11 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
     const float cx = float(minX) + 0.5f - x0, cy = float(minY) + 0.5f - y0;
     // A sliver whose area vanishes in floats, though not on the grid, takes
     // its first vertex's values throughout.
-    const bool flat = !(std::fabs(det) > 0.0f);
+    const bool sliver = !(std::fabs(det) > 0.0f);
     for (int j = 0; j < kPlanes; ++j) {
         const float f10 = value[1][j] - value[0][j], f20 = value[2][j] - value[0][j];
-        dX[j] = flat ? 0.0f : (f10 * y20 - f20 * y10) / det;
-        dY[j] = flat ? 0.0f : (f20 * x10 - f10 * x20) / det;
+        dX[j] = sliver ? 0.0f : (f10 * y20 - f20 * y10) / det;
+        dY[j] = sliver ? 0.0f : (f20 * x10 - f10 * x20) / det;
         origin[j] = value[0][j] + dX[j] * cx + dY[j] * cy;
     }
 
@@ -237,28 +330,34 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
         linear = texels > std::fabs(det) ? s.texture->minLinear : s.texture->magLinear;
     }
 
-    const SpanFunction span = SpanFor(s);
+    const SpanFunction span = SpanFor(s, perspective, oneColour);
+    const int64_t lastX = maxX - minX;
     for (int64_t y = minY; y <= maxY; ++y) {
-        int64_t left = 0, right = maxX - minX;
+        int64_t left = 0, right = lastX;
         for (int k = 0; k < 3; ++k) {
-            const int64_t e = rowE[k], step = stepX[k];
-            if (step > 0) left = std::max(left, CeilDiv(bias[k] - e, step));
-            else if (step < 0) right = std::min(right, FloorDiv(e - bias[k], -step));
-            else if (e < bias[k]) right = -1;
-            rowE[k] += stepY[k];
+            if (side[k] > 0) {
+                left = std::max(left, -walks[k].quotient);
+                walks[k].NextRow();
+            } else if (side[k] < 0) {
+                right = std::min(right, walks[k].quotient);
+                walks[k].NextRow();
+            } else {
+                if (rowE[k] < bias[k]) right = -1;
+                rowE[k] += stepY[k];
+            }
         }
         if (left <= right) {
             const float fy = float(y - minY), fx = float(left);
-            float interp[kPlanes];
-            for (int j = 0; j < kPlanes; ++j) interp[j] = origin[j] + dY[j] * fy + dX[j] * fx;
-            span(s, linear, size_t(y) * s.width + size_t(minX + left), right - left + 1, interp, dX);
+            float start[kPlanes];
+            for (int j = 0; j < kPlanes; ++j) start[j] = origin[j] + dY[j] * fy + dX[j] * fx;
+            span(s, linear, size_t(y) * s.width + size_t(minX + left), right - left + 1, start, dX);
         }
     }
 }
 
 void RasterLine(const SFragmentState& s, const SRasterVertex& a, const SRasterVertex& b)
 {
-    const SpanFunction span = SpanFor(s);
+    const SpanFunction span = SpanFor(s, true, false);
     const bool magnify = s.texture && s.texture->magLinear;
     constexpr float kNoStep[kPlanes] = {};
     const float dx = b.x - a.x, dy = b.y - a.y;
@@ -282,7 +381,7 @@ void RasterPoint(const SFragmentState& s, const SRasterVertex& vertex, float sid
     const int64_t n = std::max<int64_t>(1, std::llround(std::min(side, 4096.0f)));
     const int64_t left = int64_t(std::floor(vertex.x - float(n) * 0.5f + 0.5f));
     const int64_t top = int64_t(std::floor(vertex.y - float(n) * 0.5f + 0.5f));
-    const SpanFunction span = SpanFor(s);
+    const SpanFunction span = SpanFor(s, true, false);
     const bool magnify = s.texture && s.texture->magLinear;
     constexpr float kNoStep[kPlanes] = {};
     float values[kPlanes] = {vertex.z, 1.0f};
