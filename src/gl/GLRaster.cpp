@@ -19,10 +19,17 @@ int64_t FloorDiv(int64_t a, int64_t b)  // b > 0
 
 float Unit(uint32_t word, int shift) { return float((word >> shift) & 0xFF) * (1.0f / 255.0f); }
 
-uint32_t ToByte(float value)
+[[gnu::always_inline]] inline uint32_t ToByte(float value)
 {
     value = value > 0.0f ? std::min(value, 1.0f) : 0.0f;
     return uint32_t(value * 255.0f + 0.5f);
+}
+
+// floor() of a float within int32's range, without a library call.
+int32_t FloorInt(float x)
+{
+    const int32_t i = int32_t(x);
+    return i - (float(i) > x ? 1 : 0);
 }
 
 // Texel coordinates: repeat wraps into the texture, clamp stops at its edge.
@@ -38,7 +45,7 @@ int32_t Wrap(int32_t i, int32_t size, bool repeat)
 float Scaled(float coordinate, uint32_t size, bool repeat)
 {
     if (!(std::fabs(coordinate) < 1e6f)) coordinate = std::isnan(coordinate) ? 0.0f : (coordinate > 0 ? 1e6f : -1e6f);
-    if (repeat) coordinate -= std::floor(coordinate);
+    if (repeat) coordinate -= float(FloorInt(coordinate));
     else coordinate = std::clamp(coordinate, -1.0f, 2.0f);
     return coordinate * float(size);
 }
@@ -49,6 +56,23 @@ uint32_t Texel(const SGLTexture& texture, int32_t x, int32_t y)
     return texture.indexed ? texture.palette[texture.indices[i]] : texture.texels[i];
 }
 
+// A texel's red and blue, or green and alpha, in the two 32-bit halves of
+// a word: four weighted sums at once, none spilling into the other half.
+uint64_t RedBlue(uint32_t t) { return (t & 0xFF) | uint64_t(t & 0xFF0000) << 16; }
+uint64_t GreenAlpha(uint32_t t) { return ((t >> 8) & 0xFF) | uint64_t(t >> 24) << 32; }
+
+// Four texels around a point, (ax, ay) / 256 of the way from the first to
+// the last.
+uint32_t Filter(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t ax, uint32_t ay)
+{
+    const uint64_t w00 = (256 - ax) * (256 - ay), w10 = ax * (256 - ay), w01 = (256 - ax) * ay, w11 = ax * ay;
+    constexpr uint64_t kHalf = 32768 | uint64_t(32768) << 32;
+    const uint64_t rb = RedBlue(t00) * w00 + RedBlue(t10) * w10 + RedBlue(t01) * w01 + RedBlue(t11) * w11 + kHalf;
+    const uint64_t ga = GreenAlpha(t00) * w00 + GreenAlpha(t10) * w10 + GreenAlpha(t01) * w01 + GreenAlpha(t11) * w11 + kHalf;
+    return uint32_t((rb >> 16) & 0xFF) | uint32_t((ga >> 16) & 0xFF) << 8 | uint32_t((rb >> 48) & 0xFF) << 16 |
+           uint32_t((ga >> 48) & 0xFF) << 24;
+}
+
 // The texel word at (u, v): the nearest texel, or the four around it
 // weighted in 1/256 steps.
 uint32_t Sample(const SGLTexture& texture, bool linear, float u, float v)
@@ -56,26 +80,15 @@ uint32_t Sample(const SGLTexture& texture, bool linear, float u, float v)
     const int32_t w = int32_t(texture.width), h = int32_t(texture.height);
     const float su = Scaled(u, texture.width, texture.repeatS);
     const float sv = Scaled(v, texture.height, texture.repeatT);
-    if (!linear)
-        return Texel(texture, Wrap(int32_t(std::floor(su)), w, texture.repeatS),
-                     Wrap(int32_t(std::floor(sv)), h, texture.repeatT));
-    const float fx = su - 0.5f, fy = sv - 0.5f;
-    const float bx = std::floor(fx), by = std::floor(fy);
-    // Weights rounded to the nearest 1/256: a coordinate a hair short of a
-    // texel centre samples that texel alone.
-    const uint32_t ax = uint32_t((fx - bx) * 256.0f + 0.5f), ay = uint32_t((fy - by) * 256.0f + 0.5f);
-    const int32_t x0 = Wrap(int32_t(bx), w, texture.repeatS), x1 = Wrap(int32_t(bx) + 1, w, texture.repeatS);
-    const int32_t y0 = Wrap(int32_t(by), h, texture.repeatT), y1 = Wrap(int32_t(by) + 1, h, texture.repeatT);
-    const uint32_t t00 = Texel(texture, x0, y0), t10 = Texel(texture, x1, y0);
-    const uint32_t t01 = Texel(texture, x0, y1), t11 = Texel(texture, x1, y1);
-    const uint32_t w00 = (256 - ax) * (256 - ay), w10 = ax * (256 - ay), w01 = (256 - ax) * ay, w11 = ax * ay;
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t c = ((t00 >> shift) & 0xFF) * w00 + ((t10 >> shift) & 0xFF) * w10 +
-                           ((t01 >> shift) & 0xFF) * w01 + ((t11 >> shift) & 0xFF) * w11;
-        out |= ((c + 32768) >> 16) << shift;
-    }
-    return out;
+    if (!linear) return Texel(texture, Wrap(FloorInt(su), w, texture.repeatS), Wrap(FloorInt(sv), h, texture.repeatT));
+    // Positions in 1/256 texel, rounded to the nearest: a coordinate a hair
+    // short of a texel centre samples that texel alone.
+    const int32_t fx = FloorInt((su - 0.5f) * 256.0f + 0.5f), fy = FloorInt((sv - 0.5f) * 256.0f + 0.5f);
+    const uint32_t ax = uint32_t(fx & 0xFF), ay = uint32_t(fy & 0xFF);
+    const int32_t bx = fx >> 8, by = fy >> 8;
+    const int32_t x0 = Wrap(bx, w, texture.repeatS), x1 = Wrap(bx + 1, w, texture.repeatS);
+    const int32_t y0 = Wrap(by, h, texture.repeatT), y1 = Wrap(by + 1, h, texture.repeatT);
+    return Filter(Texel(texture, x0, y0), Texel(texture, x1, y0), Texel(texture, x0, y1), Texel(texture, x1, y1), ax, ay);
 }
 
 bool DepthPasses(GLenum function, float z, float stored)
@@ -111,7 +124,7 @@ void Factor(GLenum factor, const float source[4], const float destination[4], fl
 // times 1/w where the triangle is seen in perspective.
 constexpr int kPlanes = kAttrCount + 2;
 
-uint32_t Pack(const float c[4]) { return ToByte(c[0]) | ToByte(c[1]) << 8 | ToByte(c[2]) << 16 | ToByte(c[3]) << 24; }
+[[gnu::always_inline]] inline uint32_t Pack(const float c[4]) { return ToByte(c[0]) | ToByte(c[1]) << 8 | ToByte(c[2]) << 16 | ToByte(c[3]) << 24; }
 
 // A run of count fragments from buffer index i on, the interpolated values
 // start[] at the first and stepping by dX[] from one to the next. Compiled
@@ -174,19 +187,25 @@ void DepthFill(const SFragmentState& s, size_t i, int64_t count, float z0, float
     }
 }
 
+// Runs body with the depth test as a function object: the common tests
+// compiled into its loop, the others through the switch.
+template <class Body>
+void WithDepthTest(const SFragmentState& s, Body&& body)
+{
+    switch (s.depthFunc) {
+    case GL_LESS: return body([](float z, float d) { return z < d; });
+    case GL_LEQUAL: return body([](float z, float d) { return z <= d; });
+    default: return body([&s](float z, float d) { return DepthPasses(s.depthFunc, z, d); });
+    }
+}
+
 // The span of one colour, untextured, unfogged and unblended.
 template <bool kDepth>
 void FillSpan(const SFragmentState& s, bool, size_t i, int64_t count, const float start[kPlanes], const float dX[kPlanes])
 {
     const uint32_t word = Pack(start + 2);
     if (!kDepth) return void(std::fill_n(s.colour + i, count, word));
-    switch (s.depthFunc) {
-    case GL_LESS: return DepthFill(s, i, count, start[0], dX[0], word, [](float z, float d) { return z < d; });
-    case GL_LEQUAL: return DepthFill(s, i, count, start[0], dX[0], word, [](float z, float d) { return z <= d; });
-    default:
-        return DepthFill(s, i, count, start[0], dX[0], word,
-                         [&s](float z, float d) { return DepthPasses(s.depthFunc, z, d); });
-    }
+    WithDepthTest(s, [&](auto passes) { DepthFill(s, i, count, start[0], dX[0], word, passes); });
 }
 
 using SpanFunction = void (*)(const SFragmentState&, bool, size_t, int64_t, const float*, const float*);
@@ -215,6 +234,124 @@ SpanFunction SpanFor(const SFragmentState& s, bool perspective, bool flat)
 {
     return kSpans[(s.depthTest ? kDepthBit : 0) | (s.texture ? kTextureBit : 0) | (s.fog ? kFogBit : 0) |
                   (s.blend ? kBlendBit : 0) | (perspective ? kPerspectiveBit : 0) | (flat ? kFlatBit : 0)];
+}
+
+// Fragments of one colour blended over the pixels by their alpha (source
+// alpha, one minus source alpha): the source's share worked out once.
+template <bool kDepth>
+void AlphaBlendSpan(const SFragmentState& s, bool, size_t i, int64_t count, const float start[kPlanes],
+                    const float dX[kPlanes])
+{
+    float c[4];
+    for (int k = 0; k < 4; ++k) c[k] = std::clamp(start[2 + k], 0.0f, 1.0f);
+    const float share[4] = {c[0] * c[3] * 255.0f, c[1] * c[3] * 255.0f, c[2] * c[3] * 255.0f, c[3] * c[3] * 255.0f};
+    const float keep = 1.0f - c[3];
+    const auto blend = [&](uint32_t& pixel) {
+        uint32_t out = 0;
+        for (int k = 0; k < 4; ++k) out |= uint32_t(share[k] + float((pixel >> (8 * k)) & 0xFF) * keep + 0.5f) << (8 * k);
+        pixel = out;
+    };
+    if (!kDepth) {
+        for (int64_t n = 0; n < count; ++n) blend(s.colour[i + size_t(n)]);
+        return;
+    }
+    WithDepthTest(s, [&](auto passes) {
+        for (int64_t n = 0; n < count; ++n) {
+            const size_t at = i + size_t(n);
+            const float z = start[0] + float(n) * dX[0];
+            if (!passes(z, s.depth[at])) continue;
+            if (s.depthWrite) s.depth[at] = z;
+            blend(s.colour[at]);
+        }
+    });
+}
+
+// A texture coordinate along a span, times the size less the offset, in
+// 1/65536 texel, to be stepped by additions; false when the span reaches
+// too far for that (or the coordinate is not a number).
+bool FixedCoordinate(float start, float step, int64_t count, uint32_t size, float offset, int64_t& first, int64_t& delta)
+{
+    const double scale = double(size) * 65536.0;
+    const double a = double(start) * scale - offset * 65536.0, d = double(step) * scale;
+    const double b = a + d * double(count - 1);
+    constexpr double kLimit = double(int64_t(1) << 40);
+    if (!(std::fabs(a) < kLimit && std::fabs(b) < kLimit)) return false;
+    first = int64_t(std::floor(a + 0.5));
+    delta = int64_t(std::floor(d + 0.5));
+    return true;
+}
+
+// A texel index: repeated (sizes of a power of two) or clamped.
+int32_t WrapIndex(int64_t i, uint32_t size, bool repeat)
+{
+    return repeat ? int32_t(i & int64_t(size - 1)) : int32_t(std::clamp<int64_t>(i, 0, int64_t(size) - 1));
+}
+
+// Textured fragments of one colour, without perspective, fog or blending:
+// the texel coordinates step in fixed point, with no division and no
+// conversion per fragment.
+template <bool kDepth, bool kLinear>
+void TexturedSpan(const SFragmentState& s, bool linear, size_t i, int64_t count, const float start[kPlanes],
+                  const float dX[kPlanes])
+{
+    const SGLTexture& t = *s.texture;
+    const float offset = kLinear ? 0.5f : 0.0f;
+    int64_t u = 0, du = 0, v = 0, dv = 0;
+    if (!FixedCoordinate(start[2 + kAttrU], dX[2 + kAttrU], count, t.width, offset, u, du) ||
+        !FixedCoordinate(start[2 + kAttrV], dX[2 + kAttrV], count, t.height, offset, v, dv))
+        return Span<kDepth, true, false, false, false, true>(s, linear, i, count, start, dX);
+    float c[4];
+    for (int k = 0; k < 4; ++k) c[k] = std::clamp(start[2 + k], 0.0f, 1.0f);
+    const auto shade = [&](int64_t n) {
+        const int64_t fu = u + du * n, fv = v + dv * n;
+        uint32_t texel;
+        if (kLinear) {
+            // In 1/256 texel, rounded to the nearest.
+            const int64_t gu = (fu + 128) >> 8, gv = (fv + 128) >> 8;
+            const int64_t bx = gu >> 8, by = gv >> 8;
+            const int32_t x0 = WrapIndex(bx, t.width, t.repeatS), x1 = WrapIndex(bx + 1, t.width, t.repeatS);
+            const int32_t y0 = WrapIndex(by, t.height, t.repeatT), y1 = WrapIndex(by + 1, t.height, t.repeatT);
+            texel = Filter(Texel(t, x0, y0), Texel(t, x1, y0), Texel(t, x0, y1), Texel(t, x1, y1), uint32_t(gu & 0xFF),
+                           uint32_t(gv & 0xFF));
+        } else {
+            texel = Texel(t, WrapIndex(fu >> 16, t.width, t.repeatS), WrapIndex(fv >> 16, t.height, t.repeatT));
+        }
+        if (s.replace) return texel;
+        uint32_t out = 0;
+        for (int k = 0; k < 4; ++k) out |= uint32_t(c[k] * float((texel >> (8 * k)) & 0xFF) + 0.5f) << (8 * k);
+        return out;
+    };
+    if (!kDepth) {
+        for (int64_t n = 0; n < count; ++n) s.colour[i + size_t(n)] = shade(n);
+        return;
+    }
+    WithDepthTest(s, [&](auto passes) {
+        for (int64_t n = 0; n < count; ++n) {
+            const size_t at = i + size_t(n);
+            const float z = start[0] + float(n) * dX[0];
+            if (!passes(z, s.depth[at])) continue;
+            if (s.depthWrite) s.depth[at] = z;
+            s.colour[at] = shade(n);
+        }
+    });
+}
+
+bool PowerOfTwo(uint32_t n) { return (n & (n - 1)) == 0; }
+
+// The span function for one triangle: a shortcut where the triangle allows
+// one, else the general combination.
+SpanFunction TriangleSpanFor(const SFragmentState& s, bool perspective, bool oneColour, bool linear)
+{
+    if (oneColour && !s.fog) {
+        if (s.texture && !s.blend && !perspective && (!s.texture->repeatS || PowerOfTwo(s.texture->width)) &&
+            (!s.texture->repeatT || PowerOfTwo(s.texture->height))) {
+            if (linear) return s.depthTest ? TexturedSpan<true, true> : TexturedSpan<false, true>;
+            return s.depthTest ? TexturedSpan<true, false> : TexturedSpan<false, false>;
+        }
+        if (!s.texture && s.blend && s.blendSource == GL_SRC_ALPHA && s.blendDestination == GL_ONE_MINUS_SRC_ALPHA)
+            return s.depthTest ? AlphaBlendSpan<true> : AlphaBlendSpan<false>;
+    }
+    return SpanFor(s, perspective, oneColour);
 }
 
 // The first pixel inside (or the last) of one edge on each row: the floor of
@@ -330,7 +467,7 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
         linear = texels > std::fabs(det) ? s.texture->minLinear : s.texture->magLinear;
     }
 
-    const SpanFunction span = SpanFor(s, perspective, oneColour);
+    const SpanFunction span = TriangleSpanFor(s, perspective, oneColour, linear);
     const int64_t lastX = maxX - minX;
     for (int64_t y = minY; y <= maxY; ++y) {
         int64_t left = 0, right = lastX;
