@@ -63,7 +63,7 @@ uint64_t GreenAlpha(uint32_t t) { return ((t >> 8) & 0xFF) | uint64_t(t >> 24) <
 
 // Four texels around a point, (ax, ay) / 256 of the way from the first to
 // the last.
-uint32_t Filter(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t ax, uint32_t ay)
+[[gnu::always_inline]] inline uint32_t Filter(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t ax, uint32_t ay)
 {
     const uint64_t w00 = (256 - ax) * (256 - ay), w10 = ax * (256 - ay), w01 = (256 - ax) * ay, w11 = ax * ay;
     constexpr uint64_t kHalf = 32768 | uint64_t(32768) << 32;
@@ -266,6 +266,13 @@ void AlphaBlendSpan(const SFragmentState& s, bool, size_t i, int64_t count, cons
     });
 }
 
+// floor() of a double within int64's range, without a library call.
+int64_t FloorInt64(double x)
+{
+    const int64_t i = int64_t(x);
+    return i - (double(i) > x ? 1 : 0);
+}
+
 // A texture coordinate along a span, times the size less the offset, in
 // 1/65536 texel, to be stepped by additions; false when the span reaches
 // too far for that (or the coordinate is not a number).
@@ -276,8 +283,8 @@ bool FixedCoordinate(float start, float step, int64_t count, uint32_t size, floa
     const double b = a + d * double(count - 1);
     constexpr double kLimit = double(int64_t(1) << 40);
     if (!(std::fabs(a) < kLimit && std::fabs(b) < kLimit)) return false;
-    first = int64_t(std::floor(a + 0.5));
-    delta = int64_t(std::floor(d + 0.5));
+    first = FloorInt64(a + 0.5);
+    delta = FloorInt64(d + 0.5);
     return true;
 }
 
