@@ -3,8 +3,13 @@
 // 640 x 448: filled, textured (bilinear) and alpha-blended triangles, each
 // depth-tested, small and large; the fill rate; lit textured triangles; a
 // display list against vertex arrays. Items are triangles; "pixels" counts
-// the fill rate. Times are wall-clock: Mesa draws on a thread of its own. The library's lit scene is left as gl-bench-scene.tga beside
-// this program.
+// the fill rate. Times are wall-clock (Mesa draws on a thread of its own),
+// after one untimed draw on each side; read the min of the repetitions.
+// The benchmark's scene (lit triangles under a blended textured layer) is
+// left as gl-bench-scene.tga beside this program and, with Mesa,
+// GL/SceneAgreement draws it on each driver too, leaves that picture as
+// gl-bench-scene-<driver>.tga and counts the pixels that differ: more than
+// 0.1% off by over 8 levels from softpipe is reported as an error.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -16,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchStatistics.h"
 #include "gl/GL.h"
 #include "gl/GLInit.h"
 #include "platform/host/HostFileIo.h"
@@ -236,6 +242,7 @@ void RunZgl(benchmark::State& state, const SCase& c)
 {
     const SSceneData d = SceneFor(c);
     ZglPrepare(d.scene);
+    ZglDraw(d.scene);   // untimed: the first draw sets up what later ones reuse
     for (auto _ : state) {
         ZglDraw(d.scene);
         benchmark::ClobberMemory();
@@ -256,6 +263,7 @@ void RunMesa(benchmark::State& state, const SCase& c, const char* driver)
     }
     const SSceneData d = SceneFor(c);
     MesaPrepare(d.scene);
+    MesaDraw(d.scene);   // untimed: the driver compiles its shaders on the first draw
     for (auto _ : state) MesaDraw(d.scene);
     Count(state, c);
     state.SetLabel(renderer);
@@ -328,13 +336,19 @@ const bool g_registered = [] {
     for (const SCase& c : kCases) {
         benchmark::RegisterBenchmark((std::string("GL/") + c.name + "/zgl").c_str(), [&c](benchmark::State& s) { RunZgl(s, c); })
             ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+            ->UseRealTime()
+            ->Repetitions(3)
+            ->ComputeStatistics("min", MinOf)
+            ->ReportAggregatesOnly(true);
 #ifdef ZOV_MESA_BASELINE
         for (const char* driver : {"llvmpipe", "softpipe"})
             benchmark::RegisterBenchmark((std::string("GL/") + c.name + "/" + driver).c_str(),
                                          [&c, driver](benchmark::State& s) { RunMesa(s, c, driver); })
                 ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+                ->UseRealTime()
+                ->Repetitions(3)
+                ->ComputeStatistics("min", MinOf)
+                ->ReportAggregatesOnly(true);
 #endif
     }
 #ifdef ZOV_MESA_BASELINE
