@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -30,6 +31,13 @@ int32_t FloorInt(float x)
 {
     const int32_t i = int32_t(x);
     return i - (float(i) > x ? 1 : 0);
+}
+
+// floor() of a double within int64's range, without a library call.
+int64_t FloorInt64(double x)
+{
+    const int64_t i = int64_t(x);
+    return i - (double(i) > x ? 1 : 0);
 }
 
 // Texel coordinates: repeat wraps into the texture, clamp stops at its edge.
@@ -246,31 +254,27 @@ void AlphaBlendSpan(const SFragmentState& s, bool, size_t i, int64_t count, cons
     for (int k = 0; k < 4; ++k) c[k] = std::clamp(start[2 + k], 0.0f, 1.0f);
     const float share[4] = {c[0] * c[3] * 255.0f, c[1] * c[3] * 255.0f, c[2] * c[3] * 255.0f, c[3] * c[3] * 255.0f};
     const float keep = 1.0f - c[3];
-    const auto blend = [&](uint32_t& pixel) {
+    const auto blend = [&](uint32_t& pixel) __attribute__((always_inline)) {
         uint32_t out = 0;
         for (int k = 0; k < 4; ++k) out |= uint32_t(share[k] + float((pixel >> (8 * k)) & 0xFF) * keep + 0.5f) << (8 * k);
         pixel = out;
     };
+    uint32_t* const colour = s.colour + i;
     if (!kDepth) {
-        for (int64_t n = 0; n < count; ++n) blend(s.colour[i + size_t(n)]);
+        for (int64_t n = 0; n < count; ++n) blend(colour[n]);
         return;
     }
+    float* const depth = s.depth + i;
+    const bool depthWrite = s.depthWrite;
+    const float z0 = start[0], dz = dX[0];
     WithDepthTest(s, [&](auto passes) {
         for (int64_t n = 0; n < count; ++n) {
-            const size_t at = i + size_t(n);
-            const float z = start[0] + float(n) * dX[0];
-            if (!passes(z, s.depth[at])) continue;
-            if (s.depthWrite) s.depth[at] = z;
-            blend(s.colour[at]);
+            const float z = z0 + float(n) * dz;
+            if (!passes(z, depth[n])) continue;
+            if (depthWrite) depth[n] = z;
+            blend(colour[n]);
         }
     });
-}
-
-// floor() of a double within int64's range, without a library call.
-int64_t FloorInt64(double x)
-{
-    const int64_t i = int64_t(x);
-    return i - (double(i) > x ? 1 : 0);
 }
 
 // A texture coordinate along a span, times the size less the offset, in
@@ -297,48 +301,99 @@ int32_t WrapIndex(int64_t i, uint32_t size, bool repeat)
 // Textured fragments of one colour, without perspective, fog or blending:
 // the texel coordinates step in fixed point, with no division and no
 // conversion per fragment.
+// Four channels at once (the compiler's vector types): a texel word's bytes
+// as floats, and back. Sums of bytes times the bilinear weights stay below
+// 2^24, so they are exact in floats and round as the integer filter does.
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+using Byte4 = uint8_t __attribute__((vector_size(4)));
+
+[[gnu::always_inline]] inline Float4 Channels(uint32_t word)
+{
+    Byte4 bytes;
+    std::memcpy(&bytes, &word, 4);
+    return __builtin_convertvector(__builtin_convertvector(bytes, Int4), Float4);
+}
+
+// Each channel 0..255.5 or so, truncated to its byte.
+[[gnu::always_inline]] inline uint32_t Word(Float4 channels)
+{
+    const Byte4 bytes = __builtin_convertvector(__builtin_convertvector(channels, Int4), Byte4);
+    uint32_t word;
+    std::memcpy(&word, &bytes, 4);
+    return word;
+}
+
+// What a span reads of a texture, copied out of it: the writes to the
+// colour and depth buffers would otherwise oblige the compiler to read it
+// again for every fragment.
+struct STexelReader {
+    const uint32_t* texels;
+    const uint8_t* indices;
+    const uint32_t* palette;
+    uint32_t width, height;
+    bool repeatS, repeatT;
+
+    explicit STexelReader(const SGLTexture& t)
+        : texels(t.indexed ? nullptr : t.texels.data()), indices(t.indices.data()), palette(t.palette),
+          width(t.width), height(t.height), repeatS(t.repeatS), repeatT(t.repeatT)
+    {
+    }
+    uint32_t At(int32_t x, int32_t y) const
+    {
+        const size_t i = size_t(y) * width + size_t(x);
+        return texels ? texels[i] : palette[indices[i]];
+    }
+};
+
 template <bool kDepth, bool kLinear>
 void TexturedSpan(const SFragmentState& s, bool linear, size_t i, int64_t count, const float start[kPlanes],
                   const float dX[kPlanes])
 {
-    const SGLTexture& t = *s.texture;
+    const STexelReader t(*s.texture);
     const float offset = kLinear ? 0.5f : 0.0f;
     int64_t u = 0, du = 0, v = 0, dv = 0;
     if (!FixedCoordinate(start[2 + kAttrU], dX[2 + kAttrU], count, t.width, offset, u, du) ||
         !FixedCoordinate(start[2 + kAttrV], dX[2 + kAttrV], count, t.height, offset, v, dv))
         return Span<kDepth, true, false, false, false, true>(s, linear, i, count, start, dX);
-    float c[4];
-    for (int k = 0; k < 4; ++k) c[k] = std::clamp(start[2 + k], 0.0f, 1.0f);
-    const auto shade = [&](int64_t n) {
+    Float4 tint;
+    for (int k = 0; k < 4; ++k) tint[k] = std::clamp(start[2 + k], 0.0f, 1.0f);
+    const bool replace = s.replace, depthWrite = s.depthWrite;
+    uint32_t* const colour = s.colour + i;
+    float* const depth = kDepth ? s.depth + i : nullptr;
+    const float z0 = start[0], dz = dX[0];
+    const auto shade = [&](int64_t n) __attribute__((always_inline)) {
         const int64_t fu = u + du * n, fv = v + dv * n;
         uint32_t texel;
-        if (kLinear) {
+        if constexpr (kLinear) {
             // In 1/256 texel, rounded to the nearest.
             const int64_t gu = (fu + 128) >> 8, gv = (fv + 128) >> 8;
             const int64_t bx = gu >> 8, by = gv >> 8;
             const int32_t x0 = WrapIndex(bx, t.width, t.repeatS), x1 = WrapIndex(bx + 1, t.width, t.repeatS);
             const int32_t y0 = WrapIndex(by, t.height, t.repeatT), y1 = WrapIndex(by + 1, t.height, t.repeatT);
-            texel = Filter(Texel(t, x0, y0), Texel(t, x1, y0), Texel(t, x0, y1), Texel(t, x1, y1), uint32_t(gu & 0xFF),
-                           uint32_t(gv & 0xFF));
+            const float ax = float(gu & 0xFF), ay = float(gv & 0xFF);
+            const Float4 sum = Channels(t.At(x0, y0)) * ((256.0f - ax) * (256.0f - ay)) +
+                               Channels(t.At(x1, y0)) * (ax * (256.0f - ay)) +
+                               Channels(t.At(x0, y1)) * ((256.0f - ax) * ay) + Channels(t.At(x1, y1)) * (ax * ay);
+            // The filtered bytes, rounded as Filter() rounds them.
+            const Float4 filtered = __builtin_convertvector(
+                __builtin_convertvector((sum + 32768.0f) * (1.0f / 65536.0f), Int4), Float4);
+            return replace ? Word(filtered) : Word(tint * filtered + 0.5f);
         } else {
-            texel = Texel(t, WrapIndex(fu >> 16, t.width, t.repeatS), WrapIndex(fv >> 16, t.height, t.repeatT));
+            texel = t.At(WrapIndex(fu >> 16, t.width, t.repeatS), WrapIndex(fv >> 16, t.height, t.repeatT));
         }
-        if (s.replace) return texel;
-        uint32_t out = 0;
-        for (int k = 0; k < 4; ++k) out |= uint32_t(c[k] * float((texel >> (8 * k)) & 0xFF) + 0.5f) << (8 * k);
-        return out;
+        return replace ? texel : Word(tint * Channels(texel) + 0.5f);
     };
     if (!kDepth) {
-        for (int64_t n = 0; n < count; ++n) s.colour[i + size_t(n)] = shade(n);
+        for (int64_t n = 0; n < count; ++n) colour[n] = shade(n);
         return;
     }
     WithDepthTest(s, [&](auto passes) {
         for (int64_t n = 0; n < count; ++n) {
-            const size_t at = i + size_t(n);
-            const float z = start[0] + float(n) * dX[0];
-            if (!passes(z, s.depth[at])) continue;
-            if (s.depthWrite) s.depth[at] = z;
-            s.colour[at] = shade(n);
+            const float z = z0 + float(n) * dz;
+            if (!passes(z, depth[n])) continue;
+            if (depthWrite) depth[n] = z;
+            colour[n] = shade(n);
         }
     });
 }
@@ -392,8 +447,8 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
     const SRasterVertex* v[3] = {&a, &b0, &c0};
     int64_t X[3], Y[3];
     for (int k = 0; k < 3; ++k) {
-        X[k] = std::llround(double(v[k]->x) * kSubPixels);
-        Y[k] = std::llround(double(v[k]->y) * kSubPixels);
+        X[k] = FloorInt64(double(v[k]->x) * kSubPixels + 0.5);
+        Y[k] = FloorInt64(double(v[k]->y) * kSubPixels + 0.5);
     }
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
     if (area == 0) return;
@@ -453,17 +508,31 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
     const float x10 = v[1]->x - x0, y10 = v[1]->y - y0;
     const float x20 = v[2]->x - x0, y20 = v[2]->y - y0;
     const float det = x10 * y20 - x20 * y10;
-    float dX[kPlanes], dY[kPlanes], origin[kPlanes];
-    const float cx = float(minX) + 0.5f - x0, cy = float(minY) + 0.5f - y0;
     // A sliver whose area vanishes in floats, though not on the grid, takes
     // its first vertex's values throughout.
     const bool sliver = !(std::fabs(det) > 0.0f);
-    for (int j = 0; j < kPlanes; ++j) {
+    const float inverse = sliver ? 0.0f : 1.0f / det;
+    // Only the planes some stage reads vary; the others keep the first
+    // vertex's values (one colour: the colour itself).
+    int varying[kPlanes];
+    int varyingCount = 0;
+    varying[varyingCount++] = 0;
+    if (perspective) varying[varyingCount++] = 1;
+    if (!oneColour)
+        for (int j = kAttrRed; j <= kAttrAlpha; ++j) varying[varyingCount++] = 2 + j;
+    if (s.texture) varying[varyingCount++] = 2 + kAttrU, varying[varyingCount++] = 2 + kAttrV;
+    if (s.fog) varying[varyingCount++] = 2 + kAttrFog;
+    float dX[kPlanes] = {}, dY[kPlanes] = {}, origin[kPlanes], start[kPlanes];
+    std::copy(value[0], value[0] + kPlanes, origin);
+    const float cx = float(minX) + 0.5f - x0, cy = float(minY) + 0.5f - y0;
+    for (int n = 0; n < varyingCount; ++n) {
+        const int j = varying[n];
         const float f10 = value[1][j] - value[0][j], f20 = value[2][j] - value[0][j];
-        dX[j] = sliver ? 0.0f : (f10 * y20 - f20 * y10) / det;
-        dY[j] = sliver ? 0.0f : (f20 * x10 - f10 * x20) / det;
+        dX[j] = (f10 * y20 - f20 * y10) * inverse;
+        dY[j] = (f20 * x10 - f10 * x20) * inverse;
         origin[j] = value[0][j] + dX[j] * cx + dY[j] * cy;
     }
+    std::copy(origin, origin + kPlanes, start);
 
     // Minified or magnified: texel area against pixel area.
     bool linear = false;
@@ -492,8 +561,10 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
         }
         if (left <= right) {
             const float fy = float(y - minY), fx = float(left);
-            float start[kPlanes];
-            for (int j = 0; j < kPlanes; ++j) start[j] = origin[j] + dY[j] * fy + dX[j] * fx;
+            for (int n = 0; n < varyingCount; ++n) {
+                const int j = varying[n];
+                start[j] = origin[j] + dY[j] * fy + dX[j] * fx;
+            }
             span(s, linear, size_t(y) * s.width + size_t(minX + left), right - left + 1, start, dX);
         }
     }
