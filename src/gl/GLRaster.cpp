@@ -6,6 +6,10 @@
 #include <cstring>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 // Vertex positions are snapped to 1/4096 pixel for coverage; edge functions
 // are exact integers on that grid, so shared edges neither leave gaps nor
@@ -244,39 +248,6 @@ SpanFunction SpanFor(const SFragmentState& s, bool perspective, bool flat)
                   (s.blend ? kBlendBit : 0) | (perspective ? kPerspectiveBit : 0) | (flat ? kFlatBit : 0)];
 }
 
-// Fragments of one colour blended over the pixels by their alpha (source
-// alpha, one minus source alpha): the source's share worked out once.
-template <bool kDepth>
-void AlphaBlendSpan(const SFragmentState& s, bool, size_t i, int64_t count, const float start[kPlanes],
-                    const float dX[kPlanes])
-{
-    float c[4];
-    for (int k = 0; k < 4; ++k) c[k] = std::clamp(start[2 + k], 0.0f, 1.0f);
-    const float share[4] = {c[0] * c[3] * 255.0f, c[1] * c[3] * 255.0f, c[2] * c[3] * 255.0f, c[3] * c[3] * 255.0f};
-    const float keep = 1.0f - c[3];
-    const auto blend = [&](uint32_t& pixel) __attribute__((always_inline)) {
-        uint32_t out = 0;
-        for (int k = 0; k < 4; ++k) out |= uint32_t(share[k] + float((pixel >> (8 * k)) & 0xFF) * keep + 0.5f) << (8 * k);
-        pixel = out;
-    };
-    uint32_t* const colour = s.colour + i;
-    if (!kDepth) {
-        for (int64_t n = 0; n < count; ++n) blend(colour[n]);
-        return;
-    }
-    float* const depth = s.depth + i;
-    const bool depthWrite = s.depthWrite;
-    const float z0 = start[0], dz = dX[0];
-    WithDepthTest(s, [&](auto passes) {
-        for (int64_t n = 0; n < count; ++n) {
-            const float z = z0 + float(n) * dz;
-            if (!passes(z, depth[n])) continue;
-            if (depthWrite) depth[n] = z;
-            blend(colour[n]);
-        }
-    });
-}
-
 // A texture coordinate along a span, times the size less the offset, in
 // 1/65536 texel, to be stepped by additions; false when the span reaches
 // too far for that (or the coordinate is not a number).
@@ -310,23 +281,66 @@ using Byte4 = uint8_t __attribute__((vector_size(4)));
 
 [[gnu::always_inline]] inline Float4 Channels(uint32_t word)
 {
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128(int32_t(word));
+    return Float4(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero)));
+#else
     Byte4 bytes;
     std::memcpy(&bytes, &word, 4);
     return __builtin_convertvector(__builtin_convertvector(bytes, Int4), Float4);
+#endif
 }
 
 // Each channel 0..255.5 or so, truncated to its byte.
 [[gnu::always_inline]] inline uint32_t Word(Float4 channels)
 {
+#ifdef __SSE2__
+    const __m128i words = _mm_cvttps_epi32(__m128(channels));
+    const __m128i halves = _mm_packs_epi32(words, words);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(halves, halves)));
+#else
     const Byte4 bytes = __builtin_convertvector(__builtin_convertvector(channels, Int4), Byte4);
     uint32_t word;
     std::memcpy(&word, &bytes, 4);
     return word;
+#endif
+}
+
+// Fragments of one colour blended over the pixels by their alpha (source
+// alpha, one minus source alpha): the source's share worked out once.
+template <bool kDepth>
+void AlphaBlendSpan(const SFragmentState& s, bool, size_t i, int64_t count, const float start[kPlanes],
+                    const float dX[kPlanes])
+{
+    float c[4];
+    for (int k = 0; k < 4; ++k) c[k] = std::clamp(start[2 + k], 0.0f, 1.0f);
+    // Rounded to the nearest byte: the half is in the share.
+    const Float4 share = Float4{c[0], c[1], c[2], c[3]} * (c[3] * 255.0f) + 0.5f;
+    const float keep = 1.0f - c[3];
+    const auto blend = [&](uint32_t& pixel) __attribute__((always_inline)) { pixel = Word(share + Channels(pixel) * keep); };
+    uint32_t* const colour = s.colour + i;
+    if (!kDepth) {
+        for (int64_t n = 0; n < count; ++n) blend(colour[n]);
+        return;
+    }
+    float* const depth = s.depth + i;
+    const bool depthWrite = s.depthWrite;
+    const float z0 = start[0], dz = dX[0];
+    WithDepthTest(s, [&](auto passes) {
+        for (int64_t n = 0; n < count; ++n) {
+            const float z = z0 + float(n) * dz;
+            if (!passes(z, depth[n])) continue;
+            if (depthWrite) depth[n] = z;
+            blend(colour[n]);
+        }
+    });
 }
 
 // What a span reads of a texture, copied out of it: the writes to the
 // colour and depth buffers would otherwise oblige the compiler to read it
 // again for every fragment.
+template <bool kRepeat, bool kIndexed>
 struct STexelReader {
     const uint32_t* texels;
     const uint8_t* indices;
@@ -335,22 +349,33 @@ struct STexelReader {
     bool repeatS, repeatT;
 
     explicit STexelReader(const SGLTexture& t)
-        : texels(t.indexed ? nullptr : t.texels.data()), indices(t.indices.data()), palette(t.palette),
-          width(t.width), height(t.height), repeatS(t.repeatS), repeatT(t.repeatT)
+        : texels(t.texels.data()), indices(t.indices.data()), palette(t.palette), width(t.width), height(t.height),
+          repeatS(t.repeatS), repeatT(t.repeatT)
     {
     }
-    uint32_t At(int32_t x, int32_t y) const
+    // kRepeat: both ways repeated, sizes powers of two.
+    int32_t S(int64_t i) const
     {
-        const size_t i = size_t(y) * width + size_t(x);
-        return texels ? texels[i] : palette[indices[i]];
+        if constexpr (kRepeat) return int32_t(i & int64_t(width - 1));
+        else return WrapIndex(i, width, repeatS);
+    }
+    int32_t T(int64_t i) const
+    {
+        if constexpr (kRepeat) return int32_t(i & int64_t(height - 1));
+        else return WrapIndex(i, height, repeatT);
+    }
+    uint32_t At(size_t i) const
+    {
+        if constexpr (kIndexed) return palette[indices[i]];
+        else return texels[i];
     }
 };
 
-template <bool kDepth, bool kLinear>
+template <bool kDepth, bool kLinear, bool kRepeat, bool kIndexed>
 void TexturedSpan(const SFragmentState& s, bool linear, size_t i, int64_t count, const float start[kPlanes],
                   const float dX[kPlanes])
 {
-    const STexelReader t(*s.texture);
+    const STexelReader<kRepeat, kIndexed> t(*s.texture);
     const float offset = kLinear ? 0.5f : 0.0f;
     int64_t u = 0, du = 0, v = 0, dv = 0;
     if (!FixedCoordinate(start[2 + kAttrU], dX[2 + kAttrU], count, t.width, offset, u, du) ||
@@ -369,18 +394,18 @@ void TexturedSpan(const SFragmentState& s, bool linear, size_t i, int64_t count,
             // In 1/256 texel, rounded to the nearest.
             const int64_t gu = (fu + 128) >> 8, gv = (fv + 128) >> 8;
             const int64_t bx = gu >> 8, by = gv >> 8;
-            const int32_t x0 = WrapIndex(bx, t.width, t.repeatS), x1 = WrapIndex(bx + 1, t.width, t.repeatS);
-            const int32_t y0 = WrapIndex(by, t.height, t.repeatT), y1 = WrapIndex(by + 1, t.height, t.repeatT);
+            const size_t x0 = size_t(t.S(bx)), x1 = size_t(t.S(bx + 1));
+            const size_t row0 = size_t(t.T(by)) * t.width, row1 = size_t(t.T(by + 1)) * t.width;
             const float ax = float(gu & 0xFF), ay = float(gv & 0xFF);
-            const Float4 sum = Channels(t.At(x0, y0)) * ((256.0f - ax) * (256.0f - ay)) +
-                               Channels(t.At(x1, y0)) * (ax * (256.0f - ay)) +
-                               Channels(t.At(x0, y1)) * ((256.0f - ax) * ay) + Channels(t.At(x1, y1)) * (ax * ay);
+            const Float4 sum = Channels(t.At(row0 + x0)) * ((256.0f - ax) * (256.0f - ay)) +
+                               Channels(t.At(row0 + x1)) * (ax * (256.0f - ay)) +
+                               Channels(t.At(row1 + x0)) * ((256.0f - ax) * ay) + Channels(t.At(row1 + x1)) * (ax * ay);
             // The filtered bytes, rounded as Filter() rounds them.
             const Float4 filtered = __builtin_convertvector(
                 __builtin_convertvector((sum + 32768.0f) * (1.0f / 65536.0f), Int4), Float4);
             return replace ? Word(filtered) : Word(tint * filtered + 0.5f);
         } else {
-            texel = t.At(WrapIndex(fu >> 16, t.width, t.repeatS), WrapIndex(fv >> 16, t.height, t.repeatT));
+            texel = t.At(size_t(t.T(fv >> 16)) * t.width + size_t(t.S(fu >> 16)));
         }
         return replace ? texel : Word(tint * Channels(texel) + 0.5f);
     };
@@ -398,6 +423,15 @@ void TexturedSpan(const SFragmentState& s, bool linear, size_t i, int64_t count,
     });
 }
 
+template <size_t... kIndices>
+constexpr std::array<SpanFunction, sizeof...(kIndices)> TexturedSpanTable(std::index_sequence<kIndices...>)
+{
+    return {TexturedSpan<(kIndices & 8) != 0, (kIndices & 4) != 0, (kIndices & 2) != 0, (kIndices & 1) != 0>...};
+}
+
+// By depth test, filter, repeat and palette.
+constexpr auto kTexturedSpans = TexturedSpanTable(std::make_index_sequence<16>());
+
 bool PowerOfTwo(uint32_t n) { return (n & (n - 1)) == 0; }
 
 // The span function for one triangle: a shortcut where the triangle allows
@@ -407,8 +441,9 @@ SpanFunction TriangleSpanFor(const SFragmentState& s, bool perspective, bool one
     if (oneColour && !s.fog) {
         if (s.texture && !s.blend && !perspective && (!s.texture->repeatS || PowerOfTwo(s.texture->width)) &&
             (!s.texture->repeatT || PowerOfTwo(s.texture->height))) {
-            if (linear) return s.depthTest ? TexturedSpan<true, true> : TexturedSpan<false, true>;
-            return s.depthTest ? TexturedSpan<true, false> : TexturedSpan<false, false>;
+            const bool repeat = s.texture->repeatS && s.texture->repeatT, indexed = s.texture->indexed;
+            const int k = (s.depthTest ? 8 : 0) | (linear ? 4 : 0) | (repeat ? 2 : 0) | (indexed ? 1 : 0);
+            return kTexturedSpans[k];
         }
         if (!s.texture && s.blend && s.blendSource == GL_SRC_ALPHA && s.blendDestination == GL_ONE_MINUS_SRC_ALPHA)
             return s.depthTest ? AlphaBlendSpan<true> : AlphaBlendSpan<false>;
