@@ -136,6 +136,16 @@ void Factor(GLenum factor, const float source[4], const float destination[4], fl
 // times 1/w where the triangle is seen in perspective.
 constexpr int kPlanes = kAttrCount + 2;
 
+// What a span is given beside its planes: the texture filter, and for a
+// triangle without perspective the texel coordinates at its first fragment
+// and their step, in 1/65536 texel (less half a texel when filtered), when
+// they were worked out for the whole triangle.
+struct SSpanExtra {
+    bool linear = false;
+    bool fixed = false;
+    int64_t u = 0, du = 0, v = 0, dv = 0;
+};
+
 [[gnu::always_inline]] inline uint32_t Pack(const float c[4]) { return ToByte(c[0]) | ToByte(c[1]) << 8 | ToByte(c[2]) << 16 | ToByte(c[3]) << 24; }
 
 // A run of count fragments from buffer index i on, the interpolated values
@@ -146,9 +156,10 @@ constexpr int kPlanes = kAttrCount + 2;
 // planes hold the attributes themselves); kFlat takes the colour from
 // start[] unchanged (one colour at every vertex, its planes not divided).
 template <bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective, bool kFlat>
-void Span(const SFragmentState& s, bool linear, size_t i, int64_t count, const float start[kPlanes],
+void Span(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count, const float start[kPlanes],
           const float dX[kPlanes])
 {
+    const bool linear = extra.linear;
     for (int64_t n = 0; n < count; ++n, ++i) {
         const float fn = float(n);
         if (kDepth) {
@@ -213,14 +224,15 @@ void WithDepthTest(const SFragmentState& s, Body&& body)
 
 // The span of one colour, untextured, unfogged and unblended.
 template <bool kDepth>
-void FillSpan(const SFragmentState& s, bool, size_t i, int64_t count, const float start[kPlanes], const float dX[kPlanes])
+void FillSpan(const SFragmentState& s, const SSpanExtra&, size_t i, int64_t count, const float start[kPlanes],
+              const float dX[kPlanes])
 {
     const uint32_t word = Pack(start + 2);
     if (!kDepth) return void(std::fill_n(s.colour + i, count, word));
     WithDepthTest(s, [&](auto passes) { DepthFill(s, i, count, start[0], dX[0], word, passes); });
 }
 
-using SpanFunction = void (*)(const SFragmentState&, bool, size_t, int64_t, const float*, const float*);
+using SpanFunction = void (*)(const SFragmentState&, const SSpanExtra&, size_t, int64_t, const float*, const float*);
 
 enum : int { kDepthBit = 1, kTextureBit = 2, kFogBit = 4, kBlendBit = 8, kPerspectiveBit = 16, kFlatBit = 32 };
 
@@ -310,7 +322,7 @@ using Byte4 = uint8_t __attribute__((vector_size(4)));
 // Fragments of one colour blended over the pixels by their alpha (source
 // alpha, one minus source alpha): the source's share worked out once.
 template <bool kDepth>
-void AlphaBlendSpan(const SFragmentState& s, bool, size_t i, int64_t count, const float start[kPlanes],
+void AlphaBlendSpan(const SFragmentState& s, const SSpanExtra&, size_t i, int64_t count, const float start[kPlanes],
                     const float dX[kPlanes])
 {
     float c[4];
@@ -372,15 +384,15 @@ struct STexelReader {
 };
 
 template <bool kDepth, bool kLinear, bool kRepeat, bool kIndexed>
-void TexturedSpan(const SFragmentState& s, bool linear, size_t i, int64_t count, const float start[kPlanes],
+void TexturedSpan(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count, const float start[kPlanes],
                   const float dX[kPlanes])
 {
     const STexelReader<kRepeat, kIndexed> t(*s.texture);
     const float offset = kLinear ? 0.5f : 0.0f;
-    int64_t u = 0, du = 0, v = 0, dv = 0;
-    if (!FixedCoordinate(start[2 + kAttrU], dX[2 + kAttrU], count, t.width, offset, u, du) ||
-        !FixedCoordinate(start[2 + kAttrV], dX[2 + kAttrV], count, t.height, offset, v, dv))
-        return Span<kDepth, true, false, false, false, true>(s, linear, i, count, start, dX);
+    int64_t u = extra.u, du = extra.du, v = extra.v, dv = extra.dv;
+    if (!extra.fixed && (!FixedCoordinate(start[2 + kAttrU], dX[2 + kAttrU], count, t.width, offset, u, du) ||
+                         !FixedCoordinate(start[2 + kAttrV], dX[2 + kAttrV], count, t.height, offset, v, dv)))
+        return Span<kDepth, true, false, false, false, true>(s, extra, i, count, start, dX);
     Float4 tint;
     for (int k = 0; k < 4; ++k) tint[k] = std::clamp(start[2 + k], 0.0f, 1.0f);
     const bool replace = s.replace, depthWrite = s.depthWrite;
@@ -579,6 +591,32 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
     }
 
     const SpanFunction span = TriangleSpanFor(s, perspective, oneColour, linear);
+    // Texel coordinates in fixed point for the whole triangle, where they
+    // stay within 2^40 over its box (an affine plane is largest at a corner).
+    SSpanExtra extra{linear};
+    int64_t fixedU = 0, fixedV = 0, fixedUY = 0, fixedVY = 0;
+    if (s.texture && !perspective) {
+        const double offset = linear ? 32768.0 : 0.0;
+        const double su = double(s.texture->width) * 65536.0, sv = double(s.texture->height) * 65536.0;
+        const double rows = double(maxY - minY), columns = double(maxX - minX);
+        const auto fits = [&](int j, double scale, double off) {
+            const double o = double(origin[j]) * scale - off, x = double(dX[j]) * scale * columns,
+                         y = double(dY[j]) * scale * rows;
+            constexpr double kLimit = double(int64_t(1) << 40);
+            return std::fabs(o) < kLimit && std::fabs(o + x) < kLimit && std::fabs(o + y) < kLimit &&
+                   std::fabs(o + x + y) < kLimit;
+        };
+        const int u = 2 + kAttrU, v = 2 + kAttrV;
+        if (fits(u, su, offset) && fits(v, sv, offset)) {
+            extra.fixed = true;
+            fixedU = FloorInt64(double(origin[u]) * su - offset + 0.5);
+            fixedV = FloorInt64(double(origin[v]) * sv - offset + 0.5);
+            extra.du = FloorInt64(double(dX[u]) * su + 0.5);
+            extra.dv = FloorInt64(double(dX[v]) * sv + 0.5);
+            fixedUY = FloorInt64(double(dY[u]) * su + 0.5);
+            fixedVY = FloorInt64(double(dY[v]) * sv + 0.5);
+        }
+    }
     const int64_t lastX = maxX - minX;
     for (int64_t y = minY; y <= maxY; ++y) {
         int64_t left = 0, right = lastX;
@@ -600,7 +638,11 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
                 const int j = varying[n];
                 start[j] = origin[j] + dY[j] * fy + dX[j] * fx;
             }
-            span(s, linear, size_t(y) * s.width + size_t(minX + left), right - left + 1, start, dX);
+            if (extra.fixed) {
+                extra.u = fixedU + fixedUY * (y - minY) + extra.du * left;
+                extra.v = fixedV + fixedVY * (y - minY) + extra.dv * left;
+            }
+            span(s, extra, size_t(y) * s.width + size_t(minX + left), right - left + 1, start, dX);
         }
     }
 }
@@ -608,7 +650,7 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
 void RasterLine(const SFragmentState& s, const SRasterVertex& a, const SRasterVertex& b)
 {
     const SpanFunction span = SpanFor(s, true, false);
-    const bool magnify = s.texture && s.texture->magLinear;
+    const SSpanExtra extra{s.texture && s.texture->magLinear};
     constexpr float kNoStep[kPlanes] = {};
     const float dx = b.x - a.x, dy = b.y - a.y;
     const float length = std::max(std::fabs(dx), std::fabs(dy));
@@ -622,7 +664,7 @@ void RasterLine(const SFragmentState& s, const SRasterVertex& a, const SRasterVe
         float interp[kPlanes] = {a.z + t * (b.z - a.z), a.invW + t * (b.invW - a.invW)};
         for (int k = 0; k < kAttrCount; ++k)
             interp[2 + k] = a.attr[k] * a.invW + t * (b.attr[k] * b.invW - a.attr[k] * a.invW);
-        span(s, magnify, size_t(y) * s.width + size_t(x), 1, interp, kNoStep);
+        span(s, extra, size_t(y) * s.width + size_t(x), 1, interp, kNoStep);
     }
 }
 
@@ -632,7 +674,7 @@ void RasterPoint(const SFragmentState& s, const SRasterVertex& vertex, float sid
     const int64_t left = int64_t(std::floor(vertex.x - float(n) * 0.5f + 0.5f));
     const int64_t top = int64_t(std::floor(vertex.y - float(n) * 0.5f + 0.5f));
     const SpanFunction span = SpanFor(s, true, false);
-    const bool magnify = s.texture && s.texture->magLinear;
+    const SSpanExtra extra{s.texture && s.texture->magLinear};
     constexpr float kNoStep[kPlanes] = {};
     float values[kPlanes] = {vertex.z, 1.0f};
     std::copy(vertex.attr, vertex.attr + kAttrCount, values + 2);
@@ -640,6 +682,6 @@ void RasterPoint(const SFragmentState& s, const SRasterVertex& vertex, float sid
     for (int64_t y = std::max<int64_t>(top, s.y0); y < std::min<int64_t>(top + n, s.y1) && x0 < x1; ++y) {
         float interp[kPlanes];
         std::copy(values, values + kPlanes, interp);
-        span(s, magnify, size_t(y) * s.width + size_t(x0), x1 - x0, interp, kNoStep);
+        span(s, extra, size_t(y) * s.width + size_t(x0), x1 - x0, interp, kNoStep);
     }
 }
