@@ -274,6 +274,86 @@ TEST_F(GLDraw, TexelsAreSampledAtThePixelCentresCoordinate)
     }
 }
 
+// Triangles of one colour without perspective or fog take shorter paths to
+// their pixels (a fill, one blend for the whole triangle, texel coordinates
+// in fixed point). Fog that changes nothing (factor 1) sends the same
+// triangles down the general path: the pictures agree to a level.
+TEST_F(GLDraw, ShortcutsDrawWhatTheGeneralPathDraws)
+{
+    std::vector<uint32_t> texels(8 * 8);
+    std::vector<uint8_t> indices(8 * 8);
+    std::vector<GLuint> palette(256);
+    for (uint32_t i = 0; i < texels.size(); ++i) {
+        texels[i] = Rgba(i * 37 % 256, i * 91 % 256, i * 13 % 256, 128 + i % 128);
+        indices[i] = uint8_t(i * 7 % 256);
+    }
+    for (uint32_t i = 0; i < 256; ++i) palette[i] = Rgba(i, 255 - i, i * 3 % 256, 200);
+    const struct {
+        const char* name;
+        bool textured, indexed, linear, repeat, replace, blend, depth;
+    } cases[] = {
+        {"filled", false, false, false, false, false, false, true},
+        {"blended", false, false, false, false, false, true, true},
+        {"blended without depth", false, false, false, false, false, true, false},
+        {"bilinear repeated", true, false, true, true, false, false, true},
+        {"bilinear clamped", true, false, true, false, false, false, false},
+        {"nearest repeated", true, false, false, true, false, false, true},
+        {"palette bilinear", true, true, true, true, false, false, true},
+        {"replace clamped", true, false, true, false, true, false, true},
+    };
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_START, 0.0f);
+    glFogf(GL_FOG_END, 1.0f);   // eye z 0 below: distance 0, factor 1
+    for (const auto& c : cases) {
+        (c.textured ? glEnable : glDisable)(GL_TEXTURE_2D);
+        if (c.textured) {
+            if (c.indexed) {
+                Texture(8, 8, indices.data(), true);
+                zglTexPalette(palette.data());
+            } else {
+                Texture(8, 8, texels.data());
+            }
+            const GLint filter = c.linear ? GL_LINEAR : GL_NEAREST, wrap = c.repeat ? GL_REPEAT : GL_CLAMP;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, c.replace ? GL_REPLACE : GL_MODULATE);
+        }
+        (c.blend ? glEnable : glDisable)(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        (c.depth ? glEnable : glDisable)(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        std::vector<uint32_t> pictures[2];
+        for (int fogged = 0; fogged < 2; ++fogged) {
+            (fogged ? glEnable : glDisable)(GL_FOG);
+            glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            // Slanted, stretched one way and squeezed the other, the
+            // texture repeated and reaching past its edges.
+            const uint32_t colour = Rgba(200, 150, 100, 160);
+            Vertex(10.3f, 5.7f, 0, colour, -0.4f, -0.2f);
+            Vertex(30.9f, 70.2f, 0, colour, 1.3f, 2.6f);
+            Vertex(90.4f, 20.6f, 0, colour, 3.1f, -0.7f);
+            Draw(true, c.textured);
+            for (uint32_t y = 0; y < 80; ++y)
+                for (uint32_t x = 0; x < 100; ++x) pictures[fogged].push_back(Pixel(x, y));
+        }
+        // A nearest texel may flip where a pixel centre falls on a texel
+        // edge, the two paths' coordinates a hair apart.
+        int differing = 0;
+        for (size_t i = 0; i < pictures[0].size(); ++i)
+            for (int shift = 0; shift < 32; shift += 8)
+                if (std::abs(int((pictures[0][i] >> shift) & 0xFF) - int((pictures[1][i] >> shift) & 0xFF)) > 1) {
+                    ++differing;
+                    break;
+                }
+        EXPECT_LE(differing, 2) << c.name;
+    }
+    glDisable(GL_FOG);
+    glClearColor(0, 0, 0, 1);
+}
+
 TEST_F(GLDraw, BlendFunctionsAndDepthTest)
 {
     glEnable(GL_DEPTH_TEST);
