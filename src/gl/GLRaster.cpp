@@ -136,17 +136,20 @@ void Factor(GLenum factor, const float source[4], const float destination[4], fl
 // times 1/w where the triangle is seen in perspective.
 constexpr int kPlanes = kAttrCount + 2;
 
-// What a span is given beside its planes: the texture filter, and for a
-// triangle without perspective the texel coordinates at its first fragment
-// and their step, in 1/65536 texel (less half a texel when filtered), when
-// they were worked out for the whole triangle.
+// What a span is given beside its planes: the texture filter and, for a
+// triangle without perspective whose texel coordinates fit fixed point, the
+// coordinates at the span's first fragment and their step, times the size
+// in 1/65536 texel (less half a texel when filtered).
 struct SSpanExtra {
     bool linear = false;
     bool fixed = false;
     int64_t u = 0, du = 0, v = 0, dv = 0;
 };
 
-[[gnu::always_inline]] inline uint32_t Pack(const float c[4]) { return ToByte(c[0]) | ToByte(c[1]) << 8 | ToByte(c[2]) << 16 | ToByte(c[3]) << 24; }
+[[gnu::always_inline]] inline uint32_t Pack(const float c[4])
+{
+    return ToByte(c[0]) | ToByte(c[1]) << 8 | ToByte(c[2]) << 16 | ToByte(c[3]) << 24;
+}
 
 // A run of count fragments from buffer index i on, the interpolated values
 // start[] at the first and stepping by dX[] from one to the next. Compiled
@@ -260,30 +263,12 @@ SpanFunction SpanFor(const SFragmentState& s, bool perspective, bool flat)
                   (s.blend ? kBlendBit : 0) | (perspective ? kPerspectiveBit : 0) | (flat ? kFlatBit : 0)];
 }
 
-// A texture coordinate along a span, times the size less the offset, in
-// 1/65536 texel, to be stepped by additions; false when the span reaches
-// too far for that (or the coordinate is not a number).
-bool FixedCoordinate(float start, float step, int64_t count, uint32_t size, float offset, int64_t& first, int64_t& delta)
-{
-    const double scale = double(size) * 65536.0;
-    const double a = double(start) * scale - offset * 65536.0, d = double(step) * scale;
-    const double b = a + d * double(count - 1);
-    constexpr double kLimit = double(int64_t(1) << 40);
-    if (!(std::fabs(a) < kLimit && std::fabs(b) < kLimit)) return false;
-    first = FloorInt64(a + 0.5);
-    delta = FloorInt64(d + 0.5);
-    return true;
-}
-
 // A texel index: repeated (sizes of a power of two) or clamped.
 int32_t WrapIndex(int64_t i, uint32_t size, bool repeat)
 {
     return repeat ? int32_t(i & int64_t(size - 1)) : int32_t(std::clamp<int64_t>(i, 0, int64_t(size) - 1));
 }
 
-// Textured fragments of one colour, without perspective, fog or blending:
-// the texel coordinates step in fixed point, with no division and no
-// conversion per fragment.
 // Four channels at once (the compiler's vector types): a texel word's bytes
 // as floats, and back. Sums of bytes times the bilinear weights stay below
 // 2^24, so they are exact in floats and round as the integer filter does.
@@ -304,7 +289,7 @@ using Byte4 = uint8_t __attribute__((vector_size(4)));
 #endif
 }
 
-// Each channel 0..255.5 or so, truncated to its byte.
+// Each channel (0 to a little over 255) truncated to its byte.
 [[gnu::always_inline]] inline uint32_t Word(Float4 channels)
 {
 #ifdef __SSE2__
@@ -383,16 +368,16 @@ struct STexelReader {
     }
 };
 
+// Textured fragments of one colour, without perspective, fog or blending:
+// the texel coordinates step in fixed point from where the triangle's set-up
+// put them, with no division and no conversion per fragment.
 template <bool kDepth, bool kLinear, bool kRepeat, bool kIndexed>
 void TexturedSpan(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count, const float start[kPlanes],
                   const float dX[kPlanes])
 {
+    if (!extra.fixed) return Span<kDepth, true, false, false, false, true>(s, extra, i, count, start, dX);
     const STexelReader<kRepeat, kIndexed> t(*s.texture);
-    const float offset = kLinear ? 0.5f : 0.0f;
-    int64_t u = extra.u, du = extra.du, v = extra.v, dv = extra.dv;
-    if (!extra.fixed && (!FixedCoordinate(start[2 + kAttrU], dX[2 + kAttrU], count, t.width, offset, u, du) ||
-                         !FixedCoordinate(start[2 + kAttrV], dX[2 + kAttrV], count, t.height, offset, v, dv)))
-        return Span<kDepth, true, false, false, false, true>(s, extra, i, count, start, dX);
+    const int64_t u = extra.u, du = extra.du, v = extra.v, dv = extra.dv;
     Float4 tint;
     for (int k = 0; k < 4; ++k) tint[k] = std::clamp(start[2 + k], 0.0f, 1.0f);
     const bool replace = s.replace, depthWrite = s.depthWrite;
@@ -401,7 +386,6 @@ void TexturedSpan(const SFragmentState& s, const SSpanExtra& extra, size_t i, in
     const float z0 = start[0], dz = dX[0];
     const auto shade = [&](int64_t n) __attribute__((always_inline)) {
         const int64_t fu = u + du * n, fv = v + dv * n;
-        uint32_t texel;
         if constexpr (kLinear) {
             // In 1/256 texel, rounded to the nearest.
             const int64_t gu = (fu + 128) >> 8, gv = (fv + 128) >> 8;
@@ -417,9 +401,9 @@ void TexturedSpan(const SFragmentState& s, const SSpanExtra& extra, size_t i, in
                 __builtin_convertvector((sum + 32768.0f) * (1.0f / 65536.0f), Int4), Float4);
             return replace ? Word(filtered) : Word(tint * filtered + 0.5f);
         } else {
-            texel = t.At(size_t(t.T(fv >> 16)) * t.width + size_t(t.S(fu >> 16)));
+            const uint32_t texel = t.At(size_t(t.T(fv >> 16)) * t.width + size_t(t.S(fu >> 16)));
+            return replace ? texel : Word(tint * Channels(texel) + 0.5f);
         }
-        return replace ? texel : Word(tint * Channels(texel) + 0.5f);
     };
     if (!kDepth) {
         for (int64_t n = 0; n < count; ++n) colour[n] = shade(n);
