@@ -368,16 +368,20 @@ struct STexelReader {
     }
 };
 
-// Textured fragments of one colour, without perspective, fog or blending:
-// the texel coordinates step in fixed point from where the triangle's set-up
-// put them, with no division and no conversion per fragment.
-template <bool kDepth, bool kLinear, bool kRepeat, bool kIndexed>
+// Textured fragments of one colour, without fog or blending, their texel
+// coordinates in 1/65536 texel. Without perspective they step in fixed
+// point from where the triangle's set-up put them, with no division and no
+// conversion per fragment; in perspective each is divided out of its planes
+// (the set-up having checked that every one fits).
+template <bool kDepth, bool kLinear, bool kRepeat, bool kIndexed, bool kPerspective>
 void TexturedSpan(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count, const float start[kPlanes],
                   const float dX[kPlanes])
 {
-    if (!extra.fixed) return Span<kDepth, true, false, false, false, true>(s, extra, i, count, start, dX);
+    if (!extra.fixed) return Span<kDepth, true, false, false, kPerspective, true>(s, extra, i, count, start, dX);
     const STexelReader<kRepeat, kIndexed> t(*s.texture);
     const int64_t u = extra.u, du = extra.du, v = extra.v, dv = extra.dv;
+    const double scaleU = double(t.width) * 65536.0, scaleV = double(t.height) * 65536.0;
+    const double offset = kLinear ? 32767.5 : -0.5;   // less half a texel when filtered, plus a half to round
     Float4 tint;
     for (int k = 0; k < 4; ++k) tint[k] = std::clamp(start[2 + k], 0.0f, 1.0f);
     const bool replace = s.replace, depthWrite = s.depthWrite;
@@ -385,7 +389,12 @@ void TexturedSpan(const SFragmentState& s, const SSpanExtra& extra, size_t i, in
     float* const depth = kDepth ? s.depth + i : nullptr;
     const float z0 = start[0], dz = dX[0];
     const auto shade = [&](int64_t n) __attribute__((always_inline)) {
-        const int64_t fu = u + du * n, fv = v + dv * n;
+        int64_t fu = u + du * n, fv = v + dv * n;
+        if constexpr (kPerspective) {
+            const float fn = float(n), w = 1.0f / (start[1] + fn * dX[1]);
+            fu = FloorInt64(double((start[2 + kAttrU] + fn * dX[2 + kAttrU]) * w) * scaleU - offset);
+            fv = FloorInt64(double((start[2 + kAttrV] + fn * dX[2 + kAttrV]) * w) * scaleV - offset);
+        }
         if constexpr (kLinear) {
             // In 1/256 texel, rounded to the nearest.
             const int64_t gu = (fu + 128) >> 8, gv = (fv + 128) >> 8;
@@ -422,11 +431,12 @@ void TexturedSpan(const SFragmentState& s, const SSpanExtra& extra, size_t i, in
 template <size_t... kIndices>
 constexpr std::array<SpanFunction, sizeof...(kIndices)> TexturedSpanTable(std::index_sequence<kIndices...>)
 {
-    return {TexturedSpan<(kIndices & 8) != 0, (kIndices & 4) != 0, (kIndices & 2) != 0, (kIndices & 1) != 0>...};
+    return {TexturedSpan<(kIndices & 8) != 0, (kIndices & 4) != 0, (kIndices & 2) != 0, (kIndices & 1) != 0,
+                         (kIndices & 16) != 0>...};
 }
 
-// By depth test, filter, repeat and palette.
-constexpr auto kTexturedSpans = TexturedSpanTable(std::make_index_sequence<16>());
+// By perspective, depth test, filter, repeat and palette.
+constexpr auto kTexturedSpans = TexturedSpanTable(std::make_index_sequence<32>());
 
 bool PowerOfTwo(uint32_t n) { return (n & (n - 1)) == 0; }
 
@@ -435,10 +445,11 @@ bool PowerOfTwo(uint32_t n) { return (n & (n - 1)) == 0; }
 SpanFunction TriangleSpanFor(const SFragmentState& s, bool perspective, bool oneColour, bool linear)
 {
     if (oneColour && !s.fog) {
-        if (s.texture && !s.blend && !perspective && (!s.texture->repeatS || PowerOfTwo(s.texture->width)) &&
+        if (s.texture && !s.blend && (!s.texture->repeatS || PowerOfTwo(s.texture->width)) &&
             (!s.texture->repeatT || PowerOfTwo(s.texture->height))) {
             const bool repeat = s.texture->repeatS && s.texture->repeatT, indexed = s.texture->indexed;
-            const int k = (s.depthTest ? 8 : 0) | (linear ? 4 : 0) | (repeat ? 2 : 0) | (indexed ? 1 : 0);
+            const int k = (perspective ? 16 : 0) | (s.depthTest ? 8 : 0) | (linear ? 4 : 0) | (repeat ? 2 : 0) |
+                          (indexed ? 1 : 0);
             return kTexturedSpans[k];
         }
         if (!s.texture && s.blend && s.blendSource == GL_SRC_ALPHA && s.blendDestination == GL_ONE_MINUS_SRC_ALPHA)
@@ -576,10 +587,19 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
 
     const SpanFunction span = TriangleSpanFor(s, perspective, oneColour, linear);
     // Texel coordinates in fixed point for the whole triangle, where they
-    // stay within 2^40 over its box (an affine plane is largest at a corner).
+    // stay within 2^40 over its box (an affine plane is largest at a
+    // corner); in perspective, where the vertices' do (the fragments'
+    // coordinates lie between them).
     SSpanExtra extra{linear};
     int64_t fixedU = 0, fixedV = 0, fixedUY = 0, fixedVY = 0;
-    if (s.texture && !perspective) {
+    if (s.texture && perspective) {
+        constexpr float kLimit = float(int64_t(1) << 39);
+        const float su = float(s.texture->width) * 65536.0f, sv = float(s.texture->height) * 65536.0f;
+        extra.fixed = true;
+        for (int k = 0; k < 3; ++k)
+            extra.fixed = extra.fixed && std::fabs(v[k]->attr[kAttrU] * su) < kLimit &&
+                          std::fabs(v[k]->attr[kAttrV] * sv) < kLimit;
+    } else if (s.texture) {
         const double offset = linear ? 32768.0 : 0.0;
         const double su = double(s.texture->width) * 65536.0, sv = double(s.texture->height) * 65536.0;
         const double rows = double(maxY - minY), columns = double(maxX - minX);
@@ -622,7 +642,7 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
                 const int j = varying[n];
                 start[j] = origin[j] + dY[j] * fy + dX[j] * fx;
             }
-            if (extra.fixed) {
+            if (extra.fixed && !perspective) {
                 extra.u = fixedU + fixedUY * (y - minY) + extra.du * left;
                 extra.v = fixedV + fixedVY * (y - minY) + extra.dv * left;
             }

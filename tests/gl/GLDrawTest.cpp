@@ -274,10 +274,10 @@ TEST_F(GLDraw, TexelsAreSampledAtThePixelCentresCoordinate)
     }
 }
 
-// Triangles of one colour without perspective or fog take shorter paths to
-// their pixels (a fill, one blend for the whole triangle, texel coordinates
-// in fixed point). Fog that changes nothing (factor 1) sends the same
-// triangles down the general path: the pictures agree to a level.
+// Triangles of one colour without fog take shorter paths to their pixels
+// (a fill, one blend for the whole triangle, texel coordinates in fixed
+// point). Fog that changes nothing (factor 1) sends the same triangles down
+// the general path: the pictures agree to a level.
 TEST_F(GLDraw, ShortcutsDrawWhatTheGeneralPathDraws)
 {
     std::vector<uint32_t> texels(8 * 8);
@@ -290,20 +290,22 @@ TEST_F(GLDraw, ShortcutsDrawWhatTheGeneralPathDraws)
     for (uint32_t i = 0; i < 256; ++i) palette[i] = Rgba(i, 255 - i, i * 3 % 256, 200);
     const struct {
         const char* name;
-        bool textured, indexed, linear, repeat, replace, blend, depth;
+        bool textured, indexed, linear, repeat, replace, blend, depth, perspective;
     } cases[] = {
-        {"filled", false, false, false, false, false, false, true},
-        {"blended", false, false, false, false, false, true, true},
-        {"blended without depth", false, false, false, false, false, true, false},
-        {"bilinear repeated", true, false, true, true, false, false, true},
-        {"bilinear clamped", true, false, true, false, false, false, false},
-        {"nearest repeated", true, false, false, true, false, false, true},
-        {"palette bilinear", true, true, true, true, false, false, true},
-        {"replace clamped", true, false, true, false, true, false, true},
+        {"filled", false, false, false, false, false, false, true, false},
+        {"blended", false, false, false, false, false, true, true, false},
+        {"blended without depth", false, false, false, false, false, true, false, false},
+        {"bilinear repeated", true, false, true, true, false, false, true, false},
+        {"bilinear clamped", true, false, true, false, false, false, false, false},
+        {"nearest repeated", true, false, false, true, false, false, true, false},
+        {"palette bilinear", true, true, true, true, false, false, true, false},
+        {"replace clamped", true, false, true, false, true, false, true, false},
+        {"perspective bilinear repeated", true, false, true, true, false, false, true, true},
+        {"perspective palette nearest clamped", true, true, false, false, false, false, true, true},
     };
     glFogi(GL_FOG_MODE, GL_LINEAR);
     glFogf(GL_FOG_START, 0.0f);
-    glFogf(GL_FOG_END, 1.0f);   // eye z 0 below: distance 0, factor 1
+    glFogf(GL_FOG_END, 1e9f);   // a factor of 1 to float precision at any distance here
     for (const auto& c : cases) {
         (c.textured ? glEnable : glDisable)(GL_TEXTURE_2D);
         if (c.textured) {
@@ -331,10 +333,24 @@ TEST_F(GLDraw, ShortcutsDrawWhatTheGeneralPathDraws)
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             // Slanted, stretched one way and squeezed the other, the
             // texture repeated and reaching past its edges.
+            // In perspective the same corners lie at eye depths 1.5 to 4.
             const uint32_t colour = Rgba(200, 150, 100, 160);
-            Vertex(10.3f, 5.7f, 0, colour, -0.4f, -0.2f);
-            Vertex(30.9f, 70.2f, 0, colour, 1.3f, 2.6f);
-            Vertex(90.4f, 20.6f, 0, colour, 3.1f, -0.7f);
+            const float corners[3][5] = {
+                {10.3f, 5.7f, 1.5f, -0.4f, -0.2f}, {30.9f, 70.2f, 4.0f, 1.3f, 2.6f}, {90.4f, 20.6f, 2.5f, 3.1f, -0.7f}};
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            if (c.perspective) glFrustum(-1, 1, -0.7, 0.7, 1, 10);
+            else glOrtho(0, 640, 448, 0, -1, 1);
+            glMatrixMode(GL_MODELVIEW);
+            for (const auto& k : corners) {
+                if (!c.perspective) {
+                    Vertex(k[0], k[1], 0, colour, k[3], k[4]);
+                    continue;
+                }
+                // The eye point that lands on pixel (x, y) at that depth.
+                const float ex = (k[0] / 320.0f - 1.0f) * k[2], ey = (1.0f - k[1] / 224.0f) * 0.7f * k[2];
+                Vertex(ex, ey, -k[2], colour, k[3], k[4]);
+            }
             Draw(true, c.textured);
             for (uint32_t y = 0; y < 80; ++y)
                 for (uint32_t x = 0; x < 100; ++x) pictures[fogged].push_back(Pixel(x, y));
@@ -350,6 +366,7 @@ TEST_F(GLDraw, ShortcutsDrawWhatTheGeneralPathDraws)
                 }
         EXPECT_LE(differing, 2) << c.name;
     }
+    LoadPixelView();
     glDisable(GL_FOG);
     glClearColor(0, 0, 0, 1);
 }
