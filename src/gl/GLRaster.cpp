@@ -263,6 +263,14 @@ SpanFunction SpanFor(const SFragmentState& s, bool perspective, bool flat)
                   (s.blend ? kBlendBit : 0) | (perspective ? kPerspectiveBit : 0) | (flat ? kFlatBit : 0)];
 }
 
+// The floor of a fixed-point texel coordinate; one that has run off (a
+// fragment a hair outside its triangle, where 1/w nears 0) becomes 0.
+int64_t Fixed(double x)
+{
+    constexpr double kLimit = double(int64_t(1) << 60);
+    return std::fabs(x) < kLimit ? FloorInt64(x) : 0;
+}
+
 // A texel index: repeated (sizes of a power of two) or clamped.
 int32_t WrapIndex(int64_t i, uint32_t size, bool repeat)
 {
@@ -392,8 +400,8 @@ void TexturedSpan(const SFragmentState& s, const SSpanExtra& extra, size_t i, in
         int64_t fu = u + du * n, fv = v + dv * n;
         if constexpr (kPerspective) {
             const float fn = float(n), w = 1.0f / (start[1] + fn * dX[1]);
-            fu = FloorInt64(double((start[2 + kAttrU] + fn * dX[2 + kAttrU]) * w) * scaleU - offset);
-            fv = FloorInt64(double((start[2 + kAttrV] + fn * dX[2 + kAttrV]) * w) * scaleV - offset);
+            fu = Fixed(double((start[2 + kAttrU] + fn * dX[2 + kAttrU]) * w) * scaleU - offset);
+            fv = Fixed(double((start[2 + kAttrV] + fn * dX[2 + kAttrV]) * w) * scaleV - offset);
         }
         if constexpr (kLinear) {
             // In 1/256 texel, rounded to the nearest.
