@@ -296,11 +296,12 @@ int64_t PixelsDiffering(const std::vector<uint32_t>& a, const std::vector<uint32
     return count;
 }
 
-// The library's scene against the driver's: at most 0.1% of the pixels may
-// differ by more than 8 levels in a channel. Reported as counters; a run
-// over the bound ends in an error.
+// The library's scene against the driver's, counted. Against softpipe, the
+// reference, at most 0.1% of the pixels may differ by more than 8 levels in
+// a channel: a run over the bound ends in an error.
 void CompareScene(benchmark::State& state, const char* driver)
 {
+    const bool bounded = std::string(driver) == "softpipe";
     std::string renderer, error;
     if (!MesaOpen(driver, renderer, error)) {
         state.SkipWithError(("Mesa baseline left out: " + error).c_str());
@@ -325,7 +326,7 @@ void CompareScene(benchmark::State& state, const char* driver)
     state.counters["over8"] = double(over8);
     state.counters["over32"] = double(PixelsDiffering(zgl, mesa, 32));
     state.counters["over8%"] = 100.0 * double(over8) / total;
-    if (double(over8) > 0.001 * total)
+    if (bounded && double(over8) > 0.001 * total)
         state.SkipWithError(("the library's scene and " + std::string(driver) + "'s differ by more than 8 levels in " +
                              std::to_string(over8) + " pixels, over 0.1%")
                                 .c_str());
