@@ -3,18 +3,25 @@
 // 640 x 448: filled, textured (bilinear) and alpha-blended triangles, each
 // depth-tested, small and large; the fill rate; lit textured triangles; a
 // display list against vertex arrays. Items are triangles; "pixels" counts
-// the fill rate. Times are wall-clock: Mesa draws on a thread of its own. The library's lit scene is left as gl-bench-scene.tga beside
-// this program.
+// the fill rate. Times are wall-clock (Mesa draws on a thread of its own),
+// after one untimed draw on each side; read the min of the repetitions.
+// The benchmark's scene (lit triangles under a blended textured layer) is
+// left as gl-bench-scene.tga beside this program and, with Mesa,
+// GL/SceneAgreement draws it on each driver too, leaves that picture as
+// gl-bench-scene-<driver>.tga and counts the pixels that differ: more than
+// 0.1% off by over 8 levels from softpipe is reported as an error.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "BenchStatistics.h"
 #include "gl/GL.h"
 #include "gl/GLInit.h"
 #include "platform/host/HostFileIo.h"
@@ -181,12 +188,35 @@ void Count(benchmark::State& state, const SCase& c)
                                                       benchmark::Counter::kIsRate);
 }
 
-// The lit scene with a blended layer over it, as a picture to look at.
-void WriteScenePicture()
+// The benchmark's scene: the lit triangles with a blended textured layer
+// over them. Drawn once by the library (left as gl-bench-scene.tga beside
+// this program) and, where Mesa is present, by each of its drivers
+// (gl-bench-scene-<driver>.tga), to compare picture with picture.
+constexpr int32_t kWidth = 640, kHeight = 448;
+
+std::filesystem::path ProgramDirectory()
 {
-    static bool written = false;
-    if (written) return;
-    written = true;
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+}
+
+// Writes a 640 x 448 picture as name beside this program, through the
+// library's front buffer.
+void WritePicture(const std::vector<uint32_t>& pixels, const std::string& name)
+{
+    const std::filesystem::path directory = ProgramDirectory();
+    SetHostRoot(directory);
+    glDisable(GL_SCISSOR_TEST);
+    zglDrawImage(pixels.data(), 0, 0, 0, 1.0f);
+    zglSwapBuffers();
+    if (zglWriteFrontBuffer(("host:" + name).c_str()))
+        std::printf("The benchmark's scene: %s\n", (directory / name).c_str());
+    else
+        std::fprintf(stderr, "could not write %s\n", (directory / name).c_str());
+}
+
+std::vector<uint32_t> ZglScenePicture()
+{
     SSceneData lit = SceneFor(kCases[7]);
     ZglPrepare(lit.scene);
     ZglDraw(lit.scene);
@@ -195,19 +225,24 @@ void WriteScenePicture()
     ZglPrepare(blended.scene);
     glDrawArrays(GL_TRIANGLES, 0, blended.scene.vertexCount);
     zglSwapBuffers();
-    std::error_code ec;
-    const std::filesystem::path directory = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-    SetHostRoot(directory);
-    if (zglWriteFrontBuffer("host:gl-bench-scene.tga"))
-        std::printf("The benchmark's scene: %s\n", (directory / "gl-bench-scene.tga").c_str());
-    else
-        std::fprintf(stderr, "could not write %s\n", (directory / "gl-bench-scene.tga").c_str());
+    GLsizei width = 0, height = 0;
+    const uint32_t* front = zglGetFrontBuffer(&width, &height);
+    return std::vector<uint32_t>(front, front + size_t(width) * size_t(height));
+}
+
+void WriteScenePicture()
+{
+    static bool written = false;
+    if (written) return;
+    written = true;
+    WritePicture(ZglScenePicture(), "gl-bench-scene.tga");
 }
 
 void RunZgl(benchmark::State& state, const SCase& c)
 {
     const SSceneData d = SceneFor(c);
     ZglPrepare(d.scene);
+    ZglDraw(d.scene);   // untimed: the first draw sets up what later ones reuse
     for (auto _ : state) {
         ZglDraw(d.scene);
         benchmark::ClobberMemory();
@@ -228,6 +263,7 @@ void RunMesa(benchmark::State& state, const SCase& c, const char* driver)
     }
     const SSceneData d = SceneFor(c);
     MesaPrepare(d.scene);
+    MesaDraw(d.scene);   // untimed: the driver compiles its shaders on the first draw
     for (auto _ : state) MesaDraw(d.scene);
     Count(state, c);
     state.SetLabel(renderer);
@@ -235,20 +271,94 @@ void RunMesa(benchmark::State& state, const SCase& c, const char* driver)
 }
 #endif
 
+#ifdef ZOV_MESA_BASELINE
+std::vector<uint32_t> MesaScenePicture(const SSceneData& lit, const SSceneData& blended)
+{
+    MesaPrepare(lit.scene);
+    MesaDraw(lit.scene);
+    MesaPrepare(blended.scene);
+    MesaDraw(blended.scene, false);
+    std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
+    MesaReadPicture(pixels.data());
+    return pixels;
+}
+
+// Pixels of which some channel differs by more than `levels`.
+int64_t PixelsDiffering(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int levels)
+{
+    int64_t count = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+            if (std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > levels) {
+                ++count;
+                break;
+            }
+    return count;
+}
+
+// The library's scene against the driver's, counted. Against softpipe, the
+// reference, at most 0.1% of the pixels may differ by more than 8 levels in
+// a channel: a run over the bound ends in an error.
+void CompareScene(benchmark::State& state, const char* driver)
+{
+    const bool bounded = std::string(driver) == "softpipe";
+    std::string renderer, error;
+    if (!MesaOpen(driver, renderer, error)) {
+        state.SkipWithError(("Mesa baseline left out: " + error).c_str());
+        MesaClose();
+        return;
+    }
+    SSceneData lit = SceneFor(kCases[7]);
+    SSceneData blended = SceneFor(kCases[5]);
+    blended.scene.textured = true;
+    std::vector<uint32_t> mesa, zgl;
+    for (auto _ : state) {
+        mesa = MesaScenePicture(lit, blended);
+        zgl = ZglScenePicture();
+    }
+    MesaClose();
+    state.SetLabel(renderer);
+    WritePicture(zgl, "gl-bench-scene.tga");
+    WritePicture(mesa, std::string("gl-bench-scene-") + driver + ".tga");
+    const double total = double(zgl.size());
+    const int64_t over8 = PixelsDiffering(zgl, mesa, 8);
+    state.counters["over2"] = double(PixelsDiffering(zgl, mesa, 2));
+    state.counters["over8"] = double(over8);
+    state.counters["over32"] = double(PixelsDiffering(zgl, mesa, 32));
+    state.counters["over8%"] = 100.0 * double(over8) / total;
+    if (bounded && double(over8) > 0.001 * total)
+        state.SkipWithError(("the library's scene and " + std::string(driver) + "'s differ by more than 8 levels in " +
+                             std::to_string(over8) + " pixels, over 0.1%")
+                                .c_str());
+}
+#endif
+
 const bool g_registered = [] {
     for (const SCase& c : kCases) {
         benchmark::RegisterBenchmark((std::string("GL/") + c.name + "/zgl").c_str(), [&c](benchmark::State& s) { RunZgl(s, c); })
             ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+            ->UseRealTime()
+            ->Repetitions(3)
+            ->ComputeStatistics("min", MinOf)
+            ->ReportAggregatesOnly(true);
 #ifdef ZOV_MESA_BASELINE
         for (const char* driver : {"llvmpipe", "softpipe"})
             benchmark::RegisterBenchmark((std::string("GL/") + c.name + "/" + driver).c_str(),
                                          [&c, driver](benchmark::State& s) { RunMesa(s, c, driver); })
                 ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+                ->UseRealTime()
+                ->Repetitions(3)
+                ->ComputeStatistics("min", MinOf)
+                ->ReportAggregatesOnly(true);
 #endif
     }
-#ifndef ZOV_MESA_BASELINE
+#ifdef ZOV_MESA_BASELINE
+    for (const char* driver : {"softpipe", "llvmpipe"})
+        benchmark::RegisterBenchmark((std::string("GL/SceneAgreement/") + driver).c_str(),
+                                     [driver](benchmark::State& s) { CompareScene(s, driver); })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+#else
     std::fprintf(stderr, "GL benchmark: the Mesa baseline is left out (no EGL/OpenGL development files at build time)\n");
 #endif
     return true;

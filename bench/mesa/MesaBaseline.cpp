@@ -42,6 +42,7 @@ namespace {
     X(void, CallList, (GLuint))                                                                           \
     X(void, DeleteLists, (GLuint, GLsizei))                                                               \
     X(void, Finish, ())                                                                                   \
+    X(void, ReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))                          \
     X(const GLubyte*, GetString, (GLenum))                                                                \
     X(void, GenFramebuffers, (GLsizei, GLuint*))                                                          \
     X(void, BindFramebuffer, (GLenum, GLuint))                                                            \
@@ -185,12 +186,19 @@ void MesaPrepare(const SBenchScene& scene)
     }
 }
 
-void MesaDraw(const SBenchScene& scene)
+void MesaDraw(const SBenchScene& scene, bool clear)
 {
-    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (clear) gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (g_list) gl.CallList(g_list);
     else gl.DrawArrays(GL_TRIANGLES, 0, scene.vertexCount);
     gl.Finish();
+}
+
+void MesaReadPicture(uint32_t* pixels)
+{
+    // Rows come from the bottom of the frame buffer; the picture's run from the top.
+    for (int32_t row = 0; row < 448; ++row)
+        gl.ReadPixels(0, 447 - row, 640, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels + size_t(row) * 640);
 }
 
 void MesaClose()

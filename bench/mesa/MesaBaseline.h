@@ -24,6 +24,9 @@ struct SBenchScene {
 bool MesaOpen(const char* driver, std::string& renderer, std::string& error);
 // Sets the scene's state, texture and display list.
 void MesaPrepare(const SBenchScene& scene);
-// Clears, draws the scene and waits for the driver to finish.
-void MesaDraw(const SBenchScene& scene);
+// Clears (unless asked not to), draws the scene and waits for the driver to
+// finish.
+void MesaDraw(const SBenchScene& scene, bool clear = true);
+// The 640 x 448 picture drawn, 0xAABBGGRR, rows from the top.
+void MesaReadPicture(uint32_t* pixels);
 void MesaClose();

@@ -1,26 +1,47 @@
 #include "gl/GLRaster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
-// Vertex positions are snapped to 1/16 pixel; edge functions are exact
-// integers on that grid, so shared edges neither leave gaps nor draw twice.
-constexpr int64_t kSubPixels = 16;
+// Vertex positions are snapped to 1/4096 pixel for coverage; edge functions
+// are exact integers on that grid, so shared edges neither leave gaps nor
+// draw twice, and no edge moves by more than 1/8192 pixel. Positions within
+// the viewport's limits (2^15 pixels) keep every product inside 2^58.
+constexpr int64_t kSubPixels = 4096;
 
 int64_t FloorDiv(int64_t a, int64_t b)  // b > 0
 {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
-int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
 float Unit(uint32_t word, int shift) { return float((word >> shift) & 0xFF) * (1.0f / 255.0f); }
 
-uint32_t ToByte(float value)
+[[gnu::always_inline]] inline uint32_t ToByte(float value)
 {
     value = value > 0.0f ? std::min(value, 1.0f) : 0.0f;
     return uint32_t(value * 255.0f + 0.5f);
+}
+
+// floor() of a float within int32's range, without a library call.
+int32_t FloorInt(float x)
+{
+    const int32_t i = int32_t(x);
+    return i - (float(i) > x ? 1 : 0);
+}
+
+// floor() of a double within int64's range, without a library call.
+int64_t FloorInt64(double x)
+{
+    const int64_t i = int64_t(x);
+    return i - (double(i) > x ? 1 : 0);
 }
 
 // Texel coordinates: repeat wraps into the texture, clamp stops at its edge.
@@ -36,7 +57,7 @@ int32_t Wrap(int32_t i, int32_t size, bool repeat)
 float Scaled(float coordinate, uint32_t size, bool repeat)
 {
     if (!(std::fabs(coordinate) < 1e6f)) coordinate = std::isnan(coordinate) ? 0.0f : (coordinate > 0 ? 1e6f : -1e6f);
-    if (repeat) coordinate -= std::floor(coordinate);
+    if (repeat) coordinate -= float(FloorInt(coordinate));
     else coordinate = std::clamp(coordinate, -1.0f, 2.0f);
     return coordinate * float(size);
 }
@@ -47,6 +68,23 @@ uint32_t Texel(const SGLTexture& texture, int32_t x, int32_t y)
     return texture.indexed ? texture.palette[texture.indices[i]] : texture.texels[i];
 }
 
+// A texel's red and blue, or green and alpha, in the two 32-bit halves of
+// a word: four weighted sums at once, none spilling into the other half.
+uint64_t RedBlue(uint32_t t) { return (t & 0xFF) | uint64_t(t & 0xFF0000) << 16; }
+uint64_t GreenAlpha(uint32_t t) { return ((t >> 8) & 0xFF) | uint64_t(t >> 24) << 32; }
+
+// Four texels around a point, (ax, ay) / 256 of the way from the first to
+// the last.
+[[gnu::always_inline]] inline uint32_t Filter(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t ax, uint32_t ay)
+{
+    const uint64_t w00 = (256 - ax) * (256 - ay), w10 = ax * (256 - ay), w01 = (256 - ax) * ay, w11 = ax * ay;
+    constexpr uint64_t kHalf = 32768 | uint64_t(32768) << 32;
+    const uint64_t rb = RedBlue(t00) * w00 + RedBlue(t10) * w10 + RedBlue(t01) * w01 + RedBlue(t11) * w11 + kHalf;
+    const uint64_t ga = GreenAlpha(t00) * w00 + GreenAlpha(t10) * w10 + GreenAlpha(t01) * w01 + GreenAlpha(t11) * w11 + kHalf;
+    return uint32_t((rb >> 16) & 0xFF) | uint32_t((ga >> 16) & 0xFF) << 8 | uint32_t((rb >> 48) & 0xFF) << 16 |
+           uint32_t((ga >> 48) & 0xFF) << 24;
+}
+
 // The texel word at (u, v): the nearest texel, or the four around it
 // weighted in 1/256 steps.
 uint32_t Sample(const SGLTexture& texture, bool linear, float u, float v)
@@ -54,24 +92,15 @@ uint32_t Sample(const SGLTexture& texture, bool linear, float u, float v)
     const int32_t w = int32_t(texture.width), h = int32_t(texture.height);
     const float su = Scaled(u, texture.width, texture.repeatS);
     const float sv = Scaled(v, texture.height, texture.repeatT);
-    if (!linear)
-        return Texel(texture, Wrap(int32_t(std::floor(su)), w, texture.repeatS),
-                     Wrap(int32_t(std::floor(sv)), h, texture.repeatT));
-    const float fx = su - 0.5f, fy = sv - 0.5f;
-    const float bx = std::floor(fx), by = std::floor(fy);
-    const uint32_t ax = uint32_t((fx - bx) * 256.0f), ay = uint32_t((fy - by) * 256.0f);
-    const int32_t x0 = Wrap(int32_t(bx), w, texture.repeatS), x1 = Wrap(int32_t(bx) + 1, w, texture.repeatS);
-    const int32_t y0 = Wrap(int32_t(by), h, texture.repeatT), y1 = Wrap(int32_t(by) + 1, h, texture.repeatT);
-    const uint32_t t00 = Texel(texture, x0, y0), t10 = Texel(texture, x1, y0);
-    const uint32_t t01 = Texel(texture, x0, y1), t11 = Texel(texture, x1, y1);
-    const uint32_t w00 = (256 - ax) * (256 - ay), w10 = ax * (256 - ay), w01 = (256 - ax) * ay, w11 = ax * ay;
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t c = ((t00 >> shift) & 0xFF) * w00 + ((t10 >> shift) & 0xFF) * w10 +
-                           ((t01 >> shift) & 0xFF) * w01 + ((t11 >> shift) & 0xFF) * w11;
-        out |= ((c + 32768) >> 16) << shift;
-    }
-    return out;
+    if (!linear) return Texel(texture, Wrap(FloorInt(su), w, texture.repeatS), Wrap(FloorInt(sv), h, texture.repeatT));
+    // Positions in 1/256 texel, rounded to the nearest: a coordinate a hair
+    // short of a texel centre samples that texel alone.
+    const int32_t fx = FloorInt((su - 0.5f) * 256.0f + 0.5f), fy = FloorInt((sv - 0.5f) * 256.0f + 0.5f);
+    const uint32_t ax = uint32_t(fx & 0xFF), ay = uint32_t(fy & 0xFF);
+    const int32_t bx = fx >> 8, by = fy >> 8;
+    const int32_t x0 = Wrap(bx, w, texture.repeatS), x1 = Wrap(bx + 1, w, texture.repeatS);
+    const int32_t y0 = Wrap(by, h, texture.repeatT), y1 = Wrap(by + 1, h, texture.repeatT);
+    return Filter(Texel(texture, x0, y0), Texel(texture, x1, y0), Texel(texture, x0, y1), Texel(texture, x1, y1), ax, ay);
 }
 
 bool DepthPasses(GLenum function, float z, float stored)
@@ -103,35 +132,54 @@ void Factor(GLenum factor, const float source[4], const float destination[4], fl
     }
 }
 
-// Interpolated values, in this order: depth, 1/w, then each attribute
-// times 1/w.
+// Interpolated values, in this order: depth, 1/w, then each attribute,
+// times 1/w where the triangle is seen in perspective.
 constexpr int kPlanes = kAttrCount + 2;
 
-// A run of count fragments from buffer index i on, the interpolated values
-// stepping by dX from one to the next. Compiled once for each combination of
-// the per-fragment stages, so the loop carries no tests for stages that are
-// off.
-template <bool kDepth, bool kTexture, bool kFog, bool kBlend>
-void Span(const SFragmentState& s, bool linear, size_t i, int64_t count, float interp[kPlanes], const float dX[kPlanes])
+// What a span is given beside its planes: the texture filter and, for a
+// triangle without perspective whose texel coordinates fit fixed point, the
+// coordinates at the span's first fragment and their step, times the size
+// in 1/65536 texel (less half a texel when filtered).
+struct SSpanExtra {
+    bool linear = false;
+    bool fixed = false;
+    int64_t u = 0, du = 0, v = 0, dv = 0;
+};
+
+[[gnu::always_inline]] inline uint32_t Pack(const float c[4])
 {
+    return ToByte(c[0]) | ToByte(c[1]) << 8 | ToByte(c[2]) << 16 | ToByte(c[3]) << 24;
+}
+
+// A run of count fragments from buffer index i on, the interpolated values
+// start[] at the first and stepping by dX[] from one to the next. Compiled
+// once for each combination of the per-fragment stages, so the loop carries
+// no tests for stages that are off: kPerspective divides by the
+// interpolated 1/w (off when w is the same at every vertex, where the
+// planes hold the attributes themselves); kFlat takes the colour from
+// start[] unchanged (one colour at every vertex, its planes not divided).
+template <bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective, bool kFlat>
+void Span(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count, const float start[kPlanes],
+          const float dX[kPlanes])
+{
+    const bool linear = extra.linear;
     for (int64_t n = 0; n < count; ++n, ++i) {
-        float v[kPlanes];
-        for (int j = 0; j < kPlanes; ++j) {
-            v[j] = interp[j];
-            interp[j] += dX[j];
-        }
+        const float fn = float(n);
         if (kDepth) {
-            if (!DepthPasses(s.depthFunc, v[0], s.depth[i])) continue;
-            if (s.depthWrite) s.depth[i] = v[0];
+            const float z = start[0] + fn * dX[0];
+            if (!DepthPasses(s.depthFunc, z, s.depth[i])) continue;
+            if (s.depthWrite) s.depth[i] = z;
         }
-        const float w = 1.0f / v[1];
-        float c[4] = {v[2 + kAttrRed] * w, v[2 + kAttrGreen] * w, v[2 + kAttrBlue] * w, v[2 + kAttrAlpha] * w};
+        const float w = kPerspective ? 1.0f / (start[1] + fn * dX[1]) : 1.0f;
+        float c[4];
+        for (int k = 0; k < 4; ++k) c[k] = kFlat ? start[2 + k] : (start[2 + k] + fn * dX[2 + k]) * w;
         if (kTexture) {
-            const uint32_t t = Sample(*s.texture, linear, v[2 + kAttrU] * w, v[2 + kAttrV] * w);
+            const float u = (start[2 + kAttrU] + fn * dX[2 + kAttrU]) * w, v = (start[2 + kAttrV] + fn * dX[2 + kAttrV]) * w;
+            const uint32_t t = Sample(*s.texture, linear, u, v);
             for (int k = 0; k < 4; ++k) c[k] = s.replace ? Unit(t, 8 * k) : c[k] * Unit(t, 8 * k);
         }
         if (kFog) {
-            const float f = std::clamp(v[2 + kAttrFog] * w, 0.0f, 1.0f);
+            const float f = std::clamp((start[2 + kAttrFog] + fn * dX[2 + kAttrFog]) * w, 0.0f, 1.0f);
             for (int k = 0; k < 3; ++k) c[k] = f * c[k] + (1.0f - f) * s.fogColour[k];
         }
         uint32_t& pixel = s.colour[i];
@@ -142,26 +190,306 @@ void Span(const SFragmentState& s, bool linear, size_t i, int64_t count, float i
             Factor(s.blendDestination, c, d, df);
             for (int k = 0; k < 4; ++k) c[k] = c[k] * sf[k] + d[k] * df[k];
         }
-        pixel = ToByte(c[0]) | ToByte(c[1]) << 8 | ToByte(c[2]) << 16 | ToByte(c[3]) << 24;
+        pixel = Pack(c);
     }
 }
 
-using SpanFunction = void (*)(const SFragmentState&, bool, size_t, int64_t, float*, const float*);
+// One word for every fragment that passes: written without a branch so that
+// the loop runs several fragments at a time.
+template <class Passes>
+void DepthFill(const SFragmentState& s, size_t i, int64_t count, float z0, float dz, uint32_t word, Passes passes)
+{
+    float* depth = s.depth + i;
+    uint32_t* colour = s.colour + i;
+    if (s.depthWrite) {
+        for (int64_t n = 0; n < count; ++n) {
+            const float z = z0 + float(n) * dz, stored = depth[n];
+            const bool pass = passes(z, stored);
+            depth[n] = pass ? z : stored;
+            colour[n] = pass ? word : colour[n];
+        }
+    } else {
+        for (int64_t n = 0; n < count; ++n) colour[n] = passes(z0 + float(n) * dz, depth[n]) ? word : colour[n];
+    }
+}
+
+// Runs body with the depth test as a function object: the common tests
+// compiled into its loop, the others through the switch.
+template <class Body>
+void WithDepthTest(const SFragmentState& s, Body&& body)
+{
+    switch (s.depthFunc) {
+    case GL_LESS: return body([](float z, float d) { return z < d; });
+    case GL_LEQUAL: return body([](float z, float d) { return z <= d; });
+    default: return body([&s](float z, float d) { return DepthPasses(s.depthFunc, z, d); });
+    }
+}
+
+// The span of one colour, untextured, unfogged and unblended.
+template <bool kDepth>
+void FillSpan(const SFragmentState& s, const SSpanExtra&, size_t i, int64_t count, const float start[kPlanes],
+              const float dX[kPlanes])
+{
+    const uint32_t word = Pack(start + 2);
+    if (!kDepth) return void(std::fill_n(s.colour + i, count, word));
+    WithDepthTest(s, [&](auto passes) { DepthFill(s, i, count, start[0], dX[0], word, passes); });
+}
+
+using SpanFunction = void (*)(const SFragmentState&, const SSpanExtra&, size_t, int64_t, const float*, const float*);
+
+enum : int { kDepthBit = 1, kTextureBit = 2, kFogBit = 4, kBlendBit = 8, kPerspectiveBit = 16, kFlatBit = 32 };
 
 template <int kIndex>
 constexpr SpanFunction SpanAt()
 {
-    return Span<(kIndex & 1) != 0, (kIndex & 2) != 0, (kIndex & 4) != 0, (kIndex & 8) != 0>;
+    constexpr bool kDepth = kIndex & kDepthBit, kFlat = kIndex & kFlatBit;
+    if constexpr (kFlat && !(kIndex & (kTextureBit | kFogBit | kBlendBit))) return FillSpan<kDepth>;
+    else
+        return Span<kDepth, (kIndex & kTextureBit) != 0, (kIndex & kFogBit) != 0, (kIndex & kBlendBit) != 0,
+                    (kIndex & kPerspectiveBit) != 0, kFlat>;
 }
 
-constexpr SpanFunction kSpans[16] = {SpanAt<0>(),  SpanAt<1>(),  SpanAt<2>(),  SpanAt<3>(), SpanAt<4>(),  SpanAt<5>(),
-                                     SpanAt<6>(),  SpanAt<7>(),  SpanAt<8>(),  SpanAt<9>(), SpanAt<10>(), SpanAt<11>(),
-                                     SpanAt<12>(), SpanAt<13>(), SpanAt<14>(), SpanAt<15>()};
-
-SpanFunction SpanFor(const SFragmentState& s)
+template <size_t... kIndices>
+constexpr std::array<SpanFunction, sizeof...(kIndices)> SpanTable(std::index_sequence<kIndices...>)
 {
-    return kSpans[(s.depthTest ? 1 : 0) | (s.texture ? 2 : 0) | (s.fog ? 4 : 0) | (s.blend ? 8 : 0)];
+    return {SpanAt<int(kIndices)>()...};
 }
+
+constexpr auto kSpans = SpanTable(std::make_index_sequence<64>());
+
+SpanFunction SpanFor(const SFragmentState& s, bool perspective, bool flat)
+{
+    return kSpans[(s.depthTest ? kDepthBit : 0) | (s.texture ? kTextureBit : 0) | (s.fog ? kFogBit : 0) |
+                  (s.blend ? kBlendBit : 0) | (perspective ? kPerspectiveBit : 0) | (flat ? kFlatBit : 0)];
+}
+
+// The floor of a fixed-point texel coordinate; one that has run off (a
+// fragment a hair outside its triangle, where 1/w nears 0) becomes 0.
+int64_t Fixed(double x)
+{
+    constexpr double kLimit = double(int64_t(1) << 60);
+    return std::fabs(x) < kLimit ? FloorInt64(x) : 0;
+}
+
+// A texel index: repeated (sizes of a power of two) or clamped.
+int32_t WrapIndex(int64_t i, uint32_t size, bool repeat)
+{
+    return repeat ? int32_t(i & int64_t(size - 1)) : int32_t(std::clamp<int64_t>(i, 0, int64_t(size) - 1));
+}
+
+// Four channels at once (the compiler's vector types): a texel word's bytes
+// as floats, and back. Sums of bytes times the bilinear weights stay below
+// 2^24, so they are exact in floats and round as the integer filter does.
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+using Byte4 = uint8_t __attribute__((vector_size(4)));
+
+[[gnu::always_inline]] inline Float4 Channels(uint32_t word)
+{
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128(int32_t(word));
+    return Float4(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero)));
+#else
+    Byte4 bytes;
+    std::memcpy(&bytes, &word, 4);
+    return __builtin_convertvector(__builtin_convertvector(bytes, Int4), Float4);
+#endif
+}
+
+// Each channel (0 to a little over 255) truncated to its byte.
+[[gnu::always_inline]] inline uint32_t Word(Float4 channels)
+{
+#ifdef __SSE2__
+    const __m128i words = _mm_cvttps_epi32(__m128(channels));
+    const __m128i halves = _mm_packs_epi32(words, words);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(halves, halves)));
+#else
+    const Byte4 bytes = __builtin_convertvector(__builtin_convertvector(channels, Int4), Byte4);
+    uint32_t word;
+    std::memcpy(&word, &bytes, 4);
+    return word;
+#endif
+}
+
+// Fragments of one colour blended over the pixels by their alpha (source
+// alpha, one minus source alpha): the source's share worked out once.
+template <bool kDepth>
+void AlphaBlendSpan(const SFragmentState& s, const SSpanExtra&, size_t i, int64_t count, const float start[kPlanes],
+                    const float dX[kPlanes])
+{
+    float c[4];
+    for (int k = 0; k < 4; ++k) c[k] = std::clamp(start[2 + k], 0.0f, 1.0f);
+    // Rounded to the nearest byte: the half is in the share.
+    const Float4 share = Float4{c[0], c[1], c[2], c[3]} * (c[3] * 255.0f) + 0.5f;
+    const float keep = 1.0f - c[3];
+    const auto blend = [&](uint32_t& pixel) __attribute__((always_inline)) { pixel = Word(share + Channels(pixel) * keep); };
+    uint32_t* const colour = s.colour + i;
+    if (!kDepth) {
+        for (int64_t n = 0; n < count; ++n) blend(colour[n]);
+        return;
+    }
+    float* const depth = s.depth + i;
+    const bool depthWrite = s.depthWrite;
+    const float z0 = start[0], dz = dX[0];
+    WithDepthTest(s, [&](auto passes) {
+        for (int64_t n = 0; n < count; ++n) {
+            const float z = z0 + float(n) * dz;
+            if (!passes(z, depth[n])) continue;
+            if (depthWrite) depth[n] = z;
+            blend(colour[n]);
+        }
+    });
+}
+
+// What a span reads of a texture, copied out of it: the writes to the
+// colour and depth buffers would otherwise oblige the compiler to read it
+// again for every fragment.
+template <bool kRepeat, bool kIndexed>
+struct STexelReader {
+    const uint32_t* texels;
+    const uint8_t* indices;
+    const uint32_t* palette;
+    uint32_t width, height;
+    bool repeatS, repeatT;
+
+    explicit STexelReader(const SGLTexture& t)
+        : texels(t.texels.data()), indices(t.indices.data()), palette(t.palette), width(t.width), height(t.height),
+          repeatS(t.repeatS), repeatT(t.repeatT)
+    {
+    }
+    // kRepeat: both ways repeated, sizes powers of two.
+    int32_t S(int64_t i) const
+    {
+        if constexpr (kRepeat) return int32_t(i & int64_t(width - 1));
+        else return WrapIndex(i, width, repeatS);
+    }
+    int32_t T(int64_t i) const
+    {
+        if constexpr (kRepeat) return int32_t(i & int64_t(height - 1));
+        else return WrapIndex(i, height, repeatT);
+    }
+    uint32_t At(size_t i) const
+    {
+        if constexpr (kIndexed) return palette[indices[i]];
+        else return texels[i];
+    }
+};
+
+// Textured fragments of one colour, without fog or blending, their texel
+// coordinates in 1/65536 texel. Without perspective they step in fixed
+// point from where the triangle's set-up put them, with no division and no
+// conversion per fragment; in perspective each is divided out of its planes
+// (the set-up having checked that every one fits).
+template <bool kDepth, bool kLinear, bool kRepeat, bool kIndexed, bool kPerspective>
+void TexturedSpan(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count, const float start[kPlanes],
+                  const float dX[kPlanes])
+{
+    if (!extra.fixed) return Span<kDepth, true, false, false, kPerspective, true>(s, extra, i, count, start, dX);
+    const STexelReader<kRepeat, kIndexed> t(*s.texture);
+    const int64_t u = extra.u, du = extra.du, v = extra.v, dv = extra.dv;
+    const double scaleU = double(t.width) * 65536.0, scaleV = double(t.height) * 65536.0;
+    const double offset = kLinear ? 32767.5 : -0.5;   // less half a texel when filtered, plus a half to round
+    Float4 tint;
+    for (int k = 0; k < 4; ++k) tint[k] = std::clamp(start[2 + k], 0.0f, 1.0f);
+    const bool replace = s.replace, depthWrite = s.depthWrite;
+    uint32_t* const colour = s.colour + i;
+    float* const depth = kDepth ? s.depth + i : nullptr;
+    const float z0 = start[0], dz = dX[0];
+    const auto shade = [&](int64_t n) __attribute__((always_inline)) {
+        int64_t fu = u + du * n, fv = v + dv * n;
+        if constexpr (kPerspective) {
+            const float fn = float(n), w = 1.0f / (start[1] + fn * dX[1]);
+            fu = Fixed(double((start[2 + kAttrU] + fn * dX[2 + kAttrU]) * w) * scaleU - offset);
+            fv = Fixed(double((start[2 + kAttrV] + fn * dX[2 + kAttrV]) * w) * scaleV - offset);
+        }
+        if constexpr (kLinear) {
+            // In 1/256 texel, rounded to the nearest.
+            const int64_t gu = (fu + 128) >> 8, gv = (fv + 128) >> 8;
+            const int64_t bx = gu >> 8, by = gv >> 8;
+            const size_t x0 = size_t(t.S(bx)), x1 = size_t(t.S(bx + 1));
+            const size_t row0 = size_t(t.T(by)) * t.width, row1 = size_t(t.T(by + 1)) * t.width;
+            const float ax = float(gu & 0xFF), ay = float(gv & 0xFF);
+            const Float4 sum = Channels(t.At(row0 + x0)) * ((256.0f - ax) * (256.0f - ay)) +
+                               Channels(t.At(row0 + x1)) * (ax * (256.0f - ay)) +
+                               Channels(t.At(row1 + x0)) * ((256.0f - ax) * ay) + Channels(t.At(row1 + x1)) * (ax * ay);
+            // The filtered bytes, rounded as Filter() rounds them.
+            const Float4 filtered = __builtin_convertvector(
+                __builtin_convertvector((sum + 32768.0f) * (1.0f / 65536.0f), Int4), Float4);
+            return replace ? Word(filtered) : Word(tint * filtered + 0.5f);
+        } else {
+            const uint32_t texel = t.At(size_t(t.T(fv >> 16)) * t.width + size_t(t.S(fu >> 16)));
+            return replace ? texel : Word(tint * Channels(texel) + 0.5f);
+        }
+    };
+    if (!kDepth) {
+        for (int64_t n = 0; n < count; ++n) colour[n] = shade(n);
+        return;
+    }
+    WithDepthTest(s, [&](auto passes) {
+        for (int64_t n = 0; n < count; ++n) {
+            const float z = z0 + float(n) * dz;
+            if (!passes(z, depth[n])) continue;
+            if (depthWrite) depth[n] = z;
+            colour[n] = shade(n);
+        }
+    });
+}
+
+template <size_t... kIndices>
+constexpr std::array<SpanFunction, sizeof...(kIndices)> TexturedSpanTable(std::index_sequence<kIndices...>)
+{
+    return {TexturedSpan<(kIndices & 8) != 0, (kIndices & 4) != 0, (kIndices & 2) != 0, (kIndices & 1) != 0,
+                         (kIndices & 16) != 0>...};
+}
+
+// By perspective, depth test, filter, repeat and palette.
+constexpr auto kTexturedSpans = TexturedSpanTable(std::make_index_sequence<32>());
+
+bool PowerOfTwo(uint32_t n) { return (n & (n - 1)) == 0; }
+
+// The span function for one triangle: a shortcut where the triangle allows
+// one, else the general combination.
+SpanFunction TriangleSpanFor(const SFragmentState& s, bool perspective, bool oneColour, bool linear)
+{
+    if (oneColour && !s.fog) {
+        if (s.texture && !s.blend && (!s.texture->repeatS || PowerOfTwo(s.texture->width)) &&
+            (!s.texture->repeatT || PowerOfTwo(s.texture->height))) {
+            const bool repeat = s.texture->repeatS && s.texture->repeatT, indexed = s.texture->indexed;
+            const int k = (perspective ? 16 : 0) | (s.depthTest ? 8 : 0) | (linear ? 4 : 0) | (repeat ? 2 : 0) |
+                          (indexed ? 1 : 0);
+            return kTexturedSpans[k];
+        }
+        if (!s.texture && s.blend && s.blendSource == GL_SRC_ALPHA && s.blendDestination == GL_ONE_MINUS_SRC_ALPHA)
+            return s.depthTest ? AlphaBlendSpan<true> : AlphaBlendSpan<false>;
+    }
+    return SpanFor(s, perspective, oneColour);
+}
+
+// The first pixel inside (or the last) of one edge on each row: the floor of
+// (E - bias) / |step| for the row's edge value E, kept as a quotient and a
+// remainder and moved down a row with additions only.
+struct SEdgeWalk {
+    int64_t quotient = 0, remainder = 0, divisor = 1, rowQuotient = 0, rowRemainder = 0;
+
+    void Start(int64_t value, int64_t divisor_, int64_t rowStep)
+    {
+        divisor = divisor_;
+        quotient = FloorDiv(value, divisor);
+        remainder = value - quotient * divisor;
+        rowQuotient = FloorDiv(rowStep, divisor);
+        rowRemainder = rowStep - rowQuotient * divisor;
+    }
+    void NextRow()
+    {
+        quotient += rowQuotient;
+        remainder += rowRemainder;
+        if (remainder >= divisor) {
+            remainder -= divisor;
+            ++quotient;
+        }
+    }
+};
 }  // namespace
 
 void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRasterVertex& b0, const SRasterVertex& c0)
@@ -169,8 +497,8 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
     const SRasterVertex* v[3] = {&a, &b0, &c0};
     int64_t X[3], Y[3];
     for (int k = 0; k < 3; ++k) {
-        X[k] = std::llround(double(v[k]->x) * kSubPixels);
-        Y[k] = std::llround(double(v[k]->y) * kSubPixels);
+        X[k] = FloorInt64(double(v[k]->x) * kSubPixels + 0.5);
+        Y[k] = FloorInt64(double(v[k]->y) * kSubPixels + 0.5);
     }
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
     if (area == 0) return;
@@ -189,36 +517,72 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
 
     // Edge k runs from vertex k to vertex k+1; inside is E >= bias, where the
     // bias keeps pixel centres exactly on an edge for top and left edges only.
-    int64_t rowE[3], stepX[3], stepY[3], bias[3];
+    // An edge whose E grows to the right bounds the row on the left, one
+    // whose E falls bounds it on the right; a horizontal one admits or
+    // refuses whole rows.
+    SEdgeWalk walks[3];
+    int64_t rowE[3] = {}, stepY[3] = {}, bias[3] = {};
+    int side[3] = {};   // 1 left bound, -1 right bound, 0 horizontal
     const int64_t px = minX * kSubPixels + kSubPixels / 2, py = minY * kSubPixels + kSubPixels / 2;
     for (int k = 0; k < 3; ++k) {
         const int n = (k + 1) % 3;
         const int64_t dx = X[n] - X[k], dy = Y[n] - Y[k];
         rowE[k] = dx * (py - Y[k]) - dy * (px - X[k]);
-        stepX[k] = -dy * kSubPixels;
+        const int64_t stepX = -dy * kSubPixels;
         stepY[k] = dx * kSubPixels;
         bias[k] = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
+        side[k] = stepX > 0 ? 1 : (stepX < 0 ? -1 : 0);
+        // Left: the first x with E + x * step >= bias is -floor((E - bias) / step).
+        // Right: the last is floor((E - bias) / -step).
+        if (side[k] != 0) walks[k].Start(rowE[k] - bias[k], stepX > 0 ? stepX : -stepX, stepY[k]);
     }
-
-    // Attribute planes.
+    // Attribute planes, from the positions as given: the grid is for
+    // coverage only, and would shift a minified texture by whole texels.
+    // Seen in perspective (w differs between the vertices) the planes carry
+    // the attributes times 1/w; otherwise the attributes themselves. One
+    // colour at every vertex stays that colour, undivided.
+    const bool perspective = !(v[0]->invW == v[1]->invW && v[1]->invW == v[2]->invW);
+    bool oneColour = true;
+    for (int j = kAttrRed; j <= kAttrAlpha; ++j)
+        oneColour = oneColour && v[0]->attr[j] == v[1]->attr[j] && v[1]->attr[j] == v[2]->attr[j];
     float value[3][kPlanes];
     for (int k = 0; k < 3; ++k) {
         value[k][0] = v[k]->z;
         value[k][1] = v[k]->invW;
-        for (int j = 0; j < kAttrCount; ++j) value[k][2 + j] = v[k]->attr[j] * v[k]->invW;
+        for (int j = 0; j < kAttrCount; ++j) {
+            const bool divided = perspective && !(oneColour && j <= kAttrAlpha);
+            value[k][2 + j] = divided ? v[k]->attr[j] * v[k]->invW : v[k]->attr[j];
+        }
     }
-    const float x0 = float(X[0]) / kSubPixels, y0 = float(Y[0]) / kSubPixels;
-    const float x10 = float(X[1] - X[0]) / kSubPixels, y10 = float(Y[1] - Y[0]) / kSubPixels;
-    const float x20 = float(X[2] - X[0]) / kSubPixels, y20 = float(Y[2] - Y[0]) / kSubPixels;
+    const float x0 = v[0]->x, y0 = v[0]->y;
+    const float x10 = v[1]->x - x0, y10 = v[1]->y - y0;
+    const float x20 = v[2]->x - x0, y20 = v[2]->y - y0;
     const float det = x10 * y20 - x20 * y10;
-    float dX[kPlanes], dY[kPlanes], origin[kPlanes];
+    // A sliver whose area vanishes in floats, though not on the grid, takes
+    // its first vertex's values throughout.
+    const bool sliver = !(std::fabs(det) > 0.0f);
+    const float inverse = sliver ? 0.0f : 1.0f / det;
+    // Only the planes some stage reads vary; the others keep the first
+    // vertex's values (one colour: the colour itself).
+    int varying[kPlanes];
+    int varyingCount = 0;
+    varying[varyingCount++] = 0;
+    if (perspective) varying[varyingCount++] = 1;
+    if (!oneColour)
+        for (int j = kAttrRed; j <= kAttrAlpha; ++j) varying[varyingCount++] = 2 + j;
+    if (s.texture) varying[varyingCount++] = 2 + kAttrU, varying[varyingCount++] = 2 + kAttrV;
+    if (s.fog) varying[varyingCount++] = 2 + kAttrFog;
+    float dX[kPlanes] = {}, dY[kPlanes] = {}, origin[kPlanes], start[kPlanes];
+    std::copy(value[0], value[0] + kPlanes, origin);
     const float cx = float(minX) + 0.5f - x0, cy = float(minY) + 0.5f - y0;
-    for (int j = 0; j < kPlanes; ++j) {
+    for (int n = 0; n < varyingCount; ++n) {
+        const int j = varying[n];
         const float f10 = value[1][j] - value[0][j], f20 = value[2][j] - value[0][j];
-        dX[j] = (f10 * y20 - f20 * y10) / det;
-        dY[j] = (f20 * x10 - f10 * x20) / det;
+        dX[j] = (f10 * y20 - f20 * y10) * inverse;
+        dY[j] = (f20 * x10 - f10 * x20) * inverse;
         origin[j] = value[0][j] + dX[j] * cx + dY[j] * cy;
     }
+    std::copy(origin, origin + kPlanes, start);
 
     // Minified or magnified: texel area against pixel area.
     bool linear = false;
@@ -229,29 +593,76 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
         linear = texels > std::fabs(det) ? s.texture->minLinear : s.texture->magLinear;
     }
 
-    const SpanFunction span = SpanFor(s);
+    const SpanFunction span = TriangleSpanFor(s, perspective, oneColour, linear);
+    // Texel coordinates in fixed point for the whole triangle, where they
+    // stay within 2^40 over its box (an affine plane is largest at a
+    // corner); in perspective, where the vertices' do (the fragments'
+    // coordinates lie between them).
+    SSpanExtra extra{linear};
+    int64_t fixedU = 0, fixedV = 0, fixedUY = 0, fixedVY = 0;
+    if (s.texture && perspective) {
+        constexpr float kLimit = float(int64_t(1) << 39);
+        const float su = float(s.texture->width) * 65536.0f, sv = float(s.texture->height) * 65536.0f;
+        extra.fixed = true;
+        for (int k = 0; k < 3; ++k)
+            extra.fixed = extra.fixed && std::fabs(v[k]->attr[kAttrU] * su) < kLimit &&
+                          std::fabs(v[k]->attr[kAttrV] * sv) < kLimit;
+    } else if (s.texture) {
+        const double offset = linear ? 32768.0 : 0.0;
+        const double su = double(s.texture->width) * 65536.0, sv = double(s.texture->height) * 65536.0;
+        const double rows = double(maxY - minY), columns = double(maxX - minX);
+        const auto fits = [&](int j, double scale, double off) {
+            const double o = double(origin[j]) * scale - off, x = double(dX[j]) * scale * columns,
+                         y = double(dY[j]) * scale * rows;
+            constexpr double kLimit = double(int64_t(1) << 40);
+            return std::fabs(o) < kLimit && std::fabs(o + x) < kLimit && std::fabs(o + y) < kLimit &&
+                   std::fabs(o + x + y) < kLimit;
+        };
+        const int u = 2 + kAttrU, v = 2 + kAttrV;
+        if (fits(u, su, offset) && fits(v, sv, offset)) {
+            extra.fixed = true;
+            fixedU = FloorInt64(double(origin[u]) * su - offset + 0.5);
+            fixedV = FloorInt64(double(origin[v]) * sv - offset + 0.5);
+            extra.du = FloorInt64(double(dX[u]) * su + 0.5);
+            extra.dv = FloorInt64(double(dX[v]) * sv + 0.5);
+            fixedUY = FloorInt64(double(dY[u]) * su + 0.5);
+            fixedVY = FloorInt64(double(dY[v]) * sv + 0.5);
+        }
+    }
+    const int64_t lastX = maxX - minX;
     for (int64_t y = minY; y <= maxY; ++y) {
-        int64_t left = 0, right = maxX - minX;
+        int64_t left = 0, right = lastX;
         for (int k = 0; k < 3; ++k) {
-            const int64_t e = rowE[k], step = stepX[k];
-            if (step > 0) left = std::max(left, CeilDiv(bias[k] - e, step));
-            else if (step < 0) right = std::min(right, FloorDiv(e - bias[k], -step));
-            else if (e < bias[k]) right = -1;
-            rowE[k] += stepY[k];
+            if (side[k] > 0) {
+                left = std::max(left, -walks[k].quotient);
+                walks[k].NextRow();
+            } else if (side[k] < 0) {
+                right = std::min(right, walks[k].quotient);
+                walks[k].NextRow();
+            } else {
+                if (rowE[k] < bias[k]) right = -1;
+                rowE[k] += stepY[k];
+            }
         }
         if (left <= right) {
             const float fy = float(y - minY), fx = float(left);
-            float interp[kPlanes];
-            for (int j = 0; j < kPlanes; ++j) interp[j] = origin[j] + dY[j] * fy + dX[j] * fx;
-            span(s, linear, size_t(y) * s.width + size_t(minX + left), right - left + 1, interp, dX);
+            for (int n = 0; n < varyingCount; ++n) {
+                const int j = varying[n];
+                start[j] = origin[j] + dY[j] * fy + dX[j] * fx;
+            }
+            if (extra.fixed && !perspective) {
+                extra.u = fixedU + fixedUY * (y - minY) + extra.du * left;
+                extra.v = fixedV + fixedVY * (y - minY) + extra.dv * left;
+            }
+            span(s, extra, size_t(y) * s.width + size_t(minX + left), right - left + 1, start, dX);
         }
     }
 }
 
 void RasterLine(const SFragmentState& s, const SRasterVertex& a, const SRasterVertex& b)
 {
-    const SpanFunction span = SpanFor(s);
-    const bool magnify = s.texture && s.texture->magLinear;
+    const SpanFunction span = SpanFor(s, true, false);
+    const SSpanExtra extra{s.texture && s.texture->magLinear};
     constexpr float kNoStep[kPlanes] = {};
     const float dx = b.x - a.x, dy = b.y - a.y;
     const float length = std::max(std::fabs(dx), std::fabs(dy));
@@ -265,7 +676,7 @@ void RasterLine(const SFragmentState& s, const SRasterVertex& a, const SRasterVe
         float interp[kPlanes] = {a.z + t * (b.z - a.z), a.invW + t * (b.invW - a.invW)};
         for (int k = 0; k < kAttrCount; ++k)
             interp[2 + k] = a.attr[k] * a.invW + t * (b.attr[k] * b.invW - a.attr[k] * a.invW);
-        span(s, magnify, size_t(y) * s.width + size_t(x), 1, interp, kNoStep);
+        span(s, extra, size_t(y) * s.width + size_t(x), 1, interp, kNoStep);
     }
 }
 
@@ -274,8 +685,8 @@ void RasterPoint(const SFragmentState& s, const SRasterVertex& vertex, float sid
     const int64_t n = std::max<int64_t>(1, std::llround(std::min(side, 4096.0f)));
     const int64_t left = int64_t(std::floor(vertex.x - float(n) * 0.5f + 0.5f));
     const int64_t top = int64_t(std::floor(vertex.y - float(n) * 0.5f + 0.5f));
-    const SpanFunction span = SpanFor(s);
-    const bool magnify = s.texture && s.texture->magLinear;
+    const SpanFunction span = SpanFor(s, true, false);
+    const SSpanExtra extra{s.texture && s.texture->magLinear};
     constexpr float kNoStep[kPlanes] = {};
     float values[kPlanes] = {vertex.z, 1.0f};
     std::copy(vertex.attr, vertex.attr + kAttrCount, values + 2);
@@ -283,6 +694,6 @@ void RasterPoint(const SFragmentState& s, const SRasterVertex& vertex, float sid
     for (int64_t y = std::max<int64_t>(top, s.y0); y < std::min<int64_t>(top + n, s.y1) && x0 < x1; ++y) {
         float interp[kPlanes];
         std::copy(values, values + kPlanes, interp);
-        span(s, magnify, size_t(y) * s.width + size_t(x0), x1 - x0, interp, kNoStep);
+        span(s, extra, size_t(y) * s.width + size_t(x0), x1 - x0, interp, kNoStep);
     }
 }

@@ -183,6 +183,194 @@ TEST_F(GLDraw, TopLeftRuleOwnsPixelCentresOnEdges)
     EXPECT_EQ(Pixel(15, 40), kBlack);
 }
 
+// A pixel is covered when its centre lies inside the triangle; a centre
+// exactly on an edge belongs to the triangle only when that edge is a left
+// or a top one, and an edge a fiftieth of a pixel beside the centre is not
+// moved onto it.
+TEST_F(GLDraw, PixelCentresOnAndBesideEdgesFollowTheTopLeftRule)
+{
+    enum EEdge { kLeft, kRight, kTop, kBottom };
+    const struct {
+        EEdge edge;
+        float at;   // the edge's x (left, right) or y (top, bottom)
+        bool covered;   // pixel 10's centre, 10.5, in that direction
+    } cases[] = {
+        {kLeft, 10.5f, true},     {kRight, 10.5f, false},   {kTop, 10.5f, true},      {kBottom, 10.5f, false},
+        {kLeft, 10.52f, false},   {kLeft, 10.48f, true},    {kRight, 10.52f, true},   {kRight, 10.48f, false},
+        {kTop, 10.52f, false},    {kTop, 10.48f, true},     {kBottom, 10.52f, true},  {kBottom, 10.48f, false},
+    };
+    for (const auto& c : cases) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        // A right triangle whose one axis-aligned leg is the edge, the
+        // probed pixel halfway along it.
+        switch (c.edge) {
+        case kLeft: Vertex(c.at, 0), Vertex(c.at, 21), Vertex(c.at + 30, 21); break;
+        case kRight: Vertex(c.at, 0), Vertex(c.at - 30, 21), Vertex(c.at, 21); break;
+        case kTop: Vertex(0, c.at), Vertex(21, c.at), Vertex(21, c.at + 30); break;
+        case kBottom: Vertex(0, c.at), Vertex(21, c.at - 30), Vertex(21, c.at); break;
+        }
+        Draw();
+        const bool horizontal = c.edge == kTop || c.edge == kBottom;
+        EXPECT_EQ(Pixel(horizontal ? 15 : 10, horizontal ? 10 : 15) == 0xFFFFFFFFu, c.covered)
+            << "edge " << c.edge << " at " << c.at;
+    }
+}
+
+// Two triangles sharing a slanted edge that runs through pixel centres:
+// each centre on it is drawn once, by the triangle for which the edge is a
+// left one.
+TEST_F(GLDraw, CentresOnASharedSlantedEdgeBelongToTheTriangleOnItsRight)
+{
+    const uint32_t red = Rgba(255, 0, 0), green = Rgba(0, 255, 0);
+    // Down to the right from (10, 10) to (20, 20): green lies to its right.
+    Vertex(10, 10, 0, red), Vertex(10, 20, 0, red), Vertex(20, 20, 0, red);
+    Vertex(10, 10, 0, green), Vertex(20, 20, 0, green), Vertex(20, 10, 0, green);
+    // Up to the right from (30, 20) to (40, 10): green lies to its right.
+    Vertex(30, 10, 0, red), Vertex(30, 20, 0, red), Vertex(40, 10, 0, red);
+    Vertex(40, 10, 0, green), Vertex(30, 20, 0, green), Vertex(40, 20, 0, green);
+    Draw();
+    for (uint32_t k = 0; k < 10; ++k) {
+        EXPECT_EQ(Pixel(10 + k, 10 + k), green) << k;
+        EXPECT_EQ(Pixel(39 - k, 10 + k), green) << k;
+        if (k > 0 && k < 9) {
+            EXPECT_EQ(Pixel(10 + k - 1, 10 + k), red) << k;
+            EXPECT_EQ(Pixel(39 - k - 1, 10 + k), red) << k;
+        }
+    }
+}
+
+// Texels are squares with their centres at half-integer texel coordinates,
+// and the coordinate of a pixel is the one at its centre, worked out from
+// the vertex positions as given: bilinear filtering on a texel centre gives
+// that texel alone, halfway between two centres their mean, and nearest
+// filtering picks the texel the centre falls in.
+TEST_F(GLDraw, TexelsAreSampledAtThePixelCentresCoordinate)
+{
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    const uint32_t texels[4] = {Rgba(200, 0, 0), Rgba(0, 100, 0), Rgba(0, 0, 50), Rgba(255, 255, 255)};
+    Texture(4, 1, texels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    const struct {
+        GLint filter;
+        float left;   // the quad spans [left, left + 4): one texel a pixel
+        uint32_t x;
+        uint32_t expected;
+    } cases[] = {
+        {GL_LINEAR, 100.0f, 101, texels[1]},                // centre 101.5 on texel 1's centre
+        {GL_LINEAR, 100.5f, 101, Rgba(100, 50, 0)},         // halfway between texels 0 and 1
+        {GL_LINEAR, 100.0f, 102, texels[2]},
+        {GL_NEAREST, 99.52f, 100, texels[0]},               // coordinate 0.98
+        {GL_NEAREST, 99.48f, 100, texels[1]},               // coordinate 1.02
+        {GL_NEAREST, 100.02f, 102, texels[2]},              // coordinate 2.48
+    };
+    for (const auto& c : cases) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, c.filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, c.filter);
+        Quad(c.left, 50, c.left + 4, 60);
+        Draw(true, true);
+        EXPECT_EQ(Pixel(c.x, 55), c.expected) << (c.filter == GL_LINEAR ? "linear " : "nearest ") << c.left;
+    }
+}
+
+// Triangles of one colour without fog take shorter paths to their pixels
+// (a fill, one blend for the whole triangle, texel coordinates in fixed
+// point). Fog that changes nothing (factor 1) sends the same triangles down
+// the general path: the pictures agree to a level.
+TEST_F(GLDraw, ShortcutsDrawWhatTheGeneralPathDraws)
+{
+    std::vector<uint32_t> texels(8 * 8);
+    std::vector<uint8_t> indices(8 * 8);
+    std::vector<GLuint> palette(256);
+    for (uint32_t i = 0; i < texels.size(); ++i) {
+        texels[i] = Rgba(i * 37 % 256, i * 91 % 256, i * 13 % 256, 128 + i % 128);
+        indices[i] = uint8_t(i * 7 % 256);
+    }
+    for (uint32_t i = 0; i < 256; ++i) palette[i] = Rgba(i, 255 - i, i * 3 % 256, 200);
+    const struct {
+        const char* name;
+        bool textured, indexed, linear, repeat, replace, blend, depth, perspective;
+    } cases[] = {
+        {"filled", false, false, false, false, false, false, true, false},
+        {"blended", false, false, false, false, false, true, true, false},
+        {"blended without depth", false, false, false, false, false, true, false, false},
+        {"bilinear repeated", true, false, true, true, false, false, true, false},
+        {"bilinear clamped", true, false, true, false, false, false, false, false},
+        {"nearest repeated", true, false, false, true, false, false, true, false},
+        {"palette bilinear", true, true, true, true, false, false, true, false},
+        {"replace clamped", true, false, true, false, true, false, true, false},
+        {"perspective bilinear repeated", true, false, true, true, false, false, true, true},
+        {"perspective palette nearest clamped", true, true, false, false, false, false, true, true},
+    };
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_START, 0.0f);
+    glFogf(GL_FOG_END, 1e9f);   // a factor of 1 to float precision at any distance here
+    for (const auto& c : cases) {
+        (c.textured ? glEnable : glDisable)(GL_TEXTURE_2D);
+        if (c.textured) {
+            if (c.indexed) {
+                Texture(8, 8, indices.data(), true);
+                zglTexPalette(palette.data());
+            } else {
+                Texture(8, 8, texels.data());
+            }
+            const GLint filter = c.linear ? GL_LINEAR : GL_NEAREST, wrap = c.repeat ? GL_REPEAT : GL_CLAMP;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, c.replace ? GL_REPLACE : GL_MODULATE);
+        }
+        (c.blend ? glEnable : glDisable)(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        (c.depth ? glEnable : glDisable)(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        std::vector<uint32_t> pictures[2];
+        for (int fogged = 0; fogged < 2; ++fogged) {
+            (fogged ? glEnable : glDisable)(GL_FOG);
+            glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            // Slanted, stretched one way and squeezed the other, the
+            // texture repeated and reaching past its edges.
+            // In perspective the same corners lie at eye depths 1.5 to 4.
+            const uint32_t colour = Rgba(200, 150, 100, 160);
+            const float corners[3][5] = {
+                {10.3f, 5.7f, 1.5f, -0.4f, -0.2f}, {30.9f, 70.2f, 4.0f, 1.3f, 2.6f}, {90.4f, 20.6f, 2.5f, 3.1f, -0.7f}};
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            if (c.perspective) glFrustum(-1, 1, -0.7, 0.7, 1, 10);
+            else glOrtho(0, 640, 448, 0, -1, 1);
+            glMatrixMode(GL_MODELVIEW);
+            for (const auto& k : corners) {
+                if (!c.perspective) {
+                    Vertex(k[0], k[1], 0, colour, k[3], k[4]);
+                    continue;
+                }
+                // The eye point that lands on pixel (x, y) at that depth.
+                const float ex = (k[0] / 320.0f - 1.0f) * k[2], ey = (1.0f - k[1] / 224.0f) * 0.7f * k[2];
+                Vertex(ex, ey, -k[2], colour, k[3], k[4]);
+            }
+            Draw(true, c.textured);
+            for (uint32_t y = 0; y < 80; ++y)
+                for (uint32_t x = 0; x < 100; ++x) pictures[fogged].push_back(Pixel(x, y));
+        }
+        // A nearest texel may flip where a pixel centre falls on a texel
+        // edge, the two paths' coordinates a hair apart.
+        int differing = 0;
+        for (size_t i = 0; i < pictures[0].size(); ++i)
+            for (int shift = 0; shift < 32; shift += 8)
+                if (std::abs(int((pictures[0][i] >> shift) & 0xFF) - int((pictures[1][i] >> shift) & 0xFF)) > 1) {
+                    ++differing;
+                    break;
+                }
+        EXPECT_LE(differing, 2) << c.name;
+    }
+    LoadPixelView();
+    glDisable(GL_FOG);
+    glClearColor(0, 0, 0, 1);
+}
+
 TEST_F(GLDraw, BlendFunctionsAndDepthTest)
 {
     glEnable(GL_DEPTH_TEST);
