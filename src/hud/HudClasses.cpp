@@ -3,17 +3,23 @@
 // manager, the widget base (abstract: the database's class registry knows
 // its name and base for type tests and lifecycle subscriptions, but nothing
 // makes one) and the widget base's name set. Widget classes add their rows
-// at their places.
+// at their places. The gauge unit's rows follow in its own order: the gauge
+// base (abstract, like the widget base) with its name set, then the class
+// records of the linear, radial, digital and fade-digital gauges under it.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
+#include "hud/AbsGauge.h"
+#include "hud/LinearGauge.h"
 #include "hud/Page.h"
 #include "hud/PageGenerator.h"
 #include "hud/PageManager.h"
 #include "hud/ScreenWidget.h"
 
 CStaticNameSet CScreenWidget::msBuiltinNames;
+CStaticNameSet CAbsGauge::msBuiltinNames;
+CStaticNameSet CLinearGauge::msBuiltinNames;
 
 void EnlistHudClasses()
 {
@@ -31,4 +37,10 @@ void EnlistHudClasses()
     static CFactoryCategoryTag pageManagerTag(pageManagerClass, "GOBClass");
 
     static CGameObjectClassLink screenWidgetLink(CSGGameObject::kClassID, CScreenWidget::kClassID, "CScreenWidget");
+
+    static CGameObjectClassLink absGaugeLink(CScreenWidget::kClassID, CAbsGauge::kClassID, "CAbsGauge");
+    static CStdGameObjectClass<CLinearGauge, CLinearGauge::kClassID, CAbsGauge> linearGaugeClass("CLinearGauge",
+                                                                                                 "CAbsGauge");
+    static CGameObjectClassLink linearGaugeLink(CAbsGauge::kClassID, CLinearGauge::kClassID);
+    static CFactoryCategoryTag linearGaugeTag(linearGaugeClass, "GOBClass");
 }
