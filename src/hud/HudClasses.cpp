@@ -15,11 +15,13 @@
 #include "hud/Page.h"
 #include "hud/PageGenerator.h"
 #include "hud/PageManager.h"
+#include "hud/RadialGauge.h"
 #include "hud/ScreenWidget.h"
 
 CStaticNameSet CScreenWidget::msBuiltinNames;
 CStaticNameSet CAbsGauge::msBuiltinNames;
 CStaticNameSet CLinearGauge::msBuiltinNames;
+CStaticNameSet CRadialGauge::msBuiltinNames;
 
 void EnlistHudClasses()
 {
@@ -43,4 +45,8 @@ void EnlistHudClasses()
                                                                                                  "CAbsGauge");
     static CGameObjectClassLink linearGaugeLink(CAbsGauge::kClassID, CLinearGauge::kClassID);
     static CFactoryCategoryTag linearGaugeTag(linearGaugeClass, "GOBClass");
+    static CStdGameObjectClass<CRadialGauge, CRadialGauge::kClassID, CAbsGauge> radialGaugeClass("CRadialGauge",
+                                                                                                 "CAbsGauge");
+    static CGameObjectClassLink radialGaugeLink(CAbsGauge::kClassID, CRadialGauge::kClassID);
+    static CFactoryCategoryTag radialGaugeTag(radialGaugeClass, "GOBClass");
 }
