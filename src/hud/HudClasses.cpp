@@ -11,6 +11,8 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
 #include "hud/AbsGauge.h"
+#include "hud/DigitalGauge.h"
+#include "hud/FadeDigitalGauge.h"
 #include "hud/LinearGauge.h"
 #include "hud/Page.h"
 #include "hud/PageGenerator.h"
@@ -22,6 +24,7 @@ CStaticNameSet CScreenWidget::msBuiltinNames;
 CStaticNameSet CAbsGauge::msBuiltinNames;
 CStaticNameSet CLinearGauge::msBuiltinNames;
 CStaticNameSet CRadialGauge::msBuiltinNames;
+CStaticNameSet CFadeDigitalGauge::msBuiltinNames;
 
 void EnlistHudClasses()
 {
@@ -49,4 +52,12 @@ void EnlistHudClasses()
                                                                                                  "CAbsGauge");
     static CGameObjectClassLink radialGaugeLink(CAbsGauge::kClassID, CRadialGauge::kClassID);
     static CFactoryCategoryTag radialGaugeTag(radialGaugeClass, "GOBClass");
+    static CStdGameObjectClass<CDigitalGauge, CDigitalGauge::kClassID, CAbsGauge> digitalGaugeClass("CDigitalGauge",
+                                                                                                    "CAbsGauge");
+    static CGameObjectClassLink digitalGaugeLink(CAbsGauge::kClassID, CDigitalGauge::kClassID);
+    static CFactoryCategoryTag digitalGaugeTag(digitalGaugeClass, "GOBClass");
+    static CStdGameObjectClass<CFadeDigitalGauge, CFadeDigitalGauge::kClassID, CAbsGauge> fadeDigitalGaugeClass(
+        "CFadeDigitalGauge", "CAbsGauge");
+    static CGameObjectClassLink fadeDigitalGaugeLink(CAbsGauge::kClassID, CFadeDigitalGauge::kClassID);
+    static CFactoryCategoryTag fadeDigitalGaugeTag(fadeDigitalGaugeClass, "GOBClass");
 }
