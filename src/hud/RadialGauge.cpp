@@ -63,7 +63,9 @@ int32_t CRadialGauge::SetSize(float height, float width) {
         sy = float(viewport->height) / kDesignHeight;
     }
     const float w = width / sx, h = height / sy;
-    if (!std::isfinite(w) || !std::isfinite(h)) return 1;
+    // A side of negative length turns the corner angle past the octants'
+    // walk, and one beyond the floats' reach is no length at all.
+    if (!(w >= 0.0f) || !(h >= 0.0f) || !std::isfinite(w) || !std::isfinite(h)) return 1;
     mWidth = w;
     mHeight = h;
     mCornerAngle = FastAtan2(mWidth, mHeight);

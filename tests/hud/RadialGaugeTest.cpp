@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "engine3d/ModelNode.h"
 #include "engine3d/Viewport.h"
@@ -138,7 +139,13 @@ TEST_F(RadialGaugeTest, SizesAreKeptInDesignUnitsAndRefusedOnceAZeroSizeIsStored
     EXPECT_NEAR(gauge->GetCornerAngle(), std::atan2(200.0f, 100.0f), 2e-3f);
     EXPECT_TRUE(At(*gauge, 3, 100.0f, 0.0f)); // the quarter's fixed point at the right middle
 
-    EXPECT_EQ(gauge->SetSize(NAN, 100.0f), 1);
+    // Sides that are no length are refused.
+    for (const auto& [h, w] : {std::pair{NAN, 100.0f}, {5.0f, -1e38f}, {-1.0f, 50.0f}, {5.0f, 3e38f}}) {
+        EXPECT_EQ(gauge->SetSize(h, w), 1) << h << " x " << w;
+        EXPECT_EQ(gauge->GetWidth(), 200.0f);
+        gauge->SetCurrentValue(gauge->GetCurrentValue() == 100.0f ? 90.0f : 100.0f);
+        for (uint32_t i = 0; i < 10; ++i) EXPECT_TRUE(std::isfinite(Position(*gauge, i)[0])) << h << " x " << w;
+    }
     ASSERT_EQ(gauge->SetSize(0.0f, 100.0f), 0);
     EXPECT_EQ(gauge->SetSize(50.0f, 100.0f), 1);
     EXPECT_EQ(gauge->GetHeight(), 0.0f);
