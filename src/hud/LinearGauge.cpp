@@ -145,10 +145,11 @@ void CLinearGauge::UpdateGeometry(float) {
     CSubMesh* sub = GetSubMesh();
     if (!sub) return;
     const float f = GetFraction(mCurrent);
-    sub->GetVertexPosition(2)[0] = f * mWidth;
-    sub->GetVertexPosition(3)[0] = f * mWidth;
-    sub->SetTexCoord(2, 0, f, 0.0f);
-    sub->SetTexCoord(3, 0, f, 1.0f);
+    // Vertices 2 and 3 (the right edge): their x and their texture u.
+    float* positions = sub->GetPositions();
+    positions[6] = positions[9] = f * mWidth;
+    float* tex = sub->GetTexCoords(0);
+    tex[4] = tex[6] = f;
 }
 
 void CLinearGauge::SetColor(uint32_t colour) {

@@ -180,19 +180,23 @@ void CRadialGauge::UpdateGeometry(float) {
     }
     const float (&m)[3][3] = mOrientation;
     const uint32_t last = s + 2;
+    float* positions = sub->GetPositions();
+    float* tex = sub->GetTexCoords(0);
     for (uint32_t i = 0; i <= last; ++i) {
-        float* p = sub->GetVertexPosition(i);
+        float* p = positions + 3 * i;
         p[0] = m[0][0] * xy[i][0] + m[1][0] * xy[i][1];
         p[1] = m[0][1] * xy[i][0] + m[1][1] * xy[i][1];
         p[2] = m[0][2] * xy[i][0] + m[1][2] * xy[i][1];
     }
-    for (uint32_t i = 2; i <= last; ++i) sub->SetTexCoord(i, 0, mCounterclockwise ? 1 - uv[i][0] : uv[i][0], uv[i][1]);
+    for (uint32_t i = 2; i <= last; ++i) {
+        tex[2 * i] = mCounterclockwise ? 1 - uv[i][0] : uv[i][0];
+        tex[2 * i + 1] = uv[i][1];
+    }
     // The rest collapse onto the moving point: their triangles have no area.
-    const float* end = sub->GetVertexPosition(last);
-    const float* endUv = sub->GetTexCoords(0) + 2 * last;
     for (uint32_t i = last + 1; i < kVertexCount; ++i) {
-        std::copy(end, end + 3, sub->GetVertexPosition(i));
-        sub->SetTexCoord(i, 0, endUv[0], endUv[1]);
+        std::copy(positions + 3 * last, positions + 3 * last + 3, positions + 3 * i);
+        tex[2 * i] = tex[2 * last];
+        tex[2 * i + 1] = tex[2 * last + 1];
     }
 }
 
