@@ -10,6 +10,7 @@
 #include "engine3d/ModelNode.h"
 #include "engine3d/Viewport.h"
 #include "hud/GaugeFixture.h"
+#include "hud/LinearGauge.h"
 #include "hud/RadialGauge.h"
 
 namespace {
@@ -157,6 +158,29 @@ TEST_F(RadialGaugeTest, SizesAreKeptInDesignUnitsAndRefusedOnceAZeroSizeIsStored
             EXPECT_TRUE(std::isfinite(Position(*gauge, i)[0]) && std::isfinite(Position(*gauge, i)[1])) << value;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+class GaugePanelScaleTest : public GaugeFixture {};
+
+TEST_F(GaugePanelScaleTest, PanelScaleReachesTheRadialGaugeButNotTheLinearOne) {
+    ASSERT_EQ(Run("SetNumPanels 2"), 0);
+    const CViewport* viewport = engine->GetViewport(0);
+    ASSERT_NE(viewport, nullptr);
+    const float expectedY = float(viewport->height) / CScreenWidget::kDesignHeight;
+    ASSERT_NE(expectedY, 1.0f);
+    CRadialGauge* radial = Make<CRadialGauge>();
+    CLinearGauge* linear = Make<CLinearGauge>();
+    radial->Show(0);
+    linear->Show(0);
+    ASSERT_TRUE(radial->IsShown() && linear->IsShown());
+    EXPECT_FLOAT_EQ(radial->GetNode()->GetLocalScale()[1], expectedY);
+    EXPECT_EQ(linear->GetNode()->GetLocalScale()[1], 1.0f); // its sizes arrive in pixels
+    radial->Hide(0);
+    linear->Hide(0);
 }
 
 } // namespace
