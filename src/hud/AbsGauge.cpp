@@ -77,6 +77,13 @@ CAbsGauge::CAbsGauge() {
     SetNode(modelNode);
 }
 
+void CAbsGauge::Cleanup() {
+    CScreenWidget::Cleanup();
+    mpModelNode = nullptr;
+    mpMeshNode = nullptr;
+    mpSubMesh = nullptr;
+}
+
 void CAbsGauge::ZRotation(float radians, float rows[3][3]) {
     const float c = radians == 0.0f ? 1.0f : FastCos(radians);
     const float s = radians == 0.0f ? 0.0f : FastSin(radians);

@@ -48,6 +48,9 @@ public:
     // be had is logged and leaves the layer without a texture.
     void SetTexture(const std::string& name);
 
+    // The node goes with the object's clean-up; the gauge forgets the model
+    // node, the mesh node and the sub-mesh it held through it.
+    void Cleanup() override;
     // The model node goes to (x, y, depth); 0.
     int32_t SetPosition(float x, float y) override;
     void SetDepth(float depth) override;

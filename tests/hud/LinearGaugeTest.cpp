@@ -9,6 +9,7 @@
 #include "engine3d/Viewport.h"
 #include "hud/GaugeFixture.h"
 #include "hud/LinearGauge.h"
+#include "hud/RadialGauge.h"
 #include "support/LogRecorder.h"
 
 namespace {
@@ -236,6 +237,29 @@ TEST_F(LinearGaugeWithoutMaterialsTest, GaugeWhoseMaterialCannotBeMadeKeepsItsLa
     EXPECT_EQ(gauge->GetSubMesh()->GetVertexPosition(2)[0], 50.0f);
     EXPECT_EQ(gauge->SetProperty("additive", CValue(true)), 0);
     EXPECT_EQ(gauge->SetProperty("texture", CValue("other.tga")), 0);
+}
+
+} // namespace
+
+namespace {
+
+class GaugeCleanupTest : public GaugeFixture {};
+
+TEST_F(GaugeCleanupTest, CleanedUpGaugeNoLongerReachesTheNodesItGaveBack) {
+    for (const uint32_t id : {CLinearGauge::kClassID, CRadialGauge::kClassID}) {
+        auto* gauge = dynamic_cast<CAbsGauge*>(GetClassManager()->CreateObject(id, nullptr));
+        ASSERT_NE(gauge, nullptr);
+        gauge->Cleanup();
+        EXPECT_EQ(gauge->GetNode(), nullptr);
+        EXPECT_EQ(gauge->GetSubMesh(), nullptr);
+        // Nothing left to lay out, turn or texture.
+        gauge->SetCurrentValue(10.0f);
+        gauge->SetRotation(1.0f);
+        gauge->SetSize(10.0f, 10.0f);
+        gauge->SetDepth(2.0f);
+        EXPECT_EQ(gauge->SetProperty("texture", CValue("other.tga")), 0);
+        GetClassManager()->DestroyObject(gauge);
+    }
 }
 
 } // namespace
