@@ -82,6 +82,9 @@ TEST_F(RadialGaugeTest, AngleAboveAFullTurnBehavesAsAFullTurn) {
     }
     ASSERT_EQ(beyond->SetProperty("angle", CValue(-30.0f)), 0);
     EXPECT_EQ(beyond->GetSweepAngle(), 0.0f);
+    for (const char* text : {"nan", "inf", "1e39"})
+        EXPECT_EQ(beyond->SetBuiltinProperty("angle", CValue(text)), kPropertyRefused) << text;
+    EXPECT_EQ(beyond->GetSweepAngle(), 0.0f);
 }
 
 struct SCentreCase {
