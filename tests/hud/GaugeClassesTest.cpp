@@ -2,6 +2,7 @@
 // kinds of the gauge base and the widget base, the base itself not made.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "core/Factory.h"
@@ -17,6 +18,8 @@ struct SGaugeClass {
     const char* name;
     uint32_t id;
 };
+
+void PrintTo(const SGaugeClass& c, std::ostream* out) { *out << c.name << " (" << c.id << ")"; }
 
 class GaugeClassesTest : public GaugeFixture, public testing::WithParamInterface<SGaugeClass> {};
 
