@@ -151,11 +151,16 @@ TEST_F(LinearGaugeTest, SizesWithoutRotationAreKeptExactlyAndTheRotatedOnesKeepT
 
 TEST_F(LinearGaugeTest, WithoutTheEngineSizesAreTakenAsGiven) {
     CLinearGauge* gauge = Make<CLinearGauge>();
+    CRadialGauge* radial = Make<CRadialGauge>();
     GetClassManager()->UnregisterObject("3DEngine");
     gauge->SetRotation(0.5f);
     const int32_t result = gauge->SetSize(20.0f, 100.0f);
+    const int32_t radialResult = radial->SetSize(30.0f, 70.0f);
     RegisterEngineName(engine);
     ASSERT_EQ(result, 0);
+    ASSERT_EQ(radialResult, 0);
+    EXPECT_EQ(radial->GetWidth(), 70.0f);
+    EXPECT_EQ(radial->GetHeight(), 30.0f);
     // The extent of the turned bar turned back: larger than the bar itself.
     EXPECT_GT(gauge->GetWidth(), 100.0f);
     EXPECT_TRUE(std::isfinite(gauge->GetWidth()));
