@@ -3,17 +3,28 @@
 // manager, the widget base (abstract: the database's class registry knows
 // its name and base for type tests and lifecycle subscriptions, but nothing
 // makes one) and the widget base's name set. Widget classes add their rows
-// at their places.
+// at their places. The gauge unit's rows follow in its own order: the gauge
+// base (abstract, like the widget base) with its name set, then the class
+// records of the linear, radial, digital and fade-digital gauges under it.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
+#include "hud/AbsGauge.h"
+#include "hud/DigitalGauge.h"
+#include "hud/FadeDigitalGauge.h"
+#include "hud/LinearGauge.h"
 #include "hud/Page.h"
 #include "hud/PageGenerator.h"
 #include "hud/PageManager.h"
+#include "hud/RadialGauge.h"
 #include "hud/ScreenWidget.h"
 
 CStaticNameSet CScreenWidget::msBuiltinNames;
+CStaticNameSet CAbsGauge::msBuiltinNames;
+CStaticNameSet CLinearGauge::msBuiltinNames;
+CStaticNameSet CRadialGauge::msBuiltinNames;
+CStaticNameSet CFadeDigitalGauge::msBuiltinNames;
 
 void EnlistHudClasses()
 {
@@ -31,4 +42,22 @@ void EnlistHudClasses()
     static CFactoryCategoryTag pageManagerTag(pageManagerClass, "GOBClass");
 
     static CGameObjectClassLink screenWidgetLink(CSGGameObject::kClassID, CScreenWidget::kClassID, "CScreenWidget");
+
+    static CGameObjectClassLink absGaugeLink(CScreenWidget::kClassID, CAbsGauge::kClassID, "CAbsGauge");
+    static CStdGameObjectClass<CLinearGauge, CLinearGauge::kClassID, CAbsGauge> linearGaugeClass("CLinearGauge",
+                                                                                                 "CAbsGauge");
+    static CGameObjectClassLink linearGaugeLink(CAbsGauge::kClassID, CLinearGauge::kClassID);
+    static CFactoryCategoryTag linearGaugeTag(linearGaugeClass, "GOBClass");
+    static CStdGameObjectClass<CRadialGauge, CRadialGauge::kClassID, CAbsGauge> radialGaugeClass("CRadialGauge",
+                                                                                                 "CAbsGauge");
+    static CGameObjectClassLink radialGaugeLink(CAbsGauge::kClassID, CRadialGauge::kClassID);
+    static CFactoryCategoryTag radialGaugeTag(radialGaugeClass, "GOBClass");
+    static CStdGameObjectClass<CDigitalGauge, CDigitalGauge::kClassID, CAbsGauge> digitalGaugeClass("CDigitalGauge",
+                                                                                                    "CAbsGauge");
+    static CGameObjectClassLink digitalGaugeLink(CAbsGauge::kClassID, CDigitalGauge::kClassID);
+    static CFactoryCategoryTag digitalGaugeTag(digitalGaugeClass, "GOBClass");
+    static CStdGameObjectClass<CFadeDigitalGauge, CFadeDigitalGauge::kClassID, CAbsGauge> fadeDigitalGaugeClass(
+        "CFadeDigitalGauge", "CAbsGauge");
+    static CGameObjectClassLink fadeDigitalGaugeLink(CAbsGauge::kClassID, CFadeDigitalGauge::kClassID);
+    static CFactoryCategoryTag fadeDigitalGaugeTag(fadeDigitalGaugeClass, "GOBClass");
 }

@@ -130,6 +130,18 @@ void ExpectTheComposedSampleScene(const CTexture& picture)
         EXPECT_LE(Distance(Pixel(picture, x, y), orange), 6) << x << "," << y << ": " << Text(Pixel(picture, x, y));
     for (const auto& [x, y] : {std::pair{390u, 409u}, {540u, 430u}, {637u, 447u}})
         EXPECT_LE(Distance(Pixel(picture, x, y), blue), 6) << x << "," << y << ": " << Text(Pixel(picture, x, y));
+
+    // The level gauge on the band (200 x 12 at 420, 420), filled to its
+    // middle: the grey checker of the default texture tinted yellow up to x
+    // 520, the band's blue beyond it.
+    for (const uint32_t x : {428u, 470u, 512u}) {
+        const SRgb level = Mean(picture, x, 426, 4);
+        EXPECT_LT(level.b, 40) << x << ": " << Text(level);
+        EXPECT_GT(level.r, 60) << x << ": " << Text(level);
+        EXPECT_LT(std::abs(level.r - level.g), 30) << x << ": " << Text(level);
+    }
+    for (const uint32_t x : {524u, 570u, 616u})
+        EXPECT_LE(Distance(Pixel(picture, x, 426), blue), 6) << x << ": " << Text(Pixel(picture, x, 426));
 }
 
 }  // namespace
