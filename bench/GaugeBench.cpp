@@ -16,6 +16,7 @@
 // "allocs" counts the global operator new calls per iteration.
 #include <benchmark/benchmark.h>
 
+#include "AllocationCounter.h"
 #include "BenchStatistics.h"
 
 #include <atomic>
@@ -43,25 +44,6 @@
 #include "hud/LinearGauge.h"
 #include "hud/RadialGauge.h"
 #include "storage/ResourceManager.h"
-
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-} // namespace
-
-// The replaced operators pair malloc with free themselves; GCC cannot see
-// that through inlined standard-library code and warns of a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
 #include "core/ProgramClasses.h"
@@ -25,27 +26,6 @@
 #include "support/FakeInputDevice.h"
 #include "support/MissionTestObjects.h"
 
-namespace {
-
-std::atomic<uint64_t> gAllocations{0};
-
-}  // namespace
-
-// The replaced operators pair malloc with free themselves; GCC cannot see
-// that through inlined standard-library code and warns of a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "BenchStatistics.h"
 #include "actorctrl/ForceFeedbackCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
@@ -30,8 +31,6 @@
 #include "god/Actor.h"
 
 namespace {
-
-std::atomic<uint64_t> g_allocations{0};
 
 constexpr int kVolumes = 8;
 constexpr int kHiddenPerPlayer = 10;
@@ -102,7 +101,7 @@ void ManagersFrame(benchmark::State& state, bool bounce)
     CValueList amplitude;
     amplitude.Add(CValue(1.0f));
     uint64_t frames = 0;
-    const uint64_t allocationsBefore = g_allocations.load();
+    const uint64_t allocationsBefore = gAllocations.load();
     for (auto _ : state) {
         // Player 0 roams inside the boxes; player 1 stays in the last one,
         // or steps out of it and is bounced back.
@@ -127,7 +126,7 @@ void ManagersFrame(benchmark::State& state, bool bounce)
         ++frames;
     }
     state.counters["allocs"] = benchmark::Counter(
-        static_cast<double>(g_allocations.load() - allocationsBefore) / static_cast<double>(frames ? frames : 1));
+        static_cast<double>(gAllocations.load() - allocationsBefore) / static_cast<double>(frames ? frames : 1));
 }
 void BM_ManagersFrame(benchmark::State& state) { ManagersFrame(state, false); }
 BENCHMARK(BM_ManagersFrame)->Repetitions(3)->ComputeStatistics("min", MinOf);
@@ -164,16 +163,3 @@ BENCHMARK(BM_BaselineInsideTests)->Repetitions(3)->ComputeStatistics("min", MinO
 
 }  // namespace
 
-// Counts every allocation of the process, to show what a frame allocates.
-void* operator new(std::size_t size)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// The replaced operator new allocates with malloc, so free is its match.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
