@@ -365,8 +365,8 @@ int32_t ZOVAudio::Serve()
         }
         if (mucDebugLevel > 0) std::printf("ZOVAL_serve():  SEND CMD PKT\n");
         // A refused packet is kept whole for the next send.
-        if (audioclient::CallAudioModule(zovaudio::kCmdVoicePacket, reinterpret_cast<uintptr_t>(mpVoicePacket),
-                                         kZovalPacketBytes) != 0)
+        if (gServeCalls.callModule(zovaudio::kCmdVoicePacket, reinterpret_cast<uintptr_t>(mpVoicePacket),
+                                   kZovalPacketBytes, 0, 0, 0, 0, 0, 0) != 0)
             return 1;
         std::memset(mpVoicePacket, 0, kZovalPacketBytes);
         mucPacketDirty = 0;
@@ -378,8 +378,8 @@ int32_t ZOVAudio::Serve()
 void ZOVAudio::__DetectEndedSounds(uint32_t pendingKon0, uint32_t pendingKon1)
 {
     uint32_t ended[2];
-    ended[0] = uint32_t(sceSdRemote(kSdWait, kSdGetSwitch, kSwitchEndx | 0)) & ~pendingKon0;
-    ended[1] = uint32_t(sceSdRemote(kSdWait, kSdGetSwitch, kSwitchEndx | 1)) & ~pendingKon1;
+    ended[0] = uint32_t(gServeCalls.sdRemote(kSdWait, kSdGetSwitch, kSwitchEndx | 0, 0, 0, 0, 0, 0)) & ~pendingKon0;
+    ended[1] = uint32_t(gServeCalls.sdRemote(kSdWait, kSdGetSwitch, kSwitchEndx | 1, 0, 0, 0, 0, 0)) & ~pendingKon1;
     // A sound-end callback may start or end sounds: walk a copy and skip
     // the handles it already took out.
     const std::vector<uint32_t> active = mActiveHandles;
