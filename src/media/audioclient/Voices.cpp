@@ -397,7 +397,7 @@ void ZOVAudio::__DetectEndedSounds(uint32_t pendingKon0, uint32_t pendingKon1)
         for (uint32_t handle : rest)
             if (IsActive(handle) && hasEnded(handle)) EndDetectedSound(handle);
     }
-    __PurgeUnusedSounds();
+    if (mucPurgeDue) __PurgeUnusedSounds();
 }
 
 void ZOVAudio::EndDetectedSound(uint32_t handle)
@@ -423,7 +423,10 @@ void ZOVAudio::__onSoundEnd(uint32_t handle)
     SpuSound* record = __GetSoundOfHandle(handle);
     // The attach and the start each took one reference; a sample that ended
     // without ever starting held only the first, and must still reach 0.
-    if (record && record->mlRefCount != 0) record->mlRefCount = std::max(0, record->mlRefCount - 2);
+    if (record && record->mlRefCount != 0) {
+        record->mlRefCount = std::max(0, record->mlRefCount - 2);
+        mucPurgeDue = 1;
+    }
     if (mpfnSoundEnd) {
         if (mucDebugLevel > 0)
             std::printf("ZOVAudio::__onSoundEnd calling callback, %s has ended\n",

@@ -203,6 +203,9 @@ private:
     PFNSoundEndCallback mpfnSoundEnd = nullptr;
     PFNStreamEndCallback mpfnStreamEnd = nullptr;
     uint8_t mucPacketDirty = 0;
+    // Set whenever a record may have become unreferenced (a load, a sound's
+    // end); end detection purges only then, and a purge clears it.
+    uint8_t mucPurgeDue = 0;
     uint8_t mucSendOnStart = 1;
     // Made by Init: a stopwatch installs the timer interrupt, which has no
     // place before main.
