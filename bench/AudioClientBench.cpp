@@ -5,8 +5,10 @@
 // detection over the 44 handles and the purge over the 100 records. The
 // voices loop with auto-end 0, so end detection looks at every handle and
 // ends none. Sound time runs on a thread of its own.
-// BM_ModuleCalls times the serve's three module calls alone, and
-// BM_PlainArrays the same packet writes and scans over plain arrays (the
+// BM_ClientOwnWork runs the same frame with the serve's three module calls
+// answered by stand-ins (the end flags the module last read), so it times
+// the client's own work alone; BM_ModuleCalls times the three calls alone,
+// and BM_PlainArrays the same packet writes and scans over plain arrays (the
 // baseline of the client's own work).
 #include <benchmark/benchmark.h>
 
@@ -21,6 +23,7 @@
 #include "core/ProgramClasses.h"
 #include "iop/audio/AudioProtocol.h"
 #include "media/audioclient/AudioRpc.h"
+#include "media/audioclient/SdRemote.h"
 #include "media/audioclient/ZOVAudio.h"
 #include "platform/cdvd/CdFileSystem.h"
 #include "platform/iop/IopKernel.h"
@@ -92,9 +95,8 @@ void Booted()
     (void)booted;
 }
 
-void BM_ClientFrame(benchmark::State& state)
+void ClientFrames(benchmark::State& state)
 {
-    Booted();
     int frame = 0;
     for (auto _ : state) {
         const float volume = 0.5f + 0.01f * float(frame % 40);
@@ -107,7 +109,41 @@ void BM_ClientFrame(benchmark::State& state)
     }
     if (gZOVAudio.ActiveHandles().size() != size_t(kHandles)) state.SkipWithError("a handle ended");
 }
+
+void BM_ClientFrame(benchmark::State& state)
+{
+    Booted();
+    ClientFrames(state);
+}
 BENCHMARK(BM_ClientFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The stand-ins answer as the module does: the packet taken, and each
+// core's end flags as the module last read them.
+uint32_t g_endFlags[2];
+
+int32_t TakePacket(uint32_t, uintptr_t packet, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)
+{
+    benchmark::DoNotOptimize(packet);
+    return 0;
+}
+
+int32_t ReadEndFlags(int32_t, int32_t, uint32_t code, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)
+{
+    return int32_t(g_endFlags[code & 1]);
+}
+
+void BM_ClientOwnWork(benchmark::State& state)
+{
+    Booted();
+    for (uint32_t core = 0; core < 2; ++core)
+        g_endFlags[core] =
+            uint32_t(sceSdRemote(audioclient::kSdWait, audioclient::kSdGetSwitch, audioclient::kSwitchEndx | core));
+    const audioclient::ServeCalls real = audioclient::gServeCalls;
+    audioclient::gServeCalls = {TakePacket, ReadEndFlags};
+    ClientFrames(state);
+    audioclient::gServeCalls = real;
+}
+BENCHMARK(BM_ClientOwnWork)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ModuleCalls(benchmark::State& state)
 {

@@ -10,6 +10,7 @@
 namespace audioclient {
 
 uint32_t gStreamEndWord = 0;
+ServeCalls gServeCalls;
 
 namespace {
 

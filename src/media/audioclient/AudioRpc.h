@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/sif/SifCmd.h"
+#include "platform/sound/LibSdr.h"
 
 namespace audioclient {
 
@@ -32,5 +33,15 @@ void UnbindAudioServer();
 // is sent and the answer is 1.
 int32_t CallAudioModule(uint32_t fno, uintptr_t a = 0, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0,
                         uint32_t e = 0, uint32_t f = 0, uint32_t g = 0, uint32_t h = 0);
+
+// The per-frame serve's three module calls (the voice packet's send and the
+// two end-flag reads) go through these. A benchmark puts stand-ins here to
+// time the client's own share of a serve apart from the module's; nothing
+// else changes them.
+struct ServeCalls {
+    decltype(&CallAudioModule) callModule = CallAudioModule;
+    decltype(&sceSdRemote) sdRemote = sceSdRemote;
+};
+extern ServeCalls gServeCalls;
 
 }  // namespace audioclient

@@ -196,6 +196,8 @@ SpuSound* ZOVAudio::LoadSample(uint32_t handle, const uint8_t* image, size_t ima
         loaded->mulAddress = address;
         record = loaded.get();
         mSamples.push_back(std::move(loaded));
+        // Unreferenced until a handle takes it.
+        mucPurgeDue = 1;
     }
     if (!record) return nullptr;
     uint32_t offset = 0;
@@ -333,6 +335,7 @@ void ZOVAudio::DestroySample(const SpuSound* record)
 
 uint32_t ZOVAudio::__PurgeUnusedSounds()
 {
+    mucPurgeDue = 0;
     std::vector<const SpuSound*> unused;
     for (const std::unique_ptr<SpuSound>& s : mSamples)
         if (s->mlRefCount == 0 && s->mucResident == 0) unused.push_back(s.get());

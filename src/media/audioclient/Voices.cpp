@@ -365,8 +365,8 @@ int32_t ZOVAudio::Serve()
         }
         if (mucDebugLevel > 0) std::printf("ZOVAL_serve():  SEND CMD PKT\n");
         // A refused packet is kept whole for the next send.
-        if (audioclient::CallAudioModule(zovaudio::kCmdVoicePacket, reinterpret_cast<uintptr_t>(mpVoicePacket),
-                                         kZovalPacketBytes) != 0)
+        if (gServeCalls.callModule(zovaudio::kCmdVoicePacket, reinterpret_cast<uintptr_t>(mpVoicePacket),
+                                   kZovalPacketBytes, 0, 0, 0, 0, 0, 0) != 0)
             return 1;
         std::memset(mpVoicePacket, 0, kZovalPacketBytes);
         mucPacketDirty = 0;
@@ -378,31 +378,41 @@ int32_t ZOVAudio::Serve()
 void ZOVAudio::__DetectEndedSounds(uint32_t pendingKon0, uint32_t pendingKon1)
 {
     uint32_t ended[2];
-    ended[0] = uint32_t(sceSdRemote(kSdWait, kSdGetSwitch, kSwitchEndx | 0)) & ~pendingKon0;
-    ended[1] = uint32_t(sceSdRemote(kSdWait, kSdGetSwitch, kSwitchEndx | 1)) & ~pendingKon1;
-    // A sound-end callback may start or end sounds: walk a copy and skip
-    // the handles it already took out.
-    const std::vector<uint32_t> active = mActiveHandles;
-    for (uint32_t handle : active) {
-        if (!IsActive(handle)) continue;
-        SoundHandle& h = mHandles[handle];
-        if (h.mulStatus == SMP_STOPPED) continue;
-        const bool allEnded = std::all_of(h.mVoices.begin(), h.mVoices.end(), [&](uint32_t v) {
-            return mVoices[v].mulAutoEnd != 0 && (ended[CoreOf(v)] >> VoiceOf(v) & 1);
-        });
-        if (!allEnded) continue;
-        const SpuSound* record = __GetSoundOfHandle(handle);
-        if (record && record->mulLoop) {
-            for (uint32_t v : h.mVoices) {
-                mVoices[v].mulAutoEnd = 1;
-                WriteToPkt(v, zovaudio::kVoiceKeyOff, 0);
-            }
-            h.mulStatus = SMP_DONE;
-        }
-        __onSoundEnd(handle);
-        std::erase(mActiveHandles, handle);
+    ended[0] = uint32_t(gServeCalls.sdRemote(kSdWait, kSdGetSwitch, kSwitchEndx | 0, 0, 0, 0, 0, 0)) & ~pendingKon0;
+    ended[1] = uint32_t(gServeCalls.sdRemote(kSdWait, kSdGetSwitch, kSwitchEndx | 1, 0, 0, 0, 0, 0)) & ~pendingKon1;
+    const auto hasEnded = [&](uint32_t handle) {
+        const SoundHandle& h = mHandles[handle];
+        return h.mulStatus != SMP_STOPPED && std::all_of(h.mVoices.begin(), h.mVoices.end(), [&](uint32_t v) {
+                   return mVoices[v].mulAutoEnd != 0 && (ended[CoreOf(v)] >> VoiceOf(v) & 1);
+               });
+    };
+    // Most frames end nothing: the list is only read until a handle ends. A
+    // sound-end callback may start or end sounds, so from the first ended
+    // handle on, walk a copy of the rest and skip the handles already taken
+    // out.
+    size_t first = 0;
+    while (first < mActiveHandles.size() && !hasEnded(mActiveHandles[first])) ++first;
+    if (first < mActiveHandles.size()) {
+        const std::vector<uint32_t> rest(mActiveHandles.begin() + std::ptrdiff_t(first), mActiveHandles.end());
+        for (uint32_t handle : rest)
+            if (IsActive(handle) && hasEnded(handle)) EndDetectedSound(handle);
     }
-    __PurgeUnusedSounds();
+    if (mucPurgeDue) __PurgeUnusedSounds();
+}
+
+void ZOVAudio::EndDetectedSound(uint32_t handle)
+{
+    SoundHandle& h = mHandles[handle];
+    const SpuSound* record = __GetSoundOfHandle(handle);
+    if (record && record->mulLoop) {
+        for (uint32_t v : h.mVoices) {
+            mVoices[v].mulAutoEnd = 1;
+            WriteToPkt(v, zovaudio::kVoiceKeyOff, 0);
+        }
+        h.mulStatus = SMP_DONE;
+    }
+    __onSoundEnd(handle);
+    std::erase(mActiveHandles, handle);
 }
 
 void ZOVAudio::__onSoundEnd(uint32_t handle)
@@ -413,7 +423,10 @@ void ZOVAudio::__onSoundEnd(uint32_t handle)
     SpuSound* record = __GetSoundOfHandle(handle);
     // The attach and the start each took one reference; a sample that ended
     // without ever starting held only the first, and must still reach 0.
-    if (record && record->mlRefCount != 0) record->mlRefCount = std::max(0, record->mlRefCount - 2);
+    if (record && record->mlRefCount != 0) {
+        record->mlRefCount = std::max(0, record->mlRefCount - 2);
+        mucPurgeDue = 1;
+    }
     if (mpfnSoundEnd) {
         if (mucDebugLevel > 0)
             std::printf("ZOVAudio::__onSoundEnd calling callback, %s has ended\n",

@@ -178,6 +178,9 @@ private:
     void UpdateVolume(uint32_t handle, const char* what, float value);
     void __SetVolumeRegistersPS2(uint32_t handle, uint32_t left, uint32_t right);
     void __DetectEndedSounds(uint32_t pendingKon0, uint32_t pendingKon1);
+    // Keys off a looping sample's voices, then ends the sound and takes the
+    // handle out of the active list.
+    void EndDetectedSound(uint32_t handle);
     void __onSoundEnd(uint32_t handle);
     // Removes the record from the sample list and the recent-start list and
     // destroys it.
@@ -200,6 +203,9 @@ private:
     PFNSoundEndCallback mpfnSoundEnd = nullptr;
     PFNStreamEndCallback mpfnStreamEnd = nullptr;
     uint8_t mucPacketDirty = 0;
+    // Set whenever a record may have become unreferenced (a load, a sound's
+    // end); end detection purges only then, and a purge clears it.
+    uint8_t mucPurgeDue = 0;
     uint8_t mucSendOnStart = 1;
     // Made by Init: a stopwatch installs the timer interrupt, which has no
     // place before main.

@@ -430,6 +430,46 @@ TEST_F(SampleClient, ServeSendsOnlyWhatWasWrittenAndResendsARefusedPacket)
     EXPECT_FALSE(gZOVAudio.PacketDirty());
 }
 
+TEST_F(SampleClient, EndDetectionEndsEveryEndedHandleOfThePassInListOrder)
+{
+    ASSERT_EQ(Preload("s", Vag(0x40, 24000)), 1);
+    for (uint32_t h = 0; h < 4; ++h) {
+        ASSERT_EQ(ZOVAL_alloc_handle(), int32_t(h));
+        ASSERT_EQ(Attach(h, "s", {}), 1);
+        ZOVAL_start_sample(h);
+    }
+    ASSERT_EQ(ZOVAL_serve(), 0);
+    ASSERT_TRUE(g_ended.empty());
+    // Handles 1 and 3 end; 0, first in the list, and 2 between them play on.
+    uint32_t ended = 0;
+    for (uint32_t h : {1u, 3u}) ended |= 1u << gZOVAudio.Handle(h).mVoices.at(0);
+    iop::sceSdSetSwitch(uint16_t(iop::SD_S_ENDX | 0), ended);
+    ASSERT_EQ(ZOVAL_serve(), 0);
+    EXPECT_EQ(g_ended, (std::vector<uint32_t>{1, 3}));
+    EXPECT_EQ(gZOVAudio.ActiveHandles(), (std::vector<uint32_t>{0, 2}));
+    EXPECT_EQ(ZOVAL_get_sample_status(0), uint32_t(SMP_PLAYING));
+    EXPECT_EQ(ZOVAL_get_sample_status(3), uint32_t(SMP_DONE));
+}
+
+TEST_F(SampleClient, ASampleLoadedWithNoVoiceFreeIsPurgedByTheNextServe)
+{
+    const std::vector<uint8_t> mono = Vag(0x40, 24000);
+    ASSERT_EQ(ZOVAL_alloc_handle(), 0);
+    ASSERT_EQ(Attach(0, "stereo", TwoChannelVbx()), 1);
+    for (uint32_t h = 1; h < 43; ++h) {
+        ASSERT_EQ(ZOVAL_alloc_handle(), int32_t(h));
+        ASSERT_EQ(Attach(h, "mono", mono), 1);
+    }
+    ASSERT_TRUE(gZOVAudio.FreeVoices().empty());
+    ASSERT_EQ(ZOVAL_alloc_handle(), 43);
+    EXPECT_EQ(Attach(43, "late", Vag(0x80, 24000)), 0);
+    ASSERT_NE(Sample("late"), nullptr);
+    ASSERT_EQ(ZOVAL_serve(), 0);
+    EXPECT_EQ(Sample("late"), nullptr);
+    EXPECT_NE(Sample("mono"), nullptr);
+    EXPECT_NE(Sample("stereo"), nullptr);
+}
+
 TEST_F(SampleClient, PauseKeepsThePositionAndResumeJumpsBackInASecondPacket)
 {
     ASSERT_EQ(Preload("s", Vag(0x4000, 24000, 3)), 1);
