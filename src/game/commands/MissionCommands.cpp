@@ -556,10 +556,9 @@ void CVoskarGame::SetMissionToSelect(const std::string& mission)
     if (name.empty()) mpMissionStats->GetLowestIncompleteStoryMission(name, allComplete);
     std::string lowest;
     mpMissionStats->GetLowestIncompleteStoryMission(lowest, allComplete);
-    name = NormalizedKey(name);
     mbReturnToBonusScreen = 0;
-    // Before the next story mission a game that is saved returns to the
-    // front end to offer the save.
+    // Only the next story mission of a game that is never saved goes on
+    // without the front end.
     mpMissionMgr->SetReturnToUI(name == lowest && mbNeverSaveGames ? 0 : 1);
     machMissionToSelect = name.substr(0, 127);
 }
