@@ -318,6 +318,9 @@ private:
     uint8_t mbMouseLook = 0;
     uint8_t mbFlushCacheOnView = 0;
     Redirector mCtrlLifecycleRedirector;
+    // Games are never saved (until the player picks a memory card); the
+    // mission selection reads it.
+    uint8_t mbNeverSaveGames = 1;
     uint8_t mbReturnToBonusScreen = 0;
     // Up to 127 characters are kept.
     std::string machMissionToSelect;
@@ -413,6 +416,8 @@ public:
     int32_t GetMissionToSelect(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t SetReturnToUI(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t SetReturnToMissionScreen(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t DetermineReturnToUI(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t UpdateMMgrToNextStep(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t AddExtraBonusStep(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t GetNumExtraBonuses(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t GetExtraBonusName(CValueList& args, std::string& errorText, int32_t& errorArgument);
@@ -437,6 +442,10 @@ private:
     // "set $<variable> = <text>" through the script engine; its result is
     // not the command's.
     void SetVariableByLine(const std::string& variable, const std::string& text);
+    // Makes the mission (normalised; empty for the lowest incomplete story
+    // mission) the one the front end selects next, and sets the return-to-UI
+    // mark by whether it is that lowest story mission.
+    void SetMissionToSelect(const std::string& mission);
     // The numbered extra bonus's step, empty without a valid number.
     std::string ExtraBonusStep(CValueList& args);
     // --- Viewer, resource and package commands (commands/ViewerCommands.cpp,

@@ -459,6 +459,75 @@ TEST_F(MissionCommands, ReturnMarksDefaultToTrue)
     EXPECT_EQ(manager->GetReturnToUI(), 0);
 }
 
+// The campaign the selection rows read: the first mission (offered through
+// its opening cut-scene "c01"), a cut-scene, a second mission and a bonus.
+constexpr const char* kCampaign[] = {"mstat_AddStoryMissionSequential m01_informant",
+                                     "mstat_AddCutsceneSequential c01", "mstat_AddCutsceneSequential c02",
+                                     "mstat_AddStoryMissionSequential m02", "mstat_AddBonusMission b01"};
+
+struct ReturnCase {
+    const char* name;
+    std::vector<std::string> before;
+    const char* line;
+    uint8_t returnToUI;
+    bool returnToBonusScreen;
+    uint8_t returnToMissionScreen;
+    const char* missionToSelect;
+    friend void PrintTo(const ReturnCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DetermineReturnToUI : public MissionCommands, public testing::WithParamInterface<ReturnCase> {};
+
+TEST_P(DetermineReturnToUI, SetsTheFrontEndsReturnAndTheMissionToSelect)
+{
+    const ReturnCase& c = GetParam();
+    for (const char* line : kCampaign) Line(line);
+    for (const std::string& line : c.before) ASSERT_EQ(Line(line), 0) << line;
+    EXPECT_EQ(Line(c.line), 0);
+    EXPECT_EQ(manager->GetReturnToUI(), c.returnToUI);
+    EXPECT_EQ(game->IsReturnToBonusScreen(), c.returnToBonusScreen);
+    EXPECT_EQ(manager->GetReturnToMissionScreen(), c.returnToMissionScreen);
+    EXPECT_EQ(game->GetMissionToSelect(), c.missionToSelect);
+}
+
+// Each case starts from marks that the row under test changes; a bonus
+// mission run first sets the bonus-screen mark.
+INSTANTIATE_TEST_SUITE_P(
+    Missions, DetermineReturnToUI,
+    testing::Values(
+        ReturnCase{"BonusMissionReturnsToTheBonusScreen", {"returntomscreen"}, "DetermineReturnToUI  B01 ", 1, true,
+                   0, "b01"},
+        ReturnCase{"UnseenOpeningCutsceneStaysOffTheMissionScreen",
+                   {"DetermineReturnToUI b01", "returntomscreen"}, "DetermineReturnToUI c01", 0, false, 0, "c01"},
+        ReturnCase{"SeenOpeningCutsceneReturnsToTheMissionScreen",
+                   {"mstat_SetCutsceneComplete c01", "DetermineReturnToUI b01", "SetReturnToUI 0"},
+                   "DetermineReturnToUI c01", 1, false, 1, "c01"},
+        ReturnCase{"OtherCutsceneReturnsToTheMissionScreen", {"DetermineReturnToUI b01", "SetReturnToUI 0"},
+                   "DetermineReturnToUI c02", 1, false, 1, "c02"},
+        ReturnCase{"MissionPastTheNextReturnsToTheUI",
+                   {"DetermineReturnToUI b01", "SetReturnToUI 0", "returntomscreen"}, "DetermineReturnToUI M02", 1,
+                   false, 0, "m02"},
+        ReturnCase{"NextStoryMissionUnsavedStaysOffTheUI",
+                   {"mstat_SetMissionComplete m01_informant, medium", "DetermineReturnToUI b01", "returntomscreen"},
+                   "DetermineReturnToUI m02", 0, false, 0, "m02"}),
+    [](const testing::TestParamInfo<ReturnCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MissionCommands, UpdateMMgrToNextStepSelectsTheLowestIncompleteStoryMission)
+{
+    for (const char* line : kCampaign) Line(line);
+    ASSERT_EQ(Line("DetermineReturnToUI b01"), 0);
+    EXPECT_EQ(Line("UpdateMMgrToNextStep"), 0);
+    EXPECT_FALSE(game->IsReturnToBonusScreen());
+    EXPECT_EQ(manager->GetReturnToUI(), 0);
+    EXPECT_EQ(Line("GetMissionToSelect"), 0);
+    EXPECT_EQ(Var("greturn"), "c01");
+
+    ASSERT_EQ(Line("mstat_SetMissionComplete m01_informant, hard"), 0);
+    EXPECT_EQ(Line("UpdateMMgrToNextStep"), 0);
+    EXPECT_EQ(Line("GetMissionToSelect chosen"), 0);
+    EXPECT_EQ(Var("chosen"), "m02");
+}
+
 // --- Player replacements ---
 
 TEST_F(MissionCommands, ReplacementRowsSetAndEmptyTheNames)

@@ -228,7 +228,7 @@ constexpr SCommandTableEntry kTable5[] = {
     {"GetBonusRequiredMission", "getbonusreqmiss", ZOV_GAME_COMMAND(GetBonusRequiredMission)},
     {"GetBonusRequiredMedal", "getbonusreqmedal", ZOV_GAME_COMMAND(GetBonusRequiredMedal)},
     {"GetBonusRequiredIsComplete", "getbonusreqcomplete", ZOV_GAME_COMMAND(GetBonusRequiredIsComplete)},
-    {"DetermineReturnToUI", "", kUnbuilt},
+    {"DetermineReturnToUI", "", ZOV_GAME_COMMAND(DetermineReturnToUI)},
     {"SetReturnToUI", "returntoui", ZOV_GAME_COMMAND(SetReturnToUI)},
     {"SetReturnToMissionScreen", "returntomscreen", ZOV_GAME_COMMAND(SetReturnToMissionScreen)},
     {nullptr, nullptr, nullptr},
@@ -236,7 +236,7 @@ constexpr SCommandTableEntry kTable5[] = {
 
 // Table 6: mission-progress and memory-card commands (56 rows).
 constexpr SCommandTableEntry kTable6[] = {
-    {"UpdateMMgrToNextStep", "", kUnbuilt},
+    {"UpdateMMgrToNextStep", "", ZOV_GAME_COMMAND(UpdateMMgrToNextStep)},
     {"MakeBonusMissionToggleable", "", ZOV_GAME_COMMAND(MakeBonusMissionToggleable)},
     {"ToggleBonusMission", "", ZOV_GAME_COMMAND(ToggleBonusMission)},
     {"GetBonusMissionToggleState", "", ZOV_GAME_COMMAND(GetBonusMissionToggleState)},

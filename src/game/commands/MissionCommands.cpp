@@ -15,6 +15,7 @@
 #include "core/ValueList.h"
 #include "game/VoskarGame.h"
 #include "gameflow/MissionPlayerInfo.h"
+#include "gameflow/MissionStats.h"
 #include "mission/MissionCondition.h"
 #include "mission/MissionMgrTask.h"
 #include "script/ScriptEngine.h"
@@ -545,6 +546,52 @@ int32_t CVoskarGame::SetReturnToUI(CValueList& args, std::string&, int32_t&)
 int32_t CVoskarGame::SetReturnToMissionScreen(CValueList& args, std::string&, int32_t&)
 {
     mpMissionMgr->SetReturnToMissionScreen(args.GetCount() == 0 || args.GetAt(0).AsBool() ? 1 : 0);
+    return 0;
+}
+
+void CVoskarGame::SetMissionToSelect(const std::string& mission)
+{
+    bool allComplete = false;
+    std::string name = NormalizedKey(mission);
+    if (name.empty()) mpMissionStats->GetLowestIncompleteStoryMission(name, allComplete);
+    std::string lowest;
+    mpMissionStats->GetLowestIncompleteStoryMission(lowest, allComplete);
+    mbReturnToBonusScreen = 0;
+    // Only the next story mission of a game that is never saved goes on
+    // without the front end.
+    mpMissionMgr->SetReturnToUI(name == lowest && mbNeverSaveGames ? 0 : 1);
+    machMissionToSelect = name.substr(0, 127);
+}
+
+int32_t CVoskarGame::DetermineReturnToUI(CValueList& args, std::string&, int32_t&)
+{
+    const std::string mission = NormalizedKey(ArgText(args, 0));
+    if (mpMissionStats->IsBonusMission(mission)) {
+        mpMissionMgr->SetReturnToUI(1);
+        mbReturnToBonusScreen = 1;
+        machMissionToSelect = mission.substr(0, 127);
+        mpMissionMgr->SetReturnToMissionScreen(0);
+    } else if (mpMissionStats->IsCutscene(mission)) {
+        SetMissionToSelect(mission);
+        // The opening cut-scene leads straight into the first mission until
+        // it has been seen once.
+        if (mission != "c01" || mpMissionStats->IsCutsceneComplete(mission)) {
+            mpMissionMgr->SetReturnToUI(1);
+            mbReturnToBonusScreen = 0;
+            mpMissionMgr->SetReturnToMissionScreen(1);
+        } else {
+            mpMissionMgr->SetReturnToMissionScreen(0);
+        }
+    } else {
+        SetMissionToSelect(mission);
+        mpMissionMgr->SetReturnToMissionScreen(0);
+    }
+    return 0;
+}
+
+int32_t CVoskarGame::UpdateMMgrToNextStep(CValueList&, std::string&, int32_t&)
+{
+    if (!mpMissionMgr->TestMissionName(machMissionToSelect)) SetMissionToSelect(std::string());
     return 0;
 }
 
