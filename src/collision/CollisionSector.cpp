@@ -759,7 +759,10 @@ void FindOverlaps(SSweep& sweep)
         for (size_t q = p + 1; q < plainCount; ++q) {
             const SSweep::SBox& b = boxes[q];
             if (b.lo[0] > a.hi[0]) break;
-            if (b.lo[1] > a.hi[1] || a.lo[1] > b.hi[1] || b.lo[2] > a.hi[2] || a.lo[2] > b.hi[2]) continue;
+            // All four sides at once: a meeting is rare, and the one branch
+            // on it is taken the same way nearly every time.
+            const bool meet = (b.lo[1] <= a.hi[1]) & (a.lo[1] <= b.hi[1]) & (b.lo[2] <= a.hi[2]) & (a.lo[2] <= b.hi[2]);
+            if (!meet) continue;
             const uint64_t i = uint32_t(sweep.order[p]);
             const uint64_t j = uint32_t(sweep.order[q]);
             sweep.pairs.push_back(i << 32 | j);
