@@ -548,6 +548,25 @@ uint32_t CCollisionSector::NextQueryStamp()
 
 // --- The collision pass ---
 
+void AddCollisionHit(CCollisionHitSet& hits, std::vector<CCollisionHitSet::node_type>* spare,
+                     CCollisionRecord* record)
+{
+    if (!spare || spare->empty()) {
+        hits.insert(record);
+        return;
+    }
+    if (hits.contains(record)) return;
+    CCollisionHitSet::node_type node = std::move(spare->back());
+    spare->pop_back();
+    node.value() = record;
+    hits.insert(std::move(node));
+}
+
+void ClearCollisionHits(CCollisionHitSet& hits, std::vector<CCollisionHitSet::node_type>& spare)
+{
+    while (!hits.empty()) spare.push_back(hits.extract(hits.begin()));
+}
+
 namespace {
 
 // Where an object's own test says it was hit: its stored position moved
@@ -851,7 +870,7 @@ void CCollisionSector::CollideMeshShapes(SCollisionPass& pass)
             record->SetCollidee(nullptr);
             record->SetTerrainHit(nullptr);
             record->SetHitPointAndNormal(point, normal);
-            pass.hits->insert(record);
+            AddCollisionHit(*pass.hits, pass.spareHits, record);
         }
     }
 }
@@ -874,7 +893,7 @@ void CCollisionSector::CollidePlanarShapes(SCollisionPass& pass)
             record->SetHitShape(nullptr);
             record->SetCollidee(nullptr);
             record->SetHitPointAndNormal(point, normal);
-            pass.hits->insert(record);
+            AddCollisionHit(*pass.hits, pass.spareHits, record);
         }
     }
 }
@@ -954,7 +973,7 @@ CCollisionRecord* CCollisionSector::FindRecordHitAmong(SCollisionPass& pass, CCo
             a->SetOwnContactNormal(hit.ownNormal);
             a->SetOtherContactNormal(hit.otherNormal);
         }
-        pass.hits->insert(a);
+        AddCollisionHit(*pass.hits, pass.spareHits, a);
         taken = a;
     }
     return taken;
