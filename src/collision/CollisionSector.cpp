@@ -548,6 +548,25 @@ uint32_t CCollisionSector::NextQueryStamp()
 
 // --- The collision pass ---
 
+void AddCollisionHit(CCollisionHitSet& hits, std::vector<CCollisionHitSet::node_type>* spare,
+                     CCollisionRecord* record)
+{
+    if (!spare || spare->empty()) {
+        hits.insert(record);
+        return;
+    }
+    if (hits.contains(record)) return;
+    CCollisionHitSet::node_type node = std::move(spare->back());
+    spare->pop_back();
+    node.value() = record;
+    hits.insert(std::move(node));
+}
+
+void ClearCollisionHits(CCollisionHitSet& hits, std::vector<CCollisionHitSet::node_type>& spare)
+{
+    while (!hits.empty()) spare.push_back(hits.extract(hits.begin()));
+}
+
 namespace {
 
 // Where an object's own test says it was hit: its stored position moved
@@ -665,6 +684,8 @@ struct SSweep {
     std::vector<uint8_t> plain;              // by index in records
     std::vector<SBox> boxes;                 // by index in records (the plain ones')
     std::vector<uint64_t> order;             // the plain ones: low end of x as a key << 32 | index, ascending
+    std::vector<SBox> sorted;                // the plain ones' boxes in that order
+    std::vector<CCollisionRecord*> sortedFor;  // the list the order was last sorted for
     std::vector<uint64_t> pairs;             // index << 32 | index, both orders, ascending
     std::vector<uint32_t> others;            // every record tests these (not plain), ascending
     std::vector<CCollisionRecord*> candidates;
@@ -700,31 +721,71 @@ void FindOverlaps(SSweep& sweep)
     const uint32_t count = static_cast<uint32_t>(sweep.records.size());
     sweep.plain.assign(count, 0);
     sweep.boxes.resize(count);
-    sweep.order.clear();
     sweep.pairs.clear();
     sweep.others.clear();
+    // Records move little from one pass to the next: while the list is the
+    // same, last pass's order is kept and only mended, which is close to a
+    // single walk. The keys end in the index, so the order is the same
+    // whichever way it was reached.
+    const bool sameList = sweep.sortedFor == sweep.records;
+    if (!sameList) {
+        sweep.order.clear();
+        sweep.sortedFor = sweep.records;
+    }
+    size_t kept = 0;
     for (uint32_t i = 0; i < count; ++i) {
         if (!IsPlain(sweep.records[i], sweep.boxes[i])) {
             sweep.others.push_back(i);
             continue;
         }
         sweep.plain[i] = 1;
+        if (!sameList) sweep.order.push_back(i);
+    }
+    for (uint64_t& entry : sweep.order) {
+        const uint32_t i = uint32_t(entry);
+        if (!sweep.plain[i]) continue;
         // A float's bits turned into a key that sorts as the float does.
         const uint32_t bits = std::bit_cast<uint32_t>(sweep.boxes[i].lo[0]);
         const uint32_t key = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
-        sweep.order.push_back(uint64_t(key) << 32 | i);
+        sweep.order[kept++] = uint64_t(key) << 32 | i;
     }
-    std::sort(sweep.order.begin(), sweep.order.end());
-    for (size_t p = 0; p < sweep.order.size(); ++p) {
-        const uint32_t i = uint32_t(sweep.order[p]);
-        const SSweep::SBox& a = sweep.boxes[i];
-        for (size_t q = p + 1; q < sweep.order.size(); ++q) {
-            const uint32_t j = uint32_t(sweep.order[q]);
-            const SSweep::SBox& b = sweep.boxes[j];
+    sweep.order.resize(kept);
+    if (sameList && kept + sweep.others.size() != count) {
+        // A record became plain since the last pass: start over.
+        sweep.sortedFor.clear();
+        FindOverlaps(sweep);
+        return;
+    }
+    if (sameList) {
+        // Insertion sort: near linear on an order that is almost right.
+        for (size_t p = 1; p < sweep.order.size(); ++p) {
+            const uint64_t entry = sweep.order[p];
+            size_t q = p;
+            for (; q > 0 && sweep.order[q - 1] > entry; --q) sweep.order[q] = sweep.order[q - 1];
+            sweep.order[q] = entry;
+        }
+    } else {
+        std::sort(sweep.order.begin(), sweep.order.end());
+    }
+    // The boxes laid out in sweep order, so that the sweep walks memory
+    // straight through.
+    sweep.sorted.resize(sweep.order.size());
+    for (size_t p = 0; p < sweep.order.size(); ++p) sweep.sorted[p] = sweep.boxes[uint32_t(sweep.order[p])];
+    const size_t plainCount = sweep.sorted.size();
+    const SSweep::SBox* boxes = sweep.sorted.data();
+    for (size_t p = 0; p < plainCount; ++p) {
+        const SSweep::SBox& a = boxes[p];
+        for (size_t q = p + 1; q < plainCount; ++q) {
+            const SSweep::SBox& b = boxes[q];
             if (b.lo[0] > a.hi[0]) break;
-            if (b.lo[1] > a.hi[1] || a.lo[1] > b.hi[1] || b.lo[2] > a.hi[2] || a.lo[2] > b.hi[2]) continue;
-            sweep.pairs.push_back(uint64_t(i) << 32 | j);
-            sweep.pairs.push_back(uint64_t(j) << 32 | i);
+            // All four sides at once: a meeting is rare, and the one branch
+            // on it is taken the same way nearly every time.
+            const bool meet = (b.lo[1] <= a.hi[1]) & (a.lo[1] <= b.hi[1]) & (b.lo[2] <= a.hi[2]) & (a.lo[2] <= b.hi[2]);
+            if (!meet) continue;
+            const uint64_t i = uint32_t(sweep.order[p]);
+            const uint64_t j = uint32_t(sweep.order[q]);
+            sweep.pairs.push_back(i << 32 | j);
+            sweep.pairs.push_back(j << 32 | i);
         }
     }
     std::sort(sweep.pairs.begin(), sweep.pairs.end());
@@ -809,7 +870,7 @@ void CCollisionSector::CollideMeshShapes(SCollisionPass& pass)
             record->SetCollidee(nullptr);
             record->SetTerrainHit(nullptr);
             record->SetHitPointAndNormal(point, normal);
-            pass.hits->insert(record);
+            AddCollisionHit(*pass.hits, pass.spareHits, record);
         }
     }
 }
@@ -832,7 +893,7 @@ void CCollisionSector::CollidePlanarShapes(SCollisionPass& pass)
             record->SetHitShape(nullptr);
             record->SetCollidee(nullptr);
             record->SetHitPointAndNormal(point, normal);
-            pass.hits->insert(record);
+            AddCollisionHit(*pass.hits, pass.spareHits, record);
         }
     }
 }
@@ -912,7 +973,7 @@ CCollisionRecord* CCollisionSector::FindRecordHitAmong(SCollisionPass& pass, CCo
             a->SetOwnContactNormal(hit.ownNormal);
             a->SetOtherContactNormal(hit.otherNormal);
         }
-        pass.hits->insert(a);
+        AddCollisionHit(*pass.hits, pass.spareHits, a);
         taken = a;
     }
     return taken;

@@ -57,8 +57,13 @@ struct SArcQuery {
 // What the sectors of one collision pass share: where hits are collected,
 // the counters, the task's colliders (large records meet all of them), the
 // cameras that decide which sectors are tested every frame.
+using CCollisionHitSet = std::unordered_set<CCollisionRecord*>;
+
 struct SCollisionPass {
-    std::unordered_set<CCollisionRecord*>* hits = nullptr;
+    CCollisionHitSet* hits = nullptr;
+    // Nodes of the hit sets of passes before, taken again for new hits so
+    // that a pass in the steady state allocates none (may be null).
+    std::vector<CCollisionHitSet::node_type>* spareHits = nullptr;
     CCollisionCounters* counters = nullptr;
     const std::vector<CCollisionRecord*>* colliders = nullptr;
     CAbs3DEngine* engine = nullptr;
@@ -66,6 +71,12 @@ struct SCollisionPass {
     uint32_t frameSkip = 4;
     float detailDistance = 4000.0f;
 };
+
+// Puts a record in a hit set, in a spare node when there is one.
+void AddCollisionHit(CCollisionHitSet& hits, std::vector<CCollisionHitSet::node_type>* spare,
+                     CCollisionRecord* record);
+// Empties a hit set, keeping its nodes as spares.
+void ClearCollisionHits(CCollisionHitSet& hits, std::vector<CCollisionHitSet::node_type>& spare);
 
 class alignas(16) CCollisionSector : public CAbsBox {
 public:

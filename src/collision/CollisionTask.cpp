@@ -118,6 +118,7 @@ int32_t CCollisionTask::Execute(float, float gameMs)
 
     SCollisionPass pass;
     pass.hits = &mHits;
+    pass.spareHits = &mSpareHits;
     pass.counters = &mCounters;
     pass.colliders = &mColliders;
     pass.engine = mp3DEngine ? mp3DEngine : FindNamedObject<CAbs3DEngine>("3DEngine");
@@ -130,7 +131,7 @@ int32_t CCollisionTask::Execute(float, float gameMs)
     ReportHits();
 
     UpdateCollisionPositions();
-    mHits.clear();
+    ClearCollisionHits(mHits, mSpareHits);
     mRemoved.clear();
     return 0;
 }
@@ -138,7 +139,7 @@ int32_t CCollisionTask::Execute(float, float gameMs)
 void CCollisionTask::CollectPredictedHits()
 {
     for (CCollisionRecord* record : mColliders)
-        if (record->CheckPredictedHit()) mHits.insert(record);
+        if (record->CheckPredictedHit()) AddCollisionHit(mHits, &mSpareHits, record);
 }
 
 bool CCollisionTask::TakesPartInReport(CCollisionRecord* record) const
@@ -159,7 +160,11 @@ void CCollisionTask::ReportHits()
     // Handlers and sinks may register, release and destroy objects: the
     // set is walked as it was, every record checked again before each
     // call, and nothing released meanwhile is freed until the walk ends.
-    const std::vector<CCollisionRecord*> hits(mHits.begin(), mHits.end());
+    // The walk's list borrows the kept storage; a report started from a
+    // handler finds it gone and makes its own.
+    std::vector<CCollisionRecord*> hits;
+    hits.swap(mReportScratch);
+    hits.assign(mHits.begin(), mHits.end());
     mbReporting = 1;
     for (CCollisionRecord* record : hits) {
         if (!TakesPartInReport(record)) continue;
@@ -179,6 +184,8 @@ void CCollisionTask::ReportHits()
         if (goOn && TakesPartInReport(record)) goOn = record->GetObject()->OnCollision(&mEvent, 0);
         if (goOn && TakesPartInReport(record)) SendCollisionEvent(mEvent);
     }
+    hits.clear();
+    mReportScratch.swap(hits);
     mbReporting = 0;
     mEvent = CCollisionEvent();
     FreeKept();

@@ -201,6 +201,8 @@ private:
     CCollisionEvent mEvent;
     CCollisionSector* mpRoot = nullptr;
     std::unordered_set<CCollisionRecord*> mHits;
+    std::vector<std::unordered_set<CCollisionRecord*>::node_type> mSpareHits;
+    std::vector<CCollisionRecord*> mReportScratch;  // kept between reports so that they need not allocate
     std::unordered_set<CScenegraph*> mTerrain;
     CCollisionCounters mCounters;
     CGOBLifecycleEventRedirector<CAbsGameObjectDB> mRedirector;

@@ -357,3 +357,60 @@ TEST_F(CollisionPass, ASweptLeafTakesWhatTestingEveryPairTakesInTheSameOrder)
     }
     EXPECT_GT(hitsSeen, 60u);
 }
+
+// The sweep keeps its order from pass to pass while the leaf's list stays
+// the same; a record that turns plain meanwhile (here a projectile that
+// stops being one) must still find the records its sphere meets, and one
+// that stops being plain must be tested as the others are.
+TEST_F(CollisionPass, ARecordTurningPlainBetweenSweptPassesIsStillSwept)
+{
+    std::vector<CTestCollisionActor*> actors;
+    for (int i = 0; i < 48; ++i) {
+        auto* actor = new CTestCollisionActor;
+        actor->SetCollision(kBoth);
+        CSGNode* node = MakeBoxModel(2.0f, 0);
+        actor->SetNode(node);
+        engine->GetDynamicRootNode()->AddChild(node);
+        // In a row, each box overlapping the next.
+        actor->SetPosition(CVector3(10.0f + float(i) * 3.0f, 10.0f, 10.0f));
+        actor->SetName("row" + std::to_string(i));
+        actor->projectile = i % 8 == 3;
+        ASSERT_EQ(db->AddObject(actor, nullptr), 0);
+        actors.push_back(actor);
+    }
+    std::vector<CCollisionRecord*> records;
+    for (CActor* actor : actors) records.push_back(task->GetRecord(actor));
+    task->GetRoot()->Update(false);
+    CCollisionCounters swept, every;
+    PassWithSweepThreshold(0, records, swept);
+    for (size_t i = 0; i < actors.size(); ++i) actors[i]->projectile = i % 8 == 5;
+    const auto sweptPass = PassWithSweepThreshold(0, records, swept);
+    const auto everyPass = PassWithSweepThreshold(UINT32_MAX, records, every);
+    for (size_t i = 0; i < records.size(); ++i)
+        EXPECT_TRUE(sweptPass.first[i] == everyPass.first[i]) << "record " << i;
+    EXPECT_EQ(sweptPass.second, everyPass.second);
+    EXPECT_GT(everyPass.second.size(), 10u);
+}
+
+// Hits put in nodes kept from an earlier set are walked in the order of a
+// set that allocated its own, and the kept nodes are used up first.
+TEST(CollisionHitSet, SpareNodesKeepTheWalkOrderOfFreshInsertion)
+{
+    std::vector<CCollisionRecord> records(40);
+    CCollisionHitSet reused;
+    std::vector<CCollisionHitSet::node_type> spare;
+    for (size_t i = 0; i < 25; ++i) AddCollisionHit(reused, &spare, &records[39 - i]);
+    ClearCollisionHits(reused, spare);
+    EXPECT_TRUE(reused.empty());
+    ASSERT_EQ(spare.size(), 25u);
+    CCollisionHitSet fresh;
+    fresh.rehash(reused.bucket_count());
+    const size_t order[] = {3, 17, 3, 0, 39, 22, 8, 31, 12, 5, 26, 14, 1};
+    for (size_t i : order) {
+        AddCollisionHit(reused, &spare, &records[i]);
+        AddCollisionHit(fresh, nullptr, &records[i]);
+    }
+    EXPECT_EQ(spare.size(), 25u - 12u);
+    EXPECT_EQ(std::vector<CCollisionRecord*>(reused.begin(), reused.end()),
+              std::vector<CCollisionRecord*>(fresh.begin(), fresh.end()));
+}
