@@ -300,6 +300,8 @@ void CParticleModel::EnsureStorage()
     const uint32_t vars = script ? script->GetParticleVarCount() : 0;
     mParticleData.assign(size_t(count) * vars, SParticleVector());
     mParentIndex.assign(count, 0);
+    mLive.clear();
+    mLive.reserve(count);
     // Singles that no longer match the script start again from its values.
     if (script && mSingles.size() != script->GetSingleCount()) mSingles = script->mSingleValues;
     if (!script) mSingles.clear();
@@ -392,31 +394,63 @@ void CParticleModel::Step()
     // A particle "color" within the particle's variables, found once.
     const int32_t colourVar = mlReservedVar[kReservedColor];
     const bool particleColour = colourVar >= 0 && static_cast<uint32_t>(colourVar) < vars;
+    const bool listWise = RunsListWise(update);
+    mLive.clear();
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t base = i * vars;
         if (particleColour && mParticleData[base + static_cast<uint32_t>(colourVar)].v[3] < 0.01f) continue;
-        if (!update.empty()) RunOps(update, i, base);
-        if (mpChild && mpChild->mpSystem) {
-            SParticleVector* emit = nullptr;
-            if (mlReservedVar[kReservedEmit] >= 0) {
-                emit = Reserved(kReservedEmit, base);
-            } else {
-                emit = ReservedSingle(kReservedEmit);
-            }
-            if (emit) {
-                mpChild->mfMin = emit->v[0];
-                mpChild->mfMax = emit->v[1];
-                mpChild->mfFrequency = emit->v[2];
-                mpChild->mfLife = emit->v[3];
-                emit->v[3] = std::max(emit->v[3] - mfFrameTime, 0.0f);
-            }
-            if (mpChild->mpSystem->mulCount != 0 && mpChild->mfLife > 0.0f &&
-                DrawUnit() <= mfFrameTime * mpChild->mfFrequency)
-                mpChild->EmitFromParent(i, mulPendingChildren);
+        if (listWise) {
+            mLive.push_back(i);
+            continue;
         }
+        if (!update.empty()) RunOps(update, i, base);
+        EmitChildren(i, base);
+    }
+    if (listWise) {
+        if (!update.empty()) RunOpsOver(update, mLive.data(), static_cast<uint32_t>(mLive.size()));
+        if (mpChild && mpChild->mpSystem)
+            for (const uint32_t i : mLive) EmitChildren(i, i * vars);
     }
     if (!update.empty()) EndOps(update);
     if (mpChild) mpChild->mulPendingChildren = mulPendingChildren;
+}
+
+void CParticleModel::EmitChildren(uint32_t i, uint32_t base)
+{
+    if (!mpChild || !mpChild->mpSystem) return;
+    SParticleVector* emit = nullptr;
+    if (mlReservedVar[kReservedEmit] >= 0) {
+        emit = Reserved(kReservedEmit, base);
+    } else {
+        emit = ReservedSingle(kReservedEmit);
+    }
+    if (emit) {
+        mpChild->mfMin = emit->v[0];
+        mpChild->mfMax = emit->v[1];
+        mpChild->mfFrequency = emit->v[2];
+        mpChild->mfLife = emit->v[3];
+        emit->v[3] = std::max(emit->v[3] - mfFrameTime, 0.0f);
+    }
+    if (mpChild->mpSystem->mulCount != 0 && mpChild->mfLife > 0.0f && DrawUnit() <= mfFrameTime * mpChild->mfFrequency)
+        mpChild->EmitFromParent(i, mulPendingChildren);
+}
+
+bool CParticleModel::RunsListWise(const CParticleOpList& list) const
+{
+    for (const SParticleOp& op : list) {
+        if (op.code == 0 || op.code > kOpLast) continue;
+        if (op.flags & kOpDestSingle) return false;
+        if (op.code == kOpGlobal || op.code == kOpVariation || op.code == kOpNormal || op.code == kOpCone)
+            return false;
+    }
+    // A single "emit" changes as each particle emits, and the operations
+    // of the next particle may read it.
+    return !mpChild || !mpChild->mpSystem || mlReservedVar[kReservedEmit] >= 0 || mlReservedSingle[kReservedEmit] < 0;
+}
+
+void CParticleModel::RunOpsOver(const CParticleOpList& list, const uint32_t* particles, uint32_t n)
+{
+    for (uint32_t k = 0; k < n; ++k) RunOps(list, particles[k], particles[k] * mulStorageVars);
 }
 
 void CParticleModel::EmitFromParent(uint32_t parentParticle, int32_t& pending)

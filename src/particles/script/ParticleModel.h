@@ -80,6 +80,10 @@ public:
     virtual void BeginOps(const CParticleOpList&) {}
     virtual void EndOps(const CParticleOpList&) {}
     virtual void RunOps(const CParticleOpList&, uint32_t /*particle*/, uint32_t /*base*/) {}
+    // The list over the n particle slots given, one operation at a time
+    // over all of them; called only for lists where that order gives what
+    // one particle at a time would (see RunsListWise).
+    virtual void RunOpsOver(const CParticleOpList& list, const uint32_t* particles, uint32_t n);
     virtual void RunInitOnce();
     virtual void Advance();
     virtual void Step();
@@ -127,6 +131,11 @@ protected:
     // system's count or the model script's variable counts.
     void EnsureStorage();
     bool StorageMatches() const;
+    // True when every operation of the update list writes only the
+    // particle's own variables and draws no random numbers, and the child
+    // emission writes no single: then no particle's step reads what another
+    // particle's step wrote, and the list may run operation by operation.
+    bool RunsListWise(const CParticleOpList& list) const;
 
     CParticleSystemScript* mpSystem = nullptr;
     CParticlePlayer* mpPlayer = nullptr;
@@ -155,6 +164,8 @@ protected:
     // Count and variable count of the storage as made.
     uint32_t mulStorageCount = 0;
     uint32_t mulStorageVars = 0;
+    // The slots stepped this frame (kept to spare an allocation a frame).
+    std::vector<uint32_t> mLive;
 
 private:
     // The value of reserved name k for particle slot i: the particle
@@ -164,6 +175,8 @@ private:
     SParticleVector* ReservedSingle(uint32_t k);
     // The frame step of Update, entered once at a time.
     bool UpdateOnce(float seconds);
+    // The child emission of particle slot i after its update operations.
+    void EmitChildren(uint32_t i, uint32_t base);
     void SetupGeometry();
     // Particles the sub-mesh has room for (its arrays follow the system's
     // count, the storage may still hold the previous one).
