@@ -160,6 +160,12 @@ SParticleVector* CParticleModel::ReservedSingle(uint32_t k)
     return s >= 0 && static_cast<size_t>(s) < mSingles.size() ? &mSingles[static_cast<size_t>(s)] : nullptr;
 }
 
+CParticleModel::SRef CParticleModel::RefOf(uint32_t k)
+{
+    const int32_t var = mlReservedVar[k];
+    return SRef{ReservedSingle(k), var >= 0 && static_cast<uint32_t>(var) < mulStorageVars ? var : -1};
+}
+
 SParticleVector* CParticleModel::Reserved(uint32_t k, uint32_t base)
 {
     const int32_t v = mlReservedVar[k];
@@ -631,17 +637,22 @@ bool CParticleModel::BuildSprites()
     float* positions = sub.GetPositions(0);
     uint32_t* colours = sub.GetColors(0);
     float* sizes = sub.GetTexCoords(0);
+    SParticleVector* const data = mParticleData.data();
+    const SRef colourRef = RefOf(kReservedColor), posRef = RefOf(kReservedPos), scaleRef = RefOf(kReservedScale);
     for (uint32_t i = 0; i < mulStorageCount; ++i) {
         const uint32_t base = i * mulStorageVars;
-        SParticleVector* colour = Reserved(kReservedColor, base);
-        SParticleVector* pos = Reserved(kReservedPos, base);
+        SParticleVector* colour = colourRef.At(data, base);
+        const SParticleVector* pos = posRef.At(data, base);
         if (!colour || !pos) continue;
-        if (mlReservedVar[kReservedColor] >= 0 && colour->v[3] == 0.0f) continue;
+        if (colourRef.var >= 0 && colour->v[3] == 0.0f) continue;
         if (k == drawable) break;
-        std::copy_n(pos->v, 3, positions + 3 * size_t(k));
+        float* p = positions + 3 * size_t(k);
+        p[0] = pos->v[0];
+        p[1] = pos->v[1];
+        p[2] = pos->v[2];
         ClampInPlace(*colour);
         colours[k] = PackColour(colour->v);
-        if (const SParticleVector* scale = Reserved(kReservedScale, base)) {
+        if (const SParticleVector* scale = scaleRef.At(data, base)) {
             sizes[2 * k] = scale->v[0];
             sizes[2 * k + 1] = scale->v[1];
         }
@@ -742,22 +753,9 @@ bool CParticleModel::BuildQuads()
     uint32_t* colours = sub.GetColors(0);
     float* tex = sub.GetTexCoords(0);
     SParticleVector* const data = mParticleData.data();
-    // Each name's place, found once for the whole build.
-    struct SRef {
-        SParticleVector* single;
-        int32_t var;
-        SParticleVector* At(SParticleVector* data, uint32_t base) const
-        {
-            return var >= 0 ? &data[base + static_cast<uint32_t>(var)] : single;
-        }
-    };
-    const auto ref = [&](uint32_t k) {
-        const int32_t var = mlReservedVar[k];
-        return SRef{ReservedSingle(k), var >= 0 && static_cast<uint32_t>(var) < mulStorageVars ? var : -1};
-    };
-    const SRef colourRef = ref(kReservedColor), posRef = ref(kReservedPos), faceRef = ref(kReservedFace),
-               upRef = ref(kReservedUp), uRef = ref(kReservedU), vRef = ref(kReservedV), scaleRef = ref(kReservedScale),
-               spinRef = ref(kReservedSpin), lightRef = ref(kReservedLight);
+    const SRef colourRef = RefOf(kReservedColor), posRef = RefOf(kReservedPos), faceRef = RefOf(kReservedFace),
+               upRef = RefOf(kReservedUp), uRef = RefOf(kReservedU), vRef = RefOf(kReservedV),
+               scaleRef = RefOf(kReservedScale), spinRef = RefOf(kReservedSpin), lightRef = RefOf(kReservedLight);
     bool result = false;
     uint32_t k = 0;
     for (uint32_t i = 0; i < mulStorageCount; ++i) {

@@ -173,6 +173,17 @@ private:
     SParticleVector* Reserved(uint32_t k, uint32_t base);
     bool HasReserved(uint32_t k) const { return mlReservedVar[k] >= 0 || mlReservedSingle[k] >= 0; }
     SParticleVector* ReservedSingle(uint32_t k);
+    // A reserved name's place, found once for a whole build: the particle
+    // variable when it lies within the storage, else the single.
+    struct SRef {
+        SParticleVector* single;
+        int32_t var;
+        SParticleVector* At(SParticleVector* data, uint32_t base) const
+        {
+            return var >= 0 ? &data[base + static_cast<uint32_t>(var)] : single;
+        }
+    };
+    SRef RefOf(uint32_t k);
     // The frame step of Update, entered once at a time.
     bool UpdateOnce(float seconds);
     // The child emission of particle slot i after its update operations.
