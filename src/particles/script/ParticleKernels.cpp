@@ -92,6 +92,15 @@ inline void CParticleModelSTD::ComponentWiseOver(const SParticleOp& op, const ui
     }
     const auto operand = static_cast<uint32_t>(op.operand);
     if (operand >= vars) return;
+    if (mask == kOpMaskAll) {
+        for (uint32_t k = 0; k < n; ++k) {
+            SParticleVector* const record = data + size_t(particles[k]) * vars;
+            const SParticleVector in = record[operand];  // the operand may be the destination
+            SParticleVector& d = record[destination];
+            for (int i = 0; i < 4; ++i) d.v[i] = f(d.v[i], in.v[i]);
+        }
+        return;
+    }
     for (uint32_t k = 0; k < n; ++k) {
         SParticleVector* const record = data + size_t(particles[k]) * vars;
         SParticleVector& d = record[destination];

@@ -36,6 +36,14 @@ uint32_t PackColour(const float c[4])
     return word;
 }
 
+// The same word for a colour already within [0, 1].
+uint32_t PackClamped(const float c[4])
+{
+    uint32_t word = 0;
+    for (int i = 0; i < 4; ++i) word |= static_cast<uint32_t>(c[i] * 255.0f) << (8 * i);
+    return word;
+}
+
 void ClampInPlace(SParticleVector& c)
 {
     for (float& x : c.v) x = Clamp01(x);
@@ -651,7 +659,7 @@ bool CParticleModel::BuildSprites()
         p[1] = pos->v[1];
         p[2] = pos->v[2];
         ClampInPlace(*colour);
-        colours[k] = PackColour(colour->v);
+        colours[k] = PackClamped(colour->v);
         if (const SParticleVector* scale = scaleRef.At(data, base)) {
             sizes[2 * k] = scale->v[0];
             sizes[2 * k + 1] = scale->v[1];
@@ -810,7 +818,7 @@ bool CParticleModel::BuildQuads()
                 corner[j] = PackColour(c);
             }
         } else {
-            corner[0] = corner[1] = corner[2] = corner[3] = PackColour(colour->v);
+            corner[0] = corner[1] = corner[2] = corner[3] = PackClamped(colour->v);
         }
         ++k;
     }
