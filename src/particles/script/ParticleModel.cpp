@@ -27,7 +27,12 @@ CRandom* g_random = nullptr;
 uint32_t g_globalsFrame = 0;
 
 // NaN and below 0 give 0, above 1 gives 1.
-float Clamp01(float c) { return c > 0.0f ? (c < 1.0f ? c : 1.0f) : 0.0f; }
+// In two steps that each are one branch-free instruction.
+float Clamp01(float c)
+{
+    const float low = c > 0.0f ? c : 0.0f;
+    return low < 1.0f ? low : 1.0f;
+}
 
 uint32_t PackColour(const float c[4])
 {
@@ -314,8 +319,6 @@ void CParticleModel::EnsureStorage()
     const uint32_t vars = script ? script->GetParticleVarCount() : 0;
     mParticleData.assign(size_t(count) * vars, SParticleVector());
     mParentIndex.assign(count, 0);
-    mLive.clear();
-    mLive.reserve(count);
     // Singles that no longer match the script start again from its values.
     if (script && mSingles.size() != script->GetSingleCount()) mSingles = script->mSingleValues;
     if (!script) mSingles.clear();
@@ -408,23 +411,31 @@ void CParticleModel::Step()
     // A particle "color" within the particle's variables, found once.
     const int32_t colourVar = mlReservedVar[kReservedColor];
     const bool particleColour = colourVar >= 0 && static_cast<uint32_t>(colourVar) < vars;
+    // A list that may run operation by operation runs over a block of
+    // live particles at a time, so that their records stay in the first
+    // level cache from the test of their colour to their emission.
+    constexpr uint32_t kBlock = 64;
+    uint32_t block[kBlock];
+    uint32_t inBlock = 0;
     const bool listWise = RunsListWise(update);
-    mLive.clear();
+    const auto runBlock = [&] {
+        if (!update.empty()) RunOpsOver(update, block, inBlock);
+        if (mpChild && mpChild->mpSystem)
+            for (uint32_t k = 0; k < inBlock; ++k) EmitChildren(block[k], block[k] * vars);
+        inBlock = 0;
+    };
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t base = i * vars;
         if (particleColour && mParticleData[base + static_cast<uint32_t>(colourVar)].v[3] < 0.01f) continue;
         if (listWise) {
-            mLive.push_back(i);
+            block[inBlock++] = i;
+            if (inBlock == kBlock) runBlock();
             continue;
         }
         if (!update.empty()) RunOps(update, i, base);
         EmitChildren(i, base);
     }
-    if (listWise) {
-        if (!update.empty()) RunOpsOver(update, mLive.data(), static_cast<uint32_t>(mLive.size()));
-        if (mpChild && mpChild->mpSystem)
-            for (const uint32_t i : mLive) EmitChildren(i, i * vars);
-    }
+    if (inBlock != 0) runBlock();
     if (!update.empty()) EndOps(update);
     if (mpChild) mpChild->mulPendingChildren = mulPendingChildren;
 }

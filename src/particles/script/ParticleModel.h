@@ -164,8 +164,6 @@ protected:
     // Count and variable count of the storage as made.
     uint32_t mulStorageCount = 0;
     uint32_t mulStorageVars = 0;
-    // The slots stepped this frame (kept to spare an allocation a frame).
-    std::vector<uint32_t> mLive;
 
 private:
     // The value of reserved name k for particle slot i: the particle

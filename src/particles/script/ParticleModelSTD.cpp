@@ -1,7 +1,5 @@
 #include "particles/script/ParticleModelSTD.h"
 
-#include <algorithm>
-
 #include "particles/script/ParticleSystemScript.h"
 
 void CParticleModelSTD::RunOps(const CParticleOpList& list, uint32_t particle, uint32_t base)
@@ -16,19 +14,12 @@ void CParticleModelSTD::RunOps(const CParticleOpList& list, uint32_t particle, u
 
 void CParticleModelSTD::RunOpsOver(const CParticleOpList& list, const uint32_t* particles, uint32_t n)
 {
-    // A few particles at a time, so that their records stay in the first
-    // level cache from the list's first operation to its last.
-    constexpr uint32_t kBlock = 64;
     const uint32_t vars = mulStorageVars;
-    for (uint32_t first = 0; first < n; first += kBlock) {
-        const uint32_t* block = particles + first;
-        const uint32_t m = std::min(kBlock, n - first);
-        for (const SParticleOp& op : list) {
-            if (op.code == 0 || op.code > kOpLast || RunArithmeticOver(op, block, m)) continue;
-            const Kernel kernel = mKernelTable[op.code];
-            const SParticleOp* cursor = &op;
-            for (uint32_t k = 0; k < m; ++k) (this->*kernel)(&cursor, block[k], block[k] * vars);
-        }
+    for (const SParticleOp& op : list) {
+        if (op.code == 0 || op.code > kOpLast || RunArithmeticOver(op, particles, n)) continue;
+        const Kernel kernel = mKernelTable[op.code];
+        const SParticleOp* cursor = &op;
+        for (uint32_t k = 0; k < n; ++k) (this->*kernel)(&cursor, particles[k], particles[k] * vars);
     }
 }
 

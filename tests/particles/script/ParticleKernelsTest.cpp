@@ -129,7 +129,7 @@ TEST_F(ParticleKernels, ListOverManyParticlesMatchesParticleByParticleBitForBit)
         Put(Single(m, 1), {1.5f, -0.5f, 2.0f, 0.3f});
         for (uint32_t i = 0; i < 140; ++i) Put(Var(m, i), {0.1f * float(i % 13) - 0.4f, 1.3f, float(i % 5), -2.2f});
     }
-    // Past a block of the list-wise run, with particles left out.
+    // With particles left out.
     std::vector<uint32_t> live;
     for (uint32_t i = 0; i < 70; ++i)
         if (i % 5 != 3) live.push_back(i);
