@@ -63,6 +63,75 @@ inline void CParticleModelSTD::ComponentWise(const SParticleOp* const* cursor, u
         if (mask & (1u << i)) d->v[i] = f(d->v[i], s->v[i]);
 }
 
+template <class F>
+inline void CParticleModelSTD::ComponentWiseOver(const SParticleOp& op, const uint32_t* particles, uint32_t n, F f)
+{
+    const uint32_t vars = mulStorageVars;
+    if (op.operand < 0 || (op.flags & kOpDestSingle) || op.destination >= vars) return;
+    const uint32_t mask = op.flags & kOpMaskAll;
+    SParticleVector* const data = mParticleData.data();
+    const uint32_t destination = op.destination;
+    if (op.flags & (kOpOperandConstant | kOpOperandSingle)) {
+        // The same operand for every particle, and no particle writes it.
+        const SParticleVector* s = Operand(op, 0);
+        if (!s) return;
+        const SParticleVector in = *s;
+        if (mask == kOpMaskAll) {
+            for (uint32_t k = 0; k < n; ++k) {
+                SParticleVector& d = data[size_t(particles[k]) * vars + destination];
+                for (int i = 0; i < 4; ++i) d.v[i] = f(d.v[i], in.v[i]);
+            }
+            return;
+        }
+        for (uint32_t k = 0; k < n; ++k) {
+            SParticleVector& d = data[size_t(particles[k]) * vars + destination];
+            for (int i = 0; i < 4; ++i)
+                if (mask & (1u << i)) d.v[i] = f(d.v[i], in.v[i]);
+        }
+        return;
+    }
+    const auto operand = static_cast<uint32_t>(op.operand);
+    if (operand >= vars) return;
+    if (mask == kOpMaskAll) {
+        for (uint32_t k = 0; k < n; ++k) {
+            SParticleVector* const record = data + size_t(particles[k]) * vars;
+            const SParticleVector in = record[operand];  // the operand may be the destination
+            SParticleVector& d = record[destination];
+            for (int i = 0; i < 4; ++i) d.v[i] = f(d.v[i], in.v[i]);
+        }
+        return;
+    }
+    for (uint32_t k = 0; k < n; ++k) {
+        SParticleVector* const record = data + size_t(particles[k]) * vars;
+        SParticleVector& d = record[destination];
+        const SParticleVector in = record[operand];  // the operand may be the destination
+        for (int i = 0; i < 4; ++i)
+            if (mask & (1u << i)) d.v[i] = f(d.v[i], in.v[i]);
+    }
+}
+
+bool CParticleModelSTD::RunArithmeticOver(const SParticleOp& op, const uint32_t* particles, uint32_t n)
+{
+    switch (op.code) {
+    case kOpSet: ComponentWiseOver(op, particles, n, [](float, float s) { return s; }); return true;
+    case kOpAdd: ComponentWiseOver(op, particles, n, [](float d, float s) { return d + s; }); return true;
+    case kOpSub: ComponentWiseOver(op, particles, n, [](float d, float s) { return d - s; }); return true;
+    case kOpMul: ComponentWiseOver(op, particles, n, [](float d, float s) { return d * s; }); return true;
+    case kOpDiv: ComponentWiseOver(op, particles, n, [](float d, float s) { return d / s; }); return true;
+    case kOpMin: ComponentWiseOver(op, particles, n, [](float d, float s) { return d < s ? d : s; }); return true;
+    case kOpMax: ComponentWiseOver(op, particles, n, [](float d, float s) { return d <= s ? s : d; }); return true;
+    case kOpInteger:
+        ComponentWiseOver(op, particles, n, [](float, float s) { return std::trunc(s); });
+        return true;
+    case kOpTime: {
+        const float t = mfFrameTime;
+        ComponentWiseOver(op, particles, n, [t](float, float s) { return s * t; });
+        return true;
+    }
+    default: return false;
+    }
+}
+
 void CParticleModelSTD::OpSet(const SParticleOp* const* c, uint32_t, uint32_t base)
 {
     ComponentWise(c, base, [](float, float s) { return s; });

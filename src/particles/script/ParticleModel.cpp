@@ -27,12 +27,25 @@ CRandom* g_random = nullptr;
 uint32_t g_globalsFrame = 0;
 
 // NaN and below 0 give 0, above 1 gives 1.
-float Clamp01(float c) { return c > 0.0f ? (c < 1.0f ? c : 1.0f) : 0.0f; }
+// In two steps that each are one branch-free instruction.
+float Clamp01(float c)
+{
+    const float low = c > 0.0f ? c : 0.0f;
+    return low < 1.0f ? low : 1.0f;
+}
 
 uint32_t PackColour(const float c[4])
 {
     uint32_t word = 0;
     for (int i = 0; i < 4; ++i) word |= static_cast<uint32_t>(Clamp01(c[i]) * 255.0f) << (8 * i);
+    return word;
+}
+
+// The same word for a colour already within [0, 1].
+uint32_t PackClamped(const float c[4])
+{
+    uint32_t word = 0;
+    for (int i = 0; i < 4; ++i) word |= static_cast<uint32_t>(c[i] * 255.0f) << (8 * i);
     return word;
 }
 
@@ -158,6 +171,12 @@ SParticleVector* CParticleModel::ReservedSingle(uint32_t k)
 {
     const int32_t s = mlReservedSingle[k];
     return s >= 0 && static_cast<size_t>(s) < mSingles.size() ? &mSingles[static_cast<size_t>(s)] : nullptr;
+}
+
+CParticleModel::SRef CParticleModel::RefOf(uint32_t k)
+{
+    const int32_t var = mlReservedVar[k];
+    return SRef{ReservedSingle(k), var >= 0 && static_cast<uint32_t>(var) < mulStorageVars ? var : -1};
 }
 
 SParticleVector* CParticleModel::Reserved(uint32_t k, uint32_t base)
@@ -392,31 +411,71 @@ void CParticleModel::Step()
     // A particle "color" within the particle's variables, found once.
     const int32_t colourVar = mlReservedVar[kReservedColor];
     const bool particleColour = colourVar >= 0 && static_cast<uint32_t>(colourVar) < vars;
+    // A list that may run operation by operation runs over a block of
+    // live particles at a time, so that their records stay in the first
+    // level cache from the test of their colour to their emission.
+    constexpr uint32_t kBlock = 64;
+    uint32_t block[kBlock];
+    uint32_t inBlock = 0;
+    const bool listWise = RunsListWise(update);
+    const auto runBlock = [&] {
+        if (!update.empty()) RunOpsOver(update, block, inBlock);
+        if (mpChild && mpChild->mpSystem)
+            for (uint32_t k = 0; k < inBlock; ++k) EmitChildren(block[k], block[k] * vars);
+        inBlock = 0;
+    };
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t base = i * vars;
         if (particleColour && mParticleData[base + static_cast<uint32_t>(colourVar)].v[3] < 0.01f) continue;
-        if (!update.empty()) RunOps(update, i, base);
-        if (mpChild && mpChild->mpSystem) {
-            SParticleVector* emit = nullptr;
-            if (mlReservedVar[kReservedEmit] >= 0) {
-                emit = Reserved(kReservedEmit, base);
-            } else {
-                emit = ReservedSingle(kReservedEmit);
-            }
-            if (emit) {
-                mpChild->mfMin = emit->v[0];
-                mpChild->mfMax = emit->v[1];
-                mpChild->mfFrequency = emit->v[2];
-                mpChild->mfLife = emit->v[3];
-                emit->v[3] = std::max(emit->v[3] - mfFrameTime, 0.0f);
-            }
-            if (mpChild->mpSystem->mulCount != 0 && mpChild->mfLife > 0.0f &&
-                DrawUnit() <= mfFrameTime * mpChild->mfFrequency)
-                mpChild->EmitFromParent(i, mulPendingChildren);
+        if (listWise) {
+            block[inBlock++] = i;
+            if (inBlock == kBlock) runBlock();
+            continue;
         }
+        if (!update.empty()) RunOps(update, i, base);
+        EmitChildren(i, base);
     }
+    if (inBlock != 0) runBlock();
     if (!update.empty()) EndOps(update);
     if (mpChild) mpChild->mulPendingChildren = mulPendingChildren;
+}
+
+void CParticleModel::EmitChildren(uint32_t i, uint32_t base)
+{
+    if (!mpChild || !mpChild->mpSystem) return;
+    SParticleVector* emit = nullptr;
+    if (mlReservedVar[kReservedEmit] >= 0) {
+        emit = Reserved(kReservedEmit, base);
+    } else {
+        emit = ReservedSingle(kReservedEmit);
+    }
+    if (emit) {
+        mpChild->mfMin = emit->v[0];
+        mpChild->mfMax = emit->v[1];
+        mpChild->mfFrequency = emit->v[2];
+        mpChild->mfLife = emit->v[3];
+        emit->v[3] = std::max(emit->v[3] - mfFrameTime, 0.0f);
+    }
+    if (mpChild->mpSystem->mulCount != 0 && mpChild->mfLife > 0.0f && DrawUnit() <= mfFrameTime * mpChild->mfFrequency)
+        mpChild->EmitFromParent(i, mulPendingChildren);
+}
+
+bool CParticleModel::RunsListWise(const CParticleOpList& list) const
+{
+    for (const SParticleOp& op : list) {
+        if (op.code == 0 || op.code > kOpLast) continue;
+        if (op.flags & kOpDestSingle) return false;
+        if (op.code == kOpGlobal || op.code == kOpVariation || op.code == kOpNormal || op.code == kOpCone)
+            return false;
+    }
+    // A single "emit" changes as each particle emits, and the operations
+    // of the next particle may read it.
+    return !mpChild || !mpChild->mpSystem || mlReservedVar[kReservedEmit] >= 0 || mlReservedSingle[kReservedEmit] < 0;
+}
+
+void CParticleModel::RunOpsOver(const CParticleOpList& list, const uint32_t* particles, uint32_t n)
+{
+    for (uint32_t k = 0; k < n; ++k) RunOps(list, particles[k], particles[k] * mulStorageVars);
 }
 
 void CParticleModel::EmitFromParent(uint32_t parentParticle, int32_t& pending)
@@ -597,17 +656,22 @@ bool CParticleModel::BuildSprites()
     float* positions = sub.GetPositions(0);
     uint32_t* colours = sub.GetColors(0);
     float* sizes = sub.GetTexCoords(0);
+    SParticleVector* const data = mParticleData.data();
+    const SRef colourRef = RefOf(kReservedColor), posRef = RefOf(kReservedPos), scaleRef = RefOf(kReservedScale);
     for (uint32_t i = 0; i < mulStorageCount; ++i) {
         const uint32_t base = i * mulStorageVars;
-        SParticleVector* colour = Reserved(kReservedColor, base);
-        SParticleVector* pos = Reserved(kReservedPos, base);
+        SParticleVector* colour = colourRef.At(data, base);
+        const SParticleVector* pos = posRef.At(data, base);
         if (!colour || !pos) continue;
-        if (mlReservedVar[kReservedColor] >= 0 && colour->v[3] == 0.0f) continue;
+        if (colourRef.var >= 0 && colour->v[3] == 0.0f) continue;
         if (k == drawable) break;
-        std::copy_n(pos->v, 3, positions + 3 * size_t(k));
+        float* p = positions + 3 * size_t(k);
+        p[0] = pos->v[0];
+        p[1] = pos->v[1];
+        p[2] = pos->v[2];
         ClampInPlace(*colour);
-        colours[k] = PackColour(colour->v);
-        if (const SParticleVector* scale = Reserved(kReservedScale, base)) {
+        colours[k] = PackClamped(colour->v);
+        if (const SParticleVector* scale = scaleRef.At(data, base)) {
             sizes[2 * k] = scale->v[0];
             sizes[2 * k + 1] = scale->v[1];
         }
@@ -708,22 +772,9 @@ bool CParticleModel::BuildQuads()
     uint32_t* colours = sub.GetColors(0);
     float* tex = sub.GetTexCoords(0);
     SParticleVector* const data = mParticleData.data();
-    // Each name's place, found once for the whole build.
-    struct SRef {
-        SParticleVector* single;
-        int32_t var;
-        SParticleVector* At(SParticleVector* data, uint32_t base) const
-        {
-            return var >= 0 ? &data[base + static_cast<uint32_t>(var)] : single;
-        }
-    };
-    const auto ref = [&](uint32_t k) {
-        const int32_t var = mlReservedVar[k];
-        return SRef{ReservedSingle(k), var >= 0 && static_cast<uint32_t>(var) < mulStorageVars ? var : -1};
-    };
-    const SRef colourRef = ref(kReservedColor), posRef = ref(kReservedPos), faceRef = ref(kReservedFace),
-               upRef = ref(kReservedUp), uRef = ref(kReservedU), vRef = ref(kReservedV), scaleRef = ref(kReservedScale),
-               spinRef = ref(kReservedSpin), lightRef = ref(kReservedLight);
+    const SRef colourRef = RefOf(kReservedColor), posRef = RefOf(kReservedPos), faceRef = RefOf(kReservedFace),
+               upRef = RefOf(kReservedUp), uRef = RefOf(kReservedU), vRef = RefOf(kReservedV),
+               scaleRef = RefOf(kReservedScale), spinRef = RefOf(kReservedSpin), lightRef = RefOf(kReservedLight);
     bool result = false;
     uint32_t k = 0;
     for (uint32_t i = 0; i < mulStorageCount; ++i) {
@@ -778,7 +829,7 @@ bool CParticleModel::BuildQuads()
                 corner[j] = PackColour(c);
             }
         } else {
-            corner[0] = corner[1] = corner[2] = corner[3] = PackColour(colour->v);
+            corner[0] = corner[1] = corner[2] = corner[3] = PackClamped(colour->v);
         }
         ++k;
     }

@@ -80,6 +80,10 @@ public:
     virtual void BeginOps(const CParticleOpList&) {}
     virtual void EndOps(const CParticleOpList&) {}
     virtual void RunOps(const CParticleOpList&, uint32_t /*particle*/, uint32_t /*base*/) {}
+    // The list over the n particle slots given, one operation at a time
+    // over all of them; called only for lists where that order gives what
+    // one particle at a time would (see RunsListWise).
+    virtual void RunOpsOver(const CParticleOpList& list, const uint32_t* particles, uint32_t n);
     virtual void RunInitOnce();
     virtual void Advance();
     virtual void Step();
@@ -127,6 +131,11 @@ protected:
     // system's count or the model script's variable counts.
     void EnsureStorage();
     bool StorageMatches() const;
+    // True when every operation of the update list writes only the
+    // particle's own variables and draws no random numbers, and the child
+    // emission writes no single: then no particle's step reads what another
+    // particle's step wrote, and the list may run operation by operation.
+    bool RunsListWise(const CParticleOpList& list) const;
 
     CParticleSystemScript* mpSystem = nullptr;
     CParticlePlayer* mpPlayer = nullptr;
@@ -162,8 +171,21 @@ private:
     SParticleVector* Reserved(uint32_t k, uint32_t base);
     bool HasReserved(uint32_t k) const { return mlReservedVar[k] >= 0 || mlReservedSingle[k] >= 0; }
     SParticleVector* ReservedSingle(uint32_t k);
+    // A reserved name's place, found once for a whole build: the particle
+    // variable when it lies within the storage, else the single.
+    struct SRef {
+        SParticleVector* single;
+        int32_t var;
+        SParticleVector* At(SParticleVector* data, uint32_t base) const
+        {
+            return var >= 0 ? &data[base + static_cast<uint32_t>(var)] : single;
+        }
+    };
+    SRef RefOf(uint32_t k);
     // The frame step of Update, entered once at a time.
     bool UpdateOnce(float seconds);
+    // The child emission of particle slot i after its update operations.
+    void EmitChildren(uint32_t i, uint32_t base);
     void SetupGeometry();
     // Particles the sub-mesh has room for (its arrays follow the system's
     // count, the storage may still hold the previous one).

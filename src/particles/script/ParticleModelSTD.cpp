@@ -12,6 +12,17 @@ void CParticleModelSTD::RunOps(const CParticleOpList& list, uint32_t particle, u
     }
 }
 
+void CParticleModelSTD::RunOpsOver(const CParticleOpList& list, const uint32_t* particles, uint32_t n)
+{
+    const uint32_t vars = mulStorageVars;
+    for (const SParticleOp& op : list) {
+        if (op.code == 0 || op.code > kOpLast || RunArithmeticOver(op, particles, n)) continue;
+        const Kernel kernel = mKernelTable[op.code];
+        const SParticleOp* cursor = &op;
+        for (uint32_t k = 0; k < n; ++k) (this->*kernel)(&cursor, particles[k], particles[k] * vars);
+    }
+}
+
 void CParticleModelSTD::BindParentOps(CParticleOpList& list)
 {
     const CParticleModelScript* own = GetScript();

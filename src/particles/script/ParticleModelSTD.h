@@ -22,6 +22,9 @@ public:
     }
 
     void RunOps(const CParticleOpList& list, uint32_t particle, uint32_t base) override;
+    // The arithmetic operations run as one loop over all the particles;
+    // the others through their kernel, particle by particle.
+    void RunOpsOver(const CParticleOpList& list, const uint32_t* particles, uint32_t n) override;
     void BindParentOps(CParticleOpList& list) override;
     void BindGlobalOps(CParticleOpList& list) override;
 
@@ -53,6 +56,11 @@ private:
     const SParticleVector* Operand(const SParticleOp& op, uint32_t base);
     template <class F>
     void ComponentWise(const SParticleOp* const* cursor, uint32_t base, F f);
+    // One arithmetic operation over the particles given, as ComponentWise
+    // does it for each; false for an operation it does not run.
+    bool RunArithmeticOver(const SParticleOp& op, const uint32_t* particles, uint32_t n);
+    template <class F>
+    void ComponentWiseOver(const SParticleOp& op, const uint32_t* particles, uint32_t n, F f);
 };
 
 class CParticleModelPS2 : public CParticleModel {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 
 #include "ParticleScriptFixture.h"
 
@@ -15,6 +16,7 @@ protected:
         ParticleScripts::SetUp();
         LoadPack({{"k.pm", "single s = 0\nsingle t = 0\nupdate:\nd = p\n"},
                   {"k.ps", "model k.pm\ncount 1\n"},
+                  {"k70.ps", "model k.pm\ncount 70\n"},
                   {"par.pm", "single ps = (7 8 9 10)\ninit:\nq = 1\npos = 2\n"},
                   {"par.ps", "model par.pm\ncount 2\nchild k.ps\n"},
                   {"g.pm", "single zero = 0\nsingle wind = (1 2 3 4)\n"},
@@ -97,6 +99,50 @@ TEST_F(ParticleKernels, ComponentWiseKernelsForEveryMaskAndOperandKind)
                 }
             }
         }
+    }
+}
+
+TEST_F(ParticleKernels, ListOverManyParticlesMatchesParticleByParticleBitForBit)
+{
+    CParticleModelSTD* listWise = Load("k70.ps");
+    CParticleModelSTD* oneByOne = Load("k70.ps");
+    ASSERT_TRUE(listWise && oneByOne);
+    std::vector<SParticleVector>& constants = listWise->GetScript()->mConstants;
+    constants.push_back(SParticleVector{{0.75f, -1.25f, 3.5f, 0.1f}});
+    const auto constant = int32_t(constants.size() - 1);
+    const struct {
+        uint32_t flag;
+        int32_t index;
+    } operands[] = {{kOpOperandConstant, constant}, {kOpOperandSingle, 1}, {0, 1}, {0, 0}};
+    CParticleOpList list;
+    for (uint32_t code : {kOpSet, kOpAdd, kOpSub, kOpMul, kOpDiv, kOpMin, kOpMax, kOpInteger, kOpTime, kOpRotate})
+        for (const auto& o : operands)
+            for (uint32_t mask : {15u, 5u}) {
+                list.push_back({code, 0, o.index, mask | o.flag});
+                // The variable operand changes along the list; the values
+                // stay finite (not-a-number signs are no part of the result).
+                list.push_back({kOpAdd, 1, constant, 15 | kOpOperandConstant});
+                list.push_back({kOpAdd, 0, constant, 15 | kOpOperandConstant});
+            }
+    for (CParticleModelSTD* m : {listWise, oneByOne}) {
+        m->SetFrameTime(0.25f);
+        Put(Single(m, 1), {1.5f, -0.5f, 2.0f, 0.3f});
+        for (uint32_t i = 0; i < 140; ++i) Put(Var(m, i), {0.1f * float(i % 13) - 0.4f, 1.3f, float(i % 5), -2.2f});
+    }
+    // With particles left out.
+    std::vector<uint32_t> live;
+    for (uint32_t i = 0; i < 70; ++i)
+        if (i % 5 != 3) live.push_back(i);
+    const std::vector<SParticleVector> before = listWise->GetParticleData();
+    listWise->RunOpsOver(list, live.data(), uint32_t(live.size()));
+    for (uint32_t i : live) oneByOne->RunOps(list, i, i * 2);
+    const std::vector<SParticleVector>& a = listWise->GetParticleData();
+    const std::vector<SParticleVector>& b = oneByOne->GetParticleData();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_NE(std::memcmp(a.data(), before.data(), a.size() * sizeof(SParticleVector)), 0);
+    for (size_t i = 0; i < a.size(); ++i) {
+        for (float x : a[i].v) ASSERT_TRUE(std::isfinite(x)) << i;
+        EXPECT_EQ(std::memcmp(&a[i], &b[i], sizeof(SParticleVector)), 0) << "particle " << i / 2 << " variable " << i % 2;
     }
 }
 

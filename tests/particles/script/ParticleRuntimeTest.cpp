@@ -221,6 +221,42 @@ TEST_F(ParticleRuntime, FaintParticleIsDrawnButNeitherUpdatedNorEmitting)
     EXPECT_EQ(m->GetChild()->GetNextSlot(), 0u);
 }
 
+// Each particle's update runs whole before the next one's.
+TEST_F(ParticleRuntime, UpdateSeesTheSingleEarlierParticlesWrote)
+{
+    CParticleModel* m = Run("single tint = 0\ninit:\ncolor = 1\nupdate:\ntint += (1)\npos = tint\n", "count 3\n");
+    ASSERT_NE(m, nullptr);
+    m->CreateParticles(3);
+    m->Update(0.1f);
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(Var(m, i, "pos").v[0], float(i + 1)) << i;
+}
+
+TEST_F(ParticleRuntime, UpdateSeesTheEmitSingleEarlierParticlesSpent)
+{
+    CParticleModel* m = Run("single emit = (0 0 0 0.3)\ninit:\ncolor = 1\nupdate:\npos = emit\n",
+                            "count 3\nchild c.ps\n",
+                            {{"c.pm", "init:\ncolor = 1\n"}, {"c.ps", "model c.pm\ncount 4\n"}});
+    ASSERT_NE(m, nullptr);
+    m->CreateParticles(3);
+    m->Update(0.1f);
+    const float left[3] = {0.3f, 0.2f, 0.1f};
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_NEAR(Var(m, i, "pos").v[3], left[i], 1e-6f) << i;
+}
+
+TEST_F(ParticleRuntime, RandomDrawsOfAnUpdateFollowParticleByParticle)
+{
+    CParticleModel* m = Run("init:\ncolor = 1\nupdate:\npos = variation 1\nvel = variation 1\n", "count 3\n");
+    ASSERT_NE(m, nullptr);
+    m->CreateParticles(3);
+    Vu0InitRandom(0.5f);
+    m->Update(0.1f);
+    Vu0InitRandom(0.5f);
+    for (uint32_t i = 0; i < 3; ++i)
+        for (const char* name : {"pos", "vel"})
+            for (int k = 0; k < 4; ++k)
+                EXPECT_FLOAT_EQ(Var(m, i, name).v[k], 2.0f * Vu0NextRandom() - 3.0f) << i << " " << name << " " << k;
+}
+
 TEST_F(ParticleRuntime, ModelEndsByTimeoutOrByLifeWithNothingDrawn)
 {
     const struct {
