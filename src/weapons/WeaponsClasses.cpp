@@ -3,7 +3,8 @@
 // database's class registry, with its set of property names; no class
 // record makes one), the destructible, the projectile controller, the
 // active object (a name only) and the letterbox, the banner, the shields
-// (their abstract base a name only), the star sphere and the little lerper.
+// (their abstract base a name only), the star sphere, the little lerper and
+// the explosion (a name only: its objects are those of script classes).
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
@@ -13,6 +14,7 @@
 #include "weapons/Banner.h"
 #include "weapons/Destructible.h"
 #include "weapons/Emitter.h"
+#include "weapons/Explosion.h"
 #include "weapons/Letterbox.h"
 #include "weapons/LittleLerper.h"
 #include "weapons/Projectile.h"
@@ -26,6 +28,7 @@ CStaticNameSet CLetterbox::msBuiltinNames;
 CStaticNameSet CShield::msBuiltinNames;
 CStaticNameSet CStarSphere::msBuiltinNames;
 CStaticNameSet CLittleLerper::msBuiltinNames;
+CStaticNameSet CExplosion::msBuiltinNames;
 
 void EnlistWeaponsClasses()
 {
@@ -69,4 +72,6 @@ void EnlistWeaponsClasses()
                                                                                                   "CGameObject");
     static CGameObjectClassLink littleLerperLink(CGameObject::kClassID, CLittleLerper::kClassID);
     static CFactoryCategoryTag littleLerperTag(littleLerperClass, "GOBClass");
+
+    static CGameObjectClassLink explosionLink(CActor::kClassID, CExplosion::kClassID, "CExplosion");
 }
