@@ -4,7 +4,8 @@
 // record makes one), the destructible, the projectile controller, the
 // active object (a name only) and the letterbox, the banner, the shields
 // (their abstract base a name only), the star sphere, the little lerper and
-// the explosion (a name only: its objects are those of script classes).
+// the explosion (its objects are those of script classes bound to it; the
+// class record is what the metabase binds them to).
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
@@ -73,5 +74,7 @@ void EnlistWeaponsClasses()
     static CGameObjectClassLink littleLerperLink(CGameObject::kClassID, CLittleLerper::kClassID);
     static CFactoryCategoryTag littleLerperTag(littleLerperClass, "GOBClass");
 
+    static CStdGameObjectClass<CExplosion, CExplosion::kClassID, CActor> explosionClass("CExplosion", "CActor");
     static CGameObjectClassLink explosionLink(CActor::kClassID, CExplosion::kClassID, "CExplosion");
+    static CFactoryCategoryTag explosionTag(explosionClass, "GOBClass");
 }

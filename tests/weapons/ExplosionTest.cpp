@@ -140,6 +140,8 @@ TEST_F(ExplosionTest, IsAnActorKnownByNameWhosePropertiesReadBack)
     CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
     EXPECT_EQ(db->GetClassName(CExplosion::kClassID), "CExplosion");
     EXPECT_EQ(db->GetBaseClassID(CExplosion::kClassID), CActor::kClassID);
+    // The record script classes bound to it find.
+    EXPECT_TRUE(GetClassManager()->FindFactory(CExplosion::kClassID)->HasCategory("GOBClass"));
     CExplosion* explosion = Make();
     EXPECT_TRUE(explosion->IsKindOf(CExplosion::kClassID));
     EXPECT_TRUE(explosion->IsKindOf(CActor::kClassID));
