@@ -179,6 +179,13 @@ int32_t TruncateToInt32(float f)
     return static_cast<int32_t>(f);
 }
 
+uint32_t ClampOpacity(float alpha)
+{
+    if (!(alpha > 0.0f)) return 0;  // also NaN
+    if (alpha >= 255.0f) return 255;
+    return static_cast<uint32_t>(alpha);
+}
+
 int32_t CDateTime::ReadClock()
 {
     CdClockBytes bytes{};

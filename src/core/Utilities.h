@@ -27,6 +27,9 @@ int64_t MsToTicks(float ms);
 // out-of-range values saturate and NaN gives 0, where a plain conversion
 // would be undefined.
 int32_t TruncateToInt32(float f);
+// An opacity worked out from data (a fade): clamped into 0..255, then
+// truncated; NaN gives 0.
+uint32_t ClampOpacity(float alpha);
 
 class CDateTime {
 public:

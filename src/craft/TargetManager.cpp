@@ -535,6 +535,13 @@ bool CTargetManager::HandleEvent(CGOBLifecycleEvent& event, CEventSink<CGOBLifec
     return true;
 }
 
+bool CTargetManager::HandleEvent(CObjectKilledEvent& event, CEventSink<CObjectKilledEvent>::SourceType*)
+{
+    CDestructible* killed = event.mpKilled;
+    if (killed && !killed->GetParent()) RemoveEntry(killed, killed->GetAffiliation());
+    return true;
+}
+
 bool CTargetManager::HandleEvent(CAttributeChangeEvent& event, CEventSink<CAttributeChangeEvent>::SourceType*)
 {
     CGameObject* object = event.pObject;

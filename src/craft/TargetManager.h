@@ -18,6 +18,7 @@
 #include "core/ZOVObject.h"
 #include "god/GameObject.h"
 #include "god/GameObjectClass.h"
+#include "weapons/ExplosionEvents.h"
 
 class CActor;
 class CCollisionTask;
@@ -36,7 +37,8 @@ struct STargetEntry {
 class CTargetManager : public CZOVObject,
                        public CTargetChangeSource,
                        public CEventSink<CGOBLifecycleEvent>,
-                       public CEventSink<CAttributeChangeEvent> {
+                       public CEventSink<CAttributeChangeEvent>,
+                       public CEventSink<CObjectKilledEvent> {
 public:
     static constexpr uint32_t kClassID = 16023;
 
@@ -141,6 +143,9 @@ public:
     // --- Event handlers ---
     bool HandleEvent(CGOBLifecycleEvent& event, CEventSink<CGOBLifecycleEvent>::SourceType* source) override;
     bool HandleEvent(CAttributeChangeEvent& event, CEventSink<CAttributeChangeEvent>::SourceType* source) override;
+    // A killed top-level object leaves the lists at once, before its owners
+    // get round to removing it; a killed part stays until it is destroyed.
+    bool HandleEvent(CObjectKilledEvent& event, CEventSink<CObjectKilledEvent>::SourceType* source) override;
 
 private:
     // What every candidate of one query is tested against, worked out once.

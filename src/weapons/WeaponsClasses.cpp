@@ -3,7 +3,9 @@
 // database's class registry, with its set of property names; no class
 // record makes one), the destructible, the projectile controller, the
 // active object (a name only) and the letterbox, the banner, the shields
-// (their abstract base a name only), the star sphere and the little lerper.
+// (their abstract base a name only), the star sphere, the little lerper and
+// the explosion (its objects are those of script classes bound to it; the
+// class record is what the metabase binds them to).
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
@@ -13,6 +15,7 @@
 #include "weapons/Banner.h"
 #include "weapons/Destructible.h"
 #include "weapons/Emitter.h"
+#include "weapons/Explosion.h"
 #include "weapons/Letterbox.h"
 #include "weapons/LittleLerper.h"
 #include "weapons/Projectile.h"
@@ -26,6 +29,7 @@ CStaticNameSet CLetterbox::msBuiltinNames;
 CStaticNameSet CShield::msBuiltinNames;
 CStaticNameSet CStarSphere::msBuiltinNames;
 CStaticNameSet CLittleLerper::msBuiltinNames;
+CStaticNameSet CExplosion::msBuiltinNames;
 
 void EnlistWeaponsClasses()
 {
@@ -69,4 +73,8 @@ void EnlistWeaponsClasses()
                                                                                                   "CGameObject");
     static CGameObjectClassLink littleLerperLink(CGameObject::kClassID, CLittleLerper::kClassID);
     static CFactoryCategoryTag littleLerperTag(littleLerperClass, "GOBClass");
+
+    static CStdGameObjectClass<CExplosion, CExplosion::kClassID, CActor> explosionClass("CExplosion", "CActor");
+    static CGameObjectClassLink explosionLink(CActor::kClassID, CExplosion::kClassID, "CExplosion");
+    static CFactoryCategoryTag explosionTag(explosionClass, "GOBClass");
 }

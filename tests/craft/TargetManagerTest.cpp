@@ -142,6 +142,30 @@ TEST_F(TargetManagerTest, AComponentIsEligibleOnlyWithinItsRootsCycleDistance)
     EXPECT_EQ(manager->GetEntryCount(), 0u) << "and leaves with it";
 }
 
+TEST_F(TargetManagerTest, AKilledTopLevelObjectLeavesTheListsAndAKilledPartStays)
+{
+    CTestTarget* root = AddTarget("base", kAffiliationHostile, CVector3(0, 100, 0));
+    auto* gun = dynamic_cast<CTestComponent*>(GetClassManager()->CreateObject(CTestComponent::kClassID, nullptr));
+    gun->SetNode(new CWorldNode());
+    gun->SetName("gun");
+    gun->SetAutoTarget(true);
+    ASSERT_EQ(db->AddObject(gun, root), 0);
+    ASSERT_NE(manager->SelectObject(root, owner), nullptr);
+    CEventSink<CObjectKilledEvent>& killedSink = *manager;
+
+    CObjectKilledEvent gunKilled{gun, owner};
+    EXPECT_TRUE(killedSink.HandleEvent(gunKilled, nullptr));
+    EXPECT_TRUE(manager->IsListed(gun)) << "a part waits for its destruction";
+
+    CObjectKilledEvent nobody{nullptr, owner};
+    EXPECT_TRUE(killedSink.HandleEvent(nobody, nullptr));
+    CObjectKilledEvent rootKilled{root, owner};
+    EXPECT_TRUE(killedSink.HandleEvent(rootKilled, nullptr));
+    EXPECT_FALSE(manager->IsListed(root));
+    EXPECT_NE(owner->GetTarget(), root) << "its targeter lets it go";
+    EXPECT_TRUE(manager->IsListed(gun));
+}
+
 TEST_F(TargetManagerTest, FirstAndLastEntryFromFollowTheCycleOfAffiliations)
 {
     for (uint8_t affiliation = 1; affiliation <= 4; ++affiliation) {

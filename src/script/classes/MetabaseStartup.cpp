@@ -10,6 +10,7 @@
 #include "god/GameObject.h"
 #include "script/classes/Metabase.h"
 #include "weapons/Destructible.h"
+#include "weapons/Explosion.h"
 
 namespace {
 // The native classes scripts may extend, in binding order (bases first);
@@ -26,6 +27,7 @@ const SNativeClass kNativeClasses[] = {
     {CActor::kClassID, "CActor"},
     {CDestructible::kClassID, "CDestructible"},
     {CComponent::kClassID, "CComponent"},
+    {CExplosion::kClassID, "CExplosion"},
     {0, nullptr},
 };
 

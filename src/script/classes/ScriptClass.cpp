@@ -11,6 +11,7 @@
 #include "god/GameObject.h"
 #include "script/classes/StdScriptObject.h"
 #include "weapons/Destructible.h"
+#include "weapons/Explosion.h"
 
 namespace {
 // A chain longer than this can only be a loop; the walk ends there.
@@ -35,6 +36,7 @@ const SScriptObjectKind kScriptObjectKinds[] = {
     {CActor::kClassID, &NewScriptObject<CActor>},
     {CDestructible::kClassID, &NewScriptObject<CDestructible>},
     {CComponent::kClassID, &NewScriptObject<CComponent>},
+    {CExplosion::kClassID, &NewScriptObject<CExplosion>},
 };
 
 const SScriptObjectKind* FindKind(uint32_t nativeClassID)

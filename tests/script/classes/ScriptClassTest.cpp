@@ -6,6 +6,7 @@
 #include "script/classes/StdScriptObject.h"
 #include "god/Component.h"
 #include "weapons/Destructible.h"
+#include "weapons/Explosion.h"
 #include "ClassesTestSupport.h"
 
 namespace {
@@ -21,7 +22,10 @@ constexpr const char* kShips =
     "var speed float 20\n"
     "class CTower CDestructible\n"
     "var hullmaxhitpoints float 250\n"
-    "class CHatch CComponent\n";
+    "class CHatch CComponent\n"
+    "class CFireball CExplosion\n"
+    "var duration float 2\n"
+    "var xexpansion float 3\n";
 
 struct ScriptClassTest : MetabaseFixture {
     void SetUp() override
@@ -33,6 +37,7 @@ struct ScriptClassTest : MetabaseFixture {
         ASSERT_EQ(IDOf("CFighter"), 226001u);
         ASSERT_EQ(IDOf("CTower"), 226002u);
         ASSERT_EQ(IDOf("CHatch"), 226003u);
+        ASSERT_EQ(IDOf("CFireball"), 226004u);
     }
 };
 
@@ -78,6 +83,17 @@ TEST_F(ScriptClassTest, ClassesOverTheDestructibleAndTheComponentMakeTheirKinds)
     ASSERT_NE(hatch, nullptr);
     for (uint32_t id : {226003u, CComponent::kClassID, CDestructible::kClassID, CActor::kClassID})
         EXPECT_TRUE(hatch->IsKindOf(id)) << id;
+}
+
+TEST_F(ScriptClassTest, AClassOverTheExplosionMakesExplosionsThatTakeItsDefaults)
+{
+    auto* fireball = dynamic_cast<CStdScriptObject<CExplosion>*>(Create("CFireball", "boom"));
+    ASSERT_NE(fireball, nullptr);
+    for (uint32_t id : {226004u, CExplosion::kClassID, CActor::kClassID, CGameObject::kClassID})
+        EXPECT_TRUE(fireball->IsKindOf(id)) << id;
+    EXPECT_NEAR(fireball->GetProperty("xexpansion").AsFloat(), 3.0f, 0.01f);
+    EXPECT_TRUE(fireball->Update(1900.0f));
+    EXPECT_FALSE(fireball->Update(200.0f));  // its class's 2 s, not the default 5 s
 }
 
 TEST_F(ScriptClassTest, DefaultsComeFromTheChainAndBuiltInsAreWrittenIntoEachObject)
