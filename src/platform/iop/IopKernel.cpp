@@ -9,7 +9,6 @@
 #include <cstring>
 #include <deque>
 #include <exception>
-#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -95,7 +94,10 @@ public:
     std::vector<std::unique_ptr<Thread>> departed;
     int32_t unwinding = 0;      // terminated threads still to leave
     std::vector<host::CHostThread> osThreads;
-    std::list<Thread*> ready;  // best priority first, FIFO within a priority
+    // Best priority first, FIFO within a priority. A vector, so that
+    // threads going to and fro between waiting and ready (every remote
+    // call) take nothing from the heap once it has held them all.
+    std::vector<Thread*> ready;
     Thread* current = nullptr;
     bool interruptActive = false;
     int32_t interruptWaiters = 0;
@@ -212,7 +214,7 @@ public:
             ExpireTimers();
             if (!ready.empty()) {
                 Thread* t = ready.front();
-                ready.pop_front();
+                ready.erase(ready.begin());
                 t->state = TState::Running;
                 current = t;
                 Signal(t);
@@ -239,7 +241,7 @@ public:
     void Terminate(Thread* t)
     {
         RemoveFromWait(t);
-        ready.remove(t);
+        std::erase(ready, t);
         t->state = TState::Dormant;
         t->killed = true;
         t->unwinding = true;
@@ -360,7 +362,7 @@ public:
     void Finish(Thread* t)
     {
         RemoveFromWait(t);
-        ready.remove(t);
+        std::erase(ready, t);
         t->state = TState::Dormant;
         if (t->unwinding) --unwinding;
         t->unwinding = false;
@@ -556,7 +558,7 @@ int32_t ChangeThreadPriority(int32_t thid, int32_t priority)
     if (!t) return KE_UNKNOWN_THID;
     t->priority = priority;
     if (t->state == TState::Ready) {
-        k.ready.remove(t);
+        std::erase(k.ready, t);
         k.InsertReady(t, false);
     }
     k.AfterChange(lock);

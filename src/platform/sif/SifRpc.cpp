@@ -1,5 +1,6 @@
 #include "platform/sif/SifRpc.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -207,9 +208,21 @@ int32_t sceSifCallRpc(SifRpcClientData* cd, uint32_t fno, uint32_t mode, const v
 {
     if (!cd || !cd->server || ssize < 0 || rsize < 0 || (ssize > 0 && !send)) return -1;
     if (cd->call && !cd->call->done.load(std::memory_order_acquire)) return -1;
-    auto call = std::make_shared<SifRpcCall>();
+    // A client calls again and again: its last call's record, once nobody
+    // else holds it, is taken again with its send buffer, so a steady stream
+    // of calls takes nothing from the heap.
+    std::shared_ptr<SifRpcCall> call;
+    if (cd->call && cd->call.use_count() == 1) {
+        // Ordered after the last holder let go, whatever it wrote before.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        call = std::move(cd->call);
+        call->done.store(false, std::memory_order_relaxed);
+        call->sd = nullptr;
+    } else {
+        call = std::make_shared<SifRpcCall>();
+    }
     call->fno = fno;
-    if (ssize > 0) call->send.assign(static_cast<const uint8_t*>(send), static_cast<const uint8_t*>(send) + ssize);
+    call->send.assign(static_cast<const uint8_t*>(send), static_cast<const uint8_t*>(send) + ssize);
     call->recv = recv;
     call->rsize = recv ? rsize : 0;
     call->end = end;
