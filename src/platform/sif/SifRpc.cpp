@@ -4,7 +4,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -60,7 +59,8 @@ struct SifState {
     std::mutex mu;
     std::condition_variable serversChanged;   // a registration, or a reboot
     std::map<uint32_t, iop::SifRpcServerData*> servers;
-    std::map<const iop::SifRpcDataQueue*, std::deque<std::shared_ptr<SifRpcCall>>> pending;
+    // Short lists in vectors, which keep their room between calls.
+    std::map<const iop::SifRpcDataQueue*, std::vector<std::shared_ptr<SifRpcCall>>> pending;
     std::vector<std::shared_ptr<SifRpcCall>> inService;
     uint32_t epoch = 1;
 
@@ -142,8 +142,8 @@ void ServeNextCall(SifRpcDataQueue* queue)
         std::lock_guard<std::mutex> lock(s.mu);
         auto& list = s.pending[queue];
         if (list.empty()) return;
-        call = list.front();
-        list.pop_front();
+        call = std::move(list.front());
+        list.erase(list.begin());
         s.inService.push_back(call);
     }
     SifRpcServerData* sd = call->sd;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 #include <cstring>
+#include <iterator>
 
 #include "platform/iop/IopKernel.h"
 #include "platform/iop/IopModules.h"
@@ -136,6 +137,34 @@ TEST_F(SifRpc, CallCopiesSendAndReplyBytesWithinTheBuffers)
     EXPECT_EQ(g_lastSize, 8);
     const uint8_t expected[12] = {1, 2, 3, 4, 5, 6, 7, 8, 0xA8, 0xA9, 0xEE, 0xEE};
     EXPECT_EQ(std::memcmp(reply, expected, 12), 0);
+}
+
+// A client's calls one after another, each in either mode: every call
+// delivers only its own bytes and function number, whatever the last one
+// sent, and its reply lands in its own buffer.
+TEST_F(SifRpc, EachOfAClientsCallsCarriesOnlyItsOwnRequest)
+{
+    ASSERT_GT(sceSifLoadModule("SYS\\ECHO.IRX", 0, nullptr), 0);
+    SifRpcClientData cd;
+    while (!cd.server) sceSifBindRpc(&cd, kEchoServer, 0);
+    const uint8_t send[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    struct SCase {
+        uint32_t mode;
+        int32_t sendSize;
+        int32_t expectedSize;
+    };
+    const SCase cases[] = {{0, 8, 8}, {0, 0, 0}, {SIF_RPC_M_NOWAIT, 3, 3}, {SIF_RPC_M_NOWAIT, 0, 0}, {0, 2, 2}};
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        uint8_t reply[2] = {};
+        ASSERT_EQ(sceSifCallRpc(&cd, 0x100 + i, cases[i].mode, cases[i].sendSize ? send : nullptr,
+                                cases[i].sendSize, reply, 2, nullptr, nullptr),
+                  0);
+        WaitSifRpcCall(&cd);
+        EXPECT_EQ(g_lastFno, int32_t(0x100 + i));
+        EXPECT_EQ(g_lastSize, cases[i].expectedSize);
+        EXPECT_EQ(reply[0], cases[i].expectedSize ? 1 : 0xA0);
+    }
 }
 
 TEST_F(SifRpc, NoWaitCallIsPolledUntilDone)
