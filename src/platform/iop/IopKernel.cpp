@@ -44,6 +44,11 @@ struct Thread {
     // Run in place by a caller's host thread (RunSemaWaiterInPlace): the
     // thread's own host thread waits meanwhile.
     bool borrowed = false;
+    // A host thread is in WaitForCpu for the thread.
+    bool parked = false;
+    // The semaphore whose signal gave the thread its last wake-up, until a
+    // host thread goes on as the thread (0: none).
+    int32_t wokenFromSema = 0;
     bool killed = false;
     bool unwinding = false;     // terminated; its host thread has still to leave
     bool deleted = false;       // deleted while unwinding: freed when it has left
@@ -172,6 +177,7 @@ public:
 
     void Wake(Thread* t, int32_t status)
     {
+        t->wokenFromSema = t->wait == WaitKind::Sema && status == KE_OK ? t->waitId : 0;
         RemoveFromWait(t);
         t->waitStatus = status;
         InsertReady(t, false);
@@ -278,6 +284,7 @@ public:
     void WaitForCpu(Thread* self, std::unique_lock<std::mutex>& lock)
     {
         const auto granted = [&] { return Granted(self); };
+        self->parked = true;
         if (self->pollsWaits && !granted()) {
             const uint32_t seen = self->signals.load(std::memory_order_relaxed);
             lock.unlock();
@@ -285,6 +292,8 @@ public:
             lock.lock();
         }
         self->cv.wait(lock, granted);
+        self->parked = false;
+        self->wokenFromSema = 0;
         if (self->killed) {
             current = self;
             self->state = TState::Running;
@@ -573,6 +582,11 @@ void PollBeforeSleeping()
     tl_self->pollsWaits = true;
 }
 
+namespace {
+bool RunBorrowed(Kernel& k, std::unique_lock<std::mutex>& lock, Thread* t, int32_t semid,
+                 const std::function<void()>& afterWait);
+}  // namespace
+
 bool RunSemaWaiterInPlace(int32_t semid, int32_t thid, const std::function<void()>& afterWait)
 {
     if (tl_self || tl_inInterrupt || tl_borrowing) return false;
@@ -595,6 +609,34 @@ bool RunSemaWaiterInPlace(int32_t semid, int32_t thid, const std::function<void(
     t->state = TState::Running;
     t->borrowed = true;
     k.current = t;
+    return RunBorrowed(k, lock, t, semid, afterWait);
+}
+
+bool RunWokenSemaWaiterInPlace(int32_t semid, int32_t thid, const std::function<void()>& afterWait)
+{
+    if (tl_self || tl_inInterrupt || tl_borrowing) return false;
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    Thread* t = k.FindThread(thid);
+    // Only while the CPU is the thread's for that signal and its own host
+    // thread has still to wake and go on.
+    if (!t || k.current != t || !t->parked || t->borrowed || t->killed || t->unwinding ||
+        t->wokenFromSema != semid)
+        return false;
+    t->wokenFromSema = 0;
+    t->borrowed = true;
+    return RunBorrowed(k, lock, t, semid, afterWait);
+}
+
+namespace {
+
+// Runs afterWait as the thread t, whose CPU the calling host thread has
+// just taken in place of the thread's own host thread; the thread then
+// waits on the semaphore again (or goes on at once on its own host thread
+// when the semaphore was signalled meanwhile).
+bool RunBorrowed(Kernel& k, std::unique_lock<std::mutex>& lock, Thread* t, int32_t semid,
+                 const std::function<void()>& afterWait)
+{
     lock.unlock();
     tl_self = t;
     tl_borrowing = true;
@@ -643,6 +685,8 @@ bool RunSemaWaiterInPlace(int32_t semid, int32_t thid, const std::function<void(
     k.Dispatch();
     return true;
 }
+
+}  // namespace
 
 int32_t RotateThreadReadyQueue(int32_t priority)
 {

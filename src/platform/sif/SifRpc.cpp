@@ -1,5 +1,6 @@
 #include "platform/sif/SifRpc.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -266,6 +267,25 @@ void WaitSifRpcCall(SifRpcClientData* cd)
 {
     if (!cd || !cd->call) return;
     const std::shared_ptr<SifRpcCall> call = cd->call;
+    // A call made without waiting has woken the server's thread; while that
+    // thread's host thread has still to wake, this caller serves the call as
+    // the thread, sparing the two host threads waking each other.
+    if (!call->done.load(std::memory_order_acquire)) {
+        iop::SifRpcDataQueue* queue = nullptr;
+        int32_t sema = -1;
+        int32_t serverThread = 0;
+        {
+            SifState& s = S();
+            std::lock_guard<std::mutex> lock(s.mu);
+            auto it = s.pending.find(call->sd ? call->sd->queue : nullptr);
+            if (it != s.pending.end() && std::find(it->second.begin(), it->second.end(), call) != it->second.end()) {
+                queue = call->sd->queue;
+                sema = queue->sema;
+                serverThread = queue->threadId;
+            }
+        }
+        if (queue) iop::RunWokenSemaWaiterInPlace(sema, serverThread, [queue] { iop::ServeNextCall(queue); });
+    }
     WaitFinished(*call);
 }
 

@@ -352,6 +352,38 @@ TEST_F(SifRpc, CallerThatSawTheEndCallsAgainAtOnce)
 // next call; a call made without waiting, or one that finds the server busy,
 // wakes the server's thread. Either way the server's thread serves it, with
 // the same bytes.
+// Calls made without waiting and then waited for, back to back and after
+// the server's thread has gone to sleep: each is served once, as the
+// server's thread, with its own request and reply, and the server's thread
+// waits for the next call afterwards.
+TEST_F(SifRpc, NoWaitCallsWaitedForAreEachServedOnceAsTheServersThread)
+{
+    ASSERT_GT(sceSifLoadModule("SYS\\ECHO.IRX", 0, nullptr), 0);
+    SifRpcClientData cd;
+    while (!cd.server) sceSifBindRpc(&cd, kEchoServer, 0);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    const int32_t serverThread = g_queue.threadId;
+    const int32_t servedBefore = g_served;
+    for (uint8_t i = 0; i < 40; ++i) {
+        const uint8_t send[1] = {i};
+        uint8_t reply[2] = {};
+        ASSERT_EQ(sceSifCallRpc(&cd, i, SIF_RPC_M_NOWAIT, send, 1, reply, 2, nullptr, nullptr), 0);
+        WaitSifRpcCall(&cd);
+        ASSERT_EQ(reply[0], i);
+        ASSERT_EQ(reply[1], 0xA1);
+        ASSERT_EQ(g_lastFno, i);
+        ASSERT_EQ(g_lastThread, serverThread);
+        if (i % 8 == 7) {
+            ASSERT_TRUE(iop::WaitIopIdle());
+        }
+    }
+    EXPECT_EQ(g_served - servedBefore, 40);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    iop::iop_thread_info_t info{};
+    ASSERT_EQ(iop::ReferThreadStatus(serverThread, &info), iop::KE_OK);
+    EXPECT_EQ(info.waitType, iop::TSW_SEMA);
+}
+
 TEST_F(SifRpc, IdleServerIsServedInPlaceOthersWakeItsThread)
 {
     ASSERT_GT(sceSifLoadModule("SYS\\ECHO.IRX", 0, nullptr), 0);
@@ -374,8 +406,9 @@ TEST_F(SifRpc, IdleServerIsServedInPlaceOthersWakeItsThread)
     WaitSifRpcCall(&cd);
     EXPECT_EQ(reply[0], 4);
     EXPECT_EQ(g_lastFno, 8);
+    // Served as the server's thread, by whichever host thread got there
+    // first: the server's own, or this caller's while that one still woke.
     EXPECT_EQ(g_lastThread, serverThread);
-    EXPECT_NE(g_lastHostThread, std::this_thread::get_id());
 
     // The server busy with another thread's call: this one waits its turn.
     ASSERT_GT(sceSifLoadModule("SYS\\GATE.IRX", 0, nullptr), 0);
