@@ -1,5 +1,7 @@
 #include "input/InputManager.h"
 
+#include <algorithm>
+
 #include "core/ClassManager.h"
 #include "core/Configuration.h"
 #include "core/GameClock.h"
@@ -63,9 +65,20 @@ template <class TCall>
 bool Offer(const CInputManager::ControllerSet& set, uint32_t index, TCall call)
 {
     // A handler may make controllers join or leave: walk a copy and skip
-    // those that left meanwhile.
-    const std::vector<CInputController*> controllers(set.begin(), set.end());
-    for (CInputController* controller : controllers) {
+    // those that left meanwhile. The copy lives on the stack while the set
+    // is small, as it is, so delivering an event takes nothing from the heap.
+    constexpr size_t kOnStack = 16;
+    CInputController* onStack[kOnStack];
+    std::vector<CInputController*> onHeap;
+    CInputController** copy = onStack;
+    if (set.size() > kOnStack) {
+        onHeap.assign(set.begin(), set.end());
+        copy = onHeap.data();
+    } else {
+        std::copy(set.begin(), set.end(), onStack);
+    }
+    for (size_t i = 0, n = set.size(); i < n; ++i) {
+        CInputController* controller = copy[i];
         if (!set.count(controller)) continue;
         if (controller->GetControllerNum() != index) continue;
         if (!call(controller)) return false;
@@ -218,7 +231,7 @@ int32_t CInputManager::AttachDevicesToRenderer(void* windowHandle)
 void CInputManager::ReleaseQueuedEvents()
 {
     for (EventQueue* queue : {&mJoystickEvents, &mMouseEvents, &mKeyboardEvents, &mButtonEvents}) {
-        for (CInputEvent* event : *queue) Release(event);
+        for (size_t i = 0; i < queue->size(); ++i) Release((*queue)[i]);
         queue->clear();
     }
 }

@@ -8,13 +8,13 @@
 // leave through RemoveInputSink; the manager never owns a controller. It is
 // registered as "InputMgr" by the application that holds it.
 #include <cstdint>
-#include <deque>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/ZOVObject.h"
 #include "input/InputEvent.h"
+#include "input/InputEventQueue.h"
 #include "input/InputRouter.h"
 
 class CInputController;
@@ -55,7 +55,7 @@ public:
         kNoKeyboard = 4003,
     };
 
-    using EventQueue = std::deque<CInputEvent*>;
+    using EventQueue = CInputEventQueue;
     using PFNBeforeEnqueue = void (*)(EventQueue* queue);
     using PFNAfterEnqueue = void (*)();
     using ControllerSet = std::set<CInputController*>;  // ordered by address

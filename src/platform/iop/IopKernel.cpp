@@ -9,7 +9,6 @@
 #include <cstring>
 #include <deque>
 #include <exception>
-#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -45,6 +44,11 @@ struct Thread {
     // Run in place by a caller's host thread (RunSemaWaiterInPlace): the
     // thread's own host thread waits meanwhile.
     bool borrowed = false;
+    // A host thread is in WaitForCpu for the thread.
+    bool parked = false;
+    // The semaphore whose signal gave the thread its last wake-up, until a
+    // host thread goes on as the thread (0: none).
+    int32_t wokenFromSema = 0;
     bool killed = false;
     bool unwinding = false;     // terminated; its host thread has still to leave
     bool deleted = false;       // deleted while unwinding: freed when it has left
@@ -95,7 +99,10 @@ public:
     std::vector<std::unique_ptr<Thread>> departed;
     int32_t unwinding = 0;      // terminated threads still to leave
     std::vector<host::CHostThread> osThreads;
-    std::list<Thread*> ready;  // best priority first, FIFO within a priority
+    // Best priority first, FIFO within a priority. A vector, so that
+    // threads going to and fro between waiting and ready (every remote
+    // call) take nothing from the heap once it has held them all.
+    std::vector<Thread*> ready;
     Thread* current = nullptr;
     bool interruptActive = false;
     int32_t interruptWaiters = 0;
@@ -170,6 +177,7 @@ public:
 
     void Wake(Thread* t, int32_t status)
     {
+        t->wokenFromSema = t->wait == WaitKind::Sema && status == KE_OK ? t->waitId : 0;
         RemoveFromWait(t);
         t->waitStatus = status;
         InsertReady(t, false);
@@ -212,7 +220,7 @@ public:
             ExpireTimers();
             if (!ready.empty()) {
                 Thread* t = ready.front();
-                ready.pop_front();
+                ready.erase(ready.begin());
                 t->state = TState::Running;
                 current = t;
                 Signal(t);
@@ -239,7 +247,7 @@ public:
     void Terminate(Thread* t)
     {
         RemoveFromWait(t);
-        ready.remove(t);
+        std::erase(ready, t);
         t->state = TState::Dormant;
         t->killed = true;
         t->unwinding = true;
@@ -276,6 +284,7 @@ public:
     void WaitForCpu(Thread* self, std::unique_lock<std::mutex>& lock)
     {
         const auto granted = [&] { return Granted(self); };
+        self->parked = true;
         if (self->pollsWaits && !granted()) {
             const uint32_t seen = self->signals.load(std::memory_order_relaxed);
             lock.unlock();
@@ -283,6 +292,8 @@ public:
             lock.lock();
         }
         self->cv.wait(lock, granted);
+        self->parked = false;
+        self->wokenFromSema = 0;
         if (self->killed) {
             current = self;
             self->state = TState::Running;
@@ -360,7 +371,7 @@ public:
     void Finish(Thread* t)
     {
         RemoveFromWait(t);
-        ready.remove(t);
+        std::erase(ready, t);
         t->state = TState::Dormant;
         if (t->unwinding) --unwinding;
         t->unwinding = false;
@@ -556,7 +567,7 @@ int32_t ChangeThreadPriority(int32_t thid, int32_t priority)
     if (!t) return KE_UNKNOWN_THID;
     t->priority = priority;
     if (t->state == TState::Ready) {
-        k.ready.remove(t);
+        std::erase(k.ready, t);
         k.InsertReady(t, false);
     }
     k.AfterChange(lock);
@@ -570,6 +581,11 @@ void PollBeforeSleeping()
     std::unique_lock<std::mutex> lock(k.mu);
     tl_self->pollsWaits = true;
 }
+
+namespace {
+bool RunBorrowed(Kernel& k, std::unique_lock<std::mutex>& lock, Thread* t, int32_t semid,
+                 const std::function<void()>& afterWait);
+}  // namespace
 
 bool RunSemaWaiterInPlace(int32_t semid, int32_t thid, const std::function<void()>& afterWait)
 {
@@ -593,6 +609,34 @@ bool RunSemaWaiterInPlace(int32_t semid, int32_t thid, const std::function<void(
     t->state = TState::Running;
     t->borrowed = true;
     k.current = t;
+    return RunBorrowed(k, lock, t, semid, afterWait);
+}
+
+bool RunWokenSemaWaiterInPlace(int32_t semid, int32_t thid, const std::function<void()>& afterWait)
+{
+    if (tl_self || tl_inInterrupt || tl_borrowing) return false;
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    Thread* t = k.FindThread(thid);
+    // Only while the CPU is the thread's for that signal and its own host
+    // thread has still to wake and go on.
+    if (!t || k.current != t || !t->parked || t->borrowed || t->killed || t->unwinding ||
+        t->wokenFromSema != semid)
+        return false;
+    t->wokenFromSema = 0;
+    t->borrowed = true;
+    return RunBorrowed(k, lock, t, semid, afterWait);
+}
+
+namespace {
+
+// Runs afterWait as the thread t, whose CPU the calling host thread has
+// just taken in place of the thread's own host thread; the thread then
+// waits on the semaphore again (or goes on at once on its own host thread
+// when the semaphore was signalled meanwhile).
+bool RunBorrowed(Kernel& k, std::unique_lock<std::mutex>& lock, Thread* t, int32_t semid,
+                 const std::function<void()>& afterWait)
+{
     lock.unlock();
     tl_self = t;
     tl_borrowing = true;
@@ -641,6 +685,8 @@ bool RunSemaWaiterInPlace(int32_t semid, int32_t thid, const std::function<void(
     k.Dispatch();
     return true;
 }
+
+}  // namespace
 
 int32_t RotateThreadReadyQueue(int32_t priority)
 {

@@ -138,6 +138,11 @@ void PollBeforeSleeping();
 // between host threads, each of which waits for a free host processor on a
 // busy machine. False, with nothing done, when the conditions do not hold.
 bool RunSemaWaiterInPlace(int32_t semid, int32_t thid, const std::function<void()>& afterWait);
+// The same for a thread that a signal of the semaphore has already woken
+// and given the CPU, while its own host thread has still to go on: a caller
+// that signalled without waiting and then waits for what the thread does
+// takes its place. False, with nothing done, when that does not hold.
+bool RunWokenSemaWaiterInPlace(int32_t semid, int32_t thid, const std::function<void()>& afterWait);
 int32_t DelayThread(uint32_t usec);
 int32_t SleepThread();
 int32_t WakeupThread(int32_t thid);

@@ -1,9 +1,10 @@
 #include "platform/sif/SifRpc.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -59,7 +60,8 @@ struct SifState {
     std::mutex mu;
     std::condition_variable serversChanged;   // a registration, or a reboot
     std::map<uint32_t, iop::SifRpcServerData*> servers;
-    std::map<const iop::SifRpcDataQueue*, std::deque<std::shared_ptr<SifRpcCall>>> pending;
+    // Short lists in vectors, which keep their room between calls.
+    std::map<const iop::SifRpcDataQueue*, std::vector<std::shared_ptr<SifRpcCall>>> pending;
     std::vector<std::shared_ptr<SifRpcCall>> inService;
     uint32_t epoch = 1;
 
@@ -141,8 +143,8 @@ void ServeNextCall(SifRpcDataQueue* queue)
         std::lock_guard<std::mutex> lock(s.mu);
         auto& list = s.pending[queue];
         if (list.empty()) return;
-        call = list.front();
-        list.pop_front();
+        call = std::move(list.front());
+        list.erase(list.begin());
         s.inService.push_back(call);
     }
     SifRpcServerData* sd = call->sd;
@@ -207,9 +209,21 @@ int32_t sceSifCallRpc(SifRpcClientData* cd, uint32_t fno, uint32_t mode, const v
 {
     if (!cd || !cd->server || ssize < 0 || rsize < 0 || (ssize > 0 && !send)) return -1;
     if (cd->call && !cd->call->done.load(std::memory_order_acquire)) return -1;
-    auto call = std::make_shared<SifRpcCall>();
+    // A client calls again and again: its last call's record, once nobody
+    // else holds it, is taken again with its send buffer, so a steady stream
+    // of calls takes nothing from the heap.
+    std::shared_ptr<SifRpcCall> call;
+    if (cd->call && cd->call.use_count() == 1) {
+        // Ordered after the last holder let go, whatever it wrote before.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        call = std::move(cd->call);
+        call->done.store(false, std::memory_order_relaxed);
+        call->sd = nullptr;
+    } else {
+        call = std::make_shared<SifRpcCall>();
+    }
     call->fno = fno;
-    if (ssize > 0) call->send.assign(static_cast<const uint8_t*>(send), static_cast<const uint8_t*>(send) + ssize);
+    call->send.assign(static_cast<const uint8_t*>(send), static_cast<const uint8_t*>(send) + ssize);
     call->recv = recv;
     call->rsize = recv ? rsize : 0;
     call->end = end;
@@ -253,6 +267,25 @@ void WaitSifRpcCall(SifRpcClientData* cd)
 {
     if (!cd || !cd->call) return;
     const std::shared_ptr<SifRpcCall> call = cd->call;
+    // A call made without waiting has woken the server's thread; while that
+    // thread's host thread has still to wake, this caller serves the call as
+    // the thread, sparing the two host threads waking each other.
+    if (!call->done.load(std::memory_order_acquire)) {
+        iop::SifRpcDataQueue* queue = nullptr;
+        int32_t sema = -1;
+        int32_t serverThread = 0;
+        {
+            SifState& s = S();
+            std::lock_guard<std::mutex> lock(s.mu);
+            auto it = s.pending.find(call->sd ? call->sd->queue : nullptr);
+            if (it != s.pending.end() && std::find(it->second.begin(), it->second.end(), call) != it->second.end()) {
+                queue = call->sd->queue;
+                sema = queue->sema;
+                serverThread = queue->threadId;
+            }
+        }
+        if (queue) iop::RunWokenSemaWaiterInPlace(sema, serverThread, [queue] { iop::ServeNextCall(queue); });
+    }
     WaitFinished(*call);
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 #include <cstring>
+#include <iterator>
 
 #include "platform/iop/IopKernel.h"
 #include "platform/iop/IopModules.h"
@@ -136,6 +137,34 @@ TEST_F(SifRpc, CallCopiesSendAndReplyBytesWithinTheBuffers)
     EXPECT_EQ(g_lastSize, 8);
     const uint8_t expected[12] = {1, 2, 3, 4, 5, 6, 7, 8, 0xA8, 0xA9, 0xEE, 0xEE};
     EXPECT_EQ(std::memcmp(reply, expected, 12), 0);
+}
+
+// A client's calls one after another, each in either mode: every call
+// delivers only its own bytes and function number, whatever the last one
+// sent, and its reply lands in its own buffer.
+TEST_F(SifRpc, EachOfAClientsCallsCarriesOnlyItsOwnRequest)
+{
+    ASSERT_GT(sceSifLoadModule("SYS\\ECHO.IRX", 0, nullptr), 0);
+    SifRpcClientData cd;
+    while (!cd.server) sceSifBindRpc(&cd, kEchoServer, 0);
+    const uint8_t send[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    struct SCase {
+        uint32_t mode;
+        int32_t sendSize;
+        int32_t expectedSize;
+    };
+    const SCase cases[] = {{0, 8, 8}, {0, 0, 0}, {SIF_RPC_M_NOWAIT, 3, 3}, {SIF_RPC_M_NOWAIT, 0, 0}, {0, 2, 2}};
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        uint8_t reply[2] = {};
+        ASSERT_EQ(sceSifCallRpc(&cd, 0x100 + i, cases[i].mode, cases[i].sendSize ? send : nullptr,
+                                cases[i].sendSize, reply, 2, nullptr, nullptr),
+                  0);
+        WaitSifRpcCall(&cd);
+        EXPECT_EQ(g_lastFno, int32_t(0x100 + i));
+        EXPECT_EQ(g_lastSize, cases[i].expectedSize);
+        EXPECT_EQ(reply[0], cases[i].expectedSize ? 1 : 0xA0);
+    }
 }
 
 TEST_F(SifRpc, NoWaitCallIsPolledUntilDone)
@@ -323,6 +352,38 @@ TEST_F(SifRpc, CallerThatSawTheEndCallsAgainAtOnce)
 // next call; a call made without waiting, or one that finds the server busy,
 // wakes the server's thread. Either way the server's thread serves it, with
 // the same bytes.
+// Calls made without waiting and then waited for, back to back and after
+// the server's thread has gone to sleep: each is served once, as the
+// server's thread, with its own request and reply, and the server's thread
+// waits for the next call afterwards.
+TEST_F(SifRpc, NoWaitCallsWaitedForAreEachServedOnceAsTheServersThread)
+{
+    ASSERT_GT(sceSifLoadModule("SYS\\ECHO.IRX", 0, nullptr), 0);
+    SifRpcClientData cd;
+    while (!cd.server) sceSifBindRpc(&cd, kEchoServer, 0);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    const int32_t serverThread = g_queue.threadId;
+    const int32_t servedBefore = g_served;
+    for (uint8_t i = 0; i < 40; ++i) {
+        const uint8_t send[1] = {i};
+        uint8_t reply[2] = {};
+        ASSERT_EQ(sceSifCallRpc(&cd, i, SIF_RPC_M_NOWAIT, send, 1, reply, 2, nullptr, nullptr), 0);
+        WaitSifRpcCall(&cd);
+        ASSERT_EQ(reply[0], i);
+        ASSERT_EQ(reply[1], 0xA1);
+        ASSERT_EQ(g_lastFno, i);
+        ASSERT_EQ(g_lastThread, serverThread);
+        if (i % 8 == 7) {
+            ASSERT_TRUE(iop::WaitIopIdle());
+        }
+    }
+    EXPECT_EQ(g_served - servedBefore, 40);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    iop::iop_thread_info_t info{};
+    ASSERT_EQ(iop::ReferThreadStatus(serverThread, &info), iop::KE_OK);
+    EXPECT_EQ(info.waitType, iop::TSW_SEMA);
+}
+
 TEST_F(SifRpc, IdleServerIsServedInPlaceOthersWakeItsThread)
 {
     ASSERT_GT(sceSifLoadModule("SYS\\ECHO.IRX", 0, nullptr), 0);
@@ -345,8 +406,9 @@ TEST_F(SifRpc, IdleServerIsServedInPlaceOthersWakeItsThread)
     WaitSifRpcCall(&cd);
     EXPECT_EQ(reply[0], 4);
     EXPECT_EQ(g_lastFno, 8);
+    // Served as the server's thread, by whichever host thread got there
+    // first: the server's own, or this caller's while that one still woke.
     EXPECT_EQ(g_lastThread, serverThread);
-    EXPECT_NE(g_lastHostThread, std::this_thread::get_id());
 
     // The server busy with another thread's call: this one waits its turn.
     ASSERT_GT(sceSifLoadModule("SYS\\GATE.IRX", 0, nullptr), 0);
