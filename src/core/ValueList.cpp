@@ -121,17 +121,20 @@ void CValueList::Split(const char* text, char separator, uint8_t quotes, uint8_t
         const char* p = text;
         while (IsBlankOrTab(*p)) ++p;
         bool inQuotes = false;
-        for (; *p; ++p) {
-            const char c = *p;
-            if (honourQuotes && c == '"') {
+        while (*p) {
+            // Ordinary characters are taken a run at a time.
+            const char* run = p;
+            while (*p && !(honourQuotes && *p == '"') && (*p != separator || inQuotes)) ++p;
+            field.append(run, static_cast<size_t>(p - run));
+            if (!*p) break;
+            if (honourQuotes && *p == '"') {
                 inQuotes = !inQuotes;
-            } else if (c == separator && !(honourQuotes && inQuotes)) {
+            } else {
                 appendField();
                 field.clear();
                 while (IsBlankOrTab(p[1])) ++p;
-            } else {
-                field.push_back(c);
             }
+            ++p;
         }
         if (!field.empty()) appendField();
     }
