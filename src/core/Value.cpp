@@ -1,6 +1,7 @@
 #include "core/Value.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,13 +53,30 @@ uint32_t ParseULong(const char* text)
 
 // A parse beyond the float range gives an infinity of its sign rather than
 // the undefined narrowing of an out-of-range double.
-float ParseFloat(const char* text)
+float NarrowToFloat(double d)
 {
-    if (!text) return 0.0f;
-    const double d = std::strtod(text, nullptr);
     if (d > static_cast<double>(FLT_MAX)) return HUGE_VALF;
     if (d < -static_cast<double>(FLT_MAX)) return -HUGE_VALF;
     return static_cast<float>(d);
+}
+
+float ParseFloat(const char* text)
+{
+    if (!text) return 0.0f;
+    return NarrowToFloat(std::strtod(text, nullptr));
+}
+
+// Text already known to be decimal ([-]digits with one point, trimmed).
+// Both conversions round correctly to the nearest double, so from_chars
+// gives strtod's value without its locale look-up; what from_chars does not
+// take whole or cannot represent goes to strtod.
+float ParseDecimalFloat(const std::string& text)
+{
+    double d = 0.0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, d);
+    if (result.ec != std::errc() || result.ptr != end) return ParseFloat(text.c_str());
+    return NarrowToFloat(d);
 }
 
 uint32_t TruncateToULong(float f)
@@ -156,6 +174,13 @@ void CValue::SetString(const std::string& text)
     m_kind = kValueString;
 }
 
+void CValue::SetString(const char* text, size_t length)
+{
+    Clear();
+    TextBuffer().assign(text, length);
+    m_kind = kValueString;
+}
+
 void CValue::SetBool(bool flag) { SetKindAndPayload(kValueBool, flag ? 1u : 0u); }
 
 void CValue::SetChar(char c) { SetKindAndPayload(kValueChar, static_cast<uint8_t>(c)); }
@@ -201,12 +226,20 @@ void CValue::Reset(bool freeText)
 void CValue::SetFromText(const char* text)
 {
     if (!text) text = "";
-    std::string normal(text);
+    SetFromText(text, std::strlen(text));
+}
+
+void CValue::SetFromText(const char* text, size_t length)
+{
+    // Every typed field of every file read comes here: the normalised form
+    // goes to a buffer that keeps its storage from call to call.
+    thread_local std::string normal;
+    normal.assign(text, length);
     NormalizeKey(normal, 0);
     if (normal.empty()) {
-        SetString(text);
+        SetString(text, length);
     } else if (IsFloatText(normal.c_str())) {
-        SetFloat(ParseFloat(normal.c_str()));
+        SetFloat(ParseDecimalFloat(normal));
     } else if (IsNumberText(normal.c_str())) {
         if (normal[0] == '-')
             SetLong(ParseLong(normal.c_str()));
@@ -219,7 +252,7 @@ void CValue::SetFromText(const char* text)
         else if (h == kFalseHash)
             SetBool(false);
         else
-            SetString(text);
+            SetString(text, length);
     }
 }
 

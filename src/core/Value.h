@@ -45,6 +45,7 @@ public:
     // Each setter first empties the value, then stores.
     void SetString(const char* text);  // empty when null
     void SetString(const std::string& text);
+    void SetString(const char* text, size_t length);  // the first length characters
     void SetBool(bool flag);
     void SetChar(char c);
     void SetUChar(uint8_t c);
@@ -64,6 +65,7 @@ public:
     // '-'), unsigned long, boolean ("true"/"false" by hash, any case and
     // surrounding blanks), else a string holding the text as given.
     void SetFromText(const char* text);
+    void SetFromText(const char* text, size_t length);  // the first length characters
     void SetFromString(const std::string& text);
 
     // Text of the value: null for empty and invalid values.

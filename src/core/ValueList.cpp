@@ -95,36 +95,50 @@ void CValueList::GetStringArray(std::vector<std::string>& strings) const
 
 void CValueList::Split(const char* text, char separator, uint8_t quotes, uint8_t typed)
 {
-    Clear();
-    if (!text || !*text) return;
-    const bool honourQuotes = quotes == 1;
-    auto appendField = [this, typed](const std::string& field) {
-        auto value = std::make_unique<CValue>();
-        const std::string trimmed = Trimmed(field);
-        if (typed)
-            value->SetFromString(trimmed);
-        else
-            value->SetString(trimmed);
-        Append(std::move(value));
-    };
+    // Readers split line after line into the same list: the values already
+    // held are overwritten in place, so their text buffers are reused rather
+    // than freed and allocated again for every field.
+    m_ulPosition = 0;
+    size_t used = 0;
+    if (text && *text) {
+        const bool honourQuotes = quotes == 1;
+        // Quotes are dropped from a field, so its characters are gathered in
+        // a buffer that keeps its storage from call to call.
+        thread_local std::string field;
+        field.clear();
+        auto appendField = [this, typed, &used]() {
+            size_t start = 0, end = field.size();
+            while (end > 0 && name_words::IsBlank(field[end - 1])) --end;
+            while (start < end && name_words::IsBlank(field[start])) ++start;
+            if (used == m_values.size()) Append(std::make_unique<CValue>());
+            CValue& value = *m_values[used++];
+            if (typed)
+                value.SetFromText(field.data() + start, end - start);
+            else
+                value.SetString(field.data() + start, end - start);
+        };
 
-    const char* p = text;
-    while (IsBlankOrTab(*p)) ++p;
-    std::string field;
-    bool inQuotes = false;
-    for (; *p; ++p) {
-        const char c = *p;
-        if (honourQuotes && c == '"') {
-            inQuotes = !inQuotes;
-        } else if (c == separator && !(honourQuotes && inQuotes)) {
-            appendField(field);
-            field.clear();
-            while (IsBlankOrTab(p[1])) ++p;
-        } else {
-            field.push_back(c);
+        const char* p = text;
+        while (IsBlankOrTab(*p)) ++p;
+        bool inQuotes = false;
+        while (*p) {
+            // Ordinary characters are taken a run at a time.
+            const char* run = p;
+            while (*p && !(honourQuotes && *p == '"') && (*p != separator || inQuotes)) ++p;
+            field.append(run, static_cast<size_t>(p - run));
+            if (!*p) break;
+            if (honourQuotes && *p == '"') {
+                inQuotes = !inQuotes;
+            } else {
+                appendField();
+                field.clear();
+                while (IsBlankOrTab(p[1])) ++p;
+            }
+            ++p;
         }
+        if (!field.empty()) appendField();
     }
-    if (!field.empty()) appendField(field);
+    m_values.erase(m_values.begin() + static_cast<std::ptrdiff_t>(used), m_values.end());
 }
 
 void CValueList::Split(const std::string& text, char separator, uint8_t quotes, uint8_t typed)

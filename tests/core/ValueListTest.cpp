@@ -54,6 +54,35 @@ TEST(ValueList, SplitsByTheSeparatorQuoteAndTypingRules)
     }
 }
 
+TEST(ValueList, SplittingAgainKeepsOnlyTheNewFields)
+{
+    // A list split line after line: each split replaces every field of the
+    // one before, whatever their count, kind and length.
+    const struct {
+        const char* text;
+        char separator;
+        uint8_t quotes;
+        uint8_t typed;
+        Fields expected;
+    } steps[] = {
+        {"a long first field of many characters, 2.5, true, x", ',', 1, 1,
+         {{S, "a long first field of many characters"}, {kValueFloat, "2.500000"}, {kValueBool, "true"}, {S, "x"}}},
+        {"7, name", ',', 1, 1, {{kValueULong, "7"}, {S, "name"}}},
+        {"-3", ',', 1, 1, {{kValueLong, "-3"}}},
+        {"", ',', 1, 1, {}},
+        {"key = \"quoted, value\"", '=', 1, 0, {{S, "key"}, {S, "quoted, value"}}},
+        {"x\"y \" z", '"', 0, 0, {{S, "x"}, {S, "y"}, {S, "z"}}},  // a quote separates when quotes are not honoured
+        {"p q r", ' ', 1, 0, {{S, "p"}, {S, "q"}, {S, "r"}}},
+    };
+    CValueList list;
+    for (const auto& step : steps) {
+        list.Split(step.text, step.separator, step.quotes, step.typed);
+        EXPECT_EQ(Describe(list), step.expected) << '"' << step.text << '"';
+    }
+    ASSERT_NE(list.Rewind(), nullptr);
+    EXPECT_EQ(list.Rewind()->AsString(), "p");
+}
+
 TEST(ValueList, ConstructorAndCommaListHonourQuotesUntyped)
 {
     const CValueList list("1, \"2,3\"", ',');

@@ -250,6 +250,39 @@ TEST(Value, FloatTextBeyondTheFloatRangeReadsAsInfinity)
     EXPECT_EQ(converted.AsLong(), 2147483647);
 }
 
+TEST(Value, DecimalTextReadsAsTheFloatNearestItsNearestDouble)
+{
+    // The text rounds to the nearest double first, then to float: a text just
+    // above the midpoint of two floats can land on the midpoint as a double
+    // and then round to the even float below.
+    const std::string tiny = "0." + std::string(400, '0') + "1";
+    const std::string huge = std::string(400, '9') + ".5";
+    const struct {
+        std::string text;
+        float expected;
+    } cases[] = {
+        {"0.1", 0.1f},
+        {"-0.0", -0.0f},
+        {"1.0000000596046447753907", 1.0f},
+        {"1.000000059604645", std::nextafter(1.0f, 2.0f)},
+        {"3.14159265358979323846264338327950288419716939937510", 3.14159265358979323846f},
+        {"0.000000000000000000000000000000000000000000001401298464324817", std::numeric_limits<float>::denorm_min()},
+        {tiny, 0.0f},
+        {huge, std::numeric_limits<float>::infinity()},
+        {"-" + huge, -std::numeric_limits<float>::infinity()},
+    };
+    for (const auto& c : cases) {
+        CValue v;
+        v.SetFromString(c.text);
+        ASSERT_EQ(v.GetType(), kValueFloat) << c.text;
+        const float got = v.AsFloat();
+        uint32_t gotBits, expectedBits;
+        std::memcpy(&gotBits, &got, sizeof gotBits);
+        std::memcpy(&expectedBits, &c.expected, sizeof expectedBits);
+        EXPECT_EQ(gotBits, expectedBits) << c.text;
+    }
+}
+
 TEST(Value, ClassifiesNumericIntegerAndFloatValues)
 {
     const struct {
