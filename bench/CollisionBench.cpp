@@ -21,6 +21,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "BenchStatistics.h"
 #include "collision/CollisionCounters.h"
 #include "collision/CollisionRecord.h"
@@ -30,20 +31,6 @@
 #include "engine3d/MeshNode.h"
 #include "engine3d/ModelNode.h"
 #include "engine3d/WorldNode.h"
-
-// Every allocation of the process is counted, to show a pass in the steady
-// state makes none of its own.
-std::atomic<uint64_t> g_allocations{0};
-
-[[gnu::noinline]] void* operator new(size_t size)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// Out of line, so that the compiler does not pair a free with a new.
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -217,11 +204,11 @@ void BM_DogfightPass(benchmark::State& state)
     for (auto _ : state) {
         fight.Move();
         fight.Task().GetCounters().Clear();
-        const uint64_t before = g_allocations;
+        const uint64_t before = gAllocations;
         const double start = ThreadSeconds();
         fight.Task().Execute(16.0f, 16.0f);
         const double end = ThreadSeconds();
-        allocations += g_allocations - before;
+        allocations += gAllocations - before;
         hits += fight.Task().GetCounters().actorVsActorChecks;
         state.SetIterationTime(end - start);
     }

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "BenchStatistics.h"
 #include "core/ClassRegistration.h"
 #include "core/Log.h"
@@ -42,24 +43,6 @@
 #include "platform/sif/IopBoot.h"
 #include "platform/usbd/Usbd.h"
 #include "storage/MemoryStore.h"
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}  // namespace
-
-// The replaced pair hands out and takes back the C library's blocks; the
-// compiler, seeing free() under a delete, cannot tell that they match.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { ::operator delete(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -164,10 +147,10 @@ void InputFrame(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         world.Move();
-        const uint64_t before = g_allocations;
+        const uint64_t before = gAllocations;
         state.ResumeTiming();
         world.Frame();
-        allocations += g_allocations - before;
+        allocations += gAllocations - before;
     }
     state.counters["allocs/frame"] = benchmark::Counter(double(allocations) / double(state.iterations()));
 }

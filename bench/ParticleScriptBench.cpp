@@ -5,10 +5,6 @@
 // quads and as sprites. Beside each, the same arithmetic and vertex writes
 // coded by hand over a plain array of structs. The "allocs" counter is the
 // heap allocations per frame once the rings are full (0 expected).
-// Counting new over malloc; the library's delete gives the block back with
-// free, which the compiler cannot see.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -21,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
 #include "core/Log.h"
@@ -35,17 +32,6 @@
 #include "platform/host/HostFileIo.h"
 #include "platform/vu0/Vu0Random.h"
 #include "storage/ResourceManager.h"
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}  // namespace
-
-void* operator new(size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
 
 namespace {
 
@@ -139,7 +125,7 @@ void RunModels(benchmark::State& state, const char* systemName)
     CCameraView view;
     for (CParticleModel* model : models) model->BuildViewGeometry(&view, 0);
     uint64_t frames = 0;
-    const uint64_t before = g_allocations.load();
+    const uint64_t before = gAllocations.load();
     for (auto _ : state) {
         for (CParticleModel* model : models) {
             model->Update(kFrame);
@@ -147,7 +133,7 @@ void RunModels(benchmark::State& state, const char* systemName)
         }
         ++frames;
     }
-    state.counters["allocs"] = double(g_allocations.load() - before) / double(frames ? frames : 1);
+    state.counters["allocs"] = double(gAllocations.load() - before) / double(frames ? frames : 1);
     state.counters["particles"] = double(kModels * kPerModel);
     for (CParticleModel* model : models) DestroyParticleModel(model);
     world.manager->ReleaseResource(resource);

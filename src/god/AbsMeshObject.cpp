@@ -10,19 +10,29 @@ namespace {
 const CVector3 kAxisY(0.0f, 1.0f, 0.0f);
 }  // namespace
 
-int32_t CAbsMeshObject::LoadDefaultModel()
+bool MakeSingleMeshModel(CModelNode*& modelNode, CMeshNode*& meshNode)
 {
-    CModelNode* modelNode = CreateObjectAs<CModelNode>(CModelNode::kClassID);
-    CMeshNode* meshNode = CreateObjectAs<CMeshNode>(CMeshNode::kClassID);
+    modelNode = CreateObjectAs<CModelNode>(CModelNode::kClassID);
+    meshNode = CreateObjectAs<CMeshNode>(CMeshNode::kClassID);
     if (!modelNode || !meshNode) {
         if (modelNode) modelNode->Release();
         if (meshNode) meshNode->Release();
-        return 1;
+        modelNode = nullptr;
+        meshNode = nullptr;
+        return false;
     }
+    meshNode->GetAnimatedMesh()->AddSubMesh();
+    modelNode->AddLODChild(meshNode, 0.0f, 0.0f);
+    return true;
+}
+
+int32_t CAbsMeshObject::LoadDefaultModel()
+{
+    CModelNode* modelNode = nullptr;
+    CMeshNode* meshNode = nullptr;
+    if (!MakeSingleMeshModel(modelNode, meshNode)) return 1;
     mpMeshNode = meshNode;
     mpMesh = meshNode->GetAnimatedMesh();
-    mpMesh->AddSubMesh();
-    modelNode->AddLODChild(meshNode, 0.0f, 0.0f);
     SetNode(modelNode);
     if (CAbs3DEngine* engine = FindNamedObject<CAbs3DEngine>("3DEngine")) {
         if (CSGNode* root = engine->GetDynamicRootNode()) root->AddChild(modelNode);

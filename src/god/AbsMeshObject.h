@@ -12,6 +12,12 @@
 
 class CAnimatedMesh;
 class CMeshNode;
+class CModelNode;
+
+// Makes a model node holding one new mesh node whose mesh has one empty
+// sub-mesh: the start of any geometry built in code. False, with nothing
+// left behind, when either node class cannot be made.
+bool MakeSingleMeshModel(CModelNode*& modelNode, CMeshNode*& meshNode);
 
 class CAbsMeshObject : public CActor {
 public:

@@ -12,6 +12,7 @@
 #include "engine3d/ModelNode.h"
 #include "geometry/AnimatedMesh.h"
 #include "geometry/Material.h"
+#include "god/AbsMeshObject.h"
 
 namespace {
 constexpr float kStarTwoPi = 6.28318531f;
@@ -91,17 +92,11 @@ void CStarSphere::GetBuiltinProperties(CPropertyMap& properties)
 
 int32_t CStarSphere::LoadDefaultModel()
 {
-    CModelNode* modelNode = CreateObjectAs<CModelNode>(CModelNode::kClassID);
-    CMeshNode* meshNode = CreateObjectAs<CMeshNode>(CMeshNode::kClassID);
-    if (!modelNode || !meshNode) {
-        if (modelNode) modelNode->Release();
-        if (meshNode) meshNode->Release();
-        return 1;
-    }
+    CModelNode* modelNode = nullptr;
+    CMeshNode* meshNode = nullptr;
+    if (!MakeSingleMeshModel(modelNode, meshNode)) return 1;
     mpMeshNode = meshNode;
     mpMesh = meshNode->GetAnimatedMesh();
-    mpMesh->AddSubMesh();
-    modelNode->AddLODChild(meshNode, 0.0f, 0.0f);
     SetNode(modelNode);
     if (CAbs3DEngine* engine = FindNamedObject<CAbs3DEngine>("3DEngine")) {
         if (CSGNode* root = engine->GetEnvironmentRoot()) root->AddChild(modelNode);
