@@ -51,6 +51,23 @@ void CDataGraph2D::InsertPoint(SPoint point)
     mPoints.insert(at, point);
 }
 
+void CDataGraph2D::InsertPoints(const std::vector<SPoint>& points)
+{
+    const bool anyUnordered =
+        std::any_of(points.begin(), points.end(), [](const SPoint& point) { return std::isnan(point.x); });
+    if (mbHasUnorderedX || anyUnordered) {
+        for (const SPoint& point : points) InsertPoint(point);
+        return;
+    }
+    // A stable sort keeps equal x in file order, and the merge puts the
+    // points already stored first: what inserting one at a time gives.
+    auto lessX = [](const SPoint& a, const SPoint& b) { return a.x < b.x; };
+    const auto stored = static_cast<std::ptrdiff_t>(mPoints.size());
+    mPoints.insert(mPoints.end(), points.begin(), points.end());
+    std::stable_sort(mPoints.begin() + stored, mPoints.end(), lessX);
+    std::inplace_merge(mPoints.begin(), mPoints.begin() + stored, mPoints.end(), lessX);
+}
+
 int32_t CDataGraph2DGenerator::ReadResource(CResourceManager*, CResource* resource, CStorage& item, CPackage*, uint8_t)
 {
     auto* graph = dynamic_cast<CDataGraph2D*>(resource);
@@ -88,16 +105,22 @@ int32_t CDataGraph2DGenerator::ReadResource(CResourceManager*, CResource* resour
         const std::string key = fields.GetAt(0).ToString();
         if (key == "begindata") {
             bool closed = false;
+            bool malformed = false;
+            std::vector<CDataGraph2D::SPoint> block;
             while (lines.Next(line)) {
                 if (line == "enddata") {
                     closed = true;
                     break;
                 }
                 fields.Split(line, ',', 1, 1);
-                if (fields.GetCount() != 2) return kResourceFailed;
-                graph->InsertPoint({fields.GetAt(0).AsFloat(), fields.GetAt(1).AsFloat()});
+                if (fields.GetCount() != 2) {
+                    malformed = true;
+                    break;
+                }
+                block.push_back({fields.GetAt(0).AsFloat(), fields.GetAt(1).AsFloat()});
             }
-            if (!closed) return kResourceFailed;
+            graph->InsertPoints(block);
+            if (malformed || !closed) return kResourceFailed;
         } else if (key == "xscale") {
             if (fields.GetCount() != 2) return kResourceFailed;
             graph->mfXScale = ScaleValue(fields.GetAt(1));

@@ -46,6 +46,10 @@ private:
     // smaller or equal x; a point whose x is not a number goes last and
     // moves no other point.
     void InsertPoint(SPoint point);
+    // The same as inserting each point in turn, in one sort and merge (a
+    // long block in descending x would otherwise move the whole table on
+    // every insertion).
+    void InsertPoints(const std::vector<SPoint>& points);
 
     std::vector<SPoint> mPoints;
     float mfXScale = 1.0f;
