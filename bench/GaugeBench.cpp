@@ -44,6 +44,7 @@
 #include "hud/LinearGauge.h"
 #include "hud/RadialGauge.h"
 #include "storage/ResourceManager.h"
+#include "support/TriangleModel.h"
 
 namespace {
 
@@ -55,22 +56,6 @@ constexpr float kFrameMs = 16.0f;
 float NextValue(int& i) {
     i = (i + 1) % 97;
     return float(i) * 100.0f / 96.0f;
-}
-
-CModel* SegmentModel(const char* name) {
-    auto* root = new CWorldNode;
-    auto* mesh = new CMeshNode;
-    CAbsSubMesh* sub = mesh->GetMesh()->AddSubMesh();
-    sub->AddVertex(0, 0, 0);
-    sub->AddVertex(8, 0, 0);
-    sub->AddVertex(0, 8, 0);
-    sub->AddTriangle(0, 1, 2);
-    mesh->UpdateRadiusFromMesh();
-    root->AddChild(mesh);
-    auto* model = new CModel(CModel::kResTypePackedModel);
-    model->SetName(name);
-    model->SetRoot(root);
-    return model;
 }
 
 // The classes, a database, the engine and a resource manager with
@@ -95,7 +80,7 @@ struct SWorld {
         texture->SetName(CAbsGauge::kDefaultTexture);
         resources->AddResource(texture);
         for (const char* name : {"seg.pmdl", "fade.pmdl", "bright.pmdl", "up.pmdl"})
-            resources->AddResource(SegmentModel(name));
+            resources->AddResource(MakeTriangleModel(name, 8));
     }
     ~SWorld() {
         CAbsGameObjectDB::DeleteGOD();

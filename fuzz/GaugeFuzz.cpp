@@ -42,26 +42,11 @@
 #include "hud/LinearGauge.h"
 #include "hud/RadialGauge.h"
 #include "storage/ResourceManager.h"
+#include "support/TriangleModel.h"
 
 namespace {
 
 constexpr int32_t kPanel = 2;
-
-CModel* SegmentModel(const char* name) {
-    auto* root = new CWorldNode;
-    auto* mesh = new CMeshNode;
-    CAbsSubMesh* sub = mesh->GetMesh()->AddSubMesh();
-    sub->AddVertex(0, 0, 0);
-    sub->AddVertex(4, 0, 0);
-    sub->AddVertex(0, 4, 0);
-    sub->AddTriangle(0, 1, 2);
-    mesh->UpdateRadiusFromMesh();
-    root->AddChild(mesh);
-    auto* model = new CModel(CModel::kResTypePackedModel);
-    model->SetName(name);
-    model->SetRoot(root);
-    return model;
-}
 
 struct SWorld {
     C3DEngine* engine = nullptr;
@@ -83,8 +68,8 @@ struct SWorld {
         texture->Allocate(2, 2, 32);
         texture->SetName(CAbsGauge::kDefaultTexture);
         resources->AddResource(texture);
-        resources->AddResource(SegmentModel("seg.pmdl"));
-        resources->AddResource(SegmentModel("fade.pmdl"));
+        resources->AddResource(MakeTriangleModel("seg.pmdl", 4));
+        resources->AddResource(MakeTriangleModel("fade.pmdl", 4));
         std::vector<CGameObject*> objects;
         CAbsGameObjectDB::GetGOD()->GetAllObjects(objects);
         builtIn = objects.size();
