@@ -13,7 +13,7 @@
 #include "input/InputEvent.h"
 #include "motion/AbstractOrbitCtrl.h"
 #include "motion/ChaseCtrl.h"
-#include "motion/CameraFixture.h"
+#include "support/CameraFixture.h"
 #include "motion/MovingOrbitCtrl.h"
 #include "motion/TrackCtrl.h"
 #include "script/scene/Scene.h"

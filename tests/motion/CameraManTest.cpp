@@ -9,7 +9,7 @@
 #include "god/Camera.h"
 #include "motion/BannerManager.h"
 #include "motion/CameraMan.h"
-#include "motion/CameraFixture.h"
+#include "support/CameraFixture.h"
 #include "script/scene/Scene.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/Factory.h"
 #include "motion/MineCtrl.h"
-#include "motion/MotionTestSupport.h"
+#include "support/MotionTestSupport.h"
 #include "motion/TurretCtrl.h"
 #include "motion/YawAndZCtrl.h"
 

@@ -4,7 +4,7 @@
 
 #include "motion/PlayerFlightModel.h"
 #include "storage/MemoryStore.h"
-#include "motion/MotionTestSupport.h"
+#include "support/MotionTestSupport.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "core/ValueList.h"
 #include "motion/FlightAxes.h"
 #include "motion/FlightModelPYCtrl.h"
-#include "motion/MotionTestSupport.h"
+#include "support/MotionTestSupport.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "core/ValueList.h"
 #include "motion/FlightModelPYCtrl.h"
-#include "motion/MotionTestSupport.h"
+#include "support/MotionTestSupport.h"
 
 namespace {
 

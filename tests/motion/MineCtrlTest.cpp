@@ -6,7 +6,7 @@
 #include "core/Random.h"
 #include "core/Utilities.h"
 #include "motion/MineCtrl.h"
-#include "motion/MotionTestSupport.h"
+#include "support/MotionTestSupport.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "core/Factory.h"
 #include "motion/FlightModelPYCtrl.h"
-#include "motion/MotionTestSupport.h"
+#include "support/MotionTestSupport.h"
 #include "motion/PlayerFlightModel.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include "core/ValueList.h"
 #include "god/ControllerManager.h"
 #include "input/InputEvent.h"
-#include "motion/CameraFixture.h"
+#include "support/CameraFixture.h"
 #include "motion/CameraMath.h"
 #include "motion/FreeMoveCtrl.h"
 #include "motion/GlueCtrl.h"
-#include "motion/MotionTestSupport.h"
+#include "support/MotionTestSupport.h"
 #include "motion/MouseMoveCtrl.h"
 #include "motion/MouseRotateCtrl.h"
 

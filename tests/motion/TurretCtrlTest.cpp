@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Utilities.h"
-#include "motion/MotionTestSupport.h"
+#include "support/MotionTestSupport.h"
 #include "motion/TurretCtrl.h"
 
 namespace {

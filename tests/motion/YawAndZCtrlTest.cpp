@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "core/Utilities.h"
-#include "motion/MotionTestSupport.h"
+#include "support/MotionTestSupport.h"
 #include "motion/YawAndZCtrl.h"
 
 namespace {
