@@ -10,6 +10,7 @@
 #include "actorctrl/LittleLerperCtrl.h"
 #include "actorctrl/OutOfWorldCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
+#include "actorctrl/SimpleMoveCtrl.h"
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
@@ -19,6 +20,10 @@ CStaticNameSet CShieldCtrl::msBuiltinNames;
 
 void EnlistActorCtrlClasses()
 {
+    static CStdGameObjectClass<CSimpleMoveCtrl, CSimpleMoveCtrl::kClassID, CController> simpleMoveClass(
+        "CSimpleMoveCtrl", "CController");
+    static CGameObjectClassLink simpleMoveLink(CController::kClassID, CSimpleMoveCtrl::kClassID);
+    static CFactoryCategoryTag simpleMoveTag(simpleMoveClass, "GOBClass");
     static CStdGameObjectClass<CForceFeedbackCtrl, CForceFeedbackCtrl::kClassID, CController> forceFeedbackClass(
         "CForceFeedbackCtrl", "CController");
     static CGameObjectClassLink forceFeedbackLink(CController::kClassID, CForceFeedbackCtrl::kClassID);

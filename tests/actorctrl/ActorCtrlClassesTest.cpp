@@ -31,6 +31,7 @@ TEST_F(ActorCtrlClasses, EachClassIsCreatedByNameAndByIDUnderItsBase)
         bool controller;
         bool bindable = false;
     } cases[] = {
+        {"CSimpleMoveCtrl", 16080, CController::kClassID, true},
         {"CForceFeedbackCtrl", 16082, CController::kClassID, true},
         {"CActiveObjectCtrl", 16092, CController::kClassID, true},
         {"CLeadinCtrl", 16095, CBindableController::kClassID, true, true},
