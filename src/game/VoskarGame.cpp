@@ -9,6 +9,7 @@
 #include "actorctrl/LightManager.h"
 #include "actorctrl/LittleLerperCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
+#include "actorctrl/SimpleMoveCtrl.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/CommandLine.h"
@@ -145,6 +146,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpMetabase, kSource);
     mpAnimationCtrl = new (std::nothrow) CAnimationCtrl();  // 11
     ZOV_ASSERT(NULL != mpAnimationCtrl, kSource);
+    mpSimpleMoveCtrl = new (std::nothrow) CSimpleMoveCtrl();  // 12
+    ZOV_ASSERT(NULL != mpSimpleMoveCtrl, kSource);
     mpMRotCtrl = new (std::nothrow) CMouseRotateCtrl(0, 0);  // 15
     ZOV_ASSERT(NULL != mpMRotCtrl, kSource);
     mpMMoveCtrl = new (std::nothrow) CMouseMoveCtrl(0, 0);  // 16
@@ -205,6 +208,7 @@ void CVoskarGame::WireEvents()
     if (!database) return;
     // 1: actors.
     database->AddLifecycleSink(CActor::kClassID, mpAnimationCtrl);
+    database->AddLifecycleSink(CActor::kClassID, mpSimpleMoveCtrl);
     database->AddLifecycleSink(CActor::kClassID, mpCollisionTask);
     database->AddLifecycleSink(CActor::kClassID, &mCtrlMgr);
     // 2
@@ -561,6 +565,7 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mp3DEngine);       // 33
     DeleteOwned(mpAnimationCtrl);  // 34
     DeleteOwned(mpBannerMgr);      // 35
+    DeleteOwned(mpSimpleMoveCtrl); // 36
     DeleteOwned(mpHiddenObjectMgr);  // 46
     DeleteOwned(mpMetabase);       // 37
     DeleteOwned(mpPerformance);    // 38

@@ -55,6 +55,7 @@ class CProjectileCtrl;
 class CHiddenObjectManager;
 class CLightManager;
 class CLittleLerperCtrl;
+class CSimpleMoveCtrl;
 class CGameCameraMan;
 class CMessagePumpTask;
 class CMetabase;
@@ -208,6 +209,7 @@ public:
     CActiveObjectCtrl* GetActiveObjectCtrl() const { return mpActiveObjectCtrl; }
     CLittleLerperCtrl* GetLittleLerperCtrl() const { return mpLittleLerperCtrl; }
     CGlobalGlueCtrl* GetGlobalGlueCtrl() const { return mpGlobalGlueCtrl; }
+    CSimpleMoveCtrl* GetSimpleMoveCtrl() const { return mpSimpleMoveCtrl; }
     CMetabase* GetMetabase() const { return mpMetabase; }
     CMissionMgrTask* GetMissionMgr() const { return mpMissionMgr; }
     CMissionStats* GetMissionStats() const { return mpMissionStats; }
@@ -301,6 +303,7 @@ private:
     CProjectileCtrl* mpProjectileCtrl = nullptr;
     CShieldCtrl* mpShieldCtrl = nullptr;
     CAnimationCtrl* mpAnimationCtrl = nullptr;
+    CSimpleMoveCtrl* mpSimpleMoveCtrl = nullptr;
     CEffectCtrl* mpEffectCtrl = nullptr;
     CActiveObjectCtrl* mpActiveObjectCtrl = nullptr;
     CLittleLerperCtrl* mpLittleLerperCtrl = nullptr;
