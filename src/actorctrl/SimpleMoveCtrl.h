@@ -58,7 +58,10 @@ public:
     uint32_t GetCaps() override { return kCapsFrameUpdate; }
 
     // Puts the actor under simple motion, replacing a record it has; its
-    // velocity stays as it is and is integrated from now on.
+    // velocity stays as it is and is integrated from now on. The actor is
+    // to be in the database already: its network ID is taken now, and one
+    // the database does not hold under that ID is dropped at the next
+    // update. The same holds for the two jumps.
     void AddMovingActor(CActor* actor, const CVector3& rotationRates, const CVector3& acceleration,
                         const CVector3& braking, uint8_t faceMotion, float lifetime, float fadeStart,
                         float fadeTime);
