@@ -140,7 +140,9 @@ int32_t CGameARC::ReadSteps(CStorage& storage)
                 Log(kLogWarning, "     (\"%s\")", text.c_str());
                 return fail();
             }
-            open->SetProperty(fields.GetAt(0).AsString(), CValue(fields.GetAt(1).AsString()));
+            // The field is a text value already: stored as it is, with no
+            // copy of its own on the way.
+            open->SetProperty(fields.GetAt(0).AsString(), fields.GetAt(1));
         }
     }
 
