@@ -118,7 +118,7 @@ int32_t CGameARC::ReadSteps(CStorage& storage)
             }
             open = std::make_unique<CPropertySet>();
             openName = name;
-            open->SetProperty("name", CValue(name));
+            open->SetProperty("name", fields.GetAt(1));
         } else if (StartsWithKeyword(text, "endstep")) {
             if (!open) {
                 Log(kLogError, "Encountered ENDSTEP definition outside of a STEP. Res = \"%s\", Line = %lu", resource,
