@@ -120,7 +120,9 @@ CValue& CValue::operator=(const CValue& other)
     if (this == &other) return *this;
     switch (other.m_kind) {
     case kValueString:
-        SetString(other.m_pText ? *other.m_pText : std::string());
+        // The text is copied straight into this value's buffer.
+        if (other.m_pText) SetString(*other.m_pText);
+        else SetString(static_cast<const char*>(""), 0);
         break;
     case kValueEnum:
         SetEnum(static_cast<int32_t>(other.m_payload), other.m_pText ? *other.m_pText : std::string());
