@@ -159,7 +159,6 @@ protected:
     float mLocalScale[3] = {1, 1, 1};
     CBoundingSphere mOwnBound;
 
-protected:
     // A new subtree serial for this node and each of its ancestors.
     void MarkSubtreeChanged();
 
