@@ -2,6 +2,7 @@
 // volume, pan and pitch, the voice packet with its per-frame send, and end
 // detection.
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -314,6 +315,7 @@ void ZOVAudio::WriteToPkt(uint32_t voice, uint32_t command, uint32_t value)
         }
         if (mucDebugLevel > 0) std::printf("WriteToPkt: ZOVAL_S_KON idx:%d core:%d voice:%d\n", int(voice), int(core), int(v));
         entry->mulCommands |= command;
+        mulPacketKeyOn[core] |= 1u << v;
         return;
     case zovaudio::kVoiceKeyOff:
         if (entry->mulCommands & zovaudio::kVoiceKeyOn) {
@@ -353,15 +355,12 @@ int32_t ZOVAudio::Serve()
 {
     uint32_t pendingKon[2] = {0, 0};
     if (mpVoicePacket && mucPacketDirty) {
-        const auto* entries = reinterpret_cast<const zovaudio::VoiceCommand*>(mpVoicePacket);
         for (uint32_t core = 0; core < 2; ++core) {
-            for (uint32_t v = 0; v < kClientVoicesPerCore; ++v) {
-                if (!(entries[core * kClientVoicesPerCore + v].mulCommands & zovaudio::kVoiceKeyOn)) continue;
-                if (mucDebugLevel > 0) std::printf("Ignore KON(%d) VI:%d\n", int(core), int(v));
-                pendingKon[core] |= 1u << v;
-            }
-            if (pendingKon[core] && mucDebugLevel > 0)
-                std::printf("PendingKON(%d): 0x%08x\n", int(core), pendingKon[core]);
+            pendingKon[core] = mulPacketKeyOn[core];
+            if (!pendingKon[core] || mucDebugLevel == 0) continue;
+            for (uint32_t v = 0; v < kClientVoicesPerCore; ++v)
+                if (pendingKon[core] >> v & 1) std::printf("Ignore KON(%d) VI:%d\n", int(core), int(v));
+            std::printf("PendingKON(%d): 0x%08x\n", int(core), pendingKon[core]);
         }
         if (mucDebugLevel > 0) std::printf("ZOVAL_serve():  SEND CMD PKT\n");
         // A refused packet is kept whole for the next send.
@@ -369,6 +368,7 @@ int32_t ZOVAudio::Serve()
                                    kZovalPacketBytes, 0, 0, 0, 0, 0, 0) != 0)
             return 1;
         std::memset(mpVoicePacket, 0, kZovalPacketBytes);
+        mulPacketKeyOn[0] = mulPacketKeyOn[1] = 0;
         mucPacketDirty = 0;
     }
     __DetectEndedSounds(pendingKon[0], pendingKon[1]);
@@ -380,18 +380,36 @@ void ZOVAudio::__DetectEndedSounds(uint32_t pendingKon0, uint32_t pendingKon1)
     uint32_t ended[2];
     ended[0] = uint32_t(gServeCalls.sdRemote(kSdWait, kSdGetSwitch, kSwitchEndx | 0, 0, 0, 0, 0, 0)) & ~pendingKon0;
     ended[1] = uint32_t(gServeCalls.sdRemote(kSdWait, kSdGetSwitch, kSwitchEndx | 1, 0, 0, 0, 0, 0)) & ~pendingKon1;
+    // A handle has ended when every voice of it has ended and may end by
+    // itself (auto-end): those voices first, from the few flags that are set.
+    uint32_t endable[2] = {0, 0};
+    for (uint32_t core = 0; core < 2; ++core) {
+        for (uint32_t bits = ended[core] & ((1u << kClientVoicesPerCore) - 1); bits != 0; bits &= bits - 1) {
+            const auto v = uint32_t(std::countr_zero(bits));
+            if (mVoices[core * kClientVoicesPerCore + v].mulAutoEnd != 0) endable[core] |= 1u << v;
+        }
+    }
     const auto hasEnded = [&](uint32_t handle) {
         const SoundHandle& h = mHandles[handle];
         return h.mulStatus != SMP_STOPPED && std::all_of(h.mVoices.begin(), h.mVoices.end(), [&](uint32_t v) {
-                   return mVoices[v].mulAutoEnd != 0 && (ended[CoreOf(v)] >> VoiceOf(v) & 1);
+                   return endable[CoreOf(v)] >> VoiceOf(v) & 1;
                });
     };
-    // Most frames end nothing: the list is only read until a handle ends. A
-    // sound-end callback may start or end sounds, so from the first ended
-    // handle on, walk a copy of the rest and skip the handles already taken
-    // out.
+    // Most frames end nothing: the list is only read until a handle ends.
+    // With no voice able to end, only a handle left without voices can (it
+    // has none that keeps it going). A sound-end callback may start or end
+    // sounds, so from the first ended handle on, walk a copy of the rest and
+    // skip the handles already taken out.
     size_t first = 0;
-    while (first < mActiveHandles.size() && !hasEnded(mActiveHandles[first])) ++first;
+    if (endable[0] == 0 && endable[1] == 0) {
+        while (first < mActiveHandles.size()) {
+            const SoundHandle& h = mHandles[mActiveHandles[first]];
+            if (h.mVoices.empty() && h.mulStatus != SMP_STOPPED) break;
+            ++first;
+        }
+    } else {
+        while (first < mActiveHandles.size() && !hasEnded(mActiveHandles[first])) ++first;
+    }
     if (first < mActiveHandles.size()) {
         const std::vector<uint32_t> rest(mActiveHandles.begin() + std::ptrdiff_t(first), mActiveHandles.end());
         for (uint32_t handle : rest)
