@@ -64,6 +64,7 @@ void ZOVAudio::FreeHandleVoices(uint32_t handle)
         if (std::find(mFreeVoices.begin(), mFreeVoices.end(), v) == mFreeVoices.end()) mFreeVoices.push_back(v);
     }
     mHandles[handle].mVoices.clear();
+    mucVoicelessCheckDue = 1;
 }
 
 void ZOVAudio::ReleaseHandle(uint32_t handle)
@@ -305,7 +306,6 @@ void ZOVAudio::WriteToPkt(uint32_t voice, uint32_t command, uint32_t value)
     if (voice >= kZovalVoices || !mpVoicePacket) return;
     mucPacketDirty = 1;
     auto* entry = reinterpret_cast<zovaudio::VoiceCommand*>(mpVoicePacket) + voice;
-    const uint32_t core = CoreOf(voice), v = VoiceOf(voice);
     switch (command) {
     case zovaudio::kVoiceKeyOn:
         if (entry->mulCommands & zovaudio::kVoiceKeyOff) {
@@ -313,9 +313,11 @@ void ZOVAudio::WriteToPkt(uint32_t voice, uint32_t command, uint32_t value)
             __SendVoicePacketNow();
             mucPacketDirty = 1;
         }
-        if (mucDebugLevel > 0) std::printf("WriteToPkt: ZOVAL_S_KON idx:%d core:%d voice:%d\n", int(voice), int(core), int(v));
+        if (mucDebugLevel > 0)
+            std::printf("WriteToPkt: ZOVAL_S_KON idx:%d core:%d voice:%d\n", int(voice), int(CoreOf(voice)),
+                        int(VoiceOf(voice)));
         entry->mulCommands |= command;
-        mulPacketKeyOn[core] |= 1u << v;
+        mulPacketKeyOn[CoreOf(voice)] |= 1u << VoiceOf(voice);
         return;
     case zovaudio::kVoiceKeyOff:
         if (entry->mulCommands & zovaudio::kVoiceKeyOn) {
@@ -323,7 +325,9 @@ void ZOVAudio::WriteToPkt(uint32_t voice, uint32_t command, uint32_t value)
             __SendVoicePacketNow();
             mucPacketDirty = 1;
         }
-        if (mucDebugLevel > 0) std::printf("WriteToPkt: ZOVAL_S_KOFF idx:%d core:%d voice:%d\n", int(voice), int(core), int(v));
+        if (mucDebugLevel > 0)
+            std::printf("WriteToPkt: ZOVAL_S_KOFF idx:%d core:%d voice:%d\n", int(voice), int(CoreOf(voice)),
+                        int(VoiceOf(voice)));
         entry->mulCommands |= command;
         return;
     case zovaudio::kVoiceVolume:
@@ -397,15 +401,25 @@ void ZOVAudio::__DetectEndedSounds(uint32_t pendingKon0, uint32_t pendingKon1)
     };
     // Most frames end nothing: the list is only read until a handle ends.
     // With no voice able to end, only a handle left without voices can (it
-    // has none that keeps it going). A sound-end callback may start or end
+    // has none that keeps it going), and the list is read only while there
+    // may be one. A sound-end callback may start or end
     // sounds, so from the first ended handle on, walk a copy of the rest and
     // skip the handles already taken out.
     size_t first = 0;
     if (endable[0] == 0 && endable[1] == 0) {
-        while (first < mActiveHandles.size()) {
-            const SoundHandle& h = mHandles[mActiveHandles[first]];
-            if (h.mVoices.empty() && h.mulStatus != SMP_STOPPED) break;
-            ++first;
+        if (!mucVoicelessCheckDue) {
+            first = mActiveHandles.size();
+        } else {
+            bool anyVoiceless = false;
+            while (first < mActiveHandles.size()) {
+                const SoundHandle& h = mHandles[mActiveHandles[first]];
+                if (h.mVoices.empty()) {
+                    anyVoiceless = true;
+                    if (h.mulStatus != SMP_STOPPED) break;
+                }
+                ++first;
+            }
+            if (!anyVoiceless) mucVoicelessCheckDue = 0;
         }
     } else {
         while (first < mActiveHandles.size() && !hasEnded(mActiveHandles[first])) ++first;

@@ -64,6 +64,7 @@ void ZOVAudio::ResetHandle(uint32_t handle)
     h.mfPitchShift = 0.0f;
     h.mVoices.clear();
     h.mVoices.reserve(kHandleVoiceRoom);
+    mucVoicelessCheckDue = 1;
 }
 
 void ZOVAudio::ResetVoice(uint32_t voice)

@@ -475,6 +475,26 @@ TEST_F(SampleClient, AnActiveHandleLeftWithoutVoicesEndsThoughNoVoiceCanEnd)
     EXPECT_EQ(gZOVAudio.ActiveHandles(), std::vector<uint32_t>{1});
 }
 
+TEST_F(SampleClient, AStoppedHandleLeftWithoutVoicesEndsOnceResumed)
+{
+    ASSERT_EQ(Preload("s", Vag(0x40, 24000)), 1);
+    ASSERT_EQ(ZOVAL_alloc_handle(), 0);
+    ASSERT_EQ(Attach(0, "s", {}), 1);
+    ZOVAL_start_sample(0);
+    ZOVAL_stop_sample(0);
+    const std::vector<uint8_t> cut = Vag(0x40, 24000);
+    EXPECT_EQ(ZOVAL_set_sample_file(0, cut.data(), 40, 5, "cut", 1, KeepEnded, 0, 1, 1.0f, 0.0f, 1.0f), 0);
+    ASSERT_TRUE(gZOVAudio.Handle(0).mVoices.empty());
+    for (uint16_t core = 0; core < 2; ++core) iop::sceSdSetSwitch(uint16_t(iop::SD_S_ENDX | core), 0);
+    // Stopped, it stays through any number of frames; resumed, it ends.
+    for (int frame = 0; frame < 3; ++frame) ASSERT_EQ(ZOVAL_serve(), 0);
+    EXPECT_TRUE(g_ended.empty());
+    ZOVAL_resume_sample(0);
+    ASSERT_EQ(ZOVAL_serve(), 0);
+    EXPECT_EQ(g_ended, std::vector<uint32_t>{0});
+    EXPECT_TRUE(gZOVAudio.ActiveHandles().empty());
+}
+
 TEST_F(SampleClient, AKeyOnInThePacketHoldsOffItsVoicesEndFlagForThatSendOnly)
 {
     ASSERT_EQ(Preload("s", Vag(0x40, 24000)), 1);
