@@ -144,9 +144,10 @@ void ZOVAudio::__SetVolumeRegistersPS2(uint32_t handle, uint32_t left, uint32_t 
 {
     if (left >= kVolumeLimit || right >= kVolumeLimit) return;
     const std::vector<uint32_t>& voices = mHandles[handle].mVoices;
-    if (voices.size() == 1) {
+    if (voices.size() == 1) [[likely]] {
         const uint32_t word = left << 16 | right;
-        if (mucDebugLevel > 0) std::printf("ZOVAudio::__SetVolumeRegistersPS2: MONO ulCombVolume: 0x%08x\n", word);
+        if (mucDebugLevel > 0) [[unlikely]]
+            std::printf("ZOVAudio::__SetVolumeRegistersPS2: MONO ulCombVolume: 0x%08x\n", word);
         WriteToPkt(voices[0], zovaudio::kVoiceVolume, word);
         return;
     }
@@ -164,7 +165,7 @@ void ZOVAudio::UpdateVolume(uint32_t handle, const char* what, float value)
     uint32_t left = uint32_t(16383.0 * leftFactor * h.mfVolume);
     uint32_t right = uint32_t(16383.0 * rightFactor * h.mfVolume);
     if (left >= kVolumeLimit || right >= kVolumeLimit) left = right = 0x3FFF;
-    if (mucDebugLevel > 0) std::printf("%s: %f L:0x%08x R:0x%08x\n", what, double(value), left, right);
+    if (mucDebugLevel > 0) [[unlikely]] std::printf("%s: %f L:0x%08x R:0x%08x\n", what, double(value), left, right);
     __SetVolumeRegistersPS2(handle, left, right);
 }
 
@@ -331,7 +332,7 @@ void ZOVAudio::WriteToPkt(uint32_t voice, uint32_t command, uint32_t value)
         entry->mulCommands |= command;
         return;
     case zovaudio::kVoiceVolume:
-        if (mucDebugLevel > 0) std::printf("WriteToPkt: ZOVAL_VP_VOLLR: 0x%08x\n", value);
+        if (mucDebugLevel > 0) [[unlikely]] std::printf("WriteToPkt: ZOVAL_VP_VOLLR: 0x%08x\n", value);
         entry->mulVollr = value;
         break;
     case zovaudio::kVoicePitch:
