@@ -83,16 +83,11 @@ inline bool SplitAtBlank(std::string_view line, std::string_view& first, std::st
 class CPageFileReader {
 public:
     explicit CPageFileReader(CStorage& item) {
-        // The rest of the item in one read where its size tells it, then
-        // chunks until the storage has nothing more to give.
+        // Room for the rest of the item as its size tells it (a size is only
+        // a claim: within reason), then chunks until the storage has no more.
+        constexpr uint32_t kReserveLimit = 1u << 20;
         const uint32_t size = item.GetSize(), position = item.GetPosition();
-        if (size > position) {
-            mData.resize(size - position);
-            uint32_t count = size - position;
-            const int32_t result = item.Read(mData.data(), count);
-            mData.resize(std::min<size_t>(count, mData.size()));
-            if (result != 0 || count == 0) return;
-        }
+        if (size > position) mData.reserve(std::min(size - position, kReserveLimit));
         char chunk[4096];
         for (;;) {
             uint32_t count = sizeof chunk;
