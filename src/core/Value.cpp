@@ -258,16 +258,16 @@ void CValue::SetFromText(const char* text, size_t length)
             SetULong(number);
             return;
         }
-        thread_local std::string number;
-        number.assign(normal);
-        if (IsNumberText(number.c_str())) {
+        thread_local std::string numberText;
+        numberText.assign(normal);
+        if (IsNumberText(numberText.c_str())) {
             // A number text holds at most one point: with it, a float.
-            if (std::strchr(number.c_str(), '.'))
-                SetFloat(ParseDecimalFloat(number));
+            if (std::strchr(numberText.c_str(), '.'))
+                SetFloat(ParseDecimalFloat(numberText));
             else if (first == '-')
-                SetLong(ParseLong(number.c_str()));
+                SetLong(ParseLong(numberText.c_str()));
             else
-                SetULong(ParseULong(number.c_str()));
+                SetULong(ParseULong(numberText.c_str()));
             return;
         }
     }

@@ -35,7 +35,8 @@ struct SPageEntry {
     CValueList arguments;
 
     std::span<const Property> Properties() const { return {propertySlots.data(), propertyCount}; }
-    // The next property slot, emptied of nothing: the caller overwrites both.
+    // The next property slot, still holding what an earlier entry left there:
+    // the caller overwrites both parts.
     Property& AddProperty() {
         if (propertyCount == propertySlots.size()) propertySlots.emplace_back();
         return propertySlots[propertyCount++];
@@ -136,6 +137,7 @@ public:
 
 private:
     // The next line that is neither blank nor a comment, trimmed, in mText.
+    // A line ends at a line feed, a zero byte or the end of the data.
     bool NextLine() {
         while (mPosition < mData.size()) {
             const char* const begin = mData.data() + mPosition;
