@@ -10,11 +10,13 @@
 #include "actorctrl/LittleLerperCtrl.h"
 #include "actorctrl/OutOfWorldCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
+#include "actorctrl/ShieldRechargeCtrl.h"
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
 
+CStaticNameSet CShieldRechargeCtrl::msBuiltinNames;
 CStaticNameSet CShieldCtrl::msBuiltinNames;
 
 void EnlistActorCtrlClasses()
@@ -35,6 +37,10 @@ void EnlistActorCtrlClasses()
         "COutOfWorldCtrl", "CController");
     static CGameObjectClassLink outOfWorldLink(CController::kClassID, COutOfWorldCtrl::kClassID);
     static CFactoryCategoryTag outOfWorldTag(outOfWorldClass, "GOBClass");
+    static CStdGameObjectClass<CShieldRechargeCtrl, CShieldRechargeCtrl::kClassID, CController> shieldRechargeClass(
+        "CShieldRechargeCtrl", "CController");
+    static CGameObjectClassLink shieldRechargeLink(CController::kClassID, CShieldRechargeCtrl::kClassID);
+    static CFactoryCategoryTag shieldRechargeTag(shieldRechargeClass, "GOBClass");
     static CStdGameObjectClass<CShieldCtrl, CShieldCtrl::kClassID, CController> shieldClass("CShieldCtrl",
                                                                                           "CController");
     static CGameObjectClassLink shieldLink(CController::kClassID, CShieldCtrl::kClassID);
