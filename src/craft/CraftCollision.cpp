@@ -4,6 +4,7 @@
 
 #include "actorctrl/LevelOfDifficultyInfo.h"
 #include "collision/CollisionEvent.h"
+#include "collision/CollisionStrategy.h"
 #include "collision/CollisionTask.h"
 #include "collision/MeshCollisionShape.h"
 #include "core/ClassManager.h"
@@ -153,7 +154,13 @@ float ReadNumber(const CValue& value, bool perDifficulty)
 bool CCraft::OnCollision(CCollisionEvent* event, uint32_t)
 {
     if (!event) return true;
-    const bool answer = true;
+    bool answer = false;
+    bool goOn = true;
+    if (mpCollisionStrategy)
+        mpCollisionStrategy->HandleCollision(this, *event, goOn, answer);
+    else
+        answer = true;
+    if (!goOn) return answer;
 
     CVector3 point;
     event->GetCollisionPoint(point);
@@ -300,6 +307,20 @@ float CCraft::ComputeCraftCollisionDamage(CActor* other, const CCollisionEvent& 
     return otherIsPlayer || selfIsPlayer || otherIsLarge ? kill : 0.0f;
 }
 
+void CCraft::InstallCollisionStrategy(const std::string& className)
+{
+    DropCollisionStrategy();
+    CClassManager* manager = GetClassManager();
+    CZOVObject* object = manager->CreateObjectByName(className, nullptr);
+    auto* strategy = dynamic_cast<CCollisionStrategy*>(object);
+    if (!strategy) {
+        if (object) manager->DestroyObject(object);
+        return;
+    }
+    mpCollisionStrategy = strategy;
+    mbOwnsCollisionStrategy = true;
+}
+
 // --- Properties ---
 
 void CCraft::AddBuiltinPropertyNames(CPropertyNameSet& names)
@@ -382,6 +403,7 @@ uint8_t CCraft::SetBuiltinProperty(const std::string& name, const CValue& value)
         // Nothing holds them until the craft can carry special powers.
         return kPropertyHandled;
     case EProperty::kCollisionStrategy:
+        InstallCollisionStrategy(value.ToString());
         return kPropertyHandled;
     case EProperty::kAvoidBit:
         mAvoidFlags = value.AsBool() ? (mAvoidFlags | property->index) : (mAvoidFlags & ~property->index);
@@ -404,10 +426,14 @@ void CCraft::GetBuiltinProperties(CPropertyMap& properties)
 {
     for (const SCraftProperty& property : kProperties) {
         switch (property.kind) {
+        case EProperty::kCollisionStrategy:
+            if (mpCollisionStrategy)
+                if (CFactory* factory = GetClassManager()->FindFactory(mpCollisionStrategy->GetClassID()))
+                    properties[property.name].SetString(factory->GetClassName());
+            continue;
         case EProperty::kVelocityMag:
         case EProperty::kPowerData:
         case EProperty::kPowerHostSetting:
-        case EProperty::kCollisionStrategy:
             continue;
         default:
             GetBuiltinProperty(property.name, properties[property.name]);
