@@ -242,11 +242,17 @@ bool CCraft::OnCollision(CCollisionEvent* event, uint32_t)
     return answer;
 }
 
-bool CCraft::ReflectOffSurface(const CVector3& position, const CVector3& normal, float& speed, float& angle)
+bool CCraft::ReflectOffSurface(const CVector3& position, const CVector3& surfaceNormal, float& speed, float& angle)
 {
     const CVector3 velocity = GetVelocity();
     const float squared = velocity.LengthSquared();
-    if (!(squared >= 0.001f) || !(CVector3::Dot(velocity, normal) < 0.0f)) return false;
+    // A normal of another length than 1 would change the reflected speed;
+    // one without a length, or a velocity or normal that is no number,
+    // bounces nothing.
+    const CVector3 normal = CVector3::Normalize(surfaceNormal);
+    if (!(squared >= 0.001f) || !std::isfinite(squared) || !std::isfinite(normal.LengthSquared()) ||
+        !(CVector3::Dot(velocity, normal) < 0.0f))
+        return false;
     speed = std::sqrt(squared);
     const CVector3 u = velocity * (1.0f / speed);
     float c = -CVector3::Dot(u, normal);
