@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "collision/CollisionStrategy.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/Factory.h"
@@ -47,6 +48,10 @@ CCraft::CCraft()
 {
     for (int i = 0; i < kCollisionValueCount; ++i) mafCollision[i] = kDefaultCollisionValues[i];
     SetCollision(kActorCollider | kActorCollidee | kActorTerrainCollisionOff);
+    // The destructible's constructor gave the craft its collidee groups
+    // only, so the role added here brings no collider groups by itself; a
+    // craft without them would never strike anything.
+    if (GetColliderGroups() == 0) SetColliderGroups(kDefaultColliderGroups);
     if (msBuiltinNames.empty()) AddBuiltinPropertyNames(msBuiltinNames);
 }
 
@@ -244,6 +249,7 @@ int32_t CCraft::SetCollisionStrategy(CCollisionStrategy* strategy)
 
 void CCraft::DropCollisionStrategy()
 {
+    if (mpCollisionStrategy && mbOwnsCollisionStrategy) GetClassManager()->DestroyObject(mpCollisionStrategy);
     mpCollisionStrategy = nullptr;
     mbOwnsCollisionStrategy = false;
 }

@@ -186,8 +186,9 @@ public:
     // The contact damage of this craft against the other object (bouncing
     // the craft); 0 for none.
     float ComputeCraftCollisionDamage(CActor* other, const CCollisionEvent& event);
-    // Installs the strategy; 1 when another is installed (it stays). Null
-    // removes the installed one without destroying it. 0.
+    // Installs the strategy, which stays its installer's; 1 when another is
+    // installed (it stays). Null removes the installed one, destroying it
+    // only when the craft made it from "collisionstrategy". 0.
     int32_t SetCollisionStrategy(CCollisionStrategy* strategy);
     CCollisionStrategy* GetCollisionStrategy() const { return mpCollisionStrategy; }
     float GetCollisionValue(ECollisionValue which) const { return mafCollision[which]; }
@@ -207,6 +208,9 @@ public:
 private:
     // The installed strategy goes; destroyed only when this craft made it.
     void DropCollisionStrategy();
+    // A strategy of the class, made and owned by this craft (none when the
+    // class makes no strategy), in place of the installed one.
+    void InstallCollisionStrategy(const std::string& className);
     float ShakeValue(const char* key, float fallback);
     // Ends fire of the selected group and deselects its weapons.
     void DeselectCurrentGroup();

@@ -4,6 +4,7 @@
 
 #include "actorctrl/LevelOfDifficultyInfo.h"
 #include "collision/CollisionEvent.h"
+#include "collision/CollisionStrategy.h"
 #include "collision/CollisionTask.h"
 #include "collision/MeshCollisionShape.h"
 #include "core/ClassManager.h"
@@ -153,7 +154,13 @@ float ReadNumber(const CValue& value, bool perDifficulty)
 bool CCraft::OnCollision(CCollisionEvent* event, uint32_t)
 {
     if (!event) return true;
-    const bool answer = true;
+    bool answer = false;
+    bool goOn = true;
+    if (mpCollisionStrategy)
+        mpCollisionStrategy->HandleCollision(this, *event, goOn, answer);
+    else
+        answer = true;
+    if (!goOn) return answer;
 
     CVector3 point;
     event->GetCollisionPoint(point);
@@ -235,11 +242,17 @@ bool CCraft::OnCollision(CCollisionEvent* event, uint32_t)
     return answer;
 }
 
-bool CCraft::ReflectOffSurface(const CVector3& position, const CVector3& normal, float& speed, float& angle)
+bool CCraft::ReflectOffSurface(const CVector3& position, const CVector3& surfaceNormal, float& speed, float& angle)
 {
     const CVector3 velocity = GetVelocity();
     const float squared = velocity.LengthSquared();
-    if (!(squared >= 0.001f) || !(CVector3::Dot(velocity, normal) < 0.0f)) return false;
+    // A normal of another length than 1 would change the reflected speed;
+    // one without a length, or a velocity or normal that is no number,
+    // bounces nothing.
+    const CVector3 normal = CVector3::Normalize(surfaceNormal);
+    if (!(squared >= 0.001f) || !std::isfinite(squared) || !std::isfinite(normal.LengthSquared()) ||
+        !(CVector3::Dot(velocity, normal) < 0.0f))
+        return false;
     speed = std::sqrt(squared);
     const CVector3 u = velocity * (1.0f / speed);
     float c = -CVector3::Dot(u, normal);
@@ -298,6 +311,20 @@ float CCraft::ComputeCraftCollisionDamage(CActor* other, const CCollisionEvent& 
                base;
     }
     return otherIsPlayer || selfIsPlayer || otherIsLarge ? kill : 0.0f;
+}
+
+void CCraft::InstallCollisionStrategy(const std::string& className)
+{
+    DropCollisionStrategy();
+    CClassManager* manager = GetClassManager();
+    CZOVObject* object = manager->CreateObjectByName(className, nullptr);
+    auto* strategy = dynamic_cast<CCollisionStrategy*>(object);
+    if (!strategy) {
+        if (object) manager->DestroyObject(object);
+        return;
+    }
+    mpCollisionStrategy = strategy;
+    mbOwnsCollisionStrategy = true;
 }
 
 // --- Properties ---
@@ -382,6 +409,7 @@ uint8_t CCraft::SetBuiltinProperty(const std::string& name, const CValue& value)
         // Nothing holds them until the craft can carry special powers.
         return kPropertyHandled;
     case EProperty::kCollisionStrategy:
+        InstallCollisionStrategy(value.ToString());
         return kPropertyHandled;
     case EProperty::kAvoidBit:
         mAvoidFlags = value.AsBool() ? (mAvoidFlags | property->index) : (mAvoidFlags & ~property->index);
@@ -404,10 +432,14 @@ void CCraft::GetBuiltinProperties(CPropertyMap& properties)
 {
     for (const SCraftProperty& property : kProperties) {
         switch (property.kind) {
+        case EProperty::kCollisionStrategy:
+            if (mpCollisionStrategy)
+                if (CFactory* factory = GetClassManager()->FindFactory(mpCollisionStrategy->GetClassID()))
+                    properties[property.name].SetString(factory->GetClassName());
+            continue;
         case EProperty::kVelocityMag:
         case EProperty::kPowerData:
         case EProperty::kPowerHostSetting:
-        case EProperty::kCollisionStrategy:
             continue;
         default:
             GetBuiltinProperty(property.name, properties[property.name]);

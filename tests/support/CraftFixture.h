@@ -67,8 +67,8 @@ protected:
         FreeWeaponPool();
     }
 
-    // A craft of the affiliation with a world node at the position (and a
-    // collidable box hull of that half extent when it is above 0), added to
+    // A craft of the affiliation with a world node at the position (a box
+    // model of that half extent when it is above 0), added to
     // the database; the children are hung below it before it is added, so
     // that its weapons find their emitters.
     CCraft* AddCraft(const std::string& name, uint8_t affiliation = kAffiliationHostile,
@@ -76,8 +76,7 @@ protected:
     {
         auto* craft = dynamic_cast<CCraft*>(GetClassManager()->CreateObject(CCraft::kClassID, nullptr));
         EXPECT_NE(craft, nullptr);
-        auto* node = new CWorldNode();
-        if (hull > 0.0f) node->AddChild(collisionfixture::MakeBoxMeshNode(hull, kMeshNodeCollidable));
+        CWorldNode* node = hull > 0.0f ? collisionfixture::MakeBoxModel(hull, 0) : new CWorldNode();
         craft->SetNode(node);
         engine->GetDynamicRootNode()->AddChild(node);
         craft->SetName(name);
