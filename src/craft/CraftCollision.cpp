@@ -422,6 +422,9 @@ uint8_t CCraft::SetBuiltinProperty(const std::string& name, const CValue& value)
         mLightningExplosion = value.ToString();
         return kPropertyHandled;
     case EProperty::kVelocityMag:
+        // The actor sets it; a magnitude that is no finite number would
+        // leave the craft without a velocity it can fly or bounce with.
+        if (!std::isfinite(value.AsFloat())) return kPropertyHandled;
         break;
     }
     if (CDestructible::SetBuiltinProperty(name, value) == kPropertyHandled) return kPropertyHandled;

@@ -195,6 +195,12 @@ TEST_F(CraftTest, OtherPropertiesFollowTheirTable)
     EXPECT_TRUE(log.Has(kLogInfo, "The flight model can't be set from a property."));
     EXPECT_EQ(Get(craft, "flightmodel").ToString(), "NONE");
 
+    // The actor keeps "velocitymag"; a value that is no number is ignored.
+    Set(craft, "velocitymag", CValue(5.0f));
+    EXPECT_EQ(craft->GetVelocity(), CVector3(0, 5, 0));
+    Set(craft, "velocitymag", CValue("nan"));
+    EXPECT_EQ(craft->GetVelocity(), CVector3(0, 5, 0));
+
     // Names that are not the craft's reach the destructible, then the
     // targeter.
     Set(craft, "hullmaxhitpoints", CValue(300.0f));
