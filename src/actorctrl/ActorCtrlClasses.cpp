@@ -10,12 +10,14 @@
 #include "actorctrl/LittleLerperCtrl.h"
 #include "actorctrl/OutOfWorldCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
+#include "actorctrl/ShieldRechargeCtrl.h"
 #include "actorctrl/SimpleMoveCtrl.h"
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
 
+CStaticNameSet CShieldRechargeCtrl::msBuiltinNames;
 CStaticNameSet CShieldCtrl::msBuiltinNames;
 
 void EnlistActorCtrlClasses()
@@ -40,6 +42,10 @@ void EnlistActorCtrlClasses()
         "COutOfWorldCtrl", "CController");
     static CGameObjectClassLink outOfWorldLink(CController::kClassID, COutOfWorldCtrl::kClassID);
     static CFactoryCategoryTag outOfWorldTag(outOfWorldClass, "GOBClass");
+    static CStdGameObjectClass<CShieldRechargeCtrl, CShieldRechargeCtrl::kClassID, CController> shieldRechargeClass(
+        "CShieldRechargeCtrl", "CController");
+    static CGameObjectClassLink shieldRechargeLink(CController::kClassID, CShieldRechargeCtrl::kClassID);
+    static CFactoryCategoryTag shieldRechargeTag(shieldRechargeClass, "GOBClass");
     static CStdGameObjectClass<CShieldCtrl, CShieldCtrl::kClassID, CController> shieldClass("CShieldCtrl",
                                                                                           "CController");
     static CGameObjectClassLink shieldLink(CController::kClassID, CShieldCtrl::kClassID);

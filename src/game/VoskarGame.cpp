@@ -21,6 +21,8 @@
 #include "core/Performance.h"
 #include "core/Random.h"
 #include "core/Utilities.h"
+#include "craft/Craft.h"
+#include "craft/CraftManager.h"
 #include "craft/TargetManager.h"
 #include "engine3d/EffectCtrl.h"
 #include "engine3d/Voskar3DEngine.h"
@@ -180,6 +182,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpPageMgr, kSource);
     mpBannerMgr = new (std::nothrow) CBannerManager();  // 39
     ZOV_ASSERT(NULL != mpBannerMgr, kSource);
+    mpCraftMgr = new (std::nothrow) CCraftManager();  // 41
+    ZOV_ASSERT(NULL != mpCraftMgr, kSource);
     mpHiddenObjectMgr = new (std::nothrow) CHiddenObjectManager();  // 45
     ZOV_ASSERT(NULL != mpHiddenObjectMgr, kSource);
     mpMapper = new (std::nothrow) CControllerMapper();  // 46
@@ -217,6 +221,8 @@ void CVoskarGame::WireEvents()
     database->AddLifecycleSink(CCamera::kClassID, mpCameras);
     // 4: destructibles join and leave the target lists.
     database->AddLifecycleSink(CDestructible::kClassID, mpTargetMgr);
+    // 5: crafts join and leave the craft manager's set.
+    database->AddLifecycleSink(CCraft::kClassID, mpCraftMgr);
     // 6: destructibles take their shield effects with them.
     database->AddLifecycleSink(CDestructible::kClassID, mpShieldCtrl);
     // 7: controllers reach the application through the redirector, which
@@ -284,6 +290,7 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
         {"Performance", mpPerformance},
         {"FilterMgr", &mFilterMgr},
         {"ShieldCtrl", static_cast<CZOVObject*>(mpShieldCtrl)},
+        {"CraftMgr", static_cast<CZOVObject*>(mpCraftMgr)},
         {"_LittleLerperCtrl", static_cast<CZOVObject*>(mpLittleLerperCtrl)},
         {"GlobalGlueCtrl", static_cast<CZOVObject*>(mpGlobalGlueCtrl)},
         {"HiddenObjectMgr", static_cast<CZOVObject*>(mpHiddenObjectMgr)},
@@ -493,7 +500,7 @@ void CVoskarGame::Terminate()
     if (CClassManager* manager = GetClassManager()) {
         for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "PageMgr", "GameClock",
                                  "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ScriptEngine",
-                                 "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "HiddenObjectMgr", "_LittleLerperCtrl",
+                                 "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr", "HiddenObjectMgr", "_LittleLerperCtrl",
                                  "BannerMgr"})
             manager->UnregisterObject(name);
     }
@@ -570,6 +577,7 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpMetabase);       // 37
     DeleteOwned(mpPerformance);    // 38
     DeleteOwned(mpRandom);         // 39
+    DeleteOwned(mpCraftMgr);       // 41
     if (mpMapper && mpScript) mpMapper->UnregisterCommands(mpScript);
     DeleteOwned(mpMapper);         // 44
     if (mpMissionStats && mpScript) mpMissionStats->UnregisterCommands(mpScript);

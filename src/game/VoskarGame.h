@@ -42,6 +42,7 @@ class CActiveObjectCtrl;
 class CActor;
 class CAnimationCtrl;
 class CBannerManager;
+class CCraftManager;
 class CCollisionTask;
 class CCommandLine;
 class CConfiguration;
@@ -203,6 +204,7 @@ public:
     CPageManager* GetPageManager() const { return mpPageMgr; }
     CGameCameraMan* GetCameraMan() const { return mpCameras; }
     CBannerManager* GetBannerManager() const { return mpBannerMgr; }
+    CCraftManager* GetCraftManager() const { return mpCraftMgr; }
     CControllerMapper* GetMapper() const { return mpMapper; }
     CLightManager* GetLightManager() const { return mpLights; }
     CHiddenObjectManager* GetHiddenObjectManager() const { return mpHiddenObjectMgr; }
@@ -277,6 +279,7 @@ private:
     CTargetManager* mpTargetMgr = nullptr;
     CPageManager* mpPageMgr = nullptr;
     CBannerManager* mpBannerMgr = nullptr;
+    CCraftManager* mpCraftMgr = nullptr;
     CControllerMapper* mpMapper = nullptr;
     CLightManager* mpLights = nullptr;
     CMissionStats* mpMissionStats = nullptr;

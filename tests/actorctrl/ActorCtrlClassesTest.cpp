@@ -36,6 +36,7 @@ TEST_F(ActorCtrlClasses, EachClassIsCreatedByNameAndByIDUnderItsBase)
         {"CActiveObjectCtrl", 16092, CController::kClassID, true},
         {"CLeadinCtrl", 16095, CBindableController::kClassID, true, true},
         {"COutOfWorldCtrl", 16093, CController::kClassID, true},
+        {"CShieldRechargeCtrl", 16099, CController::kClassID, true},
         {"CShieldCtrl", 16103, CController::kClassID, true},
         {"CLittleLerperCtrl", 16185, CController::kClassID, true},
         {"CGlobalGlueCtrl", 16176, CController::kClassID, true},

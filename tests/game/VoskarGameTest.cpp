@@ -6,6 +6,8 @@
 #include "actorctrl/ShieldCtrl.h"
 #include "actorctrl/SimpleMoveCtrl.h"
 #include "collision/CollisionTask.h"
+#include "craft/Craft.h"
+#include "craft/CraftManager.h"
 #include "mission/MissionMgrTask.h"
 #include "game/VoskarGame.h"
 #include "gameflow/MissionStats.h"
@@ -19,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -227,6 +230,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"Performance", Named("Performance")},
         {"FilterMgr", Named("FilterMgr")},
         {"ShieldCtrl", static_cast<CZOVObject*>(game->GetShieldCtrl())},
+        {"CraftMgr", static_cast<CZOVObject*>(game->GetCraftManager())},
         {"_LittleLerperCtrl", static_cast<CZOVObject*>(game->GetLittleLerperCtrl())},
         {"GlobalGlueCtrl", static_cast<CZOVObject*>(game->GetGlobalGlueCtrl())},
         {"HiddenObjectMgr", static_cast<CZOVObject*>(game->GetHiddenObjectManager())},
@@ -586,6 +590,20 @@ TEST_F(VoskarGameTest, TheSimpleMoverHearsActorsLeaveTheDatabase)
     EXPECT_EQ(mover->GetNumHyper(), 0u);
 }
 
+TEST_F(VoskarGameTest, ACraftCreatedByTheConsoleEntersTheCraftManagersSet)
+{
+    Build();
+    CCraftManager* crafts = FindNamedObject<CCraftManager>("CraftMgr");
+    ASSERT_NE(crafts, nullptr);
+    EXPECT_EQ(crafts, game->GetCraftManager());
+    ASSERT_EQ(Line("GOB+ CCraft, viper"), 0);
+    auto* viper = dynamic_cast<CCraft*>(Object("viper"));
+    ASSERT_NE(viper, nullptr);
+    EXPECT_EQ(crafts->GetCrafts(), (std::set<CCraft*>{viper}));
+    ASSERT_EQ(CAbsGameObjectDB::GetGOD()->DestroyObjectByName("viper"), 0);
+    EXPECT_TRUE(crafts->GetCrafts().empty());
+}
+
 TEST_F(VoskarGameTest, TheRenderArgumentOverridesTheSectionDefault)
 {
     const char* argv[] = {"flightgame", "-Render: OpenGL "};
@@ -737,7 +755,7 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     for (const char* name : {"Random", "3DEngine", "CameraMan", "Metabase", "TargetMgr", "TemplateMgr", "PageMgr", "TaskMgr", "InputMgr",
                              "GameClock", "CtrlMgr", "ScriptEngine", "ProjectileCtrl", "CollisionTask", "Performance",
-                             "FilterMgr", "ShieldCtrl", "_LittleLerperCtrl", "GlobalGlueCtrl", "HiddenObjectMgr",
+                             "FilterMgr", "ShieldCtrl", "CraftMgr", "_LittleLerperCtrl", "GlobalGlueCtrl", "HiddenObjectMgr",
                              "MissionStats", "BannerMgr", "Scene",
                              "MissionMgrTask",
                              "LevelOfDifficulty", "SaveGameVars"})
@@ -1068,7 +1086,7 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_EQ(game->GetScene(), nullptr);
     for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "PageMgr",
                              "GameClock", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr",
-                             "ScriptEngine", "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars",
+                             "ScriptEngine", "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr",
                              "HiddenObjectMgr", "_LittleLerperCtrl", "BannerMgr"})
         EXPECT_EQ(Named(name), nullptr) << name;
     EXPECT_NE(Named("InputMgr"), nullptr);
