@@ -152,10 +152,10 @@ TEST_F(ExplosionCtrlTest, ModelDataOutsideItsRangeOrOfTheWrongCountIsReported)
         const char* text;
         const char* message;
         size_t records;
-        uint8_t opacity;  // after 0.5 s
+        uint8_t opacity;  // after 0.2 s
     } cases[] = {
         {"fade of three numbers", "explosionfade", "0, 1, 255", "explosionfade takes 4 parameters!", 0, 255},
-        {"axis of two numbers", "explosionscaley", "0, 1", "explosionscaley takes 4 parameters!", 1, 0},
+        {"axis of two numbers", "explosionscaley", "0, 1", "explosionscaley takes 4 parameters!", 1, 51},
         {"opacity above the range", "explosionfade", "0, 1, 400, 400", nullptr, 1, 255},
         {"opacity below the range", "explosionfade", "0, 1, -50, -50", nullptr, 1, 0},
         {"a fade of no number", "explosionfade", "0, 0, 0, 1e39", nullptr, 1, 255},
@@ -169,7 +169,7 @@ TEST_F(ExplosionCtrlTest, ModelDataOutsideItsRangeOrOfTheWrongCountIsReported)
         EXPECT_EQ(controller->GetModels().size(), c.records);
         CActor* model = OnlyModel();
         ASSERT_NE(model, nullptr);
-        controller->Update(16.0f, 500.0f);
+        controller->Update(16.0f, 200.0f);
         EXPECT_EQ(model->GetOpacity(), c.opacity);
         db->DestroyObjectsOfClass(CTestModelActor::kClassID, true);
         controller->Update(16.0f, 16.0f);

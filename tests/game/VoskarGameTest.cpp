@@ -57,6 +57,7 @@
 #include "support/PackHostFixture.h"
 #include "support/RecordingRenderer.h"
 #include "support/VirtualInput.h"
+#include "weapons/ExplosionManager.h"
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/Weapon.h"
 
@@ -225,6 +226,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"CollisionTask", static_cast<CTask*>(game->GetCollisionTask())},
         {"Performance", Named("Performance")},
         {"FilterMgr", Named("FilterMgr")},
+        {"ExplosionMgr", static_cast<CZOVObject*>(game->GetExplosionManager())},
         {"ShieldCtrl", static_cast<CZOVObject*>(game->GetShieldCtrl())},
         {"_LittleLerperCtrl", static_cast<CZOVObject*>(game->GetLittleLerperCtrl())},
         {"GlobalGlueCtrl", static_cast<CZOVObject*>(game->GetGlobalGlueCtrl())},
@@ -993,7 +995,7 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
           "INFO:  Initializing the UI controller task...", "INFO:  Initializing little lerper ...",
           "INFO:  Initializing global glue controller...", "INFO:  Initializing hidden object manager...",
           "INFO:  Initializing shield controller ...", "INFO:  Initializing effect controller ...",
-          "INFO:  Creating origin ...", "INFO:  Resetting and pausing the game clock...",
+          "INFO:  Initializing the explosion system...", "INFO:  Creating origin ...", "INFO:  Resetting and pausing the game clock...",
           "INFO:  Running autoexec script...", "successfully executed script file \"autoexec.con\"",
           "INFO:  Shutting down the game initialization task..."}) {
         const size_t found = log.find(line, at);
