@@ -11,6 +11,7 @@
 #include "actorctrl/LittleLerperCtrl.h"
 #include "actorctrl/OutOfWorldCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
+#include "actorctrl/SimpleMoveCtrl.h"
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
@@ -25,6 +26,10 @@ void EnlistActorCtrlClasses()
         "CExplosionCtrl", "CController");
     static CGameObjectClassLink explosionCtrlLink(CController::kClassID, CExplosionCtrl::kClassID);
     static CFactoryCategoryTag explosionCtrlTag(explosionCtrlClass, "GOBClass");
+    static CStdGameObjectClass<CSimpleMoveCtrl, CSimpleMoveCtrl::kClassID, CController> simpleMoveClass(
+        "CSimpleMoveCtrl", "CController");
+    static CGameObjectClassLink simpleMoveLink(CController::kClassID, CSimpleMoveCtrl::kClassID);
+    static CFactoryCategoryTag simpleMoveTag(simpleMoveClass, "GOBClass");
     static CStdGameObjectClass<CForceFeedbackCtrl, CForceFeedbackCtrl::kClassID, CController> forceFeedbackClass(
         "CForceFeedbackCtrl", "CController");
     static CGameObjectClassLink forceFeedbackLink(CController::kClassID, CForceFeedbackCtrl::kClassID);

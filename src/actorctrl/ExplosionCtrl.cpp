@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "actorctrl/SimpleMoveCtrl.h"
 #include "core/ClassManager.h"
 #include "core/GameClock.h"
 #include "core/Log.h"
@@ -211,7 +212,21 @@ void CExplosionCtrl::LaunchDebris(CActor* actor, const SLaunch& launch)
     const float ring = std::sqrt(2.0f * u[0]) * std::sqrt(2.0f - 2.0f * u[0]);
     const CVector3 direction(ring * FastSin(phi), ring * FastCos(phi), 1.0f - 2.0f * u[0]);
     actor->SetVelocity(direction * (launch.fSpeed * u[3]) + launch.baseVelocity);
+    // Spin rates in degrees a second, each up to the rotation bound; the
+    // simple mover moves, spins and fades the piece and removes it when its
+    // lifetime is over.
+    const CVector3 spin(launch.fRotation * u[6] * kDegreesPerRadian, launch.fRotation * u[5] * kDegreesPerRadian,
+                        launch.fRotation * u[4] * kDegreesPerRadian);
+    if (CSimpleMoveCtrl* mover = GetSimpleMover())
+        mover->AddMovingActor(actor, spin, launch.acceleration, CVector3(0.0f, 0.0f, 0.0f), 0, launch.fLifetime,
+                              launch.fFadeDelay, launch.fFadeTime);
     // Smoke trails join once particle systems are game objects.
+}
+
+CSimpleMoveCtrl* CExplosionCtrl::GetSimpleMover()
+{
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    return database ? dynamic_cast<CSimpleMoveCtrl*>(database->FindObjectByName("_SimpleMover")) : nullptr;
 }
 
 int32_t CExplosionCtrl::HandleObjectKilledEvent(CObjectKilledEvent& event)

@@ -125,6 +125,7 @@ private:
     CActor* CreatePlaced(const std::string& className, const CVector3& position, const char* what);
     void ReadLaunch(CGameObject* from, SLaunch& launch);
     void LaunchDebris(CActor* actor, const SLaunch& launch);
+    static CSimpleMoveCtrl* GetSimpleMover();
     SKindLimit* FindLimit(uint8_t kind);
     void Forget(CExplosion* explosion);
 

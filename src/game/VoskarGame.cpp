@@ -10,6 +10,7 @@
 #include "actorctrl/LightManager.h"
 #include "actorctrl/LittleLerperCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
+#include "actorctrl/SimpleMoveCtrl.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/CommandLine.h"
@@ -148,6 +149,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpMetabase, kSource);
     mpAnimationCtrl = new (std::nothrow) CAnimationCtrl();  // 11
     ZOV_ASSERT(NULL != mpAnimationCtrl, kSource);
+    mpSimpleMoveCtrl = new (std::nothrow) CSimpleMoveCtrl();  // 12
+    ZOV_ASSERT(NULL != mpSimpleMoveCtrl, kSource);
     mpExplosionMgr = new (std::nothrow) CExplosionManager();  // 13
     ZOV_ASSERT(NULL != mpExplosionMgr, kSource);
     mpExplosionCtrl = new (std::nothrow) CExplosionCtrl();  // 14
@@ -212,6 +215,7 @@ void CVoskarGame::WireEvents()
     if (!database) return;
     // 1: actors.
     database->AddLifecycleSink(CActor::kClassID, mpAnimationCtrl);
+    database->AddLifecycleSink(CActor::kClassID, mpSimpleMoveCtrl);
     database->AddLifecycleSink(CActor::kClassID, mpCollisionTask);
     database->AddLifecycleSink(CActor::kClassID, &mCtrlMgr);
     // 2
@@ -585,6 +589,7 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mp3DEngine);       // 33
     DeleteOwned(mpAnimationCtrl);  // 34
     DeleteOwned(mpBannerMgr);      // 35
+    DeleteOwned(mpSimpleMoveCtrl); // 36
     DeleteOwned(mpHiddenObjectMgr);  // 46
     DeleteOwned(mpMetabase);       // 37
     DeleteOwned(mpPerformance);    // 38

@@ -57,6 +57,7 @@ class CProjectileCtrl;
 class CHiddenObjectManager;
 class CLightManager;
 class CLittleLerperCtrl;
+class CSimpleMoveCtrl;
 class CGameCameraMan;
 class CMessagePumpTask;
 class CMetabase;
@@ -213,6 +214,7 @@ public:
     CActiveObjectCtrl* GetActiveObjectCtrl() const { return mpActiveObjectCtrl; }
     CLittleLerperCtrl* GetLittleLerperCtrl() const { return mpLittleLerperCtrl; }
     CGlobalGlueCtrl* GetGlobalGlueCtrl() const { return mpGlobalGlueCtrl; }
+    CSimpleMoveCtrl* GetSimpleMoveCtrl() const { return mpSimpleMoveCtrl; }
     CMetabase* GetMetabase() const { return mpMetabase; }
     CMissionMgrTask* GetMissionMgr() const { return mpMissionMgr; }
     CMissionStats* GetMissionStats() const { return mpMissionStats; }
@@ -308,6 +310,7 @@ private:
     CExplosionManager* mpExplosionMgr = nullptr;
     CExplosionCtrl* mpExplosionCtrl = nullptr;
     CAnimationCtrl* mpAnimationCtrl = nullptr;
+    CSimpleMoveCtrl* mpSimpleMoveCtrl = nullptr;
     CEffectCtrl* mpEffectCtrl = nullptr;
     CActiveObjectCtrl* mpActiveObjectCtrl = nullptr;
     CLittleLerperCtrl* mpLittleLerperCtrl = nullptr;

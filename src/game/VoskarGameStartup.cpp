@@ -8,6 +8,7 @@
 #include "actorctrl/ExplosionCtrl.h"
 #include "actorctrl/LittleLerperCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
+#include "actorctrl/SimpleMoveCtrl.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/Configuration.h"
@@ -183,6 +184,11 @@ int32_t CVoskarGame::InitGame()
         {299, "Initializing global glue controller...",
          [](CVoskarGame& g) {
              g.RegisterBuiltInObject(g.mpGlobalGlueCtrl, "_GlobalGlueCtrl", true);
+             return 0;
+         }},
+        {300, "Initializing simple-move controller...",
+         [](CVoskarGame& g) {
+             g.RegisterBuiltInObject(g.mpSimpleMoveCtrl, "_SimpleMover", true);
              return 0;
          }},
         {305, "Initializing hidden object manager...",

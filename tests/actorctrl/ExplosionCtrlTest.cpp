@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
+#include "actorctrl/SimpleMoveCtrl.h"
 #include "core/ClassManager.h"
 #include "core/Random.h"
 #include "engine3d/WorldNode.h"
@@ -30,6 +32,10 @@ protected:
         ASSERT_NE(controller, nullptr);
         // As the game wires it.
         ASSERT_EQ(db->AddLifecycleSink(CExplosion::kClassID, controller), 0);
+        CGOBCreateArgs moverArgs("_SimpleMover");
+        mover = dynamic_cast<CSimpleMoveCtrl*>(GetClassManager()->CreateObjectByName("CSimpleMoveCtrl", &moverArgs));
+        ASSERT_NE(mover, nullptr);
+        ASSERT_EQ(db->AddLifecycleSink(CActor::kClassID, mover), 0);
     }
     void TearDown() override
     {
@@ -90,6 +96,7 @@ protected:
     CFakeGameClock clock;
     std::unique_ptr<CRandom> random;
     CExplosionCtrl* controller = nullptr;
+    CSimpleMoveCtrl* mover = nullptr;
 };
 
 TEST_F(ExplosionCtrlTest, PendingRemovalsRunWhileTheClockStandsButNothingAges)
@@ -269,6 +276,59 @@ TEST_F(ExplosionCtrlTest, DetachablePartsBecomeTopLevelDebrisAndTheRestGoesAtThe
         EXPECT_EQ(Exists("ship"), false);
         db->DestroyObjectsOfClass(CActor::kClassID, true);
     }
+}
+
+TEST_F(ExplosionCtrlTest, DebrisIsThrownSpunFadedAndRemovedByTheSimpleMover)
+{
+    std::vector<CActor*> pieces;
+    for (int i = 0; i < 20; ++i) controller->SetExplosionDebris("CTestDebris", CVector3(0, 0, 100));
+    std::vector<CGameObject*> objects;
+    db->GetObjectListOfClass(CTestDebrisActor::kClassID, objects, true);
+    ASSERT_EQ(objects.size(), 20u);
+    float fastest = 0.0f, fastestSpin = 0.0f;
+    for (CGameObject* object : objects) {
+        auto* piece = dynamic_cast<CActor*>(object);
+        pieces.push_back(piece);
+        const float speed = piece->GetVelocity().Length();
+        EXPECT_LE(speed, 500.0f);
+        fastest = std::max(fastest, speed);
+        const CSimpleMoveCtrl::MoveRecord* record = mover->FindMoveRecord(piece);
+        ASSERT_NE(record, nullptr);
+        for (float rate : {record->rotationRates.x, record->rotationRates.y, record->rotationRates.z}) {
+            EXPECT_GE(rate, 0.0f);
+            EXPECT_LE(rate, 200.0f);
+            fastestSpin = std::max(fastestSpin, rate);
+        }
+        EXPECT_FLOAT_EQ(record->lifetime, 5.0f);
+        EXPECT_FLOAT_EQ(record->fadeStart, 3.0f);
+        EXPECT_FLOAT_EQ(record->fadeTime, 2.0f);
+    }
+    // Twenty throws spread over the range.
+    EXPECT_GT(fastest, 250.0f);
+    EXPECT_GT(fastestSpin, 100.0f);
+    for (int frame = 0; frame < 40; ++frame) mover->Update(100.0f, 100.0f);
+    EXPECT_EQ(pieces[0]->GetOpacity(), 127);
+    for (int frame = 0; frame < 11; ++frame) mover->Update(100.0f, 100.0f);
+    objects.clear();
+    db->GetObjectListOfClass(CTestDebrisActor::kClassID, objects, true);
+    EXPECT_TRUE(objects.empty());
+}
+
+TEST_F(ExplosionCtrlTest, DetachedPartsFlyUnlessTheyAreToStay)
+{
+    CDestructible* ship = MakeDestructible("ship");
+    auto* wing = Make<CTestDebrisActor>("wing", ship);
+    auto* mast = Make<CTestDebrisActor>("mast", ship);
+    wing->SetProperty("detach", CValue(true));
+    mast->SetProperty("detach", CValue(true));
+    mast->SetProperty("nomoveafterexplosion", CValue(true));
+    ship->SetProperty("debrislifetime", CValue(9.0f));
+    Kill(ship);
+    const CSimpleMoveCtrl::MoveRecord* record = mover->FindMoveRecord(wing);
+    ASSERT_NE(record, nullptr);
+    EXPECT_FLOAT_EQ(record->lifetime, 9.0f);
+    EXPECT_EQ(mover->FindMoveRecord(mast), nullptr);
+    EXPECT_EQ(mast->GetParent(), nullptr);
 }
 
 TEST_F(ExplosionCtrlTest, DebrisRotationIsKeptInRadiansAndShownInDegrees)

@@ -169,6 +169,7 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO:  Initializing the UI controller task...",
                             "INFO:  Initializing little lerper ...",
                             "INFO:  Initializing global glue controller...",
+                            "INFO:  Initializing simple-move controller...",
                             "INFO:  Initializing hidden object manager...",
                             "INFO:  Initializing shield controller ...",
                             "INFO:  Initializing effect controller ...",

@@ -4,6 +4,7 @@
 #include "actorctrl/LightManager.h"
 #include "actorctrl/LittleLerperCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
+#include "actorctrl/SimpleMoveCtrl.h"
 #include "collision/CollisionTask.h"
 #include "mission/MissionMgrTask.h"
 #include "game/VoskarGame.h"
@@ -572,6 +573,21 @@ TEST_F(VoskarGameTest, TheShieldControllerHearsDestructiblesLeaveTheDatabase)
     EXPECT_EQ(game->GetShieldCtrl()->GetNumShields(), 0u);
 }
 
+TEST_F(VoskarGameTest, TheSimpleMoverHearsActorsLeaveTheDatabase)
+{
+    Build();
+    CGOBCreateArgs args("drifter");
+    auto* actor = dynamic_cast<CActor*>(GetClassManager()->CreateObject(CActor::kClassID, &args));
+    ASSERT_NE(actor, nullptr);
+    CSimpleMoveCtrl* mover = game->GetSimpleMoveCtrl();
+    ASSERT_NE(mover, nullptr);
+    mover->AddMovingActor(actor, CVector3(), CVector3(), CVector3(), 0, -1.0f, 0.0f, 0.0f);
+    mover->HyperspaceOut(actor);
+    ASSERT_EQ(CAbsGameObjectDB::GetGOD()->DestroyObjectByName("drifter"), 0);
+    EXPECT_EQ(mover->GetNumMoving(), 0u);
+    EXPECT_EQ(mover->GetNumHyper(), 0u);
+}
+
 TEST_F(VoskarGameTest, TheRenderArgumentOverridesTheSectionDefault)
 {
     const char* argv[] = {"flightgame", "-Render: OpenGL "};
@@ -878,6 +894,7 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
          }},
         {295, [&] { EXPECT_EQ(Object("_LittleLerperCtrl"), nullptr); }},
         {298, [&] { EXPECT_EQ(Object("_GlobalGlueCtrl"), nullptr); }},
+        {297, [&] { EXPECT_EQ(Object("_SimpleMover"), nullptr); }},
         {299,
          [&] {
              // Activated frame controllers, found by their lookup names too.
@@ -894,6 +911,15 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
              }
              EXPECT_EQ(Named("_LittleLerperCtrl"), static_cast<CZOVObject*>(game->GetLittleLerperCtrl()));
              EXPECT_EQ(Named("GlobalGlueCtrl"), static_cast<CZOVObject*>(game->GetGlobalGlueCtrl()));
+         }},
+        {300,
+         [&] {
+             auto* mover = dynamic_cast<CSimpleMoveCtrl*>(Object("_SimpleMover"));
+             ASSERT_NE(mover, nullptr);
+             EXPECT_EQ(mover, game->GetSimpleMoveCtrl());
+             EXPECT_EQ(mover->GetActivationCount(), 1u);
+             EXPECT_FALSE(mover->IsVolatile());
+             EXPECT_TRUE(game->GetFrameControllerTask().HoldsActive(mover));
          }},
         {304, [&] { EXPECT_EQ(Object("_HiddenObjectMgr"), nullptr); }},
         {305,
@@ -993,7 +1019,8 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
           "INFO:  Initializing the free-move controller...", "INFO:  Initializing the glue controller...",
           "INFO:  Initializing the animation controller...", "INFO:  Scheduling Mission Mgr task...",
           "INFO:  Initializing the UI controller task...", "INFO:  Initializing little lerper ...",
-          "INFO:  Initializing global glue controller...", "INFO:  Initializing hidden object manager...",
+          "INFO:  Initializing global glue controller...", "INFO:  Initializing simple-move controller...",
+          "INFO:  Initializing hidden object manager...",
           "INFO:  Initializing shield controller ...", "INFO:  Initializing effect controller ...",
           "INFO:  Initializing the explosion system...", "INFO:  Creating origin ...", "INFO:  Resetting and pausing the game clock...",
           "INFO:  Running autoexec script...", "successfully executed script file \"autoexec.con\"",
