@@ -188,6 +188,10 @@ void CExplosionCtrl::ReadLaunch(CGameObject* from, SLaunch& launch)
     launch.fLifetime = GetFloatProperty(*from, kDebrisLifetime, mfDebrisLifetime);
     launch.fFadeDelay = GetFloatProperty(*from, kDebrisFadeDelay, mfDebrisFadeDelay);
     launch.fFadeTime = GetFloatProperty(*from, kDebrisFadeTime, mfDebrisFadeTime);
+    // A throw or a spin that is no finite number would carry the piece
+    // nowhere: it gets none.
+    if (!std::isfinite(launch.fSpeed)) launch.fSpeed = 0.0f;
+    if (!std::isfinite(launch.fRotation)) launch.fRotation = 0.0f;
 }
 
 void CExplosionCtrl::SetExplosionDebris(const std::string& className, const CVector3& position)
@@ -379,6 +383,10 @@ int32_t CExplosionCtrl::Update(float, float gameMs)
                 const float f = Ramp(t, record.scaleStart[axis], record.scaleEnd[axis]);
                 scale[axis] = record.scaleFrom[axis] + (record.scaleTo[axis] - record.scaleFrom[axis]) * f;
             }
+            // Data that gives no finite scale shrinks the model to nothing, as
+            // an explosion's growth does.
+            if (!std::isfinite(scale[0]) || !std::isfinite(scale[1]) || !std::isfinite(scale[2]))
+                scale[0] = scale[1] = scale[2] = 0.0f;
             model->SetScale(CVector3::FromArray(scale), true);
             const float g = Ramp(t, record.fFadeStart, record.fFadeEnd);
             model->SetTransparency(ClampOpacity(record.fAlphaFrom + (record.fAlphaTo - record.fAlphaFrom) * g), 1,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "actorctrl/ExplosionCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
@@ -142,7 +143,8 @@ CExplosion* CExplosionManager::CreateExplosion(CGameObject* object, const CVecto
     const float x = direction.x, y = direction.y, z = direction.z;
     if (FastAcos(z) > 0.01f) {
         CVector3 rowX(y * y - z * x, z * z - x * y, x * x - y * z);
-        if (rowX.Length() > 1e-6f) {
+        const float length = rowX.Length();
+        if (std::isfinite(length) && length > 1e-6f) {
             rowX.Normalize();
             const CVector3 rowY(y * rowX.z - z * rowX.y, z * rowX.x - x * rowX.z, x * rowX.y - y * rowX.x);
             CMatrix3 rotation;

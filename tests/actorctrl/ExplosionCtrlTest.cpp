@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -166,6 +167,7 @@ TEST_F(ExplosionCtrlTest, ModelDataOutsideItsRangeOrOfTheWrongCountIsReported)
         {"opacity above the range", "explosionfade", "0, 1, 400, 400", nullptr, 1, 255},
         {"opacity below the range", "explosionfade", "0, 1, -50, -50", nullptr, 1, 0},
         {"a fade of no number", "explosionfade", "0, 0, 0, 1e39", nullptr, 1, 255},
+        {"a scale of no number shrinks it to nothing", "explosionscalex", "0, 0, 1e39, 1e39", nullptr, 1, 51},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -178,6 +180,7 @@ TEST_F(ExplosionCtrlTest, ModelDataOutsideItsRangeOrOfTheWrongCountIsReported)
         ASSERT_NE(model, nullptr);
         controller->Update(16.0f, 200.0f);
         EXPECT_EQ(model->GetOpacity(), c.opacity);
+        for (int axis = 0; axis < 3; ++axis) EXPECT_TRUE(std::isfinite(model->GetNode()->GetLocalScale()[axis]));
         db->DestroyObjectsOfClass(CTestModelActor::kClassID, true);
         controller->Update(16.0f, 16.0f);
         EXPECT_TRUE(controller->GetModels().empty());
@@ -323,10 +326,13 @@ TEST_F(ExplosionCtrlTest, DetachedPartsFlyUnlessTheyAreToStay)
     mast->SetProperty("detach", CValue(true));
     mast->SetProperty("nomoveafterexplosion", CValue(true));
     ship->SetProperty("debrislifetime", CValue(9.0f));
+    // A throw of no number throws nothing.
+    ship->SetProperty("debrisspeed", CValue(std::nanf("")));
     Kill(ship);
     const CSimpleMoveCtrl::MoveRecord* record = mover->FindMoveRecord(wing);
     ASSERT_NE(record, nullptr);
     EXPECT_FLOAT_EQ(record->lifetime, 9.0f);
+    EXPECT_EQ(wing->GetVelocity(), CVector3(0, 0, 0));
     EXPECT_EQ(mover->FindMoveRecord(mast), nullptr);
     EXPECT_EQ(mast->GetParent(), nullptr);
 }
