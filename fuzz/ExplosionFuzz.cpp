@@ -171,7 +171,7 @@ void SetClassDefault(uint32_t classID, const char* key, const CValue& value)
 
 void ClearClassDefaults()
 {
-    for (uint32_t classID : {CTestExplosion::kClassID, CTestModelActor::kClassID, CTestDebrisActor::kClassID})
+    for (uint32_t classID : {CTestModelActor::kClassID, CTestDebrisActor::kClassID})
         if (auto* record = dynamic_cast<CGameObjectClass*>(GetClassManager()->FindFactory(classID)))
             record->RemoveAllProperties();
 }
@@ -214,10 +214,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     CDestructible* target = MakeTarget(db, *engine);
     std::vector<uint32_t> parts;  // Net IDs of the target's tree
+    uint32_t lastExplosion = 0;
     CActor attacker;
     while (!in.Done() && target) {
         switch (in.Byte() % 9) {
-        case 0: SetClassDefault(CTestExplosion::kClassID, in.Pick(kExplosionKeys), in.Value()); break;
+        case 0:
+            // The explosion made last, while it lives.
+            if (auto* explosion = dynamic_cast<CExplosion*>(db->FindObjectByNetID(lastExplosion))) {
+                const char* key = in.Pick(kExplosionKeys);
+                explosion->SetProperty(key, in.Value());
+            }
+            break;
         case 1: {
             const uint32_t classID = (in.Byte() & 1) ? CTestModelActor::kClassID : CTestDebrisActor::kClassID;
             SetClassDefault(classID, in.Pick(kModelKeys), in.Value());
@@ -274,10 +281,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             break;
         }
-        case 6:
-            explosions->CreateExplosion(target, CVector3(0, static_cast<int8_t>(in.Byte()), 0), in.Vector(),
-                                        "CTestExplosion", in.Byte() % EXPLOSION_KIND_COUNT);
+        case 6: {
+            const CVector3 point(0, static_cast<int8_t>(in.Byte()), 0);
+            const CVector3 direction = in.Vector();
+            if (CExplosion* explosion = explosions->CreateExplosion(target, point, direction, "CTestExplosion",
+                                                                    in.Byte() % EXPLOSION_KIND_COUNT))
+                lastExplosion = explosion->GetNetID();
             break;
+        }
         default:
             controller->SetKindLimit(in.Byte() % EXPLOSION_KIND_COUNT, in.Byte() % 4);
             break;
