@@ -216,7 +216,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint32_t> parts;  // Net IDs of the target's tree
     uint32_t lastExplosion = 0;
     CActor attacker;
-    while (!in.Done() && target) {
+    uint32_t targetID = target ? target->GetNetID() : 0;
+    while (!in.Done()) {
+        // Scripts may have had the target destroyed (a simple mover's
+        // lifetime, a jump): a fresh one stands in.
+        target = dynamic_cast<CDestructible*>(db->FindObjectByNetID(targetID));
+        if (!target) {
+            parts.clear();
+            db->DestroyObjectByName("target");
+            target = MakeTarget(db, *engine);
+            if (!target) break;
+            targetID = target->GetNetID();
+        }
         switch (in.Byte() % 9) {
         case 0:
             // The explosion made last, while it lives.
@@ -257,9 +268,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // A killed target goes at the next frame: a fresh one stands in.
             if (target->GetHullHitPoints() <= 0.0f) {
                 controller->Update(16.0f, 0.0f);
-                db->DestroyObjectByName("target");
-                parts.clear();
-                target = MakeTarget(db, *engine);
+                db->DestroyObjectByNetID(targetID);
             }
             break;
         }
