@@ -109,23 +109,36 @@ struct SReader {
         if (pick < 16) return kOdd[pick % 6];
         return static_cast<float>(static_cast<int16_t>(Word() & 0xFFFF)) / 64.0f;
     }
-    // A finite place or direction.
+    // A time, or one that is no number; never so small that a speed
+    // worked out from it overflows.
+    float Time()
+    {
+        static const float kNone[] = {std::nanf(""), INFINITY, -INFINITY, -0.0f};
+        const uint8_t pick = Byte();
+        if (pick < 16) return kNone[pick % 4];
+        return static_cast<float>(static_cast<int16_t>(Word() & 0xFFFF)) / 64.0f;
+    }
+    // A finite place or direction. Every read is sequenced: the input means
+    // the same to every compiler.
     CVector3 Vector()
     {
-        auto coordinate = [this] { return static_cast<float>(static_cast<int16_t>(Word() & 0xFFFF)) / 64.0f; };
-        return CVector3(coordinate(), coordinate(), coordinate());
+        const float x = static_cast<float>(static_cast<int16_t>(Word() & 0xFFFF)) / 64.0f;
+        const float y = static_cast<float>(static_cast<int16_t>(Word() & 0xFFFF)) / 64.0f;
+        const float z = static_cast<float>(static_cast<int16_t>(Word() & 0xFFFF)) / 64.0f;
+        return CVector3(x, y, z);
     }
-    // A script method's arguments: actor names first, then numbers.
-    CValueList Arguments()
+    // A script method's arguments: actor names first, then numbers; the
+    // third may be a time that is no number.
+    CValueList Arguments(bool withTime)
     {
         CValueList args;
         const uint8_t count = Byte() % 14;
         const uint8_t names = Byte() % 3;
         for (uint8_t i = 0; i < count; ++i) {
-            // A time (the third argument of "AddActorWithDest") may be no
-            // number at all; rates and accelerations stay finite.
+            // Only "AddActorWithDest" takes a time there; rates and
+            // accelerations stay finite.
             if (i < names) args.Add(CValue(std::string(Pick(kActorNames))));
-            else if (i == 2) args.Add(CValue(Number()));
+            else if (i == 2 && withTime) args.Add(CValue(Time()));
             else args.Add(CValue(static_cast<float>(static_cast<int8_t>(Byte()))));
         }
         return args;
@@ -238,7 +251,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case 1: {
             const uint32_t classID = (in.Byte() & 1) ? CTestModelActor::kClassID : CTestDebrisActor::kClassID;
-            SetClassDefault(classID, in.Pick(kModelKeys), in.Value());
+            const char* key = in.Pick(kModelKeys);
+            SetClassDefault(classID, key, in.Value());
             break;
         }
         case 2: {
@@ -264,7 +278,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         case 4: {
             const float amount = in.Number();
-            target->TakeDamage(in.Vector(), kDamageDirect, &attacker, nullptr, in.Vector(), amount);
+            const CVector3 point = in.Vector();
+            const CVector3 direction = in.Vector();
+            target->TakeDamage(point, kDamageDirect, &attacker, nullptr, direction, amount);
             // A killed target goes at the next frame: a fresh one stands in.
             if (target->GetHullHitPoints() <= 0.0f) {
                 controller->Update(16.0f, 0.0f);
@@ -280,8 +296,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 7: {
-            const CValueList args = in.Arguments();
-            switch (in.Byte() % 5) {
+            const uint8_t method = in.Byte() % 5;
+            const CValueList args = in.Arguments(method == 1);
+            switch (method) {
             case 0: mover->AddActor(args); break;
             case 1: mover->AddActorWithDest(args); break;
             case 2: mover->RemoveActor(args); break;
@@ -298,9 +315,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 lastExplosion = explosion->GetNetID();
             break;
         }
-        default:
-            controller->SetKindLimit(in.Byte() % EXPLOSION_KIND_COUNT, in.Byte() % 4);
+        default: {
+            const uint8_t kind = in.Byte() % EXPLOSION_KIND_COUNT;
+            controller->SetKindLimit(kind, in.Byte() % 4);
             break;
+        }
         }
         CheckActors(db);
     }
