@@ -3,6 +3,7 @@
 // the data-graph generator, then the hidden-object manager.
 #include "actorctrl/ActiveObjectCtrl.h"
 #include "actorctrl/DataGraph2D.h"
+#include "actorctrl/ExplosionCtrl.h"
 #include "actorctrl/ForceFeedbackCtrl.h"
 #include "actorctrl/GlobalGlueCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
@@ -19,9 +20,14 @@
 
 CStaticNameSet CShieldRechargeCtrl::msBuiltinNames;
 CStaticNameSet CShieldCtrl::msBuiltinNames;
+CStaticNameSet CExplosionCtrl::msBuiltinNames;
 
 void EnlistActorCtrlClasses()
 {
+    static CStdGameObjectClass<CExplosionCtrl, CExplosionCtrl::kClassID, CController> explosionCtrlClass(
+        "CExplosionCtrl", "CController");
+    static CGameObjectClassLink explosionCtrlLink(CController::kClassID, CExplosionCtrl::kClassID);
+    static CFactoryCategoryTag explosionCtrlTag(explosionCtrlClass, "GOBClass");
     static CStdGameObjectClass<CSimpleMoveCtrl, CSimpleMoveCtrl::kClassID, CController> simpleMoveClass(
         "CSimpleMoveCtrl", "CController");
     static CGameObjectClassLink simpleMoveLink(CController::kClassID, CSimpleMoveCtrl::kClassID);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "actorctrl/ActiveObjectCtrl.h"
+#include "actorctrl/ExplosionCtrl.h"
 #include "actorctrl/GlobalGlueCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
 #include "actorctrl/LightManager.h"
@@ -46,6 +47,8 @@
 #include "script/ScriptEngine.h"
 #include "weapons/ActiveObject.h"
 #include "weapons/Destructible.h"
+#include "weapons/Explosion.h"
+#include "weapons/ExplosionManager.h"
 #include "weapons/LittleLerper.h"
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/Weapon.h"
@@ -150,6 +153,10 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpAnimationCtrl, kSource);
     mpSimpleMoveCtrl = new (std::nothrow) CSimpleMoveCtrl();  // 12
     ZOV_ASSERT(NULL != mpSimpleMoveCtrl, kSource);
+    mpExplosionMgr = new (std::nothrow) CExplosionManager();  // 13
+    ZOV_ASSERT(NULL != mpExplosionMgr, kSource);
+    mpExplosionCtrl = new (std::nothrow) CExplosionCtrl();  // 14
+    ZOV_ASSERT(NULL != mpExplosionCtrl, kSource);
     mpMRotCtrl = new (std::nothrow) CMouseRotateCtrl(0, 0);  // 15
     ZOV_ASSERT(NULL != mpMRotCtrl, kSource);
     mpMMoveCtrl = new (std::nothrow) CMouseMoveCtrl(0, 0);  // 16
@@ -223,7 +230,9 @@ void CVoskarGame::WireEvents()
     database->AddLifecycleSink(CDestructible::kClassID, mpTargetMgr);
     // 5: crafts join and leave the craft manager's set.
     database->AddLifecycleSink(CCraft::kClassID, mpCraftMgr);
-    // 6: destructibles take their shield effects with them.
+    // 6: destructibles are hooked for their damage, then take their shield
+    // effects with them.
+    database->AddLifecycleSink(CDestructible::kClassID, mpExplosionMgr);
     database->AddLifecycleSink(CDestructible::kClassID, mpShieldCtrl);
     // 7: controllers reach the application through the redirector, which
     // tells them from the direct events by the source.
@@ -234,6 +243,8 @@ void CVoskarGame::WireEvents()
     // 10, 12
     database->AddLifecycleSink(CLittleLerper::kClassID, mpLittleLerperCtrl);
     database->AddLifecycleSink(CActiveObject::kClassID, mpActiveObjectCtrl);
+    // 14: explosions are counted and ticked.
+    database->AddLifecycleSink(CExplosion::kClassID, mpExplosionCtrl);
     // 13: answers 1 while no banner class is registered, which is ignored.
     database->AddLifecycleSink(CBannerManager::kBannerClassID, mpBannerMgr);
     // 15, 16
@@ -241,6 +252,8 @@ void CVoskarGame::WireEvents()
     static_cast<CPlayerChangeSource*>(database)->AddSink(mpHiddenObjectMgr);
     // 17: every game object.
     database->AddLifecycleSinkForAll(this);
+    // 19: impacts on the ground and on world objects.
+    mpCollisionTask->CCollisionEventSource::AddSink(mpExplosionMgr);
     // 21: controller activations.
     mCtrlMgr.CCtrlActivateSource::AddSink(&mPeriodicCtrlTask);
     mCtrlMgr.CCtrlActivateSource::AddSink(&mFrameCtrlTask);
@@ -252,6 +265,9 @@ void CVoskarGame::WireEvents()
     CRenderChangeSource::AddSink(mp3DEngine);
     // 25: panel draws.
     mp3DEngine->AddSink(mpHiddenObjectMgr);
+    // 26: kills.
+    mpExplosionMgr->GetKilledSource().AddSink(mpExplosionCtrl);
+    mpExplosionMgr->GetKilledSource().AddSink(mpTargetMgr);
 }
 
 void CVoskarGame::RegisterAllCommands()
@@ -289,6 +305,7 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
         {"CollisionTask", static_cast<CTask*>(mpCollisionTask)},
         {"Performance", mpPerformance},
         {"FilterMgr", &mFilterMgr},
+        {"ExplosionMgr", static_cast<CZOVObject*>(mpExplosionMgr)},
         {"ShieldCtrl", static_cast<CZOVObject*>(mpShieldCtrl)},
         {"CraftMgr", static_cast<CZOVObject*>(mpCraftMgr)},
         {"_LittleLerperCtrl", static_cast<CZOVObject*>(mpLittleLerperCtrl)},
@@ -499,7 +516,7 @@ void CVoskarGame::Terminate()
     // 24: the names this program has, in the shut-down's order.
     if (CClassManager* manager = GetClassManager()) {
         for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "PageMgr", "GameClock",
-                                 "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ScriptEngine",
+                                 "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ScriptEngine", "ExplosionMgr",
                                  "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr", "HiddenObjectMgr", "_LittleLerperCtrl",
                                  "BannerMgr"})
             manager->UnregisterObject(name);
@@ -541,6 +558,11 @@ CVoskarGame::~CVoskarGame()
     }
 
     // 1: the sinks on sources that outlive this step.
+    if (mpCollisionTask && mpExplosionMgr) mpCollisionTask->CCollisionEventSource::RemoveSink(mpExplosionMgr);  // 2
+    if (mpExplosionMgr) {  // 6
+        if (mpTargetMgr) mpExplosionMgr->GetKilledSource().RemoveSink(mpTargetMgr);
+        if (mpExplosionCtrl) mpExplosionMgr->GetKilledSource().RemoveSink(mpExplosionCtrl);
+    }
     if (mp3DEngine) CRenderChangeSource::RemoveSink(mp3DEngine);  // 3
     if (mpLights) CRenderChangeSource::RemoveSink(mpLights);  // Terminate's 11, when it did not run
     mCtrlMgr.CCtrlActivateSource::RemoveSink(&mPeriodicCtrlTask);  // 5
@@ -560,6 +582,8 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpFreeMoveCtrl);   // 9
     DeleteOwned(mpGlueCtrl);       // 10
     DeleteOwned(mpProjectileCtrl); // 11
+    DeleteOwned(mpExplosionCtrl);  // 12
+    DeleteOwned(mpExplosionMgr);   // 13
     DeleteOwned(mpLittleLerperCtrl);  // 15
     DeleteOwned(mpGlobalGlueCtrl);    // 17
     DeleteOwned(mpTemplMgr);       // 21

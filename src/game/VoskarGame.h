@@ -47,6 +47,8 @@ class CCollisionTask;
 class CCommandLine;
 class CConfiguration;
 class CEffectCtrl;
+class CExplosionCtrl;
+class CExplosionManager;
 class CShieldCtrl;
 class CFreeMoveCtrl;
 class CControllerMapper;
@@ -126,6 +128,9 @@ public:
     uint32_t GetInitPulses() const { return mInitPulses; }
     // Stage 130: the metabase's start-up (native classes, "Common.pak").
     int32_t InitMetabase();
+    // The per-kind explosion limits of the "Limits" section; a kind
+    // without a key keeps its limit.
+    void ReadExplosionLimits();
     // The text of the line that stopped the last script, empty when none.
     std::string GetLastScriptErrorLine() const;
 
@@ -305,6 +310,8 @@ private:
     CGlueCtrl* mpGlueCtrl = nullptr;
     CProjectileCtrl* mpProjectileCtrl = nullptr;
     CShieldCtrl* mpShieldCtrl = nullptr;
+    CExplosionManager* mpExplosionMgr = nullptr;
+    CExplosionCtrl* mpExplosionCtrl = nullptr;
     CAnimationCtrl* mpAnimationCtrl = nullptr;
     CSimpleMoveCtrl* mpSimpleMoveCtrl = nullptr;
     CEffectCtrl* mpEffectCtrl = nullptr;
@@ -386,6 +393,19 @@ private:
 
     uint8_t mbReturnToCodeWheel = 0;
     uint8_t mbReturnToOptions = 0;
+    // --- Explosion and shake commands (commands/ExplosionCommands.cpp) ---
+public:
+    int32_t Shake(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t AddChainShake(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t RemoveChainShake(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ExplosionsOff(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ExplosionsOn(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ToggleExplosions(CValueList& args, std::string& errorText, int32_t& errorArgument);
+
+private:
+    // Both chain-shake commands: the two actors by name, or the error.
+    int32_t ChangeChainShake(CValueList& args, bool add);
+
     // --- Mission-manager commands (commands/MissionCommands.cpp) ---
 public:
     int32_t SetLevelOfDifficulty(CValueList& args, std::string& errorText, int32_t& errorArgument);
@@ -593,6 +613,8 @@ public:
     CGlueCtrl* GetGlueCtrl() const { return mpGlueCtrl; }
     CProjectileCtrl* GetProjectileCtrl() const { return mpProjectileCtrl; }
     CShieldCtrl* GetShieldCtrl() const { return mpShieldCtrl; }
+    CExplosionManager* GetExplosionManager() const { return mpExplosionMgr; }
+    CExplosionCtrl* GetExplosionCtrl() const { return mpExplosionCtrl; }
 
 private:
     // The actor of that name in the game-object database; logs the

@@ -174,6 +174,7 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO:  Initializing shield controller ...",
                             "INFO:  Initializing effect controller ...",
                             "INFO:  Initializing the projectile controller...",
+                            "INFO:  Initializing the explosion system...",
                             "INFO:  Creating origin ...",
                             "INFO:  Resetting and pausing the game clock...",
                             "INFO:  Running autoexec script...",

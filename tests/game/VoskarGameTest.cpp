@@ -61,6 +61,7 @@
 #include "support/PackHostFixture.h"
 #include "support/RecordingRenderer.h"
 #include "support/VirtualInput.h"
+#include "weapons/ExplosionManager.h"
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/Weapon.h"
 
@@ -229,6 +230,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"CollisionTask", static_cast<CTask*>(game->GetCollisionTask())},
         {"Performance", Named("Performance")},
         {"FilterMgr", Named("FilterMgr")},
+        {"ExplosionMgr", static_cast<CZOVObject*>(game->GetExplosionManager())},
         {"ShieldCtrl", static_cast<CZOVObject*>(game->GetShieldCtrl())},
         {"CraftMgr", static_cast<CZOVObject*>(game->GetCraftManager())},
         {"_LittleLerperCtrl", static_cast<CZOVObject*>(game->GetLittleLerperCtrl())},
@@ -1038,7 +1040,7 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
           "INFO:  Initializing global glue controller...", "INFO:  Initializing simple-move controller...",
           "INFO:  Initializing hidden object manager...",
           "INFO:  Initializing shield controller ...", "INFO:  Initializing effect controller ...",
-          "INFO:  Creating origin ...", "INFO:  Resetting and pausing the game clock...",
+          "INFO:  Initializing the explosion system...", "INFO:  Creating origin ...", "INFO:  Resetting and pausing the game clock...",
           "INFO:  Running autoexec script...", "successfully executed script file \"autoexec.con\"",
           "INFO:  Shutting down the game initialization task..."}) {
         const size_t found = log.find(line, at);
