@@ -11,7 +11,6 @@
 #include "god/AbsGameObjectDB.h"
 #include "motion/FlightModel.h"
 #include "weapons/Explosion.h"
-#include "weapons/WeaponsGroup.h"
 
 namespace {
 

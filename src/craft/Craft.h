@@ -22,7 +22,6 @@
 #include "weapons/WeaponsHost.h"
 
 class CCollisionStrategy;
-class CEmitter;
 class CFactory;
 class CFlightModel;
 

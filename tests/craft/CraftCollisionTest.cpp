@@ -13,6 +13,9 @@
 #include "collision/MeshCollisionShape.h"
 #include "collision/ScriptCollisionStrategy.h"
 #include "core/ClassManager.h"
+#include "core/ValueList.h"
+#include "script/ScriptEngine.h"
+#include "support/CaptureStdout.h"
 #include "craft/Craft.h"
 #include "support/CraftFixture.h"
 
@@ -511,6 +514,63 @@ TEST_F(CraftCollisionTest, OnlyAStrategyTheCraftMadeIsDestroyedWithIt)
     Destroy(craft);
     EXPECT_EQ(CTestStrategy::sLive, 1);
     delete foreign;
+}
+
+// A script strategy installed by "collisionstrategy" decides the contacts
+// with crafts: the console runs "<procedure> <holder>,<other>" and its
+// "stratcontinue" keeps the craft from bouncing.
+class CraftScriptStrategyTest : public CraftContactTest {
+protected:
+    void SetUp() override
+    {
+        CraftContactTest::SetUp();
+        script = std::make_unique<CScriptEngine>();
+        GetClassManager()->RegisterObject("ScriptEngine", script.get());
+        ASSERT_EQ(script->RegisterCommand("onbump", "", this, &CraftScriptStrategyTest::OnBump), 0);
+    }
+    void TearDown() override
+    {
+        CraftContactTest::TearDown();
+        GetClassManager()->UnregisterObject("ScriptEngine");
+        CaptureStdout quiet;
+        script.reset();
+    }
+    static int32_t OnBump(void* owner, CValueList& arguments, std::string&, int32_t&)
+    {
+        auto* self = static_cast<CraftScriptStrategyTest*>(owner);
+        std::string line;
+        for (uint32_t i = 0; i < arguments.GetCount(); ++i) line += (i ? "," : "") + arguments.GetAt(i).ToString();
+        self->ran.push_back(line);
+        self->script->SetGlobalVar("stratcontinue", CValue(0));
+        self->script->SetGlobalVar("stratnotify", CValue(1));
+        return 0;
+    }
+    std::unique_ptr<CScriptEngine> script;
+    std::vector<std::string> ran;
+};
+
+TEST_F(CraftScriptStrategyTest, ItDecidesContactsWithMappedClassesAndLeavesTheGroundToTheCraft)
+{
+    BeforeAdding([](CCraft& craft) {
+        if (craft.GetName() != "first") return;
+        craft.SetProperty("collisionstrategy", CValue("CScriptCollisionStrategy"));
+        ASSERT_NE(craft.GetCollisionStrategy(), nullptr);
+        craft.GetCollisionStrategy()->ReadProperties("CCraft", CValue("onbump"));
+    });
+    auto [first, second] = Meet(50.0f);
+    ASSERT_FALSE(ran.empty());
+    EXPECT_EQ(ran[0], "first,second");
+    EXPECT_EQ(first->GetVelocity(), CVector3(50, 0, 0));  // not bounced: the script said stop
+    CValue left;
+    EXPECT_NE(script->GetGlobalVar("stratcontinue", left), 0);  // read and deleted
+
+    // The ground is not the strategy's: the craft bounces off it.
+    Destroy(second);
+    ran.clear();
+    log.events.clear();
+    Dive(first, 50.0f, 22.5f);
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(log.events.size(), 1u);
 }
 
 }  // namespace
