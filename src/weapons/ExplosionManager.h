@@ -79,8 +79,8 @@ public:
     // --- Explosions and effects ---
     // An impact asked for by a weapon or a projectile: the explosion, then
     // the item. 0 when an explosion was made, else 1.
-    int32_t PlayImpact(CGameObject* object, const CVector3& point, const CVector3& direction,
-                       const std::string& className, const std::string& item, uint8_t kind);
+    virtual int32_t PlayImpact(CGameObject* object, const CVector3& point, const CVector3& direction,
+                               const std::string& className, const std::string& item, uint8_t kind);
     // An explosion of the class for the object, named after it, placed at
     // the point and facing the direction; none when explosions are off, the
     // point is in no view or the class makes no explosion.

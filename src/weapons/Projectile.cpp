@@ -85,18 +85,23 @@ bool CProjectile::IntersectSegment(CCollisionRecord* own, CCollisionRecord* othe
                                    CVector3& contact)
 {
     if (!CollisionSpheresOverlap(own, other)) return false;
+    CVector3 point;
+    if (!SweptSegmentHits(own, other, mHitRadius, point)) return false;
+    contact = point;
+    entry = 0.0f;
+    exit = 0.0f;
+    return true;
+}
+
+bool CProjectile::SweptSegmentHits(CCollisionRecord* own, CCollisionRecord* other, float radius, CVector3& point)
+{
     if (CCollisionCounters* counters = GetCollisionCounters()) ++counters->laserVsActorChecks;
     CSGNode* node = GetNode();
     CVector3 direction = NodePosition(node) - own->GetStoredPosition();
     if (direction.LengthSquared() != 0.0f) direction.Normalize();
     const CVector3 centre = node ? node->GetBoundingSphere().GetCentre() : CVector3();
     const CVector3 tip = centre + direction * GetBoundingRadius();
-    CVector3 point;
-    if (!CollisionRecordHitBySegment(other, own->GetPreviousCentre(), tip, point, mHitRadius)) return false;
-    contact = point;
-    entry = 0.0f;
-    exit = 0.0f;
-    return true;
+    return CollisionRecordHitBySegment(other, own->GetPreviousCentre(), tip, point, radius);
 }
 
 bool CProjectile::IntersectMesh(CCollisionRecord* own, CMeshCollisionShape* shape, float& distance,

@@ -93,6 +93,10 @@ protected:
     // Keeps the name normalised (for classes that build their node
     // themselves).
     void SetModelName(const std::string& name);
+    // The segment this frame swept (from the record's previous centre to
+    // the tip of the bound along the motion), widened by the radius, against
+    // the other record; counts as one laser-versus-actor check.
+    bool SweptSegmentHits(CCollisionRecord* own, CCollisionRecord* other, float radius, CVector3& point);
 
 private:
     friend class CProjectileCtrl;

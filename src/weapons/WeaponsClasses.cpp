@@ -1,7 +1,7 @@
 // The weapons folder's registration objects (see ClassRegistration.h): the
 // emitter of the craft unit, then the projectile base (a name in the
 // database's class registry, with its set of property names; no class
-// record makes one), the destructible, the projectile controller, the
+// record makes one), the laser and the flak laser, the destructible, the projectile controller, the
 // active object (a name only) and the letterbox, the banner, the shields
 // (their abstract base a name only), the star sphere, the little lerper and
 // the explosion (its objects are those of script classes bound to it; the
@@ -16,6 +16,7 @@
 #include "weapons/Destructible.h"
 #include "weapons/Emitter.h"
 #include "weapons/Explosion.h"
+#include "weapons/Laser.h"
 #include "weapons/Letterbox.h"
 #include "weapons/LittleLerper.h"
 #include "weapons/Projectile.h"
@@ -30,6 +31,8 @@ CStaticNameSet CShield::msBuiltinNames;
 CStaticNameSet CStarSphere::msBuiltinNames;
 CStaticNameSet CLittleLerper::msBuiltinNames;
 CStaticNameSet CExplosion::msBuiltinNames;
+CStaticNameSet CLaser::msBuiltinNames;
+CStaticNameSet CFlakLaser::msBuiltinNames;
 
 void EnlistWeaponsClasses()
 {
@@ -38,6 +41,13 @@ void EnlistWeaponsClasses()
     static CFactoryCategoryTag emitterTag(emitterClass, "GOBClass");
 
     static CGameObjectClassLink projectileLink(CActor::kClassID, CProjectile::kClassID, "CProjectile");
+
+    static CStdGameObjectClass<CLaser, CLaser::kClassID, CProjectile> laserClass("CLaser", "CProjectile");
+    static CGameObjectClassLink laserLink(CProjectile::kClassID, CLaser::kClassID, "CLaser");
+    static CFactoryCategoryTag laserTag(laserClass, "GOBClass");
+    static CStdGameObjectClass<CFlakLaser, CFlakLaser::kClassID, CLaser> flakLaserClass("CFlakLaser", "CLaser");
+    static CGameObjectClassLink flakLaserLink(CLaser::kClassID, CFlakLaser::kClassID, "CFlakLaser");
+    static CFactoryCategoryTag flakLaserTag(flakLaserClass, "GOBClass");
 
     static CStdGameObjectClass<CDestructible, CDestructible::kClassID, CActor> destructibleClass("CDestructible",
                                                                                                "CActor");
