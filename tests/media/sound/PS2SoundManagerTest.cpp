@@ -23,18 +23,20 @@
 #include "platform/sound/SoundRegisters.h"
 #include "soundtool/SoundFiles.h"
 #include "support/CaptureStdout.h"
+#include "support/IopJob.h"
 #include "support/RecordingAudioServer.h"
 #include "support/SoundClock.h"
 #include "support/SourceTree.h"
 
 namespace {
 
-// A one-shot mono VAG of four blocks.
-std::vector<uint8_t> OneShot()
+// A silent one-shot mono VAG of n blocks of 16 bytes (28 samples each).
+std::vector<uint8_t> OneShot(uint32_t blocks = 4)
 {
-    std::vector<uint8_t> image = soundtool::MakeVagHeader(64, 24000, "T");
-    image.resize(48 + 64, 0);
-    image[48 + 64 - 16 + 1] = 7;
+    const uint32_t size = blocks * 16;
+    std::vector<uint8_t> image = soundtool::MakeVagHeader(size, 24000, "T");
+    image.resize(48 + size, 0);
+    image[48 + size - 16 + 1] = 7;
     return image;
 }
 
@@ -275,6 +277,57 @@ TEST_F(PS2SoundManagerTest, HoldsAReferenceToAPlayedSoundUntilItsSampleIsGone)
     EXPECT_EQ(log.Count(beep, kSoundEventStopped), 1);
     EXPECT_FALSE(manager->IsSoundResident("tone"));
     EXPECT_FALSE(manager->IsSoundResident("beep"));
+}
+
+// The manager over the real module: a one-shot sample ends by itself, and
+// the serve of the next frame's task reports it.
+TEST(PS2SoundManagerOverModule, AOneShotEndsByItselfAndItsEventComesFromTheNextExecute)
+{
+    EnlistPlatformSoundClasses();
+    EnlistIopAudioClasses();
+    UseSteppedSoundClock();
+    SetDiscRoot(SourceDir() / "data/disc");
+    audioclient::UnbindAudioServer();
+    ZOVAL_sound_test(0);
+    ASSERT_GT(sceSifLoadModule("cdrom0:\\ZOVRNM\\SYS\\LIBSD.IRX;1", 0, nullptr), 0);
+    ASSERT_GT(sceSifLoadModule("cdrom0:\\ZOVRNM\\SYS\\SDRDRV.IRX;1", 0, nullptr), 0);
+    ASSERT_GT(sceSifLoadModule("cdrom0:\\ZOVRNM\\SYS\\ZOVAUDIO.IRX;1", 0, nullptr), 0);
+    {
+        CSoundClockRunner clock;
+        ASSERT_EQ(ZOVAL_init(), 0);
+    }
+    {
+        // About 400 ms of sound: it cannot end while the first frame is served.
+        const std::vector<uint8_t> image = OneShot(350);
+        EventLog events;
+        CPS2SoundManager manager;
+        ASSERT_EQ(manager.Initialize(0), 0);
+        manager.AddSink(&events);
+        int32_t playId = 0;
+        {
+            CSoundClockRunner clock;
+            ASSERT_EQ(ZOVAL_set_sample_file(0, image.data(), image.size(), 5, "blip", 1, nullptr, 0, 0, 1.0f, 0.0f,
+                                            1.0f),
+                      1);
+            ASSERT_EQ(manager.PlaySampleByName("blip", playId, 1, 1, 1.0f, 0.0f), 0);
+            ASSERT_EQ(manager.Execute(16.0f, 16.0f), 0);
+        }
+        EXPECT_EQ(events.Count(playId, kSoundEventStopped), 0);
+        StepSound(600);
+        {
+            CSoundClockRunner clock;
+            ASSERT_EQ(manager.Execute(16.0f, 16.0f), 0);
+            ASSERT_EQ(manager.Execute(16.0f, 16.0f), 0);
+        }
+        EXPECT_EQ(events.Count(playId, kSoundEventStopped), 1);
+        uint8_t status = 0;
+        EXPECT_EQ(manager.GetSampleStatus(playId, status), 1);
+        manager.RemoveSink(&events);
+        CSoundClockRunner clock;
+        manager.Uninitialize();
+    }
+    audioclient::UnbindAudioServer();
+    ResetIopForTests();
 }
 
 }  // namespace
