@@ -3,6 +3,7 @@
 #include "core/ProgramClasses.h"
 #include "media/sound/NullSoundManagers.h"
 #include "media/sound/PS2SoundManager.h"
+#include "media/sound/PS2StreamManager.h"
 #include "media/sound/Sound.h"
 
 void EnlistMediaSoundClasses()
@@ -16,4 +17,6 @@ void EnlistMediaSoundClasses()
         "CNullStreamManager", "CZOVObject");
     static CStdObjectFactory<CPS2SoundManager, CPS2SoundManager::kClassID> ps2SoundManager("CPS2SoundManager",
                                                                                           "CTask");
+    static CStdObjectFactory<CPS2StreamManager, CPS2StreamManager::kClassID> ps2StreamManager("CPS2StreamManager",
+                                                                                             "CZOVObject");
 }
