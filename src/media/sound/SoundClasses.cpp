@@ -2,6 +2,8 @@
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "media/sound/NullSoundManagers.h"
+#include "media/sound/PS2SoundManager.h"
+#include "media/sound/PS2StreamManager.h"
 #include "media/sound/Sound.h"
 
 void EnlistMediaSoundClasses()
@@ -13,4 +15,8 @@ void EnlistMediaSoundClasses()
         "CNull2DSoundManager", "CZOVObject");
     static CStdObjectFactory<CNullStreamManager, CNullStreamManager::kClassID> nullStreamManager(
         "CNullStreamManager", "CZOVObject");
+    static CStdObjectFactory<CPS2SoundManager, CPS2SoundManager::kClassID> ps2SoundManager("CPS2SoundManager",
+                                                                                          "CTask");
+    static CStdObjectFactory<CPS2StreamManager, CPS2StreamManager::kClassID> ps2StreamManager("CPS2StreamManager",
+                                                                                             "CZOVObject");
 }
