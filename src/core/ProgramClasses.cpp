@@ -25,6 +25,7 @@ void EnlistProgramClasses()
     EnlistPowersClasses();
     EnlistWeaponsClasses();
     EnlistParticleScriptClasses();
+    EnlistParticlesClasses();
     EnlistActorCtrlClasses();
     EnlistHudClasses();
     EnlistGameflowClasses();

@@ -22,6 +22,7 @@ void EnlistIopUsbClasses();
 void EnlistMediaSoundClasses();
 void EnlistMotionClasses();
 void EnlistParticleScriptClasses();
+void EnlistParticlesClasses();
 void EnlistPlatformSoundClasses();
 void EnlistPlatformUsbdClasses();
 void EnlistPowersClasses();
