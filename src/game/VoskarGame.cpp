@@ -39,6 +39,8 @@
 #include "motion/GlueCtrl.h"
 #include "motion/MouseMoveCtrl.h"
 #include "motion/MouseRotateCtrl.h"
+#include "particles/ParticleCtrl.h"
+#include "particles/ParticleSystem.h"
 #include "platform/vu0/Vu0Random.h"
 #include "script/ScriptEngine.h"
 #include "weapons/ActiveObject.h"
@@ -155,6 +157,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpGlueCtrl, kSource);
     mpProjectileCtrl = new (std::nothrow) CProjectileCtrl();  // 19
     ZOV_ASSERT(NULL != mpProjectileCtrl, kSource);
+    mpParticleCtrl = new (std::nothrow) CParticleCtrl();  // 20
+    ZOV_ASSERT(NULL != mpParticleCtrl, kSource);
     mpActiveObjectCtrl = new (std::nothrow) CActiveObjectCtrl();  // 22
     ZOV_ASSERT(NULL != mpActiveObjectCtrl, kSource);
     mpShieldCtrl = new (std::nothrow) CShieldCtrl();  // 23
@@ -221,6 +225,8 @@ void CVoskarGame::WireEvents()
         mCtrlLifecycleRedirector.SetTarget(this);
         mCtrlLifecycleRedirector.SetDatabase(database);
     }
+    // 8: particle systems, their derived classes included.
+    database->AddLifecycleSink(CParticleSystem::kClassID, mpParticleCtrl);
     // 10, 12
     database->AddLifecycleSink(CLittleLerper::kClassID, mpLittleLerperCtrl);
     database->AddLifecycleSink(CActiveObject::kClassID, mpActiveObjectCtrl);
@@ -241,6 +247,7 @@ void CVoskarGame::WireEvents()
     CRenderChangeSource::AddSink(mpLights);
     CRenderChangeSource::AddSink(mp3DEngine);
     // 25: panel draws.
+    mp3DEngine->AddSink(mpParticleCtrl);
     mp3DEngine->AddSink(mpHiddenObjectMgr);
 }
 
@@ -537,13 +544,15 @@ CVoskarGame::~CVoskarGame()
     mCtrlMgr.CCtrlActivateSource::RemoveSink(&mUICtrlTask);
     mTaskMgr.CFramePulseEventSource::RemoveSink(this);
     if (mpAnimationCtrl && mpBannerMgr) mpAnimationCtrl->CAnimationSource::RemoveSink(mpBannerMgr);
-    if (mp3DEngine && mpHiddenObjectMgr) mp3DEngine->RemoveSink(mpHiddenObjectMgr);  // 4
+    if (mp3DEngine && mpParticleCtrl) mp3DEngine->RemoveSink(mpParticleCtrl);  // 4
+    if (mp3DEngine && mpHiddenObjectMgr) mp3DEngine->RemoveSink(mpHiddenObjectMgr);
 
     // 2: the owned objects, in order (numbers are the rows).
     DeleteOwned(mpConfig);         // 1
     DeleteOwned(mpEffectCtrl);     // 2
     DeleteOwned(mpShieldCtrl);     // 3
     DeleteOwned(mpActiveObjectCtrl);  // 4
+    DeleteOwned(mpParticleCtrl);   // 6
     DeleteOwned(mpMRotCtrl);       // 7
     DeleteOwned(mpMMoveCtrl);      // 8
     DeleteOwned(mpFreeMoveCtrl);   // 9

@@ -52,6 +52,7 @@ class CControllerMapper;
 class CGlobalGlueCtrl;
 class CGlueCtrl;
 class CProjectileCtrl;
+class CParticleCtrl;
 class CHiddenObjectManager;
 class CLightManager;
 class CLittleLerperCtrl;
@@ -299,6 +300,7 @@ private:
     CFreeMoveCtrl* mpFreeMoveCtrl = nullptr;
     CGlueCtrl* mpGlueCtrl = nullptr;
     CProjectileCtrl* mpProjectileCtrl = nullptr;
+    CParticleCtrl* mpParticleCtrl = nullptr;
     CShieldCtrl* mpShieldCtrl = nullptr;
     CAnimationCtrl* mpAnimationCtrl = nullptr;
     CEffectCtrl* mpEffectCtrl = nullptr;

@@ -8,6 +8,8 @@
 #include "god/Actor.h"
 #include "god/Component.h"
 #include "god/GameObject.h"
+#include "particles/FastParticles.h"
+#include "particles/ScriptedParticle.h"
 #include "script/classes/Metabase.h"
 #include "weapons/Destructible.h"
 #include "weapons/Explosion.h"
@@ -28,6 +30,8 @@ const SNativeClass kNativeClasses[] = {
     {CDestructible::kClassID, "CDestructible"},
     {CComponent::kClassID, "CComponent"},
     {CExplosion::kClassID, "CExplosion"},
+    {CFastParticles::kClassID, "CFastParticles"},
+    {CScriptedParticle::kClassID, "CScriptedParticle"},
     {0, nullptr},
 };
 

@@ -9,6 +9,8 @@
 #include "god/Actor.h"
 #include "god/Component.h"
 #include "god/GameObject.h"
+#include "particles/FastParticles.h"
+#include "particles/ScriptedParticle.h"
 #include "script/classes/StdScriptObject.h"
 #include "weapons/Destructible.h"
 #include "weapons/Explosion.h"
@@ -37,6 +39,8 @@ const SScriptObjectKind kScriptObjectKinds[] = {
     {CDestructible::kClassID, &NewScriptObject<CDestructible>},
     {CComponent::kClassID, &NewScriptObject<CComponent>},
     {CExplosion::kClassID, &NewScriptObject<CExplosion>},
+    {CFastParticles::kClassID, &NewScriptObject<CFastParticles>},
+    {CScriptedParticle::kClassID, &NewScriptObject<CScriptedParticle>},
 };
 
 const SScriptObjectKind* FindKind(uint32_t nativeClassID)
