@@ -1,0 +1,27 @@
+#pragma once
+// A particle system for the controller's tests: Update answers what the
+// test set (false from a given frame on) and counts its calls; PrepareView
+// records each notice's panel and view.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "particles/ParticleSystem.h"
+
+class CRecordingParticleSystem : public CParticleSystem {
+public:
+    bool Update(float frameMs) override
+    {
+        ++updates;
+        lastMs = frameMs;
+        return updates < endAtUpdate;
+    }
+    void PrepareView(const CPanelDrawEvent& event) override { views.emplace_back(event.panel, event.view); }
+    void Rebuild() override { ++rebuilds; }
+
+    uint32_t endAtUpdate = UINT32_MAX;  // Update answers false from this call on
+    uint32_t updates = 0;
+    uint32_t rebuilds = 0;
+    float lastMs = 0.0f;
+    std::vector<std::pair<uint32_t, const CCameraView*>> views;
+};
