@@ -12,8 +12,8 @@ namespace {
 
 using Emitter = ParticleWorld;
 
-// Whole frames of 1/8 s: exact in binary, so ages and clocks land exactly.
-constexpr float kEighth = 125.0f;
+
+
 
 TEST_F(Emitter, DefaultsKeepOneParticleAliveAndReplaceItOneIntervalAfterItDies)
 {

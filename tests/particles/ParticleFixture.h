@@ -22,6 +22,10 @@
 
 using SProperty = std::pair<const char*, CValue>;
 
+// Frames of 1/8 s (in milliseconds): exact in binary, so ages and clocks
+// land exactly.
+inline constexpr float kEighth = 125.0f;
+
 class ParticleWorld : public ParticleScripts {
 protected:
     void SetUp() override
