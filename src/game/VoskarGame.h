@@ -588,6 +588,7 @@ public:
     CFreeMoveCtrl* GetFreeMoveCtrl() const { return mpFreeMoveCtrl; }
     CGlueCtrl* GetGlueCtrl() const { return mpGlueCtrl; }
     CProjectileCtrl* GetProjectileCtrl() const { return mpProjectileCtrl; }
+    CParticleCtrl* GetParticleCtrl() const { return mpParticleCtrl; }
     CShieldCtrl* GetShieldCtrl() const { return mpShieldCtrl; }
 
 private:

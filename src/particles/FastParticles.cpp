@@ -36,6 +36,19 @@ CAbsMesh* FirstMesh(CWorldNode* instance)
     return nodes.empty() ? nullptr : nodes.front()->GetMesh();
 }
 
+// A material of the particles' own with the template's flags and layers:
+// the unlit flag the emitter sets must not reach every other user of the
+// template's material.
+CMaterial* OwnMaterial(const CMaterial* source)
+{
+    if (!source) return nullptr;
+    auto* material = new CMaterial;
+    material->SetFlags(source->GetFlags());
+    for (uint32_t i = 0; i < source->GetNumLayers(); ++i) material->AddLayer(*source->GetLayer(i));
+    material->UpdateRenderSetup();
+    return material;
+}
+
 void ReleaseNode(CModelNode*& node)
 {
     if (node) node->Release();
@@ -204,7 +217,7 @@ void CFastParticles::BuildGeometry()
     CAbsSubMesh& out = *mpSubMesh;
     const CAbsSubMesh& in = *mpTemplateSubMesh;
     out.Reset();
-    out.SetMaterial(in.GetMaterial());
+    out.SetMaterial(OwnMaterial(in.GetMaterial()));
     mbAdditiveMaterial = in.GetMaterial() && in.GetMaterial()->IsAdditive();
     ApplySelfIllumination();
     const uint32_t n = in.GetNumActiveVertices();

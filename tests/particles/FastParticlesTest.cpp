@@ -8,6 +8,8 @@
 #include "engine3d/MeshNode.h"
 #include "engine3d/ModelNode.h"
 #include "geometry/AbsMesh.h"
+#include "geometry/Material.h"
+#include "geometry/Model.h"
 #include "geometry/SubMesh.h"
 #include "support/CountingMemoryHooks.h"
 
@@ -94,6 +96,25 @@ TEST_F(FastParticles, FadeWritesTheAlphaAsTheMaterialBlends)
         for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(p->GetSubMesh()->GetVertexColor(k), c.colour) << c.model << k;
         EXPECT_TRUE(p->GetSubMesh()->HasVertexAlpha()) << c.model;
     }
+}
+
+TEST_F(FastParticles, SelfIlluminationReachesOnlyTheParticlesMaterial)
+{
+    CFastParticles* p = Fast({{"model", CValue("additive.pmdl")}, {"selfilluminating", CValue(true)}});
+    ASSERT_NE(p, nullptr);
+    CMaterial* own = p->GetSubMesh()->GetMaterial();
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own->GetFlags() & kMaterialUnlit, 0u);
+    EXPECT_TRUE(own->IsAdditive());
+    ASSERT_EQ(p->SetProperty("selfilluminating", CValue(false)), 0);
+    EXPECT_EQ(own->GetFlags() & kMaterialUnlit, 0u);
+    // The template keeps its own flags for every other user.
+    CModel* model = Get<CModel>("additive.pmdl");
+    ASSERT_NE(model, nullptr);
+    const CMaterial* shared = model->GetRoot()->GetMesh()->GetSubMesh(0)->GetMaterial();
+    EXPECT_NE(shared, own);
+    ASSERT_EQ(p->SetProperty("selfilluminating", CValue(true)), 0);
+    EXPECT_EQ(shared->GetFlags() & kMaterialUnlit, 0u);
 }
 
 TEST_F(FastParticles, NoFadeTimeLeavesTheTemplateColours)
