@@ -106,7 +106,7 @@ struct SWorld {
         manager->AddResource(MakeQuadTemplate("sprite.pmdl", SQuadTemplate{true, true, true}));
         CAbsGameObjectDB::SetGOD(new CGameObjectDB);
         engine = new CVoskar3DEngine;
-        GetClassManager()->RegisterObject("3DEngine", engine);
+        GetClassManager()->RegisterObject("3DEngine", static_cast<CAbs3DEngine*>(engine));
         engine->AddSink(&ctrl);
     }
     ~SWorld() { std::filesystem::remove_all(root); }
