@@ -85,7 +85,7 @@ struct SWorld {
         std::vector<PackWriterItem> items(2);
         items[0].name = "smoke.pm";
         items[0].data.assign(kModelScript, kModelScript + std::string(kModelScript).size());
-        const std::string system = "model smoke.pm\ncount 500\nmin 500\nmax 500\nfreq 1000\nlife 0\ntimeout 1e30\nprim quads\n";
+        const std::string system = "model smoke.pm\ncount 500\nmin 500\nmax 500\nfreq 1000\nlife 1e30\ntimeout 1e30\nprim quads\n";
         items[1].name = "smoke.ps";
         items[1].data.assign(system.begin(), system.end());
         std::string error;
@@ -147,6 +147,10 @@ void RunFrames(benchmark::State& state, SWorld& world, uint64_t live)
     }
     state.counters["allocs"] = double(gAllocations.load() - before) / double(frames ? frames : 1);
     state.counters["particles"] = double(live);
+    state.counters["systems"] = double(world.ctrl.GetSystems().size());
+    double scripted = 0;
+    for (CParticleSystem* system : world.ctrl.GetSystems()) scripted += system->IsKindOf(CScriptedParticle::kClassID);
+    state.counters["scripted"] = scripted;
 }
 
 void BM_FastParticles(benchmark::State& state)
@@ -164,7 +168,10 @@ void BM_FastAndScriptedParticles(benchmark::State& state)
     for (int i = 0; i < kScripted; ++i) {
         CGOBCreateArgs args("_scripted" + std::to_string(i));
         CGameObject* effect = dynamic_cast<CGameObject*>(GetClassManager()->CreateObjectByName("CScriptedParticle", &args));
-        effect->SetProperty("script", CValue("smoke.ps"));
+        if (effect->SetProperty("script", CValue("smoke.ps")) != 0) {
+            state.SkipWithError("the system script did not load");
+            return;
+        }
     }
     RunFrames(state, world, uint64_t(kEmitters) * kPerEmitter + uint64_t(kScripted) * 500);
     Empty();

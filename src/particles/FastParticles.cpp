@@ -299,28 +299,6 @@ void CFastParticles::ResetParticle(uint32_t index)
     }
 }
 
-void CFastParticles::HideParticle(uint32_t index)
-{
-    const uint32_t n = GetTemplateVertexCount();
-    float* out = mpSubMesh->GetPositions(index * n);
-    for (uint32_t k = 0; k < 3 * n; ++k) out[k] = 0.0f;
-}
-
-void CFastParticles::SetParticleColor(uint32_t index, uint32_t colour)
-{
-    const uint32_t n = GetTemplateVertexCount();
-    uint32_t* out = mpSubMesh->GetColors(index * n);
-    for (uint32_t k = 0; k < n; ++k) out[k] = colour;
-}
-
-void CFastParticles::SetParticleAlpha(uint32_t index, uint32_t alpha)
-{
-    // Additive blending fades by darkening; otherwise by transparency.
-    const uint32_t colour = mbAdditiveMaterial ? 0xFF000000u | (alpha << 16) | (alpha << 8) | alpha
-                                               : (alpha << 24) | (kParticleOpaqueWhite & 0x00FFFFFFu);
-    SetParticleColor(index, colour);
-}
-
 void CFastParticles::WriteCopy(uint32_t index, const CMatrix3& rotation, float scale, const CVector3& offset)
 {
     const uint32_t n = GetTemplateVertexCount();
@@ -344,17 +322,22 @@ bool CFastParticles::UpdateParticles(float t)
         emitter = CVector3::FromArray(GetNodeWorldPosition(GetNode()));
         if (mpWorldHolder) mpWorldHolder->SetLocalPosition(emitter);
     }
-    const bool colours = mpSubMesh->HasVertexColors();
-    const bool fades = mfFadeTime != 0.0f && colours;
+    const bool fades = mfFadeTime != 0.0f && mpSubMesh->HasVertexColors();
+    // The arrays once for the whole pool: particle i owns the n vertices
+    // from i x n.
+    const uint32_t n = GetTemplateVertexCount();
     mpTemplateVertices = mpTemplateSubMesh->GetPositions(0);
-    CMatrix3 rotation;
+    const float* in = mpTemplateVertices;
+    float* positions = mpSubMesh->GetPositions(0);
+    uint32_t* colours = fades ? mpSubMesh->GetColors(0) : nullptr;
     const uint32_t count = static_cast<uint32_t>(mPool.size());
     for (uint32_t i = 0; i < count; ++i) {
         SParticle& p = mPool[i];
         if (!p.alive) continue;
+        float* out = positions + size_t(3) * n * i;
         p.age += t;
         if (mfParticleLifetime != 0.0f && p.age >= mfParticleLifetime) {
-            HideParticle(i);
+            for (uint32_t k = 0; k < 3 * n; ++k) out[k] = 0.0f;  // collapsed to the origin
             p.alive = false;
             --mulLiveCount;
             continue;
@@ -367,13 +350,27 @@ bool CFastParticles::UpdateParticles(float t)
         if (fades) {
             uint32_t alpha = 0;
             FadeAt(p.age, alpha);
-            if (mbUseColors) SetParticleColor(i, ColourAt(p.age, alpha, 0));
-            else SetParticleAlpha(i, alpha);
+            const uint32_t colour = mbUseColors          ? ColourAt(p.age, alpha, 0)
+                                    : mbAdditiveMaterial ? 0xFF000000u | (alpha << 16) | (alpha << 8) | alpha
+                                                         : (alpha << 24) | (kParticleOpaqueWhite & 0x00FFFFFFu);
+            uint32_t* to = colours + size_t(n) * i;
+            for (uint32_t k = 0; k < n; ++k) to[k] = colour;
         }
         if (mbBillboard) continue;
-        SpinAbout(rotation, mfSpinRate * p.age);
-        WriteCopy(i, rotation, p.scale,
-                  CVector3(p.position[0] - emitter.x, p.position[1] - emitter.y, p.position[2] - emitter.z));
+        // The turn about local Y by spin rate x age: rows (c, 0, -s),
+        // (0, 1, 0), (s, 0, c).
+        const float angle = mfSpinRate * p.age;
+        const float c = angle != 0.0f ? FastCos(angle) : 1.0f;
+        const float sn = angle != 0.0f ? FastSin(angle) : 0.0f;
+        const float ox = p.position[0] - emitter.x, oy = p.position[1] - emitter.y, oz = p.position[2] - emitter.z;
+        const float sc = p.scale;
+        const float* v = in;
+        for (uint32_t k = 0; k < n; ++k, v += 3, out += 3) {
+            const float x = sc * v[0], y = sc * v[1], z = sc * v[2];
+            out[0] = c * x + sn * z + ox;
+            out[1] = y + oy;
+            out[2] = c * z - sn * x + oz;
+        }
     }
     if (fades) mpSubMesh->SetVertexAlpha(true);
     return true;

@@ -112,9 +112,6 @@ public:
     uint32_t GetTemplateVertexCount() const;
 
 private:
-    void HideParticle(uint32_t index);
-    void SetParticleColor(uint32_t index, uint32_t colour);
-    void SetParticleAlpha(uint32_t index, uint32_t alpha);
     // Writes the template's vertices, scaled and turned, at the offset.
     void WriteCopy(uint32_t index, const CMatrix3& rotation, float scale, const CVector3& offset);
 

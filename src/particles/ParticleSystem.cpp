@@ -259,30 +259,6 @@ CVector3 CAbsParticles::GravityStep(float seconds)
     return CVector3(g.x * seconds, g.y * seconds, g.z * seconds);
 }
 
-float CAbsParticles::ScaleAt(float age, float scale) const
-{
-    if (mfScaleFactor == 1.0f || mfParticleLifetime == 0.0f || !(age > mfScaleDelay)) return scale;
-    if (!(mfScaleFactor > 0.0f)) return 0.0f;
-    return mfInitialScale * FastExp(mfLogScaleFactor * (age - mfScaleDelay));
-}
-
-bool CAbsParticles::FadeAt(float age, uint32_t& alpha) const
-{
-    if (mfFadeTime == 0.0f) return false;
-    float a = 255.0f;
-    if (mbGenerateFade && mfDuration != 0.0f) a = 255.0f * (1.0f - mfElapsed / mfDuration);
-    if (age > mfFadeDelay) a *= 1.0f - (age - mfFadeDelay) / mfFadeTime;
-    // Negative (or no number at all) is transparent; nothing is more than opaque.
-    alpha = a > 0.0f ? (a < 255.0f ? static_cast<uint32_t>(a) : 255u) : 0u;
-    return true;
-}
-
-uint32_t CAbsParticles::ColourAt(float age, uint32_t alpha, uint32_t own) const
-{
-    const uint32_t colour = mbUseColors ? (age >= mfFadeDelay ? mColor2 : mColor1) : own;
-    return (colour & 0x00FFFFFFu) | (alpha << 24);
-}
-
 void CAbsParticles::SpinAbout(CMatrix3& rotation, float angle)
 {
     CMatrix3::Identity(rotation);

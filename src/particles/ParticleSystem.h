@@ -11,6 +11,7 @@
 
 #include "engine3d/PanelDrawEvent.h"
 #include "geometry/Vector3.h"
+#include "core/Utilities.h"
 #include "god/Actor.h"
 
 class CAbs3DEngine;
@@ -105,12 +106,32 @@ public:
     CVector3 DrawStartPoint();
     // Gravity over the seconds, in the axes particles live in.
     CVector3 GravityStep(float seconds);
-    // The scale of a particle of that age.
-    float ScaleAt(float age, float scale) const;
+    // The scale of a particle of that age (0 once scaling starts when the
+    // factor is 0 or less).
+    float ScaleAt(float age, float scale) const
+    {
+        if (mfScaleFactor == 1.0f || mfParticleLifetime == 0.0f || !(age > mfScaleDelay)) return scale;
+        if (!(mfScaleFactor > 0.0f)) return 0.0f;
+        return mfInitialScale * FastExp(mfLogScaleFactor * (age - mfScaleDelay));
+    }
     // The fade of a particle of that age: false when no colour applies;
-    // else the alpha 0..255 and the colour (with that alpha) it takes.
-    bool FadeAt(float age, uint32_t& alpha) const;
-    uint32_t ColourAt(float age, uint32_t alpha, uint32_t own) const;
+    // else the alpha 0..255 (below 0, or no number at all, is 0).
+    bool FadeAt(float age, uint32_t& alpha) const
+    {
+        if (mfFadeTime == 0.0f) return false;
+        float a = 255.0f;
+        if (mbGenerateFade && mfDuration != 0.0f) a = 255.0f * (1.0f - mfElapsed / mfDuration);
+        if (age > mfFadeDelay) a *= 1.0f - (age - mfFadeDelay) / mfFadeTime;
+        alpha = a > 0.0f ? (a < 255.0f ? static_cast<uint32_t>(a) : 255u) : 0u;
+        return true;
+    }
+    // The colour a particle of that age takes with the alpha: its own, or
+    // colour 1 before the fade delay and colour 2 from it on.
+    uint32_t ColourAt(float age, uint32_t alpha, uint32_t own) const
+    {
+        const uint32_t colour = mbUseColors ? (age >= mfFadeDelay ? mColor2 : mColor1) : own;
+        return (colour & 0x00FFFFFFu) | (alpha << 24);
+    }
     // The orientation about local Y by the angle (identity at 0).
     static void SpinAbout(CMatrix3& rotation, float angle);
 
