@@ -86,14 +86,8 @@ class ParticleScriptClasses : public MetabaseFixture {
 protected:
     void SetUp() override
     {
-        EnlistParticleScriptClasses();
-        EnlistParticlesClasses();
         MetabaseFixture::SetUp();
         db->AddLifecycleSink(CParticleSystem::kClassID, &ctrl);
-    }
-    void TearDown() override
-    {
-        MetabaseFixture::TearDown();
     }
     CParticleCtrl ctrl;
 };

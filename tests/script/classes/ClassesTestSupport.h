@@ -41,6 +41,7 @@ protected:
         EnlistEngine3DClasses();
         EnlistGodClasses();
         EnlistWeaponsClasses();
+        EnlistParticlesClasses();
         RegisterStaticClasses();
         SetStorageMedium(kMediumHost);
         SetHostRoot(host.Path());
