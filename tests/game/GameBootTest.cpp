@@ -14,6 +14,7 @@
 #include "core/ClassManager.h"
 #include "core/TaskManager.h"
 #include "core/ValueList.h"
+#include "engine3d/CameraView.h"
 #include "engine3d/Renderer.h"
 #include "engine3d/Texture.h"
 #include "engine3d/Viewport.h"
@@ -284,6 +285,16 @@ TEST(GameBoot, TheSampleParticleEffectsAreHeldByTheControllerAndRun)
         auto* smoke = dynamic_cast<CScriptedParticle*>(CAbsGameObjectDB::GetGOD()->FindObjectByName("_smoke"));
         auto* boxes = dynamic_cast<CFastParticles*>(CAbsGameObjectDB::GetGOD()->FindObjectByName("_boxes"));
         std::printf("probe: smoke model %s\n", smoke && smoke->GetModel() ? "bound" : "missing");
+        // Both in front of player 1's camera.
+        const CCameraView& view = game.Get3DEngine()->GetViewport(0)->view;
+        for (CActor* effect : {static_cast<CActor*>(smoke), static_cast<CActor*>(boxes)}) {
+            CVector3 at, seen, pixel;
+            if (effect) effect->GetPosition(at);
+            CCameraView::WorldToView(seen, view, at);
+            const bool shown = effect && CCameraView::IsPointVisible(view, at) &&
+                               CCameraView::ProjectToScreen(pixel, view, seen) && CCameraView::IsOnScreen(view, pixel);
+            std::printf("probe: %s in view %s\n", effect ? effect->GetName().c_str() : "none", shown ? "yes" : "no");
+        }
         for (int frame = 0; frame < 12; ++frame) particles->Update(100.0f, 100.0f);
         std::printf("probe: boxes pool %u live %u\n", boxes ? boxes->GetPoolSize() : 0u, boxes ? boxes->GetLiveCount() : 0u);
         std::printf("probe: smoke made %u\n", smoke && smoke->GetModel() ? smoke->GetModel()->GetNextSlot() : 0u);
@@ -292,7 +303,7 @@ TEST(GameBoot, TheSampleParticleEffectsAreHeldByTheControllerAndRun)
     EXPECT_EQ(ErrorLines(run.log), "") << run.log;
     EXPECT_EQ(run.log.find("WARN:"), std::string::npos) << run.log;
     ExpectInOrder(run.log, {"probe: particles _smoke", "probe: particles _boxes", "probe: smoke model bound",
-                            "probe: boxes pool 6 live 2"});
+                            "probe: _smoke in view yes", "probe: _boxes in view yes", "probe: boxes pool 6 live 2"});
     unsigned made = 0;
     const size_t at = run.log.find("probe: smoke made");
     ASSERT_NE(at, std::string::npos) << run.log;
