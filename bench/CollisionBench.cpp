@@ -23,6 +23,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchStatistics.h"
+#include "BenchTerrain.h"
 #include "collision/CollisionCounters.h"
 #include "collision/CollisionRecord.h"
 
@@ -34,56 +35,13 @@
 
 namespace {
 
-constexpr int kTiles = 10;          // per side
-constexpr int kCells = 10;          // per tile side; 2 triangles each
-constexpr float kTileSize = 1000.0f;
+using benchterrain::kTiles;
+using benchterrain::kTileSize;
+using benchterrain::MakeBox;
+using benchterrain::MakeTile;
 constexpr int kMovers = 500;
 constexpr int kQueries = 1024;
 constexpr int kCallers = 64;
-
-float Hill(float x, float y) { return 40.0f * std::sin(x * 0.003f) * std::cos(y * 0.002f); }
-
-CMeshNode* MakeTile(float x0, float y0)
-{
-    auto* node = new CMeshNode;
-    CAbsSubMesh* sub = node->GetMesh()->AddSubMesh();
-    const float step = kTileSize / kCells;
-    for (int j = 0; j <= kCells; ++j)
-        for (int i = 0; i <= kCells; ++i) {
-            const float x = x0 + step * i, y = y0 + step * j;
-            sub->AddVertex(x, y, Hill(x, y));
-        }
-    for (int j = 0; j < kCells; ++j)
-        for (int i = 0; i < kCells; ++i) {
-            const auto a = static_cast<uint16_t>(j * (kCells + 1) + i);
-            sub->AddTriangle(a, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + kCells + 2));
-            sub->AddTriangle(a, static_cast<uint16_t>(a + kCells + 2), static_cast<uint16_t>(a + kCells + 1));
-        }
-    node->UpdateRadiusFromMesh();
-    node->SetFlags(kMeshNodeHeightProbes | kMeshNodeCollidable);
-    return node;
-}
-
-CModelNode* MakeBox(float h)
-{
-    auto* mesh = new CMeshNode;
-    CAbsSubMesh* sub = mesh->GetMesh()->AddSubMesh();
-    for (int i = 0; i < 8; ++i) sub->AddVertex((i & 1) ? h : -h, (i & 2) ? h : -h, (i & 4) ? h : -h);
-    const uint16_t faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
-                                   {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
-    for (const auto& f : faces) sub->AddTriangle(f[0], f[1], f[2]);
-    mesh->UpdateRadiusFromMesh();
-    auto* model = new CModelNode;
-    model->AddLODChild(mesh, 0, 0);
-    return model;
-}
-
-double ThreadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 // One craft for every four projectiles, in a box of 1 km: the crafts (5
 // units of half extent) collide and are collided with, turn and fly at 150

@@ -7,6 +7,11 @@
 // USB module outside the timed part; the module's two remote calls per
 // frame (the keyboard's and the mouse's poll) are timed apart.
 //
+// The program side alone: the same frame with the two remote calls answered
+// in place by what the module answered them (the frame's sums to the first,
+// no movement to the second), the module polled for them before the timed
+// part.
+//
 // Baseline: the same four 32-byte pad blocks (two pads, two frames) and one
 // USB record decoded in a plain loop (button-word difference, stick
 // scaling) into a plain array of events.
@@ -19,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <sstream>
@@ -155,6 +161,44 @@ void InputFrame(benchmark::State& state)
     state.counters["allocs/frame"] = benchmark::Counter(double(allocations) / double(state.iterations()));
 }
 BENCHMARK(InputFrame)->Repetitions(3)->ComputeStatistics("min", MinOf);
+
+// What the module answers the frame's polls: its sums to the first, and to
+// a poll right after another no reports and no movement.
+SUsbReport g_moduleAnswer;
+
+int32_t AnswerAsTheModule(SUsbReport& report)
+{
+    report = g_moduleAnswer;
+    g_moduleAnswer.reports = 0;
+    g_moduleAnswer.x = g_moduleAnswer.y = g_moduleAnswer.wheel = 0;
+    return 0;
+}
+
+void InputFrameProgramSide(benchmark::State& state)
+{
+    SInputWorld& world = World();
+    const auto real = gPollUsbInput;
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        world.Move();
+        gPollUsbInput = real;
+        PollUsbInput(g_moduleAnswer);
+        gPollUsbInput = AnswerAsTheModule;
+        const uint64_t before = gAllocations;
+        state.ResumeTiming();
+        // Timed by hand: pausing and resuming the benchmark's own timers
+        // costs more than this frame.
+        const auto start = std::chrono::steady_clock::now();
+        world.Frame();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        allocations += gAllocations - before;
+    }
+    gPollUsbInput = real;
+    state.counters["allocs/frame"] = benchmark::Counter(double(allocations) / double(state.iterations()));
+}
+BENCHMARK(InputFrameProgramSide)->UseManualTime()->Repetitions(3)->ComputeStatistics("min", MinOf);
 
 void UsbRemoteCalls(benchmark::State& state)
 {

@@ -7,9 +7,10 @@
 //    baseline BuildPageDirectly: the same 60 widgets created by class name,
 //    named, given the same properties and rectangles and added to a page
 //    directly. Both leave their page to a database clean-up outside the
-//    timing.
+//    timing, and count the heap allocations of the timed part ("allocs").
 #include <benchmark/benchmark.h>
 
+#include "AllocationCounter.h"
 #include "BenchStatistics.h"
 
 #include <memory>
@@ -146,7 +147,9 @@ void ReadPageFile(benchmark::State& state)
     SWorld world;
     CPageGenerator generator;
     const std::string text = PageFileText();
+    uint64_t allocations = 0;
     for (auto _ : state) {
+        const uint64_t before = gAllocations.load();
         CMemoryStore item;
         item.Open();
         item.Write(text.data(), uint32_t(text.size()));
@@ -156,18 +159,22 @@ void ReadPageFile(benchmark::State& state)
             static_cast<CPageRes*>(resource)->GetPage()->GetWidgets().size() != kFileWidgets)
             state.SkipWithError("page not read whole");
         generator.DestroyResource(nullptr, resource);
+        allocations += gAllocations.load() - before;
         state.PauseTiming();
         CAbsGameObjectDB::GetGOD()->DestroyVolatileObjects(false);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kFileWidgets);
+    state.counters["allocs"] = double(allocations) / double(state.iterations());
 }
 
 void BuildPageDirectly(benchmark::State& state)
 {
     SWorld world;
     CClassManager* classes = GetClassManager();
+    uint64_t allocations = 0;
     for (auto _ : state) {
+        const uint64_t before = gAllocations.load();
         CPage* page = NewPage("big");
         page->SetProperty("depth", CValue(10.0f));
         for (int w = 0; w < kFileWidgets; ++w) {
@@ -181,11 +188,13 @@ void BuildPageDirectly(benchmark::State& state)
         }
         page->LoadGeometry();
         if (page->GetWidgets().size() != kFileWidgets) state.SkipWithError("page not built whole");
+        allocations += gAllocations.load() - before;
         state.PauseTiming();
         CAbsGameObjectDB::GetGOD()->DestroyVolatileObjects(false);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kFileWidgets);
+    state.counters["allocs"] = double(allocations) / double(state.iterations());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the data-graph generator, then the hidden-object manager.
 #include "actorctrl/ActiveObjectCtrl.h"
 #include "actorctrl/DataGraph2D.h"
+#include "actorctrl/ExplosionCtrl.h"
 #include "actorctrl/ForceFeedbackCtrl.h"
 #include "actorctrl/GlobalGlueCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
@@ -10,15 +11,27 @@
 #include "actorctrl/LittleLerperCtrl.h"
 #include "actorctrl/OutOfWorldCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
+#include "actorctrl/ShieldRechargeCtrl.h"
+#include "actorctrl/SimpleMoveCtrl.h"
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
 
+CStaticNameSet CShieldRechargeCtrl::msBuiltinNames;
 CStaticNameSet CShieldCtrl::msBuiltinNames;
+CStaticNameSet CExplosionCtrl::msBuiltinNames;
 
 void EnlistActorCtrlClasses()
 {
+    static CStdGameObjectClass<CExplosionCtrl, CExplosionCtrl::kClassID, CController> explosionCtrlClass(
+        "CExplosionCtrl", "CController");
+    static CGameObjectClassLink explosionCtrlLink(CController::kClassID, CExplosionCtrl::kClassID);
+    static CFactoryCategoryTag explosionCtrlTag(explosionCtrlClass, "GOBClass");
+    static CStdGameObjectClass<CSimpleMoveCtrl, CSimpleMoveCtrl::kClassID, CController> simpleMoveClass(
+        "CSimpleMoveCtrl", "CController");
+    static CGameObjectClassLink simpleMoveLink(CController::kClassID, CSimpleMoveCtrl::kClassID);
+    static CFactoryCategoryTag simpleMoveTag(simpleMoveClass, "GOBClass");
     static CStdGameObjectClass<CForceFeedbackCtrl, CForceFeedbackCtrl::kClassID, CController> forceFeedbackClass(
         "CForceFeedbackCtrl", "CController");
     static CGameObjectClassLink forceFeedbackLink(CController::kClassID, CForceFeedbackCtrl::kClassID);
@@ -35,6 +48,10 @@ void EnlistActorCtrlClasses()
         "COutOfWorldCtrl", "CController");
     static CGameObjectClassLink outOfWorldLink(CController::kClassID, COutOfWorldCtrl::kClassID);
     static CFactoryCategoryTag outOfWorldTag(outOfWorldClass, "GOBClass");
+    static CStdGameObjectClass<CShieldRechargeCtrl, CShieldRechargeCtrl::kClassID, CController> shieldRechargeClass(
+        "CShieldRechargeCtrl", "CController");
+    static CGameObjectClassLink shieldRechargeLink(CController::kClassID, CShieldRechargeCtrl::kClassID);
+    static CFactoryCategoryTag shieldRechargeTag(shieldRechargeClass, "GOBClass");
     static CStdGameObjectClass<CShieldCtrl, CShieldCtrl::kClassID, CController> shieldClass("CShieldCtrl",
                                                                                           "CController");
     static CGameObjectClassLink shieldLink(CController::kClassID, CShieldCtrl::kClassID);

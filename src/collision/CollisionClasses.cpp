@@ -3,12 +3,14 @@
 // constraint volumes under the box and the sphere. Each gets its class
 // record (category "GOBClass") and its place under its base in the
 // database's class registry; the three shapes have their own sets of
-// built-in property names, which the volumes keep.
+// built-in property names, which the volumes keep. The collision strategies
+// come under their abstract base, which has no factory of its own.
 #include "collision/ConstraintBox.h"
 #include "collision/ConstraintSphere.h"
 #include "collision/ProceduralBox.h"
 #include "collision/ProceduralPlane.h"
 #include "collision/ProceduralSphere.h"
+#include "collision/ScriptCollisionStrategy.h"
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
@@ -46,4 +48,8 @@ void EnlistCollisionClasses()
     static CGameObjectClassLink constraintSphereLink(CProceduralSphere::GetStaticClassID(),
                                                      CConstraintSphere::kClassID);
     static CFactoryCategoryTag constraintSphereTag(constraintSphereClass, "GOBClass");
+
+    // Collision strategies.
+    static CStdObjectFactory<CScriptCollisionStrategy, CScriptCollisionStrategy::kClassID> scriptStrategy(
+        "CScriptCollisionStrategy", "CCollisionStrategy");
 }

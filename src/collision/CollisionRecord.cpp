@@ -69,6 +69,15 @@ void CCollisionRecord::Init(CActor* object)
     mpObject = object;
     StorePosition();
     ApplyBoxTreeLevel(object);
+    // The meshes' collision data is built here rather than on the first
+    // precise test, so that a pass takes nothing from the heap for an
+    // object meeting another for the first time. A mesh reset later is
+    // prepared again when next needed.
+    {
+        SScratchScope scratch(0);
+        CollectObjectMeshNodes(object, scratch.list);
+        for (CMeshNode* node : scratch.list) node->GetMesh()->Prepare();
+    }
     mLarge = object->GetBoundingRadius() > gSmallThreshold ? 1 : 0;
     StorePosition();
     mSphereStale = 1;

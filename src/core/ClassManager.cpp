@@ -44,10 +44,11 @@ CClassManager::CClassManager()
 {
     m_factoriesByName.max_load_factor(kMaxLoadFactor);
     m_objects.max_load_factor(kMaxLoadFactor);
+    NamedObjectsChanged();
 }
 
 // Factories and named objects belong to others and stay as they are.
-CClassManager::~CClassManager() = default;
+CClassManager::~CClassManager() { NamedObjectsChanged(); }
 
 void CClassManager::Send(CFactory* factory, CZOVObject* object, uint8_t kind)
 {
@@ -146,6 +147,7 @@ void CClassManager::RegisterObject(const std::string& name, CZOVObject* object)
     if (m_objects.count(name)) return;
     GrowIfFull(m_objects);
     m_objects.emplace(name, object);
+    NamedObjectsChanged();
     Send(nullptr, object, CClassMgrEvent::kObjectRegistered);
 }
 
@@ -162,6 +164,7 @@ void CClassManager::UnregisterObject(const std::string& name)
     Send(nullptr, it->second, CClassMgrEvent::kObjectUnregistered);
     // A sink may have changed the table meanwhile: look the name up again.
     m_objects.erase(name);
+    NamedObjectsChanged();
 }
 
 void CClassManager::GetObjectNames(std::vector<std::string>& names) const

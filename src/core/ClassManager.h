@@ -6,6 +6,7 @@
 // destructions as CClassMgrEvent. It never owns a factory or a named object.
 // Callers that look an instance up by name check its class with a checked
 // down-cast (FindNamedObject) and treat a failed cast as "not found".
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -67,6 +68,10 @@ public:
     void UnregisterObject(const std::string& name);
     // Empties the list, then fills it with every name in ascending byte order.
     void GetObjectNames(std::vector<std::string>& names) const;
+    // Changes whenever any class manager's named instances may have changed
+    // (a name registered or withdrawn, a manager made or destroyed), so a
+    // caller may keep what it looked up for as long as this stays the same.
+    static uint64_t GetNamedObjectsGeneration() { return s_namedObjectsGeneration.load(std::memory_order_relaxed); }
 
     // The named instance checked as T: null when absent or of another class.
     template <class T>
@@ -93,6 +98,8 @@ private:
     std::map<uint32_t, CFactory*> m_factoriesByID;
     std::unordered_map<std::string, CFactory*> m_factoriesByName;
     std::unordered_map<std::string, CZOVObject*> m_objects;
+    static void NamedObjectsChanged() { s_namedObjectsGeneration.fetch_add(1, std::memory_order_relaxed); }
+    static inline std::atomic<uint64_t> s_namedObjectsGeneration{0};
 };
 
 // The singleton, made on first use; null for good after ReleaseClassManager.

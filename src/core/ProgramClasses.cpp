@@ -24,6 +24,7 @@ void EnlistProgramClasses()
     EnlistScriptSceneClasses();
     EnlistPowersClasses();
     EnlistWeaponsClasses();
+    EnlistCraftClasses();
     EnlistParticleScriptClasses();
     EnlistParticlesClasses();
     EnlistActorCtrlClasses();

@@ -9,6 +9,7 @@ void EnlistProgramClasses();
 void EnlistActorCtrlClasses();
 void EnlistCollisionClasses();
 void EnlistCoreClasses();
+void EnlistCraftClasses();
 void EnlistEngine3DClasses();
 void EnlistGameflowClasses();
 void EnlistGeometryClasses();

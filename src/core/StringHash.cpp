@@ -22,6 +22,11 @@ uint32_t HashString(const std::string& text) { return HashString(std::string_vie
 
 uint32_t SecondaryHashString(std::string_view text) { return Fold(text, TimesFiveStep); }
 
+uint32_t SecondaryHashStringLowered(std::string_view text)
+{
+    return Fold(text, [](uint32_t h, uint32_t c) { return TimesFiveStep(h, c - 'A' < 26u ? c + ('a' - 'A') : c); });
+}
+
 // The primary's top four bits are cleared once at the end: each step's
 // shift drops them anyway.
 SNameHash HashNameExactly(std::string_view text)

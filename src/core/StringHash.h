@@ -17,6 +17,9 @@ uint32_t HashString(std::string_view text);
 uint32_t SecondaryHashString(const char* text);
 uint32_t SecondaryHashString(const std::string& text);
 uint32_t SecondaryHashString(std::string_view text);
+// The same of the text with its capitals (A to Z) lower-cased, without
+// making the lower-cased copy.
+uint32_t SecondaryHashStringLowered(std::string_view text);
 
 // Both hashes of one text, in one pass.
 struct SNameHash {

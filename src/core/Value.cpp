@@ -1,5 +1,6 @@
 #include "core/Value.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -118,12 +119,15 @@ CValue::~CValue() = default;
 CValue& CValue::operator=(const CValue& other)
 {
     if (this == &other) return *this;
+    // Both arms name a string, so the text is not copied on the way.
+    static const std::string noText;
+    const std::string& otherText = other.m_pText ? *other.m_pText : noText;
     switch (other.m_kind) {
     case kValueString:
-        SetString(other.m_pText ? *other.m_pText : std::string());
+        SetString(otherText);
         break;
     case kValueEnum:
-        SetEnum(static_cast<int32_t>(other.m_payload), other.m_pText ? *other.m_pText : std::string());
+        SetEnum(static_cast<int32_t>(other.m_payload), otherText);
         break;
     default:
         SetKindAndPayload(other.m_kind, other.m_payload);
@@ -231,29 +235,49 @@ void CValue::SetFromText(const char* text)
 
 void CValue::SetFromText(const char* text, size_t length)
 {
-    // Every typed field of every file read comes here: the normalised form
-    // goes to a buffer that keeps its storage from call to call.
-    thread_local std::string normal;
-    normal.assign(text, length);
-    NormalizeKey(normal, 0);
-    if (normal.empty()) {
+    // Every typed field of every file read comes here. The text is judged
+    // trimmed and lower-cased without a copy; only a text that may be a
+    // number (it starts with a digit, a point or a minus) is copied, to a
+    // buffer that keeps its storage from call to call, for the C-string
+    // parses. Lower-casing changes no number.
+    size_t start = 0, end = length;
+    while (end > start && name_words::IsBlank(text[end - 1])) --end;
+    while (start < end && name_words::IsBlank(text[start])) ++start;
+    if (start == end) {
         SetString(text, length);
-    } else if (IsFloatText(normal.c_str())) {
-        SetFloat(ParseDecimalFloat(normal));
-    } else if (IsNumberText(normal.c_str())) {
-        if (normal[0] == '-')
-            SetLong(ParseLong(normal.c_str()));
-        else
-            SetULong(ParseULong(normal.c_str()));
-    } else {
-        const uint32_t h = SecondaryHashString(normal);
-        if (h == kTrueHash)
-            SetBool(true);
-        else if (h == kFalseHash)
-            SetBool(false);
-        else
-            SetString(text, length);
+        return;
     }
+    const std::string_view normal(text + start, end - start);
+    const char first = normal[0];
+    if (first == '-' || first == '.' || (first >= '0' && first <= '9')) {
+        // Up to nine plain digits cannot overflow: read at once.
+        if (normal.size() <= 9 &&
+            std::all_of(normal.begin(), normal.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            uint32_t number = 0;
+            for (const char c : normal) number = number * 10 + static_cast<uint32_t>(c - '0');
+            SetULong(number);
+            return;
+        }
+        thread_local std::string numberText;
+        numberText.assign(normal);
+        if (IsNumberText(numberText.c_str())) {
+            // A number text holds at most one point: with it, a float.
+            if (std::strchr(numberText.c_str(), '.'))
+                SetFloat(ParseDecimalFloat(numberText));
+            else if (first == '-')
+                SetLong(ParseLong(numberText.c_str()));
+            else
+                SetULong(ParseULong(numberText.c_str()));
+            return;
+        }
+    }
+    const uint32_t h = SecondaryHashStringLowered(normal);
+    if (h == kTrueHash)
+        SetBool(true);
+    else if (h == kFalseHash)
+        SetBool(false);
+    else
+        SetString(text, length);
 }
 
 void CValue::SetFromString(const std::string& text) { SetFromText(text.c_str()); }

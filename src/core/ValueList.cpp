@@ -95,48 +95,63 @@ void CValueList::GetStringArray(std::vector<std::string>& strings) const
 
 void CValueList::Split(const char* text, char separator, uint8_t quotes, uint8_t typed)
 {
+    Split(text ? std::string_view(text) : std::string_view(), separator, quotes, typed);
+}
+
+void CValueList::Split(std::string_view text, char separator, uint8_t quotes, uint8_t typed)
+{
     // Readers split line after line into the same list: the values already
     // held are overwritten in place, so their text buffers are reused rather
     // than freed and allocated again for every field.
     m_ulPosition = 0;
     size_t used = 0;
-    if (text && *text) {
+    if (!text.empty()) {
         const bool honourQuotes = quotes == 1;
-        // Quotes are dropped from a field, so its characters are gathered in
-        // a buffer that keeps its storage from call to call.
+        // Quotes are dropped from a field: a field that holds one is gathered
+        // in a buffer that keeps its storage from call to call; any other is
+        // taken from the text where it stands.
         thread_local std::string field;
-        field.clear();
-        auto appendField = [this, typed, &used]() {
-            size_t start = 0, end = field.size();
-            while (end > 0 && name_words::IsBlank(field[end - 1])) --end;
-            while (start < end && name_words::IsBlank(field[start])) ++start;
+        auto appendField = [this, typed, &used](const char* begin, size_t length) {
+            size_t start = 0, end = length;
+            while (end > 0 && name_words::IsBlank(begin[end - 1])) --end;
+            while (start < end && name_words::IsBlank(begin[start])) ++start;
             if (used == m_values.size()) Append(std::make_unique<CValue>());
             CValue& value = *m_values[used++];
             if (typed)
-                value.SetFromText(field.data() + start, end - start);
+                value.SetFromText(begin + start, end - start);
             else
-                value.SetString(field.data() + start, end - start);
+                value.SetString(begin + start, end - start);
         };
 
-        const char* p = text;
-        while (IsBlankOrTab(*p)) ++p;
-        bool inQuotes = false;
-        while (*p) {
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        while (p != end && IsBlankOrTab(*p)) ++p;
+        const char* fieldStart = p;
+        bool gathering = false, inQuotes = false;
+        while (p != end) {
             // Ordinary characters are taken a run at a time.
             const char* run = p;
-            while (*p && !(honourQuotes && *p == '"') && (*p != separator || inQuotes)) ++p;
-            field.append(run, static_cast<size_t>(p - run));
-            if (!*p) break;
+            while (p != end && !(honourQuotes && *p == '"') && (*p != separator || inQuotes)) ++p;
+            if (gathering) field.append(run, static_cast<size_t>(p - run));
+            if (p == end) break;
             if (honourQuotes && *p == '"') {
+                if (!gathering) field.assign(fieldStart, static_cast<size_t>(p - fieldStart));
+                gathering = true;
                 inQuotes = !inQuotes;
             } else {
-                appendField();
-                field.clear();
-                while (IsBlankOrTab(p[1])) ++p;
+                if (gathering) appendField(field.data(), field.size());
+                else appendField(fieldStart, static_cast<size_t>(p - fieldStart));
+                gathering = false;
+                while (p + 1 != end && IsBlankOrTab(p[1])) ++p;
+                fieldStart = p + 1;
             }
             ++p;
         }
-        if (!field.empty()) appendField();
+        if (gathering) {
+            if (!field.empty()) appendField(field.data(), field.size());
+        } else if (p != fieldStart) {
+            appendField(fieldStart, static_cast<size_t>(p - fieldStart));
+        }
     }
     m_values.erase(m_values.begin() + static_cast<std::ptrdiff_t>(used), m_values.end());
 }

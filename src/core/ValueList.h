@@ -6,6 +6,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Value.h"
@@ -44,6 +45,9 @@ public:
     // empty last field is not; a blank separator folds runs of blanks.
     void Split(const char* text, char separator, uint8_t quotes, uint8_t typed);
     void Split(const std::string& text, char separator, uint8_t quotes, uint8_t typed);
+    // The same over exactly the characters of the view (a zero byte in it is
+    // a character like any other).
+    void Split(std::string_view text, char separator, uint8_t quotes, uint8_t typed);
     // Split at ',' with quotes honoured and untyped fields.
     void SplitCommaList(const char* text);
     void SplitCommaList(const std::string& text);

@@ -19,6 +19,7 @@ void CModelNode::AddLODChild(CMeshNode* meshNode, float nearDistance, float farD
     meshNode->AddRef();
     if (meshNode->GetParent() != this) AddChild(meshNode);
     mLODs.push_back(SLOD{meshNode, nearDistance, farDistance});
+    MarkSubtreeChanged();
 }
 
 bool CModelNode::RemoveLODChild(CMeshNode* meshNode) {
@@ -27,6 +28,7 @@ bool CModelNode::RemoveLODChild(CMeshNode* meshNode) {
         mLODs.erase(it);
         if (meshNode->GetParent() == this) RemoveChild(meshNode);
         meshNode->Release();
+        MarkSubtreeChanged();
         return true;
     }
     return false;
@@ -34,13 +36,13 @@ bool CModelNode::RemoveLODChild(CMeshNode* meshNode) {
 
 CAbsMesh* CModelNode::GetMesh() { return mLODs.empty() ? nullptr : mLODs.front().node->GetMesh(); }
 
-void CModelNode::SetAlpha(uint8_t opacity, uint8_t flag, bool recursive) {
-    for (const SLOD& lod : mLODs) lod.node->GetMesh()->SetAlpha(opacity, flag);
+void CModelNode::VisitAlphaMeshes(const std::function<void(CAbsMesh&)>& visit, bool recursive) {
+    for (const SLOD& lod : mLODs) visit(*lod.node->GetMesh());
     if (!recursive || !GetChildren()) return;
     for (CSGNode* child : *GetChildren()) {
         bool isLevel = false;
         for (const SLOD& lod : mLODs) isLevel = isLevel || lod.node == child;
-        if (!isLevel) child->SetAlpha(opacity, flag, true);
+        if (!isLevel) child->VisitAlphaMeshes(visit, true);
     }
 }
 

@@ -42,7 +42,8 @@ public:
     void SetFlags(uint8_t flags) { mFlags = flags; }
 
     CAbsMesh* GetMesh() override;
-    void SetAlpha(uint8_t opacity, uint8_t flag = 0, bool recursive = false) override;
+    // The levels' meshes, then (recursive) the children that are no level.
+    void VisitAlphaMeshes(const std::function<void(CAbsMesh&)>& visit, bool recursive) override;
     // Level i gets near = distances[i - 1] (0 for i = 0), far = distances[i];
     // levels beyond the list get [last distance, farDistance].
     void SetLODDistances(const std::vector<float>& distances, bool recursive, float farDistance) override;

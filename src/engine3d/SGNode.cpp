@@ -59,6 +59,7 @@ void CSGNode::AddChild(CSGNode* child) {
     child->mpParent = this;
     child->MarkSubtreeStale();
     MarkBoundChanged();
+    MarkSubtreeChanged();
 }
 
 bool CSGNode::RemoveChild(CSGNode* child) {
@@ -68,7 +69,12 @@ bool CSGNode::RemoveChild(CSGNode* child) {
     child->mpParent = nullptr;
     child->MarkSubtreeStale();
     MarkBoundChanged();
+    MarkSubtreeChanged();
     return true;
+}
+
+void CSGNode::MarkSubtreeChanged() {
+    for (CSGNode* n = this; n; n = n->mpParent) ++n->mSubtreeSerial;
 }
 
 void CSGNode::ReserveChildren(uint32_t n) {
@@ -179,9 +185,13 @@ void CSGNode::RecalcBound() {
 }
 
 void CSGNode::SetAlpha(uint8_t opacity, uint8_t flag, bool recursive) {
-    if (CAbsMesh* mesh = GetMesh()) mesh->SetAlpha(opacity, flag);
+    VisitAlphaMeshes([opacity, flag](CAbsMesh& mesh) { mesh.SetAlpha(opacity, flag); }, recursive);
+}
+
+void CSGNode::VisitAlphaMeshes(const std::function<void(CAbsMesh&)>& visit, bool recursive) {
+    if (CAbsMesh* mesh = GetMesh()) visit(*mesh);
     if (recursive && mpChildren)
-        for (CSGNode* child : *mpChildren) child->SetAlpha(opacity, flag, true);
+        for (CSGNode* child : *mpChildren) child->VisitAlphaMeshes(visit, true);
 }
 
 void CSGNode::SetLODDistances(const std::vector<float>& distances, bool recursive, float farDistance) {

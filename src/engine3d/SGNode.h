@@ -8,6 +8,7 @@
 // children whose count is 0 and orphans the referenced ones, so no node is
 // deleted while a holder keeps a reference. Callers never delete nodes.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,10 @@ public:
     }
     uint32_t GetNumChildren() const { return mpChildren ? static_cast<uint32_t>(mpChildren->size()) : 0; }
     CSGNode* GetParent() const { return mpParent; }
+    // Changes whenever a node joins or leaves this node's subtree (a model
+    // node's levels included), so whoever keeps what it found under the node
+    // can tell whether that still holds.
+    uint32_t GetSubtreeSerial() const { return mSubtreeSerial; }
     // The first node of that name in the subtree (this node included),
     // depth first; none when absent.
     CSGNode* FindNode(const std::string& name);
@@ -110,7 +115,10 @@ public:
     // The node's mesh: a mesh node's own, a model node's first level's.
     virtual CAbsMesh* GetMesh() { return nullptr; }
     // Opacity to this node's mesh(es), and every descendant's when recursive.
-    virtual void SetAlpha(uint8_t opacity, uint8_t flag = 0, bool recursive = false);
+    void SetAlpha(uint8_t opacity, uint8_t flag = 0, bool recursive = false);
+    // Hands each mesh SetAlpha reaches to visit, in the order SetAlpha sets
+    // them: the node's own mesh, then (recursive) its children's.
+    virtual void VisitAlphaMeshes(const std::function<void(CAbsMesh&)>& visit, bool recursive);
     // Model nodes take the distances; every node passes the call on to its
     // children when recursive.
     virtual void SetLODDistances(const std::vector<float>& distances, bool recursive, float farDistance);
@@ -151,6 +159,9 @@ protected:
     float mLocalScale[3] = {1, 1, 1};
     CBoundingSphere mOwnBound;
 
+    // A new subtree serial for this node and each of its ancestors.
+    void MarkSubtreeChanged();
+
 private:
     void MarkSubtreeStale();
     void ComputeWorld();
@@ -158,6 +169,7 @@ private:
     uint16_t mRefCount = 0;
     uint8_t mDrawFlags = 0;
     uint8_t mDirty = kNodeDirtyAll;
+    uint32_t mSubtreeSerial = 0;
     CSGNode* mpParent = nullptr;
     std::vector<CSGNode*>* mpChildren = nullptr;
     std::string mName;

@@ -4,11 +4,13 @@
 #include <new>
 
 #include "actorctrl/ActiveObjectCtrl.h"
+#include "actorctrl/ExplosionCtrl.h"
 #include "actorctrl/GlobalGlueCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
 #include "actorctrl/LightManager.h"
 #include "actorctrl/LittleLerperCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
+#include "actorctrl/SimpleMoveCtrl.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/CommandLine.h"
@@ -20,6 +22,8 @@
 #include "core/Performance.h"
 #include "core/Random.h"
 #include "core/Utilities.h"
+#include "craft/Craft.h"
+#include "craft/CraftManager.h"
 #include "craft/TargetManager.h"
 #include "engine3d/EffectCtrl.h"
 #include "engine3d/Voskar3DEngine.h"
@@ -45,6 +49,8 @@
 #include "script/ScriptEngine.h"
 #include "weapons/ActiveObject.h"
 #include "weapons/Destructible.h"
+#include "weapons/Explosion.h"
+#include "weapons/ExplosionManager.h"
 #include "weapons/LittleLerper.h"
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/Weapon.h"
@@ -147,6 +153,12 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpMetabase, kSource);
     mpAnimationCtrl = new (std::nothrow) CAnimationCtrl();  // 11
     ZOV_ASSERT(NULL != mpAnimationCtrl, kSource);
+    mpSimpleMoveCtrl = new (std::nothrow) CSimpleMoveCtrl();  // 12
+    ZOV_ASSERT(NULL != mpSimpleMoveCtrl, kSource);
+    mpExplosionMgr = new (std::nothrow) CExplosionManager();  // 13
+    ZOV_ASSERT(NULL != mpExplosionMgr, kSource);
+    mpExplosionCtrl = new (std::nothrow) CExplosionCtrl();  // 14
+    ZOV_ASSERT(NULL != mpExplosionCtrl, kSource);
     mpMRotCtrl = new (std::nothrow) CMouseRotateCtrl(0, 0);  // 15
     ZOV_ASSERT(NULL != mpMRotCtrl, kSource);
     mpMMoveCtrl = new (std::nothrow) CMouseMoveCtrl(0, 0);  // 16
@@ -181,6 +193,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpPageMgr, kSource);
     mpBannerMgr = new (std::nothrow) CBannerManager();  // 39
     ZOV_ASSERT(NULL != mpBannerMgr, kSource);
+    mpCraftMgr = new (std::nothrow) CCraftManager();  // 41
+    ZOV_ASSERT(NULL != mpCraftMgr, kSource);
     mpHiddenObjectMgr = new (std::nothrow) CHiddenObjectManager();  // 45
     ZOV_ASSERT(NULL != mpHiddenObjectMgr, kSource);
     mpMapper = new (std::nothrow) CControllerMapper();  // 46
@@ -209,6 +223,7 @@ void CVoskarGame::WireEvents()
     if (!database) return;
     // 1: actors.
     database->AddLifecycleSink(CActor::kClassID, mpAnimationCtrl);
+    database->AddLifecycleSink(CActor::kClassID, mpSimpleMoveCtrl);
     database->AddLifecycleSink(CActor::kClassID, mpCollisionTask);
     database->AddLifecycleSink(CActor::kClassID, &mCtrlMgr);
     // 2
@@ -217,7 +232,11 @@ void CVoskarGame::WireEvents()
     database->AddLifecycleSink(CCamera::kClassID, mpCameras);
     // 4: destructibles join and leave the target lists.
     database->AddLifecycleSink(CDestructible::kClassID, mpTargetMgr);
-    // 6: destructibles take their shield effects with them.
+    // 5: crafts join and leave the craft manager's set.
+    database->AddLifecycleSink(CCraft::kClassID, mpCraftMgr);
+    // 6: destructibles are hooked for their damage, then take their shield
+    // effects with them.
+    database->AddLifecycleSink(CDestructible::kClassID, mpExplosionMgr);
     database->AddLifecycleSink(CDestructible::kClassID, mpShieldCtrl);
     // 7: controllers reach the application through the redirector, which
     // tells them from the direct events by the source.
@@ -230,6 +249,8 @@ void CVoskarGame::WireEvents()
     // 10, 12
     database->AddLifecycleSink(CLittleLerper::kClassID, mpLittleLerperCtrl);
     database->AddLifecycleSink(CActiveObject::kClassID, mpActiveObjectCtrl);
+    // 14: explosions are counted and ticked.
+    database->AddLifecycleSink(CExplosion::kClassID, mpExplosionCtrl);
     // 13: answers 1 while no banner class is registered, which is ignored.
     database->AddLifecycleSink(CBannerManager::kBannerClassID, mpBannerMgr);
     // 15, 16
@@ -237,6 +258,8 @@ void CVoskarGame::WireEvents()
     static_cast<CPlayerChangeSource*>(database)->AddSink(mpHiddenObjectMgr);
     // 17: every game object.
     database->AddLifecycleSinkForAll(this);
+    // 19: impacts on the ground and on world objects.
+    mpCollisionTask->CCollisionEventSource::AddSink(mpExplosionMgr);
     // 21: controller activations.
     mCtrlMgr.CCtrlActivateSource::AddSink(&mPeriodicCtrlTask);
     mCtrlMgr.CCtrlActivateSource::AddSink(&mFrameCtrlTask);
@@ -249,6 +272,9 @@ void CVoskarGame::WireEvents()
     // 25: panel draws.
     mp3DEngine->AddSink(mpParticleCtrl);
     mp3DEngine->AddSink(mpHiddenObjectMgr);
+    // 26: kills.
+    mpExplosionMgr->GetKilledSource().AddSink(mpExplosionCtrl);
+    mpExplosionMgr->GetKilledSource().AddSink(mpTargetMgr);
 }
 
 void CVoskarGame::RegisterAllCommands()
@@ -286,7 +312,9 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
         {"CollisionTask", static_cast<CTask*>(mpCollisionTask)},
         {"Performance", mpPerformance},
         {"FilterMgr", &mFilterMgr},
+        {"ExplosionMgr", static_cast<CZOVObject*>(mpExplosionMgr)},
         {"ShieldCtrl", static_cast<CZOVObject*>(mpShieldCtrl)},
+        {"CraftMgr", static_cast<CZOVObject*>(mpCraftMgr)},
         {"_LittleLerperCtrl", static_cast<CZOVObject*>(mpLittleLerperCtrl)},
         {"GlobalGlueCtrl", static_cast<CZOVObject*>(mpGlobalGlueCtrl)},
         {"HiddenObjectMgr", static_cast<CZOVObject*>(mpHiddenObjectMgr)},
@@ -495,8 +523,8 @@ void CVoskarGame::Terminate()
     // 24: the names this program has, in the shut-down's order.
     if (CClassManager* manager = GetClassManager()) {
         for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "PageMgr", "GameClock",
-                                 "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ScriptEngine",
-                                 "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "HiddenObjectMgr", "_LittleLerperCtrl",
+                                 "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ScriptEngine", "ExplosionMgr",
+                                 "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr", "HiddenObjectMgr", "_LittleLerperCtrl",
                                  "BannerMgr"})
             manager->UnregisterObject(name);
     }
@@ -537,6 +565,11 @@ CVoskarGame::~CVoskarGame()
     }
 
     // 1: the sinks on sources that outlive this step.
+    if (mpCollisionTask && mpExplosionMgr) mpCollisionTask->CCollisionEventSource::RemoveSink(mpExplosionMgr);  // 2
+    if (mpExplosionMgr) {  // 6
+        if (mpTargetMgr) mpExplosionMgr->GetKilledSource().RemoveSink(mpTargetMgr);
+        if (mpExplosionCtrl) mpExplosionMgr->GetKilledSource().RemoveSink(mpExplosionCtrl);
+    }
     if (mp3DEngine) CRenderChangeSource::RemoveSink(mp3DEngine);  // 3
     if (mpLights) CRenderChangeSource::RemoveSink(mpLights);  // Terminate's 11, when it did not run
     mCtrlMgr.CCtrlActivateSource::RemoveSink(&mPeriodicCtrlTask);  // 5
@@ -558,6 +591,8 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpFreeMoveCtrl);   // 9
     DeleteOwned(mpGlueCtrl);       // 10
     DeleteOwned(mpProjectileCtrl); // 11
+    DeleteOwned(mpExplosionCtrl);  // 12
+    DeleteOwned(mpExplosionMgr);   // 13
     DeleteOwned(mpLittleLerperCtrl);  // 15
     DeleteOwned(mpGlobalGlueCtrl);    // 17
     DeleteOwned(mpTemplMgr);       // 21
@@ -570,10 +605,12 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mp3DEngine);       // 33
     DeleteOwned(mpAnimationCtrl);  // 34
     DeleteOwned(mpBannerMgr);      // 35
+    DeleteOwned(mpSimpleMoveCtrl); // 36
     DeleteOwned(mpHiddenObjectMgr);  // 46
     DeleteOwned(mpMetabase);       // 37
     DeleteOwned(mpPerformance);    // 38
     DeleteOwned(mpRandom);         // 39
+    DeleteOwned(mpCraftMgr);       // 41
     if (mpMapper && mpScript) mpMapper->UnregisterCommands(mpScript);
     DeleteOwned(mpMapper);         // 44
     if (mpMissionStats && mpScript) mpMissionStats->UnregisterCommands(mpScript);

@@ -42,10 +42,13 @@ class CActiveObjectCtrl;
 class CActor;
 class CAnimationCtrl;
 class CBannerManager;
+class CCraftManager;
 class CCollisionTask;
 class CCommandLine;
 class CConfiguration;
 class CEffectCtrl;
+class CExplosionCtrl;
+class CExplosionManager;
 class CShieldCtrl;
 class CFreeMoveCtrl;
 class CControllerMapper;
@@ -56,6 +59,7 @@ class CParticleCtrl;
 class CHiddenObjectManager;
 class CLightManager;
 class CLittleLerperCtrl;
+class CSimpleMoveCtrl;
 class CGameCameraMan;
 class CMessagePumpTask;
 class CMetabase;
@@ -125,6 +129,9 @@ public:
     uint32_t GetInitPulses() const { return mInitPulses; }
     // Stage 130: the metabase's start-up (native classes, "Common.pak").
     int32_t InitMetabase();
+    // The per-kind explosion limits of the "Limits" section; a kind
+    // without a key keeps its limit.
+    void ReadExplosionLimits();
     // The text of the line that stopped the last script, empty when none.
     std::string GetLastScriptErrorLine() const;
 
@@ -203,12 +210,14 @@ public:
     CPageManager* GetPageManager() const { return mpPageMgr; }
     CGameCameraMan* GetCameraMan() const { return mpCameras; }
     CBannerManager* GetBannerManager() const { return mpBannerMgr; }
+    CCraftManager* GetCraftManager() const { return mpCraftMgr; }
     CControllerMapper* GetMapper() const { return mpMapper; }
     CLightManager* GetLightManager() const { return mpLights; }
     CHiddenObjectManager* GetHiddenObjectManager() const { return mpHiddenObjectMgr; }
     CActiveObjectCtrl* GetActiveObjectCtrl() const { return mpActiveObjectCtrl; }
     CLittleLerperCtrl* GetLittleLerperCtrl() const { return mpLittleLerperCtrl; }
     CGlobalGlueCtrl* GetGlobalGlueCtrl() const { return mpGlobalGlueCtrl; }
+    CSimpleMoveCtrl* GetSimpleMoveCtrl() const { return mpSimpleMoveCtrl; }
     CMetabase* GetMetabase() const { return mpMetabase; }
     CMissionMgrTask* GetMissionMgr() const { return mpMissionMgr; }
     CMissionStats* GetMissionStats() const { return mpMissionStats; }
@@ -276,6 +285,7 @@ private:
     CTargetManager* mpTargetMgr = nullptr;
     CPageManager* mpPageMgr = nullptr;
     CBannerManager* mpBannerMgr = nullptr;
+    CCraftManager* mpCraftMgr = nullptr;
     CControllerMapper* mpMapper = nullptr;
     CLightManager* mpLights = nullptr;
     CMissionStats* mpMissionStats = nullptr;
@@ -302,7 +312,10 @@ private:
     CProjectileCtrl* mpProjectileCtrl = nullptr;
     CParticleCtrl* mpParticleCtrl = nullptr;
     CShieldCtrl* mpShieldCtrl = nullptr;
+    CExplosionManager* mpExplosionMgr = nullptr;
+    CExplosionCtrl* mpExplosionCtrl = nullptr;
     CAnimationCtrl* mpAnimationCtrl = nullptr;
+    CSimpleMoveCtrl* mpSimpleMoveCtrl = nullptr;
     CEffectCtrl* mpEffectCtrl = nullptr;
     CActiveObjectCtrl* mpActiveObjectCtrl = nullptr;
     CLittleLerperCtrl* mpLittleLerperCtrl = nullptr;
@@ -382,6 +395,19 @@ private:
 
     uint8_t mbReturnToCodeWheel = 0;
     uint8_t mbReturnToOptions = 0;
+    // --- Explosion and shake commands (commands/ExplosionCommands.cpp) ---
+public:
+    int32_t Shake(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t AddChainShake(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t RemoveChainShake(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ExplosionsOff(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ExplosionsOn(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ToggleExplosions(CValueList& args, std::string& errorText, int32_t& errorArgument);
+
+private:
+    // Both chain-shake commands: the two actors by name, or the error.
+    int32_t ChangeChainShake(CValueList& args, bool add);
+
     // --- Mission-manager commands (commands/MissionCommands.cpp) ---
 public:
     int32_t SetLevelOfDifficulty(CValueList& args, std::string& errorText, int32_t& errorArgument);
@@ -590,6 +616,8 @@ public:
     CProjectileCtrl* GetProjectileCtrl() const { return mpProjectileCtrl; }
     CParticleCtrl* GetParticleCtrl() const { return mpParticleCtrl; }
     CShieldCtrl* GetShieldCtrl() const { return mpShieldCtrl; }
+    CExplosionManager* GetExplosionManager() const { return mpExplosionMgr; }
+    CExplosionCtrl* GetExplosionCtrl() const { return mpExplosionCtrl; }
 
 private:
     // The actor of that name in the game-object database; logs the

@@ -5,10 +5,13 @@
 #include "actorctrl/ActiveObjectCtrl.h"
 #include "actorctrl/GlobalGlueCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
+#include "actorctrl/ExplosionCtrl.h"
 #include "actorctrl/LittleLerperCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
+#include "actorctrl/SimpleMoveCtrl.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
+#include "core/Configuration.h"
 #include "mission/MissionMgrTask.h"
 #include "core/ClassManager.h"
 #include "core/Log.h"
@@ -21,6 +24,7 @@
 #include "engine3d/WorldNode.h"
 #include "game/VoskarGame.h"
 #include "particles/ParticleCtrl.h"
+#include "weapons/ExplosionManager.h"
 #include "weapons/ProjectileCtrl.h"
 #include "geometry/AnimationCtrl.h"
 #include "god/Actor.h"
@@ -188,6 +192,11 @@ int32_t CVoskarGame::InitGame()
              g.RegisterBuiltInObject(g.mpGlobalGlueCtrl, "_GlobalGlueCtrl", true);
              return 0;
          }},
+        {300, "Initializing simple-move controller...",
+         [](CVoskarGame& g) {
+             g.RegisterBuiltInObject(g.mpSimpleMoveCtrl, "_SimpleMover", true);
+             return 0;
+         }},
         {305, "Initializing hidden object manager...",
          [](CVoskarGame& g) {
              g.RegisterBuiltInObject(g.mpHiddenObjectMgr, "_HiddenObjectMgr", false);
@@ -206,6 +215,13 @@ int32_t CVoskarGame::InitGame()
         {320, "Initializing the projectile controller...",
          [](CVoskarGame& g) {
              g.RegisterBuiltInObject(g.mpProjectileCtrl, "_ProjectileCtrl", true);
+             return 0;
+         }},
+        {340, "Initializing the explosion system...",
+         [](CVoskarGame& g) {
+             g.RegisterBuiltInObject(g.mpExplosionCtrl, "_ExplosionCtrl", true);
+             if (g.mpExplosionMgr) g.mpExplosionMgr->LookUpManagers();
+             g.ReadExplosionLimits();
              return 0;
          }},
         {350, "Creating origin ...",
@@ -299,6 +315,24 @@ void CVoskarGame::RegisterBuiltInObject(CGameObject* object, const char* name, b
     if (activate)
         if (CController* controller = dynamic_cast<CController*>(object)) controller->RaiseActivation();
     database->AddObject(object, nullptr);
+}
+
+void CVoskarGame::ReadExplosionLimits()
+{
+    static const struct {
+        const char* key;
+        uint8_t kind;
+    } kLimits[] = {
+        {"MaxTerrainExplosions", EXPLOSION_TERRAIN}, {"MaxBombletExplosions", EXPLOSION_BOMBLET},
+        {"MaxBuildingExplosions", EXPLOSION_BUILDING}, {"MaxShieldExplosions", EXPLOSION_SHIELD},
+        {"MaxDefaultExplosions", EXPLOSION_DEFAULT},
+    };
+    if (!mpExplosionCtrl || !mpConfig) return;
+    for (const auto& limit : kLimits) {
+        CValue value;
+        if (mpConfig->GetValue("Limits", limit.key, value, kConfigBoth) == 0 && !value.IsEmpty())
+            mpExplosionCtrl->SetKindLimit(limit.kind, value.AsULong());
+    }
 }
 
 void CVoskarGame::CreateOrigin()

@@ -118,7 +118,7 @@ int32_t CGameARC::ReadSteps(CStorage& storage)
             }
             open = std::make_unique<CPropertySet>();
             openName = name;
-            open->SetProperty("name", CValue(name));
+            open->SetProperty("name", fields.GetAt(1));
         } else if (StartsWithKeyword(text, "endstep")) {
             if (!open) {
                 Log(kLogError, "Encountered ENDSTEP definition outside of a STEP. Res = \"%s\", Line = %lu", resource,
@@ -140,7 +140,9 @@ int32_t CGameARC::ReadSteps(CStorage& storage)
                 Log(kLogWarning, "     (\"%s\")", text.c_str());
                 return fail();
             }
-            open->SetProperty(fields.GetAt(0).AsString(), CValue(fields.GetAt(1).AsString()));
+            // The field is a text value already: stored as it is, with no
+            // copy of its own on the way.
+            open->SetProperty(fields.GetAt(0).AsString(), fields.GetAt(1));
         }
     }
 

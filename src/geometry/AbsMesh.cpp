@@ -185,9 +185,7 @@ uint32_t CAbsMesh::GetFaceCount() const {
     return n;
 }
 
-void CAbsMesh::SetAlpha(uint8_t alpha, uint8_t flag) {
-    mAlpha = alpha;
-    if (flag != 1) return;
+void CAbsMesh::WriteVertexAlpha(uint8_t alpha) {
     for (uint32_t i = 0; i < mSubMeshes.size(); ++i) {
         if (!mSubMeshes[i]->HasVertexColors()) continue;
         CAbsSubMesh* s = GetWritableSubMesh(i);

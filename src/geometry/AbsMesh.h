@@ -76,7 +76,10 @@ public:
 
     // The instance's opacity 0..255, applied at draw time; flag 1 also writes
     // it into the alpha byte of every vertex colour.
-    void SetAlpha(uint8_t alpha, uint8_t flag = 0);
+    void SetAlpha(uint8_t alpha, uint8_t flag = 0) {
+        mAlpha = alpha;
+        if (flag == 1) WriteVertexAlpha(alpha);
+    }
     uint8_t GetAlpha() const { return mAlpha; }
 
     // One colour on every vertex of every sub-mesh (colours enabled); with
@@ -130,6 +133,9 @@ private:
     static void ReleaseShare(CAbsSubMesh* subMesh);
     // Fills the cell with the probe's triangle (index in its sub-mesh).
     void FillCell(SHeightProbeCell& cell, uint32_t subMesh, uint32_t index, const CTriangle& tri);
+    // The vertex-colour part of SetAlpha with flag 1; the other forms only
+    // store the opacity, as a fade does every frame.
+    void WriteVertexAlpha(uint8_t alpha);
 
     std::vector<CAbsSubMesh*> mSubMeshes;
     float mRadius = 0.0f;

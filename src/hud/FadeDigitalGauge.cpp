@@ -1,11 +1,13 @@
 #include "hud/FadeDigitalGauge.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "core/Value.h"
 #include "core/ValueList.h"
 #include "engine3d/WorldNode.h"
+#include "geometry/AbsMesh.h"
 #include "hud/DigitalGauge.h"
 
 namespace {
@@ -66,6 +68,14 @@ CSGNode* StateModel(const CFadeSegment& segment) {
     }
 }
 
+// Notes the meshes an opacity given to the fade model reaches as its
+// subtree stands now.
+void FindFadeMeshes(CFadeSegment& segment) {
+    segment.fadeSerial = segment.fade->GetSubtreeSerial();
+    segment.fadeMeshes.clear();
+    segment.fade->VisitAlphaMeshes([&segment](CAbsMesh& mesh) { segment.fadeMeshes.push_back(&mesh); }, true);
+}
+
 void MoveTo(CSGNode* node, float dx, float dy, const float* depth) {
     if (!node) return;
     auto* model = static_cast<CWorldNode*>(node);
@@ -115,6 +125,7 @@ void CFadeDigitalGauge::ApplyProperties() {
         const CValue& entry = GetProperty(name);
         if (entry.IsEmpty()) break;
         mSegments.emplace_back();
+        mTimed.resize((mSegments.size() + 63) / 64);
         const CValueList parts(entry.ToString(), ',');
         float entryX = 0.0f, entryY = 0.0f;
         CSGNode* main = nullptr;
@@ -126,6 +137,7 @@ void CFadeDigitalGauge::ApplyProperties() {
             segment.main = main;
             const uint32_t count = parts.GetCount();
             if (count >= 4) segment.fade = LoadSegmentModel(parts.GetAt(3).ToString(), x, y);
+            if (segment.fade) FindFadeMeshes(segment);
             if (count >= 5) segment.bright = LoadSegmentModel(parts.GetAt(4).ToString(), x, y);
             if (count >= 6) segment.upgrade = LoadSegmentModel(parts.GetAt(5).ToString(), x, y);
         }
@@ -163,12 +175,26 @@ void CFadeDigitalGauge::PlayCatalogItem(const std::string& propertyName) {
     // none to play it through, so nothing plays, as without one.
 }
 
+void CFadeDigitalGauge::SetFadeAlpha(CFadeSegment& segment, uint8_t alpha) {
+    if (segment.fade->GetSubtreeSerial() != segment.fadeSerial) FindFadeMeshes(segment);
+    for (CAbsMesh* mesh : segment.fadeMeshes) mesh->SetAlpha(alpha);
+}
+
+void CFadeDigitalGauge::StoreState(uint32_t index, uint8_t state) {
+    mSegments[index].state = state;
+    const bool timed = state == CFadeSegment::FadingIn || state == CFadeSegment::Bright ||
+                       state == CFadeSegment::FadingOut;
+    const uint64_t bit = uint64_t(1) << (index % 64);
+    if (timed) mTimed[index / 64] |= bit;
+    else mTimed[index / 64] &= ~bit;
+}
+
 void CFadeDigitalGauge::SetSegmentState(uint32_t index, uint8_t state) {
     if (index >= mSegments.size()) return;
     CFadeSegment& segment = mSegments[index];
     if (segment.state == state) return;
     ShowNode(StateModel(segment), false);
-    segment.state = state;
+    StoreState(index, state);
     switch (state) {
     case CFadeSegment::Lit:
         ShowNode(segment.main, true);
@@ -232,33 +258,39 @@ void CFadeDigitalGauge::Update(float, float gameMs) {
             if (lit < count) SetSegmentState(lit, CFadeSegment::Off);
         }
     }
-    for (uint32_t i = 0; i < count; ++i) {
-        CFadeSegment& segment = mSegments[i];
-        switch (segment.state) {
-        case CFadeSegment::Bright:
-            segment.timer += dt;
-            if (segment.timer > mBrightTime) SetSegmentState(i, CFadeSegment::Lit);
-            break;
-        case CFadeSegment::FadingIn:
-            segment.timer += dt;
-            if (segment.timer <= mFadeInTime)
-                segment.fade->SetAlpha(static_cast<uint8_t>(255.0f * segment.timer / mFadeInTime), 0, true);
-            else
-                SetSegmentState(i, CFadeSegment::Bright);
-            break;
-        case CFadeSegment::FadingOut:
-            segment.timer += dt;
-            if (segment.timer <= mFadeOutTime) {
-                segment.fade->SetAlpha(static_cast<uint8_t>(255.0f * (1.0f - segment.timer / mFadeOutTime)), 0, true);
-            } else {
-                SetSegmentState(i, CFadeSegment::Off);
-                ++mFadedCount;
-                if (mFadedCount >= mFadeOutNumber) SetSegmentState(i, CFadeSegment::Upgraded);
-                else if (i > 0) SetSegmentState(i - 1, CFadeSegment::FadingOut);
+    // Only the segments with a running timer are visited, in ascending
+    // order. A segment's step changes only its own state and the one below,
+    // so the bits above it are the same when the loop reaches them.
+    for (size_t word = 0; word < mTimed.size(); ++word) {
+        for (uint64_t bits = mTimed[word]; bits != 0; bits &= bits - 1) {
+            const auto i = static_cast<uint32_t>(word * 64 + std::countr_zero(bits));
+            CFadeSegment& segment = mSegments[i];
+            switch (segment.state) {
+            case CFadeSegment::Bright:
+                segment.timer += dt;
+                if (segment.timer > mBrightTime) SetSegmentState(i, CFadeSegment::Lit);
+                break;
+            case CFadeSegment::FadingIn:
+                segment.timer += dt;
+                if (segment.timer <= mFadeInTime)
+                    SetFadeAlpha(segment, static_cast<uint8_t>(255.0f * segment.timer / mFadeInTime));
+                else
+                    SetSegmentState(i, CFadeSegment::Bright);
+                break;
+            case CFadeSegment::FadingOut:
+                segment.timer += dt;
+                if (segment.timer <= mFadeOutTime) {
+                    SetFadeAlpha(segment, static_cast<uint8_t>(255.0f * (1.0f - segment.timer / mFadeOutTime)));
+                } else {
+                    SetSegmentState(i, CFadeSegment::Off);
+                    ++mFadedCount;
+                    if (mFadedCount >= mFadeOutNumber) SetSegmentState(i, CFadeSegment::Upgraded);
+                    else if (i > 0) SetSegmentState(i - 1, CFadeSegment::FadingOut);
+                }
+                break;
+            default:
+                break;
             }
-            break;
-        default:
-            break;
         }
     }
 }

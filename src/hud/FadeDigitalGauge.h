@@ -13,6 +13,7 @@
 
 #include "hud/AbsGauge.h"
 
+class CAbsMesh;
 class CSGNode;
 class CWorldNode;
 
@@ -26,6 +27,11 @@ struct CFadeSegment {
     CSGNode* upgrade = nullptr; // shown when the segment carries the upgrade
     float timer = 0.0f;         // seconds in the current timed state
     uint8_t state = Off;
+    // The meshes an opacity given to the fade model reaches, as found when
+    // its subtree had the serial fadeSerial: a fade's frame sets them
+    // without walking the model again.
+    std::vector<CAbsMesh*> fadeMeshes;
+    uint32_t fadeSerial = 0;
 };
 
 class CFadeDigitalGauge : public CAbsGauge {
@@ -80,7 +86,17 @@ private:
     // at (x, y, depth); none when the ID does not load.
     CSGNode* LoadSegmentModel(const std::string& modelID, float x, float y);
 
+    // The opacity of the segment's fade model, as CSGNode::SetAlpha (flag 0,
+    // recursive) gives it; the meshes are looked up again only when the
+    // model's subtree changed.
+    static void SetFadeAlpha(CFadeSegment& segment, uint8_t alpha);
+    // Records the segment's new state and whether Update has to run its timer.
+    void StoreState(uint32_t index, uint8_t state);
+
     std::vector<CFadeSegment> mSegments;
+    // One bit per segment whose state runs a timer (fading in, bright,
+    // fading out), so a frame visits only those.
+    std::vector<uint64_t> mTimed;
     float mX = 0.0f;
     float mY = 0.0f;
     float mFadeInTime = 1.0f;

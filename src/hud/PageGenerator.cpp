@@ -1,5 +1,9 @@
 #include "hud/PageGenerator.h"
 
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,30 +24,76 @@ namespace {
 constexpr const char* kSyntaxError = "Syntax error encountered in Page file. Line = %d";
 
 // One entry of a page file: its header line and the property lines after it.
+// Entries are read one after another into the same SPageEntry: its strings,
+// values and property slots keep their storage from entry to entry.
 struct SPageEntry {
-    std::string keyword;
-    CValueList arguments;
-    std::vector<std::pair<std::string, CValue>> properties;
+    using Property = std::pair<std::string, CValue>;
+    // The keyword of the header line, in any case.
+    enum EKind { kPage, kWidget, kOther };
 
-    void Clear() {
-        keyword.clear();
-        arguments.Clear();
-        properties.clear();
+    EKind kind = kOther;
+    CValueList arguments;
+
+    std::span<const Property> Properties() const { return {propertySlots.data(), propertyCount}; }
+    // The next property slot, still holding what an earlier entry left there:
+    // the caller overwrites both parts.
+    Property& AddProperty() {
+        if (propertyCount == propertySlots.size()) propertySlots.emplace_back();
+        return propertySlots[propertyCount++];
     }
+
+    std::vector<Property> propertySlots;
+    size_t propertyCount = 0;
 };
 
+// The text of a value as ToString gives it, without the copy.
+const std::string& TextOf(const CValue& value) {
+    static const std::string empty;
+    return value.IsEmpty() ? empty : value.AsString();
+}
+
+// Whether a word is the (lower-case) keyword once its capitals are lowered.
+inline bool IsLowerKeyword(std::string_view word, std::string_view keyword) {
+    if (word.size() != keyword.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        const char c = word[i];
+        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != keyword[i]) return false;
+    }
+    return true;
+}
+
+inline std::string_view Trimmed(std::string_view text) {
+    size_t start = 0, end = text.size();
+    while (start < end && name_words::IsBlank(text[start])) ++start;
+    while (end > start && name_words::IsBlank(text[end - 1])) --end;
+    return text.substr(start, end - start);
+}
+
+// The two trimmed parts of a line around its first blank (a tab does not
+// split); false when there is no blank.
+inline bool SplitAtBlank(std::string_view line, std::string_view& first, std::string_view& rest) {
+    const size_t blank = line.find(' ');
+    first = Trimmed(line.substr(0, blank));
+    rest = blank == std::string_view::npos ? std::string_view() : Trimmed(line.substr(blank + 1));
+    return blank != std::string_view::npos;
+}
+
 // Reads the entries of a page file one by one, keeping the header line
-// that ended the previous entry. The file is taken in whole and cut into
-// lines in place; the working strings are reused from line to line.
+// that ended the previous entry. The file is taken in whole and its lines
+// are looked at in place.
 class CPageFileReader {
 public:
     explicit CPageFileReader(CStorage& item) {
-        // A line ends at a line feed, a zero byte or the end of the data.
-        std::string chunk(4096, '\0');
+        // Room for the rest of the item as its size tells it (a size is only
+        // a claim: within reason), then chunks until the storage has no more.
+        constexpr uint32_t kReserveLimit = 1u << 20;
+        const uint32_t size = item.GetSize(), position = item.GetPosition();
+        if (size > position) mData.reserve(std::min(size - position, kReserveLimit));
+        char chunk[4096];
         for (;;) {
-            uint32_t count = uint32_t(chunk.size());
-            const int32_t result = item.Read(chunk.data(), count);
-            mData.append(chunk, 0, count);
+            uint32_t count = sizeof chunk;
+            const int32_t result = item.Read(chunk, count);
+            mData.append(chunk, std::min<size_t>(count, sizeof chunk));
             if (result != 0 || count == 0) break;
         }
     }
@@ -53,66 +103,62 @@ public:
 
     // False on a syntax error in a property line.
     bool ReadEntry(SPageEntry& entry) {
-        entry.Clear();
+        entry.propertyCount = 0;
         if (mbPending) {
             mbPending = false;
         } else if (!NextLine()) {
-            return true; // the data ended first: an empty entry
+            // The data ended first: an empty entry.
+            entry.kind = SPageEntry::kOther;
+            entry.arguments.Clear();
+            return true;
         }
-        SplitAtBlank(mText, entry.keyword, mRest);
-        NormalizeKey(entry.keyword);
-        if (mbHasRest) entry.arguments.Split(mRest, ',', 1, 1);
+        std::string_view keyword, rest;
+        if (SplitAtBlank(mText, keyword, rest)) entry.arguments.Split(rest, ',', 1, 1);
+        else entry.arguments.Clear();
+        entry.kind = IsLowerKeyword(keyword, "page")     ? SPageEntry::kPage
+                     : IsLowerKeyword(keyword, "widget") ? SPageEntry::kWidget
+                                                         : SPageEntry::kOther;
         while (NextLine()) {
-            SplitAtBlank(mText, mWord, mRest);
-            NormalizeKey(mWord);
-            if (mWord != "property") {
+            const bool hasRest = SplitAtBlank(mText, keyword, rest);
+            if (!IsLowerKeyword(keyword, "property")) {
                 mbPending = true; // the header of the next entry
                 break;
             }
-            if (!mbHasRest) return false;
-            mNameValue.Split(mRest, '=', 1, 1);
+            if (!hasRest) return false;
+            mNameValue.Split(rest, '=', 1, 1);
             if (mNameValue.GetCount() != 2) return false;
-            entry.properties.emplace_back(NormalizedKey(mNameValue.GetAt(0).ToString()), mNameValue.GetAt(1));
+            SPageEntry::Property& property = entry.AddProperty();
+            property.first = TextOf(mNameValue.GetAt(0));
+            NormalizeKey(property.first);
+            property.second = mNameValue.GetAt(1);
         }
         return true;
     }
 
 private:
     // The next line that is neither blank nor a comment, trimmed, in mText.
+    // A line ends at a line feed, a zero byte or the end of the data.
     bool NextLine() {
         while (mPosition < mData.size()) {
-            size_t end = mPosition;
-            while (end < mData.size() && mData[end] != '\n' && mData[end] != '\0') ++end;
-            mText.assign(mData, mPosition, end - mPosition);
-            mPosition = end + 1;
+            const char* const begin = mData.data() + mPosition;
+            const char* const dataEnd = mData.data() + mData.size();
+            const char* end = static_cast<const char*>(std::memchr(begin, '\n', size_t(dataEnd - begin)));
+            if (!end) end = dataEnd;
+            if (const void* zero = std::memchr(begin, '\0', size_t(end - begin))) end = static_cast<const char*>(zero);
+            mText = Trimmed(std::string_view(begin, size_t(end - begin)));
+            mPosition = size_t(end - mData.data()) + 1;
             ++mLine;
-            TrimLeft(mText);
-            TrimRight(mText);
-            if (mText.empty() || mText.compare(0, 2, "//") == 0) continue;
+            if (mText.empty() || mText.starts_with("//")) continue;
             return true;
         }
         return false;
-    }
-
-    // The two trimmed parts of a line around its first blank (a tab does
-    // not split); mbHasRest tells whether there was a blank.
-    void SplitAtBlank(const std::string& line, std::string& first, std::string& rest) {
-        const size_t blank = line.find(' ');
-        mbHasRest = blank != std::string::npos;
-        first.assign(line, 0, mbHasRest ? blank : line.size());
-        TrimRight(first);
-        rest.clear();
-        if (!mbHasRest) return;
-        rest.assign(line, blank + 1, std::string::npos);
-        TrimLeft(rest);
     }
 
     std::string mData;
     size_t mPosition = 0;
     int32_t mLine = 0;
     bool mbPending = false;
-    bool mbHasRest = false;
-    std::string mText, mWord, mRest;
+    std::string_view mText; // a line of mData
     CValueList mNameValue;
 };
 
@@ -166,6 +212,7 @@ int32_t CPageGenerator::ApplyCreateArgs(CResourceManager*, CResource*, CResCreat
 }
 
 int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CStorage& item, CPackage*, uint8_t) {
+    using namespace std::string_view_literals;
     auto* pageRes = dynamic_cast<CPageRes*>(resource);
     // The parent is this read's only: a later read without arguments must
     // not place its page under an object that may be gone by then.
@@ -196,7 +243,7 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
         const int32_t line = reader.GetLine();
         const uint32_t argumentCount = entry.arguments.GetCount();
         bool created = false;
-        if (entry.keyword == "page") {
+        if (entry.kind == SPageEntry::kPage) {
             if (page) {
                 Log(kLogError,
                     "A Page resource may only contain one page definition at it must be the first clock in the "
@@ -226,11 +273,11 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
                 DestroyCreated(page);
                 return result;
             }
-            for (const auto& [name, value] : entry.properties) {
-                if (name == "masterdepth") {
+            for (const auto& [name, value] : entry.Properties()) {
+                if (name == "masterdepth"sv) {
                     if (!value.IsEmpty()) masterDepth = value.AsFloat();
                     if (masterDepth != 0.0f) page->SetProperty("depth", CValue(masterDepth));
-                } else if (name == "depth") {
+                } else if (name == "depth"sv) {
                     page->SetProperty("depth", masterDepth != 0.0f ? CValue(masterDepth) : value);
                 } else {
                     page->SetProperty(name, value);
@@ -238,13 +285,13 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
             }
         }
 
-        if (entry.keyword != "widget") continue;
+        if (entry.kind != SPageEntry::kWidget) continue;
         if (argumentCount != 2 && argumentCount != 6) {
             Log(kLogError, kSyntaxError, line);
             return kResourceFailed;
         }
-        const std::string widgetName = entry.arguments.GetAt(0).ToString();
-        const std::string className = entry.arguments.GetAt(1).ToString();
+        const std::string& widgetName = TextOf(entry.arguments.GetAt(0));
+        const std::string& className = TextOf(entry.arguments.GetAt(1));
         CClassManager* manager = GetClassManager();
         CZOVObject* object = manager ? manager->CreateObjectByName(className, nullptr) : nullptr;
         if (!object || !object->IsKindOf(CScreenWidget::kClassID)) {
@@ -257,16 +304,16 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
         auto* widget = static_cast<CScreenWidget*>(object);
         widget->SetName(widgetName);
         bool depthSet = false, depthLine = false, hiddenSet = false;
-        for (const auto& [name, value] : entry.properties) {
-            if (name == "relativedepth" && !depthLine) {
+        for (const auto& [name, value] : entry.Properties()) {
+            if (name == "relativedepth"sv && !depthLine) {
                 if (!value.IsEmpty()) {
                     widget->SetProperty("depth", CValue(masterDepth + value.AsFloat()));
                     depthSet = true;
                 }
-            } else if (name == "depth") {
+            } else if (name == "depth"sv) {
                 widget->SetProperty("depth", CValue(value.AsFloat()));
                 depthSet = depthLine = true;
-            } else if (name == "hidden" && !hiddenSet) {
+            } else if (name == "hidden"sv && !hiddenSet) {
                 if (value.AsBool()) {
                     widget->SetHidden(true);
                     hiddenSet = true;

@@ -62,10 +62,11 @@ T* CreateDevice(const std::string& classText, uint32_t index, void* windowHandle
 // Each controller of the set whose number equals the index, until one
 // consumes the event; true when nobody consumed it.
 template <class TCall>
-bool Offer(const CInputManager::ControllerSet& set, uint32_t index, TCall call)
+bool Offer(const CInputManager::ControllerSet& set, const uint64_t& membershipChanges, uint32_t index, TCall call)
 {
     // A handler may make controllers join or leave: walk a copy and skip
-    // those that left meanwhile. The copy lives on the stack while the set
+    // those that left meanwhile (there is no need to look while no set has
+    // changed since the copy). The copy lives on the stack while the set
     // is small, as it is, so delivering an event takes nothing from the heap.
     constexpr size_t kOnStack = 16;
     CInputController* onStack[kOnStack];
@@ -77,9 +78,10 @@ bool Offer(const CInputManager::ControllerSet& set, uint32_t index, TCall call)
     } else {
         std::copy(set.begin(), set.end(), onStack);
     }
+    const uint64_t changesAtCopy = membershipChanges;
     for (size_t i = 0, n = set.size(); i < n; ++i) {
         CInputController* controller = copy[i];
-        if (!set.count(controller)) continue;
+        if (membershipChanges != changesAtCopy && !set.count(controller)) continue;
         if (controller->GetControllerNum() != index) continue;
         if (!call(controller)) return false;
     }
@@ -275,10 +277,15 @@ CJoystick* CInputManager::GetJoystick(uint32_t index) const
 
 float CInputManager::GetGameTime()
 {
-    // Looked up each time rather than kept, so a clock that goes away
-    // never leaves a dangling pointer behind.
-    CGameClock* clock = FindNamedObject<CGameClock>("GameClock");
-    return clock ? clock->GetGameTime() : 0.0f;
+    // Looked up again whenever the named instances may have changed, so a
+    // clock that goes away never leaves a dangling pointer behind; kept
+    // otherwise, since every queued event asks.
+    if (mClockGeneration != CClassManager::GetNamedObjectsGeneration()) {
+        mpClock = FindNamedObject<CGameClock>("GameClock");
+        // Read after the lookup, which may itself make the class manager.
+        mClockGeneration = CClassManager::GetNamedObjectsGeneration();
+    }
+    return mpClock ? mpClock->GetGameTime() : 0.0f;
 }
 
 void CInputManager::Enqueue(EventQueue& queue, CInputEvent& event)
@@ -315,7 +322,7 @@ bool CInputManager::HandleButtonEvent(CButtonEvent& event, CButtonEventSource*)
 
 bool CInputManager::HandleJoystickStatusEvent(CJoystickStatusEvent& event, CJoystickStatusEventSource* source)
 {
-    Offer(mJoystickControllers, event.mJoystickIndex,
+    Offer(mJoystickControllers, mMembershipChanges, event.mJoystickIndex,
           [&](CInputController* c) { return c->OnJoystickStatusEvent(event, source); });
     return true;
 }
@@ -338,19 +345,19 @@ void CInputManager::Release(CInputEvent* event)
 
 void CInputManager::DeliverJoystick(CJoystickEvent& event)
 {
-    Offer(mJoystickControllers, event.GetJoystickIndex(),
+    Offer(mJoystickControllers, mMembershipChanges, event.GetJoystickIndex(),
           [&](CInputController* c) { return c->OnJoystickEvent(event, nullptr); });
 }
 
 void CInputManager::DeliverMouse(CMouseEvent& event)
 {
-    Offer(mMouseControllers, event.GetMouseIndex(),
+    Offer(mMouseControllers, mMembershipChanges, event.GetMouseIndex(),
           [&](CInputController* c) { return c->OnMouseEvent(event, nullptr); });
 }
 
 void CInputManager::DeliverKeyboard(CKeyboardEvent& event)
 {
-    const bool passed = Offer(mKeyboardControllers, event.GetKeyboardIndex(),
+    const bool passed = Offer(mKeyboardControllers, mMembershipChanges, event.GetKeyboardIndex(),
                               [&](CInputController* c) { return c->OnKeyboardEvent(event, nullptr); });
     if (passed && !mbKeyboardExclusive) mRouter.HandleKeyboardEvent(event);
 }
@@ -358,7 +365,7 @@ void CInputManager::DeliverKeyboard(CKeyboardEvent& event)
 void CInputManager::DeliverButton(CButtonEvent& event)
 {
     const bool joystick = event.GetDeviceKind() == CButtonEvent::kDeviceJoystick;
-    const bool passed = Offer(joystick ? mJoystickControllers : mMouseControllers, event.GetDeviceIndex(),
+    const bool passed = Offer(joystick ? mJoystickControllers : mMouseControllers, mMembershipChanges, event.GetDeviceIndex(),
                               [&](CInputController* c) { return c->OnButtonEvent(event, nullptr); });
     const uint8_t exclusive = joystick ? mbJoystickExclusive : mbMouseExclusive;
     if (passed && !exclusive) mRouter.HandleButtonEvent(event);
@@ -412,6 +419,7 @@ void CInputManager::EvictTransient(ControllerSet& set)
         }
         controller->LowerActivation();
         it = set.erase(it);
+        ++mMembershipChanges;
     }
 }
 
@@ -419,6 +427,7 @@ void CInputManager::Join(ControllerSet& set, uint8_t& exclusiveFlag, CInputContr
 {
     if (exclusive || exclusiveFlag) EvictTransient(set);
     set.insert(controller);
+    ++mMembershipChanges;
     controller->RaiseActivation();
     exclusiveFlag = exclusive ? 1 : 0;
 }
@@ -462,7 +471,9 @@ int32_t CInputManager::AddInputSink(CInputController* controller)
 
 void CInputManager::Leave(ControllerSet& set, CInputController* controller)
 {
-    if (set.erase(controller)) controller->LowerActivation();
+    if (!set.erase(controller)) return;
+    ++mMembershipChanges;
+    controller->LowerActivation();
 }
 
 int32_t CInputManager::RemoveInputSink(CInputController* controller)

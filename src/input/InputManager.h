@@ -17,6 +17,7 @@
 #include "input/InputEventQueue.h"
 #include "input/InputRouter.h"
 
+class CGameClock;
 class CInputController;
 class CJoystick;
 class CKeyboard;
@@ -161,8 +162,8 @@ private:
     void ReleaseQueuedEvents();
     // Inserts and counts; the exclusive flag of the set is set or cleared.
     void Join(ControllerSet& set, uint8_t& exclusiveFlag, CInputController* controller, bool exclusive);
-    static void EvictTransient(ControllerSet& set);
-    static void Leave(ControllerSet& set, CInputController* controller);
+    void EvictTransient(ControllerSet& set);
+    void Leave(ControllerSet& set, CInputController* controller);
 
     CInputRouter mRouter;
     void* mpWindowHandle;
@@ -179,9 +180,15 @@ private:
     ControllerSet mMouseControllers;
     ControllerSet mKeyboardControllers;
     ControllerSet mVoiceControllers;
+    // Counts every join and leave of the joystick, mouse and keyboard sets.
+    uint64_t mMembershipChanges = 0;
     uint8_t mbJoystickExclusive = 0;
     uint8_t mbMouseExclusive = 0;
     uint8_t mbKeyboardExclusive = 0;
     PFNBeforeEnqueue pfnBeforeEnqueue = nullptr;
     PFNAfterEnqueue pfnAfterEnqueue = nullptr;
+    // The game clock as last looked up, and the named instances' generation
+    // it was looked up in.
+    CGameClock* mpClock = nullptr;
+    uint64_t mClockGeneration = UINT64_MAX;
 };

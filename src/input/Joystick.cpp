@@ -42,7 +42,9 @@ float CJoystick::ApplyAxisResponse(uint32_t stick, float value) const
         previousY = point.second;
     }
 
-    float result = std::pow(magnitude, mExponent[stick]);
+    // A power of one is the magnitude itself, bit for bit; most sticks are
+    // left linear, and the power function is the dearest step here.
+    float result = mExponent[stick] == 1.0f ? magnitude : std::pow(magnitude, mExponent[stick]);
     if (negative) result = -result;
     return result * mScale[stick];
 }

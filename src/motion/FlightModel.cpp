@@ -4,6 +4,7 @@
 
 #include "core/ClassManager.h"
 #include "core/Log.h"
+#include "craft/Craft.h"
 #include "engine3d/WorldNode.h"
 #include "geometry/ResourceRefs.h"
 #include "god/Actor.h"
@@ -132,9 +133,36 @@ const SMethod kMethods[] = {
 
 CFlightModel::~CFlightModel()
 {
+    UnlinkCraft();
     delete mpRangeLimits;
     mpRangeLimits = nullptr;
     CFlightModel::ReleaseFlightInfo();
+}
+
+void CFlightModel::Cleanup()
+{
+    UnlinkCraft();
+    CBindableController::Cleanup();
+}
+
+int32_t CFlightModel::SetActor(CActor* actor)
+{
+    CCraft* craft = dynamic_cast<CCraft*>(actor);
+    const int32_t result = CBindableController::SetActor(actor);
+    if (result != 0) return result;
+    UnlinkCraft();
+    if (craft) {
+        if (CFlightModel* previous = craft->GetFlightModel()) previous->UnlinkCraft();
+        mpCraft = craft;
+        craft->SetFlightModelLink(this);
+    }
+    return 0;
+}
+
+void CFlightModel::UnlinkCraft()
+{
+    if (mpCraft && mpCraft->GetFlightModel() == this) mpCraft->SetFlightModelLink(nullptr);
+    mpCraft = nullptr;
 }
 
 uint32_t CFlightModel::GetInputEventMask()

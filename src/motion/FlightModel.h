@@ -7,10 +7,13 @@
 // from which the concrete models copy their constants, an owned, time-limited
 // block of input range limits and pulls, and the script methods that manage
 // both. It is never created on its own: GetSpeed is left to each model.
+// While its actor is a craft, the model and the craft point at each other;
+// whichever goes first, or a new binding, unlinks both ends.
 #include <cstdint>
 
 #include "god/BindableController.h"
 
+class CCraft;
 class CFlightModelInfo;
 
 // Input range limits and pulls, alive for their time left in seconds. The
@@ -38,8 +41,8 @@ public:
     static constexpr uint32_t kUpdatePriority = 200;
 
     CFlightModel() = default;
-    // Frees the range-limit block and gives the held resource back through
-    // "ResMgr" (when there is one).
+    // Unlinks its craft, frees the range-limit block and gives the held
+    // resource back through "ResMgr" (when there is one).
     ~CFlightModel() override;
 
     static uint32_t GetStaticClassID() { return kClassID; }
@@ -48,6 +51,17 @@ public:
     {
         return classID == kClassID || CBindableController::IsKindOf(classID);
     }
+
+    // Unlinks the craft, then the bindable controller's clean-up.
+    void Cleanup() override;
+    // The bindable controller's binding; when it succeeds the old craft is
+    // unlinked and the actor, when it is a craft, linked both ways (a model
+    // that held that craft before lets it go). Its result otherwise.
+    int32_t SetActor(CActor* actor) override;
+    // The bound actor as a craft; null when it is none.
+    CCraft* GetCraft() const { return mpCraft; }
+    // Clears both ends of the link to the craft.
+    void UnlinkCraft();
 
     uint32_t GetUpdatePriority() override { return kUpdatePriority; }
     // The input kinds wanted are the hook bits of the capabilities, which
@@ -101,6 +115,7 @@ private:
     // The block, created when needed; null when memory runs out.
     CRangeLimits* RangeLimits();
 
+    CCraft* mpCraft = nullptr;
     CFlightModelInfo* mpFlightInfo = nullptr;
     CRangeLimits* mpRangeLimits = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "core/Random.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
+#include "craft/Craft.h"
 #include "craft/TargetManager.h"
 #include "craft/Targeter.h"
 #include "engine3d/SGGameObject.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr uint32_t kCraftClassID = 16019;
 constexpr float kWeaponDegreesToRadians = 0.017453292f;
 constexpr float kRandomScale = 1.0f / 4294967296.0f;
 
@@ -234,7 +234,7 @@ void CWeapon::SetEmitter(CGameObject* emitter)
 
 bool CWeapon::IsPlayerCraft() const
 {
-    if (!mpOwnerActor || !mpOwnerActor->IsKindOf(kCraftClassID)) return false;
+    if (!mpOwnerActor || !mpOwnerActor->IsKindOf(CCraft::kClassID)) return false;
     CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
     return db && db->IsPlayer(mpOwnerActor);
 }

@@ -31,10 +31,13 @@ TEST_F(ActorCtrlClasses, EachClassIsCreatedByNameAndByIDUnderItsBase)
         bool controller;
         bool bindable = false;
     } cases[] = {
+        {"CExplosionCtrl", 16079, CController::kClassID, true},
+        {"CSimpleMoveCtrl", 16080, CController::kClassID, true},
         {"CForceFeedbackCtrl", 16082, CController::kClassID, true},
         {"CActiveObjectCtrl", 16092, CController::kClassID, true},
         {"CLeadinCtrl", 16095, CBindableController::kClassID, true, true},
         {"COutOfWorldCtrl", 16093, CController::kClassID, true},
+        {"CShieldRechargeCtrl", 16099, CController::kClassID, true},
         {"CShieldCtrl", 16103, CController::kClassID, true},
         {"CLittleLerperCtrl", 16185, CController::kClassID, true},
         {"CGlobalGlueCtrl", 16176, CController::kClassID, true},

@@ -392,6 +392,25 @@ TEST_F(CollisionPass, ARecordTurningPlainBetweenSweptPassesIsStillSwept)
     EXPECT_GT(everyPass.second.size(), 10u);
 }
 
+// A registered object's meshes carry their collision data from the start,
+// so a pass never builds it for an object meeting another the first time.
+TEST_F(CollisionPass, ARegisteredObjectsMeshesAreReadyForPreciseTestsBeforeAnyPass)
+{
+    auto* actor = new CTestCollisionActor;
+    actor->SetCollision(kBoth);
+    CSGNode* node = MakeBoxModel(2.0f, 0);
+    actor->SetNode(node);
+    engine->GetDynamicRootNode()->AddChild(node);
+    actor->SetName("fresh");
+    std::vector<CMeshNode*> meshes;
+    node->CollectMeshNodes(meshes, false);
+    ASSERT_FALSE(meshes.empty());
+    for (CMeshNode* mesh : meshes) EXPECT_EQ(mesh->GetMesh()->GetBoxTree(), nullptr);
+    ASSERT_EQ(db->AddObject(actor, nullptr), 0);
+    ASSERT_NE(task->GetRecord(actor), nullptr);
+    for (CMeshNode* mesh : meshes) EXPECT_NE(mesh->GetMesh()->GetBoxTree(), nullptr);
+}
+
 // Hits put in nodes kept from an earlier set are walked in the order of a
 // set that allocated its own, and the kept nodes are used up first.
 TEST(CollisionHitSet, SpareNodesKeepTheWalkOrderOfFreshInsertion)

@@ -2,6 +2,7 @@
 
 #include <list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,31 @@ TEST(ValueList, SplittingAgainKeepsOnlyTheNewFields)
     }
     ASSERT_NE(list.Rewind(), nullptr);
     EXPECT_EQ(list.Rewind()->AsString(), "p");
+}
+
+TEST(ValueList, SplitsAViewUpToItsEndOnly)
+{
+    // A view into a longer text (a line of a file read whole): the split
+    // sees its characters and no further, quoted or not.
+    const std::string text = "a, b\"c, d\" e, 12, 34, tail";
+    const struct {
+        size_t length;
+        uint8_t typed;
+        Fields expected;
+    } cases[] = {
+        {4, 0, {{S, "a"}, {S, "b"}}},
+        {13, 0, {{S, "a"}, {S, "bc, d e"}}},
+        {9, 0, {{S, "a"}, {S, "bc, d"}}},
+        {15, 1, {{S, "a"}, {S, "bc, d e"}, {kValueULong, "1"}}},
+        {22, 1, {{S, "a"}, {S, "bc, d e"}, {kValueULong, "12"}, {kValueULong, "34"}}},
+    };
+    CValueList list;
+    for (const auto& c : cases) {
+        list.Split(std::string_view(text).substr(0, c.length), ',', 1, c.typed);
+        EXPECT_EQ(Describe(list), c.expected) << c.length;
+    }
+    list.Split(std::string_view("x\0y,z", 5), ',', 1, 0);
+    EXPECT_EQ(Describe(list), (Fields{{S, std::string("x\0y", 3)}, {S, "z"}}));
 }
 
 TEST(ValueList, ConstructorAndCommaListHonourQuotesUntyped)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -38,10 +40,42 @@ TEST(Value, ParsesTextIntoTheTypeItReadsAs)
         // Truth words are recognised by hash alone: these share the hashes.
         {"svvy", kValueBool, "true"},
         {"AWYYY", kValueBool, "false"},
+        {"TSPE", kValueBool, "true"},
+        // Plain digits either side of the length that cannot overflow.
+        {"007", kValueULong, "7"},
+        {"123456789", kValueULong, "123456789"},
+        {"0000000012", kValueULong, "12"},
+        {"4294967295", kValueULong, "4294967295"},
+        {"4294967296", kValueULong, "4294967295"},
+        {"99999999999", kValueULong, "4294967295"},
+        {"-2147483649", kValueLong, "-2147483648"},
+        {"-", kValueString, "-"},
+        {".", kValueString, "."},
+        {"-x", kValueString, "-x"},
     };
     for (const auto& c : cases) {
         CValue v;
         v.SetFromText(c.text);
+        EXPECT_EQ(v.GetType(), c.kind) << '"' << c.text << '"';
+        EXPECT_EQ(v.AsString(), c.expectedText) << '"' << c.text << '"';
+    }
+    // A text given by its length is read no further, and stops at a zero
+    // byte as the C-string parses do.
+    const struct {
+        std::string_view text;
+        uint8_t kind;
+        const char* expectedText;
+    } lengthCases[] = {
+        {std::string_view("1234.5", 4), kValueULong, "1234"},
+        {std::string_view("12.5xyz", 4), kValueFloat, "12.500000"},
+        {std::string_view("-7abc", 2), kValueLong, "-7"},
+        {std::string_view("truex", 4), kValueBool, "true"},
+        {std::string_view("12\0x", 4), kValueULong, "12"},
+        {std::string_view("1.5\0.5", 6), kValueFloat, "1.500000"},
+    };
+    for (const auto& c : lengthCases) {
+        CValue v;
+        v.SetFromText(c.text.data(), c.text.size());
         EXPECT_EQ(v.GetType(), c.kind) << '"' << c.text << '"';
         EXPECT_EQ(v.AsString(), c.expectedText) << '"' << c.text << '"';
     }

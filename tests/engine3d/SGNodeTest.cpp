@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -404,6 +406,68 @@ TEST(SGNode, AlphaReachesMeshesOfTheSubtreeWhenRecursive) {
     EXPECT_EQ(subLod->GetMesh()->GetAlpha(), 50);
     EXPECT_EQ(model->GetMesh(), lod->GetMesh());
     model->Release();
+}
+
+TEST(SGNode, AlphaVisitListsOnceEachMeshAlphaReachesLevelsFirst) {
+    auto* model = new CModelNode;
+    model->AddRef();
+    auto* plain = new CWorldNode;
+    auto* under = new CMeshNode;
+    plain->AddChild(under);
+    model->AddChild(plain);
+    auto* child = new CMeshNode; // a level that is also a child
+    auto* apart = new CMeshNode; // a level hung nowhere else
+    model->AddLODChild(child, 0, 10);
+    model->AddLODChild(apart, 10, 20);
+    for (const bool recursive : {false, true}) {
+        std::vector<CAbsMesh*> seen;
+        model->VisitAlphaMeshes([&seen](CAbsMesh& mesh) { seen.push_back(&mesh); }, recursive);
+        std::vector<CAbsMesh*> expected{child->GetMesh(), apart->GetMesh()};
+        if (recursive) expected.push_back(under->GetMesh());
+        EXPECT_EQ(seen, expected) << recursive;
+        model->SetAlpha(recursive ? 20 : 10, 0, recursive);
+        for (CAbsMesh* mesh : {child->GetMesh(), apart->GetMesh(), under->GetMesh()})
+            EXPECT_EQ(mesh->GetAlpha(), std::find(seen.begin(), seen.end(), mesh) != seen.end() ? (recursive ? 20 : 10)
+                                        : 255);
+    }
+    model->Release();
+}
+
+TEST(SGNode, SubtreeSerialChangesWhenANodeJoinsOrLeavesBelow) {
+    auto* root = new CRootNode;
+    root->AddRef();
+    auto* mid = new CModelNode;
+    auto* other = new CWorldNode;
+    auto* leaf = new CMeshNode;
+    leaf->AddRef();
+    root->AddChild(mid);
+    root->AddChild(other);
+    struct SStep {
+        const char* name;
+        std::function<void()> act;
+        std::vector<CSGNode*> changed; // the others keep their serials
+    };
+    const SStep steps[] = {
+        {"child joins", [&] { mid->AddChild(leaf); }, {mid, root}},
+        {"moved", [&] { mid->SetLocalPosition(1, 2, 3); }, {}},
+        {"hidden", [&] { leaf->SetHiddenFlag(true); }, {}},
+        {"child becomes a level", [&] { mid->AddLODChild(leaf, 0, 0); }, {mid, root}},
+        {"level dropped", [&] { mid->RemoveLODChild(leaf); }, {mid, root}},
+        {"child joins again", [&] { mid->AddChild(leaf); }, {mid, root}},
+        {"child moves across", [&] { other->AddChild(leaf); }, {mid, other, root}},
+        {"child deleted", [&] { leaf->Release(); }, {other, root}},
+    };
+    for (const SStep& step : steps) {
+        std::map<CSGNode*, uint32_t> before;
+        for (CSGNode* node : {static_cast<CSGNode*>(root), static_cast<CSGNode*>(mid), static_cast<CSGNode*>(other)})
+            before[node] = node->GetSubtreeSerial();
+        step.act();
+        for (const auto& [node, serial] : before) {
+            const bool changed = std::find(step.changed.begin(), step.changed.end(), node) != step.changed.end();
+            EXPECT_EQ(node->GetSubtreeSerial() != serial, changed) << step.name << " " << node->GetClassID();
+        }
+    }
+    root->Release();
 }
 
 TEST(SGNode, MeshRadiusBecomesTheNodeBound) {

@@ -15,6 +15,8 @@
 #include "core/ProgramClasses.h"
 #include "core/StorageMedium.h"
 #include "core/ValueList.h"
+#include "craft/Craft.h"
+#include "engine3d/WorldNode.h"
 #include "game/VoskarGame.h"
 #include "god/BindableController.h"
 #include "god/GameObjectDB.h"
@@ -54,6 +56,15 @@ public:
     bool sawDatabase = false;
     int32_t answer = 0;
 };
+
+// A craft of the game with a bare world node, so that scaling and moving it
+// show.
+CCraft* MakeCraft(const std::string& name)
+{
+    CCraft* craft = MakeKindTestObject<CCraft>(name);
+    if (craft && !craft->GetNode()) craft->SetNode(new CWorldNode());
+    return craft;
+}
 
 class MiscCommandsTest : public testing::Test, public PackHostFixture {
 protected:
@@ -227,7 +238,7 @@ TEST_F(MiscCommandsTest, ScalingReachesOnlyObjectsOfTheKindAndSwitchesNormalisin
     Build();
     CRecordingRenderer renderer;
     GetClassManager()->RegisterObject("Renderer", &renderer);
-    CTestCraft* craft = MakeKindTestObject<CTestCraft>("wing");
+    CCraft* craft = MakeCraft("wing");
     CTestDestructible* tower = MakeKindTestObject<CTestDestructible>("tower");
     ASSERT_NE(craft, nullptr);
     ASSERT_NE(tower, nullptr);
@@ -270,7 +281,7 @@ TEST_F(MiscCommandsTest, SetActorLODsByClassOrByDistances)
     ASSERT_NE(Scene(), nullptr);
     Scene()->AddProperty("fighter", CValue("100, 200"));
     ASSERT_EQ(Scene()->CollectObjectLODs(true, nullptr), 0);
-    ASSERT_NE(MakeKindTestObject<CTestCraft>("wing"), nullptr);
+    ASSERT_NE(MakeCraft("wing"), nullptr);
     CGOBCreateArgs args("rock");  // an actor without a node
     ASSERT_NE(GetClassManager()->CreateObjectByName("CActor", &args), nullptr);
 
@@ -399,8 +410,8 @@ TEST_F(MiscCommandsTest, CrashEndsTheProcessAtOnce)
 TEST_F(MiscCommandsTest, ActorCommandsNeedTheirControllers)
 {
     Build(false);
-    CTestCraft* wing = MakeKindTestObject<CTestCraft>("wing");
-    CTestCraft* leader = MakeKindTestObject<CTestCraft>("leader");
+    CCraft* wing = MakeCraft("wing");
+    CCraft* leader = MakeCraft("leader");
     ASSERT_NE(wing, nullptr);
     ASSERT_NE(leader, nullptr);
     leader->SetPosition(CVector3(10.0f, 0.0f, 0.0f));
@@ -437,8 +448,8 @@ TEST_F(MiscCommandsTest, ActorCommandsNeedTheirControllers)
 TEST_F(MiscCommandsTest, TestCrapTellsPlayersFromOthers)
 {
     Build(false);
-    CTestCraft* wing = MakeKindTestObject<CTestCraft>("wing");
-    ASSERT_NE(MakeKindTestObject<CTestCraft>("rock"), nullptr);
+    CCraft* wing = MakeCraft("wing");
+    ASSERT_NE(MakeCraft("rock"), nullptr);
     ASSERT_EQ(CAbsGameObjectDB::GetGOD()->SetPlayer(wing, 1), 0);  // slot 0 stays empty
     EXPECT_EQ(Run("crap wing"),
               Outcome(0, "INFO:  wing is a player, and players only love you when they're playing.\n"));
@@ -523,7 +534,7 @@ TEST_F(MiscCommandsTest, FireWeaponFiresEveryWeaponOfAGroupAndProjInfoCountsTheS
     EXPECT_EQ(Run("FireWeapon nobody, 1"),
               Outcome(0, "ERR:   Could not find weapons host \"nobody\" in the GOD, or the object was not a weapons "
                          "host.\n"));
-    ASSERT_NE(MakeKindTestObject<CTestCraft>("unarmed"), nullptr);
+    ASSERT_NE(MakeKindTestObject<CTestDestructible>("unarmed"), nullptr);
     EXPECT_EQ(Run("FireWeapon unarmed"),
               Outcome(0, "ERR:   Could not find weapons host \"unarmed\" in the GOD, or the object was not a "
                          "weapons host.\n"));

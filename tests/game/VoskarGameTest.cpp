@@ -4,7 +4,10 @@
 #include "actorctrl/LightManager.h"
 #include "actorctrl/LittleLerperCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
+#include "actorctrl/SimpleMoveCtrl.h"
 #include "collision/CollisionTask.h"
+#include "craft/Craft.h"
+#include "craft/CraftManager.h"
 #include "mission/MissionMgrTask.h"
 #include "game/VoskarGame.h"
 #include "gameflow/MissionStats.h"
@@ -18,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +63,7 @@
 #include "support/PackHostFixture.h"
 #include "support/RecordingRenderer.h"
 #include "support/VirtualInput.h"
+#include "weapons/ExplosionManager.h"
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/Weapon.h"
 
@@ -227,7 +232,9 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"CollisionTask", static_cast<CTask*>(game->GetCollisionTask())},
         {"Performance", Named("Performance")},
         {"FilterMgr", Named("FilterMgr")},
+        {"ExplosionMgr", static_cast<CZOVObject*>(game->GetExplosionManager())},
         {"ShieldCtrl", static_cast<CZOVObject*>(game->GetShieldCtrl())},
+        {"CraftMgr", static_cast<CZOVObject*>(game->GetCraftManager())},
         {"_LittleLerperCtrl", static_cast<CZOVObject*>(game->GetLittleLerperCtrl())},
         {"GlobalGlueCtrl", static_cast<CZOVObject*>(game->GetGlobalGlueCtrl())},
         {"HiddenObjectMgr", static_cast<CZOVObject*>(game->GetHiddenObjectManager())},
@@ -572,6 +579,35 @@ TEST_F(VoskarGameTest, TheShieldControllerHearsDestructiblesLeaveTheDatabase)
     EXPECT_EQ(game->GetShieldCtrl()->GetNumShields(), 0u);
 }
 
+TEST_F(VoskarGameTest, TheSimpleMoverHearsActorsLeaveTheDatabase)
+{
+    Build();
+    CGOBCreateArgs args("drifter");
+    auto* actor = dynamic_cast<CActor*>(GetClassManager()->CreateObject(CActor::kClassID, &args));
+    ASSERT_NE(actor, nullptr);
+    CSimpleMoveCtrl* mover = game->GetSimpleMoveCtrl();
+    ASSERT_NE(mover, nullptr);
+    mover->AddMovingActor(actor, CVector3(), CVector3(), CVector3(), 0, -1.0f, 0.0f, 0.0f);
+    mover->HyperspaceOut(actor);
+    ASSERT_EQ(CAbsGameObjectDB::GetGOD()->DestroyObjectByName("drifter"), 0);
+    EXPECT_EQ(mover->GetNumMoving(), 0u);
+    EXPECT_EQ(mover->GetNumHyper(), 0u);
+}
+
+TEST_F(VoskarGameTest, ACraftCreatedByTheConsoleEntersTheCraftManagersSet)
+{
+    Build();
+    CCraftManager* crafts = FindNamedObject<CCraftManager>("CraftMgr");
+    ASSERT_NE(crafts, nullptr);
+    EXPECT_EQ(crafts, game->GetCraftManager());
+    ASSERT_EQ(Line("GOB+ CCraft, viper"), 0);
+    auto* viper = dynamic_cast<CCraft*>(Object("viper"));
+    ASSERT_NE(viper, nullptr);
+    EXPECT_EQ(crafts->GetCrafts(), (std::set<CCraft*>{viper}));
+    ASSERT_EQ(CAbsGameObjectDB::GetGOD()->DestroyObjectByName("viper"), 0);
+    EXPECT_TRUE(crafts->GetCrafts().empty());
+}
+
 TEST_F(VoskarGameTest, TheRenderArgumentOverridesTheSectionDefault)
 {
     const char* argv[] = {"flightgame", "-Render: OpenGL "};
@@ -723,7 +759,7 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     for (const char* name : {"Random", "3DEngine", "CameraMan", "Metabase", "TargetMgr", "TemplateMgr", "PageMgr", "TaskMgr", "InputMgr",
                              "GameClock", "CtrlMgr", "ScriptEngine", "ProjectileCtrl", "CollisionTask", "Performance",
-                             "FilterMgr", "ShieldCtrl", "_LittleLerperCtrl", "GlobalGlueCtrl", "HiddenObjectMgr",
+                             "FilterMgr", "ShieldCtrl", "CraftMgr", "_LittleLerperCtrl", "GlobalGlueCtrl", "HiddenObjectMgr",
                              "MissionStats", "BannerMgr", "Scene",
                              "MissionMgrTask",
                              "LevelOfDifficulty", "SaveGameVars"})
@@ -898,6 +934,7 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
          }},
         {295, [&] { EXPECT_EQ(Object("_LittleLerperCtrl"), nullptr); }},
         {298, [&] { EXPECT_EQ(Object("_GlobalGlueCtrl"), nullptr); }},
+        {297, [&] { EXPECT_EQ(Object("_SimpleMover"), nullptr); }},
         {299,
          [&] {
              // Activated frame controllers, found by their lookup names too.
@@ -914,6 +951,15 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
              }
              EXPECT_EQ(Named("_LittleLerperCtrl"), static_cast<CZOVObject*>(game->GetLittleLerperCtrl()));
              EXPECT_EQ(Named("GlobalGlueCtrl"), static_cast<CZOVObject*>(game->GetGlobalGlueCtrl()));
+         }},
+        {300,
+         [&] {
+             auto* mover = dynamic_cast<CSimpleMoveCtrl*>(Object("_SimpleMover"));
+             ASSERT_NE(mover, nullptr);
+             EXPECT_EQ(mover, game->GetSimpleMoveCtrl());
+             EXPECT_EQ(mover->GetActivationCount(), 1u);
+             EXPECT_FALSE(mover->IsVolatile());
+             EXPECT_TRUE(game->GetFrameControllerTask().HoldsActive(mover));
          }},
         {304, [&] { EXPECT_EQ(Object("_HiddenObjectMgr"), nullptr); }},
         {305,
@@ -1014,9 +1060,10 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
           "INFO:  Initializing the animation controller...", "INFO:  Scheduling Mission Mgr task...",
           "INFO:  Initializing the UI controller task...", "INFO:  Initializing particle systems ...",
           "INFO:  Initializing little lerper ...",
-          "INFO:  Initializing global glue controller...", "INFO:  Initializing hidden object manager...",
+          "INFO:  Initializing global glue controller...", "INFO:  Initializing simple-move controller...",
+          "INFO:  Initializing hidden object manager...",
           "INFO:  Initializing shield controller ...", "INFO:  Initializing effect controller ...",
-          "INFO:  Creating origin ...", "INFO:  Resetting and pausing the game clock...",
+          "INFO:  Initializing the explosion system...", "INFO:  Creating origin ...", "INFO:  Resetting and pausing the game clock...",
           "INFO:  Running autoexec script...", "successfully executed script file \"autoexec.con\"",
           "INFO:  Shutting down the game initialization task..."}) {
         const size_t found = log.find(line, at);
@@ -1064,7 +1111,7 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_EQ(game->GetScene(), nullptr);
     for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "PageMgr",
                              "GameClock", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr",
-                             "ScriptEngine", "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars",
+                             "ScriptEngine", "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr",
                              "HiddenObjectMgr", "_LittleLerperCtrl", "BannerMgr"})
         EXPECT_EQ(Named(name), nullptr) << name;
     EXPECT_NE(Named("InputMgr"), nullptr);

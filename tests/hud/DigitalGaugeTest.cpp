@@ -2,6 +2,7 @@
 // count, and the fade-digital gauge's segment states run on game time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -157,6 +158,53 @@ TEST_F(DigitalGaugeTest, PausedGameFreezesTheTimersAndAFrameAdvancesThemByItsGam
     EXPECT_EQ(gauge->GetSegments()[3].timer, 0.0f);
     gauge->Update(16.0f, 500.0f);
     EXPECT_FLOAT_EQ(gauge->GetSegments()[3].timer, 0.5f);
+}
+
+TEST_F(DigitalGaugeTest, PowerUpRunCrossesFromTheSixtyFifthSegmentDown) {
+    // More segments than one word of timer bits: the run starts at the top
+    // and walks down past segment 64.
+    CFadeDigitalGauge* gauge = Make<CFadeDigitalGauge>();
+    AddEntries(*gauge, 70, ", fade.pmdl, bright.pmdl, up.pmdl");
+    gauge->ApplyProperties();
+    ASSERT_EQ(gauge->GetSegments().size(), 70u);
+    gauge->SetCurrentValue(99.9f);
+    ASSERT_EQ(gauge->SetProperty("fadeoutnumber", CValue(8u)), 0);
+    ASSERT_EQ(gauge->SetProperty("poweringup", CValue(true)), 0);
+    gauge->Update(16.0f, 301.0f);
+    EXPECT_EQ(gauge->GetSegments()[69].state, S::FadingOut);
+    gauge->Update(16.0f, 199.0f);
+    EXPECT_EQ(Alpha(gauge->GetSegments()[69].fade), 127);
+    for (int frame = 0; frame < 8; ++frame) gauge->Update(16.0f, 1001.0f);
+    std::vector<uint8_t> expected(70, S::Lit);
+    expected[62] = S::Upgraded;
+    std::fill(expected.begin() + 63, expected.end(), S::Off);
+    EXPECT_EQ(States(*gauge), expected);
+    EXPECT_EQ(gauge->GetFadedCount(), 8u);
+
+    // A refill near the top fades in there too.
+    ASSERT_EQ(gauge->SetProperty("poweringup", CValue(false)), 0);
+    gauge->SetCurrentValue(95.0f);
+    EXPECT_EQ(gauge->GetSegments()[67].state, S::FadingIn);
+    gauge->Update(16.0f, 1001.0f);
+    EXPECT_EQ(gauge->GetSegments()[67].state, S::Bright);
+}
+
+TEST_F(DigitalGaugeTest, FadeReachesTheMeshesItsModelHoldsWhenTheFadeRuns) {
+    CFadeDigitalGauge* gauge = FadeGauge(60.0f);
+    CSGNode* fade = gauge->GetSegments()[3].fade;
+    gauge->Update(16.0f, 250.0f);
+    ASSERT_EQ(Alpha(fade), 63);
+    // The model changes under the running fade: a mesh joins, the one it
+    // had leaves and is deleted.
+    std::vector<CMeshNode*> old;
+    fade->CollectMeshNodes(old, true);
+    ASSERT_EQ(old.size(), 1u);
+    auto* joined = new CMeshNode;
+    fade->AddChild(joined);
+    old[0]->GetParent()->RemoveChild(old[0]);
+    old[0]->Release();
+    gauge->Update(16.0f, 250.0f);
+    EXPECT_EQ(joined->GetMesh()->GetAlpha(), 127);
 }
 
 struct SMissingCase {

@@ -235,6 +235,53 @@ TEST_F(PageFileTest, FilesWithoutAPageEntryGiveTheDefaultPage) {
     EXPECT_EQ(Widget("menus\\options\\w")->GetProperty("font").ToString(), "big");
 }
 
+TEST_F(PageFileTest, EachWidgetGetsOnlyItsOwnPropertiesAndRectangle) {
+    // Entries follow one another with fewer properties, values of other
+    // kinds and no rectangle: nothing of the entry before may carry over.
+    CPage* page = Read("page p\n"
+                       "widget a, CTestWidget, 64, 100, 320, 40\n"
+                       "property colour = a rather long colour name, past the short-string size\n"
+                       "property size = 2\n"
+                       "property flag = true\n"
+                       "widget b, CTestWidget\n"
+                       "property size = big\n"
+                       "widget c, CTestWidget\n"
+                       "property colour = 7\n"
+                       "widget d, CTestWidget\n");
+    ASSERT_NE(page, nullptr);
+    const struct {
+        const char* widget;
+        const char* property;
+        uint8_t kind; // kValueEmpty: not set
+        const char* text;
+    } cases[] = {
+        {"p\\a", "colour", kValueString, "a rather long colour name, past the short-string size"},
+        {"p\\a", "size", kValueULong, "2"},
+        {"p\\a", "flag", kValueBool, "true"},
+        {"p\\b", "size", kValueString, "big"},
+        {"p\\b", "colour", kValueEmpty, ""},
+        {"p\\b", "flag", kValueEmpty, ""},
+        {"p\\c", "colour", kValueULong, "7"},
+        {"p\\c", "size", kValueEmpty, ""},
+        {"p\\d", "colour", kValueEmpty, ""},
+        {"p\\d", "size", kValueEmpty, ""},
+    };
+    for (const auto& c : cases) {
+        CTestWidget* widget = Widget(c.widget);
+        ASSERT_NE(widget, nullptr) << c.widget;
+        const CValue& value = widget->GetProperty(c.property);
+        EXPECT_EQ(value.IsEmpty() ? uint8_t(kValueEmpty) : value.GetType(), c.kind) << c.widget << ' ' << c.property;
+        if (!value.IsEmpty()) {
+            EXPECT_EQ(value.AsString(), c.text) << c.widget << ' ' << c.property;
+        }
+    }
+    EXPECT_EQ(Widget("p\\a")->positions.size(), 1u);
+    for (const char* name : {"p\\b", "p\\c", "p\\d"}) {
+        EXPECT_TRUE(Widget(name)->positions.empty()) << name;
+        EXPECT_TRUE(Widget(name)->sizes.empty()) << name;
+    }
+}
+
 TEST_F(PageFileTest, KeywordsPropertyAndNamesWorkInCapitals) {
     CPage* page = Read("PAGE Upper, CRECORDINGPAGE\nPROPERTY MasterDepth = 4\nWIDGET W, ctestwidget\n"
                        "Property RelativeDepth = 1\nproperty Hidden = TRUE\n");

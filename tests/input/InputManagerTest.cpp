@@ -1,5 +1,8 @@
 #include "input/InputManager.h"
 
+#include <functional>
+#include <utility>
+
 #include "core/Log.h"
 #include "input/InputTestSupport.h"
 #include "input/Joystick.h"
@@ -240,6 +243,28 @@ TEST_F(InputManagerTest, StampsEventsWithTheGameTimeAndCallsTheEnqueueHooks)
     EXPECT_FLOAT_EQ(probe.time, 1234.5f);
 }
 
+TEST_F(InputManagerTest, StampsWithWhicheverClockIsRegisteredAsItIsWithdrawnAndReplaced)
+{
+    ASSERT_EQ(Start(), 0);
+    CFakeGameClock other;
+    other.time = 20.0f;
+    clock.time = 10.0f;
+    EXPECT_FLOAT_EQ(manager->GetGameTime(), 10.0f);
+    clock.time = 11.0f;
+    EXPECT_FLOAT_EQ(manager->GetGameTime(), 11.0f);
+    GetClassManager()->UnregisterObject("GameClock");
+    EXPECT_FLOAT_EQ(manager->GetGameTime(), 0.0f);
+    GetClassManager()->RegisterObject("GameClock", &other);
+    EXPECT_FLOAT_EQ(manager->GetGameTime(), 20.0f);
+    // A clock of the wrong class under the name is no clock.
+    GetClassManager()->UnregisterObject("GameClock");
+    CFakeJoystick notAClock;
+    GetClassManager()->RegisterObject("GameClock", &notAClock);
+    EXPECT_FLOAT_EQ(manager->GetGameTime(), 0.0f);
+    GetClassManager()->UnregisterObject("GameClock");
+    GetClassManager()->RegisterObject("GameClock", &clock);
+}
+
 TEST_F(InputManagerTest, TakesEventsQueuedDuringDispatchOnlyFromQueuesStillHolding)
 {
     ASSERT_EQ(Start(), 0);
@@ -408,6 +433,41 @@ TEST_F(InputManagerTest, ButtonsReachOnlyControllersOfTheirDeviceIndex)
     manager->DispatchEvents();
     EXPECT_EQ(log, (std::vector<std::string>{"second: status 2", "second: pad button 3"}));
     EXPECT_EQ(commands.lines, (std::vector<std::string>{"padtwo"}));
+}
+
+TEST_F(InputManagerTest, AControllerLeavingDuringAnEventIsNotOfferedItAndOneRejoiningIs)
+{
+    ASSERT_EQ(Start(), 0);
+    // A controller that runs an action on its first button event.
+    struct CActing : CRecordingController {
+        using CRecordingController::CRecordingController;
+        bool OnButtonEvent(CButtonEvent& event, CButtonEventSource* source) override
+        {
+            if (action) std::exchange(action, nullptr)();
+            return CRecordingController::OnButtonEvent(event, source);
+        }
+        std::function<void()> action;
+    };
+    // In one array, so the set (ordered by address) offers them in this order.
+    const uint32_t mask = CInputManager::kMaskJoystick;
+    CActing pads[3] = {{&log, "a", mask}, {&log, "b", mask}, {&log, "c", mask}};
+    for (CActing& pad : pads) manager->AddInputSink(&pad);
+
+    pads[0].action = [&] { manager->RemoveInputSink(&pads[2]); };
+    Joystick(0)->SendButton(1, true);
+    manager->DispatchEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"a: pad button 1", "b: pad button 1"}));
+
+    log.clear();
+    manager->AddInputSink(&pads[2]);
+    pads[0].action = [&] {
+        manager->RemoveInputSink(&pads[1]);
+        manager->RemoveInputSink(&pads[2]);
+        manager->AddInputSink(&pads[2]);
+    };
+    Joystick(0)->SendButton(1, false);
+    manager->DispatchEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"a: pad button 1", "c: pad button 1"}));
 }
 
 TEST_F(InputManagerTest, MouseButtonsGoToMouseControllersAndTheMouseBindings)

@@ -5,8 +5,7 @@
 //   recyclable and whether it asks for the terrain look-ahead are settable
 //   (class-wide defaults for the ones a weapon creates).
 // - CTestWeaponsHost: an actor that is a weapons host and records both
-//   weapon events; AddEmitter hangs an emitter among its children. It can
-//   answer the craft's kind test.
+//   weapon events; AddEmitter hangs an emitter among its children.
 // - WeaponDetailsBuilder: weapon details in memory, a class information
 //   with variables and its linked CXGWeaponDetails.
 // - CTestComponent: a component with a bare world node, so it can be placed.
@@ -91,13 +90,12 @@ public:
 class CTestWeaponsHost : public CActor, public CWeaponsHost {
 public:
     static constexpr uint32_t kClassID = 99111;
-    static constexpr uint32_t kCraftClassID = 16019;
 
     static uint32_t GetStaticClassID() { return kClassID; }
     uint32_t GetClassID() const override { return kClassID; }
     bool IsKindOf(uint32_t classID) const override
     {
-        return classID == kClassID || (craft && classID == kCraftClassID) || CActor::IsKindOf(classID);
+        return classID == kClassID || CActor::IsKindOf(classID);
     }
     void OnCreate() override
     {
@@ -129,7 +127,6 @@ public:
         return emitter;
     }
 
-    bool craft = false;
     std::vector<CWeaponLockChangeEvent> lockChanges;
     std::vector<CWeaponAmmoChangeEvent> ammoChanges;
 };

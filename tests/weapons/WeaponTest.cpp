@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "core/Utilities.h"
+#include "craft/Craft.h"
+#include "engine3d/WorldNode.h"
+#include "weapons/Emitter.h"
 #include "weapons/WeaponsFixture.h"
 
 namespace {
@@ -322,9 +325,22 @@ TEST_F(WeaponTest, TheLiveLimitDropsANonPlayerShotAsFiredButNeverThePlayerCrafts
     EXPECT_EQ(weapon->GetAmmo(), 8u);
     EXPECT_EQ(weapon->LaunchProjectile(false, 0.0f), 0);
 
-    host->craft = true;
-    db->SetPlayer(host, 0);
-    weapon->FireOnce(2.0f);
+    // A weapon of the player's craft fires past the limit.
+    CGOBCreateArgs args("player");
+    auto* craft = dynamic_cast<CCraft*>(GetClassManager()->CreateObject(CCraft::kClassID, &args));
+    ASSERT_NE(craft, nullptr);
+    craft->SetNode(new CWorldNode());
+    engine->GetDynamicRootNode()->AddChild(craft->GetNode());
+    auto* gun = dynamic_cast<CEmitter*>(GetClassManager()->CreateObject(CEmitter::kClassID, nullptr));
+    gun->SetNode(new CWorldNode());
+    gun->SetName("gun");
+    ASSERT_EQ(db->AddObject(gun, craft), 0);
+    CWeapon* players = MakeWeapon(WeaponDetailsBuilder().Set("maxammo", CValue(10u)), gun);
+    ASSERT_EQ(players->GetOwnerActor(), craft);
+    players->FireOnce(2.0f);
+    EXPECT_EQ(InPlay(), 1u);  // not yet the player's
+    db->SetPlayer(craft, 0);
+    players->FireOnce(3.0f);
     EXPECT_EQ(InPlay(), 2u);
     db->SetPlayer(nullptr, 0);
 }

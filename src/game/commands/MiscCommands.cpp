@@ -22,6 +22,7 @@
 #include "engine3d/SGNode.h"
 #include "game/VoskarGame.h"
 #include "god/AbsGameObjectDB.h"
+#include "craft/Craft.h"
 #include "god/Actor.h"
 #include "motion/CameraMan.h"
 #include "script/ConsoleScript.h"
@@ -37,7 +38,7 @@
 namespace {
 
 // The craft kind "ScaleCraft" looks for; a craft is also a destructible.
-constexpr uint32_t kCraftKind = 16019;
+constexpr uint32_t kCraftKind = CCraft::kClassID;
 
 // The text hash of "Scramble". Scripts compare its results with values
 // computed once, so the pair never changes.

@@ -5,7 +5,10 @@
 // doubling when an event comes back to a full one.
 #include <cstddef>
 #include <memory>
+#include <typeinfo>
 #include <vector>
+
+#include "input/InputEvent.h"
 
 class CInputDevice;
 
@@ -47,3 +50,20 @@ public:
 private:
     std::vector<T*> mFree;
 };
+
+// Hands a released event to the first of the pools whose kind it is; false
+// when it is none of theirs. A pool's events come back as the very class it
+// made, which one comparison of the event's class settles; anything else
+// takes the general down-cast, pool by pool in order.
+template <class... T>
+bool PutBack(CInputEvent* event, CEventPool<T>&... pools)
+{
+    if (!event) return false;
+    const std::type_info* const type = &typeid(*event);
+    if ((... || (type == &typeid(T) && (pools.Put(static_cast<T*>(event)), true)))) return true;
+    return (... || [&] {
+        T* kind = dynamic_cast<T*>(event);
+        if (kind) pools.Put(kind);
+        return kind != nullptr;
+    }());
+}

@@ -1,5 +1,6 @@
 #include "input/ps2/PS2Joystick.h"
 
+#include <bit>
 #include <cmath>
 
 #include "input/ps2/PadPort.h"
@@ -29,11 +30,7 @@ CPS2Joystick::~CPS2Joystick()
 
 void CPS2Joystick::ReleaseEvent(CInputEvent* event)
 {
-    if (!event) return;
-    if (auto* stick = dynamic_cast<CPS2JoystickEvent*>(event))
-        mStickPool.Put(stick);
-    else if (auto* button = dynamic_cast<CStdButtonEvent*>(event))
-        mButtonPool.Put(button);
+    PutBack(event, mStickPool, mButtonPool);
 }
 
 int32_t CPS2Joystick::Init(uint32_t deviceIndex, void* windowHandle)
@@ -136,19 +133,18 @@ int32_t CPS2Joystick::PollPad()
         }
     }
     if (ButtonSource().HasSinks()) {
-        const uint16_t before = mData.GetButtons();
         const uint16_t now = fresh->GetButtons();
-        for (uint32_t button = 0; button < kButtonCount; ++button) {
-            const uint16_t bit = static_cast<uint16_t>(1u << button);
-            if ((before ^ now) & bit) {
-                CStdButtonEvent* event = mButtonPool.Take();
-                if (!event) continue;
-                event->mDeviceKind = CButtonEvent::kDeviceJoystick;
-                event->mDeviceIndex = mDeviceIndex;
-                event->mButton = button;
-                event->mPressed = (now & bit) ? 1 : 0;
-                ButtonSource().SendEvent(*event);
-            }
+        // The changed buttons, lowest first.
+        for (uint32_t changed = (mData.GetButtons() ^ now) & ((1u << kButtonCount) - 1); changed != 0;
+             changed &= changed - 1) {
+            const uint32_t button = static_cast<uint32_t>(std::countr_zero(changed));
+            CStdButtonEvent* event = mButtonPool.Take();
+            if (!event) continue;
+            event->mDeviceKind = CButtonEvent::kDeviceJoystick;
+            event->mDeviceIndex = mDeviceIndex;
+            event->mButton = button;
+            event->mPressed = (now >> button) & 1;
+            ButtonSource().SendEvent(*event);
         }
     }
     mData = *fresh;

@@ -60,7 +60,7 @@ uint8_t CPS2Keyboard::KeyCodeToUsage(uint32_t keyCode) { return keyCode < 256 ? 
 
 void CPS2Keyboard::ReleaseEvent(CInputEvent* event)
 {
-    if (auto* key = dynamic_cast<CKeyboardEvent*>(event)) mPool.Put(key);
+    PutBack(event, mPool);
 }
 
 int32_t CPS2Keyboard::Init(uint32_t deviceIndex, void* windowHandle)
@@ -97,11 +97,21 @@ int32_t CPS2Keyboard::PollKeys()
         const uint8_t usage = report->keyboard[i];
         if (usage >= kFirstUsage && usage < kUsageCount) fresh[usage] = 1;
     }
-    for (uint32_t usage = kFirstUsage; usage < kUsageCount; ++usage) {
-        if (fresh[usage] == mKeyState[usage]) continue;
-        mKeyState[usage] = fresh[usage];
-        SendKey(UsageToKeyCode(usage),
-                (fresh[usage] ? CKeyboardEvent::kKeyPressed : CKeyboardEvent::kKeyReleased) | mModifiers);
+    static_assert(kUsageCount % 8 == 0);
+    // Eight usages are compared at once; only a group that changed is
+    // walked, in ascending order as before.
+    for (uint32_t group = 0; group < kUsageCount; group += 8) {
+        uint64_t now = 0;
+        uint64_t held = 0;
+        std::memcpy(&now, fresh + group, 8);
+        std::memcpy(&held, mKeyState + group, 8);
+        if (now == held) continue;
+        for (uint32_t usage = group < kFirstUsage ? kFirstUsage : group; usage < group + 8; ++usage) {
+            if (fresh[usage] == mKeyState[usage]) continue;
+            mKeyState[usage] = fresh[usage];
+            SendKey(UsageToKeyCode(usage),
+                    (fresh[usage] ? CKeyboardEvent::kKeyPressed : CKeyboardEvent::kKeyReleased) | mModifiers);
+        }
     }
     return 0;
 }

@@ -26,11 +26,7 @@ float CPS2Mouse::ScaleCount(int32_t count, float sensitivity)
 
 void CPS2Mouse::ReleaseEvent(CInputEvent* event)
 {
-    if (!event) return;
-    if (auto* motion = dynamic_cast<CPS2MouseEvent*>(event))
-        mMotionPool.Put(motion);
-    else if (auto* button = dynamic_cast<CStdButtonEvent*>(event))
-        mButtonPool.Put(button);
+    PutBack(event, mMotionPool, mButtonPool);
 }
 
 int32_t CPS2Mouse::Init(uint32_t deviceIndex, void* windowHandle)

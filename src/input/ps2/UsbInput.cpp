@@ -76,11 +76,13 @@ int32_t PollUsbInput(SUsbReport& report)
     return 0;
 }
 
+decltype(&PollUsbInput) gPollUsbInput = PollUsbInput;
+
 bool IsUsbInputBound() { return g_bound; }
 
 const SUsbReport* GetUsbReport()
 {
-    if (IsPadBackEndStarted() && PollUsbInput(g_report) == 0) ++g_successfulPolls;
+    if (IsPadBackEndStarted() && gPollUsbInput(g_report) == 0) ++g_successfulPolls;
     return &g_report;
 }
 

@@ -24,6 +24,10 @@ struct SUsbReport {
 int32_t InitUsbInput(const std::string& prefix);
 // One snapshot into the record: 0, or -1 when not bound or the call failed.
 int32_t PollUsbInput(SUsbReport& report);
+// The devices' polls reach the module through this. A benchmark puts a
+// stand-in here to time the program's own share of an input frame apart
+// from the remote calls; nothing else changes it.
+extern decltype(&PollUsbInput) gPollUsbInput;
 bool IsUsbInputBound();
 // Polls when the back end has started and answers the shared report (the
 // last successful poll's, zeros before any).

@@ -2,6 +2,7 @@
 // volume, pan and pitch, the voice packet with its per-frame send, and end
 // detection.
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -63,6 +64,7 @@ void ZOVAudio::FreeHandleVoices(uint32_t handle)
         if (std::find(mFreeVoices.begin(), mFreeVoices.end(), v) == mFreeVoices.end()) mFreeVoices.push_back(v);
     }
     mHandles[handle].mVoices.clear();
+    mucVoicelessCheckDue = 1;
 }
 
 void ZOVAudio::ReleaseHandle(uint32_t handle)
@@ -142,9 +144,10 @@ void ZOVAudio::__SetVolumeRegistersPS2(uint32_t handle, uint32_t left, uint32_t 
 {
     if (left >= kVolumeLimit || right >= kVolumeLimit) return;
     const std::vector<uint32_t>& voices = mHandles[handle].mVoices;
-    if (voices.size() == 1) {
+    if (voices.size() == 1) [[likely]] {
         const uint32_t word = left << 16 | right;
-        if (mucDebugLevel > 0) std::printf("ZOVAudio::__SetVolumeRegistersPS2: MONO ulCombVolume: 0x%08x\n", word);
+        if (mucDebugLevel > 0) [[unlikely]]
+            std::printf("ZOVAudio::__SetVolumeRegistersPS2: MONO ulCombVolume: 0x%08x\n", word);
         WriteToPkt(voices[0], zovaudio::kVoiceVolume, word);
         return;
     }
@@ -162,7 +165,7 @@ void ZOVAudio::UpdateVolume(uint32_t handle, const char* what, float value)
     uint32_t left = uint32_t(16383.0 * leftFactor * h.mfVolume);
     uint32_t right = uint32_t(16383.0 * rightFactor * h.mfVolume);
     if (left >= kVolumeLimit || right >= kVolumeLimit) left = right = 0x3FFF;
-    if (mucDebugLevel > 0) std::printf("%s: %f L:0x%08x R:0x%08x\n", what, double(value), left, right);
+    if (mucDebugLevel > 0) [[unlikely]] std::printf("%s: %f L:0x%08x R:0x%08x\n", what, double(value), left, right);
     __SetVolumeRegistersPS2(handle, left, right);
 }
 
@@ -304,7 +307,6 @@ void ZOVAudio::WriteToPkt(uint32_t voice, uint32_t command, uint32_t value)
     if (voice >= kZovalVoices || !mpVoicePacket) return;
     mucPacketDirty = 1;
     auto* entry = reinterpret_cast<zovaudio::VoiceCommand*>(mpVoicePacket) + voice;
-    const uint32_t core = CoreOf(voice), v = VoiceOf(voice);
     switch (command) {
     case zovaudio::kVoiceKeyOn:
         if (entry->mulCommands & zovaudio::kVoiceKeyOff) {
@@ -312,8 +314,11 @@ void ZOVAudio::WriteToPkt(uint32_t voice, uint32_t command, uint32_t value)
             __SendVoicePacketNow();
             mucPacketDirty = 1;
         }
-        if (mucDebugLevel > 0) std::printf("WriteToPkt: ZOVAL_S_KON idx:%d core:%d voice:%d\n", int(voice), int(core), int(v));
+        if (mucDebugLevel > 0)
+            std::printf("WriteToPkt: ZOVAL_S_KON idx:%d core:%d voice:%d\n", int(voice), int(CoreOf(voice)),
+                        int(VoiceOf(voice)));
         entry->mulCommands |= command;
+        mulPacketKeyOn[CoreOf(voice)] |= 1u << VoiceOf(voice);
         return;
     case zovaudio::kVoiceKeyOff:
         if (entry->mulCommands & zovaudio::kVoiceKeyOn) {
@@ -321,11 +326,13 @@ void ZOVAudio::WriteToPkt(uint32_t voice, uint32_t command, uint32_t value)
             __SendVoicePacketNow();
             mucPacketDirty = 1;
         }
-        if (mucDebugLevel > 0) std::printf("WriteToPkt: ZOVAL_S_KOFF idx:%d core:%d voice:%d\n", int(voice), int(core), int(v));
+        if (mucDebugLevel > 0)
+            std::printf("WriteToPkt: ZOVAL_S_KOFF idx:%d core:%d voice:%d\n", int(voice), int(CoreOf(voice)),
+                        int(VoiceOf(voice)));
         entry->mulCommands |= command;
         return;
     case zovaudio::kVoiceVolume:
-        if (mucDebugLevel > 0) std::printf("WriteToPkt: ZOVAL_VP_VOLLR: 0x%08x\n", value);
+        if (mucDebugLevel > 0) [[unlikely]] std::printf("WriteToPkt: ZOVAL_VP_VOLLR: 0x%08x\n", value);
         entry->mulVollr = value;
         break;
     case zovaudio::kVoicePitch:
@@ -353,15 +360,12 @@ int32_t ZOVAudio::Serve()
 {
     uint32_t pendingKon[2] = {0, 0};
     if (mpVoicePacket && mucPacketDirty) {
-        const auto* entries = reinterpret_cast<const zovaudio::VoiceCommand*>(mpVoicePacket);
         for (uint32_t core = 0; core < 2; ++core) {
-            for (uint32_t v = 0; v < kClientVoicesPerCore; ++v) {
-                if (!(entries[core * kClientVoicesPerCore + v].mulCommands & zovaudio::kVoiceKeyOn)) continue;
-                if (mucDebugLevel > 0) std::printf("Ignore KON(%d) VI:%d\n", int(core), int(v));
-                pendingKon[core] |= 1u << v;
-            }
-            if (pendingKon[core] && mucDebugLevel > 0)
-                std::printf("PendingKON(%d): 0x%08x\n", int(core), pendingKon[core]);
+            pendingKon[core] = mulPacketKeyOn[core];
+            if (!pendingKon[core] || mucDebugLevel == 0) continue;
+            for (uint32_t v = 0; v < kClientVoicesPerCore; ++v)
+                if (pendingKon[core] >> v & 1) std::printf("Ignore KON(%d) VI:%d\n", int(core), int(v));
+            std::printf("PendingKON(%d): 0x%08x\n", int(core), pendingKon[core]);
         }
         if (mucDebugLevel > 0) std::printf("ZOVAL_serve():  SEND CMD PKT\n");
         // A refused packet is kept whole for the next send.
@@ -369,6 +373,7 @@ int32_t ZOVAudio::Serve()
                                    kZovalPacketBytes, 0, 0, 0, 0, 0, 0) != 0)
             return 1;
         std::memset(mpVoicePacket, 0, kZovalPacketBytes);
+        mulPacketKeyOn[0] = mulPacketKeyOn[1] = 0;
         mucPacketDirty = 0;
     }
     __DetectEndedSounds(pendingKon[0], pendingKon[1]);
@@ -380,18 +385,46 @@ void ZOVAudio::__DetectEndedSounds(uint32_t pendingKon0, uint32_t pendingKon1)
     uint32_t ended[2];
     ended[0] = uint32_t(gServeCalls.sdRemote(kSdWait, kSdGetSwitch, kSwitchEndx | 0, 0, 0, 0, 0, 0)) & ~pendingKon0;
     ended[1] = uint32_t(gServeCalls.sdRemote(kSdWait, kSdGetSwitch, kSwitchEndx | 1, 0, 0, 0, 0, 0)) & ~pendingKon1;
+    // A handle has ended when every voice of it has ended and may end by
+    // itself (auto-end): those voices first, from the few flags that are set.
+    uint32_t endable[2] = {0, 0};
+    for (uint32_t core = 0; core < 2; ++core) {
+        for (uint32_t bits = ended[core] & ((1u << kClientVoicesPerCore) - 1); bits != 0; bits &= bits - 1) {
+            const auto v = uint32_t(std::countr_zero(bits));
+            if (mVoices[core * kClientVoicesPerCore + v].mulAutoEnd != 0) endable[core] |= 1u << v;
+        }
+    }
     const auto hasEnded = [&](uint32_t handle) {
         const SoundHandle& h = mHandles[handle];
         return h.mulStatus != SMP_STOPPED && std::all_of(h.mVoices.begin(), h.mVoices.end(), [&](uint32_t v) {
-                   return mVoices[v].mulAutoEnd != 0 && (ended[CoreOf(v)] >> VoiceOf(v) & 1);
+                   return endable[CoreOf(v)] >> VoiceOf(v) & 1;
                });
     };
-    // Most frames end nothing: the list is only read until a handle ends. A
-    // sound-end callback may start or end sounds, so from the first ended
-    // handle on, walk a copy of the rest and skip the handles already taken
-    // out.
+    // Most frames end nothing: the list is only read until a handle ends.
+    // With no voice able to end, only a handle left without voices can (it
+    // has none that keeps it going), and the list is read only while there
+    // may be one. A sound-end callback may start or end
+    // sounds, so from the first ended handle on, walk a copy of the rest and
+    // skip the handles already taken out.
     size_t first = 0;
-    while (first < mActiveHandles.size() && !hasEnded(mActiveHandles[first])) ++first;
+    if (endable[0] == 0 && endable[1] == 0) {
+        if (!mucVoicelessCheckDue) {
+            first = mActiveHandles.size();
+        } else {
+            bool anyVoiceless = false;
+            while (first < mActiveHandles.size()) {
+                const SoundHandle& h = mHandles[mActiveHandles[first]];
+                if (h.mVoices.empty()) {
+                    anyVoiceless = true;
+                    if (h.mulStatus != SMP_STOPPED) break;
+                }
+                ++first;
+            }
+            if (!anyVoiceless) mucVoicelessCheckDue = 0;
+        }
+    } else {
+        while (first < mActiveHandles.size() && !hasEnded(mActiveHandles[first])) ++first;
+    }
     if (first < mActiveHandles.size()) {
         const std::vector<uint32_t> rest(mActiveHandles.begin() + std::ptrdiff_t(first), mActiveHandles.end());
         for (uint32_t handle : rest)

@@ -64,6 +64,7 @@ void ZOVAudio::ResetHandle(uint32_t handle)
     h.mfPitchShift = 0.0f;
     h.mVoices.clear();
     h.mVoices.reserve(kHandleVoiceRoom);
+    mucVoicelessCheckDue = 1;
 }
 
 void ZOVAudio::ResetVoice(uint32_t voice)
@@ -115,6 +116,7 @@ int32_t ZOVAudio::Init()
     // Without a packet nothing is ever written into one (no send either).
     mpVoicePacket = static_cast<uint8_t*>(HookedAllocateAligned(kZovalPacketAlignment, kZovalPacketBytes));
     if (mpVoicePacket) std::memset(mpVoicePacket, 0, kZovalPacketBytes);
+    mulPacketKeyOn[0] = mulPacketKeyOn[1] = 0;
     return 0;
 }
 
@@ -127,6 +129,7 @@ int32_t ZOVAudio::Shutdown()
     mSamples.clear();
     if (mpVoicePacket) HookedDeallocate(mpVoicePacket);
     mpVoicePacket = nullptr;
+    mulPacketKeyOn[0] = mulPacketKeyOn[1] = 0;
     return 0;
 }
 

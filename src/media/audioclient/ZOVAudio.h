@@ -203,6 +203,13 @@ private:
     PFNSoundEndCallback mpfnSoundEnd = nullptr;
     PFNStreamEndCallback mpfnStreamEnd = nullptr;
     uint8_t mucPacketDirty = 0;
+    // The voices with a key-on in the packet, a bit per voice of each core,
+    // kept as WriteToPkt writes them so that a serve need not scan the packet.
+    uint32_t mulPacketKeyOn[2] = {0, 0};
+    // Set whenever a handle may have lost its voices: end detection then
+    // looks for active handles without any (they end unless stopped), and
+    // clears it after a pass that finds none at all.
+    uint8_t mucVoicelessCheckDue = 1;
     // Set whenever a record may have become unreferenced (a load, a sound's
     // end); end detection purges only then, and a purge clears it.
     uint8_t mucPurgeDue = 0;

@@ -3,6 +3,7 @@
 
 #include "core/ClassMetadata.h"
 #include "core/Log.h"
+#include "craft/Craft.h"
 #include "engine3d/SGGameObject.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
@@ -29,6 +30,7 @@ const SNativeClass kNativeClasses[] = {
     {CActor::kClassID, "CActor"},
     {CDestructible::kClassID, "CDestructible"},
     {CComponent::kClassID, "CComponent"},
+    {CCraft::kClassID, "CCraft"},
     {CExplosion::kClassID, "CExplosion"},
     {CFastParticles::kClassID, "CFastParticles"},
     {CScriptedParticle::kClassID, "CScriptedParticle"},

@@ -5,6 +5,7 @@
 
 #include "core/ClassManager.h"
 #include "core/ClassMetadata.h"
+#include "craft/Craft.h"
 #include "engine3d/SGGameObject.h"
 #include "god/Actor.h"
 #include "god/Component.h"
@@ -38,6 +39,7 @@ const SScriptObjectKind kScriptObjectKinds[] = {
     {CActor::kClassID, &NewScriptObject<CActor>},
     {CDestructible::kClassID, &NewScriptObject<CDestructible>},
     {CComponent::kClassID, &NewScriptObject<CComponent>},
+    {CCraft::kClassID, &NewScriptObject<CCraft>},
     {CExplosion::kClassID, &NewScriptObject<CExplosion>},
     {CFastParticles::kClassID, &NewScriptObject<CFastParticles>},
     {CScriptedParticle::kClassID, &NewScriptObject<CScriptedParticle>},

@@ -58,6 +58,17 @@ TEST_F(PS2KeyboardTest, UsagesBecomeScanCodesWithTheModifiers)
     EXPECT_FALSE(keyboard.IsKeyDown(0x2A));
 }
 
+TEST_F(PS2KeyboardTest, ChangesAcrossTheUsagesArriveInUsageOrder)
+{
+    // Usages from the first to the last with a key, some sharing a group of eight.
+    Report({0, 0, 0x63, 0x04, 0x2C, 0x0B, 0x0C, 0x3F});
+    EXPECT_EQ(log.Take(), (Lines{"key 0x1e 2", "key 0x23 2", "key 0x17 2", "key 0x39 2", "key 0x40 2", "key 0x53 2"}));
+    Report({0, 0, 0x0B, 0x07, 0, 0, 0, 0});
+    EXPECT_EQ(log.Take(), (Lines{"key 0x1e 1", "key 0x20 2", "key 0x17 1", "key 0x39 1", "key 0x40 1", "key 0x53 1"}));
+    Report({0, 0, 0x0B, 0x07, 0, 0, 0, 0});
+    EXPECT_TRUE(log.Take().empty());
+}
+
 TEST_F(PS2KeyboardTest, ResetReleasesEveryHeldKeyOnce)
 {
     Report({0, 0, 0x04, 0x05, 0x64, 0, 0, 0});

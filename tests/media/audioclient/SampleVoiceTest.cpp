@@ -451,6 +451,69 @@ TEST_F(SampleClient, EndDetectionEndsEveryEndedHandleOfThePassInListOrder)
     EXPECT_EQ(ZOVAL_get_sample_status(3), uint32_t(SMP_DONE));
 }
 
+TEST_F(SampleClient, AnActiveHandleLeftWithoutVoicesEndsThoughNoVoiceCanEnd)
+{
+    ASSERT_EQ(Preload("s", Vag(0x40, 24000)), 1);
+    for (uint32_t h = 0; h < 2; ++h) {
+        ASSERT_EQ(ZOVAL_alloc_handle(), int32_t(h));
+        ASSERT_EQ(Attach(h, "s", {}, h == 0 ? 1 : 0), 1);
+        ZOVAL_start_sample(h);
+    }
+    ASSERT_EQ(ZOVAL_serve(), 0);
+    ASSERT_TRUE(g_ended.empty());
+    // Handle 1's voice has ended but may not end it (auto-end 0); handle 0
+    // loses its voice to a load that fails, and no other end flag is set.
+    const uint32_t voice1 = gZOVAudio.Handle(1).mVoices.at(0);
+    iop::sceSdSetSwitch(uint16_t(iop::SD_S_ENDX | 0), 0);
+    iop::sceSdSetSwitch(uint16_t(iop::SD_S_ENDX | 1), 0);
+    EndVoice(voice1);
+    const std::vector<uint8_t> cut = Vag(0x40, 24000);
+    EXPECT_EQ(ZOVAL_set_sample_file(0, cut.data(), 40, 5, "cut", 1, KeepEnded, 0, 1, 1.0f, 0.0f, 1.0f), 0);
+    ASSERT_TRUE(gZOVAudio.Handle(0).mVoices.empty());
+    ASSERT_EQ(ZOVAL_serve(), 0);
+    EXPECT_EQ(g_ended, std::vector<uint32_t>{0});
+    EXPECT_EQ(gZOVAudio.ActiveHandles(), std::vector<uint32_t>{1});
+}
+
+TEST_F(SampleClient, AStoppedHandleLeftWithoutVoicesEndsOnceResumed)
+{
+    ASSERT_EQ(Preload("s", Vag(0x40, 24000)), 1);
+    ASSERT_EQ(ZOVAL_alloc_handle(), 0);
+    ASSERT_EQ(Attach(0, "s", {}), 1);
+    ZOVAL_start_sample(0);
+    ZOVAL_stop_sample(0);
+    const std::vector<uint8_t> cut = Vag(0x40, 24000);
+    EXPECT_EQ(ZOVAL_set_sample_file(0, cut.data(), 40, 5, "cut", 1, KeepEnded, 0, 1, 1.0f, 0.0f, 1.0f), 0);
+    ASSERT_TRUE(gZOVAudio.Handle(0).mVoices.empty());
+    for (uint16_t core = 0; core < 2; ++core) iop::sceSdSetSwitch(uint16_t(iop::SD_S_ENDX | core), 0);
+    // Stopped, it stays through any number of frames; resumed, it ends.
+    for (int frame = 0; frame < 3; ++frame) ASSERT_EQ(ZOVAL_serve(), 0);
+    EXPECT_TRUE(g_ended.empty());
+    ZOVAL_resume_sample(0);
+    ASSERT_EQ(ZOVAL_serve(), 0);
+    EXPECT_EQ(g_ended, std::vector<uint32_t>{0});
+    EXPECT_TRUE(gZOVAudio.ActiveHandles().empty());
+}
+
+TEST_F(SampleClient, AKeyOnInThePacketHoldsOffItsVoicesEndFlagForThatSendOnly)
+{
+    ASSERT_EQ(Preload("s", Vag(0x40, 24000)), 1);
+    ASSERT_EQ(ZOVAL_alloc_handle(), 0);
+    ASSERT_EQ(Attach(0, "s", {}), 1);
+    ASSERT_EQ(ZOVAL_serve(), 0);
+    // The voice's end flag is left from before: the start's own send keys it
+    // on, so that flag is not this sound's end.
+    ZOVAL_set_send_on_start(1);
+    EndVoice(gZOVAudio.Handle(0).mVoices.at(0));
+    ZOVAL_start_sample(0);
+    EXPECT_TRUE(g_ended.empty());
+    EXPECT_FALSE(gZOVAudio.PacketDirty());
+    // A later packet without a key-on: the flag ends the sound.
+    ZOVAL_set_sample_volume(0, 0.5f);
+    ASSERT_EQ(ZOVAL_serve(), 0);
+    EXPECT_EQ(g_ended, std::vector<uint32_t>{0});
+}
+
 TEST_F(SampleClient, ASampleLoadedWithNoVoiceFreeIsPurgedByTheNextServe)
 {
     const std::vector<uint8_t> mono = Vag(0x40, 24000);

@@ -42,6 +42,7 @@ protected:
         EnlistGodClasses();
         EnlistWeaponsClasses();
         EnlistParticlesClasses();
+        EnlistCraftClasses();
         RegisterStaticClasses();
         SetStorageMedium(kMediumHost);
         SetHostRoot(host.Path());

@@ -14,6 +14,7 @@
 #include "script/classes/StdScriptObject.h"
 #include "storage/CDIndex.h"
 #include "storage/MemoryStore.h"
+#include "weapons/Explosion.h"
 #include "ClassesTestSupport.h"
 #include "support/SourceTree.h"
 
@@ -538,6 +539,43 @@ TEST(MetabaseSampleDisc, StartUpBindsTheSampleCommonLibraryThroughClassLibs)
         ASSERT_EQ(flareDetails->GetProperties().size(), 2u);
         EXPECT_EQ(flareDetails->GetProperties().at("damage")->GetDefaultValue().ToString(), "5,8,12");
         EXPECT_FLOAT_EQ(flareDetails->GetProperties().at("velocitymag")->GetDefaultValue().AsFloat(), 300.0f);
+    }
+    CAbsGameObjectDB::DeleteGOD();
+}
+
+TEST(MetabaseSampleDisc, TheSampleFireballIsAnExplosionScriptClassWithItsOwnModel)
+{
+    const std::filesystem::path disc = SourceDir() / "data/disc";
+    ASSERT_TRUE(std::filesystem::exists(disc / "ZOVRNM/CLASSES/COMMON.PAK")) << "run `make disc` first";
+    EnlistProgramClasses();
+    RegisterStaticClasses();
+    SetStorageMedium(kMediumCD);
+    SetDiscRoot(disc);
+    UnloadCDIndex();
+    CAbsGameObjectDB::SetGOD(new CGameObjectDB);
+    {
+        CConfiguration config(kRegistryKey, kRegistryKey);
+        CMetabase metabase;
+        CaptureStdout capture;
+        ASSERT_EQ(StartMetabase(metabase), 0);
+        capture.Take();
+        const CClassInfo* fireball = metabase.FindClass("CFireball");
+        ASSERT_NE(fireball, nullptr);
+        EXPECT_EQ(fireball->GetNativeClassID(), CExplosion::kClassID);
+        const auto* details = dynamic_cast<const CXGClassDetails*>(fireball->GetDetails());
+        ASSERT_NE(details, nullptr);
+        EXPECT_EQ(details->GetModelName(), "bomblet.pmdl");
+        CGOBCreateArgs args("boom");
+        auto* explosion = dynamic_cast<CExplosion*>(GetClassManager()->CreateObjectByName("CFireball", &args));
+        ASSERT_NE(explosion, nullptr);
+        EXPECT_FLOAT_EQ(explosion->GetProperty("duration").AsFloat(), 2.0f);
+        EXPECT_NEAR(explosion->GetProperty("xexpansion").AsFloat(), 3.0f, 0.01f);
+        const CClassInfo* wreckage = metabase.FindClass("CWreckage");
+        ASSERT_NE(wreckage, nullptr);
+        EXPECT_EQ(wreckage->GetNativeClassID(), CActor::kClassID);
+        const auto* wreckageDetails = dynamic_cast<const CXGClassDetails*>(wreckage->GetDetails());
+        ASSERT_NE(wreckageDetails, nullptr);
+        EXPECT_EQ(wreckageDetails->GetModelName(), "debris.pmdl");
     }
     CAbsGameObjectDB::DeleteGOD();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "craft/Craft.h"
 #include "engine3d/SGGameObject.h"
 #include "god/Actor.h"
 #include "god/Camera.h"
@@ -85,6 +86,17 @@ TEST_F(ScriptClassTest, ClassesOverTheDestructibleAndTheComponentMakeTheirKinds)
         EXPECT_TRUE(hatch->IsKindOf(id)) << id;
 }
 
+TEST_F(ScriptClassTest, AClassOverTheCraftMakesCraftsThatTakeItsDefaults)
+{
+    WriteLibrary("crafts.pak", "class CGunship CCraft\nvar craftcollisionvelmult float 0.5\n");
+    ASSERT_EQ(Load("crafts.pak"), 0);
+    auto* gunship = dynamic_cast<CStdScriptObject<CCraft>*>(Create("CGunship", "g1"));
+    ASSERT_NE(gunship, nullptr);
+    for (uint32_t id : {IDOf("CGunship"), CCraft::kClassID, CDestructible::kClassID, CActor::kClassID})
+        EXPECT_TRUE(gunship->IsKindOf(id)) << id;
+    EXPECT_FLOAT_EQ(gunship->GetCollisionValue(CCraft::kCraftCollisionVelMult), 0.5f);
+}
+
 TEST_F(ScriptClassTest, AClassOverTheExplosionMakesExplosionsThatTakeItsDefaults)
 {
     auto* fireball = dynamic_cast<CStdScriptObject<CExplosion>*>(Create("CFireball", "boom"));
@@ -126,7 +138,7 @@ TEST_F(ScriptClassTest, ClassesThatReachNoScriptableNativeClassCreateNothing)
     ASSERT_EQ(Load("lost.pak"), 0);
     EXPECT_EQ(GetClassManager()->CreateObjectByName("CLost", nullptr), nullptr);
     CScriptClass* shipClass = metabase->FindScriptClass("CShip");
-    EXPECT_EQ(shipClass->Instantiate(16019), nullptr);  // outside the table
+    EXPECT_EQ(shipClass->Instantiate(16152), nullptr);  // outside the table
     EXPECT_EQ(shipClass->Instantiate(0), nullptr);
     EXPECT_EQ(metabase->FindScriptClass("CLost")->Rebind(), 0);
 }

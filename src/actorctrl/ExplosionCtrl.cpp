@@ -1,0 +1,412 @@
+#include "actorctrl/ExplosionCtrl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "actorctrl/SimpleMoveCtrl.h"
+#include "core/ClassManager.h"
+#include "core/GameClock.h"
+#include "core/Log.h"
+#include "core/Random.h"
+#include "core/Utilities.h"
+#include "core/ValueList.h"
+#include "god/Actor.h"
+#include "script/scene/Scene.h"
+#include "weapons/Destructible.h"
+#include "weapons/Explosion.h"
+
+namespace {
+const char kDebrisSpeed[] = "debrisspeed";
+const char kDebrisLifetime[] = "debrislifetime";
+const char kDebrisRotation[] = "debrisrotation";
+const char kDebrisFadeDelay[] = "debrisfadedelay";
+const char kDebrisFadeTime[] = "debrisfadetime";
+const char kMaxSmokeTrails[] = "maxsmoketrails";
+const char* const kScaleKeys[3] = {"explosionscalex", "explosionscaley", "explosionscalez"};
+
+constexpr float kDegreesPerRadian = 57.29578f;
+constexpr float kRadiansPerDegree = 0.017453292f;
+
+// Where t lies between start and end, clamped into 0..1; a span of no
+// length (or no number) jumps to 1 once reached.
+float Ramp(float t, float start, float end)
+{
+    const float f = (t - start) / (end - start);
+    if (f < 0.0f) return 0.0f;
+    if (!(f <= 1.0f)) return 1.0f;
+    return f;
+}
+
+// The four numbers of a comma list; false for any other count.
+bool ReadFour(CValue& text, float out[4])
+{
+    CValueList list;
+    list.SplitCommaList(text.ToString());
+    if (list.GetCount() != 4) return false;
+    for (uint32_t i = 0; i < 4; ++i) out[i] = list.GetAt(i).AsFloat();
+    return true;
+}
+// Every detachable part of the tree, the object first, depth first.
+void CollectDetachable(CGameObject* object, std::vector<CActor*>& parts)
+{
+    auto* actor = dynamic_cast<CActor*>(object);
+    if (actor && object->GetProperty("detach").AsBool()) parts.push_back(actor);
+    if (const CGameObject::ChildSet* children = object->GetChildren())
+        for (CGameObject* child : *children) CollectDetachable(child, parts);
+}
+
+}  // namespace
+
+CExplosionCtrl::CExplosionCtrl()
+{
+    mFinished.reserve(64);
+    if (msBuiltinNames.empty()) AddBuiltinPropertyNames(msBuiltinNames);
+}
+
+// --- Properties ---
+
+void CExplosionCtrl::AddBuiltinPropertyNames(CPropertyNameSet& names)
+{
+    for (const char* name : {kDebrisSpeed, kDebrisLifetime, kDebrisRotation, kDebrisFadeDelay, kDebrisFadeTime,
+                             kMaxSmokeTrails})
+        names.insert(name);
+    CGameObject::AddBuiltinPropertyNames(names);
+}
+
+CPropertyNameSet& CExplosionCtrl::GetBuiltinPropertyNames() { return msBuiltinNames; }
+
+uint8_t CExplosionCtrl::GetBuiltinProperty(const std::string& name, CValue& value)
+{
+    if (name == kDebrisSpeed) value.SetFloat(mfDebrisSpeed);
+    else if (name == kDebrisLifetime) value.SetFloat(mfDebrisLifetime);
+    else if (name == kDebrisRotation) value.SetFloat(mfDebrisRotation * kDegreesPerRadian);
+    else if (name == kDebrisFadeDelay) value.SetFloat(mfDebrisFadeDelay);
+    else if (name == kDebrisFadeTime) value.SetFloat(mfDebrisFadeTime);
+    else if (name == kMaxSmokeTrails) value.SetULong(mMaxSmokeTrails);
+    else return CController::GetBuiltinProperty(name, value);
+    return kPropertyHandled;
+}
+
+uint8_t CExplosionCtrl::SetBuiltinProperty(const std::string& name, const CValue& value)
+{
+    if (name == kDebrisSpeed) mfDebrisSpeed = value.AsFloat();
+    else if (name == kDebrisLifetime) mfDebrisLifetime = value.AsFloat();
+    else if (name == kDebrisRotation) mfDebrisRotation = value.AsFloat() * kRadiansPerDegree;
+    else if (name == kDebrisFadeDelay) mfDebrisFadeDelay = value.AsFloat();
+    else if (name == kDebrisFadeTime) mfDebrisFadeTime = value.AsFloat();
+    else if (name == kMaxSmokeTrails) mMaxSmokeTrails = value.AsULong();
+    else return CController::SetBuiltinProperty(name, value);
+    return kPropertyHandled;
+}
+
+void CExplosionCtrl::GetBuiltinProperties(CPropertyMap& properties)
+{
+    properties[kDebrisSpeed] = CValue(mfDebrisSpeed);
+    properties[kDebrisLifetime] = CValue(mfDebrisLifetime);
+    properties[kDebrisRotation] = CValue(mfDebrisRotation * kDegreesPerRadian);
+    properties[kDebrisFadeDelay] = CValue(mfDebrisFadeDelay);
+    properties[kDebrisFadeTime] = CValue(mfDebrisFadeTime);
+    properties[kMaxSmokeTrails] = CValue(mMaxSmokeTrails);
+    CController::GetBuiltinProperties(properties);
+}
+
+float CExplosionCtrl::GetFloatProperty(CPropertySet& properties, const std::string& key, float fallback)
+{
+    const CValue& value = properties.GetProperty(key);
+    return value.IsEmpty() ? fallback : value.AsFloat();
+}
+
+// --- Creation ---
+
+CActor* CExplosionCtrl::CreatePlaced(const std::string& className, const CVector3& position, const char* what)
+{
+    CClassManager* manager = GetClassManager();
+    CZOVObject* object = manager ? manager->CreateObjectByName(className, nullptr) : nullptr;
+    auto* actor = dynamic_cast<CActor*>(object);
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    if (!actor || !database) {
+        // Something made that is no actor would only be leaked.
+        if (object) manager->DestroyObject(object);
+        Log(kLogError, "Cannot find explosion %s %s !", what, className.c_str());
+        return nullptr;
+    }
+    std::string name;
+    UnsignedToString(name, actor->GetNetID());
+    actor->SetName(name);
+    actor->SetPosition(position);
+    if (database->AddObject(actor, nullptr) != 0) {
+        manager->DestroyObject(actor);
+        return nullptr;
+    }
+    return actor;
+}
+
+void CExplosionCtrl::SetExplosionModels(const std::string& className, const CVector3& position)
+{
+    CActor* model = CreatePlaced(className, position, "model");
+    if (!model) return;
+    SModelRecord record;
+    record.netID = model->GetNetID();
+    CValue& fade = model->GetProperty("explosionfade");
+    if (!fade.IsEmpty()) {
+        float values[4];
+        if (!ReadFour(fade, values)) {
+            // The model stays as it was made, and is not ours to remove.
+            Log(kLogError, "explosionfade takes 4 parameters!");
+            return;
+        }
+        record.fFadeStart = values[0];
+        record.fFadeEnd = values[1];
+        record.fAlphaFrom = values[2];
+        record.fAlphaTo = values[3];
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        CValue& scale = model->GetProperty(kScaleKeys[axis]);
+        if (scale.IsEmpty()) continue;
+        float values[4];
+        if (!ReadFour(scale, values)) {
+            Log(kLogError, "%s takes 4 parameters!", kScaleKeys[axis]);
+            continue;
+        }
+        record.scaleStart[axis] = values[0];
+        record.scaleEnd[axis] = values[1];
+        record.scaleFrom[axis] = values[2];
+        record.scaleTo[axis] = values[3];
+    }
+    mModels.push_back(record);
+}
+
+void CExplosionCtrl::ReadLaunch(CGameObject* from, SLaunch& launch)
+{
+    float gravity = 0.0f;
+    if (CPropertySet* scene = FindNamedObject<CScene>("Scene")) gravity = GetFloatProperty(*scene, "gravity", 0.0f);
+    launch.acceleration = CVector3(0.0f, 0.0f, gravity);
+    if (auto* actor = dynamic_cast<CActor*>(from)) launch.baseVelocity = actor->GetVelocity();
+    launch.fSpeed = GetFloatProperty(*from, kDebrisSpeed, mfDebrisSpeed);
+    launch.fRotation = GetFloatProperty(*from, kDebrisRotation, mfDebrisRotation * kDegreesPerRadian) *
+                       kRadiansPerDegree;
+    launch.fLifetime = GetFloatProperty(*from, kDebrisLifetime, mfDebrisLifetime);
+    launch.fFadeDelay = GetFloatProperty(*from, kDebrisFadeDelay, mfDebrisFadeDelay);
+    launch.fFadeTime = GetFloatProperty(*from, kDebrisFadeTime, mfDebrisFadeTime);
+    // A throw or a spin that is no finite number would carry the piece
+    // nowhere: it gets none.
+    if (!std::isfinite(launch.fSpeed)) launch.fSpeed = 0.0f;
+    if (!std::isfinite(launch.fRotation)) launch.fRotation = 0.0f;
+}
+
+void CExplosionCtrl::SetExplosionDebris(const std::string& className, const CVector3& position)
+{
+    CActor* debris = CreatePlaced(className, position, "debris");
+    if (!debris) return;
+    SLaunch launch;
+    ReadLaunch(debris, launch);
+    LaunchDebris(debris, launch);
+}
+
+void CExplosionCtrl::LaunchDebris(CActor* actor, const SLaunch& launch)
+{
+    if (actor->GetProperty("nomoveafterexplosion").AsBool()) return;
+    CRandom* random = FindNamedObject<CRandom>("Random");
+    if (!random) return;
+    // Four draws: the third is taken but does not change the direction,
+    // which is spread evenly over the sphere.
+    float u[7];
+    for (float& draw : u) draw = static_cast<float>(random->Next()) * 2.3283064e-10f;
+    const float phi = 6.2831855f * u[1];
+    const float ring = std::sqrt(2.0f * u[0]) * std::sqrt(2.0f - 2.0f * u[0]);
+    const CVector3 direction(ring * FastSin(phi), ring * FastCos(phi), 1.0f - 2.0f * u[0]);
+    actor->SetVelocity(direction * (launch.fSpeed * u[3]) + launch.baseVelocity);
+    // Spin rates in degrees a second, each up to the rotation bound; the
+    // simple mover moves, spins and fades the piece and removes it when its
+    // lifetime is over.
+    const CVector3 spin(launch.fRotation * u[6] * kDegreesPerRadian, launch.fRotation * u[5] * kDegreesPerRadian,
+                        launch.fRotation * u[4] * kDegreesPerRadian);
+    if (CSimpleMoveCtrl* mover = GetSimpleMover())
+        mover->AddMovingActor(actor, spin, launch.acceleration, CVector3(0.0f, 0.0f, 0.0f), 0, launch.fLifetime,
+                              launch.fFadeDelay, launch.fFadeTime);
+    // Smoke trails join once particle systems are game objects.
+}
+
+CSimpleMoveCtrl* CExplosionCtrl::GetSimpleMover()
+{
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    return database ? dynamic_cast<CSimpleMoveCtrl*>(database->FindObjectByName("_SimpleMover")) : nullptr;
+}
+
+int32_t CExplosionCtrl::HandleObjectKilledEvent(CObjectKilledEvent& event)
+{
+    auto* killed = dynamic_cast<CActor*>(static_cast<CGameObject*>(event.mpKilled));
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    if (!killed || !database) return 1;
+    killed->ResetState();
+    std::vector<CActor*> parts;
+    CollectDetachable(killed, parts);
+    bool killedFlies = false;
+    if (!parts.empty()) {
+        SLaunch launch;
+        ReadLaunch(killed, launch);
+        for (CActor* part : parts) {
+            if (part == killed) killedFlies = true;
+            CVector3 world;
+            part->GetPosition(world);
+            ++mNameCounter;
+            std::string counter;
+            UnsignedToString(counter, mNameCounter);
+            // The killed object may have been renamed as the first part.
+            database->SetParent(part, killed->GetName() + "-debris" + counter, nullptr);
+            part->SetLocalPosition(world);
+            part->ResetState();
+        }
+        for (CActor* part : parts) {
+            // What is still hung on a part (lights and the like) goes with
+            // the next update; parts detached themselves are no longer here.
+            if (const CGameObject::ChildSet* children = part->GetChildren())
+                for (CGameObject* child : *children) mPendingDestroys.push_back(child->GetNetID());
+            LaunchDebris(part, launch);
+        }
+    }
+    if (!killedFlies) mPendingDestroys.push_back(killed->GetNetID());
+    return 1;
+}
+
+void CExplosionCtrl::SetExplosionParticles(const std::string& className, const CVector3& position)
+{
+    CreatePlaced(className, position, "particle system");
+}
+
+// --- Limits ---
+
+CExplosionCtrl::SKindLimit* CExplosionCtrl::FindLimit(uint8_t kind)
+{
+    for (SKindLimit& entry : mKindLimits)
+        if (entry.kind == kind) return &entry;
+    return nullptr;
+}
+
+const CExplosionCtrl::SKindLimit* CExplosionCtrl::FindKindLimit(uint8_t kind) const
+{
+    return const_cast<CExplosionCtrl*>(this)->FindLimit(kind);
+}
+
+void CExplosionCtrl::SetKindLimit(uint8_t kind, uint32_t limit)
+{
+    if (SKindLimit* entry = FindLimit(kind)) entry->limit = limit;
+    else mKindLimits.push_back(SKindLimit{kind, 0, limit});
+}
+
+int32_t CExplosionCtrl::ApplyKindLimit(uint8_t kind)
+{
+    const SKindLimit* entry = FindLimit(kind);
+    if (!entry || entry->count < entry->limit) return 1;
+    CExplosion* oldest = nullptr;
+    for (CExplosion* explosion : mExplosions) {
+        if (explosion->GetExplosionKind() != kind || !explosion->IsExpendable()) continue;
+        if (!oldest || explosion->GetStartTime() < oldest->GetStartTime()) oldest = explosion;
+    }
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    if (oldest && database) database->DestroyObjectByNetID(oldest->GetNetID());
+    return 1;
+}
+
+// --- Events ---
+
+bool CExplosionCtrl::HandleEvent(CGOBLifecycleEvent& event, CEventSink<CGOBLifecycleEvent>::SourceType*)
+{
+    HandleGOBLifecycleEvent(event);
+    return true;
+}
+
+bool CExplosionCtrl::HandleEvent(CObjectKilledEvent& event, CEventSink<CObjectKilledEvent>::SourceType*)
+{
+    HandleObjectKilledEvent(event);
+    return true;
+}
+
+void CExplosionCtrl::Forget(CExplosion* explosion)
+{
+    auto it = std::find(mExplosions.begin(), mExplosions.end(), explosion);
+    if (it == mExplosions.end()) return;
+    *it = mExplosions.back();
+    mExplosions.pop_back();
+    // A limit set while explosions of its kind lived counts only the later
+    // ones: the count stops at 0 rather than wrapping.
+    if (SKindLimit* entry = FindLimit(explosion->GetExplosionKind()); entry && entry->count > 0) --entry->count;
+}
+
+int32_t CExplosionCtrl::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event)
+{
+    auto* explosion = dynamic_cast<CExplosion*>(event.pObject);
+    if (!explosion) return 1;
+    if (event.ucKind == CGOBLifecycleEvent::kAdded) {
+        if (std::find(mExplosions.begin(), mExplosions.end(), explosion) != mExplosions.end()) return 1;
+        mExplosions.push_back(explosion);
+        if (SKindLimit* entry = FindLimit(explosion->GetExplosionKind())) ++entry->count;
+        // Only the order of the start times matters.
+        if (CGameClock* clock = FindNamedObject<CGameClock>("GameClock")) explosion->SetStartTime(clock->GetGameTime());
+    } else if (event.ucKind == CGOBLifecycleEvent::kDestroyed) {
+        Forget(explosion);
+    }
+    return 1;
+}
+
+// --- The frame ---
+
+int32_t CExplosionCtrl::Update(float, float gameMs)
+{
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    if (!database) return 0;
+    // Destroying an object may report back here: walked by index.
+    for (size_t i = 0; i < mPendingDestroys.size(); ++i) database->DestroyObjectByNetID(mPendingDestroys[i]);
+    mPendingDestroys.clear();
+    if (gameMs == 0.0f) return 0;
+
+    if (!mExplosions.empty()) {
+        for (CExplosion* explosion : mExplosions)
+            if (!explosion->Update(gameMs)) mFinished.push_back(explosion->GetNetID());
+        for (uint32_t netID : mFinished) database->DestroyObjectByNetID(netID);
+        mFinished.clear();
+    }
+
+    if (!mModels.empty()) {
+        const float step = 0.001f * gameMs;
+        for (SModelRecord& record : mModels) {
+            auto* model = dynamic_cast<CActor*>(database->FindObjectByNetID(record.netID));
+            if (!model) {
+                // Gone behind our back (a rollback, a clean-up): let go.
+                record.netID = 0;
+                continue;
+            }
+            record.fTime += step;
+            const float t = record.fTime;
+            float scale[3];
+            for (int axis = 0; axis < 3; ++axis) {
+                const float f = Ramp(t, record.scaleStart[axis], record.scaleEnd[axis]);
+                scale[axis] = record.scaleFrom[axis] + (record.scaleTo[axis] - record.scaleFrom[axis]) * f;
+            }
+            // Data that gives no finite scale shrinks the model to nothing, as
+            // an explosion's growth does.
+            if (!std::isfinite(scale[0]) || !std::isfinite(scale[1]) || !std::isfinite(scale[2]))
+                scale[0] = scale[1] = scale[2] = 0.0f;
+            model->SetScale(CVector3::FromArray(scale), true);
+            const float g = Ramp(t, record.fFadeStart, record.fFadeEnd);
+            model->SetTransparency(ClampOpacity(record.fAlphaFrom + (record.fAlphaTo - record.fAlphaFrom) * g), 1,
+                                   true);
+            if (t > record.fFadeEnd && t > record.scaleEnd[0] && t > record.scaleEnd[1] && t > record.scaleEnd[2]) {
+                mFinished.push_back(record.netID);
+                record.netID = 0;
+            }
+        }
+        mModels.erase(std::remove_if(mModels.begin(), mModels.end(),
+                                     [](const SModelRecord& record) { return record.netID == 0; }),
+                      mModels.end());
+        for (uint32_t netID : mFinished) database->DestroyObjectByNetID(netID);
+        mFinished.clear();
+    }
+    return 0;
+}
+
+void CExplosionCtrl::Cleanup()
+{
+    mModels.clear();
+    CController::Cleanup();
+}

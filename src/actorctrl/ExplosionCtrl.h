@@ -1,0 +1,146 @@
+#pragma once
+// Carries out the visible after-effects of a destruction that the explosion
+// manager asks for: explosion models that grow and fade, debris thrown away
+// under the simple mover, particle systems at the point of destruction. It
+// also keeps every live explosion ticking and bounds their number per kind,
+// removing the oldest expendable one of a kind at its limit. The game
+// subscribes it to the explosions' lifecycle events and to the manager's
+// kill announcements; it learns of nothing else. Its records hold Net IDs,
+// so an object destroyed behind its back is let go of, never touched.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "god/AbsGameObjectDB.h"
+#include "god/Controller.h"
+#include "geometry/Vector3.h"
+#include "weapons/ExplosionEvents.h"
+
+class CActor;
+class CExplosion;
+class CSimpleMoveCtrl;
+
+class CExplosionCtrl : public CController,
+                       public CEventSink<CGOBLifecycleEvent>,
+                       public CEventSink<CObjectKilledEvent> {
+public:
+    static constexpr uint32_t kClassID = 16079;
+    static constexpr uint32_t kUpdatePriority = 250;
+    static constexpr float kDefaultDebrisSpeed = 500.0f;
+    static constexpr float kDefaultDebrisRotation = 3.4906585f;  // 200 degrees
+    static constexpr float kDefaultDebrisLifetime = 5.0f;
+    static constexpr float kDefaultDebrisFadeDelay = 3.0f;
+    static constexpr float kDefaultDebrisFadeTime = 2.0f;
+    static constexpr uint32_t kDefaultMaxSmokeTrails = 8;
+
+    // One model's growth per axis and its fade, in seconds of its age.
+    struct SModelRecord {
+        uint32_t netID = 0;
+        float fTime = 0.0f;
+        float scaleStart[3] = {0.0f, 0.0f, 0.0f};
+        float scaleEnd[3] = {0.25f, 0.25f, 0.25f};
+        float scaleFrom[3] = {1.0f, 1.0f, 1.0f};
+        float scaleTo[3] = {10.0f, 10.0f, 10.0f};
+        float fFadeStart = 0.0f;
+        float fFadeEnd = 0.25f;
+        float fAlphaFrom = 255.0f;
+        float fAlphaTo = 0.0f;
+    };
+    // The live count of one kind since the entry was made, and its limit.
+    struct SKindLimit {
+        uint8_t kind = 0;
+        uint32_t count = 0;
+        uint32_t limit = 0;
+    };
+    // What a destruction hands to every piece of debris it throws.
+    struct SLaunch {
+        CVector3 baseVelocity;
+        CVector3 acceleration;
+        float fSpeed = 0.0f;
+        float fRotation = 0.0f;  // radians per second
+        float fLifetime = 0.0f;
+        float fFadeDelay = 0.0f;
+        float fFadeTime = 0.0f;
+    };
+
+    CExplosionCtrl();
+    ~CExplosionCtrl() override = default;
+
+    static uint32_t GetStaticClassID() { return kClassID; }
+    uint32_t GetClassID() const override { return kClassID; }
+    bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CController::IsKindOf(classID); }
+    uint32_t GetCaps() override { return kCapsFrameUpdate; }
+    uint32_t GetUpdatePriority() override { return kUpdatePriority; }
+
+    // --- What the explosion manager asks for ---
+    // A model of the class at the world position, grown and faded by its
+    // "explosionfade" and "explosionscalex/y/z" texts.
+    void SetExplosionModels(const std::string& className, const CVector3& position);
+    // One piece of debris of the class, thrown from the position.
+    void SetExplosionDebris(const std::string& className, const CVector3& position);
+    // A particle system of the class, left to itself.
+    void SetExplosionParticles(const std::string& className, const CVector3& position);
+
+    // --- Limits per kind ---
+    void SetKindLimit(uint8_t kind, uint32_t limit);
+    // At its limit, the oldest expendable explosion of the kind goes to
+    // make room. Always 1: the new explosion is made in any case.
+    int32_t ApplyKindLimit(uint8_t kind);
+    const SKindLimit* FindKindLimit(uint8_t kind) const;
+
+    // --- Events ---
+    bool HandleEvent(CGOBLifecycleEvent& event, CEventSink<CGOBLifecycleEvent>::SourceType* source) override;
+    bool HandleEvent(CObjectKilledEvent& event, CEventSink<CObjectKilledEvent>::SourceType* source) override;
+    // Explosions are counted and stamped when they join the database and
+    // forgotten when they leave it. 1.
+    int32_t HandleGOBLifecycleEvent(CGOBLifecycleEvent& event);
+    // The killed object's detachable parts fly off as debris; the rest of
+    // it goes at the next update. 1.
+    int32_t HandleObjectKilledEvent(CObjectKilledEvent& event);
+
+    // Pending removals first (also while the clock stands), then with game
+    // time the explosions and the models. 0.
+    int32_t Update(float realMs, float gameMs) override;
+    // Drops the model records; no object is destroyed.
+    void Cleanup() override;
+
+    // "debrisspeed", "debrislifetime", "debrisrotation" (degrees),
+    // "debrisfadedelay", "debrisfadetime", "maxsmoketrails", then the game
+    // object's.
+    uint8_t GetBuiltinProperty(const std::string& name, CValue& value) override;
+    uint8_t SetBuiltinProperty(const std::string& name, const CValue& value) override;
+    void GetBuiltinProperties(CPropertyMap& properties) override;
+    CPropertyNameSet& GetBuiltinPropertyNames() override;
+    static void AddBuiltinPropertyNames(CPropertyNameSet& names);
+
+    size_t GetNumExplosions() const { return mExplosions.size(); }
+    const std::vector<SModelRecord>& GetModels() const { return mModels; }
+    const std::vector<uint32_t>& GetPendingDestroys() const { return mPendingDestroys; }
+
+private:
+    // The property as a float, or the default when it has none.
+    static float GetFloatProperty(CPropertySet& properties, const std::string& key, float fallback);
+    // Creates an object of the class named by its Net ID at the position,
+    // top level; none (and the message) when it is not an actor.
+    CActor* CreatePlaced(const std::string& className, const CVector3& position, const char* what);
+    void ReadLaunch(CGameObject* from, SLaunch& launch);
+    void LaunchDebris(CActor* actor, const SLaunch& launch);
+    static CSimpleMoveCtrl* GetSimpleMover();
+    SKindLimit* FindLimit(uint8_t kind);
+    void Forget(CExplosion* explosion);
+
+    std::vector<SModelRecord> mModels;
+    std::vector<CExplosion*> mExplosions;
+    std::vector<uint32_t> mFinished;  // Net IDs, reused every frame
+    std::vector<uint32_t> mPendingDestroys;
+    std::vector<SKindLimit> mKindLimits;
+    float mfDebrisSpeed = kDefaultDebrisSpeed;
+    float mfDebrisRotation = kDefaultDebrisRotation;
+    float mfDebrisLifetime = kDefaultDebrisLifetime;
+    float mfDebrisFadeDelay = kDefaultDebrisFadeDelay;
+    float mfDebrisFadeTime = kDefaultDebrisFadeTime;
+    uint32_t mMaxSmokeTrails = kDefaultMaxSmokeTrails;
+    uint32_t mNameCounter = 0;
+
+    static CStaticNameSet msBuiltinNames;
+};

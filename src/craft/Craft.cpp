@@ -1,0 +1,255 @@
+#include "craft/Craft.h"
+
+#include <cmath>
+
+#include "collision/CollisionStrategy.h"
+#include "collision/CollisionTask.h"
+#include "core/ClassManager.h"
+#include "core/Factory.h"
+#include "core/Utilities.h"
+#include "engine3d/SGNode.h"
+#include "god/AbsGameObjectDB.h"
+#include "motion/FlightModel.h"
+#include "weapons/Explosion.h"
+#include "weapons/WeaponsGroup.h"
+
+namespace {
+
+constexpr float kDefaultCollisionValues[CCraft::kCollisionValueCount] = {
+    15.0f,   // minterraindamage
+    45.0f,   // maxterraindamage
+    0.7853982f,  // terraindeathangle
+    100.0f,  // terraindoubledamagevelocity
+    60.0f,   // terrainhalfdamagevelocity
+    0.2f,    // terrainreflectionfactor
+    0.7853982f,  // craftcollisionkillangle
+    150.0f,  // craftcollisionkilldamage
+    75.0f,   // smallcraftcollisionkilldamage
+    25.0f,   // minlargecraftdamage
+    125.0f,  // maxlargecraftdamage
+    5.0f,    // minsmallcraftdamage
+    25.0f,   // maxsmallcraftdamage
+    60.0f,   // crafthalfdamagevelocity
+    120.0f,  // craftdoubledamagevelocity
+    0.2f,    // craftreflectionfactor
+    0.8f,    // craftcollisionvelmult
+    0.8f,    // terraincollisionvelmult
+};
+
+// A craft's own explosion is counted with the impacts on the ground.
+constexpr uint8_t kCraftExplosionKind = EXPLOSION_TERRAIN;
+
+// A centre or extent whose square is at most this counts as zero.
+constexpr float kTinySquared = 0.000001f;
+
+}  // namespace
+
+CCraft::CCraft()
+{
+    for (int i = 0; i < kCollisionValueCount; ++i) mafCollision[i] = kDefaultCollisionValues[i];
+    SetCollision(kActorCollider | kActorCollidee | kActorTerrainCollisionOff);
+    // The destructible's constructor gave the craft its collidee groups
+    // only, so the role added here brings no collider groups by itself; a
+    // craft without them would never strike anything.
+    if (GetColliderGroups() == 0) SetColliderGroups(kDefaultColliderGroups);
+    if (msBuiltinNames.empty()) AddBuiltinPropertyNames(msBuiltinNames);
+}
+
+CCraft::~CCraft()
+{
+    DropCollisionStrategy();
+    if (mpFlightModel) mpFlightModel->UnlinkCraft();
+}
+
+void CCraft::OnAddedToDatabase()
+{
+    CDestructible::OnAddedToDatabase();
+    BuildWeaponGroups();
+}
+
+// --- Positions ---
+
+int32_t CCraft::GetPosition(CVector3& position)
+{
+    CSGNode* node = GetNode();
+    if (GetParent() || !node) return CActor::GetPosition(position);
+    const CVector3 world = CVector3::FromArray(GetNodeWorldPosition(node));
+    if (mAvoidFlags & kUseWorldPositionForCenter) {
+        position = world;
+        return 0;
+    }
+    const CVector3 centre = GetLocalBounds().GetCenter();
+    if (centre.LengthSquared() <= kTinySquared)
+        position = world;
+    else
+        position = GetNodeWorldOrientation(node)->Transform(centre) + world;
+    return 0;
+}
+
+int32_t CCraft::GetPositionAndRadius(CVector3& position, float& radius)
+{
+    if (GetParent() || !GetNode()) return CActor::GetPositionAndRadius(position, radius);
+    GetPosition(position);
+    const CVector3 half = GetLocalBounds().GetHalfExtents();
+    const float squared = half.LengthSquared();
+    radius = squared <= kTinySquared ? 0.0f : std::sqrt(squared);
+    return 0;
+}
+
+uint8_t CCraft::GetTerrainBelow(float& height, CVector3& normal)
+{
+    CSGNode* node = GetNode();
+    if (!node) return 0;
+    CVector3 position = CVector3::FromArray(GetNodeWorldPosition(node));
+    if (mTerrainHint != 0 && position.x == mTerrainCachePosition.x && position.y == mTerrainCachePosition.y) {
+        height = mfTerrainCacheHeight;
+        normal = mTerrainCacheNormal;
+        return mTerrainCacheResult;
+    }
+    static const std::string taskName = "CollisionTask";
+    CCollisionTask* task = FindNamedObject<CCollisionTask>(taskName);
+    if (!task) return 0;
+    mTerrainCachePosition = position;
+    mTerrainCacheResult = static_cast<uint8_t>(task->GetTerrainHeight(position, mTerrainCacheNormal, &mTerrainHint));
+    mfTerrainCacheHeight = position.z;
+    height = mfTerrainCacheHeight;
+    normal = mTerrainCacheNormal;
+    return mTerrainCacheResult;
+}
+
+// --- Explosion ---
+
+void CCraft::Explode(const CVector3* point, const CVector3* normal, bool onPlane)
+{
+    if (mExplosionClassID == 0) {
+        CActor::Explode(point, normal, onPlane);
+        return;
+    }
+    CExplosion* explosion = CreateObjectAs<CExplosion>(mExplosionClassID);
+    if (!explosion) return;
+    explosion->SetName(CGameObject::GetName() + "-explosion" + std::to_string(GetNetID()));
+    explosion->SetExplosionKind(kCraftExplosionKind);
+    CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
+    if (!db || db->AddObject(explosion, nullptr) != 0) {
+        GetClassManager()->DestroyObject(explosion);
+        return;
+    }
+    CVector3 position;
+    if (point)
+        position = *point;
+    else if (CSGNode* node = GetNode())
+        position = CVector3::FromArray(GetNodeWorldPosition(node));
+    explosion->SetLocalPosition(position);
+    const CVector3 d = normal ? *normal : CVector3(0.0f, 0.0f, 1.0f);
+    if (!(FastAcos(d.z) > 0.01f)) return;
+    // Any row at right angles to the direction will do; this one has no
+    // length when the three components are equal, and then the default
+    // orientation stays.
+    const CVector3 side(d.y * d.y - d.z * d.x, d.z * d.z - d.x * d.y, d.x * d.x - d.y * d.z);
+    if (!(side.LengthSquared() > 0.0f) || !std::isfinite(side.LengthSquared())) return;
+    CMatrix3 rotation;
+    const CVector3 r0 = CVector3::Normalize(side);
+    rotation.SetRow(0, r0);
+    rotation.SetRow(1, CVector3::Cross(d, r0));
+    rotation.SetRow(2, d);
+    explosion->SetRotation(rotation);
+}
+
+CFactory* CCraft::SetExplosionClass(const std::string& className)
+{
+    CFactory* factory = GetClassManager()->FindFactoryByName(className);
+    mExplosionClassID = factory ? factory->GetClassID() : 0;
+    return factory;
+}
+
+std::string CCraft::GetExplosionClassName() const
+{
+    if (mExplosionClassID == 0) return std::string();
+    CFactory* factory = GetClassManager()->FindFactory(mExplosionClassID);
+    return factory ? factory->GetClassName() : std::string();
+}
+
+void CCraft::ResetState() { DisableAllWeaponGroups(); }
+
+// --- Hit shakes ---
+
+float CCraft::ShakeValue(const char* key, float fallback)
+{
+    const CValue& value = GetProperty(key);
+    return value.IsEmpty() ? fallback : value.AsFloat();
+}
+
+float CCraft::GetHullHitCameraShakeDuration() { return ShakeValue("hullhitcamerashakeduration", 1.0f); }
+float CCraft::GetHullHitCameraShakeAmplitude() { return ShakeValue("hullhitcamerashakeamplitude", 1.0f); }
+float CCraft::GetShieldHitCameraShakeDuration() { return ShakeValue("shieldhitcamerashakeduration", 1.0f); }
+float CCraft::GetShieldHitCameraShakeAmplitude() { return ShakeValue("shieldhitcamerashakeamplitude", 0.4f); }
+float CCraft::GetHullHitControllerShakeDuration() { return ShakeValue("hullhitcontrollershakeduration", 1.0f); }
+float CCraft::GetHullHitControllerShakeAmplitude() { return ShakeValue("hullhitcontrollershakeamplitude", 1.0f); }
+
+// --- The targeter's questions ---
+
+CVector3 CCraft::GetPosition()
+{
+    CSGNode* node = GetNode();
+    return node ? CVector3::FromArray(GetNodeWorldPosition(node)) : CVector3();
+}
+
+float CCraft::GetDistanceTo(CGameObject* other)
+{
+    auto* object = dynamic_cast<CSGGameObject*>(other);
+    return object ? DistanceTo(object) : 0.0f;
+}
+
+CVector3 CCraft::GetForwardDirection()
+{
+    CVector3 forward;
+    GetForwardVector(forward);
+    return forward;
+}
+
+bool CCraft::IsOpponentOf(CGameObject* other)
+{
+    if (!other) return false;
+    const uint8_t own = CGameObject::GetAffiliation();
+    const uint8_t theirs = other->GetAffiliation();
+    return (own == kAffiliationFriendly && theirs == kAffiliationHostile) ||
+           (own == kAffiliationHostile && theirs == kAffiliationFriendly);
+}
+
+// --- Relays ---
+
+bool CCraft::HandleEvent(CWeaponLockChangeEvent& event, CEventSink<CWeaponLockChangeEvent>::SourceType*)
+{
+    CWeaponLockChangeSource::SendEvent(event);
+    return true;
+}
+
+bool CCraft::HandleWeaponAmmoChangeEvent(CWeaponAmmoChangeEvent& event)
+{
+    if (!CWeaponAmmoChangeSource::HasSinks()) return true;
+    const uint32_t index = FindGroupIndexOf(event.pWeapon);
+    if (index < GetWeaponGroups().size()) event.ucGroupIndex = static_cast<uint8_t>(index);
+    CWeaponAmmoChangeSource::SendEvent(event);
+    return true;
+}
+
+// --- Collision strategy ---
+
+int32_t CCraft::SetCollisionStrategy(CCollisionStrategy* strategy)
+{
+    if (!strategy) {
+        DropCollisionStrategy();
+        return 0;
+    }
+    if (mpCollisionStrategy) return 1;
+    mpCollisionStrategy = strategy;
+    mbOwnsCollisionStrategy = false;
+    return 0;
+}
+
+void CCraft::DropCollisionStrategy()
+{
+    if (mpCollisionStrategy && mbOwnsCollisionStrategy) GetClassManager()->DestroyObject(mpCollisionStrategy);
+    mpCollisionStrategy = nullptr;
+    mbOwnsCollisionStrategy = false;
+}

@@ -1,0 +1,238 @@
+#pragma once
+// CCraft is the flying craft: the players' ships and those the AI flies. It
+// is a destructible that is also a targeter (it holds and cycles one target)
+// and a weapons host (it owns weapon groups built from its class details when
+// it enters the database). On top of these it keeps one secondary selection,
+// a cached terrain query under itself, its collision response with its
+// tuning values, and relays its weapons' lock and ammunition events through
+// its own sources so that HUD widgets can listen to one craft.
+//
+// The craft owns its weapon groups (through the weapons host) and a
+// collision strategy it made itself from "collisionstrategy"; a strategy
+// installed with SetCollisionStrategy stays its installer's. It never owns
+// its flight model: the two only point at each other while both live.
+#include <cstdint>
+#include <string>
+
+#include "core/EventSource.h"
+#include "craft/CraftEvents.h"
+#include "craft/Targeter.h"
+#include "weapons/Destructible.h"
+#include "weapons/WeaponEvents.h"
+#include "weapons/WeaponsHost.h"
+
+class CCollisionStrategy;
+class CEmitter;
+class CFactory;
+class CFlightModel;
+
+using CWeaponLockChangeSource = CEventSource<CEventSink<CWeaponLockChangeEvent>, CWeaponLockChangeEvent>;
+using CWeaponAmmoChangeSource = CEventSource<CEventSink<CWeaponAmmoChangeEvent>, CWeaponAmmoChangeEvent>;
+
+class CCraft : public CDestructible,
+               public CTargeter,
+               public CWeaponsHost,
+               public CWeaponLockChangeSource,
+               public CWeaponAmmoChangeSource,
+               public CSecondaryWeaponSource {
+public:
+    static constexpr uint32_t kClassID = 16019;
+
+    // Movement modes (boost and brake set the others).
+    enum : uint8_t { kModeNormal = 1, kModeBoost = 2, kModeBrake = 3, kModeBoostAndBrake = 4 };
+    // Avoidance flag bits.
+    enum : uint8_t { kAvoidWater = 0x01, kAvoidAir = 0x02, kUseWorldPositionForCenter = 0x04 };
+    static constexpr uint8_t kNoSelection = 255;
+
+    // The collision tuning values, in the order of their names.
+    enum ECollisionValue : uint8_t {
+        kMinTerrainDamage,
+        kMaxTerrainDamage,
+        kTerrainDeathAngle,  // radians
+        kTerrainDoubleDamageVelocity,
+        kTerrainHalfDamageVelocity,
+        kTerrainReflectionFactor,
+        kCraftCollisionKillAngle,  // radians
+        kCraftCollisionKillDamage,
+        kSmallCraftCollisionKillDamage,
+        kMinLargeCraftDamage,
+        kMaxLargeCraftDamage,
+        kMinSmallCraftDamage,
+        kMaxSmallCraftDamage,
+        kCraftHalfDamageVelocity,
+        kCraftDoubleDamageVelocity,
+        kCraftReflectionFactor,
+        kCraftCollisionVelMult,
+        kTerrainCollisionVelMult,
+        kCollisionValueCount
+    };
+
+    // Collider, collidee and no terrain until its data says "terraincollide".
+    CCraft();
+    // Removes (and, when it made it, destroys) its collision strategy and
+    // unlinks its flight model.
+    ~CCraft() override;
+
+    static uint32_t GetStaticClassID() { return kClassID; }
+    uint32_t GetClassID() const override { return kClassID; }
+    bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CDestructible::IsKindOf(classID); }
+
+    // Every base sends events; these pick the source by the sink's type.
+    using CDestructible::AddSink;
+    using CWeaponLockChangeSource::AddSink;
+    using CWeaponAmmoChangeSource::AddSink;
+    using CSecondaryWeaponSource::AddSink;
+    using CDestructible::RemoveSink;
+    using CWeaponLockChangeSource::RemoveSink;
+    using CWeaponAmmoChangeSource::RemoveSink;
+    using CSecondaryWeaponSource::RemoveSink;
+    using CDestructible::SendEvent;
+    using CWeaponLockChangeSource::SendEvent;
+    using CWeaponAmmoChangeSource::SendEvent;
+    using CSecondaryWeaponSource::SendEvent;
+    CWeaponLockChangeSource& GetLockChangeSource() { return *this; }
+    CWeaponAmmoChangeSource& GetAmmoChangeSource() { return *this; }
+    CSecondaryWeaponSource& GetSecondaryWeaponSource() { return *this; }
+
+    // --- Game-object hooks ---
+    // The destructible's work, then the weapon groups of the class details.
+    void OnAddedToDatabase() override;
+
+    // --- Positions ---
+    // A child craft answers as any actor. Otherwise the node's world
+    // position with "useworldpositionforcenter", else the centre of the
+    // local bounds carried into the world (the node's position when that
+    // centre is at the origin). 0.
+    int32_t GetPosition(CVector3& position) override;
+    // The same position; the radius is the length of the bounds' half
+    // extents. 0.
+    int32_t GetPositionAndRadius(CVector3& position, float& radius) override;
+    // The terrain below the craft (0 nothing, 1 surface, 2 static mesh
+    // above it), with its height and normal. Answered from the cache while
+    // the craft's world x and y have not changed since the last query.
+    uint8_t GetTerrainBelow(float& height, CVector3& normal);
+
+    // --- Explosion ---
+    bool HasExplosion() override { return mExplosionClassID != 0; }
+    // A new explosion of the explosion class at the point (the node's world
+    // position when none), named "<craft>-explosion<net ID>", facing along
+    // the normal ((0, 0, 1) when none; a vertical normal, or one whose
+    // three components are equal, keeps the default orientation).
+    void Explode(const CVector3* point = nullptr, const CVector3* normal = nullptr, bool onPlane = false) override;
+    // The explosion class becomes the class of that factory name, or none.
+    CFactory* SetExplosionClass(const std::string& className);
+    // The explosion class's name; empty without one.
+    std::string GetExplosionClassName() const;
+    uint32_t GetExplosionClassID() const { return mExplosionClassID; }
+    // Every weapon group disabled.
+    void ResetState() override;
+
+    // --- Keys and kinds the explosion code reads ---
+    const char* GetHitItemKey() override { return "objecthititem"; }
+    const char* GetScrapeItemKey() override { return "objectscrapeitem"; }
+    const char* GetExplosionClassKey() override { return "explosionclass"; }
+    uint8_t GetDestructibleKind() override { return 0; }
+
+    // --- Hit shakes (the properties of these names, else the defaults) ---
+    float GetHullHitCameraShakeDuration();
+    float GetHullHitCameraShakeAmplitude();
+    float GetShieldHitCameraShakeDuration();
+    float GetShieldHitCameraShakeAmplitude();
+    float GetHullHitControllerShakeDuration();
+    float GetHullHitControllerShakeAmplitude();
+
+    // --- The targeter's questions, answered from this game object ---
+    std::string GetName() override { return CGameObject::GetName(); }
+    uint8_t GetAffiliation() override { return CGameObject::GetAffiliation(); }
+    CVector3 GetPosition() override;
+    float GetDistanceTo(CGameObject* other) override;
+    CVector3 GetForwardDirection() override;
+    bool HasTargetFlag() override { return IsHidden(); }
+    uint8_t GetTargetType() override { return IsEnabled() ? 1 : 0; }
+    bool IsOpponentOf(CGameObject* other) override;
+    CDestructible* GetDestructible() override { return this; }
+
+    // --- Weapons and the secondary selection ---
+    // The weapon groups of the class details. 0, or 100 when the group pool
+    // is exhausted.
+    int32_t BuildWeaponGroups();
+    // Selects group index + 1: the old group stops firing and is
+    // deselected, the change is announced, the new group is selected.
+    // Nothing when that group is already selected. 0.
+    int32_t SelectWeaponGroup(uint8_t index);
+    // The selected group stops firing and is deselected; the selection
+    // becomes none (255), announced.
+    void ClearWeaponSelection();
+    uint8_t GetSelectedSecondary() const { return mSelectedSecondary; }
+    uint8_t GetMovementMode() const { return mMovementMode; }
+
+    // --- Relays ---
+    // A lock change goes on unchanged through the craft's source; an
+    // ammunition change gets the index of the group holding its weapon.
+    bool HandleEvent(CWeaponLockChangeEvent& event, CEventSink<CWeaponLockChangeEvent>::SourceType*) override;
+    bool HandleWeaponAmmoChangeEvent(CWeaponAmmoChangeEvent& event) override;
+    using CTargeter::HandleEvent;
+
+    // --- Collision ---
+    // A strategy decides first; otherwise damage from projectiles and other
+    // objects, bounces off crafts and terrain, terrain damage by angle and
+    // speed.
+    bool OnCollision(CCollisionEvent* event, uint32_t param = 0) override;
+    // Reflects the velocity off the surface (scaled by
+    // "craftcollisionvelmult"), turns the craft by the impact angle and
+    // moves it one unit off the contact. False, with nothing changed, while
+    // the craft is nearly still or not moving into the surface.
+    bool ReflectOffSurface(const CVector3& position, const CVector3& normal, float& speed, float& angle);
+    // The contact damage of this craft against the other object (bouncing
+    // the craft); 0 for none.
+    float ComputeCraftCollisionDamage(CActor* other, const CCollisionEvent& event);
+    // Installs the strategy, which stays its installer's; 1 when another is
+    // installed (it stays). Null removes the installed one, destroying it
+    // only when the craft made it from "collisionstrategy". 0.
+    int32_t SetCollisionStrategy(CCollisionStrategy* strategy);
+    CCollisionStrategy* GetCollisionStrategy() const { return mpCollisionStrategy; }
+    float GetCollisionValue(ECollisionValue which) const { return mafCollision[which]; }
+
+    // --- Flight model (the model keeps both ends of the link) ---
+    CFlightModel* GetFlightModel() const { return mpFlightModel; }
+    void SetFlightModelLink(CFlightModel* model) { mpFlightModel = model; }
+
+    // --- Properties ---
+    uint8_t GetBuiltinProperty(const std::string& name, CValue& value) override;
+    uint8_t SetBuiltinProperty(const std::string& name, const CValue& value) override;
+    void GetBuiltinProperties(CPropertyMap& properties) override;
+    CPropertyNameSet& GetBuiltinPropertyNames() override;
+    // The craft's 33 names, then the destructible's, then the targeter's.
+    static void AddBuiltinPropertyNames(CPropertyNameSet& names);
+
+private:
+    // The installed strategy goes; destroyed only when this craft made it.
+    void DropCollisionStrategy();
+    // A strategy of the class, made and owned by this craft (none when the
+    // class makes no strategy), in place of the installed one.
+    void InstallCollisionStrategy(const std::string& className);
+    float ShakeValue(const char* key, float fallback);
+    // Ends fire of the selected group and deselects its weapons.
+    void DeselectCurrentGroup();
+    void SelectGroupWeapons(uint8_t index, bool selected);
+
+    uint8_t mMovementMode = kModeNormal;
+    uint8_t mAvoidFlags = 0;
+    float mfAvoidLookAheadTime = 1.0f;
+    uint32_t mExplosionClassID = 0;
+    std::string mLightningExplosion;
+    // The collision task's terrain hint (entry index + 1); the cache is
+    // valid once it is set.
+    uint32_t mTerrainHint = 0;
+    CVector3 mTerrainCachePosition;
+    float mfTerrainCacheHeight = 0.0f;
+    CVector3 mTerrainCacheNormal;
+    uint8_t mTerrainCacheResult = 0;
+    CCollisionStrategy* mpCollisionStrategy = nullptr;
+    bool mbOwnsCollisionStrategy = false;
+    float mafCollision[kCollisionValueCount];
+    CFlightModel* mpFlightModel = nullptr;
+    uint8_t mSelectedSecondary = 1;
+
+    static CStaticNameSet msBuiltinNames;
+};

@@ -1,0 +1,542 @@
+#include "weapons/ExplosionManager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "actorctrl/ExplosionCtrl.h"
+#include "actorctrl/ShieldCtrl.h"
+#include "collision/MeshCollisionShape.h"
+#include "core/ClassManager.h"
+#include "core/Log.h"
+#include "core/Random.h"
+#include "core/Utilities.h"
+#include "core/ValueList.h"
+#include "engine3d/Abs3DEngine.h"
+#include "engine3d/CameraNode.h"
+#include "engine3d/SGNode.h"
+#include "engine3d/Viewport.h"
+#include "god/AbsGameObjectDB.h"
+#include "god/Actor.h"
+#include "god/Camera.h"
+#include "motion/CameraMan.h"
+#include "script/scene/Scene.h"
+#include "weapons/Destructible.h"
+#include "weapons/Explosion.h"
+#include "weapons/Projectile.h"
+#include "weapons/Shield.h"
+
+namespace {
+// The keys of world impacts, and the class that asks for no explosion.
+const char kTerrainExplosionClass[] = "terrainexplosionclass";
+const char kPlaneExplosionClass[] = "planeexplosionclass";
+const char kTerrainHitItem[] = "terrainhititem";
+const char kPlaneHitItem[] = "planehititem";
+const char kNoExplosion[] = "none";
+
+// An "explosiondebris" entry may ask for many pieces; a number from data
+// beyond this would only stall the frame.
+constexpr uint32_t kMaxDebrisPerEntry = 100;
+
+std::string TextOf(CPropertySet* properties, const char* key)
+{
+    if (!properties) return std::string();
+    const CValue& value = properties->GetProperty(key);
+    return value.IsEmpty() ? std::string() : value.ToString();
+}
+
+// The entries of a list; empty entries are dropped.
+void SplitList(const std::string& text, char separator, std::vector<std::string>& out)
+{
+    out.clear();
+    if (text.empty()) return;
+    CValueList list;
+    list.Split(text, separator, 0, 0);
+    list.GetStringArray(out);
+    out.erase(std::remove(out.begin(), out.end(), std::string()), out.end());
+}
+
+CVector3 WorldPosition(CActor* actor)
+{
+    CVector3 position;
+    if (actor) actor->GetPosition(position);
+    return position;
+}
+
+CAbsGameObjectDB* Database() { return CAbsGameObjectDB::GetGOD(); }
+}  // namespace
+
+CExplosionManager::~CExplosionManager()
+{
+    mChainShakes.clear();
+    // The destructibles' damage sources would otherwise keep calling a
+    // manager that is gone.
+    if (CAbsGameObjectDB* database = Database()) {
+        std::vector<CGameObject*> objects;
+        database->GetObjectListOfClass(CDestructible::kClassID, objects, true);
+        for (CGameObject* object : objects)
+            if (auto* destructible = dynamic_cast<CDestructible*>(object))
+                destructible->GetDamageEventSource().RemoveSink(static_cast<CEventSink<CDamageEvent>*>(this));
+    }
+}
+
+void CExplosionManager::Cleanup() { mChainShakes.clear(); }
+
+void CExplosionManager::LookUpManagers()
+{
+    mp3DEngine = FindNamedObject<CAbs3DEngine>("3DEngine");
+    mpCameraMan = FindNamedObject<CCameraMan>("CameraMan");
+    mpScene = FindNamedObject<CScene>("Scene");
+    mpShieldCtrl = FindNamedObject<CShieldCtrl>("ShieldCtrl");
+    mulExplosionCtrlID = 0;
+    if (CAbsGameObjectDB* database = Database())
+        if (auto* controller = dynamic_cast<CExplosionCtrl*>(database->FindObjectByName("_ExplosionCtrl")))
+            mulExplosionCtrlID = controller->GetNetID();
+}
+
+CExplosionCtrl* CExplosionManager::GetExplosionCtrl() const
+{
+    CAbsGameObjectDB* database = Database();
+    if (!database || mulExplosionCtrlID == 0) return nullptr;
+    return dynamic_cast<CExplosionCtrl*>(database->FindObjectByNetID(mulExplosionCtrlID));
+}
+
+// --- Explosions and effects ---
+
+int32_t CExplosionManager::PlayImpact(CGameObject* object, const CVector3& point, const CVector3& direction,
+                                      const std::string& className, const std::string& item, uint8_t kind)
+{
+    if (!object || className.empty()) return 1;
+    CExplosion* explosion = CreateExplosion(object, point, direction, className, kind);
+    if (!item.empty()) PlayItem(point, item);
+    return explosion ? 0 : 1;
+}
+
+CExplosion* CExplosionManager::CreateExplosion(CGameObject* object, const CVector3& point, const CVector3& direction,
+                                               const std::string& className, uint8_t kind)
+{
+    if (!mbExplosionsEnabled || className.empty() || !mp3DEngine || !mp3DEngine->IsPointInViewport(point))
+        return nullptr;
+    if (CExplosionCtrl* controller = GetExplosionCtrl()) controller->ApplyKindLimit(kind);
+    CAbsGameObjectDB* database = Database();
+    CClassManager* manager = GetClassManager();
+    if (!object || !database || !manager) return nullptr;
+    CZOVObject* made = manager->CreateObjectByName(className, nullptr);
+    auto* explosion = dynamic_cast<CExplosion*>(made);
+    if (!explosion) {
+        if (made) manager->DestroyObject(made);
+        return nullptr;
+    }
+    ++mulExplosionCounter;
+    std::string counter;
+    UnsignedToString(counter, mulExplosionCounter);
+    explosion->SetName(object->GetName() + "-explosion" + counter);
+    explosion->SetExplosionKind(kind);
+    if (database->AddObject(explosion, nullptr) != 0) {
+        manager->DestroyObject(explosion);
+        return nullptr;
+    }
+    explosion->SetLocalPosition(point);
+    // Turned so that its z axis is the direction; one straight up (or
+    // none at all, or along the diagonal, where the x row has no length)
+    // keeps the rotation it has.
+    const float x = direction.x, y = direction.y, z = direction.z;
+    if (FastAcos(z) > 0.01f) {
+        CVector3 rowX(y * y - z * x, z * z - x * y, x * x - y * z);
+        const float length = rowX.Length();
+        if (std::isfinite(length) && length > 1e-6f) {
+            rowX.Normalize();
+            const CVector3 rowY(y * rowX.z - z * rowX.y, z * rowX.x - x * rowX.z, x * rowX.y - y * rowX.x);
+            CMatrix3 rotation;
+            rotation.SetRow(0, rowX);
+            rotation.SetRow(1, rowY);
+            rotation.SetRow(2, direction);
+            explosion->SetRotation(rotation);
+        }
+    }
+    return explosion;
+}
+
+int32_t CExplosionManager::CreateRemains(CGameObject* object, const std::string& className)
+{
+    CAbsGameObjectDB* database = Database();
+    CClassManager* manager = GetClassManager();
+    if (!object || !database || !manager) return 1;
+    const std::string name = object->GetName() + "-remains";
+    if (database->FindObjectByName(name)) return 1;
+    CZOVObject* made = manager->CreateObjectByName(className, nullptr);
+    auto* remains = dynamic_cast<CActor*>(made);
+    if (!remains) {
+        if (made) manager->DestroyObject(made);
+        return 1;
+    }
+    remains->SetName(name);
+    if (database->AddObject(remains, nullptr) != 0) {
+        manager->DestroyObject(remains);
+        return 1;
+    }
+    if (auto* actor = dynamic_cast<CActor*>(object)) {
+        remains->SetPosition(WorldPosition(actor));
+        if (const CMatrix3* rotation = actor->GetNode() ? GetNodeWorldOrientation(actor->GetNode()) : nullptr)
+            remains->SetWorldRotation(*rotation);
+    }
+    return 0;
+}
+
+int32_t CExplosionManager::ShowShieldHit(CDestructible* target, CActor* projectile, const CVector3& point)
+{
+    if (!target || !mp3DEngine || !mpShieldCtrl || !mp3DEngine->IsPointInViewport(point)) return 0;
+    if (mpShieldCtrl->IsAtShieldLimit(target)) return 0;
+    CShield* shield = CreateObjectAs<CShield>(CShield::kClassID);
+    if (!shield) return 0;
+    shield->SetPosition(WorldPosition(target));
+    CMatrix3 rotation;
+    if (target->GetNode())
+        if (const CMatrix3* world = GetNodeWorldOrientation(target->GetNode())) rotation = *world;
+    if (!projectile) {
+        shield->AimAt(point, rotation, target->GetLocalBounds());
+    } else {
+        CVector3 aimed = point;
+        shield->AimAlongRay(point, projectile->GetVelocity() - target->GetVelocity(), rotation,
+                            target->GetLocalBounds(), aimed);
+    }
+    const CValue& colour = target->GetProperty("shieldcolor");
+    if (!colour.IsEmpty() && !colour.ToString().empty()) shield->SetColor(colour.AsULong());
+    mpShieldCtrl->AttachShield(shield, target);
+    return 1;
+}
+
+void CExplosionManager::ApplyAreaEffect(CExplosion* explosion, CDestructible* target)
+{
+    if (!explosion || !target || !explosion->GetProperty("areaeffect").AsBool()) return;
+    CAbsGameObjectDB* database = Database();
+    if (!database) return;
+    const CVector3 half = target->GetLocalBounds().GetHalfExtents();
+    const float s = 1.7320508f;
+    explosion->SetScale(CVector3(s * half.x, s * half.y, s * half.z), true);
+    explosion->SetLocalPosition(CVector3(0.0f, 0.0f, 0.0f));
+    database->ReparentObject(explosion, target);
+    // Particle systems among its children are spread over the same volume
+    // once particle systems are game objects.
+}
+
+bool CExplosionManager::IsNearAnyView(const CVector3& point, float radius)
+{
+    // One view, never zoomed, until the view manager tells more.
+    if (!mp3DEngine) return false;
+    CViewport* viewport = mp3DEngine->GetViewport(0);
+    CCameraNode* camera = viewport ? viewport->GetCamera() : nullptr;
+    const float* position = camera ? GetNodeWorldPosition(camera) : nullptr;
+    if (!position) return false;
+    return CVector3::LengthSquared(point - CVector3::FromArray(position)) < radius * radius;
+}
+
+// --- Sound items ---
+
+void CExplosionManager::PlayItem(const CVector3& point, const std::string& item)
+{
+    if (item.empty() || !mpCameraMan) return;
+    if (!mpCameraMan->GetNearestPlayerCamera(point.x, point.y, point.z)) return;
+    // The catalog plays it, relative to that camera, once there is one.
+}
+
+void CExplosionManager::PlayRandomItem(const CVector3& point, const std::vector<std::string>& items)
+{
+    if (items.empty() || !mpCameraMan || !mpCameraMan->GetNearestPlayerCamera(point.x, point.y, point.z)) return;
+    CRandom* random = FindNamedObject<CRandom>("Random");
+    if (!random) return;
+    const uint32_t index = (random->Next() & 0x7FFFFFFFu) % static_cast<uint32_t>(items.size());
+    PlayItem(point, items[index]);
+}
+
+// --- Big bang ---
+
+void CExplosionManager::AddBigBangModels(CActor* object)
+{
+    CExplosionCtrl* controller = GetExplosionCtrl();
+    if (!object || !controller) return;
+    const CVector3 position = WorldPosition(object);
+    std::vector<std::string> names;
+    SplitList(TextOf(object, "explosionmodels"), ',', names);
+    for (const std::string& name : names) controller->SetExplosionModels(name, position);
+}
+
+void CExplosionManager::AddBigBangDebris(CActor* object)
+{
+    CExplosionCtrl* controller = GetExplosionCtrl();
+    if (!object || !controller) return;
+    const CVector3 position = WorldPosition(object);
+    std::vector<std::string> entries;
+    SplitList(TextOf(object, "explosiondebris"), ',', entries);
+    for (const std::string& entry : entries) {
+        CValueList pair;
+        pair.SplitPair(entry, ':');
+        const std::string className = pair.GetAt(0).ToString();
+        uint32_t count = 1;
+        if (pair.GetCount() > 1) {
+            // A count that is not a whole number asks for none.
+            const std::string text = pair.GetAt(1).ToString();
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+            if (error != std::errc() || end != text.data() + text.size()) count = 0;
+        }
+        count = std::min(count, kMaxDebrisPerEntry);
+        for (uint32_t i = 0; i < count; ++i) controller->SetExplosionDebris(className, position);
+    }
+}
+
+void CExplosionManager::AddBigBangParticles(CActor* object)
+{
+    CExplosionCtrl* controller = GetExplosionCtrl();
+    if (!object || !controller) return;
+    const CVector3 position = WorldPosition(object);
+    std::vector<std::string> names;
+    SplitList(TextOf(object, "explosionparticles"), ',', names);
+    for (const std::string& name : names) controller->SetExplosionParticles(name, position);
+}
+
+bool CExplosionManager::ReadBigBangFlash(CGameObject* object, SFlash& flash)
+{
+    flash = SFlash();
+    if (!object) return false;
+    const std::string times = TextOf(object, "explosionflash");
+    // An object without a flash asks for none; only a broken one is news.
+    if (times.empty()) return false;
+    CValueList list;
+    list.SplitCommaList(times);
+    if (list.GetCount() != 3) {
+        Log(kLogError, "explosionflash takes 3 parameters!");
+        return false;
+    }
+    flash.fRiseStart = list.GetAt(0).AsFloat();
+    flash.fPeak = list.GetAt(1).AsFloat();
+    flash.fEnd = list.GetAt(2).AsFloat();
+    const std::string colour = TextOf(object, "explosionflashcolor");
+    if (!colour.empty()) {
+        CValueList rgb;
+        rgb.SplitCommaList(colour);
+        if (rgb.GetCount() == 3) {
+            const uint32_t r = static_cast<uint32_t>(rgb.GetAt(0).AsLong()) & 0xFF;
+            const uint32_t g = static_cast<uint32_t>(rgb.GetAt(1).AsLong()) & 0xFF;
+            const uint32_t b = static_cast<uint32_t>(rgb.GetAt(2).AsLong()) & 0xFF;
+            flash.colour = 0xFF000000u | (b << 16) | (g << 8) | r;
+        } else {
+            Log(kLogError, "explosionflashcolor takes 3 parameters!");
+        }
+    }
+    return true;
+}
+
+void CExplosionManager::AddBigBangFlash(CActor* object)
+{
+    // The flash itself needs the players' HUD pages; what the object asks
+    // for is read (and its mistakes reported) now.
+    SFlash flash;
+    ReadBigBangFlash(object, flash);
+}
+
+// --- Shakes ---
+
+void CExplosionManager::RaiseShake(CActor* actor, float cameraAmplitude, float cameraDuration,
+                                   float controllerAmplitude, float controllerDuration)
+{
+    CShakeEvent event;
+    event.pObject = actor;
+    event.fCameraAmplitude = cameraAmplitude;
+    event.fCameraDuration = cameraDuration * mfShakeDurationFactor;
+    event.fControllerAmplitude = controllerAmplitude;
+    event.fControllerDuration = controllerDuration;
+    event.ucControllerFlag = 1;
+    event.ucCameraFlag = 1;
+    SendShake(event);
+}
+
+void CExplosionManager::SendShake(CShakeEvent& event)
+{
+    CShakeSource::SendEvent(event);
+    SendChainShakes(event);
+}
+
+void CExplosionManager::SendChainShakes(CShakeEvent& event)
+{
+    CAbsGameObjectDB* database = Database();
+    if (!event.pObject || !database) return;
+    const uint32_t sourceID = event.pObject->GetNetID();
+    // A sink may change the chains: walked by index.
+    for (size_t i = 0; i < mChainShakes.size();) {
+        const auto [source, followerID] = mChainShakes[i];
+        if (source != sourceID) {
+            ++i;
+            continue;
+        }
+        auto* follower = dynamic_cast<CActor*>(database->FindObjectByNetID(followerID));
+        if (!follower || database->FindObjectByNetID(sourceID) != event.pObject) {
+            mChainShakes.erase(mChainShakes.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        CShakeEvent copy = event;
+        copy.pObject = follower;
+        CShakeSource::SendEvent(copy);
+        ++i;
+    }
+}
+
+int32_t CExplosionManager::AddChainShake(CActor* source, CActor* follower)
+{
+    if (!source || !follower) return 1;
+    const std::pair<uint32_t, uint32_t> pair(source->GetNetID(), follower->GetNetID());
+    const std::pair<uint32_t, uint32_t> reverse(pair.second, pair.first);
+    if (std::find(mChainShakes.begin(), mChainShakes.end(), reverse) != mChainShakes.end()) return 1;
+    if (std::find(mChainShakes.begin(), mChainShakes.end(), pair) != mChainShakes.end()) return 0;
+    mChainShakes.push_back(pair);
+    return 0;
+}
+
+int32_t CExplosionManager::RemoveChainShake(CActor* source, CActor* follower)
+{
+    if (!source || !follower) return 1;
+    const auto it = std::find(mChainShakes.begin(), mChainShakes.end(),
+                              std::pair<uint32_t, uint32_t>(source->GetNetID(), follower->GetNetID()));
+    if (it == mChainShakes.end()) return 1;
+    mChainShakes.erase(it);
+    return 0;
+}
+
+// --- Events ---
+
+bool CExplosionManager::HandleEvent(CCollisionEvent& event, CEventSink<CCollisionEvent>::SourceType*)
+{
+    HandleCollisionEvent(event);
+    return true;
+}
+
+bool CExplosionManager::HandleEvent(CGOBLifecycleEvent& event, CEventSink<CGOBLifecycleEvent>::SourceType*)
+{
+    HandleGOBLifecycleEvent(event);
+    return true;
+}
+
+bool CExplosionManager::HandleEvent(CDamageEvent& event, CEventSink<CDamageEvent>::SourceType*)
+{
+    HandleDamageEvent(event);
+    return true;
+}
+
+int32_t CExplosionManager::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event)
+{
+    if (event.ucKind == CGOBLifecycleEvent::kAdded) {
+        if (auto* destructible = dynamic_cast<CDestructible*>(event.pObject))
+            destructible->GetDamageEventSource().AddSink(static_cast<CEventSink<CDamageEvent>*>(this));
+    } else if (event.ucKind == CGOBLifecycleEvent::kDestroyed && dynamic_cast<CActor*>(event.pObject)) {
+        const uint32_t netID = event.pObject->GetNetID();
+        std::erase_if(mChainShakes, [netID](const auto& pair) { return pair.first == netID || pair.second == netID; });
+    }
+    return 1;
+}
+
+void CExplosionManager::OnDestroyed(CDamageEvent& event)
+{
+    CDestructible* target = event.pTarget;
+    if (target) {
+        const std::string item = TextOf(target, "destroyitem");
+        if (!item.empty()) PlayItem(WorldPosition(target), item);
+        const CValue& bigBang = target->GetProperty("bigbang");
+        if (!bigBang.IsEmpty() && bigBang.AsBool()) {
+            if (mbExplosionsEnabled) {
+                AddBigBangModels(target);
+                AddBigBangDebris(target);
+                AddBigBangParticles(target);
+                AddBigBangFlash(target);
+            }
+        } else {
+            const std::string className = TextOf(target, "explosionclass");
+            if (!className.empty())
+                CreateExplosion(target, event.vImpactPoint, event.vImpactDirection, className, EXPLOSION_DEFAULT);
+        }
+        const std::string remains = TextOf(target, "remainsclass");
+        if (!remains.empty()) CreateRemains(target, remains);
+    }
+    CObjectKilledEvent killed;
+    killed.mpKilled = target;
+    killed.mpKiller = event.pSource;
+    CObjectKilledSource::SendEvent(killed);
+}
+
+int32_t CExplosionManager::HandleDamageEvent(CDamageEvent& event)
+{
+    if (event.fHitPoints <= 0.0f || event.fHullHitPoints <= 0.0f) {
+        OnDestroyed(event);
+        return 1;
+    }
+    if (event.fDamage <= 0.0f) return 1;
+    // The shake of a player's own craft when it is hit joins here with the
+    // craft.
+    CDestructible* target = event.pTarget;
+    CGameObject* attacker = event.pProjectile ? static_cast<CGameObject*>(event.pProjectile) : event.pSource;
+    if (!attacker) return 1;
+    const bool byProjectile = event.pProjectile != nullptr;
+    const char* itemKey;
+    const char* classKey;
+    uint8_t kind;
+    if (target && event.fShieldHitPoints > 0.0f && event.fShieldDamage > 0.0f) {
+        ShowShieldHit(target, event.pProjectile, event.vImpactPoint);
+        itemKey = byProjectile ? target->GetShieldHitItemKey() : target->GetShieldScrapeItemKey();
+        classKey = target->GetShieldExplosionClassKey();
+        kind = EXPLOSION_SHIELD;
+    } else {
+        if (event.fHullDamage <= 0.0f || !target) return 1;
+        itemKey = byProjectile ? target->GetHitItemKey() : target->GetScrapeItemKey();
+        classKey = target->GetExplosionClassKey();
+        kind = target->GetDestructibleKind();
+    }
+    if (!IsNearAnyView(event.vImpactPoint, kNearViewRadius)) return 1;
+
+    const std::string className = TextOf(attacker, classKey);
+    if (!className.empty()) {
+        CExplosion* explosion = CreateExplosion(target, event.vImpactPoint, event.vImpactDirection, className, kind);
+        if (explosion) ApplyAreaEffect(explosion, target);
+    }
+    // A scrape sounds as the object hit decides; a shot as the projectile.
+    const std::string items = TextOf(byProjectile ? attacker : static_cast<CGameObject*>(target), itemKey);
+    std::vector<std::string> entries;
+    SplitList(items, '|', entries);
+    if (entries.size() < 2) PlayItem(event.vImpactPoint, items);
+    else PlayRandomItem(event.vImpactPoint, entries);
+    return 1;
+}
+
+int32_t CExplosionManager::HandleCollisionEvent(CCollisionEvent& event)
+{
+    if (!event.IsWorldCollision() || !mbExplosionsEnabled) return 1;
+    CMeshCollisionShape* shape = event.GetWorldObject();
+    // A world object that belongs to an actor: that actor handles the hit.
+    if (shape && shape->GetOwner()) return 1;
+    CActor* collider = event.GetCollider();
+    if (!collider) return 1;
+    CVector3 point, normal;
+    event.GetCollisionPoint(point);
+    event.GetCollisionNormal(normal);
+    const bool plane = event.GetTerrain() != nullptr;
+    CVector3 direction = normal;
+    const CVector3& velocity = collider->GetVelocity();
+    if (velocity.LengthSquared() > 0.001f && CVector3::Dot(CVector3::Normalize(velocity), normal) > 0.0f)
+        direction = -normal;
+    if (collider->HasExplosion()) {
+        collider->Explode(&point, &normal, plane);
+        return 1;
+    }
+    if (!IsNearAnyView(point, kNearViewRadius)) return 1;
+
+    CPropertySet* userData = !plane && shape && shape->GetNode() ? shape->GetNode()->GetUserData() : nullptr;
+    std::string className = TextOf(userData, kTerrainExplosionClass);
+    if (className.empty()) className = TextOf(mpScene, plane ? kPlaneExplosionClass : kTerrainExplosionClass);
+    if (!className.empty() && className != kNoExplosion)
+        CreateExplosion(collider, point, direction, className, EXPLOSION_TERRAIN);
+
+    std::string item = TextOf(userData, kTerrainHitItem);
+    if (item.empty()) item = TextOf(collider, plane ? kPlaneHitItem : kTerrainHitItem);
+    if (item.empty() || className == kNoExplosion) return 1;
+    std::vector<std::string> entries;
+    SplitList(item, '|', entries);
+    if (!entries.empty()) PlayRandomItem(WorldPosition(collider), entries);
+    return 1;
+}
