@@ -1,10 +1,13 @@
-// An area-effect explosion spreads its emitters over the target it hangs on.
+// Explosions and particles: an area-effect explosion spreads its emitters
+// over the target it hangs on; debris trails smoke of its smoke class.
 #include <cmath>
 
 #include "ParticleFixture.h"
 #include "engine3d/MeshNode.h"
 #include "geometry/SubMesh.h"
+#include "actorctrl/ExplosionCtrl.h"
 #include "weapons/Destructible.h"
+#include "weapons/ExplosionEvents.h"
 #include "weapons/Explosion.h"
 #include "weapons/ExplosionManager.h"
 
@@ -13,9 +16,9 @@ namespace {
 class ParticleAreaEffect : public ParticleWorld {
 protected:
     // A destructible whose mesh is a box of the half extents.
-    CDestructible* Target(const CVector3& half)
+    CDestructible* Target(const CVector3& half, const std::string& name = "_target")
     {
-        auto* target = Make<CDestructible>("CDestructible", "_target");
+        auto* target = Make<CDestructible>("CDestructible", name);
         auto* node = new CWorldNode;
         auto* mesh = new CMeshNode;
         CAbsSubMesh* sub = mesh->GetMesh()->AddSubMesh();
@@ -62,6 +65,47 @@ TEST_F(ParticleAreaEffect, FlatTargetGivesNoParticlesAndKeepsTheGenerationTime)
     EXPECT_TRUE(std::isfinite(emitter->GetProperty("generatetime").AsFloat()));
     EXPECT_TRUE(emitter->Update(kEighth));
     EXPECT_EQ(emitter->GetLiveCount(), 0u);
+}
+
+TEST_F(ParticleAreaEffect, DebrisTrailsSmokeOnlyOfAParticleSystemClass)
+{
+    CGOBCreateArgs args("_ExplosionCtrl");
+    auto* explosions = dynamic_cast<CExplosionCtrl*>(GetClassManager()->CreateObjectByName("CExplosionCtrl", &args));
+    ASSERT_NE(explosions, nullptr);
+    struct SCase {
+        const char* smokeClass;
+        bool trails;
+    };
+    int n = 0;
+    for (const SCase c : {SCase{"CFastParticles", true}, SCase{"CParticleCtrl", false}}) {
+        const std::string name = "_wreck" + std::to_string(n++);
+        CDestructible* wreck = Target(CVector3(1, 1, 1), name);
+        wreck->SetProperty("detach", CValue(true));
+        wreck->SetProperty("smokeclass", CValue(c.smokeClass));
+        std::vector<CGameObject*> before;
+        CAbsGameObjectDB::GetGOD()->GetObjectListOfClass(CGameObject::kClassID, before, true);
+        CObjectKilledEvent killed;
+        killed.mpKilled = wreck;
+        explosions->HandleObjectKilledEvent(killed);
+        std::vector<CGameObject*> after;
+        CAbsGameObjectDB::GetGOD()->GetObjectListOfClass(CGameObject::kClassID, after, true);
+        const CGameObject::ChildSet* children = wreck->GetChildren();
+        if (!c.trails) {
+            EXPECT_TRUE(!children || children->empty()) << c.smokeClass;
+            EXPECT_EQ(after.size(), before.size()) << c.smokeClass;
+            continue;
+        }
+        ASSERT_NE(children, nullptr);
+        ASSERT_EQ(children->size(), 1u);
+        auto* smoke = dynamic_cast<CFastParticles*>(*children->begin());
+        ASSERT_NE(smoke, nullptr);
+        EXPECT_EQ(smoke->GetName(), "smoke1");
+        EXPECT_EQ(smoke->GetFullName(), wreck->GetFullName() + "\\smoke1");
+        EXPECT_EQ(after.size(), before.size() + 1);
+        // It goes with the part.
+        CAbsGameObjectDB::GetGOD()->DestroyObjectByNetID(wreck->GetNetID());
+        EXPECT_TRUE(ctrl->GetSystems().empty());
+    }
 }
 
 }  // namespace
