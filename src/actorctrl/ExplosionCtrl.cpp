@@ -11,6 +11,7 @@
 #include "core/Utilities.h"
 #include "core/ValueList.h"
 #include "god/Actor.h"
+#include "particles/ParticleSystem.h"
 #include "script/scene/Scene.h"
 #include "weapons/Destructible.h"
 #include "weapons/Explosion.h"
@@ -188,6 +189,10 @@ void CExplosionCtrl::ReadLaunch(CGameObject* from, SLaunch& launch)
     launch.fLifetime = GetFloatProperty(*from, kDebrisLifetime, mfDebrisLifetime);
     launch.fFadeDelay = GetFloatProperty(*from, kDebrisFadeDelay, mfDebrisFadeDelay);
     launch.fFadeTime = GetFloatProperty(*from, kDebrisFadeTime, mfDebrisFadeTime);
+    const CValue& smoke = from->GetProperty("smokeclass");
+    launch.smokeClass = smoke.IsEmpty() ? std::string() : smoke.ToString();
+    const CValue& trails = from->GetProperty(kMaxSmokeTrails);
+    launch.maxSmokeTrails = trails.IsEmpty() ? mMaxSmokeTrails : trails.AsULong();
     // A throw or a spin that is no finite number would carry the piece
     // nowhere: it gets none.
     if (!std::isfinite(launch.fSpeed)) launch.fSpeed = 0.0f;
@@ -200,10 +205,10 @@ void CExplosionCtrl::SetExplosionDebris(const std::string& className, const CVec
     if (!debris) return;
     SLaunch launch;
     ReadLaunch(debris, launch);
-    LaunchDebris(debris, launch);
+    LaunchDebris(debris, launch, launch.maxSmokeTrails != 0);
 }
 
-void CExplosionCtrl::LaunchDebris(CActor* actor, const SLaunch& launch)
+void CExplosionCtrl::LaunchDebris(CActor* actor, const SLaunch& launch, bool smoke)
 {
     if (actor->GetProperty("nomoveafterexplosion").AsBool()) return;
     CRandom* random = FindNamedObject<CRandom>("Random");
@@ -224,7 +229,31 @@ void CExplosionCtrl::LaunchDebris(CActor* actor, const SLaunch& launch)
     if (CSimpleMoveCtrl* mover = GetSimpleMover())
         mover->AddMovingActor(actor, spin, launch.acceleration, CVector3(0.0f, 0.0f, 0.0f), 0, launch.fLifetime,
                               launch.fFadeDelay, launch.fFadeTime);
-    // Smoke trails join once particle systems are game objects.
+    if (smoke && !launch.smokeClass.empty()) AddSmoke(actor, launch.smokeClass);
+}
+
+void CExplosionCtrl::AddSmoke(CActor* actor, const std::string& className)
+{
+    CClassManager* manager = GetClassManager();
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    if (!manager || !database) return;
+    CZOVObject* made = manager->CreateObjectByName(className, nullptr);
+    auto* trail = dynamic_cast<CParticleSystem*>(made);
+    // An object of any other class makes no smoke and does not stay.
+    if (!trail) {
+        manager->DestroyObject(made);
+        return;
+    }
+    std::string counter;
+    UnsignedToString(counter, mNameCounter);
+    ++mNameCounter;
+    trail->SetName("smoke" + counter);
+    if (database->AddObject(trail, nullptr) != 0) {
+        manager->DestroyObject(trail);
+        return;
+    }
+    // It travels with the part, and goes with it.
+    database->ReparentObject(trail, actor);
 }
 
 CSimpleMoveCtrl* CExplosionCtrl::GetSimpleMover()
@@ -257,12 +286,19 @@ int32_t CExplosionCtrl::HandleObjectKilledEvent(CObjectKilledEvent& event)
             part->SetLocalPosition(world);
             part->ResetState();
         }
+        uint32_t smokes = 0;
         for (CActor* part : parts) {
             // What is still hung on a part (lights and the like) goes with
             // the next update; parts detached themselves are no longer here.
             if (const CGameObject::ChildSet* children = part->GetChildren())
                 for (CGameObject* child : *children) mPendingDestroys.push_back(child->GetNetID());
-            LaunchDebris(part, launch);
+            // The first parts that move trail smoke, up to the limit.
+            bool smoke = false;
+            if (!part->GetProperty("nomoveafterexplosion").AsBool() && smokes != launch.maxSmokeTrails) {
+                smoke = true;
+                ++smokes;
+            }
+            LaunchDebris(part, launch, smoke);
         }
     }
     if (!killedFlies) mPendingDestroys.push_back(killed->GetNetID());

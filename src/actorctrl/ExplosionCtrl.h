@@ -61,6 +61,8 @@ public:
         float fLifetime = 0.0f;
         float fFadeDelay = 0.0f;
         float fFadeTime = 0.0f;
+        std::string smokeClass;       // particle system trailing each part
+        uint32_t maxSmokeTrails = 0;  // parts of one destruction that trail smoke
     };
 
     CExplosionCtrl();
@@ -124,7 +126,10 @@ private:
     // top level; none (and the message) when it is not an actor.
     CActor* CreatePlaced(const std::string& className, const CVector3& position, const char* what);
     void ReadLaunch(CGameObject* from, SLaunch& launch);
-    void LaunchDebris(CActor* actor, const SLaunch& launch);
+    // Throws the part; with smoke, an object of the launch's smoke class
+    // (when it is a particle system) trails it.
+    void LaunchDebris(CActor* actor, const SLaunch& launch, bool smoke);
+    void AddSmoke(CActor* actor, const std::string& className);
     static CSimpleMoveCtrl* GetSimpleMover();
     SKindLimit* FindLimit(uint8_t kind);
     void Forget(CExplosion* explosion);

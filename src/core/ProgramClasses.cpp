@@ -26,6 +26,7 @@ void EnlistProgramClasses()
     EnlistWeaponsClasses();
     EnlistCraftClasses();
     EnlistParticleScriptClasses();
+    EnlistParticlesClasses();
     EnlistActorCtrlClasses();
     EnlistHudClasses();
     EnlistGameflowClasses();

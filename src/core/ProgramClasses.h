@@ -23,6 +23,7 @@ void EnlistIopUsbClasses();
 void EnlistMediaSoundClasses();
 void EnlistMotionClasses();
 void EnlistParticleScriptClasses();
+void EnlistParticlesClasses();
 void EnlistPlatformSoundClasses();
 void EnlistPlatformUsbdClasses();
 void EnlistPowersClasses();

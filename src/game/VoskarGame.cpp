@@ -43,6 +43,8 @@
 #include "motion/GlueCtrl.h"
 #include "motion/MouseMoveCtrl.h"
 #include "motion/MouseRotateCtrl.h"
+#include "particles/ParticleCtrl.h"
+#include "particles/ParticleSystem.h"
 #include "platform/vu0/Vu0Random.h"
 #include "script/ScriptEngine.h"
 #include "weapons/ActiveObject.h"
@@ -167,6 +169,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpGlueCtrl, kSource);
     mpProjectileCtrl = new (std::nothrow) CProjectileCtrl();  // 19
     ZOV_ASSERT(NULL != mpProjectileCtrl, kSource);
+    mpParticleCtrl = new (std::nothrow) CParticleCtrl();  // 20
+    ZOV_ASSERT(NULL != mpParticleCtrl, kSource);
     mpActiveObjectCtrl = new (std::nothrow) CActiveObjectCtrl();  // 22
     ZOV_ASSERT(NULL != mpActiveObjectCtrl, kSource);
     mpShieldCtrl = new (std::nothrow) CShieldCtrl();  // 23
@@ -240,6 +244,8 @@ void CVoskarGame::WireEvents()
         mCtrlLifecycleRedirector.SetTarget(this);
         mCtrlLifecycleRedirector.SetDatabase(database);
     }
+    // 8: particle systems, their derived classes included.
+    database->AddLifecycleSink(CParticleSystem::kClassID, mpParticleCtrl);
     // 10, 12
     database->AddLifecycleSink(CLittleLerper::kClassID, mpLittleLerperCtrl);
     database->AddLifecycleSink(CActiveObject::kClassID, mpActiveObjectCtrl);
@@ -264,6 +270,7 @@ void CVoskarGame::WireEvents()
     CRenderChangeSource::AddSink(mpLights);
     CRenderChangeSource::AddSink(mp3DEngine);
     // 25: panel draws.
+    mp3DEngine->AddSink(mpParticleCtrl);
     mp3DEngine->AddSink(mpHiddenObjectMgr);
     // 26: kills.
     mpExplosionMgr->GetKilledSource().AddSink(mpExplosionCtrl);
@@ -570,13 +577,15 @@ CVoskarGame::~CVoskarGame()
     mCtrlMgr.CCtrlActivateSource::RemoveSink(&mUICtrlTask);
     mTaskMgr.CFramePulseEventSource::RemoveSink(this);
     if (mpAnimationCtrl && mpBannerMgr) mpAnimationCtrl->CAnimationSource::RemoveSink(mpBannerMgr);
-    if (mp3DEngine && mpHiddenObjectMgr) mp3DEngine->RemoveSink(mpHiddenObjectMgr);  // 4
+    if (mp3DEngine && mpParticleCtrl) mp3DEngine->RemoveSink(mpParticleCtrl);  // 4
+    if (mp3DEngine && mpHiddenObjectMgr) mp3DEngine->RemoveSink(mpHiddenObjectMgr);
 
     // 2: the owned objects, in order (numbers are the rows).
     DeleteOwned(mpConfig);         // 1
     DeleteOwned(mpEffectCtrl);     // 2
     DeleteOwned(mpShieldCtrl);     // 3
     DeleteOwned(mpActiveObjectCtrl);  // 4
+    DeleteOwned(mpParticleCtrl);   // 6
     DeleteOwned(mpMRotCtrl);       // 7
     DeleteOwned(mpMMoveCtrl);      // 8
     DeleteOwned(mpFreeMoveCtrl);   // 9

@@ -55,6 +55,7 @@ class CControllerMapper;
 class CGlobalGlueCtrl;
 class CGlueCtrl;
 class CProjectileCtrl;
+class CParticleCtrl;
 class CHiddenObjectManager;
 class CLightManager;
 class CLittleLerperCtrl;
@@ -309,6 +310,7 @@ private:
     CFreeMoveCtrl* mpFreeMoveCtrl = nullptr;
     CGlueCtrl* mpGlueCtrl = nullptr;
     CProjectileCtrl* mpProjectileCtrl = nullptr;
+    CParticleCtrl* mpParticleCtrl = nullptr;
     CShieldCtrl* mpShieldCtrl = nullptr;
     CExplosionManager* mpExplosionMgr = nullptr;
     CExplosionCtrl* mpExplosionCtrl = nullptr;
@@ -612,6 +614,7 @@ public:
     CFreeMoveCtrl* GetFreeMoveCtrl() const { return mpFreeMoveCtrl; }
     CGlueCtrl* GetGlueCtrl() const { return mpGlueCtrl; }
     CProjectileCtrl* GetProjectileCtrl() const { return mpProjectileCtrl; }
+    CParticleCtrl* GetParticleCtrl() const { return mpParticleCtrl; }
     CShieldCtrl* GetShieldCtrl() const { return mpShieldCtrl; }
     CExplosionManager* GetExplosionManager() const { return mpExplosionMgr; }
     CExplosionCtrl* GetExplosionCtrl() const { return mpExplosionCtrl; }

@@ -23,6 +23,7 @@
 #include "engine3d/Voskar3DEngine.h"
 #include "engine3d/WorldNode.h"
 #include "game/VoskarGame.h"
+#include "particles/ParticleCtrl.h"
 #include "weapons/ExplosionManager.h"
 #include "weapons/ProjectileCtrl.h"
 #include "geometry/AnimationCtrl.h"
@@ -174,6 +175,11 @@ int32_t CVoskarGame::InitGame()
         {250, "Initializing the UI controller task...",
          [](CVoskarGame& g) {
              AddStageTask(g.mTaskMgr, "UIControllers", &g.mUICtrlTask);
+             return 0;
+         }},
+        {290, "Initializing particle systems ...",
+         [](CVoskarGame& g) {
+             g.RegisterBuiltInObject(g.mpParticleCtrl, "_ParticleCtrl", true);
              return 0;
          }},
         {296, "Initializing little lerper ...",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "actorctrl/ExplosionCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
@@ -20,6 +21,7 @@
 #include "god/Actor.h"
 #include "god/Camera.h"
 #include "motion/CameraMan.h"
+#include "particles/ParticleSystem.h"
 #include "script/scene/Scene.h"
 #include "weapons/Destructible.h"
 #include "weapons/Explosion.h"
@@ -216,8 +218,24 @@ void CExplosionManager::ApplyAreaEffect(CExplosion* explosion, CDestructible* ta
     explosion->SetScale(CVector3(s * half.x, s * half.y, s * half.z), true);
     explosion->SetLocalPosition(CVector3(0.0f, 0.0f, 0.0f));
     database->ReparentObject(explosion, target);
-    // Particle systems among its children are spread over the same volume
-    // once particle systems are game objects.
+    // The explosion's emitters spread over the same volume, with as many
+    // particles as it holds (at most 500), born over one lifetime. A flat or
+    // empty target holds none: the count is 0 and the generation time stays.
+    const CGameObject::ChildSet* children = explosion->GetChildren();
+    if (!children) return;
+    const float volume = 8.0f * half.x * half.y * half.z;
+    const std::vector<CGameObject*> emitters(children->begin(), children->end());
+    for (CGameObject* child : emitters) {
+        auto* particles = dynamic_cast<CAbsParticles*>(child);
+        if (!particles) continue;
+        particles->Pause();
+        particles->SetEmitterVolume(true, 2.0f * s * half.x, 2.0f * s * half.y, 2.0f * s * half.z);
+        const float wanted = float(particles->GetNumParticles()) * volume / 8000.0f;
+        const uint32_t count = wanted >= 500.0f ? 500u : wanted > 0.0f ? static_cast<uint32_t>(wanted) : 0u;
+        particles->SetNumParticles(count);
+        if (count != 0) particles->SetGenerateTime(particles->GetParticleLifetime() / float(count));
+        particles->Resume();
+    }
 }
 
 bool CExplosionManager::IsNearAnyView(const CVector3& point, float radius)

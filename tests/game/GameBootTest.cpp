@@ -14,6 +14,7 @@
 #include "core/ClassManager.h"
 #include "core/TaskManager.h"
 #include "core/ValueList.h"
+#include "engine3d/CameraView.h"
 #include "engine3d/Renderer.h"
 #include "engine3d/Texture.h"
 #include "engine3d/Viewport.h"
@@ -23,6 +24,10 @@
 #include "god/Actor.h"
 #include "god/Camera.h"
 #include "motion/CameraMan.h"
+#include "particles/FastParticles.h"
+#include "particles/ParticleCtrl.h"
+#include "particles/ScriptedParticle.h"
+#include "particles/script/ParticleModel.h"
 #include "script/ScriptEngine.h"
 #include "storage/Package.h"
 #include "storage/ResourceManager.h"
@@ -167,6 +172,7 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO:  Scheduling collision-detection task...",
                             "INFO:  Initializing the animation controller...",
                             "INFO:  Initializing the UI controller task...",
+                            "INFO:  Initializing particle systems ...",
                             "INFO:  Initializing little lerper ...",
                             "INFO:  Initializing global glue controller...",
                             "INFO:  Initializing simple-move controller...",
@@ -269,6 +275,42 @@ TEST(GameBoot, TheCollisionTaskRunsAndPlayerOneSeesThroughTheExternalCamera)
                             "probe: player 1 sees through _external, on viewport 0 yes", "probe: _chase exists",
                             "probe: _orbit exists", "probe: _orbitspin exists", "probe: _track exists",
                             "probe: _track2 exists"});
+}
+
+TEST(GameBoot, TheSampleParticleEffectsAreHeldByTheControllerAndRun)
+{
+    // Probed at the end of the start-up's autoexec stage; the game clock
+    // stands still there, so the probe runs the controller itself.
+    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
+        CParticleCtrl* particles = game.GetParticleCtrl();
+        for (CParticleSystem* system : particles->GetSystems()) std::printf("probe: particles %s\n", system->GetName().c_str());
+        auto* smoke = dynamic_cast<CScriptedParticle*>(CAbsGameObjectDB::GetGOD()->FindObjectByName("_smoke"));
+        auto* boxes = dynamic_cast<CFastParticles*>(CAbsGameObjectDB::GetGOD()->FindObjectByName("_boxes"));
+        std::printf("probe: smoke model %s\n", smoke && smoke->GetModel() ? "bound" : "missing");
+        // Both in front of player 1's camera.
+        const CCameraView& view = game.Get3DEngine()->GetViewport(0)->view;
+        for (CActor* effect : {static_cast<CActor*>(smoke), static_cast<CActor*>(boxes)}) {
+            CVector3 at, seen, pixel;
+            if (effect) effect->GetPosition(at);
+            CCameraView::WorldToView(seen, view, at);
+            const bool shown = effect && CCameraView::IsPointVisible(view, at) &&
+                               CCameraView::ProjectToScreen(pixel, view, seen) && CCameraView::IsOnScreen(view, pixel);
+            std::printf("probe: %s in view %s\n", effect ? effect->GetName().c_str() : "none", shown ? "yes" : "no");
+        }
+        for (int frame = 0; frame < 12; ++frame) particles->Update(100.0f, 100.0f);
+        std::printf("probe: boxes pool %u live %u\n", boxes ? boxes->GetPoolSize() : 0u, boxes ? boxes->GetLiveCount() : 0u);
+        std::printf("probe: smoke made %u\n", smoke && smoke->GetModel() ? smoke->GetModel()->GetNextSlot() : 0u);
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_EQ(ErrorLines(run.log), "") << run.log;
+    EXPECT_EQ(run.log.find("WARN:"), std::string::npos) << run.log;
+    ExpectInOrder(run.log, {"probe: particles _smoke", "probe: particles _boxes", "probe: smoke model bound",
+                            "probe: _smoke in view yes", "probe: _boxes in view yes", "probe: boxes pool 6 live 2"});
+    unsigned made = 0;
+    const size_t at = run.log.find("probe: smoke made");
+    ASSERT_NE(at, std::string::npos) << run.log;
+    ASSERT_EQ(std::sscanf(run.log.c_str() + at, "probe: smoke made %u", &made), 1);
+    EXPECT_GT(made, 0u);
 }
 
 TEST(GameBoot, TheStagedSampleSceneGivesTheCollisionTaskItsTerrain)

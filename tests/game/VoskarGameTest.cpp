@@ -51,6 +51,8 @@
 #include "input/MessagePump.h"
 #include "platform/cdvd/CdClock.h"
 #include "weapons/Destructible.h"
+#include "particles/FastParticles.h"
+#include "particles/ParticleCtrl.h"
 #include "weapons/Shield.h"
 #include "platform/vu0/Vu0Random.h"
 #include "script/ScriptEngine.h"
@@ -910,6 +912,26 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
              EXPECT_FALSE(animator->IsVolatile());
              EXPECT_TRUE(game->GetFrameControllerTask().HoldsActive(animator));
          }},
+        {289, [&] { EXPECT_EQ(Object("_ParticleCtrl"), nullptr); }},
+        {290,
+         [&] {
+             // Activated, updated with the user-interface controllers only;
+             // particle systems made from now on reach it, and so do the
+             // engine's panel notices.
+             auto* particles = dynamic_cast<CParticleCtrl*>(Object("_ParticleCtrl"));
+             ASSERT_NE(particles, nullptr);
+             EXPECT_EQ(particles, game->GetParticleCtrl());
+             EXPECT_EQ(particles->GetActivationCount(), 1u);
+             EXPECT_FALSE(particles->IsVolatile());
+             EXPECT_TRUE(game->GetUIControllerTask().HoldsActive(particles));
+             EXPECT_FALSE(game->GetFrameControllerTask().HoldsActive(particles));
+             CGOBCreateArgs args("_sparks");
+             CZOVObject* sparks = GetClassManager()->CreateObjectByName("CFastParticles", &args);
+             ASSERT_NE(sparks, nullptr);
+             EXPECT_EQ(particles->GetSystems(), std::list<CParticleSystem*>{static_cast<CFastParticles*>(sparks)});
+             CAbsGameObjectDB::GetGOD()->DestroyObjectByName("_sparks");
+             EXPECT_TRUE(particles->GetSystems().empty());
+         }},
         {295, [&] { EXPECT_EQ(Object("_LittleLerperCtrl"), nullptr); }},
         {298, [&] { EXPECT_EQ(Object("_GlobalGlueCtrl"), nullptr); }},
         {297, [&] { EXPECT_EQ(Object("_SimpleMover"), nullptr); }},
@@ -1036,7 +1058,8 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
           "INFO:  Initializing the mouse-rotate controller...", "INFO:  Initializing the mouse-move controller...",
           "INFO:  Initializing the free-move controller...", "INFO:  Initializing the glue controller...",
           "INFO:  Initializing the animation controller...", "INFO:  Scheduling Mission Mgr task...",
-          "INFO:  Initializing the UI controller task...", "INFO:  Initializing little lerper ...",
+          "INFO:  Initializing the UI controller task...", "INFO:  Initializing particle systems ...",
+          "INFO:  Initializing little lerper ...",
           "INFO:  Initializing global glue controller...", "INFO:  Initializing simple-move controller...",
           "INFO:  Initializing hidden object manager...",
           "INFO:  Initializing shield controller ...", "INFO:  Initializing effect controller ...",

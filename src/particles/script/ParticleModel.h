@@ -98,6 +98,9 @@ public:
     void Stop();
     void Reset();
     void ResizeStorage();
+    // The storage made again now when it no longer matches the system
+    // (otherwise at the next run).
+    void RefreshStorage() { EnsureStorage(); }
 
     // --- State read by the kernels, the owner and tests ---
     CParticleSystemScript* GetSystem() const { return mpSystem; }

@@ -96,6 +96,15 @@ uint32_t CParticleSystemScriptGenerator::TotalSystemSize(const CParticleSystemSc
     return static_cast<uint32_t>(total);
 }
 
+bool CParticleSystemScriptGenerator::CountFits(const CParticleSystemScript& system, uint64_t count)
+{
+    const uint64_t perParticle = system.mbyPrimitive == kParticleQuads   ? 4
+                                 : system.mbyPrimitive == kParticleLines ? 2
+                                                                         : 1;
+    const uint64_t vars = system.mpModel ? system.mpModel->GetParticleVarCount() : 0;
+    return count * perParticle <= kMaxVertices && count * vars * 16 <= kMaxStorageBytes;
+}
+
 int32_t CParticleSystemScriptGenerator::ReadResource(CResourceManager*, CResource* resource, CStorage& item,
                                                      CPackage*, uint8_t)
 {
@@ -111,12 +120,7 @@ int32_t CParticleSystemScriptGenerator::ReadResource(CResourceManager*, CResourc
     bool parsed = Parse(text.c_str());
     mReading.pop_back();
     if (parsed) {
-        const uint64_t count = system->mulCount;
-        const uint64_t perParticle = system->mbyPrimitive == kParticleQuads   ? 4
-                                     : system->mbyPrimitive == kParticleLines ? 2
-                                                                              : 1;
-        const uint64_t vars = system->mpModel ? system->mpModel->GetParticleVarCount() : 0;
-        if (count * perParticle > kMaxVertices || count * vars * 16 > kMaxStorageBytes) {
+        if (!CountFits(*system, system->mulCount)) {
             Log(kLogError, "File: %s  Count %u is too large for this system.", GetFileName().c_str(),
                 system->mulCount);
             parsed = false;

@@ -81,6 +81,10 @@ public:
 
     int32_t HandleFirst(const char*& pos) override;
 
+    // Whether a system of the script may have that many particles: its
+    // vertices within 16-bit indices, its storage within the limit.
+    static bool CountFits(const CParticleSystemScript& system, uint64_t count);
+
     // Bytes of a system and its chain of children, for the statistics.
     static uint32_t TotalSystemSize(const CParticleSystemScript* system);
 

@@ -9,6 +9,8 @@
 #include "god/Actor.h"
 #include "god/Component.h"
 #include "god/GameObject.h"
+#include "particles/FastParticles.h"
+#include "particles/ScriptedParticle.h"
 #include "script/classes/Metabase.h"
 #include "weapons/Destructible.h"
 #include "weapons/Explosion.h"
@@ -30,6 +32,8 @@ const SNativeClass kNativeClasses[] = {
     {CComponent::kClassID, "CComponent"},
     {CCraft::kClassID, "CCraft"},
     {CExplosion::kClassID, "CExplosion"},
+    {CFastParticles::kClassID, "CFastParticles"},
+    {CScriptedParticle::kClassID, "CScriptedParticle"},
     {0, nullptr},
 };
 

@@ -10,6 +10,8 @@
 #include "god/Actor.h"
 #include "god/Component.h"
 #include "god/GameObject.h"
+#include "particles/FastParticles.h"
+#include "particles/ScriptedParticle.h"
 #include "script/classes/StdScriptObject.h"
 #include "weapons/Destructible.h"
 #include "weapons/Explosion.h"
@@ -39,6 +41,8 @@ const SScriptObjectKind kScriptObjectKinds[] = {
     {CComponent::kClassID, &NewScriptObject<CComponent>},
     {CCraft::kClassID, &NewScriptObject<CCraft>},
     {CExplosion::kClassID, &NewScriptObject<CExplosion>},
+    {CFastParticles::kClassID, &NewScriptObject<CFastParticles>},
+    {CScriptedParticle::kClassID, &NewScriptObject<CScriptedParticle>},
 };
 
 const SScriptObjectKind* FindKind(uint32_t nativeClassID)

@@ -41,6 +41,7 @@ protected:
         EnlistEngine3DClasses();
         EnlistGodClasses();
         EnlistWeaponsClasses();
+        EnlistParticlesClasses();
         EnlistCraftClasses();
         RegisterStaticClasses();
         SetStorageMedium(kMediumHost);

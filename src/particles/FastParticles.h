@@ -1,0 +1,125 @@
+#pragma once
+// Fast particles draw a whole emitter as one dynamic sub-mesh: each particle
+// is a copy of a small template model ("default.pmdl" unless "model" names
+// another) whose vertex positions and colours are rewritten in place every
+// frame. CAbsFastParticles owns the nodes and the sub-mesh: the object's
+// model node under the world root carries the mesh node (local space), or a
+// holder node that follows the emitter's position without its rotation
+// carries it (world space). CFastParticles fills, moves and fades the
+// copies, and turns them to the camera when the template is a sprite.
+#include <cstdint>
+#include <vector>
+
+#include "particles/ParticleSystem.h"
+
+class CAbsSubMesh;
+class CMeshNode;
+class CModelNode;
+class CWorldNode;
+
+class CAbsFastParticles : public CAbsParticles {
+public:
+    static constexpr uint32_t kClassID = 16150;
+
+    CAbsFastParticles() = default;
+    // Gives back the holder node and the mesh node.
+    ~CAbsFastParticles() override;
+
+    bool IsKindOf(uint32_t classID) const override
+    {
+        return classID == kClassID || CAbsParticles::IsKindOf(classID);
+    }
+
+    // A newly emitted particle's starting geometry and colour.
+    virtual void ResetParticle(uint32_t index) = 0;
+    // Lays the sub-mesh out for the whole pool.
+    virtual void BuildGeometry() = 0;
+
+    // The scene object's hiding, then the holder follows.
+    void SetHidden(bool hide) override;
+    // The object's model node with the particles' mesh node under it, then
+    // Rebuild; 100 when a node cannot be made.
+    int32_t LoadDefaultModel() override;
+    // Stores the volume and sets the bounds again.
+    void SetEmitterVolume(bool ellipsoid, float width, float height, float depth) override;
+    // The unlit flag of the particles' material.
+    void ApplySelfIllumination() override;
+
+    // The bound around the node origin: the volume's diagonal, or the
+    // distance the particles travel, plus the template's own radius.
+    void UpdateBounds();
+
+    CAbsSubMesh* GetSubMesh() const { return mpSubMesh; }
+    CMeshNode* GetMeshNode() const { return mpMeshNode; }
+    CModelNode* GetWorldHolder() const { return mpWorldHolder; }
+
+protected:
+    // Hangs the mesh node under the holder (world space, the holder made
+    // on first need) or under the object's node.
+    void PlaceMeshNode();
+    // The node the particles' coordinates are relative to.
+    CSGNode* ReferenceNode() const;
+
+    CWorldNode* mpModelInstance = nullptr;
+    CAbsSubMesh* mpTemplateSubMesh = nullptr;
+    const float* mpTemplateVertices = nullptr;
+    CMeshNode* mpMeshNode = nullptr;
+    CAbsSubMesh* mpSubMesh = nullptr;
+    CModelNode* mpWorldHolder = nullptr;
+};
+
+class CFastParticles : public CAbsFastParticles {
+public:
+    static constexpr uint32_t kClassID = 16053;
+    // Vertices a pool may have: indices are 16-bit.
+    static constexpr uint64_t kMaxPoolVertices = 65536;
+
+    struct SParticle {
+        float position[3];  // local to the emitter, or world in world space
+        float scale;
+        float velocity[3];
+        float age;
+        bool alive;
+    };
+
+    CFastParticles() = default;
+    // Frees the pool and gives back the template instance.
+    ~CFastParticles() override;
+
+    static uint32_t GetStaticClassID() { return kClassID; }
+    uint32_t GetClassID() const override { return kClassID; }
+    bool IsKindOf(uint32_t classID) const override
+    {
+        return classID == kClassID || CAbsFastParticles::IsKindOf(classID);
+    }
+
+    // Camera-facing copies for the panel (sprite templates only).
+    void PrepareView(const CPanelDrawEvent& event) override;
+    // The pool and geometry for the model and count (nothing while paused
+    // but a note; nothing when the model cannot be had; neither pool nor
+    // geometry, with a warning, when the pool's vertices would not fit
+    // 16-bit indices).
+    void Rebuild() override;
+    bool UpdateParticles(float seconds) override;
+    void EmitParticle(float secondsBack) override;
+    void ResetParticle(uint32_t index) override;
+    void BuildGeometry() override;
+
+    const SParticle* GetParticles() const { return mPool.empty() ? nullptr : mPool.data(); }
+    uint32_t GetPoolSize() const { return static_cast<uint32_t>(mPool.size()); }
+    bool IsBillboard() const { return mbBillboard; }
+    // Vertices per particle (the template's).
+    uint32_t GetTemplateVertexCount() const;
+
+private:
+    // Writes the template's vertices, scaled and turned, at the offset.
+    void WriteCopy(uint32_t index, const CMatrix3& rotation, float scale, const CVector3& offset);
+
+    std::vector<SParticle> mPool;
+    bool mbHasPool = false;
+    bool mbBillboard = false;
+    bool mbAdditiveMaterial = false;
+    // The last rebuild refused a pool too large for its indices: emissions
+    // do not ask for the default model again.
+    bool mbPoolRefused = false;
+};

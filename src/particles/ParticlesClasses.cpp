@@ -1,0 +1,41 @@
+// The particle folder's registration objects (see ClassRegistration.h), in
+// their order: the emitter base (a name in the database's class registry),
+// the fast particles, the particle controller, the particle system base and
+// the fast-particle base (names only), then the scripted particle, whose
+// objects the database files under the particle system's class; and the
+// name sets of the emitter base and the scripted particle.
+#include "core/Factory.h"
+#include "core/ProgramClasses.h"
+#include "god/AbsGameObjectDB.h"
+#include "god/GameObjectClass.h"
+#include "particles/FastParticles.h"
+#include "particles/ParticleCtrl.h"
+#include "particles/ParticleSystem.h"
+#include "particles/ScriptedParticle.h"
+
+CStaticNameSet CAbsParticles::msBuiltinNames;
+CStaticNameSet CScriptedParticle::msBuiltinNames;
+
+void EnlistParticlesClasses()
+{
+    static CGameObjectClassLink absParticlesLink(CParticleSystem::kClassID, CAbsParticles::kClassID, "CAbsParticles");
+
+    static CStdGameObjectClass<CFastParticles, CFastParticles::kClassID, CAbsFastParticles> fastParticlesClass(
+        "CFastParticles", "CAbsFastParticles");
+    static CGameObjectClassLink fastParticlesLink(CAbsFastParticles::kClassID, CFastParticles::kClassID);
+    static CFactoryCategoryTag fastParticlesTag(fastParticlesClass, "GOBClass");
+
+    static CStdGameObjectClass<CParticleCtrl, CParticleCtrl::kClassID, CController> particleCtrlClass("CParticleCtrl",
+                                                                                                   "CController");
+    static CGameObjectClassLink particleCtrlLink(CController::kClassID, CParticleCtrl::kClassID);
+    static CFactoryCategoryTag particleCtrlTag(particleCtrlClass, "GOBClass");
+
+    static CGameObjectClassLink particleSystemLink(CActor::kClassID, CParticleSystem::kClassID, "CParticleSystem");
+    static CGameObjectClassLink absFastParticlesLink(CAbsParticles::kClassID, CAbsFastParticles::kClassID,
+                                                     "CAbsFastParticles");
+
+    static CStdGameObjectClass<CScriptedParticle, CScriptedParticle::kClassID, CParticleSystem> scriptedClass(
+        "CScriptedParticle", "CParticleSystem");
+    static CGameObjectClassLink scriptedLink(CParticleSystem::kClassID, CScriptedParticle::kClassID);
+    static CFactoryCategoryTag scriptedTag(scriptedClass, "GOBClass");
+}
