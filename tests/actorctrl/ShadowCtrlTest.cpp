@@ -14,6 +14,7 @@
 #include "engine3d/ModelNode.h"
 #include "geometry/AbsMesh.h"
 #include "geometry/Model.h"
+#include "script/scene/Scene.h"
 #include "storage/ResourceManager.h"
 #include "support/CraftFixture.h"
 #include "support/EngineName.h"
@@ -106,6 +107,40 @@ TEST_F(ShadowCtrlTest, NoShadowIsMadeWhileInactive)
     shadows->LowerActivation();
     CCraft* craft = AddShadowedCraft("craft", CVector3(0, 0, 20));
     EXPECT_EQ(shadows->FindShadow(craft), nullptr);
+}
+
+TEST_F(ShadowCtrlTest, ActiveOnlyWhileTheSceneHasGround)
+{
+    CScene scene;
+    GetClassManager()->RegisterObject("Scene", &scene);
+    shadows->LowerActivation();
+    shadows->SetName("_ShadowCtrl");
+    shadows->SetVolatile(false);
+    ASSERT_EQ(db->AddObject(shadows, nullptr), 0);
+    EXPECT_EQ(shadows->GetScene(), &scene);
+    EXPECT_TRUE(scene.HasSink(shadows));
+
+    CSceneChangeEvent event;
+    event.pScene = &scene;
+    event.ucKind = CSceneChangeEvent::kTerrainDone;
+    scene.SendEvent(event);
+    EXPECT_FALSE(shadows->IsActive());  // no ground yet
+    scene.AddProperty("terrain", CValue("ground"));
+    scene.ApplyWorldLimitDefaults();
+    ASSERT_TRUE(scene.GetTerrainFlag());
+    scene.SendEvent(event);
+    scene.SendEvent(event);
+    EXPECT_EQ(shadows->GetActivationCount(), 2u);  // every event with ground counts
+    CSceneChangeEvent none;  // a scene without ground stops it at once
+    none.pScene = nullptr;
+    scene.SendEvent(none);
+    EXPECT_EQ(shadows->GetActivationCount(), 0u);
+
+    // Leaving the database leaves the scene, which may go first.
+    ASSERT_EQ(db->DestroyObjectByNetID(shadows->GetNetID()), 0);
+    EXPECT_EQ(shadows->GetScene(), nullptr);
+    EXPECT_FALSE(scene.HasSink(shadows));
+    GetClassManager()->UnregisterObject("Scene");
 }
 
 TEST_F(ShadowCtrlTest, CraftsOfOneModelHoldTheirOwnNodes)
