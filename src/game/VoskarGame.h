@@ -56,6 +56,7 @@ class CGlobalGlueCtrl;
 class CGlueCtrl;
 class CProjectileCtrl;
 class CHiddenObjectManager;
+class CShadowCtrl;
 class CLightManager;
 class CLittleLerperCtrl;
 class CSimpleMoveCtrl;
@@ -213,6 +214,7 @@ public:
     CControllerMapper* GetMapper() const { return mpMapper; }
     CLightManager* GetLightManager() const { return mpLights; }
     CHiddenObjectManager* GetHiddenObjectManager() const { return mpHiddenObjectMgr; }
+    CShadowCtrl* GetShadowCtrl() const { return mpShadowCtrl; }
     CActiveObjectCtrl* GetActiveObjectCtrl() const { return mpActiveObjectCtrl; }
     CLittleLerperCtrl* GetLittleLerperCtrl() const { return mpLittleLerperCtrl; }
     CGlobalGlueCtrl* GetGlobalGlueCtrl() const { return mpGlobalGlueCtrl; }
@@ -289,6 +291,7 @@ private:
     CLightManager* mpLights = nullptr;
     CMissionStats* mpMissionStats = nullptr;
     CHiddenObjectManager* mpHiddenObjectMgr = nullptr;
+    CShadowCtrl* mpShadowCtrl = nullptr;
     CResourceManager mResourceMgr{1};
     CTaskManager mTaskMgr;
     CInputManager mInputMgr{nullptr};
