@@ -10,6 +10,7 @@
 #include "actorctrl/LeadinCtrl.h"
 #include "actorctrl/LittleLerperCtrl.h"
 #include "actorctrl/OutOfWorldCtrl.h"
+#include "actorctrl/ShadowCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
 #include "actorctrl/ShieldRechargeCtrl.h"
 #include "actorctrl/SimpleMoveCtrl.h"
@@ -21,9 +22,14 @@
 CStaticNameSet CShieldRechargeCtrl::msBuiltinNames;
 CStaticNameSet CShieldCtrl::msBuiltinNames;
 CStaticNameSet CExplosionCtrl::msBuiltinNames;
+CStaticNameSet CShadowCtrl::msBuiltinNames;
 
 void EnlistActorCtrlClasses()
 {
+    static CStdGameObjectClass<CShadowCtrl, CShadowCtrl::kClassID, CController> shadowCtrlClass("CShadowCtrl",
+                                                                                              "CController");
+    static CGameObjectClassLink shadowCtrlLink(CController::kClassID, CShadowCtrl::kClassID);
+    static CFactoryCategoryTag shadowCtrlTag(shadowCtrlClass, "GOBClass");
     static CStdGameObjectClass<CExplosionCtrl, CExplosionCtrl::kClassID, CController> explosionCtrlClass(
         "CExplosionCtrl", "CController");
     static CGameObjectClassLink explosionCtrlLink(CController::kClassID, CExplosionCtrl::kClassID);

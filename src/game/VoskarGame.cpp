@@ -9,6 +9,7 @@
 #include "actorctrl/HiddenObjectManager.h"
 #include "actorctrl/LightManager.h"
 #include "actorctrl/LittleLerperCtrl.h"
+#include "actorctrl/ShadowCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
 #include "actorctrl/SimpleMoveCtrl.h"
 #include "collision/CollisionTask.h"
@@ -171,6 +172,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpProjectileCtrl, kSource);
     mpParticleCtrl = new (std::nothrow) CParticleCtrl();  // 20
     ZOV_ASSERT(NULL != mpParticleCtrl, kSource);
+    mpShadowCtrl = new (std::nothrow) CShadowCtrl();  // 21
+    ZOV_ASSERT(NULL != mpShadowCtrl, kSource);
     mpActiveObjectCtrl = new (std::nothrow) CActiveObjectCtrl();  // 22
     ZOV_ASSERT(NULL != mpActiveObjectCtrl, kSource);
     mpShieldCtrl = new (std::nothrow) CShieldCtrl();  // 23
@@ -232,7 +235,9 @@ void CVoskarGame::WireEvents()
     database->AddLifecycleSink(CCamera::kClassID, mpCameras);
     // 4: destructibles join and leave the target lists.
     database->AddLifecycleSink(CDestructible::kClassID, mpTargetMgr);
-    // 5: crafts join and leave the craft manager's set.
+    // 5: crafts get and lose their shadows, and join and leave the craft
+    // manager's set.
+    database->AddLifecycleSink(CCraft::kClassID, mpShadowCtrl);
     database->AddLifecycleSink(CCraft::kClassID, mpCraftMgr);
     // 6: destructibles are hooked for their damage, then take their shield
     // effects with them.
@@ -510,7 +515,8 @@ void CVoskarGame::Terminate()
     // 16, 17
     SaveRendererChoice();
     mResourceMgr.Shutdown();
-    // 18 comes with the font manager and the shadow controller.
+    // 18 (the font manager's comes with it).
+    if (mpShadowCtrl) mpShadowCtrl->Cleanup();
     // 19, 20
     DestroyRenderer();
     mFilterMgr.Cleanup();
@@ -585,6 +591,7 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpEffectCtrl);     // 2
     DeleteOwned(mpShieldCtrl);     // 3
     DeleteOwned(mpActiveObjectCtrl);  // 4
+    DeleteOwned(mpShadowCtrl);     // 5
     DeleteOwned(mpParticleCtrl);   // 6
     DeleteOwned(mpMRotCtrl);       // 7
     DeleteOwned(mpMMoveCtrl);      // 8

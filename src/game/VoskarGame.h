@@ -57,6 +57,7 @@ class CGlueCtrl;
 class CProjectileCtrl;
 class CParticleCtrl;
 class CHiddenObjectManager;
+class CShadowCtrl;
 class CLightManager;
 class CLittleLerperCtrl;
 class CSimpleMoveCtrl;
@@ -214,6 +215,7 @@ public:
     CControllerMapper* GetMapper() const { return mpMapper; }
     CLightManager* GetLightManager() const { return mpLights; }
     CHiddenObjectManager* GetHiddenObjectManager() const { return mpHiddenObjectMgr; }
+    CShadowCtrl* GetShadowCtrl() const { return mpShadowCtrl; }
     CActiveObjectCtrl* GetActiveObjectCtrl() const { return mpActiveObjectCtrl; }
     CLittleLerperCtrl* GetLittleLerperCtrl() const { return mpLittleLerperCtrl; }
     CGlobalGlueCtrl* GetGlobalGlueCtrl() const { return mpGlobalGlueCtrl; }
@@ -290,6 +292,7 @@ private:
     CLightManager* mpLights = nullptr;
     CMissionStats* mpMissionStats = nullptr;
     CHiddenObjectManager* mpHiddenObjectMgr = nullptr;
+    CShadowCtrl* mpShadowCtrl = nullptr;
     CResourceManager mResourceMgr{1};
     CTaskManager mTaskMgr;
     CInputManager mInputMgr{nullptr};

@@ -7,6 +7,7 @@
 #include "actorctrl/HiddenObjectManager.h"
 #include "actorctrl/ExplosionCtrl.h"
 #include "actorctrl/LittleLerperCtrl.h"
+#include "actorctrl/ShadowCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
 #include "actorctrl/SimpleMoveCtrl.h"
 #include "collision/CollisionTask.h"
@@ -175,6 +176,11 @@ int32_t CVoskarGame::InitGame()
         {250, "Initializing the UI controller task...",
          [](CVoskarGame& g) {
              AddStageTask(g.mTaskMgr, "UIControllers", &g.mUICtrlTask);
+             return 0;
+         }},
+        {280, "Initializing shadow...",
+         [](CVoskarGame& g) {
+             g.RegisterBuiltInObject(g.mpShadowCtrl, "_ShadowCtrl", true);
              return 0;
          }},
         {290, "Initializing particle systems ...",

@@ -31,6 +31,7 @@ TEST_F(ActorCtrlClasses, EachClassIsCreatedByNameAndByIDUnderItsBase)
         bool controller;
         bool bindable = false;
     } cases[] = {
+        {"CShadowCtrl", 16050, CController::kClassID, true},
         {"CExplosionCtrl", 16079, CController::kClassID, true},
         {"CSimpleMoveCtrl", 16080, CController::kClassID, true},
         {"CForceFeedbackCtrl", 16082, CController::kClassID, true},

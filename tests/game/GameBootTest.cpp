@@ -172,6 +172,7 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO:  Scheduling collision-detection task...",
                             "INFO:  Initializing the animation controller...",
                             "INFO:  Initializing the UI controller task...",
+                            "INFO:  Initializing shadow...",
                             "INFO:  Initializing particle systems ...",
                             "INFO:  Initializing little lerper ...",
                             "INFO:  Initializing global glue controller...",

@@ -3,6 +3,7 @@
 #include "actorctrl/HiddenObjectManager.h"
 #include "actorctrl/LightManager.h"
 #include "actorctrl/LittleLerperCtrl.h"
+#include "actorctrl/ShadowCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
 #include "actorctrl/SimpleMoveCtrl.h"
 #include "collision/CollisionTask.h"
@@ -912,6 +913,16 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
              EXPECT_FALSE(animator->IsVolatile());
              EXPECT_TRUE(game->GetFrameControllerTask().HoldsActive(animator));
          }},
+        {279, [&] { EXPECT_EQ(Object("_ShadowCtrl"), nullptr); }},
+        {280,
+         [&] {
+             auto* shadows = dynamic_cast<CShadowCtrl*>(Object("_ShadowCtrl"));
+             ASSERT_NE(shadows, nullptr);
+             EXPECT_EQ(shadows, game->GetShadowCtrl());
+             EXPECT_EQ(shadows->GetActivationCount(), 1u);
+             EXPECT_FALSE(shadows->IsVolatile());
+             EXPECT_TRUE(game->GetUIControllerTask().HoldsActive(shadows));
+         }},
         {289, [&] { EXPECT_EQ(Object("_ParticleCtrl"), nullptr); }},
         {290,
          [&] {
@@ -1058,7 +1069,8 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
           "INFO:  Initializing the mouse-rotate controller...", "INFO:  Initializing the mouse-move controller...",
           "INFO:  Initializing the free-move controller...", "INFO:  Initializing the glue controller...",
           "INFO:  Initializing the animation controller...", "INFO:  Scheduling Mission Mgr task...",
-          "INFO:  Initializing the UI controller task...", "INFO:  Initializing particle systems ...",
+          "INFO:  Initializing the UI controller task...", "INFO:  Initializing shadow...",
+          "INFO:  Initializing particle systems ...",
           "INFO:  Initializing little lerper ...",
           "INFO:  Initializing global glue controller...", "INFO:  Initializing simple-move controller...",
           "INFO:  Initializing hidden object manager...",
