@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "core/Random.h"
 #include "core/Utilities.h"
+#include "craft/Craft.h"
 #include "core/ValueList.h"
 #include "engine3d/Abs3DEngine.h"
 #include "engine3d/CameraNode.h"
@@ -479,6 +480,25 @@ void CExplosionManager::OnDestroyed(CDamageEvent& event)
     CObjectKilledSource::SendEvent(killed);
 }
 
+void CExplosionManager::ShakeHitPlayerCraft(CDestructible* target, float shieldLeft)
+{
+    // Only a player's own top-level craft: a craft carried by another is
+    // shaken with its carrier.
+    auto* craft = dynamic_cast<CCraft*>(target);
+    CAbsGameObjectDB* db = Database();
+    if (!craft || craft->GetParent() || !db || !db->IsPlayer(craft)) return;
+    // While the shield holds, the softer shield-hit shake serves the camera
+    // and the controller alike.
+    if (shieldLeft > 0.0f) {
+        const float amplitude = craft->GetShieldHitCameraShakeAmplitude();
+        const float duration = craft->GetShieldHitCameraShakeDuration();
+        RaiseShake(craft, amplitude, duration, amplitude, duration);
+    } else {
+        RaiseShake(craft, craft->GetHullHitCameraShakeAmplitude(), craft->GetHullHitCameraShakeDuration(),
+                   craft->GetHullHitControllerShakeAmplitude(), craft->GetHullHitControllerShakeDuration());
+    }
+}
+
 int32_t CExplosionManager::HandleDamageEvent(CDamageEvent& event)
 {
     if (event.fHitPoints <= 0.0f || event.fHullHitPoints <= 0.0f) {
@@ -486,9 +506,8 @@ int32_t CExplosionManager::HandleDamageEvent(CDamageEvent& event)
         return 1;
     }
     if (event.fDamage <= 0.0f) return 1;
-    // The shake of a player's own craft when it is hit joins here with the
-    // craft.
     CDestructible* target = event.pTarget;
+    ShakeHitPlayerCraft(target, event.fShieldHitPoints);
     CGameObject* attacker = event.pProjectile ? static_cast<CGameObject*>(event.pProjectile) : event.pSource;
     if (!attacker) return 1;
     const bool byProjectile = event.pProjectile != nullptr;

@@ -140,6 +140,8 @@ private:
     void SendChainShakes(CShakeEvent& event);
     // The destruction effects, the remains and the kill announcement.
     void OnDestroyed(CDamageEvent& event);
+    // The shake a player's own craft feels when a hit leaves it alive.
+    void ShakeHitPlayerCraft(CDestructible* target, float shieldLeft);
     // The explosion controller while it is in the database.
     CExplosionCtrl* GetExplosionCtrl() const;
 

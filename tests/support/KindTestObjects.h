@@ -1,9 +1,9 @@
 #pragma once
-// Actors that answer the kind tests of classes whose code the tests need not
-// bring: a craft (16019, also a destructible) and a plain destructible
-// (16104). Each gets a world node when it is created, so scaling it shows.
-// EnlistKindTestObjects registers both classes (call it before
-// RegisterStaticClasses); MakeKindTestObject creates one in the database.
+// An actor that answers the destructible's kind test (16104) without its
+// code. It gets a world node when it is created, so scaling it shows.
+// EnlistKindTestObjects registers its class (call it before
+// RegisterStaticClasses); MakeKindTestObject creates an object of a class in
+// the database. Crafts are always real crafts.
 #include <cstdint>
 #include <string>
 
@@ -30,14 +30,10 @@ public:
     }
 };
 
-using CTestCraft = CKindTestActor<99101, 16019, 16104>;
 using CTestDestructible = CKindTestActor<99102, 16104>;
 
 inline void EnlistKindTestObjects()
 {
-    static CStdGameObjectClass<CTestCraft, CTestCraft::kClassID, CActor> craftClass("CTestCraft", "CActor");
-    static CGameObjectClassLink craftLink(CActor::kClassID, CTestCraft::kClassID, "CTestCraft");
-    static CFactoryCategoryTag craftTag(craftClass, "GOBClass");
     static CStdGameObjectClass<CTestDestructible, CTestDestructible::kClassID, CActor> destructibleClass(
         "CTestDestructible", "CActor");
     static CGameObjectClassLink destructibleLink(CActor::kClassID, CTestDestructible::kClassID, "CTestDestructible");

@@ -8,6 +8,7 @@
 
 #include "actorctrl/ExplosionCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
+#include "craft/Craft.h"
 #include "craft/TargetManager.h"
 #include "engine3d/WorldNode.h"
 #include "support/ExplosionTestObjects.h"
@@ -96,6 +97,18 @@ protected:
         made->SetProperty("hullmaxhitpoints", CValue(100.0f));
         made->SetProperty("hullhitpoints", CValue(10.0f));
         return made;
+    }
+    // A craft with a world node, in the database below the parent when one
+    // is given.
+    CCraft* MakeCraft(const std::string& name, CCraft* parent = nullptr)
+    {
+        auto* craft = dynamic_cast<CCraft*>(GetClassManager()->CreateObject(CCraft::kClassID, nullptr));
+        auto* node = new CWorldNode;
+        craft->SetNode(node);
+        (parent ? parent->GetNode() : engine->GetDynamicRootNode())->AddChild(node);
+        craft->SetName(name);
+        EXPECT_EQ(db->AddObject(craft, parent), 0);
+        return craft;
     }
     static void Hit(CDestructible* target, float amount, CGameObject* attacker, CProjectile* projectile = nullptr)
     {
@@ -383,11 +396,11 @@ TEST_F(ExplosionManagerTest, AWorldImpactOfClassNoneMakesNothing)
 
 TEST_F(ExplosionManagerTest, AShakeCarriesBothFlagsAndTheDurationFactorOnlyWhenRaisedHere)
 {
-    CGameObject* a = MakeKindTestObject<CTestCraft>("a");
+    CCraft* a = MakeCraft("a");
     manager.SetShakeDurationFactor(2.0f);
-    manager.RaiseShake(static_cast<CActor*>(a), 1.0f, 3.0f, 5.0f, 7.0f);
+    manager.RaiseShake(a, 1.0f, 3.0f, 5.0f, 7.0f);
     CShakeEvent built;
-    built.pObject = static_cast<CActor*>(a);
+    built.pObject = a;
     built.fCameraDuration = 3.0f;
     manager.SendShake(built);
     ASSERT_EQ(shakes.events.size(), 2u);
@@ -403,11 +416,84 @@ TEST_F(ExplosionManagerTest, AShakeCarriesBothFlagsAndTheDurationFactorOnlyWhenR
     EXPECT_EQ(shakes.events[1].ucCameraFlag, 0);
 }
 
+TEST_F(ExplosionManagerTest, ShakesAPlayerCraftWithItsShieldHitValuesWhileShieldIsLeftAndItsHullHitValuesAfter)
+{
+    CCraft* craft = MakeCraft("player");
+    craft->SetProperty("hullmaxhitpoints", CValue(100.0f));
+    craft->SetProperty("hullhitpoints", CValue(100.0f));
+    craft->SetProperty("shieldmaxhitpoints", CValue(100.0f));
+    craft->SetProperty("shieldhitpoints", CValue(10.0f));
+    craft->SetProperty("shieldhitcamerashakeduration", CValue(2.5f));
+    craft->SetProperty("hullhitcamerashakeamplitude", CValue(3.0f));
+    craft->SetProperty("hullhitcamerashakeduration", CValue(4.0f));
+    craft->SetProperty("hullhitcontrollershakeamplitude", CValue(5.0f));
+    craft->SetProperty("hullhitcontrollershakeduration", CValue(6.0f));
+    db->SetPlayer(craft, 0);
+
+    struct Shake {
+        float cameraAmplitude, cameraDuration, controllerAmplitude, controllerDuration;
+    };
+    const auto hitAndShake = [&](float amount) -> Shake {
+        shakes.events.clear();
+        // No attacker: the craft shakes all the same.
+        Hit(craft, amount, nullptr);
+        EXPECT_EQ(shakes.events.size(), 1u) << amount;
+        if (shakes.events.size() != 1u) return {};
+        const CShakeEvent& shake = shakes.events[0];
+        EXPECT_EQ(shake.pObject, craft);
+        return {shake.fCameraAmplitude, shake.fCameraDuration, shake.fControllerAmplitude, shake.fControllerDuration};
+    };
+    // Shield left (the shield-hit amplitude defaults to 0.4), for both the
+    // camera and the controller.
+    const Shake onShield = hitAndShake(4.0f);
+    EXPECT_EQ(onShield.cameraAmplitude, 0.4f);
+    EXPECT_EQ(onShield.cameraDuration, 2.5f);
+    EXPECT_EQ(onShield.controllerAmplitude, 0.4f);
+    EXPECT_EQ(onShield.controllerDuration, 2.5f);
+    // The hit that takes the rest of the shield, and the next on the hull.
+    for (float amount : {6.0f, 5.0f}) {
+        const Shake onHull = hitAndShake(amount);
+        EXPECT_EQ(onHull.cameraAmplitude, 3.0f) << amount;
+        EXPECT_EQ(onHull.cameraDuration, 4.0f) << amount;
+        EXPECT_EQ(onHull.controllerAmplitude, 5.0f) << amount;
+        EXPECT_EQ(onHull.controllerDuration, 6.0f) << amount;
+    }
+    db->SetPlayer(nullptr, 0);
+}
+
+TEST_F(ExplosionManagerTest, ShakesOnlyAPlayersTopLevelCraftThatSurvivesAHit)
+{
+    CCraft* other = MakeCraft("other");
+    CCraft* carrier = MakeCraft("carrier");
+    CCraft* docked = MakeCraft("docked", carrier);
+    CDestructible* tower = Make("tower");
+    for (CDestructible* target : std::initializer_list<CDestructible*>{other, carrier, docked, tower}) {
+        target->SetProperty("hullmaxhitpoints", CValue(100.0f));
+        target->SetProperty("hullhitpoints", CValue(100.0f));
+    }
+    db->SetPlayer(carrier, 0);
+    db->SetPlayer(docked, 1);
+    db->SetPlayer(tower, 2);
+    struct Case {
+        const char* what;
+        CDestructible* target;
+        float amount;
+    };
+    for (const Case& c : {Case{"not a player", other, 5.0f}, Case{"below another craft", docked, 5.0f},
+                          Case{"not a craft", tower, 5.0f}, Case{"no damage", carrier, 0.0f},
+                          Case{"destroyed", carrier, 200.0f}}) {
+        shakes.events.clear();
+        Hit(c.target, c.amount, nullptr);
+        EXPECT_TRUE(shakes.events.empty()) << c.what;
+    }
+    for (uint32_t index : {0u, 1u, 2u}) db->SetPlayer(nullptr, index);
+}
+
 TEST_F(ExplosionManagerTest, AChainShakeReachesAFollowerOnceAndNeverChainsFurther)
 {
-    auto* a = MakeKindTestObject<CTestCraft>("a");
-    auto* b = MakeKindTestObject<CTestCraft>("b");
-    auto* c = MakeKindTestObject<CTestCraft>("c");
+    CCraft* a = MakeCraft("a");
+    CCraft* b = MakeCraft("b");
+    CCraft* c = MakeCraft("c");
     EXPECT_EQ(manager.AddChainShake(a, b), 0);
     EXPECT_EQ(manager.AddChainShake(b, a), 1);
     EXPECT_EQ(manager.AddChainShake(a, b), 0);
@@ -424,7 +510,7 @@ TEST_F(ExplosionManagerTest, AChainShakeReachesAFollowerOnceAndNeverChainsFurthe
 
 TEST_F(ExplosionManagerTest, ADestroyedActorLeavesNoChainPairBehind)
 {
-    auto* a = MakeKindTestObject<CTestCraft>("a");
+    CCraft* a = MakeCraft("a");
     auto* plain = MakeKindTestObject<CTestModelActor>("plain");
     CDestructible* wreck = Make("wreck");
     ASSERT_EQ(manager.AddChainShake(a, plain), 0);
