@@ -77,6 +77,7 @@ class CTargetManager;
 class CTemplateManager;
 class CPageManager;
 class CValueList;
+class CViewManager;
 class CVoskar3DEngine;
 class CSGGameObject;
 class CWorldNode;
@@ -289,6 +290,7 @@ private:
     CLightManager* mpLights = nullptr;
     CMissionStats* mpMissionStats = nullptr;
     CHiddenObjectManager* mpHiddenObjectMgr = nullptr;
+    CViewManager* mpViewMgr = nullptr;
     CResourceManager mResourceMgr{1};
     CTaskManager mTaskMgr;
     CInputManager mInputMgr{nullptr};
@@ -393,6 +395,9 @@ private:
 
     uint8_t mbReturnToCodeWheel = 0;
     uint8_t mbReturnToOptions = 0;
+    // --- Player commands (commands/PlayerCommands.cpp) ---
+public:
+    int32_t SetPlayerActor(CValueList& args, std::string& errorText, int32_t& errorArgument);
     // --- Explosion and shake commands (commands/ExplosionCommands.cpp) ---
 public:
     int32_t Shake(CValueList& args, std::string& errorText, int32_t& errorArgument);
@@ -610,6 +615,7 @@ public:
     CMouseRotateCtrl* GetMouseRotateCtrl() const { return mpMRotCtrl; }
     CMouseMoveCtrl* GetMouseMoveCtrl() const { return mpMMoveCtrl; }
     CFreeMoveCtrl* GetFreeMoveCtrl() const { return mpFreeMoveCtrl; }
+    CViewManager* GetViewManager() const { return mpViewMgr; }
     CGlueCtrl* GetGlueCtrl() const { return mpGlueCtrl; }
     CProjectileCtrl* GetProjectileCtrl() const { return mpProjectileCtrl; }
     CShieldCtrl* GetShieldCtrl() const { return mpShieldCtrl; }
