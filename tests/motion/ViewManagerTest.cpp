@@ -265,13 +265,21 @@ TEST_F(ViewManagerTest, ZoomStaysFiniteWithDegenerateSettings)
     EXPECT_EQ(Run("SetZoomedFOV nan"), 0);
     EXPECT_FLOAT_EQ(CViewManager::GetZoomedFOV(), zoomed);
     Run("SetZoomDuration 0");
-    Run("SetZoomedFOV 0");
-    lines.clear();
     Run("BeginZoom");
     views->Update(16.0f, 16.0f);
     EXPECT_EQ(Item().GetZoomState(), CViewItem::kZoomed);
     EXPECT_TRUE(std::isfinite(PlayerFOV()));
-    for (const std::string& line : lines) EXPECT_EQ(line.find("inf"), std::string::npos) << line;
+    views->ResetZoom(0);
+
+    // A zoomed angle of 0 leaves the level of detail alone.
+    Run("SetZoomDuration 0.25");
+    Run("SetZoomedFOV 0");
+    lines.clear();
+    Run("BeginZoom");
+    views->Update(100.0f, 100.0f);
+    views->Update(100.0f, 100.0f);
+    EXPECT_EQ(lines, (std::vector<std::string>{"0.5,1", "1"}));
+    EXPECT_FLOAT_EQ(scene.GetZoomMultiplier(), 1.0f);
     Run("SetZoomDuration 0.25");
     Run("SetZoomedFOV 20");
     EXPECT_NEAR(Item().GetZoomedFOV(), 0.34906584f, 1e-6f);
