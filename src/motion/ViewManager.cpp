@@ -193,7 +193,7 @@ bool CViewManager::IsZoomed(uint32_t playerIndex)
     return item && item->GetZoomState() != CViewItem::kUnzoomed;
 }
 
-uint32_t CViewManager::GetNumActiveViews()
+uint32_t CViewManager::GetNumActiveViews() const
 {
     const auto active = std::count_if(mItems.begin(), mItems.end(), [](CViewItem* item) {
         return item && item->IsActive();

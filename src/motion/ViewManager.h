@@ -74,7 +74,7 @@ public:
     bool IsViewActive(uint32_t playerIndex);
     bool IsZoomed(uint32_t playerIndex);
     // At least 1.
-    uint32_t GetNumActiveViews();
+    uint32_t GetNumActiveViews() const;
     int32_t ResetZoom(uint32_t playerIndex);
     void SetViewTimeScale(float scale);
 
