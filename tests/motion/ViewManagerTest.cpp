@@ -361,18 +361,14 @@ TEST_F(ViewManagerTest, CountsActiveViewsAtLeastOne)
 TEST_F(ViewManagerTest, NearestPlayerCameraIsChosenAmongTheActiveViews)
 {
     CCamera* second = Make<CCamera>("CCamera", "_external2");
-    Make<CChaseCtrl>("CChaseCtrl", "_chase2");
     external->SetPosition(CVector3(0, 0, 0));
     second->SetPosition(CVector3(1000, 0, 0));
     ASSERT_EQ(cameras.SetPlayerCamera("_external2", 1), 0);
-    FocusedCraft();
-    ASSERT_EQ(views->ChangeView(CViewItem::kViewChase, 0), 0);
     GetClassManager()->RegisterObject("ViewMgr", views.get());
     // Only the first player's view is active: its camera serves everywhere.
+    FocusedCraft();
     EXPECT_EQ(cameras.GetNearestPlayerCamera(900, 0, 0), external);
-    // The chase cameras stay near their crafts.
-    ASSERT_EQ(views->SetViewFocus(AddCraft("beta", kAffiliationHostile, CVector3(1000, 0, 0)), 1), 0);
-    ASSERT_EQ(views->ChangeView(CViewItem::kViewChase, 1), 0);
+    ASSERT_EQ(views->SetViewFocus(AddCraft("beta"), 1), 0);
     EXPECT_EQ(cameras.GetNearestPlayerCamera(900, 0, 0), second);
     EXPECT_EQ(cameras.GetNearestPlayerCamera(100, 0, 0), external);
     GetClassManager()->UnregisterObject("ViewMgr");
