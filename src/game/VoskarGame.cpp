@@ -41,6 +41,7 @@
 #include "motion/BannerManager.h"
 #include "motion/CameraMan.h"
 #include "motion/FreeMoveCtrl.h"
+#include "motion/ViewManager.h"
 #include "motion/GlueCtrl.h"
 #include "motion/MouseMoveCtrl.h"
 #include "motion/MouseRotateCtrl.h"
@@ -194,6 +195,10 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpTargetMgr, kSource);
     mpPageMgr = new (std::nothrow) CPageManager();  // 36
     ZOV_ASSERT(NULL != mpPageMgr, kSource);
+    mpViewMgr = new (std::nothrow) CViewManager();  // 38
+    ZOV_ASSERT(NULL != mpViewMgr, kSource);
+    // Switching a player's view makes objects the bins must not serve.
+    mpViewMgr->SetToggleHooks([](CViewItem*) { SuspendBinAllocation(); }, &ResumeBinAllocation);
     mpBannerMgr = new (std::nothrow) CBannerManager();  // 39
     ZOV_ASSERT(NULL != mpBannerMgr, kSource);
     mpCraftMgr = new (std::nothrow) CCraftManager();  // 41
@@ -263,14 +268,19 @@ void CVoskarGame::WireEvents()
     static_cast<CPlayerChangeSource*>(database)->AddSink(mpHiddenObjectMgr);
     // 17: every game object.
     database->AddLifecycleSinkForAll(this);
+    // 18: the view manager follows the targets of its focus crafts.
+    mpTargetMgr->CTargetChangeSource::AddSink(mpViewMgr);
     // 19: impacts on the ground and on world objects.
     mpCollisionTask->CCollisionEventSource::AddSink(mpExplosionMgr);
-    // 21: controller activations.
+    // 21: controller activations; the view manager first.
+    mCtrlMgr.CCtrlActivateSource::AddSink(mpViewMgr);
     mCtrlMgr.CCtrlActivateSource::AddSink(&mPeriodicCtrlTask);
     mCtrlMgr.CCtrlActivateSource::AddSink(&mFrameCtrlTask);
     mCtrlMgr.CCtrlActivateSource::AddSink(&mUICtrlTask);
     // 22
     mpAnimationCtrl->CAnimationSource::AddSink(mpBannerMgr);
+    // 23: players' camera changes.
+    mpCameras->CCameraChangeSource::AddSink(mpViewMgr);
     // 24: renderer changes.
     CRenderChangeSource::AddSink(mpLights);
     CRenderChangeSource::AddSink(mp3DEngine);
@@ -285,11 +295,12 @@ void CVoskarGame::WireEvents()
 void CVoskarGame::RegisterAllCommands()
 {
     // Commands register in a fixed order: the engine, the database, the
-    // template manager, the page manager, the controller mapper, the free-move controller, the mission
+    // template manager, the view manager, the page manager, the controller mapper, the free-move controller, the mission
     // statistics, the application last.
     mp3DEngine->RegisterCommands(mpScript);
     if (CVoskarGOD* god = dynamic_cast<CVoskarGOD*>(CAbsGameObjectDB::GetGOD())) god->RegisterCommands(mpScript);
     mpTemplMgr->RegisterCommands(mpScript);
+    mpViewMgr->RegisterCommands(mpScript);
     mpPageMgr->RegisterCommands(mpScript);
     mpMapper->RegisterCommands(mpScript);
     mpFreeMoveCtrl->RegisterCommands(mpScript);
@@ -301,6 +312,7 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
 {
     return {
         {"Random", mpRandom},
+        {"ViewMgr", static_cast<CZOVObject*>(mpViewMgr)},
         {"3DEngine", static_cast<CAbs3DEngine*>(mp3DEngine)},
         {"CameraMan", static_cast<CZOVObject*>(mpCameras)},
         {"Metabase", mpMetabase},
@@ -510,8 +522,10 @@ void CVoskarGame::Terminate()
     CAbsGameObjectDB::DeleteGOD();
     // 11: the light manager's sink (the font manager's comes with it).
     if (mpLights && CRenderChangeSource::HasSinkSet()) CRenderChangeSource::RemoveSink(mpLights);
-    // 12 .. 15 come with the class libraries, the catalog and view managers
-    // and the media systems.
+    // 12, 13 and 15 come with the class libraries, the catalog manager and
+    // the media systems.
+    // 14: the first player's view lets go of its camera.
+    if (mpViewMgr) mpViewMgr->DeactivateView(0);
     // 16, 17
     SaveRendererChoice();
     mResourceMgr.Shutdown();
@@ -529,7 +543,7 @@ void CVoskarGame::Terminate()
     // 24: the names this program has, in the shut-down's order.
     if (CClassManager* manager = GetClassManager()) {
         for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "PageMgr", "GameClock",
-                                 "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ScriptEngine", "ExplosionMgr",
+                                 "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ViewMgr", "ScriptEngine", "ExplosionMgr",
                                  "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr", "HiddenObjectMgr", "_LittleLerperCtrl",
                                  "BannerMgr"})
             manager->UnregisterObject(name);
@@ -586,6 +600,13 @@ CVoskarGame::~CVoskarGame()
     if (mp3DEngine && mpParticleCtrl) mp3DEngine->RemoveSink(mpParticleCtrl);  // 4
     if (mp3DEngine && mpHiddenObjectMgr) mp3DEngine->RemoveSink(mpHiddenObjectMgr);
 
+    // 1.5: the view manager's sinks, its activation sink first.
+    if (mpViewMgr) {
+        mCtrlMgr.CCtrlActivateSource::RemoveSink(mpViewMgr);
+        if (mpTargetMgr) mpTargetMgr->CTargetChangeSource::RemoveSink(mpViewMgr);
+        if (mpCameras) mpCameras->CCameraChangeSource::RemoveSink(mpViewMgr);
+    }
+
     // 2: the owned objects, in order (numbers are the rows).
     DeleteOwned(mpConfig);         // 1
     DeleteOwned(mpEffectCtrl);     // 2
@@ -609,6 +630,8 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpTargetMgr);      // 28
     DeleteOwned(mpLights);         // 30
     DeleteOwned(mpCameras);        // 31
+    if (mpViewMgr && mpScript) mpViewMgr->UnregisterCommands(mpScript);
+    DeleteOwned(mpViewMgr);        // 32
     DeleteOwned(mp3DEngine);       // 33
     DeleteOwned(mpAnimationCtrl);  // 34
     DeleteOwned(mpBannerMgr);      // 35

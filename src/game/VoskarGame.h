@@ -79,6 +79,7 @@ class CTargetManager;
 class CTemplateManager;
 class CPageManager;
 class CValueList;
+class CViewManager;
 class CVoskar3DEngine;
 class CSGGameObject;
 class CWorldNode;
@@ -293,6 +294,7 @@ private:
     CMissionStats* mpMissionStats = nullptr;
     CHiddenObjectManager* mpHiddenObjectMgr = nullptr;
     CShadowCtrl* mpShadowCtrl = nullptr;
+    CViewManager* mpViewMgr = nullptr;
     CResourceManager mResourceMgr{1};
     CTaskManager mTaskMgr;
     CInputManager mInputMgr{nullptr};
@@ -398,6 +400,9 @@ private:
 
     uint8_t mbReturnToCodeWheel = 0;
     uint8_t mbReturnToOptions = 0;
+    // --- Player commands (commands/PlayerCommands.cpp) ---
+public:
+    int32_t SetPlayerActor(CValueList& args, std::string& errorText, int32_t& errorArgument);
     // --- Explosion and shake commands (commands/ExplosionCommands.cpp) ---
 public:
     int32_t Shake(CValueList& args, std::string& errorText, int32_t& errorArgument);
@@ -615,6 +620,7 @@ public:
     CMouseRotateCtrl* GetMouseRotateCtrl() const { return mpMRotCtrl; }
     CMouseMoveCtrl* GetMouseMoveCtrl() const { return mpMMoveCtrl; }
     CFreeMoveCtrl* GetFreeMoveCtrl() const { return mpFreeMoveCtrl; }
+    CViewManager* GetViewManager() const { return mpViewMgr; }
     CGlueCtrl* GetGlueCtrl() const { return mpGlueCtrl; }
     CProjectileCtrl* GetProjectileCtrl() const { return mpProjectileCtrl; }
     CParticleCtrl* GetParticleCtrl() const { return mpParticleCtrl; }

@@ -34,6 +34,7 @@
 #include "hud/PageManager.h"
 #include "motion/CameraMan.h"
 #include "motion/FreeMoveCtrl.h"
+#include "motion/ViewManager.h"
 #include "motion/GlueCtrl.h"
 #include "motion/MouseMoveCtrl.h"
 #include "motion/MouseRotateCtrl.h"
@@ -72,7 +73,7 @@ int32_t CVoskarGame::InitGame()
         int32_t (*work)(CVoskarGame& game);
     };
     // One row per stage, in count order. Stages of managers not built yet
-    // (60 fonts, 70 debug text, 110-120, 150, 210-245, 260-310, 330-340,
+    // (60 fonts, 70 debug text, 110-120, 210-245, 260-310, 330-340,
     // 360) join at their counts.
     static const SStage kStages[] = {
         {5, "Starting input manager...", [](CVoskarGame& g) { return g.StartInputManager(); }},
@@ -137,6 +138,11 @@ int32_t CVoskarGame::InitGame()
         {140, "Scheduling collision-detection task...",
          [](CVoskarGame& g) {
              AddStageTask(g.mTaskMgr, "Collision", g.mpCollisionTask);
+             return 0;
+         }},
+        {150, "Initializing the view manager...",
+         [](CVoskarGame& g) {
+             g.RegisterBuiltInObject(g.mpViewMgr, "_ViewMgr", true);
              return 0;
          }},
         {160, "Initializing the mouse-rotate controller...",

@@ -9,6 +9,7 @@
 #include "engine3d/SGNode.h"
 #include "geometry/Vector3.h"
 #include "god/Camera.h"
+#include "motion/ViewManager.h"
 #include "script/ScriptEngine.h"
 #include "script/scene/Scene.h"
 
@@ -91,8 +92,9 @@ CCamera* CCameraMan::GetPlayerCamera(uint32_t index) const { return index < mCam
 
 CCamera* CCameraMan::GetNearestPlayerCamera(float x, float y, float z)
 {
-    // One view until the view manager tells how many are active.
-    const size_t views = 1;
+    // One view without a view manager.
+    const CViewManager* manager = FindNamedObject<CViewManager>("ViewMgr");
+    const size_t views = manager ? manager->GetNumActiveViews() : 1;
     const size_t count = std::min(mCameras.size(), views);
     const CVector3 position(x, y, z);
     CCamera* nearest = nullptr;

@@ -4,8 +4,8 @@
 // (abstract: the database's class registry knows its name and base, but no
 // class record makes one), the pitch-yaw model and its AI variant, the
 // flight-model information generator and the player's flight model, then
-// the orbit and track cameras, and last the mine, turret and yaw-and-height
-// models.
+// the orbit and track cameras, the mine, turret and yaw-and-height
+// models, and last the view manager.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
@@ -24,6 +24,7 @@
 #include "motion/PlayerFlightModel.h"
 #include "motion/TrackCtrl.h"
 #include "motion/TurretCtrl.h"
+#include "motion/ViewManager.h"
 #include "motion/YawAndZCtrl.h"
 
 CStaticNameSet CFlightModelPYCtrl::msBuiltinNames;
@@ -151,4 +152,11 @@ void EnlistMotionClasses()
     static CGameObjectClassLink yawAndZLink(CFlightModel::kClassID, CYawAndZCtrl::kClassID);
     static CFactoryCategoryTag yawAndZObjectTag(yawAndZClass, "GOBClass");
     static CFactoryCategoryTag yawAndZControllerTag(yawAndZClass, "BindController");
+
+    // The view manager (the application makes its own; scripts may make
+    // more by class ID).
+    static CStdGameObjectClass<CViewManager, CViewManager::kClassID, CController> viewManagerClass("CViewManager",
+                                                                                                  "CController");
+    static CGameObjectClassLink viewManagerLink(CController::kClassID, CViewManager::kClassID);
+    static CFactoryCategoryTag viewManagerTag(viewManagerClass, "GOBClass");
 }

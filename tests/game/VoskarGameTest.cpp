@@ -11,6 +11,7 @@
 #include "craft/CraftManager.h"
 #include "mission/MissionMgrTask.h"
 #include "game/VoskarGame.h"
+#include "motion/ViewManager.h"
 #include "gameflow/MissionStats.h"
 #include "hud/PageManager.h"
 #include "motion/BannerManager.h"
@@ -217,6 +218,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
     CTaskManager* tasks = &game->GetTaskManager();
     const std::vector<std::pair<const char*, CZOVObject*>> names = {
         {"Random", Named("Random")},
+        {"ViewMgr", static_cast<CZOVObject*>(game->GetViewManager())},
         {"3DEngine", static_cast<CAbs3DEngine*>(game->Get3DEngine())},
         {"CameraMan", static_cast<CZOVObject*>(game->GetCameraMan())},
         {"Metabase", game->GetMetabase()},
@@ -758,7 +760,7 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     EXPECT_EQ(game->Initialize(0, 0), 1);
     game.reset();
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
-    for (const char* name : {"Random", "3DEngine", "CameraMan", "Metabase", "TargetMgr", "TemplateMgr", "PageMgr", "TaskMgr", "InputMgr",
+    for (const char* name : {"Random", "ViewMgr", "3DEngine", "CameraMan", "Metabase", "TargetMgr", "TemplateMgr", "PageMgr", "TaskMgr", "InputMgr",
                              "GameClock", "CtrlMgr", "ScriptEngine", "ProjectileCtrl", "CollisionTask", "Performance",
                              "FilterMgr", "ShieldCtrl", "CraftMgr", "_LittleLerperCtrl", "GlobalGlueCtrl", "HiddenObjectMgr",
                              "MissionStats", "BannerMgr", "Scene",
@@ -890,6 +892,17 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
              EXPECT_EQ(game->GetScriptEngine()->FindCommand("page+", help), 0);
          }},
         {139, [&] { EXPECT_EQ(tasks.GetTask("Collision"), nullptr); }},
+        {149, [&] { EXPECT_EQ(Object("_ViewMgr"), nullptr); }},
+        {150,
+         [&] {
+             // Named, activated and known to the database, so that the frame
+             // controller task updates it.
+             auto* views = dynamic_cast<CViewManager*>(Object("_ViewMgr"));
+             ASSERT_NE(views, nullptr);
+             EXPECT_EQ(views, game->GetViewManager());
+             EXPECT_EQ(views->GetActivationCount(), 1u);
+             EXPECT_FALSE(views->IsVolatile());
+         }},
         {140, [&] { EXPECT_EQ(tasks.GetTask("Collision"), game->GetCollisionTask()); }},
         {209, [&] { EXPECT_EQ(tasks.GetTask("MissionMgr"), nullptr); }},
         {210, [&] { EXPECT_EQ(tasks.GetTask("MissionMgr"), game->GetMissionMgr()); }},
@@ -1066,7 +1079,7 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
           "INFO:  Initializing the frame controllers tasks...", "INFO:  Initializing active object controller ...",
           "INFO:  Initializing the page-manager controller...", "INFO:  Initializing the metabase...",
           "INFO:  Loading default class scripts...", "INFO:  Scheduling collision-detection task...",
-          "INFO:  Initializing the mouse-rotate controller...", "INFO:  Initializing the mouse-move controller...",
+          "INFO:  Initializing the view manager...", "INFO:  Initializing the mouse-rotate controller...", "INFO:  Initializing the mouse-move controller...",
           "INFO:  Initializing the free-move controller...", "INFO:  Initializing the glue controller...",
           "INFO:  Initializing the animation controller...", "INFO:  Scheduling Mission Mgr task...",
           "INFO:  Initializing the UI controller task...", "INFO:  Initializing shadow...",
@@ -1123,7 +1136,7 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_EQ(game->GetScene(), nullptr);
     for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "PageMgr",
                              "GameClock", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr",
-                             "ScriptEngine", "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr",
+                             "ViewMgr", "ScriptEngine", "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr",
                              "HiddenObjectMgr", "_LittleLerperCtrl", "BannerMgr"})
         EXPECT_EQ(Named(name), nullptr) << name;
     EXPECT_NE(Named("InputMgr"), nullptr);

@@ -188,7 +188,7 @@ constexpr SCommandTableEntry kTable5[] = {
     {"UnbindAIFromCraft", "", kUnbuilt},
     {"LoadAIFile", "ldai", ZOV_GAME_COMMAND(LoadAIFile)},
     {"TestCrap", "crap", ZOV_GAME_COMMAND(TestCrap)},
-    {"SetPlayerActor", "player", kUnbuilt},
+    {"SetPlayerActor", "player", ZOV_GAME_COMMAND(SetPlayerActor)},
     {"Shake", "", ZOV_GAME_COMMAND(Shake)},
     {"AddChainShake", "", ZOV_GAME_COMMAND(AddChainShake)},
     {"RemoveChainShake", "", ZOV_GAME_COMMAND(RemoveChainShake)},
