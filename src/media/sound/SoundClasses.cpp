@@ -1,6 +1,7 @@
 // The sound folder's registration objects (see ClassRegistration.h).
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
+#include "media/sound/Adapted3DSoundManager.h"
 #include "media/sound/NullSoundManagers.h"
 #include "media/sound/PS2SoundManager.h"
 #include "media/sound/PS2StreamManager.h"
@@ -19,4 +20,6 @@ void EnlistMediaSoundClasses()
                                                                                           "CTask");
     static CStdObjectFactory<CPS2StreamManager, CPS2StreamManager::kClassID> ps2StreamManager("CPS2StreamManager",
                                                                                              "CZOVObject");
+    static CStdObjectFactory<CAdapted3DSoundManager, CAdapted3DSoundManager::kClassID> adapted3DSoundManager(
+        "CAdapted3DSoundManager", "CTask");
 }

@@ -1,0 +1,460 @@
+#include "media/sound/Adapted3DSoundManager.h"
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "core/ClassManager.h"
+#include "core/TaskManager.h"
+#include "engine3d/SGGameObject.h"
+#include "engine3d/SGNode.h"
+#include "geometry/Matrix3.h"
+#include "geometry/Vector3.h"
+#include "god/Camera.h"
+#include "god/GameObject.h"
+#include "media/sound/Sound.h"
+#include "motion/CameraMan.h"
+#include "storage/ResourceManager.h"
+
+namespace {
+
+// Above this attenuated volume a sample is heard and holds a voice.
+constexpr float kAudible = 0.01f;
+
+}  // namespace
+
+CAdapted3DSoundManager::CAdapted3DSoundManager()
+    : mObjects(300), mPlayIDs(300), mReal(100)
+{
+    mObjects.max_load_factor(2.0f);
+    mPlayIDs.max_load_factor(2.0f);
+    mReal.max_load_factor(2.0f);
+}
+
+CAdapted3DSoundManager::~CAdapted3DSoundManager()
+{
+    Uninitialize();
+    for (auto& entry : mPlayIDs) ReleaseSoundOf(*entry.second);
+}
+
+void CAdapted3DSoundManager::SetSoundManager(C2DSoundManager* manager)
+{
+    mp2D = manager;
+    mp2DTask = dynamic_cast<CTask*>(manager);
+}
+
+// --- The 2D operations ---
+
+int32_t CAdapted3DSoundManager::Initialize(uint32_t)
+{
+    if (!mp2D) return 1;
+    if (const int32_t result = mp2D->Initialize(0)) return result;
+    mp2D->AddSink(this);
+    mbShutDown = false;
+    return 0;
+}
+
+void CAdapted3DSoundManager::Uninitialize()
+{
+    mbShutDown = true;
+    if (!mp2D) return;
+    mp2D->Uninitialize();
+    mp2D->RemoveSink(this);
+}
+
+void CAdapted3DSoundManager::Update()
+{
+    if (mp2D) mp2D->Update();
+}
+
+void CAdapted3DSoundManager::ReclaimResources()
+{
+    if (mp2D) mp2D->ReclaimResources();
+}
+
+bool CAdapted3DSoundManager::IsAvailable() { return mp2D && mp2D->IsAvailable(); }
+
+int32_t CAdapted3DSoundManager::SetOption(const char* name, const char* value)
+{
+    return mp2D ? mp2D->SetOption(name, value) : C2DSoundManager::SetOption(name, value);
+}
+
+int32_t CAdapted3DSoundManager::GetOption(const char* name, std::string& value)
+{
+    return mp2D ? mp2D->GetOption(name, value) : C2DSoundManager::GetOption(name, value);
+}
+
+void CAdapted3DSoundManager::GetDescription(std::string& description)
+{
+    description = "Adapted 3D Sound Manager";
+    if (!mp2D) return;
+    std::string wrapped;
+    mp2D->GetDescription(wrapped);
+    description += " using \"" + wrapped + "\"";
+}
+
+CAdapted3DSoundManager::SRecord* CAdapted3DSoundManager::Find(int32_t playId) const
+{
+    const auto found = mPlayIDs.find(playId);
+    return found == mPlayIDs.end() ? nullptr : found->second.get();
+}
+
+void CAdapted3DSoundManager::Send(int32_t playId, uint8_t kind)
+{
+    CSoundEvent event;
+    event.mlPlayID = playId;
+    event.mucKind = kind;
+    SendEvent(event);
+}
+
+int32_t CAdapted3DSoundManager::PauseSample(int32_t playId)
+{
+    if (mbShutDown) return 1;
+    SRecord* record = Find(playId);
+    if (!record) return mp2D ? mp2D->PauseSample(playId) : 1;
+    if (record->ml2DPlayID != kVirtual) return mp2D->PauseSample(record->ml2DPlayID);
+    if (!record->mbPaused) {
+        record->mbPaused = true;
+        Send(playId, kSoundEventPaused);
+    }
+    return 0;
+}
+
+int32_t CAdapted3DSoundManager::ResumeSample(int32_t playId)
+{
+    if (mbShutDown) return 1;
+    SRecord* record = Find(playId);
+    if (!record) return mp2D ? mp2D->ResumeSample(playId) : 1;
+    if (record->ml2DPlayID != kVirtual) return mp2D->ResumeSample(record->ml2DPlayID);
+    if (!record->mbActive) return PlayLoadedSample(playId, record->mulLoopCount, record->mulPriority);
+    if (record->mbPaused) {
+        record->mbPaused = false;
+        Send(playId, kSoundEventPlaying);
+    }
+    return 0;
+}
+
+int32_t CAdapted3DSoundManager::StopSample(int32_t playId)
+{
+    SRecord* record = Find(playId);
+    if (!record) return mp2D ? mp2D->StopSample(playId) : 1;
+    // A voice goes when the wrapped manager's stop event comes back.
+    if (record->ml2DPlayID != kVirtual) return mp2D->StopSample(record->ml2DPlayID);
+    Discard(record);
+    Send(playId, kSoundEventStopped);
+    return 0;
+}
+
+int32_t CAdapted3DSoundManager::StopAllSamples()
+{
+    if (mp2D) mp2D->StopAllSamples();
+    std::vector<int32_t> ids;
+    ids.reserve(mPlayIDs.size());
+    for (const auto& entry : mPlayIDs) ids.push_back(entry.first);
+    for (int32_t id : ids)
+        if (Find(id)) StopSample(id);
+    return 0;
+}
+
+int32_t CAdapted3DSoundManager::SetSampleVolume(int32_t playId, float volume)
+{
+    if (mbShutDown || Find(playId)) return 1;
+    return mp2D ? mp2D->SetSampleVolume(playId, volume) : 1;
+}
+
+int32_t CAdapted3DSoundManager::SetSamplePan(int32_t playId, float pan)
+{
+    if (mbShutDown || Find(playId)) return 1;
+    return mp2D ? mp2D->SetSamplePan(playId, pan) : 1;
+}
+
+int32_t CAdapted3DSoundManager::SetSamplePitch(int32_t playId, float pitch)
+{
+    return mp2D ? mp2D->SetSamplePitch(playId, pitch) : 1;
+}
+
+int32_t CAdapted3DSoundManager::GetSampleStatus(int32_t playId, uint8_t& status)
+{
+    const SRecord* record = Find(playId);
+    if (!record) return mp2D ? mp2D->GetSampleStatus(playId, status) : 1;
+    if (record->ml2DPlayID != kVirtual) return mp2D->GetSampleStatus(record->ml2DPlayID, status);
+    status = !record->mbActive ? 2 : record->mbPaused ? 3 : 1;
+    return 0;
+}
+
+int32_t CAdapted3DSoundManager::DownloadSound(CSound* sound)
+{
+    return mbShutDown || !mp2D ? 1 : mp2D->DownloadSound(sound);
+}
+
+bool CAdapted3DSoundManager::IsSoundResident(const char* name) { return mp2D && mp2D->IsSoundResident(name); }
+
+int32_t CAdapted3DSoundManager::ReleaseSound(const char* name)
+{
+    return mbShutDown || !mp2D ? 1 : mp2D->ReleaseSound(name);
+}
+
+int32_t CAdapted3DSoundManager::ReleaseAllSounds() { return mbShutDown || !mp2D ? 1 : mp2D->ReleaseAllSounds(); }
+
+int32_t CAdapted3DSoundManager::LoadSampleByName(const char* name, int32_t& playId, uint32_t loopCount,
+                                                 uint32_t priority, float volume, float pan)
+{
+    return mbShutDown || !mp2D ? 1 : mp2D->LoadSampleByName(name, playId, loopCount, priority, volume, pan);
+}
+
+int32_t CAdapted3DSoundManager::PlaySampleByName(const char* name, int32_t& playId, uint32_t loopCount,
+                                                 uint32_t priority, float volume, float pan)
+{
+    return mbShutDown || !mp2D ? 1 : mp2D->PlaySampleByName(name, playId, loopCount, priority, volume, pan);
+}
+
+int32_t CAdapted3DSoundManager::LoadSample(CSound* sound, int32_t& playId, uint32_t loopCount, uint32_t priority,
+                                           float volume, float pan)
+{
+    return mbShutDown || !mp2D ? 1 : mp2D->LoadSample(sound, playId, loopCount, priority, volume, pan);
+}
+
+int32_t CAdapted3DSoundManager::PlaySample(CSound* sound, int32_t& playId, uint32_t loopCount, uint32_t priority,
+                                           float volume, float pan)
+{
+    return mbShutDown || !mp2D ? 1 : mp2D->PlaySample(sound, playId, loopCount, priority, volume, pan);
+}
+
+int32_t CAdapted3DSoundManager::PlayLoadedSample(int32_t playId, uint32_t loopCount, uint32_t priority)
+{
+    if (mbShutDown) return 1;
+    SRecord* record = Find(playId);
+    if (!record) return mp2D ? mp2D->PlayLoadedSample(playId, loopCount, priority) : 1;
+    record->mbActive = true;
+    record->mbPaused = false;
+    record->mulLoopCount = loopCount;
+    if (!mp2DTask) ResumeSelf();
+    Send(playId, kSoundEventPlaying);
+    return 0;
+}
+
+// --- Attached samples ---
+
+int32_t CAdapted3DSoundManager::LoadSample3DByName(const char* name, int32_t& playId, CGameObject* object,
+                                                   uint32_t loopCount, uint32_t priority, float volume, float range,
+                                                   float a, float b, float c)
+{
+    return Create(name, nullptr, playId, object, loopCount, priority, volume, range, {a, b, c}, false);
+}
+
+int32_t CAdapted3DSoundManager::PlaySample3DByName(const char* name, int32_t& playId, CGameObject* object,
+                                                   uint32_t loopCount, uint32_t priority, float volume, float range,
+                                                   float a, float b, float c)
+{
+    return Create(name, nullptr, playId, object, loopCount, priority, volume, range, {a, b, c}, true);
+}
+
+int32_t CAdapted3DSoundManager::LoadSample3D(CSound* sound, int32_t& playId, CGameObject* object, uint32_t loopCount,
+                                             uint32_t priority, float volume, float range, float a, float b, float c)
+{
+    return Create(nullptr, sound, playId, object, loopCount, priority, volume, range, {a, b, c}, false);
+}
+
+int32_t CAdapted3DSoundManager::PlaySample3D(CSound* sound, int32_t& playId, CGameObject* object, uint32_t loopCount,
+                                             uint32_t priority, float volume, float range, float a, float b, float c)
+{
+    return Create(nullptr, sound, playId, object, loopCount, priority, volume, range, {a, b, c}, true);
+}
+
+int32_t CAdapted3DSoundManager::Create(const char* name, CSound* sound, int32_t& playId, CGameObject* object,
+                                       uint32_t loopCount, uint32_t priority, float volume, float range,
+                                       const float (&extra)[3], bool play)
+{
+    if (mbShutDown) return 1;
+    if (!sound && (!name || !IsAvailable() || !mp2D->IsSoundResident(name))) return 1;
+    std::unique_ptr<SRecord> record(new (std::nothrow) SRecord);
+    if (!record) return 100;
+    if (sound) sound->AddRef();
+    record->mlPlayID = mlNextPlayID--;
+    record->mulLoopCount = loopCount;
+    record->mbActive = play;
+    if (!sound) record->mName = name;
+    record->mpSound = sound;
+    record->mpObject = object;
+    record->mfVolume = volume;
+    record->mulPriority = priority;
+    record->mfRange = range;
+    for (int i = 0; i < 3; ++i) record->mfExtra[i] = extra[i];
+    const int32_t id = record->mlPlayID;
+    mObjects[object] = record.get();
+    mPlayIDs[id] = std::move(record);
+    playId = id;
+    if (play) {
+        if (!mp2DTask) ResumeSelf();
+        Send(id, kSoundEventPlaying);
+    }
+    return 0;
+}
+
+// --- The frame ---
+
+bool CAdapted3DSoundManager::Place(const SRecord& record, float& volume, float& pan) const
+{
+    auto* object = dynamic_cast<CSGGameObject*>(record.mpObject);
+    if (!mpCameraMan || !object || !object->GetNode()) return false;
+    const CVector3 position = CVector3::FromArray(GetNodeWorldPosition(object->GetNode()));
+    CCamera* camera = mpCameraMan->GetNearestPlayerCamera(position.x, position.y, position.z);
+    if (!camera || !camera->GetNode()) return false;
+    const CVector3 v = position - CVector3::FromArray(GetNodeWorldPosition(camera->GetNode()));
+    const CMatrix3& axes = *GetNodeWorldOrientation(camera->GetNode());
+    const float d2 = v.LengthSquared();
+    const float range = record.mfRange;
+    // A range that is not a positive finite number has no falloff to
+    // follow: the sample stays silent rather than divide by zero or grow
+    // louder with distance.
+    const bool placed = std::isfinite(range) && range > 0.0f && d2 <= MaximumDistance() * MaximumDistance();
+    volume = placed ? record.mfVolume * (1.0f - d2 / (range * range)) : 0.0f;
+    pan = 0.0f;
+    if (volume >= kAudible) {
+        const float right = CVector3::Dot(axes.GetRow(0), v);
+        const float forward = CVector3::Dot(axes.GetRow(1), v);
+        const float up = CVector3::Dot(axes.GetRow(2), v);
+        const float length = std::sqrt(right * right + up * up + forward * forward);
+        if (length > 0.0f) pan = right / length;
+    }
+    return true;
+}
+
+int32_t CAdapted3DSoundManager::Execute(float realMs, float gameMs)
+{
+    // Starting a voice may make the wrapped manager end another sample at
+    // once, and its event takes records out of the tables: walk a copy.
+    std::vector<int32_t> ids;
+    ids.reserve(mObjects.size());
+    for (const auto& entry : mObjects) ids.push_back(entry.second->mlPlayID);
+    for (int32_t id : ids) {
+        SRecord* record = Find(id);
+        if (!record || !record->mpObject) continue;
+        const auto entry = mObjects.find(record->mpObject);
+        if (entry == mObjects.end() || entry->second != record) continue;
+        const CGameObject* object = record->mpObject;
+        if (record->mbPaused || object->GetHideCount() != 0 || !object->IsEnabled()) continue;
+        float volume = 0.0f;
+        float pan = 0.0f;
+        if (!Place(*record, volume, pan)) continue;
+        if (!record->mbActive) continue;
+        if (record->ml2DPlayID == kVirtual) {
+            if (volume > kAudible) StartVoice(*record, volume);
+        } else if (volume <= kAudible) {
+            ReleaseVoice(*record);
+        } else {
+            mp2D->SetSampleVolume(record->ml2DPlayID, volume);
+            mp2D->SetSamplePan(record->ml2DPlayID, pan);
+        }
+    }
+    if (mp2DTask) mp2DTask->Execute(realMs, gameMs);
+    else if (mObjects.empty()) SuspendSelf();
+    return 0;
+}
+
+void CAdapted3DSoundManager::StartVoice(SRecord& record, float volume)
+{
+    if (mbShutDown || !mp2D) return;
+    int32_t voice = kVirtual;
+    const int32_t result =
+        record.mpSound
+            ? mp2D->PlaySample(record.mpSound, voice, record.mulLoopCount, record.mulPriority, volume, 0.0f)
+            : mp2D->PlaySampleByName(record.mName.c_str(), voice, record.mulLoopCount, record.mulPriority, volume,
+                                     0.0f);
+    // A failed start stays virtual and is tried again next frame.
+    if (result != 0) return;
+    record.ml2DPlayID = voice;
+    mReal[voice] = &record;
+}
+
+void CAdapted3DSoundManager::ReleaseVoice(SRecord& record)
+{
+    if (mbShutDown) return;
+    const int32_t voice = record.ml2DPlayID;
+    mReal.erase(voice);
+    record.ml2DPlayID = kVirtual;
+    // Its stop event no longer matches a record and passes on unchanged.
+    mp2D->StopSample(voice);
+}
+
+void CAdapted3DSoundManager::Discard(SRecord* record)
+{
+    // An older sample of an object that has since taken a newer one must
+    // not take the newer one's entry with it.
+    const auto entry = mObjects.find(record->mpObject);
+    if (entry != mObjects.end() && entry->second == record) mObjects.erase(entry);
+    if (record->ml2DPlayID != kVirtual) mReal.erase(record->ml2DPlayID);
+    ReleaseSoundOf(*record);
+    mPlayIDs.erase(record->mlPlayID);
+}
+
+void CAdapted3DSoundManager::ReleaseSoundOf(SRecord& record)
+{
+    CSound* sound = record.mpSound;
+    record.mpSound = nullptr;
+    if (!sound) return;
+    if (!mpResourceManager) mpResourceManager = FindNamedObject<CResourceManager>("ResMgr");
+    CResource* resource = sound;
+    if (mpResourceManager) mpResourceManager->ReleaseResource(resource);
+    else sound->DecRef();
+}
+
+// --- Events ---
+
+bool CAdapted3DSoundManager::HandleEvent(CSoundEvent& event, CEventSink<CSoundEvent>::SourceType*)
+{
+    const auto found = mReal.find(event.mlPlayID);
+    SRecord* record = found == mReal.end() ? nullptr : found->second;
+    if (record) event.mlPlayID = record->mlPlayID;
+    if (event.mucKind == kSoundEventPaused && record) record->mbPaused = true;
+    if (event.mucKind == kSoundEventStopped) {
+        if (record) Discard(record);
+        if (!mp2DTask && mObjects.empty() && mpTaskManager) SuspendSelf();
+    }
+    if (event.mucKind == kSoundEventPlaying && record) {
+        record->mbActive = true;
+        record->mbPaused = false;
+        ResumeSelf();
+    }
+    SendEvent(event);
+    return true;
+}
+
+bool CAdapted3DSoundManager::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource*)
+{
+    if (event.ucKind != CGOBLifecycleEvent::kDestroyed || mObjects.empty()) return true;
+    const auto found = mObjects.find(event.pObject);
+    if (found == mObjects.end()) return true;
+    SRecord* record = found->second;
+    mObjects.erase(found);
+    record->mpObject = nullptr;
+    StopSample(record->mlPlayID);
+    return true;
+}
+
+// --- The task ---
+
+void CAdapted3DSoundManager::SuspendSelf()
+{
+    if (mpTaskManager && GetState() == kTaskRunning) mpTaskManager->SuspendTask(GetName());
+}
+
+void CAdapted3DSoundManager::ResumeSelf()
+{
+    if (mpTaskManager && GetState() == kTaskSuspended) mpTaskManager->ResumeTask(GetName());
+}
+
+int32_t CAdapted3DSoundManager::Init(CTaskManager* taskManager)
+{
+    mpTaskManager = taskManager;
+    mpCameraMan = FindNamedObject<CCameraMan>("CameraMan");
+    if (!mp2D) return 1;
+    return mpCameraMan ? 0 : 1;
+}
+
+int32_t CAdapted3DSoundManager::Shutdown()
+{
+    mpTaskManager = nullptr;
+    mpCameraMan = nullptr;
+    return 0;
+}

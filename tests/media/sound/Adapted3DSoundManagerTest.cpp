@@ -1,0 +1,296 @@
+// The adapted 3D sound manager over a recording 2D manager, with a player
+// camera at the origin looking along +Y (right is +X).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "god/Camera.h"
+#include "media/sound/Adapted3DSoundManager.h"
+#include "motion/CameraMan.h"
+#include "support/CameraFixture.h"
+#include "support/RecordingSoundManager.h"
+
+namespace {
+
+struct AttachedEventLog : CEventSink<CSoundEvent> {
+    std::vector<std::pair<int32_t, uint8_t>> events;
+    bool HandleEvent(CSoundEvent& event, SourceType*) override
+    {
+        events.emplace_back(event.mlPlayID, event.mucKind);
+        return true;
+    }
+};
+
+using AttachedEvents = std::vector<std::pair<int32_t, uint8_t>>;
+
+TEST(Adapted3DSoundManagerClass, IsMadeByItsFactoryAsATask)
+{
+    EnlistProgramClasses();
+    RegisterStaticClasses();
+    std::unique_ptr<CZOVObject> object(GetClassManager()->CreateObjectByName("CAdapted3DSoundManager", nullptr));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetClassID(), CAdapted3DSoundManager::kClassID);
+    EXPECT_TRUE(object->IsKindOf(CTask::kClassID));
+    auto* sounds = dynamic_cast<C3DSoundManager*>(object.get());
+    ASSERT_NE(sounds, nullptr);
+    std::string description;
+    sounds->GetDescription(description);
+    EXPECT_EQ(description, "Adapted 3D Sound Manager");
+    EXPECT_EQ(sounds->Initialize(0), 1);  // nothing to wrap
+}
+
+class AttachedSamples : public CameraFixture {
+protected:
+    void SetUp() override
+    {
+        CameraFixture::SetUp();
+        ASSERT_EQ(db->AddLifecycleSink(CCamera::kClassID, &cameras), 0);
+        GetClassManager()->RegisterObject("CameraMan", &cameras);
+        CCamera* camera = Create<CCamera>("CCamera", "player");
+        ASSERT_NE(camera, nullptr);
+        camera->SetPosition(CVector3(0, 0, 0));
+        wrapped.resident = true;
+        manager.SetSoundManager(&wrapped);
+        ASSERT_EQ(manager.Initialize(0), 0);
+        ASSERT_EQ(manager.Init(nullptr), 0);
+        manager.AddSink(&log);
+    }
+    void TearDown() override
+    {
+        manager.Shutdown();
+        GetClassManager()->UnregisterObject("CameraMan");
+        db->RemoveLifecycleSink(&cameras);
+        CameraFixture::TearDown();
+    }
+    int32_t Play(CGameObject* object, float range = 1000.0f, float volume = 1.0f)
+    {
+        int32_t id = 0;
+        EXPECT_EQ(manager.PlaySample3DByName("boom", id, object, 1, 5, volume, range, 0, 0, 0), 0);
+        return id;
+    }
+    // The wrapped manager's calls of one kind since the last Clear.
+    std::vector<SoundCall> Calls(const std::string& op) const
+    {
+        std::vector<SoundCall> found;
+        for (const SoundCall& call : wrapped.calls)
+            if (call.op == op) found.push_back(call);
+        return found;
+    }
+    void Frame()
+    {
+        wrapped.calls.clear();
+        manager.Execute(16, 16);
+    }
+    void Send2D(int32_t playId, uint8_t kind)
+    {
+        CSoundEvent event;
+        event.mlPlayID = playId;
+        event.mucKind = kind;
+        wrapped.SendEvent(event);
+    }
+
+    CCameraMan cameras;
+    CRecordingSoundManager wrapped;
+    CAdapted3DSoundManager manager;
+    AttachedEventLog log;
+};
+
+TEST_F(AttachedSamples, PlayIdsCountDownFromMinusSixteenAndNoVoiceStartsBeforeTheFrame)
+{
+    CActor* ship = MakeActor("ship", CVector3(100, 0, 0));
+    EXPECT_EQ(Play(ship), -16);
+    EXPECT_EQ(Play(MakeActor("other")), -17);
+    int32_t loaded = 0;
+    ASSERT_EQ(manager.LoadSample3DByName("boom", loaded, ship, 1, 5, 1, 1000, 0, 0, 0), 0);
+    EXPECT_EQ(loaded, -18);
+    EXPECT_EQ(log.events, (AttachedEvents{{-16, kSoundEventPlaying}, {-17, kSoundEventPlaying}}));
+    EXPECT_TRUE(Calls("PlaySampleByName").empty());
+    uint8_t status = 0;
+    EXPECT_EQ(manager.GetSampleStatus(-18, status), 0);
+    EXPECT_EQ(status, 2);
+    // A sound that is not resident is refused.
+    wrapped.resident = false;
+    int32_t id = 0;
+    EXPECT_EQ(manager.PlaySample3DByName("boom", id, ship, 1, 5, 1, 1000, 0, 0, 0), 1);
+}
+
+TEST_F(AttachedSamples, AnAudibleSampleHoldsAVoiceOnlyWithinHearing)
+{
+    CActor* ship = MakeActor("ship", CVector3(100, 0, 0));
+    const int32_t id = Play(ship, 1000.0f, 0.8f);
+    const float near = 0.8f * (1.0f - 100.0f * 100.0f / (1000.0f * 1000.0f));
+    Frame();
+    auto starts = Calls("PlaySampleByName");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].name, "boom");
+    EXPECT_FLOAT_EQ(starts[0].volume, near);
+    EXPECT_EQ(starts[0].pan, 0.0f);
+    const int32_t voice = starts[0].playId;
+    Frame();
+    ASSERT_EQ(Calls("SetSampleVolume").size(), 1u);
+    EXPECT_FLOAT_EQ(Calls("SetSampleVolume")[0].volume, near);
+    ASSERT_EQ(Calls("SetSamplePan").size(), 1u);
+    EXPECT_FLOAT_EQ(Calls("SetSamplePan")[0].pan, 1.0f);
+    // Out of hearing: the voice goes, the sample stays, still playing.
+    ship->SetPosition(CVector3(600, 0, 0));
+    Frame();
+    ASSERT_EQ(Calls("StopSample").size(), 1u);
+    EXPECT_EQ(Calls("StopSample")[0].playId, voice);
+    uint8_t status = 0;
+    EXPECT_EQ(manager.GetSampleStatus(id, status), 0);
+    EXPECT_EQ(status, 1);
+    // The released voice's stop event passes on as the wrapped manager's.
+    Send2D(voice, kSoundEventStopped);
+    EXPECT_EQ(log.events.back(), std::make_pair(voice, uint8_t(kSoundEventStopped)));
+    // Back within hearing on the left: a new voice, then a pan to the left.
+    ship->SetPosition(CVector3(-100, 0, 0));
+    Frame();
+    starts = Calls("PlaySampleByName");
+    ASSERT_EQ(starts.size(), 1u);
+    const int32_t second = starts[0].playId;
+    Frame();
+    ASSERT_EQ(Calls("SetSamplePan").size(), 1u);
+    EXPECT_FLOAT_EQ(Calls("SetSamplePan")[0].pan, -1.0f);
+    // The voice's events come out under the sample's own play ID.
+    Send2D(second, kSoundEventStopped);
+    EXPECT_EQ(log.events.back(), std::make_pair(id, uint8_t(kSoundEventStopped)));
+    wrapped.calls.clear();
+    manager.GetSampleStatus(id, status);
+    ASSERT_EQ(Calls("GetSampleStatus").size(), 1u);
+    EXPECT_EQ(Calls("GetSampleStatus")[0].playId, id);  // gone: forwarded as it is
+}
+
+TEST_F(AttachedSamples, ASampleWithoutAPositiveFiniteRangeStaysSilent)
+{
+    const struct {
+        const char* name;
+        float range;
+    } cases[] = {
+        {"zero", 0.0f},
+        {"negative", -1000.0f},
+        {"infinite", std::numeric_limits<float>::infinity()},
+        {"not a number", std::numeric_limits<float>::quiet_NaN()},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // At the camera and a little away from it.
+        for (const CVector3& at : {CVector3(0, 0, 0), CVector3(100, 0, 0)}) {
+            Play(MakeActor("ship" + std::to_string(n++), at), c.range);
+            Frame();
+            EXPECT_TRUE(Calls("PlaySampleByName").empty());
+        }
+    }
+}
+
+TEST_F(AttachedSamples, AnOlderSampleStoppedWhileVirtualLeavesTheNewerOneOnItsObject)
+{
+    CActor* ship = MakeActor("ship", CVector3(600, 0, 0));
+    const int32_t older = Play(ship);
+    const int32_t newer = Play(ship);
+    Frame();
+    ASSERT_EQ(manager.StopSample(older), 0);
+    EXPECT_EQ(log.events.back(), std::make_pair(older, uint8_t(kSoundEventStopped)));
+    ship->SetPosition(CVector3(100, 0, 0));
+    Frame();
+    ASSERT_EQ(Calls("PlaySampleByName").size(), 1u);
+    const int32_t voice = Calls("PlaySampleByName")[0].playId;
+    Send2D(voice, kSoundEventPaused);
+    EXPECT_EQ(log.events.back(), std::make_pair(newer, uint8_t(kSoundEventPaused)));
+}
+
+TEST_F(AttachedSamples, TheEndOfAnOlderVoiceLeavesTheNewerSampleOnItsObject)
+{
+    CActor* ship = MakeActor("ship", CVector3(100, 0, 0));
+    Play(ship);
+    Frame();
+    ASSERT_EQ(Calls("PlaySampleByName").size(), 1u);
+    const int32_t olderVoice = Calls("PlaySampleByName")[0].playId;
+    const int32_t newer = Play(ship);
+    Frame();
+    ASSERT_EQ(Calls("PlaySampleByName").size(), 1u);
+    const int32_t newerVoice = Calls("PlaySampleByName")[0].playId;
+    Send2D(olderVoice, kSoundEventStopped);
+    Frame();
+    const auto volumes = Calls("SetSampleVolume");
+    ASSERT_EQ(volumes.size(), 1u);
+    EXPECT_EQ(volumes[0].playId, newerVoice);
+    // Destroying the object now stops the newer sample's voice.
+    wrapped.calls.clear();
+    CGOBLifecycleEvent destroyed{ship, CGOBLifecycleEvent::kDestroyed};
+    manager.HandleEvent(destroyed, nullptr);
+    ASSERT_EQ(Calls("StopSample").size(), 1u);
+    EXPECT_EQ(Calls("StopSample")[0].playId, newerVoice);
+    Send2D(newerVoice, kSoundEventStopped);
+    EXPECT_EQ(log.events.back(), std::make_pair(newer, uint8_t(kSoundEventStopped)));
+}
+
+TEST_F(AttachedSamples, DestroyingAnObjectStopsItsVirtualSampleOnce)
+{
+    CActor* ship = MakeActor("ship", CVector3(600, 0, 0));
+    const int32_t id = Play(ship);
+    log.events.clear();
+    CGOBLifecycleEvent destroyed{ship, CGOBLifecycleEvent::kDestroyed};
+    EXPECT_TRUE(manager.HandleEvent(destroyed, nullptr));
+    EXPECT_TRUE(manager.HandleEvent(destroyed, nullptr));
+    EXPECT_EQ(log.events, (AttachedEvents{{id, kSoundEventStopped}}));
+}
+
+TEST_F(AttachedSamples, APausedOrHiddenSampleKeepsItsVoice)
+{
+    const std::function<void(CActor*, int32_t)> holds[] = {
+        [&](CActor*, int32_t voice) { Send2D(voice, kSoundEventPaused); },
+        [&](CActor* ship, int32_t) { ship->SetHidden(true); },
+    };
+    int n = 0;
+    for (const auto& hold : holds) {
+        SCOPED_TRACE(n);
+        CActor* ship = MakeActor("ship" + std::to_string(n++), CVector3(100, 0, 0));
+        Play(ship);
+        Frame();
+        ASSERT_EQ(Calls("PlaySampleByName").size(), 1u);
+        hold(ship, Calls("PlaySampleByName")[0].playId);
+        ship->SetPosition(CVector3(600, 0, 0));
+        Frame();
+        EXPECT_TRUE(wrapped.calls.empty());
+        manager.StopAllSamples();
+    }
+}
+
+TEST_F(AttachedSamples, VolumeAndPanOfAttachedSamplesCannotBeSetFromOutside)
+{
+    const int32_t id = Play(MakeActor("ship"));
+    wrapped.calls.clear();
+    EXPECT_EQ(manager.SetSampleVolume(id, 0.5f), 1);
+    EXPECT_EQ(manager.SetSamplePan(id, 0.5f), 1);
+    EXPECT_TRUE(wrapped.calls.empty());
+    EXPECT_EQ(manager.SetSampleVolume(7, 0.5f), 0);
+    EXPECT_EQ(manager.SetSamplePan(7, 0.5f), 0);
+    EXPECT_EQ(wrapped.calls.size(), 2u);
+}
+
+TEST_F(AttachedSamples, AfterUninitializeEveryAttachedOperationAnswersOne)
+{
+    CActor* ship = MakeActor("ship");
+    const int32_t id = Play(ship);
+    manager.Uninitialize();
+    int32_t out = 0;
+    EXPECT_EQ(manager.PlaySample3DByName("boom", out, ship, 1, 5, 1, 1000, 0, 0, 0), 1);
+    EXPECT_EQ(manager.LoadSample3DByName("boom", out, ship, 1, 5, 1, 1000, 0, 0, 0), 1);
+    EXPECT_EQ(manager.PlaySample3D(nullptr, out, ship, 1, 5, 1, 1000, 0, 0, 0), 1);
+    EXPECT_EQ(manager.PauseSample(id), 1);
+    EXPECT_EQ(manager.ResumeSample(id), 1);
+    EXPECT_EQ(manager.PlayLoadedSample(id, 1, 5), 1);
+    EXPECT_EQ(manager.PlaySampleByName("boom", out, 1, 5, 1, 0), 1);
+    // Stopping still works.
+    log.events.clear();
+    EXPECT_EQ(manager.StopSample(id), 0);
+    EXPECT_EQ(log.events, (AttachedEvents{{id, kSoundEventStopped}}));
+}
+
+}  // namespace
