@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/TaskManager.h"
 #include "god/Camera.h"
 #include "media/sound/Adapted3DSoundManager.h"
 #include "motion/CameraMan.h"
@@ -291,6 +292,31 @@ TEST_F(AttachedSamples, AfterUninitializeEveryAttachedOperationAnswersOne)
     log.events.clear();
     EXPECT_EQ(manager.StopSample(id), 0);
     EXPECT_EQ(log.events, (AttachedEvents{{id, kSoundEventStopped}}));
+}
+
+TEST_F(AttachedSamples, OverAManagerThatIsNoTaskTheTaskRestsWhileNothingIsAttached)
+{
+    manager.Shutdown();
+    CTaskManager tasks;
+    ASSERT_EQ(tasks.AddTask("Sound", &manager, 0, CTaskManager::kTaskAtEnd), 0);
+    ASSERT_EQ(tasks.Start(), 0);
+    manager.Execute(16, 16);
+    EXPECT_EQ(manager.GetState(), CTask::kTaskSuspended);
+    const int32_t first = Play(MakeActor("ship", CVector3(100, 0, 0)));
+    EXPECT_EQ(manager.GetState(), CTask::kTaskRunning);
+    Frame();
+    ASSERT_EQ(Calls("PlaySampleByName").size(), 1u);
+    // The last attached sample's voice ends: the task rests at once.
+    Send2D(Calls("PlaySampleByName")[0].playId, kSoundEventStopped);
+    EXPECT_EQ(manager.GetState(), CTask::kTaskSuspended);
+    EXPECT_EQ(manager.ResumeSample(first), 0);  // forwarded: the sample is gone
+    EXPECT_EQ(manager.GetState(), CTask::kTaskSuspended);
+    int32_t loaded = 0;
+    ASSERT_EQ(manager.LoadSample3DByName("boom", loaded, MakeActor("other"), 1, 5, 1, 1000, 0, 0, 0), 0);
+    EXPECT_EQ(manager.GetState(), CTask::kTaskSuspended);
+    ASSERT_EQ(manager.PlayLoadedSample(loaded, 2, 5), 0);
+    EXPECT_EQ(manager.GetState(), CTask::kTaskRunning);
+    tasks.RemoveTask(&manager);
 }
 
 }  // namespace
