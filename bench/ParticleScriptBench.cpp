@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "ParticleBenchScript.h"
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
 #include "core/Log.h"
@@ -39,26 +40,6 @@ constexpr int kModels = 20;
 constexpr int kPerModel = 500;
 constexpr float kFrame = 1.0f / 60.0f;
 
-const char* const kModelScript =
-    "single rise = (0 0 0.01 0)\n"
-    "single maxsize = (2 2 0 0)\n"
-    "single tint = (0.5 0.5 0.5 1)\n"
-    "updateonce:\n"
-    "tint.r += (0.0001)\n"
-    "init:\n"
-    "pos = emitpos\n"
-    "vel = (0.1 0.1 1 0)\n"
-    "color = tint\n"
-    "scale = (0.5 0.5)\n"
-    "update:\n"
-    "step t= vel\n"
-    "pos += step\n"
-    "grow t= (0.1 0.1 0 0)\n"
-    "scale += grow\n"
-    "scale = min maxsize\n"
-    "vel += rise\n"
-    "spin += (0.01)\n"
-    "color.r = tint\n";
 
 struct SWorld {
     std::filesystem::path root;
@@ -80,7 +61,7 @@ struct SWorld {
             items[i].data.assign(text.begin(), text.end());
         };
         const std::string system = "model smoke.pm\ncount " + std::to_string(kPerModel) + "\nlife 0\ntimeout 1e30\n";
-        put(0, "smoke.pm", kModelScript);
+        put(0, "smoke.pm", bench::kModelScript);
         put(1, "quads.ps", system + "prim quads\n");
         put(2, "sprites.ps", system + "prim sprites\n");
         std::string error;

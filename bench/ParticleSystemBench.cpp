@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "ParticleBenchScript.h"
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
 #include "core/Log.h"
@@ -45,27 +46,6 @@ constexpr int kPerEmitter = 250;
 constexpr int kScripted = 20;
 constexpr float kFrameMs = 16.7f;
 
-// The particle-script benchmark's model script, 500 particles a system.
-const char* const kModelScript =
-    "single rise = (0 0 0.01 0)\n"
-    "single maxsize = (2 2 0 0)\n"
-    "single tint = (0.5 0.5 0.5 1)\n"
-    "updateonce:\n"
-    "tint.r += (0.0001)\n"
-    "init:\n"
-    "pos = emitpos\n"
-    "vel = (0.1 0.1 1 0)\n"
-    "color = tint\n"
-    "scale = (0.5 0.5)\n"
-    "update:\n"
-    "step t= vel\n"
-    "pos += step\n"
-    "grow t= (0.1 0.1 0 0)\n"
-    "scale += grow\n"
-    "scale = min maxsize\n"
-    "vel += rise\n"
-    "spin += (0.01)\n"
-    "color.r = tint\n";
 
 struct SWorld {
     std::filesystem::path root;
@@ -84,7 +64,7 @@ struct SWorld {
         SetHostRoot(root);
         std::vector<PackWriterItem> items(2);
         items[0].name = "smoke.pm";
-        items[0].data.assign(kModelScript, kModelScript + std::string(kModelScript).size());
+        items[0].data.assign(bench::kModelScript, bench::kModelScript + std::string(bench::kModelScript).size());
         const std::string system = "model smoke.pm\ncount 500\nmin 500\nmax 500\nfreq 1000\nlife 1e30\ntimeout 1e30\nprim quads\n";
         items[1].name = "smoke.ps";
         items[1].data.assign(system.begin(), system.end());
