@@ -14,6 +14,7 @@
 #include "engine3d/Scenegraph.h"
 #include "geometry/AbsMesh.h"
 #include "geometry/BallisticArc.h"
+#include "motion/ViewManager.h"
 
 namespace {
 
@@ -122,8 +123,9 @@ int32_t CCollisionTask::Execute(float, float gameMs)
     pass.counters = &mCounters;
     pass.colliders = &mColliders;
     pass.engine = mp3DEngine ? mp3DEngine : FindNamedObject<CAbs3DEngine>("3DEngine");
-    // One view until the view manager tells how many are active.
-    pass.views = 1;
+    // Every active player view sees sectors; one without a view manager.
+    const CViewManager* viewMgr = FindNamedObject<CViewManager>("ViewMgr");
+    pass.views = viewMgr ? viewMgr->GetNumActiveViews() : 1;
     pass.frameSkip = mFrameSkip;
     pass.detailDistance = GetCollisionDetailDistance();
     mpRoot->CollideSectors(pass);

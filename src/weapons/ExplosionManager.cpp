@@ -22,6 +22,7 @@
 #include "god/Actor.h"
 #include "god/Camera.h"
 #include "motion/CameraMan.h"
+#include "motion/ViewManager.h"
 #include "particles/ParticleSystem.h"
 #include "script/scene/Scene.h"
 #include "weapons/Destructible.h"
@@ -241,13 +242,20 @@ void CExplosionManager::ApplyAreaEffect(CExplosion* explosion, CDestructible* ta
 
 bool CExplosionManager::IsNearAnyView(const CVector3& point, float radius)
 {
-    // One view, never zoomed, until the view manager tells more.
+    // One view, never zoomed, without a view manager: a zoomed view may
+    // show anything, however far.
     if (!mp3DEngine) return false;
-    CViewport* viewport = mp3DEngine->GetViewport(0);
-    CCameraNode* camera = viewport ? viewport->GetCamera() : nullptr;
-    const float* position = camera ? GetNodeWorldPosition(camera) : nullptr;
-    if (!position) return false;
-    return CVector3::LengthSquared(point - CVector3::FromArray(position)) < radius * radius;
+    CViewManager* viewMgr = FindNamedObject<CViewManager>("ViewMgr");
+    const uint32_t views = viewMgr ? viewMgr->GetNumActiveViews() : 1;
+    for (uint32_t i = 0; i < views; ++i) {
+        CViewport* viewport = mp3DEngine->GetViewport(i);
+        if (!viewport) continue;
+        if (viewMgr && viewMgr->IsZoomed(i)) return true;
+        CCameraNode* camera = viewport->GetCamera();
+        const float* position = camera ? GetNodeWorldPosition(camera) : nullptr;
+        if (position && CVector3::LengthSquared(point - CVector3::FromArray(position)) < radius * radius) return true;
+    }
+    return false;
 }
 
 // --- Sound items ---

@@ -14,6 +14,7 @@
 #include "engine3d/CameraNode.h"
 #include "engine3d/Viewport.h"
 #include "engine3d/WorldNode.h"
+#include "motion/ViewManager.h"
 #include "support/CollisionFixture.h"
 #include "support/TestCollisionActor.h"
 
@@ -192,6 +193,42 @@ TEST_F(CollisionPass, AFarSectorIsTestedEveryFourthVisitANearOneEveryFrame)
     viewport->UpdateView();
     EXPECT_EQ(sectorsOver8Frames(), 2u);
     engine->SetViewportCamera(nullptr, 0);
+    GetClassManager()->UnregisterObject("3DEngine");
+}
+
+TEST_F(CollisionPass, WithTwoActiveViewsASectorSeenFromEitherCameraIsDue)
+{
+    Make("lonely", kBoth, CVector3(0, 0, 0));
+    auto sectorsOver8Frames = [&] {
+        GetCollisionCounters()->Clear();
+        for (int i = 0; i < 8; ++i) Frame();
+        return GetCollisionCounters()->sectorsChecked;
+    };
+    task->SetCollisionSkip(3);
+    GetClassManager()->RegisterObject("3DEngine", engine.get());
+    // The first player's camera is far away, the second's looks on from near by.
+    CCameraNode* cameras[2] = {new CCameraNode, new CCameraNode};
+    const CVector3 positions[2] = {CVector3(0, -100000, 0), CVector3(0, -100, 0)};
+    for (uint32_t i = 0; i < 2; ++i) {
+        engine->GetDynamicRootNode()->AddChild(cameras[i]);
+        cameras[i]->SetLocalPosition(positions[i]);
+        engine->SetViewportCamera(cameras[i], i);
+        CViewport* viewport = engine->GetViewport(i);
+        viewport->width = 640;
+        viewport->height = 480;
+        viewport->UpdateView();
+    }
+    // Without a view manager only the first view counts.
+    EXPECT_EQ(sectorsOver8Frames(), 2u);
+    CViewManager views;
+    GetClassManager()->RegisterObject("ViewMgr", &views);
+    views.GetViewItem(0, false)->SetActiveFlag(true);
+    EXPECT_EQ(sectorsOver8Frames(), 2u);
+    views.GetViewItem(1, false)->SetActiveFlag(true);
+    EXPECT_EQ(sectorsOver8Frames(), 8u);
+    for (uint32_t i = 0; i < 2; ++i) views.GetViewItem(i, false)->SetActiveFlag(false);
+    GetClassManager()->UnregisterObject("ViewMgr");
+    for (uint32_t i = 0; i < 2; ++i) engine->SetViewportCamera(nullptr, i);
     GetClassManager()->UnregisterObject("3DEngine");
 }
 

@@ -374,6 +374,28 @@ TEST_F(ViewManagerTest, NearestPlayerCameraIsChosenAmongTheActiveViews)
     GetClassManager()->UnregisterObject("ViewMgr");
 }
 
+TEST_F(ViewManagerTest, NearestPlayerCameraSeesWhereTheChaseMovedIt)
+{
+    CCamera* second = Make<CCamera>("CCamera", "_external2");
+    second->SetPosition(CVector3(1000, 0, 0));
+    ASSERT_EQ(cameras.SetPlayerCamera("_external2", 1), 0);
+    GetClassManager()->RegisterObject("ViewMgr", views.get());
+    CCraft* craft = FocusedCraft();
+    ASSERT_EQ(views->SetViewFocus(AddCraft("beta"), 1), 0);
+    ASSERT_EQ(views->ChangeView(CViewItem::kViewChase, 0), 0);
+    CCamera* chased = cameras.GetPlayerCamera(0);
+    ASSERT_NE(chased, nullptr);
+    ASSERT_NE(chased, second);
+    // Asked before and after the chase moves its camera, nobody else
+    // reading a position in between.
+    EXPECT_EQ(cameras.GetNearestPlayerCamera(0, 0, 0), chased);
+    craft->SetPosition(CVector3(2000, 0, 0));
+    chase->Update(16.0f, 16.0f);
+    EXPECT_EQ(cameras.GetNearestPlayerCamera(2000, 0, 0), chased);
+    EXPECT_EQ(cameras.GetNearestPlayerCamera(0, 0, 0), second);
+    GetClassManager()->UnregisterObject("ViewMgr");
+}
+
 TEST_F(ViewManagerTest, CockpitNameTooLongIsRefused)
 {
     CCraft* craft = AddCraft("alpha");

@@ -6,7 +6,8 @@
 //   actors with a bare world node, for explosion models, debris and remains.
 // - CRecordingShakeSink: keeps every shake event it hears.
 // - AimTestCamera: a camera node at a position looking along +Y as the
-//   engine's first view, so points in front of it are in view.
+//   engine's first view (or another panel's), so points in front of it are
+//   in view.
 // EnlistExplosionTestObjects registers the three classes (call it before
 // RegisterStaticClasses).
 #include <cstdint>
@@ -76,15 +77,15 @@ struct CRecordingShakeSink : CShakeSink {
     std::vector<CShakeEvent> events;
 };
 
-// The engine's first view looks from the position along +Y; the engine
-// holds the camera until it is given another.
-inline CCameraNode* AimTestCamera(C3DEngine& engine, const CVector3& position)
+// The engine's view of the panel (the first unless told) looks from the
+// position along +Y; the engine holds the camera until it is given another.
+inline CCameraNode* AimTestCamera(C3DEngine& engine, const CVector3& position, uint32_t panel = 0)
 {
     auto* camera = new CCameraNode;
     engine.GetDynamicRootNode()->AddChild(camera);
     camera->SetLocalPosition(position);
-    engine.SetViewportCamera(camera, 0);
-    CViewport* viewport = engine.GetViewport(0);
+    engine.SetViewportCamera(camera, panel);
+    CViewport* viewport = engine.GetViewport(panel);
     viewport->width = 640;
     viewport->height = 480;
     viewport->active = 1;

@@ -11,6 +11,7 @@
 #include "craft/Craft.h"
 #include "craft/TargetManager.h"
 #include "engine3d/WorldNode.h"
+#include "motion/ViewManager.h"
 #include "support/ExplosionTestObjects.h"
 #include "support/KindTestObjects.h"
 #include "support/LogRecorder.h"
@@ -523,6 +524,40 @@ TEST_F(ExplosionManagerTest, ADestroyedActorLeavesNoChainPairBehind)
     manager.RaiseShake(a, 1, 1, 1, 1);
     EXPECT_EQ(shakes.events.size(), 1u);
     EXPECT_EQ(manager.GetNumChainShakes(), 0u);
+}
+
+TEST_F(ExplosionManagerTest, NearAnyViewCountsEveryActiveViewAndAnyZoomedOne)
+{
+    // The first view looks from (0, -100, 0), the second from (5000, 0, 0).
+    AimTestCamera(*engine, CVector3(5000, 0, 0), 1);
+    const CVector3 nearFirst(0, 1399, 0), pastFirst(0, 1400, 0), nearSecond(5000, 1000, 0);
+    struct Case {
+        const char* what;
+        bool viewMgr, secondActive, secondZoomed;
+        CVector3 point;
+        bool near;
+    } cases[] = {
+        {"no view manager, near the first camera", false, false, false, nearFirst, true},
+        {"no view manager, 1500 from the first camera", false, false, false, pastFirst, false},
+        {"no view manager, near the second camera", false, false, false, nearSecond, false},
+        {"one active view, near the second camera", true, false, false, nearSecond, false},
+        {"one active view, the second zoomed", true, false, true, nearSecond, false},
+        {"two active views, near the first camera", true, true, false, nearFirst, true},
+        {"two active views, near the second camera", true, true, false, nearSecond, true},
+        {"two active views, far from both", true, true, false, pastFirst, false},
+        {"two active views, the second zoomed", true, true, true, pastFirst, true},
+    };
+    for (const Case& c : cases) {
+        CViewManager views;
+        views.GetViewItem(0, false)->SetActiveFlag(true);
+        views.GetViewItem(1, false)->SetActiveFlag(c.secondActive);
+        if (c.secondZoomed) views.GetViewItem(1, false)->BeginZoom();
+        if (c.viewMgr) GetClassManager()->RegisterObject("ViewMgr", &views);
+        EXPECT_EQ(manager.IsNearAnyView(c.point, 1500.0f), c.near) << c.what;
+        if (c.viewMgr) GetClassManager()->UnregisterObject("ViewMgr");
+        for (uint32_t i = 0; i < 2; ++i) views.GetViewItem(i, false)->SetActiveFlag(false);
+    }
+    engine->SetViewportCamera(nullptr, 1);
 }
 
 TEST_F(ExplosionManagerTest, EffectsThatNeedAManagerAreSkippedUntilItIsFound)
