@@ -31,6 +31,7 @@
 #include "support/CraftFixture.h"
 #include "support/LogRecorder.h"
 #include "weapons/ExplosionEvents.h"
+#include "weapons/ExplosionManager.h"
 
 namespace {
 
@@ -346,6 +347,25 @@ TEST_F(DirectorTest, MissingHelperSkipsTheKillShotWithAWarning)
         if (std::string(missing) == "_mark5") mark5 = AddMarker("_mark5");
         director->Deactivate();
     }
+}
+
+TEST_F(DirectorTest, HearsKillAnnouncementsOnlyWhileInTheDatabase)
+{
+    CExplosionManager explosions;
+    GetClassManager()->RegisterObject("ExplosionMgr", &explosions);
+    auto* listener = Make<CDirector>("CDirector", "_listener");
+    CCraft* target = Prey("target");
+    CCraft* victim = Hunter("victim", target, CVector3(20.0f, 0.0f, 0.0f));
+    listener->Activate(CValueList());
+    CObjectKilledEvent killed;
+    killed.mpKilled = victim;
+    explosions.GetKilledSource().SendEvent(killed);
+    EXPECT_TRUE(listener->IsKillShot());
+    listener->EndKillShot();
+    db->DestroyObjectByName("_listener");
+    explosions.GetKilledSource().SendEvent(killed);  // nobody left to hear it
+    EXPECT_EQ(tasks.GetTimeScale(), 1.0f);
+    GetClassManager()->UnregisterObject("ExplosionMgr");
 }
 
 TEST_F(DirectorTest, OrbitControllerIsLookedUpAgainOnceDestroyed)
