@@ -1,8 +1,9 @@
 // The actor-controller folder's registration objects (see
 // ClassRegistration.h), in the order of the class tables: the controllers,
-// the data-graph generator, then the hidden-object manager.
+// the data-graph generator, then the director and the hidden-object manager.
 #include "actorctrl/ActiveObjectCtrl.h"
 #include "actorctrl/DataGraph2D.h"
+#include "actorctrl/Director.h"
 #include "actorctrl/ExplosionCtrl.h"
 #include "actorctrl/ForceFeedbackCtrl.h"
 #include "actorctrl/GlobalGlueCtrl.h"
@@ -74,6 +75,9 @@ void EnlistActorCtrlClasses()
     static CStdObjectFactory<CDataGraph2DGenerator, CDataGraph2DGenerator::kClassID> dataGraphGenerator(
         "CDataGraph2DGenerator", "CResourceGenerator");
     static CFactoryCategoryTag dataGraphGeneratorTag(dataGraphGenerator, "Resource");
+    static CStdGameObjectClass<CDirector, CDirector::kClassID, CController> directorClass("CDirector", "CController");
+    static CGameObjectClassLink directorLink(CController::kClassID, CDirector::kClassID);
+    static CFactoryCategoryTag directorTag(directorClass, "GOBClass");
     static CStdGameObjectClass<CHiddenObjectManager, CHiddenObjectManager::kClassID, CGameObject> hiddenObjectClass(
         "CHiddenObjectManager", "CGameObject");
     static CGameObjectClassLink hiddenObjectLink(CGameObject::kClassID, CHiddenObjectManager::kClassID);

@@ -192,6 +192,11 @@ public:
     CCollisionStrategy* GetCollisionStrategy() const { return mpCollisionStrategy; }
     float GetCollisionValue(ECollisionValue which) const { return mafCollision[which]; }
 
+    // --- Cockpit ---
+    // The craft's HUD page, 0 while it has none.
+    uint32_t GetHudPageID() const { return mHudPageID; }
+    void SetHudPageID(uint32_t id) { mHudPageID = id; }
+
     // --- Flight model (the model keeps both ends of the link) ---
     CFlightModel* GetFlightModel() const { return mpFlightModel; }
     void SetFlightModelLink(CFlightModel* model) { mpFlightModel = model; }
@@ -232,6 +237,7 @@ private:
     float mafCollision[kCollisionValueCount];
     CFlightModel* mpFlightModel = nullptr;
     uint8_t mSelectedSecondary = 1;
+    uint32_t mHudPageID = 0;
 
     static CStaticNameSet msBuiltinNames;
 };

@@ -42,6 +42,7 @@ TEST_F(ActorCtrlClasses, EachClassIsCreatedByNameAndByIDUnderItsBase)
         {"CShieldCtrl", 16103, CController::kClassID, true},
         {"CLittleLerperCtrl", 16185, CController::kClassID, true},
         {"CGlobalGlueCtrl", 16176, CController::kClassID, true},
+        {"CDirector", 16078, CController::kClassID, true},
         {"CHiddenObjectManager", 16198, CGameObject::kClassID, false},
     };
     for (const auto& c : cases) {
