@@ -224,6 +224,9 @@ struct DamagedCase {
     double share;
 };
 
+// A readable listing: the raw bytes would show the struct's padding.
+void PrintTo(const DamagedCase& c, std::ostream* out) { *out << c.damaged << " damaged, share " << c.share; }
+
 class DirectorDamagedShare : public DirectorTest, public testing::WithParamInterface<DamagedCase> {};
 
 TEST_P(DirectorDamagedShare, DamagedCraftsTakenByTheirShareOfChoices)
