@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzReader.h"
 #include "actorctrl/LevelOfDifficultyInfo.h"
 #include "collision/CollisionEvent.h"
 #include "collision/CollisionRecord.h"
@@ -71,36 +72,12 @@ struct CFuzzDifficulty : CZOVObject, CLevelOfDifficultyInfo {
     bool IsKindOf(uint32_t id) const override { return id == 99143 || CZOVObject::IsKindOf(id); }
 };
 
-struct SReader {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    uint8_t Byte() { return at < size ? data[at++] : 0; }
-    uint32_t Word()
-    {
-        uint32_t w = 0;
-        for (int i = 0; i < 4; ++i) w |= static_cast<uint32_t>(Byte()) << (8 * i);
-        return w;
-    }
-    float Float()
-    {
-        const uint32_t bits = Word();
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        return f;
-    }
+struct SReader : CFuzzReader {
+    using CFuzzReader::CFuzzReader;
     CVector3 Vector()
     {
         const float x = Float(), y = Float(), z = Float();
         return CVector3(x, y, z);
-    }
-    bool Done() const { return at >= size; }
-    std::string Text()
-    {
-        const uint8_t length = Byte() % 32;
-        std::string text;
-        for (uint8_t i = 0; i < length && !Done(); ++i) text.push_back(static_cast<char>(Byte()));
-        return text;
     }
     template <size_t N>
     std::string Pick(const char* const (&list)[N])

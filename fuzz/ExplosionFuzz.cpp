@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzReader.h"
 #include "actorctrl/ExplosionCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
 #include "actorctrl/SimpleMoveCtrl.h"
@@ -52,25 +53,8 @@ const char* const kWords[] = {"CTestExplosion", "CTestModel", "CTestDebris", "CT
                               "CTestDebris:99999", "CDestructible", "CNoSuchClass", "none", "", "0.5", "-1", "1e39",
                               "nan", "2"};
 
-struct SReader {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    uint8_t Byte() { return at < size ? data[at++] : 0; }
-    uint32_t Word()
-    {
-        uint32_t w = 0;
-        for (int i = 0; i < 4; ++i) w |= static_cast<uint32_t>(Byte()) << (8 * i);
-        return w;
-    }
-    float Float()
-    {
-        const uint32_t bits = Word();
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        return f;
-    }
-    bool Done() const { return at >= size; }
+struct SReader : CFuzzReader {
+    using CFuzzReader::CFuzzReader;
     template <size_t N>
     const char* Pick(const char* const (&list)[N])
     {

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "FuzzReader.h"
 #include "collision/CollisionRecord.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
@@ -40,18 +41,8 @@ const char* const kKeys[] = {"lodmultiplier", "maxammo", "startammo", "pershotam
 const char* const kOverrideKeys[] = {"damage", "mindamage", "maxdamage", "damageondirecthit", "damageatepicenter",
                                      "lifespan", "damagetoally", "shouldaddtogod", "haswidth", "widthmultiplier"};
 
-struct SReader {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    uint8_t Byte() { return at < size ? data[at++] : 0; }
-    uint32_t Word()
-    {
-        uint32_t w = 0;
-        for (int i = 0; i < 4; ++i) w |= static_cast<uint32_t>(Byte()) << (8 * i);
-        return w;
-    }
-    bool Done() const { return at >= size; }
+struct SReader : CFuzzReader {
+    using CFuzzReader::CFuzzReader;
     CValue Value()
     {
         switch (Byte() % 5) {
@@ -65,12 +56,8 @@ struct SReader {
             return CValue(Byte() != 0);
         case 2:
             return CValue(Word());
-        case 3: {
-            const uint32_t bits = Word();
-            float f;
-            std::memcpy(&f, &bits, sizeof f);
-            return CValue(f);
-        }
+        case 3:
+            return CValue(Float());
         default:
             return CValue(static_cast<int32_t>(Word()));
         }
