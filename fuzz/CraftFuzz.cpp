@@ -67,11 +67,6 @@ const char* const kWeaponNames[] = {"CFuzzGun0", "CFuzzGun1", "CFuzzGun2", "CNoS
 const char* const kEmitterNames[] = {"nose", "\\nose", "tip", "\\wing\\tip", "wing\\tip", "\\tip", " TIP ", "", "\\"};
 const char* const kDifficulties[] = {"easy", "medium", "hard", "insane"};
 
-struct CFuzzDifficulty : CZOVObject, CLevelOfDifficultyInfo {
-    uint32_t GetClassID() const override { return 99143; }
-    bool IsKindOf(uint32_t id) const override { return id == 99143 || CZOVObject::IsKindOf(id); }
-};
-
 struct SReader : CFuzzReader {
     using CFuzzReader::CFuzzReader;
     CVector3 Vector()
@@ -187,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto metabase = std::make_unique<CMetabase>();
     GetClassManager()->RegisterObject("Metabase", metabase.get());
     const uint8_t setup = in.Byte();
-    CFuzzDifficulty difficulty;
+    CTestDifficulty difficulty;
     if (setup & 1) {
         difficulty.SetLevelOfDifficulty(kDifficulties[(setup >> 1) % 4]);
         GetClassManager()->RegisterObject("LevelOfDifficulty", &difficulty);

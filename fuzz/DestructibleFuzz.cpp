@@ -50,11 +50,6 @@ const char* const kClassNames[] = {"CComponent", "CTestComponent", "CDestructibl
 const char* const kNames[] = {"a", "b", "c", "target", "ucl_x", ""};
 const char* const kDifficulties[] = {"easy", "medium", "hard", "insane"};
 
-struct CFuzzDifficulty : CZOVObject, CLevelOfDifficultyInfo {
-    uint32_t GetClassID() const override { return 99113; }
-    bool IsKindOf(uint32_t id) const override { return id == 99113 || CZOVObject::IsKindOf(id); }
-};
-
 // An attacker whose hits carry the fuzzed mode.
 class CModeActor : public CActor {
 public:
@@ -124,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CRandom random(7);
     GetClassManager()->RegisterObject("Random", &random);
     const uint8_t setup = in.Byte();
-    CFuzzDifficulty difficulty;
+    CTestDifficulty difficulty;
     if (setup & 1) {
         difficulty.SetLevelOfDifficulty(kDifficulties[(setup >> 1) % 4]);
         GetClassManager()->RegisterObject("LevelOfDifficulty", &difficulty);

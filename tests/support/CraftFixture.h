@@ -28,13 +28,6 @@
 #include "weapons/Weapon.h"
 #include "weapons/WeaponsGroup.h"
 
-// Stands in for the object the mission manager registers as
-// "LevelOfDifficulty".
-struct CCraftTestDifficulty : CZOVObject, CLevelOfDifficultyInfo {
-    uint32_t GetClassID() const override { return 99140; }
-    bool IsKindOf(uint32_t id) const override { return id == 99140 || CZOVObject::IsKindOf(id); }
-};
-
 class CraftFixture : public TargetingFixture {
 protected:
     void SetUp() override
@@ -141,7 +134,7 @@ protected:
 
     CProjectileCtrl* controller = nullptr;
     std::unique_ptr<CMetabase> metabase;
-    CCraftTestDifficulty difficulty;
+    CTestDifficulty difficulty;
     CGameObjectClass* record = nullptr;
     CClassInfo* savedInfo = nullptr;
     std::vector<std::pair<std::string, CVector3>> pendingEmitters;

@@ -11,6 +11,8 @@
 // - CTestComponent: a component with a bare world node, so it can be placed.
 // - ClassDetailsBuilder: class details in memory with component
 //   descriptions and component property sets.
+// - CTestDifficulty: stands in for the object the mission manager registers
+//   as "LevelOfDifficulty".
 // EnlistWeaponTestObjects registers both classes (call it before
 // RegisterStaticClasses).
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "actorctrl/LevelOfDifficultyInfo.h"
 #include "core/ClassManager.h"
 #include "core/ClassMetadata.h"
 #include "core/Factory.h"
@@ -162,6 +165,11 @@ public:
         CComponent::OnCreate();
         if (!GetNode()) SetNode(new CWorldNode());
     }
+};
+
+struct CTestDifficulty : CZOVObject, CLevelOfDifficultyInfo {
+    uint32_t GetClassID() const override { return 99112; }
+    bool IsKindOf(uint32_t id) const override { return id == 99112 || CZOVObject::IsKindOf(id); }
 };
 
 // Class details whose optional lists describe components: placed (name,

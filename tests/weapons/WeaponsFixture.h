@@ -19,13 +19,6 @@
 #include "weapons/Weapon.h"
 #include "weapons/WeaponsGroup.h"
 
-// Stands in for the object the mission manager registers as
-// "LevelOfDifficulty".
-struct CTestDifficulty : CZOVObject, CLevelOfDifficultyInfo {
-    uint32_t GetClassID() const override { return 99112; }
-    bool IsKindOf(uint32_t id) const override { return id == 99112 || CZOVObject::IsKindOf(id); }
-};
-
 class WeaponsFixture : public CollisionFixture {
 protected:
     void SetUp() override
