@@ -105,8 +105,7 @@ uint8_t CCraft::GetTerrainBelow(float& height, CVector3& normal)
         normal = mTerrainCacheNormal;
         return mTerrainCacheResult;
     }
-    static const std::string taskName = "CollisionTask";
-    CCollisionTask* task = FindNamedObject<CCollisionTask>(taskName);
+    CCollisionTask* task = mCollisionTask.Get();
     if (!task) return 0;
     mTerrainCachePosition = position;
     mTerrainCacheResult = static_cast<uint8_t>(task->GetTerrainHeight(position, mTerrainCacheNormal, &mTerrainHint));

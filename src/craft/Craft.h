@@ -15,11 +15,14 @@
 #include <string>
 
 #include "core/EventSource.h"
+#include "core/NamedObjectCache.h"
 #include "craft/CraftEvents.h"
 #include "craft/Targeter.h"
 #include "weapons/Destructible.h"
 #include "weapons/WeaponEvents.h"
 #include "weapons/WeaponsHost.h"
+
+class CCollisionTask;
 
 class CCollisionStrategy;
 class CFactory;
@@ -225,6 +228,8 @@ private:
     float mfAvoidLookAheadTime = 1.0f;
     uint32_t mExplosionClassID = 0;
     std::string mLightningExplosion;
+    // Every terrain question and every bounce asks the collision task.
+    CNamedObjectCache<CCollisionTask> mCollisionTask{"CollisionTask"};
     // The collision task's terrain hint (entry index + 1); the cache is
     // valid once it is set.
     uint32_t mTerrainHint = 0;

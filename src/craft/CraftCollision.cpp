@@ -277,8 +277,7 @@ bool CCraft::ReflectOffSurface(const CVector3& position, const CVector3& surface
 
     // One unit off the contact along the new path.
     SetPosition(position + CVector3::Normalize(reflected));
-    static const std::string taskName = "CollisionTask";
-    if (CCollisionTask* task = FindNamedObject<CCollisionTask>(taskName)) task->RelocateObject(this);
+    if (CCollisionTask* task = mCollisionTask.Get()) task->RelocateObject(this);
     return true;
 }
 

@@ -277,15 +277,8 @@ CJoystick* CInputManager::GetJoystick(uint32_t index) const
 
 float CInputManager::GetGameTime()
 {
-    // Looked up again whenever the named instances may have changed, so a
-    // clock that goes away never leaves a dangling pointer behind; kept
-    // otherwise, since every queued event asks.
-    if (mClockGeneration != CClassManager::GetNamedObjectsGeneration()) {
-        mpClock = FindNamedObject<CGameClock>("GameClock");
-        // Read after the lookup, which may itself make the class manager.
-        mClockGeneration = CClassManager::GetNamedObjectsGeneration();
-    }
-    return mpClock ? mpClock->GetGameTime() : 0.0f;
+    CGameClock* clock = mClock.Get();
+    return clock ? clock->GetGameTime() : 0.0f;
 }
 
 void CInputManager::Enqueue(EventQueue& queue, CInputEvent& event)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/NamedObjectCache.h"
 #include "core/ZOVObject.h"
 #include "input/InputEvent.h"
 #include "input/InputEventQueue.h"
@@ -187,8 +188,6 @@ private:
     uint8_t mbKeyboardExclusive = 0;
     PFNBeforeEnqueue pfnBeforeEnqueue = nullptr;
     PFNAfterEnqueue pfnAfterEnqueue = nullptr;
-    // The game clock as last looked up, and the named instances' generation
-    // it was looked up in.
-    CGameClock* mpClock = nullptr;
-    uint64_t mClockGeneration = UINT64_MAX;
+    // Every queued event asks the clock for its time.
+    CNamedObjectCache<CGameClock> mClock{"GameClock"};
 };
