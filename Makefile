@@ -35,12 +35,16 @@ configure-debug: deps
 # The sample disc's generated files, rebuilt from their sources every time:
 # the sample geometry into build/sample-geometry, data/disc/ZOVRNM/BASE.PAK
 # from data/packs/base with the sample geometry beside its files at the
-# pack's root (gathered in build/packs/base), the class library
+# pack's root (gathered in build/packs/base), the block-aligned stream pack
+# data/disc/ZOVRNM/STREAMS.PAK of the sample music (from data/packs/streams,
+# made here), the class library
 # data/disc/ZOVRNM/CLASSES/COMMON.PAK from data/packs/common.classes, the
 # sample sounds, then the disc index (data/disc/ZOVRNM/ZUDADUVE.CD) of every
 # file under data/disc/ZOVRNM.
 GEOMETRY := build/sample-geometry
 BASEPACK := build/packs/base
+# The stream pack: the sample music, each item on a whole disc sector.
+STREAMPACK := data/packs/streams
 disc: configure-release
 	@cmake --build $(RELEASE) -j$(JOBS) --target packtool discindex soundtool geomtool classtool
 	@rm -rf $(GEOMETRY) $(BASEPACK)
@@ -49,6 +53,10 @@ disc: configure-release
 	@mkdir -p $(BASEPACK)
 	@cp -R data/packs/base/. $(GEOMETRY)/. $(BASEPACK)
 	@./$(RELEASE)/packtool build $(BASEPACK) data/disc/ZOVRNM/BASE.PAK
+	@rm -rf $(STREAMPACK) && mkdir -p $(STREAMPACK)
+	@printf 'name=streams\ndescription=Sample disc streams\n' > $(STREAMPACK)/Package.info
+	@cp $(SOUND)/MUSIC.VBX $(STREAMPACK)/music.vbx
+	@./$(RELEASE)/packtool build $(STREAMPACK) data/disc/ZOVRNM/STREAMS.PAK --block 2048
 	@mkdir -p data/disc/ZOVRNM/CLASSES
 	@./$(RELEASE)/classtool library data/packs/common.classes data/disc/ZOVRNM/CLASSES/COMMON.PAK
 	@./$(RELEASE)/discindex data/disc

@@ -43,6 +43,10 @@ constexpr const char* kUsage =
     "                      value is refused with exit code 2)\n"
     "  ZOV_SOUND_WAV=FILE  write the sound output (48 kHz stereo WAV) to FILE,\n"
     "                      relative to the current directory\n"
+    "  ZOV_SOUND_TAIL_MS=N when the game shuts down, first let N ms of sound time\n"
+    "                      pass (0 to 600000, default 0), so sounds still playing\n"
+    "                      are heard: ZOV_SOUND_WAV=out.wav ZOV_SOUND_TAIL_MS=4500\n"
+    "                      make run writes the beep and the four-second music\n"
     "  ZOV_STARTUP_MARK_FD=N  write the monotonic time (ns) at the end of the platform\n"
     "                      start-up to open descriptor N, and \"frame TIME\" at the\n"
     "                      first frame shown (for the start-up timer)\n"
@@ -86,6 +90,30 @@ int CheckCommandLine(int argc, char** argv)
     std::fprintf(stderr, "flightgame: %s\n", setting.c_str());
     return kExitCodeRefused;
 }
+// Holds the game's shut-down, which stops every sound, until the sounds
+// still playing have had the time the setting gives them.
+class CSoundTail : public CApplicationLifecycleSink {
+public:
+    CSoundTail(CApplication& application, uint32_t ms) : mApplication(application), mMs(ms)
+    {
+        if (mMs != 0) mApplication.AddSink(this);
+    }
+    ~CSoundTail()
+    {
+        if (mMs != 0) mApplication.RemoveSink(this);
+    }
+    CSoundTail(const CSoundTail&) = delete;
+    CSoundTail& operator=(const CSoundTail&) = delete;
+    bool HandleEvent(CApplicationLifecycleEvent& event, SourceType*) override
+    {
+        if (event.ucKind == CApplicationLifecycleEvent::kTerminating) WaitForSoundTime(mMs);
+        return true;
+    }
+
+private:
+    CApplication& mApplication;
+    uint32_t mMs;
+};
 }  // namespace
 
 ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
@@ -116,6 +144,7 @@ int main(int argc, char** argv)
     try {
         CProgramArgs programArgs(argc, argv);
         CVoskarGame game;
+        CSoundTail tail(game, host::ReadSoundTailMs().value_or(0));
         if (RunApplication(0, 0) != 0) SetExitCode(kExitCodeStartFailed);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "flightgame: %s\n", error.what());

@@ -9,6 +9,7 @@
 #include "core/Utilities.h"
 #include "engine3d/SGNode.h"
 #include "god/AbsGameObjectDB.h"
+#include "media/sound/SoundManager.h"
 #include "motion/FlightModel.h"
 #include "weapons/Explosion.h"
 
@@ -94,6 +95,8 @@ int32_t CCraft::GetPositionAndRadius(CVector3& position, float& radius)
     radius = squared <= kTinySquared ? 0.0f : std::sqrt(squared);
     return 0;
 }
+
+C3DSoundManager* CCraft::GetSoundManager() { return mSoundMgr.Get(); }
 
 uint8_t CCraft::GetTerrainBelow(float& height, CVector3& normal)
 {

@@ -22,6 +22,7 @@
 #include "weapons/WeaponEvents.h"
 #include "weapons/WeaponsHost.h"
 
+class C3DSoundManager;
 class CCollisionTask;
 
 class CCollisionStrategy;
@@ -113,6 +114,9 @@ public:
     // above it), with its height and normal. Answered from the cache while
     // the craft's world x and y have not changed since the last query.
     uint8_t GetTerrainBelow(float& height, CVector3& normal);
+    // The positioned-sound manager "3DSoundMgr" (the engine and boost
+    // sounds), held only while that name stands for it.
+    C3DSoundManager* GetSoundManager();
 
     // --- Explosion ---
     bool HasExplosion() override { return mExplosionClassID != 0; }
@@ -230,6 +234,7 @@ private:
     std::string mLightningExplosion;
     // Every terrain question and every bounce asks the collision task.
     CNamedObjectCache<CCollisionTask> mCollisionTask{"CollisionTask"};
+    CNamedObjectCache<C3DSoundManager> mSoundMgr{"3DSoundMgr"};
     // The collision task's terrain hint (entry index + 1); the cache is
     // valid once it is set.
     uint32_t mTerrainHint = 0;

@@ -36,6 +36,8 @@
 #include "hud/PageManager.h"
 #include "input/ControllerMapper.h"
 #include "input/MessagePump.h"
+#include "media/sound/SoundManager.h"
+#include "media/sound/StreamManager.h"
 #include "gameflow/MissionStats.h"
 #include "mission/MissionMgrTask.h"
 #include "motion/BannerManager.h"
@@ -522,10 +524,13 @@ void CVoskarGame::Terminate()
     CAbsGameObjectDB::DeleteGOD();
     // 11: the light manager's sink (the font manager's comes with it).
     if (mpLights && CRenderChangeSource::HasSinkSet()) CRenderChangeSource::RemoveSink(mpLights);
-    // 12, 13 and 15 come with the class libraries, the catalog manager and
-    // the media systems.
+    // 12; 13 comes with the catalog manager.
+    UnloadSystemClassLibraries();
     // 14: the first player's view lets go of its camera.
     if (mpViewMgr) mpViewMgr->DeactivateView(0);
+    // 15: sound, then music (the video system comes with its manager).
+    DestroySoundSystem();
+    DestroyMusicSystem();
     // 16, 17
     SaveRendererChoice();
     mResourceMgr.Shutdown();
@@ -572,6 +577,9 @@ CVoskarGame::~CVoskarGame()
         CAbsGameObjectDB::DeleteGOD();
     }
     ReleaseScene();
+    // The media systems, when the shut-down did not take them down.
+    if (mpSoundMgr) DestroySoundSystem();
+    if (mpStreamMgr) DestroyMusicSystem();
     if (CClassManager* manager = GetClassManager()) {
         for (const auto& [name, object] : PublishedNames())
             if (object && manager->FindObject(name) == object) manager->UnregisterObject(name);
@@ -664,8 +672,12 @@ int32_t CVoskarGame::Execute(float, float) { return InitGame(); }
 
 bool CVoskarGame::HandleEvent(CFramePulseEvent&, CFramePulseEventSource*)
 {
-    // Every tenth frame: the media service and the debug text come with
-    // their managers.
+    // Every tenth frame the media managers give back what finished playing
+    // (the debug text comes with its manager).
+    if (mFrameCount % 10 == 0) {
+        if (mpSoundMgr) mpSoundMgr->ReclaimResources();
+        if (mpStreamMgr) mpStreamMgr->Update();
+    }
     if (mFrameCount % 30 == 0 && mpPerformance) mpPerformance->ResetTimes();
     if (mpCollisionTask) mpCollisionTask->GetCounters().Clear();
     ++mFrameCount;

@@ -42,6 +42,10 @@ class CActiveObjectCtrl;
 class CActor;
 class CAnimationCtrl;
 class CBannerManager;
+class C3DSoundManager;
+class CPS2SoundManager;
+class CStreamManager;
+class CZOVObject;
 class CCraftManager;
 class CCollisionTask;
 class CCommandLine;
@@ -386,12 +390,53 @@ public:
     int32_t LoadAIFile(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t PauseVideo(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ResumeVideo(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    // --- Sound and music systems (VoskarGameMedia.cpp) and their commands
+    // (commands/MediaCommands.cpp) ---
+    // Each system is chosen by the default value of its section ("Sound",
+    // "Streaming"): ",<class ID>" (a library field names a class library,
+    // which this platform cannot load). A failed choice falls back to the
+    // null system; 0, or 100 when that cannot be made either.
+    int32_t InitSoundSystem();
+    int32_t InitMusicSystem();
+    int32_t CreateNullSoundSystem();
+    int32_t CreateNullMusicSystem();
+    // Withdraw the systems' names first, then shut them down and delete
+    // them; 0.
+    int32_t DestroySoundSystem();
+    int32_t DestroyMusicSystem();
+    int32_t UnloadSystemClassLibraries();
+    C3DSoundManager* GetSoundManager() const { return mpSoundMgr; }
+    CStreamManager* GetStreamManager() const { return mpStreamMgr; }
+    int32_t PlaySound(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t LoadSound(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t StopSound(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t PauseSound(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ResumeSound(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetSoundVolume(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ReclaimSoundRes(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t PlayStream(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t LoadStream(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t StopStream(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t PauseStream(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ResumeStream(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetStreamVolume(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t StopAllStreams(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ProfileSPU(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t CleanSPU(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SoundTest(CValueList& args, std::string& errorText, int32_t& errorArgument);
     // The front end's return marks; the memory card's start-page command
     // reads and clears them.
     bool IsReturnToCodeWheel() const { return mbReturnToCodeWheel != 0; }
     bool IsReturnToOptions() const { return mbReturnToOptions != 0; }
 
 private:
+    // The platform sample manager under the adapter; null over any other.
+    CPS2SoundManager* PlatformSoundManager() const;
+    // The sound system: the 3D manager the game talks to and the object
+    // the choice created (the 2D manager it wraps, or the same object).
+    C3DSoundManager* mpSoundMgr = nullptr;
+    CZOVObject* mpSoundObject = nullptr;
+    CStreamManager* mpStreamMgr = nullptr;
     // Both "ScaleCraft" and "ScaleDestructibles": every object of the kind,
     // less those of the excluded kind (0: none), scaled.
     void ScaleObjectsOfKind(uint32_t kind, uint32_t excludedKind, float scale);

@@ -73,7 +73,7 @@ int32_t CVoskarGame::InitGame()
         int32_t (*work)(CVoskarGame& game);
     };
     // One row per stage, in count order. Stages of managers not built yet
-    // (60 fonts, 70 debug text, 110-120, 210-245, 260-310, 330-340,
+    // (60 fonts, 70 debug text, 110-120, 210-245, 270-310, 330-340,
     // 360) join at their counts.
     static const SStage kStages[] = {
         {5, "Starting input manager...", [](CVoskarGame& g) { return g.StartInputManager(); }},
@@ -182,6 +182,12 @@ int32_t CVoskarGame::InitGame()
         {250, "Initializing the UI controller task...",
          [](CVoskarGame& g) {
              AddStageTask(g.mTaskMgr, "UIControllers", &g.mUICtrlTask);
+             return 0;
+         }},
+        {260, "Loading sound system...",
+         [](CVoskarGame& g) {
+             if (g.InitSoundSystem() != 0) LogString("Could not initialize any sound system", kLogError);
+             if (g.InitMusicSystem() != 0) LogString("Could not initialize any music system", kLogError);
              return 0;
          }},
         {280, "Initializing shadow...",

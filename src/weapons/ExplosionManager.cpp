@@ -8,6 +8,7 @@
 #include "actorctrl/ExplosionCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
 #include "collision/MeshCollisionShape.h"
+#include "media/sound/SoundManager.h"
 #include "core/ClassManager.h"
 #include "core/Log.h"
 #include "core/Random.h"
@@ -97,6 +98,8 @@ void CExplosionManager::LookUpManagers()
         if (auto* controller = dynamic_cast<CExplosionCtrl*>(database->FindObjectByName("_ExplosionCtrl")))
             mulExplosionCtrlID = controller->GetNetID();
 }
+
+C2DSoundManager* CExplosionManager::GetSoundManager() { return mSoundMgr.Get(); }
 
 CExplosionCtrl* CExplosionManager::GetExplosionCtrl() const
 {

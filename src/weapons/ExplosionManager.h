@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "collision/CollisionEvent.h"
+#include "core/NamedObjectCache.h"
 #include "core/ZOVObject.h"
 #include "god/GameObjectClass.h"
 #include "geometry/Vector3.h"
 #include "weapons/DamageEvent.h"
 #include "weapons/ExplosionEvents.h"
 
+class C2DSoundManager;
 class CAbs3DEngine;
 class CActor;
 class CCameraMan;
@@ -70,6 +72,9 @@ public:
     // Finds the engine, the camera manager, the scene and the shield
     // controller by name, and the explosion controller in the database.
     void LookUpManagers();
+    // The sample manager "2DSoundMgr" (the hit and destruction sounds),
+    // held only while that name stands for it.
+    C2DSoundManager* GetSoundManager();
 
     // --- On and off ---
     bool AreExplosionsEnabled() const { return mbExplosionsEnabled; }
@@ -148,6 +153,7 @@ private:
     CAbs3DEngine* mp3DEngine = nullptr;
     CCameraMan* mpCameraMan = nullptr;
     CShieldCtrl* mpShieldCtrl = nullptr;
+    CNamedObjectCache<C2DSoundManager> mSoundMgr{"2DSoundMgr"};
     uint32_t mulExplosionCtrlID = 0;  // Net ID: the database owns the controller
     CScene* mpScene = nullptr;
     bool mbExplosionsEnabled = true;

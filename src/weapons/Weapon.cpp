@@ -22,6 +22,7 @@
 #include "motion/CameraMan.h"
 #include "weapons/Emitter.h"
 #include "weapons/Projectile.h"
+#include "media/sound/SoundManager.h"
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/WeaponEvents.h"
 #include "weapons/WeaponsGroup.h"
@@ -37,7 +38,8 @@ constexpr float kRandomScale = 1.0f / 4294967296.0f;
 // built once so that a lookup allocates nothing.
 const std::string& ServiceName(int which)
 {
-    static const std::string names[] = {"LevelOfDifficulty", "ProjectileCtrl", "Random", "GameClock", "CameraMan"};
+    static const std::string names[] = {"LevelOfDifficulty", "ProjectileCtrl", "Random", "GameClock", "CameraMan",
+                                        "3DSoundMgr"};
     return names[which];
 }
 CLevelOfDifficultyInfo* Difficulty() { return FindNamedObject<CLevelOfDifficultyInfo>(ServiceName(0)); }
@@ -168,6 +170,8 @@ void DestroyProjectileObject(CProjectile* projectile)
 }
 
 }  // namespace
+
+C3DSoundManager* CWeapon::GetSoundManager() { return FindNamedObject<C3DSoundManager>(ServiceName(5)); }
 
 CItemPool<CWeaponsGroup>& GetWeaponsGroupPool() { return Pools().groups; }
 

@@ -26,6 +26,7 @@ class CProjectile;
 class CSGGameObject;
 class CWeaponsHost;
 
+class C3DSoundManager;
 class CWeapon : public Aligned16<CWeapon> {
 public:
     enum : uint8_t { kLockNone = 1, kLockRequired = 2, kLockUsed = 3 };
@@ -36,6 +37,10 @@ public:
     CWeapon();
     // Clears itself from the projectiles still in play that name it.
     virtual ~CWeapon();
+    // The positioned-sound manager "3DSoundMgr" (the firing sounds), looked
+    // up at each use: weapons outlive the application's managers in their
+    // pools.
+    static C3DSoundManager* GetSoundManager();
     CWeapon(const CWeapon&) = delete;
     CWeapon& operator=(const CWeapon&) = delete;
 

@@ -14,6 +14,7 @@
 #include "core/ClassManager.h"
 #include "core/TaskManager.h"
 #include "core/ValueList.h"
+#include "craft/Craft.h"
 #include "engine3d/CameraView.h"
 #include "engine3d/Renderer.h"
 #include "engine3d/Texture.h"
@@ -23,6 +24,8 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
 #include "god/Camera.h"
+#include "media/sound/Adapted3DSoundManager.h"
+#include "media/sound/PS2SoundManager.h"
 #include "motion/CameraMan.h"
 #include "particles/FastParticles.h"
 #include "particles/ParticleCtrl.h"
@@ -32,6 +35,8 @@
 #include "storage/Package.h"
 #include "storage/ResourceManager.h"
 #include "support/TestDisc.h"
+#include "weapons/ExplosionManager.h"
+#include "weapons/Weapon.h"
 
 namespace {
 
@@ -172,6 +177,11 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO:  Scheduling collision-detection task...",
                             "INFO:  Initializing the animation controller...",
                             "INFO:  Initializing the UI controller task...",
+                            "INFO:  Loading sound system...",
+                            "INFO:  Sound manager for \"Adapted 3D Sound Manager using \"ZOVAL PS2 Sound "
+                            "System\"\" successfully loaded and initialized.",
+                            "INFO:  Music manager for \"PlayStation 2 Streaming System\" successfully loaded and "
+                            "initialized.",
                             "INFO:  Initializing shadow...",
                             "INFO:  Initializing particle systems ...",
                             "INFO:  Initializing little lerper ...",
@@ -205,7 +215,10 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO:  key: b02_raider",
                             "INFO:  key: m01_informant",
                             "INFO:  story mission",
-                            "INFO:  \"RunScript\" command successfully executed script file \"autoexec.con\""});
+                            "INFO:  Playing sample \"beep.vbx\" (PlayID = 1) ...",
+                            "INFO:  Stream \"music\" playing. Channel:0 Loop:false",
+                            "INFO:  \"RunScript\" command successfully executed script file \"autoexec.con\"",
+                            "INFO:  Sound managers destroyed.", "INFO:  Streaming manager destroyed."});
     EXPECT_EQ(ErrorLines(run.log), "") << run.log;
     EXPECT_EQ(LinesStartingWith(run.log, "WARN:"), "") << run.log;
     EXPECT_EQ(MissingResourceLines(run.log), "") << run.log;
@@ -246,6 +259,27 @@ TEST(GameBoot, EverySampleModelFindsWhatItNamesInItsOwnPackage)
     ExpectInOrder(run.log, {"probe: ViewModel missionfailed.pmdl gives 0", "INFO:  Available animations:",
                             "INFO:  Actor currmodel:", "INFO:    banner (Time range: 0.000000-2.000000, auto-start)",
                             "probe: la currmodel gives 0", "probe: anim+ currmodel, banner gives 0"});
+}
+
+TEST(GameBoot, ThePlatformSoundManagersAreNamedTaskedAndHeldByTheExplosionManagerWeaponsAndCrafts)
+{
+    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
+        auto* sound2D = FindNamedObject<CPS2SoundManager>("2DSoundMgr");
+        auto* sound3D = FindNamedObject<CAdapted3DSoundManager>("3DSoundMgr");
+        uint32_t runs = 0, interval = 0;
+        float average = 0;
+        bool suspended = false;
+        game.GetTaskManager().GetTaskInfo("Sound", runs, average, interval, suspended);
+        CCraft craft;
+        std::printf("probe: platform %d adapter %d task %d interval %u explosions %d weapons %d craft %d\n",
+                    sound2D != nullptr, sound3D != nullptr, game.GetTaskManager().GetTask("Sound") == sound3D,
+                    unsigned(interval), game.GetExplosionManager()->GetSoundManager() == sound2D,
+                    CWeapon::GetSoundManager() == sound3D, craft.GetSoundManager() == sound3D);
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_NE(run.log.find("probe: platform 1 adapter 1 task 1 interval 1 explosions 1 weapons 1 craft 1"),
+              std::string::npos)
+        << run.log;
 }
 
 TEST(GameBoot, ARunStoppedAtAStageEndsThereAndShutsDown)

@@ -9,6 +9,7 @@
 #include "collision/CollisionTask.h"
 #include "craft/Craft.h"
 #include "craft/CraftManager.h"
+#include "craft/TargetManager.h"
 #include "mission/MissionMgrTask.h"
 #include "game/VoskarGame.h"
 #include "motion/ViewManager.h"
@@ -32,6 +33,7 @@
 #include "core/Configuration.h"
 #include "core/MemoryManager.h"
 #include "core/Performance.h"
+#include "core/PlatformStartup.h"
 #include "core/ProgramArgs.h"
 #include "core/ProgramClasses.h"
 #include "core/Random.h"
@@ -51,6 +53,7 @@
 #include "input/ControllerMapper.h"
 #include "god/Light.h"
 #include "input/MessagePump.h"
+#include "media/sound/NullSoundManagers.h"
 #include "platform/cdvd/CdClock.h"
 #include "weapons/Destructible.h"
 #include "particles/FastParticles.h"
@@ -62,6 +65,7 @@
 #include "script/classes/Metabase.h"
 #include "script/scene/Scene.h"
 #include "support/CaptureStdout.h"
+#include "support/LogRecorder.h"
 #include "support/PackHostFixture.h"
 #include "support/RecordingRenderer.h"
 #include "support/VirtualInput.h"
@@ -171,6 +175,9 @@ protected:
     {
         game.reset();
         SetCdClockSource({});
+        // A fatal start-up stores the process's exit code; a later test's
+        // run (a booted child process) must not inherit it.
+        SetExitCode(0);
     }
 
     // The packs and registry, then the application.
@@ -926,6 +933,16 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
              EXPECT_FALSE(animator->IsVolatile());
              EXPECT_TRUE(game->GetFrameControllerTask().HoldsActive(animator));
          }},
+        {260,
+         [&] {
+             // No "Sound" value and no null 3D manager to fall back on: the
+             // game goes on without sound; the music falls back to its null
+             // manager.
+             EXPECT_EQ(Named("2DSoundMgr"), nullptr);
+             EXPECT_EQ(Named("3DSoundMgr"), nullptr);
+             EXPECT_EQ(tasks.GetTask("Sound"), nullptr);
+             EXPECT_NE(dynamic_cast<CNullStreamManager*>(Named("StreamMgr")), nullptr);
+         }},
         {279, [&] { EXPECT_EQ(Object("_ShadowCtrl"), nullptr); }},
         {280,
          [&] {
@@ -1055,9 +1072,14 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
     };
     CFrameProbe probe(*game, checks);
     CPauseRecorder pauses(tasks);
+    CLogRecorder recorder;
     CaptureStdout out;
     EXPECT_EQ(game->Run(), 0);
     const std::string log = out.Take();
+    EXPECT_TRUE(recorder.Has(kLogError, "Could not retrieve sound configuration data."));
+    EXPECT_TRUE(recorder.Has(kLogError, "Could not initialize any sound system"));
+    EXPECT_TRUE(recorder.Has(kLogError, "Could not retrieve music configuration data."));
+    EXPECT_FALSE(recorder.Has(kLogError, "Could not initialize any music system"));
     EXPECT_EQ(probe.Remaining(), 0u);
     EXPECT_EQ(tasks.GetTask("InitGame"), nullptr);
     EXPECT_EQ(game->GetInitPulses(), 0u);
@@ -1082,7 +1104,8 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
           "INFO:  Initializing the view manager...", "INFO:  Initializing the mouse-rotate controller...", "INFO:  Initializing the mouse-move controller...",
           "INFO:  Initializing the free-move controller...", "INFO:  Initializing the glue controller...",
           "INFO:  Initializing the animation controller...", "INFO:  Scheduling Mission Mgr task...",
-          "INFO:  Initializing the UI controller task...", "INFO:  Initializing shadow...",
+          "INFO:  Initializing the UI controller task...", "INFO:  Loading sound system...",
+          "INFO:  Initializing shadow...",
           "INFO:  Initializing particle systems ...",
           "INFO:  Initializing little lerper ...",
           "INFO:  Initializing global glue controller...", "INFO:  Initializing simple-move controller...",

@@ -5,9 +5,277 @@
 #include "core/Log.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
+#include "core/StorageMedium.h"
 #include "game/VoskarGame.h"
 #include "god/AbsGameObjectDB.h"
+#include "media/sound/Adapted3DSoundManager.h"
+#include "media/sound/PS2SoundManager.h"
+#include "media/sound/Sound.h"
+#include "media/sound/StreamManager.h"
 #include "storage/VrmlParseTree.h"
+
+namespace {
+
+// The sample commands' priority, and the volume and balance of a sample
+// started by name (the manager limits the volume to its own range).
+constexpr uint32_t kCommandPriority = 50;
+constexpr float kCommandVolume = 100.0f;
+
+// A volume argument: its low 8 bits, as the managers take volumes.
+float LowByteVolume(const CValue& value) { return static_cast<float>(value.AsLong() & 0xFF); }
+
+int32_t PlayIdOf(const CValue& value) { return value.AsLong(); }
+
+uint32_t ChannelOf(CValueList& args, uint32_t index) { return args.GetCount() > index ? args.GetAt(index).AsULong() : 0; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Samples
+// ---------------------------------------------------------------------------
+
+CPS2SoundManager* CVoskarGame::PlatformSoundManager() const
+{
+    if (!dynamic_cast<CAdapted3DSoundManager*>(mpSoundMgr)) return nullptr;
+    return dynamic_cast<CPS2SoundManager*>(mpSoundObject);
+}
+
+int32_t CVoskarGame::PlaySound(CValueList& args, std::string&, int32_t&)
+{
+    const uint32_t count = args.GetCount();
+    if (count == 0 || count > 2) return kCommandWrongArgumentCount;
+    if (!mpSoundMgr) return 1;
+    uint32_t loopCount = 1;
+    if (count == 2 && args.GetAt(1).IsInteger()) loopCount = args.GetAt(1).AsULong();
+    int32_t result = 0;
+    if (args.GetAt(0).IsInteger()) {
+        const int32_t playId = PlayIdOf(args.GetAt(0));
+        result = mpSoundMgr->PlayLoadedSample(playId, loopCount, kCommandPriority);
+        if (result == 0) Log(kLogInfo, "Playing sample %d ...", int(playId));
+    } else {
+        const std::string name = args.GetAt(0).ToString();
+        CResource* resource = nullptr;
+        CSound* sound = nullptr;
+        if (mResourceMgr.GetResource(name, resource, nullptr, nullptr) == 0) sound = dynamic_cast<CSound*>(resource);
+        if (!sound) {
+            if (resource) mResourceMgr.ReleaseResource(resource);
+            Log(kLogError, "Could not retrieve sound resource \"%s\"", name.c_str());
+            return 0;
+        }
+        int32_t playId = 0;
+        result = mpSoundMgr->PlaySample(sound, playId, loopCount, kCommandPriority, kCommandVolume, 0.0f);
+        if (result == 0) Log(kLogInfo, "Playing sample \"%s\" (PlayID = %d) ...", name.c_str(), int(playId));
+        mResourceMgr.ReleaseResource(resource);
+    }
+    if (result != 0) Log(kLogError, "Error attempting to play sample. Err = %d", int(result));
+    return 0;
+}
+
+int32_t CVoskarGame::LoadSound(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    if (!mpSoundMgr) return 1;
+    const std::string name = args.GetAt(0).ToString();
+    CResource* resource = nullptr;
+    CSound* sound = nullptr;
+    if (mResourceMgr.GetResource(name, resource, nullptr, nullptr) == 0) sound = dynamic_cast<CSound*>(resource);
+    if (!sound) {
+        if (resource) mResourceMgr.ReleaseResource(resource);
+        Log(kLogError, "Could not retrieve sound resource \"%s\"", name.c_str());
+        return 0;
+    }
+    int32_t playId = 0;
+    const int32_t result = mpSoundMgr->LoadSample(sound, playId, 50, kCommandPriority, kCommandVolume, 0.0f);
+    if (result == 0) Log(kLogInfo, "Sample \"%s\" loaded. (PlayID = %d) ...", name.c_str(), int(playId));
+    else Log(kLogError, "Error attempting to load sample. Err = %d", int(result));
+    mResourceMgr.ReleaseResource(resource);
+    return 0;
+}
+
+int32_t CVoskarGame::StopSound(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    if (!mpSoundMgr) return 1;
+    const int32_t playId = PlayIdOf(args.GetAt(0));
+    const int32_t result = mpSoundMgr->StopSample(playId);
+    if (result == 0) Log(kLogInfo, "Sample stopped. (PlayID = %d)", int(playId));
+    else Log(kLogError, "Error attempting to stop sample. Err = %d", int(result));
+    return 0;
+}
+
+int32_t CVoskarGame::PauseSound(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    if (!mpSoundMgr) return 1;
+    const int32_t playId = PlayIdOf(args.GetAt(0));
+    const int32_t result = mpSoundMgr->PauseSample(playId);
+    if (result == 0) Log(kLogInfo, "Sample paused. (PlayID = %d)", int(playId));
+    else Log(kLogError, "Error attempting to pause sample. Err = %d", int(result));
+    return 0;
+}
+
+int32_t CVoskarGame::ResumeSound(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    if (!mpSoundMgr) return 1;
+    const int32_t playId = PlayIdOf(args.GetAt(0));
+    const int32_t result = mpSoundMgr->ResumeSample(playId);
+    if (result == 0) Log(kLogInfo, "Sample play resumed. (PlayID = %d)", int(playId));
+    else Log(kLogError, "Error attempting to resume sample. Err = %d", int(result));
+    return 0;
+}
+
+int32_t CVoskarGame::SetSoundVolume(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 2) return kCommandWrongArgumentCount;
+    if (!mpSoundMgr) return 1;
+    const int32_t playId = PlayIdOf(args.GetAt(0));
+    const int32_t result = mpSoundMgr->SetSampleVolume(playId, LowByteVolume(args.GetAt(1)));
+    if (result == 0) Log(kLogInfo, "Sample volume set. (PlayID = %d)", int(playId));
+    else Log(kLogError, "Error attempting to set sample volume. Err = %d", int(result));
+    return 0;
+}
+
+int32_t CVoskarGame::ReclaimSoundRes(CValueList&, std::string&, int32_t&)
+{
+    if (!mpSoundMgr) return 1;
+    mpSoundMgr->ReclaimResources();
+    Log(kLogInfo, "Sound resources reclaimed.");
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Streams
+// ---------------------------------------------------------------------------
+
+int32_t CVoskarGame::PlayStream(CValueList& args, std::string&, int32_t&)
+{
+    const uint32_t count = args.GetCount();
+    if (count == 0) return kCommandWrongArgumentCount;
+    const uint32_t loopCount = count >= 2 && args.GetAt(1).AsBool() ? 0 : 1;
+    if (args.GetAt(0).IsInteger()) {
+        if (count > 2) return kCommandWrongArgumentCount;
+        if (!mpStreamMgr) return 1;
+        const uint32_t channel = args.GetAt(0).AsULong();
+        const int32_t result = mpStreamMgr->PlayLoadedStream(channel, loopCount, 1.0f);
+        if (result == 0) Log(kLogInfo, "Stream %d playing.", int(channel));
+        else Log(kLogError, "Error trying to play stream %d. Err = %08X", int(channel), unsigned(result));
+        return 0;
+    }
+    if (count > 3) return kCommandWrongArgumentCount;
+    if (!mpStreamMgr) return 1;
+    const std::string name = args.GetAt(0).ToString();
+    const std::string title = GetPathFileTitle(name);
+    const uint32_t channel = ChannelOf(args, 2);
+    // The music volume comes from the game flow once it runs; full until then.
+    const int32_t result = mpStreamMgr->PlayStream(title.c_str(), channel, loopCount, 1.0f);
+    if (result == 0)
+        Log(kLogInfo, "Stream \"%s\" playing. Channel:%d Loop:%s", title.c_str(), int(channel),
+            loopCount == 0 ? "true" : "false");
+    else
+        Log(kLogError, "Error trying to play stream \"%s\". Err = %08X", name.c_str(), unsigned(result));
+    return 0;
+}
+
+int32_t CVoskarGame::LoadStream(CValueList& args, std::string&, int32_t&)
+{
+    const uint32_t count = args.GetCount();
+    if (count == 0 || count > 2) return kCommandWrongArgumentCount;
+    if (!mpStreamMgr) return 1;
+    const std::string name = args.GetAt(0).ToString();
+    const uint32_t channel = ChannelOf(args, 1);
+    const int32_t result = mpStreamMgr->LoadStream(GetPathFileTitle(name).c_str(), channel, 1, 1.0f);
+    if (result == 0) Log(kLogInfo, "Stream \"%s\" successfully loaded. Channel: %d", name.c_str(), int(channel));
+    else Log(kLogError, "Error trying to load stream \"%s\". Err = %08X", name.c_str(), unsigned(result));
+    return 0;
+}
+
+int32_t CVoskarGame::StopStream(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() > 1) return kCommandWrongArgumentCount;
+    if (!mpStreamMgr) return 1;
+    const uint32_t channel = ChannelOf(args, 0);
+    const int32_t result = mpStreamMgr->StopStream(channel);
+    if (result == 0) Log(kLogInfo, "Stream %d successfully stopped.", int(channel));
+    else Log(kLogError, "Error trying to stop stream %d. Err = %08X", int(channel), unsigned(result));
+    return 0;
+}
+
+int32_t CVoskarGame::PauseStream(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() > 1) return kCommandWrongArgumentCount;
+    if (!mpStreamMgr) return 1;
+    const uint32_t channel = ChannelOf(args, 0);
+    const int32_t result = mpStreamMgr->PauseStream(channel);
+    if (result == 0) Log(kLogInfo, "Stream %d successfully paused.", int(channel));
+    else Log(kLogError, "Error trying to pause stream %d. Err = %08X", int(channel), unsigned(result));
+    return 0;
+}
+
+int32_t CVoskarGame::ResumeStream(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() > 1) return kCommandWrongArgumentCount;
+    if (!mpStreamMgr) return 1;
+    const uint32_t channel = ChannelOf(args, 0);
+    const int32_t result = mpStreamMgr->ResumeStream(channel);
+    if (result == 0) Log(kLogInfo, "Stream %d successfully resumed.", int(channel));
+    else Log(kLogError, "Error trying to resume stream %d. Err = %08X", int(channel), unsigned(result));
+    return 0;
+}
+
+int32_t CVoskarGame::SetStreamVolume(CValueList& args, std::string&, int32_t&)
+{
+    const uint32_t count = args.GetCount();
+    if (count == 0 || count > 2) return kCommandWrongArgumentCount;
+    if (!mpStreamMgr) return 1;
+    const uint32_t channel = ChannelOf(args, 1);
+    const int32_t result = mpStreamMgr->SetStreamVolume(channel, LowByteVolume(args.GetAt(0)));
+    if (result == 0) Log(kLogInfo, "Stream %d volume successfully set.", int(channel));
+    else Log(kLogError, "Error trying to set stream %d volume. Err = %08X", int(channel), unsigned(result));
+    return 0;
+}
+
+int32_t CVoskarGame::StopAllStreams(CValueList&, std::string&, int32_t&)
+{
+    if (!mpStreamMgr) return 1;
+    const int32_t result = mpStreamMgr->StopAllStreams();
+    if (result == 0) Log(kLogInfo, "All Streams Successfully stopped.");
+    else Log(kLogError, "Error trying to stop all streams. Err = %08X", unsigned(result));
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The sound processor (only under the platform's sample manager)
+// ---------------------------------------------------------------------------
+
+int32_t CVoskarGame::ProfileSPU(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() > 1) return kCommandWrongArgumentCount;
+    if (!PlatformSoundManager()) return 1;
+    const uint32_t level = ChannelOf(args, 0);
+    CPS2SoundManager::ProfileSPU(level);
+    Log(kLogInfo, "ProfileSPU Level:%d", int(level));
+    return 0;
+}
+
+int32_t CVoskarGame::CleanSPU(CValueList&, std::string&, int32_t&)
+{
+    CPS2SoundManager* platform = PlatformSoundManager();
+    if (!platform) return 1;
+    Log(kLogInfo, "Clean SPU");
+    platform->CleanSPU();
+    return 0;
+}
+
+int32_t CVoskarGame::SoundTest(CValueList& args, std::string&, int32_t&)
+{
+    if (!PlatformSoundManager()) return 1;
+    if (args.GetCount() > 1) return kCommandWrongArgumentCount;
+    const uint32_t test = ChannelOf(args, 0);
+    Log(kLogInfo, "SoundTest: %d", int(test));
+    CPS2SoundManager::SoundTest(test);
+    return 0;
+}
 
 // ---------------------------------------------------------------------------
 // Video

@@ -1,5 +1,6 @@
 #include "platform/host/Settings.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,12 +18,26 @@ std::optional<bool> ReadOnOffSetting(const char* name)
 
 bool IsSettingOn(const char* name) { return ReadOnOffSetting(name).value_or(false); }
 
+std::optional<uint32_t> ReadSoundTailMs()
+{
+    const char* value = std::getenv(kSoundTailSetting);
+    if (!value || !*value) return 0u;
+    const char* end = value + std::strlen(value);
+    uint32_t ms = 0;
+    const auto parsed = std::from_chars(value, end, ms);
+    if (parsed.ec != std::errc() || parsed.ptr != end || ms > kMaxSoundTailMs) return std::nullopt;
+    return ms;
+}
+
 std::string CheckSettings()
 {
     for (const char* name : kOnOffSettings) {
         if (ReadOnOffSetting(name)) continue;
         return std::string(name) + "=\"" + std::getenv(name) + "\": not an on/off value (1 is on; 0, empty or unset is off)";
     }
+    if (!ReadSoundTailMs())
+        return std::string(kSoundTailSetting) + "=\"" + std::getenv(kSoundTailSetting) +
+               "\": not a whole number of milliseconds from 0 to " + std::to_string(kMaxSoundTailMs);
     return CheckStartupMarkSetting();
 }
 

@@ -4,6 +4,7 @@
 // is on; unset, empty or "0" is off. Any other value ("yes", "true", "abc")
 // is refused by flightgame at its start, so that no setting reads a word as
 // on while another reads the same word as off.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -18,7 +19,15 @@ std::optional<bool> ReadOnOffSetting(const char* name);
 // program's start refuses it before anything reads it).
 bool IsSettingOn(const char* name);
 
-// An empty text when every on/off setting and ZOV_STARTUP_MARK_FD hold a
+// ZOV_SOUND_TAIL_MS: how many milliseconds of sound time the shut-down
+// waits for, so that sounds still playing reach the output. Unset or empty
+// is 0; anything but a whole number from 0 to kMaxSoundTailMs is nullopt.
+inline constexpr const char* kSoundTailSetting = "ZOV_SOUND_TAIL_MS";
+inline constexpr uint32_t kMaxSoundTailMs = 600000;
+std::optional<uint32_t> ReadSoundTailMs();
+
+// An empty text when every on/off setting, ZOV_SOUND_TAIL_MS and
+// ZOV_STARTUP_MARK_FD hold a
 // value the program takes; otherwise one line naming the first setting that
 // does not, its value and what is wrong with it.
 std::string CheckSettings();

@@ -199,3 +199,27 @@ bool StopSoundPacer()
     p.haveWav = false;
     return written;
 }
+
+bool WaitForSoundTime(uint32_t ms)
+{
+    {
+        Pacer& p = P();
+        std::lock_guard<std::mutex> lock(p.mu);
+        if (!p.running || ms == 0) return ms == 0;
+    }
+    using Clock = std::chrono::steady_clock;
+    const uint64_t start = iop::CountSoundSteps();
+    uint64_t last = start;
+    auto lastMoved = Clock::now();
+    for (;;) {
+        const uint64_t now = iop::CountSoundSteps();
+        if (now - start >= ms) return true;
+        if (now != last) {
+            last = now;
+            lastMoved = Clock::now();
+        } else if (Clock::now() - lastMoved > std::chrono::seconds(1)) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}

@@ -8,6 +8,7 @@
 // written beside it under a temporary name and renamed when the pacer stops;
 // without the setting it goes nowhere. Every exit of the process (returning
 // from main or std::exit) stops the pacer and completes the file.
+#include <cstdint>
 #include <string>
 
 // Starts the pacer; false (with the message on the error stream, naming the
@@ -20,3 +21,8 @@ bool StopSoundPacer();
 
 // The pacer with an explicit output file ("" for none), for tests.
 bool StartSoundPacerWithOutput(const std::string& wavPath);
+
+// Waits until ms milliseconds of sound time have passed, while the pacer
+// runs; at once when it does not. Gives up when sound time stands still for
+// a second of real time. False when it did not wait the whole time.
+bool WaitForSoundTime(uint32_t ms);

@@ -1,6 +1,7 @@
 #include "platform/sound/SoundProcessor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -14,6 +15,10 @@
 
 namespace iop {
 namespace {
+
+// Counted apart from the processor's state: a reset does not turn sound
+// time back.
+std::atomic<uint64_t> g_soundSteps{0};
 
 constexpr uint32_t kBlockUnit = 512;          // one block-transfer unit: 128 frames
 constexpr uint32_t kBlockHalf = kBlockUnit / 2;
@@ -688,6 +693,8 @@ SdSpu2IntrHandler sceSdSetSpu2IntrHandler(SdSpu2IntrHandler handler, void* data)
 
 // ------------------------------------------------------------------ clock
 
+uint64_t CountSoundSteps() { return g_soundSteps.load(std::memory_order_relaxed); }
+
 bool StepSoundClock(uint32_t ms, uint32_t settleTimeoutMs)
 {
     Spu& s = S();
@@ -717,6 +724,7 @@ bool StepSoundClock(uint32_t ms, uint32_t settleTimeoutMs)
             }
         }
         if (s.sink) s.sink(frames, kSoundSamplesPerStep);
+        g_soundSteps.fetch_add(1, std::memory_order_relaxed);
     }
     return settled;
 }

@@ -37,6 +37,9 @@ namespace iop {
 // went on regardless).
 bool StepSoundClock(uint32_t ms, uint32_t settleTimeoutMs = 5000);
 
+// The steps of sound time taken since the process started (1 ms each).
+uint64_t CountSoundSteps();
+
 // Receives every step's output: frames of interleaved left, right samples.
 // Called on the stepping thread; nullptr for none.
 using SoundSink = std::function<void(const int16_t* stereo, uint32_t frames)>;
