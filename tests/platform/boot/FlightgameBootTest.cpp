@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -106,6 +108,43 @@ protected:
     }
 };
 
+// The left and right samples of a 16-bit stereo WAV file (empty when it
+// is not one).
+struct SStereo {
+    std::vector<double> left, right;
+};
+
+SStereo ReadStereoWav(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    SStereo wav;
+    const size_t data = bytes.find("data");
+    if (bytes.compare(0, 4, "RIFF") != 0 || data == std::string::npos) return wav;
+    for (size_t at = data + 8; at + 4 <= bytes.size(); at += 4) {
+        auto sample = [&](size_t i) {
+            return double(int16_t(uint16_t(uint8_t(bytes[i])) | uint16_t(uint8_t(bytes[i + 1])) << 8));
+        };
+        wav.left.push_back(sample(at));
+        wav.right.push_back(sample(at + 2));
+    }
+    return wav;
+}
+
+constexpr double kWavRate = 48000.0;
+
+// The amplitude of the frequency's component over n samples from first.
+double Amplitude(const std::vector<double>& samples, size_t first, size_t n, double frequency)
+{
+    double c = 0, s = 0;
+    for (size_t i = 0; i < n && first + i < samples.size(); ++i) {
+        const double phase = 2.0 * M_PI * frequency * double(i) / kWavRate;
+        c += samples[first + i] * std::cos(phase);
+        s += samples[first + i] * std::sin(phase);
+    }
+    return 2.0 * std::sqrt(c * c + s * s) / double(n);
+}
+
 }  // namespace
 
 TEST_F(FlightgameBoot, BootsTheSampleDiscFromAnyDirectoryWithoutSettings)
@@ -190,6 +229,10 @@ TEST_F(FlightgameBoot, SettingsOutsideTheirRuleAreNamedAndBootNothing)
         {"ZOV_STARTUP_MARK_FD", "x", "not a descriptor number"},
         {"ZOV_STARTUP_MARK_FD", "-1", "not a descriptor number"},
         {"ZOV_STARTUP_MARK_FD", "999", "no descriptor 999 is open"},
+        {"ZOV_SOUND_TAIL_MS", "abc", "not a whole number of milliseconds from 0 to 600000"},
+        {"ZOV_SOUND_TAIL_MS", "-5", "not a whole number of milliseconds from 0 to 600000"},
+        {"ZOV_SOUND_TAIL_MS", "1.5", "not a whole number of milliseconds from 0 to 600000"},
+        {"ZOV_SOUND_TAIL_MS", "600001", "not a whole number of milliseconds from 0 to 600000"},
     };
     for (const SCase& c : cases) {
         const SProgramRun run = Boot("/nonexistent", {}, false, {{c.setting, c.value}});
@@ -301,7 +344,7 @@ TEST_F(FlightgameBoot, AFailedStartExitsWithOneNamingTheFileAndWhatIsWrong)
         {"registry names a missing pack",
          [](const fs::path& z) {
              std::string text = ReadText(z / "ZOV.REG");
-             text.replace(text.find("\"base.pak\""), 10, "\"nosuch.pak\"");
+             text.replace(text.find("\"base.pak"), 9, "\"nosuch.pak");
              WriteText(z / "ZOV.REG", text);
          },
          true, "ZOVRNM/NOSUCH.PAK", "not found"},
@@ -366,4 +409,56 @@ TEST_F(FlightgameBoot, AnOutputThatCannotBeWrittenIsNamedAndTheRunExitsWithFour)
     EXPECT_FALSE(std::filesystem::exists(dir / "nohost"));
     EXPECT_TRUE(std::filesystem::is_directory(wavDir));
     EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{"hostfile", "wavdir"}));
+}
+
+TEST_F(FlightgameBoot, TheSoundTailLetsTheBeepAndTheMusicReachTheWavFile)
+{
+    // Real time: the tail is sound time, which the pacer steps at 1 ms per ms.
+    const std::filesystem::path wav = dir / "out.wav";
+    SProgramOptions options;
+    options.workingDirectory = dir.Path();
+    options.environment["ZOV_DISC_ROOT"] = std::nullopt;
+    options.environment["ZOV_HOST_ROOT"] = host.Path().string();
+    options.environment["ZOV_NO_PACING"] = "1";
+    options.environment["ZOV_SOUND_WAV"] = wav.string();
+    options.environment["ZOV_SOUND_TAIL_MS"] = "1500";
+    options.timeoutSeconds = 30.0;
+    const SProgramRun run = RunProgram(BuiltProgram("flightgame"), {}, options);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const SStereo sound = ReadStereoWav(wav);
+    ASSERT_FALSE(sound.left.empty());
+
+    // The beep: 880 Hz in 10 ms windows, a millisecond apart.
+    const size_t window = 480, step = 48;
+    const double beepLevel = 12000.0 * 0x3AFF / 0x3FFF;
+    size_t onset = 0, beepWindows = 0;
+    for (size_t at = 0; at + window <= sound.left.size(); at += step) {
+        const bool heard = Amplitude(sound.left, at, window, 880.0) > beepLevel / 2 &&
+                           Amplitude(sound.right, at, window, 880.0) > beepLevel / 2;
+        if (heard && beepWindows++ == 0) onset = at;
+    }
+    ASSERT_GT(beepWindows, 0u);
+    EXPECT_NEAR(double(beepWindows), 300.0, 10.0);  // milliseconds
+    // Its level over 200 ms inside it (whole periods of the beep).
+    const size_t middle = onset + 50 * 48;
+    EXPECT_NEAR(Amplitude(sound.left, middle, 9600, 880.0), beepLevel, beepLevel * 0.03);
+    EXPECT_NEAR(Amplitude(sound.right, middle, 9600, 880.0), beepLevel, beepLevel * 0.03);
+
+    // The music after the beep: 330 Hz on the right at its level in every
+    // window up to the tail's end, a sweep a little above 220 Hz on the left.
+    const double musicLevel = 9000.0 * 0x3AFF / 0x3FFF;
+    const size_t afterBeep = onset + 320 * 48, tailEnd = onset + 1500 * 48;
+    ASSERT_GE(sound.left.size(), tailEnd);
+    for (size_t at = afterBeep; at + 9600 <= tailEnd; at += 9600)
+        EXPECT_NEAR(Amplitude(sound.right, at, 9600, 330.0), musicLevel, musicLevel * 0.03) << at;
+    size_t crossings = 0;
+    for (size_t i = afterBeep + 1; i < afterBeep + 4800; ++i)
+        crossings += (sound.left[i - 1] < 0) != (sound.left[i] < 0);
+    const double sweepHz = double(crossings) / 2.0 / 0.1;
+    EXPECT_GT(sweepHz, 220.0);
+    EXPECT_LT(sweepHz, 270.0);
+
+    // Without the tail the run still ends well.
+    options.environment["ZOV_SOUND_TAIL_MS"] = std::nullopt;
+    EXPECT_EQ(RunProgram(BuiltProgram("flightgame"), {}, options).exitCode, 0);
 }
