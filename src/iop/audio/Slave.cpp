@@ -203,10 +203,14 @@ void DrainSwapSema(uint32_t channel)
 void Error_TerminateStreamSendErrorToEE(uint32_t channel)
 {
     PrintError("time to terminate the stream: %d\n", int(channel));
+    // Whoever started the stream hears of this end as of any other: it
+    // cannot tell an error from an end, and may be waiting for either.
+    const uint32_t playId = gStream[channel].mulStreamPlayID[1];
     if (__slv_StreamStop(channel) == 0) CloseHostFile(channel, "*** CLOSE (ERROR_TermStream) ch: %d miFd: %d\n");
     SilenceAndDisarm(channel);
     gStream[channel].mulStreamState = STREAM_MODE_IDLE;
     __slv_InitializeChannel(channel);
+    SendStreamCallback(channel, playId);
 }
 
 uint32_t slv_GetStreamPosition(uint32_t channel)

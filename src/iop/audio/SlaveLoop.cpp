@@ -420,11 +420,7 @@ void __slv_ReadAndDma(uint32_t channel, uint32_t dmaChannel, uint32_t signal)
     if (s.mulIsIopPreloaded[s.mulPlayingCdReadBufIdx ^ 1] || s.mulFinalReadHasHappened) {
         Trace(kDebugGeneral, "DONT READ YET!!!\n");
     } else if (!ReadNextCdReadBufOrRetry(channel, swap)) {
-        // The program hears of the end as of any other: it may be waiting
-        // for it.
-        const uint32_t playId = s.mulStreamPlayID[1];
         Error_TerminateStreamSendErrorToEE(channel);
-        SendStreamCallback(channel, playId);
         return;
     }
     if (swap) {

@@ -227,12 +227,13 @@ TEST_F(AudioSlave, TerminateSendsOneNoticeOnlyForAStreamThatWasGoing)
     EXPECT_EQ(iop::PollSema(giSwapSema[1]), iop::KE_SEMA_ZERO);
     // Again on the idle channel: nothing more is sent.
     OnStreamThread([] { __slv_Terminate(1); });
-    // A failed stream ends without a notice.
+    // A failed stream ends with its notice too: the program cannot tell it
+    // from an end, and may be waiting for it.
     gStream[0].mulStreamState = STREAM_MODE_READY;
     gStream[0].mulStreamPlayID[1] = 4;
     OnStreamThread([] { Error_TerminateStreamSendErrorToEE(0); });
     EXPECT_EQ(gStream[0].mulStreamState, STREAM_MODE_IDLE);
-    EXPECT_TRUE(notices.Take().empty());
+    EXPECT_EQ(notices.Take(), std::vector<uint32_t>{4u << 1});
     EXPECT_EQ(iop::TakeIopConsole(), "ERROR IOP: time to terminate the stream: 0\n");
 }
 

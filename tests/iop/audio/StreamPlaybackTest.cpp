@@ -427,7 +427,9 @@ TEST_F(AudioStream, MissingHostFilePlaysDefaultFromTheFirstDirectoryThatHasIt)
                                      "__slv_OpenFileOnHost: Play DEFAULT_STREAM Could not find stream DEFAULT.VBX\n");
 }
 
-TEST_F(AudioStream, FailedOpensSendNoNoticeAndLeaveTheChannelUsable)
+// A failed open ends the stream as an error, and the program hears of it
+// as of any end: it may be waiting for the stream.
+TEST_F(AudioStream, FailedOpensSendTheirNoticeAndLeaveTheChannelUsable)
 {
     const std::vector<uint8_t> vag = StreamVag(0.2, 500.0);
     host.WriteFile("SOUND/GOOD.VAG", vag);
@@ -441,9 +443,18 @@ TEST_F(AudioStream, FailedOpensSendNoNoticeAndLeaveTheChannelUsable)
     const std::string console = iop::TakeIopConsole();
     EXPECT_NE(console.find("StreamOpen: file read failed. host0:SOUND/CUT.VBX \n"), std::string::npos);
     EXPECT_NE(console.find("ERROR IOP: SLAVE_CMD_OPEN FAILED!\n"), std::string::npos);
-    ASSERT_EQ(OpenHost(0, "JUNK.VAG", 1, 1), 0);
+    EXPECT_EQ(notices.Take(), std::vector<uint32_t>{1u << 1});
+    ASSERT_EQ(OpenHost(0, "JUNK.VAG", 2, 1), 0);
     EXPECT_NE(iop::TakeIopConsole().find("ERROR IOP: Unsupported format for stream\n"), std::string::npos);
+    EXPECT_EQ(notices.Take(), std::vector<uint32_t>{2u << 1});
     EXPECT_EQ(Status(0), 2u);
+    // A disc stream whose reads keep failing from its open on.
+    disc.WriteFile("ZOVRNM/SOUND/GOOD.VAG", vag);
+    CdFailNextReads(100000);
+    ASSERT_EQ(OpenDisc(1, "GOOD.VAG", 7, 1), 0);
+    CdFailNextReads(0);
+    EXPECT_EQ(notices.Take(), std::vector<uint32_t>{1u | 7u << 1});
+    iop::TakeIopConsole();
     ASSERT_EQ(OpenHost(0, "GOOD.VAG", 6, 1), 0);
     EXPECT_LT(PlayUntilIdle(0, 1000), 1000u);
     EXPECT_EQ(notices.Take(), std::vector<uint32_t>{6u << 1});
