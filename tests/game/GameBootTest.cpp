@@ -31,6 +31,7 @@
 #include "particles/ParticleCtrl.h"
 #include "particles/ScriptedParticle.h"
 #include "particles/script/ParticleModel.h"
+#include "platform/sound/LibSd.h"
 #include "script/ScriptEngine.h"
 #include "storage/Package.h"
 #include "storage/ResourceManager.h"
@@ -275,11 +276,25 @@ TEST(GameBoot, ThePlatformSoundManagersAreNamedTaskedAndHeldByTheExplosionManage
                     sound2D != nullptr, sound3D != nullptr, game.GetTaskManager().GetTask("Sound") == sound3D,
                     unsigned(interval), game.GetExplosionManager()->GetSoundManager() == sound2D,
                     CWeapon::GetSoundManager() == sound3D, craft.GetSoundManager() == sound3D);
+        // The sound-processor commands reach the platform manager.
+        const uint16_t left23 = uint16_t(iop::SdVoiceCode(0, 23, iop::SD_VP_VOLL));
+        const uint16_t right22 = uint16_t(iop::SdVoiceCode(0, 22, iop::SD_VP_VOLR));
+        iop::sceSdSetParam(left23, 0);
+        iop::sceSdSetParam(right22, 0);
+        std::string errorText;
+        int32_t errorArgument = 0;
+        for (const char* line : {"SoundTest 9", "ProfileSPU 0", "ProfileSPU 1, 2", "CleanSPU"})
+            std::printf("probe: %s gives %d\n", line,
+                        int(game.GetScriptEngine()->ExecuteLine(line, errorText, errorArgument, nullptr)));
+        std::printf("probe: voice 23 left %04X voice 22 right %04X\n", unsigned(iop::sceSdGetParam(left23)),
+                    unsigned(iop::sceSdGetParam(right22)));
     });
     EXPECT_EQ(run.exitCode, 0) << run.log;
-    EXPECT_NE(run.log.find("probe: platform 1 adapter 1 task 1 interval 1 explosions 1 weapons 1 craft 1"),
-              std::string::npos)
-        << run.log;
+    ExpectInOrder(run.log, {"probe: platform 1 adapter 1 task 1 interval 1 explosions 1 weapons 1 craft 1",
+                            "INFO:  SoundTest: 9", "probe: SoundTest 9 gives 0", "INFO:  ProfileSPU Level:0",
+                            "probe: ProfileSPU 0 gives 0", "probe: ProfileSPU 1, 2 gives 702", "INFO:  Clean SPU",
+                            "probe: CleanSPU gives 0", "probe: voice 23 left 3FFF voice 22 right 3FFF"});
+    EXPECT_EQ(ErrorLines(run.log), "") << run.log;
 }
 
 TEST(GameBoot, ARunStoppedAtAStageEndsThereAndShutsDown)
