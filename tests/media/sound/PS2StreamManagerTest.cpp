@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/ProgramClasses.h"
 #include "core/StorageMedium.h"
 #include "core/TickCounter.h"
 #include "iop/audio/AudioProtocol.h"
@@ -16,7 +20,13 @@
 #include "media/sound/PS2StreamManager.h"
 #include "platform/kernel/Timer.h"
 #include "platform/sif/IopBoot.h"
+#include "discindex/DiscIndex.h"
+#include "platform/cdvd/CdFileSystem.h"
+#include "storage/CDIndex.h"
 #include "support/RecordingAudioServer.h"
+#include "support/SoundClock.h"
+#include "support/SourceTree.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -184,3 +194,76 @@ TEST_F(PS2StreamManagerTest, ASynchronousLoadGivesUpWaitingAfterFiveSeconds)
 }
 
 }  // namespace
+
+// The manager over the real module, on a disc of its own: a stream whose
+// disc reads fail from its open on ends with one stop, so a caller waiting
+// for the channel goes on.
+TEST(PS2StreamManagerOverModule, ADiscStreamWhoseReadsKeepFailingEndsWithOneStop)
+{
+    TempDir disc("zov-stream-disc");
+    std::vector<uint8_t> music;
+    {
+        std::ifstream in(SourceDir() / "data/disc/ZOVRNM/SOUND/MUSIC.VBX", std::ios::binary);
+        music.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_FALSE(music.empty());
+    disc.WriteFile("ZOVRNM/MUSIC.VBX", music);
+    for (const char* file : {"LIBSD.IRX", "SDRDRV.IRX", "ZOVAUDIO.IRX"}) {
+        std::ifstream in(SourceDir() / "data/disc/ZOVRNM/SYS" / file, std::ios::binary);
+        disc.WriteFile(std::string("ZOVRNM/SYS/") + file,
+                       std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+    }
+    std::string error;
+    ASSERT_TRUE(WriteDiscIndex(disc.Path(), &error)) << error;
+    EnlistPlatformSoundClasses();
+    EnlistIopAudioClasses();
+    UseSteppedSoundClock();
+    SetDiscRoot(disc.Path());
+    UnloadCDIndex();
+    SetStorageMedium(kMediumCD);
+    audioclient::UnbindAudioServer();
+    ZOVAL_sound_test(0);
+    ASSERT_GT(sceSifLoadModule("cdrom0:\\ZOVRNM\\SYS\\LIBSD.IRX;1", 0, nullptr), 0);
+    ASSERT_GT(sceSifLoadModule("cdrom0:\\ZOVRNM\\SYS\\SDRDRV.IRX;1", 0, nullptr), 0);
+    ASSERT_GT(sceSifLoadModule("cdrom0:\\ZOVRNM\\SYS\\ZOVAUDIO.IRX;1", 0, nullptr), 0);
+    {
+        CSoundClockRunner clock;
+        ASSERT_EQ(ZOVAL_init(), 0);
+    }
+    uint32_t sector = 0, length = 0;
+    ASSERT_EQ(FindCDFile("MUSIC.VBX", sector, length), 0);  // the index is read before the drive fails
+    {
+        CPS2StreamManager manager;
+        StreamEventLog log;
+        ASSERT_EQ(manager.Initialize(0), 0);
+        manager.AddSink(&log);
+        CdFailNextReads(100000);
+        {
+            CSoundClockRunner clock;
+            ASSERT_EQ(manager.PlayStream("music", 0, 1, 1.0f), 0);
+        }
+        StepSound(500);
+        CdFailNextReads(0);
+        {
+            CSoundClockRunner clock;
+            manager.Update();
+            manager.Update();
+        }
+        EXPECT_EQ(std::count(log.events.begin(), log.events.end(), std::make_pair(int32_t(0), uint8_t(kSoundEventStopped))), 1);
+        // The channel takes the next stream.
+        {
+            CSoundClockRunner clock;
+            EXPECT_EQ(manager.PlayStream("music", 0, 1, 1.0f), 0);
+            manager.StopStream(0);
+        }
+        manager.RemoveSink(&log);
+        CSoundClockRunner clock;
+        manager.Uninitialize();
+        ZOVAL_shutdown();
+    }
+    CdFailNextReads(0);
+    UnloadCDIndex();
+    SetStorageMedium(kMediumHost);
+    audioclient::UnbindAudioServer();
+    ResetIopForTests();
+}
