@@ -1,0 +1,112 @@
+// The game's sound, stream and sound-processor commands over the real
+// managers: the platform's sample manager (wrapped by the positioned-sound
+// adapter) and stream manager, the audio client and ZOVAUDIO, booted once
+// from the sample disc as flightgame boots it, with sound time paced in real
+// time. Each input is a list of calls: a byte picks one of the 17 commands,
+// a byte the argument count (0 to 3), then each argument: a kind byte
+// (integer, float, flag or text) and its value; texts are any bytes, so
+// sound and stream names come from the input. After the calls every stream
+// and sample is stopped, and no stream may be left open on the module.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "FuzzReader.h"
+#include "common/SampleDisc.h"
+#include "core/PlatformStartup.h"
+#include "core/ProgramArgs.h"
+#include "core/ProgramClasses.h"
+#include "core/ValueList.h"
+#include "game/VoskarGame.h"
+#include "iop/audio/SlaveDriver.h"
+#include "iop/audio/StreamChannel.h"
+#include "media/sound/SoundManager.h"
+#include "media/sound/StreamManager.h"
+#include "platform/cdvd/CdFileSystem.h"
+#include "platform/sound/SoundPacer.h"
+
+namespace {
+
+using Handler = int32_t (CVoskarGame::*)(CValueList&, std::string&, int32_t&);
+
+constexpr Handler kCommands[] = {
+    &CVoskarGame::PlaySound,      &CVoskarGame::LoadSound,       &CVoskarGame::StopSound,
+    &CVoskarGame::PauseSound,     &CVoskarGame::ResumeSound,     &CVoskarGame::SetSoundVolume,
+    &CVoskarGame::ReclaimSoundRes, &CVoskarGame::PlayStream,     &CVoskarGame::LoadStream,
+    &CVoskarGame::StopStream,     &CVoskarGame::PauseStream,     &CVoskarGame::ResumeStream,
+    &CVoskarGame::SetStreamVolume, &CVoskarGame::StopAllStreams, &CVoskarGame::ProfileSPU,
+    &CVoskarGame::CleanSPU,       &CVoskarGame::SoundTest,
+};
+constexpr size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
+
+// The most calls of one input: each may wait for the module.
+constexpr size_t kMaxCalls = 24;
+
+CVoskarGame& Game()
+{
+    static CVoskarGame* game = [] {
+        if (const char* root = std::getenv("ZOV_DISC_ROOT")) SetDiscRoot(root);
+        else SetDiscRoot(SampleDiscDir());
+        EnlistProgramClasses();
+        if (!StartSoundPacer()) std::abort();
+        if (PlatformStartup() != 0) std::abort();
+        static const char* argv[] = {"flightgame", nullptr};
+        static CProgramArgs programArgs(1, argv);
+        // Lives to the process's end, as the program's application does.
+        auto* made = new CVoskarGame();
+        if (made->Initialize(0, 0) != 0 || made->InitSoundSystem() != 0 || made->InitMusicSystem() != 0)
+            std::abort();
+        return made;
+    }();
+    return *game;
+}
+
+CValue Argument(CFuzzReader& in)
+{
+    switch (in.Byte() % 4) {
+    case 0: return CValue(int32_t(in.Word()));
+    case 1: return CValue(in.Float());
+    case 2: return CValue(in.Byte() % 2 == 1);
+    default: return CValue(in.Text());
+    }
+}
+
+// Steps until both stream channels of the module are idle; false when one
+// is still open after two seconds.
+bool StreamsClosed()
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        using zovaudio::gStream;
+        if (gStream[0].mulStreamState == zovaudio::STREAM_MODE_IDLE && gStream[1].mulStreamState == zovaudio::STREAM_MODE_IDLE)
+            return true;
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    CVoskarGame& game = Game();
+    CFuzzReader in(data, size);
+    for (size_t calls = 0; calls < kMaxCalls && !in.Done(); ++calls) {
+        const Handler command = kCommands[in.Byte() % kCommandCount];
+        CValueList args;
+        const uint8_t count = in.Byte() % 4;
+        for (uint8_t i = 0; i < count; ++i) args.Add(Argument(in));
+        std::string errorText;
+        int32_t errorArgument = 0;
+        (game.*command)(args, errorText, errorArgument);
+    }
+    if (CStreamManager* streams = game.GetStreamManager()) streams->StopAllStreams();
+    if (C3DSoundManager* sound = game.GetSoundManager()) sound->StopAllSamples();
+    if (!StreamsClosed()) {
+        std::fprintf(stderr, "a stream was left open after StopAllStreams\n");
+        std::abort();
+    }
+    return 0;
+}
