@@ -1,0 +1,62 @@
+#include "collision/RedirectCollisionStrategy.h"
+
+#include <cmath>
+
+#include "collision/LaserDeflection.h"
+#include "core/Value.h"
+#include "craft/Targeter.h"
+#include "motion/CameraMath.h"
+#include "weapons/Laser.h"
+
+namespace {
+
+// The holder's current target, unless it is of the holder's side and that
+// is not allowed; then the laser's owner on the same terms; else none.
+CActor* ChooseTarget(CActor* holder, CLaser& laser, bool atFriendly)
+{
+    auto* targeter = dynamic_cast<CTargeter*>(holder);
+    auto* target = targeter ? dynamic_cast<CActor*>(targeter->GetTarget()) : nullptr;
+    if (target && (atFriendly || !deflection::SameSide(holder, target))) return target;
+    CActor* owner = laser.GetOwner();
+    if (owner && (atFriendly || !deflection::SameSide(holder, owner))) return owner;
+    return nullptr;
+}
+
+}  // namespace
+
+int32_t CRedirectCollisionStrategy::HandleCollision(CActor* holder, const CCollisionEvent& event, bool& goOn,
+                                                    bool& notify)
+{
+    CLaser* laser = deflection::StruckLaser(event);
+    if (!laser || !holder) {
+        goOn = true;
+        notify = true;
+        return 0;
+    }
+    CActor* target = ChooseTarget(holder, *laser, mbRedirectAtFriendly);
+    const CVector3& velocity = laser->GetVelocity();
+    CVector3 course;
+    bool turned = false;
+    if (target) {
+        turned = deflection::Aim(velocity, cameramath::WorldPosition(laser), cameramath::WorldPosition(target),
+                                 target->GetVelocity(), course);
+    } else {
+        course = -velocity;
+        turned = std::isfinite(course.LengthSquared()) && course.LengthSquared() > 0.0f;
+    }
+    if (turned) deflection::SetCourse(*laser, course);
+    if (mbChangeOwner) deflection::HandOver(*laser, holder);
+    goOn = mbContinue;
+    notify = mbNotify;
+    return 0;
+}
+
+int32_t CRedirectCollisionStrategy::ReadProperties(const std::string& name, const CValue& value)
+{
+    if (name == "track") mbTrack = value.AsBool();
+    else if (name == "stratcontinue") mbContinue = value.AsBool();
+    else if (name == "stratnotify") mbNotify = value.AsBool();
+    else if (name == "stratchangeowner") mbChangeOwner = value.AsBool();
+    else if (name == "redirectatfriendly") mbRedirectAtFriendly = value.AsBool();
+    return 0;
+}
