@@ -13,6 +13,7 @@
 #include "core/ValueList.h"
 #include "god/ControllerManager.h"
 #include "god/ControllerTask.h"
+#include "motion/FlightModel.h"
 #include "motion/MotionUnits.h"
 #include "motion/ShakeCtrl.h"
 #include "support/CraftFixture.h"
@@ -249,6 +250,30 @@ TEST_F(ShakeCtrlTest, TheShakeAngleFallsLinearlyOverTheDurationWhenAskedTo)
         CMatrix3::Multiply(expected, ExpectedShake(seed, c.most), turned);
         ExpectRotation(first->GetNode()->GetLocalRotation(), expected);
     }
+}
+
+// The craft's boost start shakes its player's camera with the boost
+// values; the stop's zeros leave the camera still.
+TEST_F(ShakeCtrlTest, ABoostOfThePlayersCraftShakesAndItsStopEndsTheShake)
+{
+    CGOBCreateArgs args("first model");
+    auto* model = dynamic_cast<CFlightModel*>(GetClassManager()->CreateObjectByName("CFlightModelPYCtrl", &args));
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->SetActor(first), 0);
+    first->BeginBoost();
+    EXPECT_TRUE(shake->IsActive());
+    EXPECT_FLOAT_EQ(shake->GetStrength(), 0.5f);
+    EXPECT_FLOAT_EQ(shake->GetDuration(), 3.0f);
+    first->SetRotation(Level());
+    Frame(16.0f);
+    EXPECT_NE(first->GetNode()->GetLocalRotation(), Level());
+
+    first->EndBoost();
+    EXPECT_FLOAT_EQ(shake->GetStrength(), 0.0f);
+    EXPECT_FLOAT_EQ(shake->GetDuration(), 3.0f);
+    first->SetRotation(Level());
+    Frame(16.0f);
+    ExpectRotation(first->GetNode()->GetLocalRotation(), Level());
 }
 
 TEST_F(ShakeCtrlTest, AmplitudeIsReadAndWrittenInDegrees)
