@@ -13,13 +13,6 @@
 
 namespace {
 
-// Answers what the table says and chooses players, as a craft does.
-struct SAnsweringHooks {
-    using Owner = CCraft;
-    static constexpr bool kChoosesPlayers = true;
-    static int32_t Finish(Owner&, int32_t answer) { return answer; }
-};
-
 // Leaves out the player choices, answers 0 and counts its syncs, as a turret
 // does.
 struct SSyncingHooks {
@@ -33,14 +26,14 @@ struct SSyncingHooks {
     }
 };
 
-CValueList Args(const std::vector<std::string>& values)
+CValueList TargetingArgs(const std::vector<std::string>& values)
 {
     CValueList args;
     for (const std::string& value : values) args.Add(CValue(value.c_str()));
     return args;
 }
 
-struct SCase {
+struct STargetingCase {
     const char* label;
     const char* method;
     std::vector<std::string> args;
@@ -48,12 +41,12 @@ struct SCase {
     int32_t answer;
 };
 
-void PrintTo(const SCase& c, std::ostream* out) { *out << c.label; }
+void PrintTo(const STargetingCase& c, std::ostream* out) { *out << c.label; }
 
 // A hostile hunter at the origin looking along +Y; one friendly craft far
 // ahead of it (beyond any distance but the targeter's maximum) and a player
 // far to its side.
-class TargetingMethodsTest : public CraftFixture, public ::testing::WithParamInterface<SCase> {
+class TargetingMethodsTest : public CraftFixture, public ::testing::WithParamInterface<STargetingCase> {
 protected:
     void SetUp() override
     {
@@ -81,34 +74,35 @@ protected:
 
 TEST_P(TargetingMethodsTest, EachMethodRunsItsOperationWithWhatItsRowPassesAndAnswersAsItsRowSays)
 {
-    const SCase& c = GetParam();
-    TTargetingMethods<SAnsweringHooks>::Register(*hunter);
-    EXPECT_EQ(hunter->InvokeMethod(c.method, Args(c.args)), c.answer);
+    const STargetingCase& c = GetParam();
+    EXPECT_EQ(hunter->InvokeMethod(c.method, TargetingArgs(c.args)), c.answer);
     EXPECT_EQ(TargetName(*hunter), c.chosen ? c.chosen : "none");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Craft, TargetingMethodsTest,
-    ::testing::Values(SCase{"NearestFriendlyAtTheMaximumDistance", "TargetNearFriendly", {}, "wing", 0},
-                      SCase{"RandomFriendlyAtTheMaximumDistance", "TargetRandomFriendly", {}, "wing", 0},
-                      SCase{"NearestPlayerAtTheMaximumDistance", "TargetNearPlayer", {}, "player", 0},
-                      SCase{"BoresightFriendly", "TargetBoresightFriendly", {}, "wing", 0},
-                      SCase{"NextFriendly", "TargetNextFriendly", {}, "wing", 0},
-                      SCase{"ByNamePassesTheArguments", "SetTarget", {"wing"}, "wing", 0},
-                      SCase{"ByRefusedNameAnswersTheOperationsFailure", "SetTarget", {"ghost"}, nullptr, 1},
-                      SCase{"NearestHostileFindsNoneAndStillAnswersZero", "TargetNearHostile", {}, nullptr, 0}),
-    [](const ::testing::TestParamInfo<SCase>& info) { return std::string(info.param.label); });
+    ::testing::Values(STargetingCase{"NearestFriendlyAtTheMaximumDistance", "TargetNearFriendly", {}, "wing", 0},
+                      STargetingCase{"RandomFriendlyAtTheMaximumDistance", "TargetRandomFriendly", {}, "wing", 0},
+                      STargetingCase{"NearestPlayerAtTheMaximumDistance", "TargetNearPlayer", {}, "player", 0},
+                      STargetingCase{"BoresightFriendly", "TargetBoresightFriendly", {}, "wing", 0},
+                      STargetingCase{"NextFriendly", "TargetNextFriendly", {}, "wing", 0},
+                      STargetingCase{"ByNamePassesTheArguments", "SetTarget", {"wing"}, "wing", 0},
+                      STargetingCase{"ByRefusedNameAnswersTheOperationsFailure", "SetTarget", {"ghost"}, nullptr, 1},
+                      STargetingCase{"NearestHostileFindsNoneAndStillAnswersZero", "TargetNearHostile", {}, nullptr, 0}),
+    [](const ::testing::TestParamInfo<STargetingCase>& info) { return std::string(info.param.label); });
 
 TEST_F(TargetingMethodsTest, ReleaseDropsTheTargetAndUnregisteringRemovesEveryName)
 {
-    TTargetingMethods<SAnsweringHooks>::Register(*hunter);
-    ASSERT_EQ(hunter->InvokeMethod("SetTarget", Args({"wing"})), 0);
+    ASSERT_EQ(hunter->InvokeMethod("SetTarget", TargetingArgs({"wing"})), 0);
     EXPECT_EQ(hunter->InvokeMethod("TargetRelease", CValueList()), 0);
     EXPECT_EQ(hunter->GetTarget(), nullptr);
 
-    TTargetingMethods<SAnsweringHooks>::Unregister(*hunter);
+    hunter->UnregisterDispatchMethods();
+    // Marked as registered with nothing in the table, so that no call
+    // registers them again.
+    hunter->CImplementsDispatchMethods::RegisterDispatchMethods();
     for (const STargetingMethod& method : kTargetingMethods)
-        EXPECT_EQ(hunter->InvokeMethod(method.name, Args({"wing"})), kResultMethodNotFound) << method.name;
+        EXPECT_EQ(hunter->InvokeMethod(method.name, TargetingArgs({"wing"})), kResultMethodNotFound) << method.name;
     EXPECT_EQ(hunter->GetTarget(), nullptr);
 }
 
@@ -124,7 +118,7 @@ TEST_F(TargetingMethodsTest, WithoutPlayerChoicesTheOwnerAnswersZeroAndFinishesA
     EXPECT_EQ(turret->GetTarget(), nullptr);
     EXPECT_TRUE(SSyncingHooks::sSyncedTargets.empty());
 
-    EXPECT_EQ(turret->InvokeMethod("SetTarget", Args({"ghost"})), 0) << "a refused name still answers 0";
+    EXPECT_EQ(turret->InvokeMethod("SetTarget", TargetingArgs({"ghost"})), 0) << "a refused name still answers 0";
     EXPECT_EQ(turret->InvokeMethod("TargetNearFriendly", CValueList()), 0);
     EXPECT_EQ(turret->InvokeMethod("TargetRelease", CValueList()), 0);
     EXPECT_EQ(SSyncingHooks::sSyncedTargets, (std::vector<CGameObject*>{nullptr, wing, nullptr}))
