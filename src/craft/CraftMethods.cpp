@@ -74,24 +74,27 @@ int32_t RestoreHullMaximumHP(CImplementsDispatchMethods* object, const CValueLis
 
 // "DisableWeaponGroup", "EnableWeaponGroup" <group number from 1>: 1 for
 // the number 0; another argument count does nothing.
-int32_t DisableWeaponGroup(CImplementsDispatchMethods* object, const CValueList& args)
+int32_t SetWeaponGroupEnabled(CImplementsDispatchMethods* object, const CValueList& args, bool enable)
 {
     CCraft* craft = AsCraft(object);
     if (!craft || args.GetCount() != 1) return 0;
     const uint32_t number = args.GetAt(0).AsULong();
     if (number == 0) return 1;
-    craft->DisableWeaponGroup(number - 1);
+    if (enable)
+        craft->EnableWeaponGroup(number - 1, true);
+    else
+        craft->DisableWeaponGroup(number - 1);
     return 0;
+}
+
+int32_t DisableWeaponGroup(CImplementsDispatchMethods* object, const CValueList& args)
+{
+    return SetWeaponGroupEnabled(object, args, false);
 }
 
 int32_t EnableWeaponGroup(CImplementsDispatchMethods* object, const CValueList& args)
 {
-    CCraft* craft = AsCraft(object);
-    if (!craft || args.GetCount() != 1) return 0;
-    const uint32_t number = args.GetAt(0).AsULong();
-    if (number == 0) return 1;
-    craft->EnableWeaponGroup(number - 1, true);
-    return 0;
+    return SetWeaponGroupEnabled(object, args, true);
 }
 
 // The power methods of a craft without special powers.
