@@ -146,6 +146,15 @@ int32_t UpdateCollisionStrategyProperty(CImplementsDispatchMethods* object, cons
     return strategy->ReadProperties(args.GetAt(0).ToString(), args.GetAt(1));
 }
 
+// "BeginBoost", "EndBoost", "BeginBrake", "EndBrake": a step of the
+// movement mode. 0.
+template <void (CCraft::*Step)()>
+int32_t Movement(CImplementsDispatchMethods* object, const CValueList&)
+{
+    if (CCraft* craft = AsCraft(object)) (craft->*Step)();
+    return 0;
+}
+
 struct SCraftMethod {
     const char* name;
     PFNDispatchMethod handler;
@@ -161,8 +170,10 @@ const SCraftMethod kCraftMethods[] = {
     {"FireWeapon", &FireWeaponMethod},
     {"BeginFireWeapon", &BeginFireWeaponMethod},
     {"EndFireWeapon", &EndFireWeaponMethod},
-    // The boost and brake methods belong here, between the fire methods
-    // and the angular velocity.
+    {"BeginBoost", &Movement<&CCraft::BeginBoost>},
+    {"EndBoost", &Movement<&CCraft::EndBoost>},
+    {"BeginBrake", &Movement<&CCraft::BeginBrake>},
+    {"EndBrake", &Movement<&CCraft::EndBrake>},
     {"SetAngularVelocity", &SetAngularVelocityMethod},
     {"DealDamageToCraft", &DealDamageToCraft},
     {"RestoreMaximumHP", &RestoreMaximumHP},

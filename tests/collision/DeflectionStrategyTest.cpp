@@ -14,6 +14,7 @@
 #include "collision/RicochetCollisionStrategy.h"
 #include "core/ClassManager.h"
 #include "core/Factory.h"
+#include "core/ValueList.h"
 #include "engine3d/WorldNode.h"
 #include "motion/CameraMath.h"
 #include "support/CraftFixture.h"
@@ -167,6 +168,26 @@ TEST_F(DeflectionStrategyTest, PropertiesAreTakenByTheirExactNamesAndOthersIgnor
     redirect.ReadProperties("redirectatfriendly", CValue("true"));
     EXPECT_FALSE(redirect.GetTrack());
     EXPECT_TRUE(redirect.GetRedirectAtFriendly());
+}
+
+TEST_F(DeflectionStrategyTest, TheCraftsScriptMethodReachesARicochetStrategysProperties)
+{
+    CCraft* holder = AddCraft("holder", kAffiliationFriendly);
+    holder->SetProperty("collisionstrategy", CValue("CRicochetCollisionStrategy"));
+    auto* ricochet = dynamic_cast<CRicochetCollisionStrategy*>(holder->GetCollisionStrategy());
+    ASSERT_NE(ricochet, nullptr);
+    auto set = [&](const char* name, const char* value) {
+        CValueList args;
+        args.Add(CValue(name));
+        args.Add(CValue(value));
+        return holder->InvokeMethod("UpdateCollisionStrategyProperty", args);
+    };
+    EXPECT_EQ(set("stratcontinue", "true"), 0);
+    EXPECT_EQ(set("stratchangeowner", "false"), 0);
+    EXPECT_EQ(set("unknown", "true"), 0);
+    EXPECT_TRUE(ricochet->GetContinue());
+    EXPECT_FALSE(ricochet->GetNotify());
+    EXPECT_FALSE(ricochet->GetChangeOwner());
 }
 
 TEST_F(DeflectionStrategyTest, TheAnswersOfALaserHitComeFromStratContinueAndStratNotify)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/ClassManager.h"
+#include "core/ValueList.h"
 #include "motion/FlightModelPYCtrl.h"
 #include "motion/MineCtrl.h"
 #include "support/CraftFixture.h"
@@ -139,6 +140,30 @@ TEST_F(CraftBoostTest, TheMovementModeStepsByItsTableAndTheFlightModelFollows)
         case kStop: ExpectShake(shakes.events[0], craft, 0.0f, 0.0f, 0.0f, 0.0f); break;
         case kNone: break;
         }
+    }
+}
+
+// The craft's script methods take the same steps, answering 0 whatever
+// the mode; a boost with a brake held cancels both.
+TEST_F(CraftBoostTest, TheScriptMethodsStepTheMovementMode)
+{
+    CFlightModelPYCtrl* model = nullptr;
+    CCraft* craft = Flown("scripted", "CFlightModelPYCtrl", &model);
+    ASSERT_NE(model, nullptr);
+    struct SCall {
+        const char* method;
+        uint8_t mode;
+        float throttle;
+    };
+    const SCall calls[] = {
+        {"EndBoost", 1, 1.0f},   {"BeginBoost", 2, 4.0f / 3.0f}, {"BeginBrake", 4, 1.0f},
+        {"EndBoost", 3, 0.75f},  {"BeginBrake", 3, 0.75f},       {"EndBrake", 1, 1.0f},
+    };
+    for (const SCall& call : calls) {
+        SCOPED_TRACE(call.method);
+        EXPECT_EQ(craft->InvokeMethod(call.method, CValueList()), 0);
+        EXPECT_EQ(craft->GetMovementMode(), call.mode);
+        EXPECT_FLOAT_EQ(model->GetThrottleTarget(), call.throttle);
     }
 }
 

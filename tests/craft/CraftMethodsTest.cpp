@@ -345,7 +345,8 @@ TEST_F(CraftMethodsTest, TheGameObjectsMethodsComeFirstAndUnregisteringRemovesEv
     // Marked as registered with nothing in the table, so that no call
     // registers the methods again.
     craft->CImplementsDispatchMethods::RegisterDispatchMethods();
-    const char* names[] = {"AddProp", "UpdateProp", "BeginSecondaryFire", "SelectWeapon", "FireWeapon", "SetAngularVelocity",
+    const char* names[] = {"AddProp", "UpdateProp", "BeginSecondaryFire", "SelectWeapon", "FireWeapon", "BeginBoost",
+                           "EndBoost", "BeginBrake", "EndBrake", "SetAngularVelocity",
                            "DealDamageToCraft", "RestoreMaximumHP", "EnableWeaponGroup", "EndCoalesceEffect",
                            "StartSecondary", "EndSecondary", "UpdateCollisionStrategyProperty"};
     for (const char* name : names) EXPECT_EQ(craft->InvokeMethod(name, CValueList()), kResultMethodNotFound) << name;
