@@ -4,7 +4,6 @@
 
 #include "collision/CollisionEvent.h"
 #include "god/Actor.h"
-#include "motion/CameraMath.h"
 #include "weapons/Laser.h"
 
 namespace deflection {
@@ -13,18 +12,35 @@ namespace {
 
 constexpr CVector3 kUp{0.0f, 0.0f, 1.0f};
 
-// The speed and unit direction of a velocity; false for none.
-bool SpeedAndDirection(const CVector3& velocity, float& speed, CVector3& direction)
+// The vector arithmetic of the deflections, kept here to be inlined: a
+// shield under fire turns a hundred lasers a frame.
+inline CVector3 CrossOf(const CVector3& a, const CVector3& b)
 {
-    speed = velocity.Length();
-    if (!(speed > 0.0f) || !std::isfinite(speed)) return false;
-    direction = velocity * (1.0f / speed);
+    return CVector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+
+// The length and unit vector of v; false, v untouched, for none.
+inline bool ToUnit(CVector3& v, float& length)
+{
+    length = std::sqrt(v.LengthSquared());
+    if (!(length > 0.0f) || !std::isfinite(length)) return false;
+    v = v * (1.0f / length);
     return true;
+}
+
+inline bool ToUnit(CVector3& v)
+{
+    float length = 0.0f;
+    return ToUnit(v, length);
 }
 
 }  // namespace
 
-CLaser* StruckLaser(const CCollisionEvent& event) { return dynamic_cast<CLaser*>(event.GetCollidee()); }
+CLaser* StruckLaser(const CCollisionEvent& event)
+{
+    CActor* struck = event.GetCollidee();
+    return struck && struck->IsKindOf(CLaser::kClassID) ? static_cast<CLaser*>(struck) : nullptr;
+}
 
 bool SameSide(CGameObject* a, CGameObject* b)
 {
@@ -37,10 +53,10 @@ bool SameSide(CGameObject* a, CGameObject* b)
 bool Reflect(const CVector3& velocity, const CVector3& from, const CVector3& toward, CVector3& out)
 {
     float speed = 0.0f;
-    CVector3 u;
-    if (!SpeedAndDirection(velocity, speed, u)) return false;
+    CVector3 u = velocity;
+    if (!ToUnit(u, speed)) return false;
     CVector3 n = toward - from;
-    if (!cameramath::TryNormalize(n)) n = u;
+    if (!ToUnit(n)) n = u;
     out = (u - n * (2.0f * CVector3::Dot(u, n))) * speed;
     return true;
 }
@@ -49,24 +65,24 @@ bool Aim(const CVector3& velocity, const CVector3& from, const CVector3& targetP
          const CVector3& targetVelocity, CVector3& out)
 {
     float speed = 0.0f;
-    CVector3 u;
-    if (!SpeedAndDirection(velocity, speed, u)) return false;
-    const float lead = kLeadPerDistance * (targetPosition - from).Length();
+    CVector3 u = velocity;
+    if (!ToUnit(u, speed)) return false;
+    const float lead = kLeadPerDistance * std::sqrt((targetPosition - from).LengthSquared());
     CVector3 aim = targetPosition + targetVelocity * lead;
     if (velocity.LengthSquared() > 1e-6f) aim = aim + u;
     CVector3 direction = aim - from;
-    if (!cameramath::TryNormalize(direction)) return false;
+    if (!ToUnit(direction)) return false;
     out = direction * speed;
     return std::isfinite(out.LengthSquared());
 }
 
 bool FacingRotation(const CVector3& direction, CMatrix3& out)
 {
-    CVector3 side = CVector3::Cross(CVector3(direction.x + 0.001f, direction.y, direction.z), kUp);
-    if (!cameramath::TryNormalize(side)) return false;
+    CVector3 side = CrossOf(CVector3(direction.x + 0.001f, direction.y, direction.z), kUp);
+    if (!ToUnit(side)) return false;
     out.SetRow(0, side);
     out.SetRow(1, direction);
-    out.SetRow(2, CVector3::Cross(side, direction));
+    out.SetRow(2, CrossOf(side, direction));
     return true;
 }
 
@@ -75,7 +91,7 @@ void SetCourse(CLaser& laser, const CVector3& velocity)
     laser.SetVelocity(velocity);
     CVector3 direction = velocity;
     CMatrix3 facing;
-    if (cameramath::TryNormalize(direction) && FacingRotation(direction, facing)) laser.SetWorldRotation(facing);
+    if (ToUnit(direction) && FacingRotation(direction, facing)) laser.SetWorldRotation(facing);
 }
 
 void HandOver(CLaser& laser, CActor* holder)

@@ -4,7 +4,7 @@
 
 #include "collision/LaserDeflection.h"
 #include "core/Value.h"
-#include "craft/Targeter.h"
+#include "craft/Craft.h"
 #include "motion/CameraMath.h"
 #include "weapons/Laser.h"
 
@@ -14,8 +14,11 @@ namespace {
 // is not allowed; then the laser's owner on the same terms; else none.
 CActor* ChooseTarget(CActor* holder, CLaser& laser, bool atFriendly)
 {
-    auto* targeter = dynamic_cast<CTargeter*>(holder);
-    auto* target = targeter ? dynamic_cast<CActor*>(targeter->GetTarget()) : nullptr;
+    // Crafts, the usual holders, are told apart without a cross-cast.
+    CTargeter* targeter = holder->IsKindOf(CCraft::kClassID) ? static_cast<CCraft*>(holder)
+                                                              : dynamic_cast<CTargeter*>(holder);
+    CGameObject* chosen = targeter ? targeter->GetTarget() : nullptr;
+    CActor* target = chosen && chosen->IsKindOf(CActor::kClassID) ? static_cast<CActor*>(chosen) : nullptr;
     if (target && (atFriendly || !deflection::SameSide(holder, target))) return target;
     CActor* owner = laser.GetOwner();
     if (owner && (atFriendly || !deflection::SameSide(holder, owner))) return owner;

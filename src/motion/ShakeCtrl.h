@@ -56,6 +56,7 @@ public:
     int32_t SetActor(CActor* actor) override;
     int32_t Update(float realMs, float gameMs) override;
     bool HandleEvent(CShakeEvent& event, CShakeSink::SourceType* source) override;
+    using CBindableController::HandleEvent;
 
     // --- Script methods: exactly one argument, else 1; 0 ---
     // The player number counts from 1.
