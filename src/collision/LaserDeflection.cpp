@@ -50,19 +50,30 @@ bool SameSide(CGameObject* a, CGameObject* b)
     return first == second && (first == kAffiliationFriendly || first == kAffiliationHostile);
 }
 
-bool Reflect(const CVector3& velocity, const CVector3& from, const CVector3& toward, CVector3& out)
+bool Reflect(const CVector3& velocity, const CVector3& from, const CVector3& toward, SCourse& out)
 {
     float speed = 0.0f;
     CVector3 u = velocity;
     if (!ToUnit(u, speed)) return false;
     CVector3 n = toward - from;
     if (!ToUnit(n)) n = u;
-    out = (u - n * (2.0f * CVector3::Dot(u, n))) * speed;
+    out.direction = u - n * (2.0f * CVector3::Dot(u, n));
+    out.speed = speed;
+    return true;
+}
+
+bool Back(const CVector3& velocity, SCourse& out)
+{
+    float speed = 0.0f;
+    CVector3 u = velocity;
+    if (!ToUnit(u, speed)) return false;
+    out.direction = -u;
+    out.speed = speed;
     return true;
 }
 
 bool Aim(const CVector3& velocity, const CVector3& from, const CVector3& targetPosition,
-         const CVector3& targetVelocity, CVector3& out)
+         const CVector3& targetVelocity, SCourse& out)
 {
     float speed = 0.0f;
     CVector3 u = velocity;
@@ -72,8 +83,9 @@ bool Aim(const CVector3& velocity, const CVector3& from, const CVector3& targetP
     if (velocity.LengthSquared() > 1e-6f) aim = aim + u;
     CVector3 direction = aim - from;
     if (!ToUnit(direction)) return false;
-    out = direction * speed;
-    return std::isfinite(out.LengthSquared());
+    out.direction = direction;
+    out.speed = speed;
+    return true;
 }
 
 bool FacingRotation(const CVector3& direction, CMatrix3& out)
@@ -86,12 +98,11 @@ bool FacingRotation(const CVector3& direction, CMatrix3& out)
     return true;
 }
 
-void SetCourse(CLaser& laser, const CVector3& velocity)
+void SetCourse(CLaser& laser, const SCourse& course)
 {
-    laser.SetVelocity(velocity);
-    CVector3 direction = velocity;
+    laser.SetVelocity(course.direction * course.speed);
     CMatrix3 facing;
-    if (ToUnit(direction) && FacingRotation(direction, facing)) laser.SetWorldRotation(facing);
+    if (FacingRotation(course.direction, facing)) laser.SetWorldRotation(facing);
 }
 
 void HandOver(CLaser& laser, CActor* holder)

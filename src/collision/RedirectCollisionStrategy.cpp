@@ -1,7 +1,5 @@
 #include "collision/RedirectCollisionStrategy.h"
 
-#include <cmath>
-
 #include "collision/LaserDeflection.h"
 #include "core/Value.h"
 #include "craft/Craft.h"
@@ -38,15 +36,10 @@ int32_t CRedirectCollisionStrategy::HandleCollision(CActor* holder, const CColli
     }
     CActor* target = ChooseTarget(holder, *laser, mbRedirectAtFriendly);
     const CVector3& velocity = laser->GetVelocity();
-    CVector3 course;
-    bool turned = false;
-    if (target) {
-        turned = deflection::Aim(velocity, cameramath::WorldPosition(laser), cameramath::WorldPosition(target),
-                                 target->GetVelocity(), course);
-    } else {
-        course = -velocity;
-        turned = std::isfinite(course.LengthSquared()) && course.LengthSquared() > 0.0f;
-    }
+    deflection::SCourse course;
+    const bool turned = target ? deflection::Aim(velocity, cameramath::WorldPosition(laser),
+                                                 cameramath::WorldPosition(target), target->GetVelocity(), course)
+                               : deflection::Back(velocity, course);
     if (turned) deflection::SetCourse(*laser, course);
     if (mbChangeOwner) deflection::HandOver(*laser, holder);
     goOn = mbContinue;

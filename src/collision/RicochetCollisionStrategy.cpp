@@ -15,10 +15,10 @@ int32_t CRicochetCollisionStrategy::HandleCollision(CActor* holder, const CColli
         return 0;
     }
     if (mbChangeOwner) deflection::HandOver(*laser, holder);
-    CVector3 velocity;
+    deflection::SCourse course;
     if (deflection::Reflect(laser->GetVelocity(), cameramath::WorldPosition(laser), cameramath::WorldPosition(holder),
-                            velocity))
-        deflection::SetCourse(*laser, velocity);
+                            course))
+        deflection::SetCourse(*laser, course);
     goOn = mbContinue;
     notify = mbNotify;
     return 0;
