@@ -31,6 +31,7 @@
 #include "core/Log.h"
 #include "core/ProgramClasses.h"
 #include "core/Random.h"
+#include "core/Utilities.h"
 #include "craft/Craft.h"
 #include "craft/TargetManager.h"
 #include "craft/TargetSet.h"
@@ -104,11 +105,20 @@ bool IsFiniteActor(CActor& actor)
     return true;
 }
 
-// Calls the method and stops the run on an answer that is no result code.
+// What the game object's own methods answer for a wrong argument count.
+constexpr int32_t kBadArgumentCount = 702;
+
+// Calls the method and stops the run on an answer that is no result code
+// (the game object's own methods also answer a wrong argument count).
 void Call(CImplementsDispatchMethods& object, SReader& in)
 {
     const std::string name = in.Name();
     const int32_t answer = object.InvokeMethod(name, in.Arguments());
+    // Method names are matched trimmed, in any case and up to a zero byte.
+    std::string key = name.c_str();
+    NormalizeKey(key, 0);
+    const bool gameObjectMethod = key == "addprop" || key == "updateprop";
+    if (answer == kBadArgumentCount && gameObjectMethod) return;
     if (answer != 0 && answer != 1 && answer != kResultMethodNotFound) __builtin_trap();
 }
 
