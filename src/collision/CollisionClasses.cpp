@@ -10,6 +10,8 @@
 #include "collision/ProceduralBox.h"
 #include "collision/ProceduralPlane.h"
 #include "collision/ProceduralSphere.h"
+#include "collision/RedirectCollisionStrategy.h"
+#include "collision/RicochetCollisionStrategy.h"
 #include "collision/ScriptCollisionStrategy.h"
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
@@ -50,6 +52,10 @@ void EnlistCollisionClasses()
     static CFactoryCategoryTag constraintSphereTag(constraintSphereClass, "GOBClass");
 
     // Collision strategies.
+    static CStdObjectFactory<CRicochetCollisionStrategy, CRicochetCollisionStrategy::kClassID> ricochetStrategy(
+        "CRicochetCollisionStrategy", "CCollisionStrategy");
+    static CStdObjectFactory<CRedirectCollisionStrategy, CRedirectCollisionStrategy::kClassID> redirectStrategy(
+        "CRedirectCollisionStrategy", "CCollisionStrategy");
     static CStdObjectFactory<CScriptCollisionStrategy, CScriptCollisionStrategy::kClassID> scriptStrategy(
         "CScriptCollisionStrategy", "CCollisionStrategy");
 }

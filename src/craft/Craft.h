@@ -172,6 +172,25 @@ public:
     uint8_t GetSelectedSecondary() const { return mSelectedSecondary; }
     uint8_t GetMovementMode() const { return mMovementMode; }
 
+    // --- Boost and brake ---
+    // The movement mode's steps: holding both cancels both, so each step
+    // starts or stops whichever of the two then applies. The mode moves
+    // with or without a flight model; a step that does not apply to the
+    // mode changes nothing.
+    void BeginBoost();
+    void EndBoost();
+    void BeginBrake();
+    void EndBrake();
+    // Hand the mode to the flight model ("SetBoostMode", "SetBrakeMode"; a
+    // model without them is left as it is) and shake the camera of the
+    // craft's player: a start with the "boost..."/"brake..." shake
+    // properties (camera flag 1, controller flag 0), a stop with zeros,
+    // which end the shake. Nothing at all without a flight model.
+    void StartBoost();
+    void StopBoost();
+    void StartBrake();
+    void StopBrake();
+
     // --- Relays ---
     // A lock change goes on unchanged through the craft's source; an
     // ammunition change gets the index of the group holding its weapon.
@@ -208,6 +227,12 @@ public:
     CFlightModel* GetFlightModel() const { return mpFlightModel; }
     void SetFlightModelLink(CFlightModel* model) { mpFlightModel = model; }
 
+    // --- Script methods ---
+    // The game object's methods, then the craft's own, the targeting
+    // methods and the collision-strategy method, in that order. 0.
+    int32_t RegisterDispatchMethods() override;
+    int32_t UnregisterDispatchMethods() override;
+
     // --- Properties ---
     uint8_t GetBuiltinProperty(const std::string& name, CValue& value) override;
     uint8_t SetBuiltinProperty(const std::string& name, const CValue& value) override;
@@ -223,6 +248,8 @@ private:
     // class makes no strategy), in place of the installed one.
     void InstallCollisionStrategy(const std::string& className);
     float ShakeValue(const char* key, float fallback);
+    // The flight model's mode method with the flag, then the shake.
+    void ApplyMovement(bool boost, bool on);
     // Ends fire of the selected group and deselects its weapons.
     void DeselectCurrentGroup();
     void SelectGroupWeapons(uint8_t index, bool selected);

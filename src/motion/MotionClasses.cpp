@@ -4,7 +4,7 @@
 // (abstract: the database's class registry knows its name and base, but no
 // class record makes one), the pitch-yaw model and its AI variant, the
 // flight-model information generator and the player's flight model, then
-// the orbit and track cameras, the mine, turret and yaw-and-height
+// the orbit and track cameras, the camera shake, the mine, turret and yaw-and-height
 // models, and last the view manager.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
@@ -22,6 +22,7 @@
 #include "motion/MouseRotateCtrl.h"
 #include "motion/MovingOrbitCtrl.h"
 #include "motion/PlayerFlightModel.h"
+#include "motion/ShakeCtrl.h"
 #include "motion/TrackCtrl.h"
 #include "motion/TurretCtrl.h"
 #include "motion/ViewManager.h"
@@ -123,6 +124,13 @@ void EnlistMotionClasses()
     static CGameObjectClassLink trackTerrainLink(CTrackCtrl::kClassID, CTrackTerrainCtrl::kClassID);
     static CFactoryCategoryTag trackTerrainTag(trackTerrainClass, "GOBClass");
     static CFactoryCategoryTag trackTerrainBindTag(trackTerrainClass, "BindController");
+
+    // The camera shake.
+    static CStdGameObjectClass<CShakeCtrl, CShakeCtrl::kClassID, CBindableController> shakeClass(
+        "CShakeCtrl", "CBindableController");
+    static CGameObjectClassLink shakeLink(CBindableController::kClassID, CShakeCtrl::kClassID);
+    static CFactoryCategoryTag shakeTag(shakeClass, "GOBClass");
+    static CFactoryCategoryTag shakeBindTag(shakeClass, "BindController");
 
     // Flight models that need no craft: the mine, the turret and the
     // yaw-and-height models with their AI variants.

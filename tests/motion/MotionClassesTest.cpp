@@ -51,6 +51,52 @@ TEST_F(MotionClasses, EachClassIsCreatedByNameAndByIDWithItsCategories)
     }
 }
 
+// The camera controllers, the player's flight model and the AI variants of
+// one class table: each made by name and by ID, answering its ID and the
+// kind tests along its chain, registered under its base with exactly its
+// categories.
+TEST_F(MotionClasses, TheCameraAndAIControllerTableIsCreatedByNameAndByIDWithItsCategories)
+{
+    struct SRow {
+        const char* name;
+        uint32_t id;
+        uint32_t base;
+        std::vector<uint32_t> kinds;
+        std::vector<const char*> categories;
+    };
+    const SRow rows[] = {
+        {"CAbstractOrbitCtrl", 21015, 16014, {16014}, {"GOBClass"}},
+        {"CChaseCtrl", 21000, 16014, {16014}, {"GOBClass", "BindController"}},
+        {"CMouseRotateCtrl", 21016, 16014, {16014}, {"GOBClass", "BindController", "DispatchMethods"}},
+        {"CPlayerFlightModel", 21041, 21009, {21009, 21022, 16014}, {"GOBClass", "BindController"}},
+        {"CShakeCtrl", 21023, 16014, {16014}, {"GOBClass", "BindController"}},
+        {"CTrackCtrl", 21005, 16014, {16014}, {"GOBClass", "BindController"}},
+        {"CTrackTerrainCtrl", 21033, 21005, {21005, 16014}, {"GOBClass", "BindController"}},
+        {"CTurretAICtrl", 21029, 21028, {21028, 21022, 16014}, {"GOBClass", "BindController"}},
+        {"CYawAndZAICtrl", 21031, 21030, {21030, 21022, 16014}, {"GOBClass", "BindController"}},
+        {"CYawAndZCtrl", 21030, 21022, {21022, 16014}, {"GOBClass", "BindController"}},
+    };
+    CClassManager* classes = GetClassManager();
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        CFactory* factory = classes->FindFactoryByName(row.name);
+        ASSERT_NE(factory, nullptr);
+        EXPECT_EQ(factory, classes->FindFactory(row.id));
+        EXPECT_EQ(db->GetBaseClassID(row.id), row.base);
+        EXPECT_EQ(db->GetClassIDByName(row.name), row.id);
+        for (const char* category : row.categories) EXPECT_TRUE(factory->HasCategory(category)) << category;
+        EXPECT_EQ(factory->GetCategories()->size(), row.categories.size());
+        for (CZOVObject* object :
+             {classes->CreateObjectByName(row.name, nullptr), classes->CreateObject(row.id, nullptr)}) {
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(object->GetClassID(), row.id);
+            EXPECT_TRUE(object->IsKindOf(row.id));
+            for (uint32_t kind : row.kinds) EXPECT_TRUE(object->IsKindOf(kind)) << kind;
+            factory->DestroyObject(object);
+        }
+    }
+}
+
 TEST_F(MotionClasses, AIVariantAnswersItsOwnIDWithTheBaseSettings)
 {
     auto* ai = Create<CFlightModelPYAICtrl>("CFlightModelPYAICtrl", "ai_fm");

@@ -1,0 +1,114 @@
+#include "collision/LaserDeflection.h"
+
+#include <cmath>
+
+#include "collision/CollisionEvent.h"
+#include "god/Actor.h"
+#include "weapons/Laser.h"
+
+namespace deflection {
+
+namespace {
+
+constexpr CVector3 kUp{0.0f, 0.0f, 1.0f};
+
+// The vector arithmetic of the deflections, kept here to be inlined: a
+// shield under fire turns a hundred lasers a frame.
+inline CVector3 CrossOf(const CVector3& a, const CVector3& b)
+{
+    return CVector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+
+// The length and unit vector of v; false, v untouched, for none.
+inline bool ToUnit(CVector3& v, float& length)
+{
+    length = std::sqrt(v.LengthSquared());
+    if (!(length > 0.0f) || !std::isfinite(length)) return false;
+    v = v * (1.0f / length);
+    return true;
+}
+
+inline bool ToUnit(CVector3& v)
+{
+    float length = 0.0f;
+    return ToUnit(v, length);
+}
+
+}  // namespace
+
+CLaser* StruckLaser(const CCollisionEvent& event)
+{
+    CActor* struck = event.GetCollidee();
+    return struck && struck->IsKindOf(CLaser::kClassID) ? static_cast<CLaser*>(struck) : nullptr;
+}
+
+bool SameSide(CGameObject* a, CGameObject* b)
+{
+    if (!a || !b) return false;
+    const uint8_t first = a->GetAffiliation();
+    const uint8_t second = b->GetAffiliation();
+    return first == second && (first == kAffiliationFriendly || first == kAffiliationHostile);
+}
+
+bool Reflect(const CVector3& velocity, const CVector3& from, const CVector3& toward, SCourse& out)
+{
+    float speed = 0.0f;
+    CVector3 u = velocity;
+    if (!ToUnit(u, speed)) return false;
+    CVector3 n = toward - from;
+    if (!ToUnit(n)) n = u;
+    out.direction = u - n * (2.0f * CVector3::Dot(u, n));
+    out.speed = speed;
+    return true;
+}
+
+bool Back(const CVector3& velocity, SCourse& out)
+{
+    float speed = 0.0f;
+    CVector3 u = velocity;
+    if (!ToUnit(u, speed)) return false;
+    out.direction = -u;
+    out.speed = speed;
+    return true;
+}
+
+bool Aim(const CVector3& velocity, const CVector3& from, const CVector3& targetPosition,
+         const CVector3& targetVelocity, SCourse& out)
+{
+    float speed = 0.0f;
+    CVector3 u = velocity;
+    if (!ToUnit(u, speed)) return false;
+    const float lead = kLeadPerDistance * std::sqrt((targetPosition - from).LengthSquared());
+    CVector3 aim = targetPosition + targetVelocity * lead;
+    if (velocity.LengthSquared() > 1e-6f) aim = aim + u;
+    CVector3 direction = aim - from;
+    if (!ToUnit(direction)) return false;
+    out.direction = direction;
+    out.speed = speed;
+    return true;
+}
+
+bool FacingRotation(const CVector3& direction, CMatrix3& out)
+{
+    CVector3 side = CrossOf(CVector3(direction.x + 0.001f, direction.y, direction.z), kUp);
+    if (!ToUnit(side)) return false;
+    out.SetRow(0, side);
+    out.SetRow(1, direction);
+    out.SetRow(2, CrossOf(side, direction));
+    return true;
+}
+
+void SetCourse(CLaser& laser, const SCourse& course)
+{
+    laser.SetVelocity(course.direction * course.speed);
+    CMatrix3 facing;
+    if (FacingRotation(course.direction, facing)) laser.SetWorldRotation(facing);
+}
+
+void HandOver(CLaser& laser, CActor* holder)
+{
+    laser.SetOwner(holder);
+    laser.OnOwnerChanged();
+}
+
+}  // namespace deflection

@@ -1,0 +1,55 @@
+#pragma once
+// What the deflecting collision strategies share: the laser an event's hit
+// record carries, the new courses (a reflection off the direction to the
+// holder, an aim at a moving target), turning a laser to face its course and
+// handing it to a new owner. Every course is checked before it is set: no
+// deflection writes a number that is not finite into a laser.
+#include "geometry/Matrix3.h"
+#include "geometry/Vector3.h"
+
+class CActor;
+class CGameObject;
+class CLaser;
+struct CCollisionEvent;
+
+namespace deflection {
+
+// The seconds of lead per unit of distance to the target.
+constexpr float kLeadPerDistance = 0.0005f;
+
+// The object of the event's hit record when it is a laser, else none.
+CLaser* StruckLaser(const CCollisionEvent& event);
+// Both friendly, or both hostile.
+bool SameSide(CGameObject* a, CGameObject* b);
+
+// A new course: a unit direction and the speed along it.
+struct SCourse {
+    CVector3 direction;
+    float speed = 0.0f;
+};
+
+// The velocity reflected about the direction from `from` to `toward`,
+// keeping its speed; a laser with no such direction (at the holder's very
+// centre) goes back along its path. False, `out` untouched, for a velocity
+// without length or that is no number.
+bool Reflect(const CVector3& velocity, const CVector3& from, const CVector3& toward, SCourse& out);
+// Straight back along the velocity; false as for Reflect.
+bool Back(const CVector3& velocity, SCourse& out);
+// The course of the velocity's speed from `from` at the target's position
+// led by its velocity for 0.0005 s per unit of distance, nudged by the
+// velocity's own direction. False, `out` untouched, when the velocity has
+// no length or the aim has no direction.
+bool Aim(const CVector3& velocity, const CVector3& from, const CVector3& targetPosition,
+         const CVector3& targetVelocity, SCourse& out);
+// The rotation whose forward row is the unit direction, its side level
+// (the nudge of x keeps a vertical direction defined). False for a
+// direction that gives no side.
+bool FacingRotation(const CVector3& direction, CMatrix3& out);
+
+// The laser flies the course, turned to face it.
+void SetCourse(CLaser& laser, const SCourse& course);
+// The holder becomes the laser's owner, and the laser refreshes what it
+// keeps of its owner.
+void HandOver(CLaser& laser, CActor* holder);
+
+}  // namespace deflection

@@ -1,0 +1,104 @@
+// The craft's boost and brake: the movement mode's steps and what a start
+// or a stop of either hands to the flight model and the camera shake.
+#include "core/ClassManager.h"
+#include "core/ValueList.h"
+#include "craft/Craft.h"
+#include "motion/FlightModel.h"
+#include "weapons/ExplosionManager.h"
+
+namespace {
+
+// The flight model's method and the craft's shake properties with their
+// defaults, for the boost and for the brake.
+struct SMovementKeys {
+    const char* method;
+    const char* cameraAmplitude;
+    const char* cameraDuration;
+    const char* controllerAmplitude;
+    const char* controllerDuration;
+    float amplitude;
+    float duration;
+};
+
+constexpr SMovementKeys kBoostKeys{"SetBoostMode",
+                                   "boostcamerashakeamplitude",
+                                   "boostcamerashakeduration",
+                                   "boostcontrollershakeamplitude",
+                                   "boostcontrollershakeduration",
+                                   0.5f,
+                                   3.0f};
+constexpr SMovementKeys kBrakeKeys{"SetBrakeMode",
+                                   "brakecamerashakeamplitude",
+                                   "brakecamerashakeduration",
+                                   "brakecontrollershakeamplitude",
+                                   "brakecontrollershakeduration",
+                                   0.3f,
+                                   3.0f};
+
+enum class EStep : uint8_t { kBeginBoost, kEndBoost, kBeginBrake, kEndBrake };
+
+// The steps that apply: from a mode, by a step, to a mode, with the
+// operation run.
+struct SModeStep {
+    uint8_t from;
+    EStep step;
+    uint8_t to;
+    void (CCraft::*operation)();
+};
+
+constexpr SModeStep kModeSteps[] = {
+    {CCraft::kModeNormal, EStep::kBeginBoost, CCraft::kModeBoost, &CCraft::StartBoost},
+    {CCraft::kModeNormal, EStep::kBeginBrake, CCraft::kModeBrake, &CCraft::StartBrake},
+    {CCraft::kModeBoost, EStep::kEndBoost, CCraft::kModeNormal, &CCraft::StopBoost},
+    {CCraft::kModeBoost, EStep::kBeginBrake, CCraft::kModeBoostAndBrake, &CCraft::StopBoost},
+    {CCraft::kModeBrake, EStep::kBeginBoost, CCraft::kModeBoostAndBrake, &CCraft::StopBrake},
+    {CCraft::kModeBrake, EStep::kEndBrake, CCraft::kModeNormal, &CCraft::StopBrake},
+    {CCraft::kModeBoostAndBrake, EStep::kEndBoost, CCraft::kModeBrake, &CCraft::StartBrake},
+    {CCraft::kModeBoostAndBrake, EStep::kEndBrake, CCraft::kModeBoost, &CCraft::StartBoost},
+};
+
+void Step(CCraft& craft, uint8_t& mode, EStep step)
+{
+    for (const SModeStep& entry : kModeSteps) {
+        if (entry.from != mode || entry.step != step) continue;
+        mode = entry.to;
+        (craft.*entry.operation)();
+        return;
+    }
+}
+
+}  // namespace
+
+void CCraft::BeginBoost() { Step(*this, mMovementMode, EStep::kBeginBoost); }
+void CCraft::EndBoost() { Step(*this, mMovementMode, EStep::kEndBoost); }
+void CCraft::BeginBrake() { Step(*this, mMovementMode, EStep::kBeginBrake); }
+void CCraft::EndBrake() { Step(*this, mMovementMode, EStep::kEndBrake); }
+
+void CCraft::StartBoost() { ApplyMovement(true, true); }
+void CCraft::StopBoost() { ApplyMovement(true, false); }
+void CCraft::StartBrake() { ApplyMovement(false, true); }
+void CCraft::StopBrake() { ApplyMovement(false, false); }
+
+void CCraft::ApplyMovement(bool boost, bool on)
+{
+    if (!mpFlightModel) return;
+    const SMovementKeys& keys = boost ? kBoostKeys : kBrakeKeys;
+    CValueList args;
+    args.Add(CValue(on));
+    // A model without the method (a boat, a terrain drive) keeps its handling.
+    mpFlightModel->InvokeMethod(keys.method, args);
+
+    CExplosionManager* explosions = FindNamedObject<CExplosionManager>("ExplosionMgr");
+    if (!explosions) return;
+    CShakeEvent shake;
+    shake.pObject = this;
+    if (on) {
+        shake.fCameraAmplitude = ShakeValue(keys.cameraAmplitude, keys.amplitude);
+        shake.fCameraDuration = ShakeValue(keys.cameraDuration, keys.duration);
+        shake.fControllerAmplitude = ShakeValue(keys.controllerAmplitude, keys.amplitude);
+        shake.fControllerDuration = ShakeValue(keys.controllerDuration, keys.duration);
+    }
+    shake.ucControllerFlag = 0;
+    shake.ucCameraFlag = 1;
+    explosions->SendShake(shake);
+}

@@ -1,0 +1,400 @@
+// The ricochet and redirect strategies on real crafts struck by real
+// lasers: asked directly with the event of the holder's record striking
+// the laser's, and through the collision pass, where the laser's record
+// also strikes the craft.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "collision/CollisionEvent.h"
+#include "collision/CollisionRecord.h"
+#include "collision/RedirectCollisionStrategy.h"
+#include "collision/RicochetCollisionStrategy.h"
+#include "core/ClassManager.h"
+#include "core/Factory.h"
+#include "core/ValueList.h"
+#include "engine3d/WorldNode.h"
+#include "motion/CameraMath.h"
+#include "support/CraftFixture.h"
+#include "weapons/DamageEvent.h"
+#include "weapons/Laser.h"
+
+namespace {
+
+struct SAnswers {
+    bool goOn = false;
+    bool notify = false;
+};
+
+struct SDamageLog : CDamageEventSink {
+    bool HandleEvent(CDamageEvent& event, CDamageEventSink::SourceType*) override
+    {
+        damage.push_back(event.fDamage);
+        return true;
+    }
+    std::vector<float> damage;
+};
+
+void ExpectVector(const CVector3& actual, const CVector3& expected, float tolerance = 1e-3f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+class DeflectionStrategyTest : public CraftFixture {
+protected:
+    void SetUp() override
+    {
+        CraftFixture::SetUp();
+        task->SetWorldBounds(-5000, -5000, -5000, 5000, 5000, 5000);
+        task->SetCollisionSkip(0);
+    }
+    void TearDown() override
+    {
+        for (CCollisionStrategy* strategy : strategies) GetClassManager()->DestroyObject(strategy);
+        CraftFixture::TearDown();
+    }
+
+    CCollisionStrategy* Strategy(const char* className, std::vector<std::pair<const char*, bool>> settings = {})
+    {
+        auto* strategy = dynamic_cast<CCollisionStrategy*>(GetClassManager()->CreateObjectByName(className, nullptr));
+        EXPECT_NE(strategy, nullptr) << className;
+        if (!strategy) return nullptr;
+        for (const auto& [name, value] : settings) EXPECT_EQ(strategy->ReadProperties(name, CValue(value)), 0);
+        strategies.push_back(strategy);
+        return strategy;
+    }
+    // A laser in play at the position with the velocity and the owner.
+    CLaser* Laser(const CVector3& position, const CVector3& velocity, CActor* owner = nullptr)
+    {
+        auto* laser = dynamic_cast<CLaser*>(GetClassManager()->CreateObject(CLaser::kClassID, nullptr));
+        EXPECT_NE(laser, nullptr);
+        auto* node = new CWorldNode();
+        laser->SetNode(node);
+        engine->GetDynamicRootNode()->AddChild(node);
+        laser->SetLaunchTransform(CMatrix3());
+        laser->SetOwner(owner);
+        controller->AddProjectile(laser);
+        laser->SetPosition(position);
+        laser->SetVelocity(velocity);
+        return laser;
+    }
+    // The holder's record strikes the other's; the strategy's answers.
+    SAnswers Strike(CCollisionStrategy* strategy, CActor* holder, CActor* other)
+    {
+        CCollisionRecord* own = task->GetRecord(holder);
+        CCollisionRecord* struck = other ? task->GetRecord(other) : nullptr;
+        EXPECT_NE(own, nullptr);
+        EXPECT_EQ(struck != nullptr, other != nullptr);
+        own->SetCollidee(struck);
+        CCollisionEvent event;
+        event.pRecord = own;
+        SAnswers answers;
+        EXPECT_EQ(strategy->HandleCollision(holder, event, answers.goOn, answers.notify), 0);
+        own->SetCollidee(nullptr);
+        return answers;
+    }
+    static CVector3 Forward(CActor* actor)
+    {
+        return cameramath::WorldRotation(actor).GetRow(1);
+    }
+    // The laser flies at the velocity and faces along it.
+    static void ExpectCourse(CLaser* laser, const CVector3& velocity)
+    {
+        ExpectVector(laser->GetVelocity(), velocity);
+        ExpectVector(Forward(laser), CVector3::Normalize(velocity));
+    }
+
+    std::vector<CCollisionStrategy*> strategies;
+};
+
+TEST_F(DeflectionStrategyTest, BothAreMadeByNameAndByIDUnderTheStrategyBaseWithTheirDefaults)
+{
+    struct SRow {
+        const char* name;
+        uint32_t id;
+    };
+    CClassManager* manager = GetClassManager();
+    for (const SRow& row : {SRow{"CRicochetCollisionStrategy", 16169}, SRow{"CRedirectCollisionStrategy", 16170}}) {
+        SCOPED_TRACE(row.name);
+        CFactory* factory = manager->FindFactoryByName(row.name);
+        ASSERT_NE(factory, nullptr);
+        EXPECT_EQ(factory, manager->FindFactory(row.id));
+        EXPECT_STREQ(factory->GetBaseClassName(), "CCollisionStrategy");
+        for (CZOVObject* object :
+             {manager->CreateObjectByName(row.name, nullptr), manager->CreateObject(row.id, nullptr)}) {
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(object->GetClassID(), row.id);
+            EXPECT_TRUE(object->IsKindOf(row.id));
+            EXPECT_TRUE(object->IsKindOf(CCollisionStrategy::kClassID));
+            EXPECT_FALSE(object->IsKindOf(row.id == 16169 ? 16170 : 16169));
+            EXPECT_NE(dynamic_cast<CCollisionStrategy*>(object), nullptr);
+            manager->DestroyObject(object);
+        }
+    }
+    CRicochetCollisionStrategy ricochet;
+    EXPECT_FALSE(ricochet.GetContinue());
+    EXPECT_FALSE(ricochet.GetNotify());
+    EXPECT_TRUE(ricochet.GetChangeOwner());
+    CRedirectCollisionStrategy redirect;
+    EXPECT_TRUE(redirect.GetTrack());
+    EXPECT_FALSE(redirect.GetContinue());
+    EXPECT_FALSE(redirect.GetNotify());
+    EXPECT_TRUE(redirect.GetChangeOwner());
+    EXPECT_FALSE(redirect.GetRedirectAtFriendly());
+}
+
+TEST_F(DeflectionStrategyTest, PropertiesAreTakenByTheirExactNamesAndOthersIgnored)
+{
+    CRicochetCollisionStrategy ricochet;
+    CRedirectCollisionStrategy redirect;
+    for (CCollisionStrategy* strategy : {static_cast<CCollisionStrategy*>(&ricochet),
+                                         static_cast<CCollisionStrategy*>(&redirect)}) {
+        for (const char* ignored : {"StratContinue", "stratnotify ", "redirect", "", "track2"})
+            EXPECT_EQ(strategy->ReadProperties(ignored, CValue(true)), 0);
+        EXPECT_EQ(strategy->ReadProperties("stratchangeowner", CValue(false)), 0);
+    }
+    EXPECT_FALSE(ricochet.GetContinue() || ricochet.GetNotify() || ricochet.GetChangeOwner());
+    EXPECT_FALSE(redirect.GetContinue() || redirect.GetNotify() || redirect.GetChangeOwner() ||
+                 redirect.GetRedirectAtFriendly());
+    EXPECT_TRUE(redirect.GetTrack());
+    // Redirect alone knows these two.
+    ricochet.ReadProperties("track", CValue(false));
+    ricochet.ReadProperties("redirectatfriendly", CValue(true));
+    redirect.ReadProperties("track", CValue(false));
+    redirect.ReadProperties("redirectatfriendly", CValue("true"));
+    EXPECT_FALSE(redirect.GetTrack());
+    EXPECT_TRUE(redirect.GetRedirectAtFriendly());
+}
+
+TEST_F(DeflectionStrategyTest, TheCraftsScriptMethodReachesARicochetStrategysProperties)
+{
+    CCraft* holder = AddCraft("holder", kAffiliationFriendly);
+    holder->SetProperty("collisionstrategy", CValue("CRicochetCollisionStrategy"));
+    auto* ricochet = dynamic_cast<CRicochetCollisionStrategy*>(holder->GetCollisionStrategy());
+    ASSERT_NE(ricochet, nullptr);
+    auto set = [&](const char* name, const char* value) {
+        CValueList args;
+        args.Add(CValue(name));
+        args.Add(CValue(value));
+        return holder->InvokeMethod("UpdateCollisionStrategyProperty", args);
+    };
+    EXPECT_EQ(set("stratcontinue", "true"), 0);
+    EXPECT_EQ(set("stratchangeowner", "false"), 0);
+    EXPECT_EQ(set("unknown", "true"), 0);
+    EXPECT_TRUE(ricochet->GetContinue());
+    EXPECT_FALSE(ricochet->GetNotify());
+    EXPECT_FALSE(ricochet->GetChangeOwner());
+}
+
+TEST_F(DeflectionStrategyTest, TheAnswersOfALaserHitComeFromStratContinueAndStratNotify)
+{
+    CCraft* holder = AddCraft("holder", kAffiliationFriendly, CVector3(0, 100, 0));
+    for (const char* className : {"CRicochetCollisionStrategy", "CRedirectCollisionStrategy"}) {
+        for (const bool goOn : {false, true}) {
+            for (const bool notify : {false, true}) {
+                SCOPED_TRACE(testing::Message() << className << " continue " << goOn << " notify " << notify);
+                CCollisionStrategy* strategy = Strategy(className, {{"stratcontinue", goOn}, {"stratnotify", notify}});
+                const SAnswers answers = Strike(strategy, holder, Laser(CVector3(), CVector3(0, 100, 0)));
+                EXPECT_EQ(answers.goOn, goOn);
+                EXPECT_EQ(answers.notify, notify);
+            }
+        }
+    }
+}
+
+// A craft striking another craft, and a record that hit no object: no
+// laser, so the holder decides as it would without a strategy.
+TEST_F(DeflectionStrategyTest, AnythingButALaserPassesBothWithBothAnswersTrue)
+{
+    CCraft* holder = AddCraft("holder", kAffiliationFriendly, CVector3(0, 100, 0));
+    CCraft* rammer = AddCraft("rammer", kAffiliationHostile, CVector3(0, 90, 0));
+    rammer->SetVelocity(CVector3(0, 50, 0));
+    for (const char* className : {"CRicochetCollisionStrategy", "CRedirectCollisionStrategy"}) {
+        SCOPED_TRACE(className);
+        CCollisionStrategy* strategy = Strategy(className);
+        for (CActor* other : {static_cast<CActor*>(rammer), static_cast<CActor*>(nullptr)}) {
+            const SAnswers answers = Strike(strategy, holder, other);
+            EXPECT_TRUE(answers.goOn);
+            EXPECT_TRUE(answers.notify);
+        }
+        EXPECT_EQ(rammer->GetVelocity(), CVector3(0, 50, 0));
+    }
+}
+
+// Reflected off the direction to the holder's centre: a laser flying at
+// the centre comes back along its path at its speed; one passing beside it
+// glances off.
+TEST_F(DeflectionStrategyTest, ARicochetReflectsTheLaserOffTheDirectionToTheHoldersCentre)
+{
+    CCraft* holder = AddCraft("holder", kAffiliationFriendly, CVector3(0, 100, 0));
+    CCraft* shooter = AddCraft("shooter", kAffiliationHostile, CVector3(0, -500, 0));
+    struct SCase {
+        const char* what;
+        CVector3 position, velocity, reflected;
+        bool changeOwner;
+    };
+    const SCase cases[] = {
+        {"at the centre, owner changed", CVector3(0, 90, 0), CVector3(0, 300, 0), CVector3(0, -300, 0), true},
+        {"at the centre, owner kept", CVector3(0, 90, 0), CVector3(0, 300, 0), CVector3(0, -300, 0), false},
+        {"aslant", CVector3(0, 80, -20), CVector3(0, 0, 250), CVector3(0, -250, 0), true},
+        {"beside the centre", CVector3(-10, 90, 0), CVector3(0, 300, 0), CVector3(-300, 0, 0), true},
+        {"right at the centre", CVector3(0, 100, 0), CVector3(300, 0, 400), CVector3(-300, 0, -400), true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCollisionStrategy* strategy = Strategy("CRicochetCollisionStrategy", {{"stratchangeowner", c.changeOwner}});
+        CLaser* laser = Laser(c.position, c.velocity, shooter);
+        Strike(strategy, holder, laser);
+        ExpectCourse(laser, c.reflected);
+        EXPECT_EQ(laser->GetOwner(), c.changeOwner ? static_cast<CActor*>(holder) : shooter);
+    }
+}
+
+TEST_F(DeflectionStrategyTest, ARedirectTurnsTheLaserAtTheTargetTheOwnerOrBack)
+{
+    CCraft* holder = AddCraft("holder", kAffiliationFriendly, CVector3(0, 0, 0));
+    // Targets the holder may select.
+    auto target = [this](const char* name, uint8_t side, const CVector3& position) {
+        BeforeAdding([](CCraft& craft) { craft.SetAutoTarget(true); });
+        return AddCraft(name, side, position);
+    };
+    CCraft* wingman = target("wingman", kAffiliationFriendly, CVector3(1000, 0, 0));
+    CCraft* enemy = AddCraft("enemy", kAffiliationHostile, CVector3(0, 1000, 0));
+    CCraft* bandit = target("bandit", kAffiliationHostile, CVector3(-2000, 0, 0));
+    bandit->SetVelocity(CVector3(0, 100, 0));
+    const CVector3 from(0, -10, 0);
+    const CVector3 velocity(0, 400, 0);
+    const CVector3 unit(0, 1, 0);
+    // The aim from the laser at a point, nudged by the laser's direction.
+    auto at = [&](const CVector3& point) { return CVector3::Normalize(point + unit - from) * 400.0f; };
+    const float banditLead = 0.0005f * (CVector3(-2000, 0, 0) - from).Length();
+    struct SCase {
+        const char* what;
+        CCraft* target;
+        CActor* owner;
+        bool atFriendly;
+        bool track;
+        CVector3 course;
+    };
+    const SCase cases[] = {
+        {"friendly target, hostile owner", wingman, enemy, false, false, at(CVector3(0, 1000, 0))},
+        {"friendly target, friendly owner", wingman, wingman, false, false, -velocity},
+        {"friendly target allowed", wingman, enemy, true, false, at(CVector3(1000, 0, 0))},
+        {"no target, no owner, tracking", nullptr, nullptr, false, true, -velocity},
+        {"moving hostile target, tracking", bandit, enemy, false, true,
+         at(CVector3(-2000, 0, 0) + CVector3(0, 100, 0) * banditLead)},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.target) {
+            ASSERT_EQ(holder->SetTarget(c.target), c.target);
+        } else {
+            holder->ReleaseTarget();
+        }
+        CCollisionStrategy* strategy =
+            Strategy("CRedirectCollisionStrategy", {{"redirectatfriendly", c.atFriendly}, {"track", c.track}});
+        CLaser* laser = Laser(from, velocity, c.owner);
+        Strike(strategy, holder, laser);
+        ExpectCourse(laser, c.course);
+        EXPECT_EQ(laser->GetOwner(), holder);
+    }
+    // Without "stratchangeowner" the owner stays.
+    CCollisionStrategy* keeping = Strategy("CRedirectCollisionStrategy", {{"stratchangeowner", false}});
+    CLaser* laser = Laser(from, velocity, enemy);
+    Strike(keeping, holder, laser);
+    EXPECT_EQ(laser->GetOwner(), enemy);
+}
+
+// No deflection writes a number that is not finite: a laser without
+// velocity is neither reflected nor turned, and an aim without direction
+// leaves the laser's course.
+TEST_F(DeflectionStrategyTest, ALaserWithoutVelocityOrAimKeepsItsCourse)
+{
+    CCraft* holder = AddCraft("holder", kAffiliationFriendly, CVector3(0, 100, 0));
+    CCraft* enemy = AddCraft("enemy", kAffiliationHostile, CVector3(0, 89, 0));
+    struct SCase {
+        const char* what;
+        const char* className;
+        CVector3 velocity;
+        CActor* owner;
+    };
+    const SCase cases[] = {
+        {"ricochet, still", "CRicochetCollisionStrategy", CVector3(), nullptr},
+        {"redirect back, still", "CRedirectCollisionStrategy", CVector3(), nullptr},
+        {"redirect at the owner, still", "CRedirectCollisionStrategy", CVector3(), enemy},
+        // The owner sits one unit behind the laser: the aim, nudged by the
+        // laser's own direction, is the laser's position.
+        {"redirect at the owner, no aim", "CRedirectCollisionStrategy", CVector3(0, 300, 0), enemy},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLaser* laser = Laser(CVector3(0, 90, 0), c.velocity, c.owner);
+        CMatrix3 turned;
+        CMatrix3::SetAxisAngle(turned, CVector3(0, 0, 1), 0.3f);
+        laser->SetWorldRotation(turned);
+        const CMatrix3 before = cameramath::WorldRotation(laser);
+        Strike(Strategy(c.className), holder, laser);
+        EXPECT_EQ(laser->GetVelocity(), c.velocity);
+        EXPECT_EQ(cameramath::WorldRotation(laser), before);
+        EXPECT_EQ(laser->GetOwner(), holder);
+    }
+}
+
+// The craft wears the strategy it made from "collisionstrategy"; in the
+// pass its record strikes the laser (the strategy turns it and makes the
+// craft its owner); the laser's own strike on the craft then deals
+// nothing: no damage and no bounce.
+TEST_F(DeflectionStrategyTest, InThePassADeflectedLaserNeitherDamagesNorBouncesTheCraft)
+{
+    struct SCase {
+        const char* className = "";
+        float x = 0.0f;
+        CCraft* holder = nullptr;
+        CLaser* laser = nullptr;
+        SDamageLog log;
+    };
+    SCase cases[2];
+    cases[0].className = "CRicochetCollisionStrategy";
+    cases[1].className = "CRedirectCollisionStrategy";
+    cases[1].x = 1000.0f;
+    for (SCase& c : cases) {
+        c.holder = AddCraft(std::string("holder ") + c.className, kAffiliationFriendly, CVector3(c.x, 100, 0), 10.0f);
+        c.holder->SetProperty("collisionstrategy", CValue(c.className));
+        ASSERT_NE(c.holder->GetCollisionStrategy(), nullptr);
+        c.holder->CDamageable::AddSink(&c.log);
+        // Moving into the laser: a bounce would turn it.
+        c.holder->SetVelocity(CVector3(0, -30, 0));
+        CCraft* shooter = AddCraft(std::string("shooter ") + c.className, kAffiliationHostile, CVector3(c.x, -500, 0));
+        c.laser = Laser(CVector3(c.x, 0, 0), CVector3(0, 2000, 0), shooter);
+        c.laser->SetLifespan(3.0f);
+    }
+    task->Execute(16.0f, 16.0f);
+    controller->Update(50.0f, 50.0f);
+    task->Execute(16.0f, 16.0f);
+
+    for (SCase& c : cases) {
+        SCOPED_TRACE(c.className);
+        EXPECT_EQ(c.laser->GetOwner(), c.holder);
+        ExpectVector(c.laser->GetVelocity(), CVector3(0, -2000, 0));
+        EXPECT_FLOAT_EQ(c.laser->GetDamageAgainst(c.holder), 0.0f);
+        // The laser's own record striking the craft, as the pass reports it.
+        CCollisionRecord* own = task->GetRecord(c.laser);
+        ASSERT_NE(own, nullptr);
+        own->SetCollidee(task->GetRecord(c.holder));
+        CCollisionEvent hit;
+        hit.pRecord = own;
+        hit.ownContactNormal = CVector3(0, 1, 0);
+        hit.otherContactNormal = CVector3(0, -1, 0);
+        EXPECT_TRUE(c.holder->OnCollision(&hit));
+        own->SetCollidee(nullptr);
+        EXPECT_TRUE(c.log.damage.empty());
+        EXPECT_EQ(c.holder->GetVelocity(), CVector3(0, -30, 0));
+        c.holder->CDamageable::RemoveSink(&c.log);
+    }
+}
+
+}  // namespace
