@@ -18,6 +18,7 @@
 #include "geometry/Vector3.h"
 
 class CAbsTargetSetMgr;
+class CActor;
 class CDestructible;
 class CGameClock;
 class CGameObject;
@@ -48,8 +49,9 @@ public:
     virtual bool HasTargetFlag() = 0;
     virtual uint8_t GetTargetType() = 0;
     virtual bool IsOpponentOf(CGameObject* other) = 0;
-    // The owner object; never itself a candidate.
-    virtual CDestructible* GetDestructible() = 0;
+    // The owner object (a destructible for a craft, the turret itself for a
+    // turret); never itself a candidate.
+    virtual CActor* GetDestructible() = 0;
 
     // --- Unit-wide services and values ---
     // Binds the target manager, the game clock and the target-set manager;
