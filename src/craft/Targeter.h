@@ -25,6 +25,12 @@ class CGameObject;
 class CTargetManager;
 class CTargetSet;
 
+// Friendly against hostile, either way round; nothing else is opposed.
+inline bool AreOpponentAffiliations(uint8_t own, uint8_t other)
+{
+    return (own == 2 && other == 3) || (own == 3 && other == 2);
+}
+
 class CTargeter : public CTargetChangeSink, public CTargetingSink {
 public:
     static constexpr float kDefaultBoresightAngle = 0.2617994f;  // 15 degrees

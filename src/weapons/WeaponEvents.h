@@ -3,6 +3,8 @@
 // index of an ammunition change and passes both on to its own sinks.
 #include <cstdint>
 
+#include "core/EventSource.h"
+
 class CGameObject;
 class CWeapon;
 class CWeaponsHost;
@@ -20,3 +22,7 @@ struct CWeaponLockChangeEvent {
     uint8_t ucPreviousState = 0;
     uint8_t ucNewState = 0;
 };
+
+// The sources through which an armed object passes its weapons' events on.
+using CWeaponLockChangeSource = CEventSource<CEventSink<CWeaponLockChangeEvent>, CWeaponLockChangeEvent>;
+using CWeaponAmmoChangeSource = CEventSource<CEventSink<CWeaponAmmoChangeEvent>, CWeaponAmmoChangeEvent>;
