@@ -201,6 +201,12 @@ public:
     CFlightModel* GetFlightModel() const { return mpFlightModel; }
     void SetFlightModelLink(CFlightModel* model) { mpFlightModel = model; }
 
+    // --- Script methods ---
+    // The game object's methods, then the craft's own, the targeting
+    // methods and the collision-strategy method, in that order. 0.
+    int32_t RegisterDispatchMethods() override;
+    int32_t UnregisterDispatchMethods() override;
+
     // --- Properties ---
     uint8_t GetBuiltinProperty(const std::string& name, CValue& value) override;
     uint8_t SetBuiltinProperty(const std::string& name, const CValue& value) override;

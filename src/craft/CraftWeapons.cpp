@@ -17,6 +17,7 @@
 #include "weapons/Weapon.h"
 #include "weapons/WeaponsGroup.h"
 #include "weapons/WeaponsHost.h"
+#include "weapons/WeaponsManager.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ int32_t BuildClassWeaponGroups(CGameObject& object, CWeaponsHost& host, CTargete
             group->AddWeapon(weapon);
             if (weapon->UsesLock()) targeter.SetHasLockWeapon(true);
         }
+        if (CWeaponsManager* weapons = CTargeter::GetWeaponsManager()) weapons->RegisterWeaponGroup(group, &targeter);
         host.AddWeaponGroup(group);
     }
     return 0;

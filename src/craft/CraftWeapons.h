@@ -13,7 +13,8 @@ class CGameObject;
 class CTargeter;
 class CWeaponsHost;
 
-// Builds the groups into the host; a weapon that uses a lock marks the
+// Builds the groups into the host, each registered with the weapons
+// manager under the targeter first; a weapon that uses a lock marks the
 // targeter. 0, or 100 when the weapons-group pool is exhausted.
 int32_t BuildClassWeaponGroups(CGameObject& object, CWeaponsHost& host, CTargeter& targeter);
 

@@ -11,12 +11,14 @@
 #include "god/AbsGameObjectDB.h"
 #include "weapons/Destructible.h"
 #include "weapons/TargetEntryWalk.h"
+#include "weapons/WeaponsManager.h"
 
 namespace {
 
 // Bound once; a manager that goes away unbinds itself.
 struct SServices {
     CTargetManager* pTargetMgr = nullptr;
+    CWeaponsManager* pWeaponsMgr = nullptr;
     CAbsTargetSetMgr* pTargetSetMgr = nullptr;
 };
 SServices sServices;
@@ -69,6 +71,7 @@ void CTargeter::LookUpTargetingServices()
 {
     if (sServices.pTargetMgr) return;
     sServices.pTargetMgr = FindNamedObject<CTargetManager>("TargetMgr");
+    sServices.pWeaponsMgr = FindNamedObject<CWeaponsManager>("WeaponsMgr");
     sServices.pTargetSetMgr = FindNamedObject<CAbsTargetSetMgr>("TargetSetMgr");
 }
 
@@ -80,6 +83,17 @@ void CTargeter::ForgetTargetManager(const CTargetManager* manager)
 void CTargeter::ForgetTargetSetMgr(const CAbsTargetSetMgr* manager)
 {
     if (sServices.pTargetSetMgr == manager) sServices.pTargetSetMgr = nullptr;
+}
+
+void CTargeter::ForgetWeaponsManager(const CWeaponsManager* manager)
+{
+    if (sServices.pWeaponsMgr == manager) sServices.pWeaponsMgr = nullptr;
+}
+
+CWeaponsManager* CTargeter::GetWeaponsManager()
+{
+    if (!sServices.pWeaponsMgr) sServices.pWeaponsMgr = FindNamedObject<CWeaponsManager>("WeaponsMgr");
+    return sServices.pWeaponsMgr;
 }
 
 CTargetManager* CTargeter::GetTargetManager()
@@ -387,6 +401,20 @@ CGameObject* CTargeter::PickBoresightTarget()
 
 // --- Automatic choice and revenge ---
 
+int32_t CTargeter::BeginAutoTarget()
+{
+    if (CTargetManager* manager = GetTargetManager())
+        manager->SelectBoresightTarget(this, false, true, sBoresightAngle, mfMaxTargetDistance);
+    if (CWeaponsManager* weapons = GetWeaponsManager()) weapons->BeginAutoTarget(this);
+    return 0;
+}
+
+int32_t CTargeter::EndAutoTarget()
+{
+    if (CWeaponsManager* weapons = GetWeaponsManager()) weapons->EndAutoTarget(this);
+    return 0;
+}
+
 CGameObject* CTargeter::AutoTarget(float distance)
 {
     if (CGameObject* revenge = TryRevengeTarget()) return revenge;
@@ -528,7 +556,11 @@ void CTargeter::GetTargeterPropertyNames(std::vector<std::string>& names)
 
 // --- Events ---
 
-bool CTargeter::HandleTargetChangeEvent(CTargetChangeEvent&, CTargetChangeSource*) { return true; }
+bool CTargeter::HandleTargetChangeEvent(CTargetChangeEvent& event, CTargetChangeSource*)
+{
+    if (CWeaponsManager* weapons = GetWeaponsManager()) weapons->AimWeapons(this, event.pTarget);
+    return true;
+}
 
 bool CTargeter::HandleTargetingEvent(CTargetingEvent& event)
 {
@@ -539,6 +571,7 @@ bool CTargeter::HandleTargetingEvent(CTargetingEvent& event)
         LogInfo("Targeted Destructible \"%s\" changed affiliation.", event.pEntry->pObject->GetName().c_str());
         // The manager frees the entry with its set right after.
         mpCurrentEntry = nullptr;
+        if (CWeaponsManager* weapons = GetWeaponsManager()) weapons->AimWeapons(this, nullptr);
         break;
     case CTargetingEvent::kLeftLists: {
         STargetEntry* old = mpCurrentEntry;
@@ -550,6 +583,7 @@ bool CTargeter::HandleTargetingEvent(CTargetingEvent& event)
         if (mpCurrentEntry == old) {
             RemoveTargeterFromEntry(old, this);
             mpCurrentEntry = nullptr;
+            if (CWeaponsManager* weapons = GetWeaponsManager()) weapons->AimWeapons(this, nullptr);
         }
         break;
     }

@@ -24,6 +24,7 @@ class CGameClock;
 class CGameObject;
 class CTargetManager;
 class CTargetSet;
+class CWeaponsManager;
 
 // Friendly against hostile, either way round; nothing else is opposed.
 inline bool AreOpponentAffiliations(uint8_t own, uint8_t other)
@@ -60,14 +61,17 @@ public:
     virtual CActor* GetDestructible() = 0;
 
     // --- Unit-wide services and values ---
-    // Binds the target manager, the game clock and the target-set manager;
-    // nothing while the manager is known.
+    // Binds the target manager, the weapons manager, the game clock and the
+    // target-set manager; nothing while the target manager is known.
     static void LookUpTargetingServices();
     // A manager that goes away unbinds itself (and what was bound with it).
     static void ForgetTargetManager(const CTargetManager* manager);
     static void ForgetTargetSetMgr(const CAbsTargetSetMgr* manager);
+    static void ForgetWeaponsManager(const CWeaponsManager* manager);
     static CTargetManager* GetTargetManager();
     static CAbsTargetSetMgr* GetTargetSetMgr();
+    // Looked up again while missing.
+    static CWeaponsManager* GetWeaponsManager();
     static void SetBoresightTargetAngle(float radians);
     static float GetBoresightTargetAngle();
     static void SetAutoTargetLagValue(float ms);
@@ -128,6 +132,11 @@ public:
     // The revenge target while it is fresh; else within the auto-target lag
     // the next opponent beyond the current target, after it the nearest.
     CGameObject* AutoTarget(float distance);
+    // The boresight choice (with the line-of-sight test) made current, then
+    // the weapons manager turns to boresight targeting after its delay. 0.
+    int32_t BeginAutoTarget();
+    // No longer pending nor in boresight targeting. 0.
+    int32_t EndAutoTarget();
 
     // --- Revenge ---
     void SetRevengeTarget(CGameObject* attacker);
@@ -164,8 +173,8 @@ public:
     static void GetTargeterPropertyNames(std::vector<std::string>& names);
 
     // --- Events ---
-    // The weapons that track this targeter's target follow it (their
-    // manager adds them); true.
+    // Every weapon the weapons manager files under this targeter takes the
+    // new target and goes to lock state idle; true.
     virtual bool HandleTargetChangeEvent(CTargetChangeEvent& event, CTargetChangeSource* source);
     virtual bool HandleTargetingEvent(CTargetingEvent& event);
     bool HandleEvent(CTargetChangeEvent& event, CTargetChangeSource* source) override

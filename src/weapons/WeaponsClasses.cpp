@@ -1,5 +1,6 @@
 // The weapons folder's registration objects (see ClassRegistration.h): the
-// emitter of the craft unit, then the projectile base (a name in the
+// emitter and the weapons manager (a task, no game object) of the craft
+// unit, then the projectile base (a name in the
 // database's class registry, with its set of property names; no class
 // record makes one), the laser and the flak laser, the destructible, the projectile controller, the
 // active object (a name only) and the letterbox, the banner, the shields
@@ -23,6 +24,7 @@
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/Shield.h"
 #include "weapons/StarSphere.h"
+#include "weapons/WeaponsManager.h"
 
 CStaticNameSet CProjectile::msBuiltinNames;
 CStaticNameSet CDestructible::msBuiltinNames;
@@ -39,6 +41,8 @@ void EnlistWeaponsClasses()
     static CStdGameObjectClass<CEmitter, CEmitter::kClassID, CSGGameObject> emitterClass("CEmitter", "CSGGameObject");
     static CGameObjectClassLink emitterLink(CSGGameObject::kClassID, CEmitter::kClassID);
     static CFactoryCategoryTag emitterTag(emitterClass, "GOBClass");
+    static CStdObjectFactory<CWeaponsManager, CWeaponsManager::kClassID> weaponsManagerFactory("CWeaponsManager",
+                                                                                             "CTask");
 
     static CGameObjectClassLink projectileLink(CActor::kClassID, CProjectile::kClassID, "CProjectile");
 

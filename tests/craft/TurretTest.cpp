@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr float kDegree = 0.017453292f;
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kTurretDegree = 0.017453292f;
+constexpr float kTurretFrame = 1.0f / 60.0f;
 
 XGWeaponEntry Gun(const std::string& emitter)
 {
@@ -93,7 +93,7 @@ protected:
     size_t Shots() const { return controller->GetProjectiles().size(); }
     void Frames(int count)
     {
-        for (int i = 0; i < count; ++i) aiManager.Step(kFrame * 1000.0f);
+        for (int i = 0; i < count; ++i) aiManager.Step(kTurretFrame * 1000.0f);
     }
 
     CTestSimpleAIManager aiManager;
@@ -155,8 +155,8 @@ TEST_F(TurretTest, RotationAxisTextsChooseTheAxisAndAnyOtherTextIsZ)
     // "q" turns about Z: toward a point on the left, the nose swings left.
     Set(turret, "rotationaxis", CValue("q"));
     turret->SetAimPoint(CVector3(-100, 0, 0));
-    for (int i = 0; i < 10; ++i) turret->AimStep(kFrame);
-    EXPECT_NEAR(turret->GetCurrentAngle(), 90 * kDegree, 1e-3f);
+    for (int i = 0; i < 10; ++i) turret->AimStep(kTurretFrame);
+    EXPECT_NEAR(turret->GetCurrentAngle(), 90 * kTurretDegree, 1e-3f);
     EXPECT_NEAR(Forward(turret).x, -1.0f, 1e-3f);
     EXPECT_NEAR(Forward(turret).z, 0.0f, 1e-6f);
 }
@@ -185,9 +185,9 @@ TEST_F(TurretTest, LimitsStopTheTurnWithTheLastStepShortenedAndAreOffWhenReverse
         turret->SetAimPoint(CVector3(limit.aimX, 0, 0));
         for (float expected : limit.anglesDegrees) {
             turret->AimStep(1.0f);
-            EXPECT_NEAR(turret->GetCurrentAngle() / kDegree, expected, 1e-2f) << limit.label;
+            EXPECT_NEAR(turret->GetCurrentAngle() / kTurretDegree, expected, 1e-2f) << limit.label;
         }
-        const float last = limit.anglesDegrees.back() * kDegree;
+        const float last = limit.anglesDegrees.back() * kTurretDegree;
         EXPECT_NEAR(Forward(turret).x, -std::sin(last), 2e-3f) << limit.label;
         EXPECT_NEAR(Forward(turret).y, std::cos(last), 2e-3f) << limit.label;
     }
@@ -204,11 +204,11 @@ TEST_F(TurretTest, ASearchingTurretReturnsToTheLowerLimitOrToZero)
         Set(turret, "minangle", CValue(low));
         Set(turret, "maxangle", CValue(high));
         turret->SetAimPoint(CVector3(-100, 100, 0));  // 45 degrees to the left
-        for (int i = 0; i < 60; ++i) turret->AimStep(kFrame);
-        EXPECT_NEAR(turret->GetCurrentAngle() / kDegree, 45.0f, 0.1f) << label;
+        for (int i = 0; i < 60; ++i) turret->AimStep(kTurretFrame);
+        EXPECT_NEAR(turret->GetCurrentAngle() / kTurretDegree, 45.0f, 0.1f) << label;
         Set(turret, "returntoneutralposition", CValue(true));
-        for (int i = 0; i < 60; ++i) turret->Update(kFrame);
-        EXPECT_NEAR(turret->GetCurrentAngle() / kDegree, neutral, 1e-3f) << label;
+        for (int i = 0; i < 60; ++i) turret->Update(kTurretFrame);
+        EXPECT_NEAR(turret->GetCurrentAngle() / kTurretDegree, neutral, 1e-3f) << label;
         turret->ResetState();
     }
 }
@@ -273,7 +273,7 @@ TEST_F(TurretTest, AnEngagedTurretTurnsOntoItsTargetAndFires)
     Set(turret, "firingradius", CValue(5.0f));
     AddTarget("fighter", kAffiliationFriendly, CVector3(-100, 100, 0));
     Frames(20);
-    EXPECT_NEAR(turret->GetCurrentAngle() / kDegree, 45.0f, 0.5f);
+    EXPECT_NEAR(turret->GetCurrentAngle() / kTurretDegree, 45.0f, 0.5f);
     EXPECT_GT(Shots(), 0u);
 }
 
@@ -287,7 +287,7 @@ TEST_F(TurretTest, StackedTurretsShareTheRootsTargetAndSearchAgainTogether)
     EXPECT_EQ(root->GetParentTurret(), nullptr);
     CTestTarget* target = AddTarget("fighter", kAffiliationFriendly, CVector3(0, 100, 0));
     // The child alone never searches.
-    for (int i = 0; i < 5; ++i) child->Update(kFrame);
+    for (int i = 0; i < 5; ++i) child->Update(kTurretFrame);
     EXPECT_EQ(child->GetTarget(), nullptr);
     EXPECT_EQ(child->GetState(), CTurret::kSearching);
 
@@ -298,7 +298,7 @@ TEST_F(TurretTest, StackedTurretsShareTheRootsTargetAndSearchAgainTogether)
     EXPECT_EQ(child->GetAimPoint(), root->GetAimPoint());
 
     root->ReleaseTarget();
-    root->Update(kFrame);
+    root->Update(kTurretFrame);
     EXPECT_EQ(root->GetState(), CTurret::kSearching);
     EXPECT_EQ(child->GetState(), CTurret::kSearching);
     EXPECT_EQ(child->GetTarget(), nullptr);
@@ -343,9 +343,9 @@ TEST_F(TurretTest, UpdateCountersStartAtTheInstanceNumberAndStraightenTheRotatio
     skewed.SetRow(2, CVector3(1, 1, 0.5f));
     first->SetRotation(skewed);
     const uint32_t toGo = 100000 - before % 100000;
-    for (uint32_t i = 1; i < toGo; ++i) first->Update(kFrame);
+    for (uint32_t i = 1; i < toGo; ++i) first->Update(kTurretFrame);
     EXPECT_EQ(first->GetNode()->GetLocalRotation(), skewed);
-    first->Update(kFrame);
+    first->Update(kTurretFrame);
     EXPECT_EQ(first->GetUpdateCounter(), 0u);
     const CMatrix3& straight = first->GetNode()->GetLocalRotation();
     EXPECT_NEAR((straight.GetRow(0) - CVector3(1, 0, 0)).Length(), 0.0f, 1e-6f);

@@ -1,0 +1,264 @@
+// Scripts and controller maps call the script methods of crafts by name
+// with whatever arguments they were written with. A craft with two weapon
+// groups and their emitters, a few targets and a target set take calls of
+// every name of the craft's table and the targeting table, and of unknown
+// names, with argument lists of any length: texts, numbers, "nan", huge
+// and infinite values, object and group names. Every answer must be 0, 1
+// or 101, the craft's position, rotation, velocity and angular velocity
+// stay finite numbers, nothing is left once the database is emptied, and
+// no sanitizer reports.
+//
+// Input: the craft's affiliation byte; a count byte of targets, each an
+// affiliation byte and three position bytes; then operations, each a kind
+// byte followed by its arguments. A call is a name pick (a byte; 240 and
+// above: a text from the input), an argument count byte and the arguments,
+// each a kind byte and its bytes.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "FuzzReader.h"
+#include "collision/CollisionRecord.h"
+#include "collision/CollisionTask.h"
+#include "core/ClassManager.h"
+#include "core/ClassMetadata.h"
+#include "core/ClassRegistration.h"
+#include "core/Log.h"
+#include "core/ProgramClasses.h"
+#include "core/Random.h"
+#include "craft/Craft.h"
+#include "craft/TargetManager.h"
+#include "craft/TargetSet.h"
+#include "craft/TargetingMethods.h"
+#include "engine3d/SGNode.h"
+#include "engine3d/WorldNode.h"
+#include "game/VoskarGOD.h"
+#include "powers/XGClassDetails.h"
+#include "script/classes/Metabase.h"
+#include "support/FakeInputDevice.h"
+#include "support/TargetingTestObjects.h"
+#include "support/WeaponTestObjects.h"
+#include "weapons/Emitter.h"
+#include "weapons/WeaponsGroup.h"
+
+namespace {
+
+// The craft's own names (the boost and brake ones too), the collision
+// method and names no class registers; the targeting names follow them.
+const char* const kCraftNames[] = {
+    "BeginSecondaryFire", "EndSecondaryFire", "SelectWeapon", "SelectNextWeapon", "SelectPrevWeapon", "FireWeapon",
+    "BeginFireWeapon", "EndFireWeapon", "BeginBoost", "EndBoost", "BeginBrake", "EndBrake", "SetAngularVelocity",
+    "DealDamageToCraft", "RestoreMaximumHP", "RestoreShieldMaximumHP", "RestoreHullMaximumHP", "RechargeWeapons",
+    "DisableWeaponGroup", "EnableWeaponGroup", "SetActiveZenthPower", "ActivateZenthPower", "StartCoalesceEffect",
+    "EndCoalesceEffect", "StartSecondary", "EndSecondary", "UpdateCollisionStrategyProperty", "AddProp",
+    "UpdateProp", "NoSuchMethod", ""};
+constexpr size_t kNameCount = std::size(kCraftNames) + kTargetingMethodCount;
+
+const char* const kWords[] = {"craft", "t0", "t1", "t2", "set", "none", "guns", "pods", " 3 ", "1", "2", "4",
+                              "0", "-1", "90", "nan", "inf", "-inf", "1e39", "-1e39", "3.4e38", ""};
+
+struct SReader : CFuzzReader {
+    using CFuzzReader::CFuzzReader;
+    std::string Name()
+    {
+        const uint8_t b = Byte();
+        if (b >= 240) return Text();
+        const size_t pick = b % kNameCount;
+        return pick < std::size(kCraftNames) ? kCraftNames[pick]
+                                             : kTargetingMethods[pick - std::size(kCraftNames)].name;
+    }
+    CValue Value()
+    {
+        switch (Byte() % 5) {
+        case 0: return CValue(Text());
+        case 1: return CValue(Float());
+        case 2: return CValue(Word());
+        case 3: return CValue(Byte() != 0);
+        default: return CValue(kWords[Byte() % std::size(kWords)]);
+        }
+    }
+    CValueList Arguments()
+    {
+        CValueList args;
+        for (uint8_t n = Byte() % 6; n > 0; --n) args.Add(Value());
+        return args;
+    }
+};
+
+bool IsFinite(const CVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool IsFiniteActor(CActor& actor)
+{
+    CSGNode* node = actor.GetNode();
+    if (!node || !IsFinite(actor.GetVelocity()) || !IsFinite(actor.GetAngularVelocity())) return false;
+    if (!IsFinite(CVector3::FromArray(GetNodeWorldPosition(node)))) return false;
+    const CMatrix3& rows = *GetNodeWorldOrientation(node);
+    for (int r = 0; r < 3; ++r)
+        if (!IsFinite(rows.GetRow(r))) return false;
+    return true;
+}
+
+// Calls the method and stops the run on an answer that is no result code.
+void Call(CImplementsDispatchMethods& object, SReader& in)
+{
+    const std::string name = in.Name();
+    const int32_t answer = object.InvokeMethod(name, in.Arguments());
+    if (answer != 0 && answer != 1 && answer != kResultMethodNotFound) __builtin_trap();
+}
+
+CEmitter* AddEmitter(CSGGameObject* parent, const char* name)
+{
+    auto* emitter = dynamic_cast<CEmitter*>(GetClassManager()->CreateObject(CEmitter::kClassID, nullptr));
+    if (!emitter) return nullptr;
+    emitter->SetNode(new CWorldNode());
+    emitter->SetName(name);
+    parent->AddChild(emitter);
+    parent->GetNode()->AddChild(emitter->GetNode());
+    return emitter;
+}
+
+template <class T>
+T* Place(CAbsGameObjectDB* db, uint32_t classID, const std::string& name, uint8_t affiliation,
+         const CVector3& position)
+{
+    auto* object = dynamic_cast<T*>(GetClassManager()->CreateObject(classID, nullptr));
+    if (!object) return nullptr;
+    if (!object->GetNode()) object->SetNode(new CWorldNode());
+    object->SetName(name);
+    object->SetAffiliation(affiliation);
+    object->SetPosition(position);
+    if constexpr (std::is_same_v<T, CCraft>) {
+        AddEmitter(object, "nose");
+        if (CEmitter* wing = AddEmitter(object, "wing")) AddEmitter(wing, "tip");
+    }
+    if (db->AddObject(object, nullptr) != 0) {
+        GetClassManager()->DestroyObject(object);
+        return nullptr;
+    }
+    return object;
+}
+
+XGWeaponGroupSpec Group(const char* name, const char* emitter)
+{
+    XGWeaponEntry entry;
+    entry.weaponClassName = "CFuzzGun";
+    entry.partName = emitter;
+    return XGWeaponGroupSpec{name, {entry}};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool ready = (SetLogEcho(0), EnlistTargetingTestObjects(), EnlistWeaponTestObjects(),
+                               EnlistProgramClasses(), RegisterStaticClasses(), true);
+    (void)ready;
+    if (size > 4096) return 0;
+    SReader in{data, size};
+
+    CVoskarGOD::CreateGOD();
+    CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
+    auto* task = new CCollisionTask();
+    GetClassManager()->RegisterObject("CollisionTask", task);
+    db->AddLifecycleSink(CActor::kClassID, task);
+    CFakeGameClock clock;
+    GetClassManager()->RegisterObject("GameClock", &clock);
+    CRandom random(55);
+    GetClassManager()->RegisterObject("Random", &random);
+    auto* sets = new CAbsTargetSetMgr();
+    GetClassManager()->RegisterObject("TargetSetMgr", sets);
+    auto* manager = new CTargetManager();
+    GetClassManager()->RegisterObject("TargetMgr", manager);
+    db->AddLifecycleSink(CDestructible::kClassID, manager);
+    auto metabase = std::make_unique<CMetabase>();
+    GetClassManager()->RegisterObject("Metabase", metabase.get());
+
+    // One gun class with a few shots, in two groups of the craft's class.
+    auto* gun = new CClassInfo();
+    gun->SetName("CFuzzGun");
+    for (auto [key, value] : {std::pair{"projectileclass", CValue("CTestProjectile")}, {"maxammo", CValue(3u)}}) {
+        auto variable = std::make_unique<CVariableInfo>();
+        variable->SetName(key);
+        variable->SetDefaultValue(value);
+        gun->AddVariable(std::move(variable));
+    }
+    gun->SetDetails(new CXGWeaponDetails());
+    if (metabase->BindClass(gun, true) != 0) delete gun;
+    CClassInfo craftInfo;
+    craftInfo.SetName("CFuzzCraft");
+    auto* craftDetails = new CXGClassDetails();
+    craftInfo.SetDetails(craftDetails);
+    craftDetails->GetWeaponGroups().push_back(Group("guns", "nose"));
+    craftDetails->GetWeaponGroups().push_back(Group("pods", "\\wing\\tip"));
+    auto* record = dynamic_cast<CGameObjectClass*>(GetClassManager()->FindFactory(CCraft::kClassID));
+    CClassInfo* savedInfo = record->GetClassInfo();
+    record->SetClassInfo(&craftInfo);
+
+    CCraft* craft = Place<CCraft>(db, CCraft::kClassID, "craft", in.Byte() % 5, CVector3());
+    std::vector<CTestTarget*> targets;
+    for (uint8_t n = in.Byte() % 4, i = 0; i < n; ++i) {
+        const uint8_t affiliation = in.Byte() % 5;
+        const CVector3 position(in.Byte() * 40.0f - 5120.0f, in.Byte() * 40.0f - 5120.0f, in.Byte() - 128.0f);
+        if (auto* target = Place<CTestTarget>(db, CTestTarget::kClassID, "t" + std::to_string(i), affiliation,
+                                              position))
+            targets.push_back(target);
+    }
+    auto* set = dynamic_cast<CTestTargetSet*>(GetClassManager()->CreateObject(CTestTargetSet::kClassID, nullptr));
+    if (set) {
+        set->SetName("set");
+        if (db->AddObject(set, nullptr) == 0)
+            for (CTestTarget* target : targets) set->AddMember(target);
+        else
+            GetClassManager()->DestroyObject(set);
+    }
+
+    for (int steps = 0; steps < 128 && !in.Done() && craft; ++steps) {
+        switch (in.Byte() % 8) {
+        case 5:
+            // A strategy of the craft's own making, or none.
+            craft->SetProperty("collisionstrategy", CValue(in.Byte() & 1 ? "CScriptCollisionStrategy" : ""));
+            break;
+        case 6:
+            clock.time += 100.0f * in.Byte();
+            break;
+        case 7:
+            db->SetPlayer(in.Byte() & 1 ? static_cast<CGameObject*>(craft)
+                                        : (targets.empty() ? nullptr : targets[0]),
+                          in.Byte() % 2);
+            break;
+        default:
+            Call(*craft, in);
+            break;
+        }
+        if (!IsFiniteActor(*craft)) __builtin_trap();
+    }
+
+    db->SetPlayer(nullptr, 0);
+    db->SetPlayer(nullptr, 1);
+    db->DestroyVolatileObjects(true);
+    std::vector<CGameObject*> left;
+    db->GetAllObjects(left);
+    if (!left.empty()) __builtin_trap();
+    record->SetClassInfo(savedInfo);
+    // The managers go after the objects, as in the game.
+    GetClassManager()->UnregisterObject("CollisionTask");
+    delete task;
+    CVoskarGOD::DeleteGOD();
+    GetClassManager()->UnregisterObject("TargetMgr");
+    delete manager;
+    GetClassManager()->UnregisterObject("TargetSetMgr");
+    delete sets;
+    FreeCollisionRecordPool();
+    FreeProjectilePool();
+    FreeWeaponsGroupPool();
+    FreeWeaponPool();
+    GetClassManager()->UnregisterObject("Metabase");
+    metabase.reset();
+    GetClassManager()->UnregisterObject("Random");
+    GetClassManager()->UnregisterObject("GameClock");
+    return 0;
+}

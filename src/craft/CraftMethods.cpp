@@ -1,0 +1,176 @@
+// The craft's script methods: its own table (weapons, hit points, powers),
+// the shared targeting table, then the collision-strategy method.
+#include <cstdint>
+#include <string>
+
+#include "collision/CollisionStrategy.h"
+#include "core/Log.h"
+#include "craft/Craft.h"
+#include "craft/TargetingMethods.h"
+#include "craft/WeaponMethods.h"
+#include "engine3d/SGNode.h"
+#include "god/AbsGameObjectDB.h"
+#include "god/Actor.h"
+#include "weapons/DamageEvent.h"
+
+namespace {
+
+CCraft* AsCraft(CImplementsDispatchMethods* object) { return dynamic_cast<CCraft*>(object); }
+
+// "DealDamageToCraft" <damage> [<damager name>]: direct damage at the
+// craft's node, credited to the named actor when there is one.
+int32_t DealDamageToCraft(CImplementsDispatchMethods* object, const CValueList& args)
+{
+    CCraft* craft = AsCraft(object);
+    if (!craft) return 0;
+    if (args.GetCount() == 0) {
+        LogString("Usage: DealDamage <damage> [, <damager>]", kLogWarning);
+        return 0;
+    }
+    CActor* damager = nullptr;
+    if (args.GetCount() >= 2) {
+        CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+        if (database) damager = dynamic_cast<CActor*>(database->FindObjectByName(args.GetAt(1).ToString()));
+    }
+    const float damage = args.GetAt(0).AsFloat();
+    if (damage <= 0.0f) {
+        LogInfo("You must deal positive damage.");
+        return 0;
+    }
+    CSGNode* node = craft->GetNode();
+    const CVector3 point = node ? CVector3::FromArray(GetNodeWorldPosition(node)) : CVector3();
+    craft->TakeDamage(point, kDamageDirect, damager, nullptr, CVector3(0.0f, 0.0f, 1.0f), damage);
+    LogInfo("%f damage dealt to craft.", damage);
+    return 0;
+}
+
+int32_t RestoreMaximumHP(CImplementsDispatchMethods* object, const CValueList&)
+{
+    if (CCraft* craft = AsCraft(object)) {
+        craft->SetHullHitPoints(craft->GetHullMaxHitPoints());
+        craft->SetShieldHitPoints(craft->GetShieldMaxHitPoints());
+        LogString("Hitpoints restored to maximum.", kLogInfo);
+    }
+    return 0;
+}
+
+int32_t RestoreShieldMaximumHP(CImplementsDispatchMethods* object, const CValueList&)
+{
+    if (CCraft* craft = AsCraft(object)) {
+        craft->SetShieldHitPoints(craft->GetShieldMaxHitPoints());
+        LogString("Shield hitpoints restored to maximum.", kLogInfo);
+    }
+    return 0;
+}
+
+int32_t RestoreHullMaximumHP(CImplementsDispatchMethods* object, const CValueList&)
+{
+    if (CCraft* craft = AsCraft(object)) {
+        craft->SetHullHitPoints(craft->GetHullMaxHitPoints());
+        LogString("Hull hitpoints restored to maximum.", kLogInfo);
+    }
+    return 0;
+}
+
+// "DisableWeaponGroup", "EnableWeaponGroup" <group number from 1>: 1 for
+// the number 0; another argument count does nothing.
+int32_t SetWeaponGroupEnabled(CImplementsDispatchMethods* object, const CValueList& args, bool enable)
+{
+    CCraft* craft = AsCraft(object);
+    if (!craft || args.GetCount() != 1) return 0;
+    const uint32_t number = args.GetAt(0).AsULong();
+    if (number == 0) return 1;
+    if (enable)
+        craft->EnableWeaponGroup(number - 1, true);
+    else
+        craft->DisableWeaponGroup(number - 1);
+    return 0;
+}
+
+int32_t DisableWeaponGroup(CImplementsDispatchMethods* object, const CValueList& args)
+{
+    return SetWeaponGroupEnabled(object, args, false);
+}
+
+int32_t EnableWeaponGroup(CImplementsDispatchMethods* object, const CValueList& args)
+{
+    return SetWeaponGroupEnabled(object, args, true);
+}
+
+// The power methods of a craft without special powers.
+int32_t NoPowers(CImplementsDispatchMethods*, const CValueList&)
+{
+    LogString("ERROR! No zenth powers!", kLogError);
+    return 0;
+}
+
+int32_t NoCoalesceEffect(CImplementsDispatchMethods*, const CValueList&) { return 0; }
+
+// "UpdateCollisionStrategyProperty" <name> <value>: the installed
+// strategy's answer; 1 without one or for another argument count.
+int32_t UpdateCollisionStrategyProperty(CImplementsDispatchMethods* object, const CValueList& args)
+{
+    CCraft* craft = AsCraft(object);
+    CCollisionStrategy* strategy = craft ? craft->GetCollisionStrategy() : nullptr;
+    if (!strategy || args.GetCount() != 2) return 1;
+    return strategy->ReadProperties(args.GetAt(0).ToString(), args.GetAt(1));
+}
+
+struct SCraftMethod {
+    const char* name;
+    PFNDispatchMethod handler;
+};
+
+// The craft's own methods, in the order they are registered and removed.
+const SCraftMethod kCraftMethods[] = {
+    {"SelectWeapon", &SelectWeaponMethod},
+    {"SelectNextWeapon", &SelectNextWeaponMethod},
+    {"SelectPrevWeapon", &SelectPrevWeaponMethod},
+    {"FireWeapon", &FireWeaponMethod},
+    {"BeginFireWeapon", &BeginFireWeaponMethod},
+    {"EndFireWeapon", &EndFireWeaponMethod},
+    // The boost and brake methods belong here, between the fire methods
+    // and the angular velocity.
+    {"SetAngularVelocity", &SetAngularVelocityMethod},
+    {"DealDamageToCraft", &DealDamageToCraft},
+    {"RestoreMaximumHP", &RestoreMaximumHP},
+    {"RestoreShieldMaximumHP", &RestoreShieldMaximumHP},
+    {"RestoreHullMaximumHP", &RestoreHullMaximumHP},
+    {"RechargeWeapons", &RechargeWeaponsMethod},
+    {"DisableWeaponGroup", &DisableWeaponGroup},
+    {"EnableWeaponGroup", &EnableWeaponGroup},
+    {"SetActiveZenthPower", &NoPowers},
+    {"ActivateZenthPower", &NoPowers},
+    {"StartCoalesceEffect", &NoCoalesceEffect},
+    {"EndCoalesceEffect", &NoCoalesceEffect},
+};
+
+// A craft answers the table's results and chooses players too.
+struct SCraftTargetingHooks {
+    using Owner = CCraft;
+    static constexpr bool kChoosesPlayers = true;
+    static int32_t Finish(Owner&, int32_t answer) { return answer; }
+};
+using CCraftTargetingMethods = TTargetingMethods<SCraftTargetingHooks>;
+
+constexpr const char* kCollisionStrategyMethod = "UpdateCollisionStrategyProperty";
+
+}  // namespace
+
+int32_t CCraft::RegisterDispatchMethods()
+{
+    CGameObject::RegisterDispatchMethods();
+    for (const SCraftMethod& method : kCraftMethods) RegisterMethod(method.name, method.handler);
+    CCraftTargetingMethods::Register(*this);
+    RegisterMethod(kCollisionStrategyMethod, &UpdateCollisionStrategyProperty);
+    return 0;
+}
+
+int32_t CCraft::UnregisterDispatchMethods()
+{
+    CGameObject::UnregisterDispatchMethods();
+    for (const SCraftMethod& method : kCraftMethods) UnregisterMethod(method.name);
+    CCraftTargetingMethods::Unregister(*this);
+    UnregisterMethod(kCollisionStrategyMethod);
+    return 0;
+}

@@ -1,0 +1,460 @@
+// The weapons manager over real crafts: held fire, locks and recharging per
+// frame, automatic and boresight targeting, the charged secondary shot, the
+// hand-over of targets to the weapons and the forgetting of destroyed and
+// killed objects.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ClassManager.h"
+#include "craft/Craft.h"
+#include "support/CraftFixture.h"
+#include "support/RecordingWeaponsSinks.h"
+#include "weapons/Projectile.h"
+#include "weapons/WeaponsManager.h"
+
+namespace {
+
+constexpr float kFrame = 16.7f;
+
+class WeaponsManagerTest : public CraftFixture {
+protected:
+    void SetUp() override
+    {
+        CraftFixture::SetUp();
+        weapons = std::make_unique<CWeaponsManager>();
+        GetClassManager()->RegisterObject("WeaponsMgr", weapons.get());
+        ASSERT_EQ(db->AddLifecycleSink(CDestructible::kClassID, weapons.get()), 0);
+        weapons->GetAutoTargetSource().AddSink(&autoTargets);
+        weapons->GetPowerupSource().AddSink(&powerups);
+        const CValue projectile("CTestProjectile");
+        AddWeaponClass("CGun", {{"projectileclass", projectile}});
+        AddWeaponClass("CHose", {{"projectileclass", projectile}, {"continuousfirerate", CValue(10.0f)}});
+        AddWeaponClass("CSeeker", {{"projectileclass", projectile}, {"useslock", CValue(true)}});
+        AddWeaponClass("CCharger", {{"projectileclass", projectile},
+                                    {"maxammo", CValue(10.0f)},
+                                    {"startammo", CValue(5.0f)},
+                                    {"recharges", CValue(true)},
+                                    {"rechargetime", CValue(0.25f)},
+                                    {"poweruptime", CValue(2000.0f)},
+                                    {"powerupammo", CValue(3.0f)}});
+        AddWeaponClass("CBlast", {{"projectileclass", projectile}, {"pershotammo", CValue(2.0f)}});
+        clock.time = 1000.0f;
+    }
+
+    void TearDown() override
+    {
+        // The crafts go first, while the manager still hears of it.
+        CraftFixture::TearDown();
+        GetClassManager()->UnregisterObject("WeaponsMgr");
+        weapons.reset();
+    }
+
+    // A craft whose groups hold one weapon of each class named, each firing
+    // from its own emitter at the craft's origin; it looks along +Y.
+    CCraft* Armed(const std::string& name, const std::vector<std::vector<std::string>>& groups,
+                  uint8_t affiliation = kAffiliationHostile, const CVector3& position = CVector3())
+    {
+        builders.push_back(std::make_unique<ClassDetailsBuilder>("C" + name));
+        ClassDetailsBuilder& details = *builders.back();
+        std::vector<std::pair<std::string, CVector3>> emitters;
+        for (size_t g = 0; g < groups.size(); ++g) {
+            XGWeaponGroupSpec spec{"group" + std::to_string(g), {}};
+            for (size_t w = 0; w < groups[g].size(); ++w) {
+                XGWeaponEntry entry;
+                entry.weaponClassName = groups[g][w];
+                entry.partName = "e" + std::to_string(g) + "_" + std::to_string(w);
+                emitters.emplace_back(entry.partName, CVector3());
+                spec.entries.push_back(entry);
+            }
+            details.Details()->GetWeaponGroups().push_back(spec);
+        }
+        SetCraftClassInfo(&details.info);
+        WithEmitters(emitters);
+        CCraft* craft = AddCraft(name, affiliation, position);
+        EXPECT_EQ(craft->GetWeaponGroups().size(), groups.size());
+        return craft;
+    }
+    static CWeapon* WeaponOf(CCraft* craft, uint32_t group, size_t index = 0)
+    {
+        return craft->GetWeaponGroup(group)->GetWeapons()[index];
+    }
+    uint32_t Shots() const { return controller->GetProjectileCount(); }
+    void Frame(float time, float gameMs = kFrame)
+    {
+        clock.time = time;
+        weapons->Execute(gameMs, gameMs);
+    }
+
+    std::unique_ptr<CWeaponsManager> weapons;
+    CRecordingAutoTargetSink autoTargets;
+    CRecordingPowerupSink powerups;
+    std::vector<std::unique_ptr<ClassDetailsBuilder>> builders;
+};
+
+using Kinds = std::vector<uint8_t>;
+
+}  // namespace
+
+TEST_F(WeaponsManagerTest, ACraftBuiltInTheDatabaseHasEveryGroupRegistered)
+{
+    CCraft* craft = Armed("fighter", {{"CGun", "CGun"}, {"CSeeker"}, {"CCharger", "CSeeker"}});
+    EXPECT_EQ(weapons->GetGroupCount(), 3u);
+    EXPECT_EQ(weapons->GetWeaponCount(), 5u);
+    EXPECT_EQ(weapons->GetLockWeaponCount(), 2u);
+    EXPECT_EQ(weapons->GetRechargeWeaponCount(), 1u);
+    EXPECT_TRUE(weapons->Mentions(craft, craft));
+}
+
+TEST_F(WeaponsManagerTest, NothingFiresLocksOrRechargesWhileTheGameTimeStands)
+{
+    CCraft* craft = Armed("fighter", {{"CHose"}, {"CSeeker"}, {"CCharger"}});
+    CTestTarget* foe = AddTarget("foe", kAffiliationFriendly, CVector3(0, 100, 0));
+    WeaponOf(craft, 2)->ConsumeAmmo(5);
+    WeaponOf(craft, 1)->SetTarget(foe);
+    craft->BeginFireWeaponGroup(0, CWeaponsGroup::kFireAll);
+    ASSERT_EQ(Shots(), 1u);
+
+    Frame(1500.0f, 0.0f);
+    EXPECT_EQ(Shots(), 1u);
+    EXPECT_EQ(WeaponOf(craft, 2)->GetAmmo(), 0u);
+    EXPECT_EQ(WeaponOf(craft, 1)->GetLockState(), CWeapon::kLockIdle);
+
+    Frame(1500.0f, 500.0f);
+    EXPECT_EQ(Shots(), 6u) << "a shot every 100 ms";
+    EXPECT_EQ(WeaponOf(craft, 2)->GetAmmo(), 2u) << "one unit every 250 ms";
+    EXPECT_EQ(WeaponOf(craft, 1)->GetLockState(), CWeapon::kLockAcquiring);
+}
+
+TEST_F(WeaponsManagerTest, AHiddenOrDisabledCraftKeepsNoHeldFireOrBoresightButLocksAndRechargingRun)
+{
+    struct Case {
+        const char* what;
+        void (*hold)(CCraft*);
+    };
+    const Case cases[] = {
+        {"hidden", [](CCraft* craft) { craft->SetHidden(true); }},
+        {"disabled", [](CCraft* craft) { craft->Disable(); }},
+    };
+    float now = 1000.0f;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string suffix = std::to_string(n++);
+        CCraft* craft = Armed("fighter" + suffix, {{"CHose"}, {"CSeeker"}, {"CCharger"}});
+        CTestTarget* foe = AddTarget("foe" + suffix, kAffiliationFriendly, CVector3(0, 100, 0));
+        WeaponOf(craft, 2)->ConsumeAmmo(5);
+        WeaponOf(craft, 1)->SetTarget(foe);
+        clock.time = now;
+        craft->BeginFireWeaponGroup(0, CWeaponsGroup::kFireAll);
+        weapons->BeginBoresightTarget(craft);
+        c.hold(craft);
+        const uint32_t shots = Shots();
+        Frame(now + 500.0f, 500.0f);
+        EXPECT_EQ(Shots(), shots);
+        EXPECT_EQ(craft->GetTarget(), nullptr) << "no boresight pick";
+        EXPECT_EQ(WeaponOf(craft, 2)->GetAmmo(), 2u);
+        EXPECT_EQ(WeaponOf(craft, 1)->GetLockState(), CWeapon::kLockAcquiring);
+        now += 10000.0f;
+    }
+}
+
+TEST_F(WeaponsManagerTest, AnAutoTargetRequestTurnsIntoBoresightTargetingAfterTheDelay)
+{
+    CCraft* craft = Armed("fighter", {{"CGun"}});
+    weapons->BeginAutoTarget(craft);
+    EXPECT_EQ(autoTargets.KindsFor(craft), (Kinds{CAutoTargetEvent::kAutoTargetBegun}));
+    clock.time = 1200.0f;
+    weapons->BeginAutoTarget(craft);  // the earlier due time stays
+    CTestTarget* foe = AddTarget("foe", kAffiliationFriendly, CVector3(5, 100, 0));
+
+    Frame(1499.0f);
+    EXPECT_FALSE(weapons->IsInBoresightTargeting(craft));
+    EXPECT_EQ(craft->GetTarget(), nullptr);
+    Frame(1500.0f);
+    EXPECT_TRUE(weapons->IsInBoresightTargeting(craft));
+    EXPECT_FALSE(weapons->IsAutoTargetPending(craft));
+    EXPECT_EQ(craft->GetTarget(), foe) << "the first boresight pick";
+    EXPECT_EQ(autoTargets.KindsFor(craft).back(), CAutoTargetEvent::kBoresightBegun);
+
+    // It goes on picking every frame.
+    CTestTarget* nearer = AddTarget("nearer", kAffiliationFriendly, CVector3(0, 50, 0));
+    Frame(1520.0f);
+    EXPECT_EQ(craft->GetTarget(), nearer);
+
+    weapons->EndAutoTarget(craft);
+    EXPECT_FALSE(weapons->IsInBoresightTargeting(craft));
+    const Kinds heard = autoTargets.KindsFor(craft);
+    EXPECT_EQ(Kinds(heard.end() - 2, heard.end()),
+              (Kinds{CAutoTargetEvent::kBoresightEnded, CAutoTargetEvent::kAutoTargetEnded}));
+}
+
+TEST_F(WeaponsManagerTest, AnAutoTargetEndedBeforeItsDelaySendsOnlyKindsThreeAndOne)
+{
+    CCraft* craft = Armed("fighter", {{"CGun"}});
+    weapons->BeginAutoTarget(craft);
+    clock.time = 1200.0f;
+    weapons->EndAutoTarget(craft);
+    Frame(1600.0f);
+    EXPECT_FALSE(weapons->IsInBoresightTargeting(craft));
+    EXPECT_EQ(autoTargets.KindsFor(craft),
+              (Kinds{CAutoTargetEvent::kAutoTargetBegun, CAutoTargetEvent::kBoresightEnded,
+                     CAutoTargetEvent::kAutoTargetEnded}));
+}
+
+TEST_F(WeaponsManagerTest, TheChargedSecondaryShotFiresThePoweredUpGroupOnlyWhenHeldLongEnoughWithAmmunition)
+{
+    struct Case {
+        const char* what;
+        float held;
+        uint32_t spent;  // ammunition taken from each charger before the press
+        Kinds kinds;
+        uint32_t shots;
+        uint32_t ammoAfter;
+    };
+    const Case cases[] = {
+        {"held 2500 ms", 2500.0f, 0, {CWeaponPowerupEvent::kChargingBegun, CWeaponPowerupEvent::kPoweredShotFired}, 1, 3},
+        {"held 1500 ms", 1500.0f, 0, {CWeaponPowerupEvent::kChargingBegun, CWeaponPowerupEvent::kChargeDropped}, 2, 4},
+        {"too little ammunition", 2500.0f, 3,
+         {CWeaponPowerupEvent::kChargingBegun, CWeaponPowerupEvent::kChargeDropped}, 2, 1},
+    };
+    float now = 1000.0f;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCraft* craft = Armed("charger" + std::to_string(n++),
+                              {{"CGun"}, {"CCharger", "CCharger"}, {"CGun"}, {"CGun"}, {"CGun"}, {"CBlast"}});
+        for (CWeapon* weapon : craft->GetWeaponGroup(1)->GetWeapons()) weapon->ConsumeAmmo(c.spent);
+        const uint32_t before = Shots();
+        clock.time = now;
+        weapons->BeginSecondaryFire(craft);
+        EXPECT_TRUE(weapons->IsCharging(craft));
+        clock.time = now + c.held;
+        weapons->EndSecondaryFire(craft);
+        EXPECT_FALSE(weapons->IsCharging(craft));
+        EXPECT_EQ(powerups.KindsFor(craft), c.kinds);
+        EXPECT_EQ(Shots() - before, c.shots);
+        for (CWeapon* weapon : craft->GetWeaponGroup(1)->GetWeapons()) EXPECT_EQ(weapon->GetAmmo(), c.ammoAfter);
+        now += 10000.0f;
+    }
+}
+
+TEST_F(WeaponsManagerTest, ASecondaryGroupWithoutPowerUpFiresOnReleaseOrHoldsFireFromPressToRelease)
+{
+    struct Case {
+        const char* weapon;
+        uint32_t afterPress;
+        uint32_t afterRelease;
+    };
+    const Case cases[] = {{"CGun", 0, 1}, {"CHose", 1, 6}};
+    float now = 1000.0f;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weapon);
+        CCraft* craft = Armed("second" + std::to_string(n++), {{"CGun"}, {"CGun"}, {c.weapon}});
+        craft->SelectWeaponGroup(1);
+        ASSERT_EQ(craft->GetSelectedSecondary(), 2);
+        const uint32_t before = Shots();
+        clock.time = now;
+        weapons->BeginSecondaryFire(craft);
+        EXPECT_EQ(Shots() - before, c.afterPress);
+        Frame(now + 500.0f, 500.0f);
+        weapons->EndSecondaryFire(craft);
+        Frame(now + 1000.0f, 500.0f);
+        EXPECT_EQ(Shots() - before, c.afterRelease);
+        EXPECT_FALSE(weapons->IsCharging(craft));
+        EXPECT_TRUE(powerups.KindsFor(craft).empty());
+        now += 10000.0f;
+    }
+}
+
+TEST_F(WeaponsManagerTest, ARechargingWeaponStopsAtThePowerUpAmmunitionWhileItsCraftCharges)
+{
+    CCraft* craft = Armed("fighter", {{"CGun"}, {"CCharger"}});
+    WeaponOf(craft, 1)->ConsumeAmmo(5);
+    weapons->BeginSecondaryFire(craft);
+    for (int frame = 1; frame <= 120; ++frame) Frame(1000.0f + frame * kFrame);
+    EXPECT_EQ(WeaponOf(craft, 1)->GetAmmo(), 3u);
+    weapons->EndSecondaryFire(craft);  // no powered-up group: one normal shot
+    EXPECT_EQ(WeaponOf(craft, 1)->GetAmmo(), 2u);
+    for (int frame = 121; frame <= 240; ++frame) Frame(1000.0f + frame * kFrame);
+    EXPECT_EQ(WeaponOf(craft, 1)->GetAmmo(), 10u);
+}
+
+TEST_F(WeaponsManagerTest, ADestroyedOrKilledTargetLeavesNoWeaponAimedAtIt)
+{
+    for (bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "destroyed");
+        const std::string suffix = killed ? "k" : "d";
+        CCraft* craft = Armed("fighter" + suffix, {{"CGun"}, {"CSeeker"}});
+        CTestTarget* foe = AddTarget("foe" + suffix, kAffiliationFriendly, CVector3(0, 100, 0));
+        weapons->AimWeapons(craft, foe);
+        Frame(clock.time + 100.0f);
+        ASSERT_EQ(WeaponOf(craft, 1)->GetLockState(), CWeapon::kLockAcquiring);
+        if (killed) {
+            CObjectKilledEvent event;
+            event.mpKilled = foe;
+            weapons->HandleEvent(event, nullptr);
+        } else {
+            Destroy(foe);
+        }
+        EXPECT_EQ(WeaponOf(craft, 0)->GetTarget(), nullptr) << "not lock-tracking";
+        EXPECT_EQ(WeaponOf(craft, 1)->GetTarget(), nullptr);
+        EXPECT_EQ(WeaponOf(craft, 1)->GetLockState(), CWeapon::kLockIdle);
+        if (killed) Destroy(foe);
+    }
+}
+
+TEST_F(WeaponsManagerTest, ADestroyedCraftLeavesEveryListAndOnlyAPlayerEndsItsBoresightAloud)
+{
+    struct Case {
+        const char* what;
+        bool player;
+        Kinds after;
+    };
+    const Case cases[] = {
+        {"player", true,
+         {CAutoTargetEvent::kBoresightBegun, CAutoTargetEvent::kAutoTargetBegun, CAutoTargetEvent::kBoresightEnded}},
+        {"AI craft", false, {CAutoTargetEvent::kBoresightBegun, CAutoTargetEvent::kAutoTargetBegun}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCraft* craft = Armed("doomed" + std::to_string(n++), {{"CGun"}, {"CCharger"}, {"CSeeker"}});
+        if (c.player) {
+            ASSERT_EQ(db->SetPlayer(craft, 0), 0);
+        }
+        weapons->BeginBoresightTarget(craft);
+        weapons->BeginAutoTarget(craft);
+        weapons->BeginSecondaryFire(craft);
+        const CTargeter* targeter = craft;
+        const CGameObject* object = craft;
+        Destroy(craft);
+        EXPECT_FALSE(weapons->Mentions(targeter, object));
+        EXPECT_EQ(weapons->GetWeaponCount(), 0u);
+        EXPECT_EQ(autoTargets.KindsFor(targeter), c.after);
+        Frame(clock.time + 1000.0f);  // nobody is asked to pick a target
+    }
+}
+
+TEST_F(WeaponsManagerTest, AKilledCraftLeavesTheListsButStaysChargingUntilDestroyed)
+{
+    CCraft* craft = Armed("fighter", {{"CGun"}, {"CCharger"}});
+    weapons->BeginAutoTarget(craft);
+    weapons->BeginSecondaryFire(craft);
+    CObjectKilledEvent event;
+    event.mpKilled = craft;
+    weapons->HandleEvent(event, nullptr);
+    EXPECT_EQ(weapons->GetGroupCount(), 0u);
+    EXPECT_FALSE(weapons->IsAutoTargetPending(craft));
+    EXPECT_TRUE(weapons->IsCharging(craft));
+    Destroy(craft);
+    EXPECT_EQ(weapons->GetWeaponCount(), 0u);
+}
+
+TEST_F(WeaponsManagerTest, ShutdownForgetsEverythingButTheChargingCrafts)
+{
+    CCraft* craft = Armed("fighter", {{"CGun"}, {"CCharger"}});
+    weapons->BeginAutoTarget(craft);
+    weapons->BeginBoresightTarget(craft);
+    weapons->BeginSecondaryFire(craft);
+    weapons->Shutdown();
+    EXPECT_EQ(weapons->GetGroupCount() + weapons->GetWeaponCount() + weapons->GetRechargeWeaponCount(), 0u);
+    EXPECT_FALSE(weapons->IsAutoTargetPending(craft));
+    EXPECT_FALSE(weapons->IsInBoresightTargeting(craft));
+    EXPECT_TRUE(weapons->IsCharging(craft));
+    EXPECT_FALSE(weapons->IsRedirectorRegistered());
+}
+
+TEST_F(WeaponsManagerTest, TheTurretRedirectorJoinsAtTheFirstFrameThatCan)
+{
+    CWeaponsManager late;
+    if (db->GetClassName(CWeaponsManager::kTurretClassID).empty()) {
+        EXPECT_FALSE(late.IsRedirectorRegistered());
+        ASSERT_EQ(db->RegisterClassID(CActor::kClassID, CWeaponsManager::kTurretClassID, "CTurret"), 0);
+        late.Execute(kFrame, 0.0f);
+    }
+    EXPECT_TRUE(late.IsRedirectorRegistered());
+    late.Shutdown();
+    EXPECT_FALSE(late.IsRedirectorRegistered());
+}
+
+TEST_F(WeaponsManagerTest, TheManagerIsMadeByNameAndByClassID)
+{
+    CClassManager* classes = GetClassManager();
+    for (CZOVObject* object :
+         {classes->CreateObjectByName("CWeaponsManager", nullptr), classes->CreateObject(CWeaponsManager::kClassID, nullptr)}) {
+        auto* made = dynamic_cast<CWeaponsManager*>(object);
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(made->IsKindOf(CTask::kClassID));
+        classes->DestroyObject(made);
+    }
+}
+
+TEST_F(WeaponsManagerTest, ATargetChangeHandsTheTargetToEveryWeaponOfTheCraftWhichThenShootsAtIt)
+{
+    CCraft* craft = Armed("fighter", {{"CGun", "CGun"}, {"CSeeker"}});
+    CTestTarget* foe = AddTarget("foe", kAffiliationFriendly, CVector3(0, 100, 0));
+    weapons->AimWeapons(craft, foe);
+    Frame(1100.0f);
+    ASSERT_EQ(WeaponOf(craft, 1)->GetLockState(), CWeapon::kLockAcquiring);
+
+    CTestTarget* other = AddTarget("other", kAffiliationFriendly, CVector3(0, 200, 0));
+    EXPECT_EQ(craft->SetTarget(other), other);
+    for (CWeapon* weapon : {WeaponOf(craft, 0, 0), WeaponOf(craft, 0, 1), WeaponOf(craft, 1)}) {
+        EXPECT_EQ(weapon->GetTarget(), other);
+        EXPECT_EQ(weapon->GetLockState(), CWeapon::kLockIdle);
+    }
+    craft->FireWeaponGroup(0, CWeaponsGroup::kFireAll);
+    ASSERT_EQ(Shots(), 2u);
+    for (CProjectile* shot : controller->GetProjectiles()) EXPECT_EQ(shot->GetTarget(), other);
+}
+
+TEST_F(WeaponsManagerTest, ATargetLeavingTheListsLeavesNoWeaponWithATarget)
+{
+    struct Case {
+        const char* what;
+        void (*leave)(CTestTarget*);
+    };
+    const Case cases[] = {
+        {"an untargetable side", [](CTestTarget* foe) { foe->SetAffiliation(0); }},
+        {"no longer auto-targetable, no other opponent",
+         [](CTestTarget* foe) { foe->SetProperty("autotarget", CValue(false)); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string suffix = std::to_string(n++);
+        CCraft* craft = Armed("fighter" + suffix, {{"CGun"}, {"CSeeker"}});
+        CTestTarget* foe = AddTarget("foe" + suffix, kAffiliationFriendly, CVector3(0, 100, 0));
+        ASSERT_EQ(craft->SetTarget(foe), foe);
+        c.leave(foe);
+        EXPECT_EQ(craft->GetTarget(), nullptr);
+        EXPECT_EQ(WeaponOf(craft, 0)->GetTarget(), nullptr);
+        EXPECT_EQ(WeaponOf(craft, 1)->GetTarget(), nullptr);
+        Destroy(foe);
+        Destroy(craft);
+    }
+}
+
+TEST_F(WeaponsManagerTest, TheCraftsAutoTargetChoosesAtOnceAndBoresightTargetingFollowsAfterTheLag)
+{
+    CCraft* craft = Armed("fighter", {{"CGun"}});
+    CTestTarget* foe = AddTarget("foe", kAffiliationFriendly, CVector3(5, 100, 0));
+    EXPECT_EQ(craft->BeginAutoTarget(), 0);
+    EXPECT_EQ(craft->GetTarget(), foe) << "the target manager's boresight choice, made at once";
+    EXPECT_EQ(WeaponOf(craft, 0)->GetTarget(), foe);
+    EXPECT_TRUE(weapons->IsAutoTargetPending(craft));
+    CTestTarget* nearer = AddTarget("nearer", kAffiliationFriendly, CVector3(0, 50, 0));
+    Frame(1499.0f);
+    EXPECT_EQ(craft->GetTarget(), foe);
+    Frame(1500.0f);
+    EXPECT_EQ(craft->GetTarget(), nearer);
+    EXPECT_EQ(craft->EndAutoTarget(), 0);
+    EXPECT_FALSE(weapons->IsInBoresightTargeting(craft));
+    EXPECT_EQ(autoTargets.KindsFor(craft),
+              (Kinds{CAutoTargetEvent::kAutoTargetBegun, CAutoTargetEvent::kBoresightBegun,
+                     CAutoTargetEvent::kBoresightEnded, CAutoTargetEvent::kAutoTargetEnded}));
+}
