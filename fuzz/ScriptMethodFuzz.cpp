@@ -1,10 +1,11 @@
 // Scripts and controller maps call the script methods of crafts by name
 // with whatever arguments they were written with. A craft with two weapon
-// groups and their emitters, a few targets and a target set take calls of
-// every name of the craft's table and the targeting table, and of unknown
-// names, with argument lists of any length: texts, numbers, "nan", huge
-// and infinite values, object and group names. Every answer must be 0, 1
-// or 101, the craft's position, rotation, velocity and angular velocity
+// groups and their emitters, a few targets, a target set and the weapons
+// manager take calls of every name of the craft's table and the targeting
+// table, and of unknown names, with argument lists of any length: texts,
+// numbers, "nan", huge and infinite values, object and group names, while
+// game time passes in frames of the weapons manager. Every answer must be
+// 0, 1 or 101, the craft's position, rotation, velocity and angular velocity
 // stay finite numbers, nothing is left once the database is emptied, and
 // no sanitizer reports.
 //
@@ -44,6 +45,7 @@
 #include "support/WeaponTestObjects.h"
 #include "weapons/Emitter.h"
 #include "weapons/WeaponsGroup.h"
+#include "weapons/WeaponsManager.h"
 
 namespace {
 
@@ -176,6 +178,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     db->AddLifecycleSink(CDestructible::kClassID, manager);
     auto metabase = std::make_unique<CMetabase>();
     GetClassManager()->RegisterObject("Metabase", metabase.get());
+    auto* weapons = new CWeaponsManager();
+    GetClassManager()->RegisterObject("WeaponsMgr", weapons);
+    db->AddLifecycleSink(CDestructible::kClassID, weapons);
 
     // One gun class with a few shots, in two groups of the craft's class.
     auto* gun = new CClassInfo();
@@ -222,9 +227,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // A strategy of the craft's own making, or none.
             craft->SetProperty("collisionstrategy", CValue(in.Byte() & 1 ? "CScriptCollisionStrategy" : ""));
             break;
-        case 6:
-            clock.time += 100.0f * in.Byte();
+        case 6: {
+            const float ms = 100.0f * in.Byte();
+            clock.time += ms;
+            weapons->Execute(ms, ms);
             break;
+        }
         case 7:
             db->SetPlayer(in.Byte() & 1 ? static_cast<CGameObject*>(craft)
                                         : (targets.empty() ? nullptr : targets[0]),
@@ -248,6 +256,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GetClassManager()->UnregisterObject("CollisionTask");
     delete task;
     CVoskarGOD::DeleteGOD();
+    GetClassManager()->UnregisterObject("WeaponsMgr");
+    delete weapons;
     GetClassManager()->UnregisterObject("TargetMgr");
     delete manager;
     GetClassManager()->UnregisterObject("TargetSetMgr");

@@ -12,10 +12,29 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
 #include "weapons/DamageEvent.h"
+#include "weapons/WeaponsManager.h"
 
 namespace {
 
 CCraft* AsCraft(CImplementsDispatchMethods* object) { return dynamic_cast<CCraft*>(object); }
+
+// "BeginSecondaryFire", "EndSecondaryFire": the weapons manager fires the
+// selected secondary group. 0.
+int32_t BeginSecondaryFire(CImplementsDispatchMethods* object, const CValueList&)
+{
+    CCraft* craft = AsCraft(object);
+    CWeaponsManager* weapons = craft ? CTargeter::GetWeaponsManager() : nullptr;
+    if (weapons) weapons->BeginSecondaryFire(craft);
+    return 0;
+}
+
+int32_t EndSecondaryFire(CImplementsDispatchMethods* object, const CValueList&)
+{
+    CCraft* craft = AsCraft(object);
+    CWeaponsManager* weapons = craft ? CTargeter::GetWeaponsManager() : nullptr;
+    if (weapons) weapons->EndSecondaryFire(craft);
+    return 0;
+}
 
 // "DealDamageToCraft" <damage> [<damager name>]: direct damage at the
 // craft's node, credited to the named actor when there is one.
@@ -106,6 +125,17 @@ int32_t NoPowers(CImplementsDispatchMethods*, const CValueList&)
 
 int32_t NoCoalesceEffect(CImplementsDispatchMethods*, const CValueList&) { return 0; }
 
+// Without powers the secondary button fires the secondary group.
+int32_t StartSecondary(CImplementsDispatchMethods* object, const CValueList& args)
+{
+    return BeginSecondaryFire(object, args);
+}
+
+int32_t EndSecondary(CImplementsDispatchMethods* object, const CValueList& args)
+{
+    return EndSecondaryFire(object, args);
+}
+
 // "UpdateCollisionStrategyProperty" <name> <value>: the installed
 // strategy's answer; 1 without one or for another argument count.
 int32_t UpdateCollisionStrategyProperty(CImplementsDispatchMethods* object, const CValueList& args)
@@ -123,6 +153,8 @@ struct SCraftMethod {
 
 // The craft's own methods, in the order they are registered and removed.
 const SCraftMethod kCraftMethods[] = {
+    {"BeginSecondaryFire", &BeginSecondaryFire},
+    {"EndSecondaryFire", &EndSecondaryFire},
     {"SelectWeapon", &SelectWeaponMethod},
     {"SelectNextWeapon", &SelectNextWeaponMethod},
     {"SelectPrevWeapon", &SelectPrevWeaponMethod},
@@ -143,6 +175,8 @@ const SCraftMethod kCraftMethods[] = {
     {"ActivateZenthPower", &NoPowers},
     {"StartCoalesceEffect", &NoCoalesceEffect},
     {"EndCoalesceEffect", &NoCoalesceEffect},
+    {"StartSecondary", &StartSecondary},
+    {"EndSecondary", &EndSecondary},
 };
 
 // A craft answers the table's results and chooses players too.

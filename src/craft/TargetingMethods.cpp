@@ -11,6 +11,8 @@ constexpr std::array<STargetingMethod, kTargetingMethodCount> MakeTargetingMetho
         {"TargetRelease", &CTargeter::ReleaseTarget, kNothing, kZero, false},
         {"SetTarget", &CTargeter::SetTargetByName, kArguments, kOperation, false},
         {"AutoTarget", &CTargeter::AutoTarget, kDefaultDistance, kZero, false},
+        {"BeginAutoTarget", &CTargeter::BeginAutoTarget, kNothing, kOperation, false},
+        {"EndAutoTarget", &CTargeter::EndAutoTarget, kNothing, kOperation, false},
         {"TargetNext", &CTargeter::TargetNext, kNothing, kZero, false},
         {"TargetNextFriendly", &CTargeter::TargetNextFriendly, kNothing, kZero, false},
         {"TargetNextHostile", &CTargeter::TargetNextHostile, kNothing, kZero, false},

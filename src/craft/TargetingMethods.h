@@ -47,7 +47,7 @@ struct STargetingMethod {
     bool choosesPlayer;  // only classes whose hooks choose players register it
 };
 
-inline constexpr std::size_t kTargetingMethodCount = 41;
+inline constexpr std::size_t kTargetingMethodCount = 43;
 
 // The table, in registration order.
 extern const std::array<STargetingMethod, kTargetingMethodCount> kTargetingMethods;

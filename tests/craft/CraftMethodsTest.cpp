@@ -12,6 +12,7 @@
 #include "craft/Craft.h"
 #include "support/CraftFixture.h"
 #include "support/LogRecorder.h"
+#include "weapons/WeaponsManager.h"
 
 namespace {
 
@@ -296,6 +297,28 @@ TEST_F(CraftMethodsTest, APowerlessCraftRefusesPowersAndLeavesItsSelection)
     EXPECT_EQ(craft->GetSelectedSecondary(), 3);
 }
 
+TEST_F(CraftMethodsTest, SecondaryFireAndAutoTargetReachTheWeaponsManager)
+{
+    CCraft* craft = ArmedCraft();
+    for (const char* method : {"BeginSecondaryFire", "StartSecondary", "BeginAutoTarget"})
+        EXPECT_EQ(craft->InvokeMethod(method, CValueList()), 0) << "without a weapons manager: " << method;
+
+    CWeaponsManager weapons;
+    GetClassManager()->RegisterObject("WeaponsMgr", &weapons);
+    ASSERT_EQ(craft->GetSelectedSecondary(), CWeaponsManager::kChargedSecondaryIndex);
+    for (auto [begin, end] : {std::pair{"BeginSecondaryFire", "EndSecondaryFire"}, {"StartSecondary", "EndSecondary"}}) {
+        EXPECT_EQ(craft->InvokeMethod(begin, CValueList()), 0);
+        EXPECT_TRUE(weapons.IsCharging(craft)) << begin;
+        EXPECT_EQ(craft->InvokeMethod(end, CValueList()), 0);
+        EXPECT_FALSE(weapons.IsCharging(craft)) << end;
+    }
+    EXPECT_EQ(craft->InvokeMethod("BeginAutoTarget", CValueList()), 0);
+    EXPECT_TRUE(weapons.IsAutoTargetPending(craft));
+    EXPECT_EQ(craft->InvokeMethod("EndAutoTarget", CValueList()), 0);
+    EXPECT_FALSE(weapons.IsAutoTargetPending(craft));
+    GetClassManager()->UnregisterObject("WeaponsMgr");
+}
+
 TEST_F(CraftMethodsTest, TheCollisionStrategyMethodAnswersTheInstalledStrategy)
 {
     CCraft* craft = AddCraft("bumper");
@@ -322,9 +345,9 @@ TEST_F(CraftMethodsTest, TheGameObjectsMethodsComeFirstAndUnregisteringRemovesEv
     // Marked as registered with nothing in the table, so that no call
     // registers the methods again.
     craft->CImplementsDispatchMethods::RegisterDispatchMethods();
-    const char* names[] = {"AddProp", "UpdateProp", "SelectWeapon", "FireWeapon", "SetAngularVelocity",
+    const char* names[] = {"AddProp", "UpdateProp", "BeginSecondaryFire", "SelectWeapon", "FireWeapon", "SetAngularVelocity",
                            "DealDamageToCraft", "RestoreMaximumHP", "EnableWeaponGroup", "EndCoalesceEffect",
-                           "UpdateCollisionStrategyProperty"};
+                           "StartSecondary", "EndSecondary", "UpdateCollisionStrategyProperty"};
     for (const char* name : names) EXPECT_EQ(craft->InvokeMethod(name, CValueList()), kResultMethodNotFound) << name;
     EXPECT_EQ(Ammo(craft), (std::vector<uint32_t>{10, 10, 10, 10}));
 }

@@ -322,6 +322,8 @@ TEST_F(WeaponsManagerTest, ADestroyedCraftLeavesEveryListAndOnlyAPlayerEndsItsBo
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The new craft may take the destroyed one's address.
+        autoTargets.events.clear();
         CCraft* craft = Armed("doomed" + std::to_string(n++), {{"CGun"}, {"CCharger"}, {"CSeeker"}});
         if (c.player) {
             ASSERT_EQ(db->SetPlayer(craft, 0), 0);
