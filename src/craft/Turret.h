@@ -65,6 +65,9 @@ public:
     void OnRemovedFromDatabase() override;
     // Simple AI disabled, chain links cut, every weapon group disabled.
     void ResetState() override;
+    // The game object's methods, then the turret's 51 (TurretMethods.cpp).
+    int32_t RegisterDispatchMethods() override;
+    int32_t UnregisterDispatchMethods() override;
 
     // --- Positions ---
     // A child object answers as any actor; otherwise the centre of the

@@ -12,6 +12,7 @@
 #include "craft/Turret.h"
 #include "engine3d/SGNode.h"
 #include "support/CraftFixture.h"
+#include "support/LogRecorder.h"
 #include "support/TestSimpleAIManager.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 constexpr float kTurretDegree = 0.017453292f;
 constexpr float kTurretFrame = 1.0f / 60.0f;
 
-XGWeaponEntry Gun(const std::string& emitter)
+XGWeaponEntry TurretGun(const std::string& emitter)
 {
     XGWeaponEntry entry;
     entry.weaponClassName = "CTurretGun";
@@ -27,11 +28,19 @@ XGWeaponEntry Gun(const std::string& emitter)
     return entry;
 }
 
+CValueList TurretArgs(const std::vector<std::string>& values)
+{
+    CValueList args;
+    for (const std::string& value : values) args.Add(CValue(value.c_str()));
+    return args;
+}
+
 class TurretTest : public CraftFixture {
 protected:
     void SetUp() override
     {
         CraftFixture::SetUp();
+        ClearDispatchMethods();
         GetClassManager()->RegisterObject("SimpleAIMgr", &aiManager);
         turretRecord = dynamic_cast<CGameObjectClass*>(GetClassManager()->FindFactory(CTurret::kClassID));
         ASSERT_NE(turretRecord, nullptr);
@@ -51,7 +60,7 @@ protected:
     {
         details = std::make_unique<ClassDetailsBuilder>("CTestTurret");
         for (const std::string& name : groups)
-            details->Details()->GetWeaponGroups().push_back(XGWeaponGroupSpec{name, {Gun("muzzle")}});
+            details->Details()->GetWeaponGroups().push_back(XGWeaponGroupSpec{name, {TurretGun("muzzle")}});
         turretRecord->SetClassInfo(&details->info);
     }
 
@@ -453,6 +462,104 @@ TEST_F(TurretTest, TheClassIsCreatableAndFiledUnderTheActorWithItsSimpleAIBase)
     EXPECT_STREQ(factory->GetBaseClassName(), "CSimpleAI");
     EXPECT_TRUE(factory->HasCategory("gobclass"));
     EXPECT_EQ(db->GetBaseClassID(CTurret::kClassID), CActor::kClassID);
+}
+
+// --- Script methods ---
+
+TEST_F(TurretTest, FireWeaponChoosesGroupsByNumberOrNameAndRefusesTwoArguments)
+{
+    ArmTurrets({"guns"});
+    CTurret* turret = AddTurret("gun");
+    struct SCase {
+        std::vector<std::string> args;
+        int32_t answer;
+        size_t shots;
+    };
+    const std::vector<SCase> cases = {
+        {{"2"}, 0, 0}, {{"nowhere"}, 0, 0}, {{"1", "2"}, 1, 0}, {{" 1 "}, 0, 1}, {{"guns"}, 0, 2}, {{}, 0, 3}};
+    for (const SCase& c : cases) {
+        EXPECT_EQ(turret->InvokeMethod("FireWeapon", TurretArgs(c.args)), c.answer) << c.args.size();
+        EXPECT_EQ(Shots(), c.shots) << c.args.size();
+    }
+}
+
+TEST_F(TurretTest, PreviousWeaponWrapsAndATurretWithoutGroupsSaysSo)
+{
+    ArmTurrets({"first", "second", "third"});
+    CTurret* armed = AddTurret("armed");
+    CLogRecorder log;
+    EXPECT_EQ(armed->InvokeMethod("SelectPrevWeapon", CValueList()), 0);
+    EXPECT_EQ(armed->GetCurrentGroup(), armed->GetWeaponGroup(2));
+    EXPECT_TRUE(log.Has(kLogInfo, "Weapons group \"third\" selected."));
+    ArmTurrets({});
+    CTurret* bare = AddTurret("bare");
+    EXPECT_EQ(bare->InvokeMethod("SelectPrevWeapon", CValueList()), 0);
+    EXPECT_EQ(log.Count(kLogError, "No weapons group found."), 1u);
+}
+
+TEST_F(TurretTest, TheSecondaryFirePairDoesNothingAndPlayerChoicesAreNotTheTurrets)
+{
+    ArmTurrets({"guns"});
+    CTurret* turret = AddTurret("gun");
+    AddTarget("fighter", kAffiliationFriendly, CVector3(0, 100, 0));
+    for (const char* name : {"BeginSecondaryFire", "EndSecondaryFire"})
+        EXPECT_EQ(turret->InvokeMethod(name, CValueList()), 0) << name;
+    EXPECT_EQ(Shots(), 0u);
+    for (const char* name : {"TargetNearPlayer", "TargetRandomPlayer", "DealDamageToCraft", "EnableWeaponGroup"})
+        EXPECT_EQ(turret->InvokeMethod(name, CValueList()), kResultMethodNotFound) << name;
+    EXPECT_EQ(turret->GetTarget(), nullptr);
+}
+
+TEST_F(TurretTest, SetTargetAnswersZeroEvenForANameNoObjectBears)
+{
+    CTurret* turret = AddTurret("gun");
+    CLogRecorder log;
+    EXPECT_EQ(turret->InvokeMethod("SetTarget", TurretArgs({"nobody"})), 0);
+    EXPECT_TRUE(log.Has(kLogError, "Could not find game object \"nobody\""));
+    EXPECT_EQ(turret->GetTarget(), nullptr);
+}
+
+TEST_F(TurretTest, TargetingMethodsShareTheNewTargetDownTheChainAndReleaseClearsIt)
+{
+    CTurret* root = AddTurret("root");
+    CTurret* middle = AddTurret("middle", root);
+    CTurret* leaf = AddTurret("leaf", middle);
+    ASSERT_EQ(middle->GetChildTurret(), leaf);
+    AddTarget("fighter", kAffiliationFriendly, CVector3(0, 100, 0));
+    CTestTarget* target = AddTarget("bandit", kAffiliationHostile, CVector3(0, 50, 0));
+    EXPECT_EQ(root->InvokeMethod("TargetNextHostile", CValueList()), 0);
+    for (CTurret* turret : {root, middle, leaf}) {
+        EXPECT_EQ(turret->GetTarget(), target) << turret->GetName();
+        EXPECT_EQ(turret->GetTargetObject(), target) << turret->GetName();
+    }
+    EXPECT_EQ(leaf->GetState(), CTurret::kEngaging);
+    EXPECT_EQ(root->InvokeMethod("TargetRelease", CValueList()), 0);
+    for (CTurret* turret : {root, middle, leaf}) {
+        EXPECT_EQ(turret->GetTarget(), nullptr) << turret->GetName();
+        EXPECT_EQ(turret->GetTargetObject(), nullptr) << turret->GetName();
+    }
+}
+
+TEST_F(TurretTest, TheGameObjectsMethodsComeFirstAndUnregisteringRemovesEveryName)
+{
+    ArmTurrets({"guns"});
+    CTurret* turret = AddTurret("gun");
+    EXPECT_EQ(turret->InvokeMethod("AddProp", TurretArgs({"colour", "red"})), 0);
+    EXPECT_EQ(turret->InvokeMethod("SetAngularVelocity", TurretArgs({"90", "0", "0"})), 0);
+    EXPECT_NEAR(turret->GetAngularVelocity().x, 1.5707963f, 1e-6f);
+    EXPECT_EQ(turret->InvokeMethod("SetAngularVelocity", TurretArgs({"nan", "0", "0"})), 0);
+    EXPECT_NEAR(turret->GetAngularVelocity().x, 1.5707963f, 1e-6f);
+
+    turret->UnregisterDispatchMethods();
+    // Marked as registered with nothing in the table, so that no call
+    // registers the methods again.
+    turret->CImplementsDispatchMethods::RegisterDispatchMethods();
+    const char* names[] = {"AddProp", "UpdateProp", "BeginSecondaryFire", "EndSecondaryFire", "SelectWeapon",
+                           "SelectNextWeapon", "SelectPrevWeapon", "FireWeapon", "BeginFireWeapon", "EndFireWeapon",
+                           "SetAngularVelocity", "RechargeWeapons", "TargetRelease", "SetTarget", "BeginAutoTarget",
+                           "TargetNextHostile", "TargetNearAlly", "TargetRandomAlly", "TargetBoresight",
+                           "SetExcludeTargetFilter", "TargetRevengeTarget"};
+    for (const char* name : names) EXPECT_EQ(turret->InvokeMethod(name, CValueList()), kResultMethodNotFound) << name;
 }
 
 }  // namespace
