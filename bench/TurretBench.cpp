@@ -142,8 +142,7 @@ public:
         if (part != kUpdates) {
             for (int k = 0; k < kMethodsPerFrame; ++k) {
                 CTurret* turret = mTurrets[mNextMethod % kTurrets];
-                const char* name = (mNextMethod / kTurrets) % 2 ? "TargetNextOpponent" : "TargetNearOpponent";
-                turret->InvokeMethod(name, mNoArguments);
+                turret->InvokeMethod(mMethodNames[(mNextMethod / kTurrets) % 2], mNoArguments);
                 ++mNextMethod;
             }
         }
@@ -235,6 +234,8 @@ private:
     ClassDetailsBuilder mDetails{"CBenchTurret"};
     std::vector<CTestTarget*> mTargetObjects;
     std::vector<CTurret*> mTurrets;
+    // Scripts hold their method names as strings.
+    const std::string mMethodNames[2] = {"TargetNearOpponent", "TargetNextOpponent"};
     CValueList mNoArguments;
     int mNextMethod = 0;
 };
