@@ -118,11 +118,17 @@ bool IsFiniteActor(CActor& actor)
     return true;
 }
 
-// Calls the method and stops the run on an answer that is no result code.
+// What the game object's own methods answer for a wrong argument count.
+constexpr int32_t kBadArgumentCount = 702;
+
+// Calls the method and stops the run on an answer that is no result code
+// (the game object's own methods also answer a wrong argument count).
 void Call(CImplementsDispatchMethods& object, SReader& in)
 {
     const std::string name = in.Name();
     const int32_t answer = object.InvokeMethod(name, in.Arguments());
+    const bool gameObjectMethod = name == "AddProp" || name == "UpdateProp";
+    if (answer == kBadArgumentCount && gameObjectMethod) return;
     if (answer != 0 && answer != 1 && answer != kResultMethodNotFound) __builtin_trap();
 }
 
