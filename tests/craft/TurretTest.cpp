@@ -14,6 +14,7 @@
 #include "support/CraftFixture.h"
 #include "support/LogRecorder.h"
 #include "support/TestSimpleAIManager.h"
+#include "weapons/WeaponsManager.h"
 
 namespace {
 
@@ -560,6 +561,22 @@ TEST_F(TurretTest, TheGameObjectsMethodsComeFirstAndUnregisteringRemovesEveryNam
                            "TargetNextHostile", "TargetNearAlly", "TargetRandomAlly", "TargetBoresight",
                            "SetExcludeTargetFilter", "TargetRevengeTarget"};
     for (const char* name : names) EXPECT_EQ(turret->InvokeMethod(name, CValueList()), kResultMethodNotFound) << name;
+}
+
+TEST_F(TurretTest, TheGroupsAreFiledWithTheWeaponsManagerAndAutoTargetingReachesIt)
+{
+    CWeaponsManager weapons;
+    GetClassManager()->RegisterObject("WeaponsMgr", &weapons);
+    ArmTurrets({"guns", "spare"});
+    CTurret* turret = AddTurret("gun");
+    EXPECT_EQ(weapons.GetGroupCount(), 2u);
+    EXPECT_EQ(weapons.GetWeaponCount(), 2u);
+    EXPECT_EQ(turret->InvokeMethod("BeginAutoTarget", CValueList()), 0);
+    EXPECT_TRUE(weapons.IsAutoTargetPending(turret));
+    EXPECT_EQ(turret->InvokeMethod("EndAutoTarget", CValueList()), 0);
+    EXPECT_FALSE(weapons.IsAutoTargetPending(turret));
+    Destroy(turret);
+    GetClassManager()->UnregisterObject("WeaponsMgr");
 }
 
 }  // namespace
