@@ -35,6 +35,7 @@
 #include "core/Log.h"
 #include "core/ProgramClasses.h"
 #include "core/Random.h"
+#include "core/Utilities.h"
 #include "craft/Craft.h"
 #include "craft/TargetManager.h"
 #include "craft/TargetSet.h"
@@ -127,7 +128,10 @@ void Call(CImplementsDispatchMethods& object, SReader& in)
 {
     const std::string name = in.Name();
     const int32_t answer = object.InvokeMethod(name, in.Arguments());
-    const bool gameObjectMethod = name == "AddProp" || name == "UpdateProp";
+    // Method names are matched trimmed, in any case and up to a zero byte.
+    std::string key = name.c_str();
+    NormalizeKey(key, 0);
+    const bool gameObjectMethod = key == "addprop" || key == "updateprop";
     if (answer == kBadArgumentCount && gameObjectMethod) return;
     if (answer != 0 && answer != 1 && answer != kResultMethodNotFound) __builtin_trap();
 }
