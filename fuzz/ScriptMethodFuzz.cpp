@@ -1,17 +1,21 @@
-// Scripts and controller maps call the script methods of crafts by name
-// with whatever arguments they were written with. A craft with two weapon
-// groups and their emitters, a few targets, a target set and the weapons
-// manager take calls of every name of the craft's table and the targeting
-// table, and of unknown names, with argument lists of any length: texts,
-// numbers, "nan", huge and infinite values, object and group names, while
-// game time passes in frames of the weapons manager. Every answer must be
-// 0, 1 or 101, the craft's position, rotation, velocity and angular velocity
-// stay finite numbers, nothing is left once the database is emptied, and
-// no sanitizer reports.
+// Scripts and controller maps call the script methods of crafts and turrets
+// by name with whatever arguments they were written with. A craft with two
+// weapon groups and their emitters, a stacked pair of armed turrets, a few
+// targets, a target set and the weapons manager take calls of every name of
+// the craft's table and the targeting table, and of unknown names, with
+// argument lists of any length: texts, numbers, "nan", huge and infinite
+// values, object and group names, while game time passes in frames of the
+// weapons manager. The turrets also take property writes and are updated by
+// the simple-AI manager at frame times from the input, and may be reset.
+// Every answer must be 0, 1 or 101, every actor's position, rotation,
+// velocity and angular velocity stay finite numbers, nothing is left once
+// the database is emptied, and no sanitizer reports.
 //
 // Input: the craft's affiliation byte; a count byte of targets, each an
 // affiliation byte and three position bytes; then operations, each a kind
-// byte followed by its arguments. A call is a name pick (a byte; 240 and
+// byte followed by its arguments (kind bytes from 200 up: a turret call, a
+// turret property write, a simple-AI frame of a time read as a float, a
+// turret reset or enabling). A call is a name pick (a byte; 240 and
 // above: a text from the input), an argument count byte and the arguments,
 // each a kind byte and its bytes.
 #include <cmath>
@@ -36,6 +40,7 @@
 #include "craft/TargetManager.h"
 #include "craft/TargetSet.h"
 #include "craft/TargetingMethods.h"
+#include "craft/Turret.h"
 #include "engine3d/SGNode.h"
 #include "engine3d/WorldNode.h"
 #include "game/VoskarGOD.h"
@@ -43,6 +48,7 @@
 #include "script/classes/Metabase.h"
 #include "support/FakeInputDevice.h"
 #include "support/TargetingTestObjects.h"
+#include "support/TestSimpleAIManager.h"
 #include "support/WeaponTestObjects.h"
 #include "weapons/Emitter.h"
 #include "weapons/WeaponsGroup.h"
@@ -60,6 +66,14 @@ const char* const kCraftNames[] = {
     "EndCoalesceEffect", "StartSecondary", "EndSecondary", "UpdateCollisionStrategyProperty", "AddProp",
     "UpdateProp", "NoSuchMethod", ""};
 constexpr size_t kNameCount = std::size(kCraftNames) + kTargetingMethodCount;
+
+// The turret's properties, a name of the actor and one of nobody's.
+const char* const kTurretProperties[] = {"rotationaxis", "rotationrate", "minangle", "maxangle",
+                                         "firetotargettransitiontime", "firetotargettransitionvariation",
+                                         "donothingtotargettransitiontime", "donothingtotargettransitionvariation",
+                                         "firingradius", "maxfiringdistance", "minfiringdistance",
+                                         "returntoneutralposition", "randomfirepercentage", "maxtargetdistance",
+                                         "velocitymag", "nosuchproperty"};
 
 const char* const kWords[] = {"craft", "t0", "t1", "t2", "set", "none", "guns", "pods", " 3 ", "1", "2", "4",
                               "0", "-1", "90", "nan", "inf", "-inf", "1e39", "-1e39", "3.4e38", ""};
@@ -135,7 +149,7 @@ CEmitter* AddEmitter(CSGGameObject* parent, const char* name)
 
 template <class T>
 T* Place(CAbsGameObjectDB* db, uint32_t classID, const std::string& name, uint8_t affiliation,
-         const CVector3& position)
+         const CVector3& position, CGameObject* parent = nullptr)
 {
     auto* object = dynamic_cast<T*>(GetClassManager()->CreateObject(classID, nullptr));
     if (!object) return nullptr;
@@ -147,7 +161,9 @@ T* Place(CAbsGameObjectDB* db, uint32_t classID, const std::string& name, uint8_
         AddEmitter(object, "nose");
         if (CEmitter* wing = AddEmitter(object, "wing")) AddEmitter(wing, "tip");
     }
-    if (db->AddObject(object, nullptr) != 0) {
+    if constexpr (std::is_same_v<T, CTurret>) AddEmitter(object, "muzzle");
+    if (auto* holder = dynamic_cast<CSGGameObject*>(parent)) holder->GetNode()->AddChild(object->GetNode());
+    if (db->AddObject(object, parent) != 0) {
         GetClassManager()->DestroyObject(object);
         return nullptr;
     }
@@ -188,6 +204,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     db->AddLifecycleSink(CDestructible::kClassID, manager);
     auto metabase = std::make_unique<CMetabase>();
     GetClassManager()->RegisterObject("Metabase", metabase.get());
+    CTestSimpleAIManager simpleAI;
+    GetClassManager()->RegisterObject("SimpleAIMgr", &simpleAI);
     auto* weapons = new CWeaponsManager();
     GetClassManager()->RegisterObject("WeaponsMgr", weapons);
     db->AddLifecycleSink(CDestructible::kClassID, weapons);
@@ -212,6 +230,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* record = dynamic_cast<CGameObjectClass*>(GetClassManager()->FindFactory(CCraft::kClassID));
     CClassInfo* savedInfo = record->GetClassInfo();
     record->SetClassInfo(&craftInfo);
+    CClassInfo turretInfo;
+    turretInfo.SetName("CFuzzTurret");
+    auto* turretDetails = new CXGClassDetails();
+    turretInfo.SetDetails(turretDetails);
+    turretDetails->GetWeaponGroups().push_back(Group("guns", "muzzle"));
+    turretDetails->GetWeaponGroups().push_back(Group("spare", "muzzle"));
+    auto* turretRecord = dynamic_cast<CGameObjectClass*>(GetClassManager()->FindFactory(CTurret::kClassID));
+    CClassInfo* savedTurretInfo = turretRecord->GetClassInfo();
+    turretRecord->SetClassInfo(&turretInfo);
 
     CCraft* craft = Place<CCraft>(db, CCraft::kClassID, "craft", in.Byte() % 5, CVector3());
     std::vector<CTestTarget*> targets;
@@ -221,6 +248,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (auto* target = Place<CTestTarget>(db, CTestTarget::kClassID, "t" + std::to_string(i), affiliation,
                                               position))
             targets.push_back(target);
+    }
+    std::vector<CTurret*> turrets;
+    if (auto* tower = Place<CTurret>(db, CTurret::kClassID, "tower", kAffiliationHostile, CVector3(0, 50, 0))) {
+        turrets.push_back(tower);
+        if (auto* barrel = Place<CTurret>(db, CTurret::kClassID, "barrel", 0, CVector3(0, 0, 2), tower)) {
+            barrel->SetAffiliation(tower->GetAffiliation());
+            turrets.push_back(barrel);
+        }
     }
     auto* set = dynamic_cast<CTestTargetSet*>(GetClassManager()->CreateObject(CTestTargetSet::kClassID, nullptr));
     if (set) {
@@ -232,7 +267,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     for (int steps = 0; steps < 128 && !in.Done() && craft; ++steps) {
-        switch (in.Byte() % 8) {
+        // Kind bytes from 200 up are the turrets'.
+        const uint8_t kind = in.Byte();
+        switch (kind >= 200 ? 8 + kind % 4 : kind % 8) {
         case 5:
             // A strategy of the craft's own making, or none.
             craft->SetProperty("collisionstrategy", CValue(in.Byte() & 1 ? "CScriptCollisionStrategy" : ""));
@@ -248,11 +285,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                         : (targets.empty() ? nullptr : targets[0]),
                           in.Byte() % 2);
             break;
+        case 8:
+            if (!turrets.empty()) Call(*turrets[in.Byte() % turrets.size()], in);
+            break;
+        case 9:
+            if (!turrets.empty()) {
+                CTurret* turret = turrets[in.Byte() % turrets.size()];
+                turret->SetProperty(kTurretProperties[in.Byte() % std::size(kTurretProperties)], in.Value());
+            }
+            break;
+        case 10:
+            simpleAI.Step(in.Float());
+            break;
+        case 11:
+            if (!turrets.empty()) {
+                CTurret* turret = turrets[in.Byte() % turrets.size()];
+                if (in.Byte() & 1)
+                    turret->ResetState();
+                else
+                    turret->EnableAI();
+            }
+            break;
         default:
             Call(*craft, in);
             break;
         }
         if (!IsFiniteActor(*craft)) __builtin_trap();
+        for (CTurret* turret : turrets)
+            if (!IsFiniteActor(*turret)) __builtin_trap();
     }
 
     db->SetPlayer(nullptr, 0);
@@ -262,12 +322,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     db->GetAllObjects(left);
     if (!left.empty()) __builtin_trap();
     record->SetClassInfo(savedInfo);
+    turretRecord->SetClassInfo(savedTurretInfo);
     // The managers go after the objects, as in the game.
     GetClassManager()->UnregisterObject("CollisionTask");
     delete task;
     CVoskarGOD::DeleteGOD();
     GetClassManager()->UnregisterObject("WeaponsMgr");
     delete weapons;
+    GetClassManager()->UnregisterObject("SimpleAIMgr");
     GetClassManager()->UnregisterObject("TargetMgr");
     delete manager;
     GetClassManager()->UnregisterObject("TargetSetMgr");

@@ -63,7 +63,15 @@ int32_t CImplementsDispatchMethods::UnregisterMethod(const std::string& methodNa
 
 int32_t CImplementsDispatchMethods::InvokeMethod(const std::string& methodName, const CValueList& args)
 {
-    const std::string key = MethodKey(methodName);
+    // Calls by name come many to a frame: the key is built in a buffer kept
+    // per thread, so a call allocates nothing once the longest key has been
+    // seen. The key is not read once the handler runs, so handlers may call
+    // methods themselves.
+    static thread_local std::string key;
+    key = GetDispatchName();
+    key += '@';
+    key += methodName;
+    NormalizeKey(key, 0);
     TTwoTierStringHash<PFNDispatchMethod>& table = GetMethodTable();
     PFNDispatchMethod* handler = table.Find(key);
     if (!handler && GetRegisteredClasses().count(GetDispatchName()) == 0) {

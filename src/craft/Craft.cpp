@@ -7,6 +7,7 @@
 #include "core/ClassManager.h"
 #include "core/Factory.h"
 #include "core/Utilities.h"
+#include "engine3d/NodeBounds.h"
 #include "engine3d/SGNode.h"
 #include "god/AbsGameObjectDB.h"
 #include "media/sound/SoundManager.h"
@@ -39,9 +40,6 @@ constexpr float kDefaultCollisionValues[CCraft::kCollisionValueCount] = {
 // A craft's own explosion is counted with the impacts on the ground.
 constexpr uint8_t kCraftExplosionKind = EXPLOSION_TERRAIN;
 
-// A centre or extent whose square is at most this counts as zero.
-constexpr float kTinySquared = 0.000001f;
-
 }  // namespace
 
 CCraft::CCraft()
@@ -73,16 +71,10 @@ int32_t CCraft::GetPosition(CVector3& position)
 {
     CSGNode* node = GetNode();
     if (GetParent() || !node) return CActor::GetPosition(position);
-    const CVector3 world = CVector3::FromArray(GetNodeWorldPosition(node));
-    if (mAvoidFlags & kUseWorldPositionForCenter) {
-        position = world;
-        return 0;
-    }
-    const CVector3 centre = GetLocalBounds().GetCenter();
-    if (centre.LengthSquared() <= kTinySquared)
-        position = world;
+    if (mAvoidFlags & kUseWorldPositionForCenter)
+        position = CVector3::FromArray(GetNodeWorldPosition(node));
     else
-        position = GetNodeWorldOrientation(node)->Transform(centre) + world;
+        position = BoundsCentreInWorld(node, GetLocalBounds());
     return 0;
 }
 
@@ -90,9 +82,7 @@ int32_t CCraft::GetPositionAndRadius(CVector3& position, float& radius)
 {
     if (GetParent() || !GetNode()) return CActor::GetPositionAndRadius(position, radius);
     GetPosition(position);
-    const CVector3 half = GetLocalBounds().GetHalfExtents();
-    const float squared = half.LengthSquared();
-    radius = squared <= kTinySquared ? 0.0f : std::sqrt(squared);
+    radius = BoundsRadius(GetLocalBounds());
     return 0;
 }
 
@@ -210,11 +200,7 @@ CVector3 CCraft::GetForwardDirection()
 
 bool CCraft::IsOpponentOf(CGameObject* other)
 {
-    if (!other) return false;
-    const uint8_t own = CGameObject::GetAffiliation();
-    const uint8_t theirs = other->GetAffiliation();
-    return (own == kAffiliationFriendly && theirs == kAffiliationHostile) ||
-           (own == kAffiliationHostile && theirs == kAffiliationFriendly);
+    return other && AreOpponentAffiliations(CGameObject::GetAffiliation(), other->GetAffiliation());
 }
 
 // --- Relays ---

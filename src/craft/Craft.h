@@ -29,9 +29,6 @@ class CCollisionStrategy;
 class CFactory;
 class CFlightModel;
 
-using CWeaponLockChangeSource = CEventSource<CEventSink<CWeaponLockChangeEvent>, CWeaponLockChangeEvent>;
-using CWeaponAmmoChangeSource = CEventSource<CEventSink<CWeaponAmmoChangeEvent>, CWeaponAmmoChangeEvent>;
-
 class CCraft : public CDestructible,
                public CTargeter,
                public CWeaponsHost,

@@ -284,7 +284,7 @@ void CTargetManager::ClearTarget(CTargeter* targeter) { MoveTargeter(targeter, n
 
 bool CTargetManager::IsWithinComponentDistance(CTargeter* targeter, CGameObject* object, bool boresight)
 {
-    auto* own = dynamic_cast<CActor*>(targeter->GetDestructible());
+    CActor* own = targeter->GetDestructible();
     if (!own) return false;
     CGameObject* root = object;
     while (CGameObject* parent = root->GetParent()) root = parent;

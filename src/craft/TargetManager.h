@@ -151,7 +151,7 @@ private:
     // What every candidate of one query is tested against, worked out once.
     struct SChooser {
         CTargeter* pTargeter = nullptr;
-        CDestructible* pOwn = nullptr;
+        CActor* pOwn = nullptr;
         bool bOwnIsPlayer = false;
         bool bBoresight = false;
     };

@@ -294,7 +294,7 @@ CGameObject* CTargeter::TargetNearPlayer(float distance)
     CDestructible* first = nullptr;
     CDestructible* second = nullptr;
     GetPlayers(first, second);
-    CDestructible* own = GetDestructible();
+    CActor* own = GetDestructible();
     CDestructible* chosen = nullptr;
     if (own && own == first)
         chosen = second;
@@ -322,7 +322,7 @@ CGameObject* CTargeter::TargetRandomPlayer()
     CDestructible* first = nullptr;
     CDestructible* second = nullptr;
     GetPlayers(first, second);
-    CDestructible* own = GetDestructible();
+    CActor* own = GetDestructible();
     CDestructible* chosen = nullptr;
     if (own && own == first)
         chosen = second;

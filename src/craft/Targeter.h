@@ -18,12 +18,19 @@
 #include "geometry/Vector3.h"
 
 class CAbsTargetSetMgr;
+class CActor;
 class CDestructible;
 class CGameClock;
 class CGameObject;
 class CTargetManager;
 class CTargetSet;
 class CWeaponsManager;
+
+// Friendly against hostile, either way round; nothing else is opposed.
+inline bool AreOpponentAffiliations(uint8_t own, uint8_t other)
+{
+    return (own == 2 && other == 3) || (own == 3 && other == 2);
+}
 
 class CTargeter : public CTargetChangeSink, public CTargetingSink {
 public:
@@ -49,8 +56,9 @@ public:
     virtual bool HasTargetFlag() = 0;
     virtual uint8_t GetTargetType() = 0;
     virtual bool IsOpponentOf(CGameObject* other) = 0;
-    // The owner object; never itself a candidate.
-    virtual CDestructible* GetDestructible() = 0;
+    // The owner object (a destructible for a craft, the turret itself for a
+    // turret); never itself a candidate.
+    virtual CActor* GetDestructible() = 0;
 
     // --- Unit-wide services and values ---
     // Binds the target manager, the weapons manager, the game clock and the

@@ -13,6 +13,7 @@
 #include "core/ClassManager.h"
 #include "core/Log.h"
 #include "engine3d/MeshNode.h"
+#include "engine3d/NodeBounds.h"
 #include "engine3d/SGNode.h"
 #include "geometry/AbsMesh.h"
 #include "god/AbsGameObjectDB.h"
@@ -413,25 +414,7 @@ int32_t CDestructible::RemoveComponent(CComponent* component)
     return 0;
 }
 
-void CDestructible::ComputeLocalBounds()
-{
-    CSGNode* node = GetNode();
-    if (!node) return;
-    CVector3 position;
-    GetPosition(position);
-    const CMatrix3& rotation = node->GetWorldRotation();
-    std::vector<CMeshNode*> meshNodes;
-    node->CollectMeshNodes(meshNodes, true);
-    for (CMeshNode* meshNode : meshNodes) {
-        CAbsMesh* mesh = meshNode->GetMesh();
-        if (!mesh) continue;
-        const CVector3 offset =
-            rotation.TransformTransposed(CVector3::FromArray(GetNodeWorldPosition(meshNode)) - position);
-        const CAbsBox& box = mesh->GetBoundingBox();
-        mLocalBounds.Extend(box.GetMin() + offset);
-        mLocalBounds.Extend(box.GetMax() + offset);
-    }
-}
+void CDestructible::ComputeLocalBounds() { ExtendBoundsOverMeshes(GetNode(), mLocalBounds); }
 
 // --- Properties ---
 

@@ -4,6 +4,8 @@
 // the two of the weapons manager.
 #include <cstdint>
 
+#include "core/EventSource.h"
+
 class CGameObject;
 class CWeapon;
 class CWeaponsHost;
@@ -21,6 +23,10 @@ struct CWeaponLockChangeEvent {
     uint8_t ucPreviousState = 0;
     uint8_t ucNewState = 0;
 };
+
+// The sources through which an armed object passes its weapons' events on.
+using CWeaponLockChangeSource = CEventSource<CEventSink<CWeaponLockChangeEvent>, CWeaponLockChangeEvent>;
+using CWeaponAmmoChangeSource = CEventSource<CEventSink<CWeaponAmmoChangeEvent>, CWeaponAmmoChangeEvent>;
 
 class CCraft;
 class CTargeter;

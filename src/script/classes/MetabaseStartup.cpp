@@ -4,6 +4,7 @@
 #include "core/ClassMetadata.h"
 #include "core/Log.h"
 #include "craft/Craft.h"
+#include "craft/Turret.h"
 #include "engine3d/SGGameObject.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
@@ -28,6 +29,7 @@ const SNativeClass kNativeClasses[] = {
     {CGameObject::kClassID, "CGameObject"},
     {CSGGameObject::kClassID, "CSGGameObject"},
     {CActor::kClassID, "CActor"},
+    {CTurret::kClassID, "CTurret"},
     {CDestructible::kClassID, "CDestructible"},
     {CComponent::kClassID, "CComponent"},
     {CCraft::kClassID, "CCraft"},

@@ -6,6 +6,7 @@
 #include "core/ClassManager.h"
 #include "core/ClassMetadata.h"
 #include "craft/Craft.h"
+#include "craft/Turret.h"
 #include "engine3d/SGGameObject.h"
 #include "god/Actor.h"
 #include "god/Component.h"
@@ -37,6 +38,7 @@ const SScriptObjectKind kScriptObjectKinds[] = {
     {CGameObject::kClassID, &NewScriptObject<CGameObject>},
     {CSGGameObject::kClassID, &NewScriptObject<CSGGameObject>},
     {CActor::kClassID, &NewScriptObject<CActor>},
+    {CTurret::kClassID, &NewScriptObject<CTurret>},
     {CDestructible::kClassID, &NewScriptObject<CDestructible>},
     {CComponent::kClassID, &NewScriptObject<CComponent>},
     {CCraft::kClassID, &NewScriptObject<CCraft>},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "craft/Craft.h"
+#include "craft/Turret.h"
 #include "engine3d/SGGameObject.h"
 #include "god/Actor.h"
 #include "god/Camera.h"
@@ -97,6 +98,18 @@ TEST_F(ScriptClassTest, AClassOverTheCraftMakesCraftsThatTakeItsDefaults)
     EXPECT_FLOAT_EQ(gunship->GetCollisionValue(CCraft::kCraftCollisionVelMult), 0.5f);
 }
 
+TEST_F(ScriptClassTest, AClassOverTheTurretMakesTurretsOfTheTurretAndActorKinds)
+{
+    WriteLibrary("turrets.pak", "class CFlak CTurret\nvar firingradius float 7\n");
+    ASSERT_EQ(Load("turrets.pak"), 0);
+    auto* flak = dynamic_cast<CStdScriptObject<CTurret>*>(Create("CFlak", "flak1"));
+    ASSERT_NE(flak, nullptr);
+    for (uint32_t id : {IDOf("CFlak"), CTurret::kClassID, CActor::kClassID, CGameObject::kClassID})
+        EXPECT_TRUE(flak->IsKindOf(id)) << id;
+    EXPECT_FALSE(flak->IsKindOf(CDestructible::kClassID));
+    EXPECT_FLOAT_EQ(flak->GetProperty("firingradius").AsFloat(), 7.0f);
+}
+
 TEST_F(ScriptClassTest, AClassOverTheExplosionMakesExplosionsThatTakeItsDefaults)
 {
     auto* fireball = dynamic_cast<CStdScriptObject<CExplosion>*>(Create("CFireball", "boom"));
@@ -138,7 +151,7 @@ TEST_F(ScriptClassTest, ClassesThatReachNoScriptableNativeClassCreateNothing)
     ASSERT_EQ(Load("lost.pak"), 0);
     EXPECT_EQ(GetClassManager()->CreateObjectByName("CLost", nullptr), nullptr);
     CScriptClass* shipClass = metabase->FindScriptClass("CShip");
-    EXPECT_EQ(shipClass->Instantiate(16152), nullptr);  // outside the table
+    EXPECT_EQ(shipClass->Instantiate(CCamera::kClassID), nullptr);  // outside the table
     EXPECT_EQ(shipClass->Instantiate(0), nullptr);
     EXPECT_EQ(metabase->FindScriptClass("CLost")->Rebind(), 0);
 }
