@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "collision/CollisionEvent.h"
 #include "collision/CollisionRecord.h"
 #include "core/ClassManager.h"
 #include "core/StringHash.h"
 #include "core/Utilities.h"
+#include "engine3d/MeshNode.h"
 #include "engine3d/SGNode.h"
+#include "geometry/AbsMesh.h"
 #include "weapons/ExplosionManager.h"
 
 namespace {
@@ -207,12 +210,41 @@ void SLaserBolt::Launch(CProjectile& bolt, const CMatrix3& rotation) const
     bolt.SetVelocity(forward * speed);
 }
 
-void SLaserBolt::Fly(CProjectile& bolt, float seconds)
+void SLaserBolt::CountDown(CProjectile& bolt, float seconds)
 {
     bolt.SetLifespan(std::max(0.0f, bolt.GetLifespan() - seconds));
+}
+
+void SLaserBolt::Fly(CProjectile& bolt, float seconds)
+{
     CSGNode* node = bolt.GetNode();
     if (!node) return;
     bolt.SetLocalPosition(CVector3::FromArray(node->GetLocalPosition()) + bolt.GetVelocity() * seconds);
+}
+
+// --- The stretched models ---
+
+float LaserModelLength(CSGNode* node)
+{
+    std::vector<CMeshNode*> meshes;
+    CollectModelMeshes(node, meshes);
+    float length = 0.0f;
+    for (CMeshNode* mesh : meshes) {
+        if (!mesh->GetMesh()) continue;
+        float hx = 0.0f, hy = 0.0f, hz = 0.0f;
+        mesh->GetMesh()->GetBoundingBox().GetHalfExtents(hx, hy, hz);
+        length = std::max(length, 2.0f * hy);
+    }
+    return length;
+}
+
+void StretchLaserModel(CProjectile& shot, float factor)
+{
+    CSGNode* node = shot.GetNode();
+    if (!node) return;
+    CVector3 scale = CVector3::FromArray(node->GetLocalScale());
+    scale.y = factor;
+    shot.SetScale(scale, true);
 }
 
 // --- CLaser ---
@@ -242,7 +274,9 @@ void CLaser::ResetForReuse()
 
 void CLaser::Update(float gameMs)
 {
-    if (gameMs > 0.0f) SLaserBolt::Fly(*this, 0.001f * gameMs);
+    if (!(gameMs > 0.0f)) return;
+    SLaserBolt::CountDown(*this, 0.001f * gameMs);
+    SLaserBolt::Fly(*this, 0.001f * gameMs);
 }
 
 // --- CFlakLaser ---

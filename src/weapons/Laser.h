@@ -62,9 +62,11 @@ struct SLaserBolt : SLaserDamage {
     static void AddPropertyNames(CPropertyNameSet& names);
     // The rotation, then the velocity along the new forward axis at the speed.
     void Launch(CProjectile& bolt, const CMatrix3& rotation) const;
-    // The lifespan counts the seconds down to 0 and the bolt flies straight
-    // on (a bolt has no parent: its local position is its world position,
-    // and the locked coordinates keep theirs).
+    // The lifespan counts the seconds down to 0.
+    static void CountDown(CProjectile& bolt, float seconds);
+    // The bolt flies straight on for the seconds (a bolt has no parent: its
+    // local position is its world position, and the locked coordinates keep
+    // theirs).
     static void Fly(CProjectile& bolt, float seconds);
 };
 
@@ -181,3 +183,10 @@ private:
 
     static CStaticNameSet msBuiltinNames;
 };
+
+// The length of a laser's model along its Y axis: the greatest full Y extent
+// of the meshes under the node (0 without a node or meshes).
+float LaserModelLength(CSGNode* node);
+// The shot's model stretched along Y by the factor (x and z kept), on the
+// node and its subtree.
+void StretchLaserModel(CProjectile& shot, float factor);
