@@ -8,6 +8,8 @@
 #include "collision/MeshCollisionShape.h"
 #include "engine3d/SGNode.h"
 
+static_assert(CProceduralLaser::kClassID == kStretchedBoltClassID, "the collision record asks for this class");
+
 CProceduralLaser::CProceduralLaser()
 {
     if (msBuiltinNames.empty()) AddBuiltinPropertyNames(msBuiltinNames);

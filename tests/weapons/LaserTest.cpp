@@ -396,7 +396,7 @@ TEST_F(LaserTest, APlainLaserPassingNearHitsNothing)
     EXPECT_GT(laser->GetLifespan(), 0.0f);
 }
 
-TEST_F(LaserTest, ALaserGetsItsPredictedTerrainHitWhenItsRecordIsMade)
+TEST_F(LaserTest, ALaserGetsItsPredictedTerrainHitWhenItsRecordIsMadeAndABeamNone)
 {
     auto* place = new CWorldNode;
     place->SetLocalPosition(0, 500, 0);
@@ -404,12 +404,20 @@ TEST_F(LaserTest, ALaserGetsItsPredictedTerrainHitWhenItsRecordIsMade)
     auto* root = new CWorldNode;
     root->AddChild(place);
     SetFlag(AddScenegraph("land", root), "terrain", true);
-    for (uint32_t classID : {CLaser::kClassID, CFlakLaser::kClassID}) {
-        CLaser* laser = Launch(Make(classID));
+    struct Case {
+        uint32_t classID;
+        bool predicts;
+    };
+    const Case cases[] = {{CLaser::kClassID, true},
+                          {CFlakLaser::kClassID, true},
+                          {CProceduralLaser::kClassID, true},
+                          {CBeamLaser::kClassID, false}};
+    for (const Case& c : cases) {
+        CProjectile* laser = Launch(Make<CProjectile>(c.classID));
         CCollisionRecord* record = task->GetRecord(laser);
         ASSERT_NE(record, nullptr);
-        EXPECT_TRUE(record->IsPredicting()) << classID;
-        EXPECT_TRUE(record->HasPredictedHit()) << classID;
+        EXPECT_EQ(record->IsPredicting(), c.predicts) << c.classID;
+        EXPECT_EQ(record->HasPredictedHit(), c.predicts) << c.classID;
     }
 }
 

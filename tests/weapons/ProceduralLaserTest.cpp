@@ -198,3 +198,26 @@ TEST_F(ProceduralLaserTest, APooledBoltStartsShortAndUnhit)
     EXPECT_FLOAT_EQ(again->GetBolt().speed, 2000.0f);
     EXPECT_FLOAT_EQ(again->GetLifespan(), 4.0f);
 }
+
+TEST_F(ProceduralLaserTest, ItsPredictedHitIsReachedByItsMotionAloneNotItsBound)
+{
+    CTestProceduralLaser* bolt = Fire();
+    CCollisionRecord* record = task->GetRecord(bolt);
+    ASSERT_NE(record, nullptr);
+    bolt->Update(25.0f);  // 50 units flown, the bar half grown
+    bolt->GetNode()->GetBoundingSphere();
+    const float radius = bolt->GetBoundingRadius();
+    ASSERT_GT(radius, 10.0f);
+    struct Case {
+        const char* what;
+        float along;  // the predicted point on the path
+        bool due;
+    };
+    const Case cases[] = {{"within the motion", 45.0f, true},
+                          {"beyond the motion, within the bound", 50.0f + 0.5f * radius, false}};
+    for (const Case& c : cases) {
+        record->ResetHit();
+        record->SetPrediction(true, true, CVector3(0.0f, c.along, 0.0f), CVector3(0.0f, -1.0f, 0.0f), nullptr);
+        EXPECT_EQ(record->CheckPredictedHit(), c.due) << c.what;
+    }
+}
