@@ -15,6 +15,7 @@
 #include "engine3d/ModelNode.h"
 #include "engine3d/Scenegraph.h"
 #include "god/Actor.h"
+#include "support/CuboidMesh.h"
 
 #include "game/VoskarGOD.h"
 
@@ -22,8 +23,6 @@ namespace collisionfixture {
 
 // A closed box of half extent `half` round the node's origin (12 triangles).
 CMeshNode* MakeBoxMeshNode(float half, uint8_t meshNodeFlags);
-// A closed box between the two corners (12 triangles).
-CMeshNode* MakeCuboidMeshNode(const CVector3& lo, const CVector3& hi, uint8_t meshNodeFlags);
 // A model node whose one level is such a box.
 CModelNode* MakeBoxModel(float half, uint8_t meshNodeFlags);
 // A square grid of cells x cells quads (two triangles each) of side

@@ -1,8 +1,9 @@
 #pragma once
-// Lasers whose models are built in code, so no pack is needed: a thin bar of
-// the class-wide model length along +Y (0: a model without meshes), from the
-// origin forward for the beam and centred on it for the bolts, as the
-// sample models are. Each counts the world collisions it hears of.
+// Lasers whose models are built in code, so no pack is needed (the tests and
+// the laser fuzz target use them): a thin bar of the class-wide model length
+// along +Y (0: a model without meshes), from the origin forward for the beam
+// and centred on it for the bolts, as the sample models are. Each counts the
+// world collisions it hears of.
 // EnlistLaserTestObjects registers them (call it before
 // RegisterStaticClasses).
 #include <cstdint>
@@ -11,9 +12,11 @@
 #include "collision/CollisionEvent.h"
 #include "core/Factory.h"
 #include "engine3d/WorldNode.h"
+#include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
-#include "support/CollisionFixture.h"
+#include "support/CuboidMesh.h"
 #include "weapons/BeamLaser.h"
+#include "weapons/Laser.h"
 #include "weapons/ProceduralLaser.h"
 
 template <class Laser, uint32_t ID, bool kFromOrigin>
@@ -56,6 +59,8 @@ public:
 
 using CTestBeamLaser = CBarModelLaser<CBeamLaser, 99130, true>;
 using CTestProceduralLaser = CBarModelLaser<CProceduralLaser, 99131, false>;
+using CTestLaser = CBarModelLaser<CLaser, 99132, false>;
+using CTestFlakLaser = CBarModelLaser<CFlakLaser, 99133, false>;
 
 inline void EnlistLaserTestObjects()
 {
@@ -68,4 +73,11 @@ inline void EnlistLaserTestObjects()
     static CGameObjectClassLink proceduralLink(CProceduralLaser::kClassID, CTestProceduralLaser::kClassID,
                                                "CTestProceduralLaser");
     static CFactoryCategoryTag proceduralTag(proceduralClass, "GOBClass");
+    static CStdGameObjectClass<CTestLaser, CTestLaser::kClassID, CLaser> laserClass("CTestLaser", "CLaser");
+    static CGameObjectClassLink laserLink(CLaser::kClassID, CTestLaser::kClassID, "CTestLaser");
+    static CFactoryCategoryTag laserTag(laserClass, "GOBClass");
+    static CStdGameObjectClass<CTestFlakLaser, CTestFlakLaser::kClassID, CFlakLaser> flakClass("CTestFlakLaser",
+                                                                                              "CFlakLaser");
+    static CGameObjectClassLink flakLink(CFlakLaser::kClassID, CTestFlakLaser::kClassID, "CTestFlakLaser");
+    static CFactoryCategoryTag flakTag(flakClass, "GOBClass");
 }
