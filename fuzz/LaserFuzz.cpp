@@ -77,11 +77,6 @@ constexpr size_t kMostTargets = 6;
 
 struct SReader : CFuzzReader {
     using CFuzzReader::CFuzzReader;
-    template <size_t N>
-    const char* Pick(const char* const (&list)[N])
-    {
-        return list[Byte() % N];
-    }
     CValue Value()
     {
         switch (Byte() % 5) {
