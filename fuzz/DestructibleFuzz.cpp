@@ -69,11 +69,6 @@ struct SDamageCount : CDamageEventSink {
 
 struct SReader : CFuzzReader {
     using CFuzzReader::CFuzzReader;
-    template <size_t N>
-    const char* Pick(const char* const (&list)[N])
-    {
-        return list[Byte() % N];
-    }
     CValue Value()
     {
         switch (Byte() % 7) {

@@ -55,11 +55,6 @@ const char* const kWords[] = {"CTestExplosion", "CTestModel", "CTestDebris", "CT
 
 struct SReader : CFuzzReader {
     using CFuzzReader::CFuzzReader;
-    template <size_t N>
-    const char* Pick(const char* const (&list)[N])
-    {
-        return list[Byte() % N];
-    }
     CValue Value()
     {
         switch (Byte() % 6) {

@@ -29,6 +29,12 @@ struct CFuzzReader {
         return f;
     }
     bool Done() const { return at >= size; }
+    // One of the list's words, picked by the next byte.
+    template <size_t N>
+    const char* Pick(const char* const (&list)[N])
+    {
+        return list[Byte() % N];
+    }
     // Up to 31 bytes of text; the first picks the length.
     std::string Text()
     {

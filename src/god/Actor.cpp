@@ -227,9 +227,13 @@ uint8_t CActor::SetBuiltinProperty(const std::string& name, const CValue& value)
         SetTerrainCollide(value.AsBool());
         return kPropertyHandled;
     case kHashVelocityMag: {
+        // A speed that is no number would carry the actor to positions that
+        // are none.
+        const float magnitude = value.AsFloat();
+        if (!std::isfinite(magnitude)) return kPropertyHandled;
         CVector3 forward;
         GetForwardVector(forward);
-        mVelocity = forward * value.AsFloat();
+        mVelocity = forward * magnitude;
         SendActorChange(CActorChangeEvent::kVelocity);
         return kPropertyHandled;
     }

@@ -196,6 +196,20 @@ TEST_F(ActorTest, VelocityMagnitudeFollowsTheForwardVector)
     EXPECT_EQ(actor->GetProperty("velocitymag").AsFloat(), 0.0f);
 }
 
+TEST_F(ActorTest, AVelocityMagnitudeThatIsNoNumberIsIgnored)
+{
+    CActor* actor = MakeActor("ship");
+    ASSERT_EQ(actor->SetProperty("velocitymag", CValue(10.0f)), 0);
+    ActorChangeRecorder changes;
+    actor->AddSink(&changes);
+    for (float bad : {std::nanf(""), INFINITY, -INFINITY}) {
+        EXPECT_EQ(actor->SetProperty("velocitymag", CValue(bad)), 0);
+        EXPECT_EQ(actor->GetVelocity(), CVector3(0, 10, 0)) << bad;
+    }
+    EXPECT_TRUE(changes.kinds.empty());
+    actor->RemoveSink(&changes);
+}
+
 TEST_F(ActorTest, BuiltinNamesAndTheFullPropertyList)
 {
     CActor* actor = Create<CActor>("CActor", "ship");
