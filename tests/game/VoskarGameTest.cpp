@@ -56,6 +56,7 @@
 #include "particles/FastParticles.h"
 #include "particles/ParticleCtrl.h"
 #include "weapons/Shield.h"
+#include "weapons/WeaponsManager.h"
 #include "platform/vu0/Vu0Random.h"
 #include "script/ScriptEngine.h"
 #include "script/TemplateManager.h"
@@ -223,6 +224,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"CameraMan", static_cast<CZOVObject*>(game->GetCameraMan())},
         {"Metabase", game->GetMetabase()},
         {"TargetMgr", game->GetTargetManager()},
+        {"WeaponsMgr", static_cast<CTask*>(game->GetWeaponsManager())},
         {"TemplateMgr", game->GetTemplateManager()},
         {"PageMgr", static_cast<CZOVObject*>(game->GetPageManager())},
         {"TaskMgr", tasks},
@@ -760,7 +762,7 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     EXPECT_EQ(game->Initialize(0, 0), 1);
     game.reset();
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
-    for (const char* name : {"Random", "ViewMgr", "3DEngine", "CameraMan", "Metabase", "TargetMgr", "TemplateMgr", "PageMgr", "TaskMgr", "InputMgr",
+    for (const char* name : {"Random", "ViewMgr", "3DEngine", "CameraMan", "Metabase", "TargetMgr", "WeaponsMgr", "TemplateMgr", "PageMgr", "TaskMgr", "InputMgr",
                              "GameClock", "CtrlMgr", "ScriptEngine", "ProjectileCtrl", "CollisionTask", "Performance",
                              "FilterMgr", "ShieldCtrl", "CraftMgr", "_LittleLerperCtrl", "GlobalGlueCtrl", "HiddenObjectMgr",
                              "MissionStats", "BannerMgr", "Scene",
@@ -906,6 +908,16 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
         {140, [&] { EXPECT_EQ(tasks.GetTask("Collision"), game->GetCollisionTask()); }},
         {209, [&] { EXPECT_EQ(tasks.GetTask("MissionMgr"), nullptr); }},
         {210, [&] { EXPECT_EQ(tasks.GetTask("MissionMgr"), game->GetMissionMgr()); }},
+        {239, [&] { EXPECT_EQ(tasks.GetTask("Weapons"), nullptr); }},
+        {240,
+         [&] {
+             // Run each frame after the collision task.
+             EXPECT_EQ(tasks.GetTask("Weapons"), static_cast<CTask*>(game->GetWeaponsManager()));
+             std::vector<std::string> order;
+             tasks.GetTaskNames(order);
+             const auto at = [&](const char* name) { return std::find(order.begin(), order.end(), name) - order.begin(); };
+             EXPECT_LT(at("collision"), at("weapons"));
+         }},
         {79, [&] { EXPECT_TRUE(suspended("3D-Engine")); }},
         {80, [&] { EXPECT_FALSE(suspended("3D-Engine")); }},
         {190,
@@ -1134,8 +1146,8 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_TRUE(names.empty());
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     EXPECT_EQ(game->GetScene(), nullptr);
-    for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "PageMgr",
-                             "GameClock", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr",
+    for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "WeaponsMgr",
+                             "PageMgr", "GameClock", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr",
                              "ViewMgr", "ScriptEngine", "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr",
                              "HiddenObjectMgr", "_LittleLerperCtrl", "BannerMgr"})
         EXPECT_EQ(Named(name), nullptr) << name;

@@ -34,6 +34,7 @@
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/WeaponsGroup.h"
 #include "weapons/WeaponsHost.h"
+#include "weapons/WeaponsManager.h"
 
 namespace {
 
@@ -225,6 +226,43 @@ int32_t CVoskarGame::SetBoresightAngle(CValueList& args, std::string&, int32_t&)
     const float degrees = args.GetAt(0).AsFloat();
     CTargeter::SetBoresightTargetAngle(degrees * 0.017453292f);
     Log(kLogInfo, "Boresight angle set to %f degrees.", static_cast<double>(degrees));
+    return 0;
+}
+
+int32_t CVoskarGame::SetBoresightLag(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    const float seconds = args.GetAt(0).AsFloat();
+    if (mpWeaponsMgr) mpWeaponsMgr->SetAutoTargetDelay(seconds * 1000.0f);
+    Log(kLogInfo, "Boresight lag set to %.2f seconds.", static_cast<double>(seconds));
+    return 0;
+}
+
+namespace {
+
+// The craft of that name in the database, or none.
+CCraft* FindCraftNamed(const CValue& name)
+{
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    CGameObject* object = database ? database->FindObjectByName(name.ToString()) : nullptr;
+    return object && object->IsKindOf(CCraft::kClassID) ? dynamic_cast<CCraft*>(object) : nullptr;
+}
+
+}  // namespace
+
+int32_t CVoskarGame::BeginBoresightTarget(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    CCraft* craft = FindCraftNamed(args.GetAt(0));
+    if (craft && mpWeaponsMgr) mpWeaponsMgr->BeginBoresightTarget(craft);
+    return 0;
+}
+
+int32_t CVoskarGame::EndBoresightTarget(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    CCraft* craft = FindCraftNamed(args.GetAt(0));
+    if (craft && mpWeaponsMgr) mpWeaponsMgr->EndBoresightTarget(craft);
     return 0;
 }
 
