@@ -8,6 +8,11 @@
 // collision tests (the collision benchmark has those). The bolts' models are
 // bare nodes, so no resource is loaded. The pools are warm before measuring.
 //
+// Beside it, one segment test of a laser and one of a flak laser against a
+// craft-sized box, each flying past it: the laser through it (one pass),
+// the flak 30 units off its centre (the proximity pass hits, so the direct
+// pass runs too).
+//
 // The baseline does the same due-time checks and bolt kinematics over plain
 // arrays. A counting global operator new reports the allocations per frame.
 #include <benchmark/benchmark.h>
@@ -17,6 +22,9 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "BenchTerrain.h"
+#include "collision/CollisionRecord.h"
+#include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
 #include "core/ProgramClasses.h"
@@ -208,11 +216,17 @@ private:
     float mNow = 0.0f;
 };
 
+// One world for every run: the class registrations reach only the first
+// database of a process.
+CMissionWorld& Mission()
+{
+    static CMissionWorld& world = *new CMissionWorld();
+    return world;
+}
+
 void BM_WeaponsManagerFrame(benchmark::State& state)
 {
-    // One world for every run: the class registrations reach only the first
-    // database of a process.
-    static CMissionWorld& world = *new CMissionWorld();
+    CMissionWorld& world = Mission();
     const uint64_t before = gAllocations.load();
     uint64_t frames = 0;
     for (auto _ : state) {
@@ -224,6 +238,70 @@ void BM_WeaponsManagerFrame(benchmark::State& state)
         static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames ? frames : 1);
 }
 BENCHMARK(BM_WeaponsManagerFrame)->Unit(benchmark::kMicrosecond);
+
+// A box actor and a bolt that flew 200 units along +Y past it, both known
+// to a collision task of their own, so that the bolt's record holds the
+// path of its last frame.
+class CSegmentWorld {
+public:
+    CSegmentWorld(CProjectile* bolt, float offset)
+    {
+        mTask.SetWorldBounds(-1000, -1000, -1000, 1000, 1000, 1000);
+        mTask.SetCollisionSkip(0);
+        mTarget.SetCollision(kActorCollider | kActorCollidee);
+        mTarget.SetNode(benchterrain::MakeBox(10.0f));
+        mTarget.SetPosition(CVector3(0.0f, 100.0f, 0.0f));
+        mTask.RegisterObject(&mTarget);
+        mBolt = bolt;
+        mBolt->LoadModel("laser.pmdl");
+        mBolt->SetCollision(kActorCollider);
+        mBolt->SetPosition(CVector3(offset, 0.0f, 0.0f));
+        mTask.RegisterObject(mBolt);
+        // Where the frame began, then where it ended.
+        for (CActor* actor : {static_cast<CActor*>(&mTarget), static_cast<CActor*>(mBolt)})
+            mTask.GetRecord(actor)->StorePosition();
+        mBolt->SetPosition(CVector3(offset, 200.0f, 0.0f));
+        mTask.GetRecord(mBolt)->MarkSphereStale();
+    }
+    ~CSegmentWorld()
+    {
+        mTask.ReleaseObject(mBolt);
+        mTask.ReleaseObject(&mTarget);
+    }
+    bool Test()
+    {
+        float entry = 0.0f;
+        float exit = 0.0f;
+        CVector3 contact;
+        return mBolt->IntersectSegment(mTask.GetRecord(mBolt), mTask.GetRecord(&mTarget), entry, exit, contact);
+    }
+
+private:
+    CCollisionTask mTask;
+    CActor mTarget;
+    CProjectile* mBolt = nullptr;
+};
+
+template <class TBolt>
+void SegmentTest(benchmark::State& state, float offset)
+{
+    Mission();  // the classes registered
+    auto* bolt = new TBolt();
+    {
+        CSegmentWorld segment(bolt, offset);
+        bool hit = false;
+        for (auto _ : state) {
+            hit = segment.Test();
+            benchmark::DoNotOptimize(hit);
+        }
+        state.counters["hit"] = hit ? 1 : 0;
+    }
+    delete bolt;
+}
+void BM_LaserSegmentTest(benchmark::State& state) { SegmentTest<CBenchLaser>(state, 0.0f); }
+void BM_FlakSegmentTest(benchmark::State& state) { SegmentTest<CBenchFlak>(state, 30.0f); }
+BENCHMARK(BM_LaserSegmentTest)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_FlakSegmentTest)->Unit(benchmark::kNanosecond);
 
 // The baseline: the 200 weapons' due-time checks (100 holding fire, 20
 // locks, 20 recharges) and 200 bolts' kinematics over plain arrays; a due
