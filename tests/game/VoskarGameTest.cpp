@@ -1094,7 +1094,7 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
           "INFO:  Initializing the view manager...", "INFO:  Initializing the mouse-rotate controller...", "INFO:  Initializing the mouse-move controller...",
           "INFO:  Initializing the free-move controller...", "INFO:  Initializing the glue controller...",
           "INFO:  Initializing the animation controller...", "INFO:  Scheduling Mission Mgr task...",
-          "INFO:  Initializing the UI controller task...", "INFO:  Initializing shadow...",
+          "INFO:  Scheduling Weapons Manager task...", "INFO:  Initializing the UI controller task...", "INFO:  Initializing shadow...",
           "INFO:  Initializing particle systems ...",
           "INFO:  Initializing little lerper ...",
           "INFO:  Initializing global glue controller...", "INFO:  Initializing simple-move controller...",
