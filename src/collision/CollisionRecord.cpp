@@ -156,7 +156,8 @@ void CCollisionRecord::SetPrediction(bool predicting, bool hit, const CVector3& 
 bool CCollisionRecord::CheckPredictedHit()
 {
     if (!mPredicting || !mPredictedHit || !mpObject) return false;
-    const float reach = (CollisionRecordWorldPosition(this) - mStoredPosition).Length() + mpObject->GetBoundingRadius();
+    float reach = (CollisionRecordWorldPosition(this) - mStoredPosition).Length();
+    if (!mpObject->IsKindOf(kStretchedBoltClassID)) reach += mpObject->GetBoundingRadius();
     const float d = (mPredictedPoint - mStoredPosition).Length();
     if (!(d <= reach && d < mHitDistance)) return false;
     mHitDistance = d;

@@ -25,6 +25,10 @@ struct CTriangle;
 // Distance a record reports while nothing is hit.
 constexpr float kNoHitDistance = 1e25f;
 
+// The procedural laser's class: its stretched model's bound trails its
+// head, so the bound must not lengthen its reach.
+constexpr uint32_t kStretchedBoltClassID = 16200;
+
 class alignas(16) CCollisionRecord {
 public:
     // Clear: no object, no hit, distance 1e25, sphere stale.
@@ -50,7 +54,9 @@ public:
     // For a projectile: the segment it will fly in its remaining lifespan
     // tested against the static world; the result becomes the prediction.
     void PredictProjectilePath();
-    // A due predicted hit becomes the record's hit; true then.
+    // A due predicted hit becomes the record's hit; true then. The record's
+    // object reaches it with its motion of the pass and its bounding radius,
+    // but a procedural laser (kStretchedBoltClassID) with its motion alone.
     bool CheckPredictedHit();
     // Drops the prediction when it names the shape.
     void ForgetPredictedShape(const CMeshCollisionShape* shape);

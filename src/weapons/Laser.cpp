@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "collision/CollisionEvent.h"
 #include "collision/CollisionRecord.h"
 #include "core/ClassManager.h"
 #include "core/StringHash.h"
 #include "core/Utilities.h"
+#include "engine3d/MeshNode.h"
 #include "engine3d/SGNode.h"
+#include "geometry/AbsMesh.h"
 #include "weapons/ExplosionManager.h"
 
 namespace {
@@ -66,91 +69,182 @@ float LaserLifespanDamage(float msLeft, float minDamage, float maxDamage, float 
     return minDamage + (maxDamage - minDamage) * (1.0f - (maxDamageMs - msLeft) / (maxDamageMs - minDamageMs));
 }
 
-// --- The bolt's fields as properties ---
+// --- The shared fields as properties ---
+
+namespace {
+
+// The damage keys in their list order, then the write-only scale keys.
+enum ELaserKey { kKeyDamage, kKeyMinDamage, kKeyMaxDamage, kKeyLifespanMin, kKeyLifespanMax, kKeyShieldOnly,
+                 kKeyHullOnly, kKeyScaleX, kKeyScaleY, kKeyScaleZ, kKeyNone };
+const char* const kDamageKeys[] = {kDamage,          kMinDamage,      kMaxDamage, kLifespanMinDamage, kLifespanMaxDamage,
+                                   kShieldDamageOnly, kHullDamageOnly, kScale[0],  kScale[1],          kScale[2]};
+const uint32_t kDamageKeyHashes[] = {kDamageHash,           kMinDamageHash,  kMaxDamageHash, kLifespanMinDamageHash,
+                                     kLifespanMaxDamageHash, kShieldDamageOnlyHash, kHullDamageOnlyHash,
+                                     kScaleHash[0],         kScaleHash[1],   kScaleHash[2]};
+constexpr int kReadableKeys = kKeyScaleX;
+
+ELaserKey FindDamageKey(const std::string& name, ELaserKeyMatch match)
+{
+    if (match == ELaserKeyMatch::kHash) {
+        const uint32_t hash = SecondaryHashString(name);
+        for (int i = 0; i < kKeyNone; ++i)
+            if (hash == kDamageKeyHashes[i]) return static_cast<ELaserKey>(i);
+        return kKeyNone;
+    }
+    const std::string key = NormalizedKey(name);
+    for (int i = 0; i < kKeyNone; ++i)
+        if (key == kDamageKeys[i]) return static_cast<ELaserKey>(i);
+    return kKeyNone;
+}
+
+}  // namespace
+
+float SLaserDamage::DamageAgainst(const CProjectile& shot, CActor* target) const
+{
+    CActor* owner = shot.GetOwnerActor();
+    if (target == owner) return 0.0f;
+    if (owner && target && target->GetAffiliation() == owner->GetAffiliation()) return shot.GetDamageToAlly();
+    return LifespanDamage(timeLeftAtImpactMs);
+}
+
+void SLaserDamage::NoteImpact(const CProjectile& shot, const CCollisionEvent* event)
+{
+    if (event && !event->IsWorldCollision()) timeLeftAtImpactMs = 1000.0f * shot.GetLifespan();
+}
+
+void SLaserDamage::AddPropertyNames(CPropertyNameSet& names)
+{
+    for (int i = 0; i < kReadableKeys; ++i) names.insert(kDamageKeys[i]);
+}
+
+bool SLaserDamage::GetProperty(CProjectile& shot, const std::string& name, CValue& value, ELaserKeyMatch match) const
+{
+    switch (FindDamageKey(name, match)) {
+    case kKeyDamage: value.SetFloat(LifespanDamage(1000.0f * shot.GetLifespan())); return true;
+    case kKeyMinDamage: value.SetFloat(minDamage); return true;
+    case kKeyMaxDamage: value.SetFloat(maxDamage); return true;
+    case kKeyLifespanMin: value.SetFloat(minDamageMs * 0.001f); return true;
+    case kKeyLifespanMax: value.SetFloat(maxDamageMs * 0.001f); return true;
+    case kKeyShieldOnly: value.SetBool(damageMode == kDamageShieldOnly); return true;
+    case kKeyHullOnly: value.SetBool(damageMode == kDamageHullOnly); return true;
+    default: return false;  // the scale keys are written only
+    }
+}
+
+bool SLaserDamage::SetProperty(CProjectile& shot, const std::string& name, const CValue& value, ELaserKeyMatch match)
+{
+    const ELaserKey key = FindDamageKey(name, match);
+    if (key == kKeyNone) return false;
+    // The mode keys only ever set a mode: false changes nothing.
+    if (key == kKeyShieldOnly || key == kKeyHullOnly) {
+        if (value.AsBool()) damageMode = key == kKeyShieldOnly ? kDamageShieldOnly : kDamageHullOnly;
+        return true;
+    }
+    float number = 0.0f;
+    if (!ReadBoltNumber(value, number)) return true;
+    switch (key) {
+    case kKeyDamage: minDamage = maxDamage = number; break;
+    case kKeyMinDamage: minDamage = number; break;
+    case kKeyMaxDamage: maxDamage = number; break;
+    case kKeyLifespanMin: minDamageMs = number * 1000.0f; break;
+    case kKeyLifespanMax: maxDamageMs = number * 1000.0f; break;
+    default: {
+        CSGNode* node = shot.GetNode();
+        if (number <= 0.0f || !node) break;
+        CVector3 scale = CVector3::FromArray(node->GetLocalScale());
+        (key == kKeyScaleX ? scale.x : key == kKeyScaleY ? scale.y : scale.z) = number;
+        shot.SetScale(scale, true);
+        break;
+    }
+    }
+    return true;
+}
+
+void SLaserDamage::GetProperties(CProjectile& shot, CPropertyMap& properties) const
+{
+    for (int i = 0; i < kReadableKeys; ++i) {
+        CValue value;
+        GetProperty(shot, kDamageKeys[i], value, ELaserKeyMatch::kText);
+        properties[kDamageKeys[i]] = value;
+    }
+}
 
 void SLaserBolt::AddPropertyNames(CPropertyNameSet& names)
 {
-    for (const char* name : {kVelocityMag, kDamage, kMinDamage, kMaxDamage, kLifespanMinDamage, kLifespanMaxDamage,
-                             kShieldDamageOnly, kHullDamageOnly})
-        names.insert(name);
+    names.insert(kVelocityMag);
+    SLaserDamage::AddPropertyNames(names);
 }
 
 bool SLaserBolt::GetProperty(CProjectile& bolt, const std::string& name, CValue& value) const
 {
-    const uint32_t hash = SecondaryHashString(name);
-    if (hash == kVelocityMagHash)
-        value.SetFloat(speed);
-    else if (hash == kDamageHash)
-        value.SetFloat(LifespanDamage(1000.0f * bolt.GetLifespan()));
-    else if (hash == kMinDamageHash)
-        value.SetFloat(minDamage);
-    else if (hash == kMaxDamageHash)
-        value.SetFloat(maxDamage);
-    else if (hash == kLifespanMinDamageHash)
-        value.SetFloat(minDamageMs * 0.001f);
-    else if (hash == kLifespanMaxDamageHash)
-        value.SetFloat(maxDamageMs * 0.001f);
-    else if (hash == kShieldDamageOnlyHash)
-        value.SetBool(damageMode == kDamageShieldOnly);
-    else if (hash == kHullDamageOnlyHash)
-        value.SetBool(damageMode == kDamageHullOnly);
-    else
-        return false;
+    if (SecondaryHashString(name) != kVelocityMagHash)
+        return SLaserDamage::GetProperty(bolt, name, value, ELaserKeyMatch::kHash);
+    value.SetFloat(speed);
     return true;
 }
 
 bool SLaserBolt::SetProperty(CProjectile& bolt, const std::string& name, const CValue& value)
 {
-    const uint32_t hash = SecondaryHashString(name);
+    if (SecondaryHashString(name) != kVelocityMagHash)
+        return SLaserDamage::SetProperty(bolt, name, value, ELaserKeyMatch::kHash);
     float number = 0.0f;
-    if (hash == kShieldDamageOnlyHash) {
-        if (value.AsBool()) damageMode = kDamageShieldOnly;
-        return true;
-    }
-    if (hash == kHullDamageOnlyHash) {
-        if (value.AsBool()) damageMode = kDamageHullOnly;
-        return true;
-    }
-    int axis = -1;
-    for (int i = 0; i < 3; ++i)
-        if (hash == kScaleHash[i]) axis = i;
-    const bool known = axis >= 0 || hash == kVelocityMagHash || hash == kDamageHash || hash == kMinDamageHash ||
-                       hash == kMaxDamageHash || hash == kLifespanMinDamageHash || hash == kLifespanMaxDamageHash;
-    if (!known) return false;
     if (!ReadBoltNumber(value, number)) return true;
-    if (axis >= 0) {
-        CSGNode* node = bolt.GetNode();
-        if (number <= 0.0f || !node) return true;
-        CVector3 scale = CVector3::FromArray(node->GetLocalScale());
-        (axis == 0 ? scale.x : axis == 1 ? scale.y : scale.z) = number;
-        bolt.SetScale(scale, true);
-    } else if (hash == kVelocityMagHash) {
-        speed = number;
-        CVector3 forward;
-        bolt.GetForwardVector(forward);
-        bolt.SetVelocity(forward * speed);
-    } else if (hash == kDamageHash) {
-        minDamage = maxDamage = number;
-    } else if (hash == kMinDamageHash) {
-        minDamage = number;
-    } else if (hash == kMaxDamageHash) {
-        maxDamage = number;
-    } else if (hash == kLifespanMinDamageHash) {
-        minDamageMs = number * 1000.0f;
-    } else {
-        maxDamageMs = number * 1000.0f;
-    }
+    speed = number;
+    CVector3 forward;
+    bolt.GetForwardVector(forward);
+    bolt.SetVelocity(forward * speed);
     return true;
 }
 
 void SLaserBolt::GetProperties(CProjectile& bolt, CPropertyMap& properties) const
 {
-    for (const char* name : {kVelocityMag, kDamage, kMinDamage, kMaxDamage, kLifespanMinDamage, kLifespanMaxDamage,
-                             kShieldDamageOnly, kHullDamageOnly}) {
-        CValue value;
-        GetProperty(bolt, name, value);
-        properties[name] = value;
+    properties[kVelocityMag] = CValue(speed);
+    SLaserDamage::GetProperties(bolt, properties);
+}
+
+void SLaserBolt::Launch(CProjectile& bolt, const CMatrix3& rotation) const
+{
+    bolt.SetRotation(rotation);
+    CVector3 forward;
+    bolt.GetForwardVector(forward);
+    bolt.SetVelocity(forward * speed);
+}
+
+void SLaserBolt::CountDown(CProjectile& bolt, float seconds)
+{
+    bolt.SetLifespan(std::max(0.0f, bolt.GetLifespan() - seconds));
+}
+
+void SLaserBolt::Fly(CProjectile& bolt, float seconds)
+{
+    CSGNode* node = bolt.GetNode();
+    if (!node) return;
+    bolt.SetLocalPosition(CVector3::FromArray(node->GetLocalPosition()) + bolt.GetVelocity() * seconds);
+}
+
+// --- The stretched models ---
+
+float LaserModelLength(CSGNode* node)
+{
+    std::vector<CMeshNode*> meshes;
+    CollectModelMeshes(node, meshes);
+    float length = 0.0f;
+    for (CMeshNode* mesh : meshes) {
+        if (!mesh->GetMesh()) continue;
+        float hx = 0.0f, hy = 0.0f, hz = 0.0f;
+        mesh->GetMesh()->GetBoundingBox().GetHalfExtents(hx, hy, hz);
+        length = std::max(length, 2.0f * hy);
     }
+    return length;
+}
+
+void StretchLaserModel(CProjectile& shot, float factor)
+{
+    CSGNode* node = shot.GetNode();
+    if (!node) return;
+    CVector3 scale = CVector3::FromArray(node->GetLocalScale());
+    scale.y = factor;
+    shot.SetScale(scale, true);
 }
 
 // --- CLaser ---
@@ -161,43 +255,11 @@ CLaser::CLaser()
     SetLifespan(kInitialLifespan);
 }
 
-void CLaser::AddBuiltinPropertyNames(CPropertyNameSet& names)
-{
-    SLaserBolt::AddPropertyNames(names);
-    CProjectile::AddBuiltinPropertyNames(names);
-}
-
 CPropertyNameSet& CLaser::GetBuiltinPropertyNames() { return msBuiltinNames; }
-
-uint8_t CLaser::GetBuiltinProperty(const std::string& name, CValue& value)
-{
-    if (mBolt.GetProperty(*this, name, value)) return kPropertyHandled;
-    return CProjectile::GetBuiltinProperty(name, value);
-}
-
-uint8_t CLaser::SetBuiltinProperty(const std::string& name, const CValue& value)
-{
-    if (mBolt.SetProperty(*this, name, value)) return kPropertyHandled;
-    return CProjectile::SetBuiltinProperty(name, value);
-}
-
-void CLaser::GetBuiltinProperties(CPropertyMap& properties)
-{
-    CProjectile::GetBuiltinProperties(properties);
-    mBolt.GetProperties(*this, properties);
-}
-
-float CLaser::GetDamageAgainst(CActor* target)
-{
-    CActor* owner = GetOwnerActor();
-    if (target == owner) return 0.0f;
-    if (owner && target && target->GetAffiliation() == owner->GetAffiliation()) return GetDamageToAlly();
-    return mBolt.LifespanDamage(mBolt.timeLeftAtImpactMs);
-}
 
 bool CLaser::OnCollision(CCollisionEvent* event, uint32_t param)
 {
-    if (event && !event->IsWorldCollision()) mBolt.timeLeftAtImpactMs = 1000.0f * GetLifespan();
+    mBolt.NoteImpact(*this, event);
     return CProjectile::OnCollision(event, param);
 }
 
@@ -213,21 +275,8 @@ void CLaser::ResetForReuse()
 void CLaser::Update(float gameMs)
 {
     if (!(gameMs > 0.0f)) return;
-    const float s = 0.001f * gameMs;
-    SetLifespan(std::max(0.0f, GetLifespan() - s));
-    CSGNode* node = GetNode();
-    if (!node) return;
-    // A bolt has no parent: its local position is its world position, and
-    // the locked coordinates keep theirs.
-    SetLocalPosition(CVector3::FromArray(node->GetLocalPosition()) + GetVelocity() * s);
-}
-
-void CLaser::SetLaunchTransform(const CMatrix3& rotation)
-{
-    SetRotation(rotation);
-    CVector3 forward;
-    GetForwardVector(forward);
-    SetVelocity(forward * mBolt.speed);
+    SLaserBolt::CountDown(*this, 0.001f * gameMs);
+    SLaserBolt::Fly(*this, 0.001f * gameMs);
 }
 
 // --- CFlakLaser ---

@@ -144,6 +144,15 @@ void CProjectile::ResetForReuse()
     mHitRadius = 0.0f;
 }
 
+void CollectModelMeshes(CSGNode* node, std::vector<CMeshNode*>& meshes)
+{
+    if (!node) return;
+    if (node->IsKindOf(CMeshNode::kClassID))
+        meshes.push_back(static_cast<CMeshNode*>(node));
+    else
+        node->CollectMeshNodes(meshes, true);
+}
+
 void CProjectile::OnEnterPlay()
 {
     CSGNode* node = GetNode();
@@ -153,10 +162,7 @@ void CProjectile::OnEnterPlay()
     const CValue& multiplierValue = GetProperty("widthmultiplier");
     const float multiplier = HasValue(multiplierValue) ? multiplierValue.AsFloat() : 1.0f;
     std::vector<CMeshNode*> meshes;
-    if (node->IsKindOf(CMeshNode::kClassID))
-        meshes.push_back(static_cast<CMeshNode*>(node));
-    else
-        node->CollectMeshNodes(meshes, true);
+    CollectModelMeshes(node, meshes);
     float a = 0.0f;
     float c = 0.0f;
     for (CMeshNode* mesh : meshes) {

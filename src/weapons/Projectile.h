@@ -8,9 +8,11 @@
 // itself from its shots when it goes back to the pool.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "god/Actor.h"
 
+class CMeshNode;
 class CWeapon;
 
 class CProjectile : public CActor {
@@ -114,3 +116,7 @@ private:
 
     static CStaticNameSet msBuiltinNames;
 };
+
+// The meshes of a projectile's model: the node itself when it is a mesh,
+// else every mesh node below it.
+void CollectModelMeshes(CSGNode* node, std::vector<CMeshNode*>& meshes);

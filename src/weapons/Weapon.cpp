@@ -426,6 +426,14 @@ int32_t CWeapon::Fire(float time)
     return result;
 }
 
+bool CWeapon::IsDisabled() const
+{
+    if (!mpHost) return false;
+    for (const CWeaponsGroup* group : mpHost->GetWeaponGroups())
+        if (group->IsDisabled() && group->ContainsWeapon(this)) return true;
+    return false;
+}
+
 int32_t CWeapon::EndFire(float)
 {
     if (mbTriggerHeld && HasRepeatingFireItems()) PlayFireEndSound();

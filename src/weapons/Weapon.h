@@ -65,6 +65,8 @@ public:
     CGameObject* GetEmitter() const { return mpEmitter; }
     void SetHost(CWeaponsHost* host) { mpHost = host; }
     CWeaponsHost* GetHost() const { return mpHost; }
+    // While a disabled group of its host holds it.
+    bool IsDisabled() const;
     CActor* GetOwnerActor() const { return mpOwnerActor; }
     void SetTarget(CGameObject* target) { mpTarget = target; }
     CGameObject* GetTarget() const { return mpTarget; }

@@ -2,7 +2,8 @@
 // emitter and the weapons manager (a task, no game object) of the craft
 // unit, then the projectile base (a name in the
 // database's class registry, with its set of property names; no class
-// record makes one), the laser and the flak laser, the destructible, the projectile controller, the
+// record makes one), the beam laser, the laser, the flak laser and the
+// procedural laser, the destructible, the projectile controller, the
 // active object (a name only) and the letterbox, the banner, the shields
 // (their abstract base a name only), the star sphere, the little lerper and
 // the explosion (its objects are those of script classes bound to it; the
@@ -14,12 +15,14 @@
 #include "motion/BannerManager.h"
 #include "weapons/ActiveObject.h"
 #include "weapons/Banner.h"
+#include "weapons/BeamLaser.h"
 #include "weapons/Destructible.h"
 #include "weapons/Emitter.h"
 #include "weapons/Explosion.h"
 #include "weapons/Laser.h"
 #include "weapons/Letterbox.h"
 #include "weapons/LittleLerper.h"
+#include "weapons/ProceduralLaser.h"
 #include "weapons/Projectile.h"
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/Shield.h"
@@ -35,6 +38,8 @@ CStaticNameSet CLittleLerper::msBuiltinNames;
 CStaticNameSet CExplosion::msBuiltinNames;
 CStaticNameSet CLaser::msBuiltinNames;
 CStaticNameSet CFlakLaser::msBuiltinNames;
+CStaticNameSet CBeamLaser::msBuiltinNames;
+CStaticNameSet CProceduralLaser::msBuiltinNames;
 
 void EnlistWeaponsClasses()
 {
@@ -46,12 +51,21 @@ void EnlistWeaponsClasses()
 
     static CGameObjectClassLink projectileLink(CActor::kClassID, CProjectile::kClassID, "CProjectile");
 
+    static CStdGameObjectClass<CBeamLaser, CBeamLaser::kClassID, CProjectile> beamLaserClass("CBeamLaser",
+                                                                                          "CProjectile");
+    static CGameObjectClassLink beamLaserLink(CProjectile::kClassID, CBeamLaser::kClassID, "CBeamLaser");
+    static CFactoryCategoryTag beamLaserTag(beamLaserClass, "GOBClass");
     static CStdGameObjectClass<CLaser, CLaser::kClassID, CProjectile> laserClass("CLaser", "CProjectile");
     static CGameObjectClassLink laserLink(CProjectile::kClassID, CLaser::kClassID, "CLaser");
     static CFactoryCategoryTag laserTag(laserClass, "GOBClass");
     static CStdGameObjectClass<CFlakLaser, CFlakLaser::kClassID, CLaser> flakLaserClass("CFlakLaser", "CLaser");
     static CGameObjectClassLink flakLaserLink(CLaser::kClassID, CFlakLaser::kClassID, "CFlakLaser");
     static CFactoryCategoryTag flakLaserTag(flakLaserClass, "GOBClass");
+    static CStdGameObjectClass<CProceduralLaser, CProceduralLaser::kClassID, CProjectile> proceduralLaserClass(
+        "CProceduralLaser", "CProjectile");
+    static CGameObjectClassLink proceduralLaserLink(CProjectile::kClassID, CProceduralLaser::kClassID,
+                                                    "CProceduralLaser");
+    static CFactoryCategoryTag proceduralLaserTag(proceduralLaserClass, "GOBClass");
 
     static CStdGameObjectClass<CDestructible, CDestructible::kClassID, CActor> destructibleClass("CDestructible",
                                                                                                "CActor");

@@ -13,15 +13,7 @@ namespace collisionfixture {
 
 CMeshNode* MakeBoxMeshNode(float h, uint8_t flags)
 {
-    auto* node = new CMeshNode;
-    CAbsSubMesh* sub = node->GetMesh()->AddSubMesh();
-    for (int i = 0; i < 8; ++i) sub->AddVertex((i & 1) ? h : -h, (i & 2) ? h : -h, (i & 4) ? h : -h);
-    static const uint16_t kFaces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
-                                           {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
-    for (const auto& f : kFaces) sub->AddTriangle(f[0], f[1], f[2]);
-    node->UpdateRadiusFromMesh();
-    node->SetFlags(flags);
-    return node;
+    return MakeCuboidMeshNode(CVector3(-h, -h, -h), CVector3(h, h, h), flags);
 }
 
 CModelNode* MakeBoxModel(float half, uint8_t flags)

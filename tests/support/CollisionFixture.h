@@ -15,6 +15,7 @@
 #include "engine3d/ModelNode.h"
 #include "engine3d/Scenegraph.h"
 #include "god/Actor.h"
+#include "support/CuboidMesh.h"
 
 #include "game/VoskarGOD.h"
 

@@ -127,6 +127,9 @@ public:
         emitter->SetNode(node);
         emitter->SetName(name);
         CAbsGameObjectDB::GetGOD()->AddObject(emitter, this);
+        // Hung under the host's node as a model's emitter node is, so that
+        // it moves with the host.
+        if (GetNode() && !node->GetParent()) GetNode()->AddChild(node);
         return emitter;
     }
 

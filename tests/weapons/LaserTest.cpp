@@ -11,10 +11,10 @@
 #include "collision/CollisionRecord.h"
 #include "core/Factory.h"
 #include "engine3d/WorldNode.h"
-#include "weapons/DamageEvent.h"
-#include "weapons/Destructible.h"
+#include "weapons/BeamLaser.h"
 #include "weapons/ExplosionManager.h"
-#include "weapons/WeaponsFixture.h"
+#include "weapons/ProceduralLaser.h"
+#include "weapons/LaserFixture.h"
 
 using collisionfixture::MakeBoxMeshNode;
 
@@ -44,15 +44,6 @@ public:
     std::vector<std::string> items;
 };
 
-struct SDamageRecorder : CDamageEventSink {
-    bool HandleEvent(CDamageEvent& event, CDamageEventSink::SourceType*) override
-    {
-        damage.push_back(event.fDamage);
-        return true;
-    }
-    std::vector<float> damage;
-};
-
 struct SChangeRecorder : CActorChangeSink {
     bool HandleEvent(CActorChangeEvent& event, CActorChangeSink::SourceType*) override
     {
@@ -62,20 +53,18 @@ struct SChangeRecorder : CActorChangeSink {
     std::vector<uint8_t> kinds;
 };
 
-class LaserTest : public WeaponsFixture {
+class LaserTest : public LaserFixture {
 protected:
     void SetUp() override
     {
-        WeaponsFixture::SetUp();
+        LaserFixture::SetUp();
         GetClassManager()->RegisterObject("ExplosionMgr", &explosions);
-        task->SetWorldBounds(-5000, -5000, -5000, 5000, 5000, 5000);
-        task->SetCollisionSkip(0);  // every sector every frame
     }
     void TearDown() override
     {
         GetClassManager()->UnregisterObject("ExplosionMgr");
-        for (CLaser* laser : unlaunched) ReleaseProjectile(laser);
-        WeaponsFixture::TearDown();
+        for (CProjectile* laser : unlaunched) ReleaseProjectile(laser);
+        LaserFixture::TearDown();
     }
 
     // A laser of the class with a bare node at the origin, not in play.
@@ -101,20 +90,6 @@ protected:
         controller->AddProjectile(laser);
         return laser;
     }
-    // A destructible with a box of the half extent at the position.
-    CDestructible* MakeTarget(const std::string& name, const CVector3& position, float half = 10.0f)
-    {
-        auto* target = dynamic_cast<CDestructible*>(GetClassManager()->CreateObjectByName("CDestructible", nullptr));
-        auto* node = new CWorldNode;
-        node->AddChild(MakeBoxMeshNode(half, 0));
-        target->SetNode(node);
-        engine->GetDynamicRootNode()->AddChild(node);
-        target->SetPosition(position);
-        target->SetName(name);
-        EXPECT_EQ(db->AddObject(target, nullptr), 0);
-        target->AddSink(static_cast<CDamageEventSink*>(&damage));
-        return target;
-    }
     CActor* MakeActor(const std::string& name, uint8_t affiliation)
     {
         CGOBCreateArgs args(name);
@@ -132,8 +107,7 @@ protected:
     }
 
     CImpactRecordingManager explosions;
-    SDamageRecorder damage;
-    std::vector<CLaser*> unlaunched;  // given to the pool at the end
+    std::vector<CProjectile*> unlaunched;  // given to the pool at the end
 };
 
 }  // namespace
@@ -233,55 +207,59 @@ TEST_F(LaserTest, ALaunchAimsTheSpeedAlongTheNewForwardAxis)
 
 TEST_F(LaserTest, PropertiesFollowTheirRules)
 {
-    CLaser* laser = Make();
-    SChangeRecorder changes;
-    laser->AddSink(&changes);
+    // The procedural laser has the laser's keys and rules.
+    for (uint32_t classID : {CLaser::kClassID, CProceduralLaser::kClassID}) {
+        SCOPED_TRACE(classID);
+        auto* laser = Make<TBoltLaser<CProjectile>>(classID);
+        SChangeRecorder changes;
+        laser->AddSink(&changes);
 
-    laser->SetProperty("velocitymag", CValue(500.0f));
-    EXPECT_FLOAT_EQ(laser->GetVelocity().y, 500.0f);
-    EXPECT_EQ(changes.kinds, std::vector<uint8_t>{CActorChangeEvent::kVelocity});
-    EXPECT_FLOAT_EQ(laser->GetProperty("velocitymag").AsFloat(), 500.0f);
+        laser->SetProperty("velocitymag", CValue(500.0f));
+        EXPECT_FLOAT_EQ(laser->GetVelocity().y, 500.0f);
+        EXPECT_EQ(changes.kinds, std::vector<uint8_t>{CActorChangeEvent::kVelocity});
+        EXPECT_FLOAT_EQ(laser->GetProperty("velocitymag").AsFloat(), 500.0f);
 
-    laser->SetProperty("mindamage", CValue(10.0f));
-    laser->SetProperty("maxdamage", CValue(20.0f));
-    laser->SetLifespan(2.0f);
-    EXPECT_FLOAT_EQ(laser->GetProperty("damage").AsFloat(), 15.0f);
-    laser->SetProperty("damage", CValue(8.0f));
-    EXPECT_FLOAT_EQ(laser->GetProperty("mindamage").AsFloat(), 8.0f);
-    EXPECT_FLOAT_EQ(laser->GetProperty("maxdamage").AsFloat(), 8.0f);
+        laser->SetProperty("mindamage", CValue(10.0f));
+        laser->SetProperty("maxdamage", CValue(20.0f));
+        laser->SetLifespan(2.0f);
+        EXPECT_FLOAT_EQ(laser->GetProperty("damage").AsFloat(), 15.0f);
+        laser->SetProperty("damage", CValue(8.0f));
+        EXPECT_FLOAT_EQ(laser->GetProperty("mindamage").AsFloat(), 8.0f);
+        EXPECT_FLOAT_EQ(laser->GetProperty("maxdamage").AsFloat(), 8.0f);
 
-    laser->SetProperty("lifespanmindamage", CValue(0.5f));
-    EXPECT_FLOAT_EQ(laser->GetBolt().minDamageMs, 500.0f);
-    EXPECT_FLOAT_EQ(laser->GetProperty("lifespanmindamage").AsFloat(), 0.5f);
-    laser->SetProperty("lifespanmaxdamage", CValue(2.5f));
-    EXPECT_FLOAT_EQ(laser->GetBolt().maxDamageMs, 2500.0f);
+        laser->SetProperty("lifespanmindamage", CValue(0.5f));
+        EXPECT_FLOAT_EQ(laser->GetBolt().minDamageMs, 500.0f);
+        EXPECT_FLOAT_EQ(laser->GetProperty("lifespanmindamage").AsFloat(), 0.5f);
+        laser->SetProperty("lifespanmaxdamage", CValue(2.5f));
+        EXPECT_FLOAT_EQ(laser->GetBolt().maxDamageMs, 2500.0f);
 
-    laser->SetProperty("shielddamageonly", CValue(true));
-    laser->SetProperty("shielddamageonly", CValue(false));
-    laser->SetProperty("hulldamageonly", CValue(false));
-    EXPECT_EQ(laser->GetDamageKind(), 1);
-    EXPECT_TRUE(laser->GetProperty("shielddamageonly").AsBool());
-    EXPECT_FALSE(laser->GetProperty("hulldamageonly").AsBool());
-    laser->SetProperty("hulldamageonly", CValue(true));
-    EXPECT_EQ(laser->GetDamageKind(), 2);
+        laser->SetProperty("shielddamageonly", CValue(true));
+        laser->SetProperty("shielddamageonly", CValue(false));
+        laser->SetProperty("hulldamageonly", CValue(false));
+        EXPECT_EQ(laser->GetDamageKind(), 1);
+        EXPECT_TRUE(laser->GetProperty("shielddamageonly").AsBool());
+        EXPECT_FALSE(laser->GetProperty("hulldamageonly").AsBool());
+        laser->SetProperty("hulldamageonly", CValue(true));
+        EXPECT_EQ(laser->GetDamageKind(), 2);
 
-    laser->SetProperty("scalex", CValue(3.0f));
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
-    for (float ignored : {0.0f, -1.0f, nan, inf}) laser->SetProperty("scaley", CValue(ignored));
-    const float* scale = laser->GetNode()->GetLocalScale();
-    EXPECT_FLOAT_EQ(scale[0], 3.0f);
-    EXPECT_FLOAT_EQ(scale[1], 1.0f);
-    EXPECT_FLOAT_EQ(scale[2], 1.0f);
+        laser->SetProperty("scalex", CValue(3.0f));
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float inf = std::numeric_limits<float>::infinity();
+        for (float ignored : {0.0f, -1.0f, nan, inf}) laser->SetProperty("scaley", CValue(ignored));
+        const float* scale = laser->GetNode()->GetLocalScale();
+        EXPECT_FLOAT_EQ(scale[0], 3.0f);
+        EXPECT_FLOAT_EQ(scale[1], 1.0f);
+        EXPECT_FLOAT_EQ(scale[2], 1.0f);
 
-    // Numbers that are not finite leave every field as it was.
-    for (const char* key : {"velocitymag", "damage", "mindamage", "lifespanmaxdamage"})
-        for (float bad : {nan, inf}) EXPECT_EQ(laser->SetBuiltinProperty(key, CValue(bad)), kPropertyHandled) << key;
-    EXPECT_FLOAT_EQ(laser->GetVelocity().y, 500.0f);
-    EXPECT_FLOAT_EQ(laser->GetBolt().speed, 500.0f);
-    EXPECT_FLOAT_EQ(laser->GetBolt().minDamage, 8.0f);
-    EXPECT_FLOAT_EQ(laser->GetBolt().maxDamageMs, 2500.0f);
-    laser->RemoveSink(&changes);
+        // Numbers that are not finite leave every field as it was.
+        for (const char* key : {"velocitymag", "damage", "mindamage", "lifespanmaxdamage"})
+            for (float bad : {nan, inf}) EXPECT_EQ(laser->SetBuiltinProperty(key, CValue(bad)), kPropertyHandled) << key;
+        EXPECT_FLOAT_EQ(laser->GetVelocity().y, 500.0f);
+        EXPECT_FLOAT_EQ(laser->GetBolt().speed, 500.0f);
+        EXPECT_FLOAT_EQ(laser->GetBolt().minDamage, 8.0f);
+        EXPECT_FLOAT_EQ(laser->GetBolt().maxDamageMs, 2500.0f);
+        laser->RemoveSink(&changes);
+    }
 }
 
 TEST_F(LaserTest, NameListsHoldTheClassKeysBeforeTheProjectiles)
@@ -313,6 +291,17 @@ TEST_F(LaserTest, NameListsHoldTheClassKeysBeforeTheProjectiles)
     flak->GetBuiltinProperties(values);
     for (const std::string& key : laserKeys) EXPECT_TRUE(values.count(key)) << key;
     for (const std::string& key : flakKeys) EXPECT_TRUE(values.count(key)) << key;
+
+    // The procedural laser answers the laser's names; the beam adds a length
+    // and two intervals (its speed is the actor's).
+    EXPECT_EQ(Make<CProceduralLaser>()->GetBuiltinPropertyNames(), laserNames);
+    CBeamLaser* beam = Make<CBeamLaser>();
+    CPropertyNameSet beamNames = laserNames;
+    for (const char* key : {"maxlength", "damageinterval", "terraincollisioninterval"}) beamNames.insert(key);
+    EXPECT_EQ(beam->GetBuiltinPropertyNames(), beamNames);
+    values.clear();
+    beam->GetBuiltinProperties(values);
+    for (const std::string& key : beamNames) EXPECT_TRUE(values.count(key)) << key;
 }
 
 TEST_F(LaserTest, FlakKeysAreMatchedByTheirNormalisedTextAndTheRestGoToTheLaser)
@@ -407,7 +396,7 @@ TEST_F(LaserTest, APlainLaserPassingNearHitsNothing)
     EXPECT_GT(laser->GetLifespan(), 0.0f);
 }
 
-TEST_F(LaserTest, ALaserGetsItsPredictedTerrainHitWhenItsRecordIsMade)
+TEST_F(LaserTest, ALaserGetsItsPredictedTerrainHitWhenItsRecordIsMadeAndABeamNone)
 {
     auto* place = new CWorldNode;
     place->SetLocalPosition(0, 500, 0);
@@ -415,25 +404,38 @@ TEST_F(LaserTest, ALaserGetsItsPredictedTerrainHitWhenItsRecordIsMade)
     auto* root = new CWorldNode;
     root->AddChild(place);
     SetFlag(AddScenegraph("land", root), "terrain", true);
-    for (uint32_t classID : {CLaser::kClassID, CFlakLaser::kClassID}) {
-        CLaser* laser = Launch(Make(classID));
+    struct Case {
+        uint32_t classID;
+        bool predicts;
+    };
+    const Case cases[] = {{CLaser::kClassID, true},
+                          {CFlakLaser::kClassID, true},
+                          {CProceduralLaser::kClassID, true},
+                          {CBeamLaser::kClassID, false}};
+    for (const Case& c : cases) {
+        CProjectile* laser = Launch(Make<CProjectile>(c.classID));
         CCollisionRecord* record = task->GetRecord(laser);
         ASSERT_NE(record, nullptr);
-        EXPECT_TRUE(record->IsPredicting()) << classID;
-        EXPECT_TRUE(record->HasPredictedHit()) << classID;
+        EXPECT_EQ(record->IsPredicting(), c.predicts) << c.classID;
+        EXPECT_EQ(record->HasPredictedHit(), c.predicts) << c.classID;
     }
 }
 
-TEST_F(LaserTest, BothClassesAreMadeByNameAndByIDAsProjectiles)
+TEST_F(LaserTest, EveryLaserClassIsMadeByNameAndByIDAsAProjectile)
 {
     struct Case {
         const char* name;
         uint32_t id;
         const char* baseName;
         uint32_t baseID;
+        bool checksTerrainPath;
     };
-    const Case cases[] = {{"CLaser", CLaser::kClassID, "CProjectile", CProjectile::kClassID},
-                          {"CFlakLaser", CFlakLaser::kClassID, "CLaser", CLaser::kClassID}};
+    const Case cases[] = {
+        {"CBeamLaser", CBeamLaser::kClassID, "CProjectile", CProjectile::kClassID, false},
+        {"CLaser", CLaser::kClassID, "CProjectile", CProjectile::kClassID, true},
+        {"CFlakLaser", CFlakLaser::kClassID, "CLaser", CLaser::kClassID, true},
+        {"CProceduralLaser", CProceduralLaser::kClassID, "CProjectile", CProjectile::kClassID, true},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CFactory* factory = GetClassManager()->FindFactory(c.id);
@@ -444,13 +446,14 @@ TEST_F(LaserTest, BothClassesAreMadeByNameAndByIDAsProjectiles)
         EXPECT_EQ(db->GetClassName(c.id), c.name);
         for (CZOVObject* object :
              {GetClassManager()->CreateObjectByName(c.name, nullptr), GetClassManager()->CreateObject(c.id, nullptr)}) {
-            auto* laser = dynamic_cast<CLaser*>(object);
+            auto* laser = dynamic_cast<CProjectile*>(object);
             ASSERT_NE(laser, nullptr);
             EXPECT_EQ(laser->GetClassID(), c.id);
-            EXPECT_TRUE(laser->IsKindOf(CLaser::kClassID));
+            EXPECT_TRUE(laser->IsKindOf(c.baseID));
             EXPECT_TRUE(laser->IsKindOf(CProjectile::kClassID));
+            EXPECT_EQ(laser->IsKindOf(CLaser::kClassID), c.baseID == CLaser::kClassID || c.id == CLaser::kClassID);
             EXPECT_TRUE(laser->IsRecyclable());
-            EXPECT_TRUE(laser->IsTerrainPathChecked());
+            EXPECT_EQ(laser->IsTerrainPathChecked(), c.checksTerrainPath);
             EXPECT_STREQ(laser->GetEffectMaterialName(), "CMN_LASER_STANDARD");
             EXPECT_STREQ(laser->GetLaunchSoundName(), "CMN_LASER_STANDARD");
             EXPECT_FLOAT_EQ(laser->GetLifespan(), 4.0f);

@@ -31,7 +31,7 @@ const char* const kUsage =
     "usage: geomtool obj2pmdl <in.obj> <out.pmdl> [--scale S] [--collide] [--flat]\n"
     "       geomtool obj2mdl  <in.obj> <out.mdl>  [--scale S] [--collide] [--flat]\n"
     "       geomtool prim box|sphere|quad|plane <out.pmdl> [size...] [--color r,g,b,a] [--texture NAME]\n"
-    "                     [--animation NAME.ani]\n"
+    "                     [--animation NAME.ani] [--offset x,y,z]\n"
     "       geomtool tex <in.tga> <out.tex>\n"
     "       geomtool check <file>\n"
     "obj2mdl also writes <name>.msh and <name>.mtl (<name>_<n>.mtl for several) beside the model.\n"
@@ -120,7 +120,7 @@ void AddQuad(CAbsSubMesh* s, const SVertex (&q)[4]) {
     s->AddTriangle(base, uint16_t(base + 2), uint16_t(base + 3));
 }
 
-void BuildBox(CAbsSubMesh* s, float x, float y, float z) {
+void BuildBox(CAbsSubMesh* s, float x, float y, float z, const CVector3& offset) {
     const float hx = x / 2, hy = y / 2, hz = z / 2;
     // Each face: normal, then two axes spanning it (counter-clockwise seen from outside).
     const CVector3 faces[6][3] = {
@@ -130,7 +130,7 @@ void BuildBox(CAbsSubMesh* s, float x, float y, float z) {
     for (const auto& f : faces) {
         auto at = [&](float a, float b) {
             const CVector3 p = f[0] + f[1] * a + f[2] * b;
-            return CVector3(p.x * hx, p.y * hy, p.z * hz);
+            return CVector3(p.x * hx, p.y * hy, p.z * hz) + offset;
         };
         const SVertex q[4] = {{at(-1, -1), f[0], 0, 1}, {at(1, -1), f[0], 1, 1}, {at(1, 1), f[0], 1, 0},
                               {at(-1, 1), f[0], 0, 0}};
@@ -138,7 +138,7 @@ void BuildBox(CAbsSubMesh* s, float x, float y, float z) {
     }
 }
 
-void BuildSphere(CAbsSubMesh* s, float r) {
+void BuildSphere(CAbsSubMesh* s, float r, const CVector3& offset) {
     const int rings = 8, segments = 12;
     const float pi = 3.14159265f;
     for (int i = 0; i <= rings; ++i) {
@@ -146,7 +146,7 @@ void BuildSphere(CAbsSubMesh* s, float r) {
         for (int j = 0; j <= segments; ++j) {
             const float phi = 2 * pi * float(j) / segments;
             const CVector3 n(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
-            const int32_t v = s->AddVertex(n * r);
+            const int32_t v = s->AddVertex(n * r + offset);
             s->SetNormal(uint32_t(v), n);
             s->SetTexCoord(uint32_t(v), 0, float(j) / segments, float(i) / rings);
         }
@@ -162,7 +162,7 @@ void BuildSphere(CAbsSubMesh* s, float r) {
 } // namespace
 
 CModel* MakePrimitiveModel(const std::string& kind, const std::string& name, const std::vector<float>& sizes,
-                           uint32_t colour, const std::string& texture) {
+                           uint32_t colour, const std::string& texture, const CVector3& offset) {
     auto size = [&](size_t i, float fallback) { return i < sizes.size() ? sizes[i] : fallback; };
     auto* mesh = new CMesh;
     CMaterial* material = MakeMaterial(texture);
@@ -172,16 +172,18 @@ CModel* MakePrimitiveModel(const std::string& kind, const std::string& name, con
     s->SetDisplayListEnabled(true);
     if (kind == "box") {
         const float x = size(0, 1);
-        BuildBox(s, x, size(1, x), size(2, x));
+        BuildBox(s, x, size(1, x), size(2, x), offset);
     } else if (kind == "sphere") {
-        BuildSphere(s, size(0, 1));
+        BuildSphere(s, size(0, 1), offset);
     } else if (kind == "quad" || kind == "plane") {
         const float w = size(0, 1) / 2, h = size(1, size(0, 1)) / 2;
         // A quad stands facing -Y (towards a viewer looking along +Y); a
         // plane lies flat facing +Z.
         const bool quad = kind == "quad";
         const CVector3 n = quad ? CVector3(0, -1, 0) : CVector3(0, 0, 1);
-        auto at = [&](float a, float b) { return quad ? CVector3(a * w, 0, b * h) : CVector3(a * w, b * h, 0); };
+        auto at = [&](float a, float b) {
+            return (quad ? CVector3(a * w, 0, b * h) : CVector3(a * w, b * h, 0)) + offset;
+        };
         const SVertex q[4] = {{at(-1, -1), n, 0, 1}, {at(1, -1), n, 1, 1}, {at(1, 1), n, 1, 0}, {at(-1, 1), n, 0, 0}};
         AddQuad(s, q);
         if (!quad) mesh->SetFlags(kMeshPlanar);
@@ -582,7 +584,8 @@ int PrimCommand(const SGeomToolArgs& a, std::ostream& err) {
         err << "geomtool: " << output << ": the output must end in .pmdl\n";
         return 1;
     }
-    CModel* model = MakePrimitiveModel(kind, Stem(output), a.sizes, a.colour, a.texture);
+    CModel* model = MakePrimitiveModel(kind, Stem(output), a.sizes, a.colour, a.texture,
+                                       CVector3(a.offset[0], a.offset[1], a.offset[2]));
     if (!model) {
         err << "geomtool: unknown primitive " << kind << "\n";
         return 1;

@@ -4,6 +4,7 @@
 //   geomtool obj2pmdl <in.obj> <out.pmdl> [--scale S] [--collide] [--flat]
 //   geomtool obj2mdl  <in.obj> <out.mdl>  [--scale S] [--collide] [--flat]
 //   geomtool prim box|sphere|quad|plane <out.pmdl> [size...] [--color r,g,b,a] [--texture NAME]
+//                     [--animation NAME.ani] [--offset x,y,z]
 //   geomtool tex <in.tga> <out.tex>
 //   geomtool check <file>
 // Answers 0, 1 for a failure (named on the error stream) or 2 for bad
@@ -14,6 +15,7 @@
 #include <vector>
 
 class CModel;
+struct CVector3;
 
 int RunGeomTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // The usage text, as RunGeomTool prints it.
@@ -22,5 +24,6 @@ const char* GeomToolUsage();
 // A primitive model ("box", "sphere", "quad", "plane"); none for another kind.
 // sizes: box x y z (one value: a cube), sphere radius, quad and plane width
 // and height. colour 0xAABBGGRR on every vertex; a texture name adds a layer.
+// The shape is centred on the offset from the model's origin.
 CModel* MakePrimitiveModel(const std::string& kind, const std::string& name, const std::vector<float>& sizes,
-                           uint32_t colour, const std::string& texture);
+                           uint32_t colour, const std::string& texture, const CVector3& offset);

@@ -16,11 +16,11 @@ constexpr double kMaxSize = 1e6;
 const std::map<std::string, std::vector<std::string>> kCommandOptions = {
     {"obj2pmdl", {"--scale", "--collide", "--flat"}},
     {"obj2mdl", {"--scale", "--collide", "--flat"}},
-    {"prim", {"--color", "--colour", "--texture", "--animation"}},
+    {"prim", {"--color", "--colour", "--texture", "--animation", "--offset"}},
     {"tex", {}},
     {"check", {}},
 };
-const std::vector<std::string> kValued = {"--scale", "--color", "--colour", "--texture", "--animation"};
+const std::vector<std::string> kValued = {"--scale", "--color", "--colour", "--texture", "--animation", "--offset"};
 const std::vector<std::string> kFlags = {"--collide", "--flat"};
 
 // Most sizes each primitive takes.
@@ -36,6 +36,26 @@ bool Contains(const std::vector<std::string>& list, const std::string& word)
 bool IsOption(const std::string& word)
 {
     return LooksLikeOption(word) && !std::isdigit(static_cast<unsigned char>(word[1])) && word[1] != '.';
+}
+
+// x,y,z: three numbers, each within the sizes' bound either side of 0.
+bool ParseOffset(const std::string& option, const std::string& text, float (&out)[3], std::string& error)
+{
+    size_t start = 0;
+    for (int c = 0; c < 3; ++c) {
+        const size_t comma = text.find(',', start);
+        const bool last = c == 2;
+        double v = 0;
+        if ((last ? comma != std::string::npos : comma == std::string::npos) ||
+            !ParseRealNumber(option, text.substr(start, last ? std::string::npos : comma - start), -kMaxSize,
+                             kMaxSize, v, nullptr)) {
+            error = option + " takes x,y,z, three numbers from -1000000 to 1000000, not \"" + text + "\"";
+            return false;
+        }
+        out[c] = static_cast<float>(v);
+        start = comma + 1;
+    }
+    return true;
 }
 
 bool ParseColour(const std::string& option, const std::string& text, uint32_t& out, std::string& error)
@@ -141,6 +161,8 @@ bool ParseGeomToolArgs(const std::vector<std::string>& args, SGeomToolArgs& out,
             out.texture = value;
         } else if (option == "--animation") {
             out.animation = value;
+        } else if (option == "--offset") {
+            if (!ParseOffset(option, value, out.offset, error)) return false;
         } else if (option == "--collide") {
             out.collide = true;
         } else if (option == "--flat") {

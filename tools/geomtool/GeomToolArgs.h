@@ -17,6 +17,7 @@ struct SGeomToolArgs {
     uint32_t colour = 0xFFFFFFFFu;  // 0xAABBGGRR
     std::string texture;
     std::string animation; // prim: the animation the model's root names
+    float offset[3] = {0.0f, 0.0f, 0.0f}; // prim: where the shape's centre lies from the model's origin
     bool help = false;
 };
 

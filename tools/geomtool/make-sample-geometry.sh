@@ -70,8 +70,11 @@ printf 'newmtl checker\nKd 1 1 1\nmap_Kd tiles.tga\n' > "$WORK/default.mtl"
 # Packed primitives: the default model, projectiles, debris and the banner
 # placeholders.
 "$TOOL" prim box "$OUT/default.pmdl" 1 --texture crate.tga
-"$TOOL" prim box "$OUT/Laser.pmdl" 0.1 0.1 2 --color 255,60,40,255
-"$TOOL" prim box "$OUT/BeamLaser.pmdl" 0.05 0.05 20 --color 90,170,255,255
+# Lasers fly, stretch and measure their models along their local +Y: the
+# bolt is centred on its origin, the beam runs from its origin (the emitter)
+# forward.
+"$TOOL" prim box "$OUT/Laser.pmdl" 0.1 2 0.1 --color 255,60,40,255
+"$TOOL" prim box "$OUT/BeamLaser.pmdl" 0.05 20 0.05 --offset 0,10,0 --color 90,170,255,255
 "$TOOL" prim sphere "$OUT/bomblet.pmdl" 0.3 --color 200,200,60,255
 "$TOOL" prim box "$OUT/debris.pmdl" 0.5 0.3 0.2 --color 120,120,120,255
 "$TOOL" prim quad "$OUT/missionfailed.pmdl" 4 1 --color 255,80,80,255 --texture banner.tga --animation banner.ani

@@ -115,6 +115,15 @@ TEST(GeomTool, AWrongArgumentIsNamedWithWhatItTakesAndNothingIsWritten)
         {{"prim", "box", out, "--color", "1,2,3"}, "geomtool: --color takes r,g,b,a, four whole numbers from 0 to 255, not \"1,2,3\"\n"},
         {{"prim", "box", out, "--color", "1,2,3,256"}, "geomtool: --color takes r,g,b,a, four whole numbers from 0 to 255, not \"1,2,3,256\"\n"},
         {{"prim", "box", out, "--texture"}, "geomtool: --texture needs a value\n"},
+        {{"obj2pmdl", obj, out, "--offset", "0,1,0"}, "geomtool: --offset does not apply to obj2pmdl\n"},
+        {{"obj2mdl", obj, out, "--offset", "0,1,0"}, "geomtool: --offset does not apply to obj2mdl\n"},
+        {{"tex", obj, out, "--offset", "0,1,0"}, "geomtool: --offset does not apply to tex\n"},
+        {{"check", out, "--offset", "0,1,0"}, "geomtool: --offset does not apply to check\n"},
+        {{"prim", "box", out, "--offset", "0,1"}, "geomtool: --offset takes x,y,z, three numbers from -1000000 to 1000000, not \"0,1\"\n"},
+        {{"prim", "box", out, "--offset", "0,1,2,3"}, "geomtool: --offset takes x,y,z, three numbers from -1000000 to 1000000, not \"0,1,2,3\"\n"},
+        {{"prim", "box", out, "--offset", "0,nan,0"}, "geomtool: --offset takes x,y,z, three numbers from -1000000 to 1000000, not \"0,nan,0\"\n"},
+        {{"prim", "box", out, "--offset", "0,2e6,0"}, "geomtool: --offset takes x,y,z, three numbers from -1000000 to 1000000, not \"0,2e6,0\"\n"},
+        {{"prim", "box", out, "--offset"}, "geomtool: --offset needs a value\n"},
         {{"obj2pmdl", obj}, "geomtool: obj2pmdl takes an input OBJ file and an output .pmdl file\n"},
         {{"check"}, "geomtool: check takes one file\n"},
         {{"check", out, out}, "geomtool: check takes one file\n"},
@@ -125,6 +134,26 @@ TEST(GeomTool, AWrongArgumentIsNamedWithWhatItTakesAndNothingIsWritten)
         EXPECT_EQ(run.err.rfind(c.errHas, 0), 0u) << c << "\n" << run.err;
         EXPECT_NE(run.err.find("usage: geomtool"), std::string::npos) << c;
         EXPECT_EQ(ListTree(dir.Path()), before) << c;
+    }
+}
+
+TEST(GeomTool, AnOffsetPrimitiveLiesAwayFromTheModelsOrigin)
+{
+    // A bar 20 long along Y: centred its mesh reaches 10 from the origin,
+    // from the origin forward 20.
+    TempDir dir{"zov-geomtool"};
+    struct Case {
+        const char* offset;
+        const char* radius;
+    };
+    const Case cases[] = {{"0,0,0", "radius 10"}, {"0,10,0", "radius 20"}, {"0,-10,0", "radius 20"}};
+    for (const Case& c : cases) {
+        const std::string out = (dir / "bar.pmdl").string();
+        const SGeomRun made = Geom({"prim", "box", out, "0.05", "20", "0.05", "--offset", c.offset});
+        ASSERT_EQ(made.code, 0) << c.offset << "\n" << made.err;
+        const SGeomRun checked = Geom({"check", out});
+        EXPECT_EQ(checked.code, 0) << c.offset;
+        EXPECT_NE(checked.out.find(c.radius), std::string::npos) << c.offset << "\n" << checked.out;
     }
 }
 

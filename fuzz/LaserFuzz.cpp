@@ -1,0 +1,308 @@
+// Lasers take their fields from class files, weapon overrides and scripts:
+// property writes of any key and value to each laser class, launches
+// through weapons whose overrides come from the input, frames at any game
+// times with bolts hitting destructibles, the terrain and their owner, and
+// beams whose group is disabled and enabled, whose emitter is destroyed or
+// whose weapon goes back to the pool, must return, keep every bolt's
+// position, velocity and scale finite, leave nothing behind once the pools
+// are emptied, and raise no sanitizer report.
+//
+// Input: a set-up byte (bit 0: terrain ahead of the host; the rest picks the
+// test models' length), a count byte and that many overrides (weapon byte,
+// key byte, value) for the four weapons (beam, laser, flak laser,
+// procedural laser), then operations, each a kind byte followed by its
+// arguments. A value is a kind byte, then 4 bytes, a picked word or a
+// length byte and text.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FuzzReader.h"
+#include "collision/CollisionRecord.h"
+#include "collision/CollisionTask.h"
+#include "core/ClassManager.h"
+#include "core/ClassRegistration.h"
+#include "core/Log.h"
+#include "core/ProgramClasses.h"
+#include "core/Random.h"
+#include "engine3d/3DEngine.h"
+#include "engine3d/Scenegraph.h"
+#include "engine3d/SGNode.h"
+#include "game/VoskarGOD.h"
+#include "support/FakeInputDevice.h"
+#include "support/LaserTestObjects.h"
+#include "support/WeaponTestObjects.h"
+#include "weapons/Destructible.h"
+#include "weapons/ProjectileCtrl.h"
+#include "weapons/Weapon.h"
+#include "weapons/WeaponsGroup.h"
+
+namespace {
+
+const char* const kKeys[] = {"velocitymag",
+                             "damage",
+                             "mindamage",
+                             "maxdamage",
+                             "lifespanmindamage",
+                             "lifespanmaxdamage",
+                             "shielddamageonly",
+                             "hulldamageonly",
+                             "scalex",
+                             "scaley",
+                             "scalez",
+                             "proximityradius",
+                             "proximitydamage",
+                             "proximityexplosionclass",
+                             "proximityexplosionsound",
+                             "maxlength",
+                             "damageinterval",
+                             "terraincollisioninterval",
+                             "lifespan",
+                             "damagetoally",
+                             "haswidth",
+                             "widthmultiplier",
+                             "MaxLength",
+                             "Velocitymag",
+                             "nosuchkey",
+                             ""};
+const char* const kWords[] = {"nan", "inf", "-inf", "-1", "0", "1e30", "-1e30", "0.5", "abc", "", "true", "2"};
+const uint32_t kClasses[] = {CTestBeamLaser::kClassID, CTestLaser::kClassID, CTestFlakLaser::kClassID,
+                             CTestProceduralLaser::kClassID};
+constexpr size_t kWeapons = sizeof kClasses / sizeof kClasses[0];
+constexpr size_t kMostTargets = 6;
+
+struct SReader : CFuzzReader {
+    using CFuzzReader::CFuzzReader;
+    template <size_t N>
+    const char* Pick(const char* const (&list)[N])
+    {
+        return list[Byte() % N];
+    }
+    CValue Value()
+    {
+        switch (Byte() % 5) {
+        case 0:
+            return CValue(Text());
+        case 1:
+            return CValue(std::string(Pick(kWords)));
+        case 2:
+            return CValue(Byte() != 0);
+        case 3:
+            return CValue(static_cast<int32_t>(Word()));
+        default:
+            return CValue(Float());
+        }
+    }
+    // A small signed coordinate.
+    float Coordinate() { return static_cast<float>(static_cast<int8_t>(Byte())) * 8.0f; }
+    // Game milliseconds: mostly a frame's length, sometimes any float.
+    float Step()
+    {
+        const uint8_t kind = Byte();
+        return (kind & 0x80) ? Float() : static_cast<float>(kind) * 0.5f;
+    }
+};
+
+bool Finite(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+bool Finite(const CVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Every bolt in play keeps a finite place, velocity and scale.
+void CheckBolts(const CProjectileCtrl& controller)
+{
+    for (CProjectile* bolt : controller.GetProjectiles()) {
+        CSGNode* node = bolt->GetNode();
+        if (!Finite(bolt->GetVelocity())) __builtin_trap();
+        if (node && (!Finite(node->GetLocalPosition()) || !Finite(node->GetLocalScale()))) __builtin_trap();
+    }
+}
+
+struct SGun {
+    CEmitter* emitter = nullptr;
+    CWeapon* weapon = nullptr;
+    CWeaponsGroup* group = nullptr;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool ready = (SetLogEcho(0), EnlistWeaponTestObjects(), EnlistLaserTestObjects(),
+                               EnlistProgramClasses(), RegisterStaticClasses(), true);
+    (void)ready;
+    if (size > 4096) return 0;
+    SReader in{data, size};
+    const uint8_t setup = in.Byte();
+    const float modelLength = static_cast<float>(setup >> 1) * 2.0f;  // 0 now and then: no meshes
+    CTestBeamLaser::sModelLength = modelLength;
+    CTestLaser::sModelLength = modelLength;
+    CTestFlakLaser::sModelLength = modelLength;
+    CTestProceduralLaser::sModelLength = modelLength;
+
+    CVoskarGOD::CreateGOD();
+    CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
+    CClassManager* manager = GetClassManager();
+    auto engine = std::make_unique<C3DEngine>();
+    auto* task = new CCollisionTask();
+    task->SetWorldBounds(-5000, -5000, -5000, 5000, 5000, 5000);
+    task->SetCollisionSkip(0);
+    manager->RegisterObject("CollisionTask", task);
+    db->AddLifecycleSink(CActor::kClassID, task);
+    CFakeGameClock clock;
+    manager->RegisterObject("GameClock", &clock);
+    CRandom random(5);
+    manager->RegisterObject("Random", &random);
+    auto* controller = new CProjectileCtrl();
+    manager->RegisterObject("ProjectileCtrl", controller);
+    SetMaxProjectiles(48);
+
+    if (setup & 1) {
+        auto* place = new CWorldNode;
+        place->SetLocalPosition(0.0f, 400.0f, 0.0f);
+        place->AddChild(collisionfixture::MakeCuboidMeshNode(CVector3(-200, -20, -200), CVector3(200, 20, 200),
+                                                             kMeshNodeHeightProbes | kMeshNodeCollidable));
+        auto* root = new CWorldNode;
+        root->AddChild(place);
+        auto* land = dynamic_cast<CScenegraph*>(manager->CreateObject(CScenegraph::kClassID, nullptr));
+        if (land) {
+            land->SetRootNode(root);
+            land->SetName("land");
+            if (db->AddObject(land, nullptr) == 0)
+                land->SetProperty("terrain", CValue(true));
+            else
+                manager->DestroyObject(land);
+        } else {
+            delete root;
+        }
+    }
+
+    // The host is in the world with a box round its emitters: every bolt
+    // starts inside its owner.
+    CGOBCreateArgs args("host");
+    auto* host = dynamic_cast<CTestWeaponsHost*>(manager->CreateObject(CTestWeaponsHost::kClassID, &args));
+    std::vector<std::string> targets;  // by name: a hit may end one
+    if (host && host->GetNode()) {
+        host->GetNode()->AddChild(
+            collisionfixture::MakeCuboidMeshNode(CVector3(-20, -20, -20), CVector3(20, 20, 20), 0));
+        host->SetAffiliation(kAffiliationFriendly);
+        SGun guns[kWeapons];
+        for (size_t i = 0; i < kWeapons; ++i) {
+            SGun& gun = guns[i];
+            gun.emitter = host->AddEmitter("muzzle" + std::to_string(i), CVector3(4.0f * i, 0.0f, 0.0f));
+            if (!gun.emitter) continue;
+            gun.weapon = AllocatePooledWeapon();
+            gun.weapon->SetHost(host);
+            gun.weapon->SetEmitter(gun.emitter);
+            gun.weapon->SetProjectileClassID(kClasses[i]);
+            gun.weapon->SetProjectileModel("laser.pmdl");
+            gun.group = AllocatePooledWeaponsGroup();
+            gun.group->AddWeapon(gun.weapon);
+            host->AddWeaponGroup(gun.group);
+        }
+        for (uint8_t n = in.Byte() % 12; n > 0; --n) {
+            SGun& gun = guns[in.Byte() % kWeapons];
+            const char* key = in.Pick(kKeys);
+            const CValue value = in.Value();
+            if (gun.weapon) gun.weapon->SetProperty(key, value);
+        }
+
+        float now = 0.0f;
+        for (int steps = 0; steps < 256 && !in.Done(); ++steps) {
+            const uint8_t kind = in.Byte();
+            SGun& gun = guns[(kind >> 4) % kWeapons];
+            switch (kind % 10) {
+            case 0:
+                if (gun.weapon) gun.weapon->LaunchProjectile(false, 0.0f);
+                break;
+            case 1: {
+                const std::vector<CProjectile*>& bolts = controller->GetProjectiles();
+                const uint8_t pick = in.Byte();
+                const char* key = in.Pick(kKeys);
+                const CValue value = in.Value();
+                if (!bolts.empty()) bolts[pick % bolts.size()]->SetProperty(key, value);
+                break;
+            }
+            case 2: {
+                const float ms = in.Step();
+                now += std::isfinite(ms) ? ms : 0.0f;
+                clock.time = now;
+                controller->Update(16.0f, ms);
+                task->Execute(16.0f, 16.0f);
+                break;
+            }
+            case 3:
+                if (gun.group) gun.group->SetDisabled((kind & 0x80) != 0, (in.Byte() & 1) != 0);
+                break;
+            case 4:
+                if (gun.emitter) db->DestroyObjectByNetID(gun.emitter->GetNetID());
+                gun.emitter = nullptr;
+                break;
+            case 5:
+                if (gun.group) gun.group->ReleaseWeapons();
+                gun.weapon = nullptr;
+                break;
+            case 6: {
+                const CVector3 position(in.Coordinate(), in.Coordinate(), in.Coordinate());
+                host->SetPosition(position);
+                host->Yaw(static_cast<float>(static_cast<int8_t>(in.Byte())) * 0.05f);
+                break;
+            }
+            case 7: {
+                const CVector3 position(in.Coordinate(), in.Coordinate() + 200.0f, in.Coordinate());
+                if (targets.size() >= kMostTargets) break;
+                auto* target = dynamic_cast<CDestructible*>(manager->CreateObjectByName("CDestructible", nullptr));
+                if (!target) break;
+                auto* node = new CWorldNode;
+                node->AddChild(collisionfixture::MakeCuboidMeshNode(CVector3(-10, -10, -10), CVector3(10, 10, 10), 0));
+                target->SetNode(node);
+                engine->GetDynamicRootNode()->AddChild(node);
+                target->SetPosition(position);
+                const std::string name = "target" + std::to_string(steps);
+                target->SetName(name);
+                target->SetAffiliation((kind & 0x80) ? kAffiliationFriendly : kAffiliationHostile);
+                if (db->AddObject(target, nullptr) != 0) {
+                    manager->DestroyObject(target);
+                    break;
+                }
+                target->SetProperty("hullmaxhitpoints", CValue(100.0f));
+                target->SetProperty("hullhitpoints", CValue(100.0f));
+                targets.push_back(name);
+                break;
+            }
+            case 8:
+                if (!targets.empty()) {
+                    const size_t pick = in.Byte() % targets.size();
+                    db->DestroyObjectByName(targets[pick]);
+                    targets.erase(targets.begin() + static_cast<std::ptrdiff_t>(pick));
+                }
+                break;
+            default:
+                // A frame of the bolts alone, the collision task resting.
+                controller->Update(16.0f, in.Step());
+                break;
+            }
+            CheckBolts(*controller);
+        }
+    }
+
+    controller->RemoveAllProjectiles();
+    if (controller->GetProjectileCount() != 0) __builtin_trap();
+    manager->UnregisterObject("ProjectileCtrl");
+    delete controller;
+    FreeProjectilePool();
+    if (GetPooledProjectileCount() != 0) __builtin_trap();
+    SetMaxProjectiles(0);
+    manager->UnregisterObject("CollisionTask");
+    delete task;
+    CVoskarGOD::DeleteGOD();
+    engine.reset();
+    FreeWeaponsGroupPool();
+    FreeWeaponPool();
+    FreeCollisionRecordPool();
+    manager->UnregisterObject("Random");
+    manager->UnregisterObject("GameClock");
+    return 0;
+}
