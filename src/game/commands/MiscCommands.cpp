@@ -21,6 +21,7 @@
 #include "engine3d/Renderer.h"
 #include "engine3d/SGNode.h"
 #include "game/VoskarGame.h"
+#include "game/commands/WeaponsCommands.h"
 #include "god/AbsGameObjectDB.h"
 #include "craft/Craft.h"
 #include "god/Actor.h"
@@ -229,41 +230,42 @@ int32_t CVoskarGame::SetBoresightAngle(CValueList& args, std::string&, int32_t&)
     return 0;
 }
 
-int32_t CVoskarGame::SetBoresightLag(CValueList& args, std::string&, int32_t&)
+int32_t SetBoresightLagCommand(CWeaponsManager* weapons, const CValueList& args)
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
     const float seconds = args.GetAt(0).AsFloat();
-    if (mpWeaponsMgr) mpWeaponsMgr->SetAutoTargetDelay(seconds * 1000.0f);
+    if (weapons) weapons->SetAutoTargetDelay(seconds * 1000.0f);
     Log(kLogInfo, "Boresight lag set to %.2f seconds.", static_cast<double>(seconds));
     return 0;
 }
 
-namespace {
-
-// The craft of that name in the database, or none.
-CCraft* FindCraftNamed(const CValue& name)
+int32_t BoresightTargetCommand(CWeaponsManager* weapons, const CValueList& args, bool begin)
 {
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
-    CGameObject* object = database ? database->FindObjectByName(name.ToString()) : nullptr;
-    return object && object->IsKindOf(CCraft::kClassID) ? dynamic_cast<CCraft*>(object) : nullptr;
+    CGameObject* object = database ? database->FindObjectByName(args.GetAt(0).ToString()) : nullptr;
+    CCraft* craft = object && object->IsKindOf(CCraft::kClassID) ? dynamic_cast<CCraft*>(object) : nullptr;
+    if (!craft || !weapons) return 0;
+    if (begin)
+        weapons->BeginBoresightTarget(craft);
+    else
+        weapons->EndBoresightTarget(craft);
+    return 0;
 }
 
-}  // namespace
+int32_t CVoskarGame::SetBoresightLag(CValueList& args, std::string&, int32_t&)
+{
+    return SetBoresightLagCommand(mpWeaponsMgr, args);
+}
 
 int32_t CVoskarGame::BeginBoresightTarget(CValueList& args, std::string&, int32_t&)
 {
-    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
-    CCraft* craft = FindCraftNamed(args.GetAt(0));
-    if (craft && mpWeaponsMgr) mpWeaponsMgr->BeginBoresightTarget(craft);
-    return 0;
+    return BoresightTargetCommand(mpWeaponsMgr, args, true);
 }
 
 int32_t CVoskarGame::EndBoresightTarget(CValueList& args, std::string&, int32_t&)
 {
-    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
-    CCraft* craft = FindCraftNamed(args.GetAt(0));
-    if (craft && mpWeaponsMgr) mpWeaponsMgr->EndBoresightTarget(craft);
-    return 0;
+    return BoresightTargetCommand(mpWeaponsMgr, args, false);
 }
 
 int32_t CVoskarGame::MemInfo(CValueList&, std::string&, int32_t&)
