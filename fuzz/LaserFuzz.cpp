@@ -3,15 +3,19 @@
 // through weapons whose overrides come from the input, frames at any game
 // times with bolts hitting destructibles, the terrain and their owner, and
 // beams whose group is disabled and enabled, whose emitter is destroyed or
-// whose weapon goes back to the pool, must return, keep every bolt's
-// position, velocity and scale finite, leave nothing behind once the pools
-// are emptied, and raise no sanitizer report.
+// whose weapon goes back to the pool, the weapons manager's operations on
+// crafts (registration, secondary fire, automatic and boresight targeting,
+// target changes, destruction and kills of crafts and targets, frames) and
+// its three console commands with arguments from the input, must return,
+// keep every bolt's position, velocity and scale finite, leave no destroyed
+// craft in the manager's lists, leave nothing behind once the pools are
+// emptied, and raise no sanitizer report.
 //
 // Input: a set-up byte (bit 0: terrain ahead of the host; the rest picks the
 // test models' length), a count byte and that many overrides (weapon byte,
 // key byte, value) for the four weapons (beam, laser, flak laser,
 // procedural laser), then operations, each a kind byte followed by its
-// arguments. A value is a kind byte, then 4 bytes, a picked word or a
+// arguments; kinds from 0xF0 are the weapons manager's. A value is a kind byte, then 4 bytes, a picked word or a
 // length byte and text.
 #include <cmath>
 #include <cstddef>
@@ -29,10 +33,14 @@
 #include "core/Log.h"
 #include "core/ProgramClasses.h"
 #include "core/Random.h"
+#include "core/ValueList.h"
+#include "craft/Craft.h"
+#include "craft/TargetManager.h"
 #include "engine3d/3DEngine.h"
 #include "engine3d/Scenegraph.h"
 #include "engine3d/SGNode.h"
 #include "game/VoskarGOD.h"
+#include "game/commands/WeaponsCommands.h"
 #include "support/FakeInputDevice.h"
 #include "support/LaserTestObjects.h"
 #include "support/WeaponTestObjects.h"
@@ -40,6 +48,7 @@
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponsGroup.h"
+#include "weapons/WeaponsManager.h"
 
 namespace {
 
@@ -74,6 +83,7 @@ const uint32_t kClasses[] = {CTestBeamLaser::kClassID, CTestLaser::kClassID, CTe
                              CTestProceduralLaser::kClassID};
 constexpr size_t kWeapons = sizeof kClasses / sizeof kClasses[0];
 constexpr size_t kMostTargets = 6;
+constexpr size_t kMostCrafts = 4;
 
 struct SReader : CFuzzReader {
     using CFuzzReader::CFuzzReader;
@@ -121,6 +131,161 @@ struct SGun {
     CWeaponsGroup* group = nullptr;
 };
 
+// The weapons of the crafts' groups: single shots, held fire, a lock, and
+// a recharging charged secondary weapon.
+CClassInfoDetails* CraftWeaponDetails(uint8_t pick)
+{
+    static std::vector<std::unique_ptr<WeaponDetailsBuilder>> kinds;
+    if (kinds.empty()) {
+        for (int i = 0; i < 4; ++i) kinds.push_back(std::make_unique<WeaponDetailsBuilder>());
+        kinds[1]->Set("continuousfirerate", CValue(20.0f));
+        kinds[2]->Set("useslock", CValue(true));
+        kinds[3]->Set("maxammo", CValue(10.0f)).Set("recharges", CValue(true)).Set("rechargetime", CValue(0.1f));
+        kinds[3]->Set("poweruptime", CValue(100.0f)).Set("powerupammo", CValue(2.0f));
+    }
+    return kinds[pick % kinds.size()]->Details();
+}
+
+// A craft in the database with 1 to 6 groups of one laser weapon each, every
+// group registered with the manager as the craft's builder does.
+CCraft* AddCraft(CWeaponsManager& weapons, const std::string& name, SReader& in)
+{
+    CClassManager* manager = GetClassManager();
+    auto* craft = dynamic_cast<CCraft*>(manager->CreateObject(CCraft::kClassID, nullptr));
+    if (!craft) return nullptr;
+    craft->SetNode(new CWorldNode());
+    craft->SetName(name);
+    craft->SetAffiliation((in.Byte() & 1) ? kAffiliationFriendly : kAffiliationHostile);
+    craft->SetPosition(CVector3(in.Coordinate(), in.Coordinate(), in.Coordinate()));
+    auto* emitter = dynamic_cast<CEmitter*>(manager->CreateObject(CEmitter::kClassID, nullptr));
+    if (emitter) {
+        emitter->SetNode(new CWorldNode());
+        emitter->SetName("gun");
+        craft->AddChild(emitter);
+        craft->GetNode()->AddChild(emitter->GetNode());
+    }
+    if (CAbsGameObjectDB::GetGOD()->AddObject(craft, nullptr) != 0) {
+        manager->DestroyObject(craft);
+        return nullptr;
+    }
+    const uint8_t shape = in.Byte();
+    for (uint8_t g = 0; g < 1 + shape % 6 && emitter; ++g) {
+        CWeaponsGroup* group = AllocatePooledWeaponsGroup();
+        CWeapon* weapon = AllocatePooledWeapon();
+        if (!group || !weapon) break;
+        weapon->SetHost(craft);
+        weapon->SetEmitter(emitter);
+        weapon->SetProjectileClassID(CTestLaser::kClassID);
+        weapon->SetProjectileModel("laser.pmdl");
+        weapon->ReadProperties(CraftWeaponDetails(static_cast<uint8_t>(shape >> 3) + g));
+        group->AddWeapon(weapon);
+        weapons.RegisterWeaponGroup(group, craft);
+        craft->AddWeaponGroup(group);
+    }
+    return craft;
+}
+
+// Up to two arguments from the input: a craft's name, a picked word or a
+// value.
+CValueList Arguments(SReader& in, const std::vector<std::string>& crafts)
+{
+    CValueList args;
+    const uint8_t shape = in.Byte();
+    for (uint8_t n = shape % 3; n > 0; --n) {
+        if ((shape & 0x80) && !crafts.empty())
+            args.Add(CValue(crafts[in.Byte() % crafts.size()]));
+        else
+            args.Add(in.Value());
+    }
+    return args;
+}
+
+}  // namespace
+
+namespace {
+
+CCraft* FindCraft(const std::string& name)
+{
+    CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
+    return dynamic_cast<CCraft*>(db ? db->FindObjectByName(name) : nullptr);
+}
+
+// One operation of the weapons manager on the crafts and targets.
+void ManagerStep(uint8_t op, SReader& in, CWeaponsManager& weapons, std::vector<std::string>& crafts,
+                 std::vector<std::string>& targets, CFakeGameClock& clock, float& now)
+{
+    CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
+    CCraft* craft = crafts.empty() ? nullptr : FindCraft(crafts[in.Byte() % crafts.size()]);
+    switch (op) {
+    case 0:
+        if (crafts.size() < kMostCrafts) {
+            const std::string name = "craft" + std::to_string(crafts.size()) + "_" + std::to_string(in.Byte());
+            if (!FindCraft(name) && AddCraft(weapons, name, in)) crafts.push_back(name);
+        }
+        break;
+    case 1:
+        weapons.BeginSecondaryFire(craft);
+        break;
+    case 2:
+        weapons.EndSecondaryFire(craft);
+        break;
+    case 3:
+        if (craft) craft->BeginAutoTarget();
+        break;
+    case 4:
+        if (craft) craft->EndAutoTarget();
+        break;
+    case 5:
+        if (in.Byte() & 1)
+            weapons.BeginBoresightTarget(craft);
+        else
+            weapons.EndBoresightTarget(craft);
+        break;
+    case 6:
+        if (craft && !targets.empty()) craft->SetTarget(db->FindObjectByName(targets[in.Byte() % targets.size()]));
+        break;
+    case 7:
+        if (craft) {
+            const CTargeter* targeter = craft;
+            const CGameObject* object = craft;
+            const std::string name = craft->GetName();
+            db->DestroyObjectByNetID(craft->GetNetID());
+            std::erase(crafts, name);
+            if (weapons.Mentions(targeter, object)) __builtin_trap();
+        }
+        break;
+    case 8: {
+        // A kill of a craft or of a target.
+        CObjectKilledEvent event;
+        if ((in.Byte() & 1) || targets.empty())
+            event.mpKilled = craft;
+        else
+            event.mpKilled = dynamic_cast<CDestructible*>(db->FindObjectByName(targets[in.Byte() % targets.size()]));
+        weapons.HandleEvent(event, nullptr);
+        break;
+    }
+    case 9: {
+        const float ms = in.Step();
+        now += std::isfinite(ms) ? ms : 0.0f;
+        clock.time = now;
+        weapons.Execute(16.0f, ms);
+        break;
+    }
+    case 10:
+        SetBoresightLagCommand(&weapons, Arguments(in, crafts));
+        break;
+    case 11:
+        BoresightTargetCommand(&weapons, Arguments(in, crafts), (in.Byte() & 1) != 0);
+        break;
+    case 12:
+        if (craft) craft->SelectWeaponGroup(in.Byte() % 7);
+        break;
+    default:
+        if (craft) db->SetPlayer(craft, 0);
+        break;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -153,6 +318,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* controller = new CProjectileCtrl();
     manager->RegisterObject("ProjectileCtrl", controller);
     SetMaxProjectiles(48);
+    auto targetMgr = std::make_unique<CTargetManager>();
+    manager->RegisterObject("TargetMgr", targetMgr.get());
+    db->AddLifecycleSink(CDestructible::kClassID, targetMgr.get());
+    auto weapons = std::make_unique<CWeaponsManager>();
+    manager->RegisterObject("WeaponsMgr", static_cast<CTask*>(weapons.get()));
+    db->AddLifecycleSink(CDestructible::kClassID, weapons.get());
+    std::vector<std::string> crafts;  // by name: a destruction may end one
 
     if (setup & 1) {
         auto* place = new CWorldNode;
@@ -207,6 +379,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         float now = 0.0f;
         for (int steps = 0; steps < 256 && !in.Done(); ++steps) {
             const uint8_t kind = in.Byte();
+            if (kind >= 0xF0) {
+                ManagerStep(kind & 0x0F, in, *weapons, crafts, targets, clock, now);
+                CheckBolts(*controller);
+                continue;
+            }
             SGun& gun = guns[(kind >> 4) % kWeapons];
             switch (kind % 10) {
             case 0:
@@ -283,6 +460,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
+    weapons->Shutdown();
     controller->RemoveAllProjectiles();
     if (controller->GetProjectileCount() != 0) __builtin_trap();
     manager->UnregisterObject("ProjectileCtrl");
@@ -293,6 +471,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     manager->UnregisterObject("CollisionTask");
     delete task;
     CVoskarGOD::DeleteGOD();
+    manager->UnregisterObject("WeaponsMgr");
+    weapons.reset();
+    manager->UnregisterObject("TargetMgr");
+    targetMgr.reset();
     engine.reset();
     FreeWeaponsGroupPool();
     FreeWeaponPool();

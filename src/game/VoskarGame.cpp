@@ -58,6 +58,7 @@
 #include "weapons/LittleLerper.h"
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/Weapon.h"
+#include "weapons/WeaponsManager.h"
 #include "script/TemplateManager.h"
 #include "script/classes/Metabase.h"
 #include "script/scene/Scene.h"
@@ -195,6 +196,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpCollisionTask, kSource);
     mpTargetMgr = new (std::nothrow) CTargetManager();  // 34
     ZOV_ASSERT(NULL != mpTargetMgr, kSource);
+    mpWeaponsMgr = new (std::nothrow) CWeaponsManager();  // 35
+    ZOV_ASSERT(NULL != mpWeaponsMgr, kSource);
     mpPageMgr = new (std::nothrow) CPageManager();  // 36
     ZOV_ASSERT(NULL != mpPageMgr, kSource);
     mpViewMgr = new (std::nothrow) CViewManager();  // 38
@@ -240,8 +243,10 @@ void CVoskarGame::WireEvents()
     mCtrlMgr.Attach();
     // 3
     database->AddLifecycleSink(CCamera::kClassID, mpCameras);
-    // 4: destructibles join and leave the target lists.
+    // 4: destructibles join and leave the target lists; the weapons
+    // manager forgets the destroyed ones.
     database->AddLifecycleSink(CDestructible::kClassID, mpTargetMgr);
+    database->AddLifecycleSink(CDestructible::kClassID, mpWeaponsMgr);
     // 5: crafts get and lose their shadows, and join and leave the craft
     // manager's set.
     database->AddLifecycleSink(CCraft::kClassID, mpShadowCtrl);
@@ -292,6 +297,7 @@ void CVoskarGame::WireEvents()
     // 26: kills.
     mpExplosionMgr->GetKilledSource().AddSink(mpExplosionCtrl);
     mpExplosionMgr->GetKilledSource().AddSink(mpTargetMgr);
+    mpExplosionMgr->GetKilledSource().AddSink(mpWeaponsMgr);
 }
 
 void CVoskarGame::RegisterAllCommands()
@@ -319,6 +325,7 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
         {"CameraMan", static_cast<CZOVObject*>(mpCameras)},
         {"Metabase", mpMetabase},
         {"TargetMgr", mpTargetMgr},
+        {"WeaponsMgr", static_cast<CTask*>(mpWeaponsMgr)},
         {"TemplateMgr", mpTemplMgr},
         {"PageMgr", static_cast<CZOVObject*>(mpPageMgr)},
         {"TaskMgr", &mTaskMgr},
@@ -547,7 +554,7 @@ void CVoskarGame::Terminate()
     if (mpMissionMgr) mTaskMgr.RemoveTask(mpMissionMgr);
     // 24: the names this program has, in the shut-down's order.
     if (CClassManager* manager = GetClassManager()) {
-        for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "PageMgr", "GameClock",
+        for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "WeaponsMgr", "PageMgr", "GameClock",
                                  "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ViewMgr", "ScriptEngine", "ExplosionMgr",
                                  "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr", "HiddenObjectMgr", "_LittleLerperCtrl",
                                  "BannerMgr"})
@@ -597,6 +604,7 @@ CVoskarGame::~CVoskarGame()
     if (mpExplosionMgr) {  // 6
         if (mpTargetMgr) mpExplosionMgr->GetKilledSource().RemoveSink(mpTargetMgr);
         if (mpExplosionCtrl) mpExplosionMgr->GetKilledSource().RemoveSink(mpExplosionCtrl);
+        if (mpWeaponsMgr) mpExplosionMgr->GetKilledSource().RemoveSink(mpWeaponsMgr);
     }
     if (mp3DEngine) CRenderChangeSource::RemoveSink(mp3DEngine);  // 3
     if (mpLights) CRenderChangeSource::RemoveSink(mpLights);  // Terminate's 11, when it did not run
@@ -636,6 +644,7 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpCollisionTask);  // 23
     DeleteOwned(mpPageMgr);        // 27
     DeleteOwned(mpTargetMgr);      // 28
+    DeleteOwned(mpWeaponsMgr);     // 29
     DeleteOwned(mpLights);         // 30
     DeleteOwned(mpCameras);        // 31
     if (mpViewMgr && mpScript) mpViewMgr->UnregisterCommands(mpScript);

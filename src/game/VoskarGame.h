@@ -80,6 +80,7 @@ class CResource;
 class CScene;
 class CScriptEngine;
 class CTargetManager;
+class CWeaponsManager;
 class CTemplateManager;
 class CPageManager;
 class CValueList;
@@ -213,6 +214,7 @@ public:
     CTemplateManager* GetTemplateManager() const { return mpTemplMgr; }
     CCollisionTask* GetCollisionTask() const { return mpCollisionTask; }
     CTargetManager* GetTargetManager() const { return mpTargetMgr; }
+    CWeaponsManager* GetWeaponsManager() const { return mpWeaponsMgr; }
     CPageManager* GetPageManager() const { return mpPageMgr; }
     CGameCameraMan* GetCameraMan() const { return mpCameras; }
     CBannerManager* GetBannerManager() const { return mpBannerMgr; }
@@ -290,6 +292,7 @@ private:
     CTemplateManager* mpTemplMgr = nullptr;
     CCollisionTask* mpCollisionTask = nullptr;
     CTargetManager* mpTargetMgr = nullptr;
+    CWeaponsManager* mpWeaponsMgr = nullptr;
     CPageManager* mpPageMgr = nullptr;
     CBannerManager* mpBannerMgr = nullptr;
     CCraftManager* mpCraftMgr = nullptr;
@@ -359,6 +362,9 @@ public:
     int32_t SetMaxTargetDistance(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t SetAutoTargetLag(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t SetBoresightAngle(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetBoresightLag(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t BeginBoresightTarget(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t EndBoresightTarget(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t Performance(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t EnablePerformance(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t DisablePerformance(CValueList& args, std::string& errorText, int32_t& errorArgument);

@@ -27,6 +27,7 @@
 #include "particles/ParticleCtrl.h"
 #include "weapons/ExplosionManager.h"
 #include "weapons/ProjectileCtrl.h"
+#include "weapons/WeaponsManager.h"
 #include "geometry/AnimationCtrl.h"
 #include "god/Actor.h"
 #include "god/Camera.h"
@@ -177,6 +178,11 @@ int32_t CVoskarGame::InitGame()
                  for (const char* name : {"MissionMgrTask", "LevelOfDifficulty", "SaveGameVars"})
                      manager->RegisterObject(name, g.mpMissionMgr);
              }
+             return 0;
+         }},
+        {240, "Scheduling Weapons Manager task...",
+         [](CVoskarGame& g) {
+             AddStageTask(g.mTaskMgr, "Weapons", g.mpWeaponsMgr);
              return 0;
          }},
         {250, "Initializing the UI controller task...",

@@ -295,7 +295,7 @@ void CWeaponsManager::ForgetTargeter(const CTargeter* targeter)
     EraseTargeter(mRecharges, targeter);
 }
 
-void CWeaponsManager::EndTargetingOf(CGameObject* object, const CTargeter* targeter)
+void CWeaponsManager::EndTargetingOf(CGameObject* object, CTargeter* targeter)
 {
     // Whatever the object is: a destroyed AI craft left in boresight
     // targeting would be asked to pick a target on the next frame.
@@ -305,7 +305,7 @@ void CWeaponsManager::EndTargetingOf(CGameObject* object, const CTargeter* targe
     }
     CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
     if (targeter && db && db->IsPlayer(object))
-        SendAutoTarget(CAutoTargetEvent::kBoresightEnded, const_cast<CTargeter*>(targeter));
+        SendAutoTarget(CAutoTargetEvent::kBoresightEnded, targeter);
 }
 
 void CWeaponsManager::ForgetTarget(const CGameObject* object)
@@ -326,7 +326,7 @@ bool CWeaponsManager::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event, CGOBLif
 {
     if (event.ucKind != CGOBLifecycleEvent::kDestroyed || !event.pObject) return true;
     CGameObject* object = event.pObject;
-    const CTargeter* targeter = dynamic_cast<const CTargeter*>(object);
+    CTargeter* targeter = dynamic_cast<CTargeter*>(object);
     if (targeter) ForgetTargeter(targeter);
     EndTargetingOf(object, targeter);
     if (source == &mRedirector) return true;
@@ -339,7 +339,7 @@ bool CWeaponsManager::HandleObjectKilledEvent(CObjectKilledEvent& event)
 {
     CGameObject* object = event.mpKilled;
     if (!object) return true;
-    const CTargeter* targeter = dynamic_cast<const CTargeter*>(object);
+    CTargeter* targeter = dynamic_cast<CTargeter*>(object);
     if (targeter) ForgetTargeter(targeter);
     EndTargetingOf(object, targeter);
     ForgetTarget(object);

@@ -135,7 +135,7 @@ private:
     // The targeter leaves every list of groups and weapons.
     void ForgetTargeter(const CTargeter* targeter);
     // Out of the pending and boresight lists; kind 3 for a player.
-    void EndTargetingOf(CGameObject* object, const CTargeter* targeter);
+    void EndTargetingOf(CGameObject* object, CTargeter* targeter);
     // No weapon keeps the object as its target.
     void ForgetTarget(const CGameObject* object);
     void SendAutoTarget(uint8_t kind, CTargeter* targeter);

@@ -59,6 +59,7 @@
 #include "particles/FastParticles.h"
 #include "particles/ParticleCtrl.h"
 #include "weapons/Shield.h"
+#include "weapons/WeaponsManager.h"
 #include "platform/vu0/Vu0Random.h"
 #include "script/ScriptEngine.h"
 #include "script/TemplateManager.h"
@@ -230,6 +231,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"CameraMan", static_cast<CZOVObject*>(game->GetCameraMan())},
         {"Metabase", game->GetMetabase()},
         {"TargetMgr", game->GetTargetManager()},
+        {"WeaponsMgr", static_cast<CTask*>(game->GetWeaponsManager())},
         {"TemplateMgr", game->GetTemplateManager()},
         {"PageMgr", static_cast<CZOVObject*>(game->GetPageManager())},
         {"TaskMgr", tasks},
@@ -767,7 +769,7 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     EXPECT_EQ(game->Initialize(0, 0), 1);
     game.reset();
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
-    for (const char* name : {"Random", "ViewMgr", "3DEngine", "CameraMan", "Metabase", "TargetMgr", "TemplateMgr", "PageMgr", "TaskMgr", "InputMgr",
+    for (const char* name : {"Random", "ViewMgr", "3DEngine", "CameraMan", "Metabase", "TargetMgr", "WeaponsMgr", "TemplateMgr", "PageMgr", "TaskMgr", "InputMgr",
                              "GameClock", "CtrlMgr", "ScriptEngine", "ProjectileCtrl", "CollisionTask", "Performance",
                              "FilterMgr", "ShieldCtrl", "CraftMgr", "_LittleLerperCtrl", "GlobalGlueCtrl", "HiddenObjectMgr",
                              "MissionStats", "BannerMgr", "Scene",
@@ -913,6 +915,16 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
         {140, [&] { EXPECT_EQ(tasks.GetTask("Collision"), game->GetCollisionTask()); }},
         {209, [&] { EXPECT_EQ(tasks.GetTask("MissionMgr"), nullptr); }},
         {210, [&] { EXPECT_EQ(tasks.GetTask("MissionMgr"), game->GetMissionMgr()); }},
+        {239, [&] { EXPECT_EQ(tasks.GetTask("Weapons"), nullptr); }},
+        {240,
+         [&] {
+             // Run each frame after the collision task.
+             EXPECT_EQ(tasks.GetTask("Weapons"), static_cast<CTask*>(game->GetWeaponsManager()));
+             std::vector<std::string> order;
+             tasks.GetTaskNames(order);
+             const auto at = [&](const char* name) { return std::find(order.begin(), order.end(), name) - order.begin(); };
+             EXPECT_LT(at("collision"), at("weapons"));
+         }},
         {79, [&] { EXPECT_TRUE(suspended("3D-Engine")); }},
         {80, [&] { EXPECT_FALSE(suspended("3D-Engine")); }},
         {190,
@@ -1104,8 +1116,8 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
           "INFO:  Initializing the view manager...", "INFO:  Initializing the mouse-rotate controller...", "INFO:  Initializing the mouse-move controller...",
           "INFO:  Initializing the free-move controller...", "INFO:  Initializing the glue controller...",
           "INFO:  Initializing the animation controller...", "INFO:  Scheduling Mission Mgr task...",
-          "INFO:  Initializing the UI controller task...", "INFO:  Loading sound system...",
-          "INFO:  Initializing shadow...",
+          "INFO:  Scheduling Weapons Manager task...", "INFO:  Initializing the UI controller task...",
+          "INFO:  Loading sound system...", "INFO:  Initializing shadow...",
           "INFO:  Initializing particle systems ...",
           "INFO:  Initializing little lerper ...",
           "INFO:  Initializing global glue controller...", "INFO:  Initializing simple-move controller...",
@@ -1157,8 +1169,8 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_TRUE(names.empty());
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     EXPECT_EQ(game->GetScene(), nullptr);
-    for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "PageMgr",
-                             "GameClock", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr",
+    for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "WeaponsMgr",
+                             "PageMgr", "GameClock", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr",
                              "ViewMgr", "ScriptEngine", "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr",
                              "HiddenObjectMgr", "_LittleLerperCtrl", "BannerMgr"})
         EXPECT_EQ(Named(name), nullptr) << name;

@@ -57,10 +57,10 @@ public:
     int worldCollisions = 0;
 };
 
-using CTestBeamLaser = CBarModelLaser<CBeamLaser, 99130, true>;
-using CTestProceduralLaser = CBarModelLaser<CProceduralLaser, 99131, false>;
-using CTestLaser = CBarModelLaser<CLaser, 99132, false>;
-using CTestFlakLaser = CBarModelLaser<CFlakLaser, 99133, false>;
+using CTestBeamLaser = CBarModelLaser<CBeamLaser, 99180, true>;
+using CTestProceduralLaser = CBarModelLaser<CProceduralLaser, 99181, false>;
+using CTestLaser = CBarModelLaser<CLaser, 99182, false>;
+using CTestFlakLaser = CBarModelLaser<CFlakLaser, 99183, false>;
 
 inline void EnlistLaserTestObjects()
 {

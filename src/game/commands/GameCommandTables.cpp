@@ -312,10 +312,10 @@ constexpr SCommandTableEntry kTable7[] = {
     {"MemInfo", "mi", ZOV_GAME_COMMAND(MemInfo)},
     {"SetMaxTargetDistance", "", ZOV_GAME_COMMAND(SetMaxTargetDistance)},
     {"SetAutoTargetLag", "", ZOV_GAME_COMMAND(SetAutoTargetLag)},
-    {"SetBoresightLag", "blag", kUnbuilt},
+    {"SetBoresightLag", "blag", ZOV_GAME_COMMAND(SetBoresightLag)},
     {"SetBoresightAngle", "bangle", ZOV_GAME_COMMAND(SetBoresightAngle)},
-    {"BeginBoresightTarget", "btarget+", kUnbuilt},
-    {"EndBoresightTarget", "btarget-", kUnbuilt},
+    {"BeginBoresightTarget", "btarget+", ZOV_GAME_COMMAND(BeginBoresightTarget)},
+    {"EndBoresightTarget", "btarget-", ZOV_GAME_COMMAND(EndBoresightTarget)},
     {nullptr, nullptr, nullptr},
 };
 

@@ -21,6 +21,7 @@
 #include "engine3d/Renderer.h"
 #include "engine3d/SGNode.h"
 #include "game/VoskarGame.h"
+#include "game/commands/WeaponsCommands.h"
 #include "god/AbsGameObjectDB.h"
 #include "craft/Craft.h"
 #include "god/Actor.h"
@@ -34,6 +35,7 @@
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/WeaponsGroup.h"
 #include "weapons/WeaponsHost.h"
+#include "weapons/WeaponsManager.h"
 
 namespace {
 
@@ -226,6 +228,44 @@ int32_t CVoskarGame::SetBoresightAngle(CValueList& args, std::string&, int32_t&)
     CTargeter::SetBoresightTargetAngle(degrees * 0.017453292f);
     Log(kLogInfo, "Boresight angle set to %f degrees.", static_cast<double>(degrees));
     return 0;
+}
+
+int32_t SetBoresightLagCommand(CWeaponsManager* weapons, const CValueList& args)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    const float seconds = args.GetAt(0).AsFloat();
+    if (weapons) weapons->SetAutoTargetDelay(seconds * 1000.0f);
+    Log(kLogInfo, "Boresight lag set to %.2f seconds.", static_cast<double>(seconds));
+    return 0;
+}
+
+int32_t BoresightTargetCommand(CWeaponsManager* weapons, const CValueList& args, bool begin)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    CGameObject* object = database ? database->FindObjectByName(args.GetAt(0).ToString()) : nullptr;
+    CCraft* craft = object && object->IsKindOf(CCraft::kClassID) ? dynamic_cast<CCraft*>(object) : nullptr;
+    if (!craft || !weapons) return 0;
+    if (begin)
+        weapons->BeginBoresightTarget(craft);
+    else
+        weapons->EndBoresightTarget(craft);
+    return 0;
+}
+
+int32_t CVoskarGame::SetBoresightLag(CValueList& args, std::string&, int32_t&)
+{
+    return SetBoresightLagCommand(mpWeaponsMgr, args);
+}
+
+int32_t CVoskarGame::BeginBoresightTarget(CValueList& args, std::string&, int32_t&)
+{
+    return BoresightTargetCommand(mpWeaponsMgr, args, true);
+}
+
+int32_t CVoskarGame::EndBoresightTarget(CValueList& args, std::string&, int32_t&)
+{
+    return BoresightTargetCommand(mpWeaponsMgr, args, false);
 }
 
 int32_t CVoskarGame::MemInfo(CValueList&, std::string&, int32_t&)
