@@ -44,6 +44,7 @@ class CAnimationCtrl;
 class CBannerManager;
 class CCraftManager;
 class CCollisionTask;
+class CDirector;
 class CCommandLine;
 class CConfiguration;
 class CEffectCtrl;
@@ -217,6 +218,7 @@ public:
     CLightManager* GetLightManager() const { return mpLights; }
     CHiddenObjectManager* GetHiddenObjectManager() const { return mpHiddenObjectMgr; }
     CShadowCtrl* GetShadowCtrl() const { return mpShadowCtrl; }
+    CDirector* GetDirector() const { return mpDirector; }
     CActiveObjectCtrl* GetActiveObjectCtrl() const { return mpActiveObjectCtrl; }
     CLittleLerperCtrl* GetLittleLerperCtrl() const { return mpLittleLerperCtrl; }
     CGlobalGlueCtrl* GetGlobalGlueCtrl() const { return mpGlobalGlueCtrl; }
@@ -294,6 +296,7 @@ private:
     CMissionStats* mpMissionStats = nullptr;
     CHiddenObjectManager* mpHiddenObjectMgr = nullptr;
     CShadowCtrl* mpShadowCtrl = nullptr;
+    CDirector* mpDirector = nullptr;
     CViewManager* mpViewMgr = nullptr;
     CResourceManager mResourceMgr{1};
     CTaskManager mTaskMgr;
