@@ -293,13 +293,21 @@ void BM_DirectorShotChoice(benchmark::State& state)
     uint64_t choices = 0;
     const uint64_t before = gAllocations.load();
     for (auto _ : state) {
+        const double start = ThreadSeconds();
         world.director->ChooseShot();
+        state.SetIterationTime(ThreadSeconds() - start);
         ++choices;
     }
     state.counters["allocs"] =
         benchmark::Counter(static_cast<double>(gAllocations.load() - before) / static_cast<double>(choices ? choices : 1));
 }
-BENCHMARK(BM_DirectorShotChoice)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_DirectorShotChoice)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", MinOf);
 
 // The bare shadow work of a frame over plain arrays: place, alpha, scale
 // and orientation of every caster's shadow (which casters a view sees is
