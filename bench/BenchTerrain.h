@@ -1,13 +1,16 @@
 #pragma once
 // The benchmarks' terrain: 10 x 10 tiles of 1 km, each a mesh of 10 x 10
 // cells of two triangles over rolling hills (20,000 triangles in all, one
-// mesh shape per tile), and the box models that stand for crafts and
-// projectiles.
+// mesh shape per tile), the box models that stand for crafts and
+// projectiles, and the crafts' level flight over it.
 #include <cmath>
 #include <cstdint>
+#include <random>
+#include <vector>
 
 #include "engine3d/MeshNode.h"
 #include "engine3d/ModelNode.h"
+#include "geometry/Vector3.h"
 
 namespace benchterrain {
 
@@ -54,5 +57,36 @@ inline CModelNode* MakeBox(float h)
     model->AddLODChild(mesh, 0, 0);
     return model;
 }
+
+// Crafts flying level at one altitude and speed in straight lines from
+// random places and headings, turning back at the margin of the terrain:
+// the same flight for the crafts and their baselines.
+struct SFlight {
+    std::vector<CVector3> positions;
+    std::vector<CVector3> velocities;
+    float margin;
+
+    SFlight(int count, float altitude, float speed, float edge) : margin(edge)
+    {
+        std::mt19937 random(17);
+        std::uniform_real_distribution<float> across(margin, kExtent - margin);
+        std::uniform_real_distribution<float> heading(0.0f, 6.2831853f);
+        for (int i = 0; i < count; ++i) {
+            positions.emplace_back(across(random), across(random), altitude);
+            const float a = heading(random);
+            velocities.emplace_back(speed * std::cos(a), speed * std::sin(a), 0.0f);
+        }
+    }
+    void Move(float seconds)
+    {
+        for (size_t i = 0; i < positions.size(); ++i) {
+            CVector3& p = positions[i];
+            CVector3& v = velocities[i];
+            p += v * seconds;
+            if (p.x < margin || p.x > kExtent - margin) v.x = -v.x;
+            if (p.y < margin || p.y > kExtent - margin) v.y = -v.y;
+        }
+    }
+};
 
 }  // namespace benchterrain

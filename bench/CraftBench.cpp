@@ -16,7 +16,6 @@
 
 #include <cmath>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -51,31 +50,9 @@ enum EPart { kWholeFrame = 0, kMovesAndTerrain = 1, kNearby = 2, kContacts = 3 }
 
 // Where the crafts start and how they fly: the same for the crafts and the
 // baseline.
-struct SFlight {
-    std::vector<CVector3> positions;
-    std::vector<CVector3> velocities;
-    SFlight()
-    {
-        std::mt19937 random(17);
-        std::uniform_real_distribution<float> across(kMargin, benchterrain::kExtent - kMargin);
-        std::uniform_real_distribution<float> heading(0.0f, 6.2831853f);
-        for (int i = 0; i < kCrafts; ++i) {
-            positions.emplace_back(across(random), across(random), kAltitude);
-            const float a = heading(random);
-            velocities.emplace_back(kSpeed * std::cos(a), kSpeed * std::sin(a), 0.0f);
-        }
-    }
-    // A frame's flight, turning back at the edges of the terrain.
-    void Move()
-    {
-        for (int i = 0; i < kCrafts; ++i) {
-            CVector3& p = positions[i];
-            CVector3& v = velocities[i];
-            p += v * kFrameSeconds;
-            if (p.x < kMargin || p.x > benchterrain::kExtent - kMargin) v.x = -v.x;
-            if (p.y < kMargin || p.y > benchterrain::kExtent - kMargin) v.y = -v.y;
-        }
-    }
+struct SFlight : benchterrain::SFlight {
+    SFlight() : benchterrain::SFlight(kCrafts, kAltitude, kSpeed, kMargin) {}
+    void Move() { benchterrain::SFlight::Move(kFrameSeconds); }
 };
 
 class CCraftWorld {

@@ -1,14 +1,27 @@
-// The world managers' share of a busy frame, as far as they are built: the
-// out-of-world controller over two players moving through 8 constraint
-// boxes, the hidden-object manager with 10 entries per player through
-// phases 0 and 1 of both panels, and two running pad vibrations; apart, the
-// frame in which a player leaves the area and is bounced back. The
-// baseline is the bare work under it: the inside tests of the same points
-// against a plain array of boxes. The "allocs" counter is the heap
-// allocations per frame.
+// The world managers' share of a busy frame over the 20,000-triangle
+// terrain of the collision benchmark: 50 crafts with shadows flying over it
+// (each asks for the terrain below it first, as its flight model does, so
+// the shadow pass meets the cache; that question and the moves are the
+// crafts' share and are not timed), two active views, the shadow
+// controller's pass, the out-of-world controller over two players moving
+// through 8 constraint boxes, the hidden-object manager with 10 entries per
+// player through phases 0 and 1 of both panels, two running pad
+// vibrations and the running director's update (its cut time set beyond
+// the run, so that the frame holds no cut); apart, the frame in which a
+// player leaves the area and is bounced back, and the director's shot
+// choice over the 50 crafts, in a dogfight (each aiming at its nearest
+// other, most of them near enough to be watched) and scattered. The baselines are the bare work under it: the
+// shadows' alpha, scale and orientation over plain arrays of caster
+// positions, rotations and ground heights, and the inside tests of the same
+// points against a plain array of boxes. The "allocs" counter is the heap
+// allocations per frame (per choice for the shot choice). Goal: the frame
+// within 25 us (0.15% of 16.7 ms) on one core without allocation, a shot
+// choice within 20 us.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -16,24 +29,47 @@
 
 #include "AllocationCounter.h"
 #include "BenchStatistics.h"
+#include "BenchTerrain.h"
+#include "actorctrl/Director.h"
 #include "actorctrl/ForceFeedbackCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
 #include "actorctrl/OutOfWorldCtrl.h"
+#include "actorctrl/ShadowCtrl.h"
+#include "collision/CollisionTask.h"
 #include "collision/ConstraintBox.h"
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
 #include "core/Log.h"
 #include "core/ProgramClasses.h"
+#include "core/Random.h"
+#include "core/TaskManager.h"
 #include "core/ValueList.h"
+#include "craft/Craft.h"
 #include "engine3d/3DEngine.h"
+#include "engine3d/CameraNode.h"
 #include "engine3d/WorldNode.h"
 #include "game/VoskarGOD.h"
+#include "geometry/AbsMesh.h"
+#include "geometry/Model.h"
 #include "god/Actor.h"
+#include "motion/ViewManager.h"
+#include "script/ScriptEngine.h"
+#include "storage/ResourceManager.h"
 
 namespace {
 
 constexpr int kVolumes = 8;
 constexpr int kHiddenPerPlayer = 10;
+constexpr int kCrafts = 50;
+constexpr float kFrameMs = 1000.0f / 60.0f;
+constexpr float kAltitude = 150.0f;
+constexpr float kSpeed = 150.0f;
+constexpr float kMargin = 100.0f;
+// The shadow controller's default settings.
+constexpr float kShadowHeight = 1.0f;
+constexpr float kStartAlphaHeight = 2.0f;
+constexpr float kEndAlphaHeight = 402.0f;
+constexpr float kMinScale = 0.2f;
 
 CGameObject* Make(const char* className, const std::string& name)
 {
@@ -41,12 +77,24 @@ CGameObject* Make(const char* className, const std::string& name)
     return dynamic_cast<CGameObject*>(GetClassManager()->CreateObjectByName(className, &args));
 }
 
+int32_t IgnoreCommand(void*, CValueList&, std::string&, int32_t&) { return 0; }
+
 struct SWorld {
     C3DEngine* engine = nullptr;
     COutOfWorldCtrl* bounds = nullptr;
     CHiddenObjectManager* hidden = nullptr;
     CForceFeedbackCtrl* pads[2] = {nullptr, nullptr};
     CActor* players[2] = {nullptr, nullptr};
+    CShadowCtrl* shadows = nullptr;
+    CDirector* director = nullptr;
+    std::vector<CCraft*> crafts;
+    benchterrain::SFlight flight{kCrafts, kAltitude, kSpeed, kMargin};
+    CCollisionTask collision;
+    CResourceManager resources{0};
+    CTaskManager tasks;
+    CScriptEngine script;
+    CViewManager views;
+    CRandom random{7};
 
     SWorld()
     {
@@ -54,8 +102,9 @@ struct SWorld {
         EnlistProgramClasses();
         RegisterStaticClasses();
         CVoskarGOD::CreateGOD();
+        CClassManager* classes = GetClassManager();
         engine = new C3DEngine;
-        GetClassManager()->RegisterObject("3DEngine", static_cast<CAbs3DEngine*>(engine));
+        classes->RegisterObject("3DEngine", static_cast<CAbs3DEngine*>(engine));
         CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
         for (int i = 0; i < kVolumes; ++i) {
             auto* box = dynamic_cast<CActor*>(Make("CConstraintBox", "zone" + std::to_string(i)));
@@ -78,6 +127,9 @@ struct SWorld {
             pads[p] = dynamic_cast<CForceFeedbackCtrl*>(Make("CForceFeedbackCtrl", "_ffeedbackctrl" + std::to_string(p)));
             pads[p]->SetControllerNum(p);
         }
+        MakeTerrain(database);
+        MakeShadowedCrafts(database);
+        MakeDirector();
     }
     CActor* MakeActor(const std::string& name)
     {
@@ -86,6 +138,92 @@ struct SWorld {
         actor->SetNode(node);
         engine->GetDynamicRootNode()->AddChild(node);
         return actor;
+    }
+    void MakeTerrain(CAbsGameObjectDB* database)
+    {
+        collision.SetWorldBounds(0.0f, 0.0f, -1000.0f, benchterrain::kExtent, benchterrain::kExtent, 1000.0f);
+        GetClassManager()->RegisterObject("CollisionTask", &collision);
+        database->AddLifecycleSink(CActor::kClassID, &collision);
+        auto* terrain = new CWorldNode;
+        terrain->AddRef();
+        for (int j = 0; j < benchterrain::kTiles; ++j)
+            for (int i = 0; i < benchterrain::kTiles; ++i)
+                terrain->AddChild(benchterrain::MakeTile(i * benchterrain::kTileSize, j * benchterrain::kTileSize));
+        std::vector<CSGNode*> nodes;
+        terrain->CollectNodes(nodes);
+        for (CSGNode* node : nodes) collision.RegisterModelNode(node, nullptr, nullptr);
+        // Two active views over the terrain, looking along it.
+        for (uint32_t panel = 0; panel < 2; ++panel) {
+            auto* camera = new CCameraNode;
+            camera->SetLocalPosition(2500.0f + 5000.0f * static_cast<float>(panel), 0.0f, 400.0f);
+            engine->SetViewportCamera(camera, panel);
+        }
+    }
+    // The shadow model, and the crafts that cast it.
+    void MakeShadowedCrafts(CAbsGameObjectDB* database)
+    {
+        GetClassManager()->RegisterObject("ResMgr", &resources);
+        auto* model = new CModel(CModel::kResTypePackedModel);
+        model->SetName("blob.pmdl");
+        model->SetRoot(benchterrain::MakeBox(5.0f));
+        resources.AddResource(model);
+        shadows = dynamic_cast<CShadowCtrl*>(Make("CShadowCtrl", "_ShadowCtrl"));
+        shadows->RaiseActivation();
+        database->AddLifecycleSink(CCraft::kClassID, shadows);
+        for (int i = 0; i < kCrafts; ++i) {
+            auto* craft = dynamic_cast<CCraft*>(GetClassManager()->CreateObject(CCraft::kClassID, nullptr));
+            craft->SetNode(benchterrain::MakeBox(5.0f));
+            craft->SetName("craft" + std::to_string(i));
+            craft->SetAffiliation(i % 2 ? kAffiliationFriendly : kAffiliationHostile);
+            craft->SetProperty("shadowmodel", CValue("blob.pmdl"));
+            database->AddObject(craft, nullptr);
+            craft->SetPosition(flight.positions[i]);
+            craft->SetVelocity(flight.velocities[i]);
+            crafts.push_back(craft);
+        }
+        AimCrafts(true);
+        collision.Execute(kFrameMs, kFrameMs);
+    }
+    // The director running, with what its shots need.
+    void MakeDirector()
+    {
+        CClassManager* classes = GetClassManager();
+        for (const char* command : {"ctrl+", "ctrl-", "cam"}) script.RegisterCommand(command, "", nullptr, &IgnoreCommand);
+        classes->RegisterObject("ScriptEngine", &script);
+        classes->RegisterObject("TaskMgr", &tasks);
+        classes->RegisterObject("ViewMgr", &views);
+        classes->RegisterObject("Random", &random);
+        Make("CMovingOrbitCtrl", "_orbitspin");
+        MakeActor("_fbmark");
+        director = dynamic_cast<CDirector*>(Make("CDirector", "_director"));
+        director->RaiseActivation();
+        director->Activate(CValueList());
+    }
+    // In a dogfight each craft aims at its nearest other, so that most are
+    // close enough to their targets for the director to watch; scattered,
+    // each aims at the next of the list, mostly too far away.
+    void AimCrafts(bool dogfight)
+    {
+        for (int i = 0; i < kCrafts; ++i) {
+            int chosen = (i + 1) % kCrafts;
+            if (dogfight)
+                for (int j = 0; j < kCrafts; ++j)
+                    if (j != i && (flight.positions[j] - flight.positions[i]).LengthSquared() <
+                                      (flight.positions[chosen] - flight.positions[i]).LengthSquared())
+                        chosen = j;
+            crafts[i]->SetTarget(crafts[chosen]);
+        }
+    }
+    // The crafts' own share of a frame: the moves and the terrain below.
+    void FlyCrafts()
+    {
+        flight.Move(kFrameMs / 1000.0f);
+        float height = 0.0f;
+        CVector3 normal;
+        for (int i = 0; i < kCrafts; ++i) {
+            crafts[i]->SetPosition(flight.positions[i]);
+            crafts[i]->GetTerrainBelow(height, normal);
+        }
     }
 };
 
@@ -100,9 +238,13 @@ void ManagersFrame(benchmark::State& state, bool bounce)
     SWorld& world = World();
     CValueList amplitude;
     amplitude.Add(CValue(1.0f));
+    world.director->SetProperty("cuttime", CValue(1e12f));
     uint64_t frames = 0;
-    const uint64_t allocationsBefore = gAllocations.load();
+    uint64_t allocations = 0;
     for (auto _ : state) {
+        world.FlyCrafts();
+        const uint64_t before = gAllocations.load();
+        const double start = ThreadSeconds();
         // Player 0 roams inside the boxes; player 1 stays in the last one,
         // or steps out of it and is bounced back.
         const float t = static_cast<float>(frames % 1400);
@@ -110,7 +252,8 @@ void ManagersFrame(benchmark::State& state, bool bounce)
         world.players[0]->SetVelocity(CVector3(60, 0, 0));
         world.players[1]->SetPosition(CVector3(bounce ? 1550.0f : 1450.0f, 0, 0));
         world.players[1]->SetVelocity(CVector3(60, 0, 0));
-        world.bounds->Update(16.7f, 16.7f);
+        world.bounds->Update(kFrameMs, kFrameMs);
+        world.shadows->Update(kFrameMs, kFrameMs);
         for (uint32_t panel = 0; panel < 2; ++panel) {
             CPanelDrawEvent event;
             event.panel = panel;
@@ -121,17 +264,105 @@ void ManagersFrame(benchmark::State& state, bool bounce)
         }
         for (CForceFeedbackCtrl* pad : world.pads) {
             if (!pad->IsVibrating()) pad->SetAmplitude(amplitude);
-            pad->Update(16.7f, 16.7f);
+            pad->Update(kFrameMs, kFrameMs);
         }
+        world.director->Update(kFrameMs, kFrameMs);
+        state.SetIterationTime(ThreadSeconds() - start);
+        allocations += gAllocations.load() - before;
         ++frames;
     }
-    state.counters["allocs"] = benchmark::Counter(
-        static_cast<double>(gAllocations.load() - allocationsBefore) / static_cast<double>(frames ? frames : 1));
+    int shown = 0;
+    for (const auto& shadow : world.shadows->GetShadows()) shown += !shadow->mpNode->IsHidden();
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(frames ? frames : 1));
+    state.counters["shadows shown"] = shown;
 }
 void BM_ManagersFrame(benchmark::State& state) { ManagersFrame(state, false); }
-BENCHMARK(BM_ManagersFrame)->Repetitions(3)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_ManagersFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(3)->ComputeStatistics("min", MinOf);
 void BM_ManagersFrameWithABounce(benchmark::State& state) { ManagersFrame(state, true); }
-BENCHMARK(BM_ManagersFrameWithABounce)->Repetitions(3)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_ManagersFrameWithABounce)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", MinOf);
+
+// Arg 1: the crafts in a dogfight; arg 0: scattered.
+void BM_DirectorShotChoice(benchmark::State& state)
+{
+    SWorld& world = World();
+    world.AimCrafts(state.range(0) != 0);
+    uint64_t choices = 0;
+    const uint64_t before = gAllocations.load();
+    for (auto _ : state) {
+        const double start = ThreadSeconds();
+        world.director->ChooseShot();
+        state.SetIterationTime(ThreadSeconds() - start);
+        ++choices;
+    }
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(gAllocations.load() - before) / static_cast<double>(choices ? choices : 1));
+}
+BENCHMARK(BM_DirectorShotChoice)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", MinOf);
+
+// The bare shadow work of a frame over plain arrays: place, alpha, scale
+// and orientation of every caster's shadow (which casters a view sees is
+// left out: every one is laid down).
+struct SCaster {
+    CVector3 position;
+    CVector3 rows[2];
+    float ground;
+    CVector3 normal;
+};
+struct SLaidShadow {
+    CVector3 place;
+    uint8_t alpha;
+    float scale[2];
+    CVector3 turn[3];
+};
+
+float ProjectedLength(const CVector3& v, const CVector3& n) { return (v - n * CVector3::Dot(v, n)).Length(); }
+
+void BM_BaselineShadows(benchmark::State& state)
+{
+    SWorld& world = World();
+    std::vector<SCaster> casters(kCrafts);
+    std::vector<SLaidShadow> laid(kCrafts);
+    for (int i = 0; i < kCrafts; ++i) {
+        CVector3 normal;
+        float ground = 0.0f;
+        world.crafts[i]->GetTerrainBelow(ground, normal);
+        const CMatrix3 rotation = *GetNodeWorldOrientation(world.crafts[i]->GetNode());
+        casters[i] = {CVector3::FromArray(GetNodeWorldPosition(world.crafts[i]->GetNode())),
+                      {rotation.GetRow(0), rotation.GetRow(1)}, ground, normal};
+    }
+    const float slope = 1.0f / (kEndAlphaHeight - kStartAlphaHeight);
+    for (auto _ : state) {
+        const double start = ThreadSeconds();
+        for (int i = 0; i < kCrafts; ++i) {
+            const SCaster& c = casters[i];
+            SLaidShadow& out = laid[i];
+            const float h = c.position.z - c.ground;
+            const int alpha = h > kStartAlphaHeight ? static_cast<int>(255.0f * (1.0f - slope * (h - kStartAlphaHeight))) : 255;
+            out.alpha = static_cast<uint8_t>(std::clamp(alpha, 0, 255));
+            out.scale[0] = std::max(ProjectedLength(c.rows[0], c.normal), kMinScale);
+            out.scale[1] = std::max(ProjectedLength(c.rows[1], c.normal), kMinScale);
+            CVector3 along = c.rows[1] - c.normal * CVector3::Dot(c.rows[1], c.normal);
+            along.Normalize();
+            out.turn[0] = CVector3::Cross(along, c.normal);
+            out.turn[1] = along;
+            out.turn[2] = c.normal;
+            out.place = CVector3(c.position.x, c.position.y, c.ground + kShadowHeight);
+        }
+        benchmark::DoNotOptimize(laid.data());
+        state.SetIterationTime(ThreadSeconds() - start);
+    }
+}
+BENCHMARK(BM_BaselineShadows)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(3)->ComputeStatistics("min", MinOf);
 
 struct SBox {
     float min[3];
@@ -159,7 +390,7 @@ void BM_BaselineInsideTests(benchmark::State& state)
         ++frames;
     }
 }
-BENCHMARK(BM_BaselineInsideTests)->Repetitions(3)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_BaselineInsideTests)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ComputeStatistics("min", MinOf);
 
 }  // namespace
 

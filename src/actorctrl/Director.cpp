@@ -1,6 +1,6 @@
 #include "actorctrl/Director.h"
 
-#include <map>
+#include <utility>
 
 #include "actorctrl/SimpleMoveCtrl.h"
 #include "core/ClassManager.h"
@@ -42,6 +42,16 @@ bool FlagProperty(CGameObject* object, const char* key)
 }
 
 bool IsCraft(CGameObject* object) { return object && object->IsKindOf(CCraft::kClassID); }
+
+bool Watchable(const CCraft* craft) { return craft->IsEnabled() && !craft->IsHidden(); }
+
+// A destructible's "GroundCraft" property is its target flag.
+bool IsGroundCraft(CGameObject* object)
+{
+    if (auto* destructible = dynamic_cast<CDestructible*>(object))
+        return (destructible->GetTargetFlags() & CDestructible::kTargetGroundCraft) != 0;
+    return object && FlagProperty(object, "GroundCraft");
+}
 
 // Both maxima 0 counts as whole rather than dividing by zero.
 float HealthFraction(const CCraft* craft)
@@ -289,7 +299,7 @@ bool CDirector::TestView(uint8_t view, CCraft* subject, int32_t& elevation)
     case kViewSpinFocus: {
         CGameObject* orbit = GetOrbitSpinController();
         if (!orbit) return false;
-        elevation = FlagProperty(spinAround, "GroundCraft") ? 5 + static_cast<int32_t>(Roll(25))
+        elevation = IsGroundCraft(spinAround) ? 5 + static_cast<int32_t>(Roll(25))
                                                             : -15 + static_cast<int32_t>(Roll(45));
         int32_t rate = 10 + static_cast<int32_t>(Roll(20));
         if (rate & 1) rate = -rate;
@@ -312,66 +322,76 @@ int32_t CDirector::ChooseShot()
     mpRandom = FindHelper<CRandom>("shot", "Random");
     if (!database || !views || !mpRandom) return 0;
 
-    // The sweep over every craft, in the database's order.
-    std::vector<CGameObject*> objects;
-    database->GetObjectListOfClass(CCraft::kClassID, objects, true);
-    std::vector<std::string> eligible;
-    std::vector<std::string> groundAttack;
-    std::multimap<float, std::string> damaged;  // equal fractions keep their order
-    CCraft* lastGround = nullptr;
-    CCraft* lastAir = nullptr;
-    for (CGameObject* object : objects) {
+    // The sweep over every craft, in the database's order. The lists live in
+    // the director so that a choice reuses their room.
+    database->GetObjectListOfClass(CCraft::kClassID, mObjects, true);
+    mEligible.clear();
+    mGroundAttack.clear();
+    // Of the damaged crafts only the count and the two least healthy matter;
+    // of equal fractions the earlier comes first.
+    size_t damagedCount = 0;
+    std::pair<float, CCraft*> leastHealthy[2] = {{0.0f, nullptr}, {0.0f, nullptr}};
+    for (CGameObject* object : mObjects) {
         auto* craft = dynamic_cast<CCraft*>(object);
-        if (!craft) continue;
-        const bool noDirector = FlagProperty(craft, "NoDirector");
-        const bool ground = FlagProperty(craft, "GroundCraft");
-        const float fraction = HealthFraction(craft);
-        if (craft->GetParent()) continue;
+        if (!craft || craft->GetParent()) continue;
         CGameObject* target = craft->GetTarget();
-        if (target && fraction <= 0.5f) damaged.emplace(fraction, craft->GetName());
-        if (!craft->IsEnabled() || craft->IsHidden() || noDirector) continue;
-        (ground ? lastGround : lastAir) = craft;
         if (!target) continue;
+        const float fraction = HealthFraction(craft);
+        if (fraction <= 0.5f) {
+            ++damagedCount;
+            if (!leastHealthy[0].second || fraction < leastHealthy[0].first) {
+                leastHealthy[1] = leastHealthy[0];
+                leastHealthy[0] = {fraction, craft};
+            } else if (!leastHealthy[1].second || fraction < leastHealthy[1].first) {
+                leastHealthy[1] = {fraction, craft};
+            }
+        }
+        // The property lookup last: it costs the most.
+        if (!Watchable(craft)) continue;
         CVector3 from;
         CVector3 to;
         if (!WorldPosition(craft, from) || !WorldPosition(target, to)) continue;
         const CVector3 d(to.x - from.x, to.y - from.y, to.z - from.z);
         if (d.x * d.x + d.y * d.y + d.z * d.z > kMaxTargetDistanceSq) continue;
-        eligible.push_back(craft->GetName());
-        if (ground) groundAttack.push_back(craft->GetName());
+        if (FlagProperty(craft, "NoDirector")) continue;
+        mEligible.push_back(craft);
+        if (IsGroundCraft(craft)) mGroundAttack.push_back(craft);
     }
 
     // The subject.
-    std::string subjectName;
+    CCraft* subject = nullptr;
     uint8_t view = kViewNone;
     if (Roll(100) < 40) {
         auto* player = dynamic_cast<CCraft*>(database->GetPlayer(kPlayer));
-        if (player && player->IsEnabled() && !player->IsHidden()) {
-            subjectName = player->GetName();
+        if (player && Watchable(player)) {
+            subject = player;
             if (HasCockpit(player) && !mbNoCockpit && Roll(100) < 40) view = kViewCockpit;
         }
     }
-    if (subjectName.empty() && eligible.empty()) {
-        CCraft* fallback = lastGround ? lastGround : lastAir;
-        if (!fallback) return 0;
-        subjectName = fallback->GetName();
+    if (!subject && mEligible.empty()) {
+        // The last watchable craft of the sweep, a ground craft before any other.
+        CCraft* lastGround = nullptr;
+        CCraft* lastAir = nullptr;
+        for (CGameObject* object : mObjects) {
+            auto* craft = dynamic_cast<CCraft*>(object);
+            if (!craft || craft->GetParent() || !Watchable(craft) || FlagProperty(craft, "NoDirector")) continue;
+            (IsGroundCraft(craft) ? lastGround : lastAir) = craft;
+        }
+        subject = lastGround ? lastGround : lastAir;
+        if (!subject) return 0;
     }
-    if (subjectName.empty() && !damaged.empty()) {
-        const size_t count = damaged.size();
-        const uint32_t threshold = count == 1 ? 40 : count == 2 ? 55 : count <= 4 ? 70 : 95;
+    if (!subject && damagedCount > 0) {
+        const uint32_t threshold = damagedCount == 1 ? 40 : damagedCount == 2 ? 55 : damagedCount <= 4 ? 70 : 95;
         if (Roll(100) < threshold) {
-            auto first = damaged.begin();
-            if (first->second == mCraftName && count > 1) ++first;
-            subjectName = first->second;
+            const bool current = leastHealthy[0].second->GetName() == mCraftName;
+            subject = current && damagedCount > 1 ? leastHealthy[1].second : leastHealthy[0].second;
         }
     }
-    if (subjectName.empty() && !groundAttack.empty() && Roll(100) < 30)
-        subjectName = groundAttack[Roll(static_cast<uint32_t>(groundAttack.size()))];
-    if (subjectName.empty()) subjectName = eligible[Roll(static_cast<uint32_t>(eligible.size()))];
+    if (!subject && !mGroundAttack.empty() && Roll(100) < 30)
+        subject = mGroundAttack[Roll(static_cast<uint32_t>(mGroundAttack.size()))];
+    if (!subject) subject = mEligible[Roll(static_cast<uint32_t>(mEligible.size()))];
 
-    mCraftName = subjectName;
-    auto* subject = dynamic_cast<CCraft*>(database->FindObjectByName(subjectName));
-    if (!subject) return 0;
+    mCraftName = subject->GetName();
     views->SetViewFocus(subject, kPlayer);
 
     // The view: a fly-by ends the choice; otherwise a view the subject allows.
@@ -404,7 +424,7 @@ int32_t CDirector::ChooseShot()
     // The cut time: shorter for spins below the subject and around ground targets.
     mfCutTime = 0.0f;
     CGameObject* target = subject->GetTarget();
-    if (view == kViewSpinTarget && target && FlagProperty(target, "GroundCraft"))
+    if (view == kViewSpinTarget && IsGroundCraft(target))
         mfCutTime = 3000.0f + static_cast<float>(Roll(2000));
     else if ((view == kViewSpinFocus || view == kViewSpinTarget) && elevation < 0)
         mfCutTime = 3000.0f + static_cast<float>(Roll(2000));

@@ -123,6 +123,10 @@ private:
     bool mbNoCockpit = false;
     uint32_t mOrbitSpinNetID = 0;
     CRandom* mpRandom = nullptr;  // valid during ChooseShot only
+    // The shot choice's lists, kept for their room.
+    std::vector<CGameObject*> mObjects;
+    std::vector<CCraft*> mEligible;
+    std::vector<CCraft*> mGroundAttack;
 
     static CStaticNameSet msBuiltinNames;
 };

@@ -294,12 +294,18 @@ uint8_t CShadowCtrl::GetBuiltinProperty(const std::string& name, CValue& value)
 
 uint8_t CShadowCtrl::SetBuiltinProperty(const std::string& name, const CValue& value)
 {
-    if (name == kShadowHeight) mfShadowHeight = value.AsFloat();
-    else if (name == kStartAlphaHeight) mfStartAlphaHeight = value.AsFloat();
-    else if (name == kEndAlphaHeight) mfEndAlphaHeight = value.AsFloat();
-    else if (name == kMinScale) mfMinScale = value.AsFloat();
-    else if (name == kBaseScale) mfBaseScale = value.AsFloat();
+    float* setting = nullptr;
+    if (name == kShadowHeight) setting = &mfShadowHeight;
+    else if (name == kStartAlphaHeight) setting = &mfStartAlphaHeight;
+    else if (name == kEndAlphaHeight) setting = &mfEndAlphaHeight;
+    else if (name == kMinScale) setting = &mfMinScale;
+    else if (name == kBaseScale) setting = &mfBaseScale;
     else return CController::SetBuiltinProperty(name, value);
+    // A setting that is not a finite number is ignored: it would put every
+    // shadow nowhere.
+    const float number = value.AsFloat();
+    if (!std::isfinite(number)) return kPropertyHandled;
+    *setting = number;
     for (const auto& shadow : mShadows) CopySettings(*shadow);
     return kPropertyHandled;
 }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "actorctrl/ActiveObjectCtrl.h"
+#include "actorctrl/Director.h"
 #include "actorctrl/ExplosionCtrl.h"
 #include "actorctrl/GlobalGlueCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
@@ -206,6 +207,10 @@ CVoskarGame::CVoskarGame()
     mpViewMgr->SetToggleHooks([](CViewItem*) { SuspendBinAllocation(); }, &ResumeBinAllocation);
     mpBannerMgr = new (std::nothrow) CBannerManager();  // 39
     ZOV_ASSERT(NULL != mpBannerMgr, kSource);
+    // The director joins the explosion manager's kill announcements itself
+    // while it is in the database.
+    mpDirector = new (std::nothrow) CDirector();  // 40
+    ZOV_ASSERT(NULL != mpDirector, kSource);
     mpCraftMgr = new (std::nothrow) CCraftManager();  // 41
     ZOV_ASSERT(NULL != mpCraftMgr, kSource);
     mpHiddenObjectMgr = new (std::nothrow) CHiddenObjectManager();  // 45
@@ -554,7 +559,7 @@ void CVoskarGame::Terminate()
     if (mpMissionMgr) mTaskMgr.RemoveTask(mpMissionMgr);
     // 24: the names this program has, in the shut-down's order.
     if (CClassManager* manager = GetClassManager()) {
-        for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "WeaponsMgr", "PageMgr", "GameClock",
+        for (const char* name : {"Director", "Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "WeaponsMgr", "PageMgr", "GameClock",
                                  "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ViewMgr", "ScriptEngine", "ExplosionMgr",
                                  "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr", "HiddenObjectMgr", "_LittleLerperCtrl",
                                  "BannerMgr"})
@@ -623,6 +628,10 @@ CVoskarGame::~CVoskarGame()
         if (mpCameras) mpCameras->CCameraChangeSource::RemoveSink(mpViewMgr);
     }
 
+    // The start-up names the director; a failed start-up leaves the name.
+    if (CClassManager* manager = GetClassManager(); manager && mpDirector && manager->FindObject("Director") == mpDirector)
+        manager->UnregisterObject("Director");
+
     // 2: the owned objects, in order (numbers are the rows).
     DeleteOwned(mpConfig);         // 1
     DeleteOwned(mpEffectCtrl);     // 2
@@ -639,6 +648,7 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpExplosionMgr);   // 13
     DeleteOwned(mpLittleLerperCtrl);  // 15
     DeleteOwned(mpGlobalGlueCtrl);    // 17
+    DeleteOwned(mpDirector);       // 19
     DeleteOwned(mpTemplMgr);       // 21
     DeleteOwned(mpMissionMgr);     // 22
     DeleteOwned(mpCollisionTask);  // 23

@@ -48,6 +48,7 @@ class CStreamManager;
 class CZOVObject;
 class CCraftManager;
 class CCollisionTask;
+class CDirector;
 class CCommandLine;
 class CConfiguration;
 class CEffectCtrl;
@@ -223,6 +224,7 @@ public:
     CLightManager* GetLightManager() const { return mpLights; }
     CHiddenObjectManager* GetHiddenObjectManager() const { return mpHiddenObjectMgr; }
     CShadowCtrl* GetShadowCtrl() const { return mpShadowCtrl; }
+    CDirector* GetDirector() const { return mpDirector; }
     CActiveObjectCtrl* GetActiveObjectCtrl() const { return mpActiveObjectCtrl; }
     CLittleLerperCtrl* GetLittleLerperCtrl() const { return mpLittleLerperCtrl; }
     CGlobalGlueCtrl* GetGlobalGlueCtrl() const { return mpGlobalGlueCtrl; }
@@ -301,6 +303,7 @@ private:
     CMissionStats* mpMissionStats = nullptr;
     CHiddenObjectManager* mpHiddenObjectMgr = nullptr;
     CShadowCtrl* mpShadowCtrl = nullptr;
+    CDirector* mpDirector = nullptr;
     CViewManager* mpViewMgr = nullptr;
     CResourceManager mResourceMgr{1};
     CTaskManager mTaskMgr;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "actorctrl/ActiveObjectCtrl.h"
+#include "actorctrl/Director.h"
 #include "actorctrl/GlobalGlueCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
 #include "actorctrl/ExplosionCtrl.h"
@@ -74,8 +75,7 @@ int32_t CVoskarGame::InitGame()
         int32_t (*work)(CVoskarGame& game);
     };
     // One row per stage, in count order. Stages of managers not built yet
-    // (60 fonts, 70 debug text, 110-120, 210-245, 270-310, 330-340,
-    // 360) join at their counts.
+    // join at their counts.
     static const SStage kStages[] = {
         {5, "Starting input manager...", [](CVoskarGame& g) { return g.StartInputManager(); }},
         {10, "Loading renderer information...",
@@ -251,6 +251,13 @@ int32_t CVoskarGame::InitGame()
         {350, "Creating origin ...",
          [](CVoskarGame& g) {
              g.CreateOrigin();
+             return 0;
+         }},
+        {360, "Creating Director...",
+         [](CVoskarGame& g) {
+             g.RegisterBuiltInObject(g.mpDirector, "_director", true);
+             if (CClassManager* manager = GetClassManager(); manager && g.mpDirector)
+                 manager->RegisterObject("Director", g.mpDirector);
              return 0;
          }},
         {370, "Resetting and pausing the game clock...",

@@ -290,6 +290,33 @@ TEST_F(DirectorTest, TargetWithinAThousandUnitsKeepsTheCraftEligible)
     }
 }
 
+TEST_F(DirectorTest, WithoutAnEligibleCraftAWatchableGroundCraftComesBeforeAnyOther)
+{
+    // Neither craft has a target, so neither is eligible.
+    const struct {
+        const char* name;
+        bool groundNoDirector;
+        bool groundHidden;
+        bool airNoDirector;
+        const char* subject;
+    } cases[] = {
+        {"none watchable", true, false, true, ""},  // first: no subject yet
+        {"both watchable", false, false, false, "ground"},
+        {"ground vetoed", true, false, false, "air"},
+        {"ground hidden", false, true, false, "air"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCraft* ground = AddCraft("ground", kAffiliationHostile);
+        ground->SetGroundCraft(true);
+        ground->SetProperty("NoDirector", CValue(c.groundNoDirector));
+        ground->SetHidden(c.groundHidden);
+        AddCraft("air", kAffiliationHostile)->SetProperty("NoDirector", CValue(c.airNoDirector));
+        for (const std::string& subject : Choose(20)) EXPECT_EQ(subject, c.subject);
+        db->DestroyObjectsOfClass(CCraft::kClassID, true);
+    }
+}
+
 TEST_F(DirectorTest, KillShotSlowsTheGameThenSpinsAtFullSpeed)
 {
     CCraft* target = Prey("target");

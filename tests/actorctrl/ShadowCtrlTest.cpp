@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "core/ClassManager.h"
@@ -314,6 +315,27 @@ TEST_F(ShadowCtrlTest, PropertiesReachEveryShadow)
     CPropertyMap map;
     shadows->GetBuiltinProperties(map);
     for (const auto& c : kCases) EXPECT_FLOAT_EQ(map[c.key].AsFloat(), c.value) << c.key;
+}
+
+TEST_F(ShadowCtrlTest, SettingsThatAreNotFiniteNumbersAreIgnored)
+{
+    // A height that is not a number would put a shown shadow nowhere.
+    AddGround(kGround);
+    CCraft* craft = AddShadowedCraft("craft", CVector3(0, 0, 20));
+    const float kDefaults[] = {1.0f, 2.0f, 402.0f, 0.2f, 1.0f};
+    const char* const kKeys[] = {"shadowheight", "startalphaheight", "endalphaheight", "minscale", "basescale"};
+    for (const CValue& bad : {CValue(std::nanf("")), CValue(INFINITY), CValue(-INFINITY), CValue("nan")})
+        for (size_t i = 0; i < std::size(kKeys); ++i) {
+            SCOPED_TRACE(kKeys[i] + (" = " + bad.ToString()));
+            shadows->SetProperty(kKeys[i], bad);
+            EXPECT_EQ(shadows->GetProperty(kKeys[i]).AsFloat(), kDefaults[i]);
+        }
+    CShadowCtrl::CShadow& shadow = ShadowOf(craft);
+    EXPECT_EQ(shadow.mfHeight, 1.0f);
+    EXPECT_EQ(shadow.mfFadeSlope, 1.0f / 400.0f);
+    shadows->PlaceShadow(shadow);
+    ASSERT_FALSE(shadow.mpNode->IsHidden());
+    EXPECT_NEAR(GetNodeWorldPosition(shadow.mpNode)[2], kGround + 1.0f, 1e-4f);
 }
 
 TEST_F(ShadowCtrlTest, CleanupTakesEveryShadowOutOfTheWorld)

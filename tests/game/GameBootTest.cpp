@@ -194,6 +194,7 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO:  Initializing the projectile controller...",
                             "INFO:  Initializing the explosion system...",
                             "INFO:  Creating origin ...",
+                            "INFO:  Creating Director...",
                             "INFO:  Resetting and pausing the game clock...",
                             "INFO:  Running autoexec script...",
                             "HELP:  Welcome to \"Korvessan Taln Vandrellion\"",

@@ -1,4 +1,5 @@
 #include "actorctrl/ActiveObjectCtrl.h"
+#include "actorctrl/Director.h"
 #include "actorctrl/GlobalGlueCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
 #include "actorctrl/LightManager.h"
@@ -273,6 +274,10 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
     expected.insert(expected.begin() + 3, missionMgr);
     EXPECT_EQ(log.objects, expected);
     EXPECT_EQ(Named("ResMgr"), nullptr);
+    // The director is made now but named and put to work by the start-up.
+    ASSERT_NE(game->GetDirector(), nullptr);
+    EXPECT_EQ(Named("Director"), nullptr);
+    EXPECT_FALSE(game->GetExplosionManager()->GetKilledSource().HasSink(game->GetDirector()));
 
     std::vector<std::string> taskNames;
     tasks->GetTaskNames(taskNames);
@@ -1060,6 +1065,27 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
              EXPECT_EQ(Object("_HiddenObjectMgr"), game->GetHiddenObjectManager());
              EXPECT_NE(Object("_Glue"), nullptr);
          }},
+        {359,
+         [&] {
+             EXPECT_EQ(Object("_director"), nullptr);
+             EXPECT_EQ(Named("Director"), nullptr);
+         }},
+        {360,
+         [&] {
+             // Activated and updated with the periodic controllers, named,
+             // and hearing the explosion manager's kill announcements; it
+             // does not run until told to.
+             auto* director = dynamic_cast<CDirector*>(Object("_director"));
+             ASSERT_NE(director, nullptr);
+             EXPECT_EQ(director, game->GetDirector());
+             EXPECT_EQ(Named("Director"), static_cast<CZOVObject*>(director));
+             EXPECT_EQ(director->GetActivationCount(), 1u);
+             EXPECT_FALSE(director->IsVolatile());
+             EXPECT_TRUE(game->GetPeriodicControllerTask().HoldsActive(director));
+             EXPECT_FALSE(game->GetFrameControllerTask().HoldsActive(director));
+             EXPECT_TRUE(game->GetExplosionManager()->GetKilledSource().HasSink(director));
+             EXPECT_FALSE(director->IsRunning());
+         }},
         // The clock runs, moved on and sped up, into the frame that resets
         // and pauses it.
         {369,
@@ -1123,7 +1149,8 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
           "INFO:  Initializing global glue controller...", "INFO:  Initializing simple-move controller...",
           "INFO:  Initializing hidden object manager...",
           "INFO:  Initializing shield controller ...", "INFO:  Initializing effect controller ...",
-          "INFO:  Initializing the explosion system...", "INFO:  Creating origin ...", "INFO:  Resetting and pausing the game clock...",
+          "INFO:  Initializing the explosion system...", "INFO:  Creating origin ...", "INFO:  Creating Director...",
+          "INFO:  Resetting and pausing the game clock...",
           "INFO:  Running autoexec script...", "successfully executed script file \"autoexec.con\"",
           "INFO:  Shutting down the game initialization task..."}) {
         const size_t found = log.find(line, at);
@@ -1152,6 +1179,18 @@ TEST_F(VoskarGameTest, AFailingAutoExecLineIsFatalAndNamesTheLine)
     game->Terminate();
 }
 
+TEST_F(VoskarGameTest, AStartUpThatFailsAfterNamingTheDirectorLeavesNoNameOfItBehind)
+{
+    autoexec = "nope 2\n";
+    BuildAndInitialize();
+    CaptureStdout out;
+    EXPECT_EQ(game->Run(), 0);
+    ASSERT_NE(game->GetDirector(), nullptr);
+    ASSERT_EQ(Named("Director"), static_cast<CZOVObject*>(game->GetDirector()));
+    game.reset();  // no shut-down
+    EXPECT_EQ(Named("Director"), nullptr);
+}
+
 TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
 {
     autoexec = "ShowVersion\nQuit\n";
@@ -1169,11 +1208,13 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_TRUE(names.empty());
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     EXPECT_EQ(game->GetScene(), nullptr);
-    for (const char* name : {"Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "WeaponsMgr",
+    for (const char* name : {"Director", "Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "WeaponsMgr",
                              "PageMgr", "GameClock", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr",
                              "ViewMgr", "ScriptEngine", "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr",
                              "HiddenObjectMgr", "_LittleLerperCtrl", "BannerMgr"})
         EXPECT_EQ(Named(name), nullptr) << name;
+    // The director left the kill announcements with the database.
+    EXPECT_FALSE(game->GetExplosionManager()->GetKilledSource().HasSink(game->GetDirector()));
     EXPECT_NE(Named("InputMgr"), nullptr);
     EXPECT_NE(Named("CtrlMgr"), nullptr);
     EXPECT_NE(Named("ShieldCtrl"), nullptr);
