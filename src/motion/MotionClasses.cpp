@@ -5,7 +5,7 @@
 // class record makes one), the pitch-yaw model and its AI variant, the
 // flight-model information generator and the player's flight model, then
 // the orbit and track cameras, the mine, turret and yaw-and-height
-// models, and last the view manager.
+// models, the terrain drive, and last the view manager.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
@@ -22,11 +22,13 @@
 #include "motion/MouseRotateCtrl.h"
 #include "motion/MovingOrbitCtrl.h"
 #include "motion/PlayerFlightModel.h"
+#include "motion/TerrainDriveCtrl.h"
 #include "motion/TrackCtrl.h"
 #include "motion/TurretCtrl.h"
 #include "motion/ViewManager.h"
 #include "motion/YawAndZCtrl.h"
 
+CStaticNameSet CTerrainDriveCtrl::msBuiltinNames;
 CStaticNameSet CFlightModelPYCtrl::msBuiltinNames;
 CStaticNameSet CPlayerFlightModel::msBuiltinNames;
 CStaticNameSet CMineCtrl::msBuiltinNames;
@@ -152,6 +154,18 @@ void EnlistMotionClasses()
     static CGameObjectClassLink yawAndZLink(CFlightModel::kClassID, CYawAndZCtrl::kClassID);
     static CFactoryCategoryTag yawAndZObjectTag(yawAndZClass, "GOBClass");
     static CFactoryCategoryTag yawAndZControllerTag(yawAndZClass, "BindController");
+
+    // The terrain drive and its AI variant: flight models of crafts.
+    static CStdGameObjectClass<CTerrainDriveCtrl, CTerrainDriveCtrl::kClassID, CFlightModel> terrainDriveClass(
+        "CTerrainDriveCtrl", "CFlightModel");
+    static CGameObjectClassLink terrainDriveLink(CFlightModel::kClassID, CTerrainDriveCtrl::kClassID);
+    static CFactoryCategoryTag terrainDriveObjectTag(terrainDriveClass, "GOBClass");
+    static CFactoryCategoryTag terrainDriveControllerTag(terrainDriveClass, "BindController");
+    static CStdGameObjectClass<CTerrainDriveAICtrl, CTerrainDriveAICtrl::kClassID, CTerrainDriveCtrl>
+        terrainDriveAIClass("CTerrainDriveAICtrl", "CTerrainDriveCtrl");
+    static CGameObjectClassLink terrainDriveAILink(CTerrainDriveCtrl::kClassID, CTerrainDriveAICtrl::kClassID);
+    static CFactoryCategoryTag terrainDriveAIObjectTag(terrainDriveAIClass, "GOBClass");
+    static CFactoryCategoryTag terrainDriveAIControllerTag(terrainDriveAIClass, "BindController");
 
     // The view manager (the application makes its own; scripts may make
     // more by class ID).
