@@ -5,12 +5,15 @@
 // class record makes one), the pitch-yaw model and its AI variant, the
 // flight-model information generator and the player's flight model, then
 // the orbit and track cameras, the mine, turret and yaw-and-height
-// models, the terrain drive, and last the view manager.
+// models, the barrel roll, the boat and the terrain drive, and last the
+// view manager.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
 #include "motion/AbstractOrbitCtrl.h"
+#include "motion/BarrelRollCtrl.h"
+#include "motion/BoatCtrl.h"
 #include "motion/ChaseCtrl.h"
 #include "motion/FlightModel.h"
 #include "motion/FlightModelInfo.h"
@@ -28,6 +31,8 @@
 #include "motion/ViewManager.h"
 #include "motion/YawAndZCtrl.h"
 
+CStaticNameSet CBarrelRollCtrl::msBuiltinNames;
+CStaticNameSet CBoatCtrl::msBuiltinNames;
 CStaticNameSet CTerrainDriveCtrl::msBuiltinNames;
 CStaticNameSet CFlightModelPYCtrl::msBuiltinNames;
 CStaticNameSet CPlayerFlightModel::msBuiltinNames;
@@ -155,7 +160,20 @@ void EnlistMotionClasses()
     static CFactoryCategoryTag yawAndZObjectTag(yawAndZClass, "GOBClass");
     static CFactoryCategoryTag yawAndZControllerTag(yawAndZClass, "BindController");
 
-    // The terrain drive and its AI variant: flight models of crafts.
+    // The barrel roll (made from data, bound to no actor), then the boat
+    // and the terrain drive with their AI variants: flight models of crafts.
+    static CStdGameObjectClass<CBarrelRollCtrl, CBarrelRollCtrl::kClassID, CController> barrelRollClass(
+        "CBarrelRollCtrl", "CController");
+    static CGameObjectClassLink barrelRollLink(CController::kClassID, CBarrelRollCtrl::kClassID);
+    static CFactoryCategoryTag barrelRollTag(barrelRollClass, "GOBClass");
+    static CStdGameObjectClass<CBoatCtrl, CBoatCtrl::kClassID, CFlightModel> boatClass("CBoatCtrl", "CFlightModel");
+    static CGameObjectClassLink boatLink(CFlightModel::kClassID, CBoatCtrl::kClassID);
+    static CFactoryCategoryTag boatObjectTag(boatClass, "GOBClass");
+    static CFactoryCategoryTag boatControllerTag(boatClass, "BindController");
+    static CStdGameObjectClass<CBoatAICtrl, CBoatAICtrl::kClassID, CBoatCtrl> boatAIClass("CBoatAICtrl", "CBoatCtrl");
+    static CGameObjectClassLink boatAILink(CBoatCtrl::kClassID, CBoatAICtrl::kClassID);
+    static CFactoryCategoryTag boatAIObjectTag(boatAIClass, "GOBClass");
+    static CFactoryCategoryTag boatAIControllerTag(boatAIClass, "BindController");
     static CStdGameObjectClass<CTerrainDriveCtrl, CTerrainDriveCtrl::kClassID, CFlightModel> terrainDriveClass(
         "CTerrainDriveCtrl", "CFlightModel");
     static CGameObjectClassLink terrainDriveLink(CFlightModel::kClassID, CTerrainDriveCtrl::kClassID);
