@@ -147,14 +147,17 @@ int32_t CBoatCtrl::Update(float, float gameMs)
     CSGNode* node = actor->GetNode();
 
     // The heading turns with the steering; the nose drives at the throttle.
+    // Settings too large for the numbers leave the boat as it was.
     SFlightAxes axes = SFlightAxes::FromMatrix(*GetNodeWorldOrientation(node));
     const float turn = mSteering * mYawRate;
     axes.Yaw(turn * dt);
+    const CVector3 velocity = axes.forward * (mThrottle * mSpeed);
+    const CVector3 p = CVector3::FromArray(GetNodeWorldPosition(node));
+    if (!std::isfinite(turn * dt) || !velocity.IsFinite() || !(p + velocity * dt).IsFinite()) return 0;
     actor->SetRotation(axes.ToMatrix());
     actor->SetAngularVelocity(CVector3(0.0f, 0.0f, turn));
-    actor->SetVelocity(axes.forward * (mThrottle * mSpeed));
+    actor->SetVelocity(velocity);
 
-    const CVector3 p = CVector3::FromArray(GetNodeWorldPosition(node));
     CVector3 q = p + actor->GetVelocity() * dt;
     actor->SetPosition(q);
 
@@ -164,7 +167,7 @@ int32_t CBoatCtrl::Update(float, float gameMs)
     // On the ground at the offset; off it, back where it was this frame.
     float ground = 0.0f;
     CVector3 normal(0.0f, 0.0f, 1.0f);
-    if (craft->GetTerrainBelow(ground, normal) != 0) {
+    if (craft->GetTerrainBelow(ground, normal) != 0 && std::isfinite(ground + mOffset.current)) {
         q.z = ground + mOffset.current;
         actor->SetPosition(q);
     } else {

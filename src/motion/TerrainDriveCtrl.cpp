@@ -395,7 +395,7 @@ int32_t CTerrainDriveCtrl::Update(float, float gameMs)
     const float k = mAngularDrag;
     const float yawAcceleration = k * (mYawRate * mSteering - w.z);
     const float yawStep = w.z * dt + 0.5f * yawAcceleration * dt * dt;
-    actor->SetAngularVelocity(CVector3(w.x - k * w.x * dt, w.y - k * w.y * dt, w.z + yawAcceleration * dt));
+    const CVector3 rates(w.x - k * w.x * dt, w.y - k * w.y * dt, w.z + yawAcceleration * dt);
 
     // The heading of the nose, then turned by this frame's yaw.
     CVector3 nose;
@@ -421,6 +421,9 @@ int32_t CTerrainDriveCtrl::Update(float, float gameMs)
     const CVector3 acceleration = forward * (mMaxVelocity * c * mThrottle) - v * c;
     CVector3 moved = p + v * dt + acceleration * (0.5f * dt * dt);
     const CVector3 velocity = v + acceleration * dt;
+    // Settings too large for the numbers leave the vehicle as it was.
+    if (!rates.IsFinite() || !std::isfinite(yawStep) || !moved.IsFinite() || !velocity.IsFinite()) return 0;
+    actor->SetAngularVelocity(rates);
     actor->SetVelocity(velocity);
     const bool moving = velocity.LengthSquared() > kAtRest;
 
@@ -455,7 +458,8 @@ int32_t CTerrainDriveCtrl::Update(float, float gameMs)
             const float base = p.z - mPreviousOffset;
             ground = (up.z * base + up.x * p.x + up.y * p.y - up.x * moved.x - up.y * moved.y) / up.z;
         }
-        if (known) moved.z = ground + mOffset.current;
+        const float height = ground + mOffset.current;
+        if (known && std::isfinite(height)) moved.z = height;
     }
     mPreviousOffset = mOffset.current;
 

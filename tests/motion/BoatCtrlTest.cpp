@@ -87,6 +87,19 @@ TEST_F(BoatTest, AMoveOffTheWaterIsUndoneButTheNewHeadingAndVelocityStay)
     ExpectVector(hull->GetVelocity(), nose.x * 75, nose.y * 75, 0, 1e-3f);
 }
 
+TEST_F(BoatTest, AStepThatWouldLeaveTheNumbersIsSkipped)
+{
+    CCraft* hull = Launch(CVector3(0, 0, 10));
+    ASSERT_EQ(boat->SetBuiltinProperty("speed", CValue(3e38f)), 0);
+    Feed(Stick(0.5f, 0, 1.2f));
+    boat->Update(16.0f, 100.0f);
+    EXPECT_TRUE(At(hull).IsFinite());
+    EXPECT_TRUE(hull->GetVelocity().IsFinite());
+    ASSERT_EQ(boat->SetBuiltinProperty("speed", CValue(10.0f)), 0);
+    boat->Update(16.0f, 100.0f);
+    EXPECT_GT(At(hull).Length(), 10.0f);
+}
+
 TEST_F(BoatTest, PropertiesReadBackAndOnlyCraftsAreBound)
 {
     ASSERT_EQ(boat->SetBuiltinProperty("yawrate", CValue(45.0f)), 0);

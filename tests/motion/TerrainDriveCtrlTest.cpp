@@ -305,6 +305,25 @@ TEST_F(TerrainDrive, WithoutACollisionTaskTheHeightIsKept)
     GetClassManager()->RegisterObject("CollisionTask", task);
 }
 
+TEST_F(TerrainDrive, AStepThatWouldLeaveTheNumbersIsSkipped)
+{
+    AddFlatGround(10.0f);
+    CCraft* tank = AddCraft("tank", kAffiliationHostile, CVector3(0, 0, 10));
+    CTerrainDriveCtrl* driver = MakeDriver("drive");
+    driver->SetActor(tank);
+    driver->SetMaxVelocity(3e38f);
+    Feed(driver, Stick(1, 0, 1));
+    for (int i = 0; i < 3; ++i) driver->Update(16.0f, 100.0f);
+    EXPECT_TRUE(At(tank).IsFinite());
+    EXPECT_TRUE(tank->GetVelocity().IsFinite());
+    EXPECT_TRUE(Row(tank, 1).IsFinite());
+    // Sensible again, it drives on.
+    driver->SetMaxVelocity(30.0f);
+    driver->Update(16.0f, 100.0f);
+    EXPECT_GT(At(tank).Length(), 0.0f);
+    EXPECT_TRUE(At(tank).IsFinite());
+}
+
 TEST_F(TerrainDrive, ANoseStraightUpCountsAsHeadingZero)
 {
     CCraft* tank = AddCraft("tank", kAffiliationHostile, CVector3(0, 0, 20));
