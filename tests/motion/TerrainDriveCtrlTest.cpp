@@ -324,6 +324,26 @@ TEST_F(TerrainDrive, AStepThatWouldLeaveTheNumbersIsSkipped)
     EXPECT_TRUE(At(tank).IsFinite());
 }
 
+TEST_F(TerrainDrive, AnActorThatIsNoCraftIsNotDriven)
+{
+    AddFlatGround(10.0f);
+    auto* buoy = dynamic_cast<CActor*>(GetClassManager()->CreateObjectByName("CActor", nullptr));
+    ASSERT_NE(buoy, nullptr);
+    buoy->SetNode(new CWorldNode);
+    buoy->SetName("buoy");
+    ASSERT_EQ(db->AddObject(buoy, nullptr), 0);
+    buoy->SetPosition(CVector3(0, 0, 50));
+    buoy->SetVelocity(CVector3(0, 10, 0));
+    CTerrainDriveCtrl* driver = MakeDriver("drive");
+    ASSERT_EQ(driver->SetActor(buoy), 0);
+    EXPECT_EQ(driver->GetCraft(), nullptr);
+    const uint32_t counter = driver->GetFrameCounter();
+    Feed(driver, Stick(1, 0, 1));
+    driver->Update(16.0f, 100.0f);
+    EXPECT_EQ(At(buoy), CVector3(0, 0, 50));
+    EXPECT_EQ(driver->GetFrameCounter(), counter);
+}
+
 TEST_F(TerrainDrive, ANoseStraightUpCountsAsHeadingZero)
 {
     CCraft* tank = AddCraft("tank", kAffiliationHostile, CVector3(0, 0, 20));
