@@ -271,7 +271,7 @@ int32_t CViewItem::Deactivate()
         SBusy busy(*this);
         UnbindViewControllers(mCurrentView, controllers, cameras);
     }
-    LeaveLifecycleEvents();
+    // The focus is kept, so its destruction must still be heard.
     mbActive = false;
     return 0;
 }

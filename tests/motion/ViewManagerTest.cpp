@@ -350,6 +350,18 @@ TEST_F(ViewManagerTest, DestroyedFocusIsForgotten)
     EXPECT_EQ(views->GetNumActiveViews(), 1u);
 }
 
+TEST_F(ViewManagerTest, AFocusDestroyedWhileItsViewIsOffIsForgottenToo)
+{
+    CCraft* craft = FocusedCraft();
+    ASSERT_EQ(views->DeactivateView(0), 0);
+    ASSERT_FALSE(views->IsViewActive(0));
+    Destroy(craft);
+    EXPECT_EQ(Item().GetFocus(), nullptr);
+    // Switched on again, the view has nothing to centre on.
+    EXPECT_NE(Run("View+"), 0);
+    EXPECT_FALSE(views->IsViewActive(0));
+}
+
 TEST_F(ViewManagerTest, CountsActiveViewsAtLeastOne)
 {
     EXPECT_EQ(views->GetNumActiveViews(), 1u);
