@@ -15,6 +15,7 @@
 // list of operations: one byte picks the operation, the bytes after it are
 // its arguments, and a short input simply ends.
 #include <cmath>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include <unistd.h>
 
 #include "FuzzReader.h"
+#include "collision/CollisionRecord.h"
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
 #include "core/Log.h"
@@ -100,6 +102,9 @@ struct SStick : CJoystickEvent {
     float GetAxis6() const override { return 0.0f; }
 };
 
+struct SWorld;
+SWorld& World();
+
 struct SWorld {
     CVoskarGame* game = nullptr;
 
@@ -130,6 +135,11 @@ struct SWorld {
         while (game->GetInitPulses() < 340)
             if (game->InitGame() != 0) break;
         std::filesystem::remove_all(root);
+        // The application goes at exit before the class records it was
+        // built from and the record pool its objects give back to (made
+        // first, so that it outlives the handler).
+        GetCollisionRecordPool();
+        std::atexit([] { delete World().game; });
         if (!game->GetViewManager()) {
             std::fprintf(stderr, "ViewCommandFuzz: no view manager\n");
             __builtin_trap();
@@ -201,6 +211,12 @@ struct SWorld {
     }
 };
 
+SWorld& World()
+{
+    static SWorld* world = new SWorld();
+    return *world;
+}
+
 // An argument: a name, a number, "nan", "inf", a long text or a text.
 std::string Argument(CFuzzReader& in)
 {
@@ -230,7 +246,7 @@ std::string Arguments(CFuzzReader& in, std::string line)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static SWorld* world = new SWorld();
+    SWorld* world = &World();
     if (size > 4096) return 0;
     world->Reset();
     CFuzzReader in(data, size);
@@ -239,11 +255,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         switch (op % 8) {
         case 0:
         case 1:  // a view command or "SetPlayerActor"
-            world->Run(Arguments(in, kViewCommands[in.Byte() % (sizeof kViewCommands / sizeof kViewCommands[0])]));
+        {
+            const char* command = kViewCommands[in.Byte() % (sizeof kViewCommands / sizeof kViewCommands[0])];
+            world->Run(Arguments(in, command));
             break;
+        }
         case 2: {  // a script method of a model
-            std::string line = std::string("Call ") + kModels[in.Byte() % 3] + ", " +
-                               kMethods[in.Byte() % (sizeof kMethods / sizeof kMethods[0])];
+            // One read per statement: the input means the same to every compiler.
+            std::string line = std::string("Call ") + kModels[in.Byte() % 3];
+            line += std::string(", ") + kMethods[in.Byte() % (sizeof kMethods / sizeof kMethods[0])];
             const uint8_t count = in.Byte() % 4;
             for (uint8_t i = 0; i < count; ++i) line += ", " + Argument(in);
             world->Run(line);
@@ -252,7 +272,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 3: {  // a property of a model
             const char* model = kModels[in.Byte() % 3];
             const char* property = kProperties[in.Byte() % (sizeof kProperties / sizeof kProperties[0])];
-            world->Run(std::string("Call ") + model + ", UpdateProp, " + property + ", " + Argument(in));
+            const std::string value = Argument(in);
+            world->Run(std::string("Call ") + model + ", UpdateProp, " + property + ", " + value);
             break;
         }
         case 4: {  // a binding of a flight model, or a craft handed to the barrel roll
