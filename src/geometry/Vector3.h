@@ -2,6 +2,7 @@
 // A point or direction of three single-precision floats. Plain data: no
 // identity, copied freely. Lengths come in static and member forms because
 // callers use both.
+#include <cmath>
 #include <cstdint>
 
 struct CVector3 {
@@ -36,4 +37,6 @@ struct CVector3 {
     CVector3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
     bool operator==(const CVector3& o) const { return x == o.x && y == o.y && z == o.z; }
     bool operator!=(const CVector3& o) const { return !(*this == o); }
+    // Every coordinate a finite number.
+    bool IsFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
 };

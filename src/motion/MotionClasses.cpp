@@ -4,13 +4,16 @@
 // (abstract: the database's class registry knows its name and base, but no
 // class record makes one), the pitch-yaw model and its AI variant, the
 // flight-model information generator and the player's flight model, then
-// the orbit and track cameras, the camera shake, the mine, turret and yaw-and-height
-// models, and last the view manager.
+// the orbit and track cameras, the camera shake, the mine, turret and
+// yaw-and-height models, the barrel roll, the boat and the terrain drive,
+// and last the view manager.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
 #include "motion/AbstractOrbitCtrl.h"
+#include "motion/BarrelRollCtrl.h"
+#include "motion/BoatCtrl.h"
 #include "motion/ChaseCtrl.h"
 #include "motion/FlightModel.h"
 #include "motion/FlightModelInfo.h"
@@ -23,11 +26,15 @@
 #include "motion/MovingOrbitCtrl.h"
 #include "motion/PlayerFlightModel.h"
 #include "motion/ShakeCtrl.h"
+#include "motion/TerrainDriveCtrl.h"
 #include "motion/TrackCtrl.h"
 #include "motion/TurretCtrl.h"
 #include "motion/ViewManager.h"
 #include "motion/YawAndZCtrl.h"
 
+CStaticNameSet CBarrelRollCtrl::msBuiltinNames;
+CStaticNameSet CBoatCtrl::msBuiltinNames;
+CStaticNameSet CTerrainDriveCtrl::msBuiltinNames;
 CStaticNameSet CFlightModelPYCtrl::msBuiltinNames;
 CStaticNameSet CPlayerFlightModel::msBuiltinNames;
 CStaticNameSet CMineCtrl::msBuiltinNames;
@@ -160,6 +167,31 @@ void EnlistMotionClasses()
     static CGameObjectClassLink yawAndZLink(CFlightModel::kClassID, CYawAndZCtrl::kClassID);
     static CFactoryCategoryTag yawAndZObjectTag(yawAndZClass, "GOBClass");
     static CFactoryCategoryTag yawAndZControllerTag(yawAndZClass, "BindController");
+
+    // The barrel roll (made from data, bound to no actor), then the boat
+    // and the terrain drive with their AI variants: flight models of crafts.
+    static CStdGameObjectClass<CBarrelRollCtrl, CBarrelRollCtrl::kClassID, CController> barrelRollClass(
+        "CBarrelRollCtrl", "CController");
+    static CGameObjectClassLink barrelRollLink(CController::kClassID, CBarrelRollCtrl::kClassID);
+    static CFactoryCategoryTag barrelRollTag(barrelRollClass, "GOBClass");
+    static CStdGameObjectClass<CBoatCtrl, CBoatCtrl::kClassID, CFlightModel> boatClass("CBoatCtrl", "CFlightModel");
+    static CGameObjectClassLink boatLink(CFlightModel::kClassID, CBoatCtrl::kClassID);
+    static CFactoryCategoryTag boatObjectTag(boatClass, "GOBClass");
+    static CFactoryCategoryTag boatControllerTag(boatClass, "BindController");
+    static CStdGameObjectClass<CBoatAICtrl, CBoatAICtrl::kClassID, CBoatCtrl> boatAIClass("CBoatAICtrl", "CBoatCtrl");
+    static CGameObjectClassLink boatAILink(CBoatCtrl::kClassID, CBoatAICtrl::kClassID);
+    static CFactoryCategoryTag boatAIObjectTag(boatAIClass, "GOBClass");
+    static CFactoryCategoryTag boatAIControllerTag(boatAIClass, "BindController");
+    static CStdGameObjectClass<CTerrainDriveCtrl, CTerrainDriveCtrl::kClassID, CFlightModel> terrainDriveClass(
+        "CTerrainDriveCtrl", "CFlightModel");
+    static CGameObjectClassLink terrainDriveLink(CFlightModel::kClassID, CTerrainDriveCtrl::kClassID);
+    static CFactoryCategoryTag terrainDriveObjectTag(terrainDriveClass, "GOBClass");
+    static CFactoryCategoryTag terrainDriveControllerTag(terrainDriveClass, "BindController");
+    static CStdGameObjectClass<CTerrainDriveAICtrl, CTerrainDriveAICtrl::kClassID, CTerrainDriveCtrl>
+        terrainDriveAIClass("CTerrainDriveAICtrl", "CTerrainDriveCtrl");
+    static CGameObjectClassLink terrainDriveAILink(CTerrainDriveCtrl::kClassID, CTerrainDriveAICtrl::kClassID);
+    static CFactoryCategoryTag terrainDriveAIObjectTag(terrainDriveAIClass, "GOBClass");
+    static CFactoryCategoryTag terrainDriveAIControllerTag(terrainDriveAIClass, "BindController");
 
     // The view manager (the application makes its own; scripts may make
     // more by class ID).

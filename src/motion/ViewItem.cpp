@@ -271,7 +271,7 @@ int32_t CViewItem::Deactivate()
         SBusy busy(*this);
         UnbindViewControllers(mCurrentView, controllers, cameras);
     }
-    LeaveLifecycleEvents();
+    // The focus is kept, so its destruction must still be heard.
     mbActive = false;
     return 0;
 }
@@ -375,7 +375,10 @@ float CViewItem::CurrentFOV() const
     case kZoomingIn:
     case kZoomingOut: {
         if (!(mZoomDuration > 0.0f)) return mZoomState == kZoomingIn ? mZoomedFOV : mUnzoomedFOV;
-        const float t = mZoomProgress / mZoomDuration;
+        // A duration shortened during the zoom leaves the progress past it;
+        // a progress that is no number counts as none.
+        const float ratio = mZoomProgress / mZoomDuration;
+        const float t = ratio > 1.0f ? 1.0f : (ratio >= 0.0f ? ratio : 0.0f);
         return t * mZoomedFOV + (1.0f - t) * mUnzoomedFOV;
     }
     default: return kRightAngle;

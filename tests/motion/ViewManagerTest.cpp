@@ -285,6 +285,24 @@ TEST_F(ViewManagerTest, ZoomStaysFiniteWithDegenerateSettings)
     EXPECT_NEAR(Item().GetZoomedFOV(), 0.34906584f, 1e-6f);
 }
 
+TEST_F(ViewManagerTest, AZoomShortenedWhileRunningStaysBetweenItsAngles)
+{
+    FocusedCraft();
+    ASSERT_EQ(views->ChangeView(CViewItem::kViewCockpit, 0), 0);
+    Run("BeginZoom");
+    views->Update(100.0f, 100.0f);
+    for (const char* duration : {"SetZoomDuration 0.000001", "SetZoomDuration 1e-30"}) {
+        SCOPED_TRACE(duration);
+        Run(duration);
+        EXPECT_FLOAT_EQ(PlayerFOV(), CViewManager::GetZoomedFOV());
+    }
+    Run("EndZoom");
+    views->Update(10.0f, 10.0f);
+    EXPECT_GE(PlayerFOV(), CViewManager::GetZoomedFOV());
+    EXPECT_LE(PlayerFOV(), CViewManager::GetUnzoomedFOV());
+    Run("SetZoomDuration 0.25");
+}
+
 TEST_F(ViewManagerTest, ToggleSwitchesBetweenChaseAndCockpitBetweenTheHooks)
 {
     static std::vector<std::string> calls;
@@ -348,6 +366,18 @@ TEST_F(ViewManagerTest, DestroyedFocusIsForgotten)
     EXPECT_EQ(Item().GetFocus(), nullptr);
     EXPECT_FALSE(views->IsViewActive(0));
     EXPECT_EQ(views->GetNumActiveViews(), 1u);
+}
+
+TEST_F(ViewManagerTest, AFocusDestroyedWhileItsViewIsOffIsForgottenToo)
+{
+    CCraft* craft = FocusedCraft();
+    ASSERT_EQ(views->DeactivateView(0), 0);
+    ASSERT_FALSE(views->IsViewActive(0));
+    Destroy(craft);
+    EXPECT_EQ(Item().GetFocus(), nullptr);
+    // Switched on again, the view has nothing to centre on.
+    EXPECT_NE(Run("View+"), 0);
+    EXPECT_FALSE(views->IsViewActive(0));
 }
 
 TEST_F(ViewManagerTest, CountsActiveViewsAtLeastOne)
