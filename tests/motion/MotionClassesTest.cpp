@@ -15,83 +15,37 @@ namespace {
 
 using MotionClasses = MotionFixture;
 
-TEST_F(MotionClasses, FlightModelBaseIsKnownToTheDatabaseButNotCreatable)
-{
-    EXPECT_EQ(GetClassManager()->CreateObjectByName("CFlightModel", nullptr), nullptr);
-    EXPECT_EQ(GetClassManager()->FindFactory(CFlightModel::kClassID), nullptr);
-    EXPECT_EQ(db->GetBaseClassID(CFlightModel::kClassID), 16014u);
-    EXPECT_EQ(db->GetClassIDByName("CFlightModel"), CFlightModel::kClassID);
-}
+// One row of a class table. A row without categories has no class record:
+// the database knows its name and base, but nothing makes one.
+struct SClassRow {
+    const char* name;
+    uint32_t id;
+    uint32_t base;  // 0: no game-object class
+    std::vector<uint32_t> kinds;
+    std::set<std::string> categories;
+};
 
-TEST_F(MotionClasses, EachClassIsCreatedByNameAndByIDWithItsCategories)
+// Each row made by name and by ID, answering its ID and the kind tests along
+// its chain, registered under its base with exactly its categories.
+void ExpectClassTable(CGameObjectDB* db, const std::vector<SClassRow>& rows)
 {
-    struct Case {
-        const char* name;
-        uint32_t id;
-        uint32_t base;
-        std::vector<uint32_t> kinds;
-        std::vector<const char*> categories;
-    };
-    const Case cases[] = {
-        {"CFlightModelPYCtrl", 21009, 21022, {21009, 21022, 16014}, {"GOBClass", "BindController"}},
-        {"CFlightModelPYAICtrl", 21010, 21009, {21010, 21009, 21022, 16014}, {"GOBClass", "BindController"}},
-        {"CPlayerFlightModel", 21041, 21009, {21041, 21009, 21022, 16014}, {"GOBClass", "BindController"}},
-        {"CFlightInfoGenerator", 21008, 0, {21008}, {"Resource"}},
-    };
-    for (const Case& c : cases) {
-        CFactory* factory = GetClassManager()->FindFactoryByName(c.name);
-        ASSERT_NE(factory, nullptr) << c.name;
-        EXPECT_EQ(factory, GetClassManager()->FindFactory(c.id));
-        for (const char* category : c.categories) EXPECT_TRUE(factory->HasCategory(category)) << c.name;
-        EXPECT_EQ(factory->GetCategories()->size(), c.categories.size()) << c.name;
-        if (c.base) {
-            EXPECT_EQ(db->GetBaseClassID(c.id), c.base) << c.name;
-        }
-        for (CZOVObject* object : {GetClassManager()->CreateObjectByName(c.name, nullptr),
-                                   GetClassManager()->CreateObject(c.id, nullptr)}) {
-            ASSERT_NE(object, nullptr) << c.name;
-            EXPECT_EQ(object->GetClassID(), c.id);
-            for (uint32_t kind : c.kinds) EXPECT_TRUE(object->IsKindOf(kind)) << c.name << " " << kind;
-            factory->DestroyObject(object);
-        }
-    }
-}
-
-// The camera controllers, the player's flight model and the AI variants of
-// one class table: each made by name and by ID, answering its ID and the
-// kind tests along its chain, registered under its base with exactly its
-// categories.
-TEST_F(MotionClasses, TheCameraAndAIControllerTableIsCreatedByNameAndByIDWithItsCategories)
-{
-    struct SRow {
-        const char* name;
-        uint32_t id;
-        uint32_t base;
-        std::vector<uint32_t> kinds;
-        std::vector<const char*> categories;
-    };
-    const SRow rows[] = {
-        {"CAbstractOrbitCtrl", 21015, 16014, {16014}, {"GOBClass"}},
-        {"CChaseCtrl", 21000, 16014, {16014}, {"GOBClass", "BindController"}},
-        {"CMouseRotateCtrl", 21016, 16014, {16014}, {"GOBClass", "BindController", "DispatchMethods"}},
-        {"CPlayerFlightModel", 21041, 21009, {21009, 21022, 16014}, {"GOBClass", "BindController"}},
-        {"CShakeCtrl", 21023, 16014, {16014}, {"GOBClass", "BindController"}},
-        {"CTrackCtrl", 21005, 16014, {16014}, {"GOBClass", "BindController"}},
-        {"CTrackTerrainCtrl", 21033, 21005, {21005, 16014}, {"GOBClass", "BindController"}},
-        {"CTurretAICtrl", 21029, 21028, {21028, 21022, 16014}, {"GOBClass", "BindController"}},
-        {"CYawAndZAICtrl", 21031, 21030, {21030, 21022, 16014}, {"GOBClass", "BindController"}},
-        {"CYawAndZCtrl", 21030, 21022, {21022, 16014}, {"GOBClass", "BindController"}},
-    };
     CClassManager* classes = GetClassManager();
-    for (const SRow& row : rows) {
+    for (const SClassRow& row : rows) {
         SCOPED_TRACE(row.name);
+        if (row.base) {
+            EXPECT_EQ(db->GetBaseClassID(row.id), row.base);
+            EXPECT_EQ(db->GetClassIDByName(row.name), row.id);
+        }
         CFactory* factory = classes->FindFactoryByName(row.name);
+        if (row.categories.empty()) {
+            EXPECT_EQ(factory, nullptr);
+            EXPECT_EQ(classes->CreateObjectByName(row.name, nullptr), nullptr);
+            continue;
+        }
         ASSERT_NE(factory, nullptr);
         EXPECT_EQ(factory, classes->FindFactory(row.id));
-        EXPECT_EQ(db->GetBaseClassID(row.id), row.base);
-        EXPECT_EQ(db->GetClassIDByName(row.name), row.id);
-        for (const char* category : row.categories) EXPECT_TRUE(factory->HasCategory(category)) << category;
-        EXPECT_EQ(factory->GetCategories()->size(), row.categories.size());
+        const std::set<std::string> categories(factory->GetCategories()->begin(), factory->GetCategories()->end());
+        EXPECT_EQ(categories, row.categories);
         for (CZOVObject* object :
              {classes->CreateObjectByName(row.name, nullptr), classes->CreateObject(row.id, nullptr)}) {
             ASSERT_NE(object, nullptr);
@@ -101,6 +55,37 @@ TEST_F(MotionClasses, TheCameraAndAIControllerTableIsCreatedByNameAndByIDWithIts
             factory->DestroyObject(object);
         }
     }
+}
+
+const std::set<std::string> kBind = {"gobclass", "bindcontroller"};
+
+TEST_F(MotionClasses, FlightModelBaseIsKnownToTheDatabaseButNotCreatable)
+{
+    EXPECT_EQ(GetClassManager()->CreateObjectByName("CFlightModel", nullptr), nullptr);
+    EXPECT_EQ(GetClassManager()->FindFactory(CFlightModel::kClassID), nullptr);
+    EXPECT_EQ(db->GetBaseClassID(CFlightModel::kClassID), 16014u);
+    EXPECT_EQ(db->GetClassIDByName("CFlightModel"), CFlightModel::kClassID);
+}
+
+// The camera controllers, the player's flight model and the AI variants of
+// one class table: each made by name and by ID, answering its ID and the
+// kind tests along its chain, registered under its base with exactly its
+// categories.
+TEST_F(MotionClasses, TheCameraAndAIControllerTableIsCreatedByNameAndByIDWithItsCategories)
+{
+    ExpectClassTable(db, {
+        {"CAbstractOrbitCtrl", 21015, 16014, {16014}, {"gobclass"}},
+        {"CChaseCtrl", 21000, 16014, {16014}, kBind},
+        {"CMouseRotateCtrl", 21016, 16014, {16014}, {"gobclass", "bindcontroller", "dispatchmethods"}},
+        {"CPlayerFlightModel", 21041, 21009, {21009, 21022, 16014}, kBind},
+        {"CShakeCtrl", 21023, 16014, {16014}, kBind},
+        {"CTerrainDriveAICtrl", 21025, 21024, {21024, 21022, 16014}, kBind},
+        {"CTrackCtrl", 21005, 16014, {16014}, kBind},
+        {"CTrackTerrainCtrl", 21033, 21005, {21005, 16014}, kBind},
+        {"CTurretAICtrl", 21029, 21028, {21028, 21022, 16014}, kBind},
+        {"CYawAndZAICtrl", 21031, 21030, {21030, 21022, 16014}, kBind},
+        {"CYawAndZCtrl", 21030, 21022, {21022, 16014}, kBind},
+    });
 }
 
 TEST_F(MotionClasses, AIVariantAnswersItsOwnIDWithTheBaseSettings)
@@ -134,56 +119,32 @@ TEST_F(MotionClasses, AIVariantAnswersItsOwnIDWithTheBaseSettings)
 
 TEST_F(MotionClasses, TheFirstControllerUnitTableIsRegisteredWhole)
 {
-    struct Row {
-        const char* name;
-        uint32_t id;
-        uint32_t base;  // 0: no game-object class
-        std::vector<uint32_t> kinds;
-        std::set<std::string> categories;  // none: no class record
-    };
-    const std::set<std::string> bind = {"gobclass", "bindcontroller"};
-    const Row rows[] = {
+    const std::vector<SClassRow> rows = {
         {"CBarrelRollCtrl", 21037, 0x0F000002, {21037, 0x0F000002}, {"gobclass"}},
-        {"CBoatCtrl", 21035, 21022, {21035, 21022, 16014}, bind},
-        {"CBoatAICtrl", 21036, 21035, {21036, 21035, 21022, 16014}, bind},
-        {"CChaseTerrainCtrl", 21034, 21000, {21034, 21000, 16014}, bind},
+        {"CBoatCtrl", 21035, 21022, {21035, 21022, 16014}, kBind},
+        {"CBoatAICtrl", 21036, 21035, {21036, 21035, 21022, 16014}, kBind},
+        {"CChaseTerrainCtrl", 21034, 21000, {21034, 21000, 16014}, kBind},
         {"CFlightModel", 21022, 16014, {}, {}},
-        {"CFlightModelPYCtrl", 21009, 21022, {21009, 21022, 16014}, bind},
-        {"CFlightModelPYAICtrl", 21010, 21009, {21010, 21009, 21022, 16014}, bind},
+        {"CFlightModelPYCtrl", 21009, 21022, {21009, 21022, 16014}, kBind},
+        {"CFlightModelPYAICtrl", 21010, 21009, {21010, 21009, 21022, 16014}, kBind},
         {"CFlightInfoGenerator", 21008, 0, {21008}, {"resource"}},
         {"CFreeMoveCtrl", 21017, 16014, {21017, 16014}, {"gobclass"}},
         {"CGlueCtrl", 21020, 16014, {21020, 16014}, {"gobclass"}},
-        {"CMineCtrl", 21040, 21022, {21040, 21022, 16014}, bind},
+        {"CMineCtrl", 21040, 21022, {21040, 21022, 16014}, kBind},
         {"CMouseMoveCtrl", 21018, 16014, {21018, 16014}, {"gobclass", "bindcontroller", "dispatchmethods"}},
-        {"CMovingOrbitCtrl", 21026, 16014, {21026, 16014}, bind},
-        {"CMovingOrbitTerrainCtrl", 21032, 21026, {21032, 21026, 16014}, bind},
-        {"CTerrainDriveCtrl", 21024, 21022, {21024, 21022, 16014}, bind},
-        {"CTurretCtrl", 21028, 21022, {21028, 21022, 16014}, bind},
+        {"CMovingOrbitCtrl", 21026, 16014, {21026, 16014}, kBind},
+        {"CMovingOrbitTerrainCtrl", 21032, 21026, {21032, 21026, 16014}, kBind},
+        {"CTerrainDriveCtrl", 21024, 21022, {21024, 21022, 16014}, kBind},
+        {"CTurretCtrl", 21028, 21022, {21028, 21022, 16014}, kBind},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        if (row.base) {
-            EXPECT_EQ(db->GetBaseClassID(row.id), row.base);
-            EXPECT_EQ(db->GetClassIDByName(row.name), row.id);
-        }
-        CFactory* factory = GetClassManager()->FindFactoryByName(row.name);
-        if (row.categories.empty()) {
-            EXPECT_EQ(factory, nullptr);
-            EXPECT_EQ(GetClassManager()->CreateObjectByName(row.name, nullptr), nullptr);
-            continue;
-        }
-        ASSERT_NE(factory, nullptr);
-        EXPECT_EQ(factory, GetClassManager()->FindFactory(row.id));
-        const std::set<std::string> categories(factory->GetCategories()->begin(), factory->GetCategories()->end());
-        EXPECT_EQ(categories, row.categories);
-        for (CZOVObject* object :
-             {GetClassManager()->CreateObjectByName(row.name, nullptr), GetClassManager()->CreateObject(row.id, nullptr)}) {
-            ASSERT_NE(object, nullptr);
-            EXPECT_EQ(object->GetClassID(), row.id);
-            for (uint32_t kind : row.kinds) EXPECT_TRUE(object->IsKindOf(kind)) << kind;
-            EXPECT_FALSE(object->IsKindOf(21030));  // the hover model is of the other unit
-            factory->DestroyObject(object);
-        }
+    ExpectClassTable(db, rows);
+    // The hover model belongs to the other table.
+    for (const SClassRow& row : rows) {
+        if (row.categories.empty()) continue;
+        CZOVObject* object = GetClassManager()->CreateObject(row.id, nullptr);
+        ASSERT_NE(object, nullptr) << row.name;
+        EXPECT_FALSE(object->IsKindOf(21030)) << row.name;
+        GetClassManager()->FindFactory(row.id)->DestroyObject(object);
     }
 }
 
