@@ -14,18 +14,17 @@
 // frame) is timed apart as "serve us". BM_PlainArrays is the baseline: the
 // distance, volume and pan of the same 80 positions against the nearer of
 // the two cameras, in plain arrays. Allocations are counted per frame by a
-// counting global operator new. Goal: over the recording manager within 3
+// counting global operator new, those of the frame's own thread only (the
+// modules' threads run meanwhile). Goal: over the recording manager within 3
 // times the baseline and under 17 us (0.1% of a 16.7 ms frame) on one core.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -52,7 +51,7 @@
 #include "platform/cdvd/CdFileSystem.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/sif/IopBoot.h"
-#include "platform/sound/SoundProcessor.h"
+#include "platform/sound/SoundPacer.h"
 #include "soundtool/SoundFiles.h"
 #include "support/RecordingSoundManager.h"
 
@@ -133,27 +132,20 @@ public:
     }
 };
 
-std::atomic<bool> g_stop{false};
-std::thread g_soundTime;
-
 void StopSoundTime()
 {
-    g_stop = true;
-    if (g_soundTime.joinable()) g_soundTime.join();
+    StopSoundPacer();
     iop::EndIopThreads();
 }
 
 // The modules of the sample disc booted as the program boots them, sound
-// time running on a thread of its own.
+// time paced in real time as the program paces it (no WAV file).
 void BootModules()
 {
     EnlistPlatformSoundClasses();
     EnlistIopAudioClasses();
-    iop::UseVirtualIopClock(false);
     SetDiscRoot(ZOV_SOURCE_DIR "/data/disc");
-    g_soundTime = std::thread([] {
-        while (!g_stop) iop::StepSoundClock(1, 1000);
-    });
+    if (!StartSoundPacerWithOutput("")) std::abort();
     if (sceSifLoadModule("cdrom0:\\ZOVRNM\\SYS\\LIBSD.IRX;1", 0, nullptr) <= 0 ||
         sceSifLoadModule("cdrom0:\\ZOVRNM\\SYS\\SDRDRV.IRX;1", 0, nullptr) <= 0 ||
         sceSifLoadModule("cdrom0:\\ZOVRNM\\SYS\\ZOVAUDIO.IRX;1", 0, nullptr) <= 0 || ZOVAL_init() != 0)
@@ -325,17 +317,18 @@ void BM_AdaptedFrame(benchmark::State& state)
         task.Execute(kFrameMs, kFrameMs);
         world.Recording().calls.clear();
         world.Replay(over);
+        if (over == kPlatform) WaitForSoundTime(uint32_t(kFrameMs));
     }
     world.Platform().serveSeconds = 0.0;
     uint64_t allocations = 0;
     double voices = 0.0, starts = 0.0, replayed = 0.0;
     for (auto _ : state) {
         world.Move();
-        const uint64_t before = gAllocations;
+        const uint64_t before = gThreadAllocations;
         const double start = ThreadSeconds();
         task.Execute(kFrameMs, kFrameMs);
         const double end = ThreadSeconds();
-        allocations += gAllocations - before;
+        allocations += gThreadAllocations - before;
         state.SetIterationTime(end - start);
         for (const SoundCall& call : world.Recording().calls) {
             voices += call.op == "SetSampleVolume";
@@ -343,6 +336,9 @@ void BM_AdaptedFrame(benchmark::State& state)
         }
         world.Recording().calls.clear();
         replayed += world.Replay(over);
+        // Over the module a frame's worth of sound time passes between
+        // frames, as in the game.
+        if (over == kPlatform) WaitForSoundTime(uint32_t(kFrameMs));
     }
     const auto perFrame = benchmark::Counter::kAvgIterations;
     state.counters["allocations"] = benchmark::Counter(double(allocations), perFrame);
@@ -357,7 +353,15 @@ void BM_AdaptedFrame(benchmark::State& state)
 }
 BENCHMARK(BM_AdaptedFrame)
     ->Arg(kRecording)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", MinOf);
+// A frame of sound time passes between its frames: a fixed count keeps the
+// run to seconds.
+BENCHMARK(BM_AdaptedFrame)
     ->Arg(kPlatform)
+    ->Iterations(200)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(3)
