@@ -9,6 +9,9 @@
 #include <new>
 
 inline std::atomic<uint64_t> gAllocations{0};
+// The calling thread's own, for a benchmark whose program runs threads of
+// its own meanwhile (the I/O-processor stand-in's).
+inline thread_local uint64_t gThreadAllocations = 0;
 
 // The replaced operators pair malloc with free themselves; GCC cannot see
 // that through inlined standard-library code and warns of a mismatch.
@@ -17,6 +20,7 @@ inline std::atomic<uint64_t> gAllocations{0};
 void* operator new(std::size_t size)
 {
     ++gAllocations;
+    ++gThreadAllocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }

@@ -6,7 +6,9 @@
 // a byte the argument count (0 to 3), then each argument: a kind byte
 // (integer, float, flag or text) and its value; texts are any bytes, so
 // sound and stream names come from the input. After the calls every stream
-// and sample is stopped, and no stream may be left open on the module.
+// and sample is stopped, and no stream may be left running on the module: a
+// channel is idle, or holds a stream that was loaded and never started,
+// which stopping leaves open for the next open of that channel to meet.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -73,15 +75,26 @@ CValue Argument(CFuzzReader& in)
     }
 }
 
-// Steps until both stream channels of the module are idle; false when one
-// is still open after two seconds.
-bool StreamsClosed()
+// Idle, or loaded and never started (and no start on its way): nothing of
+// it is heard.
+bool Silent(const zovaudio::StreamChannel& channel)
+{
+    using namespace zovaudio;
+    constexpr uint32_t kRunning =
+        STREAM_MODE_PLAY | STREAM_MODE_BUFCHG | STREAM_MODE_FINISHEDREADING | STREAM_MODE_JUSTSTARTED;
+    return channel.mulStreamState == STREAM_MODE_IDLE ||
+           (!channel.mbStreamStartedPlayback && !(channel.mulStreamState & kRunning) &&
+            !(channel.mulCommandQueue & (SLAVE_CMD_START | SLAVE_CMD_OPEN | SLAVE_CMD_OPEN_DIRECT)));
+}
+
+// Steps until neither stream channel of the module runs; false when one
+// still runs after two seconds.
+bool StreamsStopped()
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     for (;;) {
         using zovaudio::gStream;
-        if (gStream[0].mulStreamState == zovaudio::STREAM_MODE_IDLE && gStream[1].mulStreamState == zovaudio::STREAM_MODE_IDLE)
-            return true;
+        if (Silent(gStream[0]) && Silent(gStream[1])) return true;
         if (std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -104,8 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (CStreamManager* streams = game.GetStreamManager()) streams->StopAllStreams();
     if (C3DSoundManager* sound = game.GetSoundManager()) sound->StopAllSamples();
-    if (!StreamsClosed()) {
-        std::fprintf(stderr, "a stream was left open after StopAllStreams\n");
+    if (!StreamsStopped()) {
+        std::fprintf(stderr, "a stream was left running after StopAllStreams\n");
         std::abort();
     }
     return 0;

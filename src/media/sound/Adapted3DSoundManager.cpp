@@ -323,9 +323,11 @@ bool CAdapted3DSoundManager::Place(const SRecord& record, float& volume, float& 
 int32_t CAdapted3DSoundManager::Execute(float realMs, float gameMs)
 {
     // Starting a voice may make the wrapped manager end another sample at
-    // once, and its event takes records out of the tables: walk a copy.
-    std::vector<int32_t> ids;
-    ids.reserve(mObjects.size());
+    // once, and its event takes records out of the tables: walk a copy. The
+    // copy's buffer is kept from frame to frame (taken out while in use, so
+    // a frame run from inside a sink's event gets a fresh one).
+    std::vector<int32_t> ids = std::move(mFrameIDs);
+    ids.clear();
     for (const auto& entry : mObjects) ids.push_back(entry.second->mlPlayID);
     for (int32_t id : ids) {
         SRecord* record = Find(id);
@@ -347,6 +349,7 @@ int32_t CAdapted3DSoundManager::Execute(float realMs, float gameMs)
             mp2D->SetSamplePan(record->ml2DPlayID, pan);
         }
     }
+    mFrameIDs = std::move(ids);
     if (mp2DTask) mp2DTask->Execute(realMs, gameMs);
     else if (mObjects.empty()) SuspendSelf();
     return 0;

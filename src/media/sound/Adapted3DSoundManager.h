@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/Task.h"
 #include "god/GameObjectClass.h"
@@ -135,6 +136,7 @@ private:
     std::unordered_map<CGameObject*, SRecord*> mObjects;
     std::unordered_map<int32_t, std::unique_ptr<SRecord>> mPlayIDs;  // owns the records
     std::unordered_map<int32_t, SRecord*> mReal;                     // by the wrapped manager's play ID
+    std::vector<int32_t> mFrameIDs;  // the frame's copy of the play IDs, kept for its buffer
     int32_t mlNextPlayID = -16;
     bool mbShutDown = false;
 };
