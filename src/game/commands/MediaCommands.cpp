@@ -28,6 +28,51 @@ int32_t PlayIdOf(const CValue& value) { return value.AsLong(); }
 
 uint32_t ChannelOf(CValueList& args, uint32_t index) { return args.GetCount() > index ? args.GetAt(index).AsULong() : 0; }
 
+// The sound resource under a name, held in `resource` until the caller
+// releases it; null, with the error line and nothing held, when the name
+// holds no sound.
+CSound* RetrieveSound(CResourceManager& resources, const std::string& name, CResource*& resource)
+{
+    resource = nullptr;
+    CSound* sound = nullptr;
+    if (resources.GetResource(name, resource, nullptr, nullptr) == 0) sound = dynamic_cast<CSound*>(resource);
+    if (!sound) {
+        if (resource) resources.ReleaseResource(resource);
+        resource = nullptr;
+        Log(kLogError, "Could not retrieve sound resource \"%s\"", name.c_str());
+    }
+    return sound;
+}
+
+// The per-sample controls share their shape: the play ID first, one call,
+// then the line of its outcome. `done` takes the play ID, `failed` the code.
+template <typename Call>
+int32_t SampleControl(C3DSoundManager* manager, CValueList& args, uint32_t count, Call call, const char* done,
+                      const char* failed)
+{
+    if (args.GetCount() != count) return kCommandWrongArgumentCount;
+    if (!manager) return 1;
+    const int32_t playId = PlayIdOf(args.GetAt(0));
+    const int32_t result = call(*manager, playId);
+    if (result == 0) Log(kLogInfo, done, int(playId));
+    else Log(kLogError, failed, int(result));
+    return 0;
+}
+
+// The per-channel stream controls: an optional channel, one call, one line.
+// `done` takes the channel, `failed` the channel and the code.
+template <typename Call>
+int32_t StreamControl(CStreamManager* manager, CValueList& args, Call call, const char* done, const char* failed)
+{
+    if (args.GetCount() > 1) return kCommandWrongArgumentCount;
+    if (!manager) return 1;
+    const uint32_t channel = ChannelOf(args, 0);
+    const int32_t result = call(*manager, channel);
+    if (result == 0) Log(kLogInfo, done, int(channel));
+    else Log(kLogError, failed, int(channel), unsigned(result));
+    return 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -55,13 +100,8 @@ int32_t CVoskarGame::PlaySound(CValueList& args, std::string&, int32_t&)
     } else {
         const std::string name = args.GetAt(0).ToString();
         CResource* resource = nullptr;
-        CSound* sound = nullptr;
-        if (mResourceMgr.GetResource(name, resource, nullptr, nullptr) == 0) sound = dynamic_cast<CSound*>(resource);
-        if (!sound) {
-            if (resource) mResourceMgr.ReleaseResource(resource);
-            Log(kLogError, "Could not retrieve sound resource \"%s\"", name.c_str());
-            return 0;
-        }
+        CSound* sound = RetrieveSound(mResourceMgr, name, resource);
+        if (!sound) return 0;
         int32_t playId = 0;
         result = mpSoundMgr->PlaySample(sound, playId, loopCount, kCommandPriority, kCommandVolume, 0.0f);
         if (result == 0) Log(kLogInfo, "Playing sample \"%s\" (PlayID = %d) ...", name.c_str(), int(playId));
@@ -77,13 +117,8 @@ int32_t CVoskarGame::LoadSound(CValueList& args, std::string&, int32_t&)
     if (!mpSoundMgr) return 1;
     const std::string name = args.GetAt(0).ToString();
     CResource* resource = nullptr;
-    CSound* sound = nullptr;
-    if (mResourceMgr.GetResource(name, resource, nullptr, nullptr) == 0) sound = dynamic_cast<CSound*>(resource);
-    if (!sound) {
-        if (resource) mResourceMgr.ReleaseResource(resource);
-        Log(kLogError, "Could not retrieve sound resource \"%s\"", name.c_str());
-        return 0;
-    }
+    CSound* sound = RetrieveSound(mResourceMgr, name, resource);
+    if (!sound) return 0;
     int32_t playId = 0;
     const int32_t result = mpSoundMgr->LoadSample(sound, playId, 50, kCommandPriority, kCommandVolume, 0.0f);
     if (result == 0) Log(kLogInfo, "Sample \"%s\" loaded. (PlayID = %d) ...", name.c_str(), int(playId));
@@ -94,46 +129,31 @@ int32_t CVoskarGame::LoadSound(CValueList& args, std::string&, int32_t&)
 
 int32_t CVoskarGame::StopSound(CValueList& args, std::string&, int32_t&)
 {
-    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
-    if (!mpSoundMgr) return 1;
-    const int32_t playId = PlayIdOf(args.GetAt(0));
-    const int32_t result = mpSoundMgr->StopSample(playId);
-    if (result == 0) Log(kLogInfo, "Sample stopped. (PlayID = %d)", int(playId));
-    else Log(kLogError, "Error attempting to stop sample. Err = %d", int(result));
-    return 0;
+    return SampleControl(
+        mpSoundMgr, args, 1, [](C3DSoundManager& m, int32_t id) { return m.StopSample(id); },
+        "Sample stopped. (PlayID = %d)", "Error attempting to stop sample. Err = %d");
 }
 
 int32_t CVoskarGame::PauseSound(CValueList& args, std::string&, int32_t&)
 {
-    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
-    if (!mpSoundMgr) return 1;
-    const int32_t playId = PlayIdOf(args.GetAt(0));
-    const int32_t result = mpSoundMgr->PauseSample(playId);
-    if (result == 0) Log(kLogInfo, "Sample paused. (PlayID = %d)", int(playId));
-    else Log(kLogError, "Error attempting to pause sample. Err = %d", int(result));
-    return 0;
+    return SampleControl(
+        mpSoundMgr, args, 1, [](C3DSoundManager& m, int32_t id) { return m.PauseSample(id); },
+        "Sample paused. (PlayID = %d)", "Error attempting to pause sample. Err = %d");
 }
 
 int32_t CVoskarGame::ResumeSound(CValueList& args, std::string&, int32_t&)
 {
-    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
-    if (!mpSoundMgr) return 1;
-    const int32_t playId = PlayIdOf(args.GetAt(0));
-    const int32_t result = mpSoundMgr->ResumeSample(playId);
-    if (result == 0) Log(kLogInfo, "Sample play resumed. (PlayID = %d)", int(playId));
-    else Log(kLogError, "Error attempting to resume sample. Err = %d", int(result));
-    return 0;
+    return SampleControl(
+        mpSoundMgr, args, 1, [](C3DSoundManager& m, int32_t id) { return m.ResumeSample(id); },
+        "Sample play resumed. (PlayID = %d)", "Error attempting to resume sample. Err = %d");
 }
 
 int32_t CVoskarGame::SetSoundVolume(CValueList& args, std::string&, int32_t&)
 {
-    if (args.GetCount() != 2) return kCommandWrongArgumentCount;
-    if (!mpSoundMgr) return 1;
-    const int32_t playId = PlayIdOf(args.GetAt(0));
-    const int32_t result = mpSoundMgr->SetSampleVolume(playId, LowByteVolume(args.GetAt(1)));
-    if (result == 0) Log(kLogInfo, "Sample volume set. (PlayID = %d)", int(playId));
-    else Log(kLogError, "Error attempting to set sample volume. Err = %d", int(result));
-    return 0;
+    const float volume = args.GetCount() == 2 ? LowByteVolume(args.GetAt(1)) : 0.0f;
+    return SampleControl(
+        mpSoundMgr, args, 2, [volume](C3DSoundManager& m, int32_t id) { return m.SetSampleVolume(id, volume); },
+        "Sample volume set. (PlayID = %d)", "Error attempting to set sample volume. Err = %d");
 }
 
 int32_t CVoskarGame::ReclaimSoundRes(CValueList&, std::string&, int32_t&)
@@ -192,35 +212,23 @@ int32_t CVoskarGame::LoadStream(CValueList& args, std::string&, int32_t&)
 
 int32_t CVoskarGame::StopStream(CValueList& args, std::string&, int32_t&)
 {
-    if (args.GetCount() > 1) return kCommandWrongArgumentCount;
-    if (!mpStreamMgr) return 1;
-    const uint32_t channel = ChannelOf(args, 0);
-    const int32_t result = mpStreamMgr->StopStream(channel);
-    if (result == 0) Log(kLogInfo, "Stream %d successfully stopped.", int(channel));
-    else Log(kLogError, "Error trying to stop stream %d. Err = %08X", int(channel), unsigned(result));
-    return 0;
+    return StreamControl(
+        mpStreamMgr, args, [](CStreamManager& m, uint32_t channel) { return m.StopStream(channel); },
+        "Stream %d successfully stopped.", "Error trying to stop stream %d. Err = %08X");
 }
 
 int32_t CVoskarGame::PauseStream(CValueList& args, std::string&, int32_t&)
 {
-    if (args.GetCount() > 1) return kCommandWrongArgumentCount;
-    if (!mpStreamMgr) return 1;
-    const uint32_t channel = ChannelOf(args, 0);
-    const int32_t result = mpStreamMgr->PauseStream(channel);
-    if (result == 0) Log(kLogInfo, "Stream %d successfully paused.", int(channel));
-    else Log(kLogError, "Error trying to pause stream %d. Err = %08X", int(channel), unsigned(result));
-    return 0;
+    return StreamControl(
+        mpStreamMgr, args, [](CStreamManager& m, uint32_t channel) { return m.PauseStream(channel); },
+        "Stream %d successfully paused.", "Error trying to pause stream %d. Err = %08X");
 }
 
 int32_t CVoskarGame::ResumeStream(CValueList& args, std::string&, int32_t&)
 {
-    if (args.GetCount() > 1) return kCommandWrongArgumentCount;
-    if (!mpStreamMgr) return 1;
-    const uint32_t channel = ChannelOf(args, 0);
-    const int32_t result = mpStreamMgr->ResumeStream(channel);
-    if (result == 0) Log(kLogInfo, "Stream %d successfully resumed.", int(channel));
-    else Log(kLogError, "Error trying to resume stream %d. Err = %08X", int(channel), unsigned(result));
-    return 0;
+    return StreamControl(
+        mpStreamMgr, args, [](CStreamManager& m, uint32_t channel) { return m.ResumeStream(channel); },
+        "Stream %d successfully resumed.", "Error trying to resume stream %d. Err = %08X");
 }
 
 int32_t CVoskarGame::SetStreamVolume(CValueList& args, std::string&, int32_t&)
