@@ -109,7 +109,8 @@ struct SFlight {
     }
 };
 
-// A looping tone of 40 blocks (the engines) or a one-shot of 400.
+// A looping tone of 40 blocks (the engines) or a one-shot of 400 (467 ms at
+// 24 kHz, some 28 frames).
 std::vector<uint8_t> Vag(bool loop)
 {
     std::vector<int16_t> pcm(28 * (loop ? 40 : 400));
@@ -117,6 +118,15 @@ std::vector<uint8_t> Vag(bool loop)
     soundtool::VagOptions options;
     options.loop = loop;
     return soundtool::MakeVag(pcm, 24000, options);
+}
+
+// Each one-shot actor plays a sound of its own, as a mission's weapons and
+// explosions do: the audio client ends a second start of one sample within
+// 100 ms of the first, so thirty actors sharing one would cut each other
+// off and be played again every frame.
+std::string ShotName(int i)
+{
+    return "shot" + std::to_string(i);
 }
 
 // The platform's sample manager with its serve timed.
@@ -205,7 +215,7 @@ public:
         mOverPlatform.SetSoundManager(mPlatform.get());
         if (mOverPlatform.Initialize(0) != 0 || mOverPlatform.Init(nullptr) != 0) std::abort();
         mEngine = MakeSound("engine", true);
-        mShot = MakeSound("shot", false);
+        for (int i = kCrafts; i < kSamples; ++i) mShots.push_back(MakeSound(ShotName(i).c_str(), false));
         mOverPlatform.AddSink(&mEnded[kPlatform]);
         for (int i = 0; i < kSamples; ++i) Attach(kPlatform, i);
     }
@@ -263,14 +273,14 @@ private:
     void Attach(EOver over, int i)
     {
         const bool isEngine = i < kCrafts;
-        CSound* sound = over == kRecording ? nullptr : isEngine ? mEngine.get() : mShot.get();
+        CSound* sound = over == kRecording ? nullptr : isEngine ? mEngine.get() : mShots[i - kCrafts].get();
         const uint32_t loops = isEngine ? 0 : 1;
         const uint32_t priority = isEngine ? 5 : 10;
         int32_t id = 0;
         const int32_t result =
             sound ? Over(over).PlaySample3D(sound, id, mActors[i], loops, priority, 1.0f, kRange, 0, 0, 0)
-                  : Over(over).PlaySample3DByName(isEngine ? "engine" : "shot", id, mActors[i], loops, priority,
-                                                  1.0f, kRange, 0, 0, 0);
+                  : Over(over).PlaySample3DByName(isEngine ? "engine" : ShotName(i).c_str(), id, mActors[i], loops,
+                                                  priority, 1.0f, kRange, 0, 0, 0);
         if (result != 0) std::abort();
         mSamples[over][id] = i;
     }
@@ -295,7 +305,8 @@ private:
     CAdapted3DSoundManager mOverRecording;
     std::unique_ptr<CTimedPS2SoundManager> mPlatform;
     CAdapted3DSoundManager mOverPlatform;
-    std::unique_ptr<CSound> mEngine, mShot;
+    std::unique_ptr<CSound> mEngine;
+    std::vector<std::unique_ptr<CSound>> mShots;
 };
 
 CSoundWorld& World()
