@@ -495,6 +495,10 @@ void CWeapon::Update(float time)
         return;
     }
     float due = mLastFireTime + mContinuousFireInterval;
+    // A delayed request fired nothing itself: held fire starts when the delay
+    // ends, not one interval after a shot long past, which would launch every
+    // shot of the time between in this frame.
+    if (mFireDelay > 0.0f) due = std::max(due, mFireRequestTime + mFireDelay * 1000.0f);
     while (due <= time && !mbVolleyInProgress) {
         if (mLockMode == kLockRequired && mLockState != kLocked) return;
         const float next = due + mContinuousFireInterval;

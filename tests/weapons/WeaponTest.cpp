@@ -139,6 +139,22 @@ TEST_F(WeaponTest, HeldFireCatchesUpTheShotsDueInAFrameAndSpacesThem)
     EXPECT_FLOAT_EQ(weapon->GetLastFireTime(), 190.0f);
 }
 
+// A delayed request fires nothing itself: held fire starts when the delay
+// ends, not one interval after a shot long past (which would launch every
+// shot of the time between in one frame).
+TEST_F(WeaponTest, HeldFireAfterAFireDelayStartsWhenTheDelayEnds)
+{
+    CWeapon* weapon = MakeWeapon(WeaponDetailsBuilder().Set("firedelaytime", CValue(0.5f)));
+    weapon->SetContinuousFireInterval(100.0f);
+    weapon->Fire(600000.0f);
+    weapon->Update(600400.0f);
+    EXPECT_EQ(InPlay(), 0u);
+    weapon->Update(600550.0f);
+    EXPECT_EQ(InPlay(), 1u);
+    EXPECT_EQ(LaunchOffsets(), (std::multiset<float>{-1.0f}));
+    EXPECT_FLOAT_EQ(weapon->GetLastFireTime(), 600500.0f);
+}
+
 TEST_F(WeaponTest, AVolleyFiresAtItsRateAndTakesAmmunitionOnce)
 {
     WeaponDetailsBuilder details;
