@@ -30,6 +30,10 @@
 
 namespace {
 
+// The longest stretch of game time whose missed held-fire shots one update
+// still launches.
+constexpr float kHeldFireCatchUpMs = 1000.0f;
+
 constexpr float kWeaponDegreesToRadians = 0.017453292f;
 constexpr float kRandomScale = 1.0f / 4294967296.0f;
 
@@ -499,6 +503,10 @@ void CWeapon::Update(float time)
     // ends, not one interval after a shot long past, which would launch every
     // shot of the time between in this frame.
     if (mFireDelay > 0.0f) due = std::max(due, mFireRequestTime + mFireDelay * 1000.0f);
+    // A frame catches up at most the shots of its last second: a clock set
+    // forward by hours while the trigger is held must not launch a shot for
+    // every interval of the jump.
+    due = std::max(due, time - kHeldFireCatchUpMs);
     while (due <= time && !mbVolleyInProgress) {
         if (mLockMode == kLockRequired && mLockState != kLocked) return;
         const float next = due + mContinuousFireInterval;

@@ -155,6 +155,18 @@ TEST_F(WeaponTest, HeldFireAfterAFireDelayStartsWhenTheDelayEnds)
     EXPECT_FLOAT_EQ(weapon->GetLastFireTime(), 600500.0f);
 }
 
+TEST_F(WeaponTest, HeldFireCatchesUpAtMostTheLastSecondOfAClockJump)
+{
+    CWeapon* weapon = MakeWeapon(WeaponDetailsBuilder());
+    weapon->SetContinuousFireInterval(100.0f);
+    weapon->Fire(1000.0f);
+    weapon->Update(1250.0f);  // an ordinary frame catches up both missed shots
+    EXPECT_EQ(InPlay(), 3u);
+    weapon->Update(1000.0f + 3600000.0f);  // the clock set an hour forward
+    EXPECT_EQ(InPlay(), 14u);  // the eleven due in its last second, both ends
+    EXPECT_FLOAT_EQ(weapon->GetLastFireTime(), 3601000.0f);
+}
+
 TEST_F(WeaponTest, AVolleyFiresAtItsRateAndTakesAmmunitionOnce)
 {
     WeaponDetailsBuilder details;
