@@ -35,10 +35,17 @@ CGameObject* FindObject(const std::string& name)
 }
 
 // Set when the property is not empty and reads true.
-bool FlagProperty(CGameObject* object, const char* key)
+bool FlagProperty(CGameObject* object, const std::string& key)
 {
     const CValue& value = object->GetProperty(key);
     return !value.IsEmpty() && value.AsBool();
+}
+
+// Asked of every craft at each choice: the key is built once.
+bool NoDirector(CGameObject* object)
+{
+    static const std::string key = "nodirector";
+    return FlagProperty(object, key);
 }
 
 bool IsCraft(CGameObject* object) { return object && object->IsKindOf(CCraft::kClassID); }
@@ -50,7 +57,8 @@ bool IsGroundCraft(CGameObject* object)
 {
     if (auto* destructible = dynamic_cast<CDestructible*>(object))
         return (destructible->GetTargetFlags() & CDestructible::kTargetGroundCraft) != 0;
-    return object && FlagProperty(object, "GroundCraft");
+    static const std::string key = "groundcraft";
+    return object && FlagProperty(object, key);
 }
 
 // Both maxima 0 counts as whole rather than dividing by zero.
@@ -353,7 +361,7 @@ int32_t CDirector::ChooseShot()
         if (!WorldPosition(craft, from) || !WorldPosition(target, to)) continue;
         const CVector3 d(to.x - from.x, to.y - from.y, to.z - from.z);
         if (d.x * d.x + d.y * d.y + d.z * d.z > kMaxTargetDistanceSq) continue;
-        if (FlagProperty(craft, "NoDirector")) continue;
+        if (NoDirector(craft)) continue;
         mEligible.push_back(craft);
         if (IsGroundCraft(craft)) mGroundAttack.push_back(craft);
     }
@@ -374,7 +382,7 @@ int32_t CDirector::ChooseShot()
         CCraft* lastAir = nullptr;
         for (CGameObject* object : mObjects) {
             auto* craft = dynamic_cast<CCraft*>(object);
-            if (!craft || craft->GetParent() || !Watchable(craft) || FlagProperty(craft, "NoDirector")) continue;
+            if (!craft || craft->GetParent() || !Watchable(craft) || NoDirector(craft)) continue;
             (IsGroundCraft(craft) ? lastGround : lastAir) = craft;
         }
         subject = lastGround ? lastGround : lastAir;
@@ -462,10 +470,9 @@ void CDirector::RunLine(const std::string& line)
 
 void CDirector::RemoveCameraControllers()
 {
-    RunLine("ctrl- _track");
-    RunLine("ctrl- _orbitspin");
-    RunLine("ctrl- _orbit");
-    RunLine("ctrl- _chase");
+    // Built once: a line this long would otherwise be a new string at each cut.
+    static const std::string lines[] = {"ctrl- _track", "ctrl- _orbitspin", "ctrl- _orbit", "ctrl- _chase"};
+    for (const std::string& line : lines) RunLine(line);
 }
 
 // --- Special shots ---

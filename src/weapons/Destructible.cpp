@@ -1,7 +1,9 @@
 #include "weapons/Destructible.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "collision/MeshCollisionShape.h"
 #include "core/ClassManager.h"
 #include "core/Log.h"
+#include "core/StringHash.h"
 #include "engine3d/MeshNode.h"
 #include "engine3d/NodeBounds.h"
 #include "engine3d/SGNode.h"
@@ -59,6 +62,24 @@ const char* const kFactorKeys[kScaledDamageKinds][3] = {
     {"easy_zenthshockwavefactor", "medium_zenthshockwavefactor", "hard_zenthshockwavefactor"},
 };
 const char* const kDifficultyPrefixes[3] = {"easy", "medium", "hard"};
+
+// Whether the name may be one of the keys above: most names asked of a
+// destructible are not, and one hash compared with a table spares them the
+// string compares of the whole list.
+bool MayBeOwnKey(const std::string& name)
+{
+    constexpr size_t kKeyCount = std::size(kPlainKeys) + kScaledDamageKinds * 3;
+    static const std::array<uint32_t, kKeyCount> hashes = [] {
+        std::array<uint32_t, kKeyCount> h{};
+        size_t i = 0;
+        for (const char* key : kPlainKeys) h[i++] = SecondaryHashString(key);
+        for (const auto& kind : kFactorKeys)
+            for (const char* key : kind) h[i++] = SecondaryHashString(key);
+        return h;
+    }();
+    const uint32_t hash = SecondaryHashString(name);
+    return std::find(hashes.begin(), hashes.end(), hash) != hashes.end();
+}
 
 // Finds a factor key: its kind and difficulty; false for other keys.
 bool FindFactorKey(const std::string& name, int& kind, int& level)
@@ -431,6 +452,7 @@ CPropertyNameSet& CDestructible::GetBuiltinPropertyNames() { return msBuiltinNam
 
 uint8_t CDestructible::GetBuiltinProperty(const std::string& name, CValue& value)
 {
+    if (!MayBeOwnKey(name)) return CActor::GetBuiltinProperty(name, value);
     int kind = 0;
     int level = 0;
     if (name == kHitPoints)

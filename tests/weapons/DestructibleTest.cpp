@@ -344,6 +344,26 @@ TEST_F(DestructibleTest, TargetFlagsDistancesAndRatesReadBackThroughTheirKeys)
     EXPECT_FLOAT_EQ(target->GetShieldDepletedRechargeRate(), 2.0f);
 }
 
+// Names that are not the destructible's own skip its list of keys; every
+// built-in name must still be answered, and other names still reach the
+// stored values.
+TEST_F(DestructibleTest, EveryBuiltInNameIsAnsweredAndOtherNamesReachTheStoredValues)
+{
+    CDestructible* target = Make("target");
+    const CPropertyNameSet& names = target->GetBuiltinPropertyNames();
+    EXPECT_TRUE(names.count("hard_zenthshockwavefactor"));
+    EXPECT_TRUE(names.count("componentboresighttargetdistance"));
+    for (const std::string& name : names) {
+        CValue value;
+        EXPECT_EQ(target->GetBuiltinProperty(name, value), kPropertyHandled) << name;
+    }
+    CValue value;
+    EXPECT_EQ(target->GetBuiltinProperty("nodirector", value), kPropertyPassOn);
+    EXPECT_TRUE(target->GetProperty("NoDirector").IsInvalid());
+    Set(target, "NoDirector", CValue(true));
+    EXPECT_TRUE(target->GetProperty("nodirector").AsBool());
+}
+
 TEST_F(DestructibleTest, TheClassIsCreatedByNameAndByIDAndKnownToTheDatabase)
 {
     EXPECT_EQ(db->GetClassName(CDestructible::kClassID), "CDestructible");
