@@ -50,7 +50,9 @@ bool SameSide(CGameObject* a, CGameObject* b)
     return first == second && (first == kAffiliationFriendly || first == kAffiliationHostile);
 }
 
-bool Reflect(const CVector3& velocity, const CVector3& from, const CVector3& toward, SCourse& out)
+namespace {
+
+inline bool ReflectCourse(const CVector3& velocity, const CVector3& from, const CVector3& toward, SCourse& out)
 {
     float speed = 0.0f;
     CVector3 u = velocity;
@@ -62,7 +64,7 @@ bool Reflect(const CVector3& velocity, const CVector3& from, const CVector3& tow
     return true;
 }
 
-bool Back(const CVector3& velocity, SCourse& out)
+inline bool BackCourse(const CVector3& velocity, SCourse& out)
 {
     float speed = 0.0f;
     CVector3 u = velocity;
@@ -72,8 +74,8 @@ bool Back(const CVector3& velocity, SCourse& out)
     return true;
 }
 
-bool Aim(const CVector3& velocity, const CVector3& from, const CVector3& targetPosition,
-         const CVector3& targetVelocity, SCourse& out)
+inline bool AimCourse(const CVector3& velocity, const CVector3& from, const CVector3& targetPosition,
+                      const CVector3& targetVelocity, SCourse& out)
 {
     float speed = 0.0f;
     CVector3 u = velocity;
@@ -88,7 +90,7 @@ bool Aim(const CVector3& velocity, const CVector3& from, const CVector3& targetP
     return true;
 }
 
-bool FacingRotation(const CVector3& direction, CMatrix3& out)
+inline bool Facing(const CVector3& direction, CMatrix3& out)
 {
     CVector3 side = CrossOf(CVector3(direction.x + 0.001f, direction.y, direction.z), kUp);
     if (!ToUnit(side)) return false;
@@ -98,11 +100,56 @@ bool FacingRotation(const CVector3& direction, CMatrix3& out)
     return true;
 }
 
-void SetCourse(CLaser& laser, const SCourse& course)
+inline void Steer(CLaser& laser, const SCourse& course)
 {
     laser.SetVelocity(course.direction * course.speed);
     CMatrix3 facing;
-    if (FacingRotation(course.direction, facing)) laser.SetWorldRotation(facing);
+    if (Facing(course.direction, facing)) laser.SetWorldRotation(facing);
+}
+
+}  // namespace
+
+bool Reflect(const CVector3& velocity, const CVector3& from, const CVector3& toward, SCourse& out)
+{
+    return ReflectCourse(velocity, from, toward, out);
+}
+
+bool Back(const CVector3& velocity, SCourse& out) { return BackCourse(velocity, out); }
+
+bool Aim(const CVector3& velocity, const CVector3& from, const CVector3& targetPosition,
+         const CVector3& targetVelocity, SCourse& out)
+{
+    return AimCourse(velocity, from, targetPosition, targetVelocity, out);
+}
+
+bool FacingRotation(const CVector3& direction, CMatrix3& out) { return Facing(direction, out); }
+
+void SetCourse(CLaser& laser, const SCourse& course) { Steer(laser, course); }
+
+// The course is worked out and flown in one body: handed between separate
+// calls it went through memory, and the laser waited on it.
+bool ReflectLaser(CLaser& laser, const CVector3& from, const CVector3& toward)
+{
+    SCourse course;
+    if (!ReflectCourse(laser.GetVelocity(), from, toward, course)) return false;
+    Steer(laser, course);
+    return true;
+}
+
+bool AimLaser(CLaser& laser, const CVector3& from, const CVector3& targetPosition, const CVector3& targetVelocity)
+{
+    SCourse course;
+    if (!AimCourse(laser.GetVelocity(), from, targetPosition, targetVelocity, course)) return false;
+    Steer(laser, course);
+    return true;
+}
+
+bool TurnLaserBack(CLaser& laser)
+{
+    SCourse course;
+    if (!BackCourse(laser.GetVelocity(), course)) return false;
+    Steer(laser, course);
+    return true;
 }
 
 void HandOver(CLaser& laser, CActor* holder)

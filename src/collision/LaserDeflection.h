@@ -48,6 +48,11 @@ bool FacingRotation(const CVector3& direction, CMatrix3& out);
 
 // The laser flies the course, turned to face it.
 void SetCourse(CLaser& laser, const SCourse& course);
+// Reflect, Aim or Back with the laser's own velocity, then SetCourse, in
+// one step; false, the laser untouched, where those give no course.
+bool ReflectLaser(CLaser& laser, const CVector3& from, const CVector3& toward);
+bool AimLaser(CLaser& laser, const CVector3& from, const CVector3& targetPosition, const CVector3& targetVelocity);
+bool TurnLaserBack(CLaser& laser);
 // The holder becomes the laser's owner, and the laser refreshes what it
 // keeps of its owner.
 void HandOver(CLaser& laser, CActor* holder);

@@ -35,12 +35,11 @@ int32_t CRedirectCollisionStrategy::HandleCollision(CActor* holder, const CColli
         return 0;
     }
     CActor* target = ChooseTarget(holder, *laser, mbRedirectAtFriendly);
-    const CVector3& velocity = laser->GetVelocity();
-    deflection::SCourse course;
-    const bool turned = target ? deflection::Aim(velocity, cameramath::WorldPosition(laser),
-                                                 cameramath::WorldPosition(target), target->GetVelocity(), course)
-                               : deflection::Back(velocity, course);
-    if (turned) deflection::SetCourse(*laser, course);
+    if (target)
+        deflection::AimLaser(*laser, cameramath::WorldPosition(laser), cameramath::WorldPosition(target),
+                             target->GetVelocity());
+    else
+        deflection::TurnLaserBack(*laser);
     if (mbChangeOwner) deflection::HandOver(*laser, holder);
     goOn = mbContinue;
     notify = mbNotify;

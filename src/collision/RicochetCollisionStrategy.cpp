@@ -15,10 +15,7 @@ int32_t CRicochetCollisionStrategy::HandleCollision(CActor* holder, const CColli
         return 0;
     }
     if (mbChangeOwner) deflection::HandOver(*laser, holder);
-    deflection::SCourse course;
-    if (deflection::Reflect(laser->GetVelocity(), cameramath::WorldPosition(laser), cameramath::WorldPosition(holder),
-                            course))
-        deflection::SetCourse(*laser, course);
+    deflection::ReflectLaser(*laser, cameramath::WorldPosition(laser), cameramath::WorldPosition(holder));
     goOn = mbContinue;
     notify = mbNotify;
     return 0;

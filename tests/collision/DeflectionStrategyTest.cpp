@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "collision/CollisionEvent.h"
 #include "collision/CollisionRecord.h"
+#include "collision/LaserDeflection.h"
 #include "collision/RedirectCollisionStrategy.h"
 #include "collision/RicochetCollisionStrategy.h"
 #include "core/ClassManager.h"
@@ -307,6 +310,68 @@ TEST_F(DeflectionStrategyTest, ARedirectTurnsTheLaserAtTheTargetTheOwnerOrBack)
     CLaser* laser = Laser(from, velocity, enemy);
     Strike(keeping, holder, laser);
     EXPECT_EQ(laser->GetOwner(), enemy);
+}
+
+// The strategies turn a laser in one step; it must leave the laser exactly
+// as working out the course and then setting it does, bit for bit, also
+// where no course is given.
+TEST_F(DeflectionStrategyTest, TurningInOneStepMatchesWorkingOutTheCourseThenSettingIt)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    enum EKind { kReflect, kAim, kBack };
+    struct SCase {
+        const char* what;
+        EKind kind;
+        CVector3 position, velocity, toward, targetVelocity;
+    };
+    const SCase cases[] = {
+        {"reflect aslant", kReflect, CVector3(3, -17, 9), CVector3(-0.3f, 1999, 11), CVector3(0, 0, 0), {}},
+        {"reflect at the very centre", kReflect, CVector3(5, 5, 5), CVector3(1, -2, 3), CVector3(5, 5, 5), {}},
+        {"reflect straight down", kReflect, CVector3(0, 0, 40), CVector3(0, 0, -700), CVector3(0, 0, 0), {}},
+        {"reflect, still", kReflect, CVector3(1, 2, 3), CVector3(), CVector3(0, 0, 0), {}},
+        {"reflect, no number", kReflect, CVector3(1, 2, 3), CVector3(nan, 1, 0), CVector3(0, 0, 0), {}},
+        {"aim at a moving target", kAim, CVector3(-4, 7, 1), CVector3(10, 2000, -3), CVector3(900, -3000, 200),
+         CVector3(0, 150, -20)},
+        {"aim with no direction", kAim, CVector3(0, 90, 0), CVector3(0, 300, 0), CVector3(0, 89, 0), {}},
+        {"aim, still", kAim, CVector3(0, 90, 0), CVector3(), CVector3(0, 500, 0), {}},
+        {"back", kBack, CVector3(6, 6, 6), CVector3(-0.0f, 250, 1e-3f), {}, {}},
+        {"back, still", kBack, CVector3(6, 6, 6), CVector3(), {}, {}},
+    };
+    auto same = [](const void* a, const void* b, size_t size) { return std::memcmp(a, b, size) == 0; };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLaser* stepwise = Laser(c.position, c.velocity);
+        CLaser* oneStep = Laser(c.position, c.velocity);
+        CMatrix3 turned;
+        CMatrix3::SetAxisAngle(turned, CVector3(0, 0, 1), 0.3f);
+        stepwise->SetWorldRotation(turned);
+        oneStep->SetWorldRotation(turned);
+        const CVector3 from = cameramath::WorldPosition(stepwise);
+        deflection::SCourse course;
+        bool given = false;
+        bool oneStepGiven = false;
+        switch (c.kind) {
+        case kReflect:
+            given = deflection::Reflect(c.velocity, from, c.toward, course);
+            oneStepGiven = deflection::ReflectLaser(*oneStep, cameramath::WorldPosition(oneStep), c.toward);
+            break;
+        case kAim:
+            given = deflection::Aim(c.velocity, from, c.toward, c.targetVelocity, course);
+            oneStepGiven =
+                deflection::AimLaser(*oneStep, cameramath::WorldPosition(oneStep), c.toward, c.targetVelocity);
+            break;
+        case kBack:
+            given = deflection::Back(c.velocity, course);
+            oneStepGiven = deflection::TurnLaserBack(*oneStep);
+            break;
+        }
+        if (given) deflection::SetCourse(*stepwise, course);
+        EXPECT_EQ(oneStepGiven, given);
+        EXPECT_TRUE(same(&oneStep->GetVelocity(), &stepwise->GetVelocity(), sizeof(CVector3)));
+        const CMatrix3 a = cameramath::WorldRotation(oneStep);
+        const CMatrix3 b = cameramath::WorldRotation(stepwise);
+        EXPECT_TRUE(same(&a, &b, sizeof(CMatrix3)));
+    }
 }
 
 // No deflection writes a number that is not finite: a laser without
