@@ -37,6 +37,7 @@
 #include "craft/TargetManager.h"
 #include "engine3d/WorldNode.h"
 #include "game/VoskarGOD.h"
+#include "god/Actor.h"
 #include "god/GameObjectClass.h"
 #include "support/FakeInputDevice.h"
 #include "support/WeaponTestObjects.h"
@@ -410,5 +411,27 @@ void BM_PlainArraysBaseline(benchmark::State& state)
         static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames ? frames : 1);
 }
 BENCHMARK(BM_PlainArraysBaseline)->Unit(benchmark::kMicrosecond);
+
+// Not a baseline but the floor under the frame: only the moves of 200 bolt
+// nodes, each as a bolt flies (its actor sets its world node's local
+// position one step along its velocity), with nothing else of the frame.
+// The plain arrays move no scene node at all.
+void BM_BoltNodeMovesOnly(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<CActor>> bolts;
+    for (int i = 0; i < 200; ++i) {
+        bolts.push_back(std::make_unique<CActor>());
+        bolts.back()->SetNode(new CWorldNode());
+        bolts.back()->SetVelocity(CVector3(0.0f, 2000.0f, 0.0f));
+    }
+    const float step = kFrameMs * 0.001f;
+    for (auto _ : state) {
+        for (const auto& bolt : bolts)
+            bolt->SetLocalPosition(CVector3::FromArray(bolt->GetNode()->GetLocalPosition()) +
+                                   bolt->GetVelocity() * step);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BoltNodeMovesOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
