@@ -278,11 +278,12 @@ void BM_WeaponsManagerFrame(benchmark::State& state)
         world.Frame();
         ++frames;
     }
+    // Counted before the counters' own entries are made.
+    const double allocations = static_cast<double>(gAllocations.load() - before);
+    state.counters["allocs_per_frame"] = allocations / static_cast<double>(frames ? frames : 1);
     state.counters["in_play"] = world.InPlay();
     state.counters["procedural"] = world.InPlayOf(CProceduralLaser::kClassID);
     state.counters["beams"] = world.InPlayOf(CBeamLaser::kClassID);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames ? frames : 1);
 }
 BENCHMARK(BM_WeaponsManagerFrame)->Unit(benchmark::kMicrosecond);
 
