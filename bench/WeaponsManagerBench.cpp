@@ -2,9 +2,12 @@
 // groups of one weapon each (200 weapons). Group 0 of every craft holds fire
 // with lasers and group 1 with flak lasers (100 weapons in held fire), group 2
 // of 20 crafts tracks a lock on an enemy craft, group 3 of 20 crafts
-// recharges, and two crafts are in boresight targeting. About 150 lasers and
-// 40 flak lasers stay in play (4 s each). One iteration is a 16.7 ms frame:
-// the manager's Execute and the projectile controller's pass, without
+// recharges, and two crafts are in boresight targeting. Group 2 of six of the
+// other crafts holds fire with procedural lasers and of four more with beams,
+// and those four crafts move, the beams following their emitters. About 150
+// lasers, 40 flak lasers, 6 procedural lasers and 4 beams stay in play (4 s
+// each). One iteration is a 16.7 ms frame: the beam crafts' moves, the
+// manager's Execute and the projectile controller's pass, without
 // collision tests (the collision benchmark has those). The bolts' models are
 // bare nodes, so no resource is loaded. The pools are warm before measuring.
 //
@@ -17,6 +20,7 @@
 // arrays. A counting global operator new reports the allocations per frame.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,11 +37,14 @@
 #include "craft/TargetManager.h"
 #include "engine3d/WorldNode.h"
 #include "game/VoskarGOD.h"
+#include "god/Actor.h"
 #include "god/GameObjectClass.h"
 #include "support/FakeInputDevice.h"
 #include "support/WeaponTestObjects.h"
+#include "weapons/BeamLaser.h"
 #include "weapons/Emitter.h"
 #include "weapons/Laser.h"
+#include "weapons/ProceduralLaser.h"
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponsGroup.h"
@@ -53,6 +60,15 @@ constexpr float kFrameMs = 1000.0f / 60.0f;
 // 150 and 40 bolts of 4 s in play.
 constexpr float kLaserRate = 0.75f;
 constexpr float kFlakRate = 0.2f;
+// One procedural laser or beam of 4 s each in play per craft.
+constexpr float kLongShotRate = 0.25f;
+constexpr int kProceduralCrafts = 6;
+constexpr int kBeamCrafts = 4;
+// The crafts between the lock and the recharge crafts fire them: first the
+// procedural lasers, then the beams.
+constexpr int kFirstProceduralCraft = kLockCrafts;
+constexpr int kFirstBeamCraft = kFirstProceduralCraft + kProceduralCrafts;
+static_assert(kFirstBeamCraft + kBeamCrafts <= kCrafts - kRechargeCrafts, "the crafts' groups 2 are free");
 
 // A bare node stands for the bolt's model.
 template <class TLaser, uint32_t ID>
@@ -70,6 +86,8 @@ public:
 };
 using CBenchLaser = CBareLaser<CLaser, 99301>;
 using CBenchFlak = CBareLaser<CFlakLaser, 99302>;
+using CBenchProcedural = CBareLaser<CProceduralLaser, 99303>;
+using CBenchBeam = CBareLaser<CBeamLaser, 99304>;
 
 void EnlistBenchLasers()
 {
@@ -77,6 +95,12 @@ void EnlistBenchLasers()
     static CGameObjectClassLink laserLink(CLaser::kClassID, CBenchLaser::kClassID, "CBenchLaser");
     static CStdGameObjectClass<CBenchFlak, CBenchFlak::kClassID, CFlakLaser> flakClass("CBenchFlak", "CFlakLaser");
     static CGameObjectClassLink flakLink(CFlakLaser::kClassID, CBenchFlak::kClassID, "CBenchFlak");
+    static CStdGameObjectClass<CBenchProcedural, CBenchProcedural::kClassID, CProceduralLaser> proceduralClass(
+        "CBenchProcedural", "CProceduralLaser");
+    static CGameObjectClassLink proceduralLink(CProceduralLaser::kClassID, CBenchProcedural::kClassID,
+                                               "CBenchProcedural");
+    static CStdGameObjectClass<CBenchBeam, CBenchBeam::kClassID, CBeamLaser> beamClass("CBenchBeam", "CBeamLaser");
+    static CGameObjectClassLink beamLink(CBeamLaser::kClassID, CBenchBeam::kClassID, "CBenchBeam");
 }
 
 class CMissionWorld {
@@ -105,6 +129,7 @@ public:
         Details("held laser").Set("continuousfirerate", CValue(kLaserRate));
         Details("held flak").Set("continuousfirerate", CValue(kFlakRate));
         Details("lock").Set("useslock", CValue(true));
+        Details("held long shot").Set("continuousfirerate", CValue(kLongShotRate));
         Details("recharge")
             .Set("maxammo", CValue(10.0f))
             .Set("startammo", CValue(0.0f))
@@ -120,6 +145,8 @@ public:
             mClock.time = 1.0f + 1000.0f * static_cast<float>(c) / kCrafts;
             mCrafts[c]->BeginFireWeaponGroup(0, CWeaponsGroup::kFireAll);
             mCrafts[c]->BeginFireWeaponGroup(1, CWeaponsGroup::kFireAll);
+            if (c >= kFirstProceduralCraft && c < kFirstBeamCraft + kBeamCrafts)
+                mCrafts[c]->BeginFireWeaponGroup(2, CWeaponsGroup::kFireAll);
         }
         mNow = mClock.time;
         // Warm up: the pools and the set fill over a few seconds of frames.
@@ -142,10 +169,20 @@ public:
     {
         mNow += kFrameMs;
         mClock.time = mNow;
+        // The beam crafts sway sideways, 100 units either way.
+        const float sway = 100.0f * std::sin(mNow * 0.001f);
+        for (int c = kFirstBeamCraft; c < kFirstBeamCraft + kBeamCrafts; ++c)
+            mCrafts[c]->SetPosition(CVector3(50.0f * static_cast<float>(c) + sway, c % 2 ? 500.0f : 0.0f, 0.0f));
         mManager->Execute(kFrameMs, kFrameMs);
         mController->Update(kFrameMs, kFrameMs);
     }
     uint32_t InPlay() const { return mController->GetProjectileCount(); }
+    uint32_t InPlayOf(uint32_t classID) const
+    {
+        uint32_t count = 0;
+        for (CProjectile* projectile : mController->GetProjectiles()) count += projectile->IsKindOf(classID) ? 1 : 0;
+        return count;
+    }
 
 private:
     WeaponDetailsBuilder& Details(const std::string& kind)
@@ -190,15 +227,23 @@ private:
             {"lock", CBenchLaser::kClassID, index < kLockCrafts},
             {"recharge", CBenchLaser::kClassID, index >= kCrafts - kRechargeCrafts},
         };
+        const bool procedural = index >= kFirstProceduralCraft && index < kFirstBeamCraft;
+        const bool beam = index >= kFirstBeamCraft && index < kFirstBeamCraft + kBeamCrafts;
         for (int g = 0; g < 4; ++g) {
             CWeaponsGroup* group = AllocatePooledWeaponsGroup();
             CWeapon* weapon = AllocatePooledWeapon();
             weapon->SetHost(craft);
             weapon->SetEmitter(emitters[g]);
-            weapon->SetProjectileClassID(groups[g].projectile);
+            uint32_t projectile = groups[g].projectile;
+            const char* kind = groups[g].present ? groups[g].kind : nullptr;
+            if (g == 2 && (procedural || beam)) {
+                projectile = procedural ? CBenchProcedural::kClassID : CBenchBeam::kClassID;
+                kind = "held long shot";
+            }
+            weapon->SetProjectileClassID(projectile);
             // Spent bolts are reused only for weapons that name their model.
             weapon->SetProjectileModel("laser.pmdl");
-            if (groups[g].present) weapon->ReadProperties(DetailsOf(groups[g].kind));
+            if (kind) weapon->ReadProperties(DetailsOf(kind));
             group->AddWeapon(weapon);
             mManager->RegisterWeaponGroup(group, craft);
             craft->AddWeaponGroup(group);
@@ -233,9 +278,12 @@ void BM_WeaponsManagerFrame(benchmark::State& state)
         world.Frame();
         ++frames;
     }
+    // Counted before the counters' own entries are made.
+    const double allocations = static_cast<double>(gAllocations.load() - before);
+    state.counters["allocs_per_frame"] = allocations / static_cast<double>(frames ? frames : 1);
     state.counters["in_play"] = world.InPlay();
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames ? frames : 1);
+    state.counters["procedural"] = world.InPlayOf(CProceduralLaser::kClassID);
+    state.counters["beams"] = world.InPlayOf(CBeamLaser::kClassID);
 }
 BENCHMARK(BM_WeaponsManagerFrame)->Unit(benchmark::kMicrosecond);
 
@@ -364,5 +412,27 @@ void BM_PlainArraysBaseline(benchmark::State& state)
         static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames ? frames : 1);
 }
 BENCHMARK(BM_PlainArraysBaseline)->Unit(benchmark::kMicrosecond);
+
+// Not a baseline but the floor under the frame: only the moves of 200 bolt
+// nodes, each as a bolt flies (its actor sets its world node's local
+// position one step along its velocity), with nothing else of the frame.
+// The plain arrays move no scene node at all.
+void BM_BoltNodeMovesOnly(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<CActor>> bolts;
+    for (int i = 0; i < 200; ++i) {
+        bolts.push_back(std::make_unique<CActor>());
+        bolts.back()->SetNode(new CWorldNode());
+        bolts.back()->SetVelocity(CVector3(0.0f, 2000.0f, 0.0f));
+    }
+    const float step = kFrameMs * 0.001f;
+    for (auto _ : state) {
+        for (const auto& bolt : bolts)
+            bolt->SetLocalPosition(CVector3::FromArray(bolt->GetNode()->GetLocalPosition()) +
+                                   bolt->GetVelocity() * step);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BoltNodeMovesOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

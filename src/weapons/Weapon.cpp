@@ -481,6 +481,12 @@ void CWeapon::UpdateVolley(float time)
 
 void CWeapon::Update(float time)
 {
+    // Most frames of held fire have no shot due and nothing to start: told
+    // from the weapon's own fields before the emitter is visited. The steps
+    // below would do nothing either.
+    if (mbTriggerHeld && !mbVolleyInProgress && (mbLoopStarted || !HasRepeatingFireItems()) &&
+        IsUsableInterval(mContinuousFireInterval) && !(mLastFireTime + mContinuousFireInterval <= time))
+        return;
     if (!mpEmitterObject || !mpEmitterObject->GetNode()) return;
     if ((time - mFireRequestTime) * 0.001f <= mFireDelay) return;
     if (HasRepeatingFireItems() && !mbLoopStarted) {

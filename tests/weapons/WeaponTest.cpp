@@ -167,6 +167,19 @@ TEST_F(WeaponTest, HeldFireCatchesUpAtMostTheLastSecondOfAClockJump)
     EXPECT_FLOAT_EQ(weapon->GetLastFireTime(), 3601000.0f);
 }
 
+TEST_F(WeaponTest, HeldFireStartsItsLoopSoundAtTheFirstUpdateWhetherOrNotAShotIsDue)
+{
+    for (const float updateAt : {1010.0f, 1100.0f}) {
+        CWeapon* weapon = MakeWeapon(WeaponDetailsBuilder().Set("repeatingfireitems", CValue("start|loop|end")));
+        weapon->SetContinuousFireInterval(100.0f);
+        weapon->Fire(1000.0f);
+        EXPECT_FALSE(weapon->IsLoopStarted());
+        weapon->Update(updateAt);
+        EXPECT_TRUE(weapon->IsLoopStarted()) << "update at " << updateAt;
+        EXPECT_TRUE(weapon->IsTriggerHeld());
+    }
+}
+
 TEST_F(WeaponTest, AVolleyFiresAtItsRateAndTakesAmmunitionOnce)
 {
     WeaponDetailsBuilder details;
