@@ -92,15 +92,23 @@ CCamera* CCameraMan::GetPlayerCamera(uint32_t index) const { return index < mCam
 
 CCamera* CCameraMan::GetNearestPlayerCamera(float x, float y, float z)
 {
+    return NearestCamera(GetActivePlayerCameras(), x, y, z);
+}
+
+std::span<CCamera* const> CCameraMan::GetActivePlayerCameras()
+{
     // One view without a view manager.
     const CViewManager* manager = FindNamedObject<CViewManager>("ViewMgr");
     const size_t views = manager ? manager->GetNumActiveViews() : 1;
-    const size_t count = std::min(mCameras.size(), views);
+    return std::span<CCamera* const>(mCameras.data(), std::min(mCameras.size(), views));
+}
+
+CCamera* CCameraMan::NearestCamera(std::span<CCamera* const> cameras, float x, float y, float z)
+{
     const CVector3 position(x, y, z);
     CCamera* nearest = nullptr;
     float best = 0.0f;
-    for (size_t i = 0; i < count; ++i) {
-        CCamera* camera = mCameras[i];
+    for (CCamera* camera : cameras) {
         CSGNode* node = camera ? camera->GetNode() : nullptr;
         if (!node) continue;
         if (node->GetDirtyBits() & 0x07) node->Refresh(0x07);

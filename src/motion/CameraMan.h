@@ -10,6 +10,7 @@
 // ("_CurrentCamera2" ...) in step and gives new cameras the scene's clipping
 // distances. The game registers it as "CameraMan".
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,12 @@ public:
     // Among the cameras of the active views' players, the nearest (the lower
     // index on a tie); cameras without a scene node are passed over.
     CCamera* GetNearestPlayerCamera(float x, float y, float z);
+    // The cameras of the active views' players, in player order (an entry
+    // may be null). Valid until the cameras or the views change.
+    std::span<CCamera* const> GetActivePlayerCameras();
+    // Among `cameras`, the nearest to the point (the lower index on a tie);
+    // null cameras and cameras without a scene node are passed over.
+    static CCamera* NearestCamera(std::span<CCamera* const> cameras, float x, float y, float z);
     uint32_t GetPlayerCameraCount() const { return static_cast<uint32_t>(mCameras.size()); }
 
 protected:

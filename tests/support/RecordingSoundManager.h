@@ -3,8 +3,11 @@
 // what the test chose: `answer` for every result, play IDs from `nextPlayId`
 // up, `status` for GetSampleStatus, `available` and `resident` for the two
 // questions. It sends
-// no events of its own; a test sends them through SendEvent.
+// no events of its own; a test sends them through SendEvent. `onStart`, when
+// set, runs after each recorded start, as a manager that ends or stops other
+// samples while starting one would.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +41,7 @@ public:
     uint8_t status = 2;
     bool available = true;
     bool resident = false;
+    std::function<void(const SoundCall&)> onStart;
 
     int32_t Initialize(uint32_t value) override { return Record({"Initialize", "", nullptr, int32_t(value)}); }
     void Uninitialize() override { Record({"Uninitialize"}); }
@@ -109,6 +113,8 @@ private:
     {
         if (answer == 0) id = nextPlayId++;
         call.playId = id;
-        return Record(std::move(call));
+        const int32_t result = Record(std::move(call));
+        if (onStart) onStart(calls.back());
+        return result;
     }
 };

@@ -24,11 +24,11 @@ constexpr float kAudible = 0.01f;
 }  // namespace
 
 CAdapted3DSoundManager::CAdapted3DSoundManager()
-    : mObjects(300), mPlayIDs(300), mReal(100)
+    : mObjects(300), mPlayIDs(300)
 {
     mObjects.max_load_factor(2.0f);
     mPlayIDs.max_load_factor(2.0f);
-    mReal.max_load_factor(2.0f);
+    mReal.reserve(64);
 }
 
 CAdapted3DSoundManager::~CAdapted3DSoundManager()
@@ -276,11 +276,13 @@ int32_t CAdapted3DSoundManager::Create(const char* name, CSound* sound, int32_t&
     if (!sound) record->mName = name;
     record->mpSound = sound;
     record->mpObject = object;
+    record->mpPlaced = dynamic_cast<CSGGameObject*>(object);
     record->mfVolume = volume;
     record->mulPriority = priority;
     record->mfRange = range;
     for (int i = 0; i < 3; ++i) record->mfExtra[i] = extra[i];
     const int32_t id = record->mlPlayID;
+    ++mulChanges;
     mObjects[object] = record.get();
     mPlayIDs[id] = std::move(record);
     playId = id;
@@ -293,12 +295,13 @@ int32_t CAdapted3DSoundManager::Create(const char* name, CSound* sound, int32_t&
 
 // --- The frame ---
 
-bool CAdapted3DSoundManager::Place(const SRecord& record, float& volume, float& pan) const
+bool CAdapted3DSoundManager::Place(const SRecord& record, std::span<CCamera* const> cameras, float& volume,
+                                   float& pan) const
 {
-    auto* object = dynamic_cast<CSGGameObject*>(record.mpObject);
+    CSGGameObject* object = record.mpPlaced;
     if (!mpCameraMan || !object || !object->GetNode()) return false;
     const CVector3 position = CVector3::FromArray(GetNodeWorldPosition(object->GetNode()));
-    CCamera* camera = mpCameraMan->GetNearestPlayerCamera(position.x, position.y, position.z);
+    CCamera* camera = CCameraMan::NearestCamera(cameras, position.x, position.y, position.z);
     if (!camera || !camera->GetNode()) return false;
     const CVector3 v = position - CVector3::FromArray(GetNodeWorldPosition(camera->GetNode()));
     const CMatrix3& axes = *GetNodeWorldOrientation(camera->GetNode());
@@ -325,20 +328,36 @@ int32_t CAdapted3DSoundManager::Execute(float realMs, float gameMs)
     // Starting a voice may make the wrapped manager end another sample at
     // once, and its event takes records out of the tables: walk a copy. The
     // copy's buffer is kept from frame to frame (taken out while in use, so
-    // a frame run from inside a sink's event gets a fresh one).
-    std::vector<int32_t> ids = std::move(mFrameIDs);
-    ids.clear();
-    for (const auto& entry : mObjects) ids.push_back(entry.second->mlPlayID);
-    for (int32_t id : ids) {
-        SRecord* record = Find(id);
-        if (!record || !record->mpObject) continue;
-        const auto entry = mObjects.find(record->mpObject);
-        if (entry == mObjects.end() || entry->second != record) continue;
+    // a frame run from inside a sink's event gets a fresh one). While
+    // nothing has changed since the copy, its records are those of the
+    // tables; after a change each is looked up again by its play ID.
+    std::vector<std::pair<int32_t, SRecord*>> records = std::move(mFrameRecords);
+    records.clear();
+    for (const auto& entry : mObjects) records.emplace_back(entry.second->mlPlayID, entry.second);
+    const uint32_t copied = mulChanges;
+    // The cameras are fetched once a frame, and again after a change: a
+    // sink of an event may have added or taken cameras or views.
+    uint32_t fetched = mulChanges;
+    std::span<CCamera* const> cameras;
+    if (mpCameraMan) cameras = mpCameraMan->GetActivePlayerCameras();
+    for (auto [id, record] : records) {
+        if (mulChanges != copied) {
+            record = Find(id);
+            if (!record || !record->mpObject) continue;
+            const auto entry = mObjects.find(record->mpObject);
+            if (entry == mObjects.end() || entry->second != record) continue;
+        } else if (!record->mpObject) {
+            continue;
+        }
         const CGameObject* object = record->mpObject;
         if (record->mbPaused || object->GetHideCount() != 0 || !object->IsEnabled()) continue;
+        if (mulChanges != fetched) {
+            fetched = mulChanges;
+            if (mpCameraMan) cameras = mpCameraMan->GetActivePlayerCameras();
+        }
         float volume = 0.0f;
         float pan = 0.0f;
-        if (!Place(*record, volume, pan)) continue;
+        if (!Place(*record, cameras, volume, pan)) continue;
         if (!record->mbActive) continue;
         if (record->ml2DPlayID == kVirtual) {
             if (volume > kAudible) StartVoice(*record, volume);
@@ -349,7 +368,7 @@ int32_t CAdapted3DSoundManager::Execute(float realMs, float gameMs)
             mp2D->SetSamplePan(record->ml2DPlayID, pan);
         }
     }
-    mFrameIDs = std::move(ids);
+    mFrameRecords = std::move(records);
     if (mp2DTask) mp2DTask->Execute(realMs, gameMs);
     else if (mObjects.empty()) SuspendSelf();
     return 0;
@@ -367,26 +386,52 @@ void CAdapted3DSoundManager::StartVoice(SRecord& record, float volume)
     // A failed start stays virtual and is tried again next frame.
     if (result != 0) return;
     record.ml2DPlayID = voice;
-    mReal[voice] = &record;
+    for (auto& entry : mReal) {
+        if (entry.first == voice) {
+            entry.second = &record;
+            return;
+        }
+    }
+    mReal.emplace_back(voice, &record);
 }
 
 void CAdapted3DSoundManager::ReleaseVoice(SRecord& record)
 {
     if (mbShutDown) return;
     const int32_t voice = record.ml2DPlayID;
-    mReal.erase(voice);
+    ForgetVoice(voice);
     record.ml2DPlayID = kVirtual;
     // Its stop event no longer matches a record and passes on unchanged.
     mp2D->StopSample(voice);
 }
 
+CAdapted3DSoundManager::SRecord* CAdapted3DSoundManager::FindVoice(int32_t voice) const
+{
+    for (const auto& entry : mReal) {
+        if (entry.first == voice) return entry.second;
+    }
+    return nullptr;
+}
+
+void CAdapted3DSoundManager::ForgetVoice(int32_t voice)
+{
+    for (auto& entry : mReal) {
+        if (entry.first == voice) {
+            entry = mReal.back();
+            mReal.pop_back();
+            return;
+        }
+    }
+}
+
 void CAdapted3DSoundManager::Discard(SRecord* record)
 {
+    ++mulChanges;
     // An older sample of an object that has since taken a newer one must
     // not take the newer one's entry with it.
     const auto entry = mObjects.find(record->mpObject);
     if (entry != mObjects.end() && entry->second == record) mObjects.erase(entry);
-    if (record->ml2DPlayID != kVirtual) mReal.erase(record->ml2DPlayID);
+    if (record->ml2DPlayID != kVirtual) ForgetVoice(record->ml2DPlayID);
     ReleaseSoundOf(*record);
     mPlayIDs.erase(record->mlPlayID);
 }
@@ -406,8 +451,8 @@ void CAdapted3DSoundManager::ReleaseSoundOf(SRecord& record)
 
 bool CAdapted3DSoundManager::HandleEvent(CSoundEvent& event, CEventSink<CSoundEvent>::SourceType*)
 {
-    const auto found = mReal.find(event.mlPlayID);
-    SRecord* record = found == mReal.end() ? nullptr : found->second;
+    ++mulChanges;
+    SRecord* record = FindVoice(event.mlPlayID);
     if (record) event.mlPlayID = record->mlPlayID;
     if (event.mucKind == kSoundEventPaused && record) record->mbPaused = true;
     if (event.mucKind == kSoundEventStopped) {
@@ -425,12 +470,14 @@ bool CAdapted3DSoundManager::HandleEvent(CSoundEvent& event, CEventSink<CSoundEv
 
 bool CAdapted3DSoundManager::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource*)
 {
+    ++mulChanges;
     if (event.ucKind != CGOBLifecycleEvent::kDestroyed || mObjects.empty()) return true;
     const auto found = mObjects.find(event.pObject);
     if (found == mObjects.end()) return true;
     SRecord* record = found->second;
     mObjects.erase(found);
     record->mpObject = nullptr;
+    record->mpPlaced = nullptr;
     StopSample(record->mlPlayID);
     return true;
 }

@@ -10,15 +10,19 @@
 // passed on; the samples of destroyed objects are stopped.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/Task.h"
 #include "god/GameObjectClass.h"
 #include "media/sound/SoundManager.h"
 
+class CCamera;
 class CCameraMan;
+class CSGGameObject;
 class CResourceManager;
 
 class CAdapted3DSoundManager : public C3DSoundManager,
@@ -106,6 +110,7 @@ private:
         std::string mName;
         CSound* mpSound = nullptr;  // one reference held
         CGameObject* mpObject = nullptr;
+        CSGGameObject* mpPlaced = nullptr;  // the object as a scene object, if it is one
         float mfVolume = 0.0f;
         uint32_t mulPriority = 0;
         float mfRange = 0.0f;
@@ -119,9 +124,11 @@ private:
     void Send(int32_t playId, uint8_t kind);
     // Attenuated volume and pan of the record relative to the nearest camera;
     // false when there is no camera or nothing to place.
-    bool Place(const SRecord& record, float& volume, float& pan) const;
+    bool Place(const SRecord& record, std::span<CCamera* const> cameras, float& volume, float& pan) const;
     void StartVoice(SRecord& record, float volume);
     void ReleaseVoice(SRecord& record);
+    SRecord* FindVoice(int32_t voice) const;
+    void ForgetVoice(int32_t voice);
     // Takes the record out of every table, gives back its sound and frees it.
     void Discard(SRecord* record);
     void ReleaseSoundOf(SRecord& record);
@@ -135,8 +142,14 @@ private:
     CCameraMan* mpCameraMan = nullptr;
     std::unordered_map<CGameObject*, SRecord*> mObjects;
     std::unordered_map<int32_t, std::unique_ptr<SRecord>> mPlayIDs;  // owns the records
-    std::unordered_map<int32_t, SRecord*> mReal;                     // by the wrapped manager's play ID
-    std::vector<int32_t> mFrameIDs;  // the frame's copy of the play IDs, kept for its buffer
+    // By the wrapped manager's play ID. Few voices play at once: a flat
+    // table keeps a start from allocating.
+    std::vector<std::pair<int32_t, SRecord*>> mReal;
+    // The frame's copy of the attached samples, kept for its buffer.
+    std::vector<std::pair<int32_t, SRecord*>> mFrameRecords;
+    // Counts what may change the tables or the cameras (a record made or
+    // discarded, an event received), so a frame knows when its copies are stale.
+    uint32_t mulChanges = 0;
     int32_t mlNextPlayID = -16;
     bool mbShutDown = false;
 };

@@ -231,6 +231,29 @@ TEST_F(AttachedSamples, TheEndOfAnOlderVoiceLeavesTheNewerSampleOnItsObject)
     EXPECT_EQ(log.events.back(), std::make_pair(newer, uint8_t(kSoundEventStopped)));
 }
 
+TEST_F(AttachedSamples, ASampleStoppedDuringAnotherOnesStartInTheSameFrameGetsNoVoice)
+{
+    // Both come within hearing in one frame; whichever starts first stops
+    // the other from inside its start. The frame must not place the
+    // stopped one, whatever order it walks them in.
+    const int32_t near = Play(MakeActor("near", CVector3(100, 0, 0)));
+    const int32_t far = Play(MakeActor("far", CVector3(200, 0, 0)));
+    int32_t stopped = 0;
+    wrapped.onStart = [&](const SoundCall& call) {
+        if (stopped != 0) return;
+        stopped = call.volume > 0.98f ? far : near;
+        EXPECT_EQ(manager.StopSample(stopped), 0);
+    };
+    log.events.clear();
+    Frame();
+    EXPECT_EQ(Calls("PlaySampleByName").size(), 1u);
+    EXPECT_EQ(log.events, (AttachedEvents{{stopped, kSoundEventStopped}}));
+    wrapped.onStart = nullptr;
+    Frame();
+    EXPECT_TRUE(Calls("PlaySampleByName").empty());
+    EXPECT_EQ(Calls("SetSampleVolume").size(), 1u);
+}
+
 TEST_F(AttachedSamples, DestroyingAnObjectStopsItsVirtualSampleOnce)
 {
     CActor* ship = MakeActor("ship", CVector3(600, 0, 0));
