@@ -377,6 +377,8 @@ int32_t CAdapted3DSoundManager::Execute(float realMs, float gameMs)
 void CAdapted3DSoundManager::StartVoice(SRecord& record, float volume)
 {
     if (mbShutDown || !mp2D) return;
+    const int32_t playId = record.mlPlayID;
+    const uint32_t changes = mulChanges;
     int32_t voice = kVirtual;
     const int32_t result =
         record.mpSound
@@ -385,14 +387,24 @@ void CAdapted3DSoundManager::StartVoice(SRecord& record, float volume)
                                      0.0f);
     // A failed start stays virtual and is tried again next frame.
     if (result != 0) return;
-    record.ml2DPlayID = voice;
-    for (auto& entry : mReal) {
-        if (entry.first == voice) {
-            entry.second = &record;
+    SRecord* started = &record;
+    if (mulChanges != changes) {
+        // A sink of the start may have stopped this very sample, taking its
+        // record: its new voice then belongs to nothing and is stopped.
+        started = Find(playId);
+        if (!started) {
+            mp2D->StopSample(voice);
             return;
         }
     }
-    mReal.emplace_back(voice, &record);
+    started->ml2DPlayID = voice;
+    for (auto& entry : mReal) {
+        if (entry.first == voice) {
+            entry.second = started;
+            return;
+        }
+    }
+    mReal.emplace_back(voice, started);
 }
 
 void CAdapted3DSoundManager::ReleaseVoice(SRecord& record)

@@ -254,6 +254,22 @@ TEST_F(AttachedSamples, ASampleStoppedDuringAnotherOnesStartInTheSameFrameGetsNo
     EXPECT_EQ(Calls("SetSampleVolume").size(), 1u);
 }
 
+TEST_F(AttachedSamples, ASampleStoppedFromInsideItsOwnStartLeavesNoVoice)
+{
+    const int32_t id = Play(MakeActor("ship", CVector3(100, 0, 0)));
+    wrapped.onStart = [&](const SoundCall&) { EXPECT_EQ(manager.StopSample(id), 0); };
+    log.events.clear();
+    Frame();
+    wrapped.onStart = nullptr;
+    ASSERT_EQ(Calls("PlaySampleByName").size(), 1u);
+    EXPECT_EQ(log.events, (AttachedEvents{{id, kSoundEventStopped}}));
+    // The voice it had just been given is stopped, and nothing is left to place.
+    EXPECT_EQ(Calls("StopSample").size(), 1u);
+    Frame();
+    EXPECT_TRUE(Calls("PlaySampleByName").empty());
+    EXPECT_TRUE(Calls("SetSampleVolume").empty());
+}
+
 TEST_F(AttachedSamples, DestroyingAnObjectStopsItsVirtualSampleOnce)
 {
     CActor* ship = MakeActor("ship", CVector3(600, 0, 0));
