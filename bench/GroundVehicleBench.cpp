@@ -9,9 +9,9 @@
 // every frame. Arg 0 times the whole frame, arg 1 the terrain drives, arg
 // 2 the boats, arg 3 the barrel roll and arg 4 the view manager (the other
 // parts run untimed). Goal: the whole frame within 25 us (0.15% of a
-// frame) on one core, with no allocation per frame; only a frame in which
-// a zoom passes its halfway point allocates, for the two console lines it
-// runs (sensitivity and level of detail), here about once in 45 frames per
+// frame) on one core, with no allocation per frame, also in the frames
+// where a zoom passes its halfway point and runs its two console lines
+// (sensitivity and level of detail), here about once in 45 frames per
 // player.
 #include <benchmark/benchmark.h>
 

@@ -11,6 +11,27 @@ std::string Trimmed(std::string text)
     TrimLeft(text);
     return text;
 }
+
+// Values a split no longer needs, kept (up to a few) for the next split on
+// this thread that needs more values than its list holds: lines with more
+// fields and lines with fewer, split in turn into one list, then allocate
+// nothing once each has been seen.
+constexpr size_t kSpareValues = 16;
+
+std::vector<std::unique_ptr<CValue>>& SpareValues()
+{
+    thread_local std::vector<std::unique_ptr<CValue>> spare;
+    return spare;
+}
+
+std::unique_ptr<CValue> TakeSpareValue()
+{
+    std::vector<std::unique_ptr<CValue>>& spare = SpareValues();
+    if (spare.empty()) return std::make_unique<CValue>();
+    std::unique_ptr<CValue> value = std::move(spare.back());
+    spare.pop_back();
+    return value;
+}
 }  // namespace
 
 CValueList::CValueList() = default;
@@ -115,7 +136,8 @@ void CValueList::Split(std::string_view text, char separator, uint8_t quotes, ui
             size_t start = 0, end = length;
             while (end > 0 && name_words::IsBlank(begin[end - 1])) --end;
             while (start < end && name_words::IsBlank(begin[start])) ++start;
-            if (used == m_values.size()) Append(std::make_unique<CValue>());
+            // A spare value is overwritten whole, as a value already held is.
+            if (used == m_values.size()) Append(TakeSpareValue());
             CValue& value = *m_values[used++];
             if (typed)
                 value.SetFromText(begin + start, end - start);
@@ -153,7 +175,13 @@ void CValueList::Split(std::string_view text, char separator, uint8_t quotes, ui
             appendField(fieldStart, static_cast<size_t>(p - fieldStart));
         }
     }
-    m_values.erase(m_values.begin() + static_cast<std::ptrdiff_t>(used), m_values.end());
+    if (used < m_values.size()) {
+        std::vector<std::unique_ptr<CValue>>& spare = SpareValues();
+        if (spare.capacity() < kSpareValues) spare.reserve(kSpareValues);
+        for (size_t i = used; i < m_values.size() && spare.size() < kSpareValues; ++i)
+            spare.push_back(std::move(m_values[i]));
+        m_values.erase(m_values.begin() + static_cast<std::ptrdiff_t>(used), m_values.end());
+    }
 }
 
 void CValueList::Split(const std::string& text, char separator, uint8_t quotes, uint8_t typed)

@@ -34,13 +34,6 @@ CGameObject* CurrentTarget(CGameObject* object)
     return craft ? craft->GetTarget() : nullptr;
 }
 
-std::string FormatTwoDecimals(float value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", 2, static_cast<double>(value));
-    return text;
-}
-
 }  // namespace
 
 CViewItem::CViewItem(uint32_t playerIndex) : mPlayerIndex(playerIndex) {}
@@ -116,13 +109,19 @@ int32_t CViewItem::SetCameraName(const std::string& name)
     return 0;
 }
 
-void CViewItem::RunLine(const std::string& line)
+void CViewItem::RunLine(const char* line)
 {
     CScriptEngine* script = FindNamedObject<CScriptEngine>("ScriptEngine");
     if (!script) return;
+    // The zoom runs its lines in the middle of a frame: the text goes into
+    // the kept buffer, taken out while it runs so that a line run from
+    // within this one has a buffer of its own.
+    std::string text = std::move(mLine);
+    text.assign(line);
     std::string errorText;
     int32_t errorArgument = 0;
-    script->ExecuteLine(line, errorText, errorArgument, nullptr);
+    script->ExecuteLine(text, errorText, errorArgument, nullptr);
+    mLine = std::move(text);
 }
 
 void CViewItem::SetGlobal(const std::string& name, const std::string& value)
@@ -399,7 +398,10 @@ void CViewItem::ApplySensitivity()
     else if (mZoomState == kZoomingIn || mZoomState == kZoomingOut)
         value = mZoomProgress >= 0.5f * mZoomDuration ? mZoomedSensitivity : mUnzoomedSensitivity;
     else if (mZoomState == kUnzoomed) value = mUnzoomedSensitivity;
-    RunLine("setjoysticksensitivity " + FormatTwoDecimals(value) + "," + std::to_string(mPlayerIndex + 1));
+    char line[128];  // the widest float with two decimals fits
+    std::snprintf(line, sizeof line, "setjoysticksensitivity %.2f,%u", static_cast<double>(value),
+                  static_cast<unsigned>(mPlayerIndex + 1));
+    RunLine(line);
 }
 
 void CViewItem::UpdateZoom(float, float gameMs)
@@ -432,6 +434,8 @@ void CViewItem::UpdateZoom(float, float gameMs)
     float ratio = 1.0f;
     if ((mZoomState == kZoomingIn || mZoomState == kZoomed) && mZoomedFOV > 0.0f) ratio = mUnzoomedFOV / mZoomedFOV;
     if (!std::isfinite(ratio)) ratio = 1.0f;
-    RunLine("LOD " + FormatTwoDecimals(ratio));
+    char line[128];  // the widest float with two decimals fits
+    std::snprintf(line, sizeof line, "LOD %.2f", static_cast<double>(ratio));
+    RunLine(line);
     if (CScene* scene = FindNamedObject<CScene>("Scene")) scene->SetZoomMultiplier(ratio);
 }

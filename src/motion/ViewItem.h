@@ -119,7 +119,7 @@ private:
     int32_t BindWithController(const std::string& controller, CGameObject* focus, CGameObject* link,
                                CControllerManager* controllers, CCameraMan* cameras);
     int32_t SetCameraName(const std::string& name);
-    void RunLine(const std::string& line);
+    void RunLine(const char* line);
     void SetGlobal(const std::string& name, const std::string& value);
     int32_t StepView(bool forward);
 
@@ -128,6 +128,8 @@ private:
     uint8_t mCurrentView = kViewNone;
     CGameObject* mpFocus = nullptr;
     std::string mCameraName;
+    // The console line being run, kept so that its storage serves the next.
+    std::string mLine;
     uint32_t mPlayerIndex;
     float mZoomProgress = 0.0f;
     float mZoomedFOV = 0.34906584f;

@@ -24,6 +24,44 @@ constexpr uint32_t kAliasTier1Buckets = 500;
 constexpr uint32_t kAliasTier2Buckets = 100;
 constexpr size_t kVariableBuckets = 250;
 
+// A line parses into storage kept per nesting level of the running thread
+// (the command word or name, and the argument list), so that the lines run
+// every frame, such as a zoom's, allocate only when one outgrows what an
+// earlier line left. A line run from within another's handler or procedure
+// takes the next level.
+struct SLineScratch {
+    std::string text;
+    CValueList values;
+};
+
+class CLineScratch {
+public:
+    CLineScratch()
+    {
+        if (Depth() == Levels().size()) Levels().push_back(std::make_unique<SLineScratch>());
+        m_pLevel = Levels()[Depth()++].get();
+    }
+    ~CLineScratch() { --Depth(); }
+    CLineScratch(const CLineScratch&) = delete;
+    CLineScratch& operator=(const CLineScratch&) = delete;
+
+    SLineScratch* operator->() const { return m_pLevel; }
+
+private:
+    static std::vector<std::unique_ptr<SLineScratch>>& Levels()
+    {
+        thread_local std::vector<std::unique_ptr<SLineScratch>> levels;
+        return levels;
+    }
+    static size_t& Depth()
+    {
+        thread_local size_t depth = 0;
+        return depth;
+    }
+
+    SLineScratch* m_pLevel;
+};
+
 bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // A token of a "set" target or an object.method word ends at white space
@@ -336,7 +374,8 @@ int32_t CScriptEngine::ExecuteLine(const std::string& line, std::string& errorTe
         ReportScriptError(kScriptSyntaxError, "Line longer than 511 characters.");
         return kScriptSyntaxError;
     }
-    std::string word;
+    const CLineScratch scratch;
+    std::string& word = scratch->text;
     const char* rest = CCommandLine::ParseCommandName(line.c_str(), word);
     if (word.empty()) return 0;
     MakeLower(word);
@@ -350,15 +389,19 @@ int32_t CScriptEngine::ExecuteLine(const std::string& line, std::string& errorTe
     const int32_t dispatchResult = ExecuteDispatchCall(std::string_view(line.c_str()), procedureArguments, handled);
     if (handled) return dispatchResult;
 
-    CValueList arguments;
-    if (!restText.empty()) arguments.Split(rest, ',', 1, 1);
+    // Split also empties the list of the line that used it before.
+    CValueList& arguments = scratch->values;
+    arguments.Split(restText, ',', 1, 1);
     return ExecuteCommandLine(word, arguments, errorText, errorArgument, procedureArguments);
 }
 
 int32_t CScriptEngine::ExecuteCommandLine(const std::string& name, CValueList& arguments, std::string& errorText,
                                           int32_t& errorArgument, const CValueList* procedureArguments)
 {
-    std::string normal = NormalizedKey(name);
+    const CLineScratch scratch;
+    std::string& normal = scratch->text;
+    normal.assign(name);
+    NormalizeKey(normal);
     if (!normal.empty() && normal[0] == '$') {
         CValue resolved;
         if (ResolveReference(normal.c_str(), procedureArguments, resolved) == 0)

@@ -285,6 +285,29 @@ TEST_F(ViewManagerTest, ZoomStaysFiniteWithDegenerateSettings)
     EXPECT_NEAR(Item().GetZoomedFOV(), 0.34906584f, 1e-6f);
 }
 
+TEST_F(ViewManagerTest, ZoomLinesCarryTwoDecimalsAndTheirPlayersNumber)
+{
+    // Settings whose values need more than two decimals: 70 / 30 degrees.
+    Run("SetZoomedFOV 30");
+    Run("SetZoomedSensitivity 0.333");
+    FocusedCraft();
+    ASSERT_EQ(views->SetViewFocus(AddCraft("beta"), 1), 0);
+    for (uint32_t player : {0u, 1u}) {
+        SCOPED_TRACE(player);
+        ASSERT_EQ(views->ChangeView(CViewItem::kViewCockpit, player), 0);
+        lines.clear();
+        Run("BeginZoom " + std::to_string(player + 1));
+        views->Update(100.0f, 100.0f);
+        views->Update(100.0f, 100.0f);
+        EXPECT_EQ(lines, (std::vector<std::string>{"0.33," + std::to_string(player + 1), "2.33"}));
+        lines.clear();
+        views->ResetZoom(player);
+        EXPECT_EQ(lines, (std::vector<std::string>{"1", "1," + std::to_string(player + 1)}));
+    }
+    Run("SetZoomedFOV 20");
+    Run("SetZoomedSensitivity 0.5");
+}
+
 TEST_F(ViewManagerTest, AZoomShortenedWhileRunningStaysBetweenItsAngles)
 {
     FocusedCraft();

@@ -177,6 +177,42 @@ TEST_F(ScriptLines, CommandsRunDirectlyByNameResolveTheirArguments)
     EXPECT_EQ(engine->ResolveReference("$-1", &procedureArguments, value), kScriptArgumentOutOfRange);
 }
 
+// Records its arguments, runs two lines of "a" from within, then records
+// its arguments again.
+int32_t RunsLinesWithin(void* owner, CValueList& args, std::string&, int32_t&)
+{
+    auto* engine = static_cast<CScriptEngine*>(owner);
+    g_commandCalls.push_back(DescribeCall("outer", args));
+    std::string errorText;
+    int32_t errorArgument = 0;
+    engine->ExecuteLine("a 1, two, 3", errorText, errorArgument, nullptr);
+    engine->ExecuteLine("A", errorText, errorArgument, nullptr);
+    g_commandCalls.push_back(DescribeCall("outer", args));
+    return 0;
+}
+
+TEST_F(ScriptLines, LinesRunWithinAHandlerLeaveItsArgumentsAlone)
+{
+    engine->RegisterCommand("outer", "", engine.get(), &RunsLinesWithin);
+    ASSERT_EQ(engine->DefineProcedure("proc", "", "", {"outer $1, y", "a $1"}), 0);
+    const struct {
+        const char* line;
+        const char* calls;
+    } cases[] = {
+        {"outer x", "outer(1:x);a(9:1|1:two|9:3);a();outer(1:x)"},
+        // A line after one with more arguments has only its own.
+        {"a 5", "a(9:5)"},
+        {"a", "a()"},
+        {"proc 4, z", "outer(9:4|1:y);a(9:1|1:two|9:3);a();outer(9:4|1:y);a(9:4)"},
+        {"a 6, 7", "a(9:6|9:7)"},
+    };
+    for (const auto& c : cases) {
+        g_commandCalls.clear();
+        EXPECT_EQ(Line(c.line), 0) << c.line;
+        EXPECT_EQ(Joined(g_commandCalls), c.calls) << c.line;
+    }
+}
+
 TEST_F(ScriptLines, OverlongLinesAreRefusedWholeAndRunNothing)
 {
     const std::string longArgument(600, 'x');
