@@ -8,10 +8,12 @@
 // is, and the manager keeps that set and each targeter's current entry in
 // step. Every change of a targeter's target goes to the manager's sinks and
 // then to the targeter itself. Registered as "TargetMgr".
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
-#include <set>
 #include <unordered_map>
+#include <vector>
 
 #include "craft/TargetingEvents.h"
 #include "geometry/Vector3.h"
@@ -25,13 +27,52 @@ class CCollisionTask;
 class CDestructible;
 class CComponent;
 
+// The targeters of one entry, in address order, each once. A sorted vector
+// rather than a node-based set: targeters join and leave entries every frame,
+// and the vector keeps its storage between them.
+class CTargeterSet {
+public:
+    using const_iterator = std::vector<CTargetingSink*>::const_iterator;
+
+    // False when the targeter is in the set already.
+    bool insert(CTargetingSink* targeter)
+    {
+        // Room for a few at once: most entries gather several targeters.
+        if (mItems.capacity() == 0) mItems.reserve(kFirstCapacity);
+        auto at = std::lower_bound(mItems.begin(), mItems.end(), targeter, std::less<CTargetingSink*>());
+        if (at != mItems.end() && *at == targeter) return false;
+        mItems.insert(at, targeter);
+        return true;
+    }
+    // How many left the set: 0 or 1.
+    size_t erase(CTargetingSink* targeter)
+    {
+        auto at = std::lower_bound(mItems.begin(), mItems.end(), targeter, std::less<CTargetingSink*>());
+        if (at == mItems.end() || *at != targeter) return 0;
+        mItems.erase(at);
+        return 1;
+    }
+    size_t count(CTargetingSink* targeter) const
+    {
+        return std::binary_search(mItems.begin(), mItems.end(), targeter, std::less<CTargetingSink*>()) ? 1 : 0;
+    }
+    bool empty() const { return mItems.empty(); }
+    size_t size() const { return mItems.size(); }
+    const_iterator begin() const { return mItems.begin(); }
+    const_iterator end() const { return mItems.end(); }
+
+private:
+    static constexpr size_t kFirstCapacity = 8;
+    std::vector<CTargetingSink*> mItems;
+};
+
 // One listed object. The manager owns it; the walks step along pPrev/pNext.
 struct STargetEntry {
     CDestructible* pObject = nullptr;
     STargetEntry* pPrev = nullptr;
     STargetEntry* pNext = nullptr;
-    uint8_t ucAffiliation = 0;            // the list the entry is in
-    std::set<CTargetingSink*> targeters;  // whose current target this is
+    uint8_t ucAffiliation = 0;  // the list the entry is in
+    CTargeterSet targeters;     // whose current target this is
 };
 
 class CTargetManager : public CZOVObject,

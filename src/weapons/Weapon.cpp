@@ -117,8 +117,16 @@ struct SProjectileKind {
     std::vector<CProjectile*> spare;
 };
 
+// The model a class loads by default, learnt from its first such launch, so
+// that launches without a model name reuse spares as named ones do.
+struct SDefaultProjectileModel {
+    uint32_t classID = 0;
+    std::string modelName;
+};
+
 struct SWeaponUnitPools {
     std::vector<SProjectileKind> projectileKinds;
+    std::vector<SDefaultProjectileModel> defaultModels;
     uint32_t projectileCount = 0;
     CItemPool<CWeapon> weapons;
     CItemPool<CWeaponsGroup> groups;
@@ -759,19 +767,35 @@ void EmptyWeaponPoolsAtExit() { Pools().EmptyAtExit(); }
 
 // --- Projectile pool ---
 
+namespace {
+
+// A spare of the kind, shown again; null when there is none.
+CProjectile* TakeSpareProjectile(SWeaponUnitPools& pools, uint32_t classID, const std::string& key)
+{
+    for (SProjectileKind& kind : pools.projectileKinds) {
+        if (kind.classID != classID || kind.spare.empty() || kind.modelName != key) continue;
+        CProjectile* projectile = kind.spare.back();
+        kind.spare.pop_back();
+        --pools.projectileCount;
+        if (projectile->IsHidden()) projectile->SetHidden(false);
+        return projectile;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 CProjectile* AcquireProjectile(uint32_t classID, const std::string& modelName)
 {
     SWeaponUnitPools& pools = Pools();
     if (!modelName.empty()) {
-        const std::string key = NormalizedKey(modelName);
-        for (SProjectileKind& kind : pools.projectileKinds) {
-            if (kind.classID != classID || kind.spare.empty() || kind.modelName != key) continue;
-            CProjectile* projectile = kind.spare.back();
-            kind.spare.pop_back();
-            --pools.projectileCount;
-            if (projectile->IsHidden()) projectile->SetHidden(false);
-            return projectile;
-        }
+        if (CProjectile* spare = TakeSpareProjectile(pools, classID, NormalizedKey(modelName))) return spare;
+    } else {
+        for (const SDefaultProjectileModel& known : pools.defaultModels)
+            if (known.classID == classID) {
+                if (CProjectile* spare = TakeSpareProjectile(pools, classID, known.modelName)) return spare;
+                break;
+            }
     }
     CClassManager* manager = GetClassManager();
     CZOVObject* object = manager ? manager->CreateObject(classID, nullptr) : nullptr;
@@ -785,6 +809,11 @@ CProjectile* AcquireProjectile(uint32_t classID, const std::string& modelName)
     if (loaded != 0) {
         manager->DestroyObject(projectile);
         return nullptr;
+    }
+    if (modelName.empty()) {
+        bool known = false;
+        for (const SDefaultProjectileModel& model : pools.defaultModels) known = known || model.classID == classID;
+        if (!known) pools.defaultModels.push_back(SDefaultProjectileModel{classID, projectile->GetModelName()});
     }
     return projectile;
 }
@@ -817,6 +846,7 @@ void FreeProjectilePool()
     for (SProjectileKind& kind : pools.projectileKinds)
         for (CProjectile* projectile : kind.spare) DestroyProjectileObject(projectile);
     pools.projectileKinds.clear();
+    pools.defaultModels.clear();
     pools.projectileCount = 0;
 }
 

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "core/Random.h"
 
 #include "support/TargetingFixture.h"
 #include "engine3d/WorldNode.h"
@@ -275,4 +278,34 @@ TEST_F(TargetManagerTest, AnEntryLeavingTheListsMovesItsTargetersToTheNearestOpp
     Destroy(second);
     EXPECT_EQ(owner->GetCurrentEntry(), nullptr);
     EXPECT_EQ(heard.events.back().pTarget, nullptr);
+}
+
+namespace {
+
+struct SIdleSink : CTargetingSink {
+    bool HandleEvent(CTargetingEvent&, SourceType*) override { return true; }
+};
+
+}  // namespace
+
+// The entry's targeter set answers as an ordered set of addresses would: the
+// targeters once each, in address order, whatever order they came and went.
+TEST(TargeterSet, AgreesWithAnOrderedSetOverJoinsAndLeaves)
+{
+    SIdleSink sinks[24];
+    CRandom random(11);
+    CTargeterSet set;
+    std::set<CTargetingSink*> model;
+    for (int step = 0; step < 2000; ++step) {
+        CTargetingSink* sink = &sinks[random.GetRange(0, 23)];
+        if (random.GetRange(0, 2) != 0)
+            ASSERT_EQ(set.insert(sink), model.insert(sink).second) << step;
+        else
+            ASSERT_EQ(set.erase(sink), model.erase(sink)) << step;
+        ASSERT_EQ(std::vector<CTargetingSink*>(set.begin(), set.end()),
+                  std::vector<CTargetingSink*>(model.begin(), model.end()))
+            << step;
+        ASSERT_EQ(set.count(sink), model.count(sink)) << step;
+        ASSERT_EQ(set.empty(), model.empty()) << step;
+    }
 }

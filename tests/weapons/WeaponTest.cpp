@@ -418,6 +418,31 @@ TEST_F(WeaponTest, SpentProjectilesArePooledByModelAndClassAndReusedOnlyForThatP
     EXPECT_EQ(GetPooledProjectileCount(), 1u);
 }
 
+// Without a model name a launch loads the class's default model; a spare of
+// that model and class serves it, one of another model does not.
+TEST_F(WeaponTest, LaunchesWithoutAModelReuseOnlySparesOfTheDefaultModel)
+{
+    CWeapon* weapon = MakeWeapon(WeaponDetailsBuilder());
+    weapon->SetProjectileModel("");
+    ReleaseProjectile(AcquireProjectile(CTestProjectile::kClassID, "other.pmdl"));
+    weapon->FireOnce(0.0f);
+    CProjectile* first = *controller->GetProjectiles().begin();
+    EXPECT_EQ(first->GetModelName(), "default.pmdl");
+    EXPECT_EQ(GetPooledProjectileCount(), 1u) << "the other model's spare stays";
+    controller->RemoveAllProjectiles();
+    ASSERT_EQ(GetPooledProjectileCount(), 2u);
+
+    weapon->FireOnce(1.0f);
+    EXPECT_EQ(*controller->GetProjectiles().begin(), first);
+    EXPECT_FALSE(first->IsHidden());
+    EXPECT_EQ(GetPooledProjectileCount(), 1u);
+    controller->RemoveAllProjectiles();
+
+    CProjectile* named = AcquireProjectile(CTestProjectile::kClassID, "Default.PMDL");
+    EXPECT_EQ(named, first) << "the default model's spare is that model's like any other";
+    ReleaseProjectile(named);
+}
+
 TEST_F(WeaponTest, TheProjectilePoolHoldsAtMostTwoHundredOfAllKinds)
 {
     std::vector<CProjectile*> made;
