@@ -108,8 +108,8 @@ public:
         BindGunClass();
         // Two groups of one gun each.
         auto* groups = mDetails.Details();
-        groups->GetWeaponGroups().push_back(XGWeaponGroupSpec{"left", {Gun("lmuzzle")}});
-        groups->GetWeaponGroups().push_back(XGWeaponGroupSpec{"right", {Gun("rmuzzle")}});
+        groups->GetWeaponGroups().push_back(XGWeaponGroupSpec{"left", {WeaponEntry("CBenchGun", "lmuzzle")}});
+        groups->GetWeaponGroups().push_back(XGWeaponGroupSpec{"right", {WeaponEntry("CBenchGun", "rmuzzle")}});
         auto* record = dynamic_cast<CGameObjectClass*>(GetClassManager()->FindFactory(CTurret::kClassID));
         record->SetClassInfo(&mDetails.info);
 
@@ -170,13 +170,6 @@ public:
     size_t Projectiles() const { return mController->GetProjectiles().size(); }
 
 private:
-    static XGWeaponEntry Gun(const std::string& emitter)
-    {
-        XGWeaponEntry entry;
-        entry.weaponClassName = "CBenchGun";
-        entry.partName = emitter;
-        return entry;
-    }
     // Two shots a second at most.
     void BindGunClass()
     {

@@ -172,10 +172,7 @@ T* Place(CAbsGameObjectDB* db, uint32_t classID, const std::string& name, uint8_
 
 XGWeaponGroupSpec Group(const char* name, const char* emitter)
 {
-    XGWeaponEntry entry;
-    entry.weaponClassName = "CFuzzGun";
-    entry.partName = emitter;
-    return XGWeaponGroupSpec{name, {entry}};
+    return XGWeaponGroupSpec{name, {WeaponEntry("CFuzzGun", emitter)}};
 }
 
 }  // namespace

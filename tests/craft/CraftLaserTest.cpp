@@ -38,14 +38,7 @@ protected:
         CTestBeamLaser::sModelLength = 20.0f;
         AddWeaponClass("CBeam", {{"projectileclass", CValue("CTestBeamLaser")},
                                  {"projectilemodel", CValue("beam.pmdl")}});
-        details.Details()->GetWeaponGroups().push_back(XGWeaponGroupSpec{"beam", {Entry("CBeam", "muzzle")}});
-    }
-    static XGWeaponEntry Entry(const std::string& weaponClass, const std::string& emitter)
-    {
-        XGWeaponEntry entry;
-        entry.weaponClassName = weaponClass;
-        entry.partName = emitter;
-        return entry;
+        details.Details()->GetWeaponGroups().push_back(XGWeaponGroupSpec{"beam", {WeaponEntry("CBeam", "muzzle")}});
     }
     // A friendly craft with a beam gun in its first group, its muzzle at the
     // offset.

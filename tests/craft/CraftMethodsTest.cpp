@@ -23,14 +23,6 @@ CValueList MethodArgs(const std::vector<std::string>& values)
     return args;
 }
 
-XGWeaponEntry Gun(const std::string& emitter)
-{
-    XGWeaponEntry entry;
-    entry.weaponClassName = "CGun";
-    entry.partName = emitter;
-    return entry;
-}
-
 // Records the settings it is given and answers as told.
 struct CRecordingStrategy : CCollisionStrategy {
     int32_t HandleCollision(CActor*, const CCollisionEvent&, bool& goOn, bool& notify) override
@@ -68,7 +60,7 @@ protected:
         const char* names[] = {"primary", "second", "third", "4"};
         const char* emitters[] = {"a", "b", "c", "d"};
         for (int i = 0; i < 4; ++i)
-            details.Details()->GetWeaponGroups().push_back(XGWeaponGroupSpec{names[i], {Gun(emitters[i])}});
+            details.Details()->GetWeaponGroups().push_back(XGWeaponGroupSpec{names[i], {WeaponEntry("CGun", emitters[i])}});
         SetCraftClassInfo(&details.info);
         WithEmitters({{"a", CVector3()}, {"b", CVector3()}, {"c", CVector3()}, {"d", CVector3()}});
         CCraft* craft = AddCraft("armed");

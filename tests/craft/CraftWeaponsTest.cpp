@@ -43,14 +43,6 @@ struct SRecordingSink : CEventSink<E> {
     std::vector<E> events;
 };
 
-XGWeaponEntry Entry(const std::string& weaponClass, const std::string& emitter)
-{
-    XGWeaponEntry entry;
-    entry.weaponClassName = weaponClass;
-    entry.partName = emitter;
-    return entry;
-}
-
 class CraftWeaponsTest : public CraftFixture {
 protected:
     void SetUp() override
@@ -82,9 +74,9 @@ protected:
     CCraft* ThreeGroupCraft()
     {
         ClassDetailsBuilder& details = Details();
-        Group(details, "primary", {Entry("CGun", "a")});
-        Group(details, "first", {Entry("CGun", "b")});
-        Group(details, "second", {Entry("CGun", "c")});
+        Group(details, "primary", {WeaponEntry("CGun", "a")});
+        Group(details, "first", {WeaponEntry("CGun", "b")});
+        Group(details, "second", {WeaponEntry("CGun", "c")});
         SetCraftClassInfo(&details.info);
         WithEmitters({{"a", CVector3()}, {"b", CVector3()}, {"c", CVector3()}});
         CCraft* craft = AddCraft("armed");
@@ -100,10 +92,10 @@ protected:
 TEST_F(CraftWeaponsTest, GroupsAreBuiltFromTheClassDetailsSkippingBrokenEntries)
 {
     ClassDetailsBuilder& details = Details();
-    Group(details, "guns", {Entry("CGun", "\\Nose"), Entry("CGun", " TIP ")});
+    Group(details, "guns", {WeaponEntry("CGun", "\\Nose"), WeaponEntry("CGun", " TIP ")});
     Group(details, "missiles",
-          {Entry("CNoSuchWeapon", "pod"), Entry("CDud", "pod"), Entry("CStray", "pod"), Entry("CGun", "nowhere"),
-           Entry("CImpostor", "pod"), Entry("CMissile", "pod")});
+          {WeaponEntry("CNoSuchWeapon", "pod"), WeaponEntry("CDud", "pod"), WeaponEntry("CStray", "pod"), WeaponEntry("CGun", "nowhere"),
+           WeaponEntry("CImpostor", "pod"), WeaponEntry("CMissile", "pod")});
     SetCraftClassInfo(&details.info);
     CEmitter* nose = nullptr;
     CEmitter* tip = nullptr;
@@ -147,7 +139,7 @@ TEST_F(CraftWeaponsTest, GroupsAreBuiltFromTheClassDetailsSkippingBrokenEntries)
 TEST_F(CraftWeaponsTest, AClassWithoutGroupsUsesItsBasesAndNoLockLeavesTheFlagClear)
 {
     ClassDetailsBuilder& base = Details("CBaseFighter");
-    Group(base, "guns", {Entry("CGun", "a")});
+    Group(base, "guns", {WeaponEntry("CGun", "a")});
     ClassDetailsBuilder& derived = Details("CFighter");
     derived.info.SetBaseClass(&base.info);
     SetCraftClassInfo(&derived.info);

@@ -21,14 +21,6 @@ namespace {
 constexpr float kTurretDegree = 0.017453292f;
 constexpr float kTurretFrame = 1.0f / 60.0f;
 
-XGWeaponEntry TurretGun(const std::string& emitter)
-{
-    XGWeaponEntry entry;
-    entry.weaponClassName = "CTurretGun";
-    entry.partName = emitter;
-    return entry;
-}
-
 CValueList TurretArgs(const std::vector<std::string>& values)
 {
     CValueList args;
@@ -61,7 +53,7 @@ protected:
     {
         details = std::make_unique<ClassDetailsBuilder>("CTestTurret");
         for (const std::string& name : groups)
-            details->Details()->GetWeaponGroups().push_back(XGWeaponGroupSpec{name, {TurretGun("muzzle")}});
+            details->Details()->GetWeaponGroups().push_back(XGWeaponGroupSpec{name, {WeaponEntry("CTurretGun", "muzzle")}});
         turretRecord->SetClassInfo(&details->info);
     }
 

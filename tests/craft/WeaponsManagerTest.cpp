@@ -61,15 +61,13 @@ protected:
         ClassDetailsBuilder& details = *builders.back();
         std::vector<std::pair<std::string, CVector3>> emitters;
         for (size_t g = 0; g < groups.size(); ++g) {
-            XGWeaponGroupSpec spec{"group" + std::to_string(g), {}};
+            XGWeaponGroupSpec group{"group" + std::to_string(g), {}};
             for (size_t w = 0; w < groups[g].size(); ++w) {
-                XGWeaponEntry entry;
-                entry.weaponClassName = groups[g][w];
-                entry.partName = "e" + std::to_string(g) + "_" + std::to_string(w);
-                emitters.emplace_back(entry.partName, CVector3());
-                spec.entries.push_back(entry);
+                const std::string emitter = "e" + std::to_string(g) + "_" + std::to_string(w);
+                emitters.emplace_back(emitter, CVector3());
+                group.entries.push_back(WeaponEntry(groups[g][w], emitter));
             }
-            details.Details()->GetWeaponGroups().push_back(spec);
+            details.Details()->GetWeaponGroups().push_back(group);
         }
         SetCraftClassInfo(&details.info);
         WithEmitters(emitters);

@@ -175,6 +175,15 @@ struct CTestDifficulty : CZOVObject, CLevelOfDifficultyInfo {
     bool IsKindOf(uint32_t id) const override { return id == 99112 || CZOVObject::IsKindOf(id); }
 };
 
+// One weapon of a class's weapon groups: its class and the part it fires from.
+inline XGWeaponEntry WeaponEntry(const std::string& weaponClass, const std::string& emitter)
+{
+    XGWeaponEntry entry;
+    entry.weaponClassName = weaponClass;
+    entry.partName = emitter;
+    return entry;
+}
+
 // Class details whose optional lists describe components: placed (name,
 // class, parent, position, identity rotation) and given properties.
 struct ClassDetailsBuilder {
