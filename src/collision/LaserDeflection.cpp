@@ -158,4 +158,9 @@ void HandOver(CLaser& laser, CActor* holder)
     laser.OnOwnerChanged();
 }
 
+void KeepFlying(CLaser& laser)
+{
+    if (laser.GetLifespan() <= 0.0f) laser.SetLifespan(0.001f * laser.GetBolt().timeLeftAtImpactMs);
+}
+
 }  // namespace deflection

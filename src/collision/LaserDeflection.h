@@ -56,5 +56,10 @@ bool TurnLaserBack(CLaser& laser);
 // The holder becomes the laser's owner, and the laser refreshes what it
 // keeps of its owner.
 void HandOver(CLaser& laser, CActor* holder);
+// A turned laser flies on. The pass asks the struck laser before the
+// holder, and the laser expires on any contact but its owner's; it gets
+// back the life it kept when it struck, so the deflection is not retired
+// with it. A laser that was spent already kept no life and stays spent.
+void KeepFlying(CLaser& laser);
 
 }  // namespace deflection

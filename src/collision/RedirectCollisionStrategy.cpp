@@ -35,11 +35,10 @@ int32_t CRedirectCollisionStrategy::HandleCollision(CActor* holder, const CColli
         return 0;
     }
     CActor* target = ChooseTarget(holder, *laser, mbRedirectAtFriendly);
-    if (target)
-        deflection::AimLaser(*laser, cameramath::WorldPosition(laser), cameramath::WorldPosition(target),
-                             target->GetVelocity());
-    else
-        deflection::TurnLaserBack(*laser);
+    const bool turned = target ? deflection::AimLaser(*laser, cameramath::WorldPosition(laser),
+                                                      cameramath::WorldPosition(target), target->GetVelocity())
+                               : deflection::TurnLaserBack(*laser);
+    if (turned) deflection::KeepFlying(*laser);
     if (mbChangeOwner) deflection::HandOver(*laser, holder);
     goOn = mbContinue;
     notify = mbNotify;

@@ -15,7 +15,8 @@ int32_t CRicochetCollisionStrategy::HandleCollision(CActor* holder, const CColli
         return 0;
     }
     if (mbChangeOwner) deflection::HandOver(*laser, holder);
-    deflection::ReflectLaser(*laser, cameramath::WorldPosition(laser), cameramath::WorldPosition(holder));
+    if (deflection::ReflectLaser(*laser, cameramath::WorldPosition(laser), cameramath::WorldPosition(holder)))
+        deflection::KeepFlying(*laser);
     goOn = mbContinue;
     notify = mbNotify;
     return 0;

@@ -1,7 +1,7 @@
 // The ricochet and redirect strategies on real crafts struck by real
 // lasers: asked directly with the event of the holder's record striking
-// the laser's, and through the collision pass, where the laser's record
-// also strikes the craft.
+// the laser's, and through the collision pass, which asks the laser (and so
+// expires it) before the craft's strategy turns it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -413,7 +413,7 @@ TEST_F(DeflectionStrategyTest, ALaserWithoutVelocityOrAimKeepsItsCourse)
 // pass its record strikes the laser (the strategy turns it and makes the
 // craft its owner); the laser's own strike on the craft then deals
 // nothing: no damage and no bounce.
-TEST_F(DeflectionStrategyTest, InThePassADeflectedLaserNeitherDamagesNorBouncesTheCraft)
+TEST_F(DeflectionStrategyTest, InThePassADeflectedLaserFliesOnAndNeitherDamagesNorBouncesTheCraft)
 {
     struct SCase {
         const char* className = "";
@@ -440,6 +440,13 @@ TEST_F(DeflectionStrategyTest, InThePassADeflectedLaserNeitherDamagesNorBouncesT
     task->Execute(16.0f, 16.0f);
     controller->Update(50.0f, 50.0f);
     task->Execute(16.0f, 16.0f);
+    // A deflected laser flies on with the life it had when it struck.
+    controller->Update(50.0f, 50.0f);
+    for (SCase& c : cases) {
+        SCOPED_TRACE(c.className);
+        EXPECT_TRUE(controller->IsInPlay(c.laser));
+        EXPECT_NEAR(c.laser->GetLifespan(), 2.9f, 1e-4f);
+    }
 
     for (SCase& c : cases) {
         SCOPED_TRACE(c.className);
