@@ -9,6 +9,14 @@
 // redirects, arg 3 only the shakes (which have no baseline). Goal: the
 // whole frame within 8 us (0.05% of a frame) on one core, with no
 // allocation.
+//
+// Reading the thread's processor clock is a system call here costing
+// about as much as a tenth of the frame, so no frame is timed alone: one
+// iteration is a batch of kBatch frames between two clock reads, and its
+// time is reported per frame. The subject's batch puts the lasers back
+// before each frame as a lone frame had it; the time of the same number of
+// reloads, timed alone right after, is taken off, so the clock reads
+// cancel as well.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -40,6 +48,10 @@
 namespace {
 
 constexpr int kLasers = 50;
+constexpr int kBatch = 32;
+// The time reported is a frame's, so the usual half second of it would run
+// kBatch times as long.
+constexpr double kBatchMinSeconds = 0.5 / kBatch;
 constexpr float kFrameMs = 1000.0f / 60.0f;
 constexpr float kLaserSpeed = 2000.0f;
 const CVector3 kRicochetHolder(0.0f, 0.0f, 0.0f);
@@ -210,16 +222,22 @@ void BM_DeflectionFrame(benchmark::State& state)
     float sum = 0.0f;
     uint64_t allocations = 0;
     for (auto _ : state) {
-        world.Reload();
         const uint64_t before = gAllocations;
         const double start = ThreadSeconds();
-        world.Frame(part, sum);
-        const double end = ThreadSeconds();
+        for (int frame = 0; frame < kBatch; ++frame) {
+            world.Reload();
+            world.Frame(part, sum);
+        }
+        const double framesEnd = ThreadSeconds();
         allocations += gAllocations - before;
-        state.SetIterationTime(end - start);
+        for (int frame = 0; frame < kBatch; ++frame) world.Reload();
+        const double reloadsEnd = ThreadSeconds();
+        state.SetIterationTime(((framesEnd - start) - (reloadsEnd - framesEnd)) / kBatch);
     }
     benchmark::DoNotOptimize(sum);
-    state.counters["allocations"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
+    // Per frame; the reloads only set values and allocate nothing.
+    state.counters["allocations"] =
+        benchmark::Counter(double(allocations) / kBatch, benchmark::Counter::kAvgIterations);
     state.counters["shaking"] = world.ShakesActive() ? 1 : 0;
 }
 BENCHMARK(BM_DeflectionFrame)
@@ -228,6 +246,7 @@ BENCHMARK(BM_DeflectionFrame)
     ->Arg(kRedirects)
     ->Arg(kShakes)
     ->UseManualTime()
+    ->MinTime(kBatchMinSeconds)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(3)
     ->ComputeStatistics("min", MinOf);
@@ -254,31 +273,33 @@ void BM_DeflectionFrameBaseline(benchmark::State& state)
     float sum = 0.0f;
     for (auto _ : state) {
         const double start = ThreadSeconds();
-        if (part == kWholeFrame || part == kRicochets) {
-            for (int i = 0; i < kLasers; ++i) {
-                positions[i] = kRicochetHolder + volley.offsets[i];
-                const CVector3& v = volley.velocities[i];
-                const float speed = v.Length();
-                const CVector3 u = v * (1.0f / speed);
-                const CVector3 n = CVector3::Normalize(kRicochetHolder - positions[i]);
-                velocities[i] = (u - n * (2.0f * CVector3::Dot(u, n))) * speed;
-                Facing(CVector3::Normalize(velocities[i]), rotations[i]);
-                sum += velocities[i].x;
+        for (int frame = 0; frame < kBatch; ++frame) {
+            if (part == kWholeFrame || part == kRicochets) {
+                for (int i = 0; i < kLasers; ++i) {
+                    positions[i] = kRicochetHolder + volley.offsets[i];
+                    const CVector3& v = volley.velocities[i];
+                    const float speed = v.Length();
+                    const CVector3 u = v * (1.0f / speed);
+                    const CVector3 n = CVector3::Normalize(kRicochetHolder - positions[i]);
+                    velocities[i] = (u - n * (2.0f * CVector3::Dot(u, n))) * speed;
+                    Facing(CVector3::Normalize(velocities[i]), rotations[i]);
+                    sum += velocities[i].x;
+                }
+            }
+            if (part == kWholeFrame || part == kRedirects) {
+                for (int i = 0; i < kLasers; ++i) {
+                    positions[i] = kRedirectHolder + volley.offsets[i];
+                    const CVector3& v = volley.velocities[i];
+                    const float speed = v.Length();
+                    const CVector3 aim = shooter + v * (1.0f / speed);
+                    const CVector3 d = CVector3::Normalize(aim - positions[i]);
+                    velocities[i] = d * speed;
+                    Facing(d, rotations[i]);
+                    sum += velocities[i].x;
+                }
             }
         }
-        if (part == kWholeFrame || part == kRedirects) {
-            for (int i = 0; i < kLasers; ++i) {
-                positions[i] = kRedirectHolder + volley.offsets[i];
-                const CVector3& v = volley.velocities[i];
-                const float speed = v.Length();
-                const CVector3 aim = shooter + v * (1.0f / speed);
-                const CVector3 d = CVector3::Normalize(aim - positions[i]);
-                velocities[i] = d * speed;
-                Facing(d, rotations[i]);
-                sum += velocities[i].x;
-            }
-        }
-        state.SetIterationTime(ThreadSeconds() - start);
+        state.SetIterationTime((ThreadSeconds() - start) / kBatch);
     }
     benchmark::DoNotOptimize(sum);
     benchmark::DoNotOptimize(rotations.data());
@@ -288,6 +309,7 @@ BENCHMARK(BM_DeflectionFrameBaseline)
     ->Arg(kRicochets)
     ->Arg(kRedirects)
     ->UseManualTime()
+    ->MinTime(kBatchMinSeconds)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(3)
     ->ComputeStatistics("min", MinOf);
