@@ -259,6 +259,40 @@ TEST_F(TwoPlayerCameras, ACameraMovedBetweenFramesIsHeardFromItsNewPlace)
     EXPECT_FLOAT_EQ(Calls("SetSamplePan")[0].pan, 0.0f);
 }
 
+TEST_F(AttachedSamples, ACameraMovedDuringAFrameIsHeardFromItsNewPlaceByTheRestOfTheFrame)
+{
+    // Four voices 100 units from the camera, then a fifth sample whose
+    // start ends another voice of the wrapped manager; a sink of that end
+    // moves the camera 300 units up.
+    int n = 0;
+    for (const CVector3& at : {CVector3(100, 0, 0), CVector3(0, 100, 0), CVector3(-100, 0, 0), CVector3(0, -100, 0)})
+        Play(MakeActor("held" + std::to_string(n++), at));
+    Frame();
+    ASSERT_EQ(Calls("PlaySampleByName").size(), 4u);
+    Play(MakeActor("late", CVector3(200, 0, 0)));
+    CCamera* camera = cameras.GetPlayerCamera(0);
+    ASSERT_NE(camera, nullptr);
+    bool moved = false;
+    wrapped.onStart = [&](const SoundCall&) {
+        if (moved) return;
+        moved = true;
+        camera->SetPosition(CVector3(0, 0, 300));
+        Send2D(777, kSoundEventStopped);
+    };
+    Frame();
+    // The voices placed before the start hear the camera where it was, the
+    // rest where it went.
+    bool started = false;
+    int after = 0;
+    for (const SoundCall& call : wrapped.calls) {
+        if (call.op == "PlaySampleByName") started = true;
+        if (call.op != "SetSampleVolume") continue;
+        EXPECT_FLOAT_EQ(call.volume, started ? 0.9f : 0.99f) << (started ? "after" : "before") << " the start";
+        after += started;
+    }
+    EXPECT_GT(after, 0) << "no voice placed after the start";
+}
+
 TEST_F(AttachedSamples, ASampleWithoutAPositiveFiniteRangeStaysSilent)
 {
     const struct {
