@@ -9,20 +9,24 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "media/sound/SoundManager.h"
 
 struct SoundCall {
-    SoundCall(std::string op_ = "", std::string name_ = "", const CSound* sound_ = nullptr, int32_t playId_ = 0,
-              uint32_t loopCount_ = 0, uint32_t priority_ = 0, float volume_ = 0.0f, float pan_ = 0.0f,
-              float pitch_ = 0.0f)
-        : op(std::move(op_)), name(std::move(name_)), sound(sound_), playId(playId_), loopCount(loopCount_),
-          priority(priority_), volume(volume_), pan(pan_), pitch(pitch_)
+    // The operation's name is one of the literals below: a view of it keeps
+    // a recorded call from copying text (the adapted manager's frame
+    // records two calls per voice).
+    SoundCall(std::string_view op_ = "", std::string_view name_ = {}, const CSound* sound_ = nullptr,
+              int32_t playId_ = 0, uint32_t loopCount_ = 0, uint32_t priority_ = 0, float volume_ = 0.0f,
+              float pan_ = 0.0f, float pitch_ = 0.0f)
+        : op(op_), name(name_), sound(sound_), playId(playId_), loopCount(loopCount_), priority(priority_),
+          volume(volume_), pan(pan_), pitch(pitch_)
     {
     }
-    std::string op;
+    std::string_view op;
     std::string name;             // the by-name forms and name arguments
     const CSound* sound = nullptr;  // the resource forms
     int32_t playId = 0;
@@ -43,34 +47,37 @@ public:
     bool resident = false;
     std::function<void(const SoundCall&)> onStart;
 
-    int32_t Initialize(uint32_t value) override { return Record({"Initialize", "", nullptr, int32_t(value)}); }
-    void Uninitialize() override { Record({"Uninitialize"}); }
-    void Update() override { Record({"Update"}); }
-    void ReclaimResources() override { Record({"ReclaimResources"}); }
-    bool IsAvailable() override { return Record({"IsAvailable"}), available; }
+    int32_t Initialize(uint32_t value) override { return Record("Initialize", "", nullptr, int32_t(value)); }
+    void Uninitialize() override { Record("Uninitialize"); }
+    void Update() override { Record("Update"); }
+    void ReclaimResources() override { Record("ReclaimResources"); }
+    bool IsAvailable() override { return Record("IsAvailable"), available; }
     void GetDescription(std::string& description) override { description = "Recording Sound Manager"; }
-    int32_t PauseSample(int32_t id) override { return Record({"PauseSample", "", nullptr, id}); }
-    int32_t ResumeSample(int32_t id) override { return Record({"ResumeSample", "", nullptr, id}); }
-    int32_t StopSample(int32_t id) override { return Record({"StopSample", "", nullptr, id}); }
-    int32_t StopAllSamples() override { return Record({"StopAllSamples"}); }
-    int32_t SetSampleVolume(int32_t id, float v) override { return Record({"SetSampleVolume", "", nullptr, id, 0, 0, v}); }
+    int32_t PauseSample(int32_t id) override { return Record("PauseSample", "", nullptr, id); }
+    int32_t ResumeSample(int32_t id) override { return Record("ResumeSample", "", nullptr, id); }
+    int32_t StopSample(int32_t id) override { return Record("StopSample", "", nullptr, id); }
+    int32_t StopAllSamples() override { return Record("StopAllSamples"); }
+    int32_t SetSampleVolume(int32_t id, float v) override
+    {
+        return Record("SetSampleVolume", "", nullptr, id, 0, 0, v);
+    }
     int32_t SetSamplePan(int32_t id, float p) override
     {
-        return Record({"SetSamplePan", "", nullptr, id, 0, 0, 0.0f, p});
+        return Record("SetSamplePan", "", nullptr, id, 0, 0, 0.0f, p);
     }
     int32_t SetSamplePitch(int32_t id, float p) override
     {
-        return Record({"SetSamplePitch", "", nullptr, id, 0, 0, 0.0f, 0.0f, p});
+        return Record("SetSamplePitch", "", nullptr, id, 0, 0, 0.0f, 0.0f, p);
     }
     int32_t GetSampleStatus(int32_t id, uint8_t& out) override
     {
         out = status;
-        return Record({"GetSampleStatus", "", nullptr, id});
+        return Record("GetSampleStatus", "", nullptr, id);
     }
-    int32_t DownloadSound(CSound* sound) override { return Record({"DownloadSound", "", sound}); }
-    bool IsSoundResident(const char* name) override { return Record({"IsSoundResident", name}), resident; }
-    int32_t ReleaseSound(const char* name) override { return Record({"ReleaseSound", name}); }
-    int32_t ReleaseAllSounds() override { return Record({"ReleaseAllSounds"}); }
+    int32_t DownloadSound(CSound* sound) override { return Record("DownloadSound", "", sound); }
+    bool IsSoundResident(const char* name) override { return Record("IsSoundResident", name), resident; }
+    int32_t ReleaseSound(const char* name) override { return Record("ReleaseSound", name); }
+    int32_t ReleaseAllSounds() override { return Record("ReleaseAllSounds"); }
     int32_t LoadSampleByName(const char* name, int32_t& id, uint32_t loop, uint32_t prio, float v, float p) override
     {
         return Start({"LoadSampleByName", name, nullptr, 0, loop, prio, v, p}, id);
@@ -89,7 +96,7 @@ public:
     }
     int32_t PlayLoadedSample(int32_t id, uint32_t loop, uint32_t prio) override
     {
-        return Record({"PlayLoadedSample", "", nullptr, id, loop, prio});
+        return Record("PlayLoadedSample", "", nullptr, id, loop, prio);
     }
     int32_t LoadSample3D(CSound* sound, int32_t& id, CGameObject*, uint32_t loop, uint32_t prio, float v, float,
                          float, float, float) override
@@ -103,9 +110,12 @@ public:
     }
 
 private:
-    int32_t Record(SoundCall call)
+    // Built in place: the frame of a 3D manager over this one records
+    // two calls per voice.
+    template <typename... Args>
+    int32_t Record(Args&&... args)
     {
-        calls.push_back(std::move(call));
+        calls.emplace_back(std::forward<Args>(args)...);
         return answer;
     }
     // A sample operation: hands out the next play ID when it succeeds.

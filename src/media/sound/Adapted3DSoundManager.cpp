@@ -29,6 +29,7 @@ CAdapted3DSoundManager::CAdapted3DSoundManager()
     mObjects.max_load_factor(2.0f);
     mPlayIDs.max_load_factor(2.0f);
     mReal.reserve(64);
+    mFrameListeners.reserve(4);
 }
 
 CAdapted3DSoundManager::~CAdapted3DSoundManager()
@@ -295,32 +296,53 @@ int32_t CAdapted3DSoundManager::Create(const char* name, CSound* sound, int32_t&
 
 // --- The frame ---
 
-bool CAdapted3DSoundManager::Place(const SRecord& record, std::span<CCamera* const> cameras, float& volume,
-                                   float& pan) const
+void CAdapted3DSoundManager::Listen(std::vector<SListener>& listeners) const
+{
+    listeners.clear();
+    if (!mpCameraMan) return;
+    for (CCamera* camera : mpCameraMan->GetActivePlayerCameras()) {
+        CSGNode* node = camera ? camera->GetNode() : nullptr;
+        if (!node) continue;
+        const CVector3 position = CVector3::FromArray(GetNodeWorldPosition(node));
+        listeners.push_back({position, *GetNodeWorldOrientation(node)});
+    }
+}
+
+bool CAdapted3DSoundManager::Place(const SRecord& record, std::span<const SListener> listeners, float& volume,
+                                   const SListener*& nearest, CVector3& offset) const
 {
     CSGGameObject* object = record.mpPlaced;
-    if (!mpCameraMan || !object || !object->GetNode()) return false;
+    if (!object || !object->GetNode()) return false;
     const CVector3 position = CVector3::FromArray(GetNodeWorldPosition(object->GetNode()));
-    CCamera* camera = CCameraMan::NearestCamera(cameras, position.x, position.y, position.z);
-    if (!camera || !camera->GetNode()) return false;
-    const CVector3 v = position - CVector3::FromArray(GetNodeWorldPosition(camera->GetNode()));
-    const CMatrix3& axes = *GetNodeWorldOrientation(camera->GetNode());
-    const float d2 = v.LengthSquared();
+    // The first of the nearest listeners, as CCameraMan::NearestCamera picks.
+    nearest = nullptr;
+    float d2 = 0.0f;
+    for (const SListener& listener : listeners) {
+        const CVector3 v = position - listener.position;
+        const float squared = v.LengthSquared();
+        if (!nearest || squared < d2) {
+            nearest = &listener;
+            offset = v;
+            d2 = squared;
+        }
+    }
+    if (!nearest) return false;
     const float range = record.mfRange;
     // A range that is not a positive finite number has no falloff to
     // follow: the sample stays silent rather than divide by zero or grow
     // louder with distance.
     const bool placed = std::isfinite(range) && range > 0.0f && d2 <= MaximumDistance() * MaximumDistance();
     volume = placed ? record.mfVolume * (1.0f - d2 / (range * range)) : 0.0f;
-    pan = 0.0f;
-    if (volume >= kAudible) {
-        const float right = CVector3::Dot(axes.GetRow(0), v);
-        const float forward = CVector3::Dot(axes.GetRow(1), v);
-        const float up = CVector3::Dot(axes.GetRow(2), v);
-        const float length = std::sqrt(right * right + up * up + forward * forward);
-        if (length > 0.0f) pan = right / length;
-    }
     return true;
+}
+
+float CAdapted3DSoundManager::Pan(const SListener& listener, const CVector3& offset)
+{
+    const float right = CVector3::Dot(listener.axes.GetRow(0), offset);
+    const float forward = CVector3::Dot(listener.axes.GetRow(1), offset);
+    const float up = CVector3::Dot(listener.axes.GetRow(2), offset);
+    const float length = std::sqrt(right * right + up * up + forward * forward);
+    return length > 0.0f ? right / length : 0.0f;
 }
 
 int32_t CAdapted3DSoundManager::Execute(float realMs, float gameMs)
@@ -335,11 +357,12 @@ int32_t CAdapted3DSoundManager::Execute(float realMs, float gameMs)
     records.clear();
     for (const auto& entry : mObjects) records.emplace_back(entry.second->mlPlayID, entry.second);
     const uint32_t copied = mulChanges;
-    // The cameras are fetched once a frame, and again after a change: a
-    // sink of an event may have added or taken cameras or views.
+    // The cameras are read when the first sample needs them, and again
+    // after a change: a sink of an event may have added, taken or moved
+    // cameras or views. Nothing else moves them during a frame.
+    std::vector<SListener> listeners = std::move(mFrameListeners);
+    bool listening = false;
     uint32_t fetched = mulChanges;
-    std::span<CCamera* const> cameras;
-    if (mpCameraMan) cameras = mpCameraMan->GetActivePlayerCameras();
     for (auto [id, record] : records) {
         if (mulChanges != copied) {
             record = Find(id);
@@ -350,25 +373,29 @@ int32_t CAdapted3DSoundManager::Execute(float realMs, float gameMs)
             continue;
         }
         const CGameObject* object = record->mpObject;
-        if (record->mbPaused || object->GetHideCount() != 0 || !object->IsEnabled()) continue;
-        if (mulChanges != fetched) {
+        // A sample loaded but not played has nothing to do.
+        if (!record->mbActive || record->mbPaused || object->GetHideCount() != 0 || !object->IsEnabled()) continue;
+        if (!listening || mulChanges != fetched) {
+            listening = true;
             fetched = mulChanges;
-            if (mpCameraMan) cameras = mpCameraMan->GetActivePlayerCameras();
+            Listen(listeners);
         }
         float volume = 0.0f;
-        float pan = 0.0f;
-        if (!Place(*record, cameras, volume, pan)) continue;
-        if (!record->mbActive) continue;
+        const SListener* nearest = nullptr;
+        CVector3 offset;
+        if (!Place(*record, listeners, volume, nearest, offset)) continue;
         if (record->ml2DPlayID == kVirtual) {
+            // A voice starts centred; the pan follows from the next frame.
             if (volume > kAudible) StartVoice(*record, volume);
         } else if (volume <= kAudible) {
             ReleaseVoice(*record);
         } else {
             mp2D->SetSampleVolume(record->ml2DPlayID, volume);
-            mp2D->SetSamplePan(record->ml2DPlayID, pan);
+            mp2D->SetSamplePan(record->ml2DPlayID, Pan(*nearest, offset));
         }
     }
     mFrameRecords = std::move(records);
+    mFrameListeners = std::move(listeners);
     if (mp2DTask) mp2DTask->Execute(realMs, gameMs);
     else if (mObjects.empty()) SuspendSelf();
     return 0;

@@ -17,10 +17,11 @@
 #include <vector>
 
 #include "core/Task.h"
+#include "geometry/Matrix3.h"
+#include "geometry/Vector3.h"
 #include "god/GameObjectClass.h"
 #include "media/sound/SoundManager.h"
 
-class CCamera;
 class CCameraMan;
 class CSGGameObject;
 class CResourceManager;
@@ -122,9 +123,20 @@ private:
                    uint32_t priority, float volume, float range, const float (&extra)[3], bool play);
     SRecord* Find(int32_t playId) const;
     void Send(int32_t playId, uint8_t kind);
-    // Attenuated volume and pan of the record relative to the nearest camera;
-    // false when there is no camera or nothing to place.
-    bool Place(const SRecord& record, std::span<CCamera* const> cameras, float& volume, float& pan) const;
+    // An active player camera as a frame hears from it: its world position
+    // and axes, read once a frame rather than once per attached sample.
+    struct SListener {
+        CVector3 position;
+        CMatrix3 axes;
+    };
+    // The listeners of the active player cameras, in their order, into `listeners`.
+    void Listen(std::vector<SListener>& listeners) const;
+    // Attenuated volume of the record relative to the nearest listener, with
+    // the listener and the offset from it for the pan; false when there is no
+    // listener or nothing to place.
+    bool Place(const SRecord& record, std::span<const SListener> listeners, float& volume,
+               const SListener*& nearest, CVector3& offset) const;
+    static float Pan(const SListener& listener, const CVector3& offset);
     void StartVoice(SRecord& record, float volume);
     void ReleaseVoice(SRecord& record);
     SRecord* FindVoice(int32_t voice) const;
@@ -147,6 +159,7 @@ private:
     std::vector<std::pair<int32_t, SRecord*>> mReal;
     // The frame's copy of the attached samples, kept for its buffer.
     std::vector<std::pair<int32_t, SRecord*>> mFrameRecords;
+    std::vector<SListener> mFrameListeners;  // the same for the frame's listeners
     // Counts what may change the tables or the cameras (a record made or
     // discarded, an event received), so a frame knows when its copies are stale.
     uint32_t mulChanges = 0;

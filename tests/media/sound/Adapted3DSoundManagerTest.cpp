@@ -13,6 +13,7 @@
 #include "god/Camera.h"
 #include "media/sound/Adapted3DSoundManager.h"
 #include "motion/CameraMan.h"
+#include "motion/ViewManager.h"
 #include "support/CameraFixture.h"
 #include "support/RecordingSoundManager.h"
 
@@ -164,6 +165,132 @@ TEST_F(AttachedSamples, AnAudibleSampleHoldsAVoiceOnlyWithinHearing)
     manager.GetSampleStatus(id, status);
     ASSERT_EQ(Calls("GetSampleStatus").size(), 1u);
     EXPECT_EQ(Calls("GetSampleStatus")[0].playId, id);  // gone: forwarded as it is
+}
+
+// A second player camera at (800, 0, 0) turned a quarter to the left: its
+// right is +Y and it looks along -X. Both views are active. Samples are
+// heard up to 500 units away.
+class TwoPlayerCameras : public AttachedSamples {
+protected:
+    void SetUp() override
+    {
+        AttachedSamples::SetUp();
+        views.GetViewItem(0, true)->SetActiveFlag(true);
+        views.GetViewItem(1, true)->SetActiveFlag(true);
+        GetClassManager()->RegisterObject("ViewMgr", &views);
+        second = Create<CCamera>("CCamera", "second");
+        ASSERT_NE(second, nullptr);
+        second->SetPosition(CVector3(800, 0, 0));
+        CMatrix3 turned;
+        turned.SetRow(0, CVector3(0, 1, 0));
+        turned.SetRow(1, CVector3(-1, 0, 0));
+        turned.SetRow(2, CVector3(0, 0, 1));
+        second->SetRotation(turned);
+        ASSERT_EQ(cameras.SetPlayerCamera("second", 1), 0);
+    }
+    void TearDown() override
+    {
+        GetClassManager()->UnregisterObject("ViewMgr");
+        AttachedSamples::TearDown();
+    }
+    // The volume and pan sent for a voice held at the position.
+    std::pair<float, float> Heard(CActor* ship)
+    {
+        Play(ship);
+        Frame();
+        const auto starts = Calls("PlaySampleByName");
+        Frame();
+        const auto volumes = Calls("SetSampleVolume");
+        const auto pans = Calls("SetSamplePan");
+        // The voice ends, and the sample with it.
+        if (!starts.empty()) Send2D(starts[0].playId, kSoundEventStopped);
+        if (starts.size() != 1 || volumes.size() != 1 || pans.size() != 1) {
+            ADD_FAILURE() << "no voice held";
+            return {};
+        }
+        return {volumes[0].volume, pans[0].pan};
+    }
+
+    CViewManager views;
+    CCamera* second = nullptr;
+};
+
+TEST_F(TwoPlayerCameras, ASampleTakesVolumeAndPanFromItsNearestCamera)
+{
+    const struct {
+        const char* name;
+        CVector3 at;
+        float volume;  // range 1000
+        float pan;
+    } cases[] = {
+        {"left of the first", CVector3(-300, 0, 0), 0.91f, -1.0f},
+        {"ahead of the first", CVector3(0, 300, 0), 0.91f, 0.0f},
+        {"right of the second", CVector3(800, 300, 0), 0.91f, 1.0f},
+        {"ahead of the second", CVector3(500, 0, 0), 0.91f, 0.0f},
+        // As far from both: the first camera in the player order.
+        {"halfway", CVector3(400, 100, 0), 0.83f, 400.0f / std::sqrt(170000.0f)},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [volume, pan] = Heard(MakeActor("ship" + std::to_string(n++), c.at));
+        EXPECT_FLOAT_EQ(volume, c.volume);
+        EXPECT_FLOAT_EQ(pan, c.pan);
+    }
+}
+
+TEST_F(TwoPlayerCameras, ACameraMovedBetweenFramesIsHeardFromItsNewPlace)
+{
+    Play(MakeActor("ship", CVector3(500, 0, 0)));
+    Frame();
+    ASSERT_EQ(Calls("PlaySampleByName").size(), 1u);
+    EXPECT_FLOAT_EQ(Calls("PlaySampleByName")[0].volume, 0.91f);
+    // The second camera leaves: the first is now the nearer.
+    second->SetPosition(CVector3(5000, 0, 0));
+    Frame();
+    ASSERT_EQ(Calls("SetSampleVolume").size(), 1u);
+    EXPECT_FLOAT_EQ(Calls("SetSampleVolume")[0].volume, 0.75f);
+    EXPECT_FLOAT_EQ(Calls("SetSamplePan")[0].pan, 1.0f);
+    // It comes back nearer than before, the sample straight ahead of it.
+    second->SetPosition(CVector3(600, 0, 0));
+    Frame();
+    ASSERT_EQ(Calls("SetSampleVolume").size(), 1u);
+    EXPECT_FLOAT_EQ(Calls("SetSampleVolume")[0].volume, 0.99f);
+    EXPECT_FLOAT_EQ(Calls("SetSamplePan")[0].pan, 0.0f);
+}
+
+TEST_F(AttachedSamples, ACameraMovedDuringAFrameIsHeardFromItsNewPlaceByTheRestOfTheFrame)
+{
+    // Four voices 100 units from the camera, then a fifth sample whose
+    // start ends another voice of the wrapped manager; a sink of that end
+    // moves the camera 300 units up.
+    int n = 0;
+    for (const CVector3& at : {CVector3(100, 0, 0), CVector3(0, 100, 0), CVector3(-100, 0, 0), CVector3(0, -100, 0)})
+        Play(MakeActor("held" + std::to_string(n++), at));
+    Frame();
+    ASSERT_EQ(Calls("PlaySampleByName").size(), 4u);
+    Play(MakeActor("late", CVector3(200, 0, 0)));
+    CCamera* camera = cameras.GetPlayerCamera(0);
+    ASSERT_NE(camera, nullptr);
+    bool moved = false;
+    wrapped.onStart = [&](const SoundCall&) {
+        if (moved) return;
+        moved = true;
+        camera->SetPosition(CVector3(0, 0, 300));
+        Send2D(777, kSoundEventStopped);
+    };
+    Frame();
+    // The voices placed before the start hear the camera where it was, the
+    // rest where it went.
+    bool started = false;
+    int after = 0;
+    for (const SoundCall& call : wrapped.calls) {
+        if (call.op == "PlaySampleByName") started = true;
+        if (call.op != "SetSampleVolume") continue;
+        EXPECT_FLOAT_EQ(call.volume, started ? 0.9f : 0.99f) << (started ? "after" : "before") << " the start";
+        after += started;
+    }
+    EXPECT_GT(after, 0) << "no voice placed after the start";
 }
 
 TEST_F(AttachedSamples, ASampleWithoutAPositiveFiniteRangeStaysSilent)
