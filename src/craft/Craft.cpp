@@ -10,6 +10,7 @@
 #include "engine3d/NodeBounds.h"
 #include "engine3d/SGNode.h"
 #include "god/AbsGameObjectDB.h"
+#include "hud/PageManager.h"
 #include "media/sound/SoundManager.h"
 #include "motion/FlightModel.h"
 #include "weapons/Explosion.h"
@@ -59,10 +60,36 @@ CCraft::~CCraft()
     if (mpFlightModel) mpFlightModel->UnlinkCraft();
 }
 
+void CCraft::OnCreate()
+{
+    CDestructible::OnCreate();
+    LoadHud();
+}
+
 void CCraft::OnAddedToDatabase()
 {
     CDestructible::OnAddedToDatabase();
     BuildWeaponGroups();
+    // A player craft configured so can select no secondary group.
+    if (mHudPageID != 0) {
+        const CValue& limit = GetProperty("maxselectablesecondary");
+        if (limit.IsNumeric() && limit.AsFloat() == 0.0f) ClearWeaponSelection();
+    }
+}
+
+int32_t CCraft::LoadHud()
+{
+    const CValue& hud = GetProperty("hud");
+    if (hud.IsEmpty()) return 0;
+    // Read before the page manager's work refills the ring of temporary
+    // values the name may live in.
+    const std::string pageName = hud.ToString();
+    CPageManager* pages = FindNamedObject<CPageManager>("PageMgr");
+    if (!pages) return 1;
+    int32_t pageID = 0;
+    const int32_t result = pages->LoadPage(pageName, pageID, this, 0);
+    if (result == 0) mHudPageID = static_cast<uint32_t>(pageID);
+    return result;
 }
 
 // --- Positions ---

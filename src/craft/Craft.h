@@ -95,8 +95,16 @@ public:
     CSecondaryWeaponSource& GetSecondaryWeaponSource() { return *this; }
 
     // --- Game-object hooks ---
-    // The destructible's work, then the weapon groups of the class details.
+    // The scene-graph object's creation (its default model), then LoadHud.
+    void OnCreate() override;
+    // The destructible's work, then the weapon groups of the class details;
+    // a craft with a HUD page whose "maxselectablesecondary" is 0 then has
+    // no secondary group selected.
     void OnAddedToDatabase() override;
+    // Loads the page named by "hud" through "PageMgr" as this craft's child
+    // for panel 0 and keeps its ID. 0 without "hud" (no HUD, ID 0), else
+    // the page manager's result (1 without one).
+    int32_t LoadHud();
 
     // --- Positions ---
     // A child craft answers as any actor. Otherwise the node's world

@@ -11,6 +11,7 @@
 #include "god/Actor.h"
 #include "god/Camera.h"
 #include "god/ControllerManager.h"
+#include "hud/PageManager.h"
 #include "motion/CameraMan.h"
 #include "script/ScriptEngine.h"
 #include "script/scene/Scene.h"
@@ -18,6 +19,10 @@
 namespace {
 
 constexpr float kRightAngle = 1.5707964f;
+
+// What the HUD page hears of the view it is shown in.
+constexpr int32_t kCockpitHudArgument = 1;
+constexpr int32_t kChaseHudArgument = 2;
 
 // The players of the running mission. The mission's player information
 // comes with mission loading; until then one player plays.
@@ -129,8 +134,24 @@ void CViewItem::SetGlobal(const std::string& name, const std::string& value)
     if (CScriptEngine* script = FindNamedObject<CScriptEngine>("ScriptEngine")) script->SetGlobalVar(name, CValue(value));
 }
 
+void CViewItem::ShowHudPage(int32_t argument)
+{
+    CCraft* craft = AsCraft(mpFocus);
+    if (!craft || craft->GetHudPageID() == 0) return;
+    if (auto* pages = FindNamedObject<CPageManager>("PageMgr"))
+        pages->ShowPage(static_cast<int32_t>(craft->GetHudPageID()), argument, static_cast<int32_t>(mPlayerIndex));
+}
+
+void CViewItem::HideHudPage()
+{
+    CCraft* craft = AsCraft(mpFocus);
+    if (!craft || craft->GetHudPageID() == 0) return;
+    if (auto* pages = FindNamedObject<CPageManager>("PageMgr"))
+        pages->HidePage(static_cast<int32_t>(craft->GetHudPageID()), static_cast<int32_t>(mPlayerIndex));
+}
+
 int32_t CViewItem::BindWithController(const std::string& controller, CGameObject* focus, CGameObject* link,
-                                      CControllerManager* controllers, CCameraMan* cameras)
+                                      CControllerManager* controllers, CCameraMan* cameras, int32_t hudArgument)
 {
     mCameraName.clear();
     if (!focus) return 1;
@@ -149,6 +170,7 @@ int32_t CViewItem::BindWithController(const std::string& controller, CGameObject
     }
     const int32_t result = controllers->ActivateControllerByNameWithTargets(controller, camera, &roles, &objects);
     if (result != 0) return result;
+    if (hudArgument != 0) ShowHudPage(hudArgument);
     if (SetCameraName(externalName) != 0) return 1;
     return cameras ? cameras->SetPlayerCamera(externalName, mPlayerIndex) : 1;
 }
@@ -172,12 +194,16 @@ int32_t CViewItem::BindViewControllers(uint8_t view, CControllerManager* control
             break;
         }
         result = cameras->SetPlayerCamera(name, mPlayerIndex);
-        if (result == 0) mCameraName = name;
+        if (result == 0) {
+            ShowHudPage(kCockpitHudArgument);
+            mCameraName = name;
+        }
         break;
     }
     case kViewChase:
         mCameraName.clear();
-        result = AsCraft(mpFocus) ? BindWithController(PlayerName("_chase"), mpFocus, nullptr, controllers, cameras)
+        result = AsCraft(mpFocus) ? BindWithController(PlayerName("_chase"), mpFocus, nullptr, controllers, cameras,
+                                                       kChaseHudArgument)
                                   : 1;
         break;
     case kViewTrack: {
@@ -209,7 +235,9 @@ int32_t CViewItem::UnbindViewControllers(uint8_t view, CControllerManager* contr
     int32_t result = 0;
     if (view == kViewCockpit) {
         if (cameras) cameras->SetPlayerCamera(PlayerName("_external"), mPlayerIndex);
+        HideHudPage();
     } else if (view >= kViewChase && view <= kViewSpinTarget) {
+        if (view == kViewChase) HideHudPage();
         result = controllers ? controllers->DeactivateControllerByName(ViewControllerName(view)) : 1;
     }
     SetGlobal(PlayerName("_ViewCamera"), std::string());

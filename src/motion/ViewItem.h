@@ -105,6 +105,12 @@ public:
     // when the view is in place (empty for view 0).
     std::string ExpectedCameraName(uint8_t view) const;
 
+    // The HUD page of a craft focus on this player's panel: shown with the
+    // activation argument (1 cockpit, 2 chase), or hidden. A focus that is
+    // no craft, or a craft without a HUD page, shows and hides nothing.
+    void ShowHudPage(int32_t argument);
+    void HideHudPage();
+
     // Raised around the item's own bindings; its events are then ignored.
     struct SBusy {
         explicit SBusy(CViewItem& item) : mItem(item) { ++mItem.mBusy; }
@@ -116,8 +122,10 @@ public:
 
 private:
     void JoinLifecycleEvents();
+    // With a HUD argument other than 0, the focus's HUD page is shown once
+    // the controller is active.
     int32_t BindWithController(const std::string& controller, CGameObject* focus, CGameObject* link,
-                               CControllerManager* controllers, CCameraMan* cameras);
+                               CControllerManager* controllers, CCameraMan* cameras, int32_t hudArgument = 0);
     int32_t SetCameraName(const std::string& name);
     void RunLine(const char* line);
     void SetGlobal(const std::string& name, const std::string& value);

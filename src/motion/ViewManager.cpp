@@ -323,6 +323,7 @@ bool CViewManager::HandleCameraChangeEvent(CCameraChangeEvent& event)
     const std::string expected = NormalizedKey(item->ExpectedCameraName(view));
     // A cockpit view of a focus that is no craft expects no camera.
     if (!expected.empty() && NormalizedKey(event.pNewCamera->GetFullName()) == expected) return true;
+    if (view == CViewItem::kViewCockpit) item->HideHudPage();
     item->Deactivate();
     return true;
 }

@@ -25,27 +25,6 @@
 #include "support/PackHostFixture.h"
 #include "support/TestWidget.h"
 
-// A page that records what its page calls on it.
-class CRecordingPage : public CPage {
-public:
-    static constexpr uint32_t kClassID = 99161;
-    uint32_t GetClassID() const override { return kClassID; }
-    bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CPage::IsKindOf(classID); }
-    void OnWidgetRemoved(CScreenWidget* widget) override { removed.push_back(widget); }
-    void OnActivate(int32_t argument) override { activations.push_back(argument); }
-    void OnShow() override { ++shows; }
-    void OnHide() override { ++hides; }
-    std::vector<CScreenWidget*> removed;
-    std::vector<int32_t> activations;
-    int shows = 0, hides = 0;
-};
-
-inline void EnlistRecordingPageClass() {
-    static CStdGameObjectClass<CRecordingPage, CRecordingPage::kClassID, CPage> pageClass("CRecordingPage", "CPage");
-    static CGameObjectClassLink pageLink(CPage::kClassID, CRecordingPage::kClassID);
-    static CFactoryCategoryTag pageTag(pageClass, "GOBClass");
-}
-
 class HudFixture : public GameEngineFixture, public PackHostFixture {
 protected:
     void SetUp() override {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@
 #include "script/ScriptEngine.h"
 #include "script/scene/Scene.h"
 #include "support/CraftFixture.h"
+#include "support/EngineName.h"
+#include "support/HudPageHost.h"
 
 namespace {
 
@@ -498,5 +501,104 @@ TEST_F(ViewManagerTest, ManagerIsMadeByClassIDAsAController)
     EXPECT_EQ(made->GetViewItem(2, false), nullptr);
     delete made;
 }
+
+// The focus craft carries a HUD page that records its activations.
+class ViewHudTest : public ViewManagerTest {
+protected:
+    void SetUp() override
+    {
+        EnlistRecordingPageClass();
+        ViewManagerTest::SetUp();
+        RegisterEngineName(engine.get());
+        hud.Start({{"hud.page", "page status, CRecordingPage\n"}});
+    }
+    void TearDown() override
+    {
+        UnregisterEngineName();
+        ViewManagerTest::TearDown();
+        hud.Stop();
+    }
+    // The craft, given its HUD before it joins the database, focused by
+    // the player.
+    CCraft* HudCraft(uint32_t player = 0)
+    {
+        BeforeAdding([](CCraft& craft) {
+            craft.SetProperty("hud", CValue("hud.page"));
+            EXPECT_EQ(craft.LoadHud(), 0);
+        });
+        CCraft* craft = AddCraft("alpha");
+        EXPECT_EQ(views->SetViewFocus(craft, player), 0);
+        page = dynamic_cast<CRecordingPage*>(hud.pages->FindPage(static_cast<int32_t>(craft->GetHudPageID())));
+        EXPECT_NE(page, nullptr);
+        return craft;
+    }
+    bool Shown() const { return page && page->IsShown() && hud.pages->GetShownPages().count(page->GetPageID()); }
+
+    HudPageHost hud;
+    CRecordingPage* page = nullptr;
+};
+
+TEST_F(ViewHudTest, CockpitAndChaseShowTheHudPageWithTheirArguments)
+{
+    HudCraft();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(Shown());
+    ASSERT_EQ(views->ChangeView(CViewItem::kViewCockpit, 0), 0);
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(page->GetPanel(), 0);
+    ASSERT_EQ(views->ChangeView(CViewItem::kViewChase, 0), 0);
+    EXPECT_TRUE(Shown());
+    ASSERT_EQ(views->ChangeView(CViewItem::kViewTrack, 0), 1);  // no target
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(page->activations, (std::vector<int32_t>{1, 2}));
+}
+
+TEST_F(ViewHudTest, TheSecondPlayersCockpitShowsThePageOnTheSecondPanel)
+{
+    HudCraft(1);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(views->ChangeView(CViewItem::kViewCockpit, 1), 0);
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(page->GetPanel(), 1);
+    EXPECT_EQ(page->activations, (std::vector<int32_t>{1}));
+}
+
+// How a view is left: unbound by the player, by a foreign camera, or by
+// the view manager turned off.
+struct SLeaveCase {
+    const char* name;
+    uint8_t view;
+    int leave;  // 0 view 0, 1 foreign camera, 2 view deactivated
+};
+
+void PrintTo(const SLeaveCase& c, std::ostream* out) { *out << c.name; }
+
+class ViewHudLeaveTest : public ViewHudTest, public ::testing::WithParamInterface<SLeaveCase> {};
+
+TEST_P(ViewHudLeaveTest, LeavingTheViewHidesTheHudPage)
+{
+    const SLeaveCase& c = GetParam();
+    HudCraft();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(views->ChangeView(c.view, 0), 0);
+    ASSERT_TRUE(Shown());
+    switch (c.leave) {
+    case 0: EXPECT_EQ(views->ChangeView(CViewItem::kViewNone, 0), 0); break;
+    case 1: cameras.SetPlayerCamera("_other", 0); break;
+    default: EXPECT_EQ(views->DeactivateView(0), 0); break;
+    }
+    EXPECT_FALSE(views->IsViewActive(0) && c.leave != 0);
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(page->hides, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ViewHudLeaveTest,
+                         ::testing::Values(SLeaveCase{"CockpitToViewNone", CViewItem::kViewCockpit, 0},
+                                           SLeaveCase{"ChaseToViewNone", CViewItem::kViewChase, 0},
+                                           SLeaveCase{"CockpitForeignCamera", CViewItem::kViewCockpit, 1},
+                                           SLeaveCase{"ChaseForeignCamera", CViewItem::kViewChase, 1},
+                                           SLeaveCase{"CockpitDeactivated", CViewItem::kViewCockpit, 2},
+                                           SLeaveCase{"ChaseDeactivated", CViewItem::kViewChase, 2}),
+                         [](const ::testing::TestParamInfo<SLeaveCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

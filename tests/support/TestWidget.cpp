@@ -18,3 +18,10 @@ void EnlistTestWidgetClass()
     static CGameObjectClassLink widgetLink(CScreenWidget::kClassID, CTestWidget::kClassID);
     static CFactoryCategoryTag widgetTag(widgetClass, "GOBClass");
 }
+
+void EnlistRecordingPageClass()
+{
+    static CStdGameObjectClass<CRecordingPage, CRecordingPage::kClassID, CPage> pageClass("CRecordingPage", "CPage");
+    static CGameObjectClassLink pageLink(CPage::kClassID, CRecordingPage::kClassID);
+    static CFactoryCategoryTag pageTag(pageClass, "GOBClass");
+}

@@ -6,12 +6,14 @@
 // needsUpdate is set, and carries a world node so that it can be shown and
 // scaled. EnlistTestWidgetClass lists its class record ("CTestWidget",
 // under CScreenWidget) among the static registrations; call it before
-// RegisterStaticClasses.
+// RegisterStaticClasses. CRecordingPage is a page that records what is
+// called on it; EnlistRecordingPageClass lists "CRecordingPage" the same way.
 #include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
 
+#include "hud/Page.h"
 #include "hud/ScreenWidget.h"
 
 class CTestWidget : public CScreenWidget {
@@ -60,3 +62,19 @@ public:
 };
 
 void EnlistTestWidgetClass();
+
+class CRecordingPage : public CPage {
+public:
+    static constexpr uint32_t kClassID = 99161;
+    uint32_t GetClassID() const override { return kClassID; }
+    bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CPage::IsKindOf(classID); }
+    void OnWidgetRemoved(CScreenWidget* widget) override { removed.push_back(widget); }
+    void OnActivate(int32_t argument) override { activations.push_back(argument); }
+    void OnShow() override { ++shows; }
+    void OnHide() override { ++hides; }
+    std::vector<CScreenWidget*> removed;
+    std::vector<int32_t> activations;
+    int shows = 0, hides = 0;
+};
+
+void EnlistRecordingPageClass();
