@@ -12,7 +12,7 @@
 
 namespace {
 
-using Log = std::vector<std::string>;
+using Lines = std::vector<std::string>;
 
 class AgentTest : public AIFixture {
 protected:
@@ -64,7 +64,7 @@ TEST_F(AgentTest, AFailingPreconditionSwitchesBeforeTheThink)
     first->AddChildTransition(new CScriptedCondition(false, second));
     Activate();
     EXPECT_EQ(Think(), 0);
-    EXPECT_EQ(log, (Log{"exit first", "enter second", "think second"}));
+    EXPECT_EQ(log, (Lines{"exit first", "enter second", "think second"}));
 }
 
 TEST_F(AgentTest, AnExitTransitionWinsOverAnAgentTransition)
@@ -73,7 +73,7 @@ TEST_F(AgentTest, AnExitTransitionWinsOverAnAgentTransition)
     brain->AddTransition(new CScriptedCondition(true, third));
     Activate();
     Think();
-    EXPECT_EQ(log, (Log{"think first", "exit first", "enter second"}));
+    EXPECT_EQ(log, (Lines{"think first", "exit first", "enter second"}));
 }
 
 TEST_F(AgentTest, AnAgentTransitionFiringWithoutTargetIsPassedOver)
@@ -82,7 +82,7 @@ TEST_F(AgentTest, AnAgentTransitionFiringWithoutTargetIsPassedOver)
     brain->AddTransition(new CScriptedCondition(true, third));
     Activate();
     Think();
-    EXPECT_EQ(log, (Log{"think first", "exit first", "enter third"}));
+    EXPECT_EQ(log, (Lines{"think first", "exit first", "enter third"}));
 }
 
 TEST_F(AgentTest, StackTransitionsCountOnlyWithAStackAndForTheAgentOnlyWithoutPlainTransitions)
@@ -130,7 +130,7 @@ TEST_F(AgentTest, AtMostTwoSwitchesHappenInOneThink)
     brain->AddTransition(new CScriptedCondition(true, first));
     Activate();
     Think();
-    EXPECT_EQ(log, (Log{"exit first", "enter second", "think second", "exit second", "enter third"}));
+    EXPECT_EQ(log, (Lines{"exit first", "enter second", "think second", "exit second", "enter third"}));
     EXPECT_EQ(brain->GetCurrentThinker(), third);
 }
 
@@ -161,7 +161,7 @@ TEST_F(AgentTest, SwitchingByNameTwoAgentsDeepEntersTheAgentOnTheWayThenSwitches
     CTestThinker* goal = Thinker(inner, "goal");
     Activate();
     EXPECT_EQ(brain->SwitchToThinker("brain\\outer\\inner\\goal", State()), 0);
-    EXPECT_EQ(log, (Log{"exit first", "enter outerstart", "exit outerstart", "enter innerstart", "exit innerstart",
+    EXPECT_EQ(log, (Lines{"exit first", "enter outerstart", "exit outerstart", "enter innerstart", "exit innerstart",
                         "enter goal"}));
     EXPECT_EQ(brain->GetCurrentThinker(), outer);
     EXPECT_EQ(outer->GetCurrentThinker(), inner);
@@ -186,7 +186,7 @@ TEST_F(AgentTest, TheAgentsOwnNameReEntersItWithoutExiting)
     ASSERT_EQ(brain->SwitchToThinker("brain\\nested", State()), 0);
     log.clear();
     EXPECT_EQ(nested->SwitchToThinker("brain\\nested", State()), 0);
-    EXPECT_EQ(log, Log{"enter inside"});
+    EXPECT_EQ(log, Lines{"enter inside"});
 }
 
 TEST_F(AgentTest, ANestedAgentResumesItsOwnCurrentThinker)
@@ -200,7 +200,7 @@ TEST_F(AgentTest, ANestedAgentResumesItsOwnCurrentThinker)
     log.clear();
     ASSERT_EQ(brain->SwitchToThinker("brain\\nested", State()), 0);
     EXPECT_EQ(nested->GetCurrentThinker(), two);
-    EXPECT_EQ(log, (Log{"exit first", "enter two"}));
+    EXPECT_EQ(log, (Lines{"exit first", "enter two"}));
 }
 
 TEST_F(AgentTest, ABoosterAgentRaisesTheBoostRequestWhileItIsCurrent)
@@ -320,7 +320,7 @@ TEST_F(AgentTest, TheIdleThinkerStopsTheSubBrainsWhileItIsCurrent)
     EXPECT_EQ(State()->mSubBrainsActive, 1);
     log.clear();
     Think();
-    EXPECT_EQ(log, (Log{"think first", "think aim"}));
+    EXPECT_EQ(log, (Lines{"think first", "think aim"}));
 }
 
 }  // namespace

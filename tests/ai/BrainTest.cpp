@@ -11,10 +11,12 @@
 #include "ai/AIFixture.h"
 #include "ai/DoNothingThinker.h"
 #include "core/Value.h"
+#include "geometry/Model.h"
+#include "storage/ResourceManager.h"
 
 namespace {
 
-using Log = std::vector<std::string>;
+using Lines = std::vector<std::string>;
 
 class BrainTest : public AIFixture {
 protected:
@@ -431,6 +433,36 @@ TEST_F(BrainTest, TheMaximumFiringDistanceComesFromTheCraftWhichLosesTheProperty
     EXPECT_TRUE(gunship->GetProperty("aimaxfiringdistance").IsEmpty());
 }
 
+TEST_F(BrainTest, ABrainWhoseCraftIsDisabledThinksNothingNotEvenForItsSubBrains)
+{
+    CSubBrain* sub = AddSub(brain, "turret", true);
+    static_cast<CTestThinker*>(sub->GetCurrentThinker())->log = &log;
+    Activate();
+    log.clear();
+    craft->Disable();
+    EXPECT_EQ(brain->Think(0.016f), 0);
+    EXPECT_TRUE(log.empty());
+    craft->Enable();
+    EXPECT_EQ(brain->Think(0.016f), 0);
+    EXPECT_EQ(log, (Lines{"think first", "think aim"}));
+}
+
+TEST_F(BrainTest, TheBrainHoldsItsAIFileAndReleasesItWhenItGoes)
+{
+    auto resources = std::make_unique<CResourceManager>(0);
+    GetClassManager()->RegisterObject("ResMgr", resources.get());
+    auto* file = new CModel(CModel::kResTypePackedModel);
+    file->SetName("fighter.ai");
+    ASSERT_EQ(resources->AddResource(file), 0);
+    const uint32_t held = file->GetRefCount();
+    file->AddRef();  // the reference the brain takes over
+    brain->SetAIFileResource(file);
+    EXPECT_EQ(brain->GetAIFileResource(), file);
+    Destroy(brain);
+    EXPECT_EQ(file->GetRefCount(), held);
+    GetClassManager()->UnregisterObject("ResMgr");
+}
+
 // --- Script thinkers ---
 
 TEST_F(BrainTest, ScriptThinkersAreMadeOnceOfAThinkerClassAndEnteredOnSwitch)
@@ -452,7 +484,7 @@ TEST_F(BrainTest, ScriptThinkersAreMadeOnceOfAThinkerClassAndEnteredOnSwitch)
     EXPECT_EQ(brain->SwitchToScriptThinker(land), 0);
     EXPECT_EQ(brain->GetCurrentThinker(), land);
     EXPECT_EQ(State().mSubBrainsActive, 0);  // the idle thinker was entered
-    EXPECT_EQ(log, Log{"exit first"});
+    EXPECT_EQ(log, Lines{"exit first"});
     EXPECT_EQ(brain->SwitchToScriptThinker(land), 0);
     EXPECT_EQ(brain->EnsureMetaBehaviorTable(), 0);
     ASSERT_NE(brain->GetMetaBehaviorTable(), nullptr);
