@@ -47,6 +47,7 @@ int32_t CAITask::Init(CTaskManager*)
         {CBrain::kClassID, mBrainRedirector},
         {CController::kClassID, mControllerRedirector},
         {CSubBrain::kClassID, mSubBrainRedirector},
+        {CDestructible::kClassID, mDestructibleRedirector},
     };
     for (const auto& subscription : subscriptions) {
         if (database->AddLifecycleSink(subscription.classID, &subscription.redirector) == 0) {
@@ -116,6 +117,7 @@ int32_t CAITask::Shutdown()
         UnsubscribeRedirector(mControllerRedirector, result);
         UnsubscribeRedirector(mBrainRedirector, result);
         UnsubscribeRedirector(mSubBrainRedirector, result);
+        UnsubscribeRedirector(mDestructibleRedirector, result);
     }
     return result;
 }
@@ -161,13 +163,12 @@ bool CAITask::HandleEvent(CObjectKilledEvent& event, CEventSource<CObjectKilledS
 int32_t CAITask::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource* source)
 {
     const bool destroyed = event.ucKind == CGOBLifecycleEvent::kDestroyed;
-    if (destroyed) {
-        uint32_t key = 0;
-        for (auto entry = mBrains.begin(); entry != mBrains.end(); entry = mBrains.upper_bound(key)) {
-            key = entry->first;
-            entry->second->HandleGOBLifecycleEvent(event, source);
-        }
+    if (source == &mDestructibleRedirector) {
+        // A destroyed craft comes through the craft redirector as well.
+        if (destroyed && !dynamic_cast<CCraft*>(event.pObject)) TellBrains(event, source);
+        return 1;
     }
+    if (destroyed) TellBrains(event, source);
     ++mRelayDepth;
     for (size_t i = 0; i < mLifecycleSinks.size(); ++i) {
         if (CGOBLifecycleSink* sink = mLifecycleSinks[i]) sink->HandleEvent(event, source);
@@ -328,6 +329,17 @@ int32_t CAITask::RemoveLifecycleSink(CGOBLifecycleSink* sink)
                               mLifecycleSinks.end());
     }
     return 0;
+}
+
+void CAITask::TellBrains(CGOBLifecycleEvent& event, CGOBLifecycleSource* source)
+{
+    // A brain's call may release any brain: the walk finds its next entry
+    // anew after each one.
+    uint32_t key = 0;
+    for (auto entry = mBrains.begin(); entry != mBrains.end(); entry = mBrains.upper_bound(key)) {
+        key = entry->first;
+        entry->second->HandleGOBLifecycleEvent(event, source);
+    }
 }
 
 void CAITask::RemoveFromReleaseQueue(CBrain* brain)

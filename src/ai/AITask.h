@@ -6,7 +6,8 @@
 // by the Net ID of the craft each flies, releases the brains of destroyed
 // or killed crafts, pauses and resumes every brain with the game, and
 // relays the lifecycle events it hears to further sinks (the conditions
-// that watch destroyed objects).
+// that watch destroyed objects). Destroyed destructibles that are no
+// crafts reach only the brains, which may hold one as a secondary target.
 //
 // It owns no brain: brains are game objects, and the task only asks the
 // database to destroy one when it releases it for good. Killing a craft
@@ -62,8 +63,8 @@ public:
     bool IsKindOf(uint32_t classID) const override;
 
     // --- Task ---
-    // Subscribes the redirectors of crafts, brains, controllers and
-    // sub-brains at the database; 18007 without one.
+    // Subscribes the redirectors of crafts, brains, controllers, sub-brains
+    // and destructibles at the database; 18007 without one.
     int32_t Init(CTaskManager* taskManager) override;
     // The frame: the release queue, then (with game time) the brains and
     // the simple AIs. 0.
@@ -83,8 +84,9 @@ public:
     CBrain* FindBrainForActor(CGameObject* actor) override;
     int32_t AddSimpleAI(CSimpleAI* actor) override;
     int32_t RemoveSimpleAI(CSimpleAI* actor) override;
-    // Every brain hears destroyed objects, every relay sink every event;
-    // a destroyed craft queues its brain, a destroyed brain is forgotten. 1.
+    // Every brain hears destroyed objects, every relay sink every event but
+    // those of destructibles that are no crafts; a destroyed craft queues
+    // its brain, a destroyed brain is forgotten. 1.
     virtual int32_t HandleGOBLifecycleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource* source);
     // The killed craft's brain is released and destroyed at once. 1.
     virtual int32_t HandleObjectKilledEvent(CObjectKilledEvent& event);
@@ -124,11 +126,13 @@ public:
     const Redirector& GetBrainRedirector() const { return mBrainRedirector; }
     const Redirector& GetControllerRedirector() const { return mControllerRedirector; }
     const Redirector& GetSubBrainRedirector() const { return mSubBrainRedirector; }
+    const Redirector& GetDestructibleRedirector() const { return mDestructibleRedirector; }
 
 private:
     void RemoveFromReleaseQueue(CBrain* brain);
     void DestroyBrainsAfterWalk();
     void UnsubscribeRedirector(Redirector& redirector, int32_t& result);
+    void TellBrains(CGOBLifecycleEvent& event, CGOBLifecycleSource* source);
 
     BrainMap mBrains;
     bool mbReleasing = false;
@@ -143,6 +147,8 @@ private:
     Redirector mSubBrainRedirector;
     Redirector mControllerRedirector;
     Redirector mCraftRedirector;
+    // Crafts are destructibles too: this one passes on only the others.
+    Redirector mDestructibleRedirector;
     // Relay sinks; one removed while the relay runs is nulled and the list
     // closed up after it.
     std::vector<CGOBLifecycleSink*> mLifecycleSinks;

@@ -508,6 +508,20 @@ TEST_F(BrainTest, ADestroyedWeaponCraftIsForgottenAndNoShotGoesThroughIt)
     EXPECT_FALSE(State().IsWeaponGroupReady(nullptr, 0));
 }
 
+TEST_F(BrainTest, ADestroyedSecondaryTargetThatIsNoCraftIsForgottenByBrainAndSubBrain)
+{
+    CSubBrain* sub = AddSub(brain, "turret", false);
+    Activate();
+    CTestTarget* buoy = AddTarget("buoy", kAffiliationHostile);
+    CTestTarget* mine = AddTarget("mine", kAffiliationHostile);
+    State().mpSecondaryTarget = buoy;
+    sub->GetBrainState().mpSecondaryTarget = mine;
+    Destroy(buoy);
+    Destroy(mine);
+    EXPECT_EQ(State().mpSecondaryTarget, nullptr);
+    EXPECT_EQ(sub->GetBrainState().mpSecondaryTarget, nullptr);
+}
+
 TEST_F(BrainTest, ADestroyedSecondaryTargetAndCraftAreForgotten)
 {
     CCraft* foe = AddCraft("foe", kAffiliationFriendly);
