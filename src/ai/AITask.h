@@ -132,7 +132,10 @@ private:
     Redirector mSubBrainRedirector;
     Redirector mControllerRedirector;
     Redirector mCraftRedirector;
+    // Relay sinks; one removed while the relay runs is nulled and the list
+    // closed up after it.
     std::vector<CGOBLifecycleSink*> mLifecycleSinks;
+    uint32_t mRelayDepth = 0;
     // True while the frame walks the brains or the simple AIs.
     bool mbWalkingBrains = false;
     bool mbWalkingSimpleAIs = false;

@@ -23,7 +23,6 @@
 #include "ai/Agent.h"
 #include "ai/BrainState.h"
 #include "ai/Mover.h"
-#include "core/NamedObjectCache.h"
 #include "god/GameObjectClass.h"
 #include "input/InputEvent.h"
 
