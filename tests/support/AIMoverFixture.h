@@ -3,8 +3,9 @@
 // craft manager ("CraftMgr"), an explosion manager ("ExplosionMgr"), a
 // controller manager ("CtrlMgr") and the AI task ("AITask", its redirectors
 // subscribed). Brains are built in code over a craft and a flight-model or
-// turret controller made by class name, registered with the task once
-// their movers and thinkers are in place, and driven by the task's frame.
+// turret controller made by class name, with the spine's test thinkers,
+// registered with the task once their movers, thinkers and transitions are
+// in place, and driven by the task's frame.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,6 +17,7 @@
 #include "ai/Mover.h"
 #include "god/ControllerManager.h"
 #include "god/GameObjectClass.h"
+#include "support/AITestObjects.h"
 #include "support/CraftManagerFixture.h"
 #include "weapons/ExplosionManager.h"
 
@@ -25,6 +27,7 @@ protected:
 
     void SetUp() override
     {
+        EnlistAITestObjects();
         CraftManagerFixture::SetUp();
         GetClassManager()->RegisterObject("ExplosionMgr", &explosions);
         controllers = std::make_unique<CControllerManager>(nullptr);
