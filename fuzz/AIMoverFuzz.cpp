@@ -13,6 +13,7 @@
 // Input: per property family a count byte (at most 4) and that many values
 // (a kind byte, then 4 bytes of number or a text); then operations, each a
 // kind byte followed by its arguments (see Step).
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -253,13 +254,20 @@ void AddEveryCondition(CThinker* from, CThinker* to, CBrain* brain)
     brain->AddTransition(Lead(new COnDamagedCondition(), to));
 }
 
-void CheckAxes(CBrain* brain, bool finite)
+// The event keeps every axis until a mover writes it again, so an axis is
+// held against the largest maximum stick of the frames that ran so far.
+void CheckAxes(CBrain* brain, bool finite, float largestStick)
 {
     if (!finite) return;
     const CAIJoystickEvent& stick = brain->GetJoystickEvent();
-    const float limit = std::fabs(brain->GetBrainState().mMaxStick) * 1.0001f + 1e-6f;
-    for (float axis : {stick.GetX(), stick.GetY(), stick.GetAxis6()})
-        if (!std::isfinite(axis) || std::fabs(axis) > limit) Fail("a stick axis left its range");
+    const float limit = largestStick * 1.0001f + 1e-6f;
+    for (float axis : {stick.GetX(), stick.GetY(), stick.GetAxis6()}) {
+        if (std::isfinite(axis) && std::fabs(axis) <= limit) continue;
+        std::fprintf(stderr, "%s: X %g Y %g Z %g T %g, maximum stick %g\n", brain->GetFullName().c_str(),
+                     double(stick.GetX()), double(stick.GetY()), double(stick.GetAxis6()), double(stick.GetAxis3()),
+                     double(brain->GetBrainState().mMaxStick));
+        Fail("a stick axis left its range");
+    }
     if (!std::isfinite(stick.GetAxis3())) Fail("the throttle is not a number");
 }
 
@@ -307,6 +315,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     CBrainState& state = brain->GetBrainState();
     CDestructible* watched = foe;
+    float largestStick = std::fabs(state.mMaxStick);
     for (int step = 0; step < 200 && !in.Done(); ++step) {
         switch (in.Byte() % 11) {
         case 0: state.mDesiredPoint = in.Vector(); break;
@@ -321,10 +330,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 3: state.mMaxStick = in.Number(); break;
         case 4: {
             const float ms = in.Number();
+            if (ms > 0.0f) largestStick = std::max(largestStick, std::fabs(state.mMaxStick));
             world.clock.time += std::isfinite(ms) && ms > 0.0f ? ms : 0.0f;
             world.task->Execute(ms, ms);
-            CheckAxes(brain, in.finite);
-            CheckAxes(turret, in.finite);
+            CheckAxes(brain, in.finite, largestStick);
+            CheckAxes(turret, in.finite, 1.0f);
             break;
         }
         case 5:
