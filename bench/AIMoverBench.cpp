@@ -5,9 +5,11 @@
 // cone-based firer (its group never ready here: the crafts carry no
 // weapons, so it stops at the readiness test as it mostly does in play);
 // ten of the brains carry a turret sub-brain with a turret mover. One
-// iteration is a 16.7 ms frame: the AI task's Execute. The targets move
-// outside the timing. Beside it, the baseline makes the same local offsets,
-// angles, range tests and axis writes over a plain array of 50 records.
+// iteration is a 16.7 ms frame: the AI task's Execute. The targets move,
+// and their nodes are brought up to date, outside the timing, as the
+// collision pass before the AI would. Beside it, the baseline makes the
+// same local offsets, angles, range tests and axis writes over a plain
+// array of 50 records.
 // Goal: the whole AI step within 25 us (0.15% of a frame) on one core,
 // within 2x the baseline, and no allocation in a steady frame.
 #include <benchmark/benchmark.h>
@@ -41,6 +43,7 @@
 #include "craft/TargetManager.h"
 #include "craft/TargetSet.h"
 #include "engine3d/3DEngine.h"
+#include "engine3d/SGNode.h"
 #include "engine3d/WorldNode.h"
 #include "game/VoskarGOD.h"
 #include "geometry/Matrix3.h"
@@ -120,11 +123,16 @@ public:
         }
     }
 
-    // The targets fly on, outside the timing; the turrets aim at them.
+    // The targets fly on, outside the timing; the turrets aim at them. The
+    // collision pass, which runs before the AI in the frame, has brought
+    // the moved nodes up to date by the time the AI reads them.
     void Move()
     {
         phase += 0.01f;
-        for (int i = 0; i < kCrafts; ++i) foes[i]->SetPosition(TargetAt(i, phase));
+        for (int i = 0; i < kCrafts; ++i) {
+            foes[i]->SetPosition(TargetAt(i, phase));
+            GetNodeWorldPosition(foes[i]->GetNode());
+        }
         for (int i = 0; i < kTurrets; ++i) turrets[i]->GetBrainState().mAimPoint = TargetAt(i, phase);
     }
     void Frame() { task.Execute(kFrameMs, kFrameMs); }
