@@ -186,6 +186,10 @@ TEST_F(AITaskTest, ADestroyedCraftsBrainGoesAtTheNextUpdateAndAKilledCraftsAtOnc
     CBrain* destroyed = LoggingBrain("a");
     CBrain* killed = LoggingBrain("b");
     CCraft* killedCraft = killed->GetBrainState().mpCraft;
+    // A turret's flight model goes with its parent brain's.
+    CSubBrain* sub = AddBrain<CSubBrain>("turret", AddCraft("gun"), AddFlightModel("gunfm"));
+    AddThinker(sub, "aim");
+    killed->AddSubBrain(sub);
 
     Destroy(destroyed->GetBrainState().mpCraft);
     EXPECT_EQ(task->FindBrain(destroyed->GetActorNetID()), nullptr);
@@ -196,6 +200,7 @@ TEST_F(AITaskTest, ADestroyedCraftsBrainGoesAtTheNextUpdateAndAKilledCraftsAtOnc
     Kill(killedCraft);
     EXPECT_EQ(Object("bbrain"), nullptr);
     EXPECT_EQ(Object("bfm"), nullptr);
+    EXPECT_EQ(Object("gunfm"), nullptr);
     EXPECT_TRUE(task->GetBrains().empty());
 
     Frame();

@@ -1280,9 +1280,11 @@ TEST_F(VoskarGameTest, ATurretMadeInTheRunningGameIsUpdatedByTheAITask)
 TEST_F(VoskarGameTest, AStartUpStoppedAfterSchedulingTheAITaskLeavesNoNameBehind)
 {
     BuildAndInitialize();
-    CFrameProbe probe(*game, {{225, [&] { game->GetTaskManager().Stop(); }}});
-    CaptureStdout out;
-    game->Run();
+    {
+        CFrameProbe probe(*game, {{225, [&] { game->GetTaskManager().Stop(); }}});
+        CaptureStdout out;
+        game->Run();
+    }
     ASSERT_EQ(Named("AITask"), static_cast<CTask*>(game->GetAITask()));
     game.reset();
     EXPECT_EQ(Named("AITask"), nullptr);
