@@ -7,6 +7,7 @@
 
 #include "ai/AITask.h"
 #include "ai/Behavior.h"
+#include "ai/CraftWeaponMovers.h"
 #include "ai/MetaBehavior.h"
 #include "ai/SubBrain.h"
 #include "collision/ProceduralSphere.h"
@@ -245,6 +246,7 @@ void CBrain::SetCraft(CCraft* craft)
         mState.mFiringRangeSquared = distance * distance;
         craft->RemoveProperty("aimaxfiringdistance");
     }
+    AddCraftWeaponMovers(*this, *craft);
 }
 
 void CBrain::SetFlightModel(const std::string& name)
