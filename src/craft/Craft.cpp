@@ -12,6 +12,8 @@
 #include "god/AbsGameObjectDB.h"
 #include "media/sound/SoundManager.h"
 #include "motion/FlightModel.h"
+#include "powers/ZenthHost.h"
+#include "powers/ZenthHostMgr.h"
 #include "weapons/Explosion.h"
 
 namespace {
@@ -55,6 +57,11 @@ CCraft::CCraft()
 
 CCraft::~CCraft()
 {
+    if (mpZenthHost) {
+        if (CZenthHostMgr* manager = mZenthHostMgr.Get()) manager->RemoveHost(mpZenthHost);
+        delete mpZenthHost;
+        mpZenthHost = nullptr;
+    }
     DropCollisionStrategy();
     if (mpFlightModel) mpFlightModel->UnlinkCraft();
 }
@@ -63,6 +70,7 @@ void CCraft::OnAddedToDatabase()
 {
     CDestructible::OnAddedToDatabase();
     BuildWeaponGroups();
+    BuildZenthPowers();
 }
 
 // --- Positions ---
@@ -217,6 +225,12 @@ bool CCraft::HandleWeaponAmmoChangeEvent(CWeaponAmmoChangeEvent& event)
     const uint32_t index = FindGroupIndexOf(event.pWeapon);
     if (index < GetWeaponGroups().size()) event.ucGroupIndex = static_cast<uint8_t>(index);
     CWeaponAmmoChangeSource::SendEvent(event);
+    return true;
+}
+
+bool CCraft::HandleZenthPowerEvent(CZenthPowerEvent& event, CZenthPowerSink::SourceType*)
+{
+    CZenthPowerSource::SendEvent(event);
     return true;
 }
 

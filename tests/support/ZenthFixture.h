@@ -5,7 +5,8 @@
 // example, "slow.zpdata" a one-entry table), a global glue controller
 // ("GlobalGlueCtrl") and a hidden-object manager ("HiddenObjectMgr") wired
 // to the database as the game does, and a power host manager
-// ("ZenthHostMgr"). Builders make bundles of test powers.
+// ("ZenthHostMgr"). Builders make bundles of test powers and power classes
+// of the metabase.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,6 +17,7 @@
 #include "actorctrl/GlobalGlueCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
 #include "core/StorageMedium.h"
+#include "powers/XGZenthPowerDetails.h"
 #include "powers/ZenthBundle.h"
 #include "powers/ZenthHost.h"
 #include "powers/ZenthHostMgr.h"
@@ -94,6 +96,35 @@ protected:
     {
         return MakeBundle({"failed", "standard", "perfect"},
                           {{"zenthdata", "data.zpdata"}, {"coalesceclass", "CTestEffectActor"}});
+    }
+
+    // A power class of the metabase: its own variables, and a power record
+    // naming the native class (empty: the base's) with its parameters.
+    CClassInfo* AddPowerClass(const std::string& name, const std::string& baseName, const std::string& nativeClass,
+                              std::vector<std::pair<std::string, CValue>> variables,
+                              std::vector<std::pair<std::string, CValue>> parameters)
+    {
+        auto info = std::make_unique<CClassInfo>();
+        info->SetName(name);
+        if (!baseName.empty()) info->SetBaseClassName(baseName);
+        for (auto& [key, value] : variables) {
+            auto variable = std::make_unique<CVariableInfo>();
+            variable->SetName(key);
+            variable->SetDefaultValue(value);
+            info->AddVariable(std::move(variable));
+        }
+        auto* details = new CXGZenthPowerDetails();
+        if (!nativeClass.empty()) details->SetPowerClassName(nativeClass);
+        for (auto& [key, value] : parameters) {
+            auto variable = std::make_unique<CVariableInfo>();
+            variable->SetName(key);
+            variable->SetDefaultValue(value);
+            details->AddProperty(std::move(variable));
+        }
+        info->SetDetails(details);
+        CClassInfo* raw = info.release();
+        EXPECT_EQ(metabase->BindClass(raw, true), 0) << name;
+        return raw;
     }
 
     std::unique_ptr<CResourceManager> resources;
