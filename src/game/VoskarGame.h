@@ -62,6 +62,7 @@ class CGlueCtrl;
 class CProjectileCtrl;
 class CParticleCtrl;
 class CHiddenObjectManager;
+class CZenthHostMgr;
 class CShadowCtrl;
 class CLightManager;
 class CLittleLerperCtrl;
@@ -223,6 +224,7 @@ public:
     CControllerMapper* GetMapper() const { return mpMapper; }
     CLightManager* GetLightManager() const { return mpLights; }
     CHiddenObjectManager* GetHiddenObjectManager() const { return mpHiddenObjectMgr; }
+    CZenthHostMgr* GetZenthHostManager() const { return mpZenthHostMgr; }
     CShadowCtrl* GetShadowCtrl() const { return mpShadowCtrl; }
     CDirector* GetDirector() const { return mpDirector; }
     CActiveObjectCtrl* GetActiveObjectCtrl() const { return mpActiveObjectCtrl; }
@@ -302,6 +304,7 @@ private:
     CLightManager* mpLights = nullptr;
     CMissionStats* mpMissionStats = nullptr;
     CHiddenObjectManager* mpHiddenObjectMgr = nullptr;
+    CZenthHostMgr* mpZenthHostMgr = nullptr;
     CShadowCtrl* mpShadowCtrl = nullptr;
     CDirector* mpDirector = nullptr;
     CViewManager* mpViewMgr = nullptr;
