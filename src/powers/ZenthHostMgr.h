@@ -4,7 +4,6 @@
 // passes. Crafts add their host when they make it and remove it before
 // they destroy it.
 #include <cstdint>
-#include <set>
 #include <vector>
 
 #include "core/Task.h"
@@ -31,12 +30,14 @@ public:
     int32_t AddHost(CZenthHost* host);
     // 0; nothing happens for a host not present.
     int32_t RemoveHost(CZenthHost* host);
-    bool HasHost(CZenthHost* host) const { return mHosts.count(host) != 0; }
+    bool HasHost(CZenthHost* host) const;
     size_t GetHostCount() const { return mHosts.size(); }
 
 private:
-    std::set<CZenthHost*> mHosts;  // ordered by address
-    // The hosts of the running frame: a power may take a craft (and so its
-    // host) down while the frame runs. Kept to save allocating each frame.
-    std::vector<CZenthHost*> mFrameHosts;
+    // A set ordered by address, kept as a sorted array: the frame walks it
+    // by index, so that a power taking a craft (and its host) down, or a
+    // craft made meanwhile, moves the walk's place instead of breaking it.
+    std::vector<CZenthHost*> mHosts;
+    size_t mNext = 0;  // the walk's next index while a frame runs
+    bool mbInFrame = false;
 };
