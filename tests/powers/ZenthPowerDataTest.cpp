@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -98,6 +99,8 @@ struct SLookupCase {
     float level;
     const char* expected;
 };
+
+void PrintTo(const SLookupCase& c, std::ostream* out) { *out << c.name; }
 
 class ZenthPowerDataLookup : public ZenthPowerData, public ::testing::WithParamInterface<SLookupCase> {};
 
