@@ -252,12 +252,9 @@ int32_t CZenthHost::SetMeditationCompleteSound(const std::string& item)
 
 // --- Effect objects ---
 
-CActor* CZenthHost::GetCoalesceEffect() const { return FindEffect(const_cast<SEffect&>(mCoalesceEffect)); }
+CActor* CZenthHost::GetCoalesceEffect() const { return FindEffect(mCoalesceEffect); }
 
-CActor* CZenthHost::GetCoalesceErrorEffect() const
-{
-    return FindEffect(const_cast<SEffect&>(mCoalesceErrorEffect));
-}
+CActor* CZenthHost::GetCoalesceErrorEffect() const { return FindEffect(mCoalesceErrorEffect); }
 
 CActor* CZenthHost::FindEffect(SEffect& effect) const
 {

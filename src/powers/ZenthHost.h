@@ -127,8 +127,9 @@ private:
     CZenthPowerDataRes* mpPowerData = nullptr;
     uint32_t mCoalesceClassID = 0;
     uint32_t mCoalesceErrorClassID = 0;
-    SEffect mCoalesceEffect;
-    SEffect mCoalesceErrorEffect;
+    // Forgotten by any lookup that no longer finds them.
+    mutable SEffect mCoalesceEffect;
+    mutable SEffect mCoalesceErrorEffect;
     std::string mCoalesceSounds;
     std::string mCoalesceSoundItems[3];
     std::string mMeditationCompleteSound;
