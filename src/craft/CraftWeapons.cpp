@@ -176,11 +176,11 @@ int32_t CCraft::BuildZenthPowers()
     static const std::string metabaseName = "Metabase";
     CMetabase* metabase = FindNamedObject<CMetabase>(metabaseName);
     CClassManager* manager = GetClassManager();
-    for (const XGZenthBundleSpec& spec : details->GetZenthPowerList()) {
+    for (const XGZenthBundleSpec& record : details->GetZenthPowerList()) {
         // Deleted with its powers when the build stops half-way.
         std::unique_ptr<CZenthBundle> bundle(new (std::nothrow) CZenthBundle());
         if (!bundle) return 100;
-        for (const XGZenthPowerPair& pair : spec.powers) {
+        for (const XGZenthPowerPair& pair : record.powers) {
             CClassInfo* powerClass = metabase ? metabase->FindClass(pair.className) : nullptr;
             auto* powerDetails = powerClass ? dynamic_cast<CXGZenthPowerDetails*>(powerClass->GetDetails()) : nullptr;
             const uint32_t classID = powerDetails ? powerDetails->GetPowerClass() : 0;
@@ -196,7 +196,7 @@ int32_t CCraft::BuildZenthPowers()
             bundle->SetPower(key, power);
             ApplyPowerParameters(*power, *powerClass);
         }
-        for (const auto& [name, value] : spec.properties) bundle->SetProperty(name, value);
+        for (const auto& [name, value] : record.properties) bundle->SetProperty(name, value);
         AddZenthBundle(bundle.release());
     }
     return 0;
