@@ -88,6 +88,7 @@ prefixed ControllerMapFuzz 000 $(found '*.ctrl')
 add DiscIndexFuzz "$DISC/ZUDADUVE.CD"
 add FlightInfoReaderFuzz $(found '*.flt')
 add DataGraphReaderFuzz $(found '*.graph')
+add ZenthPowerDataFuzz $(found '*.zpdata')
 add GameArcFuzz $(found '*.game')
 prefixed GeometryReaderFuzz 000 $(found '*.mdl') $(found '*.pmdl')
 prefixed GeometryReaderFuzz 001 $(found '*.msh')

@@ -13,6 +13,8 @@
 #include "hud/PageManager.h"
 #include "media/sound/SoundManager.h"
 #include "motion/FlightModel.h"
+#include "powers/ZenthHost.h"
+#include "powers/ZenthHostMgr.h"
 #include "weapons/Explosion.h"
 
 namespace {
@@ -56,6 +58,11 @@ CCraft::CCraft()
 
 CCraft::~CCraft()
 {
+    if (mpZenthHost) {
+        if (CZenthHostMgr* manager = mZenthHostMgr.Get()) manager->RemoveHost(mpZenthHost);
+        delete mpZenthHost;
+        mpZenthHost = nullptr;
+    }
     DropCollisionStrategy();
     if (mpFlightModel) mpFlightModel->UnlinkCraft();
 }
@@ -70,6 +77,7 @@ void CCraft::OnAddedToDatabase()
 {
     CDestructible::OnAddedToDatabase();
     BuildWeaponGroups();
+    BuildZenthPowers();
     // A player craft configured so can select no secondary group.
     if (mHudPageID != 0) {
         const CValue& limit = GetProperty("maxselectablesecondary");
@@ -244,6 +252,12 @@ bool CCraft::HandleWeaponAmmoChangeEvent(CWeaponAmmoChangeEvent& event)
     const uint32_t index = FindGroupIndexOf(event.pWeapon);
     if (index < GetWeaponGroups().size()) event.ucGroupIndex = static_cast<uint8_t>(index);
     CWeaponAmmoChangeSource::SendEvent(event);
+    return true;
+}
+
+bool CCraft::HandleZenthPowerEvent(CZenthPowerEvent& event, CZenthPowerSink::SourceType*)
+{
+    CZenthPowerSource::SendEvent(event);
     return true;
 }
 

@@ -4,8 +4,11 @@
 // and a weapons host (it owns weapon groups built from its class details when
 // it enters the database). On top of these it keeps one secondary selection,
 // a cached terrain query under itself, its collision response with its
-// tuning values, and relays its weapons' lock and ammunition events through
-// its own sources so that HUD widgets can listen to one craft.
+// tuning values, and relays its weapons' lock and ammunition events and its
+// special powers' events through its own sources so that HUD widgets and
+// mission conditions can listen to one craft. A craft with special powers
+// owns a power host, registered with the host manager while it lives; its
+// secondary selection is then the active power index + 1.
 //
 // The craft owns its weapon groups (through the weapons host) and a
 // collision strategy it made itself from "collisionstrategy"; a strategy
@@ -18,6 +21,7 @@
 #include "core/NamedObjectCache.h"
 #include "craft/CraftEvents.h"
 #include "craft/Targeter.h"
+#include "powers/ZenthPowerEvents.h"
 #include "weapons/Destructible.h"
 #include "weapons/WeaponEvents.h"
 #include "weapons/WeaponsHost.h"
@@ -28,13 +32,19 @@ class CCollisionTask;
 class CCollisionStrategy;
 class CFactory;
 class CFlightModel;
+class CZenthBundle;
+class CZenthHost;
+class CZenthHostMgr;
 
 class CCraft : public CDestructible,
                public CTargeter,
                public CWeaponsHost,
                public CWeaponLockChangeSource,
                public CWeaponAmmoChangeSource,
-               public CSecondaryWeaponSource {
+               public CSecondaryWeaponSource,
+               public CZenthPowerSink,
+               public CZenthPowerSource,
+               public CZenthPowerSelectSource {
 public:
     static constexpr uint32_t kClassID = 16019;
 
@@ -82,24 +92,32 @@ public:
     using CWeaponLockChangeSource::AddSink;
     using CWeaponAmmoChangeSource::AddSink;
     using CSecondaryWeaponSource::AddSink;
+    using CZenthPowerSource::AddSink;
+    using CZenthPowerSelectSource::AddSink;
     using CDestructible::RemoveSink;
     using CWeaponLockChangeSource::RemoveSink;
     using CWeaponAmmoChangeSource::RemoveSink;
     using CSecondaryWeaponSource::RemoveSink;
+    using CZenthPowerSource::RemoveSink;
+    using CZenthPowerSelectSource::RemoveSink;
     using CDestructible::SendEvent;
     using CWeaponLockChangeSource::SendEvent;
     using CWeaponAmmoChangeSource::SendEvent;
     using CSecondaryWeaponSource::SendEvent;
+    using CZenthPowerSource::SendEvent;
+    using CZenthPowerSelectSource::SendEvent;
     CWeaponLockChangeSource& GetLockChangeSource() { return *this; }
     CWeaponAmmoChangeSource& GetAmmoChangeSource() { return *this; }
     CSecondaryWeaponSource& GetSecondaryWeaponSource() { return *this; }
+    CZenthPowerSource& GetZenthPowerSource() { return *this; }
+    CZenthPowerSelectSource& GetZenthPowerSelectSource() { return *this; }
 
     // --- Game-object hooks ---
     // The scene-graph object's creation (its default model), then LoadHud.
     void OnCreate() override;
-    // The destructible's work, then the weapon groups of the class details;
-    // a craft with a HUD page whose "maxselectablesecondary" is 0 then has
-    // no secondary group selected.
+    // The destructible's work, then the weapon groups and the special-power
+    // bundles of the class details; a craft with a HUD page whose
+    // "maxselectablesecondary" is 0 then has no secondary group selected.
     void OnAddedToDatabase() override;
     // Loads the page named by "hud" through "PageMgr" as this craft's child
     // for panel 0 and keeps its ID. 0 without "hud" (no HUD, ID 0), else
@@ -175,6 +193,23 @@ public:
     // becomes none (255), announced.
     void ClearWeaponSelection();
     uint8_t GetSelectedSecondary() const { return mSelectedSecondary; }
+
+    // --- Special powers ---
+    // A bundle per entry of the class details' power list, its powers made
+    // by their records' classes and given the parameters of each class
+    // from the base down (so a derived value wins), then the bundle's
+    // settings; each bundle goes to the power host. 0; 100 when a bundle
+    // or a power cannot be made (nothing made is left behind).
+    int32_t BuildZenthPowers();
+    // Hands the bundle (taken) to the power host, made when missing; the
+    // host's answer (1 when it lists the bundle already), or the making's
+    // result, the bundle then deleted as no host took it.
+    int32_t AddZenthBundle(CZenthBundle* bundle);
+    // Makes the power host and registers it with "ZenthHostMgr". 0 at once
+    // when it exists; 100 when it cannot be made.
+    int32_t CreateZenthPowerHost();
+    // Null for a craft without special powers.
+    CZenthHost* GetZenthHost() const { return mpZenthHost; }
     uint8_t GetMovementMode() const { return mMovementMode; }
 
     // --- Boost and brake ---
@@ -202,6 +237,12 @@ public:
     bool HandleEvent(CWeaponLockChangeEvent& event, CEventSink<CWeaponLockChangeEvent>::SourceType*) override;
     bool HandleWeaponAmmoChangeEvent(CWeaponAmmoChangeEvent& event) override;
     using CTargeter::HandleEvent;
+    // A power's event goes on unchanged through the special-power source.
+    bool HandleZenthPowerEvent(CZenthPowerEvent& event, CZenthPowerSink::SourceType* source);
+    bool HandleEvent(CZenthPowerEvent& event, CZenthPowerSink::SourceType* source) override
+    {
+        return HandleZenthPowerEvent(event, source);
+    }
 
     // --- Collision ---
     // A strategy decides first; otherwise damage from projectiles and other
@@ -258,6 +299,9 @@ private:
     // Ends fire of the selected group and deselects its weapons.
     void DeselectCurrentGroup();
     void SelectGroupWeapons(uint8_t index, bool selected);
+    // One of the six power-host properties: the host made when missing, the
+    // setting handed on, a refusal logged.
+    void SetPowerHostProperty(const std::string& name, const CValue& value);
 
     uint8_t mMovementMode = kModeNormal;
     uint8_t mAvoidFlags = 0;
@@ -267,6 +311,8 @@ private:
     // Every terrain question and every bounce asks the collision task.
     CNamedObjectCache<CCollisionTask> mCollisionTask{"CollisionTask"};
     CNamedObjectCache<C3DSoundManager> mSoundMgr{"3DSoundMgr"};
+    CNamedObjectCache<CZenthHostMgr> mZenthHostMgr{"ZenthHostMgr"};
+    CZenthHost* mpZenthHost = nullptr;  // owned
     // The collision task's terrain hint (entry index + 1); the cache is
     // valid once it is set.
     uint32_t mTerrainHint = 0;

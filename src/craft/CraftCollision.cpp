@@ -17,6 +17,7 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/Component.h"
 #include "motion/FlightModel.h"
+#include "powers/ZenthHost.h"
 #include "weapons/Projectile.h"
 
 namespace {
@@ -358,8 +359,10 @@ uint8_t CCraft::GetBuiltinProperty(const std::string& name, CValue& value)
         value.SetString(mpFlightModel ? mpFlightModel->GetFullName() : std::string("NONE"));
         return kPropertyHandled;
     case EProperty::kPowerData:
+        value.SetString(mpZenthHost ? mpZenthHost->GetPowerDataName() : std::string("NULL"));
+        return kPropertyHandled;
     case EProperty::kPowerHostSetting:
-        // The craft has no power host.
+        // Written only.
         value.SetString("NULL");
         return kPropertyHandled;
     case EProperty::kAvoidBit:
@@ -405,7 +408,8 @@ uint8_t CCraft::SetBuiltinProperty(const std::string& name, const CValue& value)
         return kPropertyHandled;
     case EProperty::kPowerData:
     case EProperty::kPowerHostSetting:
-        // Nothing holds them until the craft can carry special powers.
+        // The host refuses by its result; the craft says so and goes on.
+        SetPowerHostProperty(name, value);
         return kPropertyHandled;
     case EProperty::kCollisionStrategy:
         InstallCollisionStrategy(value.ToString());
@@ -439,8 +443,10 @@ void CCraft::GetBuiltinProperties(CPropertyMap& properties)
                 if (CFactory* factory = GetClassManager()->FindFactory(mpCollisionStrategy->GetClassID()))
                     properties[property.name].SetString(factory->GetClassName());
             continue;
-        case EProperty::kVelocityMag:
         case EProperty::kPowerData:
+            if (mpZenthHost) GetBuiltinProperty(property.name, properties[property.name]);
+            continue;
+        case EProperty::kVelocityMag:
         case EProperty::kPowerHostSetting:
             continue;
         default:
@@ -449,4 +455,30 @@ void CCraft::GetBuiltinProperties(CPropertyMap& properties)
     }
     CDestructible::GetBuiltinProperties(properties);
     GetTargeterProperties(properties);
+}
+
+void CCraft::SetPowerHostProperty(const std::string& name, const CValue& value)
+{
+    CreateZenthPowerHost();
+    if (!mpZenthHost) return;
+    const std::string text = value.ToString();
+    if (name == "defaultzenthdata") {
+        if (mpZenthHost->SetZenthData(text) != 0)
+            Log(kLogWarning, "Error setting zenth data %s for craft %s.", text.c_str(), GetName().c_str());
+    } else if (name == "coalesceclass") {
+        if (mpZenthHost->SetCoalesceClass(text) != 0) Log(kLogWarning, "Unable to set coalesce class %s.", text.c_str());
+    } else if (name == "coalesceerrorclass") {
+        if (mpZenthHost->SetCoalesceErrorClass(text) != 0)
+            Log(kLogWarning, "Unable to set coalesce error class %s.", text.c_str());
+    } else if (name == "coalesceerrorduration") {
+        const float seconds = value.AsFloat();
+        if (mpZenthHost->SetCoalesceErrorDuration(seconds) != 0)
+            Log(kLogWarning, "Unable to set coalesce error duration %f.", static_cast<double>(seconds));
+    } else if (name == "coalescesounds") {
+        if (mpZenthHost->SetCoalesceSounds(text) != 0)
+            Log(kLogWarning, "Unable to set coalesce sounds (%s).", text.c_str());
+    } else if (name == "meditationcompletesound") {
+        if (mpZenthHost->SetMeditationCompleteSound(text) != 0)
+            Log(kLogWarning, "Unable to set meditation complete sound (%s).", text.c_str());
+    }
 }

@@ -13,3 +13,13 @@ struct CSecondaryWeaponEvent {
 
 using CSecondaryWeaponSink = CEventSink<CSecondaryWeaponEvent>;
 using CSecondaryWeaponSource = CEventSource<CSecondaryWeaponSink, CSecondaryWeaponEvent>;
+
+// The craft's power selection changed (a craft with special powers): the
+// active power index + 1, or 255 for none.
+struct CZenthPowerSelectEvent {
+    uint8_t ucNewSelection = 0;
+    uint8_t ucPreviousSelection = 0;
+};
+
+using CZenthPowerSelectSink = CEventSink<CZenthPowerSelectEvent>;
+using CZenthPowerSelectSource = CEventSource<CZenthPowerSelectSink, CZenthPowerSelectEvent>;

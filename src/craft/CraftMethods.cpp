@@ -11,6 +11,7 @@
 #include "engine3d/SGNode.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
+#include "powers/ZenthHost.h"
 #include "weapons/DamageEvent.h"
 #include "weapons/WeaponsManager.h"
 
@@ -116,23 +117,74 @@ int32_t EnableWeaponGroup(CImplementsDispatchMethods* object, const CValueList& 
     return SetWeaponGroupEnabled(object, args, true);
 }
 
-// The power methods of a craft without special powers.
-int32_t NoPowers(CImplementsDispatchMethods*, const CValueList&)
+CZenthHost* PowerHostOf(CImplementsDispatchMethods* object)
 {
-    LogString("ERROR! No zenth powers!", kLogError);
+    CCraft* craft = AsCraft(object);
+    return craft ? craft->GetZenthHost() : nullptr;
+}
+
+// "SetActiveZenthPower" <0-based index>: the host's active power, the
+// craft's selection untouched. 0.
+int32_t SetActiveZenthPower(CImplementsDispatchMethods* object, const CValueList& args)
+{
+    CZenthHost* host = PowerHostOf(object);
+    if (!host) {
+        LogString("ERROR! No zenth powers!", kLogError);
+        return 0;
+    }
+    if (args.GetCount() != 1) {
+        LogString("SetActiveZenthPower takes one argument: the 0-based zenth power index to select!", kLogWarning);
+        return 0;
+    }
+    if (host->SetActivePower(args.GetAt(0).AsUChar()) != 0)
+        LogString("Something wrong with that index... no setting done.", kLogWarning);
+    else
+        LogString("All set.", kLogInfo);
     return 0;
 }
 
-int32_t NoCoalesceEffect(CImplementsDispatchMethods*, const CValueList&) { return 0; }
+// "ActivateZenthPower" [<any>, <level>]: fires the active power at the
+// level (1.0 without a second argument). 0.
+int32_t ActivateZenthPower(CImplementsDispatchMethods* object, const CValueList& args)
+{
+    CZenthHost* host = PowerHostOf(object);
+    if (!host) {
+        LogString("ERROR! No zenth powers!", kLogError);
+        return 0;
+    }
+    host->ActivatePower(args.GetCount() >= 2 ? args.GetAt(1).AsFloat() : 1.0f);
+    return 0;
+}
 
-// Without powers the secondary button fires the secondary group.
+int32_t StartCoalesceEffect(CImplementsDispatchMethods* object, const CValueList&)
+{
+    if (CZenthHost* host = PowerHostOf(object)) host->StartCoalesceEffect();
+    return 0;
+}
+
+int32_t EndCoalesceEffect(CImplementsDispatchMethods* object, const CValueList&)
+{
+    if (CZenthHost* host = PowerHostOf(object)) host->EndCoalesceEffect();
+    return 0;
+}
+
+// The secondary button charges the power of a craft with special powers
+// and fires the secondary group of any other.
 int32_t StartSecondary(CImplementsDispatchMethods* object, const CValueList& args)
 {
+    if (CZenthHost* host = PowerHostOf(object)) {
+        host->StartCoalesceEffect();
+        return 0;
+    }
     return BeginSecondaryFire(object, args);
 }
 
 int32_t EndSecondary(CImplementsDispatchMethods* object, const CValueList& args)
 {
+    if (CZenthHost* host = PowerHostOf(object)) {
+        host->EndCoalesceEffect();
+        return 0;
+    }
     return EndSecondaryFire(object, args);
 }
 
@@ -182,10 +234,10 @@ const SCraftMethod kCraftMethods[] = {
     {"RechargeWeapons", &RechargeWeaponsMethod},
     {"DisableWeaponGroup", &DisableWeaponGroup},
     {"EnableWeaponGroup", &EnableWeaponGroup},
-    {"SetActiveZenthPower", &NoPowers},
-    {"ActivateZenthPower", &NoPowers},
-    {"StartCoalesceEffect", &NoCoalesceEffect},
-    {"EndCoalesceEffect", &NoCoalesceEffect},
+    {"SetActiveZenthPower", &SetActiveZenthPower},
+    {"ActivateZenthPower", &ActivateZenthPower},
+    {"StartCoalesceEffect", &StartCoalesceEffect},
+    {"EndCoalesceEffect", &EndCoalesceEffect},
     {"StartSecondary", &StartSecondary},
     {"EndSecondary", &EndSecondary},
 };

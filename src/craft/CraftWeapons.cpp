@@ -1,7 +1,9 @@
-// The weapons of an armed object from its class details, and the craft's
-// secondary selection.
+// The weapons of an armed object from its class details, the craft's
+// special powers from the same details, and its secondary selection.
 #include "craft/CraftWeapons.h"
 
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "core/ClassManager.h"
@@ -12,6 +14,10 @@
 #include "god/GameObjectClass.h"
 #include "powers/XGClassDetails.h"
 #include "powers/XGWeaponDetails.h"
+#include "powers/XGZenthPowerDetails.h"
+#include "powers/ZenthBundle.h"
+#include "powers/ZenthHost.h"
+#include "powers/ZenthHostMgr.h"
 #include "script/classes/Metabase.h"
 #include "weapons/Emitter.h"
 #include "weapons/Weapon.h"
@@ -64,6 +70,24 @@ void ApplyWeaponDetailProperties(CWeapon& weapon, const CClassInfo& weaponClass)
         if (!details) continue;
         for (const auto& [name, variable] : details->GetProperties())
             if (variable) weapon.SetProperty(name, variable->GetDefaultValue());
+    }
+}
+
+// The power class and its bases, base-most first: each class's own
+// variables to ReadParameters, its power record's values to SetParameter,
+// so that a derived class's values come last and win.
+void ApplyPowerParameters(CZenthPower& power, const CClassInfo& powerClass)
+{
+    std::vector<const CClassInfo*> chain;
+    for (const CClassInfo* info = &powerClass; info && chain.size() < kMaxClassDepth; info = info->GetBaseClass())
+        chain.push_back(info);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        for (const auto& [name, variable] : (*it)->GetVariables())
+            if (variable) power.ReadParameters(name, variable->GetDefaultValue());
+        const auto* details = dynamic_cast<const CXGZenthPowerDetails*>((*it)->GetDetails());
+        if (!details) continue;
+        for (const auto& [name, variable] : details->GetProperties())
+            if (variable) power.SetParameter(name, variable->GetDefaultValue());
     }
 }
 
@@ -141,6 +165,65 @@ CEmitter* FindEmitter(CGameObject* object, const std::string& name)
 
 int32_t CCraft::BuildWeaponGroups() { return BuildClassWeaponGroups(*this, *this, *this); }
 
+// --- The craft's special powers ---
+
+int32_t CCraft::BuildZenthPowers()
+{
+    CGameObjectClass* objectClass = GetClass();
+    CClassInfo* info = objectClass ? objectClass->GetClassInfo() : nullptr;
+    const auto* details = info ? dynamic_cast<const CXGClassDetails*>(info->GetDetails()) : nullptr;
+    if (!details) return 0;
+    static const std::string metabaseName = "Metabase";
+    CMetabase* metabase = FindNamedObject<CMetabase>(metabaseName);
+    CClassManager* manager = GetClassManager();
+    for (const XGZenthBundleSpec& record : details->GetZenthPowerList()) {
+        // Deleted with its powers when the build stops half-way.
+        std::unique_ptr<CZenthBundle> bundle(new (std::nothrow) CZenthBundle());
+        if (!bundle) return 100;
+        for (const XGZenthPowerPair& pair : record.powers) {
+            CClassInfo* powerClass = metabase ? metabase->FindClass(pair.className) : nullptr;
+            auto* powerDetails = powerClass ? dynamic_cast<CXGZenthPowerDetails*>(powerClass->GetDetails()) : nullptr;
+            const uint32_t classID = powerDetails ? powerDetails->GetPowerClass() : 0;
+            if (classID == 0) continue;
+            CZOVObject* object = manager->CreateObject(classID, nullptr);
+            auto* power = dynamic_cast<CZenthPower*>(object);
+            if (!power) {
+                if (object) manager->DestroyObject(object);
+                return 100;
+            }
+            std::string key = pair.key;
+            NormalizeKey(key);
+            bundle->SetPower(key, power);
+            ApplyPowerParameters(*power, *powerClass);
+        }
+        for (const auto& [name, value] : record.properties) bundle->SetProperty(name, value);
+        AddZenthBundle(bundle.release());
+    }
+    return 0;
+}
+
+int32_t CCraft::AddZenthBundle(CZenthBundle* bundle)
+{
+    const int32_t made = CreateZenthPowerHost();
+    if (made != 0 || !mpZenthHost) {
+        // No host took it: it would be lost.
+        delete bundle;
+        return made != 0 ? made : 100;
+    }
+    // A refusal means the host lists the bundle already.
+    return mpZenthHost->AddSelectablePower(bundle);
+}
+
+int32_t CCraft::CreateZenthPowerHost()
+{
+    if (mpZenthHost) return 0;
+    mpZenthHost = new (std::nothrow) CZenthHost();
+    if (!mpZenthHost) return 100;
+    mpZenthHost->SetCraft(this);
+    if (CZenthHostMgr* manager = mZenthHostMgr.Get()) return manager->AddHost(mpZenthHost);
+    return 0;
+}
+
 void CCraft::SelectGroupWeapons(uint8_t index, bool selected)
 {
     if (CWeaponsGroup* group = GetWeaponGroup(index))
@@ -156,6 +239,15 @@ void CCraft::DeselectCurrentGroup()
 int32_t CCraft::SelectWeaponGroup(uint8_t index)
 {
     const uint8_t selection = static_cast<uint8_t>(index + 1);
+    if (mpZenthHost) {
+        // With powers the selection is announced and made every time.
+        CZenthPowerSelectEvent event;
+        event.ucNewSelection = selection;
+        event.ucPreviousSelection = mSelectedSecondary;
+        CZenthPowerSelectSource::SendEvent(event);
+        mSelectedSecondary = selection;
+        return mpZenthHost->SetActivePower(index);
+    }
     if (selection == mSelectedSecondary) return 0;
     DeselectCurrentGroup();
     CSecondaryWeaponEvent event;
@@ -169,6 +261,15 @@ int32_t CCraft::SelectWeaponGroup(uint8_t index)
 
 void CCraft::ClearWeaponSelection()
 {
+    if (mpZenthHost) {
+        CZenthPowerSelectEvent event;
+        event.ucNewSelection = kNoSelection;
+        event.ucPreviousSelection = mSelectedSecondary;
+        CZenthPowerSelectSource::SendEvent(event);
+        mpZenthHost->ClearActivePower();
+        mSelectedSecondary = kNoSelection;
+        return;
+    }
     DeselectCurrentGroup();
     CSecondaryWeaponEvent event;
     event.ucNewSelection = kNoSelection;

@@ -28,6 +28,7 @@
 #include "craft/Craft.h"
 #include "craft/CraftManager.h"
 #include "craft/TargetManager.h"
+#include "powers/ZenthHostMgr.h"
 #include "engine3d/EffectCtrl.h"
 #include "engine3d/Voskar3DEngine.h"
 #include "game/VoskarGOD.h"
@@ -216,6 +217,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpDirector, kSource);
     mpCraftMgr = new (std::nothrow) CCraftManager();  // 41
     ZOV_ASSERT(NULL != mpCraftMgr, kSource);
+    mpZenthHostMgr = new (std::nothrow) CZenthHostMgr();  // 44
+    ZOV_ASSERT(NULL != mpZenthHostMgr, kSource);
     mpHiddenObjectMgr = new (std::nothrow) CHiddenObjectManager();  // 45
     ZOV_ASSERT(NULL != mpHiddenObjectMgr, kSource);
     mpMapper = new (std::nothrow) CControllerMapper();  // 46
@@ -350,6 +353,7 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
         {"ExplosionMgr", static_cast<CZOVObject*>(mpExplosionMgr)},
         {"ShieldCtrl", static_cast<CZOVObject*>(mpShieldCtrl)},
         {"CraftMgr", static_cast<CZOVObject*>(mpCraftMgr)},
+        {"ZenthHostMgr", static_cast<CTask*>(mpZenthHostMgr)},
         {"_LittleLerperCtrl", static_cast<CZOVObject*>(mpLittleLerperCtrl)},
         {"GlobalGlueCtrl", static_cast<CZOVObject*>(mpGlobalGlueCtrl)},
         {"SimpleAIMgr", static_cast<CTask*>(mpAITask)},
@@ -566,7 +570,7 @@ void CVoskarGame::Terminate()
     if (CClassManager* manager = GetClassManager()) {
         for (const char* name : {"Director", "Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "WeaponsMgr", "PageMgr", "GameClock",
                                  "AITask", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ViewMgr", "ScriptEngine", "ExplosionMgr",
-                                 "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr", "HiddenObjectMgr", "_LittleLerperCtrl",
+                                 "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr", "ZenthHostMgr", "HiddenObjectMgr", "_LittleLerperCtrl",
                                  "BannerMgr"})
             manager->UnregisterObject(name);
     }
@@ -679,6 +683,7 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpPerformance);    // 38
     DeleteOwned(mpRandom);         // 39
     DeleteOwned(mpCraftMgr);       // 41
+    DeleteOwned(mpZenthHostMgr);   // 43
     if (mpMapper && mpScript) mpMapper->UnregisterCommands(mpScript);
     DeleteOwned(mpMapper);         // 44
     if (mpMissionStats && mpScript) mpMissionStats->UnregisterCommands(mpScript);

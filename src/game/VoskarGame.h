@@ -63,6 +63,7 @@ class CGlueCtrl;
 class CProjectileCtrl;
 class CParticleCtrl;
 class CHiddenObjectManager;
+class CZenthHostMgr;
 class CShadowCtrl;
 class CLightManager;
 class CLittleLerperCtrl;
@@ -225,6 +226,7 @@ public:
     CControllerMapper* GetMapper() const { return mpMapper; }
     CLightManager* GetLightManager() const { return mpLights; }
     CHiddenObjectManager* GetHiddenObjectManager() const { return mpHiddenObjectMgr; }
+    CZenthHostMgr* GetZenthHostManager() const { return mpZenthHostMgr; }
     CShadowCtrl* GetShadowCtrl() const { return mpShadowCtrl; }
     CDirector* GetDirector() const { return mpDirector; }
     CActiveObjectCtrl* GetActiveObjectCtrl() const { return mpActiveObjectCtrl; }
@@ -305,6 +307,7 @@ private:
     CLightManager* mpLights = nullptr;
     CMissionStats* mpMissionStats = nullptr;
     CHiddenObjectManager* mpHiddenObjectMgr = nullptr;
+    CZenthHostMgr* mpZenthHostMgr = nullptr;
     CShadowCtrl* mpShadowCtrl = nullptr;
     CDirector* mpDirector = nullptr;
     CViewManager* mpViewMgr = nullptr;

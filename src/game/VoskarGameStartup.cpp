@@ -27,6 +27,7 @@
 #include "engine3d/WorldNode.h"
 #include "game/VoskarGame.h"
 #include "particles/ParticleCtrl.h"
+#include "powers/ZenthHostMgr.h"
 #include "weapons/ExplosionManager.h"
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/WeaponsManager.h"
@@ -192,6 +193,11 @@ int32_t CVoskarGame::InitGame()
         {240, "Scheduling Weapons Manager task...",
          [](CVoskarGame& g) {
              AddStageTask(g.mTaskMgr, "Weapons", g.mpWeaponsMgr);
+             return 0;
+         }},
+        {245, "Scheduling Zenth Host Manager task...",
+         [](CVoskarGame& g) {
+             AddStageTask(g.mTaskMgr, "ZenthHosts", g.mpZenthHostMgr);
              return 0;
          }},
         {250, "Initializing the UI controller task...",

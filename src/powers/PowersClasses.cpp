@@ -1,11 +1,14 @@
 // The powers folder's registration objects (see ClassRegistration.h): the
 // three detail records that class files carry, created by the class reader
-// by class ID. The details category is what lets it create them.
+// by class ID (the details category is what lets it create them), then the
+// special-power unit's rows: the power classes and the power data
+// generator.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "powers/XGClassDetails.h"
 #include "powers/XGWeaponDetails.h"
 #include "powers/XGZenthPowerDetails.h"
+#include "powers/ZenthPowerDataRes.h"
 
 void EnlistPowersClasses()
 {
@@ -18,4 +21,8 @@ void EnlistPowersClasses()
     static CStdObjectFactory<CXGZenthPowerDetails, CXGZenthPowerDetails::kClassID> zenthPowerDetails(
         "CXGZenthPowerDetails", "CZOVObject");
     static CFactoryCategoryTag zenthPowerDetailsCategory(zenthPowerDetails, CClassInfoDetails::kCategory);
+
+    static CStdObjectFactory<CZenthPowerDataResGenerator, CZenthPowerDataResGenerator::kClassID>
+        zenthPowerDataGenerator("CZenthPowerDataResGenerator", "CResourceGenerator");
+    static CFactoryCategoryTag zenthPowerDataGeneratorCategory(zenthPowerDataGenerator, "Resource");
 }

@@ -31,6 +31,10 @@
 #include "particles/ParticleCtrl.h"
 #include "particles/ScriptedParticle.h"
 #include "particles/script/ParticleModel.h"
+#include "powers/ZenthBundle.h"
+#include "powers/ZenthHost.h"
+#include "powers/ZenthHostMgr.h"
+#include "powers/ZenthPowerDataRes.h"
 #include "platform/sound/LibSd.h"
 #include "script/ScriptEngine.h"
 #include "storage/Package.h"
@@ -461,4 +465,31 @@ TEST(GameBoot, TheSampleGraphLoadsThroughTheResourceManager)
     EXPECT_EQ(run.exitCode, 0) << run.log;
     ExpectInOrder(run.log,
                   {"probe: graph 0 scales 1.00 2.00 (0.00 0.00) (0.50 0.50) (1.00 2.00)"});
+}
+
+TEST(GameBoot, TheSampleFighterHasAPowerHostThatTheZenthHostsTaskUpdates)
+{
+    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
+        CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
+        auto* fighter = dynamic_cast<CCraft*>(db ? db->FindObjectByName("_fighter") : nullptr);
+        CZenthHost* host = fighter ? fighter->GetZenthHost() : nullptr;
+        auto* manager = FindNamedObject<CZenthHostMgr>("ZenthHostMgr");
+        CTask* task = game.GetTaskManager().GetTask("ZenthHosts");
+        std::printf("probe: host %d registered %d task %d", host != nullptr, manager && manager->HasHost(host),
+                    task != nullptr && task == manager);
+        if (host && !host->GetBundles().empty()) {
+            CZenthPowerDataRes* data = host->GetBundles()[0]->GetPowerData();
+            std::printf(" data %s entries %d", data ? data->GetNameText().c_str() : "none",
+                        data ? int(data->GetEntries().size()) : -1);
+            host->SetMeditationTime(1.0f);
+            if (task) task->Execute(250.0f, 250.0f);
+            std::printf(" meditation %.2f", host->GetMeditationTime());
+        }
+        std::printf("\n");
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    ExpectInOrder(run.log, {"INFO:  Scheduling Zenth Host Manager task...",
+                            "probe: host 1 registered 1 task 1 data sample.zpdata entries 3 meditation 0.75"});
+    EXPECT_EQ(ErrorLines(run.log), "") << run.log;
+    EXPECT_EQ(run.log.find("WARN:"), std::string::npos) << run.log;
 }

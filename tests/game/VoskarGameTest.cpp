@@ -20,6 +20,7 @@
 #include "hud/PageManager.h"
 #include "motion/BannerManager.h"
 #include "motion/CameraMan.h"
+#include "powers/ZenthHostMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"ExplosionMgr", static_cast<CZOVObject*>(game->GetExplosionManager())},
         {"ShieldCtrl", static_cast<CZOVObject*>(game->GetShieldCtrl())},
         {"CraftMgr", static_cast<CZOVObject*>(game->GetCraftManager())},
+        {"ZenthHostMgr", static_cast<CTask*>(game->GetZenthHostManager())},
         {"_LittleLerperCtrl", static_cast<CZOVObject*>(game->GetLittleLerperCtrl())},
         {"GlobalGlueCtrl", static_cast<CZOVObject*>(game->GetGlobalGlueCtrl())},
         {"SimpleAIMgr", static_cast<CTask*>(game->GetAITask())},
@@ -781,8 +783,8 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     for (const char* name : {"Random", "ViewMgr", "3DEngine", "CameraMan", "Metabase", "TargetMgr", "WeaponsMgr", "TemplateMgr", "PageMgr", "TaskMgr", "InputMgr",
                              "GameClock", "CtrlMgr", "ScriptEngine", "ProjectileCtrl", "CollisionTask", "Performance",
-                             "FilterMgr", "ShieldCtrl", "CraftMgr", "_LittleLerperCtrl", "GlobalGlueCtrl", "HiddenObjectMgr",
-                             "MissionStats", "BannerMgr", "Scene", "SimpleAIMgr", "AITask",
+                             "FilterMgr", "ShieldCtrl", "CraftMgr", "_LittleLerperCtrl", "GlobalGlueCtrl", "ZenthHostMgr",
+                             "HiddenObjectMgr", "MissionStats", "BannerMgr", "Scene", "SimpleAIMgr", "AITask",
                              "MissionMgrTask",
                              "LevelOfDifficulty", "SaveGameVars"})
         EXPECT_EQ(Named(name), nullptr) << name;
@@ -952,6 +954,14 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
              tasks.GetTaskNames(order);
              const auto at = [&](const char* name) { return std::find(order.begin(), order.end(), name) - order.begin(); };
              EXPECT_LT(at("collision"), at("weapons"));
+         }},
+        {244, [&] { EXPECT_EQ(tasks.GetTask("ZenthHosts"), nullptr); }},
+        {245,
+         [&] {
+             EXPECT_EQ(tasks.GetTask("ZenthHosts"), static_cast<CTask*>(game->GetZenthHostManager()));
+             std::vector<std::string> order;
+             tasks.GetTaskNames(order);
+             EXPECT_EQ(order.back(), "zenthhosts");
          }},
         {79, [&] { EXPECT_TRUE(suspended("3D-Engine")); }},
         {80, [&] { EXPECT_FALSE(suspended("3D-Engine")); }},
@@ -1165,7 +1175,8 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
           "INFO:  Initializing the view manager...", "INFO:  Initializing the mouse-rotate controller...", "INFO:  Initializing the mouse-move controller...",
           "INFO:  Initializing the free-move controller...", "INFO:  Initializing the glue controller...",
           "INFO:  Initializing the animation controller...", "INFO:  Scheduling Mission Mgr task...",
-          "INFO:  Scheduling AI task...", "INFO:  Scheduling Weapons Manager task...", "INFO:  Initializing the UI controller task...",
+          "INFO:  Scheduling AI task...", "INFO:  Scheduling Weapons Manager task...",
+          "INFO:  Scheduling Zenth Host Manager task...", "INFO:  Initializing the UI controller task...",
           "INFO:  Loading sound system...", "INFO:  Initializing shadow...",
           "INFO:  Initializing particle systems ...",
           "INFO:  Initializing little lerper ...",
@@ -1234,7 +1245,7 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     for (const char* name : {"Director", "Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "WeaponsMgr",
                              "PageMgr", "GameClock", "AITask", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr",
                              "ViewMgr", "ScriptEngine", "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr",
-                             "HiddenObjectMgr", "_LittleLerperCtrl", "BannerMgr"})
+                             "ZenthHostMgr", "HiddenObjectMgr", "_LittleLerperCtrl", "BannerMgr"})
         EXPECT_EQ(Named(name), nullptr) << name;
     // The director left the kill announcements with the database.
     EXPECT_FALSE(game->GetExplosionManager()->GetKilledSource().HasSink(game->GetDirector()));

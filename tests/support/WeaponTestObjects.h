@@ -9,7 +9,7 @@
 // - WeaponDetailsBuilder: weapon details in memory, a class information
 //   with variables and its linked CXGWeaponDetails.
 // - CTestComponent: a component with a bare world node, so it can be placed.
-// - ClassDetailsBuilder: class details in memory with component
+// - ClassDetailsBuilder: class details in memory with power bundles and component
 //   descriptions and component property sets.
 // - CTestDifficulty: stands in for the object the mission manager registers
 //   as "LevelOfDifficulty".
@@ -209,6 +209,13 @@ struct ClassDetailsBuilder {
         XGPropertySetList& sets = Details()->MakePropertySets();
         if (sets.empty() || sets.back().name != component) sets.push_back(XGPropertySet{component, {}});
         sets.back().properties[key] = value;
+        return *this;
+    }
+    // A power bundle: (key, power class) pairs and its settings.
+    ClassDetailsBuilder& Bundle(const std::string& name, std::vector<XGZenthPowerPair> powers,
+                                XGPropertyMap properties = {})
+    {
+        Details()->GetZenthBundles().push_back(XGZenthBundleSpec{name, std::move(powers), std::move(properties)});
         return *this;
     }
     CXGClassDetails* Details() const { return static_cast<CXGClassDetails*>(info.GetDetails()); }

@@ -1,0 +1,343 @@
+#include "powers/ZenthHost.h"
+
+#include <algorithm>
+#include <string>
+
+#include "actorctrl/GlobalGlueCtrl.h"
+#include "actorctrl/HiddenObjectManager.h"
+#include "core/ClassManager.h"
+#include "core/NamedObjectCache.h"
+#include "core/ValueList.h"
+#include "craft/Craft.h"
+#include "engine3d/SGNode.h"
+#include "god/AbsGameObjectDB.h"
+#include "god/Actor.h"
+#include "powers/ZenthBundle.h"
+#include "powers/ZenthPowerDataRes.h"
+#include "storage/Resource.h"
+
+namespace {
+
+// Anchors larger than this get the effect's start position pushed out.
+constexpr float kLargeAnchorRadius = 200.0f;
+
+CHiddenObjectManager* HiddenObjects()
+{
+    static CNamedObjectCache<CHiddenObjectManager> manager{"HiddenObjectMgr"};
+    return manager.Get();
+}
+
+CGlobalGlueCtrl* GlueControl()
+{
+    static CNamedObjectCache<CGlobalGlueCtrl> control{"GlobalGlueCtrl"};
+    return control.Get();
+}
+
+bool Shows(const CActor* effect) { return effect && !effect->IsHidden(); }
+
+void Show(CActor* effect, bool show)
+{
+    if (show == Shows(effect)) return;
+    effect->SetHidden(!show);
+}
+
+}  // namespace
+
+CZenthHost::~CZenthHost()
+{
+    for (CZenthBundle* bundle : mRunning)
+        for (auto& [key, entry] : bundle->GetTable())
+            if (entry.mbActive && entry.mpPower) entry.mpPower->Deactivate(this, &entry);
+    mRunning.clear();
+    ReleaseZenthPowerData(mpPowerData);
+    DestroyEffect(mCoalesceEffect);
+    DestroyEffect(mCoalesceErrorEffect);
+    for (CZenthBundle* bundle : mBundles) delete bundle;
+    mBundles.clear();
+    mCoalesceSoundHandle = 0;
+}
+
+// --- Selection ---
+
+int32_t CZenthHost::AddSelectablePower(CZenthBundle* bundle)
+{
+    if (std::find(mBundles.begin(), mBundles.end(), bundle) != mBundles.end()) return 1;
+    if (mBundles.size() == mBundles.capacity()) mBundles.reserve(mBundles.empty() ? 1 : mBundles.capacity() * 2);
+    mBundles.push_back(bundle);
+    if (mSelected == kNoSelection) mSelected = 0;
+    return 0;
+}
+
+int32_t CZenthHost::SetActivePower(uint8_t index)
+{
+    if (index >= mBundles.size()) return 101;
+    if (!mBundles[index]) {
+        mSelected = kNoSelection;
+        return 1;
+    }
+    mSelected = index;
+    return 0;
+}
+
+int32_t CZenthHost::ClearActivePower()
+{
+    mSelected = kNoSelection;
+    return 0;
+}
+
+CZenthBundle* CZenthHost::GetSelectedBundle() const
+{
+    return mSelected < mBundles.size() ? mBundles[mSelected] : nullptr;
+}
+
+// --- Firing ---
+
+int32_t CZenthHost::ActivatePower(float level)
+{
+    CZenthBundle* bundle = GetSelectedBundle();
+    if (!bundle) return 1;
+    const int32_t result = bundle->ActivateByLevel(this, level);
+    if (result == 0) mRunning.insert(bundle);
+    return result;
+}
+
+int32_t CZenthHost::StartCoalesceEffect()
+{
+    if (Shows(FindEffect(mCoalesceEffect))) return Refuse();
+    CZenthBundle* bundle = GetSelectedBundle();
+    if (!bundle) return Refuse();
+    if (bundle->GetCoalesceClassID() == 0 && mCoalesceClassID == 0) return Refuse();
+    if (mfMeditationTime > 0.0f) return Refuse();
+    if (!bundle->CanActivate(this)) return Refuse();
+    StopIfShowing(mCoalesceErrorEffect);
+    CActor* effect = PrepareEffect(mCoalesceEffect, bundle->GetCoalesceClassID(), mCoalesceClassID);
+    if (!effect) return 1;
+    mbCoalescing = 1;
+    mfCoalesceTime = 0.0f;
+    CActor* anchor = mpCraft;
+    if (bundle->GetCoalesceType() != CZenthBundle::kCoalesceAtOwner)
+        anchor = mpCraft ? dynamic_cast<CActor*>(mpCraft->GetTarget()) : nullptr;
+    StartEffect(effect, anchor);
+    return 0;
+}
+
+int32_t CZenthHost::Refuse()
+{
+    if (mSelected == kNoSelection) return 1;
+    if (StopIfShowing(mCoalesceErrorEffect)) {
+        mbCoalesceError = 1;
+        mfCoalesceErrorTime = 0.0f;
+    }
+    CZenthBundle* bundle = GetSelectedBundle();
+    CActor* effect =
+        PrepareEffect(mCoalesceErrorEffect, bundle ? bundle->GetCoalesceErrorClassID() : 0, mCoalesceErrorClassID);
+    if (effect) {
+        mbCoalesceError = 1;
+        mfCoalesceErrorTime = 0.0f;
+        StartEffect(effect, mpCraft);
+    }
+    return 1;
+}
+
+int32_t CZenthHost::EndCoalesceEffect()
+{
+    mCoalesceSoundHandle = 0;
+    CActor* effect = FindEffect(mCoalesceEffect);
+    if (!effect) return 0;
+    StopEffect(effect);
+    CZenthBundle* bundle = GetSelectedBundle();
+    if (!bundle) return 0;
+    if (mfMeditationTime > 0.0f || !bundle->CanActivate(this)) return 0;
+    const float chargeTime = mfCoalesceTime;
+    mfCoalesceTime = 0.0f;
+    mbCoalescing = 0;
+    const int32_t result = bundle->ActivateByCoalesceTime(this, chargeTime);
+    if (result != 0) return result;
+    mRunning.insert(bundle);
+    return 0;
+}
+
+void CZenthHost::Update(float realSeconds, float gameSeconds)
+{
+    for (auto it = mRunning.begin(); it != mRunning.end();) {
+        bool anyRunning = false;
+        for (auto& [key, entry] : (*it)->GetTable()) {
+            if (!entry.mbActive || !entry.mpPower) continue;
+            if (entry.mpPower->Update(this, &entry, realSeconds, gameSeconds))
+                anyRunning = true;
+            else
+                entry.mbActive = 0;
+        }
+        it = anyRunning ? std::next(it) : mRunning.erase(it);
+    }
+    const float step = gameSeconds * mfTimeFactor;
+    if (mbCoalescing) mfCoalesceTime += step;
+    if (mbCoalesceError) {
+        mfCoalesceErrorTime += step;
+        if (mfCoalesceErrorTime > mfCoalesceErrorDuration) {
+            StopIfShowing(mCoalesceErrorEffect);
+            mbCoalesceError = 0;
+            mfCoalesceErrorTime = 0.0f;
+        }
+    }
+    if (mfMeditationTime > 0.0f) {
+        mfMeditationTime -= step;
+        if (mfMeditationTime < 0.0f) {
+            mfMeditationTime = 0.0f;
+            // The meditation-complete sound ends the loop sound.
+            mCoalesceSoundHandle = 0;
+        }
+    }
+}
+
+int32_t CZenthHost::DeactivateAllPowers()
+{
+    for (CZenthBundle* bundle : mBundles) {
+        if (!bundle) continue;
+        for (auto& [key, entry] : bundle->GetTable())
+            if (entry.mbActive && entry.mpPower) entry.mpPower->Deactivate(this, &entry);
+    }
+    return 0;
+}
+
+// --- Settings ---
+
+int32_t CZenthHost::SetZenthData(const std::string& name) { return LoadZenthPowerData(mpPowerData, name); }
+
+std::string CZenthHost::GetPowerDataName() const
+{
+    const std::string* name = mpPowerData ? mpPowerData->GetName() : nullptr;
+    return name ? *name : std::string("NULL");
+}
+
+int32_t CZenthHost::SetCoalesceClass(const std::string& className)
+{
+    mCoalesceClassID = FindEffectClassID(className);
+    return mCoalesceClassID != 0 ? 0 : 1;
+}
+
+int32_t CZenthHost::SetCoalesceErrorClass(const std::string& className)
+{
+    mCoalesceErrorClassID = FindEffectClassID(className);
+    return mCoalesceErrorClassID != 0 ? 0 : 1;
+}
+
+int32_t CZenthHost::SetCoalesceErrorDuration(float seconds)
+{
+    mfCoalesceErrorDuration = seconds;
+    return 0;
+}
+
+int32_t CZenthHost::SetCoalesceSounds(const std::string& items)
+{
+    mCoalesceSounds = items;
+    size_t start = 0;
+    for (std::string& item : mCoalesceSoundItems) {
+        if (start > items.size()) {
+            item.clear();
+            continue;
+        }
+        const size_t bar = items.find('|', start);
+        item = items.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        start = bar == std::string::npos ? items.size() + 1 : bar + 1;
+    }
+    return 0;
+}
+
+int32_t CZenthHost::SetMeditationCompleteSound(const std::string& item)
+{
+    mMeditationCompleteSound = item;
+    return 0;
+}
+
+// --- Effect objects ---
+
+CActor* CZenthHost::GetCoalesceEffect() const { return FindEffect(mCoalesceEffect); }
+
+CActor* CZenthHost::GetCoalesceErrorEffect() const { return FindEffect(mCoalesceErrorEffect); }
+
+CActor* CZenthHost::FindEffect(SEffect& effect) const
+{
+    if (effect.netID == 0) return nullptr;
+    CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
+    auto* actor = db ? dynamic_cast<CActor*>(db->FindObjectByNetID(effect.netID)) : nullptr;
+    if (!actor) effect = SEffect();
+    return actor;
+}
+
+CActor* CZenthHost::PrepareEffect(SEffect& effect, uint32_t bundleClassID, uint32_t hostClassID)
+{
+    CActor* actor = FindEffect(effect);
+    const uint32_t wanted = bundleClassID != 0 ? bundleClassID : hostClassID;
+    if (actor && wanted != effect.classID) {
+        DestroyEffect(effect);
+        actor = nullptr;
+    }
+    if (actor) return actor;
+    CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
+    CClassManager* manager = GetClassManager();
+    if (!db || !manager) return nullptr;
+    CZOVObject* object = nullptr;
+    uint32_t tried = 0;
+    if (bundleClassID != 0) object = manager->CreateObject(tried = bundleClassID, nullptr);
+    if (!object && hostClassID != 0) object = manager->CreateObject(tried = hostClassID, nullptr);
+    if (!object) return nullptr;
+    actor = dynamic_cast<CActor*>(object);
+    if (!actor) {
+        // Only an actor can be placed, shown and glued.
+        manager->DestroyObject(object);
+        return nullptr;
+    }
+    actor->SetName(std::to_string(actor->GetNetID()));
+    if (db->AddObject(actor, nullptr) != 0) {
+        manager->DestroyObject(actor);
+        return nullptr;
+    }
+    effect.netID = actor->GetNetID();
+    effect.classID = tried;
+    if (mpCraft) {
+        CHiddenObjectManager* hidden = HiddenObjects();
+        if (hidden && db->GetPlayer(0) == mpCraft)
+            hidden->HideObjectFromPlayer2(actor);
+        else if (hidden && db->GetPlayer(1) == mpCraft)
+            hidden->HideObjectFromPlayer1(actor);
+    }
+    return actor;
+}
+
+void CZenthHost::StartEffect(CActor* effect, CActor* anchor)
+{
+    if (anchor && anchor->GetBoundingRadius() > kLargeAnchorRadius) {
+        const int radius = static_cast<int>(anchor->GetBoundingRadius());
+        const std::string outer = std::to_string(radius + 200);
+        effect->SetProperty("spos", CValue(outer + ", " + outer + ", " + std::to_string(radius + 100)));
+    }
+    Show(effect, true);
+    effect->InvokeMethod("play", CValueList());
+    if (!anchor) return;
+    if (CSGNode* node = anchor->GetNode()) effect->SetPosition(CVector3::FromArray(GetNodeWorldPosition(node)));
+    if (CGlobalGlueCtrl* glue = GlueControl()) glue->GlueObjectMode1(effect, anchor);
+}
+
+void CZenthHost::StopEffect(CActor* effect)
+{
+    effect->InvokeMethod("reset", CValueList());
+    Show(effect, false);
+    if (CGlobalGlueCtrl* glue = GlueControl()) glue->UnglueObject(effect);
+}
+
+bool CZenthHost::StopIfShowing(SEffect& effect)
+{
+    CActor* actor = FindEffect(effect);
+    if (!Shows(actor)) return false;
+    StopEffect(actor);
+    return true;
+}
+
+void CZenthHost::DestroyEffect(SEffect& effect)
+{
+    if (FindEffect(effect)) {
+        if (CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD()) db->DestroyObjectByNetID(effect.netID);
+    }
+    effect = SEffect();
+}

@@ -1,0 +1,138 @@
+#pragma once
+// The power host of a craft with special powers: its selectable bundles in
+// selection order (owned), the selected one, and the charge-and-release
+// cycle. A press starts the charge and shows the coalesce effect; the
+// release looks the charge time up in the power data, fires the named
+// power and sets the meditation time, before which every press is refused
+// with the coalesce-error effect. The host manager calls Update every
+// frame in which game time passes.
+//
+// Effect objects are plain actors the host creates by class and adds to
+// the database; it keeps them by Net ID and looks them up before each use,
+// so one that the database took down (a mission unload) is made again.
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+class CActor;
+class CCraft;
+class CZenthBundle;
+class CZenthPowerDataRes;
+
+class CZenthHost {
+public:
+    static constexpr uint8_t kNoSelection = 255;
+
+    CZenthHost() = default;
+    // Deactivates the running powers, releases the power data, destroys
+    // the effect objects the database still holds, deletes the bundles.
+    ~CZenthHost();
+    CZenthHost(const CZenthHost&) = delete;
+    CZenthHost& operator=(const CZenthHost&) = delete;
+
+    // --- Selection ---
+    // 1 when the bundle is listed already; else appended (taken), the
+    // first one selected when nothing is. 0.
+    int32_t AddSelectablePower(CZenthBundle* bundle);
+    // 101 for an index at or past the count; 1 (no selection) for an empty
+    // slot; else selected and 0.
+    int32_t SetActivePower(uint8_t index);
+    int32_t ClearActivePower();
+    uint8_t GetSelected() const { return mSelected; }
+    const std::vector<CZenthBundle*>& GetBundles() const { return mBundles; }
+    // The selected bundle, or null.
+    CZenthBundle* GetSelectedBundle() const;
+
+    // --- Firing ---
+    // Fires the selected bundle at the level, whatever the charge and
+    // meditation; 1 without a selection.
+    int32_t ActivatePower(float level);
+    // 0 when the charge started; 1 when refused (the error effect shows).
+    int32_t StartCoalesceEffect();
+    // 0, or the firing's result.
+    int32_t EndCoalesceEffect();
+    // One frame: the running powers, then the charge, error and meditation
+    // timers (game time times the time factor).
+    void Update(float realSeconds, float gameSeconds);
+    // Deactivate for every active entry of every bundle; no flag or list
+    // changes. 0.
+    int32_t DeactivateAllPowers();
+    const std::set<CZenthBundle*>& GetRunning() const { return mRunning; }
+
+    // --- Settings ---
+    int32_t SetZenthData(const std::string& name);
+    // The power data's resource name, or "NULL".
+    std::string GetPowerDataName() const;
+    CZenthPowerDataRes* GetPowerData() const { return mpPowerData; }
+    // 0; 1 (the ID then 0) when no factory has the name.
+    int32_t SetCoalesceClass(const std::string& className);
+    int32_t SetCoalesceErrorClass(const std::string& className);
+    int32_t SetCoalesceErrorDuration(float seconds);
+    // Up to three catalog items split at '|': start, loop, error.
+    int32_t SetCoalesceSounds(const std::string& items);
+    int32_t SetMeditationCompleteSound(const std::string& item);
+    const std::string& GetCoalesceSoundItem(int index) const { return mCoalesceSoundItems[index]; }
+    const std::string& GetMeditationCompleteSound() const { return mMeditationCompleteSound; }
+    uint32_t GetCoalesceSoundHandle() const { return mCoalesceSoundHandle; }
+    float GetSoundRadius() const { return mfSoundRadius; }
+
+    // --- State the craft, the powers and the HUD read ---
+    CCraft* GetCraft() const { return mpCraft; }
+    void SetCraft(CCraft* craft) { mpCraft = craft; }
+    bool IsCoalescing() const { return mbCoalescing != 0; }
+    bool IsCoalesceError() const { return mbCoalesceError != 0; }
+    float GetMeditationTime() const { return mfMeditationTime; }
+    void SetMeditationTime(float seconds) { mfMeditationTime = seconds; }
+    float GetTimeFactor() const { return mfTimeFactor; }
+    void SetTimeFactor(float factor) { mfTimeFactor = factor; }
+    float GetCoalesceTime() const { return mfCoalesceTime; }
+    float GetCoalesceErrorTime() const { return mfCoalesceErrorTime; }
+    float GetCoalesceErrorDuration() const { return mfCoalesceErrorDuration; }
+    uint32_t GetCoalesceClassID() const { return mCoalesceClassID; }
+    uint32_t GetCoalesceErrorClassID() const { return mCoalesceErrorClassID; }
+    // The effect objects while the database holds them, else null.
+    CActor* GetCoalesceEffect() const;
+    CActor* GetCoalesceErrorEffect() const;
+
+private:
+    struct SEffect {
+        uint32_t netID = 0;
+        uint32_t classID = 0;  // the class it was created with
+    };
+
+    // The object while the database holds it; forgets it otherwise.
+    CActor* FindEffect(SEffect& effect) const;
+    // The effect object for the classes (the bundle's first, else the
+    // host's), made again when its class differs; null when none results.
+    CActor* PrepareEffect(SEffect& effect, uint32_t bundleClassID, uint32_t hostClassID);
+    void StartEffect(CActor* effect, CActor* anchor);
+    void StopEffect(CActor* effect);
+    // Stops the effect when it exists and shows; true when it did.
+    bool StopIfShowing(SEffect& effect);
+    void DestroyEffect(SEffect& effect);
+    int32_t Refuse();
+
+    uint8_t mSelected = kNoSelection;
+    std::vector<CZenthBundle*> mBundles;
+    std::set<CZenthBundle*> mRunning;
+    CCraft* mpCraft = nullptr;
+    uint8_t mbCoalescing = 0;
+    uint8_t mbCoalesceError = 0;
+    float mfMeditationTime = 0.0f;
+    float mfTimeFactor = 1.0f;
+    float mfCoalesceTime = 0.0f;
+    float mfCoalesceErrorTime = 0.0f;
+    float mfCoalesceErrorDuration = 0.0f;
+    CZenthPowerDataRes* mpPowerData = nullptr;
+    uint32_t mCoalesceClassID = 0;
+    uint32_t mCoalesceErrorClassID = 0;
+    // Forgotten by any lookup that no longer finds them.
+    mutable SEffect mCoalesceEffect;
+    mutable SEffect mCoalesceErrorEffect;
+    std::string mCoalesceSounds;
+    std::string mCoalesceSoundItems[3];
+    std::string mMeditationCompleteSound;
+    uint32_t mCoalesceSoundHandle = 0;
+    float mfSoundRadius = 500.0f;
+};

@@ -1,0 +1,143 @@
+#include "powers/ZenthHostMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/TaskManager.h"
+#include "core/TickCounter.h"
+#include "platform/kernel/Timer.h"
+#include "support/ZenthFixture.h"
+
+namespace {
+
+// The manager as the game runs it: the task "ZenthHosts" of a real task
+// manager whose timer the test moves by hand, one frame per length.
+class ZenthHostMgrTest : public ZenthFixture, public CEventSink<CFramePulseEvent> {
+protected:
+    void SetUp() override
+    {
+        ZenthFixture::SetUp();
+        ResetKernelTimer();
+        ResetTickCounter();
+        SetKernelClockSource([this] { return now; });
+        // Made after the timer is reset: its stopwatch starts the tick
+        // counter.
+        taskManager = std::make_unique<CTaskManager>();
+        ASSERT_EQ(taskManager->AddTask("ZenthHosts", &hosts, 0, CTaskManager::kTaskAtEnd), 0);
+        ASSERT_EQ(taskManager->Start(), 0);
+        taskManager->StartGameClock();
+        taskManager->CFramePulseEventSource::AddSink(this);
+        // The tick counter starts with the first stopwatch: a loop from
+        // tick 0 would see no time in its first frames.
+        now += 1000000;
+    }
+    void TearDown() override
+    {
+        taskManager->CFramePulseEventSource::RemoveSink(this);
+        taskManager->RemoveAllTasks();
+        taskManager.reset();
+        ZenthFixture::TearDown();
+        ResetKernelTimer();
+        ResetTickCounter();
+    }
+    // One frame without time (the loop measures from its start), then one
+    // frame for each length.
+    void Run(std::vector<float> lengths)
+    {
+        frameLengths = std::move(lengths);
+        frame = 0;
+        taskManager->Run();
+    }
+    bool HandleEvent(CFramePulseEvent&, CEventSource<CEventSink<CFramePulseEvent>, CFramePulseEvent>*) override
+    {
+        if (frame < frameLengths.size())
+            now += static_cast<uint64_t>(MsToTicks(frameLengths[frame]));
+        else
+            taskManager->Stop();
+        ++frame;
+        return true;
+    }
+
+    uint64_t now = 0;
+    std::unique_ptr<CTaskManager> taskManager;
+    std::vector<float> frameLengths;
+    size_t frame = 0;
+};
+
+TEST_F(ZenthHostMgrTest, FramesUpdateEveryHostInGameSeconds)
+{
+    CZenthHost* host = AddPoweredCraft("ship", StandardBundle());
+    ASSERT_EQ(host->StartCoalesceEffect(), 0);
+    Run({100.0f, 150.0f});
+    EXPECT_NEAR(host->GetCoalesceTime(), 0.25f, 1e-3f);
+}
+
+TEST_F(ZenthHostMgrTest, AFrameWithoutGameTimeUpdatesNoHost)
+{
+    CZenthBundle* bundle = StandardBundle();
+    CZenthHost* host = AddPoweredCraft("ship", bundle);
+    ASSERT_EQ(host->ActivatePower(0.6f), 0);
+    ASSERT_EQ(host->StartCoalesceEffect(), 1);  // meditating
+    host->SetMeditationTime(0.0f);
+    ASSERT_EQ(host->StartCoalesceEffect(), 0);
+    host->SetMeditationTime(2.0f);
+    taskManager->StopGameClock();
+    Run({100.0f, 100.0f});
+    EXPECT_TRUE(PowerOf(bundle, "standard")->updates.empty());
+    EXPECT_EQ(host->GetCoalesceTime(), 0.0f);
+    EXPECT_EQ(host->GetMeditationTime(), 2.0f);
+    // The manager itself turns the frame away.
+    EXPECT_EQ(hosts.Execute(16.7f, 0.0f), 0);
+    EXPECT_TRUE(PowerOf(bundle, "standard")->updates.empty());
+}
+
+TEST_F(ZenthHostMgrTest, KeepsEachHostOnceAndRemovesOnlyWhatItHas)
+{
+    CZenthHost* host = AddPoweredCraft("ship", StandardBundle());
+    ASSERT_TRUE(hosts.HasHost(host));
+    EXPECT_EQ(hosts.AddHost(host), 0);
+    EXPECT_EQ(hosts.GetHostCount(), 1u);
+    CZenthHost stranger;
+    EXPECT_EQ(hosts.RemoveHost(&stranger), 0);
+    EXPECT_EQ(hosts.GetHostCount(), 1u);
+    EXPECT_EQ(hosts.RemoveHost(host), 0);
+    EXPECT_FALSE(hosts.HasHost(host));
+    ASSERT_EQ(host->StartCoalesceEffect(), 0);
+    EXPECT_EQ(hosts.Execute(16.7f, 16.7f), 0);
+    EXPECT_EQ(host->GetCoalesceTime(), 0.0f);
+}
+
+TEST_F(ZenthHostMgrTest, AHostWhosePowerTakesAnotherCraftDownIsNotUpdatedAfterwards)
+{
+    CZenthHost* first = AddPoweredCraft("first", StandardBundle());
+    CCraft* firstCraft = craft;
+    CZenthHost* second = AddPoweredCraft("second", StandardBundle());
+    CCraft* secondCraft = craft;
+    ASSERT_EQ(first->StartCoalesceEffect(), 0);
+    ASSERT_EQ(second->StartCoalesceEffect(), 0);
+    // Whichever host runs first destroys the other craft; the other host
+    // must not run.
+    struct CDestroyingPower : CTestZenthPower {
+        CCraft* victim = nullptr;
+        bool Update(CZenthHost* host, ZenthPowerEntry* entry, float real, float game) override
+        {
+            if (victim) CAbsGameObjectDB::GetGOD()->DestroyObjectByNetID(victim->GetNetID());
+            victim = nullptr;
+            return CTestZenthPower::Update(host, entry, real, game);
+        }
+    };
+    auto* killFirst = new CDestroyingPower();
+    killFirst->victim = secondCraft;
+    auto* killSecond = new CDestroyingPower();
+    killSecond->victim = firstCraft;
+    first->GetBundles()[0]->SetPower("perfect", killFirst);
+    second->GetBundles()[0]->SetPower("perfect", killSecond);
+    ASSERT_EQ(first->ActivatePower(1.0f), 0);
+    ASSERT_EQ(second->ActivatePower(1.0f), 0);
+    EXPECT_EQ(hosts.Execute(16.7f, 16.7f), 0);
+    EXPECT_EQ(hosts.GetHostCount(), 1u);
+}
+
+}  // namespace

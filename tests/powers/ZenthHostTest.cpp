@@ -1,0 +1,376 @@
+#include "powers/ZenthHost.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "powers/ZenthBundle.h"
+#include "support/ZenthFixture.h"
+
+namespace {
+
+using ZenthHost = ZenthFixture;
+
+// --- Selection ---
+
+TEST_F(ZenthHost, SelectsTheFirstBundleAtOnceAndRefusesTheSameBundleAgain)
+{
+    CZenthBundle* bundle = StandardBundle();
+    CZenthHost* host = AddPoweredCraft("ship", bundle);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->GetSelected(), 0);
+    EXPECT_EQ(host->AddSelectablePower(bundle), 1);
+    EXPECT_EQ(host->GetBundles().size(), 1u);
+    EXPECT_EQ(host->AddSelectablePower(StandardBundle()), 0);
+    EXPECT_EQ(host->GetSelected(), 0);
+}
+
+TEST_F(ZenthHost, SetActivePowerRefusesAnIndexPastTheBundlesAndAnEmptySlot)
+{
+    CZenthHost* host = AddPoweredCraft("ship", StandardBundle());
+    ASSERT_EQ(host->AddSelectablePower(nullptr), 0);
+    EXPECT_EQ(host->SetActivePower(2), 101);
+    EXPECT_EQ(host->GetSelected(), 0);
+    EXPECT_EQ(host->SetActivePower(1), 1);
+    EXPECT_EQ(host->GetSelected(), CZenthHost::kNoSelection);
+    EXPECT_EQ(host->SetActivePower(0), 0);
+    EXPECT_EQ(host->ClearActivePower(), 0);
+    EXPECT_EQ(host->GetSelected(), CZenthHost::kNoSelection);
+    EXPECT_EQ(host->ActivatePower(1.0f), 1);
+}
+
+// --- The charge cycle ---
+
+TEST_F(ZenthHost, AReleaseFiresTheVariantOfTheChargeTimeAndMeditates)
+{
+    CZenthBundle* bundle = StandardBundle();
+    CZenthHost* host = AddPoweredCraft("ship", bundle);
+    ASSERT_EQ(host->StartCoalesceEffect(), 0);
+    EXPECT_TRUE(host->IsCoalescing());
+    host->Update(0.6f, 0.6f);
+    host->Update(0.6f, 0.6f);
+    EXPECT_FLOAT_EQ(host->GetCoalesceTime(), 1.2f);
+    ASSERT_EQ(host->EndCoalesceEffect(), 0);
+    EXPECT_FALSE(host->IsCoalescing());
+    EXPECT_FLOAT_EQ(host->GetCoalesceTime(), 0.0f);
+    CTestZenthPower* standard = PowerOf(bundle, "standard");
+    ASSERT_EQ(standard->activations.size(), 1u);
+    EXPECT_EQ(standard->activations[0].host, host);
+    EXPECT_EQ(standard->activations[0].key, "standard");
+    EXPECT_TRUE(PowerOf(bundle, "perfect")->activations.empty());
+    EXPECT_FLOAT_EQ(host->GetMeditationTime(), 5.0f);
+    EXPECT_EQ(host->GetRunning().count(bundle), 1u);
+
+    // The power runs two frames, then its bundle leaves the running set.
+    standard->framesToRun = 2;
+    host->Update(0.1f, 0.25f);
+    ASSERT_EQ(standard->updates.size(), 1u);
+    EXPECT_FLOAT_EQ(standard->updates[0].realSeconds, 0.1f);
+    EXPECT_FLOAT_EQ(standard->updates[0].gameSeconds, 0.25f);
+    EXPECT_EQ(host->GetRunning().size(), 1u);
+    host->Update(0.1f, 0.25f);
+    EXPECT_TRUE(host->GetRunning().empty());
+    EXPECT_EQ(bundle->GetTable().at("standard").mbActive, 0);
+    host->Update(0.1f, 0.25f);
+    EXPECT_EQ(standard->updates.size(), 2u);
+}
+
+TEST_F(ZenthHost, WithoutACoalesceClassEveryStartIsRefusedWithTheErrorEffect)
+{
+    CZenthHost* host = AddPoweredCraft("ship", MakeBundle({"standard"}, {{"zenthdata", "data.zpdata"}}));
+    ASSERT_EQ(host->SetCoalesceErrorClass("CTestEffectActor"), 0);
+    for (int press = 0; press < 2; ++press) {
+        EXPECT_EQ(host->StartCoalesceEffect(), 1);
+        EXPECT_FALSE(host->IsCoalescing());
+        EXPECT_TRUE(host->IsCoalesceError());
+        auto* error = dynamic_cast<CTestEffectActor*>(host->GetCoalesceErrorEffect());
+        ASSERT_NE(error, nullptr);
+        EXPECT_FALSE(error->IsHidden());
+        EXPECT_EQ(error->plays, press + 1);
+    }
+    EXPECT_EQ(host->GetCoalesceEffect(), nullptr);
+}
+
+TEST_F(ZenthHost, APressWhileMeditatingShowsTheErrorAndTheReleaseFiresNothing)
+{
+    CZenthBundle* bundle = StandardBundle();
+    CZenthHost* host = AddPoweredCraft("ship", bundle);
+    ASSERT_EQ(host->SetCoalesceErrorClass("CTestOtherEffectActor"), 0);
+    ASSERT_EQ(host->StartCoalesceEffect(), 0);
+    ASSERT_EQ(host->EndCoalesceEffect(), 0);  // a charge of 0 s fires "failed"
+    EXPECT_FLOAT_EQ(host->GetMeditationTime(), 1.0f);
+
+    EXPECT_EQ(host->StartCoalesceEffect(), 1);
+    EXPECT_NE(host->GetCoalesceErrorEffect(), nullptr);
+    EXPECT_TRUE(host->IsCoalesceError());
+    EXPECT_EQ(host->EndCoalesceEffect(), 0);
+    for (const char* key : {"failed", "standard", "perfect"})
+        EXPECT_EQ(PowerOf(bundle, key)->activations.size(), key == std::string("failed") ? 1u : 0u) << key;
+}
+
+TEST_F(ZenthHost, ASecondPressBeforeTheReleaseIsRefused)
+{
+    CZenthHost* host = AddPoweredCraft("ship", StandardBundle());
+    ASSERT_EQ(host->StartCoalesceEffect(), 0);
+    host->Update(0.5f, 0.5f);
+    EXPECT_EQ(host->StartCoalesceEffect(), 1);
+    EXPECT_TRUE(host->IsCoalescing());
+    EXPECT_FLOAT_EQ(host->GetCoalesceTime(), 0.5f);
+}
+
+TEST_F(ZenthHost, AStartIsRefusedWhenAPowerCannotBeUsed)
+{
+    CZenthBundle* bundle = StandardBundle();
+    CZenthHost* host = AddPoweredCraft("ship", bundle);
+    PowerOf(bundle, "perfect")->canActivate = false;
+    EXPECT_FALSE(bundle->CanActivate(host));
+    EXPECT_EQ(host->StartCoalesceEffect(), 1);
+    EXPECT_FALSE(host->IsCoalescing());
+}
+
+TEST_F(ZenthHost, AnErrorDurationOfZeroStopsTheErrorEffectInTheFirstFrame)
+{
+    CZenthHost* host = AddPoweredCraft("ship", MakeBundle({"standard"}));
+    ASSERT_EQ(host->SetCoalesceErrorClass("CTestEffectActor"), 0);
+    ASSERT_EQ(host->SetCoalesceErrorDuration(0.0f), 0);
+    ASSERT_EQ(host->StartCoalesceEffect(), 1);
+    auto* error = dynamic_cast<CTestEffectActor*>(host->GetCoalesceErrorEffect());
+    ASSERT_NE(error, nullptr);
+    host->Update(0.016f, 0.016f);
+    EXPECT_FALSE(host->IsCoalesceError());
+    EXPECT_FLOAT_EQ(host->GetCoalesceErrorTime(), 0.0f);
+    EXPECT_TRUE(error->IsHidden());
+    EXPECT_EQ(error->resets, 1);
+}
+
+TEST_F(ZenthHost, AMeditationCountdownEndsAtZero)
+{
+    CZenthHost* host = AddPoweredCraft("ship", MakeBundle({"standard"}));
+    const std::pair<float, float> cases[] = {{0.5f, 0.3f}, {0.5f, 0.25f}};  // crossing 0, landing on 0
+    for (const auto& [meditation, step] : cases) {
+        host->SetMeditationTime(meditation);
+        host->Update(step, step);
+        host->Update(step, step);
+        EXPECT_EQ(host->GetMeditationTime(), 0.0f) << step;
+        host->Update(step, step);
+        EXPECT_EQ(host->GetMeditationTime(), 0.0f) << step;
+    }
+}
+
+TEST_F(ZenthHost, ActivatePowerFiresWhileChargingAndSetsTheMeditationEvenWhenThePowerRefuses)
+{
+    CZenthBundle* bundle = StandardBundle();
+    CZenthHost* host = AddPoweredCraft("ship", bundle);
+    ASSERT_EQ(host->StartCoalesceEffect(), 0);
+    PowerOf(bundle, "perfect")->activateAnswer = 7;
+    EXPECT_EQ(host->ActivatePower(1.0f), 7);
+    EXPECT_FLOAT_EQ(host->GetMeditationTime(), 8.0f);
+    EXPECT_TRUE(host->GetRunning().empty());
+    EXPECT_EQ(bundle->GetTable().at("perfect").mbActive, 0);
+
+    // Meditating too: the standard power fires at once.
+    EXPECT_EQ(host->ActivatePower(0.6f), 0);
+    EXPECT_EQ(PowerOf(bundle, "standard")->activations.size(), 1u);
+    EXPECT_FLOAT_EQ(host->GetMeditationTime(), 5.0f);
+    EXPECT_EQ(host->GetRunning().count(bundle), 1u);
+    EXPECT_EQ(bundle->GetTable().at("standard").mbActive, 1);
+}
+
+TEST_F(ZenthHost, FiringNeedsPowerDataAndTheNamedEntry)
+{
+    CZenthBundle* noData = MakeBundle({"standard"});
+    CZenthHost* host = AddPoweredCraft("ship", noData);
+    EXPECT_EQ(host->ActivatePower(1.0f), 1);
+    // The host's data serves a bundle without its own.
+    ASSERT_EQ(host->SetZenthData("slow.zpdata"), 0);
+    EXPECT_EQ(host->GetPowerDataName(), "slow.zpdata");
+    EXPECT_EQ(host->ActivatePower(1.0f), 0);
+    EXPECT_FLOAT_EQ(host->GetMeditationTime(), 2.0f);
+    // The worked example names "perfect", which this bundle lacks.
+    ASSERT_EQ(noData->SetProperty("zenthdata", CValue("data.zpdata")), 0);
+    host->SetMeditationTime(0.0f);
+    EXPECT_EQ(host->ActivatePower(1.0f), 1);
+    EXPECT_FLOAT_EQ(host->GetMeditationTime(), 0.0f);
+    EXPECT_NE(host->SetZenthData("missing.zpdata"), 0);
+    EXPECT_EQ(host->GetPowerDataName(), "NULL");
+}
+
+TEST_F(ZenthHost, TimeFactorHalfRunsAllThreeTimersAtHalfSpeed)
+{
+    CZenthHost* host = AddPoweredCraft("ship", StandardBundle());
+    ASSERT_EQ(host->SetCoalesceErrorClass("CTestEffectActor"), 0);
+    ASSERT_EQ(host->SetCoalesceErrorDuration(10.0f), 0);
+    ASSERT_EQ(host->StartCoalesceEffect(), 0);
+    host->SetMeditationTime(3.0f);
+    ASSERT_EQ(host->StartCoalesceEffect(), 1);  // the error timer starts too
+    host->SetTimeFactor(0.5f);
+    host->Update(1.0f, 1.0f);
+    EXPECT_FLOAT_EQ(host->GetCoalesceTime(), 0.5f);
+    EXPECT_FLOAT_EQ(host->GetCoalesceErrorTime(), 0.5f);
+    EXPECT_FLOAT_EQ(host->GetMeditationTime(), 2.5f);
+}
+
+TEST_F(ZenthHost, DeactivateAllPowersReachesEveryActiveEntryAndChangesNoFlag)
+{
+    CZenthBundle* first = StandardBundle();
+    CZenthHost* host = AddPoweredCraft("ship", first);
+    CZenthBundle* second = MakeBundle({"standard", "extra"}, {{"zenthdata", "slow.zpdata"}});
+    ASSERT_EQ(host->AddSelectablePower(second), 0);
+    ASSERT_EQ(host->ActivatePower(1.0f), 0);  // first: "perfect"
+    ASSERT_EQ(host->SetActivePower(1), 0);
+    ASSERT_EQ(host->ActivatePower(0.0f), 0);  // second: "standard"
+    EXPECT_EQ(host->DeactivateAllPowers(), 0);
+    EXPECT_EQ(PowerOf(first, "perfect")->deactivations.size(), 1u);
+    EXPECT_EQ(PowerOf(second, "standard")->deactivations.size(), 1u);
+    for (auto* power : {PowerOf(first, "failed"), PowerOf(first, "standard"), PowerOf(second, "extra")})
+        EXPECT_TRUE(power->deactivations.empty());
+    EXPECT_EQ(first->GetTable().at("perfect").mbActive, 1);
+    EXPECT_EQ(second->GetTable().at("standard").mbActive, 1);
+    EXPECT_EQ(host->GetRunning().size(), 2u);
+}
+
+// --- Effect objects ---
+
+TEST_F(ZenthHost, EffectsComeFromTheBundleClassBeforeTheHostsAndAreMadeAgainWhenTheClassDiffers)
+{
+    CZenthBundle* own = StandardBundle();  // CTestEffectActor
+    CZenthHost* host = AddPoweredCraft("ship", own);
+    ASSERT_EQ(host->SetCoalesceClass("CTestOtherEffectActor"), 0);
+    ASSERT_EQ(host->AddSelectablePower(MakeBundle({"standard"}, {{"zenthdata", "slow.zpdata"}})), 0);
+
+    ASSERT_EQ(host->StartCoalesceEffect(), 0);
+    CActor* first = host->GetCoalesceEffect();
+    ASSERT_NE(dynamic_cast<CTestEffectActor*>(first), nullptr);
+    EXPECT_EQ(first->GetName(), std::to_string(first->GetNetID()));
+    EXPECT_EQ(first->GetParent(), nullptr);
+    EXPECT_EQ(db->FindObjectByNetID(first->GetNetID()), first);
+    const uint32_t firstID = first->GetNetID();
+    host->EndCoalesceEffect();
+    host->SetMeditationTime(0.0f);
+
+    ASSERT_EQ(host->SetActivePower(1), 0);  // no class of its own: the host's
+    ASSERT_EQ(host->StartCoalesceEffect(), 0);
+    EXPECT_NE(dynamic_cast<CTestOtherEffectActor*>(host->GetCoalesceEffect()), nullptr);
+    EXPECT_EQ(db->FindObjectByNetID(firstID), nullptr);
+}
+
+TEST_F(ZenthHost, EffectsOfPlayerCraftsAreHiddenFromTheOtherPlayersView)
+{
+    CZenthHost* host = AddPoweredCraft("ship", StandardBundle());
+    ASSERT_EQ(db->SetPlayer(craft, 0), 0);
+    ASSERT_EQ(host->StartCoalesceEffect(), 0);
+    CActor* effect = host->GetCoalesceEffect();
+    ASSERT_EQ(hidden.GetObjectList(1).size(), 1u);
+    EXPECT_EQ(hidden.GetObjectList(1).front().mpObject, effect);
+    EXPECT_TRUE(hidden.GetObjectList(0).empty());
+
+    CZenthHost* second = AddPoweredCraft("wing", StandardBundle());
+    ASSERT_EQ(db->SetPlayer(craft, 1), 0);
+    ASSERT_EQ(second->StartCoalesceEffect(), 0);
+    ASSERT_EQ(hidden.GetObjectList(0).size(), 1u);
+    EXPECT_EQ(hidden.GetObjectList(0).front().mpObject, second->GetCoalesceEffect());
+}
+
+TEST_F(ZenthHost, EffectsAreGluedToTheCraftOrToItsTarget)
+{
+    BeforeAdding([](CCraft& c) { c.SetAutoTarget(true); });
+    CCraft* enemy = AddCraft("enemy", kAffiliationHostile, CVector3(100, 0, 0));
+    const std::pair<const char*, bool> cases[] = {{"owner", true}, {"target", false}};
+    for (const auto& [type, atOwner] : cases) {
+        SCOPED_TRACE(type);
+        CZenthHost* host = AddPoweredCraft(std::string("ship-") + type,
+                                           MakeBundle({"standard"}, {{"zenthdata", "data.zpdata"},
+                                                                      {"coalesceclass", "CTestEffectActor"},
+                                                                      {"coalescetype", type}}));
+        craft->SetAffiliation(kAffiliationFriendly);
+        craft->SetTarget(enemy);
+        ASSERT_EQ(craft->GetTarget(), enemy);
+        ASSERT_EQ(host->StartCoalesceEffect(), 0);
+        CActor* effect = host->GetCoalesceEffect();
+        CActor* anchor = atOwner ? static_cast<CActor*>(craft) : enemy;
+        auto glued = std::find_if(glue->GetEntries().begin(), glue->GetEntries().end(),
+                                  [&](const auto& entry) { return entry.mpObject == effect; });
+        ASSERT_NE(glued, glue->GetEntries().end());
+        EXPECT_EQ(glued->mpTarget, anchor);
+        EXPECT_EQ(glued->mucMode, 1);
+        EXPECT_FLOAT_EQ(effect->GetPositionX(), anchor->GetPositionX());
+        host->EndCoalesceEffect();
+        EXPECT_TRUE(std::none_of(glue->GetEntries().begin(), glue->GetEntries().end(),
+                                 [&](const auto& entry) { return entry.mpObject == effect; }));
+    }
+}
+
+TEST_F(ZenthHost, TheCoalesceTypeIsComparedExactly)
+{
+    CZenthBundle* bundle = MakeBundle({"standard"});
+    EXPECT_EQ(bundle->SetProperty("coalescetype", CValue("Target")), 1);
+    EXPECT_EQ(bundle->GetCoalesceType(), CZenthBundle::kCoalesceAtOwner);
+    EXPECT_EQ(bundle->SetProperty("coalescetype", CValue("target")), 0);
+    EXPECT_EQ(bundle->GetCoalesceType(), CZenthBundle::kCoalesceAtTarget);
+    EXPECT_EQ(bundle->SetProperty("coalesceclass", CValue("NoSuchClass")), 1);
+    EXPECT_EQ(bundle->GetCoalesceClassID(), 0u);
+    EXPECT_EQ(bundle->SetProperty("other", CValue("x")), 1);
+    delete bundle;
+}
+
+TEST_F(ZenthHost, LargeAnchorsPushTheEffectsStartPositionOut)
+{
+    const std::pair<float, const char*> cases[] = {{250.7f, "450, 450, 350"}, {200.0f, ""}};
+    for (const auto& [radius, spos] : cases) {
+        SCOPED_TRACE(radius);
+        CZenthHost* host = AddPoweredCraft("ship" + std::to_string(radius), StandardBundle());
+        craft->GetNode()->SetBoundingSphere(0, 0, 0, radius);
+        craft->GetNode()->RecalcBound();
+        ASSERT_FLOAT_EQ(craft->GetBoundingRadius(), radius);
+        ASSERT_EQ(host->StartCoalesceEffect(), 0);
+        EXPECT_EQ(host->GetCoalesceEffect()->GetProperty("spos").ToString(), spos);
+    }
+}
+
+TEST_F(ZenthHost, PlaysOnStartAndResetsOnStop)
+{
+    CZenthHost* host = AddPoweredCraft("ship", StandardBundle());
+    ASSERT_EQ(host->StartCoalesceEffect(), 0);
+    auto* effect = dynamic_cast<CTestEffectActor*>(host->GetCoalesceEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->plays, 1);
+    EXPECT_EQ(effect->resets, 0);
+    EXPECT_FALSE(effect->IsHidden());
+    host->EndCoalesceEffect();
+    EXPECT_EQ(effect->resets, 1);
+    EXPECT_TRUE(effect->IsHidden());
+}
+
+TEST_F(ZenthHost, EffectsTheDatabaseTookDownAreMadeAgainAtTheNextPress)
+{
+    CZenthHost* host = AddPoweredCraft("ship", StandardBundle());
+    ASSERT_EQ(host->SetCoalesceErrorClass("CTestOtherEffectActor"), 0);
+    ASSERT_EQ(host->StartCoalesceEffect(), 0);
+    ASSERT_EQ(host->StartCoalesceEffect(), 1);
+    const uint32_t effectID = host->GetCoalesceEffect()->GetNetID();
+    const uint32_t errorID = host->GetCoalesceErrorEffect()->GetNetID();
+    // A mission unload destroys every top-level object.
+    ASSERT_EQ(db->DestroyObjectByNetID(effectID), 0);
+    ASSERT_EQ(db->DestroyObjectByNetID(errorID), 0);
+    EXPECT_EQ(host->GetCoalesceEffect(), nullptr);
+    EXPECT_EQ(host->EndCoalesceEffect(), 0);
+    host->Update(0.1f, 0.1f);
+
+    ASSERT_EQ(host->StartCoalesceEffect(), 0);
+    auto* effect = dynamic_cast<CTestEffectActor*>(host->GetCoalesceEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_NE(effect->GetNetID(), effectID);
+    EXPECT_EQ(effect->plays, 1);
+}
+
+TEST_F(ZenthHost, AnEffectClassThatIsNoActorLeavesNoEffect)
+{
+    CZenthHost* host = AddPoweredCraft("ship", MakeBundle({"standard"}, {{"zenthdata", "data.zpdata"}}));
+    ASSERT_EQ(host->SetCoalesceClass("CTestZenthPower"), 0);
+    EXPECT_EQ(host->StartCoalesceEffect(), 1);
+    EXPECT_EQ(host->GetCoalesceEffect(), nullptr);
+    EXPECT_FALSE(host->IsCoalescing());
+    EXPECT_FALSE(host->IsCoalesceError());  // refused without the error effect
+}
+
+}  // namespace
