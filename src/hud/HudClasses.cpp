@@ -6,6 +6,7 @@
 // at their places. The gauge unit's rows follow in its own order: the gauge
 // base (abstract, like the widget base) with its name set, then the class
 // records of the linear, radial, digital and fade-digital gauges under it.
+// The font generator closes the list.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
@@ -13,6 +14,7 @@
 #include "hud/AbsGauge.h"
 #include "hud/DigitalGauge.h"
 #include "hud/FadeDigitalGauge.h"
+#include "hud/FontResource.h"
 #include "hud/LinearGauge.h"
 #include "hud/Page.h"
 #include "hud/PageGenerator.h"
@@ -60,4 +62,8 @@ void EnlistHudClasses()
         "CFadeDigitalGauge", "CAbsGauge");
     static CGameObjectClassLink fadeDigitalGaugeLink(CAbsGauge::kClassID, CFadeDigitalGauge::kClassID);
     static CFactoryCategoryTag fadeDigitalGaugeTag(fadeDigitalGaugeClass, "GOBClass");
+
+    static CStdObjectFactory<CFontGenerator, CFontGenerator::kClassID> fontGenerator("CFontGenerator",
+                                                                                     "CResourceGenerator");
+    static CFactoryCategoryTag fontGeneratorTag(fontGenerator, "Resource");
 }
