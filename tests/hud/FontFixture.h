@@ -90,3 +90,52 @@ protected:
 
     CFontGenerator fontGenerator;
 };
+
+#include "hud/FontManager.h"
+#include "support/RecordingRenderer.h"
+
+// A font manager published as "FontMgr" that has been told of a renderer,
+// with the small font packed as "small-44.font" (the key of "small" at 10
+// lines) and its texture.
+class FontManagerFixture : public FontFixture {
+protected:
+    void SetUp() override {
+        FontFixture::SetUp();
+        glyphs = AddTexture("glyphs.tga");
+        const std::string file = "fonts.pak";
+        WritePack(file, {{"small-44.font", FontText(SmallFontLines())},
+                         {"other-44.font", FontText(With(SmallFontLines(), "Height", "Height=20"))}});
+        ASSERT_EQ(resources->LoadPackage(file, fontPack, 0), 0);
+        fonts = new CFontManager;
+        GetClassManager()->RegisterObject("FontMgr", fonts);
+        ModeChanged();
+    }
+    void TearDown() override {
+        GetClassManager()->UnregisterObject("FontMgr");
+        delete fonts;
+        FontFixture::TearDown();
+    }
+
+    void ModeChanged(uint8_t kind = kRenderChangeModeChanged, CRenderer* with = nullptr) {
+        CRenderChangeEvent event;
+        event.renderer = with ? with : &renderer;
+        event.kind = kind;
+        EXPECT_TRUE(fonts->HandleEvent(event, nullptr));
+    }
+    std::string Register(const std::string& name = "small", uint32_t lines = 10) {
+        std::string key;
+        EXPECT_EQ(fonts->RegisterFont(name, lines, key, 0), 0);
+        return key;
+    }
+    uint32_t Create(const std::string& text, const std::string& key = "small-44.font", CVector3 at = CVector3(),
+                    uint32_t colour = 0xFFFFFFFFu, uint32_t panel = 2) {
+        uint32_t handle = 0;
+        EXPECT_EQ(fonts->CreateTextItem(text, key, at, colour, handle, panel), 0);
+        return handle;
+    }
+
+    CRecordingRenderer renderer;
+    CFontManager* fonts = nullptr;
+    CTexture* glyphs = nullptr;
+    std::string fontPack;
+};

@@ -47,14 +47,14 @@ TEST_F(FontResourceTest, ReadsLowerCaseKeysIntoTheGlyphTable) {
     DestroyFont(font);
 }
 
-struct SAcceptedCase {
+struct SFontAcceptedCase {
     const char* name;
     const char* key;
     const char* line;
 };
-void PrintTo(const SAcceptedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SFontAcceptedCase& c, std::ostream* os) { *os << c.name; }
 
-class FontAccepts : public FontResourceTest, public testing::WithParamInterface<SAcceptedCase> {};
+class FontAccepts : public FontResourceTest, public testing::WithParamInterface<SFontAcceptedCase> {};
 
 TEST_P(FontAccepts, LoadsTheFont) {
     CFontResource* font = nullptr;
@@ -64,21 +64,21 @@ TEST_P(FontAccepts, LoadsTheFont) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FontFiles, FontAccepts,
-                         testing::Values(SAcceptedCase{"VersionWrittenAsDecimal", "Version", "Version=1.0"},
-                                         SAcceptedCase{"NineFieldsWithTheNinthIgnored", "Char65",
+                         testing::Values(SFontAcceptedCase{"VersionWrittenAsDecimal", "Version", "Version=1.0"},
+                                         SFontAcceptedCase{"NineFieldsWithTheNinthIgnored", "Char65",
                                                        "Char65=0,1,6,2,0.0,0.0,0.25,1.0,junk"},
-                                         SAcceptedCase{"HugeTextureCount", "NumTextures", "NumTextures=4294967295"}),
+                                         SFontAcceptedCase{"HugeTextureCount", "NumTextures", "NumTextures=4294967295"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct SRefusedCase {
+struct SFontRefusedCase {
     const char* name;
     const char* key;
     const char* line;  // empty: the key's line removed
     const char* message;
 };
-void PrintTo(const SRefusedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SFontRefusedCase& c, std::ostream* os) { *os << c.name; }
 
-class FontRefuses : public FontResourceTest, public testing::WithParamInterface<SRefusedCase> {};
+class FontRefuses : public FontResourceTest, public testing::WithParamInterface<SFontRefusedCase> {};
 
 TEST_P(FontRefuses, WithTheMessageNamingTheFont) {
     CLogRecorder log;
@@ -91,18 +91,18 @@ TEST_P(FontRefuses, WithTheMessageNamingTheFont) {
 INSTANTIATE_TEST_SUITE_P(
     FontFiles, FontRefuses,
     testing::Values(
-        SRefusedCase{"FileTypeWithACapital", "FileType", "FileType=Font", "\"fonts\\x.font\" is not a font file."},
-        SRefusedCase{"VersionTwo", "Version", "Version=2", "\"fonts\\x.font\" is not a font file."},
-        SRefusedCase{"EndBelowStart", "EndChar", "EndChar=64",
+        SFontRefusedCase{"FileTypeWithACapital", "FileType", "FileType=Font", "\"fonts\\x.font\" is not a font file."},
+        SFontRefusedCase{"VersionTwo", "Version", "Version=2", "\"fonts\\x.font\" is not a font file."},
+        SFontRefusedCase{"EndBelowStart", "EndChar", "EndChar=64",
                      "Illegal character range 65 to 64 in font file \"fonts\\x.font\"."},
-        SRefusedCase{"MissingCharEntry", "Char65", "", "Missing entry for character 65 in font \"fonts\\x.font\"."},
-        SRefusedCase{"SevenFields", "Char66", "Char66=0,0,8,0,0.25,0.0,0.5",
+        SFontRefusedCase{"MissingCharEntry", "Char65", "", "Missing entry for character 65 in font \"fonts\\x.font\"."},
+        SFontRefusedCase{"SevenFields", "Char66", "Char66=0,0,8,0,0.25,0.0,0.5",
                      "Bad entry for character 66 in font \"fonts\\x.font\"."},
-        SRefusedCase{"CoordinateThatIsNoNumber", "Char66", "Char66=0,0,8,0,nan,0.0,0.5,1.0",
+        SFontRefusedCase{"CoordinateThatIsNoNumber", "Char66", "Char66=0,0,8,0,nan,0.0,0.5,1.0",
                      "Bad entry for character 66 in font \"fonts\\x.font\"."},
-        SRefusedCase{"CoordinateOutOfFloatRange", "Char67", "Char67=0,2,4,1,0.5,0.0,1e39,1.0",
+        SFontRefusedCase{"CoordinateOutOfFloatRange", "Char67", "Char67=0,2,4,1,0.5,0.0,1e39,1.0",
                      "Bad entry for character 67 in font \"fonts\\x.font\"."},
-        SRefusedCase{"TextureIndexPastTheNames", "Char67", "Char67=1,2,4,1,0.5,0.0,0.75,1.0",
+        SFontRefusedCase{"TextureIndexPastTheNames", "Char67", "Char67=1,2,4,1,0.5,0.0,0.75,1.0",
                      "Texture index out of range for character 67 in font \"fonts\\x.font\"."}),
     [](const auto& info) { return std::string(info.param.name); });
 
