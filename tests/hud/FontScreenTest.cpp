@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "engine3d/TgaWriter.h"
+#include "fonttool/FontTool.h"
 #include "hud/FontFixture.h"
 #include "hud/PanelRendererFixture.h"
 
@@ -50,6 +52,29 @@ TEST_F(FontScreenTest, HalfAlphaBlendsTheColourWithTheBackground) {
     const uint32_t g = ((background >> 8) & 0xFF) * 127 / 255;
     const uint32_t b = ((background >> 16) & 0xFF) * 127 / 255;
     EXPECT_TRUE(Near(110, 110, Rgb(r, g, b)));
+}
+
+TEST_F(FontScreenTest, FontOfTheFontToolDrawsItsGlyphCells) {
+    // 32 units high: each cell pixel is 4 x 4 on screen.
+    const fonttool::SFontImage image = fonttool::MakeFont(32, "tool.tga");
+    const std::vector<uint8_t> tga =
+        TgaWriter::Encode32(fonttool::kTextureWidth, fonttool::kTextureHeight, image.pixels.data());
+    auto* texture = new CTexture;
+    std::string error;
+    ASSERT_EQ(texture->ReadTga(tga.data(), tga.size(), error), 0) << error;
+    texture->SetName("tool.tga");
+    ASSERT_EQ(resources->AddResource(texture), 0);
+    LoadPack({{"tool-32.font", image.fontText}});
+    const std::string tool = Register("tool", 14);
+    ASSERT_EQ(tool, "tool-32.font");
+    Create("L", tool, CVector3(100, 100, 0), Rgb(0, 255, 0));
+    engine->Execute(0, 0);
+    // 'L': its left column (cell x 1) down the glyph, its bar along cell row
+    // 6. The texture is filtered, so a one-texel stroke is mostly, not
+    // wholly, opaque on screen.
+    auto green = [](int x, int y) { return (GetFrameBuffer().GetFrontPixel(uint32_t(x), uint32_t(y)) >> 8) & 0xFF; };
+    for (const auto& [x, y] : {std::pair{106, 102}, {106, 118}, {118, 126}}) EXPECT_GE(green(x, y), 0xC0u) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{114, 110}, {122, 102}, {106, 130}}) EXPECT_TRUE(Near(x, y, Background()));
 }
 
 } // namespace
