@@ -63,6 +63,7 @@ class CProjectileCtrl;
 class CParticleCtrl;
 class CHiddenObjectManager;
 class CShadowCtrl;
+class CFontManager;
 class CLightManager;
 class CLittleLerperCtrl;
 class CSimpleMoveCtrl;
@@ -135,6 +136,10 @@ public:
     // One pulse of the staged start-up: 0, or kInitFatal.
     int32_t InitGame();
     uint32_t GetInitPulses() const { return mInitPulses; }
+    // Stage 60: registers "DebugFont" at "DebugLines" lines (default "Arial"
+    // at 40) as the font manager's default font, retrying with "Arial";
+    // each failure is logged at level 5. Always 0.
+    int32_t RegisterDefaultFont();
     // Stage 130: the metabase's start-up (native classes, "Common.pak").
     int32_t InitMetabase();
     // The per-kind explosion limits of the "Limits" section; a kind
@@ -222,6 +227,7 @@ public:
     CCraftManager* GetCraftManager() const { return mpCraftMgr; }
     CControllerMapper* GetMapper() const { return mpMapper; }
     CLightManager* GetLightManager() const { return mpLights; }
+    CFontManager* GetFontManager() const { return mpFontMgr; }
     CHiddenObjectManager* GetHiddenObjectManager() const { return mpHiddenObjectMgr; }
     CShadowCtrl* GetShadowCtrl() const { return mpShadowCtrl; }
     CDirector* GetDirector() const { return mpDirector; }
@@ -300,6 +306,7 @@ private:
     CCraftManager* mpCraftMgr = nullptr;
     CControllerMapper* mpMapper = nullptr;
     CLightManager* mpLights = nullptr;
+    CFontManager* mpFontMgr = nullptr;
     CMissionStats* mpMissionStats = nullptr;
     CHiddenObjectManager* mpHiddenObjectMgr = nullptr;
     CShadowCtrl* mpShadowCtrl = nullptr;

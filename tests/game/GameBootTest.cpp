@@ -24,6 +24,8 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
 #include "god/Camera.h"
+#include "hud/FontManager.h"
+#include "hud/FontResource.h"
 #include "media/sound/Adapted3DSoundManager.h"
 #include "media/sound/PS2SoundManager.h"
 #include "motion/CameraMan.h"
@@ -304,6 +306,28 @@ TEST(GameBoot, ARunStoppedAtAStageEndsThereAndShutsDown)
     EXPECT_EQ(run.exitCode, 0) << run.log;
     EXPECT_NE(run.log.find("INFO:  Creating external camera..."), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("Starting the 3D-Engine task"), std::string::npos) << run.log;
+}
+
+TEST(GameBoot, TheSampleDiscsFontIsTheDefaultAndTheFontManagerIsNamed)
+{
+    const STestDiscRun run = BootTestDisc(60, 30, [](CVoskarGame& game) {
+        CFontManager* fonts = game.GetFontManager();
+        std::printf("probe: FontMgr %s, default \"%s\"\n",
+                    GetClassManager()->FindObject("FontMgr") == fonts ? "named" : "not named",
+                    fonts->GetDefaultFontKey().c_str());
+        float height = 0, width = 0;
+        const int32_t measured = fonts->MeasureText("Sample disc", fonts->GetDefaultFontKey(), height, width);
+        std::printf("probe: measured %d, %g x %g\n", int(measured), double(width), double(height));
+        uint32_t handle = 0;
+        const int32_t created = fonts->CreateTextItem("Ok", fonts->GetDefaultFontKey(), CVector3(), 0xFFFFFFFFu, handle, 2);
+        std::printf("probe: created %d\n", int(created));
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    // 11 characters, each as wide as the line is high; the texture was found.
+    ExpectInOrder(run.log, {"INFO:  Loading standard fonts...", "probe: FontMgr named, default \"arial-11.font\"",
+                            "probe: measured 0, 121 x 11", "probe: created 0"});
+    EXPECT_EQ(LinesStartingWith(run.log, "WARN:"), "") << run.log;
+    EXPECT_EQ(ErrorLines(run.log), "") << run.log;
 }
 
 TEST(GameBoot, TheCollisionTaskRunsAndPlayerOneSeesThroughTheExternalCamera)
