@@ -1,5 +1,5 @@
 // The HUD folder's registration objects (see ClassRegistration.h), in the
-// order of the page classes' table: the page, the page generator, the page
+// order of the page classes' table: the page, the credits page, the page generator, the page
 // manager, the widget base (abstract: the database's class registry knows
 // its name and base for type tests and lifecycle subscriptions, but nothing
 // makes one) and the widget base's name set, the text list, and the text
@@ -8,12 +8,14 @@
 // base (abstract, like the widget base) with its name set, then the class
 // records of the linear, radial, digital and fade-digital gauges under it,
 // then the numeric, timer and target text fields with their name sets.
-// The font generator closes the list.
+// The credits generator and the font generator close the list.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
 #include "hud/AbsGauge.h"
+#include "hud/CreditsInfo.h"
+#include "hud/CreditsPage.h"
 #include "hud/DigitalGauge.h"
 #include "hud/FadeDigitalGauge.h"
 #include "hud/FontResource.h"
@@ -44,6 +46,9 @@ void EnlistHudClasses()
     static CStdGameObjectClass<CPage, CPage::kClassID, CSGGameObject> pageClass("CPage", "CSGGameObject");
     static CGameObjectClassLink pageLink(CSGGameObject::kClassID, CPage::kClassID);
     static CFactoryCategoryTag pageTag(pageClass, "GOBClass");
+    static CStdGameObjectClass<CCreditsPage, CCreditsPage::kClassID, CPage> creditsPageClass("CCreditsPage", "CPage");
+    static CGameObjectClassLink creditsPageLink(CPage::kClassID, CCreditsPage::kClassID);
+    static CFactoryCategoryTag creditsPageTag(creditsPageClass, "GOBClass");
 
     static CStdObjectFactory<CPageGenerator, CPageGenerator::kClassID> pageGenerator("CPageGenerator",
                                                                                      "CResourceGenerator");
@@ -93,6 +98,10 @@ void EnlistHudClasses()
         "CTargetTextField", "CTextField");
     static CGameObjectClassLink targetTextFieldLink(CTextField::kClassID, CTargetTextField::kClassID);
     static CFactoryCategoryTag targetTextFieldTag(targetTextFieldClass, "GOBClass");
+
+    static CStdObjectFactory<CCreditsInfoGenerator, CCreditsInfoGenerator::kClassID> creditsGenerator(
+        "CCreditsInfoGenerator", "CResourceGenerator");
+    static CFactoryCategoryTag creditsGeneratorTag(creditsGenerator, "Resource");
 
     static CStdObjectFactory<CFontGenerator, CFontGenerator::kClassID> fontGenerator("CFontGenerator",
                                                                                      "CResourceGenerator");

@@ -94,6 +94,7 @@ struct ColumnCase {
     std::vector<std::string> names;
     float valueX;
 };
+void PrintTo(const ColumnCase& c, std::ostream* os) { *os << c.label; }
 
 class DebugTextColumns : public DebugText, public ::testing::WithParamInterface<ColumnCase> {};
 
