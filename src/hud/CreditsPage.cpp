@@ -35,7 +35,7 @@ CCreditsPage::~CCreditsPage()
 
 CResourceManager* CCreditsPage::ResourceManager()
 {
-    return GetClassManager()->FindNamedObject<CResourceManager>("ResMgr");
+    return FindNamedObject<CResourceManager>("ResMgr");
 }
 
 int32_t CCreditsPage::RegisterDispatchMethods()

@@ -37,7 +37,7 @@ CDebugText::~CDebugText()
 // outlive it.
 CFontManager* CDebugText::FontManager() const
 {
-    return GetClassManager()->FindNamedObject<CFontManager>("FontMgr");
+    return FindNamedObject<CFontManager>("FontMgr");
 }
 
 int32_t CDebugText::Init()

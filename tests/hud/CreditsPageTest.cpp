@@ -135,9 +135,11 @@ TEST_F(CreditsPageTest, APageOfTwentyLinesShowsEighteen)
     EXPECT_EQ(Line(18), "B");
 }
 
+enum class EMove { kPrev, kNext, kStart, kStop };
+
 struct MoveCase {
     const char* label;
-    void (CCreditsPage::*move)();
+    EMove move;
     uint32_t fromPage;
     bool running;
     uint32_t pageAfter;
@@ -153,7 +155,12 @@ TEST_P(CreditsMoves, MovesBetweenPagesOrEndTheCredits)
     page->MoveToEnd();
     if (GetParam().fromPage == 0) page->Start();
     ASSERT_EQ(page->GetPageIndex(), GetParam().fromPage);
-    (page->*GetParam().move)();
+    switch (GetParam().move) {
+    case EMove::kPrev: page->MoveToPrevPage(); break;
+    case EMove::kNext: page->MoveToNextPage(); break;
+    case EMove::kStart: page->Start(); break;
+    case EMove::kStop: page->Stop(); break;
+    }
     EXPECT_EQ(page->IsRunning(), GetParam().running);
     EXPECT_EQ(page->GetPageIndex(), GetParam().pageAfter);
     std::vector<int> expected{CCreditsEvent::kStarted};
@@ -163,12 +170,12 @@ TEST_P(CreditsMoves, MovesBetweenPagesOrEndTheCredits)
 
 INSTANTIATE_TEST_SUITE_P(
     Moves, CreditsMoves,
-    ::testing::Values(MoveCase{"PrevOnFirstEnds", &CCreditsPage::MoveToPrevPage, 0, false, 0},
-                      MoveCase{"NextOnLastEnds", &CCreditsPage::MoveToNextPage, 2, false, 0},
-                      MoveCase{"NextOnFirstMoves", &CCreditsPage::MoveToNextPage, 0, true, 1},
-                      MoveCase{"PrevOnLastMoves", &CCreditsPage::MoveToPrevPage, 2, true, 1},
-                      MoveCase{"StartWhileRunningRestartsQuietly", &CCreditsPage::Start, 2, true, 0},
-                      MoveCase{"StopEnds", &CCreditsPage::Stop, 2, false, 0}),
+    ::testing::Values(MoveCase{"PrevOnFirstEnds", EMove::kPrev, 0, false, 0},
+                      MoveCase{"NextOnLastEnds", EMove::kNext, 2, false, 0},
+                      MoveCase{"NextOnFirstMoves", EMove::kNext, 0, true, 1},
+                      MoveCase{"PrevOnLastMoves", EMove::kPrev, 2, true, 1},
+                      MoveCase{"StartWhileRunningRestartsQuietly", EMove::kStart, 2, true, 0},
+                      MoveCase{"StopEnds", EMove::kStop, 2, false, 0}),
     [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.label); });
 
 TEST_F(CreditsPageTest, ScriptMethodsDriveThePage)
