@@ -68,7 +68,11 @@ TEST_F(FontScreenTest, FontOfTheFontToolDrawsItsGlyphCells) {
     const std::string tool = Register("tool", 14);
     ASSERT_EQ(tool, "tool-32.font");
     Create("L", tool, CVector3(100, 100, 0), Rgb(0, 255, 0));
+    // The blank's cell lies above '0''s: its filtered edge shows nothing of it.
+    Create(" ", tool, CVector3(200, 100, 0), Rgb(0, 255, 0));
     engine->Execute(0, 0);
+    for (int y = 98; y < 134; ++y)
+        for (int x = 198; x < 234; ++x) ASSERT_TRUE(Near(x, y, Background()));
     // 'L': its left column (cell x 1) down the glyph, its bar along cell row
     // 6. The texture is filtered, so a one-texel stroke is mostly, not
     // wholly, opaque on screen.
