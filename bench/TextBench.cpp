@@ -80,7 +80,6 @@ struct STextWorld {
         Fill(item);
         generator.LoadResource(resources, font, "arial-11.font", item, nullptr, nullptr, 0);
         resources->AddResource(font);
-        font->AddRef();
         fonts = new CFontManager;
         GetClassManager()->RegisterObject("FontMgr", fonts);
         CRenderChangeEvent event;

@@ -131,10 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CResource* resource = nullptr;
     if (world->generator.LoadResource(world->resources, resource, "fuzz-44.font", item, nullptr, nullptr, 0) != 0)
         return 0;
-    // Entered under the key (a font of an earlier input at rest there goes)
-    // and held until the end of the input.
+    // Entered under the key, holding the reference given back at the end of
+    // the input.
     world->resources->AddResource(resource);
-    resource->AddRef();
     std::string key;
     if (world->fonts->RegisterFont("fuzz", 10, key, 0) == 0) {
         std::string every;

@@ -95,7 +95,6 @@ struct SWidgetWorld {
         CResource* font = nullptr;
         if (generator.LoadResource(resources, font, "arial-11.font", item, nullptr, nullptr, 0) != 0) __builtin_trap();
         resources->AddResource(font);
-        font->AddRef();  // kept for the process
         fonts = new CFontManager;
         GetClassManager()->RegisterObject("FontMgr", fonts);
         CRenderChangeEvent event;
