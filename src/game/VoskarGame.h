@@ -388,6 +388,8 @@ public:
     int32_t LoadClassLib(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t UnloadClassLib(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ConvertRGB(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t HUDMessage(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t HUDClear(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t SetActorLODs(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t SetBaseLODMultiplier(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t SetTerrainLODMultiplier(CValueList& args, std::string& errorText, int32_t& errorArgument);

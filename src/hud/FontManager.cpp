@@ -209,16 +209,19 @@ int32_t CFontManager::BuildTextGeometry(const std::string& text, SFont* font, co
         if (AddFontSubMeshes(mesh, resource) != 0) return 1;
     }
 
-    for (uint32_t t = 0; t < numTextures; ++t) {
-        uint32_t count = 0;
-        for (unsigned char c : text) {
-            const SFontGlyph* glyph = resource.GetGlyph(c);
-            if (!glyph) {
-                if (made) ReleaseItem(std::move(made));
-                return 1;
-            }
-            if (glyph->texture == t) ++count;
+    // How many glyphs each texture draws; a character without a glyph fails
+    // the build.
+    mScratch.assign(numTextures, SSubMeshCursor{});
+    for (unsigned char c : text) {
+        const SFontGlyph* glyph = resource.GetGlyph(c);
+        if (!glyph || glyph->texture >= numTextures) {
+            if (made) ReleaseItem(std::move(made));
+            return 1;
         }
+        ++mScratch[glyph->texture].glyphs;
+    }
+    for (uint32_t t = 0; t < numTextures; ++t) {
+        const uint32_t count = mScratch[t].glyphs;
         CTexture* texture = resource.GetTexture(t);
         auto* subMesh = static_cast<CSubMesh*>(mesh.GetWritableSubMesh(t));
         if (!texture || count > CAbsSubMesh::kMaxVertices / 4 || !subMesh->SetNumVertices(4 * count)) {
@@ -231,6 +234,14 @@ int32_t CFontManager::BuildTextGeometry(const std::string& text, SFont* font, co
             material->SetLayerTexture(0, texture);
             material->UpdateRenderSetup();
         }
+        // The arrays hold the whole text now and do not move while it is
+        // written.
+        SSubMeshCursor& cursor = mScratch[t];
+        cursor.subMesh = subMesh;
+        cursor.positions = subMesh->GetPositions(0);
+        cursor.colours = subMesh->GetColors(0);
+        cursor.texCoords = subMesh->GetTexCoords(0);
+        cursor.indices = subMesh->GetIndices(0);
     }
 
     item->font = font;
@@ -238,29 +249,45 @@ int32_t CFontManager::BuildTextGeometry(const std::string& text, SFont* font, co
     item->colour = colour;
     item->panel = panel;
 
+    // Glyph quads, written straight into the arrays: the corners on the
+    // line's origin (y = 0) and at its height, and two triangles each.
     const float height = static_cast<float>(resource.GetHeight());
     float x = 0.0f;
+    float farthest = 0.0f;  // squared distance of the farthest corner
     for (unsigned char c : text) {
         const SFontGlyph& glyph = *resource.GetGlyph(c);
-        CAbsSubMesh& subMesh = *mesh.GetWritableSubMesh(glyph.texture);
+        SSubMeshCursor& cursor = mScratch[glyph.texture];
         const float left = x + static_cast<float>(glyph.a);
         const float right = left + static_cast<float>(glyph.b);
-        const auto n = static_cast<uint16_t>(subMesh.GetNumActiveVertices());
-        const struct {
-            float x, y, u, v;
-        } corners[4] = {{left, 0.0f, glyph.leftU, glyph.originV},
-                        {left, height, glyph.leftU, glyph.farV},
-                        {right, 0.0f, glyph.rightU, glyph.originV},
-                        {right, height, glyph.rightU, glyph.farV}};
-        for (const auto& corner : corners) {
-            const int32_t v = subMesh.AddVertex(corner.x, corner.y, 0.0f);
-            subMesh.SetVertexColor(static_cast<uint32_t>(v), colour);
-            subMesh.SetTexCoord(static_cast<uint32_t>(v), 0, corner.u, corner.v);
-        }
-        subMesh.AddTriangle(n, uint16_t(n + 1), uint16_t(n + 2));
-        subMesh.AddTriangle(uint16_t(n + 1), uint16_t(n + 3), uint16_t(n + 2));
+        const uint32_t n = cursor.vertices;
+        float* p = cursor.positions + 3 * n;
+        p[0] = left, p[1] = 0.0f, p[2] = 0.0f;
+        p[3] = left, p[4] = height, p[5] = 0.0f;
+        p[6] = right, p[7] = 0.0f, p[8] = 0.0f;
+        p[9] = right, p[10] = height, p[11] = 0.0f;
+        float* uv = cursor.texCoords + 2 * n;
+        uv[0] = glyph.leftU, uv[1] = glyph.originV;
+        uv[2] = glyph.leftU, uv[3] = glyph.farV;
+        uv[4] = glyph.rightU, uv[5] = glyph.originV;
+        uv[6] = glyph.rightU, uv[7] = glyph.farV;
+        uint32_t* rgba = cursor.colours + n;
+        rgba[0] = rgba[1] = rgba[2] = rgba[3] = colour;
+        uint16_t* index = cursor.indices + 3 * (n / 2);
+        const auto v = static_cast<uint16_t>(n);
+        index[0] = v, index[1] = uint16_t(v + 1), index[2] = uint16_t(v + 2);
+        index[3] = uint16_t(v + 1), index[4] = uint16_t(v + 3), index[5] = uint16_t(v + 2);
+        cursor.vertices = n + 4;
+        const float reach = std::max(left * left, right * right) + height * height;
+        if (reach > farthest) farthest = reach;
         x = right + static_cast<float>(glyph.c);
     }
+    for (const SSubMeshCursor& cursor : mScratch) {
+        if (!cursor.subMesh) continue;
+        cursor.subMesh->SetNumActiveVertices(cursor.vertices);
+        cursor.subMesh->SetNumActivePrimitives(cursor.vertices / 2);
+    }
+    // The radius the corners reach, as appending them one by one raises it.
+    if (!text.empty()) mesh.RaiseRadius(std::sqrt(farthest));
 
     item->meshNode->UpdateRadiusFromMesh();
     if (made) {
@@ -319,8 +346,10 @@ int32_t CFontManager::SetTextItemColor(uint32_t handle, uint32_t first, uint32_t
         CAbsSubMesh& subMesh = *item.mesh->GetWritableSubMesh(s);
         subMesh.DropDisplayList();
         const uint32_t glyphs = subMesh.GetNumActiveVertices() / 4;
-        for (uint32_t g = first; g <= last && g < glyphs; ++g)
-            for (uint32_t v = 0; v < 4; ++v) subMesh.SetVertexColor(4 * g + v, colour);
+        if (first > last || first >= glyphs || !subMesh.HasVertexColors()) continue;
+        const uint32_t end = std::min(last + 1, glyphs);
+        uint32_t* colours = subMesh.GetColors(0);
+        std::fill(colours + 4 * first, colours + 4 * end, colour);
     }
     return 0;
 }

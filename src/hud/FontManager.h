@@ -23,6 +23,7 @@
 #include "geometry/Vector3.h"
 
 class CAbsMesh;
+class CAbsSubMesh;
 class CFontResource;
 class CMeshNode;
 class CModelNode;
@@ -146,6 +147,19 @@ private:
     void ReleaseItem(std::unique_ptr<SItem> item);
     void ReleaseFontItems(const SFont* font);
     int32_t ReloadAll();
+
+    // Where a build writes into each sub-mesh; kept between builds so a
+    // re-text allocates nothing.
+    struct SSubMeshCursor {
+        uint32_t glyphs = 0;
+        uint32_t vertices = 0;
+        CAbsSubMesh* subMesh = nullptr;
+        float* positions = nullptr;
+        uint32_t* colours = nullptr;
+        float* texCoords = nullptr;
+        uint16_t* indices = nullptr;
+    };
+    std::vector<SSubMeshCursor> mScratch;
 
     bool mbRenderer = false;  // the last kind-3 change carried a renderer
     std::unordered_map<std::string, std::unique_ptr<SFont>> mFonts;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <new>
 #include <utility>
 
@@ -64,21 +65,42 @@ std::vector<std::string> TextureNames(const CKeyValueMap& lines, uint32_t count)
 
 enum class EGlyphEntry { kOK, kMissing, kBad, kTextureOutOfRange };
 
+// The fields of a "Char" entry between commas, blanks trimmed: true when
+// all eight were there (more are ignored).
+bool SplitGlyphFields(const std::string& text, std::string (&fields)[8])
+{
+    size_t start = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (start > text.size()) return false;
+        size_t end = text.find(',', start);
+        if (end == std::string::npos) end = text.size();
+        size_t first = start, last = end;
+        while (first < last && (text[first] == ' ' || text[first] == '\t')) ++first;
+        while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t')) --last;
+        fields[i].assign(text, first, last - first);
+        start = end + 1;
+    }
+    return true;
+}
+
+uint32_t UnsignedField(const std::string& field) { return static_cast<uint32_t>(std::strtoul(field.c_str(), nullptr, 10)); }
+
+float FloatField(const std::string& field) { return std::strtof(field.c_str(), nullptr); }
+
 EGlyphEntry ReadGlyph(const CValue& entry, uint32_t numTextures, SFontGlyph& glyph)
 {
-    const std::string text = entry.ToString();
-    if (text.empty()) return EGlyphEntry::kMissing;
-    CValueList fields;
-    fields.Split(text, ',', 0, 1);
-    if (fields.GetCount() < 8) return EGlyphEntry::kBad;
-    glyph.texture = fields.GetAt(0).AsULong();
-    glyph.a = fields.GetAt(1).AsULong();
-    glyph.b = fields.GetAt(2).AsULong();
-    glyph.c = fields.GetAt(3).AsULong();
-    glyph.leftU = fields.GetAt(4).AsFloat();
-    glyph.originV = fields.GetAt(5).AsFloat();
-    glyph.rightU = fields.GetAt(6).AsFloat();
-    glyph.farV = fields.GetAt(7).AsFloat();
+    const std::string& text = entry.AsString();
+    if (entry.IsEmpty() || text.empty()) return EGlyphEntry::kMissing;
+    std::string fields[8];
+    if (!SplitGlyphFields(text, fields)) return EGlyphEntry::kBad;
+    glyph.texture = UnsignedField(fields[0]);
+    glyph.a = UnsignedField(fields[1]);
+    glyph.b = UnsignedField(fields[2]);
+    glyph.c = UnsignedField(fields[3]);
+    glyph.leftU = FloatField(fields[4]);
+    glyph.originV = FloatField(fields[5]);
+    glyph.rightU = FloatField(fields[6]);
+    glyph.farV = FloatField(fields[7]);
     // A coordinate that is no number would reach the renderer as one.
     for (float f : {glyph.leftU, glyph.originV, glyph.rightU, glyph.farV})
         if (!std::isfinite(f)) return EGlyphEntry::kBad;

@@ -1,6 +1,7 @@
 #include "hud/TextField.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/Utilities.h"
@@ -185,10 +186,15 @@ void CTextField::UpdateLayout()
 
 // --- Placement ---
 
-void CTextField::SetScale(const CVector3& scale, bool) { mVerticalScale = scale.y; }
+void CTextField::SetScale(const CVector3& scale, bool)
+{
+    if (std::isfinite(scale.y)) mVerticalScale = scale.y;
+}
 
 int32_t CTextField::SetPosition(float x, float y)
 {
+    // Not finite: the items' positions would be no numbers.
+    if (!std::isfinite(x) || !std::isfinite(y)) return 2;
     mX = x;
     mY = y;
     UpdateLayout();
@@ -197,6 +203,7 @@ int32_t CTextField::SetPosition(float x, float y)
 
 int32_t CTextField::SetSize(float height, float width)
 {
+    if (!std::isfinite(height) || !std::isfinite(width)) return 2;
     mBoxHeight = height;
     mBoxWidth = width;
     UpdateLayout();

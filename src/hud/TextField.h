@@ -37,12 +37,14 @@ public:
     CPropertyNameSet& GetBuiltinPropertyNames() override;
     static void AddBuiltinPropertyNames(CPropertyNameSet& names);
 
-    // Keeps the vertical component (the background's lift); nothing else.
+    // Keeps the vertical component (the background's lift) when finite;
+    // nothing else.
     using CSGGameObject::SetScale;
     void SetScale(const CVector3& scale, bool recursive) override;
-    // Stores and lays out; 0.
+    // Stores and lays out; 0 (2, changing nothing, for a value that is not
+    // finite).
     int32_t SetPosition(float x, float y) override;
-    // Box height and width (height first); lays out; 0.
+    // Box height and width (height first); lays out; 0 (2 as SetPosition).
     int32_t SetSize(float height, float width) override;
     // Loads the background model ("backgroundmodel").
     void ApplyProperties() override;

@@ -205,6 +205,8 @@ void CTextList::GetBuiltinProperties(CPropertyMap& properties)
 
 int32_t CTextList::SetPosition(float x, float y)
 {
+    // Not finite: the items' positions would be no numbers.
+    if (!std::isfinite(x) || !std::isfinite(y)) return 2;
     mX = x;
     mY = y;
     LayoutLines();
@@ -213,6 +215,7 @@ int32_t CTextList::SetPosition(float x, float y)
 
 int32_t CTextList::SetSize(float height, float width)
 {
+    if (!std::isfinite(height) || !std::isfinite(width)) return 2;
     mBoxHeight = height;
     mBoxWidth = width;
     LayoutLines();

@@ -51,9 +51,10 @@ public:
     bool NeedsUpdate() override { return true; }
     // The fade step, on the list's own real-time stopwatch.
     void Update(float realMs, float gameMs) override;
-    // Stores the top line's position and lays out; 0.
+    // Stores the top line's position and lays out; 0 (2, changing nothing,
+    // for a value that is not finite).
     int32_t SetPosition(float x, float y) override;
-    // Box height and width (height first); lays out; 0.
+    // Box height and width (height first); lays out; 0 (2 as SetPosition).
     int32_t SetSize(float height, float width) override;
     // Keeps the panel for new line items; lays nothing out.
     int32_t Show(int32_t panel) override;

@@ -155,6 +155,21 @@ void ExpectTheComposedSampleScene(const CTexture& picture)
     }
     for (const uint32_t x : {524u, 570u, 616u})
         EXPECT_LE(Distance(Pixel(picture, x, 426), blue), 6) << x << ": " << Text(Pixel(picture, x, 426));
+
+    // The status text "Sample disc" (300 x 20 at 16, 414), white in the
+    // default font, 11 units a line and a character: light pixels over the
+    // orange band where its eleven cells stand, none past them.
+    const auto light = [&](uint32_t x0, uint32_t x1) {
+        int count = 0;
+        for (uint32_t y = 414; y < 434; ++y)
+            for (uint32_t x = x0; x < x1; ++x) {
+                const SRgb p = Pixel(picture, x, y);
+                if (p.g > 160 && p.b > 120) ++count;
+            }
+        return count;
+    };
+    EXPECT_GT(light(16, 16 + 121), 150);
+    EXPECT_EQ(light(16 + 124, 316), 0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // background model, hiding, and the numeric, timer and target text fields.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -120,6 +122,20 @@ TEST_F(TextFieldTest, HiddenFieldTakesItsNewTextWhenShownAgain) {
     ASSERT_NE(field->GetTextItemHandle(), 0u);
     EXPECT_EQ(*fonts->GetItemText(field->GetTextItemHandle()), "C");
     EXPECT_FALSE(fonts->GetItemNode(field->GetTextItemHandle())->IsHidden());
+}
+
+TEST_F(TextFieldTest, PlacementThatIsNotFiniteIsRefusedAndChangesNothing) {
+    CTextField* field = Field(kEighty);
+    field->SetSize(20.0f, 200.0f);
+    field->SetBuiltinProperty("justification", CValue("right"));
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(field->SetPosition(std::nanf(""), 0.0f), 2);
+    EXPECT_EQ(field->SetPosition(0.0f, -inf), 2);
+    EXPECT_EQ(field->SetSize(10.0f, std::nanf("")), 2);
+    field->SetScale(CVector3(1.0f, std::nanf(""), 1.0f), false);
+    field->SetPosition(20.0f, 30.0f);
+    EXPECT_FLOAT_EQ(At(field->GetTextItemHandle())[0], 140.0f);
+    EXPECT_FLOAT_EQ(At(field->GetTextItemHandle())[1], 30.0f);
 }
 
 TEST_F(TextFieldTest, ColourRebuildsTheTextAndCatalogNamesAreOnlyKept) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -241,6 +242,22 @@ TEST_F(TextListTest, ScriptMethodsTakeOneTextAndClearTakesAnything) {
     EXPECT_EQ(Texts(), (std::vector<std::string>{"B", "A"}));
     EXPECT_EQ(Method("ClearAllLines", {"ignored"}), 0);
     EXPECT_TRUE(list->GetLines().empty());
+}
+
+TEST_F(TextListTest, PlacementThatIsNotFiniteIsRefusedAndChangesNothing) {
+    list->SetProperty("numlines", CValue(2u));
+    list->SetSize(20.0f, 100.0f);
+    list->SetPosition(10.0f, 20.0f);
+    list->SetJustification(2);
+    list->AddTextBottom("AB");
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(list->SetPosition(std::nanf(""), 0.0f), 2);
+    EXPECT_EQ(list->SetPosition(0.0f, inf), 2);
+    EXPECT_EQ(list->SetSize(std::nanf(""), 10.0f), 2);
+    EXPECT_EQ(list->SetSize(10.0f, -inf), 2);
+    // Made at 51.5, snapped to whole units.
+    EXPECT_FLOAT_EQ(At(Items()[0])[0], 52.0f);
+    EXPECT_FLOAT_EQ(At(Items()[0])[1], 22.0f);
 }
 
 TEST_F(TextListTest, PropertiesReadBackAndItsOwnNamesCannotBeAdded) {

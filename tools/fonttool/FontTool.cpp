@@ -38,7 +38,7 @@ SFontImage MakeFont(uint32_t height, const std::string& textureName)
     for (uint32_t code = kFirstCode; code <= kLastCode; ++code) {
         const uint32_t cell = code - kFirstCode;
         const uint32_t left = (cell % kColumns) * kCellWidth;
-        const uint32_t top = (cell / kColumns) * kCellHeight;
+        const uint32_t top = (cell / kColumns) * kRowPitch;
         for (uint32_t y = 0; y < kCellHeight; ++y)
             for (uint32_t x = 0; x < kCellWidth; ++x)
                 if (IsPixelSet(code, x, y)) image.pixels[size_t(top + y) * kTextureWidth + left + x] = kSetPixel;

@@ -4,8 +4,10 @@
 //
 //   fonttool <out.font> <out.tex> --height <n>
 //
-// The texture is a 32-bit TGA of 16 x 6 cells of 8 x 8 pixels (128 x 64),
-// white where a glyph pixel is set and clear elsewhere. The font file names
+// The texture is a 32-bit TGA of 16 x 6 cells of 8 x 8 pixels, each row
+// of cells followed by 8 clear rows (128 x 128), white where a glyph pixel
+// is set and clear elsewhere. The clear rows keep a filtered glyph's edge
+// from picking up the top of the glyph below it. The font file names
 // it by the .tex file's title with ".tga" (the resource manager's
 // alternates find the .tex), covers the codes 32 to 126 at the line height
 // asked for, with square glyph quads as the cells are, and ends its lines
@@ -22,7 +24,8 @@ constexpr uint32_t kMinHeight = 1;
 constexpr uint32_t kMaxHeight = 1024;
 constexpr uint32_t kColumns = 16;
 constexpr uint32_t kTextureWidth = 128;
-constexpr uint32_t kTextureHeight = 64;
+constexpr uint32_t kRowPitch = 16;
+constexpr uint32_t kTextureHeight = 128;
 
 struct SFontImage {
     std::string fontText;

@@ -62,7 +62,7 @@ TEST(FontTool, WritesAFontOfEveryPrintableCodeThatTheReaderLoads) {
     EXPECT_EQ(font->GetHeight(), 11u);
     EXPECT_EQ(font->GetTextureNames(), std::vector<std::string>{"arial-11.tga"});
     EXPECT_EQ(font->GetSize(), 64u + 95u * 32u);
-    // 'A' (cell 33: column 1, row 2) keeps the square cell at height 11.
+    // 'A' (cell 33: column 1, row 2, 16 texels a row) keeps the square cell at height 11.
     const SFontGlyph* a = font->GetGlyph('A');
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->a, 0u);
@@ -70,8 +70,8 @@ TEST(FontTool, WritesAFontOfEveryPrintableCodeThatTheReaderLoads) {
     EXPECT_EQ(a->c, 0u);
     EXPECT_FLOAT_EQ(a->leftU, 8.0f / 128);
     EXPECT_FLOAT_EQ(a->rightU, 16.0f / 128);
-    EXPECT_FLOAT_EQ(a->originV, 16.0f / 64);
-    EXPECT_FLOAT_EQ(a->farV, 24.0f / 64);
+    EXPECT_FLOAT_EQ(a->originV, 32.0f / 128);
+    EXPECT_FLOAT_EQ(a->farV, 40.0f / 128);
     generator.DestroyResource(nullptr, resource);
 }
 
@@ -84,9 +84,12 @@ TEST(FontTool, TextureHoldsEachGlyphCellWhiteOnClear) {
     std::string error;
     ASSERT_EQ(texture.ReadTga(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error), 0) << error;
     ASSERT_EQ(texture.width, 128u);
-    ASSERT_EQ(texture.height, 64u);
+    ASSERT_EQ(texture.height, 128u);
     for (uint32_t code : {uint32_t('A'), uint32_t('g'), uint32_t('~'), uint32_t(' ')}) {
-        const uint32_t left = (code - 32) % 16 * 8, top = (code - 32) / 16 * 8;
+        const uint32_t left = (code - 32) % 16 * 8, top = (code - 32) / 16 * 16;
+        // The cell, then the clear rows under it.
+        for (uint32_t y = 8; y < 16; ++y)
+            for (uint32_t x = 0; x < 8; ++x) EXPECT_EQ(texture.GetPixel32(left + x, top + y), 0x00FFFFFFu);
         for (uint32_t y = 0; y < 8; ++y)
             for (uint32_t x = 0; x < 8; ++x)
                 EXPECT_EQ(texture.GetPixel32(left + x, top + y),
