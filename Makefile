@@ -33,7 +33,8 @@ configure-debug: deps
 	  cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug -DZOV_SANITIZE=ON
 
 # The sample disc's generated files, rebuilt from their sources every time:
-# the sample geometry into build/sample-geometry, data/disc/ZOVRNM/BASE.PAK
+# the sample geometry into build/sample-geometry, the default font into
+# data/packs/base/fonts, data/disc/ZOVRNM/BASE.PAK
 # from data/packs/base with the sample geometry beside its files at the
 # pack's root (gathered in build/packs/base), the block-aligned stream pack
 # data/disc/ZOVRNM/STREAMS.PAK of the sample music (from data/packs/streams,
@@ -45,11 +46,16 @@ GEOMETRY := build/sample-geometry
 BASEPACK := build/packs/base
 # The stream pack: the sample music, each item on a whole disc sector.
 STREAMPACK := data/packs/streams
+# The base pack's font, the one the start-up registers by default ("Arial"
+# at 40 lines), made by the font tool from the engine's glyph set.
+PACKFONTS := data/packs/base/fonts
 disc: configure-release
-	@cmake --build $(RELEASE) -j$(JOBS) --target packtool discindex soundtool geomtool classtool
+	@cmake --build $(RELEASE) -j$(JOBS) --target packtool discindex soundtool geomtool classtool fonttool
 	@rm -rf $(GEOMETRY) $(BASEPACK)
 	@sh tools/geomtool/make-sample-geometry.sh ./$(RELEASE)/geomtool $(GEOMETRY)
 	@$(MAKE) sounds
+	@mkdir -p $(PACKFONTS)
+	@./$(RELEASE)/fonttool $(PACKFONTS)/arial-11.font $(PACKFONTS)/arial-11.tex --height 11
 	@mkdir -p $(BASEPACK)
 	@cp -R data/packs/base/. $(GEOMETRY)/. $(BASEPACK)
 	@./$(RELEASE)/packtool build $(BASEPACK) data/disc/ZOVRNM/BASE.PAK

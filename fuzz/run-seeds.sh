@@ -87,6 +87,7 @@ add AnimationReaderFuzz $(found '*.ani')
 prefixed ControllerMapFuzz 000 $(found '*.ctrl')
 add DiscIndexFuzz "$DISC/ZUDADUVE.CD"
 add FlightInfoReaderFuzz $(found '*.flt')
+add FontFileFuzz $(found '*.font')
 add DataGraphReaderFuzz $(found '*.graph')
 add ZenthPowerDataFuzz $(found '*.zpdata')
 add GameArcFuzz $(found '*.game')

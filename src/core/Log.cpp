@@ -37,8 +37,7 @@ void LogString(const std::string& line, uint8_t level)
         // watching process looks for them; the rest on the output stream.
         std::FILE* stream = stdout;
         if (level == kLogWarning || level == kLogError) {
-            std::FILE* warnings = g_warningStream.load();
-            stream = warnings ? warnings : stderr;
+            stream = GetLogWarningStream();
         }
         std::fputs(GetLogPrefix(level), stream);
         std::fputs(line.c_str(), stream);
@@ -83,6 +82,11 @@ void LogDebugString(const std::string&) {}
 
 void SetLogEcho(uint8_t flag) { g_echo = flag; }
 void SetLogWarningStream(std::FILE* stream) { g_warningStream.store(stream); }
+std::FILE* GetLogWarningStream()
+{
+    std::FILE* warnings = g_warningStream.load();
+    return warnings ? warnings : stderr;
+}
 uint8_t GetLogEcho() { return g_echo; }
 
 std::string FormatAssertionLine(const std::string& expression, const std::string& file, uint32_t line)

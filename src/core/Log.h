@@ -54,6 +54,9 @@ uint8_t GetLogEcho();
 // stream: the stream warnings and errors go to instead (null: the error
 // stream again).
 void SetLogWarningStream(std::FILE* stream);
+// Where the echo puts warnings and errors now: that stream, or the error
+// stream.
+std::FILE* GetLogWarningStream();
 
 // The echo prefix of a level ("" for a level outside 2 to 6).
 const char* GetLogPrefix(uint8_t level);

@@ -14,6 +14,7 @@
 #include "geometry/Matrix3.h"
 #include "god/Actor.h"
 #include "god/GameObject.h"
+#include "hud/DebugText.h"
 #include "script/scene/Scene.h"
 #include "weapons/Projectile.h"
 
@@ -45,9 +46,8 @@ constexpr SCommandTableEntry kCommandTable[] = {
     {"DumpGOB", "DGOB", ZOV_GOD_COMMAND(DumpGOB)},
     {"HideGOB", "hide", ZOV_GOD_COMMAND(HideGOB)},
     {"HideClass", "hc", ZOV_GOD_COMMAND(HideClass)},
-    // These two need the on-screen debug text, which is not built yet.
-    {"StartGOBDebug", "GOBDbg+", &CommandNotImplemented},
-    {"StopGOBDebug", "GOBDbg-", &CommandNotImplemented},
+    {"StartGOBDebug", "GOBDbg+", ZOV_GOD_COMMAND(StartGOBDebug)},
+    {"StopGOBDebug", "GOBDbg-", ZOV_GOD_COMMAND(StopGOBDebug)},
     {"Reparent", "", ZOV_GOD_COMMAND(Reparent)},
     {"Rename", "", ZOV_GOD_COMMAND(Rename)},
     {"SetMachineID", "", ZOV_GOD_COMMAND(SetMachineIDCommand)},
@@ -278,6 +278,34 @@ int32_t CVoskarGOD::HideClass(CValueList& args)
     GetObjectListOfClass(classID, objects, false);
     const bool hide = args.GetAt(1).AsBool();
     for (CGameObject* object : objects) object->SetHidden(hide);
+    return 0;
+}
+
+int32_t CVoskarGOD::StartGOBDebug(CValueList& args) { return GOBDebug(args, true); }
+
+int32_t CVoskarGOD::StopGOBDebug(CValueList& args) { return GOBDebug(args, false); }
+
+int32_t CVoskarGOD::GOBDebug(CValueList& args, bool start)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    auto* debugText = FindNamedObject<CAbsDebugText>("DebugOut");
+    if (!debugText) {
+        Log(kLogError, "Could not retrieve the debug text object");
+        return 1;
+    }
+    const std::string name = Text(args, 0);
+    CGameObject* object = FindObjectByName(name);
+    if (!object) {
+        Log(kLogError, "Could not retrieve game object \"%s\" from the GOD.", name.c_str());
+        return 0;
+    }
+    if (start) {
+        debugText->WatchObject(object);
+        LogInfo("Game object \"%s\" added to debug display.", name.c_str());
+    } else {
+        debugText->UnwatchObject(object);
+        LogInfo("Game object \"%s\" removed from debug display.", name.c_str());
+    }
     return 0;
 }
 

@@ -57,6 +57,10 @@ public:
     int32_t DumpGOB(CValueList& args);
     int32_t HideGOB(CValueList& args);
     int32_t HideClass(CValueList& args);
+    // Watch or unwatch an object on the on-screen debug text ("DebugOut").
+    int32_t StartGOBDebug(CValueList& args);
+    int32_t StopGOBDebug(CValueList& args);
+    int32_t GOBDebug(CValueList& args, bool start);
     int32_t Reparent(CValueList& args);
     int32_t Rename(CValueList& args);
     int32_t SetMachineIDCommand(CValueList& args);

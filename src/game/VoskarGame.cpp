@@ -36,6 +36,7 @@
 #include "god/Actor.h"
 #include "god/Camera.h"
 #include "god/Controller.h"
+#include "hud/FontManager.h"
 #include "hud/PageManager.h"
 #include "input/ControllerMapper.h"
 #include "input/MessagePump.h"
@@ -157,6 +158,8 @@ CVoskarGame::CVoskarGame()
     // The light manager joins the database's light events itself.
     mpLights = new (std::nothrow) CLightManager();  // 7
     ZOV_ASSERT(NULL != mpLights, kSource);
+    mpFontMgr = new (std::nothrow) CFontManager();  // 9
+    ZOV_ASSERT(NULL != mpFontMgr, kSource);
     mpMetabase = new (std::nothrow) CMetabase();  // 10
     ZOV_ASSERT(NULL != mpMetabase, kSource);
     mpAnimationCtrl = new (std::nothrow) CAnimationCtrl();  // 11
@@ -301,6 +304,7 @@ void CVoskarGame::WireEvents()
     mpCameras->CCameraChangeSource::AddSink(mpViewMgr);
     // 24: renderer changes.
     CRenderChangeSource::AddSink(mpLights);
+    CRenderChangeSource::AddSink(mpFontMgr);
     CRenderChangeSource::AddSink(mp3DEngine);
     // 25: panel draws.
     mp3DEngine->AddSink(mpParticleCtrl);
@@ -543,8 +547,9 @@ void CVoskarGame::Terminate()
     ClearControllers();
     if (mpShieldCtrl) mpShieldCtrl->Cleanup();
     CAbsGameObjectDB::DeleteGOD();
-    // 11: the light manager's sink (the font manager's comes with it).
+    // 11: the light manager's sink, then the font manager's.
     if (mpLights && CRenderChangeSource::HasSinkSet()) CRenderChangeSource::RemoveSink(mpLights);
+    if (mpFontMgr && CRenderChangeSource::HasSinkSet()) CRenderChangeSource::RemoveSink(mpFontMgr);
     // 12; 13 comes with the catalog manager.
     UnloadSystemClassLibraries();
     // 14: the first player's view lets go of its camera.
@@ -555,7 +560,8 @@ void CVoskarGame::Terminate()
     // 16, 17
     SaveRendererChoice();
     mResourceMgr.Shutdown();
-    // 18 (the font manager's comes with it).
+    // 18
+    if (mpFontMgr) mpFontMgr->Cleanup();
     if (mpShadowCtrl) mpShadowCtrl->Cleanup();
     // 19, 20
     DestroyRenderer();
@@ -568,7 +574,7 @@ void CVoskarGame::Terminate()
     if (mpMissionMgr) mTaskMgr.RemoveTask(mpMissionMgr);
     // 24: the names this program has, in the shut-down's order.
     if (CClassManager* manager = GetClassManager()) {
-        for (const char* name : {"Director", "Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "WeaponsMgr", "PageMgr", "GameClock",
+        for (const char* name : {"Director", "Scene", "FontMgr", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "WeaponsMgr", "PageMgr", "GameClock",
                                  "AITask", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ViewMgr", "ScriptEngine", "ExplosionMgr",
                                  "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr", "ZenthHostMgr", "HiddenObjectMgr", "_LittleLerperCtrl",
                                  "BannerMgr"})
@@ -623,6 +629,7 @@ CVoskarGame::~CVoskarGame()
     }
     if (mp3DEngine) CRenderChangeSource::RemoveSink(mp3DEngine);  // 3
     if (mpLights) CRenderChangeSource::RemoveSink(mpLights);  // Terminate's 11, when it did not run
+    if (mpFontMgr) CRenderChangeSource::RemoveSink(mpFontMgr);
     mCtrlMgr.CCtrlActivateSource::RemoveSink(&mPeriodicCtrlTask);  // 5
     mCtrlMgr.CCtrlActivateSource::RemoveSink(&mFrameCtrlTask);
     mCtrlMgr.CCtrlActivateSource::RemoveSink(&mUICtrlTask);
@@ -645,6 +652,9 @@ CVoskarGame::~CVoskarGame()
     // The start-up names the director; a failed start-up leaves the name.
     if (CClassManager* manager = GetClassManager(); manager && mpDirector && manager->FindObject("Director") == mpDirector)
         manager->UnregisterObject("Director");
+    // So does stage 60 the font manager.
+    if (CClassManager* manager = GetClassManager(); manager && mpFontMgr && manager->FindObject("FontMgr") == mpFontMgr)
+        manager->UnregisterObject("FontMgr");
 
     // 2: the owned objects, in order (numbers are the rows).
     DeleteOwned(mpConfig);         // 1
@@ -667,6 +677,7 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpMissionMgr);     // 22
     DeleteOwned(mpCollisionTask);  // 23
     DeleteOwned(mpAITask);         // 24
+    DeleteOwned(mpFontMgr);        // 26
     DeleteOwned(mpPageMgr);        // 27
     DeleteOwned(mpTargetMgr);      // 28
     DeleteOwned(mpWeaponsMgr);     // 29

@@ -65,6 +65,7 @@ class CParticleCtrl;
 class CHiddenObjectManager;
 class CZenthHostMgr;
 class CShadowCtrl;
+class CFontManager;
 class CLightManager;
 class CLittleLerperCtrl;
 class CSimpleMoveCtrl;
@@ -137,6 +138,10 @@ public:
     // One pulse of the staged start-up: 0, or kInitFatal.
     int32_t InitGame();
     uint32_t GetInitPulses() const { return mInitPulses; }
+    // Stage 60: registers "DebugFont" at "DebugLines" lines (default "Arial"
+    // at 40) as the font manager's default font, retrying with "Arial";
+    // each failure is logged at level 5. Always 0.
+    int32_t RegisterDefaultFont();
     // Stage 130: the metabase's start-up (native classes, "Common.pak").
     int32_t InitMetabase();
     // The per-kind explosion limits of the "Limits" section; a kind
@@ -225,6 +230,7 @@ public:
     CCraftManager* GetCraftManager() const { return mpCraftMgr; }
     CControllerMapper* GetMapper() const { return mpMapper; }
     CLightManager* GetLightManager() const { return mpLights; }
+    CFontManager* GetFontManager() const { return mpFontMgr; }
     CHiddenObjectManager* GetHiddenObjectManager() const { return mpHiddenObjectMgr; }
     CZenthHostMgr* GetZenthHostManager() const { return mpZenthHostMgr; }
     CShadowCtrl* GetShadowCtrl() const { return mpShadowCtrl; }
@@ -305,6 +311,7 @@ private:
     CCraftManager* mpCraftMgr = nullptr;
     CControllerMapper* mpMapper = nullptr;
     CLightManager* mpLights = nullptr;
+    CFontManager* mpFontMgr = nullptr;
     CMissionStats* mpMissionStats = nullptr;
     CHiddenObjectManager* mpHiddenObjectMgr = nullptr;
     CZenthHostMgr* mpZenthHostMgr = nullptr;
@@ -387,6 +394,8 @@ public:
     int32_t LoadClassLib(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t UnloadClassLib(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ConvertRGB(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t HUDMessage(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t HUDClear(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t SetActorLODs(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t SetBaseLODMultiplier(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t SetTerrainLODMultiplier(CValueList& args, std::string& errorText, int32_t& errorArgument);

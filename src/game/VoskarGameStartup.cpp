@@ -35,6 +35,7 @@
 #include "god/Actor.h"
 #include "god/Camera.h"
 #include "god/Controller.h"
+#include "hud/FontManager.h"
 #include "hud/PageManager.h"
 #include "motion/CameraMan.h"
 #include "motion/FreeMoveCtrl.h"
@@ -106,6 +107,12 @@ int32_t CVoskarGame::InitGame()
         {50, nullptr,
          [](CVoskarGame& g) {
              g.ResumeRendering();
+             return 0;
+         }},
+        {60, "Loading standard fonts...",
+         [](CVoskarGame& g) {
+             g.RegisterDefaultFont();
+             if (CClassManager* manager = GetClassManager()) manager->RegisterObject("FontMgr", g.mpFontMgr);
              return 0;
          }},
         {80, "Starting the 3D-Engine task...",
@@ -307,6 +314,28 @@ int32_t CVoskarGame::InitGame()
     return 0;
 }
 
+int32_t CVoskarGame::RegisterDefaultFont()
+{
+    std::string name = "Arial";
+    uint32_t lines = 40;
+    CValue value;
+    if (mpConfig->GetValue("", "DebugFont", value, kConfigBoth) == 0) name = value.ToString();
+    if (mpConfig->GetValue("", "DebugLines", value, kConfigBoth) == 0) lines = value.AsULong();
+    std::string key;
+    int32_t result = mpFontMgr->RegisterFont(name, lines, key, 0);
+    if (result == 0) {
+        mpFontMgr->SetDefaultFontKey(key);
+        return 0;
+    }
+    Log(kLogWarning, "Could not register the default font (\"%s\"). Err = %d", name.c_str(), static_cast<int>(result));
+    name = "Arial";
+    Log(kLogWarning, "Trying to register the \"%s\" font...", name.c_str());
+    result = mpFontMgr->RegisterFont(name, lines, key, 0);
+    if (result == 0) mpFontMgr->SetDefaultFontKey(key);
+    else Log(kLogWarning, "Nope. That didn't work either. Sorry. Err = %d", static_cast<int>(result));
+    return 0;
+}
+
 int32_t CVoskarGame::InitMetabase() { return StartMetabase(*mpMetabase); }
 
 int32_t CVoskarGame::StartInputManager()
@@ -417,7 +446,7 @@ int32_t CVoskarGame::EndStartup()
     // The overseer configures itself here once it exists.
     uint32_t mark = 0;
     mpScript->SetBookmark("_Baseline", mark);
-    // The font manager's "_Baseline" goes here.
+    mpFontMgr->SetBookmark("_Baseline", mark);
     mpTemplMgr->SetBookmark("_Baseline", mark);
     return 0;
 }

@@ -1,36 +1,54 @@
 // The HUD folder's registration objects (see ClassRegistration.h), in the
-// order of the page classes' table: the page, the page generator, the page
+// order of the page classes' table: the page, the credits page, the page generator, the page
 // manager, the widget base (abstract: the database's class registry knows
 // its name and base for type tests and lifecycle subscriptions, but nothing
-// makes one) and the widget base's name set. Widget classes add their rows
-// at their places. The gauge unit's rows follow in its own order: the gauge
+// makes one) and the widget base's name set, the text list, and the text
+// field with its name set. Widget classes add their rows at their places.
+// The gauge unit's rows follow in its own order: the gauge
 // base (abstract, like the widget base) with its name set, then the class
-// records of the linear, radial, digital and fade-digital gauges under it.
+// records of the linear, radial, digital and fade-digital gauges under it,
+// then the numeric, timer and target text fields with their name sets.
+// The credits generator and the font generator close the list.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
 #include "hud/AbsGauge.h"
+#include "hud/CreditsInfo.h"
+#include "hud/CreditsPage.h"
 #include "hud/DigitalGauge.h"
 #include "hud/FadeDigitalGauge.h"
+#include "hud/FontResource.h"
 #include "hud/LinearGauge.h"
+#include "hud/NumericField.h"
 #include "hud/Page.h"
 #include "hud/PageGenerator.h"
 #include "hud/PageManager.h"
 #include "hud/RadialGauge.h"
 #include "hud/ScreenWidget.h"
+#include "hud/TargetTextField.h"
+#include "hud/TextField.h"
+#include "hud/TextList.h"
+#include "hud/TimerField.h"
 
 CStaticNameSet CScreenWidget::msBuiltinNames;
+CStaticNameSet CTextField::msBuiltinNames;
 CStaticNameSet CAbsGauge::msBuiltinNames;
 CStaticNameSet CLinearGauge::msBuiltinNames;
 CStaticNameSet CRadialGauge::msBuiltinNames;
 CStaticNameSet CFadeDigitalGauge::msBuiltinNames;
+CStaticNameSet CNumericField::msBuiltinNames;
+CStaticNameSet CTimerField::msBuiltinNames;
+CStaticNameSet CTargetTextField::msBuiltinNames;
 
 void EnlistHudClasses()
 {
     static CStdGameObjectClass<CPage, CPage::kClassID, CSGGameObject> pageClass("CPage", "CSGGameObject");
     static CGameObjectClassLink pageLink(CSGGameObject::kClassID, CPage::kClassID);
     static CFactoryCategoryTag pageTag(pageClass, "GOBClass");
+    static CStdGameObjectClass<CCreditsPage, CCreditsPage::kClassID, CPage> creditsPageClass("CCreditsPage", "CPage");
+    static CGameObjectClassLink creditsPageLink(CPage::kClassID, CCreditsPage::kClassID);
+    static CFactoryCategoryTag creditsPageTag(creditsPageClass, "GOBClass");
 
     static CStdObjectFactory<CPageGenerator, CPageGenerator::kClassID> pageGenerator("CPageGenerator",
                                                                                      "CResourceGenerator");
@@ -42,6 +60,14 @@ void EnlistHudClasses()
     static CFactoryCategoryTag pageManagerTag(pageManagerClass, "GOBClass");
 
     static CGameObjectClassLink screenWidgetLink(CSGGameObject::kClassID, CScreenWidget::kClassID, "CScreenWidget");
+    static CStdGameObjectClass<CTextList, CTextList::kClassID, CScreenWidget> textListClass("CTextList",
+                                                                                           "CScreenWidget");
+    static CGameObjectClassLink textListLink(CScreenWidget::kClassID, CTextList::kClassID);
+    static CFactoryCategoryTag textListTag(textListClass, "GOBClass");
+    static CStdGameObjectClass<CTextField, CTextField::kClassID, CScreenWidget> textFieldClass("CTextField",
+                                                                                              "CScreenWidget");
+    static CGameObjectClassLink textFieldLink(CScreenWidget::kClassID, CTextField::kClassID);
+    static CFactoryCategoryTag textFieldTag(textFieldClass, "GOBClass");
 
     static CGameObjectClassLink absGaugeLink(CScreenWidget::kClassID, CAbsGauge::kClassID, "CAbsGauge");
     static CStdGameObjectClass<CLinearGauge, CLinearGauge::kClassID, CAbsGauge> linearGaugeClass("CLinearGauge",
@@ -60,4 +86,24 @@ void EnlistHudClasses()
         "CFadeDigitalGauge", "CAbsGauge");
     static CGameObjectClassLink fadeDigitalGaugeLink(CAbsGauge::kClassID, CFadeDigitalGauge::kClassID);
     static CFactoryCategoryTag fadeDigitalGaugeTag(fadeDigitalGaugeClass, "GOBClass");
+    static CStdGameObjectClass<CNumericField, CNumericField::kClassID, CTextField> numericFieldClass("CNumericField",
+                                                                                                    "CTextField");
+    static CGameObjectClassLink numericFieldLink(CTextField::kClassID, CNumericField::kClassID);
+    static CFactoryCategoryTag numericFieldTag(numericFieldClass, "GOBClass");
+    static CStdGameObjectClass<CTimerField, CTimerField::kClassID, CTextField> timerFieldClass("CTimerField",
+                                                                                              "CTextField");
+    static CGameObjectClassLink timerFieldLink(CTextField::kClassID, CTimerField::kClassID);
+    static CFactoryCategoryTag timerFieldTag(timerFieldClass, "GOBClass");
+    static CStdGameObjectClass<CTargetTextField, CTargetTextField::kClassID, CTextField> targetTextFieldClass(
+        "CTargetTextField", "CTextField");
+    static CGameObjectClassLink targetTextFieldLink(CTextField::kClassID, CTargetTextField::kClassID);
+    static CFactoryCategoryTag targetTextFieldTag(targetTextFieldClass, "GOBClass");
+
+    static CStdObjectFactory<CCreditsInfoGenerator, CCreditsInfoGenerator::kClassID> creditsGenerator(
+        "CCreditsInfoGenerator", "CResourceGenerator");
+    static CFactoryCategoryTag creditsGeneratorTag(creditsGenerator, "Resource");
+
+    static CStdObjectFactory<CFontGenerator, CFontGenerator::kClassID> fontGenerator("CFontGenerator",
+                                                                                     "CResourceGenerator");
+    static CFactoryCategoryTag fontGeneratorTag(fontGenerator, "Resource");
 }

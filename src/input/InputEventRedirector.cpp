@@ -7,12 +7,15 @@ CInputEventRedirector::CInputEventRedirector(uint32_t eventMask, uint32_t contro
 {
     SetControllerNum(controllerNum);
     RaiseActivation();
-    if (auto* inputManager = FindNamedObject<CInputManager>("InputMgr")) inputManager->AddInputSink(this);
+    mpInputManager = FindNamedObject<CInputManager>("InputMgr");
+    if (mpInputManager) mpInputManager->AddInputSink(this);
 }
 
+// The manager joined, not the one published now: "InputMgr" may already be
+// withdrawn while the manager still holds this redirector in its sets.
 CInputEventRedirector::~CInputEventRedirector()
 {
-    if (auto* inputManager = FindNamedObject<CInputManager>("InputMgr")) inputManager->RemoveInputSink(this);
+    if (mpInputManager) mpInputManager->RemoveInputSink(this);
 }
 
 bool CInputEventRedirector::OnMouseEvent(CMouseEvent& event, CMouseEventSource*)

@@ -10,6 +10,8 @@
 
 #include "input/InputController.h"
 
+class CInputManager;
+
 class CInputEventRedirector : public CInputController,
                               public CMouseEventSource,
                               public CKeyboardEventSource,
@@ -47,4 +49,5 @@ private:
     CMouseEventSink* mpMouseSink = nullptr;
     CKeyboardEventSink* mpKeyboardSink = nullptr;
     uint32_t mEventMask;
+    CInputManager* mpInputManager = nullptr;  // the manager joined at construction
 };

@@ -24,6 +24,8 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
 #include "god/Camera.h"
+#include "hud/FontManager.h"
+#include "hud/FontResource.h"
 #include "media/sound/Adapted3DSoundManager.h"
 #include "media/sound/PS2SoundManager.h"
 #include "motion/CameraMan.h"
@@ -157,6 +159,21 @@ void ExpectTheComposedSampleScene(const CTexture& picture)
     }
     for (const uint32_t x : {524u, 570u, 616u})
         EXPECT_LE(Distance(Pixel(picture, x, 426), blue), 6) << x << ": " << Text(Pixel(picture, x, 426));
+
+    // The status text "Sample disc" (300 x 20 at 16, 414), white in the
+    // default font, 11 units a line and a character: light pixels over the
+    // orange band where its eleven cells stand, none past them.
+    const auto light = [&](uint32_t x0, uint32_t x1) {
+        int count = 0;
+        for (uint32_t y = 414; y < 434; ++y)
+            for (uint32_t x = x0; x < x1; ++x) {
+                const SRgb p = Pixel(picture, x, y);
+                if (p.g > 160 && p.b > 120) ++count;
+            }
+        return count;
+    };
+    EXPECT_GT(light(16, 16 + 121), 150);
+    EXPECT_EQ(light(16 + 124, 316), 0);
 }
 
 }  // namespace
@@ -309,6 +326,28 @@ TEST(GameBoot, ARunStoppedAtAStageEndsThereAndShutsDown)
     EXPECT_EQ(run.exitCode, 0) << run.log;
     EXPECT_NE(run.log.find("INFO:  Creating external camera..."), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("Starting the 3D-Engine task"), std::string::npos) << run.log;
+}
+
+TEST(GameBoot, TheSampleDiscsFontIsTheDefaultAndTheFontManagerIsNamed)
+{
+    const STestDiscRun run = BootTestDisc(60, 30, [](CVoskarGame& game) {
+        CFontManager* fonts = game.GetFontManager();
+        std::printf("probe: FontMgr %s, default \"%s\"\n",
+                    GetClassManager()->FindObject("FontMgr") == fonts ? "named" : "not named",
+                    fonts->GetDefaultFontKey().c_str());
+        float height = 0, width = 0;
+        const int32_t measured = fonts->MeasureText("Sample disc", fonts->GetDefaultFontKey(), height, width);
+        std::printf("probe: measured %d, %g x %g\n", int(measured), double(width), double(height));
+        uint32_t handle = 0;
+        const int32_t created = fonts->CreateTextItem("Ok", fonts->GetDefaultFontKey(), CVector3(), 0xFFFFFFFFu, handle, 2);
+        std::printf("probe: created %d\n", int(created));
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    // 11 characters, each as wide as the line is high; the texture was found.
+    ExpectInOrder(run.log, {"INFO:  Loading standard fonts...", "probe: FontMgr named, default \"arial-11.font\"",
+                            "probe: measured 0, 121 x 11", "probe: created 0"});
+    EXPECT_EQ(LinesStartingWith(run.log, "WARN:"), "") << run.log;
+    EXPECT_EQ(ErrorLines(run.log), "") << run.log;
 }
 
 TEST(GameBoot, TheCollisionTaskRunsAndPlayerOneSeesThroughTheExternalCamera)

@@ -20,6 +20,8 @@
 #include "game/VoskarGame.h"
 #include "god/BindableController.h"
 #include "god/GameObjectDB.h"
+#include "hud/PageManager.h"
+#include "hud/TextList.h"
 #include "script/ScriptEngine.h"
 #include "script/scene/Scene.h"
 #include "storage/FilterManager.h"
@@ -83,7 +85,9 @@ protected:
         WritePack("base.pak", {{"AutoExec.con", "ShowVersion\n"},
                                {"ai.wrl", "#VRML V2.0 utf8\nBrain { name \"wing1\" }\n"},
                                {"broken.wrl", "Brain { } C [ ] D { }\n"},
-                               {"notes.con", "ShowVersion\n"}});
+                               {"notes.con", "ShowVersion\n"},
+                               {"hud.page", "page cockpit\nwidget Messages, CTextList\nproperty numlines = 5\n"},
+                               {"bare.page", "page barehud\nwidget status, CTextList\n"}});
         WriteRegistry("\"Packages\"=\"base.pak\"\r\n\"LogToCout\"=1\r\n");
     }
     void TearDown() override
@@ -129,6 +133,54 @@ protected:
 };
 
 using Outcome = std::pair<int32_t, std::string>;
+
+// --- HUD messages ---
+
+TEST_F(MiscCommandsTest, HudMessagesGoToTheCraftsMessageListAndAreClearedThere)
+{
+    Build();
+    CCraft* craft = MakeCraft("wing");
+    ASSERT_NE(craft, nullptr);
+    int32_t page = 0;
+    {
+        CaptureStdout quiet;
+        ASSERT_EQ(game->GetPageManager()->LoadPage("hud.page", page, nullptr, 2), 0);
+    }
+    craft->SetHudPageID(static_cast<uint32_t>(page));
+    auto* list = dynamic_cast<CTextList*>(CAbsGameObjectDB::GetGOD()->FindObjectByName("cockpit\\messages"));
+    ASSERT_NE(list, nullptr);
+
+    CValueList args;
+    args.Add(CValue("wing"));
+    args.Add(CValue("one\ntwo"));
+    std::string text;
+    int32_t argument = 0;
+    EXPECT_EQ(game->HUDMessage(args, text, argument), 0);
+    EXPECT_EQ(Line("hmsg wing, three"), 0);
+    std::vector<std::string> lines;
+    for (const auto& line : list->GetLines()) lines.push_back(line.text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(Run("HUDClear wing"), Outcome(0, ""));
+    EXPECT_TRUE(list->GetLines().empty());
+    for (const char* line : {"HUDMessage wing", "HUDMessage wing, a, b", "HUDClear", "hclear wing, a"})
+        EXPECT_EQ(Line(line), kCommandWrongArgumentCount) << line;
+}
+
+TEST_F(MiscCommandsTest, HudMessagesSayWhatIsMissing)
+{
+    Build();
+    MakeCraft("nohud");
+    CCraft* bare = MakeCraft("bare");
+    int32_t page = 0;
+    {
+        CaptureStdout quiet;
+        ASSERT_EQ(game->GetPageManager()->LoadPage("bare.page", page, nullptr, 2), 0);
+    }
+    bare->SetHudPageID(static_cast<uint32_t>(page));
+    EXPECT_EQ(Run("HUDMessage ghost, hello"), Outcome(1, "ERR:   Could not retrieve a CCraft named \"ghost\"\n"));
+    EXPECT_EQ(Run("HUDMessage nohud, hello"), Outcome(1, "ERR:   Craft \"nohud\" does not have a HUD.\n"));
+    EXPECT_EQ(Run("HUDClear bare"), Outcome(1, "ERR:   Craft \"bare\"'s HUD does not have a message area.\n"));
+}
 
 // --- Colours, variables, random values and the text hash ---
 

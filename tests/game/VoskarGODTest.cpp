@@ -16,6 +16,7 @@
 #include "engine3d/WorldNode.h"
 #include "god/Actor.h"
 #include "god/GameObjectClass.h"
+#include "hud/DebugText.h"
 #include "script/ScriptEngine.h"
 #include "script/scene/Scene.h"
 #include "support/CaptureStdout.h"
@@ -97,6 +98,23 @@ TEST_F(VoskarGODTest, IsTheGlobalDatabaseWithItsOwnClassID)
     EXPECT_DEATH(CVoskarGOD::CreateGOD(), "NULL == CAbsGameObjectDB::GetGOD\\(\\)");
 }
 
+TEST_F(VoskarGODTest, GOBDebugWatchesAndUnwatchesObjectsOnTheDebugText)
+{
+    CActor* ship = MakeActor("ship");
+    CDebugText debugText;
+    GetClassManager()->RegisterObject("DebugOut", &debugText);
+    std::string log;
+    EXPECT_EQ(Line("GOBDbg+ ship", &log), 0);
+    EXPECT_EQ(log, "INFO:  Game object \"ship\" added to debug display.\n");
+    EXPECT_TRUE(debugText.IsWatched(ship));
+    EXPECT_EQ(Line("StartGOBDebug ghost", &log), 0);
+    EXPECT_EQ(log, "ERR:   Could not retrieve game object \"ghost\" from the GOD.\n");
+    EXPECT_EQ(Line("StopGOBDebug ship", &log), 0);
+    EXPECT_EQ(log, "INFO:  Game object \"ship\" removed from debug display.\n");
+    EXPECT_FALSE(debugText.IsWatched(ship));
+    GetClassManager()->UnregisterObject("DebugOut");
+}
+
 // Every command, run as a line: its argument-count rule, its messages and
 // its result.
 TEST_F(VoskarGODTest, CommandsCheckTheirArgumentsAndReport)
@@ -135,8 +153,10 @@ TEST_F(VoskarGODTest, CommandsCheckTheirArgumentsAndReport)
         {"hide ghost, true", 0, noNamed.c_str()},
         {"HideClass CActor", 702, ""},
         {"hc NoSuchClass, true", 1, "ERR:   Unknown class \"NoSuchClass\".\n"},
-        {"StartGOBDebug ship", 704, ""},
-        {"GOBDbg- ship", 704, ""},
+        {"StartGOBDebug", 702, ""},
+        {"GOBDbg- ship, other", 702, ""},
+        {"StartGOBDebug ship", 1, "ERR:   Could not retrieve the debug text object\n"},
+        {"GOBDbg- ship", 1, "ERR:   Could not retrieve the debug text object\n"},
         {"Reparent", 702, ""},
         {"Reparent ghost", 0, noObject.c_str()},
         {"Reparent ship, ghost", 0, noObject.c_str()},

@@ -17,6 +17,8 @@
 #include "game/VoskarGame.h"
 #include "motion/ViewManager.h"
 #include "gameflow/MissionStats.h"
+#include "fonttool/FontTool.h"
+#include "hud/FontManager.h"
 #include "hud/PageManager.h"
 #include "motion/BannerManager.h"
 #include "motion/CameraMan.h"
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <set>
 #include <string>
@@ -192,7 +195,9 @@ protected:
                                {"drive.con", "ShowVersion\n"},
                                {"broken.con", "ShowVersion\nnope 2\nShowVersion\n"},
                                {"empty.con", ""},
-                               {"short.con", "\n"}});
+                               {"short.con", "\n"},
+                               // The default font's key: "Arial" at 40 lines.
+                               {"arial-11.font", fonttool::MakeFont(11, "arial-11.tga").fontText}});
         WriteRegistry("\"Packages\"=\"base.pak\"\r\n" + rootLines + extraKeys);
         game = std::make_unique<CVoskarGame>();
     }
@@ -283,6 +288,10 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
     ASSERT_NE(game->GetDirector(), nullptr);
     EXPECT_EQ(Named("Director"), nullptr);
     EXPECT_FALSE(game->GetExplosionManager()->GetKilledSource().HasSink(game->GetDirector()));
+    // So is the font manager, which hears the application's renderer changes.
+    ASSERT_NE(game->GetFontManager(), nullptr);
+    EXPECT_EQ(Named("FontMgr"), nullptr);
+    EXPECT_TRUE(game->CRenderChangeSource::HasSink(game->GetFontManager()));
     // The AI task hears kills from construction on.
     EXPECT_TRUE(game->GetExplosionManager()->GetKilledSource().HasSink(game->GetAITask()));
 
@@ -518,6 +527,52 @@ TEST_F(VoskarGameTest, TheRendererIsChosenByTheSectionDefaultOrTheRenderArgument
     EXPECT_EQ(changes.kinds, (std::vector<uint8_t>{1, 3, 3, 2, 1, 2}));
     game->RemoveSink(&changes);
 }
+
+struct SDefaultFontCase {
+    const char* name;
+    const char* rootLines;
+    const char* key;  // the default key after the stage; empty: none
+    std::vector<std::string> warnings;
+};
+void PrintTo(const SDefaultFontCase& c, std::ostream* os) { *os << c.name; }
+
+class DefaultFont : public VoskarGameTest, public testing::WithParamInterface<SDefaultFontCase> {};
+
+TEST_P(DefaultFont, IsTheConfiguredFontOrArialAtTheConfiguredLines)
+{
+    BuildAndInitialize(std::string("\"LogToCout\"=1\r\n") + GetParam().rootLines, kRendererKeys);
+    CLogRecorder log;
+    {
+        CaptureStdout quiet;
+        ASSERT_EQ(game->LoadRendererInfo(), 0);
+        ASSERT_EQ(game->CreateRenderer(), 0);
+        // Resuming applies the mode: the change tells the fonts a renderer exists.
+        ASSERT_EQ(game->ResumeRendering(), 0);
+        log.lines.clear();
+        EXPECT_EQ(game->RegisterDefaultFont(), 0);
+    }
+    EXPECT_EQ(game->GetFontManager()->GetDefaultFontKey(), GetParam().key);
+    std::vector<std::string> warnings;
+    for (const auto& [level, line] : log.lines)
+        if (level == kLogWarning) warnings.push_back(line);
+    EXPECT_EQ(warnings, GetParam().warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VoskarGame, DefaultFont,
+    testing::Values(SDefaultFontCase{"ArialAt40LinesByDefault", "", "arial-11.font", {}},
+                    SDefaultFontCase{"AnUnknownFontFallsBackToArial",
+                                     "\"DebugFont\"=\"Nope\"\r\n",
+                                     "arial-11.font",
+                                     {"Could not register the default font (\"Nope\"). Err = 1",
+                                      "Trying to register the \"Arial\" font..."}},
+                    SDefaultFontCase{"ArialAtOtherLinesIsNotThere",
+                                     "\"DebugLines\"=dword:0000001c\r\n",
+                                     "",
+                                     {"Could not register the default font (\"Arial\"). Err = 1",
+                                      "Trying to register the \"Arial\" font...",
+                                      "Nope. That didn't work either. Sorry. Err = 1"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VoskarGameTest, LightsMadeBeforeTheRendererLightOnceRenderingResumesAndAgainAfterAChange)
 {
@@ -886,6 +941,10 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
              EXPECT_EQ(game->GetCameraMan()->GetPlayerCamera(0), Object("_external"));
              EXPECT_EQ(game->GetCameraMan()->GetPlayerCamera(1), Object("_external2"));
          }},
+        {59, [&] { EXPECT_EQ(Named("FontMgr"), nullptr); }},
+        // Published whether or not the default font could be registered
+        // (no renderer is configured here, so it cannot).
+        {60, [&] { EXPECT_EQ(Named("FontMgr"), static_cast<CZOVObject*>(game->GetFontManager())); }},
         {109, [&] { EXPECT_EQ(Object("_ActiveObjectCtrl"), nullptr); }},
         {110,
          [&] {
@@ -1155,6 +1214,7 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
     EXPECT_EQ(tasks.GetTask("InitGame"), nullptr);
     EXPECT_EQ(game->GetInitPulses(), 0u);
     EXPECT_EQ(game->GetScriptEngine()->HasBookmark("_Baseline"), 1);
+    EXPECT_EQ(game->GetFontManager()->HasBookmark("_Baseline"), 1);
     EXPECT_EQ(game->GetTemplateManager()->HasBookmark("_Baseline"), 1);
     // Reset and paused at 370: stopped at time 0 and normal speed, and the
     // game was told of the pause.
@@ -1168,7 +1228,7 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
          {"INFO:  Starting input manager...", "ZovGL USB initialization success.",
           "INFO:  Loading renderer information...", "INFO:  Creating render object...",
           "INFO:  Preparing 3D-Engine task...", "INFO:  Creating external camera...",
-          "INFO:  Starting the 3D-Engine task...", "INFO:  Initializing the periodic controllers tasks...",
+          "INFO:  Loading standard fonts...", "INFO:  Starting the 3D-Engine task...", "INFO:  Initializing the periodic controllers tasks...",
           "INFO:  Initializing the frame controllers tasks...", "INFO:  Initializing active object controller ...",
           "INFO:  Initializing the page-manager controller...", "INFO:  Initializing the metabase...",
           "INFO:  Loading default class scripts...", "INFO:  Scheduling collision-detection task...",
@@ -1221,8 +1281,10 @@ TEST_F(VoskarGameTest, AStartUpThatFailsAfterNamingTheDirectorLeavesNoNameOfItBe
     EXPECT_EQ(game->Run(), 0);
     ASSERT_NE(game->GetDirector(), nullptr);
     ASSERT_EQ(Named("Director"), static_cast<CZOVObject*>(game->GetDirector()));
+    ASSERT_EQ(Named("FontMgr"), static_cast<CZOVObject*>(game->GetFontManager()));
     game.reset();  // no shut-down
     EXPECT_EQ(Named("Director"), nullptr);
+    EXPECT_EQ(Named("FontMgr"), nullptr);
 }
 
 TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
@@ -1242,7 +1304,10 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_TRUE(names.empty());
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     EXPECT_EQ(game->GetScene(), nullptr);
-    for (const char* name : {"Director", "Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "WeaponsMgr",
+    // The font manager no longer hears renderer changes and holds nothing.
+    EXPECT_FALSE(game->CRenderChangeSource::HasSink(game->GetFontManager()));
+    EXPECT_EQ(game->GetFontManager()->GetNumFonts(), 0u);
+    for (const char* name : {"Director", "Scene", "FontMgr", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "WeaponsMgr",
                              "PageMgr", "GameClock", "AITask", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr",
                              "ViewMgr", "ScriptEngine", "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr",
                              "ZenthHostMgr", "HiddenObjectMgr", "_LittleLerperCtrl", "BannerMgr"})

@@ -44,6 +44,15 @@ TEST_F(InputEventRedirectorTest, JoinsTheInputManagerWhenBuiltAndLeavesWhenDestr
     EXPECT_TRUE(manager->GetJoystickControllers().empty());
 }
 
+TEST_F(InputEventRedirectorTest, LeavesTheManagerItJoinedEvenWhenThatIsNoLongerPublished)
+{
+    {
+        CInputEventRedirector pad(CInputManager::kMaskJoystick, 0);
+        GetClassManager()->UnregisterObject("InputMgr");
+    }
+    EXPECT_TRUE(manager->GetJoystickControllers().empty());
+}
+
 TEST_F(InputEventRedirectorTest, WithoutSinksPassesEveryEventOn)
 {
     CInputEventRedirector console(CInputManager::kMaskKeyboardPersistent, 0);

@@ -25,6 +25,9 @@
 #include "god/AbsGameObjectDB.h"
 #include "craft/Craft.h"
 #include "god/Actor.h"
+#include "hud/Page.h"
+#include "hud/PageManager.h"
+#include "hud/TextList.h"
 #include "motion/CameraMan.h"
 #include "script/ConsoleScript.h"
 #include "script/ScriptEngine.h"
@@ -431,6 +434,52 @@ int32_t CVoskarGame::ConvertRGB(CValueList& args, std::string&, int32_t&)
     const uint32_t b = args.GetAt(2).AsByte();
     const uint32_t a = count == 4 ? args.GetAt(3).AsByte() : 255u;
     Log(kLogInfo, "color r:%u g:%u b:%u a:%u is %u", r, g, b, a, (a << 24) | (b << 16) | (g << 8) | r);
+    return 0;
+}
+
+namespace {
+
+// The message list of the named craft's HUD page ("<page>\\Messages"), or
+// none after the line that says what is missing.
+CTextList* FindHudMessageList(const std::string& craftName)
+{
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    CGameObject* object = database ? database->FindObjectByName(craftName) : nullptr;
+    auto* craft = object && object->IsKindOf(CCraft::kClassID) ? dynamic_cast<CCraft*>(object) : nullptr;
+    if (!craft) {
+        Log(kLogError, "Could not retrieve a CCraft named \"%s\"", craftName.c_str());
+        return nullptr;
+    }
+    auto* pages = FindNamedObject<CPageManager>("PageMgr");
+    CPage* page = pages && craft->GetHudPageID() != 0 ? pages->FindPage(static_cast<int32_t>(craft->GetHudPageID()))
+                                                      : nullptr;
+    if (!page) {
+        Log(kLogError, "Craft \"%s\" does not have a HUD.", craftName.c_str());
+        return nullptr;
+    }
+    CGameObject* found = database->FindObjectByName(page->GetFullName() + "\\Messages");
+    auto* list = found && found->IsKindOf(CTextList::kClassID) ? dynamic_cast<CTextList*>(found) : nullptr;
+    if (!list) Log(kLogError, "Craft \"%s\"'s HUD does not have a message area.", craftName.c_str());
+    return list;
+}
+
+}  // namespace
+
+int32_t CVoskarGame::HUDMessage(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 2) return kCommandWrongArgumentCount;
+    CTextList* list = FindHudMessageList(args.GetAt(0).ToString());
+    if (!list) return 1;
+    list->AddTextBottom(args.GetAt(1).ToString());
+    return 0;
+}
+
+int32_t CVoskarGame::HUDClear(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    CTextList* list = FindHudMessageList(args.GetAt(0).ToString());
+    if (!list) return 1;
+    list->ClearAllLines();
     return 0;
 }
 

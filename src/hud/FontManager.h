@@ -1,0 +1,171 @@
+#pragma once
+// The engine's one service for text on screen ("FontMgr"). It registers
+// fonts under keys made of a name, a line count and style letters
+// ("arial-11.font"), each holding one reference on its font resource, and
+// turns strings into text items: a model node with one mesh node whose mesh
+// has a textured quad per character, hung under a panel's overlay root.
+// Callers hold only an item's handle (0 is none) and move, colour, hide,
+// re-text and release items through it. The manager owns every item and
+// font record; released records wait in a pool of up to 100 spares. A
+// render change of kind 3 fetches every font again and rebuilds every item
+// in place. Fonts registered after a bookmark go when the game returns to
+// it. Main thread only.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/BookmarkHost.h"
+#include "core/EventSource.h"
+#include "core/ZOVObject.h"
+#include "engine3d/RenderEvents.h"
+#include "geometry/Vector3.h"
+
+class CAbsMesh;
+class CAbsSubMesh;
+class CFontResource;
+class CMeshNode;
+class CModelNode;
+
+class CFontManager : public CZOVObject, public CBookmarkHost, public CEventSink<CRenderChangeEvent> {
+public:
+    static constexpr uint32_t kClassID = 15003;
+    static constexpr uint32_t kPoolCapacity = 100;
+    // The screen height that a font's line count divides.
+    static constexpr uint32_t kScreenHeight = 448;
+    // Style flags; they only add letters to the key.
+    enum : uint32_t { kStyleItalic = 1, kStyleBold = 2, kStyleUnderline = 4 };
+
+    CFontManager();
+    // Cleanup first.
+    ~CFontManager() override;
+    CFontManager(const CFontManager&) = delete;
+    CFontManager& operator=(const CFontManager&) = delete;
+
+    uint32_t GetClassID() const override { return kClassID; }
+    bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CZOVObject::IsKindOf(classID); }
+    // Releases every item, unregisters every font, deletes the spares.
+    void Cleanup() override;
+
+    // The key of a font: the name trimmed and lower-cased, "-" and the style
+    // letters (b, i, u) when any flag is set, "-", 448 / lines (4294967295
+    // for 0 lines), ".font".
+    static std::string BuildFontKey(const std::string& name, uint32_t lines, uint32_t styleFlags);
+
+    // --- Fonts (0 done; 1 not possible; 100 out of memory) ---
+    // 1 with key untouched before a renderer exists or for an empty name;
+    // else writes the key, then 0 when registered (now or before), 1 when
+    // "ResMgr" has no such font (nothing registered).
+    int32_t RegisterFont(const std::string& name, uint32_t lines, std::string& key, uint32_t styleFlags);
+    // Releases the font's items and resource; 1 when not registered.
+    int32_t UnregisterFont(const std::string& key);
+    bool IsFontRegistered(const std::string& key) const { return mFonts.count(key) != 0; }
+    size_t GetNumFonts() const { return mFonts.size(); }
+    // The font most recently loaded or used for a new item (empty at first).
+    const std::string& GetCurrentFontKey() const { return mCurrentKey; }
+    const std::string& GetDefaultFontKey() const { return mDefaultKey; }
+    void SetDefaultFontKey(const std::string& key) { mDefaultKey = key; }
+
+    // --- Text items (positions: x, y in panel pixels, z the depth) ---
+    // 1 before a renderer exists, for an empty text or a key not
+    // registered (nothing written). Else takes the next serial as the
+    // handle, writes it, builds the item: a failure (a character the font
+    // lacks, a texture missing) is returned and the handle is not live.
+    int32_t CreateTextItem(const std::string& text, const std::string& key, const CVector3& position, uint32_t colour,
+                           uint32_t& handle, uint32_t panel);
+    // Rebuilds the item for the text and colour where it stands.
+    int32_t SetTextItemText(const std::string& text, uint32_t handle, uint32_t colour);
+    // Unrounded.
+    int32_t SetTextItemPosition(uint32_t handle, const CVector3& position);
+    int32_t SetTextItemHidden(uint32_t handle, bool hidden);
+    // Records the colour and puts it on the glyphs first .. last (0-based;
+    // last 0: the text's last character).
+    int32_t SetTextItemColor(uint32_t handle, uint32_t first, uint32_t last, uint32_t colour);
+    int32_t GetTextItemColor(uint32_t handle, uint32_t& colour) const;
+    int32_t ReleaseTextItem(uint32_t handle);
+    // 1 before a renderer exists, for an empty text or a key not
+    // registered. Characters the font lacks add nothing to the width.
+    int32_t MeasureText(const std::string& text, const std::string& key, float& height, float& width) const;
+
+    // --- Spare records ---
+    void FillItemPool();
+    void FreeItemPool();
+    size_t GetNumSpareRecords() const { return mPool.size(); }
+
+    // --- Bookmarks: positions are serials ---
+    void GoToBookmark(uint32_t mark) override;
+    uint32_t GetBookmarkPosition() override { return mSerial + 1; }
+
+    // Kind 3 records the renderer and reloads everything; other kinds are
+    // ignored. True.
+    bool HandleEvent(CRenderChangeEvent& event,
+                     CEventSource<CEventSink<CRenderChangeEvent>, CRenderChangeEvent>* source) override;
+    bool HasRenderer() const { return mbRenderer; }
+
+    // --- Inspection ---
+    bool IsItemLive(uint32_t handle) const { return mItems.count(handle) != 0; }
+    size_t GetNumItems() const { return mItems.size(); }
+    // None for a handle that is not live.
+    CModelNode* GetItemNode(uint32_t handle) const;
+    CAbsMesh* GetItemMesh(uint32_t handle) const;
+    const std::string* GetItemText(uint32_t handle) const;
+    float GetItemWidth(uint32_t handle) const;
+
+private:
+    struct SFont {
+        std::string name;
+        uint32_t lines = 0;
+        uint32_t styleFlags = 0;
+        CFontResource* resource = nullptr;  // one reference
+        uint32_t serial = 0;
+    };
+    struct SItem {
+        std::string text;
+        SFont* font = nullptr;
+        float width = 0.0f;
+        CModelNode* node = nullptr;  // one reference
+        CMeshNode* meshNode = nullptr;  // the model node's level
+        CAbsMesh* mesh = nullptr;    // the mesh node's own
+        uint32_t colour = 0;
+        uint32_t panel = 0;
+    };
+
+    uint32_t NextSerial() { return ++mSerial; }
+    // Fetches the font's resource and enters the record under its key (the
+    // current key then): 0, or 1 with the record not entered.
+    // The record is moved into the table only on success.
+    int32_t LoadFontResource(std::unique_ptr<SFont>& font, const std::string& key);
+    int32_t BuildTextGeometry(const std::string& text, SFont* font, const CVector3& position, uint32_t colour,
+                              uint32_t handle, SItem* existing, uint32_t panel);
+    // The item's model node (one reference) with its mesh node.
+    int32_t MakeItemNode(SItem& item);
+    // One sub-mesh with a material of its own per font texture: 1 when a
+    // texture is missing.
+    static int32_t AddFontSubMeshes(CAbsMesh& mesh, const CFontResource& font);
+    int32_t Retext(SItem& item, uint32_t handle, const std::string& text, uint32_t colour);
+    void ReleaseItem(std::unique_ptr<SItem> item);
+    void ReleaseFontItems(const SFont* font);
+    int32_t ReloadAll();
+
+    // Where a build writes into each sub-mesh; kept between builds so a
+    // re-text allocates nothing.
+    struct SSubMeshCursor {
+        uint32_t glyphs = 0;
+        uint32_t vertices = 0;
+        CAbsSubMesh* subMesh = nullptr;
+        float* positions = nullptr;
+        uint32_t* colours = nullptr;
+        float* texCoords = nullptr;
+        uint16_t* indices = nullptr;
+    };
+    std::vector<SSubMeshCursor> mScratch;
+
+    bool mbRenderer = false;  // the last kind-3 change carried a renderer
+    std::unordered_map<std::string, std::unique_ptr<SFont>> mFonts;
+    std::unordered_map<uint32_t, std::unique_ptr<SItem>> mItems;
+    std::string mCurrentKey;
+    std::string mDefaultKey;
+    std::vector<std::unique_ptr<SItem>> mPool;
+    uint32_t mSerial = 0;
+};
