@@ -66,6 +66,7 @@ struct SWidgetWorld {
     C3DEngine* engine = nullptr;
     CResourceManager* resources = nullptr;
     CFontManager* fonts = nullptr;
+    CZOVObject* renderer = nullptr;
     size_t builtIn = 0;
 
     SWidgetWorld() {
@@ -97,8 +98,10 @@ struct SWidgetWorld {
         resources->AddResource(font);
         fonts = new CFontManager;
         GetClassManager()->RegisterObject("FontMgr", fonts);
+        // Only "a renderer exists" matters to the fonts: it is never started.
+        renderer = GetClassManager()->CreateObject(CPS2OpenGLRenderer::kClassID, nullptr);
         CRenderChangeEvent event;
-        event.renderer = dynamic_cast<CRenderer*>(GetClassManager()->CreateObject(CPS2OpenGLRenderer::kClassID, nullptr));
+        event.renderer = dynamic_cast<CRenderer*>(renderer);
         event.kind = kRenderChangeModeChanged;
         fonts->HandleEvent(event, nullptr);
         std::string key;
