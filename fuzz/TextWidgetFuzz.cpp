@@ -163,6 +163,12 @@ std::string Rest(std::istringstream& words) {
     return Unescape(rest);
 }
 
+unsigned long Whole(std::istringstream& words) {
+    std::string word;
+    words >> word;
+    return std::strtoul(word.c_str(), nullptr, 10);
+}
+
 float Number(std::istringstream& words) {
     std::string word;
     words >> word;
@@ -187,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string command;
         words >> command;
         if (command == "new") {
-            const unsigned pick = unsigned(Number(words));
+            const unsigned long pick = Whole(words);
             if (widgets.size() >= 8 || pick > 4) continue;
             widget = dynamic_cast<CScreenWidget*>(GetClassManager()->CreateObject(kClasses[pick], nullptr));
             if (!widget) __builtin_trap();
@@ -245,7 +251,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (each->NeedsUpdate()) each->Update(16.0f, 16.0f);
         } else if (command == "target") {
             auto* field = dynamic_cast<CTargetTextField*>(widget);
-            const unsigned pick = unsigned(Number(words));
+            const unsigned long pick = Whole(words);
             if (field && pick < widgets.size()) {
                 field->SetReferenceObject(widgets.front());
                 field->UpdateTargetColor(widgets[pick]);
