@@ -66,6 +66,7 @@ struct SWidgetWorld {
     C3DEngine* engine = nullptr;
     CResourceManager* resources = nullptr;
     CFontManager* fonts = nullptr;
+    CZOVObject* renderer = nullptr;
     size_t builtIn = 0;
 
     SWidgetWorld() {
@@ -97,8 +98,10 @@ struct SWidgetWorld {
         resources->AddResource(font);
         fonts = new CFontManager;
         GetClassManager()->RegisterObject("FontMgr", fonts);
+        // Only "a renderer exists" matters to the fonts: it is never started.
+        renderer = GetClassManager()->CreateObject(CPS2OpenGLRenderer::kClassID, nullptr);
         CRenderChangeEvent event;
-        event.renderer = dynamic_cast<CRenderer*>(GetClassManager()->CreateObject(CPS2OpenGLRenderer::kClassID, nullptr));
+        event.renderer = dynamic_cast<CRenderer*>(renderer);
         event.kind = kRenderChangeModeChanged;
         fonts->HandleEvent(event, nullptr);
         std::string key;
@@ -160,6 +163,12 @@ std::string Rest(std::istringstream& words) {
     return Unescape(rest);
 }
 
+unsigned long Whole(std::istringstream& words) {
+    std::string word;
+    words >> word;
+    return std::strtoul(word.c_str(), nullptr, 10);
+}
+
 float Number(std::istringstream& words) {
     std::string word;
     words >> word;
@@ -184,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string command;
         words >> command;
         if (command == "new") {
-            const unsigned pick = unsigned(Number(words));
+            const unsigned long pick = Whole(words);
             if (widgets.size() >= 8 || pick > 4) continue;
             widget = dynamic_cast<CScreenWidget*>(GetClassManager()->CreateObject(kClasses[pick], nullptr));
             if (!widget) __builtin_trap();
@@ -242,7 +251,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (each->NeedsUpdate()) each->Update(16.0f, 16.0f);
         } else if (command == "target") {
             auto* field = dynamic_cast<CTargetTextField*>(widget);
-            const unsigned pick = unsigned(Number(words));
+            const unsigned long pick = Whole(words);
             if (field && pick < widgets.size()) {
                 field->SetReferenceObject(widgets.front());
                 field->UpdateTargetColor(widgets[pick]);

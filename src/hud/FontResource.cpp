@@ -1,8 +1,10 @@
 #include "hud/FontResource.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -65,34 +67,42 @@ std::vector<std::string> TextureNames(const CKeyValueMap& lines, uint32_t count)
 
 enum class EGlyphEntry { kOK, kMissing, kBad, kTextureOutOfRange };
 
-// The fields of a "Char" entry between commas, blanks trimmed: true when
-// all eight were there (more are ignored).
-bool SplitGlyphFields(const std::string& text, std::string (&fields)[8])
+// Where each of the eight fields of a "Char" entry starts (fields are
+// separated by commas; more are ignored): false when there are fewer.
+bool FindGlyphFields(const std::string& text, const char* (&fields)[8])
 {
-    size_t start = 0;
+    const char* at = text.c_str();
+    const char* const end = at + text.size();
     for (int i = 0; i < 8; ++i) {
-        if (start > text.size()) return false;
-        size_t end = text.find(',', start);
-        if (end == std::string::npos) end = text.size();
-        size_t first = start, last = end;
-        while (first < last && (text[first] == ' ' || text[first] == '\t')) ++first;
-        while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t')) --last;
-        fields[i].assign(text, first, last - first);
-        start = end + 1;
+        if (at > end) return false;
+        fields[i] = at;
+        const void* comma = std::memchr(at, ',', static_cast<size_t>(end - at));
+        at = comma ? static_cast<const char*>(comma) + 1 : end + 1;
     }
     return true;
 }
 
-uint32_t UnsignedField(const std::string& field) { return static_cast<uint32_t>(std::strtoul(field.c_str(), nullptr, 10)); }
+// Each reads its field up to the comma that ends it (blanks before the
+// number are skipped; the rest of the field is ignored).
+uint32_t UnsignedField(const char* field) { return static_cast<uint32_t>(std::strtoul(field, nullptr, 10)); }
 
-float FloatField(const std::string& field) { return std::strtof(field.c_str(), nullptr); }
+float FloatField(const char* field)
+{
+    while (*field == ' ' || *field == '\t') ++field;
+    // The quick reader takes the plain forms; the C library reads the rest
+    // (a sign '+', hexadecimal, a number beyond the floats' range).
+    float value = 0.0f;
+    const auto [end, error] = std::from_chars(field, field + std::strcspn(field, ","), value);
+    if (error == std::errc() && end != field) return value;
+    return std::strtof(field, nullptr);
+}
 
 EGlyphEntry ReadGlyph(const CValue& entry, uint32_t numTextures, SFontGlyph& glyph)
 {
     const std::string& text = entry.AsString();
     if (entry.IsEmpty() || text.empty()) return EGlyphEntry::kMissing;
-    std::string fields[8];
-    if (!SplitGlyphFields(text, fields)) return EGlyphEntry::kBad;
+    const char* fields[8];
+    if (!FindGlyphFields(text, fields)) return EGlyphEntry::kBad;
     glyph.texture = UnsignedField(fields[0]);
     glyph.a = UnsignedField(fields[1]);
     glyph.b = UnsignedField(fields[2]);
