@@ -25,6 +25,7 @@ void EnlistProgramClasses()
     EnlistPowersClasses();
     EnlistWeaponsClasses();
     EnlistCraftClasses();
+    EnlistAIClasses();
     EnlistParticleScriptClasses();
     EnlistParticlesClasses();
     EnlistActorCtrlClasses();

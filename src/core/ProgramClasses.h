@@ -7,6 +7,7 @@
 void EnlistProgramClasses();
 
 void EnlistActorCtrlClasses();
+void EnlistAIClasses();
 void EnlistCollisionClasses();
 void EnlistCoreClasses();
 void EnlistCraftClasses();

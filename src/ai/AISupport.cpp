@@ -1,0 +1,141 @@
+#include "ai/AISupport.h"
+
+#include "ai/AITask.h"
+#include "ai/Brain.h"
+#include "ai/BrainState.h"
+#include "core/NamedObjectCache.h"
+#include "core/Random.h"
+#include "craft/Craft.h"
+#include "craft/CraftManager.h"
+#include "craft/TargetManager.h"
+#include "engine3d/SGGameObject.h"
+#include "engine3d/SGNode.h"
+#include "geometry/Matrix3.h"
+#include "weapons/Destructible.h"
+#include "weapons/ExplosionManager.h"
+
+namespace {
+const CMatrix3 kIdentityAxes;
+}
+
+CDestructible* GetCurrentTarget(CCraft* craft)
+{
+    if (!craft) return nullptr;
+    STargetEntry* entry = craft->GetCurrentEntry();
+    return entry ? entry->pObject : nullptr;
+}
+
+CVector3 GetWorldPosition(CSGGameObject* object)
+{
+    CSGNode* node = object ? object->GetNode() : nullptr;
+    if (!node) return CVector3();
+    return CVector3::FromArray(GetNodeWorldPosition(node));
+}
+
+const CMatrix3& GetLocalAxes(CSGGameObject* object)
+{
+    CSGNode* node = object ? object->GetNode() : nullptr;
+    return node ? node->GetLocalRotation() : kIdentityAxes;
+}
+
+const CMatrix3& GetWorldAxes(CSGGameObject* object)
+{
+    CSGNode* node = object ? object->GetNode() : nullptr;
+    return node ? *GetNodeWorldOrientation(node) : kIdentityAxes;
+}
+
+CVector3 ToFrame(const CMatrix3& axes, const CVector3& origin, const CVector3& point)
+{
+    const CVector3 d = point - origin;
+    return CVector3(CVector3::Dot(axes.GetRow(0), d), CVector3::Dot(axes.GetRow(1), d),
+                    CVector3::Dot(axes.GetRow(2), d));
+}
+
+CVector3 GetLocalOffset(CSGGameObject* object, const CVector3& point)
+{
+    return ToFrame(GetLocalAxes(object), GetWorldPosition(object), point);
+}
+
+float SquaredDistance(CSGGameObject* a, CSGGameObject* b)
+{
+    return (GetWorldPosition(a) - GetWorldPosition(b)).LengthSquared();
+}
+
+CVector3 FromFrame(const CMatrix3& axes, const CVector3& offset)
+{
+    return axes.GetRow(0) * offset.x + axes.GetRow(1) * offset.y + axes.GetRow(2) * offset.z;
+}
+
+float GetHitPoints(CDestructible* object) { return object ? object->GetHitPoints() : 0.0f; }
+
+bool IsGroundCraft(CDestructible* object)
+{
+    return object && (object->GetTargetFlags() & CDestructible::kTargetGroundCraft) != 0;
+}
+
+bool IsLargeCraft(CDestructible* object)
+{
+    return object && (object->GetTargetFlags() & CDestructible::kTargetNotSmallCraft) != 0;
+}
+
+CSGGameObject* AsSceneObject(CGameObject* object)
+{
+    return object && object->IsKindOf(CSGGameObject::kClassID) ? static_cast<CSGGameObject*>(object) : nullptr;
+}
+
+bool ReadFloatProperty(CGameObject* object, const char* name, float& value)
+{
+    if (!object) return false;
+    const CValue& property = object->GetProperty(name);
+    if (property.IsEmpty()) return false;
+    if (property.GetType() == kValueString && property.AsString().empty()) return false;
+    value = property.AsFloat();
+    return true;
+}
+
+CAIJoystickEvent& GetJoystick(CBrainState* state) { return state->mpBrain->GetJoystickEvent(); }
+
+CAITask* FindAITask()
+{
+    static CNamedObjectCache<CAITask> task("AITask");
+    return task.Get();
+}
+
+CCraftManager* FindCraftManager()
+{
+    static CNamedObjectCache<CCraftManager> manager("CraftMgr");
+    return manager.Get();
+}
+
+CExplosionManager* FindExplosionManager()
+{
+    static CNamedObjectCache<CExplosionManager> manager("ExplosionMgr");
+    return manager.Get();
+}
+
+CRandom* FindRandom()
+{
+    static CNamedObjectCache<CRandom> random("Random");
+    return random.Get();
+}
+
+CTargetManager* FindTargetManager()
+{
+    static CNamedObjectCache<CTargetManager> manager("TargetMgr");
+    return manager.Get();
+}
+
+float DrawUniform(CRandom& random) { return static_cast<float>(random.Next() * (1.0 / 4294967296.0)); }
+
+CAITask* JoinLifecycleRelay(CGOBLifecycleSink* sink)
+{
+    CAITask* task = FindAITask();
+    if (task) task->AddLifecycleSink(sink);
+    return task;
+}
+
+void LeaveLifecycleRelay(CGOBLifecycleSink* sink, CAITask*& task)
+{
+    if (task && task == FindAITask()) task->RemoveLifecycleSink(sink);
+    task = nullptr;
+}

@@ -1,0 +1,84 @@
+#pragma once
+// What the movers and conditions read of the world and the services they
+// use, in one place: the craft's current target, world positions brought up
+// to date, offsets in a frame's own axes, the target kinds of a
+// destructible, and the managers by their registered names. Everything
+// answers a neutral value (none, zero) for an object without a node.
+#include <cstdint>
+
+#include "geometry/Vector3.h"
+#include "god/GameObjectClass.h"
+
+class CCraft;
+class CDestructible;
+class CSGGameObject;
+struct CMatrix3;
+
+// The object of the craft's current target entry; none without a craft, an
+// entry, or an object in it.
+CDestructible* GetCurrentTarget(CCraft* craft);
+// The node's world position, refreshed when stale; zero without a node.
+CVector3 GetWorldPosition(CSGGameObject* object);
+// The rows (right, forward, up) of the node's local rotation; identity
+// without a node.
+const CMatrix3& GetLocalAxes(CSGGameObject* object);
+// The rows of the node's world rotation, refreshed; identity without a node.
+const CMatrix3& GetWorldAxes(CSGGameObject* object);
+// (R0·d, R1·d, R2·d) for d = point - origin and the rows of the rotation.
+CVector3 ToFrame(const CMatrix3& axes, const CVector3& origin, const CVector3& point);
+// The world point in the object's local axes, from its world position.
+CVector3 GetLocalOffset(CSGGameObject* object, const CVector3& point);
+// Squared distance between the two world positions.
+float SquaredDistance(CSGGameObject* a, CSGGameObject* b);
+// offset.x × right + offset.y × forward + offset.z × up, with the rows.
+CVector3 FromFrame(const CMatrix3& axes, const CVector3& offset);
+
+// Hull plus shield.
+float GetHitPoints(CDestructible* object);
+// "groundcraft" set.
+bool IsGroundCraft(CDestructible* object);
+// "smallcraft" clear.
+bool IsLargeCraft(CDestructible* object);
+
+class CAIJoystickEvent;
+class CBrainState;
+class CGameObject;
+
+// The joystick event of the state's brain.
+CAIJoystickEvent& GetJoystick(CBrainState* state);
+// The object as a scene object, or none.
+CSGGameObject* AsSceneObject(CGameObject* object);
+// A float property of the object that is present and not empty.
+bool ReadFloatProperty(CGameObject* object, const char* name, float& value);
+
+// Constants the movers and conditions share.
+namespace aimath {
+inline constexpr float kPi = 3.1415927f;
+inline constexpr float kHalfPi = 1.5707964f;
+inline constexpr float kRadiansPerDegree = 0.017453292f;
+// Weapon groups fire every weapon at once.
+inline constexpr uint8_t kFireAllWeapons = 2;
+}  // namespace aimath
+
+class CAITask;
+class CCraftManager;
+class CExplosionManager;
+class CRandom;
+class CTargetManager;
+
+// The services by their registered names ("AITask", "CraftMgr",
+// "ExplosionMgr", "Random", "TargetMgr"), looked up again while missing and
+// after a registration changes; none while not registered.
+CAITask* FindAITask();
+CCraftManager* FindCraftManager();
+CExplosionManager* FindExplosionManager();
+CRandom* FindRandom();
+CTargetManager* FindTargetManager();
+// A uniform draw of "Random" in 0.0 to 1.0 (the next number times 2^-32).
+float DrawUniform(CRandom& random);
+
+// The AI task's lifecycle relay: Join answers the task joined (none when no
+// "AITask" is registered); Leave leaves it while that task is still the
+// registered one (one that went away took its sinks along) and forgets it.
+CAITask* JoinLifecycleRelay(CGOBLifecycleSink* sink);
+void LeaveLifecycleRelay(CGOBLifecycleSink* sink, CAITask*& task);

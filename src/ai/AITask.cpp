@@ -1,0 +1,344 @@
+#include "ai/AITask.h"
+
+#include <algorithm>
+
+#include "ai/Brain.h"
+#include "ai/SubBrain.h"
+#include "craft/Craft.h"
+#include "craft/SimpleAI.h"
+#include "god/Controller.h"
+#include "weapons/Destructible.h"
+
+namespace {
+
+constexpr int32_t kNoBrain = 18010;
+constexpr int32_t kNoDatabase = 18007;
+constexpr int32_t kCraftHasBrain = 18015;
+// Brains are spread over this many frames; with one, every brain thinks
+// every frame.
+constexpr uint8_t kThinkGroupCount = 1;
+
+uint8_t NextGroup(uint8_t group) { return static_cast<uint8_t>((group + 1) % kThinkGroupCount); }
+
+}  // namespace
+
+CAITask::CAITask()
+{
+    mSimpleAIs.reserve(64);
+    mReleaseQueue.reserve(16);
+}
+
+// The redirectors leave the database's sinks as they go.
+CAITask::~CAITask() = default;
+
+bool CAITask::IsKindOf(uint32_t classID) const { return classID == kClassID || CTask::IsKindOf(classID); }
+
+// --- Task ---
+
+int32_t CAITask::Init(CTaskManager*)
+{
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    if (!database) return kNoDatabase;
+    const struct {
+        uint32_t classID;
+        Redirector& redirector;
+    } subscriptions[] = {
+        {CCraft::kClassID, mCraftRedirector},
+        {CBrain::kClassID, mBrainRedirector},
+        {CController::kClassID, mControllerRedirector},
+        {CSubBrain::kClassID, mSubBrainRedirector},
+    };
+    for (const auto& subscription : subscriptions) {
+        if (database->AddLifecycleSink(subscription.classID, &subscription.redirector) == 0) {
+            subscription.redirector.SetTarget(static_cast<CGOBLifecycleSink*>(this));
+            subscription.redirector.SetDatabase(database);
+        }
+    }
+    return 0;
+}
+
+int32_t CAITask::Execute(float, float gameMs)
+{
+    // Released brains go even while the game clock stands.
+    if (!mReleaseQueue.empty()) {
+        mbReleasing = true;
+        for (size_t i = 0; i < mReleaseQueue.size(); ++i) {
+            CBrain* brain = mReleaseQueue[i];
+            if (!brain) continue;
+            brain->Deactivate(true);
+            ReleaseBrain(brain, true);
+        }
+        mbReleasing = false;
+        mReleaseQueue.clear();
+    }
+    if (!(gameMs > 0.0f)) return 0;
+    const float seconds = gameMs * 0.001f;
+    if (mBrains.empty() && mSimpleAIs.empty()) return 0;
+
+    // Each brain thinks and then moves before the next one. The walk finds
+    // its next entry anew after each call: a call may release any brain.
+    mbWalkingBrains = true;
+    uint32_t key = 0;
+    for (auto entry = mBrains.begin(); entry != mBrains.end(); entry = mBrains.upper_bound(key)) {
+        key = entry->first;
+        CBrain* brain = entry->second;
+        if (!brain->IsEnabled()) continue;
+        if (brain->GetThinkGroup() == mCurrentThinkGroup) brain->Think(seconds);
+        const auto still = mBrains.find(key);
+        if (still != mBrains.end() && still->second == brain) brain->ApplyMovers(seconds);
+    }
+    mbWalkingBrains = false;
+    DestroyBrainsAfterWalk();
+    mCurrentThinkGroup = NextGroup(mCurrentThinkGroup);
+
+    mbWalkingSimpleAIs = true;
+    for (size_t i = 0; i < mSimpleAIs.size(); ++i) {
+        CSimpleAI* actor = mSimpleAIs[i];
+        if (actor && actor->IsAIEnabled() && actor->IsEnabled() && actor->GetHideCount() == 0) actor->Update(seconds);
+    }
+    mbWalkingSimpleAIs = false;
+    mSimpleAIs.erase(std::remove(mSimpleAIs.begin(), mSimpleAIs.end(), nullptr), mSimpleAIs.end());
+    return 0;
+}
+
+int32_t CAITask::Shutdown()
+{
+    if (!mbPaused) {
+        for (const auto& entry : mBrains) {
+            entry.second->Deactivate(true);
+            entry.second->OnReleasedByAITask();
+        }
+    }
+    mBrains.clear();
+    int32_t result = 0;
+    if (CAbsGameObjectDB::GetGOD()) {
+        UnsubscribeRedirector(mCraftRedirector, result);
+        UnsubscribeRedirector(mControllerRedirector, result);
+        UnsubscribeRedirector(mBrainRedirector, result);
+        UnsubscribeRedirector(mSubBrainRedirector, result);
+    }
+    return result;
+}
+
+void CAITask::UnsubscribeRedirector(Redirector& redirector, int32_t& result)
+{
+    CAbsGameObjectDB* database = redirector.GetDatabase();
+    if (!database) return;
+    result = database->RemoveLifecycleSink(&redirector);
+    if (result == 0) {
+        redirector.SetTarget(nullptr);
+        redirector.SetDatabase(nullptr);
+    }
+}
+
+void CAITask::OnPause(bool paused)
+{
+    if (paused == mbPaused) return;
+    // Controllers stay active through a pause: only the brains' thinkers
+    // and movers are unbound and bound again.
+    for (const auto& entry : mBrains) {
+        if (paused) {
+            entry.second->Deactivate(false);
+        } else {
+            entry.second->Activate(false);
+        }
+    }
+    mbPaused = paused;
+}
+
+// --- Sinks ---
+
+bool CAITask::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource* source)
+{
+    return HandleGOBLifecycleEvent(event, source) != 0;
+}
+
+bool CAITask::HandleEvent(CObjectKilledEvent& event, CEventSource<CObjectKilledSink, CObjectKilledEvent>*)
+{
+    return HandleObjectKilledEvent(event) != 0;
+}
+
+int32_t CAITask::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource* source)
+{
+    const bool destroyed = event.ucKind == CGOBLifecycleEvent::kDestroyed;
+    if (destroyed) {
+        uint32_t key = 0;
+        for (auto entry = mBrains.begin(); entry != mBrains.end(); entry = mBrains.upper_bound(key)) {
+            key = entry->first;
+            entry->second->HandleGOBLifecycleEvent(event, source);
+        }
+    }
+    ++mRelayDepth;
+    for (size_t i = 0; i < mLifecycleSinks.size(); ++i) {
+        if (CGOBLifecycleSink* sink = mLifecycleSinks[i]) sink->HandleEvent(event, source);
+    }
+    if (--mRelayDepth == 0) {
+        mLifecycleSinks.erase(std::remove(mLifecycleSinks.begin(), mLifecycleSinks.end(), nullptr),
+                              mLifecycleSinks.end());
+    }
+
+    if (!destroyed || source == &mControllerRedirector || source == &mSubBrainRedirector) return 1;
+    CGameObject* object = event.pObject;
+    if (!object) return 1;
+    CBrain* brain = nullptr;
+    const bool craftDestroyed = source == &mCraftRedirector;
+    if (craftDestroyed) {
+        brain = FindBrain(object->GetNetID());
+    } else if (source == &mBrainRedirector && !dynamic_cast<CSubBrain*>(object)) {
+        brain = dynamic_cast<CBrain*>(object);
+    }
+    if (!brain) return 1;
+
+    if (!mbReleasing) {
+        RemoveFromReleaseQueue(brain);
+    } else if (!craftDestroyed) {
+        // The drain walks the queue by index: a queued brain destroyed
+        // meanwhile is only blanked, so the drain never reaches it.
+        std::replace(mReleaseQueue.begin(), mReleaseQueue.end(), brain, static_cast<CBrain*>(nullptr));
+    }
+
+    auto entry = mBrains.find(object->GetNetID());
+    if (entry == mBrains.end()) entry = mBrains.find(brain->GetActorNetID());
+    if (entry == mBrains.end()) return 1;
+    mBrains.erase(entry);
+    if (craftDestroyed) {
+        mReleaseQueue.push_back(brain);
+    } else if (!mbReleasing) {
+        brain->Deactivate(true);
+        ReleaseBrain(brain, false);
+    }
+    return 1;
+}
+
+int32_t CAITask::HandleObjectKilledEvent(CObjectKilledEvent& event)
+{
+    if (!event.mpKilled) return 1;
+    const auto entry = mBrains.find(event.mpKilled->GetNetID());
+    if (entry == mBrains.end()) return 1;
+    CBrain* brain = entry->second;
+    mBrains.erase(entry);
+    brain->Deactivate(true);
+    ReleaseBrain(brain, true);
+    return 1;
+}
+
+// --- Brains and simple AIs ---
+
+CBrain* CAITask::FindBrainForActor(CGameObject* actor) { return actor ? FindBrain(actor->GetNetID()) : nullptr; }
+
+CBrain* CAITask::FindBrain(uint32_t netID) const
+{
+    const auto entry = mBrains.find(netID);
+    return entry != mBrains.end() ? entry->second : nullptr;
+}
+
+int32_t CAITask::AddSimpleAI(CSimpleAI* actor)
+{
+    if (!actor) return 1;
+    if (std::find(mSimpleAIs.begin(), mSimpleAIs.end(), actor) == mSimpleAIs.end()) mSimpleAIs.push_back(actor);
+    return 0;
+}
+
+int32_t CAITask::RemoveSimpleAI(CSimpleAI* actor)
+{
+    if (!actor) return 0;
+    if (mbWalkingSimpleAIs) {
+        // The walk goes on by index; the list is closed up after it.
+        std::replace(mSimpleAIs.begin(), mSimpleAIs.end(), actor, static_cast<CSimpleAI*>(nullptr));
+    } else {
+        mSimpleAIs.erase(std::remove(mSimpleAIs.begin(), mSimpleAIs.end(), actor), mSimpleAIs.end());
+    }
+    return 0;
+}
+
+int32_t CAITask::AddBrain(CBrain* brain)
+{
+    if (!brain) return 101;
+    brain->SetThinkGroup(mNextThinkGroup);
+    mNextThinkGroup = NextGroup(mNextThinkGroup);
+    return brain->OnAddedToAITask();
+}
+
+int32_t CAITask::RegisterBrain(const std::string& name, bool activateController)
+{
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    CBrain* brain = database ? dynamic_cast<CBrain*>(database->FindObjectByName(name)) : nullptr;
+    if (!brain) return kNoBrain;
+    const uint32_t key = brain->GetActorNetID();
+    if (mBrains.count(key) != 0) return kCraftHasBrain;
+    if (!database->FindObjectByNetID(key)) return 1;
+    const int32_t result = brain->Activate(activateController);
+    if (result != 0) return result;
+    mBrains[key] = brain;
+    return 0;
+}
+
+int32_t CAITask::UnregisterBrain(CBrain* brain, bool deactivateController)
+{
+    if (!brain) return kNoBrain;
+    const auto entry = mBrains.find(brain->GetActorNetID());
+    if (entry == mBrains.end()) return 0;
+    brain->Deactivate(deactivateController);
+    mBrains.erase(entry);
+    return 0;
+}
+
+int32_t CAITask::ReleaseBrain(CBrain* brain, bool destroy)
+{
+    if (!brain) return 0;
+    for (auto entry = mBrains.begin(); entry != mBrains.end(); ++entry) {
+        if (entry->second == brain) {
+            mBrains.erase(entry);
+            break;
+        }
+    }
+    brain->OnReleasedByAITask();
+    brain->DestroyFlightModel();
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    if (destroy && database) {
+        if (mbWalkingBrains) {
+            // No brain is destroyed inside its own call: the walk ends first.
+            mDestroyAfterWalk.push_back(brain->GetFullName());
+        } else {
+            const int32_t result = database->DestroyObjectByName(brain->GetFullName());
+            if (result != 0) return result;
+        }
+    }
+    if (!mbReleasing) RemoveFromReleaseQueue(brain);
+    return 0;
+}
+
+int32_t CAITask::AddLifecycleSink(CGOBLifecycleSink* sink)
+{
+    if (sink && std::find(mLifecycleSinks.begin(), mLifecycleSinks.end(), sink) == mLifecycleSinks.end()) {
+        mLifecycleSinks.push_back(sink);
+    }
+    return 0;
+}
+
+int32_t CAITask::RemoveLifecycleSink(CGOBLifecycleSink* sink)
+{
+    if (!sink) return 0;
+    if (mRelayDepth > 0) {
+        std::replace(mLifecycleSinks.begin(), mLifecycleSinks.end(), sink, static_cast<CGOBLifecycleSink*>(nullptr));
+    } else {
+        mLifecycleSinks.erase(std::remove(mLifecycleSinks.begin(), mLifecycleSinks.end(), sink),
+                              mLifecycleSinks.end());
+    }
+    return 0;
+}
+
+void CAITask::RemoveFromReleaseQueue(CBrain* brain)
+{
+    mReleaseQueue.erase(std::remove(mReleaseQueue.begin(), mReleaseQueue.end(), brain), mReleaseQueue.end());
+}
+
+void CAITask::DestroyBrainsAfterWalk()
+{
+    if (mDestroyAfterWalk.empty()) return;
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    for (size_t i = 0; i < mDestroyAfterWalk.size(); ++i) {
+        if (database) database->DestroyObjectByName(mDestroyAfterWalk[i]);
+    }
+    mDestroyAfterWalk.clear();
+}

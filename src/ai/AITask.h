@@ -1,0 +1,144 @@
+#pragma once
+// The per-frame heart of the AI (task "AI"). Each frame in which game time
+// passes it lets every enabled brain think and then run its movers, brain by
+// brain in ascending order of their crafts' Net IDs, and then updates the
+// simple AI actors (turrets and the like). It keeps the registry of brains
+// by the Net ID of the craft each flies, releases the brains of destroyed
+// or killed crafts, pauses and resumes every brain with the game, and
+// relays the lifecycle events it hears to further sinks (the conditions
+// that watch destroyed objects).
+//
+// It owns no brain: brains are game objects, and the task only asks the
+// database to destroy one when it releases it for good. Killing a craft
+// releases and destroys its brain at once; destroying a craft queues its
+// brain for release at the next update; destroying a brain directly only
+// forgets it. A brain or simple AI may leave while the frame walks them (a
+// destruction or kill raised from inside a think or a mover): the walk
+// never calls one that has left, and a brain released for good during the
+// walk is destroyed when the walk ends.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/Task.h"
+#include "god/AbsGameObjectDB.h"
+#include "god/GameObjectClass.h"
+#include "god/SimpleAIManager.h"
+#include "weapons/ExplosionEvents.h"
+
+class CBrain;
+class CGameObject;
+class CSimpleAI;
+
+using CObjectKilledSink = CEventSink<CObjectKilledEvent>;
+
+// What other subsystems ask of the AI task.
+class CAbsAITask {
+public:
+    virtual ~CAbsAITask() = default;
+    // The brain registered for the actor, or null.
+    virtual CBrain* FindBrainForActor(CGameObject* actor) = 0;
+};
+
+class CAITask : public CTask,
+                public CAbsAITask,
+                public CEventSink<CGOBLifecycleEvent>,
+                public CEventSink<CObjectKilledEvent>,
+                public CSimpleAIManager {
+public:
+    static constexpr uint32_t kClassID = 20000;
+    using BrainMap = std::map<uint32_t, CBrain*>;
+    using Redirector = CGOBLifecycleEventRedirector<CAbsGameObjectDB>;
+
+    CAITask();
+    // Leaves the database's sinks; destroys no brain.
+    ~CAITask() override;
+
+    uint32_t GetClassID() const override { return kClassID; }
+    bool IsKindOf(uint32_t classID) const override;
+
+    // --- Task ---
+    // Subscribes the redirectors of crafts, brains, controllers and
+    // sub-brains at the database; 18007 without one.
+    int32_t Init(CTaskManager* taskManager) override;
+    // The frame: the release queue, then (with game time) the brains and
+    // the simple AIs. 0.
+    int32_t Execute(float realMs, float gameMs) override;
+    // Deactivates and lets go every brain (unless paused), empties the map
+    // and unsubscribes; the database's last answer, or 0.
+    int32_t Shutdown() override;
+    // A change deactivates (pausing) or activates every brain, leaving the
+    // controllers alone.
+    void OnPause(bool paused) override;
+
+    // --- Sinks ---
+    bool HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource* source) override;
+    bool HandleEvent(CObjectKilledEvent& event, CEventSource<CObjectKilledSink, CObjectKilledEvent>* source) override;
+
+    // --- Brains and simple AIs ---
+    CBrain* FindBrainForActor(CGameObject* actor) override;
+    int32_t AddSimpleAI(CSimpleAI* actor) override;
+    int32_t RemoveSimpleAI(CSimpleAI* actor) override;
+    // Every brain hears destroyed objects, every relay sink every event;
+    // a destroyed craft queues its brain, a destroyed brain is forgotten. 1.
+    virtual int32_t HandleGOBLifecycleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource* source);
+    // The killed craft's brain is released and destroyed at once. 1.
+    virtual int32_t HandleObjectKilledEvent(CObjectKilledEvent& event);
+
+    // Gives a new brain its think group; the brain's hook's code, 101 for
+    // null. The brain is not registered.
+    int32_t AddBrain(CBrain* brain);
+    // Activates the named brain and registers it under its craft's Net ID:
+    // 18010 no such brain, 18015 the craft has one, 1 the craft is not in
+    // the database, or the activation's code.
+    int32_t RegisterBrain(const std::string& name, bool activateController);
+    // Deactivates and forgets the brain (18010 for null); 0.
+    int32_t UnregisterBrain(CBrain* brain, bool deactivateController);
+    // Forgets the brain for good: its hook, its flight models destroyed and,
+    // with destroy, the brain object destroyed through the database (after
+    // the walk when the frame is walking the brains).
+    int32_t ReleaseBrain(CBrain* brain, bool destroy);
+    CBrain* FindBrain(uint32_t netID) const;
+    // Relay sinks: every lifecycle event the task hears is passed on to
+    // them, in list order. Null does nothing; 0.
+    int32_t AddLifecycleSink(CGOBLifecycleSink* sink);
+    int32_t RemoveLifecycleSink(CGOBLifecycleSink* sink);
+
+    // --- State ---
+    const BrainMap& GetBrains() const { return mBrains; }
+    const std::vector<CBrain*>& GetReleaseQueue() const { return mReleaseQueue; }
+    bool IsPaused() const { return mbPaused; }
+    const Redirector& GetCraftRedirector() const { return mCraftRedirector; }
+    const Redirector& GetBrainRedirector() const { return mBrainRedirector; }
+    const Redirector& GetControllerRedirector() const { return mControllerRedirector; }
+    const Redirector& GetSubBrainRedirector() const { return mSubBrainRedirector; }
+
+private:
+    void RemoveFromReleaseQueue(CBrain* brain);
+    void DestroyBrainsAfterWalk();
+    void UnsubscribeRedirector(Redirector& redirector, int32_t& result);
+
+    BrainMap mBrains;
+    bool mbReleasing = false;
+    bool mbPaused = false;
+    uint8_t mNextThinkGroup = 0;
+    uint8_t mCurrentThinkGroup = 0;
+    std::vector<CBrain*> mReleaseQueue;
+    // Simple AIs; one that leaves while the frame walks them is nulled and
+    // the list closed up after the walk.
+    std::vector<CSimpleAI*> mSimpleAIs;
+    Redirector mBrainRedirector;
+    Redirector mSubBrainRedirector;
+    Redirector mControllerRedirector;
+    Redirector mCraftRedirector;
+    // Relay sinks; one removed while the relay runs is nulled and the list
+    // closed up after it.
+    std::vector<CGOBLifecycleSink*> mLifecycleSinks;
+    uint32_t mRelayDepth = 0;
+    // True while the frame walks the brains or the simple AIs.
+    bool mbWalkingBrains = false;
+    bool mbWalkingSimpleAIs = false;
+    // Names of brains released for good during the walk.
+    std::vector<std::string> mDestroyAfterWalk;
+};

@@ -1,0 +1,571 @@
+#include "ai/Brain.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <new>
+
+#include "ai/AITask.h"
+#include "ai/Behavior.h"
+#include "ai/CraftWeaponMovers.h"
+#include "ai/MetaBehavior.h"
+#include "ai/SubBrain.h"
+#include "collision/ProceduralSphere.h"
+#include "core/ClassManager.h"
+#include "core/Log.h"
+#include "core/NamedObjectCache.h"
+#include "core/Value.h"
+#include "craft/Craft.h"
+#include "engine3d/SGNode.h"
+#include "god/AbsGameObjectDB.h"
+#include "god/BindableController.h"
+#include "god/ControllerManager.h"
+#include "storage/ResourceManager.h"
+#include "weapons/WeaponsHost.h"
+
+namespace {
+
+constexpr int32_t kBrainWithoutCraft = 18006;
+constexpr int32_t kMoverHeld = 18004;
+
+CAbsGameObjectDB* Database() { return CAbsGameObjectDB::GetGOD(); }
+
+// The group number of a weapon-group text: a whole unsigned number that
+// fits the group byte, else 0.
+uint8_t ParseGroupNumber(const std::string& text)
+{
+    uint32_t number = 0;
+    const char* end = text.data() + text.size();
+    const auto [last, error] = std::from_chars(text.data(), end, number);
+    if (error != std::errc() || last != end || text.empty() || number > 0xFF) return 0;
+    return static_cast<uint8_t>(number);
+}
+
+std::string FormatPoint(const CVector3& point)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%f %f %f", point.x, point.y, point.z);
+    return text;
+}
+
+}  // namespace
+
+CBrain::CBrain()
+{
+    mState.mpBrain = this;
+    // The shared services, found by the first brain made after they exist.
+    GetAITask();
+    GetControllerManager();
+}
+
+CBrain::~CBrain()
+{
+    for (CMover* mover : mMovers) delete mover;
+    for (CMetaBehavior* metaBehavior : mMetaBehaviors) delete metaBehavior;
+    if (mpMetaBehaviorTable) {
+        for (const auto& entry : *mpMetaBehaviorTable) {
+            if (std::find(mMetaBehaviors.begin(), mMetaBehaviors.end(), entry.second) == mMetaBehaviors.end()) {
+                delete entry.second;
+            }
+        }
+    }
+    CClassManager* classes = GetClassManager();
+    for (const auto& entry : mScriptThinkers) {
+        if (classes) {
+            classes->DestroyObject(entry.second);
+        } else {
+            delete entry.second;
+        }
+    }
+    SetAIFileResource(nullptr);
+}
+
+bool CBrain::IsKindOf(uint32_t classID) const { return classID == kClassID || CAgent::IsKindOf(classID); }
+
+CAITask* CBrain::GetAITask()
+{
+    static CNamedObjectCache<CAITask> task("AITask");
+    return task.Get();
+}
+
+CControllerManager* CBrain::GetControllerManager()
+{
+    static CNamedObjectCache<CControllerManager> manager("CtrlMgr");
+    return manager.Get();
+}
+
+// --- Game-object operations ---
+
+void CBrain::OnRemovedFromDatabase()
+{
+    CAbsGameObjectDB* database = Database();
+    if (database && mpBoundController && database->FindObjectByNetID(mFlightModelNetID)) {
+        if (CControllerManager* manager = GetControllerManager()) manager->DeactivateController(mpBoundController);
+    }
+    mpBoundController = nullptr;
+    RemoveBehaviorsFrom(&mState);
+    mState.mpController = nullptr;
+    CAgent::OnRemovedFromDatabase();
+}
+
+void CBrain::OnPropertyChanged(const std::string& name, const CValue& value)
+{
+    if (name == "enabled" && !value.AsBool() && mpBoundController) DeactivateFlightModelObject();
+    CAgent::OnPropertyChanged(name, value);
+}
+
+void CBrain::GetDebugInfo(CPropertyMap& info)
+{
+    CAgent::GetDebugInfo(info);
+    CCraft* craft = mState.mpCraft;
+    CActor* target = craft ? dynamic_cast<CActor*>(craft->GetTarget()) : nullptr;
+    CVector3 targetPosition(0.0f, 0.0f, 0.0f);
+    float distance = 0.0f;
+    if (craft && target) {
+        CVector3 craftPosition;
+        craft->GetPosition(craftPosition);
+        target->GetPosition(targetPosition);
+        const CVector3 d(targetPosition.x - craftPosition.x, targetPosition.y - craftPosition.y,
+                         targetPosition.z - craftPosition.z);
+        distance = d.Length();
+    }
+    info["Distance to target (m)"] = CValue(distance);
+    info["Target position"] = CValue(FormatPoint(targetPosition));
+    info["Destination point"] = CValue(FormatPoint(mState.mDesiredPoint));
+}
+
+int32_t CBrain::Think(CBrainState*) { return 1; }
+
+// --- Hooks of the AI task ---
+
+int32_t CBrain::OnAddedToAITask() { return 0; }
+
+void CBrain::OnReleasedByAITask() {}
+
+// --- The state stack ---
+
+int32_t CBrain::PushState() { return PushLabeledState(std::string()); }
+
+int32_t CBrain::PushLabeledState(const std::string& label)
+{
+    CBrainStateRecord record;
+    record.label = label;
+    record.thinkerName = GetThinkerName();
+    GetTargetName(record.targetName);
+    const int32_t result = OnPushState(record, &mState);
+    if (result == 0) mStateStack.push_back(std::move(record));
+    return result;
+}
+
+int32_t CBrain::PopState()
+{
+    if (mStateStack.empty()) return 0;
+    CBrainStateRecord record = mStateStack.back();
+    const int32_t result = OnPopState(record, &mState);
+    if (result != 0) return result;
+    ExitCurrentThinker(&mState);
+    CAbsGameObjectDB* database = Database();
+    CGameObject* target = database ? database->FindObjectByName(record.targetName) : nullptr;
+    mState.SetTarget(dynamic_cast<CDestructible*>(target));
+    GoToThinker(record.thinkerName, &mState, false);
+    if (!mStateStack.empty()) mStateStack.pop_back();
+    return 0;
+}
+
+bool CBrain::HasLabeledState(const std::string& label) const
+{
+    return std::any_of(mStateStack.begin(), mStateStack.end(),
+                       [&label](const CBrainStateRecord& record) { return record.label == label; });
+}
+
+int32_t CBrain::PopToLabeledState(const std::string& label)
+{
+    if (!HasLabeledState(label)) return 1;
+    while (mStateStack.back().label != label) mStateStack.pop_back();
+    return PopState();
+}
+
+int32_t CBrain::GoToThinker(const std::string& thinkerName, CBrainState* state, bool clearStack)
+{
+    if (clearStack && !HasLabeledState("cancel")) mStateStack.clear();
+    ExitCurrentThinker(state);
+    return SwitchToThinker(thinkerName, state);
+}
+
+int32_t CBrain::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource* source)
+{
+    if (event.ucKind != CGOBLifecycleEvent::kDestroyed) return 1;
+    // Index walk: a sub-brain may leave the list during its own call.
+    for (size_t i = 0; i < mSubBrains.size(); ++i) mSubBrains[i]->HandleGOBLifecycleEvent(event, source);
+
+    CGameObject* object = event.pObject;
+    CAITask* task = GetAITask();
+    const bool fromSubBrains = task && source == &task->GetSubBrainRedirector();
+    if (!fromSubBrains) {
+        if (object == mpBoundController) {
+            mpBoundController = nullptr;
+        } else if (object == mState.mpCraft) {
+            mState.mpCraft = nullptr;
+            mState.mCraftNetID = 0;
+        } else if (object == mState.mpSecondaryTarget) {
+            mState.mpSecondaryTarget = nullptr;
+        }
+        // No shot may go through a destroyed host, no lookup read a
+        // destroyed controller.
+        if (object == mState.mpWeaponCraft) mState.mpWeaponCraft = nullptr;
+        if (object == mState.mpController) mState.mpController = nullptr;
+    } else {
+        mSubBrains.erase(std::remove(mSubBrains.begin(), mSubBrains.end(), object), mSubBrains.end());
+    }
+    return 1;
+}
+
+// --- Binding ---
+
+void CBrain::SetActor(const std::string& name)
+{
+    CAbsGameObjectDB* database = Database();
+    CCraft* craft = database ? dynamic_cast<CCraft*>(database->FindObjectByName(name)) : nullptr;
+    if (craft) {
+        SetCraft(craft);
+        return;
+    }
+    mState.mpCraft = nullptr;
+    mState.mCraftNetID = 0;
+}
+
+void CBrain::SetCraft(CCraft* craft)
+{
+    mState.mpCraft = craft;
+    mState.mCraftNetID = craft ? craft->GetNetID() : 0;
+    if (!craft) return;
+    const CValue& range = craft->GetProperty("aimaxfiringdistance");
+    if (!range.IsEmpty() && range.IsNumeric()) {
+        const float distance = range.AsFloat();
+        mState.mFiringRange = distance;
+        mState.mFiringRangeSquared = distance * distance;
+        craft->RemoveProperty("aimaxfiringdistance");
+    }
+    AddCraftWeaponMovers(*this, *craft);
+}
+
+void CBrain::SetFlightModel(const std::string& name)
+{
+    CAbsGameObjectDB* database = Database();
+    if (!database) return;
+    mFlightModelName = name;
+    mpBoundController = nullptr;
+    CGameObject* object = database->FindObjectByName(name);
+    mFlightModelNetID = object ? object->GetNetID() : 0;
+}
+
+void CBrain::SetFlightModelObject(CGameObject* object)
+{
+    mFlightModelNetID = object ? object->GetNetID() : 0;
+    mFlightModelName = object ? object->GetFullName() : std::string();
+}
+
+void CBrain::SetAIFileResource(CResource* resource)
+{
+    if (mpAIFile && mpAIFile != resource) {
+        if (CResourceManager* manager = FindNamedObject<CResourceManager>("ResMgr")) manager->ReleaseResource(mpAIFile);
+    }
+    mpAIFile = resource;
+}
+
+int32_t CBrain::AddMover(CMover* mover)
+{
+    if (!mover) return 101;
+    if (std::find(mMovers.begin(), mMovers.end(), mover) != mMovers.end()) return kMoverHeld;
+    mMovers.push_back(mover);
+    return 0;
+}
+
+int32_t CBrain::AddSubBrain(CSubBrain* subBrain)
+{
+    if (!subBrain || std::find(mSubBrains.begin(), mSubBrains.end(), subBrain) != mSubBrains.end()) return 0;
+    mSubBrains.push_back(subBrain);
+    if (mbActive) subBrain->Activate(true);
+    return 0;
+}
+
+void CBrain::AddMetaBehavior(CMetaBehavior* metaBehavior)
+{
+    if (!metaBehavior) return;
+    if (std::find(mMetaBehaviors.begin(), mMetaBehaviors.end(), metaBehavior) == mMetaBehaviors.end()) {
+        mMetaBehaviors.push_back(metaBehavior);
+    }
+}
+
+void CBrain::GetCurrentThinkerName(std::string& name)
+{
+    CThinker* current = GetCurrentThinker();
+    name = current ? current->GetFullName() : std::string();
+}
+
+void CBrain::GetTargetName(std::string& name)
+{
+    CGameObject* target = mState.GetTarget();
+    name = target ? target->GetFullName() : std::string();
+}
+
+// --- Activation ---
+
+int32_t CBrain::Activate(bool activateController)
+{
+    CCraft* craft = mState.mpCraft;
+    if (!craft) return kBrainWithoutCraft;
+
+    CAbsGameObjectDB* database = Database();
+    if (!mpBoundController && database) {
+        CBindableController* found = nullptr;
+        if (mFlightModelNetID == 0) {
+            found = dynamic_cast<CBindableController*>(database->FindObjectByName(mFlightModelName));
+            if (found) mFlightModelNetID = found->GetNetID();
+        } else {
+            found = dynamic_cast<CBindableController*>(database->FindObjectByNetID(mFlightModelNetID));
+        }
+        mpBoundController = found;
+    }
+
+    if (mpBoundController && activateController) {
+        CControllerManager* manager = GetControllerManager();
+        if (mpBoundController->GetCaps() & CController::kCapsHookJoystick) {
+            // A controller that reads the pads is only bound: the brain's
+            // event reaches it directly.
+            if (mpBoundController->GetActivationCount() != 0 && manager) {
+                const int32_t result = manager->DeactivateController(mpBoundController);
+                if (result != 0) return result;
+            }
+            const int32_t result = mpBoundController->SetActor(craft);
+            if (result != 0) return result;
+        } else {
+            const int32_t result =
+                manager ? manager->ActivateController(mpBoundController, craft, nullptr, nullptr) : 1;
+            if (result != 0) return result;
+        }
+    }
+
+    mState.mpController = mpBoundController;
+    BindWeaponGroup();
+    AddBehaviorsTo(&mState);
+    CAgent::Bind(&mState);
+    for (size_t i = 0; i < mMovers.size(); ++i) mMovers[i]->Init(&mState);
+    EnterCurrentThinker(&mState);
+    for (size_t i = 0; i < mSubBrains.size(); ++i) mSubBrains[i]->Activate(activateController);
+    mbActive = true;
+    return 0;
+}
+
+int32_t CBrain::Deactivate(bool deactivateController)
+{
+    if (deactivateController) {
+        DeactivateFlightModelObject();
+        mpBoundController = nullptr;
+    }
+    ExitCurrentThinker(&mState);
+    CAgent::Unbind(&mState);
+    for (size_t i = 0; i < mMovers.size(); ++i) mMovers[i]->Shutdown(&mState);
+    for (size_t i = 0; i < mSubBrains.size(); ++i) mSubBrains[i]->Deactivate(deactivateController);
+    RemoveBehaviorsFrom(&mState);
+    mState.mpController = nullptr;
+    mbActive = false;
+    return 0;
+}
+
+void CBrain::BindWeaponGroup()
+{
+    mState.mpWeaponCraft = nullptr;
+    mState.mWeaponGroup = 0;
+    const size_t bar = mWeaponGroupText.find('|');
+    if (bar == std::string::npos) return;
+    const std::string word = mWeaponGroupText.substr(0, bar);
+    CGameObject* object = nullptr;
+    if (word == "TOP") {
+        object = mState.mpCraft;
+        while (object && object->GetParent()) object = object->GetParent();
+    } else if (word == "THIS") {
+        object = mState.mpCraft;
+    } else if (CAbsGameObjectDB* database = Database()) {
+        object = database->FindObjectByName(word);
+    }
+    mState.mpWeaponCraft = dynamic_cast<CCraft*>(object);
+    mState.mWeaponGroup = ParseGroupNumber(mWeaponGroupText.substr(bar + 1));
+}
+
+void CBrain::DeactivateFlightModelObject()
+{
+    CAbsGameObjectDB* database = Database();
+    CBindableController* controller =
+        database ? dynamic_cast<CBindableController*>(database->FindObjectByNetID(mFlightModelNetID)) : nullptr;
+    if (!controller) return;
+    if (CControllerManager* manager = GetControllerManager()) manager->DeactivateController(controller);
+    // The brain never adds the sink itself; removing an absent one is harmless.
+    CJoystickEventSource::RemoveSink(controller);
+}
+
+// --- The frame ---
+
+int32_t CBrain::Think(float seconds)
+{
+    CCraft* craft = mState.mpCraft;
+    if (!craft || !craft->IsEnabled()) return 0;
+
+    if (mState.mThrottle != 0.0f || mState.mMaxStick != 0.0f) {
+        mState.mFrameTime = seconds;
+        const int32_t result = CAgent::Think(&mState);
+        if (result != 0) return result;
+        // The think may have destroyed the craft.
+        craft = mState.mpCraft;
+
+        if (craft && !mMetaBehaviors.empty()) {
+            CVector3 goal = mState.mDesiredPoint;
+            bool adjusted = false;
+            for (size_t i = 0; i < mMetaBehaviors.size(); ++i) {
+                if (mMetaBehaviors[i]->AdjustGoal(goal, craft)) adjusted = true;
+            }
+            if (adjusted) mState.mDesiredPoint = goal;
+        }
+
+        if (craft && mbVisualize && mpVisualizer && craft->GetNode()) {
+            const CMatrix3* axes = GetNodeWorldOrientation(craft->GetNode());
+            CVector3 position;
+            craft->GetPosition(position);
+            const CVector3 d(mState.mDesiredPoint.x - position.x, mState.mDesiredPoint.y - position.y,
+                             mState.mDesiredPoint.z - position.z);
+            CVector3 local(CVector3::Dot(axes->GetRow(0), d), CVector3::Dot(axes->GetRow(1), d),
+                           CVector3::Dot(axes->GetRow(2), d));
+            local = CVector3::Normalize(local);
+            const float radius = craft->GetBoundingRadius();
+            mpVisualizer->SetLocalPosition(CVector3(local.x * radius, local.y * radius, local.z * radius));
+        }
+
+        if (mState.mAttackRun) {
+            for (size_t i = 0; i < mSubBrains.size(); ++i) {
+                CSubBrain* subBrain = mSubBrains[i];
+                if (!subBrain->AcceptsTargetFromParent()) continue;
+                subBrain->GetBrainState().mFiringRadius = mState.mFiringRadius;
+                subBrain->GetBrainState().mAimPoint = mState.mAimPoint;
+            }
+            if (mState.mFireRequest && mState.mpWeaponCraft) {
+                static_cast<CWeaponsHost*>(mState.mpWeaponCraft)->FireWeaponGroup(mState.mWeaponGroup, 2);
+            }
+        }
+    }
+
+    if (mState.mSubBrainsActive) {
+        for (size_t i = 0; i < mSubBrains.size(); ++i) {
+            CSubBrain* subBrain = mSubBrains[i];
+            CCraft* subCraft = subBrain->GetBrainState().mpCraft;
+            if (subCraft && mState.mpCraft) {
+                subCraft->ApplyExcludeFilter(mState.mpCraft->GetExcludeFilter(), false);
+                subCraft->ApplyIncludeFilter(mState.mpCraft->GetIncludeFilter(), false);
+            }
+            subBrain->Think(seconds);
+        }
+    }
+    return 0;
+}
+
+int32_t CBrain::ApplyMovers(float seconds)
+{
+    for (size_t i = 0; i < mMovers.size(); ++i) {
+        const int32_t result = mMovers[i]->Apply(&mState);
+        if (result != 0) {
+            Log(kLogError, "A mover failed in brain %s", GetFullName().c_str());
+            return result;
+        }
+    }
+    if (mpBoundController) {
+        mpBoundController->OnJoystickEvent(mJoystickEvent, this);
+        if (mbPrintJoystick) {
+            Log(kLogInfo, "for %s: X:   %f,  Y:   %f,  Z:   %f,  T:   %f", GetFullName().c_str(),
+                static_cast<double>(mJoystickEvent.GetX()), static_cast<double>(mJoystickEvent.GetY()),
+                static_cast<double>(mJoystickEvent.GetAxis6()), static_cast<double>(mJoystickEvent.GetAxis3()));
+        }
+    }
+    if (mState.mSubBrainsActive) {
+        for (size_t i = 0; i < mSubBrains.size(); ++i) mSubBrains[i]->ApplyMovers(seconds);
+    }
+    return 0;
+}
+
+void CBrain::ShareTargetWithSubBrains()
+{
+    if (mSubBrains.empty()) return;
+    CGameObject* target = mState.GetTarget();
+    for (size_t i = 0; i < mSubBrains.size(); ++i) {
+        CSubBrain* subBrain = mSubBrains[i];
+        if (!subBrain->AcceptsTargetFromParent()) continue;
+        CCraft* subCraft = subBrain->GetBrainState().mpCraft;
+        if (subCraft && subCraft->GetTarget() != target) {
+            if (target) {
+                subCraft->SetTarget(target);
+            } else {
+                subCraft->ReleaseTarget();
+            }
+            subBrain->ShareTargetWithSubBrains();
+        }
+        const SubBrainList& grandChildren = subBrain->GetSubBrains();
+        if (grandChildren.empty()) continue;
+        CGameObject* subTarget = subCraft ? subCraft->GetTarget() : nullptr;
+        for (size_t j = 0; j < grandChildren.size(); ++j) {
+            CSubBrain* grandChild = grandChildren[j];
+            if (!grandChild->AcceptsTargetFromParent()) continue;
+            // SetTarget shares on with the grandchild's own sub-brains.
+            if (grandChild->GetBrainState().GetTarget() != subTarget) grandChild->GetBrainState().SetTarget(subTarget);
+        }
+    }
+}
+
+void CBrain::DestroyFlightModel()
+{
+    if (CAbsGameObjectDB* database = Database()) database->DestroyObjectByNetID(mFlightModelNetID);
+    if (mState.mpController == mpBoundController) mState.mpController = nullptr;
+    mpBoundController = nullptr;
+    for (size_t i = 0; i < mSubBrains.size(); ++i) mSubBrains[i]->DestroyFlightModel();
+}
+
+// --- Used by the script methods ---
+
+int32_t CBrain::SwitchToScriptThinker(CThinker* thinker)
+{
+    if (thinker == GetCurrentThinker()) return 0;
+    ExitCurrentThinker(&mState);
+    SetCurrentThinker(thinker);
+    EnterCurrent(&mState);
+    return 0;
+}
+
+int32_t CBrain::GetOrCreateScriptThinker(const std::string& key, uint32_t classID, uint32_t requiredControllerClassID)
+{
+    const auto found = mScriptThinkers.find(key);
+    if (found != mScriptThinkers.end()) return found->second->IsKindOf(classID) ? 0 : 1;
+    if (requiredControllerClassID != 0 &&
+        !(mState.mpController && mState.mpController->IsKindOf(requiredControllerClassID))) {
+        return 1;
+    }
+    CClassManager* classes = GetClassManager();
+    CZOVObject* object = classes ? classes->CreateObject(classID, nullptr) : nullptr;
+    if (!object) return 100;
+    CThinker* thinker = dynamic_cast<CThinker*>(object);
+    if (!thinker) {
+        classes->DestroyObject(object);
+        return 1;
+    }
+    mScriptThinkers[key] = thinker;
+    return 0;
+}
+
+int32_t CBrain::EnsureMetaBehaviorTable()
+{
+    if (mpMetaBehaviorTable) return 0;
+    mpMetaBehaviorTable.reset(new (std::nothrow) std::map<std::string, CMetaBehavior*>());
+    return mpMetaBehaviorTable ? 0 : 100;
+}
+
+CThinker* CBrain::GetScriptThinker(const std::string& key) const
+{
+    const auto found = mScriptThinkers.find(key);
+    return found != mScriptThinkers.end() ? found->second : nullptr;
+}

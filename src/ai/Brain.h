@@ -1,0 +1,209 @@
+#pragma once
+// A brain is the AI of one craft. It is the outermost agent, so its thinkers
+// form the state machine that decides what the craft wants; around it the
+// brain keeps what belongs to the craft as a whole: the brain state its
+// thinkers, transitions and movers share; the movers that turn that state
+// into a virtual joystick each frame; the binding to the craft and to the
+// controller that flies it; the sub-brains of turrets; the meta-behaviours
+// that adjust the desired point; a stack of saved states; and thinkers made
+// on demand by script methods.
+//
+// The brain owns its movers, meta-behaviours and script thinkers and holds
+// one reference to its AI file. Sub-brains, its child thinkers, the craft
+// and the controller are game objects of the database: the brain forgets
+// each of them when the database destroys it. It hands its joystick event
+// straight to the bound controller, never through its own event source.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/Agent.h"
+#include "ai/BrainState.h"
+#include "ai/Mover.h"
+#include "god/GameObjectClass.h"
+#include "input/InputEvent.h"
+
+class CAITask;
+class CBindableController;
+class CControllerManager;
+class CCraft;
+class CMetaBehavior;
+class CProceduralSphere;
+class CResource;
+class CSubBrain;
+
+// One saved state of the brain's stack: the label it was pushed with (empty
+// for a plain push), the name of the innermost current thinker and the name
+// of the craft's target at the time (empty without one).
+struct CBrainStateRecord {
+    std::string label;
+    std::string thinkerName;
+    std::string targetName;
+};
+
+class CBrain : public CAgent, public CJoystickEventSource {
+public:
+    static constexpr uint32_t kClassID = 20017;
+    using MoverList = std::vector<CMover*>;
+    using SubBrainList = std::vector<CSubBrain*>;
+    using MetaBehaviorList = std::vector<CMetaBehavior*>;
+    using StateStack = std::deque<CBrainStateRecord>;
+
+    CBrain();
+    // Deletes the movers, meta-behaviours and script thinkers and releases
+    // the AI file; sub-brains and the visualiser are left to the database.
+    ~CBrain() override;
+
+    static uint32_t GetStaticClassID() { return kClassID; }
+    uint32_t GetClassID() const override { return kClassID; }
+    bool IsKindOf(uint32_t classID) const override;
+
+    // --- Game-object operations ---
+    // Deactivates the bound controller, forgets it, takes the agent's
+    // behaviours out of the active behaviours; then the agent's removal.
+    void OnRemovedFromDatabase() override;
+    // "enabled" becoming false deactivates the bound controller (which
+    // stays recorded); then the game object's handling.
+    void OnPropertyChanged(const std::string& name, const CValue& value) override;
+    // The game object's lines, "State", "Distance to target (m)", "Target
+    // position" and "Destination point".
+    void GetDebugInfo(CPropertyMap& info) override;
+    // The brain as a thinker does nothing (1); its frame is Think(seconds).
+    int32_t Think(CBrainState* state) override;
+
+    // --- Hooks of the AI task ---
+    virtual int32_t OnAddedToAITask();
+    virtual void OnReleasedByAITask();
+
+    // --- The state stack (on the brain's own brain state) ---
+    // Saves the current thinker's and target's names; the hook's code.
+    virtual int32_t PushState();
+    // Restores the newest record's target and thinker and drops it; 0 for
+    // an empty stack.
+    virtual int32_t PopState();
+    virtual int32_t PushLabeledState(const std::string& label);
+    // Drops records down to the newest with the label, then pops it; 1 when
+    // no record has the label.
+    virtual int32_t PopToLabeledState(const std::string& label);
+    // Leaves the current thinker and switches to the named one (a full
+    // name); clearStack empties the stack unless a record is labelled
+    // "cancel". The switch's result.
+    virtual int32_t GoToThinker(const std::string& thinkerName, CBrainState* state, bool clearStack);
+    // For every destroyed object (kind 2): the sub-brains first; then the
+    // brain forgets the object wherever it holds it. 1.
+    virtual int32_t HandleGOBLifecycleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource* source);
+    bool HasLabeledState(const std::string& label) const;
+
+    // --- Binding ---
+    // The craft of that name (SetCraft), or none.
+    void SetActor(const std::string& name);
+    // Records the craft and its Net ID.
+    void SetCraft(CCraft* craft);
+    // Records the name and Net ID of the flight-model controller object and
+    // forgets the bound controller.
+    void SetFlightModel(const std::string& name);
+    void SetFlightModelObject(CGameObject* object);
+    // Takes over the caller's reference; the one held before is released.
+    void SetAIFileResource(CResource* resource);
+    // 18004 when the mover is held already; the brain owns it then.
+    int32_t AddMover(CMover* mover);
+    // Appended unless held (0 either way); activated at once when the brain
+    // is active.
+    int32_t AddSubBrain(CSubBrain* subBrain);
+    // Appended unless held; the brain owns it then.
+    void AddMetaBehavior(CMetaBehavior* metaBehavior);
+    uint32_t GetActorNetID() const { return mState.mCraftNetID; }
+    void GetCurrentThinkerName(std::string& name);
+    void GetTargetName(std::string& name);
+
+    // --- Activation and the frame ---
+    // 18006 without a craft; else binds the controller, the weapon craft and
+    // group, the behaviours, thinkers, transitions and movers, enters the
+    // current thinker and activates the sub-brains. 0 or the controller
+    // manager's code.
+    int32_t Activate(bool activateController);
+    int32_t Deactivate(bool deactivateController);
+    // The brain's think for the frame; the agent's code (18002 without a
+    // current thinker), else 0.
+    int32_t Think(float seconds);
+    // Runs the movers, hands the joystick event to the bound controller,
+    // then the sub-brains' movers. A failing mover's code stops the pass.
+    int32_t ApplyMovers(float seconds);
+    // Gives the craft's target to the sub-brains that accept it, two levels
+    // down and further.
+    void ShareTargetWithSubBrains();
+    // Destroys the flight-model controller object of the brain and of every
+    // sub-brain down the tree, forgetting the bound controllers.
+    void DestroyFlightModel();
+
+    // --- Used by the script methods ---
+    // 0 when it is current already or once entered.
+    int32_t SwitchToScriptThinker(CThinker* thinker);
+    // 0 when the key holds a thinker of the class or one is made; 1 for a
+    // thinker of another class, a class that is no thinker or a missing
+    // controller of the required class; 100 when none could be made.
+    int32_t GetOrCreateScriptThinker(const std::string& key, uint32_t classID, uint32_t requiredControllerClassID);
+    // 100 when the table could not be made, else 0.
+    int32_t EnsureMetaBehaviorTable();
+    CThinker* GetScriptThinker(const std::string& key) const;
+    std::map<std::string, CMetaBehavior*>* GetMetaBehaviorTable() { return mpMetaBehaviorTable.get(); }
+
+    // --- State ---
+    CBrainState& GetBrainState() { return mState; }
+    CAIJoystickEvent& GetJoystickEvent() { return mJoystickEvent; }
+    CJoystickEventSource& GetJoystickEventSource() { return *this; }
+    const MoverList& GetMovers() const { return mMovers; }
+    const SubBrainList& GetSubBrains() const { return mSubBrains; }
+    const MetaBehaviorList& GetMetaBehaviors() const { return mMetaBehaviors; }
+    const StateStack& GetStateStack() const { return mStateStack; }
+    CBindableController* GetBoundController() const { return mpBoundController; }
+    uint32_t GetFlightModelNetID() const { return mFlightModelNetID; }
+    const std::string& GetFlightModelName() const { return mFlightModelName; }
+    const std::string& GetWeaponGroupText() const { return mWeaponGroupText; }
+    void SetWeaponGroupText(const std::string& text) { mWeaponGroupText = text; }
+    CResource* GetAIFileResource() const { return mpAIFile; }
+    bool IsActive() const { return mbActive; }
+    uint8_t GetThinkGroup() const { return mThinkGroup; }
+    void SetThinkGroup(uint8_t group) { mThinkGroup = group; }
+    bool GetPrintJoystick() const { return mbPrintJoystick; }
+    void SetPrintJoystick(bool print) { mbPrintJoystick = print; }
+    bool GetVisualize() const { return mbVisualize; }
+    void SetVisualize(bool visualize) { mbVisualize = visualize; }
+    CProceduralSphere* GetVisualizer() const { return mpVisualizer; }
+    void SetVisualizer(CProceduralSphere* sphere) { mpVisualizer = sphere; }
+
+    // The AI task ("AITask") and the controller manager ("CtrlMgr"), shared
+    // by every brain and looked up again whenever the named objects change.
+    static CAITask* GetAITask();
+    static CControllerManager* GetControllerManager();
+
+protected:
+    CBrainState mState;
+
+private:
+    // The weapon craft and group from the weapon-group text.
+    void BindWeaponGroup();
+    // The bound controller, through the manager, and its joystick sink.
+    void DeactivateFlightModelObject();
+
+    uint32_t mFlightModelNetID = 0;
+    std::string mFlightModelName;
+    std::string mWeaponGroupText;
+    MoverList mMovers;
+    SubBrainList mSubBrains;
+    MetaBehaviorList mMetaBehaviors;
+    std::map<std::string, CThinker*> mScriptThinkers;
+    bool mbActive = false;
+    bool mbPrintJoystick = false;
+    uint8_t mThinkGroup = 0;
+    StateStack mStateStack;
+    CBindableController* mpBoundController = nullptr;
+    CAIJoystickEvent mJoystickEvent;
+    CResource* mpAIFile = nullptr;
+    std::unique_ptr<std::map<std::string, CMetaBehavior*>> mpMetaBehaviorTable;
+    bool mbVisualize = false;
+    CProceduralSphere* mpVisualizer = nullptr;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// A transition of a brain's state machine: a test over the brain state and
+// the thinker the machine goes to when the test holds. A thinker or an agent
+// owns its transitions and deletes them with itself. Bind and Unbind bracket
+// the time the brain is bound to its craft (conditions resolve their target
+// thinker and subscribe to events there); Start and Stop bracket each spell
+// in which the owning thinker is current.
+#include <cstdint>
+#include <string>
+
+class CBrainState;
+class CThinker;
+
+class CCondition {
+public:
+    virtual ~CCondition() = default;
+
+    // True when the transition fires.
+    virtual bool Test(CBrainState* state) = 0;
+    // The thinker the transition leads to, or null.
+    virtual CThinker* GetTargetThinker() = 0;
+    // All four answer 0 here.
+    virtual int32_t Bind(CBrainState* state);
+    virtual int32_t Unbind(CBrainState* state);
+    virtual int32_t Start(CBrainState* state);
+    virtual int32_t Stop(CBrainState* state);
+};
+
+// The unconditional transition ("simpletransition") and the base of the
+// conditions that lead to one named thinker. The target's full database
+// name is its agent's name, a backslash and the node name.
+class CSimpleCondition : public CCondition {
+public:
+    CSimpleCondition() = default;
+    ~CSimpleCondition() override = default;
+
+    // Always true.
+    bool Test(CBrainState* state) override;
+    CThinker* GetTargetThinker() override { return mpTargetThinker; }
+    // Looks the target name up again in the database: 0 when it names a
+    // thinker (kept), 1 otherwise (no target thinker).
+    int32_t Bind(CBrainState* state) override;
+
+    // Stores the name and at once the thinker the database holds under it
+    // (null when there is none yet).
+    void SetTargetThinker(const std::string& fullName);
+    const std::string& GetTargetName() const { return mTargetName; }
+
+protected:
+    std::string mTargetName;
+    CThinker* mpTargetThinker = nullptr;
+};

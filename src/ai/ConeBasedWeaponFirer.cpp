@@ -1,0 +1,43 @@
+#include "ai/ConeBasedWeaponFirer.h"
+
+#include <cmath>
+
+#include "ai/AISupport.h"
+#include "ai/BrainState.h"
+#include "craft/Craft.h"
+#include "geometry/Matrix3.h"
+
+int32_t CConeBasedWeaponFirer::Apply(CBrainState* state)
+{
+    CCraft* craft = state->mpCraft;
+    CDestructible* target = GetCurrentTarget(craft);
+    if (!craft || !target) return 0;
+    const uint8_t side = craft->GetAffiliation();
+    if (side == target->GetAffiliation() && (side == kAffiliationFriendly || side == kAffiliationHostile)) return 0;
+    if (!state->IsWeaponGroupReady(craft, mWeaponGroup)) return 0;
+
+    const CMatrix3& axes = GetWorldAxes(craft);
+    const CVector3 position = GetWorldPosition(craft);
+    CVector3 origin = position;
+    if (mWeaponOffset.LengthSquared() > 0.0f) origin += FromFrame(axes, mWeaponOffset);
+    const CVector3 targetPosition = GetWorldPosition(target);
+
+    if (mMinDistanceSquared != 0.0f || mMaxDistanceSquared != 0.0f) {
+        const float squared = (targetPosition - (mDistanceFromOffset ? origin : position)).LengthSquared();
+        if (squared < mMinDistanceSquared) return 0;
+        if (squared > mMaxDistanceSquared && mMaxDistanceSquared != 0.0f) return 0;
+    }
+    if (mConeCosine > -1.0f) {
+        const CVector3 toTarget = targetPosition - origin;
+        const float squared = toTarget.LengthSquared();
+        if (squared > 0.000001f) {
+            const float p = CVector3::Dot(toTarget * (1.0f / std::sqrt(squared)), FromFrame(axes, mConeAxis));
+            const float c = mConeCosine;
+            // A target exactly abeam always passes; so does every direction
+            // for a cosine of exactly 0.
+            if ((p > 0.0f && p < c) || (p < 0.0f && c > 0.0f) || (p < 0.0f && c < 0.0f && p < c)) return 0;
+        }
+    }
+    state->FireWeaponGroup(craft, mWeaponGroup);
+    return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Fires one weapon group of the craft whenever its target lies inside a
+// cone about a craft axis and inside a distance band, both measured from a
+// point offset from the craft. The brain makes one for each "coneweapon"
+// property of its craft. Never fires at its own side.
+#include <cstdint>
+
+#include "ai/Mover.h"
+#include "geometry/Vector3.h"
+#include "god/Actor.h"
+
+class CConeBasedWeaponFirer : public CMover, public Aligned16<CConeBasedWeaponFirer> {
+public:
+    int32_t Apply(CBrainState* state) override;
+
+    // In the craft's axes (right, forward, up).
+    void SetConeAxis(const CVector3& axis) { mConeAxis = axis; }
+    void SetWeaponOffset(const CVector3& offset) { mWeaponOffset = offset; }
+    void SetMinDistanceSquared(float value) { mMinDistanceSquared = value; }
+    void SetMaxDistanceSquared(float value) { mMaxDistanceSquared = value; }
+    // -1.0 or less tests no cone.
+    void SetConeCosine(float value) { mConeCosine = value; }
+    void SetWeaponGroup(uint8_t group) { mWeaponGroup = group; }
+    void SetDistanceFromOffset(bool on) { mDistanceFromOffset = on ? 1 : 0; }
+
+    const CVector3& GetConeAxis() const { return mConeAxis; }
+    const CVector3& GetWeaponOffset() const { return mWeaponOffset; }
+    float GetMinDistanceSquared() const { return mMinDistanceSquared; }
+    float GetMaxDistanceSquared() const { return mMaxDistanceSquared; }
+    float GetConeCosine() const { return mConeCosine; }
+    uint8_t GetWeaponGroup() const { return mWeaponGroup; }
+    bool IsDistanceFromOffset() const { return mDistanceFromOffset != 0; }
+
+private:
+    CVector3 mConeAxis{0.0f, 1.0f, 0.0f};
+    CVector3 mWeaponOffset{0.0f, 0.0f, 0.0f};
+    float mMinDistanceSquared = 0.0f;
+    float mMaxDistanceSquared = 0.0f;
+    float mConeCosine = 0.70710677f;  // 45 degrees
+    uint8_t mWeaponGroup = 0;
+    uint8_t mDistanceFromOffset = 1;
+};

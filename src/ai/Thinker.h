@@ -1,0 +1,96 @@
+#pragma once
+// A thinker is one state of a brain's state machine: a game object with
+// three operations the machine drives (Enter when it becomes current, Think
+// once per frame while it is current, Exit when it stops being current).
+// It writes its wishes into the brain state; the brain's movers fly them.
+// Each thinker owns three lists of transitions, made on first use and
+// deleted with it:
+//   exit transitions       tested after its think; the first that fires
+//                          leads away;
+//   stack exit transitions the same, tested first and only while the
+//                          brain's state stack holds a record;
+//   preconditions          the first that does not hold leads away, before
+//                          the think.
+// Bind and Unbind reach every transition of the three lists; Enter starts
+// them and Exit stops them.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "god/GameObject.h"
+
+class CBehavior;
+class CBrainState;
+class CCondition;
+struct CBrainStateRecord;
+
+// What an agent or a behaviour thinker offers the behaviour nodes that
+// attach their behaviours to it.
+class CHasBehaviors {
+public:
+    // 0 when taken; the holder then owns the behaviour.
+    virtual int32_t AddBehavior(CBehavior* behavior) = 0;
+
+protected:
+    ~CHasBehaviors() = default;
+};
+
+class CThinker : public CGameObject {
+public:
+    static constexpr uint32_t kClassID = 20020;
+    using ConditionList = std::vector<CCondition*>;
+
+    CThinker();
+    // Deletes every transition of its three lists.
+    ~CThinker() override;
+
+    static uint32_t GetStaticClassID() { return kClassID; }
+    uint32_t GetClassID() const override { return kClassID; }
+    bool IsKindOf(uint32_t classID) const override;
+    // The parent agent forgets the thinker; then the game object's own
+    // removal step.
+    void OnRemovedFromDatabase() override;
+
+    // --- The state-machine operations, each with the brain state ---
+    // The thinker's full object name (an agent answers its innermost
+    // current thinker's).
+    virtual std::string GetThinkerName();
+    // 1: a plain thinker cannot switch.
+    virtual int32_t SwitchToThinker(const std::string& name, CBrainState* state);
+    // Bind (Unbind) every transition of the exit list, the stack exit list,
+    // then the preconditions; the last non-zero result, else 0.
+    virtual int32_t Bind(CBrainState* state);
+    virtual int32_t Unbind(CBrainState* state);
+    // Start (Stop) every transition in the same order, each failure logged
+    // as a warning naming the thinker; the last non-zero result, else 0.
+    virtual int32_t Enter(CBrainState* state);
+    virtual int32_t Think(CBrainState* state) = 0;
+    virtual int32_t Exit(CBrainState* state);
+    // Asked by the brain before it pops or pushes a saved state; 0 lets it.
+    virtual int32_t OnPopState(CBrainStateRecord& record, CBrainState* state);
+    virtual int32_t OnPushState(CBrainStateRecord& record, CBrainState* state);
+
+    // --- Transition searches ---
+    // The target of the first precondition that does not hold; null when
+    // all hold (or when that first failing one has no target).
+    CThinker* CheckPreconditions(CBrainState* state);
+    // With a non-empty state stack the stack exit transitions first, then
+    // the exit transitions: the target of the first that fires; null when
+    // none fires (or when that first firing one has no target).
+    CThinker* CheckExitTransitions(CBrainState* state);
+
+    // Append a transition (null ignored); the thinker owns it from then on.
+    void AddExitTransition(CCondition* transition);
+    void AddStackExitTransition(CCondition* transition);
+    void AddChildTransition(CCondition* transition);
+    // Null until the first transition of that list is added.
+    const ConditionList* GetExitTransitions() const { return mpExitTransitions.get(); }
+    const ConditionList* GetStackExitTransitions() const { return mpStackExitTransitions.get(); }
+    const ConditionList* GetPreconditions() const { return mpPreconditions.get(); }
+
+private:
+    std::unique_ptr<ConditionList> mpExitTransitions;
+    std::unique_ptr<ConditionList> mpStackExitTransitions;
+    std::unique_ptr<ConditionList> mpPreconditions;
+};
