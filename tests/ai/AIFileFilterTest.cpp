@@ -3,7 +3,9 @@
 // and the errors that stop a file.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "core/ProgramClasses.h"
 #include "support/AIFileFixture.h"
 #include "support/LogRecorder.h"
+#include "support/SourceTree.h"
 
 namespace {
 
@@ -47,7 +50,6 @@ brain {
           name "wait"
           preconditions [ simpletransition { toNode "idle" } ]
         }
-        donothing { Name "anonymous" }
       ]
       transitions [
         simpletransition { fromNode " ANY " toNode "wait" }
@@ -83,9 +85,8 @@ TEST_F(AIFileFilters, BuildsBrainAgentsThinkersTransitionsAndMoversUnderFullName
     EXPECT_EQ(brain->GetThinkers().size(), 2u);
     EXPECT_EQ(brain->GetCurrentThinker(), attack);
 
-    // A keyword in capitals has its filter; a field name in another case
-    // is not found: the third thinker has no name and stays with its agent.
-    EXPECT_EQ(attack->GetThinkers().size(), 3u);
+    // A keyword in capitals has its filter.
+    EXPECT_EQ(attack->GetThinkers().size(), 2u);
     EXPECT_EQ(attack->GetCurrentThinker(), idle);
 
     // A precondition is processed right after its thinker: the first one
@@ -210,6 +211,10 @@ const SFileCase kFileCases[] = {
     {"FromNodeUnderAThinker",
      R"(brain { name "b" thinkers [ donothing { name "t"
         preconditions [ simpletransition { fromNode "any" toNode "t" } ] } ] })",
+     1, "b\\t", nullptr},
+    {"FieldNameInAnotherCaseIsNotFound",
+     R"(brain { name "b" thinkers [ donothing { name "t" } ]
+        transitions [ simpletransition { fromNode "any" ToNode "t" } ] })",
      1, "b\\t", nullptr},
     {"KeywordWithoutFilterSkipsItsNestedNodes",
      R"(brain { name "b" thinkers [ unknownthing { inner [ agent { name "a" } ] } donothing { name "t" } ] })", 0,
@@ -367,6 +372,34 @@ TEST_F(AIFileFilters, RangeConditionKeepsSquaredRangesAndItsDefaultFar)
     auto* condition = dynamic_cast<CWithinRangeCondition*>(Find<CAgent>("x\\a")->GetTransitions().front());
     ASSERT_NE(condition, nullptr);
     EXPECT_EQ(condition->GetTargetName(), "x\\a\\t");
+}
+
+std::string SampleText(const char* name)
+{
+    std::ifstream in(SourceDir() / "data/packs/base" / name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(AIFileFilters, SampleFilesBuildTheirBrainAndSubBrain)
+{
+    ASSERT_EQ(Load(SampleText("default.ai"), "sampleai"), 0);
+    auto* brain = Find<CBrain>("sampleai");
+    ASSERT_NE(brain, nullptr);
+    EXPECT_EQ(brain->GetThinkers().size(), 2u);
+    EXPECT_EQ(brain->GetMovers().size(), 4u);
+    auto* cruise = Find<CAgent>("sampleai\\cruise");
+    ASSERT_NE(cruise, nullptr);
+    EXPECT_EQ(cruise->GetTransitions().size(), 1u);
+    ASSERT_NE(cruise->GetStackExitTransitions(), nullptr);
+    EXPECT_EQ(cruise->GetStackExitTransitions()->front()->GetTargetThinker(), Find<CThinker>("sampleai\\hold"));
+
+    CCraft* carrier = AddCraft("carrier");
+    ASSERT_EQ(Load(SampleText("turret.ai"), "gunai", carrier), 0);
+    auto* subBrain = Find<CSubBrain>("carrier\\gunai");
+    ASSERT_NE(subBrain, nullptr);
+    EXPECT_EQ(subBrain->GetMovers().size(), 1u);
 }
 
 // Every factory of the category makes a filter whose keyword no other
