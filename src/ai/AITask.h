@@ -108,6 +108,8 @@ public:
     // --- State ---
     const BrainMap& GetBrains() const { return mBrains; }
     const std::vector<CBrain*>& GetReleaseQueue() const { return mReleaseQueue; }
+    // The listed simple AIs (null for one that left during the walk).
+    const std::vector<CSimpleAI*>& GetSimpleAIs() const { return mSimpleAIs; }
     bool IsPaused() const { return mbPaused; }
     const Redirector& GetCraftRedirector() const { return mCraftRedirector; }
     const Redirector& GetBrainRedirector() const { return mBrainRedirector; }

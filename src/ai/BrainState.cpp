@@ -6,6 +6,7 @@
 #include "core/Utilities.h"
 #include "craft/Craft.h"
 #include "engine3d/SGGameObject.h"
+#include "engine3d/SGNode.h"
 #include "god/Actor.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponsGroup.h"
@@ -154,13 +155,11 @@ bool CBrainState::IsAimPointInLineOfFire(CWeaponsHost* host, uint8_t group, floa
     }
     CWeaponsGroup* weapons = host->GetWeaponGroup(group);
     if (!weapons || weapons->GetWeapons().empty()) return false;
-    CGameObject* emitter = weapons->GetWeapons().front()->GetEmitter();
-    CActor* actor = dynamic_cast<CActor*>(emitter);
-    if (!actor) return false;
-    CVector3 position;
+    auto* emitter = dynamic_cast<CSGGameObject*>(weapons->GetWeapons().front()->GetEmitter());
+    if (!emitter || !emitter->GetNode()) return false;
+    const CVector3 position = CVector3::FromArray(GetNodeWorldPosition(emitter->GetNode()));
     CVector3 forward;
-    actor->GetPosition(position);
-    actor->GetForwardVector(forward);
+    emitter->GetForwardVector(forward);
     const float radius = scale != 0.0f ? mFiringRadius * scale : mFiringRadius;
     return IsInLine(mAimPoint, position, forward, radius);
 }

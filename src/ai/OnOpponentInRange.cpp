@@ -21,7 +21,7 @@ bool COnOpponentInRange::Test(CBrainState* state)
         if (!craft->IsTargetAllowed(candidate)) continue;
         if (!(SquaredDistance(candidate, reference) < mRangeSquared)) continue;
         CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
-        CGameObject* object = db ? db->FindObjectByName(candidate->GetName()) : nullptr;
+        CGameObject* object = db ? db->FindObjectByName(candidate->GetFullName()) : nullptr;
         state->mpSecondaryTarget =
             object && object->IsKindOf(CDestructible::kClassID) ? static_cast<CDestructible*>(object) : nullptr;
         return true;

@@ -13,6 +13,7 @@
 #include "actorctrl/ShadowCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
 #include "actorctrl/SimpleMoveCtrl.h"
+#include "ai/AITask.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/CommandLine.h"
@@ -195,6 +196,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpTemplMgr, kSource);
     mpCollisionTask = new (std::nothrow) CCollisionTask();  // 32
     ZOV_ASSERT(NULL != mpCollisionTask, kSource);
+    mpAITask = new (std::nothrow) CAITask();  // 33
+    ZOV_ASSERT(NULL != mpAITask, kSource);
     mpTargetMgr = new (std::nothrow) CTargetManager();  // 34
     ZOV_ASSERT(NULL != mpTargetMgr, kSource);
     mpWeaponsMgr = new (std::nothrow) CWeaponsManager();  // 35
@@ -301,6 +304,7 @@ void CVoskarGame::WireEvents()
     mp3DEngine->AddSink(mpHiddenObjectMgr);
     // 26: kills.
     mpExplosionMgr->GetKilledSource().AddSink(mpExplosionCtrl);
+    mpExplosionMgr->GetKilledSource().AddSink(mpAITask);
     mpExplosionMgr->GetKilledSource().AddSink(mpTargetMgr);
     mpExplosionMgr->GetKilledSource().AddSink(mpWeaponsMgr);
 }
@@ -348,6 +352,7 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
         {"CraftMgr", static_cast<CZOVObject*>(mpCraftMgr)},
         {"_LittleLerperCtrl", static_cast<CZOVObject*>(mpLittleLerperCtrl)},
         {"GlobalGlueCtrl", static_cast<CZOVObject*>(mpGlobalGlueCtrl)},
+        {"SimpleAIMgr", static_cast<CTask*>(mpAITask)},
         {"HiddenObjectMgr", static_cast<CZOVObject*>(mpHiddenObjectMgr)},
         {"MissionStats", mpMissionStats},
         {"BannerMgr", static_cast<CZOVObject*>(mpBannerMgr)},
@@ -560,7 +565,7 @@ void CVoskarGame::Terminate()
     // 24: the names this program has, in the shut-down's order.
     if (CClassManager* manager = GetClassManager()) {
         for (const char* name : {"Director", "Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "WeaponsMgr", "PageMgr", "GameClock",
-                                 "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ViewMgr", "ScriptEngine", "ExplosionMgr",
+                                 "AITask", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ViewMgr", "ScriptEngine", "ExplosionMgr",
                                  "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr", "HiddenObjectMgr", "_LittleLerperCtrl",
                                  "BannerMgr"})
             manager->UnregisterObject(name);
@@ -607,6 +612,7 @@ CVoskarGame::~CVoskarGame()
     // 1: the sinks on sources that outlive this step.
     if (mpCollisionTask && mpExplosionMgr) mpCollisionTask->CCollisionEventSource::RemoveSink(mpExplosionMgr);  // 2
     if (mpExplosionMgr) {  // 6
+        if (mpAITask) mpExplosionMgr->GetKilledSource().RemoveSink(mpAITask);
         if (mpTargetMgr) mpExplosionMgr->GetKilledSource().RemoveSink(mpTargetMgr);
         if (mpExplosionCtrl) mpExplosionMgr->GetKilledSource().RemoveSink(mpExplosionCtrl);
         if (mpWeaponsMgr) mpExplosionMgr->GetKilledSource().RemoveSink(mpWeaponsMgr);
@@ -627,6 +633,10 @@ CVoskarGame::~CVoskarGame()
         if (mpTargetMgr) mpTargetMgr->CTargetChangeSource::RemoveSink(mpViewMgr);
         if (mpCameras) mpCameras->CCameraChangeSource::RemoveSink(mpViewMgr);
     }
+
+    // A start-up that stopped after scheduling the AI task leaves its name.
+    if (CClassManager* manager = GetClassManager(); manager && mpAITask && manager->FindObject("AITask") == mpAITask)
+        manager->UnregisterObject("AITask");
 
     // The start-up names the director; a failed start-up leaves the name.
     if (CClassManager* manager = GetClassManager(); manager && mpDirector && manager->FindObject("Director") == mpDirector)
@@ -652,6 +662,7 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpTemplMgr);       // 21
     DeleteOwned(mpMissionMgr);     // 22
     DeleteOwned(mpCollisionTask);  // 23
+    DeleteOwned(mpAITask);         // 24
     DeleteOwned(mpPageMgr);        // 27
     DeleteOwned(mpTargetMgr);      // 28
     DeleteOwned(mpWeaponsMgr);     // 29

@@ -47,6 +47,7 @@ class CPS2SoundManager;
 class CStreamManager;
 class CZOVObject;
 class CCraftManager;
+class CAITask;
 class CCollisionTask;
 class CDirector;
 class CCommandLine;
@@ -214,6 +215,7 @@ public:
     CVoskar3DEngine* Get3DEngine() const { return mp3DEngine; }
     CTemplateManager* GetTemplateManager() const { return mpTemplMgr; }
     CCollisionTask* GetCollisionTask() const { return mpCollisionTask; }
+    CAITask* GetAITask() const { return mpAITask; }
     CTargetManager* GetTargetManager() const { return mpTargetMgr; }
     CWeaponsManager* GetWeaponsManager() const { return mpWeaponsMgr; }
     CPageManager* GetPageManager() const { return mpPageMgr; }
@@ -293,6 +295,7 @@ private:
     CMissionMgrTask* mpMissionMgr = nullptr;
     CTemplateManager* mpTemplMgr = nullptr;
     CCollisionTask* mpCollisionTask = nullptr;
+    CAITask* mpAITask = nullptr;  // also "SimpleAIMgr"
     CTargetManager* mpTargetMgr = nullptr;
     CWeaponsManager* mpWeaponsMgr = nullptr;
     CPageManager* mpPageMgr = nullptr;

@@ -11,6 +11,7 @@
 #include "actorctrl/ShadowCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
 #include "actorctrl/SimpleMoveCtrl.h"
+#include "ai/AITask.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/Configuration.h"
@@ -178,6 +179,14 @@ int32_t CVoskarGame::InitGame()
                  for (const char* name : {"MissionMgrTask", "LevelOfDifficulty", "SaveGameVars"})
                      manager->RegisterObject(name, g.mpMissionMgr);
              }
+             return 0;
+         }},
+        {220, "Scheduling AI task...",
+         [](CVoskarGame& g) {
+             // The task's start subscribes it to the database's lifecycle
+             // events of crafts, brains, controllers and sub-brains.
+             AddStageTask(g.mTaskMgr, "AI", g.mpAITask);
+             if (CClassManager* manager = GetClassManager()) manager->RegisterObject("AITask", g.mpAITask);
              return 0;
          }},
         {240, "Scheduling Weapons Manager task...",

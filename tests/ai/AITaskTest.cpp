@@ -11,7 +11,7 @@
 
 namespace {
 
-using Log = std::vector<std::string>;
+using Lines = std::vector<std::string>;
 
 class AITaskTest : public AIFixture {
 protected:
@@ -87,7 +87,7 @@ TEST_F(AITaskTest, BrainsThinkAndMoveOneByOneInNetIDOrderThenEnabledSimpleAIsUpd
     EXPECT_EQ(task->AddSimpleAI(nullptr), 1);
 
     Frame(20.0f);
-    EXPECT_EQ(log, (Log{"think a", "apply a", "think c", "apply c", "update updated"}));
+    EXPECT_EQ(log, (Lines{"think a", "apply a", "think c", "apply c", "update updated"}));
     EXPECT_FLOAT_EQ(simpleAIs[0].lastSeconds, 0.02f);
     for (CCountingSimpleAI& ai : simpleAIs) EXPECT_EQ(task->RemoveSimpleAI(&ai), 0);
 }
@@ -108,7 +108,7 @@ TEST_F(AITaskTest, WithTheClockStandingOnlyTheReleaseQueueIsDrained)
     EXPECT_TRUE(task->GetReleaseQueue().empty());
     EXPECT_EQ(ThinkerOf(other)->thinks, 0u);
     EXPECT_EQ(simpleAI.updates, 0u);
-    EXPECT_EQ(log, Log{"exit a"});  // released: deactivated, never thought
+    EXPECT_EQ(log, Lines{"exit a"});  // released: deactivated, never thought
     task->RemoveSimpleAI(&simpleAI);
 }
 
@@ -126,7 +126,7 @@ TEST_F(AITaskTest, ABrainWithoutThrottleAndStickSkipsItsAgentButRunsSubBrainsAnd
     brain->GetBrainState().mThrottle = 0.0f;
     brain->GetBrainState().mMaxStick = 0.0f;
     Frame();
-    EXPECT_EQ(log, (Log{"think aim", "apply a", "apply turret"}));
+    EXPECT_EQ(log, (Lines{"think aim", "apply a", "apply turret"}));
 }
 
 TEST_F(AITaskTest, AnAttackRunWithAFireRequestFiresTheSelectedGroupInModeTwo)
@@ -186,6 +186,10 @@ TEST_F(AITaskTest, ADestroyedCraftsBrainGoesAtTheNextUpdateAndAKilledCraftsAtOnc
     CBrain* destroyed = LoggingBrain("a");
     CBrain* killed = LoggingBrain("b");
     CCraft* killedCraft = killed->GetBrainState().mpCraft;
+    // A turret's flight model goes with its parent brain's.
+    CSubBrain* sub = AddBrain<CSubBrain>("turret", AddCraft("gun"), AddFlightModel("gunfm"));
+    AddThinker(sub, "aim");
+    killed->AddSubBrain(sub);
 
     Destroy(destroyed->GetBrainState().mpCraft);
     EXPECT_EQ(task->FindBrain(destroyed->GetActorNetID()), nullptr);
@@ -196,6 +200,7 @@ TEST_F(AITaskTest, ADestroyedCraftsBrainGoesAtTheNextUpdateAndAKilledCraftsAtOnc
     Kill(killedCraft);
     EXPECT_EQ(Object("bbrain"), nullptr);
     EXPECT_EQ(Object("bfm"), nullptr);
+    EXPECT_EQ(Object("gunfm"), nullptr);
     EXPECT_TRUE(task->GetBrains().empty());
 
     Frame();
@@ -259,12 +264,12 @@ TEST_F(AITaskTest, PausingDeactivatesAndResumingReactivatesBrainsOnceAndLeavesCo
     log.clear();
     task->OnPause(true);
     task->OnPause(true);
-    EXPECT_EQ(log, Log{"exit a"});
+    EXPECT_EQ(log, Lines{"exit a"});
     EXPECT_FALSE(brain->IsActive());
     EXPECT_EQ(model->GetActivationCount(), activations);
     task->OnPause(false);
     task->OnPause(false);
-    EXPECT_EQ(log, (Log{"exit a", "enter a"}));
+    EXPECT_EQ(log, (Lines{"exit a", "enter a"}));
     EXPECT_TRUE(brain->IsActive());
     EXPECT_EQ(brain->GetBoundController(), model);
 }
@@ -336,7 +341,7 @@ TEST_F(AITaskTest, ABrainWhoseCraftGoesDuringItsOwnCallEndsItsFrameSafely)
         Frame();
         // A killed craft's brain is deactivated at once (its thinker exits);
         // a destroyed craft's brain waits in the queue.
-        Log expected{"think " + a};
+        Lines expected{"think " + a};
         if (c.inMover) expected.push_back("apply " + a);
         if (c.kill) expected.push_back("exit " + a);
         expected.insert(expected.end(), {"think " + b, "apply " + b});
@@ -361,7 +366,7 @@ TEST_F(AITaskTest, ABrainKilledByAnEarlierBrainIsNotCalled)
     ThinkerOf(killer)->onThink = [&](CBrainState*) { Kill(prey); };
     log.clear();
     Frame();
-    EXPECT_EQ(log, (Log{"think a", "exit b", "apply a"}));
+    EXPECT_EQ(log, (Lines{"think a", "exit b", "apply a"}));
     EXPECT_EQ(Object("bbrain"), nullptr);
 }
 
@@ -380,10 +385,10 @@ TEST_F(AITaskTest, SimpleAIsLeavingDuringTheWalkAreNotUpdatedAndTheOthersAre)
         task->RemoveSimpleAI(&ais[3]);
     };
     Frame();
-    EXPECT_EQ(log, (Log{"update first", "update second", "update third"}));
+    EXPECT_EQ(log, (Lines{"update first", "update second", "update third"}));
     log.clear();
     Frame();
-    EXPECT_EQ(log, (Log{"update first", "update third"}));
+    EXPECT_EQ(log, (Lines{"update first", "update third"}));
     task->RemoveSimpleAI(&ais[0]);
     task->RemoveSimpleAI(&ais[2]);
 }

@@ -401,3 +401,73 @@ TEST_F(ConditionTest, AThinkerNameThatResolvesToNothingAnswersOneOnBind)
     EXPECT_EQ(found.Bind(&State()), 0);
     EXPECT_EQ(found.GetTargetThinker(), b);
 }
+
+// Conditions end their subscriptions with themselves: a thinker destroyed
+// while its conditions are bound leaves no sink that the next damage, kill,
+// target change or destruction would reach.
+TEST_F(ConditionTest, AThinkerDestroyedWhileBoundLeavesNoSinkBehind)
+{
+    CCraft* foe = Targetable("foe", kAffiliationHostile, CVector3(0.0f, 100.0f, 0.0f));
+    CCraft* raider = Targetable("raider", kAffiliationHostile, CVector3(0.0f, 300.0f, 0.0f));
+    craft->SetTarget(foe);
+    const size_t damageSinks = craft->CDamageEventSource::GetSinkCount();
+    const size_t changeSinks = manager->CTargetChangeSource::GetSinkCount();
+    const size_t killSinks = explosions.GetKilledSource().GetSinkCount();
+    a->AddExitTransition(ToB(new COnDamagedCondition()));
+    a->AddExitTransition(ToB(new COnTargetDestroyedCondition()));
+    a->AddExitTransition(ToB(new CTargetNotDestroyed()));
+    a->AddExitTransition(ToB(new COnTargetTargetedCondition()));
+    Register(brain);
+    ASSERT_EQ(craft->CDamageEventSource::GetSinkCount(), damageSinks + 1);
+    ASSERT_EQ(manager->CTargetChangeSource::GetSinkCount(), changeSinks + 1);
+    ASSERT_EQ(explosions.GetKilledSource().GetSinkCount(), killSinks + 1);
+
+    Destroy(a);
+    EXPECT_EQ(craft->CDamageEventSource::GetSinkCount(), damageSinks);
+    EXPECT_EQ(manager->CTargetChangeSource::GetSinkCount(), changeSinks);
+    EXPECT_EQ(explosions.GetKilledSource().GetSinkCount(), killSinks);
+    Hit(5.0f);
+    raider->SetTarget(foe);
+    Kill(raider);
+    Destroy(foe);
+    Frame();
+}
+
+// Without their managers the conditions skip what they would subscribe to
+// or walk, and do not hold.
+TEST_F(ConditionTest, ConditionsWithoutTheirManagersDoNotHold)
+{
+    CCraft* ally = Targetable("ally", kAffiliationFriendly, CVector3(0.0f, 100.0f, 0.0f));
+    Targetable("raider", kAffiliationHostile, CVector3(0.0f, 150.0f, 0.0f));
+    craft->SetTarget(ally);
+    State().mFrameTime = 100.0f;
+    struct SService {
+        const char* name;
+        CZOVObject* object;
+    };
+    const std::vector<SService> services = {{"AITask", aiTask.get()},       {"TargetMgr", manager.get()},
+                                            {"ExplosionMgr", &explosions}, {"CraftMgr", crafts.get()},
+                                            {"Random", random.get()}};
+    for (const SService& service : services) GetClassManager()->UnregisterObject(service.name);
+
+    COnDamagedCondition damaged;
+    CTargetNotDestroyed alive;
+    COnTargetTargetedCondition targeted;
+    COnOpponentInRange opponent;
+    opponent.SetRangeSquared(1.0e6f);
+    CRandomTimeTransition timer;
+    const std::vector<std::pair<const char*, CCondition*>> conditions = {
+        {"ondamaged", &damaged},      {"targetnotdestroyed", &alive}, {"ontargettargeted", &targeted},
+        {"opponentinrange", &opponent}, {"randomtimetransition", &timer},
+    };
+    for (const auto& [what, condition] : conditions) {
+        condition->Bind(&State());
+        condition->Start(&State());
+    }
+    EXPECT_EQ(targeted.Bind(&State()), 1);
+    Hit(5.0f);
+    for (const auto& [what, condition] : conditions) EXPECT_FALSE(condition->Test(&State())) << what;
+    for (const auto& [what, condition] : conditions) condition->Unbind(&State());
+
+    for (const SService& service : services) GetClassManager()->RegisterObject(service.name, service.object);
+}

@@ -17,6 +17,7 @@
 #include "ai/VorboThrottleMover.h"
 #include "ai/YawMover2D.h"
 #include "ai/ZUpMover.h"
+#include "core/Utilities.h"
 #include "geometry/Matrix3.h"
 #include "motion/FlightModelPYCtrl.h"
 #include "support/AIMoverFixture.h"
@@ -324,4 +325,42 @@ TEST_F(MoverTest, HeightMoverWithoutACraftFails)
     CHeightMover height;
     State().mpCraft = nullptr;
     EXPECT_EQ(height.Apply(&State()), 1);
+}
+
+TEST_F(MoverTest, YawMoverTurnsByTheHeadingErrorAndEasesTheThrottleWhileThePointIsBehind)
+{
+    auto* yaw = WithMover(brain, new CYawMover2D());
+    State().mThrottle = 0.5f;
+    Register(brain);
+    ASSERT_EQ(yaw->GetCurrentThrottle(), 0.5f) << "restarts at the brain's throttle";
+    struct SCase {
+        const char* what;
+        CVector3 point;
+        float ms, x;
+    };
+    // 30 degrees per second: a frame turns at most half a degree.
+    const float e = FastAtan2(10.0f, 100.0f);
+    const std::vector<SCase> cases = {
+        {"to the left at full stick", CVector3(-50, 50, 0), kFrameMs, 1.0f},
+        {"to the right at full stick", CVector3(50, 50, 0), kFrameMs, -1.0f},
+        {"inside the one-degree tolerance", CVector3(-1, 100, 0), kFrameMs, 0.0f},
+        {"within one frame's turn", CVector3(-10, 100, 0), 1000.0f, e / 0.5235988f},
+    };
+    for (const SCase& c : cases) {
+        State().mDesiredPoint = c.point;
+        Frame(c.ms);
+        EXPECT_NEAR(Stick().GetX(), c.x, 1e-4f) << c.what;
+    }
+
+    // The throttle is raised after binding: ahead it climbs towards it and
+    // T takes it at once; behind it falls again, no lower than half.
+    State().mThrottle = 0.8f;
+    State().mDesiredPoint = CVector3(0, 100, 0);
+    Frame(200.0f);
+    EXPECT_NEAR(yaw->GetCurrentThrottle(), 0.6f, 1e-5f);
+    EXPECT_EQ(Stick().GetAxis3(), 0.8f);
+    State().mDesiredPoint = CVector3(0, -100, 0);
+    Frame(200.0f);
+    EXPECT_NEAR(yaw->GetCurrentThrottle(), 0.5f, 1e-5f);
+    EXPECT_NEAR(Stick().GetAxis3(), 0.5f, 1e-5f);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/RotorMover.h"
 #include "ai/TurretMover.h"
 #include "core/Utilities.h"
 #include "geometry/Matrix3.h"
@@ -198,4 +199,24 @@ TEST_F(TurretMoverTest, InitWithoutATurretControllerAnswersOneAndKeepsTheDefault
     EXPECT_EQ(plain->Init(&other->GetBrainState()), 1);
     EXPECT_EQ(plain->GetTurretCtrl(), nullptr);
     EXPECT_EQ(plain->GetJoystickAxis(), 1);
+}
+
+// Movers end their subscriptions with themselves: a brain destroyed while
+// bound leaves no sink that a later change or destruction would reach. (The
+// brain is bound without the task, which would take the controller along.)
+TEST_F(TurretMoverTest, ABrainDestroyedWhileBoundLeavesNoSinkOfItsMovers)
+{
+    CTestTarget* rotor = Place<CTestTarget>("rotor", kAffiliationFriendly, CVector3(), 0, gun);
+    auto* spinner = WithMover(brain, new CRotorMover());
+    spinner->SetRotorName("rotor");
+    const size_t attributeSinks = turret->CAttributeChangeSource::GetSinkCount();
+    ASSERT_EQ(brain->Activate(true), 0);
+    ASSERT_EQ(spinner->GetRotor(), rotor);
+    ASSERT_EQ(turret->CAttributeChangeSource::GetSinkCount(), attributeSinks + 1);
+
+    Destroy(brain);
+    EXPECT_EQ(turret->CAttributeChangeSource::GetSinkCount(), attributeSinks);
+    Set("minangle", CValue(-10.0f));
+    Destroy(rotor);
+    Destroy(turret);
 }

@@ -11,6 +11,7 @@
 #include "ai/BombTrigger.h"
 #include "ai/ConeBasedWeaponFirer.h"
 #include "ai/SecondaryTriggerMover.h"
+#include "ai/TriggerMover.h"
 #include "core/Utilities.h"
 #include "support/AIMoverFixture.h"
 #include "weapons/Weapon.h"
@@ -217,4 +218,49 @@ TEST_F(WeaponMoverTest, BombTriggerFiresWhenTheFallMeetsTheReachUnderTheLineOfFl
     state.mAimPoint = cases[0].aim;
     Frame();
     EXPECT_EQ(state.mFireRequest, 0) << "only during an attack run";
+}
+
+TEST_F(WeaponMoverTest, TriggerRaisesTheFireRequestOnlyWhenEveryTestHolds)
+{
+    CCraft* craft = Armed("fighter", kAffiliationHostile);
+    CTestTarget* foe = AddTarget("foe", kAffiliationFriendly, CVector3(0.0f, 50.0f, 0.0f));
+    craft->SetTarget(foe);
+    CBrain* brain = MakeBrain(craft);
+    brain->SetWeaponGroupText("THIS|0");
+    auto* trigger = WithMover(brain, new CTriggerMover());
+    Register(brain);
+    CBrainState& state = brain->GetBrainState();
+    struct SCase {
+        const char* what;
+        bool window;
+        uint8_t attackRun;
+        float x, range;
+        CVector3 aim;
+        bool fire;
+    };
+    const CVector3 ahead(0.0f, 50.0f, 0.0f), behind(0.0f, -50.0f, 0.0f);
+    const std::vector<SCase> cases = {
+        {"every test holds", false, 1, 0.1f, 1000.0f, behind, true},
+        {"turning hard", false, 1, 0.2f, 1000.0f, ahead, false},
+        {"no attack run", false, 0, 0.0f, 1000.0f, ahead, false},
+        {"out of firing range", false, 1, 0.0f, 40.0f, ahead, false},
+        {"no firing range set", false, 1, 0.0f, 0.0f, ahead, true},
+        {"window: aim point behind", true, 1, 0.0f, 1000.0f, behind, false},
+    };
+    for (const SCase& c : cases) {
+        trigger->SetTestFiringWindow(c.window);
+        state.mAttackRun = c.attackRun;
+        brain->GetJoystickEvent().mX = c.x;
+        state.mFiringRange = c.range;
+        state.mFiringRangeSquared = c.range * c.range;
+        state.mAimPoint = c.aim;
+        state.mFireRequest = c.fire ? 0 : 1;
+        clock.time += 1000.0f;
+        brain->ApplyMovers(kFrameMs / 1000.0f);
+        EXPECT_EQ(state.mFireRequest != 0, c.fire) << c.what;
+    }
+    craft->ReleaseTarget();
+    state.mFireRequest = 1;
+    brain->ApplyMovers(kFrameMs / 1000.0f);
+    EXPECT_EQ(state.mFireRequest, 0) << "no target";
 }

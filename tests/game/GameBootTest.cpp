@@ -177,6 +177,7 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO:  Loading default class scripts...",
                             "INFO:  Scheduling collision-detection task...",
                             "INFO:  Initializing the animation controller...",
+                            "INFO:  Scheduling AI task...",
                             "INFO:  Initializing the UI controller task...",
                             "INFO:  Loading sound system...",
                             "INFO:  Sound manager for \"Adapted 3D Sound Manager using \"ZOVAL PS2 Sound "

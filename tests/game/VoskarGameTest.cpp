@@ -7,10 +7,12 @@
 #include "actorctrl/ShadowCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
 #include "actorctrl/SimpleMoveCtrl.h"
+#include "ai/AITask.h"
 #include "collision/CollisionTask.h"
 #include "craft/Craft.h"
 #include "craft/CraftManager.h"
 #include "craft/TargetManager.h"
+#include "craft/Turret.h"
 #include "mission/MissionMgrTask.h"
 #include "game/VoskarGame.h"
 #include "motion/ViewManager.h"
@@ -250,6 +252,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"CraftMgr", static_cast<CZOVObject*>(game->GetCraftManager())},
         {"_LittleLerperCtrl", static_cast<CZOVObject*>(game->GetLittleLerperCtrl())},
         {"GlobalGlueCtrl", static_cast<CZOVObject*>(game->GetGlobalGlueCtrl())},
+        {"SimpleAIMgr", static_cast<CTask*>(game->GetAITask())},
         {"HiddenObjectMgr", static_cast<CZOVObject*>(game->GetHiddenObjectManager())},
         {"MissionStats", game->GetMissionStats()},
         {"BannerMgr", static_cast<CZOVObject*>(game->GetBannerManager())},
@@ -278,6 +281,8 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
     ASSERT_NE(game->GetDirector(), nullptr);
     EXPECT_EQ(Named("Director"), nullptr);
     EXPECT_FALSE(game->GetExplosionManager()->GetKilledSource().HasSink(game->GetDirector()));
+    // The AI task hears kills from construction on.
+    EXPECT_TRUE(game->GetExplosionManager()->GetKilledSource().HasSink(game->GetAITask()));
 
     std::vector<std::string> taskNames;
     tasks->GetTaskNames(taskNames);
@@ -777,7 +782,7 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     for (const char* name : {"Random", "ViewMgr", "3DEngine", "CameraMan", "Metabase", "TargetMgr", "WeaponsMgr", "TemplateMgr", "PageMgr", "TaskMgr", "InputMgr",
                              "GameClock", "CtrlMgr", "ScriptEngine", "ProjectileCtrl", "CollisionTask", "Performance",
                              "FilterMgr", "ShieldCtrl", "CraftMgr", "_LittleLerperCtrl", "GlobalGlueCtrl", "HiddenObjectMgr",
-                             "MissionStats", "BannerMgr", "Scene",
+                             "MissionStats", "BannerMgr", "Scene", "SimpleAIMgr", "AITask",
                              "MissionMgrTask",
                              "LevelOfDifficulty", "SaveGameVars"})
         EXPECT_EQ(Named(name), nullptr) << name;
@@ -920,6 +925,24 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
         {140, [&] { EXPECT_EQ(tasks.GetTask("Collision"), game->GetCollisionTask()); }},
         {209, [&] { EXPECT_EQ(tasks.GetTask("MissionMgr"), nullptr); }},
         {210, [&] { EXPECT_EQ(tasks.GetTask("MissionMgr"), game->GetMissionMgr()); }},
+        {219,
+         [&] {
+             EXPECT_EQ(tasks.GetTask("AI"), nullptr);
+             EXPECT_EQ(Named("AITask"), nullptr);
+         }},
+        {220,
+         [&] {
+             // Run each frame after the collision task; named for the
+             // brains and the simple AI actors.
+             EXPECT_EQ(tasks.GetTask("AI"), static_cast<CTask*>(game->GetAITask()));
+             EXPECT_EQ(Named("AITask"), static_cast<CTask*>(game->GetAITask()));
+             EXPECT_EQ(Named("SimpleAIMgr"), static_cast<CTask*>(game->GetAITask()));
+             std::vector<std::string> order;
+             tasks.GetTaskNames(order);
+             const auto at = [&](const char* name) { return std::find(order.begin(), order.end(), name) - order.begin(); };
+             EXPECT_LT(at("collision"), at("ai"));
+             EXPECT_LT(at("ai"), static_cast<std::ptrdiff_t>(order.size()));
+         }},
         {239, [&] { EXPECT_EQ(tasks.GetTask("Weapons"), nullptr); }},
         {240,
          [&] {
@@ -1142,7 +1165,7 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
           "INFO:  Initializing the view manager...", "INFO:  Initializing the mouse-rotate controller...", "INFO:  Initializing the mouse-move controller...",
           "INFO:  Initializing the free-move controller...", "INFO:  Initializing the glue controller...",
           "INFO:  Initializing the animation controller...", "INFO:  Scheduling Mission Mgr task...",
-          "INFO:  Scheduling Weapons Manager task...", "INFO:  Initializing the UI controller task...",
+          "INFO:  Scheduling AI task...", "INFO:  Scheduling Weapons Manager task...", "INFO:  Initializing the UI controller task...",
           "INFO:  Loading sound system...", "INFO:  Initializing shadow...",
           "INFO:  Initializing particle systems ...",
           "INFO:  Initializing little lerper ...",
@@ -1209,7 +1232,7 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     EXPECT_EQ(game->GetScene(), nullptr);
     for (const char* name : {"Director", "Scene", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "WeaponsMgr",
-                             "PageMgr", "GameClock", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr",
+                             "PageMgr", "GameClock", "AITask", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr",
                              "ViewMgr", "ScriptEngine", "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr",
                              "HiddenObjectMgr", "_LittleLerperCtrl", "BannerMgr"})
         EXPECT_EQ(Named(name), nullptr) << name;
@@ -1220,12 +1243,52 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_NE(Named("ShieldCtrl"), nullptr);
     EXPECT_NE(Named("MissionStats"), nullptr);
     EXPECT_NE(Named("GlobalGlueCtrl"), nullptr);
+    EXPECT_NE(Named("SimpleAIMgr"), nullptr);
     game.reset();
+    EXPECT_EQ(Named("SimpleAIMgr"), nullptr);
     EXPECT_EQ(Named("InputMgr"), nullptr);
     EXPECT_EQ(Named("CtrlMgr"), nullptr);
     EXPECT_EQ(Named("ShieldCtrl"), nullptr);
     EXPECT_EQ(Named("MissionStats"), nullptr);
     EXPECT_EQ(Named("GlobalGlueCtrl"), nullptr);
+}
+
+TEST_F(VoskarGameTest, ATurretMadeInTheRunningGameIsUpdatedByTheAITask)
+{
+    BuildAndInitialize();
+    CTurret* turret = nullptr;
+    uint32_t updates = 0;
+    CTaskManager& tasks = game->GetTaskManager();
+    CFrameProbe probe(*game, {{230,
+                               [&] {
+                                   ASSERT_EQ(Line("GOB+ CTurret, gun"), 0);
+                                   turret = dynamic_cast<CTurret*>(Object("gun"));
+                                   ASSERT_NE(turret, nullptr);
+                                   EXPECT_EQ(turret->GetUpdateCounter(), 0u);
+                                   // Game time passes from here on.
+                                   tasks.SetFrameRate(60.0f);
+                                   tasks.ResumeGameClock();
+                               }},
+                              {300, [&] { updates = turret ? turret->GetUpdateCounter() : 0; }}});
+    CaptureStdout out;
+    EXPECT_EQ(game->Run(), 0);
+    ASSERT_NE(turret, nullptr);
+    EXPECT_EQ(game->GetAITask()->GetSimpleAIs(), std::vector<CSimpleAI*>{turret});
+    EXPECT_GT(updates, 0u);
+}
+
+TEST_F(VoskarGameTest, AStartUpStoppedAfterSchedulingTheAITaskLeavesNoNameBehind)
+{
+    BuildAndInitialize();
+    {
+        CFrameProbe probe(*game, {{225, [&] { game->GetTaskManager().Stop(); }}});
+        CaptureStdout out;
+        game->Run();
+    }
+    ASSERT_EQ(Named("AITask"), static_cast<CTask*>(game->GetAITask()));
+    game.reset();
+    EXPECT_EQ(Named("AITask"), nullptr);
+    EXPECT_EQ(Named("SimpleAIMgr"), nullptr);
 }
 
 TEST_F(VoskarGameTest, TheFramePulseResetsThePerformanceTimesEveryThirtiethFrame)

@@ -38,6 +38,12 @@ public:
     uint32_t GetClassID() const override { return kClassID; }
     bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CThinker::IsKindOf(classID); }
 
+    // Notes whether the removal left the object marked as registered.
+    void OnRemovedFromDatabase() override
+    {
+        CThinker::OnRemovedFromDatabase();
+        if (markAfterRemoval) *markAfterRemoval = IsInDatabase();
+    }
     int32_t Enter(CBrainState* state) override
     {
         ++enters;
@@ -67,6 +73,7 @@ public:
     std::vector<std::string>* log = nullptr;
     // Work done at the end of the think (a destruction, a kill, a switch).
     std::function<void(CBrainState*)> onThink;
+    bool* markAfterRemoval = nullptr;
 };
 
 class CScriptedCondition : public CSimpleCondition {
