@@ -324,6 +324,28 @@ TEST_F(AIFileFilters, BrainTheAITaskRefusesStillLoadsWithADebugLine)
     EXPECT_EQ(recorder.Count(kLogDebug, "Unable to add brain x to AI task."), 1u);
 }
 
+// Thinkers the database refuses (no name, or a name their agent already
+// uses) and a nameless agent stay with their agent, which deletes them with
+// itself; the sanitizers' leak check sees the rest.
+TEST_F(AIFileFilters, ThinkersTheDatabaseRefusesStayWithTheirAgent)
+{
+    ASSERT_EQ(Load(R"(brain { thinkers [
+        agent { name "a" thinkers [ donothing { name "t" } donothing { name "t" } donothing { Name "n" } ] }
+        agent { thinkers [ donothing { name "inner" } ] preconditions [ simpletransition { toNode "a" } ] } ] })",
+                   "x"),
+              0);
+    auto* agent = Find<CAgent>("x\\a");
+    ASSERT_NE(agent, nullptr);
+    EXPECT_EQ(agent->GetThinkers().size(), 3u);
+    size_t held = 0;
+    for (const auto& [netID, thinker] : agent->GetThinkers()) held += thinker->IsInDatabase() ? 1 : 0;
+    EXPECT_EQ(held, 1u);
+    // The nameless agent is its brain's second thinker, out of the database.
+    auto* brain = Find<CBrain>("x");
+    EXPECT_EQ(brain->GetThinkers().size(), 2u);
+    EXPECT_EQ(Find("x\\inner"), nullptr);
+}
+
 TEST_F(AIFileFilters, BoosterSetsTheAgentsFlag)
 {
     ASSERT_EQ(Load(R"(brain { thinkers [ agent { name "fast" booster TRUE } agent { name "slow" } ] })", "x"), 0);
