@@ -28,7 +28,10 @@
 #include "weapons/ExplosionEvents.h"
 
 class CBrain;
+class CCraft;
+class CFilterManager;
 class CGameObject;
+class CResourceManager;
 class CSimpleAI;
 
 using CObjectKilledSink = CEventSink<CObjectKilledEvent>;
@@ -105,6 +108,12 @@ public:
     int32_t AddLifecycleSink(CGOBLifecycleSink* sink);
     int32_t RemoveLifecycleSink(CGOBLifecycleSink* sink);
 
+    // --- Set-up from the AI files ---
+    // The brain built for the craft from its "ai" property, or null.
+    CBrain* SetUpActorAI(CCraft* craft);
+    // One turret of the actor from the property of that key.
+    void AttachTurret(CCraft* actor, const std::string& key);
+
     // --- State ---
     const BrainMap& GetBrains() const { return mBrains; }
     const std::vector<CBrain*>& GetReleaseQueue() const { return mReleaseQueue; }
@@ -143,4 +152,7 @@ private:
     bool mbWalkingSimpleAIs = false;
     // Names of brains released for good during the walk.
     std::vector<std::string> mDestroyAfterWalk;
+    // Lookups kept for setting actors up from the AI files.
+    CResourceManager* mpResourceManager = nullptr;
+    CFilterManager* mpFilterManager = nullptr;
 };
