@@ -1,5 +1,3 @@
-#include "ai/AITaskSetUp.h"
-
 #include <string>
 
 #include "ai/AITask.h"
@@ -94,7 +92,10 @@ std::string PropertyText(CCraft& craft, const std::string& name)
 
 }  // namespace
 
-CBrain* SetUpActorAI(CAITask& task, CCraft* craft)
+// The actor set-up: the "ai", "fm", "initialorders" and "turrethack<n>"
+// properties of a new craft into a registered, active brain with its
+// turrets. "ResMgr" and "FilterMgr" are looked up on first use and kept.
+CBrain* CAITask::SetUpActorAI(CCraft* craft)
 {
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     if (!craft || !database) return nullptr;
@@ -104,7 +105,9 @@ CBrain* SetUpActorAI(CAITask& task, CCraft* craft)
     const std::string actorName = craft->GetFullName();
     Log(kLogDebug, "Property ai on %s is %s.", actorName.c_str(), ai.c_str());
 
-    CHeldResources held(FindNamedObject<CResourceManager>("ResMgr"));
+    if (!mpResourceManager) mpResourceManager = FindNamedObject<CResourceManager>("ResMgr");
+    if (!mpFilterManager) mpFilterManager = FindNamedObject<CFilterManager>("FilterMgr");
+    CHeldResources held(mpResourceManager);
     std::string infoName = PropertyText(*craft, "fm");
     if (infoName.empty()) infoName = "default.flt";
     CFlightModelInfo* info = nullptr;
@@ -120,9 +123,8 @@ CBrain* SetUpActorAI(CAITask& task, CCraft* craft)
     const std::string brainName = actorName + "ai";
     if (database->FindObjectByName(brainName)) return nullptr;
     CVrmlParseTree* file = held.GetFile(ai);
-    CFilterManager* filters = FindNamedObject<CFilterManager>("FilterMgr");
-    if (!file || !filters) return nullptr;
-    filters->ProcessParseTreeWithContext(*file, brainName, nullptr, true);
+    if (!file || !mpFilterManager) return nullptr;
+    mpFilterManager->ProcessParseTreeWithContext(*file, brainName, nullptr, true);
     auto* brain = dynamic_cast<CBrain*>(database->FindObjectByName(brainName));
     if (!brain) {
         Log(kLogError, "Unable to get the brain from the GOD; must have been a load error");
@@ -154,7 +156,7 @@ CBrain* SetUpActorAI(CAITask& task, CCraft* craft)
         held.Release(held.Info());
     }
 
-    if (task.RegisterBrain(brainName, true) != 0) {
+    if (RegisterBrain(brainName, true) != 0) {
         Log(kLogError, "Unable to activate the brain.");
         // Nothing would ever clear a brain that holds the craft unregistered.
         // It lets the craft go first: the craft may be registered for
@@ -179,12 +181,15 @@ CBrain* SetUpActorAI(CAITask& task, CCraft* craft)
         UnsignedToString(number, n);
         const std::string key = "turrethack" + number;
         if (craft->GetProperty(key).IsEmpty()) break;
-        AttachTurret(task, craft, key);
+        AttachTurret(craft, key);
     }
     return brain;
 }
 
-void AttachTurret(CAITask& task, CCraft* actor, const std::string& key)
+// One turret: a child craft of the actor with its own flight model and
+// sub-brain, hung under a brain of the actor. Its failures are logged and
+// never touch the actor's brain or the other turrets.
+void CAITask::AttachTurret(CCraft* actor, const std::string& key)
 {
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     if (!actor || !database) return;
@@ -206,7 +211,9 @@ void AttachTurret(CAITask& task, CCraft* actor, const std::string& key)
     }
     child->SetProperty("nodirector", CValue(true));
 
-    CHeldResources held(FindNamedObject<CResourceManager>("ResMgr"));
+    if (!mpResourceManager) mpResourceManager = FindNamedObject<CResourceManager>("ResMgr");
+    if (!mpFilterManager) mpFilterManager = FindNamedObject<CFilterManager>("FilterMgr");
+    CHeldResources held(mpResourceManager);
     const std::string infoName = fields.GetAt(1).ToString();
     CFlightModelInfo* info = held.GetInfo(infoName);
     if (!info) {
@@ -223,8 +230,7 @@ void AttachTurret(CAITask& task, CCraft* actor, const std::string& key)
         return;
     }
     const std::string contextName = child->GetName() + "ai";
-    if (CFilterManager* filters = FindNamedObject<CFilterManager>("FilterMgr"))
-        filters->ProcessParseTreeWithContext(*file, contextName, child->GetParent(), true);
+    if (mpFilterManager) mpFilterManager->ProcessParseTreeWithContext(*file, contextName, child->GetParent(), true);
     auto* subBrain = dynamic_cast<CSubBrain*>(database->FindObjectByName(childName + "ai"));
     if (!subBrain) {
         Log(kLogError, "Unable to get the subbrain %s for the turret %s from the GOD; must have been a load error",
@@ -252,7 +258,7 @@ void AttachTurret(CAITask& task, CCraft* actor, const std::string& key)
         owner = dynamic_cast<CBrain*>(database->FindObjectByName(ownerName));
         if (!owner) Log(kLogWarning, "Unable to find brain %s in AI task.", ownerName.c_str());
     } else {
-        owner = task.FindBrain(actor->GetNetID());
+        owner = FindBrain(actor->GetNetID());
         if (!owner) Log(kLogWarning, "Unable to find brain for actor %s in AI task.", actorName.c_str());
     }
     if (owner) owner->AddSubBrain(subBrain);

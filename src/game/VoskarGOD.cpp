@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "ai/AITask.h"
-#include "ai/AITaskSetUp.h"
 #include "ai/Brain.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
@@ -216,7 +215,7 @@ int32_t CVoskarGOD::CreateAIGOB(CValueList& args)
     auto* craft = dynamic_cast<CCraft*>(created);
     if (!craft) return result;
     CAITask* task = FindNamedObject<CAITask>("AITask");
-    CBrain* brain = task ? SetUpActorAI(*task, craft) : nullptr;
+    CBrain* brain = task ? task->SetUpActorAI(craft) : nullptr;
     if (!brain) {
         Log(kLogError, "Unable to create AI for %s.", craft->GetFullName().c_str());
         return 0;

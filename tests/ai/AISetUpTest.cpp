@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/AITaskSetUp.h"
+#include "ai/AITask.h"
 #include "ai/Brain.h"
 #include "ai/SubBrain.h"
 #include "core/ClassManager.h"
@@ -109,7 +109,7 @@ TEST_P(AISetUpWithoutAI, GivesNoBrain)
     CCraft* craft = AddCraft("x");
     if (GetParam().ai) SetText(craft, "ai", GetParam().ai);
     CLogRecorder recorder;
-    EXPECT_EQ(SetUpActorAI(*aiTask, craft), nullptr);
+    EXPECT_EQ(aiTask->SetUpActorAI(craft), nullptr);
     EXPECT_EQ(Find("xai"), nullptr);
     EXPECT_EQ(Find("xfm"), nullptr);
 }
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Properties, AISetUpWithoutAI,
 TEST_F(AISetUp, BuildsRegistersAndActivatesTheBrainOverANewFlightModel)
 {
     CCraft* craft = AddPilot("x", "Pilot.AI");
-    CBrain* brain = SetUpActorAI(*aiTask, craft);
+    CBrain* brain = aiTask->SetUpActorAI(craft);
     ASSERT_NE(brain, nullptr);
     EXPECT_EQ(brain, Find<CBrain>("xai"));
     EXPECT_TRUE(brain->IsActive());
@@ -133,26 +133,26 @@ TEST_F(AISetUp, BuildsRegistersAndActivatesTheBrainOverANewFlightModel)
     EXPECT_NE(brain->GetAIFileResource(), nullptr);
     // A second set-up finds the brain's name taken and says nothing.
     CLogRecorder recorder;
-    EXPECT_EQ(SetUpActorAI(*aiTask, craft), nullptr);
+    EXPECT_EQ(aiTask->SetUpActorAI(craft), nullptr);
     EXPECT_EQ(recorder.Count(kLogError, ""), 0u);
 }
 
 TEST_F(AISetUp, FlightModelNoneAsWrittenBuildsWithoutOneAndNoneInCapitalsIsAResourceName)
 {
-    CBrain* brain = SetUpActorAI(*aiTask, AddPilot("x", "pilot.ai", "none"));
+    CBrain* brain = aiTask->SetUpActorAI(AddPilot("x", "pilot.ai", "none"));
     ASSERT_NE(brain, nullptr);
     EXPECT_TRUE(brain->IsActive());
     EXPECT_EQ(Find("xfm"), nullptr);
 
     CLogRecorder recorder;
-    EXPECT_EQ(SetUpActorAI(*aiTask, AddPilot("y", "pilot.ai", "None")), nullptr);
+    EXPECT_EQ(aiTask->SetUpActorAI(AddPilot("y", "pilot.ai", "None")), nullptr);
     EXPECT_EQ(recorder.Count(kLogError, "Unable to find flight model information resource."), 1u);
 }
 
 TEST_F(AISetUp, PlayerWithAMissingFlightInfoStillLogsItsError)
 {
     CLogRecorder recorder;
-    EXPECT_EQ(SetUpActorAI(*aiTask, AddPilot("x", "player", "missing.nofm")), nullptr);
+    EXPECT_EQ(aiTask->SetUpActorAI(AddPilot("x", "player", "missing.nofm")), nullptr);
     EXPECT_EQ(recorder.Count(kLogError, "Unable to find flight model information resource."), 1u);
 }
 
@@ -163,7 +163,7 @@ TEST_F(AISetUp, BrainThatCannotBeRegisteredIsDestroyedWithItsNewFlightModel)
     CBrain* other = MakeBrain(craft);
     Register(other);
     CLogRecorder recorder;
-    EXPECT_EQ(SetUpActorAI(*aiTask, craft), nullptr);
+    EXPECT_EQ(aiTask->SetUpActorAI(craft), nullptr);
     EXPECT_EQ(recorder.Count(kLogError, "Unable to activate the brain."), 1u);
     EXPECT_EQ(Find("xai"), nullptr);
     EXPECT_EQ(Find("xfm"), nullptr);
@@ -179,7 +179,7 @@ TEST_F(AISetUp, InitialOrdersRunTheirMethodWithTheirArguments)
     CCraft* craft = AddPilot("x", "pilot.ai");
     SetText(craft, "initialorders", "TestOrder, \"a, b\", 3");
     g_orders.clear();
-    ASSERT_NE(SetUpActorAI(*aiTask, craft), nullptr);
+    ASSERT_NE(aiTask->SetUpActorAI(craft), nullptr);
     EXPECT_EQ(g_orders, (std::vector<std::string>{"a, b", "3"}));
     registrar->UnregisterMethod("testorder");
     GetClassManager()->DestroyObject(registrar);
@@ -192,7 +192,7 @@ TEST_F(AISetUp, TurretsAreAttachedInNumberOrderUntilTheFirstGap)
     AddChildCraft(craft, "gun3");
     SetText(craft, "turrethack1", "\\gun|default.flt|turret.ai");
     SetText(craft, "turrethack3", "\\gun3|default.flt|turret.ai");
-    CBrain* brain = SetUpActorAI(*aiTask, craft);
+    CBrain* brain = aiTask->SetUpActorAI(craft);
     ASSERT_NE(brain, nullptr);
     auto* subBrain = Find<CSubBrain>("x\\gunai");
     ASSERT_NE(subBrain, nullptr);
@@ -223,7 +223,7 @@ TEST_P(AITurretFailures, LogTheirLineAndLeaveTheActorsBrainAlone)
     AddChildCraft(craft, "gun");
     SetText(craft, "turrethack1", c.text);
     CLogRecorder recorder;
-    CBrain* brain = SetUpActorAI(*aiTask, craft);
+    CBrain* brain = aiTask->SetUpActorAI(craft);
     ASSERT_NE(brain, nullptr);
     EXPECT_TRUE(brain->IsActive());
     EXPECT_TRUE(brain->GetSubBrains().empty());
