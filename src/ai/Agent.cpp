@@ -6,6 +6,7 @@
 #include "ai/Brain.h"
 #include "ai/BrainState.h"
 #include "ai/Condition.h"
+#include "core/ClassManager.h"
 #include "core/Log.h"
 #include "core/Value.h"
 #include "god/AbsGameObjectDB.h"
@@ -30,6 +31,11 @@ CAgent::CAgent() = default;
 
 CAgent::~CAgent()
 {
+    // The database destroys the thinkers it holds (each forgetting itself
+    // here) before their agent; one it refused is owned by its agent alone.
+    for (const auto& entry : mThinkers) {
+        if (!entry.second->IsInDatabase()) GetClassManager()->DestroyObject(entry.second);
+    }
     for (CCondition* transition : mTransitions) delete transition;
     for (CCondition* transition : mStackTransitions) delete transition;
     for (CBehavior* behavior : mBehaviors) delete behavior;

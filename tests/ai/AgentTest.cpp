@@ -40,6 +40,17 @@ protected:
     }
     int32_t Think() { return brain->Think(0.016f); }
     CBrainState* State() { return &brain->GetBrainState(); }
+    // A thinker of the class handed to the agent although the database
+    // refused it (no name, or a name the agent already uses).
+    template <class T>
+    T* Refused(const std::string& name, CAgent* agent)
+    {
+        auto* thinker = dynamic_cast<T*>(GetClassManager()->CreateObject(T::kClassID, nullptr));
+        thinker->SetName(name);
+        EXPECT_NE(db->AddObject(thinker, agent), 0) << name;
+        EXPECT_EQ(agent->AddThinker(thinker), 0) << name;
+        return thinker;
+    }
 
     CCraft* craft = nullptr;
     CBrain* brain = nullptr;
@@ -300,6 +311,21 @@ TEST_F(AgentTest, ARemovedAgentLeavesNoBehaviourInTheActiveList)
     ASSERT_EQ(State()->mActiveBehaviors.size(), 2u);
     Destroy(nested);
     EXPECT_EQ(State()->mActiveBehaviors, std::vector<CBehavior*>{own});
+}
+
+TEST_F(AgentTest, ThinkersTheDatabaseRefusedAreDeletedWithTheirAgent)
+{
+    int deletions = 0;
+    CAgent* nameless = Refused<CAgent>("", brain);
+    const struct {
+        const char* name;
+        CAgent* agent;
+    } cases[] = {{"", brain}, {"first", brain}, {"", nameless}};
+    for (const auto& c : cases) Refused<CTestThinker>(c.name, c.agent)->deletions = &deletions;
+    first->deletions = &deletions;
+    Activate();
+    Destroy(brain);
+    EXPECT_EQ(deletions, 4);  // the three refused and the one the database held
 }
 
 TEST_F(AgentTest, TheIdleThinkerStopsTheSubBrainsWhileItIsCurrent)

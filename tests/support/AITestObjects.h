@@ -37,6 +37,10 @@ public:
     static uint32_t GetStaticClassID() { return kClassID; }
     uint32_t GetClassID() const override { return kClassID; }
     bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CThinker::IsKindOf(classID); }
+    ~CTestThinker() override
+    {
+        if (deletions) ++*deletions;
+    }
 
     // Notes whether the removal left the object marked as registered.
     void OnRemovedFromDatabase() override
@@ -74,6 +78,8 @@ public:
     // Work done at the end of the think (a destruction, a kill, a switch).
     std::function<void(CBrainState*)> onThink;
     bool* markAfterRemoval = nullptr;
+    // Counts the thinker's deletion.
+    int* deletions = nullptr;
 };
 
 class CScriptedCondition : public CSimpleCondition {
