@@ -197,9 +197,11 @@ int32_t CAITask::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event, CGOBLifecycl
         std::replace(mReleaseQueue.begin(), mReleaseQueue.end(), brain, static_cast<CBrain*>(nullptr));
     }
 
+    // Another brain may be registered for the same craft: only this brain's
+    // own entry goes.
     auto entry = mBrains.find(object->GetNetID());
-    if (entry == mBrains.end()) entry = mBrains.find(brain->GetActorNetID());
-    if (entry == mBrains.end()) return 1;
+    if (entry == mBrains.end() || entry->second != brain) entry = mBrains.find(brain->GetActorNetID());
+    if (entry == mBrains.end() || entry->second != brain) return 1;
     mBrains.erase(entry);
     if (craftDestroyed) {
         mReleaseQueue.push_back(brain);

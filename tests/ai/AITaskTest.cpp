@@ -220,6 +220,16 @@ TEST_F(AITaskTest, ABrainDestroyedDirectlyIsOnlyForgotten)
     EXPECT_EQ(Object("a"), craft);
 }
 
+TEST_F(AITaskTest, DestroyingAnUnregisteredBrainLeavesTheCraftsRegisteredBrain)
+{
+    CBrain* registered = LoggingBrain("a");
+    CBrain* spare = AddBrain("spare", registered->GetBrainState().mpCraft);
+    AddThinker(spare, "idle");
+    Destroy(spare);
+    EXPECT_EQ(task->FindBrain(registered->GetActorNetID()), registered);
+    EXPECT_TRUE(registered->IsActive());
+}
+
 TEST_F(AITaskTest, DestroyedSubBrainsAndControllersReachTheBrainsAndEveryRelaySink)
 {
     CBrain* brain = LoggingBrain("a");
