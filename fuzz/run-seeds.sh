@@ -83,6 +83,7 @@ for dir in "$HERE"/seeds/*/; do
 done
 
 # The sample disc's files.
+add AIFileFuzz $(found '*.ai')
 add AnimationReaderFuzz $(found '*.ani')
 prefixed ControllerMapFuzz 000 $(found '*.ctrl')
 add DiscIndexFuzz "$DISC/ZUDADUVE.CD"

@@ -26,6 +26,7 @@ void EnlistProgramClasses()
     EnlistWeaponsClasses();
     EnlistCraftClasses();
     EnlistAIClasses();
+    EnlistAIFiltersClasses();
     EnlistParticleScriptClasses();
     EnlistParticlesClasses();
     EnlistActorCtrlClasses();

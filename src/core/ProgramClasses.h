@@ -8,6 +8,7 @@ void EnlistProgramClasses();
 
 void EnlistActorCtrlClasses();
 void EnlistAIClasses();
+void EnlistAIFiltersClasses();
 void EnlistCollisionClasses();
 void EnlistCoreClasses();
 void EnlistCraftClasses();

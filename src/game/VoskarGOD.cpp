@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "ai/AITask.h"
+#include "ai/Brain.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/CommandSource.h"
@@ -10,6 +12,7 @@
 #include "core/Random.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
+#include "craft/Craft.h"
 #include "engine3d/SGNode.h"
 #include "geometry/Matrix3.h"
 #include "god/Actor.h"
@@ -208,7 +211,21 @@ int32_t CVoskarGOD::CreateAIGOB(CValueList& args)
 {
     if (args.GetCount() < 2) return kCommandWrongArgumentCount;
     CGameObject* created = nullptr;
-    return CreateAndAdd(Text(args, 0), Text(args, 1), created);
+    const int32_t result = CreateAndAdd(Text(args, 0), Text(args, 1), created);
+    auto* craft = dynamic_cast<CCraft*>(created);
+    if (!craft) return result;
+    CAITask* task = FindNamedObject<CAITask>("AITask");
+    CBrain* brain = task ? task->SetUpActorAI(craft) : nullptr;
+    if (!brain) {
+        Log(kLogError, "Unable to create AI for %s.", craft->GetFullName().c_str());
+        return 0;
+    }
+    if (args.GetCount() >= 3) {
+        CValueList methodArgs;
+        for (uint32_t i = 3; i < args.GetCount(); ++i) methodArgs.Add(args.GetAt(i));
+        brain->InvokeMethod(Text(args, 2), methodArgs);
+    }
+    return 0;
 }
 
 int32_t CVoskarGOD::Dispatch(CValueList& args)

@@ -411,6 +411,9 @@ public:
     int32_t ReturnToCodeWheel(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ReturnToOptions(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t TestCrap(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t BindAI(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t UnbindAI(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t UnbindAIFromCraft(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t LoadAIFile(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t PauseVideo(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ResumeVideo(CValueList& args, std::string& errorText, int32_t& errorArgument);

@@ -44,7 +44,7 @@ namespace {
 using CProbeBindable = CTestBindableCtrl<99103>;
 
 // Answers the "Brain" nodes of AI files with a result the test chooses.
-class CBrainProbeFilter : public CVrmlFilter {
+class CProbeFilter : public CVrmlFilter {
 public:
     int32_t HandleNode(CVrmlNode& node, CZOVObject*, const std::string&, CAbsGameObjectDB* database,
                        std::vector<CVrmlNode*>&, CZOVObject*&, CZOVObject*, CZOVObject*&) override
@@ -53,7 +53,7 @@ public:
         sawDatabase = database != nullptr;
         return answer;
     }
-    void GetKeyword(std::string& keyword) const override { keyword = "brain"; }
+    void GetKeyword(std::string& keyword) const override { keyword = "probe"; }
     std::vector<std::string> seen;
     bool sawDatabase = false;
     int32_t answer = 0;
@@ -83,8 +83,8 @@ protected:
         RegisterStaticClasses();
         SetStorageMedium(kMediumHost);
         WritePack("base.pak", {{"AutoExec.con", "ShowVersion\n"},
-                               {"ai.wrl", "#VRML V2.0 utf8\nBrain { name \"wing1\" }\n"},
-                               {"broken.wrl", "Brain { } C [ ] D { }\n"},
+                               {"ai.wrl", "#VRML V2.0 utf8\nProbe { name \"wing1\" }\n"},
+                               {"broken.wrl", "Probe { } C [ ] D { }\n"},
                                {"notes.con", "ShowVersion\n"},
                                {"hud.page", "page cockpit\nwidget Messages, CTextList\nproperty numlines = 5\n"},
                                {"bare.page", "page barehud\nwidget status, CTextList\n"}});
@@ -525,17 +525,17 @@ TEST_F(MiscCommandsTest, ClassLibrariesCannotBeLoadedAndUnloadingSucceeds)
 TEST_F(MiscCommandsTest, LoadAIFileWalksTheFilesTreeAndSaysWhatFailed)
 {
     Build();
-    static CBrainProbeFilter filter;
+    static CProbeFilter filter;
     filter.seen.clear();
     CFilterManager* filters = FindNamedObject<CFilterManager>("FilterMgr");
     ASSERT_NE(filters, nullptr);
-    ASSERT_EQ(filters->RegisterFilter("brain", &filter, false), 0);
+    ASSERT_EQ(filters->RegisterFilter("probe", &filter, false), 0);
 
     std::string errorText;
     Outcome outcome = Run("ldai  ai.wrl ", &errorText);
     EXPECT_EQ(outcome, Outcome(0, "INFO:  Loading VRML resource ai.wrl...\n"));
     EXPECT_EQ(errorText, "");
-    EXPECT_EQ(filter.seen, std::vector<std::string>{"brain"});
+    EXPECT_EQ(filter.seen, std::vector<std::string>{"probe"});
     EXPECT_TRUE(filter.sawDatabase);
 
     filter.answer = 9;

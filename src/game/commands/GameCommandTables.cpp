@@ -183,9 +183,9 @@ constexpr SCommandTableEntry kTable4[] = {
 
 // Table 5: aI, player, shake and mission-manager commands (48 rows).
 constexpr SCommandTableEntry kTable5[] = {
-    {"BindAI", "", kUnbuilt},
-    {"UnbindAI", "", kUnbuilt},
-    {"UnbindAIFromCraft", "", kUnbuilt},
+    {"BindAI", "", ZOV_GAME_COMMAND(BindAI)},
+    {"UnbindAI", "", ZOV_GAME_COMMAND(UnbindAI)},
+    {"UnbindAIFromCraft", "", ZOV_GAME_COMMAND(UnbindAIFromCraft)},
     {"LoadAIFile", "ldai", ZOV_GAME_COMMAND(LoadAIFile)},
     {"TestCrap", "crap", ZOV_GAME_COMMAND(TestCrap)},
     {"SetPlayerActor", "player", ZOV_GAME_COMMAND(SetPlayerActor)},

@@ -1,6 +1,9 @@
 // Sound, stream, video and AI commands.
 #include <string>
 
+#include "ai/AITask.h"
+#include "ai/Brain.h"
+#include "core/ClassManager.h"
 #include "core/CommandSource.h"
 #include "core/Log.h"
 #include "core/Utilities.h"
@@ -8,6 +11,7 @@
 #include "core/StorageMedium.h"
 #include "game/VoskarGame.h"
 #include "god/AbsGameObjectDB.h"
+#include "motion/FlightModel.h"
 #include "media/sound/Adapted3DSoundManager.h"
 #include "media/sound/PS2SoundManager.h"
 #include "media/sound/Sound.h"
@@ -304,6 +308,119 @@ int32_t CVoskarGame::ResumeVideo(CValueList&, std::string&, int32_t&)
 // ---------------------------------------------------------------------------
 // AI
 // ---------------------------------------------------------------------------
+
+int32_t CVoskarGame::BindAI(CValueList& args, std::string& errorText, int32_t& errorArgument)
+{
+    if (args.GetCount() < 1 || args.GetCount() > 3) {
+        Log(kLogError, "Wrong number of arguments: bindai <actor name> [<filename> <classname>]");
+        return kCommandWrongArgumentCount;
+    }
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    CGameObject* actor = database ? database->FindObjectByName(args.GetAt(0).ToString()) : nullptr;
+    if (!actor) {
+        Log(kLogError, "Unable to get the actor from the GOD");
+        return 0;
+    }
+    const std::string actorName = actor->GetFullName();
+    const std::string brainName = actorName + "ai";
+    if (database->FindObjectByName(brainName)) {
+        Log(kLogError, "An AI already exists for %s.", actorName.c_str());
+        return 0;
+    }
+    std::string fileName = "default.ai";
+    if (args.GetCount() >= 2) {
+        std::string extension = GetPathExtension(args.GetAt(1).ToString());
+        NormalizeKey(extension, 0);
+        if (extension == "ai") fileName = args.GetAt(1).ToString();
+    }
+    TrimLeft(fileName);
+    TrimRight(fileName);
+    CResource* file = nullptr;
+    int32_t result = mResourceMgr.GetResource(fileName, file, nullptr, nullptr);
+    auto* tree = dynamic_cast<CAbsVrmlParseTree*>(file);
+    if (result != 0 || !tree) {
+        if (file) mResourceMgr.ReleaseResource(file);
+        errorText = "Failed to load AI file resource.";
+        return result != 0 ? result : 1;
+    }
+    mFilterMgr.ProcessParseTreeWithContext(*tree, brainName, nullptr, true);
+    auto* brain = dynamic_cast<CBrain*>(database->FindObjectByName(brainName));
+    if (!brain) {
+        mResourceMgr.ReleaseResource(file);
+        Log(kLogError, "Unable to get the brain from the GOD; must have been a load error");
+        return 1;
+    }
+    brain->SetActor(actorName);
+    brain->SetAIFileResource(file);
+
+    if (args.GetCount() == 3) {
+        const std::string modelName = actorName + "fm";
+        if (database->FindObjectByName(modelName)) {
+            brain->SetFlightModel(modelName);
+        } else {
+            // A class that is unknown or makes no flight model leaves the
+            // brain without one: whatever was made for it goes again.
+            CClassManager* classes = GetClassManager();
+            CZOVObject* object = classes->CreateObjectByName(args.GetAt(2).ToString(), nullptr);
+            auto* model = dynamic_cast<CFlightModel*>(object);
+            if (model) {
+                model->SetName(modelName);
+                if (database->AddObject(model, nullptr) != 0) model = nullptr;
+            }
+            if (model) {
+                brain->SetFlightModelObject(model);
+            } else {
+                if (object) classes->DestroyObject(object);
+                Log(kLogError, "Error processing AI flight model bindings for %s.", actorName.c_str());
+            }
+        }
+    }
+
+    CAITask* task = FindNamedObject<CAITask>("AITask");
+    result = task ? task->RegisterBrain(brainName, true) : 1;
+    if (result != 0) {
+        Log(kLogError, "Unable to activate the brain.");
+        errorArgument = 1;
+    }
+    return result;
+}
+
+int32_t CVoskarGame::UnbindAI(CValueList& args, std::string&, int32_t& errorArgument)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    auto* brain = dynamic_cast<CBrain*>(database ? database->FindObjectByName(args.GetAt(0).ToString()) : nullptr);
+    CAITask* task = FindNamedObject<CAITask>("AITask");
+    const int32_t result = task ? task->UnregisterBrain(brain, true) : 1;
+    if (result != 0) errorArgument = 1;
+    return result;
+}
+
+int32_t CVoskarGame::UnbindAIFromCraft(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1 && args.GetCount() != 2) return kCommandWrongArgumentCount;
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    const std::string name = args.GetAt(0).ToString();
+    CGameObject* object = database ? database->FindObjectByName(name) : nullptr;
+    if (!object) {
+        Log(kLogError, "Unable to find object %s in the GOD.", name.c_str());
+        return 0;
+    }
+    CAITask* task = FindNamedObject<CAITask>("AITask");
+    CBrain* brain = task ? task->FindBrain(object->GetNetID()) : nullptr;
+    if (!brain) {
+        Log(kLogError, "Unable to find brain for %s in AI task.", object->GetFullName().c_str());
+        return 0;
+    }
+    const std::string brainName = brain->GetFullName();
+    if (task->UnregisterBrain(brain, true) != 0)
+        Log(kLogWarning, "Error deactivating brain %s in the AI task.", brainName.c_str());
+    if (args.GetCount() == 2 && args.GetAt(1).AsBool()) {
+        database->DestroyObjectByName(brainName);
+        Log(kLogInfo, "AI removed from GOD.");
+    }
+    return 0;
+}
 
 int32_t CVoskarGame::LoadAIFile(CValueList& args, std::string& errorText, int32_t&)
 {

@@ -1,0 +1,51 @@
+#include "ai/filters/AIConditionFilter.h"
+
+#include <string>
+
+#include "ai/Agent.h"
+#include "ai/Condition.h"
+#include "ai/Thinker.h"
+#include "ai/filters/FilterFields.h"
+#include "core/Utilities.h"
+
+namespace {
+
+int32_t Anchor(CZOVObject* parent, CVrmlNode& node, CCondition* transition)
+{
+    std::string from;
+    if (!aifilter::ReadString(node, "fromNode", from)) {
+        auto* thinker = dynamic_cast<CThinker*>(parent);
+        if (!thinker) return 1;
+        thinker->AddChildTransition(transition);
+        return 0;
+    }
+    auto* agent = dynamic_cast<CAgent*>(parent);
+    if (!agent) return 1;
+    NormalizeKey(from, 0);
+    bool stack = false;
+    aifilter::ReadBool(node, "stackTransition", stack);
+    if (from == "any") {
+        if (stack)
+            agent->AddStackTransition(transition);
+        else
+            agent->AddTransition(transition);
+        return 0;
+    }
+    CThinker* thinker = agent->FindThinker(agent->GetFullName() + "\\" + from);
+    if (!thinker) return 1;
+    if (stack)
+        thinker->AddStackExitTransition(transition);
+    else
+        thinker->AddExitTransition(transition);
+    return 0;
+}
+
+}  // namespace
+
+int32_t CAIConditionFilter::AttachTransition(CZOVObject* parent, CVrmlNode& node, CCondition* transition)
+{
+    if (!transition) return 100;
+    const int32_t result = Anchor(parent, node, transition);
+    if (result != 0) delete transition;
+    return result;
+}

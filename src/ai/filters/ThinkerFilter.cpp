@@ -1,0 +1,39 @@
+#include "ai/filters/ThinkerFilter.h"
+
+#include <string>
+
+#include "ai/Agent.h"
+#include "ai/Thinker.h"
+#include "ai/filters/FilterFields.h"
+#include "core/Utilities.h"
+#include "god/AbsGameObjectDB.h"
+
+int32_t CThinkerFilter::ReadCommonFields(CVrmlNode& node, CThinker* thinker, std::vector<CVrmlNode*>& children)
+{
+    std::string name;
+    aifilter::ReadString(node, "name", name);
+    NormalizeKey(name, 0);
+    if (name.empty()) return kNoName;
+    if (thinker) thinker->SetName(name);
+    aifilter::AppendNodes(node, "preconditions", children);
+    return 0;
+}
+
+int32_t CThinkerFilter::AddToParent(CThinker* thinker, CZOVObject* parent, CAbsGameObjectDB* database)
+{
+    if (!thinker) return 101;
+    auto* agent = dynamic_cast<CAgent*>(parent);
+    if (!agent) {
+        delete thinker;
+        return 1;
+    }
+    if (database) database->AddObject(thinker, agent);
+    const int32_t result = agent->AddThinker(thinker);
+    if (result != 0) {
+        if (thinker->IsInDatabase())
+            database->DestroyObjectByNetID(thinker->GetNetID());
+        else
+            delete thinker;
+    }
+    return result;
+}
