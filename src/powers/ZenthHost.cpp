@@ -157,7 +157,7 @@ int32_t CZenthHost::EndCoalesceEffect()
     return 0;
 }
 
-void CZenthHost::Update(float realSeconds, float gameSeconds)
+void CZenthHost::UpdateRunning(float realSeconds, float gameSeconds)
 {
     for (auto it = mRunning.begin(); it != mRunning.end();) {
         bool anyRunning = false;
@@ -170,24 +170,13 @@ void CZenthHost::Update(float realSeconds, float gameSeconds)
         }
         it = anyRunning ? std::next(it) : mRunning.erase(it);
     }
-    const float step = gameSeconds * mfTimeFactor;
-    if (mbCoalescing) mfCoalesceTime += step;
-    if (mbCoalesceError) {
-        mfCoalesceErrorTime += step;
-        if (mfCoalesceErrorTime > mfCoalesceErrorDuration) {
-            StopIfShowing(mCoalesceErrorEffect);
-            mbCoalesceError = 0;
-            mfCoalesceErrorTime = 0.0f;
-        }
-    }
-    if (mfMeditationTime > 0.0f) {
-        mfMeditationTime -= step;
-        if (mfMeditationTime < 0.0f) {
-            mfMeditationTime = 0.0f;
-            // The meditation-complete sound ends the loop sound.
-            mCoalesceSoundHandle = 0;
-        }
-    }
+}
+
+void CZenthHost::EndCoalesceError()
+{
+    StopIfShowing(mCoalesceErrorEffect);
+    mbCoalesceError = 0;
+    mfCoalesceErrorTime = 0.0f;
 }
 
 int32_t CZenthHost::DeactivateAllPowers()

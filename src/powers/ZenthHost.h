@@ -53,8 +53,27 @@ public:
     // 0, or the firing's result.
     int32_t EndCoalesceEffect();
     // One frame: the running powers, then the charge, error and meditation
-    // timers (game time times the time factor).
-    void Update(float realSeconds, float gameSeconds);
+    // timers (game time times the time factor). Inline, so that a frame
+    // over many hosts pays a call only for a host with running powers or
+    // an error effect to end.
+    void Update(float realSeconds, float gameSeconds)
+    {
+        if (!mRunning.empty()) UpdateRunning(realSeconds, gameSeconds);
+        const float step = gameSeconds * mfTimeFactor;
+        if (mbCoalescing) mfCoalesceTime += step;
+        if (mbCoalesceError) {
+            mfCoalesceErrorTime += step;
+            if (mfCoalesceErrorTime > mfCoalesceErrorDuration) EndCoalesceError();
+        }
+        if (mfMeditationTime > 0.0f) {
+            mfMeditationTime -= step;
+            if (mfMeditationTime < 0.0f) {
+                mfMeditationTime = 0.0f;
+                // The meditation-complete sound ends the loop sound.
+                mCoalesceSoundHandle = 0;
+            }
+        }
+    }
     // Deactivate for every active entry of every bundle; no flag or list
     // changes. 0.
     int32_t DeactivateAllPowers();
@@ -112,6 +131,10 @@ private:
     bool StopIfShowing(SEffect& effect);
     void DestroyEffect(SEffect& effect);
     int32_t Refuse();
+    // Update's parts: the running powers, each bundle leaving the running
+    // set when none of its powers runs on; the error effect's end.
+    void UpdateRunning(float realSeconds, float gameSeconds);
+    void EndCoalesceError();
 
     uint8_t mSelected = kNoSelection;
     std::vector<CZenthBundle*> mBundles;
