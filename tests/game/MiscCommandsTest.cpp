@@ -43,7 +43,7 @@ namespace {
 // actor commands activate.
 using CProbeBindable = CTestBindableCtrl<99103>;
 
-// Answers the "Brain" nodes of AI files with a result the test chooses.
+// Answers the "Probe" nodes of the test's files with a result the test chooses.
 class CProbeFilter : public CVrmlFilter {
 public:
     int32_t HandleNode(CVrmlNode& node, CZOVObject*, const std::string&, CAbsGameObjectDB* database,
