@@ -30,4 +30,5 @@ void EnlistProgramClasses()
     EnlistActorCtrlClasses();
     EnlistHudClasses();
     EnlistGameflowClasses();
+    EnlistMissionFiltersClasses();
 }

@@ -21,6 +21,7 @@ void EnlistIopAudioClasses();
 void EnlistIopHostLinkClasses();
 void EnlistIopUsbClasses();
 void EnlistMediaSoundClasses();
+void EnlistMissionFiltersClasses();
 void EnlistMotionClasses();
 void EnlistParticleScriptClasses();
 void EnlistParticlesClasses();
