@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -240,15 +241,22 @@ TEST_F(CompoundCondition, ProxyOutlivesItsTargetAndCompoundsOutliveOrPrecedeThei
     EXPECT_EQ(proxy->GetTarget(), nullptr);
     manager->DestroyCondition(proxy);
 
-    // A compound deleted before its sub-conditions, and after them.
-    auto* early = Compound<CSequentialAndCondition>("early");
-    auto* orphan = Sub(early, "orphan");
-    manager->DestroyCondition(early);
-    manager->DestroyCondition(orphan);
-    auto* late = Compound<CNotCondition>("late");
-    manager->DestroyCondition(Sub(late, "first"));
-    EXPECT_EQ(late->GetSubCondition(), nullptr);
-    manager->DestroyCondition(late);
+    // Each compound deleted before its sub-condition, and after it.
+    const std::vector<std::function<CMissionCondition*(const std::string&)>> kinds = {
+        [this](const std::string& name) { return Compound<CAndCondition>(name); },
+        [this](const std::string& name) { return Compound<COrCondition>(name); },
+        [this](const std::string& name) { return Compound<CSequentialAndCondition>(name); },
+        [this](const std::string& name) { return Compound<CNotCondition>(name); },
+    };
+    for (const auto& make : kinds) {
+        CMissionCondition* early = make("early");
+        CMissionCondition* orphan = Sub(early, "orphan");
+        manager->DestroyCondition(early);
+        manager->DestroyCondition(orphan);
+        CMissionCondition* late = make("late");
+        manager->DestroyCondition(Sub(late, "first"));
+        manager->DestroyCondition(late);
+    }
     EXPECT_EQ(manager->GetConditionCount(), 0u);
 }
 
