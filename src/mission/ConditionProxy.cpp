@@ -84,7 +84,10 @@ bool CConditionProxy::HandleEvent(CConditionStatusEvent& event, CConditionStatus
         mForwarding = 0;
         break;
     case CConditionStatusEvent::kUnsatisfiable:
+        if (mForwarding) break;
+        mForwarding = 1;
         SendStatus(CConditionStatusEvent::kUnsatisfiable);
+        mForwarding = 0;
         break;
     case CConditionStatusEvent::kDestroyed:
         // Its source is going: nothing to leave.

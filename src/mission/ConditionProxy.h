@@ -39,8 +39,9 @@ private:
     // with the manager it belongs to.
     CConditionStatusSource* mpManagerSource = nullptr;
     CAbsMissionMgr* mpManager = nullptr;
-    // Set while the proxy forwards its target's execution: proxies that
-    // stand for each other, directly or through compounds, would otherwise
-    // fire each other without end.
+    // Set while the proxy forwards its target's execution or its news that
+    // it can no longer be satisfied: proxies that stand for each other, or
+    // for a compound they belong to, would otherwise pass them round without
+    // end.
     uint8_t mForwarding = 0;
 };

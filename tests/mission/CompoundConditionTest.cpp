@@ -180,6 +180,16 @@ TEST_F(CompoundCondition, ProxiesStandingForEachOtherDoNotFireWithoutEnd)
     manager->ActivateCondition(second, 1);
     first->Trigger();
     EXPECT_EQ(Executions("first"), 2);
+
+    // A proxy of the AND it belongs to hears the AND become unsatisfiable.
+    auto* loop = Compound<CAndCondition>("loop");
+    auto* self = new CConditionProxy;
+    self->SetName("self");
+    self->SetEventName("loop");
+    manager->AddCondition(self);
+    loop->AddChild(self);
+    manager->DestroyCondition(Sub(loop, "other"));
+    EXPECT_EQ(self->GetTarget(), loop);
 }
 
 // Compounds and their sub-conditions deleted in every order; the
