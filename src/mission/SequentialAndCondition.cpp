@@ -73,6 +73,8 @@ void CSequentialAndCondition::HandlePending(bool stopAlways)
     while (!mDeletePending.empty() && (!manager || manager->AreActionsIdle())) {
         CMissionCondition* sub = mDeletePending.front();
         mDeletePending.erase(mDeletePending.begin());
+        // It may still be waiting to be stopped from an earlier execution.
+        if (mpStopPending == sub) mpStopPending = nullptr;
         sub->RemoveSink(this);
         sub->Stop();
         delete sub;
@@ -152,6 +154,7 @@ bool CSequentialAndCondition::HandleEvent(CConditionStatusEvent& event, CConditi
             }
             if (std::find(mDeletePending.begin(), mDeletePending.end(), sub) == mDeletePending.end())
                 mDeletePending.push_back(sub);
+            if (mpStopPending == sub) mpStopPending = nullptr;
         } else {
             if (mpStopPending && mpStopPending != sub && mpStopPending != mpCurrent) mpStopPending->Stop();
             mpStopPending = sub;

@@ -100,6 +100,18 @@ TEST_F(CompoundCondition, SequenceFiresOnlyInOrderAndStartsOver)
     EXPECT_EQ(Executions("c"), 1);
 }
 
+TEST_F(CompoundCondition, SequenceWhoseOnlySubConditionFiresTwiceBeforeThePollDeletesItOnce)
+{
+    auto* seq = Compound<CSequentialAndCondition>("seq");
+    auto* once = Sub(seq, "once", 2);
+    once->Fire();
+    once->Fire();
+    EXPECT_EQ(Executions("seq"), 2);
+    Frames(1);
+    EXPECT_EQ(manager->FindCondition("once"), nullptr);
+    EXPECT_TRUE(seq->GetSubConditions().empty());
+}
+
 TEST_F(CompoundCondition, NotTriggersWhenItsSubConditionBecomesUnsatisfiableAndStaysRegistered)
 {
     auto* calm = Compound<CNotCondition>("calm");
