@@ -107,9 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Frames(*manager, world.clock, 3);
     manager->ClearConditions();
     manager->ClearMissionData();
-    if (manager->GetConditionCount() != 0 || manager->GetTopLevelCount() != 0 || !manager->GetParked().empty() ||
-        !manager->GetPolled().empty() || !manager->AreQueuesEmpty())
-        Fail("the cleared manager still holds conditions");
+    if (manager->GetConditionCount() != 0) Fail("the cleared manager still holds registered conditions");
+    if (manager->GetTopLevelCount() != 0) Fail("the cleared manager still holds top-level conditions");
+    if (!manager->GetParked().empty()) Fail("the cleared manager still holds parked conditions");
+    if (!manager->GetPolled().empty()) Fail("the cleared manager still polls conditions");
+    if (!manager->AreQueuesEmpty()) Fail("the cleared manager still holds queued conditions");
     manager->CConditionStatusSource::RemoveSink(&registrations);
     tasks.RemoveAllTasks();
     delete manager;

@@ -232,6 +232,21 @@ TEST_F(CompoundCondition, MissionClearedWithSubConditionsQueuedPendingAndParked)
     EXPECT_TRUE(manager->GetParked().empty());
 }
 
+TEST_F(CompoundCondition, ClearingTheMissionRunsNothingForASubConditionDeletedFirst)
+{
+    // Still running when the data goes (started again by a delayed
+    // execution, say): whichever of each pair goes first, no NOT executes.
+    for (int i = 0; i < 8; ++i) {
+        auto* never = Compound<CNotCondition>("never" + std::to_string(i));
+        never->SetDelay(1.0f);
+        Sub(never, "watched" + std::to_string(i));
+    }
+    manager->ClearMissionData();
+    EXPECT_TRUE(manager->AreQueuesEmpty());
+    EXPECT_TRUE(manager->GetDelayQueue().empty());
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(Executions("never" + std::to_string(i)), 0);
+}
+
 TEST_F(CompoundCondition, ASubConditionsActionDestroyingItsSiblingDuringThePoll)
 {
     for (auto* either : {static_cast<CMissionCondition*>(Compound<COrCondition>("either")),
