@@ -105,6 +105,9 @@ add SampleFileFuzz $(found '*.vbx')
 prefixed StreamFileFuzz 001 "$DISC"/SOUND/*.VAG "$DISC"/SOUND/*.VBX
 add TgaReaderFuzz $(found '*.tex') $(found '*.tga')
 add VrmlReaderFuzz $(found '*.wrl')
+# One player, then two.
+prefixed MissionFileFuzz 000 $(found '*.wrl')
+prefixed MissionFileFuzz 001 $(found '*.wrl')
 # The class library's class files, and the library itself as a pack: its
 # length in two bytes after a flags byte (read-only; then writable with an
 # empty recovery adjunct). Packs longer than the length field reach are cut.

@@ -32,4 +32,5 @@ void EnlistProgramClasses()
     EnlistActorCtrlClasses();
     EnlistHudClasses();
     EnlistGameflowClasses();
+    EnlistMissionFiltersClasses();
 }

@@ -23,6 +23,7 @@ void EnlistIopAudioClasses();
 void EnlistIopHostLinkClasses();
 void EnlistIopUsbClasses();
 void EnlistMediaSoundClasses();
+void EnlistMissionFiltersClasses();
 void EnlistMotionClasses();
 void EnlistParticleScriptClasses();
 void EnlistParticlesClasses();

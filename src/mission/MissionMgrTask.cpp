@@ -360,6 +360,11 @@ void CMissionMgrTask::ClearConditions()
 
 void CMissionMgrTask::ClearMissionData()
 {
+    // Nothing runs while the mission goes: a condition still running would
+    // otherwise execute (or queue a delayed execution) when a sub-condition
+    // it watches is deleted before it.
+    for (auto& entry : mConditions) entry.second->SetDone(true);
+    for (CMissionCondition* condition : mParked) condition->SetDone(true);
     // One at a time: a deletion may reach the lists through the condition's
     // events.
     while (!mParked.empty()) {

@@ -79,8 +79,8 @@ public:
     // Stops the running conditions, empties the queues and deletes the
     // conditions waiting for destruction.
     void ClearConditions();
-    // Deletes every condition and mission-load action; with ClearConditions
-    // before it every table and queue is empty.
+    // Deletes every condition (none executes on the way) and mission-load
+    // action; with ClearConditions before it every table and queue is empty.
     void ClearMissionData();
     // The dump at level 4: the given name, else every registered name
     // (all) or every top-level one, sorted.

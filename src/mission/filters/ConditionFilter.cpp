@@ -1,0 +1,164 @@
+#include "mission/filters/ConditionFilter.h"
+
+#include <cmath>
+
+#include "core/Log.h"
+#include "core/Utilities.h"
+#include "mission/AbsMissionMgr.h"
+#include "mission/MissionCondition.h"
+#include "storage/VrmlField.h"
+#include "storage/VrmlNode.h"
+
+namespace {
+
+const char* KindName(uint8_t kind)
+{
+    switch (kind) {
+    case kVrmlFieldBool: return "TRUE or FALSE";
+    case kVrmlFieldNumber: return "number";
+    case kVrmlFieldNode: return "node";
+    default: return "string";
+    }
+}
+
+bool IsOfKind(const CVrmlField& field, uint8_t kind)
+{
+    if (field.GetKind() != kind) return false;
+    return kind == kVrmlFieldString ? !field.GetStrings().empty() : field.GetValueCount() != 0;
+}
+
+// The field when present and of the kind; otherwise null, with a line at the
+// level when the field is there (or, required, when it is missing).
+const CVrmlField* FindFieldOfKind(const CVrmlFilter& filter, CVrmlNode& node, const char* name, uint8_t kind,
+                                  bool required)
+{
+    const CVrmlField* field = node.FindField(name);
+    if (field && IsOfKind(*field, kind)) return field;
+    if (!field && !required) return nullptr;
+    std::string keyword;
+    filter.GetKeyword(keyword);
+    if (required)
+        Log(kLogError, "Mission node %s: field \"%s\" is %s (%s expected); node skipped.", keyword.c_str(), name,
+            field ? "of another kind" : "missing", KindName(kind));
+    else
+        Log(kLogWarning, "Mission node %s: field \"%s\" holds no %s; taken as absent.", keyword.c_str(), name,
+            KindName(kind));
+    return nullptr;
+}
+
+}  // namespace
+
+// --- CConditionFilter ---
+
+uint32_t CConditionFilter::ToUnsigned(float value)
+{
+    if (!(value > 0.0f)) return 0;
+    if (value >= 4294967296.0f) return 4294967295u;
+    return static_cast<uint32_t>(std::trunc(value));
+}
+
+const CVrmlField* CConditionFilter::OptionalField(CVrmlNode& node, const char* name, uint8_t kind) const
+{
+    return FindFieldOfKind(*this, node, name, kind, false);
+}
+
+const CVrmlField* CConditionFilter::RequiredField(CVrmlNode& node, const char* name, uint8_t kind) const
+{
+    return FindFieldOfKind(*this, node, name, kind, true);
+}
+
+void CConditionFilter::AppendNodes(const CVrmlField& field, std::vector<CVrmlNode*>& children)
+{
+    for (size_t i = 0; i < field.GetValueCount(); ++i)
+        if (CVrmlNode* nested = field.GetNode(i)) children.push_back(nested);
+}
+
+std::string CConditionFilter::ReadName(CVrmlNode& node) const
+{
+    const CVrmlField* field = OptionalField(node, "name", kVrmlFieldString);
+    return field ? NormalizedKey(field->GetString()) : std::string();
+}
+
+float CConditionFilter::ReadDelay(CVrmlNode& node) const
+{
+    const CVrmlField* field = OptionalField(node, "delay", kVrmlFieldNumber);
+    return field ? field->GetFloat() : 0.0f;
+}
+
+void CConditionFilter::ReadCommonFields(CMissionCondition& condition, CVrmlNode& node) const
+{
+    const std::string name = ReadName(node);
+    if (!name.empty()) condition.SetName(name);
+    if (const CVrmlField* field = OptionalField(node, "enabled", kVrmlFieldBool); field && !field->GetBool())
+        condition.Disable();
+    condition.SetDelay(ReadDelay(node));
+    if (const CVrmlField* field = OptionalField(node, "repeats", kVrmlFieldNumber))
+        condition.SetRepeats(static_cast<uint8_t>(ToUnsigned(field->GetFloat()) & 0xFF));
+    if (const CVrmlField* field = OptionalField(node, "numplayervalidity", kVrmlFieldNumber)) {
+        const uint32_t validity = ToUnsigned(field->GetFloat());
+        if (validity <= 2) condition.SetNumPlayerValidity(static_cast<uint8_t>(validity));
+    }
+    if (const CVrmlField* field = OptionalField(node, "executeinterval", kVrmlFieldNumber))
+        condition.SetExecuteInterval(ToUnsigned(field->GetFloat()));
+    if (const CVrmlField* field = OptionalField(node, "executepercentage", kVrmlFieldNumber)) {
+        const float percentage = std::fmin(std::fmax(field->GetFloat(), 0.0f), 100.0f);
+        condition.SetExecutePercentage(static_cast<uint8_t>(ToUnsigned(percentage)));
+    }
+}
+
+int32_t CConditionFilter::RegisterCondition(CMissionCondition* condition, CZOVObject* parent) const
+{
+    CAbsMissionMgr* manager = FindMissionMgr();
+    if (!manager) {
+        std::string keyword;
+        GetKeyword(keyword);
+        Log(kLogError, "Mission node %s: no mission manager to register its condition with; node skipped.",
+            keyword.c_str());
+        return 1;
+    }
+    if (auto* owner = dynamic_cast<CMissionMgrObject*>(parent)) {
+        condition->SetName(owner->GetName() + "\\" + condition->GetName());
+        // A parent that refuses it (a simple condition) leaves it registered
+        // and never activated.
+        if (manager->AddCondition(condition) == 0) owner->AddChild(condition);
+        return 0;
+    }
+    manager->ActivateCondition(condition, 1);
+    return 0;
+}
+
+void CConditionFilter::ReadActions(CVrmlNode& node, std::vector<CVrmlNode*>& children) const
+{
+    if (const CVrmlField* field = OptionalField(node, "actions", kVrmlFieldNode)) AppendNodes(*field, children);
+}
+
+// --- CActionFilter ---
+
+CMissionCondition* CActionFilter::GetParentCondition(CZOVObject* parent)
+{
+    return dynamic_cast<CMissionCondition*>(parent);
+}
+
+CMissionCondition* CActionFilter::RequireParentCondition(CZOVObject* parent) const
+{
+    CMissionCondition* condition = GetParentCondition(parent);
+    if (!condition) {
+        std::string keyword;
+        GetKeyword(keyword);
+        Log(kLogError, "Mission node %s: an action outside a condition's actions; node skipped.", keyword.c_str());
+    }
+    return condition;
+}
+
+const CVrmlField* CActionFilter::RequiredField(CVrmlNode& node, const char* name, uint8_t kind) const
+{
+    return FindFieldOfKind(*this, node, name, kind, true);
+}
+
+bool CActionFilter::RequiredString(CVrmlNode& node, const char* name, std::string& out) const
+{
+    const CVrmlField* field = RequiredField(node, name, kVrmlFieldString);
+    if (!field) return false;
+    out = field->GetString();
+    return true;
+}

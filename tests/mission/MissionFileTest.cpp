@@ -1,0 +1,292 @@
+// Mission files as text, read and handed to a filter manager filled from
+// every "VrmlFilter" factory, as the game fills its own, over a registered
+// mission manager.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/Factory.h"
+#include "mission/AndCondition.h"
+#include "mission/ChainEventAction.h"
+#include "mission/ConditionProxy.h"
+#include "mission/NotCondition.h"
+#include "mission/OrCondition.h"
+#include "mission/filters/ConditionFilter.h"
+#include "storage/FilterManager.h"
+#include "storage/VrmlFilter.h"
+#include "support/LogRecorder.h"
+#include "support/MissionMgrFixture.h"
+#include "support/VrmlText.h"
+
+namespace {
+
+std::vector<CFactory*> VrmlFilterFactories()
+{
+    std::vector<CFactory*> factories;
+    GetClassManager()->GetFactoriesInCategory("VrmlFilter", factories);
+    return factories;
+}
+
+class MissionFile : public MissionMgrFixture {
+protected:
+    void SetUp() override
+    {
+        MissionMgrFixture::SetUp();
+        for (CFactory* factory : VrmlFilterFactories()) filters.AddFilter(factory->GetClassID());
+    }
+
+    // Reads and applies the file: the filter manager's answer.
+    int32_t Load(const std::string& text)
+    {
+        trees.push_back(std::make_unique<CVrmlParseTree>());
+        const int32_t read = ReadVrmlText(text, *trees.back());
+        EXPECT_EQ(read, 0) << text;
+        if (read != 0) return read;
+        return filters.ProcessParseTree(*trees.back(), nullptr, false);
+    }
+    template <class T = CMissionCondition>
+    T* Find(const std::string& name)
+    {
+        return dynamic_cast<T*>(manager->FindCondition(name));
+    }
+    // The command lines of the condition's script actions, in order.
+    std::vector<std::string> Lines(const std::string& name)
+    {
+        std::vector<std::string> lines;
+        CMissionCondition* condition = Find(name);
+        if (!condition) return {"<no condition " + name + ">"};
+        for (CMissionAction* action : condition->GetActions())
+            if (auto* script = dynamic_cast<CScriptAction*>(action))
+                lines.insert(lines.end(), script->GetCommandLines().begin(), script->GetCommandLines().end());
+        return lines;
+    }
+
+    CFilterManager filters;
+    std::vector<std::unique_ptr<CVrmlParseTree>> trees;
+};
+
+TEST(MissionFilterClasses, EveryVrmlFilterFactoryMakesAKeywordNoOtherMakes)
+{
+    EnlistProgramClasses();
+    RegisterStaticClasses();
+    std::set<std::string> keywords;
+    size_t count = 0;
+    for (CFactory* factory : VrmlFilterFactories()) {
+        auto* filter = dynamic_cast<CVrmlFilter*>(GetClassManager()->CreateObject(factory->GetClassID(), nullptr));
+        ASSERT_NE(filter, nullptr) << factory->GetClassName();
+        std::string keyword;
+        filter->GetKeyword(keyword);
+        EXPECT_TRUE(keywords.insert(keyword).second) << keyword << " made twice";
+        ++count;
+        delete filter;
+    }
+    EXPECT_EQ(keywords.size(), count);
+    for (const char* keyword : {"onandevent", "onorevent", "onsequentialandevent", "onnotevent", "oneventproxy",
+                                "chainevent", "destroyevent", "scriptaction", "setproperty"})
+        EXPECT_EQ(keywords.count(keyword), 1u) << keyword;
+}
+
+TEST_F(MissionFile, UnnamedAndNestedConditionsAreNamedAfterTheirParents)
+{
+    ASSERT_EQ(Load("OnOrEvent { }\nOnOrEvent { }\nOnOrEvent { }\n"
+                   "OnAndEvent { name \"attack\" events [ OnOrEvent { name \"  Alarm \" } OnOrEvent { } OnOrEvent { } ] }"),
+              0);
+    for (const char* name : {"event", "event0", "event1", "attack", "attack\\alarm", "attack\\", "attack\\0"})
+        EXPECT_NE(Find(name), nullptr) << name;
+    EXPECT_EQ(Find<CAndCondition>("attack")->GetSubConditions().size(), 3u);
+    EXPECT_EQ(manager->GetTopLevelCount(), 4u);
+}
+
+struct CommonFieldCase {
+    const char* fields;
+    const char* what;
+    uint32_t (*read)(const CMissionCondition&);
+    uint32_t expected;
+};
+
+uint32_t Percentage(const CMissionCondition& c) { return c.GetExecutePercentage(); }
+uint32_t Repeats(const CMissionCondition& c) { return c.GetRepeats(); }
+uint32_t Validity(const CMissionCondition& c) { return c.GetNumPlayerValidity(); }
+uint32_t Interval(const CMissionCondition& c) { return c.GetExecuteInterval(); }
+uint32_t DelayMs(const CMissionCondition& c) { return static_cast<uint32_t>(c.GetDelay() * 1000.0f); }
+
+TEST_F(MissionFile, CommonNumberFieldsAreTruncatedAndRangeLimited)
+{
+    const CommonFieldCase cases[] = {
+        {"executepercentage 150", "percentage", Percentage, 100},
+        {"executepercentage -20", "percentage", Percentage, 0},
+        {"executepercentage 33.9", "percentage", Percentage, 33},
+        {"repeats 2.9", "repeats", Repeats, 2},
+        {"repeats -1", "repeats", Repeats, 0},
+        {"repeats 256", "repeats", Repeats, 0},
+        {"repeats 5e9", "repeats", Repeats, 255},
+        {"numplayervalidity 3", "validity", Validity, 0},
+        {"numplayervalidity 2.5", "validity", Validity, 2},
+        {"executeinterval 7.5", "interval", Interval, 7},
+        {"executeinterval 1e10", "interval", Interval, 4294967295u},
+        {"delay 1.5", "delay", DelayMs, 1500},
+        {"", "delay", DelayMs, 0},
+        {"colour 3 fancy TRUE", "repeats", Repeats, 1},
+    };
+    std::string text;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        text += "OnOrEvent { name \"c" + std::to_string(i) + "\" " + cases[i].fields + " }\n";
+    // The player count would park validity 2: two players.
+    CTestMissionPlayerInfo info;
+    info.SetNumPlayers(2);
+    GetClassManager()->RegisterObject("MissionPlayerInfo", &info);
+    ASSERT_EQ(Load(text), 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        CMissionCondition* condition = Find("c" + std::to_string(i));
+        ASSERT_NE(condition, nullptr) << cases[i].fields;
+        EXPECT_EQ(cases[i].read(*condition), cases[i].expected) << cases[i].fields << " (" << cases[i].what << ")";
+    }
+}
+
+TEST_F(MissionFile, EnabledFalseDisablesBeforeRegistrationAndOtherKindsWarn)
+{
+    CLogRecorder log;
+    ASSERT_EQ(Load("OnOrEvent { name \"off\" enabled FALSE }\nOnOrEvent { name \"on\" enabled TRUE }\n"
+                   "OnOrEvent { name \"one\" enabled 1 repeats \"3\" actions 4 }"),
+              0);
+    EXPECT_FALSE(Find("off")->IsEnabled());
+    EXPECT_FALSE(Find("off")->IsRunning());
+    for (const char* name : {"on", "one"}) {
+        EXPECT_TRUE(Find(name)->IsEnabled()) << name;
+        EXPECT_TRUE(Find(name)->IsRunning()) << name;
+    }
+    EXPECT_EQ(Find("one")->GetRepeats(), 1);
+    EXPECT_EQ(log.Count(5, "Mission node onorevent: field \"enabled\""), 1u);
+    EXPECT_EQ(log.Count(5, "Mission node onorevent: field \"repeats\""), 1u);
+    EXPECT_EQ(log.Count(5, "Mission node onorevent: field \"actions\""), 1u);
+    EXPECT_EQ(log.lines.size(), 3u);
+}
+
+TEST_F(MissionFile, ScriptAndPropertyActionsKeepTrimmedCommandLines)
+{
+    ASSERT_EQ(Load("OnOrEvent { name \"go\" actions [\n"
+                   "  ScriptAction { script [ \"// a comment\" \"\" \"  Print hello \t\" ] }\n"
+                   "  UnknownAction { script [ \"Print never\" ] }\n"
+                   "  SetProperty { object \"ship1\" property \"health\" value \"100  \" }\n"
+                   "] }"),
+              0);
+    EXPECT_EQ(Lines("go"), (std::vector<std::string>{"Print hello", "call ship1, updateprop, health, 100"}));
+}
+
+TEST_F(MissionFile, NotUsesEventBeforeEventsAndOnlyTheFirstNode)
+{
+    ASSERT_EQ(Load("OnNotEvent { name \"both\" event OnOrEvent { name \"single\" } events [ OnOrEvent { name \"listed\" } ] }\n"
+                   "OnNotEvent { name \"three\" events [ OnOrEvent { name \"a\" } OnOrEvent { name \"b\" } OnOrEvent { name \"c\" } ] }\n"
+                   "OnNotEvent { name \"bare\" }"),
+              0);
+    EXPECT_EQ(Find<CNotCondition>("both")->GetSubCondition(), Find("both\\single"));
+    EXPECT_EQ(Find("both\\listed"), nullptr);
+    EXPECT_EQ(Find<CNotCondition>("three")->GetSubCondition(), Find("three\\a"));
+    EXPECT_EQ(Find("three\\b"), nullptr);
+    EXPECT_EQ(Find<CNotCondition>("bare")->GetSubCondition(), nullptr);
+}
+
+TEST_F(MissionFile, ActionInACompoundsEventsBecomesItsActionAndConditionInActionsIsRegisteredOnly)
+{
+    ASSERT_EQ(Load("OnOrEvent { name \"either\" events [ ScriptAction { script \"Print a\" } OnOrEvent { name \"sub\" } ] }\n"
+                   "OnEventProxy { name \"simple\" event \"either\" actions [ OnOrEvent { name \"inner\" } ] }"),
+              0);
+    EXPECT_EQ(Lines("either"), (std::vector<std::string>{"Print a"}));
+    EXPECT_EQ(Find<COrCondition>("either")->GetSubConditions().size(), 1u);
+    ASSERT_NE(Find("simple\\inner"), nullptr);
+    EXPECT_FALSE(Find("simple\\inner")->IsRunning());
+    EXPECT_EQ(manager->GetTopLevelCount(), 2u);
+}
+
+TEST_F(MissionFile, ChainedConditionsAreRegisteredUnderTheConditionAndActivatedOnceWhenTheChainRuns)
+{
+    ASSERT_EQ(Load("OnOrEvent { name \"go\" repeats 0 actions [ ChainEvent { events [ OnOrEvent { name \"next\" } "
+                   "OnOrEvent { } ] } ] }"),
+              0);
+    CMissionCondition* next = Find("go\\next");
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(Find("go\\"), nullptr);
+    EXPECT_FALSE(next->IsRunning());
+    auto* chain = dynamic_cast<CChainEventAction*>(Find("go")->GetActions().at(0));
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(chain->GetName(), "go");
+    EXPECT_EQ(chain->GetChainedConditions().size(), 2u);
+    Find("go")->Trigger();
+    EXPECT_TRUE(next->IsRunning());
+    EXPECT_EQ(manager->GetTopLevelCount(), 3u);
+    EXPECT_TRUE(chain->GetChainedConditions().empty());
+}
+
+TEST_F(MissionFile, ProxyNodeStandsForTheNormalisedEventName)
+{
+    ASSERT_EQ(Load("OnEventProxy { name \"p\" event \"  Target \" }\nOnOrEvent { name \"target\" }"), 0);
+    EXPECT_EQ(Find<CConditionProxy>("p")->GetEventName(), "target");
+    EXPECT_EQ(Find<CConditionProxy>("p")->GetTarget(), Find("target"));
+}
+
+TEST_F(MissionFile, AMissingOrMistypedRequiredFieldRejectsTheNodeAndTheRestLoads)
+{
+    struct Case {
+        const char* node;
+        const char* keyword;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"OnEventProxy { actions [ ScriptAction { script \"Print x\" } ] }", "oneventproxy", "event"},
+        {"OnEventProxy { event 3 }", "oneventproxy", "event"},
+        {"OnOrEvent { actions [ DestroyEvent { } ] }", "destroyevent", "event"},
+        {"OnOrEvent { actions [ ChainEvent { events 4 } ] }", "chainevent", "events"},
+        {"OnOrEvent { actions [ ChainEvent { events \"x\" } ] }", "chainevent", "events"},
+        {"OnOrEvent { actions [ ScriptAction { } ] }", "scriptaction", "script"},
+        {"OnOrEvent { actions [ SetProperty { property \"p\" value \"v\" } ] }", "setproperty", "object"},
+        {"OnOrEvent { actions [ SetProperty { object \"o\" value \"v\" } ] }", "setproperty", "property"},
+        {"OnOrEvent { actions [ SetProperty { object \"o\" property \"p\" value 5 } ] }", "setproperty", "value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        manager->ClearConditions();
+        manager->ClearMissionData();
+        CLogRecorder log;
+        ASSERT_EQ(Load(std::string(c.node) + "\nOnOrEvent { name \"after\" }"), 0);
+        EXPECT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.Count(6, std::string("Mission node ") + c.keyword + ": field \"" + c.field + "\""), 1u);
+        EXPECT_NE(Find("after"), nullptr);
+        // Nothing of the rejected node: no proxy, no action in its holder.
+        const bool hasHolder = std::string(c.keyword) != "oneventproxy";
+        EXPECT_EQ(manager->GetConditionCount(), hasHolder ? 2u : 1u);
+        if (hasHolder) {
+            ASSERT_NE(Find("event"), nullptr);
+            EXPECT_TRUE(Find("event")->GetActions().empty());
+        }
+    }
+}
+
+TEST_F(MissionFile, ActionNodesOutsideAConditionAreIgnoredWithAnError)
+{
+    CLogRecorder log;
+    ASSERT_EQ(Load("ScriptAction { script \"Print top\" }\n"
+                   "OnOrEvent { name \"go\" actions [ ChainEvent { events [ DestroyEvent { event \"go\" } ] } ] }"),
+              0);
+    EXPECT_EQ(log.Count(6, "Mission node scriptaction: an action outside"), 1u);
+    EXPECT_EQ(log.Count(6, "Mission node destroyevent: an action outside"), 1u);
+    EXPECT_EQ(manager->GetConditionCount(), 1u);
+}
+
+TEST_F(MissionFile, WithoutAMissionManagerNothingIsLeftBehind)
+{
+    tasks.RemoveAllTasks();
+    manager.reset();
+    ASSERT_EQ(FindMissionMgr(), nullptr);
+    CLogRecorder log;
+    EXPECT_EQ(Load("OnAndEvent { name \"a\" events [ OnOrEvent { } ] actions [ ScriptAction { script \"Print\" } ] }"
+                   "OnEventProxy { event \"a\" }"),
+              0);
+    // One line for each top-level node; the nested ones were never reached.
+    EXPECT_EQ(log.Count(6, "no mission manager"), 2u);
+    EXPECT_EQ(log.lines.size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// Node files written as text in a test: ReadVrmlText reads one into a parse
+// tree through the VRML generator's whole-item read, as a loaded "wrl"
+// resource would be read.
+#include <cstdint>
+#include <string>
+
+#include "storage/MemoryStore.h"
+#include "storage/VRMLGenerator.h"
+#include "storage/VrmlParseTree.h"
+
+// 0, the reader's 1 for a syntax error, or the store's failure.
+inline int32_t ReadVrmlText(const std::string& text, CAbsVrmlParseTree& tree)
+{
+    CMemoryStore store;
+    if (const int32_t opened = store.Open()) return opened;
+    if (!text.empty())
+        if (const int32_t written = store.Write(text.data(), static_cast<uint32_t>(text.size()))) return written;
+    store.SeekToStart();
+    return CVRMLGenerator::ReadTree(store, tree);
+}
