@@ -92,9 +92,7 @@ struct SWorld {
         GetClassManager()->RegisterObject("CtrlMgr", &controllers);
         task.Init(nullptr);
         GetClassManager()->RegisterObject("AITask", &task);
-        std::vector<CFactory*> factories;
-        GetClassManager()->GetFactoriesInCategory("VrmlFilter", factories);
-        for (CFactory* factory : factories) filters.AddFilter(factory->GetClassID());
+        filters.AddRegisteredFilters();
         GetClassManager()->RegisterObject("FilterMgr", &filters);
         resources = std::make_unique<CResourceManager>(0);
         GetClassManager()->RegisterObject("ResMgr", resources.get());

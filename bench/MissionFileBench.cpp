@@ -60,9 +60,7 @@ public:
         EnlistProgramClasses();
         RegisterStaticClasses();
         GetClassManager()->RegisterObject("GameClock", &mClock);
-        std::vector<CFactory*> factories;
-        GetClassManager()->GetFactoriesInCategory("VrmlFilter", factories);
-        for (CFactory* factory : factories) filters.AddFilter(factory->GetClassID());
+        filters.AddRegisteredFilters();
         manager = std::make_unique<CMissionMgrTask>();
         mTasks.AddTask("MissionMgr", manager.get(), 0, CTaskManager::kTaskAtEnd);
         mTasks.Start();

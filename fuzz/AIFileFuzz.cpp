@@ -65,9 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     task.Init(nullptr);
     GetClassManager()->RegisterObject("AITask", &task);
     CFilterManager filters;
-    std::vector<CFactory*> factories;
-    GetClassManager()->GetFactoriesInCategory("VrmlFilter", factories);
-    for (CFactory* factory : factories) filters.AddFilter(factory->GetClassID());
+    filters.AddRegisteredFilters();
 
     CCraft* pilot = MakeCraft(*db, "pilot", nullptr);
     CCraft* gun = pilot ? MakeCraft(*db, "gun", pilot) : nullptr;

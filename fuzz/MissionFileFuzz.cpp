@@ -57,9 +57,7 @@ struct SWorld {
         GetClassManager()->RegisterObject("GOD", database.get());
         GetClassManager()->RegisterObject("GameClock", &clock);
         GetClassManager()->RegisterObject("MissionPlayerInfo", &players);
-        std::vector<CFactory*> factories;
-        GetClassManager()->GetFactoriesInCategory("VrmlFilter", factories);
-        for (CFactory* factory : factories) filters.AddFilter(factory->GetClassID());
+        filters.AddRegisteredFilters();
     }
 };
 

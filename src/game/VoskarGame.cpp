@@ -427,14 +427,7 @@ void CVoskarGame::ReadRootSettings()
         SetMaxProjectiles(value.AsULong());
 }
 
-void CVoskarGame::RegisterVrmlFilters()
-{
-    CClassManager* manager = GetClassManager();
-    if (!manager) return;
-    std::vector<CFactory*> factories;
-    manager->GetFactoriesInCategory("VrmlFilter", factories);
-    for (CFactory* factory : factories) mFilterMgr.AddFilter(factory->GetClassID());
-}
+void CVoskarGame::RegisterVrmlFilters() { mFilterMgr.AddRegisteredFilters(); }
 
 int32_t CVoskarGame::Initialize(uint32_t first, uint32_t second)
 {

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "core/ClassManager.h"
+#include "core/Factory.h"
 #include "god/AbsGameObjectDB.h"
 #include "storage/VrmlFilter.h"
+#include "storage/VrmlFilterRegistration.h"
 #include "storage/VrmlParseTree.h"
 
 namespace {
@@ -60,6 +62,15 @@ int32_t CFilterManager::AddFilter(uint32_t classID)
     std::string keyword;
     filter->GetKeyword(keyword);
     return RegisterFilter(keyword, filter, true);
+}
+
+void CFilterManager::AddRegisteredFilters()
+{
+    CClassManager* manager = GetClassManager();
+    if (!manager) return;
+    std::vector<CFactory*> factories;
+    manager->GetFactoriesInCategory(kVrmlFilterCategory, factories);
+    for (CFactory* factory : factories) AddFilter(factory->GetClassID());
 }
 
 int32_t CFilterManager::RegisterFilter(const std::string& keyword, CVrmlFilter* filter, bool owned)

@@ -49,6 +49,9 @@ public:
 
     // Makes the filter by class ID and registers it under its keyword, owned.
     int32_t AddFilter(uint32_t classID);
+    // Adds a filter of every factory filed in the node-filter category
+    // (kVrmlFilterCategory), in the order the class manager lists them.
+    void AddRegisteredFilters();
     // 1 when the keyword already has a filter (the first stays; the new one
     // is destroyed when it was to be owned), 100 when no entry can be made.
     int32_t RegisterFilter(const std::string& keyword, CVrmlFilter* filter, bool owned);

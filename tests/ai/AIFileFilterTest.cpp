@@ -443,7 +443,7 @@ TEST(AIFilterRegistry, EveryVrmlFilterKeywordIsUniqueAndTheAIKeywordsAreFiled)
         GetClassManager()->DestroyObject(object);
     }
     CFilterManager manager;
-    FillFromVrmlFilterFactories(manager);
+    manager.AddRegisteredFilters();
     for (const char* keyword :
          {"brain", "agent", "subbrain", "donothing", "simpletransition", "behindtargettransition", "isairtarget",
           "isgroundtarget", "ondamaged", "onsignalflag", "ontargetdestroyed", "ontargettargeted", "opponentinrange",

@@ -17,24 +17,14 @@
 #include "storage/FilterManager.h"
 #include "storage/MemoryStore.h"
 #include "support/AIMoverFixture.h"
+#include "support/VrmlText.h"
 
 // The generator's read of the text into the tree: 0 or its error.
 inline int32_t ReadAIText(const std::string& text, CAIVrmlParseTree& tree, CAIVrmlGenerator& generator)
 {
     CMemoryStore store;
-    if (store.Open() != 0) return 1;
-    if (!text.empty() && store.Write(text.data(), static_cast<uint32_t>(text.size())) != 0) return 1;
-    store.SeekToStart();
+    if (FillTextStore(store, text) != 0) return 1;
     return generator.ReadResource(nullptr, &tree, store, nullptr, 0);
-}
-
-// Adds every filter of the category to the manager, as the game does at
-// start-up.
-inline void FillFromVrmlFilterFactories(CFilterManager& filters)
-{
-    std::vector<CFactory*> factories;
-    GetClassManager()->GetFactoriesInCategory("VrmlFilter", factories);
-    for (CFactory* factory : factories) filters.AddFilter(factory->GetClassID());
 }
 
 class AIFileFixture : public AIMoverFixture {
@@ -42,7 +32,7 @@ protected:
     void SetUp() override
     {
         AIMoverFixture::SetUp();
-        FillFromVrmlFilterFactories(filters);
+        filters.AddRegisteredFilters();
         ASSERT_NE(filters.GetGameObjectDB(), nullptr);
     }
     void TearDown() override

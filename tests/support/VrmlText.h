@@ -9,13 +9,21 @@
 #include "storage/VRMLGenerator.h"
 #include "storage/VrmlParseTree.h"
 
-// 0, the reader's 1 for a syntax error, or the store's failure.
-inline int32_t ReadVrmlText(const std::string& text, CAbsVrmlParseTree& tree)
+// Opens the store, writes the text and puts the store back at its start: 0
+// or the store's failure.
+inline int32_t FillTextStore(CMemoryStore& store, const std::string& text)
 {
-    CMemoryStore store;
     if (const int32_t opened = store.Open()) return opened;
     if (!text.empty())
         if (const int32_t written = store.Write(text.data(), static_cast<uint32_t>(text.size()))) return written;
     store.SeekToStart();
+    return 0;
+}
+
+// 0, the reader's 1 for a syntax error, or the store's failure.
+inline int32_t ReadVrmlText(const std::string& text, CAbsVrmlParseTree& tree)
+{
+    CMemoryStore store;
+    if (const int32_t filled = FillTextStore(store, text)) return filled;
     return CVRMLGenerator::ReadTree(store, tree);
 }

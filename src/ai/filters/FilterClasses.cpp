@@ -11,21 +11,7 @@
 #include "ai/filters/TransitionFilters.h"
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
-
-namespace {
-
-// One filter class: its factory and its category tag.
-template <class T>
-struct SFilterRegistration {
-    SFilterRegistration(const char* className, const char* baseName)
-        : factory(className, baseName), category(factory, "VrmlFilter")
-    {
-    }
-    CStdObjectFactory<T, T::kClassID> factory;
-    CFactoryCategoryTag category;
-};
-
-}  // namespace
+#include "storage/VrmlFilterRegistration.h"
 
 void EnlistAIFiltersClasses()
 {
@@ -33,54 +19,54 @@ void EnlistAIFiltersClasses()
                                                                                         "CResourceGenerator");
     static CFactoryCategoryTag aiGeneratorCategory(aiGenerator, "Resource");
 
-    static SFilterRegistration<CBrainFilter> brain("CBrainFilter", "CVrmlFilter");
-    static SFilterRegistration<CAgentFilter> agent("CAgentFilter", "CThinkerFilter");
-    static SFilterRegistration<CYawMover2DFilter> yawMover2D("CYawMover2DFilter", "CMoverFilter");
-    static SFilterRegistration<CSubBrainFilter> subBrain("CSubBrainFilter", "CVrmlFilter");
-    static SFilterRegistration<CTargetNotDestroyedFilter> targetNotDestroyed("CTargetNotDestroyedFilter",
+    static SVrmlFilterRegistration<CBrainFilter> brain("CBrainFilter", "CVrmlFilter");
+    static SVrmlFilterRegistration<CAgentFilter> agent("CAgentFilter", "CThinkerFilter");
+    static SVrmlFilterRegistration<CYawMover2DFilter> yawMover2D("CYawMover2DFilter", "CMoverFilter");
+    static SVrmlFilterRegistration<CSubBrainFilter> subBrain("CSubBrainFilter", "CVrmlFilter");
+    static SVrmlFilterRegistration<CTargetNotDestroyedFilter> targetNotDestroyed("CTargetNotDestroyedFilter",
                                                                              "CSimpleTransitionFilter");
-    static SFilterRegistration<COnTargetTargetedFilter> onTargetTargeted("COnTargetTargetedFilter",
+    static SVrmlFilterRegistration<COnTargetTargetedFilter> onTargetTargeted("COnTargetTargetedFilter",
                                                                          "CSimpleTransitionFilter");
-    static SFilterRegistration<COnTargetingOpponentInRangeFilter> targetingOpponentInRange(
+    static SVrmlFilterRegistration<COnTargetingOpponentInRangeFilter> targetingOpponentInRange(
         "COnTargetingOpponentInRangeFilter", "CSimpleTransitionFilter");
-    static SFilterRegistration<COnOpponentInRangeFilter> opponentInRange("COnOpponentInRangeFilter",
+    static SVrmlFilterRegistration<COnOpponentInRangeFilter> opponentInRange("COnOpponentInRangeFilter",
                                                                          "CSimpleTransitionFilter");
-    static SFilterRegistration<CDoNothingFilter> doNothing("CDoNothingFilter", "CThinkerFilter");
-    static SFilterRegistration<CThrottleMoverFilter> throttleMover("CThrottleMoverFilter", "CMoverFilter");
-    static SFilterRegistration<CStickMoverFilter> stickMover("CStickMoverFilter", "CMoverFilter");
-    static SFilterRegistration<CTriggerMoverFilter> triggerMover("CTriggerMoverFilter", "CMoverFilter");
-    static SFilterRegistration<CVorboThrottleMoverFilter> vorboThrottleMover("CVorboThrottleMoverFilter",
+    static SVrmlFilterRegistration<CDoNothingFilter> doNothing("CDoNothingFilter", "CThinkerFilter");
+    static SVrmlFilterRegistration<CThrottleMoverFilter> throttleMover("CThrottleMoverFilter", "CMoverFilter");
+    static SVrmlFilterRegistration<CStickMoverFilter> stickMover("CStickMoverFilter", "CMoverFilter");
+    static SVrmlFilterRegistration<CTriggerMoverFilter> triggerMover("CTriggerMoverFilter", "CMoverFilter");
+    static SVrmlFilterRegistration<CVorboThrottleMoverFilter> vorboThrottleMover("CVorboThrottleMoverFilter",
                                                                              "CMoverFilter");
-    static SFilterRegistration<CTurretMoverFilter> turretMover("CTurretMoverFilter", "CMoverFilter");
-    static SFilterRegistration<CRotorMoverFilter> rotorMover("CRotorMoverFilter", "CMoverFilter");
-    static SFilterRegistration<CZUpMoverFilter> zUpMover("CZUpMoverFilter", "CMoverFilter");
-    static SFilterRegistration<CHeightMoverFilter> heightMover("CHeightMoverFilter", "CMoverFilter");
-    static SFilterRegistration<CBombTriggerFilter> bombTrigger("CBombTriggerFilter", "CMoverFilter");
-    static SFilterRegistration<CBoostMoverFilter> boostMover("CBoostMoverFilter", "CMoverFilter");
-    static SFilterRegistration<CSimpleTransitionFilter> simpleTransition("CSimpleTransitionFilter",
+    static SVrmlFilterRegistration<CTurretMoverFilter> turretMover("CTurretMoverFilter", "CMoverFilter");
+    static SVrmlFilterRegistration<CRotorMoverFilter> rotorMover("CRotorMoverFilter", "CMoverFilter");
+    static SVrmlFilterRegistration<CZUpMoverFilter> zUpMover("CZUpMoverFilter", "CMoverFilter");
+    static SVrmlFilterRegistration<CHeightMoverFilter> heightMover("CHeightMoverFilter", "CMoverFilter");
+    static SVrmlFilterRegistration<CBombTriggerFilter> bombTrigger("CBombTriggerFilter", "CMoverFilter");
+    static SVrmlFilterRegistration<CBoostMoverFilter> boostMover("CBoostMoverFilter", "CMoverFilter");
+    static SVrmlFilterRegistration<CSimpleTransitionFilter> simpleTransition("CSimpleTransitionFilter",
                                                                          "CAIConditionFilter");
-    static SFilterRegistration<CWithinRangeTransitionFilter> withinRange("CWithinRangeTransitionFilter",
+    static SVrmlFilterRegistration<CWithinRangeTransitionFilter> withinRange("CWithinRangeTransitionFilter",
                                                                          "CSimpleTransitionFilter");
-    static SFilterRegistration<CWithoutRangeTransitionFilter> withoutRange("CWithoutRangeTransitionFilter",
+    static SVrmlFilterRegistration<CWithoutRangeTransitionFilter> withoutRange("CWithoutRangeTransitionFilter",
                                                                            "CSimpleTransitionFilter");
-    static SFilterRegistration<CTargetExistsConditionFilter> targetExists("CTargetExistsConditionFilter",
+    static SVrmlFilterRegistration<CTargetExistsConditionFilter> targetExists("CTargetExistsConditionFilter",
                                                                           "CSimpleTransitionFilter");
-    static SFilterRegistration<CWeightedTransitionFilter> weighted("CWeightedTransitionFilter",
+    static SVrmlFilterRegistration<CWeightedTransitionFilter> weighted("CWeightedTransitionFilter",
                                                                    "CAIConditionFilter");
-    static SFilterRegistration<CRandomTimeTransitionFilter> randomTime("CRandomTimeTransitionFilter",
+    static SVrmlFilterRegistration<CRandomTimeTransitionFilter> randomTime("CRandomTimeTransitionFilter",
                                                                        "CSimpleTransitionFilter");
-    static SFilterRegistration<CBehindTargetTransitionFilter> behindTarget("CBehindTargetTransitionFilter",
+    static SVrmlFilterRegistration<CBehindTargetTransitionFilter> behindTarget("CBehindTargetTransitionFilter",
                                                                            "CSimpleTransitionFilter");
-    static SFilterRegistration<COnDamagedTransitionFilter> onDamaged("COnDamagedTransitionFilter",
+    static SVrmlFilterRegistration<COnDamagedTransitionFilter> onDamaged("COnDamagedTransitionFilter",
                                                                      "CSimpleTransitionFilter");
-    static SFilterRegistration<COnTargetDestroyedFilter> onTargetDestroyed("COnTargetDestroyedFilter",
+    static SVrmlFilterRegistration<COnTargetDestroyedFilter> onTargetDestroyed("COnTargetDestroyedFilter",
                                                                            "CSimpleTransitionFilter");
-    static SFilterRegistration<COnSignalFlagFilter> onSignalFlag("COnSignalFlagFilter", "CSimpleTransitionFilter");
-    static SFilterRegistration<CIsGroundTargetFilter> isGroundTarget("CIsGroundTargetFilter",
+    static SVrmlFilterRegistration<COnSignalFlagFilter> onSignalFlag("COnSignalFlagFilter", "CSimpleTransitionFilter");
+    static SVrmlFilterRegistration<CIsGroundTargetFilter> isGroundTarget("CIsGroundTargetFilter",
                                                                      "CSimpleTransitionFilter");
-    static SFilterRegistration<CIsAirTargetFilter> isAirTarget("CIsAirTargetFilter", "CSimpleTransitionFilter");
-    static SFilterRegistration<CWithoutRangeTarget2TransitionFilter> withoutRangeTarget2(
+    static SVrmlFilterRegistration<CIsAirTargetFilter> isAirTarget("CIsAirTargetFilter", "CSimpleTransitionFilter");
+    static SVrmlFilterRegistration<CWithoutRangeTarget2TransitionFilter> withoutRangeTarget2(
         "CWithoutRangeTarget2TransitionFilter", "CSimpleTransitionFilter");
-    static SFilterRegistration<CTargetIsPlayerFilter> targetIsPlayer("CTargetIsPlayerFilter",
+    static SVrmlFilterRegistration<CTargetIsPlayerFilter> targetIsPlayer("CTargetIsPlayerFilter",
                                                                       "CSimpleTransitionFilter");
 }

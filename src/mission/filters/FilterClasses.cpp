@@ -6,32 +6,18 @@
 #include "core/ProgramClasses.h"
 #include "mission/filters/ActionFilters.h"
 #include "mission/filters/CompoundFilters.h"
-
-namespace {
-
-// One filter class: its factory and its category tag.
-template <class T>
-struct SMissionFilterRegistration {
-    SMissionFilterRegistration(const char* className, const char* baseName)
-        : factory(className, baseName), category(factory, "VrmlFilter")
-    {
-    }
-    CStdObjectFactory<T, T::kClassID> factory;
-    CFactoryCategoryTag category;
-};
-
-}  // namespace
+#include "storage/VrmlFilterRegistration.h"
 
 void EnlistMissionFiltersClasses()
 {
-    static SMissionFilterRegistration<CAndConditionFilter> andCondition("CAndConditionFilter", "CConditionFilter");
-    static SMissionFilterRegistration<CChainEventActionFilter> chainEvent("CChainEventActionFilter", "CActionFilter");
-    static SMissionFilterRegistration<CDestroyEventFilter> destroyEvent("CDestroyEventFilter", "CActionFilter");
-    static SMissionFilterRegistration<CNotConditionFilter> notCondition("CNotConditionFilter", "CConditionFilter");
-    static SMissionFilterRegistration<COnEventProxyFilter> eventProxy("COnEventProxyFilter", "CConditionFilter");
-    static SMissionFilterRegistration<COrConditionFilter> orCondition("COrConditionFilter", "CConditionFilter");
-    static SMissionFilterRegistration<CScriptActionFilter> scriptAction("CScriptActionFilter", "CActionFilter");
-    static SMissionFilterRegistration<CSetPropertyFilter> setProperty("CSetPropertyFilter", "CActionFilter");
-    static SMissionFilterRegistration<CSequentialAndConditionFilter> sequentialAnd("CSequentialAndConditionFilter",
+    static SVrmlFilterRegistration<CAndConditionFilter> andCondition("CAndConditionFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<CChainEventActionFilter> chainEvent("CChainEventActionFilter", "CActionFilter");
+    static SVrmlFilterRegistration<CDestroyEventFilter> destroyEvent("CDestroyEventFilter", "CActionFilter");
+    static SVrmlFilterRegistration<CNotConditionFilter> notCondition("CNotConditionFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnEventProxyFilter> eventProxy("COnEventProxyFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COrConditionFilter> orCondition("COrConditionFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<CScriptActionFilter> scriptAction("CScriptActionFilter", "CActionFilter");
+    static SVrmlFilterRegistration<CSetPropertyFilter> setProperty("CSetPropertyFilter", "CActionFilter");
+    static SVrmlFilterRegistration<CSequentialAndConditionFilter> sequentialAnd("CSequentialAndConditionFilter",
                                                                                    "CConditionFilter");
 }
