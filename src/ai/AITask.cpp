@@ -78,15 +78,23 @@ int32_t CAITask::Execute(float, float gameMs)
 
     // Each brain thinks and then moves before the next one. The walk finds
     // its next entry anew after each call: a call may release any brain.
+    // While no entry came or went, the entry in hand is still valid and the
+    // next one is its neighbour.
     mbWalkingBrains = true;
-    uint32_t key = 0;
-    for (auto entry = mBrains.begin(); entry != mBrains.end(); entry = mBrains.upper_bound(key)) {
-        key = entry->first;
+    for (auto entry = mBrains.begin(); entry != mBrains.end();) {
+        const uint32_t key = entry->first;
         CBrain* brain = entry->second;
-        if (!brain->IsEnabled()) continue;
-        if (brain->GetThinkGroup() == mCurrentThinkGroup) brain->Think(seconds);
-        const auto still = mBrains.find(key);
-        if (still != mBrains.end() && still->second == brain) brain->ApplyMovers(seconds);
+        const uint32_t edits = mBrainEdits;
+        if (brain->IsEnabled()) {
+            if (brain->GetThinkGroup() == mCurrentThinkGroup) brain->Think(seconds);
+            bool present = edits == mBrainEdits;
+            if (!present) {
+                const auto still = mBrains.find(key);
+                present = still != mBrains.end() && still->second == brain;
+            }
+            if (present) brain->ApplyMovers(seconds);
+        }
+        entry = edits == mBrainEdits ? std::next(entry) : mBrains.upper_bound(key);
     }
     mbWalkingBrains = false;
     DestroyBrainsAfterWalk();
@@ -111,6 +119,7 @@ int32_t CAITask::Shutdown()
         }
     }
     mBrains.clear();
+    ++mBrainEdits;
     int32_t result = 0;
     if (CAbsGameObjectDB::GetGOD()) {
         UnsubscribeRedirector(mCraftRedirector, result);
@@ -204,6 +213,7 @@ int32_t CAITask::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event, CGOBLifecycl
     if (entry == mBrains.end() || entry->second != brain) entry = mBrains.find(brain->GetActorNetID());
     if (entry == mBrains.end() || entry->second != brain) return 1;
     mBrains.erase(entry);
+    ++mBrainEdits;
     if (craftDestroyed) {
         mReleaseQueue.push_back(brain);
     } else if (!mbReleasing) {
@@ -220,6 +230,7 @@ int32_t CAITask::HandleObjectKilledEvent(CObjectKilledEvent& event)
     if (entry == mBrains.end()) return 1;
     CBrain* brain = entry->second;
     mBrains.erase(entry);
+    ++mBrainEdits;
     brain->Deactivate(true);
     ReleaseBrain(brain, true);
     return 1;
@@ -273,6 +284,7 @@ int32_t CAITask::RegisterBrain(const std::string& name, bool activateController)
     const int32_t result = brain->Activate(activateController);
     if (result != 0) return result;
     mBrains[key] = brain;
+    ++mBrainEdits;
     return 0;
 }
 
@@ -283,6 +295,7 @@ int32_t CAITask::UnregisterBrain(CBrain* brain, bool deactivateController)
     if (entry == mBrains.end()) return 0;
     brain->Deactivate(deactivateController);
     mBrains.erase(entry);
+    ++mBrainEdits;
     return 0;
 }
 
@@ -292,6 +305,7 @@ int32_t CAITask::ReleaseBrain(CBrain* brain, bool destroy)
     for (auto entry = mBrains.begin(); entry != mBrains.end(); ++entry) {
         if (entry->second == brain) {
             mBrains.erase(entry);
+            ++mBrainEdits;
             break;
         }
     }

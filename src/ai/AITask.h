@@ -135,6 +135,9 @@ private:
     void TellBrains(CGOBLifecycleEvent& event, CGOBLifecycleSource* source);
 
     BrainMap mBrains;
+    // Counts every entry added to or taken from the brains: the frame's walk
+    // steps on without a fresh lookup while it stands still.
+    uint32_t mBrainEdits = 0;
     bool mbReleasing = false;
     bool mbPaused = false;
     uint8_t mNextThinkGroup = 0;
