@@ -76,14 +76,14 @@ int32_t CAITask::Execute(float, float gameMs)
     const float seconds = gameMs * 0.001f;
     if (mBrains.empty() && mSimpleAIs.empty()) return 0;
 
-    // Each brain thinks and then moves before the next one. The walk finds
-    // its next entry anew after each call: a call may release any brain.
-    // While no entry came or went, the entry in hand is still valid and the
-    // next one is its neighbour.
+    // Each brain thinks and then moves before the next one. A call may
+    // release any brain: after one that changed the map, the flat copy is
+    // made again and the walk goes on after the key in hand.
     mbWalkingBrains = true;
-    for (auto entry = mBrains.begin(); entry != mBrains.end();) {
-        const uint32_t key = entry->first;
-        CBrain* brain = entry->second;
+    RefreshWalkOrder();
+    for (size_t i = 0; i < mWalkOrder.size();) {
+        const uint32_t key = mWalkOrder[i].first;
+        CBrain* brain = mWalkOrder[i].second;
         const uint32_t edits = mBrainEdits;
         if (brain->IsEnabled()) {
             if (brain->GetThinkGroup() == mCurrentThinkGroup) brain->Think(seconds);
@@ -94,7 +94,14 @@ int32_t CAITask::Execute(float, float gameMs)
             }
             if (present) brain->ApplyMovers(seconds);
         }
-        entry = edits == mBrainEdits ? std::next(entry) : mBrains.upper_bound(key);
+        if (edits == mBrainEdits) {
+            ++i;
+            continue;
+        }
+        RefreshWalkOrder();
+        const auto after = std::upper_bound(mWalkOrder.begin(), mWalkOrder.end(), key,
+                                            [](uint32_t k, const auto& entry) { return k < entry.first; });
+        i = static_cast<size_t>(after - mWalkOrder.begin());
     }
     mbWalkingBrains = false;
     DestroyBrainsAfterWalk();
@@ -354,6 +361,13 @@ void CAITask::TellBrains(CGOBLifecycleEvent& event, CGOBLifecycleSource* source)
         key = entry->first;
         entry->second->HandleGOBLifecycleEvent(event, source);
     }
+}
+
+void CAITask::RefreshWalkOrder()
+{
+    if (mWalkOrderEdits == mBrainEdits) return;
+    mWalkOrder.assign(mBrains.begin(), mBrains.end());
+    mWalkOrderEdits = mBrainEdits;
 }
 
 void CAITask::RemoveFromReleaseQueue(CBrain* brain)
