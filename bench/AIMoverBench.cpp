@@ -12,6 +12,13 @@
 // array of 50 records.
 // Goal: the whole AI step within 25 us (0.15% of a frame) on one core,
 // within 2x the baseline, and no allocation in a steady frame.
+//
+// Reading the thread's processor clock is a system call here costing a
+// good part of the baseline's frame, so no frame is timed alone: one
+// iteration is a batch of kBatch frames between two clock reads, and its
+// time is reported per frame. The subject's batch moves the targets after
+// each frame as a lone frame had it; the time of the same number of moves,
+// timed alone right after, is taken off, so the clock reads cancel as well.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -57,6 +64,10 @@ namespace {
 constexpr int kCrafts = 50;
 constexpr int kThinkers = 5;
 constexpr int kTurrets = 10;
+constexpr int kBatch = 32;
+// The time reported is a frame's, so the usual half second of it would run
+// kBatch times as long.
+constexpr double kBatchMinSeconds = 0.5 / kBatch;
 constexpr float kFrameMs = 1000.0f / 60.0f;
 constexpr float kFrameSeconds = kFrameMs / 1000.0f;
 
@@ -218,17 +229,30 @@ void BM_AIMoverFrame(benchmark::State& state)
     world.Frame();  // the first frame enters and binds what it needs
     uint64_t allocations = 0;
     for (auto _ : state) {
+        uint64_t moveAllocations = 0;
         const uint64_t before = gAllocations;
         const double start = ThreadSeconds();
-        world.Frame();
-        const double end = ThreadSeconds();
-        allocations += gAllocations - before;
-        state.SetIterationTime(end - start);
-        world.Move();
+        for (int frame = 0; frame < kBatch; ++frame) {
+            world.Frame();
+            const uint64_t beforeMove = gAllocations;
+            world.Move();
+            moveAllocations += gAllocations - beforeMove;
+        }
+        const double framesEnd = ThreadSeconds();
+        allocations += gAllocations - before - moveAllocations;
+        for (int frame = 0; frame < kBatch; ++frame) world.Move();
+        const double movesEnd = ThreadSeconds();
+        state.SetIterationTime(((framesEnd - start) - (movesEnd - framesEnd)) / kBatch);
     }
-    state.counters["allocations"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["allocations"] =
+        benchmark::Counter(double(allocations) / kBatch, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_AIMoverFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(3)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_AIMoverFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(kBatchMinSeconds)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", MinOf);
 
 // The baseline: per craft the current thinker's point and aim written, its
 // three range tests, the stick mover's offsets and angles, the wings-level
@@ -257,54 +281,57 @@ void BM_AIMoverFrameBaseline(benchmark::State& state)
     float phase = 0.0f;
     for (auto _ : state) {
         const double start = ThreadSeconds();
-        for (int i = 0; i < kCrafts; ++i) {
-            SRecord& r = records[i];
-            const CVector3 target = TargetAt(i, phase);
-            r.desired = PointOf(i, r.thinker);
-            r.aim = TargetAt(i, 0.0f);
-            const float d2 = (target - r.position).LengthSquared();
-            const float bands[3][2] = {{0.0f, 10.0f}, {5000.0f, 6000.0f}, {0.0f, 605.0f}};
-            for (const auto& band : bands) {
-                if (d2 >= band[0] * band[0] && d2 <= band[1] * band[1]) {
-                    r.thinker = (r.thinker + 1) % kThinkers;
-                    break;
+        for (int frame = 0; frame < kBatch; ++frame) {
+            for (int i = 0; i < kCrafts; ++i) {
+                SRecord& r = records[i];
+                const CVector3 target = TargetAt(i, phase);
+                r.desired = PointOf(i, r.thinker);
+                r.aim = TargetAt(i, 0.0f);
+                const float d2 = (target - r.position).LengthSquared();
+                const float bands[3][2] = {{0.0f, 10.0f}, {5000.0f, 6000.0f}, {0.0f, 605.0f}};
+                for (const auto& band : bands) {
+                    if (d2 >= band[0] * band[0] && d2 <= band[1] * band[1]) {
+                        r.thinker = (r.thinker + 1) % kThinkers;
+                        break;
+                    }
+                }
+                const CVector3 l = ToLocal(r.rotation, r.position, r.desired);
+                const float a = FastAtan2(l.x, l.z);
+                const float b = FastAtan2(l.z, l.y);
+                const float m = 1.0471976f * kFrameSeconds;
+                const float roll = std::fabs(a) > 0.0872f ? (m <= std::fabs(a) ? (a <= 0 ? 1.0f : -1.0f) : a / (2 * m)) : 0;
+                r.y = (b <= 0 ? -1.0f : 1.0f) * (1.0f - 0.9f * std::fabs(roll));
+                r.z = roll;
+                const CVector3 u = r.rotation.GetRow(0);
+                const CVector3 f = r.rotation.GetRow(1);
+                const CVector3 w(f.y, -f.x, 0.0f);
+                const float bank = FastAcos(CVector3::Dot(u, w) / (u.Length() * w.Length()));
+                if (std::fabs(bank) > 0.0349f) r.z = -bank;
+                r.t = 1.0f;
+                r.fire = std::fabs(r.x) <= 0.1f && d2 <= 1.0e6f;
+                if (!r.boosting && d2 >= 700.0f * 700.0f) r.boosting = true;
+                if (r.boosting && d2 <= 300.0f * 300.0f) r.boosting = false;
+                if (r.boosting) r.t = 2.0f;
+                if (i < kTurrets) {
+                    const CVector3 g = ToLocal(r.rotation, r.position + CVector3(0, 0, 5), target);
+                    const float heading = -FastAtan2(g.x, g.y);
+                    float c = std::fabs(heading) <= 0.785f * kFrameSeconds ? 0.95f * heading : std::copysign(1.0f, heading);
+                    const float step = 8.0f * kFrameSeconds;
+                    if (std::fabs(r.last - c) > step) c = r.last + (c > r.last ? step : -step);
+                    r.last = c;
+                    r.x = c;
                 }
             }
-            const CVector3 l = ToLocal(r.rotation, r.position, r.desired);
-            const float a = FastAtan2(l.x, l.z);
-            const float b = FastAtan2(l.z, l.y);
-            const float m = 1.0471976f * kFrameSeconds;
-            const float roll = std::fabs(a) > 0.0872f ? (m <= std::fabs(a) ? (a <= 0 ? 1.0f : -1.0f) : a / (2 * m)) : 0;
-            r.y = (b <= 0 ? -1.0f : 1.0f) * (1.0f - 0.9f * std::fabs(roll));
-            r.z = roll;
-            const CVector3 u = r.rotation.GetRow(0);
-            const CVector3 f = r.rotation.GetRow(1);
-            const CVector3 w(f.y, -f.x, 0.0f);
-            const float bank = FastAcos(CVector3::Dot(u, w) / (u.Length() * w.Length()));
-            if (std::fabs(bank) > 0.0349f) r.z = -bank;
-            r.t = 1.0f;
-            r.fire = std::fabs(r.x) <= 0.1f && d2 <= 1.0e6f;
-            if (!r.boosting && d2 >= 700.0f * 700.0f) r.boosting = true;
-            if (r.boosting && d2 <= 300.0f * 300.0f) r.boosting = false;
-            if (r.boosting) r.t = 2.0f;
-            if (i < kTurrets) {
-                const CVector3 g = ToLocal(r.rotation, r.position + CVector3(0, 0, 5), target);
-                const float heading = -FastAtan2(g.x, g.y);
-                float c = std::fabs(heading) <= 0.785f * kFrameSeconds ? 0.95f * heading : std::copysign(1.0f, heading);
-                const float step = 8.0f * kFrameSeconds;
-                if (std::fabs(r.last - c) > step) c = r.last + (c > r.last ? step : -step);
-                r.last = c;
-                r.x = c;
-            }
+            phase += 0.01f;
+            benchmark::DoNotOptimize(records.data());
         }
-        state.SetIterationTime(ThreadSeconds() - start);
-        phase += 0.01f;
-        benchmark::DoNotOptimize(records.data());
+        state.SetIterationTime((ThreadSeconds() - start) / kBatch);
     }
 }
 BENCHMARK(BM_AIMoverFrameBaseline)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
+    ->MinTime(kBatchMinSeconds)
     ->Repetitions(3)
     ->ComputeStatistics("min", MinOf);
 

@@ -11,6 +11,11 @@
 // the same 20 simple-AI updates. Goal: the spine's own work (the step less
 // the baseline) at most 5 us (0.03% of the frame) on one core, the whole
 // step within 2x the baseline, and no allocation in a steady frame.
+//
+// Reading the thread's processor clock is a system call here costing about
+// as much as the spine's whole frame, so no frame is timed alone: one
+// iteration is a batch of kBatch frames between two clock reads, for the
+// subject and the baseline alike, and its time is reported per frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -43,6 +48,10 @@ constexpr int kThinkers = 4;
 constexpr int kTransitions = 3;
 constexpr int kSimpleAIs = 20;
 constexpr float kFrameMs = 1000.0f / 60.0f;
+constexpr int kBatch = 32;
+// The time reported is a frame's, so the usual half second of it would run
+// kBatch times as long.
+constexpr double kBatchMinSeconds = 0.5 / kBatch;
 
 class CAIWorld {
 public:
@@ -130,15 +139,21 @@ void BM_AITaskFrame(benchmark::State& state)
     for (auto _ : state) {
         const uint64_t before = gAllocations;
         const double start = ThreadSeconds();
-        world.Frame();
+        for (int frame = 0; frame < kBatch; ++frame) world.Frame();
         const double end = ThreadSeconds();
         allocations += gAllocations - before;
-        state.SetIterationTime(end - start);
+        state.SetIterationTime((end - start) / kBatch);
     }
-    state.counters["allocations"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["allocations"] =
+        benchmark::Counter(double(allocations) / kBatch, benchmark::Counter::kAvgIterations);
     state.counters["brains"] = double(world.Brains());
 }
-BENCHMARK(BM_AITaskFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(3)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_AITaskFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(kBatchMinSeconds)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", MinOf);
 
 // One brain's worth of calls without the spine: the current thinker's
 // think, its three transitions' tests, the mover and the hand-over.
@@ -180,30 +195,33 @@ void BM_AITaskFrameBaseline(benchmark::State& state)
     const float seconds = kFrameMs * 0.001f;
     for (auto _ : state) {
         const double start = ThreadSeconds();
-        for (SRecord& record : records) {
-            record.state.mFrameTime = seconds;
-            record.thinker->Think(&record.state);
-            CThinker* next = nullptr;
-            for (CScriptedCondition* condition : record.conditions) {
-                if (condition->Test(&record.state)) {
-                    next = condition->GetTargetThinker();
-                    break;
+        for (int frame = 0; frame < kBatch; ++frame) {
+            for (SRecord& record : records) {
+                record.state.mFrameTime = seconds;
+                record.thinker->Think(&record.state);
+                CThinker* next = nullptr;
+                for (CScriptedCondition* condition : record.conditions) {
+                    if (condition->Test(&record.state)) {
+                        next = condition->GetTargetThinker();
+                        break;
+                    }
                 }
+                benchmark::DoNotOptimize(next);
+                record.mover->Apply(&record.state);
+                record.event.mX = record.mover->value;
+                record.model->OnJoystickEvent(record.event, nullptr);
             }
-            benchmark::DoNotOptimize(next);
-            record.mover->Apply(&record.state);
-            record.event.mX = record.mover->value;
-            record.model->OnJoystickEvent(record.event, nullptr);
+            for (CSimpleAI* ai : simpleList) {
+                if (ai->IsAIEnabled() && ai->IsEnabled() && ai->GetHideCount() == 0) ai->Update(seconds);
+            }
         }
-        for (CSimpleAI* ai : simpleList) {
-            if (ai->IsAIEnabled() && ai->IsEnabled() && ai->GetHideCount() == 0) ai->Update(seconds);
-        }
-        state.SetIterationTime(ThreadSeconds() - start);
+        state.SetIterationTime((ThreadSeconds() - start) / kBatch);
     }
 }
 BENCHMARK(BM_AITaskFrameBaseline)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
+    ->MinTime(kBatchMinSeconds)
     ->Repetitions(3)
     ->ComputeStatistics("min", MinOf);
 

@@ -76,17 +76,32 @@ int32_t CAITask::Execute(float, float gameMs)
     const float seconds = gameMs * 0.001f;
     if (mBrains.empty() && mSimpleAIs.empty()) return 0;
 
-    // Each brain thinks and then moves before the next one. The walk finds
-    // its next entry anew after each call: a call may release any brain.
+    // Each brain thinks and then moves before the next one. A call may
+    // release any brain: after one that changed the map, the flat copy is
+    // made again and the walk goes on after the key in hand.
     mbWalkingBrains = true;
-    uint32_t key = 0;
-    for (auto entry = mBrains.begin(); entry != mBrains.end(); entry = mBrains.upper_bound(key)) {
-        key = entry->first;
-        CBrain* brain = entry->second;
-        if (!brain->IsEnabled()) continue;
-        if (brain->GetThinkGroup() == mCurrentThinkGroup) brain->Think(seconds);
-        const auto still = mBrains.find(key);
-        if (still != mBrains.end() && still->second == brain) brain->ApplyMovers(seconds);
+    RefreshWalkOrder();
+    for (size_t i = 0; i < mWalkOrder.size();) {
+        const uint32_t key = mWalkOrder[i].first;
+        CBrain* brain = mWalkOrder[i].second;
+        const uint32_t edits = mBrainEdits;
+        if (brain->IsEnabled()) {
+            if (brain->GetThinkGroup() == mCurrentThinkGroup) brain->Think(seconds);
+            bool present = edits == mBrainEdits;
+            if (!present) {
+                const auto still = mBrains.find(key);
+                present = still != mBrains.end() && still->second == brain;
+            }
+            if (present) brain->ApplyMovers(seconds);
+        }
+        if (edits == mBrainEdits) {
+            ++i;
+            continue;
+        }
+        RefreshWalkOrder();
+        const auto after = std::upper_bound(mWalkOrder.begin(), mWalkOrder.end(), key,
+                                            [](uint32_t k, const auto& entry) { return k < entry.first; });
+        i = static_cast<size_t>(after - mWalkOrder.begin());
     }
     mbWalkingBrains = false;
     DestroyBrainsAfterWalk();
@@ -111,6 +126,7 @@ int32_t CAITask::Shutdown()
         }
     }
     mBrains.clear();
+    ++mBrainEdits;
     int32_t result = 0;
     if (CAbsGameObjectDB::GetGOD()) {
         UnsubscribeRedirector(mCraftRedirector, result);
@@ -204,6 +220,7 @@ int32_t CAITask::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event, CGOBLifecycl
     if (entry == mBrains.end() || entry->second != brain) entry = mBrains.find(brain->GetActorNetID());
     if (entry == mBrains.end() || entry->second != brain) return 1;
     mBrains.erase(entry);
+    ++mBrainEdits;
     if (craftDestroyed) {
         mReleaseQueue.push_back(brain);
     } else if (!mbReleasing) {
@@ -220,6 +237,7 @@ int32_t CAITask::HandleObjectKilledEvent(CObjectKilledEvent& event)
     if (entry == mBrains.end()) return 1;
     CBrain* brain = entry->second;
     mBrains.erase(entry);
+    ++mBrainEdits;
     brain->Deactivate(true);
     ReleaseBrain(brain, true);
     return 1;
@@ -273,6 +291,7 @@ int32_t CAITask::RegisterBrain(const std::string& name, bool activateController)
     const int32_t result = brain->Activate(activateController);
     if (result != 0) return result;
     mBrains[key] = brain;
+    ++mBrainEdits;
     return 0;
 }
 
@@ -283,6 +302,7 @@ int32_t CAITask::UnregisterBrain(CBrain* brain, bool deactivateController)
     if (entry == mBrains.end()) return 0;
     brain->Deactivate(deactivateController);
     mBrains.erase(entry);
+    ++mBrainEdits;
     return 0;
 }
 
@@ -292,6 +312,7 @@ int32_t CAITask::ReleaseBrain(CBrain* brain, bool destroy)
     for (auto entry = mBrains.begin(); entry != mBrains.end(); ++entry) {
         if (entry->second == brain) {
             mBrains.erase(entry);
+            ++mBrainEdits;
             break;
         }
     }
@@ -340,6 +361,13 @@ void CAITask::TellBrains(CGOBLifecycleEvent& event, CGOBLifecycleSource* source)
         key = entry->first;
         entry->second->HandleGOBLifecycleEvent(event, source);
     }
+}
+
+void CAITask::RefreshWalkOrder()
+{
+    if (mWalkOrderEdits == mBrainEdits) return;
+    mWalkOrder.assign(mBrains.begin(), mBrains.end());
+    mWalkOrderEdits = mBrainEdits;
 }
 
 void CAITask::RemoveFromReleaseQueue(CBrain* brain)

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Task.h"
@@ -133,8 +134,15 @@ private:
     void DestroyBrainsAfterWalk();
     void UnsubscribeRedirector(Redirector& redirector, int32_t& result);
     void TellBrains(CGOBLifecycleEvent& event, CGOBLifecycleSource* source);
+    void RefreshWalkOrder();
 
     BrainMap mBrains;
+    // Counts every entry added to or taken from the brains. The frame walks
+    // a flat copy of the map, made again only after the count moved: a
+    // steady frame neither looks brains up nor chases the map's nodes.
+    uint32_t mBrainEdits = 0;
+    std::vector<std::pair<uint32_t, CBrain*>> mWalkOrder;
+    uint32_t mWalkOrderEdits = ~0u;
     bool mbReleasing = false;
     bool mbPaused = false;
     uint8_t mNextThinkGroup = 0;

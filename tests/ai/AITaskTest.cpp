@@ -380,6 +380,22 @@ TEST_F(AITaskTest, ABrainKilledByAnEarlierBrainIsNotCalled)
     EXPECT_EQ(Object("bbrain"), nullptr);
 }
 
+// A brain registered by an earlier brain's call joins the same frame's walk
+// when its craft comes later in Net ID order.
+TEST_F(AITaskTest, ABrainRegisteredDuringTheWalkAfterTheCurrentOneRunsInTheSameFrame)
+{
+    CBrain* first = LoggingBrain("a");
+    CBrain* late = LoggingBrain("b", false);
+    ThinkerOf(first)->onThink = [&](CBrainState*) {
+        if (!task->FindBrainForActor(late->GetBrainState().mpCraft)) {
+            EXPECT_EQ(task->RegisterBrain(late->GetFullName(), true), 0);
+        }
+    };
+    log.clear();
+    Frame();
+    EXPECT_EQ(log, (Lines{"think a", "enter b", "apply a", "think b", "apply b"}));
+}
+
 TEST_F(AITaskTest, SimpleAIsLeavingDuringTheWalkAreNotUpdatedAndTheOthersAre)
 {
     CCountingSimpleAI ais[4];

@@ -25,10 +25,11 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
 
-// Appends "<what> <name>" to the log when there is one.
-inline void LogAIEvent(std::vector<std::string>* log, const char* what, const std::string& name)
+// Appends "<what> <name of the object>" to the log when there is one; the
+// name is only made then (the benchmarks run these thinkers without a log).
+inline void LogAIEvent(std::vector<std::string>* log, const char* what, const CGameObject& object)
 {
-    if (log) log->push_back(std::string(what) + " " + name);
+    if (log) log->push_back(std::string(what) + " " + object.GetName());
 }
 
 class CTestThinker : public CThinker {
@@ -51,13 +52,13 @@ public:
     int32_t Enter(CBrainState* state) override
     {
         ++enters;
-        LogAIEvent(log, "enter", GetName());
+        LogAIEvent(log, "enter", *this);
         return CThinker::Enter(state);
     }
     int32_t Think(CBrainState* state) override
     {
         ++thinks;
-        LogAIEvent(log, "think", GetName());
+        LogAIEvent(log, "think", *this);
         if (writesPoint) state->mDesiredPoint = point;
         if (onThink) onThink(state);
         return 0;
@@ -65,7 +66,7 @@ public:
     int32_t Exit(CBrainState* state) override
     {
         ++exits;
-        LogAIEvent(log, "exit", GetName());
+        LogAIEvent(log, "exit", *this);
         return CThinker::Exit(state);
     }
 
