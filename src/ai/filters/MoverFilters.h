@@ -9,48 +9,25 @@
 #include <vector>
 
 #include "ai/filters/MoverFilter.h"
+#include "ai/filters/RowFilter.h"
 
-// A mover filter over its row: kClassID, kKeyword and Process (node,
-// parent), which makes and reads the mover and hands it to the brain.
+// A mover filter over its row: its Process makes and reads the mover and
+// hands it to the brain.
 template <class TRow>
-class CMoverFilterOf : public CMoverFilter {
-public:
-    static constexpr uint32_t kClassID = TRow::kClassID;
+using CMoverFilterOf = CRowFilter<TRow, CMoverFilter>;
 
-    uint32_t GetClassID() const override { return kClassID; }
-    bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CMoverFilter::IsKindOf(classID); }
+ZOV_FILTER_ROW(SBoostMoverRow, 20162, "boostmover");
+ZOV_FILTER_ROW(SHeightMoverRow, 20159, "heightmover");
+ZOV_FILTER_ROW(SRotorMoverRow, 20157, "rotormover");
+ZOV_FILTER_ROW(SStickMoverRow, 20152, "stickmover");
+ZOV_FILTER_ROW(SThrottleMoverRow, 20150, "throttlemover");
+ZOV_FILTER_ROW(STriggerMoverRow, 20154, "triggermover");
+ZOV_FILTER_ROW(STurretMoverRow, 20156, "turretmover");
+ZOV_FILTER_ROW(SVorboThrottleMoverRow, 20155, "vorbothrottlemover");
+ZOV_FILTER_ROW(SYawMover2DRow, 20110, "yawmover2d");
+ZOV_FILTER_ROW(SZUpMoverRow, 20158, "zupmover");
+ZOV_FILTER_ROW(SBombTriggerRow, 20160, "bombtrigger");
 
-    int32_t HandleNode(CVrmlNode& node, CZOVObject*, const std::string&, CAbsGameObjectDB*,
-                       std::vector<CVrmlNode*>&, CZOVObject*& childContext, CZOVObject* parent,
-                       CZOVObject*& childParent) override
-    {
-        childContext = nullptr;
-        childParent = nullptr;
-        return TRow::Process(node, parent);
-    }
-    void GetKeyword(std::string& keyword) const override { keyword = TRow::kKeyword; }
-};
-
-#define ZOV_MOVER_ROW(Row, id, keyword)                              \
-    struct Row {                                                     \
-        static constexpr uint32_t kClassID = id;                     \
-        static constexpr const char* kKeyword = keyword;             \
-        static int32_t Process(CVrmlNode& node, CZOVObject* parent); \
-    }
-
-ZOV_MOVER_ROW(SBoostMoverRow, 20162, "boostmover");
-ZOV_MOVER_ROW(SHeightMoverRow, 20159, "heightmover");
-ZOV_MOVER_ROW(SRotorMoverRow, 20157, "rotormover");
-ZOV_MOVER_ROW(SStickMoverRow, 20152, "stickmover");
-ZOV_MOVER_ROW(SThrottleMoverRow, 20150, "throttlemover");
-ZOV_MOVER_ROW(STriggerMoverRow, 20154, "triggermover");
-ZOV_MOVER_ROW(STurretMoverRow, 20156, "turretmover");
-ZOV_MOVER_ROW(SVorboThrottleMoverRow, 20155, "vorbothrottlemover");
-ZOV_MOVER_ROW(SYawMover2DRow, 20110, "yawmover2d");
-ZOV_MOVER_ROW(SZUpMoverRow, 20158, "zupmover");
-ZOV_MOVER_ROW(SBombTriggerRow, 20160, "bombtrigger");
-
-#undef ZOV_MOVER_ROW
 
 using CBoostMoverFilter = CMoverFilterOf<SBoostMoverRow>;
 using CHeightMoverFilter = CMoverFilterOf<SHeightMoverRow>;
