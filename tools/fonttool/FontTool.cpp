@@ -93,8 +93,15 @@ int RunFontTool(const std::vector<std::string>& args, std::ostream&, std::ostrea
         fonttool::MakeFont(static_cast<uint32_t>(height), fonttool::TextureNameFor(texFile));
     const std::vector<uint8_t> tga =
         TgaWriter::Encode32(fonttool::kTextureWidth, fonttool::kTextureHeight, image.pixels.data());
+    // Both are written beside their targets before either takes its place,
+    // so a font whose texture (or a texture whose font) cannot be written
+    // leaves neither behind.
     std::string error;
-    if (!WriteFileAtomically(texFile, tga, &error) || !WriteFileAtomically(fontFile, image.fontText, &error)) {
+    CAtomicFileWriter texture;
+    CAtomicFileWriter font;
+    if (!texture.Open(texFile, &error) || !font.Open(fontFile, &error) ||
+        !texture.Write(tga.data(), tga.size(), &error) || !font.Write(image.fontText, &error) ||
+        !texture.Commit(&error) || !font.Commit(&error)) {
         err << "fonttool: " << error << "\n";
         return 1;
     }

@@ -136,13 +136,19 @@ TEST(FontTool, HelpGoesToTheOutputWithExit0) {
     EXPECT_NE(run.out.find("usage: fonttool <out.font> <out.tex> --height <n>"), std::string::npos);
 }
 
-TEST(FontTool, AnOutputThatCannotBeWrittenIsNamedWithExit1) {
-    TempDir dir{"zov-fonttool"};
-    const std::string missing = (dir / "no-such-dir" / "a.tex").string();
-    const SProgramRun run = RunProgram(BuiltProgram("fonttool"), {(dir / "a.font").string(), missing, "--height", "11"});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("a.tex"), std::string::npos) << run.err;
-    EXPECT_FALSE(std::filesystem::exists(dir / "a.font"));
+// Whichever of the two cannot be written, the other is not left behind.
+TEST(FontTool, AnOutputThatCannotBeWrittenIsNamedWithExit1AndNothingIsWritten) {
+    for (const bool textureMissing : {true, false}) {
+        SCOPED_TRACE(textureMissing ? "texture" : "font");
+        TempDir dir{"zov-fonttool"};
+        const std::filesystem::path font = textureMissing ? dir / "a.font" : dir / "no-such-dir" / "a.font";
+        const std::filesystem::path texture = textureMissing ? dir / "no-such-dir" / "a.tex" : dir / "a.tex";
+        const SProgramRun run =
+            RunProgram(BuiltProgram("fonttool"), {font.string(), texture.string(), "--height", "11"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find(textureMissing ? "a.tex" : "a.font"), std::string::npos) << run.err;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+    }
 }
 
 } // namespace
