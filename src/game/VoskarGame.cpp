@@ -1,5 +1,6 @@
 #include "game/VoskarGame.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -36,6 +37,9 @@
 #include "god/Actor.h"
 #include "god/Camera.h"
 #include "god/Controller.h"
+#include "engine3d/Renderer.h"
+#include "god/GameObjectDB.h"
+#include "hud/DebugText.h"
 #include "hud/FontManager.h"
 #include "hud/PageManager.h"
 #include "input/ControllerMapper.h"
@@ -158,6 +162,9 @@ CVoskarGame::CVoskarGame()
     // The light manager joins the database's light events itself.
     mpLights = new (std::nothrow) CLightManager();  // 7
     ZOV_ASSERT(NULL != mpLights, kSource);
+    // The debug text listens to the database's objects, so it follows it.
+    mpDebugOut = new (std::nothrow) CDebugText();  // 8
+    ZOV_ASSERT(NULL != mpDebugOut, kSource);
     mpFontMgr = new (std::nothrow) CFontManager();  // 9
     ZOV_ASSERT(NULL != mpFontMgr, kSource);
     mpMetabase = new (std::nothrow) CMetabase();  // 10
@@ -567,7 +574,7 @@ void CVoskarGame::Terminate()
     if (mpMissionMgr) mTaskMgr.RemoveTask(mpMissionMgr);
     // 24: the names this program has, in the shut-down's order.
     if (CClassManager* manager = GetClassManager()) {
-        for (const char* name : {"Director", "Scene", "FontMgr", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "WeaponsMgr", "PageMgr", "GameClock",
+        for (const char* name : {"Director", "Scene", "DebugOut", "FontMgr", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "WeaponsMgr", "PageMgr", "GameClock",
                                  "AITask", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ViewMgr", "ScriptEngine", "ExplosionMgr",
                                  "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr", "ZenthHostMgr", "HiddenObjectMgr", "_LittleLerperCtrl",
                                  "BannerMgr"})
@@ -645,7 +652,9 @@ CVoskarGame::~CVoskarGame()
     // The start-up names the director; a failed start-up leaves the name.
     if (CClassManager* manager = GetClassManager(); manager && mpDirector && manager->FindObject("Director") == mpDirector)
         manager->UnregisterObject("Director");
-    // So does stage 60 the font manager.
+    // So does stage 70 the debug text, and stage 60 the font manager.
+    if (CClassManager* manager = GetClassManager(); manager && mpDebugOut && manager->FindObject("DebugOut") == mpDebugOut)
+        manager->UnregisterObject("DebugOut");
     if (CClassManager* manager = GetClassManager(); manager && mpFontMgr && manager->FindObject("FontMgr") == mpFontMgr)
         manager->UnregisterObject("FontMgr");
 
@@ -670,6 +679,7 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpMissionMgr);     // 22
     DeleteOwned(mpCollisionTask);  // 23
     DeleteOwned(mpAITask);         // 24
+    DeleteOwned(mpDebugOut);       // 25
     DeleteOwned(mpFontMgr);        // 26
     DeleteOwned(mpPageMgr);        // 27
     DeleteOwned(mpTargetMgr);      // 28
@@ -711,16 +721,73 @@ int32_t CVoskarGame::Execute(float, float) { return InitGame(); }
 
 bool CVoskarGame::HandleEvent(CFramePulseEvent&, CFramePulseEventSource*)
 {
-    // Every tenth frame the media managers give back what finished playing
-    // (the debug text comes with its manager).
     if (mFrameCount % 10 == 0) {
+        // The media managers give back what finished playing.
         if (mpSoundMgr) mpSoundMgr->ReclaimResources();
         if (mpStreamMgr) mpStreamMgr->Update();
+        if (mbShowGameDebugText && mpDebugOut) ShowGameDebugText();
     }
-    if (mFrameCount % 30 == 0 && mpPerformance) mpPerformance->ResetTimes();
+    if (mFrameCount % 30 == 0) {
+        if (mbShowGameDebugText && mpDebugOut && mpPerformance) mpDebugOut->EnablePerformanceNodes(mpPerformance, 30);
+        if (mpPerformance) mpPerformance->ResetTimes();
+    }
     if (mpCollisionTask) mpCollisionTask->GetCounters().Clear();
     ++mFrameCount;
     return true;
+}
+
+void CVoskarGame::ShowGameDebugText()
+{
+    uint32_t frames = 0, sinceRun = 0, sliceMs = 0;
+    mTaskMgr.GetFrameStatistics(frames, sinceRun, sliceMs);
+    CDebugText& text = *mpDebugOut;
+    text.SetLine("Frames/sec", CValue(frames));
+    if (mpRenderer) {
+        const SRenderStatistics stats = mpRenderer->GetStatistics();
+        text.SetLine("# Meshes", CValue(stats.meshes));
+        text.SetLine("# Submeshes", CValue(stats.subMeshes));
+        text.SetLine("# Verts", CValue(stats.vertices));
+        text.SetLine("# Tris", CValue(stats.triangles));
+        text.SetLine("Tris/sec", CValue(stats.triangles * frames));
+        text.SetLine("Texture (8bit)", CValue(stats.textures8));
+        text.SetLine("Texture (all other)", CValue(stats.texturesOther));
+        text.SetLine("Uploaded (8bit)", CValue(stats.uploads8));
+        text.SetLine("Uploaded (all other)", CValue(stats.uploadsOther));
+        const CCollisionCounters none;
+        const CCollisionCounters& c = mpCollisionTask ? mpCollisionTask->GetCounters() : none;
+        text.SetLine("# Sectors Checked:", CValue(c.sectorsChecked));
+        text.SetLine("# Actors  Checked:", CValue(c.actorsChecked));
+        text.SetLine("# Meshes  Checked:", CValue(c.meshesChecked));
+        text.SetLine("# Actor vs Actor    Checks:", CValue(c.actorVsActorChecks));
+        text.SetLine("# Actor vs Mesh     Checks:", CValue(c.actorVsMeshChecks));
+        text.SetLine("# Actor vs Terrain  Checks:", CValue(c.actorVsTerrainChecks));
+        text.SetLine("# Actor vs Plane    Checks:", CValue(c.actorVsPlaneChecks));
+        text.SetLine("# Laser vs Actor    Checks:", CValue(c.laserVsActorChecks));
+        text.SetLine("# Laser vs Terrain  Checks:", CValue(c.laserVsTerrainChecks));
+        text.SetLine("# Terrain Following Checks:", CValue(c.terrainFollowingChecks));
+    }
+    // The arenas' highest footprint: the heap's end address is a host
+    // address here and says nothing of the program's size.
+    if (CMemoryManager* memory = GetMemoryManager()) {
+        SMemoryStatistics stats{};
+        memory->GetStatistics(stats);
+        if (stats.highFootprint != 0) {
+            char high[32];
+            std::snprintf(high, sizeof high, "%.2f MB", stats.highFootprint / 1048576.0);
+            text.SetLine("High Mem", CValue(high));
+        }
+    }
+    text.SetLine("Res Heap", CValue(mResourceMgr.GetLiveBytes()));
+    text.SetLine("Res Cache", CValue(mResourceMgr.GetCacheBytes()));
+    const auto* god = dynamic_cast<const CGameObjectDB*>(CAbsGameObjectDB::GetGOD());
+    text.SetLine("GOD Size", CValue(static_cast<uint32_t>(god ? god->GetObjectCount() : 0)));
+    uint8_t hours = 0, minutes = 0, seconds = 0;
+    mTaskMgr.GetGameTimeParts(hours, minutes, seconds);
+    char clock[64];
+    std::snprintf(clock, sizeof clock, "%02d:%02d:%02d (x%.1f)", hours, minutes, seconds, static_cast<double>(mTaskMgr.GetTimeScale()));
+    text.SetLine("Mission Time", CValue(clock));
+    text.SetLine(" ", CValue(" "));
+    text.RefreshWatchedObjects();
 }
 
 bool CVoskarGame::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource* source)

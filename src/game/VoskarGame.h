@@ -65,6 +65,7 @@ class CParticleCtrl;
 class CHiddenObjectManager;
 class CZenthHostMgr;
 class CShadowCtrl;
+class CDebugText;
 class CFontManager;
 class CLightManager;
 class CLittleLerperCtrl;
@@ -203,6 +204,7 @@ public:
     int32_t SetCameraFOV(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ViewActor(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ShowVersion(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ToggleGameDebugText(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t RunScript(CValueList& args, std::string& errorText, int32_t& errorArgument);
 
     // --- Inspection ---
@@ -231,6 +233,7 @@ public:
     CControllerMapper* GetMapper() const { return mpMapper; }
     CLightManager* GetLightManager() const { return mpLights; }
     CFontManager* GetFontManager() const { return mpFontMgr; }
+    CDebugText* GetDebugText() const { return mpDebugOut; }
     CHiddenObjectManager* GetHiddenObjectManager() const { return mpHiddenObjectMgr; }
     CZenthHostMgr* GetZenthHostManager() const { return mpZenthHostMgr; }
     CShadowCtrl* GetShadowCtrl() const { return mpShadowCtrl; }
@@ -258,6 +261,8 @@ private:
     void WireEvents();
     void RegisterAllCommands();
     void PublishNames();
+    // Every tenth frame while shown: the frame's figures on the debug text.
+    void ShowGameDebugText();
     // Every lookup name the application publishes, each with its object, in
     // publication order ("Random" first). Only rows whose object exists.
     std::vector<std::pair<const char*, CZOVObject*>> PublishedNames();
@@ -311,6 +316,7 @@ private:
     CCraftManager* mpCraftMgr = nullptr;
     CControllerMapper* mpMapper = nullptr;
     CLightManager* mpLights = nullptr;
+    CDebugText* mpDebugOut = nullptr;
     CFontManager* mpFontMgr = nullptr;
     CMissionStats* mpMissionStats = nullptr;
     CHiddenObjectManager* mpHiddenObjectMgr = nullptr;

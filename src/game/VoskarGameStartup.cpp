@@ -35,6 +35,7 @@
 #include "god/Actor.h"
 #include "god/Camera.h"
 #include "god/Controller.h"
+#include "hud/DebugText.h"
 #include "hud/FontManager.h"
 #include "hud/PageManager.h"
 #include "motion/CameraMan.h"
@@ -113,6 +114,12 @@ int32_t CVoskarGame::InitGame()
          [](CVoskarGame& g) {
              g.RegisterDefaultFont();
              if (CClassManager* manager = GetClassManager()) manager->RegisterObject("FontMgr", g.mpFontMgr);
+             return 0;
+         }},
+        {70, "Starting debug text manager...",
+         [](CVoskarGame& g) {
+             g.mpDebugOut->Init();
+             if (CClassManager* manager = GetClassManager()) manager->RegisterObject("DebugOut", g.mpDebugOut);
              return 0;
          }},
         {80, "Starting the 3D-Engine task...",

@@ -123,6 +123,8 @@ public:
     // Bookmarks: a mark is the next Net ID serial number.
     void GoToBookmark(uint32_t mark) override;
     uint32_t GetBookmarkPosition() override;
+    // The objects the database holds (one per network ID).
+    size_t GetObjectCount() const { return mNetIDs.size(); }
 
     // Holds back the deletion of objects whose last reference goes until
     // the outermost scope (or database operation) ends. Creators use it to

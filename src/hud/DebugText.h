@@ -87,6 +87,7 @@ public:
 
     // --- Inspection ---
     size_t GetNumLines() const { return mLines.size(); }
+    bool HasLine(const std::string& name) const { return FindLine(name) != nullptr; }
     bool IsWatched(const CGameObject* object) const { return mWatched.count(const_cast<CGameObject*>(object)) != 0; }
     // The line's name and value items (0 when no line has the key).
     uint32_t GetNameItem(const std::string& name) const;

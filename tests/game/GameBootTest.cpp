@@ -189,6 +189,7 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO:  Creating render object...",
                             "INFO:  Preparing 3D-Engine task...",
                             "INFO:  Creating external camera...",
+                            "INFO:  Starting debug text manager...",
                             "INFO:  Starting the 3D-Engine task...",
                             "INFO:  Initializing the periodic controllers tasks...",
                             "INFO:  Initializing the frame controllers tasks...",

@@ -20,6 +20,8 @@
 #include "game/VoskarGame.h"
 #include "god/BindableController.h"
 #include "god/GameObjectDB.h"
+#include "hud/DebugText.h"
+#include "hud/FontManager.h"
 #include "hud/PageManager.h"
 #include "hud/TextList.h"
 #include "script/ScriptEngine.h"
@@ -408,6 +410,44 @@ TEST_F(MiscCommandsTest, PerformanceReportsOverTheFramesSinceTheLastReset)
 
     EXPECT_EQ(Run("perf-"), Outcome(0, "INFO:  Performance counters disabled.\n"));
     EXPECT_FALSE(performance->IsEnabled());
+}
+
+TEST_F(MiscCommandsTest, GameDebugTextShowsTheFrameFiguresWhileToggledOnAndTimingLinesUntilPerfMinus)
+{
+    Build();
+    // Stage 60 publishes the font manager the debug text draws through.
+    GetClassManager()->RegisterObject("FontMgr", game->GetFontManager());
+    CDebugText* text = game->GetDebugText();
+    ASSERT_NE(text, nullptr);
+    CFramePulseEvent pulse;
+    auto pulses = [&](int count) {
+        for (int i = 0; i < count; ++i) game->HandleEvent(pulse, nullptr);
+    };
+
+    pulses(1);  // frame 0, hidden
+    EXPECT_EQ(text->GetNumLines(), 0u);
+    EXPECT_EQ(Run("gametxt"), std::make_pair(0, std::string("INFO:  Game DebugText toggled on\n")));
+    pulses(9);  // frames 1 to 9
+    EXPECT_EQ(text->GetNumLines(), 0u);
+    pulses(1);  // frame 10
+    for (const char* name : {"Frames/sec", "Res Heap", "Res Cache", "GOD Size", "Mission Time", " "})
+        EXPECT_TRUE(text->HasLine(name)) << name;
+    // No renderer: neither its figures nor the collision counters.
+    for (const char* name : {"# Meshes", "Tris/sec", "# Sectors Checked:"}) EXPECT_FALSE(text->HasLine(name)) << name;
+    const size_t frameLines = text->GetNumLines();
+
+    CPerformance* performance = FindNamedObject<CPerformance>("Performance");
+    ASSERT_NE(performance, nullptr);
+    performance->GetChild(performance->GetChild(performance->GetRoot(), "Render"), "Sort");
+    pulses(20);  // frames 11 to 30: the timing lines join, the child's too
+    EXPECT_EQ(text->GetNumLines(), frameLines + 2);
+    EXPECT_EQ(Run("perf-").first, 0);
+    EXPECT_EQ(text->GetNumLines(), frameLines);
+
+    EXPECT_EQ(Run("gametxt"), std::make_pair(0, std::string("INFO:  Game DebugText toggled off\n")));
+    EXPECT_EQ(text->GetNumLines(), 0u);
+    pulses(10);  // frame 40, hidden again
+    EXPECT_EQ(text->GetNumLines(), 0u);
 }
 
 TEST_F(MiscCommandsTest, SmallDiagnosticsAndTheReturnMarks)

@@ -945,6 +945,12 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
         // Published whether or not the default font could be registered
         // (no renderer is configured here, so it cannot).
         {60, [&] { EXPECT_EQ(Named("FontMgr"), static_cast<CZOVObject*>(game->GetFontManager())); }},
+        {69, [&] { EXPECT_EQ(Named("DebugOut"), nullptr); }},
+        {70,
+         [&] {
+             ASSERT_NE(game->GetDebugText(), nullptr);
+             EXPECT_EQ(Named("DebugOut"), static_cast<CZOVObject*>(game->GetDebugText()));
+         }},
         {109, [&] { EXPECT_EQ(Object("_ActiveObjectCtrl"), nullptr); }},
         {110,
          [&] {
@@ -1228,7 +1234,7 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
          {"INFO:  Starting input manager...", "ZovGL USB initialization success.",
           "INFO:  Loading renderer information...", "INFO:  Creating render object...",
           "INFO:  Preparing 3D-Engine task...", "INFO:  Creating external camera...",
-          "INFO:  Loading standard fonts...", "INFO:  Starting the 3D-Engine task...", "INFO:  Initializing the periodic controllers tasks...",
+          "INFO:  Loading standard fonts...", "INFO:  Starting debug text manager...", "INFO:  Starting the 3D-Engine task...", "INFO:  Initializing the periodic controllers tasks...",
           "INFO:  Initializing the frame controllers tasks...", "INFO:  Initializing active object controller ...",
           "INFO:  Initializing the page-manager controller...", "INFO:  Initializing the metabase...",
           "INFO:  Loading default class scripts...", "INFO:  Scheduling collision-detection task...",
@@ -1282,9 +1288,11 @@ TEST_F(VoskarGameTest, AStartUpThatFailsAfterNamingTheDirectorLeavesNoNameOfItBe
     ASSERT_NE(game->GetDirector(), nullptr);
     ASSERT_EQ(Named("Director"), static_cast<CZOVObject*>(game->GetDirector()));
     ASSERT_EQ(Named("FontMgr"), static_cast<CZOVObject*>(game->GetFontManager()));
+    ASSERT_EQ(Named("DebugOut"), static_cast<CZOVObject*>(game->GetDebugText()));
     game.reset();  // no shut-down
     EXPECT_EQ(Named("Director"), nullptr);
     EXPECT_EQ(Named("FontMgr"), nullptr);
+    EXPECT_EQ(Named("DebugOut"), nullptr);
 }
 
 TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
@@ -1307,7 +1315,7 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     // The font manager no longer hears renderer changes and holds nothing.
     EXPECT_FALSE(game->CRenderChangeSource::HasSink(game->GetFontManager()));
     EXPECT_EQ(game->GetFontManager()->GetNumFonts(), 0u);
-    for (const char* name : {"Director", "Scene", "FontMgr", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "WeaponsMgr",
+    for (const char* name : {"Director", "Scene", "DebugOut", "FontMgr", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "WeaponsMgr",
                              "PageMgr", "GameClock", "AITask", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr",
                              "ViewMgr", "ScriptEngine", "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr",
                              "ZenthHostMgr", "HiddenObjectMgr", "_LittleLerperCtrl", "BannerMgr"})

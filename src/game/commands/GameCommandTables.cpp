@@ -322,7 +322,7 @@ constexpr SCommandTableEntry kTable7[] = {
 // Table 8: diagnostic, display, scaling, variable and random-number commands (36 rows).
 constexpr SCommandTableEntry kTable8[] = {
     {"ShowVersion", "ver", ZOV_GAME_COMMAND(ShowVersion)},
-    {"ToggleGameDebugText", "gametxt", kUnbuilt},
+    {"ToggleGameDebugText", "gametxt", ZOV_GAME_COMMAND(ToggleGameDebugText)},
     {"RunScript", "Rs", ZOV_GAME_COMMAND(RunScript)},
     {"OutputMarker", "Mark", ZOV_GAME_COMMAND(OutputMarker)},
     {"Crash", "", ZOV_GAME_COMMAND(Crash)},

@@ -25,6 +25,7 @@
 #include "god/AbsGameObjectDB.h"
 #include "craft/Craft.h"
 #include "god/Actor.h"
+#include "hud/DebugText.h"
 #include "hud/Page.h"
 #include "hud/PageManager.h"
 #include "hud/TextList.h"
@@ -74,6 +75,18 @@ uint32_t ScrambleText(const std::string& text)
 }
 
 }  // namespace
+
+int32_t CVoskarGame::ToggleGameDebugText(CValueList&, std::string&, int32_t&)
+{
+    if (mbShowGameDebugText) {
+        mbShowGameDebugText = 0;
+        if (mpDebugOut) mpDebugOut->Cleanup();
+    } else {
+        mbShowGameDebugText = 1;
+    }
+    Log(kLogInfo, "Game DebugText toggled %s", mbShowGameDebugText ? "on" : "off");
+    return 0;
+}
 
 int32_t CVoskarGame::ShowVersion(CValueList&, std::string&, int32_t&)
 {
@@ -298,7 +311,7 @@ int32_t CVoskarGame::EnablePerformance(CValueList&, std::string&, int32_t&)
 
 int32_t CVoskarGame::DisablePerformance(CValueList&, std::string&, int32_t&)
 {
-    // The debug text's timing lines go here once the debug text exists.
+    if (mpDebugOut && mpPerformance) mpDebugOut->DisablePerformanceNodes(mpPerformance);
     if (mpPerformance) mpPerformance->Enable(0);
     Log(kLogInfo, "Performance counters disabled.");
     return 0;
