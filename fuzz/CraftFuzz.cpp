@@ -69,17 +69,6 @@ const char* const kDifficulties[] = {"easy", "medium", "hard", "insane"};
 
 struct SReader : CFuzzReader {
     using CFuzzReader::CFuzzReader;
-    CVector3 Vector()
-    {
-        const float x = Float(), y = Float(), z = Float();
-        return CVector3(x, y, z);
-    }
-    template <size_t N>
-    std::string Pick(const char* const (&list)[N])
-    {
-        const uint8_t b = Byte();
-        return b >= 240 ? Text() : std::string(list[b % N]);
-    }
     CValue Value()
     {
         switch (Byte() % 7) {
@@ -93,7 +82,7 @@ struct SReader : CFuzzReader {
             for (uint8_t n = Byte() % 4; n > 0; --n) list += std::to_string(static_cast<int8_t>(Byte())) + ",";
             return CValue(list + std::to_string(Byte()));
         }
-        default: return CValue(Pick(kClassNames));
+        default: return CValue(PickOrText(kClassNames));
         }
     }
 };
@@ -192,9 +181,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 0; i < 3; ++i) {
         auto* info = new CClassInfo();
         info->SetName("CFuzzGun" + std::to_string(i));
-        const std::string projectile = in.Pick(kProjectileClasses);
+        const std::string projectile = in.PickOrText(kProjectileClasses);
         if (!projectile.empty()) AddVariable(*info, "projectileclass", CValue(projectile));
-        const std::string weapon = in.Pick(kWeaponClasses);
+        const std::string weapon = in.PickOrText(kWeaponClasses);
         if (!weapon.empty()) AddVariable(*info, "weaponclass", CValue(weapon));
         AddVariable(*info, "projectilemodel", CValue(in.Text()));
         if (in.Byte() & 1) AddVariable(*info, "requireslock", CValue(true));
@@ -215,8 +204,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         group.name = in.Text();
         for (uint8_t entries = in.Byte() % 5; entries > 0; --entries) {
             XGWeaponEntry entry;
-            entry.weaponClassName = in.Pick(kWeaponNames);
-            entry.partName = in.Pick(kEmitterNames);
+            entry.weaponClassName = in.PickOrText(kWeaponNames);
+            entry.partName = in.PickOrText(kEmitterNames);
             group.entries.push_back(entry);
         }
         craftDetails->GetWeaponGroups().push_back(group);
@@ -241,12 +230,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         bool givenVelocity = false;
         switch (in.Byte() % 8) {
         case 0: {
-            const std::string key = in.Pick(kCraftKeys);
+            const std::string key = in.PickOrText(kCraftKeys);
             craft->SetProperty(key, in.Value());
             break;
         }
         case 1:
-            craft->SetProperty("collisionstrategy", CValue(in.Pick(kClassNames)));
+            craft->SetProperty("collisionstrategy", CValue(in.PickOrText(kClassNames)));
             break;
         case 2: {
             // A terrain contact.

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "geometry/Vector3.h"
+
 struct CFuzzReader {
     CFuzzReader(const uint8_t* input, size_t length) : data(input), size(length) {}
 
@@ -34,6 +36,19 @@ struct CFuzzReader {
     const char* Pick(const char* const (&list)[N])
     {
         return list[Byte() % N];
+    }
+    // The same, but a byte of 240 or more gives free text instead.
+    template <size_t N>
+    std::string PickOrText(const char* const (&list)[N])
+    {
+        const uint8_t b = Byte();
+        return b >= 240 ? Text() : std::string(list[b % N]);
+    }
+    // Three floats as they come, none of them checked.
+    CVector3 Vector()
+    {
+        const float x = Float(), y = Float(), z = Float();
+        return CVector3(x, y, z);
     }
     // Up to 31 bytes of text; the first picks the length.
     std::string Text()

@@ -60,17 +60,6 @@ const char* const kCraftShakeKeys[] = {
 
 struct SReader : CFuzzReader {
     using CFuzzReader::CFuzzReader;
-    CVector3 Vector()
-    {
-        const float x = Float(), y = Float(), z = Float();
-        return CVector3(x, y, z);
-    }
-    template <size_t N>
-    std::string Pick(const char* const (&list)[N])
-    {
-        const uint8_t b = Byte();
-        return b >= 240 ? Text() : std::string(list[b % N]);
-    }
     CValue Value()
     {
         switch (Byte() % 5) {
@@ -174,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             case 0: {
                 // A strategy property line, straight or through the craft.
                 const uint8_t which = in.Byte();
-                const std::string key = in.Pick(kStrategyKeys);
+                const std::string key = in.PickOrText(kStrategyKeys);
                 const CValue value = in.Value();
                 if (which & 2) {
                     craft->SetProperty("collisionstrategy", CValue(kStrategyClasses[which & 1]));
@@ -219,13 +208,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             case 2: {
                 CShakeCtrl* shake = shakes[in.Byte() & 1];
-                const std::string key = in.Pick(kShakeKeys);
+                const std::string key = in.PickOrText(kShakeKeys);
                 shake->SetProperty(key, in.Value());
                 break;
             }
             case 3: {
                 CShakeCtrl* shake = shakes[in.Byte() & 1];
-                const std::string method = in.Pick(kShakeMethods);
+                const std::string method = in.PickOrText(kShakeMethods);
                 CValueList args;
                 for (uint8_t n = in.Byte() % 4; n > 0; --n) args.Add(in.Value());
                 shake->InvokeMethod(method, args);
@@ -248,10 +237,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 frameTask.Execute(16.0f, in.Float());
                 break;
             case 6:
-                craft->InvokeMethod(in.Pick(kMovementMethods), CValueList());
+                craft->InvokeMethod(in.PickOrText(kMovementMethods), CValueList());
                 break;
             default:
-                craft->SetProperty(in.Pick(kCraftShakeKeys), in.Value());
+                craft->SetProperty(in.PickOrText(kCraftShakeKeys), in.Value());
                 break;
             }
             if (!IsFiniteActor(*craft) || !IsFiniteActor(*other)) __builtin_trap();
