@@ -2,6 +2,7 @@
 // thinker base, entered in the database's class registry without a class
 // object of its own, then the creatable thinker and brain classes, each a
 // game-object class under its base.
+#include "ai/AIVrmlGenerator.h"
 #include "ai/Agent.h"
 #include "ai/Brain.h"
 #include "ai/DoNothingThinker.h"
@@ -32,4 +33,9 @@ void EnlistAIClasses()
         "CDoNothingThinker", "CThinker");
     static CGameObjectClassLink doNothingLink(CThinker::kClassID, CDoNothingThinker::kClassID, "CDoNothingThinker");
     static CFactoryCategoryTag doNothingTag(doNothingClass, "GOBClass");
+
+    // The AI definition files' generator, under the resource generators.
+    static CStdObjectFactory<CAIVrmlGenerator, CAIVrmlGenerator::kClassID> aiGenerator("CAIVrmlGenerator",
+                                                                                        "CResourceGenerator");
+    static CFactoryCategoryTag aiGeneratorCategory(aiGenerator, "Resource");
 }

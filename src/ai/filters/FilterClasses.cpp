@@ -2,7 +2,6 @@
 // the generator of the "ai" resource type, then every AI node filter, in
 // the order of their class IDs, each a factory under its class name and
 // base name in the category the application fills its filter manager from.
-#include "ai/AIVrmlGenerator.h"
 #include "ai/filters/AgentFilter.h"
 #include "ai/filters/BrainFilter.h"
 #include "ai/filters/DoNothingFilter.h"
@@ -15,10 +14,6 @@
 
 void EnlistAIFiltersClasses()
 {
-    static CStdObjectFactory<CAIVrmlGenerator, CAIVrmlGenerator::kClassID> aiGenerator("CAIVrmlGenerator",
-                                                                                        "CResourceGenerator");
-    static CFactoryCategoryTag aiGeneratorCategory(aiGenerator, "Resource");
-
     static SVrmlFilterRegistration<CBrainFilter> brain("CBrainFilter", "CVrmlFilter");
     static SVrmlFilterRegistration<CAgentFilter> agent("CAgentFilter", "CThinkerFilter");
     static SVrmlFilterRegistration<CYawMover2DFilter> yawMover2D("CYawMover2DFilter", "CMoverFilter");
