@@ -12,6 +12,8 @@ public:
     void SetDistance(float value) { mDistance = value; }
     // Radians.
     void SetConeAngle(float value) { mConeAngle = value; }
+    float GetDistance() const { return mDistance; }
+    float GetConeAngle() const { return mConeAngle; }
 
 private:
     float mDistance = 1.0f;

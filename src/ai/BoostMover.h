@@ -15,6 +15,9 @@ public:
     void SetBoostOffDistanceSquared(float value) { mBoostOffDistanceSquared = value; }
     void SetBoostOnThreshold(float value) { mBoostOnThreshold = value; }
     void SetBoostMultiplier(float value) { mBoostMultiplier = value; }
+    float GetBoostOffDistanceSquared() const { return mBoostOffDistanceSquared; }
+    float GetBoostOnThreshold() const { return mBoostOnThreshold; }
+    float GetBoostMultiplier() const { return mBoostMultiplier; }
     bool IsBoosting() const { return mBoosting != 0; }
 
 private:

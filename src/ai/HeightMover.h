@@ -15,6 +15,9 @@ public:
     int32_t Apply(CBrainState* state) override;
 
     void SetTolerance(float value) { mTolerance = value; }
+    // Units per second.
+    void SetMaxRaiseRate(float value) { mMaxRaiseRate = value; }
+    float GetTolerance() const { return mTolerance; }
     float GetMaxRaiseRate() const { return mMaxRaiseRate; }
 
 private:

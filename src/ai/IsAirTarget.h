@@ -16,6 +16,7 @@ public:
     bool Test(CBrainState* state) override;
 
     void SetIncludeLargeCraft(bool on) { mIncludeLargeCraft = on ? 1 : 0; }
+    bool IncludesLargeCraft() const { return mIncludeLargeCraft != 0; }
 
 private:
     uint8_t mIncludeLargeCraft = 0;

@@ -18,6 +18,8 @@ public:
 
     void SetRangeSquared(float value) { mRangeSquared = value; }
     void SetUseSecondaryTarget(bool on) { mUseSecondaryTarget = on ? 1 : 0; }
+    float GetRangeSquared() const { return mRangeSquared; }
+    bool UsesSecondaryTarget() const { return mUseSecondaryTarget != 0; }
 
 protected:
     // Whether the candidate must be targeting the reference.

@@ -16,6 +16,8 @@ public:
     // Seconds.
     void SetCentreTime(float value) { mCentreTime = value; }
     void SetTimeSpread(float value) { mTimeSpread = value; }
+    float GetCentreTime() const { return mCentreTime; }
+    float GetTimeSpread() const { return mTimeSpread; }
     float GetTimeLimit() const { return mTimeLimit; }
 
 private:

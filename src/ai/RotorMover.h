@@ -31,6 +31,8 @@ public:
     void SetRotorName(const std::string& name) { mRotorName = name; }
     // Radians per second.
     void SetRate(float rate) { mRate = rate; }
+    const std::string& GetRotorName() const { return mRotorName; }
+    float GetRate() const { return mRate; }
     CActor* GetRotor() const { return mpRotor; }
 
 private:

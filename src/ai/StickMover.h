@@ -25,6 +25,8 @@ public:
     void SetInvertedRollPitchLimit(float value) { mInvertedRollPitchLimit = value; }
     float GetRollRate() const { return mRollRate; }
     float GetPullRate() const { return mPullRate; }
+    float GetRollTolerance() const { return mRollTolerance; }
+    float GetPitchTolerance() const { return mPitchTolerance; }
 
 private:
     float mRollRate = 1.0471976f;

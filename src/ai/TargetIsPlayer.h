@@ -10,6 +10,7 @@ public:
     bool Test(CBrainState* state) override;
 
     void SetPlayerIndex(int32_t index) { mPlayerIndex = index; }
+    int32_t GetPlayerIndex() const { return mPlayerIndex; }
 
 private:
     int32_t mPlayerIndex = 0;

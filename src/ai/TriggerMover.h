@@ -12,6 +12,7 @@ public:
     int32_t Apply(CBrainState* state) override;
 
     void SetTestFiringWindow(bool on) { mTestFiringWindow = on ? 1 : 0; }
+    bool TestsFiringWindow() const { return mTestFiringWindow != 0; }
 
 private:
     uint8_t mTestFiringWindow = 1;

@@ -18,6 +18,7 @@ public:
     // there is none); the entry is not looked up again later.
     void AddTarget(const std::string& fullName, float weight);
     size_t GetTargetCount() const { return mTargets.size(); }
+    float GetTargetWeight(size_t index) const { return mTargets[index].weight; }
 
 private:
     struct STarget {

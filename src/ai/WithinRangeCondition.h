@@ -15,6 +15,9 @@ public:
     void SetTwoDimensional(bool on) { mTwoDimensional = on ? 1 : 0; }
     void SetNearRangeSquared(float value) { mNearRangeSquared = value; }
     void SetFarRangeSquared(float value) { mFarRangeSquared = value; }
+    bool IsTwoDimensional() const { return mTwoDimensional != 0; }
+    float GetNearRangeSquared() const { return mNearRangeSquared; }
+    float GetFarRangeSquared() const { return mFarRangeSquared; }
 
 protected:
     // The squared distance between the craft and its target; false when

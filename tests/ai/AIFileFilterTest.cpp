@@ -3,21 +3,30 @@
 // and the errors that stop a file.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ai/Agent.h"
+#include "ai/BehindTargetTransition.h"
+#include "ai/BoostMover.h"
 #include "ai/Brain.h"
 #include "ai/BrainState.h"
 #include "ai/Condition.h"
 #include "ai/DoNothingThinker.h"
+#include "ai/HeightMover.h"
+#include "ai/IsAirTarget.h"
+#include "ai/OnOpponentInRange.h"
 #include "ai/RandomTimeTransition.h"
+#include "ai/RotorMover.h"
 #include "ai/StickMover.h"
 #include "ai/SubBrain.h"
+#include "ai/TargetIsPlayer.h"
 #include "ai/ThrottleMover.h"
 #include "ai/TriggerMover.h"
 #include "ai/WeightedTransition.h"
@@ -395,6 +404,140 @@ TEST_F(AIFileFilters, RangeConditionKeepsSquaredRangesAndItsDefaultFar)
     ASSERT_NE(condition, nullptr);
     EXPECT_EQ(condition->GetTargetName(), "x\\a\\t");
 }
+
+// Each field a transition or mover node reads, written with a value other
+// than the object's default, and where it lands.
+enum class ENodeList { kAgentTransitions, kBrainMovers };
+
+using FieldReader = double (*)(const CMover*, const CCondition*);
+
+// The getter's value on the node's object; NaN when the object is another
+// kind, so that a wrong class fails as a wrong value does.
+template <class T, auto Get>
+double NodeField(const CMover* mover, const CCondition* condition)
+{
+    const T* object = nullptr;
+    if constexpr (std::is_base_of_v<CMover, T>)
+        object = dynamic_cast<const T*>(mover);
+    else
+        object = dynamic_cast<const T*>(condition);
+    return object ? static_cast<double>((object->*Get)()) : std::nan("");
+}
+
+double SecondWeight(const CMover*, const CCondition* condition)
+{
+    const auto* weighted = dynamic_cast<const CWeightedTransition*>(condition);
+    return weighted && weighted->GetTargetCount() == 2 ? weighted->GetTargetWeight(1) : std::nan("");
+}
+
+double RotorNamedBlade(const CMover* mover, const CCondition*)
+{
+    const auto* rotor = dynamic_cast<const CRotorMover*>(mover);
+    return rotor ? (rotor->GetRotorName() == "blade" ? 1.0 : 0.0) : std::nan("");
+}
+
+struct SFieldCase {
+    const char* name;
+    ENodeList list;
+    const char* node;
+    FieldReader read;
+    double expected;
+};
+
+void PrintTo(const SFieldCase& c, std::ostream* os) { *os << c.name; }
+
+class AIFileFields : public AIFileFixture, public testing::WithParamInterface<SFieldCase> {};
+
+TEST_P(AIFileFields, StoresTheFieldOnItsObject)
+{
+    const SFieldCase& c = GetParam();
+    const std::string text =
+        c.list == ENodeList::kBrainMovers
+            ? std::string("brain { movers [ ") + c.node + " ] }"
+            : std::string(R"(brain { thinkers [ agent { name "a" thinkers [ donothing { name "t" } ] transitions [ )") +
+                  c.node + " ] } ] }";
+    ASSERT_EQ(Load(text, "x"), 0);
+    const CMover* mover = nullptr;
+    const CCondition* condition = nullptr;
+    if (c.list == ENodeList::kBrainMovers) {
+        const auto& movers = Find<CBrain>("x")->GetMovers();
+        ASSERT_EQ(movers.size(), 1u);
+        mover = movers.front();
+    } else {
+        const auto& transitions = Find<CAgent>("x\\a")->GetTransitions();
+        ASSERT_EQ(transitions.size(), 1u);
+        condition = transitions.front();
+    }
+    EXPECT_FLOAT_EQ(static_cast<float>(c.read(mover, condition)), static_cast<float>(c.expected));
+}
+
+constexpr ENodeList kTransition = ENodeList::kAgentTransitions;
+constexpr ENodeList kMover = ENodeList::kBrainMovers;
+
+const SFieldCase kFieldCases[] = {
+    {"BehindTargetDistance", kTransition, R"(behindtargettransition { fromNode "any" toNode "t" distance 12 })",
+     NodeField<CBehindTargetTransition, &CBehindTargetTransition::GetDistance>, 12.0},
+    {"BehindTargetConeAngleInDegrees", kTransition, R"(behindtargettransition { fromNode "any" toNode "t" coneAngle 30 })",
+     NodeField<CBehindTargetTransition, &CBehindTargetTransition::GetConeAngle>, 0.5235988},
+    {"BehindTargetWithoutConeAngleKeepsARightAngle", kTransition, R"(behindtargettransition { fromNode "any" toNode "t" })",
+     NodeField<CBehindTargetTransition, &CBehindTargetTransition::GetConeAngle>, 1.5707964},
+    {"IncludeLargeCraft", kTransition, R"(isgroundtarget { fromNode "any" toNode "t" includeLargeCraft TRUE })",
+     NodeField<CIsGroundTarget, &CIsGroundTarget::IncludesLargeCraft>, 1.0},
+    {"OpponentRangeIsSquared", kTransition, R"(opponentinrange { fromNode "any" toNode "t" range 40 })",
+     NodeField<COnOpponentInRange, &COnOpponentInRange::GetRangeSquared>, 1600.0},
+    {"OpponentWithoutUseSecondaryTargetUsesTheTarget", kTransition, R"(opponentinrange { fromNode "any" toNode "t" range 40 })",
+     NodeField<COnOpponentInRange, &COnOpponentInRange::UsesSecondaryTarget>, 1.0},
+    {"TargetingOpponentUseSecondaryTargetOff", kTransition,
+     R"(targetingopponentinrange { fromNode "any" toNode "t" range 40 useSecondaryTarget FALSE })",
+     NodeField<COnTargetingOpponentInRange, &COnTargetingOpponentInRange::UsesSecondaryTarget>, 0.0},
+    {"TargetingOpponentRangeIsSquared", kTransition, R"(targetingopponentinrange { fromNode "any" toNode "t" range 3 })",
+     NodeField<COnTargetingOpponentInRange, &COnTargetingOpponentInRange::GetRangeSquared>, 9.0},
+    {"RandomTimeCentre", kTransition, R"(randomtimetransition { fromNode "any" toNode "t" centerTime 4 })",
+     NodeField<CRandomTimeTransition, &CRandomTimeTransition::GetCentreTime>, 4.0},
+    {"RandomTimeSpread", kTransition, R"(randomtimetransition { fromNode "any" toNode "t" diffTime 1 })",
+     NodeField<CRandomTimeTransition, &CRandomTimeTransition::GetTimeSpread>, 1.0},
+    {"PlayerTwoIsIndexOne", kTransition, R"(targetisplayer { fromNode "any" toNode "t" player 2 })",
+     NodeField<CTargetIsPlayer, &CTargetIsPlayer::GetPlayerIndex>, 1.0},
+    {"PlayerOnePointNineIsIndexZero", kTransition, R"(targetisplayer { fromNode "any" toNode "t" player 1.9 })",
+     NodeField<CTargetIsPlayer, &CTargetIsPlayer::GetPlayerIndex>, 0.0},
+    {"WeightsInOrder", kTransition, R"(weightedtransition { fromNode "any" toNodes [ "t" "t" ] weights [ 0.7 0.3 ] })",
+     SecondWeight, 0.3},
+    {"WithinNearRangeIsSquared", kTransition, R"(withinrangecondition { fromNode "any" toNode "t" nearRange 100 })",
+     NodeField<CWithinRangeCondition, &CWithinRangeCondition::GetNearRangeSquared>, 10000.0},
+    {"WithinFarRangeDefault", kTransition, R"(withinrangecondition { fromNode "any" toNode "t" nearRange 100 })",
+     NodeField<CWithinRangeCondition, &CWithinRangeCondition::GetFarRangeSquared>, 1.0e6},
+    {"WithinUse2d", kTransition, R"(withinrangecondition { fromNode "any" toNode "t" use2d TRUE })",
+     NodeField<CWithinRangeCondition, &CWithinRangeCondition::IsTwoDimensional>, 1.0},
+    {"WithoutFarRangeIsSquared", kTransition, R"(withoutrangecondition { fromNode "any" toNode "t" farRange 30 })",
+     NodeField<CWithoutRangeCondition, &CWithoutRangeCondition::GetFarRangeSquared>, 900.0},
+    {"WithoutUse2d", kTransition, R"(withoutrangecondition { fromNode "any" toNode "t" use2d TRUE })",
+     NodeField<CWithoutRangeCondition, &CWithoutRangeCondition::IsTwoDimensional>, 1.0},
+    {"Target2NearRangeIsSquared", kTransition, R"(withoutrangetarget2condition { fromNode "any" toNode "t" nearRange 7 })",
+     NodeField<CWithoutRangeTarget2Condition, &CWithoutRangeTarget2Condition::GetNearRangeSquared>, 49.0},
+    {"Target2IgnoresUse2d", kTransition, R"(withoutrangetarget2condition { fromNode "any" toNode "t" use2d TRUE })",
+     NodeField<CWithoutRangeTarget2Condition, &CWithoutRangeTarget2Condition::IsTwoDimensional>, 0.0},
+    {"BoostOffDistanceIsSquared", kMover, R"(boostmover { boostOffDist 10 boostOnDist 400 })",
+     NodeField<CBoostMover, &CBoostMover::GetBoostOffDistanceSquared>, 100.0},
+    {"BoostOnDistanceIsKeptAsWritten", kMover, R"(boostmover { boostOffDist 10 boostOnDist 400 })",
+     NodeField<CBoostMover, &CBoostMover::GetBoostOnThreshold>, 400.0},
+    {"BoostMultiplier", kMover, R"(boostmover { boostMult 3 })", NodeField<CBoostMover, &CBoostMover::GetBoostMultiplier>,
+     3.0},
+    {"HeightMaxRaiseRate", kMover, R"(heightmover { maxRaiseRate 35 })",
+     NodeField<CHeightMover, &CHeightMover::GetMaxRaiseRate>, 35.0},
+    {"HeightTolerance", kMover, R"(heightmover { tolerance 4 })", NodeField<CHeightMover, &CHeightMover::GetTolerance>, 4.0},
+    {"RotorName", kMover, R"(rotormover { rotorname "blade" })", RotorNamedBlade, 1.0},
+    {"RotorRateOfATurnASecond", kMover, R"(rotormover { rate 360 })", NodeField<CRotorMover, &CRotorMover::GetRate>,
+     6.2831853},
+    {"StickPitchToleranceInDegrees", kMover, R"(stickmover { pitchTolerance 10 })",
+     NodeField<CStickMover, &CStickMover::GetPitchTolerance>, 0.17453292},
+    {"StickRollToleranceInDegrees", kMover, R"(stickmover { rollTolerance 2 })",
+     NodeField<CStickMover, &CStickMover::GetRollTolerance>, 0.034906584},
+    {"TriggerFiringWindowOff", kMover, R"(triggermover { testFiringWindow FALSE })",
+     NodeField<CTriggerMover, &CTriggerMover::TestsFiringWindow>, 0.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Nodes, AIFileFields, testing::ValuesIn(kFieldCases),
+                         [](const testing::TestParamInfo<SFieldCase>& info) { return std::string(info.param.name); });
 
 std::string SampleText(const char* name)
 {

@@ -54,6 +54,7 @@ int32_t SHeightMoverRow::Process(CVrmlNode& node, CZOVObject* parent)
 {
     return ProcessMover<CHeightMover>(parent, [&node](CHeightMover& mover) {
         float value = 0.0f;
+        if (ReadFloat(node, "maxRaiseRate", value)) mover.SetMaxRaiseRate(value);
         if (ReadFloat(node, "tolerance", value)) mover.SetTolerance(value);
     });
 }
