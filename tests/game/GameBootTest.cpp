@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "actorctrl/DataGraph2D.h"
+#include "ai/AITask.h"
+#include "ai/Brain.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/TaskManager.h"
@@ -532,4 +534,45 @@ TEST(GameBoot, TheSampleFighterHasAPowerHostThatTheZenthHostsTaskUpdates)
                             "probe: host 1 registered 1 task 1 data sample.zpdata entries 3 meditation 0.75"});
     EXPECT_EQ(ErrorLines(run.log), "") << run.log;
     EXPECT_EQ(run.log.find("WARN:"), std::string::npos) << run.log;
+}
+
+TEST(GameBoot, TheSampleAIFighterFliesUnderTheBrainOfTheSampleAIFile)
+{
+    // Probed at the end of the start-up's autoexec stage; the game clock
+    // stands still there, so the probe runs the AI task and the controllers
+    // itself, ten frames of 100 ms.
+    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
+        CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
+        auto* craft = dynamic_cast<CCraft*>(db->FindObjectByName("_aifighter"));
+        auto* brain = dynamic_cast<CBrain*>(db->FindObjectByName("_aifighterai"));
+        auto* task = FindNamedObject<CAITask>("AITask");
+        std::printf("probe: craft %d brain %d registered %d active %d flies %s\n", craft != nullptr, brain != nullptr,
+                    task && craft && task->FindBrainForActor(craft) == brain, brain && brain->IsActive(),
+                    brain ? brain->GetFlightModelName().c_str() : "none");
+        if (!craft || !brain) return;
+        CVector3 start, end;
+        craft->GetPosition(start);
+        for (int frame = 0; frame < 10; ++frame)
+            for (const char* name : {"AI", "PeriodicControllers", "FrameControllers"})
+                if (CTask* each = game.GetTaskManager().GetTask(name)) each->Execute(100.0f, 100.0f);
+        craft->GetPosition(end);
+        std::string thinker;
+        brain->GetCurrentThinkerName(thinker);
+        std::printf("probe: throttle %.2f thinker %s moved %.2f\n", brain->GetJoystickEvent().mT, thinker.c_str(),
+                    (end - start).Length());
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_EQ(ErrorLines(run.log), "") << run.log;
+    EXPECT_EQ(LinesStartingWith(run.log, "WARN:"), "") << run.log;
+    ExpectInOrder(run.log, {"probe: craft 1 brain 1 registered 1 active 1 flies _aifighterfm", "probe: throttle"});
+    float throttle = 0, moved = 0;
+    char thinker[64] = {};
+    const size_t at = run.log.find("probe: throttle");
+    ASSERT_NE(at, std::string::npos) << run.log;
+    ASSERT_EQ(std::sscanf(run.log.c_str() + at, "probe: throttle %f thinker %63s moved %f", &throttle, thinker, &moved),
+              3)
+        << run.log;
+    EXPECT_GT(throttle, 0.0f);
+    EXPECT_EQ(std::string(thinker), "_aifighterai\\cruise");
+    EXPECT_GT(moved, 1.0f);
 }
