@@ -6,6 +6,7 @@
 #include "ai/Condition.h"
 #include "ai/Thinker.h"
 #include "ai/filters/FilterFields.h"
+#include "ai/filters/ParentCast.h"
 #include "core/Utilities.h"
 
 namespace {
@@ -14,12 +15,12 @@ int32_t Anchor(CZOVObject* parent, CVrmlNode& node, CCondition* transition)
 {
     std::string from;
     if (!aifilter::ReadString(node, "fromNode", from)) {
-        auto* thinker = dynamic_cast<CThinker*>(parent);
+        auto* thinker = aifilter::ParentAs<CThinker>(parent);
         if (!thinker) return 1;
         thinker->AddChildTransition(transition);
         return 0;
     }
-    auto* agent = dynamic_cast<CAgent*>(parent);
+    auto* agent = aifilter::ParentAs<CAgent>(parent);
     if (!agent) return 1;
     NormalizeKey(from, 0);
     bool stack = false;

@@ -9,6 +9,7 @@
 #include "ai/Brain.h"
 #include "ai/BrainState.h"
 #include "ai/filters/FilterFields.h"
+#include "ai/filters/ParentCast.h"
 #include "core/ClassManager.h"
 #include "core/Log.h"
 #include "core/Utilities.h"
@@ -54,14 +55,14 @@ std::string CBrainFilter::ReadBrainName(CVrmlNode& node, const std::string& obje
 
 CGameObject* CBrainFilter::ParentObject(CZOVObject* context, CZOVObject* parent)
 {
-    if (parent) return dynamic_cast<CGameObject*>(parent);
+    if (parent) return aifilter::ParentAs<CGameObject>(parent);
     return dynamic_cast<CGameObject*>(context);
 }
 
 std::string CBrainFilter::ReadWeaponNumber(CVrmlNode& node)
 {
     int32_t number = 0;
-    if (const CVrmlField* field = node.FindField("weaponnumber")) {
+    if (const CVrmlField* field = aifilter::FindField(node, "weaponnumber")) {
         if (field->GetKind() == kVrmlFieldNumber)
             number = WholeNumber(field->GetFloat());
         else
@@ -88,7 +89,7 @@ int32_t CBrainFilter::HandleNode(CVrmlNode& node, CZOVObject* context, const std
     childParent = nullptr;
     const std::string name = ReadBrainName(node, objectName);
     if (name.empty()) return 1;
-    const bool hasThinkers = node.FindField("thinkers") != nullptr;
+    const bool hasThinkers = aifilter::FindField(node, "thinkers") != nullptr;
     if (!hasThinkers && aifilter::HasNodes(node, "transitions")) return kTransitionsWithoutThinkers;
     // Nothing could own a brain without the database.
     if (!database) return 1;

@@ -3,6 +3,7 @@
 // its exact name and leaves the output alone when the node lacks it; a
 // field of another kind than the one read yields the accessor's default.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "storage/VrmlField.h"
@@ -13,25 +14,35 @@ namespace aifilter {
 // Degrees to radians, as AI definition files write their angles.
 constexpr float kDegreesToRadians = 0.017453292f;
 
-inline bool ReadFloat(CVrmlNode& node, const char* name, float& out)
+// The node's field of exactly this name, or null: what the node's own
+// FindField answers (a node holds each name once), without making a string
+// of the name for each look-up. AI nodes hold a handful of fields.
+inline const CVrmlField* FindField(const CVrmlNode& node, std::string_view name)
 {
-    const CVrmlField* field = node.FindField(name);
+    for (const auto& [fieldName, field] : node.GetFields())
+        if (fieldName == name) return &field;
+    return nullptr;
+}
+
+inline bool ReadFloat(const CVrmlNode& node, std::string_view name, float& out)
+{
+    const CVrmlField* field = FindField(node, name);
     if (!field) return false;
     out = field->GetFloat();
     return true;
 }
 
-inline bool ReadBool(CVrmlNode& node, const char* name, bool& out)
+inline bool ReadBool(const CVrmlNode& node, std::string_view name, bool& out)
 {
-    const CVrmlField* field = node.FindField(name);
+    const CVrmlField* field = FindField(node, name);
     if (!field) return false;
     out = field->GetBool();
     return true;
 }
 
-inline bool ReadString(CVrmlNode& node, const char* name, std::string& out)
+inline bool ReadString(const CVrmlNode& node, std::string_view name, std::string& out)
 {
-    const CVrmlField* field = node.FindField(name);
+    const CVrmlField* field = FindField(node, name);
     if (!field) return false;
     out = field->GetString();
     return true;
@@ -39,11 +50,12 @@ inline bool ReadString(CVrmlNode& node, const char* name, std::string& out)
 
 // Appends the nested nodes of a node-list field; false when the node has no
 // such field (an empty list is a field).
-inline bool AppendNodes(CVrmlNode& node, const char* name, std::vector<CVrmlNode*>& children)
+inline bool AppendNodes(const CVrmlNode& node, std::string_view name, std::vector<CVrmlNode*>& children)
 {
-    const CVrmlField* field = node.FindField(name);
+    const CVrmlField* field = FindField(node, name);
     if (!field) return false;
     if (field->GetKind() != kVrmlFieldNode) return true;
+    children.reserve(children.size() + field->GetValueCount());
     for (size_t i = 0; i < field->GetValueCount(); ++i) {
         if (CVrmlNode* nested = field->GetNode(i)) children.push_back(nested);
     }
@@ -51,9 +63,9 @@ inline bool AppendNodes(CVrmlNode& node, const char* name, std::vector<CVrmlNode
 }
 
 // True when the node-list field holds at least one node.
-inline bool HasNodes(CVrmlNode& node, const char* name)
+inline bool HasNodes(const CVrmlNode& node, std::string_view name)
 {
-    const CVrmlField* field = node.FindField(name);
+    const CVrmlField* field = FindField(node, name);
     return field && field->GetKind() == kVrmlFieldNode && field->GetValueCount() != 0;
 }
 

@@ -2,11 +2,12 @@
 
 #include "ai/Brain.h"
 #include "ai/Mover.h"
+#include "ai/filters/ParentCast.h"
 
 int32_t CMoverFilter::AddToBrain(CMover* mover, CZOVObject* parent)
 {
     if (!mover) return 100;
-    auto* brain = dynamic_cast<CBrain*>(parent);
+    auto* brain = aifilter::ParentAs<CBrain>(parent);
     if (!brain) {
         delete mover;
         return 1;

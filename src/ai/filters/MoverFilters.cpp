@@ -62,7 +62,7 @@ int32_t SHeightMoverRow::Process(CVrmlNode& node, CZOVObject* parent)
 int32_t SRotorMoverRow::Process(CVrmlNode& node, CZOVObject* parent)
 {
     return ProcessMover<CRotorMover>(parent, [&node](CRotorMover& mover) {
-        if (const CVrmlField* field = node.FindField("rotorname")) mover.SetRotorName(field->GetString());
+        if (const CVrmlField* field = aifilter::FindField(node, "rotorname")) mover.SetRotorName(field->GetString());
         float value = 0.0f;
         if (ReadFloat(node, "rate", value)) mover.SetRate(value * kDegreesToRadians);
     });

@@ -4,6 +4,7 @@
 
 #include "ai/Condition.h"
 #include "ai/filters/FilterFields.h"
+#include "ai/filters/ParentCast.h"
 #include "core/Utilities.h"
 #include "god/GameObject.h"
 
@@ -12,10 +13,10 @@ int32_t CSimpleTransitionFilter::ReadTarget(CSimpleCondition* transition, CVrmlN
     std::string target;
     if (!aifilter::ReadString(node, "toNode", target)) return 1;
     NormalizeKey(target, 0);
-    const auto* owner = dynamic_cast<CGameObject*>(parent);
+    const auto* owner = aifilter::ParentAs<CGameObject>(parent);
     // Without "fromNode" the parent is the thinker the transition guards,
     // and its target is one of that thinker's siblings.
-    if (owner && !node.FindField("fromNode")) owner = owner->GetParent();
+    if (owner && !aifilter::FindField(node, "fromNode")) owner = owner->GetParent();
     if (!owner) return 1;
     transition->SetTargetThinker(owner->GetFullName() + "\\" + target);
     return 0;

@@ -15,7 +15,7 @@ int32_t CSubBrainFilter::HandleNode(CVrmlNode& node, CZOVObject* context, const 
     childParent = nullptr;
     const std::string name = CBrainFilter::ReadBrainName(node, objectName);
     if (name.empty()) return 1;
-    if (!node.FindField("thinkers") && aifilter::HasNodes(node, "transitions")) return 1;
+    if (!aifilter::FindField(node, "thinkers") && aifilter::HasNodes(node, "transitions")) return 1;
     if (!database) return 1;
 
     auto* subBrain = new (std::nothrow) CSubBrain();

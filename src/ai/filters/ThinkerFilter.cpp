@@ -5,6 +5,7 @@
 #include "ai/Agent.h"
 #include "ai/Thinker.h"
 #include "ai/filters/FilterFields.h"
+#include "ai/filters/ParentCast.h"
 #include "core/Utilities.h"
 #include "god/AbsGameObjectDB.h"
 
@@ -22,7 +23,7 @@ int32_t CThinkerFilter::ReadCommonFields(CVrmlNode& node, CThinker* thinker, std
 int32_t CThinkerFilter::AddToParent(CThinker* thinker, CZOVObject* parent, CAbsGameObjectDB* database)
 {
     if (!thinker) return 101;
-    auto* agent = dynamic_cast<CAgent*>(parent);
+    auto* agent = aifilter::ParentAs<CAgent>(parent);
     if (!agent) {
         delete thinker;
         return 1;

@@ -19,6 +19,7 @@
 #include "ai/WeightedTransition.h"
 #include "ai/WithinRangeCondition.h"
 #include "ai/filters/FilterFields.h"
+#include "ai/filters/ParentCast.h"
 #include "god/GameObject.h"
 
 namespace {
@@ -190,13 +191,13 @@ int32_t STargetNotDestroyedRow::Process(CVrmlNode& node, CZOVObject* parent)
 
 int32_t SWeightedTransitionRow::Process(CVrmlNode& node, CZOVObject* parent)
 {
-    const CVrmlField* weightsField = node.FindField("weights");
-    const CVrmlField* targetsField = node.FindField("toNodes");
+    const CVrmlField* weightsField = aifilter::FindField(node, "weights");
+    const CVrmlField* targetsField = aifilter::FindField(node, "toNodes");
     if (!weightsField || !targetsField) return 1;
     const std::span<const float> weights = weightsField->GetFloats();
     const std::span<const std::string> targets = targetsField->GetStrings();
     // Every target needs its weight; the targets are named below the parent.
-    const auto* owner = dynamic_cast<CGameObject*>(parent);
+    const auto* owner = aifilter::ParentAs<CGameObject>(parent);
     if (weights.size() < targets.size() || !owner) return 1;
     auto* transition = new (std::nothrow) CWeightedTransition();
     if (!transition) return 100;
