@@ -1,6 +1,6 @@
 // The AI filters' quick look-ups answer what the general ones do: the
 // parent cast what dynamic_cast answers, the field look-up what the node's
-// own FindField answers.
+// own FindField answers, a key read from a file what NormalizeKey makes.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +14,7 @@
 #include "ai/SubBrain.h"
 #include "ai/filters/FilterFields.h"
 #include "ai/filters/ParentCast.h"
+#include "core/Utilities.h"
 #include "craft/Craft.h"
 #include "storage/VrmlField.h"
 #include "storage/VrmlNode.h"
@@ -83,6 +84,16 @@ TEST(AIFilterFieldLookUp, FindsTheFieldTheNodeFinds)
         float value = 0.0f;
         EXPECT_TRUE(aifilter::ReadFloat(*node, "f0", value));
         EXPECT_EQ(value, -1.0f) << count;
+    }
+}
+
+TEST(AIFilterKeyText, IsTheTextNormalizeKeyMakes)
+{
+    const std::vector<std::string> texts = {"idle",   "",    "a b", "t0\\x", " idle",       "idle ", "\tidle\n", "\rx\r",
+                                            "Attack", "ANY", "zZ",  "@[`{",  "\xC4" "b", "   ",   std::string("n\0m", 3)};
+    for (const std::string& text : texts) {
+        const aifilter::CKeyText key(text);
+        EXPECT_EQ(key.View(), NormalizedKey(text, 0)) << "'" << text << "'";
     }
 }
 

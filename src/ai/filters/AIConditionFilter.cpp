@@ -13,8 +13,8 @@ namespace {
 
 int32_t Anchor(CZOVObject* parent, CVrmlNode& node, CCondition* transition)
 {
-    std::string from;
-    if (!aifilter::ReadString(node, "fromNode", from)) {
+    const CVrmlField* fromField = aifilter::FindField(node, "fromNode");
+    if (!fromField) {
         auto* thinker = aifilter::ParentAs<CThinker>(parent);
         if (!thinker) return 1;
         thinker->AddChildTransition(transition);
@@ -22,17 +22,17 @@ int32_t Anchor(CZOVObject* parent, CVrmlNode& node, CCondition* transition)
     }
     auto* agent = aifilter::ParentAs<CAgent>(parent);
     if (!agent) return 1;
-    NormalizeKey(from, 0);
+    const aifilter::CKeyText from(fromField->GetString());
     bool stack = false;
     aifilter::ReadBool(node, "stackTransition", stack);
-    if (from == "any") {
+    if (from.View() == "any") {
         if (stack)
             agent->AddStackTransition(transition);
         else
             agent->AddTransition(transition);
         return 0;
     }
-    CThinker* thinker = agent->FindThinker(agent->GetFullName() + "\\" + from);
+    CThinker* thinker = agent->FindThinker(aifilter::ChildName(agent->GetFullName(), from.View()));
     if (!thinker) return 1;
     if (stack)
         thinker->AddStackExitTransition(transition);

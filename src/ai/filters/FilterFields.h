@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Utilities.h"
 #include "storage/VrmlField.h"
 #include "storage/VrmlNode.h"
 
@@ -46,6 +47,51 @@ inline bool ReadString(const CVrmlNode& node, std::string_view name, std::string
     if (!field) return false;
     out = field->GetString();
     return true;
+}
+
+// A text of a file as a key: trimmed and lower-cased as NormalizeKey does.
+// Files mostly write their names in that form already; such a text is used
+// where it stands, any other is normalised in a copy. The text must outlive
+// the key.
+class CKeyText {
+public:
+    explicit CKeyText(const std::string& text)
+    {
+        if (IsKey(text)) {
+            mView = text;
+            return;
+        }
+        mCopy = text;
+        NormalizeKey(mCopy, 0);
+        mView = mCopy;
+    }
+    CKeyText(const CKeyText&) = delete;
+    CKeyText& operator=(const CKeyText&) = delete;
+
+    std::string_view View() const { return mView; }
+
+private:
+    static bool IsKey(std::string_view text)
+    {
+        if (text.empty()) return true;
+        if (name_words::IsBlank(text.front()) || name_words::IsBlank(text.back())) return false;
+        for (const char c : text)
+            if (c >= 'A' && c <= 'Z') return false;
+        return true;
+    }
+
+    std::string mCopy;
+    std::string_view mView;
+};
+
+// The full name of an object named `leaf` under the named owner, built in
+// one allocation.
+inline std::string ChildName(const std::string& owner, std::string_view leaf)
+{
+    std::string name;
+    name.reserve(owner.size() + 1 + leaf.size());
+    name.append(owner).append(1, '\\').append(leaf);
+    return name;
 }
 
 // Appends the nested nodes of a node-list field; false when the node has no

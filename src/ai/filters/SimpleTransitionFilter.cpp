@@ -10,15 +10,15 @@
 
 int32_t CSimpleTransitionFilter::ReadTarget(CSimpleCondition* transition, CVrmlNode& node, CZOVObject* parent)
 {
-    std::string target;
-    if (!aifilter::ReadString(node, "toNode", target)) return 1;
-    NormalizeKey(target, 0);
+    const CVrmlField* field = aifilter::FindField(node, "toNode");
+    if (!field) return 1;
+    const aifilter::CKeyText target(field->GetString());
     const auto* owner = aifilter::ParentAs<CGameObject>(parent);
     // Without "fromNode" the parent is the thinker the transition guards,
     // and its target is one of that thinker's siblings.
     if (owner && !aifilter::FindField(node, "fromNode")) owner = owner->GetParent();
     if (!owner) return 1;
-    transition->SetTargetThinker(owner->GetFullName() + "\\" + target);
+    transition->SetTargetThinker(aifilter::ChildName(owner->GetFullName(), target.View()));
     return 0;
 }
 

@@ -11,11 +11,11 @@
 
 int32_t CThinkerFilter::ReadCommonFields(CVrmlNode& node, CThinker* thinker, std::vector<CVrmlNode*>& children)
 {
-    std::string name;
-    aifilter::ReadString(node, "name", name);
-    NormalizeKey(name, 0);
-    if (name.empty()) return kNoName;
-    if (thinker) thinker->SetName(name);
+    const CVrmlField* field = aifilter::FindField(node, "name");
+    if (!field) return kNoName;
+    const aifilter::CKeyText name(field->GetString());
+    if (name.View().empty()) return kNoName;
+    if (thinker) thinker->SetName(std::string(name.View()));
     aifilter::AppendNodes(node, "preconditions", children);
     return 0;
 }
