@@ -29,15 +29,21 @@ int32_t ForEach(const std::unique_ptr<ConditionList>& list, int32_t last, Op op)
     return last;
 }
 
-// Start or Stop over one list, each failure logged with the thinker's name.
-int32_t StartOrStop(const std::unique_ptr<ConditionList>& list, int32_t last, bool start, const char* message,
-                    CThinker* thinker, CBrainState* state)
+// Start or Stop (the operation given) over one list, each failure logged
+// with the thinker's name; the last non-zero result (or `last` when none
+// failed). Every switch of thinkers runs it, so it is a plain loop.
+int32_t StartOrStop(const std::unique_ptr<ConditionList>& list, int32_t last,
+                    int32_t (CCondition::*operation)(CBrainState*), const char* message, CThinker* thinker,
+                    CBrainState* state)
 {
-    return ForEach(list, last, [&](CCondition* condition) {
-        const int32_t result = start ? condition->Start(state) : condition->Stop(state);
-        if (result != 0) Log(kLogWarning, message, thinker->GetFullName().c_str());
-        return result;
-    });
+    if (!list) return last;
+    for (CCondition* condition : *list) {
+        const int32_t result = (condition->*operation)(state);
+        if (result == 0) continue;
+        Log(kLogWarning, message, thinker->GetFullName().c_str());
+        last = result;
+    }
+    return last;
 }
 
 void Append(std::unique_ptr<ConditionList>& list, CCondition* transition)
@@ -111,29 +117,31 @@ int32_t CThinker::Unbind(CBrainState* state)
 int32_t CThinker::Enter(CBrainState* state)
 {
     const char* conditions = "Difficulty initializing conditions for %s.";
-    int32_t last = StartOrStop(mpExitTransitions, 0, true, conditions, this, state);
-    last = StartOrStop(mpStackExitTransitions, last, true, conditions, this, state);
-    return StartOrStop(mpPreconditions, last, true, "Difficulty initializing preconditions for %s.", this, state);
+    const auto start = &CCondition::Start;
+    int32_t last = StartOrStop(mpExitTransitions, 0, start, conditions, this, state);
+    last = StartOrStop(mpStackExitTransitions, last, start, conditions, this, state);
+    return StartOrStop(mpPreconditions, last, start, "Difficulty initializing preconditions for %s.", this, state);
 }
 
 int32_t CThinker::Exit(CBrainState* state)
 {
     const char* conditions = "Difficulty terminating conditions for %s.";
-    int32_t last = StartOrStop(mpExitTransitions, 0, false, conditions, this, state);
-    last = StartOrStop(mpStackExitTransitions, last, false, conditions, this, state);
-    return StartOrStop(mpPreconditions, last, false, "Difficulty terminating preconditions for %s.", this, state);
+    const auto stop = &CCondition::Stop;
+    int32_t last = StartOrStop(mpExitTransitions, 0, stop, conditions, this, state);
+    last = StartOrStop(mpStackExitTransitions, last, stop, conditions, this, state);
+    return StartOrStop(mpPreconditions, last, stop, "Difficulty terminating preconditions for %s.", this, state);
 }
 
 int32_t CThinker::OnPopState(CBrainStateRecord&, CBrainState*) { return 0; }
 int32_t CThinker::OnPushState(CBrainStateRecord&, CBrainState*) { return 0; }
 
-CThinker* CThinker::CheckPreconditions(CBrainState* state)
+CThinker* CThinker::FirstFailingPrecondition(CBrainState* state)
 {
     bool found = false;
     return FirstTarget(mpPreconditions, state, false, found);
 }
 
-CThinker* CThinker::CheckExitTransitions(CBrainState* state)
+CThinker* CThinker::FirstFiringExitTransition(CBrainState* state)
 {
     bool found = false;
     if (StateStackHoldsRecord(state)) {

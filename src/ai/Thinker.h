@@ -74,11 +74,19 @@ public:
     // --- Transition searches ---
     // The target of the first precondition that does not hold; null when
     // all hold (or when that first failing one has no target).
-    CThinker* CheckPreconditions(CBrainState* state);
+    CThinker* CheckPreconditions(CBrainState* state)
+    {
+        // Most thinkers have none: the frame skips the call.
+        return mpPreconditions ? FirstFailingPrecondition(state) : nullptr;
+    }
     // With a non-empty state stack the stack exit transitions first, then
     // the exit transitions: the target of the first that fires; null when
     // none fires (or when that first firing one has no target).
-    CThinker* CheckExitTransitions(CBrainState* state);
+    CThinker* CheckExitTransitions(CBrainState* state)
+    {
+        // An agent usually has no exit transitions of its own.
+        return mpExitTransitions || mpStackExitTransitions ? FirstFiringExitTransition(state) : nullptr;
+    }
 
     // Append a transition (null ignored); the thinker owns it from then on.
     void AddExitTransition(CCondition* transition);
@@ -90,6 +98,9 @@ public:
     const ConditionList* GetPreconditions() const { return mpPreconditions.get(); }
 
 private:
+    CThinker* FirstFailingPrecondition(CBrainState* state);
+    CThinker* FirstFiringExitTransition(CBrainState* state);
+
     std::unique_ptr<ConditionList> mpExitTransitions;
     std::unique_ptr<ConditionList> mpStackExitTransitions;
     std::unique_ptr<ConditionList> mpPreconditions;
