@@ -14,51 +14,10 @@
 #include "weapons/Destructible.h"
 #include "weapons/ExplosionManager.h"
 
-namespace {
-const CMatrix3 kIdentityAxes;
-}
-
-CDestructible* GetCurrentTarget(CCraft* craft)
-{
-    if (!craft) return nullptr;
-    STargetEntry* entry = craft->GetCurrentEntry();
-    return entry ? entry->pObject : nullptr;
-}
-
-CVector3 GetWorldPosition(CSGGameObject* object)
-{
-    CSGNode* node = object ? object->GetNode() : nullptr;
-    if (!node) return CVector3();
-    return CVector3::FromArray(GetNodeWorldPosition(node));
-}
-
-const CMatrix3& GetLocalAxes(CSGGameObject* object)
-{
-    CSGNode* node = object ? object->GetNode() : nullptr;
-    return node ? node->GetLocalRotation() : kIdentityAxes;
-}
-
 const CMatrix3& GetWorldAxes(CSGGameObject* object)
 {
     CSGNode* node = object ? object->GetNode() : nullptr;
-    return node ? *GetNodeWorldOrientation(node) : kIdentityAxes;
-}
-
-CVector3 ToFrame(const CMatrix3& axes, const CVector3& origin, const CVector3& point)
-{
-    const CVector3 d = point - origin;
-    return CVector3(CVector3::Dot(axes.GetRow(0), d), CVector3::Dot(axes.GetRow(1), d),
-                    CVector3::Dot(axes.GetRow(2), d));
-}
-
-CVector3 GetLocalOffset(CSGGameObject* object, const CVector3& point)
-{
-    return ToFrame(GetLocalAxes(object), GetWorldPosition(object), point);
-}
-
-float SquaredDistance(CSGGameObject* a, CSGGameObject* b)
-{
-    return (GetWorldPosition(a) - GetWorldPosition(b)).LengthSquared();
+    return node ? *GetNodeWorldOrientation(node) : kNoNodeAxes;
 }
 
 CVector3 FromFrame(const CMatrix3& axes, const CVector3& offset)
@@ -92,8 +51,6 @@ bool ReadFloatProperty(CGameObject* object, const char* name, float& value)
     value = property.AsFloat();
     return true;
 }
-
-CAIJoystickEvent& GetJoystick(CBrainState* state) { return state->mpBrain->GetJoystickEvent(); }
 
 CAITask* FindAITask()
 {

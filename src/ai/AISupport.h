@@ -6,30 +6,71 @@
 // answers a neutral value (none, zero) for an object without a node.
 #include <cstdint>
 
+#include "ai/Brain.h"
+#include "craft/Craft.h"
+#include "craft/TargetManager.h"
+#include "engine3d/SGGameObject.h"
+#include "engine3d/SGNode.h"
+#include "geometry/Matrix3.h"
 #include "geometry/Vector3.h"
 #include "god/GameObjectClass.h"
 
-class CCraft;
-class CDestructible;
-class CSGGameObject;
-struct CMatrix3;
+// Every mover and condition asks for the target, world positions and
+// offsets several times a frame: these are inline, and a clean node's
+// position is read without the refresh call.
 
 // The object of the craft's current target entry; none without a craft, an
 // entry, or an object in it.
-CDestructible* GetCurrentTarget(CCraft* craft);
+inline CDestructible* GetCurrentTarget(CCraft* craft)
+{
+    if (!craft) return nullptr;
+    const STargetEntry* entry = craft->GetCurrentEntry();
+    return entry ? entry->pObject : nullptr;
+}
+
 // The node's world position, refreshed when stale; zero without a node.
-CVector3 GetWorldPosition(CSGGameObject* object);
+inline CVector3 GetWorldPosition(CSGGameObject* object)
+{
+    CSGNode* node = object ? object->GetNode() : nullptr;
+    if (!node) return CVector3();
+    if (node->GetDirtyBits() & kNodeDirtyTransform) return CVector3::FromArray(GetNodeWorldPosition(node));
+    return CVector3::FromArray(node->GetWorldPosition());
+}
+
+// What an object without a node answers for its axes.
+inline const CMatrix3 kNoNodeAxes;
+
 // The rows (right, forward, up) of the node's local rotation; identity
 // without a node.
-const CMatrix3& GetLocalAxes(CSGGameObject* object);
+inline const CMatrix3& GetLocalAxes(CSGGameObject* object)
+{
+    CSGNode* node = object ? object->GetNode() : nullptr;
+    return node ? node->GetLocalRotation() : kNoNodeAxes;
+}
+
 // The rows of the node's world rotation, refreshed; identity without a node.
 const CMatrix3& GetWorldAxes(CSGGameObject* object);
+
 // (R0·d, R1·d, R2·d) for d = point - origin and the rows of the rotation.
-CVector3 ToFrame(const CMatrix3& axes, const CVector3& origin, const CVector3& point);
+inline CVector3 ToFrame(const CMatrix3& axes, const CVector3& origin, const CVector3& point)
+{
+    const CVector3 d = point - origin;
+    return CVector3(CVector3::Dot(axes.GetRow(0), d), CVector3::Dot(axes.GetRow(1), d),
+                    CVector3::Dot(axes.GetRow(2), d));
+}
+
 // The world point in the object's local axes, from its world position.
-CVector3 GetLocalOffset(CSGGameObject* object, const CVector3& point);
+inline CVector3 GetLocalOffset(CSGGameObject* object, const CVector3& point)
+{
+    return ToFrame(GetLocalAxes(object), GetWorldPosition(object), point);
+}
+
 // Squared distance between the two world positions.
-float SquaredDistance(CSGGameObject* a, CSGGameObject* b);
+inline float SquaredDistance(CSGGameObject* a, CSGGameObject* b)
+{
+    return (GetWorldPosition(a) - GetWorldPosition(b)).LengthSquared();
+}
+
 // offset.x × right + offset.y × forward + offset.z × up, with the rows.
 CVector3 FromFrame(const CMatrix3& axes, const CVector3& offset);
 
@@ -40,12 +81,10 @@ bool IsGroundCraft(CDestructible* object);
 // "smallcraft" clear.
 bool IsLargeCraft(CDestructible* object);
 
-class CAIJoystickEvent;
-class CBrainState;
 class CGameObject;
 
 // The joystick event of the state's brain.
-CAIJoystickEvent& GetJoystick(CBrainState* state);
+inline CAIJoystickEvent& GetJoystick(CBrainState* state) { return state->mpBrain->GetJoystickEvent(); }
 // The object as a scene object, or none.
 CSGGameObject* AsSceneObject(CGameObject* object);
 // A float property of the object that is present and not empty.

@@ -458,8 +458,12 @@ int32_t CBrain::Think(float seconds)
             CSubBrain* subBrain = mSubBrains[i];
             CCraft* subCraft = subBrain->GetBrainState().mpCraft;
             if (subCraft && mState.mpCraft) {
-                subCraft->ApplyExcludeFilter(mState.mpCraft->GetExcludeFilter(), false);
-                subCraft->ApplyIncludeFilter(mState.mpCraft->GetIncludeFilter(), false);
+                // Applying the filter a targeter holds already changes
+                // nothing: only a changed one is passed on.
+                CTargetSet* exclude = mState.mpCraft->GetExcludeFilter();
+                if (subCraft->GetExcludeFilter() != exclude) subCraft->ApplyExcludeFilter(exclude, false);
+                CTargetSet* include = mState.mpCraft->GetIncludeFilter();
+                if (subCraft->GetIncludeFilter() != include) subCraft->ApplyIncludeFilter(include, false);
             }
             subBrain->Think(seconds);
         }

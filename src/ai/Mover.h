@@ -16,8 +16,9 @@ class CBrainState;
 // while boosting. The brain never resets it: an axis keeps its last written
 // value from frame to frame. Movers write the members directly and read
 // them through the getters; the controllers read X and Y as a pad's stick,
-// T as the third axis and Z as the sixth. No device owns the event.
-class CAIJoystickEvent : public CJoystickEvent {
+// T as the third axis and Z as the sixth. No device owns the event. Final,
+// so that the movers' reads of the axes are plain loads.
+class CAIJoystickEvent final : public CJoystickEvent {
 public:
     CAIJoystickEvent() = default;
     ~CAIJoystickEvent() override = default;

@@ -9,42 +9,43 @@ namespace {
 
 using ConditionList = CThinker::ConditionList;
 
-void DeleteAll(const std::unique_ptr<ConditionList>& list)
+void DeleteAll(ConditionList& list)
 {
-    if (!list) return;
-    for (CCondition* condition : *list) delete condition;
-    list->clear();
+    for (CCondition* condition : list) delete condition;
+    list.clear();
 }
 
 // Calls the operation on every transition of the list; the last non-zero
 // result (or `last` when none failed).
 template <class Op>
-int32_t ForEach(const std::unique_ptr<ConditionList>& list, int32_t last, Op op)
+int32_t ForEach(const ConditionList& list, int32_t last, Op op)
 {
-    if (!list) return last;
-    for (CCondition* condition : *list) {
+    for (CCondition* condition : list) {
         const int32_t result = op(condition);
         if (result != 0) last = result;
     }
     return last;
 }
 
-// Start or Stop over one list, each failure logged with the thinker's name.
-int32_t StartOrStop(const std::unique_ptr<ConditionList>& list, int32_t last, bool start, const char* message,
-                    CThinker* thinker, CBrainState* state)
+// Start or Stop (the operation given) over one list, each failure logged
+// with the thinker's name; the last non-zero result (or `last` when none
+// failed). Every switch of thinkers runs it, so it is a plain loop.
+int32_t StartOrStop(const ConditionList& list, int32_t last,
+                    int32_t (CCondition::*operation)(CBrainState*), const char* message, CThinker* thinker,
+                    CBrainState* state)
 {
-    return ForEach(list, last, [&](CCondition* condition) {
-        const int32_t result = start ? condition->Start(state) : condition->Stop(state);
-        if (result != 0) Log(kLogWarning, message, thinker->GetFullName().c_str());
-        return result;
-    });
+    for (CCondition* condition : list) {
+        const int32_t result = (condition->*operation)(state);
+        if (result == 0) continue;
+        Log(kLogWarning, message, thinker->GetFullName().c_str());
+        last = result;
+    }
+    return last;
 }
 
-void Append(std::unique_ptr<ConditionList>& list, CCondition* transition)
+void Append(ConditionList& list, CCondition* transition)
 {
-    if (!transition) return;
-    if (!list) list = std::make_unique<ConditionList>();
-    list->push_back(transition);
+    if (transition) list.push_back(transition);
 }
 
 bool StateStackHoldsRecord(const CBrainState* state)
@@ -54,11 +55,10 @@ bool StateStackHoldsRecord(const CBrainState* state)
 
 // The target of the first transition of the list whose test gives `fires`;
 // `found` tells whether the search stopped at one.
-CThinker* FirstTarget(const std::unique_ptr<ConditionList>& list, CBrainState* state, bool fires, bool& found)
+CThinker* FirstTarget(const ConditionList& list, CBrainState* state, bool fires, bool& found)
 {
     found = false;
-    if (!list) return nullptr;
-    for (CCondition* condition : *list) {
+    for (CCondition* condition : list) {
         if (condition->Test(state) == fires) {
             found = true;
             return condition->GetTargetThinker();
@@ -73,9 +73,9 @@ CThinker::CThinker() = default;
 
 CThinker::~CThinker()
 {
-    DeleteAll(mpExitTransitions);
-    DeleteAll(mpStackExitTransitions);
-    DeleteAll(mpPreconditions);
+    DeleteAll(mExitTransitions);
+    DeleteAll(mStackExitTransitions);
+    DeleteAll(mPreconditions);
 }
 
 bool CThinker::IsKindOf(uint32_t classID) const { return classID == kClassID || CGameObject::IsKindOf(classID); }
@@ -95,54 +95,56 @@ int32_t CThinker::SwitchToThinker(const std::string&, CBrainState*) { return 1; 
 int32_t CThinker::Bind(CBrainState* state)
 {
     const auto bind = [state](CCondition* condition) { return condition->Bind(state); };
-    int32_t last = ForEach(mpExitTransitions, 0, bind);
-    last = ForEach(mpStackExitTransitions, last, bind);
-    return ForEach(mpPreconditions, last, bind);
+    int32_t last = ForEach(mExitTransitions, 0, bind);
+    last = ForEach(mStackExitTransitions, last, bind);
+    return ForEach(mPreconditions, last, bind);
 }
 
 int32_t CThinker::Unbind(CBrainState* state)
 {
     const auto unbind = [state](CCondition* condition) { return condition->Unbind(state); };
-    int32_t last = ForEach(mpExitTransitions, 0, unbind);
-    last = ForEach(mpStackExitTransitions, last, unbind);
-    return ForEach(mpPreconditions, last, unbind);
+    int32_t last = ForEach(mExitTransitions, 0, unbind);
+    last = ForEach(mStackExitTransitions, last, unbind);
+    return ForEach(mPreconditions, last, unbind);
 }
 
 int32_t CThinker::Enter(CBrainState* state)
 {
     const char* conditions = "Difficulty initializing conditions for %s.";
-    int32_t last = StartOrStop(mpExitTransitions, 0, true, conditions, this, state);
-    last = StartOrStop(mpStackExitTransitions, last, true, conditions, this, state);
-    return StartOrStop(mpPreconditions, last, true, "Difficulty initializing preconditions for %s.", this, state);
+    const auto start = &CCondition::Start;
+    int32_t last = StartOrStop(mExitTransitions, 0, start, conditions, this, state);
+    last = StartOrStop(mStackExitTransitions, last, start, conditions, this, state);
+    return StartOrStop(mPreconditions, last, start, "Difficulty initializing preconditions for %s.", this, state);
 }
 
 int32_t CThinker::Exit(CBrainState* state)
 {
     const char* conditions = "Difficulty terminating conditions for %s.";
-    int32_t last = StartOrStop(mpExitTransitions, 0, false, conditions, this, state);
-    last = StartOrStop(mpStackExitTransitions, last, false, conditions, this, state);
-    return StartOrStop(mpPreconditions, last, false, "Difficulty terminating preconditions for %s.", this, state);
+    const auto stop = &CCondition::Stop;
+    int32_t last = StartOrStop(mExitTransitions, 0, stop, conditions, this, state);
+    last = StartOrStop(mStackExitTransitions, last, stop, conditions, this, state);
+    return StartOrStop(mPreconditions, last, stop, "Difficulty terminating preconditions for %s.", this, state);
 }
 
 int32_t CThinker::OnPopState(CBrainStateRecord&, CBrainState*) { return 0; }
 int32_t CThinker::OnPushState(CBrainStateRecord&, CBrainState*) { return 0; }
 
-CThinker* CThinker::CheckPreconditions(CBrainState* state)
+CThinker* CThinker::FirstFailingPrecondition(CBrainState* state)
 {
     bool found = false;
-    return FirstTarget(mpPreconditions, state, false, found);
+    return FirstTarget(mPreconditions, state, false, found);
 }
 
-CThinker* CThinker::CheckExitTransitions(CBrainState* state)
+CThinker* CThinker::FirstFiringExitTransition(CBrainState* state)
 {
     bool found = false;
     if (StateStackHoldsRecord(state)) {
-        CThinker* target = FirstTarget(mpStackExitTransitions, state, true, found);
+        CThinker* target = FirstTarget(mStackExitTransitions, state, true, found);
         if (found) return target;
     }
-    return FirstTarget(mpExitTransitions, state, true, found);
+    return FirstTarget(mExitTransitions, state, true, found);
 }
 
-void CThinker::AddExitTransition(CCondition* transition) { Append(mpExitTransitions, transition); }
-void CThinker::AddStackExitTransition(CCondition* transition) { Append(mpStackExitTransitions, transition); }
-void CThinker::AddChildTransition(CCondition* transition) { Append(mpPreconditions, transition); }
+void CThinker::AddExitTransition(CCondition* transition) { Append(mExitTransitions, transition); }
+void CThinker::AddStackExitTransition(CCondition* transition) { Append(mStackExitTransitions, transition); }
+void CThinker::AddChildTransition(CCondition* transition) { Append(mPreconditions, transition); }

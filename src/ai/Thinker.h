@@ -3,8 +3,7 @@
 // three operations the machine drives (Enter when it becomes current, Think
 // once per frame while it is current, Exit when it stops being current).
 // It writes its wishes into the brain state; the brain's movers fly them.
-// Each thinker owns three lists of transitions, made on first use and
-// deleted with it:
+// Each thinker owns three lists of transitions, deleted with it:
 //   exit transitions       tested after its think; the first that fires
 //                          leads away;
 //   stack exit transitions the same, tested first and only while the
@@ -14,7 +13,6 @@
 // Bind and Unbind reach every transition of the three lists; Enter starts
 // them and Exit stops them.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,23 +72,38 @@ public:
     // --- Transition searches ---
     // The target of the first precondition that does not hold; null when
     // all hold (or when that first failing one has no target).
-    CThinker* CheckPreconditions(CBrainState* state);
+    CThinker* CheckPreconditions(CBrainState* state)
+    {
+        // Most thinkers have none: the frame skips the call.
+        return mPreconditions.empty() ? nullptr : FirstFailingPrecondition(state);
+    }
     // With a non-empty state stack the stack exit transitions first, then
     // the exit transitions: the target of the first that fires; null when
     // none fires (or when that first firing one has no target).
-    CThinker* CheckExitTransitions(CBrainState* state);
+    CThinker* CheckExitTransitions(CBrainState* state)
+    {
+        // An agent usually has no exit transitions of its own.
+        return mExitTransitions.empty() && mStackExitTransitions.empty() ? nullptr : FirstFiringExitTransition(state);
+    }
 
     // Append a transition (null ignored); the thinker owns it from then on.
     void AddExitTransition(CCondition* transition);
     void AddStackExitTransition(CCondition* transition);
     void AddChildTransition(CCondition* transition);
     // Null until the first transition of that list is added.
-    const ConditionList* GetExitTransitions() const { return mpExitTransitions.get(); }
-    const ConditionList* GetStackExitTransitions() const { return mpStackExitTransitions.get(); }
-    const ConditionList* GetPreconditions() const { return mpPreconditions.get(); }
+    const ConditionList* GetExitTransitions() const { return OrNull(mExitTransitions); }
+    const ConditionList* GetStackExitTransitions() const { return OrNull(mStackExitTransitions); }
+    const ConditionList* GetPreconditions() const { return OrNull(mPreconditions); }
 
 private:
-    std::unique_ptr<ConditionList> mpExitTransitions;
-    std::unique_ptr<ConditionList> mpStackExitTransitions;
-    std::unique_ptr<ConditionList> mpPreconditions;
+    CThinker* FirstFailingPrecondition(CBrainState* state);
+    CThinker* FirstFiringExitTransition(CBrainState* state);
+
+    static const ConditionList* OrNull(const ConditionList& list) { return list.empty() ? nullptr : &list; }
+
+    // Held in the thinker itself: the frame's searches read them without
+    // a further indirection.
+    ConditionList mExitTransitions;
+    ConditionList mStackExitTransitions;
+    ConditionList mPreconditions;
 };

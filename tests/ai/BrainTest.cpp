@@ -13,6 +13,7 @@
 #include "core/Value.h"
 #include "geometry/Model.h"
 #include "storage/ResourceManager.h"
+#include "support/TargetingTestObjects.h"
 
 namespace {
 
@@ -176,6 +177,33 @@ TEST_F(BrainTest, TheTargetReachesSubBrainsThatAcceptItTwoLevelsDeep)
     EXPECT_EQ(refusing->GetBrainState().GetTarget(), nullptr);
     State().SetTarget(nullptr);
     EXPECT_EQ(deep->GetBrainState().GetTarget(), nullptr);
+}
+
+TEST_F(BrainTest, SubBrainCraftsTakeOnEveryChangeOfTheParentCraftsTargetFilters)
+{
+    CSubBrain* sub = AddSub(brain, "turret", true);
+    CCraft* subCraft = sub->GetBrainState().mpCraft;
+    Activate();
+    CTestTargetSet friends;
+    CTestTargetSet foes;
+    const struct {
+        const char* what;
+        CTargetSet* include;
+        CTargetSet* exclude;
+    } steps[] = {
+        {"both set", &friends, &foes},
+        {"unchanged", &friends, &foes},
+        {"include cleared", nullptr, &foes},
+        {"swapped", &foes, &friends},
+        {"both cleared", nullptr, nullptr},
+    };
+    for (const auto& step : steps) {
+        craft->ApplyIncludeFilter(step.include, false);
+        craft->ApplyExcludeFilter(step.exclude, false);
+        Frame();
+        EXPECT_EQ(subCraft->GetIncludeFilter(), step.include) << step.what;
+        EXPECT_EQ(subCraft->GetExcludeFilter(), step.exclude) << step.what;
+    }
 }
 
 TEST_F(BrainTest, TheLineOfFireIsAheadAndWithinTheFiringRadius)
