@@ -1,7 +1,7 @@
 #include "media/catalog/CatalogManager.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <utility>
