@@ -251,15 +251,19 @@ int32_t CCatalogManager::ReadCatalog(CStorage& storage, CCatalog& catalog)
             continue;
         }
         CCatalogItem* made = nullptr;
-        int32_t result = ParseItem(values, form, made);
-        if (result == 0 && made) {
-            try {
-                catalog.GetItems().push_back(made);
-            } catch (const std::bad_alloc&) {
+        int32_t result = 0;
+        try {
+            // The item and its place in the catalog are kept: made between
+            // the hooks.
+            SHookBracket bracket(*this);
+            result = ParseItem(values, form, made);
+            if (result == 0 && made) catalog.GetItems().push_back(made);
+        } catch (const std::bad_alloc&) {
+            if (made && (catalog.GetItems().empty() || catalog.GetItems().back() != made)) {
                 std::vector<CCatalogItem*> orphan{made};
                 ReleaseCatalogItems(orphan);
-                result = 100;
             }
+            result = 100;
         }
         if (result != 0) {
             ReleaseCatalogItems(catalog.GetItems());
@@ -269,6 +273,7 @@ int32_t CCatalogManager::ReadCatalog(CStorage& storage, CCatalog& catalog)
     }
 
     try {
+        SHookBracket bracket(*this);
         mCatalogs.push_back(&catalog);
     } catch (const std::bad_alloc&) {
         ReleaseCatalogItems(catalog.GetItems());
@@ -287,7 +292,6 @@ int32_t CCatalogManager::ParseItem(const CValueList& values, EForm form, CCatalo
         form == EForm::kCompact ? kCompactColumns : form == EForm::kFull ? kFullColumns : kHeaderlessColumns;
     CCatalogItem* item = nullptr;
     try {
-        SHookBracket bracket(*this);
         const CValue& idValue = values.GetAt(0);
         const CNormalizedKey id(idValue.IsEmpty() ? std::string_view() : std::string_view(idValue.AsString()));
         if (mItemHash.FindHashed(id.Hash(), id.SecondaryHash())) {
