@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 #include <new>
+#include <ostream>
 #include <string>
 
 #include "CatalogFixture.h"
@@ -45,6 +46,7 @@ struct FormCase {
     uint8_t streamed;
     uint8_t queueable;
 };
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
 
 class CatalogFormTest : public CatalogFixture, public ::testing::WithParamInterface<FormCase> {};
 
