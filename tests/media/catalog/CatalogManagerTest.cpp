@@ -126,10 +126,12 @@ TEST_F(CatalogManagerTest, CategoryVolumeIsClampedAndDialogIsNotDucked)
         EXPECT_FLOAT_EQ(LastCall("PlaySampleByName")->volume, c.plays) << c.volume;
         catalogs->StopAllItems();
     }
-    // While a dialog line plays (ducked table), dialog items keep their volume.
-    catalogs->SetCategoryVolume(kCatalogCategoryDialog, 0.5f);
+    // While a dialog line ducks the others, dialog items keep their whole volume.
     Activate("first", nullptr, "Pilot");
-    catalogs->StopAllItems();
+    Activate("remark");
+    EXPECT_FLOAT_EQ(LastCall("PlaySampleByName")->volume, 0.5f);
+    Activate("shot");
+    EXPECT_FLOAT_EQ(LastCall("PlaySampleByName")->volume, 0.8f * 0.5f * 0.7f);
     EXPECT_EQ(catalogs->SetCategoryVolume(4, 1.0f), 1);
 }
 
