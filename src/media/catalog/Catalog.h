@@ -40,6 +40,7 @@ struct CCatalogItem {
     float mfBalance = 0.0f;
     float mfPlayTimeout = 0.0f;  // milliseconds a queued item may wait; 0 for ever
     uint8_t mucPitchSlot = kNoPitchSlot;
+    const class CCatalog* mpCatalog = nullptr;  // the catalog that lists it
 
     bool HasSound() const { return !mSoundResID.empty(); }
 };

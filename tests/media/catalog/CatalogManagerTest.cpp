@@ -335,6 +335,21 @@ TEST_F(CatalogManagerTest, UnloadedCatalogsSampleEndIsIgnored)
     EXPECT_EQ(LastCall("StopSample"), nullptr);
 }
 
+TEST_F(CatalogManagerTest, ReloadedCatalogReplacesItsItems)
+{
+    const int32_t playId = Activate("first", nullptr, "Pilot");
+    resources->ReloadAllResources(static_cast<uint8_t>(CCatalog::kResTypeID >> 8));
+    EXPECT_FALSE(log.Has(kLogWarning, "Duplicate entry"));
+    ASSERT_EQ(catalogs->GetCatalogs().size(), 1u);
+    EXPECT_EQ(catalogs->GetCatalogs()[0]->GetItems().size(), 10u);
+    ASSERT_NE(catalogs->FindItem("first"), nullptr);
+    EXPECT_EQ(catalogs->GetPlayingCount(), 0u);
+    EndSample(playId);  // the old item's sample: ignored
+    EXPECT_EQ(catalogs->RemoveCatalog("items.catalog"), 0);
+    EXPECT_EQ(catalogs->FindItem("first"), nullptr);
+    EXPECT_TRUE(catalogs->GetCatalogs().empty());
+}
+
 TEST_F(CatalogManagerTest, BookmarkUnloadsOnlyLaterCatalogs)
 {
     const uint32_t mark = catalogs->GetBookmarkPosition();
