@@ -12,13 +12,6 @@ bool Holds(const std::vector<CMissionCondition*>& list, const CMissionCondition*
     return std::find(list.begin(), list.end(), condition) != list.end();
 }
 
-// True when the registered manager parked the condition for the player count.
-bool IsParked(const CMissionCondition* condition)
-{
-    auto* manager = dynamic_cast<CMissionMgrTask*>(FindMissionMgr());
-    return manager && manager->IsExcludedByPlayerCount(condition);
-}
-
 }  // namespace
 
 CListCompoundCondition::~CListCompoundCondition()
@@ -38,7 +31,7 @@ int32_t CListCompoundCondition::AddSubCondition(CMissionCondition* condition)
     mSubs.push_back(condition);
     // Heard from now on, if only to learn of its deletion.
     condition->AddSink(this);
-    if (IsParked(condition)) {
+    if (IsParkedByMissionMgr(condition)) {
         mParkedSubs.push_back(condition);
         return 0;
     }

@@ -86,19 +86,26 @@ int32_t CMissionMgrTask::Shutdown()
 
 float CMissionMgrTask::GameSeconds() const
 {
-    CGameClock* clock = FindNamedObject<CGameClock>("GameClock");
+    CGameClock* clock = mGameClock.Get();
     return clock ? clock->GetGameTime() * 0.001f : 0.0f;
 }
 
 bool CMissionMgrTask::IsExcludedByPlayerCount(const CMissionCondition* condition) const
 {
-    const CMissionPlayerInfo* info = FindNamedObject<CMissionPlayerInfo>("MissionPlayerInfo");
+    const CMissionPlayerInfo* info = mPlayerInfo.Get();
     const uint8_t players = info ? info->GetNumPlayers() : 1;
     switch (condition->GetNumPlayerValidity()) {
     case 0: return false;
     case 1: return players >= 2;
     default: return players < 2;
     }
+}
+
+bool IsParkedByMissionMgr(const CMissionCondition* condition)
+{
+    static CNamedObjectCache<CMissionMgrTask> manager("MissionMgrTask");
+    CMissionMgrTask* registered = manager.Get();
+    return registered && registered->IsExcludedByPlayerCount(condition);
 }
 
 CMissionCondition* CMissionMgrTask::FindCondition(const std::string& name)

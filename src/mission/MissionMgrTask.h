@@ -14,6 +14,7 @@
 
 #include "actorctrl/LevelOfDifficultyInfo.h"
 #include "core/EventSource.h"
+#include "core/NamedObjectCache.h"
 #include "core/Task.h"
 #include "mission/AbsMissionMgr.h"
 #include "mission/MissionCondition.h"
@@ -21,6 +22,8 @@
 #include "script/SaveGameVars.h"
 
 class CMissionAction;
+class CGameClock;
+class CMissionPlayerInfo;
 
 using CMissionTimerSink = CEventSink<CMissionTimerEvent>;
 using CMissionTimerSource = CEventSource<CMissionTimerSink, CMissionTimerEvent>;
@@ -200,6 +203,10 @@ private:
     void RunDueTriggers();
     float GameSeconds() const;
 
+    // Asked for every condition registered or started.
+    mutable CNamedObjectCache<CMissionPlayerInfo> mPlayerInfo{"MissionPlayerInfo"};
+    mutable CNamedObjectCache<CGameClock> mGameClock{"GameClock"};
+
     std::unordered_map<std::string, CMissionCondition*> mConditions;
     std::vector<CMissionCondition*> mPolled;
     std::unordered_map<std::string, CMissionCondition*> mTopLevel;
@@ -232,3 +239,7 @@ private:
     uint8_t mClearRequested = 0;
     uint8_t mPolling = 0;
 };
+
+// True when the registered mission manager parks the condition for the
+// player count (false without one).
+bool IsParkedByMissionMgr(const CMissionCondition* condition);

@@ -30,6 +30,30 @@ TEST_F(MissionMgr, RegistersUnderItsNameAndAnswersItsKind)
     EXPECT_EQ(manager->GetLevelOfDifficulty(), "medium");
 }
 
+// The lookup is kept between calls: it must follow the name to whatever is
+// registered under it now.
+TEST_F(MissionMgr, TheManagerLookupFollowsTheRegisteredName)
+{
+    ASSERT_EQ(FindMissionMgr(), manager.get());
+    auto* classes = GetClassManager();
+    classes->UnregisterObject("MissionMgrTask");
+    EXPECT_EQ(FindMissionMgr(), nullptr);
+    EXPECT_FALSE(IsParkedByMissionMgr(nullptr));
+    CTestMissionPlayerInfo other;
+    classes->RegisterObject("MissionMgrTask", &other);
+    EXPECT_EQ(FindMissionMgr(), nullptr);
+    classes->UnregisterObject("MissionMgrTask");
+    CMissionMgrTask second;
+    EXPECT_EQ(FindMissionMgr(), &second);
+    auto* duo = new CTestMessageCondition("duo");
+    duo->SetNumPlayerValidity(2);
+    EXPECT_TRUE(IsParkedByMissionMgr(duo));
+    EXPECT_EQ(second.ActivateCondition(duo, 1), 0);
+    classes->UnregisterObject("MissionMgrTask");
+    classes->RegisterObject("MissionMgrTask", manager.get());
+    EXPECT_EQ(FindMissionMgr(), manager.get());
+}
+
 TEST_F(MissionMgr, NameClashesAreRenamedWithTheFirstFreeNumber)
 {
     for (const char* name : {"Alarm", "alarm", "ALARM", "", ""}) {
