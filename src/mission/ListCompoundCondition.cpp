@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr size_t kFirstSubCapacity = 4;
+
 bool Holds(const std::vector<CMissionCondition*>& list, const CMissionCondition* condition)
 {
     return std::find(list.begin(), list.end(), condition) != list.end();
@@ -28,6 +30,8 @@ bool CListCompoundCondition::IsListed(const CMissionCondition* sub) const
 int32_t CListCompoundCondition::AddSubCondition(CMissionCondition* condition)
 {
     if (!condition || Holds(mSubs, condition)) return 1;
+    // Compounds mostly hold a few: one allocation for them.
+    if (mSubs.empty()) mSubs.reserve(kFirstSubCapacity);
     mSubs.push_back(condition);
     // Heard from now on, if only to learn of its deletion.
     condition->AddSink(this);
