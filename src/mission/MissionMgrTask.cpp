@@ -26,9 +26,10 @@ void AppendOnce(std::vector<T*>& list, T* item)
 }
 
 // By the condition's own name first; the walk finds one renamed since.
-void EraseByValue(std::unordered_map<std::string, CMissionCondition*>& table, const CMissionCondition* condition)
+template <class Table>
+void EraseByValue(Table& table, const CMissionCondition* condition)
 {
-    auto named = table.find(NormalizedKey(condition->GetName()));
+    auto named = table.find(CNormalizedName(condition->GetName()).View());
     if (named != table.end() && named->second == condition) {
         table.erase(named);
         return;
@@ -110,7 +111,7 @@ bool IsParkedByMissionMgr(const CMissionCondition* condition)
 
 CMissionCondition* CMissionMgrTask::FindCondition(const std::string& name)
 {
-    auto it = mConditions.find(NormalizedKey(name));
+    auto it = mConditions.find(CNormalizedName(name).View());
     return it == mConditions.end() ? nullptr : it->second;
 }
 
@@ -172,7 +173,7 @@ int32_t CMissionMgrTask::AddPolledCondition(CMissionCondition* condition)
 
 void CMissionMgrTask::RetireCondition(CMissionCondition* condition)
 {
-    auto it = mTopLevel.find(NormalizedKey(condition->GetName()));
+    auto it = mTopLevel.find(CNormalizedName(condition->GetName()).View());
     if (it == mTopLevel.end() || it->second != condition) return;
     condition->SetDone(true);
     AppendOnce(mDestroyQueue, condition);
@@ -238,7 +239,7 @@ bool CMissionMgrTask::HandleEvent(CConditionStatusEvent& event, CConditionStatus
         if (!condition->IsPending()) RetireCondition(condition);
         break;
     case CConditionStatusEvent::kNeedsPolling: {
-        auto it = mTopLevel.find(NormalizedKey(condition->GetName()));
+        auto it = mTopLevel.find(CNormalizedName(condition->GetName()).View());
         if (it != mTopLevel.end() && it->second == condition) AddPolledCondition(condition);
         break;
     }

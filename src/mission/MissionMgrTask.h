@@ -8,7 +8,9 @@
 // destruction waits in the destroy queue for the next frame, and every
 // table and queue forgets a condition when it is destroyed.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -189,6 +191,16 @@ public:
     bool IsPaused() const { return mPaused != 0; }
 
 private:
+    // The tables by normalised name answer a name normalised in place
+    // (CNormalizedName) without a string made of it. The hash is a string's;
+    // like std::hash of a string it is not marked noexcept, so the table keeps
+    // each entry's hash and lays its entries out as a plain string table does.
+    struct SKeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    using ConditionTable = std::unordered_map<std::string, CMissionCondition*, SKeyHash, std::equal_to<>>;
+
     void SendTimerEvent(const std::string& name, uint8_t action);
     // Runs a command with no arguments through "ScriptEngine" (no actions
     // run then).
@@ -207,9 +219,9 @@ private:
     mutable CNamedObjectCache<CMissionPlayerInfo> mPlayerInfo{"MissionPlayerInfo"};
     mutable CNamedObjectCache<CGameClock> mGameClock{"GameClock"};
 
-    std::unordered_map<std::string, CMissionCondition*> mConditions;
+    ConditionTable mConditions;
     std::vector<CMissionCondition*> mPolled;
-    std::unordered_map<std::string, CMissionCondition*> mTopLevel;
+    ConditionTable mTopLevel;
     std::vector<CMissionCondition*> mDestroyQueue;
     std::vector<CMissionCondition*> mStopQueue;
     std::vector<CMissionCondition*> mParked;

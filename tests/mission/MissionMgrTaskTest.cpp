@@ -62,6 +62,9 @@ TEST_F(MissionMgr, NameClashesAreRenamedWithTheFirstFreeNumber)
     }
     for (const char* name : {"alarm", "alarm0", "alarm1", "event", "event0"})
         EXPECT_NE(manager->FindCondition(name), nullptr) << name;
+    // Found by the name as given: blanks around it and case do not count.
+    EXPECT_EQ(manager->FindCondition(" \tALARM0 \r\n"), manager->FindCondition("alarm0"));
+    EXPECT_EQ(manager->FindCondition("alarm 0"), nullptr);
     EXPECT_EQ(manager->AddCondition(nullptr), 1);
 }
 
