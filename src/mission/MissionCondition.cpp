@@ -141,6 +141,11 @@ int32_t CMissionCondition::ExecuteActions()
     return 0;
 }
 
+int32_t CMissionMgrObject::AddChildCondition(CMissionCondition* condition)
+{
+    return AddChild(condition);
+}
+
 int32_t CMCondWSubConds::AddChild(CNamedParentObject* child)
 {
     auto* condition = dynamic_cast<CMissionCondition*>(child);

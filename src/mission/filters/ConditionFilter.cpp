@@ -141,7 +141,7 @@ int32_t CConditionFilter::RegisterCondition(CMissionCondition* condition, CZOVOb
         condition->SetName(owner->GetName() + "\\" + condition->GetName());
         // A parent that refuses it (a simple condition) leaves it registered
         // and never activated.
-        if (manager->AddCondition(condition) == 0) owner->AddChild(condition);
+        if (manager->AddCondition(condition) == 0) owner->AddChildCondition(condition);
         return 0;
     }
     manager->ActivateCondition(condition, 1);
