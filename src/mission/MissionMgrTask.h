@@ -215,7 +215,8 @@ private:
     void RunDueTriggers();
     float GameSeconds() const;
 
-    // Asked for every condition registered or started.
+    // The player info is asked for every condition registered, the clock for
+    // every delayed execution.
     mutable CNamedObjectCache<CMissionPlayerInfo> mPlayerInfo{"MissionPlayerInfo"};
     mutable CNamedObjectCache<CGameClock> mGameClock{"GameClock"};
 
