@@ -119,10 +119,15 @@ int32_t CMissionMgrTask::AddCondition(CMissionCondition* condition)
 {
     if (!condition) return 1;
     if (condition->GetName().empty()) condition->SetName("event");
+    std::string base;
+    uint32_t number = 0;
     if (FindCondition(condition->GetName())) {
-        const std::string base = condition->GetName();
-        for (uint32_t n = 0;; ++n) {
-            const std::string candidate = base + std::to_string(n);
+        base = condition->GetName();
+        // Unnamed siblings share a name: the numbers the last of them passed
+        // over are still taken unless a condition left the table since.
+        if (mNumbered.removals == mRemovals && mNumbered.base == base) number = mNumbered.number + 1;
+        for (;; ++number) {
+            const std::string candidate = base + std::to_string(number);
             if (!FindCondition(candidate)) {
                 condition->SetName(candidate);
                 break;
@@ -134,6 +139,7 @@ int32_t CMissionMgrTask::AddCondition(CMissionCondition* condition)
         return 0;
     }
     mConditions[NormalizedKey(condition->GetName())] = condition;
+    if (!base.empty()) mNumbered = {std::move(base), number, mRemovals};
     condition->AddSink(this);
     CConditionStatusEvent event;
     event.kind = CConditionStatusEvent::kRegistered;
@@ -194,6 +200,7 @@ int32_t CMissionMgrTask::ScheduleDelayedTrigger(CMissionCondition* condition, fl
 void CMissionMgrTask::Forget(CMissionCondition* condition)
 {
     EraseByValue(mConditions, condition);
+    ++mRemovals;
     EraseByValue(mTopLevel, condition);
     // The polled pass walks the list by index: leave a hole it skips.
     if (mPolling)
@@ -390,6 +397,7 @@ void CMissionMgrTask::ClearMissionData()
     while (!mConditions.empty()) {
         CMissionCondition* condition = mConditions.begin()->second;
         mConditions.erase(mConditions.begin());
+        ++mRemovals;
         condition->RemoveSink(this);
         condition->SetRepeats(1);
         delete condition;

@@ -221,6 +221,15 @@ private:
     mutable CNamedObjectCache<CGameClock> mGameClock{"GameClock"};
 
     ConditionTable mConditions;
+    // Counts the conditions that left the table.
+    uint64_t mRemovals = 0;
+    // The last number appended to a taken name, with the removal count then:
+    // the numbers up to it stay taken while that count holds.
+    struct SNumbered {
+        std::string base;
+        uint32_t number = 0;
+        uint64_t removals = UINT64_MAX;
+    } mNumbered;
     std::vector<CMissionCondition*> mPolled;
     ConditionTable mTopLevel;
     std::vector<CMissionCondition*> mDestroyQueue;

@@ -68,6 +68,40 @@ TEST_F(MissionMgr, NameClashesAreRenamedWithTheFirstFreeNumber)
     EXPECT_EQ(manager->AddCondition(nullptr), 1);
 }
 
+// Siblings of one name are numbered in a row; a number freed since, or given
+// to a condition that was parked rather than registered, is the first free
+// one again.
+TEST_F(MissionMgr, TheFirstFreeNumberIsFoundAgainAfterARemovalOrAParking)
+{
+    const auto add = [&](const char* name, uint8_t validity = 0) {
+        auto* condition = new CTestMessageCondition(name);
+        condition->SetNumPlayerValidity(validity);
+        EXPECT_EQ(manager->AddCondition(condition), 0);
+        return condition;
+    };
+    add("a");
+    CMissionCondition* first = add("a");
+    add("a");
+    add("a");
+    EXPECT_EQ(first->GetName(), "a0");
+    EXPECT_EQ(manager->DestroyCondition(first), 0);
+    EXPECT_EQ(add("a")->GetName(), "a0");
+    EXPECT_EQ(add("a")->GetName(), "a3");
+    add("b");
+    EXPECT_EQ(add("b")->GetName(), "b0");
+    add("A4");
+    EXPECT_EQ(add("a")->GetName(), "a5");
+
+    CTestMissionPlayerInfo info;
+    info.SetNumPlayers(2);
+    GetClassManager()->RegisterObject("MissionPlayerInfo", &info);
+    CMissionCondition* parked = add("a", 1);
+    EXPECT_EQ(parked->GetName(), "a6");
+    EXPECT_EQ(manager->GetParked(), (std::vector<CMissionCondition*>{parked}));
+    EXPECT_EQ(add("a")->GetName(), "a6");
+    EXPECT_EQ(add("a")->GetName(), "a7");
+}
+
 TEST_F(MissionMgr, PlayerValidityParksConditionsByThePlayerCount)
 {
     auto* duo = new CTestMessageCondition("duo");
