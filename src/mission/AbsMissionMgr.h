@@ -1,8 +1,9 @@
 #pragma once
 // What conditions, actions and the mission filters need of the mission
 // manager, which registers itself as "MissionMgrTask". They look it up at
-// each use (FindMissionMgr): the manager, like every named service, goes with
-// its application.
+// each use (FindMissionMgr, which repeats the name lookup only when the named
+// instances changed): the manager, like every named service, goes with its
+// application.
 #include <cstdint>
 #include <string>
 

@@ -7,16 +7,11 @@
 
 namespace {
 
+constexpr size_t kFirstSubCapacity = 4;
+
 bool Holds(const std::vector<CMissionCondition*>& list, const CMissionCondition* condition)
 {
     return std::find(list.begin(), list.end(), condition) != list.end();
-}
-
-// True when the registered manager parked the condition for the player count.
-bool IsParked(const CMissionCondition* condition)
-{
-    auto* manager = dynamic_cast<CMissionMgrTask*>(FindMissionMgr());
-    return manager && manager->IsExcludedByPlayerCount(condition);
 }
 
 }  // namespace
@@ -35,10 +30,12 @@ bool CListCompoundCondition::IsListed(const CMissionCondition* sub) const
 int32_t CListCompoundCondition::AddSubCondition(CMissionCondition* condition)
 {
     if (!condition || Holds(mSubs, condition)) return 1;
+    // Compounds mostly hold a few: one allocation for them.
+    if (mSubs.empty()) mSubs.reserve(kFirstSubCapacity);
     mSubs.push_back(condition);
     // Heard from now on, if only to learn of its deletion.
     condition->AddSink(this);
-    if (IsParked(condition)) {
+    if (IsParkedByMissionMgr(condition)) {
         mParkedSubs.push_back(condition);
         return 0;
     }

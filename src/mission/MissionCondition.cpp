@@ -4,13 +4,18 @@
 
 #include "core/ClassManager.h"
 #include "core/Log.h"
+#include "core/NamedObjectCache.h"
 #include "core/Random.h"
 #include "mission/AbsMissionMgr.h"
 #include "mission/MissionAction.h"
 
 CAbsMissionMgr* FindMissionMgr()
 {
-    return FindNamedObject<CAbsMissionMgr>("MissionMgrTask");
+    // Asked several times for every condition a mission file registers: the
+    // name lookup and its cross-cast are paid again only when the named
+    // instances change.
+    static CNamedObjectCache<CAbsMissionMgr> manager("MissionMgrTask");
+    return manager.Get();
 }
 
 CMissionCondition::~CMissionCondition()
@@ -134,6 +139,11 @@ int32_t CMissionCondition::ExecuteActions()
     if (manager) manager->SetActionsIdle(wasIdle);
     if (mRepeats >= 2) --mRepeats;
     return 0;
+}
+
+int32_t CMissionMgrObject::AddChildCondition(CMissionCondition* condition)
+{
+    return AddChild(condition);
 }
 
 int32_t CMCondWSubConds::AddChild(CNamedParentObject* child)

@@ -117,5 +117,6 @@ class CMCondWSubConds : public CMissionCondition {
 public:
     // 1 for a child that is not a condition, else AddSubCondition's result.
     int32_t AddChild(CNamedParentObject* child) override;
+    int32_t AddChildCondition(CMissionCondition* condition) override { return AddSubCondition(condition); }
     virtual int32_t AddSubCondition(CMissionCondition* condition) = 0;
 };

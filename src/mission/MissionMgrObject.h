@@ -7,6 +7,8 @@
 
 #include "core/ZOVObject.h"
 
+class CMissionCondition;
+
 // A named object. It has no class ID of its own and answers the root's.
 class CNamedParentObject : public CZOVObject {
 public:
@@ -31,4 +33,7 @@ class CMissionMgrObject : public CNamedParentObject {
 public:
     // 0 when the child was taken, else a non-zero result (nothing changes).
     virtual int32_t AddChild(CNamedParentObject* child) = 0;
+    // The same for a child known to be a condition: kinds that hold
+    // sub-conditions take it without checking its class again.
+    virtual int32_t AddChildCondition(CMissionCondition* condition);
 };

@@ -26,9 +26,10 @@ void AppendOnce(std::vector<T*>& list, T* item)
 }
 
 // By the condition's own name first; the walk finds one renamed since.
-void EraseByValue(std::unordered_map<std::string, CMissionCondition*>& table, const CMissionCondition* condition)
+template <class Table>
+void EraseByValue(Table& table, const CMissionCondition* condition)
 {
-    auto named = table.find(NormalizedKey(condition->GetName()));
+    auto named = table.find(CNormalizedName(condition->GetName()).View());
     if (named != table.end() && named->second == condition) {
         table.erase(named);
         return;
@@ -86,13 +87,13 @@ int32_t CMissionMgrTask::Shutdown()
 
 float CMissionMgrTask::GameSeconds() const
 {
-    CGameClock* clock = FindNamedObject<CGameClock>("GameClock");
+    CGameClock* clock = mGameClock.Get();
     return clock ? clock->GetGameTime() * 0.001f : 0.0f;
 }
 
 bool CMissionMgrTask::IsExcludedByPlayerCount(const CMissionCondition* condition) const
 {
-    const CMissionPlayerInfo* info = FindNamedObject<CMissionPlayerInfo>("MissionPlayerInfo");
+    const CMissionPlayerInfo* info = mPlayerInfo.Get();
     const uint8_t players = info ? info->GetNumPlayers() : 1;
     switch (condition->GetNumPlayerValidity()) {
     case 0: return false;
@@ -101,9 +102,16 @@ bool CMissionMgrTask::IsExcludedByPlayerCount(const CMissionCondition* condition
     }
 }
 
+bool IsParkedByMissionMgr(const CMissionCondition* condition)
+{
+    static CNamedObjectCache<CMissionMgrTask> manager("MissionMgrTask");
+    CMissionMgrTask* registered = manager.Get();
+    return registered && registered->IsExcludedByPlayerCount(condition);
+}
+
 CMissionCondition* CMissionMgrTask::FindCondition(const std::string& name)
 {
-    auto it = mConditions.find(NormalizedKey(name));
+    auto it = mConditions.find(CNormalizedName(name).View());
     return it == mConditions.end() ? nullptr : it->second;
 }
 
@@ -111,10 +119,15 @@ int32_t CMissionMgrTask::AddCondition(CMissionCondition* condition)
 {
     if (!condition) return 1;
     if (condition->GetName().empty()) condition->SetName("event");
+    std::string base;
+    uint32_t number = 0;
     if (FindCondition(condition->GetName())) {
-        const std::string base = condition->GetName();
-        for (uint32_t n = 0;; ++n) {
-            const std::string candidate = base + std::to_string(n);
+        base = condition->GetName();
+        // Unnamed siblings share a name: the numbers the last of them passed
+        // over are still taken unless a condition left the table since.
+        if (mNumbered.removals == mRemovals && mNumbered.base == base) number = mNumbered.number + 1;
+        for (;; ++number) {
+            const std::string candidate = base + std::to_string(number);
             if (!FindCondition(candidate)) {
                 condition->SetName(candidate);
                 break;
@@ -126,6 +139,7 @@ int32_t CMissionMgrTask::AddCondition(CMissionCondition* condition)
         return 0;
     }
     mConditions[NormalizedKey(condition->GetName())] = condition;
+    if (!base.empty()) mNumbered = {std::move(base), number, mRemovals};
     condition->AddSink(this);
     CConditionStatusEvent event;
     event.kind = CConditionStatusEvent::kRegistered;
@@ -165,7 +179,7 @@ int32_t CMissionMgrTask::AddPolledCondition(CMissionCondition* condition)
 
 void CMissionMgrTask::RetireCondition(CMissionCondition* condition)
 {
-    auto it = mTopLevel.find(NormalizedKey(condition->GetName()));
+    auto it = mTopLevel.find(CNormalizedName(condition->GetName()).View());
     if (it == mTopLevel.end() || it->second != condition) return;
     condition->SetDone(true);
     AppendOnce(mDestroyQueue, condition);
@@ -186,6 +200,7 @@ int32_t CMissionMgrTask::ScheduleDelayedTrigger(CMissionCondition* condition, fl
 void CMissionMgrTask::Forget(CMissionCondition* condition)
 {
     EraseByValue(mConditions, condition);
+    ++mRemovals;
     EraseByValue(mTopLevel, condition);
     // The polled pass walks the list by index: leave a hole it skips.
     if (mPolling)
@@ -231,7 +246,7 @@ bool CMissionMgrTask::HandleEvent(CConditionStatusEvent& event, CConditionStatus
         if (!condition->IsPending()) RetireCondition(condition);
         break;
     case CConditionStatusEvent::kNeedsPolling: {
-        auto it = mTopLevel.find(NormalizedKey(condition->GetName()));
+        auto it = mTopLevel.find(CNormalizedName(condition->GetName()).View());
         if (it != mTopLevel.end() && it->second == condition) AddPolledCondition(condition);
         break;
     }
@@ -382,6 +397,7 @@ void CMissionMgrTask::ClearMissionData()
     while (!mConditions.empty()) {
         CMissionCondition* condition = mConditions.begin()->second;
         mConditions.erase(mConditions.begin());
+        ++mRemovals;
         condition->RemoveSink(this);
         condition->SetRepeats(1);
         delete condition;

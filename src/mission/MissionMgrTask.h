@@ -8,12 +8,15 @@
 // destruction waits in the destroy queue for the next frame, and every
 // table and queue forgets a condition when it is destroyed.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "actorctrl/LevelOfDifficultyInfo.h"
 #include "core/EventSource.h"
+#include "core/NamedObjectCache.h"
 #include "core/Task.h"
 #include "mission/AbsMissionMgr.h"
 #include "mission/MissionCondition.h"
@@ -21,6 +24,8 @@
 #include "script/SaveGameVars.h"
 
 class CMissionAction;
+class CGameClock;
+class CMissionPlayerInfo;
 
 using CMissionTimerSink = CEventSink<CMissionTimerEvent>;
 using CMissionTimerSource = CEventSource<CMissionTimerSink, CMissionTimerEvent>;
@@ -186,6 +191,16 @@ public:
     bool IsPaused() const { return mPaused != 0; }
 
 private:
+    // The tables by normalised name answer a name normalised in place
+    // (CNormalizedName) without a string made of it. The hash is a string's;
+    // like std::hash of a string it is not marked noexcept, so the table keeps
+    // each entry's hash and lays its entries out as a plain string table does.
+    struct SKeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    using ConditionTable = std::unordered_map<std::string, CMissionCondition*, SKeyHash, std::equal_to<>>;
+
     void SendTimerEvent(const std::string& name, uint8_t action);
     // Runs a command with no arguments through "ScriptEngine" (no actions
     // run then).
@@ -200,9 +215,23 @@ private:
     void RunDueTriggers();
     float GameSeconds() const;
 
-    std::unordered_map<std::string, CMissionCondition*> mConditions;
+    // The player info is asked for every condition registered, the clock for
+    // every delayed execution.
+    mutable CNamedObjectCache<CMissionPlayerInfo> mPlayerInfo{"MissionPlayerInfo"};
+    mutable CNamedObjectCache<CGameClock> mGameClock{"GameClock"};
+
+    ConditionTable mConditions;
+    // Counts the conditions that left the table.
+    uint64_t mRemovals = 0;
+    // The last number appended to a taken name, with the removal count then:
+    // the numbers up to it stay taken while that count holds.
+    struct SNumbered {
+        std::string base;
+        uint32_t number = 0;
+        uint64_t removals = UINT64_MAX;
+    } mNumbered;
     std::vector<CMissionCondition*> mPolled;
-    std::unordered_map<std::string, CMissionCondition*> mTopLevel;
+    ConditionTable mTopLevel;
     std::vector<CMissionCondition*> mDestroyQueue;
     std::vector<CMissionCondition*> mStopQueue;
     std::vector<CMissionCondition*> mParked;
@@ -232,3 +261,7 @@ private:
     uint8_t mClearRequested = 0;
     uint8_t mPolling = 0;
 };
+
+// True when the registered mission manager parks the condition for the
+// player count (false without one).
+bool IsParkedByMissionMgr(const CMissionCondition* condition);

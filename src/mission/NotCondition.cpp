@@ -27,8 +27,7 @@ int32_t CNotCondition::AddSubCondition(CMissionCondition* condition)
     Release();
     mpSub = condition;
     condition->AddSink(this);
-    auto* manager = dynamic_cast<CMissionMgrTask*>(FindMissionMgr());
-    if (manager && manager->IsExcludedByPlayerCount(condition)) {
+    if (IsParkedByMissionMgr(condition)) {
         mParked = 1;
         return 0;
     }

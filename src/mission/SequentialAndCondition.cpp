@@ -50,8 +50,7 @@ int32_t CSequentialAndCondition::AddSubCondition(CMissionCondition* condition)
     if (!condition || std::find(mSubs.begin(), mSubs.end(), condition) != mSubs.end()) return 1;
     mSubs.push_back(condition);
     condition->AddSink(this);
-    auto* manager = dynamic_cast<CMissionMgrTask*>(FindMissionMgr());
-    if (manager && manager->IsExcludedByPlayerCount(condition)) {
+    if (IsParkedByMissionMgr(condition)) {
         mParkedSubs.push_back(condition);
         return 0;
     }

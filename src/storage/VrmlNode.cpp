@@ -22,7 +22,7 @@ void CVrmlNode::SetTypeName(std::string_view name)
     NormalizeKey(m_typeName, 0);
 }
 
-size_t CVrmlNode::Find(const std::string& name) const
+size_t CVrmlNode::Find(std::string_view name) const
 {
     if (m_pIndex) {
         const auto it = m_pIndex->find(name);
@@ -52,7 +52,7 @@ CVrmlField& CVrmlNode::AddField(const std::string& name, CVrmlField&& field)
     if (m_pIndex) {
         m_pIndex->emplace(name, at);
     } else if (m_fields.size() > kIndexThreshold) {
-        m_pIndex = std::make_unique<std::unordered_map<std::string, size_t>>();
+        m_pIndex = std::make_unique<NameIndex>();
         for (size_t i = 0; i < m_fields.size(); ++i) m_pIndex->emplace(m_fields[i].first, i);
     }
     return m_fields.back().second;
@@ -75,13 +75,13 @@ void CVrmlNode::ClearFields()
     m_pIndex.reset();
 }
 
-CVrmlField* CVrmlNode::FindField(const std::string& name)
+CVrmlField* CVrmlNode::FindField(std::string_view name)
 {
     const size_t at = Find(name);
     return at < m_fields.size() ? &m_fields[at].second : nullptr;
 }
 
-const CVrmlField* CVrmlNode::FindField(const std::string& name) const
+const CVrmlField* CVrmlNode::FindField(std::string_view name) const
 {
     const size_t at = Find(name);
     return at < m_fields.size() ? &m_fields[at].second : nullptr;

@@ -5,6 +5,7 @@
 // given twice keeps the later value. A field found stays where it is until
 // the node's fields change.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,9 +34,10 @@ public:
     void AddField(const std::string& name, CVrmlField* field);
     // The same for a field built in place; answers the stored field.
     CVrmlField& AddField(const std::string& name, CVrmlField&& field);
-    // Exact name; null when the node has no such field.
-    CVrmlField* FindField(const std::string& name);
-    const CVrmlField* FindField(const std::string& name) const;
+    // Exact name; null when the node has no such field. A name given as
+    // text is looked up without a copy.
+    CVrmlField* FindField(std::string_view name);
+    const CVrmlField* FindField(std::string_view name) const;
     // Every field with its name (in the order first given).
     const FieldList& GetFields() const { return m_fields; }
     // Replaces this node's fields by the other node's, moved into storage of
@@ -50,10 +52,17 @@ public:
 
 private:
     // Position of the name's field, or the field count.
-    size_t Find(const std::string& name) const;
+    size_t Find(std::string_view name) const;
+
+    // The index answers a name given as text without making a string of it.
+    struct SNameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+    };
+    using NameIndex = std::unordered_map<std::string, size_t, SNameHash, std::equal_to<>>;
 
     std::string m_typeName;
     FieldList m_fields;
     // Small nodes are searched in order; large ones get a name index.
-    std::unique_ptr<std::unordered_map<std::string, size_t>> m_pIndex;
+    std::unique_ptr<NameIndex> m_pIndex;
 };

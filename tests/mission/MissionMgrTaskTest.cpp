@@ -30,6 +30,30 @@ TEST_F(MissionMgr, RegistersUnderItsNameAndAnswersItsKind)
     EXPECT_EQ(manager->GetLevelOfDifficulty(), "medium");
 }
 
+// The lookup is kept between calls: it must follow the name to whatever is
+// registered under it now.
+TEST_F(MissionMgr, TheManagerLookupFollowsTheRegisteredName)
+{
+    ASSERT_EQ(FindMissionMgr(), manager.get());
+    auto* classes = GetClassManager();
+    classes->UnregisterObject("MissionMgrTask");
+    EXPECT_EQ(FindMissionMgr(), nullptr);
+    EXPECT_FALSE(IsParkedByMissionMgr(nullptr));
+    CTestMissionPlayerInfo other;
+    classes->RegisterObject("MissionMgrTask", &other);
+    EXPECT_EQ(FindMissionMgr(), nullptr);
+    classes->UnregisterObject("MissionMgrTask");
+    CMissionMgrTask second;
+    EXPECT_EQ(FindMissionMgr(), &second);
+    auto* duo = new CTestMessageCondition("duo");
+    duo->SetNumPlayerValidity(2);
+    EXPECT_TRUE(IsParkedByMissionMgr(duo));
+    EXPECT_EQ(second.ActivateCondition(duo, 1), 0);
+    classes->UnregisterObject("MissionMgrTask");
+    classes->RegisterObject("MissionMgrTask", manager.get());
+    EXPECT_EQ(FindMissionMgr(), manager.get());
+}
+
 TEST_F(MissionMgr, NameClashesAreRenamedWithTheFirstFreeNumber)
 {
     for (const char* name : {"Alarm", "alarm", "ALARM", "", ""}) {
@@ -38,7 +62,44 @@ TEST_F(MissionMgr, NameClashesAreRenamedWithTheFirstFreeNumber)
     }
     for (const char* name : {"alarm", "alarm0", "alarm1", "event", "event0"})
         EXPECT_NE(manager->FindCondition(name), nullptr) << name;
+    // Found by the name as given: blanks around it and case do not count.
+    EXPECT_EQ(manager->FindCondition(" \tALARM0 \r\n"), manager->FindCondition("alarm0"));
+    EXPECT_EQ(manager->FindCondition("alarm 0"), nullptr);
     EXPECT_EQ(manager->AddCondition(nullptr), 1);
+}
+
+// Siblings of one name are numbered in a row; a number freed since, or given
+// to a condition that was parked rather than registered, is the first free
+// one again.
+TEST_F(MissionMgr, TheFirstFreeNumberIsFoundAgainAfterARemovalOrAParking)
+{
+    const auto add = [&](const char* name, uint8_t validity = 0) {
+        auto* condition = new CTestMessageCondition(name);
+        condition->SetNumPlayerValidity(validity);
+        EXPECT_EQ(manager->AddCondition(condition), 0);
+        return condition;
+    };
+    add("a");
+    CMissionCondition* first = add("a");
+    add("a");
+    add("a");
+    EXPECT_EQ(first->GetName(), "a0");
+    EXPECT_EQ(manager->DestroyCondition(first), 0);
+    EXPECT_EQ(add("a")->GetName(), "a0");
+    EXPECT_EQ(add("a")->GetName(), "a3");
+    add("b");
+    EXPECT_EQ(add("b")->GetName(), "b0");
+    add("A4");
+    EXPECT_EQ(add("a")->GetName(), "a5");
+
+    CTestMissionPlayerInfo info;
+    info.SetNumPlayers(2);
+    GetClassManager()->RegisterObject("MissionPlayerInfo", &info);
+    CMissionCondition* parked = add("a", 1);
+    EXPECT_EQ(parked->GetName(), "a6");
+    EXPECT_EQ(manager->GetParked(), (std::vector<CMissionCondition*>{parked}));
+    EXPECT_EQ(add("a")->GetName(), "a6");
+    EXPECT_EQ(add("a")->GetName(), "a7");
 }
 
 TEST_F(MissionMgr, PlayerValidityParksConditionsByThePlayerCount)

@@ -1,6 +1,8 @@
 #include "mission/filters/ConditionFilter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "core/Log.h"
 #include "core/Utilities.h"
@@ -27,12 +29,12 @@ bool IsOfKind(const CVrmlField& field, uint8_t kind)
     return kind == kVrmlFieldString ? !field.GetStrings().empty() : field.GetValueCount() != 0;
 }
 
-// The field when present and of the kind; otherwise null, with a line at the
-// level when the field is there (or, required, when it is missing).
-const CVrmlField* FindFieldOfKind(const CVrmlFilter& filter, CVrmlNode& node, const char* name, uint8_t kind,
-                                  bool required)
+// The field found under the name when present and of the kind; otherwise
+// null, with a line at the level when the field is there (or, required, when
+// it is missing).
+const CVrmlField* FieldOfKind(const CVrmlFilter& filter, const CVrmlField* field, const char* name, uint8_t kind,
+                              bool required)
 {
-    const CVrmlField* field = node.FindField(name);
     if (field && IsOfKind(*field, kind)) return field;
     if (!field && !required) return nullptr;
     std::string keyword;
@@ -45,6 +47,18 @@ const CVrmlField* FindFieldOfKind(const CVrmlFilter& filter, CVrmlNode& node, co
             KindName(kind));
     return nullptr;
 }
+
+const CVrmlField* FindFieldOfKind(const CVrmlFilter& filter, CVrmlNode& node, const char* name, uint8_t kind,
+                                  bool required)
+{
+    return FieldOfKind(filter, node.FindField(name), name, kind, required);
+}
+
+// The common fields in the order they are read (and reported).
+enum ECommonField : size_t { kName, kEnabled, kDelay, kRepeats, kValidity, kInterval, kPercentage, kCommonFields };
+constexpr std::string_view kCommonNames[kCommonFields] = {
+    "name", "enabled", "delay", "repeats", "numplayervalidity", "executeinterval", "executepercentage",
+};
 
 }  // namespace
 
@@ -69,38 +83,45 @@ const CVrmlField* CConditionFilter::RequiredField(CVrmlNode& node, const char* n
 
 void CConditionFilter::AppendNodes(const CVrmlField& field, std::vector<CVrmlNode*>& children)
 {
+    // Room for the whole list at once, still growing geometrically.
+    const size_t needed = children.size() + field.GetValueCount();
+    if (needed > children.capacity()) children.reserve(std::max(needed, 2 * children.capacity()));
     for (size_t i = 0; i < field.GetValueCount(); ++i)
         if (CVrmlNode* nested = field.GetNode(i)) children.push_back(nested);
 }
 
-std::string CConditionFilter::ReadName(CVrmlNode& node) const
-{
-    const CVrmlField* field = OptionalField(node, "name", kVrmlFieldString);
-    return field ? NormalizedKey(field->GetString()) : std::string();
-}
-
-float CConditionFilter::ReadDelay(CVrmlNode& node) const
-{
-    const CVrmlField* field = OptionalField(node, "delay", kVrmlFieldNumber);
-    return field ? field->GetFloat() : 0.0f;
-}
-
 void CConditionFilter::ReadCommonFields(CMissionCondition& condition, CVrmlNode& node) const
 {
-    const std::string name = ReadName(node);
-    if (!name.empty()) condition.SetName(name);
-    if (const CVrmlField* field = OptionalField(node, "enabled", kVrmlFieldBool); field && !field->GetBool())
-        condition.Disable();
-    condition.SetDelay(ReadDelay(node));
-    if (const CVrmlField* field = OptionalField(node, "repeats", kVrmlFieldNumber))
+    // One walk over the node's fields finds them all (a node holds a name
+    // once); each is then checked in the order of the table.
+    const CVrmlField* found[kCommonFields] = {};
+    for (const auto& [fieldName, field] : node.GetFields()) {
+        for (size_t i = 0; i < kCommonFields; ++i) {
+            if (fieldName == kCommonNames[i]) {
+                found[i] = &field;
+                break;
+            }
+        }
+    }
+    const auto common = [&](ECommonField which, uint8_t kind) {
+        return FieldOfKind(*this, found[which], kCommonNames[which].data(), kind, false);
+    };
+    if (const CVrmlField* field = common(kName, kVrmlFieldString)) {
+        const std::string name = NormalizedKey(field->GetString());
+        if (!name.empty()) condition.SetName(name);
+    }
+    if (const CVrmlField* field = common(kEnabled, kVrmlFieldBool); field && !field->GetBool()) condition.Disable();
+    const CVrmlField* delay = common(kDelay, kVrmlFieldNumber);
+    condition.SetDelay(delay ? delay->GetFloat() : 0.0f);
+    if (const CVrmlField* field = common(kRepeats, kVrmlFieldNumber))
         condition.SetRepeats(static_cast<uint8_t>(ToUnsigned(field->GetFloat()) & 0xFF));
-    if (const CVrmlField* field = OptionalField(node, "numplayervalidity", kVrmlFieldNumber)) {
+    if (const CVrmlField* field = common(kValidity, kVrmlFieldNumber)) {
         const uint32_t validity = ToUnsigned(field->GetFloat());
         if (validity <= 2) condition.SetNumPlayerValidity(static_cast<uint8_t>(validity));
     }
-    if (const CVrmlField* field = OptionalField(node, "executeinterval", kVrmlFieldNumber))
+    if (const CVrmlField* field = common(kInterval, kVrmlFieldNumber))
         condition.SetExecuteInterval(ToUnsigned(field->GetFloat()));
-    if (const CVrmlField* field = OptionalField(node, "executepercentage", kVrmlFieldNumber)) {
+    if (const CVrmlField* field = common(kPercentage, kVrmlFieldNumber)) {
         const float percentage = std::fmin(std::fmax(field->GetFloat(), 0.0f), 100.0f);
         condition.SetExecutePercentage(static_cast<uint8_t>(ToUnsigned(percentage)));
     }
@@ -120,7 +141,7 @@ int32_t CConditionFilter::RegisterCondition(CMissionCondition* condition, CZOVOb
         condition->SetName(owner->GetName() + "\\" + condition->GetName());
         // A parent that refuses it (a simple condition) leaves it registered
         // and never activated.
-        if (manager->AddCondition(condition) == 0) owner->AddChild(condition);
+        if (manager->AddCondition(condition) == 0) owner->AddChildCondition(condition);
         return 0;
     }
     manager->ActivateCondition(condition, 1);

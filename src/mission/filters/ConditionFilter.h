@@ -32,12 +32,9 @@ public:
     bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CVrmlFilter::IsKindOf(classID); }
 
     // The common fields into the condition, each taken as absent when it
-    // holds values of another kind.
+    // holds values of another kind: the name trimmed and lower-cased, the
+    // delay 0.0 when absent.
     void ReadCommonFields(CMissionCondition& condition, CVrmlNode& node) const;
-    // The "name" text trimmed and lower-cased; empty when absent.
-    std::string ReadName(CVrmlNode& node) const;
-    // The "delay" seconds; 0.0 when absent.
-    float ReadDelay(CVrmlNode& node) const;
     // Registers the condition and attaches it to a parent condition or chain
     // (prefixing its name with the parent's and a backslash), or activates it
     // top-level. 0; 1 when no mission manager is registered (the condition
