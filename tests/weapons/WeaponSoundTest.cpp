@@ -25,10 +25,12 @@ protected:
         // The player's camera to the muzzle's left: a panned sound comes
         // from the right.
         world.Start(db, engine->GetDynamicRootNode(),
-                    {"zap", "start", "loop", "end", "empty", "acquire", "locked", "lost"}, CVector3(-50, 0, 0));
+                    {"zap", "cmn_laser_standard", "start", "loop", "end", "empty", "acquire", "locked", "lost"},
+                    CVector3(-50, 0, 0));
     }
     void TearDown() override
     {
+        CTestProjectile::sLaunchSound = "";
         world.Stop();
         WeaponsFixture::TearDown();
     }
@@ -39,23 +41,35 @@ protected:
     CatalogSoundWorld world;
 };
 
-TEST_F(WeaponSounds, AShotPlaysItsFireItemOnceForTheNearestPlayerCameraPannedUnlessTheDataSaysNot)
+// Without a fire item of its own the weapon plays the projectile's launch
+// sound, as lasers do.
+TEST_F(WeaponSounds, AShotPlaysItsItemOnceForTheNearestPlayerCameraPannedUnlessTheDataSaysNot)
 {
     struct Case {
+        const char* fireItem;
         bool noPan;
+        const char* sound;
         float pan;
     };
-    for (const Case c : {Case{false, 1.0f}, Case{true, 0.0f}}) {
+    const Case cases[] = {
+        {"ZAP", false, "zap.vbx", 1.0f},
+        {"zap", true, "zap.vbx", 0.0f},
+        {nullptr, false, "cmn_laser_standard.vbx", 1.0f},
+    };
+    CTestProjectile::sLaunchSound = "CMN_LASER_STANDARD";
+    float time = 1000.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fireItem ? c.fireItem : "no fire item") + (c.noPan ? ", not panned" : ""));
         world.wrapped.calls.clear();
         WeaponDetailsBuilder details;
-        details.Set("fireitem", CValue("ZAP")).Set("nosoundpan", CValue(c.noPan));
-        CWeapon* weapon = MakeWeapon(details);
-        weapon->FireOnce(1000.0f + 1000.0f * c.noPan);
-        ASSERT_EQ(world.Started(), std::vector<std::string>{"zap.vbx"}) << "nosoundpan " << c.noPan;
-        const SoundCall* shot = world.FindStart("zap.vbx");
-        EXPECT_NEAR(shot->pan, c.pan, 1e-5f) << "nosoundpan " << c.noPan;
+        if (c.fireItem) details.Set("fireitem", CValue(c.fireItem));
+        details.Set("nosoundpan", CValue(c.noPan));
+        MakeWeapon(details)->FireOnce(time += 1000.0f);
+        ASSERT_EQ(world.Started(), std::vector<std::string>{c.sound});
+        const SoundCall* shot = world.FindStart(c.sound);
+        EXPECT_NEAR(shot->pan, c.pan, 1e-5f);
         // 50 units away, out of the near radius: the falloff alone.
-        EXPECT_NEAR(shot->volume, 0.99f, 1e-4f) << "nosoundpan " << c.noPan;
+        EXPECT_NEAR(shot->volume, 0.99f, 1e-4f);
     }
 }
 
