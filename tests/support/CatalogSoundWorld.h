@@ -8,8 +8,9 @@
 //
 // Every item ID given to Start becomes an item whose sound is "<id>.vbx",
 // not pauseable (the game clock starts paused), sfx category, volume 1.
-// A fixture calls Start once its database and engine exist, Stop before
-// they go.
+// The adapted manager does not hear the database here, so an attached
+// sample ends only when its caller stops it. A fixture calls Start once its
+// database and engine exist, Stop before they go.
 #include <gtest/gtest.h>
 
 #include <cstdint>
