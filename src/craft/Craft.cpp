@@ -96,7 +96,7 @@ void CCraft::OnAddedToDatabase()
 
 int32_t CCraft::StartEngineSound()
 {
-    // Crafts of this prefix are parts of the scenery and make no engine noise.
+    // A name of "ucl_" and at least one more character asks for no engine.
     const std::string& name = CGameObject::GetName();
     if (name.size() >= 5 && name.compare(0, 4, "ucl_") == 0) return 0;
     const CValue& radius = GetProperty("enginesoundradius");
