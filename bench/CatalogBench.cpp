@@ -2,9 +2,11 @@
 // run:
 // - reading a 2,000-item compact catalog (no resource manager, so no sound
 //   is fetched or downloaded) against splitting the same lines into strings
-//   with the standard library (goal: within 3 times);
+//   with the standard library (goal: within 3 times); the engine's typed
+//   splitter alone over the same lines is shown beside them;
 // - finding each of the 2,000 items by its ID against a
-//   std::unordered_map<std::string, item*> (goal: within 2 times);
+//   std::unordered_map<std::string, item*> (goal: within 2 times), the IDs
+//   in file order and shuffled;
 // - a busy frame: ten sample-item activations and twenty positioned plays
 //   (two hundred projectiles fire about two shots a frame, each with its
 //   sound) through the adapted 3D sound manager over the recording 2D
@@ -16,7 +18,9 @@
 // later) are sent after the batch and timed apart.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +31,7 @@
 #include "core/ClassRegistration.h"
 #include "core/ProgramClasses.h"
 #include "core/Random.h"
+#include "core/ValueList.h"
 #include "media/catalog/CatalogManager.h"
 #include "media/sound/Adapted3DSoundManager.h"
 #include "storage/MemoryStore.h"
@@ -130,6 +135,37 @@ void BM_SplitLinesBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_SplitLinesBaseline)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", MinOf);
 
+// For comparison only: the engine's typed splitter over the same lines (the
+// reader's first step for each line), without making items.
+void BM_SplitTypedOnly(benchmark::State& state)
+{
+    const std::string text = kHeader + CatalogLines();
+    CValueList values;
+    size_t total = 0;
+    for (auto _ : state) {
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            values.Split(std::string_view(text).substr(start, end - start), ',', 1, 1);
+            total += values.GetCount();
+            start = end + 1;
+        }
+    }
+    benchmark::DoNotOptimize(total);
+}
+BENCHMARK(BM_SplitTypedOnly)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", MinOf);
+
+// The IDs to find: in file order (arg 0), or shuffled (arg 1) as game
+// events ask for them.
+std::vector<std::string> LookupOrder(int64_t shuffled)
+{
+    std::vector<std::string> ids;
+    for (int i = 0; i < kItems; ++i) ids.push_back(ItemID(i));
+    if (shuffled) std::shuffle(ids.begin(), ids.end(), std::mt19937(5));
+    return ids;
+}
+
 // Every item found once by its ID.
 void BM_FindItems(benchmark::State& state)
 {
@@ -139,8 +175,7 @@ void BM_FindItems(benchmark::State& state)
     CMemoryStore store(reinterpret_cast<uint8_t*>(text.data()), static_cast<uint32_t>(text.size()), true);
     CCatalog catalog;
     manager.ReadCatalog(store, catalog);
-    std::vector<std::string> ids;
-    for (int i = 0; i < kItems; ++i) ids.push_back(ItemID(i));
+    const std::vector<std::string> ids = LookupOrder(state.range(0));
     size_t found = 0;
     for (auto _ : state)
         for (const std::string& id : ids) found += manager.FindItem(id) != nullptr;
@@ -148,23 +183,20 @@ void BM_FindItems(benchmark::State& state)
     state.counters["found"] = double(found) / double(state.iterations());
     manager.Cleanup();
 }
-BENCHMARK(BM_FindItems)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_FindItems)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", MinOf);
 
 void BM_FindItemsBaseline(benchmark::State& state)
 {
     std::vector<CCatalogItem> items(kItems);
     std::unordered_map<std::string, CCatalogItem*> map;
-    std::vector<std::string> ids;
-    for (int i = 0; i < kItems; ++i) {
-        ids.push_back(ItemID(i));
-        map.emplace(ids.back(), &items[i]);
-    }
+    for (int i = 0; i < kItems; ++i) map.emplace(ItemID(i), &items[i]);
+    const std::vector<std::string> ids = LookupOrder(state.range(0));
     size_t found = 0;
     for (auto _ : state)
         for (const std::string& id : ids) found += map.find(id) != map.end();
     benchmark::DoNotOptimize(found);
 }
-BENCHMARK(BM_FindItemsBaseline)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_FindItemsBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", MinOf);
 
 // The frame's sound world: the adapted 3D manager over the recording 2D
 // manager, a resource manager (the plays go by name), "Random", and a
