@@ -11,6 +11,7 @@
 #include "engine3d/SGNode.h"
 #include "god/AbsGameObjectDB.h"
 #include "hud/PageManager.h"
+#include "media/catalog/CatalogManager.h"
 #include "media/sound/SoundManager.h"
 #include "motion/FlightModel.h"
 #include "powers/ZenthHost.h"
@@ -58,6 +59,13 @@ CCraft::CCraft()
 
 CCraft::~CCraft()
 {
+    if (mMovementLoopHandle != 0 || mEngineSoundHandle != 0) {
+        if (CCatalogManager* catalog = GetCatalogManager()) {
+            if (mMovementLoopHandle != 0) catalog->StopSoundItem(mMovementLoopHandle);
+            if (mEngineSoundHandle != 0) catalog->StopSoundItem(mEngineSoundHandle);
+        }
+        mMovementLoopHandle = mEngineSoundHandle = 0;
+    }
     if (mpZenthHost) {
         if (CZenthHostMgr* manager = mZenthHostMgr.Get()) manager->RemoveHost(mpZenthHost);
         delete mpZenthHost;
@@ -82,6 +90,56 @@ void CCraft::OnAddedToDatabase()
     if (mHudPageID != 0) {
         const CValue& limit = GetProperty("maxselectablesecondary");
         if (limit.IsNumeric() && limit.AsFloat() == 0.0f) ClearWeaponSelection();
+    }
+    StartEngineSound();
+}
+
+int32_t CCraft::StartEngineSound()
+{
+    // A name of "ucl_" and at least one more character asks for no engine.
+    const std::string& name = CGameObject::GetName();
+    if (name.size() >= 5 && name.compare(0, 4, "ucl_") == 0) return 0;
+    const CValue& radius = GetProperty("enginesoundradius");
+    if (!radius.IsEmpty()) mfEngineSoundRadius = radius.AsFloat();
+    const CValue& item = GetProperty("engineitem");
+    if (item.IsEmpty()) return 0;
+    // Read before the catalog's work refills the ring of temporary values
+    // the text may live in.
+    const std::string itemID = item.ToString();
+    if (CCatalogManager* catalog = GetCatalogManager())
+        catalog->AttachSoundItem(itemID, this, mEngineSoundHandle, mfEngineSoundRadius);
+    return 0;
+}
+
+void CCraft::SetHidden(bool hide)
+{
+    CDestructible::SetHidden(hide);
+    PauseLoops(IsHidden() || !IsEnabled());
+}
+
+void CCraft::Enable()
+{
+    CDestructible::Enable();
+    PauseLoops(IsHidden() || !IsEnabled());
+}
+
+void CCraft::Disable()
+{
+    CDestructible::Disable();
+    PauseLoops(IsHidden() || !IsEnabled());
+}
+
+void CCraft::PauseLoops(bool pause)
+{
+    if (mMovementLoopHandle == 0 && mEngineSoundHandle == 0) return;
+    C3DSoundManager* sounds = GetSoundManager();
+    if (!sounds) return;
+    for (int32_t handle : {mMovementLoopHandle, mEngineSoundHandle}) {
+        if (handle == 0) continue;
+        if (pause)
+            sounds->PauseSample(handle);
+        else
+            sounds->ResumeSample(handle);
     }
 }
 
@@ -122,6 +180,7 @@ int32_t CCraft::GetPositionAndRadius(CVector3& position, float& radius)
 }
 
 C3DSoundManager* CCraft::GetSoundManager() { return mSoundMgr.Get(); }
+CCatalogManager* CCraft::GetCatalogManager() { return mCatalogMgr.Get(); }
 
 uint8_t CCraft::GetTerrainBelow(float& height, CVector3& normal)
 {
@@ -258,6 +317,12 @@ bool CCraft::HandleWeaponAmmoChangeEvent(CWeaponAmmoChangeEvent& event)
 bool CCraft::HandleZenthPowerEvent(CZenthPowerEvent& event, CZenthPowerSink::SourceType*)
 {
     CZenthPowerSource::SendEvent(event);
+    return true;
+}
+
+bool CCraft::HandleDialogEvent(CDialogEvent& event, CDialogEventSink::SourceType*)
+{
+    CDialogEventSource::SendEvent(event);
     return true;
 }
 

@@ -21,12 +21,14 @@
 #include "core/NamedObjectCache.h"
 #include "craft/CraftEvents.h"
 #include "craft/Targeter.h"
+#include "media/catalog/CatalogEvents.h"
 #include "powers/ZenthPowerEvents.h"
 #include "weapons/Destructible.h"
 #include "weapons/WeaponEvents.h"
 #include "weapons/WeaponsHost.h"
 
 class C3DSoundManager;
+class CCatalogManager;
 class CCollisionTask;
 
 class CCollisionStrategy;
@@ -42,6 +44,8 @@ class CCraft : public CDestructible,
                public CWeaponLockChangeSource,
                public CWeaponAmmoChangeSource,
                public CSecondaryWeaponSource,
+               public CDialogEventSource,
+               public CDialogEventSink,
                public CZenthPowerSink,
                public CZenthPowerSource,
                public CZenthPowerSelectSource {
@@ -92,23 +96,27 @@ public:
     using CWeaponLockChangeSource::AddSink;
     using CWeaponAmmoChangeSource::AddSink;
     using CSecondaryWeaponSource::AddSink;
+    using CDialogEventSource::AddSink;
     using CZenthPowerSource::AddSink;
     using CZenthPowerSelectSource::AddSink;
     using CDestructible::RemoveSink;
     using CWeaponLockChangeSource::RemoveSink;
     using CWeaponAmmoChangeSource::RemoveSink;
     using CSecondaryWeaponSource::RemoveSink;
+    using CDialogEventSource::RemoveSink;
     using CZenthPowerSource::RemoveSink;
     using CZenthPowerSelectSource::RemoveSink;
     using CDestructible::SendEvent;
     using CWeaponLockChangeSource::SendEvent;
     using CWeaponAmmoChangeSource::SendEvent;
     using CSecondaryWeaponSource::SendEvent;
+    using CDialogEventSource::SendEvent;
     using CZenthPowerSource::SendEvent;
     using CZenthPowerSelectSource::SendEvent;
     CWeaponLockChangeSource& GetLockChangeSource() { return *this; }
     CWeaponAmmoChangeSource& GetAmmoChangeSource() { return *this; }
     CSecondaryWeaponSource& GetSecondaryWeaponSource() { return *this; }
+    CDialogEventSource& GetDialogSource() { return *this; }
     CZenthPowerSource& GetZenthPowerSource() { return *this; }
     CZenthPowerSelectSource& GetZenthPowerSelectSource() { return *this; }
 
@@ -118,7 +126,16 @@ public:
     // The destructible's work, then the weapon groups and the special-power
     // bundles of the class details; a craft with a HUD page whose
     // "maxselectablesecondary" is 0 then has no secondary group selected.
+    // Then the engine sound starts.
     void OnAddedToDatabase() override;
+    // The base's work; then the engine and boost loops pause while the craft
+    // is hidden or disabled, and resume once it is neither.
+    void SetHidden(bool hide) override;
+    void Enable() override;
+    void Disable() override;
+    // Attaches "engineitem" to the craft, heard within "enginesoundradius"
+    // (500 without it). Crafts named "ucl_" and more have none. 0.
+    int32_t StartEngineSound();
     // Loads the page named by "hud" through "PageMgr" as this craft's child
     // for panel 0 and keeps its ID. 0 without "hud" (no HUD, ID 0), else
     // the page manager's result (1 without one).
@@ -140,6 +157,13 @@ public:
     // The positioned-sound manager "3DSoundMgr" (the engine and boost
     // sounds), held only while that name stands for it.
     C3DSoundManager* GetSoundManager();
+    // The catalog manager "CatalogMgr", held the same way.
+    CCatalogManager* GetCatalogManager();
+    // The play IDs of the attached engine and boost or brake loops; 0 while
+    // none plays.
+    int32_t GetEngineSoundHandle() const { return mEngineSoundHandle; }
+    int32_t GetMovementLoopHandle() const { return mMovementLoopHandle; }
+    float GetEngineSoundRadius() const { return mfEngineSoundRadius; }
 
     // --- Explosion ---
     bool HasExplosion() override { return mExplosionClassID != 0; }
@@ -243,6 +267,13 @@ public:
     {
         return HandleZenthPowerEvent(event, source);
     }
+    // A dialogue line's start or end goes on unchanged through the
+    // craft's dialogue source.
+    bool HandleDialogEvent(CDialogEvent& event, CDialogEventSink::SourceType* source);
+    bool HandleEvent(CDialogEvent& event, CDialogEventSink::SourceType* source) override
+    {
+        return HandleDialogEvent(event, source);
+    }
 
     // --- Collision ---
     // A strategy decides first; otherwise damage from projectiles and other
@@ -294,8 +325,15 @@ private:
     // class makes no strategy), in place of the installed one.
     void InstallCollisionStrategy(const std::string& className);
     float ShakeValue(const char* key, float fallback);
-    // The flight model's mode method with the flag, then the shake.
+    // The flight model's mode method with the flag, the sounds, then the
+    // shake.
     void ApplyMovement(bool boost, bool on);
+    // The sounds of a boost or brake start or stop: the running loop ends;
+    // a start plays the first item once and attaches the second as the
+    // loop, a stop plays the third once.
+    void PlayMovementSounds(const char* itemsKey, bool on);
+    // Pauses the two loops, or resumes them.
+    void PauseLoops(bool pause);
     // Ends fire of the selected group and deselects its weapons.
     void DeselectCurrentGroup();
     void SelectGroupWeapons(uint8_t index, bool selected);
@@ -311,6 +349,7 @@ private:
     // Every terrain question and every bounce asks the collision task.
     CNamedObjectCache<CCollisionTask> mCollisionTask{"CollisionTask"};
     CNamedObjectCache<C3DSoundManager> mSoundMgr{"3DSoundMgr"};
+    CNamedObjectCache<CCatalogManager> mCatalogMgr{"CatalogMgr"};
     CNamedObjectCache<CZenthHostMgr> mZenthHostMgr{"ZenthHostMgr"};
     CZenthHost* mpZenthHost = nullptr;  // owned
     // The collision task's terrain hint (entry index + 1); the cache is
@@ -326,6 +365,9 @@ private:
     CFlightModel* mpFlightModel = nullptr;
     uint8_t mSelectedSecondary = 1;
     uint32_t mHudPageID = 0;
+    int32_t mMovementLoopHandle = 0;
+    int32_t mEngineSoundHandle = 0;
+    float mfEngineSoundRadius = 500.0f;
 
     static CStaticNameSet msBuiltinNames;
 };

@@ -1,8 +1,19 @@
 // The craft's boost and brake: the movement mode's steps and what a start
-// or a stop of either hands to the flight model and the camera shake.
+// or a stop of either hands to the flight model, the sounds and the camera
+// shake.
+#include <string>
+#include <vector>
+
 #include "core/ClassManager.h"
+#include "core/Log.h"
+#include "core/Utilities.h"
 #include "core/ValueList.h"
 #include "craft/Craft.h"
+#include "engine3d/SGNode.h"
+#include "media/catalog/CatalogManager.h"
+#include "media/sound/ListenerFrame.h"
+#include "media/sound/SoundManager.h"
+#include "motion/CameraMan.h"
 #include "motion/FlightModel.h"
 #include "weapons/ExplosionManager.h"
 
@@ -12,6 +23,7 @@ namespace {
 // defaults, for the boost and for the brake.
 struct SMovementKeys {
     const char* method;
+    const char* items;
     const char* cameraAmplitude;
     const char* cameraDuration;
     const char* controllerAmplitude;
@@ -21,6 +33,7 @@ struct SMovementKeys {
 };
 
 constexpr SMovementKeys kBoostKeys{"SetBoostMode",
+                                   "boostitems",
                                    "boostcamerashakeamplitude",
                                    "boostcamerashakeduration",
                                    "boostcontrollershakeamplitude",
@@ -28,6 +41,7 @@ constexpr SMovementKeys kBoostKeys{"SetBoostMode",
                                    0.5f,
                                    3.0f};
 constexpr SMovementKeys kBrakeKeys{"SetBrakeMode",
+                                   "brakeitems",
                                    "brakecamerashakeamplitude",
                                    "brakecamerashakeduration",
                                    "brakecontrollershakeamplitude",
@@ -87,6 +101,7 @@ void CCraft::ApplyMovement(bool boost, bool on)
     args.Add(CValue(on));
     // A model without the method (a boat, a terrain drive) keeps its handling.
     mpFlightModel->InvokeMethod(keys.method, args);
+    PlayMovementSounds(keys.items, on);
 
     CExplosionManager* explosions = FindNamedObject<CExplosionManager>("ExplosionMgr");
     if (!explosions) return;
@@ -101,4 +116,39 @@ void CCraft::ApplyMovement(bool boost, bool on)
     shake.ucControllerFlag = 0;
     shake.ucCameraFlag = 1;
     explosions->SendShake(shake);
+}
+
+void CCraft::PlayMovementSounds(const char* itemsKey, bool on)
+{
+    C3DSoundManager* sounds = GetSoundManager();
+    if (!sounds) return;
+    if (mMovementLoopHandle != 0) {
+        sounds->StopSample(mMovementLoopHandle);
+        mMovementLoopHandle = 0;
+    }
+    CCameraMan* cameras = FindNamedObject<CCameraMan>("CameraMan");
+    CCatalogManager* catalog = GetCatalogManager();
+    CSGNode* node = GetNode();
+    if (!cameras || !catalog || !node) return;
+    const float* position = GetNodeWorldPosition(node);
+    SListenerFrame listener;
+    if (!GetListenerFrame(cameras->GetNearestPlayerCamera(position[0], position[1], position[2]), listener)) return;
+    const CValue& value = GetProperty(itemsKey);
+    if (value.IsEmpty()) return;
+    // Start, loop and stop by position: an empty entry plays nothing in
+    // its place.
+    CValueList list;
+    list.Split(value.ToString(), '|', 0, 0);
+    std::vector<std::string> items;
+    list.GetStringArray(items);
+    for (std::string& item : items) NormalizeKey(item);
+    const float source[3] = {position[0], position[1], position[2]};
+    int32_t playId = 0;
+    const size_t once = on ? 0 : 2;
+    if (items.size() > once && !items[once].empty())
+        catalog->PlaySoundItem(items[once], playId, source, listener.position, nullptr, 0.0f, 0.0f);
+    if (!on || items.size() < 2 || items[1].empty()) return;
+    const int32_t result = catalog->AttachSoundItem(items[1], this, mMovementLoopHandle, mfEngineSoundRadius);
+    if (result != 0)
+        Log(kLogWarning, "Could not attach sound to Actor. Item = \"%s\", Err = %d", items[1].c_str(), result);
 }

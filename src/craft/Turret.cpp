@@ -428,6 +428,12 @@ bool CTurret::HandleWeaponAmmoChangeEvent(CWeaponAmmoChangeEvent& event)
     return true;
 }
 
+bool CTurret::HandleDialogEvent(CDialogEvent& event, CDialogEventSink::SourceType*)
+{
+    CDialogEventSource::SendEvent(event);
+    return true;
+}
+
 // --- Properties ---
 
 void CTurret::AddBuiltinPropertyNames(CPropertyNameSet& names)

@@ -21,6 +21,7 @@
 #include "craft/Targeter.h"
 #include "geometry/AbsBox.h"
 #include "geometry/Vector3.h"
+#include "media/catalog/CatalogEvents.h"
 #include "weapons/WeaponEvents.h"
 #include "weapons/WeaponsHost.h"
 
@@ -30,7 +31,9 @@ class CTurret : public CSimpleAI,
                 public CTargeter,
                 public CWeaponsHost,
                 public CWeaponLockChangeSource,
-                public CWeaponAmmoChangeSource {
+                public CWeaponAmmoChangeSource,
+                public CDialogEventSource,
+                public CDialogEventSink {
 public:
     static constexpr uint32_t kClassID = 16152;
 
@@ -48,14 +51,18 @@ public:
     using CActor::AddSink;
     using CWeaponLockChangeSource::AddSink;
     using CWeaponAmmoChangeSource::AddSink;
+    using CDialogEventSource::AddSink;
     using CActor::RemoveSink;
     using CWeaponLockChangeSource::RemoveSink;
     using CWeaponAmmoChangeSource::RemoveSink;
+    using CDialogEventSource::RemoveSink;
     using CActor::SendEvent;
     using CWeaponLockChangeSource::SendEvent;
     using CWeaponAmmoChangeSource::SendEvent;
+    using CDialogEventSource::SendEvent;
     CWeaponLockChangeSource& GetLockChangeSource() { return *this; }
     CWeaponAmmoChangeSource& GetAmmoChangeSource() { return *this; }
+    CDialogEventSource& GetDialogSource() { return *this; }
 
     // --- Database hooks ---
     // Listed with the simple-AI manager, weapons built, bounds computed,
@@ -133,9 +140,14 @@ public:
     bool IsOpponentOf(CGameObject* other) override;
     CActor* GetDestructible() override { return this; }
 
-    // --- Relays: both events go on unchanged ---
+    // --- Relays: the three events go on unchanged ---
     bool HandleEvent(CWeaponLockChangeEvent& event, CEventSink<CWeaponLockChangeEvent>::SourceType*) override;
     bool HandleWeaponAmmoChangeEvent(CWeaponAmmoChangeEvent& event) override;
+    bool HandleDialogEvent(CDialogEvent& event, CDialogEventSink::SourceType* source);
+    bool HandleEvent(CDialogEvent& event, CDialogEventSink::SourceType* source) override
+    {
+        return HandleDialogEvent(event, source);
+    }
     using CTargeter::HandleEvent;
 
     // --- Properties ---

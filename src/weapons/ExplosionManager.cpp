@@ -8,6 +8,8 @@
 #include "actorctrl/ExplosionCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
 #include "collision/MeshCollisionShape.h"
+#include "media/catalog/CatalogManager.h"
+#include "media/sound/ListenerFrame.h"
 #include "media/sound/SoundManager.h"
 #include "core/ClassManager.h"
 #include "core/Log.h"
@@ -93,6 +95,7 @@ void CExplosionManager::LookUpManagers()
     mpCameraMan = FindNamedObject<CCameraMan>("CameraMan");
     mpScene = FindNamedObject<CScene>("Scene");
     mpShieldCtrl = FindNamedObject<CShieldCtrl>("ShieldCtrl");
+    mCatalog.Get();
     mulExplosionCtrlID = 0;
     if (CAbsGameObjectDB* database = Database())
         if (auto* controller = dynamic_cast<CExplosionCtrl*>(database->FindObjectByName("_ExplosionCtrl")))
@@ -266,8 +269,14 @@ bool CExplosionManager::IsNearAnyView(const CVector3& point, float radius)
 void CExplosionManager::PlayItem(const CVector3& point, const std::string& item)
 {
     if (item.empty() || !mpCameraMan) return;
-    if (!mpCameraMan->GetNearestPlayerCamera(point.x, point.y, point.z)) return;
-    // The catalog plays it, relative to that camera, once there is one.
+    SListenerFrame listener;
+    if (!GetListenerFrame(mpCameraMan->GetNearestPlayerCamera(point.x, point.y, point.z), listener)) return;
+    CCatalogManager* catalog = mCatalog.Get();
+    if (!catalog) return;
+    // Placed and panned for that camera; an impact has no near radius.
+    const float source[3] = {point.x, point.y, point.z};
+    int32_t playId = 0;
+    catalog->PlaySoundItemEx(item, playId, source, listener.position, listener.axes, nullptr, 0.0f, 0.0f);
 }
 
 void CExplosionManager::PlayRandomItem(const CVector3& point, const std::vector<std::string>& items)

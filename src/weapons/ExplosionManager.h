@@ -23,6 +23,7 @@
 
 class C2DSoundManager;
 class CAbs3DEngine;
+class CCatalogManager;
 class CActor;
 class CCameraMan;
 class CExplosion;
@@ -154,6 +155,9 @@ private:
     CCameraMan* mpCameraMan = nullptr;
     CShieldCtrl* mpShieldCtrl = nullptr;
     CNamedObjectCache<C2DSoundManager> mSoundMgr{"2DSoundMgr"};
+    // Held only while that name stands for it, so a catalog manager
+    // withdrawn and deleted before this one is never reached.
+    CNamedObjectCache<CCatalogManager> mCatalog{"CatalogMgr"};
     uint32_t mulExplosionCtrlID = 0;  // Net ID: the database owns the controller
     CScene* mpScene = nullptr;
     bool mbExplosionsEnabled = true;

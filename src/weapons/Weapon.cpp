@@ -9,6 +9,7 @@
 #include "core/ClassManager.h"
 #include "core/ClassMetadata.h"
 #include "core/GameClock.h"
+#include "core/Log.h"
 #include "core/Random.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
@@ -22,6 +23,8 @@
 #include "motion/CameraMan.h"
 #include "weapons/Emitter.h"
 #include "weapons/Projectile.h"
+#include "media/catalog/CatalogManager.h"
+#include "media/sound/ListenerFrame.h"
 #include "media/sound/SoundManager.h"
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/WeaponEvents.h"
@@ -43,13 +46,28 @@ constexpr float kRandomScale = 1.0f / 4294967296.0f;
 const std::string& ServiceName(int which)
 {
     static const std::string names[] = {"LevelOfDifficulty", "ProjectileCtrl", "Random", "GameClock", "CameraMan",
-                                        "3DSoundMgr"};
+                                        "3DSoundMgr",        "CatalogMgr"};
     return names[which];
 }
 CLevelOfDifficultyInfo* Difficulty() { return FindNamedObject<CLevelOfDifficultyInfo>(ServiceName(0)); }
 CProjectileCtrl* Projectiles() { return FindNamedObject<CProjectileCtrl>(ServiceName(1)); }
 CRandom* Random() { return FindNamedObject<CRandom>(ServiceName(2)); }
 CCameraMan* CameraMan() { return FindNamedObject<CCameraMan>(ServiceName(4)); }
+CCatalogManager* Catalog() { return FindNamedObject<CCatalogManager>(ServiceName(6)); }
+
+// Where the player camera nearest to the point hears from; false with none.
+bool NearestListener(const CVector3& point, SListenerFrame& listener)
+{
+    CCameraMan* cameras = CameraMan();
+    return cameras && GetListenerFrame(cameras->GetNearestPlayerCamera(point.x, point.y, point.z), listener);
+}
+
+// A shot's sound is placed by the catalog; these are its near radius and
+// the factor it is raised by within it.
+constexpr float kShotNearRadius = 10.0f;
+constexpr float kShotNearFactor = 0.75f;
+// Held fire's attached loop is heard within this distance.
+constexpr float kHeldFireLoopDistance = 10.0f;
 
 float GameTimeNow()
 {
@@ -611,22 +629,87 @@ int32_t CWeapon::LaunchProjectile(bool playSound, float timeOffset)
 void CWeapon::PlayFireSound(CProjectile* projectile)
 {
     // The shot is heard from the player camera nearest to it; with none it
-    // flies silent. The catalog manager plays the fire item (or the
-    // projectile's launch sound) for that listener.
-    CCameraMan* cameras = CameraMan();
+    // flies silent. The handle is not kept: a shot's sound ends by itself.
+    CCatalogManager* catalog = Catalog();
+    if (!catalog) return;
     CVector3 position;
     projectile->GetPosition(position);
-    if (!cameras || !cameras->GetNearestPlayerCamera(position.x, position.y, position.z)) return;
+    SListenerFrame listener;
+    if (!NearestListener(position, listener)) return;
+    const std::string item = !mFireItem.empty() ? mFireItem : std::string(projectile->GetLaunchSoundName());
+    const float source[3] = {position.x, position.y, position.z};
+    int32_t handle = 0;
+    if (mbPanFireSound)
+        catalog->PlaySoundItemEx(item, handle, source, listener.position, listener.axes, nullptr, kShotNearRadius,
+                                 kShotNearFactor);
+    else
+        catalog->PlaySoundItem(item, handle, source, listener.position, nullptr, kShotNearRadius, kShotNearFactor);
 }
 
-// --- Sounds: the state they hang on; the catalog manager plays them ---
+// --- Sounds of held fire, lock changes and an empty magazine ---
 
-void CWeapon::PlayFireStartSound() { StopLoopSound(); }
-void CWeapon::StartFireLoopSound() { StopLoopSound(); }
-void CWeapon::PlayFireEndSound() { StopLoopSound(); }
-void CWeapon::StopLockSound() { mLockSoundHandle = 0; }
-void CWeapon::StopLoopSound() { mLoopSoundHandle = 0; }
-void CWeapon::ActivateNoAmmoItem() {}
+void CWeapon::PlayHeldFireSound(size_t entry)
+{
+    // Each held-fire sound first ends the loop, and all of them are
+    // silent without the 3D sound manager.
+    C3DSoundManager* sounds = GetSoundManager();
+    if (!sounds) return;
+    StopLoopSound();
+    CCatalogManager* catalog = Catalog();
+    CSGNode* node = mpEmitterObject ? mpEmitterObject->GetNode() : nullptr;
+    if (!catalog || !node || entry >= mRepeatingFireEntries.size()) return;
+    const CVector3 position = CVector3::FromArray(GetNodeWorldPosition(node));
+    SListenerFrame listener;
+    if (!NearestListener(position, listener)) return;
+    const std::string& item = mRepeatingFireEntries[entry];
+    if (entry == kHeldFireLoop) {
+        const int32_t result = catalog->AttachSoundItem(item, mpOwnerActor, mLoopSoundHandle, kHeldFireLoopDistance);
+        if (result != 0)
+            Log(kLogWarning, "Could not attach sound to Actor. Item = \"%s\", Err = %d", item.c_str(), result);
+        return;
+    }
+    const float source[3] = {position.x, position.y, position.z};
+    int32_t handle = 0;
+    catalog->PlaySoundItem(item, handle, source, listener.position, nullptr, 0.0f, 0.0f);
+}
+
+void CWeapon::PlayFireStartSound() { PlayHeldFireSound(kHeldFireStart); }
+void CWeapon::StartFireLoopSound() { PlayHeldFireSound(kHeldFireLoop); }
+void CWeapon::PlayFireEndSound() { PlayHeldFireSound(kHeldFireEnd); }
+
+// Both stops look their manager up now, and stop only a handle that was
+// given: pooled weapons are deleted at program exit, after the
+// application and its managers are gone.
+void CWeapon::StopLockSound()
+{
+    if (mLockSoundHandle == 0) return;
+    if (CCatalogManager* catalog = Catalog()) catalog->StopSoundItem(mLockSoundHandle);
+    mLockSoundHandle = 0;
+}
+
+void CWeapon::StopLoopSound()
+{
+    if (mLoopSoundHandle == 0) return;
+    if (C3DSoundManager* sounds = GetSoundManager()) sounds->StopSample(mLoopSoundHandle);
+    mLoopSoundHandle = 0;
+}
+
+void CWeapon::ActivateNoAmmoItem()
+{
+    CCatalogManager* catalog = Catalog();
+    if (!catalog) return;
+    int32_t handle = 0;
+    catalog->ActivateItemByID(mNoAmmoItem, handle, nullptr, std::string());
+}
+
+void CWeapon::ActivateLockItem(const char* key, bool keepHandle)
+{
+    const CValue* item = FindDetail(key);
+    CCatalogManager* catalog = item ? Catalog() : nullptr;
+    if (!catalog) return;
+    int32_t handle = 0;
+    catalog->ActivateItemByID(item->ToString(), keepHandle ? mLockSoundHandle : handle, nullptr, std::string());
+}
 
 // --- Lock ---
 
@@ -685,13 +768,16 @@ void CWeapon::SetLockState(uint8_t state)
     const CValue* duration = nullptr;
     switch (state) {
     case kLocked:
+        ActivateLockItem("lockitem", true);
         mLockTimer = 0.0f;
         break;
     case kLockAcquiring:
+        ActivateLockItem("acquirelockitem", true);
         duration = FindDetail("acquirelockduration");
         mLockTimer = now + (duration ? 1000.0f * duration->AsFloat() : 5000.0f);
         break;
     case kLockLosing:
+        ActivateLockItem("loselockitem", false);
         duration = FindDetail("loselockduration");
         mLockTimer = now + (duration ? 1000.0f * duration->AsFloat() : 2000.0f);
         break;

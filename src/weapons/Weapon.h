@@ -148,6 +148,10 @@ public:
     // empty ones.
     const std::vector<std::string>& GetRepeatingFireEntries() const { return mRepeatingFireEntries; }
     bool IsLoopStarted() const { return mbLoopStarted; }
+    // The catalog's play IDs of the attached held-fire loop and of the last
+    // lock item kept; 0 while none plays.
+    int32_t GetLoopSoundHandle() const { return mLoopSoundHandle; }
+    int32_t GetLockSoundHandle() const { return mLockSoundHandle; }
     bool PansFireSound() const { return mbPanFireSound; }
 
     // --- Other fields ---
@@ -163,13 +167,20 @@ private:
     void UpdateVolley(float time);
     void RaiseAmmoChange();
     const CValue* FindDetail(const char* key) const;
+    // The held-fire entries by index: start and end play once at the
+    // emitter, the loop is attached to the owner actor.
+    enum : size_t { kHeldFireStart = 0, kHeldFireLoop = 1, kHeldFireEnd = 2 };
     void PlayFireSound(CProjectile* projectile);
+    void PlayHeldFireSound(size_t entry);
     void PlayFireStartSound();
     void StartFireLoopSound();
     void PlayFireEndSound();
     void StopLockSound();
     void StopLoopSound();
     void ActivateNoAmmoItem();
+    // The details' item of a lock change, its play ID kept as the lock
+    // sound's when asked.
+    void ActivateLockItem(const char* key, bool keepHandle);
     CMatrix3 LaunchRotation(const CMatrix3& emitter) const;
 
     uint32_t mProjectileClassID = 0;
@@ -177,7 +188,7 @@ private:
     uint32_t mMaxAmmo = kUnlimited;
     uint32_t mAmmo = kUnlimited;
     uint32_t mAmmoPerShot = 1;
-    uint32_t mLockSoundHandle = 0;
+    int32_t mLockSoundHandle = 0;
     float mFireInterval = 0.0f;
     float mContinuousFireInterval = 0.0f;
     float mLastFireTime = 0.0f;
@@ -217,7 +228,7 @@ private:
     uint32_t mVolleyShotsFired = 0;
     float mLastVolleyShotTime = 0.0f;
     int32_t mDronesInFlight = 0;
-    uint32_t mLoopSoundHandle = 0;
+    int32_t mLoopSoundHandle = 0;
     float mFireDelay = 0.0f;
     float mFireRequestTime = 0.0f;
 };

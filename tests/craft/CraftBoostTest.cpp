@@ -10,8 +10,10 @@
 #include "core/ValueList.h"
 #include "motion/FlightModelPYCtrl.h"
 #include "motion/MineCtrl.h"
+#include "support/CatalogSoundWorld.h"
 #include "support/CraftFixture.h"
 #include "support/ExplosionTestObjects.h"
+#include "support/LogRecorder.h"
 #include "weapons/ExplosionManager.h"
 
 namespace {
@@ -206,6 +208,92 @@ TEST_F(CraftBoostTest, TheModeMovesWithoutAFlightModelAndAModelWithoutTheMethods
     EXPECT_EQ(mined->GetMovementMode(), 2);
     ASSERT_EQ(shakes.events.size(), 1u);
     ExpectShake(shakes.events[0], mined, 0.5f, 3.0f, 0.5f, 3.0f);
+}
+
+// The catalog plays the items of "boostitems" and "brakeitems" for real.
+class CraftBoostSounds : public CraftBoostTest {
+protected:
+    void SetUp() override
+    {
+        CraftBoostTest::SetUp();
+        world.Start(db, engine->GetDynamicRootNode(), {"go", "roar", "halt"}, CVector3(0, -50, 0));
+    }
+    void TearDown() override
+    {
+        world.Stop();
+        CraftBoostTest::TearDown();
+    }
+    CatalogSoundWorld world;
+};
+
+// The first item plays once at the start, the second loops attached to
+// the craft until the stop, the third plays once at the stop; an empty
+// entry plays nothing in its place. The brake reads its own key.
+TEST_F(CraftBoostSounds, AStartPlaysItsFirstItemAndLoopsTheSecondUntilTheStopPlaysTheThird)
+{
+    struct SCase {
+        const char* key;
+        const char* items;
+        std::vector<std::string> atStart;
+        bool loops;
+        std::vector<std::string> atStop;
+    };
+    const SCase cases[] = {
+        {"boostitems", " Go | ROAR | Halt ", {"go.vbx"}, true, {"halt.vbx"}},
+        {"brakeitems", "go|roar|halt", {"go.vbx"}, true, {"halt.vbx"}},
+        {"boostitems", "go", {"go.vbx"}, false, {}},
+        {"boostitems", "|roar|", {}, true, {}},
+        {"brakeitems", "go||halt", {"go.vbx"}, false, {"halt.vbx"}},
+    };
+    int index = 0;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " \"" + c.items + "\"");
+        CCraft* craft = Flown("craft" + std::to_string(++index));
+        craft->SetProperty(c.key, CValue(c.items));
+        const bool boost = std::string(c.key) == "boostitems";
+        world.wrapped.calls.clear();
+        boost ? craft->BeginBoost() : craft->BeginBrake();
+        EXPECT_EQ(world.Started(), c.atStart);
+        const int32_t loop = craft->GetMovementLoopHandle();
+        EXPECT_EQ(loop != 0, c.loops);
+        if (c.loops) {
+            EXPECT_EQ(world.Status(loop), kSoundEventPlaying);
+        }
+
+        world.wrapped.calls.clear();
+        boost ? craft->EndBoost() : craft->EndBrake();
+        EXPECT_EQ(world.Started(), c.atStop);
+        EXPECT_EQ(craft->GetMovementLoopHandle(), 0);
+        if (c.loops) {
+            EXPECT_EQ(world.notices.Count("roar", kSoundEventStopped), 1u);
+        }
+        world.notices.sounds.clear();
+    }
+}
+
+TEST_F(CraftBoostSounds, ALoopTheCatalogCannotAttachIsLoggedAndTheBoostGoesOn)
+{
+    CLogRecorder log;
+    CCraft* craft = Flown("craft");
+    craft->SetProperty("boostitems", CValue("go|nothing"));
+    craft->BeginBoost();
+    EXPECT_EQ(craft->GetMovementMode(), CCraft::kModeBoost);
+    EXPECT_EQ(world.Started(), std::vector<std::string>{"go.vbx"});
+    EXPECT_EQ(log.Count(kLogWarning, "Could not attach sound to Actor. Item = \"nothing\", Err = 1"), 1u);
+    EXPECT_EQ(shakes.events.size(), 1u);
+}
+
+// A loop still playing when the craft goes is stopped with it.
+TEST_F(CraftBoostSounds, TheBoostLoopStopsWithTheCraft)
+{
+    CCraft* craft = Flown("craft");
+    craft->SetProperty("boostitems", CValue("|roar"));
+    craft->BeginBoost();
+    const int32_t loop = craft->GetMovementLoopHandle();
+    ASSERT_NE(loop, 0);
+    db->DestroyObjectByName("craft");
+    EXPECT_EQ(world.Status(loop), 2);
+    EXPECT_EQ(world.notices.Count("roar", kSoundEventStopped), 1u);
 }
 
 }  // namespace

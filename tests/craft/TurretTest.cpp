@@ -11,6 +11,7 @@
 #include "core/ClassManager.h"
 #include "craft/Turret.h"
 #include "engine3d/SGNode.h"
+#include "support/CatalogSoundWorld.h"
 #include "support/CraftFixture.h"
 #include "support/LogRecorder.h"
 #include "support/TestSimpleAIManager.h"
@@ -569,6 +570,41 @@ TEST_F(TurretTest, TheGroupsAreFiledWithTheWeaponsManagerAndAutoTargetingReaches
     EXPECT_FALSE(weapons.IsAutoTargetPending(turret));
     Destroy(turret);
     GetClassManager()->UnregisterObject("WeaponsMgr");
+}
+
+class TurretDialogue : public TurretTest {
+protected:
+    void SetUp() override
+    {
+        TurretTest::SetUp();
+        world.Start(db, engine->GetDynamicRootNode(), {"line"});
+    }
+    void TearDown() override
+    {
+        world.Stop();
+        TurretTest::TearDown();
+    }
+    CatalogSoundWorld world;
+};
+
+// A turret listening to the catalog passes its dialogue on, unchanged,
+// through its own source.
+TEST_F(TurretDialogue, RelaysADialogueLineOfTheCatalogToItsOwnSinks)
+{
+    CTurret* turret = AddTurret("gun");
+    CatalogNoticeLog relayed;
+    turret->GetDialogSource().AddSink(&relayed);
+    world.catalog->GetDialogSource().AddSink(turret);
+
+    int32_t playId = 0;
+    ASSERT_EQ(world.catalog->ActivateItemByID("line", playId, turret, ""), 0);
+    ASSERT_EQ(relayed.dialogue.size(), 1u);
+    EXPECT_EQ(relayed.dialogue[0].mucKind, CDialogEvent::kStarted);
+    EXPECT_EQ(relayed.dialogue[0].mpActor, turret);
+    EXPECT_EQ(relayed.dialogue[0].mText, "Line line");
+
+    world.catalog->GetDialogSource().RemoveSink(turret);
+    turret->GetDialogSource().RemoveSink(&relayed);
 }
 
 }  // namespace

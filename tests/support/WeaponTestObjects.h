@@ -42,6 +42,8 @@ public:
     static inline bool sChecksTerrainPath = false;
     static inline float sDefaultLifespan = 2.0f;
     static inline float sSpeed = 100.0f;
+    // The item a shot plays when its weapon names none.
+    static inline const char* sLaunchSound = "";
 
     CTestProjectile()
     {
@@ -82,6 +84,7 @@ public:
     }
     void OnOwnerChanged() override { ++ownerChanges; }
     float GetDamageAgainst(CActor*) override { return damage; }
+    const char* GetLaunchSoundName() override { return sLaunchSound; }
 
     bool recyclable = sRecyclable;
     bool checksTerrainPath = sChecksTerrainPath;

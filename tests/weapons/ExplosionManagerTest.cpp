@@ -12,6 +12,7 @@
 #include "craft/TargetManager.h"
 #include "engine3d/WorldNode.h"
 #include "motion/ViewManager.h"
+#include "support/CatalogSoundWorld.h"
 #include "support/ExplosionTestObjects.h"
 #include "support/KindTestObjects.h"
 #include "support/LogRecorder.h"
@@ -569,6 +570,70 @@ TEST_F(ExplosionManagerTest, EffectsThatNeedAManagerAreSkippedUntilItIsFound)
     EXPECT_EQ(fresh.ShowShieldHit(dynamic_cast<CDestructible*>(Make("target")), nullptr, CVector3()), 0);
     EXPECT_EQ(fresh.PlayImpact(ab, CVector3(), CVector3(0, 0, 1), "CTestExplosion", "boom", 0), 1);
     EXPECT_EQ(Count(CExplosion::kClassID), 0u);
+}
+
+// The catalog plays the hit items for real, for a player camera to the
+// left of the impacts.
+class ExplosionSounds : public ExplosionManagerTest {
+protected:
+    void SetUp() override
+    {
+        ExplosionManagerTest::SetUp();
+        world.Start(db, engine->GetDynamicRootNode(), {"boom", "bang"}, CVector3(-49, 2, 3));
+        manager.LookUpManagers();
+    }
+    void TearDown() override
+    {
+        world.Stop();
+        ExplosionManagerTest::TearDown();
+    }
+    CatalogSoundWorld world;
+};
+
+TEST_F(ExplosionSounds, AHitPlaysItsItemOnceFromTheImpactPannedForTheNearestPlayerCamera)
+{
+    CDestructible* target = Make("target");
+    target->SetProperty("hullhitpoints", CValue(100.0f));
+    target->SetProperty("buildingscrapeitem", CValue("boom"));
+    CActor attacker;
+    Hit(target, 10.0f, &attacker);
+    ASSERT_EQ(world.Started(), std::vector<std::string>{"boom.vbx"});
+    // 50 units to the camera's right.
+    EXPECT_NEAR(world.FindStart("boom.vbx")->pan, 1.0f, 1e-5f);
+    EXPECT_NEAR(world.FindStart("boom.vbx")->volume, 0.99f, 1e-4f);
+}
+
+TEST_F(ExplosionSounds, AListOfHitItemsPlaysOneOfThemAndNoCameraMeansNoSound)
+{
+    CDestructible* target = Make("target");
+    target->SetProperty("hullhitpoints", CValue(100.0f));
+    target->SetProperty("buildingscrapeitem", CValue("boom|bang"));
+    CActor attacker;
+    for (int i = 0; i < 4; ++i) Hit(target, 1.0f, &attacker);
+    const std::vector<std::string> started = world.Started();
+    ASSERT_EQ(started.size(), 4u);
+    for (const std::string& name : started) EXPECT_TRUE(name == "boom.vbx" || name == "bang.vbx") << name;
+
+    world.wrapped.calls.clear();
+    db->DestroyObjectByName("player camera");
+    Hit(target, 1.0f, &attacker);
+    EXPECT_TRUE(world.Started().empty());
+}
+
+// The manager outlives the application's catalog manager; a hit after
+// that one is gone plays nothing and reaches nothing.
+TEST_F(ExplosionSounds, AHitAfterTheCatalogManagerIsDeletedPlaysNothing)
+{
+    CDestructible* target = Make("target");
+    target->SetProperty("hullhitpoints", CValue(100.0f));
+    target->SetProperty("buildingscrapeitem", CValue("boom"));
+    CActor attacker;
+    Hit(target, 1.0f, &attacker);
+    ASSERT_EQ(world.Started().size(), 1u);
+    world.DeleteCatalog();
+    world.wrapped.calls.clear();
+    Hit(target, 1.0f, &attacker);
+    EXPECT_TRUE(world.Started().empty());
 }
 
 }  // namespace
