@@ -125,17 +125,37 @@ public:
                 break;
             }
             if (!hasRest) return false;
-            mNameValue.Split(rest, '=', 1, 1);
-            if (mNameValue.GetCount() != 2) return false;
             SPageEntry::Property& property = entry.AddProperty();
-            property.first = TextOf(mNameValue.GetAt(0));
-            NormalizeKey(property.first);
-            property.second = mNameValue.GetAt(1);
+            if (!ReadProperty(rest, property)) return false;
         }
         return true;
     }
 
 private:
+    // The name and value of a property line's text after its keyword; false
+    // unless it holds exactly two fields around '='. The common line, without
+    // quotes and with one '=', is cut where it stands; the fields are typed as
+    // the list split types them, so both ways give the same name and value.
+    bool ReadProperty(std::string_view text, SPageEntry::Property& property) {
+        const size_t equals = text.find('=');
+        if (equals != std::string_view::npos && text.find('=', equals + 1) == std::string_view::npos &&
+            text.find('"') == std::string_view::npos) {
+            const std::string_view value = Trimmed(text.substr(equals + 1));
+            if (value.empty()) return false;
+            const std::string_view name = Trimmed(text.substr(0, equals));
+            mName.SetFromText(name.data(), name.size());
+            property.first = TextOf(mName);
+            property.second.SetFromText(value.data(), value.size());
+        } else {
+            mNameValue.Split(text, '=', 1, 1);
+            if (mNameValue.GetCount() != 2) return false;
+            property.first = TextOf(mNameValue.GetAt(0));
+            property.second = mNameValue.GetAt(1);
+        }
+        NormalizeKey(property.first);
+        return true;
+    }
+
     // The next line that is neither blank nor a comment, trimmed, in mText.
     // A line ends at a line feed, a zero byte or the end of the data.
     bool NextLine() {
@@ -160,6 +180,7 @@ private:
     bool mbPending = false;
     std::string_view mText; // a line of mData
     CValueList mNameValue;
+    CValue mName;
 };
 
 void DestroyCreated(CZOVObject* object) {

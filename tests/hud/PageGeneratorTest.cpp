@@ -2,6 +2,7 @@
 // rectangles and every refusal with its line.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,40 @@ TEST_F(PageFileTest, FilesWithoutAPageEntryGiveTheDefaultPage) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->GetProperty("font").ToString(), "big");
     EXPECT_EQ(Widget("menus\\options\\w")->GetProperty("font").ToString(), "big");
+}
+
+TEST_F(PageFileTest, PlainPropertyLinesReadAsTheirQuotedForm) {
+    // A line without quotes and with one '=' is cut in place; quoting the
+    // value sends the same fields through the list split. Names and values
+    // are typed alike either way: a name that reads as a number or a truth
+    // value is stored under its text as that value gives it.
+    const struct {
+        const char* name;
+        const char* value;
+    } lines[] = {
+        {"colour", "0xFF00FF00"}, {"Size", "12"},  {"007", "x"},    {"TRUE", "on"},   {"ratio", "-1.50"},
+        {"flag", "False"},        {"", "empty name"}, {"a\tb", "tab\there"}, {"long", "a value past the short-string size"},
+    };
+    std::string plain = "page plain\n", quoted = "page quoted\n";
+    for (const auto& line : lines) {
+        plain += "property  " + std::string(line.name) + " =\t" + line.value + " \n";
+        quoted += "property  " + std::string(line.name) + " =\t\"" + line.value + "\" \n";
+    }
+    auto properties = [](CPage* page) {
+        std::map<std::string, std::pair<int, std::string>> typed;
+        CPropertyMap all;
+        if (page) page->GetProperties(all);
+        for (const auto& [key, value] : all) typed[key] = {value.GetType(), value.ToString()};
+        return typed;
+    };
+    const auto fromPlain = properties(Read(plain, "plain.page"));
+    const auto fromQuoted = properties(Read(quoted, "quoted.page"));
+    ASSERT_FALSE(fromPlain.empty());
+    EXPECT_EQ(fromPlain, fromQuoted);
+    for (const char* key : {"colour", "size", "7", "true", "ratio", "flag", "", "a\tb", "long"})
+        EXPECT_EQ(fromPlain.count(key), 1u) << key;
+    EXPECT_EQ(fromPlain.at("size").first, kValueULong);
+    EXPECT_EQ(fromPlain.at("ratio").first, kValueFloat);
 }
 
 TEST_F(PageFileTest, EachWidgetGetsOnlyItsOwnPropertiesAndRectangle) {
