@@ -270,6 +270,49 @@ TEST_F(PageFileTest, PlainPropertyLinesReadAsTheirQuotedForm) {
     EXPECT_EQ(fromPlain.at("ratio").first, kValueFloat);
 }
 
+TEST_F(PageFileTest, PlainWidgetLinesReadAsTheirQuotedForm) {
+    // Header fields without quotes are cut in place; quoting every field
+    // sends the same fields through the list split. Both must give the same
+    // widgets, names and rectangles, empty fields and a last comma included.
+    const std::vector<std::vector<std::string>> widgets = {
+        {"w1", "CTestWidget", "64", "100", "320", "40"},
+        {"W2 ", " ctestwidget", "-8", "  1.5 ", "\t320", "0x10"},
+        {"007", "CTestWidget"},
+        {"w4", "CTestWidget", "1", "", "3", "4"},
+        {"w5", "CTestWidget", "1", "2", "3", "4", ""},
+    };
+    std::string plain = "page plain\n", quoted = "page quoted\n";
+    for (const auto& fields : widgets) {
+        plain += "widget ";
+        quoted += "widget ";
+        for (size_t i = 0; i < fields.size(); ++i) {
+            plain += (i ? "," : "") + fields[i];
+            quoted += (i ? ", \"" : "\"") + fields[i] + "\"";
+        }
+        plain += "\n";
+        quoted += "\n";
+    }
+    ASSERT_NE(Read(plain, "plain.page"), nullptr);
+    ASSERT_NE(Read(quoted, "quoted.page"), nullptr);
+    for (const char* name : {"w1", "w2", "7", "w4", "w5"}) {
+        CTestWidget* fromPlain = Widget(std::string("plain\\") + name);
+        CTestWidget* fromQuoted = Widget(std::string("quoted\\") + name);
+        ASSERT_NE(fromPlain, nullptr) << name;
+        ASSERT_NE(fromQuoted, nullptr) << name;
+        EXPECT_EQ(fromPlain->positions, fromQuoted->positions) << name;
+        EXPECT_EQ(fromPlain->sizes, fromQuoted->sizes) << name;
+    }
+    using Pair = std::pair<float, float>;
+    EXPECT_EQ(Widget("plain\\w1")->positions, std::vector<Pair>{Pair(64, 100)});
+    EXPECT_EQ(Widget("plain\\w2")->positions, std::vector<Pair>{Pair(-8, 1.5f)});
+    EXPECT_EQ(Widget("plain\\w4")->positions, std::vector<Pair>{Pair(1, 0)});
+    EXPECT_EQ(Widget("plain\\w5")->sizes, std::vector<Pair>{Pair(4, 3)});
+    // An empty field before the last comma is a field: five arguments.
+    CLogRecorder log;
+    EXPECT_EQ(Read("page p\nwidget w, CTestWidget, 1, 2, , \n", "five.page"), nullptr);
+    EXPECT_TRUE(log.Has(kLogError, "Syntax error encountered in Page file. Line = 2"));
+}
+
 TEST_F(PageFileTest, EachWidgetGetsOnlyItsOwnPropertiesAndRectangle) {
     // Entries follow one another with fewer properties, values of other
     // kinds and no rectangle: nothing of the entry before may carry over.
