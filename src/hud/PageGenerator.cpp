@@ -32,7 +32,14 @@ struct SPageEntry {
     enum EKind { kPage, kWidget, kOther };
 
     EKind kind = kOther;
-    CValueList arguments;
+    uint32_t argumentCount = 0;
+
+    const CValue& Argument(uint32_t index) const { return argumentSlots[index]; }
+    // The next argument slot, still holding what an earlier entry left there.
+    CValue& AddArgument() {
+        if (argumentCount == argumentSlots.size()) argumentSlots.emplace_back();
+        return argumentSlots[argumentCount++];
+    }
 
     std::span<const Property> Properties() const { return {propertySlots.data(), propertyCount}; }
     // The next property slot, still holding what an earlier entry left there:
@@ -44,6 +51,7 @@ struct SPageEntry {
 
     std::vector<Property> propertySlots;
     size_t propertyCount = 0;
+    std::vector<CValue> argumentSlots;
 };
 
 // The text of a value as ToString gives it, without the copy.
@@ -109,12 +117,12 @@ public:
         } else if (!NextLine()) {
             // The data ended first: an empty entry.
             entry.kind = SPageEntry::kOther;
-            entry.arguments.Clear();
+            entry.argumentCount = 0;
             return true;
         }
         std::string_view keyword, rest;
-        if (SplitAtBlank(mText, keyword, rest)) entry.arguments.Split(rest, ',', 1, 1);
-        else entry.arguments.Clear();
+        entry.argumentCount = 0;
+        if (SplitAtBlank(mText, keyword, rest)) ReadArguments(rest, entry);
         entry.kind = IsLowerKeyword(keyword, "page")     ? SPageEntry::kPage
                      : IsLowerKeyword(keyword, "widget") ? SPageEntry::kWidget
                                                          : SPageEntry::kOther;
@@ -125,17 +133,57 @@ public:
                 break;
             }
             if (!hasRest) return false;
-            mNameValue.Split(rest, '=', 1, 1);
-            if (mNameValue.GetCount() != 2) return false;
             SPageEntry::Property& property = entry.AddProperty();
-            property.first = TextOf(mNameValue.GetAt(0));
-            NormalizeKey(property.first);
-            property.second = mNameValue.GetAt(1);
+            if (!ReadProperty(rest, property)) return false;
         }
         return true;
     }
 
 private:
+    // The name and value of a property line's text after its keyword; false
+    // unless it holds exactly two fields around '='. The common line, without
+    // quotes and with one '=', is cut where it stands; the fields are typed as
+    // the list split types them, so both ways give the same name and value.
+    bool ReadProperty(std::string_view text, SPageEntry::Property& property) {
+        const size_t equals = text.find('=');
+        if (equals != std::string_view::npos && text.find('=', equals + 1) == std::string_view::npos &&
+            text.find('"') == std::string_view::npos) {
+            const std::string_view value = Trimmed(text.substr(equals + 1));
+            if (value.empty()) return false;
+            const std::string_view name = Trimmed(text.substr(0, equals));
+            mName.SetFromText(name.data(), name.size());
+            property.first = TextOf(mName);
+            property.second.SetFromText(value.data(), value.size());
+        } else {
+            mNameValue.Split(text, '=', 1, 1);
+            if (mNameValue.GetCount() != 2) return false;
+            property.first = TextOf(mNameValue.GetAt(0));
+            property.second = mNameValue.GetAt(1);
+        }
+        NormalizeKey(property.first);
+        return true;
+    }
+
+    // The comma-separated arguments of a header line, typed. A line without
+    // quotes is cut where it stands, field by field as the list split cuts
+    // it: every comma ends a field, empty ones too, and an empty last field
+    // is no field.
+    void ReadArguments(std::string_view text, SPageEntry& entry) {
+        if (text.find('"') == std::string_view::npos) {
+            for (;;) {
+                const size_t comma = text.find(',');
+                const std::string_view field = Trimmed(text.substr(0, comma));
+                if (comma == std::string_view::npos && field.empty()) break;
+                entry.AddArgument().SetFromText(field.data(), field.size());
+                if (comma == std::string_view::npos) break;
+                text.remove_prefix(comma + 1);
+            }
+            return;
+        }
+        mArguments.Split(text, ',', 1, 1);
+        for (uint32_t i = 0; i < mArguments.GetCount(); ++i) entry.AddArgument() = mArguments.GetAt(i);
+    }
+
     // The next line that is neither blank nor a comment, trimmed, in mText.
     // A line ends at a line feed, a zero byte or the end of the data.
     bool NextLine() {
@@ -159,7 +207,8 @@ private:
     int32_t mLine = 0;
     bool mbPending = false;
     std::string_view mText; // a line of mData
-    CValueList mNameValue;
+    CValueList mNameValue, mArguments;
+    CValue mName;
 };
 
 void DestroyCreated(CZOVObject* object) {
@@ -241,7 +290,7 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
             return kResourceFailed;
         }
         const int32_t line = reader.GetLine();
-        const uint32_t argumentCount = entry.arguments.GetCount();
+        const uint32_t argumentCount = entry.argumentCount;
         bool created = false;
         if (entry.kind == SPageEntry::kPage) {
             if (page) {
@@ -251,11 +300,11 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
                     line);
                 return kResourceFailed;
             }
-            page = CreatePage(argumentCount >= 2 ? entry.arguments.GetAt(1).ToString() : std::string(), line);
+            page = CreatePage(argumentCount >= 2 ? entry.Argument(1).ToString() : std::string(), line);
             if (!page) return kResourceFailed;
             // The database refuses an object without a name.
-            page->SetName(argumentCount >= 1 ? entry.arguments.GetAt(0).ToString() : DefaultPageName(*pageRes));
-            if (argumentCount >= 3) page->SetTag(entry.arguments.GetAt(2).ToString());
+            page->SetName(argumentCount >= 1 ? entry.Argument(0).ToString() : DefaultPageName(*pageRes));
+            if (argumentCount >= 3) page->SetTag(entry.Argument(2).ToString());
             created = true;
         } else if (!page) {
             page = CreatePage(std::string(), line);
@@ -290,8 +339,8 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
             Log(kLogError, kSyntaxError, line);
             return kResourceFailed;
         }
-        const std::string& widgetName = TextOf(entry.arguments.GetAt(0));
-        const std::string& className = TextOf(entry.arguments.GetAt(1));
+        const std::string& widgetName = TextOf(entry.Argument(0));
+        const std::string& className = TextOf(entry.Argument(1));
         CClassManager* manager = GetClassManager();
         CZOVObject* object = manager ? manager->CreateObjectByName(className, nullptr) : nullptr;
         if (!object || !object->IsKindOf(CScreenWidget::kClassID)) {
@@ -330,8 +379,8 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
             continue;
         }
         if (argumentCount == 6) {
-            const float x = entry.arguments.GetAt(2).AsFloat(), y = entry.arguments.GetAt(3).AsFloat();
-            const float width = entry.arguments.GetAt(4).AsFloat(), height = entry.arguments.GetAt(5).AsFloat();
+            const float x = entry.Argument(2).AsFloat(), y = entry.Argument(3).AsFloat();
+            const float width = entry.Argument(4).AsFloat(), height = entry.Argument(5).AsFloat();
             widget->SetPosition(x * horizontal, y * vertical);
             widget->SetSize(height * vertical, width * horizontal);
         }

@@ -2,6 +2,7 @@
 // rectangles and every refusal with its line.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,83 @@ TEST_F(PageFileTest, FilesWithoutAPageEntryGiveTheDefaultPage) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->GetProperty("font").ToString(), "big");
     EXPECT_EQ(Widget("menus\\options\\w")->GetProperty("font").ToString(), "big");
+}
+
+TEST_F(PageFileTest, PlainPropertyLinesReadAsTheirQuotedForm) {
+    // A line without quotes and with one '=' is cut in place; quoting the
+    // value sends the same fields through the list split. Names and values
+    // are typed alike either way: a name that reads as a number or a truth
+    // value is stored under its text as that value gives it.
+    const struct {
+        const char* name;
+        const char* value;
+    } lines[] = {
+        {"colour", "0xFF00FF00"}, {"Size", "12"},  {"007", "x"},    {"TRUE", "on"},   {"ratio", "-1.50"},
+        {"flag", "False"},        {"", "empty name"}, {"a\tb", "tab\there"}, {"long", "a value past the short-string size"},
+    };
+    std::string plain = "page plain\n", quoted = "page quoted\n";
+    for (const auto& line : lines) {
+        plain += "property  " + std::string(line.name) + " =\t" + line.value + " \n";
+        quoted += "property  " + std::string(line.name) + " =\t\"" + line.value + "\" \n";
+    }
+    auto properties = [](CPage* page) {
+        std::map<std::string, std::pair<int, std::string>> typed;
+        CPropertyMap all;
+        if (page) page->GetProperties(all);
+        for (const auto& [key, value] : all) typed[key] = {value.GetType(), value.ToString()};
+        return typed;
+    };
+    const auto fromPlain = properties(Read(plain, "plain.page"));
+    const auto fromQuoted = properties(Read(quoted, "quoted.page"));
+    ASSERT_FALSE(fromPlain.empty());
+    EXPECT_EQ(fromPlain, fromQuoted);
+    for (const char* key : {"colour", "size", "7", "true", "ratio", "flag", "", "a\tb", "long"})
+        EXPECT_EQ(fromPlain.count(key), 1u) << key;
+    EXPECT_EQ(fromPlain.at("size").first, kValueULong);
+    EXPECT_EQ(fromPlain.at("ratio").first, kValueFloat);
+}
+
+TEST_F(PageFileTest, PlainWidgetLinesReadAsTheirQuotedForm) {
+    // Header fields without quotes are cut in place; quoting every field
+    // sends the same fields through the list split. Both must give the same
+    // widgets, names and rectangles, empty fields and a last comma included.
+    const std::vector<std::vector<std::string>> widgets = {
+        {"w1", "CTestWidget", "64", "100", "320", "40"},
+        {"W2 ", " ctestwidget", "-8", "  1.5 ", "\t320", "0x10"},
+        {"007", "CTestWidget"},
+        {"w4", "CTestWidget", "1", "", "3", "4"},
+        {"w5", "CTestWidget", "1", "2", "3", "4", ""},
+    };
+    std::string plain = "page plain\n", quoted = "page quoted\n";
+    for (const auto& fields : widgets) {
+        plain += "widget ";
+        quoted += "widget ";
+        for (size_t i = 0; i < fields.size(); ++i) {
+            plain += (i ? "," : "") + fields[i];
+            quoted += (i ? ", \"" : "\"") + fields[i] + "\"";
+        }
+        plain += "\n";
+        quoted += "\n";
+    }
+    ASSERT_NE(Read(plain, "plain.page"), nullptr);
+    ASSERT_NE(Read(quoted, "quoted.page"), nullptr);
+    for (const char* name : {"w1", "w2", "7", "w4", "w5"}) {
+        CTestWidget* fromPlain = Widget(std::string("plain\\") + name);
+        CTestWidget* fromQuoted = Widget(std::string("quoted\\") + name);
+        ASSERT_NE(fromPlain, nullptr) << name;
+        ASSERT_NE(fromQuoted, nullptr) << name;
+        EXPECT_EQ(fromPlain->positions, fromQuoted->positions) << name;
+        EXPECT_EQ(fromPlain->sizes, fromQuoted->sizes) << name;
+    }
+    using Pair = std::pair<float, float>;
+    EXPECT_EQ(Widget("plain\\w1")->positions, std::vector<Pair>{Pair(64, 100)});
+    EXPECT_EQ(Widget("plain\\w2")->positions, std::vector<Pair>{Pair(-8, 1.5f)});
+    EXPECT_EQ(Widget("plain\\w4")->positions, std::vector<Pair>{Pair(1, 0)});
+    EXPECT_EQ(Widget("plain\\w5")->sizes, std::vector<Pair>{Pair(4, 3)});
+    // An empty field before the last comma is a field: five arguments.
+    CLogRecorder log;
+    EXPECT_EQ(Read("page p\nwidget w, CTestWidget, 1, 2, , \n", "five.page"), nullptr);
+    EXPECT_TRUE(log.Has(kLogError, "Syntax error encountered in Page file. Line = 2"));
 }
 
 TEST_F(PageFileTest, EachWidgetGetsOnlyItsOwnPropertiesAndRectangle) {
