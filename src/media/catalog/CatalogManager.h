@@ -27,6 +27,7 @@
 #include "core/ClassManager.h"
 #include "core/EventSource.h"
 #include "core/ImplementsCommands.h"
+#include "core/NodePool.h"
 #include "core/TaskManager.h"
 #include "core/TwoTierStringHash.h"
 #include "core/ZOVObject.h"
@@ -306,9 +307,21 @@ private:
     void UnloadCatalog(CCatalog& catalog);
     void SetTalkingHead(const char* name);
 
+    // The live set's and the playing map's nodes come from pools made once,
+    // so that reading items and playing sounds do not allocate them one by one.
+    static constexpr size_t kPoolNodeSize = 32;
+    using LiveSet = std::unordered_set<CCatalogItem*, std::hash<CCatalogItem*>, std::equal_to<CCatalogItem*>,
+                                       TNodePoolAllocator<CCatalogItem*>>;
+    using PlayingMap = std::unordered_map<int32_t, CCatalogItem*, std::hash<int32_t>, std::equal_to<int32_t>,
+                                          TNodePoolAllocator<std::pair<const int32_t, CCatalogItem*>>>;
+    CNodePool mLivePool{kPoolNodeSize, 1500};
+    CNodePool mPlayingPool{kPoolNodeSize, 500};
+
     TTwoTierStringHash<CCatalogItem*> mItemHash;
-    std::unordered_set<CCatalogItem*> mLiveItems;
-    std::unordered_map<int32_t, CCatalogItem*> mPlaying;
+    LiveSet mLiveItems{1500, std::hash<CCatalogItem*>(), std::equal_to<CCatalogItem*>(),
+                       TNodePoolAllocator<CCatalogItem*>(&mLivePool)};
+    PlayingMap mPlaying{500, std::hash<int32_t>(), std::equal_to<int32_t>(),
+                        TNodePoolAllocator<std::pair<const int32_t, CCatalogItem*>>(&mPlayingPool)};
     std::vector<CCatalog*> mCatalogs;
     std::list<SQueueEntry> mQueue;
     bool mbQueueNeedsSorting = false;
@@ -329,6 +342,9 @@ private:
     CStreamManager* mpStreamMgr = nullptr;
     CGameClock* mpClock = nullptr;
     CRandom* mpRandom = nullptr;
+    // The class manager's named-objects generation at which each service
+    // above (in that order) was last found missing.
+    uint64_t mMissed[5] = {UINT64_MAX, UINT64_MAX, UINT64_MAX, UINT64_MAX, UINT64_MAX};
 
     bool mbPaused = true;
     bool mbDialogAllowed = false;

@@ -10,6 +10,8 @@
 
 #include "CatalogFixture.h"
 #include "god/Actor.h"
+#include "media/sound/Adapted3DSoundManager.h"
+#include "media/sound/Sound.h"
 
 namespace {
 
@@ -271,6 +273,37 @@ TEST_F(CatalogManagerTest, PositionedAndAttachedPlaysRefuseQueueableAndStreamedI
     EXPECT_TRUE(dialogs.events.empty());
 }
 
+// Through the adapted 3D manager: an attached item follows its actor and is
+// only prepared while the actor is hidden.
+TEST_F(CatalogManagerTest, AttachedItemPlaysOnItsActorUnlessTheActorIsHidden)
+{
+    GetClassManager()->UnregisterObject("3DSoundMgr");
+    CAdapted3DSoundManager adapted;
+    adapted.SetSoundManager(sounds.get());
+    sounds->resident = true;
+    ASSERT_EQ(adapted.Initialize(0), 0);
+    GetClassManager()->RegisterObject("3DSoundMgr", &adapted);
+    CActor shown;
+    CActor hidden;
+    hidden.SetHidden(true);
+    int32_t shownId = 0;
+    int32_t hiddenId = 0;
+    EXPECT_EQ(catalogs->AttachSoundItem("shot", &shown, shownId, 500.0f), 0);
+    EXPECT_EQ(catalogs->AttachSoundItem("shot", &hidden, hiddenId, 500.0f), 0);
+    EXPECT_LE(shownId, -16);
+    EXPECT_LE(hiddenId, -16);
+    uint8_t status = 0;
+    ASSERT_EQ(adapted.GetSampleStatus(shownId, status), 0);
+    EXPECT_EQ(status, 1);
+    ASSERT_EQ(adapted.GetSampleStatus(hiddenId, status), 0);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(catalogs->GetPlayingCount(), 2u);
+    EXPECT_TRUE(dialogs.events.empty());
+    EXPECT_EQ(catalogs->StopSoundItem(shownId), 0);
+    EXPECT_EQ(catalogs->GetPlayingCount(), 1u);
+    GetClassManager()->UnregisterObject("3DSoundMgr");
+}
+
 TEST_F(CatalogManagerTest, RandomChoiceOfOneIDPlaysThatID)
 {
     int32_t playId = 0;
@@ -312,13 +345,31 @@ TEST_F(CatalogManagerTest, BookmarkUnloadsOnlyLaterCatalogs)
     EXPECT_NE(catalogs->FindItem("brief"), nullptr);
 }
 
+TEST_F(CatalogManagerTest, DownloadsTheSoundsOfCatalogsLoadedBeforeTheBaseline)
+{
+    auto* shot = new CSound;
+    shot->SetName("shot.vbx");
+    ASSERT_EQ(resources->AddResource(shot), 0);
+    EXPECT_EQ(catalogs->DownloadCatalogSounds(), 0);
+    EXPECT_EQ(LastCall("DownloadSound"), nullptr);  // no baseline yet
+    catalogs->SetBaselineMark(catalogs->GetBookmarkPosition());
+    sounds->answer = 7;
+    EXPECT_EQ(catalogs->DownloadCatalogSounds(), 0);
+    ASSERT_NE(LastCall("DownloadSound"), nullptr);
+    EXPECT_EQ(LastCall("DownloadSound")->sound, shot);
+    EXPECT_TRUE(log.Has(kLogWarning, "CatalogMgr: Could not download sound item \"shot\" to hardware. (Sound = "
+                                     "\"shot.vbx\", Err = 7)"));
+}
+
 // A service whose name is withdrawn is forgotten: the manager never calls a
 // deleted sound manager and plays through the one registered next.
 TEST_F(CatalogManagerTest, WithdrawnSoundManagerIsForgotten)
 {
     Activate("shot");
+    EXPECT_EQ(catalogs->GetPlayingCount(), 1u);
     GetClassManager()->UnregisterObject("3DSoundMgr");
     sounds.reset();
+    EXPECT_EQ(catalogs->GetPlayingCount(), 0u);
     int32_t playId = 0;
     EXPECT_EQ(catalogs->ActivateItemByID("shot", playId, nullptr, ""), 0);
     EXPECT_EQ(playId, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -72,6 +73,27 @@ INSTANTIATE_TEST_SUITE_P(
                                255.0f / 127.0f, 1, 1},
                       FormCase{"Headerless", "x1,Bob,Line,T,F,F,X1.wav,0,4,0,255,0,1,1\n", 255.0f / 127.0f, 0, 0}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CatalogReaderTest, SoundNameIsTheLowerCasedFileTitleWithVbx)
+{
+    struct Case {
+        const char* column;
+        const char* name;
+    };
+    const Case cases[] = {{"data\\sounds\\A1.wav", "a1.vbx"}, {"music/Theme.01.VBX", "theme.01.vbx"},
+                          {"dir/ Name .wav", "name.vbx"},         {"dir.v2/File", "file.vbx"},
+                          {"Plain", "plain.vbx"},                 {"sounds/.wav", ""},
+                          {"", ""}};
+    std::string lines;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        lines += "s" + std::to_string(i) + ",,\"" + cases[i].column + "\",0,1,0,100,2,0,0,0,0\n";
+    ASSERT_EQ(LoadCompact("names.catalog", lines), 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const CCatalogItem* item = catalogs->FindItem("s" + std::to_string(i));
+        ASSERT_NE(item, nullptr) << cases[i].column;
+        EXPECT_EQ(item->mSoundResID, cases[i].name) << cases[i].column;
+    }
+}
 
 TEST_F(CatalogReaderTest, PitchRangeTakesOneOrTwoValues)
 {
