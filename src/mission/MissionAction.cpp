@@ -47,10 +47,8 @@ int32_t CDoItemAction::Execute()
     mPlayID = 0;
     auto* catalogs = FindNamedObject<CCatalogManager>("CatalogMgr");
     if (!catalogs) return 1;
-    CActor* speaker = nullptr;
-    if (!mSpeaker.empty()) {
-        if (CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD()) speaker = dynamic_cast<CActor*>(db->FindObjectByName(mSpeaker));
-    }
+    CAbsGameObjectDB* db = mSpeaker.empty() ? nullptr : CAbsGameObjectDB::GetGOD();
+    CActor* speaker = db ? dynamic_cast<CActor*>(db->FindObjectByName(mSpeaker)) : nullptr;
     return catalogs->ActivateItemByID(mItem, mPlayID, speaker, std::string());
 }
 

@@ -192,7 +192,8 @@ TEST_F(MissionFile, DoItemKeepsTheItemNormalisedAndTheSpeakerAsWritten)
               0);
     std::vector<std::pair<std::string, std::string>> actions;
     for (CMissionAction* action : Find("go")->GetActions())
-        if (auto* item = dynamic_cast<CDoItemAction*>(action)) actions.emplace_back(item->GetItem(), item->GetSpeaker());
+        if (auto* item = dynamic_cast<CDoItemAction*>(action))
+            actions.emplace_back(item->GetItem(), item->GetSpeaker());
     EXPECT_EQ(actions, (std::vector<std::pair<std::string, std::string>>{{"intro_line", "Wing Leader"}, {"beep", ""}}));
     // A speaker of another kind is taken as absent, with a warning.
     EXPECT_EQ(log.Count(5, "Mission node doitem: field \"speaker\""), 1u);
