@@ -462,6 +462,19 @@ TEST_F(ZenthHostSounds, AChargePlaysItsStartAndHoldsItsLoopUntilTheRelease)
     EXPECT_EQ(stage->Started(), (std::vector<std::string>{"error.vbx", "ready.vbx"}));
 }
 
+TEST_F(ZenthHostSounds, TheReadyItemPlaysOnlyWhenTheMeditationCrossesBelowZero)
+{
+    AddCamera();
+    host->SetMeditationTime(1.0f);
+    host->Update(1.0f, 1.0f);  // lands on 0
+    host->Update(1.0f, 1.0f);
+    EXPECT_TRUE(stage->Started().empty());
+    host->SetMeditationTime(1.0f);
+    host->Update(1.5f, 1.5f);
+    host->Update(1.5f, 1.5f);
+    EXPECT_EQ(stage->Started(), (std::vector<std::string>{"ready.vbx"}));
+}
+
 TEST_F(ZenthHostSounds, ALoopTheCatalogRefusesIsReportedAndNotKept)
 {
     AddCamera();
