@@ -2,7 +2,8 @@
 // run:
 // - reading a 2,000-item compact catalog (no resource manager, so no sound
 //   is fetched or downloaded) against splitting the same lines into strings
-//   with the standard library (goal: within 3 times);
+//   with the standard library (goal: within 3 times); the engine's typed
+//   splitter alone over the same lines is shown beside them;
 // - finding each of the 2,000 items by its ID against a
 //   std::unordered_map<std::string, item*> (goal: within 2 times), the IDs
 //   in file order and shuffled;
@@ -30,6 +31,7 @@
 #include "core/ClassRegistration.h"
 #include "core/ProgramClasses.h"
 #include "core/Random.h"
+#include "core/ValueList.h"
 #include "media/catalog/CatalogManager.h"
 #include "media/sound/Adapted3DSoundManager.h"
 #include "storage/MemoryStore.h"
@@ -132,6 +134,27 @@ void BM_SplitLinesBaseline(benchmark::State& state)
     benchmark::DoNotOptimize(total);
 }
 BENCHMARK(BM_SplitLinesBaseline)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", MinOf);
+
+// For comparison only: the engine's typed splitter over the same lines (the
+// reader's first step for each line), without making items.
+void BM_SplitTypedOnly(benchmark::State& state)
+{
+    const std::string text = kHeader + CatalogLines();
+    CValueList values;
+    size_t total = 0;
+    for (auto _ : state) {
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            values.Split(std::string_view(text).substr(start, end - start), ',', 1, 1);
+            total += values.GetCount();
+            start = end + 1;
+        }
+    }
+    benchmark::DoNotOptimize(total);
+}
+BENCHMARK(BM_SplitTypedOnly)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", MinOf);
 
 // The IDs to find: in file order (arg 0), or shuffled (arg 1) as game
 // events ask for them.

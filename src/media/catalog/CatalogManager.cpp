@@ -1,7 +1,7 @@
 #include "media/catalog/CatalogManager.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -220,6 +220,17 @@ CRandom* CCatalogManager::GetRandom()
 
 int32_t CCatalogManager::ReadCatalog(CStorage& storage, CCatalog& catalog)
 {
+    // A catalog read again (reloaded in place) has forgotten its list: the
+    // items it listed go first, or they would stay orphaned and every line
+    // would read as a duplicate of itself.
+    if (std::find(mCatalogs.begin(), mCatalogs.end(), &catalog) != mCatalogs.end()) {
+        std::vector<CCatalogItem*> listed;
+        for (CCatalogItem* item : mLiveItems)
+            if (item->mpCatalog == &catalog) listed.push_back(item);
+        ReleaseCatalogItems(listed);
+        std::erase(mCatalogs, &catalog);
+        catalog.DecRef();
+    }
     if (!storage.IsOpen() || storage.IsEndOfData()) return 1;
     const uint32_t start = storage.GetPosition();
     std::string line;
@@ -251,15 +262,22 @@ int32_t CCatalogManager::ReadCatalog(CStorage& storage, CCatalog& catalog)
             continue;
         }
         CCatalogItem* made = nullptr;
-        int32_t result = ParseItem(values, form, made);
-        if (result == 0 && made) {
-            try {
+        int32_t result = 0;
+        try {
+            // The item and its place in the catalog are kept: made between
+            // the hooks.
+            SHookBracket bracket(*this);
+            result = ParseItem(values, form, made);
+            if (result == 0 && made) {
                 catalog.GetItems().push_back(made);
-            } catch (const std::bad_alloc&) {
+                made->mpCatalog = &catalog;
+            }
+        } catch (const std::bad_alloc&) {
+            if (made && (catalog.GetItems().empty() || catalog.GetItems().back() != made)) {
                 std::vector<CCatalogItem*> orphan{made};
                 ReleaseCatalogItems(orphan);
-                result = 100;
             }
+            result = 100;
         }
         if (result != 0) {
             ReleaseCatalogItems(catalog.GetItems());
@@ -269,6 +287,7 @@ int32_t CCatalogManager::ReadCatalog(CStorage& storage, CCatalog& catalog)
     }
 
     try {
+        SHookBracket bracket(*this);
         mCatalogs.push_back(&catalog);
     } catch (const std::bad_alloc&) {
         ReleaseCatalogItems(catalog.GetItems());
@@ -287,7 +306,6 @@ int32_t CCatalogManager::ParseItem(const CValueList& values, EForm form, CCatalo
         form == EForm::kCompact ? kCompactColumns : form == EForm::kFull ? kFullColumns : kHeaderlessColumns;
     CCatalogItem* item = nullptr;
     try {
-        SHookBracket bracket(*this);
         const CValue& idValue = values.GetAt(0);
         const CNormalizedKey id(idValue.IsEmpty() ? std::string_view() : std::string_view(idValue.AsString()));
         if (mItemHash.FindHashed(id.Hash(), id.SecondaryHash())) {

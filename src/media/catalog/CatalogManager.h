@@ -193,8 +193,9 @@ public:
     uint32_t GetSoundItemMask() const { return mulSoundItemMask; }
 
     // --- Allocation hooks ---
-    // Called before and after reading a catalog and making an item, so that
-    // the application can direct those allocations; either may be null.
+    // Called before and after the reader makes an item (and enters it in its
+    // catalog) and keeps a catalog, so that the application can direct those
+    // long-lived allocations; either may be null. The pairs never nest.
     using PFNCatalogHook = void (*)();
     void SetHooks(PFNCatalogHook before, PFNCatalogHook after)
     {

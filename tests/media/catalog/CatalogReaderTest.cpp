@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 #include <new>
+#include <ostream>
 #include <string>
 
 #include "CatalogFixture.h"
@@ -45,6 +46,7 @@ struct FormCase {
     uint8_t streamed;
     uint8_t queueable;
 };
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
 
 class CatalogFormTest : public CatalogFixture, public ::testing::WithParamInterface<FormCase> {};
 
@@ -211,14 +213,14 @@ TEST_F(CatalogReaderTest, OutOfMemoryFreesTheCatalogsItemsAndAddsNoCatalog)
     EXPECT_EQ(catalogs->FindItem("b1")->mucPitchSlot, 0);
 }
 
-TEST_F(CatalogReaderTest, HooksBracketEveryItemMade)
+TEST_F(CatalogReaderTest, HooksBracketEveryItemMadeAndTheCatalogKept)
 {
     static int before = 0, after = 0;
     before = after = 0;
     catalogs->SetHooks([] { ++before; }, [] { ++after; });
     ASSERT_EQ(LoadCompact("two.catalog", "a1,,s1,0,1,0,100,2,0,0,0,0\na2,,s2,0,1,0,100,2,0,0,0,0\n"), 0);
-    EXPECT_EQ(before, 2);
-    EXPECT_EQ(after, 2);
+    EXPECT_EQ(before, 3);
+    EXPECT_EQ(after, 3);
 }
 
 }  // namespace
