@@ -4,11 +4,13 @@
 #include <bit>
 #include <cmath>
 
+#include "core/NamedObjectCache.h"
 #include "core/Value.h"
 #include "core/ValueList.h"
 #include "engine3d/WorldNode.h"
 #include "geometry/AbsMesh.h"
 #include "hud/DigitalGauge.h"
+#include "media/catalog/CatalogManager.h"
 
 namespace {
 constexpr const char* kFadeInTime = "fadeintime";
@@ -170,9 +172,16 @@ uint32_t CFadeDigitalGauge::GetLitCount(float value) const {
 
 void CFadeDigitalGauge::PlayCatalogItem(const std::string& propertyName) {
     const CValue& item = GetProperty(propertyName);
-    if (item.IsEmpty() || item.ToString().empty()) return;
-    // The item would be activated through the catalog manager; there is
-    // none to play it through, so nothing plays, as without one.
+    if (item.IsEmpty()) return;
+    const std::string id = item.ToString();
+    if (id.empty()) return;
+    // Shared by every gauge, and looked up again once the name is withdrawn,
+    // so a gauge never reaches a deleted manager.
+    static CNamedObjectCache<CCatalogManager> catalogs{"CatalogMgr"};
+    CCatalogManager* manager = catalogs.Get();
+    if (!manager) return;
+    int32_t playId = 0;
+    manager->ActivateItemByID(id, playId, nullptr, std::string());
 }
 
 void CFadeDigitalGauge::SetFadeAlpha(CFadeSegment& segment, uint8_t alpha) {

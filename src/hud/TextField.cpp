@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "core/ClassManager.h"
+#include "core/Log.h"
 #include "core/Utilities.h"
 #include "engine3d/MeshNode.h"
 #include "engine3d/WorldNode.h"
@@ -11,6 +13,7 @@
 #include "hud/AbsGauge.h"
 #include "hud/FontManager.h"
 #include "hud/TextLayout.h"
+#include "media/catalog/CatalogManager.h"
 
 namespace {
 
@@ -91,7 +94,16 @@ void CTextField::SetColor(uint32_t colour)
     if (CFontManager* fonts = FindFontManager()) fonts->SetTextItemText(GetText(), mTextItem, colour);
 }
 
-void CTextField::SetTextItem(const std::string& name) { mTextItemName = NormalizedKey(name); }
+void CTextField::SetTextItem(const std::string& name)
+{
+    mTextItemName = NormalizedKey(name);
+    auto* catalogs = FindNamedObject<CCatalogManager>("CatalogMgr");
+    std::string text;
+    if (catalogs && catalogs->GetItemText(mTextItemName, text) == 0)
+        SetText(text);
+    else
+        Log(kLogWarning, "CTextField: Could not find text for item \"%s\"", mTextItemName.c_str());
+}
 
 void CTextField::OnPropertyChanged(const std::string& name, const CValue&)
 {

@@ -57,7 +57,9 @@ public:
     // Rebuilds the text item in the colour (shadows keep theirs).
     void SetColor(uint32_t colour);
     uint32_t GetColor() const { return mColour; }
-    // Stores the catalog item name, trimmed and lower-cased.
+    // Stores the catalog item name, trimmed and lower-cased, and shows the
+    // item's text; an item "CatalogMgr" does not know leaves the text as it
+    // is, with a warning.
     void SetTextItem(const std::string& name);
     // Releases the items, chooses the font and measures its line height:
     // the measure's result (1 without a font).

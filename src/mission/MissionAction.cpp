@@ -2,6 +2,9 @@
 
 #include "core/ClassManager.h"
 #include "core/Log.h"
+#include "god/AbsGameObjectDB.h"
+#include "god/Actor.h"
+#include "media/catalog/CatalogManager.h"
 #include "mission/AbsMissionMgr.h"
 #include "mission/ActionContext.h"
 #include "mission/MissionCondition.h"
@@ -37,6 +40,16 @@ int32_t CScriptAction::Execute()
         SetContext(nullptr);
     }
     return 0;
+}
+
+int32_t CDoItemAction::Execute()
+{
+    mPlayID = 0;
+    auto* catalogs = FindNamedObject<CCatalogManager>("CatalogMgr");
+    if (!catalogs) return 1;
+    CAbsGameObjectDB* db = mSpeaker.empty() ? nullptr : CAbsGameObjectDB::GetGOD();
+    CActor* speaker = db ? dynamic_cast<CActor*>(db->FindObjectByName(mSpeaker)) : nullptr;
+    return catalogs->ActivateItemByID(mItem, mPlayID, speaker, std::string());
 }
 
 int32_t CDestroyEvent::Execute()

@@ -49,6 +49,29 @@ private:
     CActionContext* mpContext = nullptr;
 };
 
+// Plays a catalog item through "CatalogMgr", spoken by the named game
+// object when it is an actor (the name is looked up at each execution; an
+// empty name, or one not found, plays the item without a speaker). Without
+// a catalog manager nothing plays and the answer is 1; otherwise the
+// manager's answer (1 for an unknown item).
+class CDoItemAction : public CMissionAction {
+public:
+    int32_t Execute() override;
+
+    // Kept as given: the filter passes it trimmed and lower-cased.
+    void SetItem(const std::string& item) { mItem = item; }
+    const std::string& GetItem() const { return mItem; }
+    void SetSpeaker(const std::string& speaker) { mSpeaker = speaker; }
+    const std::string& GetSpeaker() const { return mSpeaker; }
+    // The play ID of the last execution (0 when nothing played, -1 queued).
+    int32_t GetPlayID() const { return mPlayID; }
+
+private:
+    std::string mItem;
+    int32_t mPlayID = 0;
+    std::string mSpeaker;
+};
+
 // Destroys the registered condition of its name through the manager; a name
 // that is not registered does nothing.
 class CDestroyEvent : public CMissionAction {

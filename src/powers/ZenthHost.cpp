@@ -6,12 +6,18 @@
 #include "actorctrl/GlobalGlueCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
 #include "core/ClassManager.h"
+#include "core/Log.h"
 #include "core/NamedObjectCache.h"
+#include "core/Utilities.h"
 #include "core/ValueList.h"
 #include "craft/Craft.h"
 #include "engine3d/SGNode.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
+#include "god/Camera.h"
+#include "media/catalog/CatalogManager.h"
+#include "media/sound/SoundManager.h"
+#include "motion/CameraMan.h"
 #include "powers/ZenthBundle.h"
 #include "powers/ZenthPowerDataRes.h"
 #include "storage/Resource.h"
@@ -31,6 +37,45 @@ CGlobalGlueCtrl* GlueControl()
 {
     static CNamedObjectCache<CGlobalGlueCtrl> control{"GlobalGlueCtrl"};
     return control.Get();
+}
+
+// The managers the sounds go through, shared by every host and looked up
+// again once a name is withdrawn, so no host reaches a deleted manager.
+CCameraMan* Cameras()
+{
+    static CNamedObjectCache<CCameraMan> cameras{"CameraMan"};
+    return cameras.Get();
+}
+
+CCatalogManager* Catalogs()
+{
+    static CNamedObjectCache<CCatalogManager> catalogs{"CatalogMgr"};
+    return catalogs.Get();
+}
+
+C3DSoundManager* Sounds3D()
+{
+    static CNamedObjectCache<C3DSoundManager> sounds{"3DSoundMgr"};
+    return sounds.Get();
+}
+
+// The world position of the actor's node; false without one.
+bool WorldPosition(CActor* actor, float (&out)[3])
+{
+    CSGNode* node = actor ? actor->GetNode() : nullptr;
+    const float* position = node ? GetNodeWorldPosition(node) : nullptr;
+    if (!position) return false;
+    std::copy(position, position + 3, out);
+    return true;
+}
+
+// The craft's world position and that of the player camera nearest to it;
+// false when either is missing.
+bool Listening(CActor* craft, float (&source)[3], float (&listener)[3])
+{
+    CCameraMan* cameras = Cameras();
+    if (!cameras || !WorldPosition(craft, source)) return false;
+    return WorldPosition(cameras->GetNearestPlayerCamera(source[0], source[1], source[2]), listener);
 }
 
 bool Shows(const CActor* effect) { return effect && !effect->IsHidden(); }
@@ -54,7 +99,7 @@ CZenthHost::~CZenthHost()
     DestroyEffect(mCoalesceErrorEffect);
     for (CZenthBundle* bundle : mBundles) delete bundle;
     mBundles.clear();
-    mCoalesceSoundHandle = 0;
+    StopLoopSound();
 }
 
 // --- Selection ---
@@ -118,6 +163,7 @@ int32_t CZenthHost::StartCoalesceEffect()
     if (bundle->GetCoalesceType() != CZenthBundle::kCoalesceAtOwner)
         anchor = mpCraft ? dynamic_cast<CActor*>(mpCraft->GetTarget()) : nullptr;
     StartEffect(effect, anchor);
+    PlayStartSounds();
     return 0;
 }
 
@@ -136,12 +182,13 @@ int32_t CZenthHost::Refuse()
         mfCoalesceErrorTime = 0.0f;
         StartEffect(effect, mpCraft);
     }
+    PlayErrorSound();
     return 1;
 }
 
 int32_t CZenthHost::EndCoalesceEffect()
 {
-    mCoalesceSoundHandle = 0;
+    StopLoopSound();
     CActor* effect = FindEffect(mCoalesceEffect);
     if (!effect) return 0;
     StopEffect(effect);
@@ -329,4 +376,58 @@ void CZenthHost::DestroyEffect(SEffect& effect)
         if (CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD()) db->DestroyObjectByNetID(effect.netID);
     }
     effect = SEffect();
+}
+
+// --- Sounds ---
+
+void CZenthHost::PlayOneShot(const std::string& item)
+{
+    float source[3], listener[3];
+    CCatalogManager* catalogs = Catalogs();
+    if (item.empty() || !catalogs || !Listening(mpCraft, source, listener)) return;
+    int32_t playId = 0;
+    catalogs->PlaySoundItem(item, playId, source, listener, nullptr, 0.0f, 0.0f);
+}
+
+void CZenthHost::PlayStartSounds()
+{
+    EndLoopSound();
+    float source[3], listener[3];
+    CCatalogManager* catalogs = Catalogs();
+    if (!catalogs || !Listening(mpCraft, source, listener)) return;
+    PlayOneShot(NormalizedKey(mCoalesceSoundItems[0]));
+    const std::string loop = NormalizedKey(mCoalesceSoundItems[1]);
+    if (loop.empty()) return;
+    int32_t playId = 0;
+    const int32_t result = catalogs->AttachSoundItem(loop, mpCraft, playId, mfSoundRadius);
+    mCoalesceSoundHandle = static_cast<uint32_t>(playId);
+    if (result != 0)
+        Log(kLogWarning, "Could not attach sound to Actor. Item = \"%s\", Err = %d", loop.c_str(), int(result));
+}
+
+void CZenthHost::PlayErrorSound()
+{
+    EndLoopSound();
+    PlayOneShot(NormalizedKey(mCoalesceSoundItems[2]));
+}
+
+void CZenthHost::PlayMeditationCompleteSound()
+{
+    EndLoopSound();
+    PlayOneShot(mMeditationCompleteSound);
+}
+
+void CZenthHost::EndLoopSound()
+{
+    if (mCoalesceSoundHandle == 0) return;
+    if (C3DSoundManager* sounds = Sounds3D()) sounds->StopSample(static_cast<int32_t>(mCoalesceSoundHandle));
+    mCoalesceSoundHandle = 0;
+}
+
+void CZenthHost::StopLoopSound()
+{
+    if (mCoalesceSoundHandle == 0) return;
+    if (CCatalogManager* catalogs = Catalogs()) catalogs->StopSoundItem(static_cast<int32_t>(mCoalesceSoundHandle));
+    // Forgotten, so that a later play ID of the same number is never stopped.
+    mCoalesceSoundHandle = 0;
 }

@@ -69,8 +69,7 @@ public:
             mfMeditationTime -= step;
             if (mfMeditationTime < 0.0f) {
                 mfMeditationTime = 0.0f;
-                // The meditation-complete sound ends the loop sound.
-                mCoalesceSoundHandle = 0;
+                PlayMeditationCompleteSound();
             }
         }
     }
@@ -131,6 +130,18 @@ private:
     bool StopIfShowing(SEffect& effect);
     void DestroyEffect(SEffect& effect);
     int32_t Refuse();
+    // --- Sounds: catalog items heard from the player camera nearest to
+    // the craft; each step first ends the loop through the 3D sound
+    // manager, and plays nothing without the craft, a camera or "CatalogMgr".
+    // The start item once, the loop item attached to the craft.
+    void PlayStartSounds();
+    void PlayErrorSound();
+    void PlayMeditationCompleteSound();
+    // The item once (nothing for an empty one).
+    void PlayOneShot(const std::string& item);
+    void EndLoopSound();
+    // Ends the loop through the catalog manager (the charge's end).
+    void StopLoopSound();
     // Update's parts: the running powers, each bundle leaving the running
     // set when none of its powers runs on; the error effect's end.
     void UpdateRunning(float realSeconds, float gameSeconds);
@@ -156,6 +167,7 @@ private:
     std::string mCoalesceSounds;
     std::string mCoalesceSoundItems[3];
     std::string mMeditationCompleteSound;
+    // The loop's play ID (attached samples have negative IDs) as a word.
     uint32_t mCoalesceSoundHandle = 0;
     float mfSoundRadius = 500.0f;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "hud/DigitalGauge.h"
 #include "hud/FadeDigitalGauge.h"
 #include "hud/GaugeFixture.h"
+#include "support/CatalogStage.h"
 
 namespace {
 
@@ -150,6 +152,38 @@ TEST_F(DigitalGaugeTest, PowerUpRunFadesFromTheTopAndShowsTheUpgradeWhereItStops
     // The run's end lays the segments out for the value again.
     ASSERT_EQ(gauge->SetProperty("poweringup", CValue(false)), 0);
     EXPECT_EQ(States(*gauge), std::vector<uint8_t>(5, S::Lit));
+}
+
+TEST_F(DigitalGaugeTest, RechargeAndUpgradeItemsPlayOnceThroughTheCatalog) {
+    auto stage = std::make_unique<CCatalogStage>();
+    stage->Load(*this, "hud.catalog",
+                "\"HUD_Recharge\",,sfx\\recharge.wav,0,1,1,100,2,0,0,0,0\n"
+                "\"hud_upgrade\",,upgrade,0,1,1,100,2,0,0,0,0\n");
+    CFadeDigitalGauge* gauge = FadeGauge(60.0f);
+    ASSERT_EQ(gauge->SetProperty("rechargeitem", CValue("hud_recharge")), 0);
+    ASSERT_EQ(gauge->SetProperty("upgradeitem", CValue("HUD_UPGRADE")), 0);
+    EXPECT_TRUE(stage->Started().empty());
+    gauge->SetCurrentValue(80.0f); // segment 3 flashes bright
+    EXPECT_EQ(stage->Started(), (std::vector<std::string>{"recharge.vbx"}));
+
+    gauge->SetCurrentValue(100.0f);
+    gauge->Update(16.0f, 2001.0f);
+    ASSERT_EQ(States(*gauge), std::vector<uint8_t>(5, S::Lit));
+    stage->wrapped.calls.clear();
+    ASSERT_EQ(gauge->SetProperty("fadeoutnumber", CValue("1")), 0);
+    ASSERT_EQ(gauge->SetProperty("poweringup", CValue(true)), 0);
+    gauge->Update(16.0f, 301.0f);
+    gauge->Update(16.0f, 1001.0f);
+    ASSERT_EQ(gauge->GetSegments()[4].state, S::Upgraded);
+    EXPECT_EQ(stage->Started(), (std::vector<std::string>{"upgrade.vbx"}));
+
+    // Once the manager is withdrawn the gauge plays nothing and reaches
+    // nothing of it.
+    stage.reset();
+    ASSERT_EQ(gauge->SetProperty("poweringup", CValue(false)), 0);
+    gauge->SetCurrentValue(30.0f);
+    gauge->SetCurrentValue(60.0f);
+    EXPECT_EQ(gauge->GetSegments()[2].state, S::Bright);
 }
 
 TEST_F(DigitalGaugeTest, PausedGameFreezesTheTimersAndAFrameAdvancesThemByItsGameTime) {

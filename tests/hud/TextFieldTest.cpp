@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "hud/TextField.h"
 #include "hud/TextWidgetFixture.h"
 #include "hud/TimerField.h"
+#include "support/CatalogStage.h"
+#include "support/LogRecorder.h"
 
 namespace {
 
@@ -148,6 +151,30 @@ TEST_F(TextFieldTest, ColourRebuildsTheTextAndCatalogNamesAreOnlyKept) {
     EXPECT_EQ(*fonts->GetItemText(field->GetTextItemHandle()), "AB");
     EXPECT_EQ(field->SetBuiltinProperty("x", CValue("nan")), 2);
     EXPECT_EQ(field->SetBuiltinProperty("dropshadowoffset", CValue("1e39")), 2);
+}
+
+TEST_F(TextFieldTest, TextItemShowsTheCatalogTextAndAnUnknownItemWarnsAndKeepsTheText) {
+    auto stage = std::make_unique<CCatalogStage>();
+    // The test font draws A to C only.
+    stage->Load(*this, "hud.catalog", "\"Mission_Title\",\"CAB\",,0,1,1,100,2,0,0,0,0\n");
+    CTextField* field = Field("AB");
+    ASSERT_EQ(field->SetProperty("textitem", CValue("  MISSION_title ")), 0);
+    EXPECT_EQ(field->GetText(), "CAB");
+    ASSERT_NE(fonts->GetItemText(field->GetTextItemHandle()), nullptr);
+    EXPECT_EQ(*fonts->GetItemText(field->GetTextItemHandle()), "CAB");
+    {
+        CLogRecorder log;
+        ASSERT_EQ(field->SetProperty("textitem", CValue("Missing")), 0);
+        EXPECT_EQ(field->GetText(), "CAB");
+        EXPECT_EQ(log.Count(kLogWarning, "CTextField: Could not find text for item \"missing\""), 1u);
+    }
+    // With the manager gone, the name is kept and the text stays.
+    stage.reset();
+    CLogRecorder log;
+    ASSERT_EQ(field->SetProperty("textitem", CValue("mission_title")), 0);
+    EXPECT_EQ(field->GetProperty("textitem").ToString(), "mission_title");
+    EXPECT_EQ(field->GetText(), "CAB");
+    EXPECT_EQ(log.Count(kLogWarning, "CTextField: Could not find text for item \"mission_title\""), 1u);
 }
 
 class TextFieldBackground : public TextFieldTest {

@@ -6,17 +6,23 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Factory.h"
+#include "god/Actor.h"
+#include "god/GameObjectClass.h"
+#include "god/GameObjectDB.h"
 #include "mission/AndCondition.h"
 #include "mission/ChainEventAction.h"
 #include "mission/ConditionProxy.h"
+#include "mission/MissionAction.h"
 #include "mission/NotCondition.h"
 #include "mission/OrCondition.h"
 #include "mission/filters/ConditionFilter.h"
 #include "storage/FilterManager.h"
 #include "storage/VrmlFilter.h"
+#include "support/CatalogStage.h"
 #include "support/LogRecorder.h"
 #include "support/MissionMgrFixture.h"
 #include "support/VrmlText.h"
@@ -85,7 +91,7 @@ TEST(MissionFilterClasses, EveryVrmlFilterFactoryMakesAKeywordNoOtherMakes)
     }
     EXPECT_EQ(keywords.size(), count);
     for (const char* keyword : {"onandevent", "onorevent", "onsequentialandevent", "onnotevent", "oneventproxy",
-                                "chainevent", "destroyevent", "scriptaction", "setproperty"})
+                                "chainevent", "doitem", "destroyevent", "scriptaction", "setproperty"})
         EXPECT_EQ(keywords.count(keyword), 1u) << keyword;
 }
 
@@ -176,6 +182,52 @@ TEST_F(MissionFile, ScriptAndPropertyActionsKeepTrimmedCommandLines)
     EXPECT_EQ(Lines("go"), (std::vector<std::string>{"Print hello", "call ship1, updateprop, health, 100"}));
 }
 
+TEST_F(MissionFile, DoItemKeepsTheItemNormalisedAndTheSpeakerAsWritten)
+{
+    CLogRecorder log;
+    ASSERT_EQ(Load("OnOrEvent { name \"go\" actions [\n"
+                   "  DoItem { item \"  Intro_LINE \" speaker \"Wing Leader\" }\n"
+                   "  DoItem { item \"beep\" speaker 4 }\n"
+                   "] }"),
+              0);
+    std::vector<std::pair<std::string, std::string>> actions;
+    for (CMissionAction* action : Find("go")->GetActions())
+        if (auto* item = dynamic_cast<CDoItemAction*>(action))
+            actions.emplace_back(item->GetItem(), item->GetSpeaker());
+    EXPECT_EQ(actions, (std::vector<std::pair<std::string, std::string>>{{"intro_line", "Wing Leader"}, {"beep", ""}}));
+    // A speaker of another kind is taken as absent, with a warning.
+    EXPECT_EQ(log.Count(5, "Mission node doitem: field \"speaker\""), 1u);
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
+TEST_F(MissionFile, DoItemPlaysItsItemOnceSpokenByTheNamedActor)
+{
+    CRegisteredResources resources;
+    CAbsGameObjectDB::SetGOD(new CGameObjectDB);
+    CGOBCreateArgs args("Pilot");
+    auto* pilot = dynamic_cast<CActor*>(GetClassManager()->CreateObjectByName("CActor", &args));
+    ASSERT_NE(pilot, nullptr);
+    {
+        CCatalogStage stage;
+        stage.Load(resources, "mission.catalog",
+                   "\"Intro_Line\",\"Stay close.\",vo\\intro.wav,0,5,1,100,1,0,0,0,0\n");
+        ASSERT_EQ(Load("OnOrEvent { name \"go\" actions [ DoItem { item \" INTRO_LINE \" speaker \"Pilot\" } ] }\n"
+                       "OnOrEvent { name \"alone\" actions [ DoItem { item \"intro_line\" speaker \"nobody\" } ] }"),
+                  0);
+        Find("go")->Trigger();
+        EXPECT_EQ(stage.Started(), (std::vector<std::string>{"intro.vbx"}));
+        EXPECT_EQ(stage.catalogs.GetDialogActor(), pilot);
+        // A speaker that is not found plays the item without one.
+        Find("alone")->Trigger();
+        EXPECT_EQ(stage.Started(), (std::vector<std::string>{"intro.vbx", "intro.vbx"}));
+    }
+    // Without a catalog manager nothing plays and the action answers 1.
+    CDoItemAction action;
+    action.SetItem("intro_line");
+    EXPECT_EQ(action.Execute(), 1);
+    CAbsGameObjectDB::DeleteGOD();
+}
+
 TEST_F(MissionFile, NotUsesEventBeforeEventsAndOnlyTheFirstNode)
 {
     ASSERT_EQ(Load("OnNotEvent { name \"both\" event OnOrEvent { name \"single\" } events [ OnOrEvent { name \"listed\" } ] }\n"
@@ -238,6 +290,8 @@ TEST_F(MissionFile, AMissingOrMistypedRequiredFieldRejectsTheNodeAndTheRestLoads
         {"OnEventProxy { actions [ ScriptAction { script \"Print x\" } ] }", "oneventproxy", "event"},
         {"OnEventProxy { event 3 }", "oneventproxy", "event"},
         {"OnOrEvent { actions [ DestroyEvent { } ] }", "destroyevent", "event"},
+        {"OnOrEvent { actions [ DoItem { speaker \"s\" } ] }", "doitem", "item"},
+        {"OnOrEvent { actions [ DoItem { item 7 } ] }", "doitem", "item"},
         {"OnOrEvent { actions [ ChainEvent { events 4 } ] }", "chainevent", "events"},
         {"OnOrEvent { actions [ ChainEvent { events \"x\" } ] }", "chainevent", "events"},
         {"OnOrEvent { actions [ ScriptAction { } ] }", "scriptaction", "script"},

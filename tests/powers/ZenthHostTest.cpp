@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "god/Camera.h"
+#include "god/GameObjectClass.h"
+#include "motion/CameraMan.h"
 #include "powers/ZenthBundle.h"
+#include "support/CatalogStage.h"
+#include "support/LogRecorder.h"
 #include "support/ZenthFixture.h"
 
 namespace {
@@ -374,3 +381,120 @@ TEST_F(ZenthHost, AnEffectClassThatIsNoActorLeavesNoEffect)
 }
 
 }  // namespace
+
+// --- Sounds ---
+
+class ZenthHostSounds : public ZenthFixture {
+protected:
+    void SetUp() override
+    {
+        ZenthFixture::SetUp();
+        ASSERT_EQ(db->AddLifecycleSink(CCamera::kClassID, &cameras), 0);
+        GetClassManager()->RegisterObject("CameraMan", &cameras);
+        stage = std::make_unique<CCatalogStage>();
+        stage->Load(*this, "powers.catalog",
+                    "\"zenth_start\",,start,0,1,1,100,2,0,0,0,0\n"
+                    "\"zenth_loop\",,loop,0,1,0,100,2,0,0,0,0\n"
+                    "\"zenth_error\",,error,0,1,1,100,2,0,0,0,0\n"
+                    "\"zenth_ready\",,ready,0,1,1,100,2,0,0,0,0\n"
+                    "\"zenth_queued\",,queued,0,1,1,100,2,0,0,1,0\n");
+        host = AddPoweredCraft("ship", StandardBundle());
+        ASSERT_EQ(host->SetCoalesceSounds(" Zenth_Start |zenth_loop|ZENTH_ERROR"), 0);
+        ASSERT_EQ(host->SetMeditationCompleteSound("zenth_ready"), 0);
+    }
+    void TearDown() override
+    {
+        stage.reset();
+        GetClassManager()->UnregisterObject("CameraMan");
+        db->RemoveLifecycleSink(&cameras);
+        ZenthFixture::TearDown();
+    }
+    void AddCamera()
+    {
+        CGOBCreateArgs args("eye");
+        auto* camera = dynamic_cast<CCamera*>(GetClassManager()->CreateObjectByName("CCamera", &args));
+        ASSERT_NE(camera, nullptr);
+        camera->SetPosition(CVector3(30, 0, 0));
+    }
+    // Whether the adapted manager still holds the attached sample.
+    bool Holds(uint32_t handle)
+    {
+        uint8_t status = 0;
+        return stage->sounds.GetSampleStatus(static_cast<int32_t>(handle), status) == 0 && status != 2;
+    }
+
+    CCameraMan cameras;
+    std::unique_ptr<CCatalogStage> stage;
+    CZenthHost* host = nullptr;
+};
+
+TEST_F(ZenthHostSounds, WithoutAPlayerCameraTheChargeIsSilent)
+{
+    ASSERT_EQ(host->StartCoalesceEffect(), 0);
+    EXPECT_TRUE(stage->Started().empty());
+    EXPECT_EQ(host->GetCoalesceSoundHandle(), 0u);
+    EXPECT_EQ(stage->catalogs.GetPlayingCount(), 0u);
+}
+
+TEST_F(ZenthHostSounds, AChargePlaysItsStartAndHoldsItsLoopUntilTheRelease)
+{
+    AddCamera();
+    ASSERT_EQ(host->StartCoalesceEffect(), 0);
+    EXPECT_EQ(stage->Started(), (std::vector<std::string>{"start.vbx"}));
+    const uint32_t loop = host->GetCoalesceSoundHandle();
+    EXPECT_EQ(static_cast<int32_t>(loop), -16);  // attached to the craft
+    EXPECT_TRUE(Holds(loop));
+    EXPECT_EQ(stage->catalogs.GetPlayingCount(), 2u);
+
+    ASSERT_EQ(host->EndCoalesceEffect(), 0);
+    EXPECT_EQ(host->GetCoalesceSoundHandle(), 0u);
+    EXPECT_FALSE(Holds(loop));
+    EXPECT_EQ(stage->catalogs.GetPlayingCount(), 1u);
+
+    // Pressing while meditating plays the error; the meditation's end the
+    // ready item, once.
+    stage->wrapped.calls.clear();
+    ASSERT_GT(host->GetMeditationTime(), 0.0f);
+    ASSERT_EQ(host->StartCoalesceEffect(), 1);
+    EXPECT_EQ(stage->Started(), (std::vector<std::string>{"error.vbx"}));
+    host->Update(10.0f, 10.0f);
+    host->Update(10.0f, 10.0f);
+    EXPECT_EQ(stage->Started(), (std::vector<std::string>{"error.vbx", "ready.vbx"}));
+}
+
+TEST_F(ZenthHostSounds, TheReadyItemPlaysOnlyWhenTheMeditationCrossesBelowZero)
+{
+    AddCamera();
+    host->SetMeditationTime(1.0f);
+    host->Update(1.0f, 1.0f);  // lands on 0
+    host->Update(1.0f, 1.0f);
+    EXPECT_TRUE(stage->Started().empty());
+    host->SetMeditationTime(1.0f);
+    host->Update(1.5f, 1.5f);
+    host->Update(1.5f, 1.5f);
+    EXPECT_EQ(stage->Started(), (std::vector<std::string>{"ready.vbx"}));
+}
+
+TEST_F(ZenthHostSounds, ALoopTheCatalogRefusesIsReportedAndNotKept)
+{
+    AddCamera();
+    ASSERT_EQ(host->SetCoalesceSounds("zenth_start|zenth_queued"), 0);
+    CLogRecorder log;
+    ASSERT_EQ(host->StartCoalesceEffect(), 0);
+    EXPECT_EQ(log.Count(kLogWarning, "Could not attach sound to Actor. Item = \"zenth_queued\", Err = 1"), 1u);
+    EXPECT_EQ(host->GetCoalesceSoundHandle(), 0u);
+    EXPECT_EQ(stage->Started(), (std::vector<std::string>{"start.vbx"}));
+}
+
+TEST_F(ZenthHostSounds, AHostOutlivingTheSoundManagersReachesNoneOfThem)
+{
+    AddCamera();
+    ASSERT_EQ(host->StartCoalesceEffect(), 0);
+    ASSERT_NE(host->GetCoalesceSoundHandle(), 0u);
+    stage.reset();
+    // The release would stop the loop, a new press end it first; the craft's
+    // destruction at the end stops it again.
+    EXPECT_EQ(host->EndCoalesceEffect(), 0);
+    host->Update(6.0f, 6.0f);
+    EXPECT_EQ(host->GetCoalesceSoundHandle(), 0u);
+}

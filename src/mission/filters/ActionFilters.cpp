@@ -49,6 +49,22 @@ int32_t CChainEventActionFilter::HandleNode(CVrmlNode& node, CZOVObject*, const 
     return 0;
 }
 
+int32_t CDoItemActionFilter::HandleNode(CVrmlNode& node, CZOVObject*, const std::string&, CAbsGameObjectDB*,
+                                        std::vector<CVrmlNode*>&, CZOVObject*& childContext, CZOVObject* parent,
+                                        CZOVObject*& childParent)
+{
+    childContext = nullptr;
+    childParent = nullptr;
+    CMissionCondition* condition = RequireParentCondition(parent);
+    std::string item;
+    if (!condition || !RequiredString(node, "item", item)) return 2;
+    auto* action = new CDoItemAction;
+    action->SetItem(NormalizedKey(item));
+    if (const CVrmlField* speaker = OptionalField(node, "speaker", kVrmlFieldString))
+        action->SetSpeaker(speaker->GetString());
+    return AddTo(*condition, action);
+}
+
 int32_t CDestroyEventFilter::HandleNode(CVrmlNode& node, CZOVObject*, const std::string&, CAbsGameObjectDB*,
                                         std::vector<CVrmlNode*>&, CZOVObject*& childContext, CZOVObject* parent,
                                         CZOVObject*& childParent)

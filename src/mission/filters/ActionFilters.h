@@ -3,6 +3,9 @@
 // - "chainevent": a chain action whose required "events" nodes become
 //   conditions registered under the enclosing condition's name, activated
 //   when the chain first runs;
+// - "doitem": plays the catalog item of its required "item" (trimmed and
+//   lower-cased), spoken by the game object its optional "speaker" names
+//   (kept as written);
 // - "destroyevent": destroys the condition named by its required "event";
 // - "scriptaction": the lines of its required "script" list, trimmed, without
 //   empty lines and comment lines (those beginning with "/");
@@ -28,6 +31,7 @@ public:
 
 namespace missionkeywords {
 inline constexpr char kChainEvent[] = "chainevent";
+inline constexpr char kDoItem[] = "doitem";
 inline constexpr char kDestroyEvent[] = "destroyevent";
 inline constexpr char kScriptAction[] = "scriptaction";
 inline constexpr char kSetProperty[] = "setproperty";
@@ -39,6 +43,10 @@ inline constexpr char kSetProperty[] = "setproperty";
                        CZOVObject* parent, CZOVObject*& childParent) override
 
 class CChainEventActionFilter : public CKeywordActionFilter<19412, missionkeywords::kChainEvent> {
+public:
+    ZOV_HANDLE_NODE;
+};
+class CDoItemActionFilter : public CKeywordActionFilter<19415, missionkeywords::kDoItem> {
 public:
     ZOV_HANDLE_NODE;
 };

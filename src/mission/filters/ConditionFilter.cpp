@@ -176,6 +176,11 @@ const CVrmlField* CActionFilter::RequiredField(CVrmlNode& node, const char* name
     return FindFieldOfKind(*this, node, name, kind, true);
 }
 
+const CVrmlField* CActionFilter::OptionalField(CVrmlNode& node, const char* name, uint8_t kind) const
+{
+    return FindFieldOfKind(*this, node, name, kind, false);
+}
+
 bool CActionFilter::RequiredString(CVrmlNode& node, const char* name, std::string& out) const
 {
     const CVrmlField* field = RequiredField(node, name, kVrmlFieldString);

@@ -104,4 +104,6 @@ protected:
     // error line and false.
     bool RequiredString(CVrmlNode& node, const char* name, std::string& out) const;
     const CVrmlField* RequiredField(CVrmlNode& node, const char* name, uint8_t kind) const;
+    // An optional field: null when absent, or of another kind with a warning.
+    const CVrmlField* OptionalField(CVrmlNode& node, const char* name, uint8_t kind) const;
 };

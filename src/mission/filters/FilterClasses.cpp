@@ -12,6 +12,7 @@ void EnlistMissionFiltersClasses()
 {
     static SVrmlFilterRegistration<CAndConditionFilter> andCondition("CAndConditionFilter", "CConditionFilter");
     static SVrmlFilterRegistration<CChainEventActionFilter> chainEvent("CChainEventActionFilter", "CActionFilter");
+    static SVrmlFilterRegistration<CDoItemActionFilter> doItem("CDoItemActionFilter", "CActionFilter");
     static SVrmlFilterRegistration<CDestroyEventFilter> destroyEvent("CDestroyEventFilter", "CActionFilter");
     static SVrmlFilterRegistration<CNotConditionFilter> notCondition("CNotConditionFilter", "CConditionFilter");
     static SVrmlFilterRegistration<COnEventProxyFilter> eventProxy("COnEventProxyFilter", "CConditionFilter");
