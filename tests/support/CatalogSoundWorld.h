@@ -31,6 +31,7 @@
 #include "media/sound/Adapted3DSoundManager.h"
 #include "motion/CameraMan.h"
 #include "storage/ResourceManager.h"
+#include "support/CatalogStage.h"
 #include "support/PackHostFixture.h"
 #include "support/RecordingSoundManager.h"
 
@@ -96,14 +97,9 @@ public:
         catalog->GetSoundItemSource().AddSink(&notices);
         catalog->GetDialogSource().AddSink(&notices);
 
-        std::string text =
-            "\"ItemID\",\"Text\",\"SoundResID\",\"IsPauseable\",\"Priority\",\"LoopCount\",\"Volume\","
-            "\"VolumeCategory\",\"Balance\",\"IsStreamed\",\"IsQueueable\",\"PlayTimeout\"\n";
-        for (const std::string& item : items) text += item + ",\"Line " + item + "\"," + item + ",0,5,1,100,2,0,0,0,0\n";
-        WritePack("catalog.pak", {{"sounds.catalog", text}});
-        std::string package;
-        ASSERT_EQ(resources->LoadPackage("catalog.pak", package, 0), 0);
-        ASSERT_EQ(catalog->AddCatalog("sounds.catalog"), 0);
+        std::string lines;
+        for (const std::string& item : items) lines += item + ",\"Line " + item + "\"," + item + ",0,5,1,100,2,0,0,0,0\n";
+        LoadCatalogPack(*this, *resources, *catalog, "catalog.pak", "sounds.catalog", lines);
         wrapped.calls.clear();
     }
 

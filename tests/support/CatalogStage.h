@@ -30,6 +30,17 @@ inline constexpr const char* kCompactCatalogHeader =
     "\"ItemID\",\"Text\",\"SoundResID\",\"IsPauseable\",\"Priority\",\"LoopCount\",\"Volume\","
     "\"VolumeCategory\",\"Balance\",\"IsStreamed\",\"IsQueueable\",\"PlayTimeout\"\n";
 
+// Writes the item lines, after the compact header, as the catalog `name`
+// in a pack of its own and has the catalog manager load it.
+inline void LoadCatalogPack(PackHostFixture& host, CResourceManager& resources, CCatalogManager& catalogs,
+                            const std::string& pack, const std::string& name, const std::string& lines)
+{
+    host.WritePack(pack, {{name, kCompactCatalogHeader + lines}});
+    std::string package;
+    ASSERT_EQ(resources.LoadPackage(pack, package, 0), 0);
+    ASSERT_EQ(catalogs.AddCatalog(name), 0);
+}
+
 class CCatalogStage {
 public:
     CCatalogStage()
@@ -59,11 +70,7 @@ public:
         auto* resources = FindNamedObject<CResourceManager>("ResMgr");
         ASSERT_NE(resources, nullptr);
         resources->LoadGenerator(CCatalogGenerator::kClassID, nullptr);
-        const std::string file = "catalog" + std::to_string(packs++) + ".pak";
-        host.WritePack(file, {{name, kCompactCatalogHeader + lines}});
-        std::string package;
-        ASSERT_EQ(resources->LoadPackage(file, package, 0), 0);
-        ASSERT_EQ(catalogs.AddCatalog(name), 0);
+        LoadCatalogPack(host, *resources, catalogs, "catalog" + std::to_string(packs++) + ".pak", name, lines);
     }
 
     // The sounds the wrapped manager was asked to start (played or

@@ -19,6 +19,7 @@
 #include "media/catalog/Catalog.h"
 #include "media/catalog/CatalogManager.h"
 #include "storage/ResourceManager.h"
+#include "support/CatalogStage.h"
 #include "support/FakeInputDevice.h"
 #include "support/LogRecorder.h"
 #include "support/PackHostFixture.h"
@@ -61,11 +62,6 @@ struct SoundNoticeLog : CCatalogMgrSoundEventSink {
         return true;
     }
 };
-
-// The compact header line.
-inline const char* const kCompactHeaderLine =
-    "\"ItemID\",\"Text\",\"SoundResID\",\"IsPauseable\",\"Priority\",\"LoopCount\",\"Volume\",\"VolumeCategory\","
-    "\"Balance\",\"IsStreamed\",\"IsQueueable\",\"PlayTimeout\"\n";
 
 class CatalogFixture : public ::testing::Test, public PackHostFixture {
 protected:
@@ -119,7 +115,7 @@ protected:
     }
     int32_t LoadCompact(const std::string& file, const std::string& lines)
     {
-        return Load(file, kCompactHeaderLine + lines);
+        return Load(file, kCompactCatalogHeader + lines);
     }
 
     void Pause() { SendPause(1); }

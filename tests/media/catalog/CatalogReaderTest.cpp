@@ -69,7 +69,7 @@ const std::string kFullHeaderLine =
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, CatalogFormTest,
-    ::testing::Values(FormCase{"Compact", std::string(kCompactHeaderLine) + "x1,Line,x1,0,4,0,255,2,0,1,1,0\n",
+    ::testing::Values(FormCase{"Compact", std::string(kCompactCatalogHeader) + "x1,Line,x1,0,4,0,255,2,0,1,1,0\n",
                                2.55f, 1, 1},
                       FormCase{"Full", kFullHeaderLine + "x1,Bob,Line,T,F,F,X1.wav,0,4,0,255,0,YES,1\n",
                                255.0f / 127.0f, 1, 1},
@@ -175,7 +175,7 @@ TEST_F(CatalogReaderTest, EmptyCatalogFailsToLoad)
 TEST_F(CatalogReaderTest, GeneratorWithoutCatalogManagerAnswersOne)
 {
     GetClassManager()->UnregisterObject("CatalogMgr");
-    std::string text = std::string(kCompactHeaderLine) + "a1,,s1,0,1,0,100,2,0,0,0,0\n";
+    std::string text = std::string(kCompactCatalogHeader) + "a1,,s1,0,1,0,100,2,0,0,0,0\n";
     CMemoryStore store(reinterpret_cast<uint8_t*>(text.data()), static_cast<uint32_t>(text.size()), true);
     CCatalog catalog;
     CCatalogGenerator generator;
@@ -195,7 +195,7 @@ TEST_F(CatalogReaderTest, OutOfMemoryFreesTheCatalogsItemsAndAddsNoCatalog)
     ASSERT_EQ(LoadCompact("kept.catalog", "kept,,s0,0,1,0,100,2,0,0,0,0\n"), 0);
     g_hookCalls = 0;
     catalogs->SetHooks(&FailThirdItem, nullptr);
-    std::string text = std::string(kCompactHeaderLine) +
+    std::string text = std::string(kCompactCatalogHeader) +
                        "a1,,s1,0,1,0,100,2,0,0,0,0,0.9\na2,,s2,0,1,0,100,2,0,0,0,0\na3,,s3,0,1,0,100,2,0,0,0,0\n";
     CMemoryStore store(reinterpret_cast<uint8_t*>(text.data()), static_cast<uint32_t>(text.size()), true);
     CCatalog big;
