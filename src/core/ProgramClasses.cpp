@@ -14,6 +14,7 @@ void EnlistProgramClasses()
     EnlistIopHostLinkClasses();
     EnlistIopUsbClasses();
     EnlistMediaSoundClasses();
+    EnlistMediaCatalogClasses();
     EnlistPlatformSoundClasses();
     EnlistPlatformUsbdClasses();
     EnlistStorageClasses();

@@ -22,6 +22,7 @@ void EnlistInputPs2Classes();
 void EnlistIopAudioClasses();
 void EnlistIopHostLinkClasses();
 void EnlistIopUsbClasses();
+void EnlistMediaCatalogClasses();
 void EnlistMediaSoundClasses();
 void EnlistMissionFiltersClasses();
 void EnlistMotionClasses();

@@ -1,0 +1,1058 @@
+#include "media/catalog/CatalogManager.h"
+
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "core/GameClock.h"
+#include "core/Log.h"
+#include "core/Random.h"
+#include "core/StorageMedium.h"
+#include "core/StringHash.h"
+#include "core/Utilities.h"
+#include "core/ValueList.h"
+#include "god/AbsGameObjectDB.h"
+#include "god/Actor.h"
+#include "media/sound/Sound.h"
+#include "media/sound/SoundManager.h"
+#include "media/sound/StreamManager.h"
+#include "storage/ResourceManager.h"
+#include "storage/Storage.h"
+
+namespace {
+constexpr uint32_t kDialogChannel = 1;
+constexpr uint32_t kMusicChannel = 0;
+constexpr float kAttachedFalloff = 10.0f;
+
+constexpr const char* kCompactHeader =
+    "\"ItemID\",\"Text\",\"SoundResID\",\"IsPauseable\",\"Priority\",\"LoopCount\",\"Volume\",\"VolumeCategory\","
+    "\"Balance\",\"IsStreamed\",\"IsQueueable\",\"PlayTimeout\"";
+constexpr const char* kFullHeader =
+    "\"ItemID\",\"Character\",\"Text\",\"SendToHUD\",\"SendToSubtitle\",\"SendToGoals\",\"SoundResID\","
+    "\"IsPauseable\",\"Priority\",\"LoopCount\",\"Volume\",\"Balance\",\"IsStreamed\",\"IsQueueable\"";
+
+// Where each field sits in a line of each form; -1: not in that form.
+struct SColumns {
+    int text, sound, pauseable, priority, loopCount, volume, category, balance, streamed, queueable, timeout;
+    float scale;  // volume and balance are hundredths or 127ths
+    uint32_t minimum;
+};
+constexpr SColumns kCompactColumns{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 100.0f, 12};
+constexpr SColumns kFullColumns{2, 6, 7, 8, 9, 10, -1, 11, 12, 13, -1, 127.0f, 14};
+constexpr SColumns kHeaderlessColumns{2, 6, 7, 8, 9, 10, -1, 11, -1, -1, -1, 127.0f, 12};
+
+void TrimLine(std::string& line)
+{
+    TrimRight(line);
+    TrimLeft(line);
+}
+
+// The sound column's file title, trimmed and lower-cased, with ".vbx";
+// empty for an empty column.
+std::string SoundNameOf(const CValue& value)
+{
+    if (value.IsEmpty()) return {};
+    std::string path = value.ToString();
+    ConvertPathSeparators(path, '/');
+    std::string title = GetPathFileTitle(path, '/');
+    NormalizeKey(title);
+    if (!title.empty()) title += ".vbx";
+    return title;
+}
+
+bool UsableRange(float low, float high) { return std::isfinite(low) && std::isfinite(high) && low > 0.0f; }
+}  // namespace
+
+// --- Construction ---
+
+CCatalogManager::CCatalogManager() : mItemHash(1500, 100, "CatalogManager")
+{
+    mLiveItems.rehash(1500);
+    mPlaying.rehash(500);
+    mDeferredStream.reserve(10);
+    mDeferredSound.reserve(200);
+    mPitchRanges.reserve(kMaxPitchRanges);
+    mWatch.pOwner = this;
+    if (CClassManager* manager = GetClassManager()) manager->AddSink(&mWatch);
+}
+
+CCatalogManager::~CCatalogManager()
+{
+    Cleanup();
+    if (CClassManager* manager = GetClassManager()) manager->RemoveSink(&mWatch);
+}
+
+void CCatalogManager::Cleanup()
+{
+    mQueue.clear();
+    mbQueueNeedsSorting = false;
+    StopStreamItem();
+    if (mpDialogItem) SendDialogEnd(*mpDialogItem);
+    for (CCatalogItem* item : mLiveItems) delete item;
+    mLiveItems.clear();
+    mItemHash.Clear();
+    mPlaying.clear();
+    mPitchRanges.clear();
+    mDeferredStream.clear();
+    mDeferredSound.clear();
+    // Catalogs hold no items now; each goes with the manager's reference.
+    // Without a resource manager the catalogs went with it.
+    CResourceManager* resources = mpResMgr;
+    for (CCatalog* catalog : mCatalogs) {
+        if (!resources) break;
+        catalog->GetItems().clear();
+        CResource* resource = catalog;
+        resources->ReleaseResource(resource);
+    }
+    mCatalogs.clear();
+    LeaveSoundSources();
+    mpResMgr = nullptr;
+    ClearItemFields();
+}
+
+// --- Services ---
+
+bool CCatalogManager::SServiceWatch::HandleEvent(CClassMgrEvent& event, CClassMgrEventSource*)
+{
+    if ((event.ucKind == CClassMgrEvent::kObjectUnregistered || event.ucKind == CClassMgrEvent::kObjectDestroying) &&
+        event.pObject)
+        pOwner->ForgetService(event.pObject);
+    return true;
+}
+
+void CCatalogManager::ForgetService(CZOVObject* object)
+{
+    if (mpResMgr && object == static_cast<CZOVObject*>(mpResMgr)) mpResMgr = nullptr;
+    if (mpClock && object == dynamic_cast<CZOVObject*>(mpClock)) mpClock = nullptr;
+    if (mpRandom && object == static_cast<CZOVObject*>(mpRandom)) mpRandom = nullptr;
+    if (mpSoundMgr && object == dynamic_cast<CZOVObject*>(mpSoundMgr)) {
+        mpSoundMgr->RemoveSink(this);
+        mpSoundMgr = nullptr;
+        mbSoundAvailable = false;
+    }
+    if (mpStreamMgr && object == dynamic_cast<CZOVObject*>(mpStreamMgr)) {
+        mpStreamMgr->RemoveSink(this);
+        mpStreamMgr = nullptr;
+    }
+}
+
+void CCatalogManager::LeaveSoundSources()
+{
+    if (mpSoundMgr) mpSoundMgr->RemoveSink(static_cast<CEventSink<CSoundEvent>*>(this));
+    if (mpStreamMgr) mpStreamMgr->RemoveSink(static_cast<CEventSink<CStreamEvent>*>(this));
+    mpSoundMgr = nullptr;
+    mpStreamMgr = nullptr;
+    mbSoundAvailable = false;
+}
+
+CResourceManager* CCatalogManager::GetResourceManager()
+{
+    if (!mpResMgr) mpResMgr = FindNamedObject<CResourceManager>("ResMgr");
+    return mpResMgr;
+}
+
+C3DSoundManager* CCatalogManager::GetSoundManager()
+{
+    if (!mpSoundMgr) {
+        mpSoundMgr = FindNamedObject<C3DSoundManager>("3DSoundMgr");
+        if (mpSoundMgr) {
+            mbSoundAvailable = mpSoundMgr->IsAvailable();
+            mpSoundMgr->AddSink(static_cast<CEventSink<CSoundEvent>*>(this));
+        }
+    }
+    return mpSoundMgr;
+}
+
+CStreamManager* CCatalogManager::GetStreamManager()
+{
+    if (!mpStreamMgr) {
+        mpStreamMgr = FindNamedObject<CStreamManager>("StreamMgr");
+        if (mpStreamMgr) mpStreamMgr->AddSink(static_cast<CEventSink<CStreamEvent>*>(this));
+    }
+    return mpStreamMgr;
+}
+
+CGameClock* CCatalogManager::GetGameClock()
+{
+    if (!mpClock) mpClock = FindNamedObject<CGameClock>("GameClock");
+    return mpClock;
+}
+
+CRandom* CCatalogManager::GetRandom()
+{
+    if (!mpRandom) mpRandom = FindNamedObject<CRandom>("Random");
+    return mpRandom;
+}
+
+// --- Reading ---
+
+int32_t CCatalogManager::ReadCatalog(CStorage& storage, CCatalog& catalog)
+{
+    if (!storage.IsOpen() || storage.IsEndOfData()) return 1;
+    const uint32_t start = storage.GetPosition();
+    std::string line;
+    storage.ReadUntil(line, '\n', true);
+    TrimLine(line);
+    EForm form = EForm::kHeaderless;
+    const SColumns* columns = &kHeaderlessColumns;
+    if (line == kCompactHeader) {
+        form = EForm::kCompact;
+        columns = &kCompactColumns;
+    } else if (line == kFullHeader) {
+        form = EForm::kFull;
+        columns = &kFullColumns;
+    } else {
+        storage.Seek(start);
+    }
+
+    const std::string& catalogName = catalog.GetNameText();
+    CValueList values;
+    unsigned long lineNumber = 0;
+    while (!storage.IsEndOfData()) {
+        storage.ReadUntil(line, '\n', true);
+        ++lineNumber;
+        TrimLine(line);
+        if (line.empty() || line.starts_with("//")) continue;
+        values.Split(line, ',', 1, 1);
+        if (values.GetCount() < columns->minimum) {
+            Log(kLogWarning, "Bad catalog (\"%s\") item syntax, line no. %lu", catalogName.c_str(), lineNumber);
+            continue;
+        }
+        CCatalogItem* made = nullptr;
+        int32_t result = ParseItem(values, form, made);
+        if (result == 0 && made) {
+            try {
+                catalog.GetItems().push_back(made);
+            } catch (const std::bad_alloc&) {
+                std::vector<CCatalogItem*> orphan{made};
+                ReleaseCatalogItems(orphan);
+                result = 100;
+            }
+        }
+        if (result != 0) {
+            ReleaseCatalogItems(catalog.GetItems());
+            catalog.GetItems().clear();
+            return result;
+        }
+    }
+
+    try {
+        mCatalogs.push_back(&catalog);
+    } catch (const std::bad_alloc&) {
+        ReleaseCatalogItems(catalog.GetItems());
+        catalog.GetItems().clear();
+        return 100;
+    }
+    catalog.SetBookmarkID(++mulGeneration);
+    catalog.AddRef();
+    return 0;
+}
+
+int32_t CCatalogManager::ParseItem(const CValueList& values, EForm form, CCatalogItem*& made)
+{
+    made = nullptr;
+    const SColumns& columns =
+        form == EForm::kCompact ? kCompactColumns : form == EForm::kFull ? kFullColumns : kHeaderlessColumns;
+    CCatalogItem* item = nullptr;
+    try {
+        SHookBracket bracket(*this);
+        const CValue& idValue = values.GetAt(0);
+        const CNormalizedKey id(idValue.IsEmpty() ? std::string_view() : std::string_view(idValue.AsString()));
+        if (mItemHash.FindHashed(id.Hash(), id.SecondaryHash())) {
+            Log(kLogWarning, "CatalogMgr: Duplicate entry %s found. Ignoring.", idValue.ToString().c_str());
+            return 0;
+        }
+        item = new CCatalogItem;
+        item->mItemID.assign(id.View());
+        const CValue& text = values.GetAt(static_cast<uint32_t>(columns.text));
+        if (!text.IsEmpty() && !text.AsString().empty()) {
+            item->mText = text.AsString();
+            item->mbHasText = true;
+        }
+        item->mSoundResID = SoundNameOf(values.GetAt(static_cast<uint32_t>(columns.sound)));
+        auto at = [&values](int column) -> const CValue& { return values.GetAt(static_cast<uint32_t>(column)); };
+        item->mucIsPauseable = at(columns.pauseable).AsBool() ? 1 : 0;
+        item->mulPriority = at(columns.priority).AsULong();
+        item->mulLoopCount = at(columns.loopCount).AsULong();
+        item->mfVolume = static_cast<float>(static_cast<uint8_t>(at(columns.volume).AsULong())) / columns.scale;
+        if (columns.category >= 0) item->mucVolumeCategory = static_cast<uint8_t>(at(columns.category).AsULong());
+        item->mfBalance = static_cast<float>(static_cast<int8_t>(at(columns.balance).AsLong())) / columns.scale;
+        if (columns.streamed >= 0) item->mucIsStreamed = at(columns.streamed).AsBool() ? 1 : 0;
+        if (columns.queueable >= 0) item->mucIsQueueable = at(columns.queueable).AsBool() ? 1 : 0;
+        if (columns.timeout >= 0) item->mfPlayTimeout = at(columns.timeout).AsFloat() * 1000.0f;
+        if (form == EForm::kCompact && values.GetCount() >= 13) {
+            const CValue& lowValue = values.GetAt(12);
+            if (!lowValue.IsEmpty() && !lowValue.AsString().empty()) {
+                const float low = lowValue.AsFloat();
+                const float high = values.GetCount() >= 14 ? values.GetAt(13).AsFloat() : low;
+                item->mucPitchSlot = TakePitchSlot(low, high);
+            }
+        }
+        mItemHash.InsertHashed(id.View(), id.Hash(), id.SecondaryHash(), item);
+        mLiveItems.insert(item);
+    } catch (const std::bad_alloc&) {
+        if (item) ReleaseItem(item, false);
+        return 100;
+    }
+    if (!item->mucIsStreamed && item->HasSound()) DownloadItemSound(*item);
+    made = item;
+    return 0;
+}
+
+uint8_t CCatalogManager::TakePitchSlot(float low, float high)
+{
+    // A low value of 0 marks a pair free, so a range that starts there (or
+    // below, or is not a number) is not taken: the next item would
+    // overwrite it while this one still used it.
+    if (!UsableRange(low, high)) return kNoPitchSlot;
+    for (size_t slot = 0; slot < mPitchRanges.size(); ++slot) {
+        if (mPitchRanges[slot].fLow == 0.0f) {
+            mPitchRanges[slot] = {low, high};
+            return static_cast<uint8_t>(slot);
+        }
+    }
+    if (mPitchRanges.size() >= kMaxPitchRanges) return kNoPitchSlot;
+    mPitchRanges.push_back({low, high});
+    return static_cast<uint8_t>(mPitchRanges.size() - 1);
+}
+
+void CCatalogManager::DownloadItemSound(const CCatalogItem& item)
+{
+    CResourceManager* resources = GetResourceManager();
+    if (!resources) return;
+    C3DSoundManager* sounds = GetSoundManager();
+    CResource* resource = nullptr;
+    if (resources->GetResource(item.mSoundResID, resource, nullptr, nullptr) != 0 || !resource) return;
+    if (mbSoundAvailable && sounds) {
+        if (auto* sound = dynamic_cast<CSound*>(resource)) {
+            const int32_t result = sounds->DownloadSound(sound);
+            if (result != 0)
+                Log(kLogWarning, "CatalogMgr: Could not download sound item \"%s\" to hardware. (Sound = \"%s\", Err = %d)",
+                    item.mItemID.c_str(), item.mSoundResID.c_str(), result);
+        }
+    }
+    resources->ReleaseResource(resource);
+}
+
+void CCatalogManager::ReleaseItem(CCatalogItem* item, bool reportMissing)
+{
+    // Only the item's own entry goes: an item that a hash clash kept out
+    // must not take the entry of the item it clashed with.
+    const SNameHash hash = HashName(item->mItemID);
+    CCatalogItem** entry = mItemHash.FindHashed(hash.primary, hash.secondary);
+    if (entry && *entry == item) {
+        mItemHash.RemoveHashed(hash.primary, hash.secondary);
+    } else if (reportMissing) {
+        LogInfo("F");
+    }
+    mLiveItems.erase(item);
+    if (item->mucPitchSlot < mPitchRanges.size()) mPitchRanges[item->mucPitchSlot] = {};
+    delete item;
+}
+
+void CCatalogManager::ReleaseCatalogItems(std::vector<CCatalogItem*>& items)
+{
+    // The items leave every place that could still name them: the samples
+    // they started play on, but their end events are then ignored.
+    bool dialogGoes = false;
+    for (auto it = mPlaying.begin(); it != mPlaying.end();) {
+        CCatalogItem* playing = it->second;
+        if (std::find(items.begin(), items.end(), playing) != items.end()) {
+            dialogGoes |= playing->mucVolumeCategory == kCatalogCategoryDialog;
+            it = mPlaying.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    mQueue.remove_if([&items](const SQueueEntry& entry) {
+        return std::find(items.begin(), items.end(), entry.pItem) != items.end();
+    });
+    auto listed = [&items](const CCatalogItem* item) {
+        return item && std::find(items.begin(), items.end(), item) != items.end();
+    };
+    for (CCatalogItem** field : {&mpStartingItem, &mpStreamItem, &mpQueuedPlaying})
+        if (listed(*field)) *field = nullptr;
+    if (listed(mpDialogItem)) ClearDialog();
+    if (dialogGoes) Unduck();
+    for (CCatalogItem* item : items)
+        if (mLiveItems.count(item)) ReleaseItem(item);
+}
+
+// --- Catalogs and bookmarks ---
+
+CCatalog* CCatalogManager::FindCatalog(const std::string& name) const
+{
+    const std::string key = NormalizedKey(name);
+    for (CCatalog* catalog : mCatalogs)
+        if (catalog->GetNameText() == key) return catalog;
+    return nullptr;
+}
+
+int32_t CCatalogManager::AddCatalog(const std::string& name)
+{
+    const std::string key = NormalizedKey(name);
+    if (FindCatalog(key)) return 0;
+    CResourceManager* resources = GetResourceManager();
+    if (!resources) return 1;
+    CResource* resource = nullptr;
+    const int32_t result = resources->GetResource(key, resource, nullptr, nullptr);
+    if (resource) resources->ReleaseResource(resource);
+    return result;
+}
+
+int32_t CCatalogManager::RemoveCatalog(const std::string& name)
+{
+    CResourceManager* resources = GetResourceManager();
+    if (!resources) return 1;
+    ClearForUnload();
+    if (CCatalog* catalog = FindCatalog(name)) UnloadCatalog(*catalog);
+    return 0;
+}
+
+void CCatalogManager::GoToBookmark(uint32_t mark)
+{
+    ClearForUnload();
+    if (!GetResourceManager()) return;
+    std::vector<CCatalog*> later;
+    for (CCatalog* catalog : mCatalogs)
+        if (catalog->GetBookmarkID() >= mark) later.push_back(catalog);
+    for (CCatalog* catalog : later) UnloadCatalog(*catalog);
+}
+
+uint32_t CCatalogManager::GetBookmarkPosition() { return mulGeneration + 1; }
+
+void CCatalogManager::ClearForUnload()
+{
+    mQueue.clear();
+    mbQueueNeedsSorting = false;
+    StopStreamItem();
+    if (mpDialogItem) SendDialogEnd(*mpDialogItem);
+    ClearItemFields();
+}
+
+void CCatalogManager::UnloadCatalog(CCatalog& catalog)
+{
+    ReleaseCatalogItems(catalog.GetItems());
+    catalog.GetItems().clear();
+    std::erase(mCatalogs, &catalog);
+    CResource* resource = &catalog;
+    if (CResourceManager* resources = GetResourceManager()) resources->ReleaseResource(resource);
+}
+
+void CCatalogManager::PrintCatalogItems(const CCatalog& catalog) const
+{
+    const auto& items = catalog.GetItems();
+    LogInfo("     Catalog \"%s\", # Items = %d, Bookmark ID = %d", catalog.GetNameText().c_str(),
+            static_cast<int>(items.size()), static_cast<int>(catalog.GetBookmarkID()));
+    for (const CCatalogItem* item : items)
+        LogInfo("          \"%s\", %s, %s, %s, %d, %d, %f, %f", item->mItemID.c_str(), item->mSoundResID.c_str(),
+                item->mucIsStreamed ? "Streamed" : "In-Mem", item->mucIsQueueable ? "Queueable" : "Immediate",
+                static_cast<int>(item->mulPriority), static_cast<int>(item->mulLoopCount),
+                static_cast<double>(item->mfVolume), static_cast<double>(item->mfPlayTimeout));
+}
+
+int32_t CCatalogManager::DownloadCatalogSounds()
+{
+    if (mulBaselineMark == 0) return 0;
+    for (CCatalog* catalog : mCatalogs) {
+        if (catalog->GetBookmarkID() >= mulBaselineMark) continue;
+        for (CCatalogItem* item : catalog->GetItems())
+            if (mLiveItems.count(item) && item->HasSound() && !item->mucIsStreamed) DownloadItemSound(*item);
+    }
+    return 0;
+}
+
+// --- Items ---
+
+CCatalogItem* CCatalogManager::FindItem(std::string_view itemID)
+{
+    const CNormalizedKey id(itemID);
+    CCatalogItem** found = mItemHash.FindHashed(id.Hash(), id.SecondaryHash());
+    return found ? *found : nullptr;
+}
+
+int32_t CCatalogManager::GetItemText(const std::string& itemID, std::string& text)
+{
+    text.clear();
+    const CCatalogItem* item = FindItem(itemID);
+    if (!item) return 1;
+    if (item->mbHasText) text = item->mText;
+    return 0;
+}
+
+int32_t CCatalogManager::ActivateItemByID(const std::string& itemID, int32_t& playId, CActor* actor,
+                                          const std::string& talkingHead)
+{
+    playId = 0;
+    CCatalogItem* item = FindItem(itemID);
+    if (!item) return 1;
+    ActivateItem(*item, playId, actor, talkingHead.c_str());
+    return 0;
+}
+
+int32_t CCatalogManager::ActivateRandomItemFrom(const std::vector<std::string>& itemIDs, int32_t& playId,
+                                                CActor* actor, const std::string& talkingHead)
+{
+    playId = 0;
+    if (itemIDs.empty()) return 1;
+    CRandom* random = GetRandom();
+    if (!random) return 1;
+    const size_t index = (random->Next() & 0x7FFFFFFFu) % itemIDs.size();
+    return ActivateItemByID(itemIDs[index], playId, actor, talkingHead);
+}
+
+void CCatalogManager::ActivateItem(CCatalogItem& item, int32_t& playId, CActor* actor, const char* talkingHead)
+{
+    playId = 0;
+    mbDialogAllowed = false;
+    PlayItem(item, playId, actor, talkingHead);
+    if (playId != kQueuedPlayID) SendDialogStart(item, actor, talkingHead);
+}
+
+void CCatalogManager::PlayItem(CCatalogItem& item, int32_t& playId, CActor* actor, const char* talkingHead)
+{
+    playId = 0;
+    if (!item.HasSound()) return;
+    if (mpQueuedPlaying && item.mucIsQueueable) {
+        CGameClock* clock = GetGameClock();
+        mQueue.push_back({&item, actor, clock ? clock->GetGameTime() : 0.0f, talkingHead});
+        mbQueueNeedsSorting = true;
+        playId = kQueuedPlayID;
+        return;
+    }
+    const float volume = GetItemVolume(item);
+    const bool prepareOnly = item.mucIsPauseable && mbPaused;
+    CResourceManager* resources = GetResourceManager();
+    if (!item.mucIsStreamed) {
+        C3DSoundManager* sounds = GetSoundManager();
+        if (!resources || !sounds) return;
+        SBusy busy(*this);
+        CResource* resource = nullptr;
+        CSound* sound = nullptr;
+        if (!mbSoundAvailable) {
+            if (resources->GetResource(item.mSoundResID, resource, nullptr, nullptr) != 0 || !resource) return;
+            sound = dynamic_cast<CSound*>(resource);
+        }
+        int32_t result = 1;
+        if (prepareOnly) {
+            result = sound ? sounds->LoadSample(sound, playId, item.mulLoopCount, item.mulPriority, volume, item.mfBalance)
+                           : mbSoundAvailable ? sounds->LoadSampleByName(item.mSoundResID.c_str(), playId,
+                                                                         item.mulLoopCount, item.mulPriority, volume,
+                                                                         item.mfBalance)
+                                              : 1;
+        } else {
+            const bool ducked = item.mucVolumeCategory == kCatalogCategoryDialog && Duck();
+            mpStartingItem = &item;
+            if (sound) {
+                result = sounds->PlaySample(sound, playId, item.mulLoopCount, item.mulPriority, volume, item.mfBalance);
+            } else if (mbSoundAvailable) {
+                result = sounds->PlaySampleByName(item.mSoundResID.c_str(), playId, item.mulLoopCount,
+                                                  item.mulPriority, volume, item.mfBalance);
+                if (result == 0) ApplyPitch(item, playId);
+            }
+            mpStartingItem = nullptr;
+            if (result != 0 && ducked) Unduck();
+        }
+        if (resource) resources->ReleaseResource(resource);
+        if (result != 0) {
+            playId = 0;
+            return;
+        }
+        mPlaying[playId] = &item;
+    } else {
+        CStreamManager* streams = GetStreamManager();
+        if (!resources || !streams) return;
+        int32_t result = 0;
+        {
+            SBusy busy(*this);
+            StopStreamItem();
+            mpStreamItem = &item;
+            if (prepareOnly) {
+                result = streams->LoadStream(item.mSoundResID.c_str(), kDialogChannel, item.mulLoopCount, volume);
+            } else {
+                const bool ducked = item.mucVolumeCategory == kCatalogCategoryDialog && Duck();
+                result = streams->PlayStream(item.mSoundResID.c_str(), kDialogChannel, item.mulLoopCount, volume);
+                if (result != 0 && ducked) Unduck();
+            }
+        }
+        if (result != 0) {
+            if (mpStreamItem == &item) mpStreamItem = nullptr;
+            Log(kLogWarning, "CatalogMgr: Could not load/play streamed item \"%s\". (Stream = \"%s\", Err = %d)",
+                item.mItemID.c_str(), item.mSoundResID.c_str(), result);
+            return;
+        }
+    }
+    if (item.mucIsQueueable) mpQueuedPlaying = &item;
+    mbDialogAllowed = true;
+}
+
+bool CCatalogManager::MaskRefuses(const CCatalogItem& item) const
+{
+    return (mulSoundItemMask & item.mucVolumeCategory) != 0;
+}
+
+int32_t CCatalogManager::PlaySoundItem(const std::string& itemID, int32_t& playId, const float* source,
+                                       const float* listener, CActor* actor, float nearRadius, float nearFactor)
+{
+    return PlayPositionedItem(itemID, playId, source, listener, nullptr, actor, nearRadius, nearFactor);
+}
+
+int32_t CCatalogManager::PlaySoundItemEx(const std::string& itemID, int32_t& playId, const float* source,
+                                         const float* listener, const float (*axes)[4], CActor* actor,
+                                         float nearRadius, float nearFactor)
+{
+    return PlayPositionedItem(itemID, playId, source, listener, axes, actor, nearRadius, nearFactor);
+}
+
+int32_t CCatalogManager::PlayPositionedItem(const std::string& itemID, int32_t& playId, const float* source,
+                                            const float* listener, const float (*axes)[4], CActor* actor,
+                                            float nearRadius, float nearFactor)
+{
+    playId = 0;
+    mbDialogAllowed = false;
+    CCatalogItem* found = FindItem(itemID);
+    if (!found) return 1;
+    CCatalogItem& item = *found;
+    if (!item.HasSound() || MaskRefuses(item)) return 0;
+    if (item.mucIsQueueable || item.mucIsStreamed) {
+        Log(kLogWarning,
+            item.mucIsQueueable ? "CatalogMgr: Attenuated sounds may not be queueable. (Item = \"%s\", Sound = \"%s\")"
+                                : "CatalogMgr: Attenuated sounds may not be streamed. (Item = \"%s\", Sound = \"%s\")",
+            item.mItemID.c_str(), item.mSoundResID.c_str());
+        return 1;
+    }
+    CResourceManager* resources = GetResourceManager();
+    C3DSoundManager* sounds = GetSoundManager();
+    if (!resources || !sounds) return 0;
+    const float volume = GetItemVolume(item);
+    int32_t result = 1;
+    {
+        SBusy busy(*this);
+        CResource* resource = nullptr;
+        CSound* sound = nullptr;
+        if (!mbSoundAvailable) {
+            if (resources->GetResource(item.mSoundResID, resource, nullptr, nullptr) != 0 || !resource) return 0;
+            sound = dynamic_cast<CSound*>(resource);
+        }
+        const char* name = item.mSoundResID.c_str();
+        const uint32_t loops = item.mulLoopCount;
+        const uint32_t priority = item.mulPriority;
+        if (item.mucIsPauseable && mbPaused) {
+            if (sound)
+                result = axes ? sounds->LoadSamplePositioned(sound, playId, loops, priority, source, listener, axes,
+                                                             volume, nearRadius, nearFactor)
+                              : sounds->LoadSampleAttenuated(sound, playId, loops, priority, source, listener, volume,
+                                                             nearRadius, nearFactor);
+            else if (mbSoundAvailable)
+                result = axes ? sounds->LoadSampleByNamePositioned(name, playId, loops, priority, source, listener,
+                                                                   axes, volume, nearRadius, nearFactor)
+                              : sounds->LoadSampleByNameAttenuated(name, playId, loops, priority, source, listener,
+                                                                   volume, nearRadius, nearFactor);
+        } else {
+            mpStartingItem = &item;
+            if (sound)
+                result = axes ? sounds->PlaySamplePositioned(sound, playId, loops, priority, source, listener, axes,
+                                                             volume, nearRadius, nearFactor)
+                              : sounds->PlaySampleAttenuated(sound, playId, loops, priority, source, listener, volume,
+                                                             nearRadius, nearFactor);
+            else if (mbSoundAvailable)
+                result = axes ? sounds->PlaySampleByNamePositioned(name, playId, loops, priority, source, listener,
+                                                                   axes, volume, nearRadius, nearFactor)
+                              : sounds->PlaySampleByNameAttenuated(name, playId, loops, priority, source, listener,
+                                                                   volume, nearRadius, nearFactor);
+            mpStartingItem = nullptr;
+            if (result == 0) ApplyPitch(item, playId);
+        }
+        if (resource) resources->ReleaseResource(resource);
+    }
+    if (result == 0) {
+        mPlaying[playId] = &item;
+        mbDialogAllowed = true;
+    } else {
+        playId = 0;
+        if (result == kSoundInaudible) mbDialogAllowed = true;
+    }
+    SendDialogStart(item, actor, "");
+    return 0;
+}
+
+int32_t CCatalogManager::AttachSoundItem(const std::string& itemID, CActor* actor, int32_t& playId, float distance)
+{
+    playId = 0;
+    CCatalogItem* found = FindItem(itemID);
+    if (!found) return 1;
+    CCatalogItem& item = *found;
+    if (!item.HasSound() || MaskRefuses(item)) return 0;
+    if (item.mucIsQueueable || item.mucIsStreamed) {
+        Log(kLogWarning,
+            item.mucIsQueueable ? "CatalogMgr: 3D sounds may not be queueable. (Item = \"%s\", Sound = \"%s\")"
+                                : "CatalogMgr: 3D sounds may not be streamed. (Item = \"%s\", Sound = \"%s\")",
+            item.mItemID.c_str(), item.mSoundResID.c_str());
+        return 1;
+    }
+    CResourceManager* resources = GetResourceManager();
+    C3DSoundManager* sounds = GetSoundManager();
+    if (!resources || !sounds) return 0;
+    const float volume = GetItemVolume(item);
+    int32_t result = 1;
+    {
+        SBusy busy(*this);
+        CResource* resource = nullptr;
+        CSound* sound = nullptr;
+        if (!mbSoundAvailable) {
+            result = resources->GetResource(item.mSoundResID, resource, nullptr, nullptr);
+            if (result == 0 && resource) sound = dynamic_cast<CSound*>(resource);
+        }
+        if (sound || mbSoundAvailable) {
+            CGameObject* object = actor;
+            const char* name = item.mSoundResID.c_str();
+            const bool prepareOnly =
+                (item.mucIsPauseable && mbPaused) || (actor && (!actor->IsEnabled() || actor->IsHidden()));
+            if (prepareOnly) {
+                result = sound ? sounds->LoadSample3D(sound, playId, object, item.mulLoopCount, item.mulPriority,
+                                                      volume, distance, kAttachedFalloff, distance, kAttachedFalloff)
+                               : sounds->LoadSample3DByName(name, playId, object, item.mulLoopCount, item.mulPriority,
+                                                            volume, distance, kAttachedFalloff, distance,
+                                                            kAttachedFalloff);
+            } else {
+                mpStartingItem = &item;
+                result = sound ? sounds->PlaySample3D(sound, playId, object, item.mulLoopCount, item.mulPriority,
+                                                      volume, distance, kAttachedFalloff, distance, kAttachedFalloff)
+                               : sounds->PlaySample3DByName(name, playId, object, item.mulLoopCount, item.mulPriority,
+                                                            volume, distance, kAttachedFalloff, distance,
+                                                            kAttachedFalloff);
+                mpStartingItem = nullptr;
+                if (result == 0 && !sound) ApplyPitch(item, playId);
+            }
+        } else if (result == 0) {
+            result = 1;
+        }
+        if (resource) resources->ReleaseResource(resource);
+    }
+    if (result != 0) {
+        playId = 0;
+        Log(kLogWarning, "CatalogMgr: Could not load/play 3D-sound item \"%s\". (Sound = \"%s\", Err = %d)",
+            item.mItemID.c_str(), item.mSoundResID.c_str(), result);
+        return 0;
+    }
+    mPlaying[playId] = &item;
+    return 0;
+}
+
+int32_t CCatalogManager::StopSoundItem(int32_t playId)
+{
+    if (C3DSoundManager* sounds = GetSoundManager()) sounds->StopSample(playId);
+    return 0;
+}
+
+void CCatalogManager::ApplyPitch(const CCatalogItem& item, int32_t playId)
+{
+    float pitch = 1.0f;
+    if (item.mucPitchSlot != kNoPitchSlot && item.mucPitchSlot < mPitchRanges.size()) {
+        const SPitchRange& range = mPitchRanges[item.mucPitchSlot];
+        pitch = range.fLow;
+        if (range.fLow != range.fHigh) {
+            if (CRandom* random = GetRandom())
+                pitch = range.fLow + static_cast<float>(random->Next() * 0x1p-32) * (range.fHigh - range.fLow);
+        }
+    }
+    if (mpSoundMgr) mpSoundMgr->SetSamplePitch(playId, pitch);
+}
+
+void CCatalogManager::StopAllItems()
+{
+    mQueue.clear();
+    mbQueueNeedsSorting = false;
+    {
+        SBusy busy(*this);
+        if (C3DSoundManager* sounds = GetSoundManager()) {
+            std::vector<int32_t> playing;
+            playing.reserve(mPlaying.size());
+            for (const auto& entry : mPlaying) playing.push_back(entry.first);
+            for (int32_t playId : playing) sounds->StopSample(playId);
+        }
+        mPlaying.clear();
+    }
+    StopStreamItem();
+    if (mpDialogItem) SendDialogEnd(*mpDialogItem);
+    mDeferredStream.clear();
+    mDeferredSound.clear();
+    ClearItemFields();
+    Unduck();
+    mpActiveTable = mNormal;
+    mulSoundItemMask = 0;
+}
+
+void CCatalogManager::StopStreamItem()
+{
+    if (!mpStreamItem) return;
+    CCatalogItem* item = mpStreamItem;
+    if (CStreamManager* streams = mpStreamMgr) {
+        SBusy busy(*this);
+        streams->StopStream(kDialogChannel);
+    }
+    // The stop's end event has normally cleared these already.
+    if (mpQueuedPlaying == item) mpQueuedPlaying = nullptr;
+    mpStreamItem = nullptr;
+}
+
+void CCatalogManager::ClearItemFields()
+{
+    mpStartingItem = nullptr;
+    mpStreamItem = nullptr;
+    mpQueuedPlaying = nullptr;
+    ClearDialog();
+}
+
+void CCatalogManager::ClearDialog()
+{
+    mpDialogItem = nullptr;
+    mpDialogActor = nullptr;
+    mTalkingHead[0] = '\0';
+}
+
+// --- Volumes ---
+
+float CCatalogManager::GetItemVolume(const CCatalogItem& item) const
+{
+    const float scale = item.mucVolumeCategory < kCatalogCategoryCount ? mpActiveTable[item.mucVolumeCategory] : 1.0f;
+    return item.mfVolume * scale;
+}
+
+int32_t CCatalogManager::SetCategoryVolume(uint8_t category, float volume)
+{
+    if (category >= kCatalogCategoryCount) return 1;
+    if (!(volume >= 0.0f)) volume = 0.0f;
+    if (volume > 1.0f) volume = 1.0f;
+    mNormal[category] = volume;
+    mDucked[category] = category == kCatalogCategoryDialog ? volume : volume * mfDuckFactor;
+    return 0;
+}
+
+void CCatalogManager::SelectVolumeTable(uint8_t flag) { mpActiveTable = flag == 1 ? mMuted : mNormal; }
+
+bool CCatalogManager::SetDuckFactor(float factor)
+{
+    if (!std::isfinite(factor) || factor < 0.0f || factor > 1.0f) return false;
+    mfDuckFactor = factor;
+    return true;
+}
+
+bool CCatalogManager::Duck()
+{
+    if (mpActiveTable != mNormal) return false;
+    mpActiveTable = mDucked;
+    if (CStreamManager* streams = GetStreamManager()) streams->SetStreamVolume(kMusicChannel, mDucked[kCatalogCategoryMusic]);
+    return true;
+}
+
+void CCatalogManager::Unduck()
+{
+    if (mpActiveTable != mDucked) return;
+    mpActiveTable = mNormal;
+    if (CStreamManager* streams = GetStreamManager()) streams->SetStreamVolume(kMusicChannel, mNormal[kCatalogCategoryMusic]);
+}
+
+// --- Dialogue ---
+
+void CCatalogManager::SetTalkingHead(const char* name)
+{
+    // Cut to the field: 31 characters and the terminating zero.
+    const size_t length = strnlen(name, kTalkingHeadSize - 1);
+    std::memcpy(mTalkingHead, name, length);
+    mTalkingHead[length] = '\0';
+}
+
+void CCatalogManager::SendDialogStart(CCatalogItem& item, CActor* actor, const char* talkingHead)
+{
+    if (!mbDialogAllowed) return;
+    if (!actor && talkingHead[0] == '\0') return;
+    CDialogEvent event;
+    event.mucKind = CDialogEvent::kStarted;
+    event.mpActor = actor;
+    if (item.mbHasText) event.mText = item.mText;
+    event.mTalkingHead = talkingHead;
+    mpDialogItem = &item;
+    mpDialogActor = actor;
+    SetTalkingHead(talkingHead);
+    SendDialog(event);
+}
+
+void CCatalogManager::SendDialogEnd(const CCatalogItem& item)
+{
+    if (mpDialogItem != &item) return;
+    CDialogEvent event;
+    event.mucKind = CDialogEvent::kEnded;
+    event.mpActor = mpDialogActor;
+    event.mTalkingHead = mTalkingHead;
+    ClearDialog();
+    SendDialog(event);
+}
+
+void CCatalogManager::SendDialog(CDialogEvent& event)
+{
+    CDialogEventSource::SendEvent(event);
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    if (!database) return;
+    for (uint32_t index = 0; index < 2; ++index)
+        if (auto* sink = dynamic_cast<CDialogEventSink*>(database->GetPlayer(index)))
+            sink->HandleEvent(event, static_cast<CDialogEventSource*>(this));
+}
+
+void CCatalogManager::SendSoundNotice(CSoundEvent* sound, CStreamEvent* stream, std::string_view itemID)
+{
+    CCatalogMgrSoundEvent event;
+    event.mpSoundEvent = sound;
+    event.mpStreamEvent = stream;
+    event.mItemID = itemID;
+    CCatalogMgrSoundEventSource::SendEvent(event);
+}
+
+// --- Sinks ---
+
+bool CCatalogManager::HandleEvent(CSoundEvent& event, CEventSink<CSoundEvent>::SourceType*)
+{
+    if (mpStartingItem && event.mucKind == kSoundEventPlaying) {
+        const CCatalogItem& item = *mpStartingItem;
+        if (mbPaused && item.mucIsPauseable)
+            mDeferredSound.push_back({event.mlPlayID, event.mucKind, item.mItemID});
+        else
+            SendSoundNotice(&event, nullptr, item.mItemID);
+        return true;
+    }
+    auto found = mPlaying.find(event.mlPlayID);
+    if (found == mPlaying.end()) return true;
+    CCatalogItem* item = found->second;
+    const bool ended = event.mucKind == kSoundEventStopped;
+    if (ended) mPlaying.erase(found);
+    if (mbPaused && item->mucIsPauseable && (event.mucKind == kSoundEventPlaying || ended)) {
+        mDeferredSound.push_back({event.mlPlayID, event.mucKind, item->mItemID});
+    } else {
+        // A listener may unload the item's catalog: its ID goes first.
+        const std::string itemID = ended ? item->mItemID : std::string();
+        SendSoundNotice(&event, nullptr, ended ? std::string_view(itemID) : std::string_view(item->mItemID));
+        if (ended && !mLiveItems.count(item)) return true;
+    }
+    if (!ended) return true;
+    if (item->mucVolumeCategory == kCatalogCategoryDialog) Unduck();
+    SendDialogEnd(*item);
+    if (mpQueuedPlaying && mpQueuedPlaying != item) return true;
+    mpQueuedPlaying = nullptr;
+    if (!mbBusy) DrainQueue();
+    return true;
+}
+
+bool CCatalogManager::HandleEvent(CStreamEvent& event, CEventSink<CStreamEvent>::SourceType*)
+{
+    if (event.mlChannel != static_cast<int32_t>(kDialogChannel) || !mpStreamItem) return true;
+    CCatalogItem* item = mpStreamItem;
+    const bool defer = mbPaused && item->mucIsPauseable;
+    if (event.mucKind == kSoundEventPlaying) {
+        if (defer)
+            mDeferredStream.push_back({event.mlChannel, event.mucKind, item->mItemID});
+        else
+            SendSoundNotice(nullptr, &event, item->mItemID);
+        return true;
+    }
+    if (event.mucKind != kSoundEventStopped) {
+        SendSoundNotice(nullptr, &event, item->mItemID);
+        return true;
+    }
+    mpStreamItem = nullptr;
+    // Listeners may unload the item's catalog: what is needed of it is
+    // taken first.
+    const std::string itemID = item->mItemID;
+    const bool wasQueued = mpQueuedPlaying == item;
+    if (item->mucVolumeCategory == kCatalogCategoryDialog) Unduck();
+    SendDialogEnd(*item);
+    if (defer)
+        mDeferredStream.push_back({event.mlChannel, event.mucKind, itemID});
+    else
+        SendSoundNotice(nullptr, &event, itemID);
+    if (mpQueuedPlaying && !wasQueued && mpQueuedPlaying != item && !mpQueuedPlaying->mucIsStreamed) return true;
+    mpQueuedPlaying = nullptr;
+    if (!mbBusy) DrainQueue();
+    return true;
+}
+
+bool CCatalogManager::HandleEvent(CPauseEvent& event, CEventSink<CPauseEvent>::SourceType*)
+{
+    mbPaused = event.paused != 0;
+    if (!mbPaused) {
+        std::vector<SDeferredNotice> streams;
+        std::vector<SDeferredNotice> sounds;
+        streams.swap(mDeferredStream);
+        sounds.swap(mDeferredSound);
+        for (SDeferredNotice& notice : streams) {
+            CStreamEvent record{notice.lID, notice.ucKind};
+            SendSoundNotice(nullptr, &record, notice.itemID);
+        }
+        for (SDeferredNotice& notice : sounds) {
+            CSoundEvent record{notice.lID, notice.ucKind};
+            SendSoundNotice(&record, nullptr, notice.itemID);
+        }
+        // The vectors keep their reserved room.
+        streams.clear();
+        sounds.clear();
+        if (mDeferredStream.empty()) mDeferredStream.swap(streams);
+        if (mDeferredSound.empty()) mDeferredSound.swap(sounds);
+    }
+    if (C3DSoundManager* samples = GetSoundManager()) {
+        std::vector<int32_t> pauseable;
+        for (const auto& [playId, item] : mPlaying)
+            if (item->mucIsPauseable) pauseable.push_back(playId);
+        for (int32_t playId : pauseable) {
+            if (mbPaused)
+                samples->PauseSample(playId);
+            else
+                samples->ResumeSample(playId);
+        }
+    }
+    if (mpStreamItem && mpStreamItem->mucIsPauseable) {
+        if (CStreamManager* streams = GetStreamManager()) {
+            if (mbPaused)
+                streams->PauseStream(kDialogChannel);
+            else
+                streams->ResumeStream(kDialogChannel);
+        }
+    }
+    return true;
+}
+
+bool CCatalogManager::HandleEvent(CGOBLifecycleEvent& event, CEventSink<CGOBLifecycleEvent>::SourceType*)
+{
+    if (event.ucKind != CGOBLifecycleEvent::kDestroyed || !event.pObject) return true;
+    CGameObject* object = event.pObject;
+    if (mpDialogActor && static_cast<CGameObject*>(mpDialogActor) == object && mpDialogItem) {
+        if (mpDialogItem->mucVolumeCategory == kCatalogCategoryDialog) Unduck();
+        SendDialogEnd(*mpDialogItem);
+    }
+    mQueue.remove_if([object](const SQueueEntry& entry) {
+        return entry.pActor && static_cast<CGameObject*>(entry.pActor) == object;
+    });
+    return true;
+}
+
+void CCatalogManager::DrainQueue()
+{
+    while (!mQueue.empty()) {
+        if (mbQueueNeedsSorting) {
+            // list::sort keeps the arrival order among equal priorities.
+            mQueue.sort([](const SQueueEntry& a, const SQueueEntry& b) {
+                return a.pItem->mulPriority > b.pItem->mulPriority;
+            });
+            mbQueueNeedsSorting = false;
+        }
+        SQueueEntry entry = std::move(mQueue.front());
+        mQueue.pop_front();
+        if (entry.pItem->mfPlayTimeout != 0.0f) {
+            CGameClock* clock = GetGameClock();
+            if (clock && clock->GetGameTime() - entry.fTime > entry.pItem->mfPlayTimeout) continue;
+        }
+        int32_t playId = 0;
+        ActivateItem(*entry.pItem, playId, entry.pActor, entry.talkingHead.c_str());
+        if (mpQueuedPlaying) break;
+    }
+}
