@@ -411,7 +411,7 @@ TEST_F(FlightgameBoot, AnOutputThatCannotBeWrittenIsNamedAndTheRunExitsWithFour)
     EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{"hostfile", "wavdir"}));
 }
 
-TEST_F(FlightgameBoot, TheSoundTailLetsTheBeepAndTheMusicReachTheWavFile)
+TEST_F(FlightgameBoot, TheSoundTailLetsTheBeepTheMusicAndTheCatalogItemsReachTheWavFile)
 {
     // Real time: the tail is sound time, which the pacer steps at 1 ms per ms.
     const std::filesystem::path wav = dir / "out.wav";
@@ -443,6 +443,23 @@ TEST_F(FlightgameBoot, TheSoundTailLetsTheBeepAndTheMusicReachTheWavFile)
     const size_t middle = onset + 50 * 48;
     EXPECT_NEAR(Amplitude(sound.left, middle, 9600, 880.0), beepLevel, beepLevel * 0.03);
     EXPECT_NEAR(Amplitude(sound.right, middle, 9600, 880.0), beepLevel, beepLevel * 0.03);
+
+    // The catalogs the start-up script loads, and the two items it plays at
+    // the beep's frame: the select tone (1320 Hz, 10000 at the item's volume
+    // 0.8) on both sides, and the sample line (550 Hz at 9000, one track)
+    // streamed on the dialogue channel while the music goes on on its own,
+    // both over by the time the music is measured below.
+    EXPECT_NE(run.out.find("INFO:       Catalog \"ostext.catalog\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("INFO:       Catalog \"sample.catalog\""), std::string::npos) << run.out;
+    const size_t items = onset + 20 * 48;
+    const double toneLevel = 10000.0 * 0.8 * 0x3AFF / 0x3FFF;
+    EXPECT_NEAR(Amplitude(sound.left, items, 4800, 1320.0), toneLevel, toneLevel * 0.05);
+    EXPECT_NEAR(Amplitude(sound.right, items, 4800, 1320.0), toneLevel, toneLevel * 0.05);
+    const double lineLevel = 9000.0 * 0x3AFF / 0x3FFF;
+    EXPECT_NEAR(Amplitude(sound.right, items, 4800, 550.0), lineLevel, lineLevel * 0.05);
+    EXPECT_NEAR(Amplitude(sound.right, items, 4800, 330.0), lineLevel, lineLevel * 0.05);  // the music, as loud
+    EXPECT_LT(Amplitude(sound.right, onset + 300 * 48, 4800, 550.0), lineLevel * 0.1);
+    EXPECT_LT(Amplitude(sound.right, onset + 300 * 48, 4800, 1320.0), toneLevel * 0.1);
 
     // The music after the beep: 330 Hz on the right at its level in every
     // window up to the tail's end, a sweep a little above 220 Hz on the left.
