@@ -99,7 +99,7 @@ void CCatalogManager::Cleanup()
     mDeferredSound.clear();
     // Catalogs hold no items now; each goes with the manager's reference.
     // Without a resource manager the catalogs went with it.
-    CResourceManager* resources = mpResMgr;
+    CResourceManager* resources = mCatalogs.empty() ? nullptr : GetResourceManager();
     for (CCatalog* catalog : mCatalogs) {
         if (!resources) break;
         catalog->GetItems().clear();
@@ -127,14 +127,21 @@ void CCatalogManager::ForgetService(CZOVObject* object)
     if (mpResMgr && object == static_cast<CZOVObject*>(mpResMgr)) mpResMgr = nullptr;
     if (mpClock && object == dynamic_cast<CZOVObject*>(mpClock)) mpClock = nullptr;
     if (mpRandom && object == static_cast<CZOVObject*>(mpRandom)) mpRandom = nullptr;
+    // The samples and the stream of a manager that goes send no end events
+    // any more: their entries go with it, and the queue does not wait for them.
     if (mpSoundMgr && object == dynamic_cast<CZOVObject*>(mpSoundMgr)) {
-        mpSoundMgr->RemoveSink(this);
+        mpSoundMgr->RemoveSink(static_cast<CEventSink<CSoundEvent>*>(this));
         mpSoundMgr = nullptr;
         mbSoundAvailable = false;
+        for (const auto& entry : mPlaying)
+            if (entry.second == mpQueuedPlaying) mpQueuedPlaying = nullptr;
+        mPlaying.clear();
     }
     if (mpStreamMgr && object == dynamic_cast<CZOVObject*>(mpStreamMgr)) {
-        mpStreamMgr->RemoveSink(this);
+        mpStreamMgr->RemoveSink(static_cast<CEventSink<CStreamEvent>*>(this));
         mpStreamMgr = nullptr;
+        if (mpStreamItem && mpStreamItem == mpQueuedPlaying) mpQueuedPlaying = nullptr;
+        mpStreamItem = nullptr;
     }
 }
 
