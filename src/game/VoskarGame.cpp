@@ -332,7 +332,8 @@ void CVoskarGame::WireEvents()
 void CVoskarGame::RegisterAllCommands()
 {
     // Commands register in a fixed order: the engine, the database, the
-    // catalog manager, the template manager, the view manager, the page manager, the controller mapper, the free-move controller, the mission
+    // catalog manager, the template manager, the view manager, the page
+    // manager, the controller mapper, the free-move controller, the mission
     // statistics, the application last.
     mp3DEngine->RegisterCommands(mpScript);
     if (CVoskarGOD* god = dynamic_cast<CVoskarGOD*>(CAbsGameObjectDB::GetGOD())) god->RegisterCommands(mpScript);
