@@ -1,7 +1,7 @@
 #include "media/catalog/CatalogManager.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -49,17 +49,26 @@ void TrimLine(std::string& line)
     TrimLeft(line);
 }
 
-// The sound column's file title, trimmed and lower-cased, with ".vbx";
-// empty for an empty column.
+// The sound column's file title (directory and extension dropped), trimmed
+// and lower-cased, with ".vbx"; empty for an empty column.
 std::string SoundNameOf(const CValue& value)
 {
     if (value.IsEmpty()) return {};
-    std::string path = value.ToString();
-    ConvertPathSeparators(path, '/');
-    std::string title = GetPathFileTitle(path, '/');
-    NormalizeKey(title);
-    if (!title.empty()) title += ".vbx";
-    return title;
+    const std::string& path = value.AsString();
+    if (path.size() > kMaxPathLength) return {};
+    std::string_view title(path);
+    const size_t slash = title.find_last_of("/\\");
+    if (slash != std::string_view::npos) title.remove_prefix(slash + 1);
+    const size_t dot = title.rfind('.');
+    if (dot != std::string_view::npos) title = title.substr(0, dot);
+    while (!title.empty() && name_words::IsBlank(title.back())) title.remove_suffix(1);
+    while (!title.empty() && name_words::IsBlank(title.front())) title.remove_prefix(1);
+    if (title.empty()) return {};
+    std::string name;
+    name.reserve(title.size() + 4);
+    for (const char c : title) name.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    name += ".vbx";
+    return name;
 }
 
 bool UsableRange(float low, float high) { return std::isfinite(low) && std::isfinite(high) && low > 0.0f; }
@@ -69,8 +78,6 @@ bool UsableRange(float low, float high) { return std::isfinite(low) && std::isfi
 
 CCatalogManager::CCatalogManager() : mItemHash(1500, 100, "CatalogManager")
 {
-    mLiveItems.rehash(1500);
-    mPlaying.rehash(500);
     mDeferredStream.reserve(10);
     mDeferredSound.reserve(200);
     mPitchRanges.reserve(kMaxPitchRanges);
@@ -154,43 +161,59 @@ void CCatalogManager::LeaveSoundSources()
     mbSoundAvailable = false;
 }
 
+namespace {
+// A service looked up by name, or none. A name found missing is not looked
+// up again until the class manager's named objects change.
+template <class T>
+T* LookUp(T*& cached, uint64_t& missedAt, const char* name, bool& found)
+{
+    found = false;
+    if (cached) return cached;
+    const uint64_t generation = CClassManager::GetNamedObjectsGeneration();
+    if (missedAt == generation) return nullptr;
+    cached = FindNamedObject<T>(name);
+    // Read after the lookup, which may itself make the class manager.
+    if (!cached) missedAt = CClassManager::GetNamedObjectsGeneration();
+    found = cached != nullptr;
+    return cached;
+}
+}  // namespace
+
 CResourceManager* CCatalogManager::GetResourceManager()
 {
-    if (!mpResMgr) mpResMgr = FindNamedObject<CResourceManager>("ResMgr");
-    return mpResMgr;
+    bool found;
+    return LookUp(mpResMgr, mMissed[0], "ResMgr", found);
 }
 
 C3DSoundManager* CCatalogManager::GetSoundManager()
 {
-    if (!mpSoundMgr) {
-        mpSoundMgr = FindNamedObject<C3DSoundManager>("3DSoundMgr");
-        if (mpSoundMgr) {
-            mbSoundAvailable = mpSoundMgr->IsAvailable();
-            mpSoundMgr->AddSink(static_cast<CEventSink<CSoundEvent>*>(this));
-        }
+    bool found;
+    C3DSoundManager* sounds = LookUp(mpSoundMgr, mMissed[1], "3DSoundMgr", found);
+    if (found) {
+        mbSoundAvailable = sounds->IsAvailable();
+        sounds->AddSink(static_cast<CEventSink<CSoundEvent>*>(this));
     }
-    return mpSoundMgr;
+    return sounds;
 }
 
 CStreamManager* CCatalogManager::GetStreamManager()
 {
-    if (!mpStreamMgr) {
-        mpStreamMgr = FindNamedObject<CStreamManager>("StreamMgr");
-        if (mpStreamMgr) mpStreamMgr->AddSink(static_cast<CEventSink<CStreamEvent>*>(this));
-    }
-    return mpStreamMgr;
+    bool found;
+    CStreamManager* streams = LookUp(mpStreamMgr, mMissed[2], "StreamMgr", found);
+    if (found) streams->AddSink(static_cast<CEventSink<CStreamEvent>*>(this));
+    return streams;
 }
 
 CGameClock* CCatalogManager::GetGameClock()
 {
-    if (!mpClock) mpClock = FindNamedObject<CGameClock>("GameClock");
-    return mpClock;
+    bool found;
+    return LookUp(mpClock, mMissed[3], "GameClock", found);
 }
 
 CRandom* CCatalogManager::GetRandom()
 {
-    if (!mpRandom) mpRandom = FindNamedObject<CRandom>("Random");
-    return mpRandom;
+    bool found;
+    return LookUp(mpRandom, mMissed[4], "Random", found);
 }
 
 // --- Reading ---
@@ -228,15 +251,19 @@ int32_t CCatalogManager::ReadCatalog(CStorage& storage, CCatalog& catalog)
             continue;
         }
         CCatalogItem* made = nullptr;
-        int32_t result = ParseItem(values, form, made);
-        if (result == 0 && made) {
-            try {
-                catalog.GetItems().push_back(made);
-            } catch (const std::bad_alloc&) {
+        int32_t result = 0;
+        try {
+            // The item and its place in the catalog are kept: made between
+            // the hooks.
+            SHookBracket bracket(*this);
+            result = ParseItem(values, form, made);
+            if (result == 0 && made) catalog.GetItems().push_back(made);
+        } catch (const std::bad_alloc&) {
+            if (made && (catalog.GetItems().empty() || catalog.GetItems().back() != made)) {
                 std::vector<CCatalogItem*> orphan{made};
                 ReleaseCatalogItems(orphan);
-                result = 100;
             }
+            result = 100;
         }
         if (result != 0) {
             ReleaseCatalogItems(catalog.GetItems());
@@ -246,6 +273,7 @@ int32_t CCatalogManager::ReadCatalog(CStorage& storage, CCatalog& catalog)
     }
 
     try {
+        SHookBracket bracket(*this);
         mCatalogs.push_back(&catalog);
     } catch (const std::bad_alloc&) {
         ReleaseCatalogItems(catalog.GetItems());
@@ -264,7 +292,6 @@ int32_t CCatalogManager::ParseItem(const CValueList& values, EForm form, CCatalo
         form == EForm::kCompact ? kCompactColumns : form == EForm::kFull ? kFullColumns : kHeaderlessColumns;
     CCatalogItem* item = nullptr;
     try {
-        SHookBracket bracket(*this);
         const CValue& idValue = values.GetAt(0);
         const CNormalizedKey id(idValue.IsEmpty() ? std::string_view() : std::string_view(idValue.AsString()));
         if (mItemHash.FindHashed(id.Hash(), id.SecondaryHash())) {

@@ -27,6 +27,7 @@
 #include "core/ClassManager.h"
 #include "core/EventSource.h"
 #include "core/ImplementsCommands.h"
+#include "core/NodePool.h"
 #include "core/TaskManager.h"
 #include "core/TwoTierStringHash.h"
 #include "core/ZOVObject.h"
@@ -192,8 +193,9 @@ public:
     uint32_t GetSoundItemMask() const { return mulSoundItemMask; }
 
     // --- Allocation hooks ---
-    // Called before and after reading a catalog and making an item, so that
-    // the application can direct those allocations; either may be null.
+    // Called before and after the reader makes an item (and enters it in its
+    // catalog) and keeps a catalog, so that the application can direct those
+    // long-lived allocations; either may be null. The pairs never nest.
     using PFNCatalogHook = void (*)();
     void SetHooks(PFNCatalogHook before, PFNCatalogHook after)
     {
@@ -306,9 +308,21 @@ private:
     void UnloadCatalog(CCatalog& catalog);
     void SetTalkingHead(const char* name);
 
+    // The live set's and the playing map's nodes come from pools made once,
+    // so that reading items and playing sounds do not allocate them one by one.
+    static constexpr size_t kPoolNodeSize = 32;
+    using LiveSet = std::unordered_set<CCatalogItem*, std::hash<CCatalogItem*>, std::equal_to<CCatalogItem*>,
+                                       TNodePoolAllocator<CCatalogItem*>>;
+    using PlayingMap = std::unordered_map<int32_t, CCatalogItem*, std::hash<int32_t>, std::equal_to<int32_t>,
+                                          TNodePoolAllocator<std::pair<const int32_t, CCatalogItem*>>>;
+    CNodePool mLivePool{kPoolNodeSize, 1500};
+    CNodePool mPlayingPool{kPoolNodeSize, 500};
+
     TTwoTierStringHash<CCatalogItem*> mItemHash;
-    std::unordered_set<CCatalogItem*> mLiveItems;
-    std::unordered_map<int32_t, CCatalogItem*> mPlaying;
+    LiveSet mLiveItems{1500, std::hash<CCatalogItem*>(), std::equal_to<CCatalogItem*>(),
+                       TNodePoolAllocator<CCatalogItem*>(&mLivePool)};
+    PlayingMap mPlaying{500, std::hash<int32_t>(), std::equal_to<int32_t>(),
+                        TNodePoolAllocator<std::pair<const int32_t, CCatalogItem*>>(&mPlayingPool)};
     std::vector<CCatalog*> mCatalogs;
     std::list<SQueueEntry> mQueue;
     bool mbQueueNeedsSorting = false;
@@ -329,6 +343,9 @@ private:
     CStreamManager* mpStreamMgr = nullptr;
     CGameClock* mpClock = nullptr;
     CRandom* mpRandom = nullptr;
+    // The class manager's named-objects generation at which each service
+    // above (in that order) was last found missing.
+    uint64_t mMissed[5] = {UINT64_MAX, UINT64_MAX, UINT64_MAX, UINT64_MAX, UINT64_MAX};
 
     bool mbPaused = true;
     bool mbDialogAllowed = false;

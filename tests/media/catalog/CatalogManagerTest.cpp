@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,7 @@ struct DuckCase {
     float autoDim;  // 0: left at its default
     float ducked;
 };
+void PrintTo(const DuckCase& c, std::ostream* os) { *os << c.name; }
 
 class CatalogDuckTest : public CatalogManagerTest, public ::testing::WithParamInterface<DuckCase> {};
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <new>
+#include <ostream>
 #include <string>
 
 #include "CatalogFixture.h"
@@ -44,6 +46,7 @@ struct FormCase {
     uint8_t streamed;
     uint8_t queueable;
 };
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
 
 class CatalogFormTest : public CatalogFixture, public ::testing::WithParamInterface<FormCase> {};
 
@@ -72,6 +75,27 @@ INSTANTIATE_TEST_SUITE_P(
                                255.0f / 127.0f, 1, 1},
                       FormCase{"Headerless", "x1,Bob,Line,T,F,F,X1.wav,0,4,0,255,0,1,1\n", 255.0f / 127.0f, 0, 0}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CatalogReaderTest, SoundNameIsTheLowerCasedFileTitleWithVbx)
+{
+    struct Case {
+        const char* column;
+        const char* name;
+    };
+    const Case cases[] = {{"data\\sounds\\A1.wav", "a1.vbx"}, {"music/Theme.01.VBX", "theme.01.vbx"},
+                          {"dir/ Name .wav", "name.vbx"},         {"dir.v2/File", "file.vbx"},
+                          {"Plain", "plain.vbx"},                 {"sounds/.wav", ""},
+                          {"", ""}};
+    std::string lines;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        lines += "s" + std::to_string(i) + ",,\"" + cases[i].column + "\",0,1,0,100,2,0,0,0,0\n";
+    ASSERT_EQ(LoadCompact("names.catalog", lines), 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const CCatalogItem* item = catalogs->FindItem("s" + std::to_string(i));
+        ASSERT_NE(item, nullptr) << cases[i].column;
+        EXPECT_EQ(item->mSoundResID, cases[i].name) << cases[i].column;
+    }
+}
 
 TEST_F(CatalogReaderTest, PitchRangeTakesOneOrTwoValues)
 {
@@ -189,14 +213,14 @@ TEST_F(CatalogReaderTest, OutOfMemoryFreesTheCatalogsItemsAndAddsNoCatalog)
     EXPECT_EQ(catalogs->FindItem("b1")->mucPitchSlot, 0);
 }
 
-TEST_F(CatalogReaderTest, HooksBracketEveryItemMade)
+TEST_F(CatalogReaderTest, HooksBracketEveryItemMadeAndTheCatalogKept)
 {
     static int before = 0, after = 0;
     before = after = 0;
     catalogs->SetHooks([] { ++before; }, [] { ++after; });
     ASSERT_EQ(LoadCompact("two.catalog", "a1,,s1,0,1,0,100,2,0,0,0,0\na2,,s2,0,1,0,100,2,0,0,0,0\n"), 0);
-    EXPECT_EQ(before, 2);
-    EXPECT_EQ(after, 2);
+    EXPECT_EQ(before, 3);
+    EXPECT_EQ(after, 3);
 }
 
 }  // namespace
