@@ -24,6 +24,8 @@ enum : uint8_t {
 // PitchSlot of an item without a pitch range.
 constexpr uint8_t kNoPitchSlot = 255;
 
+class CCatalog;
+
 // One item line of a catalog.
 struct CCatalogItem {
     std::string mItemID;      // trimmed and lower-cased: the key of the manager's item hash
@@ -40,6 +42,7 @@ struct CCatalogItem {
     float mfBalance = 0.0f;
     float mfPlayTimeout = 0.0f;  // milliseconds a queued item may wait; 0 for ever
     uint8_t mucPitchSlot = kNoPitchSlot;
+    const CCatalog* mpCatalog = nullptr;  // the catalog that lists it
 
     bool HasSound() const { return !mSoundResID.empty(); }
 };

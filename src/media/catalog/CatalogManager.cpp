@@ -220,6 +220,17 @@ CRandom* CCatalogManager::GetRandom()
 
 int32_t CCatalogManager::ReadCatalog(CStorage& storage, CCatalog& catalog)
 {
+    // A catalog read again (reloaded in place) has forgotten its list: the
+    // items it listed go first, or they would stay orphaned and every line
+    // would read as a duplicate of itself.
+    if (std::find(mCatalogs.begin(), mCatalogs.end(), &catalog) != mCatalogs.end()) {
+        std::vector<CCatalogItem*> listed;
+        for (CCatalogItem* item : mLiveItems)
+            if (item->mpCatalog == &catalog) listed.push_back(item);
+        ReleaseCatalogItems(listed);
+        std::erase(mCatalogs, &catalog);
+        catalog.DecRef();
+    }
     if (!storage.IsOpen() || storage.IsEndOfData()) return 1;
     const uint32_t start = storage.GetPosition();
     std::string line;
@@ -257,7 +268,10 @@ int32_t CCatalogManager::ReadCatalog(CStorage& storage, CCatalog& catalog)
             // the hooks.
             SHookBracket bracket(*this);
             result = ParseItem(values, form, made);
-            if (result == 0 && made) catalog.GetItems().push_back(made);
+            if (result == 0 && made) {
+                catalog.GetItems().push_back(made);
+                made->mpCatalog = &catalog;
+            }
         } catch (const std::bad_alloc&) {
             if (made && (catalog.GetItems().empty() || catalog.GetItems().back() != made)) {
                 std::vector<CCatalogItem*> orphan{made};

@@ -126,10 +126,12 @@ TEST_F(CatalogManagerTest, CategoryVolumeIsClampedAndDialogIsNotDucked)
         EXPECT_FLOAT_EQ(LastCall("PlaySampleByName")->volume, c.plays) << c.volume;
         catalogs->StopAllItems();
     }
-    // While a dialog line plays (ducked table), dialog items keep their volume.
-    catalogs->SetCategoryVolume(kCatalogCategoryDialog, 0.5f);
+    // While a dialog line ducks the others, dialog items keep their whole volume.
     Activate("first", nullptr, "Pilot");
-    catalogs->StopAllItems();
+    Activate("remark");
+    EXPECT_FLOAT_EQ(LastCall("PlaySampleByName")->volume, 0.5f);
+    Activate("shot");
+    EXPECT_FLOAT_EQ(LastCall("PlaySampleByName")->volume, 0.8f * 0.5f * 0.7f);
     EXPECT_EQ(catalogs->SetCategoryVolume(4, 1.0f), 1);
 }
 
@@ -331,6 +333,21 @@ TEST_F(CatalogManagerTest, UnloadedCatalogsSampleEndIsIgnored)
     EXPECT_TRUE(notices.notices.empty());
     EXPECT_EQ(Started(), (std::vector<std::string>{"first.vbx"}));
     EXPECT_EQ(LastCall("StopSample"), nullptr);
+}
+
+TEST_F(CatalogManagerTest, ReloadedCatalogReplacesItsItems)
+{
+    const int32_t playId = Activate("first", nullptr, "Pilot");
+    resources->ReloadAllResources(static_cast<uint8_t>(CCatalog::kResTypeID >> 8));
+    EXPECT_FALSE(log.Has(kLogWarning, "Duplicate entry"));
+    ASSERT_EQ(catalogs->GetCatalogs().size(), 1u);
+    EXPECT_EQ(catalogs->GetCatalogs()[0]->GetItems().size(), 10u);
+    ASSERT_NE(catalogs->FindItem("first"), nullptr);
+    EXPECT_EQ(catalogs->GetPlayingCount(), 0u);
+    EndSample(playId);  // the old item's sample: ignored
+    EXPECT_EQ(catalogs->RemoveCatalog("items.catalog"), 0);
+    EXPECT_EQ(catalogs->FindItem("first"), nullptr);
+    EXPECT_TRUE(catalogs->GetCatalogs().empty());
 }
 
 TEST_F(CatalogManagerTest, BookmarkUnloadsOnlyLaterCatalogs)
