@@ -62,6 +62,7 @@ disc: configure-release
 	@rm -rf $(STREAMPACK) && mkdir -p $(STREAMPACK)
 	@printf 'name=streams\ndescription=Sample disc streams\n' > $(STREAMPACK)/Package.info
 	@cp $(SOUND)/MUSIC.VBX $(STREAMPACK)/music.vbx
+	@cp $(SOUNDTMP)/line.vbx $(STREAMPACK)/line.vbx
 	@./$(RELEASE)/packtool build $(STREAMPACK) data/disc/ZOVRNM/STREAMS.PAK --block 2048
 	@mkdir -p data/disc/ZOVRNM/CLASSES
 	@./$(RELEASE)/classtool library data/packs/common.classes data/disc/ZOVRNM/CLASSES/COMMON.PAK
@@ -73,7 +74,9 @@ SOUND := data/disc/ZOVRNM/SOUND
 SOUNDTOOL := ./$(RELEASE)/soundtool
 SOUNDTMP := build/sounds
 # The base pack's sample sounds ("<title>.vbx" whatever their container):
-# the one-shot beep, the looping hum and a two-channel chord.
+# the one-shot beep, the looping hum, a two-channel chord and the user
+# interface's tones that OSText.catalog names. The sample catalog's streamed
+# line ("line.vbx", one track) joins the music in the stream pack.
 PACKSOUND := data/packs/base/sound
 sounds:
 	@mkdir -p $(SOUNDTMP) $(SOUND)
@@ -94,6 +97,12 @@ sounds:
 	@$(SOUNDTOOL) encode $(SOUNDTMP)/chordlow.wav $(SOUNDTMP)/chordlow.vag --name CHORDL
 	@$(SOUNDTOOL) encode $(SOUNDTMP)/chordhigh.wav $(SOUNDTMP)/chordhigh.vag --name CHORDH
 	@$(SOUNDTOOL) vbx $(PACKSOUND)/chord.vbx $(SOUNDTMP)/chordlow.vag $(SOUNDTMP)/chordhigh.vag --interleave 0x800
+	@$(SOUNDTOOL) tone $(SOUNDTMP)/ui_move_button.wav --freq 1100 --seconds 0.1 --amplitude 8000
+	@$(SOUNDTOOL) encode $(SOUNDTMP)/ui_move_button.wav $(PACKSOUND)/ui_move_button.vbx --name UIMOVE
+	@$(SOUNDTOOL) tone $(SOUNDTMP)/ui_select_button.wav --freq 1320 --seconds 0.15 --amplitude 10000
+	@$(SOUNDTOOL) encode $(SOUNDTMP)/ui_select_button.wav $(PACKSOUND)/ui_select_button.vbx --name UISELECT
+	@$(SOUNDTOOL) tone $(SOUNDTMP)/line.wav --freq 550 --seconds 0.2 --amplitude 9000
+	@$(SOUNDTOOL) encode $(SOUNDTMP)/line.wav $(SOUNDTMP)/line.vbx --stream --name LINE
 
 run: disc
 	@cmake --build $(RELEASE) -j$(JOBS) --target flightgame

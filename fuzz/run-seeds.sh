@@ -85,6 +85,7 @@ done
 # The sample disc's files.
 add AIFileFuzz $(found '*.ai')
 add AnimationReaderFuzz $(found '*.ani')
+add CatalogFuzz $(found '*.catalog')
 prefixed ControllerMapFuzz 000 $(found '*.ctrl')
 add DiscIndexFuzz "$DISC/ZUDADUVE.CD"
 add FlightInfoReaderFuzz $(found '*.flt')

@@ -44,6 +44,7 @@
 #include "hud/PageManager.h"
 #include "input/ControllerMapper.h"
 #include "input/MessagePump.h"
+#include "media/catalog/CatalogManager.h"
 #include "media/sound/SoundManager.h"
 #include "media/sound/StreamManager.h"
 #include "gameflow/MissionStats.h"
@@ -215,6 +216,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpWeaponsMgr, kSource);
     mpPageMgr = new (std::nothrow) CPageManager();  // 36
     ZOV_ASSERT(NULL != mpPageMgr, kSource);
+    mpCatalogMgr = new (std::nothrow) CCatalogManager();  // 37
+    ZOV_ASSERT(NULL != mpCatalogMgr, kSource);
     mpViewMgr = new (std::nothrow) CViewManager();  // 38
     ZOV_ASSERT(NULL != mpViewMgr, kSource);
     // Switching a player's view makes objects the bins must not serve.
@@ -258,6 +261,7 @@ void CVoskarGame::WireEvents()
     // 1: actors.
     database->AddLifecycleSink(CActor::kClassID, mpAnimationCtrl);
     database->AddLifecycleSink(CActor::kClassID, mpSimpleMoveCtrl);
+    database->AddLifecycleSink(CActor::kClassID, mpCatalogMgr);
     database->AddLifecycleSink(CActor::kClassID, mpCollisionTask);
     database->AddLifecycleSink(CActor::kClassID, &mCtrlMgr);
     // 2
@@ -300,6 +304,8 @@ void CVoskarGame::WireEvents()
     mpTargetMgr->CTargetChangeSource::AddSink(mpViewMgr);
     // 19: impacts on the ground and on world objects.
     mpCollisionTask->CCollisionEventSource::AddSink(mpExplosionMgr);
+    // 20: the catalog's pauseable items pause and resume with the game clock.
+    mTaskMgr.CPauseEventSource::AddSink(mpCatalogMgr);
     // 21: controller activations; the view manager first.
     mCtrlMgr.CCtrlActivateSource::AddSink(mpViewMgr);
     mCtrlMgr.CCtrlActivateSource::AddSink(&mPeriodicCtrlTask);
@@ -326,10 +332,12 @@ void CVoskarGame::WireEvents()
 void CVoskarGame::RegisterAllCommands()
 {
     // Commands register in a fixed order: the engine, the database, the
-    // template manager, the view manager, the page manager, the controller mapper, the free-move controller, the mission
+    // catalog manager, the template manager, the view manager, the page
+    // manager, the controller mapper, the free-move controller, the mission
     // statistics, the application last.
     mp3DEngine->RegisterCommands(mpScript);
     if (CVoskarGOD* god = dynamic_cast<CVoskarGOD*>(CAbsGameObjectDB::GetGOD())) god->RegisterCommands(mpScript);
+    mpCatalogMgr->RegisterCommands(mpScript);
     mpTemplMgr->RegisterCommands(mpScript);
     mpViewMgr->RegisterCommands(mpScript);
     mpPageMgr->RegisterCommands(mpScript);
@@ -349,6 +357,7 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
         {"Metabase", mpMetabase},
         {"TargetMgr", mpTargetMgr},
         {"WeaponsMgr", static_cast<CTask*>(mpWeaponsMgr)},
+        {"CatalogMgr", static_cast<CZOVObject*>(mpCatalogMgr)},
         {"TemplateMgr", mpTemplMgr},
         {"PageMgr", static_cast<CZOVObject*>(mpPageMgr)},
         {"TaskMgr", &mTaskMgr},
@@ -429,7 +438,14 @@ void CVoskarGame::ReadRootSettings()
     mbFlushCacheOnView = 0;
     if (mpConfig->GetValue("", "FlushCacheOnView", value, kConfigBoth) == 0 && !value.IsEmpty())
         mbFlushCacheOnView = value.AsBool() ? 1 : 0;
-    // "VolumeAutoDim" (the catalog manager) is read here once its class exists.
+    // The music's share of its volume under a dialog line; 0 keeps the
+    // catalog manager's own factor.
+    if (mpConfig->GetValue("", "VolumeAutoDim", value, kConfigBoth) == 0 && !value.IsEmpty()) {
+        const float factor = value.AsFloat();
+        if (factor != 0.0f && !mpCatalogMgr->SetDuckFactor(factor))
+            Log(kLogWarning, "\"VolumeAutoDim\" %s is no factor from 0 to 1; the catalog manager keeps %.2f.",
+                value.ToString().c_str(), static_cast<double>(mpCatalogMgr->GetDuckFactor()));
+    }
     if (mpConfig->GetValue("", "MaxProjectiles", value, kConfigBoth) == 0 && !value.IsEmpty())
         SetMaxProjectiles(value.AsULong());
 }
@@ -454,6 +470,7 @@ int32_t CVoskarGame::Initialize(uint32_t first, uint32_t second)
     mResourceMgr.pfnAfterCacheInsert = &ResumeBinAllocation;
     mResourceMgr.pfnBeforeLiveInsert = &SuspendBinAllocation;
     mResourceMgr.pfnAfterLiveInsert = &ResumeBinAllocation;
+    mpCatalogMgr->SetHooks(&SuspendBinAllocation, &ResumeBinAllocation);
 
     // 9, 10
     int32_t result = mResourceMgr.Configure();
@@ -550,8 +567,9 @@ void CVoskarGame::Terminate()
     // 11: the light manager's sink, then the font manager's.
     if (mpLights && CRenderChangeSource::HasSinkSet()) CRenderChangeSource::RemoveSink(mpLights);
     if (mpFontMgr && CRenderChangeSource::HasSinkSet()) CRenderChangeSource::RemoveSink(mpFontMgr);
-    // 12; 13 comes with the catalog manager.
+    // 12, 13
     UnloadSystemClassLibraries();
+    if (mpCatalogMgr) mpCatalogMgr->Cleanup();
     // 14: the first player's view lets go of its camera.
     if (mpViewMgr) mpViewMgr->DeactivateView(0);
     // 15: sound, then music (the video system comes with its manager).
@@ -574,8 +592,8 @@ void CVoskarGame::Terminate()
     if (mpMissionMgr) mTaskMgr.RemoveTask(mpMissionMgr);
     // 24: the names this program has, in the shut-down's order.
     if (CClassManager* manager = GetClassManager()) {
-        for (const char* name : {"Director", "Scene", "DebugOut", "FontMgr", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "WeaponsMgr", "PageMgr", "GameClock",
-                                 "AITask", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ViewMgr", "ScriptEngine", "ExplosionMgr",
+        for (const char* name : {"Director", "Scene", "DebugOut", "FontMgr", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "CatalogMgr", "TemplateMgr", "TargetMgr", "WeaponsMgr", "PageMgr",
+                                 "GameClock", "AITask", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ViewMgr", "ScriptEngine", "ExplosionMgr",
                                  "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr", "ZenthHostMgr", "HiddenObjectMgr", "_LittleLerperCtrl",
                                  "BannerMgr"})
             manager->UnregisterObject(name);
@@ -620,6 +638,7 @@ CVoskarGame::~CVoskarGame()
     }
 
     // 1: the sinks on sources that outlive this step.
+    if (mpCatalogMgr) mTaskMgr.CPauseEventSource::RemoveSink(mpCatalogMgr);  // 1
     if (mpCollisionTask && mpExplosionMgr) mpCollisionTask->CCollisionEventSource::RemoveSink(mpExplosionMgr);  // 2
     if (mpExplosionMgr) {  // 6
         if (mpAITask) mpExplosionMgr->GetKilledSource().RemoveSink(mpAITask);
@@ -675,6 +694,9 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpLittleLerperCtrl);  // 15
     DeleteOwned(mpGlobalGlueCtrl);    // 17
     DeleteOwned(mpDirector);       // 19
+    // Its name went with the published names above; its commands go now.
+    if (mpCatalogMgr && mpScript) mpCatalogMgr->UnregisterCommands(mpScript);
+    DeleteOwned(mpCatalogMgr);     // 20
     DeleteOwned(mpTemplMgr);       // 21
     DeleteOwned(mpMissionMgr);     // 22
     DeleteOwned(mpCollisionTask);  // 23

@@ -42,6 +42,7 @@ class CActiveObjectCtrl;
 class CActor;
 class CAnimationCtrl;
 class CBannerManager;
+class CCatalogManager;
 class C3DSoundManager;
 class CPS2SoundManager;
 class CStreamManager;
@@ -227,6 +228,7 @@ public:
     CTargetManager* GetTargetManager() const { return mpTargetMgr; }
     CWeaponsManager* GetWeaponsManager() const { return mpWeaponsMgr; }
     CPageManager* GetPageManager() const { return mpPageMgr; }
+    CCatalogManager* GetCatalogManager() const { return mpCatalogMgr; }
     CGameCameraMan* GetCameraMan() const { return mpCameras; }
     CBannerManager* GetBannerManager() const { return mpBannerMgr; }
     CCraftManager* GetCraftManager() const { return mpCraftMgr; }
@@ -312,6 +314,7 @@ private:
     CTargetManager* mpTargetMgr = nullptr;
     CWeaponsManager* mpWeaponsMgr = nullptr;
     CPageManager* mpPageMgr = nullptr;
+    CCatalogManager* mpCatalogMgr = nullptr;
     CBannerManager* mpBannerMgr = nullptr;
     CCraftManager* mpCraftMgr = nullptr;
     CControllerMapper* mpMapper = nullptr;
@@ -408,6 +411,7 @@ public:
     int32_t ScaleCraft(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ScaleDestructibles(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ScaleSGObject(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetVarToItemText(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t NormalizeVariable(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ScaleVariable(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t SetRand(CValueList& args, std::string& errorText, int32_t& errorArgument);

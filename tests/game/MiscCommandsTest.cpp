@@ -89,7 +89,9 @@ protected:
                                {"broken.wrl", "Probe { } C [ ] D { }\n"},
                                {"notes.con", "ShowVersion\n"},
                                {"hud.page", "page cockpit\nwidget Messages, CTextList\nproperty numlines = 5\n"},
-                               {"bare.page", "page barehud\nwidget status, CTextList\n"}});
+                               {"bare.page", "page barehud\nwidget status, CTextList\n"},
+                               {"lines.catalog", "hello,,\"Hello, pilot\",0,0,0,0,0,0,0,0,0\n"
+                                                 "silent,,,0,0,0,0,beep,0,0,0,0\n"}});
         WriteRegistry("\"Packages\"=\"base.pak\"\r\n\"LogToCout\"=1\r\n");
     }
     void TearDown() override
@@ -255,6 +257,28 @@ TEST_F(MiscCommandsTest, SetRandPicksOneOfItsValuesKindAndAll)
     EXPECT_EQ(Line("SetRand pick"), kCommandWrongArgumentCount);
     EXPECT_EQ(Line("SetRandRanged r, 2"), kCommandWrongArgumentCount);
     EXPECT_EQ(Line("SetRandRanged r, 2, 3, 4"), kCommandWrongArgumentCount);
+}
+
+TEST_F(MiscCommandsTest, SetVarToItemTextSetsTheVariableToTheCatalogItemsText)
+{
+    Build();
+    {
+        CaptureStdout quiet;
+        ASSERT_EQ(Line("LoadCatalog lines.catalog"), 0);
+    }
+    EXPECT_EQ(Run("SetVarToItemText greeting, HELLO"), Outcome(0, ""));
+    EXPECT_EQ(Variable("greeting").ToString(), "Hello, pilot");
+    EXPECT_EQ(Run("SetVarToItemText quiet, silent"), Outcome(0, ""));  // an item without text
+    EXPECT_EQ(Variable("quiet").GetType(), kValueString);
+    EXPECT_EQ(Variable("quiet").ToString(), "");
+
+    const Outcome unknown{1, "ERR:   Could not retrieve item \"nothing\" from the Catalog Manager.\n"};
+    EXPECT_EQ(Run("SetVarToItemText greeting, nothing"), unknown);
+    EXPECT_EQ(Variable("greeting").ToString(), "Hello, pilot");
+    EXPECT_EQ(Run("SetVarToItemText \"  \", hello"),
+              Outcome(1, "ERR:   Could not update/create global variable \"\".\n"));  // values are trimmed
+    EXPECT_EQ(Line("SetVarToItemText greeting"), kCommandWrongArgumentCount);
+    EXPECT_EQ(Line("SetVarToItemText greeting, hello, again"), kCommandWrongArgumentCount);
 }
 
 TEST_F(MiscCommandsTest, ScrambleWritesARepeatableHashOfTheNormalisedText)

@@ -60,6 +60,7 @@
 #include "input/ControllerMapper.h"
 #include "god/Light.h"
 #include "input/MessagePump.h"
+#include "media/catalog/CatalogManager.h"
 #include "media/sound/NullSoundManagers.h"
 #include "platform/cdvd/CdClock.h"
 #include "weapons/Destructible.h"
@@ -75,6 +76,7 @@
 #include "support/CaptureStdout.h"
 #include "support/LogRecorder.h"
 #include "support/PackHostFixture.h"
+#include "support/RecordingSoundManager.h"
 #include "support/RecordingRenderer.h"
 #include "support/VirtualInput.h"
 #include "weapons/ExplosionManager.h"
@@ -156,6 +158,20 @@ const char* const kRendererKeys =
     "\"Playstation 2\"=\"99993\"\r\n"
     "\"DefaultWidth\"=dword:00000140\r\n\"DefaultHeight\"=dword:000000e0\r\n\"DefaultWindowed\"=dword:00000000\r\n";
 
+// Two queueable dialogue lines.
+const char* const kTalkCatalog =
+    "\"ItemID\",\"Text\",\"SoundResID\",\"IsPauseable\",\"Priority\",\"LoopCount\",\"Volume\","
+    "\"VolumeCategory\",\"Balance\",\"IsStreamed\",\"IsQueueable\",\"PlayTimeout\"\n"
+    "first,Hello,hello,0,5,1,100,1,0,0,1,0\n"
+    "second,Again,again,0,5,1,100,1,0,0,1,0\n";
+
+// A recording sound manager the class manager can name.
+class CNamedSoundManager : public CRecordingSoundManager, public CZOVObject {
+public:
+    uint32_t GetClassID() const override { return 99004; }
+    bool IsKindOf(uint32_t id) const override { return id == 99004 || CZOVObject::IsKindOf(id); }
+};
+
 class VoskarGameTest : public testing::Test, public PackHostFixture {
 protected:
     void SetUp() override
@@ -195,6 +211,7 @@ protected:
                                {"drive.con", "ShowVersion\n"},
                                {"broken.con", "ShowVersion\nnope 2\nShowVersion\n"},
                                {"empty.con", ""},
+                               {"talk.catalog", kTalkCatalog},
                                {"short.con", "\n"},
                                // The default font's key: "Arial" at 40 lines.
                                {"arial-11.font", fonttool::MakeFont(11, "arial-11.tga").fontText}});
@@ -241,6 +258,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"Metabase", game->GetMetabase()},
         {"TargetMgr", game->GetTargetManager()},
         {"WeaponsMgr", static_cast<CTask*>(game->GetWeaponsManager())},
+        {"CatalogMgr", static_cast<CZOVObject*>(game->GetCatalogManager())},
         {"TemplateMgr", game->GetTemplateManager()},
         {"PageMgr", static_cast<CZOVObject*>(game->GetPageManager())},
         {"TaskMgr", tasks},
@@ -673,6 +691,66 @@ TEST_F(VoskarGameTest, TheSimpleMoverHearsActorsLeaveTheDatabase)
     EXPECT_EQ(mover->GetNumHyper(), 0u);
 }
 
+TEST_F(VoskarGameTest, TheCatalogManagerHearsTheDatabasesActorsAndTheGameClock)
+{
+    BuildAndInitialize();
+    CCatalogManager* catalogs = game->GetCatalogManager();
+    ASSERT_NE(catalogs, nullptr);
+    EXPECT_TRUE(game->GetTaskManager().CPauseEventSource::HasSink(catalogs));
+    std::string help;
+    EXPECT_EQ(game->GetScriptEngine()->FindCommand("LoadCatalog", help), 0);
+
+    CNamedSoundManager sound;
+    GetClassManager()->RegisterObject("3DSoundMgr", &sound);
+    {
+        CaptureStdout quiet;
+        ASSERT_EQ(catalogs->AddCatalog("talk.catalog"), 0);
+    }
+    CGOBCreateArgs alphaArgs("alpha"), betaArgs("beta");
+    auto* alpha = dynamic_cast<CActor*>(GetClassManager()->CreateObject(CActor::kClassID, &alphaArgs));
+    ASSERT_NE(alpha, nullptr);
+    ASSERT_NE(GetClassManager()->CreateObject(CActor::kClassID, &betaArgs), nullptr);
+    int32_t first = 0, second = 0;
+    EXPECT_EQ(catalogs->ActivateItemByID("first", first, alpha, ""), 0);
+    EXPECT_EQ(catalogs->ActivateItemByID("second", second, dynamic_cast<CActor*>(Object("beta")), ""), 0);
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(second, CCatalogManager::kQueuedPlayID);
+    EXPECT_EQ(catalogs->GetDialogActor(), alpha);
+    EXPECT_EQ(catalogs->GetQueueLength(), 1u);
+
+    // A destroyed speaker leaves the queue; the one speaking ends its line.
+    ASSERT_EQ(CAbsGameObjectDB::GetGOD()->DestroyObjectByName("beta"), 0);
+    EXPECT_EQ(catalogs->GetQueueLength(), 0u);
+    ASSERT_EQ(CAbsGameObjectDB::GetGOD()->DestroyObjectByName("alpha"), 0);
+    EXPECT_EQ(catalogs->GetDialogItem(), nullptr);
+    EXPECT_EQ(catalogs->GetDialogActor(), nullptr);
+    GetClassManager()->UnregisterObject("3DSoundMgr");
+}
+
+TEST_F(VoskarGameTest, VolumeAutoDimSetsTheCatalogsDuckFactorUnlessItIsZeroOrNoFactor)
+{
+    const struct {
+        const char* setting;
+        float factor;
+        bool warned;
+    } cases[] = {
+        {"", CCatalogManager::kDefaultDuckFactor, false},
+        {"\"VolumeAutoDim\"=\"0.5\"\r\n", 0.5f, false},
+        {"\"VolumeAutoDim\"=\"0\"\r\n", CCatalogManager::kDefaultDuckFactor, false},
+        {"\"VolumeAutoDim\"=\"1.5\"\r\n", CCatalogManager::kDefaultDuckFactor, true},
+        {"\"VolumeAutoDim\"=\"nan\"\r\n", CCatalogManager::kDefaultDuckFactor, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        Build(std::string("\"LogToCout\"=1\r\n") + c.setting);
+        CaptureStdout out;
+        ASSERT_EQ(game->Initialize(0, 0), 0);
+        EXPECT_EQ(game->GetCatalogManager()->GetDuckFactor(), c.factor);
+        EXPECT_EQ(out.Take().find("WARN:  \"VolumeAutoDim\"") != std::string::npos, c.warned);
+        game.reset();
+    }
+}
+
 TEST_F(VoskarGameTest, ACraftCreatedByTheConsoleEntersTheCraftManagersSet)
 {
     Build();
@@ -836,7 +914,7 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     EXPECT_EQ(game->Initialize(0, 0), 1);
     game.reset();
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
-    for (const char* name : {"Random", "ViewMgr", "3DEngine", "CameraMan", "Metabase", "TargetMgr", "WeaponsMgr", "TemplateMgr", "PageMgr", "TaskMgr", "InputMgr",
+    for (const char* name : {"Random", "ViewMgr", "3DEngine", "CameraMan", "Metabase", "TargetMgr", "WeaponsMgr", "CatalogMgr", "TemplateMgr", "PageMgr", "TaskMgr", "InputMgr",
                              "GameClock", "CtrlMgr", "ScriptEngine", "ProjectileCtrl", "CollisionTask", "Performance",
                              "FilterMgr", "ShieldCtrl", "CraftMgr", "_LittleLerperCtrl", "GlobalGlueCtrl", "ZenthHostMgr",
                              "HiddenObjectMgr", "MissionStats", "BannerMgr", "Scene", "SimpleAIMgr", "AITask",
@@ -1315,8 +1393,8 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     // The font manager no longer hears renderer changes and holds nothing.
     EXPECT_FALSE(game->CRenderChangeSource::HasSink(game->GetFontManager()));
     EXPECT_EQ(game->GetFontManager()->GetNumFonts(), 0u);
-    for (const char* name : {"Director", "Scene", "DebugOut", "FontMgr", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "TemplateMgr", "TargetMgr", "WeaponsMgr",
-                             "PageMgr", "GameClock", "AITask", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr",
+    for (const char* name : {"Director", "Scene", "DebugOut", "FontMgr", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "CatalogMgr", "TemplateMgr", "TargetMgr",
+                             "WeaponsMgr", "PageMgr", "GameClock", "AITask", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr",
                              "ViewMgr", "ScriptEngine", "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr",
                              "ZenthHostMgr", "HiddenObjectMgr", "_LittleLerperCtrl", "BannerMgr"})
         EXPECT_EQ(Named(name), nullptr) << name;

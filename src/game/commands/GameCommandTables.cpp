@@ -344,7 +344,7 @@ constexpr SCommandTableEntry kTable8[] = {
     {"ScaleSGObject", "so", ZOV_GAME_COMMAND(ScaleSGObject)},
     {"EnablePerformance", "perf+", ZOV_GAME_COMMAND(EnablePerformance)},
     {"DisablePerformance", "perf-", ZOV_GAME_COMMAND(DisablePerformance)},
-    {"SetVarToItemText", "", kUnbuilt},
+    {"SetVarToItemText", "", ZOV_GAME_COMMAND(SetVarToItemText)},
     {"TestSpeed", "", ZOV_GAME_COMMAND(TestSpeed)},
     {"AutoLevel", "autolevel", ZOV_GAME_COMMAND(AutoLevel)},
     {"NormalizeVariable", "normalvar", ZOV_GAME_COMMAND(NormalizeVariable)},

@@ -29,6 +29,7 @@
 #include "hud/Page.h"
 #include "hud/PageManager.h"
 #include "hud/TextList.h"
+#include "media/catalog/CatalogManager.h"
 #include "motion/CameraMan.h"
 #include "script/ConsoleScript.h"
 #include "script/ScriptEngine.h"
@@ -624,6 +625,23 @@ int32_t CVoskarGame::TransformVariable(CValueList& args, bool scale)
         result = low + value * (high - low);
     const std::string target = args.GetCount() >= 4 ? args.GetAt(3).ToString() : name;
     return mpScript->SetGlobalVar(target, CValue(result));
+}
+
+int32_t CVoskarGame::SetVarToItemText(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 2) return kCommandWrongArgumentCount;
+    const std::string variable = args.GetAt(0).ToString();
+    const std::string item = args.GetAt(1).ToString();
+    std::string text;
+    if (!mpCatalogMgr || mpCatalogMgr->GetItemText(item, text) != 0) {
+        Log(kLogError, "Could not retrieve item \"%s\" from the Catalog Manager.", item.c_str());
+        return 1;
+    }
+    if (mpScript->SetGlobalVar(variable, CValue(text)) != 0) {
+        Log(kLogError, "Could not update/create global variable \"%s\".", variable.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 int32_t CVoskarGame::NormalizeVariable(CValueList& args, std::string&, int32_t&)

@@ -13,6 +13,7 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObject.h"
 #include "god/GameObjectClass.h"
+#include "media/catalog/CatalogManager.h"
 #include "script/classes/ScriptClass.h"
 #include "storage/BinPackage.h"
 #include "storage/Storage.h"
@@ -461,6 +462,7 @@ int32_t CMetabase::ReadClassFile(CStorage& storage, CClassInfo*& classInfo, std:
         }
         scratch.release();
         classInfo = fresh;
+        ApplyCatalogTexts(fresh);
         return 0;
     }
 
@@ -486,5 +488,21 @@ int32_t CMetabase::ReadClassFile(CStorage& storage, CClassInfo*& classInfo, std:
     event.ucKind = CClassInfoEvent::kReadAgain;
     SendEvent(event);
     classInfo = known;
+    ApplyCatalogTexts(known);
     return 0;
+}
+
+CCatalogManager* CMetabase::GetCatalogManager() { return mCatalogMgr.Get(); }
+
+void CMetabase::ApplyCatalogTexts(CClassInfo* classInfo)
+{
+    constexpr uint8_t kCatalogTextFlag = 0x01;
+    for (const auto& [name, variable] : classInfo->GetVariables()) {
+        if (!(variable->GetFlags() & kCatalogTextFlag)) continue;
+        CCatalogManager* catalogs = GetCatalogManager();
+        if (!catalogs) return;
+        std::string text;
+        catalogs->GetItemText(variable->GetDefaultValue().ToString(), text);
+        variable->SetDefaultValue(CValue(text));
+    }
 }

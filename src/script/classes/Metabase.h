@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "core/EventSource.h"
+#include "core/NamedObjectCache.h"
 #include "core/ZOVObject.h"
 
 class CBinPackage;
+class CCatalogManager;
 class CClassInfo;
 class CScriptClass;
 class CStorage;
@@ -103,6 +105,9 @@ public:
     uint32_t AllocateClassID() { return mNextClassID++; }
 
     const std::vector<std::string>& GetLibraryDirectories() const { return mLibraryDirectories; }
+    // "CatalogMgr", kept only while the class manager still names it (a
+    // withdrawn or destroyed manager is never answered), or none.
+    CCatalogManager* GetCatalogManager();
     CScriptClass* FindScriptClass(const std::string& className) const;
     bool IsWaitingForBase(const CClassInfo* classInfo) const;
 
@@ -117,6 +122,10 @@ private:
     // Marks stale every script class whose chain runs through the class.
     void InvalidateDependents(const CClassInfo* classInfo);
     void WarnCycle(const CClassInfo* classInfo);
+    // Each variable flagged as a catalog text gets its item's text as its
+    // default (an unknown item an empty text); nothing without a catalog
+    // manager.
+    void ApplyCatalogTexts(CClassInfo* classInfo);
 
     uint32_t mNextClassID = kFirstScriptClassID;
     std::map<std::string, std::unique_ptr<CClassInfo>> mClasses;
@@ -125,6 +134,7 @@ private:
     std::vector<std::string> mLibraryDirectories;
     std::map<std::string, std::unique_ptr<CClassLibraryRecord>> mLibraries;
     uint8_t mbLoading = 0;
+    CNamedObjectCache<CCatalogManager> mCatalogMgr{"CatalogMgr"};
 };
 
 // The start-up the game application runs at its stage 130: reads the

@@ -11,6 +11,7 @@
 #include "god/Actor.h"
 #include "god/Component.h"
 #include "god/GameObject.h"
+#include "media/catalog/CatalogManager.h"
 #include "particles/FastParticles.h"
 #include "particles/ScriptedParticle.h"
 #include "script/classes/StdScriptObject.h"
@@ -76,7 +77,9 @@ CZOVObject* CScriptClass::CreateObject(CZOVObjCreateArgs* args)
     if (!object) return nullptr;
     ApplyClassDefaults(object);
     // A refused object is destroyed here: nobody else would own it.
-    return FinishCreation(object, args, true);
+    CZOVObject* created = FinishCreation(object, args, true);
+    if (created) AttachClassSound(object);
+    return created;
 }
 
 int32_t CScriptClass::Rebind()
@@ -115,6 +118,19 @@ CGameObject* CScriptClass::Instantiate(uint32_t nativeClassID)
     if (!object) return nullptr;
     dynamic_cast<CScriptObjectPart&>(*object).SetScriptClassInfo(GetClassInfo());
     return object;
+}
+
+void CScriptClass::AttachClassSound(CGameObject* object)
+{
+    constexpr float kClassSoundDistance = 500.0f;
+    CActor* actor = dynamic_cast<CActor*>(object);
+    if (!actor) return;
+    const std::string item = actor->GetProperty("3dsounditem").ToString();
+    if (item.empty()) return;
+    CCatalogManager* catalogs = FindNamedObject<CCatalogManager>("CatalogMgr");
+    if (!catalogs) return;
+    int32_t playId = 0;
+    catalogs->AttachSoundItem(item, actor, playId, kClassSoundDistance);
 }
 
 void CScriptClass::ApplyClassDefaults(CGameObject* object)

@@ -38,6 +38,10 @@ public:
     // Writes the class defaults the object already answers (its built-in
     // properties) into it; the others it answers through its class later.
     void ApplyClassDefaults(CGameObject* object);
+    // An actor whose "3dsounditem" names a catalog item starts that sound
+    // attached to itself (heard within 500 units); anything missing (the
+    // item, the value, "CatalogMgr") leaves it silent.
+    void AttachClassSound(CGameObject* object);
 
     bool IsStale() const { return mbStale != 0; }
     void MarkStale() { mbStale = 1; }

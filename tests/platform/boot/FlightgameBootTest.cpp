@@ -411,7 +411,7 @@ TEST_F(FlightgameBoot, AnOutputThatCannotBeWrittenIsNamedAndTheRunExitsWithFour)
     EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{"hostfile", "wavdir"}));
 }
 
-TEST_F(FlightgameBoot, TheSoundTailLetsTheBeepAndTheMusicReachTheWavFile)
+TEST_F(FlightgameBoot, TheSoundTailLetsTheBeepTheMusicAndTheCatalogItemsReachTheWavFile)
 {
     // Real time: the tail is sound time, which the pacer steps at 1 ms per ms.
     const std::filesystem::path wav = dir / "out.wav";
@@ -443,6 +443,35 @@ TEST_F(FlightgameBoot, TheSoundTailLetsTheBeepAndTheMusicReachTheWavFile)
     const size_t middle = onset + 50 * 48;
     EXPECT_NEAR(Amplitude(sound.left, middle, 9600, 880.0), beepLevel, beepLevel * 0.03);
     EXPECT_NEAR(Amplitude(sound.right, middle, 9600, 880.0), beepLevel, beepLevel * 0.03);
+
+    // The catalogs the start-up script loads, and the two items it plays
+    // right after the beep (in its frame or the next ones): the select tone
+    // (0.15 s of 1320 Hz, 10000 at the item's volume 0.8) on both sides, and
+    // the sample line (0.2 s of 550 Hz at 9000, one track) streamed on the
+    // dialogue channel while the music goes on on its own. Both are over
+    // before the music is measured below.
+    EXPECT_NE(run.out.find("INFO:       Catalog \"ostext.catalog\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("INFO:       Catalog \"sample.catalog\""), std::string::npos) << run.out;
+    const double toneLevel = 10000.0 * 0.8 * 0x3AFF / 0x3FFF, lineLevel = 9000.0 * 0x3AFF / 0x3FFF;
+    struct SHeard {
+        size_t onset = 0, windows = 0;
+    };
+    auto heard = [&](const std::vector<double>& side, double frequency, double level) {
+        SHeard h;
+        for (size_t at = onset > 50 * 48 ? onset - 50 * 48 : 0; at + window <= onset + 320 * 48; at += step)
+            if (Amplitude(side, at, window, frequency) > level / 2 && h.windows++ == 0) h.onset = at;
+        return h;
+    };
+    const SHeard tone = heard(sound.left, 1320.0, toneLevel), line = heard(sound.right, 550.0, lineLevel);
+    EXPECT_NEAR(double(tone.windows), 150.0, 10.0);  // milliseconds
+    EXPECT_NEAR(double(line.windows), 200.0, 10.0);
+    EXPECT_LT(tone.onset, onset + 50 * 48);  // the frame of the beep or one soon after it
+    EXPECT_LT(line.onset, onset + 50 * 48);
+    // Levels over 100 ms inside each (whole periods of both tones and the music).
+    EXPECT_NEAR(Amplitude(sound.left, tone.onset + 20 * 48, 4800, 1320.0), toneLevel, toneLevel * 0.03);
+    EXPECT_NEAR(Amplitude(sound.right, tone.onset + 20 * 48, 4800, 1320.0), toneLevel, toneLevel * 0.03);
+    EXPECT_NEAR(Amplitude(sound.right, line.onset + 20 * 48, 4800, 550.0), lineLevel, lineLevel * 0.03);
+    EXPECT_NEAR(Amplitude(sound.right, line.onset + 20 * 48, 4800, 330.0), lineLevel, lineLevel * 0.03);  // the music
 
     // The music after the beep: 330 Hz on the right at its level in every
     // window up to the tail's end, a sweep a little above 220 Hz on the left.

@@ -17,10 +17,13 @@
 #include "core/ProgramClasses.h"
 #include "core/StorageMedium.h"
 #include "god/GameObjectDB.h"
+#include "media/catalog/CatalogManager.h"
 #include "packtool/PackWriter.h"
 #include "platform/host/HostFileIo.h"
 #include "script/classes/Metabase.h"
 #include "script/classes/ScriptClass.h"
+#include "storage/ResourceManager.h"
+#include "support/RecordingSoundManager.h"
 #include "support/CaptureStdout.h"
 #include "support/TempDir.h"
 
@@ -31,6 +34,75 @@ struct ClassInfoRecorder : CClassInfoSink {
     {
         log.push_back(std::to_string(event.ucKind) + " " + event.pClassInfo->GetName());
         return true;
+    }
+};
+
+// A sound manager the class manager can name; it records the sounds
+// attached to objects by name.
+class CAttachRecorder : public CRecordingSoundManager, public CZOVObject {
+public:
+    struct SAttached {
+        std::string name;
+        CGameObject* object;
+        float distance;
+    };
+    uint32_t GetClassID() const override { return 99731; }
+    bool IsKindOf(uint32_t id) const override { return id == 99731 || CZOVObject::IsKindOf(id); }
+    int32_t PlaySample3DByName(const char* name, int32_t& playId, CGameObject* object, uint32_t, uint32_t, float,
+                               float range, float, float, float) override
+    {
+        attached.push_back({name, object, range});
+        playId = -16;
+        return 0;
+    }
+    std::vector<SAttached> attached;
+};
+
+// "CatalogMgr" with the catalog "classes.catalog" (written under the host
+// root in a pack of its own) loaded, over "ResMgr" and "3DSoundMgr", all
+// withdrawn and deleted again by Close (or the destructor).
+struct ClassCatalogs {
+    CResourceManager* resources = nullptr;
+    CCatalogManager* catalogs = nullptr;
+    CAttachRecorder sounds;
+
+    ClassCatalogs(const TempDir& host, const std::string& lines)
+    {
+        EnlistMediaCatalogClasses();
+        RegisterStaticClasses();
+        const std::string text =
+            "\"ItemID\",\"Text\",\"SoundResID\",\"IsPauseable\",\"Priority\",\"LoopCount\",\"Volume\","
+            "\"VolumeCategory\",\"Balance\",\"IsStreamed\",\"IsQueueable\",\"PlayTimeout\"\n" + lines;
+        PackWriterItem item;
+        item.name = "classes.catalog";
+        item.data.assign(text.begin(), text.end());
+        std::string error;
+        EXPECT_TRUE(WritePackFile(host / "catalogs.pak", {item}, {}, &error)) << error;
+        CClassManager* classes = GetClassManager();
+        resources = new CResourceManager(0);
+        classes->RegisterObject("ResMgr", resources);
+        classes->RegisterObject("3DSoundMgr", &sounds);
+        catalogs = new CCatalogManager;
+        classes->RegisterObject("CatalogMgr", catalogs);
+        CaptureStdout quiet;
+        std::string name;
+        EXPECT_EQ(resources->LoadGenerator(CCatalogGenerator::kClassID, nullptr), 0);
+        EXPECT_EQ(resources->LoadPackage("catalogs.pak", name, 0), 0);
+        EXPECT_EQ(catalogs->AddCatalog("classes.catalog"), 0);
+    }
+    ~ClassCatalogs() { Close(); }
+    void Close()
+    {
+        CClassManager* classes = GetClassManager();
+        if (catalogs) classes->UnregisterObject("CatalogMgr");
+        delete catalogs;
+        catalogs = nullptr;
+        if (resources) {
+            classes->UnregisterObject("3DSoundMgr");
+            classes->UnregisterObject("ResMgr");
+        }
+        delete resources;
+        resources = nullptr;
     }
 };
 

@@ -159,6 +159,40 @@ TEST_F(MetabaseTest, AClassReadAgainKeepsItsIDAndItsObjectsSeeTheNewDefaults)
     EXPECT_EQ(before->GetProperty("speed").AsLong(), 2);
 }
 
+TEST_F(MetabaseTest, VariablesFlaggedAsCatalogTextsTakeTheirItemsTextWhenTheClassIsRead)
+{
+    const std::string classes = "class CTalker CActor\n"
+                                "var greeting text GREET flags 1\n"
+                                "var key text GREET\n"
+                                "var unknown text NOSUCH flags 1\n"
+                                "var other text SILENT flags 3\n";
+    WriteLibrary("talk.pak", classes);
+    auto text = [this](const char* className, const char* variable) {
+        CValue value;
+        EXPECT_EQ(metabase->GetClassVariable(className, variable, value), 0) << variable;
+        return value.ToString();
+    };
+    {
+        ClassCatalogs catalogs(host, "greet,Hello there,,0,0,0,100,0,0,0,0,0\n"
+                                     "silent,,,0,0,0,100,0,0,0,0,0\n");
+        EXPECT_EQ(metabase->GetCatalogManager(), catalogs.catalogs);
+        ASSERT_EQ(Load("talk.pak"), 0);
+        EXPECT_EQ(text("CTalker", "greeting"), "Hello there");
+        EXPECT_EQ(text("CTalker", "key"), "GREET");
+        EXPECT_EQ(text("CTalker", "unknown"), "");
+        EXPECT_EQ(text("CTalker", "other"), "");
+        // Read again, as a class file read twice: the texts are read afresh.
+        ASSERT_EQ(Load("talk.pak"), 0);
+        EXPECT_EQ(text("CTalker", "greeting"), "Hello there");
+    }
+    // The manager is withdrawn and gone: the metabase never answers it
+    // again, and a class read now keeps its keys.
+    EXPECT_EQ(metabase->GetCatalogManager(), nullptr);
+    WriteLibrary("quiet.pak", "class CQuiet CActor\nvar greeting text GREET flags 1\n");
+    ASSERT_EQ(Load("quiet.pak"), 0);
+    EXPECT_EQ(text("CQuiet", "greeting"), "GREET");
+}
+
 TEST_F(MetabaseTest, ABaseChangeDestroysTheObjectsOfTheClassAndItsDerivedClasses)
 {
     WriteLibrary("one.pak", "class CShip CActor\nclass CFighter CShip\n");

@@ -158,6 +158,39 @@ TEST_F(ScriptClassTest, ClassesThatReachNoScriptableNativeClassCreateNothing)
 
 // An object whose name is taken would be held by nobody: the class destroys
 // it and the creator is told the creation failed.
+TEST_F(ScriptClassTest, AnActorWhoseClassNamesA3dSoundItemStartsItAttachedToItself)
+{
+    ClassCatalogs catalogs(host, "hum,,hum,0,1,0,100,2,0,0,0,0\n");
+    WriteLibrary("sounds.pak", "class CHummer CActor\nvar 3dsounditem text HUM\n"
+                               "class CLoudHummer CHummer\n"
+                               "class CSilent CActor\n"
+                               "class CNoItem CActor\nvar 3dsounditem text NOSUCH\n"
+                               "class CHummingTower CDestructible\nvar 3dsounditem text HUM\n"
+                               "class CHummingBox CSGGameObject\nvar 3dsounditem text HUM\n");
+    ASSERT_EQ(Load("sounds.pak"), 0);
+    CZOVObject* hummer = Create("CHummer", "h1");
+    CZOVObject* loud = Create("CLoudHummer", "h2");
+    CZOVObject* tower = Create("CHummingTower", "t1");
+    ASSERT_NE(hummer, nullptr);
+    ASSERT_NE(loud, nullptr);
+    ASSERT_NE(tower, nullptr);
+    EXPECT_NE(Create("CSilent", "s1"), nullptr);
+    EXPECT_NE(Create("CNoItem", "n1"), nullptr);  // an unknown item leaves it silent
+    EXPECT_NE(Create("CHummingBox", "b1"), nullptr);  // no actor, no sound
+    const std::vector<CAttachRecorder::SAttached>& attached = catalogs.sounds.attached;
+    ASSERT_EQ(attached.size(), 3u);
+    const CZOVObject* expected[] = {hummer, loud, tower};
+    for (size_t i = 0; i < attached.size(); ++i) {
+        EXPECT_EQ(attached[i].name, "hum.vbx");
+        EXPECT_EQ(static_cast<CZOVObject*>(attached[i].object), expected[i]);
+        EXPECT_EQ(attached[i].distance, 500.0f);
+    }
+    // Without "CatalogMgr" the object is made without sound.
+    catalogs.Close();
+    EXPECT_NE(Create("CHummer", "h3"), nullptr);
+    EXPECT_EQ(attached.size(), 3u);
+}
+
 TEST_F(ScriptClassTest, ObjectTheDatabaseRefusesIsDestroyed)
 {
     CZOVObject* first = Create("CShip", "dup");
