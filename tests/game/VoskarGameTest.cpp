@@ -74,6 +74,7 @@
 #include "script/classes/Metabase.h"
 #include "script/scene/Scene.h"
 #include "support/CaptureStdout.h"
+#include "support/CatalogText.h"
 #include "support/LogRecorder.h"
 #include "support/PackHostFixture.h"
 #include "support/RecordingSoundManager.h"
@@ -159,9 +160,7 @@ const char* const kRendererKeys =
     "\"DefaultWidth\"=dword:00000140\r\n\"DefaultHeight\"=dword:000000e0\r\n\"DefaultWindowed\"=dword:00000000\r\n";
 
 // Two queueable dialogue lines.
-const char* const kTalkCatalog =
-    "\"ItemID\",\"Text\",\"SoundResID\",\"IsPauseable\",\"Priority\",\"LoopCount\",\"Volume\","
-    "\"VolumeCategory\",\"Balance\",\"IsStreamed\",\"IsQueueable\",\"PlayTimeout\"\n"
+const std::string kTalkCatalog = std::string(kCompactCatalogHeader) +
     "first,Hello,hello,0,5,1,100,1,0,0,1,0\n"
     "second,Again,again,0,5,1,100,1,0,0,1,0\n";
 

@@ -22,13 +22,9 @@
 #include "media/catalog/CatalogManager.h"
 #include "media/sound/Adapted3DSoundManager.h"
 #include "storage/ResourceManager.h"
+#include "support/CatalogText.h"
 #include "support/PackHostFixture.h"
 #include "support/RecordingSoundManager.h"
-
-// The compact form's header line.
-inline constexpr const char* kCompactCatalogHeader =
-    "\"ItemID\",\"Text\",\"SoundResID\",\"IsPauseable\",\"Priority\",\"LoopCount\",\"Volume\","
-    "\"VolumeCategory\",\"Balance\",\"IsStreamed\",\"IsQueueable\",\"PlayTimeout\"\n";
 
 // Writes the item lines, after the compact header, as the catalog `name`
 // in a pack of its own and has the catalog manager load it.

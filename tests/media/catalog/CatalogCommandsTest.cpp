@@ -69,10 +69,10 @@ protected:
         ASSERT_EQ(database->AddObject(crate, nullptr), 0);
         engine = std::make_unique<CScriptEngine>();
         ASSERT_EQ(catalogs->RegisterCommands(engine.get()), 0);
-        WritePack("cats.pak", {{"one.catalog", std::string(kCompactHeaderLine) +
+        WritePack("cats.pak", {{"one.catalog", std::string(kCompactCatalogHeader) +
                                                    "cue,,cue,0,5,1,100,2,0,0,0,0\n"
                                                    "line,Hello,line,0,6,2,50,0,0,0,1,1.5\n"},
-                               {"two.catalog", std::string(kCompactHeaderLine) + "tick,,tick,0,1,1,100,2,0,0,0,0\n"}});
+                               {"two.catalog", std::string(kCompactCatalogHeader) + "tick,,tick,0,1,1,100,2,0,0,0,0\n"}});
         std::string name;
         ASSERT_EQ(resources->LoadPackage("cats.pak", name, 0), 0);
     }

@@ -19,7 +19,7 @@
 #include "media/catalog/Catalog.h"
 #include "media/catalog/CatalogManager.h"
 #include "storage/ResourceManager.h"
-#include "support/CatalogStage.h"
+#include "support/CatalogText.h"
 #include "support/FakeInputDevice.h"
 #include "support/LogRecorder.h"
 #include "support/PackHostFixture.h"

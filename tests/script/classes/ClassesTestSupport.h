@@ -23,6 +23,7 @@
 #include "script/classes/Metabase.h"
 #include "script/classes/ScriptClass.h"
 #include "storage/ResourceManager.h"
+#include "support/CatalogText.h"
 #include "support/RecordingSoundManager.h"
 #include "support/CaptureStdout.h"
 #include "support/TempDir.h"
@@ -70,9 +71,7 @@ struct ClassCatalogs {
     {
         EnlistMediaCatalogClasses();
         RegisterStaticClasses();
-        const std::string text =
-            "\"ItemID\",\"Text\",\"SoundResID\",\"IsPauseable\",\"Priority\",\"LoopCount\",\"Volume\","
-            "\"VolumeCategory\",\"Balance\",\"IsStreamed\",\"IsQueueable\",\"PlayTimeout\"\n" + lines;
+        const std::string text = kCompactCatalogHeader + lines;
         PackWriterItem item;
         item.name = "classes.catalog";
         item.data.assign(text.begin(), text.end());
