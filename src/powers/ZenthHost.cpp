@@ -168,14 +168,19 @@ void CZenthHost::AddRunning(CZenthBundle* bundle)
     if (at != mRunning.end() && *at == bundle) return;
     const size_t index = static_cast<size_t>(at - mRunning.begin());
     mRunning.insert(at, bundle);
+    ++mRunningChanges;
     if (mbWalkingRunning && index < mRunningNext) ++mRunningNext;
 }
 
 void CZenthHost::UpdateRunning(float realSeconds, float gameSeconds)
 {
     mbWalkingRunning = true;
-    for (mRunningNext = 0; mRunningNext < mRunning.size();) {
-        CZenthBundle* bundle = mRunning[mRunningNext++];
+    // As the host manager's walk: the place stays in a register, written
+    // for AddRunning to move and read back only after a bundle came.
+    uint32_t changes = mRunningChanges;
+    for (size_t index = 0; index < mRunning.size(); ++index) {
+        mRunningNext = index + 1;
+        CZenthBundle* bundle = mRunning[index];
         bool anyRunning = false;
         for (auto& [key, entry] : bundle->GetTable()) {
             if (!entry.mbActive || !entry.mpPower) continue;
@@ -184,8 +189,12 @@ void CZenthHost::UpdateRunning(float realSeconds, float gameSeconds)
             else
                 entry.mbActive = 0;
         }
-        // The bundle sits just before the walk's place, wherever that moved.
-        if (!anyRunning) mRunning.erase(mRunning.begin() + static_cast<std::ptrdiff_t>(--mRunningNext));
+        if (mRunningChanges != changes) {
+            changes = mRunningChanges;
+            index = mRunningNext - 1;
+        }
+        // The bundle sits at the walk's place, wherever that moved.
+        if (!anyRunning) mRunning.erase(mRunning.begin() + static_cast<std::ptrdiff_t>(index--));
     }
     mbWalkingRunning = false;
 }

@@ -147,6 +147,7 @@ private:
     std::vector<CZenthBundle*> mRunning;
     size_t mRunningNext = 0;  // the walk's next index while it runs
     bool mbWalkingRunning = false;
+    uint32_t mRunningChanges = 0;  // counts bundles added to the list
     CCraft* mpCraft = nullptr;
     uint8_t mbCoalescing = 0;
     uint8_t mbCoalesceError = 0;
