@@ -142,7 +142,7 @@ int32_t CZenthHost::ActivatePower(float level)
     CZenthBundle* bundle = GetSelectedBundle();
     if (!bundle) return 1;
     const int32_t result = bundle->ActivateByLevel(this, level);
-    if (result == 0) mRunning.insert(bundle);
+    if (result == 0) AddRunning(bundle);
     return result;
 }
 
@@ -200,23 +200,50 @@ int32_t CZenthHost::EndCoalesceEffect()
     mbCoalescing = 0;
     const int32_t result = bundle->ActivateByCoalesceTime(this, chargeTime);
     if (result != 0) return result;
-    mRunning.insert(bundle);
+    AddRunning(bundle);
     return 0;
+}
+
+bool CZenthHost::IsRunning(const CZenthBundle* bundle) const
+{
+    return std::binary_search(mRunning.begin(), mRunning.end(), bundle);
+}
+
+void CZenthHost::AddRunning(CZenthBundle* bundle)
+{
+    const auto at = std::lower_bound(mRunning.begin(), mRunning.end(), bundle);
+    if (at != mRunning.end() && *at == bundle) return;
+    const size_t index = static_cast<size_t>(at - mRunning.begin());
+    mRunning.insert(at, bundle);
+    ++mRunningChanges;
+    if (mbWalkingRunning && index < mRunningNext) ++mRunningNext;
 }
 
 void CZenthHost::UpdateRunning(float realSeconds, float gameSeconds)
 {
-    for (auto it = mRunning.begin(); it != mRunning.end();) {
+    mbWalkingRunning = true;
+    // As the host manager's walk: the place stays in a register, written
+    // for AddRunning to move and read back only after a bundle came.
+    uint32_t changes = mRunningChanges;
+    for (size_t index = 0; index < mRunning.size(); ++index) {
+        mRunningNext = index + 1;
+        CZenthBundle* bundle = mRunning[index];
         bool anyRunning = false;
-        for (auto& [key, entry] : (*it)->GetTable()) {
+        for (auto& [key, entry] : bundle->GetTable()) {
             if (!entry.mbActive || !entry.mpPower) continue;
             if (entry.mpPower->Update(this, &entry, realSeconds, gameSeconds))
                 anyRunning = true;
             else
                 entry.mbActive = 0;
         }
-        it = anyRunning ? std::next(it) : mRunning.erase(it);
+        if (mRunningChanges != changes) {
+            changes = mRunningChanges;
+            index = mRunningNext - 1;
+        }
+        // The bundle sits at the walk's place, wherever that moved.
+        if (!anyRunning) mRunning.erase(mRunning.begin() + static_cast<std::ptrdiff_t>(index--));
     }
+    mbWalkingRunning = false;
 }
 
 void CZenthHost::EndCoalesceError()

@@ -11,7 +11,6 @@
 // the database; it keeps them by Net ID and looks them up before each use,
 // so one that the database took down (a mission unload) is made again.
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -76,7 +75,9 @@ public:
     // Deactivate for every active entry of every bundle; no flag or list
     // changes. 0.
     int32_t DeactivateAllPowers();
-    const std::set<CZenthBundle*>& GetRunning() const { return mRunning; }
+    // The bundles with a running power, ordered by address.
+    const std::vector<CZenthBundle*>& GetRunning() const { return mRunning; }
+    bool IsRunning(const CZenthBundle* bundle) const;
 
     // --- Settings ---
     int32_t SetZenthData(const std::string& name);
@@ -145,11 +146,19 @@ private:
     // Update's parts: the running powers, each bundle leaving the running
     // set when none of its powers runs on; the error effect's end.
     void UpdateRunning(float realSeconds, float gameSeconds);
+    // Into the running list in address order, once; a bundle placed before
+    // the walk's place waits for the next frame.
+    void AddRunning(CZenthBundle* bundle);
     void EndCoalesceError();
 
     uint8_t mSelected = kNoSelection;
     std::vector<CZenthBundle*> mBundles;
-    std::set<CZenthBundle*> mRunning;
+    // A set kept as a sorted array: a frame walks it by index, and a power
+    // firing another bundle meanwhile moves the walk's place.
+    std::vector<CZenthBundle*> mRunning;
+    size_t mRunningNext = 0;  // the walk's next index while it runs
+    bool mbWalkingRunning = false;
+    uint32_t mRunningChanges = 0;  // counts bundles added to the list
     CCraft* mpCraft = nullptr;
     uint8_t mbCoalescing = 0;
     uint8_t mbCoalesceError = 0;

@@ -10,7 +10,22 @@ int32_t CZenthHostMgr::Execute(float realMs, float gameMs)
     const float realSeconds = realMs * 0.001f;
     const float gameSeconds = gameMs * 0.001f;
     mbInFrame = true;
-    for (mNext = 0; mNext < mHosts.size();) mHosts[mNext++]->Update(realSeconds, gameSeconds);
+    // The walk keeps its place and the array in registers, and reloads
+    // them only after a host came or went: the place is written for
+    // AddHost and RemoveHost to move, never read back otherwise.
+    uint32_t changes = mChanges;
+    CZenthHost* const* hosts = mHosts.data();
+    size_t count = mHosts.size();
+    for (size_t index = 0; index < count; ++index) {
+        mNext = index + 1;
+        hosts[index]->Update(realSeconds, gameSeconds);
+        if (mChanges != changes) {
+            changes = mChanges;
+            hosts = mHosts.data();
+            count = mHosts.size();
+            index = mNext - 1;  // wraps to the start when mNext is 0
+        }
+    }
     mbInFrame = false;
     return 0;
 }
@@ -22,6 +37,7 @@ int32_t CZenthHostMgr::AddHost(CZenthHost* host)
     if (at != mHosts.end() && *at == host) return 0;
     const size_t index = static_cast<size_t>(at - mHosts.begin());
     mHosts.insert(at, host);
+    ++mChanges;
     // One made before the walk's place waits for the next frame.
     if (mbInFrame && index < mNext) ++mNext;
     return 0;
@@ -33,6 +49,7 @@ int32_t CZenthHostMgr::RemoveHost(CZenthHost* host)
     if (at == mHosts.end() || *at != host) return 0;
     const size_t index = static_cast<size_t>(at - mHosts.begin());
     mHosts.erase(at);
+    ++mChanges;
     if (mbInFrame && index < mNext) --mNext;
     return 0;
 }

@@ -40,4 +40,5 @@ private:
     std::vector<CZenthHost*> mHosts;
     size_t mNext = 0;  // the walk's next index while a frame runs
     bool mbInFrame = false;
+    uint32_t mChanges = 0;  // counts additions and removals
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -138,6 +140,33 @@ TEST_F(ZenthHostMgrTest, AHostWhosePowerTakesAnotherCraftDownIsNotUpdatedAfterwa
     ASSERT_EQ(second->ActivatePower(1.0f), 0);
     EXPECT_EQ(hosts.Execute(16.7f, 16.7f), 0);
     EXPECT_EQ(hosts.GetHostCount(), 1u);
+}
+
+TEST_F(ZenthHostMgrTest, AHostRemovedBeforeTheWalksPlaceSkipsNoOtherHost)
+{
+    std::vector<CZenthHost*> order;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        order.push_back(AddPoweredCraft(name, StandardBundle()));
+        ASSERT_EQ(order.back()->StartCoalesceEffect(), 0);
+    }
+    std::sort(order.begin(), order.end(), std::less<CZenthHost*>());
+    // The second host in the walk takes the first one's craft down.
+    struct CDestroyingPower : CTestZenthPower {
+        CCraft* victim = nullptr;
+        bool Update(CZenthHost* host, ZenthPowerEntry* entry, float real, float game) override
+        {
+            if (victim) CAbsGameObjectDB::GetGOD()->DestroyObjectByNetID(victim->GetNetID());
+            victim = nullptr;
+            return CTestZenthPower::Update(host, entry, real, game);
+        }
+    };
+    auto* killer = new CDestroyingPower();
+    killer->victim = order[0]->GetCraft();
+    order[1]->GetBundles()[0]->SetPower("perfect", killer);
+    ASSERT_EQ(order[1]->ActivatePower(1.0f), 0);
+    EXPECT_EQ(hosts.Execute(100.0f, 100.0f), 0);
+    ASSERT_EQ(hosts.GetHostCount(), 3u);
+    for (size_t i = 1; i < order.size(); ++i) EXPECT_NEAR(order[i]->GetCoalesceTime(), 0.1f, 1e-5f) << "host " << i;
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "god/Camera.h"
@@ -66,7 +68,7 @@ TEST_F(ZenthHost, AReleaseFiresTheVariantOfTheChargeTimeAndMeditates)
     EXPECT_EQ(standard->activations[0].key, "standard");
     EXPECT_TRUE(PowerOf(bundle, "perfect")->activations.empty());
     EXPECT_FLOAT_EQ(host->GetMeditationTime(), 5.0f);
-    EXPECT_EQ(host->GetRunning().count(bundle), 1u);
+    EXPECT_TRUE(host->IsRunning(bundle));
 
     // The power runs two frames, then its bundle leaves the running set.
     standard->framesToRun = 2;
@@ -179,7 +181,7 @@ TEST_F(ZenthHost, ActivatePowerFiresWhileChargingAndSetsTheMeditationEvenWhenThe
     EXPECT_EQ(host->ActivatePower(0.6f), 0);
     EXPECT_EQ(PowerOf(bundle, "standard")->activations.size(), 1u);
     EXPECT_FLOAT_EQ(host->GetMeditationTime(), 5.0f);
-    EXPECT_EQ(host->GetRunning().count(bundle), 1u);
+    EXPECT_TRUE(host->IsRunning(bundle));
     EXPECT_EQ(bundle->GetTable().at("standard").mbActive, 1);
 }
 
@@ -234,6 +236,43 @@ TEST_F(ZenthHost, DeactivateAllPowersReachesEveryActiveEntryAndChangesNoFlag)
     EXPECT_EQ(first->GetTable().at("perfect").mbActive, 1);
     EXPECT_EQ(second->GetTable().at("standard").mbActive, 1);
     EXPECT_EQ(host->GetRunning().size(), 2u);
+}
+
+// The running bundles are walked in address order. A power that fires its
+// host's other bundle and finishes in the same frame: the finished bundle
+// leaves, the fired one stays, and runs in that frame only when it comes
+// later in the walk. Both placements are tried.
+TEST_F(ZenthHost, APowerFiringAnotherBundleMidFrameKeepsTheWalkInPlace)
+{
+    struct CFiringPower : CTestZenthPower {
+        bool Update(CZenthHost* host, ZenthPowerEntry* entry, float real, float game) override
+        {
+            CTestZenthPower::Update(host, entry, real, game);
+            EXPECT_EQ(host->SetActivePower(1), 0);
+            EXPECT_EQ(host->ActivatePower(0.6f), 0);  // "standard"
+            return false;
+        }
+    };
+    for (const bool firerFirst : {true, false}) {
+        SCOPED_TRACE(firerFirst ? "the fired bundle comes later" : "the fired bundle comes earlier");
+        CZenthBundle* firer = StandardBundle();
+        CZenthBundle* fired = StandardBundle();
+        if (std::less<CZenthBundle*>()(firer, fired) != firerFirst) std::swap(firer, fired);
+        auto* firing = new CFiringPower();
+        firer->SetPower("perfect", firing);
+        CZenthHost* host = AddPoweredCraft(firerFirst ? "first" : "second", firer);
+        ASSERT_EQ(host->AddSelectablePower(fired), 0);
+        ASSERT_EQ(host->ActivatePower(1.0f), 0);  // "perfect"
+
+        host->Update(0.1f, 0.1f);
+        EXPECT_EQ(firing->updates.size(), 1u);
+        EXPECT_EQ(host->GetRunning(), std::vector<CZenthBundle*>{fired});
+        CTestZenthPower* standard = PowerOf(fired, "standard");
+        EXPECT_EQ(standard->updates.size(), firerFirst ? 1u : 0u);
+        host->Update(0.1f, 0.1f);
+        EXPECT_EQ(firing->updates.size(), 1u);
+        EXPECT_EQ(standard->updates.size(), firerFirst ? 2u : 1u);
+    }
 }
 
 // --- Effect objects ---
