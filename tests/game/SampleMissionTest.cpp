@@ -62,7 +62,7 @@ TEST_F(SampleMission, TheApplicationsFilterManagerHoldsTheMissionNodes)
     auto* filters = FindNamedObject<CFilterManager>("FilterMgr");
     ASSERT_NE(filters, nullptr);
     for (const char* keyword : {"onandevent", "onorevent", "onsequentialandevent", "onnotevent", "oneventproxy",
-                                "chainevent", "destroyevent", "scriptaction", "setproperty"})
+                                "chainevent", "destroyevent", "scriptaction", "setproperty", "doitem"})
         EXPECT_NE(filters->FindFilter(keyword), nullptr) << keyword;
 }
 
