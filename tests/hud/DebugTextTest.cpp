@@ -172,6 +172,7 @@ TEST_F(DebugText, ARenamedWatchedObjectIsRefreshedUnderItsNewName)
     ASSERT_EQ(text->RefreshWatchedObjects(), 0);
     EXPECT_EQ(Value("\"other\" - speed"), "30");
     EXPECT_EQ(Value("\"probe\" - speed"), "10");
+    object->SetName("probe");  // the database knows it by that name
 }
 
 TEST_F(DebugText, UnwatchRemovesTheObjectsLinesOnly)
