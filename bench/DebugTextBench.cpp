@@ -6,6 +6,12 @@
 //    the font manager, re-texted directly with the same texts. Goal: within
 //    1.3x of the baseline (finding a line by its key must not dominate) and
 //    the whole refresh under 1% of a 16.7 ms frame (167 us).
+//  - ConsoleLineShown: one log line reaching the console while its page is
+//    shown and its output list holds 20 lines (the oldest scrolls out);
+//    ConsoleLineHidden: the same line while the page is hidden; baseline
+//    StreamWriteOnly: the console's stream write of that line alone. Goal:
+//    shown under 20 us, hidden no more than the stream write. The standard
+//    output goes to /dev/null while these run; the log's echo is off.
 // The values change every refresh, as the frame's figures do, so every
 // item is re-texted each time. "allocs" counts the global operator new
 // calls per refresh. Clock reads cost about as much as a refresh here, so
@@ -16,7 +22,11 @@
 #include "AllocationCounter.h"
 #include "BenchStatistics.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,6 +34,7 @@
 #include "core/ClassRegistration.h"
 #include "core/Log.h"
 #include "core/ProgramClasses.h"
+#include "core/ScreenConsole.h"
 #include "core/TickCounter.h"
 #include "core/Value.h"
 #include "engine3d/3DEngine.h"
@@ -36,7 +47,10 @@
 #include "hud/DebugText.h"
 #include "hud/FontManager.h"
 #include "hud/FontResource.h"
+#include "hud/Page.h"
+#include "hud/PageGenerator.h"
 #include "hud/TextField.h"
+#include "hud/TextList.h"
 #include "platform/kernel/Timer.h"
 #include "storage/MemoryStore.h"
 #include "storage/ResourceManager.h"
@@ -185,5 +199,96 @@ void Retext60(benchmark::State& state)
     for (uint32_t handle : handles) world.fonts->ReleaseTextItem(handle);
 }
 BENCHMARK(Retext60)->UseManualTime()->ComputeStatistics("min", MinOf);
+
+// The console over the sample disc's console page, read straight from its
+// text (no page manager: the page is shown on its panel by hand), its list
+// filled to its 20 lines.
+struct SConsoleWorld {
+    CScreenConsole console;
+    CTextList* list = nullptr;
+
+    SConsoleWorld()
+    {
+        SDebugWorld& world = World();
+        const std::string pageText = "page _console\n"
+                                     "widget outtext, CTextList, 16, 24, 608, 380\nproperty numlines = 20\n"
+                                     "widget intext, CTextField, 16, 410, 608, 20\n";
+        CMemoryStore item;
+        item.Open();
+        item.Write(pageText.data(), static_cast<uint32_t>(pageText.size()));
+        item.SeekToStart();
+        CPageGenerator generator;
+        CPageCreateArgs args(nullptr, static_cast<int32_t>(kPanel));
+        CResource* page = nullptr;
+        if (generator.LoadResource(world.resources, page, "console.page", item, &args, nullptr, 0) == 0)
+            static_cast<CPageRes*>(page)->GetPage()->ShowOnPanel(static_cast<int32_t>(kPanel));
+        console.CreatePage();
+        console.HookInput();
+        list = dynamic_cast<CTextList*>(CAbsGameObjectDB::GetGOD()->FindObjectByName("_console\\outtext"));
+        for (int i = 0; i < 20; ++i) console.PrintInfo("Filling line %d of the console's list", i);
+    }
+};
+
+SConsoleWorld& Console()
+{
+    static SConsoleWorld* console = new SConsoleWorld();
+    return *console;
+}
+
+// Runs the body kBatch times per iteration with the standard output sent to
+// /dev/null, timing the batch on the thread's processor clock.
+template <class Body>
+void TimedQuietly(benchmark::State& state, Body body)
+{
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        const uint64_t before = gAllocations.load();
+        const double start = ThreadSeconds();
+        for (int i = 0; i < kBatch; ++i) body();
+        state.SetIterationTime((ThreadSeconds() - start) / kBatch);
+        allocations += gAllocations.load() - before;
+    }
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(null);
+    close(saved);
+    state.counters["allocs"] = double(allocations) / double(state.iterations() * kBatch);
+}
+
+const char* const kConsoleLine = "Scene \"samplescene.pmdl\" successfully loaded.";
+
+void ConsoleLineShown(benchmark::State& state)
+{
+    SConsoleWorld& world = Console();
+    world.console.HookInput();
+    if (!world.list || !world.console.IsShown()) state.SkipWithError("the console's list is not shown");
+    TimedQuietly(state, [] { LogString(kConsoleLine, kLogInfo); });
+    if (world.list && world.list->GetLines().size() != 20) state.SkipWithError("the list does not hold 20 lines");
+}
+BENCHMARK(ConsoleLineShown)->UseManualTime()->ComputeStatistics("min", MinOf);
+
+void ConsoleLineHidden(benchmark::State& state)
+{
+    SConsoleWorld& world = Console();
+    world.console.HidePage();
+    TimedQuietly(state, [] { LogString(kConsoleLine, kLogInfo); });
+    world.console.HookInput();
+}
+BENCHMARK(ConsoleLineHidden)->UseManualTime()->ComputeStatistics("min", MinOf);
+
+void StreamWriteOnly(benchmark::State& state)
+{
+    TimedQuietly(state, [] {
+        std::fputs("INFO: ", stdout);
+        std::fputs(kConsoleLine, stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    });
+}
+BENCHMARK(StreamWriteOnly)->UseManualTime()->ComputeStatistics("min", MinOf);
 
 }  // namespace
