@@ -90,6 +90,7 @@ prefixed ControllerMapFuzz 000 $(found '*.ctrl')
 add DiscIndexFuzz "$DISC/ZUDADUVE.CD"
 add FlightInfoReaderFuzz $(found '*.flt')
 add FontFileFuzz $(found '*.font')
+add CreditsFileFuzz $(found '*.credits')
 add DataGraphReaderFuzz $(found '*.graph')
 add ZenthPowerDataFuzz $(found '*.zpdata')
 add GameArcFuzz $(found '*.game')

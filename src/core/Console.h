@@ -9,6 +9,8 @@
 #include "core/EventSource.h"
 #include "core/Log.h"
 
+class CCommandLine;
+
 struct CConsoleEvent {
     enum : uint8_t { kClosed = 0, kOpened = 1 };
     uint8_t ucKind = kClosed;
@@ -24,6 +26,19 @@ public:
     ~CConsole() override;
     CConsole(const CConsole&) = delete;
     CConsole& operator=(const CConsole&) = delete;
+
+    // Starts the console before the application uses it: 0, or the code
+    // that ends the application's initialisation. A console without a
+    // start answers 0.
+    virtual int32_t Initialize() { return 0; }
+    // The application's title line (a console without a window ignores it).
+    virtual void SetTitle(const std::string&) {}
+    // The console's window, null when it has none.
+    virtual void* GetWindow() { return nullptr; }
+    // Whether the console offers a command line of its own, which the
+    // application then uses (and leaves to the console) instead of making one.
+    virtual bool HasCommandLine() const { return false; }
+    virtual CCommandLine* GetCommandLine() { return nullptr; }
 
     virtual void Close() = 0;
     virtual void Open() = 0;

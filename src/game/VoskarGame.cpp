@@ -23,6 +23,7 @@
 #include "core/Log.h"
 #include "core/MemoryManager.h"
 #include "core/PS2CommandLine.h"
+#include "core/PS2Console.h"
 #include "core/Performance.h"
 #include "core/Random.h"
 #include "core/Utilities.h"
@@ -238,10 +239,19 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpMapper, kSource);
     mpMissionStats = new (std::nothrow) CMissionStats(mpScript);  // 47
     ZOV_ASSERT(NULL != mpMissionStats, kSource);
+    // Becomes the console singleton, and so the log's console, and names
+    // itself "Console".
+    mpConsole = new (std::nothrow) CPS2Console();  // 48
+    ZOV_ASSERT(NULL != mpConsole, kSource);
 
-    // 10: there is no console to offer its own command line.
-    mpCommandLine = new (std::nothrow) CPS2CommandLine(nullptr);
-    ZOV_ASSERT(NULL != mpCommandLine, kSource);
+    // 10: the console's own command line, or a reader of "commline.txt"
+    // (always, on this platform).
+    if (mpConsole->HasCommandLine()) {
+        mpCommandLine = mpConsole->GetCommandLine();
+    } else {
+        mpCommandLine = new (std::nothrow) CPS2CommandLine(nullptr);
+        ZOV_ASSERT(NULL != mpCommandLine, kSource);
+    }
     mpCommandLine->SetTarget(mpScript);
 
     // 11 .. 18
@@ -398,6 +408,16 @@ void CVoskarGame::PublishNames()
 
 std::string CVoskarGame::GetBuildDateTime() { return std::string("Mar  1 2002") + ", " + "11:48:31"; }
 
+std::string CVoskarGame::GetConsoleTitle()
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "Korvessan Taln Vandrellion (Ver: %u.%u, Build %u", GetVersionMajor() & 0xFFu,
+                  GetVersionMinor() & 0xFFu, GetBuildNumber());
+    std::string title = text;
+    if (const std::string info = GetVersionText(); !info.empty()) title += " " + info;
+    return title + ")";
+}
+
 void CVoskarGame::PrintBanner()
 {
     Log(kLogHelp, "Welcome to \"Korvessan Taln Vandrellion\"");
@@ -456,13 +476,23 @@ int32_t CVoskarGame::Initialize(uint32_t first, uint32_t second)
 {
     // 1
     ReadRootSettings();
-    // 2 .. 5 (console start, title, focus, window) come with the console.
+    // 2
+    int32_t result = mpConsole->Initialize();
+    if (result != 0) {
+        ShowMessage(kMessageError, kCaption, "Fatal Error: The console did not initialize correctly.");
+        return result;
+    }
+    // 3
+    mpConsole->SetTitle(GetConsoleTitle());
+    // 4, 5: this platform's console is no focus and has no window, so
+    // neither the focus nor a message owner is kept.
 
     // 6: the first tasks; Start orders them by the name table.
     mTaskMgr.AddTask("InitGame", this, 0, CTaskManager::kTaskAtEnd);
     mTaskMgr.AddTask("MessageLoop", mpMsgLoop, 0, CTaskManager::kTaskAtEnd);
     if (CTask* commandLineTask = dynamic_cast<CTask*>(mpCommandLine))
         mTaskMgr.AddTask("CommLine", commandLineTask, 0, CTaskManager::kTaskAtEnd);
+    mTaskMgr.AddTask("Console", mpConsole, 0, CTaskManager::kTaskAtEnd);
 
     // 7, 8
     RegisterVrmlFilters();
@@ -473,7 +503,7 @@ int32_t CVoskarGame::Initialize(uint32_t first, uint32_t second)
     mpCatalogMgr->SetHooks(&SuspendBinAllocation, &ResumeBinAllocation);
 
     // 9, 10
-    int32_t result = mResourceMgr.Configure();
+    result = mResourceMgr.Configure();
     if (result != 0) return result;
     mResourceMgr.AddExtensionAlternates(CResourceManager::kAllPlatforms, "tga", "tex;tga");
     mResourceMgr.AddExtensionAlternates(CResourceManager::kAllPlatforms, "tex", "tex;tga");
@@ -556,8 +586,10 @@ void CVoskarGame::Terminate()
     // 4, 5
     CApplication::Terminate();
     mTaskMgr.ShutdownTasks();
-    // 6: every projectile leaves play; 7 comes with the console.
+    // 6: every projectile leaves play.
     if (mpProjectileCtrl) mpProjectileCtrl->Cleanup();
+    // 7
+    mpConsole->ReleaseInput();
     // 8
     mpTemplMgr->UnloadAllTemplates();
     // 9, 10
@@ -724,7 +756,10 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpMapper);         // 44
     if (mpMissionStats && mpScript) mpMissionStats->UnregisterCommands(mpScript);
     DeleteOwned(mpMissionStats);   // 45
-    DeleteOwned(mpCommandLine);    // 47: no console owns it
+    // 47: a command line of the console's own is the console's to delete.
+    if (mpConsole && mpConsole->HasCommandLine()) mpCommandLine = nullptr;
+    else DeleteOwned(mpCommandLine);
+    DeleteOwned(mpConsole);        // 48
     DeleteOwned(mpScript);         // 49
     DeleteOwned(mpMsgLoop);        // 50
 
@@ -850,7 +885,7 @@ int32_t CVoskarGame::SwitchInputToGame()
     if (!mDisplayMode.windowed) ResumeRendering();
     mInputMgr.DisableDevices();
     if (mpCommandLine) mpCommandLine->Enable();
-    // The console's page is hidden here once the console exists.
+    mpConsole->HidePage();
     mbGameInput = 1;
     return 0;
 }
@@ -860,7 +895,7 @@ int32_t CVoskarGame::SwitchInputToConsole()
     if (!mDisplayMode.windowed) SuspendRendering();
     mInputMgr.EnableDevices();
     if (mpCommandLine) mpCommandLine->Disable();
-    // The console hooks the input here once it exists.
+    mpConsole->HookInput();
     mbGameInput = 0;
     return 0;
 }

@@ -80,6 +80,7 @@ class CMissionStats;
 class CMouseMoveCtrl;
 class CMouseRotateCtrl;
 class CPerformance;
+class CPS2Console;
 class CRandom;
 class CRenderer;
 class CResource;
@@ -168,6 +169,9 @@ public:
 
     // --- Banner and input ---
     void PrintBanner();
+    // The console's title: the game's name, version and build, and the
+    // additional information when there is some.
+    std::string GetConsoleTitle();
     int32_t SwitchInputToGame();
     int32_t SwitchInputToConsole();
     int32_t SwitchInputToConsolePriv();
@@ -219,6 +223,7 @@ public:
     CInputTask& GetInputTask() { return mInputTask; }
     CScriptEngine* GetScriptEngine() const { return mpScript; }
     CCommandLine* GetCommandLine() const { return mpCommandLine; }
+    CPS2Console* GetPlatformConsole() const { return mpConsole; }
     CMessagePumpTask* GetMessageLoop() const { return mpMsgLoop; }
     CResource* GetScene() const { return mpScene; }
     CVoskar3DEngine* Get3DEngine() const { return mp3DEngine; }
@@ -333,6 +338,7 @@ private:
     CInputRouter* mpRouter = nullptr;
     CInputTask mInputTask;
     CScriptEngine* mpScript = nullptr;
+    CPS2Console* mpConsole = nullptr;
     CCommandLine* mpCommandLine = nullptr;
     CResource* mpScene = nullptr;
     CFilterManager mFilterMgr;
@@ -625,7 +631,9 @@ private:
     // TaskCommands.cpp, ClockInputCommands.cpp) ---
 public:
     int32_t Help(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t Silent(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t Print(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t ClearConsole(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ClearHistory(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ShowCommands(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ShowVars(CValueList& args, std::string& errorText, int32_t& errorArgument);

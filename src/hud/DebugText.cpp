@@ -32,13 +32,10 @@ CDebugText::~CDebugText()
     if (mpDatabase && mpDatabase == CAbsGameObjectDB::GetGOD()) mpDatabase->RemoveLifecycleSink(this);
 }
 
-// Looked up on every use rather than kept: the application withdraws and
-// deletes the font manager in its own order, and a kept pointer would
-// outlive it.
-CFontManager* CDebugText::FontManager() const
-{
-    return FindNamedObject<CFontManager>("FontMgr");
-}
+// Looked up again whenever the named objects change rather than kept: the
+// application withdraws and deletes the font manager in its own order, and
+// a kept pointer would outlive it.
+CFontManager* CDebugText::FontManager() const { return mFontManager.Get(); }
 
 int32_t CDebugText::Init()
 {
@@ -59,6 +56,7 @@ void CDebugText::Cleanup()
     if (CFontManager* fonts = FontManager())
         for (SLine& line : mLines) ReleaseItems(*fonts, line);
     mByKey.clear();
+    mByName.clear();
     mLines.clear();
 }
 
@@ -101,6 +99,7 @@ int32_t CDebugText::AddLine(const std::string& name, const CValue& value)
     }
     auto line = std::prev(mLines.end());
     mByKey.emplace(line->key, line);
+    mByName.emplace(line->name, line);
     const CVector3 origin(0.0f, 0.0f, kDepth);
     // A text the font cannot build leaves its item empty; the line stays.
     if (fonts->CreateTextItem(name + ":", mFontKey, origin, kColour, line->nameItem, kPanel) != 0 &&
@@ -117,9 +116,15 @@ int32_t CDebugText::SetLine(const std::string& name, const CValue& value)
 {
     CFontManager* fonts = FontManager();
     if (!fonts) return 1;
-    auto found = mByKey.find(NormalizedKey(name));
-    if (found == mByKey.end()) return AddLine(name, value);
-    SLine& line = *found->second;
+    LineList::iterator entry;
+    if (auto byName = mByName.find(name); byName != mByName.end()) {
+        entry = byName->second;
+    } else {
+        auto found = mByKey.find(NormalizedKey(name));
+        if (found == mByKey.end()) return AddLine(name, value);
+        entry = found->second;
+    }
+    SLine& line = *entry;
     if (line.valueItem) {
         fonts->SetTextItemText(value.ToString(), line.valueItem, kColour);
     } else {
@@ -142,6 +147,7 @@ int32_t CDebugText::RemoveLine(const std::string& name)
     LineList::iterator line = found->second;
     ReleaseItems(*fonts, *line);
     mByKey.erase(found);
+    mByName.erase(line->name);
     mLines.erase(line);
     Layout(*fonts);
     return 0;
@@ -172,17 +178,19 @@ std::string CDebugText::WatchLineName(const CGameObject& object, const std::stri
 int32_t CDebugText::WatchObject(CGameObject* object)
 {
     if (!object) return 1;
-    std::vector<std::string> names;
+    SWatch watch;
     try {
+        watch.objectName = object->GetFullName();
         CPropertyMap info;
         object->GetDebugInfo(info);
         for (const auto& [valueName, value] : info) {
             if (valueName == "Name") continue;
             std::string lineName = WatchLineName(*object, valueName);
             AddLine(lineName, value);
-            names.push_back(std::move(lineName));
+            watch.valueNames.push_back(valueName);
+            watch.lineNames.push_back(std::move(lineName));
         }
-        mWatched[object] = std::move(names);
+        mWatched[object] = std::move(watch);
     } catch (const std::bad_alloc&) {
         return 100;
     }
@@ -193,7 +201,7 @@ int32_t CDebugText::UnwatchObject(CGameObject* object)
 {
     auto found = mWatched.find(object);
     if (found == mWatched.end()) return 1;
-    for (const std::string& name : found->second) RemoveLine(name);
+    for (const std::string& name : found->second.lineNames) RemoveLine(name);
     mWatched.erase(found);
     return 0;
 }
@@ -201,10 +209,21 @@ int32_t CDebugText::UnwatchObject(CGameObject* object)
 int32_t CDebugText::RefreshWatchedObjects()
 {
     CPropertyMap info;
-    for (const auto& [object, names] : mWatched) {
+    for (const auto& [object, watch] : mWatched) {
         object->GetDebugInfo(info);
-        for (const auto& [valueName, value] : info)
-            if (valueName != "Name") SetLine(WatchLineName(*object, valueName), value);
+        // The watch's line names serve while the object keeps its name and
+        // gives the same values in the same order; otherwise the name is
+        // made again.
+        const bool sameObjectName = object->GetFullName() == watch.objectName;
+        size_t index = 0;
+        for (const auto& [valueName, value] : info) {
+            if (valueName == "Name") continue;
+            if (sameObjectName && index < watch.valueNames.size() && watch.valueNames[index] == valueName)
+                SetLine(watch.lineNames[index], value);
+            else
+                SetLine(WatchLineName(*object, valueName), value);
+            ++index;
+        }
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/NamedObjectCache.h"
 #include "core/Value.h"
 #include "core/ZOVObject.h"
 #include "god/GameObjectClass.h"
@@ -103,6 +104,14 @@ private:
         uint32_t valueItem = 0;
     };
     using LineList = std::list<SLine>;
+    // A watched object's lines as its watch made them: the object's name
+    // then, and each value's name with its line's name, in the order the
+    // object gave them.
+    struct SWatch {
+        std::string objectName;
+        std::vector<std::string> valueNames;
+        std::vector<std::string> lineNames;
+    };
 
     CFontManager* FontManager() const;
     const SLine* FindLine(const std::string& name) const;
@@ -117,6 +126,10 @@ private:
     std::string mFontKey;
     LineList mLines;
     std::unordered_map<std::string, LineList::iterator> mByKey;
-    std::unordered_map<CGameObject*, std::vector<std::string>> mWatched;
+    // The lines again by their names as given, so that a line set again by
+    // the same name is found without making its key.
+    std::unordered_map<std::string, LineList::iterator> mByName;
+    std::unordered_map<CGameObject*, SWatch> mWatched;
     CAbsGameObjectDB* mpDatabase = nullptr;  // the database listened to
+    mutable CNamedObjectCache<CFontManager> mFontManager{"FontMgr"};
 };

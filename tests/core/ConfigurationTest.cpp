@@ -224,7 +224,7 @@ TEST(ConfigurationSampleDisc, EachMediumGetsItsOwnSettings)
     const struct {
         uint8_t medium;
         uint32_t logToCout;
-    } cases[] = {{kMediumDVD, 1}, {kMediumCD, 1}, {kMediumHost, 1}};  // the echo is the only way to the screen yet
+    } cases[] = {{kMediumDVD, 0}, {kMediumCD, 0}, {kMediumHost, 0}};  // the console shows the lines, not the echo
     for (const auto& c : cases) {
         SetStorageMedium(c.medium);
         UnloadCDIndex();

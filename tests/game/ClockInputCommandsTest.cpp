@@ -33,6 +33,8 @@ protected:
                       "\"NumJoysticks\"=dword:00000002\r\n");
         CaptureStdout quiet;
         game = std::make_unique<CVoskarGame>();
+        // The suite reads the log's echo; the game's console would repeat it.
+        GetConsole()->Close();
         ASSERT_EQ(game->Initialize(0, 0), 0);
         ASSERT_EQ(game->GetInputManager().CreateDevices(""), 0);
         ASSERT_EQ(game->GetInputManager().GetJoystickCount(), 2u);

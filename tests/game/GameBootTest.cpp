@@ -185,70 +185,77 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
     const STestDiscRun run = BootTestDisc();
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0) << run.log;
-    ExpectInOrder(run.log, {"Loading resource pakfile \"base.pak\"", "INFO:  Starting input manager...",
+    ExpectInOrder(run.log, {"Loading resource pakfile \"base.pak\"", "INFO: Starting input manager...",
                             "ZovGL USB initialization success.",
-                            "INFO:  Loading renderer information...",
-                            "INFO:  Creating render object...",
-                            "INFO:  Preparing 3D-Engine task...",
-                            "INFO:  Creating external camera...",
-                            "INFO:  Starting debug text manager...",
-                            "INFO:  Starting the 3D-Engine task...",
-                            "INFO:  Initializing the periodic controllers tasks...",
-                            "INFO:  Initializing the frame controllers tasks...",
-                            "INFO:  Initializing active object controller ...",
-                            "INFO:  Initializing the page-manager controller...",
-                            "INFO:  Initializing the metabase...",
-                            "INFO:  Loading default class scripts...",
-                            "INFO:  Scheduling collision-detection task...",
-                            "INFO:  Initializing the animation controller...",
-                            "INFO:  Scheduling AI task...",
-                            "INFO:  Initializing the UI controller task...",
-                            "INFO:  Loading sound system...",
-                            "INFO:  Sound manager for \"Adapted 3D Sound Manager using \"ZOVAL PS2 Sound "
+                            "INFO: Loading renderer information...",
+                            "INFO: Creating render object...",
+                            "INFO: Preparing 3D-Engine task...",
+                            "INFO: Creating external camera...",
+                            "INFO: Starting debug text manager...",
+                            "INFO: Starting the 3D-Engine task...",
+                            "INFO: Initializing the periodic controllers tasks...",
+                            "INFO: Initializing the frame controllers tasks...",
+                            "INFO: Initializing active object controller ...",
+                            "INFO: Initializing the page-manager controller...",
+                            "INFO: Initializing the metabase...",
+                            "INFO: Loading default class scripts...",
+                            "INFO: Scheduling collision-detection task...",
+                            "INFO: Initializing the animation controller...",
+                            "INFO: Scheduling AI task...",
+                            "INFO: Initializing the UI controller task...",
+                            "INFO: Loading sound system...",
+                            "INFO: Sound manager for \"Adapted 3D Sound Manager using \"ZOVAL PS2 Sound "
                             "System\"\" successfully loaded and initialized.",
-                            "INFO:  Music manager for \"PlayStation 2 Streaming System\" successfully loaded and "
+                            "INFO: Music manager for \"PlayStation 2 Streaming System\" successfully loaded and "
                             "initialized.",
-                            "INFO:  Initializing shadow...",
-                            "INFO:  Initializing particle systems ...",
-                            "INFO:  Initializing little lerper ...",
-                            "INFO:  Initializing global glue controller...",
-                            "INFO:  Initializing simple-move controller...",
-                            "INFO:  Initializing hidden object manager...",
-                            "INFO:  Initializing shield controller ...",
-                            "INFO:  Initializing effect controller ...",
-                            "INFO:  Initializing the projectile controller...",
-                            "INFO:  Initializing the explosion system...",
-                            "INFO:  Creating origin ...",
-                            "INFO:  Creating Director...",
-                            "INFO:  Resetting and pausing the game clock...",
-                            "INFO:  Running autoexec script...",
-                            "HELP:  Welcome to \"Korvessan Taln Vandrellion\"",
-                            "HELP:  Version 2.0, Build 41",
-                            "HELP:  Built Mar  1 2002, 11:48:31",
-                            "HELP:  Running under Sony Playstation 2",
-                            "INFO:  Pad controls set",
-                            "INFO:  Sample controller map applied",
-                            "INFO:  Loading scene \"sample.scene\"...",
-                            "INFO:  All volatile objects removed from the database.",
-                            "INFO:  Loading scene \"samplescene.pmdl\"...",
-                            "INFO:  Scene successfully loaded.",
-                            "INFO:  Scene successfully loaded.",
-                            "INFO:  Page \"sample.page\" successfully loaded on panel #3.",
-                            "INFO:  Story mission m01_informant added successfully",
-                            "INFO:  Cutscene c02 added successfully",
-                            "INFO:  Training mission t01 added successfully",
-                            "INFO:  Bonus mission b01 added successfully",
-                            "INFO:  All GameBlock objects recorded in the CMissionStats object:",
-                            "INFO:  key: b02_raider",
-                            "INFO:  key: m01_informant",
-                            "INFO:  story mission",
-                            "INFO:  Playing sample \"beep.vbx\" (PlayID = 1) ...",
-                            "INFO:  Stream \"music\" playing. Channel:0 Loop:false",
-                            "INFO:  \"RunScript\" command successfully executed script file \"autoexec.con\"",
-                            "INFO:  Sound managers destroyed.", "INFO:  Streaming manager destroyed."});
+                            "INFO: Initializing shadow...",
+                            "INFO: Initializing particle systems ...",
+                            "INFO: Initializing little lerper ...",
+                            "INFO: Initializing global glue controller...",
+                            "INFO: Initializing simple-move controller...",
+                            "INFO: Initializing hidden object manager...",
+                            "INFO: Initializing shield controller ...",
+                            "INFO: Initializing effect controller ...",
+                            "INFO: Initializing the projectile controller...",
+                            "INFO: Initializing the explosion system...",
+                            "INFO: Creating origin ...",
+                            "INFO: Creating Director...",
+                            "INFO: Resetting and pausing the game clock...",
+                            "INFO: Running autoexec script...",
+                            "HELP: Welcome to \"Korvessan Taln Vandrellion\"",
+                            "HELP: Version 2.0, Build 41",
+                            "HELP: Built Mar  1 2002, 11:48:31",
+                            "HELP: Running under Sony Playstation 2",
+                            "INFO: Pad controls set",
+                            "INFO: Sample controller map applied",
+                            "INFO: Loading scene \"sample.scene\"...",
+                            "INFO: All volatile objects removed from the database.",
+                            "INFO: Loading scene \"samplescene.pmdl\"...",
+                            "INFO: Scene successfully loaded.",
+                            "INFO: Scene successfully loaded.",
+                            "INFO: Page \"sample.page\" successfully loaded on panel #3.",
+                            "INFO: Story mission m01_informant added successfully",
+                            "INFO: Cutscene c02 added successfully",
+                            "INFO: Training mission t01 added successfully",
+                            "INFO: Bonus mission b01 added successfully",
+                            "INFO: All GameBlock objects recorded in the CMissionStats object:",
+                            "INFO: key: b02_raider",
+                            "INFO: key: m01_informant",
+                            "INFO: story mission",
+                            "INFO: Playing sample \"beep.vbx\" (PlayID = 1) ...",
+                            "INFO: Stream \"music\" playing. Channel:0 Loop:false",
+                            "INFO: \"RunScript\" command successfully executed script file \"autoexec.con\"",
+                            "INFO: Sound managers destroyed.", "INFO: Streaming manager destroyed."});
     EXPECT_EQ(ErrorLines(run.log), "") << run.log;
     EXPECT_EQ(LinesStartingWith(run.log, "WARN:"), "") << run.log;
     EXPECT_EQ(MissingResourceLines(run.log), "") << run.log;
+    // Each line once from the moment the registry is read: the console shows
+    // it, and the registry turns the log's echo (with its wider prefixes)
+    // off. The lines of reading the registry itself come before that.
+    const size_t configured = run.log.rfind('\n', run.log.find("Loading resource pakfile \"base.pak\"")) + 1;
+    const std::string afterSettings = run.log.substr(configured);
+    for (const char* echoed : {"DEBUG: ", "HELP:  ", "INFO:  "})
+        EXPECT_EQ(LinesStartingWith(afterSettings, echoed), "") << echoed;
 }
 
 TEST(GameBoot, EverySampleModelFindsWhatItNamesInItsOwnPackage)
@@ -283,8 +290,8 @@ TEST(GameBoot, EverySampleModelFindsWhatItNamesInItsOwnPackage)
         EXPECT_NE(line.find(" gives 0"), std::string::npos) << line;
     }
     EXPECT_GE(shown, 11u);  // ten models of the sample geometry, the banner again
-    ExpectInOrder(run.log, {"probe: ViewModel missionfailed.pmdl gives 0", "INFO:  Available animations:",
-                            "INFO:  Actor currmodel:", "INFO:    banner (Time range: 0.000000-2.000000, auto-start)",
+    ExpectInOrder(run.log, {"probe: ViewModel missionfailed.pmdl gives 0", "INFO: Available animations:",
+                            "INFO: Actor currmodel:", "INFO:   banner (Time range: 0.000000-2.000000, auto-start)",
                             "probe: la currmodel gives 0", "probe: anim+ currmodel, banner gives 0"});
 }
 
@@ -317,8 +324,8 @@ TEST(GameBoot, ThePlatformSoundManagersAreNamedTaskedAndHeldByTheExplosionManage
     });
     EXPECT_EQ(run.exitCode, 0) << run.log;
     ExpectInOrder(run.log, {"probe: platform 1 adapter 1 task 1 interval 1 explosions 1 weapons 1 craft 1",
-                            "INFO:  SoundTest: 9", "probe: SoundTest 9 gives 0", "INFO:  ProfileSPU Level:0",
-                            "probe: ProfileSPU 0 gives 0", "probe: ProfileSPU 1, 2 gives 702", "INFO:  Clean SPU",
+                            "INFO: SoundTest: 9", "probe: SoundTest 9 gives 0", "INFO: ProfileSPU Level:0",
+                            "probe: ProfileSPU 0 gives 0", "probe: ProfileSPU 1, 2 gives 702", "INFO: Clean SPU",
                             "probe: CleanSPU gives 0", "probe: voice 23 left 3FFF voice 22 right 3FFF"});
     EXPECT_EQ(ErrorLines(run.log), "") << run.log;
 }
@@ -327,7 +334,7 @@ TEST(GameBoot, ARunStoppedAtAStageEndsThereAndShutsDown)
 {
     const STestDiscRun run = BootTestDisc(40);
     EXPECT_EQ(run.exitCode, 0) << run.log;
-    EXPECT_NE(run.log.find("INFO:  Creating external camera..."), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("INFO: Creating external camera..."), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("Starting the 3D-Engine task"), std::string::npos) << run.log;
 }
 
@@ -347,7 +354,7 @@ TEST(GameBoot, TheSampleDiscsFontIsTheDefaultAndTheFontManagerIsNamed)
     });
     EXPECT_EQ(run.exitCode, 0) << run.log;
     // 11 characters, each as wide as the line is high; the texture was found.
-    ExpectInOrder(run.log, {"INFO:  Loading standard fonts...", "probe: FontMgr named, default \"arial-11.font\"",
+    ExpectInOrder(run.log, {"INFO: Loading standard fonts...", "probe: FontMgr named, default \"arial-11.font\"",
                             "probe: measured 0, 121 x 11", "probe: created 0"});
     EXPECT_EQ(LinesStartingWith(run.log, "WARN:"), "") << run.log;
     EXPECT_EQ(ErrorLines(run.log), "") << run.log;
@@ -369,7 +376,7 @@ TEST(GameBoot, TheCollisionTaskRunsAndPlayerOneSeesThroughTheExternalCamera)
             std::printf("probe: %s %s\n", name, CAbsGameObjectDB::GetGOD()->FindObjectByName(name) ? "exists" : "missing");
     });
     EXPECT_EQ(run.exitCode, 0) << run.log;
-    ExpectInOrder(run.log, {"INFO:  Scheduling collision-detection task...", "probe: task found, scheduled yes",
+    ExpectInOrder(run.log, {"INFO: Scheduling collision-detection task...", "probe: task found, scheduled yes",
                             "probe: player 1 sees through _external, on viewport 0 yes", "probe: _chase exists",
                             "probe: _orbit exists", "probe: _orbitspin exists", "probe: _track exists",
                             "probe: _track2 exists"});
@@ -467,10 +474,10 @@ TEST(GameBoot, TheRegistrysRendererDrawsTheComposedSampleSceneIntoTheScreenShot)
     EXPECT_EQ(run.exitCode, 0) << run.log;
     EXPECT_EQ(ErrorLines(run.log), "") << run.log;
     EXPECT_EQ(MissingResourceLines(run.log), "") << run.log;
-    ExpectInOrder(run.log, {"INFO:  Creating render object...", "INFO:  Starting the 3D-Engine task...",
-                            "INFO:  Running autoexec script...", "INFO:  Frame dumped", "INFO:  Wrote out screen shot",
+    ExpectInOrder(run.log, {"INFO: Creating render object...", "INFO: Starting the 3D-Engine task...",
+                            "INFO: Running autoexec script...", "INFO: Frame dumped", "INFO: Wrote out screen shot",
                             "probe: renderer 12002, rendering on",
-                            "INFO:  Known renderers (current is \"opengl\") -",
+                            "INFO: Known renderers (current is \"opengl\") -",
                             "     opengl, \"GL on the software frame buffer\", , 0, 12002"});
     const size_t at = run.log.find("probe: triangles");
     ASSERT_NE(at, std::string::npos) << run.log;
@@ -530,7 +537,7 @@ TEST(GameBoot, TheSampleFighterHasAPowerHostThatTheZenthHostsTaskUpdates)
         std::printf("\n");
     });
     EXPECT_EQ(run.exitCode, 0) << run.log;
-    ExpectInOrder(run.log, {"INFO:  Scheduling Zenth Host Manager task...",
+    ExpectInOrder(run.log, {"INFO: Scheduling Zenth Host Manager task...",
                             "probe: host 1 registered 1 task 1 data sample.zpdata entries 3 meditation 0.75"});
     EXPECT_EQ(ErrorLines(run.log), "") << run.log;
     EXPECT_EQ(run.log.find("WARN:"), std::string::npos) << run.log;

@@ -61,6 +61,8 @@ protected:
             host.WriteFile("zov.reg", registry);
         CaptureStdout quiet;
         game = std::make_unique<CVoskarGame>();
+        // The suites read the log's echo; the game's console would repeat it.
+        GetConsole()->Close();
         if (initialize) {
             ASSERT_EQ(game->Initialize(0, 0), 0);
         }

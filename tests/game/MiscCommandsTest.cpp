@@ -106,6 +106,8 @@ protected:
     void Build(bool initialize = true)
     {
         game = std::make_unique<CVoskarGame>();
+        // The suite reads the log's echo; the game's console would repeat it.
+        GetConsole()->Close();
         if (!initialize) return;
         CaptureStdout quiet;
         ASSERT_EQ(game->Initialize(0, 0), 0);

@@ -40,6 +40,7 @@
 #include "core/Configuration.h"
 #include "core/MemoryManager.h"
 #include "core/Performance.h"
+#include "core/PS2Console.h"
 #include "core/PlatformStartup.h"
 #include "core/ProgramArgs.h"
 #include "core/ProgramClasses.h"
@@ -216,6 +217,8 @@ protected:
                                {"arial-11.font", fonttool::MakeFont(11, "arial-11.tga").fontText}});
         WriteRegistry("\"Packages\"=\"base.pak\"\r\n" + rootLines + extraKeys);
         game = std::make_unique<CVoskarGame>();
+        // The suite reads the log's echo; the game's console would repeat it.
+        GetConsole()->Close();
     }
     void BuildAndInitialize(const std::string& rootLines = "\"LogToCout\"=1\r\n", const std::string& extra = "")
     {
@@ -299,6 +302,12 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
     EXPECT_EQ(Named("LevelOfDifficulty"), nullptr);
     EXPECT_EQ(Named("SaveGameVars"), nullptr);
     expected.insert(expected.begin() + 3, missionMgr);
+    // The console, made last, names itself and becomes the log's console.
+    CPS2Console* console = game->GetPlatformConsole();
+    ASSERT_NE(console, nullptr);
+    EXPECT_EQ(Named("Console"), static_cast<CTask*>(console));
+    EXPECT_EQ(GetConsole(), static_cast<CConsole*>(console));
+    expected.insert(expected.begin() + 4, static_cast<CTask*>(console));
     EXPECT_EQ(log.objects, expected);
     EXPECT_EQ(Named("ResMgr"), nullptr);
     // The director is made now but named and put to work by the start-up.
@@ -448,7 +457,7 @@ TEST_F(VoskarGameTest, ThreeHundredRowsWithTheirAliasOutcomes)
     EXPECT_STREQ(rows[31].first, "ShowTasks");
     EXPECT_STREQ(rows.back().first, "Scramble");
 
-    EXPECT_EQ(Line("Silent true"), kCommandUnimplemented);  // a row whose work is not built
+    EXPECT_EQ(Line("MCGetCardState"), kCommandUnimplemented);  // a row whose work is not built
     EXPECT_EQ(Line(" qUiT "), 0);
     EXPECT_EQ(Line("ZRMult 2"), 0);
     EXPECT_EQ(Line("zrmult 2"), 0);
@@ -855,7 +864,7 @@ TEST_F(VoskarGameTest, RunScriptFindsScriptsReportsStopsAndMissingFiles)
     }
 }
 
-TEST_F(VoskarGameTest, ShowVersionPrintsTheBannerWithTheAdditionalInfo)
+TEST_F(VoskarGameTest, ShowVersionAndTheConsoleTitleCarryTheBuildAndTheAdditionalInfo)
 {
     BuildAndInitialize("\"LogToCout\"=1\r\n\"AdditionalInfo\"=\"beta\"\r\n\"BuildOverride\"=\"57\"\r\n");
     CaptureStdout out;
@@ -864,6 +873,7 @@ TEST_F(VoskarGameTest, ShowVersionPrintsTheBannerWithTheAdditionalInfo)
                           "HELP:  Version 2.0, Build 57 (beta)\n"
                           "HELP:  Built Mar  1 2002, 11:48:31\n"
                           "HELP:  Running under Sony Playstation 2\n");
+    EXPECT_EQ(game->GetConsoleTitle(), "Korvessan Taln Vandrellion (Ver: 2.0, Build 57 beta)");
 }
 
 // --- Initialisation ---
@@ -872,13 +882,14 @@ TEST_F(VoskarGameTest, InitialisationWithoutKeysKeepsTheDefaultsAndAddsTheFirstT
 {
     BuildAndInitialize("");
     EXPECT_EQ(game->GetBuildNumber(), 41u);
+    EXPECT_EQ(game->GetConsoleTitle(), "Korvessan Taln Vandrellion (Ver: 2.0, Build 41)");
     EXPECT_EQ(GetLogEcho(), 0);
     EXPECT_TRUE(game->GetAdditionalInfo().empty());
     EXPECT_FALSE(game->IsFlushCacheOnView());
     std::vector<std::string> tasks;
     game->GetTaskManager().GetTaskNames(tasks);
     std::sort(tasks.begin(), tasks.end());  // started in the order of the name table
-    EXPECT_EQ(tasks, (std::vector<std::string>{"commline", "initgame", "messageloop"}));
+    EXPECT_EQ(tasks, (std::vector<std::string>{"commline", "console", "initgame", "messageloop"}));
     ASSERT_NE(Named("ResMgr"), nullptr);
     EXPECT_NE(Object("_templates"), nullptr);  // the template manager has started
     ASSERT_NE(game->GetScene(), nullptr);

@@ -89,6 +89,20 @@ TEST_F(DebugText, LinesAreFoundByTrimmedLowerCasedNameAndKeepTheirDisplayName)
     EXPECT_EQ(text->RemoveLine("never there"), 0);
 }
 
+TEST_F(DebugText, ALineGoneByAnySpellingOfItsNameIsMadeAgainByItsOwnName)
+{
+    ASSERT_EQ(text->AddLine("GOD Size", CValue(1u)), 0);
+    ASSERT_EQ(text->RemoveLine("god size"), 0);
+    ASSERT_EQ(text->SetLine("GOD Size", CValue(2u)), 0);
+    EXPECT_EQ(text->GetNumLines(), 1u);
+    EXPECT_EQ(Value("GOD Size"), "2");
+
+    text->Cleanup();
+    ASSERT_EQ(text->SetLine("GOD Size", CValue(3u)), 0);
+    EXPECT_EQ(text->GetNumLines(), 1u);
+    EXPECT_EQ(Value("god size"), "3");
+}
+
 struct ColumnCase {
     const char* label;
     std::vector<std::string> names;
@@ -145,6 +159,20 @@ TEST_F(DebugText, WatchedObjectGetsALinePerValueAndLosesThemWhenDestroyed)
     EXPECT_EQ(text->GetNumLines(), 0u);
     EXPECT_EQ(text->RefreshWatchedObjects(), 0);
     EXPECT_EQ(text->WatchObject(nullptr), 1);
+}
+
+TEST_F(DebugText, ARenamedWatchedObjectIsRefreshedUnderItsNewName)
+{
+    auto* object = new CWatchedObject;
+    object->SetName("probe");
+    ASSERT_EQ(CAbsGameObjectDB::GetGOD()->AddObject(object, nullptr), 0);
+    ASSERT_EQ(text->WatchObject(object), 0);
+    object->SetName("other");
+    object->speed = 30;
+    ASSERT_EQ(text->RefreshWatchedObjects(), 0);
+    EXPECT_EQ(Value("\"other\" - speed"), "30");
+    EXPECT_EQ(Value("\"probe\" - speed"), "10");
+    object->SetName("probe");  // the database knows it by that name
 }
 
 TEST_F(DebugText, UnwatchRemovesTheObjectsLinesOnly)

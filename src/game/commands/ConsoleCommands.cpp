@@ -1,5 +1,6 @@
-// The console's own commands of the first table: help, listings, printing
-// at chosen levels, composing texts into variables and repeated calls.
+// The console's own commands of the first table: help, listings, silencing
+// and clearing the console, printing at chosen levels, composing texts into
+// variables and repeated calls.
 #include <list>
 #include <map>
 #include <string>
@@ -7,6 +8,7 @@
 #include "core/CommandLine.h"
 #include "core/CommandSource.h"
 #include "core/Log.h"
+#include "core/PS2Console.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
 #include "game/VoskarGame.h"
@@ -40,6 +42,17 @@ int32_t CVoskarGame::Help(CValueList& args, std::string&, int32_t&)
     return 0;
 }
 
+// Only the console's own output goes quiet; the log's other outputs go on.
+int32_t CVoskarGame::Silent(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    if (args.GetAt(0).AsBool())
+        mpConsole->Close();
+    else
+        mpConsole->Open();
+    return 0;
+}
+
 int32_t CVoskarGame::Print(CValueList& args, std::string&, int32_t&)
 {
     if (args.GetCount() > 1) return kCommandWrongArgumentCount;
@@ -48,6 +61,12 @@ int32_t CVoskarGame::Print(CValueList& args, std::string&, int32_t&)
         return 0;
     }
     if (const char* text = args.GetAt(0).AsCString()) LogString(text, kLogInfo);
+    return 0;
+}
+
+int32_t CVoskarGame::ClearConsole(CValueList&, std::string&, int32_t&)
+{
+    mpConsole->Clear();
     return 0;
 }
 

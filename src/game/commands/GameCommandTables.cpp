@@ -24,9 +24,9 @@ constexpr PFNCommandHandler kUnbuilt = &CommandNotImplemented;
 constexpr SCommandTableEntry kTable1[] = {
     {"Quit", "Q", ZOV_GAME_COMMAND(Quit)},
     {"Help", "?", ZOV_GAME_COMMAND(Help)},
-    {"Silent", "", kUnbuilt},
+    {"Silent", "", ZOV_GAME_COMMAND(Silent)},
     {"Print", ":", ZOV_GAME_COMMAND(Print)},
-    {"ClearConsole", "Clr", kUnbuilt},
+    {"ClearConsole", "Clr", ZOV_GAME_COMMAND(ClearConsole)},
     {"ClearHistory", "ClrHst", ZOV_GAME_COMMAND(ClearHistory)},
     {"ShowCommands", "Cmds", ZOV_GAME_COMMAND(ShowCommands)},
     {"ShowVars", "Vars", ZOV_GAME_COMMAND(ShowVars)},
