@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "actorctrl/DataGraph2D.h"
@@ -254,8 +255,20 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
     // off. The lines of reading the registry itself come before that.
     const size_t configured = run.log.rfind('\n', run.log.find("Loading resource pakfile \"base.pak\"")) + 1;
     const std::string afterSettings = run.log.substr(configured);
-    for (const char* echoed : {"DEBUG: ", "HELP:  ", "INFO:  "})
-        EXPECT_EQ(LinesStartingWith(afterSettings, echoed), "") << echoed;
+    // The echo's prefix is one blank wider than the console's; a message
+    // that itself begins with blanks (a listing's indented lines) shows the
+    // same way from the console, so only a wider prefix before text counts.
+    for (const std::string echoed : {"DEBUG: ", "HELP:  ", "INFO:  "}) {
+        std::string lines;
+        for (size_t at = 0; at < afterSettings.size();) {
+            const size_t end = std::min(afterSettings.find('\n', at), afterSettings.size());
+            const std::string_view line(afterSettings.data() + at, end - at);
+            if (line.size() > echoed.size() && line.starts_with(echoed) && line[echoed.size()] != ' ')
+                lines.append(line).append(1, '\n');
+            at = end + 1;
+        }
+        EXPECT_EQ(lines, "") << echoed;
+    }
 }
 
 TEST(GameBoot, EverySampleModelFindsWhatItNamesInItsOwnPackage)

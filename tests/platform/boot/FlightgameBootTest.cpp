@@ -450,8 +450,8 @@ TEST_F(FlightgameBoot, TheSoundTailLetsTheBeepTheMusicAndTheCatalogItemsReachThe
     // the sample line (0.2 s of 550 Hz at 9000, one track) streamed on the
     // dialogue channel while the music goes on on its own. Both are over
     // before the music is measured below.
-    EXPECT_NE(run.out.find("INFO:       Catalog \"ostext.catalog\""), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("INFO:       Catalog \"sample.catalog\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("INFO:      Catalog \"ostext.catalog\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("INFO:      Catalog \"sample.catalog\""), std::string::npos) << run.out;
     const double toneLevel = 10000.0 * 0.8 * 0x3AFF / 0x3FFF, lineLevel = 9000.0 * 0x3AFF / 0x3FFF;
     struct SHeard {
         size_t onset = 0, windows = 0;
