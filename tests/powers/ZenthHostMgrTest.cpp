@@ -111,6 +111,17 @@ TEST_F(ZenthHostMgrTest, KeepsEachHostOnceAndRemovesOnlyWhatItHas)
     EXPECT_EQ(host->GetCoalesceTime(), 0.0f);
 }
 
+// A power that destroys one craft the first time it runs.
+struct CDestroyingPower : CTestZenthPower {
+    CCraft* victim = nullptr;
+    bool Update(CZenthHost* host, ZenthPowerEntry* entry, float real, float game) override
+    {
+        if (victim) CAbsGameObjectDB::GetGOD()->DestroyObjectByNetID(victim->GetNetID());
+        victim = nullptr;
+        return CTestZenthPower::Update(host, entry, real, game);
+    }
+};
+
 TEST_F(ZenthHostMgrTest, AHostWhosePowerTakesAnotherCraftDownIsNotUpdatedAfterwards)
 {
     CZenthHost* first = AddPoweredCraft("first", StandardBundle());
@@ -121,15 +132,6 @@ TEST_F(ZenthHostMgrTest, AHostWhosePowerTakesAnotherCraftDownIsNotUpdatedAfterwa
     ASSERT_EQ(second->StartCoalesceEffect(), 0);
     // Whichever host runs first destroys the other craft; the other host
     // must not run.
-    struct CDestroyingPower : CTestZenthPower {
-        CCraft* victim = nullptr;
-        bool Update(CZenthHost* host, ZenthPowerEntry* entry, float real, float game) override
-        {
-            if (victim) CAbsGameObjectDB::GetGOD()->DestroyObjectByNetID(victim->GetNetID());
-            victim = nullptr;
-            return CTestZenthPower::Update(host, entry, real, game);
-        }
-    };
     auto* killFirst = new CDestroyingPower();
     killFirst->victim = secondCraft;
     auto* killSecond = new CDestroyingPower();
@@ -151,15 +153,6 @@ TEST_F(ZenthHostMgrTest, AHostRemovedBeforeTheWalksPlaceSkipsNoOtherHost)
     }
     std::sort(order.begin(), order.end(), std::less<CZenthHost*>());
     // The second host in the walk takes the first one's craft down.
-    struct CDestroyingPower : CTestZenthPower {
-        CCraft* victim = nullptr;
-        bool Update(CZenthHost* host, ZenthPowerEntry* entry, float real, float game) override
-        {
-            if (victim) CAbsGameObjectDB::GetGOD()->DestroyObjectByNetID(victim->GetNetID());
-            victim = nullptr;
-            return CTestZenthPower::Update(host, entry, real, game);
-        }
-    };
     auto* killer = new CDestroyingPower();
     killer->victim = order[0]->GetCraft();
     order[1]->GetBundles()[0]->SetPower("perfect", killer);

@@ -654,6 +654,15 @@ int32_t CCatalogManager::PlaySoundItemEx(const std::string& itemID, int32_t& pla
     return PlayPositionedItem(itemID, playId, source, listener, axes, actor, nearRadius, nearFactor);
 }
 
+// Positioned and attached plays take neither queueable nor streamed items:
+// such an item is refused with the warning of its kind.
+bool CCatalogManager::RefusesQueuedOrStreamed(const CCatalogItem& item, const char* queueable, const char* streamed)
+{
+    if (!item.mucIsQueueable && !item.mucIsStreamed) return false;
+    Log(kLogWarning, item.mucIsQueueable ? queueable : streamed, item.mItemID.c_str(), item.mSoundResID.c_str());
+    return true;
+}
+
 int32_t CCatalogManager::PlayPositionedItem(const std::string& itemID, int32_t& playId, const float* source,
                                             const float* listener, const float (*axes)[4], CActor* actor,
                                             float nearRadius, float nearFactor)
@@ -664,13 +673,9 @@ int32_t CCatalogManager::PlayPositionedItem(const std::string& itemID, int32_t& 
     if (!found) return 1;
     CCatalogItem& item = *found;
     if (!item.HasSound() || MaskRefuses(item)) return 0;
-    if (item.mucIsQueueable || item.mucIsStreamed) {
-        Log(kLogWarning,
-            item.mucIsQueueable ? "CatalogMgr: Attenuated sounds may not be queueable. (Item = \"%s\", Sound = \"%s\")"
-                                : "CatalogMgr: Attenuated sounds may not be streamed. (Item = \"%s\", Sound = \"%s\")",
-            item.mItemID.c_str(), item.mSoundResID.c_str());
+    if (RefusesQueuedOrStreamed(item, "CatalogMgr: Attenuated sounds may not be queueable. (Item = \"%s\", Sound = \"%s\")",
+                                "CatalogMgr: Attenuated sounds may not be streamed. (Item = \"%s\", Sound = \"%s\")"))
         return 1;
-    }
     CResourceManager* resources = GetResourceManager();
     C3DSoundManager* sounds = GetSoundManager();
     if (!resources || !sounds) return 0;
@@ -733,13 +738,9 @@ int32_t CCatalogManager::AttachSoundItem(const std::string& itemID, CActor* acto
     if (!found) return 1;
     CCatalogItem& item = *found;
     if (!item.HasSound() || MaskRefuses(item)) return 0;
-    if (item.mucIsQueueable || item.mucIsStreamed) {
-        Log(kLogWarning,
-            item.mucIsQueueable ? "CatalogMgr: 3D sounds may not be queueable. (Item = \"%s\", Sound = \"%s\")"
-                                : "CatalogMgr: 3D sounds may not be streamed. (Item = \"%s\", Sound = \"%s\")",
-            item.mItemID.c_str(), item.mSoundResID.c_str());
+    if (RefusesQueuedOrStreamed(item, "CatalogMgr: 3D sounds may not be queueable. (Item = \"%s\", Sound = \"%s\")",
+                                "CatalogMgr: 3D sounds may not be streamed. (Item = \"%s\", Sound = \"%s\")"))
         return 1;
-    }
     CResourceManager* resources = GetResourceManager();
     C3DSoundManager* sounds = GetSoundManager();
     if (!resources || !sounds) return 0;

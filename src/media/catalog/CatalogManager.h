@@ -290,6 +290,8 @@ private:
                                const float* listener, const float (*axes)[4], CActor* actor, float nearRadius,
                                float nearFactor);
     bool MaskRefuses(const CCatalogItem& item) const;
+    // Logs the warning of its kind for a queueable or streamed item.
+    static bool RefusesQueuedOrStreamed(const CCatalogItem& item, const char* queueable, const char* streamed);
     void ApplyPitch(const CCatalogItem& item, int32_t playId);
     // True when this call switched to the ducked table.
     bool Duck();
