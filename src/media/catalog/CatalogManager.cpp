@@ -366,22 +366,30 @@ uint8_t CCatalogManager::TakePitchSlot(float low, float high)
     return static_cast<uint8_t>(mPitchRanges.size() - 1);
 }
 
+CCatalogManager::SItemSound::SItemSound(CResourceManager& manager, const CCatalogItem& item, bool fetchIt)
+    : resources(manager), fetch(fetchIt)
+{
+    if (!fetch) return;
+    result = resources.GetResource(item.mSoundResID, resource, nullptr, nullptr);
+    if (result == 0 && resource) sound = dynamic_cast<CSound*>(resource);
+}
+
+CCatalogManager::SItemSound::~SItemSound()
+{
+    if (resource) resources.ReleaseResource(resource);
+}
+
 void CCatalogManager::DownloadItemSound(const CCatalogItem& item)
 {
     CResourceManager* resources = GetResourceManager();
     if (!resources) return;
     C3DSoundManager* sounds = GetSoundManager();
-    CResource* resource = nullptr;
-    if (resources->GetResource(item.mSoundResID, resource, nullptr, nullptr) != 0 || !resource) return;
-    if (mbSoundAvailable && sounds) {
-        if (auto* sound = dynamic_cast<CSound*>(resource)) {
-            const int32_t result = sounds->DownloadSound(sound);
-            if (result != 0)
-                Log(kLogWarning, "CatalogMgr: Could not download sound item \"%s\" to hardware. (Sound = \"%s\", Err = %d)",
-                    item.mItemID.c_str(), item.mSoundResID.c_str(), result);
-        }
-    }
-    resources->ReleaseResource(resource);
+    const SItemSound fetched(*resources, item, true);
+    if (fetched.Missing() || !mbSoundAvailable || !sounds || !fetched.sound) return;
+    const int32_t result = sounds->DownloadSound(fetched.sound);
+    if (result != 0)
+        Log(kLogWarning, "CatalogMgr: Could not download sound item \"%s\" to hardware. (Sound = \"%s\", Err = %d)",
+            item.mItemID.c_str(), item.mSoundResID.c_str(), result);
 }
 
 void CCatalogManager::ReleaseItem(CCatalogItem* item, bool reportMissing)
@@ -577,12 +585,9 @@ void CCatalogManager::PlayItem(CCatalogItem& item, int32_t& playId, CActor* acto
         C3DSoundManager* sounds = GetSoundManager();
         if (!resources || !sounds) return;
         SBusy busy(*this);
-        CResource* resource = nullptr;
-        CSound* sound = nullptr;
-        if (!mbSoundAvailable) {
-            if (resources->GetResource(item.mSoundResID, resource, nullptr, nullptr) != 0 || !resource) return;
-            sound = dynamic_cast<CSound*>(resource);
-        }
+        const SItemSound fetched(*resources, item, !mbSoundAvailable);
+        if (fetched.Missing()) return;
+        CSound* sound = fetched.sound;
         int32_t result = 1;
         if (prepareOnly) {
             result = sound ? sounds->LoadSample(sound, playId, item.mulLoopCount, item.mulPriority, volume, item.mfBalance)
@@ -603,7 +608,6 @@ void CCatalogManager::PlayItem(CCatalogItem& item, int32_t& playId, CActor* acto
             mpStartingItem = nullptr;
             if (result != 0 && ducked) Unduck();
         }
-        if (resource) resources->ReleaseResource(resource);
         if (result != 0) {
             playId = 0;
             return;
@@ -683,12 +687,9 @@ int32_t CCatalogManager::PlayPositionedItem(const std::string& itemID, int32_t& 
     int32_t result = 1;
     {
         SBusy busy(*this);
-        CResource* resource = nullptr;
-        CSound* sound = nullptr;
-        if (!mbSoundAvailable) {
-            if (resources->GetResource(item.mSoundResID, resource, nullptr, nullptr) != 0 || !resource) return 0;
-            sound = dynamic_cast<CSound*>(resource);
-        }
+        const SItemSound fetched(*resources, item, !mbSoundAvailable);
+        if (fetched.Missing()) return 0;
+        CSound* sound = fetched.sound;
         const char* name = item.mSoundResID.c_str();
         const uint32_t loops = item.mulLoopCount;
         const uint32_t priority = item.mulPriority;
@@ -718,7 +719,6 @@ int32_t CCatalogManager::PlayPositionedItem(const std::string& itemID, int32_t& 
             mpStartingItem = nullptr;
             if (result == 0) ApplyPitch(item, playId);
         }
-        if (resource) resources->ReleaseResource(resource);
     }
     if (result == 0) {
         mPlaying[playId] = &item;
@@ -748,12 +748,9 @@ int32_t CCatalogManager::AttachSoundItem(const std::string& itemID, CActor* acto
     int32_t result = 1;
     {
         SBusy busy(*this);
-        CResource* resource = nullptr;
-        CSound* sound = nullptr;
-        if (!mbSoundAvailable) {
-            result = resources->GetResource(item.mSoundResID, resource, nullptr, nullptr);
-            if (result == 0 && resource) sound = dynamic_cast<CSound*>(resource);
-        }
+        const SItemSound fetched(*resources, item, !mbSoundAvailable);
+        CSound* sound = fetched.sound;
+        result = fetched.result;
         if (sound || mbSoundAvailable) {
             CGameObject* object = actor;
             const char* name = item.mSoundResID.c_str();
@@ -778,7 +775,6 @@ int32_t CCatalogManager::AttachSoundItem(const std::string& itemID, CActor* acto
         } else if (result == 0) {
             result = 1;
         }
-        if (resource) resources->ReleaseResource(resource);
     }
     if (result != 0) {
         playId = 0;

@@ -41,7 +41,9 @@ class CActor;
 class CCommandSource;
 class CGameClock;
 class CRandom;
+class CResource;
 class CResourceManager;
+class CSound;
 class CStorage;
 class CStreamManager;
 class CValueList;
@@ -258,6 +260,22 @@ private:
         {
             if (bOuter) manager.mbBusy = false;
         }
+    };
+    // The item's sound resource for the length of one call: fetched when
+    // asked, released when the call ends. `result` is the fetch's answer (0
+    // when nothing was asked); `sound` is null unless the resource is one.
+    struct SItemSound {
+        CResourceManager& resources;
+        CResource* resource = nullptr;
+        CSound* sound = nullptr;
+        int32_t result = 0;
+        SItemSound(CResourceManager& manager, const CCatalogItem& item, bool fetch);
+        ~SItemSound();
+        SItemSound(const SItemSound&) = delete;
+        SItemSound& operator=(const SItemSound&) = delete;
+        // Asked for, and not given.
+        bool Missing() const { return result != 0 || (fetch && !resource); }
+        bool fetch = false;
     };
     // The allocation hooks around one allocating operation.
     struct SHookBracket {
