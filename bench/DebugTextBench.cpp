@@ -54,6 +54,7 @@
 #include "platform/kernel/Timer.h"
 #include "storage/MemoryStore.h"
 #include "storage/ResourceManager.h"
+#include "support/SampleFont.h"
 
 namespace {
 
@@ -98,29 +99,10 @@ struct SDebugWorld {
         GetClassManager()->RegisterObject("3DEngine", engine);
         resources = new CResourceManager(0);
         GetClassManager()->RegisterObject("ResMgr", resources);
-        resources->LoadGenerator(CMaterialGenerator::kClassID, nullptr);
-        resources->LoadGenerator(CFontGenerator::kClassID, nullptr);
-        auto* texture = new CTexture;
-        texture->Allocate(2, 2, 32);
-        texture->SetName("arial-11.tga");
-        resources->AddResource(texture);
-        const std::string fontText = fonttool::MakeFont(11, "arial-11.tga").fontText;
-        CMemoryStore item;
-        item.Open();
-        item.Write(fontText.data(), static_cast<uint32_t>(fontText.size()));
-        item.SeekToStart();
-        CResource* font = nullptr;
-        CFontGenerator generator;
-        generator.LoadResource(resources, font, "arial-11.font", item, nullptr, nullptr, 0);
-        resources->AddResource(font);
-        fonts = new CFontManager;
-        GetClassManager()->RegisterObject("FontMgr", fonts);
-        CRenderChangeEvent event;
-        event.renderer = dynamic_cast<CRenderer*>(GetClassManager()->CreateObject(CPS2OpenGLRenderer::kClassID, nullptr));
-        event.kind = kRenderChangeModeChanged;
-        fonts->HandleEvent(event, nullptr);
-        fonts->RegisterFont("Arial", 40, key, 0);
-        fonts->SetDefaultFontKey(key);
+        SSampleFont font;
+        InstallSampleFont(*resources, font);
+        fonts = font.fonts;
+        key = font.key;
 
         text = new CDebugText;
         text->Init();

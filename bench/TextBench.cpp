@@ -40,6 +40,7 @@
 #include "platform/kernel/Timer.h"
 #include "storage/MemoryStore.h"
 #include "storage/ResourceManager.h"
+#include "support/SampleFont.h"
 #include "storage/Storage.h"
 
 namespace {
@@ -54,7 +55,7 @@ struct STextWorld {
     C3DEngine* engine = nullptr;
     CResourceManager* resources = nullptr;
     CFontManager* fonts = nullptr;
-    std::string fontText;
+    SSampleFont font;
     std::string key;
 
     STextWorld() {
@@ -67,33 +68,11 @@ struct STextWorld {
         GetClassManager()->RegisterObject("3DEngine", engine);
         resources = new CResourceManager(0);
         GetClassManager()->RegisterObject("ResMgr", resources);
-        resources->LoadGenerator(CMaterialGenerator::kClassID, nullptr);
-        resources->LoadGenerator(CFontGenerator::kClassID, nullptr);
-        auto* texture = new CTexture;
-        texture->Allocate(2, 2, 32);
-        texture->SetName("arial-11.tga");
-        resources->AddResource(texture);
-        fontText = fonttool::MakeFont(11, "arial-11.tga").fontText;
-        CResource* font = nullptr;
-        CFontGenerator generator;
-        CMemoryStore item;
-        Fill(item);
-        generator.LoadResource(resources, font, "arial-11.font", item, nullptr, nullptr, 0);
-        resources->AddResource(font);
-        fonts = new CFontManager;
-        GetClassManager()->RegisterObject("FontMgr", fonts);
-        CRenderChangeEvent event;
-        event.renderer = dynamic_cast<CRenderer*>(GetClassManager()->CreateObject(CPS2OpenGLRenderer::kClassID, nullptr));
-        event.kind = kRenderChangeModeChanged;
-        fonts->HandleEvent(event, nullptr);
-        fonts->RegisterFont("Arial", 40, key, 0);
-        fonts->SetDefaultFontKey(key);
+        InstallSampleFont(*resources, font);
+        fonts = font.fonts;
+        key = font.key;
     }
-    void Fill(CMemoryStore& item) const {
-        item.Open();
-        item.Write(fontText.data(), static_cast<uint32_t>(fontText.size()));
-        item.SeekToStart();
-    }
+    void Fill(CMemoryStore& item) const { font.Fill(item); }
 };
 
 STextWorld& World() {

@@ -39,6 +39,7 @@
 #include "platform/kernel/Timer.h"
 #include "storage/MemoryStore.h"
 #include "storage/ResourceManager.h"
+#include "support/SampleFont.h"
 
 namespace {
 
@@ -87,33 +88,11 @@ struct SCreditsWorld {
         GetClassManager()->RegisterObject("3DEngine", engine);
         resources = new CResourceManager(0);
         GetClassManager()->RegisterObject("ResMgr", resources);
-        resources->LoadGenerator(CMaterialGenerator::kClassID, nullptr);
-        resources->LoadGenerator(CFontGenerator::kClassID, nullptr);
         resources->LoadGenerator(CCreditsInfoGenerator::kClassID, nullptr);
-        auto* texture = new CTexture;
-        texture->Allocate(2, 2, 32);
-        texture->SetName("arial-11.tga");
-        resources->AddResource(texture);
-        const fonttool::SFontImage image = fonttool::MakeFont(11, "arial-11.tga");
-        CMemoryStore item;
-        item.Open();
-        item.Write(image.fontText.data(), static_cast<uint32_t>(image.fontText.size()));
-        item.SeekToStart();
-        CFontGenerator generator;
-        CResource* font = nullptr;
-        if (generator.LoadResource(resources, font, "arial-11.font", item, nullptr, nullptr, 0) != 0) __builtin_trap();
-        resources->AddResource(font);
-        fonts = new CFontManager;
-        GetClassManager()->RegisterObject("FontMgr", fonts);
-        // Only "a renderer exists" matters to the fonts: it is never started.
-        renderer = GetClassManager()->CreateObject(CPS2OpenGLRenderer::kClassID, nullptr);
-        CRenderChangeEvent event;
-        event.renderer = dynamic_cast<CRenderer*>(renderer);
-        event.kind = kRenderChangeModeChanged;
-        fonts->HandleEvent(event, nullptr);
-        std::string key;
-        if (fonts->RegisterFont("Arial", 40, key, 0) != 0) __builtin_trap();
-        fonts->SetDefaultFontKey(key);
+        SSampleFont font;
+        if (!InstallSampleFont(*resources, font)) __builtin_trap();
+        fonts = font.fonts;
+        renderer = font.renderer;
         std::vector<CGameObject*> objects;
         CAbsGameObjectDB::GetGOD()->GetAllObjects(objects);
         builtIn = objects.size();
