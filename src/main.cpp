@@ -16,6 +16,8 @@
 #include "core/PlatformStartup.h"
 #include "core/ProgramArgs.h"
 #include "core/ProgramClasses.h"
+#include "core/StorageMedium.h"
+#include "storage/CDIndex.h"
 #include "game/VoskarGame.h"
 #include "platform/graphics/FrameBuffer.h"
 #include "platform/host/HostThreads.h"
@@ -134,6 +136,10 @@ int main(int argc, char** argv)
     if (!StartSoundPacer()) return kExitCodeOutputFailed;
     PlatformStartup();
     host::MarkStartupEnd();
+    // The disc index is read before the game's console exists: until the
+    // registry turns the log's echo off, the console would print each line
+    // of the index's listing a second time.
+    if (const uint8_t medium = GetStorageMedium(); medium == kMediumCD || medium == kMediumDVD) LoadCDIndex();
     // Frames are shown at the display's refresh unless ZOV_NO_PACING=1.
     GetFrameBuffer().ConfigurePacingFromEnvironment();
     // The application lives between the program arguments and the platform

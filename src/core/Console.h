@@ -44,6 +44,8 @@ public:
     virtual void Open() = 0;
     virtual bool IsClosed() const = 0;
     virtual void OutputLine(const std::string& line, uint8_t level) = 0;
+    // Whether OutputLine writes its lines to the program's streams.
+    virtual bool WritesLinesToStreams() const { return false; }
     // The screen's direct line (assertion reports); 2 when a console has none.
     virtual int32_t OutputLineDirect(const std::string& line, uint8_t level);
     virtual void Printf(uint8_t level, const char* format, ...) __attribute__((format(printf, 3, 4))) = 0;
@@ -64,6 +66,7 @@ private:
         {
             m_console.OutputLineDirect(line, level);
         }
+        bool WritesLinesToStreams() const override { return m_console.WritesLinesToStreams(); }
 
     private:
         CConsole& m_console;

@@ -29,10 +29,15 @@ const char* GetLogPrefix(uint8_t level)
 
 void LogString(const std::string& line, uint8_t level)
 {
-    if (g_console) g_console->OutputLine(line, level);
+    bool shown = false;
+    if (g_console) {
+        g_console->OutputLine(line, level);
+        shown = g_console->WritesLinesToStreams();
+    }
     // Errors are echoed even when the echo is off (a registry that is
-    // missing or empty turns it off): what stops the program is never silent.
-    if (g_echo == 1 || level == kLogError) {
+    // missing or empty turns it off): what stops the program is never
+    // silent. An open console has already written them there.
+    if (g_echo == 1 || (level == kLogError && !shown)) {
         // Warnings and errors on the error stream, where a user or a
         // watching process looks for them; the rest on the output stream.
         std::FILE* stream = stdout;

@@ -30,6 +30,9 @@ public:
     virtual void OutputLine(const std::string& line, uint8_t level) = 0;
     // Writes to the standard output whatever the echo flag says.
     virtual void OutputLineDirect(const std::string& line, uint8_t level) = 0;
+    // Whether OutputLine puts its lines on the streams the log's echo uses,
+    // so that an error needs no echo of its own to be seen.
+    virtual bool WritesLinesToStreams() const { return false; }
 };
 
 void SetLogConsole(CLogConsoleOutput* console);

@@ -37,6 +37,7 @@ public:
     void Close() override { mbClosed = 1; }
     void Open() override { mbClosed = 0; }
     bool IsClosed() const override { return mbClosed != 0; }
+    bool WritesLinesToStreams() const override { return mbClosed == 0; }
     // The prefixed line to the stream, and to the output list while shown.
     void OutputLine(const std::string& line, uint8_t level) override;
     // The prefixed line to the stream only. 0.

@@ -87,9 +87,19 @@ TEST_F(ScreenConsoleTest, LinesCarryTheConsolesShortPrefixes)
 {
     CaptureStdout capture;
     for (uint8_t level = 1; level <= 7; ++level) Log(level, "line %d", level);
-    // Errors are echoed by the log whatever its echo flag.
-    EXPECT_EQ(capture.Take(),
-              "line 1\nDBG: line 2\nHELP: line 3\nINFO: line 4\nWARN: line 5\nERR: line 6\nERR:   line 6\nline 7\n");
+    // The log's own echo of errors is left out: the open console wrote them.
+    EXPECT_EQ(capture.Take(), "line 1\nDBG: line 2\nHELP: line 3\nINFO: line 4\nWARN: line 5\nERR: line 6\nline 7\n");
+}
+
+TEST_F(ScreenConsoleTest, AnErrorWithTheEchoOffIsWrittenOnceWhetherTheConsoleIsOpenOrClosed)
+{
+    CaptureStdout open;
+    Log(kLogError, "stopped");
+    EXPECT_EQ(open.Take(), "ERR: stopped\n");
+    console->Close();
+    CaptureStdout closed;
+    Log(kLogError, "stopped");
+    EXPECT_EQ(closed.Take(), "ERR:   stopped\n");
 }
 
 TEST_F(ScreenConsoleTest, WarningWithTheEchoOnAppearsOnceFromEach)
@@ -179,16 +189,8 @@ TEST_P(ScreenConsoleErrors, TypedLineRunsOnTheNextFrameAndReportsItsError)
     ASSERT_EQ(script->RegisterCommand("fail", "", nullptr, &FailWith), 0);
     console->HookInput();
     Type(GetParam().line);
-    // Each error line from the console, then from the log's echo of errors.
-    std::string expected;
-    const std::string written = GetParam().written;
-    for (size_t at = 0; at < written.size();) {
-        const size_t end = written.find('\n', at);
-        const std::string text = written.substr(at + 5, end - at - 5);
-        expected += "ERR: " + text + "\nERR:   " + text + "\n";
-        at = end + 1;
-    }
-    EXPECT_EQ(RunTypedLine(), expected);
+    // Each error line once, from the console.
+    EXPECT_EQ(RunTypedLine(), GetParam().written);
     EXPECT_EQ(console->GetInputLine(), "");
 }
 

@@ -154,6 +154,10 @@ TEST_F(FlightgameBoot, BootsTheSampleDiscFromAnyDirectoryWithoutSettings)
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(ErrorLines(run.err), "") << run.err;
     EXPECT_EQ(LinesStartingWith(run.out + run.err, "WARN:"), "") << run.out << run.err;
+    // The disc index is listed before the console exists, so once.
+    size_t listed = 0;
+    for (size_t at = 0; (at = run.out.find("CDFileSys: New file rec (\"ZOV.REG\"", at)) != std::string::npos; ++at) ++listed;
+    EXPECT_EQ(listed, 1u) << run.out;
     EXPECT_EQ(ListTree(dir.Path()), std::vector<std::string>{}) << "nothing written in the working directory";
     // The start-up script's screen shot goes to the host root.
     EXPECT_EQ(ListTree(host.Path()), std::vector<std::string>{"screen.tga"});
@@ -330,36 +334,40 @@ TEST_F(FlightgameBoot, AFailedStartExitsWithOneNamingTheFileAndWhatIsWrong)
         bool reindex;
         const char* file;     // the path the error stream names, under the disc root
         const char* problem;
+        // Lines naming it: until the registry is read the log's echo is on
+        // beside the console, so a fault met while reading it shows twice.
+        int lines;
     };
     const SCase cases[] = {
-        {"no registry", [](const fs::path& z) { fs::remove(z / "ZOV.REG"); }, true, "ZOVRNM/ZOV.REG", "not found"},
-        {"empty registry", [](const fs::path& z) { WriteText(z / "ZOV.REG", ""); }, true, "ZOVRNM/ZOV.REG", ": empty"},
+        {"no registry", [](const fs::path& z) { fs::remove(z / "ZOV.REG"); }, true, "ZOVRNM/ZOV.REG", "not found", 2},
+        {"empty registry", [](const fs::path& z) { WriteText(z / "ZOV.REG", ""); }, true, "ZOVRNM/ZOV.REG", ": empty", 2},
         {"damaged registry", [](const fs::path& z) { WriteText(z / "ZOV.REG", "\x01\x02 no registry\n=1\n"); }, true,
-         "ZOVRNM/ZOV.REG", "damaged"},
+         "ZOVRNM/ZOV.REG", "damaged", 2},
         {"damaged disc index", [](const fs::path& z) { WriteText(z / "ZUDADUVE.CD", "garbage\n"); }, false,
-         "ZOVRNM/ZUDADUVE.CD", "is damaged"},
-        {"no BASE.PAK", [](const fs::path& z) { fs::remove(z / "BASE.PAK"); }, true, "ZOVRNM/BASE.PAK", "not found"},
+         "ZOVRNM/ZUDADUVE.CD", "is damaged", 2},
+        {"no BASE.PAK", [](const fs::path& z) { fs::remove(z / "BASE.PAK"); }, true, "ZOVRNM/BASE.PAK", "not found", 1},
         {"damaged BASE.PAK", [](const fs::path& z) { WriteText(z / "BASE.PAK", std::string(3000, '\x5A')); }, true,
-         "ZOVRNM/BASE.PAK", "damaged"},
+         "ZOVRNM/BASE.PAK", "damaged", 1},
         {"registry names a missing pack",
          [](const fs::path& z) {
              std::string text = ReadText(z / "ZOV.REG");
              text.replace(text.find("\"base.pak"), 9, "\"nosuch.pak");
              WriteText(z / "ZOV.REG", text);
          },
-         true, "ZOVRNM/NOSUCH.PAK", "not found"},
+         true, "ZOVRNM/NOSUCH.PAK", "not found", 1},
         {"registry names a missing renderer",
          [](const fs::path& z) {
              std::string text = ReadText(z / "ZOV.REG");
              text.replace(text.find("@=\"opengl\""), 10, "@=\"nosuch\"");
              WriteText(z / "ZOV.REG", text);
          },
-         true, "ZOVRNM/ZOV.REG", "\"nosuch\" has no key"},
+         true, "ZOVRNM/ZOV.REG", "\"nosuch\" has no key", 1},
         {"a failing AutoExec.con line",
          [](const fs::path& z) { ReplacePackItem(z, "autoexec.con", "ShowVersion\nnosuchcommand 1, 2\nQuit\n"); }, true,
-         "ZOVRNM/BASE.PAK", "Error line (2): \"nosuchcommand 1, 2\""},
+         "ZOVRNM/BASE.PAK", "Error line (2): \"nosuchcommand 1, 2\"", 1},
         {"an empty AutoExec.con", [](const fs::path& z) { ReplacePackItem(z, "autoexec.con", ""); }, true,
-         "ZOVRNM/BASE.PAK", "/ZOVRNM/BASE.PAK (ZOV_DISC_ROOT sets the directory) is empty."},
+         // named by the warning and by the fatal message
+         "ZOVRNM/BASE.PAK", "/ZOVRNM/BASE.PAK (ZOV_DISC_ROOT sets the directory) is empty.", 2},
     };
     for (const SCase& c : cases) {
         const fs::path root = ChangedDisc(std::string("disc") + std::to_string(&c - cases), c.change, c.reindex);
@@ -367,11 +375,11 @@ TEST_F(FlightgameBoot, AFailedStartExitsWithOneNamingTheFileAndWhatIsWrong)
         EXPECT_FALSE(run.timedOut) << c.label;
         EXPECT_EQ(run.exitCode, 1) << c.label << "\n" << run.err;
         const std::string path = (root / c.file).string();
-        bool named = false;
+        int named = 0;
         std::istringstream lines(run.err);
         for (std::string line; std::getline(lines, line);)
-            named = named || (line.find(path) != std::string::npos && line.find("ZOV_DISC_ROOT") != std::string::npos);
-        EXPECT_TRUE(named) << c.label << ": no line names " << path << " and ZOV_DISC_ROOT\n" << run.err;
+            named += line.find(path) != std::string::npos && line.find("ZOV_DISC_ROOT") != std::string::npos;
+        EXPECT_EQ(named, c.lines) << c.label << ": lines naming " << path << " and ZOV_DISC_ROOT\n" << run.err;
         EXPECT_NE(run.err.find(c.problem), std::string::npos) << c.label << "\n" << run.err;
         EXPECT_NE(run.err.find("Fatal Error"), std::string::npos) << c.label << "\n" << run.err;
     }
