@@ -17,7 +17,9 @@
 class CActor;
 class CCraft;
 class CZenthBundle;
+class CZenthPower;
 class CZenthPowerDataRes;
+struct ZenthPowerEntry;
 
 class CZenthHost {
 public:
@@ -78,6 +80,10 @@ public:
     // The bundles with a running power, ordered by address.
     const std::vector<CZenthBundle*>& GetRunning() const { return mRunning; }
     bool IsRunning(const CZenthBundle* bundle) const;
+    // A bundle's table or an entry's activation changed: the list of
+    // running entries is made again before it is next walked, and a walk
+    // under way stops trusting it.
+    void NoteRunningChange() { ++mRunningVersion; }
 
     // --- Settings ---
     int32_t SetZenthData(const std::string& name);
@@ -146,10 +152,26 @@ private:
     // Update's parts: the running powers, each bundle leaving the running
     // set when none of its powers runs on; the error effect's end.
     void UpdateRunning(float realSeconds, float gameSeconds);
+    // The walk over each running bundle's table, from the bundle at
+    // `index`: past its entry `after` (which ran on this frame answering
+    // `afterRuns`), or from its first entry when that is null.
+    void WalkRunningTables(size_t index, const ZenthPowerEntry* after, bool afterRuns, bool anyRunning,
+                           float realSeconds, float gameSeconds);
+    // Makes the list of running entries again from the running bundles;
+    // false (the list not trusted) while a running bundle has none.
+    bool ListRunningEntries();
     // Into the running list in address order, once; a bundle placed before
     // the walk's place waits for the next frame.
     void AddRunning(CZenthBundle* bundle);
     void EndCoalesceError();
+
+    // A running entry as the walk visits it, with its power read out.
+    struct SRunningEntry {
+        ZenthPowerEntry* entry;
+        CZenthPower* power;
+        CZenthBundle* bundle;
+        bool lastOfBundle;
+    };
 
     uint8_t mSelected = kNoSelection;
     std::vector<CZenthBundle*> mBundles;
@@ -158,7 +180,15 @@ private:
     std::vector<CZenthBundle*> mRunning;
     size_t mRunningNext = 0;  // the walk's next index while it runs
     bool mbWalkingRunning = false;
-    uint32_t mRunningChanges = 0;  // counts bundles added to the list
+    // Moves with every bundle fired or added to the running set, entry
+    // fired, ended or replaced, and bundle leaving the set.
+    uint32_t mRunningVersion = 0;
+    // The active entries of the running bundles in the order the tables'
+    // walk visits them; trusted only while mRunningVersion equals
+    // mListedVersion, so an entry the list holds is never reached once a
+    // table changed.
+    std::vector<SRunningEntry> mRunningEntries;
+    uint32_t mListedVersion = ~0u;
     CCraft* mpCraft = nullptr;
     uint8_t mbCoalescing = 0;
     uint8_t mbCoalesceError = 0;
