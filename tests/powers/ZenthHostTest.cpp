@@ -275,6 +275,134 @@ TEST_F(ZenthHost, APowerFiringAnotherBundleMidFrameKeepsTheWalkInPlace)
     }
 }
 
+// A test power that runs an action once, on its first frame, and counts
+// its frames and tells of its deletion outside itself: the action may
+// delete the power.
+struct CActingPower : CTestZenthPower {
+    std::function<void(CZenthHost*)> action;
+    bool* deleted = nullptr;
+    size_t* frames = nullptr;
+    ~CActingPower() override
+    {
+        if (deleted) *deleted = true;
+    }
+    bool Update(CZenthHost* host, ZenthPowerEntry* entry, float real, float game) override
+    {
+        const bool runs = CTestZenthPower::Update(host, entry, real, game);
+        if (frames) ++*frames;
+        if (auto act = std::exchange(action, nullptr)) act(host);
+        return runs;
+    }
+};
+
+// True when the table's walk visits the first key before the second.
+bool VisitedBefore(CZenthBundle* bundle, const std::string& first, const std::string& second)
+{
+    for (const auto& [key, entry] : bundle->GetTable()) {
+        if (key == first) return true;
+        if (key == second) return false;
+    }
+    return false;
+}
+
+// A power firing another entry of its own bundle: the fired entry runs in
+// that frame only when the table's walk reaches it after the firing one,
+// and every frame after.
+TEST_F(ZenthHost, APowerFiringAnotherEntryOfItsBundleMidFrameRunsItAsTheTablesWalkReachesIt)
+{
+    CZenthBundle* bundle = StandardBundle();
+    auto* firing = new CActingPower();
+    firing->action = [](CZenthHost* host) { EXPECT_EQ(host->ActivatePower(0.6f), 0); };  // "standard"
+    bundle->SetPower("perfect", firing);
+    CZenthHost* host = AddPoweredCraft("ship", bundle);
+    ASSERT_EQ(host->ActivatePower(1.0f), 0);  // "perfect"
+    CTestZenthPower* standard = PowerOf(bundle, "standard");
+    const size_t sameFrame = VisitedBefore(bundle, "perfect", "standard") ? 1u : 0u;
+
+    host->Update(0.1f, 0.1f);
+    EXPECT_EQ(standard->updates.size(), sameFrame);
+    host->Update(0.1f, 0.1f);
+    EXPECT_EQ(standard->updates.size(), sameFrame + 1);
+    EXPECT_EQ(firing->updates.size(), 2u);
+}
+
+// Two powers of one bundle: the one that ends is not run again, the other
+// runs on, and the bundle leaves the running set once both ended.
+TEST_F(ZenthHost, AnEndedEntryIsNotRunAgainAndItsBundleLeavesWithTheLast)
+{
+    CZenthBundle* bundle = StandardBundle();
+    CZenthHost* host = AddPoweredCraft("ship", bundle);
+    ASSERT_EQ(host->ActivatePower(1.0f), 0);  // "perfect"
+    ASSERT_EQ(host->ActivatePower(0.0f), 0);  // "failed"
+    CTestZenthPower* perfect = PowerOf(bundle, "perfect");
+    CTestZenthPower* failed = PowerOf(bundle, "failed");
+    perfect->framesToRun = 1;
+    failed->framesToRun = 3;
+    for (int frame = 0; frame < 4; ++frame) host->Update(0.1f, 0.1f);
+    EXPECT_EQ(perfect->updates.size(), 1u);
+    EXPECT_EQ(failed->updates.size(), 3u);
+    EXPECT_FALSE(host->IsRunning(bundle));
+    EXPECT_EQ(bundle->GetTable().at("failed").mbActive, 0);
+}
+
+// A running power replaced through SetPower is deleted and never reached
+// again, whoever replaces it and when: between frames, mid-frame by a
+// power of a bundle walked before or after it, or by the power itself.
+// The replacement starts inactive, so the bundle leaves the running set,
+// and the host's other bundle runs every frame.
+TEST_F(ZenthHost, AReplacedRunningPowerIsNeverReachedAgain)
+{
+    enum class EBy { kTheTest, kAnotherPower, kItself };
+    struct SCase {
+        const char* name;
+        EBy by;
+        bool victimWalkedFirst;
+        size_t victimUpdates;
+    };
+    const SCase cases[] = {
+        {"between frames", EBy::kTheTest, true, 1},
+        {"by a power walked before it", EBy::kAnotherPower, false, 0},
+        {"by a power walked after it", EBy::kAnotherPower, true, 1},
+        {"by itself, walked first", EBy::kItself, true, 1},
+        {"by itself, walked last", EBy::kItself, false, 1},
+    };
+    int crafts = 0;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CZenthBundle* victimBundle = StandardBundle();
+        CZenthBundle* other = StandardBundle();
+        if (std::less<CZenthBundle*>()(victimBundle, other) != c.victimWalkedFirst) std::swap(victimBundle, other);
+        bool deleted = false;
+        size_t victimFrames = 0;
+        auto* victim = new CActingPower();
+        victim->deleted = &deleted;
+        victim->frames = &victimFrames;
+        victimBundle->SetPower("perfect", victim);
+        auto* replacement = new CTestZenthPower();
+        auto replace = [victimBundle, replacement](CZenthHost*) { victimBundle->SetPower("perfect", replacement); };
+        auto* otherPower = new CActingPower();
+        other->SetPower("perfect", otherPower);
+        if (c.by == EBy::kAnotherPower) otherPower->action = replace;
+        if (c.by == EBy::kItself) victim->action = replace;
+
+        CZenthHost* host = AddPoweredCraft("ship" + std::to_string(crafts++), victimBundle);
+        ASSERT_EQ(host->AddSelectablePower(other), 0);
+        ASSERT_EQ(host->ActivatePower(1.0f), 0);
+        ASSERT_EQ(host->SetActivePower(1), 0);
+        ASSERT_EQ(host->ActivatePower(1.0f), 0);
+
+        host->Update(0.1f, 0.1f);
+        if (c.by == EBy::kTheTest) replace(host);
+        EXPECT_TRUE(deleted);
+        host->Update(0.1f, 0.1f);
+        host->Update(0.1f, 0.1f);
+        EXPECT_EQ(victimFrames, c.victimUpdates);
+        EXPECT_TRUE(replacement->updates.empty());
+        EXPECT_EQ(otherPower->updates.size(), 3u);
+        EXPECT_EQ(host->GetRunning(), std::vector<CZenthBundle*>{other});
+    }
+}
+
 // --- Effect objects ---
 
 TEST_F(ZenthHost, EffectsComeFromTheBundleClassBeforeTheHostsAndAreMadeAgainWhenTheClassDiffers)
