@@ -347,12 +347,13 @@ TEST_F(ZenthHost, AnEndedEntryIsNotRunAgainAndItsBundleLeavesWithTheLast)
 
 // A running power replaced through SetPower is deleted and never reached
 // again, whoever replaces it and when: between frames, mid-frame by a
-// power of a bundle walked before or after it, or by the power itself.
+// power of a bundle walked before or after it, or by the power itself
+// (also after a power walked before it fired another entry that frame).
 // The replacement starts inactive, so the bundle leaves the running set,
 // and the host's other bundle runs every frame.
 TEST_F(ZenthHost, AReplacedRunningPowerIsNeverReachedAgain)
 {
-    enum class EBy { kTheTest, kAnotherPower, kItself };
+    enum class EBy { kTheTest, kAnotherPower, kItself, kItselfAfterAFiring };
     struct SCase {
         const char* name;
         EBy by;
@@ -365,6 +366,7 @@ TEST_F(ZenthHost, AReplacedRunningPowerIsNeverReachedAgain)
         {"by a power walked after it", EBy::kAnotherPower, true, 1},
         {"by itself, walked first", EBy::kItself, true, 1},
         {"by itself, walked last", EBy::kItself, false, 1},
+        {"by itself, after a firing", EBy::kItselfAfterAFiring, false, 1},
     };
     int crafts = 0;
     for (const SCase& c : cases) {
@@ -383,7 +385,9 @@ TEST_F(ZenthHost, AReplacedRunningPowerIsNeverReachedAgain)
         auto* otherPower = new CActingPower();
         other->SetPower("perfect", otherPower);
         if (c.by == EBy::kAnotherPower) otherPower->action = replace;
-        if (c.by == EBy::kItself) victim->action = replace;
+        if (c.by == EBy::kItself || c.by == EBy::kItselfAfterAFiring) victim->action = replace;
+        if (c.by == EBy::kItselfAfterAFiring)
+            otherPower->action = [other](CZenthHost* host) { EXPECT_EQ(other->ActivateByLevel(host, 0.0f), 0); };
 
         CZenthHost* host = AddPoweredCraft("ship" + std::to_string(crafts++), victimBundle);
         ASSERT_EQ(host->AddSelectablePower(other), 0);
