@@ -259,6 +259,21 @@ void CZenthHost::UpdateRunning(float realSeconds, float gameSeconds)
     if (ended) NoteRunningChange();
 }
 
+void CZenthHost::AfterSoleRunning(const SRunningEntry& sole, bool runs, float realSeconds, float gameSeconds)
+{
+    if (mpSoleRunning != &sole) {
+        // Only the entry's address goes on: the power may have replaced it.
+        const auto at = std::lower_bound(mRunning.begin(), mRunning.end(), sole.bundle);
+        WalkRunningTables(static_cast<size_t>(at - mRunning.begin()), sole.entry, runs, runs, realSeconds,
+                          gameSeconds);
+        return;
+    }
+    // It ended, and with it its bundle, the only one running.
+    sole.entry->mbActive = 0;
+    mRunning.clear();
+    NoteRunningChange();
+}
+
 namespace {
 
 // The table's place past the entry at that address, the entry marked
@@ -314,6 +329,7 @@ void CZenthHost::WalkRunningTables(size_t index, const ZenthPowerEntry* after, b
 
 bool CZenthHost::ListRunningEntries()
 {
+    mpSoleRunning = nullptr;
     mRunningEntries.clear();
     for (CZenthBundle* bundle : mRunning) {
         const size_t first = mRunningEntries.size();
@@ -327,6 +343,7 @@ bool CZenthHost::ListRunningEntries()
         mRunningEntries.back().lastOfBundle = true;
     }
     mListedVersion = mRunningVersion;
+    mpSoleRunning = mRunningEntries.size() == 1 ? mRunningEntries.data() : nullptr;
     return true;
 }
 

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "powers/ZenthPower.h"
+
 class CActor;
 class CCraft;
 class CZenthBundle;
-class CZenthPower;
 class CZenthPowerDataRes;
-struct ZenthPowerEntry;
 
 class CZenthHost {
 public:
@@ -55,11 +55,19 @@ public:
     int32_t EndCoalesceEffect();
     // One frame: the running powers, then the charge, error and meditation
     // timers (game time times the time factor). Inline, so that a frame
-    // over many hosts pays a call only for a host with running powers or
-    // an error effect to end.
+    // over many hosts pays a call only for a host with several running
+    // powers, one that ends or changes what runs, or an error effect to
+    // end.
     void Update(float realSeconds, float gameSeconds)
     {
-        if (!mRunning.empty()) UpdateRunning(realSeconds, gameSeconds);
+        if (!mRunning.empty()) {
+            if (const SRunningEntry* sole = mpSoleRunning) {
+                const bool runs = sole->power->Update(this, sole->entry, realSeconds, gameSeconds);
+                if (!runs || mpSoleRunning != sole) AfterSoleRunning(*sole, runs, realSeconds, gameSeconds);
+            } else {
+                UpdateRunning(realSeconds, gameSeconds);
+            }
+        }
         const float step = gameSeconds * mfTimeFactor;
         if (mbCoalescing) mfCoalesceTime += step;
         if (mbCoalesceError) {
@@ -83,7 +91,11 @@ public:
     // A bundle's table or an entry's activation changed: the list of
     // running entries is made again before it is next walked, and a walk
     // under way stops trusting it.
-    void NoteRunningChange() { ++mRunningVersion; }
+    void NoteRunningChange()
+    {
+        ++mRunningVersion;
+        mpSoleRunning = nullptr;
+    }
 
     // --- Settings ---
     int32_t SetZenthData(const std::string& name);
@@ -121,6 +133,14 @@ public:
     CActor* GetCoalesceErrorEffect() const;
 
 private:
+    // A running entry as the walk visits it, with its power read out.
+    struct SRunningEntry {
+        ZenthPowerEntry* entry;
+        CZenthPower* power;
+        CZenthBundle* bundle;
+        bool lastOfBundle;
+    };
+
     struct SEffect {
         uint32_t netID = 0;
         uint32_t classID = 0;  // the class it was created with
@@ -157,6 +177,9 @@ private:
     // `afterRuns`), or from its first entry when that is null.
     void WalkRunningTables(size_t index, const ZenthPowerEntry* after, bool afterRuns, bool anyRunning,
                            float realSeconds, float gameSeconds);
+    // After the sole running entry ran: it ended, or a power changed what
+    // runs meanwhile (the tables' walk then goes on past it).
+    void AfterSoleRunning(const SRunningEntry& sole, bool runs, float realSeconds, float gameSeconds);
     // Makes the list of running entries again from the running bundles;
     // false (the list not trusted) while a running bundle has none.
     bool ListRunningEntries();
@@ -164,14 +187,6 @@ private:
     // the walk's place waits for the next frame.
     void AddRunning(CZenthBundle* bundle);
     void EndCoalesceError();
-
-    // A running entry as the walk visits it, with its power read out.
-    struct SRunningEntry {
-        ZenthPowerEntry* entry;
-        CZenthPower* power;
-        CZenthBundle* bundle;
-        bool lastOfBundle;
-    };
 
     uint8_t mSelected = kNoSelection;
     std::vector<CZenthBundle*> mBundles;
@@ -189,6 +204,8 @@ private:
     // table changed.
     std::vector<SRunningEntry> mRunningEntries;
     uint32_t mListedVersion = ~0u;
+    // The list's entry while it is trusted and holds only that one.
+    const SRunningEntry* mpSoleRunning = nullptr;
     CCraft* mpCraft = nullptr;
     uint8_t mbCoalescing = 0;
     uint8_t mbCoalesceError = 0;
