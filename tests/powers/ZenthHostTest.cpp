@@ -275,11 +275,12 @@ TEST_F(ZenthHost, APowerFiringAnotherBundleMidFrameKeepsTheWalkInPlace)
     }
 }
 
-// A test power that runs an action once, on its first frame, and counts
-// its frames and tells of its deletion outside itself: the action may
-// delete the power.
+// A test power that runs an action once, in a given frame of its own, and
+// counts its frames and tells of its deletion outside itself: the action
+// may delete the power.
 struct CActingPower : CTestZenthPower {
     std::function<void(CZenthHost*)> action;
+    int actInFrame = 1;
     bool* deleted = nullptr;
     size_t* frames = nullptr;
     ~CActingPower() override
@@ -290,6 +291,7 @@ struct CActingPower : CTestZenthPower {
     {
         const bool runs = CTestZenthPower::Update(host, entry, real, game);
         if (frames) ++*frames;
+        if (static_cast<int>(updates.size()) != actInFrame) return runs;
         if (auto act = std::exchange(action, nullptr)) act(host);
         return runs;
     }
@@ -305,29 +307,50 @@ bool VisitedBefore(CZenthBundle* bundle, const std::string& first, const std::st
     return false;
 }
 
-// A power firing another entry of its own bundle: the fired entry runs in
-// that frame only when the table's walk reaches it after the firing one,
-// and every frame after.
-TEST_F(ZenthHost, APowerFiringAnotherEntryOfItsBundleMidFrameRunsItAsTheTablesWalkReachesIt)
-{
-    CZenthBundle* bundle = StandardBundle();
-    auto* firing = new CActingPower();
-    firing->action = [](CZenthHost* host) { EXPECT_EQ(host->ActivatePower(0.6f), 0); };  // "standard"
-    bundle->SetPower("perfect", firing);
-    CZenthHost* host = AddPoweredCraft("ship", bundle);
-    ASSERT_EQ(host->ActivatePower(1.0f), 0);  // "perfect"
-    CTestZenthPower* standard = PowerOf(bundle, "standard");
-    const size_t sameFrame = VisitedBefore(bundle, "perfect", "standard") ? 1u : 0u;
+// The frames in which a power acts: the first, which makes the list of
+// running entries, and a later one, which walks the list as it stands.
+constexpr int kActingFrames[] = {1, 2};
 
-    host->Update(0.1f, 0.1f);
-    EXPECT_EQ(standard->updates.size(), sameFrame);
-    host->Update(0.1f, 0.1f);
-    EXPECT_EQ(standard->updates.size(), sameFrame + 1);
-    EXPECT_EQ(firing->updates.size(), 2u);
+// A running power firing another entry of its own bundle, or another
+// bundle, and running on: the fired power runs in that frame only when the
+// walk reaches it after the firing one (the table's order, the bundles'
+// addresses), and every frame after.
+TEST_F(ZenthHost, APowerFiringMidFrameRunsTheFiredPowerWhereTheWalkReachesIt)
+{
+    int crafts = 0;
+    for (const bool ownBundle : {true, false}) {
+        for (const int actInFrame : kActingFrames) {
+            SCOPED_TRACE(std::string(ownBundle ? "its own bundle" : "another bundle") + ", frame " +
+                         std::to_string(actInFrame));
+            CZenthBundle* bundle = StandardBundle();
+            CZenthBundle* fired = ownBundle ? bundle : StandardBundle();
+            auto* firing = new CActingPower();
+            firing->actInFrame = actInFrame;
+            firing->action = [ownBundle](CZenthHost* host) {
+                EXPECT_EQ(host->SetActivePower(ownBundle ? 0 : 1), 0);
+                EXPECT_EQ(host->ActivatePower(0.6f), 0);  // "standard"
+            };
+            bundle->SetPower("perfect", firing);
+            CZenthHost* host = AddPoweredCraft("ship" + std::to_string(crafts++), bundle);
+            if (!ownBundle) {
+                ASSERT_EQ(host->AddSelectablePower(fired), 0);
+            }
+            ASSERT_EQ(host->ActivatePower(1.0f), 0);  // "perfect"
+            CTestZenthPower* standard = PowerOf(fired, "standard");
+            const bool firedLater =
+                ownBundle ? VisitedBefore(bundle, "perfect", "standard") : std::less<CZenthBundle*>()(bundle, fired);
+
+            for (int frame = 0; frame < actInFrame; ++frame) host->Update(0.1f, 0.1f);
+            EXPECT_EQ(standard->updates.size(), firedLater ? 1u : 0u);
+            host->Update(0.1f, 0.1f);
+            EXPECT_EQ(standard->updates.size(), firedLater ? 2u : 1u);
+            EXPECT_EQ(firing->updates.size(), static_cast<size_t>(actInFrame + 1));
+        }
+    }
 }
 
 // Two powers of one bundle: the one that ends is not run again, the other
-// runs on, and the bundle leaves the running set once both ended.
+// runs on (alone), and the bundle leaves the running set once both ended.
 TEST_F(ZenthHost, AnEndedEntryIsNotRunAgainAndItsBundleLeavesWithTheLast)
 {
     CZenthBundle* bundle = StandardBundle();
@@ -348,9 +371,9 @@ TEST_F(ZenthHost, AnEndedEntryIsNotRunAgainAndItsBundleLeavesWithTheLast)
 // A running power replaced through SetPower is deleted and never reached
 // again, whoever replaces it and when: between frames, mid-frame by a
 // power of a bundle walked before or after it, or by the power itself
-// (also after a power walked before it fired another entry that frame).
-// The replacement starts inactive, so the bundle leaves the running set,
-// and the host's other bundle runs every frame.
+// (also alone, and after a power walked before it fired another entry
+// that frame). The replacement starts inactive, so the bundle leaves the
+// running set, and the host's other bundle runs every frame.
 TEST_F(ZenthHost, AReplacedRunningPowerIsNeverReachedAgain)
 {
     enum class EBy { kTheTest, kAnotherPower, kItself, kItselfAfterAFiring };
@@ -358,52 +381,62 @@ TEST_F(ZenthHost, AReplacedRunningPowerIsNeverReachedAgain)
         const char* name;
         EBy by;
         bool victimWalkedFirst;
-        size_t victimUpdates;
+        bool otherRuns;
+        size_t victimFramesWhenReplaced;
     };
     const SCase cases[] = {
-        {"between frames", EBy::kTheTest, true, 1},
-        {"by a power walked before it", EBy::kAnotherPower, false, 0},
-        {"by a power walked after it", EBy::kAnotherPower, true, 1},
-        {"by itself, walked first", EBy::kItself, true, 1},
-        {"by itself, walked last", EBy::kItself, false, 1},
-        {"by itself, after a firing", EBy::kItselfAfterAFiring, false, 1},
+        {"between frames", EBy::kTheTest, true, true, 1},
+        {"between frames, alone", EBy::kTheTest, true, false, 1},
+        {"by a power walked before it", EBy::kAnotherPower, false, true, 0},
+        {"by a power walked after it", EBy::kAnotherPower, true, true, 1},
+        {"by itself, walked first", EBy::kItself, true, true, 1},
+        {"by itself, walked last", EBy::kItself, false, true, 1},
+        {"by itself, alone", EBy::kItself, true, false, 1},
+        {"by itself, after a firing", EBy::kItselfAfterAFiring, false, true, 1},
     };
     int crafts = 0;
     for (const SCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        CZenthBundle* victimBundle = StandardBundle();
-        CZenthBundle* other = StandardBundle();
-        if (std::less<CZenthBundle*>()(victimBundle, other) != c.victimWalkedFirst) std::swap(victimBundle, other);
-        bool deleted = false;
-        size_t victimFrames = 0;
-        auto* victim = new CActingPower();
-        victim->deleted = &deleted;
-        victim->frames = &victimFrames;
-        victimBundle->SetPower("perfect", victim);
-        auto* replacement = new CTestZenthPower();
-        auto replace = [victimBundle, replacement](CZenthHost*) { victimBundle->SetPower("perfect", replacement); };
-        auto* otherPower = new CActingPower();
-        other->SetPower("perfect", otherPower);
-        if (c.by == EBy::kAnotherPower) otherPower->action = replace;
-        if (c.by == EBy::kItself || c.by == EBy::kItselfAfterAFiring) victim->action = replace;
-        if (c.by == EBy::kItselfAfterAFiring)
-            otherPower->action = [other](CZenthHost* host) { EXPECT_EQ(other->ActivateByLevel(host, 0.0f), 0); };
+        for (const int actInFrame : kActingFrames) {
+            SCOPED_TRACE(std::string(c.name) + ", frame " + std::to_string(actInFrame));
+            CZenthBundle* victimBundle = StandardBundle();
+            CZenthBundle* other = StandardBundle();
+            if (std::less<CZenthBundle*>()(victimBundle, other) != c.victimWalkedFirst)
+                std::swap(victimBundle, other);
+            bool deleted = false;
+            size_t victimFrames = 0;
+            auto* victim = new CActingPower();
+            victim->deleted = &deleted;
+            victim->frames = &victimFrames;
+            victim->actInFrame = actInFrame;
+            victimBundle->SetPower("perfect", victim);
+            auto* replacement = new CTestZenthPower();
+            auto replace = [victimBundle, replacement](CZenthHost*) { victimBundle->SetPower("perfect", replacement); };
+            auto* otherPower = new CActingPower();
+            otherPower->actInFrame = actInFrame;
+            other->SetPower("perfect", otherPower);
+            if (c.by == EBy::kAnotherPower) otherPower->action = replace;
+            if (c.by == EBy::kItself || c.by == EBy::kItselfAfterAFiring) victim->action = replace;
+            if (c.by == EBy::kItselfAfterAFiring)
+                otherPower->action = [other](CZenthHost* host) { EXPECT_EQ(other->ActivateByLevel(host, 0.0f), 0); };
 
-        CZenthHost* host = AddPoweredCraft("ship" + std::to_string(crafts++), victimBundle);
-        ASSERT_EQ(host->AddSelectablePower(other), 0);
-        ASSERT_EQ(host->ActivatePower(1.0f), 0);
-        ASSERT_EQ(host->SetActivePower(1), 0);
-        ASSERT_EQ(host->ActivatePower(1.0f), 0);
+            CZenthHost* host = AddPoweredCraft("ship" + std::to_string(crafts++), victimBundle);
+            ASSERT_EQ(host->AddSelectablePower(other), 0);
+            ASSERT_EQ(host->ActivatePower(1.0f), 0);
+            ASSERT_EQ(host->SetActivePower(1), 0);
+            if (c.otherRuns) {
+                ASSERT_EQ(host->ActivatePower(1.0f), 0);
+            }
 
-        host->Update(0.1f, 0.1f);
-        if (c.by == EBy::kTheTest) replace(host);
-        EXPECT_TRUE(deleted);
-        host->Update(0.1f, 0.1f);
-        host->Update(0.1f, 0.1f);
-        EXPECT_EQ(victimFrames, c.victimUpdates);
-        EXPECT_TRUE(replacement->updates.empty());
-        EXPECT_EQ(otherPower->updates.size(), 3u);
-        EXPECT_EQ(host->GetRunning(), std::vector<CZenthBundle*>{other});
+            for (int frame = 0; frame < actInFrame; ++frame) host->Update(0.1f, 0.1f);
+            if (c.by == EBy::kTheTest) replace(host);
+            EXPECT_TRUE(deleted);
+            host->Update(0.1f, 0.1f);
+            host->Update(0.1f, 0.1f);
+            EXPECT_EQ(victimFrames, static_cast<size_t>(actInFrame - 1) + c.victimFramesWhenReplaced);
+            EXPECT_TRUE(replacement->updates.empty());
+            EXPECT_EQ(otherPower->updates.size(), c.otherRuns ? static_cast<size_t>(actInFrame + 2) : 0u);
+            EXPECT_EQ(host->GetRunning(), c.otherRuns ? std::vector<CZenthBundle*>{other} : std::vector<CZenthBundle*>{});
+        }
     }
 }
 
