@@ -50,7 +50,6 @@ public:
     // The host that owns the bundle (set when it takes the bundle), told
     // of every change of the table and every entry fired.
     void SetOwner(CZenthHost* host) { mpOwner = host; }
-    CZenthHost* GetOwner() const { return mpOwner; }
     CZenthPowerDataRes* GetPowerData() const { return mpPowerData; }
     uint32_t GetCoalesceType() const { return mCoalesceType; }
     uint32_t GetCoalesceClassID() const { return mCoalesceClassID; }

@@ -195,8 +195,10 @@ private:
     std::vector<CZenthBundle*> mRunning;
     size_t mRunningNext = 0;  // the walk's next index while it runs
     bool mbWalkingRunning = false;
-    // Moves with every bundle fired or added to the running set, entry
-    // fired, ended or replaced, and bundle leaving the set.
+    // Moves whenever the list of running entries may no longer match the
+    // tables: a bundle taken, fired or added to the running set, an entry
+    // fired or replaced, and, after a walk of the list, an entry ended or
+    // a bundle left.
     uint32_t mRunningVersion = 0;
     // The active entries of the running bundles in the order the tables'
     // walk visits them; trusted only while mRunningVersion equals
