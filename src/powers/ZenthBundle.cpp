@@ -66,7 +66,13 @@ int32_t CZenthBundle::SetPower(const std::string& key, CZenthPower* power)
     entry.key = key;
     entry.mpPower = power;
     entry.mbActive = 0;
+    TellOwner();
     return 0;
+}
+
+void CZenthBundle::TellOwner()
+{
+    if (mpOwner) mpOwner->NoteRunningChange();
 }
 
 int32_t CZenthBundle::SetProperty(const std::string& name, const CValue& value)
@@ -116,6 +122,9 @@ int32_t CZenthBundle::Fire(CZenthHost* host, float value, bool scaled)
     if (entry == mTable.end() || !entry->second.mpPower) return 1;
     if (meditation >= 0.0f && host) host->SetMeditationTime(meditation);
     const int32_t result = entry->second.mpPower->Activate(host, &entry->second);
-    if (result == 0) entry->second.mbActive = 1;
+    if (result == 0) {
+        entry->second.mbActive = 1;
+        TellOwner();
+    }
     return result;
 }

@@ -26,7 +26,8 @@ public:
     CZenthBundle& operator=(const CZenthBundle&) = delete;
 
     // Stores the power (taken) under the key, deleting one stored there
-    // before; the entry starts inactive. 0.
+    // before; the entry starts inactive. 0. Tells the owning host, whose
+    // list of running entries may hold the one replaced.
     int32_t SetPower(const std::string& key, CZenthPower* power);
     // "zenthdata" (the power data by resource name; the load's result),
     // "coalescetype" ("target" or "owner", exact), "coalesceclass" and
@@ -43,7 +44,12 @@ public:
     int32_t ActivateByLevel(CZenthHost* host, float level);
     int32_t ActivateByCoalesceTime(CZenthHost* host, float time);
 
+    // Entries change only through the bundle and its owning host: the host
+    // keeps a list of the running ones, renewed when either tells it.
     Table& GetTable() { return mTable; }
+    // The host that owns the bundle (set when it takes the bundle), told
+    // of every change of the table and every entry fired.
+    void SetOwner(CZenthHost* host) { mpOwner = host; }
     CZenthPowerDataRes* GetPowerData() const { return mpPowerData; }
     uint32_t GetCoalesceType() const { return mCoalesceType; }
     uint32_t GetCoalesceClassID() const { return mCoalesceClassID; }
@@ -51,8 +57,10 @@ public:
 
 private:
     int32_t Fire(CZenthHost* host, float value, bool scaled);
+    void TellOwner();
 
     Table mTable;
+    CZenthHost* mpOwner = nullptr;
     CZenthPowerDataRes* mpPowerData = nullptr;
     uint32_t mCoalesceType = kCoalesceAtOwner;
     uint32_t mCoalesceClassID = 0;

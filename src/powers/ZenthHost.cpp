@@ -109,6 +109,8 @@ int32_t CZenthHost::AddSelectablePower(CZenthBundle* bundle)
     if (std::find(mBundles.begin(), mBundles.end(), bundle) != mBundles.end()) return 1;
     if (mBundles.size() == mBundles.capacity()) mBundles.reserve(mBundles.empty() ? 1 : mBundles.capacity() * 2);
     mBundles.push_back(bundle);
+    if (bundle) bundle->SetOwner(this);
+    NoteRunningChange();
     if (mSelected == kNoSelection) mSelected = 0;
     return 0;
 }
@@ -215,35 +217,134 @@ void CZenthHost::AddRunning(CZenthBundle* bundle)
     if (at != mRunning.end() && *at == bundle) return;
     const size_t index = static_cast<size_t>(at - mRunning.begin());
     mRunning.insert(at, bundle);
-    ++mRunningChanges;
+    NoteRunningChange();
     if (mbWalkingRunning && index < mRunningNext) ++mRunningNext;
 }
 
 void CZenthHost::UpdateRunning(float realSeconds, float gameSeconds)
 {
+    if (mListedVersion != mRunningVersion && !ListRunningEntries()) {
+        WalkRunningTables(0, nullptr, false, false, realSeconds, gameSeconds);
+        return;
+    }
+    // The listed entries in the tables' order, while no power changes a
+    // table or fires a bundle: from such a change on, the tables' own walk
+    // takes over at the bundle's place, as the list may hold an entry that
+    // is gone. Until then nothing reads the walk's place.
+    const uint32_t version = mRunningVersion;
+    bool anyRunning = false;
+    bool ended = false;  // an entry or a bundle: the list is made again
+    for (const SRunningEntry& running : mRunningEntries) {
+        const bool runs = running.power->Update(this, running.entry, realSeconds, gameSeconds);
+        if (mRunningVersion != version) {
+            // Only the entry's address goes on: the power may have
+            // replaced it.
+            const auto at = std::lower_bound(mRunning.begin(), mRunning.end(), running.bundle);
+            WalkRunningTables(static_cast<size_t>(at - mRunning.begin()), running.entry, runs, anyRunning || runs,
+                              realSeconds, gameSeconds);
+            return;
+        }
+        anyRunning |= runs;
+        if (!runs) {
+            running.entry->mbActive = 0;
+            ended = true;
+        }
+        if (!running.lastOfBundle) continue;
+        if (!anyRunning) {
+            mRunning.erase(std::lower_bound(mRunning.begin(), mRunning.end(), running.bundle));
+            ended = true;
+        }
+        anyRunning = false;
+    }
+    if (ended) NoteRunningChange();
+}
+
+void CZenthHost::AfterSoleRunning(const SRunningEntry& sole, bool runs, float realSeconds, float gameSeconds)
+{
+    if (mpSoleRunning != &sole) {
+        // Only the entry's address goes on: the power may have replaced it.
+        const auto at = std::lower_bound(mRunning.begin(), mRunning.end(), sole.bundle);
+        WalkRunningTables(static_cast<size_t>(at - mRunning.begin()), sole.entry, runs, runs, realSeconds,
+                          gameSeconds);
+        return;
+    }
+    // It ended, and with it its bundle, the only one running.
+    sole.entry->mbActive = 0;
+    mRunning.clear();
+    NoteRunningChange();
+}
+
+namespace {
+
+// The table's place past the entry at that address, the entry marked
+// ended unless it runs on; the table's end when no entry sits there any
+// more. Only addresses are compared: the entry may be gone.
+CZenthBundle::Table::iterator PastEntry(CZenthBundle::Table& table, const ZenthPowerEntry* entry, bool runs)
+{
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        if (&it->second != entry) continue;
+        if (!runs) it->second.mbActive = 0;
+        return ++it;
+    }
+    return table.end();
+}
+
+}  // namespace
+
+void CZenthHost::WalkRunningTables(size_t index, const ZenthPowerEntry* after, bool afterRuns, bool anyRunning,
+                                   float realSeconds, float gameSeconds)
+{
     mbWalkingRunning = true;
     // As the host manager's walk: the place stays in a register, written
-    // for AddRunning to move and read back only after a bundle came.
-    uint32_t changes = mRunningChanges;
-    for (size_t index = 0; index < mRunning.size(); ++index) {
+    // for AddRunning to move and read back only after a change.
+    uint32_t version = mRunningVersion;
+    for (; index < mRunning.size(); ++index, anyRunning = false) {
         mRunningNext = index + 1;
-        CZenthBundle* bundle = mRunning[index];
-        bool anyRunning = false;
-        for (auto& [key, entry] : bundle->GetTable()) {
-            if (!entry.mbActive || !entry.mpPower) continue;
-            if (entry.mpPower->Update(this, &entry, realSeconds, gameSeconds))
-                anyRunning = true;
-            else
-                entry.mbActive = 0;
-        }
-        if (mRunningChanges != changes) {
-            changes = mRunningChanges;
+        CZenthBundle::Table& table = mRunning[index]->GetTable();
+        auto it = after ? PastEntry(table, after, afterRuns) : table.begin();
+        after = nullptr;
+        while (it != table.end()) {
+            ZenthPowerEntry& entry = it->second;
+            if (!entry.mbActive || !entry.mpPower) {
+                ++it;
+                continue;
+            }
+            const bool runs = entry.mpPower->Update(this, &entry, realSeconds, gameSeconds);
+            anyRunning |= runs;
+            if (mRunningVersion == version) {
+                if (!runs) entry.mbActive = 0;
+                ++it;
+                continue;
+            }
+            // The bundle sits at the walk's place, wherever that moved;
+            // the entry is found again by its address, if still there.
+            version = mRunningVersion;
             index = mRunningNext - 1;
+            it = PastEntry(table, &entry, runs);
         }
-        // The bundle sits at the walk's place, wherever that moved.
         if (!anyRunning) mRunning.erase(mRunning.begin() + static_cast<std::ptrdiff_t>(index--));
     }
     mbWalkingRunning = false;
+}
+
+bool CZenthHost::ListRunningEntries()
+{
+    mpSoleRunning = nullptr;
+    mRunningEntries.clear();
+    for (CZenthBundle* bundle : mRunning) {
+        const size_t first = mRunningEntries.size();
+        for (auto& [key, entry] : bundle->GetTable())
+            if (entry.mbActive && entry.mpPower) mRunningEntries.push_back({&entry, entry.mpPower, bundle, false});
+        if (mRunningEntries.size() == first) {
+            // Leaves at its turn in the tables' walk.
+            mListedVersion = mRunningVersion - 1;
+            return false;
+        }
+        mRunningEntries.back().lastOfBundle = true;
+    }
+    mListedVersion = mRunningVersion;
+    mpSoleRunning = mRunningEntries.size() == 1 ? mRunningEntries.data() : nullptr;
+    return true;
 }
 
 void CZenthHost::EndCoalesceError()

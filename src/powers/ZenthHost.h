@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "powers/ZenthPower.h"
+
 class CActor;
 class CCraft;
 class CZenthBundle;
@@ -53,11 +55,19 @@ public:
     int32_t EndCoalesceEffect();
     // One frame: the running powers, then the charge, error and meditation
     // timers (game time times the time factor). Inline, so that a frame
-    // over many hosts pays a call only for a host with running powers or
-    // an error effect to end.
+    // over many hosts pays a call only for a host with several running
+    // powers, one that ends or changes what runs, or an error effect to
+    // end.
     void Update(float realSeconds, float gameSeconds)
     {
-        if (!mRunning.empty()) UpdateRunning(realSeconds, gameSeconds);
+        if (!mRunning.empty()) {
+            if (const SRunningEntry* sole = mpSoleRunning) {
+                const bool runs = sole->power->Update(this, sole->entry, realSeconds, gameSeconds);
+                if (!runs || mpSoleRunning != sole) AfterSoleRunning(*sole, runs, realSeconds, gameSeconds);
+            } else {
+                UpdateRunning(realSeconds, gameSeconds);
+            }
+        }
         const float step = gameSeconds * mfTimeFactor;
         if (mbCoalescing) mfCoalesceTime += step;
         if (mbCoalesceError) {
@@ -78,6 +88,14 @@ public:
     // The bundles with a running power, ordered by address.
     const std::vector<CZenthBundle*>& GetRunning() const { return mRunning; }
     bool IsRunning(const CZenthBundle* bundle) const;
+    // A bundle's table or an entry's activation changed: the list of
+    // running entries is made again before it is next walked, and a walk
+    // under way stops trusting it.
+    void NoteRunningChange()
+    {
+        ++mRunningVersion;
+        mpSoleRunning = nullptr;
+    }
 
     // --- Settings ---
     int32_t SetZenthData(const std::string& name);
@@ -115,6 +133,14 @@ public:
     CActor* GetCoalesceErrorEffect() const;
 
 private:
+    // A running entry as the walk visits it, with its power read out.
+    struct SRunningEntry {
+        ZenthPowerEntry* entry;
+        CZenthPower* power;
+        CZenthBundle* bundle;
+        bool lastOfBundle;
+    };
+
     struct SEffect {
         uint32_t netID = 0;
         uint32_t classID = 0;  // the class it was created with
@@ -146,6 +172,17 @@ private:
     // Update's parts: the running powers, each bundle leaving the running
     // set when none of its powers runs on; the error effect's end.
     void UpdateRunning(float realSeconds, float gameSeconds);
+    // The walk over each running bundle's table, from the bundle at
+    // `index`: past its entry `after` (which ran on this frame answering
+    // `afterRuns`), or from its first entry when that is null.
+    void WalkRunningTables(size_t index, const ZenthPowerEntry* after, bool afterRuns, bool anyRunning,
+                           float realSeconds, float gameSeconds);
+    // After the sole running entry ran: it ended, or a power changed what
+    // runs meanwhile (the tables' walk then goes on past it).
+    void AfterSoleRunning(const SRunningEntry& sole, bool runs, float realSeconds, float gameSeconds);
+    // Makes the list of running entries again from the running bundles;
+    // false (the list not trusted) while a running bundle has none.
+    bool ListRunningEntries();
     // Into the running list in address order, once; a bundle placed before
     // the walk's place waits for the next frame.
     void AddRunning(CZenthBundle* bundle);
@@ -158,7 +195,19 @@ private:
     std::vector<CZenthBundle*> mRunning;
     size_t mRunningNext = 0;  // the walk's next index while it runs
     bool mbWalkingRunning = false;
-    uint32_t mRunningChanges = 0;  // counts bundles added to the list
+    // Moves whenever the list of running entries may no longer match the
+    // tables: a bundle taken, fired or added to the running set, an entry
+    // fired or replaced, and, after a walk of the list, an entry ended or
+    // a bundle left.
+    uint32_t mRunningVersion = 0;
+    // The active entries of the running bundles in the order the tables'
+    // walk visits them; trusted only while mRunningVersion equals
+    // mListedVersion, so an entry the list holds is never reached once a
+    // table changed.
+    std::vector<SRunningEntry> mRunningEntries;
+    uint32_t mListedVersion = ~0u;
+    // The list's entry while it is trusted and holds only that one.
+    const SRunningEntry* mpSoleRunning = nullptr;
     CCraft* mpCraft = nullptr;
     uint8_t mbCoalescing = 0;
     uint8_t mbCoalesceError = 0;

@@ -275,6 +275,171 @@ TEST_F(ZenthHost, APowerFiringAnotherBundleMidFrameKeepsTheWalkInPlace)
     }
 }
 
+// A test power that runs an action once, in a given frame of its own, and
+// counts its frames and tells of its deletion outside itself: the action
+// may delete the power.
+struct CActingPower : CTestZenthPower {
+    std::function<void(CZenthHost*)> action;
+    int actInFrame = 1;
+    bool* deleted = nullptr;
+    size_t* frames = nullptr;
+    ~CActingPower() override
+    {
+        if (deleted) *deleted = true;
+    }
+    bool Update(CZenthHost* host, ZenthPowerEntry* entry, float real, float game) override
+    {
+        const bool runs = CTestZenthPower::Update(host, entry, real, game);
+        if (frames) ++*frames;
+        if (static_cast<int>(updates.size()) != actInFrame) return runs;
+        if (auto act = std::exchange(action, nullptr)) act(host);
+        return runs;
+    }
+};
+
+// True when the table's walk visits the first key before the second.
+bool VisitedBefore(CZenthBundle* bundle, const std::string& first, const std::string& second)
+{
+    for (const auto& [key, entry] : bundle->GetTable()) {
+        if (key == first) return true;
+        if (key == second) return false;
+    }
+    return false;
+}
+
+// The frames in which a power acts: the first, which makes the list of
+// running entries, and a later one, which walks the list as it stands.
+constexpr int kActingFrames[] = {1, 2};
+
+// A running power firing another entry of its own bundle, or another
+// bundle, and running on: the fired power runs in that frame only when the
+// walk reaches it after the firing one (the table's order, the bundles'
+// addresses), and every frame after.
+TEST_F(ZenthHost, APowerFiringMidFrameRunsTheFiredPowerWhereTheWalkReachesIt)
+{
+    int crafts = 0;
+    for (const bool ownBundle : {true, false}) {
+        for (const int actInFrame : kActingFrames) {
+            SCOPED_TRACE(std::string(ownBundle ? "its own bundle" : "another bundle") + ", frame " +
+                         std::to_string(actInFrame));
+            CZenthBundle* bundle = StandardBundle();
+            CZenthBundle* fired = ownBundle ? bundle : StandardBundle();
+            auto* firing = new CActingPower();
+            firing->actInFrame = actInFrame;
+            firing->action = [ownBundle](CZenthHost* host) {
+                EXPECT_EQ(host->SetActivePower(ownBundle ? 0 : 1), 0);
+                EXPECT_EQ(host->ActivatePower(0.6f), 0);  // "standard"
+            };
+            bundle->SetPower("perfect", firing);
+            CZenthHost* host = AddPoweredCraft("ship" + std::to_string(crafts++), bundle);
+            if (!ownBundle) {
+                ASSERT_EQ(host->AddSelectablePower(fired), 0);
+            }
+            ASSERT_EQ(host->ActivatePower(1.0f), 0);  // "perfect"
+            CTestZenthPower* standard = PowerOf(fired, "standard");
+            const bool firedLater =
+                ownBundle ? VisitedBefore(bundle, "perfect", "standard") : std::less<CZenthBundle*>()(bundle, fired);
+
+            for (int frame = 0; frame < actInFrame; ++frame) host->Update(0.1f, 0.1f);
+            EXPECT_EQ(standard->updates.size(), firedLater ? 1u : 0u);
+            host->Update(0.1f, 0.1f);
+            EXPECT_EQ(standard->updates.size(), firedLater ? 2u : 1u);
+            EXPECT_EQ(firing->updates.size(), static_cast<size_t>(actInFrame + 1));
+        }
+    }
+}
+
+// Two powers of one bundle: the one that ends is not run again, the other
+// runs on (alone), and the bundle leaves the running set once both ended.
+TEST_F(ZenthHost, AnEndedEntryIsNotRunAgainAndItsBundleLeavesWithTheLast)
+{
+    CZenthBundle* bundle = StandardBundle();
+    CZenthHost* host = AddPoweredCraft("ship", bundle);
+    ASSERT_EQ(host->ActivatePower(1.0f), 0);  // "perfect"
+    ASSERT_EQ(host->ActivatePower(0.0f), 0);  // "failed"
+    CTestZenthPower* perfect = PowerOf(bundle, "perfect");
+    CTestZenthPower* failed = PowerOf(bundle, "failed");
+    perfect->framesToRun = 1;
+    failed->framesToRun = 3;
+    for (int frame = 0; frame < 4; ++frame) host->Update(0.1f, 0.1f);
+    EXPECT_EQ(perfect->updates.size(), 1u);
+    EXPECT_EQ(failed->updates.size(), 3u);
+    EXPECT_FALSE(host->IsRunning(bundle));
+    EXPECT_EQ(bundle->GetTable().at("failed").mbActive, 0);
+}
+
+// A running power replaced through SetPower is deleted and never reached
+// again, whoever replaces it and when: between frames, mid-frame by a
+// power of a bundle walked before or after it, or by the power itself
+// (also alone, and after a power walked before it fired another entry
+// that frame). The replacement starts inactive, so the bundle leaves the
+// running set, and the host's other bundle runs every frame.
+TEST_F(ZenthHost, AReplacedRunningPowerIsNeverReachedAgain)
+{
+    enum class EBy { kTheTest, kAnotherPower, kItself, kItselfAfterAFiring };
+    struct SCase {
+        const char* name;
+        EBy by;
+        bool victimWalkedFirst;
+        bool otherRuns;
+        size_t victimFramesWhenReplaced;
+    };
+    const SCase cases[] = {
+        {"between frames", EBy::kTheTest, true, true, 1},
+        {"between frames, alone", EBy::kTheTest, true, false, 1},
+        {"by a power walked before it", EBy::kAnotherPower, false, true, 0},
+        {"by a power walked after it", EBy::kAnotherPower, true, true, 1},
+        {"by itself, walked first", EBy::kItself, true, true, 1},
+        {"by itself, walked last", EBy::kItself, false, true, 1},
+        {"by itself, alone", EBy::kItself, true, false, 1},
+        {"by itself, after a firing", EBy::kItselfAfterAFiring, false, true, 1},
+    };
+    int crafts = 0;
+    for (const SCase& c : cases) {
+        for (const int actInFrame : kActingFrames) {
+            SCOPED_TRACE(std::string(c.name) + ", frame " + std::to_string(actInFrame));
+            CZenthBundle* victimBundle = StandardBundle();
+            CZenthBundle* other = StandardBundle();
+            if (std::less<CZenthBundle*>()(victimBundle, other) != c.victimWalkedFirst)
+                std::swap(victimBundle, other);
+            bool deleted = false;
+            size_t victimFrames = 0;
+            auto* victim = new CActingPower();
+            victim->deleted = &deleted;
+            victim->frames = &victimFrames;
+            victim->actInFrame = actInFrame;
+            victimBundle->SetPower("perfect", victim);
+            auto* replacement = new CTestZenthPower();
+            auto replace = [victimBundle, replacement](CZenthHost*) { victimBundle->SetPower("perfect", replacement); };
+            auto* otherPower = new CActingPower();
+            otherPower->actInFrame = actInFrame;
+            other->SetPower("perfect", otherPower);
+            if (c.by == EBy::kAnotherPower) otherPower->action = replace;
+            if (c.by == EBy::kItself || c.by == EBy::kItselfAfterAFiring) victim->action = replace;
+            if (c.by == EBy::kItselfAfterAFiring)
+                otherPower->action = [other](CZenthHost* host) { EXPECT_EQ(other->ActivateByLevel(host, 0.0f), 0); };
+
+            CZenthHost* host = AddPoweredCraft("ship" + std::to_string(crafts++), victimBundle);
+            ASSERT_EQ(host->AddSelectablePower(other), 0);
+            ASSERT_EQ(host->ActivatePower(1.0f), 0);
+            ASSERT_EQ(host->SetActivePower(1), 0);
+            if (c.otherRuns) {
+                ASSERT_EQ(host->ActivatePower(1.0f), 0);
+            }
+
+            for (int frame = 0; frame < actInFrame; ++frame) host->Update(0.1f, 0.1f);
+            if (c.by == EBy::kTheTest) replace(host);
+            EXPECT_TRUE(deleted);
+            host->Update(0.1f, 0.1f);
+            host->Update(0.1f, 0.1f);
+            EXPECT_EQ(victimFrames, static_cast<size_t>(actInFrame - 1) + c.victimFramesWhenReplaced);
+            EXPECT_TRUE(replacement->updates.empty());
+            EXPECT_EQ(otherPower->updates.size(), c.otherRuns ? static_cast<size_t>(actInFrame + 2) : 0u);
+            EXPECT_EQ(host->GetRunning(), c.otherRuns ? std::vector<CZenthBundle*>{other} : std::vector<CZenthBundle*>{});
+        }
+    }
+}
+
 // --- Effect objects ---
 
 TEST_F(ZenthHost, EffectsComeFromTheBundleClassBeforeTheHostsAndAreMadeAgainWhenTheClassDiffers)
