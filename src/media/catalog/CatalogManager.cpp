@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "core/GameClock.h"
@@ -66,10 +67,10 @@ std::string SoundNameOf(bool empty, std::string_view path)
     while (!title.empty() && name_words::IsBlank(title.back())) title.remove_suffix(1);
     while (!title.empty() && name_words::IsBlank(title.front())) title.remove_prefix(1);
     if (title.empty()) return {};
-    std::string name;
-    name.reserve(title.size() + 4);
-    for (const char c : title) name.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-    name += ".vbx";
+    std::string name(title.size() + 4, '\0');
+    char* out = name.data();
+    for (const char c : title) *out++ = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    std::memcpy(out, ".vbx", 4);
     return name;
 }
 
@@ -80,6 +81,11 @@ class CListFields {
 public:
     explicit CListFields(const CValueList& values) : mValues(values) {}
     uint32_t Count() const { return mValues.GetCount(); }
+    // The column's text as a key (normalised and hashed), made in place.
+    void MakeKey(uint32_t column, std::optional<CNormalizedKey>& key) const
+    {
+        key.emplace(IsEmpty(column) ? std::string_view() : Text(column));
+    }
     bool IsEmpty(uint32_t column) const { return mValues.GetAt(column).IsEmpty(); }
     // Valid until the next call.
     std::string_view Text(uint32_t column) const { return mValues.GetAt(column).AsString(); }
@@ -150,6 +156,17 @@ public:
 
     uint32_t Count() const { return mCount; }
     bool IsEmpty(uint32_t column) const { return column >= Kept(); }
+    void MakeKey(uint32_t column, std::optional<CNormalizedKey>& key) const
+    {
+        if (column < Kept() && !mFields[column].empty() && !StartsNumber(mFields[column].front())) {
+            // The key's secondary hash is the lower-cased hash of the field
+            // (no zero byte, already trimmed): only a truth word's hash
+            // makes the field's text other than itself.
+            key.emplace(mFields[column]);
+            if (!IsTruthHash(key->SecondaryHash())) return;
+        }
+        key.emplace(IsEmpty(column) ? std::string_view() : Text(column));
+    }
     std::string_view Text(uint32_t column) const
     {
         if (column >= Kept()) return {};
@@ -209,16 +226,19 @@ private:
         return true;
     }
 
+    static bool StartsNumber(char first) { return first == '-' || first == '.' || (first >= '0' && first <= '9'); }
+    // The split reads a text of the truth words' hash as a truth value.
+    static bool IsTruthHash(uint32_t hash)
+    {
+        static const uint32_t trueHash = SecondaryHashString("true");
+        static const uint32_t falseHash = SecondaryHashString("false");
+        return hash == trueHash || hash == falseHash;
+    }
     // A text the split keeps as given: it cannot start a number, and its
     // lower-cased hash is not one of the truth words'.
     static bool StaysText(std::string_view field)
     {
-        static const uint32_t trueHash = SecondaryHashString("true");
-        static const uint32_t falseHash = SecondaryHashString("false");
-        const char first = field.front();
-        if (first == '-' || first == '.' || (first >= '0' && first <= '9')) return false;
-        const uint32_t hash = SecondaryHashStringLowered(field);
-        return hash != trueHash && hash != falseHash;
+        return !StartsNumber(field.front()) && !IsTruthHash(SecondaryHashStringLowered(field));
     }
 
     const CValue& Typed(std::string_view field) const
@@ -485,7 +505,9 @@ int32_t CCatalogManager::ParseItem(const Fields& fields, EForm form, CCatalogIte
     auto column = [](int at) { return static_cast<uint32_t>(at); };
     CCatalogItem* item = nullptr;
     try {
-        const CNormalizedKey id(fields.IsEmpty(0) ? std::string_view() : fields.Text(0));
+        std::optional<CNormalizedKey> key;
+        fields.MakeKey(0, key);
+        const CNormalizedKey& id = *key;
         if (mItemHash.FindHashed(id.Hash(), id.SecondaryHash())) {
             const std::string shown(fields.IsEmpty(0) ? std::string_view() : fields.Text(0));
             Log(kLogWarning, "CatalogMgr: Duplicate entry %s found. Ignoring.", shown.c_str());

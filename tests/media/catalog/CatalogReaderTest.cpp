@@ -185,6 +185,9 @@ TEST_F(CatalogReaderTest, PlainAndWholeQuotedFieldsReadAsFieldsQuotedInPieces)
         {"short", "line"},
         {"eleven_and_empty", "x", "s", "0", "1", "0", "100", "2", "0", "0", "0", ""},
         {"Plain", "again", "s", "0", "1", "0", "100", "2", "0", "0", "0", "0"},
+        // Texts of the truth words' hashes read as those words.
+        {"Trtj", "x", "s", "0", "1", "0", "100", "2", "0", "0", "0", "0"},
+        {"hash_twins", "falrj", "trtj", "0", "1", "0", "100", "2", "0", "0", "0", "0"},
     };
     auto text = [&lines](auto field) {
         std::string all;
@@ -221,7 +224,7 @@ TEST_F(CatalogReaderTest, PlainAndWholeQuotedFieldsReadAsFieldsQuotedInPieces)
             if (level == kLogWarning) read[form].push_back(line.replace(line.find(name) + 4, 1, ""));
         ASSERT_EQ(catalogs->RemoveCatalog(name), 0);
     }
-    ASSERT_EQ(read[0].size(), 12u);  // nine items, two short lines and a duplicate
+    ASSERT_EQ(read[0].size(), 14u);  // ten items, two short lines and two duplicates
     EXPECT_EQ(read[0], read[2]);
     EXPECT_EQ(read[1], read[2]);
 }
