@@ -1,6 +1,7 @@
 #include "media/catalog/CatalogManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -111,13 +112,8 @@ public:
     bool Cut(std::string_view line)
     {
         mCount = 0;
-        if (line.find('\0') != std::string_view::npos) return false;
         const char* p = line.data();
         const char* const end = p + line.size();
-        auto next = [end](const char* from, char c) {
-            const void* found = std::memchr(from, c, static_cast<size_t>(end - from));
-            return found ? static_cast<const char*>(found) : end;
-        };
         // As the split does: blanks and tabs after a comma (and at the
         // start) belong to no field, an empty last field is dropped (also
         // when quoted), every field is trimmed.
@@ -126,11 +122,11 @@ public:
             return from;
         };
         p = skipBlanks(p);
-        const char* quote = next(p, '"');
         for (;;) {
-            if (p != end && p == quote) {
-                const char* close = next(p + 1, '"');
-                if (close == end) return false;
+            if (p != end && *p == '"') {
+                const char* close = NextStop(p + 1, end);
+                while (close != end && *close == ',') close = NextStop(close + 1, end);
+                if (close == end || *close != '"') return false;
                 const char* after = close + 1;
                 if (after == end) {
                     if (close != p + 1) Keep(p + 1, close);
@@ -139,16 +135,15 @@ public:
                 if (*after != ',') return false;
                 Keep(p + 1, close);
                 p = after + 1;
-                quote = next(p, '"');
             } else {
-                const char* comma = next(p, ',');
-                if (quote < comma) return false;
-                if (comma == end) {
+                const char* stop = NextStop(p, end);
+                if (stop == end) {
                     if (p != end) Keep(p, end);
                     return true;
                 }
-                Keep(p, comma);
-                p = comma + 1;
+                if (*stop != ',') return false;
+                Keep(p, stop);
+                p = stop + 1;
             }
             p = skipBlanks(p);
         }
@@ -226,6 +221,23 @@ private:
         return true;
     }
 
+    // The first comma, quote or zero byte from `from` on, or end; eight
+    // bytes a step.
+    static const char* NextStop(const char* from, const char* end)
+    {
+        static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
+        using name_words::kEveryByte;
+        using name_words::ZeroBytes;
+        for (; end - from >= 8; from += 8) {
+            uint64_t word;
+            std::memcpy(&word, from, 8);
+            const uint64_t stops =
+                ZeroBytes(word ^ (kEveryByte * ',')) | ZeroBytes(word ^ (kEveryByte * '"')) | ZeroBytes(word);
+            if (stops) return from + std::countr_zero(stops) / 8;
+        }
+        while (from != end && *from != ',' && *from != '"' && *from != '\0') ++from;
+        return from;
+    }
     static bool StartsNumber(char first) { return first == '-' || first == '.' || (first >= '0' && first <= '9'); }
     // The split reads a text of the truth words' hash as a truth value.
     static bool IsTruthHash(uint32_t hash)
