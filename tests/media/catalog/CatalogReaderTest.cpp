@@ -289,4 +289,30 @@ TEST_F(CatalogReaderTest, HooksBracketEveryItemMadeAndTheCatalogKept)
     EXPECT_EQ(after, 3);
 }
 
+// The log shows the hooks' state during the read: a duplicate's warning is
+// written while its line's pair of hooks is open, a short line's (no item
+// made) once every pair is closed.
+TEST_F(CatalogReaderTest, HooksAreOpenWhileAnItemIsMadeAndClosedBetweenLines)
+{
+    static int before = 0, after = 0;
+    before = after = 0;
+    struct OpenPairs : CLogConsoleOutput {
+        std::vector<int> open;
+        void OutputLine(const std::string&, uint8_t level) override
+        {
+            if (level == kLogWarning) open.push_back(before - after);
+        }
+        void OutputLineDirect(const std::string& line, uint8_t level) override { OutputLine(line, level); }
+    } console;
+    SetLogConsole(&console);
+    catalogs->SetHooks([] { ++before; }, [] { ++after; });
+    const int32_t result =
+        LoadCompact("open.catalog", "a1,,s1,0,1,0,100,2,0,0,0,0\nA1,,s1,0,1,0,100,2,0,0,0,0\nshort\n");
+    catalogs->SetHooks(nullptr, nullptr);
+    SetLogConsole(&log);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(console.open, (std::vector<int>{1, 0}));
+    EXPECT_EQ(before, after);
+}
+
 }  // namespace
