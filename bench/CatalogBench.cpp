@@ -136,7 +136,7 @@ void BM_SplitLinesBaseline(benchmark::State& state)
 BENCHMARK(BM_SplitLinesBaseline)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", MinOf);
 
 // For comparison only: the engine's typed splitter over the same lines (the
-// reader's first step for each line), without making items.
+// reader's way for lines it does not cut in place), without making items.
 void BM_SplitTypedOnly(benchmark::State& state)
 {
     const std::string text = kHeader + CatalogLines();

@@ -1,5 +1,10 @@
 #include "core/StringHash.h"
 
+#include <bit>
+#include <cstring>
+
+#include "core/Utilities.h"
+
 namespace {
 // Both hashes stop at the first NUL, as they do on C strings.
 template <typename Step>
@@ -24,7 +29,29 @@ uint32_t SecondaryHashString(std::string_view text) { return Fold(text, TimesFiv
 
 uint32_t SecondaryHashStringLowered(std::string_view text)
 {
-    return Fold(text, [](uint32_t h, uint32_t c) { return TimesFiveStep(h, c - 'A' < 26u ? c + ('a' - 'A') : c); });
+    // Eight characters a step: h * 5^8 plus the eight characters' own sum,
+    // which does not wait on h. A word is lower-cased at once; one that
+    // holds a NUL is left to the character loop, which stops there.
+    static_assert(std::endian::native == std::endian::little, "the first character of a word is its lowest byte");
+    uint32_t h = 0;
+    size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        if (name_words::ZeroBytes(word)) break;
+        word = name_words::NormalizeWord(word, 0, 0);
+        uint32_t sum = 0;
+        for (int byte = 0; byte < 8; ++byte) {
+            const auto c = static_cast<int8_t>(word >> (8 * byte));
+            sum = TimesFiveStep(sum, static_cast<uint32_t>(static_cast<int32_t>(c)));
+        }
+        h = h * 390625u + sum;
+    }
+    for (; at < text.size() && text[at] != '\0'; ++at) {
+        const auto c = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(text[at])));
+        h = TimesFiveStep(h, c - 'A' < 26u ? c + ('a' - 'A') : c);
+    }
+    return h;
 }
 
 // The primary's top four bits are cleared once at the end: each step's

@@ -239,6 +239,10 @@ TEST(Utilities, WordAtATimeNormalisationAndHashesMatchTheirDefinitions)
         }
         ASSERT_EQ(HashString(text), pjw(text)) << round;
         ASSERT_EQ(HashName(text).secondary, timesFive(text)) << round;
+        std::string capitalsLowered = text;
+        for (char& c : capitalsLowered)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        ASSERT_EQ(SecondaryHashStringLowered(text), timesFive(capitalsLowered)) << round;
     }
 }
 

@@ -1,9 +1,11 @@
 #include "media/catalog/CatalogManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "core/GameClock.h"
@@ -51,25 +53,216 @@ void TrimLine(std::string& line)
 
 // The sound column's file title (directory and extension dropped), trimmed
 // and lower-cased, with ".vbx"; empty for an empty column.
-std::string SoundNameOf(const CValue& value)
+std::string SoundNameOf(bool empty, std::string_view path)
 {
-    if (value.IsEmpty()) return {};
-    const std::string& path = value.AsString();
-    if (path.size() > kMaxPathLength) return {};
+    if (empty || path.size() > kMaxPathLength) return {};
     std::string_view title(path);
-    const size_t slash = title.find_last_of("/\\");
-    if (slash != std::string_view::npos) title.remove_prefix(slash + 1);
+    for (size_t at = title.size(); at > 0; --at) {
+        if (title[at - 1] == '/' || title[at - 1] == '\\') {
+            title.remove_prefix(at);
+            break;
+        }
+    }
     const size_t dot = title.rfind('.');
     if (dot != std::string_view::npos) title = title.substr(0, dot);
     while (!title.empty() && name_words::IsBlank(title.back())) title.remove_suffix(1);
     while (!title.empty() && name_words::IsBlank(title.front())) title.remove_prefix(1);
     if (title.empty()) return {};
-    std::string name;
-    name.reserve(title.size() + 4);
-    for (const char c : title) name.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-    name += ".vbx";
+    std::string name(title.size() + 4, '\0');
+    char* out = name.data();
+    for (const char c : title) *out++ = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    std::memcpy(out, ".vbx", 4);
     return name;
 }
+
+// A line's fields as the reader asks for them, from the typed split of a
+// value list: each column's value and its conversions. A column past the
+// line's end reads as the empty value.
+class CListFields {
+public:
+    explicit CListFields(const CValueList& values) : mValues(values) {}
+    uint32_t Count() const { return mValues.GetCount(); }
+    // The column's text as a key (normalised and hashed), made in place.
+    void MakeKey(uint32_t column, std::optional<CNormalizedKey>& key) const
+    {
+        key.emplace(IsEmpty(column) ? std::string_view() : Text(column));
+    }
+    bool IsEmpty(uint32_t column) const { return mValues.GetAt(column).IsEmpty(); }
+    // Valid until the next call.
+    std::string_view Text(uint32_t column) const { return mValues.GetAt(column).AsString(); }
+    bool Bool(uint32_t column) const { return mValues.GetAt(column).AsBool(); }
+    uint32_t ULong(uint32_t column) const { return mValues.GetAt(column).AsULong(); }
+    int32_t Long(uint32_t column) const { return mValues.GetAt(column).AsLong(); }
+    float Float(uint32_t column) const { return mValues.GetAt(column).AsFloat(); }
+
+private:
+    const CValueList& mValues;
+};
+
+// The same answers for a line cut where it stands, with no value made for
+// most fields: up to nine digits are their number at once, and a text that
+// can read as no number and no truth word is itself. Any other field is
+// typed by one scratch value exactly as the split types it. A field quoted
+// whole ("...", followed by a comma or the line's end) is the text between
+// its quotes; a line with any other quote, an unclosed one or a zero byte
+// (where the split stops) is left to the split.
+class CPlainFields {
+public:
+    // False, and nothing cut, when the split must take the line.
+    bool Cut(std::string_view line)
+    {
+        mCount = 0;
+        const char* p = line.data();
+        const char* const end = p + line.size();
+        // As the split does: blanks and tabs after a comma (and at the
+        // start) belong to no field, an empty last field is dropped (also
+        // when quoted), every field is trimmed.
+        auto skipBlanks = [end](const char* from) {
+            while (from != end && (*from == ' ' || *from == '\t')) ++from;
+            return from;
+        };
+        p = skipBlanks(p);
+        for (;;) {
+            if (p != end && *p == '"') {
+                const char* close = NextStop(p + 1, end);
+                while (close != end && *close == ',') close = NextStop(close + 1, end);
+                if (close == end || *close != '"') return false;
+                const char* after = close + 1;
+                if (after == end) {
+                    if (close != p + 1) Keep(p + 1, close);
+                    return true;
+                }
+                if (*after != ',') return false;
+                Keep(p + 1, close);
+                p = after + 1;
+            } else {
+                const char* stop = NextStop(p, end);
+                if (stop == end) {
+                    if (p != end) Keep(p, end);
+                    return true;
+                }
+                if (*stop != ',') return false;
+                Keep(p, stop);
+                p = stop + 1;
+            }
+            p = skipBlanks(p);
+        }
+    }
+
+    uint32_t Count() const { return mCount; }
+    bool IsEmpty(uint32_t column) const { return column >= Kept(); }
+    void MakeKey(uint32_t column, std::optional<CNormalizedKey>& key) const
+    {
+        if (column < Kept() && !mFields[column].empty() && !StartsNumber(mFields[column].front())) {
+            // The key's secondary hash is the lower-cased hash of the field
+            // (no zero byte, already trimmed): only a truth word's hash
+            // makes the field's text other than itself.
+            key.emplace(mFields[column]);
+            if (!IsTruthHash(key->SecondaryHash())) return;
+        }
+        key.emplace(IsEmpty(column) ? std::string_view() : Text(column));
+    }
+    std::string_view Text(uint32_t column) const
+    {
+        if (column >= Kept()) return {};
+        const std::string_view field = mFields[column];
+        if (field.empty() || StaysText(field)) return field;
+        return Typed(field).AsString();
+    }
+    bool Bool(uint32_t column) const
+    {
+        uint32_t number;
+        if (column >= Kept()) return false;
+        return Digits(mFields[column], number) ? number != 0 : Typed(mFields[column]).AsBool();
+    }
+    uint32_t ULong(uint32_t column) const
+    {
+        uint32_t number;
+        if (column >= Kept()) return 0;
+        return Digits(mFields[column], number) ? number : Typed(mFields[column]).AsULong();
+    }
+    int32_t Long(uint32_t column) const
+    {
+        uint32_t number;
+        if (column >= Kept()) return 0;
+        return Digits(mFields[column], number) ? static_cast<int32_t>(number) : Typed(mFields[column]).AsLong();
+    }
+    float Float(uint32_t column) const
+    {
+        uint32_t number;
+        if (column >= Kept()) return 0.0f;
+        return Digits(mFields[column], number) ? static_cast<float>(number) : Typed(mFields[column]).AsFloat();
+    }
+
+private:
+    // Fields past these are counted, never read: no form has that many
+    // columns.
+    static constexpr uint32_t kKept = 16;
+
+    uint32_t Kept() const { return std::min(mCount, kKept); }
+
+    void Keep(const char* begin, const char* end)
+    {
+        while (end != begin && name_words::IsBlank(end[-1])) --end;
+        while (begin != end && name_words::IsBlank(*begin)) ++begin;
+        if (mCount < kKept) mFields[mCount] = std::string_view(begin, static_cast<size_t>(end - begin));
+        ++mCount;
+    }
+
+    // One to nine digits, which the split gives their unsigned value.
+    static bool Digits(std::string_view field, uint32_t& number)
+    {
+        if (field.empty() || field.size() > 9) return false;
+        number = 0;
+        for (const char c : field) {
+            if (c < '0' || c > '9') return false;
+            number = number * 10 + static_cast<uint32_t>(c - '0');
+        }
+        return true;
+    }
+
+    // The first comma, quote or zero byte from `from` on, or end; eight
+    // bytes a step.
+    static const char* NextStop(const char* from, const char* end)
+    {
+        static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
+        using name_words::kEveryByte;
+        using name_words::ZeroBytes;
+        for (; end - from >= 8; from += 8) {
+            uint64_t word;
+            std::memcpy(&word, from, 8);
+            const uint64_t stops =
+                ZeroBytes(word ^ (kEveryByte * ',')) | ZeroBytes(word ^ (kEveryByte * '"')) | ZeroBytes(word);
+            if (stops) return from + std::countr_zero(stops) / 8;
+        }
+        while (from != end && *from != ',' && *from != '"' && *from != '\0') ++from;
+        return from;
+    }
+    static bool StartsNumber(char first) { return first == '-' || first == '.' || (first >= '0' && first <= '9'); }
+    // The split reads a text of the truth words' hash as a truth value.
+    static bool IsTruthHash(uint32_t hash)
+    {
+        static const uint32_t trueHash = SecondaryHashString("true");
+        static const uint32_t falseHash = SecondaryHashString("false");
+        return hash == trueHash || hash == falseHash;
+    }
+    // A text the split keeps as given: it cannot start a number, and its
+    // lower-cased hash is not one of the truth words'.
+    static bool StaysText(std::string_view field)
+    {
+        return !StartsNumber(field.front()) && !IsTruthHash(SecondaryHashStringLowered(field));
+    }
+
+    const CValue& Typed(std::string_view field) const
+    {
+        mScratch.SetFromText(field.data(), field.size());
+        return mScratch;
+    }
+
+    std::string_view mFields[kKept];
+    uint32_t mCount = 0;
+    mutable CValue mScratch;
+};
 
 bool UsableRange(float low, float high) { return std::isfinite(low) && std::isfinite(high) && low > 0.0f; }
 }  // namespace
@@ -237,18 +430,16 @@ int32_t CCatalogManager::ReadCatalog(CStorage& storage, CCatalog& catalog)
     storage.ReadUntil(line, '\n', true);
     TrimLine(line);
     EForm form = EForm::kHeaderless;
-    const SColumns* columns = &kHeaderlessColumns;
     if (line == kCompactHeader) {
         form = EForm::kCompact;
-        columns = &kCompactColumns;
     } else if (line == kFullHeader) {
         form = EForm::kFull;
-        columns = &kFullColumns;
     } else {
         storage.Seek(start);
     }
 
-    const std::string& catalogName = catalog.GetNameText();
+    // Most lines are cut in place; the split takes the others.
+    CPlainFields plain;
     CValueList values;
     unsigned long lineNumber = 0;
     while (!storage.IsEndOfData()) {
@@ -256,34 +447,14 @@ int32_t CCatalogManager::ReadCatalog(CStorage& storage, CCatalog& catalog)
         ++lineNumber;
         TrimLine(line);
         if (line.empty() || line.starts_with("//")) continue;
-        values.Split(line, ',', 1, 1);
-        if (values.GetCount() < columns->minimum) {
-            Log(kLogWarning, "Bad catalog (\"%s\") item syntax, line no. %lu", catalogName.c_str(), lineNumber);
-            continue;
+        int32_t result;
+        if (plain.Cut(line)) {
+            result = ReadItemLine(plain, form, catalog, lineNumber);
+        } else {
+            values.Split(line, ',', 1, 1);
+            result = ReadItemLine(CListFields(values), form, catalog, lineNumber);
         }
-        CCatalogItem* made = nullptr;
-        int32_t result = 0;
-        try {
-            // The item and its place in the catalog are kept: made between
-            // the hooks.
-            SHookBracket bracket(*this);
-            result = ParseItem(values, form, made);
-            if (result == 0 && made) {
-                catalog.GetItems().push_back(made);
-                made->mpCatalog = &catalog;
-            }
-        } catch (const std::bad_alloc&) {
-            if (made && (catalog.GetItems().empty() || catalog.GetItems().back() != made)) {
-                std::vector<CCatalogItem*> orphan{made};
-                ReleaseCatalogItems(orphan);
-            }
-            result = 100;
-        }
-        if (result != 0) {
-            ReleaseCatalogItems(catalog.GetItems());
-            catalog.GetItems().clear();
-            return result;
-        }
+        if (result != 0) return result;
     }
 
     try {
@@ -299,44 +470,86 @@ int32_t CCatalogManager::ReadCatalog(CStorage& storage, CCatalog& catalog)
     return 0;
 }
 
-int32_t CCatalogManager::ParseItem(const CValueList& values, EForm form, CCatalogItem*& made)
+namespace {
+const SColumns& ColumnsOf(bool compact, bool full)
+{
+    return compact ? kCompactColumns : full ? kFullColumns : kHeaderlessColumns;
+}
+}  // namespace
+
+template <class Fields>
+int32_t CCatalogManager::ReadItemLine(const Fields& fields, EForm form, CCatalog& catalog, unsigned long lineNumber)
+{
+    if (fields.Count() < ColumnsOf(form == EForm::kCompact, form == EForm::kFull).minimum) {
+        Log(kLogWarning, "Bad catalog (\"%s\") item syntax, line no. %lu", catalog.GetNameText().c_str(), lineNumber);
+        return 0;
+    }
+    CCatalogItem* made = nullptr;
+    int32_t result = 0;
+    try {
+        // The item and its place in the catalog are kept: made between
+        // the hooks.
+        SHookBracket bracket(*this);
+        result = ParseItem(fields, form, made);
+        if (result == 0 && made) {
+            catalog.GetItems().push_back(made);
+            made->mpCatalog = &catalog;
+        }
+    } catch (const std::bad_alloc&) {
+        if (made && (catalog.GetItems().empty() || catalog.GetItems().back() != made)) {
+            std::vector<CCatalogItem*> orphan{made};
+            ReleaseCatalogItems(orphan);
+        }
+        result = 100;
+    }
+    if (result != 0) {
+        ReleaseCatalogItems(catalog.GetItems());
+        catalog.GetItems().clear();
+    }
+    return result;
+}
+
+template <class Fields>
+int32_t CCatalogManager::ParseItem(const Fields& fields, EForm form, CCatalogItem*& made)
 {
     made = nullptr;
-    const SColumns& columns =
-        form == EForm::kCompact ? kCompactColumns : form == EForm::kFull ? kFullColumns : kHeaderlessColumns;
+    const SColumns& columns = ColumnsOf(form == EForm::kCompact, form == EForm::kFull);
+    auto column = [](int at) { return static_cast<uint32_t>(at); };
     CCatalogItem* item = nullptr;
     try {
-        const CValue& idValue = values.GetAt(0);
-        const CNormalizedKey id(idValue.IsEmpty() ? std::string_view() : std::string_view(idValue.AsString()));
+        std::optional<CNormalizedKey> key;
+        fields.MakeKey(0, key);
+        const CNormalizedKey& id = *key;
         if (mItemHash.FindHashed(id.Hash(), id.SecondaryHash())) {
-            Log(kLogWarning, "CatalogMgr: Duplicate entry %s found. Ignoring.", idValue.ToString().c_str());
+            const std::string shown(fields.IsEmpty(0) ? std::string_view() : fields.Text(0));
+            Log(kLogWarning, "CatalogMgr: Duplicate entry %s found. Ignoring.", shown.c_str());
             return 0;
         }
         item = new CCatalogItem;
         item->mItemID.assign(id.View());
-        const CValue& text = values.GetAt(static_cast<uint32_t>(columns.text));
-        if (!text.IsEmpty() && !text.AsString().empty()) {
-            item->mText = text.AsString();
-            item->mbHasText = true;
-        }
-        item->mSoundResID = SoundNameOf(values.GetAt(static_cast<uint32_t>(columns.sound)));
-        auto at = [&values](int column) -> const CValue& { return values.GetAt(static_cast<uint32_t>(column)); };
-        item->mucIsPauseable = at(columns.pauseable).AsBool() ? 1 : 0;
-        item->mulPriority = at(columns.priority).AsULong();
-        item->mulLoopCount = at(columns.loopCount).AsULong();
-        item->mfVolume = static_cast<float>(static_cast<uint8_t>(at(columns.volume).AsULong())) / columns.scale;
-        if (columns.category >= 0) item->mucVolumeCategory = static_cast<uint8_t>(at(columns.category).AsULong());
-        item->mfBalance = static_cast<float>(static_cast<int8_t>(at(columns.balance).AsLong())) / columns.scale;
-        if (columns.streamed >= 0) item->mucIsStreamed = at(columns.streamed).AsBool() ? 1 : 0;
-        if (columns.queueable >= 0) item->mucIsQueueable = at(columns.queueable).AsBool() ? 1 : 0;
-        if (columns.timeout >= 0) item->mfPlayTimeout = at(columns.timeout).AsFloat() * 1000.0f;
-        if (form == EForm::kCompact && values.GetCount() >= 13) {
-            const CValue& lowValue = values.GetAt(12);
-            if (!lowValue.IsEmpty() && !lowValue.AsString().empty()) {
-                const float low = lowValue.AsFloat();
-                const float high = values.GetCount() >= 14 ? values.GetAt(13).AsFloat() : low;
-                item->mucPitchSlot = TakePitchSlot(low, high);
+        if (!fields.IsEmpty(column(columns.text))) {
+            const std::string_view text = fields.Text(column(columns.text));
+            if (!text.empty()) {
+                item->mText.assign(text);
+                item->mbHasText = true;
             }
+        }
+        const uint32_t sound = column(columns.sound);
+        item->mSoundResID = SoundNameOf(fields.IsEmpty(sound), fields.IsEmpty(sound) ? "" : fields.Text(sound));
+        item->mucIsPauseable = fields.Bool(column(columns.pauseable)) ? 1 : 0;
+        item->mulPriority = fields.ULong(column(columns.priority));
+        item->mulLoopCount = fields.ULong(column(columns.loopCount));
+        item->mfVolume = static_cast<float>(static_cast<uint8_t>(fields.ULong(column(columns.volume)))) / columns.scale;
+        if (columns.category >= 0)
+            item->mucVolumeCategory = static_cast<uint8_t>(fields.ULong(column(columns.category)));
+        item->mfBalance = static_cast<float>(static_cast<int8_t>(fields.Long(column(columns.balance)))) / columns.scale;
+        if (columns.streamed >= 0) item->mucIsStreamed = fields.Bool(column(columns.streamed)) ? 1 : 0;
+        if (columns.queueable >= 0) item->mucIsQueueable = fields.Bool(column(columns.queueable)) ? 1 : 0;
+        if (columns.timeout >= 0) item->mfPlayTimeout = fields.Float(column(columns.timeout)) * 1000.0f;
+        if (form == EForm::kCompact && fields.Count() >= 13 && !fields.IsEmpty(12) && !fields.Text(12).empty()) {
+            const float low = fields.Float(12);
+            const float high = fields.Count() >= 14 ? fields.Float(13) : low;
+            item->mucPitchSlot = TakePitchSlot(low, high);
         }
         mItemHash.InsertHashed(id.View(), id.Hash(), id.SecondaryHash(), item);
         mLiveItems.insert(item);

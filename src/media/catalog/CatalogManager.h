@@ -46,7 +46,6 @@ class CResourceManager;
 class CSound;
 class CStorage;
 class CStreamManager;
-class CValueList;
 
 class CCatalogManager : public CZOVObject,
                         public CImplementsCommands,
@@ -290,8 +289,14 @@ private:
         }
     };
 
-    // Reading.
-    int32_t ParseItem(const CValueList& values, EForm form, CCatalogItem*& made);
+    // Reading. Fields is one of the reader's two views of a line's fields
+    // (the typed split, or the plain cut that answers as it does).
+    template <class Fields>
+    int32_t ParseItem(const Fields& fields, EForm form, CCatalogItem*& made);
+    // The count check, the hooks and the item of one line; 0 or the read's
+    // failure.
+    template <class Fields>
+    int32_t ReadItemLine(const Fields& fields, EForm form, CCatalog& catalog, unsigned long lineNumber);
     // Frees the items of a catalog and takes them out of every table and
     // field first.
     void ReleaseCatalogItems(std::vector<CCatalogItem*>& items);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <new>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "CatalogFixture.h"
 #include "storage/MemoryStore.h"
@@ -163,6 +165,70 @@ TEST_F(CatalogReaderTest, ValuesOfTheWrongKindReadThroughConversions)
     EXPECT_FLOAT_EQ(item->mfPlayTimeout, 0.0f);
 }
 
+// Most lines are cut where they stand: plain fields, and fields quoted
+// whole. A field quoted in pieces ("1"2) is read by the general split. All
+// three forms of each line must give the same items, field for field, the
+// same short-line warnings and the same duplicates.
+TEST_F(CatalogReaderTest, PlainAndWholeQuotedFieldsReadAsFieldsQuotedInPieces)
+{
+    using Fields = std::vector<std::string>;
+    const std::vector<Fields> lines = {
+        {"Plain", "Hello there", "data\\sounds\\A1.wav", "1", "5", "1", "100", "1", "-50", "0", "1", "2.5"},
+        {"007", "12", "1.5", "0", "123456789", "4294967296", "255", "3", "50", "1", "0", "0"},
+        {"TRUE", "FALSE", "true", "yes", "-3", "1.9", "300", "259", "abc", "T", "Y", "x"},
+        {" Spaced Id ", "  text\twith tab ", " Dir/Name .wav ", "2", "0x10", "", "", "", "", "", "", "0"},
+        {"-5", "-1", "-", "0.0", "9999999999", "1e3", "-1", "-1", "200", "1.5", "-0", ".5"},
+        {"1.50", "", "", "", "", "", "", "", "", "", "", "", "0.9"},
+        {"pitch_two", "x", "s", "0", "1", "0", "100", "2", "0", "0", "0", "0", "0.8", "1.2"},
+        {"pitch_bad", "x", "s", "0", "1", "0", "100", "2", "0", "0", "0", "0", "nan", "1.2", "extra", "more"},
+        {"trailing", "x", "s", "0", "1", "0", "100", "2", "0", "0", "0", "0", ""},
+        {"short", "line"},
+        {"eleven_and_empty", "x", "s", "0", "1", "0", "100", "2", "0", "0", "0", ""},
+        {"Plain", "again", "s", "0", "1", "0", "100", "2", "0", "0", "0", "0"},
+        // Texts of the truth words' hashes read as those words.
+        {"Trtj", "x", "s", "0", "1", "0", "100", "2", "0", "0", "0", "0"},
+        {"hash_twins", "falrj", "trtj", "0", "1", "0", "100", "2", "0", "0", "0", "0"},
+    };
+    auto text = [&lines](auto field) {
+        std::string all;
+        for (const Fields& fields : lines) {
+            for (size_t i = 0; i < fields.size(); ++i) all += (i ? ", " : "") + field(fields[i]);
+            all += "\n";
+        }
+        return all;
+    };
+    const std::string forms[] = {
+        text([](const std::string& v) { return v; }),
+        text([](const std::string& v) { return "\"" + v + "\""; }),
+        text([](const std::string& v) {
+            return v.empty() ? std::string("\"\"") : "\"" + v.substr(0, 1) + "\"" + v.substr(1);
+        }),
+    };
+    std::vector<std::string> read[std::size(forms)];
+    for (size_t form = 0; form < std::size(forms); ++form) {
+        log.lines.clear();
+        const std::string name = "form" + std::to_string(form) + ".catalog";
+        ASSERT_EQ(LoadCompact(name, forms[form]), 0) << forms[form];
+        const CCatalog* catalog = catalogs->FindCatalog(name);
+        ASSERT_NE(catalog, nullptr);
+        for (const CCatalogItem* item : catalog->GetItems()) {
+            char fields[512];
+            std::snprintf(fields, sizeof fields, "%s|%d|%s|%s|%d %u %u %a %d %a %d %d %a %d", item->mItemID.c_str(),
+                          item->mbHasText, item->mText.c_str(), item->mSoundResID.c_str(), item->mucIsPauseable,
+                          item->mulPriority, item->mulLoopCount, double(item->mfVolume), item->mucVolumeCategory,
+                          double(item->mfBalance), item->mucIsStreamed, item->mucIsQueueable,
+                          double(item->mfPlayTimeout), item->mucPitchSlot);
+            read[form].push_back(fields);
+        }
+        for (auto [level, line] : log.lines)
+            if (level == kLogWarning) read[form].push_back(line.replace(line.find(name) + 4, 1, ""));
+        ASSERT_EQ(catalogs->RemoveCatalog(name), 0);
+    }
+    ASSERT_EQ(read[0].size(), 14u);  // ten items, two short lines and two duplicates
+    EXPECT_EQ(read[0], read[2]);
+    EXPECT_EQ(read[1], read[2]);
+}
+
 TEST_F(CatalogReaderTest, EmptyCatalogFailsToLoad)
 {
     CCatalog catalog;
@@ -221,6 +287,32 @@ TEST_F(CatalogReaderTest, HooksBracketEveryItemMadeAndTheCatalogKept)
     ASSERT_EQ(LoadCompact("two.catalog", "a1,,s1,0,1,0,100,2,0,0,0,0\na2,,s2,0,1,0,100,2,0,0,0,0\n"), 0);
     EXPECT_EQ(before, 3);
     EXPECT_EQ(after, 3);
+}
+
+// The log shows the hooks' state during the read: a duplicate's warning is
+// written while its line's pair of hooks is open, a short line's (no item
+// made) once every pair is closed.
+TEST_F(CatalogReaderTest, HooksAreOpenWhileAnItemIsMadeAndClosedBetweenLines)
+{
+    static int before = 0, after = 0;
+    before = after = 0;
+    struct OpenPairs : CLogConsoleOutput {
+        std::vector<int> open;
+        void OutputLine(const std::string&, uint8_t level) override
+        {
+            if (level == kLogWarning) open.push_back(before - after);
+        }
+        void OutputLineDirect(const std::string& line, uint8_t level) override { OutputLine(line, level); }
+    } console;
+    SetLogConsole(&console);
+    catalogs->SetHooks([] { ++before; }, [] { ++after; });
+    const int32_t result =
+        LoadCompact("open.catalog", "a1,,s1,0,1,0,100,2,0,0,0,0\nA1,,s1,0,1,0,100,2,0,0,0,0\nshort\n");
+    catalogs->SetHooks(nullptr, nullptr);
+    SetLogConsole(&log);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(console.open, (std::vector<int>{1, 0}));
+    EXPECT_EQ(before, after);
 }
 
 }  // namespace
