@@ -10,6 +10,7 @@
 #include <new>
 
 #include "core/StringHash.h"
+#include "core/TypedKey.h"
 #include "core/Utilities.h"
 #include "core/ZOVException.h"
 
@@ -278,6 +279,40 @@ void CValue::SetFromText(const char* text, size_t length)
         SetBool(false);
     else
         SetString(text, length);
+}
+
+void SetTypedKey(std::string& key, std::string_view text)
+{
+    size_t start = 0, end = text.size();
+    while (end > start && name_words::IsBlank(text[end - 1])) --end;
+    while (start < end && name_words::IsBlank(text[start])) ++start;
+    const std::string_view normal = text.substr(start, end - start);
+    const char first = normal.empty() ? '0' : normal[0];
+    if (first == '-' || first == '.' || (first >= '0' && first <= '9')) {
+        // A text that may be a number, and the empty text, take the value's way.
+        CValue value;
+        value.SetFromText(normal.data(), normal.size());
+        key = value.IsEmpty() ? std::string() : value.AsString();
+        NormalizeKey(key);
+        return;
+    }
+    // A word stays the text as given, unless its lowered hash is a truth
+    // word's (the hash stops at a zero byte, the text does not).
+    key.assign(normal.data(), normal.size());
+    char* const out = key.data();
+    const size_t size = key.size();
+    uint32_t h = 0;
+    size_t i = 0;
+    for (; i < size && out[i] != '\0'; ++i) {
+        if (out[i] >= 'A' && out[i] <= 'Z') out[i] = char(out[i] - 'A' + 'a');
+        h = h * 5u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(out[i])));
+    }
+    for (; i < size; ++i)
+        if (out[i] >= 'A' && out[i] <= 'Z') out[i] = char(out[i] - 'A' + 'a');
+    if (h == kTrueHash)
+        key = "true";
+    else if (h == kFalseHash)
+        key = "false";
 }
 
 void CValue::SetFromString(const std::string& text) { SetFromText(text.c_str()); }

@@ -10,6 +10,7 @@
 #include "core/ClassManager.h"
 #include "core/Log.h"
 #include "core/StorageMedium.h"
+#include "core/TypedKey.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
 #include "engine3d/Abs3DEngine.h"
@@ -70,7 +71,7 @@ inline bool IsLowerKeyword(std::string_view word, std::string_view keyword) {
     return true;
 }
 
-inline std::string_view Trimmed(std::string_view text) {
+[[gnu::always_inline]] inline std::string_view Trimmed(std::string_view text) {
     size_t start = 0, end = text.size();
     while (start < end && name_words::IsBlank(text[start])) ++start;
     while (end > start && name_words::IsBlank(text[end - 1])) --end;
@@ -150,16 +151,14 @@ private:
             text.find('"') == std::string_view::npos) {
             const std::string_view value = Trimmed(text.substr(equals + 1));
             if (value.empty()) return false;
-            const std::string_view name = Trimmed(text.substr(0, equals));
-            mName.SetFromText(name.data(), name.size());
-            property.first = TextOf(mName);
+            SetTypedKey(property.first, text.substr(0, equals));
             property.second.SetFromText(value.data(), value.size());
-        } else {
-            mNameValue.Split(text, '=', 1, 1);
-            if (mNameValue.GetCount() != 2) return false;
-            property.first = TextOf(mNameValue.GetAt(0));
-            property.second = mNameValue.GetAt(1);
+            return true;
         }
+        mNameValue.Split(text, '=', 1, 1);
+        if (mNameValue.GetCount() != 2) return false;
+        property.first = TextOf(mNameValue.GetAt(0));
+        property.second = mNameValue.GetAt(1);
         NormalizeKey(property.first);
         return true;
     }
@@ -208,7 +207,6 @@ private:
     bool mbPending = false;
     std::string_view mText; // a line of mData
     CValueList mNameValue, mArguments;
-    CValue mName;
 };
 
 void DestroyCreated(CZOVObject* object) {

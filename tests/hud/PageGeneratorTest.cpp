@@ -247,6 +247,8 @@ TEST_F(PageFileTest, PlainPropertyLinesReadAsTheirQuotedForm) {
     } lines[] = {
         {"colour", "0xFF00FF00"}, {"Size", "12"},  {"007", "x"},    {"TRUE", "on"},   {"ratio", "-1.50"},
         {"flag", "False"},        {"", "empty name"}, {"a\tb", "tab\there"}, {"long", "a value past the short-string size"},
+        // Words whose lowered hashes are those of "true" and "false".
+        {"Svvy", "as true"},      {"awyyy", "as false"},
     };
     std::string plain = "page plain\n", quoted = "page quoted\n";
     for (const auto& line : lines) {
@@ -264,7 +266,7 @@ TEST_F(PageFileTest, PlainPropertyLinesReadAsTheirQuotedForm) {
     const auto fromQuoted = properties(Read(quoted, "quoted.page"));
     ASSERT_FALSE(fromPlain.empty());
     EXPECT_EQ(fromPlain, fromQuoted);
-    for (const char* key : {"colour", "size", "7", "true", "ratio", "flag", "", "a\tb", "long"})
+    for (const char* key : {"colour", "size", "7", "true", "false", "ratio", "flag", "", "a\tb", "long"})
         EXPECT_EQ(fromPlain.count(key), 1u) << key;
     EXPECT_EQ(fromPlain.at("size").first, kValueULong);
     EXPECT_EQ(fromPlain.at("ratio").first, kValueFloat);
