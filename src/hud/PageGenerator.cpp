@@ -88,15 +88,23 @@ inline bool SplitAtBlank(std::string_view line, std::string_view& first, std::st
 }
 
 // Reads the entries of a page file one by one, keeping the header line
-// that ended the previous entry. The file is taken in whole and its lines
-// are looked at in place.
+// that ended the previous entry. The file is taken in whole (where it
+// stands when the store holds it in memory) and its lines are looked at in
+// place.
 class CPageFileReader {
 public:
     explicit CPageFileReader(CStorage& item) {
+        const uint32_t size = item.GetSize(), position = item.GetPosition();
+        // A store whose bytes are in memory is read where they stand, and
+        // left at its end as reading it through would leave it.
+        if (const uint8_t* direct = item.GetDirectPointer()) {
+            mView = std::string_view(reinterpret_cast<const char*>(direct), size > position ? size - position : 0);
+            item.Seek(size);
+            return;
+        }
         // Room for the rest of the item as its size tells it (a size is only
         // a claim: within reason), then chunks until the storage has no more.
         constexpr uint32_t kReserveLimit = 1u << 20;
-        const uint32_t size = item.GetSize(), position = item.GetPosition();
         if (size > position) mData.reserve(std::min(size - position, kReserveLimit));
         char chunk[4096];
         for (;;) {
@@ -105,9 +113,10 @@ public:
             mData.append(chunk, std::min<size_t>(count, sizeof chunk));
             if (result != 0 || count == 0) break;
         }
+        mView = mData;
     }
 
-    bool HasMore() const { return mbPending || mPosition < mData.size(); }
+    bool HasMore() const { return mbPending || mPosition < mView.size(); }
     int32_t GetLine() const { return mLine; }
 
     // False on a syntax error in a property line.
@@ -186,14 +195,14 @@ private:
     // The next line that is neither blank nor a comment, trimmed, in mText.
     // A line ends at a line feed, a zero byte or the end of the data.
     bool NextLine() {
-        while (mPosition < mData.size()) {
-            const char* const begin = mData.data() + mPosition;
-            const char* const dataEnd = mData.data() + mData.size();
+        while (mPosition < mView.size()) {
+            const char* const begin = mView.data() + mPosition;
+            const char* const dataEnd = mView.data() + mView.size();
             const char* end = static_cast<const char*>(std::memchr(begin, '\n', size_t(dataEnd - begin)));
             if (!end) end = dataEnd;
             if (const void* zero = std::memchr(begin, '\0', size_t(end - begin))) end = static_cast<const char*>(zero);
             mText = Trimmed(std::string_view(begin, size_t(end - begin)));
-            mPosition = size_t(end - mData.data()) + 1;
+            mPosition = size_t(end - mView.data()) + 1;
             ++mLine;
             if (mText.empty() || mText.starts_with("//")) continue;
             return true;
@@ -201,11 +210,12 @@ private:
         return false;
     }
 
-    std::string mData;
+    std::string mData;      // the item's bytes when they are not in memory
+    std::string_view mView; // the bytes read
     size_t mPosition = 0;
     int32_t mLine = 0;
     bool mbPending = false;
-    std::string_view mText; // a line of mData
+    std::string_view mText; // a line of mView
     CValueList mNameValue, mArguments;
 };
 
