@@ -23,6 +23,7 @@
 namespace {
 
 constexpr const char* kSyntaxError = "Syntax error encountered in Page file. Line = %d";
+const std::string kDepthKey = "depth";
 
 // One entry of a page file: its header line and the property lines after it.
 // Entries are read one after another into the same SPageEntry: its strings,
@@ -61,14 +62,14 @@ const std::string& TextOf(const CValue& value) {
     return value.IsEmpty() ? empty : value.AsString();
 }
 
-// Whether a word is the (lower-case) keyword once its capitals are lowered.
+// Whether a word is the keyword, of lower-case letters only, in any case:
+// setting the case bit turns a letter of either case into its lower case,
+// and no byte other than a letter's two cases gives a lower-case letter so.
 inline bool IsLowerKeyword(std::string_view word, std::string_view keyword) {
     if (word.size() != keyword.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i) {
-        const char c = word[i];
-        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != keyword[i]) return false;
-    }
-    return true;
+    unsigned differ = 0;
+    for (size_t i = 0; i < word.size(); ++i) differ |= unsigned(char(word[i] | 0x20) ^ keyword[i]);
+    return differ == 0;
 }
 
 [[gnu::always_inline]] inline std::string_view Trimmed(std::string_view text) {
@@ -333,9 +334,9 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
             for (const auto& [name, value] : entry.Properties()) {
                 if (name == "masterdepth"sv) {
                     if (!value.IsEmpty()) masterDepth = value.AsFloat();
-                    if (masterDepth != 0.0f) page->SetProperty("depth", CValue(masterDepth));
+                    if (masterDepth != 0.0f) page->SetProperty(kDepthKey, CValue(masterDepth));
                 } else if (name == "depth"sv) {
-                    page->SetProperty("depth", masterDepth != 0.0f ? CValue(masterDepth) : value);
+                    page->SetProperty(kDepthKey, masterDepth != 0.0f ? CValue(masterDepth) : value);
                 } else {
                     page->SetProperty(name, value);
                 }
@@ -364,11 +365,11 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
         for (const auto& [name, value] : entry.Properties()) {
             if (name == "relativedepth"sv && !depthLine) {
                 if (!value.IsEmpty()) {
-                    widget->SetProperty("depth", CValue(masterDepth + value.AsFloat()));
+                    widget->SetProperty(kDepthKey, CValue(masterDepth + value.AsFloat()));
                     depthSet = true;
                 }
             } else if (name == "depth"sv) {
-                widget->SetProperty("depth", CValue(value.AsFloat()));
+                widget->SetProperty(kDepthKey, CValue(value.AsFloat()));
                 depthSet = depthLine = true;
             } else if (name == "hidden"sv && !hiddenSet) {
                 if (value.AsBool()) {
@@ -379,7 +380,7 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
                 widget->SetProperty(name, value);
             }
         }
-        if (!depthSet && masterDepth != 0.0f) widget->SetProperty("depth", CValue(masterDepth));
+        if (!depthSet && masterDepth != 0.0f) widget->SetProperty(kDepthKey, CValue(masterDepth));
         if (page->AddWidget(widget) != 0) {
             Log(kLogError, "Error add screenwidget \"%s\" to page. Line = %d", widget->GetFullName().c_str(), line);
             // Nothing else owns a widget the page refused.
