@@ -252,12 +252,18 @@ void CValue::SetFromText(const char* text, size_t length)
     const char first = normal[0];
     if (first == '-' || first == '.' || (first >= '0' && first <= '9')) {
         // Up to nine plain digits cannot overflow: read at once.
-        if (normal.size() <= 9 &&
-            std::all_of(normal.begin(), normal.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        if (normal.size() <= 9) {
             uint32_t number = 0;
-            for (const char c : normal) number = number * 10 + static_cast<uint32_t>(c - '0');
-            SetULong(number);
-            return;
+            size_t i = 0;
+            for (; i < normal.size(); ++i) {
+                const uint32_t digit = static_cast<uint32_t>(static_cast<uint8_t>(normal[i])) - '0';
+                if (digit > 9) break;
+                number = number * 10 + digit;
+            }
+            if (i == normal.size()) {
+                SetULong(number);
+                return;
+            }
         }
         thread_local std::string numberText;
         numberText.assign(normal);

@@ -72,19 +72,29 @@ inline bool IsLowerKeyword(std::string_view word, std::string_view keyword) {
     return differ == 0;
 }
 
-[[gnu::always_inline]] inline std::string_view Trimmed(std::string_view text) {
-    size_t start = 0, end = text.size();
-    while (start < end && name_words::IsBlank(text[start])) ++start;
-    while (end > start && name_words::IsBlank(text[end - 1])) --end;
-    return text.substr(start, end - start);
+[[gnu::always_inline]] inline std::string_view TrimmedStart(std::string_view text) {
+    size_t start = 0;
+    while (start < text.size() && name_words::IsBlank(text[start])) ++start;
+    return text.substr(start);
 }
 
-// The two trimmed parts of a line around its first blank (a tab does not
-// split); false when there is no blank.
+[[gnu::always_inline]] inline std::string_view TrimmedEnd(std::string_view text) {
+    size_t end = text.size();
+    while (end > 0 && name_words::IsBlank(text[end - 1])) --end;
+    return text.substr(0, end);
+}
+
+[[gnu::always_inline]] inline std::string_view Trimmed(std::string_view text) {
+    return TrimmedEnd(TrimmedStart(text));
+}
+
+// The two trimmed parts of a trimmed line around its first blank (a tab
+// does not split); false when there is no blank. The line's own ends need
+// no trimming again.
 inline bool SplitAtBlank(std::string_view line, std::string_view& first, std::string_view& rest) {
     const size_t blank = line.find(' ');
-    first = Trimmed(line.substr(0, blank));
-    rest = blank == std::string_view::npos ? std::string_view() : Trimmed(line.substr(blank + 1));
+    first = TrimmedEnd(line.substr(0, blank));
+    rest = blank == std::string_view::npos ? std::string_view() : TrimmedStart(line.substr(blank + 1));
     return blank != std::string_view::npos;
 }
 
@@ -159,7 +169,8 @@ private:
         const size_t equals = text.find('=');
         if (equals != std::string_view::npos && text.find('=', equals + 1) == std::string_view::npos &&
             text.find('"') == std::string_view::npos) {
-            const std::string_view value = Trimmed(text.substr(equals + 1));
+            // The text's end is the trimmed line's.
+            const std::string_view value = TrimmedStart(text.substr(equals + 1));
             if (value.empty()) return false;
             SetTypedKey(property.first, text.substr(0, equals));
             property.second.SetFromText(value.data(), value.size());
