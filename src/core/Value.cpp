@@ -304,17 +304,18 @@ void SetTypedKey(std::string& key, std::string_view text)
     }
     // A word stays the text as given, unless its lowered hash is a truth
     // word's (the hash stops at a zero byte, the text does not).
-    key.assign(normal.data(), normal.size());
+    const size_t size = normal.size();
+    key.resize(size);
     char* const out = key.data();
-    const size_t size = key.size();
-    uint32_t h = 0;
-    size_t i = 0;
-    for (; i < size && out[i] != '\0'; ++i) {
-        if (out[i] >= 'A' && out[i] <= 'Z') out[i] = char(out[i] - 'A' + 'a');
-        h = h * 5u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(out[i])));
+    for (size_t i = 0; i < size; ++i) {
+        const char c = normal[i];
+        out[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
     }
-    for (; i < size; ++i)
-        if (out[i] >= 'A' && out[i] <= 'Z') out[i] = char(out[i] - 'A' + 'a');
+    const void* zero = std::memchr(out, '\0', size);
+    const size_t hashed = zero ? size_t(static_cast<const char*>(zero) - out) : size;
+    uint32_t h = 0;
+    for (size_t i = 0; i < hashed; ++i)
+        h = h * 5u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(out[i])));
     if (h == kTrueHash)
         key = "true";
     else if (h == kFalseHash)

@@ -212,7 +212,13 @@ private:
             const char* const dataEnd = mView.data() + mView.size();
             const char* end = static_cast<const char*>(std::memchr(begin, '\n', size_t(dataEnd - begin)));
             if (!end) end = dataEnd;
-            if (const void* zero = std::memchr(begin, '\0', size_t(end - begin))) end = static_cast<const char*>(zero);
+            // The next zero byte is looked for once, not on every line.
+            if (!mbZeroKnown || mZero < mPosition) {
+                mbZeroKnown = true;
+                const void* zero = std::memchr(begin, '\0', size_t(dataEnd - begin));
+                mZero = zero ? size_t(static_cast<const char*>(zero) - mView.data()) : mView.size();
+            }
+            if (mView.data() + mZero < end) end = mView.data() + mZero;
             mText = Trimmed(std::string_view(begin, size_t(end - begin)));
             mPosition = size_t(end - mView.data()) + 1;
             ++mLine;
@@ -225,6 +231,10 @@ private:
     std::string mData;      // the item's bytes when they are not in memory
     std::string_view mView; // the bytes read
     size_t mPosition = 0;
+    // Where the next zero byte at or past mPosition is (the size when there
+    // is none), once looked for.
+    size_t mZero = 0;
+    bool mbZeroKnown = false;
     int32_t mLine = 0;
     bool mbPending = false;
     std::string_view mText; // a line of mView

@@ -320,9 +320,9 @@ TEST_F(PageFileTest, PlainWidgetLinesReadAsTheirQuotedForm) {
 TEST_F(PageFileTest, StoresInMemoryAndWindowsOntoOtherStoresReadAlike) {
     // A memory store is read where its bytes stand; a window onto another
     // store (a package item) is read through in chunks. Past one chunk, with
-    // a zero byte ending a line and no line feed at the end, both give the
+    // zero bytes ending lines and no line feed at the end, both give the
     // same page and are left at their end.
-    std::string text = std::string("page PAGE\nproperty note = before the zero\0 after it\n", 52);
+    std::string text = std::string("page PAGE\nproperty note = before the zero\0 // after it\nproperty other = x\0y\n", 76);
     for (int w = 0; text.size() < 9000; ++w)
         text += "widget w" + std::to_string(w) + ", CTestWidget, " + std::to_string(w) + ", 2, 3, 4\nproperty n = " +
                 std::to_string(w) + "\n";
@@ -350,6 +350,8 @@ TEST_F(PageFileTest, StoresInMemoryAndWindowsOntoOtherStoresReadAlike) {
     EXPECT_EQ(fromMemory->GetWidgets().size(), fromWindow->GetWidgets().size());
     EXPECT_EQ(fromMemory->GetProperty("note").ToString(), "before the zero");
     EXPECT_EQ(fromWindow->GetProperty("note").ToString(), "before the zero");
+    EXPECT_EQ(fromMemory->GetProperty("other").ToString(), "x");
+    EXPECT_EQ(fromWindow->GetProperty("other").ToString(), "x");
     for (const std::string name : {"w0", "w150", "last"}) {
         CTestWidget* a = Widget("mmmm\\" + name);
         CTestWidget* b = Widget("wwww\\" + name);
