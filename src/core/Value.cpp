@@ -10,6 +10,7 @@
 #include <new>
 
 #include "core/StringHash.h"
+#include "core/TypedKey.h"
 #include "core/Utilities.h"
 #include "core/ZOVException.h"
 
@@ -251,12 +252,18 @@ void CValue::SetFromText(const char* text, size_t length)
     const char first = normal[0];
     if (first == '-' || first == '.' || (first >= '0' && first <= '9')) {
         // Up to nine plain digits cannot overflow: read at once.
-        if (normal.size() <= 9 &&
-            std::all_of(normal.begin(), normal.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        if (normal.size() <= 9) {
             uint32_t number = 0;
-            for (const char c : normal) number = number * 10 + static_cast<uint32_t>(c - '0');
-            SetULong(number);
-            return;
+            size_t i = 0;
+            for (; i < normal.size(); ++i) {
+                const uint32_t digit = static_cast<uint32_t>(static_cast<uint8_t>(normal[i])) - '0';
+                if (digit > 9) break;
+                number = number * 10 + digit;
+            }
+            if (i == normal.size()) {
+                SetULong(number);
+                return;
+            }
         }
         thread_local std::string numberText;
         numberText.assign(normal);
@@ -278,6 +285,41 @@ void CValue::SetFromText(const char* text, size_t length)
         SetBool(false);
     else
         SetString(text, length);
+}
+
+void SetTypedKey(std::string& key, std::string_view text)
+{
+    size_t start = 0, end = text.size();
+    while (end > start && name_words::IsBlank(text[end - 1])) --end;
+    while (start < end && name_words::IsBlank(text[start])) ++start;
+    const std::string_view normal = text.substr(start, end - start);
+    const char first = normal.empty() ? '0' : normal[0];
+    if (first == '-' || first == '.' || (first >= '0' && first <= '9')) {
+        // A text that may be a number, and the empty text, take the value's way.
+        CValue value;
+        value.SetFromText(normal.data(), normal.size());
+        key = value.IsEmpty() ? std::string() : value.AsString();
+        NormalizeKey(key);
+        return;
+    }
+    // A word stays the text as given, unless its lowered hash is a truth
+    // word's (the hash stops at a zero byte, the text does not).
+    const size_t size = normal.size();
+    key.resize(size);
+    char* const out = key.data();
+    for (size_t i = 0; i < size; ++i) {
+        const char c = normal[i];
+        out[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    }
+    const void* zero = std::memchr(out, '\0', size);
+    const size_t hashed = zero ? size_t(static_cast<const char*>(zero) - out) : size;
+    uint32_t h = 0;
+    for (size_t i = 0; i < hashed; ++i)
+        h = h * 5u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(out[i])));
+    if (h == kTrueHash)
+        key = "true";
+    else if (h == kFalseHash)
+        key = "false";
 }
 
 void CValue::SetFromString(const std::string& text) { SetFromText(text.c_str()); }

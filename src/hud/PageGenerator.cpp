@@ -10,6 +10,7 @@
 #include "core/ClassManager.h"
 #include "core/Log.h"
 #include "core/StorageMedium.h"
+#include "core/TypedKey.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
 #include "engine3d/Abs3DEngine.h"
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr const char* kSyntaxError = "Syntax error encountered in Page file. Line = %d";
+const std::string kDepthKey = "depth";
 
 // One entry of a page file: its header line and the property lines after it.
 // Entries are read one after another into the same SPageEntry: its strings,
@@ -60,42 +62,60 @@ const std::string& TextOf(const CValue& value) {
     return value.IsEmpty() ? empty : value.AsString();
 }
 
-// Whether a word is the (lower-case) keyword once its capitals are lowered.
+// Whether a word is the keyword, of lower-case letters only, in any case:
+// setting the case bit turns a letter of either case into its lower case,
+// and no byte other than a letter's two cases gives a lower-case letter so.
 inline bool IsLowerKeyword(std::string_view word, std::string_view keyword) {
     if (word.size() != keyword.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i) {
-        const char c = word[i];
-        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != keyword[i]) return false;
-    }
-    return true;
+    unsigned differ = 0;
+    for (size_t i = 0; i < word.size(); ++i) differ |= unsigned(char(word[i] | 0x20) ^ keyword[i]);
+    return differ == 0;
 }
 
-inline std::string_view Trimmed(std::string_view text) {
-    size_t start = 0, end = text.size();
-    while (start < end && name_words::IsBlank(text[start])) ++start;
-    while (end > start && name_words::IsBlank(text[end - 1])) --end;
-    return text.substr(start, end - start);
+[[gnu::always_inline]] inline std::string_view TrimmedStart(std::string_view text) {
+    size_t start = 0;
+    while (start < text.size() && name_words::IsBlank(text[start])) ++start;
+    return text.substr(start);
 }
 
-// The two trimmed parts of a line around its first blank (a tab does not
-// split); false when there is no blank.
+[[gnu::always_inline]] inline std::string_view TrimmedEnd(std::string_view text) {
+    size_t end = text.size();
+    while (end > 0 && name_words::IsBlank(text[end - 1])) --end;
+    return text.substr(0, end);
+}
+
+[[gnu::always_inline]] inline std::string_view Trimmed(std::string_view text) {
+    return TrimmedEnd(TrimmedStart(text));
+}
+
+// The two trimmed parts of a trimmed line around its first blank (a tab
+// does not split); false when there is no blank. The line's own ends need
+// no trimming again.
 inline bool SplitAtBlank(std::string_view line, std::string_view& first, std::string_view& rest) {
     const size_t blank = line.find(' ');
-    first = Trimmed(line.substr(0, blank));
-    rest = blank == std::string_view::npos ? std::string_view() : Trimmed(line.substr(blank + 1));
+    first = TrimmedEnd(line.substr(0, blank));
+    rest = blank == std::string_view::npos ? std::string_view() : TrimmedStart(line.substr(blank + 1));
     return blank != std::string_view::npos;
 }
 
 // Reads the entries of a page file one by one, keeping the header line
-// that ended the previous entry. The file is taken in whole and its lines
-// are looked at in place.
+// that ended the previous entry. The file is taken in whole (where it
+// stands when the store holds it in memory) and its lines are looked at in
+// place.
 class CPageFileReader {
 public:
     explicit CPageFileReader(CStorage& item) {
+        const uint32_t size = item.GetSize(), position = item.GetPosition();
+        // A store whose bytes are in memory is read where they stand, and
+        // left at its end as reading it through would leave it.
+        if (const uint8_t* direct = item.GetDirectPointer()) {
+            mView = std::string_view(reinterpret_cast<const char*>(direct), size > position ? size - position : 0);
+            item.Seek(size);
+            return;
+        }
         // Room for the rest of the item as its size tells it (a size is only
         // a claim: within reason), then chunks until the storage has no more.
         constexpr uint32_t kReserveLimit = 1u << 20;
-        const uint32_t size = item.GetSize(), position = item.GetPosition();
         if (size > position) mData.reserve(std::min(size - position, kReserveLimit));
         char chunk[4096];
         for (;;) {
@@ -104,9 +124,10 @@ public:
             mData.append(chunk, std::min<size_t>(count, sizeof chunk));
             if (result != 0 || count == 0) break;
         }
+        mView = mData;
     }
 
-    bool HasMore() const { return mbPending || mPosition < mData.size(); }
+    bool HasMore() const { return mbPending || mPosition < mView.size(); }
     int32_t GetLine() const { return mLine; }
 
     // False on a syntax error in a property line.
@@ -148,18 +169,17 @@ private:
         const size_t equals = text.find('=');
         if (equals != std::string_view::npos && text.find('=', equals + 1) == std::string_view::npos &&
             text.find('"') == std::string_view::npos) {
-            const std::string_view value = Trimmed(text.substr(equals + 1));
+            // The text's end is the trimmed line's.
+            const std::string_view value = TrimmedStart(text.substr(equals + 1));
             if (value.empty()) return false;
-            const std::string_view name = Trimmed(text.substr(0, equals));
-            mName.SetFromText(name.data(), name.size());
-            property.first = TextOf(mName);
+            SetTypedKey(property.first, text.substr(0, equals));
             property.second.SetFromText(value.data(), value.size());
-        } else {
-            mNameValue.Split(text, '=', 1, 1);
-            if (mNameValue.GetCount() != 2) return false;
-            property.first = TextOf(mNameValue.GetAt(0));
-            property.second = mNameValue.GetAt(1);
+            return true;
         }
+        mNameValue.Split(text, '=', 1, 1);
+        if (mNameValue.GetCount() != 2) return false;
+        property.first = TextOf(mNameValue.GetAt(0));
+        property.second = mNameValue.GetAt(1);
         NormalizeKey(property.first);
         return true;
     }
@@ -187,14 +207,20 @@ private:
     // The next line that is neither blank nor a comment, trimmed, in mText.
     // A line ends at a line feed, a zero byte or the end of the data.
     bool NextLine() {
-        while (mPosition < mData.size()) {
-            const char* const begin = mData.data() + mPosition;
-            const char* const dataEnd = mData.data() + mData.size();
+        while (mPosition < mView.size()) {
+            const char* const begin = mView.data() + mPosition;
+            const char* const dataEnd = mView.data() + mView.size();
             const char* end = static_cast<const char*>(std::memchr(begin, '\n', size_t(dataEnd - begin)));
             if (!end) end = dataEnd;
-            if (const void* zero = std::memchr(begin, '\0', size_t(end - begin))) end = static_cast<const char*>(zero);
+            // The next zero byte is looked for once, not on every line.
+            if (!mbZeroKnown || mZero < mPosition) {
+                mbZeroKnown = true;
+                const void* zero = std::memchr(begin, '\0', size_t(dataEnd - begin));
+                mZero = zero ? size_t(static_cast<const char*>(zero) - mView.data()) : mView.size();
+            }
+            if (mView.data() + mZero < end) end = mView.data() + mZero;
             mText = Trimmed(std::string_view(begin, size_t(end - begin)));
-            mPosition = size_t(end - mData.data()) + 1;
+            mPosition = size_t(end - mView.data()) + 1;
             ++mLine;
             if (mText.empty() || mText.starts_with("//")) continue;
             return true;
@@ -202,13 +228,17 @@ private:
         return false;
     }
 
-    std::string mData;
+    std::string mData;      // the item's bytes when they are not in memory
+    std::string_view mView; // the bytes read
     size_t mPosition = 0;
+    // Where the next zero byte at or past mPosition is (the size when there
+    // is none), once looked for.
+    size_t mZero = 0;
+    bool mbZeroKnown = false;
     int32_t mLine = 0;
     bool mbPending = false;
-    std::string_view mText; // a line of mData
+    std::string_view mText; // a line of mView
     CValueList mNameValue, mArguments;
-    CValue mName;
 };
 
 void DestroyCreated(CZOVObject* object) {
@@ -325,9 +355,9 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
             for (const auto& [name, value] : entry.Properties()) {
                 if (name == "masterdepth"sv) {
                     if (!value.IsEmpty()) masterDepth = value.AsFloat();
-                    if (masterDepth != 0.0f) page->SetProperty("depth", CValue(masterDepth));
+                    if (masterDepth != 0.0f) page->SetProperty(kDepthKey, CValue(masterDepth));
                 } else if (name == "depth"sv) {
-                    page->SetProperty("depth", masterDepth != 0.0f ? CValue(masterDepth) : value);
+                    page->SetProperty(kDepthKey, masterDepth != 0.0f ? CValue(masterDepth) : value);
                 } else {
                     page->SetProperty(name, value);
                 }
@@ -356,11 +386,11 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
         for (const auto& [name, value] : entry.Properties()) {
             if (name == "relativedepth"sv && !depthLine) {
                 if (!value.IsEmpty()) {
-                    widget->SetProperty("depth", CValue(masterDepth + value.AsFloat()));
+                    widget->SetProperty(kDepthKey, CValue(masterDepth + value.AsFloat()));
                     depthSet = true;
                 }
             } else if (name == "depth"sv) {
-                widget->SetProperty("depth", CValue(value.AsFloat()));
+                widget->SetProperty(kDepthKey, CValue(value.AsFloat()));
                 depthSet = depthLine = true;
             } else if (name == "hidden"sv && !hiddenSet) {
                 if (value.AsBool()) {
@@ -371,7 +401,7 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
                 widget->SetProperty(name, value);
             }
         }
-        if (!depthSet && masterDepth != 0.0f) widget->SetProperty("depth", CValue(masterDepth));
+        if (!depthSet && masterDepth != 0.0f) widget->SetProperty(kDepthKey, CValue(masterDepth));
         if (page->AddWidget(widget) != 0) {
             Log(kLogError, "Error add screenwidget \"%s\" to page. Line = %d", widget->GetFullName().c_str(), line);
             // Nothing else owns a widget the page refused.

@@ -60,6 +60,11 @@ protected:
         item.Open();
         item.Write(text.data(), static_cast<uint32_t>(text.size()));
         item.SeekToStart();
+        return ReadFrom(item, name, parent, panel, result);
+    }
+    // The same from a storage of the caller's, read from its position.
+    CPage* ReadFrom(CStorage& item, const std::string& name, CGameObject* parent = nullptr, int32_t panel = 0,
+                    int32_t* result = nullptr) {
         CPageCreateArgs args(parent, panel);
         CResource* resource = nullptr;
         const int32_t code = generator.LoadResource(resources, resource, name, item, &args, nullptr, 0);

@@ -10,6 +10,8 @@
 #include "hud/HudFixture.h"
 #include "hud/Page.h"
 #include "hud/PageGenerator.h"
+#include "storage/MemoryStore.h"
+#include "storage/SubStorage.h"
 #include "support/LogRecorder.h"
 
 namespace {
@@ -247,6 +249,8 @@ TEST_F(PageFileTest, PlainPropertyLinesReadAsTheirQuotedForm) {
     } lines[] = {
         {"colour", "0xFF00FF00"}, {"Size", "12"},  {"007", "x"},    {"TRUE", "on"},   {"ratio", "-1.50"},
         {"flag", "False"},        {"", "empty name"}, {"a\tb", "tab\there"}, {"long", "a value past the short-string size"},
+        // Words whose lowered hashes are those of "true" and "false".
+        {"Svvy", "as true"},      {"awyyy", "as false"},
     };
     std::string plain = "page plain\n", quoted = "page quoted\n";
     for (const auto& line : lines) {
@@ -264,7 +268,7 @@ TEST_F(PageFileTest, PlainPropertyLinesReadAsTheirQuotedForm) {
     const auto fromQuoted = properties(Read(quoted, "quoted.page"));
     ASSERT_FALSE(fromPlain.empty());
     EXPECT_EQ(fromPlain, fromQuoted);
-    for (const char* key : {"colour", "size", "7", "true", "ratio", "flag", "", "a\tb", "long"})
+    for (const char* key : {"colour", "size", "7", "true", "false", "ratio", "flag", "", "a\tb", "long"})
         EXPECT_EQ(fromPlain.count(key), 1u) << key;
     EXPECT_EQ(fromPlain.at("size").first, kValueULong);
     EXPECT_EQ(fromPlain.at("ratio").first, kValueFloat);
@@ -311,6 +315,53 @@ TEST_F(PageFileTest, PlainWidgetLinesReadAsTheirQuotedForm) {
     CLogRecorder log;
     EXPECT_EQ(Read("page p\nwidget w, CTestWidget, 1, 2, , \n", "five.page"), nullptr);
     EXPECT_TRUE(log.Has(kLogError, "Syntax error encountered in Page file. Line = 2"));
+}
+
+TEST_F(PageFileTest, StoresInMemoryAndWindowsOntoOtherStoresReadAlike) {
+    // A memory store is read where its bytes stand; a window onto another
+    // store (a package item) is read through in chunks. Past one chunk, with
+    // zero bytes ending lines and no line feed at the end, both give the
+    // same page and are left at their end.
+    std::string text = std::string("page PAGE\nproperty note = before the zero\0 // after it\nproperty other = x\0y\n", 76);
+    for (int w = 0; text.size() < 9000; ++w)
+        text += "widget w" + std::to_string(w) + ", CTestWidget, " + std::to_string(w) + ", 2, 3, 4\nproperty n = " +
+                std::to_string(w) + "\n";
+    text += "widget last, CTestWidget, 5, 6, 7, 8";
+    // The same length under each page name.
+    const std::string inMemory = "page mmmm" + text.substr(9), inWindow = "xxpage wwww" + text.substr(9) + "yy";
+    CMemoryStore memory;
+    memory.Open();
+    memory.Write(inMemory.data(), static_cast<uint32_t>(inMemory.size()));
+    memory.Seek(0);
+    CMemoryStore parent;
+    parent.Open();
+    parent.Write(inWindow.data(), static_cast<uint32_t>(inWindow.size()));
+    CSubStorage window(&parent, 2, static_cast<uint32_t>(text.size() + 1));
+    ASSERT_EQ(window.Open(), 0);
+    ASSERT_EQ(window.GetDirectPointer(), nullptr);
+
+    CPage* fromMemory = ReadFrom(memory, "memory.page");
+    CPage* fromWindow = ReadFrom(window, "window.page");
+    ASSERT_NE(fromMemory, nullptr);
+    ASSERT_NE(fromWindow, nullptr);
+    EXPECT_EQ(memory.GetPosition(), memory.GetSize());
+    EXPECT_EQ(window.GetPosition(), window.GetSize());
+    ASSERT_GT(fromMemory->GetWidgets().size(), 150u);
+    EXPECT_EQ(fromMemory->GetWidgets().size(), fromWindow->GetWidgets().size());
+    EXPECT_EQ(fromMemory->GetProperty("note").ToString(), "before the zero");
+    EXPECT_EQ(fromWindow->GetProperty("note").ToString(), "before the zero");
+    EXPECT_EQ(fromMemory->GetProperty("other").ToString(), "x");
+    EXPECT_EQ(fromWindow->GetProperty("other").ToString(), "x");
+    for (const std::string name : {"w0", "w150", "last"}) {
+        CTestWidget* a = Widget("mmmm\\" + name);
+        CTestWidget* b = Widget("wwww\\" + name);
+        ASSERT_NE(a, nullptr) << name;
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_EQ(a->positions, b->positions) << name;
+        EXPECT_EQ(a->sizes, b->sizes) << name;
+        EXPECT_EQ(a->GetProperty("n").ToString(), b->GetProperty("n").ToString()) << name;
+    }
+    EXPECT_EQ(Widget("wwww\\last")->positions, (std::vector<std::pair<float, float>>{{5.0f, 6.0f}}));
 }
 
 TEST_F(PageFileTest, EachWidgetGetsOnlyItsOwnPropertiesAndRectangle) {
