@@ -370,22 +370,33 @@ struct SThreadCache {
     std::atomic<uintptr_t> lowStack{UINTPTR_MAX};
     std::atomic<uint32_t> counts[CMemoryManager::kPrimaryBinCount] = {};
     // The secondary bins: 1 while this thread takes a block (it reads the
-    // bins then), the blocks it took less those it gave back, in all and
-    // for each of the first bins. Written by the thread, read by removals
+    // bins then), and the blocks it took less those it gave back of the
+    // bins beyond the first ones. Written by the thread, read by removals
     // and reports, reset when the bins go.
     static constexpr uint32_t kTrackedSecondaryBins = CMemoryManager::kTrackedSecondaryBins;
     std::atomic<uint32_t> inSecondary{0};
     std::atomic<int32_t> secondaryHolds{0};
-    std::atomic<int32_t> secondaryInUse[kTrackedSecondaryBins] = {};
-    // Blocks of the first secondary bins this thread freed, for its next
-    // requests of their bins: taken from only while the thread says it is
-    // taking a block, given to only before the free is counted, so a removal
-    // that found no block in use and no request under way may drop them
-    // (and does, when it releases the bins). Free blocks, not counted as in
-    // use; a thread that ends gives them back to the bins.
+    // Each of the first secondary bins as this thread uses it, in a line
+    // with three others: the free blocks it keeps, and the blocks it took
+    // and gave back since the bins came (modulo 2^32), written by the thread
+    // alone. Their difference is its blocks in use and its holds; they are
+    // its allocations and frees of the bin too, so a request or free counts
+    // once. When the bins go they are added to the manager's counts.
+    // Kept blocks are freed by this thread, for its next requests of their
+    // bin: taken from only while the thread says it is taking a block, given
+    // to only before the free is counted, so a removal that found no block
+    // in use and no request under way may drop them (and does, when it
+    // releases the bins). Free blocks, not counted as in use; a thread that
+    // ends gives them back to the bins.
+    struct SSecondarySlot {
+        std::atomic<uint32_t> kept{0};
+        std::atomic<uint32_t> taken{0};
+        std::atomic<uint32_t> given{0};
+        uint32_t unused = 0;
+    };
+    alignas(64) SSecondarySlot secondary[kTrackedSecondaryBins] = {};
     static constexpr uint32_t kSecondaryCapacity = 64;
     static constexpr uint32_t kSecondaryBatch = kSecondaryCapacity / 2;   // taken off a bin's list at once
-    std::atomic<uint32_t> secondaryCounts[kTrackedSecondaryBins] = {};
     uintptr_t secondaryBlocks[kTrackedSecondaryBins][kSecondaryCapacity] = {};
     // Heap bytes this thread added or took away since it last handed them
     // to the manager (modulo 2^32), and the highs it saw meanwhile.
@@ -819,14 +830,15 @@ void* CMemoryManager::Allocate(size_t size)
 {
     SThreadCache& cache = t_cache;
     // Mission bins in charge of the size serve it, from this thread's cache
-    // when it can.
-    if (m_secondaryActive.load(std::memory_order_relaxed) && InSecondaryRange(size)) {
-        if (cache.owner.load(std::memory_order_relaxed) == this) {
+    // when it can; anything more is done out of line.
+    if (m_secondaryActive.load(std::memory_order_relaxed)) {
+        const uint64_t range = m_secondaryRange.load(std::memory_order_relaxed);
+        if (SizeInRange(size, range)) {
+            if (cache.owner.load(std::memory_order_relaxed) != this) return AllocateSlow(size);
             NoteCacheStack(cache, reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
-            void* block;
-            if (AllocateSecondary(size, block, &cache)) return block ? block : AllocateHeapBlock(size, kAlignment, false);
+            if (void* block = TakeKeptSecondary(cache, size, range)) return block;
+            return AllocateSecondaryMiss(size, cache);
         }
-        return AllocateSlow(size);
     }
     // The common case: a primary block or a heap block of the size's class
     // in this thread's cache.
@@ -883,10 +895,24 @@ void CMemoryManager::Free(void* pointer)
         // The block being freed holds the bins: they stay until it is back.
         SThreadCache& cache = t_cache;
         if (cache.owner.load(std::memory_order_relaxed) == this) {
-            if (SSecondaryBin* bin = SecondaryBinOfAddress(address)) {
+            const uint32_t index = SecondaryIndexOfAddress(address);
+            if (index != kNoSecondaryBin) {
                 NoteCacheStack(cache, reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
-                FreeSecondary(*bin, address, &cache);
-                return;
+                // The common free inline: the block kept in room this
+                // thread has, as FreeSecondary keeps it.
+                if (index < kTrackedSecondaryBins) {
+                    SThreadCache::SSecondarySlot& slot = cache.secondary[index];
+                    const uint32_t count = slot.kept.load(std::memory_order_relaxed);
+                    if (count < SThreadCache::kSecondaryCapacity) {
+                        cache.secondaryBlocks[index][count] = address;
+                        slot.kept.store(count + 1, std::memory_order_relaxed);
+                        slot.given.store(slot.given.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+                        CommonSideBarrier();
+                        if (m_secondaryState.load(std::memory_order_relaxed) & kSecondaryPending) ReleaseIfDrained();
+                        return;
+                    }
+                }
+                return FreeSecondaryMiss(index, address, cache);
             }
             if (m_cacheHeapBlocks && KeepHeapBlock(cache, address)) return;
         }
@@ -1062,11 +1088,16 @@ void CMemoryManager::FreeSlow(void* pointer)
 }
 
 // Whether a request is one for the secondary bins, by the range they
-// cover; a hint until the bins' state is read.
+// cover (the smallest request in the high half, the largest block size in
+// the low one); a hint until the bins' state is read.
+[[gnu::always_inline]] inline bool CMemoryManager::SizeInRange(size_t size, uint64_t range)
+{
+    return size != 0 && size >= (range >> 32) && size <= (range & kLowHalf);
+}
+
 [[gnu::always_inline]] inline bool CMemoryManager::InSecondaryRange(size_t size) const
 {
-    const uint64_t range = m_secondaryRange.load(std::memory_order_relaxed);
-    return size != 0 && size >= (range >> 32) && size <= (range & kLowHalf);
+    return SizeInRange(size, m_secondaryRange.load(std::memory_order_relaxed));
 }
 
 // Sizes increase along the table: the first bin that fits comes after all
@@ -1076,9 +1107,51 @@ void CMemoryManager::FreeSlow(void* pointer)
 {
     const size_t step = (size + 7) >> 3;
     if (step < m_secondaryLookupSteps) return m_secondaryBySize[step];
+    return CountSecondaryBinsBelow(size);
+}
+
+uint32_t CMemoryManager::CountSecondaryBinsBelow(size_t size) const
+{
     uint32_t index = 0;
     for (uint32_t i = 0; i < m_secondaryCount; ++i) index += m_secondarySizes[i] < size;
     return index;
+}
+
+// The common request: a block this thread keeps of one of the first bins,
+// with no more than that done inline. The same steps as AllocateSecondary
+// takes for it: said under way, bins serving, the block counted as taken.
+// Null when there is none to give this way (nothing counted then).
+[[gnu::always_inline]] inline void* CMemoryManager::TakeKeptSecondary(SThreadCache& cache, size_t size,
+                                                                      uint64_t range)
+{
+    cache.inSecondary.store(1, std::memory_order_relaxed);
+    CommonSideBarrier();
+    void* block = nullptr;
+    // The bins serving may be others than those whose range was read: then
+    // their range differs, or they serve the same sizes.
+    if (m_secondaryState.load(std::memory_order_acquire) == kSecondaryServing &&
+        m_secondaryRange.load(std::memory_order_relaxed) == range) {
+        const uint32_t index = SecondaryIndexOfSize(size);
+        if (index < kTrackedSecondaryBins) {
+            SThreadCache::SSecondarySlot& slot = cache.secondary[index];
+            if (const uint32_t count = slot.kept.load(std::memory_order_relaxed)) {
+                slot.kept.store(count - 1, std::memory_order_relaxed);
+                block = reinterpret_cast<void*>(cache.secondaryBlocks[index][count - 1]);
+                slot.taken.store(slot.taken.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+            }
+        }
+    }
+    cache.inSecondary.store(0, std::memory_order_release);
+    return block;
+}
+
+// The rest of a request of the secondary bins' range by a thread whose
+// cache serves this manager, when it kept no block for it.
+void* CMemoryManager::AllocateSecondaryMiss(size_t size, SThreadCache& cache)
+{
+    void* block;
+    if (AllocateSecondary(size, block, &cache)) return block ? block : AllocateHeapBlock(size, kAlignment, false);
+    return AllocateSlow(size);
 }
 
 // True when the secondary bins are in charge of the size (the caller saw it
@@ -1201,12 +1274,12 @@ void CMemoryManager::PushSecondaryChain(SSecondaryBin& bin, const uintptr_t* blo
 [[gnu::always_inline]] inline void* CMemoryManager::TakeCachedSecondary(SThreadCache& cache, SSecondaryBin& bin,
                                                                         uint32_t index)
 {
-    uint32_t count = cache.secondaryCounts[index].load(std::memory_order_relaxed);
+    uint32_t count = cache.secondary[index].kept.load(std::memory_order_relaxed);
     if (!count) {
         count = PopSecondaryBatch(bin, cache.secondaryBlocks[index], SThreadCache::kSecondaryBatch);
         if (!count) return PopSecondary(bin);
     }
-    cache.secondaryCounts[index].store(count - 1, std::memory_order_relaxed);
+    cache.secondary[index].kept.store(count - 1, std::memory_order_relaxed);
     return reinterpret_cast<void*>(cache.secondaryBlocks[index][count - 1]);
 }
 
@@ -1215,21 +1288,23 @@ void CMemoryManager::PushSecondaryChain(SSecondaryBin& bin, const uintptr_t* blo
 [[gnu::always_inline]] inline void CMemoryManager::KeepSecondary(SThreadCache& cache, SSecondaryBin& bin,
                                                                  uint32_t index, uintptr_t address)
 {
-    uint32_t count = cache.secondaryCounts[index].load(std::memory_order_relaxed);
+    uint32_t count = cache.secondary[index].kept.load(std::memory_order_relaxed);
     uintptr_t* blocks = cache.secondaryBlocks[index];
     if (count == SThreadCache::kSecondaryCapacity) {
+        // The halves do not overlap: a copy of fixed size, done in place.
         constexpr uint32_t kHalf = SThreadCache::kSecondaryCapacity / 2;
         PushSecondaryChain(bin, blocks, kHalf);
-        std::memmove(blocks, blocks + kHalf, (count - kHalf) * sizeof blocks[0]);
-        count -= kHalf;
+        std::memcpy(blocks, blocks + kHalf, kHalf * sizeof blocks[0]);
+        count = kHalf;
     }
     blocks[count] = address;
-    cache.secondaryCounts[index].store(count + 1, std::memory_order_relaxed);
+    cache.secondary[index].kept.store(count + 1, std::memory_order_relaxed);
 }
 
 // A thread's own counters when it has them, else the shared ones. The
-// thread's are written by it alone: no atomic exchange. The hold is counted
-// last, after the bins were used.
+// thread's are written by it alone: no atomic exchange; for the first bins
+// one counter a request or free. The hold is counted last, after the bins
+// were used.
 [[gnu::always_inline]] inline void CMemoryManager::CountSecondary(SThreadCache* cache, uint32_t index, int32_t change)
 {
     if (!cache) {
@@ -1239,14 +1314,48 @@ void CMemoryManager::PushSecondaryChain(SSecondaryBin& bin, const uintptr_t* blo
         return;
     }
     if (index < kTrackedSecondaryBins) {
-        std::atomic<int32_t>& inUse = cache->secondaryInUse[index];
-        inUse.store(inUse.load(std::memory_order_relaxed) + change, std::memory_order_relaxed);
-    } else {
-        m_secondary[index].inUse.fetch_add(change, std::memory_order_relaxed);
+        SThreadCache::SSecondarySlot& slot = cache->secondary[index];
+        std::atomic<uint32_t>& counter = change > 0 ? slot.taken : slot.given;
+        counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+        return;
     }
+    m_secondary[index].inUse.fetch_add(change, std::memory_order_relaxed);
     Bump(change > 0 ? cache->allocations : cache->frees);
     cache->secondaryHolds.store(cache->secondaryHolds.load(std::memory_order_relaxed) + change,
                                 std::memory_order_release);
+}
+
+namespace {
+// A thread's blocks in use of one of the first secondary bins.
+int32_t TrackedInUse(const SThreadCache::SSecondarySlot& slot, std::memory_order order)
+{
+    return static_cast<int32_t>(slot.taken.load(order) - slot.given.load(order));
+}
+
+// All a thread holds of the secondary bins.
+int64_t ThreadSecondaryHolds(const SThreadCache& cache, std::memory_order order)
+{
+    int64_t holds = cache.secondaryHolds.load(order);
+    for (const SThreadCache::SSecondarySlot& slot : cache.secondary) holds += TrackedInUse(slot, order);
+    return holds;
+}
+}  // namespace
+
+// The first bins' counts of a cache that no longer counts them go to the
+// manager's: allocations and frees for good, blocks in use to the bins
+// while they stay. Under the registry's lock.
+void CMemoryManager::RetireSecondaryCounts(SThreadCache& cache)
+{
+    for (uint32_t i = 0; i < kTrackedSecondaryBins; ++i) {
+        SThreadCache::SSecondarySlot& slot = cache.secondary[i];
+        const uint32_t taken = slot.taken.load(std::memory_order_relaxed);
+        const uint32_t given = slot.given.load(std::memory_order_relaxed);
+        if (i < m_secondaryCount) m_secondary[i].reaped += static_cast<int32_t>(taken - given);
+        m_reapedAllocations += taken;
+        m_reapedFrees += given;
+        slot.taken.store(0, std::memory_order_relaxed);
+        slot.given.store(0, std::memory_order_relaxed);
+    }
 }
 
 // A cache going away leaves its counts with the manager; under the
@@ -1256,39 +1365,48 @@ void CMemoryManager::MergeSecondaryCounts(SThreadCache& cache)
     // The blocks it kept are the bins' (they are the current ones: a release
     // of bins empties every bound cache under the same lock).
     for (uint32_t i = 0; i < kTrackedSecondaryBins; ++i) {
-        const uint32_t count = cache.secondaryCounts[i].load(std::memory_order_relaxed);
+        const uint32_t count = cache.secondary[i].kept.load(std::memory_order_relaxed);
         for (uint32_t k = 0; k < count && i < m_secondaryCount; ++k) PushSecondary(m_secondary[i], cache.secondaryBlocks[i][k]);
-        cache.secondaryCounts[i].store(0, std::memory_order_relaxed);
+        cache.secondary[i].kept.store(0, std::memory_order_relaxed);
     }
-    m_reapedSecondaryHolds += cache.secondaryHolds.load(std::memory_order_relaxed);
+    m_reapedSecondaryHolds += ThreadSecondaryHolds(cache, std::memory_order_relaxed);
     cache.secondaryHolds.store(0, std::memory_order_relaxed);
-    for (uint32_t i = 0; i < kTrackedSecondaryBins; ++i) {
-        const int32_t inUse = cache.secondaryInUse[i].load(std::memory_order_relaxed);
-        if (i < m_secondaryCount) m_secondary[i].reaped += inUse;
-        cache.secondaryInUse[i].store(0, std::memory_order_relaxed);
-    }
+    RetireSecondaryCounts(cache);
 }
 
-// Null for an address outside the secondary region. A free may ask while
+// A free of a secondary block that FreeSecondary does in full: its bin
+// beyond the first ones, or the thread's room for the bin's blocks full.
+void CMemoryManager::FreeSecondaryMiss(uint32_t index, uintptr_t address, SThreadCache& cache)
+{
+    FreeSecondary(m_secondary[index], address, &cache);
+}
+
+// kNoSecondaryBin for an address outside the secondary region. A free may ask while
 // other threads replace the bins, and must not take a heap block for a
 // secondary one: both bounds must be one region's. The first bound is set
 // after the last and cleared before it, so a first bound read is followed
 // by its own last bound (or none, which reads as below it), and the first is
 // read again to see it did not change meanwhile.
-[[gnu::always_inline]] inline CMemoryManager::SSecondaryBin* CMemoryManager::SecondaryBinOfAddress(uintptr_t address) const
+[[gnu::always_inline]] inline uint32_t CMemoryManager::SecondaryIndexOfAddress(uintptr_t address) const
 {
     uintptr_t first, last;
     do {
         first = m_secondaryFirst.load(std::memory_order_acquire);
-        if (!first) return nullptr;
+        if (!first) return kNoSecondaryBin;
         last = m_secondaryLast.load(std::memory_order_acquire);
     } while (m_secondaryFirst.load(std::memory_order_acquire) != first);
-    if (last < first || address < first || address > last) return nullptr;
+    if (last < first || address < first || address > last) return kNoSecondaryBin;
     // The stretch's first bin, or one after it: bins are seldom smaller
     // than a stretch.
     uint32_t index = m_secondaryByChunk[(address - first) >> m_secondaryChunkShift];
     while (index < m_secondaryCount && m_secondaryLastBytes[index] < address) ++index;
-    return index < m_secondaryCount ? &m_secondary[index] : nullptr;
+    return index < m_secondaryCount ? index : kNoSecondaryBin;
+}
+
+[[gnu::always_inline]] inline CMemoryManager::SSecondaryBin* CMemoryManager::SecondaryBinOfAddress(uintptr_t address) const
+{
+    const uint32_t index = SecondaryIndexOfAddress(address);
+    return index != kNoSecondaryBin ? &m_secondary[index] : nullptr;
 }
 
 // `distance` is where the pointer lies in the C library block (16, or the
@@ -1759,7 +1877,7 @@ int64_t CMemoryManager::QuiescentSecondaryHolds()
     }
     int64_t holds = m_reapedSecondaryHolds + m_sharedSecondaryHolds.load(std::memory_order_acquire);
     for (const SThreadCache* cache = m_caches; cache; cache = cache->next)
-        holds += cache->secondaryHolds.load(std::memory_order_acquire);
+        holds += ThreadSecondaryHolds(*cache, std::memory_order_acquire);
     return holds;
 }
 
@@ -1793,8 +1911,8 @@ void CMemoryManager::ReleaseSecondary()
         std::lock_guard<std::mutex> registry(g_cacheRegistry);
         for (SThreadCache* cache = m_caches; cache; cache = cache->next) {
             cache->secondaryHolds.store(0, std::memory_order_relaxed);
-            for (auto& inUse : cache->secondaryInUse) inUse.store(0, std::memory_order_relaxed);
-            for (auto& count : cache->secondaryCounts) count.store(0, std::memory_order_relaxed);
+            RetireSecondaryCounts(*cache);
+            for (auto& slot : cache->secondary) slot.kept.store(0, std::memory_order_relaxed);
         }
         m_reapedSecondaryHolds = 0;
         m_sharedSecondaryHolds.store(0, std::memory_order_relaxed);
@@ -1843,7 +1961,7 @@ uint32_t CMemoryManager::SecondaryInUse(uint32_t index) const
         std::lock_guard<std::mutex> registry(g_cacheRegistry);
         inUse += bin.reaped;
         for (const SThreadCache* cache = m_caches; cache; cache = cache->next)
-            inUse += cache->secondaryInUse[index].load(std::memory_order_relaxed);
+            inUse += TrackedInUse(cache->secondary[index], std::memory_order_relaxed);
     }
     // Threads counting at this moment may leave it a little off.
     return static_cast<uint32_t>(std::clamp<int64_t>(inUse, 0, bin.bin.blockCount));
@@ -1910,6 +2028,10 @@ void CMemoryManager::SnapshotPrimary(std::vector<SMemoryBin>* bins, uint32_t* al
         for (uint32_t i = 0; i < kPrimaryBinCount; ++i) cached[i] += cache->counts[i].load(std::memory_order_relaxed);
         allocationSum += cache->allocations.load(std::memory_order_relaxed);
         freeSum += cache->frees.load(std::memory_order_relaxed);
+        for (const SThreadCache::SSecondarySlot& slot : cache->secondary) {
+            allocationSum += slot.taken.load(std::memory_order_relaxed);
+            freeSum += slot.given.load(std::memory_order_relaxed);
+        }
         low = std::min(low, cache->lowStack.load(std::memory_order_relaxed));
         heapBytes += cache->heapDelta.load(std::memory_order_relaxed);
         highHeapBytes = std::max(highHeapBytes, cache->heapHigh.load(std::memory_order_relaxed));

@@ -293,10 +293,17 @@ private:
         std::atomic<int32_t> inUse{0};
         int32_t reaped = 0;
     };
+    static bool SizeInRange(size_t size, uint64_t range);
     bool InSecondaryRange(size_t size) const;
     uint32_t SecondaryIndexOfSize(size_t size) const;
+    uint32_t CountSecondaryBinsBelow(size_t size) const;
+    void* TakeKeptSecondary(SThreadCache& cache, size_t size, uint64_t range);
+    [[gnu::noinline]] void* AllocateSecondaryMiss(size_t size, SThreadCache& cache);
     bool AllocateSecondary(size_t size, void*& block, SThreadCache* cache);
+    static constexpr uint32_t kNoSecondaryBin = UINT32_MAX;
+    uint32_t SecondaryIndexOfAddress(uintptr_t address) const;
     SSecondaryBin* SecondaryBinOfAddress(uintptr_t address) const;
+    [[gnu::noinline]] void FreeSecondaryMiss(uint32_t index, uintptr_t address, SThreadCache& cache);
     void* PopSecondary(SSecondaryBin& bin);
     uint32_t PopSecondaryBatch(SSecondaryBin& bin, uintptr_t* out, uint32_t wanted);
     void PushSecondary(SSecondaryBin& bin, uintptr_t address);
@@ -306,6 +313,7 @@ private:
     void KeepSecondary(SThreadCache& cache, SSecondaryBin& bin, uint32_t index, uintptr_t address);
     void CountSecondary(SThreadCache* cache, uint32_t index, int32_t change);
     void MergeSecondaryCounts(SThreadCache& cache);
+    void RetireSecondaryCounts(SThreadCache& cache);
     int64_t QuiescentSecondaryHolds();
     void ReleaseIfDrained();
     uint32_t SecondaryInUse(uint32_t index) const;

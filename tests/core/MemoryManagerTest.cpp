@@ -1084,6 +1084,48 @@ TEST(MemoryManager, MissionBlocksKeptByAThreadAreFreeForOthersAndForRemoval)
     EXPECT_EQ(manager.GetAllocationCount(), manager.GetFreeCount());
 }
 
+// A thread's requests and frees of mission blocks, served from the blocks it
+// keeps or past its room for them, of the first bins and of one beyond them:
+// each is one allocation or free and one block in or out of use, those
+// counts outlive the bins, and the last block back releases bins being
+// removed. On a thread of its own, whose cache serves the manager.
+TEST(MemoryManager, MissionBlocksCountAlikeFromTheThreadsKeepAndFromTheBins)
+{
+    std::vector<SBinDefinition> table;
+    for (uint32_t i = 1; i <= CMemoryManager::kTrackedSecondaryBins + 1; ++i) table.push_back({i * 16, 300});
+    const size_t firstBin = 16, beyondTracked = table.back().blockSize;
+    for (size_t size : {firstBin, beyondTracked}) {
+        for (uint32_t count : {1u, 64u, 65u, 300u}) {
+            SCOPED_TRACE(Format("size %zu, %u blocks", size, count));
+            std::thread([&] {
+                CMemoryManager manager;
+                ASSERT_EQ(manager.InstallBins(table.data(), static_cast<uint32_t>(table.size()), 0), 0);
+                std::vector<void*> blocks;
+                // Carved first, then taken again from what was freed.
+                for (int round = 0; round < 2; ++round) {
+                    blocks.clear();
+                    for (uint32_t i = 0; i < count; ++i) blocks.push_back(manager.Allocate(size));
+                    EXPECT_EQ(manager.GetBinBlocksInUse(), count);
+                    if (round == 0) {
+                        for (void* block : blocks) manager.Free(block);
+                        EXPECT_EQ(manager.GetBinBlocksInUse(), 0u);
+                    }
+                }
+                for (void* block : blocks) EXPECT_EQ(Server(manager, block), "s" + std::to_string((size - 1) / 16));
+                EXPECT_EQ(manager.GetAllocationCount(), 2 * count);
+                manager.UninstallBins();
+                for (uint32_t i = 0; i + 1 < count; ++i) manager.Free(blocks[i]);
+                EXPECT_EQ(manager.GetBinBlocksInUse(), 1u);
+                EXPECT_FALSE(manager.HasNoBins());
+                manager.Free(blocks.back());
+                EXPECT_TRUE(manager.HasNoBins());
+                EXPECT_EQ(manager.GetAllocationCount(), 2 * count);
+                EXPECT_EQ(manager.GetFreeCount(), 2 * count);
+            }).join();
+        }
+    }
+}
+
 TEST_F(MemoryManagerSource, UninstallWaitsForTheLastBlockInUse)
 {
     CMemoryManager manager(kLogSource);
