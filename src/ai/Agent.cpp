@@ -128,8 +128,9 @@ int32_t CAgent::Think(CBrainState* state)
         if (CThinker* target = FirstFiringTarget(mTransitions, state)) SwitchTo(target, state);
         return 0;
     }
+    if (mStackTransitions.empty()) return 0;
     const bool stackHoldsRecord = state && state->mpBrain && !state->mpBrain->GetStateStack().empty();
-    if (stackHoldsRecord && !mStackTransitions.empty()) {
+    if (stackHoldsRecord) {
         if (CThinker* target = FirstFiringTarget(mStackTransitions, state)) SwitchTo(target, state);
     }
     return 0;

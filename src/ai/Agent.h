@@ -98,10 +98,12 @@ protected:
     void RemoveBehaviorsFrom(CBrainState* state) const;
 
 private:
+    // What the frame reads of an agent first, on one cache line with the
+    // thinker's lists.
     CThinker* mpCurrentThinker = nullptr;
-    ThinkerMap mThinkers;
     ConditionList mTransitions;
     ConditionList mStackTransitions;
-    std::vector<CBehavior*> mBehaviors;
     bool mbBooster = false;
+    ThinkerMap mThinkers;
+    std::vector<CBehavior*> mBehaviors;
 };

@@ -102,8 +102,10 @@ private:
     static const ConditionList* OrNull(const ConditionList& list) { return list.empty() ? nullptr : &list; }
 
     // Held in the thinker itself: the frame's searches read them without
-    // a further indirection.
+    // a further indirection. The order keeps what a frame reads of a
+    // thinker with exit transitions (the preconditions' and the exit
+    // transitions' bounds) on the cache line the object's base ends in.
+    ConditionList mPreconditions;
     ConditionList mExitTransitions;
     ConditionList mStackExitTransitions;
-    ConditionList mPreconditions;
 };
