@@ -188,6 +188,13 @@ private:
     void BindWeaponGroup();
     // The bound controller, through the manager, and its joystick sink.
     void DeactivateFlightModelObject();
+    // The think's rarer steps, kept out of the frame's common path: the
+    // meta-behaviours, the visualiser and the attack run's hand-over to the
+    // sub-brains and the weapon group.
+    void FollowThink();
+    // Each sub-brain's craft takes a changed filter, then the sub-brain
+    // thinks.
+    void ThinkSubBrains(float seconds);
 
     // What every frame reads, right after the brain state: the frame's
     // loads of a brain fall on a few neighbouring cache lines.
