@@ -98,8 +98,8 @@ protected:
     void RemoveBehaviorsFrom(CBrainState* state) const;
 
 private:
-    // What the frame reads of an agent first, on one cache line with the
-    // thinker's lists.
+    // What the frame reads of an agent, right after the thinker's lists and
+    // ahead of the thinker map, which only switches and set-up read.
     CThinker* mpCurrentThinker = nullptr;
     ConditionList mTransitions;
     ConditionList mStackTransitions;

@@ -196,8 +196,9 @@ private:
     // thinks.
     void ThinkSubBrains(float seconds);
 
-    // What every frame reads, right after the brain state: the frame's
-    // loads of a brain fall on a few neighbouring cache lines.
+    // What the frame reads (the state stack only with stack transitions),
+    // right after the brain state: the frame's loads of a brain fall on a
+    // few neighbouring cache lines.
     CBindableController* mpBoundController = nullptr;
     uint8_t mThinkGroup = 0;
     bool mbActive = false;
