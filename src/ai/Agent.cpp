@@ -124,12 +124,13 @@ int32_t CAgent::Think(CBrainState* state)
         SwitchTo(target, state);
         return 0;
     }
-    if (!mTransitions.empty()) {
+    if (HoldsAny(kAgentTransitions)) {
         if (CThinker* target = FirstFiringTarget(mTransitions, state)) SwitchTo(target, state);
         return 0;
     }
+    if (!HoldsAny(kAgentStackTransitions)) return 0;
     const bool stackHoldsRecord = state && state->mpBrain && !state->mpBrain->GetStateStack().empty();
-    if (stackHoldsRecord && !mStackTransitions.empty()) {
+    if (stackHoldsRecord) {
         if (CThinker* target = FirstFiringTarget(mStackTransitions, state)) SwitchTo(target, state);
     }
     return 0;
@@ -181,12 +182,16 @@ CThinker* CAgent::FindThinker(const std::string& name)
 
 void CAgent::AddTransition(CCondition* transition)
 {
-    if (transition) mTransitions.push_back(transition);
+    if (!transition) return;
+    mTransitions.push_back(transition);
+    MarkFilled(kAgentTransitions);
 }
 
 void CAgent::AddStackTransition(CCondition* transition)
 {
-    if (transition) mStackTransitions.push_back(transition);
+    if (!transition) return;
+    mStackTransitions.push_back(transition);
+    MarkFilled(kAgentStackTransitions);
 }
 
 int32_t CAgent::EnterCurrent(CBrainState* state)

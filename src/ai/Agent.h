@@ -98,10 +98,12 @@ protected:
     void RemoveBehaviorsFrom(CBrainState* state) const;
 
 private:
+    // What the frame reads of an agent, right after the thinker's lists and
+    // ahead of the thinker map, which only switches and set-up read.
     CThinker* mpCurrentThinker = nullptr;
-    ThinkerMap mThinkers;
     ConditionList mTransitions;
     ConditionList mStackTransitions;
-    std::vector<CBehavior*> mBehaviors;
     bool mbBooster = false;
+    ThinkerMap mThinkers;
+    std::vector<CBehavior*> mBehaviors;
 };

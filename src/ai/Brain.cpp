@@ -415,60 +415,67 @@ int32_t CBrain::Think(float seconds)
         mState.mFrameTime = seconds;
         const int32_t result = CAgent::Think(&mState);
         if (result != 0) return result;
-        // The think may have destroyed the craft.
-        craft = mState.mpCraft;
+        if (!mMetaBehaviors.empty() || mbVisualize || mState.mAttackRun) FollowThink();
+    }
+    if (mState.mSubBrainsActive && !mSubBrains.empty()) ThinkSubBrains(seconds);
+    return 0;
+}
 
-        if (craft && !mMetaBehaviors.empty()) {
-            CVector3 goal = mState.mDesiredPoint;
-            bool adjusted = false;
-            for (size_t i = 0; i < mMetaBehaviors.size(); ++i) {
-                if (mMetaBehaviors[i]->AdjustGoal(goal, craft)) adjusted = true;
-            }
-            if (adjusted) mState.mDesiredPoint = goal;
-        }
+void CBrain::FollowThink()
+{
+    // The think may have destroyed the craft.
+    CCraft* craft = mState.mpCraft;
 
-        if (craft && mbVisualize && mpVisualizer && craft->GetNode()) {
-            const CMatrix3* axes = GetNodeWorldOrientation(craft->GetNode());
-            CVector3 position;
-            craft->GetPosition(position);
-            const CVector3 d(mState.mDesiredPoint.x - position.x, mState.mDesiredPoint.y - position.y,
-                             mState.mDesiredPoint.z - position.z);
-            CVector3 local(CVector3::Dot(axes->GetRow(0), d), CVector3::Dot(axes->GetRow(1), d),
-                           CVector3::Dot(axes->GetRow(2), d));
-            local = CVector3::Normalize(local);
-            const float radius = craft->GetBoundingRadius();
-            mpVisualizer->SetLocalPosition(CVector3(local.x * radius, local.y * radius, local.z * radius));
+    if (craft && !mMetaBehaviors.empty()) {
+        CVector3 goal = mState.mDesiredPoint;
+        bool adjusted = false;
+        for (size_t i = 0; i < mMetaBehaviors.size(); ++i) {
+            if (mMetaBehaviors[i]->AdjustGoal(goal, craft)) adjusted = true;
         }
-
-        if (mState.mAttackRun) {
-            for (size_t i = 0; i < mSubBrains.size(); ++i) {
-                CSubBrain* subBrain = mSubBrains[i];
-                if (!subBrain->AcceptsTargetFromParent()) continue;
-                subBrain->GetBrainState().mFiringRadius = mState.mFiringRadius;
-                subBrain->GetBrainState().mAimPoint = mState.mAimPoint;
-            }
-            if (mState.mFireRequest && mState.mpWeaponCraft) {
-                static_cast<CWeaponsHost*>(mState.mpWeaponCraft)->FireWeaponGroup(mState.mWeaponGroup, 2);
-            }
-        }
+        if (adjusted) mState.mDesiredPoint = goal;
     }
 
-    if (mState.mSubBrainsActive) {
+    if (craft && mbVisualize && mpVisualizer && craft->GetNode()) {
+        const CMatrix3* axes = GetNodeWorldOrientation(craft->GetNode());
+        CVector3 position;
+        craft->GetPosition(position);
+        const CVector3 d(mState.mDesiredPoint.x - position.x, mState.mDesiredPoint.y - position.y,
+                         mState.mDesiredPoint.z - position.z);
+        CVector3 local(CVector3::Dot(axes->GetRow(0), d), CVector3::Dot(axes->GetRow(1), d),
+                       CVector3::Dot(axes->GetRow(2), d));
+        local = CVector3::Normalize(local);
+        const float radius = craft->GetBoundingRadius();
+        mpVisualizer->SetLocalPosition(CVector3(local.x * radius, local.y * radius, local.z * radius));
+    }
+
+    if (mState.mAttackRun) {
         for (size_t i = 0; i < mSubBrains.size(); ++i) {
             CSubBrain* subBrain = mSubBrains[i];
-            CCraft* subCraft = subBrain->GetBrainState().mpCraft;
-            if (subCraft && mState.mpCraft) {
-                // Applying the filter a targeter holds already changes
-                // nothing: only a changed one is passed on.
-                CTargetSet* exclude = mState.mpCraft->GetExcludeFilter();
-                if (subCraft->GetExcludeFilter() != exclude) subCraft->ApplyExcludeFilter(exclude, false);
-                CTargetSet* include = mState.mpCraft->GetIncludeFilter();
-                if (subCraft->GetIncludeFilter() != include) subCraft->ApplyIncludeFilter(include, false);
-            }
-            subBrain->Think(seconds);
+            if (!subBrain->AcceptsTargetFromParent()) continue;
+            subBrain->GetBrainState().mFiringRadius = mState.mFiringRadius;
+            subBrain->GetBrainState().mAimPoint = mState.mAimPoint;
+        }
+        if (mState.mFireRequest && mState.mpWeaponCraft) {
+            static_cast<CWeaponsHost*>(mState.mpWeaponCraft)->FireWeaponGroup(mState.mWeaponGroup, 2);
         }
     }
-    return 0;
+}
+
+void CBrain::ThinkSubBrains(float seconds)
+{
+    for (size_t i = 0; i < mSubBrains.size(); ++i) {
+        CSubBrain* subBrain = mSubBrains[i];
+        CCraft* subCraft = subBrain->GetBrainState().mpCraft;
+        if (subCraft && mState.mpCraft) {
+            // Applying the filter a targeter holds already changes
+            // nothing: only a changed one is passed on.
+            CTargetSet* exclude = mState.mpCraft->GetExcludeFilter();
+            if (subCraft->GetExcludeFilter() != exclude) subCraft->ApplyExcludeFilter(exclude, false);
+            CTargetSet* include = mState.mpCraft->GetIncludeFilter();
+            if (subCraft->GetIncludeFilter() != include) subCraft->ApplyIncludeFilter(include, false);
+        }
+        subBrain->Think(seconds);
+    }
 }
 
 int32_t CBrain::ApplyMovers(float seconds)

@@ -188,22 +188,33 @@ private:
     void BindWeaponGroup();
     // The bound controller, through the manager, and its joystick sink.
     void DeactivateFlightModelObject();
+    // The think's rarer steps, kept out of the frame's common path: the
+    // meta-behaviours, the visualiser and the attack run's hand-over to the
+    // sub-brains and the weapon group.
+    void FollowThink();
+    // Each sub-brain's craft takes a changed filter, then the sub-brain
+    // thinks.
+    void ThinkSubBrains(float seconds);
 
-    uint32_t mFlightModelNetID = 0;
-    std::string mFlightModelName;
-    std::string mWeaponGroupText;
+    // What the frame reads (the state stack only with stack transitions),
+    // right after the brain state: the frame's loads of a brain fall on a
+    // few neighbouring cache lines.
+    CBindableController* mpBoundController = nullptr;
+    uint8_t mThinkGroup = 0;
+    bool mbActive = false;
+    bool mbPrintJoystick = false;
+    bool mbVisualize = false;
     MoverList mMovers;
     SubBrainList mSubBrains;
     MetaBehaviorList mMetaBehaviors;
-    std::map<std::string, CThinker*> mScriptThinkers;
-    bool mbActive = false;
-    bool mbPrintJoystick = false;
-    uint8_t mThinkGroup = 0;
     StateStack mStateStack;
-    CBindableController* mpBoundController = nullptr;
     CAIJoystickEvent mJoystickEvent;
+    // The rest is read when the brain is set up or changed.
+    uint32_t mFlightModelNetID = 0;
+    std::string mFlightModelName;
+    std::string mWeaponGroupText;
+    std::map<std::string, CThinker*> mScriptThinkers;
     CResource* mpAIFile = nullptr;
     std::unique_ptr<std::map<std::string, CMetaBehavior*>> mpMetaBehaviorTable;
-    bool mbVisualize = false;
     CProceduralSphere* mpVisualizer = nullptr;
 };

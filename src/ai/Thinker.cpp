@@ -43,14 +43,12 @@ int32_t StartOrStop(const ConditionList& list, int32_t last,
     return last;
 }
 
-void Append(ConditionList& list, CCondition* transition)
+// True when the transition was appended (null is ignored).
+bool Append(ConditionList& list, CCondition* transition)
 {
-    if (transition) list.push_back(transition);
-}
-
-bool StateStackHoldsRecord(const CBrainState* state)
-{
-    return state && state->mpBrain && !state->mpBrain->GetStateStack().empty();
+    if (!transition) return false;
+    list.push_back(transition);
+    return true;
 }
 
 // The target of the first transition of the list whose test gives `fires`;
@@ -135,16 +133,22 @@ CThinker* CThinker::FirstFailingPrecondition(CBrainState* state)
     return FirstTarget(mPreconditions, state, false, found);
 }
 
-CThinker* CThinker::FirstFiringExitTransition(CBrainState* state)
+bool CThinker::StateStackHoldsRecord(const CBrainState* state)
 {
-    bool found = false;
-    if (StateStackHoldsRecord(state)) {
-        CThinker* target = FirstTarget(mStackExitTransitions, state, true, found);
-        if (found) return target;
-    }
-    return FirstTarget(mExitTransitions, state, true, found);
+    return state && state->mpBrain && !state->mpBrain->GetStateStack().empty();
 }
 
-void CThinker::AddExitTransition(CCondition* transition) { Append(mExitTransitions, transition); }
-void CThinker::AddStackExitTransition(CCondition* transition) { Append(mStackExitTransitions, transition); }
-void CThinker::AddChildTransition(CCondition* transition) { Append(mPreconditions, transition); }
+void CThinker::AddExitTransition(CCondition* transition)
+{
+    if (Append(mExitTransitions, transition)) MarkFilled(kExitTransitions);
+}
+
+void CThinker::AddStackExitTransition(CCondition* transition)
+{
+    if (Append(mStackExitTransitions, transition)) MarkFilled(kStackExitTransitions);
+}
+
+void CThinker::AddChildTransition(CCondition* transition)
+{
+    if (Append(mPreconditions, transition)) MarkFilled(kPreconditions);
+}

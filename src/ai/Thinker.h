@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/Condition.h"
 #include "god/GameObject.h"
 
 class CBehavior;
@@ -75,15 +76,25 @@ public:
     CThinker* CheckPreconditions(CBrainState* state)
     {
         // Most thinkers have none: the frame skips the call.
-        return mPreconditions.empty() ? nullptr : FirstFailingPrecondition(state);
+        return HoldsAny(kPreconditions) ? FirstFailingPrecondition(state) : nullptr;
     }
     // With a non-empty state stack the stack exit transitions first, then
     // the exit transitions: the target of the first that fires; null when
-    // none fires (or when that first firing one has no target).
+    // none fires (or when that first firing one has no target). Inline: the
+    // agent's think runs it for every thinker every frame.
     CThinker* CheckExitTransitions(CBrainState* state)
     {
         // An agent usually has no exit transitions of its own.
-        return mExitTransitions.empty() && mStackExitTransitions.empty() ? nullptr : FirstFiringExitTransition(state);
+        if (!HoldsAny(kExitTransitions | kStackExitTransitions)) return nullptr;
+        if (HoldsAny(kStackExitTransitions) && StateStackHoldsRecord(state)) {
+            for (CCondition* condition : mStackExitTransitions) {
+                if (condition->Test(state)) return condition->GetTargetThinker();
+            }
+        }
+        for (CCondition* condition : mExitTransitions) {
+            if (condition->Test(state)) return condition->GetTargetThinker();
+        }
+        return nullptr;
     }
 
     // Append a transition (null ignored); the thinker owns it from then on.
@@ -95,14 +106,33 @@ public:
     const ConditionList* GetStackExitTransitions() const { return OrNull(mStackExitTransitions); }
     const ConditionList* GetPreconditions() const { return OrNull(mPreconditions); }
 
+protected:
+    // Which lists hold a transition: the thinker's three and, for an agent,
+    // its own two. Lists only grow (only the destructors empty them), so a
+    // bit once set stays right; the frame's checks read this one byte, on
+    // the cache line of the exit transitions, instead of every list's
+    // bounds.
+    enum : uint8_t {
+        kExitTransitions = 1,
+        kStackExitTransitions = 2,
+        kPreconditions = 4,
+        kAgentTransitions = 8,
+        kAgentStackTransitions = 16,
+    };
+    bool HoldsAny(uint8_t lists) const { return (mFilledLists & lists) != 0; }
+    void MarkFilled(uint8_t list) { mFilledLists = static_cast<uint8_t>(mFilledLists | list); }
+
 private:
     CThinker* FirstFailingPrecondition(CBrainState* state);
-    CThinker* FirstFiringExitTransition(CBrainState* state);
+    // True when the state's brain has a saved state.
+    static bool StateStackHoldsRecord(const CBrainState* state);
 
     static const ConditionList* OrNull(const ConditionList& list) { return list.empty() ? nullptr : &list; }
 
+    uint8_t mFilledLists = 0;
     // Held in the thinker itself: the frame's searches read them without
-    // a further indirection.
+    // a further indirection. The exit transitions, which most thinkers
+    // have, share the cache line the object's base ends in.
     ConditionList mExitTransitions;
     ConditionList mStackExitTransitions;
     ConditionList mPreconditions;

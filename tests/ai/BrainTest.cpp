@@ -10,6 +10,8 @@
 
 #include "ai/AIFixture.h"
 #include "ai/DoNothingThinker.h"
+#include "collision/ProceduralSphere.h"
+#include "core/ClassManager.h"
 #include "core/Value.h"
 #include "geometry/Model.h"
 #include "storage/ResourceManager.h"
@@ -449,6 +451,39 @@ TEST_F(BrainTest, MetaBehavioursRewriteTheDesiredPointWhenOneAnswers)
     adjusting->answer = false;
     Frame();
     EXPECT_FLOAT_EQ(State().mDesiredPoint.x, 5.0f);
+}
+
+TEST_F(BrainTest, AVisualisedBrainPutsItsSphereTowardTheDesiredPointAtTheCraftsRadius)
+{
+    CGOBCreateArgs args("marker");
+    auto* sphere = dynamic_cast<CProceduralSphere*>(GetClassManager()->CreateObjectByName("CProceduralSphere", &args));
+    ASSERT_NE(sphere, nullptr);
+    ASSERT_NE(sphere->GetNode(), nullptr);
+    craft->GetNode()->SetBoundingSphere(0.0f, 0.0f, 0.0f, 4.0f);
+    craft->GetNode()->GetBoundingSphere();
+    brain->SetVisualizer(sphere);
+    first->writesPoint = true;
+    Activate();
+    // The craft sits level at the origin: local and world axes agree.
+    const struct {
+        bool visualize;
+        CVector3 desired;
+        CVector3 sphere;
+    } cases[] = {
+        {true, CVector3(0.0f, 10.0f, 0.0f), CVector3(0.0f, 4.0f, 0.0f)},
+        {true, CVector3(3.0f, 0.0f, 4.0f), CVector3(2.4f, 0.0f, 3.2f)},
+        {false, CVector3(0.0f, 0.0f, -7.0f), CVector3(2.4f, 0.0f, 3.2f)},  // off: the sphere stays
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.visualize << " " << c.desired.x << "," << c.desired.y << "," << c.desired.z);
+        brain->SetVisualize(c.visualize);
+        first->point = c.desired;
+        Frame();
+        const float* at = sphere->GetNode()->GetLocalPosition();
+        EXPECT_NEAR(at[0], c.sphere.x, 1e-5f);
+        EXPECT_NEAR(at[1], c.sphere.y, 1e-5f);
+        EXPECT_NEAR(at[2], c.sphere.z, 1e-5f);
+    }
 }
 
 TEST_F(BrainTest, TheMaximumFiringDistanceComesFromTheCraftWhichLosesTheProperty)
