@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <new>
+#include <typeinfo>
 #include <vector>
 
 #include "core/Utilities.h"
@@ -134,6 +135,21 @@ struct SKeyHash {
     size_t operator()(const std::string& key) const { return std::hash<std::string>()(key); }
 };
 
+// Whether one more name would pass the load factor.
+template <typename Map>
+bool IsFull(const Map& map)
+{
+    return static_cast<float>(map.size() + 1) > kMaxLoadFactor * static_cast<float>(map.bucket_count());
+}
+
+// Before a name is added: grow by four at a time rather than the library's
+// doubling.
+template <typename Map>
+void MakeRoomForOneMore(Map& map)
+{
+    if (IsFull(map)) map.rehash(map.bucket_count() * kGrowthFactor);
+}
+
 struct TempValueRing {
     CValue slots[kTempValueCount];
     uint32_t ulNext = 0;
@@ -189,9 +205,7 @@ CValue* CPropertySet::FindStored(const std::string& normalName)
 void CPropertySet::Store(const std::string& normalName, const CValue& value)
 {
     SStore::CMap& map = EnsureStore().map;
-    // Grow by four at a time rather than the library's doubling.
-    if (static_cast<float>(map.size() + 1) > kMaxLoadFactor * static_cast<float>(map.bucket_count()))
-        map.rehash(map.bucket_count() * kGrowthFactor);
+    MakeRoomForOneMore(map);
     map.insert_or_assign(normalName, value);
 }
 
@@ -218,6 +232,21 @@ int32_t CPropertySet::AddProperty(const std::string& name, const CValue& value)
 int32_t CPropertySet::SetProperty(const std::string& name, const CValue& value)
 {
     const std::string key = NormalizedKey(name);
+    if (typeid(*this) == typeid(CPropertySet)) {
+        // A set of this very class has no built-in property and hears no
+        // change: one lookup finds the stored value or makes its place. The
+        // map grows only when the name is new, as below.
+        SStore::CMap& map = EnsureStore().map;
+        if (IsFull(map) && !map.contains(key)) MakeRoomForOneMore(map);
+        const auto [slot, added] = map.try_emplace(key, value);
+        if (!added) {
+            CValue& stored = slot->second;
+            const uint8_t kind = stored.GetType();
+            stored = value;
+            if (value.GetType() == kValueString) stored.ConvertTo(kind);
+        }
+        return 0;
+    }
     if (CValue* stored = FindStored(key)) {
         const uint8_t kind = stored->GetType();
         *stored = value;
