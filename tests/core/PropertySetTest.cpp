@@ -393,3 +393,24 @@ INSTANTIATE_TEST_SUITE_P(
                                       {{"name", CValue("x")}, {"Name", CValue(3)}, {"flag", CValue(true)}}},
                       SetSequenceCase{"SameValueWrittenTwice", {{"a", CValue("1")}, {"a", CValue("1")}}}),
     [](const ::testing::TestParamInfo<SetSequenceCase>& info) { return std::string(info.param.label); });
+
+TEST(PropertySet, RemovedAndAddedAgainInTurnsKeepsEveryOtherValue)
+{
+    CPropertySet set;
+    std::vector<uint32_t> expected(20);
+    for (uint32_t i = 0; i < 20; ++i) {
+        expected[i] = i;
+        ASSERT_EQ(set.AddProperty("p" + std::to_string(i), CValue(i)), 0);
+    }
+    // Each round frees some names' places and takes them again, with new values.
+    for (uint32_t round = 1; round <= 50; ++round) {
+        for (uint32_t i = round % 3; i < 20; i += 3) set.RemoveProperty("p" + std::to_string(i));
+        for (uint32_t i = round % 3; i < 20; i += 3) {
+            expected[i] = i + 100 * round;
+            ASSERT_EQ(set.AddProperty("p" + std::to_string(i), CValue(expected[i])), 0);
+        }
+        for (uint32_t i = 0; i < 20; ++i)
+            ASSERT_EQ(set.GetProperty("p" + std::to_string(i)).AsULong(), expected[i]) << "round " << round;
+    }
+    EXPECT_EQ(set.GetPropertyCount(), 20u);
+}
