@@ -1,5 +1,10 @@
 #include "core/PropertySet.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <new>
+#include <typeinfo>
 #include <vector>
 
 #include "core/Utilities.h"
@@ -8,6 +13,142 @@ namespace {
 constexpr uint32_t kTempValueCount = 20;
 constexpr float kMaxLoadFactor = 2.0f;
 constexpr size_t kGrowthFactor = 4;
+constexpr size_t kFirstChunkNodes = 8;
+
+// The nodes of one set's map, carved from chunks the set owns: a set of a
+// dozen properties costs two allocations for its nodes rather than one
+// each, and dropping the set frees the chunks at once. A node given back is
+// taken again before the chunks grow. Every node of a map has one size,
+// fixed by the first one taken.
+class CNodeChunks {
+public:
+    CNodeChunks() = default;
+    CNodeChunks(const CNodeChunks&) = delete;
+    CNodeChunks& operator=(const CNodeChunks&) = delete;
+    ~CNodeChunks()
+    {
+        while (m_chunks) {
+            SChunk* next = m_chunks->next;
+            ::operator delete(m_chunks);
+            m_chunks = next;
+        }
+    }
+
+    // Whether nodes of this many bytes come from the chunks.
+    bool Holds(size_t size)
+    {
+        if (m_nodeSize == 0) m_nodeSize = RoundUp(size);
+        return RoundUp(size) == m_nodeSize;
+    }
+
+    void* Take()
+    {
+        if (m_free) {
+            SFreeNode* node = m_free;
+            m_free = node->next;
+            return node;
+        }
+        if (m_next == m_end) Grow();
+        void* node = m_next;
+        m_next += m_nodeSize;
+        return node;
+    }
+
+    void Give(void* node) { m_free = new (node) SFreeNode{m_free}; }
+
+private:
+    struct alignas(std::max_align_t) SChunk {
+        SChunk* next;
+    };
+    struct SFreeNode {
+        SFreeNode* next;
+    };
+
+    static size_t RoundUp(size_t size)
+    {
+        constexpr size_t align = alignof(std::max_align_t);
+        return (std::max(size, sizeof(SFreeNode)) + align - 1) / align * align;
+    }
+
+    void Grow()
+    {
+        const size_t nodes = m_chunkNodes == 0 ? kFirstChunkNodes : m_chunkNodes * 2;
+        auto* chunk = static_cast<SChunk*>(::operator new(sizeof(SChunk) + nodes * m_nodeSize));
+        chunk->next = m_chunks;
+        m_chunks = chunk;
+        m_chunkNodes = nodes;
+        m_next = reinterpret_cast<unsigned char*>(chunk + 1);
+        m_end = m_next + nodes * m_nodeSize;
+    }
+
+    size_t m_nodeSize = 0;
+    SChunk* m_chunks = nullptr;
+    SFreeNode* m_free = nullptr;
+    unsigned char* m_next = nullptr;
+    unsigned char* m_end = nullptr;
+    size_t m_chunkNodes = 0;
+};
+
+// Single nodes from the chunks; bucket arrays from the heap.
+template <typename T>
+class TChunkAllocator {
+public:
+    using value_type = T;
+
+    explicit TChunkAllocator(CNodeChunks* chunks) noexcept : m_chunks(chunks) {}
+    template <typename U>
+    TChunkAllocator(const TChunkAllocator<U>& other) noexcept : m_chunks(other.GetChunks())
+    {
+    }
+
+    T* allocate(size_t n)
+    {
+        if (n == 1 && alignof(T) <= alignof(std::max_align_t) && m_chunks->Holds(sizeof(T)))
+            return static_cast<T*>(m_chunks->Take());
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* pointer, size_t n) noexcept
+    {
+        if (n == 1 && alignof(T) <= alignof(std::max_align_t) && m_chunks->Holds(sizeof(T)))
+            m_chunks->Give(pointer);
+        else
+            std::allocator<T>().deallocate(pointer, n);
+    }
+
+    CNodeChunks* GetChunks() const noexcept { return m_chunks; }
+    template <typename U>
+    bool operator==(const TChunkAllocator<U>& other) const noexcept
+    {
+        return m_chunks == other.GetChunks();
+    }
+
+private:
+    CNodeChunks* m_chunks;
+};
+
+// The library's string hash, so the map's buckets and its order are those
+// of a CPropertyMap. Being a type of its own (not noexcept, so each node
+// keeps its hash) it makes the map hash its keys even while it is small,
+// where with the library's own hasher a map of up to 20 keys compares the
+// key with every one of them at each lookup.
+struct SKeyHash {
+    size_t operator()(const std::string& key) const { return std::hash<std::string>()(key); }
+};
+
+// Whether one more name would pass the load factor.
+template <typename Map>
+bool IsFull(const Map& map)
+{
+    return static_cast<float>(map.size() + 1) > kMaxLoadFactor * static_cast<float>(map.bucket_count());
+}
+
+// Before a name is added: grow by four at a time rather than the library's
+// doubling.
+template <typename Map>
+void MakeRoomForOneMore(Map& map)
+{
+    if (IsFull(map)) map.rehash(map.bucket_count() * kGrowthFactor);
+}
 
 struct TempValueRing {
     CValue slots[kTempValueCount];
@@ -20,6 +161,18 @@ TempValueRing& GetRing()
     return s_ring;
 }
 }  // namespace
+
+struct CPropertySet::SStore {
+    using CMap = std::unordered_map<std::string, CValue, SKeyHash, std::equal_to<std::string>,
+                                    TChunkAllocator<std::pair<const std::string, CValue>>>;
+
+    SStore() { map.max_load_factor(kMaxLoadFactor); }
+
+    CNodeChunks chunks;  // declared first: the map gives its nodes back before the chunks go
+    CMap map{CMap::allocator_type(&chunks)};
+};
+
+CPropertySet::CPropertySet() = default;
 
 CPropertySet::~CPropertySet() { RemoveAllProperties(); }
 
@@ -36,35 +189,30 @@ void ClearPropertyValueRing()
     for (CValue& slot : GetRing().slots) slot.Reset(true);
 }
 
-CPropertyMap& CPropertySet::EnsureMap()
+CPropertySet::SStore& CPropertySet::EnsureStore()
 {
-    if (!m_pProperties) {
-        m_pProperties = std::make_unique<CPropertyMap>();
-        m_pProperties->max_load_factor(kMaxLoadFactor);
-    }
+    if (!m_pProperties) m_pProperties = std::make_unique<SStore>();
     return *m_pProperties;
 }
 
 CValue* CPropertySet::FindStored(const std::string& normalName)
 {
     if (!m_pProperties) return nullptr;
-    auto found = m_pProperties->find(normalName);
-    return found == m_pProperties->end() ? nullptr : &found->second;
+    auto found = m_pProperties->map.find(normalName);
+    return found == m_pProperties->map.end() ? nullptr : &found->second;
 }
 
 void CPropertySet::Store(const std::string& normalName, const CValue& value)
 {
-    CPropertyMap& map = EnsureMap();
-    // Grow by four at a time rather than the library's doubling.
-    if (static_cast<float>(map.size() + 1) > kMaxLoadFactor * static_cast<float>(map.bucket_count()))
-        map.rehash(map.bucket_count() * kGrowthFactor);
+    SStore::CMap& map = EnsureStore().map;
+    MakeRoomForOneMore(map);
     map.insert_or_assign(normalName, value);
 }
 
 int32_t CPropertySet::AddProperty(const std::string& name, const CValue& value)
 {
     const std::string key = NormalizedKey(name);
-    EnsureMap();
+    EnsureStore();
     switch (AddBuiltinProperty(key, value)) {
     case kPropertyRefused:
         return 1;
@@ -84,6 +232,21 @@ int32_t CPropertySet::AddProperty(const std::string& name, const CValue& value)
 int32_t CPropertySet::SetProperty(const std::string& name, const CValue& value)
 {
     const std::string key = NormalizedKey(name);
+    if (typeid(*this) == typeid(CPropertySet)) {
+        // A set of this very class has no built-in property and hears no
+        // change: one lookup finds the stored value or makes its place. The
+        // map grows only when the name is new, as below.
+        SStore::CMap& map = EnsureStore().map;
+        if (IsFull(map) && !map.contains(key)) MakeRoomForOneMore(map);
+        const auto [slot, added] = map.try_emplace(key, value);
+        if (!added) {
+            CValue& stored = slot->second;
+            const uint8_t kind = stored.GetType();
+            stored = value;
+            if (value.GetType() == kValueString) stored.ConvertTo(kind);
+        }
+        return 0;
+    }
     if (CValue* stored = FindStored(key)) {
         const uint8_t kind = stored->GetType();
         *stored = value;
@@ -130,7 +293,7 @@ int32_t CPropertySet::RemoveProperty(const std::string& name)
     if (CValue* stored = FindStored(key)) {
         OnPropertyRemoved(key, *stored);
         // The hook may have changed the map; look again before erasing.
-        if (m_pProperties) m_pProperties->erase(key);
+        if (m_pProperties) m_pProperties->map.erase(key);
     }
     return 0;
 }
@@ -139,7 +302,7 @@ void CPropertySet::GetAllPropertyNames(CPropertyNameSet& names)
 {
     names.clear();
     if (m_pProperties)
-        for (const auto& [key, value] : *m_pProperties) names.insert(key);
+        for (const auto& [key, value] : m_pProperties->map) names.insert(key);
     GetPropertyNames(names);
 }
 
@@ -154,7 +317,7 @@ void CPropertySet::GetProperties(CPropertyMap& properties)
 {
     properties.clear();
     if (m_pProperties)
-        for (const auto& [key, value] : *m_pProperties) properties.insert_or_assign(key, value);
+        for (const auto& [key, value] : m_pProperties->map) properties.insert_or_assign(key, value);
     GetBuiltinProperties(properties);
 }
 
@@ -165,8 +328,8 @@ int32_t CPropertySet::CopyProperties(const CPropertySet& source, uint8_t copyAll
     OnCopyProperties(source, copyAll);
     // Work on a snapshot: the hooks SetProperty calls may change either map
     // (or both, when a set copies onto itself).
-    const std::vector<std::pair<std::string, CValue>> snapshot(source.m_pProperties->begin(),
-                                                               source.m_pProperties->end());
+    const std::vector<std::pair<std::string, CValue>> snapshot(source.m_pProperties->map.begin(),
+                                                               source.m_pProperties->map.end());
     for (const auto& [key, value] : snapshot) {
         if (copyAll || FindStored(key)) SetProperty(key, value);
     }

@@ -27,7 +27,7 @@ enum : uint8_t {
 
 class CPropertySet {
 public:
-    CPropertySet() = default;
+    CPropertySet();
     CPropertySet(const CPropertySet&) = delete;
     CPropertySet& operator=(const CPropertySet&) = delete;
     virtual ~CPropertySet();
@@ -74,11 +74,13 @@ public:
     virtual void OnPropertiesCopied();
 
 private:
-    CPropertyMap& EnsureMap();
+    struct SStore;  // the stored properties' map and the nodes it is made of
+
+    SStore& EnsureStore();
     CValue* FindStored(const std::string& normalName);
     void Store(const std::string& normalName, const CValue& value);
 
-    std::unique_ptr<CPropertyMap> m_pProperties;
+    std::unique_ptr<SStore> m_pProperties;
 };
 
 // Releases the text buffers of the ring's slots and empties them; the

@@ -224,33 +224,42 @@ void MakeLower(std::string& s)
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
+namespace {
+// A key's character: capitals lower-cased; with a path a back slash made a slash.
+char KeyCharacter(char c, bool path)
+{
+    if (path && c == '\\') return '/';
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+}  // namespace
+
 void NormalizeKey(std::string& s, uint8_t pathFlag)
 {
     if (s.empty()) return;
     const size_t before = s.size();
     TrimRight(s);
     const bool path = pathFlag == 1;
-    auto convert = [path](char c) {
-        if (path && c == '\\') return '/';
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    };
     if (s.size() == before && !IsBlank(s[0])) {
         // Already trimmed: only scan, changing what needs it.
-        for (char& c : s) c = convert(c);
+        for (char& c : s) c = KeyCharacter(c, path);
         return;
     }
     size_t start = 0;
     while (start < s.size() && IsBlank(s[start])) ++start;
     size_t out = 0;
-    for (size_t i = start; i < s.size(); ++i) s[out++] = convert(s[i]);
+    for (size_t i = start; i < s.size(); ++i) s[out++] = KeyCharacter(s[i], path);
     s.resize(out);
 }
 
 std::string NormalizedKey(const std::string& s, uint8_t pathFlag)
 {
-    std::string copy = s;
-    NormalizeKey(copy, pathFlag);
-    return copy;
+    // Only the characters between the blanks at either end are copied.
+    size_t start = 0, end = s.size();
+    while (end > start && IsBlank(s[end - 1])) --end;
+    while (start < end && IsBlank(s[start])) ++start;
+    std::string key(s, start, end - start);
+    for (char& c : key) c = KeyCharacter(c, pathFlag == 1);
+    return key;
 }
 
 CNormalizedName::CNormalizedName(std::string_view text, char separator)

@@ -1,6 +1,7 @@
 #include "gameflow/GameARC.h"
 
 #include <memory>
+#include <string_view>
 
 #include "core/Log.h"
 #include "core/Utilities.h"
@@ -12,10 +13,21 @@ namespace {
 constexpr size_t kInitialBuckets = 100;
 constexpr size_t kInitialSteps = 100;
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+// The line without its blanks at either end, seen where it stands rather
+// than shifted.
+std::string_view Trimmed(const std::string& text)
+{
+    size_t start = 0, end = text.size();
+    while (end > start && name_words::IsBlank(text[end - 1])) --end;
+    while (start < end && name_words::IsBlank(text[start])) ++start;
+    return std::string_view(text).substr(start, end - start);
+}
+
+// A line's fields end at a zero byte, as those of its C text would.
+std::string_view UpToZero(std::string_view text) { return text.substr(0, text.find('\0')); }
 
 // Whether the text begins with the lower-case keyword in any case.
-bool StartsWithKeyword(const std::string& text, const char* keyword)
+bool StartsWithKeyword(std::string_view text, const char* keyword)
 {
     size_t i = 0;
     for (; keyword[i]; ++i) {
@@ -81,7 +93,7 @@ int32_t CGameARC::ReadSteps(CStorage& storage)
     unsigned long line = 0;
     std::unique_ptr<CPropertySet> open;  // the step being read
     std::string openName;
-    std::string text;
+    std::string rawLine;
     CValueList fields;
 
     // Every fault ends the reading and leaves nothing read.
@@ -92,18 +104,17 @@ int32_t CGameARC::ReadSteps(CStorage& storage)
     };
 
     while (!storage.IsEndOfData()) {
-        storage.ReadUntil(text, '\n', true);
+        storage.ReadUntil(rawLine, '\n', true);
         ++line;
-        TrimLeft(text);
-        TrimRight(text);
-        if (text.empty() || StartsWith(text, "//")) continue;
+        const std::string_view text = Trimmed(rawLine);
+        if (text.empty() || text.starts_with("//")) continue;
         if (StartsWithKeyword(text, "step")) {
             if (open) {
                 Log(kLogError, "Encountered STEP definition inside STEP. Res = \"%s\", Line = %lu", resource, line);
                 return fail();
             }
             // A tab is no separator here: "step\tname" is one field.
-            std::string lower = text;
+            std::string lower(text);
             MakeLower(lower);
             fields.Split(lower, ' ', 1, 0);
             if (fields.GetCount() != 2) {
@@ -134,10 +145,10 @@ int32_t CGameARC::ReadSteps(CStorage& storage)
                 Log(kLogError, "Syntax error. Not inside STEP definition. Res = \"%s\", Line = %lu", resource, line);
                 return fail();
             }
-            fields.Split(text, '=', 1, 0);
+            fields.Split(UpToZero(text), '=', 1, 0);
             if (fields.GetCount() != 2) {
                 Log(kLogError, "Syntax error in STEP definition. Res = \"%s\", Line = %lu", resource, line);
-                Log(kLogWarning, "     (\"%s\")", text.c_str());
+                Log(kLogWarning, "     (\"%s\")", std::string(text).c_str());
                 return fail();
             }
             // The field is a text value already: stored as it is, with no

@@ -318,3 +318,99 @@ TEST(PropertySet, HoldsManyProperties)
     for (uint32_t i = 0; i < 1000; ++i) ASSERT_EQ(set.AddProperty("Name" + std::to_string(i), CValue(i)), 0);
     for (uint32_t i = 0; i < 1000; ++i) EXPECT_EQ(set.GetProperty("name" + std::to_string(i)).AsULong(), i);
 }
+
+namespace {
+// A set of a class of its own with no hook overridden: it takes the general
+// path, which a set of the base class itself may shortcut.
+class CPlainSubclass : public CPropertySet {};
+
+// Records what a copy hands it, in the order the source's map gives it,
+// and stores nothing.
+class CCopyRecorder : public CPropertySet {
+public:
+    std::vector<std::string> m_seen;
+    uint8_t SetBuiltinProperty(const std::string& name, const CValue& value) override
+    {
+        m_seen.push_back(name + " " + std::to_string(value.GetType()) + " " + value.ToString());
+        return kPropertyHandled;
+    }
+};
+
+struct SetSequenceCase {
+    const char* label;
+    std::vector<std::pair<std::string, CValue>> writes;
+};
+void PrintTo(const SetSequenceCase& c, std::ostream* os) { *os << c.label; }
+
+std::vector<std::pair<std::string, CValue>> NewNames(int count, int rewrite = -1)
+{
+    std::vector<std::pair<std::string, CValue>> writes;
+    for (int i = 0; i < count; ++i) {
+        writes.emplace_back("Key" + std::to_string(i), CValue("v" + std::to_string(i)));
+        // A name already stored, written again when one more new name
+        // would pass the load factor.
+        if (i == rewrite) writes.emplace_back("key0", CValue("again"));
+    }
+    return writes;
+}
+
+// Every stored property in the order of the set's map, with its kind.
+std::vector<std::string> StoredInMapOrder(CPropertySet& set)
+{
+    CCopyRecorder recorder;
+    recorder.CopyProperties(set, 1);
+    return recorder.m_seen;
+}
+
+class PropertySetWrites : public ::testing::TestWithParam<SetSequenceCase> {};
+}  // namespace
+
+TEST_P(PropertySetWrites, ASetOfTheBaseClassEndsAsASubclassSetDoes)
+{
+    CPropertySet base;
+    CPlainSubclass general;
+    for (const auto& [name, value] : GetParam().writes) {
+        ASSERT_EQ(base.SetProperty(name, value), 0);
+        ASSERT_EQ(general.SetProperty(name, value), 0);
+    }
+    const std::vector<std::string> expected = StoredInMapOrder(general);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(StoredInMapOrder(base), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, PropertySetWrites,
+    ::testing::Values(SetSequenceCase{"NewNamesAcrossEveryGrowth", NewNames(40)},
+                      // 14 names fill the buckets a map first takes, 58 those after
+                      // its first growth: the next new name grows it, a rewrite must not.
+                      SetSequenceCase{"RewriteWhenTheMapIsFullDoesNotGrowIt", NewNames(14, 13)},
+                      SetSequenceCase{"RewriteWhenTheGrownMapIsFull", NewNames(58, 57)},
+                      SetSequenceCase{"RewriteThenMoreNewNames", NewNames(20, 13)},
+                      SetSequenceCase{"TextWrittenToANumberKeepsTheKind",
+                                      {{"fuel", CValue(5u)}, {"FUEL", CValue("7")}, {"rate", CValue(1.5f)},
+                                       {" rate ", CValue("2.25")}}},
+                      SetSequenceCase{"NumberWrittenToATextTakesTheNumberKind",
+                                      {{"name", CValue("x")}, {"Name", CValue(3)}, {"flag", CValue(true)}}},
+                      SetSequenceCase{"SameValueWrittenTwice", {{"a", CValue("1")}, {"a", CValue("1")}}}),
+    [](const ::testing::TestParamInfo<SetSequenceCase>& info) { return std::string(info.param.label); });
+
+TEST(PropertySet, RemovedAndAddedAgainInTurnsKeepsEveryOtherValue)
+{
+    CPropertySet set;
+    std::vector<uint32_t> expected(20);
+    for (uint32_t i = 0; i < 20; ++i) {
+        expected[i] = i;
+        ASSERT_EQ(set.AddProperty("p" + std::to_string(i), CValue(i)), 0);
+    }
+    // Each round frees some names' places and takes them again, with new values.
+    for (uint32_t round = 1; round <= 50; ++round) {
+        for (uint32_t i = round % 3; i < 20; i += 3) set.RemoveProperty("p" + std::to_string(i));
+        for (uint32_t i = round % 3; i < 20; i += 3) {
+            expected[i] = i + 100 * round;
+            ASSERT_EQ(set.AddProperty("p" + std::to_string(i), CValue(expected[i])), 0);
+        }
+        for (uint32_t i = 0; i < 20; ++i)
+            ASSERT_EQ(set.GetProperty("p" + std::to_string(i)).AsULong(), expected[i]) << "round " << round;
+    }
+    EXPECT_EQ(set.GetPropertyCount(), 20u);
+}

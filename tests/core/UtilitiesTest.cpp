@@ -98,11 +98,15 @@ TEST(NormalizeKey, TrimsLowersAndConvertsPaths)
         {"  Foo Bar \r\n", 0, "foo bar"},
         {"", 1, ""},
         {"\tA\\B", 2, "a\\b"},
+        {"Speed\t", 0, "speed"},
+        {" speed", 0, "speed"},
+        {"x", 0, "x"},
     };
     for (const auto& c : cases) {
         std::string s = c.in;
         NormalizeKey(s, c.path);
         EXPECT_EQ(s, c.out) << c.in;
+        EXPECT_EQ(NormalizedKey(c.in, c.path), c.out) << c.in;
     }
 }
 
