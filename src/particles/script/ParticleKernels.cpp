@@ -85,25 +85,25 @@ inline void CParticleModelSTD::ComponentWiseOver(const SParticleOp& op, Slot slo
             const ParticleLanes operand = LoadLanes(in);
             if (mask == kOpMaskAll) {
                 for (uint32_t k = 0; k < n; ++k) {
-                    SParticleVector& d = data[size_t(slot(k)) * vars + destination];
+                    SParticleVector& d = data[slot(k) * vars + destination];
                     StoreLanes(d, f(LoadLanes(d), operand));
                 }
             } else {
                 const ParticleLaneMask take = MaskLanes(mask);
                 for (uint32_t k = 0; k < n; ++k) {
-                    SParticleVector& d = data[size_t(slot(k)) * vars + destination];
+                    SParticleVector& d = data[slot(k) * vars + destination];
                     const ParticleLanes was = LoadLanes(d);
                     StoreLanes(d, take ? f(was, operand) : was);
                 }
             }
         } else if (mask == kOpMaskAll) {
             for (uint32_t k = 0; k < n; ++k) {
-                SParticleVector& d = data[size_t(slot(k)) * vars + destination];
+                SParticleVector& d = data[slot(k) * vars + destination];
                 for (int i = 0; i < 4; ++i) d.v[i] = f(d.v[i], in.v[i]);
             }
         } else {
             for (uint32_t k = 0; k < n; ++k) {
-                SParticleVector& d = data[size_t(slot(k)) * vars + destination];
+                SParticleVector& d = data[slot(k) * vars + destination];
                 for (int i = 0; i < 4; ++i)
                     if (mask & (1u << i)) d.v[i] = f(d.v[i], in.v[i]);
             }
@@ -117,13 +117,13 @@ inline void CParticleModelSTD::ComponentWiseOver(const SParticleOp& op, Slot slo
         // the destination.
         if (mask == kOpMaskAll) {
             for (uint32_t k = 0; k < n; ++k) {
-                SParticleVector* const record = data + size_t(slot(k)) * vars;
+                SParticleVector* const record = data + slot(k) * vars;
                 StoreLanes(record[destination], f(LoadLanes(record[destination]), LoadLanes(record[operand])));
             }
         } else {
             const ParticleLaneMask take = MaskLanes(mask);
             for (uint32_t k = 0; k < n; ++k) {
-                SParticleVector* const record = data + size_t(slot(k)) * vars;
+                SParticleVector* const record = data + slot(k) * vars;
                 const ParticleLanes in = LoadLanes(record[operand]);
                 const ParticleLanes was = LoadLanes(record[destination]);
                 StoreLanes(record[destination], take ? f(was, in) : was);
@@ -131,14 +131,14 @@ inline void CParticleModelSTD::ComponentWiseOver(const SParticleOp& op, Slot slo
         }
     } else if (mask == kOpMaskAll) {
         for (uint32_t k = 0; k < n; ++k) {
-            SParticleVector* const record = data + size_t(slot(k)) * vars;
+            SParticleVector* const record = data + slot(k) * vars;
             const SParticleVector in = record[operand];  // the operand may be the destination
             SParticleVector& d = record[destination];
             for (int i = 0; i < 4; ++i) d.v[i] = f(d.v[i], in.v[i]);
         }
     } else {
         for (uint32_t k = 0; k < n; ++k) {
-            SParticleVector* const record = data + size_t(slot(k)) * vars;
+            SParticleVector* const record = data + slot(k) * vars;
             SParticleVector& d = record[destination];
             const SParticleVector in = record[operand];  // the operand may be the destination
             for (int i = 0; i < 4; ++i)
@@ -151,10 +151,11 @@ bool CParticleModelSTD::RunArithmeticOver(const SParticleOp& op, const uint32_t*
 {
     const auto over = [&](auto f) {
         if (consecutive && n != 0) {
-            const uint32_t first = particles[0];
+            // In size_t, so that the records' addresses step evenly.
+            const size_t first = particles[0];
             ComponentWiseOver(op, [first](uint32_t k) { return first + k; }, n, f);
         } else {
-            ComponentWiseOver(op, [particles](uint32_t k) { return particles[k]; }, n, f);
+            ComponentWiseOver(op, [particles](uint32_t k) { return size_t(particles[k]); }, n, f);
         }
     };
     using L = ParticleLanes;
