@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Utilities.h"
+#include "particles/script/ParticleLanes.h"
 #include "particles/script/ParticleModelSTD.h"
 #include "particles/script/ParticleSystemScript.h"
 #include "platform/vu0/Vu0Random.h"
@@ -63,69 +64,113 @@ inline void CParticleModelSTD::ComponentWise(const SParticleOp* const* cursor, u
         if (mask & (1u << i)) d->v[i] = f(d->v[i], s->v[i]);
 }
 
-template <class F>
-inline void CParticleModelSTD::ComponentWiseOver(const SParticleOp& op, const uint32_t* particles, uint32_t n, F f)
+template <class F, class Slot>
+inline void CParticleModelSTD::ComponentWiseOver(const SParticleOp& op, Slot slot, uint32_t n, F f)
 {
     const uint32_t vars = mulStorageVars;
     if (op.operand < 0 || (op.flags & kOpDestSingle) || op.destination >= vars) return;
     const uint32_t mask = op.flags & kOpMaskAll;
     SParticleVector* const data = mParticleData.data();
     const uint32_t destination = op.destination;
+    // Whether the operation has a form over four lanes at once. A lane the
+    // mask leaves out keeps the destination's bits, so that the result is
+    // the one of the component-by-component kernels.
+    constexpr bool kLanes = requires(F g, ParticleLanes a) { g(a, a); };
     if (op.flags & (kOpOperandConstant | kOpOperandSingle)) {
         // The same operand for every particle, and no particle writes it.
         const SParticleVector* s = Operand(op, 0);
         if (!s) return;
         const SParticleVector in = *s;
-        if (mask == kOpMaskAll) {
+        if constexpr (kLanes) {
+            const ParticleLanes operand = LoadLanes(in);
+            if (mask == kOpMaskAll) {
+                for (uint32_t k = 0; k < n; ++k) {
+                    SParticleVector& d = data[slot(k) * vars + destination];
+                    StoreLanes(d, f(LoadLanes(d), operand));
+                }
+            } else {
+                const ParticleLaneMask take = MaskLanes(mask);
+                for (uint32_t k = 0; k < n; ++k) {
+                    SParticleVector& d = data[slot(k) * vars + destination];
+                    const ParticleLanes was = LoadLanes(d);
+                    StoreLanes(d, take ? f(was, operand) : was);
+                }
+            }
+        } else if (mask == kOpMaskAll) {
             for (uint32_t k = 0; k < n; ++k) {
-                SParticleVector& d = data[size_t(particles[k]) * vars + destination];
+                SParticleVector& d = data[slot(k) * vars + destination];
                 for (int i = 0; i < 4; ++i) d.v[i] = f(d.v[i], in.v[i]);
             }
-            return;
-        }
-        for (uint32_t k = 0; k < n; ++k) {
-            SParticleVector& d = data[size_t(particles[k]) * vars + destination];
-            for (int i = 0; i < 4; ++i)
-                if (mask & (1u << i)) d.v[i] = f(d.v[i], in.v[i]);
+        } else {
+            for (uint32_t k = 0; k < n; ++k) {
+                SParticleVector& d = data[slot(k) * vars + destination];
+                for (int i = 0; i < 4; ++i)
+                    if (mask & (1u << i)) d.v[i] = f(d.v[i], in.v[i]);
+            }
         }
         return;
     }
     const auto operand = static_cast<uint32_t>(op.operand);
     if (operand >= vars) return;
-    if (mask == kOpMaskAll) {
+    if constexpr (kLanes) {
+        // The operand is read before the destination is written: it may be
+        // the destination.
+        if (mask == kOpMaskAll) {
+            for (uint32_t k = 0; k < n; ++k) {
+                SParticleVector* const record = data + slot(k) * vars;
+                StoreLanes(record[destination], f(LoadLanes(record[destination]), LoadLanes(record[operand])));
+            }
+        } else {
+            const ParticleLaneMask take = MaskLanes(mask);
+            for (uint32_t k = 0; k < n; ++k) {
+                SParticleVector* const record = data + slot(k) * vars;
+                const ParticleLanes in = LoadLanes(record[operand]);
+                const ParticleLanes was = LoadLanes(record[destination]);
+                StoreLanes(record[destination], take ? f(was, in) : was);
+            }
+        }
+    } else if (mask == kOpMaskAll) {
         for (uint32_t k = 0; k < n; ++k) {
-            SParticleVector* const record = data + size_t(particles[k]) * vars;
+            SParticleVector* const record = data + slot(k) * vars;
             const SParticleVector in = record[operand];  // the operand may be the destination
             SParticleVector& d = record[destination];
             for (int i = 0; i < 4; ++i) d.v[i] = f(d.v[i], in.v[i]);
         }
-        return;
-    }
-    for (uint32_t k = 0; k < n; ++k) {
-        SParticleVector* const record = data + size_t(particles[k]) * vars;
-        SParticleVector& d = record[destination];
-        const SParticleVector in = record[operand];  // the operand may be the destination
-        for (int i = 0; i < 4; ++i)
-            if (mask & (1u << i)) d.v[i] = f(d.v[i], in.v[i]);
+    } else {
+        for (uint32_t k = 0; k < n; ++k) {
+            SParticleVector* const record = data + slot(k) * vars;
+            SParticleVector& d = record[destination];
+            const SParticleVector in = record[operand];  // the operand may be the destination
+            for (int i = 0; i < 4; ++i)
+                if (mask & (1u << i)) d.v[i] = f(d.v[i], in.v[i]);
+        }
     }
 }
 
-bool CParticleModelSTD::RunArithmeticOver(const SParticleOp& op, const uint32_t* particles, uint32_t n)
+bool CParticleModelSTD::RunArithmeticOver(const SParticleOp& op, const uint32_t* particles, uint32_t n, bool consecutive)
 {
+    const auto over = [&](auto f) {
+        if (consecutive && n != 0) {
+            // In size_t, so that the records' addresses step evenly.
+            const size_t first = particles[0];
+            ComponentWiseOver(op, [first](uint32_t k) { return first + k; }, n, f);
+        } else {
+            ComponentWiseOver(op, [particles](uint32_t k) { return size_t(particles[k]); }, n, f);
+        }
+    };
+    using L = ParticleLanes;
     switch (op.code) {
-    case kOpSet: ComponentWiseOver(op, particles, n, [](float, float s) { return s; }); return true;
-    case kOpAdd: ComponentWiseOver(op, particles, n, [](float d, float s) { return d + s; }); return true;
-    case kOpSub: ComponentWiseOver(op, particles, n, [](float d, float s) { return d - s; }); return true;
-    case kOpMul: ComponentWiseOver(op, particles, n, [](float d, float s) { return d * s; }); return true;
-    case kOpDiv: ComponentWiseOver(op, particles, n, [](float d, float s) { return d / s; }); return true;
-    case kOpMin: ComponentWiseOver(op, particles, n, [](float d, float s) { return d < s ? d : s; }); return true;
-    case kOpMax: ComponentWiseOver(op, particles, n, [](float d, float s) { return d <= s ? s : d; }); return true;
-    case kOpInteger:
-        ComponentWiseOver(op, particles, n, [](float, float s) { return std::trunc(s); });
-        return true;
+    case kOpSet: over([](L, L s) { return s; }); return true;
+    case kOpAdd: over([](L d, L s) { return d + s; }); return true;
+    case kOpSub: over([](L d, L s) { return d - s; }); return true;
+    case kOpMul: over([](L d, L s) { return d * s; }); return true;
+    case kOpDiv: over([](L d, L s) { return d / s; }); return true;
+    case kOpMin: over([](L d, L s) { return d < s ? d : s; }); return true;
+    case kOpMax: over([](L d, L s) { return d <= s ? s : d; }); return true;
+    case kOpInteger: over([](float, float s) { return std::trunc(s); }); return true;
     case kOpTime: {
         const float t = mfFrameTime;
-        ComponentWiseOver(op, particles, n, [t](float, float s) { return s * t; });
+        over([t](L, L s) { return s * t; });
         return true;
     }
     default: return false;

@@ -14,6 +14,7 @@
 #include "geometry/AnimatedMesh.h"
 #include "geometry/Material.h"
 #include "geometry/SubMesh.h"
+#include "particles/script/ParticleLanes.h"
 #include "particles/script/ParticlePlayer.h"
 #include "particles/script/ParticleSystemScript.h"
 #include "storage/ResourceManager.h"
@@ -52,6 +53,20 @@ uint32_t PackClamped(const float c[4])
 void ClampInPlace(SParticleVector& c)
 {
     for (float& x : c.v) x = Clamp01(x);
+}
+
+// Clamp01 of each lane, and the word PackClamped makes of clamped lanes.
+ParticleLanes ClampLanes(ParticleLanes c)
+{
+    const ParticleLanes zero = {0.0f, 0.0f, 0.0f, 0.0f}, one = {1.0f, 1.0f, 1.0f, 1.0f};
+    const ParticleLanes low = c > zero ? c : zero;
+    return low < one ? low : one;
+}
+
+uint32_t PackLanes(ParticleLanes clamped)
+{
+    const ParticleLaneMask bytes = __builtin_convertvector(clamped * 255.0f, ParticleLaneMask);
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
 
 struct SVec3 {
@@ -653,30 +668,37 @@ bool CParticleModel::BuildSprites()
     }
     bool result = false;
     uint32_t k = 0;
-    float* positions = sub.GetPositions(0);
-    uint32_t* colours = sub.GetColors(0);
-    float* sizes = sub.GetTexCoords(0);
+    float* const positions = sub.GetPositions(0);
+    uint32_t* const colours = sub.GetColors(0);
+    float* const sizes = sub.GetTexCoords(0);
     SParticleVector* const data = mParticleData.data();
-    const SRef colourRef = RefOf(kReservedColor), posRef = RefOf(kReservedPos), scaleRef = RefOf(kReservedScale);
-    for (uint32_t i = 0; i < mulStorageCount; ++i) {
-        const uint32_t base = i * mulStorageVars;
-        SParticleVector* colour = colourRef.At(data, base);
-        const SParticleVector* pos = posRef.At(data, base);
-        if (!colour || !pos) continue;
-        if (colourRef.var >= 0 && colour->v[3] == 0.0f) continue;
-        if (k == drawable) break;
-        float* p = positions + 3 * size_t(k);
-        p[0] = pos->v[0];
-        p[1] = pos->v[1];
-        p[2] = pos->v[2];
-        ClampInPlace(*colour);
-        colours[k] = PackClamped(colour->v);
-        if (const SParticleVector* scale = scaleRef.At(data, base)) {
-            sizes[2 * k] = scale->v[0];
-            sizes[2 * k + 1] = scale->v[1];
+    const uint32_t count = mulStorageCount;
+    const SStride colour = StrideOf(RefOf(kReservedColor), data), pos = StrideOf(RefOf(kReservedPos), data),
+                  scale = StrideOf(RefOf(kReservedScale), data);
+    // A particle colour of alpha 0 is no live particle; the single colour's
+    // alpha was tested above.
+    const bool skipsClear = colour.stride != 0;
+    if (colour.first && pos.first) {
+        for (uint32_t i = 0; i < count; ++i) {
+            SParticleVector& c = colour.At(i);
+            if (skipsClear && c.v[3] == 0.0f) continue;
+            if (k == drawable) break;
+            const SParticleVector& at = pos.At(i);
+            float* p = positions + 3 * size_t(k);
+            p[0] = at.v[0];
+            p[1] = at.v[1];
+            p[2] = at.v[2];
+            const ParticleLanes clamped = ClampLanes(LoadLanes(c));
+            StoreLanes(c, clamped);
+            colours[k] = PackLanes(clamped);
+            if (scale.first) {
+                const SParticleVector& size = scale.At(i);
+                sizes[2 * k] = size.v[0];
+                sizes[2 * k + 1] = size.v[1];
+            }
+            result = result || clamped[3] > 0.0f;
+            ++k;
         }
-        result = result || colour->v[3] > 0.0f;
-        ++k;
     }
     sub.SetNumActiveVertices(k);
     sub.SetNumActivePrimitives(k);

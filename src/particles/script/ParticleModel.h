@@ -185,6 +185,17 @@ private:
         }
     };
     SRef RefOf(uint32_t k);
+    // The same place as a first vector and a step between particle slots:
+    // a step of 0 for the single, no first vector for neither.
+    struct SStride {
+        SParticleVector* first;
+        size_t stride;
+        SParticleVector& At(uint32_t i) const { return first[i * stride]; }
+    };
+    SStride StrideOf(const SRef& ref, SParticleVector* data) const
+    {
+        return ref.var >= 0 ? SStride{data + ref.var, mulStorageVars} : SStride{ref.single, 0};
+    }
     // The frame step of Update, entered once at a time.
     bool UpdateOnce(float seconds);
     // The child emission of particle slot i after its update operations.

@@ -15,8 +15,12 @@ void CParticleModelSTD::RunOps(const CParticleOpList& list, uint32_t particle, u
 void CParticleModelSTD::RunOpsOver(const CParticleOpList& list, const uint32_t* particles, uint32_t n)
 {
     const uint32_t vars = mulStorageVars;
+    // Slots one after another, as a block of live particles mostly is:
+    // their records then lie a fixed step apart.
+    bool consecutive = true;
+    for (uint32_t k = 1; k < n && consecutive; ++k) consecutive = particles[k] == particles[0] + k;
     for (const SParticleOp& op : list) {
-        if (op.code == 0 || op.code > kOpLast || RunArithmeticOver(op, particles, n)) continue;
+        if (op.code == 0 || op.code > kOpLast || RunArithmeticOver(op, particles, n, consecutive)) continue;
         const Kernel kernel = mKernelTable[op.code];
         const SParticleOp* cursor = &op;
         for (uint32_t k = 0; k < n; ++k) (this->*kernel)(&cursor, particles[k], particles[k] * vars);

@@ -57,10 +57,12 @@ private:
     template <class F>
     void ComponentWise(const SParticleOp* const* cursor, uint32_t base, F f);
     // One arithmetic operation over the particles given, as ComponentWise
-    // does it for each; false for an operation it does not run.
-    bool RunArithmeticOver(const SParticleOp& op, const uint32_t* particles, uint32_t n);
-    template <class F>
-    void ComponentWiseOver(const SParticleOp& op, const uint32_t* particles, uint32_t n, F f);
+    // does it for each; false for an operation it does not run. With
+    // consecutive, the slots are particles[0], particles[0] + 1 and so on.
+    bool RunArithmeticOver(const SParticleOp& op, const uint32_t* particles, uint32_t n, bool consecutive);
+    // The same over the n slots slot(0) ... slot(n - 1).
+    template <class F, class Slot>
+    void ComponentWiseOver(const SParticleOp& op, Slot slot, uint32_t n, F f);
 };
 
 class CParticleModelPS2 : public CParticleModel {

@@ -104,45 +104,53 @@ TEST_F(ParticleKernels, ComponentWiseKernelsForEveryMaskAndOperandKind)
 
 TEST_F(ParticleKernels, ListOverManyParticlesMatchesParticleByParticleBitForBit)
 {
-    CParticleModelSTD* listWise = Load("k70.ps");
-    CParticleModelSTD* oneByOne = Load("k70.ps");
-    ASSERT_TRUE(listWise && oneByOne);
-    std::vector<SParticleVector>& constants = listWise->GetScript()->mConstants;
-    constants.push_back(SParticleVector{{0.75f, -1.25f, 3.5f, 0.1f}});
-    const auto constant = int32_t(constants.size() - 1);
+    // Slots with particles left out, and slots one after another.
     const struct {
-        uint32_t flag;
-        int32_t index;
-    } operands[] = {{kOpOperandConstant, constant}, {kOpOperandSingle, 1}, {0, 1}, {0, 0}};
-    CParticleOpList list;
-    for (uint32_t code : {kOpSet, kOpAdd, kOpSub, kOpMul, kOpDiv, kOpMin, kOpMax, kOpInteger, kOpTime, kOpRotate})
-        for (const auto& o : operands)
-            for (uint32_t mask : {15u, 5u}) {
-                list.push_back({code, 0, o.index, mask | o.flag});
-                // The variable operand changes along the list; the values
-                // stay finite (not-a-number signs are no part of the result).
-                list.push_back({kOpAdd, 1, constant, 15 | kOpOperandConstant});
-                list.push_back({kOpAdd, 0, constant, 15 | kOpOperandConstant});
-            }
-    for (CParticleModelSTD* m : {listWise, oneByOne}) {
-        m->SetFrameTime(0.25f);
-        Put(Single(m, 1), {1.5f, -0.5f, 2.0f, 0.3f});
-        for (uint32_t i = 0; i < 140; ++i) Put(Var(m, i), {0.1f * float(i % 13) - 0.4f, 1.3f, float(i % 5), -2.2f});
-    }
-    // With particles left out.
-    std::vector<uint32_t> live;
-    for (uint32_t i = 0; i < 70; ++i)
-        if (i % 5 != 3) live.push_back(i);
-    const std::vector<SParticleVector> before = listWise->GetParticleData();
-    listWise->RunOpsOver(list, live.data(), uint32_t(live.size()));
-    for (uint32_t i : live) oneByOne->RunOps(list, i, i * 2);
-    const std::vector<SParticleVector>& a = listWise->GetParticleData();
-    const std::vector<SParticleVector>& b = oneByOne->GetParticleData();
-    ASSERT_EQ(a.size(), b.size());
-    EXPECT_NE(std::memcmp(a.data(), before.data(), a.size() * sizeof(SParticleVector)), 0);
-    for (size_t i = 0; i < a.size(); ++i) {
-        for (float x : a[i].v) ASSERT_TRUE(std::isfinite(x)) << i;
-        EXPECT_EQ(std::memcmp(&a[i], &b[i], sizeof(SParticleVector)), 0) << "particle " << i / 2 << " variable " << i % 2;
+        const char* name;
+        uint32_t first;
+        uint32_t leftOut;  // every fifth slot from this one; 5 for none
+    } slotSets[] = {{"with gaps", 0, 3}, {"consecutive", 0, 5}, {"consecutive from 9", 9, 5}};
+    for (const auto& set : slotSets) {
+        CParticleModelSTD* listWise = Load("k70.ps");
+        CParticleModelSTD* oneByOne = Load("k70.ps");
+        ASSERT_TRUE(listWise && oneByOne);
+        std::vector<SParticleVector>& constants = listWise->GetScript()->mConstants;
+        constants.push_back(SParticleVector{{0.75f, -1.25f, 3.5f, 0.1f}});
+        const auto constant = int32_t(constants.size() - 1);
+        const struct {
+            uint32_t flag;
+            int32_t index;
+        } operands[] = {{kOpOperandConstant, constant}, {kOpOperandSingle, 1}, {0, 1}, {0, 0}};
+        CParticleOpList list;
+        for (uint32_t code : {kOpSet, kOpAdd, kOpSub, kOpMul, kOpDiv, kOpMin, kOpMax, kOpInteger, kOpTime, kOpRotate})
+            for (const auto& o : operands)
+                for (uint32_t mask : {15u, 5u, 8u}) {
+                    list.push_back({code, 0, o.index, mask | o.flag});
+                    // The variable operand changes along the list; the values
+                    // stay finite (not-a-number signs are no part of the result).
+                    list.push_back({kOpAdd, 1, constant, 15 | kOpOperandConstant});
+                    list.push_back({kOpAdd, 0, constant, 15 | kOpOperandConstant});
+                }
+        for (CParticleModelSTD* m : {listWise, oneByOne}) {
+            m->SetFrameTime(0.25f);
+            Put(Single(m, 1), {1.5f, -0.5f, 2.0f, 0.3f});
+            for (uint32_t i = 0; i < 140; ++i) Put(Var(m, i), {0.1f * float(i % 13) - 0.4f, 1.3f, float(i % 5), -2.2f});
+        }
+        std::vector<uint32_t> live;
+        for (uint32_t i = set.first; i < 70; ++i)
+            if (i % 5 != set.leftOut) live.push_back(i);
+        const std::vector<SParticleVector> before = listWise->GetParticleData();
+        listWise->RunOpsOver(list, live.data(), uint32_t(live.size()));
+        for (uint32_t i : live) oneByOne->RunOps(list, i, i * 2);
+        const std::vector<SParticleVector>& a = listWise->GetParticleData();
+        const std::vector<SParticleVector>& b = oneByOne->GetParticleData();
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_NE(std::memcmp(a.data(), before.data(), a.size() * sizeof(SParticleVector)), 0) << set.name;
+        for (size_t i = 0; i < a.size(); ++i) {
+            for (float x : a[i].v) ASSERT_TRUE(std::isfinite(x)) << set.name << " " << i;
+            EXPECT_EQ(std::memcmp(&a[i], &b[i], sizeof(SParticleVector)), 0)
+                << set.name << ": particle " << i / 2 << " variable " << i % 2;
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 
 #include "ParticleScriptFixture.h"
 #include "core/Task.h"
@@ -181,6 +182,69 @@ TEST_F(ParticleRuntime, SpriteColoursAreClampedAndWrittenBack)
     EXPECT_FLOAT_EQ(c.v[0], 1.0f);
     EXPECT_FLOAT_EQ(c.v[1], 0.0f);
     EXPECT_EQ(sub->GetFlags(), 41u);
+}
+
+// Lane by lane: the colour clamped to [0, 1] (not a number as 0), times
+// 255, truncated; a particle of alpha 0 (or -0) left out.
+TEST_F(ParticleRuntime, SpriteWordsAreEachParticlesClampedColourScaledAndTruncated)
+{
+    constexpr uint32_t kCount = 40;
+    CParticleModel* m = Run("init:\npos = (1 2 3)\ncolor = 1\nscale = (3 4)\n", "count 40\nlife 0\n");
+    ASSERT_NE(m, nullptr);
+    m->CreateParticles(kCount);
+    const float values[] = {-0.5f, -0.0f, 0.0f, 1.0f / 255.0f, 0.0039f, 0.25f, 0.5f,     0.999f,
+                            0.9999999f, 1.0f, 1.5f, NAN,   INFINITY, -INFINITY, 2e-45f, 0.7f};
+    constexpr uint32_t kValues = sizeof values / sizeof values[0];
+    const uint32_t vars = m->GetStorageVars();
+    const auto colourAt = [&](uint32_t i) -> SParticleVector& {
+        return m->GetParticleData()[i * vars + uint32_t(m->GetScript()->FindParticleVariable("color"))];
+    };
+    for (uint32_t i = 0; i < kCount; ++i) {
+        SParticleVector& c = colourAt(i);
+        for (uint32_t lane = 0; lane < 4; ++lane) c.v[lane] = values[(i + 5 * lane) % kValues];
+    }
+    const auto clamp = [](float c) { return c > 0.0f ? (c < 1.0f ? c : 1.0f) : 0.0f; };
+    std::vector<uint32_t> words, drawn;
+    std::vector<SParticleVector> clamped;
+    for (uint32_t i = 0; i < kCount; ++i) {
+        SParticleVector c = colourAt(i);
+        if (c.v[3] == 0.0f) continue;
+        uint32_t word = 0;
+        for (uint32_t lane = 0; lane < 4; ++lane) {
+            c.v[lane] = clamp(c.v[lane]);
+            word |= uint32_t(c.v[lane] * 255.0f) << (8 * lane);
+        }
+        words.push_back(word);
+        drawn.push_back(i);
+        clamped.push_back(c);
+    }
+    ASSERT_LT(words.size(), kCount);
+    m->Update(0.1f);
+    CAbsSubMesh* sub = m->GetSubMesh();
+    ASSERT_EQ(sub->GetNumActiveVertices(), words.size());
+    for (size_t k = 0; k < words.size(); ++k) {
+        EXPECT_EQ(sub->GetColors(0)[k], words[k]) << "sprite " << k;
+        EXPECT_EQ(sub->GetPositions(0)[3 * k + 2], 3.0f) << "sprite " << k;
+        EXPECT_EQ(sub->GetTexCoords(0)[2 * k + 1], 4.0f) << "sprite " << k;
+    }
+    // Written back clamped (a negative alpha becomes 0 there).
+    for (size_t k = 0; k < drawn.size(); ++k)
+        EXPECT_EQ(std::memcmp(&colourAt(drawn[k]), &clamped[k], sizeof(SParticleVector)), 0) << "particle " << drawn[k];
+}
+
+TEST_F(ParticleRuntime, SpriteColourSingleIsClampedAndSharedByEverySprite)
+{
+    CParticleModel* m = Run("single color = (1.5 0.5 -1 2)\ninit:\npos = (1 2 3)\n", "count 3\nlife 0\n");
+    ASSERT_NE(m, nullptr);
+    m->CreateParticles(3);
+    m->Update(0.1f);
+    CAbsSubMesh* sub = m->GetSubMesh();
+    ASSERT_EQ(sub->GetNumActiveVertices(), 3u);
+    for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(sub->GetColors(0)[k], 0xFF007FFFu) << k;
+    const SParticleVector& single = m->GetSingles()[uint32_t(m->GetScript()->FindSingle("color"))];
+    EXPECT_EQ(single.v[0], 1.0f);
+    EXPECT_EQ(single.v[2], 0.0f);
+    EXPECT_EQ(single.v[3], 1.0f);
 }
 
 TEST_F(ParticleRuntime, ColourComponentThatIsNotANumberPacksAsZero)
