@@ -27,35 +27,8 @@ CRandom* g_random = nullptr;
 // The frame whose globals update has run, shared by every model.
 uint32_t g_globalsFrame = 0;
 
-// NaN and below 0 give 0, above 1 gives 1.
-// In two steps that each are one branch-free instruction.
-float Clamp01(float c)
-{
-    const float low = c > 0.0f ? c : 0.0f;
-    return low < 1.0f ? low : 1.0f;
-}
-
-uint32_t PackColour(const float c[4])
-{
-    uint32_t word = 0;
-    for (int i = 0; i < 4; ++i) word |= static_cast<uint32_t>(Clamp01(c[i]) * 255.0f) << (8 * i);
-    return word;
-}
-
-// The same word for a colour already within [0, 1].
-uint32_t PackClamped(const float c[4])
-{
-    uint32_t word = 0;
-    for (int i = 0; i < 4; ++i) word |= static_cast<uint32_t>(c[i] * 255.0f) << (8 * i);
-    return word;
-}
-
-void ClampInPlace(SParticleVector& c)
-{
-    for (float& x : c.v) x = Clamp01(x);
-}
-
-// Clamp01 of each lane, and the word PackClamped makes of clamped lanes.
+// NaN and below 0 give 0, above 1 gives 1, in each lane: two steps that
+// each are one branch-free instruction.
 ParticleLanes ClampLanes(ParticleLanes c)
 {
     const ParticleLanes zero = {0.0f, 0.0f, 0.0f, 0.0f}, one = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -63,11 +36,27 @@ ParticleLanes ClampLanes(ParticleLanes c)
     return low < one ? low : one;
 }
 
+// The colour word of clamped lanes: each lane times 255, truncated, red in
+// the low byte.
 uint32_t PackLanes(ParticleLanes clamped)
 {
     const ParticleLaneMask bytes = __builtin_convertvector(clamped * 255.0f, ParticleLaneMask);
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
+
+ParticleLanes LoadLanes(const float c[4])
+{
+    ParticleLanes x;
+    std::memcpy(&x, c, sizeof x);
+    return x;
+}
+
+uint32_t PackColour(const float c[4]) { return PackLanes(ClampLanes(LoadLanes(c))); }
+
+// The same word for a colour already within [0, 1].
+uint32_t PackClamped(const float c[4]) { return PackLanes(LoadLanes(c)); }
+
+void ClampInPlace(SParticleVector& c) { StoreLanes(c, ClampLanes(LoadLanes(c))); }
 
 struct SVec3 {
     float x, y, z;
