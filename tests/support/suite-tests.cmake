@@ -19,7 +19,10 @@
 #
 # Run after every link of the executable:
 #   cmake -D EXE=<executable> -D OUT=<CTest file> -D TIMEOUT=<seconds>
-#         [-D SPLIT=<suite>,<suite>...] [-D PER_TEST=<cost>] -P suite-tests.cmake
+#         [-D SPLIT=<suite>,<suite>...] [-D PER_TEST=<cost>] [-D LISTING=<file>]
+#         -P suite-tests.cmake
+# LISTING keeps the listing as the executable printed it, the first of the
+# two that stable-listing.sh compares.
 cmake_minimum_required(VERSION 3.20)
 foreach(needed EXE OUT TIMEOUT)
   if(NOT DEFINED ${needed})
@@ -39,6 +42,10 @@ execute_process(COMMAND "${EXE}" --gtest_list_tests
                 TIMEOUT 120)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${EXE}: listing its tests failed (${status}):\n${error}")
+endif()
+
+if(DEFINED LISTING AND NOT LISTING STREQUAL "")
+  file(WRITE "${LISTING}" "${listing}")
 endif()
 
 get_filename_component(name "${EXE}" NAME)
