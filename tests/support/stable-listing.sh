@@ -11,17 +11,26 @@
 # mapping instead of the program's heap, and fresh heap memory is filled with
 # a byte pattern.
 #
-# Usage: stable-listing.sh TEST-EXECUTABLE
+# Usage: stable-listing.sh TEST-EXECUTABLE [FIRST-LISTING]
+# FIRST-LISTING is a listing another process of the same executable printed
+# (the build keeps the one it made after the link); without it the first
+# listing is made here too.
 set -u
-if [ $# -ne 1 ]; then
-    echo "usage: stable-listing.sh TEST-EXECUTABLE" >&2
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+    echo "usage: stable-listing.sh TEST-EXECUTABLE [FIRST-LISTING]" >&2
     exit 2
 fi
 exe=$1
 tmp=$(mktemp -d) || exit 1
 trap 'rm -rf "$tmp"' EXIT INT TERM
 
-if ! "$exe" --gtest_list_tests >"$tmp/first" 2>"$tmp/error"; then
+if [ $# -eq 2 ]; then
+    if [ ! -f "$2" ]; then
+        echo "$exe: its first listing $2 is missing; build the executable again" >&2
+        exit 1
+    fi
+    cp "$2" "$tmp/first" || exit 1
+elif ! "$exe" --gtest_list_tests >"$tmp/first" 2>"$tmp/error"; then
     echo "$exe: listing its tests failed:" >&2
     cat "$tmp/error" >&2
     exit 1
