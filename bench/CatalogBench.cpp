@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -107,6 +108,19 @@ void BM_ReadCatalog(benchmark::State& state)
 }
 BENCHMARK(BM_ReadCatalog)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", MinOf);
 
+// Each line of the text, without its line feed.
+template <typename OnLine>
+void ForEachLine(std::string_view text, OnLine&& onLine)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        onLine(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
 // The same lines split at commas into strings.
 void BM_SplitLinesBaseline(benchmark::State& state)
 {
@@ -114,11 +128,8 @@ void BM_SplitLinesBaseline(benchmark::State& state)
     std::vector<std::string> fields;
     size_t total = 0;
     for (auto _ : state) {
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            const std::string line = text.substr(start, end - start);
+        ForEachLine(text, [&](std::string_view view) {
+            const std::string line(view);
             fields.clear();
             size_t from = 0;
             for (;;) {
@@ -128,8 +139,7 @@ void BM_SplitLinesBaseline(benchmark::State& state)
                 from = comma + 1;
             }
             total += fields.size();
-            start = end + 1;
-        }
+        });
     }
     benchmark::DoNotOptimize(total);
 }
@@ -143,14 +153,10 @@ void BM_SplitTypedOnly(benchmark::State& state)
     CValueList values;
     size_t total = 0;
     for (auto _ : state) {
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            values.Split(std::string_view(text).substr(start, end - start), ',', 1, 1);
+        ForEachLine(text, [&](std::string_view line) {
+            values.Split(line, ',', 1, 1);
             total += values.GetCount();
-            start = end + 1;
-        }
+        });
     }
     benchmark::DoNotOptimize(total);
 }

@@ -86,17 +86,11 @@ struct SDebugWorld {
     {
         SetLogEcho(0);
         SetKernelClockSource([] { return gNow; });
-        EnlistProgramClasses();
-        RegisterStaticClasses();
-        CAbsGameObjectDB::SetGOD(new CGameObjectDB);
-        auto* engine = new C3DEngine;
-        GetClassManager()->RegisterObject("3DEngine", engine);
-        resources = new CResourceManager(0);
-        GetClassManager()->RegisterObject("ResMgr", resources);
-        SSampleFont font;
-        InstallSampleFont(*resources, font);
-        fonts = font.fonts;
-        key = font.key;
+        SSampleTextWorld made;
+        MakeSampleTextWorld(made);
+        resources = made.resources;
+        fonts = made.font.fonts;
+        key = made.font.key;
 
         text = new CDebugText;
         text->Init();

@@ -56,14 +56,11 @@ struct STextWorld {
     STextWorld() {
         SetLogEcho(0);
         SetKernelClockSource([] { return gNow; });
-        EnlistProgramClasses();
-        RegisterStaticClasses();
-        CAbsGameObjectDB::SetGOD(new CGameObjectDB);
-        engine = new C3DEngine;
-        GetClassManager()->RegisterObject("3DEngine", engine);
-        resources = new CResourceManager(0);
-        GetClassManager()->RegisterObject("ResMgr", resources);
-        InstallSampleFont(*resources, font);
+        SSampleTextWorld made;
+        MakeSampleTextWorld(made);
+        engine = made.engine;
+        resources = made.resources;
+        font = made.font;
         fonts = font.fonts;
         key = font.key;
     }

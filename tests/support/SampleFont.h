@@ -5,11 +5,16 @@
 #include <string>
 
 #include "core/ClassManager.h"
+#include "core/ClassRegistration.h"
+#include "core/ProgramClasses.h"
+#include "engine3d/3DEngine.h"
 #include "engine3d/PS2OpenGLRenderer.h"
 #include "engine3d/RenderEvents.h"
 #include "engine3d/Texture.h"
 #include "fonttool/FontTool.h"
 #include "geometry/Material.h"
+#include "god/AbsGameObjectDB.h"
+#include "god/GameObjectDB.h"
 #include "hud/FontManager.h"
 #include "hud/FontResource.h"
 #include "storage/MemoryStore.h"
@@ -60,4 +65,26 @@ inline bool InstallSampleFont(CResourceManager& resources, SSampleFont& out)
     if (out.fonts->RegisterFont("Arial", 40, out.key, 0) != 0) return false;
     out.fonts->SetDefaultFontKey(out.key);
     return true;
+}
+
+// What text widgets draw through, with the sample font to draw in.
+struct SSampleTextWorld {
+    C3DEngine* engine = nullptr;              // registered as "3DEngine"
+    CResourceManager* resources = nullptr;    // registered as "ResMgr", holding the font
+    SSampleFont font;
+};
+
+// Registers the program's classes, makes a game-object database, the
+// engine and a resource manager, and installs the sample font in it. False
+// when the font does not load or register.
+inline bool MakeSampleTextWorld(SSampleTextWorld& out)
+{
+    EnlistProgramClasses();
+    RegisterStaticClasses();
+    CAbsGameObjectDB::SetGOD(new CGameObjectDB);
+    out.engine = new C3DEngine;
+    GetClassManager()->RegisterObject("3DEngine", out.engine);
+    out.resources = new CResourceManager(0);
+    GetClassManager()->RegisterObject("ResMgr", out.resources);
+    return InstallSampleFont(*out.resources, out.font);
 }
