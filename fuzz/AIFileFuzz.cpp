@@ -31,6 +31,8 @@
 #include "storage/FilterManager.h"
 #include "storage/MemoryStore.h"
 
+namespace aifilefuzz {
+
 namespace {
 
 CCraft* MakeCraft(CAbsGameObjectDB& db, const std::string& name, CGameObject* parent)
@@ -111,3 +113,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GetClassManager()->UnregisterObject("Random");
     return 0;
 }
+
+}  // namespace aifilefuzz

@@ -70,6 +70,8 @@
 #include "support/FakeInputDevice.h"
 #include "weapons/ExplosionManager.h"
 
+namespace aimoverfuzz {
+
 namespace {
 
 struct SReader : CFuzzReader {
@@ -380,3 +382,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (object->GetFullName().rfind('_', 0) != 0) Fail("objects were left in the database");
     return 0;
 }
+
+}  // namespace aimoverfuzz

@@ -42,6 +42,8 @@
 #include "weapons/Letterbox.h"
 #include "weapons/LittleLerper.h"
 
+namespace activeeffectsfuzz {
+
 namespace {
 
 constexpr int kActors = 4;
@@ -277,3 +279,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     return 0;
 }
+
+}  // namespace activeeffectsfuzz

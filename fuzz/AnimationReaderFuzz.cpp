@@ -17,6 +17,8 @@
 #include "geometry/GeometryWriter.h"
 #include "storage/MemoryStore.h"
 
+namespace animationreaderfuzz {
+
 namespace {
 int32_t Read(const void* data, size_t size, CAnimationRes& animation) {
     CMemoryStore item;
@@ -59,3 +61,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (again.GetTracks()[i].times != animation.GetTracks()[i].times) std::abort();
     return 0;
 }
+
+}  // namespace animationreaderfuzz

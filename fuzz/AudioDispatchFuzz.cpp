@@ -27,6 +27,8 @@
 #include "platform/sif/SifRpc.h"
 #include "platform/sound/SoundProcessor.h"
 
+namespace audiodispatchfuzz {
+
 namespace {
 
 SifRpcClientData g_client;
@@ -128,3 +130,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CdClearReadLog();
     return 0;
 }
+
+}  // namespace audiodispatchfuzz

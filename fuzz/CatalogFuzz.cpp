@@ -36,6 +36,8 @@
 #include "platform/host/HostFileIo.h"
 #include "storage/ResourceManager.h"
 
+namespace catalogfuzz {
+
 namespace {
 
 const char* const kFixedCatalog =
@@ -175,3 +177,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     delete resources;
     return 0;
 }
+
+}  // namespace catalogfuzz

@@ -26,6 +26,8 @@
 #include "script/classes/ScriptClass.h"
 #include "storage/MemoryStore.h"
 
+namespace classfilefuzz {
+
 namespace {
 std::filesystem::path g_root;
 
@@ -94,3 +96,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)keep;
     return 0;
 }
+
+}  // namespace classfilefuzz

@@ -29,6 +29,8 @@
 #include "platform/usbd/Usbd.h"
 #include "storage/MemoryStore.h"
 
+namespace controllermapfuzz {
+
 namespace {
 
 // Counts what it is asked to run; registers nothing.
@@ -149,3 +151,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FuzzUsb(data + 1, size - 1);
     return 0;
 }
+
+}  // namespace controllermapfuzz

@@ -48,6 +48,8 @@
 #include "weapons/Weapon.h"
 #include "weapons/WeaponsGroup.h"
 
+namespace craftfuzz {
+
 namespace {
 
 const char* const kCraftKeys[] = {
@@ -329,3 +331,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GetClassManager()->UnregisterObject("Random");
     return 0;
 }
+
+}  // namespace craftfuzz

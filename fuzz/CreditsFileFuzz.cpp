@@ -35,6 +35,8 @@
 #include "storage/ResourceManager.h"
 #include "support/SampleFont.h"
 
+namespace creditsfilefuzz {
+
 namespace {
 
 uint64_t gNow = 1000000;
@@ -188,3 +190,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (world->resources->IsResourceLoaded("fuzz.credits")) __builtin_trap();
     return 0;
 }
+
+}  // namespace creditsfilefuzz

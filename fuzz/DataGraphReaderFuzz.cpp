@@ -27,6 +27,8 @@
 #include "storage/ResourceManager.h"
 #include "support/MemoryFileSystem.h"
 
+namespace datagraphreaderfuzz {
+
 namespace {
 
 struct SGraphWorld {
@@ -125,3 +127,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (world->resources->GetLiveCount() != 0 || world->resources->GetCacheCount() != 0) __builtin_trap();
     return 0;
 }
+
+}  // namespace datagraphreaderfuzz

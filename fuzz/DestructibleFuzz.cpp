@@ -35,6 +35,8 @@
 #include "weapons/Shield.h"
 #include "weapons/StarSphere.h"
 
+namespace destructiblefuzz {
+
 namespace {
 
 const char* const kDestructibleKeys[] = {
@@ -218,3 +220,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GetClassManager()->UnregisterObject("Random");
     return 0;
 }
+
+}  // namespace destructiblefuzz

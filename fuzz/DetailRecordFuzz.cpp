@@ -16,6 +16,8 @@
 #include "powers/XGZenthPowerDetails.h"
 #include "storage/MemoryStore.h"
 
+namespace detailrecordfuzz {
+
 namespace {
 std::vector<uint8_t> Written(const CMetadataEntity& record)
 {
@@ -65,3 +67,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)keep;
     return 0;
 }
+
+}  // namespace detailrecordfuzz

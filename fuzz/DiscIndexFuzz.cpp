@@ -14,6 +14,8 @@
 #include "platform/cdvd/CdFileSystem.h"
 #include "storage/CDIndex.h"
 
+namespace discindexfuzz {
+
 namespace {
 const std::filesystem::path& Root()
 {
@@ -57,3 +59,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)keep;
     return 0;
 }
+
+}  // namespace discindexfuzz

@@ -37,6 +37,8 @@
 #include "weapons/Destructible.h"
 #include "weapons/ExplosionManager.h"
 
+namespace explosionfuzz {
+
 namespace {
 
 const char* const kExplosionKeys[] = {"duration", "fadedelay", "fadetime", "xexpansion", "yexpansion",
@@ -327,3 +329,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     engine->SetViewportCamera(nullptr, 0);
     return 0;
 }
+
+}  // namespace explosionfuzz

@@ -25,6 +25,8 @@
 #include "storage/MemoryStore.h"
 #include "storage/ResourceManager.h"
 
+namespace flightinforeaderfuzz {
+
 namespace {
 
 CResourceManager* Setup()
@@ -108,3 +110,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (manager->GetLiveCount() != 0) std::abort();
     return 0;
 }
+
+}  // namespace flightinforeaderfuzz

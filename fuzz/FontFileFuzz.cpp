@@ -33,6 +33,8 @@
 #include "storage/MemoryStore.h"
 #include "storage/ResourceManager.h"
 
+namespace fontfilefuzz {
+
 namespace {
 
 constexpr uint32_t kPanel = 2;
@@ -149,3 +151,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (world->engine->GetPanelOverlayRoot(kPanel)->GetNumChildren() != 0) __builtin_trap();
     return 0;
 }
+
+}  // namespace fontfilefuzz

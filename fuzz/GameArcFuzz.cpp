@@ -12,6 +12,8 @@
 #include "gameflow/GameARC.h"
 #include "storage/MemoryStore.h"
 
+namespace gamearcfuzz {
+
 namespace {
 
 void Check(bool condition)
@@ -82,3 +84,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     return 0;
 }
+
+}  // namespace gamearcfuzz

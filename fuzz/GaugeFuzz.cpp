@@ -44,6 +44,8 @@
 #include "storage/ResourceManager.h"
 #include "support/TriangleModel.h"
 
+namespace gaugefuzz {
+
 namespace {
 
 constexpr int32_t kPanel = 2;
@@ -164,3 +166,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (world->engine->GetPanelOverlayRoot(panel)->GetNumChildren() != 0) __builtin_trap();
     return 0;
 }
+
+}  // namespace gaugefuzz

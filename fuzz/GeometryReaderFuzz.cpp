@@ -15,6 +15,8 @@
 #include "geometry/Model.h"
 #include "storage/MemoryStore.h"
 
+namespace geometryreaderfuzz {
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {
@@ -50,3 +52,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     return 0;
 }
+
+}  // namespace geometryreaderfuzz

@@ -20,6 +20,8 @@
 
 #include "platform/ieee1394/IlinkHostPeer.h"
 
+namespace hostpeerfuzz {
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -96,3 +98,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!OutsideUntouched()) __builtin_trap();
     return 0;
 }
+
+}  // namespace hostpeerfuzz

@@ -50,6 +50,8 @@
 #include "weapons/WeaponsGroup.h"
 #include "weapons/WeaponsManager.h"
 
+namespace laserfuzz {
+
 namespace {
 
 const char* const kKeys[] = {"velocitymag",
@@ -483,3 +485,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     manager->UnregisterObject("GameClock");
     return 0;
 }
+
+}  // namespace laserfuzz

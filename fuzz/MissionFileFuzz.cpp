@@ -28,6 +28,8 @@
 #include "support/MissionTestObjects.h"
 #include "support/VrmlText.h"
 
+namespace missionfilefuzz {
+
 namespace {
 
 // The names of the conditions as the manager registers them.
@@ -115,3 +117,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     delete manager;
     return 0;
 }
+
+}  // namespace missionfilefuzz

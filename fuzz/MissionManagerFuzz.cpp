@@ -39,6 +39,8 @@
 #include "script/ScriptEngine.h"
 #include "support/MissionTestObjects.h"
 
+namespace missionmanagerfuzz {
+
 namespace {
 
 // Conditions the input made and that still exist.
@@ -356,3 +358,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     manager->SetLevelOfDifficulty("medium");
     return 0;
 }
+
+}  // namespace missionmanagerfuzz

@@ -26,6 +26,8 @@
 #include "script/ScriptEngine.h"
 #include "storage/MemoryStore.h"
 
+namespace missionstatsfuzz {
+
 namespace {
 
 void Check(bool condition)
@@ -121,3 +123,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stats.UnregisterCommands(&script);
     return 0;
 }
+
+}  // namespace missionstatsfuzz

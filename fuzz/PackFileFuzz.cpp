@@ -16,6 +16,8 @@
 #include "storage/BinPackage.h"
 #include "storage/MemoryStore.h"
 
+namespace packfilefuzz {
+
 namespace {
 uint32_t ReadEveryItem(CBinPackage& package)
 {
@@ -97,3 +99,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)keep;
     return 0;
 }
+
+}  // namespace packfilefuzz

@@ -27,6 +27,8 @@
 #include "storage/MemoryStore.h"
 #include "storage/ResourceManager.h"
 
+namespace pagefilefuzz {
+
 namespace {
 
 int g_liveWidgets = 0;
@@ -115,3 +117,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (world->engine->GetPanelOverlayRoot(panel)->GetNumChildren() != 0) __builtin_trap();
     return 0;
 }
+
+}  // namespace pagefilefuzz

@@ -31,6 +31,8 @@
 #include "platform/vu0/Vu0Random.h"
 #include "storage/ResourceManager.h"
 
+namespace particlescriptfuzz {
+
 namespace {
 
 const char* const kNames[] = {"fz.pm", "a.ps", "b.ps", "fz.pa"};
@@ -107,3 +109,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     delete manager;
     return 0;
 }
+
+}  // namespace particlescriptfuzz

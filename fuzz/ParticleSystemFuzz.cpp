@@ -49,6 +49,8 @@
 #include "storage/ResourceManager.h"
 #include "support/ParticleTemplates.h"
 
+namespace particlesystemfuzz {
+
 namespace {
 
 const char* const kScripts[][2] = {
@@ -258,3 +260,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     database->RemoveLifecycleSink(&world->ctrl);
     return 0;
 }
+
+}  // namespace particlesystemfuzz

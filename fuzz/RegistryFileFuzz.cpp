@@ -18,6 +18,8 @@
 #include "core/StorageMedium.h"
 #include "platform/host/HostFileIo.h"
 
+namespace registryfilefuzz {
+
 namespace {
 const std::filesystem::path& Root()
 {
@@ -87,3 +89,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)keep;
     return 0;
 }
+
+}  // namespace registryfilefuzz

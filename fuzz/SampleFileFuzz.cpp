@@ -18,6 +18,8 @@
 #include "platform/sound/SoundProcessor.h"
 #include "storage/MemoryStore.h"
 
+namespace samplefilefuzz {
+
 namespace {
 
 std::atomic<bool> g_stopSoundTime{false};
@@ -86,3 +88,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     iop::TakeIopConsole();
     return 0;
 }
+
+}  // namespace samplefilefuzz

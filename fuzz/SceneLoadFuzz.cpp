@@ -31,6 +31,8 @@
 #include "storage/MemoryStore.h"
 #include "storage/ResourceManager.h"
 
+namespace sceneloadfuzz {
+
 namespace {
 
 uint32_t g_sink = 0;
@@ -116,3 +118,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     generator->DestroyResource(world->manager, resource);
     return 0;
 }
+
+}  // namespace sceneloadfuzz

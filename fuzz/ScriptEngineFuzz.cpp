@@ -19,6 +19,8 @@
 #include "script/ScriptEngine.h"
 #include "storage/MemoryStore.h"
 
+namespace scriptenginefuzz {
+
 namespace {
 
 CScriptEngine* g_engine = nullptr;
@@ -137,3 +139,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_engine = nullptr;
     return 0;
 }
+
+}  // namespace scriptenginefuzz

@@ -54,6 +54,8 @@
 #include "weapons/WeaponsGroup.h"
 #include "weapons/WeaponsManager.h"
 
+namespace scriptmethodfuzz {
+
 namespace {
 
 // The craft's own names (the boost and brake ones too), the collision
@@ -341,3 +343,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GetClassManager()->UnregisterObject("GameClock");
     return 0;
 }
+
+}  // namespace scriptmethodfuzz

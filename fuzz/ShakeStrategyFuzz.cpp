@@ -45,6 +45,8 @@
 #include "weapons/Laser.h"
 #include "weapons/Weapon.h"
 
+namespace shakestrategyfuzz {
+
 namespace {
 
 const char* const kStrategyKeys[] = {"stratcontinue", "stratnotify", "stratchangeowner", "track",
@@ -268,3 +270,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GetClassManager()->UnregisterObject("Random");
     return 0;
 }
+
+}  // namespace shakestrategyfuzz

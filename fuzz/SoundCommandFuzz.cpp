@@ -29,6 +29,8 @@
 #include "platform/cdvd/CdFileSystem.h"
 #include "platform/sound/SoundPacer.h"
 
+namespace soundcommandfuzz {
+
 namespace {
 
 using Handler = int32_t (CVoskarGame::*)(CValueList&, std::string&, int32_t&);
@@ -123,3 +125,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     return 0;
 }
+
+}  // namespace soundcommandfuzz

@@ -10,6 +10,8 @@
 #include "platform/sound/SdrDrv.h"
 #include "platform/sound/SoundProcessor.h"
 
+namespace sounddriverfuzz {
+
 namespace {
 
 const int32_t kCommands[] = {
@@ -41,3 +43,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     iop::StepSoundClock(2, 10);
     return 0;
 }
+
+}  // namespace sounddriverfuzz

@@ -10,6 +10,8 @@
 #include "platform/iop/IopMemory.h"
 #include "soundtool/SoundFiles.h"
 
+namespace soundfilefuzz {
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const uint32_t buffer = iop::AllocSysMemory(iop::ALLOC_FIRST, 4096, 0);
@@ -34,3 +36,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     soundtool::DecodeAdpcm(bytes);
     return 0;
 }
+
+}  // namespace soundfilefuzz

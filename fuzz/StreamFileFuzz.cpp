@@ -28,6 +28,8 @@
 #include "platform/sif/SifCmd.h"
 #include "platform/sound/SoundProcessor.h"
 
+namespace streamfilefuzz {
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -165,3 +167,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     iop::TakeIopConsole();
     return 0;
 }
+
+}  // namespace streamfilefuzz

@@ -34,6 +34,8 @@
 #include "support/WeaponTestObjects.h"
 #include "weapons/TargetEntryWalk.h"
 
+namespace targetingfuzz {
+
 namespace {
 
 struct SReader {
@@ -302,3 +304,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GetClassManager()->UnregisterObject("GameClock");
     return 0;
 }
+
+}  // namespace targetingfuzz

@@ -51,6 +51,8 @@
 #include "storage/ResourceManager.h"
 #include "support/SampleFont.h"
 
+namespace textwidgetfuzz {
+
 namespace {
 
 constexpr int32_t kPanel = 2;
@@ -239,3 +241,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (world->engine->GetPanelOverlayRoot(panel)->GetNumChildren() != 0) __builtin_trap();
     return 0;
 }
+
+}  // namespace textwidgetfuzz

@@ -8,6 +8,8 @@
 #include "engine3d/Texture.h"
 #include "engine3d/TgaWriter.h"
 
+namespace tgareaderfuzz {
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 22)) return 0;
@@ -27,3 +29,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (copy.width != texture.width || copy.height != texture.height || copy.depth != texture.depth) __builtin_trap();
     return 0;
 }
+
+}  // namespace tgareaderfuzz

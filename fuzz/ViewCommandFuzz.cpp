@@ -49,6 +49,8 @@
 #include "platform/host/HostFileIo.h"
 #include "script/ScriptEngine.h"
 
+namespace viewcommandfuzz {
+
 namespace {
 
 const char* const kConfigKey = "SOFTWARE\\Brennvale\\DI2 Diz Edazuzez";
@@ -325,3 +327,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     return 0;
 }
+
+}  // namespace viewcommandfuzz

@@ -17,6 +17,8 @@
 #include "storage/VrmlReader.h"
 #include "storage/VrmlTokenStream.h"
 
+namespace vrmlreaderfuzz {
+
 namespace {
 void Visit(const CVrmlNode& node, uint32_t& sink)
 {
@@ -97,3 +99,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)keep;
     return 0;
 }
+
+}  // namespace vrmlreaderfuzz

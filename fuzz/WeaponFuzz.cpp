@@ -30,6 +30,8 @@
 #include "weapons/Weapon.h"
 #include "weapons/WeaponsGroup.h"
 
+namespace weaponfuzz {
+
 namespace {
 
 const char* const kKeys[] = {"lodmultiplier", "maxammo", "startammo", "pershotammo", "maxfirerate",
@@ -183,3 +185,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GetClassManager()->UnregisterObject("GameClock");
     return 0;
 }
+
+}  // namespace weaponfuzz

@@ -55,6 +55,8 @@
 #include "storage/ResourceManager.h"
 #include "weapons/ExplosionEvents.h"
 
+namespace worldmanagerfuzz {
+
 namespace {
 
 struct SReader {
@@ -494,3 +496,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GetClassManager()->UnregisterObject("Random");
     return 0;
 }
+
+}  // namespace worldmanagerfuzz

@@ -38,6 +38,8 @@
 #include "support/MemoryFileSystem.h"
 #include "support/ZenthTestObjects.h"
 
+namespace zenthpowerdatafuzz {
+
 namespace {
 
 const char* const kMethods[] = {"SetActiveZenthPower", "ActivateZenthPower", "StartCoalesceEffect",
@@ -269,3 +271,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (world->resources->GetLiveCount() != 0 || world->resources->GetCacheCount() != 0) __builtin_trap();
     return 0;
 }
+
+}  // namespace zenthpowerdatafuzz
