@@ -71,6 +71,7 @@ CCollisionTask::CCollisionTask() : mObjects(500)
                    kDefaultWorldExtent, kDefaultWorldExtent);
     mpHints = new CTerrainHintCache(kTerrainHints);
     mColliders.reserve(500);
+    mRecordList.reserve(500);
     if (CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD()) {
         db->CPlayerChangeSource::AddSink(this);
         mpPlayerSource = db;
@@ -114,7 +115,7 @@ int32_t CCollisionTask::Execute(float, float gameMs)
 {
     if (gameMs == 0.0f || mObjects.empty()) return 0;
     mRemoved.clear();
-    for (auto& entry : mObjects) entry.second->ResetHit();
+    for (CCollisionRecord* record : mRecordList) record->ResetHit();
     mpRoot->Update(false);
 
     SCollisionPass pass;
@@ -361,6 +362,7 @@ void CCollisionTask::RegisterObject(CActor* object)
     record->ResetHit();
     record->Init(object);
     mObjects.emplace(object, record);
+    mRecordList.push_back(record);
     mpRoot->InsertRecord(record, CollisionRecordWorldPosition(record));
     if (object->IsCollider()) mColliders.push_back(record);
 }
@@ -378,6 +380,9 @@ bool CCollisionTask::ReleaseObject(CGameObject* object)
     if (it == mObjects.end()) return false;
     CCollisionRecord* record = it->second;
     mObjects.erase(it);
+    auto listed = std::find(mRecordList.begin(), mRecordList.end(), record);
+    *listed = mRecordList.back();
+    mRecordList.pop_back();
     auto collider = std::find(mColliders.begin(), mColliders.end(), record);
     if (collider != mColliders.end()) mColliders.erase(collider);
     mHits.erase(record);
@@ -579,6 +584,7 @@ void CCollisionTask::ClearAll()
     std::unordered_map<CGameObject*, CCollisionRecord*> objects;
     objects.swap(mObjects);
     mColliders.clear();
+    mRecordList.clear();
     for (auto& entry : objects) {
         entry.second->SetSector(nullptr);
         GiveBackRecord(entry.second);
@@ -644,7 +650,7 @@ void CCollisionTask::SetCollisionSmallThreshold(float threshold) { ::SetCollisio
 
 void CCollisionTask::UpdateCollisionPositions()
 {
-    for (auto& entry : mObjects) entry.second->StorePosition();
+    for (CCollisionRecord* record : mRecordList) record->StorePosition();
 }
 
 // --- World queries ---

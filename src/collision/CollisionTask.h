@@ -196,6 +196,8 @@ private:
     std::unordered_map<const CSGNode*, CMeshCollisionShape*> mMeshShapes;
     std::unordered_map<const CSGNode*, CPlanarCollisionShape*> mPlanarShapes;
     std::vector<CCollisionRecord*> mColliders;
+    // The records of mObjects in a plain list, which the pass walks faster.
+    std::vector<CCollisionRecord*> mRecordList;
     std::unordered_set<CGameObject*> mRemoved;
     CTerrainHintCache* mpHints = nullptr;
     CCollisionEvent mEvent;

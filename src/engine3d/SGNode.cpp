@@ -105,30 +105,42 @@ CSGNode* CSGNode::FindNode(const std::string& name) {
     return nullptr;
 }
 
-void CSGNode::MarkSubtreeStale() {
+void CSGNode::MarkSubtreeStale(bool frame) {
     // A node whose world transform is stale has a stale subtree already.
-    if ((mDirty & kNodeDirtyWorld) == kNodeDirtyWorld && (mDirty & kNodeDirtyBound)) return;
+    if ((mDirty & kNodeDirtyWorld) == kNodeDirtyWorld && (mDirty & kNodeDirtyBound) && (mFrameStale || !frame))
+        return;
     mDirty |= kNodeDirtyAll;
+    if (frame) mFrameStale = 1;
     if (mpChildren)
-        for (CSGNode* child : *mpChildren) child->MarkSubtreeStale();
+        for (CSGNode* child : *mpChildren) child->MarkSubtreeStale(frame);
 }
 
 void CSGNode::MarkBoundChanged() {
     for (CSGNode* n = this; n && !(n->mDirty & kNodeDirtyBound); n = n->mpParent) n->mDirty |= kNodeDirtyBound;
 }
 
-void CSGNode::MarkTransformChanged() {
+void CSGNode::MarkTransformChanged() { MarkWorldChanged(true); }
+
+void CSGNode::MarkPositionChanged() { MarkWorldChanged(false); }
+
+void CSGNode::MarkWorldChanged(bool frame) {
     // Force the walk even when this node is already stale: descendants
     // added since may be clean.
     mDirty |= kNodeDirtyAll;
+    if (frame) mFrameStale = 1;
     if (mpChildren)
-        for (CSGNode* child : *mpChildren) child->MarkSubtreeStale();
+        for (CSGNode* child : *mpChildren) child->MarkSubtreeStale(frame);
     if (mpParent) mpParent->MarkBoundChanged();
 }
 
 void CSGNode::ComputeWorld() {
+    // The rotation and scale are what they were when nothing but positions
+    // changed since they were computed: the same inputs give the same values.
+    const bool frame = mFrameStale != 0;
+    mFrameStale = 0;
     if (!mpParent) {
-        std::copy(mLocalPos, mLocalPos + 3, mWorldPos);
+        for (int i = 0; i < 3; ++i) mWorldPos[i] = mLocalPos[i];
+        if (!frame) return;
         CMatrix3::Copy(mWorldRot, mLocalRot);
         std::copy(mLocalScale, mLocalScale + 3, mWorldScale);
         return;
@@ -141,6 +153,7 @@ void CSGNode::ComputeWorld() {
     mWorldPos[0] = pp[0] + offset.x;
     mWorldPos[1] = pp[1] + offset.y;
     mWorldPos[2] = pp[2] + offset.z;
+    if (!frame) return;
     CMatrix3::Multiply(mWorldRot, mLocalRot, mpParent->mWorldRot);
     for (int i = 0; i < 3; ++i) mWorldScale[i] = ps[i] * mLocalScale[i];
 }
@@ -151,17 +164,6 @@ void CSGNode::Refresh(uint8_t bits) {
         mDirty &= static_cast<uint8_t>(~kNodeDirtyWorld);
     }
     if ((bits & kNodeDirtyBound) && (mDirty & kNodeDirtyBound)) RecalcBound();
-}
-
-CVector3 CSGNode::LocalToWorld(const CVector3& p) {
-    if (mDirty & kNodeDirtyWorld) Refresh(kNodeDirtyWorld);
-    const CVector3 scaled(p.x * mWorldScale[0], p.y * mWorldScale[1], p.z * mWorldScale[2]);
-    return CVector3::FromArray(mWorldPos) + mWorldRot.Transform(scaled);
-}
-
-const CBoundingSphere& CSGNode::GetBoundingSphere() {
-    if (mDirty & kNodeDirtyBound) RecalcBound();
-    return mWorldBound;
 }
 
 void CSGNode::SetBoundingSphere(float cx, float cy, float cz, float r) {
@@ -236,14 +238,4 @@ void CSGNode::CopyNodeData(const CSGNode& prototype) {
     mOwnBound = prototype.mOwnBound;
     if (prototype.mpUserData) EnsureUserData().CopyProperties(*prototype.mpUserData, 1);
     MarkTransformChanged();
-}
-
-const float* GetNodeWorldPosition(CSGNode* node) {
-    if (node->GetDirtyBits() & kNodeDirtyTransform) node->Refresh(kNodeDirtyTransform);
-    return node->GetWorldPosition();
-}
-
-const CMatrix3* GetNodeWorldOrientation(CSGNode* node) {
-    if (node->GetDirtyBits() & kNodeDirtyOrientation) node->Refresh(kNodeDirtyOrientation);
-    return &node->GetWorldRotation();
 }

@@ -98,10 +98,17 @@ public:
     const CMatrix3& GetWorldRotation() const { return mWorldRot; }
     const float* GetWorldScale() const { return mWorldScale; }
     // A point of this node's frame in world coordinates (refreshes).
-    CVector3 LocalToWorld(const CVector3& p);
+    CVector3 LocalToWorld(const CVector3& p) {
+        if (mDirty & kNodeDirtyWorld) Refresh(kNodeDirtyWorld);
+        const CVector3 scaled(p.x * mWorldScale[0], p.y * mWorldScale[1], p.z * mWorldScale[2]);
+        return CVector3::FromArray(mWorldPos) + mWorldRot.Transform(scaled);
+    }
 
     // The world bound, recomputed first when stale.
-    const CBoundingSphere& GetBoundingSphere();
+    const CBoundingSphere& GetBoundingSphere() {
+        if (mDirty & kNodeDirtyBound) RecalcBound();
+        return mWorldBound;
+    }
     // The world bound as last computed, without bringing it up to date.
     const CBoundingSphere& GetStoredBoundingSphere() const { return mWorldBound; }
     // The node's own bound, centre in its own frame; marks the bounds of
@@ -151,6 +158,10 @@ protected:
     // Marks this node's subtree world-stale (bounds too) and the bounds of
     // this node's ancestors stale.
     void MarkTransformChanged();
+    // The same marks, for a change of the local position alone: the world
+    // rotations and scales of the subtree still hold and are not computed
+    // again.
+    void MarkPositionChanged();
     // Marks this node's and its ancestors' bounds stale.
     void MarkBoundChanged();
 
@@ -163,12 +174,18 @@ protected:
     void MarkSubtreeChanged();
 
 private:
-    void MarkSubtreeStale();
+    // frame: the world rotations and scales are stale too.
+    void MarkSubtreeStale(bool frame = true);
+    void MarkWorldChanged(bool frame);
     void ComputeWorld();
 
     uint16_t mRefCount = 0;
     uint8_t mDrawFlags = 0;
     uint8_t mDirty = kNodeDirtyAll;
+    // The world rotation and scale need computing when the world transform
+    // does; not so after moves alone. Set only with the world bits, and on
+    // the whole subtree, like them.
+    uint8_t mFrameStale = 1;
     uint32_t mSubtreeSerial = 0;
     CSGNode* mpParent = nullptr;
     std::vector<CSGNode*>* mpChildren = nullptr;
@@ -182,5 +199,11 @@ private:
 };
 
 // The node's world position / rotation, refreshed first when stale.
-const float* GetNodeWorldPosition(CSGNode* node);
-const CMatrix3* GetNodeWorldOrientation(CSGNode* node);
+inline const float* GetNodeWorldPosition(CSGNode* node) {
+    if (node->GetDirtyBits() & kNodeDirtyTransform) node->Refresh(kNodeDirtyTransform);
+    return node->GetWorldPosition();
+}
+inline const CMatrix3* GetNodeWorldOrientation(CSGNode* node) {
+    if (node->GetDirtyBits() & kNodeDirtyOrientation) node->Refresh(kNodeDirtyOrientation);
+    return &node->GetWorldRotation();
+}

@@ -15,7 +15,7 @@ void CWorldNode::SetAnimation(CAnimationRes* animation) {
 void CWorldNode::SetLocalPosition(const CVector3& p) {
     if (mLocalPos[0] == p.x && mLocalPos[1] == p.y && mLocalPos[2] == p.z) return;
     p.ToArray(mLocalPos);
-    MarkTransformChanged();
+    MarkPositionChanged();
 }
 
 void CWorldNode::SetLocalRotation(const CMatrix3& m) {

@@ -53,13 +53,6 @@ void CAbsBox::Extend(const CVector3& p) {
     }
 }
 
-bool AABoxContainsPoint(const CAbsBox& box, const CVector3& p) {
-    const float v[3] = {p.x, p.y, p.z};
-    for (int i = 0; i < 3; ++i)
-        if (!(box.min[i] < v[i] && v[i] <= box.max[i])) return false;
-    return true;
-}
-
 bool AABoxIntersectsSegment(const CVector3& centre, const CVector3& halfExtents, const CVector3& from,
                             const CVector3& to, CVector3& entry) {
     const float c[3] = {centre.x, centre.y, centre.z};

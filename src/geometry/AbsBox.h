@@ -40,7 +40,12 @@ private:
 struct CBallisticArc;
 
 // min < p <= max on every axis.
-bool AABoxContainsPoint(const CAbsBox& box, const CVector3& p);
+inline bool AABoxContainsPoint(const CAbsBox& box, const CVector3& p) {
+    const float v[3] = {p.x, p.y, p.z};
+    for (int i = 0; i < 3; ++i)
+        if (!(box.min[i] < v[i] && v[i] <= box.max[i])) return false;
+    return true;
+}
 
 // The segment meets the closed box (given by its centre and half extents, or
 // as a box); entry is the first point of the segment inside it (from itself

@@ -12,11 +12,6 @@ void CMatrix3::Set(CMatrix3& mat, float a, float b, float c, float d, float e, f
     mat.m[0][3] = mat.m[1][3] = mat.m[2][3] = 0.0f;
 }
 
-void CMatrix3::Copy(CMatrix3& dst, const CMatrix3& src) {
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 4; ++c) dst.m[r][c] = src.m[r][c];
-}
-
 void CMatrix3::Identity(CMatrix3& mat) { Set(mat, 1, 0, 0, 0, 1, 0, 0, 0, 1); }
 
 void CMatrix3::SetAxisAngle(CMatrix3& mat, const CVector3& axis, float angle) {
@@ -36,16 +31,6 @@ void CMatrix3::Transpose(CMatrix3& out, const CMatrix3& in) {
     CMatrix3 t;
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) t.m[r][c] = in.m[c][r];
-    Copy(out, t);
-}
-
-void CMatrix3::Multiply(CMatrix3& out, const CMatrix3& a, const CMatrix3& b) {
-    CMatrix3 t;
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c)
-            t.m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c];
-        t.m[r][3] = 0.0f;
-    }
     Copy(out, t);
 }
 
@@ -86,18 +71,6 @@ void CMatrix3::ToQuaternion(CQuaternion& out, const CMatrix3& mat) {
         out.y = (R(1, 2) + R(2, 1)) / s;
         out.z = 0.25f * s;
     }
-}
-
-CVector3 CMatrix3::Transform(const CVector3& v) const {
-    return CVector3(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0],
-                    v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
-                    v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]);
-}
-
-CVector3 CMatrix3::TransformTransposed(const CVector3& v) const {
-    return CVector3(v.x * m[0][0] + v.y * m[0][1] + v.z * m[0][2],
-                    v.x * m[1][0] + v.y * m[1][1] + v.z * m[1][2],
-                    v.x * m[2][0] + v.y * m[2][1] + v.z * m[2][2]);
 }
 
 bool CMatrix3::operator==(const CMatrix3& o) const {

@@ -43,3 +43,32 @@ struct CMatrix3 {
     bool operator==(const CMatrix3& o) const;
     bool operator!=(const CMatrix3& o) const { return !(*this == o); }
 };
+
+// The small ones are here so that the scene graph's and the collision
+// pass's per-node loops do not pay a call for each.
+inline void CMatrix3::Copy(CMatrix3& dst, const CMatrix3& src) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) dst.m[r][c] = src.m[r][c];
+}
+
+inline void CMatrix3::Multiply(CMatrix3& out, const CMatrix3& a, const CMatrix3& b) {
+    CMatrix3 t;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            t.m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c];
+        t.m[r][3] = 0.0f;
+    }
+    Copy(out, t);
+}
+
+inline CVector3 CMatrix3::Transform(const CVector3& v) const {
+    return CVector3(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0],
+                    v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
+                    v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]);
+}
+
+inline CVector3 CMatrix3::TransformTransposed(const CVector3& v) const {
+    return CVector3(v.x * m[0][0] + v.y * m[0][1] + v.z * m[0][2],
+                    v.x * m[1][0] + v.y * m[1][1] + v.z * m[1][2],
+                    v.x * m[2][0] + v.y * m[2][1] + v.z * m[2][2]);
+}

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-float CVector3::Length(const CVector3& v) { return std::sqrt(LengthSquared(v)); }
-
 CVector3 CVector3::Cross(const CVector3& a, const CVector3& b) {
     return CVector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }

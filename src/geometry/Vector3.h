@@ -17,7 +17,7 @@ struct CVector3 {
     void ToArray(float* p) const { p[0] = x; p[1] = y; p[2] = z; }
 
     static float LengthSquared(const CVector3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
-    static float Length(const CVector3& v);
+    static float Length(const CVector3& v) { return std::sqrt(LengthSquared(v)); }
     float LengthSquared() const { return LengthSquared(*this); }
     float Length() const { return Length(*this); }
 

@@ -360,6 +360,33 @@ TEST_F(CollisionTaskTest, FramesFollowTheObjectsOnlyWhileTheClockRuns)
     EXPECT_EQ(record->GetSector(), task->GetRoot());
 }
 
+TEST_F(CollisionTaskTest, AFrameFollowsEveryRegisteredObjectAndNoReleasedOne)
+{
+    // Released first, second and last, so that each place in the task's
+    // lists is left once.
+    for (int gone = 0; gone < 3; ++gone) {
+        SCOPED_TRACE(gone);
+        CActor* actors[3];
+        CCollisionRecord* records[3];
+        for (int i = 0; i < 3; ++i) {
+            actors[i] = AddActor("craft" + std::to_string(gone) + std::to_string(i), kActorCollider | kActorCollidee,
+                                 MakeBoxModel(1, 0), CVector3(100.0f * i, 0, 0));
+            records[i] = task->GetRecord(actors[i]);
+        }
+        ASSERT_TRUE(task->ReleaseObject(actors[gone]));
+        const CVector3 left = records[gone]->GetStoredPosition();
+        for (int i = 0; i < 3; ++i) actors[i]->SetPosition(CVector3(100.0f * i, 50, 0));
+        EXPECT_EQ(task->Execute(16, 16), 0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(records[i]->GetStoredPosition(), i == gone ? left : CVector3(100.0f * i, 50, 0)) << i;
+        for (int i = 0; i < 3; ++i) {
+            if (i != gone) {
+                ASSERT_TRUE(task->ReleaseObject(actors[i]));
+            }
+        }
+    }
+}
+
 TEST_F(CollisionTaskTest, SurfacesAreUnboundedPlanesAtTheirNodesHeight)
 {
     auto* surface = dynamic_cast<CSGGameObject*>(GetClassManager()->CreateObject(CSGGameObject::kClassID, nullptr));

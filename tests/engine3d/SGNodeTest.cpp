@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -188,6 +189,122 @@ TEST(SGNode, DirtyBitsAfterEachSetter) {
         EXPECT_EQ(sibling->GetDirtyBits(), c.sibling);
         root->Release();
         leaf->Release();
+    }
+}
+
+// A tree built afresh from the nodes' local values, its world values
+// computed from nothing.
+CWorldNode* Mirror(CSGNode* node) {
+    auto* copy = new CWorldNode;
+    copy->SetLocalRotation(node->GetLocalRotation());
+    copy->SetScale(CVector3::FromArray(node->GetLocalScale()));
+    copy->SetLocalPosition(CVector3::FromArray(node->GetLocalPosition()));
+    const CBoundingSphere& own = node->GetOwnBound();
+    copy->SetBoundingSphere(own.centre[0], own.centre[1], own.centre[2], own.radius);
+    if (const std::vector<CSGNode*>* children = node->GetChildren())
+        for (CSGNode* child : *children) copy->AddChild(Mirror(child));
+    return copy;
+}
+
+// Every node's world transform and bound equal, bit for bit, to those of the
+// same node in a tree built afresh.
+void ExpectSameWorldAsFresh(CSGNode* node, CSGNode* fresh) {
+    node->Refresh(kNodeDirtyAll);
+    fresh->Refresh(kNodeDirtyAll);
+    EXPECT_EQ(0, std::memcmp(node->GetWorldPosition(), fresh->GetWorldPosition(), 3 * sizeof(float)));
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(0, std::memcmp(node->GetWorldRotation().m[r], fresh->GetWorldRotation().m[r], 3 * sizeof(float)));
+    EXPECT_EQ(0, std::memcmp(node->GetWorldScale(), fresh->GetWorldScale(), 3 * sizeof(float)));
+    const CBoundingSphere& a = node->GetBoundingSphere();
+    const CBoundingSphere& b = fresh->GetBoundingSphere();
+    EXPECT_EQ(0, std::memcmp(a.centre, b.centre, sizeof a.centre));
+    EXPECT_EQ(a.radius, b.radius);
+    const std::vector<CSGNode*>* mine = node->GetChildren();
+    const std::vector<CSGNode*>* theirs = fresh->GetChildren();
+    ASSERT_EQ(mine != nullptr, theirs != nullptr);
+    if (!mine) return;
+    ASSERT_EQ(mine->size(), theirs->size());
+    for (size_t i = 0; i < mine->size(); ++i) ExpectSameWorldAsFresh((*mine)[i], (*theirs)[i]);
+}
+
+TEST(SGNode, WorldValuesAfterMovesAndTurnsMatchAFreshTree) {
+    // a - b - c, and d beside a; every node refreshed before the steps, and
+    // the nodes named refreshed between them, so that moves (which leave
+    // world rotations and scales as they were) meet turns, scales and new
+    // parents in either order.
+    struct SNodes {
+        CWorldNode *a, *b, *c, *d;
+    };
+    struct Case {
+        const char* name;
+        void (*steps)(SNodes& n);
+    };
+    const CVector3 z(0, 0, 1), x(1, 0, 0);
+    static const CMatrix3 turn = Rotation(CVector3::Normalize(CVector3(1, 2, 3)), 0.7f);
+    static const CMatrix3 tilt = Rotation(CVector3(1, 0, 0), 0.3f);
+    const Case cases[] = {
+        {"move, then turn the parent",
+         [](SNodes& n) {
+             n.c->SetLocalPosition(1, 2, 3);
+             n.c->Refresh(kNodeDirtyAll);
+             n.b->SetLocalRotation(turn);
+         }},
+        {"move, then scale the grandparent",
+         [](SNodes& n) {
+             n.b->SetLocalPosition(4, 0, 1);
+             n.c->Refresh(kNodeDirtyAll);
+             n.a->SetScale(CVector3(2, 3, 0.5f));
+         }},
+        {"turn the parent, then move unrefreshed",
+         [](SNodes& n) {
+             n.a->SetLocalRotation(turn);
+             n.c->SetLocalPosition(0, 5, 0);
+         }},
+        {"move, then join a turned parent",
+         [](SNodes& n) {
+             n.c->SetLocalPosition(3, 1, 2);
+             n.d->AddChild(n.c);
+         }},
+        {"move the child, then move and turn the parent",
+         [](SNodes& n) {
+             n.c->SetLocalPosition(7, 0, 0);
+             n.c->Refresh(kNodeDirtyAll);
+             n.b->SetLocalPosition(0, 0, 9);
+             n.c->Refresh(kNodeDirtyAll);
+             n.b->SetLocalRotation(tilt);
+             n.c->SetLocalPosition(7, 1, 0);
+         }},
+        {"move, then leave for the root",
+         [](SNodes& n) {
+             n.c->SetLocalPosition(2, 2, 2);
+             n.b->RemoveChild(n.c);
+             n.a->GetParent()->AddChild(n.c);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* root = new CRootNode;
+        root->AddRef();
+        SNodes n{new CWorldNode, new CWorldNode, new CWorldNode, new CWorldNode};
+        root->AddChild(n.a);
+        root->AddChild(n.d);
+        n.a->AddChild(n.b);
+        n.b->AddChild(n.c);
+        n.a->SetLocalPosition(10, -4, 2);
+        n.a->SetLocalRotation(Rotation(z, 0.4f));
+        n.b->SetLocalPosition(1, 1, 0);
+        n.b->SetScale(CVector3(1.5f, 1.5f, 1.5f));
+        n.c->SetBoundingSphere(0.5f, 0, 0, 2);
+        n.d->SetLocalPosition(-3, 8, 1);
+        n.d->SetLocalRotation(Rotation(x, 1.1f));
+        for (CWorldNode* node : {n.a, n.b, n.c, n.d}) node->Refresh(kNodeDirtyAll);
+        root->GetBoundingSphere();
+        c.steps(n);
+        CWorldNode* fresh = Mirror(root);
+        fresh->AddRef();
+        ExpectSameWorldAsFresh(root, fresh);
+        fresh->Release();
+        root->Release();
     }
 }
 
