@@ -69,6 +69,32 @@ SNameHash HashNameExactly(std::string_view text)
     return {primary & 0x0FFFFFFFu, secondary};
 }
 
+namespace {
+// Out of line, so that the quick path keeps no room for the normal form.
+[[gnu::noinline]] SNameHash HashKeyExactly(std::string_view text)
+{
+    const CNormalizedKey key(text);
+    return {key.Hash(), key.SecondaryHash()};
+}
+}  // namespace
+
+SNameHash HashKey(std::string_view text)
+{
+    size_t start = 0, end = text.size();
+    while (start < end && name_words::IsBlank(text[start])) ++start;
+    while (end > start && name_words::IsBlank(text[end - 1])) --end;
+    SNameHashSteps steps;
+#pragma GCC unroll 4
+    for (size_t at = start; at < end; ++at) {
+        const char c = text[at];
+        if (c == '\0') break;
+        const auto value = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(c)));
+        steps.Add(value - 'A' < 26u ? value + ('a' - 'A') : value);
+    }
+    if (!steps.Exact()) [[unlikely]] return HashKeyExactly(text);
+    return steps.Result();
+}
+
 SNameHash HashName(std::string_view text)
 {
     // Both hashes stop at the first NUL, as they do on a C string.
