@@ -186,7 +186,8 @@ TEST(Utilities, NormalizedKeyObjectMatchesNormalizeKeyWithoutRegardToLength)
 
 // The hashes of a key form worked out while reading the name: capitals
 // before, at and after the word boundaries (7, 8, 9, 15, 16 and 17
-// characters), blanks at the ends, a NUL that ends the hashed part, bytes of
+// characters), blanks at the ends, a NUL that ends the hashed part (in a
+// short name and in a later word of a long one), bytes of
 // 0x80 and above (whose add runs into the primary's top nibble), and
 // long names whose primary folds its top nibble back many times.
 TEST(Utilities, HashKeyGivesTheHashesOfTheKeyForm)
@@ -203,6 +204,7 @@ TEST(Utilities, HashKeyGivesTheHashesOfTheKeyForm)
         "  Mission_Item_0042\r\n",
         "mission_item_0042",
         std::string("Ab\0Cd", 5),
+        std::string("ABCDEFGHIJ\0klmnopqrs", 20),
         "Z\xc1\xdaQ\xff\x80",
         "\xff\xff\xff\xff\xff\xff\xff\xff",
         "@[`{AZaz/\\",
