@@ -69,6 +69,51 @@ SNameHash HashNameExactly(std::string_view text)
     return {primary & 0x0FFFFFFFu, secondary};
 }
 
+namespace {
+// Each byte as a key character: capitals lower-cased, sign-extended.
+struct SKeyCharacters {
+    int32_t value[256];
+    constexpr SKeyCharacters() : value{}
+    {
+        for (int byte = 0; byte < 256; ++byte) {
+            const int c = static_cast<int8_t>(byte);
+            value[byte] = c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+        }
+    }
+};
+constexpr SKeyCharacters kKeyCharacters;
+
+// Out of line, so that the quick path keeps no room for the normal form.
+[[gnu::noinline]] SNameHash HashKeyExactly(std::string_view text)
+{
+    const CNormalizedKey key(text);
+    return {key.Hash(), key.SecondaryHash()};
+}
+}  // namespace
+
+SNameHash HashKey(std::string_view text)
+{
+    size_t start = 0, end = text.size();
+    while (start < end && name_words::IsBlank(text[start])) ++start;
+    while (end > start && name_words::IsBlank(text[end - 1])) --end;
+    // The first NUL ends the hashed part: words without one are passed
+    // eight bytes at a time, the rest byte by byte.
+    const char* in = text.data();
+    size_t at = start;
+    for (; at + 8 <= end; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, in + at, 8);
+        if (name_words::ZeroBytes(word)) break;
+    }
+    for (; at < end; ++at)
+        if (in[at] == '\0') end = at;
+    SNameHashSteps steps;
+#pragma GCC unroll 4
+    for (at = start; at < end; ++at) steps.Add(static_cast<uint32_t>(kKeyCharacters.value[static_cast<uint8_t>(in[at])]));
+    if (!steps.Exact()) [[unlikely]] return HashKeyExactly(text);
+    return steps.Result();
+}
+
 SNameHash HashName(std::string_view text)
 {
     // Both hashes stop at the first NUL, as they do on a C string.

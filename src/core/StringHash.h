@@ -25,8 +25,14 @@ uint32_t SecondaryHashStringLowered(std::string_view text);
 struct SNameHash {
     uint32_t primary;
     uint32_t secondary;
+    bool operator==(const SNameHash&) const = default;
 };
 SNameHash HashName(std::string_view text);
+// Both hashes of a name's key form (trimmed and lower-cased, as
+// CNormalizedKey makes it), lower-cased character by character as they are
+// hashed, without writing the form out: for lookups that need only the
+// hashes.
+SNameHash HashKey(std::string_view text);
 // The same for a text known to hold no NUL, worked out in line.
 inline SNameHash HashNameWithoutNul(std::string_view text);
 
@@ -34,24 +40,35 @@ inline SNameHash HashNameWithoutNul(std::string_view text);
 // HashNameWithoutNul.
 SNameHash HashNameExactly(std::string_view text);
 
-inline SNameHash HashNameWithoutNul(std::string_view text)
-{
-    // The PJW step folds the top nibble of (h << 4) + c back in. That nibble
-    // is almost always the one h << 4 already had, which is known a step
-    // earlier: taking it from there shortens the chain that each character
-    // waits on from five operations to three. Whether the character's add
-    // carried into the nibble is noted on the side; when it ever did, the
-    // exact loop works the hash out again.
-    uint32_t primary = 0, secondary = 0, carried = 0;
-#pragma GCC unroll 4
-    for (const char c : text) {
-        const auto value = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(c)));
+// Both hashes a character at a time (the character as a sign-extended
+// number). The PJW step folds the top nibble of (h << 4) + c back in. That
+// nibble is almost always the one h << 4 already had, which is known a step
+// earlier: taking it from there shortens the chain that each character
+// waits on from five operations to three. Whether the character's add
+// carried into the nibble is noted on the side; when it ever did, Exact()
+// is false and the caller works the hashes out again step by step.
+struct SNameHashSteps {
+    uint32_t primary = 0;
+    uint32_t secondary = 0;
+    uint32_t carried = 0;
+
+    [[gnu::always_inline]] void Add(uint32_t value)
+    {
         const uint32_t shifted = primary << 4;
         const uint32_t sum = shifted + value;
         carried |= sum ^ shifted;
         primary = sum ^ ((primary >> 20) & 0xF0u);
         secondary = secondary * 5u + value;
     }
-    if (carried >> 28) [[unlikely]] return HashNameExactly(text);
-    return {primary & 0x0FFFFFFFu, secondary};
+    bool Exact() const { return (carried >> 28) == 0; }
+    SNameHash Result() const { return {primary & 0x0FFFFFFFu, secondary}; }
+};
+
+inline SNameHash HashNameWithoutNul(std::string_view text)
+{
+    SNameHashSteps steps;
+#pragma GCC unroll 4
+    for (const char c : text) steps.Add(static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(c))));
+    if (!steps.Exact()) [[unlikely]] return HashNameExactly(text);
+    return steps.Result();
 }

@@ -184,6 +184,39 @@ TEST(Utilities, NormalizedKeyObjectMatchesNormalizeKeyWithoutRegardToLength)
     }
 }
 
+// The hashes of a key form worked out while reading the name: capitals
+// before, at and after the word boundaries (7, 8, 9, 15, 16 and 17
+// characters), blanks at the ends, a NUL that ends the hashed part (in a
+// short name and in a later word of a long one), bytes of
+// 0x80 and above (whose add runs into the primary's top nibble), and
+// long names whose primary folds its top nibble back many times.
+TEST(Utilities, HashKeyGivesTheHashesOfTheKeyForm)
+{
+    const std::string cases[] = {
+        "",
+        " \t\r\n",
+        "AbcdefG",
+        "abcdefgH",
+        "Abcdefghi",
+        "abcdefghijklmnO",
+        "ABCDEFGHIJKLMNOP",
+        "abcdefghijklmnopQ",
+        "  Mission_Item_0042\r\n",
+        "mission_item_0042",
+        std::string("Ab\0Cd", 5),
+        std::string("ABCDEFGHIJ\0klmnopqrs", 20),
+        "Z\xc1\xdaQ\xff\x80",
+        "\xff\xff\xff\xff\xff\xff\xff\xff",
+        "@[`{AZaz/\\",
+        std::string(300, 'Q') + "end",
+    };
+    for (const std::string& text : cases) {
+        const CNormalizedKey key(text);
+        EXPECT_EQ(HashKey(text), (SNameHash{key.Hash(), key.SecondaryHash()})) << text;
+        EXPECT_EQ(HashKey(text), HashName(NormalizedKey(text))) << text;
+    }
+}
+
 // Random names over every byte value (capitals, both separators, NUL, bytes
 // of 0x80 and above, the bytes next to 'A' and 'Z'), of every length up to
 // three blocks of sixteen and a tail, against byte-by-byte forms of the normalisation
@@ -224,6 +257,9 @@ TEST(Utilities, WordAtATimeNormalisationAndHashesMatchTheirDefinitions)
             ASSERT_EQ(key.HoldsNul(), expected.find('\0') != std::string::npos) << round;
             ASSERT_EQ(key.Hash(), pjw(expected)) << round;
             ASSERT_EQ(key.SecondaryHash(), timesFive(expected)) << round;
+            if (separator == '\0') {
+                ASSERT_EQ(HashKey(text), (SNameHash{pjw(expected), timesFive(expected)})) << round;
+            }
             // The words handed out while normalising are those of the normal form.
             std::vector<uint64_t> made, ofForm;
             const CNormalizedName named(text, separator, [&made](uint64_t word) { made.push_back(word); });

@@ -737,8 +737,8 @@ int32_t CCatalogManager::DownloadCatalogSounds()
 
 CCatalogItem* CCatalogManager::FindItem(std::string_view itemID)
 {
-    const CNormalizedKey id(itemID);
-    CCatalogItem** found = mItemHash.FindHashed(id.Hash(), id.SecondaryHash());
+    const SNameHash id = HashKey(itemID);
+    CCatalogItem** found = mItemHash.FindHashed(id.primary, id.secondary);
     return found ? *found : nullptr;
 }
 

@@ -2,6 +2,7 @@
 // ranges, duplicates, bad lines and running out of memory.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -39,6 +40,30 @@ TEST_F(CatalogReaderTest, CompactLineGivesEveryField)
     ASSERT_EQ(catalogs->GetCatalogs().size(), 1u);
     EXPECT_EQ(catalogs->GetCatalogs()[0]->GetBookmarkID(), 1u);
     EXPECT_EQ(catalogs->GetCatalogs()[0]->GetItems().size(), 1u);
+}
+
+// IDs with capitals before, at and after the word boundaries: each is found
+// by its lower-cased, upper-cased and blank-padded forms, and a longer ID
+// finds nothing.
+TEST_F(CatalogReaderTest, FindsAnItemByItsIDInAnyCaseAndPadding)
+{
+    const std::string ids[] = {"Abcdefg", "abcdefgH", "ABCDEFGHI", "abcdefghijklmnO", "Abcdefghijklmnop",
+                               "abcdefghijklmnopQ"};
+    std::string lines;
+    for (size_t i = 0; i < std::size(ids); ++i) lines += ids[i] + ",Line " + std::to_string(i) + ",,0,0,0,100,0,0,0,0,0\n";
+    ASSERT_EQ(LoadCompact("case.catalog", lines), 0);
+    for (size_t i = 0; i < std::size(ids); ++i) {
+        std::string lower = ids[i], upper = ids[i];
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (const std::string& asked : {ids[i], lower, upper, " \t" + upper + "\r\n"}) {
+            const CCatalogItem* item = catalogs->FindItem(asked);
+            ASSERT_NE(item, nullptr) << asked;
+            EXPECT_EQ(item->mItemID, lower) << asked;
+            EXPECT_EQ(item->mText, "Line " + std::to_string(i)) << asked;
+        }
+        EXPECT_EQ(catalogs->FindItem(upper + "X"), nullptr) << upper;
+    }
 }
 
 struct FormCase {
