@@ -12,7 +12,6 @@
 #include "core/StringHash.h"
 #include "core/TypedKey.h"
 #include "core/Utilities.h"
-#include "core/ZOVException.h"
 
 namespace {
 // Hashes (h = h * 5 + c) by which SetFromText recognises the truth words.
@@ -120,9 +119,7 @@ CValue::~CValue() = default;
 CValue& CValue::operator=(const CValue& other)
 {
     if (this == &other) return *this;
-    // Both arms name a string, so the text is not copied on the way.
-    static const std::string noText;
-    const std::string& otherText = other.m_pText ? *other.m_pText : noText;
+    const std::string& otherText = other.m_text;
     switch (other.m_kind) {
     case kValueString:
         SetString(otherText);
@@ -150,17 +147,7 @@ float CValue::PayloadFloat() const
     return f;
 }
 
-std::string& CValue::TextBuffer() const
-{
-    if (!m_pText) {
-        try {
-            m_pText = std::make_unique<std::string>();
-        } catch (const std::bad_alloc&) {
-            throw ZOVException();
-        }
-    }
-    return *m_pText;
-}
+std::string& CValue::TextBuffer() const { return m_text; }
 
 std::string& CValue::GetStringObject() { return TextBuffer(); }
 
@@ -225,7 +212,7 @@ void CValue::Clear() { SetKindAndPayload(kValueEmpty, 0); }
 void CValue::Reset(bool freeText)
 {
     Clear();
-    if (freeText) m_pText.reset();
+    if (freeText) std::string().swap(m_text);
 }
 
 void CValue::SetFromText(const char* text)
@@ -307,15 +294,15 @@ void SetTypedKey(std::string& key, std::string_view text)
     const size_t size = normal.size();
     key.resize(size);
     char* const out = key.data();
+    uint32_t h = 0;
+    bool hashing = true;
     for (size_t i = 0; i < size; ++i) {
         const char c = normal[i];
-        out[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        const char lower = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        out[i] = lower;
+        hashing = hashing && lower != '\0';
+        if (hashing) h = h * 5u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(lower)));
     }
-    const void* zero = std::memchr(out, '\0', size);
-    const size_t hashed = zero ? size_t(static_cast<const char*>(zero) - out) : size;
-    uint32_t h = 0;
-    for (size_t i = 0; i < hashed; ++i)
-        h = h * 5u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(out[i])));
     if (h == kTrueHash)
         key = "true";
     else if (h == kFalseHash)
@@ -385,7 +372,7 @@ bool CValue::AsBool() const
 {
     switch (m_kind) {
     case kValueString:
-        return m_pText && TextIsTrue(*m_pText);
+        return TextIsTrue(m_text);
     case kValueFloat:
         return PayloadFloat() != 0.0f;
     case kValueEmpty:
@@ -400,7 +387,7 @@ char CValue::AsChar() const
 {
     switch (m_kind) {
     case kValueString:
-        return (m_pText && !m_pText->empty()) ? (*m_pText)[0] : '\0';
+        return !m_text.empty() ? m_text[0] : '\0';
     case kValueBool:
         return m_payload ? 'T' : 'F';
     case kValueFloat:
@@ -419,7 +406,7 @@ uint8_t CValue::AsByte() const
 {
     switch (m_kind) {
     case kValueString: {
-        const uint32_t n = ParseULong(m_pText ? m_pText->c_str() : nullptr);
+        const uint32_t n = ParseULong(m_text.c_str());
         return n >= 256 ? 0 : static_cast<uint8_t>(n);
     }
     case kValueFloat:
@@ -436,7 +423,7 @@ int16_t CValue::AsShort() const
 {
     switch (m_kind) {
     case kValueString:
-        return static_cast<int16_t>(ParseLong(m_pText ? m_pText->c_str() : nullptr));
+        return static_cast<int16_t>(ParseLong(m_text.c_str()));
     case kValueChar:
         return static_cast<int8_t>(m_payload);
     case kValueFloat:
@@ -455,7 +442,7 @@ int32_t CValue::AsLong() const
 {
     switch (m_kind) {
     case kValueString:
-        return ParseLong(m_pText ? m_pText->c_str() : nullptr);
+        return ParseLong(m_text.c_str());
     case kValueChar:
         return static_cast<int8_t>(m_payload);
     case kValueShort:
@@ -474,7 +461,7 @@ uint32_t CValue::AsULong() const
 {
     switch (m_kind) {
     case kValueString:
-        return ParseULong(m_pText ? m_pText->c_str() : nullptr);
+        return ParseULong(m_text.c_str());
     case kValueFloat:
         return TruncateToULong(PayloadFloat());
     case kValueEmpty:
@@ -489,7 +476,7 @@ float CValue::AsFloat() const
 {
     switch (m_kind) {
     case kValueString:
-        return ParseFloat(m_pText ? m_pText->c_str() : nullptr);
+        return ParseFloat(m_text.c_str());
     case kValueChar:
         return static_cast<float>(static_cast<int8_t>(m_payload));
     case kValueShort:
@@ -514,7 +501,7 @@ bool CValue::IsNumeric() const
     case kValueInvalid:
         return false;
     case kValueString:
-        return m_pText && !m_pText->empty() && IsNumberText(m_pText->c_str());
+        return !m_text.empty() && IsNumberText(m_text.c_str());
     default:
         return true;
     }
@@ -531,7 +518,7 @@ bool CValue::IsInteger() const
     case kValueULong:
         return true;
     case kValueString:
-        return m_pText && IsNumberText(m_pText->c_str()) && m_pText->find('.') == std::string::npos;
+        return IsNumberText(m_text.c_str()) && m_text.find('.') == std::string::npos;
     default:
         return false;
     }
@@ -540,14 +527,14 @@ bool CValue::IsInteger() const
 bool CValue::IsFloat() const
 {
     if (m_kind == kValueFloat) return true;
-    if (m_kind == kValueString) return m_pText && IsFloatText(m_pText->c_str());
+    if (m_kind == kValueString) return IsFloatText(m_text.c_str());
     return false;
 }
 
 void CValue::ConvertTo(uint8_t kind)
 {
     if (m_kind != kValueString) return;
-    const char* text = m_pText ? m_pText->c_str() : "";
+    const char* text = m_text.c_str();
     switch (kind) {
     case kValueBool:
         SetBool(AsBool());

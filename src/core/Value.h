@@ -99,8 +99,7 @@ public:
     // other target kinds, and values that are not strings, stay as they are.
     void ConvertTo(uint8_t kind);
 
-    // The text buffer, created on first use; throws ZOVException when it
-    // cannot be allocated.
+    // The value's own text buffer.
     std::string& GetStringObject();
 
 private:
@@ -110,7 +109,9 @@ private:
 
     uint8_t m_kind = kValueEmpty;
     uint32_t m_payload = 0;  // narrow kinds in the low bits; floats by their bits
-    mutable std::unique_ptr<std::string> m_pText;
+    // Held in the value: a short text (most names and words) needs no
+    // allocation of its own.
+    mutable std::string m_text;
 };
 
 // Module hooks called beside the log's; values keep no state between missions.

@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "core/TypedKey.h"
+#include "core/Utilities.h"
 #include "core/Value.h"
 
 namespace {
@@ -433,4 +435,24 @@ TEST(Value, SettersReplaceTheKind)
     v.SetString(std::string("back"));
     EXPECT_EQ(v.GetType(), kValueString);
     EXPECT_EQ(v.AsString(), "back");
+}
+
+TEST(Value, TypedKeysAreTheNormalisedTextOfTheTypedValue)
+{
+    // The key made in one pass must be what typing the text and normalising
+    // the value's text gives, zero bytes and truth-word hashes included.
+    using namespace std::string_view_literals;
+    const std::string_view texts[] = {
+        "Colour"sv,   "  Size\t"sv, "007"sv,      "TRUE"sv,         "False"sv,         "-1.50"sv,
+        ""sv,         " "sv,         "x y"sv,      "Svvy"sv,         "awyyy"sv,         "tRuE\0zz"sv,
+        "ab\0Svvy"sv, "\0"sv,       "0xFF00FF00"sv, "a name past the short-string size"sv,
+    };
+    for (const std::string_view text : texts) {
+        CValue value;
+        value.SetFromText(text.data(), text.size());
+        const std::string expected = NormalizedKey(value.IsEmpty() ? std::string() : value.AsString());
+        std::string key = "left over";
+        SetTypedKey(key, text);
+        EXPECT_EQ(key, expected) << '"' << std::string(text) << '"';
+    }
 }
