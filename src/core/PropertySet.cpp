@@ -231,7 +231,11 @@ int32_t CPropertySet::AddProperty(const std::string& name, const CValue& value)
 
 int32_t CPropertySet::SetProperty(const std::string& name, const CValue& value)
 {
-    const std::string key = NormalizedKey(name);
+    return SetNormalProperty(NormalizedKey(name), value);
+}
+
+int32_t CPropertySet::SetNormalProperty(const std::string& key, const CValue& value)
+{
     if (typeid(*this) == typeid(CPropertySet)) {
         // A set of this very class has no built-in property and hears no
         // change: one lookup finds the stored value or makes its place. The

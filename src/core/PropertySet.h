@@ -37,6 +37,9 @@ public:
     // 0 set (an unknown name is added unless a hook refuses); 1 refused. A
     // stored property keeps its kind when a text is written to it.
     int32_t SetProperty(const std::string& name, const CValue& value);
+    // SetProperty for a name already in its normal form (as NormalizedKey
+    // gives it), for readers that normalised their names on the way in.
+    int32_t SetNormalProperty(const std::string& normalName, const CValue& value);
     // Never null: the stored value itself (writable in place), else a ring
     // slot holding the built-in or default value, or marked invalid.
     CValue& GetProperty(const std::string& name);

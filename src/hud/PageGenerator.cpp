@@ -27,8 +27,15 @@ const std::string kDepthKey = "depth";
 
 // One entry of a page file: its header line and the property lines after it.
 // Entries are read one after another into the same SPageEntry: its strings,
-// values and property slots keep their storage from entry to entry.
+// values and property slots keep their storage from entry to entry. Property
+// names are kept in their normal form.
 struct SPageEntry {
+    // Room for a widget's six arguments and a few properties from the start.
+    SPageEntry() {
+        argumentSlots.reserve(6);
+        propertySlots.reserve(4);
+    }
+
     using Property = std::pair<std::string, CValue>;
     // The keyword of the header line, in any case.
     enum EKind { kPage, kWidget, kOther };
@@ -88,11 +95,20 @@ inline bool IsLowerKeyword(std::string_view word, std::string_view keyword) {
     return TrimmedEnd(TrimmedStart(text));
 }
 
+// Where the byte first is in a piece of a line, npos when nowhere. A line's
+// pieces are a few bytes long: a plain loop finds them sooner than a library
+// search sets itself up.
+[[gnu::always_inline]] inline size_t FindInLine(std::string_view text, char c) {
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == c) return i;
+    return std::string_view::npos;
+}
+
 // The two trimmed parts of a trimmed line around its first blank (a tab
 // does not split); false when there is no blank. The line's own ends need
 // no trimming again.
 inline bool SplitAtBlank(std::string_view line, std::string_view& first, std::string_view& rest) {
-    const size_t blank = line.find(' ');
+    const size_t blank = FindInLine(line, ' ');
     first = TrimmedEnd(line.substr(0, blank));
     rest = blank == std::string_view::npos ? std::string_view() : TrimmedStart(line.substr(blank + 1));
     return blank != std::string_view::npos;
@@ -166,9 +182,17 @@ private:
     // quotes and with one '=', is cut where it stands; the fields are typed as
     // the list split types them, so both ways give the same name and value.
     bool ReadProperty(std::string_view text, SPageEntry::Property& property) {
-        const size_t equals = text.find('=');
-        if (equals != std::string_view::npos && text.find('=', equals + 1) == std::string_view::npos &&
-            text.find('"') == std::string_view::npos) {
+        // One pass: the line is plain when it has no quote and one '='.
+        size_t equals = std::string_view::npos;
+        bool plain = true;
+        for (size_t i = 0; i < text.size() && plain; ++i) {
+            if (text[i] == '"') plain = false;
+            else if (text[i] == '=') {
+                plain = equals == std::string_view::npos;
+                equals = i;
+            }
+        }
+        if (plain && equals != std::string_view::npos) {
             // The text's end is the trimmed line's.
             const std::string_view value = TrimmedStart(text.substr(equals + 1));
             if (value.empty()) return false;
@@ -189,9 +213,9 @@ private:
     // it: every comma ends a field, empty ones too, and an empty last field
     // is no field.
     void ReadArguments(std::string_view text, SPageEntry& entry) {
-        if (text.find('"') == std::string_view::npos) {
+        if (FindInLine(text, '"') == std::string_view::npos) {
             for (;;) {
-                const size_t comma = text.find(',');
+                const size_t comma = FindInLine(text, ',');
                 const std::string_view field = Trimmed(text.substr(0, comma));
                 if (comma == std::string_view::npos && field.empty()) break;
                 entry.AddArgument().SetFromText(field.data(), field.size());
@@ -355,11 +379,11 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
             for (const auto& [name, value] : entry.Properties()) {
                 if (name == "masterdepth"sv) {
                     if (!value.IsEmpty()) masterDepth = value.AsFloat();
-                    if (masterDepth != 0.0f) page->SetProperty(kDepthKey, CValue(masterDepth));
+                    if (masterDepth != 0.0f) page->SetNormalProperty(kDepthKey, CValue(masterDepth));
                 } else if (name == "depth"sv) {
-                    page->SetProperty(kDepthKey, masterDepth != 0.0f ? CValue(masterDepth) : value);
+                    page->SetNormalProperty(kDepthKey, masterDepth != 0.0f ? CValue(masterDepth) : value);
                 } else {
-                    page->SetProperty(name, value);
+                    page->SetNormalProperty(name, value);
                 }
             }
         }
@@ -386,11 +410,11 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
         for (const auto& [name, value] : entry.Properties()) {
             if (name == "relativedepth"sv && !depthLine) {
                 if (!value.IsEmpty()) {
-                    widget->SetProperty(kDepthKey, CValue(masterDepth + value.AsFloat()));
+                    widget->SetNormalProperty(kDepthKey, CValue(masterDepth + value.AsFloat()));
                     depthSet = true;
                 }
             } else if (name == "depth"sv) {
-                widget->SetProperty(kDepthKey, CValue(value.AsFloat()));
+                widget->SetNormalProperty(kDepthKey, CValue(value.AsFloat()));
                 depthSet = depthLine = true;
             } else if (name == "hidden"sv && !hiddenSet) {
                 if (value.AsBool()) {
@@ -398,10 +422,10 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
                     hiddenSet = true;
                 }
             } else {
-                widget->SetProperty(name, value);
+                widget->SetNormalProperty(name, value);
             }
         }
-        if (!depthSet && masterDepth != 0.0f) widget->SetProperty(kDepthKey, CValue(masterDepth));
+        if (!depthSet && masterDepth != 0.0f) widget->SetNormalProperty(kDepthKey, CValue(masterDepth));
         if (page->AddWidget(widget) != 0) {
             Log(kLogError, "Error add screenwidget \"%s\" to page. Line = %d", widget->GetFullName().c_str(), line);
             // Nothing else owns a widget the page refused.
