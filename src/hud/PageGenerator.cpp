@@ -1,6 +1,7 @@
 #include "hud/PageGenerator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -95,14 +96,28 @@ inline bool IsLowerKeyword(std::string_view word, std::string_view keyword) {
     return TrimmedEnd(TrimmedStart(text));
 }
 
-// Where the byte first is in a piece of a line, npos when nowhere. A line's
-// pieces are a few bytes long: a plain loop finds them sooner than a library
-// search sets itself up.
-[[gnu::always_inline]] inline size_t FindInLine(std::string_view text, char c) {
-    for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] == c) return i;
+// Where the first byte of the text that is a or b lies, npos when none:
+// eight bytes at once (a line's pieces are a few words long, too short for a
+// library search to pay for its set-up), then the last few one by one.
+[[gnu::always_inline]] inline size_t FindEither(std::string_view text, char a, char b) {
+    const uint64_t as = name_words::kEveryByte * static_cast<unsigned char>(a);
+    const uint64_t bs = name_words::kEveryByte * static_cast<unsigned char>(b);
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        const uint64_t hits = name_words::ZeroBytes(word ^ as) | name_words::ZeroBytes(word ^ bs);
+        if (hits) {
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(hits) : std::countl_zero(hits);
+            return i + size_t(bit) / 8;
+        }
+    }
+    for (; i < text.size(); ++i)
+        if (text[i] == a || text[i] == b) return i;
     return std::string_view::npos;
 }
+
+[[gnu::always_inline]] inline size_t FindInLine(std::string_view text, char c) { return FindEither(text, c, c); }
 
 // The two trimmed parts of a trimmed line around its first blank (a tab
 // does not split); false when there is no blank. The line's own ends need
@@ -182,17 +197,11 @@ private:
     // quotes and with one '=', is cut where it stands; the fields are typed as
     // the list split types them, so both ways give the same name and value.
     bool ReadProperty(std::string_view text, SPageEntry::Property& property) {
-        // One pass: the line is plain when it has no quote and one '='.
-        size_t equals = std::string_view::npos;
-        bool plain = true;
-        for (size_t i = 0; i < text.size() && plain; ++i) {
-            if (text[i] == '"') plain = false;
-            else if (text[i] == '=') {
-                plain = equals == std::string_view::npos;
-                equals = i;
-            }
-        }
-        if (plain && equals != std::string_view::npos) {
+        // The line is plain when its first '=' or quote is an '=' and no
+        // other '=' or quote follows.
+        const size_t equals = FindEither(text, '=', '"');
+        if (equals != std::string_view::npos && text[equals] == '=' &&
+            FindEither(text.substr(equals + 1), '=', '"') == std::string_view::npos) {
             // The text's end is the trimmed line's.
             const std::string_view value = TrimmedStart(text.substr(equals + 1));
             if (value.empty()) return false;

@@ -171,6 +171,28 @@ TEST_F(PageFileTest, SyntaxErrorsFailTheReadAtTheirLine) {
     EXPECT_EQ(page->GetProperty("a").ToString(), "1 = 2");
 }
 
+TEST_F(PageFileTest, PropertyLinesAreCutAtTheirEqualsWhereverItFalls) {
+    // Lines are searched eight bytes at a time: an '=' in every place of
+    // the first and later words, and in the bytes past the last whole word.
+    std::string text = "page p\n";
+    for (size_t length = 1; length <= 20; ++length)
+        text += "property " + std::string(length, char('a' + length)) + "=" + std::string(21 - length, 'v') + "\n";
+    CPage* page = Read(text);
+    ASSERT_NE(page, nullptr);
+    for (size_t length = 1; length <= 20; ++length)
+        EXPECT_EQ(page->GetProperty(std::string(length, char('a' + length))).ToString(), std::string(21 - length, 'v'))
+            << length;
+    CAbsGameObjectDB::GetGOD()->DestroyObjectByName("p");
+    // A second '=' anywhere after the first is a syntax error.
+    for (size_t gap = 0; gap <= 17; ++gap) {
+        SCOPED_TRACE(gap);
+        CLogRecorder log;
+        EXPECT_EQ(Read("page p\nproperty n=" + std::string(gap, 'v') + "=w\n", "syntax.page"), nullptr);
+        EXPECT_TRUE(log.Has(kLogError, "Syntax error encountered in Page file. Line = 2"));
+        CAbsGameObjectDB::GetGOD()->DestroyObjectByName("p");
+    }
+}
+
 TEST_F(PageFileTest, SecondPageAndClassesThatMakeNoPageFail) {
     struct Case {
         const char* name;
