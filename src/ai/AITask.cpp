@@ -113,7 +113,10 @@ int32_t CAITask::Execute(float, float gameMs)
         if (actor && actor->IsAIEnabled() && actor->IsEnabled() && actor->GetHideCount() == 0) actor->Update(seconds);
     }
     mbWalkingSimpleAIs = false;
-    mSimpleAIs.erase(std::remove(mSimpleAIs.begin(), mSimpleAIs.end(), nullptr), mSimpleAIs.end());
+    if (mbSimpleAIsNulled) {
+        mSimpleAIs.erase(std::remove(mSimpleAIs.begin(), mSimpleAIs.end(), nullptr), mSimpleAIs.end());
+        mbSimpleAIsNulled = false;
+    }
     return 0;
 }
 
@@ -266,6 +269,7 @@ int32_t CAITask::RemoveSimpleAI(CSimpleAI* actor)
     if (mbWalkingSimpleAIs) {
         // The walk goes on by index; the list is closed up after it.
         std::replace(mSimpleAIs.begin(), mSimpleAIs.end(), actor, static_cast<CSimpleAI*>(nullptr));
+        mbSimpleAIsNulled = true;
     } else {
         mSimpleAIs.erase(std::remove(mSimpleAIs.begin(), mSimpleAIs.end(), actor), mSimpleAIs.end());
     }

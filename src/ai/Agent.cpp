@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int32_t kNoCurrentThinker = 18002;
-
 // The first transition of the list that fires and has a target thinker.
 CThinker* FirstFiringTarget(const CThinker::ConditionList& list, CBrainState* state)
 {
@@ -112,28 +110,19 @@ int32_t CAgent::Enter(CBrainState* state)
     return CThinker::Enter(state);
 }
 
-int32_t CAgent::Think(CBrainState* state)
-{
-    if (!mpCurrentThinker) return kNoCurrentThinker;
-    if (CThinker* target = mpCurrentThinker->CheckPreconditions(state)) SwitchTo(target, state);
-    mpCurrentThinker->Think(state);
-    // The think may have taken the thinker out of the database.
-    if (!mpCurrentThinker) return 0;
+int32_t CAgent::Think(CBrainState* state) { return ThinkStep(state); }
 
-    if (CThinker* target = mpCurrentThinker->CheckExitTransitions(state)) {
-        SwitchTo(target, state);
-        return 0;
-    }
+void CAgent::FollowAgentTransitions(CBrainState* state)
+{
     if (HoldsAny(kAgentTransitions)) {
         if (CThinker* target = FirstFiringTarget(mTransitions, state)) SwitchTo(target, state);
-        return 0;
+        return;
     }
-    if (!HoldsAny(kAgentStackTransitions)) return 0;
+    if (!HoldsAny(kAgentStackTransitions)) return;
     const bool stackHoldsRecord = state && state->mpBrain && !state->mpBrain->GetStateStack().empty();
     if (stackHoldsRecord) {
         if (CThinker* target = FirstFiringTarget(mStackTransitions, state)) SwitchTo(target, state);
     }
-    return 0;
 }
 
 int32_t CAgent::Exit(CBrainState* state)

@@ -413,7 +413,7 @@ int32_t CBrain::Think(float seconds)
 
     if (mState.mThrottle != 0.0f || mState.mMaxStick != 0.0f) {
         mState.mFrameTime = seconds;
-        const int32_t result = CAgent::Think(&mState);
+        const int32_t result = ThinkStep(&mState);
         if (result != 0) return result;
         if (!mMetaBehaviors.empty() || mbVisualize || mState.mAttackRun) FollowThink();
     }

@@ -80,22 +80,11 @@ public:
     }
     // With a non-empty state stack the stack exit transitions first, then
     // the exit transitions: the target of the first that fires; null when
-    // none fires (or when that first firing one has no target). Inline: the
-    // agent's think runs it for every thinker every frame.
-    CThinker* CheckExitTransitions(CBrainState* state)
-    {
-        // An agent usually has no exit transitions of its own.
-        if (!HoldsAny(kExitTransitions | kStackExitTransitions)) return nullptr;
-        if (HoldsAny(kStackExitTransitions) && StateStackHoldsRecord(state)) {
-            for (CCondition* condition : mStackExitTransitions) {
-                if (condition->Test(state)) return condition->GetTargetThinker();
-            }
-        }
-        for (CCondition* condition : mExitTransitions) {
-            if (condition->Test(state)) return condition->GetTargetThinker();
-        }
-        return nullptr;
-    }
+    // none fires (or when that first firing one has no target).
+    CThinker* CheckExitTransitions(CBrainState* state);
+    // True when the thinker has exit or stack exit transitions: the agent's
+    // think asks before it calls the search.
+    bool HasExitTransitions() const { return HoldsAny(kExitTransitions | kStackExitTransitions); }
 
     // Append a transition (null ignored); the thinker owns it from then on.
     void AddExitTransition(CCondition* transition);
