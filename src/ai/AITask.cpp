@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ai/Brain.h"
+#include "ai/BrainFrame.h"
 #include "ai/SubBrain.h"
 #include "craft/Craft.h"
 #include "craft/SimpleAI.h"
@@ -86,13 +87,13 @@ int32_t CAITask::Execute(float, float gameMs)
         CBrain* brain = mWalkOrder[i].second;
         const uint32_t edits = mBrainEdits;
         if (brain->IsEnabled()) {
-            if (brain->GetThinkGroup() == mCurrentThinkGroup) brain->Think(seconds);
+            if (brain->GetThinkGroup() == mCurrentThinkGroup) brain->RunThink(seconds);
             bool present = edits == mBrainEdits;
             if (!present) {
                 const auto still = mBrains.find(key);
                 present = still != mBrains.end() && still->second == brain;
             }
-            if (present) brain->ApplyMovers(seconds);
+            if (present) brain->RunMovers(seconds);
         }
         if (edits == mBrainEdits) {
             ++i;
