@@ -98,9 +98,8 @@ public:
 protected:
     // Which lists hold a transition: the thinker's three and, for an agent,
     // its own two. Lists only grow (only the destructors empty them), so a
-    // bit once set stays right; the frame's checks read this one byte, on
-    // the cache line of the exit transitions, instead of every list's
-    // bounds.
+    // bit once set stays right; the frame's checks read this one byte
+    // instead of every list's bounds.
     enum : uint8_t {
         kExitTransitions = 1,
         kStackExitTransitions = 2,
@@ -118,11 +117,14 @@ private:
 
     static const ConditionList* OrNull(const ConditionList& list) { return list.empty() ? nullptr : &list; }
 
-    uint8_t mFilledLists = 0;
     // Held in the thinker itself: the frame's searches read them without
     // a further indirection. The exit transitions, which most thinkers
     // have, share the cache line the object's base ends in.
     ConditionList mExitTransitions;
     ConditionList mStackExitTransitions;
     ConditionList mPreconditions;
+    // Last, on the line where a derived thinker's own members begin: an
+    // agent's current thinker sits beside it, so each agent level of the
+    // frame reads one line of the agent for both.
+    uint8_t mFilledLists = 0;
 };
