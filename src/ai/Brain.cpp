@@ -217,6 +217,7 @@ int32_t CBrain::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event, CGOBLifecycle
         if (object == mState.mpController) mState.mpController = nullptr;
     } else {
         mSubBrains.erase(std::remove(mSubBrains.begin(), mSubBrains.end(), object), mSubBrains.end());
+        mbHasSubBrains = !mSubBrains.empty();
     }
     return 1;
 }
@@ -286,6 +287,7 @@ int32_t CBrain::AddSubBrain(CSubBrain* subBrain)
 {
     if (!subBrain || std::find(mSubBrains.begin(), mSubBrains.end(), subBrain) != mSubBrains.end()) return 0;
     mSubBrains.push_back(subBrain);
+    mbHasSubBrains = true;
     if (mbActive) subBrain->Activate(true);
     return 0;
 }
@@ -295,6 +297,7 @@ void CBrain::AddMetaBehavior(CMetaBehavior* metaBehavior)
     if (!metaBehavior) return;
     if (std::find(mMetaBehaviors.begin(), mMetaBehaviors.end(), metaBehavior) == mMetaBehaviors.end()) {
         mMetaBehaviors.push_back(metaBehavior);
+        mbHasMetaBehaviors = true;
     }
 }
 

@@ -212,6 +212,10 @@ private:
     bool mbActive = false;
     bool mbPrintJoystick = false;
     bool mbVisualize = false;
+    // Whether the two lists below hold anything: the frame reads these
+    // bytes beside the others instead of the lists' bounds.
+    bool mbHasSubBrains = false;
+    bool mbHasMetaBehaviors = false;
     MoverList mMovers;
     SubBrainList mSubBrains;
     MetaBehaviorList mMetaBehaviors;

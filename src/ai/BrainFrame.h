@@ -16,9 +16,9 @@ inline int32_t CBrain::RunThink(float seconds)
         mState.mFrameTime = seconds;
         const int32_t result = ThinkStep(&mState);
         if (result != 0) return result;
-        if (!mMetaBehaviors.empty() || mbVisualize || mState.mAttackRun) FollowThink();
+        if (mbHasMetaBehaviors || mbVisualize || mState.mAttackRun) FollowThink();
     }
-    if (mState.mSubBrainsActive && !mSubBrains.empty()) ThinkSubBrains(seconds);
+    if (mState.mSubBrainsActive && mbHasSubBrains) ThinkSubBrains(seconds);
     return 0;
 }
 
@@ -32,7 +32,7 @@ inline int32_t CBrain::RunMovers(float seconds)
         mpBoundController->OnJoystickEvent(mJoystickEvent, this);
         if (mbPrintJoystick) PrintJoystick();
     }
-    if (mState.mSubBrainsActive) {
+    if (mState.mSubBrainsActive && mbHasSubBrains) {
         for (size_t i = 0; i < mSubBrains.size(); ++i) mSubBrains[i]->ApplyMovers(seconds);
     }
     return 0;
