@@ -1,6 +1,7 @@
 #include "ai/Agent.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "ai/Behavior.h"
 #include "ai/Brain.h"
@@ -104,6 +105,9 @@ int32_t CAgent::Unbind(CBrainState* state)
 
 int32_t CAgent::Enter(CBrainState* state)
 {
+    // Known now that the object is whole; a class derived from the agent
+    // keeps its own think, called through the virtual table.
+    SetPlainAgent(typeid(*this) == typeid(CAgent));
     AddBehaviorsTo(state);
     if (mpCurrentThinker) EnterCurrent(state);
     if (mbBooster && state) state->mBoostRequest = 1;

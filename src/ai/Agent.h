@@ -97,11 +97,16 @@ protected:
     // without a further call. The transition searches are out of line: a
     // level without transitions (a brain over one agent) skips them, and
     // the step keeps few registers to save.
-    int32_t ThinkStep(CBrainState* state)
+    [[gnu::always_inline]] int32_t ThinkStep(CBrainState* state)
     {
         if (!mpCurrentThinker) return kNoCurrentThinker;
         if (CThinker* target = mpCurrentThinker->CheckPreconditions(state)) SwitchTo(target, state);
-        mpCurrentThinker->Think(state);
+        CThinker* thinking = mpCurrentThinker;
+        if (thinking->IsPlainAgent()) {
+            static_cast<CAgent*>(thinking)->CAgent::Think(state);
+        } else {
+            thinking->Think(state);
+        }
         // The think may have taken the thinker out of the database.
         CThinker* current = mpCurrentThinker;
         if (!current) return 0;

@@ -82,6 +82,10 @@ public:
     // the exit transitions: the target of the first that fires; null when
     // none fires (or when that first firing one has no target).
     CThinker* CheckExitTransitions(CBrainState* state);
+    // True for an agent of exactly the agent class once it has been
+    // entered: its parent calls the agent's think directly, without reading
+    // the object's virtual table.
+    bool IsPlainAgent() const { return mbPlainAgent; }
     // True when the thinker has exit or stack exit transitions: the agent's
     // think asks before it calls the search.
     bool HasExitTransitions() const { return HoldsAny(kExitTransitions | kStackExitTransitions); }
@@ -109,6 +113,7 @@ protected:
     };
     bool HoldsAny(uint8_t lists) const { return (mFilledLists & lists) != 0; }
     void MarkFilled(uint8_t list) { mFilledLists = static_cast<uint8_t>(mFilledLists | list); }
+    void SetPlainAgent(bool plain) { mbPlainAgent = plain; }
 
 private:
     CThinker* FirstFailingPrecondition(CBrainState* state);
@@ -127,4 +132,5 @@ private:
     // agent's current thinker sits beside it, so each agent level of the
     // frame reads one line of the agent for both.
     uint8_t mFilledLists = 0;
+    bool mbPlainAgent = false;
 };
