@@ -94,9 +94,8 @@ protected:
     // Leaves the current thinker, makes the given one current and enters it.
     void SwitchTo(CThinker* thinker, CBrainState* state);
     // The think step itself, inline so that a brain takes its own level
-    // without a further call. The transition searches are out of line: a
-    // level without transitions (a brain over one agent) skips them, and
-    // the step keeps few registers to save.
+    // without a further call. The search of the agent's own transitions,
+    // which most agents lack, is out of line.
     [[gnu::always_inline]] int32_t ThinkStep(CBrainState* state)
     {
         if (!mpCurrentThinker) return kNoCurrentThinker;

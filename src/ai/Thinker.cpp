@@ -133,20 +133,6 @@ CThinker* CThinker::FirstFailingPrecondition(CBrainState* state)
     return FirstTarget(mPreconditions, state, false, found);
 }
 
-CThinker* CThinker::CheckExitTransitions(CBrainState* state)
-{
-    if (!HoldsAny(kExitTransitions | kStackExitTransitions)) return nullptr;
-    if (HoldsAny(kStackExitTransitions) && StateStackHoldsRecord(state)) {
-        for (CCondition* condition : mStackExitTransitions) {
-            if (condition->Test(state)) return condition->GetTargetThinker();
-        }
-    }
-    for (CCondition* condition : mExitTransitions) {
-        if (condition->Test(state)) return condition->GetTargetThinker();
-    }
-    return nullptr;
-}
-
 bool CThinker::StateStackHoldsRecord(const CBrainState* state)
 {
     return state && state->mpBrain && !state->mpBrain->GetStateStack().empty();

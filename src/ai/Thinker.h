@@ -80,8 +80,21 @@ public:
     }
     // With a non-empty state stack the stack exit transitions first, then
     // the exit transitions: the target of the first that fires; null when
-    // none fires (or when that first firing one has no target).
-    CThinker* CheckExitTransitions(CBrainState* state);
+    // none fires (or when that first firing one has no target). Inline: the
+    // agent's step runs it for every thinker every frame.
+    CThinker* CheckExitTransitions(CBrainState* state)
+    {
+        if (!HoldsAny(kExitTransitions | kStackExitTransitions)) return nullptr;
+        if (HoldsAny(kStackExitTransitions) && StateStackHoldsRecord(state)) {
+            for (CCondition* condition : mStackExitTransitions) {
+                if (condition->Test(state)) return condition->GetTargetThinker();
+            }
+        }
+        for (CCondition* condition : mExitTransitions) {
+            if (condition->Test(state)) return condition->GetTargetThinker();
+        }
+        return nullptr;
+    }
     // True for an agent of exactly the agent class once it has been
     // entered: its parent calls the agent's think directly, without reading
     // the object's virtual table.
