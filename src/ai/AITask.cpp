@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ai/Brain.h"
+#include "ai/BrainFrame.h"
 #include "ai/SubBrain.h"
 #include "craft/Craft.h"
 #include "craft/SimpleAI.h"
@@ -86,13 +87,13 @@ int32_t CAITask::Execute(float, float gameMs)
         CBrain* brain = mWalkOrder[i].second;
         const uint32_t edits = mBrainEdits;
         if (brain->IsEnabled()) {
-            if (brain->GetThinkGroup() == mCurrentThinkGroup) brain->Think(seconds);
+            if (brain->GetThinkGroup() == mCurrentThinkGroup) brain->RunThink(seconds);
             bool present = edits == mBrainEdits;
             if (!present) {
                 const auto still = mBrains.find(key);
                 present = still != mBrains.end() && still->second == brain;
             }
-            if (present) brain->ApplyMovers(seconds);
+            if (present) brain->RunMovers(seconds);
         }
         if (edits == mBrainEdits) {
             ++i;
@@ -113,7 +114,10 @@ int32_t CAITask::Execute(float, float gameMs)
         if (actor && actor->IsAIEnabled() && actor->IsEnabled() && actor->GetHideCount() == 0) actor->Update(seconds);
     }
     mbWalkingSimpleAIs = false;
-    mSimpleAIs.erase(std::remove(mSimpleAIs.begin(), mSimpleAIs.end(), nullptr), mSimpleAIs.end());
+    if (mbSimpleAIsNulled) {
+        mSimpleAIs.erase(std::remove(mSimpleAIs.begin(), mSimpleAIs.end(), nullptr), mSimpleAIs.end());
+        mbSimpleAIsNulled = false;
+    }
     return 0;
 }
 
@@ -266,6 +270,7 @@ int32_t CAITask::RemoveSimpleAI(CSimpleAI* actor)
     if (mbWalkingSimpleAIs) {
         // The walk goes on by index; the list is closed up after it.
         std::replace(mSimpleAIs.begin(), mSimpleAIs.end(), actor, static_cast<CSimpleAI*>(nullptr));
+        mbSimpleAIsNulled = true;
     } else {
         mSimpleAIs.erase(std::remove(mSimpleAIs.begin(), mSimpleAIs.end(), actor), mSimpleAIs.end());
     }

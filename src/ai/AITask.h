@@ -149,8 +149,9 @@ private:
     uint8_t mCurrentThinkGroup = 0;
     std::vector<CBrain*> mReleaseQueue;
     // Simple AIs; one that leaves while the frame walks them is nulled and
-    // the list closed up after the walk.
+    // the list closed up after the walk (only after a walk that nulled one).
     std::vector<CSimpleAI*> mSimpleAIs;
+    bool mbSimpleAIsNulled = false;
     Redirector mBrainRedirector;
     Redirector mSubBrainRedirector;
     Redirector mControllerRedirector;

@@ -1,6 +1,7 @@
 #include "ai/Agent.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "ai/Behavior.h"
 #include "ai/Brain.h"
@@ -12,8 +13,6 @@
 #include "god/AbsGameObjectDB.h"
 
 namespace {
-
-constexpr int32_t kNoCurrentThinker = 18002;
 
 // The first transition of the list that fires and has a target thinker.
 CThinker* FirstFiringTarget(const CThinker::ConditionList& list, CBrainState* state)
@@ -106,34 +105,28 @@ int32_t CAgent::Unbind(CBrainState* state)
 
 int32_t CAgent::Enter(CBrainState* state)
 {
+    // Known now that the object is whole; a class derived from the agent
+    // keeps its own think, called through the virtual table.
+    SetPlainAgent(typeid(*this) == typeid(CAgent));
     AddBehaviorsTo(state);
     if (mpCurrentThinker) EnterCurrent(state);
     if (mbBooster && state) state->mBoostRequest = 1;
     return CThinker::Enter(state);
 }
 
-int32_t CAgent::Think(CBrainState* state)
-{
-    if (!mpCurrentThinker) return kNoCurrentThinker;
-    if (CThinker* target = mpCurrentThinker->CheckPreconditions(state)) SwitchTo(target, state);
-    mpCurrentThinker->Think(state);
-    // The think may have taken the thinker out of the database.
-    if (!mpCurrentThinker) return 0;
+int32_t CAgent::Think(CBrainState* state) { return ThinkStep(state); }
 
-    if (CThinker* target = mpCurrentThinker->CheckExitTransitions(state)) {
-        SwitchTo(target, state);
-        return 0;
-    }
+void CAgent::FollowAgentTransitions(CBrainState* state)
+{
     if (HoldsAny(kAgentTransitions)) {
         if (CThinker* target = FirstFiringTarget(mTransitions, state)) SwitchTo(target, state);
-        return 0;
+        return;
     }
-    if (!HoldsAny(kAgentStackTransitions)) return 0;
+    if (!HoldsAny(kAgentStackTransitions)) return;
     const bool stackHoldsRecord = state && state->mpBrain && !state->mpBrain->GetStateStack().empty();
     if (stackHoldsRecord) {
         if (CThinker* target = FirstFiringTarget(mStackTransitions, state)) SwitchTo(target, state);
     }
-    return 0;
 }
 
 int32_t CAgent::Exit(CBrainState* state)

@@ -22,6 +22,8 @@
 class CAgent : public CThinker, public CHasBehaviors {
 public:
     static constexpr uint32_t kClassID = 20007;
+    // What the think step answers without a current thinker.
+    static constexpr int32_t kNoCurrentThinker = 18002;
     using ThinkerMap = std::map<uint32_t, CThinker*>;
 
     CAgent();
@@ -91,6 +93,31 @@ protected:
     int32_t ExitCurrent(CBrainState* state);
     // Leaves the current thinker, makes the given one current and enters it.
     void SwitchTo(CThinker* thinker, CBrainState* state);
+    // The think step itself, inline so that a brain takes its own level
+    // without a further call. The search of the agent's own transitions,
+    // which most agents lack, is out of line.
+    [[gnu::always_inline]] int32_t ThinkStep(CBrainState* state)
+    {
+        if (!mpCurrentThinker) return kNoCurrentThinker;
+        if (CThinker* target = mpCurrentThinker->CheckPreconditions(state)) SwitchTo(target, state);
+        CThinker* thinking = mpCurrentThinker;
+        if (thinking->IsPlainAgent()) {
+            static_cast<CAgent*>(thinking)->CAgent::Think(state);
+        } else {
+            thinking->Think(state);
+        }
+        // The think may have taken the thinker out of the database.
+        CThinker* current = mpCurrentThinker;
+        if (!current) return 0;
+        if (current->HasExitTransitions()) {
+            if (CThinker* target = current->CheckExitTransitions(state)) {
+                SwitchTo(target, state);
+                return 0;
+            }
+        }
+        if (HoldsAny(kAgentTransitions | kAgentStackTransitions)) FollowAgentTransitions(state);
+        return 0;
+    }
     // Makes the thinker current without entering or leaving anything.
     void SetCurrentThinker(CThinker* thinker) { mpCurrentThinker = thinker; }
     // The agent's behaviours join (leave) the state's active behaviours.
@@ -98,6 +125,11 @@ protected:
     void RemoveBehaviorsFrom(CBrainState* state) const;
 
 private:
+    // When no exit transition of the current thinker fired: the agent's own
+    // transitions, else (with a saved state) its stack transitions; the
+    // first that fires leads to its target.
+    void FollowAgentTransitions(CBrainState* state);
+
     // What the frame reads of an agent, right after the thinker's lists and
     // ahead of the thinker map, which only switches and set-up read.
     CThinker* mpCurrentThinker = nullptr;

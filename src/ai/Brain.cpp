@@ -6,6 +6,7 @@
 #include <new>
 
 #include "ai/AITask.h"
+#include "ai/BrainFrame.h"
 #include "ai/Behavior.h"
 #include "ai/CraftWeaponMovers.h"
 #include "ai/MetaBehavior.h"
@@ -216,6 +217,7 @@ int32_t CBrain::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event, CGOBLifecycle
         if (object == mState.mpController) mState.mpController = nullptr;
     } else {
         mSubBrains.erase(std::remove(mSubBrains.begin(), mSubBrains.end(), object), mSubBrains.end());
+        mbHasSubBrains = !mSubBrains.empty();
     }
     return 1;
 }
@@ -285,6 +287,7 @@ int32_t CBrain::AddSubBrain(CSubBrain* subBrain)
 {
     if (!subBrain || std::find(mSubBrains.begin(), mSubBrains.end(), subBrain) != mSubBrains.end()) return 0;
     mSubBrains.push_back(subBrain);
+    mbHasSubBrains = true;
     if (mbActive) subBrain->Activate(true);
     return 0;
 }
@@ -294,6 +297,7 @@ void CBrain::AddMetaBehavior(CMetaBehavior* metaBehavior)
     if (!metaBehavior) return;
     if (std::find(mMetaBehaviors.begin(), mMetaBehaviors.end(), metaBehavior) == mMetaBehaviors.end()) {
         mMetaBehaviors.push_back(metaBehavior);
+        mbHasMetaBehaviors = true;
     }
 }
 
@@ -406,20 +410,7 @@ void CBrain::DeactivateFlightModelObject()
 
 // --- The frame ---
 
-int32_t CBrain::Think(float seconds)
-{
-    CCraft* craft = mState.mpCraft;
-    if (!craft || !craft->IsEnabled()) return 0;
-
-    if (mState.mThrottle != 0.0f || mState.mMaxStick != 0.0f) {
-        mState.mFrameTime = seconds;
-        const int32_t result = CAgent::Think(&mState);
-        if (result != 0) return result;
-        if (!mMetaBehaviors.empty() || mbVisualize || mState.mAttackRun) FollowThink();
-    }
-    if (mState.mSubBrainsActive && !mSubBrains.empty()) ThinkSubBrains(seconds);
-    return 0;
-}
+int32_t CBrain::Think(float seconds) { return RunThink(seconds); }
 
 void CBrain::FollowThink()
 {
@@ -478,27 +469,19 @@ void CBrain::ThinkSubBrains(float seconds)
     }
 }
 
-int32_t CBrain::ApplyMovers(float seconds)
+int32_t CBrain::ApplyMovers(float seconds) { return RunMovers(seconds); }
+
+int32_t CBrain::ReportMoverFailure(int32_t result)
 {
-    for (size_t i = 0; i < mMovers.size(); ++i) {
-        const int32_t result = mMovers[i]->Apply(&mState);
-        if (result != 0) {
-            Log(kLogError, "A mover failed in brain %s", GetFullName().c_str());
-            return result;
-        }
-    }
-    if (mpBoundController) {
-        mpBoundController->OnJoystickEvent(mJoystickEvent, this);
-        if (mbPrintJoystick) {
-            Log(kLogInfo, "for %s: X:   %f,  Y:   %f,  Z:   %f,  T:   %f", GetFullName().c_str(),
-                static_cast<double>(mJoystickEvent.GetX()), static_cast<double>(mJoystickEvent.GetY()),
-                static_cast<double>(mJoystickEvent.GetAxis6()), static_cast<double>(mJoystickEvent.GetAxis3()));
-        }
-    }
-    if (mState.mSubBrainsActive) {
-        for (size_t i = 0; i < mSubBrains.size(); ++i) mSubBrains[i]->ApplyMovers(seconds);
-    }
-    return 0;
+    Log(kLogError, "A mover failed in brain %s", GetFullName().c_str());
+    return result;
+}
+
+void CBrain::PrintJoystick()
+{
+    Log(kLogInfo, "for %s: X:   %f,  Y:   %f,  Z:   %f,  T:   %f", GetFullName().c_str(),
+        static_cast<double>(mJoystickEvent.GetX()), static_cast<double>(mJoystickEvent.GetY()),
+        static_cast<double>(mJoystickEvent.GetAxis6()), static_cast<double>(mJoystickEvent.GetAxis3()));
 }
 
 void CBrain::ShareTargetWithSubBrains()

@@ -132,6 +132,10 @@ public:
     // Runs the movers, hands the joystick event to the bound controller,
     // then the sub-brains' movers. A failing mover's code stops the pass.
     int32_t ApplyMovers(float seconds);
+    // The same two, inline (ai/BrainFrame.h) for the AI task's walk, which
+    // runs them for every brain every frame.
+    inline int32_t RunThink(float seconds);
+    inline int32_t RunMovers(float seconds);
     // Gives the craft's target to the sub-brains that accept it, two levels
     // down and further.
     void ShareTargetWithSubBrains();
@@ -195,6 +199,10 @@ private:
     // Each sub-brain's craft takes a changed filter, then the sub-brain
     // thinks.
     void ThinkSubBrains(float seconds);
+    // The mover pass's rare steps, out of line: the error line (answering
+    // the mover's code) and the printed axes.
+    int32_t ReportMoverFailure(int32_t result);
+    void PrintJoystick();
 
     // What the frame reads (the state stack only with stack transitions),
     // right after the brain state: the frame's loads of a brain fall on a
@@ -204,6 +212,10 @@ private:
     bool mbActive = false;
     bool mbPrintJoystick = false;
     bool mbVisualize = false;
+    // Whether the two lists below hold anything: the frame reads these
+    // bytes beside the others instead of the lists' bounds.
+    bool mbHasSubBrains = false;
+    bool mbHasMetaBehaviors = false;
     MoverList mMovers;
     SubBrainList mSubBrains;
     MetaBehaviorList mMetaBehaviors;

@@ -81,10 +81,9 @@ public:
     // With a non-empty state stack the stack exit transitions first, then
     // the exit transitions: the target of the first that fires; null when
     // none fires (or when that first firing one has no target). Inline: the
-    // agent's think runs it for every thinker every frame.
+    // agent's step runs it for every thinker every frame.
     CThinker* CheckExitTransitions(CBrainState* state)
     {
-        // An agent usually has no exit transitions of its own.
         if (!HoldsAny(kExitTransitions | kStackExitTransitions)) return nullptr;
         if (HoldsAny(kStackExitTransitions) && StateStackHoldsRecord(state)) {
             for (CCondition* condition : mStackExitTransitions) {
@@ -96,6 +95,13 @@ public:
         }
         return nullptr;
     }
+    // True for an agent of exactly the agent class once it has been
+    // entered: its parent calls the agent's think directly, without reading
+    // the object's virtual table.
+    bool IsPlainAgent() const { return mbPlainAgent; }
+    // True when the thinker has exit or stack exit transitions: the agent's
+    // think asks before it calls the search.
+    bool HasExitTransitions() const { return HoldsAny(kExitTransitions | kStackExitTransitions); }
 
     // Append a transition (null ignored); the thinker owns it from then on.
     void AddExitTransition(CCondition* transition);
@@ -109,9 +115,8 @@ public:
 protected:
     // Which lists hold a transition: the thinker's three and, for an agent,
     // its own two. Lists only grow (only the destructors empty them), so a
-    // bit once set stays right; the frame's checks read this one byte, on
-    // the cache line of the exit transitions, instead of every list's
-    // bounds.
+    // bit once set stays right; the frame's checks read this one byte
+    // instead of every list's bounds.
     enum : uint8_t {
         kExitTransitions = 1,
         kStackExitTransitions = 2,
@@ -121,6 +126,7 @@ protected:
     };
     bool HoldsAny(uint8_t lists) const { return (mFilledLists & lists) != 0; }
     void MarkFilled(uint8_t list) { mFilledLists = static_cast<uint8_t>(mFilledLists | list); }
+    void SetPlainAgent(bool plain) { mbPlainAgent = plain; }
 
 private:
     CThinker* FirstFailingPrecondition(CBrainState* state);
@@ -129,11 +135,15 @@ private:
 
     static const ConditionList* OrNull(const ConditionList& list) { return list.empty() ? nullptr : &list; }
 
-    uint8_t mFilledLists = 0;
     // Held in the thinker itself: the frame's searches read them without
     // a further indirection. The exit transitions, which most thinkers
     // have, share the cache line the object's base ends in.
     ConditionList mExitTransitions;
     ConditionList mStackExitTransitions;
     ConditionList mPreconditions;
+    // Last, on the line where a derived thinker's own members begin: an
+    // agent's current thinker sits beside it, so each agent level of the
+    // frame reads one line of the agent for both.
+    uint8_t mFilledLists = 0;
+    bool mbPlainAgent = false;
 };

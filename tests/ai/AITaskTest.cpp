@@ -412,6 +412,8 @@ TEST_F(AITaskTest, SimpleAIsLeavingDuringTheWalkAreNotUpdatedAndTheOthersAre)
     };
     Frame();
     EXPECT_EQ(log, (Lines{"update first", "update second", "update third"}));
+    // The list is closed up after the walk.
+    EXPECT_EQ(task->GetSimpleAIs(), (std::vector<CSimpleAI*>{&ais[0], &ais[2]}));
     log.clear();
     Frame();
     EXPECT_EQ(log, (Lines{"update first", "update third"}));

@@ -214,6 +214,40 @@ TEST_F(AgentTest, ANestedAgentResumesItsOwnCurrentThinker)
     EXPECT_EQ(log, (Lines{"exit first", "enter two"}));
 }
 
+// An agent of a class derived from the agent, counting its thinks.
+class CCountingAgent : public CAgent {
+public:
+    int32_t Think(CBrainState* state) override
+    {
+        ++thinks;
+        return CAgent::Think(state);
+    }
+    int thinks = 0;
+};
+
+TEST_F(AgentTest, ANestedAgentOfADerivedClassThinksThroughItsOwnThinkAndAPlainOneThroughTheAgentsStep)
+{
+    auto* derived = new CCountingAgent();
+    derived->SetName("derived");
+    ASSERT_EQ(db->AddObject(derived, brain), 0);
+    ASSERT_EQ(brain->AddThinker(derived), 0);
+    CTestThinker* inside = Thinker(derived, "inside");
+    CAgent* plain = AddAgent(brain, "plain");
+    CTestThinker* deeper = Thinker(plain, "deeper");
+    Activate();
+
+    ASSERT_EQ(brain->SwitchToThinker("brain\\derived", State()), 0);
+    EXPECT_EQ(Think(), 0);
+    EXPECT_EQ(Think(), 0);
+    EXPECT_EQ(derived->thinks, 2);
+    EXPECT_EQ(inside->thinks, 2u);
+
+    ASSERT_EQ(brain->SwitchToThinker("brain\\plain", State()), 0);
+    EXPECT_EQ(Think(), 0);
+    EXPECT_EQ(deeper->thinks, 1u);
+    EXPECT_EQ(derived->thinks, 2);
+}
+
 TEST_F(AgentTest, ABoosterAgentRaisesTheBoostRequestWhileItIsCurrent)
 {
     CAgent* booster = AddAgent(brain, "booster");
