@@ -17,13 +17,12 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/Component.h"
 #include "motion/FlightModel.h"
+#include "motion/MotionUnits.h"
 #include "powers/ZenthHost.h"
 #include "weapons/Projectile.h"
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kRadiansToDegrees = 57.29578f;
 constexpr float kHalfPi = 1.5707964f;
 const CVector3 kUp(0.0f, 0.0f, 1.0f);
 
