@@ -4,3 +4,4 @@
 // values every conversion uses.
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kRadiansToDegrees = 57.29578f;
+constexpr float kPi = 3.14159265f;

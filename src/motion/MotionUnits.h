@@ -3,6 +3,5 @@
 // methods, radians held (geometry/Angles.h), and the turns they use.
 #include "geometry/Angles.h"
 
-constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 2.0f * kPi;
 constexpr float kRightAngle = 0.5f * kPi;
