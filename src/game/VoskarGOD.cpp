@@ -14,6 +14,7 @@
 #include "core/ValueList.h"
 #include "craft/Craft.h"
 #include "engine3d/SGNode.h"
+#include "geometry/Angles.h"
 #include "geometry/Matrix3.h"
 #include "god/Actor.h"
 #include "god/GameObject.h"
@@ -28,7 +29,6 @@ constexpr uint32_t kActorClassID = 16008;
 constexpr uint32_t kThinkerClassID = 20020;
 constexpr uint32_t kFlightModelClassID = 21022;
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kTwoToMinus32 = 2.3283064e-10f;
 
 CVoskarGOD* Self(void* owner) { return static_cast<CVoskarGOD*>(owner); }

@@ -76,7 +76,6 @@
 namespace {
 
 constexpr const char* kSource = "VoskarGame";
-constexpr const char* kCaption = "Project Voskar";
 // Both configuration keys; the sample registry and its tests use this one.
 constexpr const char* kConfigKey = "SOFTWARE\\Brennvale\\DI2 Diz Edazuzez";
 constexpr float kVuSeedFactor = 2823.1233f;  // bits 0x453071F9
@@ -479,7 +478,7 @@ int32_t CVoskarGame::Initialize(uint32_t first, uint32_t second)
     // 2
     int32_t result = mpConsole->Initialize();
     if (result != 0) {
-        ShowMessage(kMessageError, kCaption, "Fatal Error: The console did not initialize correctly.");
+        ShowMessage(kMessageError, kGameCaption, "Fatal Error: The console did not initialize correctly.");
         return result;
     }
     // 3
@@ -524,7 +523,7 @@ int32_t CVoskarGame::Initialize(uint32_t first, uint32_t second)
     // 13
     result = mTaskMgr.Start();
     if (result != 0) {
-        ShowMessage(kMessageError, kCaption, "Fatal Error: The TaskManager did not initialize correctly.");
+        ShowMessage(kMessageError, kGameCaption, "Fatal Error: The TaskManager did not initialize correctly.");
         return result;
     }
     // 14

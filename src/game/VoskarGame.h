@@ -106,6 +106,9 @@ using CRenderChangeSource = CEventSource<CRenderChangeSink, CRenderChangeEvent>;
 void SuspendBinAllocation();
 void ResumeBinAllocation();
 
+// The title of the game's message boxes.
+inline constexpr const char* kGameCaption = "Project Voskar";
+
 class CVoskarGame : public CApplication,
                     public CTask,
                     public CImplementsCommands,

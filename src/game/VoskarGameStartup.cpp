@@ -52,8 +52,6 @@
 
 namespace {
 
-constexpr const char* kCaption = "Project Voskar";
-
 // Adds a task the way every stage does: interval 0, appended.
 void AddStageTask(CTaskManager& manager, const char* name, CTask* task)
 {
@@ -64,7 +62,7 @@ void AddStageTask(CTaskManager& manager, const char* name, CTask* task)
 
 int32_t CVoskarGame::Fatal(const std::string& text)
 {
-    ShowMessage(kMessageError, kCaption, text);
+    ShowMessage(kMessageError, kGameCaption, text);
     // The start-up's task answers kInitFatal, which only ends the loop: the
     // process learns of the failure through the exit code.
     SetExitCode(kExitCodeStartFailed);
@@ -354,7 +352,7 @@ int32_t CVoskarGame::StartInputManager()
     case 0:
         break;
     case CInputManager::kNoKeyboard:
-        if (AskMessage(kMessageWarning, kCaption, "Warning:\n\nThe keyboard did not initialize correctly.") == 1)
+        if (AskMessage(kMessageWarning, kGameCaption, "Warning:\n\nThe keyboard did not initialize correctly.") == 1)
             return kInitFatal;
         break;
     case CInputManager::kNoJoystick:
@@ -362,7 +360,7 @@ int32_t CVoskarGame::StartInputManager()
     case CInputManager::kKeyboardOnly:
         if (result != CInputManager::kNoMouse) Log(kLogWarning, "The joystick did not initialize correctly.");
         if (result != CInputManager::kNoJoystick)
-            ShowMessage(kMessageWarning, kCaption, "Warning:\n\nThe mouse did not initialize correctly.");
+            ShowMessage(kMessageWarning, kGameCaption, "Warning:\n\nThe mouse did not initialize correctly.");
         break;
     default:
         return Fatal("Fatal Error:\n\nThe input manager could not initialize.");

@@ -18,7 +18,7 @@ constinit SClearState g_clear;
 
 float Clamp01(float value) { return value > 0.0f ? std::min(value, 1.0f) : 0.0f; }  // NaN gives 0
 
-uint8_t ToByte(GLclampf component) { return static_cast<uint8_t>(std::lround(Clamp01(component) * 255.0f)); }
+uint8_t ColourByte(GLclampf component) { return static_cast<uint8_t>(std::lround(Clamp01(component) * 255.0f)); }
 
 bool* Capability(GLenum capability)
 {
@@ -148,7 +148,7 @@ SGLMatrix& CurrentMatrix() { return g_context.matrixMode == GL_MODELVIEW ? Model
 
 void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha)
 {
-    g_clear.pixel = CFrameBuffer::MakePixel(ToByte(red), ToByte(green), ToByte(blue), ToByte(alpha));
+    g_clear.pixel = CFrameBuffer::MakePixel(ColourByte(red), ColourByte(green), ColourByte(blue), ColourByte(alpha));
 }
 
 void glClear(GLbitfield mask)
@@ -277,7 +277,7 @@ void glFrontFace(GLenum winding)
 
 void glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
 {
-    glColor4ub(ToByte(red), ToByte(green), ToByte(blue), ToByte(alpha));
+    glColor4ub(ColourByte(red), ColourByte(green), ColourByte(blue), ColourByte(alpha));
 }
 
 void glColor4ub(GLubyte red, GLubyte green, GLubyte blue, GLubyte alpha)

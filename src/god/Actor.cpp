@@ -7,9 +7,9 @@
 #include "core/Utilities.h"
 #include "engine3d/SGNode.h"
 #include "engine3d/WorldNode.h"
+#include "geometry/Angles.h"
 
 namespace {
-constexpr float kRadiansToDegrees = 57.29578f;
 // A velocity whose square is at most this reads as magnitude 0.
 constexpr float kMinVelocitySquared = 1e-6f;
 

@@ -4,10 +4,9 @@
 #include "core/Log.h"
 #include "engine3d/Abs3DEngine.h"
 #include "engine3d/CameraNode.h"
+#include "geometry/Angles.h"
 
 namespace {
-constexpr float kRadiansToDegrees = 57.29578f;
-constexpr float kDegreesToRadians = 0.017453292f;
 
 const char kNearZ[] = "near z";
 const char kFarZ[] = "far z";

@@ -5,10 +5,9 @@
 #include "core/Utilities.h"
 #include "engine3d/Abs3DEngine.h"
 #include "engine3d/LightNode.h"
+#include "geometry/Angles.h"
 
 namespace {
-constexpr float kRadiansToDegrees = 57.29578f;
-constexpr float kDegreesToRadians = 0.017453292f;
 // A point light is a spotlight whose cut-off is a half turn.
 constexpr float kPointCutoff = 3.1415927f;
 

@@ -9,12 +9,17 @@
 #include "god/Actor.h"
 #include "motion/CameraMath.h"
 
-using namespace cameramath;
+using cameramath::Direction;
+using cameramath::WorldPosition;
+using cameramath::WorldRotation;
+using cameramath::kKeyPadMinus;
+using cameramath::kKeyPadPlus;
+using cameramath::kKeyRightShift;
 
 namespace {
 
 // Shared by every abstract orbit; the first key event sets it.
-float gKeySpeedFactor = 1.0f;
+float gOrbitKeySpeedFactor = 1.0f;
 
 constexpr const char* kCommandNames[] = {"BeginZoomIn", "EndZoomIn", "BeginZoomOut", "EndZoomOut"};
 
@@ -155,9 +160,9 @@ bool CAbstractOrbitCtrl::OnKeyboardEvent(CKeyboardEvent& event, CKeyboardEventSo
 {
     const bool pressed = (event.mFlags & CKeyboardEvent::kKeyPressed) != 0;
     if (event.mKeyCode == kKeyRightShift) {
-        gKeySpeedFactor = pressed ? 2.0f : 1.0f;
+        gOrbitKeySpeedFactor = pressed ? 2.0f : 1.0f;
     } else if (event.mKeyCode == kKeyPadPlus || event.mKeyCode == kKeyPadMinus) {
-        if (pressed) BeginZoom((event.mKeyCode == kKeyPadPlus ? -0.8f : 0.8f) * gKeySpeedFactor);
+        if (pressed) BeginZoom((event.mKeyCode == kKeyPadPlus ? -0.8f : 0.8f) * gOrbitKeySpeedFactor);
         else EndZoom();
     }
     return true;

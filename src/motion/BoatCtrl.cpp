@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "core/NamedObjectCache.h"
-#include "core/Random.h"
 #include "craft/Craft.h"
 #include "engine3d/SGNode.h"
 #include "god/AbsGameObjectDB.h"
@@ -14,19 +12,9 @@
 
 namespace {
 
-const char* const kYawRate = "yawrate";
+const char* const kBoatYawRate = "yawrate";
 const char* const kSpeed = "speed";
-const char* const kOffset = "offset";
-const char* const kOffsetVariance = "offsetvariance";
-const char* const kOffsetVelocity = "offsetvelocity";
 const char* const kPitchActor = "pitchactor";
-
-// Shared by every boat and looked up again while missing.
-CRandom* SharedRandom()
-{
-    static CNamedObjectCache<CRandom> random("Random");
-    return random.Get();
-}
 
 }  // namespace
 
@@ -37,7 +25,8 @@ CBoatCtrl::CBoatCtrl()
 
 void CBoatCtrl::AddBuiltinPropertyNames(CPropertyNameSet& names)
 {
-    for (const char* name : {kYawRate, kSpeed, kOffset, kOffsetVariance, kOffsetVelocity, kPitchActor})
+    for (const char* name :
+         {kBoatYawRate, kSpeed, kOffsetProperty, kOffsetVarianceProperty, kOffsetVelocityProperty, kPitchActor})
         names.insert(name);
     CGameObject::AddBuiltinPropertyNames(names);
 }
@@ -53,15 +42,15 @@ CActor* CBoatCtrl::GetPitchActor() const
 
 uint8_t CBoatCtrl::GetBuiltinProperty(const std::string& name, CValue& value)
 {
-    if (name == kYawRate) {
+    if (name == kBoatYawRate) {
         value.SetFloat(mYawRate * kRadiansToDegrees);
     } else if (name == kSpeed) {
         value.SetFloat(mSpeed);
-    } else if (name == kOffset) {
+    } else if (name == kOffsetProperty) {
         value.SetFloat(mBaseOffset);
-    } else if (name == kOffsetVariance) {
+    } else if (name == kOffsetVarianceProperty) {
         value.SetFloat(mOffsetVariance);
-    } else if (name == kOffsetVelocity) {
+    } else if (name == kOffsetVelocityProperty) {
         value.SetFloat(mOffsetVelocity);
     } else if (name == kPitchActor) {
         CActor* actor = GetPitchActor();
@@ -82,16 +71,16 @@ uint8_t CBoatCtrl::SetBuiltinProperty(const std::string& name, const CValue& val
     }
     float* field = nullptr;
     float scale = 1.0f;
-    if (name == kYawRate) {
+    if (name == kBoatYawRate) {
         field = &mYawRate;
         scale = kDegreesToRadians;
     } else if (name == kSpeed) {
         field = &mSpeed;
-    } else if (name == kOffset) {
+    } else if (name == kOffsetProperty) {
         field = &mBaseOffset;
-    } else if (name == kOffsetVariance) {
+    } else if (name == kOffsetVarianceProperty) {
         field = &mOffsetVariance;
-    } else if (name == kOffsetVelocity) {
+    } else if (name == kOffsetVelocityProperty) {
         field = &mOffsetVelocity;
     } else {
         return CFlightModel::SetBuiltinProperty(name, value);
@@ -103,7 +92,8 @@ uint8_t CBoatCtrl::SetBuiltinProperty(const std::string& name, const CValue& val
 
 void CBoatCtrl::GetBuiltinProperties(CPropertyMap& properties)
 {
-    for (const char* name : {kYawRate, kSpeed, kOffset, kOffsetVariance, kOffsetVelocity, kPitchActor})
+    for (const char* name :
+         {kBoatYawRate, kSpeed, kOffsetProperty, kOffsetVarianceProperty, kOffsetVelocityProperty, kPitchActor})
         GetBuiltinProperty(name, properties[name]);
     CFlightModel::GetBuiltinProperties(properties);
 }
@@ -162,7 +152,7 @@ int32_t CBoatCtrl::Update(float, float gameMs)
     actor->SetPosition(q);
 
     if (mOffset.Step(mOffsetVelocity * dt * mThrottle))
-        mOffset.target = SOffsetWander::Draw(SharedRandom(), mBaseOffset, mOffsetVariance);
+        mOffset.target = SOffsetWander::Draw(SOffsetWander::SharedRandom(), mBaseOffset, mOffsetVariance);
 
     // On the ground at the offset; off it, back where it was this frame.
     float ground = 0.0f;

@@ -1,6 +1,5 @@
 #include "motion/CameraMath.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "collision/CollisionTask.h"
@@ -26,13 +25,6 @@ CMatrix3 RotateMatrix(const CMatrix3& m, const CVector3& k, float angle)
     CMatrix3 out;
     for (int row = 0; row < 3; ++row) out.SetRow(row, RotateVector(m.GetRow(row), k, angle));
     return out;
-}
-
-float AngleBetween(const CVector3& a, const CVector3& b)
-{
-    const float lengths = a.Length() * b.Length();
-    if (!(lengths > 0.0f)) return 0.0f;
-    return FastAcos(std::clamp(CVector3::Dot(a, b) / lengths, -1.0f, 1.0f));
 }
 
 bool TryNormalize(CVector3& v)

@@ -1,12 +1,14 @@
 #pragma once
 // What the camera controllers share: turns about an axis (Rodrigues, with
-// the engine's fast sine and cosine), the angle between two directions, the
-// up-to-date world position and rotation of an actor, and the terrain
-// clearance of the terrain-following variants.
+// the engine's fast sine and cosine), the up-to-date world position and
+// rotation of an actor, and the terrain clearance of the terrain-following
+// variants. The angle between two directions is the flight models' own
+// (FlightAxes.h).
 #include <cstdint>
 
 #include "geometry/Matrix3.h"
 #include "geometry/Vector3.h"
+#include "motion/FlightAxes.h"
 
 class CActor;
 class CCollisionTask;
@@ -22,9 +24,6 @@ constexpr float kMinTurnAxis = 1e-6f;
 CVector3 RotateVector(const CVector3& v, const CVector3& unitAxis, float angle);
 // Every row of the rotation turned.
 CMatrix3 RotateMatrix(const CMatrix3& m, const CVector3& unitAxis, float angle);
-// FastAcos of the normalised dot product, clamped to -1..1; 0 when either
-// vector is zero.
-float AngleBetween(const CVector3& a, const CVector3& b);
 // The unit vector, or false (v untouched) for a zero vector.
 bool TryNormalize(CVector3& v);
 // The actor's world position and rotation, nodes brought up to date; zero

@@ -8,14 +8,25 @@
 #include "engine3d/SGNode.h"
 #include "god/Actor.h"
 
-using namespace cameramath;
+using cameramath::RotateMatrix;
+using cameramath::RotateVector;
+using cameramath::TryNormalize;
+using cameramath::WorldPosition;
+using cameramath::WorldRotation;
+using cameramath::kKeyPadDivide;
+using cameramath::kKeyPadMinus;
+using cameramath::kKeyPadMultiply;
+using cameramath::kKeyPadPlus;
+using cameramath::kKeyRightShift;
+using cameramath::kMinTurnAngle;
+using cameramath::kMinTurnAxis;
 
 CStaticNameSet CChaseCtrl::msBuiltinNames;
 
 namespace {
 
 // Shared by every chase camera; the first key event sets it.
-float gKeySpeedFactor = 1000.0f;
+float gChaseKeySpeedFactor = 1000.0f;
 
 constexpr const char* kZoom = "zoom";
 constexpr const char* kElevation = "elevation";
@@ -86,7 +97,7 @@ CChaseCtrl::CChaseCtrl()
     }
 }
 
-float CChaseCtrl::GetKeySpeedFactor() { return gKeySpeedFactor; }
+float CChaseCtrl::GetKeySpeedFactor() { return gChaseKeySpeedFactor; }
 
 void CChaseCtrl::Cleanup()
 {
@@ -174,17 +185,17 @@ bool CChaseCtrl::OnKeyboardEvent(CKeyboardEvent& event, CKeyboardEventSource*)
     const bool pressed = (event.mFlags & CKeyboardEvent::kKeyPressed) != 0;
     switch (event.mKeyCode) {
     case kKeyRightShift:
-        gKeySpeedFactor = pressed ? 2000.0f : 1000.0f;
+        gChaseKeySpeedFactor = pressed ? 2000.0f : 1000.0f;
         break;
     case kKeyPadPlus:
     case kKeyPadMinus:
-        if (pressed) BeginZoom((event.mKeyCode == kKeyPadPlus ? -0.01f : 0.01f) * gKeySpeedFactor);
+        if (pressed) BeginZoom((event.mKeyCode == kKeyPadPlus ? -0.01f : 0.01f) * gChaseKeySpeedFactor);
         else EndZoom();
         break;
     case kKeyPadDivide:
     case kKeyPadMultiply:
         if (pressed) {
-            mElevationRate = (event.mKeyCode == kKeyPadDivide ? -0.001f : 0.001f) * gKeySpeedFactor;
+            mElevationRate = (event.mKeyCode == kKeyPadDivide ? -0.001f : 0.001f) * gChaseKeySpeedFactor;
             mElevationDamping = 1.0f;
         } else {
             mElevationDamping = 0.9f;

@@ -3,8 +3,13 @@
 // (local y, the nose) and up (local z) axes in the parent's coordinates,
 // turned about its own axes with the engine's fast sine and cosine. A turn
 // by exactly 0 changes nothing. Nothing re-orthonormalises on its own.
+#include <algorithm>
+
 #include "geometry/Matrix3.h"
 #include "geometry/Vector3.h"
+
+// The world's vertical.
+inline const CVector3 kWorldUp(0.0f, 0.0f, 1.0f);
 
 struct SFlightAxes {
     CVector3 right;
@@ -30,5 +35,8 @@ struct SFlightAxes {
 // The angle between two directions, from the clamped cosine; 0 when either
 // has no length.
 float AngleBetween(const CVector3& a, const CVector3& b);
+// The value clamped to [low, high]; bounds set one at a time may have low
+// above high, and then high wins.
+inline float Limit(float value, float low, float high) { return std::min(std::max(value, low), high); }
 // Same sign, zero counting as positive.
 inline bool SameSign(float a, float b) { return (a >= 0.0f) == (b >= 0.0f); }

@@ -9,6 +9,7 @@
 #include "geometry/ResourceRefs.h"
 #include "god/Actor.h"
 #include "motion/FlightModelInfo.h"
+#include "motion/ScriptMethodTable.h"
 #include "storage/ResourceManager.h"
 
 namespace {
@@ -95,13 +96,8 @@ int32_t Pull(CImplementsDispatchMethods* object, const CValueList& args, const c
     return 0;
 }
 
-struct SMethod {
-    const char* name;
-    PFNDispatchMethod handler;
-};
-
 // The script methods, in the order they are registered and removed.
-const SMethod kMethods[] = {
+const SScriptMethod kFlightModelMethods[] = {
     {"DestroyResources", &DestroyResources},
     {"SetAttrsFromRes", &SetAttrsFromRes},
     {"LimitRangeTime", &LimitRangeTime},
@@ -173,13 +169,13 @@ uint32_t CFlightModel::GetInputEventMask()
 
 int32_t CFlightModel::RegisterDispatchMethods()
 {
-    for (const SMethod& method : kMethods) RegisterMethod(method.name, method.handler);
+    RegisterMethods(*this, kFlightModelMethods);
     return CBindableController::RegisterDispatchMethods();
 }
 
 int32_t CFlightModel::UnregisterDispatchMethods()
 {
-    for (const SMethod& method : kMethods) UnregisterMethod(method.name);
+    UnregisterMethods(*this, kFlightModelMethods);
     return CBindableController::UnregisterDispatchMethods();
 }
 

@@ -10,6 +10,7 @@
 #include "god/Actor.h"
 #include "input/InputEvent.h"
 #include "motion/FlightModelInfo.h"
+#include "motion/ScriptMethodTable.h"
 
 namespace {
 
@@ -17,17 +18,11 @@ const char* const kTwoJoysticks = "twojoysticks";
 const char* const kTwoJoystickWeight = "twojoystickweight";
 const char* const kUseZRotForRoll = "usezaxisrotforroll";
 
-const CVector3 kWorldUp(0.0f, 0.0f, 1.0f);
-
-CFlightModelPYCtrl* AsModel(CImplementsDispatchMethods* object) { return dynamic_cast<CFlightModelPYCtrl*>(object); }
-
-// The value clamped to [low, high]; a block whose bounds were set one at a
-// time may have low above high, and then high wins.
-float Limit(float value, float low, float high) { return std::min(std::max(value, low), high); }
+CFlightModelPYCtrl* AsPitchYawModel(CImplementsDispatchMethods* object) { return dynamic_cast<CFlightModelPYCtrl*>(object); }
 
 int32_t SetMaxVelocityMethod(CImplementsDispatchMethods* object, const CValueList& args)
 {
-    CFlightModelPYCtrl* model = AsModel(object);
+    CFlightModelPYCtrl* model = AsPitchYawModel(object);
     if (!model) return 0;
     if (args.GetCount() == 1) {
         model->SetMaxVelocity(args.GetAt(0).AsFloat());
@@ -47,7 +42,7 @@ int32_t UnimplementedMethod(CImplementsDispatchMethods*, const CValueList&)
 
 int32_t SetFrictionMethod(CImplementsDispatchMethods* object, const CValueList& args)
 {
-    CFlightModelPYCtrl* model = AsModel(object);
+    CFlightModelPYCtrl* model = AsPitchYawModel(object);
     if (!model) return 0;
     if (args.GetCount() == 1) {
         model->SetAngularFriction(args.GetAt(0).AsFloat());
@@ -61,7 +56,7 @@ int32_t SetFrictionMethod(CImplementsDispatchMethods* object, const CValueList& 
 
 int32_t FlyTerrainMethod(CImplementsDispatchMethods* object, const CValueList& args)
 {
-    CFlightModelPYCtrl* model = AsModel(object);
+    CFlightModelPYCtrl* model = AsPitchYawModel(object);
     if (!model) return 0;
     if (args.GetCount() == 1) {
         model->SetTerrainFlight(args.GetAt(0).AsBool());
@@ -74,7 +69,7 @@ int32_t FlyTerrainMethod(CImplementsDispatchMethods* object, const CValueList& a
 
 int32_t ButtonThrottleMethod(CImplementsDispatchMethods* object, const CValueList& args)
 {
-    CFlightModelPYCtrl* model = AsModel(object);
+    CFlightModelPYCtrl* model = AsPitchYawModel(object);
     if (!model) return 0;
     if (args.GetCount() > 1) {
         Log(kLogInfo, "Try \"ButtonThrottle <bool>\" instead.");
@@ -87,13 +82,13 @@ int32_t ButtonThrottleMethod(CImplementsDispatchMethods* object, const CValueLis
 
 int32_t ResetThrottleTargetMethod(CImplementsDispatchMethods* object, const CValueList&)
 {
-    if (CFlightModelPYCtrl* model = AsModel(object)) model->SetThrottleTarget(1.0f);
+    if (CFlightModelPYCtrl* model = AsPitchYawModel(object)) model->SetThrottleTarget(1.0f);
     return 0;
 }
 
 int32_t SetBoostModeMethod(CImplementsDispatchMethods* object, const CValueList& args)
 {
-    CFlightModelPYCtrl* model = AsModel(object);
+    CFlightModelPYCtrl* model = AsPitchYawModel(object);
     if (!model) return 0;
     if (args.GetCount() == 0) {
         model->SetBoost(true);
@@ -110,7 +105,7 @@ int32_t SetBoostModeMethod(CImplementsDispatchMethods* object, const CValueList&
 
 int32_t SetBrakeModeMethod(CImplementsDispatchMethods* object, const CValueList& args)
 {
-    CFlightModelPYCtrl* model = AsModel(object);
+    CFlightModelPYCtrl* model = AsPitchYawModel(object);
     if (!model) return 0;
     if (args.GetCount() > 1)
         Log(kLogDebug, "Try \"SetBrakeMode <bool>\" instead.");
@@ -121,7 +116,7 @@ int32_t SetBrakeModeMethod(CImplementsDispatchMethods* object, const CValueList&
 
 int32_t SetAutoLevelModeMethod(CImplementsDispatchMethods* object, const CValueList& args)
 {
-    CFlightModelPYCtrl* model = AsModel(object);
+    CFlightModelPYCtrl* model = AsPitchYawModel(object);
     if (!model) return 0;
     if (args.GetCount() == 0) {
         model->SetAutoLevel(true);
@@ -136,13 +131,8 @@ int32_t SetAutoLevelModeMethod(CImplementsDispatchMethods* object, const CValueL
     return 0;
 }
 
-struct SMethod {
-    const char* name;
-    PFNDispatchMethod handler;
-};
-
 // The script methods, in the order they are registered and removed.
-const SMethod kMethods[] = {
+const SScriptMethod kPitchYawMethods[] = {
     {"SetMaxVelocity", &SetMaxVelocityMethod},
     {"SetMaxYaw", &UnimplementedMethod},
     {"SetMaxPitch", &UnimplementedMethod},
@@ -182,13 +172,13 @@ void CFlightModelPYCtrl::Cleanup()
 
 int32_t CFlightModelPYCtrl::RegisterDispatchMethods()
 {
-    for (const SMethod& method : kMethods) RegisterMethod(method.name, method.handler);
+    RegisterMethods(*this, kPitchYawMethods);
     return CFlightModel::RegisterDispatchMethods();
 }
 
 int32_t CFlightModelPYCtrl::UnregisterDispatchMethods()
 {
-    for (const SMethod& method : kMethods) UnregisterMethod(method.name);
+    UnregisterMethods(*this, kPitchYawMethods);
     return CFlightModel::UnregisterDispatchMethods();
 }
 

@@ -5,29 +5,17 @@
 #include "core/ValueList.h"
 #include "god/Actor.h"
 #include "motion/CameraMath.h"
+#include "motion/ScriptMethodTable.h"
 
-using namespace cameramath;
+using cameramath::WorldPosition;
+using cameramath::WorldRotation;
 
 namespace {
 
-CGlueCtrl* AsGlue(CImplementsDispatchMethods* object) { return dynamic_cast<CGlueCtrl*>(object); }
-
-template <int32_t (CGlueCtrl::*Method)(const CValueList&)>
-int32_t Forward(CImplementsDispatchMethods* object, const CValueList& args)
-{
-    CGlueCtrl* glue = AsGlue(object);
-    return glue ? (glue->*Method)(args) : 0;
-}
-
-struct SMethod {
-    const char* name;
-    PFNDispatchMethod handler;
-};
-
-const SMethod kMethods[] = {
-    {"SetOffsetVector", &Forward<&CGlueCtrl::SetOffsetVector>},
-    {"ShareOrientation", &Forward<&CGlueCtrl::ShareOrientation>},
-    {"SetLocal", &Forward<&CGlueCtrl::SetLocal>},
+const SScriptMethod kGlueMethods[] = {
+    {"SetOffsetVector", &ForwardToMember<CGlueCtrl, &CGlueCtrl::SetOffsetVector>},
+    {"ShareOrientation", &ForwardToMember<CGlueCtrl, &CGlueCtrl::ShareOrientation>},
+    {"SetLocal", &ForwardToMember<CGlueCtrl, &CGlueCtrl::SetLocal>},
 };
 
 // The flag from exactly one argument; any other count is reported and
@@ -49,13 +37,13 @@ void CGlueCtrl::Cleanup()
 
 int32_t CGlueCtrl::RegisterDispatchMethods()
 {
-    for (const SMethod& method : kMethods) RegisterMethod(method.name, method.handler);
+    RegisterMethods(*this, kGlueMethods);
     return CBindableController::RegisterDispatchMethods();
 }
 
 int32_t CGlueCtrl::UnregisterDispatchMethods()
 {
-    for (const SMethod& method : kMethods) UnregisterMethod(method.name);
+    UnregisterMethods(*this, kGlueMethods);
     return CBindableController::UnregisterDispatchMethods();
 }
 

@@ -14,9 +14,8 @@
 namespace {
 
 const char* const kProcessionRate = "processionrate";
-const char* const kRotationRate = "rotationrate";
+const char* const kMineRotationRate = "rotationrate";
 
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kTwoToMinus32 = 2.3283064e-10f;
 
 // The next number of the "Random" object as a fraction in [0, 1]; 0 when the
@@ -46,7 +45,7 @@ CMineCtrl::CMineCtrl() : mSpinAxis(CVector3::Normalize(CVector3(0.1f, 0.0f, 0.9f
 void CMineCtrl::AddBuiltinPropertyNames(CPropertyNameSet& names)
 {
     names.insert(kProcessionRate);
-    names.insert(kRotationRate);
+    names.insert(kMineRotationRate);
     CGameObject::AddBuiltinPropertyNames(names);
 }
 
@@ -56,7 +55,7 @@ uint8_t CMineCtrl::GetBuiltinProperty(const std::string& name, CValue& value)
 {
     if (name == kProcessionRate)
         value.SetFloat(mProcessionRate * kRadiansToDegrees);
-    else if (name == kRotationRate)
+    else if (name == kMineRotationRate)
         value.SetFloat(mRotationRate * kRadiansToDegrees);
     else
         return CFlightModel::GetBuiltinProperty(name, value);
@@ -67,7 +66,7 @@ uint8_t CMineCtrl::SetBuiltinProperty(const std::string& name, const CValue& val
 {
     if (name == kProcessionRate)
         mProcessionRate = value.AsFloat() * kDegreesToRadians;
-    else if (name == kRotationRate)
+    else if (name == kMineRotationRate)
         mRotationRate = value.AsFloat() * kDegreesToRadians;
     else
         return CFlightModel::SetBuiltinProperty(name, value);
@@ -77,7 +76,7 @@ uint8_t CMineCtrl::SetBuiltinProperty(const std::string& name, const CValue& val
 void CMineCtrl::GetBuiltinProperties(CPropertyMap& properties)
 {
     properties[kProcessionRate] = CValue(mProcessionRate * kRadiansToDegrees);
-    properties[kRotationRate] = CValue(mRotationRate * kRadiansToDegrees);
+    properties[kMineRotationRate] = CValue(mRotationRate * kRadiansToDegrees);
     CFlightModel::GetBuiltinProperties(properties);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Angles travel in degrees through files, properties and script methods and
-// are held in radians; the factors are the single-precision values every
-// conversion of the flight models uses.
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kRadiansToDegrees = 57.29578f;
-constexpr float kPi = 3.14159265f;
+// The flight models' angles: degrees in files, properties and script
+// methods, radians held (geometry/Angles.h), and the turns they use.
+#include "geometry/Angles.h"
+
+constexpr float kTwoPi = 2.0f * kPi;
+constexpr float kRightAngle = 0.5f * kPi;

@@ -7,8 +7,10 @@
 #include "core/ValueList.h"
 #include "god/Actor.h"
 #include "motion/CameraMath.h"
+#include "motion/ScriptMethodTable.h"
 
-using namespace cameramath;
+using cameramath::TryNormalize;
+using cameramath::WorldRotation;
 
 namespace {
 
@@ -16,12 +18,7 @@ constexpr const char* kRelativeRole = "actorrelative";
 // Mouse units per world unit at a sensitivity of 1.
 constexpr float kSensitivityScale = 0.00025f;
 
-struct SMethod {
-    const char* name;
-    PFNDispatchMethod handler;
-};
-
-const SMethod kMethods[] = {
+const SScriptMethod kMouseMoveMethods[] = {
     {"SetSensitivity", &MouseMethod<CMouseMoveCtrl, &CMouseMoveCtrl::SetSensitivity>},
     {"MapAxis1", &MouseAxisMethod<CMouseMoveCtrl, &CMouseMoveCtrl::MapAxis, 1>},
     {"MapAxis2", &MouseAxisMethod<CMouseMoveCtrl, &CMouseMoveCtrl::MapAxis, 2>},
@@ -56,13 +53,13 @@ void CMouseMoveCtrl::Cleanup()
 
 int32_t CMouseMoveCtrl::RegisterDispatchMethods()
 {
-    for (const SMethod& method : kMethods) RegisterMethod(method.name, method.handler);
+    RegisterMethods(*this, kMouseMoveMethods);
     return CBindableController::RegisterDispatchMethods();
 }
 
 int32_t CMouseMoveCtrl::UnregisterDispatchMethods()
 {
-    for (const SMethod& method : kMethods) UnregisterMethod(method.name);
+    UnregisterMethods(*this, kMouseMoveMethods);
     return CBindableController::UnregisterDispatchMethods();
 }
 

@@ -3,15 +3,11 @@
 #include "core/ValueList.h"
 #include "god/Actor.h"
 #include "motion/MotionUnits.h"
+#include "motion/ScriptMethodTable.h"
 
 namespace {
 
-struct SMethod {
-    const char* name;
-    PFNDispatchMethod handler;
-};
-
-const SMethod kMethods[] = {
+const SScriptMethod kMouseRotateMethods[] = {
     {"SetSensitivity", &MouseMethod<CMouseRotateCtrl, &CMouseRotateCtrl::SetSensitivity>},
     {"MapAxis1", &MouseAxisMethod<CMouseRotateCtrl, &CMouseRotateCtrl::MapAxis, 1>},
     {"MapAxis2", &MouseAxisMethod<CMouseRotateCtrl, &CMouseRotateCtrl::MapAxis, 2>},
@@ -32,13 +28,13 @@ CMouseRotateCtrl::CMouseRotateCtrl(float sensitivity, uint8_t reverseFlags)
 
 int32_t CMouseRotateCtrl::RegisterDispatchMethods()
 {
-    for (const SMethod& method : kMethods) RegisterMethod(method.name, method.handler);
+    RegisterMethods(*this, kMouseRotateMethods);
     return CBindableController::RegisterDispatchMethods();
 }
 
 int32_t CMouseRotateCtrl::UnregisterDispatchMethods()
 {
-    for (const SMethod& method : kMethods) UnregisterMethod(method.name);
+    UnregisterMethods(*this, kMouseRotateMethods);
     return CBindableController::UnregisterDispatchMethods();
 }
 

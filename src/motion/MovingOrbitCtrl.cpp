@@ -4,15 +4,18 @@
 
 #include "core/Utilities.h"
 #include "god/Actor.h"
+#include "motion/MotionUnits.h"
 
-using namespace cameramath;
+using cameramath::Direction;
+using cameramath::WorldPosition;
+using cameramath::kKeyPadMinus;
+using cameramath::kKeyPadPlus;
+using cameramath::kKeyRightShift;
 
 CStaticNameSet CMovingOrbitCtrl::msBuiltinNames;
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kRadiansToDegrees = 57.29578f;
 constexpr const char* kRotationRate = "rotationrate";
 constexpr const char* kElevationAngle = "elevationangle";
 constexpr const char* kAngle = "angle";

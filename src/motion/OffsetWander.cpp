@@ -1,5 +1,6 @@
 #include "motion/OffsetWander.h"
 
+#include "core/NamedObjectCache.h"
 #include "core/Random.h"
 
 namespace {
@@ -24,4 +25,10 @@ float SOffsetWander::Draw(CRandom* random, float base, float variance)
     const float sign = Fraction(*random) < 0.5f ? -1.0f : 1.0f;
     const float magnitude = Fraction(*random);
     return base + variance * (sign * magnitude);
+}
+
+CRandom* SOffsetWander::SharedRandom()
+{
+    static CNamedObjectCache<CRandom> random("Random");
+    return random.Get();
 }

@@ -7,6 +7,11 @@
 
 class CRandom;
 
+// The properties that set a vehicle's wandering offset.
+inline constexpr const char* kOffsetProperty = "offset";
+inline constexpr const char* kOffsetVarianceProperty = "offsetvariance";
+inline constexpr const char* kOffsetVelocityProperty = "offsetvelocity";
+
 struct SOffsetWander {
     float current = 0.0f;
     float target = 0.0f;
@@ -18,4 +23,7 @@ struct SOffsetWander {
     // base + variance × sign × magnitude, the sign and the magnitude from
     // two draws of the generator; the base itself without a generator.
     static float Draw(CRandom* random, float base, float variance);
+    // The generator every wandering vehicle draws from (the game's
+    // "Random"), looked up again while missing.
+    static CRandom* SharedRandom();
 };

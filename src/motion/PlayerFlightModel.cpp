@@ -12,6 +12,7 @@
 #include "god/Actor.h"
 #include "input/InputEvent.h"
 #include "motion/FlightModelInfo.h"
+#include "motion/ScriptMethodTable.h"
 #include "script/scene/Scene.h"
 #include "storage/ResourceManager.h"
 
@@ -29,7 +30,7 @@ const char* const kTurnTimeMult = "turntimemult";
 constexpr float kPiOver6 = 0.5235988f;
 constexpr float kTiny = 0.000001f;
 
-CPlayerFlightModel* AsModel(CImplementsDispatchMethods* object) { return dynamic_cast<CPlayerFlightModel*>(object); }
+CPlayerFlightModel* AsPlayerModel(CImplementsDispatchMethods* object) { return dynamic_cast<CPlayerFlightModel*>(object); }
 
 // The main scene has terrain and no radial gravity.
 bool SceneAllowsAutoLevel()
@@ -40,21 +41,21 @@ bool SceneAllowsAutoLevel()
 
 int32_t AutolevelPitchMethod(CImplementsDispatchMethods* object, const CValueList&)
 {
-    CPlayerFlightModel* model = AsModel(object);
+    CPlayerFlightModel* model = AsPlayerModel(object);
     if (model && SceneAllowsAutoLevel()) model->RequestAutoLevelPitch();
     return 0;
 }
 
 int32_t AutolevelRollMethod(CImplementsDispatchMethods* object, const CValueList&)
 {
-    CPlayerFlightModel* model = AsModel(object);
+    CPlayerFlightModel* model = AsPlayerModel(object);
     if (model && SceneAllowsAutoLevel()) model->RequestAutoLevelRoll();
     return 0;
 }
 
 int32_t SetExpertModeMethod(CImplementsDispatchMethods* object, const CValueList& args)
 {
-    CPlayerFlightModel* model = AsModel(object);
+    CPlayerFlightModel* model = AsPlayerModel(object);
     if (!model) return 0;
     if (args.GetCount() == 0)
         model->SetExpert(true);
@@ -68,19 +69,14 @@ int32_t SetExpertModeMethod(CImplementsDispatchMethods* object, const CValueList
 
 int32_t SetPS2JoystickModeMethod(CImplementsDispatchMethods* object, const CValueList& args)
 {
-    CPlayerFlightModel* model = AsModel(object);
+    CPlayerFlightModel* model = AsPlayerModel(object);
     if (!model || args.GetCount() != 1) return 1;
     model->SetPadStickMode(args.GetAt(0).AsBool());
     return 0;
 }
 
-struct SMethod {
-    const char* name;
-    PFNDispatchMethod handler;
-};
-
 // The script methods, in the order they are registered and removed.
-const SMethod kMethods[] = {
+const SScriptMethod kPlayerFlightMethods[] = {
     {"AutolevelPitch", &AutolevelPitchMethod},
     {"AutolevelRoll", &AutolevelRollMethod},
     {"SetExpertMode", &SetExpertModeMethod},
@@ -94,8 +90,6 @@ CVector3 RotateAbout(const CVector3& p, const CVector3& n, float angle)
     const CVector3 across = p - along;
     return along + across * FastCos(angle) + CVector3::Cross(n, across) * FastSin(angle);
 }
-
-float Limit(float value, float low, float high) { return std::min(std::max(value, low), high); }
 
 }  // namespace
 
@@ -132,13 +126,13 @@ void CPlayerFlightModel::Cleanup()
 
 int32_t CPlayerFlightModel::RegisterDispatchMethods()
 {
-    for (const SMethod& method : kMethods) RegisterMethod(method.name, method.handler);
+    RegisterMethods(*this, kPlayerFlightMethods);
     return CFlightModelPYCtrl::RegisterDispatchMethods();
 }
 
 int32_t CPlayerFlightModel::UnregisterDispatchMethods()
 {
-    for (const SMethod& method : kMethods) UnregisterMethod(method.name);
+    UnregisterMethods(*this, kPlayerFlightMethods);
     return CFlightModelPYCtrl::UnregisterDispatchMethods();
 }
 

@@ -11,6 +11,7 @@
 #include "god/Actor.h"
 #include "god/ControllerManager.h"
 #include "motion/MotionUnits.h"
+#include "motion/ScriptMethodTable.h"
 
 namespace {
 
@@ -20,21 +21,9 @@ constexpr const char* kDecreaseOverTime = "decreaseovertime";
 // CRandom::Next scaled to [0, 1].
 constexpr float kUnitDraw = 2.3283064e-10f;
 
-template <int32_t (CShakeCtrl::*Method)(const CValueList&)>
-int32_t Forward(CImplementsDispatchMethods* object, const CValueList& args)
-{
-    auto* shake = dynamic_cast<CShakeCtrl*>(object);
-    return shake ? (shake->*Method)(args) : 0;
-}
-
-struct SMethod {
-    const char* name;
-    PFNDispatchMethod handler;
-};
-
-const SMethod kMethods[] = {
-    {"SetPlayerNum", &Forward<&CShakeCtrl::SetPlayerNum>},
-    {"SetShakeAngle", &Forward<&CShakeCtrl::SetShakeAngle>},
+const SScriptMethod kShakeMethods[] = {
+    {"SetPlayerNum", &ForwardToMember<CShakeCtrl, &CShakeCtrl::SetPlayerNum>},
+    {"SetShakeAngle", &ForwardToMember<CShakeCtrl, &CShakeCtrl::SetShakeAngle>},
 };
 
 // Mixes rows a and b of the matrix by the angle; nothing for 0, or for an
@@ -112,13 +101,13 @@ CPropertyNameSet& CShakeCtrl::GetBuiltinPropertyNames() { return msBuiltinNames;
 
 int32_t CShakeCtrl::RegisterDispatchMethods()
 {
-    for (const SMethod& method : kMethods) RegisterMethod(method.name, method.handler);
+    RegisterMethods(*this, kShakeMethods);
     return CBindableController::RegisterDispatchMethods();
 }
 
 int32_t CShakeCtrl::UnregisterDispatchMethods()
 {
-    for (const SMethod& method : kMethods) UnregisterMethod(method.name);
+    UnregisterMethods(*this, kShakeMethods);
     return CBindableController::UnregisterDispatchMethods();
 }
 

@@ -14,35 +14,24 @@
 #include "input/InputEvent.h"
 #include "motion/FlightAxes.h"
 #include "motion/FlightModelInfo.h"
+#include "motion/ScriptMethodTable.h"
 
 uint32_t CTerrainDriveCtrl::msInstances = 0;
 
 namespace {
 
-const char* const kOffset = "offset";
-const char* const kOffsetVariance = "offsetvariance";
-const char* const kOffsetVelocity = "offsetvelocity";
 const char* const kAllowedUpAngle = "allowedupangle";
 const char* const kAllowedDownAngle = "alloweddownangle";
-const char* const kYawRate = "yawrate";
+const char* const kDriveYawRate = "yawrate";
 const char* const kUseTerrainNormals = "useterrainnormals";
 const char* const kOffsetIsZRelative = "offsetiszrelative";
 
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kRightAngle = 1.5707964f;
 // Below this squared length a velocity counts as rest and a direction as
 // having no horizontal part.
 constexpr float kAtRest = 1e-6f;
 // Tilts smaller than this are not leaned into.
 constexpr float kMinTilt = 0.01f;
-const CVector3 kWorldUp(0.0f, 0.0f, 1.0f);
 
-// Shared by every vehicle and looked up again while missing.
-CRandom* SharedRandom()
-{
-    static CNamedObjectCache<CRandom> random("Random");
-    return random.Get();
-}
 CCollisionTask* SharedCollisionTask()
 {
     static CNamedObjectCache<CCollisionTask> task("CollisionTask");
@@ -173,11 +162,7 @@ int32_t SetOffset(CImplementsDispatchMethods* object, const CValueList& args)
     return 0;
 }
 
-struct SMethod {
-    const char* name;
-    PFNDispatchMethod handler;
-};
-const SMethod kMethods[] = {
+const SScriptMethod kTerrainDriveMethods[] = {
     {"ButtonThrottle", ButtonThrottle}, {"StartThrottle", StartThrottle}, {"EndThrottle", EndThrottle},
     {"SetMaxVelocity", SetMaxVelocity}, {"SetTurnRate", SetTurnRate},     {"SetOffset", SetOffset},
 };
@@ -193,7 +178,7 @@ CTerrainDriveCtrl::CTerrainDriveCtrl()
 
 void CTerrainDriveCtrl::AddBuiltinPropertyNames(CPropertyNameSet& names)
 {
-    for (const char* name : {kOffset, kOffsetVariance, kOffsetVelocity, kAllowedUpAngle, kAllowedDownAngle, kYawRate,
+    for (const char* name : {kOffsetProperty, kOffsetVarianceProperty, kOffsetVelocityProperty, kAllowedUpAngle, kAllowedDownAngle, kDriveYawRate,
                              kUseTerrainNormals, kOffsetIsZRelative})
         names.insert(name);
     CGameObject::AddBuiltinPropertyNames(names);
@@ -203,29 +188,29 @@ CPropertyNameSet& CTerrainDriveCtrl::GetBuiltinPropertyNames() { return msBuilti
 
 int32_t CTerrainDriveCtrl::RegisterDispatchMethods()
 {
-    for (const SMethod& method : kMethods) RegisterMethod(method.name, method.handler);
+    RegisterMethods(*this, kTerrainDriveMethods);
     return CFlightModel::RegisterDispatchMethods();
 }
 
 int32_t CTerrainDriveCtrl::UnregisterDispatchMethods()
 {
-    for (const SMethod& method : kMethods) UnregisterMethod(method.name);
+    UnregisterMethods(*this, kTerrainDriveMethods);
     return CFlightModel::UnregisterDispatchMethods();
 }
 
 uint8_t CTerrainDriveCtrl::GetBuiltinProperty(const std::string& name, CValue& value)
 {
-    if (name == kOffset)
+    if (name == kOffsetProperty)
         value.SetFloat(mBaseOffset);
-    else if (name == kOffsetVariance)
+    else if (name == kOffsetVarianceProperty)
         value.SetFloat(mOffsetVariance);
-    else if (name == kOffsetVelocity)
+    else if (name == kOffsetVelocityProperty)
         value.SetFloat(mOffsetVelocity);
     else if (name == kAllowedUpAngle)
         value.SetFloat(mAllowedUpAngle * kRadiansToDegrees);
     else if (name == kAllowedDownAngle)
         value.SetFloat(mAllowedDownAngle * kRadiansToDegrees);
-    else if (name == kYawRate)
+    else if (name == kDriveYawRate)
         value.SetFloat(mYawRate * kRadiansToDegrees);
     else if (name == kUseTerrainNormals)
         value.SetBool(mUseTerrainNormals);
@@ -248,9 +233,9 @@ uint8_t CTerrainDriveCtrl::SetBuiltinProperty(const std::string& name, const CVa
     }
     float* field = nullptr;
     float scale = 1.0f;
-    if (name == kOffsetVariance) {
+    if (name == kOffsetVarianceProperty) {
         field = &mOffsetVariance;
-    } else if (name == kOffsetVelocity) {
+    } else if (name == kOffsetVelocityProperty) {
         field = &mOffsetVelocity;
     } else if (name == kAllowedUpAngle) {
         field = &mAllowedUpAngle;
@@ -258,10 +243,10 @@ uint8_t CTerrainDriveCtrl::SetBuiltinProperty(const std::string& name, const CVa
     } else if (name == kAllowedDownAngle) {
         field = &mAllowedDownAngle;
         scale = kDegreesToRadians;
-    } else if (name == kYawRate) {
+    } else if (name == kDriveYawRate) {
         field = &mYawRate;
         scale = kDegreesToRadians;
-    } else if (name != kOffset) {
+    } else if (name != kOffsetProperty) {
         return CFlightModel::SetBuiltinProperty(name, value);
     }
     const float number = value.AsFloat() * scale;
@@ -275,12 +260,12 @@ uint8_t CTerrainDriveCtrl::SetBuiltinProperty(const std::string& name, const CVa
 
 void CTerrainDriveCtrl::GetBuiltinProperties(CPropertyMap& properties)
 {
-    properties[kOffset] = CValue(mBaseOffset);
-    properties[kOffsetVariance] = CValue(mOffsetVariance);
-    properties[kOffsetVelocity] = CValue(mOffsetVelocity);
+    properties[kOffsetProperty] = CValue(mBaseOffset);
+    properties[kOffsetVarianceProperty] = CValue(mOffsetVariance);
+    properties[kOffsetVelocityProperty] = CValue(mOffsetVelocity);
     properties[kAllowedUpAngle] = CValue(mAllowedUpAngle * kRadiansToDegrees);
     properties[kAllowedDownAngle] = CValue(mAllowedDownAngle * kRadiansToDegrees);
-    properties[kYawRate] = CValue(mYawRate * kRadiansToDegrees);
+    properties[kDriveYawRate] = CValue(mYawRate * kRadiansToDegrees);
     properties[kUseTerrainNormals] = CValue(mUseTerrainNormals);
     properties[kOffsetIsZRelative] = CValue(mOffsetIsZRelative);
     CFlightModel::GetBuiltinProperties(properties);
@@ -322,7 +307,7 @@ int32_t CTerrainDriveCtrl::SetFlightInfo(CFlightModelInfo* info)
         mYawRate = info->yawRate;
         mBaseOffset = info->offsetHeight;
         mOffsetVariance = info->offsetVariance;
-        mOffset.current = mOffset.target = SOffsetWander::Draw(SharedRandom(), mBaseOffset, mOffsetVariance);
+        mOffset.current = mOffset.target = SOffsetWander::Draw(SOffsetWander::SharedRandom(), mBaseOffset, mOffsetVariance);
         mOffsetVelocity = info->offsetVelocity;
         mAllowedUpAngle = info->allowedUpAngle;
         mAllowedDownAngle = info->allowedDownAngle;
@@ -465,7 +450,7 @@ int32_t CTerrainDriveCtrl::Update(float, float gameMs)
 
     // The offset wanders toward its target while the vehicle drives.
     if (mOffset.Step(mOffsetVelocity * dt * mThrottle))
-        mOffset.target = SOffsetWander::Draw(SharedRandom(), mBaseOffset, mOffsetVariance);
+        mOffset.target = SOffsetWander::Draw(SOffsetWander::SharedRandom(), mBaseOffset, mOffsetVariance);
 
     // A slope beyond its limit keeps the vehicle where it was; it keeps its
     // new velocity and turns all the same.

@@ -3,22 +3,28 @@
 #include "core/Utilities.h"
 #include "god/Actor.h"
 
-using namespace cameramath;
+using cameramath::TryNormalize;
+using cameramath::WorldPosition;
+using cameramath::kKeyPadDivide;
+using cameramath::kKeyPadMinus;
+using cameramath::kKeyPadMultiply;
+using cameramath::kKeyPadPlus;
+using cameramath::kKeyRightShift;
 
 CStaticNameSet CTrackCtrl::msBuiltinNames;
 
 namespace {
 
-constexpr const char* kZoom = "zoom";
-constexpr const char* kElevation = "elevation";
+constexpr const char* kTrackZoom = "zoom";
+constexpr const char* kTrackElevation = "elevation";
 
 }  // namespace
 
 CTrackCtrl::CTrackCtrl()
 {
     if (msBuiltinNames.empty()) {
-        msBuiltinNames.insert(kZoom);
-        msBuiltinNames.insert(kElevation);
+        msBuiltinNames.insert(kTrackZoom);
+        msBuiltinNames.insert(kTrackElevation);
         CGameObject::AddBuiltinPropertyNames(msBuiltinNames);
     }
 }
@@ -32,24 +38,24 @@ void CTrackCtrl::Cleanup()
 
 uint8_t CTrackCtrl::GetBuiltinProperty(const std::string& name, CValue& value)
 {
-    if (name == kZoom) value.SetFloat(mZoom);
-    else if (name == kElevation) value.SetFloat(mElevation);
+    if (name == kTrackZoom) value.SetFloat(mZoom);
+    else if (name == kTrackElevation) value.SetFloat(mElevation);
     else return CBindableController::GetBuiltinProperty(name, value);
     return kPropertyHandled;
 }
 
 uint8_t CTrackCtrl::SetBuiltinProperty(const std::string& name, const CValue& value)
 {
-    if (name == kZoom) mZoom = value.AsFloat();
-    else if (name == kElevation) mElevation = value.AsFloat();
+    if (name == kTrackZoom) mZoom = value.AsFloat();
+    else if (name == kTrackElevation) mElevation = value.AsFloat();
     else return CBindableController::SetBuiltinProperty(name, value);
     return kPropertyHandled;
 }
 
 void CTrackCtrl::GetBuiltinProperties(CPropertyMap& properties)
 {
-    properties[kZoom] = CValue(mZoom);
-    properties[kElevation] = CValue(mElevation);
+    properties[kTrackZoom] = CValue(mZoom);
+    properties[kTrackElevation] = CValue(mElevation);
     CBindableController::GetBuiltinProperties(properties);
 }
 

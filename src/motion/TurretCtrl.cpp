@@ -14,7 +14,7 @@ namespace {
 const char* const kAxis = "axis";
 const char* const kMinAngle = "minangle";
 const char* const kMaxAngle = "maxangle";
-const char* const kRotationRate = "rotationrate";
+const char* const kTurretRotationRate = "rotationrate";
 const char* const kJoyAxis = "joyaxis";
 
 // Indexed by the axis values.
@@ -44,7 +44,7 @@ CTurretCtrl::CTurretCtrl()
 
 void CTurretCtrl::AddBuiltinPropertyNames(CPropertyNameSet& names)
 {
-    for (const char* name : {kAxis, kMinAngle, kMaxAngle, kRotationRate, kJoyAxis}) names.insert(name);
+    for (const char* name : {kAxis, kMinAngle, kMaxAngle, kTurretRotationRate, kJoyAxis}) names.insert(name);
     CGameObject::AddBuiltinPropertyNames(names);
 }
 
@@ -58,7 +58,7 @@ uint8_t CTurretCtrl::GetBuiltinProperty(const std::string& name, CValue& value)
         value.SetFloat(mMinAngle * kRadiansToDegrees);
     else if (name == kMaxAngle)
         value.SetFloat(mMaxAngle * kRadiansToDegrees);
-    else if (name == kRotationRate)
+    else if (name == kTurretRotationRate)
         value.SetFloat(mRotationRate * kRadiansToDegrees);
     else if (name == kJoyAxis)
         value.SetString(kJoystickAxisNames[mJoyAxis]);
@@ -77,7 +77,7 @@ uint8_t CTurretCtrl::SetBuiltinProperty(const std::string& name, const CValue& v
         mMinAngle = value.AsFloat() * kDegreesToRadians;
     } else if (name == kMaxAngle) {
         mMaxAngle = value.AsFloat() * kDegreesToRadians;
-    } else if (name == kRotationRate) {
+    } else if (name == kTurretRotationRate) {
         mRotationRate = value.AsFloat() * kDegreesToRadians;
     } else if (name == kJoyAxis) {
         const int axis = FindName(kJoystickAxisNames, value.ToString());
@@ -94,7 +94,7 @@ void CTurretCtrl::GetBuiltinProperties(CPropertyMap& properties)
     properties[kAxis] = CValue(kRotationAxisNames[mAxis]);
     properties[kMinAngle] = CValue(mMinAngle * kRadiansToDegrees);
     properties[kMaxAngle] = CValue(mMaxAngle * kRadiansToDegrees);
-    properties[kRotationRate] = CValue(mRotationRate * kRadiansToDegrees);
+    properties[kTurretRotationRate] = CValue(mRotationRate * kRadiansToDegrees);
     properties[kJoyAxis] = CValue(kJoystickAxisNames[mJoyAxis]);
     CFlightModel::GetBuiltinProperties(properties);
 }

@@ -10,6 +10,7 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
 #include "god/Camera.h"
+#include "motion/MotionUnits.h"
 #include "god/ControllerManager.h"
 #include "hud/PageManager.h"
 #include "motion/CameraMan.h"
@@ -17,8 +18,6 @@
 #include "script/scene/Scene.h"
 
 namespace {
-
-constexpr float kRightAngle = 1.5707964f;
 
 // What the HUD page hears of the view it is shown in.
 constexpr int32_t kCockpitHudArgument = 1;

@@ -12,10 +12,9 @@
 #include "craft/Craft.h"
 #include "craft/Targeter.h"
 #include "god/AbsGameObjectDB.h"
+#include "motion/MotionUnits.h"
 
 namespace {
-
-constexpr float kDegreesToRadians = 0.017453292f;
 
 struct SZoomSettings {
     float zoomedFOV = 0.34906584f;
@@ -46,19 +45,19 @@ void StoreSetting(float& field, float value)
     CViewManager::ApplyZoomSettings();
 }
 
-struct SCommand {
+struct SViewCommand {
     const char* name;
     const char* alias;
 };
 
-constexpr SCommand kCommands[] = {
+constexpr SViewCommand kViewCommands[] = {
     {"SetViewFocus", ""},         {"ActivateViewMgr", "View+"}, {"DeactivateViewMgr", "View-"},
     {"NextView", ""},             {"PrevView", ""},             {"ChangeView", ""},
     {"BeginZoom", ""},            {"EndZoom", ""},              {"SetZoomedFOV", ""},
     {"SetZoomedSensitivity", ""}, {"SetUnzoomedFOV", ""},       {"SetUnzoomedSensitivity", ""},
     {"SetZoomDuration", ""},      {"TogglePlayerView", ""},
 };
-constexpr size_t kCommandCount = std::size(kCommands);
+constexpr size_t kViewCommandCount = std::size(kViewCommands);
 
 enum ERow : size_t {
     kSetViewFocus,
@@ -78,18 +77,18 @@ enum ERow : size_t {
 };
 
 template <size_t Row>
-int32_t CommandHandler(void* owner, CValueList& arguments, std::string&, int32_t&)
+int32_t ViewCommandHandler(void* owner, CValueList& arguments, std::string&, int32_t&)
 {
     return static_cast<CViewManager*>(owner)->RunCommand(Row, arguments);
 }
 
 template <size_t... Rows>
-constexpr std::array<PFNCommandHandler, sizeof...(Rows)> MakeHandlers(std::index_sequence<Rows...>)
+constexpr std::array<PFNCommandHandler, sizeof...(Rows)> MakeViewHandlers(std::index_sequence<Rows...>)
 {
-    return {&CommandHandler<Rows>...};
+    return {&ViewCommandHandler<Rows>...};
 }
 
-constexpr auto kHandlers = MakeHandlers(std::make_index_sequence<kCommandCount>());
+constexpr auto kViewHandlers = MakeViewHandlers(std::make_index_sequence<kViewCommandCount>());
 
 const char* const kViewNames[] = {"", "cockpit", "chase", "track", "focus", "target", "spinfocus", "spintarget"};
 
@@ -123,15 +122,15 @@ int32_t CViewManager::Update(float realMs, float gameMs)
     return 0;
 }
 
-size_t CViewManager::GetCommandCount() { return kCommandCount; }
+size_t CViewManager::GetCommandCount() { return kViewCommandCount; }
 
-const char* CViewManager::GetCommandName(size_t row) { return row < kCommandCount ? kCommands[row].name : nullptr; }
+const char* CViewManager::GetCommandName(size_t row) { return row < kViewCommandCount ? kViewCommands[row].name : nullptr; }
 
 int32_t CViewManager::RegisterCommands(CCommandSource* source)
 {
     if (!source) return 1;
-    for (size_t row = 0; row < kCommandCount; ++row)
-        source->RegisterCommandWithUsage(kCommands[row].name, kCommands[row].alias, "", "", this, kHandlers[row]);
+    for (size_t row = 0; row < kViewCommandCount; ++row)
+        source->RegisterCommandWithUsage(kViewCommands[row].name, kViewCommands[row].alias, "", "", this, kViewHandlers[row]);
     return 0;
 }
 
@@ -140,7 +139,7 @@ int32_t CViewManager::UnregisterCommands(CCommandSource* source)
     if (!source) return 1;
     // Only what this manager registered goes: the names may belong to
     // another owner whose registration came first.
-    for (const SCommand& command : kCommands) source->RemoveOwnedCommands(command.name, this);
+    for (const SViewCommand& command : kViewCommands) source->RemoveOwnedCommands(command.name, this);
     return 0;
 }
 

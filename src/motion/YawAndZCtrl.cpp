@@ -15,7 +15,6 @@ const char* const kRaiseRate = "raiserate";
 const char* const kYawRate = "yawrate";
 const char* const kHeightTolerance = "heighttolerance";
 
-constexpr float kTwoPi = 6.2831855f;
 // Below this squared length a direction has no horizontal part to steer by.
 constexpr float kMinHorizontal = 1e-6f;
 

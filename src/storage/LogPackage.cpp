@@ -24,7 +24,7 @@ struct AccessLogState {
     int32_t openLoggedPackages = 0;
 };
 
-AccessLogState& State()
+AccessLogState& AccessLog()
 {
     static AccessLogState state;
     return state;
@@ -40,19 +40,19 @@ std::string LogSuffix(uint32_t number)
 // The directory with a '/' at its end, or nothing for no directory.
 std::string DirectoryPrefix()
 {
-    const std::string& directory = State().directory;
+    const std::string& directory = AccessLog().directory;
     if (directory.empty() || directory.back() == '/') return directory;
     return directory + "/";
 }
 
 }  // namespace
 
-void SetAccessLogging(bool on) { State().logging = on; }
-bool IsAccessLogging() { return State().logging; }
-void SetAccessLogDirectory(const std::string& directory) { State().directory = directory; }
-const std::string& GetAccessLogDirectory() { return State().directory; }
-int32_t GetOpenLoggedPackageCount() { return State().openLoggedPackages; }
-bool IsSharedAccessLogOpen() { return State().sharedLog != nullptr; }
+void SetAccessLogging(bool on) { AccessLog().logging = on; }
+bool IsAccessLogging() { return AccessLog().logging; }
+void SetAccessLogDirectory(const std::string& directory) { AccessLog().directory = directory; }
+const std::string& GetAccessLogDirectory() { return AccessLog().directory; }
+int32_t GetOpenLoggedPackageCount() { return AccessLog().openLoggedPackages; }
+bool IsSharedAccessLogOpen() { return AccessLog().sharedLog != nullptr; }
 
 CLogPackage::~CLogPackage() { DestroyLog(); }
 
@@ -97,7 +97,7 @@ std::string CLogPackage::FindFreeLogSuffix()
 
 int32_t CLogPackage::OpenAccessLog(const std::string& packageName)
 {
-    AccessLogState& state = State();
+    AccessLogState& state = AccessLog();
     if (!state.logging) return kStorageOK;
     if (packageName.empty()) return kStorageFailed;
 
@@ -141,21 +141,21 @@ int32_t CLogPackage::OpenAccessLog(const std::string& packageName)
 
 int32_t CLogPackage::WriteLogVersion()
 {
-    if (!State().logging) return kStorageOK;
+    if (!AccessLog().logging) return kStorageOK;
     if (!m_log) return kStorageFailed;
     return m_log->PrintLine("Version %i.%i", kLogVersionMajor, kLogVersionMinor);
 }
 
 int32_t CLogPackage::WriteLogText(const std::string& text)
 {
-    if (!State().logging) return kStorageOK;
+    if (!AccessLog().logging) return kStorageOK;
     if (!m_log) return kStorageFailed;
     return m_log->Write(text.data(), static_cast<uint32_t>(text.size()));
 }
 
 int32_t CLogPackage::LogRetrieval(const std::string& packageName, std::string_view itemName)
 {
-    AccessLogState& state = State();
+    AccessLogState& state = AccessLog();
     if (!state.logging) return kStorageOK;
     if (!m_log || !m_log->IsOpen()) return kStorageFailed;
 
@@ -177,7 +177,7 @@ int32_t CLogPackage::LogRetrieval(const std::string& packageName, std::string_vi
 
 int32_t CLogPackage::CloseAccessLog(const std::string& packageName)
 {
-    AccessLogState& state = State();
+    AccessLogState& state = AccessLog();
     if (!state.logging) return kStorageOK;
     if (!m_log) return kStorageFailed;
 

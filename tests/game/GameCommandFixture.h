@@ -21,6 +21,9 @@
 #include "support/PackHostFixture.h"
 #include "support/SourceTree.h"
 
+// The text holds the part.
+inline bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 class GameCommandTest : public testing::Test, public PackHostFixture {
 protected:
     struct Outcome {

@@ -18,8 +18,6 @@
 
 namespace {
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 std::vector<std::string> SplitLines(const std::string& text)
 {
     std::vector<std::string> lines;

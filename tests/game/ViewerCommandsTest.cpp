@@ -14,8 +14,6 @@
 
 namespace {
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 class IdleTask : public CTask {
 public:
     int32_t Execute(float, float) override { return 0; }

@@ -18,6 +18,7 @@
 #include "motion/ViewManager.h"
 #include "gameflow/MissionStats.h"
 #include "fonttool/FontTool.h"
+#include "hud/DebugText.h"
 #include "hud/FontManager.h"
 #include "hud/PageManager.h"
 #include "motion/BannerManager.h"

@@ -18,6 +18,7 @@
 #include "support/CaptureStdout.h"
 #include "support/LogRecorder.h"
 #include "support/PackHostFixture.h"
+#include "support/VrmlText.h"
 
 namespace {
 
@@ -57,17 +58,9 @@ const char* const kClipsText = R"(Animation {
 }
 )";
 
-std::unique_ptr<CMemoryStore> Store(const std::string& text) {
-    auto store = std::make_unique<CMemoryStore>();
-    store->Open();
-    store->Write(text.data(), static_cast<uint32_t>(text.size()));
-    store->SeekToStart();
-    return store;
-}
-
 TEST(AnimationRes, ReadsClipsAndTracksAndWritesThemBackUnchanged) {
     CAnimationRes animation;
-    auto store = Store(kClipsText);
+    auto store = TextStore(kClipsText);
     ASSERT_EQ(GeometryReader::ReadAnimationFile(*store, animation), 0);
     std::list<std::string> names;
     animation.GetAnimationNames(names);
@@ -86,7 +79,7 @@ TEST(AnimationRes, ReadsClipsAndTracksAndWritesThemBackUnchanged) {
 
 TEST(AnimationRes, SamplesLinearPositionsAndShorterArcRotationsClampedToTheKeys) {
     CAnimationRes animation;
-    auto store = Store(kClipsText);
+    auto store = TextStore(kClipsText);
     ASSERT_EQ(GeometryReader::ReadAnimationFile(*store, animation), 0);
     const CAnimationTrack& root = *animation.FindTrack("");
     const float h = std::sqrt(0.5f);
@@ -147,7 +140,7 @@ TEST(AnimationRes, SampleStaysOnTheKeysForTimesThatAreNotNumbers) {
 
 TEST(AnimationRes, ZeroAndOverlongRotationKeysAreNormalisedSafely) {
     CAnimationRes animation;
-    auto store = Store("Animation { tracks [ Track { times [ 0 1 2 ] rotations [ 0 0 0 0  0 0 0 2  0 0 3e30 0 ] } ] }");
+    auto store = TextStore("Animation { tracks [ Track { times [ 0 1 2 ] rotations [ 0 0 0 0  0 0 0 2  0 0 3e30 0 ] } ] }");
     ASSERT_EQ(GeometryReader::ReadAnimationFile(*store, animation), 0);
     const CAnimationTrack& track = animation.GetTracks()[0];
     EXPECT_EQ(track.rotations[0].w, 1.0f);

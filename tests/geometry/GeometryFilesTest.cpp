@@ -33,6 +33,7 @@
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
 #include "support/EngineName.h"
+#include "support/VrmlText.h"
 
 namespace {
 
@@ -230,17 +231,9 @@ const char* const kModelText = R"(Model {
 }
 )";
 
-CMemoryStore* Store(const std::string& text) {
-    auto* store = new CMemoryStore;
-    store->Open();
-    store->Write(text.data(), static_cast<uint32_t>(text.size()));
-    store->SeekToStart();
-    return store;
-}
-
 TEST_F(GeometryFiles, WritersAndReadersRoundTripEveryFormat) {
     CaptureStdout quiet; // the named dependencies are missing: warnings
-    std::unique_ptr<CMemoryStore> store(Store(kMaterialText));
+    std::unique_ptr<CMemoryStore> store = TextStore(kMaterialText);
     CMaterial material;
     ASSERT_EQ(GeometryReader::ReadMaterialFile(*store, material, nullptr), 0);
     EXPECT_EQ(material.GetFlags(), kMaterialTwoSided | kMaterialAlphaBlended);
@@ -249,14 +242,14 @@ TEST_F(GeometryFiles, WritersAndReadersRoundTripEveryFormat) {
     EXPECT_EQ(material.GetRenderPasses()[1].blend, kBlendDetail);
     EXPECT_EQ(MaterialWriter::Write(material), kMaterialText);
 
-    store.reset(Store(kMeshText));
+    store = TextStore(kMeshText);
     CMesh mesh;
     ASSERT_EQ(GeometryReader::ReadMeshFile(*store, mesh, nullptr), 0);
     EXPECT_EQ(mesh.GetSubMesh(0)->GetVertexColor(2), 0x80FF0000u);
     EXPECT_EQ(mesh.GetFaceCount(), 3u);
     EXPECT_EQ(MeshWriter::Write(mesh, false), kMeshText);
 
-    store.reset(Store(kModelText));
+    store = TextStore(kModelText);
     CModel model;
     ASSERT_EQ(GeometryReader::ReadModelFile(*store, model, nullptr), 0);
     EXPECT_EQ(ModelWriter::Write(model, false), kModelText);

@@ -4,10 +4,10 @@
 
 #include "engine3d/MeshNode.h"
 #include "engine3d/ModelNode.h"
+#include "geometry/Angles.h"
 #include "god/ActorTestSupport.h"
 
 namespace {
-constexpr float kPi = 3.14159265f;
 
 // A model node with one level mesh node: a node whose subtree carries meshes.
 CModelNode* MakeModelNode()

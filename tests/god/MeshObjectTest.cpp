@@ -5,12 +5,12 @@
 #include "engine3d/MeshNode.h"
 #include "engine3d/ModelNode.h"
 #include "engine3d/Scenegraph.h"
+#include "geometry/Angles.h"
 #include "geometry/AnimatedMesh.h"
 #include "god/AbsMeshObject.h"
 #include "god/ActorTestSupport.h"
 
 namespace {
-constexpr float kPi = 3.14159265f;
 
 // A procedural octahedron: six vertices at the given radius on the axes.
 class CTestBall : public CAbsMeshObject {

@@ -10,6 +10,7 @@
 #include "core/Factory.h"
 #include "core/ValueList.h"
 #include "engine3d/MeshNode.h"
+#include "geometry/Angles.h"
 #include "input/InputEvent.h"
 #include "motion/AbstractOrbitCtrl.h"
 #include "motion/ChaseCtrl.h"
@@ -21,8 +22,6 @@
 #include "support/CollisionFixture.h"
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 struct SMouse : CMouseEvent {
     SMouse(float x, float y) : x(x), y(y) {}

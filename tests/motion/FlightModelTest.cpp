@@ -6,13 +6,6 @@
 
 namespace {
 
-CValueList Args(std::initializer_list<const char*> texts)
-{
-    CValueList args;
-    for (const char* text : texts) args.Add(CValue(text));
-    return args;
-}
-
 class FlightModelBase : public MotionFixture {
 protected:
     void SetUp() override

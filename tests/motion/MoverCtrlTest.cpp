@@ -32,13 +32,6 @@ struct MouseMotion : CMouseEvent {
 
 CStdButtonEvent Button(uint32_t button, bool pressed) { return CStdButtonEvent(0, 0, button, pressed ? 1 : 0); }
 
-CValueList Args(const std::vector<const char*>& texts)
-{
-    CValueList args;
-    for (const char* text : texts) args.Add(CValue(text));
-    return args;
-}
-
 const CMatrix3& RotationOf(CActor* actor) { return actor->GetNode()->GetLocalRotation(); }
 
 void ExpectRotation(const CMatrix3& actual, const CMatrix3& expected)

@@ -116,7 +116,7 @@ CMatrix3 ExpectedShake(uint32_t seed, float most)
     return m;
 }
 
-void ExpectRotation(const CMatrix3& actual, const CMatrix3& expected)
+void ExpectMatrixNear(const CMatrix3& actual, const CMatrix3& expected)
 {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 2e-4f) << r << "," << c;
@@ -208,7 +208,7 @@ TEST_F(ShakeCtrlTest, LowersItsActivationWhenTheDurationHasPassed)
     EXPECT_EQ(shake->GetActor(), nullptr);
     EXPECT_EQ(controllers.CountBindings(first), 0u);
     // The last update turned nothing.
-    ExpectRotation(first->GetNode()->GetLocalRotation(), Level());
+    ExpectMatrixNear(first->GetNode()->GetLocalRotation(), Level());
 }
 
 TEST_F(ShakeCtrlTest, FreezesWhileTheGameClockStands)
@@ -217,7 +217,7 @@ TEST_F(ShakeCtrlTest, FreezesWhileTheGameClockStands)
     first->SetRotation(Level());
     Frame(0.0f);
     EXPECT_FLOAT_EQ(shake->GetElapsed(), 0.0f);
-    ExpectRotation(first->GetNode()->GetLocalRotation(), Level());
+    ExpectMatrixNear(first->GetNode()->GetLocalRotation(), Level());
 }
 
 // The largest angle is the shake angle times the strength, falling linearly
@@ -248,7 +248,7 @@ TEST_F(ShakeCtrlTest, TheShakeAngleFallsLinearlyOverTheDurationWhenAskedTo)
         Frame(c.elapsedMs);
         CMatrix3 expected;
         CMatrix3::Multiply(expected, ExpectedShake(seed, c.most), turned);
-        ExpectRotation(first->GetNode()->GetLocalRotation(), expected);
+        ExpectMatrixNear(first->GetNode()->GetLocalRotation(), expected);
     }
 }
 
@@ -273,7 +273,7 @@ TEST_F(ShakeCtrlTest, ABoostOfThePlayersCraftShakesAndItsStopEndsTheShake)
     EXPECT_FLOAT_EQ(shake->GetDuration(), 3.0f);
     first->SetRotation(Level());
     Frame(16.0f);
-    ExpectRotation(first->GetNode()->GetLocalRotation(), Level());
+    ExpectMatrixNear(first->GetNode()->GetLocalRotation(), Level());
 }
 
 TEST_F(ShakeCtrlTest, AmplitudeIsReadAndWrittenInDegrees)

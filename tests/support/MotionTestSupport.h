@@ -54,6 +54,14 @@ inline TestStick Stick(float x, float y, float z = 0.0f, float zRot = 0.0f, uint
     return event;
 }
 
+// A script method's argument list: one text value per text.
+inline CValueList Args(const std::vector<const char*>& texts)
+{
+    CValueList args;
+    for (const char* text : texts) args.Add(CValue(text));
+    return args;
+}
+
 // A line of that level that is exactly the text.
 inline bool HasLine(const CLogRecorder& log, uint8_t level, const std::string& text)
 {

@@ -3,6 +3,7 @@
 // tree through the VRML generator's whole-item read, as a loaded "wrl"
 // resource would be read.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "storage/MemoryStore.h"
@@ -18,6 +19,14 @@ inline int32_t FillTextStore(CMemoryStore& store, const std::string& text)
         if (const int32_t written = store.Write(text.data(), static_cast<uint32_t>(text.size()))) return written;
     store.SeekToStart();
     return 0;
+}
+
+// A new store holding the text, at its start.
+inline std::unique_ptr<CMemoryStore> TextStore(const std::string& text)
+{
+    auto store = std::make_unique<CMemoryStore>();
+    FillTextStore(*store, text);
+    return store;
 }
 
 // 0, the reader's 1 for a syntax error, or the store's failure.

@@ -9,6 +9,7 @@
 #include "core/ValueList.h"
 #include "engine3d/SGNode.h"
 #include "game/VoskarGame.h"
+#include "geometry/Angles.h"
 #include "geometry/Matrix3.h"
 #include "geometry/Vector3.h"
 #include "god/AbsGameObjectDB.h"
@@ -18,8 +19,6 @@
 #include "storage/Resource.h"
 
 namespace {
-
-constexpr float kDegreesToRadians = 0.017453292f;
 
 // Every camera of the database, derived classes included, in its order.
 std::vector<CCamera*> AllCameras()

@@ -7,14 +7,13 @@
 #include "core/Log.h"
 #include "core/ValueList.h"
 #include "game/VoskarGame.h"
+#include "geometry/Angles.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Camera.h"
 #include "motion/CameraMan.h"
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kRadiansToDegrees = 57.29578f;
 // Lines of the camera list carry no prefix.
 constexpr uint8_t kPlainLevel = 1;
 

@@ -12,8 +12,6 @@
 namespace zovaudio {
 namespace {
 
-constexpr uint32_t kSectorBytes = 2048;
-
 // Every polling wait gives the processor up at each turn.
 void WaitDriveReady()
 {

@@ -5,6 +5,9 @@
 
 namespace zovaudio {
 
+// Bytes in one disc sector.
+constexpr uint32_t kSectorBytes = 2048;
+
 // A read that keeps failing gives up after this many tries, so that the
 // stream can end instead of its thread retrying for ever.
 constexpr uint32_t kCdReadTries = 8;

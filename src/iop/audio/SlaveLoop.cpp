@@ -22,7 +22,6 @@ int32_t giMainLoopSema = -1;
 
 namespace {
 
-constexpr uint32_t kSectorBytes = 2048;
 constexpr uint32_t kSectorsPerHalf = kSpuHalfBytes / kSectorBytes;
 constexpr uint32_t kTrimBytes = 192;
 constexpr uint32_t kJumpPastLoopStart = 112;

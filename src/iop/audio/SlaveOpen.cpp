@@ -19,12 +19,11 @@
 namespace zovaudio {
 namespace {
 
-constexpr uint32_t kSectorBytes = 2048;
 constexpr uint32_t kHostHeaderRead = 480;
 constexpr uint32_t kNameCharsInPath = 32;
 constexpr const char* kDefaultStream = "DEFAULT.VBX";
 
-void CloseHostFile(StreamChannel& s)
+void CloseHostFileQuietly(StreamChannel& s)
 {
     if (s.miFd < 0) return;
     sceClose(s.miFd);
@@ -166,7 +165,7 @@ int32_t __slv_OpenFileParseHeaderSetupSpu(uint32_t channel, const char* hostPath
     s.mulTempFileSize[1] = s.mulTempStartLsn[1] = s.mulTempStartByteOffset[1] = 0;
     const int32_t failed = s.mulStreamDevice ? OpenHost(channel, hostPath) : OpenDisc(channel);
     if (failed) {
-        CloseHostFile(s);
+        CloseHostFileQuietly(s);
         return 1;
     }
     SetUpVoices(channel);
@@ -210,7 +209,7 @@ int32_t __slv_StreamOpen(uint32_t channel)
 {
     StreamChannel& s = gStream[channel];
     Trace(kDebugSlave, "__slv_StreamOpen(ch:%d)\n", int(channel));
-    CloseHostFile(s);
+    CloseHostFileQuietly(s);
     if (__slv_InitializeChannel(channel)) {
         iop::Kprintf("__slv_StreamOpen: Could not init. stream channel: %d\n", int(channel));
         return 1;

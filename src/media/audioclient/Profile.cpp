@@ -8,9 +8,19 @@
 #include "media/audioclient/ZOVAudio.h"
 #include "platform/sound/LibSdr.h"
 
-namespace {
+using audioclient::kAddrLsax;
+using audioclient::kAddrNax;
+using audioclient::kAddrSsa;
+using audioclient::kClientVoicesPerCore;
+using audioclient::kSdGetAddr;
+using audioclient::kSdGetCoreAttr;
+using audioclient::kSdGetParam;
+using audioclient::kSdGetSwitch;
+using audioclient::kSdWait;
+using audioclient::kSwitchEndx;
+using audioclient::VoiceRegisterCode;
 
-using namespace audioclient;
+namespace {
 
 uint32_t Read(int32_t command, uint32_t core, uint32_t voice, uint32_t reg)
 {

@@ -5,6 +5,7 @@
 
 #include "iop/audio/AudioProtocol.h"
 #include "media/audioclient/AudioRpc.h"
+#include "media/audioclient/SdRemote.h"
 #include "media/audioclient/ZOVAudio.h"
 #include "platform/sif/SifCmd.h"
 #include "platform/sound/LibSdr.h"
@@ -15,9 +16,6 @@ constexpr uint32_t kPlayIdWrap = 0x800000;
 // Only the first 32 bytes of a name reach the module: a longer name would
 // arrive without its terminator.
 constexpr size_t kNameBytesSent = 32;
-constexpr uint32_t kSdSetParam = 0x8010;
-constexpr uint32_t kEnvelope1 = 0x0300;
-constexpr uint32_t kEnvelope2 = 0x0400;
 
 uint32_t ChannelCommand(uint32_t command, uint32_t channel)
 {
@@ -148,9 +146,9 @@ void ZOVAudio::SetStreamVoiceEnvelopes()
 {
     for (uint32_t core = 0; core < 2; ++core)
         for (uint32_t voice : {22u, 23u}) {
-            const uint32_t code = core | voice << 1;
-            sceSdRemote(1, kSdSetParam, code | kEnvelope1, core == 0 ? 0x03AF : 0x2CAF);
-            sceSdRemote(1, kSdSetParam, code | kEnvelope2, 0x5FE1);
+            using namespace audioclient;
+            sceSdRemote(kSdWait, kSdSetParam, VoiceRegisterCode(core, voice, kEnvelope1), core == 0 ? 0x03AF : 0x2CAF);
+            sceSdRemote(kSdWait, kSdSetParam, VoiceRegisterCode(core, voice, kEnvelope2), 0x5FE1);
         }
 }
 

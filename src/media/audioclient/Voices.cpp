@@ -12,9 +12,18 @@
 #include "media/audioclient/ZOVAudio.h"
 #include "platform/sound/LibSdr.h"
 
-namespace {
+using audioclient::CoreOf;
+using audioclient::gServeCalls;
+using audioclient::kAddrNax;
+using audioclient::kClientVoicesPerCore;
+using audioclient::kSdGetAddr;
+using audioclient::kSdGetSwitch;
+using audioclient::kSdWait;
+using audioclient::kSwitchEndx;
+using audioclient::VoiceOf;
+using audioclient::VoiceRegisterCode;
 
-using namespace audioclient;
+namespace {
 
 constexpr uint32_t kRecentStartMs = 100;
 constexpr uint32_t kKillPasses = 5000;

@@ -6,7 +6,10 @@
 #include "core/MemoryHooks.h"
 #include "iop/audio/AudioProtocol.h"
 #include "media/audioclient/AudioRpc.h"
+#include "media/audioclient/SdRemote.h"
 #include "platform/sound/LibSdr.h"
+
+using audioclient::kSdSetParam;
 
 ZOVAudio* ZOVAudio::spInstance = nullptr;
 ZOVAudio gZOVAudio;
@@ -16,7 +19,6 @@ namespace {
 // libsdr's device commands; every call waits for the device's answer.
 constexpr int32_t kWait = 1;
 constexpr int32_t kSdInit = 0x8000;
-constexpr int32_t kSdSetParam = 0x8010;
 constexpr int32_t kSdSetAddr = 0x8050;
 constexpr int32_t kSdSetCoreAttr = 0x8070;
 constexpr int32_t kSdSetEffectAttr = 0x8130;
@@ -30,15 +32,7 @@ constexpr uint32_t kEffectVolumeRight = 0x0C80;
 constexpr uint32_t kMasterVolumeLeft = 0x0980;
 constexpr uint32_t kMasterVolumeRight = 0x0A80;
 constexpr uint32_t kMasterVolume = 0x3AFF;
-constexpr uint32_t kEnvelope1 = 0x0300;
-constexpr uint32_t kEnvelope2 = 0x0400;
 constexpr uint32_t kHandleVoiceRoom = 8;
-constexpr uint32_t kVoicesPerCore = 22;
-
-uint32_t VoiceRegister(uint32_t core, uint32_t voice, uint32_t reg)
-{
-    return core | voice << 1 | reg;
-}
 
 }  // namespace
 
@@ -75,11 +69,11 @@ void ZOVAudio::ResetVoice(uint32_t voice)
 void ZOVAudio::SetVoiceAttributes(uint32_t voice)
 {
     if (voice >= kZovalVoices) return;
-    const uint32_t core = voice / kVoicesPerCore;
-    const uint32_t v = voice % kVoicesPerCore;
+    const uint32_t core = audioclient::CoreOf(voice);
+    const uint32_t v = audioclient::VoiceOf(voice);
     if (mucDebugLevel > 0) std::printf("SetVoiceAttributes:   CORE: %d, VOICE: %d\n", int(core), int(v));
-    sceSdRemote(kWait, kSdSetParam, VoiceRegister(core, v, kEnvelope1), 0x030F);
-    sceSdRemote(kWait, kSdSetParam, VoiceRegister(core, v, kEnvelope2), 0x5FEA);
+    sceSdRemote(kWait, kSdSetParam, audioclient::VoiceRegisterCode(core, v, audioclient::kEnvelope1), 0x030F);
+    sceSdRemote(kWait, kSdSetParam, audioclient::VoiceRegisterCode(core, v, audioclient::kEnvelope2), 0x5FEA);
 }
 
 int32_t ZOVAudio::Init()

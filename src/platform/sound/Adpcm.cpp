@@ -9,11 +9,6 @@ namespace {
 
 constexpr int32_t kCoefficients[5][2] = {{0, 0}, {60, 0}, {115, -52}, {98, -55}, {122, -60}};
 
-int32_t Clamp16(int32_t v)
-{
-    return std::clamp<int32_t>(v, -32768, 32767);
-}
-
 int32_t Prediction(int32_t predictor, const AdpcmHistory& h)
 {
     return (h.s1 * kCoefficients[predictor][0] + h.s2 * kCoefficients[predictor][1] + 32) >> 6;
@@ -49,7 +44,7 @@ void DecodeAdpcmBlock(const uint8_t* block, int16_t* out, AdpcmHistory& history)
         int32_t sample = (s1 * c0 + (s2 * c1 + terms[i])) >> 6;
         // Rare: kept off the chain's path as a branch.
         if (uint32_t(sample + 32768) > 0xFFFFu) [[unlikely]]
-            sample = Clamp16(sample);
+            sample = ClampSample16(sample);
         out[i] = int16_t(sample);
         s2 = s1;
         s1 = sample;
@@ -80,7 +75,7 @@ void EncodeAdpcmBlock(const int16_t* in, uint8_t flags, uint8_t* block, AdpcmHis
                 int64_t bestDiff = std::numeric_limits<int64_t>::max();
                 for (int32_t n = guess - 1; n <= guess + 1; ++n) {
                     const int32_t nibble = std::clamp(n, -8, 7);
-                    const int32_t s = Clamp16(Residual(nibble, shift) + p);
+                    const int32_t s = ClampSample16(Residual(nibble, shift) + p);
                     const int64_t d = int64_t(s - in[i]) * (s - in[i]);
                     if (d < bestDiff) {
                         bestDiff = d;

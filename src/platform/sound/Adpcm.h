@@ -9,12 +9,16 @@
 // (c0, c1) the predictor's pair in 64ths. Any byte decodes: a predictor above
 // 4 decodes as predictor 0, and shifts 13 to 15 simply shift further. The
 // encoder only writes shifts 0 to 12 and predictors 0 to 4.
+#include <algorithm>
 #include <cstdint>
 
 namespace iop {
 
 constexpr uint32_t kAdpcmBlockBytes = 16;
 constexpr uint32_t kAdpcmBlockSamples = 28;
+
+// A value held to the range of a signed 16-bit sample.
+constexpr int16_t ClampSample16(int64_t v) { return int16_t(std::clamp<int64_t>(v, -32768, 32767)); }
 
 // Flag bits (byte 1).
 enum : uint8_t {

@@ -122,11 +122,6 @@ Voice* VoiceFor(Spu& s, uint32_t code)
     return voice < kSoundVoicesPerCore ? &s.cores[CoreOf(code)].voices[voice] : nullptr;
 }
 
-int16_t Clamp16(int64_t v)
-{
-    return int16_t(std::clamp<int64_t>(v, -32768, 32767));
-}
-
 void KeyOn(Core& core, int32_t v)
 {
     Voice& voice = core.voices[v];
@@ -490,8 +485,8 @@ int32_t MixFrames(Spu& s, int16_t* frames, int32_t n, int32_t& coreBits)
         }
     }
     for (uint32_t i = 0; i < count; ++i) {
-        frames[2 * i] = Clamp16(outL[i]);
-        frames[2 * i + 1] = Clamp16(outR[i]);
+        frames[2 * i] = ClampSample16(outL[i]);
+        frames[2 * i + 1] = ClampSample16(outR[i]);
     }
     if (capture) {
         s.mix.insert(s.mix.end(), frames, frames + 2 * count);
@@ -783,8 +778,6 @@ std::vector<int16_t> TakeSoundMix()
     std::lock_guard<std::mutex> lock(s.mu);
     return std::exchange(s.mix, {});
 }
-
-
 
 std::vector<int16_t> TakeVoiceTap(int32_t core, int32_t voice)
 {

@@ -15,6 +15,7 @@
 #include "god/GameObjectClass.h"
 #include "media/catalog/CatalogManager.h"
 #include "script/classes/ScriptClass.h"
+#include "script/classes/StdScriptObject.h"
 #include "storage/BinPackage.h"
 #include "storage/Storage.h"
 
@@ -22,8 +23,6 @@ namespace {
 constexpr const char* kClassFileHeader = "Brennvale Class File";
 constexpr uint8_t kFirstRefusedMajorVersion = 6;
 constexpr const char* kClassFileExtension = "q8tn";
-// A chain longer than this can only be a loop.
-constexpr int kMaxChainDepth = 1024;
 
 // The file name without its directories.
 std::string FileNameOf(const std::string& path)
@@ -101,7 +100,7 @@ bool CMetabase::WouldCloseCycle(const CClassInfo* classInfo, const CClassInfo* b
 {
     const CClassInfo* link = base;
     for (int depth = 0; link; ++depth) {
-        if (link == classInfo || depth >= kMaxChainDepth) return true;
+        if (link == classInfo || depth >= CScriptObjectPart::kMaxChainDepth) return true;
         link = link->GetBaseClass();
     }
     return false;
@@ -221,7 +220,7 @@ void CMetabase::InvalidateDependents(const CClassInfo* classInfo)
 {
     for (const auto& [key, scriptClass] : mScriptClasses) {
         const CClassInfo* link = scriptClass->GetClassInfo();
-        for (int depth = 0; link && depth < kMaxChainDepth; ++depth) {
+        for (int depth = 0; link && depth < CScriptObjectPart::kMaxChainDepth; ++depth) {
             if (link == classInfo) {
                 scriptClass->MarkStale();
                 break;

@@ -19,8 +19,6 @@
 #include "weapons/Explosion.h"
 
 namespace {
-// A chain longer than this can only be a loop; the walk ends there.
-constexpr int kMaxChainDepth = CScriptObjectPart::kMaxChainDepth;
 
 template <class T>
 CGameObject* NewScriptObject()
@@ -96,7 +94,7 @@ void CScriptClass::ResolveDefaults(CClassInfo* classInfo)
     std::vector<CClassInfo*> chain{classInfo};
     CClassManager* manager = GetClassManager();
     const CClassInfo* info = classInfo;
-    for (int depth = 0; info && manager && depth < kMaxChainDepth; ++depth) {
+    for (int depth = 0; info && manager && depth < CScriptObjectPart::kMaxChainDepth; ++depth) {
         CClassInfo* base = info->GetBaseClass();
         if (!base) break;
         if (!dynamic_cast<CGameObjectClass*>(manager->FindFactory(base->GetClassID()))) break;

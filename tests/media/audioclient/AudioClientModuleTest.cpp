@@ -12,6 +12,7 @@
 #include "iop/audio/CdShare.h"
 #include "iop/audio/Debug.h"
 #include "media/audioclient/AudioRpc.h"
+#include "media/audioclient/StreamEndNotices.h"
 #include "media/audioclient/ZOVAudio.h"
 #include "platform/cdvd/CdFileSystem.h"
 #include "platform/iop/IopKernel.h"
@@ -30,9 +31,6 @@
 #include "support/SourceTree.h"
 
 namespace {
-
-std::vector<uint32_t> g_notices;
-void KeepNotice(uint32_t word) { g_notices.push_back(word); }
 
 // The client over the real module on the sample disc, as the boot leaves
 // them: libsd, the sound driver and ZOVAUDIO loaded, sound time stepped.

@@ -10,6 +10,7 @@
 
 #include "iop/audio/AudioProtocol.h"
 #include "media/audioclient/AudioRpc.h"
+#include "media/audioclient/StreamEndNotices.h"
 #include "media/audioclient/ZOVAudio.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/sif/IopBoot.h"
@@ -26,9 +27,6 @@ std::vector<uint8_t> Words(std::initializer_list<uint32_t> words)
     std::memcpy(bytes.data(), std::data(words), bytes.size());
     return bytes;
 }
-
-std::vector<uint32_t> g_notices;
-void KeepNotice(uint32_t word) { g_notices.push_back(word); }
 
 class AudioClient : public testing::Test {
 public:

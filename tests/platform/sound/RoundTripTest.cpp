@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint32_t kAddr = 0x20000;
+constexpr uint32_t kSampleAddr = 0x20000;
 
 TEST_F(SoundFixture, ToolVagPlaysAsItsDecodeCloseToTheSourceAndAtHalfSpeed)
 {
@@ -17,9 +17,9 @@ TEST_F(SoundFixture, ToolVagPlaysAsItsDecodeCloseToTheSourceAndAtHalfSpeed)
     soundtool::VagFile vag;
     ASSERT_TRUE(soundtool::ParseVag(file, vag, nullptr));
     const auto decoded = soundtool::DecodeAdpcm(vag.data);
-    Put(kAddr, vag.data);
-    KeyOn(0, 0, kAddr);
-    KeyOn(1, 0, kAddr, 0x800);
+    Put(kSampleAddr, vag.data);
+    KeyOn(0, 0, kSampleAddr);
+    KeyOn(1, 0, kSampleAddr, 0x800);
     StepSound(uint32_t(decoded.size() * 2 / 48 + 2));
 
     const auto tap = iop::TakeVoiceTap(0, 0);

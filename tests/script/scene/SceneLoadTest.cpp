@@ -21,6 +21,7 @@
 #include "god/Light.h"
 #include "script/ScriptEngine.h"
 #include "script/scene/Scene.h"
+#include "script/scene/SceneEventLog.h"
 #include "storage/ResourceManager.h"
 #include "support/CaptureStdout.h"
 #include "support/PackHostFixture.h"
@@ -36,15 +37,6 @@ std::string SampleFile(const std::string& name)
     text << in.rdbuf();
     return text.str();
 }
-
-struct SceneEvents : CSceneChangeSink {
-    std::vector<std::pair<CScene*, int>> log;
-    bool HandleEvent(CSceneChangeEvent& event, CSceneChangeSource*) override
-    {
-        log.emplace_back(event.pScene, event.ucKind);
-        return true;
-    }
-};
 
 // The game's set-up of a scene load: the game's database with its commands,
 // the script engine, recording stand-ins for the 3D engine's and viewer's

@@ -14,6 +14,7 @@
 #include "engine3d/SGNode.h"
 #include "engine3d/Scenegraph.h"
 #include "god/GameObjectDB.h"
+#include "script/scene/SceneEventLog.h"
 #include "script/scene/SceneGenerator.h"
 #include "storage/MemoryStore.h"
 #include "support/CaptureStdout.h"
@@ -32,15 +33,6 @@ public:
         EXPECT_EQ(farDistance, 8000.0f);
     }
     std::vector<std::vector<float>> lists;
-};
-
-struct SceneEvents : CSceneChangeSink {
-    std::vector<std::pair<CScene*, int>> log;
-    bool HandleEvent(CSceneChangeEvent& event, CSceneChangeSource*) override
-    {
-        log.emplace_back(event.pScene, event.ucKind);
-        return true;
-    }
 };
 
 class SceneTest : public testing::Test {
