@@ -25,6 +25,9 @@ struct CTriangle;
 // Distance a record reports while nothing is hit.
 constexpr float kNoHitDistance = 1e25f;
 
+// A shape's motion shorter than this carries no direction.
+constexpr float kMinShapeMotion = 1e-5f;
+
 // The procedural laser's class: its stretched model's bound trails its
 // head, so the bound must not lengthen its reach.
 constexpr uint32_t kStretchedBoltClassID = 16200;

@@ -11,9 +11,6 @@
 
 namespace {
 
-// Motions shorter than this carry no direction.
-constexpr float kMinMotion = 1e-5f;
-
 bool IsIdentity(const CMatrix3& m) { return m == CMatrix3(); }
 
 }  // namespace
@@ -102,7 +99,7 @@ bool CMeshCollisionShape::SweepRecord(CCollisionRecord* record, float& distance)
     const CVector3 motion = end - start;
     const float length = motion.Length();
     // A record that has not moved has no direction to lengthen its path by.
-    if (!(length >= kMinMotion)) return false;
+    if (!(length >= kMinShapeMotion)) return false;
     const CVector3 extended = end + motion * (record->GetObject()->GetBoundingRadius() / length);
     float d = distance;
     CVector3 localNormal;

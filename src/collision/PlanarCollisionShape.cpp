@@ -11,7 +11,6 @@
 namespace {
 
 constexpr float kUnboundedExtent = 1e9f;
-constexpr float kMinMotion = 1e-5f;
 
 }  // namespace
 
@@ -158,7 +157,7 @@ bool CPlanarCollisionShape::SweepRecord(CCollisionRecord* record, float& distanc
     for (const CTriangle& tri : mTriangles) {
         CVector3 contact;
         if (!SweepSphereAgainstTriangle(tri, before, now, motion, radius, length, contact)) continue;
-        if (length > kMinMotion) {
+        if (length > kMinShapeMotion) {
             CVector3 back;
             if (!SweepSphereAgainstTriangle(tri, now, before, -motion, radius, length, back)) continue;
             contact = (contact + back) * 0.5f;

@@ -22,8 +22,6 @@ using namespace collisionfixture;
 
 namespace {
 
-constexpr uint8_t kBoth = kActorCollider | kActorCollidee;
-
 class CollisionPass : public CollisionFixture {
 protected:
     void SetUp() override

@@ -24,8 +24,6 @@ using namespace collisionfixture;
 
 namespace {
 
-constexpr uint8_t kBoth = kActorCollider | kActorCollidee;
-
 struct SAnswer {
     int32_t result = -1;
     bool goOn = false;

@@ -4,19 +4,11 @@
 
 #include "core/Log.h"
 #include "core/ValueList.h"
+#include "god/ActorTestSupport.h"
 #include "god/GodTestSupport.h"
 #include "support/CaptureStdout.h"
 
 namespace {
-struct AttributeRecorder : CAttributeChangeSink {
-    std::vector<std::string> log;
-    bool HandleEvent(CAttributeChangeEvent& event, CAttributeChangeSource*) override
-    {
-        log.push_back(event.name);
-        return true;
-    }
-};
-
 CValueList Args(std::initializer_list<CValue> values)
 {
     CValueList list;
@@ -98,7 +90,7 @@ TEST_F(GameObject, HideRequestsAreCountedAndReportedAtTheEdges)
     EXPECT_EQ(child->GetHideCount(), 1);
     parent->SetHidden(false);
     EXPECT_FALSE(parent->IsHidden());
-    EXPECT_EQ(events.log, (std::vector<std::string>{"hidden", "hidden"}));
+    EXPECT_EQ(events.names, (std::vector<std::string>{"hidden", "hidden"}));
 
     // An unhide at count 0 is not passed on.
     child->SetHidden(true);
@@ -136,7 +128,7 @@ TEST_F(GameObject, ChildTakesParentAffiliationAndHiddenState)
     parent->AddChild(child);
     EXPECT_EQ(child->GetAffiliation(), kAffiliationHostile);
     EXPECT_EQ(child->GetHideCount(), 1);
-    EXPECT_EQ(events.log, (std::vector<std::string>{"affiliation", "hidden"}));
+    EXPECT_EQ(events.names, (std::vector<std::string>{"affiliation", "hidden"}));
     parent->SetHidden(false);
     EXPECT_EQ(child->GetHideCount(), 0);
 
@@ -158,14 +150,14 @@ TEST_F(GameObject, EnabledPropertyReportsEachChange)
     object->AddSink(&events);
     EXPECT_EQ(object->SetProperty("enabled", CValue(false)), 0);
     EXPECT_FALSE(object->IsEnabled());
-    EXPECT_EQ(events.log, (std::vector<std::string>{"enabled", "enabled"}));
-    events.log.clear();
+    EXPECT_EQ(events.names, (std::vector<std::string>{"enabled", "enabled"}));
+    events.names.clear();
     EXPECT_EQ(object->SetProperty("enabled", CValue(false)), 0);
-    EXPECT_EQ(events.log, (std::vector<std::string>{"enabled"}));
-    events.log.clear();
+    EXPECT_EQ(events.names, (std::vector<std::string>{"enabled"}));
+    events.names.clear();
     object->Enable();
     object->Enable();
-    EXPECT_EQ(events.log, (std::vector<std::string>{"enabled"}));
+    EXPECT_EQ(events.names, (std::vector<std::string>{"enabled"}));
     object->RemoveSink(&events);
     delete object;
 }

@@ -21,6 +21,9 @@
 
 namespace collisionfixture {
 
+// The flags of an actor that collides and is collided with.
+constexpr uint8_t kBoth = kActorCollider | kActorCollidee;
+
 // A closed box of half extent `half` round the node's origin (12 triangles).
 CMeshNode* MakeBoxMeshNode(float half, uint8_t meshNodeFlags);
 // A model node whose one level is such a box.

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_requestsMutex;
 std::vector<AudioRequest> g_requests;
 int32_t g_answer = 0;
 uint8_t g_buffer[8096];
@@ -19,7 +19,7 @@ iop::SifRpcDataQueue g_queue;
 
 void* Record(int32_t fno, void* data, int32_t size)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_requestsMutex);
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     g_requests.push_back({uint32_t(fno), std::vector<uint8_t>(bytes, bytes + size)});
     g_reply[0] = g_answer;
@@ -53,7 +53,7 @@ bool Start()
 
 std::vector<AudioRequest> Take()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_requestsMutex);
     std::vector<AudioRequest> requests;
     requests.swap(g_requests);
     return requests;
@@ -61,7 +61,7 @@ std::vector<AudioRequest> Take()
 
 void SetAnswer(int32_t word)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_requestsMutex);
     g_answer = word;
 }
 

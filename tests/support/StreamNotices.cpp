@@ -6,14 +6,14 @@
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_noticesMutex;
 std::vector<uint32_t> g_words;
 SifCmdHandlerData g_table[16];
 
 void OnNotice(void* packet, void*)
 {
     const auto* header = static_cast<const SifCmdHeader*>(packet);
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_noticesMutex);
     g_words.push_back(header->opt);
 }
 
@@ -22,7 +22,7 @@ void OnNotice(void* packet, void*)
 StreamNotices::StreamNotices()
 {
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_noticesMutex);
         g_words.clear();
     }
     sceSifSetCmdBuffer(g_table, 16);
@@ -37,7 +37,7 @@ StreamNotices::~StreamNotices()
 std::vector<uint32_t> StreamNotices::Take()
 {
     WaitEeInterruptsIdle();
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_noticesMutex);
     std::vector<uint32_t> words;
     words.swap(g_words);
     return words;
