@@ -3,6 +3,7 @@
 // maths for per-frame work, tick/millisecond conversion, the name
 // normalisation every lookup uses, number-text tests, decimal formatting,
 // path separators, the platform number and the real-time clock.
+#include <bit>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
@@ -58,6 +59,28 @@ constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
 // The high bit of every zero byte of x, exactly.
 inline uint64_t ZeroBytes(uint64_t x) { return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits; }
+// The high bit of every byte of x that is c.
+inline uint64_t BytesEqual(uint64_t x, char c) { return ZeroBytes(x ^ (kEveryByte * static_cast<unsigned char>(c))); }
+
+// Where the first byte of the n bytes at text that `is` accepts lies, or n:
+// eight bytes a step, `marks` giving the high bit of each accepted byte of a
+// word (as ZeroBytes and BytesEqual do), the last few bytes through `is`.
+template <class Marks, class Is>
+[[gnu::always_inline]] inline size_t FindByte(const char* text, size_t n, Marks marks, Is is)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        if (const uint64_t found = marks(word)) {
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(found) : std::countl_zero(found);
+            return i + size_t(bit) / 8;
+        }
+    }
+    for (; i < n; ++i)
+        if (is(text[i])) return i;
+    return n;
+}
 
 // Eight bytes at once: capitals lower-cased, the byte of fromBytes turned
 // into that byte ^ flip (flip 0: separators stay). Bytes of 0x80 and above

@@ -1,7 +1,6 @@
 #include "hud/PageGenerator.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -96,25 +95,15 @@ inline bool IsLowerKeyword(std::string_view word, std::string_view keyword) {
     return TrimmedEnd(TrimmedStart(text));
 }
 
-// Where the first byte of the text that is a or b lies, npos when none:
-// eight bytes at once (a line's pieces are a few words long, too short for a
-// library search to pay for its set-up), then the last few one by one.
+// Where the first byte of the text that is a or b lies, npos when none
+// (a line's pieces are a few words long, too short for a library search to
+// pay for its set-up).
 [[gnu::always_inline]] inline size_t FindEither(std::string_view text, char a, char b) {
-    const uint64_t as = name_words::kEveryByte * static_cast<unsigned char>(a);
-    const uint64_t bs = name_words::kEveryByte * static_cast<unsigned char>(b);
-    size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        const uint64_t hits = name_words::ZeroBytes(word ^ as) | name_words::ZeroBytes(word ^ bs);
-        if (hits) {
-            const int bit = std::endian::native == std::endian::little ? std::countr_zero(hits) : std::countl_zero(hits);
-            return i + size_t(bit) / 8;
-        }
-    }
-    for (; i < text.size(); ++i)
-        if (text[i] == a || text[i] == b) return i;
-    return std::string_view::npos;
+    const size_t found = name_words::FindByte(
+        text.data(), text.size(),
+        [a, b](uint64_t word) { return name_words::BytesEqual(word, a) | name_words::BytesEqual(word, b); },
+        [a, b](char c) { return c == a || c == b; });
+    return found == text.size() ? std::string_view::npos : found;
 }
 
 [[gnu::always_inline]] inline size_t FindInLine(std::string_view text, char c) { return FindEither(text, c, c); }

@@ -1,7 +1,6 @@
 #include "media/catalog/CatalogManager.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -221,22 +220,14 @@ private:
         return true;
     }
 
-    // The first comma, quote or zero byte from `from` on, or end; eight
-    // bytes a step.
+    // The first comma, quote or zero byte from `from` on, or end.
     static const char* NextStop(const char* from, const char* end)
     {
-        static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
-        using name_words::kEveryByte;
-        using name_words::ZeroBytes;
-        for (; end - from >= 8; from += 8) {
-            uint64_t word;
-            std::memcpy(&word, from, 8);
-            const uint64_t stops =
-                ZeroBytes(word ^ (kEveryByte * ',')) | ZeroBytes(word ^ (kEveryByte * '"')) | ZeroBytes(word);
-            if (stops) return from + std::countr_zero(stops) / 8;
-        }
-        while (from != end && *from != ',' && *from != '"' && *from != '\0') ++from;
-        return from;
+        using namespace name_words;
+        return from + FindByte(
+                          from, size_t(end - from),
+                          [](uint64_t word) { return BytesEqual(word, ',') | BytesEqual(word, '"') | ZeroBytes(word); },
+                          [](char c) { return c == ',' || c == '"' || c == '\0'; });
     }
     static bool StartsNumber(char first) { return first == '-' || first == '.' || (first >= '0' && first <= '9'); }
     // The split reads a text of the truth words' hash as a truth value.
