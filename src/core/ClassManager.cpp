@@ -7,17 +7,6 @@
 #include "core/Utilities.h"
 
 namespace {
-// Hash tables grow by a factor of 4 once they hold two entries per bucket.
-constexpr float kMaxLoadFactor = 2.0f;
-constexpr float kGrowthFactor = 4.0f;
-
-template <class Map>
-void GrowIfFull(Map& map)
-{
-    if (static_cast<float>(map.size() + 1) > kMaxLoadFactor * static_cast<float>(map.bucket_count()))
-        map.rehash(static_cast<size_t>(static_cast<float>(map.bucket_count()) * kGrowthFactor));
-}
-
 // The class ID a number text names: an optional '-', then digits up to the
 // first character that is not one; a negative number wraps in 32 bits like
 // the class IDs. A number beyond 32 bits names no class (it must not wrap
@@ -42,8 +31,8 @@ std::optional<uint32_t> DecimalClassID(const std::string& text)
 
 CClassManager::CClassManager()
 {
-    m_factoriesByName.max_load_factor(kMaxLoadFactor);
-    m_objects.max_load_factor(kMaxLoadFactor);
+    m_factoriesByName.max_load_factor(kHashMaxLoadFactor);
+    m_objects.max_load_factor(kHashMaxLoadFactor);
     NamedObjectsChanged();
 }
 
@@ -64,7 +53,7 @@ void CClassManager::RegisterFactory(CFactory* factory, const std::string& classN
     if (!factory) return;
     if (m_factoriesByID.count(factory->GetClassID())) return;
     m_factoriesByID[factory->GetClassID()] = factory;
-    GrowIfFull(m_factoriesByName);
+    GrowHashTableIfFull(m_factoriesByName);
     m_factoriesByName[NormalizedKey(className)] = factory;
     Send(factory, nullptr, CClassMgrEvent::kFactoryRegistered);
 }
@@ -145,7 +134,7 @@ void CClassManager::RegisterObject(const std::string& name, CZOVObject* object)
 {
     if (!object) return;
     if (m_objects.count(name)) return;
-    GrowIfFull(m_objects);
+    GrowHashTableIfFull(m_objects);
     m_objects.emplace(name, object);
     NamedObjectsChanged();
     Send(nullptr, object, CClassMgrEvent::kObjectRegistered);

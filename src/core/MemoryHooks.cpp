@@ -19,7 +19,7 @@ std::atomic<uint8_t> g_installed{0};
 // either build reads the same.
 constexpr const char* kHookAdminFile = "ZOVMemAdmin";
 
-void* CLibraryAllocateAligned(size_t alignment, size_t size)
+void* LibrarySourceAllocateAligned(size_t alignment, size_t size)
 {
     return GetCLibraryMemorySource().allocateAligned(alignment, size);
 }
@@ -81,7 +81,7 @@ void* HookedAllocateAligned(size_t alignment, size_t size)
 {
     if (PFNMemoryAllocateAligned pfnAllocateAligned = GetAllocateAlignedFunction())
         return pfnAllocateAligned(alignment, size);
-    return CLibraryAllocateAligned(alignment, size);
+    return LibrarySourceAllocateAligned(alignment, size);
 }
 
 // Without hooks, a block may still be a retired memory manager's (handed out
@@ -123,7 +123,7 @@ void* MemoryManagerAllocateAlignedHook(size_t alignment, size_t size)
     // manager hands such a block back there when it is freed.
     if (CMemoryManager* manager = GetMemoryManager(); manager && alignment <= CMemoryManager::kLargestAlignment)
         return manager->AllocateAligned(alignment, size);
-    return CLibraryAllocateAligned(alignment, size);
+    return LibrarySourceAllocateAligned(alignment, size);
 }
 
 void* MemoryManagerReallocateHook(void* pointer, size_t size)

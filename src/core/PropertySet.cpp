@@ -11,8 +11,6 @@
 
 namespace {
 constexpr uint32_t kTempValueCount = 20;
-constexpr float kMaxLoadFactor = 2.0f;
-constexpr size_t kGrowthFactor = 4;
 constexpr size_t kFirstChunkNodes = 8;
 
 // The nodes of one set's map, carved from chunks the set owns: a set of a
@@ -135,21 +133,6 @@ struct SKeyHash {
     size_t operator()(const std::string& key) const { return std::hash<std::string>()(key); }
 };
 
-// Whether one more name would pass the load factor.
-template <typename Map>
-bool IsFull(const Map& map)
-{
-    return static_cast<float>(map.size() + 1) > kMaxLoadFactor * static_cast<float>(map.bucket_count());
-}
-
-// Before a name is added: grow by four at a time rather than the library's
-// doubling.
-template <typename Map>
-void MakeRoomForOneMore(Map& map)
-{
-    if (IsFull(map)) map.rehash(map.bucket_count() * kGrowthFactor);
-}
-
 struct TempValueRing {
     CValue slots[kTempValueCount];
     uint32_t ulNext = 0;
@@ -166,7 +149,7 @@ struct CPropertySet::SStore {
     using CMap = std::unordered_map<std::string, CValue, SKeyHash, std::equal_to<std::string>,
                                     TChunkAllocator<std::pair<const std::string, CValue>>>;
 
-    SStore() { map.max_load_factor(kMaxLoadFactor); }
+    SStore() { map.max_load_factor(kHashMaxLoadFactor); }
 
     CNodeChunks chunks;  // declared first: the map gives its nodes back before the chunks go
     CMap map{CMap::allocator_type(&chunks)};
@@ -205,7 +188,7 @@ CValue* CPropertySet::FindStored(const std::string& normalName)
 void CPropertySet::Store(const std::string& normalName, const CValue& value)
 {
     SStore::CMap& map = EnsureStore().map;
-    MakeRoomForOneMore(map);
+    GrowHashTableIfFull(map);
     map.insert_or_assign(normalName, value);
 }
 
@@ -241,7 +224,7 @@ int32_t CPropertySet::SetNormalProperty(const std::string& key, const CValue& va
         // change: one lookup finds the stored value or makes its place. The
         // map grows only when the name is new, as below.
         SStore::CMap& map = EnsureStore().map;
-        if (IsFull(map) && !map.contains(key)) MakeRoomForOneMore(map);
+        if (HashTableIsFull(map) && !map.contains(key)) GrowHashTableIfFull(map);
         const auto [slot, added] = map.try_emplace(key, value);
         if (!added) {
             CValue& stored = slot->second;

@@ -251,6 +251,20 @@ private:
     uint32_t m_secondary = 0;
 };
 
+// The engine's hash tables hold up to two entries a bucket, then grow by four
+// at a time rather than the library's doubling: call before adding a key.
+constexpr float kHashMaxLoadFactor = 2.0f;
+template <typename Map>
+bool HashTableIsFull(const Map& map)
+{
+    return static_cast<float>(map.size() + 1) > kHashMaxLoadFactor * static_cast<float>(map.bucket_count());
+}
+template <typename Map>
+void GrowHashTableIfFull(Map& map)
+{
+    if (HashTableIsFull(map)) map.rehash(map.bucket_count() * 4);
+}
+
 bool IsNumberText(const char* text);
 bool IsFloatText(const char* text);
 int32_t UnsignedToString(std::string& out, uint32_t number);

@@ -12,7 +12,6 @@
 namespace {
 constexpr size_t kObjectBuckets = 4000;
 constexpr size_t kLifecycleSinkBuckets = 700;
-constexpr float kMaxLoadFactor = 2.0f;
 
 const char kPlayerAlias[] = "_player";
 constexpr size_t kPlayerAliasLength = sizeof(kPlayerAlias) - 1;
@@ -90,14 +89,14 @@ CGameObjectDB::CGameObjectDB()
       mpRenameSinks(std::make_unique<SSinkTable<CGOBRenameSink>>())
 {
     mPlayers.reserve(4);
-    mNames.max_load_factor(kMaxLoadFactor);
+    mNames.max_load_factor(kHashMaxLoadFactor);
     mNames.rehash(kObjectBuckets);
-    mNetIDs.max_load_factor(kMaxLoadFactor);
+    mNetIDs.max_load_factor(kHashMaxLoadFactor);
     mNetIDs.rehash(kObjectBuckets);
-    mpLifecycleSinks->entries.max_load_factor(kMaxLoadFactor);
+    mpLifecycleSinks->entries.max_load_factor(kHashMaxLoadFactor);
     mpLifecycleSinks->entries.rehash(kLifecycleSinkBuckets);
-    mClassNames.max_load_factor(kMaxLoadFactor);
-    mpRenameSinks->entries.max_load_factor(kMaxLoadFactor);
+    mClassNames.max_load_factor(kHashMaxLoadFactor);
+    mpRenameSinks->entries.max_load_factor(kHashMaxLoadFactor);
 
     if (CClassManager* manager = GetClassManager()) {
         std::vector<CFactory*> factories;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/ValueList.h"
+#include "geometry/Angles.h"
 #include "geometry/Animation.h"
 #include "geometry/AnimationCtrl.h"
 #include "geometry/ResourceRefs.h"
@@ -15,8 +16,6 @@
 #include "support/LogRecorder.h"
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 CQuaternion AboutZ(float radians) { return CQuaternion(std::cos(radians / 2), 0, 0, std::sin(radians / 2)); }
 
