@@ -48,8 +48,11 @@ struct SPageEntry {
         CValue value;
         Source source;
     };
+    // The names the reader acts on itself, known when a name is made.
+    enum EName : uint8_t { kOtherName, kMasterDepth, kDepth, kRelativeDepth, kHidden };
     struct SProperty {
         std::string name;
+        EName known = kOtherName;
         CValue value;
         Source nameSource, valueSource;
     };
@@ -80,10 +83,50 @@ struct SPageEntry {
     std::vector<SArgument> argumentSlots;
 };
 
+// Whether two texts are the same; a field is mostly a few bytes long, too
+// short for a library comparison to pay for its call: up to sixteen bytes
+// are compared as two words or two half-words that may overlap.
+inline bool SameText(std::string_view a, std::string_view b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
+    if (n >= 8) {
+        uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, a.data(), 8);
+        std::memcpy(&a1, a.data() + n - 8, 8);
+        std::memcpy(&b0, b.data(), 8);
+        std::memcpy(&b1, b.data() + n - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (n >= 4) {
+        uint32_t a0, a1, b0, b1;
+        std::memcpy(&a0, a.data(), 4);
+        std::memcpy(&a1, a.data() + n - 4, 4);
+        std::memcpy(&b0, b.data(), 4);
+        std::memcpy(&b1, b.data() + n - 4, 4);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    unsigned differ = 0;
+    for (size_t i = 0; i < n; ++i) differ |= unsigned(a[i] ^ b[i]);
+    return differ == 0;
+}
+
+// Which of the names the reader acts on a normal name is.
+SPageEntry::EName KnownName(std::string_view name) {
+    using namespace std::string_view_literals;
+    switch (name.size()) {
+    case 5: return name == "depth"sv ? SPageEntry::kDepth : SPageEntry::kOtherName;
+    case 6: return name == "hidden"sv ? SPageEntry::kHidden : SPageEntry::kOtherName;
+    case 11: return name == "masterdepth"sv ? SPageEntry::kMasterDepth : SPageEntry::kOtherName;
+    case 13: return name == "relativedepth"sv ? SPageEntry::kRelativeDepth : SPageEntry::kOtherName;
+    default: return SPageEntry::kOtherName;
+    }
+}
+
 // Whether a slot typed from its source still holds what typing the text
 // gives; if not, the caller types it, and the text becomes its source.
 inline bool KeepsSource(SPageEntry::Source& source, std::string_view text) {
-    if (source && *source == text) return true;
+    if (source && SameText(*source, text)) return true;
     if (source) source->assign(text);
     else source.emplace(text);
     return false;
@@ -251,7 +294,10 @@ private:
             const std::string_view value = TrimmedStart(text.substr(equals + 1));
             if (value.empty()) return false;
             const std::string_view name = text.substr(0, equals);
-            if (!KeepsSource(property.nameSource, name)) SetTypedKey(property.name, name);
+            if (!KeepsSource(property.nameSource, name)) {
+                SetTypedKey(property.name, name);
+                property.known = KnownName(property.name);
+            }
             if (!KeepsSource(property.valueSource, value)) property.value.SetFromText(value.data(), value.size());
             return true;
         }
@@ -262,6 +308,7 @@ private:
         property.name = TextOf(mNameValue.GetAt(0));
         property.value = mNameValue.GetAt(1);
         NormalizeKey(property.name);
+        property.known = KnownName(property.name);
         return true;
     }
 
@@ -380,7 +427,6 @@ int32_t CPageGenerator::ApplyCreateArgs(CResourceManager*, CResource*, CResCreat
 }
 
 int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CStorage& item, CPackage*, uint8_t) {
-    using namespace std::string_view_literals;
     auto* pageRes = dynamic_cast<CPageRes*>(resource);
     // The parent is this read's only: a later read without arguments must
     // not place its page under an object that may be gone by then.
@@ -442,10 +488,10 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
                 return result;
             }
             for (const SPageEntry::SProperty& property : entry.Properties()) {
-                if (property.name == "masterdepth"sv) {
+                if (property.known == SPageEntry::kMasterDepth) {
                     if (!property.value.IsEmpty()) masterDepth = property.value.AsFloat();
                     if (masterDepth != 0.0f) page->SetNormalProperty(kDepthKey, CValue(masterDepth));
-                } else if (property.name == "depth"sv) {
+                } else if (property.known == SPageEntry::kDepth) {
                     page->SetNormalProperty(kDepthKey, masterDepth != 0.0f ? CValue(masterDepth) : property.value);
                 } else {
                     page->SetNormalProperty(property.name, property.value);
@@ -473,15 +519,15 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
         widget->SetName(widgetName);
         bool depthSet = false, depthLine = false, hiddenSet = false;
         for (const SPageEntry::SProperty& property : entry.Properties()) {
-            if (property.name == "relativedepth"sv && !depthLine) {
+            if (property.known == SPageEntry::kRelativeDepth && !depthLine) {
                 if (!property.value.IsEmpty()) {
                     widget->SetNormalProperty(kDepthKey, CValue(masterDepth + property.value.AsFloat()));
                     depthSet = true;
                 }
-            } else if (property.name == "depth"sv) {
+            } else if (property.known == SPageEntry::kDepth) {
                 widget->SetNormalProperty(kDepthKey, CValue(property.value.AsFloat()));
                 depthSet = depthLine = true;
-            } else if (property.name == "hidden"sv && !hiddenSet) {
+            } else if (property.known == SPageEntry::kHidden && !hiddenSet) {
                 if (property.value.AsBool()) {
                     widget->SetHidden(true);
                     hiddenSet = true;

@@ -451,7 +451,13 @@ TEST_F(PageFileTest, EachWidgetTakesItsOwnLinesWhetherTheyRepeatChangeByAByteOrG
                        "property Size = 12\n"
                        "property colour = red\n"
                        "widget e, CTestWidget\n"
-                       "property colour = 12\n");
+                       "property colour = 12\n"
+                       "widget f, CTestWidget\n"
+                       "property relativedepth = \"2\"\n"
+                       "widget g, CTestWidget\n"
+                       "property relativedepth = 3\n"
+                       "widget h, CTestWidget\n"
+                       "property note = \"5\"\n");
     ASSERT_NE(page, nullptr);
     const struct {
         const char* widget;
@@ -465,6 +471,7 @@ TEST_F(PageFileTest, EachWidgetTakesItsOwnLinesWhetherTheyRepeatChangeByAByteOrG
         {"p\\c", "colour", kValueString, "red"}, {"p\\d", "size", kValueULong, "12"},
         {"p\\d", "other", kValueEmpty, ""},      {"p\\d", "colour", kValueString, "red"},
         {"p\\e", "colour", kValueULong, "12"},   {"p\\e", "size", kValueEmpty, ""},
+        {"p\\h", "note", kValueULong, "5"},
     };
     for (const auto& c : cases) {
         CTestWidget* widget = Widget(c.widget);
@@ -480,6 +487,30 @@ TEST_F(PageFileTest, EachWidgetTakesItsOwnLinesWhetherTheyRepeatChangeByAByteOrG
     EXPECT_EQ(Widget("p\\b")->positions, std::vector<Pair>{Pair(1, 5)});
     EXPECT_EQ(Widget("p\\c")->positions, std::vector<Pair>{Pair(9, 5)});
     EXPECT_EQ(Widget("p\\d")->positions, std::vector<Pair>{Pair(1, 2)});
+    EXPECT_EQ(Widget("p\\f")->depths, std::vector<float>{2});
+    EXPECT_EQ(Widget("p\\g")->depths, std::vector<float>{3});
+    EXPECT_TRUE(Widget("p\\h")->depths.empty());
+
+    // Values one after another in the same place that differ in one byte,
+    // first, middle or last, at every length from one byte to past sixteen.
+    std::vector<std::string> notes;
+    for (size_t length : {1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 24}) {
+        const std::string text(length, 'n');
+        for (size_t at : {size_t(0), length / 2, length - 1}) {
+            notes.push_back(text);
+            notes.push_back(text);
+            notes.back()[at] = 'm';
+        }
+    }
+    std::string file = "page notes\n";
+    for (size_t i = 0; i < notes.size(); ++i)
+        file += "widget w" + std::to_string(i) + ", CTestWidget\nproperty note = " + notes[i] + "\n";
+    ASSERT_NE(Read(file, "notes.page"), nullptr);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        CTestWidget* widget = Widget("notes\\w" + std::to_string(i));
+        ASSERT_NE(widget, nullptr) << i;
+        EXPECT_EQ(widget->GetProperty("note").ToString(), notes[i]) << i;
+    }
 }
 
 TEST_F(PageFileTest, OnlyThePropertyWordBeforeTheFirstSpaceMakesAPropertyLine) {
