@@ -316,20 +316,24 @@ private:
     // quotes is cut where it stands, field by field as the list split cuts
     // it: every comma ends a field, empty ones too, and an empty last field
     // is no field.
-    void ReadArguments(std::string_view text, SPageEntry& entry) {
-        if (FindInLine(text, '"') == std::string_view::npos) {
-            for (;;) {
-                const size_t comma = FindInLine(text, ',');
-                const std::string_view field = Trimmed(text.substr(0, comma));
-                if (comma == std::string_view::npos && field.empty()) break;
-                SPageEntry::SArgument& argument = entry.AddArgument();
-                if (!KeepsSource(argument.source, field)) argument.value.SetFromText(field.data(), field.size());
-                if (comma == std::string_view::npos) break;
-                text.remove_prefix(comma + 1);
+    void ReadArguments(const std::string_view line, SPageEntry& entry) {
+        // The search for each comma also looks for a quote: the first one
+        // found hands the whole line to the list split, whatever fields of
+        // it were cut before.
+        for (std::string_view text = line;;) {
+            const size_t comma = FindEither(text, ',', '"');
+            if (comma != std::string_view::npos && text[comma] == '"') {
+                entry.argumentCount = 0;
+                break;
             }
-            return;
+            const std::string_view field = Trimmed(text.substr(0, comma));
+            if (comma == std::string_view::npos && field.empty()) return;
+            SPageEntry::SArgument& argument = entry.AddArgument();
+            if (!KeepsSource(argument.source, field)) argument.value.SetFromText(field.data(), field.size());
+            if (comma == std::string_view::npos) return;
+            text.remove_prefix(comma + 1);
         }
-        mArguments.Split(text, ',', 1, 1);
+        mArguments.Split(line, ',', 1, 1);
         for (uint32_t i = 0; i < mArguments.GetCount(); ++i) {
             SPageEntry::SArgument& argument = entry.AddArgument();
             argument.value = mArguments.GetAt(i);
