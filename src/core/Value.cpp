@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "core/StringHash.h"
 #include "core/TypedKey.h"
@@ -86,6 +87,21 @@ uint32_t TruncateToULong(float f)
     if (f < 0.0f) return static_cast<uint32_t>(TruncateToInt32(f));
     if (f >= 4294967296.0f) return UINT32_MAX;
     return static_cast<uint32_t>(f);
+}
+
+// Whether a text cannot hash to a truth word, known without hashing it: 8
+// to 11 bytes, each from 1 to 127. Every step of the hash then adds at least
+// 1 to five times the hash before it, so eight such bytes already hash past
+// 97655, above both truth words' hashes, and eleven at most 127 * 12207031,
+// short of 2^32, so no step wraps back below them.
+bool HashesPastTheTruthWords(std::string_view text)
+{
+    if (text.size() < 8 || text.size() > 11) return false;
+    uint64_t head, tail;
+    std::memcpy(&head, text.data(), 8);
+    std::memcpy(&tail, text.data() + text.size() - 8, 8);
+    return ((head | tail) & name_words::kHighBits) == 0 && name_words::ZeroBytes(head) == 0 &&
+           name_words::ZeroBytes(tail) == 0;
 }
 
 bool TextIsTrue(const std::string& text)
@@ -264,6 +280,10 @@ void CValue::SetFromText(const char* text, size_t length)
                 SetULong(ParseULong(numberText.c_str()));
             return;
         }
+    }
+    if (HashesPastTheTruthWords(normal)) {
+        SetString(text, length);
+        return;
     }
     const uint32_t h = SecondaryHashStringLowered(normal);
     if (h == kTrueHash)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,12 @@ const std::string kDepthKey = "depth";
 // Entries are read one after another into the same SPageEntry: its strings,
 // values and property slots keep their storage from entry to entry. Property
 // names are kept in their normal form.
+//
+// Every slot also keeps the text it was last typed from, when it was typed
+// from that text alone (a plain line): a slot given the same text again
+// already holds what typing it would give, and is left as it is. The widgets
+// of a file tend to repeat their class, their sizes and their property lines
+// in the same order, so most slots are given the text they already hold.
 struct SPageEntry {
     // Room for a widget's six arguments and a few properties from the start.
     SPageEntry() {
@@ -36,32 +43,94 @@ struct SPageEntry {
         propertySlots.reserve(4);
     }
 
-    using Property = std::pair<std::string, CValue>;
+    using Source = std::optional<std::string>;
+    struct SArgument {
+        CValue value;
+        Source source;
+    };
+    // The names the reader acts on itself, known when a name is made.
+    enum EName : uint8_t { kOtherName, kMasterDepth, kDepth, kRelativeDepth, kHidden };
+    struct SProperty {
+        std::string name;
+        EName known = kOtherName;
+        CValue value;
+        Source nameSource, valueSource;
+    };
     // The keyword of the header line, in any case.
     enum EKind { kPage, kWidget, kOther };
 
     EKind kind = kOther;
     uint32_t argumentCount = 0;
 
-    const CValue& Argument(uint32_t index) const { return argumentSlots[index]; }
+    const CValue& Argument(uint32_t index) const { return argumentSlots[index].value; }
     // The next argument slot, still holding what an earlier entry left there.
-    CValue& AddArgument() {
+    SArgument& AddArgument() {
         if (argumentCount == argumentSlots.size()) argumentSlots.emplace_back();
         return argumentSlots[argumentCount++];
     }
 
-    std::span<const Property> Properties() const { return {propertySlots.data(), propertyCount}; }
+    std::span<const SProperty> Properties() const { return {propertySlots.data(), propertyCount}; }
     // The next property slot, still holding what an earlier entry left there:
-    // the caller overwrites both parts.
-    Property& AddProperty() {
+    // the caller overwrites name and value, or leaves what their sources say
+    // they already hold.
+    SProperty& AddProperty() {
         if (propertyCount == propertySlots.size()) propertySlots.emplace_back();
         return propertySlots[propertyCount++];
     }
 
-    std::vector<Property> propertySlots;
+    std::vector<SProperty> propertySlots;
     size_t propertyCount = 0;
-    std::vector<CValue> argumentSlots;
+    std::vector<SArgument> argumentSlots;
 };
+
+// Whether two texts are the same; a field is mostly a few bytes long, too
+// short for a library comparison to pay for its call: up to sixteen bytes
+// are compared as two words or two half-words that may overlap.
+inline bool SameText(std::string_view a, std::string_view b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
+    if (n >= 8) {
+        uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, a.data(), 8);
+        std::memcpy(&a1, a.data() + n - 8, 8);
+        std::memcpy(&b0, b.data(), 8);
+        std::memcpy(&b1, b.data() + n - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (n >= 4) {
+        uint32_t a0, a1, b0, b1;
+        std::memcpy(&a0, a.data(), 4);
+        std::memcpy(&a1, a.data() + n - 4, 4);
+        std::memcpy(&b0, b.data(), 4);
+        std::memcpy(&b1, b.data() + n - 4, 4);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    unsigned differ = 0;
+    for (size_t i = 0; i < n; ++i) differ |= unsigned(a[i] ^ b[i]);
+    return differ == 0;
+}
+
+// Which of the names the reader acts on a normal name is.
+SPageEntry::EName KnownName(std::string_view name) {
+    using namespace std::string_view_literals;
+    switch (name.size()) {
+    case 5: return name == "depth"sv ? SPageEntry::kDepth : SPageEntry::kOtherName;
+    case 6: return name == "hidden"sv ? SPageEntry::kHidden : SPageEntry::kOtherName;
+    case 11: return name == "masterdepth"sv ? SPageEntry::kMasterDepth : SPageEntry::kOtherName;
+    case 13: return name == "relativedepth"sv ? SPageEntry::kRelativeDepth : SPageEntry::kOtherName;
+    default: return SPageEntry::kOtherName;
+    }
+}
+
+// Whether a slot typed from its source still holds what typing the text
+// gives; if not, the caller types it, and the text becomes its source.
+inline bool KeepsSource(SPageEntry::Source& source, std::string_view text) {
+    if (source && SameText(*source, text)) return true;
+    if (source) source->assign(text);
+    else source.emplace(text);
+    return false;
+}
 
 // The text of a value as ToString gives it, without the copy.
 const std::string& TextOf(const CValue& value) {
@@ -153,39 +222,69 @@ public:
     // False on a syntax error in a property line.
     bool ReadEntry(SPageEntry& entry) {
         entry.propertyCount = 0;
+        std::string_view keyword, rest;
+        bool hasRest;
         if (mbPending) {
+            // The header line that ended the previous entry, already cut.
             mbPending = false;
+            keyword = mPendingKeyword;
+            rest = mPendingRest;
+            hasRest = mbPendingHasRest;
         } else if (!NextLine()) {
             // The data ended first: an empty entry.
             entry.kind = SPageEntry::kOther;
             entry.argumentCount = 0;
             return true;
+        } else {
+            hasRest = SplitAtBlank(mText, keyword, rest);
         }
-        std::string_view keyword, rest;
         entry.argumentCount = 0;
-        if (SplitAtBlank(mText, keyword, rest)) ReadArguments(rest, entry);
+        if (hasRest) ReadArguments(rest, entry);
         entry.kind = IsLowerKeyword(keyword, "page")     ? SPageEntry::kPage
                      : IsLowerKeyword(keyword, "widget") ? SPageEntry::kWidget
                                                          : SPageEntry::kOther;
         while (NextLine()) {
-            const bool hasRest = SplitAtBlank(mText, keyword, rest);
-            if (!IsLowerKeyword(keyword, "property")) {
-                mbPending = true; // the header of the next entry
-                break;
+            if (!StartsWithPropertyWord(mText, rest)) {
+                const bool hasRest = SplitAtBlank(mText, keyword, rest);
+                if (!IsLowerKeyword(keyword, "property")) {
+                    // The header of the next entry.
+                    mbPending = true;
+                    mPendingKeyword = keyword;
+                    mPendingRest = rest;
+                    mbPendingHasRest = hasRest;
+                    break;
+                }
+                if (!hasRest) return false;
             }
-            if (!hasRest) return false;
-            SPageEntry::Property& property = entry.AddProperty();
-            if (!ReadProperty(rest, property)) return false;
+            if (!ReadProperty(rest, entry.AddProperty())) return false;
         }
         return true;
     }
 
 private:
+    // Whether a trimmed line begins with "property" in any case and a blank
+    // (a space), as most lines after a header do; rest is then the trimmed
+    // text after it, as SplitAtBlank would cut it: the first space of such a
+    // line is the one after the keyword.
+    static bool StartsWithPropertyWord(std::string_view line, std::string_view& rest) {
+        constexpr size_t kLength = 8; // "property"
+        if (line.size() <= kLength || line[kLength] != ' ') return false;
+        uint64_t word;
+        std::memcpy(&word, line.data(), kLength);
+        // Setting every byte's case bit turns only a letter's two cases into
+        // the lower-case letter (IsLowerKeyword's rule, eight bytes at once).
+        uint64_t keyword;
+        std::memcpy(&keyword, "property", kLength);
+        if ((word | name_words::kEveryByte * 0x20) != keyword) return false;
+        rest = TrimmedStart(line.substr(kLength + 1));
+        return true;
+    }
+
     // The name and value of a property line's text after its keyword; false
     // unless it holds exactly two fields around '='. The common line, without
     // quotes and with one '=', is cut where it stands; the fields are typed as
     // the list split types them, so both ways give the same name and value.
-    bool ReadProperty(std::string_view text, SPageEntry::Property& property) {
+    bool ReadProperty(std::string_view text, SPageEntry::SProperty& property) {
         // The line is plain when its first '=' or quote is an '=' and no
         // other '=' or quote follows.
         const size_t equals = FindEither(text, '=', '"');
@@ -194,15 +293,22 @@ private:
             // The text's end is the trimmed line's.
             const std::string_view value = TrimmedStart(text.substr(equals + 1));
             if (value.empty()) return false;
-            SetTypedKey(property.first, text.substr(0, equals));
-            property.second.SetFromText(value.data(), value.size());
+            const std::string_view name = text.substr(0, equals);
+            if (!KeepsSource(property.nameSource, name)) {
+                SetTypedKey(property.name, name);
+                property.known = KnownName(property.name);
+            }
+            if (!KeepsSource(property.valueSource, value)) property.value.SetFromText(value.data(), value.size());
             return true;
         }
+        property.nameSource.reset();
+        property.valueSource.reset();
         mNameValue.Split(text, '=', 1, 1);
         if (mNameValue.GetCount() != 2) return false;
-        property.first = TextOf(mNameValue.GetAt(0));
-        property.second = mNameValue.GetAt(1);
-        NormalizeKey(property.first);
+        property.name = TextOf(mNameValue.GetAt(0));
+        property.value = mNameValue.GetAt(1);
+        NormalizeKey(property.name);
+        property.known = KnownName(property.name);
         return true;
     }
 
@@ -210,20 +316,29 @@ private:
     // quotes is cut where it stands, field by field as the list split cuts
     // it: every comma ends a field, empty ones too, and an empty last field
     // is no field.
-    void ReadArguments(std::string_view text, SPageEntry& entry) {
-        if (FindInLine(text, '"') == std::string_view::npos) {
-            for (;;) {
-                const size_t comma = FindInLine(text, ',');
-                const std::string_view field = Trimmed(text.substr(0, comma));
-                if (comma == std::string_view::npos && field.empty()) break;
-                entry.AddArgument().SetFromText(field.data(), field.size());
-                if (comma == std::string_view::npos) break;
-                text.remove_prefix(comma + 1);
+    void ReadArguments(const std::string_view line, SPageEntry& entry) {
+        // The search for each comma also looks for a quote: the first one
+        // found hands the whole line to the list split, whatever fields of
+        // it were cut before.
+        for (std::string_view text = line;;) {
+            const size_t comma = FindEither(text, ',', '"');
+            if (comma != std::string_view::npos && text[comma] == '"') {
+                entry.argumentCount = 0;
+                break;
             }
-            return;
+            const std::string_view field = Trimmed(text.substr(0, comma));
+            if (comma == std::string_view::npos && field.empty()) return;
+            SPageEntry::SArgument& argument = entry.AddArgument();
+            if (!KeepsSource(argument.source, field)) argument.value.SetFromText(field.data(), field.size());
+            if (comma == std::string_view::npos) return;
+            text.remove_prefix(comma + 1);
         }
-        mArguments.Split(text, ',', 1, 1);
-        for (uint32_t i = 0; i < mArguments.GetCount(); ++i) entry.AddArgument() = mArguments.GetAt(i);
+        mArguments.Split(line, ',', 1, 1);
+        for (uint32_t i = 0; i < mArguments.GetCount(); ++i) {
+            SPageEntry::SArgument& argument = entry.AddArgument();
+            argument.value = mArguments.GetAt(i);
+            argument.source.reset();
+        }
     }
 
     // The next line that is neither blank nor a comment, trimmed, in mText.
@@ -259,6 +374,9 @@ private:
     bool mbZeroKnown = false;
     int32_t mLine = 0;
     bool mbPending = false;
+    // The pending header line cut at its first blank, as SplitAtBlank cuts it.
+    std::string_view mPendingKeyword, mPendingRest;
+    bool mbPendingHasRest = false;
     std::string_view mText; // a line of mView
     CValueList mNameValue, mArguments;
 };
@@ -313,7 +431,6 @@ int32_t CPageGenerator::ApplyCreateArgs(CResourceManager*, CResource*, CResCreat
 }
 
 int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CStorage& item, CPackage*, uint8_t) {
-    using namespace std::string_view_literals;
     auto* pageRes = dynamic_cast<CPageRes*>(resource);
     // The parent is this read's only: a later read without arguments must
     // not place its page under an object that may be gone by then.
@@ -374,14 +491,14 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
                 DestroyCreated(page);
                 return result;
             }
-            for (const auto& [name, value] : entry.Properties()) {
-                if (name == "masterdepth"sv) {
-                    if (!value.IsEmpty()) masterDepth = value.AsFloat();
+            for (const SPageEntry::SProperty& property : entry.Properties()) {
+                if (property.known == SPageEntry::kMasterDepth) {
+                    if (!property.value.IsEmpty()) masterDepth = property.value.AsFloat();
                     if (masterDepth != 0.0f) page->SetNormalProperty(kDepthKey, CValue(masterDepth));
-                } else if (name == "depth"sv) {
-                    page->SetNormalProperty(kDepthKey, masterDepth != 0.0f ? CValue(masterDepth) : value);
+                } else if (property.known == SPageEntry::kDepth) {
+                    page->SetNormalProperty(kDepthKey, masterDepth != 0.0f ? CValue(masterDepth) : property.value);
                 } else {
-                    page->SetNormalProperty(name, value);
+                    page->SetNormalProperty(property.name, property.value);
                 }
             }
         }
@@ -405,22 +522,22 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
         auto* widget = static_cast<CScreenWidget*>(object);
         widget->SetName(widgetName);
         bool depthSet = false, depthLine = false, hiddenSet = false;
-        for (const auto& [name, value] : entry.Properties()) {
-            if (name == "relativedepth"sv && !depthLine) {
-                if (!value.IsEmpty()) {
-                    widget->SetNormalProperty(kDepthKey, CValue(masterDepth + value.AsFloat()));
+        for (const SPageEntry::SProperty& property : entry.Properties()) {
+            if (property.known == SPageEntry::kRelativeDepth && !depthLine) {
+                if (!property.value.IsEmpty()) {
+                    widget->SetNormalProperty(kDepthKey, CValue(masterDepth + property.value.AsFloat()));
                     depthSet = true;
                 }
-            } else if (name == "depth"sv) {
-                widget->SetNormalProperty(kDepthKey, CValue(value.AsFloat()));
+            } else if (property.known == SPageEntry::kDepth) {
+                widget->SetNormalProperty(kDepthKey, CValue(property.value.AsFloat()));
                 depthSet = depthLine = true;
-            } else if (name == "hidden"sv && !hiddenSet) {
-                if (value.AsBool()) {
+            } else if (property.known == SPageEntry::kHidden && !hiddenSet) {
+                if (property.value.AsBool()) {
                     widget->SetHidden(true);
                     hiddenSet = true;
                 }
             } else {
-                widget->SetNormalProperty(name, value);
+                widget->SetNormalProperty(property.name, property.value);
             }
         }
         if (!depthSet && masterDepth != 0.0f) widget->SetNormalProperty(kDepthKey, CValue(masterDepth));

@@ -74,6 +74,16 @@ TEST(Value, ParsesTextIntoTheTypeItReadsAs)
         {std::string_view("truex", 4), kValueBool, "true"},
         {std::string_view("12\0x", 4), kValueULong, "12"},
         {std::string_view("1.5\0.5", 6), kValueFloat, "1.500000"},
+        // Texts that share a truth word's hash at the edges of what a length
+        // alone could rule out: seven bytes, twelve (the hash wraps), bytes
+        // of 0x80 and above, a zero byte that ends the hash early.
+        {std::string_view("a\x04\x05\x01\x03\x04\x05\x01zz").substr(1, 7), kValueBool, "false"},
+        {std::string_view("@o#$%#%!!(!*", 12), kValueBool, "true"},
+        {std::string_view("@o#%!!)$!&%%", 12), kValueBool, "false"},
+        {std::string_view("\x1f\x85\x80\x81\x80\x83\x84\x80\x80\x84", 10), kValueBool, "true"},
+        {std::string_view("\x1f\x85\x80\x81\x80\x80\x81\x83\x83\x83\x84", 11), kValueBool, "false"},
+        {std::string_view("svvy\0abcd", 9), kValueBool, "true"},
+        {std::string_view("CTestWidget", 11), kValueString, "CTestWidget"},
     };
     for (const auto& c : lengthCases) {
         CValue v;

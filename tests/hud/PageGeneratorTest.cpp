@@ -433,6 +433,113 @@ TEST_F(PageFileTest, EachWidgetGetsOnlyItsOwnPropertiesAndRectangle) {
     }
 }
 
+TEST_F(PageFileTest, EachWidgetTakesItsOwnLinesWhetherTheyRepeatChangeByAByteOrGoThroughQuotes) {
+    // Widgets one after another with the same lines, lines changed in one
+    // byte, and a quoted entry in between: every widget gets what its own
+    // lines say, however the line before it in the same place was read.
+    CPage* page = Read("page p\n"
+                       "widget a, CTestWidget, 1, 2, 3, 4\n"
+                       "property Size = 12\n"
+                       "property colour = red\n"
+                       "widget b, CTestWidget, 1, 5, 3, 4\n"
+                       "property Size = 12\n"
+                       "property colour = rad\n"
+                       "widget c, CTestWidget, \"9\", 5, 3, 4\n"
+                       "property Other = \"blue\"\n"
+                       "property colour = red\n"
+                       "widget d, CTestWidget, 1, 2, 3, 4\n"
+                       "property Size = 12\n"
+                       "property colour = red\n"
+                       "widget e, CTestWidget\n"
+                       "property colour = 12\n"
+                       "widget f, CTestWidget\n"
+                       "property relativedepth = \"2\"\n"
+                       "widget g, CTestWidget\n"
+                       "property relativedepth = 3\n"
+                       "widget h, CTestWidget\n"
+                       "property note = \"5\"\n");
+    ASSERT_NE(page, nullptr);
+    const struct {
+        const char* widget;
+        const char* property;
+        uint8_t kind; // kValueEmpty: not set
+        const char* text;
+    } cases[] = {
+        {"p\\a", "size", kValueULong, "12"},   {"p\\a", "colour", kValueString, "red"},
+        {"p\\b", "size", kValueULong, "12"},   {"p\\b", "colour", kValueString, "rad"},
+        {"p\\c", "other", kValueString, "blue"}, {"p\\c", "size", kValueEmpty, ""},
+        {"p\\c", "colour", kValueString, "red"}, {"p\\d", "size", kValueULong, "12"},
+        {"p\\d", "other", kValueEmpty, ""},      {"p\\d", "colour", kValueString, "red"},
+        {"p\\e", "colour", kValueULong, "12"},   {"p\\e", "size", kValueEmpty, ""},
+        {"p\\h", "note", kValueULong, "5"},
+    };
+    for (const auto& c : cases) {
+        CTestWidget* widget = Widget(c.widget);
+        ASSERT_NE(widget, nullptr) << c.widget;
+        const CValue& value = widget->GetProperty(c.property);
+        EXPECT_EQ(value.IsEmpty() ? uint8_t(kValueEmpty) : value.GetType(), c.kind) << c.widget << ' ' << c.property;
+        if (!value.IsEmpty()) {
+            EXPECT_EQ(value.AsString(), c.text) << c.widget << ' ' << c.property;
+        }
+    }
+    using Pair = std::pair<float, float>;
+    EXPECT_EQ(Widget("p\\a")->positions, std::vector<Pair>{Pair(1, 2)});
+    EXPECT_EQ(Widget("p\\b")->positions, std::vector<Pair>{Pair(1, 5)});
+    EXPECT_EQ(Widget("p\\c")->positions, std::vector<Pair>{Pair(9, 5)});
+    EXPECT_EQ(Widget("p\\d")->positions, std::vector<Pair>{Pair(1, 2)});
+    EXPECT_EQ(Widget("p\\f")->depths, std::vector<float>{2});
+    EXPECT_EQ(Widget("p\\g")->depths, std::vector<float>{3});
+    EXPECT_TRUE(Widget("p\\h")->depths.empty());
+
+    // Values one after another in the same place that differ in one byte,
+    // first, middle or last, at every length from one byte to past sixteen.
+    std::vector<std::string> notes;
+    for (size_t length : {1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 24}) {
+        const std::string text(length, 'n');
+        for (size_t at : {size_t(0), length / 2, length - 1}) {
+            notes.push_back(text);
+            notes.push_back(text);
+            notes.back()[at] = 'm';
+        }
+    }
+    std::string file = "page notes\n";
+    for (size_t i = 0; i < notes.size(); ++i)
+        file += "widget w" + std::to_string(i) + ", CTestWidget\nproperty note = " + notes[i] + "\n";
+    ASSERT_NE(Read(file, "notes.page"), nullptr);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        CTestWidget* widget = Widget("notes\\w" + std::to_string(i));
+        ASSERT_NE(widget, nullptr) << i;
+        EXPECT_EQ(widget->GetProperty("note").ToString(), notes[i]) << i;
+    }
+}
+
+TEST_F(PageFileTest, OnlyThePropertyWordBeforeTheFirstSpaceMakesAPropertyLine) {
+    // A line is cut at its first space (a tab does not cut): a line whose
+    // first word is anything but "property", in any case, is the header of
+    // an entry of its own, and the widget gets neither it nor the lines
+    // after it.
+    const struct {
+        const char* line;
+        bool isProperty;
+    } cases[] = {
+        {"property size = 1", true},     {"PrOpErTy size = 1", true},   {"property  \t size = 1", true},
+        {"property\tsize = 1", false},  {"propertysize = 1", false},   {"properte size = 1", false},
+        {"pro perty size = 1", false},   {"propertY\t size = 1", true}, {"propert\x19 size = 1", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string page = "line" + std::to_string(n++);
+        ASSERT_NE(Read("page " + page + "\nwidget w, CTestWidget\n" + c.line + "\nproperty colour = red\n",
+                       page + ".page"),
+                  nullptr)
+            << c.line;
+        CTestWidget* widget = Widget(page + "\\w");
+        ASSERT_NE(widget, nullptr) << c.line;
+        EXPECT_EQ(widget->GetProperty("size").IsEmpty(), !c.isProperty) << c.line;
+        EXPECT_EQ(widget->GetProperty("colour").IsEmpty(), !c.isProperty) << c.line;
+    }
+}
+
 TEST_F(PageFileTest, KeywordsPropertyAndNamesWorkInCapitals) {
     CPage* page = Read("PAGE Upper, CRECORDINGPAGE\nPROPERTY MasterDepth = 4\nWIDGET W, ctestwidget\n"
                        "Property RelativeDepth = 1\nproperty Hidden = TRUE\n");
