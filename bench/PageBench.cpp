@@ -142,6 +142,18 @@ std::string PageFileText()
     return text;
 }
 
+// The page file's bytes in a memory store, made outside the timed part of
+// both benchmarks below: a store of this size makes the C library's
+// allocator gather the small blocks the last round freed, which slows the
+// allocations after it, so the direct build makes one too and the two are
+// timed from the same state of the heap.
+void FillStore(CMemoryStore& item, const std::string& text)
+{
+    item.Open();
+    item.Write(text.data(), uint32_t(text.size()));
+    item.SeekToStart();
+}
+
 void ReadPageFile(benchmark::State& state)
 {
     SWorld world;
@@ -149,11 +161,11 @@ void ReadPageFile(benchmark::State& state)
     const std::string text = PageFileText();
     uint64_t allocations = 0;
     for (auto _ : state) {
-        const uint64_t before = gAllocations.load();
+        state.PauseTiming();
         CMemoryStore item;
-        item.Open();
-        item.Write(text.data(), uint32_t(text.size()));
-        item.SeekToStart();
+        FillStore(item, text);
+        state.ResumeTiming();
+        const uint64_t before = gAllocations.load();
         CResource* resource = nullptr;
         if (generator.LoadResource(nullptr, resource, "big.page", item, nullptr, nullptr, 0) != 0 ||
             static_cast<CPageRes*>(resource)->GetPage()->GetWidgets().size() != kFileWidgets)
@@ -172,8 +184,13 @@ void BuildPageDirectly(benchmark::State& state)
 {
     SWorld world;
     CClassManager* classes = GetClassManager();
+    const std::string text = PageFileText();
     uint64_t allocations = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        CMemoryStore item;
+        FillStore(item, text);
+        state.ResumeTiming();
         const uint64_t before = gAllocations.load();
         CPage* page = NewPage("big");
         page->SetProperty("depth", CValue(10.0f));
