@@ -97,19 +97,28 @@ SNameHash HashKey(std::string_view text)
     while (start < end && name_words::IsBlank(text[start])) ++start;
     while (end > start && name_words::IsBlank(text[end - 1])) --end;
     // The first NUL ends the hashed part: words without one are passed
-    // eight bytes at a time, the rest byte by byte.
+    // eight bytes at a time, the rest byte by byte. The bytes passed are
+    // gathered too: pairs of characters take bytes below 0x80 only.
     const char* in = text.data();
     size_t at = start;
+    uint64_t gathered = 0;
     for (; at + 8 <= end; at += 8) {
         uint64_t word;
         std::memcpy(&word, in + at, 8);
         if (name_words::ZeroBytes(word)) break;
+        gathered |= word;
     }
-    for (; at < end; ++at)
+    for (; at < end; ++at) {
         if (in[at] == '\0') end = at;
+        gathered |= static_cast<uint8_t>(in[at]);
+    }
+    if (gathered & name_words::kHighBits) [[unlikely]] return HashKeyExactly(text);
+    auto key = [in](size_t at) { return static_cast<uint32_t>(kKeyCharacters.value[static_cast<uint8_t>(in[at])]); };
     SNameHashSteps steps;
-#pragma GCC unroll 4
-    for (at = start; at < end; ++at) steps.Add(static_cast<uint32_t>(kKeyCharacters.value[static_cast<uint8_t>(in[at])]));
+    at = start;
+    if ((end - start) & 1) steps.Add(key(at++));
+#pragma GCC unroll 2
+    for (; at < end; at += 2) steps.AddPair(key(at), key(at + 1));
     if (!steps.Exact()) [[unlikely]] return HashKeyExactly(text);
     return steps.Result();
 }

@@ -189,7 +189,11 @@ TEST(Utilities, NormalizedKeyObjectMatchesNormalizeKeyWithoutRegardToLength)
 // characters), blanks at the ends, a NUL that ends the hashed part (in a
 // short name and in a later word of a long one), bytes of
 // 0x80 and above (whose add runs into the primary's top nibble), and
-// long names whose primary folds its top nibble back many times.
+// long names whose primary folds its top nibble back many times, and plain
+// names taken two characters a step whose adds carry into the primary's
+// top nibbles (into the one the second step folds back: "mhyl9olx7a",
+// "6m99i7o8kyzwj", "J8YL9JE7"; at the second add: "s11s4qrtpt_b",
+// "v1a49e0e5ntlim8zg", " 4PL_L7NBGJG").
 TEST(Utilities, HashKeyGivesTheHashesOfTheKeyForm)
 {
     const std::string cases[] = {
@@ -209,6 +213,12 @@ TEST(Utilities, HashKeyGivesTheHashesOfTheKeyForm)
         "\xff\xff\xff\xff\xff\xff\xff\xff",
         "@[`{AZaz/\\",
         std::string(300, 'Q') + "end",
+        "mhyl9olx7a",
+        "6m99i7o8kyzwj",
+        "J8YL9JE7",
+        "s11s4qrtpt_b",
+        "v1a49e0e5ntlim8zg",
+        " 4PL_L7NBGJG",
     };
     for (const std::string& text : cases) {
         const CNormalizedKey key(text);
