@@ -68,12 +68,13 @@ struct SNameHashSteps {
     // adds, the second on bits 4..7 after them. Bits 28..31 of h << 8 are
     // those that become the second step's top nibble: each add can carry
     // into them at most once, so they change, by one or two, exactly when
-    // either fold taken early was wrong.
-    [[gnu::always_inline]] void AddPair(uint32_t first, uint32_t second)
+    // either fold taken early was wrong. firstTimes16 is first << 4, which
+    // a caller that maps characters through a table reads from a second one.
+    [[gnu::always_inline]] void AddPair(uint32_t first, uint32_t firstTimes16, uint32_t second)
     {
         const uint32_t folds = primary >> 16;
         const uint32_t shifted = primary << 8;
-        const uint32_t twice = ((shifted + (first << 4)) ^ (folds & 0xF00u)) + second;
+        const uint32_t twice = ((shifted + firstTimes16) ^ (folds & 0xF00u)) + second;
         carried |= twice ^ shifted;
         primary = twice ^ (folds & 0xF0u);
         secondary = (secondary * 5u + first) * 5u + second;
