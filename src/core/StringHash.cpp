@@ -70,14 +70,17 @@ SNameHash HashNameExactly(std::string_view text)
 }
 
 namespace {
-// Each byte as a key character: capitals lower-cased, sign-extended.
+// Each byte as a key character: capitals lower-cased, sign-extended; and
+// sixteen times that, the first character of a pair as the primary adds it.
 struct SKeyCharacters {
     int32_t value[256];
-    constexpr SKeyCharacters() : value{}
+    int32_t times16[256];
+    constexpr SKeyCharacters() : value{}, times16{}
     {
         for (int byte = 0; byte < 256; ++byte) {
             const int c = static_cast<int8_t>(byte);
             value[byte] = c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+            times16[byte] = value[byte] * 16;
         }
     }
 };
@@ -96,20 +99,38 @@ SNameHash HashKey(std::string_view text)
     size_t start = 0, end = text.size();
     while (start < end && name_words::IsBlank(text[start])) ++start;
     while (end > start && name_words::IsBlank(text[end - 1])) --end;
-    // The first NUL ends the hashed part: words without one are passed
-    // eight bytes at a time, the rest byte by byte.
+    // The quick path takes bytes 0x01..0x7F only: a NUL (which ends the
+    // hashed part) or a byte of 0x80 and above (whose add runs into the
+    // primary's top nibble) sends the name to the exact path. A byte is
+    // marked by its high bit in (b - 1) | b; a borrow out of a zero byte
+    // can mark the byte above it too, which is marked for the zero anyway.
+    // Eight bytes a step: the first eight, the last eight (overlapping
+    // them in a name shorter than sixteen), then those between.
     const char* in = text.data();
-    size_t at = start;
-    for (; at + 8 <= end; at += 8) {
-        uint64_t word;
-        std::memcpy(&word, in + at, 8);
-        if (name_words::ZeroBytes(word)) break;
+    uint64_t marked = 0;
+    if (end - start >= 8) {
+        auto mark = [&](size_t at) {
+            uint64_t word;
+            std::memcpy(&word, in + at, 8);
+            marked |= (word - name_words::kEveryByte) | word;
+        };
+        mark(start);
+        mark(end - 8);
+        for (size_t at = start + 8; at + 8 < end; at += 8) mark(at);
+    } else {
+        for (size_t at = start; at < end; ++at) {
+            const auto byte = static_cast<uint8_t>(in[at]);
+            marked |= static_cast<uint8_t>(byte - 1) | byte;
+        }
     }
-    for (; at < end; ++at)
-        if (in[at] == '\0') end = at;
+    if (marked & name_words::kHighBits) [[unlikely]] return HashKeyExactly(text);
+    auto key = [in](size_t at) { return static_cast<uint32_t>(kKeyCharacters.value[static_cast<uint8_t>(in[at])]); };
+    auto key16 = [in](size_t at) { return static_cast<uint32_t>(kKeyCharacters.times16[static_cast<uint8_t>(in[at])]); };
     SNameHashSteps steps;
-#pragma GCC unroll 4
-    for (at = start; at < end; ++at) steps.Add(static_cast<uint32_t>(kKeyCharacters.value[static_cast<uint8_t>(in[at])]));
+    size_t at = start;
+    if ((end - start) & 1) steps.Add(key(at++));
+#pragma GCC unroll 2
+    for (; at < end; at += 2) steps.AddPair(key(at), key16(at), key(at + 1));
     if (!steps.Exact()) [[unlikely]] return HashKeyExactly(text);
     return steps.Result();
 }

@@ -60,6 +60,25 @@ struct SNameHashSteps {
         primary = sum ^ ((primary >> 20) & 0xF0u);
         secondary = secondary * 5u + value;
     }
+    // Two characters a step, for characters 0..127 only; the chain each
+    // waits on is shortened further. The top nibbles the two steps fold back
+    // are, but for a carry, bits 24..27 and 20..23 of h, both known before
+    // either add. Worked on h << 8, the first character goes in at bit 4 and
+    // the second at bit 0; the first fold lands on bits 8..11 between the two
+    // adds, the second on bits 4..7 after them. Bits 28..31 of h << 8 are
+    // those that become the second step's top nibble: each add can carry
+    // into them at most once, so they change, by one or two, exactly when
+    // either fold taken early was wrong. firstTimes16 is first << 4, which
+    // a caller that maps characters through a table reads from a second one.
+    [[gnu::always_inline]] void AddPair(uint32_t first, uint32_t firstTimes16, uint32_t second)
+    {
+        const uint32_t folds = primary >> 16;
+        const uint32_t shifted = primary << 8;
+        const uint32_t twice = ((shifted + firstTimes16) ^ (folds & 0xF00u)) + second;
+        carried |= twice ^ shifted;
+        primary = twice ^ (folds & 0xF0u);
+        secondary = (secondary * 5u + first) * 5u + second;
+    }
     bool Exact() const { return (carried >> 28) == 0; }
     SNameHash Result() const { return {primary & 0x0FFFFFFFu, secondary}; }
 };

@@ -188,8 +188,14 @@ TEST(Utilities, NormalizedKeyObjectMatchesNormalizeKeyWithoutRegardToLength)
 // before, at and after the word boundaries (7, 8, 9, 15, 16 and 17
 // characters), blanks at the ends, a NUL that ends the hashed part (in a
 // short name and in a later word of a long one), bytes of
-// 0x80 and above (whose add runs into the primary's top nibble), and
-// long names whose primary folds its top nibble back many times.
+// 0x80 and above (whose add runs into the primary's top nibble; 0x80, the
+// one byte that a word's byte-minus-one test alone does not mark, here
+// after a pair's first add carried, so that the two changes cancel), and
+// long names whose primary folds its top nibble back many times, and plain
+// names taken two characters a step whose adds carry into the primary's
+// top nibbles (into the one the second step folds back: "mhyl9olx7a",
+// "6m99i7o8kyzwj", "J8YL9JE7"; at the second add: "s11s4qrtpt_b",
+// "v1a49e0e5ntlim8zg", " 4PL_L7NBGJG").
 TEST(Utilities, HashKeyGivesTheHashesOfTheKeyForm)
 {
     const std::string cases[] = {
@@ -206,9 +212,17 @@ TEST(Utilities, HashKeyGivesTheHashesOfTheKeyForm)
         std::string("Ab\0Cd", 5),
         std::string("ABCDEFGHIJ\0klmnopqrs", 20),
         "Z\xc1\xdaQ\xff\x80",
+        "skyl8sokp\x80",
+        "YWCD5UIVOSMH9O0\x80",
         "\xff\xff\xff\xff\xff\xff\xff\xff",
         "@[`{AZaz/\\",
         std::string(300, 'Q') + "end",
+        "mhyl9olx7a",
+        "6m99i7o8kyzwj",
+        "J8YL9JE7",
+        "s11s4qrtpt_b",
+        "v1a49e0e5ntlim8zg",
+        " 4PL_L7NBGJG",
     };
     for (const std::string& text : cases) {
         const CNormalizedKey key(text);
