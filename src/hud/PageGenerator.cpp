@@ -83,6 +83,18 @@ struct SPageEntry {
     std::vector<SArgument> argumentSlots;
 };
 
+// Whether two texts of the same length n, sizeof(Word) <= n <= 2 *
+// sizeof(Word), are the same: their first and last words, which may overlap.
+template <typename Word>
+inline bool SameEnds(const char* a, const char* b, size_t n) {
+    Word a0, a1, b0, b1;
+    std::memcpy(&a0, a, sizeof(Word));
+    std::memcpy(&a1, a + n - sizeof(Word), sizeof(Word));
+    std::memcpy(&b0, b, sizeof(Word));
+    std::memcpy(&b1, b + n - sizeof(Word), sizeof(Word));
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
 // Whether two texts are the same; a field is mostly a few bytes long, too
 // short for a library comparison to pay for its call: up to sixteen bytes
 // are compared as two words or two half-words that may overlap.
@@ -90,22 +102,8 @@ inline bool SameText(std::string_view a, std::string_view b) {
     const size_t n = a.size();
     if (n != b.size()) return false;
     if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
-    if (n >= 8) {
-        uint64_t a0, a1, b0, b1;
-        std::memcpy(&a0, a.data(), 8);
-        std::memcpy(&a1, a.data() + n - 8, 8);
-        std::memcpy(&b0, b.data(), 8);
-        std::memcpy(&b1, b.data() + n - 8, 8);
-        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-    }
-    if (n >= 4) {
-        uint32_t a0, a1, b0, b1;
-        std::memcpy(&a0, a.data(), 4);
-        std::memcpy(&a1, a.data() + n - 4, 4);
-        std::memcpy(&b0, b.data(), 4);
-        std::memcpy(&b1, b.data() + n - 4, 4);
-        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-    }
+    if (n >= 8) return SameEnds<uint64_t>(a.data(), b.data(), n);
+    if (n >= 4) return SameEnds<uint32_t>(a.data(), b.data(), n);
     unsigned differ = 0;
     for (size_t i = 0; i < n; ++i) differ |= unsigned(a[i] ^ b[i]);
     return differ == 0;

@@ -2,6 +2,7 @@
 // rectangles and every refusal with its line.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,10 +17,31 @@
 
 namespace {
 
+// A property a read widget should hold: its kind and text, or kValueEmpty
+// when the widget must not have it.
+struct SWidgetProperty {
+    const char* widget;
+    const char* property;
+    uint8_t kind;
+    const char* text;
+};
+
 class PageFileTest : public HudFixture {
 protected:
     static CGameObject* Object(const std::string& name) { return CAbsGameObjectDB::GetGOD()->FindObjectByName(name); }
     static CTestWidget* Widget(const std::string& name) { return dynamic_cast<CTestWidget*>(Object(name)); }
+
+    static void ExpectProperties(std::initializer_list<SWidgetProperty> cases) {
+        for (const SWidgetProperty& c : cases) {
+            CTestWidget* widget = Widget(c.widget);
+            ASSERT_NE(widget, nullptr) << c.widget;
+            const CValue& value = widget->GetProperty(c.property);
+            EXPECT_EQ(value.IsEmpty() ? uint8_t(kValueEmpty) : value.GetType(), c.kind) << c.widget << ' ' << c.property;
+            if (!value.IsEmpty()) {
+                EXPECT_EQ(value.AsString(), c.text) << c.widget << ' ' << c.property;
+            }
+        }
+    }
 };
 
 TEST_F(PageFileTest, GeneratorAnswersItsKindAndTakesThePlacementFromPageArguments) {
@@ -400,12 +422,7 @@ TEST_F(PageFileTest, EachWidgetGetsOnlyItsOwnPropertiesAndRectangle) {
                        "property colour = 7\n"
                        "widget d, CTestWidget\n");
     ASSERT_NE(page, nullptr);
-    const struct {
-        const char* widget;
-        const char* property;
-        uint8_t kind; // kValueEmpty: not set
-        const char* text;
-    } cases[] = {
+    ExpectProperties({
         {"p\\a", "colour", kValueString, "a rather long colour name, past the short-string size"},
         {"p\\a", "size", kValueULong, "2"},
         {"p\\a", "flag", kValueBool, "true"},
@@ -416,16 +433,7 @@ TEST_F(PageFileTest, EachWidgetGetsOnlyItsOwnPropertiesAndRectangle) {
         {"p\\c", "size", kValueEmpty, ""},
         {"p\\d", "colour", kValueEmpty, ""},
         {"p\\d", "size", kValueEmpty, ""},
-    };
-    for (const auto& c : cases) {
-        CTestWidget* widget = Widget(c.widget);
-        ASSERT_NE(widget, nullptr) << c.widget;
-        const CValue& value = widget->GetProperty(c.property);
-        EXPECT_EQ(value.IsEmpty() ? uint8_t(kValueEmpty) : value.GetType(), c.kind) << c.widget << ' ' << c.property;
-        if (!value.IsEmpty()) {
-            EXPECT_EQ(value.AsString(), c.text) << c.widget << ' ' << c.property;
-        }
-    }
+    });
     EXPECT_EQ(Widget("p\\a")->positions.size(), 1u);
     for (const char* name : {"p\\b", "p\\c", "p\\d"}) {
         EXPECT_TRUE(Widget(name)->positions.empty()) << name;
@@ -459,12 +467,7 @@ TEST_F(PageFileTest, EachWidgetTakesItsOwnLinesWhetherTheyRepeatChangeByAByteOrG
                        "widget h, CTestWidget\n"
                        "property note = \"5\"\n");
     ASSERT_NE(page, nullptr);
-    const struct {
-        const char* widget;
-        const char* property;
-        uint8_t kind; // kValueEmpty: not set
-        const char* text;
-    } cases[] = {
+    ExpectProperties({
         {"p\\a", "size", kValueULong, "12"},   {"p\\a", "colour", kValueString, "red"},
         {"p\\b", "size", kValueULong, "12"},   {"p\\b", "colour", kValueString, "rad"},
         {"p\\c", "other", kValueString, "blue"}, {"p\\c", "size", kValueEmpty, ""},
@@ -472,16 +475,7 @@ TEST_F(PageFileTest, EachWidgetTakesItsOwnLinesWhetherTheyRepeatChangeByAByteOrG
         {"p\\d", "other", kValueEmpty, ""},      {"p\\d", "colour", kValueString, "red"},
         {"p\\e", "colour", kValueULong, "12"},   {"p\\e", "size", kValueEmpty, ""},
         {"p\\h", "note", kValueULong, "5"},
-    };
-    for (const auto& c : cases) {
-        CTestWidget* widget = Widget(c.widget);
-        ASSERT_NE(widget, nullptr) << c.widget;
-        const CValue& value = widget->GetProperty(c.property);
-        EXPECT_EQ(value.IsEmpty() ? uint8_t(kValueEmpty) : value.GetType(), c.kind) << c.widget << ' ' << c.property;
-        if (!value.IsEmpty()) {
-            EXPECT_EQ(value.AsString(), c.text) << c.widget << ' ' << c.property;
-        }
-    }
+    });
     using Pair = std::pair<float, float>;
     EXPECT_EQ(Widget("p\\a")->positions, std::vector<Pair>{Pair(1, 2)});
     EXPECT_EQ(Widget("p\\b")->positions, std::vector<Pair>{Pair(1, 5)});
