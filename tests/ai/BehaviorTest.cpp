@@ -265,7 +265,14 @@ TEST_F(BehaviorTest, CollideeAvoidAnswersOnOneCallInThreeAndSteersUpOrAside)
     // Slightly above the nose: the vertical mode dips 0.2 below.
     const auto askOnItsCall = [&](CCollideeAvoidBehavior& behavior) {
         bool answered = false;
-        for (int call = 0; call < 3; ++call) answered = Ask(behavior) || answered;
+        CVector3 answer;
+        for (int call = 0; call < 3; ++call) {
+            if (Ask(behavior)) {
+                answered = true;
+                answer = point;
+            }
+        }
+        point = answer;
         return answered;
     };
     ASSERT_TRUE(askOnItsCall(first));
