@@ -15,8 +15,8 @@
 // hand the same joystick events to the same flight models.
 // Goal: within 2x the baseline and no allocation in a steady frame.
 //
-// As in the mover benchmark, a batch of kBatch frames runs between two
-// clock reads and the targets' moves, timed alone after it, are taken off.
+// A batch of kBatch frames runs between two clock reads and the targets'
+// moves, timed alone after it, are taken off (FrameBatches.h).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -27,6 +27,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchStatistics.h"
+#include "FrameBatches.h"
 #include "ai/AISupport.h"
 #include "ai/AITask.h"
 #include "ai/AvoidTargetBehavior.h"
@@ -251,25 +252,7 @@ void BM_AISteeringFrame(benchmark::State& state)
 {
     CSteeringWorld& world = World();
     world.Frame();  // the first frame enters and binds what it needs
-    uint64_t allocations = 0;
-    for (auto _ : state) {
-        uint64_t moveAllocations = 0;
-        const uint64_t before = gAllocations;
-        const double start = ThreadSeconds();
-        for (int frame = 0; frame < kBatch; ++frame) {
-            world.Frame();
-            const uint64_t beforeMove = gAllocations;
-            world.Move();
-            moveAllocations += gAllocations - beforeMove;
-        }
-        const double framesEnd = ThreadSeconds();
-        allocations += gAllocations - before - moveAllocations;
-        for (int frame = 0; frame < kBatch; ++frame) world.Move();
-        const double movesEnd = ThreadSeconds();
-        state.SetIterationTime(((framesEnd - start) - (movesEnd - framesEnd)) / kBatch);
-    }
-    state.counters["allocations"] =
-        benchmark::Counter(double(allocations) / kBatch, benchmark::Counter::kAvgIterations);
+    TimeFrameBatches(state, kBatch, gAllocations, [&world] { world.Frame(); }, [&world] { world.Move(); });
 }
 BENCHMARK(BM_AISteeringFrame)
     ->UseManualTime()
@@ -378,19 +361,12 @@ void BM_AISteeringFrameBaseline(benchmark::State& state)
     world.Frame();
     auto* crafts = FindNamedObject<CCraftManager>("CraftMgr");
     std::vector<SSteerer> steerers(kCrafts);
-    for (auto _ : state) {
-        const double start = ThreadSeconds();
-        for (int frame = 0; frame < kBatch; ++frame) {
-            for (int i = 0; i < kCrafts; ++i) SteerDirectly(world, i, steerers[i], *crafts);
-            for (CSubBrain* turret : world.turrets) AimDirectly(turret->GetBrainState());
-            for (CBrain* brain : world.brains) brain->ApplyMovers(kFrameSeconds);
-            world.Move();
-        }
-        const double framesEnd = ThreadSeconds();
-        for (int frame = 0; frame < kBatch; ++frame) world.Move();
-        const double movesEnd = ThreadSeconds();
-        state.SetIterationTime(((framesEnd - start) - (movesEnd - framesEnd)) / kBatch);
-    }
+    const auto frame = [&] {
+        for (int i = 0; i < kCrafts; ++i) SteerDirectly(world, i, steerers[i], *crafts);
+        for (CSubBrain* turret : world.turrets) AimDirectly(turret->GetBrainState());
+        for (CBrain* brain : world.brains) brain->ApplyMovers(kFrameSeconds);
+    };
+    TimeFrameBatches(state, kBatch, gAllocations, frame, [&world] { world.Move(); });
 }
 BENCHMARK(BM_AISteeringFrameBaseline)
     ->UseManualTime()

@@ -8,11 +8,11 @@
 
 bool CAvoidTargetBehavior::GetSteeringPoint(CVector3& point, CActor* actor, CGameObject* target)
 {
-    auto* object = dynamic_cast<CActor*>(target);
-    if (!object || !actor) return false;
+    if (!target || !actor || !target->IsKindOf(CDestructible::kClassID)) return false;
+    auto* object = static_cast<CDestructible*>(target);
     float time = mAvoidTime;
     float sizeFactor = 1.0f;
-    if (IsLargeCraft(dynamic_cast<CDestructible*>(object))) {
+    if (IsLargeCraft(object)) {
         time = mLargeAvoidTime;
         sizeFactor = mLargeSizeFactor;
     }

@@ -47,12 +47,13 @@ int32_t CBehaviorThinker::Think(CBrainState* state)
     const CVector3 position = GetWorldPosition(craft);
     CVector3 sum(0.0f, 0.0f, 0.0f);
     CVector3 answer(0.0f, 0.0f, 0.0f);
+    // No behaviour changes the craft's target.
+    CDestructible* target = GetCurrentTarget(craft);
     for (CBehavior* behavior : mBehaviors) {
-        if (behavior->GetSteeringPoint(answer, craft, GetCurrentTarget(craft)))
-            Accumulate(sum, answer, position, behavior->GetWeight());
+        if (behavior->GetSteeringPoint(answer, craft, target)) Accumulate(sum, answer, position, behavior->GetWeight());
     }
     for (CBehavior* behavior : state->mActiveBehaviors) {
-        if (behavior->GetSteeringPoint(answer, craft, GetCurrentTarget(craft)) && behavior->GetWeight() != 0.0f)
+        if (behavior->GetSteeringPoint(answer, craft, target) && behavior->GetWeight() != 0.0f)
             Accumulate(sum, answer, position, behavior->GetWeight());
     }
     state->mDesiredPoint = position + sum;

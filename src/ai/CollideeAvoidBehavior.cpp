@@ -24,8 +24,8 @@ bool CCollideeAvoidBehavior::GetSteeringPoint(CVector3& point, CActor* actor, CG
     if (mFrameCounter == 3) mFrameCounter = 0;
     if (mFrameCounter != mFrameSlot) return false;
     CCraftManager* manager = FindCraftManager();
-    auto* craft = dynamic_cast<CCraft*>(actor);
-    if (!manager || !craft) return false;
+    if (!manager || !actor || !actor->IsKindOf(CCraft::kClassID)) return false;
+    auto* craft = static_cast<CCraft*>(actor);
     CCraft* other = manager->FindNearbyCraft(craft, mSearchRadius);
     if (!other) return false;
     const CVector3 position = GetWorldPosition(craft);
