@@ -28,6 +28,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchStatistics.h"
+#include "FrameBatches.h"
 #include "ai/AITask.h"
 #include "ai/BoostMover.h"
 #include "ai/Brain.h"
@@ -227,25 +228,7 @@ void BM_AIMoverFrame(benchmark::State& state)
 {
     CMoverWorld& world = World();
     world.Frame();  // the first frame enters and binds what it needs
-    uint64_t allocations = 0;
-    for (auto _ : state) {
-        uint64_t moveAllocations = 0;
-        const uint64_t before = gAllocations;
-        const double start = ThreadSeconds();
-        for (int frame = 0; frame < kBatch; ++frame) {
-            world.Frame();
-            const uint64_t beforeMove = gAllocations;
-            world.Move();
-            moveAllocations += gAllocations - beforeMove;
-        }
-        const double framesEnd = ThreadSeconds();
-        allocations += gAllocations - before - moveAllocations;
-        for (int frame = 0; frame < kBatch; ++frame) world.Move();
-        const double movesEnd = ThreadSeconds();
-        state.SetIterationTime(((framesEnd - start) - (movesEnd - framesEnd)) / kBatch);
-    }
-    state.counters["allocations"] =
-        benchmark::Counter(double(allocations) / kBatch, benchmark::Counter::kAvgIterations);
+    TimeFrameBatches(state, kBatch, gAllocations, [&world] { world.Frame(); }, [&world] { world.Move(); });
 }
 BENCHMARK(BM_AIMoverFrame)
     ->UseManualTime()

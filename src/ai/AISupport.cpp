@@ -1,10 +1,15 @@
 #include "ai/AISupport.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "ai/AITask.h"
 #include "ai/Brain.h"
 #include "ai/BrainState.h"
+#include "collision/CollisionTask.h"
 #include "core/NamedObjectCache.h"
 #include "core/Random.h"
+#include "core/Utilities.h"
 #include "craft/Craft.h"
 #include "craft/CraftManager.h"
 #include "craft/TargetManager.h"
@@ -23,6 +28,32 @@ const CMatrix3& GetWorldAxes(CSGGameObject* object)
 CVector3 FromFrame(const CMatrix3& axes, const CVector3& offset)
 {
     return axes.GetRow(0) * offset.x + axes.GetRow(1) * offset.y + axes.GetRow(2) * offset.z;
+}
+
+CVector3 GetUnitForward(CSGGameObject* object)
+{
+    CVector3 forward(0.0f, 1.0f, 0.0f);
+    if (object) object->GetForwardVector(forward);
+    if (std::fabs(forward.LengthSquared() - 1.0f) > 0.001f) forward.Normalize();
+    return forward;
+}
+
+bool IsInAvoidanceCone(const CVector3& forward, const CVector3& direction, float distance, float sizeFactor,
+                       float boundingRadius)
+{
+    const float lengths = forward.Length() * direction.Length();
+    if (!(lengths > 0.0f)) return false;
+    const float k = std::clamp(CVector3::Dot(forward, direction) / lengths, -1.0f, 1.0f);
+    const float angle = FastAcos(k);
+    const float half = FastAtan2(sizeFactor * boundingRadius, distance);
+    return std::fabs(angle) < half;
+}
+
+float BombFallTime(float w, float h)
+{
+    const float discriminant = w * w + 80.0f * h;
+    if (!(discriminant >= 0.0f)) return 0.0f;
+    return (w + std::sqrt(discriminant)) / 40.0f;
 }
 
 float GetHitPoints(CDestructible* object) { return object ? object->GetHitPoints() : 0.0f; }
@@ -55,6 +86,12 @@ bool ReadFloatProperty(CGameObject* object, const char* name, float& value)
 CAITask* FindAITask()
 {
     static CNamedObjectCache<CAITask> task("AITask");
+    return task.Get();
+}
+
+CCollisionTask* FindCollisionTask()
+{
+    static CNamedObjectCache<CCollisionTask> task("CollisionTask");
     return task.Get();
 }
 

@@ -76,6 +76,21 @@ CVector3 FromFrame(const CMatrix3& axes, const CVector3& offset);
 
 // Hull plus shield.
 float GetHitPoints(CDestructible* object);
+// The forward axis (world local +Y), normalised when its length is off 1
+// by more than 0.001.
+CVector3 GetUnitForward(CSGGameObject* object);
+
+// True when an object of the bounding radius, `distance` away along the
+// unit direction, lies strictly inside the cone around the unit forward
+// axis whose half-angle is FastAtan2 (sizeFactor × radius, distance).
+bool IsInAvoidanceCone(const CVector3& forward, const CVector3& direction, float distance, float sizeFactor,
+                       float boundingRadius);
+
+// Seconds a bomb released with vertical speed w, h above its target, takes
+// to fall to the target's height at 40 units per second squared; 0 when it
+// is below the target already (w² + 80h below 0).
+float BombFallTime(float w, float h);
+
 // "groundcraft" set.
 bool IsGroundCraft(CDestructible* object);
 // "smallcraft" clear.
@@ -100,15 +115,17 @@ inline constexpr uint8_t kFireAllWeapons = 2;
 }  // namespace aimath
 
 class CAITask;
+class CCollisionTask;
 class CCraftManager;
 class CExplosionManager;
 class CRandom;
 class CTargetManager;
 
-// The services by their registered names ("AITask", "CraftMgr",
-// "ExplosionMgr", "Random", "TargetMgr"), looked up again while missing and
+// The services by their registered names ("AITask", "CollisionTask",
+// "CraftMgr", "ExplosionMgr", "Random", "TargetMgr"), looked up again while missing and
 // after a registration changes; none while not registered.
 CAITask* FindAITask();
+CCollisionTask* FindCollisionTask();
 CCraftManager* FindCraftManager();
 CExplosionManager* FindExplosionManager();
 CRandom* FindRandom();

@@ -27,7 +27,7 @@ int32_t CBombTrigger::Apply(CBrainState* state)
 
     const CVector3& velocity = craft->GetVelocity();
     const float w = velocity.z;
-    const float fall = (w + std::sqrt(w * w + 80.0f * h)) / 40.0f;
+    const float fall = BombFallTime(w, h);
     const float speed = velocity.Length();
     if (speed == 0.0f) return 0;
     const float reach = toAim.Length() / speed;

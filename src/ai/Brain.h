@@ -84,6 +84,12 @@ public:
     // Restores the newest record's target and thinker and drops it; 0 for
     // an empty stack.
     virtual int32_t PopState();
+    // Drops the newest record without restoring anything (a push whose
+    // jump failed); nothing for an empty stack.
+    void DropNewestState()
+    {
+        if (!mStateStack.empty()) mStateStack.pop_back();
+    }
     virtual int32_t PushLabeledState(const std::string& label);
     // Drops records down to the newest with the label, then pops it; 1 when
     // no record has the label.

@@ -28,6 +28,20 @@ TEST_F(AIClassesTest, EachClassIsCreatedByNameAndByIDUnderItsBase)
         {"CBrain", 20017, CAgent::kClassID, true, true},
         {"CSubBrain", 20035, CBrain::kClassID, true, true},
         {"CDoNothingThinker", 20046, CThinker::kClassID, false, false},
+        {"CPurePursuit", 20011, 20024, false, false},
+        {"CJinker", 20022, 20024, false, false},
+        {"CBehaviorThinker", 20024, CThinker::kClassID, false, false},
+        {"CFiringLeader", 20025, 20024, false, false},
+        {"CFleeThinker", 20027, 20024, false, false},
+        {"CDarter", 20028, 20024, false, false},
+        {"CPushThinker", 20031, CThinker::kClassID, false, false},
+        {"CPopThinker", 20032, CThinker::kClassID, false, false},
+        {"CAttackOtherThinker", 20033, 20031, false, false},
+        {"CExtendInPlaneTargetRelative", 20036, 20024, false, false},
+        {"CTargetSelectionThinker", 20037, CThinker::kClassID, false, false},
+        {"CBombingRun", 20042, 20024, false, false},
+        {"CFiringThinker", 20047, 20024, false, false},
+        {"CStationaryTurretThinker", 20048, CThinker::kClassID, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -552,7 +552,7 @@ TEST_F(AIFileFilters, SampleFilesBuildTheirBrainAndSubBrain)
     ASSERT_EQ(Load(SampleText("default.ai"), "sampleai"), 0);
     auto* brain = Find<CBrain>("sampleai");
     ASSERT_NE(brain, nullptr);
-    EXPECT_EQ(brain->GetThinkers().size(), 2u);
+    EXPECT_EQ(brain->GetThinkers().size(), 3u);
     EXPECT_EQ(brain->GetMovers().size(), 4u);
     auto* cruise = Find<CAgent>("sampleai\\cruise");
     ASSERT_NE(cruise, nullptr);
@@ -576,6 +576,7 @@ TEST(AIFilterRegistry, EveryVrmlFilterKeywordIsUniqueAndTheAIKeywordsAreFiled)
     std::vector<CFactory*> factories;
     GetClassManager()->GetFactoriesInCategory("VrmlFilter", factories);
     std::set<std::string> keywords;
+    size_t aiFilters = 0;
     for (CFactory* factory : factories) {
         CZOVObject* object = GetClassManager()->CreateObject(factory->GetClassID(), nullptr);
         auto* filter = dynamic_cast<CVrmlFilter*>(object);
@@ -583,8 +584,11 @@ TEST(AIFilterRegistry, EveryVrmlFilterKeywordIsUniqueAndTheAIKeywordsAreFiled)
         std::string keyword;
         filter->GetKeyword(keyword);
         EXPECT_TRUE(keywords.insert(keyword).second) << keyword;
+        // The AI filters take the class IDs from 20100 to 20399.
+        if (factory->GetClassID() >= 20100 && factory->GetClassID() < 20400) ++aiFilters;
         GetClassManager()->DestroyObject(object);
     }
+    EXPECT_EQ(aiFilters, 53u);
     CFilterManager manager;
     manager.AddRegisteredFilters();
     for (const char* keyword :
@@ -593,7 +597,11 @@ TEST(AIFilterRegistry, EveryVrmlFilterKeywordIsUniqueAndTheAIKeywordsAreFiled)
           "randomtimetransition", "targetexists", "targetingopponentinrange", "targetisplayer", "targetnotdestroyed",
           "weightedtransition", "withinrangecondition", "withoutrangecondition", "withoutrangetarget2condition",
           "boostmover", "heightmover", "rotormover", "stickmover", "throttlemover", "triggermover", "turretmover",
-          "vorbothrottlemover", "yawmover2d", "zupmover", "bombtrigger"})
+          "vorbothrottlemover", "yawmover2d", "zupmover", "bombtrigger", "behaviorthinker", "darter",
+          "extendinplanetargetrelative", "attackother", "targetselection", "fleethinker", "jinker", "popstate",
+          "purepursuit", "pushstate", "bombingrun", "fireontarget", "gunspursuit", "stationaryturret",
+          "alignbehavior", "coherebehavior", "evadebehavior", "pointbehavior", "collideeavoidbehavior",
+          "avoidtargetbehavior"})
         EXPECT_NE(manager.FindFilter(keyword), nullptr) << keyword;
 }
 

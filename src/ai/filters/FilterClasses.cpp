@@ -3,10 +3,12 @@
 // the order of their class IDs, each a factory under its class name and
 // base name in the category the application fills its filter manager from.
 #include "ai/filters/AgentFilter.h"
+#include "ai/filters/BehaviorFilters.h"
 #include "ai/filters/BrainFilter.h"
 #include "ai/filters/DoNothingFilter.h"
 #include "ai/filters/MoverFilters.h"
 #include "ai/filters/SubBrainFilter.h"
+#include "ai/filters/ThinkerFilters.h"
 #include "ai/filters/TransitionFilters.h"
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
@@ -17,7 +19,18 @@ void EnlistAIFiltersClasses()
     static SVrmlFilterRegistration<CBrainFilter> brain("CBrainFilter", "CVrmlFilter");
     static SVrmlFilterRegistration<CAgentFilter> agent("CAgentFilter", "CThinkerFilter");
     static SVrmlFilterRegistration<CYawMover2DFilter> yawMover2D("CYawMover2DFilter", "CMoverFilter");
+    static SVrmlFilterRegistration<CPurePursuitFilter> purePursuit("CPurePursuitFilter", "CThinkerFilter");
+    static SVrmlFilterRegistration<CJinkerFilter> jinker("CJinkerFilter", "CThinkerFilter");
+    static SVrmlFilterRegistration<CBehaviorThinkerFilter> behaviorThinker("CBehaviorThinkerFilter", "CThinkerFilter");
+    static SVrmlFilterRegistration<CFiringLeaderFilter> gunsPursuit("CFiringLeaderFilter", "CThinkerFilter");
+    static SVrmlFilterRegistration<CFleeThinkerFilter> fleeThinker("CFleeThinkerFilter", "CThinkerFilter");
+    static SVrmlFilterRegistration<CDarterFilter> darter("CDarterFilter", "CThinkerFilter");
+    static SVrmlFilterRegistration<CPushThinkerFilter> pushState("CPushThinkerFilter", "CThinkerFilter");
+    static SVrmlFilterRegistration<CPopThinkerFilter> popState("CPopThinkerFilter", "CThinkerFilter");
+    static SVrmlFilterRegistration<CAttackOtherThinkerFilter> attackOther("CAttackOtherThinkerFilter", "CThinkerFilter");
     static SVrmlFilterRegistration<CSubBrainFilter> subBrain("CSubBrainFilter", "CVrmlFilter");
+    static SVrmlFilterRegistration<CExtendInPlaneFilter> extendInPlane("CExtendInPlaneFilter", "CThinkerFilter");
+    static SVrmlFilterRegistration<CTargetSelectionFilter> targetSelection("CTargetSelectionFilter", "CThinkerFilter");
     static SVrmlFilterRegistration<CTargetNotDestroyedFilter> targetNotDestroyed("CTargetNotDestroyedFilter",
                                                                              "CSimpleTransitionFilter");
     static SVrmlFilterRegistration<COnTargetTargetedFilter> onTargetTargeted("COnTargetTargetedFilter",
@@ -26,7 +39,10 @@ void EnlistAIFiltersClasses()
         "COnTargetingOpponentInRangeFilter", "CSimpleTransitionFilter");
     static SVrmlFilterRegistration<COnOpponentInRangeFilter> opponentInRange("COnOpponentInRangeFilter",
                                                                          "CSimpleTransitionFilter");
+    static SVrmlFilterRegistration<CBombingRunFilter> bombingRun("CBombingRunFilter", "CThinkerFilter");
     static SVrmlFilterRegistration<CDoNothingFilter> doNothing("CDoNothingFilter", "CThinkerFilter");
+    static SVrmlFilterRegistration<CFiringThinkerFilter> fireOnTarget("CFiringThinkerFilter", "CThinkerFilter");
+    static SVrmlFilterRegistration<CStationaryTurretFilter> stationaryTurret("CStationaryTurretFilter", "CThinkerFilter");
     static SVrmlFilterRegistration<CThrottleMoverFilter> throttleMover("CThrottleMoverFilter", "CMoverFilter");
     static SVrmlFilterRegistration<CStickMoverFilter> stickMover("CStickMoverFilter", "CMoverFilter");
     static SVrmlFilterRegistration<CTriggerMoverFilter> triggerMover("CTriggerMoverFilter", "CMoverFilter");
@@ -38,6 +54,12 @@ void EnlistAIFiltersClasses()
     static SVrmlFilterRegistration<CHeightMoverFilter> heightMover("CHeightMoverFilter", "CMoverFilter");
     static SVrmlFilterRegistration<CBombTriggerFilter> bombTrigger("CBombTriggerFilter", "CMoverFilter");
     static SVrmlFilterRegistration<CBoostMoverFilter> boostMover("CBoostMoverFilter", "CMoverFilter");
+    static SVrmlFilterRegistration<CAlignBehaviorFilter> alignBehavior("CAlignBehaviorFilter", "CGroupBehaviorFilter");
+    static SVrmlFilterRegistration<CCohereBehaviorFilter> cohereBehavior("CCohereBehaviorFilter", "CGroupBehaviorFilter");
+    static SVrmlFilterRegistration<CEvadeBehaviorFilter> evadeBehavior("CEvadeBehaviorFilter", "CBehaviorFilter");
+    static SVrmlFilterRegistration<CPointBehaviorFilter> pointBehavior("CPointBehaviorFilter", "CBehaviorFilter");
+    static SVrmlFilterRegistration<CCollideeAvoidBehaviorFilter> collideeAvoidBehavior("CCollideeAvoidBehaviorFilter", "CBehaviorFilter");
+    static SVrmlFilterRegistration<CAvoidTargetBehaviorFilter> avoidTargetBehavior("CAvoidTargetBehaviorFilter", "CBehaviorFilter");
     static SVrmlFilterRegistration<CSimpleTransitionFilter> simpleTransition("CSimpleTransitionFilter",
                                                                          "CAIConditionFilter");
     static SVrmlFilterRegistration<CWithinRangeTransitionFilter> withinRange("CWithinRangeTransitionFilter",

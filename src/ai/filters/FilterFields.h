@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Utilities.h"
+#include "geometry/Vector3.h"
 #include "storage/VrmlField.h"
 #include "storage/VrmlNode.h"
 
@@ -39,6 +40,14 @@ inline bool ReadBool(const CVrmlNode& node, std::string_view name, bool& out)
     if (!field) return false;
     out = field->GetBool();
     return true;
+}
+
+// Three numbers; a field with fewer leaves the output alone and reads as
+// missing.
+inline bool ReadVector(const CVrmlNode& node, std::string_view name, CVector3& out)
+{
+    const CVrmlField* field = FindField(node, name);
+    return field && field->GetVec3f(out) == 0;
 }
 
 inline bool ReadString(const CVrmlNode& node, std::string_view name, std::string& out)
