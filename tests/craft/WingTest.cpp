@@ -73,7 +73,7 @@ protected:
     }
     void TearDown() override
     {
-        wing->GetAttributeChangeSource().RemoveSink(&changes);
+        if (wing) wing->GetAttributeChangeSource().RemoveSink(&changes);
         // The fixture's explosion manager goes before the database.
         GetClassManager()->UnregisterObject("ExplosionMgr");
         AIFixture::TearDown();
@@ -238,6 +238,20 @@ TEST_F(WingTest, AKilledMemberIsContainedUntilItLeavesTheDatabase)
     EXPECT_TRUE(wing->GetKilledMembers().empty());
     Destroy(b);
     EXPECT_EQ(wing->GetMemberCount(), 0u);
+}
+
+TEST_F(WingTest, DestroyingTheWingLeavesItsMembersAlive)
+{
+    CCraft* a = AddCraft("a", kAffiliationHostile, CVector3(1.0f, 0.0f, 0.0f));
+    wing->AddMember(a);
+    CTargetSet* set = wing;
+    EXPECT_TRUE(set->Contains(a));
+    wing->GetAttributeChangeSource().RemoveSink(&changes);
+    Destroy(wing);
+    wing = nullptr;
+    EXPECT_EQ(db->FindObjectByName("a"), a);
+    ExpectNearVector(Where(a), CVector3(1.0f, 0.0f, 0.0f));
+    Destroy(a);  // the wing's sink is gone from the database too
 }
 
 TEST_F(WingTest, TheCurrentOrderComesFromTheFirstMemberWithABrain)
