@@ -1,15 +1,20 @@
 // The craft folder's registration objects (see ClassRegistration.h): the
-// craft, a game-object class under the destructible, and the turret, one
-// under the simple AI, each with its set of property names.
+// craft, a game-object class under the destructible; the turret and the
+// tractor beam, under the simple AI; and the wing, under the actor; each
+// with its set of property names.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "craft/Craft.h"
+#include "craft/TractorBeam.h"
 #include "craft/Turret.h"
+#include "craft/Wing.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
 
 CStaticNameSet CCraft::msBuiltinNames;
 CStaticNameSet CTurret::msBuiltinNames;
+CStaticNameSet CTractorBeam::msBuiltinNames;
+CStaticNameSet CWing::msBuiltinNames;
 
 void EnlistCraftClasses()
 {
@@ -21,4 +26,10 @@ void EnlistCraftClasses()
     static CStdGameObjectClass<CTurret, CTurret::kClassID, CSimpleAI> turretClass("CTurret", "CSimpleAI");
     static CGameObjectClassLink turretLink(CActor::kClassID, CTurret::kClassID, "CTurret");
     static CFactoryCategoryTag turretTag(turretClass, "GOBClass");
+    static CStdGameObjectClass<CTractorBeam, CTractorBeam::kClassID, CSimpleAI> beamClass("CTractorBeam", "CSimpleAI");
+    static CGameObjectClassLink beamLink(CActor::kClassID, CTractorBeam::kClassID, "CTractorBeam");
+    static CFactoryCategoryTag beamTag(beamClass, "GOBClass");
+    static CStdGameObjectClass<CWing, CWing::kClassID, CActor> wingClass("CWing", "CActor");
+    static CGameObjectClassLink wingLink(CActor::kClassID, CWing::kClassID, "CWing");
+    static CFactoryCategoryTag wingTag(wingClass, "GOBClass");
 }

@@ -26,8 +26,9 @@ public:
     CTargetSet& operator=(const CTargetSet&) = delete;
 
     virtual bool Contains(CGameObject* object) const { return mMembers.count(object) != 0; }
-    // The set's mode; 0 here.
-    virtual uint32_t GetMode() const { return 0; }
+    // The order the set's members follow (the wing reads its members'
+    // brains); 0 here.
+    virtual uint32_t GetCurrentOrder() { return 0; }
 
     // An empty member set makes an include filter count as none.
     const std::set<CGameObject*>& GetMembers() const { return mMembers; }

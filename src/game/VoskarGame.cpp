@@ -29,6 +29,7 @@
 #include "core/Utilities.h"
 #include "craft/Craft.h"
 #include "craft/CraftManager.h"
+#include "craft/LowHealthManager.h"
 #include "craft/TargetManager.h"
 #include "powers/ZenthHostMgr.h"
 #include "engine3d/EffectCtrl.h"
@@ -230,6 +231,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpDirector, kSource);
     mpCraftMgr = new (std::nothrow) CCraftManager();  // 41
     ZOV_ASSERT(NULL != mpCraftMgr, kSource);
+    mpLowHealthMgr = new (std::nothrow) CLowHealthManager();  // 42
+    ZOV_ASSERT(NULL != mpLowHealthMgr, kSource);
     mpZenthHostMgr = new (std::nothrow) CZenthHostMgr();  // 44
     ZOV_ASSERT(NULL != mpZenthHostMgr, kSource);
     mpHiddenObjectMgr = new (std::nothrow) CHiddenObjectManager();  // 45
@@ -382,6 +385,7 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
         {"ExplosionMgr", static_cast<CZOVObject*>(mpExplosionMgr)},
         {"ShieldCtrl", static_cast<CZOVObject*>(mpShieldCtrl)},
         {"CraftMgr", static_cast<CZOVObject*>(mpCraftMgr)},
+        {"LowHealthMgr", mpLowHealthMgr},
         {"ZenthHostMgr", static_cast<CTask*>(mpZenthHostMgr)},
         {"_LittleLerperCtrl", static_cast<CZOVObject*>(mpLittleLerperCtrl)},
         {"GlobalGlueCtrl", static_cast<CZOVObject*>(mpGlobalGlueCtrl)},
@@ -750,6 +754,7 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpPerformance);    // 38
     DeleteOwned(mpRandom);         // 39
     DeleteOwned(mpCraftMgr);       // 41
+    DeleteOwned(mpLowHealthMgr);   // 42
     DeleteOwned(mpZenthHostMgr);   // 43
     if (mpMapper && mpScript) mpMapper->UnregisterCommands(mpScript);
     DeleteOwned(mpMapper);         // 44

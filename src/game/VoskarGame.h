@@ -48,6 +48,7 @@ class CPS2SoundManager;
 class CStreamManager;
 class CZOVObject;
 class CCraftManager;
+class CLowHealthManager;
 class CAITask;
 class CCollisionTask;
 class CDirector;
@@ -240,6 +241,7 @@ public:
     CGameCameraMan* GetCameraMan() const { return mpCameras; }
     CBannerManager* GetBannerManager() const { return mpBannerMgr; }
     CCraftManager* GetCraftManager() const { return mpCraftMgr; }
+    CLowHealthManager* GetLowHealthManager() const { return mpLowHealthMgr; }
     CControllerMapper* GetMapper() const { return mpMapper; }
     CLightManager* GetLightManager() const { return mpLights; }
     CFontManager* GetFontManager() const { return mpFontMgr; }
@@ -325,6 +327,7 @@ private:
     CCatalogManager* mpCatalogMgr = nullptr;
     CBannerManager* mpBannerMgr = nullptr;
     CCraftManager* mpCraftMgr = nullptr;
+    CLowHealthManager* mpLowHealthMgr = nullptr;
     CControllerMapper* mpMapper = nullptr;
     CLightManager* mpLights = nullptr;
     CDebugText* mpDebugOut = nullptr;

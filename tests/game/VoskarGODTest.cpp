@@ -12,6 +12,8 @@
 #include "core/ClassRegistration.h"
 #include "core/Log.h"
 #include "core/Random.h"
+#include "craft/TractorBeam.h"
+#include "craft/Wing.h"
 #include "engine3d/3DEngine.h"
 #include "engine3d/WorldNode.h"
 #include "god/Actor.h"
@@ -245,6 +247,26 @@ TEST_F(VoskarGODTest, ShowGameDBCountsTheListedObjectsByKind)
               std::string::npos)
         << log;
     EXPECT_NE(log.find("INFO:  There are 0 GameObjects of that type.\n"), std::string::npos);
+}
+
+TEST_F(VoskarGODTest, MissionsMakeTractorBeamsAndWingsByNameAndCallTheirMethods)
+{
+    struct SCase {
+        const char* line;
+        int32_t result;
+    };
+    for (const SCase& c : {SCase{"GOB+ CTractorBeam, Beam1", 0}, SCase{"GOB+ CWing, _wingmen", 0},
+                           SCase{"call _wingmen, NotEmpty", 1}, SCase{"call _wingmen, CancelOrders", 0},
+                           SCase{"call _wingmen, setcurrentnode, guardplayer", 101}, SCase{"call beam1, nosuchmethod", 101}}) {
+        EXPECT_EQ(Line(c.line), c.result) << c.line;
+    }
+    EXPECT_NE(dynamic_cast<CTractorBeam*>(god->FindObjectByName("beam1")), nullptr);
+    auto* wing = dynamic_cast<CWing*>(god->FindObjectByName("_wingmen"));
+    ASSERT_NE(wing, nullptr);
+    MakeActor("decoy");
+    EXPECT_EQ(Line("Dispatch _wingmen, UpdateProp, members, decoy|later"), 0);
+    EXPECT_EQ(wing->GetMemberCount(), 0u);
+    EXPECT_EQ(wing->GetPendingMemberNames().size(), 2u);
 }
 
 TEST_F(VoskarGODTest, ObjectsAreCreatedDispatchedHiddenRenamedAndRemoved)

@@ -11,6 +11,7 @@
 #include "collision/CollisionTask.h"
 #include "craft/Craft.h"
 #include "craft/CraftManager.h"
+#include "craft/LowHealthManager.h"
 #include "craft/TargetManager.h"
 #include "craft/Turret.h"
 #include "mission/MissionMgrTask.h"
@@ -277,6 +278,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"ExplosionMgr", static_cast<CZOVObject*>(game->GetExplosionManager())},
         {"ShieldCtrl", static_cast<CZOVObject*>(game->GetShieldCtrl())},
         {"CraftMgr", static_cast<CZOVObject*>(game->GetCraftManager())},
+        {"LowHealthMgr", game->GetLowHealthManager()},
         {"ZenthHostMgr", static_cast<CTask*>(game->GetZenthHostManager())},
         {"_LittleLerperCtrl", static_cast<CZOVObject*>(game->GetLittleLerperCtrl())},
         {"GlobalGlueCtrl", static_cast<CZOVObject*>(game->GetGlobalGlueCtrl())},
@@ -927,7 +929,7 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     for (const char* name : {"Random", "ViewMgr", "3DEngine", "CameraMan", "Metabase", "TargetMgr", "WeaponsMgr", "CatalogMgr", "TemplateMgr", "PageMgr", "TaskMgr", "InputMgr",
                              "GameClock", "CtrlMgr", "ScriptEngine", "ProjectileCtrl", "CollisionTask", "Performance",
-                             "FilterMgr", "ShieldCtrl", "CraftMgr", "_LittleLerperCtrl", "GlobalGlueCtrl", "ZenthHostMgr",
+                             "FilterMgr", "ShieldCtrl", "CraftMgr", "LowHealthMgr", "_LittleLerperCtrl", "GlobalGlueCtrl", "ZenthHostMgr",
                              "HiddenObjectMgr", "MissionStats", "BannerMgr", "Scene", "SimpleAIMgr", "AITask",
                              "MissionMgrTask",
                              "LevelOfDifficulty", "SaveGameVars"})
@@ -1416,6 +1418,7 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_NE(Named("ShieldCtrl"), nullptr);
     EXPECT_NE(Named("MissionStats"), nullptr);
     EXPECT_NE(Named("GlobalGlueCtrl"), nullptr);
+    EXPECT_NE(Named("LowHealthMgr"), nullptr);
     EXPECT_NE(Named("SimpleAIMgr"), nullptr);
     game.reset();
     EXPECT_EQ(Named("SimpleAIMgr"), nullptr);

@@ -4,6 +4,7 @@
 #include "core/ClassMetadata.h"
 #include "core/Log.h"
 #include "craft/Craft.h"
+#include "craft/TractorBeam.h"
 #include "craft/Turret.h"
 #include "engine3d/SGGameObject.h"
 #include "god/AbsGameObjectDB.h"
@@ -33,6 +34,7 @@ const SNativeClass kNativeClasses[] = {
     {CDestructible::kClassID, "CDestructible"},
     {CComponent::kClassID, "CComponent"},
     {CCraft::kClassID, "CCraft"},
+    {CTractorBeam::kClassID, "CTractorBeam"},
     {CExplosion::kClassID, "CExplosion"},
     {CFastParticles::kClassID, "CFastParticles"},
     {CScriptedParticle::kClassID, "CScriptedParticle"},

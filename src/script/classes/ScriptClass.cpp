@@ -6,6 +6,7 @@
 #include "core/ClassManager.h"
 #include "core/ClassMetadata.h"
 #include "craft/Craft.h"
+#include "craft/TractorBeam.h"
 #include "craft/Turret.h"
 #include "engine3d/SGGameObject.h"
 #include "god/Actor.h"
@@ -41,6 +42,7 @@ const SScriptObjectKind kScriptObjectKinds[] = {
     {CDestructible::kClassID, &NewScriptObject<CDestructible>},
     {CComponent::kClassID, &NewScriptObject<CComponent>},
     {CCraft::kClassID, &NewScriptObject<CCraft>},
+    {CTractorBeam::kClassID, &NewScriptObject<CTractorBeam>},
     {CExplosion::kClassID, &NewScriptObject<CExplosion>},
     {CFastParticles::kClassID, &NewScriptObject<CFastParticles>},
     {CScriptedParticle::kClassID, &NewScriptObject<CScriptedParticle>},

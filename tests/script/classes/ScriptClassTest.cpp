@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "craft/Craft.h"
+#include "craft/TractorBeam.h"
 #include "craft/Turret.h"
 #include "engine3d/SGGameObject.h"
 #include "god/Actor.h"
@@ -108,6 +109,18 @@ TEST_F(ScriptClassTest, AClassOverTheTurretMakesTurretsOfTheTurretAndActorKinds)
         EXPECT_TRUE(flak->IsKindOf(id)) << id;
     EXPECT_FALSE(flak->IsKindOf(CDestructible::kClassID));
     EXPECT_FLOAT_EQ(flak->GetProperty("firingradius").AsFloat(), 7.0f);
+}
+
+TEST_F(ScriptClassTest, AClassOverTheTractorBeamMakesBeamsOfTheBeamAndActorKinds)
+{
+    WriteLibrary("beams.pak", "class CHoldingBeam CTractorBeam\nvar range float 80\n");
+    ASSERT_EQ(Load("beams.pak"), 0);
+    auto* beam = dynamic_cast<CStdScriptObject<CTractorBeam>*>(Create("CHoldingBeam", "hold1"));
+    ASSERT_NE(beam, nullptr);
+    for (uint32_t id : {IDOf("CHoldingBeam"), CTractorBeam::kClassID, CActor::kClassID, CGameObject::kClassID})
+        EXPECT_TRUE(beam->IsKindOf(id)) << id;
+    EXPECT_FALSE(beam->IsKindOf(CTurret::kClassID));
+    EXPECT_FLOAT_EQ(beam->GetProperty("range").AsFloat(), 80.0f);
 }
 
 TEST_F(ScriptClassTest, AClassOverTheExplosionMakesExplosionsThatTakeItsDefaults)
