@@ -2,18 +2,20 @@
 // order of the page classes' table: the page, the credits page, the page generator, the page
 // manager, the widget base (abstract: the database's class registry knows
 // its name and base for type tests and lifecycle subscriptions, but nothing
-// makes one) and the widget base's name set, the text list, and the text
-// field with its name set. Widget classes add their rows at their places.
-// The gauge unit's rows follow in its own order: the gauge
+// makes one) and the widget base's name set, the target tracker, the text
+// list, and the text field with its name set. Widget classes add their rows
+// at their places. The gauge unit's rows follow in its own order: the gauge
 // base (abstract, like the widget base) with its name set, then the class
 // records of the linear, radial, digital and fade-digital gauges under it,
-// then the numeric, timer and target text fields with their name sets.
+// the craft tracker under the target tracker, then the numeric, timer and
+// target text fields with their name sets.
 // The credits generator and the font generator close the list.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
 #include "hud/AbsGauge.h"
+#include "hud/CraftTracker.h"
 #include "hud/CreditsInfo.h"
 #include "hud/CreditsPage.h"
 #include "hud/DigitalGauge.h"
@@ -27,16 +29,19 @@
 #include "hud/RadialGauge.h"
 #include "hud/ScreenWidget.h"
 #include "hud/TargetTextField.h"
+#include "hud/TargetTracker.h"
 #include "hud/TextField.h"
 #include "hud/TextList.h"
 #include "hud/TimerField.h"
 
 CStaticNameSet CScreenWidget::msBuiltinNames;
+CStaticNameSet CTargetTracker::msBuiltinNames;
 CStaticNameSet CTextField::msBuiltinNames;
 CStaticNameSet CAbsGauge::msBuiltinNames;
 CStaticNameSet CLinearGauge::msBuiltinNames;
 CStaticNameSet CRadialGauge::msBuiltinNames;
 CStaticNameSet CFadeDigitalGauge::msBuiltinNames;
+CStaticNameSet CCraftTracker::msBuiltinNames;
 CStaticNameSet CNumericField::msBuiltinNames;
 CStaticNameSet CTimerField::msBuiltinNames;
 CStaticNameSet CTargetTextField::msBuiltinNames;
@@ -60,6 +65,10 @@ void EnlistHudClasses()
     static CFactoryCategoryTag pageManagerTag(pageManagerClass, "GOBClass");
 
     static CGameObjectClassLink screenWidgetLink(CSGGameObject::kClassID, CScreenWidget::kClassID, "CScreenWidget");
+    static CStdGameObjectClass<CTargetTracker, CTargetTracker::kClassID, CScreenWidget> targetTrackerClass(
+        "CTargetTracker", "CScreenWidget");
+    static CGameObjectClassLink targetTrackerLink(CScreenWidget::kClassID, CTargetTracker::kClassID);
+    static CFactoryCategoryTag targetTrackerTag(targetTrackerClass, "GOBClass");
     static CStdGameObjectClass<CTextList, CTextList::kClassID, CScreenWidget> textListClass("CTextList",
                                                                                            "CScreenWidget");
     static CGameObjectClassLink textListLink(CScreenWidget::kClassID, CTextList::kClassID);
@@ -86,6 +95,10 @@ void EnlistHudClasses()
         "CFadeDigitalGauge", "CAbsGauge");
     static CGameObjectClassLink fadeDigitalGaugeLink(CAbsGauge::kClassID, CFadeDigitalGauge::kClassID);
     static CFactoryCategoryTag fadeDigitalGaugeTag(fadeDigitalGaugeClass, "GOBClass");
+    static CStdGameObjectClass<CCraftTracker, CCraftTracker::kClassID, CTargetTracker> craftTrackerClass(
+        "CCraftTracker", "CTargetTracker");
+    static CGameObjectClassLink craftTrackerLink(CTargetTracker::kClassID, CCraftTracker::kClassID);
+    static CFactoryCategoryTag craftTrackerTag(craftTrackerClass, "GOBClass");
     static CStdGameObjectClass<CNumericField, CNumericField::kClassID, CTextField> numericFieldClass("CNumericField",
                                                                                                     "CTextField");
     static CGameObjectClassLink numericFieldLink(CTextField::kClassID, CNumericField::kClassID);
