@@ -3,8 +3,9 @@
 // manager, the widget base (abstract: the database's class registry knows
 // its name and base for type tests and lifecycle subscriptions, but nothing
 // makes one) and the widget base's name set, the target tracker, the text
-// list, and the text field with its name set. Widget classes add their rows
-// at their places. The gauge unit's rows follow in its own order: the gauge
+// list, the text field with its name set, then the model viewer, the state
+// icon, the target viewer and the dynamic reticle. Widget classes add their
+// rows at their places. The gauge unit's rows follow in its own order: the gauge
 // base (abstract, like the widget base) with its name set, then the class
 // records of the linear, radial, digital and fade-digital gauges under it,
 // the craft tracker under the target tracker, then the numeric, timer and
@@ -19,6 +20,7 @@
 #include "hud/CreditsInfo.h"
 #include "hud/CreditsPage.h"
 #include "hud/DigitalGauge.h"
+#include "hud/DynamicReticle.h"
 #include "hud/FadeDigitalGauge.h"
 #include "hud/FontResource.h"
 #include "hud/LinearGauge.h"
@@ -28,6 +30,7 @@
 #include "hud/PageManager.h"
 #include "hud/RadialGauge.h"
 #include "hud/ScreenWidget.h"
+#include "hud/StateIcon.h"
 #include "hud/TargetTextField.h"
 #include "hud/TargetTracker.h"
 #include "hud/TextField.h"
@@ -37,6 +40,8 @@
 CStaticNameSet CScreenWidget::msBuiltinNames;
 CStaticNameSet CTargetTracker::msBuiltinNames;
 CStaticNameSet CTextField::msBuiltinNames;
+CStaticNameSet CStateIcon::msBuiltinNames;
+CStaticNameSet CDynamicReticle::msBuiltinNames;
 CStaticNameSet CAbsGauge::msBuiltinNames;
 CStaticNameSet CLinearGauge::msBuiltinNames;
 CStaticNameSet CRadialGauge::msBuiltinNames;
@@ -77,6 +82,14 @@ void EnlistHudClasses()
                                                                                               "CScreenWidget");
     static CGameObjectClassLink textFieldLink(CScreenWidget::kClassID, CTextField::kClassID);
     static CFactoryCategoryTag textFieldTag(textFieldClass, "GOBClass");
+    static CStdGameObjectClass<CStateIcon, CStateIcon::kClassID, CScreenWidget> stateIconClass("CStateIcon",
+                                                                                              "CScreenWidget");
+    static CGameObjectClassLink stateIconLink(CScreenWidget::kClassID, CStateIcon::kClassID);
+    static CFactoryCategoryTag stateIconTag(stateIconClass, "GOBClass");
+    static CStdGameObjectClass<CDynamicReticle, CDynamicReticle::kClassID, CScreenWidget> dynamicReticleClass(
+        "CDynamicReticle", "CScreenWidget");
+    static CGameObjectClassLink dynamicReticleLink(CScreenWidget::kClassID, CDynamicReticle::kClassID);
+    static CFactoryCategoryTag dynamicReticleTag(dynamicReticleClass, "GOBClass");
 
     static CGameObjectClassLink absGaugeLink(CScreenWidget::kClassID, CAbsGauge::kClassID, "CAbsGauge");
     static CStdGameObjectClass<CLinearGauge, CLinearGauge::kClassID, CAbsGauge> linearGaugeClass("CLinearGauge",
