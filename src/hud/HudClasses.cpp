@@ -24,6 +24,7 @@
 #include "hud/FadeDigitalGauge.h"
 #include "hud/FontResource.h"
 #include "hud/LinearGauge.h"
+#include "hud/ModelViewer.h"
 #include "hud/NumericField.h"
 #include "hud/Page.h"
 #include "hud/PageGenerator.h"
@@ -33,6 +34,7 @@
 #include "hud/StateIcon.h"
 #include "hud/TargetTextField.h"
 #include "hud/TargetTracker.h"
+#include "hud/TargetViewer.h"
 #include "hud/TextField.h"
 #include "hud/TextList.h"
 #include "hud/TimerField.h"
@@ -40,6 +42,7 @@
 CStaticNameSet CScreenWidget::msBuiltinNames;
 CStaticNameSet CTargetTracker::msBuiltinNames;
 CStaticNameSet CTextField::msBuiltinNames;
+CStaticNameSet CModelViewer::msBuiltinNames;
 CStaticNameSet CStateIcon::msBuiltinNames;
 CStaticNameSet CDynamicReticle::msBuiltinNames;
 CStaticNameSet CAbsGauge::msBuiltinNames;
@@ -82,10 +85,18 @@ void EnlistHudClasses()
                                                                                               "CScreenWidget");
     static CGameObjectClassLink textFieldLink(CScreenWidget::kClassID, CTextField::kClassID);
     static CFactoryCategoryTag textFieldTag(textFieldClass, "GOBClass");
+    static CStdGameObjectClass<CModelViewer, CModelViewer::kClassID, CScreenWidget> modelViewerClass(
+        "CModelViewer", "CScreenWidget");
+    static CGameObjectClassLink modelViewerLink(CScreenWidget::kClassID, CModelViewer::kClassID);
+    static CFactoryCategoryTag modelViewerTag(modelViewerClass, "GOBClass");
     static CStdGameObjectClass<CStateIcon, CStateIcon::kClassID, CScreenWidget> stateIconClass("CStateIcon",
                                                                                               "CScreenWidget");
     static CGameObjectClassLink stateIconLink(CScreenWidget::kClassID, CStateIcon::kClassID);
     static CFactoryCategoryTag stateIconTag(stateIconClass, "GOBClass");
+    static CStdGameObjectClass<CTargetViewer, CTargetViewer::kClassID, CScreenWidget> targetViewerClass(
+        "CTargetViewer", "CScreenWidget");
+    static CGameObjectClassLink targetViewerLink(CScreenWidget::kClassID, CTargetViewer::kClassID);
+    static CFactoryCategoryTag targetViewerTag(targetViewerClass, "GOBClass");
     static CStdGameObjectClass<CDynamicReticle, CDynamicReticle::kClassID, CScreenWidget> dynamicReticleClass(
         "CDynamicReticle", "CScreenWidget");
     static CGameObjectClassLink dynamicReticleLink(CScreenWidget::kClassID, CDynamicReticle::kClassID);
