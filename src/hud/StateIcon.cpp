@@ -140,6 +140,7 @@ CPropertyNameSet& CStateIcon::GetBuiltinPropertyNames() { return msBuiltinNames;
 
 int32_t CStateIcon::SetPosition(float x, float y)
 {
+    if (!std::isfinite(x) || !std::isfinite(y)) return 2;
     if (auto* node = dynamic_cast<CWorldNode*>(GetNode())) node->SetLocalPosition(x, y, GetDepth());
     return 0;
 }

@@ -56,7 +56,8 @@ public:
     bool NeedsUpdate() override { return true; }
     // Blinking on game time.
     void Update(float realMs, float gameMs) override;
-    // The node to (x, y, depth); 0.
+    // The node to (x, y, depth); 0, or 2 for a point that is no finite
+    // number.
     int32_t SetPosition(float x, float y) override;
     void SetDepth(float depth) override;
     // Reads the numbered "state" properties into the list.

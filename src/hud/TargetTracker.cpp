@@ -169,6 +169,7 @@ void CTargetTracker::AddBuiltinPropertyNames(CPropertyNameSet& names)
 
 int32_t CTargetTracker::SetPosition(float x, float y)
 {
+    if (!std::isfinite(x) || !std::isfinite(y)) return 2;
     mfX = x;
     mfY = y;
     int32_t result = 0;

@@ -59,7 +59,8 @@ public:
     // Places marker, arrow and gauges for the frame; a paused frame (game
     // time 0) changes nothing.
     void Update(float realMs, float gameMs) override;
-    // Stored, and passed to the gauges; 1 when a gauge refused.
+    // Stored, and passed to the gauges; 1 when a gauge refused, 2 (and
+    // nothing changes) for a point that is no finite number.
     int32_t SetPosition(float x, float y) override;
     int32_t SetSize(float height, float width) override;
     void SetDepth(float depth) override;

@@ -1,5 +1,7 @@
 #include "hud/TargetViewer.h"
 
+#include <cmath>
+
 #include "core/ClassManager.h"
 #include "craft/Craft.h"
 #include "engine3d/WorldNode.h"
@@ -42,6 +44,7 @@ void CTargetViewer::Cleanup()
 
 int32_t CTargetViewer::SetPosition(float x, float y)
 {
+    if (!std::isfinite(x) || !std::isfinite(y)) return 2;
     if (auto* node = dynamic_cast<CWorldNode*>(GetNode())) node->SetLocalPosition(x, y, GetDepth());
     return 0;
 }

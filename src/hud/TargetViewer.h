@@ -26,7 +26,8 @@ public:
 
     // Drops both models, then the widget's clean-up.
     void Cleanup() override;
-    // The node to (x, y, depth); 0.
+    // The node to (x, y, depth); 0, or 2 for a point that is no finite
+    // number.
     int32_t SetPosition(float x, float y) override;
     void SetDepth(float depth) override;
     // Loads the models the two properties name, hidden.
