@@ -282,7 +282,8 @@ void TrackerFrame(benchmark::State& state)
 void TrackerPlainLoop(benchmark::State& state)
 {
     STrackerWorld<CTargetTracker> world(false);
-    std::vector<SPlainTracker> plain(world.trackers.begin(), world.trackers.end());
+    std::vector<SPlainTracker> plain;
+    for (CTargetTracker* tracker : world.trackers) plain.emplace_back(*tracker);
     const uint64_t before = gAllocations.load();
     for (auto _ : state) {
         world.Move();
