@@ -34,16 +34,15 @@
 #include "core/Utilities.h"
 #include "craft/Craft.h"
 #include "engine3d/3DEngine.h"
-#include "engine3d/Texture.h"
 #include "engine3d/Viewport.h"
 #include "engine3d/WorldNode.h"
 #include "game/VoskarGOD.h"
-#include "geometry/Material.h"
 #include "geometry/MatrixRotation.h"
 #include "hud/CraftTracker.h"
 #include "hud/LinearGauge.h"
 #include "hud/TargetTracker.h"
 #include "storage/ResourceManager.h"
+#include "support/GaugeResources.h"
 #include "support/TriangleModel.h"
 #include "weapons/Destructible.h"
 
@@ -84,11 +83,7 @@ struct STrackerWorld {
         if (overTerrain) terrain = benchterrain::MakeRegisteredTerrain(*task);
         resources = std::make_unique<CResourceManager>(0);
         GetClassManager()->RegisterObject("ResMgr", resources.get());
-        resources->LoadGenerator(CMaterialGenerator::kClassID, nullptr);
-        auto* texture = new CTexture;
-        texture->Allocate(2, 2, 32);
-        texture->SetName(CAbsGauge::kDefaultTexture);
-        resources->AddResource(texture);
+        AddGaugeResources(*resources);
         resources->AddResource(MakeTriangleModel("marker.pmdl", 10));
         resources->AddResource(MakeTriangleModel("arrow.pmdl", 16));
 

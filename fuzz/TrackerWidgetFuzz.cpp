@@ -45,10 +45,8 @@
 #include "core/ValueList.h"
 #include "craft/Craft.h"
 #include "engine3d/3DEngine.h"
-#include "engine3d/Texture.h"
 #include "engine3d/WorldNode.h"
 #include "game/VoskarGOD.h"
-#include "geometry/Material.h"
 #include "god/AbsGameObjectDB.h"
 #include "hud/AbsGauge.h"
 #include "hud/CraftTracker.h"
@@ -58,6 +56,7 @@
 #include "hud/TargetTracker.h"
 #include "hud/TargetViewer.h"
 #include "storage/ResourceManager.h"
+#include "support/GaugeResources.h"
 #include "support/TriangleModel.h"
 #include "weapons/Destructible.h"
 
@@ -86,11 +85,7 @@ struct STrackerWorld {
         database->AddLifecycleSink(CActor::kClassID, task);
         resources = new CResourceManager(0);
         GetClassManager()->RegisterObject("ResMgr", resources);
-        resources->LoadGenerator(CMaterialGenerator::kClassID, nullptr);
-        auto* texture = new CTexture;
-        texture->Allocate(2, 2, 32);
-        texture->SetName(CAbsGauge::kDefaultTexture);
-        resources->AddResource(texture);
+        AddGaugeResources(*resources);
         resources->AddResource(MakeTriangleModel("m.pmdl", 4));
         resources->AddResource(MakeTriangleModel("n.pmdl", 9));
         std::vector<CGameObject*> objects;

@@ -1,7 +1,7 @@
 #pragma once
 // The craft fixture's world (database, engine, collision task, crafts and
 // targets) with the engine published as "3DEngine", a resource manager
-// ("ResMgr") with materials and the gauges' default texture, models made
+// ("ResMgr") with what gauges need, models made
 // in code, and helpers that place widgets and put world points where the
 // camera of panel 0 (at the origin, looking along +y) shows them.
 #include <gtest/gtest.h>
@@ -13,15 +13,13 @@
 
 #include "core/ClassManager.h"
 #include "engine3d/CameraView.h"
-#include "engine3d/Texture.h"
 #include "engine3d/Viewport.h"
 #include "engine3d/WorldNode.h"
-#include "geometry/Material.h"
 #include "geometry/Model.h"
-#include "hud/AbsGauge.h"
 #include "storage/ResourceManager.h"
 #include "support/CraftFixture.h"
 #include "support/EngineName.h"
+#include "support/GaugeResources.h"
 
 class TrackerFixture : public CraftFixture {
 protected:
@@ -32,11 +30,7 @@ protected:
         resources = new CResourceManager(0);
         resources->SetCacheLimit(CResourceManager::kDefaultCacheLimit);
         GetClassManager()->RegisterObject("ResMgr", resources);
-        ASSERT_EQ(resources->LoadGenerator(CMaterialGenerator::kClassID, nullptr), 0);
-        auto* texture = new CTexture;
-        texture->Allocate(2, 2, 32);
-        texture->SetName(CAbsGauge::kDefaultTexture);
-        ASSERT_EQ(resources->AddResource(texture), 0);
+        ASSERT_EQ(AddGaugeResources(*resources), 0);
     }
     void TearDown() override
     {
