@@ -8,8 +8,10 @@
 #include <random>
 #include <vector>
 
+#include "collision/CollisionTask.h"
 #include "engine3d/MeshNode.h"
 #include "engine3d/ModelNode.h"
+#include "engine3d/WorldNode.h"
 #include "geometry/Vector3.h"
 
 namespace benchterrain {
@@ -41,6 +43,20 @@ inline CMeshNode* MakeTile(float x0, float y0)
     node->UpdateRadiusFromMesh();
     node->SetFlags(kMeshNodeHeightProbes | kMeshNodeCollidable);
     return node;
+}
+
+// Every tile under one world node, each tile's mesh registered with the
+// task as collision geometry. The caller holds the one reference taken.
+inline CWorldNode* MakeRegisteredTerrain(CCollisionTask& task)
+{
+    auto* terrain = new CWorldNode;
+    terrain->AddRef();
+    for (int j = 0; j < kTiles; ++j)
+        for (int i = 0; i < kTiles; ++i) terrain->AddChild(MakeTile(i * kTileSize, j * kTileSize));
+    std::vector<CSGNode*> nodes;
+    terrain->CollectNodes(nodes);
+    for (CSGNode* node : nodes) task.RegisterModelNode(node, nullptr, nullptr);
+    return terrain;
 }
 
 // A model whose one level is a closed box of half extent h.

@@ -144,14 +144,8 @@ struct SWorld {
         collision.SetWorldBounds(0.0f, 0.0f, -1000.0f, benchterrain::kExtent, benchterrain::kExtent, 1000.0f);
         GetClassManager()->RegisterObject("CollisionTask", &collision);
         database->AddLifecycleSink(CActor::kClassID, &collision);
-        auto* terrain = new CWorldNode;
-        terrain->AddRef();
-        for (int j = 0; j < benchterrain::kTiles; ++j)
-            for (int i = 0; i < benchterrain::kTiles; ++i)
-                terrain->AddChild(benchterrain::MakeTile(i * benchterrain::kTileSize, j * benchterrain::kTileSize));
-        std::vector<CSGNode*> nodes;
-        terrain->CollectNodes(nodes);
-        for (CSGNode* node : nodes) collision.RegisterModelNode(node, nullptr, nullptr);
+        // The terrain stays for the whole run.
+        benchterrain::MakeRegisteredTerrain(collision);
         // Two active views over the terrain, looking along it.
         for (uint32_t panel = 0; panel < 2; ++panel) {
             auto* camera = new CCameraNode;

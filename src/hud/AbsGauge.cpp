@@ -13,6 +13,7 @@
 #include "engine3d/Texture.h"
 #include "geometry/Material.h"
 #include "geometry/Matrix3.h"
+#include "geometry/MatrixRotation.h"
 #include "geometry/ResourceRefs.h"
 #include "geometry/SubMesh.h"
 #include "storage/ResourceManager.h"
@@ -85,11 +86,10 @@ void CAbsGauge::Cleanup() {
 }
 
 void CAbsGauge::ZRotation(float radians, float rows[3][3]) {
-    const float c = radians == 0.0f ? 1.0f : FastCos(radians);
-    const float s = radians == 0.0f ? 0.0f : FastSin(radians);
-    const float m[3][3] = {{c, s, 0.0f}, {-s, c, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    CMatrix3 m;
+    RotateMatrixAboutZAxis(m, radians);
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) rows[i][j] = m[i][j];
+        for (int j = 0; j < 3; ++j) rows[i][j] = m.m[i][j];
 }
 
 void CAbsGauge::SetRotation(float radians) {

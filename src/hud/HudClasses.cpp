@@ -2,41 +2,54 @@
 // order of the page classes' table: the page, the credits page, the page generator, the page
 // manager, the widget base (abstract: the database's class registry knows
 // its name and base for type tests and lifecycle subscriptions, but nothing
-// makes one) and the widget base's name set, the text list, and the text
-// field with its name set. Widget classes add their rows at their places.
-// The gauge unit's rows follow in its own order: the gauge
+// makes one) and the widget base's name set, the target tracker, the text
+// list, the text field with its name set, then the model viewer, the state
+// icon, the target viewer and the dynamic reticle. Widget classes add their
+// rows at their places. The gauge unit's rows follow in its own order: the gauge
 // base (abstract, like the widget base) with its name set, then the class
 // records of the linear, radial, digital and fade-digital gauges under it,
-// then the numeric, timer and target text fields with their name sets.
+// the craft tracker under the target tracker, then the numeric, timer and
+// target text fields with their name sets.
 // The credits generator and the font generator close the list.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
 #include "hud/AbsGauge.h"
+#include "hud/CraftTracker.h"
 #include "hud/CreditsInfo.h"
 #include "hud/CreditsPage.h"
 #include "hud/DigitalGauge.h"
+#include "hud/DynamicReticle.h"
 #include "hud/FadeDigitalGauge.h"
 #include "hud/FontResource.h"
 #include "hud/LinearGauge.h"
+#include "hud/ModelViewer.h"
 #include "hud/NumericField.h"
 #include "hud/Page.h"
 #include "hud/PageGenerator.h"
 #include "hud/PageManager.h"
 #include "hud/RadialGauge.h"
 #include "hud/ScreenWidget.h"
+#include "hud/StateIcon.h"
 #include "hud/TargetTextField.h"
+#include "hud/TargetTracker.h"
+#include "hud/TargetViewer.h"
 #include "hud/TextField.h"
 #include "hud/TextList.h"
 #include "hud/TimerField.h"
 
 CStaticNameSet CScreenWidget::msBuiltinNames;
+CStaticNameSet CTargetTracker::msBuiltinNames;
 CStaticNameSet CTextField::msBuiltinNames;
+CStaticNameSet CModelViewer::msBuiltinNames;
+CStaticNameSet CStateIcon::msBuiltinNames;
+CStaticNameSet CDynamicReticle::msBuiltinNames;
 CStaticNameSet CAbsGauge::msBuiltinNames;
 CStaticNameSet CLinearGauge::msBuiltinNames;
 CStaticNameSet CRadialGauge::msBuiltinNames;
 CStaticNameSet CFadeDigitalGauge::msBuiltinNames;
+CStaticNameSet CCraftTracker::msBuiltinNames;
 CStaticNameSet CNumericField::msBuiltinNames;
 CStaticNameSet CTimerField::msBuiltinNames;
 CStaticNameSet CTargetTextField::msBuiltinNames;
@@ -60,6 +73,10 @@ void EnlistHudClasses()
     static CFactoryCategoryTag pageManagerTag(pageManagerClass, "GOBClass");
 
     static CGameObjectClassLink screenWidgetLink(CSGGameObject::kClassID, CScreenWidget::kClassID, "CScreenWidget");
+    static CStdGameObjectClass<CTargetTracker, CTargetTracker::kClassID, CScreenWidget> targetTrackerClass(
+        "CTargetTracker", "CScreenWidget");
+    static CGameObjectClassLink targetTrackerLink(CScreenWidget::kClassID, CTargetTracker::kClassID);
+    static CFactoryCategoryTag targetTrackerTag(targetTrackerClass, "GOBClass");
     static CStdGameObjectClass<CTextList, CTextList::kClassID, CScreenWidget> textListClass("CTextList",
                                                                                            "CScreenWidget");
     static CGameObjectClassLink textListLink(CScreenWidget::kClassID, CTextList::kClassID);
@@ -68,6 +85,22 @@ void EnlistHudClasses()
                                                                                               "CScreenWidget");
     static CGameObjectClassLink textFieldLink(CScreenWidget::kClassID, CTextField::kClassID);
     static CFactoryCategoryTag textFieldTag(textFieldClass, "GOBClass");
+    static CStdGameObjectClass<CModelViewer, CModelViewer::kClassID, CScreenWidget> modelViewerClass(
+        "CModelViewer", "CScreenWidget");
+    static CGameObjectClassLink modelViewerLink(CScreenWidget::kClassID, CModelViewer::kClassID);
+    static CFactoryCategoryTag modelViewerTag(modelViewerClass, "GOBClass");
+    static CStdGameObjectClass<CStateIcon, CStateIcon::kClassID, CScreenWidget> stateIconClass("CStateIcon",
+                                                                                              "CScreenWidget");
+    static CGameObjectClassLink stateIconLink(CScreenWidget::kClassID, CStateIcon::kClassID);
+    static CFactoryCategoryTag stateIconTag(stateIconClass, "GOBClass");
+    static CStdGameObjectClass<CTargetViewer, CTargetViewer::kClassID, CScreenWidget> targetViewerClass(
+        "CTargetViewer", "CScreenWidget");
+    static CGameObjectClassLink targetViewerLink(CScreenWidget::kClassID, CTargetViewer::kClassID);
+    static CFactoryCategoryTag targetViewerTag(targetViewerClass, "GOBClass");
+    static CStdGameObjectClass<CDynamicReticle, CDynamicReticle::kClassID, CScreenWidget> dynamicReticleClass(
+        "CDynamicReticle", "CScreenWidget");
+    static CGameObjectClassLink dynamicReticleLink(CScreenWidget::kClassID, CDynamicReticle::kClassID);
+    static CFactoryCategoryTag dynamicReticleTag(dynamicReticleClass, "GOBClass");
 
     static CGameObjectClassLink absGaugeLink(CScreenWidget::kClassID, CAbsGauge::kClassID, "CAbsGauge");
     static CStdGameObjectClass<CLinearGauge, CLinearGauge::kClassID, CAbsGauge> linearGaugeClass("CLinearGauge",
@@ -86,6 +119,10 @@ void EnlistHudClasses()
         "CFadeDigitalGauge", "CAbsGauge");
     static CGameObjectClassLink fadeDigitalGaugeLink(CAbsGauge::kClassID, CFadeDigitalGauge::kClassID);
     static CFactoryCategoryTag fadeDigitalGaugeTag(fadeDigitalGaugeClass, "GOBClass");
+    static CStdGameObjectClass<CCraftTracker, CCraftTracker::kClassID, CTargetTracker> craftTrackerClass(
+        "CCraftTracker", "CTargetTracker");
+    static CGameObjectClassLink craftTrackerLink(CTargetTracker::kClassID, CCraftTracker::kClassID);
+    static CFactoryCategoryTag craftTrackerTag(craftTrackerClass, "GOBClass");
     static CStdGameObjectClass<CNumericField, CNumericField::kClassID, CTextField> numericFieldClass("CNumericField",
                                                                                                     "CTextField");
     static CGameObjectClassLink numericFieldLink(CTextField::kClassID, CNumericField::kClassID);
