@@ -512,6 +512,8 @@ TEST_F(TrackingRedirectTest, ATrackedRedirectSpendsTheLaserOnATrackerMissileHomi
         laser->SetAddToDatabase(inDatabase);
         const uint32_t before = controller->GetProjectileCount();
         Strike(strategy, holder, laser);
+        // The laser was put in play outside the database; it leaves the same way.
+        laser->SetAddToDatabase(false);
         EXPECT_FLOAT_EQ(laser->GetLifespan(), 0.0f);
         ASSERT_EQ(controller->GetProjectileCount(), before + 1);
         CTrackerMissile* missile = nullptr;
