@@ -319,8 +319,10 @@ bool CProximityMine::OnCollision(CCollisionEvent* event, uint32_t)
     if (event && event->IsWorldCollision()) {
         SetTerrainCollide(false);
         CVector3 point;
-        event->GetCollisionPoint(point);
-        if (point.IsFinite()) SetLocalPosition(point);
+        if (event->pRecord) {
+            event->GetCollisionPoint(point);
+            if (point.IsFinite()) SetLocalPosition(point);
+        }
         mbTravelling = false;
         return true;
     }

@@ -62,23 +62,29 @@ CVector3 UnitOrFallback(const CVector3& v, const CVector3& fallback)
     return v * (1.0f / std::sqrt(squared));
 }
 
-// Where a target is: an actor's position, else its scene node's; false
-// with neither.
-bool TargetPosition(CGameObject* target, CVector3& out)
+// Where a target is and which way it faces: an actor's position, else its
+// scene node's; false with neither. The forward axis is +Y for an object
+// without a node.
+bool TargetPosition(CGameObject* target, CVector3& out, CSGGameObject*& sceneObject)
 {
-    if (target->IsKindOf(CActor::kClassID) && static_cast<CActor*>(target)->GetPosition(out) == 0) return true;
-    if (!target->IsKindOf(CSGGameObject::kClassID)) return false;
-    CSGNode* node = static_cast<CSGGameObject*>(target)->GetNode();
+    sceneObject = nullptr;
+    if (target->IsKindOf(CActor::kClassID)) {
+        auto* actor = static_cast<CActor*>(target);
+        sceneObject = actor;
+        if (actor->GetPosition(out) == 0) return true;
+    } else if (target->IsKindOf(CSGGameObject::kClassID)) {
+        sceneObject = static_cast<CSGGameObject*>(target);
+    }
+    CSGNode* node = sceneObject ? sceneObject->GetNode() : nullptr;
     if (!node) return false;
     out = TrackerNodePosition(node);
     return true;
 }
 
-// A target's forward axis; +Y for an object without a node.
-CVector3 TargetForward(CGameObject* target)
+CVector3 TargetForward(CSGGameObject* sceneObject)
 {
     CVector3 forward(0.0f, 1.0f, 0.0f);
-    if (target->IsKindOf(CSGGameObject::kClassID)) static_cast<CSGGameObject*>(target)->GetForwardVector(forward);
+    if (sceneObject) sceneObject->GetForwardVector(forward);
     return forward;
 }
 
@@ -231,7 +237,8 @@ void CTracker::HomingFlight(float gameMs)
     CGameObject* target = GetTarget();
     const bool steers = !(mDumbFireMs > 0.0f) && target && !(mMissLimit > 0 && mMissCount >= mMissLimit);
     CVector3 aim;
-    if (steers && TargetPosition(target, aim)) {
+    CSGGameObject* sceneTarget = nullptr;
+    if (steers && TargetPosition(target, aim, sceneTarget)) {
         if (mMissLimit > 0) {
             const CVector3 toTarget = UnitOrFallback(aim - position, CVector3());
             if (CVector3::Dot(toTarget, f) < mFrontConeCosine) {
@@ -247,7 +254,7 @@ void CTracker::HomingFlight(float gameMs)
             }
         }
         if (mLeadDistance != 0.0f) {
-            CVector3 g = TargetForward(target);
+            CVector3 g = TargetForward(sceneTarget);
             const float squared = g.LengthSquared();
             if (std::fabs(squared - 1.0f) > 0.01f) g = UnitOrFallback(g, CVector3(0.0f, 1.0f, 0.0f));
             aim += g * mLeadDistance;
@@ -419,14 +426,15 @@ void CTrackerFlak::Update(float gameMs)
 bool CTrackerFlak::IsNearTarget(CGameObject* target)
 {
     CVector3 at;
-    if (!target || !TargetPosition(target, at)) return false;
+    CSGGameObject* sceneTarget = nullptr;
+    if (!target || !TargetPosition(target, at, sceneTarget)) return false;
     const CVector3 d = TrackerNodePosition(GetNode()) - at;
     const float squared = d.LengthSquared();
     const float distance = std::sqrt(squared);
     if (distance > mBurstDistance) return false;
     if (distance < mMinBurstDistance) return false;
     if (mConeHalfAngle >= kTrackerPi) return true;
-    const CVector3 g = UnitOrFallback(TargetForward(target), CVector3(0.0f, 1.0f, 0.0f));
+    const CVector3 g = UnitOrFallback(TargetForward(sceneTarget), CVector3(0.0f, 1.0f, 0.0f));
     if (squared <= kTrackerTiny) return true;
     const float cosine = std::clamp(CVector3::Dot(d, g) / distance, -1.0f, 1.0f);
     return FastAcos(cosine) <= mConeHalfAngle;
@@ -448,10 +456,10 @@ void CTrackerFlak::StartBurst()
                            item.IsEmpty() ? std::string() : item.AsString(), EXPLOSION_DEFAULT);
 }
 
-float CTrackerFlak::DistanceTo(CActor* object)
+float CTrackerFlak::SquaredDistanceTo(CActor* object)
 {
     CSGNode* node = object ? object->GetNode() : nullptr;
-    return (TrackerNodePosition(node) - TrackerNodePosition(GetNode())).Length();
+    return (TrackerNodePosition(node) - TrackerNodePosition(GetNode())).LengthSquared();
 }
 
 bool CTrackerFlak::IntersectSegment(CCollisionRecord* own, CCollisionRecord* other, float& entry, float& exit,
@@ -459,7 +467,9 @@ bool CTrackerFlak::IntersectSegment(CCollisionRecord* own, CCollisionRecord* oth
 {
     if (!mbBursting) return CTrackerMissile::IntersectSegment(own, other, entry, exit, contact);
     CActor* object = other ? other->GetObject() : nullptr;
-    if (!object || !(DistanceTo(object) < mBurstRadius)) return false;
+    // Compared squared: the collision pass asks this of every object near.
+    if (!object || !(mBurstRadius > 0.0f)) return false;
+    if (!(SquaredDistanceTo(object) < mBurstRadius * mBurstRadius)) return false;
     const uint32_t id = object->GetNetID();
     if (std::find(mHitNetIDs.begin(), mHitNetIDs.end(), id) != mHitNetIDs.end()) return false;
     mHitNetIDs.push_back(id);
@@ -472,5 +482,5 @@ bool CTrackerFlak::IntersectSegment(CCollisionRecord* own, CCollisionRecord* oth
 float CTrackerFlak::GetDamageAgainst(CActor* target)
 {
     if (!mbBursting) return CTrackerMissile::GetDamageAgainst(target);
-    return mEpicentreDamage * (mMaxRadius - DistanceTo(target)) * mInverseMaxRadius;
+    return mEpicentreDamage * (mMaxRadius - std::sqrt(SquaredDistanceTo(target))) * mInverseMaxRadius;
 }

@@ -164,7 +164,7 @@ public:
 
 private:
     void StartBurst();
-    float DistanceTo(CActor* object);
+    float SquaredDistanceTo(CActor* object);
 
     bool mbBursting = false;
     float mEpicentreDamage = 150.0f;

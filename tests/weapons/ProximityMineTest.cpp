@@ -203,6 +203,11 @@ TEST_F(MineTest, AnArmedMineIsTriggeredOnceByEachCraftInItsGrownBoxAndOtherObjec
     EXPECT_EQ(entry, 0.0f);
     EXPECT_EQ(exit, 0.0f);
     EXPECT_FLOAT_EQ(other->GetDamageAgainst(rock), 100.0f);
+    // Armed, it is set off by its own owner too.
+    CCraft* owner = AddCraft("owner", kAffiliationHostile, CVector3(0, -30, 0), 10.0f);
+    CProximityMine* owned = ArmedMine(owner);
+    EXPECT_TRUE(owned->CanHitOwner());
+    EXPECT_TRUE(Triggers(owned, owner));
 }
 
 TEST_F(MineTest, ItsOwnSideTriggersItOnlyWithFriendlyTriggerAndTakesTheFriendlyFactor)
