@@ -1,10 +1,14 @@
 #include "collision/RedirectCollisionStrategy.h"
 
 #include "collision/LaserDeflection.h"
+#include "core/NamedObjectCache.h"
 #include "core/Value.h"
 #include "craft/Craft.h"
 #include "motion/CameraMath.h"
 #include "weapons/Laser.h"
+#include "weapons/ProjectileCtrl.h"
+#include "weapons/Tracker.h"
+#include "weapons/Weapon.h"
 
 namespace {
 
@@ -23,6 +27,59 @@ CActor* ChooseTarget(CActor* holder, CLaser& laser, bool atFriendly)
     return nullptr;
 }
 
+// A tracker missile in place of the laser, flying the laser's course
+// reflected off the holder and homing on the target; the laser is spent.
+// False, nothing changed, when no missile can be made or given a course.
+bool SpawnTracker(CActor* holder, CLaser& laser, CActor* target, bool changeOwner)
+{
+    static CNamedObjectCache<CProjectileCtrl> projectiles("ProjectileCtrl");
+    CProjectileCtrl* controller = projectiles.Get();
+    if (!controller) return false;
+    const CVector3 from = cameramath::WorldPosition(&laser);
+    deflection::SCourse course;
+    CMatrix3 facing;
+    if (!deflection::Reflect(laser.GetVelocity(), from, cameramath::WorldPosition(holder), course) ||
+        !deflection::FacingRotation(course.direction, facing))
+        return false;
+    CProjectile* made = AcquireProjectile(CTrackerMissile::kClassID, std::string());
+    auto* missile = made && made->IsKindOf(CTrackerMissile::kClassID) ? static_cast<CTrackerMissile*>(made) : nullptr;
+    if (!missile) {
+        if (made) ReleaseProjectile(made);
+        return false;
+    }
+    missile->CopyProperties(laser, 1);
+    if (laser.ShouldAddToDatabase()) missile->SetProperty("shouldaddtogod", CValue(true));
+    const float laserSpeed = laser.GetVelocity().Length();
+    missile->SetProperty("maxvelocity", CValue(2000.0f));
+    missile->SetProperty("acceleration", CValue(2000.0f));
+    missile->SetProperty("muzzlevelocity", CValue(laserSpeed));
+    missile->SetProperty("turnrate", CValue(1500.0f));
+    missile->SetProperty("trackstags", CValue(false));
+    missile->SetProperty("leaddistance", CValue(0.0f));
+    missile->SetProperty("dumbfiretime", CValue(0.5f));
+    missile->SetProperty("dumbfireaftermissnum", CValue(static_cast<uint8_t>(1)));
+    missile->SetProperty("frontconeangle", CValue(90.0f));
+    const CValue& muzzle = missile->GetProperty("muzzlevelocity");
+    const float speed = muzzle.IsEmpty() ? laserSpeed : muzzle.AsFloat();
+    const CValue& maxDamage = laser.GetProperty("maxdamage");
+    if (!maxDamage.IsEmpty()) missile->SetProperty("damage", maxDamage);
+    missile->SetOwner(laser.GetOwnerActor());
+    missile->SetWeapon(laser.GetWeapon());
+    if (changeOwner) {
+        missile->SetOwner(holder);
+        missile->OnOwnerChanged();
+    }
+    missile->SetTarget(target);
+    // Started, so its first update keeps the reflected course.
+    missile->SetLocalPosition(from);
+    missile->SetWorldRotation(facing);
+    missile->SetStarted(true);
+    missile->SetVelocity(course.direction * speed);
+    controller->AddProjectile(missile);
+    laser.SetLifespan(0.0f);
+    return true;
+}
+
 }  // namespace
 
 int32_t CRedirectCollisionStrategy::HandleCollision(CActor* holder, const CCollisionEvent& event, bool& goOn,
@@ -35,6 +92,11 @@ int32_t CRedirectCollisionStrategy::HandleCollision(CActor* holder, const CColli
         return 0;
     }
     CActor* target = ChooseTarget(holder, *laser, mbRedirectAtFriendly);
+    if (mbTrack && target && SpawnTracker(holder, *laser, target, mbChangeOwner)) {
+        goOn = mbContinue;
+        notify = mbNotify;
+        return 0;
+    }
     const bool turned = target ? deflection::AimLaser(*laser, cameramath::WorldPosition(laser),
                                                       cameramath::WorldPosition(target), target->GetVelocity())
                                : deflection::TurnLaserBack(*laser);

@@ -5,9 +5,11 @@
 // owner, or, when that is on the holder's side too, straight back along
 // its path; "redirectatfriendly" allows aiming at the holder's own side.
 // With "stratchangeowner" (the default) the holder becomes the laser's
-// owner. "track" asks for a tracking missile in place of the laser; no
-// tracking missile can be made here, so a tracked redirect turns the laser
-// like any other. Anything but a laser is left to the holder.
+// owner. With "track" (the default) and a target, a tracker missile takes
+// the laser's place: it flies the laser's course reflected off the holder,
+// homes on the target and deals the laser's "maxdamage", and the laser is
+// spent; when no missile can be made the laser is turned instead. Anything
+// but a laser is left to the holder.
 #include <cstdint>
 #include <string>
 

@@ -1,13 +1,14 @@
 // The weapons folder's registration objects (see ClassRegistration.h): the
 // emitter and the weapons manager (a task, no game object) of the craft
-// unit, then the projectile base (a name in the
-// database's class registry, with its set of property names; no class
-// record makes one), the beam laser, the laser, the flak laser and the
-// procedural laser, the destructible, the projectile controller, the
-// active object (a name only) and the letterbox, the banner, the shields
-// (their abstract base a name only), the star sphere, the little lerper and
-// the explosion (its objects are those of script classes bound to it; the
-// class record is what the metabase binds them to).
+// unit, then the projectile base (a name in the database's class registry,
+// with its set of property names; no class record makes one), the beam
+// laser, the laser, the flak laser, the procedural laser and the drone
+// fighter, the destructible, the projectile controller, the proximity mine
+// and the trackers, the active object (a name only) and the letterbox, the
+// banner, the shields (their abstract base a name only), the star sphere,
+// the tracker flak, the little lerper and the explosion (its objects are
+// those of script classes bound to it; the class record is what the
+// metabase binds them to).
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
@@ -17,6 +18,7 @@
 #include "weapons/Banner.h"
 #include "weapons/BeamLaser.h"
 #include "weapons/Destructible.h"
+#include "weapons/DroneFighter.h"
 #include "weapons/Emitter.h"
 #include "weapons/Explosion.h"
 #include "weapons/Laser.h"
@@ -25,8 +27,10 @@
 #include "weapons/ProceduralLaser.h"
 #include "weapons/Projectile.h"
 #include "weapons/ProjectileCtrl.h"
+#include "weapons/ProximityMine.h"
 #include "weapons/Shield.h"
 #include "weapons/StarSphere.h"
+#include "weapons/Tracker.h"
 #include "weapons/WeaponsManager.h"
 
 CStaticNameSet CProjectile::msBuiltinNames;
@@ -40,6 +44,11 @@ CStaticNameSet CLaser::msBuiltinNames;
 CStaticNameSet CFlakLaser::msBuiltinNames;
 CStaticNameSet CBeamLaser::msBuiltinNames;
 CStaticNameSet CProceduralLaser::msBuiltinNames;
+CStaticNameSet CDroneFighter::msBuiltinNames;
+CStaticNameSet CProximityMine::msBuiltinNames;
+CStaticNameSet CTracker::msBuiltinNames;
+CStaticNameSet CTrackerMissile::msBuiltinNames;
+CStaticNameSet CTrackerFlak::msBuiltinNames;
 
 void EnlistWeaponsClasses()
 {
@@ -66,6 +75,10 @@ void EnlistWeaponsClasses()
     static CGameObjectClassLink proceduralLaserLink(CProjectile::kClassID, CProceduralLaser::kClassID,
                                                     "CProceduralLaser");
     static CFactoryCategoryTag proceduralLaserTag(proceduralLaserClass, "GOBClass");
+    static CStdGameObjectClass<CDroneFighter, CDroneFighter::kClassID, CProjectile> droneClass("CDroneFighter",
+                                                                                             "CProjectile");
+    static CGameObjectClassLink droneLink(CProjectile::kClassID, CDroneFighter::kClassID);
+    static CFactoryCategoryTag droneTag(droneClass, "GOBClass");
 
     static CStdGameObjectClass<CDestructible, CDestructible::kClassID, CActor> destructibleClass("CDestructible",
                                                                                                "CActor");
@@ -76,6 +89,18 @@ void EnlistWeaponsClasses()
         "CProjectileCtrl", "CController");
     static CGameObjectClassLink projectileCtrlLink(CController::kClassID, CProjectileCtrl::kClassID);
     static CFactoryCategoryTag projectileCtrlTag(projectileCtrlClass, "GOBClass");
+
+    static CStdGameObjectClass<CProximityMine, CProximityMine::kClassID, CProjectile> mineClass("CProximityMine",
+                                                                                             "CProjectile");
+    static CGameObjectClassLink mineLink(CProjectile::kClassID, CProximityMine::kClassID);
+    static CFactoryCategoryTag mineTag(mineClass, "GOBClass");
+    static CStdGameObjectClass<CTracker, CTracker::kClassID, CProjectile> trackerClass("CTracker", "CProjectile");
+    static CGameObjectClassLink trackerLink(CProjectile::kClassID, CTracker::kClassID);
+    static CFactoryCategoryTag trackerTag(trackerClass, "GOBClass");
+    static CStdGameObjectClass<CTrackerMissile, CTrackerMissile::kClassID, CTracker> trackerMissileClass(
+        "CTrackerMissile", "CTracker");
+    static CGameObjectClassLink trackerMissileLink(CTracker::kClassID, CTrackerMissile::kClassID);
+    static CFactoryCategoryTag trackerMissileTag(trackerMissileClass, "GOBClass");
 
     static CGameObjectClassLink activeObjectLink(CSGGameObject::kClassID, CActiveObject::kClassID, "CActiveObject");
     static CStdGameObjectClass<CLetterbox, CLetterbox::kClassID, CActiveObject> letterboxClass("CLetterbox",
@@ -96,6 +121,11 @@ void EnlistWeaponsClasses()
     static CStdGameObjectClass<CStarSphere, CStarSphere::kClassID, CActor> starSphereClass("CStarSphere", "CActor");
     static CGameObjectClassLink starSphereLink(CActor::kClassID, CStarSphere::kClassID);
     static CFactoryCategoryTag starSphereTag(starSphereClass, "GOBClass");
+
+    static CStdGameObjectClass<CTrackerFlak, CTrackerFlak::kClassID, CTrackerMissile> trackerFlakClass(
+        "CTrackerFlak", "CTrackerMissile");
+    static CGameObjectClassLink trackerFlakLink(CTrackerMissile::kClassID, CTrackerFlak::kClassID);
+    static CFactoryCategoryTag trackerFlakTag(trackerFlakClass, "GOBClass");
 
     static CStdGameObjectClass<CLittleLerper, CLittleLerper::kClassID, CGameObject> littleLerperClass("CLittleLerper",
                                                                                                   "CGameObject");

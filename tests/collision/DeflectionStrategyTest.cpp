@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,10 @@
 #include "motion/CameraMath.h"
 #include "support/CraftFixture.h"
 #include "weapons/DamageEvent.h"
+#include "support/ProjectileModelStore.h"
 #include "weapons/Laser.h"
+#include "weapons/Tracker.h"
+#include "weapons/Weapon.h"
 
 namespace {
 
@@ -470,3 +474,77 @@ TEST_F(DeflectionStrategyTest, InThePassADeflectedLaserFliesOnAndNeitherDamagesN
 }
 
 }  // namespace
+
+namespace {
+
+// Tracker missiles can be made: their default model is at hand.
+class TrackingRedirectTest : public DeflectionStrategyTest {
+protected:
+    void SetUp() override
+    {
+        DeflectionStrategyTest::SetUp();
+        models = std::make_unique<CProjectileModelStore>();
+    }
+    void TearDown() override
+    {
+        DeflectionStrategyTest::TearDown();
+        models.reset();
+    }
+    std::unique_ptr<CProjectileModelStore> models;
+};
+
+}  // namespace
+
+TEST_F(TrackingRedirectTest, ATrackedRedirectSpendsTheLaserOnATrackerMissileHomingOnTheTarget)
+{
+    CCraft* holder = AddCraft("holder", kAffiliationFriendly, CVector3(0, 0, 0));
+    BeforeAdding([](CCraft& craft) { craft.SetAutoTarget(true); });
+    CCraft* bandit = AddCraft("bandit", kAffiliationHostile, CVector3(-2000, 0, 0));
+    CCraft* enemy = AddCraft("enemy", kAffiliationHostile, CVector3(0, 1000, 0));
+    ASSERT_EQ(holder->SetTarget(bandit), bandit);
+    for (const bool inDatabase : {false, true}) {
+        SCOPED_TRACE(inDatabase);
+        CCollisionStrategy* strategy = Strategy("CRedirectCollisionStrategy");
+        // Off the holder's centre line, so the reflection turns it aside.
+        CLaser* laser = Laser(CVector3(3, -10, 4), CVector3(0, 400, 0), enemy);
+        laser->SetProperty("maxdamage", CValue(55.0f));
+        laser->SetProperty("glow", CValue("blue"));
+        laser->SetAddToDatabase(inDatabase);
+        const uint32_t before = controller->GetProjectileCount();
+        Strike(strategy, holder, laser);
+        // The laser was put in play outside the database; it leaves the same way.
+        laser->SetAddToDatabase(false);
+        EXPECT_FLOAT_EQ(laser->GetLifespan(), 0.0f);
+        ASSERT_EQ(controller->GetProjectileCount(), before + 1);
+        CTrackerMissile* missile = nullptr;
+        for (CProjectile* projectile : controller->GetProjectiles())
+            if (projectile->IsKindOf(CTrackerMissile::kClassID) && projectile->GetTarget() == bandit &&
+                projectile->GetLifespan() > 1.0f)
+                missile = static_cast<CTrackerMissile*>(projectile);
+        ASSERT_NE(missile, nullptr);
+        EXPECT_EQ(missile->GetClassID(), CTrackerMissile::kClassID);
+        EXPECT_EQ(missile->GetOwner(), holder);
+        EXPECT_EQ(missile->IsInDatabase(), inDatabase);
+        EXPECT_TRUE(missile->IsStarted());
+        const struct {
+            const char* key;
+            float value;
+        } numbers[] = {{"maxvelocity", 2000}, {"acceleration", 2000}, {"muzzlevelocity", 400}, {"turnrate", 1500},
+                       {"leaddistance", 0},   {"dumbfiretime", 500},  {"frontconeangle", 90}, {"damage", 55}};
+        for (const auto& n : numbers) EXPECT_NEAR(missile->GetProperty(n.key).AsFloat(), n.value, 1e-2f) << n.key;
+        EXPECT_EQ(missile->GetMissLimit(), 1);
+        EXPECT_FALSE(missile->GetProperty("trackstags").AsBool());
+        EXPECT_EQ(missile->GetProperty("glow").AsString(), "blue");
+        deflection::SCourse course;
+        ASSERT_TRUE(deflection::Reflect(CVector3(0, 400, 0), CVector3(3, -10, 4), CVector3(), course));
+        ExpectVector(missile->GetVelocity(), course.direction * 400.0f);
+        ExpectVector(Forward(missile), course.direction);
+        ExpectVector(cameramath::WorldPosition(missile), CVector3(3, -10, 4));
+        // Its first update keeps that course (no launch velocity) in its
+        // dumb-fire half second.
+        missile->Update(20.0f);
+        ExpectVector(Forward(missile), course.direction);
+        missile->SetLifespan(0.0f);
+        controller->Update(1.0f, 1.0f);
+    }
+}

@@ -4,6 +4,8 @@
 // - CTestExplosion ("CTestExplosion"): an explosion with a bare world node.
 // - CTestModelActor ("CTestModel") and CTestDebrisActor ("CTestDebris"):
 //   actors with a bare world node, for explosion models, debris and remains.
+// - CImpactRecordingManager: an explosion manager that keeps every impact
+//   and item it is asked to play.
 // - CRecordingShakeSink: keeps every shake event it hears.
 // - AimTestCamera: a camera node at a position looking along +Y as the
 //   engine's first view (or another panel's), so points in front of it are
@@ -11,6 +13,7 @@
 // EnlistExplosionTestObjects registers the three classes (call it before
 // RegisterStaticClasses).
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/Factory.h"
@@ -67,6 +70,31 @@ inline void EnlistExplosionTestObjects()
     static CGameObjectClassLink debrisLink(CActor::kClassID, CTestDebrisActor::kClassID, "CTestDebris");
     static CFactoryCategoryTag debrisTag(debrisClass, "GOBClass");
 }
+
+// Keeps every impact and every item the manager is asked to play, then
+// plays them.
+class CImpactRecordingManager : public CExplosionManager {
+public:
+    struct SImpact {
+        CGameObject* object;
+        CVector3 point, direction;
+        std::string className, item;
+        uint8_t kind;
+    };
+    int32_t PlayImpact(CGameObject* object, const CVector3& point, const CVector3& direction,
+                       const std::string& className, const std::string& item, uint8_t kind) override
+    {
+        impacts.push_back({object, point, direction, className, item, kind});
+        return CExplosionManager::PlayImpact(object, point, direction, className, item, kind);
+    }
+    void PlayItem(const CVector3& point, const std::string& item) override
+    {
+        items.push_back(item);
+        CExplosionManager::PlayItem(point, item);
+    }
+    std::vector<SImpact> impacts;
+    std::vector<std::string> items;
+};
 
 struct CRecordingShakeSink : CShakeSink {
     bool HandleEvent(CShakeEvent& event, CShakeSink::SourceType*) override

@@ -11,6 +11,7 @@
 #include "collision/CollisionRecord.h"
 #include "core/Factory.h"
 #include "engine3d/WorldNode.h"
+#include "support/ExplosionTestObjects.h"
 #include "weapons/BeamLaser.h"
 #include "weapons/ExplosionManager.h"
 #include "weapons/ProceduralLaser.h"
@@ -19,30 +20,6 @@
 using collisionfixture::MakeBoxMeshNode;
 
 namespace {
-
-// Keeps every impact and every item the manager is asked to play.
-class CImpactRecordingManager : public CExplosionManager {
-public:
-    struct SImpact {
-        CGameObject* object;
-        CVector3 point, direction;
-        std::string className, item;
-        uint8_t kind;
-    };
-    int32_t PlayImpact(CGameObject* object, const CVector3& point, const CVector3& direction,
-                       const std::string& className, const std::string& item, uint8_t kind) override
-    {
-        impacts.push_back({object, point, direction, className, item, kind});
-        return CExplosionManager::PlayImpact(object, point, direction, className, item, kind);
-    }
-    void PlayItem(const CVector3& point, const std::string& item) override
-    {
-        items.push_back(item);
-        CExplosionManager::PlayItem(point, item);
-    }
-    std::vector<SImpact> impacts;
-    std::vector<std::string> items;
-};
 
 struct SChangeRecorder : CActorChangeSink {
     bool HandleEvent(CActorChangeEvent& event, CActorChangeSink::SourceType*) override
