@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -97,6 +101,59 @@ TEST(SoundPacer, AnOutputThatIsNotARegularFileIsRefusedAndLeftAsItIs)
     EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe"));
     EXPECT_EQ(dir.ReadFile("real.wav"), "real contents");
     ResetIopForTests();
+}
+
+// The old temporary name, "<output>.tmp<pid>", made a planted link a way to
+// overwrite what it points to: the file is now made where no link is
+// followed.
+TEST(SoundPacer, ALinkPlantedBesideTheOutputIsNeverWrittenThrough)
+{
+    TempDir dir{"zov-pacer"};
+    dir.WriteFile("victim.txt", std::string("victim"));
+    const std::filesystem::path planted = dir / ("out.wav.tmp" + std::to_string(::getpid()));
+    std::filesystem::create_symlink(dir / "victim.txt", planted);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(StartSoundPacerWithOutput((dir / "out.wav").string()));
+    EXPECT_TRUE(StopSoundPacer());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(dir.ReadFile("victim.txt"), "victim");
+    EXPECT_TRUE(std::filesystem::is_symlink(planted));
+    ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dir / "out.wav")));
+    ExpectCompleteWav(dir.ReadFile("out.wav"));
+    EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{"out.wav", planted.filename().string(), "victim.txt"}));
+    ResetIopForTests();
+}
+
+// A run stopped by a signal while the file is open leaves neither the
+// output nor its temporary file.
+TEST(SoundPacer, ARunStoppedByASignalLeavesNoTemporaryFile)
+{
+    for (const int signalNumber : {SIGINT, SIGTERM}) {
+        TempDir dir{"zov-pacer"};
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            const bool open = StartSoundPacerWithOutput((dir / "out.wav").string());
+            (void)!::write(fds[1], open ? "1" : "0", 1);
+            for (;;) ::pause();
+        }
+        ::close(fds[1]);
+        char answer = 0;
+        ASSERT_EQ(::read(fds[0], &answer, 1), 1);
+        ::close(fds[0]);
+        EXPECT_EQ(answer, '1');
+        EXPECT_EQ(ListTree(dir.Path()).size(), 1u) << "the temporary file while the run goes on";
+        ::kill(pid, signalNumber);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << strsignal(signalNumber);
+        EXPECT_EQ(ListTree(dir.Path()), std::vector<std::string>()) << strsignal(signalNumber);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "common/AtomicFileWriter.h"
+#include "core/AtomicFileWriter.h"
 
 #include <atomic>
 #include <cerrno>
@@ -169,6 +169,25 @@ bool CAtomicFileWriter::Write(const void* data, size_t size, std::string* error)
         if (written == 0) return Fail(error, "cannot write " + m_target.string(), ENOSPC);
         bytes += written;
         size -= size_t(written);
+    }
+    return true;
+}
+
+bool CAtomicFileWriter::WriteAt(uint64_t offset, const void* data, size_t size, std::string* error)
+{
+    if (m_fd < 0) return Fail(error, "cannot write " + m_target.string() + ": not open", 0);
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::pwrite(m_fd, bytes, size, off_t(offset));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            const int code = errno;
+            return Fail(error, "cannot write " + m_target.string(), code);
+        }
+        if (written == 0) return Fail(error, "cannot write " + m_target.string(), ENOSPC);
+        bytes += written;
+        size -= size_t(written);
+        offset += uint64_t(written);
     }
     return true;
 }
