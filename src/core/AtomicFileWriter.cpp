@@ -14,8 +14,12 @@
 
 namespace {
 
-// The temporary files of the writers now open, for the SIGINT and SIGTERM
-// handler: a run stopped mid-write would otherwise leave its hidden file
+// The signals that end a run from outside: an interrupt, a kill, a closed
+// terminal or a dropped connection (SIGHUP), a quit from the keyboard.
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// The temporary files of the writers now open, for the handler of those
+// signals: a run stopped mid-write would otherwise leave its hidden file
 // behind (and the disc index would list it). Fixed slots, so the handler
 // reads them without allocating or locking: a writer claims a free slot
 // (one writer per slot, whatever the threads), fills in the path, and only
@@ -47,7 +51,7 @@ extern "C" void RemoveTemporariesAndStop(int signalNumber)
 void InstallCleanupHandlers()
 {
     if (g_handlersInstalled.exchange(true)) return;
-    for (const int signalNumber : {SIGINT, SIGTERM}) {
+    for (const int signalNumber : kCleanupSignals) {
         struct sigaction previous {};
         if (::sigaction(signalNumber, nullptr, &previous) != 0) continue;
         // A run started with the signal ignored (in the background of a
@@ -56,8 +60,7 @@ void InstallCleanupHandlers()
         struct sigaction action {};
         action.sa_handler = RemoveTemporariesAndStop;
         sigemptyset(&action.sa_mask);
-        sigaddset(&action.sa_mask, SIGINT);
-        sigaddset(&action.sa_mask, SIGTERM);
+        for (const int held : kCleanupSignals) sigaddset(&action.sa_mask, held);
         ::sigaction(signalNumber, &action, nullptr);
     }
 }
@@ -133,13 +136,12 @@ bool CAtomicFileWriter::Open(const std::filesystem::path& target, std::string* e
         (target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path()) / hidden;
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    // The file is made and listed for the clean-up with the two signals
-    // held back, so none can come between.
+    // The file is made and listed for the clean-up with the signals held
+    // back, so none can come between.
     InstallCleanupHandlers();
     sigset_t held, previous;
     sigemptyset(&held);
-    sigaddset(&held, SIGINT);
-    sigaddset(&held, SIGTERM);
+    for (const int signalNumber : kCleanupSignals) sigaddset(&held, signalNumber);
     ::pthread_sigmask(SIG_BLOCK, &held, &previous);
     const int fd = ::mkstemp(name.data());
     const int code = errno;

@@ -7,7 +7,8 @@
 // the target keeps what it held, the temporary file is removed, and the
 // caller gets a message naming the file. A target that exists and is not
 // a regular file (a link, a device, a directory) is refused and left as it
-// is. A run stopped by SIGINT or SIGTERM removes its temporary files first.
+// is. A run stopped by SIGINT, SIGTERM, SIGHUP or SIGQUIT removes its
+// temporary files first.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

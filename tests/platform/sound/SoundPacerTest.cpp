@@ -128,7 +128,7 @@ TEST(SoundPacer, ALinkPlantedBesideTheOutputIsNeverWrittenThrough)
 // output nor its temporary file.
 TEST(SoundPacer, ARunStoppedByASignalLeavesNoTemporaryFile)
 {
-    for (const int signalNumber : {SIGINT, SIGTERM}) {
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         TempDir dir{"zov-pacer"};
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
@@ -136,7 +136,7 @@ TEST(SoundPacer, ARunStoppedByASignalLeavesNoTemporaryFile)
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::close(fds[0]);
-            const rlimit noCore{0, 0};
+            const rlimit noCore{0, 0};  // SIGQUIT's own action leaves a core file
             ::setrlimit(RLIMIT_CORE, &noCore);
             const bool open = StartSoundPacerWithOutput((dir / "out.wav").string());
             (void)!::write(fds[1], open ? "1" : "0", 1);

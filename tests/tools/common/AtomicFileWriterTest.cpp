@@ -116,9 +116,9 @@ void TellAndWait(const char* temporary)
 
 }  // namespace
 
-TEST(AtomicFileWriter, ADiscIndexRunStoppedBySigintOrSigtermMidWriteLeavesNoTemporaryFile)
+TEST(AtomicFileWriter, ADiscIndexRunStoppedByASignalMidWriteLeavesNoTemporaryFile)
 {
-    for (const int signalNumber : {SIGTERM, SIGINT}) {
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         TempDir dir{"zov-atomic"};
         dir.WriteFile("disc/ZOVRNM/A.BIN", std::string("a"));
         dir.WriteFile("disc/ZOVRNM/ZUDADUVE.CD", std::string("old index"));
@@ -129,6 +129,9 @@ TEST(AtomicFileWriter, ADiscIndexRunStoppedBySigintOrSigtermMidWriteLeavesNoTemp
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::close(fds[0]);
+            // SIGQUIT's own action leaves a core file.
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
             g_pausePipe = fds[1];
             SetAtomicWriterPauseBeforeRenameForTests(TellAndWait);
             WriteDiscIndex(dir / "disc");
