@@ -135,11 +135,11 @@ TEST(HostThreads, EndingTheThreadsLeavesNoneOfThem)
     if (child == 0) {
         alarm(60);
         host::EnsureHostThreadsAhead(4);
+        const bool started = Eventually([] { return host::CountWaitingHostThreads() >= 4; });
         std::atomic<bool> release{false};
         host::CHostThread busy([&release] {
             while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
-        const bool started = Eventually([] { return host::CountWaitingHostThreads() >= 4; });
         std::thread releaser([&release] {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             release = true;
