@@ -159,28 +159,21 @@ bool CAtomicFileWriter::Open(const std::filesystem::path& target, std::string* e
 
 bool CAtomicFileWriter::Write(const void* data, size_t size, std::string* error)
 {
-    if (m_fd < 0) return Fail(error, "cannot write " + m_target.string() + ": not open", 0);
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = ::write(m_fd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            const int code = errno;
-            return Fail(error, "cannot write " + m_target.string(), code);
-        }
-        if (written == 0) return Fail(error, "cannot write " + m_target.string(), ENOSPC);
-        bytes += written;
-        size -= size_t(written);
-    }
-    return true;
+    return WriteBytes(nullptr, data, size, error);
 }
 
 bool CAtomicFileWriter::WriteAt(uint64_t offset, const void* data, size_t size, std::string* error)
 {
+    return WriteBytes(&offset, data, size, error);
+}
+
+bool CAtomicFileWriter::WriteBytes(uint64_t* offset, const void* data, size_t size, std::string* error)
+{
     if (m_fd < 0) return Fail(error, "cannot write " + m_target.string() + ": not open", 0);
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
-        const ssize_t written = ::pwrite(m_fd, bytes, size, off_t(offset));
+        const ssize_t written =
+            offset ? ::pwrite(m_fd, bytes, size, off_t(*offset)) : ::write(m_fd, bytes, size);
         if (written < 0) {
             if (errno == EINTR) continue;
             const int code = errno;
@@ -189,7 +182,7 @@ bool CAtomicFileWriter::WriteAt(uint64_t offset, const void* data, size_t size, 
         if (written == 0) return Fail(error, "cannot write " + m_target.string(), ENOSPC);
         bytes += written;
         size -= size_t(written);
-        offset += uint64_t(written);
+        if (offset) *offset += uint64_t(written);
     }
     return true;
 }

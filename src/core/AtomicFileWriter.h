@@ -42,6 +42,8 @@ public:
 
 private:
     bool Fail(std::string* error, const std::string& what, int code);
+    // Appends (offset null) or writes at the offset, which moves on.
+    bool WriteBytes(uint64_t* offset, const void* data, size_t size, std::string* error);
 
     std::filesystem::path m_target;
     std::filesystem::path m_temporary;

@@ -6,9 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "platform/sound/SoundPacer.h"
 #include "soundtool/SoundFiles.h"
 #include "support/RunProgram.h"
+#include "support/SignalledChild.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -103,9 +102,9 @@ TEST(SoundPacer, AnOutputThatIsNotARegularFileIsRefusedAndLeftAsItIs)
     ResetIopForTests();
 }
 
-// The old temporary name, "<output>.tmp<pid>", made a planted link a way to
-// overwrite what it points to: the file is now made where no link is
-// followed.
+// A link planted beside the output under a name the run could guess
+// ("<output>.tmp<pid>") would make the run overwrite what it points to: no
+// link is ever followed or replaced.
 TEST(SoundPacer, ALinkPlantedBesideTheOutputIsNeverWrittenThrough)
 {
     TempDir dir{"zov-pacer"};
@@ -130,28 +129,17 @@ TEST(SoundPacer, ARunStoppedByASignalLeavesNoTemporaryFile)
 {
     for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         TempDir dir{"zov-pacer"};
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(fds[0]);
-            const rlimit noCore{0, 0};  // SIGQUIT's own action leaves a core file
-            ::setrlimit(RLIMIT_CORE, &noCore);
-            const bool open = StartSoundPacerWithOutput((dir / "out.wav").string());
-            (void)!::write(fds[1], open ? "1" : "0", 1);
-            for (;;) ::pause();
-        }
-        ::close(fds[1]);
-        char answer = 0;
-        ASSERT_EQ(::read(fds[0], &answer, 1), 1);
-        ::close(fds[0]);
-        EXPECT_EQ(answer, '1');
-        EXPECT_EQ(ListTree(dir.Path()).size(), 1u) << "the temporary file while the run goes on";
-        ::kill(pid, signalNumber);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << strsignal(signalNumber);
+        const SSignalledChild run = RunChildUntilSignalled(
+            [&dir](int tellFd) {
+                const bool open = StartSoundPacerWithOutput((dir / "out.wav").string());
+                (void)!::write(tellFd, open ? "1" : "0", 1);
+            },
+            signalNumber,
+            [&dir](const std::string&) {
+                EXPECT_EQ(ListTree(dir.Path()).size(), 1u) << "the temporary file while the run goes on";
+            });
+        EXPECT_EQ(run.told, "1");
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signalNumber) << strsignal(signalNumber);
         EXPECT_EQ(ListTree(dir.Path()), std::vector<std::string>()) << strsignal(signalNumber);
     }
 }
