@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "core/TaskManager.h"
@@ -185,6 +186,8 @@ struct SSelfDestructionCase {
     const char* name;
     int runningBundles;  // on the doomed craft, the killer's the last
 };
+
+void PrintTo(const SSelfDestructionCase& c, std::ostream* os) { *os << c.name; }
 
 class ZenthHostSelfDestruction : public ZenthHostMgrTest,
                                  public testing::WithParamInterface<SSelfDestructionCase> {};
