@@ -53,7 +53,7 @@
 #include "motion/ViewManager.h"
 #include "script/ScriptEngine.h"
 #include "storage/ResourceManager.h"
-#include "weapons/ExplosionEvents.h"
+#include "weapons/ExplosionManager.h"
 
 namespace worldmanagerfuzz {
 
@@ -262,6 +262,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     database->AddLifecycleSink(CSGGameObject::kClassID, hidden);
     static_cast<CPlayerChangeSource*>(database)->AddSink(hidden);
     auto* bounds = dynamic_cast<COutOfWorldCtrl*>(Make("COutOfWorldCtrl", "_oow"));
+    // Shakes reach the pads through the explosion manager, as in the game.
+    CExplosionManager explosions;
+    GetClassManager()->RegisterObject("ExplosionMgr", &explosions);
     CForceFeedbackCtrl* pads[2] = {dynamic_cast<CForceFeedbackCtrl*>(Make("CForceFeedbackCtrl", "_ffeedbackctrl")),
                                    dynamic_cast<CForceFeedbackCtrl*>(Make("CForceFeedbackCtrl", "_ffeedbackctrl2"))};
     // The director's clock and dice start the same for every input.
@@ -359,11 +362,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             pads[(pick >> 4) & 1]->InvokeMethod(kMethods[pick % 3], args);
             break;
         }
-        case 8: {  // a shake
+        case 8: {  // a shake of a player (or of nobody)
             const uint8_t pick = in.Byte();
-            const float amplitude = in.Float();
-            const float duration = in.Float();
-            pads[pick & 1]->ApplyShake(database->GetPlayer((pick >> 1) & 1), amplitude, duration, (pick >> 2) & 1);
+            CShakeEvent shake;
+            shake.pObject = dynamic_cast<CActor*>(database->GetPlayer((pick >> 1) & 1));
+            shake.fControllerAmplitude = in.Float();
+            shake.fControllerDuration = in.Float();
+            shake.ucControllerFlag = (pick >> 2) & 1;
+            explosions.SendShake(shake);
             break;
         }
         case 9: {
@@ -493,6 +499,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     database->GetAllObjects(after);
     if (after.size() != before.size()) Fail("objects are left in the database");
     if (lights.GetLightCount() != 0) Fail("the light manager holds a destroyed light");
+    if (explosions.GetShakeSource().HasSinks()) Fail("a pad that went still hears the shakes");
+    GetClassManager()->UnregisterObject("ExplosionMgr");
     GetClassManager()->UnregisterObject("Random");
     return 0;
 }

@@ -5,8 +5,10 @@
 
 #include "core/ClassManager.h"
 #include "god/AbsGameObjectDB.h"
+#include "god/Actor.h"
 #include "input/InputManager.h"
 #include "input/Joystick.h"
+#include "weapons/ExplosionManager.h"
 
 namespace {
 
@@ -41,11 +43,15 @@ CForceFeedbackCtrl::CForceFeedbackCtrl()
 {
     RaiseActivation();
     InputManager();
+    JoinShakes();
 }
 
 CForceFeedbackCtrl::~CForceFeedbackCtrl()
 {
     if (mbActive) SendLevel(0.0f);
+    // A manager no longer registered may be gone already.
+    if (mpShakeSource && mpShakeSource == GetClassManager()->FindNamedObject<CExplosionManager>("ExplosionMgr"))
+        mpShakeSource->GetShakeSource().RemoveSink(this);
     // A manager that went (or was replaced) is not asked.
     if (mpInputMgr && mpInputMgr == GetClassManager()->FindNamedObject<CInputManager>("InputMgr"))
         mpInputMgr->RemoveInputSink(this);
@@ -59,6 +65,20 @@ CInputManager* CForceFeedbackCtrl::InputManager()
         if (current) current->AddInputSink(this);
     }
     return mpInputMgr;
+}
+
+void CForceFeedbackCtrl::JoinShakes()
+{
+    CExplosionManager* current = mExplosions.Get();
+    if (current == mpShakeSource) return;
+    mpShakeSource = current;
+    if (current) current->GetShakeSource().AddSink(this);
+}
+
+bool CForceFeedbackCtrl::HandleEvent(CShakeEvent& event, CEventSink<CShakeEvent>::SourceType*)
+{
+    ApplyShake(event.pObject, event.fControllerAmplitude, event.fControllerDuration, event.ucControllerFlag);
+    return true;
 }
 
 int32_t CForceFeedbackCtrl::RegisterDispatchMethods()
@@ -82,6 +102,7 @@ void CForceFeedbackCtrl::SendLevel(float level)
 
 int32_t CForceFeedbackCtrl::Update(float realMs, float)
 {
+    JoinShakes();
     if (!mbActive) return 0;
     if (realMs > 0.0f && std::isfinite(realMs)) mfElapsed += 0.001f * realMs;
     if (!(mfElapsed < mfDuration)) {

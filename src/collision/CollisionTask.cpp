@@ -106,7 +106,6 @@ CCollisionTask::~CCollisionTask()
 
 int32_t CCollisionTask::Init(CTaskManager*)
 {
-    mp3DEngine = FindNamedObject<CAbs3DEngine>("3DEngine");
     if (CScene* scene = FindNamedObject<CScene>("Scene")) scene->CSceneChangeSource::AddSink(this);
     return 0;
 }
@@ -123,9 +122,9 @@ int32_t CCollisionTask::Execute(float, float gameMs)
     pass.spareHits = &mSpareHits;
     pass.counters = &mCounters;
     pass.colliders = &mColliders;
-    pass.engine = mp3DEngine ? mp3DEngine : FindNamedObject<CAbs3DEngine>("3DEngine");
+    pass.engine = m3DEngine.Get();
     // Every active player view sees sectors; one without a view manager.
-    const CViewManager* viewMgr = FindNamedObject<CViewManager>("ViewMgr");
+    const CViewManager* viewMgr = mViewMgr.Get();
     pass.views = viewMgr ? viewMgr->GetNumActiveViews() : 1;
     pass.frameSkip = mFrameSkip;
     pass.detailDistance = GetCollisionDetailDistance();

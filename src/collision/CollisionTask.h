@@ -16,12 +16,14 @@
 
 #include "collision/CollisionCounters.h"
 #include "collision/CollisionEvent.h"
+#include "core/NamedObjectCache.h"
 #include "core/Task.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
 #include "script/scene/Scene.h"
 
 class CAbs3DEngine;
+class CViewManager;
 class CCollisionRecord;
 class CCollisionSector;
 class CMeshCollisionShape;
@@ -58,7 +60,7 @@ public:
     static CCollisionTask* GetInstance();
 
     // --- Task operations ---
-    // Keeps "3DEngine" and joins the scene's changes ("Scene"). 0.
+    // Joins the scene's changes ("Scene"). 0.
     int32_t Init(CTaskManager* taskManager) override;
     // The collision pass, while the game clock runs and objects are
     // registered: hits cleared, the tree follows the objects, the due
@@ -166,7 +168,6 @@ public:
     bool IsTerrain(const CScenegraph* scenegraph) const;
     bool WasRemoved(const CGameObject* object) const { return mRemoved.count(const_cast<CGameObject*>(object)) != 0; }
     CTerrainHintCache* GetTerrainHints() const { return mpHints; }
-    CAbs3DEngine* Get3DEngine() const { return mp3DEngine; }
     CCollisionCounters& GetCounters() { return mCounters; }
     CCollisionEvent& GetEvent() { return mEvent; }
     const CGOBLifecycleEventRedirector<CAbsGameObjectDB>& GetRedirector() const { return mRedirector; }
@@ -190,7 +191,10 @@ private:
     void GiveBackRecord(CCollisionRecord* record);
     void DeletePlanarShape(CPlanarCollisionShape* shape);
 
-    CAbs3DEngine* mp3DEngine = nullptr;
+    // Looked up again only when the named objects change, so a withdrawn
+    // engine or view manager is never reached.
+    CNamedObjectCache<CAbs3DEngine> m3DEngine{"3DEngine"};
+    CNamedObjectCache<CViewManager> mViewMgr{"ViewMgr"};
     uint32_t mFrameSkip = kDefaultFrameSkip;
     std::unordered_map<CGameObject*, CCollisionRecord*> mObjects;
     std::unordered_map<const CSGNode*, CMeshCollisionShape*> mMeshShapes;

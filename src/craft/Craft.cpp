@@ -68,7 +68,8 @@ CCraft::~CCraft()
     }
     if (mpZenthHost) {
         if (CZenthHostMgr* manager = mZenthHostMgr.Get()) manager->RemoveHost(mpZenthHost);
-        delete mpZenthHost;
+        // A power of this host may be destroying the craft from its update.
+        CZenthHost::Dispose(mpZenthHost);
         mpZenthHost = nullptr;
     }
     DropCollisionStrategy();

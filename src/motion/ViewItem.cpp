@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "actorctrl/HiddenObjectManager.h"
 #include "core/ClassManager.h"
 #include "core/Utilities.h"
 #include "core/Value.h"
 #include "craft/Craft.h"
+#include "engine3d/SGGameObject.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
 #include "god/Camera.h"
@@ -42,7 +44,11 @@ CGameObject* CurrentTarget(CGameObject* object)
 
 CViewItem::CViewItem(uint32_t playerIndex) : mPlayerIndex(playerIndex) {}
 
-CViewItem::~CViewItem() { LeaveLifecycleEvents(); }
+CViewItem::~CViewItem()
+{
+    ShowCockpitCraft();
+    LeaveLifecycleEvents();
+}
 
 bool CViewItem::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource*)
 {
@@ -51,7 +57,11 @@ bool CViewItem::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource*)
 
 bool CViewItem::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event)
 {
-    if (event.ucKind == CGOBLifecycleEvent::kDestroyed && mpFocus && event.pObject == mpFocus) SetFocus(nullptr);
+    if (event.ucKind == CGOBLifecycleEvent::kDestroyed && mpFocus && event.pObject == mpFocus) {
+        // The hidden-object manager drops a destroyed object by itself.
+        if (mpHiddenCraft == event.pObject) mpHiddenCraft = nullptr;
+        SetFocus(nullptr);
+    }
     return true;
 }
 
@@ -133,6 +143,28 @@ void CViewItem::SetGlobal(const std::string& name, const std::string& value)
     if (CScriptEngine* script = FindNamedObject<CScriptEngine>("ScriptEngine")) script->SetGlobalVar(name, CValue(value));
 }
 
+void CViewItem::HideCockpitCraft()
+{
+    ShowCockpitCraft();
+    auto* craft = dynamic_cast<CSGGameObject*>(AsCraft(mpFocus));
+    auto* hidden = FindNamedObject<CHiddenObjectManager>("HiddenObjectMgr");
+    if (!craft || !hidden) return;
+    if (mPlayerIndex == 0) hidden->HideObjectFromPlayer1(craft);
+    else if (mPlayerIndex == 1) hidden->HideObjectFromPlayer2(craft);
+    else return;
+    mpHiddenCraft = craft;
+}
+
+void CViewItem::ShowCockpitCraft()
+{
+    CSGGameObject* craft = mpHiddenCraft;
+    mpHiddenCraft = nullptr;
+    auto* hidden = craft ? FindNamedObject<CHiddenObjectManager>("HiddenObjectMgr") : nullptr;
+    if (!hidden) return;
+    if (mPlayerIndex == 0) hidden->UnhideObjectFromPlayer1(craft);
+    else hidden->UnhideObjectFromPlayer2(craft);
+}
+
 void CViewItem::ShowHudPage(int32_t argument)
 {
     CCraft* craft = AsCraft(mpFocus);
@@ -195,6 +227,7 @@ int32_t CViewItem::BindViewControllers(uint8_t view, CControllerManager* control
         result = cameras->SetPlayerCamera(name, mPlayerIndex);
         if (result == 0) {
             ShowHudPage(kCockpitHudArgument);
+            HideCockpitCraft();
             mCameraName = name;
         }
         break;
@@ -235,6 +268,7 @@ int32_t CViewItem::UnbindViewControllers(uint8_t view, CControllerManager* contr
     if (view == kViewCockpit) {
         if (cameras) cameras->SetPlayerCamera(PlayerName("_external"), mPlayerIndex);
         HideHudPage();
+        ShowCockpitCraft();
     } else if (view >= kViewChase && view <= kViewSpinTarget) {
         if (view == kViewChase) HideHudPage();
         result = controllers ? controllers->DeactivateControllerByName(ViewControllerName(view)) : 1;

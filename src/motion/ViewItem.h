@@ -16,6 +16,7 @@ class CAbsGameObjectDB;
 class CCameraMan;
 class CControllerManager;
 class CGameObject;
+class CSGGameObject;
 
 class CViewItem final : public CGOBLifecycleSink {
 public:
@@ -110,6 +111,11 @@ public:
     // no craft, or a craft without a HUD page, shows and hides nothing.
     void ShowHudPage(int32_t argument);
     void HideHudPage();
+    // While the cockpit view is bound, the focus craft is hidden from this
+    // player (players 1 and 2) through "HiddenObjectMgr", so the camera
+    // inside it sees out; without the manager the craft stays visible.
+    void HideCockpitCraft();
+    void ShowCockpitCraft();
 
     // Raised around the item's own bindings; its events are then ignored.
     struct SBusy {
@@ -135,6 +141,8 @@ private:
     uint32_t mBusy = 0;
     uint8_t mCurrentView = kViewNone;
     CGameObject* mpFocus = nullptr;
+    // The craft this item hid from its player, until shown again.
+    CSGGameObject* mpHiddenCraft = nullptr;
     std::string mCameraName;
     // The console line being run, kept so that its storage serves the next.
     std::string mLine;

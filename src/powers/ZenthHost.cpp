@@ -102,6 +102,14 @@ CZenthHost::~CZenthHost()
     StopLoopSound();
 }
 
+void CZenthHost::Dispose(CZenthHost* host)
+{
+    if (!host) return;
+    host->mpCraft = nullptr;
+    if (host->mFrameDepth > 0) host->mbDisposed = true;
+    else delete host;
+}
+
 // --- Selection ---
 
 int32_t CZenthHost::AddSelectablePower(CZenthBundle* bundle)
@@ -236,6 +244,8 @@ void CZenthHost::UpdateRunning(float realSeconds, float gameSeconds)
     bool ended = false;  // an entry or a bundle: the list is made again
     for (const SRunningEntry& running : mRunningEntries) {
         const bool runs = running.power->Update(this, running.entry, realSeconds, gameSeconds);
+        // Its craft went: the host is deleted as the frame ends.
+        if (mbDisposed) return;
         if (mRunningVersion != version) {
             // Only the entry's address goes on: the power may have
             // replaced it.
@@ -310,6 +320,10 @@ void CZenthHost::WalkRunningTables(size_t index, const ZenthPowerEntry* after, b
                 continue;
             }
             const bool runs = entry.mpPower->Update(this, &entry, realSeconds, gameSeconds);
+            if (mbDisposed) {
+                mbWalkingRunning = false;
+                return;
+            }
             anyRunning |= runs;
             if (mRunningVersion == version) {
                 if (!runs) entry.mbActive = 0;

@@ -29,6 +29,11 @@ public:
     // Deactivates the running powers, releases the power data, destroys
     // the effect objects the database still holds, deletes the bundles.
     ~CZenthHost();
+    // The craft's end of its host: the craft is forgotten at once, and the
+    // host deleted, or, when this comes from inside the host's own frame (a
+    // power destroyed its craft), deleted as that frame ends, so the walk
+    // over its powers never runs on in freed memory. Null is ignored.
+    static void Dispose(CZenthHost* host);
     CZenthHost(const CZenthHost&) = delete;
     CZenthHost& operator=(const CZenthHost&) = delete;
 
@@ -61,11 +66,19 @@ public:
     void Update(float realSeconds, float gameSeconds)
     {
         if (!mRunning.empty()) {
+            ++mFrameDepth;
             if (const SRunningEntry* sole = mpSoleRunning) {
                 const bool runs = sole->power->Update(this, sole->entry, realSeconds, gameSeconds);
-                if (!runs || mpSoleRunning != sole) AfterSoleRunning(*sole, runs, realSeconds, gameSeconds);
+                if (!mbDisposed && (!runs || mpSoleRunning != sole))
+                    AfterSoleRunning(*sole, runs, realSeconds, gameSeconds);
             } else {
                 UpdateRunning(realSeconds, gameSeconds);
+            }
+            --mFrameDepth;
+            if (mbDisposed) {
+                // Its craft went during the frame: nothing is left to time.
+                if (mFrameDepth == 0) delete this;
+                return;
             }
         }
         const float step = gameSeconds * mfTimeFactor;
@@ -209,6 +222,10 @@ private:
     // The list's entry while it is trusted and holds only that one.
     const SRunningEntry* mpSoleRunning = nullptr;
     CCraft* mpCraft = nullptr;
+    // Frames of this host under way, and whether its craft disposed of it
+    // during one.
+    uint32_t mFrameDepth = 0;
+    bool mbDisposed = false;
     uint8_t mbCoalescing = 0;
     uint8_t mbCoalesceError = 0;
     float mfMeditationTime = 0.0f;

@@ -251,7 +251,7 @@ bool CExplosionManager::IsNearAnyView(const CVector3& point, float radius)
     // One view, never zoomed, without a view manager: a zoomed view may
     // show anything, however far.
     if (!mp3DEngine) return false;
-    CViewManager* viewMgr = FindNamedObject<CViewManager>("ViewMgr");
+    CViewManager* viewMgr = mViewMgr.Get();
     const uint32_t views = viewMgr ? viewMgr->GetNumActiveViews() : 1;
     for (uint32_t i = 0; i < views; ++i) {
         CViewport* viewport = mp3DEngine->GetViewport(i);

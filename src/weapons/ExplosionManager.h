@@ -31,6 +31,7 @@ class CExplosionCtrl;
 class CPropertySet;
 class CScene;
 class CShieldCtrl;
+class CViewManager;
 
 using CObjectKilledSink = CEventSink<CObjectKilledEvent>;
 using CObjectKilledSource = CEventSource<CEventSink<CObjectKilledEvent>, CObjectKilledEvent>;
@@ -158,6 +159,8 @@ private:
     // Held only while that name stands for it, so a catalog manager
     // withdrawn and deleted before this one is never reached.
     CNamedObjectCache<CCatalogManager> mCatalog{"CatalogMgr"};
+    // Asked on every hit near a view.
+    CNamedObjectCache<CViewManager> mViewMgr{"ViewMgr"};
     uint32_t mulExplosionCtrlID = 0;  // Net ID: the database owns the controller
     CScene* mpScene = nullptr;
     bool mbExplosionsEnabled = true;

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "core/ClassManager.h"
+#include "god/Actor.h"
 #include "god/GameObjectDB.h"
 #include "god/SimpleGameObject.h"
 #include "input/InputTestSupport.h"
+#include "weapons/ExplosionManager.h"
 
 namespace {
 
@@ -202,6 +204,37 @@ TEST_F(PadVibration, AControllerMadeBeforeThePadsFindsThemOnUse)
     early->Update(500, 16);
     EXPECT_EQ(manager->GetJoystickControllers().count(early), 1u);
     ExpectLevels(Pad(0), {0.5f});
+}
+
+// The explosion manager's shakes reach the pad of the player shaken,
+// whether the manager was there before the controller or came after it,
+// and not once the controller has gone.
+TEST_F(PadVibration, ExplosionShakesOfThePadsPlayerVibrateItWhicheverCameFirst)
+{
+    auto* pilot = new CActor;
+    pilot->SetName("shaken");
+    ASSERT_EQ(db->AddObject(pilot, nullptr), 0);
+    ASSERT_EQ(db->SetPlayer(pilot, 0), 0);
+    CExplosionManager explosions;
+    // Made while the manager is missing: it joins in its first update
+    // after the manager came.
+    CForceFeedbackCtrl* early = Make("early");
+    GetClassManager()->RegisterObject("ExplosionMgr", &explosions);
+    early->Update(0, 0);
+    CForceFeedbackCtrl* late = Make("late");
+    late->SetControllerNum(1);
+    explosions.RaiseShake(pilot, 0.0f, 0.0f, 0.5f, 1.0f);
+    EXPECT_FALSE(late->IsVibrating()) << "the other player's pad";
+    early->Update(500, 0);
+    ASSERT_EQ(db->DestroyObjectByName("early"), 0);
+    ExpectLevels(Pad(0), {0.25f, 0.0f});
+    ASSERT_EQ(db->SetPlayer(pilot, 1), 0);
+    explosions.RaiseShake(pilot, 0.0f, 0.0f, 0.8f, 2.0f);
+    late->Update(500, 0);
+    ASSERT_EQ(db->DestroyObjectByName("late"), 0);
+    ExpectLevels(Pad(1), {0.6f, 0.0f});
+    EXPECT_FALSE(explosions.GetShakeSource().HasSinks());
+    GetClassManager()->UnregisterObject("ExplosionMgr");
 }
 
 }  // namespace

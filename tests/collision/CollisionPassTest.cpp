@@ -59,6 +59,28 @@ protected:
         return actor;
     }
     void Frame(float gameMs = 16.0f) { task->Execute(16.0f, gameMs); }
+    // The engine's view looking on from the place, through a 640 x 480
+    // viewport.
+    CViewport* LookFrom(const CVector3& place, uint32_t view = 0)
+    {
+        auto* camera = new CCameraNode;
+        engine->GetDynamicRootNode()->AddChild(camera);
+        camera->SetLocalPosition(place);
+        engine->SetViewportCamera(camera, view);
+        CViewport* viewport = engine->GetViewport(view);
+        viewport->width = 640;
+        viewport->height = 480;
+        viewport->UpdateView();
+        return viewport;
+    }
+    // The sectors tested over eight frames at the collision skip of 3.
+    uint32_t SectorsOver8Frames()
+    {
+        task->SetCollisionSkip(3);
+        GetCollisionCounters()->Clear();
+        for (int i = 0; i < 8; ++i) Frame();
+        return GetCollisionCounters()->sectorsChecked;
+    }
 
     CRecordingCollisionSink sink;
 };
@@ -164,32 +186,36 @@ TEST_F(CollisionPass, TheFirstMeshShapeOfASectorIsKeptOverANearerLaterOne)
 TEST_F(CollisionPass, AFarSectorIsTestedEveryFourthVisitANearOneEveryFrame)
 {
     Make("lonely", kBoth, CVector3(0, 0, 0));
-    auto sectorsOver8Frames = [&] {
-        GetCollisionCounters()->Clear();
-        for (int i = 0; i < 8; ++i) Frame();
-        return GetCollisionCounters()->sectorsChecked;
-    };
-    task->SetCollisionSkip(3);
-    EXPECT_EQ(sectorsOver8Frames(), 2u);
+    EXPECT_EQ(SectorsOver8Frames(), 2u);
     task->SetCollisionSkip(0);  // "SkipCollision 0"
-    EXPECT_EQ(sectorsOver8Frames(), 8u);
+    GetCollisionCounters()->Clear();
+    for (int i = 0; i < 8; ++i) Frame();
+    EXPECT_EQ(GetCollisionCounters()->sectorsChecked, 8u);
 
     // A camera looking at the sector from near by makes it due every frame.
-    task->SetCollisionSkip(3);
     GetClassManager()->RegisterObject("3DEngine", engine.get());
-    auto* camera = new CCameraNode;
-    engine->GetDynamicRootNode()->AddChild(camera);
-    camera->SetLocalPosition(CVector3(0, -100, 0));
-    engine->SetViewportCamera(camera, 0);
-    CViewport* viewport = engine->GetViewport(0);
-    viewport->width = 640;
-    viewport->height = 480;
-    viewport->UpdateView();
-    EXPECT_EQ(sectorsOver8Frames(), 8u);
+    CViewport* viewport = LookFrom(CVector3(0, -100, 0));
+    EXPECT_EQ(SectorsOver8Frames(), 8u);
     // Beyond the detail distance it is far again.
-    camera->SetLocalPosition(CVector3(0, -100000, 0));
+    viewport->GetCamera()->SetLocalPosition(CVector3(0, -100000, 0));
     viewport->UpdateView();
-    EXPECT_EQ(sectorsOver8Frames(), 2u);
+    EXPECT_EQ(SectorsOver8Frames(), 2u);
+    engine->SetViewportCamera(nullptr, 0);
+    GetClassManager()->UnregisterObject("3DEngine");
+}
+
+TEST_F(CollisionPass, AnEngineWithdrawnAfterTheStartIsNoLongerAsked)
+{
+    Make("lonely", kBoth, CVector3(0, 0, 0));
+    GetClassManager()->RegisterObject("3DEngine", engine.get());
+    ASSERT_EQ(task->Init(nullptr), 0);
+    LookFrom(CVector3(0, -100, 0));
+    EXPECT_EQ(SectorsOver8Frames(), 8u);
+    // Its cameras no longer count once the name is withdrawn.
+    GetClassManager()->UnregisterObject("3DEngine");
+    EXPECT_EQ(SectorsOver8Frames(), 2u);
+    GetClassManager()->RegisterObject("3DEngine", engine.get());
+    EXPECT_EQ(SectorsOver8Frames(), 8u);
     engine->SetViewportCamera(nullptr, 0);
     GetClassManager()->UnregisterObject("3DEngine");
 }
@@ -197,33 +223,18 @@ TEST_F(CollisionPass, AFarSectorIsTestedEveryFourthVisitANearOneEveryFrame)
 TEST_F(CollisionPass, WithTwoActiveViewsASectorSeenFromEitherCameraIsDue)
 {
     Make("lonely", kBoth, CVector3(0, 0, 0));
-    auto sectorsOver8Frames = [&] {
-        GetCollisionCounters()->Clear();
-        for (int i = 0; i < 8; ++i) Frame();
-        return GetCollisionCounters()->sectorsChecked;
-    };
-    task->SetCollisionSkip(3);
     GetClassManager()->RegisterObject("3DEngine", engine.get());
     // The first player's camera is far away, the second's looks on from near by.
-    CCameraNode* cameras[2] = {new CCameraNode, new CCameraNode};
-    const CVector3 positions[2] = {CVector3(0, -100000, 0), CVector3(0, -100, 0)};
-    for (uint32_t i = 0; i < 2; ++i) {
-        engine->GetDynamicRootNode()->AddChild(cameras[i]);
-        cameras[i]->SetLocalPosition(positions[i]);
-        engine->SetViewportCamera(cameras[i], i);
-        CViewport* viewport = engine->GetViewport(i);
-        viewport->width = 640;
-        viewport->height = 480;
-        viewport->UpdateView();
-    }
+    LookFrom(CVector3(0, -100000, 0), 0);
+    LookFrom(CVector3(0, -100, 0), 1);
     // Without a view manager only the first view counts.
-    EXPECT_EQ(sectorsOver8Frames(), 2u);
+    EXPECT_EQ(SectorsOver8Frames(), 2u);
     CViewManager views;
     GetClassManager()->RegisterObject("ViewMgr", &views);
     views.GetViewItem(0, false)->SetActiveFlag(true);
-    EXPECT_EQ(sectorsOver8Frames(), 2u);
+    EXPECT_EQ(SectorsOver8Frames(), 2u);
     views.GetViewItem(1, false)->SetActiveFlag(true);
-    EXPECT_EQ(sectorsOver8Frames(), 8u);
+    EXPECT_EQ(SectorsOver8Frames(), 8u);
     for (uint32_t i = 0; i < 2; ++i) views.GetViewItem(i, false)->SetActiveFlag(false);
     GetClassManager()->UnregisterObject("ViewMgr");
     for (uint32_t i = 0; i < 2; ++i) engine->SetViewportCamera(nullptr, i);

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "actorctrl/HiddenObjectManager.h"
 #include "core/ClassManager.h"
 #include "core/ValueList.h"
 #include "craft/Craft.h"
+#include "engine3d/SGNode.h"
 #include "god/Camera.h"
 #include "god/ControllerManager.h"
 #include "motion/AbstractOrbitCtrl.h"
@@ -404,6 +406,63 @@ TEST_F(ViewManagerTest, AFocusDestroyedWhileItsViewIsOffIsForgottenToo)
     // Switched on again, the view has nothing to centre on.
     EXPECT_NE(Run("View+"), 0);
     EXPECT_FALSE(views->IsViewActive(0));
+}
+
+// The hidden-object manager draws each player's panel: which of the crafts'
+// nodes are hidden while panel 0 and panel 1 are drawn.
+struct SPanelSight {
+    bool panel0;
+    bool panel1;
+    bool operator==(const SPanelSight&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const SPanelSight& s)
+{
+    return os << "{hidden from player 1: " << s.panel0 << ", from player 2: " << s.panel1 << "}";
+}
+
+SPanelSight HiddenWhileDrawn(CHiddenObjectManager& hidden, CCraft* craft)
+{
+    bool seen[2] = {};
+    for (uint32_t panel = 0; panel < 2; ++panel) {
+        CPanelDrawEvent event;
+        event.panel = panel;
+        event.phase = kPanelDrawBefore;
+        hidden.HandleEvent(event, nullptr);
+        seen[panel] = craft->GetNode()->IsHidden();
+        event.phase = kPanelDrawAfter;
+        hidden.HandleEvent(event, nullptr);
+    }
+    return {seen[0], seen[1]};
+}
+
+TEST_F(ViewManagerTest, TheCockpitViewHidesItsCraftFromItsOwnPlayerWhileBound)
+{
+    CHiddenObjectManager hidden;
+    GetClassManager()->RegisterObject("HiddenObjectMgr", &hidden);
+    CCraft* craft = FocusedCraft();
+    CCraft* second = AddCraft("beta");
+    const SPanelSight none{false, false};
+    ASSERT_EQ(views->ChangeView(CViewItem::kViewCockpit, 0), 0);
+    EXPECT_EQ(HiddenWhileDrawn(hidden, craft), (SPanelSight{true, false}));
+    ASSERT_EQ(views->ChangeView(CViewItem::kViewChase, 0), 0);
+    EXPECT_EQ(HiddenWhileDrawn(hidden, craft), none);
+    ASSERT_EQ(views->ChangeView(CViewItem::kViewCockpit, 0), 0);
+    // A new focus takes the hiding with it.
+    ASSERT_EQ(views->SetViewFocus(second, 0), 0);
+    EXPECT_EQ(HiddenWhileDrawn(hidden, craft), none);
+    EXPECT_EQ(HiddenWhileDrawn(hidden, second), (SPanelSight{true, false}));
+    // The second player's cockpit hides its craft from that player only.
+    ASSERT_EQ(views->SetViewFocus(craft, 1), 0);
+    ASSERT_EQ(views->ChangeView(CViewItem::kViewCockpit, 1), 0);
+    EXPECT_EQ(HiddenWhileDrawn(hidden, craft), (SPanelSight{false, true}));
+    ASSERT_EQ(views->DeactivateView(1), 0);
+    ASSERT_EQ(views->DeactivateView(0), 0);
+    EXPECT_EQ(HiddenWhileDrawn(hidden, craft), none);
+    EXPECT_EQ(HiddenWhileDrawn(hidden, second), none);
+    EXPECT_TRUE(hidden.GetObjectList(0).empty());
+    EXPECT_TRUE(hidden.GetObjectList(1).empty());
+    GetClassManager()->UnregisterObject("HiddenObjectMgr");
 }
 
 TEST_F(ViewManagerTest, CountsActiveViewsAtLeastOne)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "core/TaskManager.h"
@@ -161,5 +162,66 @@ TEST_F(ZenthHostMgrTest, AHostRemovedBeforeTheWalksPlaceSkipsNoOtherHost)
     ASSERT_EQ(hosts.GetHostCount(), 3u);
     for (size_t i = 1; i < order.size(); ++i) EXPECT_NEAR(order[i]->GetCoalesceTime(), 0.1f, 1e-5f) << "host " << i;
 }
+
+// A power that destroys its own craft, then reads the craft again as a
+// power must after anything that may run script or deal damage; what it
+// saw outlives it (its host deletes it).
+struct SSelfDestruction {
+    bool ran = false;
+    CCraft* craftAfter = nullptr;
+};
+
+struct CSelfDestroyingPower : CTestZenthPower {
+    SSelfDestruction* seen = nullptr;
+    bool Update(CZenthHost* host, ZenthPowerEntry* entry, float real, float game) override
+    {
+        seen->ran = true;
+        CAbsGameObjectDB::GetGOD()->DestroyObjectByNetID(host->GetCraft()->GetNetID());
+        seen->craftAfter = host->GetCraft();
+        return CTestZenthPower::Update(host, entry, real, game);
+    }
+};
+
+struct SSelfDestructionCase {
+    const char* name;
+    int runningBundles;  // on the doomed craft, the killer's the last
+};
+
+void PrintTo(const SSelfDestructionCase& c, std::ostream* os) { *os << c.name; }
+
+class ZenthHostSelfDestruction : public ZenthHostMgrTest,
+                                 public testing::WithParamInterface<SSelfDestructionCase> {};
+
+TEST_P(ZenthHostSelfDestruction, APowerThatEndsItsOwnCraftEndsTheFrameOfItsHostSafely)
+{
+    CZenthHost* bystander = AddPoweredCraft("bystander", StandardBundle());
+    ASSERT_EQ(bystander->StartCoalesceEffect(), 0);
+    CZenthHost* host = AddPoweredCraft("doomed", StandardBundle());
+    SSelfDestruction seen;
+    seen.craftAfter = craft;
+    auto* killer = new CSelfDestroyingPower();
+    killer->seen = &seen;
+    for (int i = 1; i < GetParam().runningBundles; ++i) ASSERT_EQ(craft->AddZenthBundle(StandardBundle()), 0);
+    const uint8_t last = static_cast<uint8_t>(GetParam().runningBundles - 1);
+    host->GetBundles()[last]->SetPower("perfect", killer);
+    for (uint8_t i = 0; i <= last; ++i) {
+        ASSERT_EQ(host->SetActivePower(i), 0);
+        ASSERT_EQ(host->ActivatePower(1.0f), 0);
+    }
+    ASSERT_EQ(host->GetRunning().size(), size_t(GetParam().runningBundles));
+    EXPECT_EQ(hosts.Execute(100.0f, 100.0f), 0);
+    EXPECT_TRUE(seen.ran);
+    EXPECT_EQ(seen.craftAfter, nullptr);
+    EXPECT_EQ(db->FindObjectByName("doomed"), nullptr);
+    EXPECT_EQ(hosts.GetHostCount(), 1u);
+    EXPECT_NEAR(bystander->GetCoalesceTime(), 0.1f, 1e-5f);
+    EXPECT_EQ(hosts.Execute(100.0f, 100.0f), 0);
+    EXPECT_NEAR(bystander->GetCoalesceTime(), 0.2f, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, ZenthHostSelfDestruction,
+                         testing::Values(SSelfDestructionCase{"SoleRunningPower", 1},
+                                         SSelfDestructionCase{"AmongOtherRunningPowers", 3}),
+                         [](const testing::TestParamInfo<SSelfDestructionCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -23,11 +24,17 @@ struct SWorker {
     std::condition_variable cv;
     std::function<void()> job;  // under the pool's lock
     std::shared_ptr<SHostJob> state;
+    std::thread thread;         // set under the pool's lock as it starts
+    bool ended = false;         // under the pool's lock: it has left its loop
 };
 
 struct SPool {
     std::mutex mu;
+    std::condition_variable changed;  // a thread started up or ended
     std::vector<SWorker*> waiting;
+    std::vector<SWorker*> all;        // every thread of this process's pool
+    size_t starting = 0;              // started and not yet in their loop
+    bool ending = false;              // EndHostThreads is ending them
     size_t ensuredAhead = 0;   // threads asked for by EnsureHostThreadsAhead
     std::vector<SWorker*> parents;   // slots of the threads a fork left behind
 };
@@ -36,7 +43,7 @@ SPool* NewPool();
 
 SPool& Pool()
 {
-    static SPool* pool = NewPool();  // lives to process exit with its threads
+    static SPool* pool = NewPool();  // lives to process exit
     return *pool;
 }
 
@@ -44,13 +51,23 @@ SPool& Pool()
 // those asked for ahead, stayed with the parent. The child forgets them, or
 // a job handed to one would never run. Their slots are set aside as they
 // are, not freed (a condition variable that had waiters in the parent
-// cannot be destroyed).
-void LockPoolForFork() { Pool().mu.lock(); }
+// cannot be destroyed, nor a thread object of a thread the child lacks).
+// The fork waits until no thread of the pool is half started: one caught
+// in the middle of its start may hold a lock of the thread library's (or
+// of a sanitizer's) that the child would then wait for without end.
+void LockPoolForFork()
+{
+    SPool& pool = Pool();
+    std::unique_lock<std::mutex> lock(pool.mu);
+    pool.changed.wait(lock, [&] { return pool.starting == 0; });
+    lock.release();
+}
 void UnlockPoolAfterFork() { Pool().mu.unlock(); }
 void ForgetParentThreads()
 {
     SPool& pool = Pool();
-    pool.parents.insert(pool.parents.end(), pool.waiting.begin(), pool.waiting.end());
+    pool.parents.insert(pool.parents.end(), pool.all.begin(), pool.all.end());
+    pool.all.clear();
     pool.waiting.clear();
     pool.ensuredAhead = 0;
     pool.mu.unlock();
@@ -66,16 +83,23 @@ SPool* NewPool()
 void WorkerLoop(SWorker* worker)
 {
     SPool& pool = Pool();
-    if (!worker->job) {
+    {
         std::lock_guard<std::mutex> lock(pool.mu);
-        pool.waiting.push_back(worker);
+        --pool.starting;
+        pool.changed.notify_all();
+        if (!worker->job) pool.waiting.push_back(worker);
     }
     for (;;) {
         std::function<void()> job;
         std::shared_ptr<SHostJob> state;
         {
             std::unique_lock<std::mutex> lock(pool.mu);
-            worker->cv.wait(lock, [&] { return worker->job != nullptr; });
+            worker->cv.wait(lock, [&] { return worker->job != nullptr || pool.ending; });
+            if (!worker->job) {
+                worker->ended = true;
+                pool.changed.notify_all();
+                return;
+            }
             job = std::move(worker->job);
             worker->job = nullptr;
             state = std::move(worker->state);
@@ -87,7 +111,7 @@ void WorkerLoop(SWorker* worker)
         job = nullptr;
         {
             std::lock_guard<std::mutex> lock(pool.mu);
-            pool.waiting.push_back(worker);
+            if (!pool.ending) pool.waiting.push_back(worker);
         }
         {
             std::lock_guard<std::mutex> lock(state->mu);
@@ -97,13 +121,26 @@ void WorkerLoop(SWorker* worker)
     }
 }
 
-// A new thread, with its first job or none.
+// A new thread under the pool's lock, so that no fork comes between its
+// start and its record; `body` runs on it and ends in WorkerLoop.
+template <class Body>
+void StartThreadLocked(SPool& pool, SWorker* worker, Body body)
+{
+    ++pool.starting;
+    pool.all.push_back(worker);
+    worker->thread = std::thread(std::move(body));
+}
+
+// A new thread, with its first job or none; none while the pool is ending.
 void StartWorker(std::function<void()> job, std::shared_ptr<SHostJob> state)
 {
-    SWorker* worker = new SWorker;  // lives as long as its thread, to process exit
+    SPool& pool = Pool();
+    std::lock_guard<std::mutex> lock(pool.mu);
+    if (!job && pool.ending) return;
+    SWorker* worker = new SWorker;  // freed once its thread is joined
     worker->job = std::move(job);
     worker->state = std::move(state);
-    std::thread([worker] { WorkerLoop(worker); }).detach();
+    StartThreadLocked(pool, worker, [worker] { WorkerLoop(worker); });
 }
 
 }  // namespace
@@ -139,10 +176,14 @@ void PrestartHostThreads(size_t count)
     if (count == 0) return;
     // One new thread starts the others, so the caller pays for one start;
     // then it waits for jobs too.
-    std::thread([count] {
+    SPool& pool = Pool();
+    std::lock_guard<std::mutex> lock(pool.mu);
+    if (pool.ending) return;
+    SWorker* worker = new SWorker;
+    StartThreadLocked(pool, worker, [count, worker] {
         for (size_t i = 1; i < count; ++i) StartWorker(nullptr, nullptr);
-        WorkerLoop(new SWorker);
-    }).detach();
+        WorkerLoop(worker);
+    });
 }
 
 void EnsureHostThreadsAhead(size_t total)
@@ -156,6 +197,33 @@ void EnsureHostThreadsAhead(size_t total)
         pool.ensuredAhead = total;
     }
     PrestartHostThreads(more);
+}
+
+void EndHostThreads()
+{
+    SPool& pool = Pool();
+    std::unique_lock<std::mutex> lock(pool.mu);
+    pool.ending = true;
+    for (SWorker* worker : pool.waiting) worker->cv.notify_one();
+    pool.waiting.clear();
+    // A job that does not end in time keeps its thread, left running.
+    const auto allEnded = [&] {
+        if (pool.starting != 0) return false;
+        for (const SWorker* worker : pool.all)
+            if (!worker->ended) return false;
+        return true;
+    };
+    pool.changed.wait_for(lock, std::chrono::seconds(5), allEnded);
+    std::vector<SWorker*> ended, running;
+    for (SWorker* worker : pool.all) (worker->ended ? ended : running).push_back(worker);
+    pool.all = running;
+    pool.ensuredAhead = 0;
+    pool.ending = false;
+    lock.unlock();
+    for (SWorker* worker : ended) {
+        worker->thread.join();
+        delete worker;
+    }
 }
 
 size_t CountWaitingHostThreads()

@@ -38,6 +38,12 @@ void PrestartHostThreads(size_t count);
 // the same need start none.
 void EnsureHostThreadsAhead(size_t total);
 
+// Ends the kept threads and joins them, for the end of the process: those
+// waiting at once, a busy one as its job ends (a job still running after 5
+// s keeps its thread). The need of EnsureHostThreadsAhead is forgotten with
+// them; a job started later gets a new thread.
+void EndHostThreads();
+
 // Test seam: how many kept threads wait for a job now.
 size_t CountWaitingHostThreads();
 

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "platform/boot/PlatformCallLog.h"
+#include "platform/host/HostThreads.h"
 #include "platform/iop/IopKernel.h"
+#include "platform/sif/SifCmd.h"
 
 namespace {
 
@@ -15,7 +17,11 @@ constexpr int32_t kExitCodeArgument = 9;
 {
     // The I/O processor's threads end first: the exit destroys static
     // objects (the disc's read log among them) that they may still use.
+    // Then the main side's interrupt thread and the host threads that ran
+    // them, so none is left parked while the static destructors run.
     iop::EndIopThreads();
+    EndSifCmdThread();
+    host::EndHostThreads();
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(status);

@@ -277,7 +277,7 @@ uint32_t GetSifCommandsSentToEe()
     return c.sentToEe;
 }
 
-void ResetSifCmd()
+void EndSifCmdThread()
 {
     CmdState& c = C();
     host::CHostThread thread;
@@ -288,6 +288,12 @@ void ResetSifCmd()
         thread = std::move(c.eeThread);
     }
     if (thread.joinable()) thread.join();
+}
+
+void ResetSifCmd()
+{
+    EndSifCmdThread();
+    CmdState& c = C();
     std::lock_guard<std::mutex> lock(c.mu);
     c.eeQueue.clear();
     c.eeStop = false;

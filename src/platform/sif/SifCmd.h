@@ -94,5 +94,8 @@ void sceSifSetSreg(int32_t reg, uint32_t value);
 void SetSifSendCmdFailure(bool fail);
 uint32_t GetSifCommandsSentToEe();
 void ResetSifCmd();
+// Runs what the interrupt thread still has queued and ends it (a later
+// interrupt starts it again); for the end of the process.
+void EndSifCmdThread();
 // The reboot's part: the I/O processor's handlers and registers only.
 void ResetSifCmdIopSide();

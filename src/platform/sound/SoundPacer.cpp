@@ -1,18 +1,15 @@
 #include "platform/sound/SoundPacer.h"
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
+#include <vector>
 
-#include "core/ReplaceableOutput.h"
+#include "core/AtomicFileWriter.h"
 #include "platform/boot/PlatformCallLog.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/sound/SoundProcessor.h"
@@ -25,76 +22,80 @@ constexpr uint32_t kMaxDataBytes = 0xFFFFFFFFu - 36;
 // Further behind than this, the pacer drops the backlog instead of racing.
 constexpr auto kMaxBacklog = std::chrono::milliseconds(50);
 
+// The WAV file goes through the all-or-nothing writer: a temporary file
+// made exclusively beside the target (a link planted under any name is
+// never followed), renamed over the target only when that is a regular
+// file or nothing, and removed when the run is stopped by a signal.
 class CWavWriter {
 public:
+    // False, with the message naming the file and why, when it cannot be
+    // made.
     bool Open(const std::string& path)
     {
         m_path = path;
-        if (!Replaceable()) return false;
-        m_temp = path + ".tmp" + std::to_string(getpid());
-        m_file = std::fopen(m_temp.c_str(), "wb");
-        if (!m_file) return false;
+        m_dataBytes = 0;
+        m_full = false;
+        m_pending.clear();
+        std::string error;
         const auto header = iop::MakeWavHeader(iop::kSoundSampleRate, 2, 0);
-        m_ok = std::fwrite(header.data(), 1, header.size(), m_file) == header.size();
-        return m_ok;
+        m_open = m_file.Open(path, &error) && m_file.Write(header.data(), header.size(), &error);
+        if (!m_open) Report(error);
+        return m_open;
     }
 
     void Append(const int16_t* stereo, uint32_t frames)
     {
-        if (!m_file || !m_ok) return;
+        if (!m_open) return;
         const uint32_t bytes = frames * 4;
         if (m_dataBytes > kMaxDataBytes - bytes) {
             if (!m_full) std::fprintf(stderr, "ZOV_SOUND_WAV %s: full (4 GB); later sound is not written\n", m_path.c_str());
             m_full = true;
             return;
         }
-        uint8_t buffer[iop::kSoundSamplesPerStep * 4];
         for (uint32_t i = 0; i < frames * 2; ++i) {
-            buffer[2 * i] = uint8_t(uint16_t(stereo[i]));
-            buffer[2 * i + 1] = uint8_t(uint16_t(stereo[i]) >> 8);
+            m_pending.push_back(uint8_t(uint16_t(stereo[i])));
+            m_pending.push_back(uint8_t(uint16_t(stereo[i]) >> 8));
         }
-        m_ok = std::fwrite(buffer, 1, bytes, m_file) == bytes;
         m_dataBytes += bytes;
+        // Written a few thousand steps at a time rather than one call a step.
+        if (m_pending.size() >= kFlushBytes) Flush(nullptr);
     }
 
-    // Writes the sizes, closes and renames; the temporary file goes on
-    // failure, which is reported naming the file and why.
+    // Writes the rest and the sizes, then renames; the temporary file goes
+    // on failure, which is reported naming the file and why.
     bool Close()
     {
-        if (!m_file) return true;
+        if (!m_open) return true;
+        m_open = false;
+        std::string error;
         const auto header = iop::MakeWavHeader(iop::kSoundSampleRate, 2, m_dataBytes / 4);
-        bool ok = m_ok && std::fseek(m_file, 0, SEEK_SET) == 0 &&
-                  std::fwrite(header.data(), 1, header.size(), m_file) == header.size();
-        ok = std::fflush(m_file) == 0 && ok;
-        const std::string writeError = ok ? std::string() : std::strerror(errno);
-        ok = std::fclose(m_file) == 0 && ok;
-        m_file = nullptr;
-        std::error_code ec;
-        // Asked again: the name may have been taken while the run went on.
-        ok = ok && Replaceable();
-        if (ok) std::filesystem::rename(m_temp, m_path, ec);
-        if (ok && !ec) return true;
-        const std::string why = ec ? "cannot replace it: " + ec.message()
-                                   : "cannot write it: " + (writeError.empty() ? std::string(std::strerror(errno)) : writeError);
-        std::filesystem::remove(m_temp, ec);
-        std::fprintf(stderr, "ZOV_SOUND_WAV %s: %s\n", m_path.c_str(), why.c_str());
+        if (Flush(&error) && m_file.WriteAt(0, header.data(), header.size(), &error) && m_file.Commit(&error))
+            return true;
+        Report(error);
         return false;
     }
 
 private:
-    // The file is renamed over the path: a link or a device node there
-    // (ZOV_SOUND_WAV=/dev/null) would be replaced, so it is refused instead.
-    bool Replaceable() const
+    static constexpr size_t kFlushBytes = 64 * 1024;
+
+    // False once a write has failed (the writer keeps the first failure).
+    bool Flush(std::string* error)
     {
-        std::string refused;
-        if (IsReplaceableOutput(m_path, &refused)) return true;
-        std::fprintf(stderr, "ZOV_SOUND_WAV %s\n", refused.c_str());
-        return false;
+        std::string ignored;
+        const bool ok = m_file.Write(m_pending.data(), m_pending.size(), error ? error : &ignored);
+        m_pending.clear();
+        return ok;
     }
 
-    std::string m_path, m_temp;
-    std::FILE* m_file = nullptr;
-    bool m_ok = false;
+    void Report(const std::string& error) const
+    {
+        std::fprintf(stderr, "ZOV_SOUND_WAV %s: %s\n", m_path.c_str(), error.c_str());
+    }
+
+    std::string m_path;
+    CAtomicFileWriter m_file;
+    std::vector<uint8_t> m_pending;
+    bool m_open = false;
     bool m_full = false;
     uint32_t m_dataBytes = 0;
 };
@@ -156,12 +157,7 @@ bool StartSoundPacerWithOutput(const std::string& wavPath)
     if (p.running) return true;
     p.haveWav = false;
     if (!wavPath.empty()) {
-        if (!p.wav.Open(wavPath)) {
-            const int error = errno;
-            p.wav.Close();
-            std::fprintf(stderr, "ZOV_SOUND_WAV %s: cannot create the file: %s\n", wavPath.c_str(), std::strerror(error));
-            return false;
-        }
+        if (!p.wav.Open(wavPath)) return false;
         p.haveWav = true;
         iop::SetSoundSink([&p](const int16_t* stereo, uint32_t frames) { p.wav.Append(stereo, frames); });
     }

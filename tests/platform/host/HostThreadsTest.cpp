@@ -85,9 +85,12 @@ size_t CountProcessThreads()
 
 // Threads ensured ahead are started once for a need: asking again for as
 // many, or fewer, starts no thread; asking for more starts the difference.
+// Ending the threads forgets the need with them.
 TEST(HostThreads, ThreadsEnsuredAheadStartOnceForANeed)
 {
+    host::EndHostThreads();
     const size_t waiting = host::CountWaitingHostThreads();
+    EXPECT_EQ(waiting, 0u);
     host::EnsureHostThreadsAhead(3);
     EXPECT_TRUE(Eventually([&] { return host::CountWaitingHostThreads() >= waiting + 3; }));
     const size_t threads = CountProcessThreads();
@@ -109,13 +112,46 @@ TEST(HostThreads, AForkedChildRunsJobsOnThreadsOfItsOwn)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        alarm(5);   // a job handed to a thread the child lacks never ends
+        alarm(60);  // a job handed to a thread the child lacks never ends
         host::EnsureHostThreadsAhead(2);
         const bool ahead = Eventually([] { return host::CountWaitingHostThreads() >= 2; });
         std::atomic<bool> ran{false};
         host::CHostThread job([&ran] { ran = true; });
         job.join();
         _exit(ahead && ran ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+}
+
+// Ending the threads ends those waiting and, as its job ends, a busy one,
+// each joined: none of the pool's threads is left; jobs started later still
+// run.
+TEST(HostThreads, EndingTheThreadsLeavesNoneOfThem)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(60);
+        host::EnsureHostThreadsAhead(4);
+        const bool started = Eventually([] { return host::CountWaitingHostThreads() >= 4; });
+        std::atomic<bool> release{false};
+        host::CHostThread busy([&release] {
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        std::thread releaser([&release] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            release = true;
+        });
+        host::EndHostThreads();
+        releaser.join();
+        busy.join();
+        const size_t left = CountProcessThreads();
+        std::atomic<bool> ran{false};
+        host::CHostThread later([&ran] { ran = true; });
+        later.join();
+        _exit(started && left == 1 && ran ? 0 : 10 + int(left));
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

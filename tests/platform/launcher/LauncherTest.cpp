@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
+#include "platform/host/HostThreads.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/launcher/Launcher.h"
+#include "platform/sif/SifCmd.h"
 
 TEST(Launcher, ReadsTheExitCodeFromTheTenthArgument)
 {
@@ -38,8 +41,9 @@ TEST(LauncherDeathTest, ExitEndsTheProcessWithItsStatus)
 }
 
 // The I/O processor's threads are ended and joined before the process ends,
-// so none runs on into objects that the exit destroys; the status passes
-// through unchanged.
+// so none runs on into objects that the exit destroys, and so are the main
+// side's interrupt thread and the host threads they all ran on: only the
+// main thread is left; the status passes through unchanged.
 TEST(LauncherDeathTest, EndingTheProcessEndsTheIopThreadsFirst)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -47,8 +51,17 @@ TEST(LauncherDeathTest, EndingTheProcessEndsTheIopThreadsFirst)
         {
             // Destroyed by the exit, like every other static object.
             static struct Witness {
-                ~Witness() { std::fprintf(stderr, "I/O-processor threads at exit: %d\n", int(iop::CountIopThreads())); }
+                ~Witness()
+                {
+                    size_t threads = 0;
+                    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+                        ++threads;
+                    std::fprintf(stderr, "I/O-processor threads at exit: %d, threads alive: %zu\n",
+                                 int(iop::CountIopThreads()), threads);
+                }
             } witness;
+            host::PrestartHostThreads(3);
+            PostEeInterrupt([] {});
             iop::iop_sema_t sema;
             const int32_t id = iop::CreateSema(&sema);
             iop::iop_thread_t param;
@@ -58,5 +71,5 @@ TEST(LauncherDeathTest, EndingTheProcessEndsTheIopThreadsFirst)
             iop::WaitIopIdle();
             ExitProgram(4);
         },
-        testing::ExitedWithCode(4), "I/O-processor threads at exit: 0");
+        testing::ExitedWithCode(4), "I/O-processor threads at exit: 0, threads alive: 1\n");
 }

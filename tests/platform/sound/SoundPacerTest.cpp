@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,7 @@
 #include "platform/sound/SoundPacer.h"
 #include "soundtool/SoundFiles.h"
 #include "support/RunProgram.h"
+#include "support/SignalledChild.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -97,6 +100,48 @@ TEST(SoundPacer, AnOutputThatIsNotARegularFileIsRefusedAndLeftAsItIs)
     EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe"));
     EXPECT_EQ(dir.ReadFile("real.wav"), "real contents");
     ResetIopForTests();
+}
+
+// A link planted beside the output under a name the run could guess
+// ("<output>.tmp<pid>") would make the run overwrite what it points to: no
+// link is ever followed or replaced.
+TEST(SoundPacer, ALinkPlantedBesideTheOutputIsNeverWrittenThrough)
+{
+    TempDir dir{"zov-pacer"};
+    dir.WriteFile("victim.txt", std::string("victim"));
+    const std::filesystem::path planted = dir / ("out.wav.tmp" + std::to_string(::getpid()));
+    std::filesystem::create_symlink(dir / "victim.txt", planted);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(StartSoundPacerWithOutput((dir / "out.wav").string()));
+    EXPECT_TRUE(StopSoundPacer());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(dir.ReadFile("victim.txt"), "victim");
+    EXPECT_TRUE(std::filesystem::is_symlink(planted));
+    ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dir / "out.wav")));
+    ExpectCompleteWav(dir.ReadFile("out.wav"));
+    EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{"out.wav", planted.filename().string(), "victim.txt"}));
+    ResetIopForTests();
+}
+
+// A run stopped by a signal while the file is open leaves neither the
+// output nor its temporary file.
+TEST(SoundPacer, ARunStoppedByASignalLeavesNoTemporaryFile)
+{
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        TempDir dir{"zov-pacer"};
+        const SSignalledChild run = RunChildUntilSignalled(
+            [&dir](int tellFd) {
+                const bool open = StartSoundPacerWithOutput((dir / "out.wav").string());
+                (void)!::write(tellFd, open ? "1" : "0", 1);
+            },
+            signalNumber,
+            [&dir](const std::string&) {
+                EXPECT_EQ(ListTree(dir.Path()).size(), 1u) << "the temporary file while the run goes on";
+            });
+        EXPECT_EQ(run.told, "1");
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signalNumber) << strsignal(signalNumber);
+        EXPECT_EQ(ListTree(dir.Path()), std::vector<std::string>()) << strsignal(signalNumber);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "common/ToolArguments.h"
 #include "discindex/DiscIndex.h"
 #include "support/RunProgram.h"
+#include "support/SignalledChild.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -116,35 +117,23 @@ void TellAndWait(const char* temporary)
 
 }  // namespace
 
-TEST(AtomicFileWriter, ADiscIndexRunStoppedBySigintOrSigtermMidWriteLeavesNoTemporaryFile)
+TEST(AtomicFileWriter, ADiscIndexRunStoppedByASignalMidWriteLeavesNoTemporaryFile)
 {
-    for (const int signalNumber : {SIGTERM, SIGINT}) {
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         TempDir dir{"zov-atomic"};
         dir.WriteFile("disc/ZOVRNM/A.BIN", std::string("a"));
         dir.WriteFile("disc/ZOVRNM/ZUDADUVE.CD", std::string("old index"));
         const std::vector<std::string> before = ListTree(dir.Path());
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(fds[0]);
-            g_pausePipe = fds[1];
-            SetAtomicWriterPauseBeforeRenameForTests(TellAndWait);
-            WriteDiscIndex(dir / "disc");
-            _exit(0);
-        }
-        ::close(fds[1]);
-        std::string temporary;
-        char buffer[512];
-        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) temporary.append(buffer, size_t(n));
-        ::close(fds[0]);
-        EXPECT_TRUE(std::filesystem::exists(temporary)) << temporary;
-        EXPECT_TRUE(IsAtomicWriterTemporaryName(std::filesystem::path(temporary).filename().string())) << temporary;
-        ::kill(pid, signalNumber);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << strsignal(signalNumber);
+        const SSignalledChild run = RunChildUntilSignalled(
+            [&dir](int tellFd) {
+                g_pausePipe = tellFd;
+                SetAtomicWriterPauseBeforeRenameForTests(TellAndWait);
+                WriteDiscIndex(dir / "disc");
+                _exit(0);
+            },
+            signalNumber, [](const std::string& temporary) { EXPECT_TRUE(std::filesystem::exists(temporary)) << temporary; });
+        EXPECT_TRUE(IsAtomicWriterTemporaryName(std::filesystem::path(run.told).filename().string())) << run.told;
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signalNumber) << strsignal(signalNumber);
         EXPECT_EQ(ListTree(dir.Path()), before) << strsignal(signalNumber);
         EXPECT_EQ(dir.ReadFile("disc/ZOVRNM/ZUDADUVE.CD"), "old index");
     }

@@ -1,4 +1,4 @@
-#include "common/AtomicFileWriter.h"
+#include "core/AtomicFileWriter.h"
 
 #include <atomic>
 #include <cerrno>
@@ -14,8 +14,12 @@
 
 namespace {
 
-// The temporary files of the writers now open, for the SIGINT and SIGTERM
-// handler: a run stopped mid-write would otherwise leave its hidden file
+// The signals that end a run from outside: an interrupt, a kill, a closed
+// terminal or a dropped connection (SIGHUP), a quit from the keyboard.
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// The temporary files of the writers now open, for the handler of those
+// signals: a run stopped mid-write would otherwise leave its hidden file
 // behind (and the disc index would list it). Fixed slots, so the handler
 // reads them without allocating or locking: a writer claims a free slot
 // (one writer per slot, whatever the threads), fills in the path, and only
@@ -47,7 +51,7 @@ extern "C" void RemoveTemporariesAndStop(int signalNumber)
 void InstallCleanupHandlers()
 {
     if (g_handlersInstalled.exchange(true)) return;
-    for (const int signalNumber : {SIGINT, SIGTERM}) {
+    for (const int signalNumber : kCleanupSignals) {
         struct sigaction previous {};
         if (::sigaction(signalNumber, nullptr, &previous) != 0) continue;
         // A run started with the signal ignored (in the background of a
@@ -56,8 +60,7 @@ void InstallCleanupHandlers()
         struct sigaction action {};
         action.sa_handler = RemoveTemporariesAndStop;
         sigemptyset(&action.sa_mask);
-        sigaddset(&action.sa_mask, SIGINT);
-        sigaddset(&action.sa_mask, SIGTERM);
+        for (const int held : kCleanupSignals) sigaddset(&action.sa_mask, held);
         ::sigaction(signalNumber, &action, nullptr);
     }
 }
@@ -133,13 +136,12 @@ bool CAtomicFileWriter::Open(const std::filesystem::path& target, std::string* e
         (target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path()) / hidden;
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    // The file is made and listed for the clean-up with the two signals
-    // held back, so none can come between.
+    // The file is made and listed for the clean-up with the signals held
+    // back, so none can come between.
     InstallCleanupHandlers();
     sigset_t held, previous;
     sigemptyset(&held);
-    sigaddset(&held, SIGINT);
-    sigaddset(&held, SIGTERM);
+    for (const int signalNumber : kCleanupSignals) sigaddset(&held, signalNumber);
     ::pthread_sigmask(SIG_BLOCK, &held, &previous);
     const int fd = ::mkstemp(name.data());
     const int code = errno;
@@ -157,10 +159,21 @@ bool CAtomicFileWriter::Open(const std::filesystem::path& target, std::string* e
 
 bool CAtomicFileWriter::Write(const void* data, size_t size, std::string* error)
 {
+    return WriteBytes(nullptr, data, size, error);
+}
+
+bool CAtomicFileWriter::WriteAt(uint64_t offset, const void* data, size_t size, std::string* error)
+{
+    return WriteBytes(&offset, data, size, error);
+}
+
+bool CAtomicFileWriter::WriteBytes(uint64_t* offset, const void* data, size_t size, std::string* error)
+{
     if (m_fd < 0) return Fail(error, "cannot write " + m_target.string() + ": not open", 0);
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
-        const ssize_t written = ::write(m_fd, bytes, size);
+        const ssize_t written =
+            offset ? ::pwrite(m_fd, bytes, size, off_t(*offset)) : ::write(m_fd, bytes, size);
         if (written < 0) {
             if (errno == EINTR) continue;
             const int code = errno;
@@ -169,6 +182,7 @@ bool CAtomicFileWriter::Write(const void* data, size_t size, std::string* error)
         if (written == 0) return Fail(error, "cannot write " + m_target.string(), ENOSPC);
         bytes += written;
         size -= size_t(written);
+        if (offset) *offset += uint64_t(written);
     }
     return true;
 }
