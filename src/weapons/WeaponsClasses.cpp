@@ -1,13 +1,14 @@
 // The weapons folder's registration objects (see ClassRegistration.h): the
 // emitter and the weapons manager (a task, no game object) of the craft
-// unit, then the projectile base (a name in the
-// database's class registry, with its set of property names; no class
-// record makes one), the beam laser, the laser, the flak laser and the
-// procedural laser, the destructible, the projectile controller, the
-// active object (a name only) and the letterbox, the banner, the shields
-// (their abstract base a name only), the star sphere, the little lerper and
-// the explosion (its objects are those of script classes bound to it; the
-// class record is what the metabase binds them to).
+// unit, then the projectile base (a name in the database's class registry,
+// with its set of property names; no class record makes one), the beam
+// laser, the laser, the flak laser and the procedural laser, the
+// destructible, the projectile controller, the active object (a name only)
+// and the letterbox, the lightning bolt, the banner, the shields (their
+// abstract base a name only), the star sphere, the little lerper, the
+// surfaces (their abstract base a name only) and the explosion (its objects
+// are those of script classes bound to it; the class record is what the
+// metabase binds them to).
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
@@ -21,8 +22,10 @@
 #include "weapons/Explosion.h"
 #include "weapons/Laser.h"
 #include "weapons/Letterbox.h"
+#include "weapons/Lightning.h"
 #include "weapons/LittleLerper.h"
 #include "weapons/ProceduralLaser.h"
+#include "weapons/PlanerSurface.h"
 #include "weapons/Projectile.h"
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/Shield.h"
@@ -32,9 +35,11 @@
 CStaticNameSet CProjectile::msBuiltinNames;
 CStaticNameSet CDestructible::msBuiltinNames;
 CStaticNameSet CLetterbox::msBuiltinNames;
+CStaticNameSet CLightning::msBuiltinNames;
 CStaticNameSet CShield::msBuiltinNames;
 CStaticNameSet CStarSphere::msBuiltinNames;
 CStaticNameSet CLittleLerper::msBuiltinNames;
+CStaticNameSet CPlanerSurface::msBuiltinNames;
 CStaticNameSet CExplosion::msBuiltinNames;
 CStaticNameSet CLaser::msBuiltinNames;
 CStaticNameSet CFlakLaser::msBuiltinNames;
@@ -83,6 +88,11 @@ void EnlistWeaponsClasses()
     static CGameObjectClassLink letterboxLink(CActiveObject::kClassID, CLetterbox::kClassID);
     static CFactoryCategoryTag letterboxTag(letterboxClass, "GOBClass");
 
+    static CStdGameObjectClass<CLightning, CLightning::kClassID, CAbsMeshObject> lightningClass("CLightning",
+                                                                                             "CAbsMeshObject");
+    static CGameObjectClassLink lightningLink(CAbsMeshObject::kClassID, CLightning::kClassID);
+    static CFactoryCategoryTag lightningTag(lightningClass, "GOBClass");
+
     static_assert(CBanner::kClassID == CBannerManager::kBannerClassID, "the banner manager removes banners");
     static CStdGameObjectClass<CBanner, CBanner::kClassID, CActor> bannerClass("CBanner", "CActor");
     static CGameObjectClassLink bannerLink(CActor::kClassID, CBanner::kClassID);
@@ -101,6 +111,12 @@ void EnlistWeaponsClasses()
                                                                                                   "CGameObject");
     static CGameObjectClassLink littleLerperLink(CGameObject::kClassID, CLittleLerper::kClassID);
     static CFactoryCategoryTag littleLerperTag(littleLerperClass, "GOBClass");
+
+    static CGameObjectClassLink surfaceLink(CAbsMeshObject::kClassID, CSurface::kClassID, "CSurface");
+    static CStdGameObjectClass<CPlanerSurface, CPlanerSurface::kClassID, CSurface> planerSurfaceClass(
+        "CPlanerSurface", "CSurface");
+    static CGameObjectClassLink planerSurfaceLink(CSurface::kClassID, CPlanerSurface::kClassID);
+    static CFactoryCategoryTag planerSurfaceTag(planerSurfaceClass, "GOBClass");
 
     static CStdGameObjectClass<CExplosion, CExplosion::kClassID, CActor> explosionClass("CExplosion", "CActor");
     static CGameObjectClassLink explosionLink(CActor::kClassID, CExplosion::kClassID, "CExplosion");
