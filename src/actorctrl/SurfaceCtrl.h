@@ -8,15 +8,13 @@
 // destruction.
 #include <cstdint>
 #include <set>
-#include <vector>
 
+#include "actorctrl/ObjectSetCtrl.h"
 #include "engine3d/PanelDrawEvent.h"
-#include "god/AbsGameObjectDB.h"
-#include "god/Controller.h"
 
 class CSurface;
 
-class CSurfaceCtrl : public CController, public CGOBLifecycleSink, public CPanelDrawSink {
+class CSurfaceCtrl : public CObjectSetCtrl<CSurface>, public CPanelDrawSink {
 public:
     static constexpr uint32_t kClassID = 16187;
 
@@ -26,18 +24,12 @@ public:
     static uint32_t GetStaticClassID() { return kClassID; }
     uint32_t GetClassID() const override { return kClassID; }
     bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CController::IsKindOf(classID); }
-    uint32_t GetCaps() override { return kCapsFrameUpdate; }
 
-    // Surfaces get the game milliseconds (a scrolling surface moves with
-    // game time, as the lerpers do). 0.
+    // Surfaces get the game milliseconds, as the lerpers do: a scrolling
+    // surface moves with game time and stands while the clock stands. 0.
     int32_t Update(float realMs, float gameMs) override;
     bool HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource* source) override;
     bool HandleEvent(CPanelDrawEvent& event, CPanelDrawSource* source) override;
 
-    const std::set<CSurface*>& GetSurfaces() const { return mSurfaces; }
-
-private:
-    std::set<CSurface*> mSurfaces;
-    // Kept between frames so a frame allocates nothing.
-    std::vector<uint32_t> mFinished;
+    const std::set<CSurface*>& GetSurfaces() const { return GetObjects(); }
 };

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "actorctrl/Halo.h"
-#include "core/GameClock.h"
 #include "engine3d/CameraView.h"
 #include "engine3d/MeshNode.h"
 #include "engine3d/ModelNode.h"
@@ -21,26 +20,9 @@
 #include "storage/ResourceManager.h"
 #include "support/CollisionFixture.h"
 #include "support/EngineName.h"
+#include "support/HandClock.h"
 
 namespace {
-
-// Real time that the test moves by hand.
-class CHandClock : public CZOVObject, public CGameClock {
-public:
-    int32_t StartGameClock() override { return 0; }
-    int32_t StopGameClock() override { return 0; }
-    void ToggleGameClockNow() override {}
-    int32_t ResetGameClock() override { return 0; }
-    int32_t SetGameTime(float) override { return 0; }
-    int32_t SetGameTimeFromParts(uint8_t, uint8_t, uint8_t) override { return 0; }
-    float GetGameTime() override { return 0.0f; }
-    void GetGameTimeParts(uint8_t& h, uint8_t& m, uint8_t& s) override { h = m = s = 0; }
-    uint32_t GetClassID() const override { return 99998; }
-    bool IsKindOf(uint32_t id) const override { return id == 99998 || CZOVObject::IsKindOf(id); }
-    float GetRealTime() override { return realMs; }
-    void SetTimeScale(float) override {}
-    float realMs = 1000.0f;
-};
 
 // Halos over the collision world, seen by player 0's camera "_eye", which
 // sits on the craft "player".
@@ -53,6 +35,7 @@ protected:
         resources = std::make_unique<CResourceManager>(0);
         GetClassManager()->RegisterObject("ResMgr", resources.get());
         ASSERT_EQ(resources->LoadGenerator(CMaterialGenerator::kClassID, nullptr), 0);
+        clock.realMs = 1000.0f;
         GetClassManager()->RegisterObject("GameClock", &clock);
         GetClassManager()->RegisterObject("CameraMan", static_cast<CCameraMan*>(&cameras));
         GetClassManager()->RegisterObject("ViewMgr", &views);
