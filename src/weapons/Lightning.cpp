@@ -344,6 +344,7 @@ bool CLightning::GenerateBolt(float dt)
     if (IsHidden() || dt == 0.0f || !IsEnabled() || !mesh) return true;
     mfLife -= dt;
     if (mfLife < 0.0f) return false;
+    mbFresh = false;
     if (mfFlashCountdown > 0.0f) {
         mfFlashCountdown = std::max(0.0f, mfFlashCountdown - dt);
         Recolour();
@@ -356,6 +357,7 @@ bool CLightning::GenerateBolt(float dt)
 
     // The ends.
     const CVector3 storedSource = mSourcePoint;
+    const CVector3 lastStart = mStartPoint, lastEnd = mEndPoint;
     const bool oneObject = mpSourceObject && mpSourceObject == mpTargetObject;
     if (oneObject) {
         mTargetPoint = BoltWorldPosition(mpSourceObject);
@@ -372,8 +374,15 @@ bool CLightning::GenerateBolt(float dt)
     mEndPoint.z += mfTargetVariance * SignedDraw();
     mEndPoint.y += mfTargetVariance * SignedDraw();
     mEndPoint.x += mfTargetVariance * SignedDraw();
-    SetLocalPosition(mStartPoint);
     if (oneObject) mSourcePoint = storedSource;
+    // Ends so far apart that their distance is no number keep the last bolt.
+    const double span = BoltDistance(mStartPoint, mEndPoint);
+    if (!mStartPoint.IsFinite() || !mEndPoint.IsFinite() || !std::isfinite(float(span))) {
+        mStartPoint = lastStart;
+        mEndPoint = lastEnd;
+        return true;
+    }
+    SetLocalPosition(mStartPoint);
 
     // The zigzag across the ribbon's local z.
     float w = mfVariance * SignedDraw();
@@ -381,6 +390,7 @@ bool CLightning::GenerateBolt(float dt)
         sub->GetVertexPosition(2 * k)[2] = w;
         sub->GetVertexPosition(2 * k + 1)[2] = w;
         w += mfVariance * SignedDraw();
+        if (!std::isfinite(w)) w = 0.0f;
     }
     mLastVertex = CVector3::FromArray(sub->GetVertexPosition(2 * pairs - 1));
     const float a = FastAtan2(mLastVertex.z, mLastVertex.y);
@@ -402,11 +412,11 @@ bool CLightning::GenerateBolt(float dt)
     }
 
     // Rotation and stretch that carry the last vertex to (0, L, 0).
-    const float length = float(BoltDistance(mStartPoint, mEndPoint));
+    const float length = float(span);
     mesh->SetRadius(length);
     const double last = BoltDistance(CVector3(), mLastVertex);
     // A ribbon whose end sits at its start is not stretched.
-    const float stretch = last > 0.0 ? float(length / last) : 1.0f;
+    const float stretch = last > 0.0 && std::isfinite(float(span / last)) ? float(span / last) : 1.0f;
     CMatrix3 bend;
     bend.Set(1.0f, 0.0f, 0.0f, 0.0f, cosA, sinA, 0.0f, -sinA, cosA);
     CMatrix3 scale;
@@ -416,14 +426,16 @@ bool CLightning::GenerateBolt(float dt)
     RefreshMeshNode();
 
     mfFlashCountdown = mfFlashDuration;
+    mbFresh = true;
     Recolour();
     return true;
 }
 
 bool CLightning::HandlePanelDraw(CPanelDrawEvent& event, CPanelDrawSource*)
 {
-    if (event.phase != kPanelDrawBefore || !event.view || !(mfFlashCountdown > 0.0f) || IsHidden() || !IsEnabled())
-        return true;
+    // A flash of no duration is still drawn in the frame it was made.
+    const bool flashing = mfFlashCountdown > 0.0f || mbFresh;
+    if (event.phase != kPanelDrawBefore || !event.view || !flashing || IsHidden() || !IsEnabled()) return true;
     CSGNode* node = GetNode();
     if (!node || !CViewFrustum::SphereVisible(event.view->frustum, node->GetBoundingSphere())) return true;
     const CVector3 camera = event.view->GetEye();
@@ -444,7 +456,7 @@ bool CLightning::HandlePanelDraw(CPanelDrawEvent& event, CPanelDrawSource*)
     CMatrix3::Multiply(rotation, mLocalMatrix, facing);
     SetRotation(rotation);
 
-    if (mbRaisesFlashEvents && mfFlashCountdown == mfFlashDuration) {
+    if (mbRaisesFlashEvents && mbFresh) {
         const double d = BoltDistance(camera, mEndPoint);
         const double d2 = d * d;
         if (d2 <= double(kFlashReach) * kFlashReach) {

@@ -163,6 +163,8 @@ private:
     float mfBendAngle = 0.0f;
     CVector3 mLastVertex{0.0f, 64.0f, 0.0f};
     bool mbRaisesFlashEvents = true;
+    // Drawn anew and not stepped since: the frame of a new flash.
+    bool mbFresh = false;
     CGOBLifecycleEventRedirector<CAbsGameObjectDB> mRedirector;
 
     static inline float msRadii[3] = {0.1f, 0.5f, 2.0f};

@@ -95,6 +95,20 @@ TEST_F(LightningTest, EndsFollowThePointsTheObjectsAndTheShields)
     }
 }
 
+TEST_F(LightningTest, EndsTooFarApartToMeasureKeepTheLastBolt)
+{
+    CLightning* bolt = MakeBolt();
+    bolt->SetFrequency(1.0f);
+    NewBolt(bolt);
+    ASSERT_EQ(bolt->SetProperty("sx", CValue(3e38f)), 0);
+    ASSERT_EQ(bolt->SetProperty("tx", CValue(-3e38f)), 0);
+    NewBolt(bolt);
+    ExpectPoint(bolt->GetStartPoint(), CVector3(0, 0, 0));
+    ExpectPoint(bolt->GetEndPoint(), CVector3(10, 0, 0));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_TRUE(std::isfinite(bolt->GetLocalMatrix().m[r][c]));
+}
+
 TEST_F(LightningTest, FrequencyDecidesWhetherANewBoltFollowsAFlash)
 {
     for (float frequency : {0.0f, 1.0f}) {
@@ -125,11 +139,19 @@ TEST_F(LightningTest, FlashIsOverdrivenAtOnceAndFadesToBlack)
     EXPECT_EQ(Ribbon(bolt)->GetVertexColor(0), 0xFFA05028u);
     bolt->GenerateBolt(25.0f);
     EXPECT_EQ(Ribbon(bolt)->GetVertexColor(127), 0x9F502814u);
-    // No flash duration: the full overdriven colour in the frame it is drawn.
+    // No flash duration: the full overdriven colour in the frame it is
+    // drawn, and that frame's viewers see it.
     bolt->SetFlashDuration(0.0f);
     bolt->GenerateBolt(25.0f);
     bolt->GenerateBolt(1.0f);
     EXPECT_EQ(Ribbon(bolt)->GetVertexColor(5), 0xFFA05028u);
+    FlashLog log;
+    bolt->CLightningSource::AddSink(&log);
+    CCameraView view = ViewFrom(CVector3(10, -100, 0));
+    CPanelDrawEvent draw{0, &view, kPanelDrawBefore};
+    bolt->HandlePanelDraw(draw, nullptr);
+    EXPECT_EQ(log.events.size(), 1u);
+    bolt->CLightningSource::RemoveSink(&log);
 }
 
 TEST_F(LightningTest, ResolutionShapesTheRibbonWithinItsRange)
