@@ -1,5 +1,6 @@
 // The actor-controller folder's registration objects (see
-// ClassRegistration.h), in the order of the class tables: the controllers,
+// ClassRegistration.h), in the order of the class tables: the controllers
+// (the halo among them),
 // the data-graph generator, then the director and the hidden-object manager.
 #include "actorctrl/ActiveObjectCtrl.h"
 #include "actorctrl/DataGraph2D.h"
@@ -7,14 +8,18 @@
 #include "actorctrl/ExplosionCtrl.h"
 #include "actorctrl/ForceFeedbackCtrl.h"
 #include "actorctrl/GlobalGlueCtrl.h"
+#include "actorctrl/Halo.h"
+#include "actorctrl/HaloCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
 #include "actorctrl/LeadinCtrl.h"
+#include "actorctrl/LightningCtrl.h"
 #include "actorctrl/LittleLerperCtrl.h"
 #include "actorctrl/OutOfWorldCtrl.h"
 #include "actorctrl/ShadowCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
 #include "actorctrl/ShieldRechargeCtrl.h"
 #include "actorctrl/SimpleMoveCtrl.h"
+#include "actorctrl/SurfaceCtrl.h"
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
@@ -24,6 +29,7 @@ CStaticNameSet CShieldRechargeCtrl::msBuiltinNames;
 CStaticNameSet CShieldCtrl::msBuiltinNames;
 CStaticNameSet CExplosionCtrl::msBuiltinNames;
 CStaticNameSet CShadowCtrl::msBuiltinNames;
+CStaticNameSet CHalo::msBuiltinNames;
 
 void EnlistActorCtrlClasses()
 {
@@ -63,6 +69,16 @@ void EnlistActorCtrlClasses()
                                                                                           "CController");
     static CGameObjectClassLink shieldLink(CController::kClassID, CShieldCtrl::kClassID);
     static CFactoryCategoryTag shieldTag(shieldClass, "GOBClass");
+    static CStdGameObjectClass<CHalo, CHalo::kClassID, CActor> haloClass("CHalo", "CActor");
+    static CGameObjectClassLink haloLink(CActor::kClassID, CHalo::kClassID);
+    static CFactoryCategoryTag haloTag(haloClass, "GOBClass");
+    static CStdGameObjectClass<CHaloCtrl, CHaloCtrl::kClassID, CController> haloCtrlClass("CHaloCtrl", "CController");
+    static CGameObjectClassLink haloCtrlLink(CController::kClassID, CHaloCtrl::kClassID);
+    static CFactoryCategoryTag haloCtrlTag(haloCtrlClass, "GOBClass");
+    static CStdGameObjectClass<CLightningCtrl, CLightningCtrl::kClassID, CController> lightningCtrlClass(
+        "CLightningCtrl", "CController");
+    static CGameObjectClassLink lightningCtrlLink(CController::kClassID, CLightningCtrl::kClassID);
+    static CFactoryCategoryTag lightningCtrlTag(lightningCtrlClass, "GOBClass");
     static CStdGameObjectClass<CLittleLerperCtrl, CLittleLerperCtrl::kClassID, CController> littleLerperCtrlClass(
         "CLittleLerperCtrl", "CController");
     static CGameObjectClassLink littleLerperCtrlLink(CController::kClassID, CLittleLerperCtrl::kClassID);
@@ -71,6 +87,10 @@ void EnlistActorCtrlClasses()
         "CGlobalGlueCtrl", "CController");
     static CGameObjectClassLink globalGlueCtrlLink(CController::kClassID, CGlobalGlueCtrl::kClassID);
     static CFactoryCategoryTag globalGlueCtrlTag(globalGlueCtrlClass, "GOBClass");
+    static CStdGameObjectClass<CSurfaceCtrl, CSurfaceCtrl::kClassID, CController> surfaceCtrlClass("CSurfaceCtrl",
+                                                                                                  "CController");
+    static CGameObjectClassLink surfaceCtrlLink(CController::kClassID, CSurfaceCtrl::kClassID);
+    static CFactoryCategoryTag surfaceCtrlTag(surfaceCtrlClass, "GOBClass");
 
     static CStdObjectFactory<CDataGraph2DGenerator, CDataGraph2DGenerator::kClassID> dataGraphGenerator(
         "CDataGraph2DGenerator", "CResourceGenerator");

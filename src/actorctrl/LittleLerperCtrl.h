@@ -5,14 +5,12 @@
 // class that the application routes here, and leave with their destruction.
 #include <cstdint>
 #include <set>
-#include <vector>
 
-#include "god/AbsGameObjectDB.h"
-#include "god/Controller.h"
+#include "actorctrl/ObjectSetCtrl.h"
 
 class CLittleLerper;
 
-class CLittleLerperCtrl : public CController, public CGOBLifecycleSink {
+class CLittleLerperCtrl : public CObjectSetCtrl<CLittleLerper> {
 public:
     static constexpr uint32_t kClassID = 16185;
 
@@ -22,17 +20,11 @@ public:
     static uint32_t GetStaticClassID() { return kClassID; }
     uint32_t GetClassID() const override { return kClassID; }
     bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CController::IsKindOf(classID); }
-    uint32_t GetCaps() override { return kCapsFrameUpdate; }
 
     // 0 always.
     int32_t Update(float realMs, float gameMs) override;
     // Added lerpers join, destroyed ones leave. True.
     bool HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource* source) override;
 
-    const std::set<CLittleLerper*>& GetLerpers() const { return mLerpers; }
-
-private:
-    std::set<CLittleLerper*> mLerpers;
-    // Kept between frames so a frame allocates nothing.
-    std::vector<uint32_t> mFinished;
+    const std::set<CLittleLerper*>& GetLerpers() const { return GetObjects(); }
 };

@@ -10,10 +10,12 @@
 #include "actorctrl/GlobalGlueCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
 #include "actorctrl/LightManager.h"
+#include "actorctrl/LightningCtrl.h"
 #include "actorctrl/LittleLerperCtrl.h"
 #include "actorctrl/ShadowCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
 #include "actorctrl/SimpleMoveCtrl.h"
+#include "actorctrl/SurfaceCtrl.h"
 #include "ai/AITask.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
@@ -66,8 +68,10 @@
 #include "weapons/Destructible.h"
 #include "weapons/Explosion.h"
 #include "weapons/ExplosionManager.h"
+#include "weapons/Lightning.h"
 #include "weapons/LittleLerper.h"
 #include "weapons/ProjectileCtrl.h"
+#include "weapons/Surface.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponsManager.h"
 #include "script/TemplateManager.h"
@@ -199,8 +203,12 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpShieldCtrl, kSource);
     mpEffectCtrl = new (std::nothrow) CEffectCtrl();  // 24
     ZOV_ASSERT(NULL != mpEffectCtrl, kSource);
+    mpLightningCtrl = new (std::nothrow) CLightningCtrl();  // 25
+    ZOV_ASSERT(NULL != mpLightningCtrl, kSource);
     mpLittleLerperCtrl = new (std::nothrow) CLittleLerperCtrl();  // 26
     ZOV_ASSERT(NULL != mpLittleLerperCtrl, kSource);
+    mpSurfaceCtrl = new (std::nothrow) CSurfaceCtrl();  // 27
+    ZOV_ASSERT(NULL != mpSurfaceCtrl, kSource);
     mpGlobalGlueCtrl = new (std::nothrow) CGlobalGlueCtrl();  // 28
     ZOV_ASSERT(NULL != mpGlobalGlueCtrl, kSource);
     mpMissionMgr = new (std::nothrow) CMissionMgrTask();  // 30: registers "MissionMgrTask" itself
@@ -300,8 +308,12 @@ void CVoskarGame::WireEvents()
     }
     // 8: particle systems, their derived classes included.
     database->AddLifecycleSink(CParticleSystem::kClassID, mpParticleCtrl);
-    // 10, 12
+    // 9: lightning bolts.
+    database->AddLifecycleSink(CLightning::kClassID, mpLightningCtrl);
+    // 10, 11: lerpers; surfaces, their derived classes included.
     database->AddLifecycleSink(CLittleLerper::kClassID, mpLittleLerperCtrl);
+    database->AddLifecycleSink(CSurface::kClassID, mpSurfaceCtrl);
+    // 12
     database->AddLifecycleSink(CActiveObject::kClassID, mpActiveObjectCtrl);
     // 14: explosions are counted and ticked.
     database->AddLifecycleSink(CExplosion::kClassID, mpExplosionCtrl);
@@ -333,6 +345,8 @@ void CVoskarGame::WireEvents()
     CRenderChangeSource::AddSink(mp3DEngine);
     // 25: panel draws.
     mp3DEngine->AddSink(mpParticleCtrl);
+    mp3DEngine->AddSink(mpLightningCtrl);
+    mp3DEngine->AddSink(mpSurfaceCtrl);
     mp3DEngine->AddSink(mpHiddenObjectMgr);
     // 26: kills.
     mpExplosionMgr->GetKilledSource().AddSink(mpExplosionCtrl);
@@ -387,7 +401,9 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
         {"CraftMgr", static_cast<CZOVObject*>(mpCraftMgr)},
         {"LowHealthMgr", mpLowHealthMgr},
         {"ZenthHostMgr", static_cast<CTask*>(mpZenthHostMgr)},
+        {"_LightningCtrl", static_cast<CZOVObject*>(mpLightningCtrl)},
         {"_LittleLerperCtrl", static_cast<CZOVObject*>(mpLittleLerperCtrl)},
+        {"_SurfaceCtrl", static_cast<CZOVObject*>(mpSurfaceCtrl)},
         {"GlobalGlueCtrl", static_cast<CZOVObject*>(mpGlobalGlueCtrl)},
         {"SimpleAIMgr", static_cast<CTask*>(mpAITask)},
         {"HiddenObjectMgr", static_cast<CZOVObject*>(mpHiddenObjectMgr)},
@@ -629,7 +645,7 @@ void CVoskarGame::Terminate()
     if (CClassManager* manager = GetClassManager()) {
         for (const char* name : {"Director", "Scene", "DebugOut", "FontMgr", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "CatalogMgr", "TemplateMgr", "TargetMgr", "WeaponsMgr", "PageMgr",
                                  "GameClock", "AITask", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ViewMgr", "ScriptEngine", "ExplosionMgr",
-                                 "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr", "ZenthHostMgr", "HiddenObjectMgr", "_LittleLerperCtrl",
+                                 "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr", "ZenthHostMgr", "HiddenObjectMgr", "_LightningCtrl", "_LittleLerperCtrl",
                                  "BannerMgr"})
             manager->UnregisterObject(name);
     }
@@ -690,6 +706,8 @@ CVoskarGame::~CVoskarGame()
     mTaskMgr.CFramePulseEventSource::RemoveSink(this);
     if (mpAnimationCtrl && mpBannerMgr) mpAnimationCtrl->CAnimationSource::RemoveSink(mpBannerMgr);
     if (mp3DEngine && mpParticleCtrl) mp3DEngine->RemoveSink(mpParticleCtrl);  // 4
+    if (mp3DEngine && mpLightningCtrl) mp3DEngine->RemoveSink(mpLightningCtrl);
+    if (mp3DEngine && mpSurfaceCtrl) mp3DEngine->RemoveSink(mpSurfaceCtrl);
     if (mp3DEngine && mpHiddenObjectMgr) mp3DEngine->RemoveSink(mpHiddenObjectMgr);
 
     // 1.5: the view manager's sinks, its activation sink first.
@@ -726,7 +744,9 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpProjectileCtrl); // 11
     DeleteOwned(mpExplosionCtrl);  // 12
     DeleteOwned(mpExplosionMgr);   // 13
+    DeleteOwned(mpLightningCtrl);     // 14
     DeleteOwned(mpLittleLerperCtrl);  // 15
+    DeleteOwned(mpSurfaceCtrl);       // 16
     DeleteOwned(mpGlobalGlueCtrl);    // 17
     DeleteOwned(mpDirector);       // 19
     // Its name went with the published names above; its commands go now.

@@ -70,7 +70,9 @@ class CShadowCtrl;
 class CDebugText;
 class CFontManager;
 class CLightManager;
+class CLightningCtrl;
 class CLittleLerperCtrl;
+class CSurfaceCtrl;
 class CSimpleMoveCtrl;
 class CGameCameraMan;
 class CMessagePumpTask;
@@ -251,7 +253,9 @@ public:
     CShadowCtrl* GetShadowCtrl() const { return mpShadowCtrl; }
     CDirector* GetDirector() const { return mpDirector; }
     CActiveObjectCtrl* GetActiveObjectCtrl() const { return mpActiveObjectCtrl; }
+    CLightningCtrl* GetLightningCtrl() const { return mpLightningCtrl; }
     CLittleLerperCtrl* GetLittleLerperCtrl() const { return mpLittleLerperCtrl; }
+    CSurfaceCtrl* GetSurfaceCtrl() const { return mpSurfaceCtrl; }
     CGlobalGlueCtrl* GetGlobalGlueCtrl() const { return mpGlobalGlueCtrl; }
     CSimpleMoveCtrl* GetSimpleMoveCtrl() const { return mpSimpleMoveCtrl; }
     CMetabase* GetMetabase() const { return mpMetabase; }
@@ -367,7 +371,9 @@ private:
     CSimpleMoveCtrl* mpSimpleMoveCtrl = nullptr;
     CEffectCtrl* mpEffectCtrl = nullptr;
     CActiveObjectCtrl* mpActiveObjectCtrl = nullptr;
+    CLightningCtrl* mpLightningCtrl = nullptr;
     CLittleLerperCtrl* mpLittleLerperCtrl = nullptr;
+    CSurfaceCtrl* mpSurfaceCtrl = nullptr;
     CGlobalGlueCtrl* mpGlobalGlueCtrl = nullptr;
     uint32_t mFrameCount = 0;
     uint8_t mbShowGameDebugText = 0;

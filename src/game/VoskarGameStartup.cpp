@@ -7,7 +7,9 @@
 #include "actorctrl/GlobalGlueCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
 #include "actorctrl/ExplosionCtrl.h"
+#include "actorctrl/LightningCtrl.h"
 #include "actorctrl/LittleLerperCtrl.h"
+#include "actorctrl/SurfaceCtrl.h"
 #include "actorctrl/ShadowCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
 #include "actorctrl/SimpleMoveCtrl.h"
@@ -233,9 +235,19 @@ int32_t CVoskarGame::InitGame()
              g.RegisterBuiltInObject(g.mpParticleCtrl, "_ParticleCtrl", true);
              return 0;
          }},
+        {295, "Initializing lightning ...",
+         [](CVoskarGame& g) {
+             g.RegisterBuiltInObject(g.mpLightningCtrl, "_LightningCtrl", true);
+             return 0;
+         }},
         {296, "Initializing little lerper ...",
          [](CVoskarGame& g) {
              g.RegisterBuiltInObject(g.mpLittleLerperCtrl, "_LittleLerperCtrl", true);
+             return 0;
+         }},
+        {297, "Initializing Surface ...",
+         [](CVoskarGame& g) {
+             g.RegisterBuiltInObject(g.mpSurfaceCtrl, "_SurfaceCtrl", true);
              return 0;
          }},
         {299, "Initializing global glue controller...",

@@ -26,16 +26,22 @@ bool MakeSingleMeshModel(CModelNode*& modelNode, CMeshNode*& meshNode)
     return true;
 }
 
-int32_t CAbsMeshObject::LoadDefaultModel()
+bool CAbsMeshObject::MakeOwnModel()
 {
     CModelNode* modelNode = nullptr;
     CMeshNode* meshNode = nullptr;
-    if (!MakeSingleMeshModel(modelNode, meshNode)) return 1;
+    if (!MakeSingleMeshModel(modelNode, meshNode)) return false;
     mpMeshNode = meshNode;
     mpMesh = meshNode->GetAnimatedMesh();
     SetNode(modelNode);
+    return true;
+}
+
+int32_t CAbsMeshObject::LoadDefaultModel()
+{
+    if (!MakeOwnModel()) return 1;
     if (CAbs3DEngine* engine = FindNamedObject<CAbs3DEngine>("3DEngine")) {
-        if (CSGNode* root = engine->GetDynamicRootNode()) root->AddChild(modelNode);
+        if (CSGNode* root = engine->GetDynamicRootNode()) root->AddChild(GetNode());
     }
     RebuildMesh();
     // The build may have replaced the model node (and so freed it with the

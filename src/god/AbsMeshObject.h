@@ -54,6 +54,9 @@ public:
     CMeshNode* GetMeshNode() const { return mpMeshNode; }
 
 protected:
+    // New model and mesh nodes become the object's node, its mesh node and
+    // mesh, hung nowhere yet. False when the node classes cannot be made.
+    bool MakeOwnModel();
     // For shapes that are never drawn: the object's node becomes a new bare
     // world node in place of the model node, and the mesh and mesh node,
     // which go with the model node, are forgotten. An object that has its

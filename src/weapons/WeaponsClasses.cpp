@@ -5,9 +5,10 @@
 // laser, the laser, the flak laser, the procedural laser and the drone
 // fighter, the destructible, the projectile controller, the proximity mine
 // and the trackers, the active object (a name only) and the letterbox, the
-// banner, the shields (their abstract base a name only), the star sphere,
-// the tracker flak, the little lerper and the explosion (its objects are
-// those of script classes bound to it; the class record is what the
+// lightning bolt, the banner, the shields (their abstract base a name only),
+// the star sphere, the tracker flak, the little lerper, the surfaces (their
+// abstract base a name only) and the explosion (its objects are those of
+// script classes bound to it; the class record is what the
 // metabase binds them to).
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
@@ -23,8 +24,10 @@
 #include "weapons/Explosion.h"
 #include "weapons/Laser.h"
 #include "weapons/Letterbox.h"
+#include "weapons/Lightning.h"
 #include "weapons/LittleLerper.h"
 #include "weapons/ProceduralLaser.h"
+#include "weapons/PlanerSurface.h"
 #include "weapons/Projectile.h"
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/ProximityMine.h"
@@ -36,9 +39,11 @@
 CStaticNameSet CProjectile::msBuiltinNames;
 CStaticNameSet CDestructible::msBuiltinNames;
 CStaticNameSet CLetterbox::msBuiltinNames;
+CStaticNameSet CLightning::msBuiltinNames;
 CStaticNameSet CShield::msBuiltinNames;
 CStaticNameSet CStarSphere::msBuiltinNames;
 CStaticNameSet CLittleLerper::msBuiltinNames;
+CStaticNameSet CPlanerSurface::msBuiltinNames;
 CStaticNameSet CExplosion::msBuiltinNames;
 CStaticNameSet CLaser::msBuiltinNames;
 CStaticNameSet CFlakLaser::msBuiltinNames;
@@ -108,6 +113,11 @@ void EnlistWeaponsClasses()
     static CGameObjectClassLink letterboxLink(CActiveObject::kClassID, CLetterbox::kClassID);
     static CFactoryCategoryTag letterboxTag(letterboxClass, "GOBClass");
 
+    static CStdGameObjectClass<CLightning, CLightning::kClassID, CAbsMeshObject> lightningClass("CLightning",
+                                                                                             "CAbsMeshObject");
+    static CGameObjectClassLink lightningLink(CAbsMeshObject::kClassID, CLightning::kClassID);
+    static CFactoryCategoryTag lightningTag(lightningClass, "GOBClass");
+
     static_assert(CBanner::kClassID == CBannerManager::kBannerClassID, "the banner manager removes banners");
     static CStdGameObjectClass<CBanner, CBanner::kClassID, CActor> bannerClass("CBanner", "CActor");
     static CGameObjectClassLink bannerLink(CActor::kClassID, CBanner::kClassID);
@@ -131,6 +141,12 @@ void EnlistWeaponsClasses()
                                                                                                   "CGameObject");
     static CGameObjectClassLink littleLerperLink(CGameObject::kClassID, CLittleLerper::kClassID);
     static CFactoryCategoryTag littleLerperTag(littleLerperClass, "GOBClass");
+
+    static CGameObjectClassLink surfaceLink(CAbsMeshObject::kClassID, CSurface::kClassID, "CSurface");
+    static CStdGameObjectClass<CPlanerSurface, CPlanerSurface::kClassID, CSurface> planerSurfaceClass(
+        "CPlanerSurface", "CSurface");
+    static CGameObjectClassLink planerSurfaceLink(CSurface::kClassID, CPlanerSurface::kClassID);
+    static CFactoryCategoryTag planerSurfaceTag(planerSurfaceClass, "GOBClass");
 
     static CStdGameObjectClass<CExplosion, CExplosion::kClassID, CActor> explosionClass("CExplosion", "CActor");
     static CGameObjectClassLink explosionLink(CActor::kClassID, CExplosion::kClassID, "CExplosion");

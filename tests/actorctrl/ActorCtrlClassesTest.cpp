@@ -40,8 +40,12 @@ TEST_F(ActorCtrlClasses, EachClassIsCreatedByNameAndByIDUnderItsBase)
         {"COutOfWorldCtrl", 16093, CController::kClassID, true},
         {"CShieldRechargeCtrl", 16099, CController::kClassID, true},
         {"CShieldCtrl", 16103, CController::kClassID, true},
+        {"CHalo", 16073, CActor::kClassID, false},
+        {"CHaloCtrl", 16074, CController::kClassID, true},
+        {"CLightningCtrl", 16155, CController::kClassID, true},
         {"CLittleLerperCtrl", 16185, CController::kClassID, true},
         {"CGlobalGlueCtrl", 16176, CController::kClassID, true},
+        {"CSurfaceCtrl", 16187, CController::kClassID, true},
         {"CDirector", 16078, CController::kClassID, true},
         {"CHiddenObjectManager", 16198, CGameObject::kClassID, false},
     };

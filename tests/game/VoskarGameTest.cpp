@@ -3,10 +3,12 @@
 #include "actorctrl/GlobalGlueCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
 #include "actorctrl/LightManager.h"
+#include "actorctrl/LightningCtrl.h"
 #include "actorctrl/LittleLerperCtrl.h"
 #include "actorctrl/ShadowCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
 #include "actorctrl/SimpleMoveCtrl.h"
+#include "actorctrl/SurfaceCtrl.h"
 #include "ai/AITask.h"
 #include "collision/CollisionTask.h"
 #include "craft/Craft.h"
@@ -70,6 +72,7 @@
 #include "particles/FastParticles.h"
 #include "particles/ParticleCtrl.h"
 #include "weapons/Shield.h"
+#include "weapons/Surface.h"
 #include "weapons/WeaponsManager.h"
 #include "platform/vu0/Vu0Random.h"
 #include "script/ScriptEngine.h"
@@ -280,7 +283,9 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"CraftMgr", static_cast<CZOVObject*>(game->GetCraftManager())},
         {"LowHealthMgr", game->GetLowHealthManager()},
         {"ZenthHostMgr", static_cast<CTask*>(game->GetZenthHostManager())},
+        {"_LightningCtrl", static_cast<CZOVObject*>(game->GetLightningCtrl())},
         {"_LittleLerperCtrl", static_cast<CZOVObject*>(game->GetLittleLerperCtrl())},
+        {"_SurfaceCtrl", static_cast<CZOVObject*>(game->GetSurfaceCtrl())},
         {"GlobalGlueCtrl", static_cast<CZOVObject*>(game->GetGlobalGlueCtrl())},
         {"SimpleAIMgr", static_cast<CTask*>(game->GetAITask())},
         {"HiddenObjectMgr", static_cast<CZOVObject*>(game->GetHiddenObjectManager())},
@@ -687,6 +692,27 @@ TEST_F(VoskarGameTest, TheShieldControllerHearsDestructiblesLeaveTheDatabase)
     EXPECT_EQ(game->GetShieldCtrl()->GetNumShields(), 0u);
 }
 
+TEST_F(VoskarGameTest, TheLightningAndSurfaceControllersHearTheirClassesAndThePanels)
+{
+    Build();
+    CLightningCtrl* lightning = game->GetLightningCtrl();
+    CSurfaceCtrl* surfaces = game->GetSurfaceCtrl();
+    ASSERT_NE(lightning, nullptr);
+    ASSERT_NE(surfaces, nullptr);
+    EXPECT_EQ(CLightningCtrl::GetInstance(), lightning);
+    EXPECT_TRUE(game->Get3DEngine()->CPanelDrawSource::HasSink(lightning));
+    EXPECT_TRUE(game->Get3DEngine()->CPanelDrawSource::HasSink(surfaces));
+    CGOBCreateArgs boltArgs("bolt"), seaArgs("sea");
+    auto* bolt = dynamic_cast<CLightning*>(GetClassManager()->CreateObjectByName("CLightning", &boltArgs));
+    auto* sea = dynamic_cast<CSurface*>(GetClassManager()->CreateObjectByName("CPlanerSurface", &seaArgs));
+    ASSERT_NE(bolt, nullptr);
+    ASSERT_NE(sea, nullptr);
+    EXPECT_EQ(lightning->GetActive(), std::set<CLightning*>{bolt});
+    EXPECT_EQ(surfaces->GetSurfaces(), std::set<CSurface*>{sea});
+    ASSERT_EQ(CAbsGameObjectDB::GetGOD()->DestroyObjectByName("sea"), 0);
+    EXPECT_TRUE(surfaces->GetSurfaces().empty());
+}
+
 TEST_F(VoskarGameTest, TheSimpleMoverHearsActorsLeaveTheDatabase)
 {
     Build();
@@ -929,7 +955,8 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     for (const char* name : {"Random", "ViewMgr", "3DEngine", "CameraMan", "Metabase", "TargetMgr", "WeaponsMgr", "CatalogMgr", "TemplateMgr", "PageMgr", "TaskMgr", "InputMgr",
                              "GameClock", "CtrlMgr", "ScriptEngine", "ProjectileCtrl", "CollisionTask", "Performance",
-                             "FilterMgr", "ShieldCtrl", "CraftMgr", "LowHealthMgr", "_LittleLerperCtrl", "GlobalGlueCtrl", "ZenthHostMgr",
+                             "FilterMgr", "ShieldCtrl", "CraftMgr", "LowHealthMgr", "_LightningCtrl", "_LittleLerperCtrl",
+                             "_SurfaceCtrl", "GlobalGlueCtrl", "ZenthHostMgr",
                              "HiddenObjectMgr", "MissionStats", "BannerMgr", "Scene", "SimpleAIMgr", "AITask",
                              "MissionMgrTask",
                              "LevelOfDifficulty", "SaveGameVars"})
@@ -1179,14 +1206,18 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
              CAbsGameObjectDB::GetGOD()->DestroyObjectByName("_sparks");
              EXPECT_TRUE(particles->GetSystems().empty());
          }},
+        {294, [&] { EXPECT_EQ(Object("_LightningCtrl"), nullptr); }},
         {295, [&] { EXPECT_EQ(Object("_LittleLerperCtrl"), nullptr); }},
+        {296, [&] { EXPECT_EQ(Object("_SurfaceCtrl"), nullptr); }},
         {298, [&] { EXPECT_EQ(Object("_GlobalGlueCtrl"), nullptr); }},
         {297, [&] { EXPECT_EQ(Object("_SimpleMover"), nullptr); }},
         {299,
          [&] {
              // Activated frame controllers, found by their lookup names too.
              const std::pair<const char*, CController*> effects[] = {
+                 {"_LightningCtrl", game->GetLightningCtrl()},
                  {"_LittleLerperCtrl", game->GetLittleLerperCtrl()},
+                 {"_SurfaceCtrl", game->GetSurfaceCtrl()},
                  {"_GlobalGlueCtrl", game->GetGlobalGlueCtrl()},
              };
              for (const auto& [name, controller] : effects) {
@@ -1197,6 +1228,8 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
                  EXPECT_TRUE(game->GetFrameControllerTask().HoldsActive(controller)) << name;
              }
              EXPECT_EQ(Named("_LittleLerperCtrl"), static_cast<CZOVObject*>(game->GetLittleLerperCtrl()));
+             EXPECT_EQ(Named("_LightningCtrl"), static_cast<CZOVObject*>(game->GetLightningCtrl()));
+             EXPECT_EQ(Named("_SurfaceCtrl"), static_cast<CZOVObject*>(game->GetSurfaceCtrl()));
              EXPECT_EQ(Named("GlobalGlueCtrl"), static_cast<CZOVObject*>(game->GetGlobalGlueCtrl()));
          }},
         {300,
@@ -1336,7 +1369,8 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
           "INFO:  Scheduling Zenth Host Manager task...", "INFO:  Initializing the UI controller task...",
           "INFO:  Loading sound system...", "INFO:  Initializing shadow...",
           "INFO:  Initializing particle systems ...",
-          "INFO:  Initializing little lerper ...",
+          "INFO:  Initializing lightning ...", "INFO:  Initializing little lerper ...",
+          "INFO:  Initializing Surface ...",
           "INFO:  Initializing global glue controller...", "INFO:  Initializing simple-move controller...",
           "INFO:  Initializing hidden object manager...",
           "INFO:  Initializing shield controller ...", "INFO:  Initializing effect controller ...",
@@ -1409,12 +1443,13 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     for (const char* name : {"Director", "Scene", "DebugOut", "FontMgr", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "CatalogMgr", "TemplateMgr", "TargetMgr",
                              "WeaponsMgr", "PageMgr", "GameClock", "AITask", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr",
                              "ViewMgr", "ScriptEngine", "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr",
-                             "ZenthHostMgr", "HiddenObjectMgr", "_LittleLerperCtrl", "BannerMgr"})
+                             "ZenthHostMgr", "HiddenObjectMgr", "_LightningCtrl", "_LittleLerperCtrl", "BannerMgr"})
         EXPECT_EQ(Named(name), nullptr) << name;
     // The director left the kill announcements with the database.
     EXPECT_FALSE(game->GetExplosionManager()->GetKilledSource().HasSink(game->GetDirector()));
     EXPECT_NE(Named("InputMgr"), nullptr);
     EXPECT_NE(Named("CtrlMgr"), nullptr);
+    EXPECT_NE(Named("_SurfaceCtrl"), nullptr);
     EXPECT_NE(Named("ShieldCtrl"), nullptr);
     EXPECT_NE(Named("MissionStats"), nullptr);
     EXPECT_NE(Named("GlobalGlueCtrl"), nullptr);
