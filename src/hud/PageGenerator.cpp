@@ -1,6 +1,7 @@
 #include "hud/PageGenerator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -19,11 +20,15 @@
 #include "god/AbsGameObjectDB.h"
 #include "hud/Page.h"
 #include "hud/ScreenWidget.h"
+#include "storage/FileProblem.h"
 #include "storage/Storage.h"
 
 namespace {
 
-constexpr const char* kSyntaxError = "Syntax error encountered in Page file. Line = %d";
+constexpr const char* kSyntaxError = "Syntax error encountered in Page file. Line = %d. Page %s";
+// Positions and sizes of widgets, in page units, are kept within the GL
+// library's viewport limit: beyond it nothing can be drawn right.
+constexpr float kMaxPageUnits = 16384.0f;
 const std::string kDepthKey = "depth";
 
 // One entry of a page file: its header line and the property lines after it.
@@ -57,7 +62,10 @@ struct SPageEntry {
         Source nameSource, valueSource;
     };
     // The keyword of the header line, in any case.
-    enum EKind { kPage, kWidget, kOther };
+    // kStray: property lines before any header, which nothing takes;
+    // kOther: a line of no page syntax; kEnd: the data ended before another
+    // header line.
+    enum EKind { kPage, kWidget, kStray, kOther, kEnd };
 
     EKind kind = kOther;
     uint32_t argumentCount = 0;
@@ -230,7 +238,7 @@ public:
             hasRest = mbPendingHasRest;
         } else if (!NextLine()) {
             // The data ended first: an empty entry.
-            entry.kind = SPageEntry::kOther;
+            entry.kind = SPageEntry::kEnd;
             entry.argumentCount = 0;
             return true;
         } else {
@@ -238,9 +246,10 @@ public:
         }
         entry.argumentCount = 0;
         if (hasRest) ReadArguments(rest, entry);
-        entry.kind = IsLowerKeyword(keyword, "page")     ? SPageEntry::kPage
-                     : IsLowerKeyword(keyword, "widget") ? SPageEntry::kWidget
-                                                         : SPageEntry::kOther;
+        entry.kind = IsLowerKeyword(keyword, "page")       ? SPageEntry::kPage
+                     : IsLowerKeyword(keyword, "widget")   ? SPageEntry::kWidget
+                     : IsLowerKeyword(keyword, "property") ? SPageEntry::kStray
+                                                           : SPageEntry::kOther;
         while (NextLine()) {
             if (!StartsWithPropertyWord(mText, rest)) {
                 const bool hasRest = SplitAtBlank(mText, keyword, rest);
@@ -379,6 +388,15 @@ private:
     CValueList mNameValue, mArguments;
 };
 
+// Whether a widget line's position and size can be drawn.
+bool WithinPageUnits(const SPageEntry& entry) {
+    for (uint32_t index = 2; index < 6; ++index) {
+        const float value = entry.Argument(index).AsFloat();
+        if (!(std::fabs(value) <= kMaxPageUnits)) return false;
+    }
+    return true;
+}
+
 void DestroyCreated(CZOVObject* object) {
     if (!object) return;
     if (CClassManager* manager = GetClassManager()) manager->DestroyObject(object);
@@ -428,12 +446,15 @@ int32_t CPageGenerator::ApplyCreateArgs(CResourceManager*, CResource*, CResCreat
     return 0;
 }
 
-int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CStorage& item, CPackage*, uint8_t) {
+int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CStorage& item, CPackage* package,
+                                     uint8_t) {
     auto* pageRes = dynamic_cast<CPageRes*>(resource);
     // The parent is this read's only: a later read without arguments must
     // not place its page under an object that may be gone by then.
     CGameObject* parent = std::exchange(mpPendingParent, nullptr);
     if (!pageRes) return kResourceFailed;
+    // Only a message needs it.
+    const auto where = [&] { return DescribePackItem(pageRes->GetNameText(), package); };
 
     float horizontal = 1.0f, vertical = 1.0f;
     CAbs3DEngine* engine = FindNamedObject<CAbs3DEngine>("3DEngine");
@@ -453,10 +474,15 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
     while (first || reader.HasMore()) {
         first = false;
         if (!reader.ReadEntry(entry)) {
-            Log(kLogError, kSyntaxError, reader.GetLine());
+            Log(kLogError, kSyntaxError, reader.GetLine(), where().c_str());
             return kResourceFailed;
         }
         const int32_t line = reader.GetLine();
+        if (entry.kind == SPageEntry::kOther) {
+            // Not a page file: a page made of it would show nothing.
+            Log(kLogError, kSyntaxError, line, (where() + ": not a \"page\", \"widget\" or \"property\" line").c_str());
+            return kResourceFailed;
+        }
         const uint32_t argumentCount = entry.argumentCount;
         bool created = false;
         if (entry.kind == SPageEntry::kPage) {
@@ -503,8 +529,13 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
 
         if (entry.kind != SPageEntry::kWidget) continue;
         if (argumentCount != 2 && argumentCount != 6) {
-            Log(kLogError, kSyntaxError, line);
+            Log(kLogError, kSyntaxError, line, where().c_str());
             return kResourceFailed;
+        }
+        if (argumentCount == 6 && !WithinPageUnits(entry)) {
+            Log(kLogError, "Widget \"%s\" left out: its position or size is not within +/-%g page units. Line = %d. Page %s",
+                TextOf(entry.Argument(0)).c_str(), static_cast<double>(kMaxPageUnits), line, where().c_str());
+            continue;
         }
         const std::string& widgetName = TextOf(entry.Argument(0));
         const std::string& className = TextOf(entry.Argument(1));

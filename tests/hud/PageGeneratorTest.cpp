@@ -193,6 +193,41 @@ TEST_F(PageFileTest, SyntaxErrorsFailTheReadAtTheirLine) {
     EXPECT_EQ(page->GetProperty("a").ToString(), "1 = 2");
 }
 
+TEST_F(PageFileTest, TextOfNoPageSyntaxIsRefusedNamingThePageAndLine) {
+    const struct {
+        const char* name;
+        std::string text;
+        int line;
+    } cases[] = {
+        {"random bytes", std::string("\x8f\x03Qz\xff\x10 k\x81", 9) + "\n", 1},
+        {"a stray word after a widget", "page p\nwidget w, CTestWidget\nbanana 3\n", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLogRecorder log;
+        int32_t result = 0;
+        EXPECT_EQ(Read(c.text, "hud\\junk.page", nullptr, 0, &result), nullptr);
+        EXPECT_EQ(result, 1);
+        EXPECT_TRUE(log.Has(kLogError, "Syntax error encountered in Page file. Line = " + std::to_string(c.line) +
+                                           ". Page \"hud\\junk.page\": not a \"page\", \"widget\" or \"property\" line"))
+            << (log.lines.empty() ? "" : log.lines.back().second);
+        CAbsGameObjectDB::GetGOD()->DestroyObjectByName("p");
+    }
+}
+
+TEST_F(PageFileTest, AWidgetBeyondWhatCanBeDrawnIsLeftOutWithItsLine) {
+    CLogRecorder log;
+    CPage* page = Read("page p\nwidget wide, CTestWidget, 0, 0, 4294967295, 10\nwidget far, CTestWidget, nan, 0, 1, 1\n"
+                       "widget edge, CTestWidget, -16384, 16384, 16384, 1\n");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Widget("p\\wide"), nullptr);
+    EXPECT_EQ(Widget("p\\far"), nullptr);
+    EXPECT_NE(Widget("p\\edge"), nullptr);
+    EXPECT_TRUE(log.Has(kLogError, "Widget \"wide\" left out: its position or size is not within +/-16384 page units. "
+                                   "Line = 2. Page \"hud\\test.page\""));
+    EXPECT_TRUE(log.Has(kLogError, "Widget \"far\" left out"));
+}
+
 TEST_F(PageFileTest, PropertyLinesAreCutAtTheirEqualsWhereverItFalls) {
     // Lines are searched eight bytes at a time: an '=' in every place of
     // the first and later words, and in the bytes past the last whole word.
