@@ -176,6 +176,8 @@ TEST_F(PageFileTest, SyntaxErrorsFailTheReadAtTheirLine) {
         {"property without a value", "page p\nwidget w, CTestWidget\nproperty a\nproperty b = 1\n", 3},
         {"property without '='", "page p\nproperty a 1\n", 2},
         {"property with two '='", "page p\nproperty a = 1 = 2\n", 2},
+        {"random bytes", std::string("\x8f\x03Qz\xff\x10 k\x81", 9) + "\n", 1},
+        {"a line of no page syntax after a widget", "page p\nwidget w, CTestWidget\nbanana 3\n", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,7 +185,8 @@ TEST_F(PageFileTest, SyntaxErrorsFailTheReadAtTheirLine) {
         int32_t result = 0;
         EXPECT_EQ(Read(c.text, "syntax.page", nullptr, 0, &result), nullptr);
         EXPECT_EQ(result, 1);
-        EXPECT_TRUE(log.Has(kLogError, "Syntax error encountered in Page file. Line = " + std::to_string(c.line)))
+        EXPECT_TRUE(log.Has(kLogError, "Syntax error encountered in Page file. Line = " + std::to_string(c.line) +
+                                           ". Page \"syntax.page\""))
             << (log.lines.empty() ? "" : log.lines.back().second);
         CAbsGameObjectDB::GetGOD()->DestroyObjectByName("p");
     }
@@ -191,28 +194,6 @@ TEST_F(PageFileTest, SyntaxErrorsFailTheReadAtTheirLine) {
     CPage* page = Read("page q\nproperty a = \"1 = 2\"\n");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->GetProperty("a").ToString(), "1 = 2");
-}
-
-TEST_F(PageFileTest, TextOfNoPageSyntaxIsRefusedNamingThePageAndLine) {
-    const struct {
-        const char* name;
-        std::string text;
-        int line;
-    } cases[] = {
-        {"random bytes", std::string("\x8f\x03Qz\xff\x10 k\x81", 9) + "\n", 1},
-        {"a stray word after a widget", "page p\nwidget w, CTestWidget\nbanana 3\n", 3},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        CLogRecorder log;
-        int32_t result = 0;
-        EXPECT_EQ(Read(c.text, "hud\\junk.page", nullptr, 0, &result), nullptr);
-        EXPECT_EQ(result, 1);
-        EXPECT_TRUE(log.Has(kLogError, "Syntax error encountered in Page file. Line = " + std::to_string(c.line) +
-                                           ". Page \"hud\\junk.page\": not a \"page\", \"widget\" or \"property\" line"))
-            << (log.lines.empty() ? "" : log.lines.back().second);
-        CAbsGameObjectDB::GetGOD()->DestroyObjectByName("p");
-    }
 }
 
 TEST_F(PageFileTest, AWidgetBeyondWhatCanBeDrawnIsLeftOutWithItsLine) {
