@@ -69,6 +69,7 @@ struct SPageEntry {
 
     EKind kind = kOther;
     uint32_t argumentCount = 0;
+    int32_t headerLine = 0;  // where the entry's header line stands
 
     const CValue& Argument(uint32_t index) const { return argumentSlots[index].value; }
     // The next argument slot, still holding what an earlier entry left there.
@@ -233,6 +234,7 @@ public:
         if (mbPending) {
             // The header line that ended the previous entry, already cut.
             mbPending = false;
+            entry.headerLine = mPendingLine;
             keyword = mPendingKeyword;
             rest = mPendingRest;
             hasRest = mbPendingHasRest;
@@ -242,6 +244,7 @@ public:
             entry.argumentCount = 0;
             return true;
         } else {
+            entry.headerLine = mLine;
             hasRest = SplitAtBlank(mText, keyword, rest);
         }
         entry.argumentCount = 0;
@@ -256,6 +259,7 @@ public:
                 if (!IsLowerKeyword(keyword, "property")) {
                     // The header of the next entry.
                     mbPending = true;
+                    mPendingLine = mLine;
                     mPendingKeyword = keyword;
                     mPendingRest = rest;
                     mbPendingHasRest = hasRest;
@@ -380,6 +384,7 @@ private:
     size_t mZero = 0;
     bool mbZeroKnown = false;
     int32_t mLine = 0;
+    int32_t mPendingLine = 0;
     bool mbPending = false;
     // The pending header line cut at its first blank, as SplitAtBlank cuts it.
     std::string_view mPendingKeyword, mPendingRest;
@@ -469,8 +474,12 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
     CPageFileReader reader(item);
     SPageEntry entry;
     // A file without any entry reads as one of comments only: one empty
-    // entry, so a page resource always holds a page.
+    // entry, so a page resource always holds a page. A line that is no
+    // entry's header is an entry of its own that nothing takes; a file of
+    // such lines alone is no page file.
     bool first = true;
+    bool pageSyntax = false;
+    int32_t firstOtherLine = 0;
     while (first || reader.HasMore()) {
         first = false;
         if (!reader.ReadEntry(entry)) {
@@ -478,11 +487,8 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
             return kResourceFailed;
         }
         const int32_t line = reader.GetLine();
-        if (entry.kind == SPageEntry::kOther) {
-            // Not a page file: a page made of it would show nothing.
-            Log(kLogError, kSyntaxError, line, (where() + ": not a \"page\", \"widget\" or \"property\" line").c_str());
-            return kResourceFailed;
-        }
+        if (entry.kind == SPageEntry::kOther && firstOtherLine == 0) firstOtherLine = entry.headerLine;
+        if (entry.kind == SPageEntry::kPage || entry.kind == SPageEntry::kWidget) pageSyntax = true;
         const uint32_t argumentCount = entry.argumentCount;
         bool created = false;
         if (entry.kind == SPageEntry::kPage) {
@@ -534,7 +540,8 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
         }
         if (argumentCount == 6 && !WithinPageUnits(entry)) {
             Log(kLogError, "Widget \"%s\" left out: its position or size is not within +/-%g page units. Line = %d. Page %s",
-                TextOf(entry.Argument(0)).c_str(), static_cast<double>(kMaxPageUnits), line, where().c_str());
+                TextOf(entry.Argument(0)).c_str(), static_cast<double>(kMaxPageUnits), entry.headerLine,
+                where().c_str());
             continue;
         }
         const std::string& widgetName = TextOf(entry.Argument(0));
@@ -582,6 +589,11 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
             widget->SetPosition(x * horizontal, y * vertical);
             widget->SetSize(height * vertical, width * horizontal);
         }
+    }
+    if (!pageSyntax && firstOtherLine != 0) {
+        Log(kLogError, kSyntaxError, firstOtherLine,
+            (where() + ": no \"page\" or \"widget\" line; this is no page file").c_str());
+        return kResourceFailed;
     }
     pageRes->SetPage(page);
     page->LoadGeometry();

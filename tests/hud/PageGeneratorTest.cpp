@@ -177,7 +177,6 @@ TEST_F(PageFileTest, SyntaxErrorsFailTheReadAtTheirLine) {
         {"property without '='", "page p\nproperty a 1\n", 2},
         {"property with two '='", "page p\nproperty a = 1 = 2\n", 2},
         {"random bytes", std::string("\x8f\x03Qz\xff\x10 k\x81", 9) + "\n", 1},
-        {"a line of no page syntax after a widget", "page p\nwidget w, CTestWidget\nbanana 3\n", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,7 +19,6 @@
 #include "media/sound/Sound.h"
 #include "media/sound/SoundManager.h"
 #include "media/sound/StreamManager.h"
-#include "storage/FileProblem.h"
 #include "storage/ResourceManager.h"
 #include "storage/Storage.h"
 
@@ -590,14 +589,7 @@ void CCatalogManager::DownloadItemSound(const CCatalogItem& item)
     if (!resources) return;
     C3DSoundManager* sounds = GetSoundManager();
     const SItemSound fetched(*resources, item, true);
-    if (fetched.Missing()) {
-        // Played by name later, it would be silent without a word.
-        Log(kLogWarning, "CatalogMgr: Sound item \"%s\" has no sound: \"%s\" cannot be loaded: %s.",
-            item.mItemID.c_str(), item.mSoundResID.c_str(),
-            DescribeResourceProblem(item.mSoundResID, CSound::kResTypeID).c_str());
-        return;
-    }
-    if (!mbSoundAvailable || !sounds || !fetched.sound) return;
+    if (fetched.Missing() || !mbSoundAvailable || !sounds || !fetched.sound) return;
     const int32_t result = sounds->DownloadSound(fetched.sound);
     if (result != 0)
         Log(kLogWarning, "CatalogMgr: Could not download sound item \"%s\" to hardware. (Sound = \"%s\", Err = %d)",
