@@ -96,7 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     item.Write(data, static_cast<uint32_t>(size));
     item.SeekToStart();
     CResource* resource = nullptr;
-    if (generator->LoadResource(manager, resource, "fuzz.flt", item, nullptr, nullptr, 1) != 0) std::abort();
+    // Text with no flight-model key is refused; a refusal holds nothing.
+    if (generator->LoadResource(manager, resource, "fuzz.flt", item, nullptr, nullptr, 1) != 0) {
+        if (resource || manager->GetLiveCount() != 0) std::abort();
+        return 0;
+    }
     auto* info = dynamic_cast<CFlightModelInfo*>(resource);
     if (!info) std::abort();
     CheckFinite(*info);

@@ -273,9 +273,11 @@ void ManagerStep(uint8_t op, SReader& in, CWeaponsManager& weapons, std::vector<
         weapons.Execute(16.0f, ms);
         break;
     }
-    case 10:
-        SetBoresightLagCommand(&weapons, Arguments(in, crafts));
+    case 10: {
+        int32_t errorArgument = 0;
+        SetBoresightLagCommand(&weapons, Arguments(in, crafts), errorArgument);
         break;
+    }
     case 11:
         BoresightTargetCommand(&weapons, Arguments(in, crafts), (in.Byte() & 1) != 0);
         break;

@@ -1,6 +1,8 @@
 // Save blocks come from the memory card and command arguments from scripts:
-// the campaign statistics must take any of them. The input's first byte is
-// the length of a save block that follows it; the block is read, written
+// the campaign statistics must take any of them. The input's first byte
+// gives the length of a save block that follows it (its low seven bits; 127
+// there means a 16-bit little-endian length follows, for blocks as long as
+// a real campaign's); the block is read, written
 // and read again, and the two readings must write the same bytes. The rest
 // is a list of commands, each a byte picking one of the 55 "mstat_"
 // commands, a byte giving the argument count (0 to 15), then per argument a
@@ -76,10 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static SWorld* world = new SWorld();
     if (size == 0) return 0;
-    const size_t blockSize = std::min<size_t>(data[0] & 0x7F, size - 1);
     const bool withScript = (data[0] & 0x80) == 0;
     const uint8_t* p = data + 1;
     const uint8_t* end = data + size;
+    size_t blockSize = data[0] & 0x7F;
+    if (blockSize == 0x7F && end - p >= 2) {
+        blockSize = size_t(p[0]) | size_t(p[1]) << 8;
+        p += 2;
+    }
+    blockSize = std::min<size_t>(blockSize, static_cast<size_t>(end - p));
 
     CScriptEngine script;
     CMissionStats stats(withScript ? &script : nullptr);

@@ -77,7 +77,9 @@ int CheckCommandLine(int argc, char** argv)
         }
         bool known = false;
         for (const char* name : kProgramSwitches) known = known || (entry.ucSwitch && entry.name == name);
-        if (!known) refused.push_back(text);
+        // A switch that names nothing ("-render:") would leave the choice to
+        // the registry without a word.
+        if (!known || entry.value.empty()) refused.push_back(text);
     }
     if (help) {
         std::fputs(kUsage, stdout);

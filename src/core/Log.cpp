@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "core/StorageMedium.h"
 #include "core/Utilities.h"
@@ -15,7 +16,20 @@ std::atomic<PFNHostLog> g_pfnHostLog{nullptr};
 std::atomic<std::FILE*> g_warningStream{nullptr};
 
 const char* const kPrefixes[] = {"DEBUG: ", "HELP:  ", "INFO:  ", "WARN:  ", "ERR:   "};
+
+// The warnings and errors logged so far, and the text of the last.
+std::atomic<uint64_t> g_problemCount{0};
+std::mutex g_lastProblemLock;
+std::string g_lastProblem;
 }  // namespace
+
+uint64_t GetLoggedProblemCount() { return g_problemCount.load(); }
+
+std::string GetLastLoggedProblem()
+{
+    const std::lock_guard<std::mutex> lock(g_lastProblemLock);
+    return g_lastProblem;
+}
 
 void SetLogConsole(CLogConsoleOutput* console) { g_console = console; }
 CLogConsoleOutput* GetLogConsole() { return g_console; }
@@ -29,6 +43,13 @@ const char* GetLogPrefix(uint8_t level)
 
 void LogString(const std::string& line, uint8_t level)
 {
+    if (level == kLogWarning || level == kLogError) {
+        {
+            const std::lock_guard<std::mutex> lock(g_lastProblemLock);
+            g_lastProblem = line;
+        }
+        g_problemCount.fetch_add(1);
+    }
     bool shown = false;
     if (g_console) {
         g_console->OutputLine(line, level);
@@ -36,8 +57,9 @@ void LogString(const std::string& line, uint8_t level)
     }
     // Errors are echoed even when the echo is off (a registry that is
     // missing or empty turns it off): what stops the program is never
-    // silent. An open console has already written them there.
-    if (g_echo == 1 || (level == kLogError && !shown)) {
+    // silent. An open console has already written every line there, and a
+    // second copy of it would only mislead.
+    if (!shown && (g_echo == 1 || level == kLogError)) {
         // Warnings and errors on the error stream, where a user or a
         // watching process looks for them; the rest on the output stream.
         std::FILE* stream = stdout;

@@ -61,6 +61,12 @@ void SetLogWarningStream(std::FILE* stream);
 // stream.
 std::FILE* GetLogWarningStream();
 
+// The warnings and errors logged so far (a count that only grows) and the
+// text of the last of them, so that a caller can tell whether what it ran
+// said why it failed, and say it again where the failure is reported.
+uint64_t GetLoggedProblemCount();
+std::string GetLastLoggedProblem();
+
 // The echo prefix of a level ("" for a level outside 2 to 6).
 const char* GetLogPrefix(uint8_t level);
 

@@ -2218,15 +2218,15 @@ void CMemoryManager::Report() const
     Log(kLogInfo, "     Total Overhead: %u bytes", secondaryCount * kBinRecordBytes + kManagerBytes + kPrimaryTableBytes);
 
     const uintptr_t highAddress = statistics.highArenaEnd;
-    const uintptr_t lowStack = statistics.lowStackAddress;
     Log(kLogInfo, "%s", "");
     Log(kLogInfo, "     Highs & Lows");
     Log(kLogInfo, "     High Memory Footprint: %.6f MB (%u bytes)", ToMB(statistics.highFootprint),
         statistics.highFootprint);
     Log(kLogInfo, "     High Memory Address: %.6f MB (0x%08" PRIXPTR ", %" PRIuPTR ")", ToMB(double(highAddress)),
         highAddress, highAddress);
-    Log(kLogInfo, "     Low Stack Address: %.6f MB (0x%08" PRIXPTR ", %" PRIuPTR ")", ToMB(double(lowStack)), lowStack,
-        lowStack);
+    // The console's lowest stack address has no counterpart here: the
+    // lowest address seen is of whichever host thread's stack lies lowest,
+    // which says nothing of how deep any stack went. The line is left out.
 
     const double exeMB = ToMB(statistics.programBytes);
     const SBinSums primarySums = SumBins(primary);

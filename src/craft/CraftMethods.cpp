@@ -4,6 +4,8 @@
 #include <string>
 
 #include "collision/CollisionStrategy.h"
+#include "core/CommandNumber.h"
+#include "core/CommandSource.h"
 #include "core/Log.h"
 #include "craft/Craft.h"
 #include "craft/TargetingMethods.h"
@@ -52,7 +54,10 @@ int32_t DealDamageToCraft(CImplementsDispatchMethods* object, const CValueList& 
         CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
         if (database) damager = dynamic_cast<CActor*>(database->FindObjectByName(args.GetAt(1).ToString()));
     }
-    const float damage = args.GetAt(0).AsFloat();
+    float damage = 0.0f;
+    int32_t errorArgument = 0;
+    if (!ReadCommandNumber(args, 0, "DealDamageToCraft", "damage", ECommandNumber::kAny, damage, errorArgument))
+        return kCommandSyntaxError;
     if (damage <= 0.0f) {
         LogInfo("You must deal positive damage.");
         return 0;

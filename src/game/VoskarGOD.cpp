@@ -185,7 +185,13 @@ int32_t CVoskarGOD::CreateAndAdd(const std::string& className, const std::string
     auto* object = dynamic_cast<CGameObject*>(made);
     if (!object) {
         if (made) classes->DestroyObject(made);
-        Log(kLogError, "Compiled class \"%s\" is not a game object class", className.c_str());
+        if (!classes || !classes->FindFactoryByName(className))
+            Log(kLogError, "No class \"%s\" is loaded: neither the program nor a class library holds it",
+                className.c_str());
+        else if (!made)
+            Log(kLogError, "Class \"%s\" could not make an object", className.c_str());
+        else
+            Log(kLogError, "Compiled class \"%s\" is not a game object class", className.c_str());
         return 1;
     }
     object->SetName(name);

@@ -297,6 +297,8 @@ private:
     void CreateExternalCameras();
     void RegisterBuiltInObject(CGameObject* object, const char* name, bool activate);
     void CreateOrigin();
+    // Fatal when a pack the registry names could not be loaded.
+    int32_t CheckRegistryPackages();
     int32_t RunAutoExec();
     int32_t EndStartup();
     int32_t Fatal(const std::string& text);
@@ -627,7 +629,10 @@ public:
 private:
     // The model of that name instanced for the owner (none for cut-scenes);
     // errors are logged. 0, or the lookup's code (1 without an instance).
-    int32_t LoadModelInstance(const std::string& name, CSGGameObject* owner, CWorldNode*& instance);
+    // A model the resource manager could not read is given as its default
+    // stand-in unless acceptStandIn is false, which refuses it (1).
+    int32_t LoadModelInstance(const std::string& name, CSGGameObject* owner, CWorldNode*& instance,
+                              bool acceptStandIn = true);
     // The object or graph of the view's name goes; the cache empties when
     // the flush-on-view setting is on.
     void PrepareView(const char* name);

@@ -81,6 +81,7 @@ int32_t CVoskarGame::InitGame()
     // One row per stage, in count order. Stages of managers not built yet
     // join at their counts.
     static const SStage kStages[] = {
+        {1, nullptr, [](CVoskarGame& g) { return g.CheckRegistryPackages(); }},
         {5, "Starting input manager...", [](CVoskarGame& g) { return g.StartInputManager(); }},
         {10, "Loading renderer information...",
          [](CVoskarGame& g) {
@@ -441,6 +442,17 @@ void CVoskarGame::CreateOrigin()
     if (database->AddObject(origin, nullptr) != 0) manager->DestroyObject(origin);
 }
 
+int32_t CVoskarGame::CheckRegistryPackages()
+{
+    // A game without a pack the registry names would run on with whatever
+    // that pack held missing.
+    const std::vector<std::string>& missing = mResourceMgr.GetPacksNotLoaded();
+    if (missing.empty()) return 0;
+    std::string packs;
+    for (const std::string& file : missing) packs += "\n" + DescribeFileLocation(file);
+    return Fatal("Fatal Error:\n\nThe registry names packs that could not be loaded:" + packs);
+}
+
 int32_t CVoskarGame::RunAutoExec()
 {
     std::string errorText;
@@ -451,9 +463,11 @@ int32_t CVoskarGame::RunAutoExec()
     for (const CResPackageRecord* record : mResourceMgr.GetPackageList())
         packs += (packs.empty() ? "" : "; ") + DescribeFileLocation(record->fileName);
     if (packs.empty()) packs = "no pack is loaded";
+    const std::string& reason = mpScript->GetLastErrorReason();
     return Fatal("Fatal Error:\n\nThe \"AutoExec.con\" file encountered an error.\n\nError line (" +
-                 std::to_string(mpScript->GetLastErrorLineNumber()) + "): \"" + GetLastScriptErrorLine() +
-                 "\"\n\nAutoExec.con is read from the packs: " + packs);
+                 std::to_string(mpScript->GetLastErrorLineNumber()) + "): \"" + GetLastScriptErrorLine() + "\"" +
+                 (reason.empty() ? std::string() : "\nIt answered " + reason) +
+                 "\n\nAutoExec.con is read from the packs: " + packs);
 }
 
 int32_t CVoskarGame::EndStartup()

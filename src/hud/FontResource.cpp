@@ -12,6 +12,7 @@
 #include "core/ValueList.h"
 #include "engine3d/Texture.h"
 #include "geometry/ResourceRefs.h"
+#include "storage/FileProblem.h"
 #include "storage/Storage.h"
 
 namespace {
@@ -179,7 +180,8 @@ int32_t CFontGenerator::CreateResource(CResourceManager* manager, CResource*& ou
     return result;
 }
 
-int32_t CFontGenerator::ReadResource(CResourceManager*, CResource* resource, CStorage& item, CPackage*, uint8_t)
+int32_t CFontGenerator::ReadResource(CResourceManager*, CResource* resource, CStorage& item, CPackage* package,
+                                     uint8_t)
 {
     auto* font = static_cast<CFontResource*>(resource);
     CKeyValueMap lines;
@@ -200,8 +202,18 @@ int32_t CFontGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
         Log(kFontErrorLevel, "Illegal character range %u to %u in font file \"%s\".", first, last, name);
         return kResourceFailed;
     }
-    font->mHeight = Lookup(lines, "height").AsULong();
-    font->mTextureNames = TextureNames(lines, Lookup(lines, "numtextures").AsULong());
+    const CValue& height = Lookup(lines, "height");
+    const CValue& textureCount = Lookup(lines, "numtextures");
+    if (const bool tall = height.AsULong() > CFontResource::kMaxHeight;
+        tall || textureCount.AsULong() > CFontResource::kMaxTextures) {
+        Log(kFontErrorLevel, "Font file %s: %s=%s is beyond the font format's %llu.",
+            DescribePackItem(font->GetNameText(), package).c_str(), tall ? "Height" : "NumTextures",
+            (tall ? height : textureCount).ToString().c_str(),
+            static_cast<unsigned long long>(tall ? CFontResource::kMaxHeight : CFontResource::kMaxTextures));
+        return kResourceFailed;
+    }
+    font->mHeight = height.AsULong();
+    font->mTextureNames = TextureNames(lines, textureCount.AsULong());
     font->LoadTextures();
 
     const uint32_t count = last - first + 1;

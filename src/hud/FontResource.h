@@ -35,6 +35,11 @@ public:
     static constexpr uint32_t kGlyphSize = 32;
     // The most codes a font may hold (the whole 16-bit range).
     static constexpr uint64_t kMaxGlyphs = 65536;
+    // The tallest line a font may have, in screen units: the screen is 448
+    // units high, and a taller glyph quad only smears across the picture.
+    static constexpr uint32_t kMaxHeight = 1024;
+    // The most textures a font may name: one per glyph at the most.
+    static constexpr uint64_t kMaxTextures = kMaxGlyphs;
 
     CFontResource();
     // Gives its textures back.

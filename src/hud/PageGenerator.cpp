@@ -1,6 +1,7 @@
 #include "hud/PageGenerator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -19,11 +20,15 @@
 #include "god/AbsGameObjectDB.h"
 #include "hud/Page.h"
 #include "hud/ScreenWidget.h"
+#include "storage/FileProblem.h"
 #include "storage/Storage.h"
 
 namespace {
 
-constexpr const char* kSyntaxError = "Syntax error encountered in Page file. Line = %d";
+constexpr const char* kSyntaxError = "Syntax error encountered in Page file. Line = %d. Page %s";
+// Positions and sizes of widgets, in page units, are kept within the GL
+// library's viewport limit: beyond it nothing can be drawn right.
+constexpr float kMaxPageUnits = 16384.0f;
 const std::string kDepthKey = "depth";
 
 // One entry of a page file: its header line and the property lines after it.
@@ -57,10 +62,14 @@ struct SPageEntry {
         Source nameSource, valueSource;
     };
     // The keyword of the header line, in any case.
-    enum EKind { kPage, kWidget, kOther };
+    // kStray: property lines before any header, which nothing takes;
+    // kOther: a line of no page syntax; kEnd: the data ended before another
+    // header line.
+    enum EKind { kPage, kWidget, kStray, kOther, kEnd };
 
     EKind kind = kOther;
     uint32_t argumentCount = 0;
+    int32_t headerLine = 0;  // where the entry's header line stands
 
     const CValue& Argument(uint32_t index) const { return argumentSlots[index].value; }
     // The next argument slot, still holding what an earlier entry left there.
@@ -225,28 +234,32 @@ public:
         if (mbPending) {
             // The header line that ended the previous entry, already cut.
             mbPending = false;
+            entry.headerLine = mPendingLine;
             keyword = mPendingKeyword;
             rest = mPendingRest;
             hasRest = mbPendingHasRest;
         } else if (!NextLine()) {
             // The data ended first: an empty entry.
-            entry.kind = SPageEntry::kOther;
+            entry.kind = SPageEntry::kEnd;
             entry.argumentCount = 0;
             return true;
         } else {
+            entry.headerLine = mLine;
             hasRest = SplitAtBlank(mText, keyword, rest);
         }
         entry.argumentCount = 0;
         if (hasRest) ReadArguments(rest, entry);
-        entry.kind = IsLowerKeyword(keyword, "page")     ? SPageEntry::kPage
-                     : IsLowerKeyword(keyword, "widget") ? SPageEntry::kWidget
-                                                         : SPageEntry::kOther;
+        entry.kind = IsLowerKeyword(keyword, "page")       ? SPageEntry::kPage
+                     : IsLowerKeyword(keyword, "widget")   ? SPageEntry::kWidget
+                     : IsLowerKeyword(keyword, "property") ? SPageEntry::kStray
+                                                           : SPageEntry::kOther;
         while (NextLine()) {
             if (!StartsWithPropertyWord(mText, rest)) {
                 const bool hasRest = SplitAtBlank(mText, keyword, rest);
                 if (!IsLowerKeyword(keyword, "property")) {
                     // The header of the next entry.
                     mbPending = true;
+                    mPendingLine = mLine;
                     mPendingKeyword = keyword;
                     mPendingRest = rest;
                     mbPendingHasRest = hasRest;
@@ -371,6 +384,7 @@ private:
     size_t mZero = 0;
     bool mbZeroKnown = false;
     int32_t mLine = 0;
+    int32_t mPendingLine = 0;
     bool mbPending = false;
     // The pending header line cut at its first blank, as SplitAtBlank cuts it.
     std::string_view mPendingKeyword, mPendingRest;
@@ -378,6 +392,15 @@ private:
     std::string_view mText; // a line of mView
     CValueList mNameValue, mArguments;
 };
+
+// Whether a widget line's position and size can be drawn.
+bool WithinPageUnits(const SPageEntry& entry) {
+    for (uint32_t index = 2; index < 6; ++index) {
+        const float value = entry.Argument(index).AsFloat();
+        if (!(std::fabs(value) <= kMaxPageUnits)) return false;
+    }
+    return true;
+}
 
 void DestroyCreated(CZOVObject* object) {
     if (!object) return;
@@ -428,12 +451,15 @@ int32_t CPageGenerator::ApplyCreateArgs(CResourceManager*, CResource*, CResCreat
     return 0;
 }
 
-int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CStorage& item, CPackage*, uint8_t) {
+int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CStorage& item, CPackage* package,
+                                     uint8_t) {
     auto* pageRes = dynamic_cast<CPageRes*>(resource);
     // The parent is this read's only: a later read without arguments must
     // not place its page under an object that may be gone by then.
     CGameObject* parent = std::exchange(mpPendingParent, nullptr);
     if (!pageRes) return kResourceFailed;
+    // Only a message needs it.
+    const auto where = [&] { return DescribePackItem(pageRes->GetNameText(), package); };
 
     float horizontal = 1.0f, vertical = 1.0f;
     CAbs3DEngine* engine = FindNamedObject<CAbs3DEngine>("3DEngine");
@@ -448,15 +474,21 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
     CPageFileReader reader(item);
     SPageEntry entry;
     // A file without any entry reads as one of comments only: one empty
-    // entry, so a page resource always holds a page.
+    // entry, so a page resource always holds a page. A line that is no
+    // entry's header is an entry of its own that nothing takes; a file of
+    // such lines alone is no page file.
     bool first = true;
+    bool pageSyntax = false;
+    int32_t firstOtherLine = 0;
     while (first || reader.HasMore()) {
         first = false;
         if (!reader.ReadEntry(entry)) {
-            Log(kLogError, kSyntaxError, reader.GetLine());
+            Log(kLogError, kSyntaxError, reader.GetLine(), where().c_str());
             return kResourceFailed;
         }
         const int32_t line = reader.GetLine();
+        if (entry.kind == SPageEntry::kOther && firstOtherLine == 0) firstOtherLine = entry.headerLine;
+        if (entry.kind == SPageEntry::kPage || entry.kind == SPageEntry::kWidget) pageSyntax = true;
         const uint32_t argumentCount = entry.argumentCount;
         bool created = false;
         if (entry.kind == SPageEntry::kPage) {
@@ -503,8 +535,14 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
 
         if (entry.kind != SPageEntry::kWidget) continue;
         if (argumentCount != 2 && argumentCount != 6) {
-            Log(kLogError, kSyntaxError, line);
+            Log(kLogError, kSyntaxError, line, where().c_str());
             return kResourceFailed;
+        }
+        if (argumentCount == 6 && !WithinPageUnits(entry)) {
+            Log(kLogError, "Widget \"%s\" left out: its position or size is not within +/-%g page units. Line = %d. Page %s",
+                TextOf(entry.Argument(0)).c_str(), static_cast<double>(kMaxPageUnits), entry.headerLine,
+                where().c_str());
+            continue;
         }
         const std::string& widgetName = TextOf(entry.Argument(0));
         const std::string& className = TextOf(entry.Argument(1));
@@ -551,6 +589,11 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
             widget->SetPosition(x * horizontal, y * vertical);
             widget->SetSize(height * vertical, width * horizontal);
         }
+    }
+    if (!pageSyntax && firstOtherLine != 0) {
+        Log(kLogError, kSyntaxError, firstOtherLine,
+            (where() + ": no \"page\" or \"widget\" line; this is no page file").c_str());
+        return kResourceFailed;
     }
     pageRes->SetPage(page);
     page->LoadGeometry();

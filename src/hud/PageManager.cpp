@@ -4,6 +4,7 @@
 #include "core/CommandSource.h"
 #include "core/Log.h"
 #include "core/ValueList.h"
+#include "engine3d/Abs3DEngine.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/SimpleGameObject.h"
 #include "hud/Page.h"
@@ -89,7 +90,7 @@ bool CPageManager::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event, CGOBLifecy
     return true;
 }
 
-int32_t CPageManager::LoadPageCommand(void* owner, CValueList& arguments, std::string&, int32_t&) {
+int32_t CPageManager::LoadPageCommand(void* owner, CValueList& arguments, std::string&, int32_t& errorArgument) {
     auto* self = static_cast<CPageManager*>(owner);
     if (arguments.GetCount() < 2) return kCommandWrongArgumentCount;
     const std::string pageName = arguments.GetAt(0).ToString();
@@ -97,6 +98,20 @@ int32_t CPageManager::LoadPageCommand(void* owner, CValueList& arguments, std::s
     const bool visible = arguments.GetCount() < 3 || arguments.GetAt(2).AsBool();
     const uint32_t panelNumber = arguments.GetCount() < 4 ? 1u : arguments.GetAt(3).AsULong();
     const auto panel = static_cast<int32_t>(panelNumber - 1);
+    // A page loaded onto no panel would be shown nowhere while the line
+    // said it was loaded.
+    CAbs3DEngine* engine = FindNamedObject<CAbs3DEngine>("3DEngine");
+    if (!engine || panel < 0 || !engine->GetPanelOverlayRoot(static_cast<uint32_t>(panel))) {
+        const std::string panelText = arguments.GetCount() < 4 ? "1" : arguments.GetAt(3).ToString();
+        if (engine)
+            Log(kLogError, "Page \"%s\" not loaded: panel #%s is no panel of the 3D engine.", pageName.c_str(),
+                panelText.c_str());
+        else
+            Log(kLogError, "Page \"%s\" not loaded: there is no 3D engine to show it on panel #%s.", pageName.c_str(),
+                panelText.c_str());
+        if (arguments.GetCount() >= 4) errorArgument = 4;
+        return kCommandSyntaxError;
+    }
 
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     if (!database) return 1;

@@ -9,15 +9,29 @@
 #include "input/InputManager.h"
 #include "input/Joystick.h"
 #include "script/ScriptEngine.h"
+#include "storage/Package.h"
 #include "storage/ResourceManager.h"
 
 namespace {
 
+constexpr const char kMapExtension[] = ".ctrl";
+
+// The map's file: the name as given when it names one, else with ".ctrl".
+std::string MapFileName(const std::string& name)
+{
+    std::string file = name;
+    TrimLeft(file);
+    TrimRight(file);
+    std::string lower = file;
+    MakeLower(lower);
+    return lower.ends_with(kMapExtension) ? file : file + kMapExtension;
+}
+
+// A map is known by its file's title, so that every command finds it
+// whether the line names the file or the map.
 std::string MapKey(const std::string& name)
 {
-    std::string key = name;
-    TrimLeft(key);
-    TrimRight(key);
+    std::string key = GetPathFileTitle(MapFileName(name));
     MakeLower(key);
     return key;
 }
@@ -73,17 +87,26 @@ void CControllerMapper::Release(CControllerMap* map)
 
 int32_t CControllerMapper::LoadControllerMap(const std::string& name)
 {
-    const std::string key = MapKey(GetPathFileTitle(name));
+    const std::string file = MapFileName(name);
+    const std::string key = MapKey(file);
     if (mMaps.count(key)) return 0;
     CResourceManager* resources = GetResourceManager();
-    if (!resources) return kResourceFailed;
-    CResource* resource = nullptr;
-    const int32_t result = resources->GetResource(name, resource, nullptr, nullptr);
-    if (result != 0) return result;
-    auto* map = dynamic_cast<CControllerMap*>(resource);
-    if (!map) {
-        resources->ReleaseResource(resource);
+    if (!resources) {
+        Log(kLogError, "Controller map \"%s\" could not be loaded: there is no resource manager.", file.c_str());
         return kResourceFailed;
+    }
+    CResource* resource = nullptr;
+    const int32_t result = resources->GetResource(file, resource, nullptr, nullptr);
+    auto* map = result == 0 ? dynamic_cast<CControllerMap*>(resource) : nullptr;
+    if (!map) {
+        if (resource) resources->ReleaseResource(resource);
+        CPackageItemInfo item;
+        CResPackageRecord* pack = nullptr;
+        const bool listed =
+            resources->FindItemInfo(key + kMapExtension, CControllerMap::kResTypeID, item, pack) == 0;
+        Log(kLogError, "Controller map \"%s\" could not be loaded: %s.", file.c_str(),
+            listed ? "its file could not be read as a controller map" : "no loaded pack holds it");
+        return result != 0 ? result : kResourceFailed;
     }
     mMaps.emplace(key, map);
     return 0;
@@ -125,11 +148,24 @@ CControllerMap* CControllerMapper::Find(const std::string& name) const
 CControllerMap* CControllerMapper::FindOrLoad(const std::string& name)
 {
     if (CControllerMap* map = Find(name)) return map;
-    LoadControllerMap(MapKey(name) + ".ctrl");
+    LoadControllerMap(name);
     return Find(name);
 }
 
 // --- Applying ---
+
+namespace {
+
+// A controller that has a map stack; else false after a line naming it.
+bool HasStack(uint32_t controller)
+{
+    if (controller < CControllerMapper::kControllerCount) return true;
+    Log(kLogError, "Controller %lu has no map stack: controllers are 0 to %lu.", static_cast<unsigned long>(controller),
+        static_cast<unsigned long>(CControllerMapper::kControllerCount - 1));
+    return false;
+}
+
+}  // namespace
 
 void CControllerMapper::ResetDevices()
 {
@@ -168,7 +204,7 @@ int32_t CControllerMapper::ClearControllerMap(const std::string& name, uint32_t 
 
 int32_t CControllerMapper::PushControllerMap(const std::string& name, uint32_t controller)
 {
-    if (controller >= kControllerCount) return 1;
+    if (!HasStack(controller)) return 1;
     CControllerMap* map = FindOrLoad(name);
     if (!map) return 1;
     ResetDevices();
@@ -193,14 +229,19 @@ void CControllerMapper::PopOne(uint32_t controller)
 
 int32_t CControllerMapper::PopToLastControllerMap(uint32_t controller)
 {
-    if (controller >= kControllerCount) return 1;
+    if (!HasStack(controller)) return 1;
     PopOne(controller);
     return 0;
 }
 
 int32_t CControllerMapper::PopControllerMapsToDepth(uint32_t depth, uint32_t controller)
 {
-    if (controller >= kControllerCount || depth > mStacks[controller].size()) return 1;
+    if (!HasStack(controller)) return 1;
+    if (depth > mStacks[controller].size()) {
+        Log(kLogError, "Controller %lu's map stack holds %lu maps, fewer than %lu.", static_cast<unsigned long>(controller),
+            static_cast<unsigned long>(mStacks[controller].size()), static_cast<unsigned long>(depth));
+        return 1;
+    }
     while (mStacks[controller].size() > depth) PopOne(controller);
     return 0;
 }
@@ -322,7 +363,7 @@ int32_t CControllerMapper::PopToLastMapCommand(void* owner, CValueList& argument
     uint32_t controller = 0;
     if (int32_t bad = ParseController(arguments, 0, controller, errorArgument)) return bad;
     auto* mapper = static_cast<CControllerMapper*>(owner);
-    if (controller >= kControllerCount) return 1;
+    if (!HasStack(controller)) return 1;
     while (mapper->mStacks[controller].size() >= 2) mapper->PopOne(controller);
     return 0;
 }

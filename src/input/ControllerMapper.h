@@ -34,17 +34,18 @@ public:
     uint32_t GetClassID() const override { return kClassID; }
     bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CZOVObject::IsKindOf(classID); }
 
-    // Loads the map (the name goes to the resource manager as given) unless
-    // its key, the lower-cased file title, is loaded: 0 or the manager's code.
+    // A map is named with or without the ".ctrl" of its file; its key is the
+    // lower-cased file title. Loads the map unless its key is loaded: 0, or
+    // the manager's code after a line naming the map and why it failed.
     int32_t LoadControllerMap(const std::string& name);
-    // The other operations find maps by the name trimmed and lower-cased.
     int32_t UnloadControllerMap(const std::string& name);
     int32_t UnloadAllControllerMaps();
     // Apply and clear leave the stacks as they are: 0, or 1 when the map
-    // cannot be found or loaded (name + ".ctrl").
+    // cannot be found or loaded.
     int32_t ApplyControllerMap(const std::string& name, uint32_t controller);
     int32_t ClearControllerMap(const std::string& name, uint32_t controller);
-    // The stack operations answer 1 for a controller other than 0 and 1.
+    // The stack operations answer 1, with a line, for a controller other
+    // than 0 and 1.
     int32_t PushControllerMap(const std::string& name, uint32_t controller);
     int32_t PopToLastControllerMap(uint32_t controller);
     int32_t PopControllerMapsToDepth(uint32_t depth, uint32_t controller);
@@ -70,7 +71,7 @@ private:
     CScriptEngine* GetScriptEngine();
 
     CControllerMap* Find(const std::string& name) const;
-    // Found, or loaded with ".ctrl" appended.
+    // Found, or loaded.
     CControllerMap* FindOrLoad(const std::string& name);
     void ResetDevices();
     void ApplyTo(CControllerMap* map, uint32_t controller);

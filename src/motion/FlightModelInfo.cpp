@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "core/Log.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
 #include "geometry/ResourceRefs.h"
+#include "storage/FileProblem.h"
 #include "storage/ResourceManager.h"
 #include "storage/Storage.h"
 
@@ -20,6 +22,7 @@ enum class EKind {
     kDegrees,       // 1 value, degrees to radians
     kAbsDegrees,    // 1 value, degrees to radians, made positive
     kClamped,       // 1 value, clamped to [0, 1]
+    kNotNegative,   // 1 value of 0 or more: below 0 the line is refused
     kHalf,          // 1 value, halved
     kBool,          // 1 value, its boolean view
     kFirstFloat,    // the first value, however many there are
@@ -72,8 +75,10 @@ const SKey kKeys[] = {
     {.key = "bankforce", .kind = EKind::kFloat, .number = &S::bankForce},
     {.key = "bankcounterforce", .kind = EKind::kFloat, .number = &S::bankCounterForce},
     {.key = "allowedaoanormalized", .kind = EKind::kClamped, .number = &S::allowedAoaNormalized},
-    {.key = "angularfriction", .kind = EKind::kFloat, .number = &S::angularFriction},
-    {.key = "angularfrictiondown", .kind = EKind::kFloat, .number = &S::angularFrictionDown},
+    // A negative friction feeds the turn rates back into themselves until
+    // they overflow.
+    {.key = "angularfriction", .kind = EKind::kNotNegative, .number = &S::angularFriction},
+    {.key = "angularfrictiondown", .kind = EKind::kNotNegative, .number = &S::angularFrictionDown},
     {.key = "friction", .kind = EKind::kFloat, .number = &S::friction},
     {.key = "throttledownfriction", .kind = EKind::kFloat, .number = &S::throttleDownFriction},
     {.key = "boostmultiplier", .kind = EKind::kFloat, .number = &S::boostMultiplier},
@@ -213,7 +218,16 @@ void ReadModel(CFlightModelInfo*& model, bool& readingFlag, CResourceManager* ma
     }
 }
 
-void ApplyKey(CFlightModelInfo& info, CResourceManager* manager, const SKey& key, const CValueList& values)
+// Where a line being read stands, for its messages, and what the file held.
+struct SReading {
+    const std::string& file;   // as DescribePackItem gives it
+    uint32_t line = 0;         // 1-based
+    bool content = false;      // a line other than a blank or a comment
+    bool known = false;        // a line of a key the reader knows
+};
+
+void ApplyKey(CFlightModelInfo& info, CResourceManager* manager, const SKey& key, const CValueList& values,
+              const SReading& reading)
 {
     const uint32_t count = values.GetCount();
     float v[4] = {};
@@ -229,6 +243,15 @@ void ApplyKey(CFlightModelInfo& info, CResourceManager* manager, const SKey& key
         break;
     case EKind::kAbsDegrees:
         if (count == 1 && ReadFloats(values, 1, v)) info.*key.number = std::fabs(v[0] * kDegreesToRadians);
+        break;
+    case EKind::kNotNegative:
+        if (count != 1 || !ReadFloats(values, 1, v)) break;
+        if (v[0] < 0.0f) {
+            Log(kLogError, "Flight-model file %s, line %u: %s = %g is below 0; the line is left out.",
+                reading.file.c_str(), reading.line, key.key, static_cast<double>(v[0]));
+            break;
+        }
+        info.*key.number = v[0];
         break;
     case EKind::kClamped:
         if (count == 1 && ReadFloats(values, 1, v)) info.*key.number = std::clamp(v[0], 0.0f, 1.0f);
@@ -269,22 +292,24 @@ void ApplyKey(CFlightModelInfo& info, CResourceManager* manager, const SKey& key
     }
 }
 
-void ReadLine(CFlightModelInfo& info, CResourceManager* manager, std::string& line)
+void ReadLine(CFlightModelInfo& info, CResourceManager* manager, std::string& line, SReading& reading)
 {
+    ++reading.line;
     NormalizeKey(line);
-    if (line.compare(0, 2, "//") == 0) return;
+    if (line.empty() || line.compare(0, 2, "//") == 0) return;
+    reading.content = true;
     CValueList parts;
     parts.Split(line, '=', 0, 0);
-    if (parts.GetCount() != 2) return;
     const std::string& key = parts.GetAt(0).AsString();
+    const SKey* const found = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                           [&key](const SKey& entry) { return key == entry.key; });
+    if (found == std::end(kKeys)) return;
+    // A known key with a value it cannot take still says the file is one.
+    reading.known = true;
+    if (parts.GetCount() != 2) return;
     CValueList values;
     values.Split(parts.GetAt(1).AsString(), ',', 0, 1);
-    for (const SKey& entry : kKeys) {
-        if (key == entry.key) {
-            ApplyKey(info, manager, entry, values);
-            return;
-        }
-    }
+    ApplyKey(info, manager, *found, values, reading);
 }
 
 }  // namespace
@@ -316,7 +341,7 @@ void CFlightModelInfo::CopySettings(const CFlightModelInfo& source)
 }
 
 int32_t CFlightInfoGenerator::ReadResource(CResourceManager* manager, CResource* resource, CStorage& item,
-                                           CPackage*, uint8_t)
+                                           CPackage* package, uint8_t)
 {
     auto* info = dynamic_cast<CFlightModelInfo*>(resource);
     if (!info) return kResourceFailed;
@@ -329,6 +354,8 @@ int32_t CFlightInfoGenerator::ReadResource(CResourceManager* manager, CResource*
     }
     CReadingFile reading(gReadingBoostModel || gReadingBrakeModel ? std::string() : name);
 
+    const std::string file = DescribePackItem(name, package);
+    SReading lines{file};
     // CR, CR LF and LF all end a line.
     std::string line;
     bool afterCR = false;
@@ -340,12 +367,19 @@ int32_t CFlightInfoGenerator::ReadResource(CResourceManager* manager, CResource*
         }
         afterCR = c == '\r';
         if (c == '\r' || c == '\n') {
-            ReadLine(*info, manager, line);
+            ReadLine(*info, manager, line, lines);
             line.clear();
         } else {
             line.push_back(static_cast<char>(c));
         }
     }
-    if (!line.empty()) ReadLine(*info, manager, line);
+    if (!line.empty()) ReadLine(*info, manager, line, lines);
+    // Text with not one line the reader knows is no flight model; flying
+    // on the defaults it left would hide that.
+    if (lines.content && !lines.known) {
+        Log(kLogError, "Flight-model file %s holds no flight-model key (%u lines read): it is not a flight model.",
+            file.c_str(), lines.line);
+        return kResourceFailed;
+    }
     return 0;
 }

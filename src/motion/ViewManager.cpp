@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "core/ClassManager.h"
+#include "core/CommandNumber.h"
 #include "core/CommandSource.h"
+#include "core/Log.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
 #include "craft/Craft.h"
@@ -91,6 +93,35 @@ constexpr std::array<PFNCommandHandler, sizeof...(Rows)> MakeViewHandlers(std::i
 constexpr auto kViewHandlers = MakeViewHandlers(std::make_index_sequence<kViewCommandCount>());
 
 const char* const kViewNames[] = {"", "cockpit", "chase", "track", "focus", "target", "spinfocus", "spintarget"};
+
+std::string PlayerText(const CValueList& arguments, uint32_t position)
+{
+    return arguments.GetCount() > position ? arguments.GetAt(position).ToString() : "1";
+}
+
+// The answer to a line whose player has no view item, with the line that
+// says so.
+int32_t NoViewOfPlayer(size_t row, const CValueList& arguments, uint32_t position)
+{
+    Log(kLogError, "\"%s\": player %s has no view.", kViewCommands[row].name, PlayerText(arguments, position).c_str());
+    return 1;
+}
+
+// The answer of a view operation: one that failed without a word of its
+// own is named, with why when the view has nothing to look at.
+int32_t Answer(size_t row, const CValueList& arguments, uint32_t position, const CViewItem& item, int32_t result,
+               uint64_t problemsBefore)
+{
+    if (result == 0 || GetLoggedProblemCount() != problemsBefore) return result;
+    const std::string player = PlayerText(arguments, position);
+    if (!item.GetFocus())
+        Log(kLogError, "\"%s\": player %s's view has no focus object (and there is no such player).",
+            kViewCommands[row].name, player.c_str());
+    else
+        Log(kLogError, "\"%s\" failed for player %s. (Err = %ld)", kViewCommands[row].name, player.c_str(),
+            static_cast<long>(result));
+    return result;
+}
 
 }  // namespace
 
@@ -265,7 +296,14 @@ int32_t CViewManager::RunCommand(size_t row, CValueList& arguments)
     case kSetUnzoomedSensitivity:
     case kSetZoomDuration: {
         if (arguments.GetCount() < 1) return kCommandWrongArgumentCount;
-        const float value = arguments.GetAt(0).AsFloat();
+        float value = 0.0f;
+        int32_t errorArgument = 0;
+        // Fields of view and sensitivities are any finite number, as the
+        // stores limit them; a duration is a time.
+        if (!ReadCommandNumber(arguments, 0, kViewCommands[row].name, row == kSetZoomDuration ? "time" : "value",
+                               row == kSetZoomDuration ? ECommandNumber::kNotNegative : ECommandNumber::kAny, value,
+                               errorArgument))
+            return kCommandSyntaxError;
         if (row == kSetZoomedFOV) StoreZoomedFOV(value * kDegreesToRadians);
         else if (row == kSetUnzoomedFOV) StoreUnzoomedFOV(value * kDegreesToRadians);
         else if (row == kSetZoomedSensitivity) StoreZoomedSensitivity(value);
@@ -276,34 +314,36 @@ int32_t CViewManager::RunCommand(size_t row, CValueList& arguments)
     case kSetViewFocus: {
         if (arguments.GetCount() < 1) return kCommandWrongArgumentCount;
         CViewItem* item = ItemOfArgument(arguments, 1, true);
-        if (!item) return 1;
+        if (!item) return NoViewOfPlayer(row, arguments, 1);
         CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
         return item->SetFocus(database ? database->FindObjectByName(arguments.GetAt(0).ToString()) : nullptr);
     }
     case kChangeView: {
         if (arguments.GetCount() < 1) return kCommandWrongArgumentCount;
         CViewItem* item = ItemOfArgument(arguments, 1, false);
-        if (!item) return 1;
+        if (!item) return NoViewOfPlayer(row, arguments, 1);
         std::string name = NormalizedKey(arguments.GetAt(0).ToString());
         if (name == "focusprop") name = item->GetFocus() ? item->GetFocus()->GetProperty("View").ToString() : "";
-        return item->ChangeView(ViewFromName(name));
+        const uint64_t problems = GetLoggedProblemCount();
+        return Answer(row, arguments, 1, *item, item->ChangeView(ViewFromName(name)), problems);
     }
     default: break;
     }
     CViewItem* item = ItemOfArgument(arguments, 0, false);
-    if (!item) return 1;
+    if (!item) return NoViewOfPlayer(row, arguments, 0);
+    const uint64_t problems = GetLoggedProblemCount();
     switch (row) {
-    case kActivate: return item->Activate();
-    case kDeactivate: return item->Deactivate();
-    case kNextView: return item->NextView();
-    case kPrevView: return item->PrevView();
+    case kActivate: return Answer(row, arguments, 0, *item, item->Activate(), problems);
+    case kDeactivate: return Answer(row, arguments, 0, *item, item->Deactivate(), problems);
+    case kNextView: return Answer(row, arguments, 0, *item, item->NextView(), problems);
+    case kPrevView: return Answer(row, arguments, 0, *item, item->PrevView(), problems);
     case kBeginZoom: item->BeginZoom(); return 0;
     case kEndZoom: item->EndZoom(); return 0;
     case kTogglePlayerView: {
         if (mpfnPreToggle) mpfnPreToggle(item);
         const int32_t result = item->TogglePlayerView();
         if (mpfnPostToggle) mpfnPostToggle();
-        return result;
+        return Answer(row, arguments, 0, *item, result, problems);
     }
     default: return 1;
     }

@@ -703,6 +703,9 @@ int32_t CScriptEngine::RunScriptText(CStorage& storage, std::string& errorLine, 
     bool stopped = false;
     std::string line, lower, errorText;
     int32_t errorArgument = 0;
+    // The stopping line's result and the last warning or error it logged.
+    int32_t lineResult = 0;
+    std::string said;
     CValueList header;
     std::list<std::string> body;
     while (!stopped && !storage.IsEndOfData()) {
@@ -740,7 +743,10 @@ int32_t CScriptEngine::RunScriptText(CStorage& storage, std::string& errorLine, 
         } else if (inDefinition) {
             body.push_back(line);
         } else {
-            stop = ExecuteLine(line, errorText, errorArgument, nullptr) != 0 || m_bUnwinding;
+            const uint64_t problemsBefore = GetLoggedProblemCount();
+            lineResult = ExecuteLine(line, errorText, errorArgument, nullptr);
+            stop = lineResult != 0 || m_bUnwinding;
+            said = stop && GetLoggedProblemCount() != problemsBefore ? GetLastLoggedProblem() : std::string();
             PumpMessages();
         }
         if (stop) {
@@ -752,6 +758,14 @@ int32_t CScriptEngine::RunScriptText(CStorage& storage, std::string& errorLine, 
     // A definition still open at the end is dropped.
     if (!m_pLastErrorLine) m_pLastErrorLine = std::make_unique<std::string>();
     *m_pLastErrorLine = errorLine;
+    if (!m_pLastErrorReason) m_pLastErrorReason = std::make_unique<std::string>();
+    m_pLastErrorReason->clear();
+    if (stopped) {
+        // A line that stopped inside a procedure definition's markers.
+        if (lineResult == 0 && said.empty()) lineResult = kCommandSyntaxError;
+        *m_pLastErrorReason = std::to_string(lineResult) + " (" + DescribeResult(lineResult) + ")";
+        if (!said.empty()) *m_pLastErrorReason += ": " + said;
+    }
     m_ulLastErrorLineNumber = lineNumber;
     return stopped ? kScriptStoppedAtLine : 0;
 }
@@ -764,6 +778,37 @@ int32_t CScriptEngine::RunScriptResource(const std::string& path, std::string& e
     const int32_t result = RunScriptText(*storage, errorLine, lineNumber, path.c_str());
     storage->Close();
     return result;
+}
+
+const std::string& CScriptEngine::GetLastErrorReason() const
+{
+    static const std::string kNone;
+    return m_pLastErrorReason ? *m_pLastErrorReason : kNone;
+}
+
+const char* CScriptEngine::DescribeResult(int32_t result)
+{
+    switch (result) {
+    case kScriptFailed: return "failed";
+    case kScriptOutOfMemory: return "out of memory";
+    case kCommandNameInUse: return "name in use";
+    case kCommandUnrecognized: return "unknown command";
+    case kCommandWrongArgumentCount: return "wrong number of arguments";
+    case kCommandSyntaxError: return "an argument the command does not take";
+    case kCommandUnimplemented: return "not implemented";
+    case kScriptFileNotOpened: return "script file not found";
+    case kCommandBadValue: return "bad value";
+    case kScriptStoppedAtLine: return "a script it ran stopped at an error";
+    case kScriptMismatchedQuotes: return "mismatched quotes";
+    case kScriptBadPropertyReference:
+    case kScriptNotReference:
+    case kScriptNoVariable:
+    case kScriptNoObject: return "a reference that names nothing";
+    case kScriptSyntaxError:
+    case kScriptSyntaxErrorNear: return "syntax error";
+    case kScriptArgumentOutOfRange: return "argument out of range";
+    default: return "failed";
+    }
 }
 
 const std::string& CScriptEngine::GetLastErrorLine() const

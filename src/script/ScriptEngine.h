@@ -128,6 +128,13 @@ public:
     // What the last script run left (it overwrites them when it ends).
     const std::string& GetLastErrorLine() const;
     uint32_t GetLastErrorLineNumber() const { return m_ulLastErrorLineNumber; }
+    // Why the last script run stopped at its error line: the line's result
+    // and its meaning, or the message the line's command logged when it
+    // logged one ("" when the run did not stop).
+    const std::string& GetLastErrorReason() const;
+    // The meaning of a result of a command line ("not implemented", "wrong
+    // number of arguments", ...).
+    static const char* DescribeResult(int32_t result);
 
     // --- Global variables ---
     // Creates or assigns (an existing variable keeps its ID). 0, 1 for a
@@ -201,6 +208,7 @@ private:
     std::unordered_map<std::string, SGlobalVar> m_variables;
     uint32_t m_ulNextID = 0;
     std::unique_ptr<std::string> m_pLastErrorLine;
+    std::unique_ptr<std::string> m_pLastErrorReason;
     uint32_t m_ulLastErrorLineNumber = 0;
     uint32_t m_ulNestingDepth = 0;
     // Set when a call was refused for depth, until the outermost run ends.

@@ -3,11 +3,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/ClassManager.h"
 #include "core/StorageMedium.h"
 #include "core/Utilities.h"
 #include "platform/cdvd/CdFileSystem.h"
 #include "platform/host/HostFileIo.h"
 #include "storage/CDIndex.h"
+#include "storage/Package.h"
+#include "storage/ResourceManager.h"
 
 namespace {
 
@@ -88,4 +91,25 @@ std::string DescribeFileLocation(const std::string& name)
     const char* setting = "";
     if (!HostFileOf(name, file, setting)) return "\"" + name + "\"";
     return file.string() + " (" + setting + " sets the directory)";
+}
+
+std::string DescribePackItem(const std::string& item, const CPackage* package)
+{
+    const std::string quoted = "\"" + item + "\"";
+    const CResourceManager* resources = package ? FindNamedObject<CResourceManager>("ResMgr") : nullptr;
+    if (!resources) return quoted;
+    for (const CResPackageRecord* record : resources->GetPackageList())
+        if (record && record->pPackage == package) return quoted + " in " + DescribeFileLocation(record->fileName);
+    return quoted;
+}
+
+std::string DescribeResourceProblem(const std::string& name, uint16_t type)
+{
+    CResourceManager* resources = FindNamedObject<CResourceManager>("ResMgr");
+    CPackageItemInfo item;
+    CResPackageRecord* pack = nullptr;
+    if (!resources || resources->FindItemInfo(NormalizedKey(name), type, item, pack) != 0 || !pack)
+        return "no loaded pack holds it";
+    return std::string(item.length == 0 ? "it is empty" : "it could not be read") + " (in " +
+           DescribeFileLocation(pack->fileName) + ")";
 }

@@ -89,11 +89,13 @@ int32_t CResourceManager::Configure()
 
     CValueList files;
     files.Split(m_packageListText, ';', 1, 0);
+    m_packsNotLoaded.clear();
     for (uint32_t i = 0; i < files.GetCount(); ++i) {
         const std::string file = files.GetAt(i).ToString();
         if (file.empty()) continue;
         CResPackageRecord* record = nullptr;
-        LoadPackFile(file, std::string(), 0, record);  // a failure is reported there
+        // A failure is reported there; the owner decides what it means.
+        if (LoadPackFile(file, std::string(), 0, record) != 0) m_packsNotLoaded.push_back(file);
     }
     SortPackageList();
 

@@ -135,6 +135,9 @@ public:
     // The search order: descending priority, ties in loading order.
     const std::vector<CResPackageRecord*>& GetPackageList() const { return m_packageList; }
     const std::string& GetPackageListText() const { return m_packageListText; }
+    // The packs of the configured list that the last Configure could not
+    // load (each reported when it failed), in list order.
+    const std::vector<std::string>& GetPacksNotLoaded() const { return m_packsNotLoaded; }
 
     // Lookup, loading, references and the cache.
     int32_t GetResource(const std::string& name, CResource*& out, CResCreateArgs* args, CPackage* package)
@@ -320,6 +323,7 @@ private:
     std::unordered_map<std::string, CResPackageRecord*> m_packagesByName;
     std::vector<CResPackageRecord*> m_packageList;
     std::string m_packageListText;
+    std::vector<std::string> m_packsNotLoaded;
     uint64_t m_ullNextSequence = 0;
 
     std::vector<std::unique_ptr<CResGeneratorRecord>> m_generators;

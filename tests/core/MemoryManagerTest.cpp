@@ -1293,8 +1293,6 @@ TEST(MemoryManager, ReportListsBinsTotalsAndTheMissionStyleFigures)
         "     Total Overhead: 452 bytes", "", "     Highs & Lows",
         Format("     High Memory Footprint: %.6f MB (%u bytes)", mb(highFootprint), highFootprint),
         Format("     High Memory Address: %.6f MB (0x%08X, %u)", mb(highFootprint), highFootprint, highFootprint),
-        Format("     Low Stack Address: %.6f MB (0x%08" PRIXPTR ", %" PRIuPTR ")", mb(double(s.lowStackAddress)),
-               s.lowStackAddress, s.lowStackAddress),
         "NEW MISSION MEM INFO STYLE",
     };
     lines.insert(lines.end(), totals.begin(), totals.end());

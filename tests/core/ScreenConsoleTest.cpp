@@ -102,12 +102,13 @@ TEST_F(ScreenConsoleTest, AnErrorWithTheEchoOffIsWrittenOnceWhetherTheConsoleIsO
     EXPECT_EQ(closed.Take(), "ERR:   stopped\n");
 }
 
-TEST_F(ScreenConsoleTest, WarningWithTheEchoOnAppearsOnceFromEach)
+TEST_F(ScreenConsoleTest, WarningWithTheEchoOnAppearsOnceFromTheOpenConsole)
 {
+    // The open console puts it on the streams; an echo would repeat it.
     SetLogEcho(1);
     CaptureStdout capture;
     Log(kLogWarning, "careful");
-    EXPECT_EQ(capture.Take(), "WARN: careful\nWARN:  careful\n");
+    EXPECT_EQ(capture.Take(), "WARN: careful\n");
 }
 
 TEST_F(ScreenConsoleTest, ClosedConsoleWritesNothingWhileTheEchoGoesOn)

@@ -239,6 +239,11 @@ TEST_F(CraftMethodsTest, DealDamageToCraftDealsOnlyPositiveDamageAndCreditsOnlyA
     EXPECT_TRUE(log.Has(kLogWarning, "Usage: DealDamage <damage> [, <damager>]"));
     for (const char* damage : {"0", "-5"}) EXPECT_EQ(craft->InvokeMethod("DealDamageToCraft", MethodArgs({damage})), 0);
     EXPECT_EQ(log.Count(kLogInfo, "You must deal positive damage."), 2u);
+    // Damage that is no finite number would leave the hull at nan.
+    for (const char* damage : {"nan", "inf", "1e40"}) {
+        EXPECT_EQ(craft->InvokeMethod("DealDamageToCraft", MethodArgs({damage})), 703) << damage;
+        EXPECT_TRUE(log.Has(kLogWarning, "\"DealDamageToCraft\" refused: the damage")) << damage;
+    }
     EXPECT_TRUE(heard.damage.empty());
     EXPECT_FLOAT_EQ(craft->GetHullHitPoints(), 100.0f);
 

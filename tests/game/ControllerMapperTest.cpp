@@ -132,6 +132,36 @@ TEST_F(ControllerMapperTest, CommandsCheckTheirArguments)
     EXPECT_EQ(Mapper().GetMapStackDepth(5), 1u);
 }
 
+TEST_F(ControllerMapperTest, EveryCommandTakesAMapNameWithOrWithoutItsExtension)
+{
+    EXPECT_EQ(Run("LoadMap a").result, 0);
+    EXPECT_EQ(Run("LoadMap a.ctrl").result, 0);
+    EXPECT_EQ(Mapper().GetLoadedCount(), 1u);
+    EXPECT_EQ(Run("UnloadMap A.CTRL").result, 0);
+    EXPECT_EQ(Mapper().GetLoadedCount(), 0u);
+    EXPECT_EQ(ApplyLines(Run("ApplyMap b.ctrl").log), (std::vector<std::string>{"apply b"}));
+    EXPECT_EQ(ApplyLines(Run("ClearMap b").log), (std::vector<std::string>{"remove b"}));
+    EXPECT_EQ(ApplyLines(Run("PushMap c.ctrl").log), (std::vector<std::string>{"apply c"}));
+}
+
+TEST_F(ControllerMapperTest, AFailingCommandSaysWhatFailed)
+{
+    const struct {
+        const char* line;
+        const char* said;
+    } cases[] = {
+        {"LoadMap nothere", "Controller map \"nothere.ctrl\" could not be loaded: no loaded pack holds it."},
+        {"ApplyMap nothere.ctrl", "Controller map \"nothere.ctrl\" could not be loaded: no loaded pack holds it."},
+        {"PushMap a, 2", "Controller 2 has no map stack: controllers are 0 to 1."},
+        {"PopMap 7", "Controller 7 has no map stack"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = Run(c.line);
+        EXPECT_NE(outcome.result, 0) << c.line;
+        EXPECT_TRUE(Has(outcome.log, c.said)) << c.line << "\n" << outcome.log;
+    }
+}
+
 TEST_F(ControllerMapperTest, WithdrawingTheCommandsRemovesOnlyTheMappersOwn)
 {
     CScriptEngine* script = game->GetScriptEngine();

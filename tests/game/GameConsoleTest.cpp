@@ -137,14 +137,15 @@ TEST_F(GameConsole, SilentDropsTheConsolesLinesWhileTheEchoGoesOn)
         int32_t result;
         const char* log;
     } cases[] = {
-        {": shown twice", 0, "INFO: shown twice\nINFO:  shown twice\n"},
+        // The console writes its lines to the streams: the echo adds no copy.
+        {": shown once", 0, "INFO: shown once\n"},
         {"Silent true", 0, ""},
         {": echoed only", 0, "INFO:  echoed only\n"},
         {"Silent", kCommandWrongArgumentCount, ""},
         {"Silent false, true", kCommandWrongArgumentCount, ""},
         {": still echoed only", 0, "INFO:  still echoed only\n"},
         {"Silent false", 0, ""},
-        {": shown twice again", 0, "INFO: shown twice again\nINFO:  shown twice again\n"},
+        {": shown once again", 0, "INFO: shown once again\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -215,6 +215,10 @@ protected:
         WritePack("base.pak", {{"AutoExec.con", autoexec},
                                {"drive.con", "ShowVersion\n"},
                                {"broken.con", "ShowVersion\nnope 2\nShowVersion\n"},
+                               {"unbuilt.con", "LoadMission m01\n"},
+                               {"count.con", "ShowVersion\nSetMaxTargetDistance\n"},
+                               {"refused.con", "SetMaxTargetDistance nan\n"},
+                               {"nested.con", "RunScript unbuilt.con\n"},
                                {"empty.con", ""},
                                {"talk.catalog", kTalkCatalog},
                                {"short.con", "\n"},
@@ -876,6 +880,24 @@ TEST_F(VoskarGameTest, RunScriptFindsScriptsReportsStopsAndMissingFiles)
               std::string::npos)
         << stopped;
     EXPECT_EQ(Line("RunScript a, b, c"), kCommandWrongArgumentCount);
+
+    // The report of the stopping line says what it answered and why: the
+    // command's own message when it logged one, else the answer's meaning.
+    const std::pair<const char*, std::string> reasons[] = {
+        {"broken.con", "WARN:  The line answered 701 (unknown command): Unrecognized console command \"nope\"\n"},
+        {"unbuilt.con", "WARN:  The line answered 704 (not implemented)\n"},
+        {"count.con", "WARN:  The line answered 702 (wrong number of arguments)\n"},
+        {"refused.con", "WARN:  The line answered 703 (an argument the command does not take): \"SetMaxTargetDistance\" "
+                        "refused: the distance \"nan\" is not a finite number.\n"},
+        {"nested.con", "WARN:  The line answered 707 (a script it ran stopped at an error): The line answered 704 (not "
+                       "implemented)\n"},
+    };
+    for (const auto& [name, reason] : reasons) {
+        CaptureStdout said;
+        EXPECT_EQ(Line(std::string("RunScript ") + name), kScriptStoppedAtLine) << name;
+        const std::string text = said.Take();
+        EXPECT_NE(text.find(reason), std::string::npos) << name << "\n" << text;
+    }
 
     // Scripts the pack lists but cannot hand out are not called missing.
     const std::string pack = "/base.pak (ZOV_HOST_ROOT sets the directory)";

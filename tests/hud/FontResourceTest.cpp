@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(FontFiles, FontAccepts,
                          testing::Values(SFontAcceptedCase{"VersionWrittenAsDecimal", "Version", "Version=1.0"},
                                          SFontAcceptedCase{"NineFieldsWithTheNinthIgnored", "Char65",
                                                        "Char65=0,1,6,2,0.0,0.0,0.25,1.0,junk"},
-                                         SFontAcceptedCase{"HugeTextureCount", "NumTextures", "NumTextures=4294967295"}),
+                                         SFontAcceptedCase{"TallestLine", "Height", "Height=1024"},
+                                         SFontAcceptedCase{"TextureCountAtTheLimit", "NumTextures", "NumTextures=65536"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct SFontRefusedCase {
@@ -103,7 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
         SFontRefusedCase{"CoordinateOutOfFloatRange", "Char67", "Char67=0,2,4,1,0.5,0.0,1e39,1.0",
                      "Bad entry for character 67 in font \"fonts\\x.font\"."},
         SFontRefusedCase{"TextureIndexPastTheNames", "Char67", "Char67=1,2,4,1,0.5,0.0,0.75,1.0",
-                     "Texture index out of range for character 67 in font \"fonts\\x.font\"."}),
+                     "Texture index out of range for character 67 in font \"fonts\\x.font\"."},
+        SFontRefusedCase{"HeightBeyondAnyScreen", "Height", "Height=4294967295",
+                     "Font file \"fonts\\x.font\": Height=4294967295 is beyond the font format's 1024."},
+        SFontRefusedCase{"NegativeHeight", "Height", "Height=-1",
+                     "Font file \"fonts\\x.font\": Height=-1 is beyond the font format's 1024."},
+        SFontRefusedCase{"HugeTextureCount", "NumTextures", "NumTextures=4294967295",
+                     "Font file \"fonts\\x.font\": NumTextures=4294967295 is beyond the font format's 65536."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FontResourceTest, RefusesARangeOf65537CodesBeforeAnyGlyphIsRead) {

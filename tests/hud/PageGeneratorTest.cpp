@@ -176,6 +176,7 @@ TEST_F(PageFileTest, SyntaxErrorsFailTheReadAtTheirLine) {
         {"property without a value", "page p\nwidget w, CTestWidget\nproperty a\nproperty b = 1\n", 3},
         {"property without '='", "page p\nproperty a 1\n", 2},
         {"property with two '='", "page p\nproperty a = 1 = 2\n", 2},
+        {"random bytes", std::string("\x8f\x03Qz\xff\x10 k\x81", 9) + "\n", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,7 +184,8 @@ TEST_F(PageFileTest, SyntaxErrorsFailTheReadAtTheirLine) {
         int32_t result = 0;
         EXPECT_EQ(Read(c.text, "syntax.page", nullptr, 0, &result), nullptr);
         EXPECT_EQ(result, 1);
-        EXPECT_TRUE(log.Has(kLogError, "Syntax error encountered in Page file. Line = " + std::to_string(c.line)))
+        EXPECT_TRUE(log.Has(kLogError, "Syntax error encountered in Page file. Line = " + std::to_string(c.line) +
+                                           ". Page \"syntax.page\""))
             << (log.lines.empty() ? "" : log.lines.back().second);
         CAbsGameObjectDB::GetGOD()->DestroyObjectByName("p");
     }
@@ -191,6 +193,19 @@ TEST_F(PageFileTest, SyntaxErrorsFailTheReadAtTheirLine) {
     CPage* page = Read("page q\nproperty a = \"1 = 2\"\n");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->GetProperty("a").ToString(), "1 = 2");
+}
+
+TEST_F(PageFileTest, AWidgetBeyondWhatCanBeDrawnIsLeftOutWithItsLine) {
+    CLogRecorder log;
+    CPage* page = Read("page p\nwidget wide, CTestWidget, 0, 0, 4294967295, 10\nwidget far, CTestWidget, nan, 0, 1, 1\n"
+                       "widget edge, CTestWidget, -16384, 16384, 16384, 1\n");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Widget("p\\wide"), nullptr);
+    EXPECT_EQ(Widget("p\\far"), nullptr);
+    EXPECT_NE(Widget("p\\edge"), nullptr);
+    EXPECT_TRUE(log.Has(kLogError, "Widget \"wide\" left out: its position or size is not within +/-16384 page units. "
+                                   "Line = 2. Page \"hud\\test.page\""));
+    EXPECT_TRUE(log.Has(kLogError, "Widget \"far\" left out"));
 }
 
 TEST_F(PageFileTest, PropertyLinesAreCutAtTheirEqualsWhereverItFalls) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CommandSource.h"
 #include "god/AbsGameObjectDB.h"
 #include "hud/HudFixture.h"
 #include "hud/Page.h"
@@ -151,6 +152,20 @@ TEST_F(PageManagerTest, LoadPageCommandLoadsShowsAndReports) {
     EXPECT_EQ(Run("LoadPage b.page, holder"), 0);
     EXPECT_FALSE(manager->FindPage(2)->IsHidden());
     EXPECT_EQ(manager->FindPage(2)->GetPanel(), 0);
+}
+
+TEST_F(PageManagerTest, APanelTheEngineDoesNotHaveIsRefusedAndNothingLoads) {
+    for (const char* panel : {"0", "4", "4294967295"}) {
+        const std::string line = std::string("LoadPage a.page, holder, true, ") + panel;
+        CLogRecorder log;
+        EXPECT_EQ(Run(line), kCommandSyntaxError) << line;
+        EXPECT_TRUE(log.Has(kLogError, std::string("Page \"a.page\" not loaded: panel #") + panel +
+                                           " is no panel of the 3D engine."))
+            << line;
+        EXPECT_FALSE(log.Has(kLogInfo, "successfully loaded")) << line;
+    }
+    EXPECT_TRUE(manager->GetLoadedPages().empty());
+    EXPECT_EQ(Object("holder"), nullptr);
 }
 
 TEST_F(PageManagerTest, FailingPageDestroysTheParentItFoundOrMade) {

@@ -49,7 +49,9 @@ TEST_F(InfoFixture, ReadsEachKeyAsTheFileGivesIt)
         {"processionaxis = 1, 2, 3", [](const CFlightModelInfo& i) { return i.processionAxis.z; }, 3.0f},
         {"overterrain = true", [](const CFlightModelInfo& i) { return i.overTerrain ? 1.0f : 0.0f; }, 1.0f},
         {"autolevel = 0", [](const CFlightModelInfo& i) { return i.autoLevel ? 1.0f : 0.0f; }, 0.0f},
-        {"unknownkey = 4", maxVelocity, 150.0f},
+        {"unknownkey = 4\r\npushmult = 1", maxVelocity, 150.0f},
+        {"angularfriction = 2", [](const CFlightModelInfo& i) { return i.angularFriction; }, 2.0f},
+        {"angularfriction = 0", [](const CFlightModelInfo& i) { return i.angularFriction; }, 0.0f},
     };
     std::vector<std::pair<std::string, std::string>> items;
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -80,6 +82,36 @@ TEST_F(InfoFixture, LinesEndAlikeWithCarriageReturnsLineFeedsOrBoth)
         EXPECT_EQ(info->maxVelocity, 210.0f) << i;
         EXPECT_EQ(info->pushMult, 0.5f) << i;
     }
+}
+
+TEST_F(InfoFixture, TextWithNoFlightModelKeyIsRefusedNamingTheFileAndPack)
+{
+    LoadPack({{"junk.flt", std::string("\x9c\x01\xfe=\x7f\n#@!\x02, 7\r\n\xff\xfe", 17)},
+              {"comments.flt", "// only a comment\r\n\r\n"}});
+    CLogRecorder log;
+    EXPECT_EQ(Info("junk.flt"), nullptr);
+    EXPECT_TRUE(log.Has(kLogError, "Flight-model file \"junk.flt\" in "));
+    EXPECT_TRUE(log.Has(kLogError, "m.pak"));
+    EXPECT_TRUE(log.Has(kLogError, "holds no flight-model key (3 lines read): it is not a flight model."));
+    // A file of comments alone is a model of the defaults, as before.
+    const CFlightModelInfo* comments = Info("comments.flt");
+    ASSERT_NE(comments, nullptr);
+    EXPECT_EQ(comments->maxVelocity, 150.0f);
+}
+
+TEST_F(InfoFixture, NegativeAngularFrictionIsRefusedWithItsLineAndTheDefaultKept)
+{
+    const SFlightSettings defaults;
+    LoadPack({{"neg.flt", "maxvelocity = 100\r\nangularfriction = -0.5\r\nangularfrictiondown = -2\r\n"}});
+    CLogRecorder log;
+    const CFlightModelInfo* info = Info("neg.flt");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->maxVelocity, 100.0f);
+    EXPECT_EQ(info->angularFriction, defaults.angularFriction);
+    EXPECT_EQ(info->angularFrictionDown, defaults.angularFrictionDown);
+    EXPECT_TRUE(log.Has(kLogError, ", line 2: angularfriction = -0.5 is below 0; the line is left out."));
+    EXPECT_TRUE(log.Has(kLogError, ", line 3: angularfrictiondown = -2 is below 0; the line is left out."));
+    EXPECT_TRUE(log.Has(kLogError, "Flight-model file \"neg.flt\" in "));
 }
 
 TEST_F(InfoFixture, LowerCasedClassNameStillCreatesItsModel)

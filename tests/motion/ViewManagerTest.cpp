@@ -27,6 +27,7 @@
 #include "support/CraftFixture.h"
 #include "support/EngineName.h"
 #include "support/HudPageHost.h"
+#include "support/LogRecorder.h"
 
 namespace {
 
@@ -267,7 +268,7 @@ TEST_F(ViewManagerTest, ZoomStaysFiniteWithDegenerateSettings)
     FocusedCraft();
     ASSERT_EQ(views->ChangeView(CViewItem::kViewCockpit, 0), 0);
     const float zoomed = CViewManager::GetZoomedFOV();
-    EXPECT_EQ(Run("SetZoomedFOV nan"), 0);
+    EXPECT_EQ(Run("SetZoomedFOV nan"), 703);
     EXPECT_FLOAT_EQ(CViewManager::GetZoomedFOV(), zoomed);
     Run("SetZoomDuration 0");
     Run("BeginZoom");
@@ -533,8 +534,18 @@ TEST_F(ViewManagerTest, CommandsRefuseMissingArgumentsAndPlayers)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
+        CLogRecorder log;
         EXPECT_EQ(Run(c.line), c.result);
+        // A failure names the command and the player.
+        if (c.result == 1) {
+            EXPECT_TRUE(log.Has(kLogError, ": player ")) << c.line;
+        }
     }
+    CLogRecorder log;
+    EXPECT_EQ(Run("View+ 7"), 1);
+    EXPECT_TRUE(log.Has(kLogError, "\"ActivateViewMgr\": player 7 has no view."));
+    EXPECT_EQ(Run("ChangeView chase"), 1);
+    EXPECT_TRUE(log.Has(kLogError, "\"ChangeView\": player 1's view has no focus object (and there is no such player)."));
 }
 
 TEST_F(ViewManagerTest, SecondManagerWithdrawsOnlyItsOwnCommands)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -215,7 +216,14 @@ bool OnClass(SParseState& state, const std::vector<std::string>& words, uint32_t
     ClassFileDescription description;
     description.classInfo = std::make_unique<CClassInfo>();
     description.classInfo->SetName(words[1]);
-    if (words.size() == 3) description.classInfo->SetBaseClassName(words[2]);
+    if (words.size() == 3) {
+        // A class built on itself has no start to build from.
+        if (NormalizedKey(words[2]) == key) {
+            reason = "class \"" + words[1] + "\" is its own base";
+            return false;
+        }
+        description.classInfo->SetBaseClassName(words[2]);
+    }
     description.line = line;
     state.classes.push_back(std::move(description));
     return true;
@@ -567,6 +575,37 @@ ClassFileDescription::~ClassFileDescription() = default;
 ClassFileDescription::ClassFileDescription(ClassFileDescription&&) noexcept = default;
 ClassFileDescription& ClassFileDescription::operator=(ClassFileDescription&&) noexcept = default;
 
+namespace {
+
+// Refuses classes whose bases, followed among the described classes, come
+// back to where they began ("a" on "b" and "b" on "a"): no class of such a
+// ring could be made. Named at the line of the ring's first class.
+bool CheckBaseChains(const std::vector<ClassFileDescription>& classes, const std::string& sourceName,
+                     std::string* error)
+{
+    std::map<std::string, const ClassFileDescription*> byName;
+    for (const ClassFileDescription& description : classes)
+        byName.emplace(NormalizedKey(description.classInfo->GetName()), &description);
+    for (const ClassFileDescription& description : classes) {
+        const std::string start = NormalizedKey(description.classInfo->GetName());
+        std::string ring = description.classInfo->GetName();
+        std::string next = NormalizedKey(description.classInfo->GetBaseClassName());
+        // A ring is at most as long as the classes described.
+        for (size_t steps = 0; !next.empty() && steps < classes.size(); ++steps) {
+            const auto found = byName.find(next);
+            if (found == byName.end()) break;
+            ring += " -> " + found->second->classInfo->GetName();
+            if (next == start)
+                return Fail(error, sourceName + ":" + std::to_string(description.line) + ": class \"" +
+                                       description.classInfo->GetName() + "\" is its own base through " + ring);
+            next = NormalizedKey(found->second->classInfo->GetBaseClassName());
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ParseClassDescription(const std::string& text, const std::string& sourceName,
                            std::vector<ClassFileDescription>& classes, std::string* error)
 {
@@ -592,7 +631,7 @@ bool ParseClassDescription(const std::string& text, const std::string& sourceNam
         if (!statement->handler(state, words, number, reason)) return Fail(error, where() + reason);
     }
     if (classes.empty()) return Fail(error, sourceName + ": no class described");
-    return true;
+    return CheckBaseChains(classes, sourceName, error);
 }
 
 bool ReadClassDescription(const std::filesystem::path& file, std::vector<ClassFileDescription>& classes,

@@ -18,10 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "hud/FontResource.h"
+
 namespace fonttool {
 
 constexpr uint32_t kMinHeight = 1;
-constexpr uint32_t kMaxHeight = 1024;
+// The tallest line the engine reads.
+constexpr uint32_t kMaxHeight = CFontResource::kMaxHeight;
 constexpr uint32_t kColumns = 16;
 constexpr uint32_t kTextureWidth = 128;
 constexpr uint32_t kRowPitch = 16;

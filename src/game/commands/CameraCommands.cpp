@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CommandNumber.h"
 #include "core/CommandSource.h"
 #include "core/Log.h"
 #include "core/PropertySet.h"
@@ -48,10 +49,12 @@ void CVoskarGame::ApplyFarClip()
     SetSceneProperty(mpScene, "farclip", distance);
 }
 
-int32_t CVoskarGame::SetFarClip(CValueList& args, std::string&, int32_t&)
+int32_t CVoskarGame::SetFarClip(CValueList& args, std::string&, int32_t& errorArgument)
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
-    const float distance = args.GetAt(0).AsFloat();
+    float distance = 0.0f;
+    if (!ReadCommandNumber(args, 0, "SetFarClip", "distance", ECommandNumber::kAny, distance, errorArgument))
+        return kCommandSyntaxError;
     if (distance > 0.0f) {
         mFarClip = distance;
         ApplyFarClip();
@@ -59,10 +62,12 @@ int32_t CVoskarGame::SetFarClip(CValueList& args, std::string&, int32_t&)
     return 0;
 }
 
-int32_t CVoskarGame::SetFarClipMultiplier(CValueList& args, std::string&, int32_t&)
+int32_t CVoskarGame::SetFarClipMultiplier(CValueList& args, std::string&, int32_t& errorArgument)
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
-    const float factor = args.GetAt(0).AsFloat();
+    float factor = 0.0f;
+    if (!ReadCommandNumber(args, 0, "SetFarClipMultiplier", "factor", ECommandNumber::kAny, factor, errorArgument))
+        return kCommandSyntaxError;
     if (factor > 0.0f) {
         mFarClipMult = factor;
         ApplyFarClip();
@@ -79,35 +84,46 @@ int32_t CVoskarGame::ShowCameraDeltas(CValueList&, std::string&, int32_t&)
 
 // The controller rescales every running rate of the step's kind, so an End
 // command still brings its rate back to 0.
-int32_t CVoskarGame::SetAngularDelta(CValueList& args, std::string&, int32_t&)
+int32_t CVoskarGame::SetAngularDelta(CValueList& args, std::string&, int32_t& errorArgument)
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
-    mpFreeMoveCtrl->SetRotationStep(args.GetAt(0).AsFloat());
+    float rate = 0.0f;
+    if (!ReadCommandNumber(args, 0, "SetAngularDelta", "rate", ECommandNumber::kAny, rate, errorArgument))
+        return kCommandSyntaxError;
+    mpFreeMoveCtrl->SetRotationStep(rate);
     Log(kLogInfo, "Camera's angular delta successfully set to %f", mpFreeMoveCtrl->GetRotationStep());
     return 0;
 }
 
-int32_t CVoskarGame::SetPositionalDelta(CValueList& args, std::string&, int32_t&)
+int32_t CVoskarGame::SetPositionalDelta(CValueList& args, std::string&, int32_t& errorArgument)
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
-    mpFreeMoveCtrl->SetTranslationStep(args.GetAt(0).AsFloat());
+    float rate = 0.0f;
+    if (!ReadCommandNumber(args, 0, "SetPositionalDelta", "rate", ECommandNumber::kAny, rate, errorArgument))
+        return kCommandSyntaxError;
+    mpFreeMoveCtrl->SetTranslationStep(rate);
     Log(kLogInfo, "Camera's positional delta successfully set to %f", mpFreeMoveCtrl->GetTranslationStep());
     return 0;
 }
 
-int32_t CVoskarGame::SetNearClip(CValueList& args, std::string&, int32_t&)
+int32_t CVoskarGame::SetNearClip(CValueList& args, std::string&, int32_t& errorArgument)
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
-    const float distance = args.GetAt(0).AsFloat();
+    float distance = 0.0f;
+    if (!ReadCommandNumber(args, 0, "SetNearClip", "distance", ECommandNumber::kAny, distance, errorArgument))
+        return kCommandSyntaxError;
     for (CCamera* camera : AllCameras()) camera->SetNearClip(distance);
     SetSceneProperty(mpScene, "nearclip", distance);
     return 0;
 }
 
-int32_t CVoskarGame::SetAllFOV(CValueList& args, std::string&, int32_t&)
+int32_t CVoskarGame::SetAllFOV(CValueList& args, std::string&, int32_t& errorArgument)
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
-    const float radians = args.GetAt(0).AsFloat() * kDegreesToRadians;
+    float degrees = 0.0f;
+    if (!ReadCommandNumber(args, 0, "SetAllFOV", "angle", ECommandNumber::kAny, degrees, errorArgument))
+        return kCommandSyntaxError;
+    const float radians = degrees * kDegreesToRadians;
     for (CCamera* camera : AllCameras()) camera->SetFOV(radians);
     return 0;
 }

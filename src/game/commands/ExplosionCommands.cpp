@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/CommandSource.h"
+#include "core/CommandNumber.h"
 #include "core/Log.h"
 #include "core/ValueList.h"
 #include "game/VoskarGame.h"
@@ -13,9 +14,13 @@
 
 // "Shake" amplitude, duration [, player number]: the two values go to the
 // camera and to the controller alike.
-int32_t CVoskarGame::Shake(CValueList& args, std::string&, int32_t&)
+int32_t CVoskarGame::Shake(CValueList& args, std::string&, int32_t& errorArgument)
 {
     if (args.GetCount() < 2) return kCommandWrongArgumentCount;
+    float amplitude = 0.0f, duration = 0.0f;
+    if (!ReadCommandNumber(args, 0, "Shake", "amplitude", ECommandNumber::kNotNegative, amplitude, errorArgument) ||
+        !ReadCommandNumber(args, 1, "Shake", "duration", ECommandNumber::kNotNegative, duration, errorArgument))
+        return kCommandSyntaxError;
     const int32_t index = args.GetCount() > 2 ? args.GetAt(2).AsLong() - 1 : 0;
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     CActor* player =
@@ -24,8 +29,6 @@ int32_t CVoskarGame::Shake(CValueList& args, std::string&, int32_t&)
         Log(kLogError, "Could not get player #%d from the GOD.", static_cast<int>(index) + 1);
         return 1;
     }
-    const float amplitude = args.GetAt(0).AsFloat();
-    const float duration = args.GetAt(1).AsFloat();
     if (mpExplosionMgr) mpExplosionMgr->RaiseShake(player, amplitude, duration, amplitude, duration);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "ai/AITask.h"
 #include "ai/Brain.h"
 #include "core/ClassManager.h"
+#include "core/CommandNumber.h"
 #include "core/CommandSource.h"
 #include "core/Log.h"
 #include "core/Utilities.h"
@@ -152,8 +153,12 @@ int32_t CVoskarGame::ResumeSound(CValueList& args, std::string&, int32_t&)
         "Sample play resumed. (PlayID = %d)", "Error attempting to resume sample. Err = %d");
 }
 
-int32_t CVoskarGame::SetSoundVolume(CValueList& args, std::string&, int32_t&)
+int32_t CVoskarGame::SetSoundVolume(CValueList& args, std::string&, int32_t& errorArgument)
 {
+    float checked = 0.0f;
+    if (args.GetCount() == 2 &&
+        !ReadCommandNumber(args, 1, "SetSoundVolume", "volume", ECommandNumber::kNotNegative, checked, errorArgument))
+        return kCommandSyntaxError;
     const float volume = args.GetCount() == 2 ? LowByteVolume(args.GetAt(1)) : 0.0f;
     return SampleControl(
         mpSoundMgr, args, 2, [volume](C3DSoundManager& m, int32_t id) { return m.SetSampleVolume(id, volume); },
@@ -235,10 +240,13 @@ int32_t CVoskarGame::ResumeStream(CValueList& args, std::string&, int32_t&)
         "Stream %d successfully resumed.", "Error trying to resume stream %d. Err = %08X");
 }
 
-int32_t CVoskarGame::SetStreamVolume(CValueList& args, std::string&, int32_t&)
+int32_t CVoskarGame::SetStreamVolume(CValueList& args, std::string&, int32_t& errorArgument)
 {
     const uint32_t count = args.GetCount();
     if (count == 0 || count > 2) return kCommandWrongArgumentCount;
+    float checked = 0.0f;
+    if (!ReadCommandNumber(args, 0, "SetStreamVolume", "volume", ECommandNumber::kNotNegative, checked, errorArgument))
+        return kCommandSyntaxError;
     if (!mpStreamMgr) return 1;
     const uint32_t channel = ChannelOf(args, 1);
     const int32_t result = mpStreamMgr->SetStreamVolume(channel, LowByteVolume(args.GetAt(0)));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ClassManager.h"
+#include "core/CommandNumber.h"
 #include "core/FileExists.h"
 #include "core/Log.h"
 #include "core/MemoryHooks.h"
@@ -155,10 +156,15 @@ int32_t CVoskarGame::RunScript(CValueList& args, std::string&, int32_t&)
         Log(kLogWarning, "\"RunScript\" command completed script file \"%s\" but encountered errors", path.c_str());
         Log(kLogWarning, "Last error line (%u): \"%s\"", lineNumber, errorLine.c_str());
         break;
-    case kScriptStoppedAtLine:
+    case kScriptStoppedAtLine: {
+        // Read before the lines below, which the reason of an enclosing
+        // script's stop would take up.
+        const std::string reason = mpScript->GetLastErrorReason();
         Log(kLogWarning, "\"RunScript\" command encountered an error in script file \"%s\"", path.c_str());
         Log(kLogWarning, "Last error line (%u): \"%s\"", lineNumber, errorLine.c_str());
+        if (!reason.empty()) Log(kLogWarning, "The line answered %s", reason.c_str());
         break;
+    }
     case kScriptFileNotOpened:
         Log(kLogError, "\"RunScript\" command could not find script file \"%s\"", path.c_str());
         break;
@@ -222,35 +228,45 @@ int32_t CVoskarGame::ShowProjectileInfo(CValueList&, std::string&, int32_t&)
 
 // --- Targeting values ---
 
-int32_t CVoskarGame::SetMaxTargetDistance(CValueList& args, std::string&, int32_t&)
+int32_t CVoskarGame::SetMaxTargetDistance(CValueList& args, std::string&, int32_t& errorArgument)
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
-    if (mpTargetMgr) mpTargetMgr->SetMaxTargetDistance(args.GetAt(0).AsFloat());
+    float distance = 0.0f;
+    if (!ReadCommandNumber(args, 0, "SetMaxTargetDistance", "distance", ECommandNumber::kNotNegative, distance,
+                           errorArgument))
+        return kCommandSyntaxError;
+    if (mpTargetMgr) mpTargetMgr->SetMaxTargetDistance(distance);
     return 0;
 }
 
-int32_t CVoskarGame::SetAutoTargetLag(CValueList& args, std::string&, int32_t&)
+int32_t CVoskarGame::SetAutoTargetLag(CValueList& args, std::string&, int32_t& errorArgument)
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
-    const float seconds = args.GetAt(0).AsFloat();
+    float seconds = 0.0f;
+    if (!ReadCommandNumber(args, 0, "SetAutoTargetLag", "time", ECommandNumber::kNotNegative, seconds, errorArgument))
+        return kCommandSyntaxError;
     CTargeter::SetAutoTargetLagValue(seconds * 1000.0f);
     Log(kLogInfo, "AutoTarget lag set to %.2f seconds.", static_cast<double>(seconds));
     return 0;
 }
 
-int32_t CVoskarGame::SetBoresightAngle(CValueList& args, std::string&, int32_t&)
+int32_t CVoskarGame::SetBoresightAngle(CValueList& args, std::string&, int32_t& errorArgument)
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
-    const float degrees = args.GetAt(0).AsFloat();
+    float degrees = 0.0f;
+    if (!ReadCommandNumber(args, 0, "SetBoresightAngle", "angle", ECommandNumber::kAny, degrees, errorArgument))
+        return kCommandSyntaxError;
     CTargeter::SetBoresightTargetAngle(degrees * 0.017453292f);
     Log(kLogInfo, "Boresight angle set to %f degrees.", static_cast<double>(degrees));
     return 0;
 }
 
-int32_t SetBoresightLagCommand(CWeaponsManager* weapons, const CValueList& args)
+int32_t SetBoresightLagCommand(CWeaponsManager* weapons, const CValueList& args, int32_t& errorArgument)
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
-    const float seconds = args.GetAt(0).AsFloat();
+    float seconds = 0.0f;
+    if (!ReadCommandNumber(args, 0, "SetBoresightLag", "time", ECommandNumber::kNotNegative, seconds, errorArgument))
+        return kCommandSyntaxError;
     if (weapons) weapons->SetAutoTargetDelay(seconds * 1000.0f);
     Log(kLogInfo, "Boresight lag set to %.2f seconds.", static_cast<double>(seconds));
     return 0;
@@ -270,9 +286,9 @@ int32_t BoresightTargetCommand(CWeaponsManager* weapons, const CValueList& args,
     return 0;
 }
 
-int32_t CVoskarGame::SetBoresightLag(CValueList& args, std::string&, int32_t&)
+int32_t CVoskarGame::SetBoresightLag(CValueList& args, std::string&, int32_t& errorArgument)
 {
-    return SetBoresightLagCommand(mpWeaponsMgr, args);
+    return SetBoresightLagCommand(mpWeaponsMgr, args, errorArgument);
 }
 
 int32_t CVoskarGame::BeginBoresightTarget(CValueList& args, std::string&, int32_t&)

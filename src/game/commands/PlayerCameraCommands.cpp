@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CommandNumber.h"
 #include "core/CommandSource.h"
 #include "core/Log.h"
 #include "core/ValueList.h"
@@ -51,12 +52,18 @@ int32_t CVoskarGame::ChangeCamera(CValueList& args, std::string&, int32_t& error
     return mpCameras->SetPlayerCamera(name, index);
 }
 
-int32_t CVoskarGame::SetCameraFOV(CValueList& args, std::string&, int32_t&)
+int32_t CVoskarGame::SetCameraFOV(CValueList& args, std::string&, int32_t& errorArgument)
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    float degrees = 0.0f;
+    if (!ReadCommandNumber(args, 0, "SetCameraFOV", "angle", ECommandNumber::kAny, degrees, errorArgument))
+        return kCommandSyntaxError;
     CCamera* camera = mpCameras ? mpCameras->GetPlayerCamera(0) : nullptr;
-    if (!camera) return 1;
-    camera->SetFOV(args.GetAt(0).AsFloat() * kDegreesToRadians);
+    if (!camera) {
+        Log(kLogError, "\"SetCameraFOV\": player 1 has no camera.");
+        return 1;
+    }
+    camera->SetFOV(degrees * kDegreesToRadians);
     Log(kLogInfo, "Camera fov successfully set to %f", camera->GetFOV() * kRadiansToDegrees);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CommandNumber.h"
 #include "core/CommandSource.h"
 #include "core/Log.h"
 #include "core/Utilities.h"
@@ -182,19 +183,24 @@ int32_t CVoskarGame::ResetTaskAvgHertz(CValueList& args, std::string& errorText,
     return 0;
 }
 
-int32_t CVoskarGame::SetMaxGameDelta(CValueList& args, std::string&, int32_t&)
+int32_t CVoskarGame::SetMaxGameDelta(CValueList& args, std::string&, int32_t& errorArgument)
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
-    const float delta = args.GetAt(0).AsFloat();
+    float delta = 0.0f;
+    if (!ReadCommandNumber(args, 0, "SetMaxGameDelta", "time", ECommandNumber::kNotNegative, delta, errorArgument))
+        return kCommandSyntaxError;
     mTaskMgr.SetMaxDeltaFactor(delta);
     Log(kLogInfo, "Max game time delta set to %f ms.", static_cast<double>(delta));
     return 0;
 }
 
-int32_t CVoskarGame::SetFrameRate(CValueList& args, std::string&, int32_t&)
+int32_t CVoskarGame::SetFrameRate(CValueList& args, std::string&, int32_t& errorArgument)
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
-    mTaskMgr.SetFrameRate(args.GetAt(0).AsFloat());
+    float rate = 0.0f;
+    if (!ReadCommandNumber(args, 0, "SetFrameRate", "rate", ECommandNumber::kNotNegative, rate, errorArgument))
+        return kCommandSyntaxError;
+    mTaskMgr.SetFrameRate(rate);
     return 0;
 }
 

@@ -106,7 +106,8 @@ int32_t ViewAgain(const std::string& last, const char* none, const char* reloadi
 
 }  // namespace
 
-int32_t CVoskarGame::LoadModelInstance(const std::string& name, CSGGameObject* owner, CWorldNode*& instance)
+int32_t CVoskarGame::LoadModelInstance(const std::string& name, CSGGameObject* owner, CWorldNode*& instance,
+                                       bool acceptStandIn)
 {
     instance = nullptr;
     CResource* resource = nullptr;
@@ -115,6 +116,13 @@ int32_t CVoskarGame::LoadModelInstance(const std::string& name, CSGGameObject* o
         Log(kLogError, "Could not retrieve model resource with ID \"%s\". (Err = %ld)", name.c_str(),
             static_cast<long>(result));
         return result != 0 ? result : 1;
+    }
+    // The manager's default model stands in for one it could not read.
+    if (!acceptStandIn && resource->GetNameText() != NormalizedKey(name)) {
+        Log(kLogError, "Model \"%s\" could not be read; the default \"%s\" that stood in is not used.", name.c_str(),
+            resource->GetNameText().c_str());
+        mResourceMgr.ReleaseResource(resource);
+        return 1;
     }
     if (CModel::IsModel(resource)) instance = CModel::CreateInstance(static_cast<CModel*>(resource), owner);
     mResourceMgr.ReleaseResource(resource);
@@ -323,7 +331,7 @@ int32_t CVoskarGame::LoadScene(CValueList& args, std::string&, int32_t&)
         return 1;
     }
     CWorldNode* instance = nullptr;
-    const int32_t result = LoadModelInstance(resource, graph, instance);
+    const int32_t result = LoadModelInstance(resource, graph, instance, false);
     if (result != 0) {
         Log(kLogError, "Error encountered loading scene. (Err = %ld)", static_cast<long>(result));
         return result;
@@ -352,7 +360,10 @@ int32_t CVoskarGame::SetStage(CValueList& args, std::string&, int32_t&)
         LogString("Failed to find/load scene file.", kLogError);
         return result;
     }
-    scene->Load(nullptr);
+    if (scene->Load(nullptr) != 0) {
+        Log(kLogError, "Scene \"%s\" did not load whole: its terrain model could not be loaded.", name.c_str());
+        return 1;
+    }
     LogString("Scene successfully loaded.", kLogInfo);
     return 0;
 }

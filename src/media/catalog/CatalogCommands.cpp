@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "core/CommandNumber.h"
 #include "core/CommandSource.h"
 #include "core/Log.h"
 #include "core/ValueList.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
+#include "media/catalog/Catalog.h"
 #include "media/catalog/CatalogManager.h"
+#include "storage/FileProblem.h"
 
 namespace {
 
@@ -45,8 +48,9 @@ std::vector<std::string> ItemIDs(const CValueList& args, uint32_t first)
 int32_t LoadCatalog(void* owner, CValueList& args, std::string&, int32_t&)
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
-    if (Manager(owner).AddCatalog(Text(args, 0)) == 0) Log(kLogInfo, "Catalog successfully loaded.");
-    else Log(kLogWarning, "Catalog could not be loaded.");
+    const std::string name = Text(args, 0);
+    if (Manager(owner).AddCatalog(name) == 0) Log(kLogInfo, "Catalog successfully loaded.");
+    else Log(kLogWarning, "Catalog \"%s\" could not be loaded: %s.", name.c_str(), DescribeResourceProblem(name, CCatalog::kResTypeID).c_str());
     return 0;
 }
 
@@ -131,13 +135,16 @@ int32_t ActivateRandomItemFrom(void* owner, CValueList& args, std::string&, int3
     return Manager(owner).ActivateRandomItemFrom(ItemIDs(args, 1), playId, actor, "");
 }
 
-int32_t AttachItem(void* owner, CValueList& args, std::string&, int32_t&)
+int32_t AttachItem(void* owner, CValueList& args, std::string&, int32_t& errorArgument)
 {
     const uint32_t count = args.GetCount();
     if (count != 2 && count != 3) return kCommandWrongArgumentCount;
+    float distance = kDefaultAttachDistance;
+    if (count == 3 &&
+        !ReadCommandNumber(args, 2, "AttachItem", "distance", ECommandNumber::kNotNegative, distance, errorArgument))
+        return kCommandSyntaxError;
     CActor* actor = nullptr;
     if (!FindActor(Text(args, 1), actor)) return 0;
-    const float distance = count == 3 ? args.GetAt(2).AsFloat() : kDefaultAttachDistance;
     int32_t playId = 0;
     return Manager(owner).AttachSoundItem(Text(args, 0), actor, playId, distance);
 }

@@ -1,16 +1,21 @@
 #include "media/sound/PS2StreamManager.h"
 
+#include <cstring>
+
 #include "core/Application.h"
 #include "core/ClassManager.h"
 #include "core/Configuration.h"
+#include "core/Log.h"
 #include "core/PS2Timer.h"
 #include "core/StorageMedium.h"
 #include "core/Utilities.h"
 #include "core/Value.h"
 #include "media/audioclient/ZOVAudio.h"
 #include "storage/CDIndex.h"
+#include "storage/FileProblem.h"
 #include "storage/Package.h"
 #include "storage/ResourceManager.h"
+#include "storage/Storage.h"
 
 CPS2StreamManager* CPS2StreamManager::spInstance = nullptr;
 
@@ -28,7 +33,37 @@ bool ReadSetting(const std::string& key, const std::string& valueName, std::stri
     return true;
 }
 
+// The least a stream's header takes: a VBX file's 128 bytes, a VAG file's 48.
+constexpr uint32_t kVbxHeaderBytes = 128;
+constexpr uint32_t kVagHeaderBytes = 48;
+
 }  // namespace
+
+bool CPS2StreamManager::IsPlayableStreamItem(CPackage& package, const std::string& item, uint32_t length)
+{
+    if (length == 0) {
+        Log(kLogError, "Stream item %s cannot be played: it is empty.", DescribePackItem(item, &package).c_str());
+        return false;
+    }
+    CStorage* storage = nullptr;
+    if (package.OpenItem(item, storage) != 0 || !storage) {
+        Log(kLogError, "Stream item %s could not be opened.", DescribePackItem(item, &package).c_str());
+        return false;
+    }
+    char magic[4] = {};
+    uint32_t count = sizeof(magic);
+    const uint32_t size = storage->GetSize();
+    const bool read = storage->SeekToStart() == 0 && storage->Read(magic, count) == 0 && count == sizeof(magic);
+    package.CloseItem(storage);
+    const bool vbx = read && std::memcmp(magic, "VBMX", 4) == 0;
+    const bool vag = read && std::memcmp(magic, "VAGp", 4) == 0;
+    const char* wrong = nullptr;
+    if (!vbx && !vag) wrong = "its header is neither a VBX nor a VAG file's";
+    else if (size < (vbx ? kVbxHeaderBytes : kVagHeaderBytes)) wrong = "it ends inside its header";
+    if (!wrong) return true;
+    Log(kLogError, "Stream item %s cannot be played: %s.", DescribePackItem(item, &package).c_str(), wrong);
+    return false;
+}
 
 CPS2StreamManager::CPS2StreamManager()
 {
@@ -196,6 +231,7 @@ int32_t CPS2StreamManager::Open(const char* name, uint32_t channel, uint32_t loo
         if (mpStreamPackage) {
             CPackageItemInfo info;
             if (mpStreamPackage->GetItemInfo(file, info) != 0) return 1;
+            if (!IsPlayableStreamItem(*mpStreamPackage, file, info.length)) return 1;
             sector = mulPackageSector + info.block;
             size = info.length;
         } else {

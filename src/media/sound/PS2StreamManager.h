@@ -54,6 +54,11 @@ public:
     const std::vector<std::string>& StreamDirectories() const { return mDirectories; }
     // The end callback given to the client with every open.
     static void OnStreamEnd(uint32_t notice);
+    // Whether an item of the stream pack (`length` bytes as the pack lists
+    // it) begins as a stream file does, a VBX or a VAG file; else false
+    // after a line naming the item, its pack and what is wrong. The sound
+    // processor would refuse it unheard while the play answered success.
+    static bool IsPlayableStreamItem(CPackage& package, const std::string& item, uint32_t length);
 
 private:
     struct SChannel {

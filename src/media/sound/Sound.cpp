@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "core/Log.h"
 #include "core/MemoryHooks.h"
+#include "storage/FileProblem.h"
 #include "storage/Storage.h"
 
 namespace {
@@ -31,13 +33,19 @@ void CSound::AdoptData(uint8_t* data, uint32_t size)
     SetSize(size + kSizeOverhead);
 }
 
-int32_t CSoundGenerator::ReadResource(CResourceManager*, CResource* resource, CStorage& item, CPackage*, uint8_t)
+int32_t CSoundGenerator::ReadResource(CResourceManager*, CResource* resource, CStorage& item, CPackage* package,
+                                      uint8_t)
 {
     CSound* sound = dynamic_cast<CSound*>(resource);
     if (!sound) return kResourceFailed;
     const uint32_t size = item.GetSize();
-    // An empty file still gets a block of its own.
-    auto* data = static_cast<uint8_t*>(HookedAllocateAligned(kDataAlignment, size ? size : kDataAlignment));
+    // An empty sound would play nothing while every play of it succeeded.
+    if (size == 0) {
+        Log(kLogError, "Sound resource %s is empty: no sound can be played from it.",
+            DescribePackItem(sound->GetNameText(), package).c_str());
+        return kResourceFailed;
+    }
+    auto* data = static_cast<uint8_t*>(HookedAllocateAligned(kDataAlignment, size));
     if (!data) return kResourceOutOfMemory;
     if (item.SeekToStart() != 0) {
         HookedDeallocate(data);

@@ -32,7 +32,7 @@ void WriteMark(std::string_view prefix)
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const char* text = std::getenv(kSetting);
-    if (!text) return;
+    if (!text || !*text) return;
     const int fd = MarkDescriptor(text);
     if (fd < 0) return;
     char line[48];
@@ -54,7 +54,8 @@ void MarkFirstFrame() { WriteMark("frame "); }
 std::string CheckStartupMarkSetting()
 {
     const char* text = std::getenv(kSetting);
-    if (!text) return std::string();
+    // Empty is unset, as for every other setting.
+    if (!text || !*text) return std::string();
     const std::string named = std::string(kSetting) + "=\"" + text + "\": ";
     const int fd = MarkDescriptor(text);
     if (fd < 0) return named + "not a descriptor number";

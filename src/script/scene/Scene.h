@@ -129,7 +129,9 @@ public:
     // applies "common.scene" first, turns the keys into command lines and
     // settings, runs the start scripts, tells the sinks where it stands and
     // sets the database's bookmark "scene_bookmark". The outer scene is
-    // given only when the common scene is applied on another's behalf. 0.
+    // given only when the common scene is applied on another's behalf. 0,
+    // or 1 when a terrain model the description names could not be loaded
+    // (the rest is applied all the same).
     int32_t Load(CScene* outer);
     // Runs one line through "ScriptEngine": its result, 1 without one.
     int32_t RunCommand(const std::string& line);
@@ -153,6 +155,8 @@ private:
     void SwitchGravityOff();
 
     bool m_bTerrain = false;
+    // Set by a load whose terrain model could not be loaded.
+    bool m_bTerrainFailed = false;
     std::map<std::string, std::vector<float>> m_objectLODs;
     float m_fZoomMultiplier = 1.0f;
     float m_fBaseMultiplier = 1.0f;

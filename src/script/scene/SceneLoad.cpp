@@ -111,6 +111,7 @@ int32_t CScene::Load(CScene* outer)
     CResourceManager* resources = FindNamedObject<CResourceManager>("ResMgr");
     EnsureName();
     const bool common = GetNameText() == kCommonScene;
+    m_bTerrainFailed = false;
     CSceneChangeSource& events = outer ? static_cast<CSceneChangeSource&>(*outer) : *this;
 
     if (!common) {
@@ -154,7 +155,7 @@ int32_t CScene::Load(CScene* outer)
         uint32_t mark = 0;
         database->SetBookmark("scene_bookmark", mark);
     }
-    return 0;
+    return m_bTerrainFailed ? 1 : 0;
 }
 
 void CScene::ApplyKey(const std::string& key, const CValue& value, CSceneChangeSource& events)
@@ -237,6 +238,9 @@ void CScene::LoadTerrainItems(const std::string& itemsText, int drawOrder, const
                     RunCommand("call " + name + ", updateprop, " + flagName + ", true");
                     ApplyTerrainLODs(name);
                     m_bTerrain = true;
+                } else if (drawOrder == kTerrainDrawOrder) {
+                    // Flying over ground that is not there is no game.
+                    m_bTerrainFailed = true;
                 }
             }
         }

@@ -72,7 +72,8 @@ protected:
         WritePack("cats.pak", {{"one.catalog", std::string(kCompactCatalogHeader) +
                                                    "cue,,cue,0,5,1,100,2,0,0,0,0\n"
                                                    "line,Hello,line,0,6,2,50,0,0,0,1,1.5\n"},
-                               {"two.catalog", std::string(kCompactCatalogHeader) + "tick,,tick,0,1,1,100,2,0,0,0,0\n"}});
+                               {"two.catalog", std::string(kCompactCatalogHeader) + "tick,,tick,0,1,1,100,2,0,0,0,0\n"},
+                               {"empty.catalog", ""}});
         std::string name;
         ASSERT_EQ(resources->LoadPackage("cats.pak", name, 0), 0);
     }
@@ -111,6 +112,15 @@ protected:
     std::unique_ptr<CScriptEngine> engine;
 };
 
+TEST_F(CatalogCommandsTest, ACatalogThatCannotLoadIsNamedWithWhy)
+{
+    const SOutcome outcome = Run("LoadCatalog Empty.Catalog");
+    ASSERT_EQ(outcome.lines.size(), 1u);
+    EXPECT_EQ(outcome.lines[0].rfind("5 Catalog \"Empty.Catalog\" could not be loaded: it is empty (in ", 0), 0u)
+        << outcome.lines[0];
+    EXPECT_NE(outcome.lines[0].find("cats.pak"), std::string::npos) << outcome.lines[0];
+}
+
 TEST_F(CatalogCommandsTest, ScriptLinesAnswerLogAndPlayAsTheirCommandsSay)
 {
     const std::string noActor = "6 Could not find Actor \"ghost\".";
@@ -126,7 +136,8 @@ TEST_F(CatalogCommandsTest, ScriptLinesAnswerLogAndPlayAsTheirCommandsSay)
         {"DoItem cue", {1, {}, {}}},
         // Loading and the listings.
         {"LoadCatalog", {kCommandWrongArgumentCount, {}, {}}},
-        {"LoadCatalog missing.catalog", {0, {"5 Catalog could not be loaded."}, {}}},
+        {"LoadCatalog missing.catalog",
+         {0, {"5 Catalog \"missing.catalog\" could not be loaded: no loaded pack holds it."}, {}}},
         {"Cat+ One.Catalog", {0, {"4 Catalog successfully loaded."}, {}}},
         {"SetBaseline", {0, {"4 Catalog baseline successfully set."}, {}}},
         {"LoadCatalog two.catalog", {0, {"4 Catalog successfully loaded."}, {}}},

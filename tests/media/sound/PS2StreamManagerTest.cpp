@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/ClassManager.h"
+#include "core/ClassRegistration.h"
 #include "core/ProgramClasses.h"
 #include "core/StorageMedium.h"
 #include "core/TickCounter.h"
@@ -23,6 +25,11 @@
 #include "discindex/DiscIndex.h"
 #include "platform/cdvd/CdFileSystem.h"
 #include "storage/CDIndex.h"
+#include "storage/Package.h"
+#include "storage/ResourceManager.h"
+#include "support/CaptureStdout.h"
+#include "support/LogRecorder.h"
+#include "support/PackHostFixture.h"
 #include "support/RecordingAudioServer.h"
 #include "support/SoundClock.h"
 #include "support/SourceTree.h"
@@ -266,4 +273,56 @@ TEST(PS2StreamManagerOverModule, ADiscStreamWhoseReadsKeepFailingEndsWithOneStop
     SetStorageMedium(kMediumHost);
     audioclient::UnbindAudioServer();
     ResetIopForTests();
+}
+
+// Items of a stream pack that the sound processor could not play are
+// refused, named with their pack, before any open.
+TEST(PS2StreamManagerItems, AnItemThatIsNoStreamFileIsRefusedWithItsReason)
+{
+    PackHostFixture packs;
+    std::string vbx(128, '\0');
+    vbx.replace(0, 4, "VBMX");
+    std::string vag(48, '\0');
+    vag.replace(0, 4, "VAGp");
+    packs.WritePack("streams.pak", {{"music.vbx", vbx},
+                                    {"line.vbx", vag},
+                                    {"empty.vbx", ""},
+                                    {"junk.vbx", std::string("\x13\xfe\x88Zq\x01\x7f\x90", 8) + std::string(200, 'x')},
+                                    {"short.vbx", "VBMX" + std::string(20, '\0')}});
+    EnlistStorageClasses();
+    RegisterStaticClasses();
+    SetStorageMedium(kMediumHost);
+    CResourceManager resources(0);
+    GetClassManager()->RegisterObject("ResMgr", &resources);
+    std::string name;
+    {
+        CaptureStdout quiet;  // the kinds of the items have no generators here
+        ASSERT_EQ(resources.LoadPackage("streams.pak", name, 0), 0);
+    }
+    CResPackageRecord* record = resources.FindPackage(name);
+    ASSERT_TRUE(record && record->pPackage);
+    const struct {
+        const char* item;
+        const char* wrong;  // null: playable
+    } cases[] = {
+        {"music.vbx", nullptr},
+        {"line.vbx", nullptr},
+        {"empty.vbx", "it is empty"},
+        {"junk.vbx", "its header is neither a VBX nor a VAG file's"},
+        {"short.vbx", "it ends inside its header"},
+    };
+    for (const auto& c : cases) {
+        CPackageItemInfo info;
+        ASSERT_EQ(record->pPackage->GetItemInfo(c.item, info), 0) << c.item;
+        CLogRecorder log;
+        EXPECT_EQ(CPS2StreamManager::IsPlayableStreamItem(*record->pPackage, c.item, info.length), c.wrong == nullptr)
+            << c.item;
+        if (c.wrong) {
+            EXPECT_TRUE(log.Has(kLogError, std::string("Stream item \"") + c.item + "\" in ")) << c.item;
+            EXPECT_TRUE(log.Has(kLogError, std::string("streams.pak")) && log.Has(kLogError, c.wrong)) << c.item;
+        } else {
+            EXPECT_TRUE(log.lines.empty()) << c.item;
+        }
+    }
+    GetClassManager()->UnregisterObject("ResMgr");
 }

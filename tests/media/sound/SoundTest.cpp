@@ -17,6 +17,7 @@
 #include "storage/MemoryStore.h"
 #include "storage/ResourceManager.h"
 #include "support/CaptureStdout.h"
+#include "support/LogRecorder.h"
 #include "support/PackHostFixture.h"
 #include "support/RecordingSoundManager.h"
 #include "support/SourceTree.h"
@@ -246,6 +247,17 @@ TEST(SoundGenerator, ReadsAWholeStoreAndFailsWithoutMemory)
     EXPECT_EQ(std::memcmp(sound->GetData(), "VAGp0123456789", 14), 0);
     EXPECT_EQ(sound->GetSize(), 54u);
     generator->DestroyResource(nullptr, resource);
+
+    // An empty sound would play nothing as if it played.
+    CMemoryStore empty;
+    empty.Open();
+    {
+        CLogRecorder log;
+        resource = nullptr;
+        EXPECT_EQ(generator->LoadResource(nullptr, resource, "ui_select_button.vbx", empty, nullptr, nullptr, 1), 1);
+        EXPECT_EQ(resource, nullptr);
+        EXPECT_TRUE(log.Has(kLogError, "Sound resource \"ui_select_button.vbx\" is empty"));
+    }
 
     ASSERT_EQ(InstallMemoryFunctions(nullptr, nullptr, Allocate, FailAligned, Reallocate, Deallocate), 1);
     resource = nullptr;

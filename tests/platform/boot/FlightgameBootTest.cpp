@@ -191,7 +191,7 @@ TEST_F(FlightgameBoot, HelpAnywhereOnTheLinePrintsTheUsageAndBootsNothing)
 TEST_F(FlightgameBoot, ArgumentsTheProgramDoesNotTakeAreNamedAndBootNothing)
 {
     const std::vector<std::vector<std::string>> lines = {
-        {"--bogus"}, {"foo", "bar"}, {"-render:opengl", "-x"}, {"-"}, {"--render:opengl"}};
+        {"--bogus"}, {"foo", "bar"}, {"-render:opengl", "-x"}, {"-"}, {"--render:opengl"}, {"-render:"}, {"/RENDER:"}};
     for (const auto& args : lines) {
         const SProgramRun run = Boot("/nonexistent", args, true);
         const std::string label = args.front() + " ... (" + std::to_string(args.size()) + ")";
@@ -244,10 +244,12 @@ TEST_F(FlightgameBoot, SettingsOutsideTheirRuleAreNamedAndBootNothing)
         EXPECT_EQ(run.err, std::string("flightgame: ") + c.setting + "=\"" + c.value + "\": " + c.problem + "\n");
         EXPECT_EQ(run.out, "");
     }
-    // Off in each of its spellings, and on, boot as usual.
+    // Off in each of its spellings, and on, boot as usual; an empty
+    // descriptor setting is unset like the rest.
     for (const char* off : {"0", ""}) {
         const SProgramRun run = Boot(std::nullopt, {}, false,
-                                     {{"ZOV_NO_PACING", "1"}, {"ZOV_TRACE_PLATFORM", off}, {"ZOV_IOP_ECHO", off}});
+                                     {{"ZOV_NO_PACING", "1"}, {"ZOV_TRACE_PLATFORM", off}, {"ZOV_IOP_ECHO", off},
+                                      {"ZOV_STARTUP_MARK_FD", ""}});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err.find("platform: "), std::string::npos) << "tracing is off for \"" << off << "\"";
     }
@@ -334,27 +336,34 @@ TEST_F(FlightgameBoot, AFailedStartExitsWithOneNamingTheFileAndWhatIsWrong)
         bool reindex;
         const char* file;     // the path the error stream names, under the disc root
         const char* problem;
-        // Lines naming it: until the registry is read the log's echo is on
-        // beside the console, so a fault met while reading it shows twice.
+        // Lines naming it: the line of the fault, and the fatal message
+        // where it names the file again.
         int lines;
     };
     const SCase cases[] = {
-        {"no registry", [](const fs::path& z) { fs::remove(z / "ZOV.REG"); }, true, "ZOVRNM/ZOV.REG", "not found", 2},
-        {"empty registry", [](const fs::path& z) { WriteText(z / "ZOV.REG", ""); }, true, "ZOVRNM/ZOV.REG", ": empty", 2},
+        {"no registry", [](const fs::path& z) { fs::remove(z / "ZOV.REG"); }, true, "ZOVRNM/ZOV.REG", "not found", 1},
+        {"empty registry", [](const fs::path& z) { WriteText(z / "ZOV.REG", ""); }, true, "ZOVRNM/ZOV.REG", ": empty", 1},
         {"damaged registry", [](const fs::path& z) { WriteText(z / "ZOV.REG", "\x01\x02 no registry\n=1\n"); }, true,
-         "ZOVRNM/ZOV.REG", "damaged", 2},
+         "ZOVRNM/ZOV.REG", "damaged", 1},
         {"damaged disc index", [](const fs::path& z) { WriteText(z / "ZUDADUVE.CD", "garbage\n"); }, false,
-         "ZOVRNM/ZUDADUVE.CD", "is damaged", 2},
-        {"no BASE.PAK", [](const fs::path& z) { fs::remove(z / "BASE.PAK"); }, true, "ZOVRNM/BASE.PAK", "not found", 1},
+         "ZOVRNM/ZUDADUVE.CD", "is damaged", 1},
+        {"no BASE.PAK", [](const fs::path& z) { fs::remove(z / "BASE.PAK"); }, true, "ZOVRNM/BASE.PAK", "not found", 2},
         {"damaged BASE.PAK", [](const fs::path& z) { WriteText(z / "BASE.PAK", std::string(3000, '\x5A')); }, true,
-         "ZOVRNM/BASE.PAK", "damaged", 1},
+         "ZOVRNM/BASE.PAK", "damaged", 2},
         {"registry names a missing pack",
          [](const fs::path& z) {
              std::string text = ReadText(z / "ZOV.REG");
              text.replace(text.find("\"base.pak"), 9, "\"nosuch.pak");
              WriteText(z / "ZOV.REG", text);
          },
-         true, "ZOVRNM/NOSUCH.PAK", "not found", 1},
+         true, "ZOVRNM/NOSUCH.PAK", "not found", 2},
+        {"registry names a missing pack beside the base pack",
+         [](const fs::path& z) {
+             std::string text = ReadText(z / "ZOV.REG");
+             text.replace(text.find("\"base.pak"), 9, "\"base.pak;extra.pak");
+             WriteText(z / "ZOV.REG", text);
+         },
+         true, "ZOVRNM/EXTRA.PAK", "The registry names packs that could not be loaded", 2},
         {"registry names a missing renderer",
          [](const fs::path& z) {
              std::string text = ReadText(z / "ZOV.REG");
@@ -364,7 +373,16 @@ TEST_F(FlightgameBoot, AFailedStartExitsWithOneNamingTheFileAndWhatIsWrong)
          true, "ZOVRNM/ZOV.REG", "\"nosuch\" has no key", 1},
         {"a failing AutoExec.con line",
          [](const fs::path& z) { ReplacePackItem(z, "autoexec.con", "ShowVersion\nnosuchcommand 1, 2\nQuit\n"); }, true,
-         "ZOVRNM/BASE.PAK", "Error line (2): \"nosuchcommand 1, 2\"", 1},
+         "ZOVRNM/BASE.PAK",
+         "Error line (2): \"nosuchcommand 1, 2\"\nIt answered 701 (unknown command): Unrecognized console command "
+         "\"nosuchcommand\"",
+         1},
+        {"a start-up line of a command not built",
+         [](const fs::path& z) { ReplacePackItem(z, "autoexec.con", "ShowVersion\nLoadMission m01\nQuit\n"); }, true,
+         "ZOVRNM/BASE.PAK", "Error line (2): \"LoadMission m01\"\nIt answered 704 (not implemented)", 1},
+        {"a terrain model that cannot be read",
+         [](const fs::path& z) { ReplacePackItem(z, "samplescene.pmdl", std::string(2000, '\x07')); }, true,
+         "ZOVRNM/BASE.PAK", "Scene \"sample.scene\" did not load whole: its terrain model could not be loaded.", 1},
         {"an empty AutoExec.con", [](const fs::path& z) { ReplacePackItem(z, "autoexec.con", ""); }, true,
          // named by the warning and by the fatal message
          "ZOVRNM/BASE.PAK", "/ZOVRNM/BASE.PAK (ZOV_DISC_ROOT sets the directory) is empty.", 2},
@@ -460,7 +478,7 @@ TEST_F(FlightgameBoot, TheSoundTailLetsTheBeepTheMusicAndTheCatalogItemsReachThe
     // before the music is measured below.
     EXPECT_NE(run.out.find("INFO:      Catalog \"ostext.catalog\""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("INFO:      Catalog \"sample.catalog\""), std::string::npos) << run.out;
-    const double toneLevel = 10000.0 * 0.8 * 0x3AFF / 0x3FFF, lineLevel = 9000.0 * 0x3AFF / 0x3FFF;
+    const double toneLevel = 10000.0 * 0.8 * 0x3AFF / 0x3FFF, lineLevel = 9000.0 * 0.5 * 0x3AFF / 0x3FFF;
     struct SHeard {
         size_t onset = 0, windows = 0;
     };
@@ -482,11 +500,18 @@ TEST_F(FlightgameBoot, TheSoundTailLetsTheBeepTheMusicAndTheCatalogItemsReachThe
     EXPECT_NEAR(Amplitude(sound.left, tone.onset + 20 * 48, 4800, 1320.0), toneLevel, toneLevel * 0.03);
     EXPECT_NEAR(Amplitude(sound.right, tone.onset + 20 * 48, 4800, 1320.0), toneLevel, toneLevel * 0.03);
     EXPECT_NEAR(Amplitude(sound.right, line.onset + 20 * 48, 4800, 550.0), lineLevel, lineLevel * 0.03);
-    EXPECT_NEAR(Amplitude(sound.right, line.onset + 20 * 48, 4800, 330.0), lineLevel, lineLevel * 0.03);  // the music
+    const double musicLevel = 9000.0 * 0x3AFF / 0x3FFF;
+    EXPECT_NEAR(Amplitude(sound.right, line.onset + 20 * 48, 4800, 330.0), musicLevel, musicLevel * 0.03);
+    // Where the four start together, their sum stays inside the mixer's
+    // range: not one sample is at its limits.
+    size_t clipped = 0;
+    for (size_t at = onset > 50 * 48 ? onset - 50 * 48 : 0; at < onset + 320 * 48 && at < sound.left.size(); ++at)
+        for (const std::vector<double>* side : {&sound.left, &sound.right})
+            clipped += (*side)[at] >= 32767.0 || (*side)[at] <= -32768.0;
+    EXPECT_EQ(clipped, 0u);
 
     // The music after the beep: 330 Hz on the right at its level in every
     // window up to the tail's end, a sweep a little above 220 Hz on the left.
-    const double musicLevel = 9000.0 * 0x3AFF / 0x3FFF;
     const size_t afterBeep = onset + 320 * 48, tailEnd = onset + 1500 * 48;
     ASSERT_GE(sound.left.size(), tailEnd);
     for (size_t at = afterBeep; at + 9600 <= tailEnd; at += 9600)

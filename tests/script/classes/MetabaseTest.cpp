@@ -376,11 +376,22 @@ TEST_F(MetabaseTest, ClassVariablesComeFromTheClassOrItsBases)
     EXPECT_EQ(value.ToString(), "untouched");
 }
 
+// The items with every run of one name's bytes replaced by another name of
+// the same length: class files classtool would refuse to write.
+std::vector<PackWriterItem> Renamed(std::vector<PackWriterItem> items, const std::string& from, const std::string& to)
+{
+    for (PackWriterItem& item : items)
+        for (auto at = std::search(item.data.begin(), item.data.end(), from.begin(), from.end()); at != item.data.end();
+             at = std::search(at, item.data.end(), from.begin(), from.end()))
+            at = std::copy(to.begin(), to.end(), at);
+    return items;
+}
+
 // Class files are outside input: a base that would make a class its own
 // ancestor is refused, and every walk up a chain ends.
 TEST_F(MetabaseTest, BaseLinksThatWouldCloseACycleAreRefused)
 {
-    WriteLibrary("self.pak", "class CSelf cself\nvar x int32 1\n");
+    WriteLibrary("self.pak", Renamed(Items("class CSelf CSelx\nvar x int32 1\n"), "CSelx", "cself"));
     CaptureStdout capture;
     ASSERT_EQ(metabase->LoadClassLibraries("self.pak", true, true), 0);
     EXPECT_EQ(capture.Take(),
@@ -393,7 +404,9 @@ TEST_F(MetabaseTest, BaseLinksThatWouldCloseACycleAreRefused)
 
     // Two classes naming each other: the second to be bound cannot adopt
     // the first.
-    WriteLibrary("pair.pak", "class CA CB\nclass CB CA\n");
+    std::vector<PackWriterItem> pair = Items("class CA CB\n");
+    for (PackWriterItem& item : Items("class CB CA\n")) pair.push_back(std::move(item));
+    WriteLibrary("pair.pak", pair);
     ASSERT_EQ(Load("pair.pak"), 0);
     CClassInfo* a = metabase->FindClass("CA");
     CClassInfo* b = metabase->FindClass("CB");
