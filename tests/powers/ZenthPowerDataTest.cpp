@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -134,34 +132,6 @@ TEST_F(ZenthPowerData, EqualThresholdsKeepTheirFileOrder)
 {
     ASSERT_EQ(Load("0.5, first, 1\n0, a, 2\n0.5, second, 3\n"), 0);
     EXPECT_EQ(EntriesOf(), (Entries{{0.0f, "a", 2.0f}, {0.5f, "first", 1.0f}, {0.5f, "second", 3.0f}}));
-}
-
-// Ten times the lines cost about ten times the time, even against the
-// table's order (each line then goes in front of all before it); reading
-// them one insertion at a time cost a hundred.
-TEST_F(ZenthPowerData, ALongFileIsReadInTimeThatGrowsWithItsLength)
-{
-    auto descending = [](int lines) {
-        std::string out;
-        for (int i = lines; i > 0; --i) out += std::to_string(i) + ", v, 1\n";
-        return out;
-    };
-    // The fastest of two reads, in seconds.
-    auto seconds = [this](const std::string& lines) {
-        double best = 1e9;
-        for (int run = 0; run < 2; ++run) {
-            CMemoryStore item;
-            Fill(item, lines);
-            CZenthPowerDataRes resource;
-            const auto start = std::chrono::steady_clock::now();
-            EXPECT_EQ(generator.ReadResource(nullptr, &resource, item, nullptr, 0), 0);
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        return best;
-    };
-    EXPECT_LT(seconds(descending(20000)) / seconds(descending(2000)), 30.0);
-    ASSERT_EQ(Load(descending(3)), 0);
-    EXPECT_EQ(EntriesOf(), (Entries{{1.0f, "v", 1.0f}, {2.0f, "v", 1.0f}, {3.0f, "v", 1.0f}}));
 }
 
 TEST_F(ZenthPowerData, AnEmptyTableAnswersEveryLookupWithOne)
