@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             case 3: {
                 const double bound = DueBound(*weapon, now);
                 const uint32_t before = controller->GetProjectileCount();
-                if (weapon->IsTriggerHeld() || weapon->IsVolleyInProgress()) weapon->Update(now);
+                if (weapon->IsFireUnderway()) weapon->Update(now);
                 if (controller->GetProjectileCount() > before + bound) __builtin_trap();
                 break;
             }

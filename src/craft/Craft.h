@@ -283,8 +283,10 @@ public:
     // Reflects the velocity off the surface (scaled by
     // "craftcollisionvelmult"), turns the craft by the impact angle and
     // moves it one unit off the contact. False, with nothing changed, while
-    // the craft is nearly still or not moving into the surface.
-    bool ReflectOffSurface(const CVector3& position, const CVector3& normal, float& speed, float& angle);
+    // the craft is nearly still or not moving into the surface. `angle` is
+    // the path's angle to the surface, `sine` its sine as measured.
+    bool ReflectOffSurface(const CVector3& position, const CVector3& normal, float& speed, float& angle,
+                           float& sine);
     // The contact damage of this craft against the other object (bouncing
     // the craft); 0 for none.
     float ComputeCraftCollisionDamage(CActor* other, const CCollisionEvent& event);

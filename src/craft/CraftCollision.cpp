@@ -26,6 +26,18 @@ namespace {
 constexpr float kHalfPi = 1.5707964f;
 const CVector3 kUp(0.0f, 0.0f, 1.0f);
 
+// Whether a path whose angle to a surface has the sine `sine` meets it at
+// `limit` radians or more. Compared through the sine, not through the fast
+// arc sine, which jumps where its two series meet (at 45 degrees); the
+// sine measured from unit vectors may fall a few units of the last place
+// short of the limit's own.
+bool ReachesAngle(float sine, float limit)
+{
+    if (limit <= 0.0f) return true;
+    if (limit > kHalfPi) return false;
+    return sine >= std::sin(limit) - 4e-7f;
+}
+
 // --- Contacts ---
 
 // 0.5 below the half-damage speed, rising linearly to 2.0 at the
@@ -228,9 +240,10 @@ bool CCraft::OnCollision(CCollisionEvent* event, uint32_t)
     if (node) GetNodeWorldPosition(node);
     float speed = 0.0f;
     float angle = 0.0f;
-    if (!ReflectOffSurface(position, normal, speed, angle)) return false;
+    float sine = 0.0f;
+    if (!ReflectOffSurface(position, normal, speed, angle, sine)) return false;
     const CVector3 here = node ? CVector3::FromArray(GetNodeWorldPosition(node)) : CVector3();
-    if (angle >= mafCollision[kTerrainDeathAngle]) {
+    if (ReachesAngle(sine, mafCollision[kTerrainDeathAngle])) {
         TakeDamage(here, kDamageDirect, nullptr, nullptr, kUp, GetHullHitPoints() + GetShieldHitPoints());
         return answer;
     }
@@ -242,7 +255,8 @@ bool CCraft::OnCollision(CCollisionEvent* event, uint32_t)
     return answer;
 }
 
-bool CCraft::ReflectOffSurface(const CVector3& position, const CVector3& surfaceNormal, float& speed, float& angle)
+bool CCraft::ReflectOffSurface(const CVector3& position, const CVector3& surfaceNormal, float& speed, float& angle,
+                               float& sine)
 {
     const CVector3 velocity = GetVelocity();
     const float squared = velocity.LengthSquared();
@@ -261,6 +275,7 @@ bool CCraft::ReflectOffSurface(const CVector3& position, const CVector3& surface
     const CVector3 reflected = u + normal * (2.0f * c);
     SetVelocity(reflected * (mafCollision[kCraftCollisionVelMult] * speed));
     angle = kHalfPi - FastAcos(c);
+    sine = c;
 
     // Turn the craft's axes about the axis the reflection turned its path.
     CVector3 axis = CVector3::Cross(u, reflected + CVector3(0.001f, 0.001f, 0.001f));
@@ -289,7 +304,8 @@ float CCraft::ComputeCraftCollisionDamage(CActor* other, const CCollisionEvent& 
     const CVector3 position = striking ? event.GetColliderPosition() : event.GetCollideePosition();
     float speed = 0.0f;
     float angle = 0.0f;
-    if (!ReflectOffSurface(position, normal, speed, angle)) return 0.0f;
+    float sine = 0.0f;
+    if (!ReflectOffSurface(position, normal, speed, angle, sine)) return 0.0f;
 
     const bool otherIsPlayer = IsPlayer(other);
     const bool selfIsPlayer = IsPlayer(this);
@@ -304,7 +320,7 @@ float CCraft::ComputeCraftCollisionDamage(CActor* other, const CCollisionEvent& 
         kill = mafCollision[otherIsLarge ? kCraftCollisionKillDamage : kSmallCraftCollisionKillDamage];
     }
     const float killAngle = mafCollision[kCraftCollisionKillAngle];
-    if (angle < killAngle) {
+    if (!ReachesAngle(sine, killAngle)) {
         const float base = minimum + angle * (maximum - minimum) / killAngle;
         return SpeedFactor(speed, mafCollision[kCraftHalfDamageVelocity], mafCollision[kCraftDoubleDamageVelocity]) *
                base;

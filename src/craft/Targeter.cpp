@@ -172,10 +172,17 @@ int32_t CTargeter::SetTargetByName(const CValueList& args)
     CTargetManager* manager = GetTargetManager();
     if (!manager) return 0;
     // Refused with or without a current target: the owner never aims at
-    // itself, whatever it is told.
-    const bool refused = object == GetDestructible() || !(object->GetTargetFlags() & CDestructible::kTargetAuto) ||
-                         ((object->GetTargetFlags() & CDestructible::kTargetAIOnly) &&
-                          IsPlayerObject(GetDestructible()));
+    // itself, whatever it is told. The refusal still answers 0, with a line
+    // that says why nothing is aimed at.
+    const char* why = nullptr;
+    if (object == GetDestructible())
+        why = "it is the targeter's own object";
+    else if (!(object->GetTargetFlags() & CDestructible::kTargetAuto))
+        why = "it is not auto-targetable";
+    else if ((object->GetTargetFlags() & CDestructible::kTargetAIOnly) && IsPlayerObject(GetDestructible()))
+        why = "only AI may target it";
+    const bool refused = why != nullptr;
+    if (refused) Log(kLogWarning, "Game object \"%s\" not targeted: %s.", text.c_str(), why);
     if (!refused)
         manager->ChangeTarget(this, manager->FindEntry(object));
     else if (mpCurrentEntry)

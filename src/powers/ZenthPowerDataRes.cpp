@@ -1,6 +1,7 @@
 #include "powers/ZenthPowerDataRes.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <string_view>
 
@@ -20,15 +21,17 @@ bool ReadFinite(const CValue& value, float& number)
     return std::isfinite(number);
 }
 
-// One normalised, non-empty line; false when it is bad.
-bool ReadLine(CZenthPowerDataRes& data, const std::string& line, CValueList& fields)
+// One normalised, non-empty line, an entry appended to `entries`; false
+// when it is bad.
+bool ReadLine(CZenthPowerDataRes& data, const std::string& line, CValueList& fields,
+              std::vector<ZenthPowerDataEntry>& entries)
 {
     fields.Split(line, ',', 1, 0);
     if (fields.GetCount() == 3) {
         float threshold = 0.0f;
         float meditation = 0.0f;
         if (!ReadFinite(fields.GetAt(0), threshold) || !ReadFinite(fields.GetAt(2), meditation)) return false;
-        data.AddEntry(threshold, fields.GetAt(1).ToString(), meditation);
+        entries.push_back(ZenthPowerDataEntry{threshold, fields.GetAt(1).ToString(), meditation});
         return true;
     }
     if (fields.GetCount() == 2 && fields.GetAt(0).ToString() == "scale") {
@@ -63,11 +66,29 @@ int32_t CZenthPowerDataRes::LookupScaled(float time, std::string& name, float& m
     return Lookup(time / mfScale, name, meditationTime);
 }
 
+namespace {
+
+bool ThresholdBelow(const ZenthPowerDataEntry& a, const ZenthPowerDataEntry& b) { return a.fThreshold < b.fThreshold; }
+
+}  // namespace
+
 void CZenthPowerDataRes::AddEntry(float threshold, const std::string& name, float meditationTime)
 {
-    auto at = std::find_if(mEntries.begin(), mEntries.end(),
-                           [&](const ZenthPowerDataEntry& entry) { return entry.fThreshold > threshold; });
-    mEntries.insert(at, ZenthPowerDataEntry{threshold, name, meditationTime});
+    ZenthPowerDataEntry entry{threshold, name, meditationTime};
+    auto at = std::upper_bound(mEntries.begin(), mEntries.end(), entry, ThresholdBelow);
+    mEntries.insert(at, std::move(entry));
+}
+
+void CZenthPowerDataRes::AddEntries(std::vector<ZenthPowerDataEntry>&& entries)
+{
+    // One sort of the whole table in place of an insertion each: a file of
+    // many lines is read in time that grows with its length, not with its
+    // square. Equal thresholds keep the order they were added in.
+    const size_t before = mEntries.size();
+    mEntries.insert(mEntries.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+    std::stable_sort(mEntries.begin() + static_cast<std::ptrdiff_t>(before), mEntries.end(), ThresholdBelow);
+    std::inplace_merge(mEntries.begin(), mEntries.begin() + static_cast<std::ptrdiff_t>(before), mEntries.end(),
+                       ThresholdBelow);
 }
 
 int32_t CZenthPowerDataResGenerator::ReadResource(CResourceManager*, CResource* resource, CStorage& item,
@@ -93,6 +114,7 @@ int32_t CZenthPowerDataResGenerator::ReadResource(CResourceManager*, CResource* 
     bool bad = false;
     uint32_t lineNumber = 0;
     CValueList fields;
+    std::vector<ZenthPowerDataEntry> entries;
     std::string line;
     size_t pos = 0;
     while (pos < text.size()) {
@@ -104,11 +126,12 @@ int32_t CZenthPowerDataResGenerator::ReadResource(CResourceManager*, CResource* 
         if (pos >= text.size()) break;
         NormalizeKey(line);
         if (line.empty() || IsComment(line)) continue;
-        if (!ReadLine(*data, line, fields)) {
+        if (!ReadLine(*data, line, fields, entries)) {
             Log(kLogWarning, "Power data %s, line %u: bad line \"%s\".", data->GetNameText().c_str(),
                 static_cast<unsigned>(lineNumber), line.c_str());
             bad = true;
         }
     }
+    data->AddEntries(std::move(entries));
     return bad ? kResourceFailed : 0;
 }

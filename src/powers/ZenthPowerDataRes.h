@@ -46,6 +46,8 @@ public:
     int32_t LookupScaled(float time, std::string& name, float& meditationTime) const;
     // Goes in front of the first entry with a greater threshold.
     void AddEntry(float threshold, const std::string& name, float meditationTime);
+    // The entries, each placed as `AddEntry` would place it in turn.
+    void AddEntries(std::vector<ZenthPowerDataEntry>&& entries);
 
     const std::vector<ZenthPowerDataEntry>& GetEntries() const { return mEntries; }
     float GetScale() const { return mfScale; }

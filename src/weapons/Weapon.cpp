@@ -110,6 +110,26 @@ CMatrix3 RowsOf(float a, float b, float c, float d, float e, float f, float g, f
 // An interval between shots that moves time forward.
 bool IsUsableInterval(float ms) { return std::isfinite(ms) && ms > 0.0f; }
 
+// The shots due from `first` to `time`, one interval apart, at most
+// `limit` of them: counted rather than stepped through, so that an interval
+// of microseconds costs no step per due time. A frame launches no more than
+// the projectile pool holds, the latest due; the earlier ones are skipped.
+struct SDueShots {
+    double skipped = 0.0;
+    uint32_t launched = 0;
+};
+
+SDueShots CountDueShots(double first, float time, float interval, double limit)
+{
+    SDueShots shots;
+    if (!(first <= time)) return shots;
+    const double due = std::min(std::floor((time - first) / interval) + 1.0, limit);
+    if (!(due > 0.0)) return shots;
+    shots.launched = static_cast<uint32_t>(std::min<double>(due, kProjectilePoolLimit));
+    shots.skipped = due - shots.launched;
+    return shots;
+}
+
 // The current difficulty level's index (0 easy, 1 medium, 2 hard), or -1.
 int DifficultyIndex()
 {
@@ -250,6 +270,7 @@ void CWeapon::Reset()
     StopLoopSound();
     mFireDelay = 0.0f;
     mFireRequestTime = 0.0f;
+    mbDelayedShotPending = false;
 }
 
 void CWeapon::SetEmitter(CGameObject* emitter)
@@ -425,14 +446,19 @@ bool CWeapon::CanFire(float time)
 
 bool CWeapon::NeedsUpdate()
 {
-    return ((GetFlags() & kFlagFiresContinuously) && mContinuousFireInterval != 0.0f) || mVolleySize >= 2;
+    return ((GetFlags() & kFlagFiresContinuously) && mContinuousFireInterval != 0.0f) || mVolleySize >= 2 ||
+           mFireDelay > 0.0f;
 }
 
 int32_t CWeapon::Fire(float time)
 {
     mbTriggerHeld = false;
     if (!mpEmitter || (mLockMode == kLockRequired && mLockState != kLocked) || mbVolleyInProgress) return 0;
-    if (mLastFireTime != 0.0f && time - mLastFireTime < mFireInterval) {
+    // A request while a delayed shot waits neither moves it (a request every
+    // frame would put it off for ever) nor adds one: it holds the trigger,
+    // as a request inside the interval does.
+    if (mbDelayedShotPending ||
+        (mLastFireTime != 0.0f && time - mLastFireTime < mFireInterval)) {
         mbTriggerHeld = true;
         return 0;
     }
@@ -448,7 +474,10 @@ int32_t CWeapon::Fire(float time)
     mVolleyShotsFired = 0;
     mFireRequestTime = time;
     if (mVolleySize >= 2) mbVolleyInProgress = true;
-    if (mFireDelay > 0.0f) return 0;
+    if (mFireDelay > 0.0f) {
+        mbDelayedShotPending = true;
+        return 0;
+    }
     const int32_t result = LaunchProjectile(!HasRepeatingFireItems(), 0.0f);
     mVolleyShotsFired = 1;
     // A volley without a usable interval could never fire its later shots:
@@ -489,20 +518,41 @@ void CWeapon::UpdateVolley(float time)
         mbVolleyInProgress = false;
         return;
     }
-    float due = mLastVolleyShotTime + mVolleyInterval;
-    while (due <= time && mbVolleyInProgress) {
-        LaunchProjectile(false, due + mVolleyInterval > time ? 0.0f : time - due);
+    const double first = static_cast<double>(mLastVolleyShotTime) + mVolleyInterval;
+    const SDueShots shots =
+        CountDueShots(first, time, mVolleyInterval, static_cast<double>(mVolleySize) - mVolleyShotsFired);
+    mVolleyShotsFired += static_cast<uint32_t>(shots.skipped);
+    for (uint32_t i = 0; i < shots.launched; ++i) {
+        const double exact = first + (shots.skipped + i) * static_cast<double>(mVolleyInterval);
+        const float due = static_cast<float>(exact);
+        LaunchProjectile(false, exact + mVolleyInterval > time ? 0.0f : time - due);
         mLastVolleyShotTime = due;
         ++mVolleyShotsFired;
-        mbVolleyInProgress = mVolleyShotsFired < mVolleySize;
-        const float next = due + mVolleyInterval;
-        if (next == due) {
-            // The interval no longer moves the due time: the volley ends.
-            mbVolleyInProgress = false;
-            break;
-        }
-        due = next;
     }
+    mbVolleyInProgress = mVolleyShotsFired < mVolleySize;
+}
+
+void CWeapon::LaunchDelayedShot(float time)
+{
+    mbDelayedShotPending = false;
+    if (!HasShotAmmo()) {
+        mbVolleyInProgress = false;
+        if (HasNoAmmoItem() && IsPlayerCraft()) ActivateNoAmmoItem();
+        return;
+    }
+    // The shot was due when the delay ended; it is the frame's last shot,
+    // launched where the emitter is, unless a volley's or held fire's next
+    // shot is due in this frame too.
+    const float due = mFireRequestTime + mFireDelay * 1000.0f;
+    const bool volley = mVolleySize > 1 && IsUsableInterval(mVolleyInterval);
+    const float step = volley ? mVolleyInterval : (mbTriggerHeld ? mContinuousFireInterval : 0.0f);
+    const bool last = !IsUsableInterval(step) || due + step > time;
+    const int32_t result = LaunchProjectile(!HasRepeatingFireItems(), last ? 0.0f : time - due);
+    mVolleyShotsFired = 1;
+    mbVolleyInProgress = volley;
+    if (result == 0) ConsumeShotAmmo();
+    if (UsesLock() && !mbVolleyInProgress) SetLockState(kLockIdle);
+    mLastFireTime = mLastVolleyShotTime = due;
 }
 
 void CWeapon::Update(float time)
@@ -510,7 +560,7 @@ void CWeapon::Update(float time)
     // Most frames of held fire have no shot due and nothing to start: told
     // from the weapon's own fields before the emitter is visited. The steps
     // below would do nothing either.
-    if (mbTriggerHeld && !mbVolleyInProgress && (mbLoopStarted || !HasRepeatingFireItems()) &&
+    if (mbTriggerHeld && !mbVolleyInProgress && !mbDelayedShotPending && (mbLoopStarted || !HasRepeatingFireItems()) &&
         IsUsableInterval(mContinuousFireInterval) && !(mLastFireTime + mContinuousFireInterval <= time))
         return;
     if (!mpEmitterObject || !mpEmitterObject->GetNode()) return;
@@ -519,6 +569,7 @@ void CWeapon::Update(float time)
         StartFireLoopSound();
         mbLoopStarted = true;
     }
+    if (mbDelayedShotPending) LaunchDelayedShot(time);
     if (mbVolleyInProgress) {
         UpdateVolley(time);
         mLastFireTime = mLastVolleyShotTime;
@@ -530,19 +581,17 @@ void CWeapon::Update(float time)
         mbTriggerHeld = false;
         return;
     }
-    float due = mLastFireTime + mContinuousFireInterval;
-    // A delayed request fired nothing itself: held fire starts when the delay
-    // ends, not one interval after a shot long past, which would launch every
-    // shot of the time between in this frame.
-    if (mFireDelay > 0.0f) due = std::max(due, mFireRequestTime + mFireDelay * 1000.0f);
     // A frame catches up at most the shots of its last second: a clock set
     // forward by hours while the trigger is held must not launch a shot for
     // every interval of the jump.
-    due = std::max(due, time - kHeldFireCatchUpMs);
-    while (due <= time && !mbVolleyInProgress) {
+    const double first = std::max(static_cast<double>(mLastFireTime) + mContinuousFireInterval,
+                                  static_cast<double>(time) - kHeldFireCatchUpMs);
+    const SDueShots shots = CountDueShots(first, time, mContinuousFireInterval, HUGE_VAL);
+    for (uint32_t i = 0; i < shots.launched && !mbVolleyInProgress; ++i) {
         if (mLockMode == kLockRequired && mLockState != kLocked) return;
-        const float next = due + mContinuousFireInterval;
-        const bool last = next > time;
+        const float due =
+            static_cast<float>(first + (shots.skipped + i) * static_cast<double>(mContinuousFireInterval));
+        const bool last = i + 1 == shots.launched;
         if (!HasShotAmmo()) {
             if (HasNoAmmoItem() && IsPlayerCraft() && last) ActivateNoAmmoItem();
             return;
@@ -553,8 +602,6 @@ void CWeapon::Update(float time)
         mbVolleyInProgress = mVolleySize > 1 && IsUsableInterval(mVolleyInterval);
         if (result == 0) ConsumeShotAmmo();
         mLastFireTime = mLastVolleyShotTime = due;
-        if (next == due) break;  // the interval no longer moves the due time
-        due = next;
     }
 }
 

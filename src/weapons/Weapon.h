@@ -114,6 +114,10 @@ public:
     uint32_t GetVolleySize() const { return mVolleySize; }
     bool IsVolleyInProgress() const { return mbVolleyInProgress; }
     bool IsTriggerHeld() const { return mbTriggerHeld; }
+    // A delayed request whose first shot has not been launched yet.
+    bool IsDelayedShotPending() const { return mbDelayedShotPending; }
+    // Whether `Update` has work: held fire, a volley or a delayed shot.
+    bool IsFireUnderway() const { return mbTriggerHeld || mbVolleyInProgress || mbDelayedShotPending; }
     float GetLastFireTime() const { return mLastFireTime; }
     float GetFireDelay() const { return mFireDelay; }
     bool CanFire(float time);
@@ -165,6 +169,8 @@ public:
 
 private:
     void UpdateVolley(float time);
+    // Launches the first shot of a delayed request once its delay is over.
+    void LaunchDelayedShot(float time);
     void RaiseAmmoChange();
     const CValue* FindDetail(const char* key) const;
     // The held-fire entries by index: start and end play once at the
@@ -231,6 +237,7 @@ private:
     int32_t mLoopSoundHandle = 0;
     float mFireDelay = 0.0f;
     float mFireRequestTime = 0.0f;
+    bool mbDelayedShotPending = false;
 };
 
 // --- Item pools of the weapon code ---

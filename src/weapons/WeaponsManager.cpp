@@ -107,7 +107,7 @@ int32_t CWeaponsManager::Execute(float, float gameMs)
         const std::vector<CWeapon*>& weapons = group->GetUpdateList();
         for (size_t w = 0; w < weapons.size(); ++w) {
             CWeapon* weapon = weapons[w];
-            if (weapon->IsTriggerHeld() || weapon->IsVolleyInProgress()) weapon->Update(now);
+            if (weapon->IsFireUnderway()) weapon->Update(now);
         }
     }
 

@@ -289,6 +289,36 @@ TEST_F(CraftContactTest, ContactDamageFollowsTheAngleTheSpeedAndTheOthersSize)
     }
 }
 
+// "45 degrees or more" holds on both sides of the limit, also just past
+// 45 degrees where the fast arc sine changes series.
+TEST_F(CraftContactTest, TheTerrainDeathAndCraftKillAnglesHoldExactlyAtTheLimit)
+{
+    const float angles[] = {44.9f, 44.97f, 45.0f, 45.02f, 45.1f};
+    Ground();
+    for (const float degrees : angles) {
+        const bool kills = degrees >= 45.0f;
+        CCraft* diver = Flier("diver", CVector3(0, 0, 10));
+        log.events.clear();
+        Dive(diver, 50.0f, degrees);
+        ASSERT_EQ(log.events.size(), 1u) << degrees;
+        EXPECT_EQ(diver->GetHitPoints() == 0.0f, kills) << "terrain at " << degrees;
+        Destroy(diver);
+
+        CCraft* player = Flier("player", CVector3(0, 0, 100), kAffiliationFriendly);
+        ASSERT_EQ(db->SetPlayer(player, 0), 0);
+        CCraft* other = AddCraft("other", kAffiliationHostile, CVector3(0, 50, 100));
+        const float a = degrees * kPi / 180.0f;
+        player->SetVelocity(CVector3(50.0f, 0, 0));
+        CCollisionEvent event;
+        event.pRecord = task->GetRecord(player);
+        event.otherContactNormal = CVector3(-std::sin(a), std::cos(a), 0.0f);
+        const float damage = player->ComputeCraftCollisionDamage(other, event);
+        EXPECT_NEAR(damage, kills ? 75.0f : 0.5f * 25.0f, 0.1f) << "craft at " << degrees;
+        Destroy(other);
+        Destroy(player);
+    }
+}
+
 TEST_F(CraftContactTest, ALargeCraftIsNeitherDamagedNorBouncedByCrafts)
 {
     CCraft* player = Flier("player", CVector3(0, 0, 100), kAffiliationFriendly);

@@ -70,19 +70,27 @@ TEST_F(TargeterTest, TheTargetPropertyChoosesByNameReleasesOnNoneAndRefusesTwoVa
     EXPECT_TRUE(RegisteredOnlyWithCurrent(owner));
 }
 
-TEST_F(TargeterTest, ChoosingByNameRefusesItsOwnObjectAndAIOnlyTargetsOfAPlayer)
+TEST_F(TargeterTest, ChoosingByNameRefusesItsOwnObjectAndAIOnlyTargetsOfAPlayerAndSaysWhy)
 {
+    CLogRecorder log;
     CTestTarget* foe = AddTarget("foe", kAffiliationFriendly);
     AddTarget("drone", kAffiliationFriendly, CVector3(), CDestructible::kTargetAuto | CDestructible::kTargetAIOnly);
     owner->SetAutoTarget(true);
     db->SetPlayer(owner, 0);
-    for (const char* name : {"owner", "drone"}) {
+    AddTarget("crate", kAffiliationFriendly, CVector3(), 0);
+    const std::pair<const char*, const char*> refusals[] = {
+        {"owner", "Game object \"owner\" not targeted: it is the targeter's own object."},
+        {"drone", "Game object \"drone\" not targeted: only AI may target it."},
+        {"crate", "Game object \"crate\" not targeted: it is not auto-targetable."},
+    };
+    for (const auto& [name, why] : refusals) {
         owner->SetTarget(foe);
         heard.events.clear();
         EXPECT_EQ(owner->SetTargetByName(Args({name})), 0);
         EXPECT_EQ(owner->GetTarget(), nullptr) << name;
         ASSERT_EQ(heard.events.size(), 1u) << name;
         EXPECT_EQ(heard.events[0].pTarget, nullptr);
+        EXPECT_EQ(log.Count(kLogWarning, why), 1u) << name;
     }
     heard.events.clear();
     owner->SetTargetByName(Args({"owner"}));

@@ -155,6 +155,65 @@ TEST_F(WeaponTest, HeldFireAfterAFireDelayStartsWhenTheDelayEnds)
     EXPECT_FLOAT_EQ(weapon->GetLastFireTime(), 600500.0f);
 }
 
+// Each step fires (FireOnce) or updates the weapon at its time. The shots
+// fly at 100 units a second along +Y and are not moved afterwards, so each
+// one's Y is a tenth of the milliseconds it was launched late in its frame.
+struct SDelayedFireCase {
+    const char* name;
+    float delaySeconds;
+    uint32_t volleySize;
+    std::vector<std::pair<float, bool>> steps;  // time, fire
+    std::multiset<float> launchedY;
+    float lastFireTime;
+    uint32_t ammoLeft;  // of 10: a request takes one shot's, its volley none
+};
+
+TEST_F(WeaponTest, ADelayedRequestFiresItsShotOrVolleyAfterTheDelayFromTheRequest)
+{
+    const SDelayedFireCase cases[] = {
+        {"single shot", 0.5f, 1, {{1000, true}, {1500, false}, {1516, false}}, {0.0f}, 1500.0f, 9},
+        {"volley at game time 0", 1.0f, 2, {{0, true}, {900, false}, {1010, false}, {1100, false}},
+         {0.0f, 0.0f}, 1100.0f, 9},
+        {"later volley", 1.0f, 2,
+         {{0, true}, {1010, false}, {1100, false}, {60000, true}, {60990, false}, {61150, false}},
+         {0.0f, 0.0f, 0.0f, 15.0f}, 61100.0f, 8},
+        {"volley in one frame", 0.5f, 3, {{2000, true}, {2750, false}}, {25.0f, 15.0f, 0.0f}, 2700.0f, 9},
+    };
+    for (const SDelayedFireCase& c : cases) {
+        WeaponDetailsBuilder details;
+        details.Set("firedelaytime", CValue(c.delaySeconds)).Set("volleysize", CValue(c.volleySize));
+        details.Set("volleyfirerate", CValue(10.0f)).Set("maxammo", CValue(10u));
+        CWeapon* weapon = MakeWeapon(details);
+        for (const auto& [time, fire] : c.steps) {
+            if (fire)
+                weapon->FireOnce(time);
+            else if (weapon->IsFireUnderway())
+                weapon->Update(time);
+        }
+        std::multiset<float> launchedY;
+        for (CProjectile* p : controller->GetProjectiles()) launchedY.insert(std::round(p->GetPositionY() * 100) / 100);
+        EXPECT_EQ(launchedY, c.launchedY) << c.name;
+        EXPECT_FLOAT_EQ(weapon->GetLastFireTime(), c.lastFireTime) << c.name;
+        EXPECT_FALSE(weapon->IsFireUnderway()) << c.name;
+        EXPECT_EQ(weapon->GetAmmo(), c.ammoLeft) << c.name;
+        controller->RemoveAllProjectiles();
+    }
+}
+
+// A delayed single shot is updated by its group's manager even though
+// firing once lets go of the trigger, and a request each frame does not put
+// it off.
+TEST_F(WeaponTest, RequestsDuringTheDelayNeitherPutOffNorAddShots)
+{
+    CWeapon* weapon = MakeWeapon(WeaponDetailsBuilder().Set("firedelaytime", CValue(0.1f)));
+    EXPECT_TRUE(weapon->NeedsUpdate());
+    for (float time = 0.0f; time <= 160.0f; time += 16.0f) {
+        weapon->FireOnce(time);
+        if (weapon->IsFireUnderway()) weapon->Update(time);
+        EXPECT_EQ(InPlay(), time > 100.0f ? 1u : 0u) << "at " << time;
+    }
+}
+
 TEST_F(WeaponTest, HeldFireCatchesUpAtMostTheLastSecondOfAClockJump)
 {
     CWeapon* weapon = MakeWeapon(WeaponDetailsBuilder());
@@ -165,6 +224,30 @@ TEST_F(WeaponTest, HeldFireCatchesUpAtMostTheLastSecondOfAClockJump)
     weapon->Update(1000.0f + 3600000.0f);  // the clock set an hour forward
     EXPECT_EQ(InPlay(), 14u);  // the eleven due in its last second, both ends
     EXPECT_FLOAT_EQ(weapon->GetLastFireTime(), 3601000.0f);
+}
+
+// An interval of microseconds is counted, not walked: a frame launches at
+// most the shots the projectile pool holds, the latest due, and the due
+// time moves past the frame in one step.
+TEST_F(WeaponTest, HeldFireWithATinyIntervalLaunchesAtMostAPoolOfShots)
+{
+    for (const float interval : {0.001f, 10.0f}) {
+        CWeapon* weapon = MakeWeapon(WeaponDetailsBuilder());
+        weapon->SetContinuousFireInterval(interval);
+        weapon->Fire(1000.0f);
+        weapon->Update(1000.0f + 1000.0f);
+        EXPECT_EQ(InPlay(), interval < 1.0f ? 1u + kProjectilePoolLimit : 101u) << interval;
+        EXPECT_NEAR(weapon->GetLastFireTime(), 2000.0f, interval) << interval;
+        controller->RemoveAllProjectiles();
+    }
+    WeaponDetailsBuilder volley;
+    volley.Set("volleysize", CValue(4000000000u));
+    CWeapon* tinyVolley = MakeWeapon(volley);
+    tinyVolley->SetVolleyFireInterval(0.001f);
+    tinyVolley->Fire(1000.0f);
+    tinyVolley->Update(2000.0f);
+    EXPECT_EQ(InPlay(), 1u + kProjectilePoolLimit);
+    EXPECT_TRUE(tinyVolley->IsVolleyInProgress());
 }
 
 TEST_F(WeaponTest, HeldFireStartsItsLoopSoundAtTheFirstUpdateWhetherOrNotAShotIsDue)

@@ -733,6 +733,17 @@ CCatalogItem* CCatalogManager::FindItem(std::string_view itemID)
     return found ? *found : nullptr;
 }
 
+CCatalogItem* CCatalogManager::FindItemToPlay(const std::string& itemID)
+{
+    CCatalogItem* item = FindItem(itemID);
+    if (item || itemID.empty()) return item;
+    std::string key(itemID);
+    NormalizeKey(key);
+    if (!key.empty() && mMissingItemsNamed.insert(key).second)
+        Log(kLogWarning, "CatalogMgr: No loaded catalog holds the item \"%s\"; it plays nothing.", key.c_str());
+    return nullptr;
+}
+
 int32_t CCatalogManager::GetItemText(const std::string& itemID, std::string& text)
 {
     text.clear();
@@ -877,7 +888,7 @@ int32_t CCatalogManager::PlayPositionedItem(const std::string& itemID, int32_t& 
 {
     playId = 0;
     mbDialogAllowed = false;
-    CCatalogItem* found = FindItem(itemID);
+    CCatalogItem* found = FindItemToPlay(itemID);
     if (!found) return 1;
     CCatalogItem& item = *found;
     if (!item.HasSound() || MaskRefuses(item)) return 0;
@@ -938,7 +949,7 @@ int32_t CCatalogManager::PlayPositionedItem(const std::string& itemID, int32_t& 
 int32_t CCatalogManager::AttachSoundItem(const std::string& itemID, CActor* actor, int32_t& playId, float distance)
 {
     playId = 0;
-    CCatalogItem* found = FindItem(itemID);
+    CCatalogItem* found = FindItemToPlay(itemID);
     if (!found) return 1;
     CCatalogItem& item = *found;
     if (!item.HasSound() || MaskRefuses(item)) return 0;

@@ -217,6 +217,12 @@ public:
     size_t GetPlayingCount() const { return mPlaying.size(); }
 
 private:
+    // The item of a positioned or attached play, or none; an ID that no
+    // loaded catalog holds is named once on the log (a sound that game
+    // data names but no catalog gives is otherwise silent without a word).
+    CCatalogItem* FindItemToPlay(const std::string& itemID);
+    std::unordered_set<std::string> mMissingItemsNamed;
+
     enum class EForm : uint8_t { kCompact, kFull, kHeaderless };
     struct SQueueEntry {
         CCatalogItem* pItem = nullptr;

@@ -277,6 +277,23 @@ TEST_F(CatalogManagerTest, PositionedAndAttachedPlaysRefuseQueueableAndStreamedI
     EXPECT_TRUE(dialogs.events.empty());
 }
 
+// A positioned or attached play of an item no loaded catalog holds plays
+// nothing, as before, but names the item once (however it is played and
+// however often), in its key form.
+TEST_F(CatalogManagerTest, AnItemNoCatalogHoldsIsNamedOnceAtWarningLevel)
+{
+    CActor speaker;
+    const float source[3] = {0, 0, 0};
+    int32_t playId = 0;
+    EXPECT_EQ(catalogs->PlaySoundItemEx("CMN_Missing", playId, source, source, nullptr, &speaker, 10.0f, 0.75f), 1);
+    EXPECT_EQ(catalogs->PlaySoundItem("cmn_missing", playId, source, source, &speaker, 10.0f, 0.75f), 1);
+    EXPECT_EQ(catalogs->AttachSoundItem(" CMN_MISSING ", &speaker, playId, 500.0f), 1);
+    EXPECT_EQ(catalogs->PlaySoundItem("", playId, source, source, &speaker, 10.0f, 0.75f), 1);
+    EXPECT_EQ(log.Count(kLogWarning, "No loaded catalog holds"), 1u);
+    EXPECT_TRUE(log.Has(kLogWarning, "CatalogMgr: No loaded catalog holds the item \"cmn_missing\"; it plays nothing."));
+    EXPECT_TRUE(Started().empty());
+}
+
 // Through the adapted 3D manager: an attached item follows its actor and is
 // only prepared while the actor is hidden.
 TEST_F(CatalogManagerTest, AttachedItemPlaysOnItsActorUnlessTheActorIsHidden)
