@@ -60,7 +60,7 @@ void COnAmmoChange::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event)
         if (auto* entry = mSources.FindUnbound(event.pObject->GetName())) Watch(*entry, event.pObject);
     } else if (event.ucKind == CGOBLifecycleEvent::kDestroyed) {
         // The source goes with the craft.
-        if (auto* entry = mSources.FindBound(event.pObject)) entry->Unbind();
+        mSources.Forget(event.pObject);
     }
 }
 

@@ -61,7 +61,7 @@ void COnActorDamaged::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event)
         if (auto* entry = mActors.FindUnbound(event.pObject->GetName())) WatchObject(*entry, event.pObject);
     } else if (event.ucKind == CGOBLifecycleEvent::kDestroyed) {
         // The damage source goes with the object.
-        if (auto* entry = mActors.FindBound(event.pObject)) entry->Unbind();
+        mActors.Forget(event.pObject);
     }
 }
 
@@ -147,9 +147,8 @@ void COnDamagedBy::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event)
         else if (auto* damager = mDamagers.FindUnbound(name))
             damager->BindTo(event.pObject);
     } else if (event.ucKind == CGOBLifecycleEvent::kDestroyed) {
-        for (auto* list : {&mDamagees, &mDamagers})
-            for (auto& entry : list->Entries())
-                if (entry.pBound && static_cast<CGameObject*>(entry.pBound) == event.pObject) entry.Unbind();
+        mDamagees.Forget(event.pObject);
+        mDamagers.Forget(event.pObject);
     }
 }
 
@@ -214,10 +213,9 @@ void COnCumulativeDamage::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event)
         else if (!mDamager.pBound && mDamager.name == name)
             mDamager.BindTo(event.pObject);
     } else if (event.ucKind == CGOBLifecycleEvent::kDestroyed) {
-        if (mDamagee.pBound && static_cast<CGameObject*>(mDamagee.pBound) == event.pObject)
-            mDamagee.Unbind();
-        else if (mDamager.pBound && static_cast<CGameObject*>(mDamager.pBound) == event.pObject)
-            mDamager.Unbind();
+        // Both: one craft may be named as each.
+        if (mDamagee.pBound && static_cast<CGameObject*>(mDamagee.pBound) == event.pObject) mDamagee.Unbind();
+        if (mDamager.pBound && static_cast<CGameObject*>(mDamager.pBound) == event.pObject) mDamager.Unbind();
     }
 }
 

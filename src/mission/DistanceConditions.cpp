@@ -84,9 +84,9 @@ void CDistanceCondition::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event)
         if (mActor2.pBound && static_cast<CGameObject*>(mActor2.pBound) == event.pObject) {
             // Last: a listener may stop or retire the condition.
             mActor2.Unbind();
+            if (mActors1.Forget(event.pObject)) mUnresolved = true;
             SendStatus(CConditionStatusEvent::kUnsatisfiable);
-        } else if (auto* entry = mActors1.FindBound(event.pObject)) {
-            entry->Unbind();
+        } else if (mActors1.Forget(event.pObject)) {
             mUnresolved = true;
         }
     }

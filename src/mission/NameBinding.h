@@ -88,6 +88,19 @@ public:
             if (entry.pBound && static_cast<const CGameObject*>(entry.pBound) == object) return &entry;
         return nullptr;
     }
+    // Forgets the object in every entry bound to it (two names may stand
+    // for one object, "_player" and its own); true when one was.
+    bool Forget(const CGameObject* object)
+    {
+        bool found = false;
+        for (Entry& entry : mEntries) {
+            if (entry.pBound && static_cast<const CGameObject*>(entry.pBound) == object) {
+                entry.Unbind();
+                found = true;
+            }
+        }
+        return found;
+    }
     void UnbindAll()
     {
         for (Entry& entry : mEntries) entry.Unbind();

@@ -303,6 +303,28 @@ TEST_F(DamageConditions, FollowsThePlayerAcrossRespawns)
     EXPECT_EQ(Fired(), 2);
 }
 
+// "_player" and the craft's own name bind one craft: its destruction must
+// leave neither entry pointing at it.
+TEST_F(DamageConditions, TwoNamesForOneCraftBothForgetIt)
+{
+    CCraft* pilot = AddCraft("pilot");
+    db->SetPlayer(pilot, 0);
+    auto* damaged = Make<COnActorDamaged>();
+    auto* by = Make<COnDamagedBy>();
+    auto* cumulative = Make<COnCumulativeDamage>();
+    for (const char* name : {"_player", "pilot"}) {
+        damaged->AddActor(name);
+        by->AddDamager(name);
+        by->AddDamagee(name);
+    }
+    cumulative->SetDamager("pilot");
+    cumulative->SetDamagee("pilot");
+    for (auto& condition : conditions) condition->Start();
+    ASSERT_EQ(db->DestroyObjectByName("pilot"), 0);
+    for (auto& condition : conditions) condition->Stop();
+    conditions.clear();
+}
+
 TEST_F(DamageConditions, AddedObjectOfTheNameIsWatched)
 {
     auto* condition = Make<COnDamagedBy>(0);

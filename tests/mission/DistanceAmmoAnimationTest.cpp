@@ -282,14 +282,17 @@ TEST_F(AnimationConditions, SurvivesDestructionOfWatchedObjectsInEveryState)
     for (int state = 0; state < 3; ++state) {
         SCOPED_TRACE(state);
         for (const char* name : {"base", "ship", "door"}) AddCraft(name);
+        db->SetPlayer(db->FindObjectByName("ship"), 0);
         auto* closer = Make<COnCloserThan>();
         closer->AddActor1("ship");
+        closer->AddActor1("base");  // bound to the second actor as well
         closer->SetActor2("base");
         auto* further = Make<COnFurtherThan>();
         further->AddActor1("ship");
         further->SetActor2("base");
         auto* ammo = Make<COnAmmoChange>();
         ammo->AddSource("ship");
+        ammo->AddSource("_player");
         auto* animation = Make<COnAnimationStatus>();
         animation->SetActor("door");
         for (auto& condition : conditions) condition->Start();
