@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "mission/DamageConditions.h"
-#include "support/CraftFixture.h"
-#include "support/MissionTestObjects.h"
-#include "weapons/ExplosionManager.h"
+#include "support/WatchedConditionsFixture.h"
 
 namespace {
 
@@ -23,40 +21,8 @@ CProjectile* SomeProjectile()
     return reinterpret_cast<CProjectile*>(storage);
 }
 
-class DamageConditions : public CraftFixture {
+class DamageConditions : public WatchedConditionsFixture {
 protected:
-    void SetUp() override
-    {
-        CraftFixture::SetUp();
-        GetClassManager()->RegisterObject("ExplosionMgr", &explosions);
-    }
-    void TearDown() override
-    {
-        conditions.clear();
-        GetClassManager()->UnregisterObject("ExplosionMgr");
-        CraftFixture::TearDown();
-    }
-
-    // The condition with a recording and a context-keeping action, owned by
-    // the test.
-    template <class T>
-    T* Make(uint8_t repeats = 0)
-    {
-        auto condition = std::make_unique<T>();
-        condition->SetName("watch");
-        condition->SetRepeats(repeats);
-        condition->AddAction(new CContextRecorder(contexts));
-        condition->AddAction(new CRecordingAction(journal, "watch"));
-        T* raw = condition.get();
-        conditions.push_back(std::move(condition));
-        return raw;
-    }
-    int Fired() const
-    {
-        int n = 0;
-        for (const std::string& entry : journal) n += entry == "watch:execute";
-        return n;
-    }
     static void Hit(CCraft* target, CDamageEvent event, CGameObject* source = nullptr,
                     CProjectile* projectile = nullptr)
     {
@@ -79,10 +45,6 @@ protected:
         explosions.GetKilledSource().SendEvent(event);
     }
 
-    CExplosionManager explosions;
-    std::vector<std::string> journal;
-    std::vector<std::map<std::string, std::string>> contexts;
-    std::vector<std::unique_ptr<CMissionCondition>> conditions;
 };
 
 struct BandCase {

@@ -12,59 +12,12 @@
 #include "geometry/AnimationCtrl.h"
 #include "mission/AmmoAnimationConditions.h"
 #include "mission/DistanceConditions.h"
-#include "support/CraftFixture.h"
-#include "support/MissionTestObjects.h"
+#include "support/WatchedConditionsFixture.h"
 #include "weapons/WeaponsGroup.h"
 
 namespace {
 
-struct SStatusCounter : CConditionStatusSink {
-    bool HandleEvent(CConditionStatusEvent& event, CConditionStatusSource*) override
-    {
-        kinds[event.kind] += 1;
-        return true;
-    }
-    std::map<int, int> kinds;
-};
-
-class WorldConditions : public CraftFixture {
-protected:
-    void TearDown() override
-    {
-        conditions.clear();
-        CraftFixture::TearDown();
-    }
-    template <class T>
-    T* Make(uint8_t repeats = 0)
-    {
-        auto condition = std::make_unique<T>();
-        condition->SetName("watch");
-        condition->SetRepeats(repeats);
-        condition->AddAction(new CContextRecorder(contexts));
-        condition->AddAction(new CRecordingAction(journal, "watch"));
-        condition->AddSink(&status);
-        T* raw = condition.get();
-        conditions.push_back(std::move(condition));
-        return raw;
-    }
-    int Fired() const
-    {
-        int n = 0;
-        for (const std::string& entry : journal) n += entry == "watch:execute";
-        return n;
-    }
-    std::string LastContext(const char* name) const
-    {
-        if (contexts.empty()) return "<none>";
-        const auto it = contexts.back().find(name);
-        return it == contexts.back().end() ? "<unset>" : it->second;
-    }
-
-    std::vector<std::string> journal;
-    std::vector<std::map<std::string, std::string>> contexts;
-    SStatusCounter status;
-    std::vector<std::unique_ptr<CMissionCondition>> conditions;
-};
+using WorldConditions = WatchedConditionsFixture;
 
 // --- Distance ---
 
