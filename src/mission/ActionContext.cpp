@@ -1,6 +1,7 @@
 #include "mission/ActionContext.h"
 
 #include "core/ClassManager.h"
+#include "mission/MissionAction.h"
 #include "script/ScriptEngine.h"
 
 void CActionContext::SetValue(const std::string& name, const CValue& value)
@@ -31,4 +32,15 @@ int32_t CActionContext::Restore()
         if (const int32_t result = engine->SetGlobalVar(name, value)) return result;
     mSaved.clear();
     return 0;
+}
+
+void HandActionContext(const std::vector<CMissionAction*>& actions,
+                       std::initializer_list<std::pair<const char*, std::string>> values)
+{
+    auto* context = new CActionContext;
+    context->AddRef();
+    for (const auto& [name, value] : values) context->SetValue(name, CValue(value));
+    for (CMissionAction* action : actions)
+        if (action->SetContext(context) == 0) break;
+    context->Release();
 }

@@ -5,8 +5,11 @@
 // puts the overwritten values back. Reference counted: the condition that
 // builds it and the script action that receives it each hold a reference.
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/ReferenceCount.h"
 #include "core/Value.h"
@@ -29,3 +32,11 @@ private:
     std::map<std::string, CValue> mValues;
     std::map<std::string, CValue> mSaved;
 };
+
+class CMissionAction;
+
+// What a firing condition hands its actions: a fresh context holding the
+// named texts goes down the list, in order, until an action does not take
+// it (answers 0); it is deleted unless an action kept a reference.
+void HandActionContext(const std::vector<CMissionAction*>& actions,
+                       std::initializer_list<std::pair<const char*, std::string>> values);

@@ -15,7 +15,10 @@
 #include "god/GameObjectDB.h"
 #include "mission/AndCondition.h"
 #include "mission/ChainEventAction.h"
+#include "mission/AmmoAnimationConditions.h"
 #include "mission/ConditionProxy.h"
+#include "mission/DamageConditions.h"
+#include "mission/DistanceConditions.h"
 #include "mission/MissionAction.h"
 #include "mission/NotCondition.h"
 #include "mission/OrCondition.h"
@@ -91,7 +94,11 @@ TEST(MissionFilterClasses, EveryVrmlFilterFactoryMakesAKeywordNoOtherMakes)
     }
     EXPECT_EQ(keywords.size(), count);
     for (const char* keyword : {"onandevent", "onorevent", "onsequentialandevent", "onnotevent", "oneventproxy",
-                                "chainevent", "doitem", "destroyevent", "scriptaction", "setproperty"})
+                                "chainevent", "doitem", "destroyevent", "scriptaction", "setproperty",
+                                "onactordamaged", "onactordamagedhitpoints", "onactordestroyed", "onammochange",
+                                "onanimationstatus", "oncloserthan", "onfurtherthan", "oncumulativedamage",
+                                "ondamagedby", "ondamagedbyhitpoints", "ondamagedbyprojectile",
+                                "ondamagedbyprojectilehitpoints", "onpercentagedestroyed", "onpercentagedestroyedby"})
         EXPECT_EQ(keywords.count(keyword), 1u) << keyword;
 }
 
@@ -341,6 +348,152 @@ TEST_F(MissionFile, WithoutAMissionManagerNothingIsLeftBehind)
     // One line for each top-level node; the nested ones were never reached.
     EXPECT_EQ(log.Count(6, "no mission manager"), 2u);
     EXPECT_EQ(log.lines.size(), 2u);
+}
+
+// --- Damage, distance, ammunition and animation nodes ---
+
+std::vector<std::string> Names(const CNameBoundList<CNameBound<CDestructible>>& list)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : list.Entries()) names.push_back(entry.name);
+    return names;
+}
+std::vector<std::string> Names(const CNameBoundList<CNameBound<CCraft>>& list)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : list.Entries()) names.push_back(entry.name);
+    return names;
+}
+
+TEST_F(MissionFile, AnyPlayerStandsForEveryPlayerExceptInDamagersAsWritten)
+{
+    CTestMissionPlayerInfo info;
+    for (const uint8_t players : {1, 2}) {
+        SCOPED_TRACE(int(players));
+        manager->ClearConditions();
+        manager->ClearMissionData();
+        info.SetNumPlayers(players);
+        GetClassManager()->RegisterObject("MissionPlayerInfo", &info);
+        ASSERT_EQ(Load("OnActorDamaged { name \"hurt\" target [ \" _AnyPlayer \" \"Wing\" ] percentage 50 }\n"
+                       "OnDamagedBy { name \"by\" damager [ \"_anyplayer\" \"_ANYPLAYER\" ] damagee \"_anyplayer\" "
+                       "hitpoints 5 }"),
+                  0);
+        const std::vector<std::string> everyone =
+            players == 1 ? std::vector<std::string>{"_player"} : std::vector<std::string>{"_player", "_player2"};
+        std::vector<std::string> hurt = everyone;
+        hurt.push_back("wing");
+        EXPECT_EQ(Names(Find<COnActorDamaged>("hurt")->GetActors()), hurt);
+        std::vector<std::string> damagers = everyone;
+        damagers.push_back("_ANYPLAYER");
+        EXPECT_EQ(Names(Find<COnDamagedBy>("by")->GetDamagers()), damagers);
+        EXPECT_EQ(Names(Find<COnDamagedBy>("by")->GetDamagees()), everyone);
+    }
+}
+
+TEST_F(MissionFile, DamageAndDistanceFieldsAreReadAsTheirKindsDemand)
+{
+    ASSERT_EQ(Load("OnActorDamaged { name \"both\" target \"a\" hitpoints 50 percentage 10 minimum 5 }\n"
+                   "OnActorDamagedHitpoints { name \"pct\" target \"a\" percentage 10 hptype \" Shield\" }\n"
+                   "OnActorDamaged { name \"hull\" target \"a\" percentage 10 hptype \"HULL\" }\n"
+                   "OnActorDamaged { name \"other\" target \"a\" percentage 10 hptype \"armour\" }\n"
+                   "OnActorDestroyed { name \"dead\" target \"a\" }\n"
+                   "OnAmmoChange { name \"ammo\" source \"a\" weaponnum 1.9 minpercentage 10 maxpercentage 25 }\n"
+                   "OnAmmoChange { name \"ammo0\" source \"a\" weaponnum -3 }\n"
+                   "OnAnimationStatus { name \"anim\" actor \"Door\" animation \" Open \" }\n"
+                   "OnAnimationStatus { name \"anim2\" actor \"Door\" animation \"open\" status \"Paused\" }\n"
+                   "OnCloserThan { name \"near\" actor1 [ \"A\" \"b\" \"a\" ] actor2 \"Base\" distance 10 }\n"
+                   "OnFurtherThan { name \"far\" actor1 \"a\" actor2 \"base\" distance -10 }\n"
+                   "OnCumulativeDamage { name \"sum\" damager \"Hunter\" damagee \"prey\" }\n"
+                   "OnDamagedByProjectileHitpoints { name \"shot\" damager \"h\" damagee \"p\" percentage 20 }\n"
+                   "OnPercentageDestroyedBy { name \"half\" targets [ \"A\" \"b\" \"A\" ] percentageDestroyed 50 "
+                   "destroyer \"h\" }\n"
+                   "OnPercentageDestroyed { name \"all\" targets \"a\" }"),
+              0);
+    auto* both = Find<COnActorDamaged>("both");
+    EXPECT_FLOAT_EQ(both->GetHitpointThreshold(), 50.0f);
+    EXPECT_FLOAT_EQ(both->GetPercentageThreshold(), -10.0f);
+    EXPECT_FLOAT_EQ(both->GetMinimum(), 5.0f);
+    auto* pct = Find<COnActorDamaged>("pct");
+    EXPECT_FLOAT_EQ(pct->GetHitpointThreshold(), -10.0f);
+    EXPECT_FLOAT_EQ(pct->GetPercentageThreshold(), 10.0f);
+    EXPECT_EQ(pct->GetMeasure(), COnActorDamaged::kMeasureShield);
+    EXPECT_EQ(Find<COnActorDamaged>("hull")->GetMeasure(), COnActorDamaged::kMeasureHull);
+    EXPECT_EQ(Find<COnActorDamaged>("other")->GetMeasure(), COnActorDamaged::kMeasureTotal);
+    EXPECT_FLOAT_EQ(Find<COnActorDamaged>("dead")->GetPercentageThreshold(), 0.0f);
+    auto* ammo = Find<COnAmmoChange>("ammo");
+    EXPECT_EQ(ammo->GetWeaponNumber(), 1u);
+    EXPECT_FLOAT_EQ(ammo->GetMinFraction(), 0.10f);
+    EXPECT_FLOAT_EQ(ammo->GetMaxFraction(), 0.25f);
+    EXPECT_EQ(Find<COnAmmoChange>("ammo0")->GetWeaponNumber(), 0u);
+    EXPECT_FLOAT_EQ(Find<COnAmmoChange>("ammo0")->GetMaxFraction(), 1.0f);
+    EXPECT_EQ(Find<COnAnimationStatus>("anim")->GetAnimationName(), "open");
+    EXPECT_EQ(Find<COnAnimationStatus>("anim")->GetActor(), "Door");
+    EXPECT_EQ(Find<COnAnimationStatus>("anim")->GetStatus(), CAnimationEvent::kEnded);
+    EXPECT_EQ(Find<COnAnimationStatus>("anim2")->GetStatus(), CAnimationEvent::kPaused);
+    auto* nearby = Find<COnCloserThan>("near");
+    EXPECT_EQ(nearby->GetActors1().Size(), 2u);
+    EXPECT_EQ(nearby->GetActor2(), "Base");
+    EXPECT_FLOAT_EQ(nearby->GetSquaredDistance(), 100.0f);
+    EXPECT_FLOAT_EQ(Find<COnFurtherThan>("far")->GetSquaredDistance(), 100.0f);
+    auto* sum = Find<COnCumulativeDamage>("sum");
+    EXPECT_EQ(sum->GetDamager(), "Hunter");
+    EXPECT_FLOAT_EQ(sum->GetTotalThreshold(), 100.0f);
+    auto* shot = Find<COnDamagedBy>("shot");
+    EXPECT_TRUE(shot->IsProjectileOnly());
+    EXPECT_FLOAT_EQ(shot->GetPercentageThreshold(), 20.0f);
+    auto* half = Find<COnFractionDestroyed>("half");
+    EXPECT_EQ(half->GetTargets(), (std::vector<std::string>{"A", "b"}));
+    EXPECT_FLOAT_EQ(half->GetThreshold(), 0.5f);
+    EXPECT_EQ(half->GetDestroyer(), "h");
+    EXPECT_FLOAT_EQ(Find<COnFractionDestroyed>("all")->GetThreshold(), 1.0f);
+}
+
+TEST_F(MissionFile, ADamageNodeWithoutAThresholdFailsBeforeItIsRegistered)
+{
+    for (const char* node : {"OnActorDamaged { target \"a\" actions [ ScriptAction { script \"x\" } ] }",
+                             "OnDamagedBy { damager \"a\" damagee \"b\" }",
+                             "OnDamagedByProjectile { damager \"a\" damagee \"b\" }"}) {
+        SCOPED_TRACE(node);
+        manager->ClearConditions();
+        manager->ClearMissionData();
+        EXPECT_EQ(Load(node), 17100);
+        EXPECT_EQ(manager->GetConditionCount(), 0u);
+    }
+}
+
+TEST_F(MissionFile, AConditionNodeWithoutARequiredFieldIsSkippedAndTheRestLoads)
+{
+    struct Case {
+        const char* node;
+        const char* keyword;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"OnActorDamaged { percentage 5 }", "onactordamaged", "target"},
+        {"OnActorDestroyed { target 4 }", "onactordestroyed", "target"},
+        {"OnAmmoChange { }", "onammochange", "source"},
+        {"OnAnimationStatus { actor \"a\" }", "onanimationstatus", "animation"},
+        {"OnAnimationStatus { animation \"a\" }", "onanimationstatus", "actor"},
+        {"OnCloserThan { actor2 \"b\" distance 3 }", "oncloserthan", "actor1"},
+        {"OnFurtherThan { actor1 \"a\" distance 3 }", "onfurtherthan", "actor2"},
+        {"OnCloserThan { actor1 \"a\" actor2 \"b\" }", "oncloserthan", "distance"},
+        {"OnCumulativeDamage { damagee \"b\" }", "oncumulativedamage", "damager"},
+        {"OnCumulativeDamage { damager \"b\" }", "oncumulativedamage", "damagee"},
+        {"OnDamagedByHitpoints { damagee \"b\" hitpoints 3 }", "ondamagedbyhitpoints", "damager"},
+        {"OnDamagedBy { damager \"b\" hitpoints 3 }", "ondamagedby", "damagee"},
+        {"OnPercentageDestroyed { }", "onpercentagedestroyed", "targets"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        manager->ClearConditions();
+        manager->ClearMissionData();
+        CLogRecorder log;
+        ASSERT_EQ(Load(std::string(c.node) + "\nOnOrEvent { name \"after\" }"), 0);
+        EXPECT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.Count(6, std::string("Mission node ") + c.keyword + ": field \"" + c.field + "\""), 1u);
+        EXPECT_NE(Find("after"), nullptr);
+        EXPECT_EQ(manager->GetConditionCount(), 1u);
+    }
 }
 
 }  // namespace

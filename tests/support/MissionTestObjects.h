@@ -10,6 +10,8 @@
 //   and triggers while it is 1.
 // - CRecordingAction: appends "<name>:start", ":execute", ":stop" and
 //   ":delete" to a shared journal; it can run a hook when it executes.
+// - CContextRecorder: keeps the text values of every context it is handed
+//   and passes the context on down the action list.
 // - CTestMissionPlayerInfo: a registrable CMissionPlayerInfo.
 // - CRecordingMissionMgr: stands in for the mission manager where a test
 //   looks only at what a condition asks of it (delayed triggers, the
@@ -78,6 +80,22 @@ public:
 private:
     bool mStopsWhenPaused = true;
     CMissionTimerSource* mpTimers = nullptr;
+};
+
+class CContextRecorder : public CMissionAction {
+public:
+    explicit CContextRecorder(std::vector<std::map<std::string, std::string>>& seen) : mSeen(seen) {}
+    int32_t Execute() override { return 0; }
+    int32_t SetContext(CActionContext* context) override
+    {
+        std::map<std::string, std::string> values;
+        for (const auto& [name, value] : context->GetValues()) values[name] = value.AsString();
+        mSeen.push_back(values);
+        return 1;
+    }
+
+private:
+    std::vector<std::map<std::string, std::string>>& mSeen;
 };
 
 class CTestPolledCondition : public CTestMessageCondition {

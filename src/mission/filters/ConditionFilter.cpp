@@ -4,7 +4,9 @@
 #include <cmath>
 #include <string_view>
 
+#include "core/ClassManager.h"
 #include "core/Log.h"
+#include "gameflow/MissionPlayerInfo.h"
 #include "core/Utilities.h"
 #include "mission/AbsMissionMgr.h"
 #include "mission/MissionCondition.h"
@@ -79,6 +81,18 @@ const CVrmlField* CConditionFilter::OptionalField(CVrmlNode& node, const char* n
 const CVrmlField* CConditionFilter::RequiredField(CVrmlNode& node, const char* name, uint8_t kind) const
 {
     return FindFieldOfKind(*this, node, name, kind, true);
+}
+
+float CConditionFilter::OptionalNumber(CVrmlNode& node, const char* name, float absent) const
+{
+    const CVrmlField* field = OptionalField(node, name, kVrmlFieldNumber);
+    return field ? field->GetFloat() : absent;
+}
+
+uint32_t CConditionFilter::GetPlayerCount()
+{
+    const auto* info = FindNamedObject<CMissionPlayerInfo>("MissionPlayerInfo");
+    return info ? info->GetNumPlayers() : 1;
 }
 
 void CConditionFilter::AppendNodes(const CVrmlField& field, std::vector<CVrmlNode*>& children)

@@ -17,9 +17,12 @@
 // no mission manager is registered is deleted, and its node answers 2.
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "core/Utilities.h"
 #include "mission/MissionCondition.h"
+#include "storage/VrmlField.h"
 #include "storage/VrmlFilter.h"
 
 class CVrmlField;
@@ -61,10 +64,19 @@ protected:
         childParent = nullptr;
         ReadCommonFields(*condition, node);
         const size_t before = children.size();
-        if (!readOwnFields(*condition) || RegisterCondition(condition, parent) != 0) {
+        // readOwnFields answers true or false, or a result: 0 goes on, any
+        // other is the node's answer after the condition is deleted.
+        const auto own = readOwnFields(*condition);
+        int32_t failure = 0;
+        if constexpr (std::is_same_v<std::remove_const_t<decltype(own)>, bool>)
+            failure = own ? 0 : 2;
+        else
+            failure = own;
+        if (failure == 0 && RegisterCondition(condition, parent) != 0) failure = 2;
+        if (failure != 0) {
             children.resize(before);
             delete condition;
-            return 2;
+            return failure;
         }
         childParent = condition;
         ReadActions(node, children);
@@ -80,6 +92,41 @@ protected:
     const CVrmlField* RequiredField(CVrmlNode& node, const char* name, uint8_t kind) const;
     // Appends every nested node of the field.
     static void AppendNodes(const CVrmlField& field, std::vector<CVrmlNode*>& children);
+
+    // How ReadNameList takes each value of a text list.
+    enum ENameList : uint8_t {
+        kNamesAsWritten = 0,
+        kNamesNormalized = 1,  // trimmed and lower-cased
+        kNamesAnyPlayer = 2,   // "_anyplayer" stands for "_player", "_player2" ... up to the player count
+    };
+    // Every value of the string field, in order, through add(name).
+    template <class Add>
+    static void ReadNameList(const CVrmlField& field, uint8_t how, Add&& add)
+    {
+        for (const std::string& value : field.GetStrings()) {
+            const std::string name = (how & kNamesNormalized) ? NormalizedKey(value) : value;
+            if ((how & kNamesAnyPlayer) && name == "_anyplayer") {
+                const uint32_t players = GetPlayerCount();
+                for (uint32_t player = 0; player < players; ++player)
+                    add(player == 0 ? std::string("_player") : "_player" + std::to_string(player + 1));
+            } else {
+                add(name);
+            }
+        }
+    }
+    // The players of "MissionPlayerInfo"; one without it.
+    static uint32_t GetPlayerCount();
+    // The required text list through add; false after reporting it bad.
+    template <class Add>
+    bool RequiredNames(CVrmlNode& node, const char* name, uint8_t how, Add&& add) const
+    {
+        const CVrmlField* field = RequiredField(node, name, kVrmlFieldString);
+        if (!field) return false;
+        ReadNameList(*field, how, add);
+        return true;
+    }
+    // The optional number's first value, or the value for absent.
+    float OptionalNumber(CVrmlNode& node, const char* name, float absent) const;
 };
 
 // The base of the action nodes, which sit in a condition's "actions" list

@@ -6,6 +6,7 @@
 #include "core/ProgramClasses.h"
 #include "mission/filters/ActionFilters.h"
 #include "mission/filters/CompoundFilters.h"
+#include "mission/filters/DamageFilters.h"
 #include "storage/VrmlFilterRegistration.h"
 
 void EnlistMissionFiltersClasses()
@@ -21,4 +22,18 @@ void EnlistMissionFiltersClasses()
     static SVrmlFilterRegistration<CSetPropertyFilter> setProperty("CSetPropertyFilter", "CActionFilter");
     static SVrmlFilterRegistration<CSequentialAndConditionFilter> sequentialAnd("CSequentialAndConditionFilter",
                                                                                    "CConditionFilter");
+    static SVrmlFilterRegistration<COnActorDamagedFilter> actorDamaged("COnActorDamagedFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnActorDamagedHPFilter> actorDamagedHP("COnActorDamagedHPFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnActorDestroyedFilter> actorDestroyed("COnActorDestroyedFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnAmmoChangeFilter> ammoChange("COnAmmoChangeFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnAnimationStatusFilter> animationStatus("COnAnimationStatusFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnCloserThanFilter> closerThan("COnCloserThanFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnFurtherThanFilter> furtherThan("COnFurtherThanFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnCumulativeDamageFilter> cumulativeDamage("COnCumulativeDamageFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnDamagedByFilter> damagedBy("COnDamagedByFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnDamagedByHPFilter> damagedByHP("COnDamagedByHPFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnDamagedByProjectileFilter> damagedByProjectile("COnDamagedByProjectileFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnDamagedByProjectileHPFilter> damagedByProjectileHP("COnDamagedByProjectileHPFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnPercentageDestroyedFilter> percentageDestroyed("COnPercentageDestroyedFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnPercentageDestroyedByFilter> percentageDestroyedBy("COnPercentageDestroyedByFilter", "CConditionFilter");
 }

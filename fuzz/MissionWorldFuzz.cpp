@@ -1,0 +1,212 @@
+// Mission conditions that follow named game objects, over a world that
+// changes under them: a mission text of damage, kill, distance, ammunition
+// and animation nodes is loaded into a fresh mission manager, then crafts
+// are hit, killed, destroyed and made again under their names, players
+// change, actors move, the animation controller reports clips, ammunition
+// changes are announced and frames run; at the end the mission is cleared.
+// Nothing may be left in the manager, every object must go with the
+// database, and no sanitizer may report.
+//
+// Input: a set-up byte (bit 0: two players), a length byte pair (little
+// end) and that many bytes of mission text, then operations, each a kind
+// byte, a slot byte and its arguments.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FuzzReader.h"
+#include "core/ClassManager.h"
+#include "core/ClassRegistration.h"
+#include "core/Log.h"
+#include "core/ProgramClasses.h"
+#include "core/TaskManager.h"
+#include "craft/Craft.h"
+#include "engine3d/WorldNode.h"
+#include "game/VoskarGOD.h"
+#include "geometry/Animation.h"
+#include "geometry/AnimationCtrl.h"
+#include "mission/MissionMgrTask.h"
+#include "storage/FilterManager.h"
+#include "storage/VrmlParseTree.h"
+#include "support/FakeInputDevice.h"
+#include "support/MissionTestObjects.h"
+#include "support/VrmlText.h"
+#include "weapons/ExplosionManager.h"
+#include "weapons/WeaponEvents.h"
+
+namespace missionworldfuzz {
+
+namespace {
+
+constexpr int kSlots = 5;
+// Crafts in the first four slots, a plain actor in the last.
+const char* const kNames[kSlots] = {"alpha", "bravo", "charlie", "delta", "beacon"};
+const char* const kClips[] = {"open", "close", "Open"};
+
+[[noreturn]] void Fail(const char* what)
+{
+    std::fprintf(stderr, "MissionWorldFuzz: %s\n", what);
+    __builtin_trap();
+}
+
+CActor* Make(int slot, const CVector3& position)
+{
+    const uint32_t classID = slot < 4 ? CCraft::kClassID : CActor::kClassID;
+    auto* actor = dynamic_cast<CActor*>(GetClassManager()->CreateObject(classID, nullptr));
+    if (!actor) return nullptr;
+    actor->SetNode(new CWorldNode());
+    actor->SetName(kNames[slot]);
+    actor->SetPosition(position);
+    if (CAbsGameObjectDB::GetGOD()->AddObject(actor, nullptr) != 0) {
+        GetClassManager()->DestroyObject(actor);
+        return nullptr;
+    }
+    return actor;
+}
+
+struct SReader : CFuzzReader {
+    using CFuzzReader::CFuzzReader;
+    float Coordinate() { return static_cast<float>(static_cast<int16_t>(Word() & 0xFFFF)) * 0.25f; }
+    CVector3 Place() { return CVector3(Coordinate(), Coordinate(), Coordinate()); }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool ready = (SetLogEcho(0), EnlistProgramClasses(), RegisterStaticClasses(), true);
+    (void)ready;
+    if (size > 8192) return 0;
+    SReader in{data, size};
+    const uint8_t setup = in.Byte();
+    size_t length = in.Byte();
+    length |= static_cast<size_t>(in.Byte()) << 8;
+    std::string text;
+    for (size_t i = 0; i < length && !in.Done(); ++i) text.push_back(static_cast<char>(in.Byte()));
+
+    CVoskarGOD::CreateGOD();
+    CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
+    CFakeGameClock clock;
+    GetClassManager()->RegisterObject("GameClock", &clock);
+    CTestMissionPlayerInfo players;
+    players.SetNumPlayers(static_cast<uint8_t>(1 + (setup & 1)));
+    GetClassManager()->RegisterObject("MissionPlayerInfo", &players);
+    auto explosions = std::make_unique<CExplosionManager>();
+    GetClassManager()->RegisterObject("ExplosionMgr", explosions.get());
+    auto* animator = dynamic_cast<CAnimationCtrl*>(GetClassManager()->CreateObject(CAnimationCtrl::kClassID, nullptr));
+    if (animator) {
+        animator->SetName("_Animator");
+        if (db->AddObject(animator, nullptr) != 0) {
+            GetClassManager()->DestroyObject(animator);
+            animator = nullptr;
+        }
+    }
+    CActor* slots[kSlots] = {};
+    for (int i = 0; i < kSlots; ++i) slots[i] = Make(i, CVector3(float(i) * 10.0f, 0.0f, 0.0f));
+    CAnimation clips[std::size(kClips)];
+    for (size_t i = 0; i < std::size(kClips); ++i) clips[i].name = kClips[i];
+
+    CTaskManager tasks;
+    auto* manager = new CMissionMgrTask;
+    tasks.AddTask("MissionMgr", manager, 0, CTaskManager::kTaskAtEnd);
+    tasks.Start();
+    manager->OnPause(false);
+    {
+        CFilterManager filters;
+        filters.AddRegisteredFilters();
+        CVrmlParseTree tree;
+        ReadVrmlText(text, tree);
+        filters.ProcessParseTree(tree, nullptr, true);
+    }
+
+    for (int steps = 0; steps < 200 && !in.Done(); ++steps) {
+        const uint8_t kind = in.Byte();
+        const int slot = in.Byte() % kSlots;
+        auto* craft = dynamic_cast<CCraft*>(slots[slot]);
+        switch (kind % 10) {
+        case 0:
+            if (craft) {
+                CDamageEvent event;
+                event.pTarget = craft;
+                event.fDamage = in.Float();
+                event.fHitPoints = in.Float();
+                event.fHealthPercent = in.Float();
+                event.fHullHitPoints = event.fHitPoints;
+                event.fHullPercent = event.fHealthPercent;
+                event.fHullDamage = (kind & 0x10) ? event.fDamage : 0.0f;
+                event.pSource = slots[in.Byte() % kSlots];
+                craft->GetDamageEventSource().SendEvent(event);
+            }
+            break;
+        case 1:
+            if (craft) {
+                CObjectKilledEvent event{craft, slots[in.Byte() % kSlots]};
+                explosions->GetKilledSource().SendEvent(event);
+            }
+            break;
+        case 2:
+            if (slots[slot]) {
+                db->DestroyObjectByNetID(slots[slot]->GetNetID());
+                slots[slot] = nullptr;
+            } else {
+                slots[slot] = Make(slot, in.Place());
+            }
+            break;
+        case 3:
+            db->SetPlayer(slots[slot], in.Byte() % 3);
+            break;
+        case 4:
+            if (slots[slot]) slots[slot]->SetPosition(in.Place());
+            break;
+        case 5:
+            if (animator) {
+                CAnimationEvent event{static_cast<uint8_t>(in.Byte() % 5), &clips[in.Byte() % std::size(clips)],
+                                      slots[slot]};
+                animator->CAnimationSource::SendEvent(event);
+            }
+            break;
+        case 6:
+            if (craft) {
+                CWeaponAmmoChangeEvent event;
+                event.pHost = nullptr;
+                event.ucGroupIndex = in.Byte() % 3;
+                craft->GetAmmoChangeSource().SendEvent(event);
+            }
+            break;
+        case 7:
+            if (animator && (kind & 0x80)) {
+                db->DestroyObjectByNetID(animator->GetNetID());
+                animator = nullptr;
+            }
+            break;
+        default:
+            for (int frames = in.Byte() % 4 + 1; frames > 0; --frames) {
+                clock.time += 16.0f;
+                manager->Execute(16.0f, 16.0f);
+            }
+            break;
+        }
+    }
+
+    manager->ClearConditions();
+    manager->ClearMissionData();
+    if (manager->GetConditionCount() != 0) Fail("the cleared manager still holds registered conditions");
+    if (!manager->GetPolled().empty()) Fail("the cleared manager still polls conditions");
+    tasks.RemoveAllTasks();
+    delete manager;
+    db->DestroyVolatileObjects(true);
+    std::vector<CGameObject*> left;
+    db->GetAllObjects(left);
+    if (!left.empty()) Fail("objects are left in the database");
+    CVoskarGOD::DeleteGOD();
+    GetClassManager()->UnregisterObject("ExplosionMgr");
+    explosions.reset();
+    GetClassManager()->UnregisterObject("MissionPlayerInfo");
+    GetClassManager()->UnregisterObject("GameClock");
+    return 0;
+}
+
+}  // namespace missionworldfuzz
