@@ -235,6 +235,10 @@ public:
     // Null for a craft without special powers.
     CZenthHost* GetZenthHost() const { return mpZenthHost; }
     uint8_t GetMovementMode() const { return mMovementMode; }
+    // The avoider flags (kAvoidWater, kAvoidAir; other bits are no avoider
+    // flags) and the avoid-box look-ahead in seconds.
+    uint8_t GetAvoiderFlags() const { return mAvoidFlags & (kAvoidWater | kAvoidAir); }
+    float GetAvoidLookAheadTime() const { return mfAvoidLookAheadTime; }
 
     // --- Boost and brake ---
     // The movement mode's steps: holding both cancels both, so each step
