@@ -1,10 +1,12 @@
 // The AI folder's registration objects (see ClassRegistration.h): the
 // thinker base, entered in the database's class registry without a class
 // object of its own, then the creatable thinker and brain classes, each a
-// game-object class under its base.
+// game-object class under its base, and the avoid box and the waypoints
+// under their procedural shapes.
 #include "ai/AIVrmlGenerator.h"
 #include "ai/Agent.h"
 #include "ai/AttackOtherThinker.h"
+#include "ai/AvoidBox.h"
 #include "ai/BehaviorThinker.h"
 #include "ai/BombingRun.h"
 #include "ai/Brain.h"
@@ -14,17 +16,25 @@
 #include "ai/FiringLeader.h"
 #include "ai/FiringThinker.h"
 #include "ai/FleeThinker.h"
+#include "ai/FollowRoute.h"
+#include "ai/FollowWPPlanes.h"
 #include "ai/Jinker.h"
+#include "ai/LandZThinker.h"
 #include "ai/PurePursuit.h"
 #include "ai/PushThinker.h"
 #include "ai/StationaryTurretThinker.h"
 #include "ai/SubBrain.h"
 #include "ai/TargetSelectionThinker.h"
 #include "ai/Thinker.h"
+#include "ai/Waypoint.h"
+#include "ai/WaypointPlane.h"
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
+
+CStaticNameSet CAvoidBox::msBuiltinNames;
+CStaticNameSet CWaypointPlane::msBuiltinNames;
 
 void EnlistAIClasses()
 {
@@ -41,6 +51,10 @@ void EnlistAIClasses()
     static CStdGameObjectClass<CBrain, CBrain::kClassID, CAgent> brainClass("CBrain", "CAgent");
     static CGameObjectClassLink brainLink(CAgent::kClassID, CBrain::kClassID, "CBrain");
     static CFactoryCategoryTag brainTag(brainClass, "GOBClass");
+
+    static CStdGameObjectClass<CFollowRoute, CFollowRoute::kClassID, CBehaviorThinker> followRouteClass("CFollowRoute", "CBehaviorThinker");
+    static CGameObjectClassLink followRouteLink(CBehaviorThinker::kClassID, CFollowRoute::kClassID, "CFollowRoute");
+    static CFactoryCategoryTag followRouteTag(followRouteClass, "GOBClass");
 
     static CStdGameObjectClass<CJinker, CJinker::kClassID, CBehaviorThinker> jinkerClass("CJinker", "CBehaviorThinker");
     static CGameObjectClassLink jinkerLink(CBehaviorThinker::kClassID, CJinker::kClassID, "CJinker");
@@ -90,6 +104,10 @@ void EnlistAIClasses()
     static CGameObjectClassLink bombingRunLink(CBehaviorThinker::kClassID, CBombingRun::kClassID, "CBombingRun");
     static CFactoryCategoryTag bombingRunTag(bombingRunClass, "GOBClass");
 
+    static CStdGameObjectClass<CLandZThinker, CLandZThinker::kClassID, CBehaviorThinker> landZClass("CLandZThinker", "CBehaviorThinker");
+    static CGameObjectClassLink landZLink(CBehaviorThinker::kClassID, CLandZThinker::kClassID, "CLandZThinker");
+    static CFactoryCategoryTag landZTag(landZClass, "GOBClass");
+
     static CStdGameObjectClass<CDoNothingThinker, CDoNothingThinker::kClassID, CThinker> doNothingClass(
         "CDoNothingThinker", "CThinker");
     static CGameObjectClassLink doNothingLink(CThinker::kClassID, CDoNothingThinker::kClassID, "CDoNothingThinker");
@@ -102,6 +120,23 @@ void EnlistAIClasses()
     static CStdGameObjectClass<CStationaryTurretThinker, CStationaryTurretThinker::kClassID, CThinker> stationaryTurretClass("CStationaryTurretThinker", "CThinker");
     static CGameObjectClassLink stationaryTurretLink(CThinker::kClassID, CStationaryTurretThinker::kClassID, "CStationaryTurretThinker");
     static CFactoryCategoryTag stationaryTurretTag(stationaryTurretClass, "GOBClass");
+
+    static CStdGameObjectClass<CFollowWPPlanes, CFollowWPPlanes::kClassID, CBehaviorThinker> followWPPlanesClass("CFollowWPPlanes", "CBehaviorThinker");
+    static CGameObjectClassLink followWPPlanesLink(CBehaviorThinker::kClassID, CFollowWPPlanes::kClassID, "CFollowWPPlanes");
+    static CFactoryCategoryTag followWPPlanesTag(followWPPlanesClass, "GOBClass");
+
+    static CStdGameObjectClass<CAvoidBox, CAvoidBox::kClassID, CProceduralBox> avoidBoxClass("CAvoidBox", "CProceduralBox");
+    static CGameObjectClassLink avoidBoxLink(CProceduralBox::GetStaticClassID(), CAvoidBox::kClassID, "CAvoidBox");
+    static CFactoryCategoryTag avoidBoxTag(avoidBoxClass, "GOBClass");
+
+    // The places the AI steers by.
+    static CStdGameObjectClass<CWaypoint, CWaypoint::kClassID, CProceduralSphere> waypointClass("CWaypoint", "CProceduralSphere");
+    static CGameObjectClassLink waypointLink(CProceduralSphere::GetStaticClassID(), CWaypoint::kClassID, "CWaypoint");
+    static CFactoryCategoryTag waypointTag(waypointClass, "GOBClass");
+
+    static CStdGameObjectClass<CWaypointPlane, CWaypointPlane::kClassID, CProceduralPlane> waypointPlaneClass("CWaypointPlane", "CProceduralPlane");
+    static CGameObjectClassLink waypointPlaneLink(CProceduralPlane::GetStaticClassID(), CWaypointPlane::kClassID, "CWaypointPlane");
+    static CFactoryCategoryTag waypointPlaneTag(waypointPlaneClass, "GOBClass");
 
     // The AI definition files' generator, under the resource generators.
     static CStdObjectFactory<CAIVrmlGenerator, CAIVrmlGenerator::kClassID> aiGenerator("CAIVrmlGenerator",

@@ -24,11 +24,13 @@
 #include <vector>
 
 #include "core/Task.h"
+#include "geometry/Vector3.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
 #include "god/SimpleAIManager.h"
 #include "weapons/ExplosionEvents.h"
 
+class CAvoidBox;
 class CBrain;
 class CCraft;
 class CFilterManager;
@@ -111,6 +113,25 @@ public:
     int32_t AddLifecycleSink(CGOBLifecycleSink* sink);
     int32_t RemoveLifecycleSink(CGOBLifecycleSink* sink);
 
+    // --- Avoid boxes ---
+    // Appends the box unless listed (null is ignored); 0.
+    virtual int32_t AddAvoidBox(CAvoidBox* box);
+    // Takes the box off the list; 0.
+    virtual int32_t RemoveAvoidBox(CAvoidBox* box);
+    const std::vector<CAvoidBox*>& GetAvoidBoxes() const { return mAvoidBoxes; }
+    // Whether the craft's path towards the goal over its look-ahead time
+    // enters boxes it heeds: one hit point and one detour point appended
+    // per such box, in list order. The arrays are the caller's and are
+    // never cleared. A craft that avoids no boxes never gets a detour.
+    bool FindAvoidBoxDetour(CCraft* craft, const CVector3& goal, std::vector<CVector3>& hits,
+                            std::vector<CVector3>& detours);
+    // Whether the segment from start to end yields a hit on the box and a
+    // detour beside it (world points), the detour standing clearance
+    // outside the chosen face. A surface-bound craft never passes over or
+    // under a box.
+    bool TestAvoidBox(CAvoidBox* box, const CVector3& start, const CVector3& end, CVector3& hit, bool surfaceBound,
+                      CVector3& detour, float clearance);
+
     // --- Set-up from the AI files ---
     // The brain built for the craft from its "ai" property, or null.
     CBrain* SetUpActorAI(CCraft* craft);
@@ -161,6 +182,7 @@ private:
     // Relay sinks; one removed while the relay runs is nulled and the list
     // closed up after it.
     std::vector<CGOBLifecycleSink*> mLifecycleSinks;
+    std::vector<CAvoidBox*> mAvoidBoxes;
     uint32_t mRelayDepth = 0;
     // True while the frame walks the brains or the simple AIs.
     bool mbWalkingBrains = false;
@@ -171,3 +193,6 @@ private:
     CResourceManager* mpResourceManager = nullptr;
     CFilterManager* mpFilterManager = nullptr;
 };
+
+// |a - b| <= tolerance.
+inline bool NearlyEqual(float a, float b, float tolerance) { return (a > b ? a - b : b - a) <= tolerance; }

@@ -235,6 +235,18 @@ public:
     // Null for a craft without special powers.
     CZenthHost* GetZenthHost() const { return mpZenthHost; }
     uint8_t GetMovementMode() const { return mMovementMode; }
+    // The avoider flags (kAvoidWater, kAvoidAir; other bits are no avoider
+    // flags) and the avoid-box look-ahead in seconds.
+    uint8_t GetAvoiderFlags() const { return mAvoidFlags & (kAvoidWater | kAvoidAir); }
+    float GetAvoidLookAheadTime() const { return mfAvoidLookAheadTime; }
+    // The detour round avoid boxes the AI follows: whether one is active,
+    // the point it heads for and where the craft was when it was chosen.
+    struct SDetour {
+        bool active = false;
+        CVector3 point{0.0f, 0.0f, 0.0f};
+        CVector3 start{0.0f, 0.0f, 0.0f};
+    };
+    SDetour& GetDetour() { return mDetour; }
 
     // --- Boost and brake ---
     // The movement mode's steps: holding both cancels both, so each step
@@ -346,6 +358,7 @@ private:
     uint8_t mMovementMode = kModeNormal;
     uint8_t mAvoidFlags = 0;
     float mfAvoidLookAheadTime = 1.0f;
+    SDetour mDetour;
     uint32_t mExplosionClassID = 0;
     std::string mLightningExplosion;
     // Every terrain question and every bounce asks the collision task.

@@ -29,6 +29,7 @@ TEST_F(AIClassesTest, EachClassIsCreatedByNameAndByIDUnderItsBase)
         {"CSubBrain", 20035, CBrain::kClassID, true, true},
         {"CDoNothingThinker", 20046, CThinker::kClassID, false, false},
         {"CPurePursuit", 20011, 20024, false, false},
+        {"CFollowRoute", 20019, 20024, false, false},
         {"CJinker", 20022, 20024, false, false},
         {"CBehaviorThinker", 20024, CThinker::kClassID, false, false},
         {"CFiringLeader", 20025, 20024, false, false},
@@ -40,8 +41,10 @@ TEST_F(AIClassesTest, EachClassIsCreatedByNameAndByIDUnderItsBase)
         {"CExtendInPlaneTargetRelative", 20036, 20024, false, false},
         {"CTargetSelectionThinker", 20037, CThinker::kClassID, false, false},
         {"CBombingRun", 20042, 20024, false, false},
+        {"CLandZThinker", 20044, 20024, false, false},
         {"CFiringThinker", 20047, 20024, false, false},
         {"CStationaryTurretThinker", 20048, CThinker::kClassID, false, false},
+        {"CFollowWPPlanes", 20049, 20024, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

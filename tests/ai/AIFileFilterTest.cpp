@@ -588,7 +588,7 @@ TEST(AIFilterRegistry, EveryVrmlFilterKeywordIsUniqueAndTheAIKeywordsAreFiled)
         if (factory->GetClassID() >= 20100 && factory->GetClassID() < 20400) ++aiFilters;
         GetClassManager()->DestroyObject(object);
     }
-    EXPECT_EQ(aiFilters, 53u);
+    EXPECT_EQ(aiFilters, 56u);
     CFilterManager manager;
     manager.AddRegisteredFilters();
     for (const char* keyword :
@@ -601,7 +601,7 @@ TEST(AIFilterRegistry, EveryVrmlFilterKeywordIsUniqueAndTheAIKeywordsAreFiled)
           "extendinplanetargetrelative", "attackother", "targetselection", "fleethinker", "jinker", "popstate",
           "purepursuit", "pushstate", "bombingrun", "fireontarget", "gunspursuit", "stationaryturret",
           "alignbehavior", "coherebehavior", "evadebehavior", "pointbehavior", "collideeavoidbehavior",
-          "avoidtargetbehavior"})
+          "avoidtargetbehavior", "followwproute", "terrainmetabehavior2", "avoidterrainmetabehavior"})
         EXPECT_NE(manager.FindFilter(keyword), nullptr) << keyword;
 }
 

@@ -6,6 +6,7 @@
 #include "ai/filters/BehaviorFilters.h"
 #include "ai/filters/BrainFilter.h"
 #include "ai/filters/DoNothingFilter.h"
+#include "ai/filters/MetaBehaviorFilters.h"
 #include "ai/filters/MoverFilters.h"
 #include "ai/filters/SubBrainFilter.h"
 #include "ai/filters/ThinkerFilters.h"
@@ -20,6 +21,7 @@ void EnlistAIFiltersClasses()
     static SVrmlFilterRegistration<CAgentFilter> agent("CAgentFilter", "CThinkerFilter");
     static SVrmlFilterRegistration<CYawMover2DFilter> yawMover2D("CYawMover2DFilter", "CMoverFilter");
     static SVrmlFilterRegistration<CPurePursuitFilter> purePursuit("CPurePursuitFilter", "CThinkerFilter");
+    static SVrmlFilterRegistration<CFollowWPRouteFilter> followWPRoute("CFollowWPRouteFilter", "CThinkerFilter");
     static SVrmlFilterRegistration<CJinkerFilter> jinker("CJinkerFilter", "CThinkerFilter");
     static SVrmlFilterRegistration<CBehaviorThinkerFilter> behaviorThinker("CBehaviorThinkerFilter", "CThinkerFilter");
     static SVrmlFilterRegistration<CFiringLeaderFilter> gunsPursuit("CFiringLeaderFilter", "CThinkerFilter");
@@ -59,7 +61,11 @@ void EnlistAIFiltersClasses()
     static SVrmlFilterRegistration<CEvadeBehaviorFilter> evadeBehavior("CEvadeBehaviorFilter", "CBehaviorFilter");
     static SVrmlFilterRegistration<CPointBehaviorFilter> pointBehavior("CPointBehaviorFilter", "CBehaviorFilter");
     static SVrmlFilterRegistration<CCollideeAvoidBehaviorFilter> collideeAvoidBehavior("CCollideeAvoidBehaviorFilter", "CBehaviorFilter");
+    static SVrmlFilterRegistration<CTerrainMetaBehavior2Filter> terrainMetaBehavior2("CTerrainMetaBehavior2Filter",
+                                                                              "CMetaBehaviorFilter");
     static SVrmlFilterRegistration<CAvoidTargetBehaviorFilter> avoidTargetBehavior("CAvoidTargetBehaviorFilter", "CBehaviorFilter");
+    static SVrmlFilterRegistration<CAvoidTerrainMetaBehaviorFilter> avoidTerrainMetaBehavior(
+        "CAvoidTerrainMetaBehaviorFilter", "CMetaBehaviorFilter");
     static SVrmlFilterRegistration<CSimpleTransitionFilter> simpleTransition("CSimpleTransitionFilter",
                                                                          "CAIConditionFilter");
     static SVrmlFilterRegistration<CWithinRangeTransitionFilter> withinRange("CWithinRangeTransitionFilter",

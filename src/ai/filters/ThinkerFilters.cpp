@@ -11,6 +11,7 @@
 #include "ai/FiringLeader.h"
 #include "ai/FiringThinker.h"
 #include "ai/FleeThinker.h"
+#include "ai/FollowRoute.h"
 #include "ai/Jinker.h"
 #include "ai/PurePursuit.h"
 #include "ai/PushThinker.h"
@@ -103,6 +104,19 @@ int32_t SFiringLeaderRow::Process(CVrmlNode& node, CZOVObject* parent, CAbsGameO
         float value = 0.0f;
         if (ReadFloat(node, "weight", value)) thinker.SetWeight(value);
         if (ReadFloat(node, "radMult", value)) thinker.SetRadiusMultiplier(value);
+    });
+}
+
+int32_t SFollowWPRouteRow::Process(CVrmlNode& node, CZOVObject* parent, CAbsGameObjectDB* database,
+                                   std::vector<CVrmlNode*>& children, CZOVObject*& created)
+{
+    return ProcessThinker<CFollowRoute>(ZOV_THINKER_NODE, [&node](CFollowRoute& thinker) {
+        // Names that name no sphere are skipped by the route itself.
+        const CVrmlField* field = aifilter::FindField(node, "route");
+        if (field && field->GetKind() == kVrmlFieldString) {
+            const auto names = field->GetStrings();
+            thinker.SetRoute(std::vector<std::string>(names.begin(), names.end()));
+        }
     });
 }
 

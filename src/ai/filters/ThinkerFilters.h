@@ -37,6 +37,7 @@ public:
     }
 
 ZOV_THINKER_ROW(SPurePursuitRow, 20111, "purepursuit");
+ZOV_THINKER_ROW(SFollowWPRouteRow, 20112, "followwproute");
 ZOV_THINKER_ROW(SJinkerRow, 20115, "jinker");
 ZOV_THINKER_ROW(SBehaviorThinkerRow, 20116, "behaviorthinker");
 ZOV_THINKER_ROW(SFiringLeaderRow, 20117, "gunspursuit");
@@ -52,6 +53,7 @@ ZOV_THINKER_ROW(SFiringThinkerRow, 20137, "fireontarget");
 ZOV_THINKER_ROW(SStationaryTurretRow, 20138, "stationaryturret");
 
 using CPurePursuitFilter = CThinkerRowFilter<SPurePursuitRow>;
+using CFollowWPRouteFilter = CThinkerRowFilter<SFollowWPRouteRow>;
 using CJinkerFilter = CThinkerRowFilter<SJinkerRow>;
 using CBehaviorThinkerFilter = CThinkerRowFilter<SBehaviorThinkerRow>;
 using CFiringLeaderFilter = CThinkerRowFilter<SFiringLeaderRow>;
