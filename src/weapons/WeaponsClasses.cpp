@@ -2,13 +2,13 @@
 // emitter and the weapons manager (a task, no game object) of the craft
 // unit, then the projectile base (a name in the database's class registry,
 // with its set of property names; no class record makes one), the beam
-// laser, the laser, the flak laser, the procedural laser and the drone
-// fighter, the destructible, the projectile controller, the proximity mine
-// and the trackers, the active object (a name only) and the letterbox, the
-// banner, the shields (their abstract base a name only), the star sphere,
-// the tracker flak, the little lerper and the explosion (its objects are
-// those of script classes bound to it; the class record is what the
-// metabase binds them to).
+// laser, the bomblets and their shockwave sphere, the laser, the flak
+// laser, the procedural laser and the drone fighter, the destructible, the
+// projectile controller, the proximity mine and the trackers, the active
+// object (a name only) and the letterbox, the banner, the shields (their
+// abstract base a name only), the star sphere, the tracker flak, the little
+// lerper and the explosion (its objects are those of script classes bound
+// to it; the class record is what the metabase binds them to).
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
@@ -16,6 +16,7 @@
 #include "motion/BannerManager.h"
 #include "weapons/ActiveObject.h"
 #include "weapons/Banner.h"
+#include "weapons/Bomblet.h"
 #include "weapons/BeamLaser.h"
 #include "weapons/Destructible.h"
 #include "weapons/DroneFighter.h"
@@ -49,6 +50,8 @@ CStaticNameSet CProximityMine::msBuiltinNames;
 CStaticNameSet CTracker::msBuiltinNames;
 CStaticNameSet CTrackerMissile::msBuiltinNames;
 CStaticNameSet CTrackerFlak::msBuiltinNames;
+CStaticNameSet CBombletSuperClass::msBuiltinNames;
+CStaticNameSet CBomblet::msBuiltinNames;
 
 void EnlistWeaponsClasses()
 {
@@ -64,6 +67,19 @@ void EnlistWeaponsClasses()
                                                                                           "CProjectile");
     static CGameObjectClassLink beamLaserLink(CProjectile::kClassID, CBeamLaser::kClassID, "CBeamLaser");
     static CFactoryCategoryTag beamLaserTag(beamLaserClass, "GOBClass");
+    static CStdGameObjectClass<CBomblet, CBomblet::kClassID, CBombletSuperClass> bombletClass("CBomblet",
+                                                                                           "CBombletSuperClass");
+    static CGameObjectClassLink bombletLink(CBombletSuperClass::kClassID, CBomblet::kClassID);
+    static CFactoryCategoryTag bombletTag(bombletClass, "GOBClass");
+    static CStdGameObjectClass<CBombletShockwave, CBombletShockwave::kClassID, CProceduralSphere> shockwaveClass(
+        "CBombletShockwave", "CProceduralSphere");
+    static CGameObjectClassLink shockwaveLink(CProceduralSphere::kClassID, CBombletShockwave::kClassID);
+    static CFactoryCategoryTag shockwaveTag(shockwaveClass, "GOBClass");
+    static CStdGameObjectClass<CBombletSuperClass, CBombletSuperClass::kClassID, CProjectile> bombletSuperClass(
+        "CBombletSuperClass", "CProjectile");
+    static CGameObjectClassLink bombletSuperLink(CProjectile::kClassID, CBombletSuperClass::kClassID);
+    static CFactoryCategoryTag bombletSuperTag(bombletSuperClass, "GOBClass");
+
     static CStdGameObjectClass<CLaser, CLaser::kClassID, CProjectile> laserClass("CLaser", "CProjectile");
     static CGameObjectClassLink laserLink(CProjectile::kClassID, CLaser::kClassID, "CLaser");
     static CFactoryCategoryTag laserTag(laserClass, "GOBClass");
