@@ -331,6 +331,11 @@ bool CBombletSuperClass::ShockwaveHits(CActor* object, CVector3& contact)
     return BlastSphereReaches(BombletPosition(GetNode()), mShockwaveRadius, object, mHitNetIDs, contact);
 }
 
+bool CBombletSuperClass::HasHit(const CActor* object) const
+{
+    return std::find(mHitNetIDs.begin(), mHitNetIDs.end(), object->GetNetID()) != mHitNetIDs.end();
+}
+
 // --- CBomblet ---
 
 CBomblet::CBomblet()

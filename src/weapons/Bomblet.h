@@ -84,6 +84,7 @@ public:
     float GetMaxRadius() const { return mMaxRadius; }
     float GetExpansionRate() const { return mExpansionRate; }
     float GetDamageOnDirectHit() const { return mDamageOnDirectHit; }
+    const CVector3& GetMuzzleVelocity() const { return mMuzzleVelocity; }
 
 protected:
     // The damage of the shockwave at its present radius.
@@ -96,6 +97,10 @@ protected:
     bool ShockwaveHits(CActor* object, CVector3& contact);
     void SetExploded() { mbExploded = true; }
     void SetShockwaveRadius(float radius) { mShockwaveRadius = radius; }
+    float GetDamageAtEpicenter() const { return mDamageAtEpicenter; }
+    // The shockwave's record of the objects it hit.
+    bool HasHit(const CActor* object) const;
+    void AddHit(const CActor* object) { mHitNetIDs.push_back(object->GetNetID()); }
 
 private:
     bool mbExploded = false;

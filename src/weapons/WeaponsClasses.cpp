@@ -17,6 +17,7 @@
 #include "weapons/ActiveObject.h"
 #include "weapons/Banner.h"
 #include "weapons/Bomblet.h"
+#include "weapons/BombletPowerwave.h"
 #include "weapons/BeamLaser.h"
 #include "weapons/Destructible.h"
 #include "weapons/DroneFighter.h"
@@ -52,6 +53,7 @@ CStaticNameSet CTrackerMissile::msBuiltinNames;
 CStaticNameSet CTrackerFlak::msBuiltinNames;
 CStaticNameSet CBombletSuperClass::msBuiltinNames;
 CStaticNameSet CBomblet::msBuiltinNames;
+CStaticNameSet CBombletPowerwave::msBuiltinNames;
 
 void EnlistWeaponsClasses()
 {
@@ -75,6 +77,10 @@ void EnlistWeaponsClasses()
         "CBombletShockwave", "CProceduralSphere");
     static CGameObjectClassLink shockwaveLink(CProceduralSphere::kClassID, CBombletShockwave::kClassID);
     static CFactoryCategoryTag shockwaveTag(shockwaveClass, "GOBClass");
+    static CStdGameObjectClass<CBombletPowerwave, CBombletPowerwave::kClassID, CBombletSuperClass> powerwaveClass(
+        "CBombletPowerwave", "CBombletSuperClass");
+    static CGameObjectClassLink powerwaveLink(CBombletSuperClass::kClassID, CBombletPowerwave::kClassID);
+    static CFactoryCategoryTag powerwaveTag(powerwaveClass, "GOBClass");
     static CStdGameObjectClass<CBombletSuperClass, CBombletSuperClass::kClassID, CProjectile> bombletSuperClass(
         "CBombletSuperClass", "CProjectile");
     static CGameObjectClassLink bombletSuperLink(CProjectile::kClassID, CBombletSuperClass::kClassID);

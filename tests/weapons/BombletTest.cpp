@@ -18,6 +18,7 @@
 #include "support/ExplosionTestObjects.h"
 #include "support/ProjectileModelStore.h"
 #include "weapons/BombletManager.h"
+#include "weapons/BombletPowerwave.h"
 
 namespace {
 
@@ -59,9 +60,10 @@ protected:
         GetClassManager()->RegisterObject("Random", random.get());
     }
     // A bomblet at the position, not in play.
-    CBomblet* Make(const CVector3& position, CActor* owner = nullptr, const CMatrix3& rotation = CMatrix3())
+    template <class T = CBomblet>
+    T* Make(const CVector3& position, CActor* owner = nullptr, const CMatrix3& rotation = CMatrix3())
     {
-        auto* bomblet = dynamic_cast<CBomblet*>(AcquireProjectile(CBomblet::kClassID, ""));
+        auto* bomblet = dynamic_cast<T*>(AcquireProjectile(T::kClassID, ""));
         EXPECT_NE(bomblet, nullptr);
         if (!bomblet) return nullptr;
         bomblet->SetLocalPosition(position);
@@ -69,9 +71,10 @@ protected:
         bomblet->SetOwner(owner);
         return bomblet;
     }
-    CBomblet* Launch(const CVector3& position, CActor* owner = nullptr, const CMatrix3& rotation = CMatrix3())
+    template <class T = CBomblet>
+    T* Launch(const CVector3& position, CActor* owner = nullptr, const CMatrix3& rotation = CMatrix3())
     {
-        CBomblet* bomblet = Make(position, owner, rotation);
+        T* bomblet = Make<T>(position, owner, rotation);
         if (bomblet) controller->AddProjectile(bomblet);
         return bomblet;
     }
@@ -85,7 +88,7 @@ protected:
         bomblet->Explode(&position, nullptr, onPlane);
         return bomblet;
     }
-    static void HitGround(CBomblet* bomblet)
+    static void HitGround(CBombletSuperClass* bomblet)
     {
         CCollisionEvent ground;
         ground.pTerrain = reinterpret_cast<CPlanarCollisionShape*>(bomblet);  // only tested for being set
@@ -423,6 +426,7 @@ TEST_F(BombletTest, BombletClassesAreMadeByNameAndByIDWithTheirBases)
         {"CBomblet", CBomblet::kClassID, "CBombletSuperClass", CBombletSuperClass::kClassID},
         {"CBombletShockwave", CBombletShockwave::kClassID, "CProceduralSphere", CProceduralSphere::kClassID},
         {"CBombletSuperClass", CBombletSuperClass::kClassID, "CProjectile", CProjectile::kClassID},
+        {"CBombletPowerwave", CBombletPowerwave::kClassID, "CBombletSuperClass", CBombletSuperClass::kClassID},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -441,6 +445,165 @@ TEST_F(BombletTest, BombletClassesAreMadeByNameAndByIDWithTheirBases)
         }
     }
     EXPECT_TRUE(bomblets.GetBomblets().empty());
+}
+
+// --- The powerwave ---
+
+class PowerwaveTest : public BombletTest {
+protected:
+    // A powerwave fired from an owner at rest, struck at the origin.
+    CBombletPowerwave* Struck(const std::vector<std::pair<const char*, CValue>>& properties = {},
+                              bool onPlane = false, CActor* owner = nullptr)
+    {
+        if (!owner) owner = AddCraft("owner" + std::to_string(++owners), kAffiliationHostile, CVector3(0, 0, 500));
+        auto* wave = Launch<CBombletPowerwave>(CVector3(), owner);
+        for (const auto& [key, value] : properties) wave->SetProperty(key, value);
+        controller->Update(1.0f, 1.0f);
+        wave->SetVelocity(CVector3());
+        HitGround(wave);
+        const CVector3 point;
+        wave->Explode(&point, nullptr, onPlane);
+        explosionsAtImpact = explosions.impacts.size();
+        return wave;
+    }
+    // Frames of 50 ms until the powerwave is gone.
+    void RunOut()
+    {
+        for (int k = 0; k < 200 && controller->GetProjectileCount() > 0; ++k) controller->Update(50.0f, 50.0f);
+        EXPECT_EQ(controller->GetProjectileCount(), 0u);
+    }
+    int owners = 0;
+    size_t explosionsAtImpact = 0;
+};
+
+TEST_F(PowerwaveTest, LaysTheImpactRingAndNineCreationsOfOneExplosionPerLine)
+{
+    struct Case {
+        uint32_t lines;
+        float halfAngle;
+        size_t explosions;
+    };
+    for (const Case& c : {Case{1, 0.0f, 10}, Case{1, 30.0f, 10}, Case{5, 0.0f, 10}, Case{5, 20.0f, 46}}) {
+        SCOPED_TRACE(std::to_string(c.lines) + " lines at " + std::to_string(c.halfAngle));
+        explosions.impacts.clear();
+        CBombletPowerwave* wave =
+            Struck({{"numberoflines", CValue(c.lines)}, {"conehalfangle", CValue(c.halfAngle)}});
+        EXPECT_FLOAT_EQ(wave->GetLifespan(), 4.0f);
+        EXPECT_TRUE(wave->IsHidden());
+        ASSERT_EQ(wave->GetRings().size(), 1u);
+        EXPECT_FLOAT_EQ(wave->GetRings()[0].radius, 20.0f);
+        EXPECT_EQ(explosions.impacts[0].className, "CCraftExplosion");
+        EXPECT_EQ(explosions.impacts[0].kind, EXPLOSION_DEFAULT);
+        RunOut();
+        EXPECT_EQ(explosions.impacts.size(), c.explosions);
+    }
+}
+
+TEST_F(PowerwaveTest, TheFirstCreationComesAfterOnePeriodAtTheFrontAndTwoLinesFanOut)
+{
+    struct Case {
+        const char* name;
+        uint32_t lines;
+        std::vector<CVector3> centres;
+    };
+    // The front is 0.2 s × 40 ahead along y; a 30-degree turn either way.
+    const Case cases[] = {{"one line", 1, {CVector3(0, 8, 0)}},
+                          {"two lines", 2, {CVector3(4, 6.9282f, 0), CVector3(-4, 6.9282f, 0)}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBombletPowerwave* wave = Struck({{"numberoflines", CValue(c.lines)}, {"conehalfangle", CValue(30.0f)}});
+        EXPECT_EQ(wave->GetCreepDirection(), CVector3(0, 1, 0));
+        for (int k = 0; k < 4; ++k) controller->Update(50.0f, 50.0f);  // 0.2 s: not more than the period
+        EXPECT_EQ(wave->GetRings().size(), 1u);
+        controller->Update(50.0f, 50.0f);
+        ASSERT_EQ(wave->GetRings().size(), 1 + c.centres.size());
+        for (size_t i = 0; i < c.centres.size(); ++i) {
+            EXPECT_NEAR((wave->GetRings()[i + 1].centre - c.centres[i]).Length(), 0.0f, 2e-2f) << i;
+            // Laid with the radius it would have had on time, then grown.
+            EXPECT_NEAR(wave->GetRings()[i + 1].radius, 20.0f + 30.0f * 0.05f, 1e-3f);
+        }
+        controller->RemoveAllProjectiles();
+    }
+}
+
+TEST_F(PowerwaveTest, CreepsAlongTheHorizontalOfTheShotOrAlongYWithoutOne)
+{
+    struct Case {
+        const char* name;
+        CVector3 ownerVelocity, muzzle, direction;
+    };
+    const Case cases[] = {{"straight up", CVector3(), CVector3(0, 0, 90), CVector3(0, 1, 0)},
+                          {"sideways", CVector3(90, 0, 0), CVector3(0, 90, 0), CVector3(0.70710678f, 0.70710678f, 0)},
+                          {"climbing", CVector3(), CVector3(-3, 0, 90), CVector3(-1, 0, 0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCraft* owner = AddCraft(std::string("owner ") + c.name, kAffiliationHostile);
+        owner->SetVelocity(c.ownerVelocity);
+        auto* wave = Launch<CBombletPowerwave>(CVector3(), owner);
+        wave->SetProperty("muzzlevelx", CValue(c.muzzle.x));
+        wave->SetProperty("muzzlevely", CValue(c.muzzle.y));
+        wave->SetProperty("muzzlevelz", CValue(c.muzzle.z));
+        controller->Update(1.0f, 1.0f);
+        EXPECT_NEAR((wave->GetCreepDirection() - c.direction).Length(), 0.0f, 1e-5f);
+        controller->RemoveAllProjectiles();
+    }
+}
+
+TEST_F(PowerwaveTest, SumsTheRingsHoldingATargetHitsItOnceAndSparesFriends)
+{
+    CCraft* owner = AddCraft("owner", kAffiliationHostile, CVector3(0, 0, 500));
+    CActor* rock = AddRock(CVector3(0, 4, 0));
+    rock->SetAffiliation(kAffiliationFriendly);
+    CBombletPowerwave* wave = Struck({}, false, owner);
+    for (int k = 0; k < 5; ++k) controller->Update(50.0f, 50.0f);
+    ASSERT_EQ(wave->GetRings().size(), 2u);
+    const float term = 50.0f * (110.0f - 4.0f) / 110.0f;
+    EXPECT_NEAR(wave->GetDamageAgainst(rock), 2.0f * term, 1e-3f);
+    float entry = 1.0f, exit = 1.0f;
+    CVector3 point;
+    EXPECT_TRUE(wave->IntersectSegment(nullptr, task->GetRecord(rock), entry, exit, point));
+    EXPECT_EQ(point, CVector3(0, 4, 0));
+    EXPECT_FALSE(wave->IntersectSegment(nullptr, task->GetRecord(rock), entry, exit, point));
+    rock->SetAffiliation(kAffiliationHostile);
+    EXPECT_NEAR(wave->GetDamageAgainst(rock), 0.2f * term, 1e-3f);
+}
+
+TEST_F(PowerwaveTest, OnlyTheFirstExplosionOfATerrainImpactPlaysTheHitItem)
+{
+    for (const bool onPlane : {true, false}) {
+        SCOPED_TRACE(onPlane);
+        explosions.impacts.clear();
+        scene->SetProperty("powerwaveexplosionclass", CValue("CTestExplosion"));
+        CBombletPowerwave* wave = Struck({{"powerwavehititem", CValue("wave")}}, onPlane);
+        (void)wave;
+        RunOut();
+        ASSERT_EQ(explosions.impacts.size(), 10u);
+        for (size_t i = 0; i < explosions.impacts.size(); ++i) {
+            EXPECT_EQ(explosions.impacts[i].className, "CTestExplosion");
+            EXPECT_EQ(explosions.impacts[i].item, i == 0 && onPlane ? "wave" : "") << i;
+        }
+    }
+}
+
+TEST_F(PowerwaveTest, PropertiesKeepTimesInMillisecondsAndAnglesInRadiansAndAreListed)
+{
+    auto* wave = Make<CBombletPowerwave>(CVector3());
+    wave->SetProperty("creationfrequency", CValue(0.5f));
+    wave->SetProperty("conehalfangle", CValue(45.0f));
+    wave->SetProperty("lifeaftercollision", CValue(NAN));
+    EXPECT_FLOAT_EQ(wave->GetProperty("creationfrequency").AsFloat(), 0.5f);
+    EXPECT_NEAR(wave->GetProperty("conehalfangle").AsFloat(), 45.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(wave->GetProperty("lifeaftercollision").AsFloat(), 4.0f);
+    EXPECT_EQ(wave->SetBuiltinProperty("numberoflines", CValue(CBombletPowerwave::kMaxLines + 1)), kPropertyRefused);
+    const CPropertyNameSet& names = wave->GetBuiltinPropertyNames();
+    for (const char* key : {"lifeaftercollision", "terrainvelocity", "creationfrequency", "creationlifetime",
+                            "conehalfangle", "numberoflines", "friendlydamagemultiplier", "maxradius", "lifespan"})
+        EXPECT_EQ(names.count(key), 1u) << key;
+    CPropertyMap map;
+    wave->GetBuiltinProperties(map);
+    EXPECT_FLOAT_EQ(map["terrainvelocity"].AsFloat(), 40.0f);
+    EXPECT_FLOAT_EQ(map["friendlydamagemultiplier"].AsFloat(), 0.1f);
+    GetClassManager()->DestroyObject(wave);
 }
 
 }  // namespace
