@@ -7,7 +7,6 @@
 #include "core/ClassManager.h"
 #include "core/NamedObjectCache.h"
 #include "core/Random.h"
-#include "core/StringHash.h"
 #include "craft/Craft.h"
 #include "engine3d/SGNode.h"
 #include "engine3d/WorldNode.h"
@@ -23,6 +22,7 @@
 #include "weapons/ExplosionEvents.h"
 #include "weapons/ExplosionManager.h"
 #include "weapons/FiniteNumber.h"
+#include "weapons/HashedKeys.h"
 
 namespace {
 
@@ -44,17 +44,8 @@ const char* const kBombletKeys[kBombletKeyEnd] = {
 
 EBombletKey FindBombletKey(const std::string& name)
 {
-    static const struct SBombletKeyHashes {
-        uint32_t hash[kBombletKeyEnd];
-        SBombletKeyHashes()
-        {
-            for (int i = 0; i < kBombletKeyEnd; ++i) hash[i] = SecondaryHashString(kBombletKeys[i]);
-        }
-    } hashes;
-    const uint32_t hash = SecondaryHashString(name);
-    for (int i = 0; i < kBombletKeyEnd; ++i)
-        if (hashes.hash[i] == hash) return static_cast<EBombletKey>(i);
-    return kNoBombletKey;
+    static const THashedKeys<kBombletKeyEnd> keys(kBombletKeys);
+    return static_cast<EBombletKey>(keys.Find(name));
 }
 
 float& BombletAxis(CVector3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }

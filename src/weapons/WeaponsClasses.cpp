@@ -2,8 +2,8 @@
 // emitter and the weapons manager (a task, no game object) of the craft
 // unit, then the projectile base (a name in the database's class registry,
 // with its set of property names; no class record makes one), the beam
-// laser, the bomblets and their shockwave sphere, the laser, the flak
-// laser, the procedural laser and the drone fighter, the destructible, the
+// laser, the bomblets and their shockwave sphere, the chaff missile, the
+// laser, the cluster missile, the flak laser, the procedural laser and the drone fighter, the destructible, the
 // projectile controller, the proximity mine and the trackers, the active
 // object (a name only) and the letterbox, the banner, the shields (their
 // abstract base a name only), the star sphere, the tracker flak, the little
@@ -18,6 +18,8 @@
 #include "weapons/Banner.h"
 #include "weapons/Bomblet.h"
 #include "weapons/BombletPowerwave.h"
+#include "weapons/ChaffMissile.h"
+#include "weapons/ClusterMissile.h"
 #include "weapons/BeamLaser.h"
 #include "weapons/Destructible.h"
 #include "weapons/DroneFighter.h"
@@ -54,6 +56,8 @@ CStaticNameSet CTrackerFlak::msBuiltinNames;
 CStaticNameSet CBombletSuperClass::msBuiltinNames;
 CStaticNameSet CBomblet::msBuiltinNames;
 CStaticNameSet CBombletPowerwave::msBuiltinNames;
+CStaticNameSet CChaffMissile::msBuiltinNames;
+CStaticNameSet CClusterMissile::msBuiltinNames;
 
 void EnlistWeaponsClasses()
 {
@@ -85,10 +89,18 @@ void EnlistWeaponsClasses()
         "CBombletSuperClass", "CProjectile");
     static CGameObjectClassLink bombletSuperLink(CProjectile::kClassID, CBombletSuperClass::kClassID);
     static CFactoryCategoryTag bombletSuperTag(bombletSuperClass, "GOBClass");
+    static CStdGameObjectClass<CChaffMissile, CChaffMissile::kClassID, CProjectile> chaffClass("CChaffMissile",
+                                                                                            "CProjectile");
+    static CGameObjectClassLink chaffLink(CProjectile::kClassID, CChaffMissile::kClassID);
+    static CFactoryCategoryTag chaffTag(chaffClass, "GOBClass");
 
     static CStdGameObjectClass<CLaser, CLaser::kClassID, CProjectile> laserClass("CLaser", "CProjectile");
     static CGameObjectClassLink laserLink(CProjectile::kClassID, CLaser::kClassID, "CLaser");
     static CFactoryCategoryTag laserTag(laserClass, "GOBClass");
+    static CStdGameObjectClass<CClusterMissile, CClusterMissile::kClassID, CLaser> clusterClass("CClusterMissile",
+                                                                                              "CLaser");
+    static CGameObjectClassLink clusterLink(CLaser::kClassID, CClusterMissile::kClassID);
+    static CFactoryCategoryTag clusterTag(clusterClass, "GOBClass");
     static CStdGameObjectClass<CFlakLaser, CFlakLaser::kClassID, CLaser> flakLaserClass("CFlakLaser", "CLaser");
     static CGameObjectClassLink flakLaserLink(CLaser::kClassID, CFlakLaser::kClassID, "CFlakLaser");
     static CFactoryCategoryTag flakLaserTag(flakLaserClass, "GOBClass");

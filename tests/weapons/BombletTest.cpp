@@ -19,6 +19,8 @@
 #include "support/ProjectileModelStore.h"
 #include "weapons/BombletManager.h"
 #include "weapons/BombletPowerwave.h"
+#include "weapons/ChaffMissile.h"
+#include "weapons/ClusterMissile.h"
 
 namespace {
 
@@ -427,6 +429,8 @@ TEST_F(BombletTest, BombletClassesAreMadeByNameAndByIDWithTheirBases)
         {"CBombletShockwave", CBombletShockwave::kClassID, "CProceduralSphere", CProceduralSphere::kClassID},
         {"CBombletSuperClass", CBombletSuperClass::kClassID, "CProjectile", CProjectile::kClassID},
         {"CBombletPowerwave", CBombletPowerwave::kClassID, "CBombletSuperClass", CBombletSuperClass::kClassID},
+        {"CChaffMissile", CChaffMissile::kClassID, "CProjectile", CProjectile::kClassID},
+        {"CClusterMissile", CClusterMissile::kClassID, "CLaser", CLaser::kClassID},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -604,6 +608,153 @@ TEST_F(PowerwaveTest, PropertiesKeepTimesInMillisecondsAndAnglesInRadiansAndAreL
     EXPECT_FLOAT_EQ(map["terrainvelocity"].AsFloat(), 40.0f);
     EXPECT_FLOAT_EQ(map["friendlydamagemultiplier"].AsFloat(), 0.1f);
     GetClassManager()->DestroyObject(wave);
+}
+
+// --- Chaff and cluster missiles ---
+
+class ChaffTest : public BombletTest {
+protected:
+    // A chaff fired along y from the origin and run to its burst at y 1500.
+    CChaffMissile* Burst(const std::vector<std::pair<const char*, CValue>>& properties = {})
+    {
+        auto* chaff = dynamic_cast<CChaffMissile*>(AcquireProjectile(CChaffMissile::kClassID, ""));
+        EXPECT_NE(chaff, nullptr);
+        chaff->SetLaunchTransform(CMatrix3());
+        for (const auto& [key, value] : properties) chaff->SetProperty(key, value);
+        controller->AddProjectile(chaff);
+        for (int k = 0; k < 11; ++k) controller->Update(250.0f, 250.0f);
+        EXPECT_FALSE(chaff->IsDetonated());
+        // Only the quarter second before the burst is flown.
+        controller->Update(300.0f, 300.0f);
+        EXPECT_TRUE(chaff->IsDetonated());
+        return chaff;
+    }
+};
+
+TEST_F(ChaffTest, BurstsAfterItsTimeWhereItsFlightEnds)
+{
+    CChaffMissile* chaff = Burst({{"explosion", CValue("CTestExplosion")}, {"explosionitem", CValue("puff")}});
+    EXPECT_EQ(chaff->GetVelocity(), CVector3(0, 500, 0));
+    EXPECT_NEAR(Position(chaff).y, 1500.0f, 1e-2f);
+    EXPECT_TRUE(chaff->IsHidden());
+    EXPECT_FLOAT_EQ(chaff->GetLifespan(), 1.0f);
+    ASSERT_EQ(explosions.impacts.size(), 1u);
+    EXPECT_EQ(explosions.impacts[0].object, chaff);
+    EXPECT_EQ(explosions.impacts[0].item, "puff");
+    EXPECT_EQ(explosions.impacts[0].kind, EXPLOSION_DEFAULT);
+}
+
+TEST_F(ChaffTest, DestroysOneBombletAFrameWithinItsKillRadius)
+{
+    CChaffMissile* chaff = Burst();
+    const CVector3 at = Position(chaff);
+    CBomblet* near1 = Make(at + CVector3(100, 0, 0));
+    CBomblet* near2 = Make(at + CVector3(0, 316, 0));
+    CBomblet* beyond = Make(at + CVector3(0, 0, 317));
+    controller->Update(20.0f, 20.0f);
+    EXPECT_TRUE(near1->IsDisarmed());
+    EXPECT_FLOAT_EQ(near1->GetLifespan(), 0.0f);
+    EXPECT_FALSE(bomblets.Contains(near1));
+    EXPECT_FALSE(near2->IsDisarmed());
+    controller->Update(20.0f, 20.0f);
+    EXPECT_TRUE(near2->IsDisarmed());
+    controller->Update(20.0f, 20.0f);
+    EXPECT_FALSE(beyond->IsDisarmed());
+    EXPECT_TRUE(explosions.impacts.empty());  // no chaff explosion named anywhere
+    for (CBomblet* b : {near1, near2, beyond}) GetClassManager()->DestroyObject(b);
+}
+
+TEST_F(ChaffTest, AKilledBombletUsesItsOwnChaffExplosionElseTheChaffs)
+{
+    struct Case {
+        const char* bombletClass;
+        const char* chaffClass;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"CTestExplosion", "CExplosion", "CTestExplosion"},
+                          Case{"", "CTestExplosion", "CTestExplosion"}}) {
+        SCOPED_TRACE(c.bombletClass);
+        explosions.impacts.clear();
+        CChaffMissile* chaff = Burst({{"chaffexplosion", CValue(c.chaffClass)}, {"chaffitem", CValue("fizz")}});
+        CBomblet* bomblet = Make(Position(chaff));
+        bomblet->SetProperty("chaffexplosion", CValue(c.bombletClass));
+        controller->Update(20.0f, 20.0f);
+        ASSERT_EQ(explosions.impacts.size(), 1u);
+        EXPECT_EQ(explosions.impacts[0].object, bomblet);
+        EXPECT_EQ(explosions.impacts[0].className, c.expected);
+        EXPECT_EQ(explosions.impacts[0].item, "fizz");
+        controller->RemoveAllProjectiles();
+        GetClassManager()->DestroyObject(bomblet);
+    }
+}
+
+TEST_F(ChaffTest, TheCloudHitsAnObjectInsideItsDamageRadiusOnce)
+{
+    CChaffMissile* chaff = Burst({{"damageradius", CValue(50.0f)}, {"damagedealt", CValue(7.0f)}});
+    EXPECT_FLOAT_EQ(chaff->GetProperty("damageradius").AsFloat(), 50.0f);
+    EXPECT_NEAR(chaff->GetProperty("bombletkillradius").AsFloat(), 316.2278f, 1e-3f);
+    CActor* inside = AddRock(Position(chaff) + CVector3(0, 0, 49));
+    CActor* outside = AddRock(Position(chaff) + CVector3(0, 0, 51));
+    float entry = 1.0f, exit = 1.0f;
+    CVector3 point;
+    EXPECT_TRUE(chaff->IntersectSegment(nullptr, task->GetRecord(inside), entry, exit, point));
+    EXPECT_FALSE(chaff->IntersectSegment(nullptr, task->GetRecord(inside), entry, exit, point));
+    EXPECT_FALSE(chaff->IntersectSegment(nullptr, task->GetRecord(outside), entry, exit, point));
+    EXPECT_FLOAT_EQ(chaff->GetDamageAgainst(inside), 7.0f);
+}
+
+class ClusterTest : public BombletTest {
+protected:
+    CClusterMissile* Make(const std::vector<std::pair<const char*, CValue>>& properties = {})
+    {
+        auto* missile = dynamic_cast<CClusterMissile*>(AcquireProjectile(CClusterMissile::kClassID, ""));
+        EXPECT_NE(missile, nullptr);
+        missile->SetLaunchTransform(CMatrix3());
+        for (const auto& [key, value] : properties) missile->SetProperty(key, value);
+        return missile;
+    }
+};
+
+TEST_F(ClusterTest, ReAimsOnItsFirstUpdateByOffsetsBetweenItsLimits)
+{
+    CClusterMissile* missile = Make({{"minradius", CValue(10.0f)}, {"maxradius", CValue(10.0f)}});
+    const float speed = missile->GetVelocity().Length();
+    ASSERT_GT(speed, 0.0f);
+    for (int k = 0; k < 5; ++k) {
+        missile->Update(k == 0 ? 1.0f : 2000.0f);
+        const CVector3 straight =
+            missile->GetPathPoint() + missile->GetLaunchDirection() * (speed * missile->GetCurrentInterval());
+        const CVector3 offset = missile->GetAimPoint() - straight;
+        for (float axis : {offset.x, offset.y, offset.z}) EXPECT_NEAR(std::fabs(axis), 10.0f, 1e-2f) << k;
+        CVector3 forward;
+        missile->GetForwardVector(forward);
+        EXPECT_NEAR(missile->GetVelocity().Length(), speed, 1e-2f);
+        EXPECT_NEAR((missile->GetVelocity() * (1.0f / speed) - forward).Length(), 0.0f, 1e-4f);
+    }
+    GetClassManager()->DestroyObject(missile);
+}
+
+TEST_F(ClusterTest, IntervalsVaryWithinTheVarianceAndBadLimitsAreIgnored)
+{
+    CClusterMissile* missile = Make({{"adjustinterval", CValue(1.0f)}, {"adjustintervalvariance", CValue(0.25f)}});
+    float lowest = 2.0f, highest = 0.0f;
+    for (int k = 0; k < 200; ++k) {
+        missile->Update(1300.0f);
+        lowest = std::min(lowest, missile->GetCurrentInterval());
+        highest = std::max(highest, missile->GetCurrentInterval());
+    }
+    EXPECT_GT(lowest, 0.75f);
+    EXPECT_LT(lowest, 0.85f);
+    EXPECT_LE(highest, 1.25f);
+    EXPECT_GT(highest, 1.15f);
+    for (float bad : {0.0f, -1.0f, NAN}) missile->SetProperty("maxradius", CValue(bad));
+    EXPECT_FLOAT_EQ(missile->GetProperty("maxradius").AsFloat(), 30.0f);
+    missile->SetProperty("maxradius", CValue(12.0f));
+    missile->ResetForReuse();
+    EXPECT_FLOAT_EQ(missile->GetProperty("maxradius").AsFloat(), 30.0f);
+    EXPECT_FLOAT_EQ(missile->GetProperty("adjustintervalvariance").AsFloat(), 1.0f);
+    EXPECT_FALSE(missile->IsLaunched());
+    GetClassManager()->DestroyObject(missile);
 }
 
 }  // namespace
