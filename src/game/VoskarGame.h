@@ -61,6 +61,7 @@ class CShieldCtrl;
 class CFreeMoveCtrl;
 class CControllerMapper;
 class CGlobalGlueCtrl;
+class CBombletManager;
 class CGlueCtrl;
 class CProjectileCtrl;
 class CParticleCtrl;
@@ -253,6 +254,7 @@ public:
     CActiveObjectCtrl* GetActiveObjectCtrl() const { return mpActiveObjectCtrl; }
     CLittleLerperCtrl* GetLittleLerperCtrl() const { return mpLittleLerperCtrl; }
     CGlobalGlueCtrl* GetGlobalGlueCtrl() const { return mpGlobalGlueCtrl; }
+    CBombletManager* GetBombletManager() const { return mpBombletMgr; }
     CSimpleMoveCtrl* GetSimpleMoveCtrl() const { return mpSimpleMoveCtrl; }
     CMetabase* GetMetabase() const { return mpMetabase; }
     CMissionMgrTask* GetMissionMgr() const { return mpMissionMgr; }
@@ -369,6 +371,7 @@ private:
     CActiveObjectCtrl* mpActiveObjectCtrl = nullptr;
     CLittleLerperCtrl* mpLittleLerperCtrl = nullptr;
     CGlobalGlueCtrl* mpGlobalGlueCtrl = nullptr;
+    CBombletManager* mpBombletMgr = nullptr;  // "BombletMgr"
     uint32_t mFrameCount = 0;
     uint8_t mbShowGameDebugText = 0;
     CPerformance* mpPerformance = nullptr;

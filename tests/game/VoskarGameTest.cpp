@@ -66,6 +66,7 @@
 #include "media/catalog/CatalogManager.h"
 #include "media/sound/NullSoundManagers.h"
 #include "platform/cdvd/CdClock.h"
+#include "weapons/BombletManager.h"
 #include "weapons/Destructible.h"
 #include "particles/FastParticles.h"
 #include "particles/ParticleCtrl.h"
@@ -283,6 +284,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"_LittleLerperCtrl", static_cast<CZOVObject*>(game->GetLittleLerperCtrl())},
         {"GlobalGlueCtrl", static_cast<CZOVObject*>(game->GetGlobalGlueCtrl())},
         {"SimpleAIMgr", static_cast<CTask*>(game->GetAITask())},
+        {"BombletMgr", static_cast<CZOVObject*>(game->GetBombletManager())},
         {"HiddenObjectMgr", static_cast<CZOVObject*>(game->GetHiddenObjectManager())},
         {"MissionStats", game->GetMissionStats()},
         {"BannerMgr", static_cast<CZOVObject*>(game->GetBannerManager())},
@@ -930,7 +932,7 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     for (const char* name : {"Random", "ViewMgr", "3DEngine", "CameraMan", "Metabase", "TargetMgr", "WeaponsMgr", "CatalogMgr", "TemplateMgr", "PageMgr", "TaskMgr", "InputMgr",
                              "GameClock", "CtrlMgr", "ScriptEngine", "ProjectileCtrl", "CollisionTask", "Performance",
                              "FilterMgr", "ShieldCtrl", "CraftMgr", "LowHealthMgr", "_LittleLerperCtrl", "GlobalGlueCtrl", "ZenthHostMgr",
-                             "HiddenObjectMgr", "MissionStats", "BannerMgr", "Scene", "SimpleAIMgr", "AITask",
+                             "BombletMgr", "HiddenObjectMgr", "MissionStats", "BannerMgr", "Scene", "SimpleAIMgr", "AITask",
                              "MissionMgrTask",
                              "LevelOfDifficulty", "SaveGameVars"})
         EXPECT_EQ(Named(name), nullptr) << name;
@@ -1418,6 +1420,7 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_NE(Named("ShieldCtrl"), nullptr);
     EXPECT_NE(Named("MissionStats"), nullptr);
     EXPECT_NE(Named("GlobalGlueCtrl"), nullptr);
+    EXPECT_NE(Named("BombletMgr"), nullptr);
     EXPECT_NE(Named("LowHealthMgr"), nullptr);
     EXPECT_NE(Named("SimpleAIMgr"), nullptr);
     game.reset();
@@ -1427,6 +1430,7 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_EQ(Named("ShieldCtrl"), nullptr);
     EXPECT_EQ(Named("MissionStats"), nullptr);
     EXPECT_EQ(Named("GlobalGlueCtrl"), nullptr);
+    EXPECT_EQ(Named("BombletMgr"), nullptr);
 }
 
 TEST_F(VoskarGameTest, ATurretMadeInTheRunningGameIsUpdatedByTheAITask)
