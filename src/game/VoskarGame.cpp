@@ -8,6 +8,7 @@
 #include "actorctrl/Director.h"
 #include "actorctrl/ExplosionCtrl.h"
 #include "actorctrl/GlobalGlueCtrl.h"
+#include "weapons/BombletManager.h"
 #include "actorctrl/HiddenObjectManager.h"
 #include "actorctrl/LightManager.h"
 #include "actorctrl/LightningCtrl.h"
@@ -211,6 +212,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpSurfaceCtrl, kSource);
     mpGlobalGlueCtrl = new (std::nothrow) CGlobalGlueCtrl();  // 28
     ZOV_ASSERT(NULL != mpGlobalGlueCtrl, kSource);
+    mpBombletMgr = new (std::nothrow) CBombletManager();  // 29
+    ZOV_ASSERT(NULL != mpBombletMgr, kSource);
     mpMissionMgr = new (std::nothrow) CMissionMgrTask();  // 30: registers "MissionMgrTask" itself
     ZOV_ASSERT(NULL != mpMissionMgr, kSource);
     mpTemplMgr = new (std::nothrow) CTemplateManager();  // 31
@@ -406,6 +409,7 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
         {"_SurfaceCtrl", static_cast<CZOVObject*>(mpSurfaceCtrl)},
         {"GlobalGlueCtrl", static_cast<CZOVObject*>(mpGlobalGlueCtrl)},
         {"SimpleAIMgr", static_cast<CTask*>(mpAITask)},
+        {"BombletMgr", static_cast<CZOVObject*>(mpBombletMgr)},
         {"HiddenObjectMgr", static_cast<CZOVObject*>(mpHiddenObjectMgr)},
         {"MissionStats", mpMissionStats},
         {"BannerMgr", static_cast<CZOVObject*>(mpBannerMgr)},
@@ -748,6 +752,7 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpLittleLerperCtrl);  // 15
     DeleteOwned(mpSurfaceCtrl);       // 16
     DeleteOwned(mpGlobalGlueCtrl);    // 17
+    DeleteOwned(mpBombletMgr);        // 18
     DeleteOwned(mpDirector);       // 19
     // Its name went with the published names above; its commands go now.
     if (mpCatalogMgr && mpScript) mpCatalogMgr->UnregisterCommands(mpScript);

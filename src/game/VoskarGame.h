@@ -61,6 +61,7 @@ class CShieldCtrl;
 class CFreeMoveCtrl;
 class CControllerMapper;
 class CGlobalGlueCtrl;
+class CBombletManager;
 class CGlueCtrl;
 class CProjectileCtrl;
 class CParticleCtrl;
@@ -257,6 +258,7 @@ public:
     CLittleLerperCtrl* GetLittleLerperCtrl() const { return mpLittleLerperCtrl; }
     CSurfaceCtrl* GetSurfaceCtrl() const { return mpSurfaceCtrl; }
     CGlobalGlueCtrl* GetGlobalGlueCtrl() const { return mpGlobalGlueCtrl; }
+    CBombletManager* GetBombletManager() const { return mpBombletMgr; }
     CSimpleMoveCtrl* GetSimpleMoveCtrl() const { return mpSimpleMoveCtrl; }
     CMetabase* GetMetabase() const { return mpMetabase; }
     CMissionMgrTask* GetMissionMgr() const { return mpMissionMgr; }
@@ -377,6 +379,7 @@ private:
     CLittleLerperCtrl* mpLittleLerperCtrl = nullptr;
     CSurfaceCtrl* mpSurfaceCtrl = nullptr;
     CGlobalGlueCtrl* mpGlobalGlueCtrl = nullptr;
+    CBombletManager* mpBombletMgr = nullptr;  // "BombletMgr"
     uint32_t mFrameCount = 0;
     uint8_t mbShowGameDebugText = 0;
     CPerformance* mpPerformance = nullptr;

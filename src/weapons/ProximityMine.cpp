@@ -13,6 +13,7 @@
 #include "geometry/RandomRotation.h"
 #include "god/AbsGameObjectDB.h"
 #include "script/scene/Scene.h"
+#include "weapons/BlastSphere.h"
 #include "weapons/ExplosionManager.h"
 #include "weapons/FiniteNumber.h"
 
@@ -51,7 +52,6 @@ EMineKey FindMineKey(const std::string& name)
 CVector3 MineNodePosition(CSGNode* node) { return node ? CVector3::FromArray(GetNodeWorldPosition(node)) : CVector3(); }
 
 float& AxisOf(CVector3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
-float AxisOf(const CVector3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
 bool OnSameSide(const CGameObject* a, const CGameObject* b)
 {
@@ -282,29 +282,9 @@ bool CProximityMine::IntersectSegment(CCollisionRecord* own, CCollisionRecord* o
     CActor* object = other ? other->GetObject() : nullptr;
     if (!object) return false;
     if (!mbFriendlyTrigger && OnSameSide(this, object)) return false;
-    const CVector3 at = MineNodePosition(GetNode());
-    const CVector3 d = at - MineNodePosition(object->GetNode());
-    const float reach = mRadius + object->GetBoundingRadius();
-    const float squared = d.LengthSquared();
-    if (!(squared < reach * reach)) return false;
-    const uint32_t id = object->GetNetID();
-    if (std::find(mHitNetIDs.begin(), mHitNetIDs.end(), id) != mHitNetIDs.end()) return false;
-    if (object->IsKindOf(CCraft::kClassID)) {
-        const CAbsBox& box = static_cast<CCraft*>(object)->GetLocalBounds();
-        const CVector3 low = box.GetMin();
-        const CVector3 high = box.GetMax();
-        for (int axis = 0; axis < 3; ++axis) {
-            const float v = AxisOf(d, axis);
-            if (!(AxisOf(low, axis) - mRadius < v && v <= AxisOf(high, axis) + mRadius)) return false;
-        }
-    } else if (!(squared < mRadius * mRadius)) {
-        return false;
-    }
-    const float length = std::sqrt(squared);
-    contact = length > 0.0f ? at - d * (mRadius / length) : at;
+    if (!BlastSphereReaches(MineNodePosition(GetNode()), mRadius, object, mHitNetIDs, contact)) return false;
     entry = 0.0f;
     exit = 0.0f;
-    mHitNetIDs.push_back(id);
     return true;
 }
 

@@ -2,14 +2,15 @@
 // emitter and the weapons manager (a task, no game object) of the craft
 // unit, then the projectile base (a name in the database's class registry,
 // with its set of property names; no class record makes one), the beam
-// laser, the laser, the flak laser, the procedural laser and the drone
-// fighter, the destructible, the projectile controller, the proximity mine
-// and the trackers, the active object (a name only) and the letterbox, the
-// lightning bolt, the banner, the shields (their abstract base a name only),
-// the star sphere, the tracker flak, the little lerper, the surfaces (their
-// abstract base a name only) and the explosion (its objects are those of
-// script classes bound to it; the class record is what the
-// metabase binds them to).
+// laser, the bomblets (their shockwave sphere, the powerwave and their
+// super class), the chaff missile, the laser, the cluster missile, the flak
+// laser, the procedural laser and the drone fighter, the destructible, the
+// projectile controller, the proximity mine and the trackers, the active
+// object (a name only) and the letterbox, the lightning bolt, the banner,
+// the shields (their abstract base a name only), the star sphere, the
+// tracker flak, the little lerper, the surfaces (their abstract base a name
+// only) and the explosion (its objects are those of script classes bound to
+// it; the class record is what the metabase binds them to).
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
@@ -17,6 +18,10 @@
 #include "motion/BannerManager.h"
 #include "weapons/ActiveObject.h"
 #include "weapons/Banner.h"
+#include "weapons/Bomblet.h"
+#include "weapons/BombletPowerwave.h"
+#include "weapons/ChaffMissile.h"
+#include "weapons/ClusterMissile.h"
 #include "weapons/BeamLaser.h"
 #include "weapons/Destructible.h"
 #include "weapons/DroneFighter.h"
@@ -54,6 +59,11 @@ CStaticNameSet CProximityMine::msBuiltinNames;
 CStaticNameSet CTracker::msBuiltinNames;
 CStaticNameSet CTrackerMissile::msBuiltinNames;
 CStaticNameSet CTrackerFlak::msBuiltinNames;
+CStaticNameSet CBombletSuperClass::msBuiltinNames;
+CStaticNameSet CBomblet::msBuiltinNames;
+CStaticNameSet CBombletPowerwave::msBuiltinNames;
+CStaticNameSet CChaffMissile::msBuiltinNames;
+CStaticNameSet CClusterMissile::msBuiltinNames;
 
 void EnlistWeaponsClasses()
 {
@@ -69,9 +79,34 @@ void EnlistWeaponsClasses()
                                                                                           "CProjectile");
     static CGameObjectClassLink beamLaserLink(CProjectile::kClassID, CBeamLaser::kClassID, "CBeamLaser");
     static CFactoryCategoryTag beamLaserTag(beamLaserClass, "GOBClass");
+    static CStdGameObjectClass<CBomblet, CBomblet::kClassID, CBombletSuperClass> bombletClass("CBomblet",
+                                                                                           "CBombletSuperClass");
+    static CGameObjectClassLink bombletLink(CBombletSuperClass::kClassID, CBomblet::kClassID);
+    static CFactoryCategoryTag bombletTag(bombletClass, "GOBClass");
+    static CStdGameObjectClass<CBombletShockwave, CBombletShockwave::kClassID, CProceduralSphere> shockwaveClass(
+        "CBombletShockwave", "CProceduralSphere");
+    static CGameObjectClassLink shockwaveLink(CProceduralSphere::kClassID, CBombletShockwave::kClassID);
+    static CFactoryCategoryTag shockwaveTag(shockwaveClass, "GOBClass");
+    static CStdGameObjectClass<CBombletPowerwave, CBombletPowerwave::kClassID, CBombletSuperClass> powerwaveClass(
+        "CBombletPowerwave", "CBombletSuperClass");
+    static CGameObjectClassLink powerwaveLink(CBombletSuperClass::kClassID, CBombletPowerwave::kClassID);
+    static CFactoryCategoryTag powerwaveTag(powerwaveClass, "GOBClass");
+    static CStdGameObjectClass<CBombletSuperClass, CBombletSuperClass::kClassID, CProjectile> bombletSuperClass(
+        "CBombletSuperClass", "CProjectile");
+    static CGameObjectClassLink bombletSuperLink(CProjectile::kClassID, CBombletSuperClass::kClassID);
+    static CFactoryCategoryTag bombletSuperTag(bombletSuperClass, "GOBClass");
+    static CStdGameObjectClass<CChaffMissile, CChaffMissile::kClassID, CProjectile> chaffClass("CChaffMissile",
+                                                                                            "CProjectile");
+    static CGameObjectClassLink chaffLink(CProjectile::kClassID, CChaffMissile::kClassID);
+    static CFactoryCategoryTag chaffTag(chaffClass, "GOBClass");
+
     static CStdGameObjectClass<CLaser, CLaser::kClassID, CProjectile> laserClass("CLaser", "CProjectile");
     static CGameObjectClassLink laserLink(CProjectile::kClassID, CLaser::kClassID, "CLaser");
     static CFactoryCategoryTag laserTag(laserClass, "GOBClass");
+    static CStdGameObjectClass<CClusterMissile, CClusterMissile::kClassID, CLaser> clusterClass("CClusterMissile",
+                                                                                              "CLaser");
+    static CGameObjectClassLink clusterLink(CLaser::kClassID, CClusterMissile::kClassID);
+    static CFactoryCategoryTag clusterTag(clusterClass, "GOBClass");
     static CStdGameObjectClass<CFlakLaser, CFlakLaser::kClassID, CLaser> flakLaserClass("CFlakLaser", "CLaser");
     static CGameObjectClassLink flakLaserLink(CLaser::kClassID, CFlakLaser::kClassID, "CFlakLaser");
     static CFactoryCategoryTag flakLaserTag(flakLaserClass, "GOBClass");

@@ -68,6 +68,7 @@
 #include "media/catalog/CatalogManager.h"
 #include "media/sound/NullSoundManagers.h"
 #include "platform/cdvd/CdClock.h"
+#include "weapons/BombletManager.h"
 #include "weapons/Destructible.h"
 #include "particles/FastParticles.h"
 #include "particles/ParticleCtrl.h"
@@ -292,6 +293,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"_SurfaceCtrl", static_cast<CZOVObject*>(game->GetSurfaceCtrl())},
         {"GlobalGlueCtrl", static_cast<CZOVObject*>(game->GetGlobalGlueCtrl())},
         {"SimpleAIMgr", static_cast<CTask*>(game->GetAITask())},
+        {"BombletMgr", static_cast<CZOVObject*>(game->GetBombletManager())},
         {"HiddenObjectMgr", static_cast<CZOVObject*>(game->GetHiddenObjectManager())},
         {"MissionStats", game->GetMissionStats()},
         {"BannerMgr", static_cast<CZOVObject*>(game->GetBannerManager())},
@@ -979,7 +981,7 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
                              "GameClock", "CtrlMgr", "ScriptEngine", "ProjectileCtrl", "CollisionTask", "Performance",
                              "FilterMgr", "ShieldCtrl", "CraftMgr", "LowHealthMgr", "_LightningCtrl", "_LittleLerperCtrl",
                              "_SurfaceCtrl", "GlobalGlueCtrl", "ZenthHostMgr",
-                             "HiddenObjectMgr", "MissionStats", "BannerMgr", "Scene", "SimpleAIMgr", "AITask",
+                             "BombletMgr", "HiddenObjectMgr", "MissionStats", "BannerMgr", "Scene", "SimpleAIMgr", "AITask",
                              "MissionMgrTask",
                              "LevelOfDifficulty", "SaveGameVars"})
         EXPECT_EQ(Named(name), nullptr) << name;
@@ -1475,6 +1477,7 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_NE(Named("ShieldCtrl"), nullptr);
     EXPECT_NE(Named("MissionStats"), nullptr);
     EXPECT_NE(Named("GlobalGlueCtrl"), nullptr);
+    EXPECT_NE(Named("BombletMgr"), nullptr);
     EXPECT_NE(Named("LowHealthMgr"), nullptr);
     EXPECT_NE(Named("SimpleAIMgr"), nullptr);
     game.reset();
@@ -1484,6 +1487,7 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     EXPECT_EQ(Named("ShieldCtrl"), nullptr);
     EXPECT_EQ(Named("MissionStats"), nullptr);
     EXPECT_EQ(Named("GlobalGlueCtrl"), nullptr);
+    EXPECT_EQ(Named("BombletMgr"), nullptr);
 }
 
 TEST_F(VoskarGameTest, ATurretMadeInTheRunningGameIsUpdatedByTheAITask)

@@ -10,7 +10,8 @@
 // The stand-ins into a resource manager that exists already.
 inline void AddProjectileModels(CResourceManager& resources)
 {
-    for (const char* name : {"default.pmdl", "bomblet.pmdl"}) resources.AddResource(MakeTriangleModel(name, 1.0f));
+    for (const char* name : {"default.pmdl", "bomblet.pmdl", "laser.pmdl"})
+        resources.AddResource(MakeTriangleModel(name, 1.0f));
 }
 
 class CProjectileModelStore {
