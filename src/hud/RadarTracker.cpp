@@ -1,0 +1,208 @@
+#include "hud/RadarTracker.h"
+
+#include <cmath>
+
+#include "core/ClassManager.h"
+#include "core/Utilities.h"
+#include "craft/Craft.h"
+#include "engine3d/SGNode.h"
+#include "hud/HudPropertyNames.h"
+#include "hud/Page.h"
+#include "hud/TargetTracker.h"
+#include "hud/TrackerPlacement.h"
+#include "weapons/Destructible.h"
+
+namespace {
+
+using trackerplacement::ReadText;
+
+void ReadDistance(CPage* page, const char* name, float& distance, float& distanceSq)
+{
+    const CValue& value = page->GetProperty(name);
+    if (value.IsEmpty()) return;
+    distance = std::fabs(value.AsFloat());
+    distanceSq = distance * distance;
+}
+
+void ReadOpacity(CPage* page, const char* name, uint8_t& opacity)
+{
+    const CValue& value = page->GetProperty(name);
+    if (!value.IsEmpty()) opacity = static_cast<uint8_t>(value.AsULong() & 0xFF);
+}
+
+const float* WorldPosition(CGameObject* object)
+{
+    auto* sg = dynamic_cast<CSGGameObject*>(object);
+    CSGNode* node = sg ? sg->GetNode() : nullptr;
+    return node ? GetNodeWorldPosition(node) : nullptr;
+}
+
+float DistanceSq(const float* a, const float* b)
+{
+    const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return dx * dx + dy * dy + dz * dz;
+}
+
+} // namespace
+
+uint32_t CRadarTracker::msCounter = 0;
+
+CRadarTracker::CRadarTracker(CCraft* craft, CPage* page)
+    : mpCraft(craft), mpTargetManager(FindNamedObject<CTargetManager>("TargetMgr")), mpPage(page)
+{
+    if (!mpPage) return;
+    mstrFriendlyOnScreenModel = ReadText(page, "friendlyonscreentrackmodel");
+    mstrFriendlyOffScreenModel = ReadText(page, "friendlyoffscreentrackmodel");
+    mstrHostileOnScreenModel = ReadText(page, "hostileonscreentrackmodel");
+    mstrHostileOffScreenModel = ReadText(page, "hostileoffscreentrackmodel");
+    mstrObjectiveOnScreenModel = ReadText(page, "objectiveonscreentrackmodel");
+    mstrObjectiveOffScreenModel = ReadText(page, "objectiveoffscreentrackmodel");
+    ReadDistance(page, hudprops::kRadarFadeNearDistance, mfNearDistance, mfNearDistanceSq);
+    ReadOpacity(page, hudprops::kRadarFadeNearOpacity, mbNearOpacity);
+    ReadDistance(page, hudprops::kRadarFadeFarDistance, mfFarDistance, mfFarDistanceSq);
+    ReadOpacity(page, hudprops::kRadarFadeFarOpacity, mbFarOpacity);
+}
+
+CRadarTracker::~CRadarTracker() { Deactivate(); }
+
+void CRadarTracker::DestroyWidget(const STracked& tracked) { trackerplacement::DestroyByNetID(tracked.ulNetID); }
+
+void CRadarTracker::Deactivate()
+{
+    if (!mbActive) return;
+    mbActive = false;
+    mbBusy = true;
+    for (const auto& [object, tracked] : mTrackers) DestroyWidget(tracked);
+    mbBusy = false;
+    mTrackers.clear();
+}
+
+void CRadarTracker::ForgetWidget(CTargetTracker* widget)
+{
+    if (mbBusy) return;
+    for (auto it = mTrackers.begin(); it != mTrackers.end(); ++it) {
+        if (it->second.pWidget == widget) {
+            mTrackers.erase(it);
+            return;
+        }
+    }
+}
+
+CTargetTracker* CRadarTracker::FindTracker(const CGameObject* object) const
+{
+    auto it = mTrackers.find(object);
+    return it == mTrackers.end() ? nullptr : it->second.pWidget;
+}
+
+STargetEntry* CRadarTracker::GetCandidates(uint8_t affiliation)
+{
+    return mpTargetManager ? mpTargetManager->GetListHead(affiliation) : nullptr;
+}
+
+bool CRadarTracker::IsTrackable(CDestructible* object, const float* craftPosition, float maxDistanceSq)
+{
+    CTargeter* targeter = mpCraft;
+    if (!object || object == mpCraft || object == targeter->GetTarget()) return false;
+    if (object->IsHidden()) return false;
+    const uint8_t flags = object->GetTargetFlags();
+    if (!(flags & CDestructible::kTargetAuto) || (flags & CDestructible::kTargetAIOnly)) return false;
+    if (object->GetParent() && !mpTargetManager->IsWithinBoresightDistance(targeter, object)) return false;
+    if (maxDistanceSq > 0.0f) {
+        const float* position = WorldPosition(object);
+        if (!position || DistanceSq(position, craftPosition) > maxDistanceSq) return false;
+    }
+    return true;
+}
+
+void CRadarTracker::Update()
+{
+    if (!mbActive || !mpCraft || !mpTargetManager) return;
+    const float* craftPosition = WorldPosition(mpCraft);
+    if (!craftPosition) return;
+    const float range = mpCraft->GetMaxTargetDistance();
+    const float maxDistanceSq = range * range;
+    for (uint8_t affiliation = 1; affiliation <= 4; ++affiliation) {
+        for (STargetEntry* entry = GetCandidates(affiliation); entry; entry = entry->pNext) {
+            CDestructible* object = entry->pObject;
+            auto it = mTrackers.find(object);
+            if (IsTrackable(object, craftPosition, maxDistanceSq)) {
+                if (it == mTrackers.end())
+                    AddTracker(object);
+                else
+                    UpdateTracker(object, it->second);
+            } else if (it != mTrackers.end()) {
+                mbBusy = true;
+                DestroyWidget(it->second);
+                mTrackers.erase(it);
+                mbBusy = false;
+            }
+        }
+    }
+    for (const auto& [object, tracked] : mTrackers)
+        if (!mpTargetManager->FindEntry(object)) mPendingRemovals.push_back(object);
+    if (mPendingRemovals.empty()) return;
+    mbBusy = true;
+    for (const CGameObject* object : mPendingRemovals) {
+        auto it = mTrackers.find(object);
+        if (it == mTrackers.end()) continue;
+        DestroyWidget(it->second);
+        mTrackers.erase(it);
+    }
+    mPendingRemovals.clear();
+    mbBusy = false;
+}
+
+void CRadarTracker::AddTracker(CDestructible* object)
+{
+    const CValue& value = object->GetProperty("radaraffiliation");
+    if (value.IsEmpty()) return;
+    std::string word = value.ToString();
+    NormalizeKey(word);
+    if (word.empty()) return;
+    // The words name the side as a friendly craft sees it.
+    const bool friendlyCraft = mpCraft->GetAffiliation() == kAffiliationFriendly;
+    const std::string* onScreen = nullptr;
+    const std::string* offScreen = nullptr;
+    if (word == "hostile") {
+        onScreen = friendlyCraft ? &mstrHostileOnScreenModel : &mstrFriendlyOnScreenModel;
+        offScreen = friendlyCraft ? &mstrHostileOffScreenModel : &mstrFriendlyOffScreenModel;
+    } else if (word == "friendly") {
+        onScreen = friendlyCraft ? &mstrFriendlyOnScreenModel : &mstrHostileOnScreenModel;
+        offScreen = friendlyCraft ? &mstrFriendlyOffScreenModel : &mstrHostileOffScreenModel;
+    } else if (word == "objective") {
+        onScreen = &mstrObjectiveOnScreenModel;
+        offScreen = &mstrObjectiveOffScreenModel;
+    } else {
+        return;
+    }
+    CTargetTracker* widget = trackerplacement::MakeTracker(kTrackerPrefix + std::to_string(msCounter++));
+    if (!widget) return;
+    widget->SetProperty("targetmodel", CValue(*onScreen));
+    widget->SetProperty("arrowmodel", CValue(*offScreen));
+    trackerplacement::AddToPage(mpPage, widget);
+    mTrackers[object] = STracked{widget, widget->GetNetID()};
+    widget->SetTarget(object);
+    WorldPosition(mpCraft);
+    WorldPosition(object);
+}
+
+uint8_t CRadarTracker::OpacityFor(float distanceSq) const
+{
+    if (distanceSq < mfNearDistanceSq) return mbNearOpacity;
+    // The band is used only when it has a width; otherwise the near
+    // distance alone divides near from far.
+    if (!(mfFarDistance > mfNearDistance)) return distanceSq <= mfNearDistanceSq ? mbNearOpacity : mbFarOpacity;
+    if (!(distanceSq <= mfFarDistanceSq)) return mbFarOpacity;
+    const float t = (std::sqrt(distanceSq) - mfNearDistance) / (mfFarDistance - mfNearDistance);
+    const int difference = static_cast<int>(mbFarOpacity) - static_cast<int>(mbNearOpacity);
+    const int step = static_cast<int>(std::trunc(t * static_cast<float>(difference)));
+    return static_cast<uint8_t>((mbNearOpacity + step) & 0xFF);
+}
+
+void CRadarTracker::UpdateTracker(const CGameObject* object, const STracked& tracked)
+{
+    const float* objectPosition = WorldPosition(const_cast<CGameObject*>(object));
+    const float* craftPosition = WorldPosition(mpCraft);
+    if (!objectPosition || !craftPosition || !tracked.pWidget) return;
+    tracked.pWidget->SetNodeAlpha(OpacityFor(DistanceSq(objectPosition, craftPosition)), 1, true);
+}

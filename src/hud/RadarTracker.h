@@ -1,0 +1,92 @@
+#pragma once
+// CRadarTracker keeps, on a HUD page, one target-tracker widget for every
+// object the craft may see on its radar while it is active: models picked by
+// the object's "radaraffiliation" as seen from the craft's side, opacity
+// faded by distance. It is no game object: its widgets are the page's
+// children in the database and it destroys them by Net ID. The page tells
+// it (ForgetWidget) when someone else destroyed one.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "craft/TargetManager.h"
+
+class CCraft;
+class CDestructible;
+class CPage;
+class CTargetTracker;
+
+class CRadarTracker {
+public:
+    // Reads the page's model and "radarfade..." properties; "TargetMgr"
+    // is looked up once.
+    CRadarTracker(CCraft* craft, CPage* page);
+    CRadarTracker(const CRadarTracker&) = delete;
+    CRadarTracker& operator=(const CRadarTracker&) = delete;
+    // Deactivates (its trackers go).
+    ~CRadarTracker();
+
+    void Activate() { mbActive = true; }
+    // Destroys every tracker widget, once; nothing while inactive.
+    void Deactivate();
+    // The per-frame pass; nothing while inactive.
+    void Update();
+    // Drops the entry of a widget destroyed elsewhere (not while the radar
+    // destroys its own).
+    void ForgetWidget(CTargetTracker* widget);
+
+    // The objects that may be tracked: the head of the target manager's
+    // list of the affiliation (1 to 4); the lists hold every entry.
+    virtual STargetEntry* GetCandidates(uint8_t affiliation);
+    // Not the craft or its target, shown, targetable and not AI-only, within
+    // boresight distance when parented, and within the distance (0: any).
+    virtual bool IsTrackable(CDestructible* object, const float* craftPosition, float maxDistanceSq);
+
+    // --- Inspection ---
+    bool IsActive() const { return mbActive; }
+    // The object's tracker widget; null when it has none.
+    CTargetTracker* FindTracker(const CGameObject* object) const;
+    size_t GetTrackerCount() const { return mTrackers.size(); }
+    float GetNearDistance() const { return mfNearDistance; }
+    float GetFarDistance() const { return mfFarDistance; }
+    uint8_t GetNearOpacity() const { return mbNearOpacity; }
+    uint8_t GetFarOpacity() const { return mbFarOpacity; }
+    // The opacity for a squared distance from the craft.
+    uint8_t OpacityFor(float distanceSq) const;
+
+    // Tracker widgets are named this plus one counter shared by all radars.
+    static constexpr const char* kTrackerPrefix = "ttrack";
+
+private:
+    struct STracked {
+        CTargetTracker* pWidget = nullptr;
+        uint32_t ulNetID = 0;
+    };
+    void AddTracker(CDestructible* object);
+    void UpdateTracker(const CGameObject* object, const STracked& tracked);
+    // Destroys the widget through the database by its Net ID.
+    void DestroyWidget(const STracked& tracked);
+
+    std::string mstrFriendlyOnScreenModel;
+    std::string mstrFriendlyOffScreenModel;
+    std::string mstrHostileOnScreenModel;
+    std::string mstrHostileOffScreenModel;
+    std::string mstrObjectiveOnScreenModel;
+    std::string mstrObjectiveOffScreenModel;
+    float mfNearDistance = 250.0f;
+    float mfNearDistanceSq = 62500.0f;
+    float mfFarDistance = 2000.0f;
+    float mfFarDistanceSq = 4000000.0f;
+    uint8_t mbNearOpacity = 255;
+    uint8_t mbFarOpacity = 26;
+    CCraft* mpCraft = nullptr;
+    CTargetManager* mpTargetManager = nullptr;
+    CPage* mpPage = nullptr;
+    bool mbActive = false;
+    bool mbBusy = false;
+    std::map<const CGameObject*, STracked> mTrackers;
+    std::vector<const CGameObject*> mPendingRemovals;
+
+    static uint32_t msCounter;
+};
