@@ -91,6 +91,22 @@ bool ReadFiniteFloat(const CValue& value, float& out)
     return true;
 }
 
+// Reports through the host's craft, while it has one.
+void SendLightningEvent(CZenthHost* host, CZenthPowerSource* source, uint8_t eventKind, uint8_t level,
+                        uint32_t detail, CGameObject* target)
+{
+    CCraft* craft = host ? host->GetCraft() : nullptr;
+    if (!craft) return;
+    CZenthPowerEvent event;
+    event.pCraft = craft;
+    event.ucPowerKind = CZenthPowerEvent::kLightning;
+    event.ucEventKind = eventKind;
+    event.ucLevel = level;
+    event.ulDetail = detail;
+    event.pTarget = target;
+    craft->HandleZenthPowerEvent(event, source);
+}
+
 }  // namespace
 
 // --- The power ---
@@ -105,16 +121,7 @@ CZenthLightning::~CZenthLightning()
 void CZenthLightning::Report(CZenthHost* host, uint8_t eventKind, uint8_t level, uint32_t detail,
                              CGameObject* target)
 {
-    CCraft* craft = host ? host->GetCraft() : nullptr;
-    if (!craft) return;
-    CZenthPowerEvent event;
-    event.pCraft = craft;
-    event.ucPowerKind = CZenthPowerEvent::kLightning;
-    event.ucEventKind = eventKind;
-    event.ucLevel = level;
-    event.ulDetail = detail;
-    event.pTarget = target;
-    craft->HandleZenthPowerEvent(event, this);
+    SendLightningEvent(host, this, eventKind, level, detail, target);
 }
 
 bool CZenthLightning::CanActivate(CZenthHost* host)
@@ -333,16 +340,7 @@ bool CZenthLightningActivation::SourceAlive(CZenthHost* host) const
 
 void CZenthLightningActivation::Report(CZenthHost* host, uint8_t eventKind, uint32_t detail, CGameObject* target)
 {
-    CCraft* craft = host ? host->GetCraft() : nullptr;
-    if (!craft) return;
-    CZenthPowerEvent event;
-    event.pCraft = craft;
-    event.ucPowerKind = CZenthPowerEvent::kLightning;
-    event.ucEventKind = eventKind;
-    event.ucLevel = GetActivationLevel(mKey);
-    event.ulDetail = detail;
-    event.pTarget = target;
-    craft->HandleZenthPowerEvent(event, this);
+    SendLightningEvent(host, this, eventKind, GetActivationLevel(mKey), detail, target);
 }
 
 void CZenthLightningActivation::ReportPendingFinish(CZenthHost* host)
