@@ -8,6 +8,7 @@
 #include "powers/XGClassDetails.h"
 #include "powers/XGWeaponDetails.h"
 #include "powers/XGZenthPowerDetails.h"
+#include "powers/ZenthLightning.h"
 #include "powers/ZenthPowerDataRes.h"
 
 void EnlistPowersClasses()
@@ -21,6 +22,9 @@ void EnlistPowersClasses()
     static CStdObjectFactory<CXGZenthPowerDetails, CXGZenthPowerDetails::kClassID> zenthPowerDetails(
         "CXGZenthPowerDetails", "CZOVObject");
     static CFactoryCategoryTag zenthPowerDetailsCategory(zenthPowerDetails, CClassInfoDetails::kCategory);
+
+    static CStdObjectFactory<CZenthLightning, CZenthLightning::kClassID> zenthLightning("CZenthLightning",
+                                                                                      "CZenthPower");
 
     static CStdObjectFactory<CZenthPowerDataResGenerator, CZenthPowerDataResGenerator::kClassID>
         zenthPowerDataGenerator("CZenthPowerDataResGenerator", "CResourceGenerator");

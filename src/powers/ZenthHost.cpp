@@ -18,6 +18,7 @@
 #include "media/catalog/CatalogManager.h"
 #include "media/sound/SoundManager.h"
 #include "motion/CameraMan.h"
+#include "powers/PowerSounds.h"
 #include "powers/ZenthBundle.h"
 #include "powers/ZenthPowerDataRes.h"
 #include "storage/Resource.h"
@@ -39,44 +40,6 @@ CGlobalGlueCtrl* GlueControl()
     return control.Get();
 }
 
-// The managers the sounds go through, shared by every host and looked up
-// again once a name is withdrawn, so no host reaches a deleted manager.
-CCameraMan* Cameras()
-{
-    static CNamedObjectCache<CCameraMan> cameras{"CameraMan"};
-    return cameras.Get();
-}
-
-CCatalogManager* Catalogs()
-{
-    static CNamedObjectCache<CCatalogManager> catalogs{"CatalogMgr"};
-    return catalogs.Get();
-}
-
-C3DSoundManager* Sounds3D()
-{
-    static CNamedObjectCache<C3DSoundManager> sounds{"3DSoundMgr"};
-    return sounds.Get();
-}
-
-// The world position of the actor's node; false without one.
-bool WorldPosition(CActor* actor, float (&out)[3])
-{
-    CSGNode* node = actor ? actor->GetNode() : nullptr;
-    const float* position = node ? GetNodeWorldPosition(node) : nullptr;
-    if (!position) return false;
-    std::copy(position, position + 3, out);
-    return true;
-}
-
-// The craft's world position and that of the player camera nearest to it;
-// false when either is missing.
-bool Listening(CActor* craft, float (&source)[3], float (&listener)[3])
-{
-    CCameraMan* cameras = Cameras();
-    if (!cameras || !WorldPosition(craft, source)) return false;
-    return WorldPosition(cameras->GetNearestPlayerCamera(source[0], source[1], source[2]), listener);
-}
 
 bool Shows(const CActor* effect) { return effect && !effect->IsHidden(); }
 
@@ -409,16 +372,7 @@ int32_t CZenthHost::SetCoalesceErrorDuration(float seconds)
 int32_t CZenthHost::SetCoalesceSounds(const std::string& items)
 {
     mCoalesceSounds = items;
-    size_t start = 0;
-    for (std::string& item : mCoalesceSoundItems) {
-        if (start > items.size()) {
-            item.clear();
-            continue;
-        }
-        const size_t bar = items.find('|', start);
-        item = items.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-        start = bar == std::string::npos ? items.size() + 1 : bar + 1;
-    }
+    mCoalesceSoundItems = SplitPowerSounds(items);
     return 0;
 }
 
@@ -522,54 +476,23 @@ void CZenthHost::DestroyEffect(SEffect& effect)
 
 // --- Sounds ---
 
-void CZenthHost::PlayOneShot(const std::string& item)
-{
-    float source[3], listener[3];
-    CCatalogManager* catalogs = Catalogs();
-    if (item.empty() || !catalogs || !Listening(mpCraft, source, listener)) return;
-    int32_t playId = 0;
-    catalogs->PlaySoundItem(item, playId, source, listener, nullptr, 0.0f, 0.0f);
-}
-
 void CZenthHost::PlayStartSounds()
 {
-    EndLoopSound();
-    float source[3], listener[3];
-    CCatalogManager* catalogs = Catalogs();
-    if (!catalogs || !Listening(mpCraft, source, listener)) return;
-    PlayOneShot(NormalizedKey(mCoalesceSoundItems[0]));
-    const std::string loop = NormalizedKey(mCoalesceSoundItems[1]);
-    if (loop.empty()) return;
-    int32_t playId = 0;
-    const int32_t result = catalogs->AttachSoundItem(loop, mpCraft, playId, mfSoundRadius);
-    mCoalesceSoundHandle = static_cast<uint32_t>(playId);
-    if (result != 0)
-        Log(kLogWarning, "Could not attach sound to Actor. Item = \"%s\", Err = %d", loop.c_str(), int(result));
+    PlayPowerStartSounds(mCoalesceSoundItems, mpCraft, mCoalesceSoundHandle, mfSoundRadius);
 }
 
 void CZenthHost::PlayErrorSound()
 {
     EndLoopSound();
-    PlayOneShot(NormalizedKey(mCoalesceSoundItems[2]));
+    PlayPowerOneShot(NormalizedKey(mCoalesceSoundItems[2]), mpCraft);
 }
 
 void CZenthHost::PlayMeditationCompleteSound()
 {
     EndLoopSound();
-    PlayOneShot(mMeditationCompleteSound);
+    PlayPowerOneShot(mMeditationCompleteSound, mpCraft);
 }
 
-void CZenthHost::EndLoopSound()
-{
-    if (mCoalesceSoundHandle == 0) return;
-    if (C3DSoundManager* sounds = Sounds3D()) sounds->StopSample(static_cast<int32_t>(mCoalesceSoundHandle));
-    mCoalesceSoundHandle = 0;
-}
+void CZenthHost::EndLoopSound() { EndPowerLoopSound(mCoalesceSoundHandle); }
 
-void CZenthHost::StopLoopSound()
-{
-    if (mCoalesceSoundHandle == 0) return;
-    if (CCatalogManager* catalogs = Catalogs()) catalogs->StopSoundItem(static_cast<int32_t>(mCoalesceSoundHandle));
-    // Forgotten, so that a later play ID of the same number is never stopped.
-    mCoalesceSoundHandle = 0;
-}
+void CZenthHost::StopLoopSound() { StopPowerLoopSound(mCoalesceSoundHandle); }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "powers/PowerSounds.h"
 #include "powers/ZenthPower.h"
 
 class CActor;
@@ -177,8 +178,7 @@ private:
     void PlayStartSounds();
     void PlayErrorSound();
     void PlayMeditationCompleteSound();
-    // The item once (nothing for an empty one).
-    void PlayOneShot(const std::string& item);
+    // Cuts the loop through the 3D sound manager.
     void EndLoopSound();
     // Ends the loop through the catalog manager (the charge's end).
     void StopLoopSound();
@@ -240,7 +240,7 @@ private:
     mutable SEffect mCoalesceEffect;
     mutable SEffect mCoalesceErrorEffect;
     std::string mCoalesceSounds;
-    std::string mCoalesceSoundItems[3];
+    PowerSoundItems mCoalesceSoundItems;
     std::string mMeditationCompleteSound;
     // The loop's play ID (attached samples have negative IDs) as a word.
     uint32_t mCoalesceSoundHandle = 0;

@@ -1,0 +1,195 @@
+#include "powers/LightningDisabledCrafts.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/NamedObjectCache.h"
+#include "craft/Craft.h"
+#include "god/AbsGameObjectDB.h"
+#include "god/Component.h"
+#include "god/GameObjectClass.h"
+#include "script/ScriptEngine.h"
+#include "script/scene/Scene.h"
+#include "weapons/Destructible.h"
+#include "weapons/WeaponsHost.h"
+
+namespace {
+
+// Hears destructibles go while the list holds entries.
+class CDisabledCraftWatch : public CGOBLifecycleSink {
+public:
+    bool HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource*) override
+    {
+        if (event.ucKind == CGOBLifecycleEvent::kDestroyed) RemoveDisabledCraft(dynamic_cast<CCraft*>(event.pObject));
+        return true;
+    }
+    // Registers with the present database (on) or leaves it (off).
+    void Follow(bool on)
+    {
+        CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
+        if (on ? (db && mpDatabase == db) : !mpDatabase) return;
+        // A database that is gone has dropped its sinks with itself.
+        if (mpDatabase && mpDatabase == db) db->RemoveLifecycleSink(this);
+        mpDatabase = nullptr;
+        if (on && db && db->AddLifecycleSink(CDestructible::kClassID, this) == 0) mpDatabase = db;
+    }
+
+private:
+    CAbsGameObjectDB* mpDatabase = nullptr;
+};
+
+std::vector<ZenthDisabledCraft>& List()
+{
+    static std::vector<ZenthDisabledCraft> list;
+    return list;
+}
+
+CDisabledCraftWatch& Watch()
+{
+    static CDisabledCraftWatch watch;
+    return watch;
+}
+
+CScriptEngine* Scripts()
+{
+    static CNamedObjectCache<CScriptEngine> engine{"ScriptEngine"};
+    return engine.Get();
+}
+
+void Run(const std::string& line)
+{
+    CScriptEngine* engine = Scripts();
+    if (!engine) return;
+    std::string errorText;
+    int32_t errorArgument = 0;
+    engine->ExecuteLine(line, errorText, errorArgument, nullptr);
+}
+
+std::string TwoDecimals(float value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value));
+    return text;
+}
+
+void SwitchAI(const std::string& name, bool on)
+{
+    CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
+    CGameObject* ai = db ? db->FindObjectByName(name + "ai") : nullptr;
+    if (!ai) return;
+    if (on)
+        ai->Enable();
+    else
+        ai->Disable();
+}
+
+// The weapon groups of the object, its components and its children, down
+// the whole tree.
+void SwitchWeapons(CGameObject* object, bool on, int depth = 0)
+{
+    if (!object || depth > 64) return;
+    if (auto* weapons = dynamic_cast<CWeaponsHost*>(object)) {
+        if (on)
+            weapons->EnableAllWeaponGroups(false);
+        else
+            weapons->DisableAllWeaponGroups();
+    }
+    if (auto* actor = dynamic_cast<CActor*>(object)) {
+        if (CComponentList* components = actor->GetComponents())
+            for (CComponent* component : *components)
+                if (static_cast<CGameObject*>(component) != object)
+                    SwitchWeapons(component, on, depth + 1);
+    }
+    if (const CGameObject::ChildSet* children = object->GetChildren())
+        for (CGameObject* child : *children) SwitchWeapons(child, on, depth + 1);
+}
+
+bool IsGroundCraft(CCraft* craft) { return (craft->GetTargetFlags() & CDestructible::kTargetGroundCraft) != 0; }
+
+ZenthDisabledCraft* Find(CCraft* craft)
+{
+    for (ZenthDisabledCraft& entry : List())
+        if (entry.pCraft == craft) return &entry;
+    return nullptr;
+}
+
+}  // namespace
+
+float LightningSceneGravity()
+{
+    static CNamedObjectCache<CScene> sceneCache{"Scene"};
+    CScene* scene = sceneCache.Get();
+    if (!scene) return 0.0f;
+    const CValue& gravity = scene->GetProperty("gravity");
+    return gravity.IsEmpty() ? 0.0f : gravity.AsFloat();
+}
+
+void DisableCraft(CCraft* craft, uint8_t type, const float (&tumble)[3], const float (&friction)[3],
+                  float gravityFactor, float duration)
+{
+    if (type == kLightningDisableNone || !craft) return;
+    if (ZenthDisabledCraft* entry = Find(craft)) {
+        ++entry->count;
+        return;
+    }
+    List().push_back({craft, 1});
+    Watch().Follow(true);
+    const std::string name = craft->GetName();
+    if (type == kLightningDisableFull) {
+        Run("ctrl- " + name + "fm");
+        SwitchAI(name, false);
+    } else if (type == kLightningDisableStun) {
+        Run(name + "fm.LimitRangeX 0.0f, 0.0f");
+        Run(name + "fm.LimitRangeY 0.0f, 0.0f");
+        Run(name + "fm.LimitRangeZ 0.0f, 0.0f");
+        Run(name + "fm.LimitRangeTime " + TwoDecimals(duration));
+    }
+    SwitchWeapons(craft, false);
+    if (type == kLightningDisableFull && !IsGroundCraft(craft)) {
+        const float gravity = LightningSceneGravity();
+        std::string line = "_simplemover.addactor " + name;
+        for (float value : {tumble[0], tumble[1], tumble[2], 0.0f, 0.0f, gravityFactor * gravity})
+            line += ", " + TwoDecimals(value);
+        line += ", -1.0, ";
+        line += gravity == 0.0f ? TwoDecimals(friction[0]) + ", " + TwoDecimals(friction[1]) + ", " +
+                                      TwoDecimals(friction[2])
+                                : "0.00, 0.00, 0.00";
+        line += ", false";
+        Run(line);
+    }
+}
+
+void EnableCraft(CCraft* craft, uint8_t type)
+{
+    if (type == kLightningDisableNone) return;
+    ZenthDisabledCraft* entry = Find(craft);
+    if (!entry) return;
+    if (--entry->count > 0) return;
+    RemoveDisabledCraft(craft);
+    const std::string name = craft->GetName();
+    if (type == kLightningDisableFull) {
+        Run("ctrl+ " + name + "fm, " + name);
+        SwitchAI(name, true);
+    }
+    SwitchWeapons(craft, true);
+    if (type == kLightningDisableFull && !IsGroundCraft(craft)) Run("_simplemover.removeactor " + name);
+}
+
+void RemoveDisabledCraft(CCraft* craft)
+{
+    std::vector<ZenthDisabledCraft>& list = List();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->pCraft != craft) continue;
+        list.erase(it);
+        break;
+    }
+    if (list.empty()) Watch().Follow(false);
+}
+
+void ClearLightningDisabledCrafts()
+{
+    List().clear();
+    Watch().Follow(false);
+}
+
+const std::vector<ZenthDisabledCraft>& GetLightningDisabledCrafts() { return List(); }
