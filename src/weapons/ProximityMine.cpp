@@ -287,7 +287,7 @@ bool CProximityMine::IntersectSegment(CCollisionRecord* own, CCollisionRecord* o
     const float reach = mRadius + object->GetBoundingRadius();
     const float squared = d.LengthSquared();
     if (!(squared < reach * reach)) return false;
-    const uint32_t id = object->GetNetID();
+    const uint32_t id = NetIDSerial(object->GetNetID());
     if (std::find(mHitNetIDs.begin(), mHitNetIDs.end(), id) != mHitNetIDs.end()) return false;
     if (object->IsKindOf(CCraft::kClassID)) {
         const CAbsBox& box = static_cast<CCraft*>(object)->GetLocalBounds();
