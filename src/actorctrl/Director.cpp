@@ -447,7 +447,7 @@ CGameObject* CDirector::GetOrbitSpinController()
     CAbsGameObjectDB* database = Database();
     if (!database) return nullptr;
     if (mOrbitSpinNetID)
-        if (CGameObject* held = database->FindObjectByNetID(mOrbitSpinNetID)) return held;
+        if (CGameObject* held = database->FindObjectMadeHere(mOrbitSpinNetID)) return held;
     CGameObject* orbit = database->FindObjectByName("_orbitspin");
     mOrbitSpinNetID = orbit ? orbit->GetNetID() : 0;
     return orbit;

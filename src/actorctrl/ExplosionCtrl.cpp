@@ -340,7 +340,7 @@ int32_t CExplosionCtrl::ApplyKindLimit(uint8_t kind)
         if (!oldest || explosion->GetStartTime() < oldest->GetStartTime()) oldest = explosion;
     }
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
-    if (oldest && database) database->DestroyObjectByNetID(oldest->GetNetID());
+    if (oldest && database) database->DestroyObjectMadeHere(oldest->GetNetID());
     return 1;
 }
 
@@ -392,21 +392,21 @@ int32_t CExplosionCtrl::Update(float, float gameMs)
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     if (!database) return 0;
     // Destroying an object may report back here: walked by index.
-    for (size_t i = 0; i < mPendingDestroys.size(); ++i) database->DestroyObjectByNetID(mPendingDestroys[i]);
+    for (size_t i = 0; i < mPendingDestroys.size(); ++i) database->DestroyObjectMadeHere(mPendingDestroys[i]);
     mPendingDestroys.clear();
     if (gameMs == 0.0f) return 0;
 
     if (!mExplosions.empty()) {
         for (CExplosion* explosion : mExplosions)
             if (!explosion->Update(gameMs)) mFinished.push_back(explosion->GetNetID());
-        for (uint32_t netID : mFinished) database->DestroyObjectByNetID(netID);
+        for (uint32_t netID : mFinished) database->DestroyObjectMadeHere(netID);
         mFinished.clear();
     }
 
     if (!mModels.empty()) {
         const float step = 0.001f * gameMs;
         for (SModelRecord& record : mModels) {
-            auto* model = dynamic_cast<CActor*>(database->FindObjectByNetID(record.netID));
+            auto* model = dynamic_cast<CActor*>(database->FindObjectMadeHere(record.netID));
             if (!model) {
                 // Gone behind our back (a rollback, a clean-up): let go.
                 record.netID = 0;
@@ -435,7 +435,7 @@ int32_t CExplosionCtrl::Update(float, float gameMs)
         mModels.erase(std::remove_if(mModels.begin(), mModels.end(),
                                      [](const SModelRecord& record) { return record.netID == 0; }),
                       mModels.end());
-        for (uint32_t netID : mFinished) database->DestroyObjectByNetID(netID);
+        for (uint32_t netID : mFinished) database->DestroyObjectMadeHere(netID);
         mFinished.clear();
     }
     return 0;

@@ -240,7 +240,7 @@ int32_t CSimpleMoveCtrl::Update(float, float gameMs)
     // Deferred so that neither table changes while it is walked; each
     // destruction comes back through the lifecycle event.
     if (database)
-        for (uint32_t netID : mDestroy) database->DestroyObjectByNetID(netID);
+        for (uint32_t netID : mDestroy) database->DestroyObjectMadeHere(netID);
     for (CActor* actor : mArrivals) RemoveMovingActor(actor);
     mDestroy.clear();
     mArrivals.clear();
@@ -251,11 +251,11 @@ void CSimpleMoveCtrl::DropVanished(CAbsGameObjectDB* database)
 {
     if (!database) return;
     for (auto it = mMoves.begin(); it != mMoves.end();) {
-        if (database->FindObjectByNetID(it->second.netID) != it->first) it = mMoves.erase(it);
+        if (database->FindObjectMadeHere(it->second.netID) != it->first) it = mMoves.erase(it);
         else ++it;
     }
     for (auto it = mHypers.begin(); it != mHypers.end();) {
-        if (database->FindObjectByNetID(it->second.netID) != it->first) it = mHypers.erase(it);
+        if (database->FindObjectMadeHere(it->second.netID) != it->first) it = mHypers.erase(it);
         else ++it;
     }
 }
@@ -277,7 +277,7 @@ void CSimpleMoveCtrl::Cleanup()
         for (const auto& [actor, record] : mMoves)
             if (!(record.lifetime < 0.0f)) mDestroy.push_back(record.netID);
         for (const auto& [actor, record] : mHypers) mDestroy.push_back(record.netID);
-        for (uint32_t netID : mDestroy) database->DestroyObjectByNetID(netID);
+        for (uint32_t netID : mDestroy) database->DestroyObjectMadeHere(netID);
     }
     mMoves.clear();
     mHypers.clear();

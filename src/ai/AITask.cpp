@@ -220,8 +220,8 @@ int32_t CAITask::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event, CGOBLifecycl
 
     // Another brain may be registered for the same craft: only this brain's
     // own entry goes.
-    auto entry = mBrains.find(object->GetNetID());
-    if (entry == mBrains.end() || entry->second != brain) entry = mBrains.find(brain->GetActorNetID());
+    auto entry = mBrains.find(NetIDSerial(object->GetNetID()));
+    if (entry == mBrains.end() || entry->second != brain) entry = mBrains.find(NetIDSerial(brain->GetActorNetID()));
     if (entry == mBrains.end() || entry->second != brain) return 1;
     mBrains.erase(entry);
     ++mBrainEdits;
@@ -237,7 +237,7 @@ int32_t CAITask::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event, CGOBLifecycl
 int32_t CAITask::HandleObjectKilledEvent(CObjectKilledEvent& event)
 {
     if (!event.mpKilled) return 1;
-    const auto entry = mBrains.find(event.mpKilled->GetNetID());
+    const auto entry = mBrains.find(NetIDSerial(event.mpKilled->GetNetID()));
     if (entry == mBrains.end()) return 1;
     CBrain* brain = entry->second;
     mBrains.erase(entry);
@@ -253,7 +253,7 @@ CBrain* CAITask::FindBrainForActor(CGameObject* actor) { return actor ? FindBrai
 
 CBrain* CAITask::FindBrain(uint32_t netID) const
 {
-    const auto entry = mBrains.find(netID);
+    const auto entry = mBrains.find(NetIDSerial(netID));
     return entry != mBrains.end() ? entry->second : nullptr;
 }
 
@@ -290,9 +290,9 @@ int32_t CAITask::RegisterBrain(const std::string& name, bool activateController)
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     CBrain* brain = database ? dynamic_cast<CBrain*>(database->FindObjectByName(name)) : nullptr;
     if (!brain) return kNoBrain;
-    const uint32_t key = brain->GetActorNetID();
+    const uint32_t key = NetIDSerial(brain->GetActorNetID());
     if (mBrains.count(key) != 0) return kCraftHasBrain;
-    if (!database->FindObjectByNetID(key)) return 1;
+    if (!database->FindObjectByNetID(brain->GetActorNetID())) return 1;
     const int32_t result = brain->Activate(activateController);
     if (result != 0) return result;
     mBrains[key] = brain;
@@ -303,7 +303,7 @@ int32_t CAITask::RegisterBrain(const std::string& name, bool activateController)
 int32_t CAITask::UnregisterBrain(CBrain* brain, bool deactivateController)
 {
     if (!brain) return kNoBrain;
-    const auto entry = mBrains.find(brain->GetActorNetID());
+    const auto entry = mBrains.find(NetIDSerial(brain->GetActorNetID()));
     if (entry == mBrains.end()) return 0;
     brain->Deactivate(deactivateController);
     mBrains.erase(entry);

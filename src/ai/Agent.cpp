@@ -141,7 +141,7 @@ void CAgent::ForgetThinker(CThinker* thinker)
 {
     if (!thinker) return;
     if (mpCurrentThinker == thinker) mpCurrentThinker = nullptr;
-    const auto found = mThinkers.find(thinker->GetNetID());
+    const auto found = mThinkers.find(NetIDSerial(thinker->GetNetID()));
     if (found != mThinkers.end() && found->second == thinker) mThinkers.erase(found);
 }
 
@@ -159,7 +159,7 @@ int32_t CAgent::AddBehavior(CBehavior* behavior)
 int32_t CAgent::AddThinker(CThinker* thinker)
 {
     if (!thinker) return 101;
-    if (!mThinkers.emplace(thinker->GetNetID(), thinker).second) return 1;
+    if (!mThinkers.emplace(NetIDSerial(thinker->GetNetID()), thinker).second) return 1;
     if (!mpCurrentThinker) mpCurrentThinker = thinker;
     return 0;
 }
@@ -169,7 +169,7 @@ CThinker* CAgent::FindThinker(const std::string& name)
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     CGameObject* object = database ? database->FindObjectByName(name) : nullptr;
     if (!object) return nullptr;
-    const auto found = mThinkers.find(object->GetNetID());
+    const auto found = mThinkers.find(NetIDSerial(object->GetNetID()));
     return found != mThinkers.end() ? found->second : nullptr;
 }
 

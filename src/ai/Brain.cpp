@@ -100,7 +100,7 @@ CControllerManager* CBrain::GetControllerManager()
 void CBrain::OnRemovedFromDatabase()
 {
     CAbsGameObjectDB* database = Database();
-    if (database && mpBoundController && database->FindObjectByNetID(mFlightModelNetID)) {
+    if (database && mpBoundController && database->FindObjectMadeHere(mFlightModelNetID)) {
         if (CControllerManager* manager = GetControllerManager()) manager->DeactivateController(mpBoundController);
     }
     mpBoundController = nullptr;
@@ -207,7 +207,6 @@ int32_t CBrain::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event, CGOBLifecycle
             mpBoundController = nullptr;
         } else if (object == mState.mpCraft) {
             mState.mpCraft = nullptr;
-            mState.mCraftNetID = 0;
         } else if (object == mState.mpSecondaryTarget) {
             mState.mpSecondaryTarget = nullptr;
         }
@@ -233,13 +232,11 @@ void CBrain::SetActor(const std::string& name)
         return;
     }
     mState.mpCraft = nullptr;
-    mState.mCraftNetID = 0;
 }
 
 void CBrain::SetCraft(CCraft* craft)
 {
     mState.mpCraft = craft;
-    mState.mCraftNetID = craft ? craft->GetNetID() : 0;
     if (!craft) return;
     const CValue& range = craft->GetProperty("aimaxfiringdistance");
     if (!range.IsEmpty() && range.IsNumeric()) {
@@ -250,6 +247,8 @@ void CBrain::SetCraft(CCraft* craft)
     }
     AddCraftWeaponMovers(*this, *craft);
 }
+
+uint32_t CBrain::GetActorNetID() const { return mState.mpCraft ? mState.mpCraft->GetNetID() : 0; }
 
 void CBrain::SetFlightModel(const std::string& name)
 {
@@ -327,7 +326,7 @@ int32_t CBrain::Activate(bool activateController)
             found = dynamic_cast<CBindableController*>(database->FindObjectByName(mFlightModelName));
             if (found) mFlightModelNetID = found->GetNetID();
         } else {
-            found = dynamic_cast<CBindableController*>(database->FindObjectByNetID(mFlightModelNetID));
+            found = dynamic_cast<CBindableController*>(database->FindObjectMadeHere(mFlightModelNetID));
         }
         mpBoundController = found;
     }
@@ -401,7 +400,7 @@ void CBrain::DeactivateFlightModelObject()
 {
     CAbsGameObjectDB* database = Database();
     CBindableController* controller =
-        database ? dynamic_cast<CBindableController*>(database->FindObjectByNetID(mFlightModelNetID)) : nullptr;
+        database ? dynamic_cast<CBindableController*>(database->FindObjectMadeHere(mFlightModelNetID)) : nullptr;
     if (!controller) return;
     if (CControllerManager* manager = GetControllerManager()) manager->DeactivateController(controller);
     // The brain never adds the sink itself; removing an absent one is harmless.
@@ -514,7 +513,7 @@ void CBrain::ShareTargetWithSubBrains()
 
 void CBrain::DestroyFlightModel()
 {
-    if (CAbsGameObjectDB* database = Database()) database->DestroyObjectByNetID(mFlightModelNetID);
+    if (CAbsGameObjectDB* database = Database()) database->DestroyObjectMadeHere(mFlightModelNetID);
     if (mState.mpController == mpBoundController) mState.mpController = nullptr;
     mpBoundController = nullptr;
     for (size_t i = 0; i < mSubBrains.size(); ++i) mSubBrains[i]->DestroyFlightModel();

@@ -121,7 +121,9 @@ public:
     int32_t AddSubBrain(CSubBrain* subBrain);
     // Appended unless held; the brain owns it then.
     void AddMetaBehavior(CMetaBehavior* metaBehavior);
-    uint32_t GetActorNetID() const { return mState.mCraftNetID; }
+    // The craft's Net ID as it is now (a machine-ID change re-stamps it);
+    // 0 without a craft.
+    uint32_t GetActorNetID() const;
     void GetCurrentThinkerName(std::string& name);
     void GetTargetName(std::string& name);
 

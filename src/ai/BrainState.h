@@ -94,7 +94,6 @@ public:
     uint8_t mAttackRun = 0;
     CBindableController* mpController = nullptr;
     uint8_t mSignalFlag = 0;
-    uint32_t mCraftNetID = 0;
     CCraft* mpCraft = nullptr;
     CDestructible* mpSecondaryTarget = nullptr;
     CBrain* mpBrain = nullptr;

@@ -12,7 +12,7 @@ void COnDamagedCondition::EndDamageSubscription()
     // The craft is found again by its Net ID: one that is gone took its
     // sinks along.
     CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
-    CGameObject* craft = db && mCraftNetID ? db->FindObjectByNetID(mCraftNetID) : nullptr;
+    CGameObject* craft = db && mCraftNetID ? db->FindObjectMadeHere(mCraftNetID) : nullptr;
     if (craft && craft->IsKindOf(CCraft::kClassID)) static_cast<CCraft*>(craft)->CDamageEventSource::RemoveSink(this);
     mCraftNetID = 0;
 }
@@ -55,7 +55,7 @@ bool COnDamagedCondition::Test(CBrainState*)
 
 bool COnDamagedCondition::HandleEvent(CDamageEvent& event, CDamageEventSource*)
 {
-    if (event.pTarget && mCraftNetID && event.pTarget->GetNetID() == mCraftNetID && event.fDamage > 0.0f)
+    if (event.pTarget && mCraftNetID && NetIDSerial(event.pTarget->GetNetID()) == NetIDSerial(mCraftNetID) && event.fDamage > 0.0f)
         mDamaged = 1;
     return true;
 }
@@ -63,7 +63,7 @@ bool COnDamagedCondition::HandleEvent(CDamageEvent& event, CDamageEventSource*)
 bool COnDamagedCondition::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource*)
 {
     if (event.ucKind == CGOBLifecycleEvent::kDestroyed && event.pObject && mCraftNetID &&
-        event.pObject->GetNetID() == mCraftNetID)
+        NetIDSerial(event.pObject->GetNetID()) == NetIDSerial(mCraftNetID))
         EndDamageSubscription();
     return true;
 }

@@ -34,7 +34,7 @@ bool COnTargetDestroyedCondition::Test(CBrainState* state)
 bool COnTargetDestroyedCondition::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource*)
 {
     if (event.ucKind == CGOBLifecycleEvent::kDestroyed && event.pObject && mTargetNetID &&
-        event.pObject->GetNetID() == mTargetNetID) {
+        NetIDSerial(event.pObject->GetNetID()) == NetIDSerial(mTargetNetID)) {
         mDestroyed = 1;
         mTargetNetID = 0;
     }

@@ -12,7 +12,7 @@ CCraft* FindCraft(uint32_t netID)
 {
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     if (!database || netID == 0) return nullptr;
-    return dynamic_cast<CCraft*>(database->FindObjectByNetID(netID));
+    return dynamic_cast<CCraft*>(database->FindObjectMadeHere(netID));
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ int32_t CStationaryTurretThinker::Enter(CBrainState* state)
     StartInterval(mRetargetTime, mRetargetVariance);
     mElapsed = mTimeLimit - 0.1f;
     mAttackerNetID = 0;
-    if (craft->GetNetID() != mCraftNetID) LeaveDamageEvents();
+    if (NetIDSerial(craft->GetNetID()) != NetIDSerial(mCraftNetID)) LeaveDamageEvents();
     mCraftNetID = craft->GetNetID();
     craft->GetDamageEventSource().AddSink(this);
     return 0;

@@ -55,7 +55,7 @@ bool CTargetNotDestroyed::Test(CBrainState* state)
 
 void CTargetNotDestroyed::Forget(uint32_t netID)
 {
-    if (mTargetNetID && netID == mTargetNetID) mAlive = 0;
+    if (mTargetNetID && NetIDSerial(netID) == NetIDSerial(mTargetNetID)) mAlive = 0;
 }
 
 bool CTargetNotDestroyed::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource*)

@@ -78,7 +78,7 @@ void CScreenConsole::AddToOutputList(const std::string& text)
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     if (!database || mOutputList == 0) return;
     // Found again by Net ID every time: the list may have been destroyed.
-    if (auto* list = dynamic_cast<CTextList*>(database->FindObjectByNetID(mOutputList))) list->AddTextBottom(text);
+    if (auto* list = dynamic_cast<CTextList*>(database->FindObjectMadeHere(mOutputList))) list->AddTextBottom(text);
 }
 
 void CScreenConsole::OutputLine(const std::string& line, uint8_t level)
@@ -162,7 +162,7 @@ void CScreenConsole::Clear()
 {
     if (CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD()) {
         if (mOutputList != 0)
-            if (auto* list = dynamic_cast<CTextList*>(database->FindObjectByNetID(mOutputList))) list->ClearAllLines();
+            if (auto* list = dynamic_cast<CTextList*>(database->FindObjectMadeHere(mOutputList))) list->ClearAllLines();
         if (auto* field = dynamic_cast<CTextField*>(database->FindObjectByName(kInputFieldName))) field->SetText("");
     }
     mInputLine.clear();

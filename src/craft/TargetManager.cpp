@@ -65,7 +65,7 @@ CTargetManager::~CTargetManager()
     // without a word are known by their Net IDs no longer resolving to them.
     if (CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD())
         for (const auto& [object, netID] : mSubscribed)
-            if (database->FindObjectByNetID(netID) == object) object->CAttributeChangeSource::RemoveSink(this);
+            if (database->FindObjectMadeHere(netID) == object) object->CAttributeChangeSource::RemoveSink(this);
     mSubscribed.clear();
     CTargeter::ForgetTargetManager(this);
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/ClassManager.h"
+#include "god/GameObject.h"
 
 namespace {
 CAbsGameObjectDB* g_pInstalledDatabase = nullptr;
@@ -121,4 +122,15 @@ void CGameObjectClassLink::OnRegister()
         g_pLastLink = this;
     }
     CAbsGameObjectDB::RegisterGameObjectClass(mBaseClassID, mClassID, mpszName);
+}
+
+CGameObject* CAbsGameObjectDB::FindObjectMadeHere(uint32_t netID)
+{
+    return netID ? FindObjectByNetID(StampNetIDMachine(netID, GetMachineID())) : nullptr;
+}
+
+int32_t CAbsGameObjectDB::DestroyObjectMadeHere(uint32_t netID)
+{
+    CGameObject* object = FindObjectMadeHere(netID);
+    return object ? DestroyObjectByNetID(object->GetNetID()) : 1;
 }

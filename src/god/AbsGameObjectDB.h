@@ -33,6 +33,10 @@ constexpr uint32_t StampNetIDMachine(uint32_t netID, uint32_t machine)
 {
     return (netID & kNetIDSerialMask) | (machine << kNetIDMachineShift);
 }
+// The part of a Net ID that a change of machine ID leaves alone. Every
+// object is made here from one counter, so it tells live objects apart; an
+// owner that keeps objects by Net ID across a SetMachineID keys by it.
+constexpr uint32_t NetIDSerial(uint32_t netID) { return netID & kNetIDSerialMask; }
 
 class CAbsGameObjectDB : public CZOVObject, public CBookmarkHost, public CPlayerChangeSource {
 public:
@@ -84,6 +88,11 @@ public:
     virtual void GetObjectListOfClass(uint32_t classID, std::vector<CGameObject*>& objects, bool includeDerived) = 0;
     virtual CGameObject* FindObjectByName(const std::string& name) = 0;
     virtual CGameObject* FindObjectByNetID(uint32_t netID) = 0;
+    // The object made here whose Net ID was kept, maybe before a
+    // SetMachineID: objects made here carry this machine's byte.
+    CGameObject* FindObjectMadeHere(uint32_t netID);
+    // DestroyObjectByNetID of the object FindObjectMadeHere finds; 1 when none.
+    int32_t DestroyObjectMadeHere(uint32_t netID);
     virtual int32_t GetAllObjects(std::vector<CGameObject*>& objects) = 0;
     virtual int32_t GetObjectsOfMachine(uint8_t machineID, std::vector<CGameObject*>& objects) = 0;
     virtual int32_t DestroyObjectByName(const std::string& name) = 0;

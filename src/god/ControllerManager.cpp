@@ -190,10 +190,10 @@ int32_t CControllerManager::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event, C
         auto* controller = dynamic_cast<CBindableController*>(event.pObject);
         if (!controller) return 1;
         if (event.ucKind == CGOBLifecycleEvent::kAdded) {
-            mControllers[controller->GetNetID()] = controller;
+            mControllers[NetIDSerial(controller->GetNetID())] = controller;
         } else if (event.ucKind == CGOBLifecycleEvent::kDestroyed) {
             Deactivate(controller);
-            const auto found = mControllers.find(controller->GetNetID());
+            const auto found = mControllers.find(NetIDSerial(controller->GetNetID()));
             if (found != mControllers.end() && found->second == controller) mControllers.erase(found);
         }
         return 1;

@@ -37,7 +37,7 @@ CActor* CBoatCtrl::GetPitchActor() const
 {
     CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
     if (!db || mPitchActorNetID == 0) return nullptr;
-    return dynamic_cast<CActor*>(db->FindObjectByNetID(mPitchActorNetID));
+    return dynamic_cast<CActor*>(db->FindObjectMadeHere(mPitchActorNetID));
 }
 
 uint8_t CBoatCtrl::GetBuiltinProperty(const std::string& name, CValue& value)

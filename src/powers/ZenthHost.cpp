@@ -114,7 +114,9 @@ int32_t CZenthHost::ActivatePower(float level)
 {
     CZenthBundle* bundle = GetSelectedBundle();
     if (!bundle) return 1;
+    ++mFrameDepth;
     const int32_t result = bundle->ActivateByLevel(this, level);
+    if (LeaveCall()) return result;
     if (result == 0) AddRunning(bundle);
     return result;
 }
@@ -171,8 +173,9 @@ int32_t CZenthHost::EndCoalesceEffect()
     const float chargeTime = mfCoalesceTime;
     mfCoalesceTime = 0.0f;
     mbCoalescing = 0;
+    ++mFrameDepth;
     const int32_t result = bundle->ActivateByCoalesceTime(this, chargeTime);
-    if (result != 0) return result;
+    if (LeaveCall() || result != 0) return result;
     AddRunning(bundle);
     return 0;
 }
@@ -392,7 +395,7 @@ CActor* CZenthHost::FindEffect(SEffect& effect) const
 {
     if (effect.netID == 0) return nullptr;
     CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
-    auto* actor = db ? dynamic_cast<CActor*>(db->FindObjectByNetID(effect.netID)) : nullptr;
+    auto* actor = db ? dynamic_cast<CActor*>(db->FindObjectMadeHere(effect.netID)) : nullptr;
     if (!actor) effect = SEffect();
     return actor;
 }
@@ -469,7 +472,7 @@ bool CZenthHost::StopIfShowing(SEffect& effect)
 void CZenthHost::DestroyEffect(SEffect& effect)
 {
     if (FindEffect(effect)) {
-        if (CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD()) db->DestroyObjectByNetID(effect.netID);
+        if (CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD()) db->DestroyObjectMadeHere(effect.netID);
     }
     effect = SEffect();
 }

@@ -75,12 +75,8 @@ public:
             } else {
                 UpdateRunning(realSeconds, gameSeconds);
             }
-            --mFrameDepth;
-            if (mbDisposed) {
-                // Its craft went during the frame: nothing is left to time.
-                if (mFrameDepth == 0) delete this;
-                return;
-            }
+            // Its craft may have gone during the frame: nothing is left to time.
+            if (LeaveCall()) return;
         }
         const float step = gameSeconds * mfTimeFactor;
         if (mbCoalescing) mfCoalesceTime += step;
@@ -147,6 +143,16 @@ public:
     CActor* GetCoalesceErrorEffect() const;
 
 private:
+    // Ends a call made with mFrameDepth raised (a frame, or a power's
+    // activation) that may have ended the craft: true when it did, and the
+    // host is then deleted unless an outer call still holds it.
+    bool LeaveCall()
+    {
+        --mFrameDepth;
+        if (!mbDisposed) return false;
+        if (mFrameDepth == 0) delete this;
+        return true;
+    }
     // A running entry as the walk visits it, with its power read out.
     struct SRunningEntry {
         ZenthPowerEntry* entry;

@@ -5,6 +5,7 @@
 
 #include "craft/Craft.h"
 #include "engine3d/SGNode.h"
+#include "god/AbsGameObjectDB.h"
 
 namespace {
 float BlastAxis(const CVector3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
@@ -19,7 +20,7 @@ bool BlastSphereReaches(const CVector3& centre, float radius, CActor* object, st
     const float reach = radius + object->GetBoundingRadius();
     const float squared = d.LengthSquared();
     if (!(squared < reach * reach)) return false;
-    const uint32_t id = object->GetNetID();
+    const uint32_t id = NetIDSerial(object->GetNetID());
     if (std::find(reachedNetIDs.begin(), reachedNetIDs.end(), id) != reachedNetIDs.end()) return false;
     if (object->IsKindOf(CCraft::kClassID)) {
         const CAbsBox& box = static_cast<CCraft*>(object)->GetLocalBounds();

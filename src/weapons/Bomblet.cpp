@@ -324,7 +324,7 @@ bool CBombletSuperClass::ShockwaveHits(CActor* object, CVector3& contact)
 
 bool CBombletSuperClass::HasHit(const CActor* object) const
 {
-    return std::find(mHitNetIDs.begin(), mHitNetIDs.end(), object->GetNetID()) != mHitNetIDs.end();
+    return std::find(mHitNetIDs.begin(), mHitNetIDs.end(), NetIDSerial(object->GetNetID())) != mHitNetIDs.end();
 }
 
 // --- CBomblet ---

@@ -6,6 +6,7 @@
 #include "collision/CollisionRecord.h"
 #include "core/NamedObjectCache.h"
 #include "engine3d/SGNode.h"
+#include "god/AbsGameObjectDB.h"
 #include "weapons/Bomblet.h"
 #include "weapons/BombletManager.h"
 #include "weapons/ExplosionEvents.h"
@@ -173,7 +174,7 @@ bool CChaffMissile::IntersectSegment(CCollisionRecord* own, CCollisionRecord* ot
     if (!mbDetonated) return CProjectile::IntersectSegment(own, other, entry, exit, contact);
     CActor* object = other ? other->GetObject() : nullptr;
     if (!object) return false;
-    const uint32_t id = object->GetNetID();
+    const uint32_t id = NetIDSerial(object->GetNetID());
     if (std::find(mHitNetIDs.begin(), mHitNetIDs.end(), id) != mHitNetIDs.end()) return false;
     const CVector3 d = ChaffPosition(object->GetNode()) - ChaffPosition(GetNode());
     if (!(d.LengthSquared() < mDamageRadiusSquared)) return false;

@@ -108,7 +108,7 @@ CExplosionCtrl* CExplosionManager::GetExplosionCtrl() const
 {
     CAbsGameObjectDB* database = Database();
     if (!database || mulExplosionCtrlID == 0) return nullptr;
-    return dynamic_cast<CExplosionCtrl*>(database->FindObjectByNetID(mulExplosionCtrlID));
+    return dynamic_cast<CExplosionCtrl*>(database->FindObjectMadeHere(mulExplosionCtrlID));
 }
 
 // --- Explosions and effects ---
@@ -399,7 +399,7 @@ void CExplosionManager::SendChainShakes(CShakeEvent& event)
 {
     CAbsGameObjectDB* database = Database();
     if (!event.pObject || !database) return;
-    const uint32_t sourceID = event.pObject->GetNetID();
+    const uint32_t sourceID = NetIDSerial(event.pObject->GetNetID());
     // A sink may change the chains: walked by index.
     for (size_t i = 0; i < mChainShakes.size();) {
         const auto [source, followerID] = mChainShakes[i];
@@ -407,8 +407,8 @@ void CExplosionManager::SendChainShakes(CShakeEvent& event)
             ++i;
             continue;
         }
-        auto* follower = dynamic_cast<CActor*>(database->FindObjectByNetID(followerID));
-        if (!follower || database->FindObjectByNetID(sourceID) != event.pObject) {
+        auto* follower = dynamic_cast<CActor*>(database->FindObjectMadeHere(followerID));
+        if (!follower || database->FindObjectMadeHere(sourceID) != event.pObject) {
             mChainShakes.erase(mChainShakes.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
@@ -422,7 +422,7 @@ void CExplosionManager::SendChainShakes(CShakeEvent& event)
 int32_t CExplosionManager::AddChainShake(CActor* source, CActor* follower)
 {
     if (!source || !follower) return 1;
-    const std::pair<uint32_t, uint32_t> pair(source->GetNetID(), follower->GetNetID());
+    const std::pair<uint32_t, uint32_t> pair(NetIDSerial(source->GetNetID()), NetIDSerial(follower->GetNetID()));
     const std::pair<uint32_t, uint32_t> reverse(pair.second, pair.first);
     if (std::find(mChainShakes.begin(), mChainShakes.end(), reverse) != mChainShakes.end()) return 1;
     if (std::find(mChainShakes.begin(), mChainShakes.end(), pair) != mChainShakes.end()) return 0;
@@ -434,7 +434,7 @@ int32_t CExplosionManager::RemoveChainShake(CActor* source, CActor* follower)
 {
     if (!source || !follower) return 1;
     const auto it = std::find(mChainShakes.begin(), mChainShakes.end(),
-                              std::pair<uint32_t, uint32_t>(source->GetNetID(), follower->GetNetID()));
+                              std::pair<uint32_t, uint32_t>(NetIDSerial(source->GetNetID()), NetIDSerial(follower->GetNetID())));
     if (it == mChainShakes.end()) return 1;
     mChainShakes.erase(it);
     return 0;
@@ -466,7 +466,7 @@ int32_t CExplosionManager::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event)
         if (auto* destructible = dynamic_cast<CDestructible*>(event.pObject))
             destructible->GetDamageEventSource().AddSink(static_cast<CEventSink<CDamageEvent>*>(this));
     } else if (event.ucKind == CGOBLifecycleEvent::kDestroyed && dynamic_cast<CActor*>(event.pObject)) {
-        const uint32_t netID = event.pObject->GetNetID();
+        const uint32_t netID = NetIDSerial(event.pObject->GetNetID());
         std::erase_if(mChainShakes, [netID](const auto& pair) { return pair.first == netID || pair.second == netID; });
     }
     return 1;

@@ -166,6 +166,7 @@ private:
     bool mbExplosionsEnabled = true;
     uint32_t mulExplosionCounter = 0;
     float mfShakeDurationFactor = 1.0f;
-    // (source, follower) by Net ID, so a pair never points at a gone actor.
+    // (source, follower) by Net ID serial, so a pair never points at a gone
+    // actor and outlasts a change of machine ID.
     std::vector<std::pair<uint32_t, uint32_t>> mChainShakes;
 };

@@ -97,7 +97,7 @@ private:
     std::string mExplosionSound;
     std::string mExplosionClass;
     float mElapsed = 0.0f;
-    std::vector<uint32_t> mHitNetIDs;  // the objects that set it off, by Net ID
+    std::vector<uint32_t> mHitNetIDs;  // the objects that set it off, by Net ID serial
 
     static CStaticNameSet msBuiltinNames;
 };

@@ -470,7 +470,7 @@ bool CTrackerFlak::IntersectSegment(CCollisionRecord* own, CCollisionRecord* oth
     // Compared squared: the collision pass asks this of every object near.
     if (!object || !(mBurstRadius > 0.0f)) return false;
     if (!(SquaredDistanceTo(object) < mBurstRadius * mBurstRadius)) return false;
-    const uint32_t id = object->GetNetID();
+    const uint32_t id = NetIDSerial(object->GetNetID());
     if (std::find(mHitNetIDs.begin(), mHitNetIDs.end(), id) != mHitNetIDs.end()) return false;
     mHitNetIDs.push_back(id);
     contact = other->GetStoredPosition();

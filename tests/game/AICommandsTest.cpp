@@ -82,6 +82,23 @@ TEST_F(AICommandsTest, BindAIBindsTheSampleDefaultFileAndRefusesASecondBrain)
     EXPECT_TRUE(Logged(again, "An AI already exists for wing1.")) << again.log;
 }
 
+TEST_F(AICommandsTest, ABrainBoundBeforeAMachineIDChangeIsFoundAndRemovedAfterIt)
+{
+    StartWithAI();
+    ASSERT_EQ(Run("GOB+ CCraft, _x").result, 0);
+    ASSERT_EQ(Run("BindAI _x, default.ai").result, 0);
+    CBrain* brain = RegisteredBrain("_x");
+    ASSERT_NE(brain, nullptr);
+    ASSERT_EQ(Run("SetMachineID 7").result, 0);
+    EXPECT_EQ(RegisteredBrain("_x"), brain);
+    // Its thinkers leave it one by one, then the brain goes; the craft's
+    // removal after must read none of them.
+    ASSERT_EQ(Run("GOB- _xai").result, 0);
+    EXPECT_EQ(Object("_xai"), nullptr);
+    EXPECT_EQ(RegisteredBrain("_x"), nullptr);
+    EXPECT_EQ(Run("GOB- _x").result, 0);
+}
+
 TEST_F(AICommandsTest, BindAIFailuresGiveTheirLinesAndResults)
 {
     StartWithAI();

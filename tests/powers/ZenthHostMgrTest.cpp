@@ -224,4 +224,26 @@ INSTANTIATE_TEST_SUITE_P(Walks, ZenthHostSelfDestruction,
                                          SSelfDestructionCase{"AmongOtherRunningPowers", 3}),
                          [](const testing::TestParamInfo<SSelfDestructionCase>& info) { return info.param.name; });
 
+// A power whose activation destroys its own craft.
+struct CSelfDestroyingActivation : CTestZenthPower {
+    int32_t Activate(CZenthHost* host, ZenthPowerEntry* entry) override
+    {
+        CAbsGameObjectDB::GetGOD()->DestroyObjectByNetID(host->GetCraft()->GetNetID());
+        return CTestZenthPower::Activate(host, entry);
+    }
+};
+
+TEST_F(ZenthHostMgrTest, APowerWhoseActivationEndsItsCraftLeavesNoHostBehind)
+{
+    CZenthHost* bystander = AddPoweredCraft("bystander", StandardBundle());
+    ASSERT_EQ(bystander->StartCoalesceEffect(), 0);
+    CZenthHost* host = AddPoweredCraft("doomed", StandardBundle());
+    host->GetBundles()[0]->SetPower("perfect", new CSelfDestroyingActivation());
+    EXPECT_EQ(host->ActivatePower(1.0f), 0);
+    EXPECT_EQ(db->FindObjectByName("doomed"), nullptr);
+    EXPECT_EQ(hosts.GetHostCount(), 1u);
+    EXPECT_EQ(hosts.Execute(100.0f, 100.0f), 0);
+    EXPECT_NEAR(bystander->GetCoalesceTime(), 0.1f, 1e-5f);
+}
+
 }  // namespace
