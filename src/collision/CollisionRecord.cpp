@@ -6,6 +6,7 @@
 #include "collision/CollisionTask.h"
 #include "engine3d/CameraNode.h"
 #include "engine3d/MeshNode.h"
+#include "engine3d/SGGameObject.h"
 #include "geometry/AbsMesh.h"
 #include "geometry/BBox.h"
 #include "geometry/Triangle.h"
@@ -18,11 +19,27 @@ float gSmallThreshold = 60.0f;
 float gDetailDistance = 4000.0f;
 std::vector<CMeshNode*>* gScratchLists[2] = {nullptr, nullptr};
 
-// The object's direct mesh nodes, appended to the list.
-void CollectObjectMeshNodes(CActor* object, std::vector<CMeshNode*>& list)
+bool IsChildObjectNode(const CSGNode* node, const CGameObject::ChildSet* children)
 {
-    if (CSGNode* node = object ? object->GetNode() : nullptr) node->CollectMeshNodes(list, false);
+    if (!children) return false;
+    for (CGameObject* child : *children)
+        if (child->IsKindOf(CSGGameObject::kClassID) && static_cast<CSGGameObject*>(child)->GetNode() == node)
+            return true;
+    return false;
 }
+
+void CollectModelMeshNodes(CSGNode* node, const CGameObject::ChildSet* children, std::vector<CMeshNode*>& list)
+{
+    const std::vector<CSGNode*>* nodes = node->GetChildren();
+    if (!nodes) return;
+    for (CSGNode* child : *nodes) {
+        if (child->IsKindOf(CMeshNode::kClassID))
+            list.push_back(static_cast<CMeshNode*>(child));
+        else if (!IsChildObjectNode(child, children))
+            CollectModelMeshNodes(child, children, list);
+    }
+}
+
 
 // The centre of the object's world bound (refreshed); zero without a node.
 CVector3 BoundCentre(CActor* object)
@@ -48,6 +65,11 @@ struct SScratchScope {
 
 }  // namespace
 
+void CollectOwnMeshNodes(CActor* object, std::vector<CMeshNode*>& list)
+{
+    if (CSGNode* node = object ? object->GetNode() : nullptr) CollectModelMeshNodes(node, object->GetChildren(), list);
+}
+
 void ApplyBoxTreeLevel(CActor* object)
 {
     if (!object) return;
@@ -55,7 +77,7 @@ void ApplyBoxTreeLevel(CActor* object)
     const uint16_t boxLevel =
         (level.GetType() == kValueEmpty || level.GetType() == kValueInvalid) ? 0 : static_cast<uint16_t>(level.AsULong());
     SScratchScope scratch(0);
-    CollectObjectMeshNodes(object, scratch.list);
+    CollectOwnMeshNodes(object, scratch.list);
     for (CMeshNode* node : scratch.list)
         if (node->GetFlags() & kMeshNodeBoxTreeLevel) node->GetMesh()->SetBoxTreeLevel(boxLevel);
 }
@@ -75,7 +97,7 @@ void CCollisionRecord::Init(CActor* object)
     // prepared again when next needed.
     {
         SScratchScope scratch(0);
-        CollectObjectMeshNodes(object, scratch.list);
+        CollectOwnMeshNodes(object, scratch.list);
         for (CMeshNode* node : scratch.list) node->GetMesh()->Prepare();
     }
     mLarge = object->GetBoundingRadius() > gSmallThreshold ? 1 : 0;
@@ -180,7 +202,7 @@ void CCollisionRecord::BuildCameraClearanceBox()
 {
     if (!mpObject) return;
     std::vector<CMeshNode*> meshNodes;
-    CollectObjectMeshNodes(mpObject, meshNodes);
+    CollectOwnMeshNodes(mpObject, meshNodes);
     std::vector<CGameObject*> objects;
     CollectGameObjectTree(mpObject, objects);
     for (CGameObject* object : objects) {
@@ -213,7 +235,7 @@ void CCollisionRecord::BuildCameraClearanceBox()
 bool CCollisionRecord::IntersectsTriangle(const CTriangle& triangle)
 {
     SScratchScope scratch(0);
-    CollectObjectMeshNodes(mpObject, scratch.list);
+    CollectOwnMeshNodes(mpObject, scratch.list);
     for (CMeshNode* node : scratch.list) {
         CAbsMesh* mesh = node->GetMesh();
         const CBBox* tree = BoxTreeOf(mesh);
@@ -241,8 +263,8 @@ bool CCollisionRecord::CollideWith(CCollisionRecord* collider, float& otherMoved
 
     SScratchScope ownNodes(0);
     SScratchScope colliderNodes(1);
-    CollectObjectMeshNodes(mpObject, ownNodes.list);
-    CollectObjectMeshNodes(collider->mpObject, colliderNodes.list);
+    CollectOwnMeshNodes(mpObject, ownNodes.list);
+    CollectOwnMeshNodes(collider->mpObject, colliderNodes.list);
     const CBBox* leafC = nullptr;
     const CBBox* leafK = nullptr;
     CMeshNode* nodeC = nullptr;
@@ -407,7 +429,7 @@ bool CollisionRecordHitBySegment(CCollisionRecord* record, const CVector3& from,
     const CVector3 a = from - shift;
     const CVector3 b = to - shift;
     SScratchScope scratch(0);
-    CollectObjectMeshNodes(object, scratch.list);
+    CollectOwnMeshNodes(object, scratch.list);
     bool found = false;
     float nearest = 0.0f;
     for (CMeshNode* node : scratch.list) {

@@ -173,9 +173,13 @@ void ClosestApproach(const CVector3& a0, const CVector3& a1, const CVector3& b0,
 // entry nearest the segment's start.
 bool CollisionRecordHitBySegment(CCollisionRecord* record, const CVector3& from, const CVector3& to,
                                  CVector3& point, float radius);
-// Gives the object's "bboxlevel" (0 when absent) to those of its direct
+// Gives the object's "bboxlevel" (0 when absent) to those of its own
 // mesh nodes that take a box-tree level.
 void ApplyBoxTreeLevel(CActor* object);
+// Appends the mesh nodes of the object's own model, however deep the model
+// hangs them; a child game object's subtree (an emitter, a turret) is that
+// object's and is left out.
+void CollectOwnMeshNodes(CActor* object, std::vector<CMeshNode*>& list);
 // Appends the object when it is a game object, then its descendants.
 void CollectGameObjectTree(CGameObject* object, std::vector<CGameObject*>& list);
 CVector3& CopyVector3(CVector3& dst, const CVector3& src);

@@ -452,7 +452,7 @@ void CCollisionSector::WalkRecord(SSegmentQuery& query, CCollisionRecord* record
         return;
     }
     std::vector<CMeshNode*> nodes;
-    if (CSGNode* node = object->GetNode()) node->CollectMeshNodes(nodes, false);
+    CollectOwnMeshNodes(object, nodes);
     for (CMeshNode* node : nodes) {
         auto* shape = node->GetCollisionShape();
         if (!shape) continue;
@@ -586,7 +586,7 @@ bool HasMovingShapes(CActor* actor) { return (actor->GetModelCollisionFlags() & 
 void CollectMovingShapes(CActor* actor, std::vector<CMeshCollisionShape*>& shapes)
 {
     std::vector<CMeshNode*> nodes;
-    if (CSGNode* node = actor->GetNode()) node->CollectMeshNodes(nodes, false);
+    CollectOwnMeshNodes(actor, nodes);
     for (CMeshNode* node : nodes)
         if (CMeshCollisionShape* shape = node->GetCollisionShape()) shapes.push_back(shape);
 }

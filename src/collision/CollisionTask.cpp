@@ -41,11 +41,6 @@ SSegmentQuery NewSegmentQuery(const CVector3& from, const CVector3& to, bool tes
 
 bool TakesPart(const CActor* actor) { return actor && (actor->GetCollisionFlags() & kActorRoleMask) != 0; }
 
-void CollectDirectMeshNodes(CActor* actor, std::vector<CMeshNode*>& list)
-{
-    if (CSGNode* node = actor->GetNode()) node->CollectMeshNodes(list, false);
-}
-
 CSGNode* NodeOf(CGameObject* object)
 {
     return object && object->IsKindOf(CSGGameObject::kClassID) ? static_cast<CSGGameObject*>(object)->GetNode()
@@ -349,7 +344,7 @@ void CCollisionTask::RegisterObject(CActor* object)
 {
     if (!object) return;
     std::vector<CMeshNode*> nodes;
-    CollectDirectMeshNodes(object, nodes);
+    CollectOwnMeshNodes(object, nodes);
     for (CMeshNode* node : nodes) {
         if (!(node->GetFlags() & kMeshNodeCollidable)) continue;
         RegisterModelNode(node, nullptr, object);
@@ -370,7 +365,7 @@ bool CCollisionTask::ReleaseObject(CGameObject* object)
 {
     if (CActor* actor = AsActor(object); actor && (actor->GetModelCollisionFlags() & kModelCollisionRegistered)) {
         std::vector<CMeshNode*> nodes;
-        CollectDirectMeshNodes(actor, nodes);
+        CollectOwnMeshNodes(actor, nodes);
         for (CMeshNode* node : nodes)
             if (CMeshCollisionShape* shape = GetMeshShape(node)) RemoveMeshShape(shape);
         actor->SetModelCollisionFlags(actor->GetModelCollisionFlags() & ~kModelCollisionRegistered);

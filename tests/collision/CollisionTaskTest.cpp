@@ -102,6 +102,41 @@ TEST_F(CollisionTaskTest, CollidableMeshNodesOfActorsGetMovingShapesGivenBackOnD
     model->Release();
 }
 
+TEST_F(CollisionTaskTest, AModelsNestedMeshesGetShapesAndAChildObjectsMeshesDoNot)
+{
+    // A model as a pack loads it hangs its meshes below its own root.
+    auto* root = new CWorldNode();
+    CModelNode* model = MakeBoxModel(3, kMeshNodeCollidable);
+    root->AddChild(model);
+    CMeshNode* own = static_cast<CMeshNode*>(model->GetLODs()[0].node);
+    // A child object (an emitter, a turret) with a collidable mesh of its own.
+    auto* child = dynamic_cast<CActor*>(GetClassManager()->CreateObjectByName("CActor", nullptr));
+    ASSERT_NE(child, nullptr);
+    child->SetName("turret");
+    CModelNode* childModel = MakeBoxModel(1, kMeshNodeCollidable);
+    auto* childNode = new CWorldNode();
+    childNode->AddChild(childModel);
+    child->SetNode(childNode);
+    root->AddChild(childNode);
+
+    auto* actor = dynamic_cast<CActor*>(GetClassManager()->CreateObjectByName("CActor", nullptr));
+    ASSERT_NE(actor, nullptr);
+    actor->SetCollision(kActorCollider | kActorCollidee);
+    actor->SetNode(root);
+    engine->GetDynamicRootNode()->AddChild(root);
+    actor->SetName("craft");
+    actor->AddChild(child);
+    ASSERT_EQ(db->AddObject(actor, nullptr), 0);
+
+    ASSERT_NE(own->GetCollisionShape(), nullptr);
+    EXPECT_EQ(own->GetCollisionShape()->GetOwner(), actor);
+    EXPECT_EQ(actor->GetModelCollisionFlags() & 1, 1);
+    EXPECT_EQ(static_cast<CMeshNode*>(childModel->GetLODs()[0].node)->GetCollisionShape(), nullptr);
+    EXPECT_EQ(task->GetMeshShapeCount(), 1u);
+    ASSERT_EQ(db->DestroyObjectByName("craft"), 0);
+    EXPECT_EQ(task->GetMeshShapeCount(), 0u);
+}
+
 TEST_F(CollisionTaskTest, TerrainPropertyRegistersTheGraphOnce)
 {
     auto* root = new CWorldNode;

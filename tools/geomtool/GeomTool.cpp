@@ -31,7 +31,7 @@ const char* const kUsage =
     "usage: geomtool obj2pmdl <in.obj> <out.pmdl> [--scale S] [--collide] [--flat]\n"
     "       geomtool obj2mdl  <in.obj> <out.mdl>  [--scale S] [--collide] [--flat]\n"
     "       geomtool prim box|sphere|quad|plane <out.pmdl> [size...] [--color r,g,b,a] [--texture NAME]\n"
-    "                     [--animation NAME.ani] [--offset x,y,z]\n"
+    "                     [--animation NAME.ani] [--offset x,y,z] [--node NAME,CLASS,x,y,z]...\n"
     "       geomtool tex <in.tga> <out.tex>\n"
     "       geomtool check <file>\n"
     "obj2mdl also writes <name>.msh and <name>.mtl (<name>_<n>.mtl for several) beside the model.\n"
@@ -591,6 +591,13 @@ int PrimCommand(const SGeomToolArgs& a, std::ostream& err) {
         return 1;
     }
     if (!a.animation.empty()) model->SetAnimationName(model->GetRoot(), a.animation);
+    for (const SGeomToolArgs::SObjectNode& wanted : a.objectNodes) {
+        auto* node = new CWorldNode;
+        node->SetName(wanted.name);
+        node->SetLocalPosition(wanted.position[0], wanted.position[1], wanted.position[2]);
+        model->GetRoot()->AddChild(node);
+        model->SetObjectClass(node, wanted.objectClass);
+    }
     const std::string text = ModelWriter::Write(*model, true);
     DropModel(model);
     return WriteAndReadBack({{output, text}}, err);

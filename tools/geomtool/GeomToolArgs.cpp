@@ -16,11 +16,12 @@ constexpr double kMaxSize = 1e6;
 const std::map<std::string, std::vector<std::string>> kCommandOptions = {
     {"obj2pmdl", {"--scale", "--collide", "--flat"}},
     {"obj2mdl", {"--scale", "--collide", "--flat"}},
-    {"prim", {"--color", "--colour", "--texture", "--animation", "--offset"}},
+    {"prim", {"--color", "--colour", "--texture", "--animation", "--offset", "--node"}},
     {"tex", {}},
     {"check", {}},
 };
-const std::vector<std::string> kValued = {"--scale", "--color", "--colour", "--texture", "--animation", "--offset"};
+const std::vector<std::string> kValued = {"--scale",     "--color",  "--colour", "--texture",
+                                          "--animation", "--offset", "--node"};
 const std::vector<std::string> kFlags = {"--collide", "--flat"};
 
 // Most sizes each primitive takes.
@@ -56,6 +57,31 @@ bool ParseOffset(const std::string& option, const std::string& text, float (&out
         start = comma + 1;
     }
     return true;
+}
+
+// A name of letters, digits and underscores, as node and class names are.
+bool IsPlainName(const std::string& text)
+{
+    if (text.empty()) return false;
+    for (char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+}
+
+// NAME,CLASS,x,y,z: a node's name, the class of its object and its position.
+bool ParseObjectNode(const std::string& option, const std::string& text, SGeomToolArgs::SObjectNode& out,
+                     std::string& error)
+{
+    const size_t first = text.find(',');
+    const size_t second = first == std::string::npos ? first : text.find(',', first + 1);
+    if (second == std::string::npos || !IsPlainName(text.substr(0, first)) ||
+        !IsPlainName(text.substr(first + 1, second - first - 1))) {
+        error = option + " takes NAME,CLASS,x,y,z (names of letters, digits and underscores), not \"" + text + "\"";
+        return false;
+    }
+    out.name = text.substr(0, first);
+    out.objectClass = text.substr(first + 1, second - first - 1);
+    return ParseOffset(option, text.substr(second + 1), out.position, error);
 }
 
 bool ParseColour(const std::string& option, const std::string& text, uint32_t& out, std::string& error)
@@ -163,6 +189,10 @@ bool ParseGeomToolArgs(const std::vector<std::string>& args, SGeomToolArgs& out,
             out.animation = value;
         } else if (option == "--offset") {
             if (!ParseOffset(option, value, out.offset, error)) return false;
+        } else if (option == "--node") {
+            SGeomToolArgs::SObjectNode node;
+            if (!ParseObjectNode(option, value, node, error)) return false;
+            out.objectNodes.push_back(node);
         } else if (option == "--collide") {
             out.collide = true;
         } else if (option == "--flat") {

@@ -18,6 +18,14 @@ struct SGeomToolArgs {
     std::string texture;
     std::string animation; // prim: the animation the model's root names
     float offset[3] = {0.0f, 0.0f, 0.0f}; // prim: where the shape's centre lies from the model's origin
+    // prim: child nodes of the model's root, each at its position and
+    // standing for a game object of its class (an emitter: "CEmitter").
+    struct SObjectNode {
+        std::string name;
+        std::string objectClass;
+        float position[3] = {0.0f, 0.0f, 0.0f};
+    };
+    std::vector<SObjectNode> objectNodes;
     bool help = false;
 };
 

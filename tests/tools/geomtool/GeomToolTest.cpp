@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -124,6 +126,11 @@ TEST(GeomTool, AWrongArgumentIsNamedWithWhatItTakesAndNothingIsWritten)
         {{"prim", "box", out, "--offset", "0,nan,0"}, "geomtool: --offset takes x,y,z, three numbers from -1000000 to 1000000, not \"0,nan,0\"\n"},
         {{"prim", "box", out, "--offset", "0,2e6,0"}, "geomtool: --offset takes x,y,z, three numbers from -1000000 to 1000000, not \"0,2e6,0\"\n"},
         {{"prim", "box", out, "--offset"}, "geomtool: --offset needs a value\n"},
+        {{"prim", "box", out, "--node", "muzzle,CEmitter"}, "geomtool: --node takes NAME,CLASS,x,y,z"},
+        {{"prim", "box", out, "--node", ",CEmitter,0,0,0"}, "geomtool: --node takes NAME,CLASS,x,y,z"},
+        {{"prim", "box", out, "--node", "muzzle,\"C E\",0,0,0"}, "geomtool: --node takes NAME,CLASS,x,y,z"},
+        {{"prim", "box", out, "--node", "muzzle,CEmitter,0,nan,0"}, "geomtool: --node takes x,y,z"},
+        {{"obj2pmdl", obj, out, "--node", "muzzle,CEmitter,0,0,0"}, "geomtool: --node does not apply to obj2pmdl\n"},
         {{"obj2pmdl", obj}, "geomtool: obj2pmdl takes an input OBJ file and an output .pmdl file\n"},
         {{"check"}, "geomtool: check takes one file\n"},
         {{"check", out, out}, "geomtool: check takes one file\n"},
@@ -155,6 +162,28 @@ TEST(GeomTool, AnOffsetPrimitiveLiesAwayFromTheModelsOrigin)
         EXPECT_EQ(checked.code, 0) << c.offset;
         EXPECT_NE(checked.out.find(c.radius), std::string::npos) << c.offset << "\n" << checked.out;
     }
+}
+
+TEST(GeomTool, ANamedNodeStandsForAnObjectOfItsClassWhereItWasPlaced)
+{
+    TempDir dir{"zov-geomtool"};
+    const std::string out = (dir / "fighter.pmdl").string();
+    const SGeomRun made =
+        Geom({"prim", "box", out, "1", "--node", "muzzle,CEmitter,0,1.5,0", "--node", "tail,CEmitter,0,-1,0.25"});
+    ASSERT_EQ(made.code, 0) << made.err;
+    std::ifstream file(out);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"muzzle\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"tail\""), std::string::npos) << text;
+    EXPECT_NE(text.find("position 0 1.5 0"), std::string::npos) << text;
+    EXPECT_NE(text.find("position 0 -1 0.25"), std::string::npos) << text;
+    const SGeomRun checked = Geom({"check", out});
+    EXPECT_EQ(checked.code, 0) << checked.err;
+    size_t objects = 0;
+    for (size_t at = checked.out.find(" object CEmitter"); at != std::string::npos;
+         at = checked.out.find(" object CEmitter", at + 1))
+        ++objects;
+    EXPECT_EQ(objects, 2u) << checked.out;
 }
 
 TEST(GeomTool, CheckReadsTheFilesAModelNamesBesideItAndSaysNothingOfOthers)
