@@ -1,9 +1,10 @@
 // The particle folder's registration objects (see ClassRegistration.h), in
 // their order: the emitter base (a name in the database's class registry),
 // the fast particles, the particle controller, the particle system base and
-// the fast-particle base (names only), then the scripted particle, whose
-// objects the database files under the particle system's class; and the
-// name sets of the emitter base and the scripted particle.
+// the fast-particle base (names only), the sprite particles, then the
+// scripted particle, whose objects the database files under the particle
+// system's class; and the name sets of the emitter base, the sprite
+// particles and the scripted particle.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
@@ -12,9 +13,11 @@
 #include "particles/ParticleCtrl.h"
 #include "particles/ParticleSystem.h"
 #include "particles/ScriptedParticle.h"
+#include "particles/SpriteParticles.h"
 
 CStaticNameSet CAbsParticles::msBuiltinNames;
 CStaticNameSet CScriptedParticle::msBuiltinNames;
+CStaticNameSet CSpriteParticles::msBuiltinNames;
 
 void EnlistParticlesClasses()
 {
@@ -33,6 +36,11 @@ void EnlistParticlesClasses()
     static CGameObjectClassLink particleSystemLink(CActor::kClassID, CParticleSystem::kClassID, "CParticleSystem");
     static CGameObjectClassLink absFastParticlesLink(CAbsParticles::kClassID, CAbsFastParticles::kClassID,
                                                      "CAbsFastParticles");
+
+    static CStdGameObjectClass<CSpriteParticles, CSpriteParticles::kClassID, CAbsFastParticles> spriteClass(
+        "CSpriteParticles", "CAbsFastParticles");
+    static CGameObjectClassLink spriteLink(CAbsFastParticles::kClassID, CSpriteParticles::kClassID);
+    static CFactoryCategoryTag spriteTag(spriteClass, "GOBClass");
 
     static CStdGameObjectClass<CScriptedParticle, CScriptedParticle::kClassID, CParticleSystem> scriptedClass(
         "CScriptedParticle", "CParticleSystem");
