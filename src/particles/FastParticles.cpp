@@ -20,11 +20,6 @@
 namespace {
 const char kDefaultModel[] = "default.pmdl";
 
-CSGNode* WorldRoot()
-{
-    CAbs3DEngine* engine = ParticleEngine();
-    return engine ? engine->GetWorldRootNode() : nullptr;
-}
 
 // The first mesh of the instance: its own (a model node's first level), or
 // that of the first mesh node below it.
@@ -87,7 +82,7 @@ int32_t CAbsFastParticles::LoadDefaultModel()
     mpMeshNode = meshNode;
     mpMeshNode->AddRef();
     SetNode(modelNode);
-    if (CSGNode* root = WorldRoot()) root->AddChild(modelNode);
+    if (CSGNode* root = ParticleWorldRoot()) root->AddChild(modelNode);
     CAnimatedMesh* mesh = meshNode->GetAnimatedMesh();
     mesh->AddSubMesh(nullptr);
     mpSubMesh = mesh->GetSubMesh(0);
@@ -131,7 +126,7 @@ void CAbsFastParticles::PlaceMeshNode()
             mpWorldHolder = CreateObjectAs<CModelNode>(CModelNode::kClassID);
             if (!mpWorldHolder) return;
             mpWorldHolder->AddRef();
-            if (CSGNode* root = WorldRoot()) root->AddChild(mpWorldHolder);
+            if (CSGNode* root = ParticleWorldRoot()) root->AddChild(mpWorldHolder);
             mpWorldHolder->SetHiddenFlag(IsHidden());
         }
         if (mpMeshNode->GetParent() != mpWorldHolder) {

@@ -1,7 +1,8 @@
 // The particle folder's registration objects (see ClassRegistration.h), in
 // their order: the emitter base (a name in the database's class registry),
-// the fast particles, the particle controller, the particle system base and
-// the fast-particle base (names only), the sprite particles, then the
+// the fast particles, the general particles, the particle controller, the
+// particle system base and the fast-particle base (names only), the sprite
+// particles, then the
 // scripted particle, whose objects the database files under the particle
 // system's class; and the name sets of the emitter base, the sprite
 // particles and the scripted particle.
@@ -10,6 +11,7 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
 #include "particles/FastParticles.h"
+#include "particles/GeneralParticles.h"
 #include "particles/ParticleCtrl.h"
 #include "particles/ParticleSystem.h"
 #include "particles/ScriptedParticle.h"
@@ -27,6 +29,11 @@ void EnlistParticlesClasses()
         "CFastParticles", "CAbsFastParticles");
     static CGameObjectClassLink fastParticlesLink(CAbsFastParticles::kClassID, CFastParticles::kClassID);
     static CFactoryCategoryTag fastParticlesTag(fastParticlesClass, "GOBClass");
+
+    static CStdGameObjectClass<CGeneralParticles, CGeneralParticles::kClassID, CAbsParticles> generalClass(
+        "CGeneralParticles", "CAbsParticles");
+    static CGameObjectClassLink generalLink(CAbsParticles::kClassID, CGeneralParticles::kClassID);
+    static CFactoryCategoryTag generalTag(generalClass, "GOBClass");
 
     static CStdGameObjectClass<CParticleCtrl, CParticleCtrl::kClassID, CController> particleCtrlClass("CParticleCtrl",
                                                                                                    "CController");

@@ -24,6 +24,7 @@ TEST_F(ParticleClasses, RecordsCreateByNameAndByIDWithTheirKindChains)
     const SCreatable classes[] = {
         {"CFastParticles", 16053, {16053, 16150, 16056, 16045, 16008}, {16164, 16046}},
         {"CScriptedParticle", 16164, {16164, 16045, 16008}, {16056, 16150, 16053}},
+        {"CGeneralParticles", 16057, {16057, 16056, 16045, 16008}, {16150, 16053}},
         {"CSpriteParticles", 16151, {16151, 16150, 16056, 16045, 16008}, {16053, 16164}},
         {"CParticleCtrl", 16046, {16046, CController::kClassID}, {16045}},
     };
