@@ -21,16 +21,6 @@ namespace {
 const char kDefaultModel[] = "default.pmdl";
 
 
-// The first mesh of the instance: its own (a model node's first level), or
-// that of the first mesh node below it.
-CAbsMesh* FirstMesh(CWorldNode* instance)
-{
-    if (CAbsMesh* mesh = instance->GetMesh()) return mesh;
-    std::vector<CMeshNode*> nodes;
-    instance->CollectMeshNodes(nodes, true);
-    return nodes.empty() ? nullptr : nodes.front()->GetMesh();
-}
-
 // A material of the particles' own with the template's flags and layers:
 // the unlit flag the emitter sets must not reach every other user of the
 // template's material.
@@ -50,6 +40,14 @@ void ReleaseNode(CModelNode*& node)
     node = nullptr;
 }
 }  // namespace
+
+CAbsMesh* ParticleFirstMesh(CWorldNode* instance)
+{
+    if (CAbsMesh* mesh = instance->GetMesh()) return mesh;
+    std::vector<CMeshNode*> nodes;
+    instance->CollectMeshNodes(nodes, true);
+    return nodes.empty() ? nullptr : nodes.front()->GetMesh();
+}
 
 // --- CAbsFastParticles ---
 
@@ -177,7 +175,7 @@ void CFastParticles::Rebuild()
     if (mpModelInstance) mpModelInstance->Release();
     mpModelInstance = instance;
     mpModelInstance->AddRef();
-    CAbsMesh* mesh = FirstMesh(instance);
+    CAbsMesh* mesh = ParticleFirstMesh(instance);
     mpTemplateSubMesh = mesh && mesh->GetNumSubMeshes() > 0 ? mesh->GetSubMesh(0) : nullptr;
     mpTemplateVertices = mpTemplateSubMesh ? mpTemplateSubMesh->GetPositions(0) : nullptr;
 

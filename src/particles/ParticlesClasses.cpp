@@ -1,11 +1,10 @@
 // The particle folder's registration objects (see ClassRegistration.h), in
 // their order: the emitter base (a name in the database's class registry),
-// the fast particles, the general particles, the particle controller, the
-// particle system base and the fast-particle base (names only), the sprite
-// particles, then the
-// scripted particle, whose objects the database files under the particle
-// system's class; and the name sets of the emitter base, the sprite
-// particles and the scripted particle.
+// the fast and general particles, the particle controller, the particle
+// system base and the starfield base (names only), the fast starfield, the
+// fast-particle base (a name only), the sprite particles, then the scripted
+// particle, whose objects the database files under the particle system's
+// class; and the name sets of the classes with names of their own.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
@@ -16,10 +15,12 @@
 #include "particles/ParticleSystem.h"
 #include "particles/ScriptedParticle.h"
 #include "particles/SpriteParticles.h"
+#include "particles/Starfield.h"
 
 CStaticNameSet CAbsParticles::msBuiltinNames;
 CStaticNameSet CScriptedParticle::msBuiltinNames;
 CStaticNameSet CSpriteParticles::msBuiltinNames;
+CStaticNameSet CAbsStarfield::msBuiltinNames;
 
 void EnlistParticlesClasses()
 {
@@ -41,6 +42,11 @@ void EnlistParticlesClasses()
     static CFactoryCategoryTag particleCtrlTag(particleCtrlClass, "GOBClass");
 
     static CGameObjectClassLink particleSystemLink(CActor::kClassID, CParticleSystem::kClassID, "CParticleSystem");
+    static CGameObjectClassLink absStarfieldLink(CParticleSystem::kClassID, CAbsStarfield::kClassID, "CAbsStarfield");
+    static CStdGameObjectClass<CFastStarfield, CFastStarfield::kClassID, CAbsStarfield> fastStarfieldClass(
+        "CFastStarfield", "CAbsStarfield");
+    static CGameObjectClassLink fastStarfieldLink(CAbsStarfield::kClassID, CFastStarfield::kClassID);
+    static CFactoryCategoryTag fastStarfieldTag(fastStarfieldClass, "GOBClass");
     static CGameObjectClassLink absFastParticlesLink(CAbsParticles::kClassID, CAbsFastParticles::kClassID,
                                                      "CAbsFastParticles");
 

@@ -25,6 +25,7 @@ TEST_F(ParticleClasses, RecordsCreateByNameAndByIDWithTheirKindChains)
         {"CFastParticles", 16053, {16053, 16150, 16056, 16045, 16008}, {16164, 16046}},
         {"CScriptedParticle", 16164, {16164, 16045, 16008}, {16056, 16150, 16053}},
         {"CGeneralParticles", 16057, {16057, 16056, 16045, 16008}, {16150, 16053}},
+        {"CFastStarfield", 16071, {16071, 16069, 16045, 16008}, {16056}},
         {"CSpriteParticles", 16151, {16151, 16150, 16056, 16045, 16008}, {16053, 16164}},
         {"CParticleCtrl", 16046, {16046, CController::kClassID}, {16045}},
     };
@@ -56,6 +57,7 @@ TEST_F(ParticleClasses, AbstractBasesAreNamesInTheRegistryOnly)
     };
     const SBase bases[] = {{"CParticleSystem", 16045, 16008},
                            {"CAbsParticles", 16056, 16045},
+                           {"CAbsStarfield", 16069, 16045},
                            {"CAbsFastParticles", 16150, 16056}};
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     for (const SBase& b : bases) {
