@@ -2,8 +2,8 @@
 // their order: the emitter base (a name in the database's class registry),
 // the fast and general particles, the particle controller, the particle
 // system base and the starfield base (names only), the fast starfield, the
-// fast-particle base (a name only), the sprite particles, then the scripted
-// particle, whose objects the database files under the particle system's
+// vapor trail, the fast-particle base (a name only), the sprite particles,
+// then the scripted particle, whose objects the database files under the particle system's
 // class; and the name sets of the classes with names of their own.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
@@ -16,11 +16,13 @@
 #include "particles/ScriptedParticle.h"
 #include "particles/SpriteParticles.h"
 #include "particles/Starfield.h"
+#include "particles/VaporTrail.h"
 
 CStaticNameSet CAbsParticles::msBuiltinNames;
 CStaticNameSet CScriptedParticle::msBuiltinNames;
 CStaticNameSet CSpriteParticles::msBuiltinNames;
 CStaticNameSet CAbsStarfield::msBuiltinNames;
+CStaticNameSet CVaporTrail::msBuiltinNames;
 
 void EnlistParticlesClasses()
 {
@@ -47,6 +49,12 @@ void EnlistParticlesClasses()
         "CFastStarfield", "CAbsStarfield");
     static CGameObjectClassLink fastStarfieldLink(CAbsStarfield::kClassID, CFastStarfield::kClassID);
     static CFactoryCategoryTag fastStarfieldTag(fastStarfieldClass, "GOBClass");
+
+    static CStdGameObjectClass<CVaporTrail, CVaporTrail::kClassID, CParticleSystem> vaporTrailClass("CVaporTrail",
+                                                                                                  "CParticleSystem");
+    static CGameObjectClassLink vaporTrailLink(CParticleSystem::kClassID, CVaporTrail::kClassID);
+    static CFactoryCategoryTag vaporTrailTag(vaporTrailClass, "GOBClass");
+
     static CGameObjectClassLink absFastParticlesLink(CAbsParticles::kClassID, CAbsFastParticles::kClassID,
                                                      "CAbsFastParticles");
 

@@ -22,7 +22,7 @@ namespace {
 constexpr float kTwoPi = 6.2831853f;
 constexpr float kMaxStretch = 20.0f;
 
-const char* const kNames[] = {"numparticles", "duration",      "selfilluminating", "radius",
+const char* const kStarfieldNames[] = {"numparticles", "duration",      "selfilluminating", "radius",
                               "orientrandomly", "randomscale", "trackvelocity",    "velocityscale",
                               "basescale",    "player",        "minvelocity"};
 
@@ -77,7 +77,7 @@ CMatrix3 FacingRows(const CVector3& forward)
 CAbsStarfield::CAbsStarfield()
 {
     if (msBuiltinNames.empty()) {
-        for (const char* name : kNames) msBuiltinNames.insert(name);
+        for (const char* name : kStarfieldNames) msBuiltinNames.insert(name);
         CActor::AddBuiltinPropertyNames(msBuiltinNames);
     }
     mpCameraMan = FindNamedObject<CCameraMan>("CameraMan");
@@ -196,7 +196,7 @@ uint8_t CAbsStarfield::SetBuiltinProperty(const std::string& name, const CValue&
 
 void CAbsStarfield::GetBuiltinProperties(CPropertyMap& properties)
 {
-    for (const char* name : kNames) {
+    for (const char* name : kStarfieldNames) {
         CValue value;
         GetBuiltinProperty(name, value);
         properties[name] = value;

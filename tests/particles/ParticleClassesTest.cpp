@@ -26,6 +26,7 @@ TEST_F(ParticleClasses, RecordsCreateByNameAndByIDWithTheirKindChains)
         {"CScriptedParticle", 16164, {16164, 16045, 16008}, {16056, 16150, 16053}},
         {"CGeneralParticles", 16057, {16057, 16056, 16045, 16008}, {16150, 16053}},
         {"CFastStarfield", 16071, {16071, 16069, 16045, 16008}, {16056}},
+        {"CVaporTrail", 16088, {16088, 16045, 16008}, {16056}},
         {"CSpriteParticles", 16151, {16151, 16150, 16056, 16045, 16008}, {16053, 16164}},
         {"CParticleCtrl", 16046, {16046, CController::kClassID}, {16045}},
     };
