@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "ParticleFixture.h"
+#include "geometry/SubMesh.h"
+#include "particles/SpriteParticles.h"
+#include "particles/VaporTrail.h"
 #include "script/classes/ClassesTestSupport.h"
 #include "script/classes/StdScriptObject.h"
 
@@ -120,6 +123,27 @@ TEST_F(ParticleScriptClasses, ClassesOverFastAndScriptedParticlesAreDrivenByTheC
     ctrl.Update(250.0f, 250.0f);
     EXPECT_EQ(db->FindObjectByName("spark"), nullptr);
     EXPECT_EQ(ctrl.GetSystems(), std::list<CParticleSystem*>{puff});
+}
+
+TEST_F(ParticleScriptClasses, ClassesOverSpritesAndTrailsKeepTheirBehaviour)
+{
+    WriteLibrary("fx2.pak", "class CGlow CSpriteParticles\n"
+                            "var particlesize float 3\n"
+                            "class CContrail CVaporTrail\n"
+                            "var fadetime float 1\n");
+    ASSERT_EQ(Load("fx2.pak"), 0);
+    auto* glow = dynamic_cast<CStdScriptObject<CSpriteParticles>*>(Create("CGlow", "glow"));
+    auto* contrail = dynamic_cast<CStdScriptObject<CVaporTrail>*>(Create("CContrail", "contrail"));
+    ASSERT_NE(glow, nullptr);
+    ASSERT_NE(contrail, nullptr);
+    for (uint32_t id : {IDOf("CGlow"), 16151u}) EXPECT_TRUE(glow->IsKindOf(id)) << id;
+    for (uint32_t id : {IDOf("CContrail"), 16088u}) EXPECT_TRUE(contrail->IsKindOf(id)) << id;
+    EXPECT_EQ(ctrl.GetSystems(), (std::list<CParticleSystem*>{glow, contrail}));
+    // The classes' values reach the native properties.
+    ASSERT_EQ(glow->SetProperty("particlesize", CValue(3.0f)), 0);
+    EXPECT_EQ(glow->GetParticleSize(), 3.0f);
+    ASSERT_EQ(contrail->SetProperty("fadetime", CValue(1.0f)), 0);
+    EXPECT_EQ(contrail->GetNumSegments(), 14u);
 }
 
 }  // namespace
