@@ -1,6 +1,7 @@
 #include "particles/GeneralParticles.h"
 
 #include "core/ClassManager.h"
+#include "core/Log.h"
 #include "engine3d/Abs3DEngine.h"
 #include "engine3d/WorldNode.h"
 #include "geometry/Matrix3.h"
@@ -60,13 +61,21 @@ void CGeneralParticles::Rebuild()
         mbRebuildPending = true;
         return;
     }
-    CloneModelNodes(mulNumParticles);
     mfElapsed = 0.0f;
     mulLiveCount = 0;
     mfGenerateAccum = 0.0f;
     mlstFree.clear();
     mlstLive.clear();
     mlstDying.clear();
+    if (mulNumParticles > kMaxParticles) {
+        Log(kLogWarning, "Particle system \"%s\": %u particles are more than %u nodes; none are made.",
+            GetFullName().c_str(), mulNumParticles, kMaxParticles);
+        CloneModelNodes(0);
+        if (mpWorldHolder) mpWorldHolder->ReleaseAllChildren();
+        mRecords.clear();
+        return;
+    }
+    CloneModelNodes(mulNumParticles);
     mRecords.assign(mulNumParticles, SRecord{{0.0f, 0.0f, 0.0f}, 0.0f, nullptr});
     CSGNode* own = GetNode();
     if (!own) return;

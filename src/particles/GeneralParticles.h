@@ -16,6 +16,8 @@ class CWorldNode;
 class CGeneralParticles : public CAbsParticles {
 public:
     static constexpr uint32_t kClassID = 16057;
+    // Particles an emitter may have: each is a node tree of its own.
+    static constexpr uint32_t kMaxParticles = 65536;
 
     struct SRecord {
         float velocity[3];

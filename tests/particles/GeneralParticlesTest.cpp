@@ -116,6 +116,15 @@ TEST_F(GeneralParticles, WithoutAModelNothingIsEmitted)
         EXPECT_EQ(p->GetLiveCount(), 0u) << model;
         EXPECT_TRUE(p->GetLive().empty()) << model;
     }
+    // A count beyond what nodes can be made for makes none.
+    CGeneralParticles* huge = General({{"model", CValue("default.pmdl")},
+                                       {"numparticles", CValue(0xFFFFFFF0u)},
+                                       {"generatetime", CValue(0.0f)}},
+                                      "_huge");
+    ASSERT_NE(huge, nullptr);
+    EXPECT_TRUE(Run(huge, 2, 50.0f));
+    EXPECT_EQ(huge->GetLiveCount(), 0u);
+    EXPECT_EQ(huge->GetWorldHolder()->GetNumChildren(), 0u);
 }
 
 }  // namespace
