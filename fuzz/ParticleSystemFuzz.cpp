@@ -5,19 +5,22 @@
 // included). Each input is a list of operations, one byte each, with their
 // operands after them:
 //   0 t      make a fast-particle emitter ("_f<n>") over template t % 2
-//   1        make a scripted particle ("_s<n>")
+//   1 k      make a scripted particle, sprite emitter, general emitter,
+//            starfield or vapor trail ("_s<n>"), by k % 5
 //   2 o p v  write property p (a byte: a known name, or a text from the
 //            input) on object o with value v (a byte picks the kind: a float
 //            of four bytes, a 32-bit number, a text, "nan", a huge count,
 //            a script name)
 //   3 o m    "Play", "Stop" or "Reset" on object o
 //   4 o      hide or unhide object o (alternately)
-//   5 o      pause or resume emitter o (alternately)
+//   5 o      pause or resume emitter o, or suspend or resume the updates
+//            of trail o (alternately)
 //   6 f      a controller update of f milliseconds (a float of four bytes)
 //   7 p      a panel notice, before or after drawing, for panel p % 2
 //   8 o      destroy object o
 //   9 o e... the emitter volume of object o: ellipsoid byte, three floats
-//  10 o      recording on for object o
+//  10 o ... recording on for object o; for a trail, a warp by three
+//            floats
 // A text is a length byte and that many bytes. The scripts are small ones
 // in a pack; the templates a coloured quad and a sprite quad.
 #include <unistd.h>
@@ -42,8 +45,12 @@
 #include "god/GameObjectDB.h"
 #include "packtool/PackWriter.h"
 #include "particles/FastParticles.h"
+#include "particles/GeneralParticles.h"
 #include "particles/ParticleCtrl.h"
 #include "particles/ScriptedParticle.h"
+#include "particles/SpriteParticles.h"
+#include "particles/Starfield.h"
+#include "particles/VaporTrail.h"
 #include "platform/host/HostFileIo.h"
 #include "platform/vu0/Vu0Random.h"
 #include "storage/ResourceManager.h"
@@ -67,9 +74,11 @@ const char* const kNames[] = {
     "height",    "depth",        "scaledelay",   "scalefactor",      "initialscale", "fadedelay",
     "fadetime",  "moveswithparent", "generatefade", "usecolors",      "color1",     "color2",
     "ellipsoid", "holdscript",   "script",       "autoplay",         "count",      "tint",
-    "rise",      "collision",
+    "rise",      "collision",    "particlesize", "additive",         "texture",    "radius",
+    "orientrandomly", "randomscale", "trackvelocity", "velocityscale", "basescale", "player",
+    "minvelocity", "color",      "velocity",     "thrusttime",       "longtrail",  "initialupdate",
 };
-const char* const kTexts[] = {"a.ps", "top.ps", "bare.ps", "missing.ps", "default.pmdl", "sprite.pmdl",
+const char* const kTexts[] = {"a.ps", "top.ps", "bare.ps", "missing.ps", "default.pmdl", "sprite.pmdl", "debris.pmdl",
                               "none.pmdl", "(1 2 3)", "90d", "-1", "1e30", "TRUE"};
 
 struct SWorld {
@@ -106,6 +115,7 @@ struct SWorld {
         if (manager->LoadPackage("fx.pak", name, 0) != 0) std::abort();
         manager->AddResource(MakeQuadTemplate("default.pmdl"));
         manager->AddResource(MakeQuadTemplate("sprite.pmdl", SQuadTemplate{true, true, true}));
+        manager->AddResource(MakeQuadTemplate("debris.pmdl", SQuadTemplate{false, false, false}));
         CAbsGameObjectDB::SetGOD(new CGameObjectDB);
         engine = new CVoskar3DEngine;
         GetClassManager()->RegisterObject("3DEngine", static_cast<CAbs3DEngine*>(engine));
@@ -188,8 +198,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const bool fast = code == 0;
             const std::string name = (fast ? "_f" : "_s") + std::to_string(made++);
             CGOBCreateArgs args(name);
+            const char* const kinds[] = {"CScriptedParticle", "CSpriteParticles", "CGeneralParticles",
+                                         "CFastStarfield", "CVaporTrail"};
             CZOVObject* created =
-                GetClassManager()->CreateObjectByName(fast ? "CFastParticles" : "CScriptedParticle", &args);
+                GetClassManager()->CreateObjectByName(fast ? "CFastParticles" : kinds[in.Byte() % 5], &args);
             if (!created) std::abort();
             if (fast) static_cast<CGameObject*>(dynamic_cast<CFastParticles*>(created))
                           ->SetProperty("model", CValue(in.Byte() % 2 ? "sprite.pmdl" : "default.pmdl"));
@@ -217,9 +229,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (CGameObject* target = object()) target->SetHidden(!target->IsHidden());
             break;
         case 5:
-            if (auto* emitter = dynamic_cast<CAbsParticles*>(object())) {
-                if (emitter->IsPaused()) emitter->Resume();
-                else emitter->Pause();
+            if (CGameObject* target = object()) {
+                if (auto* emitter = dynamic_cast<CAbsParticles*>(target)) {
+                    if (emitter->IsPaused()) emitter->Resume();
+                    else emitter->Pause();
+                } else if (auto* follower = dynamic_cast<CAncestorNotify*>(target)) {
+                    static bool suspended = false;
+                    suspended = !suspended;
+                    if (suspended) follower->SuspendUpdates();
+                    else follower->ResumeUpdates();
+                }
             }
             break;
         case 6: {
@@ -242,9 +261,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (emitter) emitter->SetEmitterVolume(ellipsoid, w, h, d);
             break;
         }
-        default:
-            if (auto* scripted = dynamic_cast<CScriptedParticle*>(object())) scripted->SetTrackAttributes();
+        default: {
+            CGameObject* target = object();
+            if (auto* scripted = dynamic_cast<CScriptedParticle*>(target)) scripted->SetTrackAttributes();
+            if (auto* follower = dynamic_cast<CAncestorNotify*>(target)) {
+                const float x = in.Float(), y = in.Float(), z = in.Float();
+                follower->OnAncestorTranslated(nullptr, CVector3(x, y, z));
+            }
             break;
+        }
         }
     }
     CPropertyMap map;

@@ -19,6 +19,7 @@
 #include "god/Actor.h"
 #include "god/GameObject.h"
 #include "hud/DebugText.h"
+#include "particles/AncestorNotify.h"
 #include "script/scene/Scene.h"
 #include "weapons/Projectile.h"
 
@@ -472,8 +473,20 @@ float CVoskarGOD::Amount(const CValueList& args)
     return low + static_cast<float>(random->Next()) * kTwoToMinus32 * (high - low);
 }
 
-void CVoskarGOD::TranslationNotify(CActor* actor, const CVector3&)
+void CVoskarGOD::TranslationNotify(CActor* actor, const CVector3& move)
 {
+    // The objects that follow the actor (its trails) jump with it instead of
+    // streaking across the move.
+    const std::string followers = actor->GetProperty("translationnotify").AsString();
+    if (!followers.empty()) {
+        CValueList pieces;
+        pieces.Split(followers, ',', 0, 0);
+        for (uint32_t i = 0; i < pieces.GetCount(); ++i) {
+            const std::string name = actor->GetFullName() + "\\" + pieces.GetAt(i).AsString();
+            if (auto* follower = dynamic_cast<CAncestorNotify*>(FindObjectByName(name)))
+                follower->OnAncestorTranslated(actor, move);
+        }
+    }
     if (CCollisionTask* task = FindNamedObject<CCollisionTask>("CollisionTask")) task->RelocateObject(actor);
 }
 

@@ -20,21 +20,6 @@
 namespace {
 const char kDefaultModel[] = "default.pmdl";
 
-CSGNode* WorldRoot()
-{
-    CAbs3DEngine* engine = ParticleEngine();
-    return engine ? engine->GetWorldRootNode() : nullptr;
-}
-
-// The first mesh of the instance: its own (a model node's first level), or
-// that of the first mesh node below it.
-CAbsMesh* FirstMesh(CWorldNode* instance)
-{
-    if (CAbsMesh* mesh = instance->GetMesh()) return mesh;
-    std::vector<CMeshNode*> nodes;
-    instance->CollectMeshNodes(nodes, true);
-    return nodes.empty() ? nullptr : nodes.front()->GetMesh();
-}
 
 // A material of the particles' own with the template's flags and layers:
 // the unlit flag the emitter sets must not reach every other user of the
@@ -55,6 +40,14 @@ void ReleaseNode(CModelNode*& node)
     node = nullptr;
 }
 }  // namespace
+
+CAbsMesh* ParticleFirstMesh(CWorldNode* instance)
+{
+    if (CAbsMesh* mesh = instance->GetMesh()) return mesh;
+    std::vector<CMeshNode*> nodes;
+    instance->CollectMeshNodes(nodes, true);
+    return nodes.empty() ? nullptr : nodes.front()->GetMesh();
+}
 
 // --- CAbsFastParticles ---
 
@@ -87,7 +80,7 @@ int32_t CAbsFastParticles::LoadDefaultModel()
     mpMeshNode = meshNode;
     mpMeshNode->AddRef();
     SetNode(modelNode);
-    if (CSGNode* root = WorldRoot()) root->AddChild(modelNode);
+    if (CSGNode* root = ParticleWorldRoot()) root->AddChild(modelNode);
     CAnimatedMesh* mesh = meshNode->GetAnimatedMesh();
     mesh->AddSubMesh(nullptr);
     mpSubMesh = mesh->GetSubMesh(0);
@@ -131,7 +124,7 @@ void CAbsFastParticles::PlaceMeshNode()
             mpWorldHolder = CreateObjectAs<CModelNode>(CModelNode::kClassID);
             if (!mpWorldHolder) return;
             mpWorldHolder->AddRef();
-            if (CSGNode* root = WorldRoot()) root->AddChild(mpWorldHolder);
+            if (CSGNode* root = ParticleWorldRoot()) root->AddChild(mpWorldHolder);
             mpWorldHolder->SetHiddenFlag(IsHidden());
         }
         if (mpMeshNode->GetParent() != mpWorldHolder) {
@@ -182,7 +175,7 @@ void CFastParticles::Rebuild()
     if (mpModelInstance) mpModelInstance->Release();
     mpModelInstance = instance;
     mpModelInstance->AddRef();
-    CAbsMesh* mesh = FirstMesh(instance);
+    CAbsMesh* mesh = ParticleFirstMesh(instance);
     mpTemplateSubMesh = mesh && mesh->GetNumSubMeshes() > 0 ? mesh->GetSubMesh(0) : nullptr;
     mpTemplateVertices = mpTemplateSubMesh ? mpTemplateSubMesh->GetPositions(0) : nullptr;
 

@@ -12,10 +12,15 @@
 
 #include "particles/ParticleSystem.h"
 
+class CAbsMesh;
 class CAbsSubMesh;
 class CMeshNode;
 class CModelNode;
 class CWorldNode;
+
+// The first mesh of a template instance: its own (a model node's first
+// level), or that of the first mesh node below it.
+CAbsMesh* ParticleFirstMesh(CWorldNode* instance);
 
 class CAbsFastParticles : public CAbsParticles {
 public:

@@ -136,6 +136,12 @@ CResourceManager* ParticleResourceManager()
     return g_services.resources;
 }
 
+CSGNode* ParticleWorldRoot()
+{
+    CAbs3DEngine* engine = ParticleEngine();
+    return engine ? engine->GetWorldRootNode() : nullptr;
+}
+
 float ParticleDrawUnit() { return CParticleModel::DrawUnit(); }
 
 // --- CParticleSystem ---

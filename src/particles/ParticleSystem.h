@@ -17,12 +17,15 @@
 class CAbs3DEngine;
 class CMatrix3;
 class CResourceManager;
+class CSGNode;
 
 // The named services the particle classes keep for all their objects:
 // looked up once, again while missing, and forgotten when their name is
 // withdrawn from the class manager.
 CAbs3DEngine* ParticleEngine();
 CResourceManager* ParticleResourceManager();
+// The engine's world root, or none without an engine.
+CSGNode* ParticleWorldRoot();
 // One draw of "Random" turned into [0, 1) (the particle scripts' draw).
 float ParticleDrawUnit();
 

@@ -19,6 +19,8 @@
 #include "god/Actor.h"
 #include "god/GameObjectClass.h"
 #include "hud/DebugText.h"
+#include "geometry/SubMesh.h"
+#include "particles/VaporTrail.h"
 #include "script/ScriptEngine.h"
 #include "script/scene/Scene.h"
 #include "support/CaptureStdout.h"
@@ -323,6 +325,25 @@ TEST_F(VoskarGODTest, ObjectsAreCreatedDispatchedHiddenRenamedAndRemoved)
     EXPECT_FALSE(scene.HasName());
     EXPECT_EQ(god->FindObjectByName("fighter"), nullptr);
     GetClassManager()->UnregisterObject("Scene");
+}
+
+TEST_F(VoskarGODTest, MovesCarryTheActorsTrailsAlong)
+{
+    CActor* fighter = MakeActor("fighter");
+    ASSERT_EQ(fighter->SetProperty("translationnotify", CValue("trail,ghost,wing")), 0);
+    auto* trail = dynamic_cast<CVaporTrail*>(GetClassManager()->CreateObjectByName("CVaporTrail", nullptr));
+    ASSERT_NE(trail, nullptr);
+    trail->SetName("trail");
+    ASSERT_EQ(god->AddObject(trail, fighter), 0);
+    ASSERT_EQ(god->FindObjectByName("fighter\\trail"), trail);
+    MakeActor("wing", fighter);  // named, but it follows no moves
+    ASSERT_TRUE(trail->Update(100.0f));
+    CAbsSubMesh* sub = trail->GetSubMesh();
+    ASSERT_NE(sub, nullptr);
+    const std::vector<float> before(sub->GetPositions(0), sub->GetPositions(0) + 3 * sub->GetNumActiveVertices());
+    ASSERT_EQ(Line("MoveActor fighter, 10, 0, 0"), 0);
+    const float* after = sub->GetPositions(0);
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i], before[i] + (i % 3 == 0 ? 10.0f : 0.0f)) << i;
 }
 
 TEST_F(VoskarGODTest, ActorsMoveAndTurn)

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "ParticleFixture.h"
+#include "geometry/SubMesh.h"
+#include "particles/SpriteParticles.h"
+#include "particles/VaporTrail.h"
 #include "script/classes/ClassesTestSupport.h"
 #include "script/classes/StdScriptObject.h"
 
@@ -24,6 +27,10 @@ TEST_F(ParticleClasses, RecordsCreateByNameAndByIDWithTheirKindChains)
     const SCreatable classes[] = {
         {"CFastParticles", 16053, {16053, 16150, 16056, 16045, 16008}, {16164, 16046}},
         {"CScriptedParticle", 16164, {16164, 16045, 16008}, {16056, 16150, 16053}},
+        {"CGeneralParticles", 16057, {16057, 16056, 16045, 16008}, {16150, 16053}},
+        {"CFastStarfield", 16071, {16071, 16069, 16045, 16008}, {16056}},
+        {"CVaporTrail", 16088, {16088, 16045, 16008}, {16056}},
+        {"CSpriteParticles", 16151, {16151, 16150, 16056, 16045, 16008}, {16053, 16164}},
         {"CParticleCtrl", 16046, {16046, CController::kClassID}, {16045}},
     };
     CClassManager* classManager = GetClassManager();
@@ -54,6 +61,7 @@ TEST_F(ParticleClasses, AbstractBasesAreNamesInTheRegistryOnly)
     };
     const SBase bases[] = {{"CParticleSystem", 16045, 16008},
                            {"CAbsParticles", 16056, 16045},
+                           {"CAbsStarfield", 16069, 16045},
                            {"CAbsFastParticles", 16150, 16056}};
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     for (const SBase& b : bases) {
@@ -115,6 +123,27 @@ TEST_F(ParticleScriptClasses, ClassesOverFastAndScriptedParticlesAreDrivenByTheC
     ctrl.Update(250.0f, 250.0f);
     EXPECT_EQ(db->FindObjectByName("spark"), nullptr);
     EXPECT_EQ(ctrl.GetSystems(), std::list<CParticleSystem*>{puff});
+}
+
+TEST_F(ParticleScriptClasses, ClassesOverSpritesAndTrailsKeepTheirBehaviour)
+{
+    WriteLibrary("fx2.pak", "class CGlow CSpriteParticles\n"
+                            "var particlesize float 3\n"
+                            "class CContrail CVaporTrail\n"
+                            "var fadetime float 1\n");
+    ASSERT_EQ(Load("fx2.pak"), 0);
+    auto* glow = dynamic_cast<CStdScriptObject<CSpriteParticles>*>(Create("CGlow", "glow"));
+    auto* contrail = dynamic_cast<CStdScriptObject<CVaporTrail>*>(Create("CContrail", "contrail"));
+    ASSERT_NE(glow, nullptr);
+    ASSERT_NE(contrail, nullptr);
+    for (uint32_t id : {IDOf("CGlow"), 16151u}) EXPECT_TRUE(glow->IsKindOf(id)) << id;
+    for (uint32_t id : {IDOf("CContrail"), 16088u}) EXPECT_TRUE(contrail->IsKindOf(id)) << id;
+    EXPECT_EQ(ctrl.GetSystems(), (std::list<CParticleSystem*>{glow, contrail}));
+    // The classes' values reach the native properties.
+    ASSERT_EQ(glow->SetProperty("particlesize", CValue(3.0f)), 0);
+    EXPECT_EQ(glow->GetParticleSize(), 3.0f);
+    ASSERT_EQ(contrail->SetProperty("fadetime", CValue(1.0f)), 0);
+    EXPECT_EQ(contrail->GetNumSegments(), 14u);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "god/GameObject.h"
 #include "particles/FastParticles.h"
 #include "particles/ScriptedParticle.h"
+#include "particles/SpriteParticles.h"
+#include "particles/VaporTrail.h"
 #include "script/classes/Metabase.h"
 #include "weapons/Destructible.h"
 #include "weapons/Explosion.h"
@@ -37,6 +39,8 @@ const SNativeClass kNativeClasses[] = {
     {CTractorBeam::kClassID, "CTractorBeam"},
     {CExplosion::kClassID, "CExplosion"},
     {CFastParticles::kClassID, "CFastParticles"},
+    {CSpriteParticles::kClassID, "CSpriteParticles"},
+    {CVaporTrail::kClassID, "CVaporTrail"},
     {CScriptedParticle::kClassID, "CScriptedParticle"},
     {0, nullptr},
 };

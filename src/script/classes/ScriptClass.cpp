@@ -15,6 +15,8 @@
 #include "media/catalog/CatalogManager.h"
 #include "particles/FastParticles.h"
 #include "particles/ScriptedParticle.h"
+#include "particles/SpriteParticles.h"
+#include "particles/VaporTrail.h"
 #include "script/classes/StdScriptObject.h"
 #include "weapons/Destructible.h"
 #include "weapons/Explosion.h"
@@ -45,6 +47,8 @@ const SScriptObjectKind kScriptObjectKinds[] = {
     {CTractorBeam::kClassID, &NewScriptObject<CTractorBeam>},
     {CExplosion::kClassID, &NewScriptObject<CExplosion>},
     {CFastParticles::kClassID, &NewScriptObject<CFastParticles>},
+    {CSpriteParticles::kClassID, &NewScriptObject<CSpriteParticles>},
+    {CVaporTrail::kClassID, &NewScriptObject<CVaporTrail>},
     {CScriptedParticle::kClassID, &NewScriptObject<CScriptedParticle>},
 };
 
