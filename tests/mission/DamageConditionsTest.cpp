@@ -57,6 +57,10 @@ struct BandCase {
     bool fires;
 };
 
+// The listing names a case, never its bytes (the name's address differs
+// between runs).
+void PrintTo(const BandCase& c, std::ostream* out) { *out << c.name; }
+
 CDamageEvent Event(float total, float percent, float hull, float hullPercent, float hullDamage, float shield,
                    float shieldPercent)
 {
