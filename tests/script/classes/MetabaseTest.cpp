@@ -10,6 +10,9 @@
 #include "god/Camera.h"
 #include "powers/XGClassDetails.h"
 #include "powers/XGWeaponDetails.h"
+#include "powers/XGZenthPowerDetails.h"
+#include "powers/ZenthLightning.h"
+#include "powers/ZenthReflex.h"
 #include "platform/cdvd/CdFileSystem.h"
 #include "script/classes/StdScriptObject.h"
 #include "storage/CDIndex.h"
@@ -623,6 +626,41 @@ TEST(MetabaseSampleDisc, TheSampleFireballIsAnExplosionScriptClassWithItsOwnMode
         const auto* wreckageDetails = dynamic_cast<const CXGClassDetails*>(wreckage->GetDetails());
         ASSERT_NE(wreckageDetails, nullptr);
         EXPECT_EQ(wreckageDetails->GetModelName(), "debris.pmdl");
+    }
+    CAbsGameObjectDB::DeleteGOD();
+}
+
+TEST(MetabaseSampleDisc, TheSampleFighterCarriesTheLightningAndTheReflexPowers)
+{
+    const std::filesystem::path disc = SourceDir() / "data/disc";
+    ASSERT_TRUE(std::filesystem::exists(disc / "ZOVRNM/CLASSES/COMMON.PAK")) << "run `make disc` first";
+    EnlistProgramClasses();
+    RegisterStaticClasses();
+    SetStorageMedium(kMediumCD);
+    SetDiscRoot(disc);
+    UnloadCDIndex();
+    CAbsGameObjectDB::SetGOD(new CGameObjectDB);
+    {
+        CConfiguration config(kRegistryKey, kRegistryKey);
+        CMetabase metabase;
+        CaptureStdout capture;
+        ASSERT_EQ(StartMetabase(metabase), 0);
+        capture.Take();
+        const CClassInfo* fighter = metabase.FindClass("CSampleFighter");
+        ASSERT_NE(fighter, nullptr);
+        const auto* details = dynamic_cast<const CXGClassDetails*>(fighter->GetDetails());
+        ASSERT_NE(details, nullptr);
+        // Each bundle's "standard" power, by the native class its power class names.
+        std::vector<std::pair<std::string, uint32_t>> powers;
+        for (const XGZenthBundleSpec& bundle : details->GetZenthPowerList())
+            for (const XGZenthPowerPair& pair : bundle.powers) {
+                CClassInfo* powerClass = metabase.FindClass(pair.className);
+                auto* powerDetails =
+                    powerClass ? dynamic_cast<CXGZenthPowerDetails*>(powerClass->GetDetails()) : nullptr;
+                powers.emplace_back(pair.key, powerDetails ? powerDetails->GetPowerClass() : 0u);
+            }
+        EXPECT_EQ(powers, (std::vector<std::pair<std::string, uint32_t>>{{"standard", CZenthLightning::kClassID},
+                                                                          {"standard", CZenthReflex::kClassID}}));
     }
     CAbsGameObjectDB::DeleteGOD();
 }
