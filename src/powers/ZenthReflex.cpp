@@ -57,6 +57,15 @@ void ReflexReadPositive(const CValue& value, float& field)
     if (std::isfinite(number) && number > 0.0f) field = number;
 }
 
+// Factors are taken from 0.01 to 100: a smaller time factor reads 0.00 in
+// the clock's console line, and a craft value scaled far beyond would
+// overflow and never come back.
+void ReflexReadFactor(const CValue& value, float& field)
+{
+    const float number = value.AsFloat();
+    if (number >= 0.01f && number <= 100.0f) field = number;
+}
+
 void ReflexReadFinite(const CValue& value, float& field)
 {
     const float number = value.AsFloat();
@@ -65,7 +74,7 @@ void ReflexReadFinite(const CValue& value, float& field)
 
 // The named built-in value times the factor (divided by it to restore);
 // an empty value stays as it is.
-void ReflexScaleBuiltin(CGameObject* object, const char* name, float factor, bool restore)
+void ReflexScaleBuiltin(CGameObject* object, const std::string& name, float factor, bool restore)
 {
     CValue value;
     object->GetBuiltinProperty(name, value);
@@ -99,9 +108,11 @@ void ReflexScaleWeapon(CWeapon* weapon, float fire, bool restore)
 
 void ReflexScaleCraft(CCraft* craft, const std::array<float, 5>& factors, bool restore)
 {
+    // Made once: every frame of a ramp scales these.
+    static const std::string speed = "speedtimemult", turn = "turntimemult", shield = "shieldrechargerate";
     if (CFlightModel* model = craft->GetFlightModel()) {
-        ReflexScaleBuiltin(model, "speedtimemult", factors[kSpeed], restore);
-        ReflexScaleBuiltin(model, "turntimemult", factors[kTurn], restore);
+        ReflexScaleBuiltin(model, speed, factors[kSpeed], restore);
+        ReflexScaleBuiltin(model, turn, factors[kTurn], restore);
     }
     for (CWeaponsGroup* group : craft->GetWeaponGroups()) {
         if (!group) continue;
@@ -112,7 +123,7 @@ void ReflexScaleCraft(CCraft* craft, const std::array<float, 5>& factors, bool r
         const float factor = factors[kMeditation];
         host->SetTimeFactor(restore ? host->GetTimeFactor() / factor : host->GetTimeFactor() * factor);
     }
-    ReflexScaleBuiltin(craft, "shieldrechargerate", factors[kShield], restore);
+    ReflexScaleBuiltin(craft, shield, factors[kShield], restore);
 }
 
 }  // namespace
@@ -124,21 +135,21 @@ int32_t CZenthReflex::ReadParameters(const std::string& name, const CValue& valu
     if (name == "duration")
         ReflexReadPositive(value, mfDuration);
     else if (name == "factor")
-        ReflexReadPositive(value, mfFactor);
+        ReflexReadFactor(value, mfFactor);
     else if (name == "rampuptime")
         ReflexReadPositive(value, mfRampUpTime);
     else if (name == "rampdowntime")
         ReflexReadPositive(value, mfRampDownTime);
     else if (name == "playerspeedfactor")
-        ReflexReadPositive(value, mfPlayerSpeedFactor);
+        ReflexReadFactor(value, mfPlayerSpeedFactor);
     else if (name == "playerturnratefactor")
-        ReflexReadPositive(value, mfPlayerTurnRateFactor);
+        ReflexReadFactor(value, mfPlayerTurnRateFactor);
     else if (name == "playerfireratefactor")
-        ReflexReadPositive(value, mfPlayerFireRateFactor);
+        ReflexReadFactor(value, mfPlayerFireRateFactor);
     else if (name == "playermeditationtimefactor")
-        ReflexReadPositive(value, mfPlayerMeditationTimeFactor);
+        ReflexReadFactor(value, mfPlayerMeditationTimeFactor);
     else if (name == "playershieldrechargeratefactor")
-        ReflexReadPositive(value, mfPlayerShieldRechargeRateFactor);
+        ReflexReadFactor(value, mfPlayerShieldRechargeRateFactor);
     else if (name == "vis_blur")
         ReflexReadFinite(value, mfBlur);
     else if (name == "vis_zoom")
@@ -247,16 +258,25 @@ void CZenthReflex::UpdateRamp(CZenthHost* host, float step)
     auto ramped = [k](float full) { return 1.0f + (full - 1.0f) * k; };
     const float multiplier = ramped(mfFactor);
     const std::string sent = PowerTwoDecimals(multiplier);
-    RunPowerLine("ZRMult " + sent);
+    RunLine("ZRMult ", sent);
     SetWorldTimeScale(multiplier, mfFactor);
     // The clock got the multiplier with two decimals: the unslowed step
     // divides by exactly that, so the power's own timers do not drift.
-    mfTimeMultiplier = std::strtof(sent.c_str(), nullptr);
+    const float clockMultiplier = std::strtof(sent.c_str(), nullptr);
+    if (clockMultiplier > 0.0f) mfTimeMultiplier = clockMultiplier;
     ApplyPlayerFactors(host, {ramped(mfPlayerSpeedFactor), ramped(mfPlayerTurnRateFactor),
                               ramped(mfPlayerFireRateFactor), ramped(mfPlayerMeditationTimeFactor),
                               ramped(mfPlayerShieldRechargeRateFactor)});
-    RunPowerLine("ropt reflexblur, " + PowerTwoDecimals(mfBlur * k));
-    RunPowerLine("ropt reflexzoom, " + PowerTwoDecimals(mfZoom * k));
+    RunLine("ropt reflexblur, ", PowerTwoDecimals(mfBlur * k));
+    RunLine("ropt reflexzoom, ", PowerTwoDecimals(mfZoom * k));
+}
+
+void CZenthReflex::RunLine(const char* head, const std::string& value)
+{
+    // One buffer for every line: a ramp runs three a frame.
+    mLine.assign(head);
+    mLine += value;
+    RunPowerLine(mLine);
 }
 
 void CZenthReflex::SetWorldTimeScale(float multiplier, float shakeFactor)
@@ -269,11 +289,11 @@ void CZenthReflex::SetWorldTimeScale(float multiplier, float shakeFactor)
 
 void CZenthReflex::RestoreAll(CZenthHost* host)
 {
-    RunPowerLine("ZRMult 1.0");
+    RunLine("ZRMult 1.0", "");
     SetWorldTimeScale(1.0f, 1.0f);
     RestorePlayerFactors(host);
-    RunPowerLine("ropt reflexblur, 0.0");
-    RunPowerLine("ropt reflexzoom, 0.0");
+    RunLine("ropt reflexblur, 0.0", "");
+    RunLine("ropt reflexzoom, 0.0", "");
 }
 
 void CZenthReflex::ApplyPlayerFactors(CZenthHost* host, const std::array<float, 5>& factors)

@@ -57,6 +57,8 @@ private:
     void RestoreAll(CZenthHost* host);
     void SetWorldTimeScale(float multiplier, float shakeFactor);
     void Report(CZenthHost* host, ZenthPowerEntry* entry, uint8_t eventKind);
+    // Runs the head followed by the value.
+    void RunLine(const char* head, const std::string& value);
 
     uint8_t mbRunning = 0;
     float mfDuration = 15.0f;
@@ -85,4 +87,5 @@ private:
     // The crafts holding the applied factors, by Net ID (found again
     // through FindObjectMadeHere, so a destroyed one is skipped).
     std::vector<uint32_t> mAdjustedCrafts;
+    std::string mLine;
 };

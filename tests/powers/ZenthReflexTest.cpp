@@ -323,7 +323,8 @@ TEST_F(ZenthReflexTest, OtherPlayerAdjustedOnlyWhenThereIsOne)
 TEST_F(ZenthReflexTest, RefusedParametersLeaveTheDefaults)
 {
     Arm({{"duration", "0"}, {"factor", "-1"}, {"rampuptime", "nan"}, {"rampdowntime", "inf"},
-         {"playerturnratefactor", "0"}, {"vis_blur", "nan"}});
+         {"playerturnratefactor", "0"}, {"playerfireratefactor", "1000"}, {"factor", "0.004"},
+         {"vis_blur", "nan"}});
     ASSERT_EQ(power->Activate(host, entry), 0);
     EXPECT_EQ(RunToEnd(0.125f), 120) << "duration 15 kept";
     const auto sent = Multipliers();
@@ -333,6 +334,7 @@ TEST_F(ZenthReflexTest, RefusedParametersLeaveTheDefaults)
     for (const auto& [time, line] : script.lines)
         if (line == "ropt reflexblur, 0.50") blurSent = true;
     EXPECT_TRUE(blurSent);
+    EXPECT_FLOAT_EQ(Values(hero)[1], 1.0f);
 }
 
 TEST_F(ZenthReflexTest, MissingManagersAreSkipped)
