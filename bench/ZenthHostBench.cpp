@@ -136,20 +136,27 @@ private:
     CZenthHostMgr mHosts;
 };
 
+// One frame an iteration, with the allocations per frame.
+template <class TFrame>
+void TimeFrames(benchmark::State& state, TFrame frame)
+{
+    const uint64_t before = gAllocations.load();
+    uint64_t frames = 0;
+    for (auto _ : state) {
+        frame();
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames ? frames : 1);
+}
+
 void BM_ZenthHostFrame(benchmark::State& state)
 {
     static CStdObjectFactory<CBenchPower, CBenchPower::kClassID> factory("CBenchPower", "CZenthPower");
     // One world for every run: the class registrations reach only the
     // first database of a process.
     static CPowersWorld& world = *new CPowersWorld();
-    const uint64_t before = gAllocations.load();
-    uint64_t frames = 0;
-    for (auto _ : state) {
-        world.Frame();
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames ? frames : 1);
+    TimeFrames(state, [] { world.Frame(); });
 }
 BENCHMARK(BM_ZenthHostFrame)->Unit(benchmark::kMicrosecond);
 
@@ -322,14 +329,7 @@ CStrikeWorld& StrikeWorld()
 void BM_StrikeFrame(benchmark::State& state)
 {
     CStrikeWorld& world = StrikeWorld();
-    const uint64_t before = gAllocations.load();
-    uint64_t frames = 0;
-    for (auto _ : state) {
-        world.Frame();
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames ? frames : 1);
+    TimeFrames(state, [&] { world.Frame(); });
 }
 BENCHMARK(BM_StrikeFrame)->Unit(benchmark::kMicrosecond);
 
