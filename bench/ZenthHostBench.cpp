@@ -4,6 +4,11 @@
 // updates over a plain array of 50 records. A counting global operator new
 // reports the allocations per frame (none in a steady frame).
 //
+// Also a frame of strikes: 50 crafts in the craft manager, 10 of them
+// running lightning strikes of eight targets with the radius growing, and
+// one reflex in its ramps; beside it the same radius tests, damage calls
+// and console lines over plain arrays.
+//
 // Also the power data reader: a 100-line "zpdata" text read through the
 // generator, against the same text split with the standard library into a
 // sorted plain table.
@@ -11,6 +16,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,14 +28,19 @@
 #include "core/Log.h"
 #include "core/ProgramClasses.h"
 #include "craft/Craft.h"
+#include "craft/CraftManager.h"
+#include "craft/TargetManager.h"
 #include "engine3d/WorldNode.h"
 #include "game/VoskarGOD.h"
 #include "packtool/PackWriter.h"
 #include "powers/ZenthBundle.h"
 #include "powers/ZenthHost.h"
 #include "powers/ZenthHostMgr.h"
+#include "powers/ZenthLightning.h"
 #include "powers/ZenthPower.h"
 #include "powers/ZenthPowerDataRes.h"
+#include "powers/ZenthReflex.h"
+#include "script/ScriptEngine.h"
 #include "storage/MemoryStore.h"
 #include "storage/ResourceManager.h"
 #include "support/MemoryFileSystem.h"
@@ -89,7 +100,9 @@ public:
         // Held here, so the bundles find it live by its name.
         mResources->GetResource("bench.zpdata", mData, nullptr, mPackage);
 
-        CVoskarGOD::CreateGOD();
+        // One database for the process: the class registrations reach only
+        // the first (the strike world may have made it).
+        if (!CAbsGameObjectDB::GetGOD()) CVoskarGOD::CreateGOD();
         GetClassManager()->RegisterObject("ZenthHostMgr", &mHosts);
         for (int i = 0; i < kHosts; ++i) {
             auto* craft = dynamic_cast<CCraft*>(GetClassManager()->CreateObject(CCraft::kClassID, nullptr));
@@ -123,20 +136,27 @@ private:
     CZenthHostMgr mHosts;
 };
 
+// One frame an iteration, with the allocations per frame.
+template <class TFrame>
+void TimeFrames(benchmark::State& state, TFrame frame)
+{
+    const uint64_t before = gAllocations.load();
+    uint64_t frames = 0;
+    for (auto _ : state) {
+        frame();
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames ? frames : 1);
+}
+
 void BM_ZenthHostFrame(benchmark::State& state)
 {
     static CStdObjectFactory<CBenchPower, CBenchPower::kClassID> factory("CBenchPower", "CZenthPower");
     // One world for every run: the class registrations reach only the
     // first database of a process.
     static CPowersWorld& world = *new CPowersWorld();
-    const uint64_t before = gAllocations.load();
-    uint64_t frames = 0;
-    for (auto _ : state) {
-        world.Frame();
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames ? frames : 1);
+    TimeFrames(state, [] { world.Frame(); });
 }
 BENCHMARK(BM_ZenthHostFrame)->Unit(benchmark::kMicrosecond);
 
@@ -188,6 +208,222 @@ void BM_PlainHostBaseline(benchmark::State& state)
         static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames ? frames : 1);
 }
 BENCHMARK(BM_PlainHostBaseline)->Unit(benchmark::kMicrosecond);
+
+// --- A frame of strikes and a reflex ---
+
+constexpr int kStrikers = 10;
+constexpr int kCluster = 8;  // crafts beside the struck one
+constexpr float kStrikeRadius = 1e5f;
+constexpr float kTimeToFullRadius = 1e5f;  // the radius grows 1 unit a second
+constexpr float kStrikeDamage = 50.0f;
+
+// Counts the lines it is given; the commands go nowhere.
+class CCountingScript : public CScriptEngine {
+public:
+    int32_t ExecuteLine(const std::string& line, std::string&, int32_t&, const CValueList*) override
+    {
+        mCharacters += line.size();
+        return 0;
+    }
+    size_t mCharacters = 0;
+};
+
+// Craft 0 is struck by the ten strikers (1 to 10); 8 hostile crafts stand
+// within 4 units of it, the other 29 hundreds of units away; craft 11
+// runs a reflex whose ramp-up outlasts the run, so every frame ramps.
+class CStrikeWorld {
+public:
+    CStrikeWorld()
+    {
+        SetLogEcho(0);
+        EnlistProgramClasses();
+        RegisterStaticClasses();
+        if (!CAbsGameObjectDB::GetGOD()) CVoskarGOD::CreateGOD();
+        CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
+        CClassManager* manager = GetClassManager();
+        manager->RegisterObject("ZenthHostMgr", &mHosts);
+        manager->RegisterObject("TargetMgr", &mTargets);
+        manager->RegisterObject("CraftMgr", &mCrafts);
+        manager->RegisterObject("ScriptEngine", &mScript);
+        db->AddLifecycleSink(CDestructible::kClassID, &mTargets);
+        db->AddLifecycleSink(CCraft::kClassID, &mCrafts);
+        auto* resources = FindNamedObject<CResourceManager>("ResMgr");
+        if (!resources) {
+            resources = new CResourceManager(0);
+            manager->RegisterObject("ResMgr", resources);
+        }
+        auto* data = new CZenthPowerDataRes();
+        data->SetName("strike.zpdata");
+        data->AddEntry(0.0f, "standard", 0.0f);
+        resources->AddResource(data);
+        for (int i = 0; i < kHosts; ++i) {
+            auto* craft = dynamic_cast<CCraft*>(manager->CreateObject(CCraft::kClassID, nullptr));
+            craft->SetNode(new CWorldNode());
+            craft->SetName("striker" + std::to_string(i));
+            const bool friendly = i >= 1 && i <= kStrikers + 1;
+            craft->SetAffiliation(friendly ? kAffiliationFriendly : kAffiliationHostile);
+            CVector3 at(-1000.0f - static_cast<float>(i), 0.0f, 0.0f);
+            if (i == 0) at = CVector3();
+            else if (i > kStrikers + 1 && i <= kStrikers + 1 + kCluster)
+                at = CVector3(static_cast<float>(i % 4), static_cast<float>(i % 3), 1.0f);
+            else if (!friendly)
+                at = CVector3(500.0f + static_cast<float>(i) * 10.0f, 0.0f, 0.0f);
+            craft->SetPosition(at);
+            craft->SetShieldMaxHitPoints(1e30f);
+            craft->SetShieldHitPoints(1e30f);
+            craft->SetHullMaxHitPoints(1e30f);
+            craft->SetHullHitPoints(1e30f);
+            craft->SetAutoTarget(!friendly);
+            db->AddObject(craft, nullptr);
+            mAll.push_back(craft);
+        }
+        for (int i = 1; i <= kStrikers + 1; ++i) {
+            CZenthPower* power = nullptr;
+            if (i <= kStrikers) {
+                auto* lightning = new CZenthLightning();
+                lightning->ReadParameters("radius", CValue(kStrikeRadius));
+                lightning->ReadParameters("timetofullradius", CValue(kTimeToFullRadius));
+                lightning->ReadParameters("duration", CValue(1e7f));
+                lightning->ReadParameters("damage", CValue(kStrikeDamage));
+                lightning->ReadParameters("secondarydamagefactor", CValue(1.0f));
+                lightning->ReadParameters("numtargets", CValue(static_cast<uint32_t>(kCluster + 1)));
+                power = lightning;
+                mAll[i]->SetTarget(mAll[0]);
+            } else {
+                auto* reflex = new CZenthReflex();
+                reflex->ReadParameters("rampuptime", CValue(1e6f));
+                reflex->ReadParameters("duration", CValue(1e7f));
+                power = reflex;
+            }
+            auto* bundle = new CZenthBundle();
+            bundle->SetPower("standard", power);
+            bundle->SetProperty("zenthdata", CValue("strike.zpdata"));
+            mAll[i]->AddZenthBundle(bundle);
+            mAll[i]->GetZenthHost()->ActivatePower(0.5f);
+        }
+        // The list stays these 50 crafts, whatever other worlds make.
+        db->RemoveLifecycleSink(&mCrafts);
+        // Ten seconds in: the radius has reached the eight.
+        for (int i = 0; i < 600; ++i) Frame();
+    }
+
+    void Frame() { mHosts.Execute(kFrameMs, kFrameMs); }
+    const std::vector<CCraft*>& Crafts() const { return mAll; }
+    CCountingScript& Script() { return mScript; }
+
+private:
+    CZenthHostMgr mHosts;
+    CTargetManager mTargets;
+    CCraftManager mCrafts;
+    CCountingScript mScript;
+    std::vector<CCraft*> mAll;
+};
+
+CStrikeWorld& StrikeWorld()
+{
+    // Built once (after the host world when both run), never destroyed.
+    static CStrikeWorld& world = *new CStrikeWorld();
+    return world;
+}
+
+void BM_StrikeFrame(benchmark::State& state)
+{
+    CStrikeWorld& world = StrikeWorld();
+    TimeFrames(state, [&] { world.Frame(); });
+}
+BENCHMARK(BM_StrikeFrame)->Unit(benchmark::kMicrosecond);
+
+// The baseline: the same strikes' radius tests over the crafts' node
+// positions, the same damage calls on the same crafts and the reflex's
+// same console lines and factor steps, kept in plain arrays.
+void BM_PlainStrikeBaseline(benchmark::State& state)
+{
+    CStrikeWorld& world = StrikeWorld();
+    const std::vector<CCraft*>& all = world.Crafts();
+    CScriptEngine* script = &world.Script();
+    struct SStrike {
+        CCraft* source = nullptr;
+        float elapsed = 10.0f;
+        std::vector<CCraft*> held;
+    };
+    std::vector<SStrike> strikes(kStrikers);
+    for (int i = 0; i < kStrikers; ++i) {
+        strikes[i].source = all[i + 1];
+        strikes[i].held.reserve(kCluster + 1);
+    }
+    CCraft* struck = all[0];
+    CCraft* reflexCraft = all[kStrikers + 1];
+    float reflexElapsed = 10.0f;
+    float applied = 1.0f;
+    auto position = [](CCraft* craft) { return CVector3::FromArray(GetNodeWorldPosition(craft->GetNode())); };
+    auto damage = [](CCraft* target, CCraft* source, float amount, const CVector3& at) {
+        if (amount > target->GetShieldHitPoints()) amount = target->GetShieldHitPoints();
+        if (!(amount > 0.0f)) return;
+        if (!(target->GetDamageFactor(3, amount) < target->GetHitPoints())) return;
+        target->TakeDamage(at, 3, source, nullptr, CVector3(0.0f, 0.0f, 1.0f), amount);
+    };
+    std::string text;
+    auto line = [&](const char* head, float value) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%.2f", static_cast<double>(value));
+        text.assign(head);
+        text += number;
+        std::string error;
+        int32_t argument = 0;
+        script->ExecuteLine(text, error, argument, nullptr);
+    };
+    static const std::string shieldRate = "shieldrechargerate";
+    const uint64_t before = gAllocations.load();
+    uint64_t frames = 0;
+    const float game = kFrameMs * 0.001f;
+    for (auto _ : state) {
+        for (SStrike& strike : strikes) {
+            const CVector3 centre = position(struck);
+            damage(struck, strike.source, game * kStrikeDamage, centre);
+            const float radius = strike.elapsed < kTimeToFullRadius
+                                     ? strike.elapsed / kTimeToFullRadius * kStrikeRadius
+                                     : kStrikeRadius;
+            auto outside = [&](CCraft* craft) {
+                const CVector3 p = position(craft);
+                const float dx = p.x - centre.x, dy = p.y - centre.y, dz = p.z - centre.z;
+                return !(dx * dx + dy * dy + dz * dz <= radius * radius);
+            };
+            std::erase_if(strike.held, outside);
+            for (CCraft* craft : all) {
+                if (strike.held.size() >= kCluster + 1) break;
+                if (craft == struck || std::find(strike.held.begin(), strike.held.end(), craft) != strike.held.end())
+                    continue;
+                if (craft->GetAffiliation() == strike.source->GetAffiliation() ||
+                    !(craft->GetDamageFactor(3, 1.0f) > 0.0f) || outside(craft))
+                    continue;
+                strike.held.push_back(craft);
+            }
+            for (CCraft* craft : strike.held) damage(craft, strike.source, game * kStrikeDamage, position(craft));
+            strike.elapsed += game;
+        }
+        // The reflex's ramp step: k, its three lines, the factors restored
+        // and applied again on its craft.
+        const float k = reflexElapsed / 1e6f;
+        const float m = 1.0f - 0.5f * k;
+        line("ZRMult ", m);
+        CZenthHost* host = reflexCraft->GetZenthHost();
+        const float meditation = 1.0f - 0.5f * k;
+        host->SetTimeFactor(host->GetTimeFactor() / applied * meditation);
+        applied = meditation;
+        CValue rate;
+        for (int pass = 0; pass < 2; ++pass) {
+            reflexCraft->GetBuiltinProperty(shieldRate, rate);
+            reflexCraft->SetBuiltinProperty(shieldRate, CValue(rate.AsFloat()));
+        }
+        line("ropt reflexblur, ", 0.5f * k);
+        line("ropt reflexzoom, ", 10.0f * k);
+        reflexElapsed += game;
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames ? frames : 1);
+}
+BENCHMARK(BM_PlainStrikeBaseline)->Unit(benchmark::kMicrosecond);
 
 // 100 lines: a comment, the scale, 98 entries in falling thresholds.
 std::string PowerDataText()

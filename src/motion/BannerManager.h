@@ -31,6 +31,8 @@ public:
     bool HandleAnimationEvent(CAnimationEvent& event);
 
     float GetTimeScale() const { return mTimeScale; }
+    // The reflex power runs banners faster while it slows the world.
+    void SetTimeScale(float scale) { mTimeScale = scale; }
     // The running animations counted for the actor; -1 without an entry.
     int32_t GetCount(const CActor* actor) const;
 

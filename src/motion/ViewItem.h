@@ -93,6 +93,7 @@ public:
     float GetUnzoomedFOV() const { return mUnzoomedFOV; }
     float GetZoomDuration() const { return mZoomDuration; }
     void SetViewTimeScale(float scale) { mViewTimeScale = scale; }
+    float GetViewTimeScale() const { return mViewTimeScale; }
 
     // The per-player name: the base for player index 0, else the base
     // followed by the player number ("_external2").

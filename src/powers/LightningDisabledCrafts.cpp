@@ -1,6 +1,5 @@
 #include "powers/LightningDisabledCrafts.h"
 
-#include <cstdio>
 #include <string>
 
 #include "core/NamedObjectCache.h"
@@ -8,7 +7,7 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/Component.h"
 #include "god/GameObjectClass.h"
-#include "script/ScriptEngine.h"
+#include "powers/PowerConsole.h"
 #include "script/scene/Scene.h"
 #include "weapons/Destructible.h"
 #include "weapons/WeaponsHost.h"
@@ -48,28 +47,6 @@ CDisabledCraftWatch& Watch()
 {
     static CDisabledCraftWatch watch;
     return watch;
-}
-
-CScriptEngine* Scripts()
-{
-    static CNamedObjectCache<CScriptEngine> engine{"ScriptEngine"};
-    return engine.Get();
-}
-
-void Run(const std::string& line)
-{
-    CScriptEngine* engine = Scripts();
-    if (!engine) return;
-    std::string errorText;
-    int32_t errorArgument = 0;
-    engine->ExecuteLine(line, errorText, errorArgument, nullptr);
-}
-
-std::string TwoDecimals(float value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value));
-    return text;
 }
 
 void SwitchAI(const std::string& name, bool on)
@@ -136,26 +113,26 @@ void DisableCraft(CCraft* craft, uint8_t type, const float (&tumble)[3], const f
     Watch().Follow(true);
     const std::string name = craft->GetName();
     if (type == kLightningDisableFull) {
-        Run("ctrl- " + name + "fm");
+        RunPowerLine("ctrl- " + name + "fm");
         SwitchAI(name, false);
     } else if (type == kLightningDisableStun) {
-        Run(name + "fm.LimitRangeX 0.0f, 0.0f");
-        Run(name + "fm.LimitRangeY 0.0f, 0.0f");
-        Run(name + "fm.LimitRangeZ 0.0f, 0.0f");
-        Run(name + "fm.LimitRangeTime " + TwoDecimals(duration));
+        RunPowerLine(name + "fm.LimitRangeX 0.0f, 0.0f");
+        RunPowerLine(name + "fm.LimitRangeY 0.0f, 0.0f");
+        RunPowerLine(name + "fm.LimitRangeZ 0.0f, 0.0f");
+        RunPowerLine(name + "fm.LimitRangeTime " + PowerTwoDecimals(duration));
     }
     SwitchWeapons(craft, false);
     if (type == kLightningDisableFull && !IsGroundCraft(craft)) {
         const float gravity = LightningSceneGravity();
         std::string line = "_simplemover.addactor " + name;
         for (float value : {tumble[0], tumble[1], tumble[2], 0.0f, 0.0f, gravityFactor * gravity})
-            line += ", " + TwoDecimals(value);
+            line += ", " + PowerTwoDecimals(value);
         line += ", -1.0, ";
-        line += gravity == 0.0f ? TwoDecimals(friction[0]) + ", " + TwoDecimals(friction[1]) + ", " +
-                                      TwoDecimals(friction[2])
+        line += gravity == 0.0f ? PowerTwoDecimals(friction[0]) + ", " + PowerTwoDecimals(friction[1]) + ", " +
+                                      PowerTwoDecimals(friction[2])
                                 : "0.00, 0.00, 0.00";
         line += ", false";
-        Run(line);
+        RunPowerLine(line);
     }
 }
 
@@ -168,11 +145,11 @@ void EnableCraft(CCraft* craft, uint8_t type)
     RemoveDisabledCraft(craft);
     const std::string name = craft->GetName();
     if (type == kLightningDisableFull) {
-        Run("ctrl+ " + name + "fm, " + name);
+        RunPowerLine("ctrl+ " + name + "fm, " + name);
         SwitchAI(name, true);
     }
     SwitchWeapons(craft, true);
-    if (type == kLightningDisableFull && !IsGroundCraft(craft)) Run("_simplemover.removeactor " + name);
+    if (type == kLightningDisableFull && !IsGroundCraft(craft)) RunPowerLine("_simplemover.removeactor " + name);
 }
 
 void RemoveDisabledCraft(CCraft* craft)

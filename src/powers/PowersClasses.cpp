@@ -10,6 +10,7 @@
 #include "powers/XGZenthPowerDetails.h"
 #include "powers/ZenthLightning.h"
 #include "powers/ZenthPowerDataRes.h"
+#include "powers/ZenthReflex.h"
 
 void EnlistPowersClasses()
 {
@@ -29,4 +30,6 @@ void EnlistPowersClasses()
     static CStdObjectFactory<CZenthPowerDataResGenerator, CZenthPowerDataResGenerator::kClassID>
         zenthPowerDataGenerator("CZenthPowerDataResGenerator", "CResourceGenerator");
     static CFactoryCategoryTag zenthPowerDataGeneratorCategory(zenthPowerDataGenerator, "Resource");
+
+    static CStdObjectFactory<CZenthReflex, CZenthReflex::kClassID> zenthReflex("CZenthReflex", "CZenthPower");
 }

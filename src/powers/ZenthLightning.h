@@ -19,6 +19,7 @@
 #include "powers/ZenthPower.h"
 #include "powers/ZenthPowerEvents.h"
 
+class CAbsGameObjectDB;
 class CCraft;
 class CDestructible;
 class CGameObject;

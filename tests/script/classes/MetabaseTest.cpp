@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "core/ClassMetadata.h"
 #include "core/Configuration.h"
@@ -10,6 +11,9 @@
 #include "god/Camera.h"
 #include "powers/XGClassDetails.h"
 #include "powers/XGWeaponDetails.h"
+#include "powers/XGZenthPowerDetails.h"
+#include "powers/ZenthLightning.h"
+#include "powers/ZenthReflex.h"
 #include "platform/cdvd/CdFileSystem.h"
 #include "script/classes/StdScriptObject.h"
 #include "storage/CDIndex.h"
@@ -528,103 +532,121 @@ TEST_F(MetabaseTest, ClosingForgetsTheClassesWaitingForABase)
     EXPECT_EQ(IDOf("CParent"), 226001u);  // IDs are not reused
 }
 
-TEST(MetabaseSampleDisc, StartUpBindsTheSampleCommonLibraryThroughClassLibs)
-{
-    const std::filesystem::path disc = SourceDir() / "data/disc";
-    ASSERT_TRUE(std::filesystem::exists(disc / "ZOVRNM/CLASSES/COMMON.PAK")) << "run `make disc` first";
-    EnlistProgramClasses();
-    RegisterStaticClasses();
-    SetStorageMedium(kMediumCD);
-    SetDiscRoot(disc);
-    UnloadCDIndex();
-    CAbsGameObjectDB::SetGOD(new CGameObjectDB);
+// The class library of the generated sample disc, started as the game
+// starts it.
+class MetabaseSampleDisc : public testing::Test {
+protected:
+    void SetUp() override
     {
-        CConfiguration config(kRegistryKey, kRegistryKey);
-        CMetabase metabase;
+        const std::filesystem::path disc = SourceDir() / "data/disc";
+        ASSERT_TRUE(std::filesystem::exists(disc / "ZOVRNM/CLASSES/COMMON.PAK")) << "run `make disc` first";
+        EnlistProgramClasses();
+        RegisterStaticClasses();
+        SetStorageMedium(kMediumCD);
+        SetDiscRoot(disc);
+        UnloadCDIndex();
+        CAbsGameObjectDB::SetGOD(new CGameObjectDB);
+        config = std::make_unique<CConfiguration>(kRegistryKey, kRegistryKey);
+        metabase = std::make_unique<CMetabase>();
         CaptureStdout capture;
-        ASSERT_EQ(StartMetabase(metabase), 0);
+        ASSERT_EQ(StartMetabase(*metabase), 0);
         capture.Take();
-        EXPECT_EQ(metabase.GetLibraryDirectories(), (std::vector<std::string>{"classes"}));
-        EXPECT_EQ(metabase.FindLibrary("common"), nullptr);  // released after the load
-        const CClassInfo* beacon = metabase.FindClass("CBeacon");
-        const CClassInfo* marker = metabase.FindClass("CMarker");
-        const CClassInfo* distress = metabase.FindClass("CDistressBeacon");
-        ASSERT_NE(beacon, nullptr);
-        ASSERT_NE(marker, nullptr);
-        ASSERT_NE(distress, nullptr);
-        EXPECT_EQ(beacon->GetClassID(), 226000u);
-        EXPECT_EQ(beacon->GetSourcePath(), "common");
-        EXPECT_EQ(beacon->GetNativeClassID(), CActor::kClassID);
-        EXPECT_EQ(marker->GetNativeClassID(), CSGGameObject::kClassID);
-        EXPECT_EQ(distress->GetBaseClass(), beacon);
-        CValue value;
-        ASSERT_EQ(metabase.GetClassVariable("CDistressBeacon", "blinkrate", value), 0);
-        EXPECT_FLOAT_EQ(value.AsFloat(), 4.0f);
-        ASSERT_EQ(metabase.GetClassVariable("CBeacon", "blinkrate", value), 0);
-        EXPECT_FLOAT_EQ(value.AsFloat(), 1.5f);
-        EXPECT_FALSE(metabase.FindScriptClass("CDistressBeacon")->IsStale());
-        CGOBCreateArgs args("sos");
-        auto* object = dynamic_cast<CActor*>(GetClassManager()->CreateObjectByName("CDistressBeacon", &args));
-        ASSERT_NE(object, nullptr);
-        EXPECT_EQ(object->GetProperty("transparency").AsULong(), 200u);
-        EXPECT_EQ(object->GetProperty("label").ToString(), "Distress beacon");
-
-        // The beacon's detail record: its model and its one weapon group,
-        // whose weapon class carries two weapon properties.
-        const auto* beaconDetails = dynamic_cast<const CXGClassDetails*>(beacon->GetDetails());
-        ASSERT_NE(beaconDetails, nullptr);
-        EXPECT_EQ(beaconDetails->GetModelName(), "bomblet.pmdl");
-        ASSERT_EQ(beaconDetails->GetWeaponList().size(), 1u);
-        const XGWeaponGroupSpec& group = beaconDetails->GetWeaponList()[0];
-        EXPECT_EQ(group.name, "flares");
-        ASSERT_EQ(group.entries.size(), 1u);
-        EXPECT_EQ(group.entries[0].partName, "top");
-        const CClassInfo* flare = metabase.FindClass(group.entries[0].weaponClassName);
-        ASSERT_NE(flare, nullptr);
-        const auto* flareDetails = dynamic_cast<const CXGWeaponDetails*>(flare->GetDetails());
-        ASSERT_NE(flareDetails, nullptr);
-        ASSERT_EQ(flareDetails->GetProperties().size(), 2u);
-        EXPECT_EQ(flareDetails->GetProperties().at("damage")->GetDefaultValue().ToString(), "5,8,12");
-        EXPECT_FLOAT_EQ(flareDetails->GetProperties().at("velocitymag")->GetDefaultValue().AsFloat(), 300.0f);
     }
-    CAbsGameObjectDB::DeleteGOD();
+    void TearDown() override
+    {
+        metabase.reset();
+        config.reset();
+        CAbsGameObjectDB::DeleteGOD();
+    }
+
+    std::unique_ptr<CConfiguration> config;
+    std::unique_ptr<CMetabase> metabase;
+};
+
+TEST_F(MetabaseSampleDisc, StartUpBindsTheSampleCommonLibraryThroughClassLibs)
+{
+    EXPECT_EQ(metabase->GetLibraryDirectories(), (std::vector<std::string>{"classes"}));
+    EXPECT_EQ(metabase->FindLibrary("common"), nullptr);  // released after the load
+    const CClassInfo* beacon = metabase->FindClass("CBeacon");
+    const CClassInfo* marker = metabase->FindClass("CMarker");
+    const CClassInfo* distress = metabase->FindClass("CDistressBeacon");
+    ASSERT_NE(beacon, nullptr);
+    ASSERT_NE(marker, nullptr);
+    ASSERT_NE(distress, nullptr);
+    EXPECT_EQ(beacon->GetClassID(), 226000u);
+    EXPECT_EQ(beacon->GetSourcePath(), "common");
+    EXPECT_EQ(beacon->GetNativeClassID(), CActor::kClassID);
+    EXPECT_EQ(marker->GetNativeClassID(), CSGGameObject::kClassID);
+    EXPECT_EQ(distress->GetBaseClass(), beacon);
+    CValue value;
+    ASSERT_EQ(metabase->GetClassVariable("CDistressBeacon", "blinkrate", value), 0);
+    EXPECT_FLOAT_EQ(value.AsFloat(), 4.0f);
+    ASSERT_EQ(metabase->GetClassVariable("CBeacon", "blinkrate", value), 0);
+    EXPECT_FLOAT_EQ(value.AsFloat(), 1.5f);
+    EXPECT_FALSE(metabase->FindScriptClass("CDistressBeacon")->IsStale());
+    CGOBCreateArgs args("sos");
+    auto* object = dynamic_cast<CActor*>(GetClassManager()->CreateObjectByName("CDistressBeacon", &args));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetProperty("transparency").AsULong(), 200u);
+    EXPECT_EQ(object->GetProperty("label").ToString(), "Distress beacon");
+
+    // The beacon's detail record: its model and its one weapon group,
+    // whose weapon class carries two weapon properties.
+    const auto* beaconDetails = dynamic_cast<const CXGClassDetails*>(beacon->GetDetails());
+    ASSERT_NE(beaconDetails, nullptr);
+    EXPECT_EQ(beaconDetails->GetModelName(), "bomblet.pmdl");
+    ASSERT_EQ(beaconDetails->GetWeaponList().size(), 1u);
+    const XGWeaponGroupSpec& group = beaconDetails->GetWeaponList()[0];
+    EXPECT_EQ(group.name, "flares");
+    ASSERT_EQ(group.entries.size(), 1u);
+    EXPECT_EQ(group.entries[0].partName, "top");
+    const CClassInfo* flare = metabase->FindClass(group.entries[0].weaponClassName);
+    ASSERT_NE(flare, nullptr);
+    const auto* flareDetails = dynamic_cast<const CXGWeaponDetails*>(flare->GetDetails());
+    ASSERT_NE(flareDetails, nullptr);
+    ASSERT_EQ(flareDetails->GetProperties().size(), 2u);
+    EXPECT_EQ(flareDetails->GetProperties().at("damage")->GetDefaultValue().ToString(), "5,8,12");
+    EXPECT_FLOAT_EQ(flareDetails->GetProperties().at("velocitymag")->GetDefaultValue().AsFloat(), 300.0f);
 }
 
-TEST(MetabaseSampleDisc, TheSampleFireballIsAnExplosionScriptClassWithItsOwnModel)
+TEST_F(MetabaseSampleDisc, TheSampleFireballIsAnExplosionScriptClassWithItsOwnModel)
 {
-    const std::filesystem::path disc = SourceDir() / "data/disc";
-    ASSERT_TRUE(std::filesystem::exists(disc / "ZOVRNM/CLASSES/COMMON.PAK")) << "run `make disc` first";
-    EnlistProgramClasses();
-    RegisterStaticClasses();
-    SetStorageMedium(kMediumCD);
-    SetDiscRoot(disc);
-    UnloadCDIndex();
-    CAbsGameObjectDB::SetGOD(new CGameObjectDB);
-    {
-        CConfiguration config(kRegistryKey, kRegistryKey);
-        CMetabase metabase;
-        CaptureStdout capture;
-        ASSERT_EQ(StartMetabase(metabase), 0);
-        capture.Take();
-        const CClassInfo* fireball = metabase.FindClass("CFireball");
-        ASSERT_NE(fireball, nullptr);
-        EXPECT_EQ(fireball->GetNativeClassID(), CExplosion::kClassID);
-        const auto* details = dynamic_cast<const CXGClassDetails*>(fireball->GetDetails());
-        ASSERT_NE(details, nullptr);
-        EXPECT_EQ(details->GetModelName(), "bomblet.pmdl");
-        CGOBCreateArgs args("boom");
-        auto* explosion = dynamic_cast<CExplosion*>(GetClassManager()->CreateObjectByName("CFireball", &args));
-        ASSERT_NE(explosion, nullptr);
-        EXPECT_FLOAT_EQ(explosion->GetProperty("duration").AsFloat(), 2.0f);
-        EXPECT_NEAR(explosion->GetProperty("xexpansion").AsFloat(), 3.0f, 0.01f);
-        const CClassInfo* wreckage = metabase.FindClass("CWreckage");
-        ASSERT_NE(wreckage, nullptr);
-        EXPECT_EQ(wreckage->GetNativeClassID(), CActor::kClassID);
-        const auto* wreckageDetails = dynamic_cast<const CXGClassDetails*>(wreckage->GetDetails());
-        ASSERT_NE(wreckageDetails, nullptr);
-        EXPECT_EQ(wreckageDetails->GetModelName(), "debris.pmdl");
-    }
-    CAbsGameObjectDB::DeleteGOD();
+    const CClassInfo* fireball = metabase->FindClass("CFireball");
+    ASSERT_NE(fireball, nullptr);
+    EXPECT_EQ(fireball->GetNativeClassID(), CExplosion::kClassID);
+    const auto* details = dynamic_cast<const CXGClassDetails*>(fireball->GetDetails());
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->GetModelName(), "bomblet.pmdl");
+    CGOBCreateArgs args("boom");
+    auto* explosion = dynamic_cast<CExplosion*>(GetClassManager()->CreateObjectByName("CFireball", &args));
+    ASSERT_NE(explosion, nullptr);
+    EXPECT_FLOAT_EQ(explosion->GetProperty("duration").AsFloat(), 2.0f);
+    EXPECT_NEAR(explosion->GetProperty("xexpansion").AsFloat(), 3.0f, 0.01f);
+    const CClassInfo* wreckage = metabase->FindClass("CWreckage");
+    ASSERT_NE(wreckage, nullptr);
+    EXPECT_EQ(wreckage->GetNativeClassID(), CActor::kClassID);
+    const auto* wreckageDetails = dynamic_cast<const CXGClassDetails*>(wreckage->GetDetails());
+    ASSERT_NE(wreckageDetails, nullptr);
+    EXPECT_EQ(wreckageDetails->GetModelName(), "debris.pmdl");
+}
+
+TEST_F(MetabaseSampleDisc, TheSampleFighterCarriesTheLightningAndTheReflexPowers)
+{
+    const CClassInfo* fighter = metabase->FindClass("CSampleFighter");
+    ASSERT_NE(fighter, nullptr);
+    const auto* details = dynamic_cast<const CXGClassDetails*>(fighter->GetDetails());
+    ASSERT_NE(details, nullptr);
+    // Each bundle's "standard" power, by the native class its power class names.
+    std::vector<std::pair<std::string, uint32_t>> powers;
+    for (const XGZenthBundleSpec& bundle : details->GetZenthPowerList())
+        for (const XGZenthPowerPair& pair : bundle.powers) {
+            CClassInfo* powerClass = metabase->FindClass(pair.className);
+            auto* powerDetails =
+                powerClass ? dynamic_cast<CXGZenthPowerDetails*>(powerClass->GetDetails()) : nullptr;
+            powers.emplace_back(pair.key, powerDetails ? powerDetails->GetPowerClass() : 0u);
+        }
+    EXPECT_EQ(powers, (std::vector<std::pair<std::string, uint32_t>>{{"standard", CZenthLightning::kClassID},
+                                                                      {"standard", CZenthReflex::kClassID}}));
 }
 
 }  // namespace
