@@ -49,20 +49,11 @@
 #include "core/ClassRegistration.h"
 #include "core/Log.h"
 #include "core/ProgramClasses.h"
-#include "core/Random.h"
 #include "craft/Craft.h"
-#include "craft/CraftManager.h"
-#include "craft/TargetManager.h"
-#include "craft/TargetSet.h"
-#include "engine3d/3DEngine.h"
 #include "engine3d/SGNode.h"
-#include "engine3d/WorldNode.h"
-#include "game/VoskarGOD.h"
-#include "god/ControllerManager.h"
 #include "script/scene/Scene.h"
+#include "support/AIManagerWorld.h"
 #include "support/AITestObjects.h"
-#include "support/FakeInputDevice.h"
-#include "weapons/ExplosionManager.h"
 
 namespace {
 
@@ -105,26 +96,12 @@ public:
         EnlistAITestObjects();
         EnlistProgramClasses();
         RegisterStaticClasses();
-        CVoskarGOD::CreateGOD();
-        db = dynamic_cast<CVoskarGOD*>(CAbsGameObjectDB::GetGOD());
-        engine = std::make_unique<C3DEngine>();
+        managers = std::make_unique<CAIManagerWorld>(95);
         collision.SetWorldBounds(0.0f, 0.0f, -1000.0f, benchterrain::kExtent, benchterrain::kExtent, 1000.0f);
         GetClassManager()->RegisterObject("CollisionTask", &collision);
         terrain = benchterrain::MakeRegisteredTerrain(collision);
         scene.SetTerrainFlag(true);
         GetClassManager()->RegisterObject("Scene", &scene);
-        GetClassManager()->RegisterObject("GameClock", &clock);
-        GetClassManager()->RegisterObject("Random", &random);
-        GetClassManager()->RegisterObject("TargetSetMgr", &sets);
-        GetClassManager()->RegisterObject("TargetMgr", &targets);
-        db->AddLifecycleSink(CDestructible::kClassID, &targets);
-        GetClassManager()->RegisterObject("CraftMgr", &crafts);
-        db->AddLifecycleSink(CCraft::kClassID, &crafts);
-        GetClassManager()->RegisterObject("ExplosionMgr", &explosions);
-        controllers = std::make_unique<CControllerManager>(nullptr);
-        GetClassManager()->RegisterObject("CtrlMgr", controllers.get());
-        task.Init(nullptr);
-        GetClassManager()->RegisterObject("AITask", &task);
 
         std::vector<std::string> sphereNames;
         for (int k = 0; k < kSpheres; ++k) {
@@ -138,7 +115,7 @@ public:
             boxes.push_back(box);
         }
         for (int i = 0; i < kCrafts; ++i) AddCraft(i, sphereNames);
-        for (CBrain* brain : brains) task.RegisterBrain(brain->GetFullName(), true);
+        for (CBrain* brain : brains) Task().RegisterBrain(brain->GetFullName(), true);
     }
 
     // The crafts fly on towards their desired points, level at their
@@ -158,7 +135,8 @@ public:
             GetNodeWorldPosition(craft->GetNode());
         }
     }
-    void Frame() { task.Execute(kFrameMs, kFrameMs); }
+    void Frame() { Task().Execute(kFrameMs, kFrameMs); }
+    CAITask& Task() { return *managers->task; }
 
     // What the baseline keeps per craft: the route as sphere pointers or
     // planes, its place, the craft's previous position, its detour slot.
@@ -180,7 +158,6 @@ public:
     std::vector<CBrain*> brains;
     std::vector<CProceduralSphere*> spheres;
     std::vector<CAvoidBox*> boxes;
-    CAITask task;
 
 private:
     template <class T>
@@ -196,24 +173,11 @@ private:
     void AddCraft(int i, const std::vector<std::string>& sphereNames)
     {
         const std::string name = "ai" + std::to_string(i);
-        auto* craft = dynamic_cast<CCraft*>(GetClassManager()->CreateObject(CCraft::kClassID, nullptr));
-        auto* node = new CWorldNode();
-        node->SetBoundingSphere(0.0f, 0.0f, 0.0f, 5.0f);
-        craft->SetNode(node);
-        engine->GetDynamicRootNode()->AddChild(node);
-        craft->SetName(name);
-        craft->SetAffiliation(kAffiliationHostile);
-        db->AddObject(craft, nullptr);
+        CCraft* craft = managers->Craft(name, kAffiliationHostile, StartOf(i));
+        craft->GetNode()->SetBoundingSphere(0.0f, 0.0f, 0.0f, 5.0f);
         craft->SetProperty("airavoider", CValue(true));
-        craft->SetPosition(StartOf(i));
         craft->SetVelocity(CVector3(0.0f, kSpeed, 0.0f));
-
-        CGOBCreateArgs modelArgs(name + " model");
-        GetClassManager()->CreateObjectByName("CFlightModelPYAICtrl", &modelArgs);
-        auto* brain = MakeAIObject<CBrain>(name + " brain", nullptr);
-        task.AddBrain(brain);
-        brain->SetCraft(craft);
-        brain->SetFlightModel(name + " model");
+        CBrain* brain = managers->Brain(craft, "CFlightModelPYAICtrl");
         SRecord record;
         record.brain = brain;
         record.craft = craft;
@@ -256,18 +220,10 @@ private:
         records.push_back(std::move(record));
     }
 
+    std::unique_ptr<CAIManagerWorld> managers;
     CCollisionTask collision;
     CWorldNode* terrain = nullptr;
     CScene scene;
-    CFakeGameClock clock;
-    CRandom random{95};
-    std::unique_ptr<C3DEngine> engine;
-    CAbsTargetSetMgr sets;
-    CTargetManager targets;
-    CCraftManager crafts;
-    CExplosionManager explosions;
-    std::unique_ptr<CControllerManager> controllers;
-    CVoskarGOD* db = nullptr;
 };
 
 CRouteWorld& World()
@@ -423,7 +379,7 @@ void BaselineCraft(CRouteWorld& world, CRouteWorld::SRecord& r)
         float nearestSquared = 0.0f;
         for (CAvoidBox* box : world.boxes) {
             CVector3 hit, detour;
-            if (!box->IsAirAvoid() || !world.task.TestAvoidBox(box, position, end, hit, false, detour, clearance))
+            if (!box->IsAirAvoid() || !world.Task().TestAvoidBox(box, position, end, hit, false, detour, clearance))
                 continue;
             const float squared = (hit - position).LengthSquared();
             if (!r.detouring || squared < nearestSquared) {

@@ -8,8 +8,9 @@
 // "SetOther" of the attack-other thinker and unknown names, with argument
 // lists of any length (texts, numbers, "nan", huge values, the objects'
 // names), runs AI frames and destroys and remakes objects between them.
-// Every call answers a code of the table (0, 1, 100, 101, or 703 for an
-// argument that is no finite number); while every number given is finite
+// Every call answers a code of the table (0, 1, 100, 101, 703 for an
+// argument that is no finite number, 702 for the game object's own
+// methods' argument count); while every number given is finite
 // the desired point stays finite; nothing is left once the database is
 // emptied, and no sanitizer reports.
 //
@@ -25,7 +26,6 @@
 #include <vector>
 
 #include "FuzzReader.h"
-#include "ai/AITask.h"
 #include "ai/AIVrmlGenerator.h"
 #include "ai/AIVrmlParseTree.h"
 #include "ai/Brain.h"
@@ -34,21 +34,12 @@
 #include "core/DispatchMethods.h"
 #include "core/Log.h"
 #include "core/ProgramClasses.h"
-#include "core/Random.h"
 #include "core/ValueList.h"
 #include "craft/Craft.h"
-#include "craft/CraftManager.h"
-#include "craft/TargetManager.h"
-#include "craft/TargetSet.h"
-#include "engine3d/3DEngine.h"
-#include "engine3d/WorldNode.h"
-#include "game/VoskarGOD.h"
 #include "god/Actor.h"
-#include "god/ControllerManager.h"
 #include "storage/FilterManager.h"
 #include "storage/MemoryStore.h"
-#include "support/FakeInputDevice.h"
-#include "weapons/ExplosionManager.h"
+#include "support/AIManagerWorld.h"
 
 namespace brainmethodfuzz {
 
@@ -131,66 +122,18 @@ struct SReader : CFuzzReader {
     }
 };
 
-struct SWorld {
-    CFakeGameClock clock;
-    CRandom random{95};
-    std::unique_ptr<C3DEngine> engine;
-    std::unique_ptr<CAbsTargetSetMgr> sets;
-    std::unique_ptr<CTargetManager> targets;
-    std::unique_ptr<CCraftManager> crafts;
-    std::unique_ptr<CExplosionManager> explosions;
-    std::unique_ptr<CControllerManager> controllers;
-    std::unique_ptr<CAITask> task;
-    CVoskarGOD* db = nullptr;
-
-    SWorld()
-    {
-        CVoskarGOD::CreateGOD();
-        db = dynamic_cast<CVoskarGOD*>(CAbsGameObjectDB::GetGOD());
-        engine = std::make_unique<C3DEngine>();
-        GetClassManager()->RegisterObject("GameClock", &clock);
-        GetClassManager()->RegisterObject("Random", &random);
-        sets = std::make_unique<CAbsTargetSetMgr>();
-        GetClassManager()->RegisterObject("TargetSetMgr", sets.get());
-        targets = std::make_unique<CTargetManager>();
-        GetClassManager()->RegisterObject("TargetMgr", targets.get());
-        db->AddLifecycleSink(CDestructible::kClassID, targets.get());
-        crafts = std::make_unique<CCraftManager>();
-        GetClassManager()->RegisterObject("CraftMgr", crafts.get());
-        db->AddLifecycleSink(CCraft::kClassID, crafts.get());
-        explosions = std::make_unique<CExplosionManager>();
-        GetClassManager()->RegisterObject("ExplosionMgr", explosions.get());
-        controllers = std::make_unique<CControllerManager>(nullptr);
-        controllers->Attach();
-        GetClassManager()->RegisterObject("CtrlMgr", controllers.get());
-        task = std::make_unique<CAITask>();
-        task->Init(nullptr);
-        GetClassManager()->RegisterObject("AITask", task.get());
-        explosions->GetKilledSource().AddSink(task.get());
-    }
+// The managers' world with its route objects; a refused craft ends the run.
+struct SWorld : CAIManagerWorld {
+    SWorld() : CAIManagerWorld(95) { controllers->Attach(); }
     ~SWorld()
     {
-        explosions->GetKilledSource().RemoveSink(task.get());
-        task->Shutdown();
         controllers->DeactivateAll();
         controllers->Detach();
-        CVoskarGOD::DeleteGOD();
-        for (const char* name : {"AITask", "CtrlMgr", "ExplosionMgr", "CraftMgr", "TargetMgr", "TargetSetMgr",
-                                 "Random", "GameClock"})
-            GetClassManager()->UnregisterObject(name);
     }
-
     CCraft* Craft(const std::string& name, uint8_t affiliation, const CVector3& position)
     {
-        auto* craft = dynamic_cast<CCraft*>(GetClassManager()->CreateObject(CCraft::kClassID, nullptr));
-        auto* node = new CWorldNode();
-        craft->SetNode(node);
-        engine->GetDynamicRootNode()->AddChild(node);
-        craft->SetName(name);
-        craft->SetAffiliation(affiliation);
-        craft->SetAutoTarget(true);
-        if (db->AddObject(craft, nullptr) != 0) Fail("a craft was refused");
-        craft->SetPosition(position);
+        CCraft* craft = CAIManagerWorld::Craft(name, affiliation, position);
+        if (!craft) Fail("a craft was refused");
         return craft;
     }
     void Make(const SMade& made)
@@ -206,9 +149,12 @@ struct SWorld {
     }
 };
 
+// The brain's table, unknown methods, a number refused, and the game
+// object's own methods' wrong argument count.
 bool IsTableCode(int32_t result)
 {
-    return result == 0 || result == 1 || result == 100 || result == kResultMethodNotFound || result == 703;
+    return result == 0 || result == 1 || result == 100 || result == kResultMethodNotFound || result == 702 ||
+           result == 703;
 }
 
 }  // namespace
