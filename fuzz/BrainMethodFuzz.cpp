@@ -246,11 +246,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
 
-        world.db->DestroyVolatileObjects(true);
-        std::vector<CGameObject*> left;
-        world.db->GetAllObjects(left);
-        for (CGameObject* object : left)
-            if (object->GetFullName().rfind('_', 0) != 0) Fail("objects were left in the database");
+        if (!world.EmptiesDatabase()) Fail("objects were left in the database");
     }
     return 0;
 }

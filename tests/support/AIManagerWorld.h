@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ai/AITask.h"
 #include "ai/Brain.h"
@@ -97,6 +98,18 @@ public:
         brain->SetCraft(craft);
         brain->SetFlightModel(craft->GetName() + " model");
         return brain;
+    }
+
+    // Empties the database of its volatile objects; true when nothing is
+    // left but the engine's own scene objects (named with a leading '_').
+    bool EmptiesDatabase()
+    {
+        db->DestroyVolatileObjects(true);
+        std::vector<CGameObject*> left;
+        db->GetAllObjects(left);
+        for (CGameObject* object : left)
+            if (object->GetFullName().rfind('_', 0) != 0) return false;
+        return true;
     }
 
     CFakeGameClock clock;
