@@ -66,6 +66,7 @@
 #include "engine3d/WorldNode.h"
 #include "game/VoskarGOD.h"
 #include "god/ControllerManager.h"
+#include "support/AIManagerWorld.h"
 #include "support/AITestObjects.h"
 #include "support/FakeInputDevice.h"
 #include "weapons/ExplosionManager.h"
@@ -135,75 +136,14 @@ T* Lead(T* condition, CThinker* to)
     return condition;
 }
 
-struct SWorld {
-    CFakeGameClock clock;
-    CRandom random{62};
-    std::unique_ptr<C3DEngine> engine;
-    std::unique_ptr<CAbsTargetSetMgr> sets;
-    std::unique_ptr<CTargetManager> targets;
-    std::unique_ptr<CCraftManager> crafts;
-    std::unique_ptr<CExplosionManager> explosions;
-    std::unique_ptr<CControllerManager> controllers;
-    std::unique_ptr<CAITask> task;
-    CVoskarGOD* db = nullptr;
-
-    SWorld()
-    {
-        CVoskarGOD::CreateGOD();
-        db = dynamic_cast<CVoskarGOD*>(CAbsGameObjectDB::GetGOD());
-        engine = std::make_unique<C3DEngine>();
-        GetClassManager()->RegisterObject("GameClock", &clock);
-        GetClassManager()->RegisterObject("Random", &random);
-        sets = std::make_unique<CAbsTargetSetMgr>();
-        GetClassManager()->RegisterObject("TargetSetMgr", sets.get());
-        targets = std::make_unique<CTargetManager>();
-        GetClassManager()->RegisterObject("TargetMgr", targets.get());
-        db->AddLifecycleSink(CDestructible::kClassID, targets.get());
-        crafts = std::make_unique<CCraftManager>();
-        GetClassManager()->RegisterObject("CraftMgr", crafts.get());
-        db->AddLifecycleSink(CCraft::kClassID, crafts.get());
-        explosions = std::make_unique<CExplosionManager>();
-        GetClassManager()->RegisterObject("ExplosionMgr", explosions.get());
-        controllers = std::make_unique<CControllerManager>(nullptr);
-        GetClassManager()->RegisterObject("CtrlMgr", controllers.get());
-        task = std::make_unique<CAITask>();
-        task->Init(nullptr);
-        GetClassManager()->RegisterObject("AITask", task.get());
-        explosions->GetKilledSource().AddSink(task.get());
-    }
-    ~SWorld()
-    {
-        explosions->GetKilledSource().RemoveSink(task.get());
-        task->Shutdown();
-        CVoskarGOD::DeleteGOD();
-        for (const char* name : {"AITask", "CtrlMgr", "ExplosionMgr", "CraftMgr", "TargetMgr", "TargetSetMgr",
-                                 "Random", "GameClock"})
-            GetClassManager()->UnregisterObject(name);
-    }
-
+// The managers' world; a refused craft ends the run.
+struct SWorld : CAIManagerWorld {
+    SWorld() : CAIManagerWorld(62) {}
     CCraft* Craft(const std::string& name, uint8_t affiliation, const CVector3& position)
     {
-        auto* craft = dynamic_cast<CCraft*>(GetClassManager()->CreateObject(CCraft::kClassID, nullptr));
-        auto* node = new CWorldNode();
-        craft->SetNode(node);
-        engine->GetDynamicRootNode()->AddChild(node);
-        craft->SetName(name);
-        craft->SetAffiliation(affiliation);
-        craft->SetAutoTarget(true);
-        if (db->AddObject(craft, nullptr) != 0) Fail("a craft was refused");
-        craft->SetPosition(position);
+        CCraft* craft = CAIManagerWorld::Craft(name, affiliation, position);
+        if (!craft) Fail("a craft was refused");
         return craft;
-    }
-    CBrain* Brain(CCraft* craft, const char* controllerClass)
-    {
-        CGOBCreateArgs modelArgs(craft->GetName() + " model");
-        GetClassManager()->CreateObjectByName(controllerClass, &modelArgs);
-        CGOBCreateArgs brainArgs(craft->GetName() + " brain");
-        auto* brain = dynamic_cast<CBrain*>(GetClassManager()->CreateObject(CBrain::kClassID, &brainArgs));
-        task->AddBrain(brain);
-        brain->SetCraft(craft);
-        brain->SetFlightModel(craft->GetName() + " model");
-        return brain;
     }
 };
 
@@ -374,12 +314,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
-    world.db->DestroyVolatileObjects(true);
-    std::vector<CGameObject*> left;
-    world.db->GetAllObjects(left);
-    // The engine's own scene objects (named with a leading '_') stay.
-    for (CGameObject* object : left)
-        if (object->GetFullName().rfind('_', 0) != 0) Fail("objects were left in the database");
+    if (!world.EmptiesDatabase()) Fail("objects were left in the database");
     return 0;
 }
 

@@ -300,6 +300,28 @@ void CBrain::AddMetaBehavior(CMetaBehavior* metaBehavior)
     }
 }
 
+CProceduralSphere* CBrain::GetVisualizer()
+{
+    CAbsGameObjectDB* database = Database();
+    if (mpVisualizer && (!database || database->FindObjectMadeHere(mVisualizerNetID) != mpVisualizer)) {
+        mpVisualizer = nullptr;
+    }
+    return mpVisualizer;
+}
+
+void CBrain::SetVisualizer(CProceduralSphere* sphere)
+{
+    mpVisualizer = sphere;
+    mVisualizerNetID = sphere ? sphere->GetNetID() : 0;
+}
+
+void CBrain::RemoveMetaBehavior(CMetaBehavior* metaBehavior)
+{
+    mMetaBehaviors.erase(std::remove(mMetaBehaviors.begin(), mMetaBehaviors.end(), metaBehavior),
+                         mMetaBehaviors.end());
+    mbHasMetaBehaviors = !mMetaBehaviors.empty();
+}
+
 void CBrain::GetCurrentThinkerName(std::string& name)
 {
     CThinker* current = GetCurrentThinker();
@@ -425,7 +447,7 @@ void CBrain::FollowThink()
         if (adjusted) mState.mDesiredPoint = goal;
     }
 
-    if (craft && mbVisualize && mpVisualizer && craft->GetNode()) {
+    if (craft && mbVisualize && mpVisualizer && craft->GetNode() && GetVisualizer()) {
         const CMatrix3* axes = GetNodeWorldOrientation(craft->GetNode());
         CVector3 position;
         craft->GetPosition(position);

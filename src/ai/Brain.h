@@ -73,6 +73,10 @@ public:
     void GetDebugInfo(CPropertyMap& info) override;
     // The brain as a thinker does nothing (1); its frame is Think(seconds).
     int32_t Think(CBrainState* state) override;
+    // The orders of missions and scripts (ai/BrainMethods.cpp), then the
+    // game object's methods; sub-brains answer them too.
+    int32_t RegisterDispatchMethods() override;
+    int32_t UnregisterDispatchMethods() override;
 
     // --- Hooks of the AI task ---
     virtual int32_t OnAddedToAITask();
@@ -121,6 +125,9 @@ public:
     int32_t AddSubBrain(CSubBrain* subBrain);
     // Appended unless held; the brain owns it then.
     void AddMetaBehavior(CMetaBehavior* metaBehavior);
+    // Leaves the list without being deleted: the caller (the keyed table)
+    // holds it from then on.
+    void RemoveMetaBehavior(CMetaBehavior* metaBehavior);
     // The craft's Net ID as it is now (a machine-ID change re-stamps it);
     // 0 without a craft.
     uint32_t GetActorNetID() const;
@@ -184,8 +191,11 @@ public:
     void SetPrintJoystick(bool print) { mbPrintJoystick = print; }
     bool GetVisualize() const { return mbVisualize; }
     void SetVisualize(bool visualize) { mbVisualize = visualize; }
-    CProceduralSphere* GetVisualizer() const { return mpVisualizer; }
-    void SetVisualizer(CProceduralSphere* sphere) { mpVisualizer = sphere; }
+    // The sphere as long as the database holds it: the database may
+    // destroy it (with the craft it hangs under, or by name) without the
+    // brain hearing of it, so it is kept with its Net ID and checked.
+    CProceduralSphere* GetVisualizer();
+    void SetVisualizer(CProceduralSphere* sphere);
 
     // The AI task ("AITask") and the controller manager ("CtrlMgr"), shared
     // by every brain and looked up again whenever the named objects change.
@@ -237,4 +247,5 @@ private:
     CResource* mpAIFile = nullptr;
     std::unique_ptr<std::map<std::string, CMetaBehavior*>> mpMetaBehaviorTable;
     CProceduralSphere* mpVisualizer = nullptr;
+    uint32_t mVisualizerNetID = 0;
 };

@@ -23,6 +23,9 @@ CFollowWPPlanes::~CFollowWPPlanes()
 
 void CFollowWPPlanes::SetRoute(const std::vector<std::string>& names)
 {
+    // A brain's script thinker is never bound: the route listens from the
+    // moment it holds planes.
+    Subscribe();
     mRoute.clear();
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     for (const std::string& name : names) {
@@ -34,12 +37,17 @@ void CFollowWPPlanes::SetRoute(const std::vector<std::string>& names)
     mpCurrent = nullptr;
 }
 
-int32_t CFollowWPPlanes::Bind(CBrainState* state)
+void CFollowWPPlanes::Subscribe()
 {
     // Every procedural plane: a route may name any of them.
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     if (!mpDatabase && database && database->AddLifecycleSink(CProceduralPlane::kClassID, this) == 0)
         mpDatabase = database;
+}
+
+int32_t CFollowWPPlanes::Bind(CBrainState* state)
+{
+    Subscribe();
     return CBehaviorThinker::Bind(state);
 }
 

@@ -4,7 +4,7 @@
 // step between two thinks crosses it (either way). After the last plane
 // the think leaves the desired point as it is. A destroyed plane leaves
 // the route: the thinker hears the destruction of every procedural plane
-// from its first bind until its destructor.
+// from its first bind or route until its destructor.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +12,7 @@
 
 #include "ai/BehaviorThinker.h"
 #include "ai/WaypointBehavior.h"
+#include "geometry/Vector3.h"
 #include "god/GameObjectClass.h"
 
 class CAbsGameObjectDB;
@@ -50,6 +51,9 @@ public:
     const CWaypointPlaneBehavior& GetPlaneBehavior() const { return mPlaneBehavior; }
 
 private:
+    // Hears the destruction of every procedural plane, once.
+    void Subscribe();
+
     std::vector<CProceduralPlane*> mRoute;
     CProceduralPlane* mpCurrent = nullptr;
     size_t mNext = 0;

@@ -19,6 +19,7 @@
 #include "ai/BrainState.h"
 #include "ai/Condition.h"
 #include "ai/DoNothingThinker.h"
+#include "ai/FollowRoute.h"
 #include "ai/HeightMover.h"
 #include "ai/IsAirTarget.h"
 #include "ai/OnOpponentInRange.h"
@@ -552,8 +553,12 @@ TEST_F(AIFileFilters, SampleFilesBuildTheirBrainAndSubBrain)
     ASSERT_EQ(Load(SampleText("default.ai"), "sampleai"), 0);
     auto* brain = Find<CBrain>("sampleai");
     ASSERT_NE(brain, nullptr);
-    EXPECT_EQ(brain->GetThinkers().size(), 3u);
+    // Cruise, hold, combat, the route and the patrol.
+    EXPECT_EQ(brain->GetThinkers().size(), 5u);
     EXPECT_EQ(brain->GetMovers().size(), 4u);
+    EXPECT_EQ(brain->GetMetaBehaviors().size(), 2u);
+    EXPECT_NE(Find<CFollowRoute>("sampleai\\followroute"), nullptr);
+    EXPECT_NE(Find<CFollowRoute>("sampleai\\patrolroute\\followroute"), nullptr);
     auto* cruise = Find<CAgent>("sampleai\\cruise");
     ASSERT_NE(cruise, nullptr);
     EXPECT_EQ(cruise->GetTransitions().size(), 1u);

@@ -200,4 +200,30 @@ TEST_F(AICommandsTest, CreateAIGOBSetsUpTheCraftsAIAndCallsTheMethodOnItsBrain)
     GetClassManager()->DestroyObject(registrar);
 }
 
+TEST_F(AICommandsTest, DispatchOrdersABrainThroughItsScriptMethods)
+{
+    StartWithAI();
+    ASSERT_EQ(Run("GOB+ CCraft, wing1").result, 0);
+    ASSERT_EQ(Run("GOB+ CWaypoint, _wp1").result, 0);
+    ASSERT_EQ(Run("BindAI wing1").result, 0);
+    auto* brain = dynamic_cast<CBrain*>(Object("wing1ai"));
+    ASSERT_NE(brain, nullptr);
+
+    EXPECT_EQ(Run("Dispatch wing1ai, SetThrottle, 0.4").result, 0);
+    EXPECT_FLOAT_EQ(brain->GetBrainState().mThrottle, 0.4f);
+    const Outcome refused = Run("Call wing1ai, SetThrottle, 2");
+    EXPECT_EQ(refused.result, 0);
+    EXPECT_TRUE(Logged(refused, "INFO:  Values must be between 0.0 and 1.0 inclusive.")) << refused.log;
+    EXPECT_FLOAT_EQ(brain->GetBrainState().mThrottle, 0.4f);
+    EXPECT_EQ(Run("Dispatch wing1ai, SetThrottle, lots").result, kCommandSyntaxError);
+
+    // The sample AI's route node, ordered round the one waypoint.
+    EXPECT_EQ(Run("Dispatch wing1ai, FlyWPLoop, _wp1").result, 0);
+    std::string thinker;
+    brain->GetCurrentThinkerName(thinker);
+    EXPECT_EQ(thinker, "wing1ai\\followroute");
+    const Outcome unknown = Run("Dispatch wing1ai, FlyAway");
+    EXPECT_EQ(unknown.result, 101);
+}
+
 }  // namespace

@@ -13,6 +13,8 @@
 #include "actorctrl/DataGraph2D.h"
 #include "ai/AITask.h"
 #include "ai/Brain.h"
+#include "ai/FollowRoute.h"
+#include "collision/ProceduralSphere.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/TaskManager.h"
@@ -558,43 +560,55 @@ TEST(GameBoot, TheSampleFighterHasAPowerHostThatTheZenthHostsTaskUpdates)
     EXPECT_EQ(run.log.find("WARN:"), std::string::npos) << run.log;
 }
 
-TEST(GameBoot, TheSampleAIFighterFliesUnderTheBrainOfTheSampleAIFile)
+TEST(GameBoot, TheSampleAIFighterFliesTheSampleWaypointLoopUnderTheBrainOfTheSampleAIFile)
 {
     // Probed at the end of the start-up's autoexec stage; the game clock
     // stands still there, so the probe runs the AI task and the controllers
-    // itself, ten frames of 100 ms.
+    // itself, frames of 100 ms, until the fighter has been round its three
+    // waypoints and back at the first (at most two minutes of game time).
     const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
         CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
         auto* craft = dynamic_cast<CCraft*>(db->FindObjectByName("_aifighter"));
         auto* brain = dynamic_cast<CBrain*>(db->FindObjectByName("_aifighterai"));
+        auto* route = dynamic_cast<CFollowRoute*>(db->FindObjectByName("_aifighterai\\followroute"));
         auto* task = FindNamedObject<CAITask>("AITask");
         std::printf("probe: craft %d brain %d registered %d active %d flies %s\n", craft != nullptr, brain != nullptr,
                     task && craft && task->FindBrainForActor(craft) == brain, brain && brain->IsActive(),
                     brain ? brain->GetFlightModelName().c_str() : "none");
-        if (!craft || !brain) return;
-        CVector3 start, end;
-        craft->GetPosition(start);
-        for (int frame = 0; frame < 10; ++frame)
-            for (const char* name : {"AI", "PeriodicControllers", "FrameControllers"})
-                if (CTask* each = game.GetTaskManager().GetTask(name)) each->Execute(100.0f, 100.0f);
-        craft->GetPosition(end);
+        if (!craft || !brain || !route) return;
         std::string thinker;
         brain->GetCurrentThinkerName(thinker);
-        std::printf("probe: throttle %.2f thinker %s moved %.2f\n", brain->GetJoystickEvent().mT, thinker.c_str(),
-                    (end - start).Length());
+        std::printf("probe: thinker %s route %zu loop %d rules %zu\n", thinker.c_str(), route->GetRoute().size(),
+                    route->GetLoop(), brain->GetMetaBehaviors().size());
+        CVector3 start, end;
+        craft->GetPosition(start);
+        std::string reached;
+        const CProceduralSphere* last = nullptr;
+        int frame = 0;
+        for (int passed = 0; frame < 1200 && passed < 4; ++frame) {
+            for (const char* name : {"AI", "PeriodicControllers", "FrameControllers"})
+                if (CTask* each = game.GetTaskManager().GetTask(name)) each->Execute(100.0f, 100.0f);
+            if (route->GetLastReached() != last && route->GetLastReached()) {
+                last = route->GetLastReached();
+                reached += " " + last->GetName();
+                ++passed;
+            }
+        }
+        craft->GetPosition(end);
+        std::printf("probe: throttle %.2f moved %.2f reached%s\n", brain->GetJoystickEvent().mT,
+                    (end - start).Length(), reached.c_str());
+        std::printf("probe: frames %d\n", frame);
     });
     EXPECT_EQ(run.exitCode, 0) << run.log;
     EXPECT_EQ(ErrorLines(run.log), "") << run.log;
     EXPECT_EQ(LinesStartingWith(run.log, "WARN:"), "") << run.log;
-    ExpectInOrder(run.log, {"probe: craft 1 brain 1 registered 1 active 1 flies _aifighterfm", "probe: throttle"});
+    ExpectInOrder(run.log, {"probe: craft 1 brain 1 registered 1 active 1 flies _aifighterfm",
+                            "probe: thinker _aifighterai\\followroute route 3 loop 1 rules 2",
+                            "probe: throttle", " reached _wp1 _wp2 _wp3 _wp1\n"});
     float throttle = 0, moved = 0;
-    char thinker[64] = {};
     const size_t at = run.log.find("probe: throttle");
     ASSERT_NE(at, std::string::npos) << run.log;
-    ASSERT_EQ(std::sscanf(run.log.c_str() + at, "probe: throttle %f thinker %63s moved %f", &throttle, thinker, &moved),
-              3)
-        << run.log;
+    ASSERT_EQ(std::sscanf(run.log.c_str() + at, "probe: throttle %f moved %f", &throttle, &moved), 2) << run.log;
     EXPECT_GT(throttle, 0.0f);
-    EXPECT_EQ(std::string(thinker), "_aifighterai\\cruise");
     EXPECT_GT(moved, 1.0f);
 }
