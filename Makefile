@@ -74,8 +74,9 @@ SOUND := data/disc/ZOVRNM/SOUND
 SOUNDTOOL := ./$(RELEASE)/soundtool
 SOUNDTMP := build/sounds
 # The base pack's sample sounds ("<title>.vbx" whatever their container):
-# the one-shot beep, the looping hum, a two-channel chord and the user
-# interface's tones that OSText.catalog names. The sample catalog's streamed
+# the one-shot beep, the looping hum, a two-channel chord, the user
+# interface's tones that OSText.catalog names, and the laser's shot and the
+# fighter's explosion that sample.catalog names. The sample catalog's streamed
 # line ("line.vbx", one track) joins the music in the stream pack.
 PACKSOUND := data/packs/base/sound
 sounds:
@@ -101,6 +102,10 @@ sounds:
 	@$(SOUNDTOOL) encode $(SOUNDTMP)/ui_move_button.wav $(PACKSOUND)/ui_move_button.vbx --name UIMOVE
 	@$(SOUNDTOOL) tone $(SOUNDTMP)/ui_select_button.wav --freq 1320 --seconds 0.15 --amplitude 10000
 	@$(SOUNDTOOL) encode $(SOUNDTMP)/ui_select_button.wav $(PACKSOUND)/ui_select_button.vbx --name UISELECT
+	@$(SOUNDTOOL) sweep $(SOUNDTMP)/laser.wav --from 1600 --to 500 --seconds 0.12 --amplitude 8000
+	@$(SOUNDTOOL) encode $(SOUNDTMP)/laser.wav $(PACKSOUND)/laser.vbx --name LASER
+	@$(SOUNDTOOL) sweep $(SOUNDTMP)/explode.wav --from 180 --to 50 --seconds 0.6 --amplitude 12000
+	@$(SOUNDTOOL) encode $(SOUNDTMP)/explode.wav $(PACKSOUND)/explode.vbx --name EXPLODE
 	@$(SOUNDTOOL) tone $(SOUNDTMP)/line.wav --freq 550 --seconds 0.2 --amplitude 9000
 	@$(SOUNDTOOL) encode $(SOUNDTMP)/line.wav $(SOUNDTMP)/line.vbx --stream --name LINE
 

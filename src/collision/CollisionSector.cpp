@@ -599,6 +599,9 @@ struct SPairHit {
     CVector3 normal;
     CMeshCollisionShape* shape = nullptr;
     bool pair = false;  // record against record: both contact normals kept
+    // B's own test found B striking one of A's shapes: the hit is B's (a
+    // bolt that struck a craft's hull), not A's, whose own shape it is.
+    bool struckByOther = false;
     CVector3 ownNormal;
     CVector3 otherNormal;
 };
@@ -651,6 +654,7 @@ void TestPair(SCollisionPass& pass, CCollisionRecord* a, CCollisionRecord* b, SP
             out.normal = normal;
             out.point = PointAlongVelocity(b, distance);
             out.shape = shape;
+            out.struckByOther = true;
             return;
         }
         return;
@@ -963,18 +967,21 @@ CCollisionRecord* CCollisionSector::FindRecordHitAmong(SCollisionPass& pass, CCo
         if (record->IsLarge() && other->IsCollidee() && object->IsCollider()) std::swap(a, b);
         SPairHit hit;
         TestPair(pass, a, b, hit);
-        if (!hit.hit || !(hit.distance < a->GetHitDistance())) continue;
-        a->SetHitDistance(hit.distance);
-        a->SetHitShape(hit.shape);
-        a->SetCollidee(hit.shape ? nullptr : b);
-        a->SetTerrainHit(nullptr);
-        a->SetHitPointAndNormal(hit.point, hit.normal);
+        // The record that struck takes the hit: the event then names it as
+        // the collider and the shape it struck, whose owner takes the damage.
+        CCollisionRecord* striker = hit.struckByOther ? b : a;
+        if (!hit.hit || !(hit.distance < striker->GetHitDistance())) continue;
+        striker->SetHitDistance(hit.distance);
+        striker->SetHitShape(hit.shape);
+        striker->SetCollidee(hit.shape ? nullptr : b);
+        striker->SetTerrainHit(nullptr);
+        striker->SetHitPointAndNormal(hit.point, hit.normal);
         if (hit.pair) {
             a->SetOwnContactNormal(hit.ownNormal);
             a->SetOtherContactNormal(hit.otherNormal);
         }
-        AddCollisionHit(*pass.hits, pass.spareHits, a);
-        taken = a;
+        AddCollisionHit(*pass.hits, pass.spareHits, striker);
+        taken = striker;
     }
     return taken;
 }

@@ -609,8 +609,11 @@ void CVoskarGame::Terminate()
     // 4, 5
     CApplication::Terminate();
     mTaskMgr.ShutdownTasks();
-    // 6: every projectile leaves play.
+    // 6: every projectile leaves play. The spent bolts it pools are game
+    // objects that no database holds: they go now, while the class manager
+    // can destroy them, as a mission's unload would.
     if (mpProjectileCtrl) mpProjectileCtrl->Cleanup();
+    FreeProjectilePool();
     // 7
     mpConsole->ReleaseInput();
     // 8

@@ -269,11 +269,20 @@ bool CScriptedParticle::Update(float frameMs)
     CParticleSystemScript* system = mpModel->GetSystem();
     if (node) {
         const float* position = GetNodeWorldPosition(node);
-        if (system && (system->mulFlags & kSystemTop) && mpModel->GetNode())
+        const bool top = system && (system->mulFlags & kSystemTop);
+        if (top && mpModel->GetNode())
             mpModel->GetNode()->SetBoundingSphere(position[0], position[1], position[2], system->mfRadius);
-        const CVector3 normal = GetNodeWorldOrientation(node)->GetRow(1);
-        const float n[3] = {normal.x, normal.y, normal.z};
-        mpModel->SetEmitter(position, n);
+        if (top) {
+            // Under the world root the particles live in world space.
+            const CVector3 normal = GetNodeWorldOrientation(node)->GetRow(1);
+            const float n[3] = {normal.x, normal.y, normal.z};
+            mpModel->SetEmitter(position, n);
+        } else {
+            // Under the object's own node its transform places them: a world
+            // position here would count the object's place twice.
+            const float origin[3] = {0.0f, 0.0f, 0.0f}, up[3] = {0.0f, 1.0f, 0.0f};
+            mpModel->SetEmitter(origin, up);
+        }
     }
     return mpModel->Update(seconds);
 }

@@ -31,6 +31,7 @@
 #include "god/Camera.h"
 #include "hud/FontManager.h"
 #include "hud/FontResource.h"
+#include "media/catalog/CatalogManager.h"
 #include "media/sound/Adapted3DSoundManager.h"
 #include "media/sound/PS2SoundManager.h"
 #include "motion/CameraMan.h"
@@ -47,8 +48,12 @@
 #include "storage/Package.h"
 #include "storage/ResourceManager.h"
 #include "support/TestDisc.h"
+#include "weapons/DamageEvent.h"
+#include "weapons/Explosion.h"
 #include "weapons/ExplosionManager.h"
+#include "weapons/ProjectileCtrl.h"
 #include "weapons/Weapon.h"
+#include "weapons/WeaponsGroup.h"
 
 namespace {
 
@@ -306,7 +311,7 @@ TEST(GameBoot, EverySampleModelFindsWhatItNamesInItsOwnPackage)
         const std::string line = run.log.substr(at, run.log.find('\n', at) - at);
         EXPECT_NE(line.find(" gives 0"), std::string::npos) << line;
     }
-    EXPECT_GE(shown, 11u);  // ten models of the sample geometry, the banner again
+    EXPECT_GE(shown, 12u);  // eleven models of the sample geometry, the banner again
     ExpectInOrder(run.log, {"probe: ViewModel missionfailed.pmdl gives 0", "INFO: Available animations:",
                             "INFO: Actor currmodel:", "INFO:   banner (Time range: 0.000000-2.000000, auto-start)",
                             "probe: la currmodel gives 0", "probe: anim+ currmodel, banner gives 0"});
@@ -611,4 +616,85 @@ TEST(GameBoot, TheSampleAIFighterFliesTheSampleWaypointLoopUnderTheBrainOfTheSam
     ASSERT_EQ(std::sscanf(run.log.c_str() + at, "probe: throttle %f moved %f", &throttle, &moved), 2) << run.log;
     EXPECT_GT(throttle, 0.0f);
     EXPECT_GT(moved, 1.0f);
+}
+
+TEST(GameBoot, TheSampleFighterFiresItsLaserFromItsModelsEmitterAndItsBoltsHurtAndKillACraft)
+{
+    // Probed at the end of the start-up's autoexec stage, in front of player
+    // 1's camera: two sample fighters fire their lasers at a hostile third
+    // one, from ahead and from behind; the probe steps the projectile
+    // controller and the collision pass as the game's frames do.
+    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
+        CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
+        std::string errorText;
+        int32_t errorArgument = 0;
+        auto line = [&](const std::string& text) {
+            const int answer = int(game.GetScriptEngine()->ExecuteLine(text, errorText, errorArgument, nullptr));
+            if (answer != 0) std::printf("probe: %s gives %d\n", text.c_str(), answer);
+        };
+        for (const char* text : {"GOB+ CSampleFighter, _ahead", "MoveActor _ahead, -6, 4, 22",
+                                 "GOB+ CSampleFighter, _behind", "MoveActor _behind, -6, 56, 22", "Yaw _behind, 180",
+                                 "GOB+ CSampleFighter, _target", "MoveActor _target, -6, 30, 22",
+                                 "Call _target, UpdateProp, affiliation, hostile"})
+            line(text);
+        auto* ahead = dynamic_cast<CCraft*>(db->FindObjectByName("_ahead"));
+        auto* target = dynamic_cast<CCraft*>(db->FindObjectByName("_target"));
+        if (!ahead || !target || !db->FindObjectByName("_behind")) return;
+        // The weapon its class details build on its model's emitter.
+        for (CWeaponsGroup* group : ahead->GetWeaponGroups())
+            for (CWeapon* weapon : group->GetWeapons()) {
+                auto* emitter = dynamic_cast<CSGGameObject*>(weapon->GetEmitter());
+                CFactory* projectile = GetClassManager()->FindFactory(weapon->GetProjectileClassID());
+                const CVector3 at = emitter && emitter->GetNode()
+                                        ? CVector3::FromArray(GetNodeWorldPosition(emitter->GetNode()))
+                                        : CVector3();
+                std::printf("probe: group %s fires %s from %s at %.2f %.2f %.2f\n", group->GetName().c_str(),
+                            projectile ? projectile->GetClassName() : "nothing",
+                            emitter ? emitter->GetName().c_str() : "nowhere", at.x, at.y, at.z);
+            }
+        struct SDamage : CDamageEventSink {
+            bool HandleEvent(CDamageEvent& event, CDamageEventSink::SourceType*) override
+            {
+                std::printf("probe: damage %.1f from %s by a %s, hull %.1f\n", event.fDamage,
+                            event.pSource ? event.pSource->GetName().c_str() : "nobody",
+                            event.pProjectile ? "bolt" : "contact", event.fHullHitPoints);
+                return true;
+            }
+        } damage;
+        target->GetDamageEventSource().AddSink(&damage);
+        auto fly = [&](const char* shooter) {
+            line(std::string("FireWeapon ") + shooter);
+            std::printf("probe: %s fired, %u in flight\n", shooter, game.GetProjectileCtrl()->GetProjectileCount());
+            for (int frame = 0; frame < 40 && game.GetProjectileCtrl()->GetProjectileCount() != 0; ++frame) {
+                game.GetProjectileCtrl()->Update(50.0f, 50.0f);
+                game.GetCollisionTask()->Execute(50.0f, 50.0f);
+            }
+        };
+        fly("_ahead");
+        line("Call _target, UpdateProp, hullhitpoints, 10");
+        fly("_behind");
+        if (db->FindObjectByName("_target")) target->GetDamageEventSource().RemoveSink(&damage);
+        std::vector<CGameObject*> explosions;
+        db->GetObjectListOfClass(CExplosion::kClassID, explosions, true);
+        for (CGameObject* explosion : explosions)
+            std::printf("probe: explosion %s of class %s\n", explosion->GetName().c_str(),
+                        explosion->GetClass() ? explosion->GetClass()->GetClassName() : "none");
+        // The items the shot and the destruction play are in the catalogs.
+        for (const char* item : {"CMN_LASER_STANDARD", "SAMPLE_FIGHTER_DESTROYED"})
+            std::printf("probe: item %s %s\n", item, game.GetCatalogManager()->FindItem(item) ? "held" : "missing");
+        line("DoItem CMN_LASER_STANDARD");
+        line("DoItem SAMPLE_FIGHTER_DESTROYED");
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    // The emitter is the model's "muzzle", 2.5 ahead of the fighter's middle.
+    ExpectInOrder(run.log, {"probe: group lasers fires CLaser from muzzle at -6.00 6.50 22.00",
+                            "probe: _ahead fired, 1 in flight", "probe: damage 25.0 from _ahead by a bolt, hull 75.0",
+                            "probe: _behind fired, 1 in flight", "probe: damage 25.0 from _behind by a bolt, hull 0.0",
+                            "probe: explosion _target-explosion", "probe: item CMN_LASER_STANDARD held",
+                            "probe: item SAMPLE_FIGHTER_DESTROYED held"});
+    EXPECT_EQ(run.log.find("probe: damage", run.log.find("hull 0.0")), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find(" gives "), std::string::npos) << run.log;
+    EXPECT_EQ(MissingResourceLines(run.log), "") << run.log;
+    EXPECT_EQ(ErrorLines(run.log), "") << run.log;
+    EXPECT_EQ(run.log.find("WARN:"), std::string::npos) << run.log;
 }

@@ -6,7 +6,9 @@
 
 #include "ParticleFixture.h"
 #include "core/ValueList.h"
+#include "engine3d/CameraView.h"
 #include "engine3d/SGNode.h"
+#include "geometry/SubMesh.h"
 
 namespace {
 
@@ -149,13 +151,30 @@ TEST_F(ScriptedParticles, TopEffectHangsUnderTheWorldRootAndFollowsTheObjectByBo
     ASSERT_EQ(local->SetProperty("script", CValue("s.ps")), 0);
     EXPECT_EQ(top->GetModel()->GetNode()->GetParent(), engine->GetWorldRootNode());
     EXPECT_EQ(local->GetModel()->GetNode()->GetParent(), local->GetNode());
+    // The top effect emits at the object's world place; the other from the
+    // origin of the object's own node, under which its quads hang, so that
+    // both draw their particles where the object is, not the second one
+    // twice as far out.
     for (CScriptedParticle* fx : {top, local}) {
         Node(fx)->SetLocalPosition(5.0f, 6.0f, 7.0f);
         ASSERT_TRUE(fx->Update(16.0f));
+        const CVector3 at = fx == top ? CVector3(5, 6, 7) : CVector3(0, 0, 0);
         const float* emitter = fx->GetModel()->GetEmitterPos();
-        EXPECT_EQ(CVector3(emitter[0], emitter[1], emitter[2]), CVector3(5, 6, 7)) << fx->GetName();
+        EXPECT_EQ(CVector3(emitter[0], emitter[1], emitter[2]), at) << fx->GetName();
         const float* normal = fx->GetModel()->GetEmitterNormal();
         EXPECT_EQ(CVector3(normal[0], normal[1], normal[2]), CVector3(0, 1, 0)) << fx->GetName();
+        CCameraView view;
+        fx->GetModel()->BuildViewGeometry(&view, 0);
+        CAbsSubMesh* sub = fx->GetModel()->GetSubMesh();
+        ASSERT_GE(sub->GetNumActiveVertices(), 4u) << fx->GetName();
+        const float* p = sub->GetPositions(0);
+        CVector3 centre(0, 0, 0);
+        for (int j = 0; j < 4; ++j) centre = centre + CVector3(p[3 * j] / 4, p[3 * j + 1] / 4, p[3 * j + 2] / 4);
+        // Made and risen once: one unit above the emitter, in the node's space.
+        const CVector3 risen = at + CVector3(0, 0, 1);
+        EXPECT_NEAR(centre.x, risen.x, 1e-4f) << fx->GetName();
+        EXPECT_NEAR(centre.y, risen.y, 1e-4f) << fx->GetName();
+        EXPECT_NEAR(centre.z, risen.z, 1e-4f) << fx->GetName();
     }
     const CBoundingSphere& bound = top->GetModel()->GetNode()->GetOwnBound();
     EXPECT_EQ(bound.GetCentre(), CVector3(5, 6, 7));

@@ -76,6 +76,10 @@ printf 'newmtl checker\nKd 1 1 1\nmap_Kd tiles.tga\n' > "$WORK/default.mtl"
 "$TOOL" prim box "$OUT/Laser.pmdl" 0.1 2 0.1 --color 255,60,40,255
 "$TOOL" prim box "$OUT/BeamLaser.pmdl" 0.05 20 0.05 --offset 0,10,0 --color 90,170,255,255
 "$TOOL" prim sphere "$OUT/bomblet.pmdl" 0.3 --color 200,200,60,255
+# The sample fighter: a flat hull 3 wide and 4 long, its nose along +Y,
+# with its laser's emitter (a node standing for a CEmitter) just ahead of
+# the nose; the fighter's class fires its laser group from it.
+"$TOOL" prim box "$OUT/fighter.pmdl" 3 4 0.8 --color 170,180,200,255 --node muzzle,CEmitter,0,2.5,0
 "$TOOL" prim box "$OUT/debris.pmdl" 0.5 0.3 0.2 --color 120,120,120,255
 "$TOOL" prim quad "$OUT/missionfailed.pmdl" 4 1 --color 255,80,80,255 --texture banner.tga --animation banner.ani
 "$TOOL" prim quad "$OUT/missionsuccess.pmdl" 4 1 --color 80,255,80,255 --texture banner.tga --animation banner.ani

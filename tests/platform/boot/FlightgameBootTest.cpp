@@ -16,9 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "discindex/DiscIndex.h"
-#include "packtool/PackTool.h"
 #include "support/RunProgram.h"
+#include "support/SampleDiscCopy.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
 #include "support/TestDisc.h"
@@ -35,57 +34,24 @@ protected:
     SProgramRun Boot(const std::optional<std::string>& discRoot, const std::vector<std::string>& args = {},
                      bool trace = false, const std::map<std::string, std::optional<std::string>>& settings = {})
     {
-        SProgramOptions options;
+        SFlightgameOptions options;
         options.workingDirectory = dir.Path();
-        options.environment["ZOV_DISC_ROOT"] = discRoot;
-        options.environment["ZOV_HOST_ROOT"] = host.Path().string();
+        options.hostRoot = host.Path();
+        options.args = args;
         options.environment["ZOV_TRACE_PLATFORM"] = trace ? std::optional<std::string>("1") : std::nullopt;
-        // Paced at the display's rate, the start-up's frames alone take five
-        // to six seconds; pacing has its own tests on a replaced clock.
-        options.environment["ZOV_NO_PACING"] = "1";
         for (const auto& [name, value] : settings) options.environment[name] = value;
-        return RunProgram(BuiltProgram("flightgame"), args, options);
+        return RunFlightgame(discRoot ? std::optional<std::filesystem::path>(*discRoot) : std::nullopt, options);
     }
 
-    // A copy of the whole sample disc under dir/name, changed in its ZOVRNM
-    // directory, with its index written afresh unless told not to.
-    std::filesystem::path ChangedDisc(const std::string& name,
-                                      const std::function<void(const std::filesystem::path&)>& change,
+    // A copy of the whole sample disc under dir/name, changed, with its index
+    // written afresh unless told not to.
+    std::filesystem::path ChangedDisc(const std::string& name, const std::function<void(SampleDiscCopy&)>& change,
                                       bool reindex = true)
     {
-        const std::filesystem::path root = dir / name;
-        std::filesystem::copy(kSampleDisc, root, std::filesystem::copy_options::recursive);
-        change(root / "ZOVRNM");
-        std::string error;
-        if (reindex) {
-            EXPECT_TRUE(WriteDiscIndex(root, &error)) << error;
-        }
-        return root;
-    }
-
-    // The sample BASE.PAK with one item's bytes replaced.
-    static void ReplacePackItem(const std::filesystem::path& zovrnm, const std::string& item, const std::string& bytes)
-    {
-        const std::filesystem::path pack = zovrnm / "BASE.PAK";
-        std::vector<PackListing> listing;
-        uint8_t version = 0;
-        std::string error;
-        ASSERT_TRUE(ListPack(pack, listing, &version, &error)) << error;
-        std::vector<PackWriterItem> items;
-        for (const PackListing& entry : listing) {
-            PackWriterItem written;
-            written.name = entry.name;
-            written.tag = entry.tag;
-            if (entry.name == item) {
-                written.data.assign(bytes.begin(), bytes.end());
-            } else {
-                ASSERT_TRUE(ExtractPackItem(pack, entry.name, written.data, &error)) << error;
-            }
-            items.push_back(std::move(written));
-        }
-        PackWriterOptions options;
-        options.version = version;
-        ASSERT_TRUE(WritePackFile(pack, items, options, &error)) << error;
+        SampleDiscCopy disc(dir / name);
+        change(disc);
+        if (reindex) disc.WriteIndex();
+        return disc.Root();
     }
 
     static std::string ReadText(const std::filesystem::path& file)
@@ -108,43 +74,6 @@ protected:
     }
 };
 
-// The left and right samples of a 16-bit stereo WAV file (empty when it
-// is not one).
-struct SStereo {
-    std::vector<double> left, right;
-};
-
-SStereo ReadStereoWav(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    SStereo wav;
-    const size_t data = bytes.find("data");
-    if (bytes.compare(0, 4, "RIFF") != 0 || data == std::string::npos) return wav;
-    for (size_t at = data + 8; at + 4 <= bytes.size(); at += 4) {
-        auto sample = [&](size_t i) {
-            return double(int16_t(uint16_t(uint8_t(bytes[i])) | uint16_t(uint8_t(bytes[i + 1])) << 8));
-        };
-        wav.left.push_back(sample(at));
-        wav.right.push_back(sample(at + 2));
-    }
-    return wav;
-}
-
-constexpr double kWavRate = 48000.0;
-
-// The amplitude of the frequency's component over n samples from first.
-double Amplitude(const std::vector<double>& samples, size_t first, size_t n, double frequency)
-{
-    double c = 0, s = 0;
-    for (size_t i = 0; i < n && first + i < samples.size(); ++i) {
-        const double phase = 2.0 * M_PI * frequency * double(i) / kWavRate;
-        c += samples[first + i] * std::cos(phase);
-        s += samples[first + i] * std::sin(phase);
-    }
-    return 2.0 * std::sqrt(c * c + s * s) / double(n);
-}
-
 }  // namespace
 
 TEST_F(FlightgameBoot, BootsTheSampleDiscFromAnyDirectoryWithoutSettings)
@@ -165,7 +94,7 @@ TEST_F(FlightgameBoot, BootsTheSampleDiscFromAnyDirectoryWithoutSettings)
 
 TEST_F(FlightgameBoot, ARelativeDiscRootIsTakenFromTheWorkingDirectory)
 {
-    ChangedDisc("mydisc", [](const std::filesystem::path&) {}, false);
+    ChangedDisc("mydisc", [](SampleDiscCopy&) {}, false);
     const SProgramRun run = Boot("mydisc", {}, false, {{"ZOV_NO_PACING", "1"}});
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
 }
@@ -332,7 +261,7 @@ TEST_F(FlightgameBoot, AFailedStartExitsWithOneNamingTheFileAndWhatIsWrong)
     namespace fs = std::filesystem;
     struct SCase {
         const char* label;
-        std::function<void(const fs::path&)> change;
+        std::function<void(SampleDiscCopy&)> change;
         bool reindex;
         const char* file;     // the path the error stream names, under the disc root
         const char* problem;
@@ -341,49 +270,49 @@ TEST_F(FlightgameBoot, AFailedStartExitsWithOneNamingTheFileAndWhatIsWrong)
         int lines;
     };
     const SCase cases[] = {
-        {"no registry", [](const fs::path& z) { fs::remove(z / "ZOV.REG"); }, true, "ZOVRNM/ZOV.REG", "not found", 1},
-        {"empty registry", [](const fs::path& z) { WriteText(z / "ZOV.REG", ""); }, true, "ZOVRNM/ZOV.REG", ": empty", 1},
-        {"damaged registry", [](const fs::path& z) { WriteText(z / "ZOV.REG", "\x01\x02 no registry\n=1\n"); }, true,
+        {"no registry", [](SampleDiscCopy& d) { fs::remove(d.Zovrnm() / "ZOV.REG"); }, true, "ZOVRNM/ZOV.REG", "not found", 1},
+        {"empty registry", [](SampleDiscCopy& d) { WriteText(d.Zovrnm() / "ZOV.REG", ""); }, true, "ZOVRNM/ZOV.REG", ": empty", 1},
+        {"damaged registry", [](SampleDiscCopy& d) { WriteText(d.Zovrnm() / "ZOV.REG", "\x01\x02 no registry\n=1\n"); }, true,
          "ZOVRNM/ZOV.REG", "damaged", 1},
-        {"damaged disc index", [](const fs::path& z) { WriteText(z / "ZUDADUVE.CD", "garbage\n"); }, false,
+        {"damaged disc index", [](SampleDiscCopy& d) { WriteText(d.Zovrnm() / "ZUDADUVE.CD", "garbage\n"); }, false,
          "ZOVRNM/ZUDADUVE.CD", "is damaged", 1},
-        {"no BASE.PAK", [](const fs::path& z) { fs::remove(z / "BASE.PAK"); }, true, "ZOVRNM/BASE.PAK", "not found", 2},
-        {"damaged BASE.PAK", [](const fs::path& z) { WriteText(z / "BASE.PAK", std::string(3000, '\x5A')); }, true,
+        {"no BASE.PAK", [](SampleDiscCopy& d) { fs::remove(d.Zovrnm() / "BASE.PAK"); }, true, "ZOVRNM/BASE.PAK", "not found", 2},
+        {"damaged BASE.PAK", [](SampleDiscCopy& d) { WriteText(d.Zovrnm() / "BASE.PAK", std::string(3000, '\x5A')); }, true,
          "ZOVRNM/BASE.PAK", "damaged", 2},
         {"registry names a missing pack",
-         [](const fs::path& z) {
-             std::string text = ReadText(z / "ZOV.REG");
+         [](SampleDiscCopy& d) {
+             std::string text = ReadText(d.Zovrnm() / "ZOV.REG");
              text.replace(text.find("\"base.pak"), 9, "\"nosuch.pak");
-             WriteText(z / "ZOV.REG", text);
+             WriteText(d.Zovrnm() / "ZOV.REG", text);
          },
          true, "ZOVRNM/NOSUCH.PAK", "not found", 2},
         {"registry names a missing pack beside the base pack",
-         [](const fs::path& z) {
-             std::string text = ReadText(z / "ZOV.REG");
+         [](SampleDiscCopy& d) {
+             std::string text = ReadText(d.Zovrnm() / "ZOV.REG");
              text.replace(text.find("\"base.pak"), 9, "\"base.pak;extra.pak");
-             WriteText(z / "ZOV.REG", text);
+             WriteText(d.Zovrnm() / "ZOV.REG", text);
          },
          true, "ZOVRNM/EXTRA.PAK", "The registry names packs that could not be loaded", 2},
         {"registry names a missing renderer",
-         [](const fs::path& z) {
-             std::string text = ReadText(z / "ZOV.REG");
+         [](SampleDiscCopy& d) {
+             std::string text = ReadText(d.Zovrnm() / "ZOV.REG");
              text.replace(text.find("@=\"opengl\""), 10, "@=\"nosuch\"");
-             WriteText(z / "ZOV.REG", text);
+             WriteText(d.Zovrnm() / "ZOV.REG", text);
          },
          true, "ZOVRNM/ZOV.REG", "\"nosuch\" has no key", 1},
         {"a failing AutoExec.con line",
-         [](const fs::path& z) { ReplacePackItem(z, "autoexec.con", "ShowVersion\nnosuchcommand 1, 2\nQuit\n"); }, true,
+         [](SampleDiscCopy& d) { d.SetPackItem("autoexec.con", "ShowVersion\nnosuchcommand 1, 2\nQuit\n"); }, true,
          "ZOVRNM/BASE.PAK",
          "Error line (2): \"nosuchcommand 1, 2\"\nIt answered 701 (unknown command): Unrecognized console command "
          "\"nosuchcommand\"",
          1},
         {"a start-up line of a command not built",
-         [](const fs::path& z) { ReplacePackItem(z, "autoexec.con", "ShowVersion\nLoadMission m01\nQuit\n"); }, true,
+         [](SampleDiscCopy& d) { d.SetPackItem("autoexec.con", "ShowVersion\nLoadMission m01\nQuit\n"); }, true,
          "ZOVRNM/BASE.PAK", "Error line (2): \"LoadMission m01\"\nIt answered 704 (not implemented)", 1},
         {"a terrain model that cannot be read",
-         [](const fs::path& z) { ReplacePackItem(z, "samplescene.pmdl", std::string(2000, '\x07')); }, true,
+         [](SampleDiscCopy& d) { d.SetPackItem("samplescene.pmdl", std::string(2000, '\x07')); }, true,
          "ZOVRNM/BASE.PAK", "Scene \"sample.scene\" did not load whole: its terrain model could not be loaded.", 1},
-        {"an empty AutoExec.con", [](const fs::path& z) { ReplacePackItem(z, "autoexec.con", ""); }, true,
+        {"an empty AutoExec.con", [](SampleDiscCopy& d) { d.SetPackItem("autoexec.con", ""); }, true,
          // named by the warning and by the fatal message
          "ZOVRNM/BASE.PAK", "/ZOVRNM/BASE.PAK (ZOV_DISC_ROOT sets the directory) is empty.", 2},
     };
@@ -441,17 +370,14 @@ TEST_F(FlightgameBoot, TheSoundTailLetsTheBeepTheMusicAndTheCatalogItemsReachThe
 {
     // Real time: the tail is sound time, which the pacer steps at 1 ms per ms.
     const std::filesystem::path wav = dir / "out.wav";
-    SProgramOptions options;
+    SFlightgameOptions options;
     options.workingDirectory = dir.Path();
-    options.environment["ZOV_DISC_ROOT"] = std::nullopt;
-    options.environment["ZOV_HOST_ROOT"] = host.Path().string();
-    options.environment["ZOV_NO_PACING"] = "1";
+    options.hostRoot = host.Path();
     options.environment["ZOV_SOUND_WAV"] = wav.string();
     options.environment["ZOV_SOUND_TAIL_MS"] = "1500";
-    options.timeoutSeconds = 30.0;
-    const SProgramRun run = RunProgram(BuiltProgram("flightgame"), {}, options);
+    const SProgramRun run = RunFlightgame(std::nullopt, options);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const SStereo sound = ReadStereoWav(wav);
+    const SStereoWav sound = ReadStereoWav(wav);
     ASSERT_FALSE(sound.left.empty());
 
     // The beep: 880 Hz in 10 ms windows, a millisecond apart.
@@ -459,16 +385,16 @@ TEST_F(FlightgameBoot, TheSoundTailLetsTheBeepTheMusicAndTheCatalogItemsReachThe
     const double beepLevel = 12000.0 * 0x3AFF / 0x3FFF;
     size_t onset = 0, beepWindows = 0;
     for (size_t at = 0; at + window <= sound.left.size(); at += step) {
-        const bool heard = Amplitude(sound.left, at, window, 880.0) > beepLevel / 2 &&
-                           Amplitude(sound.right, at, window, 880.0) > beepLevel / 2;
+        const bool heard = ToneAmplitude(sound.left, at, window, 880.0) > beepLevel / 2 &&
+                           ToneAmplitude(sound.right, at, window, 880.0) > beepLevel / 2;
         if (heard && beepWindows++ == 0) onset = at;
     }
     ASSERT_GT(beepWindows, 0u);
     EXPECT_NEAR(double(beepWindows), 300.0, 10.0);  // milliseconds
     // Its level over 200 ms inside it (whole periods of the beep).
     const size_t middle = onset + 50 * 48;
-    EXPECT_NEAR(Amplitude(sound.left, middle, 9600, 880.0), beepLevel, beepLevel * 0.03);
-    EXPECT_NEAR(Amplitude(sound.right, middle, 9600, 880.0), beepLevel, beepLevel * 0.03);
+    EXPECT_NEAR(ToneAmplitude(sound.left, middle, 9600, 880.0), beepLevel, beepLevel * 0.03);
+    EXPECT_NEAR(ToneAmplitude(sound.right, middle, 9600, 880.0), beepLevel, beepLevel * 0.03);
 
     // The catalogs the start-up script loads, and the two items it plays
     // right after the beep (in its frame or the next ones): the select tone
@@ -485,7 +411,7 @@ TEST_F(FlightgameBoot, TheSoundTailLetsTheBeepTheMusicAndTheCatalogItemsReachThe
     auto heard = [&](const std::vector<double>& side, double frequency, double level) {
         SHeard h;
         for (size_t at = onset > 50 * 48 ? onset - 50 * 48 : 0; at + window <= onset + 320 * 48; at += step)
-            if (Amplitude(side, at, window, frequency) > level / 2 && h.windows++ == 0) h.onset = at;
+            if (ToneAmplitude(side, at, window, frequency) > level / 2 && h.windows++ == 0) h.onset = at;
         return h;
     };
     const SHeard tone = heard(sound.left, 1320.0, toneLevel), line = heard(sound.right, 550.0, lineLevel);
@@ -497,11 +423,11 @@ TEST_F(FlightgameBoot, TheSoundTailLetsTheBeepTheMusicAndTheCatalogItemsReachThe
     // it still ends before the music is measured.
     EXPECT_LT(line.onset, onset + 100 * 48);
     // Levels over 100 ms inside each (whole periods of both tones and the music).
-    EXPECT_NEAR(Amplitude(sound.left, tone.onset + 20 * 48, 4800, 1320.0), toneLevel, toneLevel * 0.03);
-    EXPECT_NEAR(Amplitude(sound.right, tone.onset + 20 * 48, 4800, 1320.0), toneLevel, toneLevel * 0.03);
-    EXPECT_NEAR(Amplitude(sound.right, line.onset + 20 * 48, 4800, 550.0), lineLevel, lineLevel * 0.03);
+    EXPECT_NEAR(ToneAmplitude(sound.left, tone.onset + 20 * 48, 4800, 1320.0), toneLevel, toneLevel * 0.03);
+    EXPECT_NEAR(ToneAmplitude(sound.right, tone.onset + 20 * 48, 4800, 1320.0), toneLevel, toneLevel * 0.03);
+    EXPECT_NEAR(ToneAmplitude(sound.right, line.onset + 20 * 48, 4800, 550.0), lineLevel, lineLevel * 0.03);
     const double musicLevel = 9000.0 * 0x3AFF / 0x3FFF;
-    EXPECT_NEAR(Amplitude(sound.right, line.onset + 20 * 48, 4800, 330.0), musicLevel, musicLevel * 0.03);
+    EXPECT_NEAR(ToneAmplitude(sound.right, line.onset + 20 * 48, 4800, 330.0), musicLevel, musicLevel * 0.03);
     // Where the four start together, their sum stays inside the mixer's
     // range: not one sample is at its limits.
     size_t clipped = 0;
@@ -515,7 +441,7 @@ TEST_F(FlightgameBoot, TheSoundTailLetsTheBeepTheMusicAndTheCatalogItemsReachThe
     const size_t afterBeep = onset + 320 * 48, tailEnd = onset + 1500 * 48;
     ASSERT_GE(sound.left.size(), tailEnd);
     for (size_t at = afterBeep; at + 9600 <= tailEnd; at += 9600)
-        EXPECT_NEAR(Amplitude(sound.right, at, 9600, 330.0), musicLevel, musicLevel * 0.03) << at;
+        EXPECT_NEAR(ToneAmplitude(sound.right, at, 9600, 330.0), musicLevel, musicLevel * 0.03) << at;
     size_t crossings = 0;
     for (size_t i = afterBeep + 1; i < afterBeep + 4800; ++i)
         crossings += (sound.left[i - 1] < 0) != (sound.left[i] < 0);
@@ -525,5 +451,5 @@ TEST_F(FlightgameBoot, TheSoundTailLetsTheBeepTheMusicAndTheCatalogItemsReachThe
 
     // Without the tail the run still ends well.
     options.environment["ZOV_SOUND_TAIL_MS"] = std::nullopt;
-    EXPECT_EQ(RunProgram(BuiltProgram("flightgame"), {}, options).exitCode, 0);
+    EXPECT_EQ(RunFlightgame(std::nullopt, options).exitCode, 0);
 }
