@@ -243,3 +243,20 @@ OnOrEvent { name "end" delay 2.6 actions [ ScriptAction { script [ "Print script
         }
     EXPECT_GT(smoke, 5000u);
 }
+
+// A sound resource emptied in the base pack plays nothing; the error stream
+// names it and its pack once, though the start-up asks for it twice (the
+// catalog's load and the item's play), and the run goes on.
+TEST_F(ScriptedBoot, AnEmptySoundItemIsNamedWithItsPackOnce)
+{
+    SampleDiscCopy disc(dir / "disc");
+    disc.SetPackItem("sound\\ui_select_button.vbx", "");
+    const SProgramRun run = disc.Run();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ErrorLines(run.err),
+              "ERR: CatalogMgr: Sound \"ui_select_button.vbx\" of the item \"ui_select_button\" cannot be read: it is "
+              "empty (in " + (disc.Zovrnm() / "BASE.PAK").string() +
+                  " (ZOV_DISC_ROOT sets the directory)); the item plays nothing.\n")
+        << run.err;
+    EXPECT_EQ(LinesStartingWith(run.err, "WARN:"), "") << run.err;
+}

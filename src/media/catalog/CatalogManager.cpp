@@ -19,6 +19,7 @@
 #include "media/sound/Sound.h"
 #include "media/sound/SoundManager.h"
 #include "media/sound/StreamManager.h"
+#include "storage/FileProblem.h"
 #include "storage/ResourceManager.h"
 #include "storage/Storage.h"
 
@@ -583,12 +584,24 @@ CCatalogManager::SItemSound::~SItemSound()
     if (resource) resources.ReleaseResource(resource);
 }
 
+void CCatalogManager::ReportUnreadableSound(const CCatalogItem& item)
+{
+    const std::string why = DescribeResourceProblem(item.mSoundResID, CSound::kResTypeID);
+    if (why.rfind("no loaded pack", 0) == 0) return;
+    std::string key = item.mSoundResID;
+    NormalizeKey(key);
+    if (!mUnreadableSoundsNamed.insert(key).second) return;
+    Log(kLogError, "CatalogMgr: Sound \"%s\" of the item \"%s\" cannot be read: %s; the item plays nothing.",
+        item.mSoundResID.c_str(), item.mItemID.c_str(), why.c_str());
+}
+
 void CCatalogManager::DownloadItemSound(const CCatalogItem& item)
 {
     CResourceManager* resources = GetResourceManager();
     if (!resources) return;
     C3DSoundManager* sounds = GetSoundManager();
     const SItemSound fetched(*resources, item, true);
+    if (fetched.Missing()) ReportUnreadableSound(item);
     if (fetched.Missing() || !mbSoundAvailable || !sounds || !fetched.sound) return;
     const int32_t result = sounds->DownloadSound(fetched.sound);
     if (result != 0)
@@ -801,6 +814,7 @@ void CCatalogManager::PlayItem(CCatalogItem& item, int32_t& playId, CActor* acto
         if (!resources || !sounds) return;
         SBusy busy(*this);
         const SItemSound fetched(*resources, item, !mbSoundAvailable);
+        if (fetched.Missing()) ReportUnreadableSound(item);
         if (fetched.Missing()) return;
         CSound* sound = fetched.sound;
         int32_t result = 1;
@@ -903,6 +917,7 @@ int32_t CCatalogManager::PlayPositionedItem(const std::string& itemID, int32_t& 
     {
         SBusy busy(*this);
         const SItemSound fetched(*resources, item, !mbSoundAvailable);
+        if (fetched.Missing()) ReportUnreadableSound(item);
         if (fetched.Missing()) return 0;
         CSound* sound = fetched.sound;
         const char* name = item.mSoundResID.c_str();
@@ -964,6 +979,7 @@ int32_t CCatalogManager::AttachSoundItem(const std::string& itemID, CActor* acto
     {
         SBusy busy(*this);
         const SItemSound fetched(*resources, item, !mbSoundAvailable);
+        if (fetched.Missing()) ReportUnreadableSound(item);
         CSound* sound = fetched.sound;
         result = fetched.result;
         if (sound || mbSoundAvailable) {

@@ -222,6 +222,7 @@ private:
     // data names but no catalog gives is otherwise silent without a word).
     CCatalogItem* FindItemToPlay(const std::string& itemID);
     std::unordered_set<std::string> mMissingItemsNamed;
+    std::unordered_set<std::string> mUnreadableSoundsNamed;  // normalised sound names
 
     enum class EForm : uint8_t { kCompact, kFull, kHeaderless };
     struct SQueueEntry {
@@ -311,6 +312,11 @@ private:
     void ReleaseItem(CCatalogItem* item, bool reportMissing = true);
     uint8_t TakePitchSlot(float low, float high);
     void DownloadItemSound(const CCatalogItem& item);
+    // A sound resource that a pack lists but no reader could take (an empty
+    // item, which the pack cannot even open) is named with its pack and the
+    // item, once per sound: nothing else would say why the item is silent.
+    // A sound no loaded pack holds stays quiet here.
+    void ReportUnreadableSound(const CCatalogItem& item);
 
     // Playing.
     void ActivateItem(CCatalogItem& item, int32_t& playId, CActor* actor, const char* talkingHead);
