@@ -11,6 +11,7 @@
 #include "powers/ZenthLightning.h"
 #include "powers/ZenthPowerDataRes.h"
 #include "powers/ZenthReflex.h"
+#include "powers/ZenthShield.h"
 
 void EnlistPowersClasses()
 {
@@ -32,4 +33,5 @@ void EnlistPowersClasses()
     static CFactoryCategoryTag zenthPowerDataGeneratorCategory(zenthPowerDataGenerator, "Resource");
 
     static CStdObjectFactory<CZenthReflex, CZenthReflex::kClassID> zenthReflex("CZenthReflex", "CZenthPower");
+    static CStdObjectFactory<CZenthShield, CZenthShield::kClassID> zenthShield("CZenthShield", "CZenthPower");
 }
