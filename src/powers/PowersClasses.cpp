@@ -12,6 +12,7 @@
 #include "powers/ZenthPowerDataRes.h"
 #include "powers/ZenthReflex.h"
 #include "powers/ZenthShield.h"
+#include "powers/ZenthShockwave.h"
 
 void EnlistPowersClasses()
 {
@@ -34,4 +35,6 @@ void EnlistPowersClasses()
 
     static CStdObjectFactory<CZenthReflex, CZenthReflex::kClassID> zenthReflex("CZenthReflex", "CZenthPower");
     static CStdObjectFactory<CZenthShield, CZenthShield::kClassID> zenthShield("CZenthShield", "CZenthPower");
+    static CStdObjectFactory<CZenthShockwave, CZenthShockwave::kClassID> zenthShockwave("CZenthShockwave",
+                                                                                        "CZenthPower");
 }
