@@ -1,12 +1,16 @@
-// The lightning and reflex powers take their parameters from class files:
-// a craft with a lightning bundle and a reflex bundle whose parameters (the
-// keywords of both tables or free names; texts, numbers, "nan", huge and
-// negative values) come from the input, targets of any affiliation and
-// lightning factor, then firings, deactivations, target moves, damage,
-// kills and destructions, and host-manager frames of any length. Every
-// strike ends, the clock's multiplier is 1 again once no reflex runs, the
-// crafts' turn and fire values are back where they were, the disabled-craft
-// list is empty once the database is emptied, and no sanitizer reports.
+// The special powers take their parameters from class files: a craft with
+// lightning, reflex, shield and shockwave bundles whose parameters (the
+// keywords of the four tables or free names; texts, numbers, "nan", huge
+// and negative values) come from the input, targets with a component each,
+// of any affiliation, lightning and shockwave factor, then firings,
+// deactivations, deflections told to the shields, target moves, damage,
+// kills, destructions of crafts and effect objects, and host-manager frames
+// of any length. Every strike ends, the clock's multiplier is 1 again once
+// no reflex runs, the crafts' turn and fire values are back where they
+// were, a shield's hit points stay numbers while it is up, no effect object
+// or strategy is left once its power has finished or been deactivated, the
+// disabled-craft list is empty once the database is emptied, and no
+// sanitizer reports.
 //
 // Input: operations, each a kind byte followed by its arguments (a value is
 // a kind byte and its bytes).
@@ -38,8 +42,11 @@
 #include "powers/ZenthLightning.h"
 #include "powers/ZenthPowerDataRes.h"
 #include "powers/ZenthReflex.h"
+#include "powers/ZenthShield.h"
+#include "powers/ZenthShockwave.h"
 #include "script/ScriptEngine.h"
 #include "storage/ResourceManager.h"
+#include "support/WeaponTestObjects.h"
 #include "weapons/ExplosionManager.h"
 
 namespace zenthpowerfuzz {
@@ -55,9 +62,19 @@ const char* const kReflexKeys[] = {"duration", "factor", "rampuptime", "rampdown
                                    "playerturnratefactor", "playerfireratefactor", "playermeditationtimefactor",
                                    "playershieldrechargeratefactor", "vis_blur", "vis_zoom", "sounds", "soundradius",
                                    "adjustotherplayer"};
+const char* const kShieldKeys[] = {"hitpoints", "hpdrainpersecond", "damagefactor", "friendlydamagefactor",
+                                   "redirect", "track", "sounds", "soundradius", "shieldhitsound",
+                                   "vis_shieldgeometry", "vis_shieldgeometryscale", "vis_fadeeffect",
+                                   "vis_minshieldopacity", "vis_maxshieldopacity", "vis_shieldhitgeometry",
+                                   "vis_fadehiteffect", "vis_shieldhitduration"};
+const char* const kShockwaveKeys[] = {"duration", "radius", "damage", "friendlydamagefactor", "affectplayer",
+                                      "affectallies", "attachtosource", "playerissource", "shockwavehitsound",
+                                      "vis_shockwavegeometry", "vis_shockwavegeometryscale", "vis_scaleeffect",
+                                      "vis_fadeeffect", "vis_minshockwaveopacity", "vis_hitexplosionclass"};
 const char* const kTexts[] = {"nan", "inf", "-inf", "-1", "0", "1e38", "0.5", "2", "stun", "full", "true", "a|b|c"};
 const char* const kFactorKeys[] = {"easy_zenthlightningfactor", "medium_zenthlightningfactor",
-                                   "hard_zenthlightningfactor"};
+                                   "hard_zenthlightningfactor", "easy_zenthshockwavefactor",
+                                   "medium_zenthshockwavefactor", "hard_zenthshockwavefactor"};
 constexpr int kCrafts = 4;
 
 // Runs "ZRMult m" on the clock as the game's command does (the clock
@@ -126,6 +143,7 @@ struct SWorld {
     SWorld()
     {
         SetLogEcho(0);
+        EnlistWeaponTestObjects();
         EnlistProgramClasses();
         RegisterStaticClasses();
         resources = new CResourceManager(0);
@@ -194,6 +212,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const char* key : kFactorKeys) craft->SetProperty(key, CValue(1.0f));
         craft->SetAutoTarget(true);
         if (db->AddObject(craft, nullptr) != 0) __builtin_trap();
+        if (i != 0) {
+            auto* part = dynamic_cast<CTestComponent*>(manager->CreateObject(CTestComponent::kClassID, nullptr));
+            if (!part) __builtin_trap();
+            part->SetName("part" + std::to_string(i));
+            part->SetAffiliation(static_cast<uint8_t>(in.Byte() % 5));
+            part->SetHullMaxHitPoints(50.0f);
+            part->SetHullHitPoints(50.0f);
+            if (db->AddObject(part, craft) != 0) __builtin_trap();
+        }
         ids[i] = craft->GetNetID();
         original[i] = CraftValues(craft);
         return craft;
@@ -216,11 +243,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* secondReflex = new CZenthReflex();
     find(0)->AddZenthBundle(bundleOf(lightning, secondLightning));
     find(0)->AddZenthBundle(bundleOf(reflex, secondReflex));
+    auto* shield = new CZenthShield();
+    auto* secondShield = new CZenthShield();
+    auto* wave = new CZenthShockwave();
+    auto* secondWave = new CZenthShockwave();
+    find(0)->AddZenthBundle(bundleOf(shield, secondShield));
+    find(0)->AddZenthBundle(bundleOf(wave, secondWave));
 
     for (int steps = 0; steps < 256 && !in.Done(); ++steps) {
         CCraft* hero = find(0);
         const int pick = in.Byte() % kCrafts;
-        switch (in.Byte() % 10) {
+        switch (in.Byte() % 14) {
         case 0: {
             const std::string key = in.PickOrText(kLightningKeys);
             const CValue value = in.Value();
@@ -234,10 +267,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 2: {
-            const uint8_t bundle = in.Byte() % 3;
+            const uint8_t bundle = in.Byte() % 5;
             const float level = static_cast<float>(in.Byte()) / 255.0f;
             if (!hero || !hero->GetZenthHost()) break;
-            hero->GetZenthHost()->SetActivePower(bundle);
+            hero->GetZenthHost()->SetActivePower(bundle % 4);
             hero->GetZenthHost()->ActivatePower(level);
             break;
         }
@@ -272,6 +305,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 8:
             if (hero) hero->SetTarget(find(pick));
             break;
+        case 9: {
+            const std::string key = in.PickOrText(kShieldKeys);
+            const CValue value = in.Value();
+            if (hero) (in.Byte() & 1 ? shield : secondShield)->ReadParameters(key, value);
+            break;
+        }
+        case 10: {
+            const std::string key = in.PickOrText(kShockwaveKeys);
+            const CValue value = in.Value();
+            if (hero) (in.Byte() & 1 ? wave : secondWave)->ReadParameters(key, value);
+            break;
+        }
+        case 11: {
+            // A deflection the strategy tells the shield of, of any damage.
+            const uint8_t friendly = in.Byte() & 1;
+            const float damage = in.Byte() & 1 ? in.Float() : static_cast<float>(static_cast<int8_t>(in.Byte()));
+            if (hero) (pick & 1 ? shield : secondShield)->PlayShieldHitSound(friendly, damage);
+            break;
+        }
+        case 12: {
+            // An effect object taken away mid-run (a rollback, a mission).
+            CActor* effect = nullptr;
+            if (hero) effect = pick == 0 ? shield->GetShieldEffect() : pick == 1 ? shield->GetShieldHitEffect()
+                                                                                  : wave->GetEffect();
+            if (effect) db->DestroyObjectByNetID(effect->GetNetID());
+            break;
+        }
         default: {
             const std::string key = in.Pick(kFactorKeys);
             const CValue value = in.Value();
@@ -292,6 +352,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (CCraft* craft = find(i); craft && !Close(CraftValues(craft), original[i])) __builtin_trap();
         }
         if (!std::isfinite(clock.GetTimeScale())) __builtin_trap();
+        // Shields and shockwaves leave nothing behind once they are down;
+        // a strategy on the hero belongs to a shield that is up.
+        if (CCraft* craft = find(0)) {
+            bool up = false;
+            for (CZenthShield* each : {shield, secondShield}) {
+                uint8_t active = 0;
+                each->QueryActive(&active);
+                up = up || active;
+                if (active && !std::isfinite(each->GetHitPoints())) __builtin_trap();
+                if (!active && (each->GetShieldEffect() || each->GetShieldHitEffect())) __builtin_trap();
+            }
+            if (craft->GetCollisionStrategy() && !up) __builtin_trap();
+            for (CZenthShockwave* each : {wave, secondWave}) {
+                uint8_t active = 0;
+                each->QueryActive(&active);
+                if (!active && each->GetEffect()) __builtin_trap();
+            }
+        }
     }
 
     // Strikes and reflexes run out while the frames go on (a disable may

@@ -11,8 +11,23 @@
 #include "core/ZOVObject.h"
 
 class CActor;
+class CGameObject;
 class CValue;
 struct CCollisionEvent;
+
+// The special power that installed a deflecting strategy: it hears of each
+// projectile the strategy deflects off its craft and of each missile the
+// strategy makes from one. Declared here so that the strategies need
+// nothing of the powers.
+class CDeflectionSource {
+public:
+    virtual ~CDeflectionSource() = default;
+    // A projectile was deflected: `friendly` when it and the holder are on
+    // the same side, `damage` its damage against the holder.
+    virtual void PlayShieldHitSound(uint8_t friendly, float damage) = 0;
+    // A missile made from a deflected projectile, before it flies.
+    virtual void CopyPropertiesTo(CGameObject* object) = 0;
+};
 
 class CCollisionStrategy : public CZOVObject {
 public:

@@ -30,7 +30,7 @@ CActor* ChooseTarget(CActor* holder, CLaser& laser, bool atFriendly)
 // A tracker missile in place of the laser, flying the laser's course
 // reflected off the holder and homing on the target; the laser is spent.
 // False, nothing changed, when no missile can be made or given a course.
-bool SpawnTracker(CActor* holder, CLaser& laser, CActor* target, bool changeOwner)
+bool SpawnTracker(CActor* holder, CLaser& laser, CActor* target, bool changeOwner, CDeflectionSource* source)
 {
     static CNamedObjectCache<CProjectileCtrl> projectiles("ProjectileCtrl");
     CProjectileCtrl* controller = projectiles.Get();
@@ -59,6 +59,7 @@ bool SpawnTracker(CActor* holder, CLaser& laser, CActor* target, bool changeOwne
     missile->SetProperty("dumbfiretime", CValue(0.5f));
     missile->SetProperty("dumbfireaftermissnum", CValue(static_cast<uint8_t>(1)));
     missile->SetProperty("frontconeangle", CValue(90.0f));
+    if (source) source->CopyPropertiesTo(missile);
     const CValue& muzzle = missile->GetProperty("muzzlevelocity");
     const float speed = muzzle.IsEmpty() ? laserSpeed : muzzle.AsFloat();
     const CValue& maxDamage = laser.GetProperty("maxdamage");
@@ -91,8 +92,15 @@ int32_t CRedirectCollisionStrategy::HandleCollision(CActor* holder, const CColli
         notify = true;
         return 0;
     }
+    // The side and damage of the shot as it struck, before the hand-over
+    // makes the laser the holder's own. A laser is of its owner's side (it
+    // carries no affiliation of its own).
+    CGameObject* shooter = laser->GetOwner() ? static_cast<CGameObject*>(laser->GetOwner()) : laser;
+    const uint8_t friendly = deflection::SameSide(holder, shooter) ? 1 : 0;
+    const float damage = mpSource ? laser->GetDamageAgainst(holder) : 0.0f;
     CActor* target = ChooseTarget(holder, *laser, mbRedirectAtFriendly);
-    if (mbTrack && target && SpawnTracker(holder, *laser, target, mbChangeOwner)) {
+    if (mbTrack && target && SpawnTracker(holder, *laser, target, mbChangeOwner, mpSource)) {
+        if (mpSource) mpSource->PlayShieldHitSound(friendly, damage);
         goOn = mbContinue;
         notify = mbNotify;
         return 0;
@@ -102,6 +110,7 @@ int32_t CRedirectCollisionStrategy::HandleCollision(CActor* holder, const CColli
                                : deflection::TurnLaserBack(*laser);
     if (turned) deflection::KeepFlying(*laser);
     if (mbChangeOwner) deflection::HandOver(*laser, holder);
+    if (mpSource) mpSource->PlayShieldHitSound(friendly, damage);
     goOn = mbContinue;
     notify = mbNotify;
     return 0;

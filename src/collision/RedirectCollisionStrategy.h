@@ -34,6 +34,10 @@ public:
     // "track", "stratcontinue", "stratnotify", "stratchangeowner",
     // "redirectatfriendly" (booleans); other names are ignored. 0.
     int32_t ReadProperties(const std::string& name, const CValue& value) override;
+    // The power that installed the strategy hears of each deflection; none
+    // by default.
+    void SetSource(CDeflectionSource* source) { mpSource = source; }
+    CDeflectionSource* GetSource() const { return mpSource; }
 
     bool GetTrack() const { return mbTrack; }
     bool GetContinue() const { return mbContinue; }
@@ -42,6 +46,7 @@ public:
     bool GetRedirectAtFriendly() const { return mbRedirectAtFriendly; }
 
 private:
+    CDeflectionSource* mpSource = nullptr;
     bool mbTrack = true;
     bool mbContinue = false;
     bool mbNotify = false;

@@ -29,12 +29,17 @@ public:
     // "stratcontinue", "stratnotify", "stratchangeowner" (booleans); other
     // names are ignored. 0.
     int32_t ReadProperties(const std::string& name, const CValue& value) override;
+    // The power that installed the strategy hears of each deflection; none
+    // by default.
+    void SetSource(CDeflectionSource* source) { mpSource = source; }
+    CDeflectionSource* GetSource() const { return mpSource; }
 
     bool GetContinue() const { return mbContinue; }
     bool GetNotify() const { return mbNotify; }
     bool GetChangeOwner() const { return mbChangeOwner; }
 
 private:
+    CDeflectionSource* mpSource = nullptr;
     bool mbContinue = false;
     bool mbNotify = false;
     bool mbChangeOwner = true;

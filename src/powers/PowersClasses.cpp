@@ -11,6 +11,8 @@
 #include "powers/ZenthLightning.h"
 #include "powers/ZenthPowerDataRes.h"
 #include "powers/ZenthReflex.h"
+#include "powers/ZenthShield.h"
+#include "powers/ZenthShockwave.h"
 
 void EnlistPowersClasses()
 {
@@ -32,4 +34,7 @@ void EnlistPowersClasses()
     static CFactoryCategoryTag zenthPowerDataGeneratorCategory(zenthPowerDataGenerator, "Resource");
 
     static CStdObjectFactory<CZenthReflex, CZenthReflex::kClassID> zenthReflex("CZenthReflex", "CZenthPower");
+    static CStdObjectFactory<CZenthShield, CZenthShield::kClassID> zenthShield("CZenthShield", "CZenthPower");
+    static CStdObjectFactory<CZenthShockwave, CZenthShockwave::kClassID> zenthShockwave("CZenthShockwave",
+                                                                                        "CZenthPower");
 }

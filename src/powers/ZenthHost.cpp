@@ -18,6 +18,7 @@
 #include "media/catalog/CatalogManager.h"
 #include "media/sound/SoundManager.h"
 #include "motion/CameraMan.h"
+#include "powers/PowerEffects.h"
 #include "powers/PowerSounds.h"
 #include "powers/ZenthBundle.h"
 #include "powers/ZenthPowerDataRes.h"
@@ -393,9 +394,7 @@ CActor* CZenthHost::GetCoalesceErrorEffect() const { return FindEffect(mCoalesce
 
 CActor* CZenthHost::FindEffect(SEffect& effect) const
 {
-    if (effect.netID == 0) return nullptr;
-    CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
-    auto* actor = db ? dynamic_cast<CActor*>(db->FindObjectMadeHere(effect.netID)) : nullptr;
+    CActor* actor = FindPowerEffect(effect.netID);
     if (!actor) effect = SEffect();
     return actor;
 }
@@ -471,9 +470,7 @@ bool CZenthHost::StopIfShowing(SEffect& effect)
 
 void CZenthHost::DestroyEffect(SEffect& effect)
 {
-    if (FindEffect(effect)) {
-        if (CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD()) db->DestroyObjectMadeHere(effect.netID);
-    }
+    DestroyPowerEffect(effect.netID, false);
     effect = SEffect();
 }
 

@@ -44,6 +44,18 @@ struct SDamageLog : CDamageEventSink {
     std::vector<float> damage;
 };
 
+// What a strategy tells the power that installed it.
+struct SSourceLog : CDeflectionSource {
+    void PlayShieldHitSound(uint8_t friendly, float damage) override { hits.push_back({friendly, damage}); }
+    void CopyPropertiesTo(CGameObject* object) override
+    {
+        missiles.push_back(object);
+        if (object) object->SetProperty("fromshield", CValue(true));
+    }
+    std::vector<std::pair<int, float>> hits;
+    std::vector<CGameObject*> missiles;
+};
+
 void ExpectVector(const CVector3& actual, const CVector3& expected, float tolerance = 1e-3f)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
@@ -258,6 +270,33 @@ TEST_F(DeflectionStrategyTest, ARicochetReflectsTheLaserOffTheDirectionToTheHold
         Strike(strategy, holder, laser);
         ExpectCourse(laser, c.reflected);
         EXPECT_EQ(laser->GetOwner(), c.changeOwner ? static_cast<CActor*>(holder) : shooter);
+    }
+}
+
+TEST_F(DeflectionStrategyTest, AStrategyWithASourceTellsItOfEachDeflectionWithTheSideAndDamage)
+{
+    CCraft* holder = AddCraft("holder", kAffiliationFriendly, CVector3(0, 100, 0));
+    CCraft* hostile = AddCraft("hostile", kAffiliationHostile, CVector3(0, -500, 0));
+    CCraft* wingman = AddCraft("wingman", kAffiliationFriendly, CVector3(0, -400, 0));
+    CCraft* neutral = AddCraft("neutral", kAffiliationNeutral, CVector3(0, -300, 0));
+    for (const char* className : {"CRicochetCollisionStrategy", "CRedirectCollisionStrategy"}) {
+        SCOPED_TRACE(className);
+        CCollisionStrategy* strategy = Strategy(className, {{"track", false}});
+        SSourceLog log;
+        if (auto* ricochet = dynamic_cast<CRicochetCollisionStrategy*>(strategy)) ricochet->SetSource(&log);
+        if (auto* redirect = dynamic_cast<CRedirectCollisionStrategy*>(strategy)) redirect->SetSource(&log);
+        std::vector<std::pair<int, float>> expected;
+        for (CCraft* shooter : {hostile, wingman, neutral}) {
+            CLaser* laser = Laser(CVector3(0, 90, 0), CVector3(0, 300, 0), shooter);
+            laser->SetProperty("damage", CValue(5.0f));
+            // As it strikes: the hand-over to the holder changes neither.
+            expected.push_back({shooter == wingman ? 1 : 0, laser->GetDamageAgainst(holder)});
+            Strike(strategy, holder, laser);
+            EXPECT_EQ(laser->GetOwner(), holder);
+        }
+        EXPECT_EQ(log.hits, expected);
+        EXPECT_GT(expected[0].second, 0.0f);
+        EXPECT_TRUE(log.missiles.empty());
     }
 }
 
@@ -494,6 +533,32 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(TrackingRedirectTest, ASourceIsHandedEachTrackerMissileBeforeItFlies)
+{
+    CCraft* holder = AddCraft("holder", kAffiliationFriendly, CVector3(0, 0, 0));
+    BeforeAdding([](CCraft& craft) { craft.SetAutoTarget(true); });
+    CCraft* bandit = AddCraft("bandit", kAffiliationHostile, CVector3(-2000, 0, 0));
+    CCraft* enemy = AddCraft("enemy", kAffiliationHostile, CVector3(0, 1000, 0));
+    ASSERT_EQ(holder->SetTarget(bandit), bandit);
+    auto* strategy = dynamic_cast<CRedirectCollisionStrategy*>(Strategy("CRedirectCollisionStrategy"));
+    ASSERT_NE(strategy, nullptr);
+    SSourceLog log;
+    strategy->SetSource(&log);
+    CLaser* laser = Laser(CVector3(3, -10, 4), CVector3(0, 400, 0), enemy);
+    laser->SetProperty("damage", CValue(7.0f));
+    const float damage = laser->GetDamageAgainst(holder);
+    Strike(strategy, holder, laser);
+    ASSERT_EQ(log.missiles.size(), 1u);
+    auto* missile = dynamic_cast<CTrackerMissile*>(log.missiles[0]);
+    ASSERT_NE(missile, nullptr);
+    EXPECT_TRUE(missile->GetProperty("fromshield").AsBool());
+    EXPECT_EQ(missile->GetTarget(), bandit);
+    EXPECT_EQ(log.hits, (std::vector<std::pair<int, float>>{{0, damage}}));
+    missile->SetLifespan(0.0f);
+    laser->SetLifespan(0.0f);
+    controller->Update(1.0f, 1.0f);
+}
 
 TEST_F(TrackingRedirectTest, ATrackedRedirectSpendsTheLaserOnATrackerMissileHomingOnTheTarget)
 {

@@ -14,6 +14,8 @@
 #include "powers/XGZenthPowerDetails.h"
 #include "powers/ZenthLightning.h"
 #include "powers/ZenthReflex.h"
+#include "powers/ZenthShield.h"
+#include "powers/ZenthShockwave.h"
 #include "platform/cdvd/CdFileSystem.h"
 #include "script/classes/StdScriptObject.h"
 #include "storage/CDIndex.h"
@@ -646,7 +648,9 @@ TEST_F(MetabaseSampleDisc, TheSampleFighterCarriesTheLightningAndTheReflexPowers
             powers.emplace_back(pair.key, powerDetails ? powerDetails->GetPowerClass() : 0u);
         }
     EXPECT_EQ(powers, (std::vector<std::pair<std::string, uint32_t>>{{"standard", CZenthLightning::kClassID},
-                                                                      {"standard", CZenthReflex::kClassID}}));
+                                                                      {"standard", CZenthReflex::kClassID},
+                                                                      {"standard", CZenthShield::kClassID},
+                                                                      {"standard", CZenthShockwave::kClassID}}));
 }
 
 }  // namespace
