@@ -16,6 +16,7 @@ public:
     {
         EnlistPlatformMemCardClasses();
         mc::SetMcCardRootForTests(cardDir.Path());
+        mc::SetMcHostSync(false);
         ASSERT_GT(sceSifLoadModule("host:SYS\\MCSERV.IRX", 0, nullptr), 0);
         ASSERT_EQ(sceMcInit(), 0);
     }
@@ -24,6 +25,7 @@ public:
         ResetMcLibrary();
         ResetIopForTests();
         mc::SetMcCardRootForTests({});
+        mc::SetMcHostSync(true);
     }
 
     // Waits for the request just issued: its result, or the refusal.

@@ -287,6 +287,12 @@ McDirEntry MakeEntry(const std::string& name, bool directory, uint64_t size)
 
 }  // namespace
 
+namespace {
+std::atomic<bool> g_hostSync{true};
+}  // namespace
+
+void SetMcHostSync(bool sync) { g_hostSync = sync; }
+
 bool WriteHostFileAtomically(const fs::path& target, const fs::path& tempDirectory, const uint8_t* data, size_t size)
 {
     std::string name = (tempDirectory / "w.XXXXXX").string();
@@ -300,7 +306,7 @@ bool WriteHostFileAtomically(const fs::path& target, const fs::path& tempDirecto
         if (n <= 0) ok = false;
         else done += size_t(n);
     }
-    ok = ok && ::fdatasync(fd) == 0;
+    ok = ok && (!g_hostSync || ::fdatasync(fd) == 0);
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(name.c_str(), target.c_str()) == 0;
     if (!ok) ::unlink(name.c_str());
@@ -412,7 +418,7 @@ int32_t McCardWrite(int32_t handle, const uint8_t* data, int32_t size)
     std::lock_guard<std::mutex> lock(s.mu);
     if (TakeFailure(s)) return kMcErrFailed;
     Handle* h = FindHandle(s, handle);
-    if (!h || !(h->mode & kMcWrite) || size < 0) return kMcErrBadHandle;
+    if (!h || !(h->mode & (kMcWrite | kMcCreate)) || size < 0) return kMcErrBadHandle;
     Book book;
     if (const int32_t r = UsableCard(s, h->port, book)) return r;
     const fs::path path = HostPath(s, h->port, h->path);

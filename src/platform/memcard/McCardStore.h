@@ -91,7 +91,7 @@ int32_t McCardDelete(int32_t port, const std::string& name);
 int32_t McCardFormat(int32_t port);
 int32_t McCardUnformat(int32_t port);
 
-// Open modes of the card library.
+// Open modes of the card library. A file opened with create may be written.
 enum : int32_t { kMcRead = 0x1, kMcWrite = 0x2, kMcCreate = 0x200 };
 
 // ------------------------------------------------------------ settings
@@ -127,6 +127,11 @@ bool ReadMcCardFile(int32_t port, const std::string& path, std::vector<uint8_t>&
 std::vector<std::string> ListMcCard(int32_t port);
 // A file on the card written directly (tests lay out old saves with it).
 bool WriteMcCardFile(int32_t port, const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Whether host writes sync their data before the rename (on by default;
+// suites that write many card files may leave it off: a killed process
+// still leaves every file whole, only a power cut could not).
+void SetMcHostSync(bool sync);
 
 // Writes bytes to a host file under a temporary name in tempDirectory and
 // renames it over the target, syncing the data first: the target is
