@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/memcard/McCardStore.h"
 #include "storage/MemoryStore.h"
 #include "support/MemCardFixture.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -247,4 +252,57 @@ TEST_F(MemCardTest, ListsADirectoryInBatchesOf32)
     EXPECT_EQ(names.back(), "f139");
     EXPECT_EQ(card.ListDirectory("/NOWHERE/*", names, &count), 1);
     EXPECT_EQ(count, 0);
+}
+
+// Run only as the child of the test below: saves without end until killed.
+TEST(MemCardChild, DISABLED_SavesWithoutEnd)
+{
+    if (!std::getenv("ZOV_TEST_CARD_CHILD")) GTEST_SKIP();
+    EnlistPlatformMemCardClasses();
+    ASSERT_GT(sceSifLoadModule("host:SYS\\MCSERV.IRX", 0, nullptr), 0);
+    ASSERT_EQ(sceMcInit(), 0);
+    CPs2MemCard card;
+    ASSERT_EQ(card.Probe(0, 0, nullptr), 0);
+    for (uint32_t turn = 0;; ++turn) {
+        const Bytes data = Pattern(turn % 2 ? 2000 : 4096, uint8_t(turn));
+        CMemoryStore store;
+        store.Open();
+        store.Write(data.data(), uint32_t(data.size()));
+        store.SeekToStart();
+        card.SaveObject("SAVE", store, 0);
+    }
+}
+
+TEST(MemCardKillTest, ProcessKilledInTheMiddleOfASaveLeavesEveryHostFileWhole)
+{
+    TempDir cards("zov-cardkill");
+    SProgramOptions options;
+    options.environment["ZOV_CARD_ROOT"] = cards.Path().string();
+    options.environment["ZOV_TEST_CARD_CHILD"] = "1";
+    options.timeoutSeconds = 1.5;
+    const SProgramRun run = RunProgram(BuiltProgram("test_gameflow"),
+                                       {"--gtest_filter=MemCardChild.DISABLED_SavesWithoutEnd",
+                                        "--gtest_also_run_disabled_tests"},
+                                       options);
+    ASSERT_TRUE(run.timedOut) << run.out << run.err;
+    uint32_t saveFiles = 0;
+    for (const std::string& name : ListTree(cards.Path() / "port0")) {
+        std::ifstream in(cards.Path() / "port0" / name, std::ios::binary);
+        const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Each request's change is whole: an emptied file, the marker
+        // alone, or the marker or CRC with all of one body.
+        ASSERT_TRUE(file.size() == 0 || file.size() == 4 || file.size() == 2004 || file.size() == 4100)
+            << name << " " << file.size();
+        if (file.size() > 4) {
+            uint32_t word = 0;
+            std::memcpy(&word, file.data(), 4);
+            EXPECT_TRUE(word == kCardFilePlaceholder || word == CardFileCrc32(file.data() + 4, uint32_t(file.size() - 4)))
+                << name;
+            ++saveFiles;
+        }
+    }
+    EXPECT_GE(saveFiles, 1u);
+    std::ifstream book(cards.Path() / "port0.card");
+    std::string text((std::istreambuf_iterator<char>(book)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("type 2\nformatted 1\nserial ", 0), 0u) << text;
 }

@@ -146,6 +146,10 @@ bool EnsureRootLocked(Store& s)
     else if (!fs::is_directory(s.root, ec)) why = "not a directory";
     else {
         fs::create_directories(TempDir(s), ec);
+        // What a run killed while writing left behind never became a file.
+        std::error_code ignored;
+        for (fs::directory_iterator it(TempDir(s), ignored), end; !ignored && it != end; it.increment(ignored))
+            fs::remove(it->path(), ignored);
         if (ec || ::access(TempDir(s).c_str(), W_OK) != 0 || ::access(s.root.c_str(), W_OK) != 0)
             why = ec ? ec.message() : std::strerror(errno);
     }
