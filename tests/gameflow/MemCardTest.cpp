@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -276,15 +283,37 @@ TEST(MemCardChild, DISABLED_SavesWithoutEnd)
 TEST(MemCardKillTest, ProcessKilledInTheMiddleOfASaveLeavesEveryHostFileWhole)
 {
     TempDir cards("zov-cardkill");
-    SProgramOptions options;
-    options.environment["ZOV_CARD_ROOT"] = cards.Path().string();
-    options.environment["ZOV_TEST_CARD_CHILD"] = "1";
-    options.timeoutSeconds = 1.5;
-    const SProgramRun run = RunProgram(BuiltProgram("test_gameflow"),
-                                       {"--gtest_filter=MemCardChild.DISABLED_SavesWithoutEnd",
-                                        "--gtest_also_run_disabled_tests"},
-                                       options);
-    ASSERT_TRUE(run.timedOut) << run.out << run.err;
+    // The child saves without end; it is killed once saves have begun.
+    const std::string program = BuiltProgram("test_gameflow").string();
+    // Everything the child needs is made before the fork: after it, only
+    // calls that are safe in a copy of a threaded process.
+    std::vector<std::string> environment = {"ZOV_CARD_ROOT=" + cards.Path().string(), "ZOV_TEST_CARD_CHILD=1"};
+    for (char** entry = environ; *entry; ++entry)
+        if (std::strncmp(*entry, "ZOV_CARD_ROOT=", 14) != 0) environment.emplace_back(*entry);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string filter = "--gtest_filter=MemCardChild.DISABLED_SavesWithoutEnd";
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    std::string path = program;
+    char* argv[] = {path.data(), filter.data(), disabled.data(), nullptr};
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devnull, 1);
+        ::dup2(devnull, 2);
+        ::execve(path.c_str(), argv, envp.data());
+        ::_exit(127);
+    }
+    const auto started = std::chrono::steady_clock::now();
+    while (!cards.Exists("port0/SAVE_BU") && std::chrono::steady_clock::now() - started < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(37));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
     uint32_t saveFiles = 0;
     for (const std::string& name : ListTree(cards.Path() / "port0")) {
         std::ifstream in(cards.Path() / "port0" / name, std::ios::binary);
