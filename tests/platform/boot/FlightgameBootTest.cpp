@@ -3,6 +3,7 @@
 // program at once with one line naming where it looked and the setting that
 // moves it; nothing retries for ever.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,7 @@ class FlightgameBoot : public testing::Test {
 protected:
     TempDir dir{"zov-flightgame"};
     TempDir host{"zov-flightgame-host"};
+    TempDir cards{"zov-flightgame-cards"};
 
     SProgramRun Boot(const std::optional<std::string>& discRoot, const std::vector<std::string>& args = {},
                      bool trace = false, const std::map<std::string, std::optional<std::string>>& settings = {})
@@ -39,6 +41,7 @@ protected:
         options.workingDirectory = dir.Path();
         options.environment["ZOV_DISC_ROOT"] = discRoot;
         options.environment["ZOV_HOST_ROOT"] = host.Path().string();
+        options.environment["ZOV_CARD_ROOT"] = cards.Path().string();
         options.environment["ZOV_TRACE_PLATFORM"] = trace ? std::optional<std::string>("1") : std::nullopt;
         // Paced at the display's rate, the start-up's frames alone take five
         // to six seconds; pacing has its own tests on a replaced clock.
@@ -163,6 +166,36 @@ TEST_F(FlightgameBoot, BootsTheSampleDiscFromAnyDirectoryWithoutSettings)
     EXPECT_EQ(ListTree(host.Path()), std::vector<std::string>{"screen.tga"});
 }
 
+TEST_F(FlightgameBoot, TheSampleDiscSetsUpTheCardOnceAndLeavesItsSavesAfterwards)
+{
+    const SProgramRun first = Boot(kSampleDisc.string());
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.err, "");
+    std::vector<std::string> expected{"BASLUS-47719"};
+    for (const char* name : {"BASLUS-47719", "BASLUS-47719_BU", "XGSave2", "XGSave2_BU", "XGSave3", "XGSave3_BU",
+                             "XGSave4", "XGSave4_BU", "XGSave5", "XGSave5_BU", "XGSave6", "XGSave6_BU", "XGSave7",
+                             "XGSave7_BU", "XGSave8", "XGSave8_BU", "icon.icon", "icon.sys"})
+        expected.push_back(std::string("BASLUS-47719/") + name);
+    EXPECT_EQ(ListTree(cards / "port0"), expected);
+    EXPECT_EQ(std::filesystem::file_size(cards / "port0/BASLUS-47719/icon.sys"), 964u);
+    // The second boot finds the save data: no file is written again (each
+    // write would put a new file in its place).
+    std::map<std::string, ino_t> files;
+    for (const std::string& name : expected) {
+        struct stat info {};
+        ASSERT_EQ(::stat((cards / "port0" / name).c_str(), &info), 0) << name;
+        files[name] = info.st_ino;
+    }
+    const SProgramRun second = Boot(kSampleDisc.string());
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(ListTree(cards / "port0"), expected);
+    for (const std::string& name : expected) {
+        struct stat info {};
+        ASSERT_EQ(::stat((cards / "port0" / name).c_str(), &info), 0) << name;
+        EXPECT_EQ(info.st_ino, files[name]) << name;
+    }
+}
+
 TEST_F(FlightgameBoot, ARelativeDiscRootIsTakenFromTheWorkingDirectory)
 {
     ChangedDisc("mydisc", [](const std::filesystem::path&) {}, false);
@@ -179,7 +212,7 @@ TEST_F(FlightgameBoot, HelpAnywhereOnTheLinePrintsTheUsageAndBootsNothing)
         const std::string label = args.front() + " ... (" + std::to_string(args.size()) + ")";
         EXPECT_EQ(run.exitCode, 0) << label << run.err;
         EXPECT_NE(run.out.find("usage: flightgame"), std::string::npos) << label << run.out;
-        for (const char* text : {"ZOV_DISC_ROOT", "ZOV_HOST_ROOT", "-render:NAME", "1 is on; 0, empty or unset is off",
+        for (const char* text : {"ZOV_DISC_ROOT", "ZOV_HOST_ROOT", "ZOV_CARD_ROOT", "-render:NAME", "1 is on; 0, empty or unset is off",
                                  "Exit codes"})
             EXPECT_NE(run.out.find(text), std::string::npos) << text;
         EXPECT_EQ(run.err, "") << label;
