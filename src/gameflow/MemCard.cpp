@@ -1,7 +1,6 @@
 #include "gameflow/MemCard.h"
 
 #include <cstring>
-#include <thread>
 
 #include "core/MemoryHooks.h"
 #include "platform/memcard/LibMc.h"
@@ -35,7 +34,7 @@ int32_t Await(int32_t accepted)
     int32_t result = -1;
     if (accepted != 0) return result;
     int32_t command = 0;
-    while (sceMcSync(kMcNoWait, &command, &result) == 0) std::this_thread::yield();
+    while (sceMcSync(kMcNoWait, &command, &result) == 0) McWaitForRequest();
     return result;
 }
 
@@ -116,7 +115,7 @@ int32_t CPs2MemCard::Probe(int32_t port, int32_t slot, uint8_t* changed)
     if ((port != 0 && port != 1) || slot != 0) return 1;
     if (sceMcGetInfo(port, slot, &mType, &mFree, &mFormat) != 0) return 1;
     int32_t command = 0, result = 0, done = 0;
-    while ((done = sceMcSync(kMcNoWait, &command, &result)) == 0) std::this_thread::yield();
+    while ((done = sceMcSync(kMcNoWait, &command, &result)) == 0) McWaitForRequest();
     if (done != 1) return 1;
     if (changed) *changed = result != g_lastInfo[port] ? 1 : 0;
     g_lastInfo[port] = result;

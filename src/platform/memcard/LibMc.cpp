@@ -225,6 +225,16 @@ int32_t sceMcUnformat(int32_t port, int32_t slot)
     return Issue(Header(kCmdUnformat, port), nullptr, 0, nullptr, 0, Of(kCmdUnformat));
 }
 
+void McWaitForRequest()
+{
+    Library& l = L();
+    {
+        std::lock_guard<std::mutex> lock(l.mu);
+        if (!l.pending) return;
+    }
+    WaitSifRpcCall(&l.client);
+}
+
 int32_t sceMcSync(int32_t mode, int32_t* command, int32_t* result)
 {
     Library& l = L();

@@ -41,3 +41,7 @@ enum : int32_t { kMcWait = 0, kMcNoWait = 1 };
 // The pending request: 1 done (its command and result stored, the request
 // no longer pending), 0 still running (kMcNoWait only), -1 none pending.
 int32_t sceMcSync(int32_t mode, int32_t* command, int32_t* result);
+// Returns once the pending request is done (at once when none is), so that
+// a caller polling sceMcSync in its non-blocking mode sleeps between polls
+// instead of spinning against the card server for the processor.
+void McWaitForRequest();

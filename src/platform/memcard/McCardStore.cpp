@@ -280,6 +280,18 @@ bool Matches(const char* pattern, const char* text)
     return !*text;
 }
 
+// The start of a request on a named entry: the scripted failure, a usable
+// card and a name on it. kMcOk with the name's components and host path.
+int32_t BeginNamed(Store& s, int32_t port, const std::string& name, Book& book, std::vector<std::string>& parts,
+                   fs::path& path)
+{
+    if (TakeFailure(s)) return kMcErrFailed;
+    if (const int32_t r = UsableCard(s, port, book)) return r;
+    if (!Resolve(s.ports[port], name, parts) || parts.empty()) return kMcErrNoEntry;
+    path = HostPath(s, port, parts);
+    return kMcOk;
+}
+
 McDirEntry MakeEntry(const std::string& name, bool directory, uint64_t size)
 {
     McDirEntry entry{};
@@ -359,12 +371,10 @@ int32_t McCardOpen(int32_t port, const std::string& name, int32_t mode)
 {
     Store& s = S();
     std::lock_guard<std::mutex> lock(s.mu);
-    if (TakeFailure(s)) return kMcErrFailed;
     Book book;
-    if (const int32_t r = UsableCard(s, port, book)) return r;
     std::vector<std::string> parts;
-    if (!Resolve(s.ports[port], name, parts) || parts.empty()) return kMcErrNoEntry;
-    const fs::path path = HostPath(s, port, parts);
+    fs::path path;
+    if (const int32_t r = BeginNamed(s, port, name, book, parts, path)) return r;
     std::error_code ec;
     if (fs::is_directory(path, ec)) return kMcErrNoEntry;
     if (!fs::is_directory(path.parent_path(), ec)) return kMcErrNoEntry;
@@ -483,12 +493,10 @@ int32_t McCardMakeDirectory(int32_t port, const std::string& name)
 {
     Store& s = S();
     std::lock_guard<std::mutex> lock(s.mu);
-    if (TakeFailure(s)) return kMcErrFailed;
     Book book;
-    if (const int32_t r = UsableCard(s, port, book)) return r;
     std::vector<std::string> parts;
-    if (!Resolve(s.ports[port], name, parts) || parts.empty()) return kMcErrNoEntry;
-    const fs::path path = HostPath(s, port, parts);
+    fs::path path;
+    if (const int32_t r = BeginNamed(s, port, name, book, parts, path)) return r;
     std::error_code ec;
     if (fs::exists(path, ec)) return kMcErrExists;
     if (!fs::is_directory(path.parent_path(), ec)) return kMcErrNoEntry;
@@ -557,14 +565,11 @@ int32_t McCardRename(int32_t port, const std::string& oldName, const std::string
 {
     Store& s = S();
     std::lock_guard<std::mutex> lock(s.mu);
-    if (TakeFailure(s)) return kMcErrFailed;
     Book book;
-    if (const int32_t r = UsableCard(s, port, book)) return r;
     std::vector<std::string> parts;
-    if (!Resolve(s.ports[port], oldName, parts) || parts.empty() || !ValidComponent(newName) ||
-        newName.find('/') != std::string::npos)
-        return kMcErrNoEntry;
-    const fs::path from = HostPath(s, port, parts);
+    fs::path from;
+    if (const int32_t r = BeginNamed(s, port, oldName, book, parts, from)) return r;
+    if (!ValidComponent(newName) || newName.find('/') != std::string::npos) return kMcErrNoEntry;
     const fs::path to = from.parent_path() / newName;
     std::error_code ec;
     if (!fs::exists(from, ec)) return kMcErrNoEntry;
@@ -577,12 +582,10 @@ int32_t McCardDelete(int32_t port, const std::string& name)
 {
     Store& s = S();
     std::lock_guard<std::mutex> lock(s.mu);
-    if (TakeFailure(s)) return kMcErrFailed;
     Book book;
-    if (const int32_t r = UsableCard(s, port, book)) return r;
     std::vector<std::string> parts;
-    if (!Resolve(s.ports[port], name, parts) || parts.empty()) return kMcErrNoEntry;
-    const fs::path path = HostPath(s, port, parts);
+    fs::path path;
+    if (const int32_t r = BeginNamed(s, port, name, book, parts, path)) return r;
     std::error_code ec;
     if (!fs::exists(path, ec)) return kMcErrNoEntry;
     if (fs::is_directory(path, ec) && !fs::is_empty(path, ec)) return kMcErrNotEmpty;
