@@ -17,6 +17,7 @@ void EnlistProgramClasses()
     EnlistMediaCatalogClasses();
     EnlistPlatformSoundClasses();
     EnlistPlatformUsbdClasses();
+    EnlistPlatformMemCardClasses();
     EnlistStorageClasses();
     EnlistGeometryClasses();
     EnlistCollisionClasses();

@@ -30,6 +30,7 @@ void EnlistParticleScriptClasses();
 void EnlistParticlesClasses();
 void EnlistPlatformSoundClasses();
 void EnlistPlatformUsbdClasses();
+void EnlistPlatformMemCardClasses();
 void EnlistPowersClasses();
 void EnlistScriptClasses();
 void EnlistScriptSceneClasses();

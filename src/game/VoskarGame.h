@@ -94,6 +94,7 @@ class CTargetManager;
 class CWeaponsManager;
 class CTemplateManager;
 class CPageManager;
+class CValue;
 class CValueList;
 class CViewManager;
 class CVoskar3DEngine;
@@ -505,6 +506,73 @@ private:
 
     uint8_t mbReturnToCodeWheel = 0;
     uint8_t mbReturnToOptions = 0;
+    // --- Memory-card commands (commands/MemoryCardCommands.cpp) ---
+public:
+    int32_t MCSetWorkingSlot(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCGetWorkingSlot(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCSaveToSlot(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCNameSlot(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCEraseSlot(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCLoadSlot(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCTagSaveGameVariable(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCUntagSaveGameVariable(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCIsMemoryCardPresent(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCGetMemoryCardInfo(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCIsCardFormatted(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCCreateSaveGameData(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCUnformatCard(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCFormatCard(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCGetCardState(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCGetCardToSelect(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCWillAccessMemoryCardOnStart(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCGetMemoryCardStartPage(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCGetDisplayMessage(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCGetFreeMemory(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCGetActionScreen(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCActOnMemoryCard(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCCanSelectCard(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCGetSaveGameName(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCCanEraseSlot(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCCanLoadSlot(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCCanRenameSlot(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCCanSaveSlot(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCGetStartingSlot(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCIsHeartbeatNecessary(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCIsGSHeartbeatNecessary(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCGetNextMissionFromSlot(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCNeverSaveGames(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCGetFreeMemoryRequired(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCGetCurrentPort(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCCanGoToLoadScreen(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCRepairOldSaveGame(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCOptionsSaveMessage(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCMainMenuLoadMessage(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCSaveFromOptions(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t MCRestoreWorkingSlot(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    uint8_t GetWorkingSlot() const { return mWorkingSlot; }
+    uint8_t GetSaveSlot() const { return mSaveSlot; }
+    uint8_t GetCardPort() const { return mCardPort; }
+    uint32_t GetSaveId() const { return mSaveId; }
+
+private:
+    // The card state of a port (0 or 1): 1 no card, 3 another kind of
+    // card, 7 unformatted, 15 too little space, 31 room for the save
+    // data, 63 the save data present.
+    uint8_t GetCardState(int32_t port);
+    // The first slot on the port whose save file loads and is not in use;
+    // 255 for none.
+    uint8_t FindFreeSaveSlot(int32_t port);
+    std::string SaveDirectory() const;
+    std::string SlotFileName(uint8_t slot) const;
+    int32_t SetCardResult(const std::string& variable, const CValue& value);
+
+    // The slot the next slot command acts on (1 to 8, 255 none), the slot of
+    // the save the running game last loaded or wrote, the port of its card,
+    // and that save file's first word (0xBAADF00D: none).
+    uint8_t mWorkingSlot = 1;
+    uint8_t mSaveSlot = 255;
+    uint8_t mCardPort = 0;
+    uint32_t mSaveId = 0xBAADF00Du;
     // --- Player commands (commands/PlayerCommands.cpp) ---
 public:
     int32_t SetPlayerActor(CValueList& args, std::string& errorText, int32_t& errorArgument);

@@ -1,8 +1,10 @@
 // The game-flow folder's registration objects (see ClassRegistration.h):
-// the Game ARC generator, then the campaign statistics.
+// the Game ARC generator, then the campaign statistics, then the card icon's
+// generator.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "gameflow/GameARC.h"
+#include "gameflow/Icon.h"
 #include "gameflow/MissionStats.h"
 
 void EnlistGameflowClasses()
@@ -11,4 +13,7 @@ void EnlistGameflowClasses()
                                                                                               "CResourceGenerator");
     static CFactoryCategoryTag gameARCGeneratorCategory(gameARCGenerator, "Resource");
     static CStdObjectFactory<CMissionStats, CMissionStats::kClassID> missionStats("CMissionStats", "CZOVObject");
+    static CStdObjectFactory<CIconGenerator, CIconGenerator::kClassID> iconGenerator("CIconGenerator",
+                                                                                     "CResourceGenerator");
+    static CFactoryCategoryTag iconGeneratorCategory(iconGenerator, "Resource");
 }

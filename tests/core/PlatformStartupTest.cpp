@@ -38,6 +38,7 @@ struct PlatformStartupTest : testing::Test {
     {
         EnlistPlatformSoundClasses();  // the boot starts libsd and the sound driver
         EnlistIopAudioClasses();       // and the streaming-audio module
+        EnlistPlatformMemCardClasses();  // and the card server
         std::string error;
         ASSERT_TRUE(WriteIopDiscFiles(disc.Path(), error)) << error;
         SetDiscRoot(disc.Path());

@@ -471,7 +471,7 @@ TEST_F(VoskarGameTest, ThreeHundredRowsWithTheirAliasOutcomes)
     EXPECT_STREQ(rows[31].first, "ShowTasks");
     EXPECT_STREQ(rows.back().first, "Scramble");
 
-    EXPECT_EQ(Line("MCGetCardState"), kCommandUnimplemented);  // a row whose work is not built
+    EXPECT_EQ(Line("Flash"), kCommandUnimplemented);  // a row whose work is not built
     EXPECT_EQ(Line(" qUiT "), 0);
     EXPECT_EQ(Line("ZRMult 2"), 0);
     EXPECT_EQ(Line("zrmult 2"), 0);

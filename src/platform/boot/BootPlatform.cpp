@@ -19,6 +19,7 @@
 #include "platform/cdvd/CdFileSystem.h"
 #include "platform/host/HostFileIo.h"
 #include "platform/iop/IopModules.h"
+#include "platform/memcard/LibMc.h"
 #include "platform/pad/Pad.h"
 #include "platform/sif/IopBoot.h"
 #include "platform/sif/SifRpc.h"
@@ -285,6 +286,7 @@ int32_t InitMemoryCard()
 {
     RecordPlatformCall("sceMcInit");
     if (TakePlatformCallFailure("sceMcInit")) return -1;
+    if (sceMcInit() != 0) return -1;
     State().mcStarted = true;
     return 0;
 }

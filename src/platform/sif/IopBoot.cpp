@@ -20,7 +20,6 @@ int32_t PlatformModuleEntry(int32_t, char**) { return iop::RESIDENT_END; }
 const iop::CIopModuleRegistration g_sio2man("SYS\\SIO2MAN.IRX", "sio2man", PlatformModuleEntry, nullptr, true);
 const iop::CIopModuleRegistration g_padman("SYS\\PADMAN.IRX", "padman", PlatformModuleEntry, nullptr, true);
 const iop::CIopModuleRegistration g_mcman("SYS\\MCMAN.IRX", "mcman", PlatformModuleEntry, nullptr, true);
-const iop::CIopModuleRegistration g_mcserv("SYS\\MCSERV.IRX", "mcserv", PlatformModuleEntry, nullptr, true);
 
 // Request of the loadfile service: kind, address, argument length, then the
 // path (with its NUL) and the argument block.

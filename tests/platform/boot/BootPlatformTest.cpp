@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "core/ProgramClasses.h"
 #include "iopimage/IopImage.h"
 #include "platform/boot/BootPlatform.h"
 #include "platform/boot/PlatformCallLog.h"
 #include "platform/cdvd/CdFileSystem.h"
 #include "platform/host/HostFileIo.h"
 #include "platform/iop/IopModules.h"
+#include "platform/memcard/LibMc.h"
 #include "platform/sif/IopBoot.h"
 #include "support/CaptureStdout.h"
 #include "support/TempDir.h"
@@ -30,6 +32,7 @@ struct BootPlatformTest : testing::Test {
     }
     void TearDown() override
     {
+        ResetMcLibrary();
         ResetIopForTests();
         ClearPlatformCallLog();
     }
@@ -115,6 +118,9 @@ TEST_F(BootPlatformTest, RefusesTheRebootWhileTheImageIsMissing)
 
 TEST_F(BootPlatformTest, ScriptedFailuresRunOutThenTheStandInAnswers)
 {
+    // The card library binds the card server, which must run first.
+    EnlistPlatformMemCardClasses();
+    ASSERT_GT(boot::LoadModule("cdrom0:\\ZOVRNM\\SYS\\MCSERV.IRX;1"), 0);
     FailPlatformCall("sceSifLoadModule", 2);
     FailPlatformCall("sceMcInit", 1);
     EXPECT_LT(boot::LoadModule("cdrom0:\\ZOVRNM\\SYS\\SIO2MAN.IRX;1"), 0);
@@ -124,7 +130,7 @@ TEST_F(BootPlatformTest, ScriptedFailuresRunOutThenTheStandInAnswers)
     EXPECT_GT(boot::LoadModule("cdrom0:\\ZOVRNM\\SYS\\SIO2MAN.IRX;1"), 0);
     EXPECT_EQ(boot::InitMemoryCard(), 0);
     EXPECT_TRUE(boot::IsMemoryCardLibraryStarted());
-    EXPECT_EQ(GetPlatformCallLog().size(), 5u);
+    EXPECT_EQ(GetPlatformCallLog().size(), 6u);
 }
 
 TEST_F(BootPlatformTest, KeepsDriveModeAndBlanksTheDisplay)

@@ -3,6 +3,7 @@
 // program at once with one line naming where it looked and the setting that
 // moves it; nothing retries for ever.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,7 @@ class FlightgameBoot : public testing::Test {
 protected:
     TempDir dir{"zov-flightgame"};
     TempDir host{"zov-flightgame-host"};
+    TempDir cards{"zov-flightgame-cards"};
 
     SProgramRun Boot(const std::optional<std::string>& discRoot, const std::vector<std::string>& args = {},
                      bool trace = false, const std::map<std::string, std::optional<std::string>>& settings = {})
@@ -38,6 +40,7 @@ protected:
         options.workingDirectory = dir.Path();
         options.hostRoot = host.Path();
         options.args = args;
+        options.environment["ZOV_CARD_ROOT"] = cards.Path().string();
         options.environment["ZOV_TRACE_PLATFORM"] = trace ? std::optional<std::string>("1") : std::nullopt;
         for (const auto& [name, value] : settings) options.environment[name] = value;
         return RunFlightgame(discRoot ? std::optional<std::filesystem::path>(*discRoot) : std::nullopt, options);
@@ -92,6 +95,36 @@ TEST_F(FlightgameBoot, BootsTheSampleDiscFromAnyDirectoryWithoutSettings)
     EXPECT_EQ(ListTree(host.Path()), std::vector<std::string>{"screen.tga"});
 }
 
+TEST_F(FlightgameBoot, TheSampleDiscSetsUpTheCardOnceAndLeavesItsSavesAfterwards)
+{
+    const SProgramRun first = Boot(kSampleDisc.string());
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.err, "");
+    std::vector<std::string> expected{"BASLUS-47719"};
+    for (const char* name : {"BASLUS-47719", "BASLUS-47719_BU", "XGSave2", "XGSave2_BU", "XGSave3", "XGSave3_BU",
+                             "XGSave4", "XGSave4_BU", "XGSave5", "XGSave5_BU", "XGSave6", "XGSave6_BU", "XGSave7",
+                             "XGSave7_BU", "XGSave8", "XGSave8_BU", "icon.icon", "icon.sys"})
+        expected.push_back(std::string("BASLUS-47719/") + name);
+    EXPECT_EQ(ListTree(cards / "port0"), expected);
+    EXPECT_EQ(std::filesystem::file_size(cards / "port0/BASLUS-47719/icon.sys"), 964u);
+    // The second boot finds the save data: no file is written again (each
+    // write would put a new file in its place).
+    std::map<std::string, ino_t> files;
+    for (const std::string& name : expected) {
+        struct stat info {};
+        ASSERT_EQ(::stat((cards / "port0" / name).c_str(), &info), 0) << name;
+        files[name] = info.st_ino;
+    }
+    const SProgramRun second = Boot(kSampleDisc.string());
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(ListTree(cards / "port0"), expected);
+    for (const std::string& name : expected) {
+        struct stat info {};
+        ASSERT_EQ(::stat((cards / "port0" / name).c_str(), &info), 0) << name;
+        EXPECT_EQ(info.st_ino, files[name]) << name;
+    }
+}
+
 TEST_F(FlightgameBoot, ARelativeDiscRootIsTakenFromTheWorkingDirectory)
 {
     ChangedDisc("mydisc", [](SampleDiscCopy&) {}, false);
@@ -108,7 +141,7 @@ TEST_F(FlightgameBoot, HelpAnywhereOnTheLinePrintsTheUsageAndBootsNothing)
         const std::string label = args.front() + " ... (" + std::to_string(args.size()) + ")";
         EXPECT_EQ(run.exitCode, 0) << label << run.err;
         EXPECT_NE(run.out.find("usage: flightgame"), std::string::npos) << label << run.out;
-        for (const char* text : {"ZOV_DISC_ROOT", "ZOV_HOST_ROOT", "-render:NAME", "1 is on; 0, empty or unset is off",
+        for (const char* text : {"ZOV_DISC_ROOT", "ZOV_HOST_ROOT", "ZOV_CARD_ROOT", "-render:NAME", "1 is on; 0, empty or unset is off",
                                  "Exit codes"})
             EXPECT_NE(run.out.find(text), std::string::npos) << text;
         EXPECT_EQ(run.err, "") << label;

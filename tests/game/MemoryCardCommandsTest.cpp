@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/ClassManager.h"
+#include "core/Value.h"
+#include "game/VoskarGame.h"
+#include "gameflow/MemCard.h"
+#include "gameflow/SaveGame.h"
+#include "mission/MissionMgrTask.h"
+#include "platform/memcard/McCardStore.h"
+#include "script/ScriptEngine.h"
+#include "storage/MemoryStore.h"
+#include "support/MemCardFixture.h"
+#include "game/GameCommandFixture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+const std::string kDir = "/BASLUS-47719";
+const std::string kIcon = "ICON-BYTES";
+
+class MemoryCardCommandsTest : public GameCommandTest, public MemCardFixture {
+protected:
+    void SetUp() override
+    {
+        GameCommandTest::SetUp();
+        StartCards();
+        CPs2MemCard::ResetLastInfoResults();
+        Start(true, {{"icon.icon", kIcon}});
+        // The start-up stage that names the save-game variables has not run.
+        GetClassManager()->RegisterObject("SaveGameVars", game->GetMissionMgr());
+    }
+    void TearDown() override
+    {
+        GameCommandTest::TearDown();
+        StopCards();
+    }
+
+    std::string Var(const std::string& name)
+    {
+        CValue value;
+        if (game->GetScriptEngine()->GetGlobalVar(name, value) != 0) return "<unset>";
+        return value.ToString();
+    }
+    uint32_t Num(const std::string& name)
+    {
+        CValue value;
+        game->GetScriptEngine()->GetGlobalVar(name, value);
+        return value.AsULong();
+    }
+    bool HasVar(const std::string& name)
+    {
+        CValue value;
+        return game->GetScriptEngine()->GetGlobalVar(name, value) == 0;
+    }
+    // The answer of one line in gReturn.
+    std::string Answer(const std::string& line)
+    {
+        game->GetScriptEngine()->RemoveGlobalVar("gReturn");
+        Run(line);
+        return Var("gReturn");
+    }
+    static Bytes OnCard(const std::string& path)
+    {
+        Bytes bytes;
+        mc::ReadMcCardFile(0, path, bytes);
+        return bytes;
+    }
+    // A card laid out by "mcact 1".
+    void LayOut() { ASSERT_EQ(Answer("mcact 1"), "Game_Select_Screen"); }
+};
+
+}  // namespace
+
+TEST_F(MemoryCardCommandsTest, WorkingSlotTakesOneArgumentAndOnlySlotsOneToEight)
+{
+    Run("getslot");
+    EXPECT_EQ(Num("gReturn"), 1u);
+    EXPECT_EQ(Run("setslot 9").result, 0);
+    Run("getslot");
+    EXPECT_EQ(Num("gReturn"), 255u);
+    EXPECT_EQ(Run("setslot 4").result, 0);
+    EXPECT_EQ(Run("setslot 1, 2").result, 702);
+    EXPECT_EQ(Run("setslot").result, 702);
+    EXPECT_EQ(game->GetWorkingSlot(), 4);
+    Run("getslot mine");
+    EXPECT_EQ(Num("mine"), 4u);
+    Run("MCRestoreWorkingSlot");
+    EXPECT_EQ(game->GetWorkingSlot(), 255);
+}
+
+TEST_F(MemoryCardCommandsTest, PortCommandsAnswerInGReturnOrTheVariableNamed)
+{
+    EXPECT_EQ(Answer("mcstate 1"), "Sufficient_Memory");
+    EXPECT_EQ(Answer("mcstate 2"), "No_Card_Inserted");
+    Run("mcstate 1, mine");
+    EXPECT_EQ(Var("mine"), "Sufficient_Memory");
+    EXPECT_EQ(Answer("mcformatted 1"), "true");
+    EXPECT_EQ(Answer("mcformatted 2"), "false");
+    EXPECT_EQ(Run("mcformatted").result, 702);
+    EXPECT_EQ(Run("mcstate 3").result, 1);
+    EXPECT_EQ(Var("gReturn"), "Error");
+    EXPECT_EQ(Answer("mcgetmem 1"), "8000");
+    EXPECT_EQ(Answer("mcgetmem 2"), "Error");
+    EXPECT_EQ(Answer("mcpresent"), "true");
+    EXPECT_EQ(Answer("MCGetCardToSelect"), "1");
+    EXPECT_EQ(Answer("mcgetactscreen 1"), "Create_Confirm");
+    mc::InsertMcCard(1, mc::kCardMemory, false);
+    EXPECT_EQ(Answer("mcstate 2"), "Not_Formatted");
+    EXPECT_EQ(Answer("mccanselect 2"), "true");
+    mc::InsertMcCard(1, mc::kCardPocket);
+    EXPECT_EQ(Answer("mcgetdisplay 2"), "Wrong_Card_Type");
+}
+
+TEST_F(MemoryCardCommandsTest, ActLaysOutAFreshCardOnce)
+{
+    LayOut();
+    std::vector<std::string> expected{kDir};
+    for (const char* name : {"BASLUS-47719", "BASLUS-47719_BU", "XGSave2", "XGSave2_BU", "XGSave3", "XGSave3_BU",
+                             "XGSave4", "XGSave4_BU", "XGSave5", "XGSave5_BU", "XGSave6", "XGSave6_BU", "XGSave7",
+                             "XGSave7_BU", "XGSave8", "XGSave8_BU", "icon.icon", "icon.sys"})
+        expected.push_back(kDir + "/" + name);
+    EXPECT_EQ(mc::ListMcCard(0), expected);
+    EXPECT_EQ(OnCard(kDir + "/icon.sys").size(), 964u);
+    const Bytes icon = OnCard(kDir + "/icon.icon");
+    EXPECT_EQ(std::string(icon.begin(), icon.end()), kIcon);
+    const Bytes slot = OnCard(kDir + "/XGSave5");
+    ASSERT_EQ(slot.size(), 4100u);
+    EXPECT_EQ(OnCard(kDir + "/XGSave5_BU"), slot);
+    EXPECT_EQ(Bytes(slot.begin() + 4, slot.begin() + 6), (Bytes{2, 0}));
+    EXPECT_EQ(std::string(slot.begin() + 6, slot.begin() + 38), std::string(32, ' '));
+    EXPECT_EQ(slot[38], 0);
+    EXPECT_EQ(Answer("mcstate 1"), "Has_Saves");
+    // A card that holds the save data is left as it is.
+    mc::WriteMcCardFile(0, kDir + "/marker", Bytes{1});
+    LayOut();
+    EXPECT_EQ(OnCard(kDir + "/marker"), Bytes{1});
+    EXPECT_EQ(Answer("MCGetStartingSlot"), "Slot1");
+    EXPECT_EQ(Answer("mcgetslotname"), "Empty_Save_Game_Name");
+    EXPECT_EQ(Answer("mcgetnextinslot"), "None");
+}
+
+TEST_F(MemoryCardCommandsTest, SavesLoadsRenamesAndErasesASlot)
+{
+    LayOut();
+    Run("tagsgvar gLevel");
+    Run("set $gLevel = 7");
+    Run("setslot 3");
+    EXPECT_EQ(Answer("savetoslot"), "Save_Success");
+    EXPECT_EQ(game->GetSaveSlot(), 3);
+    EXPECT_EQ(Answer("mcgetslotname"), "Game 3");
+    EXPECT_EQ(Answer("MCCanLoadSlot"), "true");
+    EXPECT_EQ(Answer("MCCanSaveSlot"), "true");
+    EXPECT_EQ(Answer("MCGetStartingSlot"), "Slot3");
+    EXPECT_EQ(Run("nameslot Hero").result, 0);
+    EXPECT_EQ(Var("gReturn"), "Rename_Success");
+    EXPECT_EQ(Answer("mcgetslotname"), "Hero");
+    EXPECT_EQ(Answer("MCCanSaveSlot"), "true");
+    Run("set $gLevel = 1");
+    EXPECT_EQ(Answer("loadslot"), "Load_Success");
+    EXPECT_EQ(Var("gLevel"), "7");
+    // Erasing the slot last saved: nothing to save over any more.
+    EXPECT_EQ(Answer("eraseslot"), "Erase_Success");
+    EXPECT_EQ(game->GetSaveSlot(), 255);
+    EXPECT_EQ(Answer("MCCanSaveSlot"), "false");
+    EXPECT_EQ(Answer("MCCanEraseSlot"), "false");
+    Run("setslot 9");
+    EXPECT_EQ(Answer("savetoslot"), "Save_Failure");
+}
+
+TEST_F(MemoryCardCommandsTest, AnotherCardWithAnotherSaveInTheSlotCannotBeSavedOver)
+{
+    LayOut();
+    Run("setslot 2");
+    ASSERT_EQ(Answer("savetoslot"), "Save_Success");
+    // What this card holds now, to be put on another card below.
+    std::vector<std::pair<std::string, Bytes>> other;
+    for (const std::string& path : mc::ListMcCard(0))
+        if (path != kDir) other.emplace_back(path, OnCard(path));
+    Run("nameslot Mine");
+    EXPECT_EQ(Answer("loadslot"), "Load_Success");
+    EXPECT_EQ(Answer("MCCanSaveSlot"), "true");
+    mc::SwapMcCard(0);
+    for (const auto& [path, bytes] : other) mc::WriteMcCardFile(0, path, bytes);
+    EXPECT_EQ(Answer("mcstate 1"), "Has_Saves");
+    EXPECT_EQ(Answer("MCCanSaveSlot"), "false");
+}
+
+TEST_F(MemoryCardCommandsTest, InfoSetsOnlySevenSlotNames)
+{
+    LayOut();
+    Run("setslot 8");
+    Run("savetoslot");
+    Run("setslot 2");
+    Run("savetoslot");
+    Run("mcinfo");
+    EXPECT_EQ(Var("gReturn"), "true");
+    EXPECT_EQ(Var("gReturn2"), "Game 2");
+    EXPECT_EQ(Var("gReturn1"), std::string(32, ' '));
+    EXPECT_TRUE(HasVar("gReturn7"));
+    EXPECT_FALSE(HasVar("gReturn8"));
+    EXPECT_EQ(Var("gReturnhassaves"), "true");
+    EXPECT_TRUE(HasVar("gReturnport"));
+    EXPECT_EQ(Num("gReturnport"), 0u);
+}
+
+TEST_F(MemoryCardCommandsTest, ExactlyOneHundredSixtyFreeClustersSufficeForTheStateButNotForInfo)
+{
+    mc::FillMcCard(0, 160);
+    EXPECT_EQ(Answer("mcstate 1"), "Sufficient_Memory");
+    Run("mcinfo");
+    EXPECT_EQ(Var("gReturn"), "false");
+    EXPECT_EQ(Var("gReturnformatted"), "false");
+    EXPECT_EQ(Var("gReturn1"), "");
+    EXPECT_FALSE(HasVar("gReturn8"));
+    mc::FillMcCard(0, 161);
+    Run("mcinfo");
+    EXPECT_EQ(Var("gReturn"), "true");
+    mc::FillMcCard(0, 159);
+    EXPECT_EQ(Answer("mcstate 1"), "Insufficient_Memory");
+    EXPECT_EQ(Answer("mcact 1"), "Error");
+}
+
+TEST_F(MemoryCardCommandsTest, StartingSlotOnAnEmptyCardIsSlotOne)
+{
+    LayOut();
+    EXPECT_EQ(Answer("MCGetStartingSlot"), "Slot1");
+    mc::RemoveMcCard(0);
+    EXPECT_EQ(Answer("MCGetStartingSlot"), "Slot0");
+}
+
+TEST_F(MemoryCardCommandsTest, RepairMovesTheOldSaveIntoSlotOne)
+{
+    LayOut();
+    CMemoryStore body;
+    body.Open();
+    WriteSaveGame("Old Game", body, nullptr, nullptr);
+    const uint8_t* data = body.GetDirectPointer() - body.GetPosition();
+    const Bytes bytes(data, data + body.GetSize());
+    Bytes file(4);
+    const uint32_t crc = CardFileCrc32(bytes.data(), uint32_t(bytes.size()));
+    std::memcpy(file.data(), &crc, 4);
+    file.insert(file.end(), bytes.begin(), bytes.end());
+    mc::WriteMcCardFile(0, kDir + "/VOZAZO-12345", file);
+    mc::WriteMcCardFile(0, kDir + "/VOZAZO-12345_BU", file);
+    const Outcome outcome = Run("mcrepair");
+    EXPECT_TRUE(Has(outcome.log, "Files repaired.")) << outcome.log;
+    EXPECT_EQ(OnCard(kDir + "/BASLUS-47719"), file);
+    EXPECT_EQ(OnCard(kDir + "/BASLUS-47719_BU"), file);
+    EXPECT_TRUE(OnCard(kDir + "/VOZAZO-12345").empty());
+    EXPECT_TRUE(OnCard(kDir + "/VOZAZO-12345_BU").empty());
+    Run("setslot 1");
+    EXPECT_EQ(Answer("mcgetslotname"), "Old Game");
+}
+
+TEST_F(MemoryCardCommandsTest, StartPageAfterAPlayedMissionSavesWhenAsked)
+{
+    LayOut();
+    Run("setslot 1");
+    ASSERT_EQ(Answer("savetoslot"), "Save_Success");
+    EXPECT_EQ(Answer("MCGetMemoryCardStartPage"), "Game_Select_Screen");
+    EXPECT_EQ(Answer("MCWillAccessMemoryCardOnStart"), "true");
+    Run("DetermineReturnToUI m01");
+    ASSERT_FALSE(game->GetMissionToSelect().empty());
+    Run("set $gShouldSave = true");
+    EXPECT_EQ(Answer("MCWillAccessMemoryCardOnStart"), "true");
+    Run("mcgetstart 0, page");
+    EXPECT_EQ(Var("page"), "Just_Save");
+    EXPECT_EQ(Var("gShouldSave"), "false");
+    EXPECT_EQ(Answer("mcgetstart"), "Continue_Game");
+    Run("ReturnToOptions");
+    EXPECT_EQ(Answer("mcgetstart"), "Options");
+}
+
+TEST_F(MemoryCardCommandsTest, MenuMessagesFollowTheCardOnPortZero)
+{
+    EXPECT_EQ(Answer("mmloadmsg"), "Load_NoData");
+    EXPECT_EQ(Answer("optsavemsg"), "Save_Create");
+    EXPECT_EQ(Answer("mmoptsave"), "Save_Success");
+    EXPECT_EQ(game->GetSaveSlot(), 1);
+    EXPECT_EQ(Answer("mmloadmsg"), "Load_Continue");
+    EXPECT_EQ(Answer("optsavemsg"), "Save_InSlot");
+    EXPECT_EQ(game->GetWorkingSlot(), 2);
+    mc::RemoveMcCard(0);
+    EXPECT_EQ(Answer("mmloadmsg"), "Load_NoCard");
+    EXPECT_EQ(Answer("optsavemsg"), "Save_NoCard");
+    EXPECT_EQ(Answer("mmoptsave"), "Save_NoCard");
+}

@@ -1,0 +1,206 @@
+#include "gameflow/SaveGame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/Value.h"
+#include "gameflow/Icon.h"
+#include "gameflow/MissionStats.h"
+#include "script/SaveGameVars.h"
+#include "storage/MemoryStore.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Text(const std::string& text)
+{
+    Bytes bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    return bytes;
+}
+
+Bytes Join(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+struct Store {
+    explicit Store(const Bytes& bytes = {})
+    {
+        store.Open();
+        if (!bytes.empty()) store.Write(bytes.data(), uint32_t(bytes.size()));
+        store.SeekToStart();
+    }
+    Bytes Contents() const
+    {
+        CMemoryStore& s = const_cast<CMemoryStore&>(store);
+        const uint8_t* start = s.GetDirectPointer() - s.GetPosition();
+        return Bytes(start, start + s.GetSize());
+    }
+    CMemoryStore store;
+};
+
+}  // namespace
+
+TEST(SaveGameTest, NamesTheCardLayoutFromTheProductCode)
+{
+    EXPECT_EQ(GetProductCode(nullptr), "BASLUS-47719");
+    EXPECT_EQ(GetSaveDirectory("BASLUS-47719"), "/BASLUS-47719");
+    EXPECT_EQ(GetSaveSlotFileName("BASLUS-47719", 0), "BASLUS-47719");
+    EXPECT_EQ(GetSaveSlotFileName("BASLUS-47719", 1), "XGSave2");
+    EXPECT_EQ(GetSaveSlotFileName("BASLUS-47719", 7), "XGSave8");
+    EXPECT_EQ(GetSaveSlotFileName("BASLUS-47719", 8), "");
+    EXPECT_EQ(GetSaveGameStoreName(), "Vandrellion Save Game");
+}
+
+TEST(SaveGameTest, WritesTheBodyWithItsMarkerVariablesAndStatistics)
+{
+    CMissionStats stats;
+    Store body;
+    ASSERT_EQ(WriteSaveGame("Game 3", body.store, nullptr, &stats), 0);
+    const Bytes bytes = body.Contents();
+    ASSERT_EQ(bytes.size(), 4096u);
+    const Bytes head = Join({{2, 1}, Text("Game 3"), Text(""), {0, 0}});
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + long(head.size())), head);
+    EXPECT_EQ(IsSaveSlotInUse(body.store), 1);
+    std::string name;
+    GetSaveSlotName(name, body.store);
+    EXPECT_EQ(name, "Game 3");
+    EXPECT_EQ(ReadSaveGame(name = "", body.store, nullptr, &stats), 0);
+    EXPECT_EQ(name, "Game 3");
+}
+
+TEST(SaveGameTest, EmptySlotBodyIsVersionTwoNotInUseWithR01)
+{
+    Store body;
+    ASSERT_EQ(WriteEmptySaveGame(std::string(32, ' '), body.store), 0);
+    const Bytes bytes = body.Contents();
+    ASSERT_EQ(bytes.size(), 4096u);
+    const Bytes head = Join({{2, 0}, Text(std::string(32, ' ')), Text("r01"), {0, 0}});
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + long(head.size())), head);
+    EXPECT_EQ(IsSaveSlotInUse(body.store), 0);
+    std::string text;
+    GetSaveSlotMission(text, body.store);
+    EXPECT_EQ(text, "r01");
+    EXPECT_EQ(ReadSaveGame(text, body.store, nullptr, nullptr), 1);
+}
+
+TEST(SaveGameTest, VersionOneBodyLoadsAndIsNotRenamed)
+{
+    CSaveGameVars variables;
+    CMissionStats stats;
+    const Bytes v1 = Join({{1, 1}, Text("Old"), {0, 0}});
+    Store body(v1);
+    std::string name;
+    EXPECT_EQ(ReadSaveGame(name, body.store, &variables, &stats), 0);
+    EXPECT_EQ(name, "Old");
+    EXPECT_EQ(IsSaveSlotInUse(body.store), 1);
+    GetSaveSlotName(name, body.store);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(RenameSaveGame(body.store, "New"), 0);
+    EXPECT_EQ(body.Contents(), v1);
+}
+
+TEST(SaveGameTest, RenameKeepsEverythingAfterTheName)
+{
+    const Bytes v2 = Join({{2, 0}, Text("Game 1"), Text("m03"), {1}, Text("gvar"), {5, 7}, {0}});
+    Store body(v2);
+    ASSERT_EQ(RenameSaveGame(body.store, "Hero"), 0);
+    const Bytes bytes = body.Contents();
+    const Bytes head = Join({{2, 1}, Text("Hero"), Text("m03"), {1}, Text("gvar"), {5, 7}, {0}});
+    ASSERT_GE(bytes.size(), head.size());
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + long(head.size())), head);
+    std::string mission;
+    GetSaveSlotMission(mission, body.store);
+    EXPECT_EQ(mission, "m03");
+}
+
+TEST(SaveGameTest, BodiesCutShortFailInsteadOfReadingOn)
+{
+    CSaveGameVars variables;
+    CMissionStats stats;
+    struct Case {
+        const char* label;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"name without its zero", Join({{2, 1}, {'N', 'a'}})},
+        {"marker without its zero", Join({{2, 1}, Text("N"), {'m'}})},
+        {"variable count beyond the body", Join({{2, 1}, Text("N"), Text("m"), {3}, Text("a"), {5, 1}})},
+        {"value cut short", Join({{2, 1}, Text("N"), Text("m"), {1}, Text("a"), {8, 1}})},
+        {"statistics cut short", Join({{2, 1}, Text("N"), Text("m"), {0}, {2}})},
+    };
+    for (const Case& c : cases) {
+        Store body(c.bytes);
+        std::string name = "kept";
+        EXPECT_EQ(ReadSaveGame(name, body.store, &variables, &stats), 1) << c.label;
+        // Up to the statistics nothing is restored; their own read stops there.
+        if (std::string(c.label) != "statistics cut short") {
+            EXPECT_EQ(name, "kept") << c.label;
+        }
+        if (std::string(c.label) == "name without its zero") {
+            std::string text = "x";
+            GetSaveSlotName(text, body.store);
+            EXPECT_EQ(text, "");
+            EXPECT_EQ(RenameSaveGame(body.store, "New"), 1);
+        }
+    }
+}
+
+TEST(SaveGameTest, ConvertsAsciiToFullWidthCodes)
+{
+    const std::pair<char, uint16_t> cases[] = {{'0', 0x824F}, {'9', 0x8258}, {'A', 0x8260}, {'Z', 0x8279},
+                                               {'a', 0x8281}, {'z', 0x829A}, {' ', 0x8140}, {'~', 0x8150},
+                                               {'@', 0x8197}, {'\\', 0x818F}, {'\x1f', 0}, {'\x7f', 0}};
+    for (const auto& [c, code] : cases) EXPECT_EQ(AsciiToCardCode(uint8_t(c)), code) << int(c);
+    EXPECT_EQ(AsciiToCardCode(0xE9), 0);
+    EXPECT_EQ(ConvertTitleToCardText("A\tb"), (Bytes{0x82, 0x60, 0, 0, 0x82, 0x82, 0, 0}));
+}
+
+TEST(IconSysTest, WritesThe964ByteRecord)
+{
+    CPS2IconSysInfo info("copy.icon", "list.icon", "delete.icon");
+    Store out;
+    ASSERT_EQ(info.Write(out.store), 0);
+    const Bytes r = out.Contents();
+    ASSERT_EQ(r.size(), 964u);
+    EXPECT_EQ(Bytes(r.begin(), r.begin() + 8), (Bytes{'P', 'S', '2', 'D', 0, 0, 18, 0}));
+    EXPECT_EQ(Bytes(r.begin() + 12, r.begin() + 36), (Bytes{127, 0, 0, 0, 127, 0, 0, 0, 127, 0, 0, 0, 0, 0, 0, 0,
+                                                             127, 0, 0, 0, 127, 0, 0, 0}));
+    EXPECT_EQ(Bytes(r.begin() + 80, r.begin() + 88), (Bytes{0, 0, 0x80, 0x3F, 0, 0, 0, 0}));
+    EXPECT_EQ(Bytes(r.begin() + 176, r.begin() + 180), (Bytes{0, 0, 0, 0x3F}));
+    // "KorvessanTaln Vandrellion": 25 codes, a zero code, zeros.
+    EXPECT_EQ(Bytes(r.begin() + 192, r.begin() + 196), (Bytes{0x82, 0x6A, 0x82, 0x8F}));
+    EXPECT_EQ(Bytes(r.begin() + 192 + 18, r.begin() + 192 + 20), (Bytes{0x82, 0x73}));  // "T" starts line two
+    EXPECT_EQ(Bytes(r.begin() + 192 + 26, r.begin() + 192 + 28), (Bytes{0x81, 0x40}));
+    EXPECT_EQ(Bytes(r.begin() + 192 + 48, r.begin() + 192 + 50), (Bytes{0x82, 0x8E}));  // the last "n"
+    EXPECT_EQ(Bytes(r.begin() + 242, r.begin() + 260), Bytes(18, 0));
+    EXPECT_STREQ(reinterpret_cast<const char*>(r.data() + 260), "list.icon");
+    EXPECT_STREQ(reinterpret_cast<const char*>(r.data() + 324), "copy.icon");
+    EXPECT_STREQ(reinterpret_cast<const char*>(r.data() + 388), "delete.icon");
+    EXPECT_EQ(Bytes(r.begin() + 452, r.end()), Bytes(512, 0));
+}
+
+TEST(IconTest, GeneratorKeepsTheFileBytesUnchanged)
+{
+    CIconGenerator generator;
+    EXPECT_STREQ(generator.GetTypeName(), "PS2 Icon File");
+    EXPECT_STREQ(generator.GetExtension(), "icon");
+    EXPECT_EQ(generator.GetResTypeID(), 2051);
+    CIcon icon;
+    EXPECT_EQ(icon.GetData(), nullptr);
+    EXPECT_EQ(icon.GetDataSize(), 0u);
+    Store item({1, 2, 3, 0, 5});
+    ASSERT_EQ(generator.ReadResource(nullptr, &icon, item.store, nullptr, 0), 0);
+    ASSERT_EQ(icon.GetDataSize(), 5u);
+    EXPECT_EQ(Bytes(icon.GetData(), icon.GetData() + 5), (Bytes{1, 2, 3, 0, 5}));
+    icon.Unload();
+    EXPECT_EQ(icon.GetDataSize(), 0u);
+}
