@@ -7,9 +7,11 @@
 // icon, the target viewer and the dynamic reticle. Widget classes add their
 // rows at their places. The gauge unit's rows follow in its own order: the gauge
 // base (abstract, like the widget base) with its name set, then the class
-// records of the linear, radial, digital and fade-digital gauges under it,
+// records of the linear, radial and digital gauges under it, the wingman
+// command pad under the widget base, the fade-digital gauge,
 // the craft tracker under the target tracker, then the numeric, timer and
-// target text fields with their name sets.
+// target text fields with their name sets. The weapon select widget, which
+// neither table lists, follows them.
 // The credits generator and the font generator close the list.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
@@ -38,6 +40,8 @@
 #include "hud/TextField.h"
 #include "hud/TextList.h"
 #include "hud/TimerField.h"
+#include "hud/WeaponSelectWidget.h"
+#include "hud/WingmanCommands.h"
 
 CStaticNameSet CScreenWidget::msBuiltinNames;
 CStaticNameSet CTargetTracker::msBuiltinNames;
@@ -48,11 +52,13 @@ CStaticNameSet CDynamicReticle::msBuiltinNames;
 CStaticNameSet CAbsGauge::msBuiltinNames;
 CStaticNameSet CLinearGauge::msBuiltinNames;
 CStaticNameSet CRadialGauge::msBuiltinNames;
+CStaticNameSet CWingmanCommands::msBuiltinNames;
 CStaticNameSet CFadeDigitalGauge::msBuiltinNames;
 CStaticNameSet CCraftTracker::msBuiltinNames;
 CStaticNameSet CNumericField::msBuiltinNames;
 CStaticNameSet CTimerField::msBuiltinNames;
 CStaticNameSet CTargetTextField::msBuiltinNames;
+CStaticNameSet CWeaponSelectWidget::msBuiltinNames;
 
 void EnlistHudClasses()
 {
@@ -115,6 +121,10 @@ void EnlistHudClasses()
                                                                                                     "CAbsGauge");
     static CGameObjectClassLink digitalGaugeLink(CAbsGauge::kClassID, CDigitalGauge::kClassID);
     static CFactoryCategoryTag digitalGaugeTag(digitalGaugeClass, "GOBClass");
+    static CStdGameObjectClass<CWingmanCommands, CWingmanCommands::kClassID, CScreenWidget> wingmanClass(
+        "CWingmanCommands", "CScreenWidget");
+    static CGameObjectClassLink wingmanLink(CScreenWidget::kClassID, CWingmanCommands::kClassID);
+    static CFactoryCategoryTag wingmanTag(wingmanClass, "GOBClass");
     static CStdGameObjectClass<CFadeDigitalGauge, CFadeDigitalGauge::kClassID, CAbsGauge> fadeDigitalGaugeClass(
         "CFadeDigitalGauge", "CAbsGauge");
     static CGameObjectClassLink fadeDigitalGaugeLink(CAbsGauge::kClassID, CFadeDigitalGauge::kClassID);
@@ -135,6 +145,11 @@ void EnlistHudClasses()
         "CTargetTextField", "CTextField");
     static CGameObjectClassLink targetTextFieldLink(CTextField::kClassID, CTargetTextField::kClassID);
     static CFactoryCategoryTag targetTextFieldTag(targetTextFieldClass, "GOBClass");
+
+    static CStdGameObjectClass<CWeaponSelectWidget, CWeaponSelectWidget::kClassID, CScreenWidget> weaponSelectClass(
+        "CWeaponSelectWidget", "CScreenWidget");
+    static CGameObjectClassLink weaponSelectLink(CScreenWidget::kClassID, CWeaponSelectWidget::kClassID);
+    static CFactoryCategoryTag weaponSelectTag(weaponSelectClass, "GOBClass");
 
     static CStdObjectFactory<CCreditsInfoGenerator, CCreditsInfoGenerator::kClassID> creditsGenerator(
         "CCreditsInfoGenerator", "CResourceGenerator");

@@ -1,4 +1,4 @@
-// The tracker, icon, reticle and viewer classes as the database knows them:
+// The tracker, icon, reticle, viewer and control-pad classes as the database knows them:
 // their IDs and bases, made by name in any case, and made by a page file.
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include "hud/StateIcon.h"
 #include "hud/TargetTracker.h"
 #include "hud/TargetViewer.h"
+#include "hud/WeaponSelectWidget.h"
+#include "hud/WingmanCommands.h"
 
 namespace widgetclassestest {
 
@@ -31,6 +33,8 @@ const SWidgetClass kWidgetClasses[] = {
     {"CTargetViewer", CTargetViewer::kClassID, "CScreenWidget", CScreenWidget::kClassID},
     {"CDynamicReticle", CDynamicReticle::kClassID, "CScreenWidget", CScreenWidget::kClassID},
     {"CCraftTracker", CCraftTracker::kClassID, "CTargetTracker", CTargetTracker::kClassID},
+    {"CWingmanCommands", CWingmanCommands::kClassID, "CScreenWidget", CScreenWidget::kClassID},
+    {"CWeaponSelectWidget", CWeaponSelectWidget::kClassID, "CScreenWidget", CScreenWidget::kClassID},
 };
 
 class WidgetClassesTest : public HudFixture, public testing::WithParamInterface<SWidgetClass> {};
