@@ -8,7 +8,8 @@
 // rows at their places. The gauge unit's rows follow in its own order: the gauge
 // base (abstract, like the widget base) with its name set, then the class
 // records of the linear, radial and digital gauges under it, the wingman
-// command pad under the widget base, the fade-digital gauge,
+// command pad and the bombing pip under the widget base (the pip's name set
+// stays empty), the fade-digital gauge,
 // the craft tracker under the target tracker, then the numeric, timer and
 // target text fields with their name sets. The weapon select widget, which
 // neither table lists, follows them.
@@ -18,6 +19,7 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
 #include "hud/AbsGauge.h"
+#include "hud/BombingPip.h"
 #include "hud/CraftTracker.h"
 #include "hud/CreditsInfo.h"
 #include "hud/CreditsPage.h"
@@ -53,6 +55,7 @@ CStaticNameSet CAbsGauge::msBuiltinNames;
 CStaticNameSet CLinearGauge::msBuiltinNames;
 CStaticNameSet CRadialGauge::msBuiltinNames;
 CStaticNameSet CWingmanCommands::msBuiltinNames;
+CStaticNameSet CBombingPip::msBuiltinNames;
 CStaticNameSet CFadeDigitalGauge::msBuiltinNames;
 CStaticNameSet CCraftTracker::msBuiltinNames;
 CStaticNameSet CNumericField::msBuiltinNames;
@@ -125,6 +128,10 @@ void EnlistHudClasses()
         "CWingmanCommands", "CScreenWidget");
     static CGameObjectClassLink wingmanLink(CScreenWidget::kClassID, CWingmanCommands::kClassID);
     static CFactoryCategoryTag wingmanTag(wingmanClass, "GOBClass");
+    static CStdGameObjectClass<CBombingPip, CBombingPip::kClassID, CScreenWidget> bombingPipClass("CBombingPip",
+                                                                                                 "CScreenWidget");
+    static CGameObjectClassLink bombingPipLink(CScreenWidget::kClassID, CBombingPip::kClassID);
+    static CFactoryCategoryTag bombingPipTag(bombingPipClass, "GOBClass");
     static CStdGameObjectClass<CFadeDigitalGauge, CFadeDigitalGauge::kClassID, CAbsGauge> fadeDigitalGaugeClass(
         "CFadeDigitalGauge", "CAbsGauge");
     static CGameObjectClassLink fadeDigitalGaugeLink(CAbsGauge::kClassID, CFadeDigitalGauge::kClassID);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Factory.h"
+#include "hud/BombingPip.h"
 #include "hud/CraftTracker.h"
 #include "hud/DynamicReticle.h"
 #include "hud/HudFixture.h"
@@ -34,6 +35,7 @@ const SWidgetClass kWidgetClasses[] = {
     {"CDynamicReticle", CDynamicReticle::kClassID, "CScreenWidget", CScreenWidget::kClassID},
     {"CCraftTracker", CCraftTracker::kClassID, "CTargetTracker", CTargetTracker::kClassID},
     {"CWingmanCommands", CWingmanCommands::kClassID, "CScreenWidget", CScreenWidget::kClassID},
+    {"CBombingPip", CBombingPip::kClassID, "CScreenWidget", CScreenWidget::kClassID},
     {"CWeaponSelectWidget", CWeaponSelectWidget::kClassID, "CScreenWidget", CScreenWidget::kClassID},
 };
 
