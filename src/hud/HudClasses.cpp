@@ -11,8 +11,8 @@
 // command pad and the bombing pip under the widget base (the pip's name set
 // stays empty), the fade-digital gauge,
 // the craft tracker under the target tracker, then the numeric, timer and
-// target text fields with their name sets. The weapon select widget, which
-// neither table lists, follows them.
+// target text fields with their name sets. The weapon select widget, the
+// quad and the lightning quad, which neither table lists, follow them.
 // The credits generator and the font generator close the list.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
@@ -33,6 +33,7 @@
 #include "hud/Page.h"
 #include "hud/PageGenerator.h"
 #include "hud/PageManager.h"
+#include "hud/QuadWidget.h"
 #include "hud/RadialGauge.h"
 #include "hud/ScreenWidget.h"
 #include "hud/StateIcon.h"
@@ -62,6 +63,8 @@ CStaticNameSet CNumericField::msBuiltinNames;
 CStaticNameSet CTimerField::msBuiltinNames;
 CStaticNameSet CTargetTextField::msBuiltinNames;
 CStaticNameSet CWeaponSelectWidget::msBuiltinNames;
+CStaticNameSet CQuadWidget::msBuiltinNames;
+CStaticNameSet CLightningWidget::msBuiltinNames;
 
 void EnlistHudClasses()
 {
@@ -157,6 +160,14 @@ void EnlistHudClasses()
         "CWeaponSelectWidget", "CScreenWidget");
     static CGameObjectClassLink weaponSelectLink(CScreenWidget::kClassID, CWeaponSelectWidget::kClassID);
     static CFactoryCategoryTag weaponSelectTag(weaponSelectClass, "GOBClass");
+    static CStdGameObjectClass<CQuadWidget, CQuadWidget::kClassID, CScreenWidget> quadClass("CQuadWidget",
+                                                                                           "CScreenWidget");
+    static CGameObjectClassLink quadLink(CScreenWidget::kClassID, CQuadWidget::kClassID);
+    static CFactoryCategoryTag quadTag(quadClass, "GOBClass");
+    static CStdGameObjectClass<CLightningWidget, CLightningWidget::kClassID, CQuadWidget> lightningClass(
+        "CLightningWidget", "CQuadWidget");
+    static CGameObjectClassLink lightningLink(CQuadWidget::kClassID, CLightningWidget::kClassID);
+    static CFactoryCategoryTag lightningTag(lightningClass, "GOBClass");
 
     static CStdObjectFactory<CCreditsInfoGenerator, CCreditsInfoGenerator::kClassID> creditsGenerator(
         "CCreditsInfoGenerator", "CResourceGenerator");

@@ -51,7 +51,7 @@ CWorldNode* WingmanNode(CSGGameObject& object) { return dynamic_cast<CWorldNode*
 const char* CWingmanCommands::DirectionText(uint8_t direction)
 {
     static constexpr const char* kTexts[] = {"Right", "Up", "Left", "Down", "None"};
-    return kTexts[direction < kNone ? direction : kNone];
+    return kTexts[direction < kNone ? direction : uint8_t{kNone}];
 }
 
 uint8_t CWingmanCommands::DirectionCode(const std::string& text)
@@ -200,7 +200,7 @@ void CWingmanCommands::TurnHighlight(uint8_t direction)
 
 void CWingmanCommands::SetDirection(uint8_t direction)
 {
-    mbDirection = direction < kNone ? direction : kNone;
+    mbDirection = direction < kNone ? direction : uint8_t{kNone};
     TurnHighlight(mbDirection);
 }
 

@@ -62,8 +62,11 @@ TEST_F(BombingPipTest, PredictsEveryFifthUpdateAndGlidesBetweenTheLastTwoImpacts
         const float x = pip->GetImpactPoint().x;
         EXPECT_EQ(x != lastX, update % 5 == 0) << "update " << update;
         lastX = x;
-        if (update == 3) EXPECT_NEAR(NodePosition(*pip).x, 0.0f, 1e-3f) << "no previous prediction yet";
-        if (update == 7) EXPECT_NEAR(NodePosition(*pip).x, 0.4f * 50.0f, 1e-3f) << "2/5 from 0 to 50";
+        if (update == 3) {
+            EXPECT_NEAR(NodePosition(*pip).x, 0.0f, 1e-3f) << "no previous prediction yet";
+        } else if (update == 7) {
+            EXPECT_NEAR(NodePosition(*pip).x, 0.4f * 50.0f, 1e-3f) << "2/5 from 0 to 50";
+        }
     }
     EXPECT_NEAR(pip->GetImpactPoint().z, 0.1f, 1e-3f) << "lifted off the surface";
     EXPECT_EQ(pip->GetFrameCounter(), 11u);

@@ -1,4 +1,4 @@
-// The tracker, icon, reticle, viewer and control-pad classes as the database knows them:
+// The tracker, icon, reticle, viewer, control-pad, pip and quad classes as the database knows them:
 // their IDs and bases, made by name in any case, and made by a page file.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "hud/DynamicReticle.h"
 #include "hud/HudFixture.h"
 #include "hud/ModelViewer.h"
+#include "hud/QuadWidget.h"
 #include "hud/StateIcon.h"
 #include "hud/TargetTracker.h"
 #include "hud/TargetViewer.h"
@@ -37,6 +38,8 @@ const SWidgetClass kWidgetClasses[] = {
     {"CWingmanCommands", CWingmanCommands::kClassID, "CScreenWidget", CScreenWidget::kClassID},
     {"CBombingPip", CBombingPip::kClassID, "CScreenWidget", CScreenWidget::kClassID},
     {"CWeaponSelectWidget", CWeaponSelectWidget::kClassID, "CScreenWidget", CScreenWidget::kClassID},
+    {"CQuadWidget", CQuadWidget::kClassID, "CScreenWidget", CScreenWidget::kClassID},
+    {"CLightningWidget", CLightningWidget::kClassID, "CQuadWidget", CQuadWidget::kClassID},
 };
 
 class WidgetClassesTest : public HudFixture, public testing::WithParamInterface<SWidgetClass> {};
