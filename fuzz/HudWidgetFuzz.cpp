@@ -70,10 +70,16 @@
 #include "support/GaugeResources.h"
 #include "support/TriangleModel.h"
 #include "weapons/Destructible.h"
+#include "WidgetFuzzChecks.h"
 
 namespace hudwidgetfuzz {
 
 namespace {
+
+using widgetfuzz::NodesAreFinite;
+using widgetfuzz::IsFinite;
+using widgetfuzz::Number;
+using widgetfuzz::Whole;
 
 struct SHudWorld {
     C3DEngine* engine = nullptr;
@@ -123,27 +129,6 @@ struct SHudWorld {
     }
 };
 
-bool IsFinite(const float* v, int n)
-{
-    for (int i = 0; i < n; ++i)
-        if (!std::isfinite(v[i])) return false;
-    return true;
-}
-
-// Every node under the root has a finite local position, scale and rotation.
-bool NodesAreFinite(CSGNode* root)
-{
-    if (!root) return true;
-    std::vector<CSGNode*> nodes;
-    root->CollectNodes(nodes);
-    for (const CSGNode* node : nodes) {
-        if (!IsFinite(node->GetLocalPosition(), 3) || !IsFinite(node->GetLocalScale(), 3)) return false;
-        for (int r = 0; r < 3; ++r)
-            if (!IsFinite(node->GetLocalRotation().m[r], 3)) return false;
-    }
-    return true;
-}
-
 bool WidgetIsFinite(CScreenWidget* widget)
 {
     if (auto* select = dynamic_cast<CWeaponSelectWidget*>(widget))
@@ -157,20 +142,6 @@ bool WidgetIsFinite(CScreenWidget* widget)
             if (!IsFinite(sub->GetVertexPosition(i), 3)) return false;
     }
     return NodesAreFinite(widget->GetNode());
-}
-
-float Number(std::istringstream& words)
-{
-    std::string word;
-    words >> word;
-    return std::strtof(word.c_str(), nullptr);
-}
-
-long Whole(std::istringstream& words)
-{
-    std::string word;
-    words >> word;
-    return std::strtol(word.c_str(), nullptr, 10);
 }
 
 } // namespace
@@ -338,7 +309,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (auto* alive = dynamic_cast<CScreenWidget*>(each.Get()); alive && !WidgetIsFinite(alive))
                 __builtin_trap();
         if (!NodesAreFinite(page->GetNode())) __builtin_trap();
-        std::vector<CGameObject*> children;
         if (const auto* set = page->GetChildren())
             for (CGameObject* child : *set)
                 if (auto* tracker = dynamic_cast<CScreenWidget*>(child); tracker && !NodesAreFinite(tracker->GetNode()))
