@@ -59,10 +59,15 @@
 #include "support/GaugeResources.h"
 #include "support/TriangleModel.h"
 #include "weapons/Destructible.h"
+#include "WidgetFuzzChecks.h"
 
 namespace trackerwidgetfuzz {
 
 namespace {
+
+using widgetfuzz::NodesAreFinite;
+using widgetfuzz::Number;
+using widgetfuzz::Whole;
 
 struct STrackerWorld {
     C3DEngine* engine = nullptr;
@@ -94,27 +99,6 @@ struct STrackerWorld {
     }
 };
 
-bool IsFinite(const float* v, int n)
-{
-    for (int i = 0; i < n; ++i)
-        if (!std::isfinite(v[i])) return false;
-    return true;
-}
-
-// Every node under the root has a finite local position, scale and rotation.
-bool NodesAreFinite(CSGNode* root)
-{
-    if (!root) return true;
-    std::vector<CSGNode*> nodes;
-    root->CollectNodes(nodes);
-    for (const CSGNode* node : nodes) {
-        if (!IsFinite(node->GetLocalPosition(), 3) || !IsFinite(node->GetLocalScale(), 3)) return false;
-        for (int r = 0; r < 3; ++r)
-            if (!IsFinite(node->GetLocalRotation().m[r], 3)) return false;
-    }
-    return true;
-}
-
 bool WidgetIsFinite(CScreenWidget* widget)
 {
     if (auto* reticle = dynamic_cast<CDynamicReticle*>(widget)) return NodesAreFinite(reticle->GetIcon().GetNode());
@@ -124,20 +108,6 @@ bool WidgetIsFinite(CScreenWidget* widget)
             if (gauge && !NodesAreFinite(gauge->GetNode())) return false;
     }
     return NodesAreFinite(widget->GetNode());
-}
-
-float Number(std::istringstream& words)
-{
-    std::string word;
-    words >> word;
-    return std::strtof(word.c_str(), nullptr);
-}
-
-long Whole(std::istringstream& words)
-{
-    std::string word;
-    words >> word;
-    return std::strtol(word.c_str(), nullptr, 10);
 }
 
 CStateIcon* IconOf(CScreenWidget* widget)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "actorctrl/ScreenFlashHost.h"
 #include "actorctrl/SimpleMoveCtrl.h"
 #include "core/ClassManager.h"
 #include "core/GameClock.h"
@@ -10,6 +11,7 @@
 #include "core/Random.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
+#include "craft/Craft.h"
 #include "god/Actor.h"
 #include "particles/ParticleSystem.h"
 #include "script/scene/Scene.h"
@@ -36,6 +38,14 @@ float Ramp(float t, float start, float end)
     if (f < 0.0f) return 0.0f;
     if (!(f <= 1.0f)) return 1.0f;
     return f;
+}
+
+// Clamped into 0..1; anything not at or below 1 (no number too) is 1.
+float ClampUnit(float u)
+{
+    if (u < 0.0f) return 0.0f;
+    if (!(u <= 1.0f)) return 1.0f;
+    return u;
 }
 
 // The four numbers of a comma list; false for any other count.
@@ -438,11 +448,65 @@ int32_t CExplosionCtrl::Update(float, float gameMs)
         for (uint32_t netID : mFinished) database->DestroyObjectMadeHere(netID);
         mFinished.clear();
     }
+    if (!mFlashes.empty()) UpdateFlashes(0.001f * gameMs);
     return 0;
+}
+
+// --- Screen flashes ---
+
+void CExplosionCtrl::SetExplosionFlash(uint32_t colour, float riseStart, float peak, float end)
+{
+    auto* host = FindNamedObject<CScreenFlashHost>("PageMgr");
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    if (!host || !database) return;
+    for (uint32_t player = 0; player < 2; ++player) {
+        auto* craft = dynamic_cast<CCraft*>(database->GetPlayer(player));
+        if (!craft) continue;
+        const auto pageID = static_cast<int32_t>(craft->GetHudPageID());
+        CGameObject* quad = host->AddFlashQuad(pageID, colour & 0xFFFFFFu);
+        if (!quad) continue;
+        SFlashRecord record;
+        record.quad = CGameObjectHandle(quad);
+        record.pageID = pageID;
+        record.fRiseStart = riseStart;
+        record.fPeak = peak;
+        record.fEnd = end;
+        record.colour = colour;
+        mFlashes.push_back(record);
+    }
+}
+
+void CExplosionCtrl::UpdateFlashes(float seconds)
+{
+    auto* host = FindNamedObject<CScreenFlashHost>("PageMgr");
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    for (SFlashRecord& record : mFlashes) {
+        CGameObject* quad = record.quad.Get();
+        if (!quad) {
+            // Gone with its page or craft: nothing left to flash.
+            record.quad = CGameObjectHandle();
+            continue;
+        }
+        record.fElapsed += seconds;
+        const float e = record.fElapsed;
+        const float u = e < record.fPeak ? ClampUnit((e - record.fRiseStart) / (record.fPeak - record.fRiseStart))
+                                         : ClampUnit(1.0f - (e - record.fPeak) / (record.fEnd - record.fPeak));
+        const auto alpha = static_cast<uint32_t>(static_cast<int32_t>(255.0f * u)) & 0xFFu;
+        record.colour = (record.colour & 0xFFFFFFu) | alpha << 24;
+        if (host) host->SetFlashColour(quad, record.colour);
+        if (e > record.fEnd) {
+            if (database) database->DestroyObjectByNetID(quad->GetNetID());
+            record.quad = CGameObjectHandle();
+        }
+    }
+    mFlashes.erase(std::remove_if(mFlashes.begin(), mFlashes.end(),
+                                  [](const SFlashRecord& record) { return !record.quad.IsSet(); }),
+                   mFlashes.end());
 }
 
 void CExplosionCtrl::Cleanup()
 {
     mModels.clear();
+    mFlashes.clear();
     CController::Cleanup();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Carries out the visible after-effects of a destruction that the explosion
 // manager asks for: explosion models that grow and fade, debris thrown away
-// under the simple mover, particle systems at the point of destruction. It
+// under the simple mover, particle systems at the point of destruction, a
+// coloured flash on each player's HUD page that rises and falls. It
 // also keeps every live explosion ticking and bounds their number per kind,
 // removing the oldest expendable one of a kind at its limit. The game
 // subscribes it to the explosions' lifecycle events and to the manager's
@@ -13,6 +14,7 @@
 
 #include "god/AbsGameObjectDB.h"
 #include "god/Controller.h"
+#include "god/GameObjectHandle.h"
 #include "geometry/Vector3.h"
 #include "weapons/ExplosionEvents.h"
 
@@ -52,6 +54,17 @@ public:
         uint32_t count = 0;
         uint32_t limit = 0;
     };
+    // One screen flash: its quad (by handle: a quad that went with its page
+    // or craft is let go of), the seconds since it began and its ramp.
+    struct SFlashRecord {
+        CGameObjectHandle quad;
+        int32_t pageID = 0;
+        float fElapsed = 0.0f;
+        float fRiseStart = 0.0f;
+        float fPeak = 0.0f;
+        float fEnd = 0.0f;
+        uint32_t colour = 0;  // red in the low byte, alpha in the high
+    };
     // What a destruction hands to every piece of debris it throws.
     struct SLaunch {
         CVector3 baseVelocity;
@@ -83,6 +96,11 @@ public:
     // A particle system of the class, left to itself.
     void SetExplosionParticles(const std::string& className, const CVector3& position);
 
+    // A quad of the colour (alpha cleared) on the HUD page of each player
+    // craft that has one; its alpha rises to 255 from riseStart to peak
+    // seconds and falls to 0 at end, then the quad goes.
+    void SetExplosionFlash(uint32_t colour, float riseStart, float peak, float end);
+
     // --- Limits per kind ---
     void SetKindLimit(uint8_t kind, uint32_t limit);
     // At its limit, the oldest expendable explosion of the kind goes to
@@ -101,9 +119,9 @@ public:
     int32_t HandleObjectKilledEvent(CObjectKilledEvent& event);
 
     // Pending removals first (also while the clock stands), then with game
-    // time the explosions and the models. 0.
+    // time the explosions, the models and the flashes. 0.
     int32_t Update(float realMs, float gameMs) override;
-    // Drops the model records; no object is destroyed.
+    // Drops the model and flash records; no object is destroyed.
     void Cleanup() override;
 
     // "debrisspeed", "debrislifetime", "debrisrotation" (degrees),
@@ -118,6 +136,7 @@ public:
     size_t GetNumExplosions() const { return mExplosions.size(); }
     const std::vector<SModelRecord>& GetModels() const { return mModels; }
     const std::vector<uint32_t>& GetPendingDestroys() const { return mPendingDestroys; }
+    const std::vector<SFlashRecord>& GetFlashes() const { return mFlashes; }
 
 private:
     // The property as a float, or the default when it has none.
@@ -133,8 +152,10 @@ private:
     static CSimpleMoveCtrl* GetSimpleMover();
     SKindLimit* FindLimit(uint8_t kind);
     void Forget(CExplosion* explosion);
+    void UpdateFlashes(float seconds);
 
     std::vector<SModelRecord> mModels;
+    std::vector<SFlashRecord> mFlashes;
     std::vector<CExplosion*> mExplosions;
     std::vector<uint32_t> mFinished;  // Net IDs, reused every frame
     std::vector<uint32_t> mPendingDestroys;

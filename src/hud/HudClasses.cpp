@@ -7,15 +7,19 @@
 // icon, the target viewer and the dynamic reticle. Widget classes add their
 // rows at their places. The gauge unit's rows follow in its own order: the gauge
 // base (abstract, like the widget base) with its name set, then the class
-// records of the linear, radial, digital and fade-digital gauges under it,
+// records of the linear, radial and digital gauges under it, the wingman
+// command pad and the bombing pip under the widget base (the pip's name set
+// stays empty), the fade-digital gauge,
 // the craft tracker under the target tracker, then the numeric, timer and
-// target text fields with their name sets.
+// target text fields with their name sets. The weapon select widget, the
+// quad and the lightning quad, which neither table lists, follow them.
 // The credits generator and the font generator close the list.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
 #include "hud/AbsGauge.h"
+#include "hud/BombingPip.h"
 #include "hud/CraftTracker.h"
 #include "hud/CreditsInfo.h"
 #include "hud/CreditsPage.h"
@@ -29,6 +33,7 @@
 #include "hud/Page.h"
 #include "hud/PageGenerator.h"
 #include "hud/PageManager.h"
+#include "hud/QuadWidget.h"
 #include "hud/RadialGauge.h"
 #include "hud/ScreenWidget.h"
 #include "hud/StateIcon.h"
@@ -38,6 +43,8 @@
 #include "hud/TextField.h"
 #include "hud/TextList.h"
 #include "hud/TimerField.h"
+#include "hud/WeaponSelectWidget.h"
+#include "hud/WingmanCommands.h"
 
 CStaticNameSet CScreenWidget::msBuiltinNames;
 CStaticNameSet CTargetTracker::msBuiltinNames;
@@ -48,11 +55,16 @@ CStaticNameSet CDynamicReticle::msBuiltinNames;
 CStaticNameSet CAbsGauge::msBuiltinNames;
 CStaticNameSet CLinearGauge::msBuiltinNames;
 CStaticNameSet CRadialGauge::msBuiltinNames;
+CStaticNameSet CWingmanCommands::msBuiltinNames;
+CStaticNameSet CBombingPip::msBuiltinNames;
 CStaticNameSet CFadeDigitalGauge::msBuiltinNames;
 CStaticNameSet CCraftTracker::msBuiltinNames;
 CStaticNameSet CNumericField::msBuiltinNames;
 CStaticNameSet CTimerField::msBuiltinNames;
 CStaticNameSet CTargetTextField::msBuiltinNames;
+CStaticNameSet CWeaponSelectWidget::msBuiltinNames;
+CStaticNameSet CQuadWidget::msBuiltinNames;
+CStaticNameSet CLightningWidget::msBuiltinNames;
 
 void EnlistHudClasses()
 {
@@ -115,6 +127,14 @@ void EnlistHudClasses()
                                                                                                     "CAbsGauge");
     static CGameObjectClassLink digitalGaugeLink(CAbsGauge::kClassID, CDigitalGauge::kClassID);
     static CFactoryCategoryTag digitalGaugeTag(digitalGaugeClass, "GOBClass");
+    static CStdGameObjectClass<CWingmanCommands, CWingmanCommands::kClassID, CScreenWidget> wingmanClass(
+        "CWingmanCommands", "CScreenWidget");
+    static CGameObjectClassLink wingmanLink(CScreenWidget::kClassID, CWingmanCommands::kClassID);
+    static CFactoryCategoryTag wingmanTag(wingmanClass, "GOBClass");
+    static CStdGameObjectClass<CBombingPip, CBombingPip::kClassID, CScreenWidget> bombingPipClass("CBombingPip",
+                                                                                                 "CScreenWidget");
+    static CGameObjectClassLink bombingPipLink(CScreenWidget::kClassID, CBombingPip::kClassID);
+    static CFactoryCategoryTag bombingPipTag(bombingPipClass, "GOBClass");
     static CStdGameObjectClass<CFadeDigitalGauge, CFadeDigitalGauge::kClassID, CAbsGauge> fadeDigitalGaugeClass(
         "CFadeDigitalGauge", "CAbsGauge");
     static CGameObjectClassLink fadeDigitalGaugeLink(CAbsGauge::kClassID, CFadeDigitalGauge::kClassID);
@@ -135,6 +155,19 @@ void EnlistHudClasses()
         "CTargetTextField", "CTextField");
     static CGameObjectClassLink targetTextFieldLink(CTextField::kClassID, CTargetTextField::kClassID);
     static CFactoryCategoryTag targetTextFieldTag(targetTextFieldClass, "GOBClass");
+
+    static CStdGameObjectClass<CWeaponSelectWidget, CWeaponSelectWidget::kClassID, CScreenWidget> weaponSelectClass(
+        "CWeaponSelectWidget", "CScreenWidget");
+    static CGameObjectClassLink weaponSelectLink(CScreenWidget::kClassID, CWeaponSelectWidget::kClassID);
+    static CFactoryCategoryTag weaponSelectTag(weaponSelectClass, "GOBClass");
+    static CStdGameObjectClass<CQuadWidget, CQuadWidget::kClassID, CScreenWidget> quadClass("CQuadWidget",
+                                                                                           "CScreenWidget");
+    static CGameObjectClassLink quadLink(CScreenWidget::kClassID, CQuadWidget::kClassID);
+    static CFactoryCategoryTag quadTag(quadClass, "GOBClass");
+    static CStdGameObjectClass<CLightningWidget, CLightningWidget::kClassID, CQuadWidget> lightningClass(
+        "CLightningWidget", "CQuadWidget");
+    static CGameObjectClassLink lightningLink(CQuadWidget::kClassID, CLightningWidget::kClassID);
+    static CFactoryCategoryTag lightningTag(lightningClass, "GOBClass");
 
     static CStdObjectFactory<CCreditsInfoGenerator, CCreditsInfoGenerator::kClassID> creditsGenerator(
         "CCreditsInfoGenerator", "CResourceGenerator");

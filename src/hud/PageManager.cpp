@@ -9,6 +9,7 @@
 #include "god/SimpleGameObject.h"
 #include "hud/Page.h"
 #include "hud/PageGenerator.h"
+#include "hud/QuadWidget.h"
 #include "storage/ResourceManager.h"
 
 CPageManager::CPageManager() {
@@ -61,6 +62,26 @@ int32_t CPageManager::HidePage(int32_t pageID, int32_t panel) {
     mShown.erase(found);
     page->HideFromPanel(panel);
     return 0;
+}
+
+CGameObject* CPageManager::AddFlashQuad(int32_t pageID, uint32_t colour) {
+    CPage* page = FindPage(pageID);
+    auto* quad = page ? CreateObjectAs<CQuadWidget>(CQuadWidget::kClassID) : nullptr;
+    if (!quad) return nullptr;
+    quad->BuildQuad();
+    quad->SetColor(colour);
+    quad->SetName(std::to_string(quad->GetNetID()));
+    if (page->AddWidget(quad) == 0) return quad;
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    if (database && database->FindObjectByNetID(quad->GetNetID()) == quad)
+        database->DestroyObjectByNetID(quad->GetNetID());
+    else
+        GetClassManager()->DestroyObject(quad);
+    return nullptr;
+}
+
+void CPageManager::SetFlashColour(CGameObject* quad, uint32_t colour) {
+    if (auto* widget = dynamic_cast<CQuadWidget*>(quad)) widget->SetColor(colour);
 }
 
 int32_t CPageManager::Update(float realMs, float gameMs) {

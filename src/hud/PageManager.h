@@ -7,11 +7,12 @@
 // own, and a destroyed page leaves both through the database's lifecycle
 // events. Pages shown or hidden directly (CPage::ShowOnPanel) do not enter
 // or leave its shown table. It offers the console command "LoadPage"
-// ("page+").
+// ("page+"). It makes the explosion flashes' quads on HUD pages.
 #include <cstdint>
 #include <map>
 #include <string>
 
+#include "actorctrl/ScreenFlashHost.h"
 #include "core/ImplementsCommands.h"
 #include "god/Controller.h"
 #include "god/GameObjectClass.h"
@@ -20,7 +21,10 @@ class CAbsGameObjectDB;
 class CPage;
 class CValueList;
 
-class CPageManager : public CController, public CImplementsCommands, public CGOBLifecycleSink {
+class CPageManager : public CController,
+                     public CImplementsCommands,
+                     public CGOBLifecycleSink,
+                     public CScreenFlashHost {
 public:
     static constexpr uint32_t kClassID = 16036;
     static constexpr uint32_t kUpdatePriority = 500;
@@ -47,6 +51,10 @@ public:
     // 1 for an ID not in the shown table; 0 without a change for a page not
     // shown; else hides it from the panel. 0.
     int32_t HidePage(int32_t pageID, int32_t panel);
+
+    // --- Screen flashes ---
+    CGameObject* AddFlashQuad(int32_t pageID, uint32_t colour) override;
+    void SetFlashColour(CGameObject* quad, uint32_t colour) override;
 
     // --- Controller ---
     // Updates the shown pages' widgets in page-ID order while active. 0.

@@ -367,10 +367,10 @@ bool CExplosionManager::ReadBigBangFlash(CGameObject* object, SFlash& flash)
 
 void CExplosionManager::AddBigBangFlash(CActor* object)
 {
-    // The flash itself needs the players' HUD pages; what the object asks
-    // for is read (and its mistakes reported) now.
     SFlash flash;
-    ReadBigBangFlash(object, flash);
+    CExplosionCtrl* controller = GetExplosionCtrl();
+    if (ReadBigBangFlash(object, flash) && controller)
+        controller->SetExplosionFlash(flash.colour, flash.fRiseStart, flash.fPeak, flash.fEnd);
 }
 
 // --- Shakes ---

@@ -1,4 +1,4 @@
-// The tracker, icon, reticle and viewer classes as the database knows them:
+// The tracker, icon, reticle, viewer, control-pad, pip and quad classes as the database knows them:
 // their IDs and bases, made by name in any case, and made by a page file.
 #include <gtest/gtest.h>
 
@@ -6,13 +6,17 @@
 #include <string>
 
 #include "core/Factory.h"
+#include "hud/BombingPip.h"
 #include "hud/CraftTracker.h"
 #include "hud/DynamicReticle.h"
 #include "hud/HudFixture.h"
 #include "hud/ModelViewer.h"
+#include "hud/QuadWidget.h"
 #include "hud/StateIcon.h"
 #include "hud/TargetTracker.h"
 #include "hud/TargetViewer.h"
+#include "hud/WeaponSelectWidget.h"
+#include "hud/WingmanCommands.h"
 
 namespace widgetclassestest {
 
@@ -31,6 +35,11 @@ const SWidgetClass kWidgetClasses[] = {
     {"CTargetViewer", CTargetViewer::kClassID, "CScreenWidget", CScreenWidget::kClassID},
     {"CDynamicReticle", CDynamicReticle::kClassID, "CScreenWidget", CScreenWidget::kClassID},
     {"CCraftTracker", CCraftTracker::kClassID, "CTargetTracker", CTargetTracker::kClassID},
+    {"CWingmanCommands", CWingmanCommands::kClassID, "CScreenWidget", CScreenWidget::kClassID},
+    {"CBombingPip", CBombingPip::kClassID, "CScreenWidget", CScreenWidget::kClassID},
+    {"CWeaponSelectWidget", CWeaponSelectWidget::kClassID, "CScreenWidget", CScreenWidget::kClassID},
+    {"CQuadWidget", CQuadWidget::kClassID, "CScreenWidget", CScreenWidget::kClassID},
+    {"CLightningWidget", CLightningWidget::kClassID, "CQuadWidget", CQuadWidget::kClassID},
 };
 
 class WidgetClassesTest : public HudFixture, public testing::WithParamInterface<SWidgetClass> {};
