@@ -535,6 +535,7 @@ public:
     int32_t StartMissionTimer(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t StopMissionTimer(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ResetMissionTimer(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t Flash(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t GetMissionStatus(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t SetMissionStatus(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t SetMissionComplete(CValueList& args, std::string& errorText, int32_t& errorArgument);

@@ -10,6 +10,12 @@
 #include <vector>
 
 #include "core/Random.h"
+#include "core/Utilities.h"
+#include "core/ValueList.h"
+#include "god/Actor.h"
+#include "god/GameObjectClass.h"
+#include "god/GameObjectDB.h"
+#include "script/ScriptEngine.h"
 #include "gameflow/MissionPlayerInfo.h"
 #include "media/catalog/CatalogManager.h"
 #include "mission/TimeConditions.h"
@@ -255,6 +261,90 @@ TEST_F(ItemEnd, AStreamedPlayIsFollowedAsMinusThree)
     EXPECT_EQ(condition->GetFollowedPlay(), COnItemEnd::kStreamPlay);
     Stream("music", kSoundEventStopped);
     EXPECT_EQ(Executions("end"), 1);
+}
+
+// The flashing set-up over a database and a script engine whose "hide" and
+// timer commands do what the game's do.
+class Flash : public TimeConditions {
+protected:
+    void SetUp() override
+    {
+        TimeConditions::SetUp();
+        CAbsGameObjectDB::SetGOD(new CGameObjectDB);
+        GetClassManager()->RegisterObject("ScriptEngine", &script);
+        ASSERT_EQ(script.RegisterCommand("hide", "", this, &Flash::Hide), 0);
+        ASSERT_EQ(script.RegisterCommand("StartMissionTimer", "", this,
+                                         &Flash::TimerCommand<&CMissionMgrTask::StartMissionTimer>), 0);
+        ASSERT_EQ(script.RegisterCommand("StopMissionTimer", "", this,
+                                         &Flash::TimerCommand<&CMissionMgrTask::StopMissionTimer>), 0);
+        ASSERT_EQ(script.RegisterCommand("ResetMissionTimer", "", this,
+                                         &Flash::TimerCommand<&CMissionMgrTask::ResetMissionTimer>), 0);
+        CGOBCreateArgs args("Beacon");
+        beacon = dynamic_cast<CActor*>(GetClassManager()->CreateObjectByName("CActor", &args));
+        ASSERT_NE(beacon, nullptr);
+    }
+    void TearDown() override
+    {
+        TimeConditions::TearDown();
+        GetClassManager()->UnregisterObject("ScriptEngine");
+        CAbsGameObjectDB::DeleteGOD();
+    }
+    static int32_t Hide(void* owner, CValueList& args, std::string&, int32_t&)
+    {
+        auto* self = static_cast<Flash*>(owner);
+        self->lines.push_back("hide " + args.GetAt(0).ToString() + " " + args.GetAt(1).ToString());
+        if (CGameObject* object = CAbsGameObjectDB::GetGOD()->FindObjectByName(args.GetAt(0).ToString()))
+            object->SetHidden(args.GetAt(1).AsBool());
+        return 0;
+    }
+    template <void (CMissionMgrTask::*Send)(const std::string&)>
+    static int32_t TimerCommand(void* owner, CValueList& args, std::string&, int32_t&)
+    {
+        auto* self = static_cast<Flash*>(owner);
+        (self->manager.get()->*Send)(NormalizedKey(args.GetAt(0).ToString()));
+        return 0;
+    }
+    // The object's hidden state in the middle of each game second, over
+    // frames of 100 ms (a timer fires on the first frame past its interval).
+    std::string HiddenBySecond(int seconds)
+    {
+        std::string states;
+        for (int second = 0; second < seconds; ++second) {
+            Frames(second == 0 ? 5 : 10, 100.0f);
+            states += beacon->IsHidden() ? 'H' : '-';
+        }
+        return states;
+    }
+
+    CScriptEngine script;
+    CActor* beacon = nullptr;
+    std::vector<std::string> lines;
+};
+
+TEST_F(Flash, AlternatesEveryIntervalAndStopsAfterItsCount)
+{
+    manager->SetUpFlash("Beacon", 2, 1.0f);
+    // The hiding timer starts first: the beacon is visible.
+    EXPECT_EQ(HiddenBySecond(7), "-H-H---");
+    EXPECT_EQ(lines, (std::vector<std::string>{"hide Beacon true", "hide Beacon false", "hide Beacon true",
+                                               "hide Beacon false"}));
+    // Both timers ran out and were retired.
+    EXPECT_EQ(manager->FindCondition("event"), nullptr);
+    EXPECT_EQ(manager->FindCondition("event0"), nullptr);
+}
+
+TEST_F(Flash, AHiddenObjectStartsWithTheShowingTimer)
+{
+    beacon->SetHidden(true);
+    manager->SetUpFlash("Beacon", 1, 1.0f);
+    EXPECT_EQ(HiddenBySecond(4), "H-HH");  // shown, hidden, and out of repeats
+}
+
+TEST_F(Flash, AnUnknownObjectSetsNothingUp)
+{
+    manager->SetUpFlash("Nobody", 2, 1.0f);
+    EXPECT_EQ(manager->FindCondition("event"), nullptr);
+    EXPECT_EQ(HiddenBySecond(3), "---");
 }
 
 }  // namespace
