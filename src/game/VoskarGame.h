@@ -66,6 +66,7 @@ class CGlueCtrl;
 class CProjectileCtrl;
 class CParticleCtrl;
 class CHiddenObjectManager;
+class CTargetSetMgr;
 class CZenthHostMgr;
 class CShadowCtrl;
 class CDebugText;
@@ -245,6 +246,7 @@ public:
     CBannerManager* GetBannerManager() const { return mpBannerMgr; }
     CCraftManager* GetCraftManager() const { return mpCraftMgr; }
     CLowHealthManager* GetLowHealthManager() const { return mpLowHealthMgr; }
+    CTargetSetMgr* GetTargetSetManager() const { return mpTargetSetMgr; }
     CControllerMapper* GetMapper() const { return mpMapper; }
     CLightManager* GetLightManager() const { return mpLights; }
     CFontManager* GetFontManager() const { return mpFontMgr; }
@@ -291,6 +293,8 @@ private:
 
     // Shut-down pieces the destructor repeats when Terminate did not run.
     void UnbindRedirector();
+    // Withdraws "TargetSetMgr" (when it names the manager), then deletes it.
+    void DeleteTargetSetMgr();
     void ClearControllers();
     void ReleaseScene();
 
@@ -336,6 +340,7 @@ private:
     CBannerManager* mpBannerMgr = nullptr;
     CCraftManager* mpCraftMgr = nullptr;
     CLowHealthManager* mpLowHealthMgr = nullptr;
+    CTargetSetMgr* mpTargetSetMgr = nullptr;
     CControllerMapper* mpMapper = nullptr;
     CLightManager* mpLights = nullptr;
     CDebugText* mpDebugOut = nullptr;
