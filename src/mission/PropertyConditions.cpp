@@ -179,11 +179,15 @@ bool COnPropertyCompare::HandleEvent(CActorChangeEvent& event, CActorChangeSourc
 
 void COnPropertyCompare::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event)
 {
-    if (!event.pObject || event.pObject->GetFullName() != mObjectName) return;
+    if (!event.pObject) return;
+    // The object heard may have been found under a player's name, which is
+    // not its own: it is known by the pointer when it goes.
+    const bool subscribed = mSubscribed.pBound == event.pObject;
+    if (!subscribed && event.pObject->GetFullName() != mObjectName) return;
     if (event.ucKind == CGOBLifecycleEvent::kAdded) {
         if (!mSubscribed.pBound) Subscribe(event.pObject);
     } else if (event.ucKind == CGOBLifecycleEvent::kDestroyed) {
-        if (mSubscribed.pBound == event.pObject) Unsubscribe();
+        if (subscribed) Unsubscribe();
         // Last: a listener may retire the condition.
         SendStatus(CConditionStatusEvent::kUnsatisfiable);
     }

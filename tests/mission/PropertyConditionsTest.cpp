@@ -225,4 +225,17 @@ TEST_F(PropertyConditions, AConditionDeletedWhileRunningLeavesItsObjectsUntouche
     EXPECT_EQ(Fired(), 0);
 }
 
+TEST_F(PropertyConditions, AnObjectFoundAsThePlayerIsLetGoOfWhenDestroyed)
+{
+    CCraft* hero = AddCraft("hero");
+    db->SetPlayer(hero, 0);
+    auto* condition = Compare("_player", "fuel", propertycompare::kEqual, 5.0f, 0);
+    ASSERT_EQ(condition->Start(), 0);
+    hero->SetProperty("fuel", CValue(5.0f));
+    EXPECT_EQ(Fired(), 1);
+    ASSERT_EQ(db->DestroyObjectByName("hero"), 0);
+    EXPECT_EQ(status.kinds[CConditionStatusEvent::kUnsatisfiable], 1);
+    condition->Stop();  // touches nothing that went
+}
+
 }  // namespace
