@@ -56,12 +56,11 @@ float SPropertySide::BuiltinOf(const CActor& actor) const
     }
 }
 
-bool SPropertySide::Evaluate(CGameObject* object, float& value) const
+bool SPropertySide::Evaluate(CGameObject* object, const CActor* actor, float& value) const
 {
     if (!object) return false;
     if (builtin) {
         // An object that is no actor has no position to give.
-        const auto* actor = dynamic_cast<const CActor*>(object);
         if (!actor) return false;
         value = BuiltinOf(*actor);
         return true;
@@ -149,7 +148,9 @@ int32_t COnPropertyCompare::Poll()
 void COnPropertyCompare::Test(CGameObject* object)
 {
     float value = 0.0f;
-    if (mSide.Evaluate(object, value) && propertycompare::Holds(mOperator, value, mValue)) Trigger();
+    if (mSide.Evaluate(object, dynamic_cast<const CActor*>(object), value) &&
+        propertycompare::Holds(mOperator, value, mValue))
+        Trigger();
 }
 
 bool COnPropertyCompare::HandleEvent(CAttributeChangeEvent& event, CAttributeChangeSource*)
@@ -218,13 +219,16 @@ void COnPropertyCompare2::SetObjectNames(const std::string& name1, const std::st
 
 void COnPropertyCompare2::Subscribe(int side)
 {
-    if (CGameObject* object = mObjects[side].pBound) AddSideSinks(this, mSides[side], object);
+    CGameObject* object = mObjects[side].pBound;
+    mActors[side] = dynamic_cast<const CActor*>(object);
+    if (object) AddSideSinks(this, mSides[side], object);
 }
 
 void COnPropertyCompare2::Unsubscribe(int side)
 {
     CGameObject* object = mObjects[side].pBound;
     mObjects[side].Unbind();
+    mActors[side] = nullptr;
     // One object may stand on both sides: its sinks stay while the other
     // side still holds it.
     if (object && mObjects[1 - side].pBound != object) RemoveSideSinks(this, object);
@@ -278,7 +282,9 @@ void COnPropertyCompare2::Test()
 {
     float left = 0.0f;
     float right = 0.0f;
-    if (!mSides[0].Evaluate(mObjects[0].pBound, left) || !mSides[1].Evaluate(mObjects[1].pBound, right)) return;
+    if (!mSides[0].Evaluate(mObjects[0].pBound, mActors[0], left) ||
+        !mSides[1].Evaluate(mObjects[1].pBound, mActors[1], right))
+        return;
     if (propertycompare::Holds(mOperator, left, right)) Trigger();
 }
 

@@ -43,9 +43,10 @@ struct SPropertySide {
     // Stores the name and matches it against the keywords; a name that is
     // not one keeps the index as it was.
     void Set(const std::string& property);
-    // The side's value of the object; false when it has none (an empty or
+    // The side's value of the object (the actor is the same object as an
+    // actor, or null when it is none); false when it has none (an empty or
     // invalid property, or a built-in value of an object that is no actor).
-    bool Evaluate(CGameObject* object, float& value) const;
+    bool Evaluate(CGameObject* object, const CActor* actor, float& value) const;
     // The built-in value of the actor.
     float BuiltinOf(const CActor& actor) const;
 };
@@ -130,6 +131,8 @@ private:
 
     SPropertySide mSides[2];
     CNameBound<CGameObject> mObjects[2];
+    // The objects as actors (null for other objects), for the built-in sides.
+    const CActor* mActors[2] = {};
     int32_t mOperator = propertycompare::kEqual;
     // The second object's class, when it differs from the first's, is heard
     // through the redirector.

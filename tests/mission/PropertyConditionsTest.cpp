@@ -140,7 +140,7 @@ TEST_F(PropertyConditions, ABuiltinOnAnObjectThatIsNoActorComparesNothing)
     side.Set("x");
     CGameObject plain;
     float value = 7.0f;
-    EXPECT_FALSE(side.Evaluate(&plain, value));
+    EXPECT_FALSE(side.Evaluate(&plain, nullptr, value));
     EXPECT_EQ(value, 7.0f);
 }
 
