@@ -20,90 +20,51 @@
 #include <vector>
 
 #include "AllocationCounter.h"
-#include "core/ClassManager.h"
-#include "core/ClassRegistration.h"
-#include "core/Log.h"
-#include "core/ProgramClasses.h"
-#include "core/TaskManager.h"
+#include "CraftMission.h"
 #include "craft/Craft.h"
-#include "engine3d/WorldNode.h"
-#include "game/VoskarGOD.h"
 #include "mission/DamageConditions.h"
 #include "mission/DistanceConditions.h"
 #include "mission/MissionMgrTask.h"
-#include "support/FakeInputDevice.h"
 
 namespace {
 
-constexpr float kFrameMs = 1000.0f / 60.0f;
-constexpr int kCrafts = 50;
+constexpr int kCrafts = CCraftMission::kCrafts;
 constexpr int kDistanceConditions = 20;
 constexpr int kFirstActors = 5;
 constexpr int kDamageConditions = 100;
 constexpr int kHits = 200;
 
-std::string CraftName(int i) { return "craft" + std::to_string(i); }
+std::string CraftName(int i) { return CCraftMission::CraftName(i); }
 
-// Fifty crafts in a database and a running mission manager.
-class CCraftMission {
+// Every craft a little along its own circle: the reference crafts (the
+// first ten) stay near the origin, the others between 100 and 110 units
+// out, so that no distance test changes its answer.
+class CDamageMission : public CCraftMission {
 public:
-    CCraftMission()
+    CDamageMission()
+        : CCraftMission([](CCraft& craft) {
+              craft.SetHullMaxHitPoints(1.0e9f);
+              craft.SetHullHitPoints(1.0e9f);
+          })
     {
-        SetLogEcho(0);
-        EnlistProgramClasses();
-        RegisterStaticClasses();
-        CVoskarGOD::CreateGOD();
-        GetClassManager()->RegisterObject("GameClock", &mClock);
-        for (int i = 0; i < kCrafts; ++i) {
-            auto* craft = dynamic_cast<CCraft*>(GetClassManager()->CreateObject(CCraft::kClassID, nullptr));
-            craft->SetNode(new CWorldNode());
-            craft->SetName(CraftName(i));
-            craft->SetHullMaxHitPoints(1.0e9f);
-            craft->SetHullHitPoints(1.0e9f);
-            CAbsGameObjectDB::GetGOD()->AddObject(craft, nullptr);
-            mCrafts.push_back(craft);
-        }
         Move();
-        mManager = std::make_unique<CMissionMgrTask>();
-        mTasks.AddTask("MissionMgr", mManager.get(), 0, CTaskManager::kTaskAtEnd);
-        mTasks.Start();
-        mManager->OnPause(false);
     }
-    ~CCraftMission()
-    {
-        mTasks.RemoveAllTasks();
-        mManager.reset();
-        CVoskarGOD::DeleteGOD();
-        GetClassManager()->UnregisterObject("GameClock");
-    }
-
-    // Every craft a little along its own circle: the reference crafts (the
-    // first ten) stay near the origin, the others between 100 and 110 units
-    // out, so that no distance test changes its answer.
     void Move()
     {
         mPhase += 0.01f;
         for (int i = 0; i < kCrafts; ++i) {
             const float radius = i < 10 ? 1.0f : 100.0f + static_cast<float>(i % 10);
             const float angle = mPhase + static_cast<float>(i);
-            mCrafts[i]->SetPosition(CVector3(radius * std::cos(angle), radius * std::sin(angle), 0.0f));
+            Crafts()[i]->SetPosition(CVector3(radius * std::cos(angle), radius * std::sin(angle), 0.0f));
         }
     }
     void Frame()
     {
         Move();
-        mClock.time += kFrameMs;
-        mManager->Execute(kFrameMs, kFrameMs);
+        Tick();
     }
 
-    CMissionMgrTask& Manager() { return *mManager; }
-    std::vector<CCraft*>& Crafts() { return mCrafts; }
-
 private:
-    CFakeGameClock mClock;
-    CTaskManager mTasks;
-    std::unique_ptr<CMissionMgrTask> mManager;
-    std::vector<CCraft*> mCrafts;
     float mPhase = 0.0f;
 };
 
@@ -118,7 +79,7 @@ int FirstActor(int c, int k) { return 10 + (kFirstActors * c + k) % (kCrafts - 1
 
 void BM_DistanceConditionsFrame(benchmark::State& state)
 {
-    CCraftMission mission;
+    CDamageMission mission;
     for (int c = 0; c < kDistanceConditions; ++c) {
         CDistanceCondition* condition = c % 2 ? static_cast<CDistanceCondition*>(new COnFurtherThan)
                                               : static_cast<CDistanceCondition*>(new COnCloserThan);
@@ -147,7 +108,7 @@ BENCHMARK(BM_DistanceConditionsFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_DistancePlainBaseline(benchmark::State& state)
 {
-    CCraftMission mission;
+    CDamageMission mission;
     struct SPlain {
         CActor* second;
         CActor* first[kFirstActors];
@@ -201,7 +162,7 @@ BENCHMARK(BM_DistancePlainBaseline)->Unit(benchmark::kMicrosecond);
 
 // The hits of a frame: 200 small ones, each craft of the second to fifth
 // ten hit by the next craft.
-void Hits(CCraftMission& mission)
+void Hits(CDamageMission& mission)
 {
     std::vector<CCraft*>& crafts = mission.Crafts();
     const CVector3 point, direction;
@@ -216,7 +177,7 @@ void Hits(CCraftMission& mission)
 // next one as well), none of them within its band or hit by its damager.
 void BM_DamageConditionsFrame(benchmark::State& state)
 {
-    CCraftMission mission;
+    CDamageMission mission;
     for (int c = 0; c < kDamageConditions; ++c) {
         const std::string watched = CraftName(10 + c % (kCrafts - 10));
         if (c % 2) {
@@ -266,7 +227,7 @@ private:
 
 void BM_DamagePlainBaseline(benchmark::State& state)
 {
-    CCraftMission mission;
+    CDamageMission mission;
     std::vector<std::unique_ptr<CPlainDamageSink>> sinks;
     std::vector<CCraft*>& crafts = mission.Crafts();
     for (int c = 0; c < kDamageConditions; ++c) {

@@ -22,92 +22,46 @@
 #include <vector>
 
 #include "AllocationCounter.h"
-#include "core/ClassManager.h"
-#include "core/ClassRegistration.h"
-#include "core/Log.h"
-#include "core/ProgramClasses.h"
-#include "core/TaskManager.h"
-#include "craft/Craft.h"
-#include "engine3d/WorldNode.h"
-#include "game/VoskarGOD.h"
+#include "CraftMission.h"
 #include "geometry/Matrix3.h"
-#include "mission/MissionMgrTask.h"
 #include "mission/PropertyConditions.h"
 #include "mission/TimeConditions.h"
-#include "support/FakeInputDevice.h"
 
 namespace {
 
-constexpr float kFrameMs = 1000.0f / 60.0f;
-constexpr int kCrafts = 50;
+constexpr int kCrafts = CCraftMission::kCrafts;
 constexpr int kPropertyConditions = 100;
 constexpr int kTimeConditions = 50;
 constexpr float kDegreesPerRadian = 57.29578f;
 
-std::string CraftName(int i) { return "craft" + std::to_string(i); }
+std::string CraftName(int i) { return CCraftMission::CraftName(i); }
 
-// Fifty crafts in a database and a running mission manager.
-class CCraftMission {
+// Every craft a little along its circle, turned about its up axis, and its
+// "fuel" between 100 and 150 (never equal to another craft's).
+class CPropertyMission : public CCraftMission {
 public:
-    CCraftMission()
-    {
-        SetLogEcho(0);
-        EnlistProgramClasses();
-        RegisterStaticClasses();
-        CVoskarGOD::CreateGOD();
-        GetClassManager()->RegisterObject("GameClock", &mClock);
-        for (int i = 0; i < kCrafts; ++i) {
-            auto* craft = dynamic_cast<CCraft*>(GetClassManager()->CreateObject(CCraft::kClassID, nullptr));
-            craft->SetNode(new CWorldNode());
-            craft->SetName(CraftName(i));
-            CAbsGameObjectDB::GetGOD()->AddObject(craft, nullptr);
-            mCrafts.push_back(craft);
-        }
-        Move();
-        mManager = std::make_unique<CMissionMgrTask>();
-        mTasks.AddTask("MissionMgr", mManager.get(), 0, CTaskManager::kTaskAtEnd);
-        mTasks.Start();
-        mManager->OnPause(false);
-    }
-    ~CCraftMission()
-    {
-        mTasks.RemoveAllTasks();
-        mManager.reset();
-        CVoskarGOD::DeleteGOD();
-        GetClassManager()->UnregisterObject("GameClock");
-    }
-
-    // Every craft a little along its circle, turned about its up axis, and
-    // its "fuel" between 100 and 150 (never equal to another craft's).
+    CPropertyMission() { Move(); }
     void Move()
     {
         mPhase += 0.01f;
         for (int i = 0; i < kCrafts; ++i) {
+            CCraft* craft = Crafts()[i];
             const float angle = mPhase + static_cast<float>(i);
             const float radius = 100.0f + static_cast<float>(i);
-            mCrafts[i]->SetPosition(CVector3(radius * std::cos(angle), radius * std::sin(angle), 0.0f));
+            craft->SetPosition(CVector3(radius * std::cos(angle), radius * std::sin(angle), 0.0f));
             CMatrix3 rotation;
             CMatrix3::SetAxisAngle(rotation, CVector3(0.0f, 0.0f, 1.0f), angle);
-            mCrafts[i]->SetRotation(rotation);
-            mCrafts[i]->SetProperty("fuel", CValue(100.0f + static_cast<float>(i) + std::fmod(mPhase, 0.5f)));
+            craft->SetRotation(rotation);
+            craft->SetProperty("fuel", CValue(100.0f + static_cast<float>(i) + std::fmod(mPhase, 0.5f)));
         }
     }
     void Frame()
     {
         Move();
-        mClock.time += kFrameMs;
-        mManager->Execute(kFrameMs, kFrameMs);
+        Tick();
     }
 
-    CMissionMgrTask& Manager() { return *mManager; }
-    std::vector<CCraft*>& Crafts() { return mCrafts; }
-    CGameClock& Clock() { return mClock; }
-
 private:
-    CFakeGameClock mClock;
-    CTaskManager mTasks;
-    std::unique_ptr<CMissionMgrTask> mManager;
-    std::vector<CCraft*> mCrafts;
     float mPhase = 0.0f;
 };
 
@@ -138,7 +92,7 @@ const char* BuiltinName(int c) { return c % 4 == 1 ? "x" : "yaw"; }
 
 void BM_PropertyConditionsFrame(benchmark::State& state)
 {
-    CCraftMission mission;
+    CPropertyMission mission;
     for (int c = 0; c < kPropertyConditions; ++c) {
         const std::string property = OnProperty(c) ? "fuel" : BuiltinName(c);
         if (c < kCrafts) {
@@ -210,7 +164,7 @@ public:
 
 void BM_PropertyPlainBaseline(benchmark::State& state)
 {
-    CCraftMission mission;
+    CPropertyMission mission;
     std::vector<std::unique_ptr<CPlainPropertySink>> sinks;
     for (int c = 0; c < kPropertyConditions; ++c) {
         auto sink = std::make_unique<CPlainPropertySink>();
@@ -241,7 +195,7 @@ BENCHMARK(BM_PropertyPlainBaseline)->Unit(benchmark::kMicrosecond);
 
 void BM_TimeConditionsFrame(benchmark::State& state)
 {
-    CCraftMission mission;
+    CPropertyMission mission;
     for (int c = 0; c < kTimeConditions; ++c) {
         CMissionCondition* condition = nullptr;
         if (c % 2 == 0) {
@@ -269,7 +223,7 @@ BENCHMARK(BM_TimeConditionsFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_TimePlainBaseline(benchmark::State& state)
 {
-    CCraftMission mission;
+    CPropertyMission mission;
     struct STimer {
         float elapsed = 0.0f;
         float last = 0.0f;

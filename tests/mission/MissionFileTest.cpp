@@ -483,6 +483,23 @@ TEST_F(MissionFile, AConditionNodeWithoutARequiredFieldIsSkippedAndTheRestLoads)
         {"OnDamagedByHitpoints { damagee \"b\" hitpoints 3 }", "ondamagedbyhitpoints", "damager"},
         {"OnDamagedBy { damager \"b\" hitpoints 3 }", "ondamagedby", "damagee"},
         {"OnPercentageDestroyed { }", "onpercentagedestroyed", "targets"},
+        {"OnPropertyCompare { property \"x\" comparison \"<\" value 1 }", "onpropertycompare", "gameobject"},
+        {"OnPropertyCompare { gameobject \"a\" comparison \"<\" value 1 }", "onpropertycompare", "property"},
+        {"OnPropertyCompare { gameobject \"a\" property \"x\" value 1 }", "onpropertycompare", "comparison"},
+        {"OnPropertyCompare { gameobject \"a\" property \"x\" comparison \"<\" }", "onpropertycompare", "value"},
+        {"OnPropertyCompare2 { gameobject2 \"b\" property1 \"x\" property2 \"x\" comparison \"<\" }",
+         "onpropertycompare2", "gameobject1"},
+        {"OnPropertyCompare2 { gameobject1 \"a\" gameobject2 \"b\" property1 \"x\" comparison \"<\" }",
+         "onpropertycompare2", "property2"},
+        {"OnTargetted { targeters \"e\" }", "ontargetted", "targets"},
+        {"OnTractorBeam { tractorbeam \"b\" }", "ontractorbeam", "target"},
+        {"OnTractorBeamRelease { target \"a\" }", "ontractorbeamrelease", "tractorbeam"},
+        {"OnWingDestroyed { }", "onwingdestroyed", "wing"},
+        {"OnTimer { time 3 }", "ontimer", "timerName"},
+        {"OnTimer { timername \"a\" time 3 }", "ontimer", "timerName"},
+        {"OnTimer { timerName \"a\" }", "ontimer", "time"},
+        {"OnMissionClock { }", "onmissionclock", "time"},
+        {"OnItemEnd { }", "onitemend", "item"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.node);
@@ -589,45 +606,6 @@ TEST_F(MissionFile, MissionLoadActionsGoToTheManagerUnlessDisabled)
     EXPECT_TRUE(Find("load")->GetActions().empty());
     EXPECT_EQ(Lines("off"), (std::vector<std::string>{"set $b = 1"}));
     GetClassManager()->UnregisterObject("MissionPlayerInfo");
-}
-
-TEST_F(MissionFile, APropertyOrTimeNodeWithoutARequiredFieldIsSkippedAndTheRestLoads)
-{
-    struct Case {
-        const char* node;
-        const char* keyword;
-        const char* field;
-    };
-    const Case cases[] = {
-        {"OnPropertyCompare { property \"x\" comparison \"<\" value 1 }", "onpropertycompare", "gameobject"},
-        {"OnPropertyCompare { gameobject \"a\" comparison \"<\" value 1 }", "onpropertycompare", "property"},
-        {"OnPropertyCompare { gameobject \"a\" property \"x\" value 1 }", "onpropertycompare", "comparison"},
-        {"OnPropertyCompare { gameobject \"a\" property \"x\" comparison \"<\" }", "onpropertycompare", "value"},
-        {"OnPropertyCompare2 { gameobject2 \"b\" property1 \"x\" property2 \"x\" comparison \"<\" }",
-         "onpropertycompare2", "gameobject1"},
-        {"OnPropertyCompare2 { gameobject1 \"a\" gameobject2 \"b\" property1 \"x\" comparison \"<\" }",
-         "onpropertycompare2", "property2"},
-        {"OnTargetted { targeters \"e\" }", "ontargetted", "targets"},
-        {"OnTractorBeam { tractorbeam \"b\" }", "ontractorbeam", "target"},
-        {"OnTractorBeamRelease { target \"a\" }", "ontractorbeamrelease", "tractorbeam"},
-        {"OnWingDestroyed { }", "onwingdestroyed", "wing"},
-        {"OnTimer { time 3 }", "ontimer", "timerName"},
-        {"OnTimer { timername \"a\" time 3 }", "ontimer", "timerName"},
-        {"OnTimer { timerName \"a\" }", "ontimer", "time"},
-        {"OnMissionClock { }", "onmissionclock", "time"},
-        {"OnItemEnd { }", "onitemend", "item"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.node);
-        manager->ClearConditions();
-        manager->ClearMissionData();
-        CLogRecorder log;
-        ASSERT_EQ(Load(std::string(c.node) + "\nOnOrEvent { name \"after\" }"), 0);
-        EXPECT_EQ(log.lines.size(), 1u);
-        EXPECT_EQ(log.Count(6, std::string("Mission node ") + c.keyword + ": field \"" + c.field + "\""), 1u);
-        EXPECT_NE(Find("after"), nullptr);
-        EXPECT_EQ(manager->GetConditionCount(), 1u);
-    }
 }
 
 }  // namespace

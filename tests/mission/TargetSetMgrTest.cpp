@@ -9,15 +9,15 @@
 #include "craft/Turret.h"
 #include "craft/Wing.h"
 #include "mission/TargetSetMgr.h"
-#include "support/CraftFixture.h"
+#include "support/WatchedConditionsFixture.h"
 
 namespace {
 
-class TargetSetMgrTest : public CraftFixture {
+class TargetSetMgrTest : public WatchedConditionsFixture {
 protected:
     void SetUp() override
     {
-        CraftFixture::SetUp();
+        WatchedConditionsFixture::SetUp();
         GetClassManager()->UnregisterObject("TargetSetMgr");
         manager = std::make_unique<CTargetSetMgr>();
         GetClassManager()->RegisterObject("TargetSetMgr", manager.get());
@@ -25,20 +25,10 @@ protected:
     void TearDown() override
     {
         // The objects go while the manager still hears of them.
-        CraftFixture::TearDown();
+        WatchedConditionsFixture::TearDown();
         GetClassManager()->UnregisterObject("TargetSetMgr");
         manager.reset();
         GetClassManager()->RegisterObject("TargetSetMgr", sets.get());
-    }
-    CWing* AddWing(const std::string& name)
-    {
-        auto* wing = dynamic_cast<CWing*>(GetClassManager()->CreateObject(CWing::kClassID, nullptr));
-        EXPECT_NE(wing, nullptr);
-        wing->SetNode(new CWorldNode());
-        engine->GetDynamicRootNode()->AddChild(wing->GetNode());
-        wing->SetName(name);
-        EXPECT_EQ(db->AddObject(wing, nullptr), 0);
-        return wing;
     }
     size_t PairsOf(CTargeter* targeter) const { return manager->GetTargeterSets().count(targeter); }
     size_t PairsOf(CTargetSet* set) const { return manager->GetSetTargeters().count(set); }

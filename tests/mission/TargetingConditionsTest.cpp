@@ -36,17 +36,6 @@ protected:
         CTractorBeamEvent event{beam, craft, kind};
         beam->GetTractorBeamSource().SendEvent(event);
     }
-    CWing* AddWing(const std::string& name, std::initializer_list<CCraft*> members)
-    {
-        auto* wing = dynamic_cast<CWing*>(GetClassManager()->CreateObject(CWing::kClassID, nullptr));
-        EXPECT_NE(wing, nullptr);
-        wing->SetNode(new CWorldNode());
-        engine->GetDynamicRootNode()->AddChild(wing->GetNode());
-        wing->SetName(name);
-        EXPECT_EQ(db->AddObject(wing, nullptr), 0);
-        for (CCraft* craft : members) wing->AddMember(craft);
-        return wing;
-    }
 };
 
 TEST_F(TargetingConditions, FiresWhenAListedEnemyTargetsThePlayerAndHandsBothNames)
