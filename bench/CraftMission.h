@@ -2,7 +2,12 @@
 // The world of the mission-condition benchmarks: fifty crafts registered in
 // the database under "craft0" ... "craft49" and a running mission manager
 // over a game clock that each frame moves on by one sixtieth of a second.
-// A benchmark's world moves the crafts itself, then calls Tick.
+// The benchmark's move function places the crafts at each phase (0.01 more
+// each frame), once before the manager exists and then before each of its
+// frames.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +21,7 @@
 #include "craft/Craft.h"
 #include "engine3d/WorldNode.h"
 #include "game/VoskarGOD.h"
+#include "AllocationCounter.h"
 #include "mission/MissionMgrTask.h"
 #include "support/FakeInputDevice.h"
 
@@ -26,8 +32,10 @@ public:
 
     static std::string CraftName(int i) { return "craft" + std::to_string(i); }
 
+    using MoveFunction = void (*)(std::vector<CCraft*>& crafts, float phase);
+
     // Each craft is prepared before the database takes it.
-    explicit CCraftMission(const std::function<void(CCraft&)>& prepare = nullptr)
+    CCraftMission(const std::function<void(CCraft&)>& prepare, MoveFunction move) : mMove(move)
     {
         SetLogEcho(0);
         EnlistProgramClasses();
@@ -42,6 +50,7 @@ public:
             CAbsGameObjectDB::GetGOD()->AddObject(craft, nullptr);
             mCrafts.push_back(craft);
         }
+        Move();
         mManager = std::make_unique<CMissionMgrTask>();
         mTasks.AddTask("MissionMgr", mManager.get(), 0, CTaskManager::kTaskAtEnd);
         mTasks.Start();
@@ -55,9 +64,11 @@ public:
         GetClassManager()->UnregisterObject("GameClock");
     }
 
-    // The game time of one frame passes, and the manager's frame runs.
-    void Tick()
+    // The crafts move, the game time of one frame passes, and the
+    // manager's frame runs.
+    void Frame()
     {
+        Move();
         mClock.time += kFrameMs;
         mManager->Execute(kFrameMs, kFrameMs);
     }
@@ -67,8 +78,24 @@ public:
     CGameClock& Clock() { return mClock; }
 
 private:
+    void Move()
+    {
+        mPhase += 0.01f;
+        mMove(mCrafts, mPhase);
+    }
+
+    MoveFunction mMove;
+    float mPhase = 0.0f;
     CFakeGameClock mClock;
     CTaskManager mTasks;
     std::unique_ptr<CMissionMgrTask> mManager;
     std::vector<CCraft*> mCrafts;
 };
+
+// The allocations per frame since `before`, as the "allocs_per_frame"
+// counter.
+inline void ReportAllocations(benchmark::State& state, uint64_t before, uint64_t frames)
+{
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames ? frames : 1);
+}

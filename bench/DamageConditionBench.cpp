@@ -39,39 +39,23 @@ std::string CraftName(int i) { return CCraftMission::CraftName(i); }
 // Every craft a little along its own circle: the reference crafts (the
 // first ten) stay near the origin, the others between 100 and 110 units
 // out, so that no distance test changes its answer.
-class CDamageMission : public CCraftMission {
-public:
-    CDamageMission()
-        : CCraftMission([](CCraft& craft) {
-              craft.SetHullMaxHitPoints(1.0e9f);
-              craft.SetHullHitPoints(1.0e9f);
-          })
-    {
-        Move();
-    }
-    void Move()
-    {
-        mPhase += 0.01f;
-        for (int i = 0; i < kCrafts; ++i) {
-            const float radius = i < 10 ? 1.0f : 100.0f + static_cast<float>(i % 10);
-            const float angle = mPhase + static_cast<float>(i);
-            Crafts()[i]->SetPosition(CVector3(radius * std::cos(angle), radius * std::sin(angle), 0.0f));
-        }
-    }
-    void Frame()
-    {
-        Move();
-        Tick();
-    }
-
-private:
-    float mPhase = 0.0f;
-};
-
-void Report(benchmark::State& state, uint64_t before, uint64_t frames)
+// Hull enough for every hit of a run.
+void PrepareCraft(CCraft& craft)
 {
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames ? frames : 1);
+    craft.SetHullMaxHitPoints(1.0e9f);
+    craft.SetHullHitPoints(1.0e9f);
+}
+
+// Every craft a little along its own circle: the reference crafts (the
+// first ten) stay near the origin, the others between 100 and 110 units
+// out, so that no distance test changes its answer.
+void MoveCrafts(std::vector<CCraft*>& crafts, float phase)
+{
+    for (int i = 0; i < kCrafts; ++i) {
+        const float radius = i < 10 ? 1.0f : 100.0f + static_cast<float>(i % 10);
+        const float angle = phase + static_cast<float>(i);
+        crafts[i]->SetPosition(CVector3(radius * std::cos(angle), radius * std::sin(angle), 0.0f));
+    }
 }
 
 // Condition c: first actors 10 + (5c .. 5c+4) mod 40, reference craft c mod 10.
@@ -79,7 +63,7 @@ int FirstActor(int c, int k) { return 10 + (kFirstActors * c + k) % (kCrafts - 1
 
 void BM_DistanceConditionsFrame(benchmark::State& state)
 {
-    CDamageMission mission;
+    CCraftMission mission(PrepareCraft, MoveCrafts);
     for (int c = 0; c < kDistanceConditions; ++c) {
         CDistanceCondition* condition = c % 2 ? static_cast<CDistanceCondition*>(new COnFurtherThan)
                                               : static_cast<CDistanceCondition*>(new COnCloserThan);
@@ -102,13 +86,13 @@ void BM_DistanceConditionsFrame(benchmark::State& state)
         mission.Frame();
         ++frames;
     }
-    Report(state, before, frames);
+    ReportAllocations(state, before, frames);
 }
 BENCHMARK(BM_DistanceConditionsFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_DistancePlainBaseline(benchmark::State& state)
 {
-    CDamageMission mission;
+    CCraftMission mission(PrepareCraft, MoveCrafts);
     struct SPlain {
         CActor* second;
         CActor* first[kFirstActors];
@@ -156,13 +140,13 @@ void BM_DistancePlainBaseline(benchmark::State& state)
         frame();
         ++frames;
     }
-    Report(state, before, frames);
+    ReportAllocations(state, before, frames);
 }
 BENCHMARK(BM_DistancePlainBaseline)->Unit(benchmark::kMicrosecond);
 
 // The hits of a frame: 200 small ones, each craft of the second to fifth
 // ten hit by the next craft.
-void Hits(CDamageMission& mission)
+void Hits(CCraftMission& mission)
 {
     std::vector<CCraft*>& crafts = mission.Crafts();
     const CVector3 point, direction;
@@ -177,7 +161,7 @@ void Hits(CDamageMission& mission)
 // next one as well), none of them within its band or hit by its damager.
 void BM_DamageConditionsFrame(benchmark::State& state)
 {
-    CDamageMission mission;
+    CCraftMission mission(PrepareCraft, MoveCrafts);
     for (int c = 0; c < kDamageConditions; ++c) {
         const std::string watched = CraftName(10 + c % (kCrafts - 10));
         if (c % 2) {
@@ -201,7 +185,7 @@ void BM_DamageConditionsFrame(benchmark::State& state)
         Hits(mission);
         ++frames;
     }
-    Report(state, before, frames);
+    ReportAllocations(state, before, frames);
 }
 BENCHMARK(BM_DamageConditionsFrame)->Unit(benchmark::kMicrosecond);
 
@@ -227,7 +211,7 @@ private:
 
 void BM_DamagePlainBaseline(benchmark::State& state)
 {
-    CDamageMission mission;
+    CCraftMission mission(PrepareCraft, MoveCrafts);
     std::vector<std::unique_ptr<CPlainDamageSink>> sinks;
     std::vector<CCraft*>& crafts = mission.Crafts();
     for (int c = 0; c < kDamageConditions; ++c) {
@@ -241,7 +225,7 @@ void BM_DamagePlainBaseline(benchmark::State& state)
         Hits(mission);
         ++frames;
     }
-    Report(state, before, frames);
+    ReportAllocations(state, before, frames);
     for (int c = 0; c < kDamageConditions; ++c)
         crafts[10 + c % (kCrafts - 10)]->GetDamageEventSource().RemoveSink(sinks[c].get());
 }

@@ -38,37 +38,20 @@ std::string CraftName(int i) { return CCraftMission::CraftName(i); }
 
 // Every craft a little along its circle, turned about its up axis, and its
 // "fuel" between 100 and 150 (never equal to another craft's).
-class CPropertyMission : public CCraftMission {
-public:
-    CPropertyMission() { Move(); }
-    void Move()
-    {
-        mPhase += 0.01f;
-        for (int i = 0; i < kCrafts; ++i) {
-            CCraft* craft = Crafts()[i];
-            const float angle = mPhase + static_cast<float>(i);
-            const float radius = 100.0f + static_cast<float>(i);
-            craft->SetPosition(CVector3(radius * std::cos(angle), radius * std::sin(angle), 0.0f));
-            CMatrix3 rotation;
-            CMatrix3::SetAxisAngle(rotation, CVector3(0.0f, 0.0f, 1.0f), angle);
-            craft->SetRotation(rotation);
-            craft->SetProperty("fuel", CValue(100.0f + static_cast<float>(i) + std::fmod(mPhase, 0.5f)));
-        }
-    }
-    void Frame()
-    {
-        Move();
-        Tick();
-    }
-
-private:
-    float mPhase = 0.0f;
-};
-
-void Report(benchmark::State& state, uint64_t before, uint64_t frames)
+// Every craft a little along its circle, turned about its up axis, and its
+// "fuel" between 100 and 150 (never equal to another craft's).
+void MoveCrafts(std::vector<CCraft*>& crafts, float phase)
 {
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames ? frames : 1);
+    for (int i = 0; i < kCrafts; ++i) {
+        CCraft* craft = crafts[i];
+        const float angle = phase + static_cast<float>(i);
+        const float radius = 100.0f + static_cast<float>(i);
+        craft->SetPosition(CVector3(radius * std::cos(angle), radius * std::sin(angle), 0.0f));
+        CMatrix3 rotation;
+        CMatrix3::SetAxisAngle(rotation, CVector3(0.0f, 0.0f, 1.0f), angle);
+        craft->SetRotation(rotation);
+        craft->SetProperty("fuel", CValue(100.0f + static_cast<float>(i) + std::fmod(phase, 0.5f)));
+    }
 }
 
 template <class Frame>
@@ -81,7 +64,7 @@ void RunFrames(benchmark::State& state, Frame&& frame)
         frame();
         ++frames;
     }
-    Report(state, before, frames);
+    ReportAllocations(state, before, frames);
 }
 
 // Condition c < 50: "onpropertycompare" on craft c; c >= 50:
@@ -92,7 +75,7 @@ const char* BuiltinName(int c) { return c % 4 == 1 ? "x" : "yaw"; }
 
 void BM_PropertyConditionsFrame(benchmark::State& state)
 {
-    CPropertyMission mission;
+    CCraftMission mission(nullptr, MoveCrafts);
     for (int c = 0; c < kPropertyConditions; ++c) {
         const std::string property = OnProperty(c) ? "fuel" : BuiltinName(c);
         if (c < kCrafts) {
@@ -164,7 +147,7 @@ public:
 
 void BM_PropertyPlainBaseline(benchmark::State& state)
 {
-    CPropertyMission mission;
+    CCraftMission mission(nullptr, MoveCrafts);
     std::vector<std::unique_ptr<CPlainPropertySink>> sinks;
     for (int c = 0; c < kPropertyConditions; ++c) {
         auto sink = std::make_unique<CPlainPropertySink>();
@@ -195,7 +178,7 @@ BENCHMARK(BM_PropertyPlainBaseline)->Unit(benchmark::kMicrosecond);
 
 void BM_TimeConditionsFrame(benchmark::State& state)
 {
-    CPropertyMission mission;
+    CCraftMission mission(nullptr, MoveCrafts);
     for (int c = 0; c < kTimeConditions; ++c) {
         CMissionCondition* condition = nullptr;
         if (c % 2 == 0) {
@@ -223,7 +206,7 @@ BENCHMARK(BM_TimeConditionsFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_TimePlainBaseline(benchmark::State& state)
 {
-    CPropertyMission mission;
+    CCraftMission mission(nullptr, MoveCrafts);
     struct STimer {
         float elapsed = 0.0f;
         float last = 0.0f;
