@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "core/Random.h"
@@ -141,6 +142,9 @@ struct LoadCase {
     bool enabled;
     bool handedOver;
 };
+
+// Listed by its name, never by its bytes.
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 class MissionLoad : public TimeConditions, public ::testing::WithParamInterface<LoadCase> {};
 
