@@ -20,97 +20,42 @@
 #include <vector>
 
 #include "AllocationCounter.h"
-#include "core/ClassManager.h"
-#include "core/ClassRegistration.h"
-#include "core/Log.h"
-#include "core/ProgramClasses.h"
-#include "core/TaskManager.h"
+#include "CraftMission.h"
 #include "craft/Craft.h"
-#include "engine3d/WorldNode.h"
-#include "game/VoskarGOD.h"
 #include "mission/DamageConditions.h"
 #include "mission/DistanceConditions.h"
 #include "mission/MissionMgrTask.h"
-#include "support/FakeInputDevice.h"
 
 namespace {
 
-constexpr float kFrameMs = 1000.0f / 60.0f;
-constexpr int kCrafts = 50;
+constexpr int kCrafts = CCraftMission::kCrafts;
 constexpr int kDistanceConditions = 20;
 constexpr int kFirstActors = 5;
 constexpr int kDamageConditions = 100;
 constexpr int kHits = 200;
 
-std::string CraftName(int i) { return "craft" + std::to_string(i); }
+std::string CraftName(int i) { return CCraftMission::CraftName(i); }
 
-// Fifty crafts in a database and a running mission manager.
-class CCraftMission {
-public:
-    CCraftMission()
-    {
-        SetLogEcho(0);
-        EnlistProgramClasses();
-        RegisterStaticClasses();
-        CVoskarGOD::CreateGOD();
-        GetClassManager()->RegisterObject("GameClock", &mClock);
-        for (int i = 0; i < kCrafts; ++i) {
-            auto* craft = dynamic_cast<CCraft*>(GetClassManager()->CreateObject(CCraft::kClassID, nullptr));
-            craft->SetNode(new CWorldNode());
-            craft->SetName(CraftName(i));
-            craft->SetHullMaxHitPoints(1.0e9f);
-            craft->SetHullHitPoints(1.0e9f);
-            CAbsGameObjectDB::GetGOD()->AddObject(craft, nullptr);
-            mCrafts.push_back(craft);
-        }
-        Move();
-        mManager = std::make_unique<CMissionMgrTask>();
-        mTasks.AddTask("MissionMgr", mManager.get(), 0, CTaskManager::kTaskAtEnd);
-        mTasks.Start();
-        mManager->OnPause(false);
-    }
-    ~CCraftMission()
-    {
-        mTasks.RemoveAllTasks();
-        mManager.reset();
-        CVoskarGOD::DeleteGOD();
-        GetClassManager()->UnregisterObject("GameClock");
-    }
-
-    // Every craft a little along its own circle: the reference crafts (the
-    // first ten) stay near the origin, the others between 100 and 110 units
-    // out, so that no distance test changes its answer.
-    void Move()
-    {
-        mPhase += 0.01f;
-        for (int i = 0; i < kCrafts; ++i) {
-            const float radius = i < 10 ? 1.0f : 100.0f + static_cast<float>(i % 10);
-            const float angle = mPhase + static_cast<float>(i);
-            mCrafts[i]->SetPosition(CVector3(radius * std::cos(angle), radius * std::sin(angle), 0.0f));
-        }
-    }
-    void Frame()
-    {
-        Move();
-        mClock.time += kFrameMs;
-        mManager->Execute(kFrameMs, kFrameMs);
-    }
-
-    CMissionMgrTask& Manager() { return *mManager; }
-    std::vector<CCraft*>& Crafts() { return mCrafts; }
-
-private:
-    CFakeGameClock mClock;
-    CTaskManager mTasks;
-    std::unique_ptr<CMissionMgrTask> mManager;
-    std::vector<CCraft*> mCrafts;
-    float mPhase = 0.0f;
-};
-
-void Report(benchmark::State& state, uint64_t before, uint64_t frames)
+// Every craft a little along its own circle: the reference crafts (the
+// first ten) stay near the origin, the others between 100 and 110 units
+// out, so that no distance test changes its answer.
+// Hull enough for every hit of a run.
+void PrepareCraft(CCraft& craft)
 {
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames ? frames : 1);
+    craft.SetHullMaxHitPoints(1.0e9f);
+    craft.SetHullHitPoints(1.0e9f);
+}
+
+// Every craft a little along its own circle: the reference crafts (the
+// first ten) stay near the origin, the others between 100 and 110 units
+// out, so that no distance test changes its answer.
+void MoveCrafts(std::vector<CCraft*>& crafts, float phase)
+{
+    for (int i = 0; i < kCrafts; ++i) {
+        const float radius = i < 10 ? 1.0f : 100.0f + static_cast<float>(i % 10);
+        const float angle = phase + static_cast<float>(i);
+        crafts[i]->SetPosition(CVector3(radius * std::cos(angle), radius * std::sin(angle), 0.0f));
+    }
 }
 
 // Condition c: first actors 10 + (5c .. 5c+4) mod 40, reference craft c mod 10.
@@ -118,7 +63,7 @@ int FirstActor(int c, int k) { return 10 + (kFirstActors * c + k) % (kCrafts - 1
 
 void BM_DistanceConditionsFrame(benchmark::State& state)
 {
-    CCraftMission mission;
+    CCraftMission mission(PrepareCraft, MoveCrafts);
     for (int c = 0; c < kDistanceConditions; ++c) {
         CDistanceCondition* condition = c % 2 ? static_cast<CDistanceCondition*>(new COnFurtherThan)
                                               : static_cast<CDistanceCondition*>(new COnCloserThan);
@@ -141,13 +86,13 @@ void BM_DistanceConditionsFrame(benchmark::State& state)
         mission.Frame();
         ++frames;
     }
-    Report(state, before, frames);
+    ReportAllocations(state, before, frames);
 }
 BENCHMARK(BM_DistanceConditionsFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_DistancePlainBaseline(benchmark::State& state)
 {
-    CCraftMission mission;
+    CCraftMission mission(PrepareCraft, MoveCrafts);
     struct SPlain {
         CActor* second;
         CActor* first[kFirstActors];
@@ -195,7 +140,7 @@ void BM_DistancePlainBaseline(benchmark::State& state)
         frame();
         ++frames;
     }
-    Report(state, before, frames);
+    ReportAllocations(state, before, frames);
 }
 BENCHMARK(BM_DistancePlainBaseline)->Unit(benchmark::kMicrosecond);
 
@@ -216,7 +161,7 @@ void Hits(CCraftMission& mission)
 // next one as well), none of them within its band or hit by its damager.
 void BM_DamageConditionsFrame(benchmark::State& state)
 {
-    CCraftMission mission;
+    CCraftMission mission(PrepareCraft, MoveCrafts);
     for (int c = 0; c < kDamageConditions; ++c) {
         const std::string watched = CraftName(10 + c % (kCrafts - 10));
         if (c % 2) {
@@ -240,7 +185,7 @@ void BM_DamageConditionsFrame(benchmark::State& state)
         Hits(mission);
         ++frames;
     }
-    Report(state, before, frames);
+    ReportAllocations(state, before, frames);
 }
 BENCHMARK(BM_DamageConditionsFrame)->Unit(benchmark::kMicrosecond);
 
@@ -266,7 +211,7 @@ private:
 
 void BM_DamagePlainBaseline(benchmark::State& state)
 {
-    CCraftMission mission;
+    CCraftMission mission(PrepareCraft, MoveCrafts);
     std::vector<std::unique_ptr<CPlainDamageSink>> sinks;
     std::vector<CCraft*>& crafts = mission.Crafts();
     for (int c = 0; c < kDamageConditions; ++c) {
@@ -280,7 +225,7 @@ void BM_DamagePlainBaseline(benchmark::State& state)
         Hits(mission);
         ++frames;
     }
-    Report(state, before, frames);
+    ReportAllocations(state, before, frames);
     for (int c = 0; c < kDamageConditions; ++c)
         crafts[10 + c % (kCrafts - 10)]->GetDamageEventSource().RemoveSink(sinks[c].get());
 }

@@ -8,7 +8,8 @@
 // hand their actions a context; timer events;
 // triggers, enables, disables and destructions from outside; frames with and
 // without game time; pause and suspension; "ClearMissionMgrData"; and lines
-// of the mission commands with argument lists of any length and kind.
+// of the mission commands with argument lists of any length and kind ("Flash"
+// among them, on an actor "beacon" that lives with the application).
 // Every call must return; after each input the conditions are cleared, and
 // then no condition the input made may be left and no table or queue may
 // hold anything. The input is a list of operations: one byte picks the
@@ -31,6 +32,7 @@
 #include "core/StorageMedium.h"
 #include "core/TaskManager.h"
 #include "game/VoskarGame.h"
+#include "god/GameObjectClass.h"
 #include "mission/ChainEventAction.h"
 #include "mission/MissionAction.h"
 #include "mission/MissionMgrTask.h"
@@ -70,6 +72,7 @@ const char* const kRows[] = {
     "AddExtraBonusStep", "GetNumExtraBonuses", "GetExtraBonusName", "GetExtraBonusDescription",
     "RunExtraBonusByNumber", "GetExtraBonusToggleState", "ToggleExtraBonus", "ClearExtraBonusMissions",
     "replacep1",     "replacep2",       "AddReplacementConScripts", "RunPlayerConScripts", "LoadMission",
+    "Flash",
 };
 
 struct SReader {
@@ -128,6 +131,8 @@ struct SWorld {
             __builtin_trap();
         }
         std::filesystem::remove_all(root);
+        CGOBCreateArgs beacon("beacon");
+        GetClassManager()->CreateObjectByName("CActor", &beacon);
         manager = game->GetMissionMgr();
         // A task manager of its own runs the manager's frames, pauses and
         // suspensions; the game's clock gives the game time.
@@ -155,7 +160,7 @@ std::string CommandLine(SReader& in, const std::vector<std::string>& names)
         case 1: line += std::to_string(static_cast<int>(in.Byte()) - 8); break;
         case 2: line += "\"" + in.Text() + "\""; break;
         case 3: line += in.Text(); break;
-        default: line += "CActor"; break;
+        default: line += (in.Byte() & 1) ? "beacon" : "CActor"; break;
         }
     }
     return line;

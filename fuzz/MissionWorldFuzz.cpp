@@ -1,15 +1,23 @@
 // Mission conditions that follow named game objects, over a world that
-// changes under them: a mission text of damage, kill, distance, ammunition
-// and animation nodes is loaded into a fresh mission manager, then crafts
+// changes under them: a mission text of damage, kill, distance, ammunition,
+// animation, property, targeting, tractor-beam, wing, timer and
+// mission-phase nodes is loaded into a fresh mission manager, then crafts
 // are hit, killed, destroyed and made again under their names, players
 // change, actors move, the animation controller reports clips, ammunition
-// changes are announced and frames run; at the end the mission is cleared.
+// changes are announced, properties are written, the target manager reports
+// target changes, a tractor beam catches and releases, a wing's members are
+// killed (the wing hearing each kill before or after the conditions), the
+// wing and the beam are destroyed and made again, mission timers are
+// started, stopped and reset, the catalog manager reports plays starting and
+// ending, the game clock goes back and frames run; at the end the mission is
+// cleared.
 // Nothing may be left in the manager, every object must go with the
 // database, and no sanitizer may report.
 //
 // Input: a set-up byte (bit 0: two players), a length byte pair (little
 // end) and that many bytes of mission text, then operations, each a kind
-// byte, a slot byte and its arguments.
+// byte, a slot byte and its arguments. The world's other objects are a
+// tractor beam "tractor" and a wing "squad" of alpha and bravo.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,11 +32,16 @@
 #include "core/ProgramClasses.h"
 #include "core/TaskManager.h"
 #include "craft/Craft.h"
+#include "craft/TargetManager.h"
+#include "craft/TractorBeam.h"
+#include "craft/Wing.h"
 #include "engine3d/WorldNode.h"
 #include "game/VoskarGOD.h"
 #include "geometry/Animation.h"
 #include "geometry/AnimationCtrl.h"
+#include "media/catalog/CatalogManager.h"
 #include "mission/MissionMgrTask.h"
+#include "mission/TargetSetMgr.h"
 #include "storage/FilterManager.h"
 #include "storage/VrmlParseTree.h"
 #include "support/FakeInputDevice.h"
@@ -45,6 +58,9 @@ constexpr int kSlots = 5;
 // Crafts in the first four slots, a plain actor in the last.
 const char* const kNames[kSlots] = {"alpha", "bravo", "charlie", "delta", "beacon"};
 const char* const kClips[] = {"open", "close", "Open"};
+const char* const kProperties[] = {"fuel", "Fuel", "x", "health"};
+const char* const kTimers[] = {"alarm", "t", "beaconflashontimer"};
+const char* const kItems[] = {"intro", "line", "Intro"};
 
 [[noreturn]] void Fail(const char* what)
 {
@@ -65,6 +81,29 @@ CActor* Make(int slot, const CVector3& position)
         return nullptr;
     }
     return actor;
+}
+
+template <class T>
+T* MakeNamed(const char* name, CGameObject* parent = nullptr)
+{
+    auto* object = dynamic_cast<T*>(GetClassManager()->CreateObject(T::kClassID, nullptr));
+    if (!object) return nullptr;
+    object->SetNode(new CWorldNode());
+    object->SetName(name);
+    if (CAbsGameObjectDB::GetGOD()->AddObject(object, parent) != 0) {
+        GetClassManager()->DestroyObject(object);
+        return nullptr;
+    }
+    return object;
+}
+
+CWing* MakeWing(CActor* const* slots)
+{
+    CWing* wing = MakeNamed<CWing>("squad");
+    if (!wing) return nullptr;
+    for (int i = 0; i < 2; ++i)
+        if (auto* craft = dynamic_cast<CCraft*>(slots[i])) wing->AddMember(craft);
+    return wing;
 }
 
 struct SReader : CFuzzReader {
@@ -104,8 +143,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             animator = nullptr;
         }
     }
+    auto targets = std::make_unique<CTargetManager>();
+    GetClassManager()->RegisterObject("TargetMgr", targets.get());
+    auto sets = std::make_unique<CTargetSetMgr>();
+    GetClassManager()->RegisterObject("TargetSetMgr", sets.get());
+    auto catalogs = std::make_unique<CCatalogManager>();
+    GetClassManager()->RegisterObject("CatalogMgr", catalogs.get());
     CActor* slots[kSlots] = {};
     for (int i = 0; i < kSlots; ++i) slots[i] = Make(i, CVector3(float(i) * 10.0f, 0.0f, 0.0f));
+    CTractorBeam* beam = MakeNamed<CTractorBeam>("tractor");
+    CWing* wing = MakeWing(slots);
     CAnimation clips[std::size(kClips)];
     for (size_t i = 0; i < std::size(kClips); ++i) clips[i].name = kClips[i];
 
@@ -151,6 +198,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (slots[slot]) {
                 db->DestroyObjectByNetID(slots[slot]->GetNetID());
                 slots[slot] = nullptr;
+                // The beam may have gone with the craft that carried it.
+                beam = dynamic_cast<CTractorBeam*>(db->FindObjectByName("tractor"));
             } else {
                 slots[slot] = Make(slot, in.Place());
             }
@@ -182,6 +231,78 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 animator = nullptr;
             }
             break;
+        case 9: {
+            // The world of the later condition kinds; the byte picks the
+            // operation and its variant (bit 5).
+            const uint8_t sub = in.Byte();
+            switch (sub % 8) {
+            case 0:
+                if (slots[slot]) slots[slot]->SetProperty(kProperties[in.Byte() % std::size(kProperties)], CValue(in.Float()));
+                break;
+            case 1:
+                if (craft) {
+                    CGameObject* target = (sub & 0x20) ? nullptr : slots[in.Byte() % kSlots];
+                    CTargetChangeEvent event{craft, target};
+                    targets->CTargetChangeSource::SendEvent(event);
+                }
+                break;
+            case 2:
+                if (beam && craft) {
+                    CTractorBeamEvent event{beam, craft, static_cast<uint8_t>((sub >> 5) & 1)};
+                    beam->GetTractorBeamSource().SendEvent(event);
+                }
+                break;
+            case 3:
+                if (craft) {
+                    // The wing hears the kill before or after the conditions.
+                    CObjectKilledEvent event{craft, nullptr};
+                    const bool wingFirst = (sub & 0x20) != 0;
+                    if (wing) explosions->GetKilledSource().RemoveSink(wing);
+                    if (wing && wingFirst) wing->HandleEvent(event, nullptr);
+                    explosions->GetKilledSource().SendEvent(event);
+                    if (wing && !wingFirst) wing->HandleEvent(event, nullptr);
+                    if (wing) explosions->GetKilledSource().AddSink(wing);
+                }
+                break;
+            case 4: {
+                const std::string timer = kTimers[in.Byte() % std::size(kTimers)];
+                switch (in.Byte() % 3) {
+                case 0: manager->StartMissionTimer(timer); break;
+                case 1: manager->StopMissionTimer(timer); break;
+                default: manager->ResetMissionTimer(timer); break;
+                }
+                break;
+            }
+            case 5: {
+                CSoundEvent sound{static_cast<int32_t>(in.Byte() % 4), static_cast<uint8_t>(in.Byte() % 4)};
+                CStreamEvent stream{0, sound.mucKind};
+                CCatalogMgrSoundEvent event{(sub & 0x20) ? nullptr : &sound, (sub & 0x20) ? &stream : nullptr,
+                                            kItems[in.Byte() % std::size(kItems)]};
+                catalogs->GetSoundItemSource().SendEvent(event);
+                break;
+            }
+            case 6:
+                clock.time = static_cast<float>(in.Byte()) * 500.0f;
+                break;
+            default:
+                if (sub & 0x20) {
+                    if (beam) {
+                        db->DestroyObjectByNetID(beam->GetNetID());
+                        beam = nullptr;
+                    } else {
+                        // Carried by a craft when one is there.
+                        beam = MakeNamed<CTractorBeam>("tractor", slots[slot]);
+                    }
+                } else if (wing) {
+                    db->DestroyObjectByNetID(wing->GetNetID());
+                    wing = nullptr;
+                } else {
+                    wing = MakeWing(slots);
+                }
+                break;
+            }
+            break;
+        }
         default:
             for (int frames = in.Byte() % 4 + 1; frames > 0; --frames) {
                 clock.time += 16.0f;
@@ -202,6 +323,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     db->GetAllObjects(left);
     if (!left.empty()) Fail("objects are left in the database");
     CVoskarGOD::DeleteGOD();
+    GetClassManager()->UnregisterObject("CatalogMgr");
+    catalogs.reset();
+    GetClassManager()->UnregisterObject("TargetSetMgr");
+    sets.reset();
+    GetClassManager()->UnregisterObject("TargetMgr");
+    targets.reset();
     GetClassManager()->UnregisterObject("ExplosionMgr");
     explosions.reset();
     GetClassManager()->UnregisterObject("MissionPlayerInfo");

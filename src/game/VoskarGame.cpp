@@ -54,6 +54,7 @@
 #include "media/sound/StreamManager.h"
 #include "gameflow/MissionStats.h"
 #include "mission/MissionMgrTask.h"
+#include "mission/TargetSetMgr.h"
 #include "motion/BannerManager.h"
 #include "motion/CameraMan.h"
 #include "motion/FreeMoveCtrl.h"
@@ -244,6 +245,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpCraftMgr, kSource);
     mpLowHealthMgr = new (std::nothrow) CLowHealthManager();  // 42
     ZOV_ASSERT(NULL != mpLowHealthMgr, kSource);
+    mpTargetSetMgr = new (std::nothrow) CTargetSetMgr();  // 43
+    ZOV_ASSERT(NULL != mpTargetSetMgr, kSource);
     mpZenthHostMgr = new (std::nothrow) CZenthHostMgr();  // 44
     ZOV_ASSERT(NULL != mpZenthHostMgr, kSource);
     mpHiddenObjectMgr = new (std::nothrow) CHiddenObjectManager();  // 45
@@ -403,6 +406,7 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
         {"ShieldCtrl", static_cast<CZOVObject*>(mpShieldCtrl)},
         {"CraftMgr", static_cast<CZOVObject*>(mpCraftMgr)},
         {"LowHealthMgr", mpLowHealthMgr},
+        {"TargetSetMgr", mpTargetSetMgr},
         {"ZenthHostMgr", static_cast<CTask*>(mpZenthHostMgr)},
         {"_LightningCtrl", static_cast<CZOVObject*>(mpLightningCtrl)},
         {"_LittleLerperCtrl", static_cast<CZOVObject*>(mpLittleLerperCtrl)},
@@ -597,6 +601,15 @@ void CVoskarGame::ReleaseScene()
     mpScene = nullptr;
 }
 
+void CVoskarGame::DeleteTargetSetMgr()
+{
+    if (!mpTargetSetMgr) return;
+    if (CClassManager* manager = GetClassManager(); manager && manager->FindObject("TargetSetMgr") == mpTargetSetMgr)
+        manager->UnregisterObject("TargetSetMgr");
+    delete mpTargetSetMgr;
+    mpTargetSetMgr = nullptr;
+}
+
 void CVoskarGame::Terminate()
 {
     // 1: the projectile controller and the collision task leave the
@@ -605,7 +618,8 @@ void CVoskarGame::Terminate()
     if (mpCollisionTask) mpCollisionTask->DetachSceneSink();
     // 2
     UnbindRedirector();
-    // 3 (target-set manager) comes with it.
+    // 3
+    DeleteTargetSetMgr();
     // 4, 5
     CApplication::Terminate();
     mTaskMgr.ShutdownTasks();
@@ -666,6 +680,9 @@ void CVoskarGame::Terminate()
 
 CVoskarGame::~CVoskarGame()
 {
+    // Shut-down deletes the target-set manager; after a failed
+    // initialisation it is still here, with its name.
+    DeleteTargetSetMgr();
     // A failed initialisation leaves tasks, names, the database and the
     // scene in place: take them down first so nothing is left pointing at
     // what is deleted below.

@@ -66,6 +66,7 @@ class CGlueCtrl;
 class CProjectileCtrl;
 class CParticleCtrl;
 class CHiddenObjectManager;
+class CTargetSetMgr;
 class CZenthHostMgr;
 class CShadowCtrl;
 class CDebugText;
@@ -246,6 +247,7 @@ public:
     CBannerManager* GetBannerManager() const { return mpBannerMgr; }
     CCraftManager* GetCraftManager() const { return mpCraftMgr; }
     CLowHealthManager* GetLowHealthManager() const { return mpLowHealthMgr; }
+    CTargetSetMgr* GetTargetSetManager() const { return mpTargetSetMgr; }
     CControllerMapper* GetMapper() const { return mpMapper; }
     CLightManager* GetLightManager() const { return mpLights; }
     CFontManager* GetFontManager() const { return mpFontMgr; }
@@ -292,6 +294,8 @@ private:
 
     // Shut-down pieces the destructor repeats when Terminate did not run.
     void UnbindRedirector();
+    // Withdraws "TargetSetMgr" (when it names the manager), then deletes it.
+    void DeleteTargetSetMgr();
     void ClearControllers();
     void ReleaseScene();
 
@@ -337,6 +341,7 @@ private:
     CBannerManager* mpBannerMgr = nullptr;
     CCraftManager* mpCraftMgr = nullptr;
     CLowHealthManager* mpLowHealthMgr = nullptr;
+    CTargetSetMgr* mpTargetSetMgr = nullptr;
     CControllerMapper* mpMapper = nullptr;
     CLightManager* mpLights = nullptr;
     CDebugText* mpDebugOut = nullptr;
@@ -603,6 +608,7 @@ public:
     int32_t StartMissionTimer(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t StopMissionTimer(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ResetMissionTimer(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t Flash(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t GetMissionStatus(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t SetMissionStatus(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t SetMissionComplete(CValueList& args, std::string& errorText, int32_t& errorArgument);

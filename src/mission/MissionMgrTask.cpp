@@ -8,7 +8,9 @@
 #include "core/Utilities.h"
 #include "core/ValueList.h"
 #include "gameflow/MissionPlayerInfo.h"
+#include "god/AbsGameObjectDB.h"
 #include "mission/MissionAction.h"
+#include "mission/TimeConditions.h"
 #include "script/ScriptEngine.h"
 
 namespace {
@@ -417,6 +419,43 @@ void CMissionMgrTask::SendTimerEvent(const std::string& name, uint8_t action)
     event.timerName = name;
     event.action = action;
     CMissionTimerSource::SendEvent(event);
+}
+
+void CMissionMgrTask::SetUpFlash(const std::string& objectName, uint8_t count, float interval)
+{
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    CGameObject* object = database ? database->FindObjectByName(objectName) : nullptr;
+    if (!object) return;
+    const std::string onName = NormalizedKey(objectName + "flashontimer");
+    const std::string offName = NormalizedKey(objectName + "flashofftimer");
+    COnMissionTimer* timers[2] = {new COnMissionTimer, new COnMissionTimer};
+    timers[0]->SetTimerName(onName);
+    timers[1]->SetTimerName(offName);
+    for (COnMissionTimer* timer : timers) {
+        timer->SetTime(interval);
+        timer->SetRepeats(count);
+        ActivateCondition(timer, 1);
+    }
+    // Each timer shows (hides) the object, stops itself and hands over to
+    // the other.
+    const auto script = [&](const char* hide, const std::string& own, const std::string& other) {
+        auto* action = new CScriptAction;
+        const std::string lines[] = {
+            "hide " + objectName + ", " + hide,
+            "StopMissionTimer " + own + ", false",
+            "ResetMissionTimer " + other + ", false",
+            "StartMissionTimer " + other + ", false",
+        };
+        for (std::string line : lines) {
+            TrimLeft(line);
+            TrimRight(line);
+            if (!line.empty() && line[0] != '/') action->AddCommandLine(line);
+        }
+        return action;
+    };
+    timers[0]->AddAction(script("false", onName, offName));
+    timers[1]->AddAction(script("true", offName, onName));
+    StartMissionTimer(object->IsHidden() ? onName : offName);
 }
 
 void CMissionMgrTask::AddMissionLoadAction(CMissionAction* action)

@@ -96,6 +96,13 @@ public:
     void StopMissionTimer(const std::string& name) { SendTimerEvent(name, CMissionTimerEvent::kStop); }
     void ResetMissionTimer(const std::string& name) { SendTimerEvent(name, CMissionTimerEvent::kReset); }
 
+    // Makes the object flash: two timers ("<object>flashontimer" and
+    // "<object>flashofftimer") of the interval and count repeats hand over
+    // to each other, one showing the object and one hiding it; the one that
+    // changes the object's current state starts. Nothing for an unknown
+    // object.
+    void SetUpFlash(const std::string& objectName, uint8_t count, float interval);
+
     // --- Mission-load actions (owned) ---
     void AddMissionLoadAction(CMissionAction* action);
     void RunMissionLoadActions();

@@ -165,6 +165,13 @@ protected:
         CAbsGameObjectDB* database = Database();
         if (database && !mLifecycle) mLifecycle = database->AddLifecycleSink(classID, this) == 0;
     }
+    // Every class's lifecycle events: a name that is not yet bound to an
+    // object of a known class.
+    void ListenToAllLifecycle()
+    {
+        CAbsGameObjectDB* database = Database();
+        if (database && !mLifecycle) mLifecycle = database->AddLifecycleSinkForAll(this) == 0;
+    }
     void ListenToPlayers()
     {
         CAbsGameObjectDB* database = Database();

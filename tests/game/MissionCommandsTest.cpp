@@ -10,8 +10,10 @@
 #include "core/CommandSource.h"
 #include "core/Log.h"
 #include "game/GameCommandFixture.h"
+#include "god/GameObjectClass.h"
 #include "mission/MissionAction.h"
 #include "mission/MissionMgrTask.h"
+#include "mission/TimeConditions.h"
 #include "support/LogRecorder.h"
 #include "support/MissionTestObjects.h"
 
@@ -591,6 +593,29 @@ TEST_F(MissionCommands, RunPlayerConScriptsStopsAtTheFirstFailingScript)
     EXPECT_NE(Line("RunPlayerConScripts fails.con, own.con"), 0);
     EXPECT_EQ(Var("own"), "<unset>");
     EXPECT_EQ(Line("RunPlayerConScripts"), 0);
+}
+
+TEST_F(MissionCommands, FlashSetsUpTwoTimersForAKnownObjectOnly)
+{
+    EXPECT_EQ(Line("Flash Nobody, 1, 2"), 0);
+    EXPECT_EQ(manager->FindCondition("event"), nullptr);
+    EXPECT_EQ(Line("Flash Nobody, 1"), 0);
+    EXPECT_TRUE(log->Has(kLogWarning, "Flash <game object name>, <interval>, <count>"));
+
+    CGOBCreateArgs args("Beacon");
+    ASSERT_NE(GetClassManager()->CreateObjectByName("CActor", &args), nullptr);
+    EXPECT_EQ(Line("Flash Beacon, -1, 2"), kCommandSyntaxError);
+    EXPECT_EQ(Line("Flash Beacon, 1, 256"), 0);
+    EXPECT_EQ(manager->FindCondition("event"), nullptr);
+    EXPECT_EQ(Line("Flash Beacon, 2.5, 3"), 0);
+    auto* on = dynamic_cast<COnMissionTimer*>(manager->FindCondition("event"));
+    auto* off = dynamic_cast<COnMissionTimer*>(manager->FindCondition("event0"));
+    ASSERT_NE(on, nullptr);
+    ASSERT_NE(off, nullptr);
+    EXPECT_EQ(on->GetTimerName(), "beaconflashontimer");
+    EXPECT_EQ(off->GetTimerName(), "beaconflashofftimer");
+    EXPECT_EQ(on->GetTime(), 2.5f);
+    EXPECT_EQ(off->GetRepeats(), 3);
 }
 
 }  // namespace

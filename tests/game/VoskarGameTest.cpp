@@ -17,6 +17,7 @@
 #include "craft/TargetManager.h"
 #include "craft/Turret.h"
 #include "mission/MissionMgrTask.h"
+#include "mission/TargetSetMgr.h"
 #include "game/VoskarGame.h"
 #include "motion/ViewManager.h"
 #include "gameflow/MissionStats.h"
@@ -287,6 +288,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"ShieldCtrl", static_cast<CZOVObject*>(game->GetShieldCtrl())},
         {"CraftMgr", static_cast<CZOVObject*>(game->GetCraftManager())},
         {"LowHealthMgr", game->GetLowHealthManager()},
+        {"TargetSetMgr", game->GetTargetSetManager()},
         {"ZenthHostMgr", static_cast<CTask*>(game->GetZenthHostManager())},
         {"_LightningCtrl", static_cast<CZOVObject*>(game->GetLightningCtrl())},
         {"_LittleLerperCtrl", static_cast<CZOVObject*>(game->GetLittleLerperCtrl())},
@@ -471,7 +473,7 @@ TEST_F(VoskarGameTest, ThreeHundredRowsWithTheirAliasOutcomes)
     EXPECT_STREQ(rows[31].first, "ShowTasks");
     EXPECT_STREQ(rows.back().first, "Scramble");
 
-    EXPECT_EQ(Line("Flash"), kCommandUnimplemented);  // a row whose work is not built
+    EXPECT_EQ(Line("StopVideo"), kCommandUnimplemented);  // a row whose work is not built
     EXPECT_EQ(Line(" qUiT "), 0);
     EXPECT_EQ(Line("ZRMult 2"), 0);
     EXPECT_EQ(Line("zrmult 2"), 0);
@@ -979,7 +981,7 @@ TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructo
     EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
     for (const char* name : {"Random", "ViewMgr", "3DEngine", "CameraMan", "Metabase", "TargetMgr", "WeaponsMgr", "CatalogMgr", "TemplateMgr", "PageMgr", "TaskMgr", "InputMgr",
                              "GameClock", "CtrlMgr", "ScriptEngine", "ProjectileCtrl", "CollisionTask", "Performance",
-                             "FilterMgr", "ShieldCtrl", "CraftMgr", "LowHealthMgr", "_LightningCtrl", "_LittleLerperCtrl",
+                             "FilterMgr", "ShieldCtrl", "CraftMgr", "LowHealthMgr", "TargetSetMgr", "_LightningCtrl", "_LittleLerperCtrl",
                              "_SurfaceCtrl", "GlobalGlueCtrl", "ZenthHostMgr",
                              "BombletMgr", "HiddenObjectMgr", "MissionStats", "BannerMgr", "Scene", "SimpleAIMgr", "AITask",
                              "MissionMgrTask",
@@ -1451,6 +1453,12 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     CaptureStdout out;
     EXPECT_EQ(game->Run(), 0);
     EXPECT_EQ(game->GetInitPulses(), 380u);
+    // The target sets are kept by the game's manager, which hears the
+    // database's crafts, turrets and wings.
+    ASSERT_NE(game->GetTargetSetManager(), nullptr);
+    EXPECT_EQ(Named("TargetSetMgr"), static_cast<CZOVObject*>(game->GetTargetSetManager()));
+    EXPECT_EQ(CTargeter::GetTargetSetMgr(), game->GetTargetSetManager());
+    EXPECT_TRUE(game->GetTargetSetManager()->IsCraftRedirectorBound());
     game->Terminate();
     const std::string log = out.Take();
     EXPECT_NE(log.find("HELP:  Version 2.0, Build 41\n"), std::string::npos) << log;
@@ -1467,8 +1475,10 @@ TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)
     for (const char* name : {"Director", "Scene", "DebugOut", "FontMgr", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "CatalogMgr", "TemplateMgr", "TargetMgr",
                              "WeaponsMgr", "PageMgr", "GameClock", "AITask", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr",
                              "ViewMgr", "ScriptEngine", "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr",
-                             "ZenthHostMgr", "HiddenObjectMgr", "_LightningCtrl", "_LittleLerperCtrl", "BannerMgr"})
+                             "ZenthHostMgr", "HiddenObjectMgr", "_LightningCtrl", "_LittleLerperCtrl", "BannerMgr",
+                             "TargetSetMgr"})
         EXPECT_EQ(Named(name), nullptr) << name;
+    EXPECT_EQ(game->GetTargetSetManager(), nullptr);
     // The director left the kill announcements with the database.
     EXPECT_FALSE(game->GetExplosionManager()->GetKilledSource().HasSink(game->GetDirector()));
     EXPECT_NE(Named("InputMgr"), nullptr);

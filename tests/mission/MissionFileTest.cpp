@@ -22,6 +22,9 @@
 #include "mission/MissionAction.h"
 #include "mission/NotCondition.h"
 #include "mission/OrCondition.h"
+#include "mission/PropertyConditions.h"
+#include "mission/TargetingConditions.h"
+#include "mission/TimeConditions.h"
 #include "mission/filters/ConditionFilter.h"
 #include "storage/FilterManager.h"
 #include "storage/VrmlFilter.h"
@@ -98,7 +101,10 @@ TEST(MissionFilterClasses, EveryVrmlFilterFactoryMakesAKeywordNoOtherMakes)
                                 "onactordamaged", "onactordamagedhitpoints", "onactordestroyed", "onammochange",
                                 "onanimationstatus", "oncloserthan", "onfurtherthan", "oncumulativedamage",
                                 "ondamagedby", "ondamagedbyhitpoints", "ondamagedbyprojectile",
-                                "ondamagedbyprojectilehitpoints", "onpercentagedestroyed", "onpercentagedestroyedby"})
+                                "ondamagedbyprojectilehitpoints", "onpercentagedestroyed", "onpercentagedestroyedby",
+                                "onpropertycompare", "onpropertycompare2", "ontargetted", "ontractorbeam",
+                                "ontractorbeamcatch", "ontractorbeamrelease", "onwingdestroyed", "ontimer",
+                                "onmissionclock", "onmissionstart", "onmissionload", "onitemend", "onplayerdeath"})
         EXPECT_EQ(keywords.count(keyword), 1u) << keyword;
 }
 
@@ -352,13 +358,8 @@ TEST_F(MissionFile, WithoutAMissionManagerNothingIsLeftBehind)
 
 // --- Damage, distance, ammunition and animation nodes ---
 
-std::vector<std::string> Names(const CNameBoundList<CNameBound<CDestructible>>& list)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : list.Entries()) names.push_back(entry.name);
-    return names;
-}
-std::vector<std::string> Names(const CNameBoundList<CNameBound<CCraft>>& list)
+template <class Entry>
+std::vector<std::string> Names(const CNameBoundList<Entry>& list)
 {
     std::vector<std::string> names;
     for (const auto& entry : list.Entries()) names.push_back(entry.name);
@@ -482,6 +483,23 @@ TEST_F(MissionFile, AConditionNodeWithoutARequiredFieldIsSkippedAndTheRestLoads)
         {"OnDamagedByHitpoints { damagee \"b\" hitpoints 3 }", "ondamagedbyhitpoints", "damager"},
         {"OnDamagedBy { damager \"b\" hitpoints 3 }", "ondamagedby", "damagee"},
         {"OnPercentageDestroyed { }", "onpercentagedestroyed", "targets"},
+        {"OnPropertyCompare { property \"x\" comparison \"<\" value 1 }", "onpropertycompare", "gameobject"},
+        {"OnPropertyCompare { gameobject \"a\" comparison \"<\" value 1 }", "onpropertycompare", "property"},
+        {"OnPropertyCompare { gameobject \"a\" property \"x\" value 1 }", "onpropertycompare", "comparison"},
+        {"OnPropertyCompare { gameobject \"a\" property \"x\" comparison \"<\" }", "onpropertycompare", "value"},
+        {"OnPropertyCompare2 { gameobject2 \"b\" property1 \"x\" property2 \"x\" comparison \"<\" }",
+         "onpropertycompare2", "gameobject1"},
+        {"OnPropertyCompare2 { gameobject1 \"a\" gameobject2 \"b\" property1 \"x\" comparison \"<\" }",
+         "onpropertycompare2", "property2"},
+        {"OnTargetted { targeters \"e\" }", "ontargetted", "targets"},
+        {"OnTractorBeam { tractorbeam \"b\" }", "ontractorbeam", "target"},
+        {"OnTractorBeamRelease { target \"a\" }", "ontractorbeamrelease", "tractorbeam"},
+        {"OnWingDestroyed { }", "onwingdestroyed", "wing"},
+        {"OnTimer { time 3 }", "ontimer", "timerName"},
+        {"OnTimer { timername \"a\" time 3 }", "ontimer", "timerName"},
+        {"OnTimer { timerName \"a\" }", "ontimer", "time"},
+        {"OnMissionClock { }", "onmissionclock", "time"},
+        {"OnItemEnd { }", "onitemend", "item"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.node);
@@ -494,6 +512,100 @@ TEST_F(MissionFile, AConditionNodeWithoutARequiredFieldIsSkippedAndTheRestLoads)
         EXPECT_NE(Find("after"), nullptr);
         EXPECT_EQ(manager->GetConditionCount(), 1u);
     }
+}
+
+TEST_F(MissionFile, PropertyTargetingAndTimeNodesReadTheirFields)
+{
+    ASSERT_EQ(Load("OnPropertyCompare { name \"eq\" gameobject \"Ship\" property \"Pitch\" comparison \"=>\" value 2.5 }\n"
+                   "OnPropertyCompare { name \"lt\" gameobject \"s\" property \"yaw\" comparison \"<\" value 1 }\n"
+                   "OnPropertyCompare { name \"gt\" gameobject \"s\" property \"x\" comparison \">\" value 1 }\n"
+                   "OnPropertyCompare { name \"le\" gameobject \"s\" property \"x\" comparison \"<=\" value 1 }\n"
+                   "OnPropertyCompare { name \"ge\" gameobject \"s\" property \"x\" comparison \">=\" value 1 }\n"
+                   "OnPropertyCompare2 { name \"two\" gameobject1 \"A\" gameobject2 \"B\" property1 \"x\" "
+                   "property2 \"Fuel\" comparison \">\" }\n"
+                   "OnTargetted { name \"aim\" targets [ \"_player\" \"Hero\" \"_player\" ] targeters [ \"E1\" \"e2\" ] }\n"
+                   "OnTractorBeam { name \"beam\" target [ \" Prey \" ] tractorbeam \"Carrier\" }\n"
+                   "OnTractorBeamCatch { name \"catch\" target [ \" Prey \" ] tractorbeam \"Carrier\" }\n"
+                   "OnTractorBeamRelease { name \"release\" target \"prey\" tractorbeam \"Carrier\" }\n"
+                   "OnWingDestroyed { name \"wing\" wing \" Red Wing \" }\n"
+                   "OnTimer { name \"timer\" time 10 timerName \" Alarm \" variance 2 }\n"
+                   "OnTimer { name \"plain\" time 4 timerName \"b\" }\n"
+                   "OnMissionClock { name \"clock\" time 90 }\n"
+                   "OnMissionStart { name \"start\" repeats 3 }\n"
+                   "OnItemEnd { name \"item\" item \" Intro_Line \" }\n"
+                   "OnPlayerDeath { name \"death\" target \"ignored\" }"),
+              0);
+    auto* eq = Find<COnPropertyCompare>("eq");
+    EXPECT_EQ(eq->GetObjectName(), "Ship");
+    EXPECT_FALSE(eq->IsBuiltin());
+    EXPECT_EQ(eq->GetOperator(), propertycompare::kEqual);
+    EXPECT_FLOAT_EQ(eq->GetValue(), 2.5f);
+    EXPECT_TRUE(Find<COnPropertyCompare>("lt")->IsBuiltin());
+    EXPECT_EQ(Find<COnPropertyCompare>("lt")->GetBuiltinIndex(), SPropertySide::kYaw);
+    EXPECT_EQ(Find<COnPropertyCompare>("lt")->GetOperator(), propertycompare::kLess);
+    EXPECT_EQ(Find<COnPropertyCompare>("gt")->GetOperator(), propertycompare::kGreater);
+    EXPECT_EQ(Find<COnPropertyCompare>("le")->GetOperator(), propertycompare::kLessEqual);
+    EXPECT_EQ(Find<COnPropertyCompare>("ge")->GetOperator(), propertycompare::kGreaterEqual);
+    auto* two = Find<COnPropertyCompare2>("two");
+    EXPECT_EQ(two->GetObjectName(0), "A");
+    EXPECT_EQ(two->GetObjectName(1), "B");
+    EXPECT_TRUE(two->GetSide(0).builtin);
+    EXPECT_FALSE(two->GetSide(1).builtin);
+    EXPECT_EQ(two->GetOperator(), propertycompare::kGreater);
+    auto* aim = Find<COnCraftTargetted>("aim");
+    EXPECT_EQ(Names(aim->GetTargets()), (std::vector<std::string>{"_player", "Hero"}));
+    EXPECT_EQ(Names(aim->GetTargeters()), (std::vector<std::string>{"E1", "e2"}));
+    for (const char* name : {"beam", "catch"}) {
+        auto* beam = Find<COnTractorBeamEvent>(name);
+        EXPECT_EQ(Names(beam->GetTargets()), (std::vector<std::string>{"prey"})) << name;
+        EXPECT_EQ(beam->GetTractorBeamName(), "Carrier") << name;
+        EXPECT_EQ(beam->GetAwaitedKind(), CTractorBeamEvent::kCaught) << name;
+    }
+    EXPECT_EQ(Find<COnTractorBeamEvent>("release")->GetAwaitedKind(), CTractorBeamEvent::kReleased);
+    EXPECT_EQ(Find<COnWingDestroyed>("wing")->GetWingName(), "red wing");
+    auto* timer = Find<COnMissionTimer>("timer");
+    EXPECT_EQ(timer->GetTimerName(), "alarm");
+    EXPECT_FLOAT_EQ(timer->GetTime(), 10.0f);
+    EXPECT_FLOAT_EQ(timer->GetVariance(), 2.0f);
+    EXPECT_FLOAT_EQ(Find<COnMissionTimer>("plain")->GetVariance(), 0.0f);
+    EXPECT_FLOAT_EQ(Find<COnMissionClock>("clock")->GetTime(), 90.0f);
+    EXPECT_FLOAT_EQ(Find<COnMissionClock>("start")->GetTime(), 0.0f);
+    EXPECT_EQ(Find<COnMissionClock>("start")->GetRepeats(), 3);
+    EXPECT_EQ(Find<COnItemEnd>("item")->GetItem(), "intro_line");
+    auto* death = Find<COnActorDamaged>("death");
+    EXPECT_EQ(Names(death->GetActors()), (std::vector<std::string>{"_player"}));
+    EXPECT_FLOAT_EQ(death->GetPercentageThreshold(), 0.0f);
+    EXPECT_FLOAT_EQ(death->GetMinimum(), 0.0f);
+    EXPECT_EQ(death->GetMeasure(), COnActorDamaged::kMeasureTotal);
+}
+
+TEST_F(MissionFile, AnyPlayerInATractorBeamTargetStandsForEveryPlayer)
+{
+    for (uint8_t players : {1, 2}) {
+        SCOPED_TRACE(players);
+        manager->ClearConditions();
+        manager->ClearMissionData();
+        CTestMissionPlayerInfo info;
+        info.SetNumPlayers(players);
+        GetClassManager()->RegisterObject("MissionPlayerInfo", &info);
+        ASSERT_EQ(Load("OnTractorBeamCatch { name \"any\" target \"_AnyPlayer\" tractorbeam \"b\" }"), 0);
+        GetClassManager()->UnregisterObject("MissionPlayerInfo");
+        const std::vector<std::string> expected =
+            players == 1 ? std::vector<std::string>{"_player"} : std::vector<std::string>{"_player", "_player2"};
+        EXPECT_EQ(Names(Find<COnTractorBeamEvent>("any")->GetTargets()), expected);
+    }
+}
+
+TEST_F(MissionFile, MissionLoadActionsGoToTheManagerUnlessDisabled)
+{
+    CTestMissionPlayerInfo info;
+    GetClassManager()->RegisterObject("MissionPlayerInfo", &info);
+    ASSERT_EQ(Load("OnMissionLoad { name \"load\" actions [ ScriptAction { script \"set $a = 1\" } ] }\n"
+                   "OnMissionLoad { name \"off\" enabled FALSE actions [ ScriptAction { script \"set $b = 1\" } ] }"),
+              0);
+    EXPECT_TRUE(Find("load")->GetActions().empty());
+    EXPECT_EQ(Lines("off"), (std::vector<std::string>{"set $b = 1"}));
+    GetClassManager()->UnregisterObject("MissionPlayerInfo");
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 #pragma once
 // The craft world of the conditions that follow named objects: the craft
-// fixture's database and crafts, an explosion manager ("ExplosionMgr"), and
-// conditions owned by the test, each named "watch" with a context-keeping
-// action and a recording action, its status events counted.
+// fixture's database and crafts, an explosion manager ("ExplosionMgr"),
+// wings, and conditions owned by the test, each named "watch" with a
+// context-keeping action and a recording action, its status events counted.
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "craft/Wing.h"
+#include "engine3d/WorldNode.h"
 #include "mission/MissionCondition.h"
 #include "support/CraftFixture.h"
 #include "support/MissionTestObjects.h"
@@ -48,6 +51,18 @@ protected:
         T* raw = condition.get();
         conditions.push_back(std::move(condition));
         return raw;
+    }
+    // A wing in the database, of the members given.
+    CWing* AddWing(const std::string& name, std::initializer_list<CCraft*> members = {})
+    {
+        auto* wing = dynamic_cast<CWing*>(GetClassManager()->CreateObject(CWing::kClassID, nullptr));
+        EXPECT_NE(wing, nullptr);
+        wing->SetNode(new CWorldNode());
+        engine->GetDynamicRootNode()->AddChild(wing->GetNode());
+        wing->SetName(name);
+        EXPECT_EQ(db->AddObject(wing, nullptr), 0);
+        for (CCraft* craft : members) wing->AddMember(craft);
+        return wing;
     }
     // The executions of the conditions' actions.
     int Fired() const

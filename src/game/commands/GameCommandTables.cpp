@@ -250,7 +250,7 @@ constexpr SCommandTableEntry kTable6[] = {
     {"AddReplacementConScripts", "", ZOV_GAME_COMMAND(AddReplacementConScripts)},
     {"RunPlayerConScripts", "", ZOV_GAME_COMMAND(RunPlayerConScripts)},
     {"ClearExtraBonusMissions", "", ZOV_GAME_COMMAND(ClearExtraBonusMissions)},
-    {"Flash", "flash", kUnbuilt},
+    {"Flash", "flash", ZOV_GAME_COMMAND(Flash)},
     {"MCSetWorkingSlot", "setslot", ZOV_GAME_COMMAND(MCSetWorkingSlot)},
     {"MCGetWorkingSlot", "getslot", ZOV_GAME_COMMAND(MCGetWorkingSlot)},
     {"MCSaveToSlot", "savetoslot", ZOV_GAME_COMMAND(MCSaveToSlot)},

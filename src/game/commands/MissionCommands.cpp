@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/ClassManager.h"
+#include "core/CommandNumber.h"
 #include "core/CommandSource.h"
 #include "core/Log.h"
 #include "core/Utilities.h"
@@ -301,6 +302,25 @@ int32_t CVoskarGame::ResetMissionTimer(CValueList& args, std::string&, int32_t&)
         return 0;
     }
     mpMissionMgr->ResetMissionTimer(NormalizedKey(ArgText(args, 0)));
+    return 0;
+}
+
+int32_t CVoskarGame::Flash(CValueList& args, std::string&, int32_t& errorArgument)
+{
+    if (args.GetCount() < 3) {
+        Log(kLogWarning, "Flash <game object name>, <interval>, <count>");
+        return 0;
+    }
+    float interval = 0.0f;
+    if (!ReadCommandNumber(args, 1, "Flash", "interval", ECommandNumber::kNotNegative, interval, errorArgument))
+        return kCommandSyntaxError;
+    // The count is the timers' repeat count, at most 255.
+    uint32_t count = 0;
+    if (!ParseWholeArg(args, 2, 255, count)) {
+        WarnNotAWholeNumber(args, 2, 255);
+        return 0;
+    }
+    mpMissionMgr->SetUpFlash(ArgText(args, 0), static_cast<uint8_t>(count), interval);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "mission/filters/ActionFilters.h"
 #include "mission/filters/CompoundFilters.h"
 #include "mission/filters/DamageFilters.h"
+#include "mission/filters/PropertyFilters.h"
 #include "storage/VrmlFilterRegistration.h"
 
 void EnlistMissionFiltersClasses()
@@ -36,4 +37,17 @@ void EnlistMissionFiltersClasses()
     static SVrmlFilterRegistration<COnDamagedByProjectileHPFilter> damagedByProjectileHP("COnDamagedByProjectileHPFilter", "CConditionFilter");
     static SVrmlFilterRegistration<COnPercentageDestroyedFilter> percentageDestroyed("COnPercentageDestroyedFilter", "CConditionFilter");
     static SVrmlFilterRegistration<COnPercentageDestroyedByFilter> percentageDestroyedBy("COnPercentageDestroyedByFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnPropertyCompareFilter> propertyCompare("COnPropertyCompareFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnPropertyCompare2Filter> propertyCompare2("COnPropertyCompare2Filter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnTargettedFilter> targetted("COnTargettedFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnTractorBeamFilter> tractorBeam("COnTractorBeamFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnTractorBeamCatchFilter> tractorBeamCatch("COnTractorBeamCatchFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnTractorBeamReleaseFilter> tractorBeamRelease("COnTractorBeamReleaseFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnWingDestroyedFilter> wingDestroyed("COnWingDestroyedFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnTimerFilter> timer("COnTimerFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnMissionClockFilter> missionClock("COnMissionClockFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnMissionStartFilter> missionStart("COnMissionStartFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnMissionLoadFilter> missionLoad("COnMissionLoadFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnItemEndFilter> itemEnd("COnItemEndFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnPlayerDeathFilter> playerDeath("COnPlayerDeathFilter", "CConditionFilter");
 }
