@@ -16,6 +16,7 @@
 #include "script/scene/Scene.h"
 #include "support/ExplosionTestObjects.h"
 #include "support/ProjectileModelStore.h"
+#include "weapons/AntiBombletTurret.h"
 #include "weapons/BombletFixture.h"
 #include "weapons/BombletManager.h"
 #include "weapons/BombletPowerwave.h"
@@ -333,6 +334,8 @@ TEST_F(BombletTest, BombletClassesAreMadeByNameAndByIDWithTheirBases)
         {"CBombletPowerwave", CBombletPowerwave::kClassID, "CBombletSuperClass", CBombletSuperClass::kClassID},
         {"CChaffMissile", CChaffMissile::kClassID, "CProjectile", CProjectile::kClassID},
         {"CClusterMissile", CClusterMissile::kClassID, "CLaser", CLaser::kClassID},
+        // A simple AI has no class ID of its own: filed under the actor.
+        {"CAntiBombletTurret", CAntiBombletTurret::kClassID, "CSimpleAI", CActor::kClassID},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,6 +354,35 @@ TEST_F(BombletTest, BombletClassesAreMadeByNameAndByIDWithTheirBases)
         }
     }
     EXPECT_TRUE(bomblets.GetBomblets().empty());
+}
+
+TEST_F(BombletTest, AWeaponsProjectileClassMakesTheseClassesByID)
+{
+    const std::pair<const char*, uint32_t> classes[] = {
+        {"CBomblet", CBomblet::kClassID},
+        {"CBombletPowerwave", CBombletPowerwave::kClassID},
+        {"CChaffMissile", CChaffMissile::kClassID},
+        {"CClusterMissile", CClusterMissile::kClassID},
+    };
+    ClassDetailsBuilder details("CBomber");
+    for (const auto& [name, id] : classes) {
+        const std::string weapon = std::string(name) + "Gun";
+        AddWeaponClass(weapon, {{"projectileclass", CValue(name)}});
+        details.Details()->GetWeaponGroups().push_back(XGWeaponGroupSpec{name, {WeaponEntry(weapon, "bay")}});
+    }
+    SetCraftClassInfo(&details.info);
+    WithEmitters({{"bay", CVector3()}});
+    CCraft* bomber = AddCraft("bomber");
+    ASSERT_EQ(bomber->GetWeaponGroups().size(), std::size(classes));
+    for (uint32_t i = 0; i < std::size(classes); ++i) {
+        SCOPED_TRACE(classes[i].first);
+        EXPECT_EQ(bomber->GetWeaponGroup(i)->GetWeapons().front()->GetProjectileClassID(), classes[i].second);
+        controller->RemoveAllProjectiles();
+        bomber->FireWeaponGroup(i, CWeaponsGroup::kFireAll);
+        ASSERT_EQ(controller->GetProjectiles().size(), 1u);
+        EXPECT_EQ(controller->GetProjectiles().front()->GetClassID(), classes[i].second);
+    }
+    Destroy(bomber);  // while its class details live
 }
 
 // --- The powerwave ---
