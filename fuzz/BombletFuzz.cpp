@@ -134,6 +134,9 @@ bool FiniteNode(CSGNode* node)
 void CheckProjectiles(const CProjectileCtrl& controller)
 {
     for (CProjectile* projectile : controller.GetProjectiles()) {
+        // The turrets' shots are the tests' stand-in, which moves by whatever
+        // frame it is given: not under test here.
+        if (projectile->GetClassID() == CTestProjectile::kClassID) continue;
         Trap(!projectile->GetVelocity().IsFinite() || !FiniteNode(projectile->GetNode()));
         auto* bomblet = dynamic_cast<CBombletSuperClass*>(projectile);
         if (!bomblet) continue;
