@@ -668,6 +668,18 @@ TEST_F(ClusterTest, ReAimsOnItsFirstUpdateByOffsetsBetweenItsLimits)
     GetClassManager()->DestroyObject(missile);
 }
 
+TEST_F(ClusterTest, AHugeSpeedLeavesTheMissileAtItsLastFinitePlace)
+{
+    CClusterMissile* missile = Make({});
+    missile->Update(1.0f);
+    missile->SetVelocity(CVector3(3e38f, 0.0f, 0.0f));
+    for (int k = 0; k < 3; ++k) {
+        missile->Update(2000.0f);
+        EXPECT_TRUE(CVector3::FromArray(missile->GetNode()->GetLocalPosition()).IsFinite()) << k;
+    }
+    GetClassManager()->DestroyObject(missile);
+}
+
 TEST_F(ClusterTest, IntervalsVaryWithinTheVarianceAndBadLimitsAreIgnored)
 {
     CClusterMissile* missile = Make({{"adjustinterval", CValue(1.0f)}, {"adjustintervalvariance", CValue(0.25f)}});
