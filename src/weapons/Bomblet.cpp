@@ -483,9 +483,11 @@ void CBomblet::FadeShockwave(CBombletShockwave* sphere, float seconds)
     if (!sub || !sub->HasVertexColors()) return;
     const float step = 0.4f * seconds * 255.0f;
     const uint32_t fall = !(step > 0.0f) ? 0u : step >= 255.0f ? 255u : static_cast<uint32_t>(step);
-    for (uint32_t i = 0; i < sub->GetNumActiveVertices(); ++i) {
+    const float rise = 0.2f * seconds;
+    const uint32_t count = sub->GetNumActiveVertices();
+    for (uint32_t i = 0; i < count; ++i) {
         const uint32_t colour = sub->GetVertexColor(i);
-        const float red = std::min(static_cast<float>(colour & 0xFF) / 255.0f + 0.2f * seconds, 1.0f);
+        const float red = std::min(static_cast<float>(colour & 0xFF) / 255.0f + rise, 1.0f);
         const uint32_t alpha = colour >> 24;
         const uint32_t faded = alpha > fall ? alpha - fall : 0u;
         sub->SetVertexColor(i, ChannelByte(red) | (colour & 0x00FFFF00u) | faded << 24);
