@@ -119,7 +119,8 @@ CWeapon* BuildWeapon(CGameObject& object, CWeaponsHost& host, const XGWeaponEntr
 
 }  // namespace
 
-int32_t BuildClassWeaponGroups(CGameObject& object, CWeaponsHost& host, CTargeter& targeter)
+int32_t BuildClassWeaponGroups(CGameObject& object, CWeaponsHost& host, CTargeter* targeter,
+                               const WeaponBuiltHook& weaponBuilt)
 {
     CGameObjectClass* objectClass = object.GetClass();
     CClassInfo* info = objectClass ? objectClass->GetClassInfo() : nullptr;
@@ -138,9 +139,11 @@ int32_t BuildClassWeaponGroups(CGameObject& object, CWeaponsHost& host, CTargete
             if (poolEmpty) break;
             if (!weapon) continue;
             group->AddWeapon(weapon);
-            if (weapon->UsesLock()) targeter.SetHasLockWeapon(true);
+            if (targeter && weapon->UsesLock()) targeter->SetHasLockWeapon(true);
+            if (weaponBuilt) weaponBuilt(*weapon);
         }
-        if (CWeaponsManager* weapons = CTargeter::GetWeaponsManager()) weapons->RegisterWeaponGroup(group, &targeter);
+        if (CWeaponsManager* weapons = targeter ? CTargeter::GetWeaponsManager() : nullptr)
+            weapons->RegisterWeaponGroup(group, targeter);
         host.AddWeaponGroup(group);
     }
     return 0;
@@ -163,7 +166,7 @@ CEmitter* FindEmitter(CGameObject* object, const std::string& name)
 
 // --- The craft's weapons and selection ---
 
-int32_t CCraft::BuildWeaponGroups() { return BuildClassWeaponGroups(*this, *this, *this); }
+int32_t CCraft::BuildWeaponGroups() { return BuildClassWeaponGroups(*this, *this, this); }
 
 // --- The craft's special powers ---
 

@@ -6,17 +6,24 @@
 // projectile class, emitter or weapon object is missing are skipped without
 // a message.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CEmitter;
 class CGameObject;
 class CTargeter;
+class CWeapon;
 class CWeaponsHost;
 
-// Builds the groups into the host, each registered with the weapons
-// manager under the targeter first; a weapon that uses a lock marks the
-// targeter. 0, or 100 when the weapons-group pool is exhausted.
-int32_t BuildClassWeaponGroups(CGameObject& object, CWeaponsHost& host, CTargeter& targeter);
+// Sees each weapon as it joins its group, set up and with its properties.
+using WeaponBuiltHook = std::function<void(CWeapon&)>;
+
+// Builds the groups into the host. With a targeter each group is first
+// registered with the weapons manager under it, and a weapon that uses a
+// lock marks it; without one no group is registered. 0, or 100 when the
+// weapons-group pool is exhausted.
+int32_t BuildClassWeaponGroups(CGameObject& object, CWeaponsHost& host, CTargeter* targeter,
+                               const WeaponBuiltHook& weaponBuilt = nullptr);
 
 // The emitter of that name (trimmed, lower-cased) for the object: a name
 // beginning with '\' is looked up below the object's full name; any other

@@ -156,7 +156,7 @@ void CTurret::ComputeMeshBounds() { ExtendBoundsOverMeshes(GetNode(), mBounds); 
 
 // --- Weapons ---
 
-int32_t CTurret::BuildWeaponGroups() { return BuildClassWeaponGroups(*this, *this, *this); }
+int32_t CTurret::BuildWeaponGroups() { return BuildClassWeaponGroups(*this, *this, this); }
 
 CSGNode* CTurret::MuzzleNode(uint32_t groupIndex) const
 {

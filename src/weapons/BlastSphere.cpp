@@ -5,11 +5,8 @@
 
 #include "craft/Craft.h"
 #include "engine3d/SGNode.h"
+#include "geometry/VectorAxis.h"
 #include "god/AbsGameObjectDB.h"
-
-namespace {
-float BlastAxis(const CVector3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
-}  // namespace
 
 bool BlastSphereReaches(const CVector3& centre, float radius, CActor* object, std::vector<uint32_t>& reachedNetIDs,
                         CVector3& contact)
@@ -27,8 +24,8 @@ bool BlastSphereReaches(const CVector3& centre, float radius, CActor* object, st
         const CVector3 low = box.GetMin();
         const CVector3 high = box.GetMax();
         for (int axis = 0; axis < 3; ++axis) {
-            const float v = BlastAxis(d, axis);
-            if (!(BlastAxis(low, axis) - radius < v && v <= BlastAxis(high, axis) + radius)) return false;
+            const float v = VectorAxis(d, axis);
+            if (!(VectorAxis(low, axis) - radius < v && v <= VectorAxis(high, axis) + radius)) return false;
         }
     } else if (!(squared < radius * radius)) {
         return false;

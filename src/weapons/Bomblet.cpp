@@ -11,7 +11,7 @@
 #include "engine3d/SGNode.h"
 #include "engine3d/WorldNode.h"
 #include "geometry/AnimatedMesh.h"
-#include "geometry/RandomRotation.h"
+#include "geometry/VectorAxis.h"
 #include "god/AbsGameObjectDB.h"
 #include "media/catalog/CatalogManager.h"
 #include "media/sound/ListenerFrame.h"
@@ -23,11 +23,10 @@
 #include "weapons/ExplosionManager.h"
 #include "weapons/FiniteNumber.h"
 #include "weapons/HashedKeys.h"
+#include "weapons/LaunchScatter.h"
 
 namespace {
 
-constexpr float kBombletHalfPi = 1.57079633f;
-constexpr float kBombletRandomScale = 1.0f / 4294967296.0f;
 constexpr CVector3 kWaterGravity{0.0f, 0.0f, -40.0f};
 constexpr float kSpaceBurstSeconds = 3.0f;
 constexpr float kFlashGrowth = 240.0f;
@@ -47,8 +46,6 @@ EBombletKey FindBombletKey(const std::string& name)
     static const THashedKeys<kBombletKeyEnd> keys(kBombletKeys);
     return static_cast<EBombletKey>(keys.Find(name));
 }
-
-float& BombletAxis(CVector3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
 CVector3 BombletPosition(CSGNode* node) { return node ? CVector3::FromArray(GetNodeWorldPosition(node)) : CVector3(); }
 
@@ -75,8 +72,6 @@ CBombletManager* Bomblets()
     static CNamedObjectCache<CBombletManager> bomblets("BombletMgr");
     return bomblets.Get();
 }
-
-float BombletDraw(CRandom* random) { return random ? static_cast<float>(random->Next()) * kBombletRandomScale : 0.0f; }
 
 // A game object goes through the database when it is registered there,
 // else straight through the class manager.
@@ -149,10 +144,10 @@ uint8_t CBombletSuperClass::GetBuiltinProperty(const std::string& name, CValue& 
     switch (key) {
     case kMuzzleVelX:
     case kMuzzleVelY:
-    case kMuzzleVelZ: value.SetFloat(BombletAxis(mMuzzleVelocity, key - kMuzzleVelX)); break;
+    case kMuzzleVelZ: value.SetFloat(VectorAxis(mMuzzleVelocity, key - kMuzzleVelX)); break;
     case kMuzzleVarX:
     case kMuzzleVarY:
-    case kMuzzleVarZ: value.SetFloat(BombletAxis(mMuzzleVariance, key - kMuzzleVarX)); break;
+    case kMuzzleVarZ: value.SetFloat(VectorAxis(mMuzzleVariance, key - kMuzzleVarX)); break;
     case kDamageAtEpicenter: value.SetFloat(mDamageAtEpicenter); break;
     case kDamageAtExtents: value.SetFloat(mDamageAtExtents); break;
     case kDamageOnDirectHit: value.SetFloat(mDamageOnDirectHit); break;
@@ -173,10 +168,10 @@ uint8_t CBombletSuperClass::SetBuiltinProperty(const std::string& name, const CV
     switch (key) {
     case kMuzzleVelX:
     case kMuzzleVelY:
-    case kMuzzleVelZ: BombletAxis(mMuzzleVelocity, key - kMuzzleVelX) = number; break;
+    case kMuzzleVelZ: VectorAxis(mMuzzleVelocity, key - kMuzzleVelX) = number; break;
     case kMuzzleVarX:
     case kMuzzleVarY:
-    case kMuzzleVarZ: BombletAxis(mMuzzleVariance, key - kMuzzleVarX) = number; break;
+    case kMuzzleVarZ: VectorAxis(mMuzzleVariance, key - kMuzzleVarX) = number; break;
     case kDamageAtEpicenter: mDamageAtEpicenter = number; break;
     case kDamageAtExtents: mDamageAtExtents = number; break;
     case kDamageOnDirectHit: mDamageOnDirectHit = number; break;
@@ -217,20 +212,10 @@ void CBombletSuperClass::Launch()
 {
     CRandom* random = BombletRandom();
     if (CActor* owner = GetOwnerActor()) {
-        CVector3 scatter;
-        for (int axis = 0; axis < 3; ++axis) BombletAxis(scatter, axis) = BombletAxis(mMuzzleVariance, axis) * BombletDraw(random);
-        for (int axis = 0; axis < 3; ++axis)
-            if (BombletDraw(random) > 0.5f) BombletAxis(scatter, axis) = -BombletAxis(scatter, axis);
-        CSGNode* node = GetNode();
-        CSGNode* ownerNode = owner->GetNode();
-        const CMatrix3 own = node ? *GetNodeWorldOrientation(node) : CMatrix3();
-        const CMatrix3 owners = ownerNode ? *GetNodeWorldOrientation(ownerNode) : CMatrix3();
-        const CVector3 velocity = owner->GetVelocity() + own.Transform(mMuzzleVelocity) + owners.Transform(scatter);
+        const CVector3 velocity = ScatteredLaunchVelocity(*owner, GetNode(), mMuzzleVelocity, mMuzzleVariance, random);
         if (velocity.IsFinite()) SetVelocity(velocity);
     }
-    const float u1 = BombletDraw(random), u2 = BombletDraw(random), u3 = BombletDraw(random);
-    mSpinAxis = UniformRandomRotation(u1, u2, u3).Transform(mSpinAxis);
-    mSpinRate = kBombletHalfPi + BombletDraw(random) * kBombletHalfPi;
+    DrawRandomSpin(random, mSpinAxis, mSpinRate);
 }
 
 void CBombletSuperClass::Fly(float gameMs)
@@ -480,7 +465,7 @@ void CBomblet::ColorShockwave(CBombletShockwave* sphere, bool plane)
     CRandom* random = BombletRandom();
     const uint32_t count = sub->GetNumActiveVertices();
     for (uint32_t i = 0; i < count; ++i) {
-        const float r1 = BombletDraw(random), r2 = BombletDraw(random), r3 = BombletDraw(random), r4 = BombletDraw(random), r5 = BombletDraw(random);
+        const float r1 = UnitDraw(random), r2 = UnitDraw(random), r3 = UnitDraw(random), r4 = UnitDraw(random), r5 = UnitDraw(random);
         const float s1 = r1 <= 0.5f ? -1.0f : 1.0f;
         const float s2 = r4 <= 0.5f ? -1.0f : 1.0f;
         const float red = std::min(0.8f + 0.3f * r5 * s2, 1.0f);
@@ -498,9 +483,11 @@ void CBomblet::FadeShockwave(CBombletShockwave* sphere, float seconds)
     if (!sub || !sub->HasVertexColors()) return;
     const float step = 0.4f * seconds * 255.0f;
     const uint32_t fall = !(step > 0.0f) ? 0u : step >= 255.0f ? 255u : static_cast<uint32_t>(step);
-    for (uint32_t i = 0; i < sub->GetNumActiveVertices(); ++i) {
+    const float rise = 0.2f * seconds;
+    const uint32_t count = sub->GetNumActiveVertices();
+    for (uint32_t i = 0; i < count; ++i) {
         const uint32_t colour = sub->GetVertexColor(i);
-        const float red = std::min(static_cast<float>(colour & 0xFF) / 255.0f + 0.2f * seconds, 1.0f);
+        const float red = std::min(static_cast<float>(colour & 0xFF) / 255.0f + rise, 1.0f);
         const uint32_t alpha = colour >> 24;
         const uint32_t faded = alpha > fall ? alpha - fall : 0u;
         sub->SetVertexColor(i, ChannelByte(red) | (colour & 0x00FFFF00u) | faded << 24);

@@ -2,8 +2,10 @@
 // The list of live bomblets of every kind. Bomblets enter it when they are
 // made and leave it when they are disarmed or destroyed; the manager never
 // makes or destroys one. Registered as "BombletMgr".
+#include <algorithm>
 #include <cstdint>
-#include <set>
+#include <functional>
+#include <vector>
 
 #include "core/ZOVObject.h"
 #include "geometry/Vector3.h"
@@ -17,10 +19,24 @@ public:
     uint32_t GetClassID() const override { return kClassID; }
     bool IsKindOf(uint32_t classID) const override { return classID == kClassID || classID == CZOVObject::kClassID; }
 
-    void Add(CBombletSuperClass* bomblet) { mBomblets.insert(bomblet); }
-    void Remove(CBombletSuperClass* bomblet) { mBomblets.erase(bomblet); }
-    bool Contains(CBombletSuperClass* bomblet) const { return mBomblets.count(bomblet) != 0; }
-    const std::set<CBombletSuperClass*>& GetBomblets() const { return mBomblets; }
+    CBombletManager() { mBomblets.reserve(kReserved); }
+
+    // Each bomblet once.
+    void Add(CBombletSuperClass* bomblet)
+    {
+        auto at = std::lower_bound(mBomblets.begin(), mBomblets.end(), bomblet, std::less<>());
+        if (at == mBomblets.end() || *at != bomblet) mBomblets.insert(at, bomblet);
+    }
+    void Remove(CBombletSuperClass* bomblet)
+    {
+        auto at = std::lower_bound(mBomblets.begin(), mBomblets.end(), bomblet, std::less<>());
+        if (at != mBomblets.end() && *at == bomblet) mBomblets.erase(at);
+    }
+    bool Contains(CBombletSuperClass* bomblet) const
+    {
+        return std::binary_search(mBomblets.begin(), mBomblets.end(), bomblet, std::less<>());
+    }
+    const std::vector<CBombletSuperClass*>& GetBomblets() const { return mBomblets; }
 
     // The nearest shown bomblet at least minDistanceSquared (squared) from
     // the point; of equally near ones the later in the walk.
@@ -32,5 +48,10 @@ public:
                                                              float minDistanceSquared) const;
 
 private:
-    std::set<CBombletSuperClass*> mBomblets;  // walked in address order
+    // Room for a raid's bomblets before the list grows.
+    static constexpr size_t kReserved = 256;
+    // Kept in address order and walked in it (the searches' tie rules
+    // depend on the order); contiguous, so a search each frame of every
+    // chaff cloud and turret stays cheap.
+    std::vector<CBombletSuperClass*> mBomblets;
 };

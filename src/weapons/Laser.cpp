@@ -219,7 +219,10 @@ void SLaserBolt::Fly(CProjectile& bolt, float seconds)
 {
     CSGNode* node = bolt.GetNode();
     if (!node) return;
-    bolt.SetLocalPosition(CVector3::FromArray(node->GetLocalPosition()) + bolt.GetVelocity() * seconds);
+    // A huge speed can make the sum overflow; the bolt keeps its last
+    // finite place.
+    const CVector3 position = CVector3::FromArray(node->GetLocalPosition()) + bolt.GetVelocity() * seconds;
+    if (position.IsFinite()) bolt.SetLocalPosition(position);
 }
 
 // --- The stretched models ---

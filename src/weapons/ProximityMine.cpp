@@ -7,20 +7,19 @@
 #include "collision/CollisionRecord.h"
 #include "core/NamedObjectCache.h"
 #include "core/Random.h"
-#include "core/StringHash.h"
 #include "craft/Craft.h"
 #include "engine3d/SGNode.h"
-#include "geometry/RandomRotation.h"
+#include "geometry/VectorAxis.h"
 #include "god/AbsGameObjectDB.h"
 #include "script/scene/Scene.h"
 #include "weapons/BlastSphere.h"
 #include "weapons/ExplosionManager.h"
 #include "weapons/FiniteNumber.h"
+#include "weapons/HashedKeys.h"
+#include "weapons/LaunchScatter.h"
 
 namespace {
 
-constexpr float kMineHalfPi = 1.57079633f;
-constexpr float kMineRandomScale = 1.0f / 4294967296.0f;
 constexpr CVector3 kMineGravity{0.0f, 0.0f, -40.0f};
 
 enum EMineKey {
@@ -36,22 +35,11 @@ const char* const kMineKeys[kMineKeyEnd] = {
 
 EMineKey FindMineKey(const std::string& name)
 {
-    static const struct SMineKeyHashes {
-        uint32_t hash[kMineKeyEnd];
-        SMineKeyHashes()
-        {
-            for (int i = 0; i < kMineKeyEnd; ++i) hash[i] = SecondaryHashString(kMineKeys[i]);
-        }
-    } hashes;
-    const uint32_t hash = SecondaryHashString(name);
-    for (int i = 0; i < kMineKeyEnd; ++i)
-        if (hashes.hash[i] == hash) return static_cast<EMineKey>(i);
-    return kNoMineKey;
+    static const THashedKeys<kMineKeyEnd> keys(kMineKeys);
+    return static_cast<EMineKey>(keys.Find(name));
 }
 
 CVector3 MineNodePosition(CSGNode* node) { return node ? CVector3::FromArray(GetNodeWorldPosition(node)) : CVector3(); }
-
-float& AxisOf(CVector3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
 bool OnSameSide(const CGameObject* a, const CGameObject* b)
 {
@@ -99,10 +87,10 @@ uint8_t CProximityMine::GetBuiltinProperty(const std::string& name, CValue& valu
     switch (key) {
     case kMineMuzzleVelX:
     case kMineMuzzleVelY:
-    case kMineMuzzleVelZ: value.SetFloat(AxisOf(mMuzzleVelocity, key - kMineMuzzleVelX)); break;
+    case kMineMuzzleVelZ: value.SetFloat(VectorAxis(mMuzzleVelocity, key - kMineMuzzleVelX)); break;
     case kMineMuzzleVarX:
     case kMineMuzzleVarY:
-    case kMineMuzzleVarZ: value.SetFloat(AxisOf(mMuzzleVariance, key - kMineMuzzleVarX)); break;
+    case kMineMuzzleVarZ: value.SetFloat(VectorAxis(mMuzzleVariance, key - kMineMuzzleVarX)); break;
     case kMineFriendlyTrigger: value.SetBool(mbFriendlyTrigger); break;
     case kMinePreArmedDamage: value.SetFloat(mPreArmedDamage); break;
     case kMineArmedDamage: value.SetFloat(mArmedDamage); break;
@@ -137,10 +125,10 @@ uint8_t CProximityMine::SetBuiltinProperty(const std::string& name, const CValue
     switch (key) {
     case kMineMuzzleVelX:
     case kMineMuzzleVelY:
-    case kMineMuzzleVelZ: AxisOf(mMuzzleVelocity, key - kMineMuzzleVelX) = number; break;
+    case kMineMuzzleVelZ: VectorAxis(mMuzzleVelocity, key - kMineMuzzleVelX) = number; break;
     case kMineMuzzleVarX:
     case kMineMuzzleVarY:
-    case kMineMuzzleVarZ: AxisOf(mMuzzleVariance, key - kMineMuzzleVarX) = number; break;
+    case kMineMuzzleVarZ: VectorAxis(mMuzzleVariance, key - kMineMuzzleVarX) = number; break;
     case kMinePreArmedDamage: mPreArmedDamage = number; break;
     case kMineArmedDamage: mArmedDamage = number; break;
     case kMineFriendlyDamageFactor: mFriendlyDamageFactor = number; break;
@@ -176,28 +164,14 @@ void CProximityMine::Update(float gameMs)
 
 void CProximityMine::LaunchMine()
 {
+    CRandom* random = MineRandom();
     if (CActor* owner = GetOwnerActor()) {
         SetAffiliation(owner->GetAffiliation());
-        CRandom* random = MineRandom();
-        auto draw = [random]() { return random ? static_cast<float>(random->Next()) * kMineRandomScale : 0.0f; };
-        CVector3 scatter;
-        for (int axis = 0; axis < 3; ++axis) AxisOf(scatter, axis) = AxisOf(mMuzzleVariance, axis) * draw();
-        for (int axis = 0; axis < 3; ++axis)
-            if (draw() > 0.5f) AxisOf(scatter, axis) = -AxisOf(scatter, axis);
-        CSGNode* node = GetNode();
-        CSGNode* ownerNode = owner->GetNode();
-        const CMatrix3 own = node ? *GetNodeWorldOrientation(node) : CMatrix3();
-        const CMatrix3 owners = ownerNode ? *GetNodeWorldOrientation(ownerNode) : CMatrix3();
-        const CVector3 velocity = owner->GetVelocity() + own.Transform(mMuzzleVelocity) + owners.Transform(scatter);
+        const CVector3 velocity = ScatteredLaunchVelocity(*owner, GetNode(), mMuzzleVelocity, mMuzzleVariance, random);
         if (velocity.IsFinite()) SetVelocity(velocity);
     }
-    if (CRandom* random = MineRandom()) {
-        const float u1 = static_cast<float>(random->Next()) * kMineRandomScale;
-        const float u2 = static_cast<float>(random->Next()) * kMineRandomScale;
-        const float u3 = static_cast<float>(random->Next()) * kMineRandomScale;
-        mSpinAxis = UniformRandomRotation(u1, u2, u3).Transform(mSpinAxis);
-        mSpinRate = kMineHalfPi + kMineHalfPi * (static_cast<float>(random->Next()) * kMineRandomScale);
-    }
+    // Without a generator the mine keeps its spin.
+    if (random) DrawRandomSpin(random, mSpinAxis, mSpinRate);
     HideArmedModel(true);
     mElapsed = 0.0f;
 }

@@ -1,7 +1,9 @@
 // The weapons folder's registration objects (see ClassRegistration.h): the
 // emitter and the weapons manager (a task, no game object) of the craft
 // unit, then the projectile base (a name in the database's class registry,
-// with its set of property names; no class record makes one), the beam
+// with its set of property names; no class record makes one), the
+// anti-bomblet turret (filed under the actor: its simple-AI base has no
+// class ID of its own), the beam
 // laser, the bomblets (their shockwave sphere, the powerwave and their
 // super class), the chaff missile, the laser, the cluster missile, the flak
 // laser, the procedural laser and the drone fighter, the destructible, the
@@ -17,6 +19,7 @@
 #include "god/GameObjectClass.h"
 #include "motion/BannerManager.h"
 #include "weapons/ActiveObject.h"
+#include "weapons/AntiBombletTurret.h"
 #include "weapons/Banner.h"
 #include "weapons/Bomblet.h"
 #include "weapons/BombletPowerwave.h"
@@ -64,6 +67,7 @@ CStaticNameSet CBomblet::msBuiltinNames;
 CStaticNameSet CBombletPowerwave::msBuiltinNames;
 CStaticNameSet CChaffMissile::msBuiltinNames;
 CStaticNameSet CClusterMissile::msBuiltinNames;
+CStaticNameSet CAntiBombletTurret::msBuiltinNames;
 
 void EnlistWeaponsClasses()
 {
@@ -75,6 +79,10 @@ void EnlistWeaponsClasses()
 
     static CGameObjectClassLink projectileLink(CActor::kClassID, CProjectile::kClassID, "CProjectile");
 
+    static CStdGameObjectClass<CAntiBombletTurret, CAntiBombletTurret::kClassID, CSimpleAI> antiBombletClass(
+        "CAntiBombletTurret", "CSimpleAI");
+    static CGameObjectClassLink antiBombletLink(CActor::kClassID, CAntiBombletTurret::kClassID);
+    static CFactoryCategoryTag antiBombletTag(antiBombletClass, "GOBClass");
     static CStdGameObjectClass<CBeamLaser, CBeamLaser::kClassID, CProjectile> beamLaserClass("CBeamLaser",
                                                                                           "CProjectile");
     static CGameObjectClassLink beamLaserLink(CProjectile::kClassID, CBeamLaser::kClassID, "CBeamLaser");

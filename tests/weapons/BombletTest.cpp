@@ -14,9 +14,10 @@
 #include "engine3d/WorldNode.h"
 #include "geometry/AnimatedMesh.h"
 #include "script/scene/Scene.h"
-#include "support/CraftFixture.h"
 #include "support/ExplosionTestObjects.h"
 #include "support/ProjectileModelStore.h"
+#include "weapons/AntiBombletTurret.h"
+#include "weapons/BombletFixture.h"
 #include "weapons/BombletManager.h"
 #include "weapons/BombletPowerwave.h"
 #include "weapons/ChaffMissile.h"
@@ -26,105 +27,7 @@ namespace {
 
 constexpr float kBombletDrawScale = 1.0f / 4294967296.0f;
 
-class BombletTest : public CraftFixture {
-protected:
-    void SetUp() override
-    {
-        EnlistExplosionTestObjects();
-        CraftFixture::SetUp();
-        task->SetWorldBounds(-5000, -5000, -5000, 5000, 5000, 5000);
-        task->SetCollisionSkip(0);
-        models = std::make_unique<CProjectileModelStore>();
-        GetClassManager()->RegisterObject("ExplosionMgr", &explosions);
-        GetClassManager()->RegisterObject("BombletMgr", &bomblets);
-        UseScene(false);
-    }
-    void TearDown() override
-    {
-        GetClassManager()->UnregisterObject("Scene");
-        CraftFixture::TearDown();
-        GetClassManager()->UnregisterObject("BombletMgr");
-        GetClassManager()->UnregisterObject("ExplosionMgr");
-        models.reset();
-    }
-
-    void UseScene(bool water)
-    {
-        if (scene) GetClassManager()->UnregisterObject("Scene");
-        scene = std::make_unique<CScene>();
-        scene->SetTerrainFlag(water);
-        GetClassManager()->RegisterObject("Scene", scene.get());
-    }
-    void Reseed(uint32_t seed)
-    {
-        GetClassManager()->UnregisterObject("Random");
-        random = std::make_unique<CRandom>(seed);
-        GetClassManager()->RegisterObject("Random", random.get());
-    }
-    // A bomblet at the position, not in play.
-    template <class T = CBomblet>
-    T* Make(const CVector3& position, CActor* owner = nullptr, const CMatrix3& rotation = CMatrix3())
-    {
-        auto* bomblet = dynamic_cast<T*>(AcquireProjectile(T::kClassID, ""));
-        EXPECT_NE(bomblet, nullptr);
-        if (!bomblet) return nullptr;
-        bomblet->SetLocalPosition(position);
-        bomblet->SetLaunchTransform(rotation);
-        bomblet->SetOwner(owner);
-        return bomblet;
-    }
-    template <class T = CBomblet>
-    T* Launch(const CVector3& position, CActor* owner = nullptr, const CMatrix3& rotation = CMatrix3())
-    {
-        T* bomblet = Make<T>(position, owner, rotation);
-        if (bomblet) controller->AddProjectile(bomblet);
-        return bomblet;
-    }
-    // A bomblet at rest at the position that has struck the terrain.
-    CBomblet* Struck(const CVector3& position, CActor* owner = nullptr, bool onPlane = false)
-    {
-        CBomblet* bomblet = Launch(position, owner);
-        bomblet->SetProperty("muzzlevely", CValue(0.0f));
-        controller->Update(1.0f, 1.0f);
-        HitGround(bomblet);
-        bomblet->Explode(&position, nullptr, onPlane);
-        return bomblet;
-    }
-    static void HitGround(CBombletSuperClass* bomblet)
-    {
-        CCollisionEvent ground;
-        ground.pTerrain = reinterpret_cast<CPlanarCollisionShape*>(bomblet);  // only tested for being set
-        EXPECT_TRUE(bomblet->OnCollision(&ground));
-    }
-    CActor* AddRock(const CVector3& position)
-    {
-        auto* rock = dynamic_cast<CActor*>(GetClassManager()->CreateObjectByName("CDestructible", nullptr));
-        auto* node = new CWorldNode();
-        rock->SetNode(node);
-        engine->GetDynamicRootNode()->AddChild(node);
-        rock->SetPosition(position);
-        rock->SetName("rock" + std::to_string(++rocks));
-        EXPECT_EQ(db->AddObject(rock, nullptr), 0);
-        return rock;
-    }
-    bool Hits(CBomblet* bomblet, CActor* object)
-    {
-        float entry = 1.0f, exit = 1.0f;
-        CVector3 point;
-        return bomblet->IntersectSegment(task->GetRecord(bomblet), task->GetRecord(object), entry, exit, point);
-    }
-    static CVector3 Position(CSGGameObject* object)
-    {
-        return CVector3::FromArray(GetNodeWorldPosition(object->GetNode()));
-    }
-    static CAbsSubMesh* Sub(CBombletShockwave* sphere) { return sphere->GetMesh()->GetWritableSubMesh(0); }
-
-    std::unique_ptr<CProjectileModelStore> models;
-    std::unique_ptr<CScene> scene;
-    CImpactRecordingManager explosions;
-    CBombletManager bomblets;
-    int rocks = 0;
-};
+class BombletTest : public BombletFixture {};
 
 TEST_F(BombletTest, LeavesWithTheOwnersVelocityPlusTheTurnedMuzzleVelocityAndARandomSpin)
 {
@@ -431,6 +334,8 @@ TEST_F(BombletTest, BombletClassesAreMadeByNameAndByIDWithTheirBases)
         {"CBombletPowerwave", CBombletPowerwave::kClassID, "CBombletSuperClass", CBombletSuperClass::kClassID},
         {"CChaffMissile", CChaffMissile::kClassID, "CProjectile", CProjectile::kClassID},
         {"CClusterMissile", CClusterMissile::kClassID, "CLaser", CLaser::kClassID},
+        // A simple AI has no class ID of its own: filed under the actor.
+        {"CAntiBombletTurret", CAntiBombletTurret::kClassID, "CSimpleAI", CActor::kClassID},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -449,6 +354,35 @@ TEST_F(BombletTest, BombletClassesAreMadeByNameAndByIDWithTheirBases)
         }
     }
     EXPECT_TRUE(bomblets.GetBomblets().empty());
+}
+
+TEST_F(BombletTest, AWeaponsProjectileClassMakesTheseClassesByID)
+{
+    const std::pair<const char*, uint32_t> classes[] = {
+        {"CBomblet", CBomblet::kClassID},
+        {"CBombletPowerwave", CBombletPowerwave::kClassID},
+        {"CChaffMissile", CChaffMissile::kClassID},
+        {"CClusterMissile", CClusterMissile::kClassID},
+    };
+    ClassDetailsBuilder details("CBomber");
+    for (const auto& [name, id] : classes) {
+        const std::string weapon = std::string(name) + "Gun";
+        AddWeaponClass(weapon, {{"projectileclass", CValue(name)}});
+        details.Details()->GetWeaponGroups().push_back(XGWeaponGroupSpec{name, {WeaponEntry(weapon, "bay")}});
+    }
+    SetCraftClassInfo(&details.info);
+    WithEmitters({{"bay", CVector3()}});
+    CCraft* bomber = AddCraft("bomber");
+    ASSERT_EQ(bomber->GetWeaponGroups().size(), std::size(classes));
+    for (uint32_t i = 0; i < std::size(classes); ++i) {
+        SCOPED_TRACE(classes[i].first);
+        EXPECT_EQ(bomber->GetWeaponGroup(i)->GetWeapons().front()->GetProjectileClassID(), classes[i].second);
+        controller->RemoveAllProjectiles();
+        bomber->FireWeaponGroup(i, CWeaponsGroup::kFireAll);
+        ASSERT_EQ(controller->GetProjectiles().size(), 1u);
+        EXPECT_EQ(controller->GetProjectiles().front()->GetClassID(), classes[i].second);
+    }
+    Destroy(bomber);  // while its class details live
 }
 
 // --- The powerwave ---
@@ -730,6 +664,18 @@ TEST_F(ClusterTest, ReAimsOnItsFirstUpdateByOffsetsBetweenItsLimits)
         missile->GetForwardVector(forward);
         EXPECT_NEAR(missile->GetVelocity().Length(), speed, 1e-2f);
         EXPECT_NEAR((missile->GetVelocity() * (1.0f / speed) - forward).Length(), 0.0f, 1e-4f);
+    }
+    GetClassManager()->DestroyObject(missile);
+}
+
+TEST_F(ClusterTest, AHugeSpeedLeavesTheMissileAtItsLastFinitePlace)
+{
+    CClusterMissile* missile = Make({});
+    missile->Update(1.0f);
+    missile->SetVelocity(CVector3(3e38f, 0.0f, 0.0f));
+    for (int k = 0; k < 3; ++k) {
+        missile->Update(2000.0f);
+        EXPECT_TRUE(CVector3::FromArray(missile->GetNode()->GetLocalPosition()).IsFinite()) << k;
     }
     GetClassManager()->DestroyObject(missile);
 }

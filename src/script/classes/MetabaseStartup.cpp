@@ -16,6 +16,7 @@
 #include "particles/SpriteParticles.h"
 #include "particles/VaporTrail.h"
 #include "script/classes/Metabase.h"
+#include "weapons/AntiBombletTurret.h"
 #include "weapons/Destructible.h"
 #include "weapons/Explosion.h"
 
@@ -33,6 +34,7 @@ const SNativeClass kNativeClasses[] = {
     {CSGGameObject::kClassID, "CSGGameObject"},
     {CActor::kClassID, "CActor"},
     {CTurret::kClassID, "CTurret"},
+    {CAntiBombletTurret::kClassID, "CAntiBombletTurret"},
     {CDestructible::kClassID, "CDestructible"},
     {CComponent::kClassID, "CComponent"},
     {CCraft::kClassID, "CCraft"},

@@ -18,6 +18,7 @@
 #include "particles/SpriteParticles.h"
 #include "particles/VaporTrail.h"
 #include "script/classes/StdScriptObject.h"
+#include "weapons/AntiBombletTurret.h"
 #include "weapons/Destructible.h"
 #include "weapons/Explosion.h"
 
@@ -41,6 +42,7 @@ const SScriptObjectKind kScriptObjectKinds[] = {
     {CSGGameObject::kClassID, &NewScriptObject<CSGGameObject>},
     {CActor::kClassID, &NewScriptObject<CActor>},
     {CTurret::kClassID, &NewScriptObject<CTurret>},
+    {CAntiBombletTurret::kClassID, &NewScriptObject<CAntiBombletTurret>},
     {CDestructible::kClassID, &NewScriptObject<CDestructible>},
     {CComponent::kClassID, &NewScriptObject<CComponent>},
     {CCraft::kClassID, &NewScriptObject<CCraft>},

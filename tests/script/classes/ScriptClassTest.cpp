@@ -7,6 +7,7 @@
 #include "god/Actor.h"
 #include "god/Camera.h"
 #include "script/classes/StdScriptObject.h"
+#include "weapons/AntiBombletTurret.h"
 #include "god/Component.h"
 #include "weapons/Destructible.h"
 #include "weapons/Explosion.h"
@@ -109,6 +110,18 @@ TEST_F(ScriptClassTest, AClassOverTheTurretMakesTurretsOfTheTurretAndActorKinds)
         EXPECT_TRUE(flak->IsKindOf(id)) << id;
     EXPECT_FALSE(flak->IsKindOf(CDestructible::kClassID));
     EXPECT_FLOAT_EQ(flak->GetProperty("firingradius").AsFloat(), 7.0f);
+}
+
+TEST_F(ScriptClassTest, AClassOverTheAntiBombletTurretMakesTurretsOfItsAndTheActorsKinds)
+{
+    WriteLibrary("flak.pak", "class CBombletFlak CAntiBombletTurret\nvar timefiring float 2\n");
+    ASSERT_EQ(Load("flak.pak"), 0);
+    auto* flak = dynamic_cast<CStdScriptObject<CAntiBombletTurret>*>(Create("CBombletFlak", "flak1"));
+    ASSERT_NE(flak, nullptr);
+    for (uint32_t id : {IDOf("CBombletFlak"), CAntiBombletTurret::kClassID, CActor::kClassID, CGameObject::kClassID})
+        EXPECT_TRUE(flak->IsKindOf(id)) << id;
+    EXPECT_FALSE(flak->IsKindOf(CTurret::kClassID));
+    EXPECT_FLOAT_EQ(flak->GetProperty("timefiring").AsFloat(), 2.0f);
 }
 
 TEST_F(ScriptClassTest, AClassOverTheTractorBeamMakesBeamsOfTheBeamAndActorKinds)
