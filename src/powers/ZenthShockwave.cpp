@@ -258,27 +258,30 @@ bool CZenthShockwave::ApplyDamage()
     }
     CCraftManager* crafts = WaveCrafts();
     if (!crafts) return true;
-    // The list as it stands: hits may destroy crafts, which leave it.
-    mCraftIDs.clear();
-    for (CCraft* craft : crafts->GetCrafts()) mCraftIDs.push_back(craft->GetNetID());
+    // The list as it stands, with Net IDs: once a hit has been dealt
+    // (which may destroy crafts and components) each craft is looked up
+    // again before it is touched.
+    mCrafts.clear();
+    for (CCraft* craft : crafts->GetCrafts()) mCrafts.push_back({craft, craft->GetNetID()});
     CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
-    for (uint32_t id : mCraftIDs) {
-        auto* craft = dynamic_cast<CCraft*>(db ? db->FindObjectByNetID(id) : nullptr);
-        if (!craft) continue;
-        if (!mbAffectPlayer && db->IsPlayer(craft)) continue;
+    mbHitThisFrame = false;
+    auto alive = [&](const SListedCraft& listed) {
+        return !mbHitThisFrame || (db && db->FindObjectByNetID(listed.netID) == listed.craft);
+    };
+    for (const SListedCraft& listed : mCrafts) {
+        if (!alive(listed)) continue;
+        CCraft* craft = listed.craft;
+        if (!mbAffectPlayer && db && db->IsPlayer(craft)) continue;
         if (CComponentList* components = craft->GetComponents()) {
-            // Hits may change the list: walk it by Net ID too.
-            const size_t count = components->size();
-            for (size_t i = 0; i < count && i < components->size(); ++i) {
+            for (size_t i = 0; i < components->size(); ++i) {
                 CComponent* component = (*components)[i];
                 if (static_cast<CGameObject*>(component) == craft) continue;
                 if (!TryHit(component, true)) return false;
-                if (!db->FindObjectByNetID(id)) break;
-                components = craft->GetComponents();
-                if (!components) break;
+                // A hit may have changed the list, or taken the craft.
+                if (mbHitThisFrame && (!alive(listed) || !(components = craft->GetComponents()))) break;
             }
         }
-        if (!db->FindObjectByNetID(id)) continue;
+        if (!alive(listed)) continue;
         if (!TryHit(craft, false)) return false;
     }
     return true;
@@ -303,6 +306,7 @@ bool CZenthShockwave::Hit(CDestructible* object, bool component)
     CCraft* craft = Craft();
     const uint32_t id = object->GetNetID();
     mHitObjects.push_back(id);
+    mbHitThisFrame = true;
     CVector3 point;
     WavePosition(object, point);
     if (!mHitExplosionClass.empty())

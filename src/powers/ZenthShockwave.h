@@ -86,5 +86,10 @@ private:
     float mfSoundRadius = 500.0f;
     std::string mShockwaveHitSound;
     std::vector<uint32_t> mHitObjects;  // Net IDs hit by this activation
-    std::vector<uint32_t> mCraftIDs;    // the craft list of a frame, reused
+    struct SListedCraft {
+        CCraft* craft;
+        uint32_t netID;
+    };
+    std::vector<SListedCraft> mCrafts;  // the craft list of a frame, reused
+    bool mbHitThisFrame = false;
 };
