@@ -22,6 +22,7 @@ class CAbs3DEngine;
 class CCatalogManager;
 class CControllerMapper;
 class CGameARC;
+class CGameObject;
 class CInputEventRedirector;
 class CInputManager;
 class CLetterbox;
@@ -85,6 +86,11 @@ public:
     void StopRumble();
     void RestoreRumbleSettings();
     void DetachCameraControllers();
+    // The pause menu's spinning cameras, and the views they replaced.
+    void StartPauseSpinViews();
+    void RestorePauseViews();
+    // The end sequences' orbit round one of the step's "safe_actors".
+    void StartSafeActorOrbit();
 
     // --- Pads ---
     void CreateInputRedirectors();
@@ -114,11 +120,17 @@ public:
     CInputEventRedirector* GetInputRedirector(uint32_t pad) const { return mpRedirectors[pad & 1]; }
     CPS2Timer& GetStepTimer() { return mStepTimer; }
     void SetTaskManager(CTaskManager* taskManager) { mpTaskManager = taskManager; }
+    void SetARC(CGameARC* arc, uint32_t stepIndex) { mpARC = arc; mStepIndex = stepIndex; }
 
 protected:
     // Pops player 1's stack to a depth and, when that succeeds in a
     // two-player game, player 2's.
     int32_t PopBothToDepth(uint32_t depth);
+    // A new random number made non-negative (0 without "Random").
+    int32_t NextRandom();
+    // Sets an orbit camera's elevation and a rotation rate whose direction
+    // follows the rate's parity.
+    void SetOrbitAngles(CGameObject* orbit, int32_t elevationRange, int32_t elevationBase);
 
     CTaskManager* mpTaskManager = nullptr;
     CNamedObjectCache<CCatalogManager> mCatalogManager{"CatalogMgr"};
@@ -161,6 +173,8 @@ protected:
     float mSavedZoomedFov = 0.0f;
     float mSavedUnzoomedFov = 0.0f;
     float mSavedGameTimes[2] = {0.0f, 0.0f};
+    // The view kinds the pause spin replaced, -1 when none was saved.
+    int16_t mSavedViewKinds[2] = {-1, -1};
     std::string mMovieName;
     std::string mCineractiveEndEvent;
     std::string mPlayerBaseMaps[2] = {"default", "default"};

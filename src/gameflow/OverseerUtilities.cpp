@@ -1,8 +1,17 @@
 // The overseer's shared small operations: console lines, controller-map
 // stacks, the curtain, vibration, cameras and pad removal.
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <vector>
 
 #include "core/MemoryManager.h"
+#include "core/PropertySet.h"
+#include "core/Random.h"
+#include "gameflow/GameARC.h"
+#include "god/AbsGameObjectDB.h"
+#include "god/GameObject.h"
+#include "motion/ViewManager.h"
 #include "engine3d/Abs3DEngine.h"
 #include "media/catalog/CatalogManager.h"
 #include "media/sound/SoundManager.h"
@@ -196,6 +205,88 @@ void COverseer::DetachCameraControllers()
         "_chase", "_chase2",  "_fm",        "_fm2",     "_freemove",  "_glue",       "_leadinctrl", "_mousemove", "_mouserotate",
         "_orbit", "_orbit2", "_orbitspin", "_orbitspin2", "_track", "_track2", "_shake",      "_shake2"};
     for (const char* controller : kControllers) RunCommand(std::string("ctrl- ") + controller);
+}
+
+namespace {
+
+// The spin view the pause menu and the end sequences switch to.
+constexpr uint8_t kSpinViewKind = 6;
+
+CGameObject* FindGameObject(const std::string& name)
+{
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    return database ? database->FindObjectByName(name) : nullptr;
+}
+
+}  // namespace
+
+int32_t COverseer::NextRandom()
+{
+    CRandom* random = FindNamedObject<CRandom>("Random");
+    if (!random) return 0;
+    const int32_t value = static_cast<int32_t>(random->Next());
+    // The most negative value has no positive twin: fold it to 0.
+    return value == INT32_MIN ? 0 : (value < 0 ? -value : value);
+}
+
+void COverseer::SetOrbitAngles(CGameObject* orbit, int32_t elevationRange, int32_t elevationBase)
+{
+    orbit->SetProperty("elevationangle", CValue(static_cast<float>(NextRandom() % elevationRange + elevationBase)));
+    int32_t rate = NextRandom() % 15 + 15;
+    if (rate % 2 != 0) rate = -rate;
+    orbit->SetProperty("rotationrate", CValue(static_cast<float>(rate)));
+}
+
+void COverseer::StartPauseSpinViews()
+{
+    CViewManager* views = FindNamedObject<CViewManager>("ViewMgr");
+    if (!views) return;
+    CGameObject* spins[2] = {FindGameObject("_orbitspin"), FindGameObject("_orbitspin2")};
+    for (uint32_t player = 0; player < 2; ++player) {
+        if (player == 1 && (GetNumPlayers() < 2 || !FindGameObject("_player2"))) break;
+        if (!views->GetViewItem(player, false)) continue;
+        mSavedViewKinds[player] = views->GetCurrentView(player);
+        if (spins[player]) SetOrbitAngles(spins[player], 35, -5);
+        views->ChangeView(kSpinViewKind, player);
+    }
+}
+
+void COverseer::RestorePauseViews()
+{
+    CViewManager* views = FindNamedObject<CViewManager>("ViewMgr");
+    for (uint32_t player = 0; player < 2; ++player) {
+        if (mSavedViewKinds[player] < 0) continue;
+        if (views) views->ChangeView(static_cast<uint8_t>(mSavedViewKinds[player]), player);
+        mSavedViewKinds[player] = -1;
+    }
+}
+
+void COverseer::StartSafeActorOrbit()
+{
+    RunCommand("_director.deactivate");
+    DetachCameraControllers();
+    if (!mbARCRunning || !mpARC) return;
+    CPropertySet* step = mpARC->GetStep(mStepIndex);
+    if (!step) return;
+    const CValue& value = step->GetProperty("safe_actors");
+    if (value.IsEmpty()) return;
+    std::vector<std::string> actors;
+    const std::string& list = value.AsString();
+    for (size_t start = 0; start <= list.size();) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        std::string name = list.substr(start, comma - start);
+        TrimLeft(name);
+        TrimRight(name);
+        if (!name.empty()) actors.push_back(name);
+        start = comma + 1;
+    }
+    if (actors.empty()) return;
+    const std::string& name = actors[static_cast<size_t>(NextRandom()) % actors.size()];
+    CGameObject* actor = FindGameObject(name);
+    if (!actor) return;
+    if (CGameObject* orbit = FindGameObject("_orbitspin")) SetOrbitAngles(orbit, 25, 5);
+    RunCommand("ctrl+ _orbitspin, _external, focus, " + name);
+    if (actor->IsHidden()) RunCommand("set _orbitspin.radius = 100.0");
 }
 
 void COverseer::CreateInputRedirectors()

@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+
 #include "core/TaskManager.h"
+#include "gameflow/GameARC.h"
+#include "motion/ViewManager.h"
 #include "game/GameCommandFixture.h"
 #include "input/ControllerMapper.h"
 #include "input/InputEventRedirector.h"
@@ -222,4 +226,76 @@ TEST_F(OverseerUtilities, TheCurtainClosesOpensAndHides)
     EXPECT_EQ(curtain->GetCurrentSize(), curtain->GetTargetSize());
     EXPECT_EQ(curtain->GetState(), CLetterbox::kIdle);
     overseer.SetCurtain(nullptr);
+}
+
+namespace {
+
+// The orbit camera's angles as the overseer set them.
+struct OrbitAngles {
+    float elevation;
+    float rate;
+};
+
+OrbitAngles ReadOrbit(CGameObject* orbit)
+{
+    return {orbit->GetProperty("elevationangle").AsFloat(), orbit->GetProperty("rotationrate").AsFloat()};
+}
+
+}  // namespace
+
+TEST_F(OverseerUtilities, SafeActorOrbitCirclesANamedActorOfTheStep)
+{
+    for (const char* line : {"GOB+ CMovingOrbitCtrl, _orbitspin", "GOB+ CTrackCtrl, _track"})
+        ASSERT_EQ(Run(line).result, 0) << line;
+    CGameObject* orbit = Object("_orbitspin");
+    ASSERT_NE(orbit, nullptr);
+    orbit->SetProperty("elevationangle", CValue(77.0f));
+
+    // No ARC, then a step without the list: the camera is left alone.
+    overseer.StartSafeActorOrbit();
+    CGameARC arc;
+    auto* step = new CPropertySet;
+    arc.SetStep("m01", step);
+    overseer.SetARC(&arc, 0);
+    overseer.SetARCRunning(true);
+    overseer.StartSafeActorOrbit();
+    step->SetProperty("safe_actors", CValue(" , nobody ,"));
+    overseer.StartSafeActorOrbit();
+    EXPECT_EQ(ReadOrbit(orbit).elevation, 77.0f);
+
+    step->SetProperty("safe_actors", CValue(" , _track ,"));
+    Object("_track")->SetHidden(true);
+    overseer.StartSafeActorOrbit();
+    const OrbitAngles angles = ReadOrbit(orbit);
+    EXPECT_GE(angles.elevation, 5.0f);
+    EXPECT_LT(angles.elevation, 30.0f);
+    const int rate = static_cast<int>(angles.rate);
+    EXPECT_GE(std::abs(rate), 15);
+    EXPECT_LT(std::abs(rate), 30);
+    EXPECT_EQ(rate < 0, std::abs(rate) % 2 == 1);
+    EXPECT_EQ(orbit->GetProperty("radius").AsFloat(), 100.0f);
+    overseer.SetARC(nullptr, 0);
+}
+
+TEST_F(OverseerUtilities, PauseSpinTurnsTheOrbitOfAPlayerWithAView)
+{
+    ASSERT_EQ(Run("GOB+ CMovingOrbitCtrl, _orbitspin").result, 0);
+    ASSERT_EQ(Run("GOB+ CTrackCtrl, _track").result, 0);
+    CGameObject* orbit = Object("_orbitspin");
+    orbit->SetProperty("elevationangle", CValue(77.0f));
+    CViewManager* views = FindNamedObject<CViewManager>("ViewMgr");
+    ASSERT_NE(views, nullptr);
+
+    // Without a view of player 1 the camera is left alone.
+    if (!views->GetViewItem(0, false)) {
+        overseer.StartPauseSpinViews();
+        EXPECT_EQ(ReadOrbit(orbit).elevation, 77.0f);
+    }
+    ASSERT_EQ(views->SetViewFocus(Object("_track"), 0), 0);
+    overseer.StartPauseSpinViews();
+    const OrbitAngles angles = ReadOrbit(orbit);
+    EXPECT_GE(angles.elevation, -5.0f);
+    EXPECT_LT(angles.elevation, 30.0f);
+    EXPECT_GE(std::abs(angles.rate), 15.0f);
+    overseer.RestorePauseViews();
 }
