@@ -1,0 +1,334 @@
+// The overseer's shared small operations: console lines, controller-map
+// stacks, the curtain, vibration, cameras and pad removal.
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <vector>
+
+#include "core/MemoryManager.h"
+#include "core/PropertySet.h"
+#include "core/Random.h"
+#include "gameflow/GameARC.h"
+#include "god/AbsGameObjectDB.h"
+#include "god/GameObject.h"
+#include "motion/ViewManager.h"
+#include "engine3d/Abs3DEngine.h"
+#include "media/catalog/CatalogManager.h"
+#include "media/sound/SoundManager.h"
+#include "media/sound/StreamManager.h"
+#include "storage/ResourceManager.h"
+#include "core/StorageMedium.h"
+#include "core/TaskManager.h"
+#include "core/Utilities.h"
+#include "core/Value.h"
+#include "engine3d/Renderer.h"
+#include "gameflow/Overseer.h"
+#include "input/ControllerMapper.h"
+#include "input/InputEventRedirector.h"
+#include "input/InputManager.h"
+#include "script/ScriptEngine.h"
+#include "weapons/Letterbox.h"
+
+namespace {
+// The pads' redirectors pass on the events of one controller each.
+constexpr uint32_t kRedirectorEventMask = CInputManager::kMaskJoystick;
+}  // namespace
+
+COverseer::COverseer()
+{
+    mPauseTimer.Start();
+}
+
+COverseer::~COverseer()
+{
+    DeleteInputRedirectors();
+}
+
+void COverseer::DeleteInputRedirectors()
+{
+    for (CInputEventRedirector*& redirector : mpRedirectors) {
+        delete redirector;
+        redirector = nullptr;
+    }
+}
+
+CCatalogManager* COverseer::GetCatalogManager() { return mCatalogManager.Get(); }
+CStreamManager* COverseer::GetStreamManager() { return mStreamManager.Get(); }
+C3DSoundManager* COverseer::Get3DSoundManager() { return m3DSoundManager.Get(); }
+CScriptEngine* COverseer::GetScriptEngine() { return mScriptEngine.Get(); }
+CControllerMapper* COverseer::GetControllerMapper() { return mControllerMapper.Get(); }
+CAbs3DEngine* COverseer::Get3DEngine() { return m3DEngine.Get(); }
+CResourceManager* COverseer::GetResourceManager() { return mResourceManager.Get(); }
+CInputManager* COverseer::GetInputManager() { return mInputManager.Get(); }
+
+int32_t COverseer::RunCommand(const std::string& line)
+{
+    CScriptEngine* engine = GetScriptEngine();
+    if (!engine) return 1;
+    std::string errorText;
+    int32_t errorArgument = 0;
+    return engine->ExecuteLine(line, errorText, errorArgument, nullptr);
+}
+
+int32_t COverseer::PushControllerMap(const std::string& name, uint32_t player)
+{
+    if (player >= 2) return 1;
+    // Player 2's maps wait until a second player joins.
+    if (player == 1 && GetNumPlayers() < 2) return 0;
+    CControllerMapper* mapper = GetControllerMapper();
+    if (!mapper) return 1;
+    return mapper->PushControllerMap(name, player);
+}
+
+int32_t COverseer::PopAllControllerMaps()
+{
+    CControllerMapper* mapper = GetControllerMapper();
+    if (!mapper) return 1;
+    int32_t result = mapper->PopAllControllerMaps(0);
+    if (result == 0 && GetNumPlayers() >= 2) result = mapper->PopAllControllerMaps(1);
+    return result;
+}
+
+int32_t COverseer::PopBothToDepth(uint32_t depth)
+{
+    CControllerMapper* mapper = GetControllerMapper();
+    if (!mapper) return 1;
+    // A stack already at or below the depth has nothing to give up.
+    auto popTo = [&](uint32_t controller) {
+        return mapper->GetMapStackDepth(controller) <= depth ? 0 : mapper->PopControllerMapsToDepth(depth, controller);
+    };
+    int32_t result = popTo(0);
+    if (result == 0 && GetNumPlayers() >= 2) result = popTo(1);
+    return result;
+}
+
+int32_t COverseer::PopToBaseControllerMaps()
+{
+    return PopBothToDepth(1);
+}
+
+int32_t COverseer::PopToBaseMapsNoTrigger()
+{
+    const int32_t result = PopToBaseControllerMaps();
+    mbTriggerBlocked = true;
+    return result;
+}
+
+int32_t COverseer::PushTriggerMap()
+{
+    PushControllerMap("trigger", 0);
+    if (GetNumPlayers() >= 2) PushControllerMap("trigger", 1);
+    mbTriggerBlocked = false;
+    return 0;
+}
+
+int32_t COverseer::LoadPlayerControllerMap(const std::string& name, uint32_t player)
+{
+    if (player >= 2) return 1;
+    CControllerMapper* mapper = GetControllerMapper();
+    if (!mapper) return 1;
+    std::string base = NormalizedKey(GetPathFileTitle(name));
+    if (player == 1) base += "2";
+    const int32_t result = mapper->LoadControllerMap(base + ".ctrl");
+    if (result == 0) mPlayerBaseMaps[player] = base;
+    return result;
+}
+
+void COverseer::BeginNoInput()
+{
+    if (mNoInputMode != kNoInputOff) return;
+    mNoInputMode = kNoInputMapPushed;
+    CControllerMapper* mapper = GetControllerMapper();
+    mSavedMapDepth = mapper ? mapper->GetMapStackDepth(0) : 0;
+    PushControllerMap("noinput", 0);
+    if (GetNumPlayers() >= 2) PushControllerMap("noinput", 1);
+    mStepTimer.Reset();
+    mStepTimer.Start();
+}
+
+void COverseer::EndNoInput()
+{
+    if (mNoInputMode == kNoInputOff) return;
+    mNoInputMode = kNoInputOff;
+    PopBothToDepth(mSavedMapDepth);
+    mSavedMapDepth = 0;
+    mStepTimer.Stop();
+}
+
+void COverseer::CloseCurtain()
+{
+    if (!mpCurtain) return;
+    if (mpCurtain->IsHidden()) mpCurtain->SetHidden(false);
+    mpCurtain->HideNow();
+    mpCurtain->BeginShow();
+}
+
+void COverseer::OpenCurtain()
+{
+    if (!mpCurtain) return;
+    if (mpCurtain->IsHidden()) mpCurtain->SetHidden(false);
+    mpCurtain->ShowFullNow();
+    mpCurtain->BeginHide();
+}
+
+void COverseer::HideCurtain()
+{
+    if (!mpCurtain) return;
+    mpCurtain->HideNow();
+    if (!mpCurtain->IsHidden()) mpCurtain->SetHidden(true);
+}
+
+void COverseer::CoverScreen()
+{
+    if (!mpCurtain) return;
+    if (mpCurtain->IsHidden()) mpCurtain->SetHidden(false);
+    mpCurtain->ShowFullNow();
+}
+
+void COverseer::StopRumble()
+{
+    RunCommand("_ffeedbackctrl.SetAmplitude 0.0");
+    RunCommand("_ffeedbackctrl2.SetAmplitude 0.0");
+    RunCommand("_ffeedbackctrl.SetAmplitudeMultiplier 0.0");
+    RunCommand("_ffeedbackctrl2.SetAmplitudeMultiplier 0.0");
+}
+
+void COverseer::RestoreRumbleSettings()
+{
+    RunCommand("Config_JoyRumble1 $gJoyRumble");
+    RunCommand("Config_JoyRumble2 $gJoyRumble");
+}
+
+void COverseer::DetachCameraControllers()
+{
+    static constexpr std::array<const char*, 17> kControllers = {
+        "_chase", "_chase2",  "_fm",        "_fm2",     "_freemove",  "_glue",       "_leadinctrl", "_mousemove", "_mouserotate",
+        "_orbit", "_orbit2", "_orbitspin", "_orbitspin2", "_track", "_track2", "_shake",      "_shake2"};
+    for (const char* controller : kControllers) RunCommand(std::string("ctrl- ") + controller);
+}
+
+namespace {
+
+// The spin view the pause menu and the end sequences switch to.
+constexpr uint8_t kSpinViewKind = 6;
+
+CGameObject* FindGameObject(const std::string& name)
+{
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    return database ? database->FindObjectByName(name) : nullptr;
+}
+
+}  // namespace
+
+int32_t COverseer::NextRandom()
+{
+    CRandom* random = FindNamedObject<CRandom>("Random");
+    if (!random) return 0;
+    const int32_t value = static_cast<int32_t>(random->Next());
+    // The most negative value has no positive twin: fold it to 0.
+    return value == INT32_MIN ? 0 : (value < 0 ? -value : value);
+}
+
+void COverseer::SetOrbitAngles(CGameObject* orbit, int32_t elevationRange, int32_t elevationBase)
+{
+    orbit->SetProperty("elevationangle", CValue(static_cast<float>(NextRandom() % elevationRange + elevationBase)));
+    int32_t rate = NextRandom() % 15 + 15;
+    if (rate % 2 != 0) rate = -rate;
+    orbit->SetProperty("rotationrate", CValue(static_cast<float>(rate)));
+}
+
+void COverseer::StartPauseSpinViews()
+{
+    CViewManager* views = FindNamedObject<CViewManager>("ViewMgr");
+    if (!views) return;
+    CGameObject* spins[2] = {FindGameObject("_orbitspin"), FindGameObject("_orbitspin2")};
+    for (uint32_t player = 0; player < 2; ++player) {
+        if (player == 1 && (GetNumPlayers() < 2 || !FindGameObject("_player2"))) break;
+        if (!views->GetViewItem(player, false)) continue;
+        mSavedViewKinds[player] = views->GetCurrentView(player);
+        if (spins[player]) SetOrbitAngles(spins[player], 35, -5);
+        views->ChangeView(kSpinViewKind, player);
+    }
+}
+
+void COverseer::RestorePauseViews()
+{
+    CViewManager* views = FindNamedObject<CViewManager>("ViewMgr");
+    for (uint32_t player = 0; player < 2; ++player) {
+        if (mSavedViewKinds[player] < 0) continue;
+        if (views) views->ChangeView(static_cast<uint8_t>(mSavedViewKinds[player]), player);
+        mSavedViewKinds[player] = -1;
+    }
+}
+
+void COverseer::StartSafeActorOrbit()
+{
+    RunCommand("_director.deactivate");
+    DetachCameraControllers();
+    if (!mbARCRunning || !mpARC) return;
+    CPropertySet* step = mpARC->GetStep(mStepIndex);
+    if (!step) return;
+    const CValue& value = step->GetProperty("safe_actors");
+    if (value.IsEmpty()) return;
+    std::vector<std::string> actors;
+    const std::string& list = value.AsString();
+    for (size_t start = 0; start <= list.size();) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        std::string name = list.substr(start, comma - start);
+        TrimLeft(name);
+        TrimRight(name);
+        if (!name.empty()) actors.push_back(name);
+        start = comma + 1;
+    }
+    if (actors.empty()) return;
+    const std::string& name = actors[static_cast<size_t>(NextRandom()) % actors.size()];
+    CGameObject* actor = FindGameObject(name);
+    if (!actor) return;
+    if (CGameObject* orbit = FindGameObject("_orbitspin")) SetOrbitAngles(orbit, 25, 5);
+    RunCommand("ctrl+ _orbitspin, _external, focus, " + name);
+    if (actor->IsHidden()) RunCommand("set _orbitspin.radius = 100.0");
+}
+
+void COverseer::CreateInputRedirectors()
+{
+    for (uint32_t pad = 0; pad < 2; ++pad) {
+        if (mpRedirectors[pad]) continue;
+        mpRedirectors[pad] = new CInputEventRedirector(kRedirectorEventMask, pad);
+        mpRedirectors[pad]->SetGameSink(this);
+    }
+}
+
+bool COverseer::HandleEvent(CJoystickStatusEvent& event, CEventSink<CJoystickStatusEvent>::SourceType*)
+{
+    return HandleJoystickStatusEvent(event);
+}
+
+bool COverseer::HandleJoystickStatusEvent(CJoystickStatusEvent& event)
+{
+    if (event.mJoystickIndex < 2) {
+        if (event.mStatus == CJoystickStatusEvent::kPadReadable) mbPadPresent[event.mJoystickIndex] = true;
+        else if (event.mStatus == CJoystickStatusEvent::kPadLost) mbPadPresent[event.mJoystickIndex] = false;
+    }
+    Wake();
+    return true;
+}
+
+void COverseer::CheckControllerRemoved()
+{
+    if (!mbARCRunning || mStepPhase != kPhasePlay || mMenuRequest != 0) return;
+    for (uint8_t state : mEndSequenceStates)
+        if (state != 0) return;
+    const bool padLost = !mbPadPresent[0] || (GetNumPlayers() >= 2 && !mbPadPresent[1]);
+    if (!padLost) return;
+    if (mpTaskManager) mpTaskManager->PauseGameClock();
+    mbPauseRequested = true;
+}
+
+void COverseer::ClearReflexBlur()
+{
+    CMemoryManager* memory = GetMemoryManager();
+    const bool binsWereOn = memory && memory->AreBinsEnabled();
+    if (binsWereOn) memory->DisableBins();
+    if (CRenderer* renderer = FindNamedObject<CRenderer>("Renderer")) renderer->SetProperty("reflexblur", CValue(0.0f));
+    if (binsWereOn) memory->EnableBins();
+}
