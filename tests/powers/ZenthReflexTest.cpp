@@ -122,14 +122,9 @@ protected:
     void Arm(const std::vector<std::pair<std::string, std::string>>& parameters)
     {
         power = new CZenthReflex();
-        for (const auto& [name, value] : parameters) EXPECT_EQ(power->ReadParameters(name, CValue(value)), 0);
-        auto* bundle = new CZenthBundle();
-        bundle->SetPower("standard", power);
-        EXPECT_EQ(bundle->SetProperty("zenthdata", CValue("data.zpdata")), 0);
         hero = ArmedCraft("hero");
-        ASSERT_EQ(hero->AddZenthBundle(bundle), 0);
+        entry = GivePower(hero, power, parameters);
         host = hero->GetZenthHost();
-        entry = &bundle->GetTable().find("standard")->second;
         hero->CZenthPowerSource::AddSink(&events);
     }
     // Frames of `seconds` of real time until the power ends (at most 1000).

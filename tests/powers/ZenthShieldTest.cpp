@@ -45,14 +45,9 @@ protected:
     void Arm(const std::vector<std::pair<std::string, std::string>>& parameters)
     {
         shield = new CZenthShield();
-        for (const auto& [name, value] : parameters) EXPECT_EQ(shield->ReadParameters(name, CValue(value)), 0);
-        auto* bundle = new CZenthBundle();
-        bundle->SetPower("standard", shield);
-        ASSERT_EQ(bundle->SetProperty("zenthdata", CValue("data.zpdata")), 0);
         hero = AddCraft("hero", kAffiliationFriendly);
-        ASSERT_EQ(hero->AddZenthBundle(bundle), 0);
+        entry = GivePower(hero, shield, parameters);
         host = hero->GetZenthHost();
-        entry = &bundle->GetTable().find("standard")->second;
         hero->CZenthPowerSource::AddSink(&events);
     }
     void TearDown() override

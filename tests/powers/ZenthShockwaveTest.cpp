@@ -48,14 +48,9 @@ protected:
     void Arm(const std::vector<std::pair<std::string, std::string>>& parameters)
     {
         wave = new CZenthShockwave();
-        for (const auto& [name, value] : parameters) EXPECT_EQ(wave->ReadParameters(name, CValue(value)), 0);
-        auto* bundle = new CZenthBundle();
-        bundle->SetPower("standard", wave);
-        ASSERT_EQ(bundle->SetProperty("zenthdata", CValue("data.zpdata")), 0);
         hero = AddCraft("hero", kAffiliationFriendly);
-        ASSERT_EQ(hero->AddZenthBundle(bundle), 0);
+        entry = GivePower(hero, wave, parameters);
         host = hero->GetZenthHost();
-        entry = &bundle->GetTable().find("standard")->second;
         hero->CZenthPowerSource::AddSink(&events);
     }
     CCraft* Craft(const std::string& name, uint8_t affiliation, const CVector3& at)

@@ -92,6 +92,18 @@ protected:
         EXPECT_EQ(craft->AddZenthBundle(bundle), 0);
         return craft->GetZenthHost();
     }
+    // The power, given the parameters, under "standard" in a bundle that
+    // reads "data.zpdata", handed to the craft's host; its entry.
+    static ZenthPowerEntry* GivePower(CCraft* holder, CZenthPower* power,
+                                      const std::vector<std::pair<std::string, std::string>>& parameters)
+    {
+        for (const auto& [name, value] : parameters) EXPECT_EQ(power->ReadParameters(name, CValue(value)), 0) << name;
+        auto* bundle = new CZenthBundle();
+        bundle->SetPower("standard", power);
+        EXPECT_EQ(bundle->SetProperty("zenthdata", CValue("data.zpdata")), 0);
+        EXPECT_EQ(holder->AddZenthBundle(bundle), 0);
+        return &bundle->GetTable().find("standard")->second;
+    }
     static CZenthBundle* StandardBundle()
     {
         return MakeBundle({"failed", "standard", "perfect"},
