@@ -22,6 +22,18 @@ struct SCloneContext {
     bool failed = false;
 };
 
+// Whether the registered class of the name has CSGGameObject along its
+// bases in the database's class registry (bounded against a cycle).
+bool DatabaseChainReachesSceneObject(const std::string& className) {
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    uint32_t classID = database ? database->GetClassIDByName(className) : 0;
+    for (int depth = 0; classID != 0 && depth < 64; ++depth) {
+        if (classID == CSGGameObject::kClassID) return true;
+        classID = database->GetBaseClassID(classID);
+    }
+    return false;
+}
+
 CSGNode* MakeNode(uint32_t classID) {
     CClassManager* manager = GetClassManager();
     CZOVObject* object = manager ? manager->CreateObject(classID, nullptr) : nullptr;
@@ -141,7 +153,11 @@ uint8_t CModel::CheckObjectClass(const std::string& className) {
         if (factory->GetClassID() == CSGGameObject::kClassID) return kClassQualifies;
         const char* base = factory->GetBaseClassName();
         if (!base || !*base) break;
-        factory = manager->FindFactoryByName(base);
+        const CFactory* next = manager->FindFactoryByName(base);
+        // An abstract base (such as the particle systems') has no factory:
+        // the database's class registry knows the rest of the chain.
+        if (!next) return DatabaseChainReachesSceneObject(base) ? kClassQualifies : kClassNotSceneObject;
+        factory = next;
     }
     return kClassNotSceneObject;
 }

@@ -77,6 +77,10 @@ printf 'newmtl checker\nKd 1 1 1\nmap_Kd tiles.tga\n' > "$WORK/default.mtl"
 "$TOOL" prim box "$OUT/BeamLaser.pmdl" 0.05 20 0.05 --offset 0,10,0 --color 90,170,255,255
 "$TOOL" prim sphere "$OUT/bomblet.pmdl" 0.3 --color 200,200,60,255
 "$TOOL" prim box "$OUT/debris.pmdl" 0.5 0.3 0.2 --color 120,120,120,255
+# The sample AI fighter: the crate box with a vapor trail's node at its
+# tail (crafts fly along +Y), so the trail is the craft's child from the
+# moment the craft is made.
+"$TOOL" prim box "$OUT/aifighter.pmdl" 1 --texture crate.tga --node _trail,CVaporTrail,0,-0.5,0
 "$TOOL" prim quad "$OUT/missionfailed.pmdl" 4 1 --color 255,80,80,255 --texture banner.tga --animation banner.ani
 "$TOOL" prim quad "$OUT/missionsuccess.pmdl" 4 1 --color 80,255,80,255 --texture banner.tga --animation banner.ani
 "$TOOL" prim quad "$OUT/bonuscomplete.pmdl" 4 1 --color 255,220,80,255 --texture banner.tga --animation banner.ani
