@@ -22,16 +22,20 @@ struct SCloneContext {
     bool failed = false;
 };
 
-// Whether the registered class of the name has CSGGameObject along its
-// bases in the database's class registry (bounded against a cycle).
-bool DatabaseChainReachesSceneObject(const std::string& className) {
+// Whether the class of the name, which has no factory, has CSGGameObject
+// along its bases in the database's class registry (bounded against a
+// cycle). The plain game object is no scene-graph object; another name is
+// unknown without a database or when the registry does not know it.
+uint8_t CheckDatabaseChain(const std::string& className) {
+    if (className == "CGameObject") return CModel::kClassNotSceneObject;
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     uint32_t classID = database ? database->GetClassIDByName(className) : 0;
+    if (classID == 0) return CModel::kClassUnknown;
     for (int depth = 0; classID != 0 && depth < 64; ++depth) {
-        if (classID == CSGGameObject::kClassID) return true;
+        if (classID == CSGGameObject::kClassID) return CModel::kClassQualifies;
         classID = database->GetBaseClassID(classID);
     }
-    return false;
+    return CModel::kClassNotSceneObject;
 }
 
 CSGNode* MakeNode(uint32_t classID) {
@@ -156,7 +160,7 @@ uint8_t CModel::CheckObjectClass(const std::string& className) {
         const CFactory* next = manager->FindFactoryByName(base);
         // An abstract base (such as the particle systems') has no factory:
         // the database's class registry knows the rest of the chain.
-        if (!next) return DatabaseChainReachesSceneObject(base) ? kClassQualifies : kClassNotSceneObject;
+        if (!next) return CheckDatabaseChain(base);
         factory = next;
     }
     return kClassNotSceneObject;

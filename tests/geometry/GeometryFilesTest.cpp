@@ -380,15 +380,17 @@ TEST_F(GeometryFiles, InstancingNeverConstructsAClassOutsideTheSceneGraph) {
 }
 
 TEST_F(GeometryFiles, AnObjectClassUnderAnAbstractBaseIsCheckedThroughTheDatabaseRegistry) {
+    // Without the registry (as in the geometry tool) the base is unknown,
+    // which a file may name: instancing checks again.
+    EXPECT_EQ(CModel::CheckObjectClass("CProbeSceneLeaf"), CModel::kClassUnknown);
     CAbsGameObjectDB::SetGOD(new CGameObjectDB);
     CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
-    EXPECT_EQ(CModel::CheckObjectClass("CProbeSceneLeaf"), CModel::kClassNotSceneObject);
+    EXPECT_EQ(CModel::CheckObjectClass("CProbeSceneLeaf"), CModel::kClassUnknown);
     ASSERT_EQ(db->RegisterClassID(CSGGameObject::kClassID, 0x7E00AB03, "CProbeSceneBase"), 0);
     ASSERT_EQ(db->RegisterClassID(CGameObject::kClassID, 0x7E00AB05, "CProbePlainBase"), 0);
     EXPECT_EQ(CModel::CheckObjectClass("CProbeSceneLeaf"), CModel::kClassQualifies);
     EXPECT_EQ(CModel::CheckObjectClass("CProbePlainLeaf"), CModel::kClassNotSceneObject);
     CAbsGameObjectDB::DeleteGOD();
-    EXPECT_EQ(CModel::CheckObjectClass("CProbeSceneLeaf"), CModel::kClassNotSceneObject);
     EXPECT_EQ(g_probesMade, 0);
 }
 
