@@ -1,7 +1,9 @@
 // The world managers under any sequence of calls: players with any
 // positions, velocities and bounce factors flying through constraint boxes
 // and spheres under the out-of-world controller, hide and unhide calls with
-// any names and argument counts, panel draws, pad-vibration script methods,
+// any names and argument counts (objects and vapor trails, which hang under
+// crafts and actors or stand alone while the thrust master drives them),
+// panel draws, pad-vibration script methods,
 // shakes and updates with any real and game times (0, negative, huge, not a
 // number), lights coming and going through render changes; crafts with any
 // shadow model, place and attitude over a flat ground under the shadow
@@ -50,9 +52,11 @@
 #include "geometry/Model.h"
 #include "god/Actor.h"
 #include "motion/CameraMath.h"
+#include "motion/ThrustMaster.h"
 #include "motion/ViewManager.h"
 #include "script/ScriptEngine.h"
 #include "storage/ResourceManager.h"
+#include "particles/VaporTrail.h"
 #include "weapons/ExplosionManager.h"
 
 namespace worldmanagerfuzz {
@@ -274,7 +278,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* mover = dynamic_cast<CSimpleMoveCtrl*>(Make("CSimpleMoveCtrl", "_SimpleMover"));
     auto* shadows = dynamic_cast<CShadowCtrl*>(Make("CShadowCtrl", "_ShadowCtrl"));
     auto* director = dynamic_cast<CDirector*>(Make("CDirector", "_director"));
-    if (!hidden || !bounds || !pads[0] || !pads[1] || !mover || !shadows || !director)
+    auto* thrust = dynamic_cast<CThrustMaster*>(Make("CThrustMaster", "_thrustmaster"));
+    if (!hidden || !bounds || !pads[0] || !pads[1] || !mover || !shadows || !director || !thrust)
         Fail("a manager could not be made");
     pads[1]->SetControllerNum(1);
     database->AddLifecycleSink(CActor::kClassID, mover);
@@ -337,13 +342,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 5: {  // a hide method with names from the input
-            static const char* const kMethods[] = {"HideFromPlayer1", "HideFromPlayer2", "UnhideFromPlayer1",
-                                                   "UnhideFromPlayer2"};
+            static const char* const kMethods[] = {"HideFromPlayer1",   "HideVaporTrailFromPlayer1",
+                                                   "HideFromPlayer2",   "HideVaporTrailFromPlayer2",
+                                                   "UnhideFromPlayer1", "UnhideFromPlayer2"};
             const uint8_t pick = in.Byte();
             CValueList args;
-            for (uint8_t i = 0; i < (pick >> 2) % 3; ++i)
+            for (uint8_t i = 0; i < (pick >> 3) % 3; ++i)
                 args.Add(CValue(in.Byte() & 1 ? in.Text() : names[in.Byte() % names.size()]));
-            hidden->InvokeMethod(kMethods[pick % 4], args);
+            hidden->InvokeMethod(kMethods[pick % 6], args);
             break;
         }
         case 6: {
@@ -380,6 +386,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         case 10: {  // something goes
             if (names.size() > 3) database->DestroyObjectByName(names[3 + in.Byte() % (names.size() - 3)]);
+            break;
+        }
+        case 11: {  // a vapor trail comes (under something, or alone), is hidden or unhidden by object, or the
+                    // thrust master's frame
+            const uint8_t pick = in.Byte();
+            if (pick % 4 == 3) {
+                thrust->Update(in.Float(), in.Float());
+                break;
+            }
+            if (pick % 4 != 0) {
+                auto* trail = dynamic_cast<CVaporTrail*>(database->FindObjectByName(names[in.Byte() % names.size()]));
+                if (!trail) break;
+                const bool second = (pick >> 2) & 1;
+                if (pick % 4 == 1)
+                    second ? hidden->HideObjectFromPlayer2(trail) : hidden->HideObjectFromPlayer1(trail);
+                else
+                    second ? hidden->UnhideObjectFromPlayer2(trail) : hidden->UnhideObjectFromPlayer1(trail);
+                break;
+            }
+            CGameObject* parent = (pick >> 2) & 1 ? database->FindObjectByName(names[in.Byte() % names.size()]) : nullptr;
+            auto* trail = dynamic_cast<CVaporTrail*>(GetClassManager()->CreateObject(CVaporTrail::kClassID, nullptr));
+            if (!trail) break;
+            trail->SetName((pick >> 3) & 1 ? in.Text() : "trail" + std::to_string(made++));
+            trail->SetIntensity(in.Float());
+            if (database->AddObject(trail, parent) != 0) {
+                GetClassManager()->DestroyObject(trail);
+                break;
+            }
+            names.push_back(trail->GetFullName());
             break;
         }
         case 12: {  // a craft, perhaps with a shadow, perhaps a player

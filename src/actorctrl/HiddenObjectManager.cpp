@@ -3,8 +3,10 @@
 #include "core/Log.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
+#include "engine3d/ModelNode.h"
 #include "engine3d/SGGameObject.h"
 #include "engine3d/SGNode.h"
+#include "particles/VaporTrail.h"
 
 namespace {
 
@@ -12,15 +14,22 @@ namespace {
 // back under the same name.
 bool IsPlayerEntryName(const std::string& normalisedName) { return normalisedName.find("_player") != std::string::npos; }
 
+// An object's scene node; for a trail the model node that draws it.
 CSGNode* EntryNode(const CHiddenObjectManager::SHideEntry& entry)
 {
-    return entry.mpObject ? entry.mpObject->GetNode() : nullptr;
+    if (!entry.mpObject) return nullptr;
+    if (auto* trail = dynamic_cast<CVaporTrail*>(entry.mpObject)) return trail->GetModelNode();
+    return entry.mpObject->GetNode();
 }
 
-CSGGameObject* FindSceneObject(const std::string& name)
+// The database object of the name as the list holds it: a trail for the
+// trail lists, any scene-graph object for the others.
+CSGGameObject* FindListObject(const std::string& name, bool trail)
 {
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
-    return database ? dynamic_cast<CSGGameObject*>(database->FindObjectByName(name)) : nullptr;
+    CGameObject* object = database ? database->FindObjectByName(name) : nullptr;
+    if (trail) return dynamic_cast<CVaporTrail*>(object);
+    return dynamic_cast<CSGGameObject*>(object);
 }
 
 // Takes the entry off and shows its node again, unless that node had been
@@ -32,7 +41,7 @@ void RemoveEntry(CHiddenObjectManager::EntryList& list, CHiddenObjectManager::En
     list.erase(entry);
 }
 
-template <int32_t (CHiddenObjectManager::*Method)(const std::string&)>
+template <int32_t (*Operation)(CHiddenObjectManager&, const std::string&)>
 int32_t NameMethod(CImplementsDispatchMethods* object, const CValueList& args)
 {
     auto* manager = dynamic_cast<CHiddenObjectManager*>(object);
@@ -41,19 +50,28 @@ int32_t NameMethod(CImplementsDispatchMethods* object, const CValueList& args)
         LogString("Game object name not specified.", kLogError);
         return 1;
     }
-    (manager->*Method)(args.GetAt(0).ToString());
+    Operation(*manager, args.GetAt(0).ToString());
     return 0;
 }
+
+int32_t HideObject1(CHiddenObjectManager& m, const std::string& name) { return m.HideNameFromPlayer1(name, false); }
+int32_t HideTrail1(CHiddenObjectManager& m, const std::string& name) { return m.HideNameFromPlayer1(name, true); }
+int32_t HideObject2(CHiddenObjectManager& m, const std::string& name) { return m.HideNameFromPlayer2(name, false); }
+int32_t HideTrail2(CHiddenObjectManager& m, const std::string& name) { return m.HideNameFromPlayer2(name, true); }
+int32_t Unhide1(CHiddenObjectManager& m, const std::string& name) { return m.UnhideNameFromPlayer1(name); }
+int32_t Unhide2(CHiddenObjectManager& m, const std::string& name) { return m.UnhideNameFromPlayer2(name); }
 
 struct SHideMethod {
     const char* name;
     PFNDispatchMethod handler;
 };
 const SHideMethod kHideMethods[] = {
-    {"HideFromPlayer1", &NameMethod<&CHiddenObjectManager::HideNameFromPlayer1>},
-    {"HideFromPlayer2", &NameMethod<&CHiddenObjectManager::HideNameFromPlayer2>},
-    {"UnhideFromPlayer1", &NameMethod<&CHiddenObjectManager::UnhideNameFromPlayer1>},
-    {"UnhideFromPlayer2", &NameMethod<&CHiddenObjectManager::UnhideNameFromPlayer2>},
+    {"HideFromPlayer1", &NameMethod<&HideObject1>},
+    {"HideVaporTrailFromPlayer1", &NameMethod<&HideTrail1>},
+    {"HideFromPlayer2", &NameMethod<&HideObject2>},
+    {"HideVaporTrailFromPlayer2", &NameMethod<&HideTrail2>},
+    {"UnhideFromPlayer1", &NameMethod<&Unhide1>},
+    {"UnhideFromPlayer2", &NameMethod<&Unhide2>},
 };
 
 }  // namespace
@@ -61,6 +79,7 @@ const SHideMethod kHideMethods[] = {
 void CHiddenObjectManager::Cleanup()
 {
     for (EntryList& list : mObjects) list.clear();
+    for (EntryList& list : mTrails) list.clear();
     CGameObject::Cleanup();
 }
 
@@ -79,27 +98,27 @@ int32_t CHiddenObjectManager::UnregisterDispatchMethods()
 int32_t CHiddenObjectManager::HideObject(uint32_t player, CSGGameObject* object)
 {
     if (!object) return 0;
-    EntryList& list = mObjects[player];
+    EntryList& list = List(player, dynamic_cast<CVaporTrail*>(object) != nullptr);
     for (const SHideEntry& entry : list)
         if (entry.mpObject == object) return 0;
     list.push_back({object->GetFullName(), object, false});
     return 0;
 }
 
-int32_t CHiddenObjectManager::HideName(uint32_t player, const std::string& name)
+int32_t CHiddenObjectManager::HideName(uint32_t player, const std::string& name, bool trail)
 {
     const std::string key = NormalizedKey(name);
-    EntryList& list = mObjects[player];
+    EntryList& list = List(player, trail);
     for (const SHideEntry& entry : list)
         if (entry.mName == key) return 0;
-    list.push_back({key, FindSceneObject(key), false});
+    list.push_back({key, FindListObject(key, trail), false});
     return 0;
 }
 
 int32_t CHiddenObjectManager::UnhideObject(uint32_t player, CSGGameObject* object)
 {
     if (!object) return 1;
-    EntryList& list = mObjects[player];
+    EntryList& list = List(player, dynamic_cast<CVaporTrail*>(object) != nullptr);
     int32_t result = 1;
     for (auto it = list.begin(); it != list.end();) {
         auto next = std::next(it);
@@ -115,11 +134,12 @@ int32_t CHiddenObjectManager::UnhideObject(uint32_t player, CSGGameObject* objec
 int32_t CHiddenObjectManager::UnhideName(uint32_t player, const std::string& name)
 {
     const std::string key = NormalizedKey(name);
-    EntryList& list = mObjects[player];
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if (it->mName == key) {
-            RemoveEntry(list, it);
-            return 0;
+    for (EntryList* list : {&mObjects[player], &mTrails[player]}) {
+        for (auto it = list->begin(); it != list->end(); ++it) {
+            if (it->mName == key) {
+                RemoveEntry(*list, it);
+                return 0;
+            }
         }
     }
     return 1;
@@ -128,14 +148,16 @@ int32_t CHiddenObjectManager::UnhideName(uint32_t player, const std::string& nam
 bool CHiddenObjectManager::HandleEvent(CPanelDrawEvent& event, CPanelDrawSource*)
 {
     if (event.panel >= kNumPlayers) return true;
-    for (SHideEntry& entry : mObjects[event.panel]) {
-        CSGNode* node = EntryNode(entry);
-        if (!node) continue;
-        if (event.phase == kPanelDrawBefore) {
-            entry.mbWasHidden = node->IsHidden();
-            if (!entry.mbWasHidden) node->SetHiddenFlag(true);
-        } else if (event.phase == kPanelDrawAfter && !entry.mbWasHidden) {
-            node->SetHiddenFlag(false);
+    for (EntryList* list : {&mObjects[event.panel], &mTrails[event.panel]}) {
+        for (SHideEntry& entry : *list) {
+            CSGNode* node = EntryNode(entry);
+            if (!node) continue;
+            if (event.phase == kPanelDrawBefore) {
+                entry.mbWasHidden = node->IsHidden();
+                if (!entry.mbWasHidden) node->SetHiddenFlag(true);
+            } else if (event.phase == kPanelDrawAfter && !entry.mbWasHidden) {
+                node->SetHiddenFlag(false);
+            }
         }
     }
     return true;
@@ -145,9 +167,10 @@ bool CHiddenObjectManager::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleS
 {
     auto* object = dynamic_cast<CSGGameObject*>(event.pObject);
     if (!object) return true;
+    const bool isTrail = dynamic_cast<CVaporTrail*>(object) != nullptr;
     const std::string& name = object->GetFullName();
     if (event.ucKind == CGOBLifecycleEvent::kAdded) {
-        for (EntryList& list : mObjects) {
+        for (EntryList& list : isTrail ? mTrails : mObjects) {
             for (SHideEntry& entry : list) {
                 if (entry.mName == name) {
                     entry.mpObject = object;
@@ -156,16 +179,19 @@ bool CHiddenObjectManager::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleS
             }
         }
     } else if (event.ucKind == CGOBLifecycleEvent::kDestroyed) {
-        for (EntryList& list : mObjects) {
-            for (auto it = list.begin(); it != list.end();) {
-                if (it->mpObject != object && it->mName != name) {
-                    ++it;
-                } else if (IsPlayerEntryName(it->mName)) {
-                    it->mpObject = nullptr;
-                    ++it;
-                } else {
-                    // The node goes with its object: nothing to show again.
-                    it = list.erase(it);
+        for (uint32_t player = 0; player < kNumPlayers; ++player) {
+            for (EntryList* list : {&mObjects[player], isTrail ? &mTrails[player] : nullptr}) {
+                if (!list) continue;
+                for (auto it = list->begin(); it != list->end();) {
+                    if (it->mpObject != object && it->mName != name) {
+                        ++it;
+                    } else if (IsPlayerEntryName(it->mName)) {
+                        it->mpObject = nullptr;
+                        ++it;
+                    } else {
+                        // The node goes with its object: nothing to show again.
+                        it = list->erase(it);
+                    }
                 }
             }
         }
@@ -175,8 +201,9 @@ bool CHiddenObjectManager::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleS
 
 bool CHiddenObjectManager::HandleEvent(CPlayerChangeEvent&, CPlayerChangeSource*)
 {
-    for (EntryList& list : mObjects)
-        for (SHideEntry& entry : list)
-            if (IsPlayerEntryName(entry.mName)) entry.mpObject = FindSceneObject(entry.mName);
+    for (uint32_t player = 0; player < kNumPlayers; ++player)
+        for (bool trail : {false, true})
+            for (SHideEntry& entry : List(player, trail))
+                if (IsPlayerEntryName(entry.mName)) entry.mpObject = FindListObject(entry.mName, trail);
     return true;
 }

@@ -1,13 +1,15 @@
 #pragma once
 // Hides objects from one player of a split screen only: for each of the two
-// players a list of scene-graph objects whose nodes are hidden just while
-// that player's panel is drawn (panel 0 for player 1, panel 1 for player
-// 2). Before the panel is drawn each listed node that is not already hidden
-// gets its hidden bit; after it, the bits the manager set are cleared, so a
-// node someone else hid stays hidden. Entries are kept by name: one whose
-// name holds "_player" outlives its object and is bound again when an
-// object of that name arrives or the players change; any other entry goes
-// with its object. The application subscribes the three sinks.
+// players a list of scene-graph objects and a list of vapor trails whose
+// nodes are hidden just while that player's panel is drawn (panel 0 for
+// player 1, panel 1 for player 2). An object's node is its scene node; a
+// trail's is the model node that draws its ribbons. Before the panel is
+// drawn each listed node that is not already hidden gets its hidden bit;
+// after it, the bits the manager set are cleared, so a node someone else
+// hid stays hidden. Entries are kept by name: one whose name holds
+// "_player" outlives its object and is bound again when an object of that
+// name arrives or the players change; any other entry goes with its object.
+// The application subscribes the three sinks.
 #include <cstdint>
 #include <list>
 #include <string>
@@ -17,6 +19,7 @@
 #include "god/GameObject.h"
 
 class CSGGameObject;
+class CSGNode;
 
 class CHiddenObjectManager : public CGameObject,
                              public CPanelDrawSink,
@@ -28,7 +31,7 @@ public:
 
     struct SHideEntry {
         std::string mName;                   // normalised database name
-        CSGGameObject* mpObject = nullptr;   // while the object exists
+        CSGGameObject* mpObject = nullptr;   // while the object exists (a CVaporTrail in the trail lists)
         bool mbWasHidden = false;            // hidden by someone else at the last phase 0
     };
     using EntryList = std::list<SHideEntry>;
@@ -42,23 +45,27 @@ public:
 
     // Empties the lists without touching any node.
     void Cleanup() override;
-    // "HideFromPlayer1", "HideFromPlayer2", "UnhideFromPlayer1",
-    // "UnhideFromPlayer2": one argument, the object's name; another count
-    // logs "Game object name not specified." and answers 1.
+    // "HideFromPlayer1", "HideVaporTrailFromPlayer1", "HideFromPlayer2",
+    // "HideVaporTrailFromPlayer2", "UnhideFromPlayer1", "UnhideFromPlayer2":
+    // one argument, the object's name; another count logs "Game object name
+    // not specified." and answers 1.
     int32_t RegisterDispatchMethods() override;
     int32_t UnregisterDispatchMethods() override;
 
-    // Adds the object to the player's list unless it is already there. 0.
+    // Adds the object to the player's list (the trail list for a vapor
+    // trail) unless it is already there. 0.
     int32_t HideObjectFromPlayer1(CSGGameObject* object) { return HideObject(0, object); }
     int32_t HideObjectFromPlayer2(CSGGameObject* object) { return HideObject(1, object); }
-    // Adds the name (with the object of that name, if any) unless listed. 0.
-    int32_t HideNameFromPlayer1(const std::string& name) { return HideName(0, name); }
-    int32_t HideNameFromPlayer2(const std::string& name) { return HideName(1, name); }
+    // Adds the name (with the object of that name, if any) to the object
+    // list, or with the flag to the trail list, unless listed there. 0.
+    int32_t HideNameFromPlayer1(const std::string& name, bool trail = false) { return HideName(0, name, trail); }
+    int32_t HideNameFromPlayer2(const std::string& name, bool trail = false) { return HideName(1, name, trail); }
     // Removes the object's entries, showing its node again unless someone
     // else had hidden it. 0, or 1 when it was not listed.
     int32_t UnhideObjectFromPlayer1(CSGGameObject* object) { return UnhideObject(0, object); }
     int32_t UnhideObjectFromPlayer2(CSGGameObject* object) { return UnhideObject(1, object); }
-    // The same for the first entry of the name.
+    // The same for the first entry of the name, in the object list and
+    // then in the trail list.
     int32_t UnhideNameFromPlayer1(const std::string& name) { return UnhideName(0, name); }
     int32_t UnhideNameFromPlayer2(const std::string& name) { return UnhideName(1, name); }
 
@@ -70,12 +77,15 @@ public:
     bool HandleEvent(CPlayerChangeEvent& event, CPlayerChangeSource* source) override;
 
     const EntryList& GetObjectList(uint32_t player) const { return mObjects[player]; }
+    const EntryList& GetTrailList(uint32_t player) const { return mTrails[player]; }
 
 private:
+    EntryList& List(uint32_t player, bool trail) { return trail ? mTrails[player] : mObjects[player]; }
     int32_t HideObject(uint32_t player, CSGGameObject* object);
-    int32_t HideName(uint32_t player, const std::string& name);
+    int32_t HideName(uint32_t player, const std::string& name, bool trail);
     int32_t UnhideObject(uint32_t player, CSGGameObject* object);
     int32_t UnhideName(uint32_t player, const std::string& name);
 
     EntryList mObjects[kNumPlayers];
+    EntryList mTrails[kNumPlayers];
 };

@@ -5,48 +5,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/FastMathInline.h"
 #include "core/StringHash.h"
 #include "platform/cdvd/CdClock.h"
 
 namespace {
-constexpr float kPi = 3.14159265f;
-constexpr float kHalfPi = 1.57079633f;
-constexpr float kTwoPi = 6.28318531f;
-constexpr float kInvTwoPi = 0.15915494f;
+using fastmath::kHalfPi;
+using fastmath::kPi;
 
-const float kSinCoeffs[4] = {-0.166666672f, 0.00833333377f, -0.000198412701f, 2.75573188e-06f};
 const float kAtanCoeffs[5] = {1.0f, -0.333333343f, 0.200000003f, -0.142857149f, 0.0632349998f};
 const float kAsinCoeffs[5] = {1.0f, 0.166666672f, 0.075f, 0.0446428582f, 0.0632349998f};
-const float kExpCoeffs[7] = {1.0f, 0.249998689f, 0.0312575847f, 0.0025913713f,
-                             0.000171562002f, 5.43019996e-06f, 6.90600018e-07f};
 const char kDigits[] = "0123456789";
-
-// From 2^23 on, floats are whole units apart and the single-precision
-// product below loses the angle altogether (about 1e9 leaves it far outside
-// [-pi, pi]): such angles are wrapped in double precision. Smaller angles
-// keep the single-precision wrap, bit for bit.
-constexpr float kDoubleWrapFrom = 8388608.0f;
-
-float WrapAngle(float a)
-{
-    if (std::fabs(a) >= kDoubleWrapFrom)
-        return static_cast<float>(std::remainder(static_cast<double>(a), 6.283185307179586));
-    if (a > kPi) return a - kTwoPi * static_cast<float>(TruncateToInt32((a + kPi) * kInvTwoPi));
-    if (a < -kPi) return a - kTwoPi * static_cast<float>(TruncateToInt32((a - kPi) * kInvTwoPi));
-    return a;
-}
-
-float SinPoly(float x)
-{
-    const float x2 = x * x;
-    float term = x;
-    float s = x;
-    for (float c : kSinCoeffs) {
-        term *= x2;
-        s += c * term;
-    }
-    return s;
-}
 
 // Odd series c0 y + c1 y^3 + ... + c4 y^9.
 float OddSeries(const float (&coeffs)[5], float y)
@@ -93,20 +62,9 @@ bool ScanNumber(const char* text, int& dots, int& digits)
 }
 }  // namespace
 
-float FastSin(float a)
-{
-    const float wrapped = WrapAngle(a);
-    float x = std::fabs(wrapped);
-    if (x > kHalfPi) x = kPi - x;
-    const float s = SinPoly(x);
-    return wrapped < 0.0f ? -s : s;
-}
+float FastSin(float a) { return fastmath::Sin(a); }
 
-float FastCos(float a)
-{
-    const float wrapped = WrapAngle(a);
-    return SinPoly(kHalfPi - std::fabs(wrapped));
-}
+float FastCos(float a) { return fastmath::Cos(a); }
 
 float FastAtan2(float y, float x)
 {
@@ -141,17 +99,7 @@ float FastAsin(float x)
 
 float FastAcos(float x) { return kHalfPi - FastAsin(x); }
 
-float FastExp(float x)
-{
-    float p = 0.0f;
-    float power = 1.0f;
-    for (float c : kExpCoeffs) {
-        p += c * power;
-        power *= x;
-    }
-    const float p2 = p * p;
-    return p2 * p2;
-}
+float FastExp(float x) { return fastmath::Exp(x); }
 
 float TicksToMsFloat(const uint64_t& ticks)
 {
@@ -171,13 +119,7 @@ int64_t MsToTicks(float ms)
     return static_cast<int64_t>(ticks);
 }
 
-int32_t TruncateToInt32(float f)
-{
-    if (std::isnan(f)) return 0;
-    if (f >= 2147483648.0f) return INT32_MAX;
-    if (f <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(f);
-}
+int32_t TruncateToInt32(float f) { return fastmath::Truncate(f); }
 
 uint32_t ClampOpacity(float alpha)
 {

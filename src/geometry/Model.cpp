@@ -22,6 +22,22 @@ struct SCloneContext {
     bool failed = false;
 };
 
+// Whether the class of the name, which has no factory, has CSGGameObject
+// along its bases in the database's class registry (bounded against a
+// cycle). The plain game object is no scene-graph object; another name is
+// unknown without a database or when the registry does not know it.
+uint8_t CheckDatabaseChain(const std::string& className) {
+    if (className == "CGameObject") return CModel::kClassNotSceneObject;
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    uint32_t classID = database ? database->GetClassIDByName(className) : 0;
+    if (classID == 0) return CModel::kClassUnknown;
+    for (int depth = 0; classID != 0 && depth < 64; ++depth) {
+        if (classID == CSGGameObject::kClassID) return CModel::kClassQualifies;
+        classID = database->GetBaseClassID(classID);
+    }
+    return CModel::kClassNotSceneObject;
+}
+
 CSGNode* MakeNode(uint32_t classID) {
     CClassManager* manager = GetClassManager();
     CZOVObject* object = manager ? manager->CreateObject(classID, nullptr) : nullptr;
@@ -141,7 +157,11 @@ uint8_t CModel::CheckObjectClass(const std::string& className) {
         if (factory->GetClassID() == CSGGameObject::kClassID) return kClassQualifies;
         const char* base = factory->GetBaseClassName();
         if (!base || !*base) break;
-        factory = manager->FindFactoryByName(base);
+        const CFactory* next = manager->FindFactoryByName(base);
+        // An abstract base (such as the particle systems') has no factory:
+        // the database's class registry knows the rest of the chain.
+        if (!next) return CheckDatabaseChain(base);
+        factory = next;
     }
     return kClassNotSceneObject;
 }

@@ -6,7 +6,7 @@
 // flight-model information generator and the player's flight model, then
 // the orbit and track cameras, the camera shake, the mine, turret and
 // yaw-and-height models, the barrel roll, the boat and the terrain drive,
-// and last the view manager.
+// the view manager, and last the thrust master.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
@@ -27,6 +27,7 @@
 #include "motion/PlayerFlightModel.h"
 #include "motion/ShakeCtrl.h"
 #include "motion/TerrainDriveCtrl.h"
+#include "motion/ThrustMaster.h"
 #include "motion/TrackCtrl.h"
 #include "motion/TurretCtrl.h"
 #include "motion/ViewManager.h"
@@ -40,6 +41,7 @@ CStaticNameSet CPlayerFlightModel::msBuiltinNames;
 CStaticNameSet CMineCtrl::msBuiltinNames;
 CStaticNameSet CTurretCtrl::msBuiltinNames;
 CStaticNameSet CYawAndZCtrl::msBuiltinNames;
+CStaticNameSet CThrustMaster::msBuiltinNames;
 
 void EnlistMotionClasses()
 {
@@ -199,4 +201,10 @@ void EnlistMotionClasses()
                                                                                                   "CController");
     static CGameObjectClassLink viewManagerLink(CController::kClassID, CViewManager::kClassID);
     static CFactoryCategoryTag viewManagerTag(viewManagerClass, "GOBClass");
+
+    // The thrust master (bound to no actor; it finds its trails itself).
+    static CStdGameObjectClass<CThrustMaster, CThrustMaster::kClassID, CController> thrustMasterClass(
+        "CThrustMaster", "CController");
+    static CGameObjectClassLink thrustMasterLink(CController::kClassID, CThrustMaster::kClassID);
+    static CFactoryCategoryTag thrustMasterTag(thrustMasterClass, "GOBClass");
 }

@@ -1,6 +1,7 @@
 #include "particles/GeneralParticles.h"
 
 #include "core/ClassManager.h"
+#include "core/FastMathInline.h"
 #include "core/Log.h"
 #include "engine3d/Abs3DEngine.h"
 #include "engine3d/WorldNode.h"
@@ -133,8 +134,8 @@ bool CGeneralParticles::UpdateParticles(float t)
     const bool spins = mfSpinRate != 0.0f;
     float c = 1.0f, s = 0.0f;
     if (spins) {
-        c = FastCos(mfSpinRate * t);
-        s = FastSin(mfSpinRate * t);
+        c = fastmath::Cos(mfSpinRate * t);
+        s = fastmath::Sin(mfSpinRate * t);
     }
     for (auto it = mlstLive.begin(); it != mlstLive.end();) {
         SRecord& record = **it;

@@ -11,6 +11,7 @@
 
 #include "engine3d/PanelDrawEvent.h"
 #include "geometry/Vector3.h"
+#include "core/FastMathInline.h"
 #include "core/Utilities.h"
 #include "god/Actor.h"
 
@@ -115,7 +116,7 @@ public:
     {
         if (mfScaleFactor == 1.0f || mfParticleLifetime == 0.0f || !(age > mfScaleDelay)) return scale;
         if (!(mfScaleFactor > 0.0f)) return 0.0f;
-        return mfInitialScale * FastExp(mfLogScaleFactor * (age - mfScaleDelay));
+        return mfInitialScale * fastmath::Exp(mfLogScaleFactor * (age - mfScaleDelay));
     }
     // The fade of a particle of that age: false when no colour applies;
     // else the alpha 0..255 (below 0, or no number at all, is 0).

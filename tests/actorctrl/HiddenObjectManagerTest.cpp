@@ -15,6 +15,7 @@
 #include "engine3d/WorldNode.h"
 #include "engine3d/SGGameObject.h"
 #include "god/Actor.h"
+#include "particles/VaporTrail.h"
 #include "support/LogRecorder.h"
 #include "support/RecordingRenderer.h"
 
@@ -77,6 +78,20 @@ protected:
         actor->SetPosition(CVector3(0, 20, 0));
         meshes[actor] = mesh;
         return actor;
+    }
+    // A vapor trail with its model, under the parent when one is given, in
+    // front of both cameras.
+    CVaporTrail* MakeTrail(const std::string& name, CActor* parent = nullptr)
+    {
+        auto* trail = dynamic_cast<CVaporTrail*>(GetClassManager()->CreateObject(CVaporTrail::kClassID, nullptr));
+        EXPECT_NE(trail, nullptr);
+        trail->SetName(name);
+        EXPECT_EQ(trail->LoadDefaultModel(), 0);
+        trail->SetPosition(CVector3(0, 20, 0));
+        trail->Update(100.0f);
+        EXPECT_EQ(db->AddObject(trail, parent), 0);
+        meshes[trail] = dynamic_cast<CMeshNode*>(trail->GetModelNode()->GetChildren()->front());
+        return trail;
     }
     // Whether the actor's mesh is in the panel's draw list of the last frame.
     bool Drawn(CActor* actor, uint32_t panel) const
@@ -178,9 +193,63 @@ TEST_F(HiddenObjects, PlayerEntriesOutliveTheirObjectAndOthersGoWithIt)
     EXPECT_TRUE(Drawn(second, 1));
 }
 
+TEST_F(HiddenObjects, ATrailHiddenByNameIsBoundWhenMadeAndDrawnOnlyForTheOtherPlayer)
+{
+    // Named before it exists.
+    EXPECT_EQ(Call("HideVaporTrailFromPlayer1", {"_Trail"}), 0);
+    ASSERT_EQ(manager->GetTrailList(0).size(), 1u);
+    EXPECT_EQ(manager->GetTrailList(0).front().mpObject, nullptr);
+    CVaporTrail* trail = MakeTrail("_trail");
+    EXPECT_EQ(manager->GetTrailList(0).front().mpObject, trail);
+    EXPECT_TRUE(manager->GetObjectList(0).empty());
+    Frame();
+    EXPECT_FALSE(Drawn(trail, 0));
+    EXPECT_TRUE(Drawn(trail, 1));
+    EXPECT_FALSE(trail->GetModelNode()->IsHidden());
+
+    // Hidden by object it joins the other player's trail list; the trail
+    // list is searched by name after the object list.
+    EXPECT_EQ(manager->HideObjectFromPlayer2(trail), 0);
+    ASSERT_EQ(manager->GetTrailList(1).size(), 1u);
+    EXPECT_EQ(manager->UnhideNameFromPlayer1("_trail"), 0);
+    EXPECT_TRUE(manager->GetTrailList(0).empty());
+    EXPECT_EQ(manager->UnhideObjectFromPlayer2(trail), 0);
+    EXPECT_TRUE(manager->GetTrailList(1).empty());
+
+    // A trail entry goes with its trail; the object list never binds it.
+    EXPECT_EQ(Call("HideVaporTrailFromPlayer2", {"_trail"}), 0);
+    EXPECT_EQ(manager->GetTrailList(1).front().mpObject, trail);
+    ASSERT_EQ(db->DestroyObjectByName("_trail"), 0);
+    EXPECT_TRUE(manager->GetTrailList(1).empty());
+}
+
+TEST_F(HiddenObjects, APlayerTrailEntryOutlivesItsCraftAndFollowsThePlayerChange)
+{
+    CActor* first = MakeVisibleActor("first");
+    ASSERT_EQ(db->SetPlayer(first, 0), 0);
+    CVaporTrail* firstTrail = MakeTrail("wing", first);
+    EXPECT_EQ(Call("HideVaporTrailFromPlayer2", {"_player\\wing"}), 0);
+    ASSERT_EQ(manager->GetTrailList(1).size(), 1u);
+    EXPECT_EQ(manager->GetTrailList(1).front().mpObject, firstTrail);
+
+    // The craft dies with its trail: the entry stays, unbound.
+    ASSERT_EQ(db->DestroyObjectByName("first"), 0);
+    ASSERT_EQ(manager->GetTrailList(1).size(), 1u);
+    EXPECT_EQ(manager->GetTrailList(1).front().mpObject, nullptr);
+
+    CActor* second = MakeVisibleActor("second");
+    CVaporTrail* secondTrail = MakeTrail("wing", second);
+    ASSERT_EQ(db->SetPlayer(second, 0), 0);
+    EXPECT_EQ(manager->GetTrailList(1).front().mpObject, secondTrail);
+    Frame();
+    EXPECT_TRUE(Drawn(secondTrail, 0));
+    EXPECT_FALSE(Drawn(secondTrail, 1));
+}
+
 TEST_F(HiddenObjects, AMethodWithoutExactlyOneNameLogsAndAnswersOne)
 {
-    for (const char* method : {"HideFromPlayer1", "HideFromPlayer2", "UnhideFromPlayer1", "UnhideFromPlayer2"}) {
+    for (const char* method : {"HideFromPlayer1", "HideVaporTrailFromPlayer1", "HideFromPlayer2",
+                               "HideVaporTrailFromPlayer2", "UnhideFromPlayer1", "UnhideFromPlayer2"}) {
         for (const std::vector<std::string>& names : {std::vector<std::string>{}, {"a", "b"}}) {
             SCOPED_TRACE(std::string(method) + " with " + std::to_string(names.size()));
             CLogRecorder log;
@@ -188,8 +257,10 @@ TEST_F(HiddenObjects, AMethodWithoutExactlyOneNameLogsAndAnswersOne)
             EXPECT_EQ(log.Count(kLogError, "Game object name not specified."), 1u);
         }
     }
-    EXPECT_TRUE(manager->GetObjectList(0).empty());
-    EXPECT_TRUE(manager->GetObjectList(1).empty());
+    for (uint32_t player = 0; player < 2; ++player) {
+        EXPECT_TRUE(manager->GetObjectList(player).empty());
+        EXPECT_TRUE(manager->GetTrailList(player).empty());
+    }
 }
 
 TEST_F(HiddenObjects, CleanupEmptiesBothListsAndLeavesTheNodesAlone)
@@ -199,9 +270,12 @@ TEST_F(HiddenObjects, CleanupEmptiesBothListsAndLeavesTheNodesAlone)
     CHiddenObjectManager loose;
     loose.HideObjectFromPlayer1(craft);
     loose.HideNameFromPlayer2("craft");
+    loose.HideNameFromPlayer1("trail", true);
     loose.Cleanup();
-    EXPECT_TRUE(loose.GetObjectList(0).empty());
-    EXPECT_TRUE(loose.GetObjectList(1).empty());
+    for (uint32_t player = 0; player < 2; ++player) {
+        EXPECT_TRUE(loose.GetObjectList(player).empty());
+        EXPECT_TRUE(loose.GetTrailList(player).empty());
+    }
     EXPECT_TRUE(craft->GetNode()->IsHidden());
 }
 

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "core/FastMathInline.h"
 #include "core/StorageMedium.h"
 #include "core/StringHash.h"
 #include "core/Utilities.h"
@@ -54,6 +55,26 @@ TEST(FastMath, GivesTheExactSinglePrecisionOutputsOfItsPolynomials)
     for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
     EXPECT_EQ(FastAtan2(1, 1), 0.787044466f);
     EXPECT_EQ(FastAsin(0.8f), 0.927077413f);
+}
+
+TEST(FastMath, InlineFormsInALoopGiveTheBitsOfTheCalledOnes)
+{
+    // A loop the compiler may run over several lanes, as particle loops do.
+    std::vector<float> in;
+    for (float x = -40.0f; x < 40.0f; x += 0.37f) in.push_back(x);
+    for (float x : {1e5f, -3e7f, 1e9f, std::numeric_limits<float>::quiet_NaN()}) in.push_back(x);
+    std::vector<float> sines(in.size()), cosines(in.size()), exps(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        sines[i] = fastmath::Sin(in[i]);
+        cosines[i] = fastmath::Cos(in[i]);
+        exps[i] = fastmath::Exp(in[i] * 0.1f);
+    }
+    const auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (size_t i = 0; i < in.size(); ++i) {
+        EXPECT_TRUE(same(sines[i], FastSin(in[i]))) << in[i];
+        EXPECT_TRUE(same(cosines[i], FastCos(in[i]))) << in[i];
+        EXPECT_TRUE(same(exps[i], FastExp(in[i] * 0.1f))) << in[i];
+    }
 }
 
 TEST(FastMath, HugeAnglesAreWrappedInDoublePrecision)

@@ -25,6 +25,7 @@
 #include "engine3d/Texture.h"
 #include "engine3d/Viewport.h"
 #include "engine3d/Voskar3DEngine.h"
+#include "gl/GL.h"
 #include "game/VoskarGame.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
@@ -35,9 +36,13 @@
 #include "media/sound/Adapted3DSoundManager.h"
 #include "media/sound/PS2SoundManager.h"
 #include "motion/CameraMan.h"
+#include "motion/ThrustMaster.h"
 #include "particles/FastParticles.h"
 #include "particles/ParticleCtrl.h"
 #include "particles/ScriptedParticle.h"
+#include "particles/SpriteParticles.h"
+#include "particles/Starfield.h"
+#include "particles/VaporTrail.h"
 #include "particles/script/ParticleModel.h"
 #include "powers/ZenthBundle.h"
 #include "powers/ZenthHost.h"
@@ -438,6 +443,74 @@ TEST(GameBoot, TheSampleParticleEffectsAreHeldByTheControllerAndRun)
     ASSERT_NE(at, std::string::npos) << run.log;
     ASSERT_EQ(std::sscanf(run.log.c_str() + at, "probe: smoke made %u", &made), 1);
     EXPECT_GT(made, 0u);
+}
+
+TEST(GameBoot, TheSampleTrailStarsAndSparksRunAndTheStarsAreDrawnAroundTheCamera)
+{
+    // Probed at the end of the start-up's autoexec stage; the probe runs
+    // the controllers and draws three frames itself: without, with and
+    // again without the stars.
+    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
+        CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
+        CParticleCtrl* particles = game.GetParticleCtrl();
+        for (CParticleSystem* system : particles->GetSystems())
+            std::printf("probe: particles %s\n", system->GetFullName().c_str());
+        auto* trail = dynamic_cast<CVaporTrail*>(db->FindObjectByName("_aifighter\\_trail"));
+        auto* stars = dynamic_cast<CFastStarfield*>(db->FindObjectByName("_stars"));
+        auto* sparks = dynamic_cast<CSpriteParticles*>(db->FindObjectByName("_sparks"));
+        auto* master = dynamic_cast<CThrustMaster*>(db->FindObjectByName("_thrustmaster"));
+        std::printf("probe: trail %d stars %d sparks %d master %d\n", trail != nullptr, stars != nullptr,
+                    sparks != nullptr, master != nullptr);
+        if (!trail || !stars || !sparks || !master) return;
+        for (const auto& [craft, record] : master->GetTrailTable())
+            std::printf("probe: thrust %s drives %s\n", craft->GetName().c_str(),
+                        record.pTrail == trail ? "the trail" : "another");
+        for (int frame = 0; frame < 12; ++frame) particles->Update(100.0f, 100.0f);
+        master->Update(100.0f, 100.0f);
+        std::printf("probe: sparks live %u\n", sparks->GetLiveCount());
+
+        // The stars: on the sphere around player 1's camera.
+        CVector3 camera;
+        game.GetCameraMan()->GetPlayerCamera(0)->GetPosition(camera);
+        uint32_t onSphere = 0;
+        for (uint32_t i = 0; i < stars->GetStarCount(); ++i)
+            if (std::fabs((stars->GetStarWorldPosition(i) - camera).Length() - 30.0f) < 0.01f) ++onSphere;
+        std::printf("probe: stars %u on the sphere %u\n", stars->GetStarCount(), onSphere);
+
+        // Drawn: shown, the stars add their triangles to the frame and
+        // change its pixels; hidden, they leave it as it was.
+        const auto draw = [&](bool hidden) {
+            stars->SetHidden(hidden);
+            game.Get3DEngine()->Execute(16.0f, 0.0f);
+            GLsizei width = 0, height = 0;
+            const uint32_t* pixels = zglGetFrontBuffer(&width, &height);
+            return std::make_pair(std::vector<uint32_t>(pixels, pixels + size_t(width) * size_t(height)),
+                                  game.GetRenderer()->GetStatistics().triangles);
+        };
+        const auto [without, trianglesWithout] = draw(true);
+        const auto [with, trianglesWith] = draw(false);
+        const auto [again, trianglesAgain] = draw(true);
+        size_t changed = 0;
+        for (size_t k = 0; k < with.size(); ++k) changed += with[k] != without[k];
+        std::printf("probe: stars add %d triangles, %s pixels, hidden again %s\n",
+                    int(trianglesWith) - int(trianglesWithout), changed > 0 ? "change" : "keep",
+                    again == without && trianglesAgain == trianglesWithout ? "as before" : "changed");
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_EQ(ErrorLines(run.log), "") << run.log;
+    EXPECT_EQ(run.log.find("WARN:"), std::string::npos) << run.log;
+    for (const char* line : {"probe: particles _aifighter\\_trail", "probe: particles _stars", "probe: particles _sparks",
+                             "probe: trail 1 stars 1 sparks 1 master 1", "probe: thrust _aifighter drives the trail",
+                             "probe: stars 40 on the sphere 40"})
+        EXPECT_NE(run.log.find(line), std::string::npos) << line << "\n" << run.log;
+    unsigned live = 0;
+    const size_t sparks = run.log.find("probe: sparks live");
+    ASSERT_NE(sparks, std::string::npos) << run.log;
+    ASSERT_EQ(std::sscanf(run.log.c_str() + sparks, "probe: sparks live %u", &live), 1);
+    EXPECT_GT(live, 0u);
+    // 40 copies of the debris box, 12 triangles each.
+    EXPECT_NE(run.log.find("probe: stars add 480 triangles, change pixels, hidden again as before"), std::string::npos)
+        << run.log;
 }
 
 TEST(GameBoot, TheStagedSampleSceneGivesTheCollisionTaskItsTerrain)

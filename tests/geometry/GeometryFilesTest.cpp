@@ -79,6 +79,10 @@ protected:
     CResourceManager* manager = nullptr;
     int packs = 0;
     CStdObjectFactory<CProbeObject, 0x7E00AB01> probeFactory{"CProbeObject", "CGameObject"};
+    // Classes whose bases have no factory (abstract bases, which only the
+    // database's class registry knows).
+    CStdObjectFactory<CProbeObject, 0x7E00AB02> sceneLeafFactory{"CProbeSceneLeaf", "CProbeSceneBase"};
+    CStdObjectFactory<CProbeObject, 0x7E00AB04> plainLeafFactory{"CProbePlainLeaf", "CProbePlainBase"};
 };
 
 // The node tree of an instance, one line per node.
@@ -373,6 +377,21 @@ TEST_F(GeometryFiles, InstancingNeverConstructsAClassOutsideTheSceneGraph) {
     EXPECT_TRUE(log.Has(kLogWarning, "class CNoSuchClass is not known"));
     EXPECT_EQ(owner->GetChildren(), nullptr);
     CAbsGameObjectDB::DeleteGOD();
+}
+
+TEST_F(GeometryFiles, AnObjectClassUnderAnAbstractBaseIsCheckedThroughTheDatabaseRegistry) {
+    // Without the registry (as in the geometry tool) the base is unknown,
+    // which a file may name: instancing checks again.
+    EXPECT_EQ(CModel::CheckObjectClass("CProbeSceneLeaf"), CModel::kClassUnknown);
+    CAbsGameObjectDB::SetGOD(new CGameObjectDB);
+    CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
+    EXPECT_EQ(CModel::CheckObjectClass("CProbeSceneLeaf"), CModel::kClassUnknown);
+    ASSERT_EQ(db->RegisterClassID(CSGGameObject::kClassID, 0x7E00AB03, "CProbeSceneBase"), 0);
+    ASSERT_EQ(db->RegisterClassID(CGameObject::kClassID, 0x7E00AB05, "CProbePlainBase"), 0);
+    EXPECT_EQ(CModel::CheckObjectClass("CProbeSceneLeaf"), CModel::kClassQualifies);
+    EXPECT_EQ(CModel::CheckObjectClass("CProbePlainLeaf"), CModel::kClassNotSceneObject);
+    CAbsGameObjectDB::DeleteGOD();
+    EXPECT_EQ(g_probesMade, 0);
 }
 
 const char* const kBoxMesh = R"(Mesh { submeshes [ SubMesh { material "red.mtl"

@@ -85,6 +85,7 @@ TEST_F(MotionClasses, TheCameraAndAIControllerTableIsCreatedByNameAndByIDWithIts
         {"CTurretAICtrl", 21029, 21028, {21028, 21022, 16014}, kBind},
         {"CYawAndZAICtrl", 21031, 21030, {21030, 21022, 16014}, kBind},
         {"CYawAndZCtrl", 21030, 21022, {21022, 16014}, kBind},
+        {"CThrustMaster", 21039, 0x0F000002, {0x0F000002}, {"gobclass"}},
     });
 }
 

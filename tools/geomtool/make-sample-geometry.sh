@@ -81,6 +81,10 @@ printf 'newmtl checker\nKd 1 1 1\nmap_Kd tiles.tga\n' > "$WORK/default.mtl"
 # the nose; the fighter's class fires its laser group from it.
 "$TOOL" prim box "$OUT/fighter.pmdl" 3 4 0.8 --color 170,180,200,255 --node muzzle,CEmitter,0,2.5,0
 "$TOOL" prim box "$OUT/debris.pmdl" 0.5 0.3 0.2 --color 120,120,120,255
+# The sample AI fighter: the crate box with a vapor trail's node at its
+# tail (crafts fly along +Y), so the trail is the craft's child from the
+# moment the craft is made.
+"$TOOL" prim box "$OUT/aifighter.pmdl" 1 --texture crate.tga --node _trail,CVaporTrail,0,-0.5,0
 "$TOOL" prim quad "$OUT/missionfailed.pmdl" 4 1 --color 255,80,80,255 --texture banner.tga --animation banner.ani
 "$TOOL" prim quad "$OUT/missionsuccess.pmdl" 4 1 --color 80,255,80,255 --texture banner.tga --animation banner.ani
 "$TOOL" prim quad "$OUT/bonuscomplete.pmdl" 4 1 --color 255,220,80,255 --texture banner.tga --animation banner.ani

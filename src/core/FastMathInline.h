@@ -1,0 +1,85 @@
+#pragma once
+// The fast polynomial maths of Utilities.h in inline form, for loops over
+// many particles or segments: the compiler sees the whole body, keeps the
+// coefficients in registers and can run the loop over several lanes. The
+// out-of-line FastSin, FastCos and FastExp are these very functions, so both
+// give the same bits.
+#include <cmath>
+#include <cstdint>
+
+namespace fastmath {
+
+inline constexpr float kPi = 3.14159265f;
+inline constexpr float kHalfPi = 1.57079633f;
+inline constexpr float kTwoPi = 6.28318531f;
+inline constexpr float kInvTwoPi = 0.15915494f;
+inline constexpr float kSinCoeffs[4] = {-0.166666672f, 0.00833333377f, -0.000198412701f, 2.75573188e-06f};
+inline constexpr float kExpCoeffs[7] = {1.0f,          0.249998689f,    0.0312575847f,  0.0025913713f,
+                                        0.000171562002f, 5.43019996e-06f, 6.90600018e-07f};
+// From 2^23 on, floats are whole units apart and the single-precision
+// product below loses the angle altogether (about 1e9 leaves it far outside
+// [-pi, pi]): such angles are wrapped in double precision. Smaller angles
+// keep the single-precision wrap, bit for bit.
+inline constexpr float kDoubleWrapFrom = 8388608.0f;
+
+// Truncated toward zero; out-of-range values saturate and NaN gives 0.
+inline int32_t Truncate(float f)
+{
+    if (std::isnan(f)) return 0;
+    if (f >= 2147483648.0f) return INT32_MAX;
+    if (f <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(f);
+}
+
+// Into [-pi, pi].
+inline float WrapAngle(float a)
+{
+    if (std::fabs(a) >= kDoubleWrapFrom)
+        return static_cast<float>(std::remainder(static_cast<double>(a), 6.283185307179586));
+    if (a > kPi) return a - kTwoPi * static_cast<float>(Truncate((a + kPi) * kInvTwoPi));
+    if (a < -kPi) return a - kTwoPi * static_cast<float>(Truncate((a - kPi) * kInvTwoPi));
+    return a;
+}
+
+// sin x for x in [0, pi/2].
+inline float SinPoly(float x)
+{
+    const float x2 = x * x;
+    float term = x;
+    float s = x;
+    for (float c : kSinCoeffs) {
+        term *= x2;
+        s += c * term;
+    }
+    return s;
+}
+
+inline float Sin(float a)
+{
+    const float wrapped = WrapAngle(a);
+    float x = std::fabs(wrapped);
+    if (x > kHalfPi) x = kPi - x;
+    const float s = SinPoly(x);
+    return wrapped < 0.0f ? -s : s;
+}
+
+inline float Cos(float a)
+{
+    const float wrapped = WrapAngle(a);
+    return SinPoly(kHalfPi - std::fabs(wrapped));
+}
+
+// (polynomial in x)^4, the series of e^(x/4).
+inline float Exp(float x)
+{
+    float p = 0.0f;
+    float power = 1.0f;
+    for (float c : kExpCoeffs) {
+        p += c * power;
+        power *= x;
+    }
+    const float p2 = p * p;
+    return p2 * p2;
+}
+
+}  // namespace fastmath
