@@ -19,6 +19,7 @@
 #include "ai/WaypointPlane.h"
 #include "god/Actor.h"
 #include "mission/NameBinding.h"
+#include "weapons/Destructible.h"
 #include "weapons/ExplosionManager.h"
 
 // The base of the four: the lifecycle of every game object, player changes
