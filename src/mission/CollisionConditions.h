@@ -16,23 +16,13 @@
 #include <string>
 
 #include "actorctrl/OutOfWorldEvents.h"
-#include "mission/NameBinding.h"
-#include "weapons/DamageEvent.h"
+#include "mission/DamageConditions.h"
 
 // The craft watched for damage: its Net ID, and whether the condition's
 // damage sink is on its source (only a damageable object has one).
-class CCollisionWatchCondition : public CNameBoundCondition, public CDamageEventSink {
+class CCollisionWatchCondition : public CDamageWatchCondition {
 public:
     ~CCollisionWatchCondition() override;
-
-    using CNameBoundCondition::HandleEvent;
-    bool HandleEvent(CDamageEvent& event, CDamageEventSource*) override
-    {
-        HandleDamageEvent(event);
-        return true;
-    }
-    int32_t Poll() override { return 0; }
-    bool IsPolled() const override { return false; }
 
     const std::string& GetCraft() const { return mCraftName; }
     float GetMinimumDamage() const { return mMinimumDamage; }
@@ -41,8 +31,6 @@ public:
     CGameObject* GetBoundCraft();
 
 protected:
-    virtual void HandleDamageEvent(CDamageEvent& event) = 0;
-
     // Binds the object as the craft, watching its damage while running.
     void BindCraft(CGameObject* object);
     // Takes the damage sink off the craft (when it still exists) and
