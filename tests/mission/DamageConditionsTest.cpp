@@ -13,14 +13,6 @@
 
 namespace {
 
-// Stands for a projectile: the conditions only ask whether one carried the
-// damage, never look into it.
-CProjectile* SomeProjectile()
-{
-    alignas(64) static unsigned char storage[64];
-    return reinterpret_cast<CProjectile*>(storage);
-}
-
 class DamageConditions : public WatchedConditionsFixture {
 protected:
     static void Hit(CCraft* target, CDamageEvent event, CGameObject* source = nullptr,

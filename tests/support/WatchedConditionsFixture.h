@@ -27,6 +27,14 @@ struct SStatusCounter : CConditionStatusSink {
 
 class WatchedConditionsFixture : public CraftFixture {
 protected:
+    // Stands for a projectile: the conditions only ask whether one carried
+    // the damage, never look into it.
+    static CProjectile* SomeProjectile()
+    {
+        alignas(64) static unsigned char storage[64];
+        return reinterpret_cast<CProjectile*>(storage);
+    }
+
     void SetUp() override
     {
         CraftFixture::SetUp();

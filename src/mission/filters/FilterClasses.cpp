@@ -5,6 +5,7 @@
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "mission/filters/ActionFilters.h"
+#include "mission/filters/CollisionFilters.h"
 #include "mission/filters/CompoundFilters.h"
 #include "mission/filters/DamageFilters.h"
 #include "mission/filters/PropertyFilters.h"
@@ -50,4 +51,20 @@ void EnlistMissionFiltersClasses()
     static SVrmlFilterRegistration<COnMissionLoadFilter> missionLoad("COnMissionLoadFilter", "CConditionFilter");
     static SVrmlFilterRegistration<COnItemEndFilter> itemEnd("COnItemEndFilter", "CConditionFilter");
     static SVrmlFilterRegistration<COnPlayerDeathFilter> playerDeath("COnPlayerDeathFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnCraftCollisionFilter> craftCollision("COnCraftCollisionFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnProjectileCollisionFilter> projectileCollision("COnProjectileCollisionFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnTerrainCollisionFilter> terrainCollision("COnTerrainCollisionFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnConstraintsExitedFilter> constraintsExited("COnConstraintsExitedFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnWaypointReachedFilter> waypointReached("COnWaypointReachedFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnWaypointExitedFilter> waypointExited("COnWaypointExitedFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnOneReachesWPFilter> oneReachesWP("COnOneReachesWPFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnRedToBlueFilter> redToBlue("COnRedToBlueFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnBlueToRedFilter> blueToRed("COnBlueToRedFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnZenthLightningActivatedFilter> zenthLightningActivated("COnZenthLightningActivatedFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnZenthShieldActivatedFilter> zenthShieldActivated("COnZenthShieldActivatedFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnZenthReflexActivatedFilter> zenthReflexActivated("COnZenthReflexActivatedFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnZenthShockwaveActivatedFilter> zenthShockwaveActivated("COnZenthShockwaveActivatedFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnZenthLightningNoTargetFilter> zenthLightningNoTarget("COnZenthLightningNoTargetFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnZenthLightningFriendlyFilter> zenthLightningFriendly("COnZenthLightningFriendlyFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<COnZenthLightningInvalidTargetFilter> zenthLightningInvalidTarget("COnZenthLightningInvalidTargetFilter", "CConditionFilter");
 }
