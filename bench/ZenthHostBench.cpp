@@ -9,12 +9,6 @@
 // one reflex in its ramps; beside it the same radius tests, damage calls
 // and console lines over plain arrays.
 //
-// Also a frame of shields and shockwaves: 10 shields up with their fades
-// and 50 lasers a frame deflected through their ricochet strategies, and 5
-// growing shockwaves over 50 crafts with four components each; beside it
-// the same distance tests, hit-list look-ups, opacity calls, reflections
-// and hit-point arithmetic over plain arrays.
-//
 // Also the power data reader: a 100-line "zpdata" text read through the
 // generator, against the same text split with the standard library into a
 // sorted plain table.
@@ -28,6 +22,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "PowerBenchWorld.h"
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
 #include "core/Factory.h"
@@ -62,8 +57,8 @@
 
 namespace {
 
-constexpr float kFrameMs = 1000.0f / 60.0f;
-constexpr int kHosts = 50;
+using namespace powerbench;
+
 constexpr int kFiring = 20;
 constexpr int kCharging = 10;
 constexpr int kMeditating = 10;
@@ -118,7 +113,7 @@ public:
         // One database for the process: the class registrations reach only
         // the first (the strike world may have made it).
         if (!CAbsGameObjectDB::GetGOD()) CVoskarGOD::CreateGOD();
-        GetClassManager()->RegisterObject("ZenthHostMgr", &mHosts);
+        RegisterAs("ZenthHostMgr", &mHosts);
         for (int i = 0; i < kHosts; ++i) {
             auto* craft = dynamic_cast<CCraft*>(GetClassManager()->CreateObject(CCraft::kClassID, nullptr));
             craft->SetNode(new CWorldNode());
@@ -150,20 +145,6 @@ private:
     CResource* mData = nullptr;
     CZenthHostMgr mHosts;
 };
-
-// One frame an iteration, with the allocations per frame.
-template <class TFrame>
-void TimeFrames(benchmark::State& state, TFrame frame)
-{
-    const uint64_t before = gAllocations.load();
-    uint64_t frames = 0;
-    for (auto _ : state) {
-        frame();
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames ? frames : 1);
-}
 
 void BM_ZenthHostFrame(benchmark::State& state)
 {
@@ -255,42 +236,23 @@ public:
         RegisterStaticClasses();
         if (!CAbsGameObjectDB::GetGOD()) CVoskarGOD::CreateGOD();
         CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
-        CClassManager* manager = GetClassManager();
-        manager->RegisterObject("ZenthHostMgr", &mHosts);
-        manager->RegisterObject("TargetMgr", &mTargets);
-        manager->RegisterObject("CraftMgr", &mCrafts);
-        manager->RegisterObject("ScriptEngine", &mScript);
+        RegisterAs("ZenthHostMgr", &mHosts);
+        RegisterAs("TargetMgr", &mTargets);
+        RegisterAs("CraftMgr", &mCrafts);
+        RegisterAs("ScriptEngine", &mScript);
         db->AddLifecycleSink(CDestructible::kClassID, &mTargets);
         db->AddLifecycleSink(CCraft::kClassID, &mCrafts);
-        auto* resources = FindNamedObject<CResourceManager>("ResMgr");
-        if (!resources) {
-            resources = new CResourceManager(0);
-            manager->RegisterObject("ResMgr", resources);
-        }
-        auto* data = new CZenthPowerDataRes();
-        data->SetName("strike.zpdata");
-        data->AddEntry(0.0f, "standard", 0.0f);
-        resources->AddResource(data);
+        AddStandardPowerData("strike.zpdata");
         for (int i = 0; i < kHosts; ++i) {
-            auto* craft = dynamic_cast<CCraft*>(manager->CreateObject(CCraft::kClassID, nullptr));
-            craft->SetNode(new CWorldNode());
-            craft->SetName("striker" + std::to_string(i));
             const bool friendly = i >= 1 && i <= kStrikers + 1;
-            craft->SetAffiliation(friendly ? kAffiliationFriendly : kAffiliationHostile);
             CVector3 at(-1000.0f - static_cast<float>(i), 0.0f, 0.0f);
             if (i == 0) at = CVector3();
             else if (i > kStrikers + 1 && i <= kStrikers + 1 + kCluster)
                 at = CVector3(static_cast<float>(i % 4), static_cast<float>(i % 3), 1.0f);
             else if (!friendly)
                 at = CVector3(500.0f + static_cast<float>(i) * 10.0f, 0.0f, 0.0f);
-            craft->SetPosition(at);
-            craft->SetShieldMaxHitPoints(1e30f);
-            craft->SetShieldHitPoints(1e30f);
-            craft->SetHullMaxHitPoints(1e30f);
-            craft->SetHullHitPoints(1e30f);
-            craft->SetAutoTarget(!friendly);
-            db->AddObject(craft, nullptr);
-            mAll.push_back(craft);
+            mAll.push_back(MakeHardCraft("striker" + std::to_string(i),
+                                         friendly ? kAffiliationFriendly : kAffiliationHostile, at, !friendly));
         }
         for (int i = 1; i <= kStrikers + 1; ++i) {
             CZenthPower* power = nullptr;
@@ -439,238 +401,6 @@ void BM_PlainStrikeBaseline(benchmark::State& state)
         static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames ? frames : 1);
 }
 BENCHMARK(BM_PlainStrikeBaseline)->Unit(benchmark::kMicrosecond);
-
-// --- A frame of shields and shockwaves ---
-
-constexpr int kShields = 10;
-constexpr int kWaves = 5;
-constexpr int kLasersPerShield = 5;
-constexpr int kComponents = 4;
-
-// Crafts 0 to 9 hold shields (5 lasers each strike them every frame), 10
-// to 14 shockwaves growing from themselves a unit a second, the rest are
-// hostile crafts hundreds of units away; every craft has four components.
-class CDeflectWorld {
-public:
-    struct SLaser {
-        CLaser* laser;
-        CCraft* holder;
-    };
-
-    CDeflectWorld()
-    {
-        SetLogEcho(0);
-        EnlistWeaponTestObjects();
-        EnlistProgramClasses();
-        RegisterStaticClasses();
-        if (!CAbsGameObjectDB::GetGOD()) CVoskarGOD::CreateGOD();
-        CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
-        CClassManager* manager = GetClassManager();
-        manager->RegisterObject("ZenthHostMgr", &mHosts);
-        manager->RegisterObject("CraftMgr", &mCrafts);
-        manager->RegisterObject("CollisionTask", static_cast<CTask*>(&mTask));
-        manager->RegisterObject("ProjectileCtrl", &mProjectiles);
-        db->AddLifecycleSink(CActor::kClassID, &mTask);
-        db->AddLifecycleSink(CCraft::kClassID, &mCrafts);
-        auto* resources = FindNamedObject<CResourceManager>("ResMgr");
-        if (!resources) {
-            resources = new CResourceManager(0);
-            manager->RegisterObject("ResMgr", resources);
-        }
-        auto* data = new CZenthPowerDataRes();
-        data->SetName("deflect.zpdata");
-        data->AddEntry(0.0f, "standard", 0.0f);
-        resources->AddResource(data);
-        for (int i = 0; i < kHosts; ++i) {
-            auto* craft = dynamic_cast<CCraft*>(manager->CreateObject(CCraft::kClassID, nullptr));
-            craft->SetNode(new CWorldNode());
-            craft->SetName("deflector" + std::to_string(i));
-            const bool own = i < kShields + kWaves;
-            craft->SetAffiliation(own ? kAffiliationFriendly : kAffiliationHostile);
-            craft->SetPosition(own ? CVector3(static_cast<float>(i) * 3.0f, 0.0f, 0.0f)
-                                   : CVector3(100.0f + static_cast<float>(i) * 10.0f, 50.0f, 0.0f));
-            craft->SetShieldMaxHitPoints(1e30f);
-            craft->SetShieldHitPoints(1e30f);
-            craft->SetHullMaxHitPoints(1e30f);
-            craft->SetHullHitPoints(1e30f);
-            db->AddObject(craft, nullptr);
-            for (int c = 0; c < kComponents; ++c) {
-                auto* part = dynamic_cast<CTestComponent*>(manager->CreateObject(CTestComponent::kClassID, nullptr));
-                part->SetName(craft->GetName() + "_part" + std::to_string(c));
-                part->SetAffiliation(craft->GetAffiliation());
-                db->AddObject(part, craft);
-            }
-            mAll.push_back(craft);
-        }
-        for (int i = 0; i < kShields + kWaves; ++i) {
-            CZenthPower* power = nullptr;
-            if (i < kShields) {
-                auto* shield = new CZenthShield();
-                shield->ReadParameters("hitpoints", CValue(1e30f));
-                shield->ReadParameters("hpdrainpersecond", CValue(1.0f));
-                shield->ReadParameters("vis_shieldgeometry", CValue("shield.pmdl"));
-                shield->ReadParameters("vis_shieldhitgeometry", CValue("hit.pmdl"));
-                shield->ReadParameters("vis_shieldhitduration", CValue(1e6f));
-                mShields.push_back(shield);
-                power = shield;
-            } else {
-                auto* wave = new CZenthShockwave();
-                wave->ReadParameters("playerissource", CValue(true));
-                wave->ReadParameters("duration", CValue(1e7f));
-                wave->ReadParameters("radius", CValue(1e7f));
-                power = wave;
-            }
-            auto* bundle = new CZenthBundle();
-            bundle->SetPower("standard", power);
-            bundle->SetProperty("zenthdata", CValue("deflect.zpdata"));
-            mAll[i]->AddZenthBundle(bundle);
-            mAll[i]->GetZenthHost()->ActivatePower(0.5f);
-        }
-        // Lasers of the hostile crafts, each striking its shielded craft.
-        for (int i = 0; i < kShields * kLasersPerShield; ++i) {
-            auto* laser = dynamic_cast<CLaser*>(manager->CreateObject(CLaser::kClassID, nullptr));
-            laser->SetNode(new CWorldNode());
-            laser->SetLaunchTransform(CMatrix3());
-            laser->SetOwner(mAll[kShields + kWaves + i % (kHosts - kShields - kWaves)]);
-            mProjectiles.AddProjectile(laser);
-            CCraft* holder = mAll[i / kLasersPerShield];
-            const CVector3 at = CVector3::FromArray(GetNodeWorldPosition(holder->GetNode()));
-            laser->SetPosition(at + CVector3(0.3f * static_cast<float>(i % 3), -2.0f, 0.1f));
-            laser->SetVelocity(CVector3(0.0f, 400.0f, 0.0f));
-            laser->SetProperty("damage", CValue(1.0f));
-            mLasers.push_back({laser, holder});
-        }
-        db->RemoveLifecycleSink(&mCrafts);
-        // Ten seconds in: the spheres have taken their neighbours.
-        for (int i = 0; i < 600; ++i) Frame();
-    }
-
-    // Every laser strikes its craft, whose strategy deflects it.
-    void Deflect()
-    {
-        for (const SLaser& shot : mLasers) {
-            CCollisionRecord* own = mTask.GetRecord(shot.holder);
-            own->SetCollidee(mTask.GetRecord(shot.laser));
-            CCollisionEvent event;
-            event.pRecord = own;
-            bool goOn = false, notify = false;
-            if (CCollisionStrategy* strategy = shot.holder->GetCollisionStrategy())
-                strategy->HandleCollision(shot.holder, event, goOn, notify);
-            own->SetCollidee(nullptr);
-        }
-    }
-    void Frame()
-    {
-        mHosts.Execute(kFrameMs, kFrameMs);
-        Deflect();
-    }
-    const std::vector<CCraft*>& Crafts() const { return mAll; }
-    const std::vector<SLaser>& Lasers() const { return mLasers; }
-    const std::vector<CZenthShield*>& Shields() const { return mShields; }
-    CCollisionTask& Task() { return mTask; }
-
-private:
-    CZenthHostMgr mHosts;
-    CCraftManager mCrafts;
-    CCollisionTask mTask;
-    CProjectileCtrl mProjectiles;
-    std::vector<CCraft*> mAll;
-    std::vector<SLaser> mLasers;
-    std::vector<CZenthShield*> mShields;
-};
-
-CDeflectWorld& DeflectWorld()
-{
-    static CDeflectWorld& world = *new CDeflectWorld();
-    return world;
-}
-
-void BM_ShieldAndShockwaveFrame(benchmark::State& state)
-{
-    CDeflectWorld& world = DeflectWorld();
-    TimeFrames(state, [&] { world.Frame(); });
-}
-BENCHMARK(BM_ShieldAndShockwaveFrame)->Unit(benchmark::kMicrosecond);
-
-// The baseline: the shields' drain and fades, the same reflections with the
-// same hit-point arithmetic and flash, and the spheres' distance tests and
-// hit-list look-ups over the same crafts and components, in plain arrays.
-void BM_PlainShieldAndShockwaveBaseline(benchmark::State& state)
-{
-    CDeflectWorld& world = DeflectWorld();
-    const std::vector<CCraft*>& all = world.Crafts();
-    struct SShield {
-        float hitPoints = 1e30f;
-        float hitElapsed = 0.0f;
-        CActor* effect = nullptr;
-        CActor* hit = nullptr;
-    };
-    std::vector<SShield> shields(kShields);
-    for (int i = 0; i < kShields; ++i) {
-        shields[i].effect = world.Shields()[i]->GetShieldEffect();
-        shields[i].hit = world.Shields()[i]->GetShieldHitEffect();
-    }
-    struct SWave {
-        CCraft* source;
-        float elapsed = 10.0f;
-        std::vector<uint32_t> hits;
-    };
-    std::vector<SWave> waves;
-    for (int i = kShields; i < kShields + kWaves; ++i) {
-        SWave wave{all[i], 10.0f, {}};
-        wave.hits.reserve(64);
-        waves.push_back(std::move(wave));
-    }
-    auto position = [](CActor* actor) { return CVector3::FromArray(GetNodeWorldPosition(actor->GetNode())); };
-    auto opacity = [](CActor* effect, float o) {
-        effect->SetTransparency(static_cast<uint32_t>(255.0f * std::clamp(o, 0.0f, 1.0f)), 1, true);
-    };
-    const float game = kFrameMs * 0.001f;
-    auto frame = [&] {
-        for (SShield& shield : shields) {
-            shield.hitPoints -= game;
-            shield.hitElapsed += game;
-            opacity(shield.hit, 1.0f - shield.hitElapsed / 1e6f);
-            opacity(shield.effect, shield.hitPoints / 1e30f);
-        }
-        for (SWave& wave : waves) {
-            wave.elapsed += game;
-            const float radius = 1e7f * wave.elapsed / 1e7f;
-            const CVector3 centre = position(wave.source);
-            auto tryHit = [&](CDestructible* object) {
-                if (!(object->GetDamageFactor(4, 1.0f) > 0.0f)) return;
-                if (deflection::SameSide(object, wave.source)) return;
-                if (std::find(wave.hits.begin(), wave.hits.end(), object->GetNetID()) != wave.hits.end()) return;
-                const CVector3 p = position(object);
-                const float dx = p.x - centre.x, dy = p.y - centre.y, dz = p.z - centre.z;
-                if (dx * dx + dy * dy + dz * dz > radius * radius) return;
-                wave.hits.push_back(object->GetNetID());
-                object->TakeDamage(p, 4, wave.source, nullptr, CVector3(), 40.0f);
-            };
-            for (CCraft* craft : all) {
-                if (CComponentList* components = craft->GetComponents())
-                    for (CComponent* component : *components) tryHit(component);
-                tryHit(craft);
-            }
-        }
-        for (const CDeflectWorld::SLaser& shot : world.Lasers()) {
-            CLaser& laser = *shot.laser;
-            CGameObject* shooter = laser.GetOwner() ? static_cast<CGameObject*>(laser.GetOwner()) : &laser;
-            const bool friendly = deflection::SameSide(shot.holder, shooter);
-            const float damage = laser.GetDamageAgainst(shot.holder);
-            deflection::HandOver(laser, shot.holder);
-            if (deflection::ReflectLaser(laser, position(&laser), position(shot.holder))) deflection::KeepFlying(laser);
-            SShield& shield = shields[static_cast<size_t>(&shot - world.Lasers().data()) / kLasersPerShield];
-            const float cost = damage * (friendly ? 1.0f : 1.0f);
-            shield.hitPoints = std::clamp(shield.hitPoints - cost, 0.0f, 1e30f);
-            shield.hitElapsed = 0.0f;
-            shield.hit->SetHidden(false);
-            opacity(shield.hit, 1.0f);
-        }
-    };
-    TimeFrames(state, frame);
-}
-BENCHMARK(BM_PlainShieldAndShockwaveBaseline)->Unit(benchmark::kMicrosecond);
 
 // 100 lines: a comment, the scale, 98 entries in falling thresholds.
 std::string PowerDataText()

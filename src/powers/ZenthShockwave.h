@@ -44,6 +44,7 @@ public:
     int32_t ReadParameters(const std::string& name, const CValue& value) override;
 
     float GetCurrentRadius() const { return mfCurrentRadius; }
+    float GetElapsed() const { return mfElapsed; }
     const CVector3& GetCenter() const { return mvCenter; }
     // Null when not made or gone.
     CActor* GetEffect();
