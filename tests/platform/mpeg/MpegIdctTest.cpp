@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "platform/mpeg/MpegIdct.h"
@@ -58,6 +59,8 @@ double Clip(double v, double low, double high) { return v < low ? low : v > high
 struct Ieee1180Case {
     int32_t low, high, sign;
 };
+
+void PrintTo(const Ieee1180Case &c, std::ostream *os) { *os << c.sign * -c.low << ".." << c.sign * c.high; }
 
 struct MpegIdctIeee1180 : testing::TestWithParam<Ieee1180Case> {};
 
