@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -154,6 +156,8 @@ struct RemovalCase {
     bool pad2;
     bool pauses;
 };
+
+void PrintTo(const RemovalCase& c, std::ostream* out) { *out << c.name; }
 
 class ControllerRemoved : public OverseerUtilities, public testing::WithParamInterface<RemovalCase> {};
 
