@@ -20,10 +20,12 @@
 #include "storage/CDIndex.h"
 #include "game/VoskarGame.h"
 #include "platform/graphics/FrameBuffer.h"
+#include "platform/host/FrameClock.h"
 #include "platform/host/HostThreads.h"
 #include "platform/host/Settings.h"
 #include "platform/host/StartupMark.h"
 #include "platform/iop/IopKernel.h"
+#include "platform/pad/PadScript.h"
 #include "platform/sound/SoundPacer.h"
 
 namespace {
@@ -52,6 +54,14 @@ constexpr const char* kUsage =
     "                      pass (0 to 600000, default 0), so sounds still playing\n"
     "                      are heard: ZOV_SOUND_WAV=out.wav ZOV_SOUND_TAIL_MS=4500\n"
     "                      make run writes the beep and the four-second music\n"
+    "  ZOV_FRAME_STEP_MS=N each frame shown moves the game's clocks and sound time by N ms\n"
+    "                      (1 to 1000) instead of following real time; the disc's clock\n"
+    "                      starts at a fixed date, so a run is the same every time\n"
+    "  ZOV_PAD_SCRIPT=FILE feed pad 1 from FILE: lines \"FRAME press BUTTON\",\n"
+    "                      \"FRAME release BUTTON\", \"FRAME stick left|right X Y\" (X, Y 0\n"
+    "                      to 255), frames counted from the first frame shown, never\n"
+    "                      going backwards; buttons as in the controller maps (btn_x,\n"
+    "                      btn_start, ...); '#' starts a comment line\n"
     "  ZOV_STARTUP_MARK_FD=N  write the monotonic time (ns) at the end of the platform\n"
     "                      start-up to open descriptor N, and \"frame TIME\" at the\n"
     "                      first frame shown (for the start-up timer)\n"
@@ -93,8 +103,16 @@ int CheckCommandLine(int argc, char** argv)
                      text.c_str());
     if (!refused.empty()) return kExitCodeRefused;
     const std::string setting = host::CheckSettings();
-    if (setting.empty()) return -1;
-    std::fprintf(stderr, "flightgame: %s\n", setting.c_str());
+    if (!setting.empty()) {
+        std::fprintf(stderr, "flightgame: %s\n", setting.c_str());
+        return kExitCodeRefused;
+    }
+    // The fixed step starts with the program's clocks, and the pad script is
+    // read whole before the disc boots, so a bad line stops nothing midway.
+    host::StartFrameStepClock(host::ReadFrameStepMs().value_or(0));
+    std::string padScriptError;
+    if (pad::StartPadScriptFromEnvironment(padScriptError)) return -1;
+    std::fprintf(stderr, "flightgame: %s\n", padScriptError.c_str());
     return kExitCodeRefused;
 }
 // Holds the game's shut-down, which stops every sound, until the sounds

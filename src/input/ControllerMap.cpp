@@ -8,24 +8,12 @@
 #include "core/Log.h"
 #include "core/Utilities.h"
 #include "input/InputRouter.h"
+#include "platform/pad/PadButtons.h"
 #include "script/ConsoleScript.h"
 #include "storage/ResourceManager.h"
 #include "storage/Storage.h"
 
 namespace {
-
-struct SButtonName {
-    const char* name;
-    uint32_t number;
-};
-
-// Closed by an empty name with the number of no button.
-constexpr SButtonName kButtonNames[] = {
-    {"btn_l2", 0},     {"btn_r2", 1},     {"btn_l1", 2},     {"btn_r1", 3},     {"btn_triangle", 4},
-    {"btn_o", 5},      {"btn_x", 6},      {"btn_square", 7}, {"btn_select", 8}, {"btn_joyl", 9},
-    {"btn_joyr", 10},  {"btn_start", 11}, {"btn_up", 12},    {"btn_right", 13}, {"btn_down", 14},
-    {"btn_left", 15},  {"", CControllerMap::kNoButton},
-};
 
 struct SSharedTables {
     std::map<std::string, uint32_t> buttons;
@@ -37,8 +25,7 @@ SSharedTables& SharedTables()
 {
     static SSharedTables tables = [] {
         SSharedTables made;
-        for (const SButtonName* entry = kButtonNames; entry->name[0] != '\0'; ++entry)
-            made.buttons.emplace(entry->name, entry->number);
+        for (const SPadButtonName& entry : kPadButtonNames) made.buttons.emplace(entry.name, entry.bit);
         if (auto* resources = FindNamedObject<CResourceManager>("ResMgr")) {
             CResource* resource = nullptr;
             if (resources->GetResource(std::string("dualshock") + ".con", resource, nullptr, nullptr) != 0)

@@ -8,6 +8,7 @@
 #include <new>
 #include <thread>
 
+#include "platform/host/FrameClock.h"
 #include "platform/host/Settings.h"
 #include "platform/host/ZeroedPages.h"
 #include "platform/host/StartupMark.h"
@@ -172,6 +173,7 @@ void CFrameBuffer::Swap()
     m_front = 1 - m_front;
     // The start-up timer learns when the first frame was shown.
     if (++m_swaps == 1) host::MarkFirstFrame();
+    host::NotifyFrameShown();
 }
 
 bool CFrameBuffer::SetRefreshRate(uint32_t hertz)
@@ -183,7 +185,9 @@ bool CFrameBuffer::SetRefreshRate(uint32_t hertz)
 
 void CFrameBuffer::ConfigurePacingFromEnvironment()
 {
-    m_paced = !host::IsSettingOn("ZOV_NO_PACING");
+    // A fixed-step clock only moves when frames are shown, so there is no
+    // refresh to wait for.
+    m_paced = !host::IsSettingOn("ZOV_NO_PACING") && host::GetFrameStepMs() == 0;
 }
 
 // Blanks fall on multiples of the refresh period of the kernel clock; the

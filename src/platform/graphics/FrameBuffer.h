@@ -63,7 +63,8 @@ public:
 
     // Showing: the back buffer becomes the front buffer and the other way
     // round, at the next vertical blank when paced. The first swap marks the
-    // first frame shown for the start-up timer (see StartupMark.h).
+    // first frame shown for the start-up timer (see StartupMark.h); every
+    // swap runs the frame-shown hooks (FrameClock.h).
     void Swap();
     uint32_t GetSwapCount() const { return m_swaps; }
 
@@ -72,7 +73,8 @@ public:
     uint32_t GetRefreshRate() const { return m_refreshRate; }
     void SetPacing(bool on) { m_paced = on; }
     bool IsPaced() const { return m_paced; }
-    // The program's choice: paced unless ZOV_NO_PACING is "1".
+    // The program's choice: paced unless ZOV_NO_PACING is "1" or a fixed-step
+    // clock runs (FrameClock.h).
     void ConfigurePacingFromEnvironment();
     // How a paced swap waits until a kernel clock tick (test seam); null
     // restores the sleeping wait.

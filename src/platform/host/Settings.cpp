@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/FrameClock.h"
 #include "platform/host/StartupMark.h"
 
 namespace host {
@@ -38,6 +39,9 @@ std::string CheckSettings()
     if (!ReadSoundTailMs())
         return std::string(kSoundTailSetting) + "=\"" + std::getenv(kSoundTailSetting) +
                "\": not a whole number of milliseconds from 0 to " + std::to_string(kMaxSoundTailMs);
+    if (!ReadFrameStepMs())
+        return std::string(kFrameStepSetting) + "=\"" + std::getenv(kFrameStepSetting) +
+               "\": not a whole number of milliseconds from 1 to " + std::to_string(kMaxFrameStepMs);
     return CheckStartupMarkSetting();
 }
 

@@ -26,8 +26,8 @@ inline constexpr const char* kSoundTailSetting = "ZOV_SOUND_TAIL_MS";
 inline constexpr uint32_t kMaxSoundTailMs = 600000;
 std::optional<uint32_t> ReadSoundTailMs();
 
-// An empty text when every on/off setting, ZOV_SOUND_TAIL_MS and
-// ZOV_STARTUP_MARK_FD hold a
+// An empty text when every on/off setting, ZOV_SOUND_TAIL_MS,
+// ZOV_FRAME_STEP_MS (FrameClock.h) and ZOV_STARTUP_MARK_FD hold a
 // value the program takes; otherwise one line naming the first setting that
 // does not, its value and what is wrong with it.
 std::string CheckSettings();

@@ -75,6 +75,16 @@ SifState& S()
     return *state;
 }
 
+// Program threads waiting for a call's end, served in place or not.
+std::atomic<int32_t> g_waitingCallers{0};
+
+struct SCallerWaits {
+    SCallerWaits() { g_waitingCallers.fetch_add(1, std::memory_order_acq_rel); }
+    ~SCallerWaits() { g_waitingCallers.fetch_sub(1, std::memory_order_acq_rel); }
+    SCallerWaits(const SCallerWaits&) = delete;
+    SCallerWaits& operator=(const SCallerWaits&) = delete;
+};
+
 // Waits for the call's end. A free server answers within microseconds, so
 // the end is polled for a little before the caller sleeps.
 void WaitFinished(SifRpcCall& call)
@@ -251,6 +261,7 @@ int32_t sceSifCallRpc(SifRpcClientData* cd, uint32_t fno, uint32_t mode, const v
     // thread when that thread waits for calls and the I/O processor is free
     // for it: the same thread serves it at the same moment, without two
     // host threads waking each other.
+    const SCallerWaits waits;
     if (!iop::RunSemaWaiterInPlace(sema, serverThread, [queue] { iop::ServeNextCall(queue); }))
         iop::SignalSema(sema);
     WaitFinished(*call);
@@ -267,6 +278,7 @@ void WaitSifRpcCall(SifRpcClientData* cd)
 {
     if (!cd || !cd->call) return;
     const std::shared_ptr<SifRpcCall> call = cd->call;
+    const SCallerWaits waits;
     // A call made without waiting has woken the server's thread; while that
     // thread's host thread has still to wake, this caller serves the call as
     // the thread, sparing the two host threads waking each other.
@@ -288,6 +300,8 @@ void WaitSifRpcCall(SifRpcClientData* cd)
     }
     WaitFinished(*call);
 }
+
+bool IsProgramWaitingForRpc() { return g_waitingCallers.load(std::memory_order_acquire) > 0; }
 
 bool WaitSifRpcServer(uint32_t sid, uint32_t timeoutMicros)
 {

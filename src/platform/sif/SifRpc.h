@@ -83,6 +83,10 @@ int32_t sceSifCheckStatRpc(SifRpcClientData* cd);
 // (microseconds) has passed first; a reboot ends the wait early too, so
 // the caller can look at what else it waits on.
 void WaitSifRpcCall(SifRpcClientData* cd);
+// True while a program thread waits for a call's end (in the two waits
+// above or in a waiting sceSifCallRpc). A sound clock that follows the
+// frames steps on while it does, since the module may wait for sound time.
+bool IsProgramWaitingForRpc();
 bool WaitSifRpcServer(uint32_t sid, uint32_t timeoutMicros);
 
 // Test seams and the reboot: which server numbers exist; ending the RPC

@@ -1,5 +1,6 @@
 #include "platform/sound/SoundPacer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -7,11 +8,14 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/AtomicFileWriter.h"
 #include "platform/boot/PlatformCallLog.h"
+#include "platform/host/FrameClock.h"
 #include "platform/iop/IopKernel.h"
+#include "platform/sif/SifRpc.h"
 #include "platform/sound/SoundProcessor.h"
 #include "platform/sound/SoundRegisters.h"
 #include "platform/sound/WavFile.h"
@@ -107,6 +111,14 @@ struct Pacer {
     bool stop = false;
     bool exitHook = false;
     std::thread thread;
+    // With a fixed-step clock: the frame hook that hands sound time over,
+    // the step, the milliseconds handed over and not stepped yet, and those
+    // stepped ahead of the frames while the program waited for a module.
+    uint32_t frameHook = 0;
+    uint32_t stepMs = 0;
+    uint64_t credit = 0;
+    uint64_t ahead = 0;
+    std::condition_variable creditDone;
     CWavWriter wav;
     bool haveWav = false;
 };
@@ -143,6 +155,55 @@ void PacerLoop(Pacer& p)
     }
 }
 
+// A fixed-step run waits for the I/O processor to settle at each step, so
+// sound follows the frames exactly; a module that never settles still
+// cannot hold the run for longer than this a step.
+constexpr uint32_t kSteppedSettleMs = 1000;
+
+// Sound time under a fixed-step clock: the frames hand milliseconds over
+// and wait until they are stepped. Between frames sound time stands still,
+// except while the program waits for a module that itself waits for sound
+// time (a voice switch takes a sound tick): with the I/O processor idle and
+// the program waiting, only a step can go on, so one is taken ahead and the
+// next frame hands that much less over.
+void SteppedLoop(Pacer& p)
+{
+    bool told = false;
+    for (;;) {
+        bool handedOver = false;
+        {
+            std::unique_lock<std::mutex> lock(p.mu);
+            p.cv.wait_for(lock, std::chrono::milliseconds(1), [&] { return p.stop || p.credit > 0; });
+            if (p.stop) return;
+            handedOver = p.credit > 0;
+        }
+        if (!handedOver && (!IsProgramWaitingForRpc() || !iop::WaitIopIdle(kSteppedSettleMs) || !IsProgramWaitingForRpc()))
+            continue;
+        if (!iop::StepSoundClock(1, kSteppedSettleMs) && !told && PlatformTraceRequested()) {
+            std::fprintf(stderr, "sound: the I/O processor had not settled when a step was due; sound time goes on\n");
+            told = true;
+        }
+        std::lock_guard<std::mutex> lock(p.mu);
+        if (!handedOver) {
+            ++p.ahead;
+        } else if (--p.credit == 0) {
+            p.creditDone.notify_all();
+        }
+    }
+}
+
+// Hands ms of sound time over (less what was stepped ahead) and waits until
+// it has been stepped.
+void HandOverSoundTime(Pacer& p, uint32_t ms)
+{
+    std::unique_lock<std::mutex> lock(p.mu);
+    const uint64_t paid = std::min<uint64_t>(p.ahead, ms);
+    p.ahead -= paid;
+    p.credit += ms - paid;
+    p.cv.notify_all();
+    p.creditDone.wait(lock, [&] { return p.stop || p.credit == 0; });
+}
+
 void StopAtExit()
 {
     StopSoundPacer();
@@ -168,7 +229,16 @@ bool StartSoundPacerWithOutput(const std::string& wavPath)
     iop::UseVirtualIopClock(false);
     p.stop = false;
     p.running = true;
-    p.thread = std::thread([&p] { PacerLoop(p); });
+    p.stepMs = host::GetFrameStepMs();
+    p.credit = 0;
+    p.ahead = 0;
+    if (p.stepMs != 0) {
+        const uint32_t ms = p.stepMs;
+        p.frameHook = host::AddFrameShownHook([&p, ms](uint64_t) { HandOverSoundTime(p, ms); });
+        p.thread = std::thread([&p] { SteppedLoop(p); });
+    } else {
+        p.thread = std::thread([&p] { PacerLoop(p); });
+    }
     return true;
 }
 
@@ -185,9 +255,12 @@ bool StopSoundPacer()
     if (!p.running) return true;
     p.stop = true;
     p.cv.notify_all();
+    p.creditDone.notify_all();
     std::thread thread = std::move(p.thread);
+    const uint32_t hook = std::exchange(p.frameHook, 0);
     lock.unlock();
-    thread.join();
+    if (hook != 0) host::RemoveFrameShownHook(hook);
+    if (thread.joinable()) thread.join();
     lock.lock();
     p.running = false;
     iop::SetSoundSink(nullptr);
@@ -200,8 +273,14 @@ bool WaitForSoundTime(uint32_t ms)
 {
     {
         Pacer& p = P();
-        std::lock_guard<std::mutex> lock(p.mu);
+        std::unique_lock<std::mutex> lock(p.mu);
         if (!p.running || ms == 0) return ms == 0;
+        // Sound time follows the frames, and none are shown now: hand it over.
+        if (p.stepMs != 0) {
+            lock.unlock();
+            HandOverSoundTime(p, ms);
+            return true;
+        }
     }
     using Clock = std::chrono::steady_clock;
     const uint64_t start = iop::CountSoundSteps();

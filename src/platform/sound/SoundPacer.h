@@ -8,6 +8,11 @@
 // written beside it under a temporary name and renamed when the pacer stops;
 // without the setting it goes nowhere. Every exit of the process (returning
 // from main or std::exit) stops the pacer and completes the file.
+//
+// With a fixed-step clock (ZOV_FRAME_STEP_MS, see FrameClock.h) there is no
+// thread: each frame shown steps sound time by the frame's step, waiting
+// for the I/O processor to settle, so the sound of a run is the same every
+// time.
 #include <cstdint>
 #include <string>
 
@@ -23,6 +28,7 @@ bool StopSoundPacer();
 bool StartSoundPacerWithOutput(const std::string& wavPath);
 
 // Waits until ms milliseconds of sound time have passed, while the pacer
-// runs; at once when it does not. Gives up when sound time stands still for
+// runs (with a fixed-step clock it steps them itself); at once when it does
+// not. Gives up when sound time stands still for
 // a second of real time. False when it did not wait the whole time.
 bool WaitForSoundTime(uint32_t ms);

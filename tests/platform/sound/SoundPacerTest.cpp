@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/FrameClock.h"
 #include "platform/sif/IopBoot.h"
+#include "platform/sound/SoundProcessor.h"
 #include "platform/sound/SoundPacer.h"
 #include "soundtool/SoundFiles.h"
 #include "support/RunProgram.h"
@@ -44,6 +46,27 @@ TEST(SoundPacer, StopCompletesTheWavFile)
     StopSoundPacer();
     StopSoundPacer();
     ExpectCompleteWav(dir.ReadFile("out.wav"));
+    ResetIopForTests();
+}
+
+// Under a fixed-step clock sound time moves only with the frames shown (and
+// the shut-down's wait), by exactly the step, and the file holds just that.
+TEST(SoundPacer, UnderAFixedStepSoundTimeFollowsTheFrames)
+{
+    TempDir dir{"zov-pacer"};
+    host::ResetFrameClock();
+    host::StartFrameStepClock(10);
+    ASSERT_TRUE(StartSoundPacerWithOutput((dir / "out.wav").string()));
+    const uint64_t start = iop::CountSoundSteps();
+    for (int i = 0; i < 3; ++i) host::NotifyFrameShown();
+    EXPECT_EQ(iop::CountSoundSteps() - start, 30u);
+    EXPECT_TRUE(WaitForSoundTime(5));
+    EXPECT_EQ(iop::CountSoundSteps() - start, 35u);
+    StopSoundPacer();
+    host::ResetFrameClock();
+    const std::string bytes = dir.ReadFile("out.wav");
+    ExpectCompleteWav(bytes);
+    EXPECT_EQ(bytes.size(), 44u + 35u * 48u * 4u);
     ResetIopForTests();
 }
 

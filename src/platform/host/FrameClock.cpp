@@ -1,0 +1,154 @@
+#include "platform/host/FrameClock.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "platform/cdvd/CdClock.h"
+#include "platform/kernel/Timer.h"
+
+namespace host {
+namespace {
+
+struct SFrameClock {
+    std::mutex mu;
+    std::vector<std::pair<uint32_t, FrameShownHook>> hooks;
+    uint32_t nextId = 1;
+    uint64_t frames = 0;
+    uint32_t stepMs = 0;
+    uint32_t stepHook = 0;
+    // Time of the fixed-step clock since it started.
+    uint64_t elapsedNs = 0;
+};
+
+SFrameClock& Clock()
+{
+    static SFrameClock* clock = new SFrameClock;  // hooks may run during exit
+    return *clock;
+}
+
+uint8_t ToBcd(int value) { return static_cast<uint8_t>(((value / 10) % 10) << 4 | (value % 10)); }
+
+uint64_t ElapsedNs()
+{
+    SFrameClock& clock = Clock();
+    std::lock_guard<std::mutex> lock(clock.mu);
+    return clock.elapsedNs;
+}
+
+int32_t ReadFixedDate(CdClockBytes& bytes)
+{
+    std::tm start{};
+    start.tm_year = int(kFixedClockDate.year) - 1900;
+    start.tm_mon = int(kFixedClockDate.month) - 1;
+    start.tm_mday = int(kFixedClockDate.day);
+    start.tm_hour = int(kFixedClockDate.hour);
+    start.tm_min = int(kFixedClockDate.minute);
+    start.tm_sec = int(kFixedClockDate.second);
+    const std::time_t now = timegm(&start) + std::time_t(ElapsedNs() / 1000000000u);
+    std::tm parts{};
+    if (!gmtime_r(&now, &parts)) return 0;
+    bytes = {ToBcd(parts.tm_sec), ToBcd(parts.tm_min), ToBcd(parts.tm_hour),
+             ToBcd(parts.tm_mday), ToBcd(parts.tm_mon + 1), ToBcd(parts.tm_year % 100)};
+    return 1;
+}
+
+}  // namespace
+
+std::optional<uint32_t> ReadFrameStepMs()
+{
+    const char* value = std::getenv(kFrameStepSetting);
+    if (!value || !*value) return 0u;
+    const char* end = value + std::strlen(value);
+    uint32_t ms = 0;
+    const auto parsed = std::from_chars(value, end, ms);
+    if (parsed.ec != std::errc() || parsed.ptr != end || ms < 1 || ms > kMaxFrameStepMs) return std::nullopt;
+    return ms;
+}
+
+uint32_t AddFrameShownHook(FrameShownHook hook)
+{
+    SFrameClock& clock = Clock();
+    std::lock_guard<std::mutex> lock(clock.mu);
+    const uint32_t id = clock.nextId++;
+    clock.hooks.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void RemoveFrameShownHook(uint32_t id)
+{
+    SFrameClock& clock = Clock();
+    std::lock_guard<std::mutex> lock(clock.mu);
+    std::erase_if(clock.hooks, [id](const auto& entry) { return entry.first == id; });
+}
+
+void NotifyFrameShown()
+{
+    SFrameClock& clock = Clock();
+    std::vector<FrameShownHook> hooks;
+    uint64_t frame = 0;
+    {
+        std::lock_guard<std::mutex> lock(clock.mu);
+        frame = clock.frames++;
+        hooks.reserve(clock.hooks.size());
+        for (const auto& entry : clock.hooks) hooks.push_back(entry.second);
+    }
+    // Run outside the lock: a hook may add or remove hooks.
+    for (const FrameShownHook& hook : hooks) hook(frame);
+}
+
+uint64_t CountFramesShown()
+{
+    SFrameClock& clock = Clock();
+    std::lock_guard<std::mutex> lock(clock.mu);
+    return clock.frames;
+}
+
+void StartFrameStepClock(uint32_t ms)
+{
+    SFrameClock& clock = Clock();
+    uint32_t oldHook = 0;
+    {
+        std::lock_guard<std::mutex> lock(clock.mu);
+        oldHook = std::exchange(clock.stepHook, 0);
+        clock.stepMs = ms;
+        clock.elapsedNs = 0;
+    }
+    if (oldHook != 0) RemoveFrameShownHook(oldHook);
+    if (ms == 0) {
+        SetKernelClockSource(nullptr);
+        SetCdClockSource(nullptr);
+        return;
+    }
+    SetKernelClockSource([] { return ElapsedNs() / kKernelNanosecondsPerTick; });
+    SetCdClockSource(ReadFixedDate);
+    const uint32_t id = AddFrameShownHook([ms](uint64_t) {
+        SFrameClock& c = Clock();
+        std::lock_guard<std::mutex> lock(c.mu);
+        c.elapsedNs += uint64_t(ms) * 1000000u;
+    });
+    std::lock_guard<std::mutex> lock(clock.mu);
+    clock.stepHook = id;
+}
+
+uint32_t GetFrameStepMs()
+{
+    SFrameClock& clock = Clock();
+    std::lock_guard<std::mutex> lock(clock.mu);
+    return clock.stepMs;
+}
+
+void ResetFrameClock()
+{
+    StartFrameStepClock(0);
+    SFrameClock& clock = Clock();
+    std::lock_guard<std::mutex> lock(clock.mu);
+    clock.hooks.clear();
+    clock.frames = 0;
+}
+
+}  // namespace host

@@ -1,0 +1,53 @@
+#pragma once
+// The frames the display shows, as a clock. Everything that must follow the
+// frames shown (a fixed-step clock, sound time, a scripted pad feed) hangs a
+// hook here, which the display calls at each swap, in the order the hooks
+// were added.
+//
+// With ZOV_FRAME_STEP_MS=N (1 to 1000) the run no longer follows real time:
+// each frame shown moves the kernel's clock by N ms, so every stopwatch,
+// the game clock and the game-flow timers see N ms a frame, and the disc's
+// real-time clock starts at a fixed date and moves with it. Sound time then
+// follows the frames too (see SoundPacer.h). A headless run is so the same
+// every time, however fast or loaded the machine is.
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace host {
+
+inline constexpr const char* kFrameStepSetting = "ZOV_FRAME_STEP_MS";
+inline constexpr uint32_t kMaxFrameStepMs = 1000;
+
+// The setting: 0 when unset or empty, nullopt for anything but a whole
+// number from 1 to kMaxFrameStepMs.
+std::optional<uint32_t> ReadFrameStepMs();
+
+// Hooks run with the number of the frame just shown, counted from 0.
+using FrameShownHook = std::function<void(uint64_t frame)>;
+// Answers an ID for RemoveFrameShownHook.
+uint32_t AddFrameShownHook(FrameShownHook hook);
+void RemoveFrameShownHook(uint32_t id);
+// Called by the display after each swap.
+void NotifyFrameShown();
+// Frames shown since the start (or the last reset).
+uint64_t CountFramesShown();
+
+// The fixed step: installs the kernel's clock source and the disc's clock
+// (the first at 0, the second at kFixedClockDate) and a hook that moves
+// both by ms at each frame shown. 0 turns it off again and restores the
+// host clocks.
+void StartFrameStepClock(uint32_t ms);
+// 0 while the host clocks run.
+uint32_t GetFrameStepMs();
+
+// The date the disc's clock starts from in a fixed-step run.
+struct SClockDate {
+    uint32_t year, month, day, hour, minute, second;
+};
+inline constexpr SClockDate kFixedClockDate{2026, 1, 1, 12, 0, 0};
+
+// Test seam: no hooks, no step, frame count 0.
+void ResetFrameClock();
+
+}  // namespace host

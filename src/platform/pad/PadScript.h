@@ -1,0 +1,57 @@
+#pragma once
+// A scripted feed for pad 1, for headless runs (ZOV_PAD_SCRIPT=FILE). Each
+// line names the frame it acts on, counted from the first frame shown (0),
+// an action and its operands:
+//   120 press btn_x
+//   124 release btn_x
+//   300 stick left 128 0
+// Buttons are named as in the controller maps (PadButtons.h); a stick is
+// "left" or "right" with x and y from 0 to 255 (128 is the centre). Frames
+// never go backwards. Blank lines and lines starting with '#' are skipped.
+// The actions of a frame take effect when that frame has been shown, so the
+// game reads them in the frame after it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CPadScript {
+public:
+    enum class EAction : uint8_t { kPress, kRelease, kStick };
+    struct SAction {
+        uint64_t frame = 0;
+        EAction action = EAction::kPress;
+        uint32_t button = 0;  // bit in the button word (press, release)
+        int32_t stick = 0;    // 0 left, 1 right
+        uint8_t x = 128;
+        uint8_t y = 128;
+    };
+
+    // Reads a whole script; false with "NAME:LINE: what is wrong" in error,
+    // the script left empty.
+    bool Parse(std::string_view text, const std::string& name, std::string& error);
+    // Reads the file; false with the file named in error.
+    bool Load(const std::string& path, std::string& error);
+
+    // Sets pad 1 (port 0) for every action of a frame up to this one not
+    // applied yet.
+    void ApplyUpTo(uint64_t frame);
+
+    const std::vector<SAction>& GetActions() const { return mActions; }
+    // The button word the script holds now.
+    uint16_t GetHeld() const { return mHeld; }
+
+private:
+    std::vector<SAction> mActions;
+    size_t mNext = 0;
+    uint16_t mHeld = 0;
+};
+
+namespace pad {
+// Reads the script that ZOV_PAD_SCRIPT names and feeds pad 1 from it at
+// each frame shown. True when the setting is unset or empty (nothing is
+// fed) or the script was read; false with the reason in error.
+bool StartPadScriptFromEnvironment(std::string& error);
+// Stops the feed (the pad keeps what it was last given).
+void StopPadScript();
+}  // namespace pad

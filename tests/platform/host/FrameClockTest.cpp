@@ -1,0 +1,93 @@
+#include "platform/host/FrameClock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/cdvd/CdClock.h"
+#include "platform/graphics/FrameBuffer.h"
+#include "platform/host/Settings.h"
+#include "platform/kernel/Timer.h"
+
+namespace {
+struct FrameClockFixture : testing::Test {
+    void SetUp() override { host::ResetFrameClock(); }
+    void TearDown() override
+    {
+        host::ResetFrameClock();
+        unsetenv(host::kFrameStepSetting);
+    }
+};
+}  // namespace
+
+TEST_F(FrameClockFixture, ReadsTheStepWholeAndInRange)
+{
+    const struct {
+        const char* value;
+        std::optional<uint32_t> expected;
+    } cases[] = {{"", 0u},         {"16", 16u},          {"1", 1u},           {"1000", 1000u},
+                 {"0", std::nullopt}, {"1001", std::nullopt}, {"16ms", std::nullopt}, {"-1", std::nullopt},
+                 {" 16", std::nullopt}, {"99999999999", std::nullopt}};
+    for (const auto& c : cases) {
+        setenv(host::kFrameStepSetting, c.value, 1);
+        EXPECT_EQ(host::ReadFrameStepMs(), c.expected) << '"' << c.value << '"';
+    }
+    setenv(host::kFrameStepSetting, "abc", 1);
+    EXPECT_NE(host::CheckSettings().find("ZOV_FRAME_STEP_MS=\"abc\""), std::string::npos);
+    unsetenv(host::kFrameStepSetting);
+    EXPECT_EQ(host::ReadFrameStepMs(), 0u);
+    EXPECT_EQ(host::CheckSettings(), "");
+}
+
+TEST_F(FrameClockFixture, EachFrameShownMovesTheKernelAndDiscClocksByTheStep)
+{
+    host::StartFrameStepClock(16);
+    EXPECT_EQ(KernelClockTicks(), 0u);
+    CdClockBytes start{};
+    ASSERT_EQ(CdReadClock(start), 1);
+    // 12:00:00 on 1 January 2026, in binary-coded decimal.
+    EXPECT_EQ(start, (CdClockBytes{0x00, 0x00, 0x12, 0x01, 0x01, 0x26}));
+
+    for (int i = 0; i < 63; ++i) host::NotifyFrameShown();
+    EXPECT_EQ(KernelClockTicks(), 63u * 16000000u / kKernelNanosecondsPerTick);
+    CdClockBytes later{};
+    ASSERT_EQ(CdReadClock(later), 1);
+    EXPECT_EQ(later[0], 0x01);  // 1.008 s
+    EXPECT_EQ(host::CountFramesShown(), 63u);
+
+    // Switching the step off gives the host clock back: a frame no longer
+    // moves it by a whole second.
+    host::StartFrameStepClock(1000);
+    host::NotifyFrameShown();
+    EXPECT_EQ(KernelClockTicks(), 1000000000u / kKernelNanosecondsPerTick);
+    host::StartFrameStepClock(0);
+    const uint64_t before = KernelClockTicks();
+    host::NotifyFrameShown();
+    EXPECT_LT(KernelClockTicks() - before, 1000000000u / kKernelNanosecondsPerTick);
+}
+
+TEST_F(FrameClockFixture, HooksRunInOrderWithTheFrameNumberUntilRemoved)
+{
+    std::vector<std::string> calls;
+    const uint32_t first = host::AddFrameShownHook([&](uint64_t f) { calls.push_back("a" + std::to_string(f)); });
+    host::AddFrameShownHook([&](uint64_t f) { calls.push_back("b" + std::to_string(f)); });
+    host::NotifyFrameShown();
+    host::RemoveFrameShownHook(first);
+    host::NotifyFrameShown();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a0", "b0", "b1"}));
+}
+
+TEST_F(FrameClockFixture, TheDisplayShowsFramesUnpacedUnderAFixedStep)
+{
+    CFrameBuffer& display = GetFrameBuffer();
+    const bool wasPaced = display.IsPaced();
+    host::StartFrameStepClock(20);
+    display.ConfigurePacingFromEnvironment();
+    EXPECT_FALSE(display.IsPaced());
+    display.Swap();
+    EXPECT_EQ(host::CountFramesShown(), 1u);
+    EXPECT_EQ(KernelClockTicks(), 20000000u / kKernelNanosecondsPerTick);
+    display.SetPacing(wasPaced);
+}

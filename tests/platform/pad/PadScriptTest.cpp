@@ -1,0 +1,90 @@
+#include "platform/pad/PadScript.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "input/ps2/PadData.h"
+#include "input/ps2/PadPort.h"
+#include "platform/host/FrameClock.h"
+#include "platform/pad/Pad.h"
+#include "platform/pad/PadButtons.h"
+#include "support/TempDir.h"
+#include "support/VirtualInput.h"
+
+TEST(PadScript, RefusesABadLineNamingTheFileAndLine)
+{
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"120 press btn_q\n", "s.pad:1: unknown button \"btn_q\""},
+        {"120 press btn_x\n\n100 release btn_x\n", "s.pad:3: frame 100 comes before frame 120 of an earlier line"},
+        {"# c\n300 stick left 256 0\n", "s.pad:2: stick x \"256\" is not 0 to 255"},
+        {"300 stick left 0 -1\n", "s.pad:1: stick y \"-1\" is not 0 to 255"},
+        {"300 stick middle 0 0\n", "s.pad:1: unknown stick \"middle\""},
+        {"300 stick left 1\n", "s.pad:1: stick takes left or right, x and y"},
+        {"12x press btn_x\n", "s.pad:1: \"12x\" is not a frame number"},
+        {"-1 press btn_x\n", "s.pad:1: \"-1\" is not a frame number"},
+        {"5\n", "s.pad:1: an action (press, release or stick) must follow the frame"},
+        {"5 hold btn_x\n", "s.pad:1: unknown action \"hold\""},
+        {"5 press btn_x btn_o\n", "s.pad:1: press takes one button"},
+        {"5 press BTN_X\n", "s.pad:1: unknown button \"BTN_X\""},
+    };
+    for (const auto& c : cases) {
+        CPadScript script;
+        std::string error;
+        EXPECT_FALSE(script.Parse(c.text, "s.pad", error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_TRUE(script.GetActions().empty());
+    }
+}
+
+TEST(PadScript, AcceptsCommentsBlankLinesAndEqualFrames)
+{
+    CPadScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("# start\n\n  10 press btn_x\r\n10\tpress btn_start\n11 stick right 0 255", "s", error))
+        << error;
+    ASSERT_EQ(script.GetActions().size(), 3u);
+    EXPECT_EQ(script.GetActions()[1].button, uint32_t(FindPadButton("btn_start")));
+    EXPECT_EQ(script.GetActions()[2].stick, 1);
+    EXPECT_EQ(script.GetActions()[2].y, 255);
+}
+
+// The script reaches the game through the pad stand-in: what the input
+// layer reads is what the script held at that frame.
+TEST(PadScript, FeedsPadOneFromTheFramesShown)
+{
+    CVirtualInput input;
+    host::ResetFrameClock();
+    TempDir dir;
+    const std::string path = dir.WriteFile("run.pad", "2 press btn_x\n2 press btn_o\n4 release btn_x\n4 stick left 128 0\n");
+    setenv("ZOV_PAD_SCRIPT", path.c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(pad::StartPadScriptFromEnvironment(error)) << error;
+    unsetenv("ZOV_PAD_SCRIPT");
+
+    const uint16_t x = 1u << FindPadButton("btn_x");
+    const uint16_t o = 1u << FindPadButton("btn_o");
+    const uint16_t expected[] = {0, 0, uint16_t(x | o), uint16_t(x | o), o, o};
+    for (uint16_t held : expected) {
+        host::NotifyFrameShown();
+        EXPECT_EQ(GetPadData(0)->GetButtons(), held) << "after frame " << host::CountFramesShown() - 1;
+    }
+    EXPECT_EQ(GetPadData(0)->GetStickX(0), 128);
+    EXPECT_EQ(GetPadData(0)->GetStickY(0), 0);
+    pad::StopPadScript();
+    host::NotifyFrameShown();  // no longer fed
+    host::ResetFrameClock();
+}
+
+TEST(PadScript, AMissingFileIsNamed)
+{
+    setenv("ZOV_PAD_SCRIPT", "/nonexistent/run.pad", 1);
+    std::string error;
+    EXPECT_FALSE(pad::StartPadScriptFromEnvironment(error));
+    unsetenv("ZOV_PAD_SCRIPT");
+    EXPECT_EQ(error, "ZOV_PAD_SCRIPT /nonexistent/run.pad: No such file or directory");
+}
