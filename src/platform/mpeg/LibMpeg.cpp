@@ -79,10 +79,21 @@ bool IsStartCode(const std::vector<uint8_t> &input, size_t at)
     return input[at] == 0 && input[at + 1] == 0 && input[at + 2] == 1;
 }
 
+// Lets go of the bytes consumed once they are many.
+void Compact(MpegDecoderState &state)
+{
+    if (state.head >= kCompactAt && state.head * 2 >= state.input.size()) {
+        state.input.erase(state.input.begin(), state.input.begin() + static_cast<std::ptrdiff_t>(state.head));
+        state.scanFrom -= state.head;
+        state.head = 0;
+    }
+}
+
 // The next unit of the input: [begin, end) from its start code on. Bytes
 // before the first start code are dropped.
 UnitResult NextUnit(MpegDecoderState &state, size_t &begin, size_t &end)
 {
+    Compact(state);
     std::vector<uint8_t> &input = state.input;
     size_t at = state.head;
     while (at + 3 <= input.size() && !IsStartCode(input, at))
@@ -121,16 +132,6 @@ UnitResult NextUnit(MpegDecoderState &state, size_t &begin, size_t &end)
     return UnitResult::NeedData;
 }
 
-void Consume(MpegDecoderState &state, size_t end)
-{
-    state.head = end;
-    state.scanFrom = end;
-    if (state.head >= kCompactAt && state.head * 2 >= state.input.size()) {
-        state.input.erase(state.input.begin(), state.input.begin() + static_cast<std::ptrdiff_t>(state.head));
-        state.scanFrom -= state.head;
-        state.head = 0;
-    }
-}
 
 // Ends the picture being decoded, if any; its store or the reference it
 // lets go becomes the one to show.
@@ -158,6 +159,7 @@ void HandleSlice(sceMpeg *mp, MpegDecoderState &state, CMpegBitReader &bits, uin
         state.pictureSkipped = true;
         return;
     }
+    state.sequenceRefusalReported = false;
     bool unsupported = false;
     if (!state.pictures.DecodeSlice(bits, code, unsupported, &reason)) {
         if (unsupported) {
@@ -195,11 +197,15 @@ void HandleUnit(sceMpeg *mp, MpegDecoderState &state, const uint8_t *data, int64
             mp->height = state.sequence.height;
             return;
         }
-        ReportError(mp, state, reason);
-        if (inSequence)
+        if (inSequence) {
+            if (!state.sequenceRefusalReported)
+                ReportError(mp, state, reason);
+            state.sequenceRefusalReported = true;
             state.sequenceOk = false;
-        else
+        } else {
+            ReportError(mp, state, reason);
             state.pictureSkipped = true;
+        }
         return;
     }
     if (code == 0xB2)  // user data
@@ -214,11 +220,11 @@ void HandleUnit(sceMpeg *mp, MpegDecoderState &state, const uint8_t *data, int64
         state.sequenceOk = result == MpegHeaderResult::Ok;
         state.context = HeaderContext::Sequence;
         if (state.sequenceOk) {
-            state.sequenceRefusalReported = false;
             mp->width = state.sequence.width;
             mp->height = state.sequence.height;
         } else if (!state.sequenceRefusalReported) {
-            // A repeated header of the same refused sequence says it once.
+            // A refused sequence's repeated headers say it once, until a
+            // picture decodes again.
             ReportError(mp, state, reason);
             state.sequenceRefusalReported = true;
         }
@@ -340,7 +346,8 @@ int32_t sceMpegGetPicture(sceMpeg *mp, uint32_t *frame, int32_t macroblocks)
         // may feed bytes and move the input.
         std::vector<uint8_t> unit(state->input.begin() + static_cast<std::ptrdiff_t>(begin),
                                   state->input.begin() + static_cast<std::ptrdiff_t>(end));
-        Consume(*state, end);
+        state->head = end;
+        state->scanFrom = end;
         HandleUnit(mp, *state, unit.data(), static_cast<int64_t>(unit.size()));
     }
     int32_t store = state->show[0];

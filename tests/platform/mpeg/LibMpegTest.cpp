@@ -255,6 +255,8 @@ TEST(LibMpeg, SkippedMacroblocksAndDisplayOrder)
 TEST(LibMpeg, RefusesWhatItDoesNotDecodeAndGoesOn)
 {
     StreamWriter w;
+    // A sequence too large, its header repeated: said once.
+    w.Sequence(720, 480).Picture(1).Slice(0).Intra("1", "1", 1, 1, 1);
     w.Sequence(720, 480).Picture(1).Slice(0).Intra("1", "1", 1, 1, 1);
     w.Sequence(32, 16).Picture(1).Slice(0).Intra("1", "1", 50, 128, 128).Intra("1", "1", 50, 128, 128);
     // A field picture, then a P picture asking for dual-prime prediction.

@@ -70,8 +70,9 @@ TEST_P(MpegBlockDecoding, DequantisesIntoRasterOrder)
         expected[raster] = static_cast<int16_t>(value);
     for (int32_t i = 0; i < 64; ++i)
         EXPECT_EQ(block[i], expected[i]) << "coefficient " << i;
-    if (c.intra)
+    if (c.intra) {
         EXPECT_EQ(predictor, c.dcPredictorAfter);
+    }
 }
 
 // Worked by hand: intra AC (2 QF) W q / 32, non-intra (2 QF + sign) W q / 32,
