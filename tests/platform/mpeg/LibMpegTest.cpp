@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "MpegBitWriter.h"
 #include "platform/mpeg/LibMpeg.h"
 
 namespace {
@@ -13,12 +14,7 @@ class StreamWriter {
 public:
     StreamWriter &Put(uint32_t value, int32_t n)
     {
-        for (int32_t i = n - 1; i >= 0; --i) {
-            if (mBits % 8 == 0)
-                mBytes.push_back(0);
-            mBytes.back() |= static_cast<uint8_t>(((value >> i) & 1) << (7 - mBits % 8));
-            ++mBits;
-        }
+        mOut.Put(value, n);
         return *this;
     }
     StreamWriter &Bits(const std::string &text)
@@ -30,7 +26,7 @@ public:
     }
     StreamWriter &StartCode(uint8_t code)
     {
-        while (mBits % 8 != 0)
+        while (mOut.bits % 8 != 0)
             Put(0, 1);
         return Put(0x000001, 24).Put(code, 8);
     }
@@ -84,7 +80,7 @@ public:
         return Bits(bits);
     }
     StreamWriter &End() { return StartCode(0xB7); }
-    const std::vector<uint8_t> &Bytes() const { return mBytes; }
+    const std::vector<uint8_t> &Bytes() const { return mOut.bytes; }
 
 private:
     void Dc(int32_t difference, bool chroma)
@@ -100,8 +96,7 @@ private:
             Put(static_cast<uint32_t>(difference > 0 ? difference : difference + (1 << size) - 1), size);
     }
 
-    std::vector<uint8_t> mBytes;
-    int32_t mBits = 0;
+    MpegBitWriter mOut;
     int32_t mPredictor[3] = {128, 128, 128};
 };
 
@@ -262,6 +257,8 @@ TEST(LibMpeg, RefusesWhatItDoesNotDecodeAndGoesOn)
     // A field picture, then a P picture asking for dual-prime prediction.
     w.Picture(1, 1).Slice(0).Intra("1", "1", 90, 128, 128);
     w.Picture(2, 3, false).Slice(0).Moved("1 001 11 1 1 0 1 0");
+    // A picture with a temporal scalable extension.
+    w.Picture(1).StartCode(0xB5).Put(10, 4).Put(0, 16).Slice(0).Intra("1", "1", 90, 128, 128);
     w.Picture(1).Slice(0).Intra("1", "1", 70, 128, 128).Intra("1", "1", 70, 128, 128);
     Decoder d;
     d.Feed(w.End().Bytes());
@@ -271,7 +268,8 @@ TEST(LibMpeg, RefusesWhatItDoesNotDecodeAndGoesOn)
     EXPECT_EQ(d.At(0, 0)[0], 70);
     EXPECT_EQ(d.Next(), 1);
     EXPECT_EQ(d.Errors(), (std::vector<std::string>{"sequence larger than 640 x 448", "field pictures are not decoded",
-                                                    "dual-prime prediction is not decoded"}));
+                                                    "dual-prime prediction is not decoded",
+                                                    "scalable extensions are not decoded"}));
 }
 
 TEST(LibMpeg, ReportsAVectorOutsideTheReferenceAndStillShowsThePicture)
