@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/mpeg/LibMpeg.h"
+#include "platform/mpeg/MpegHeaders.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -41,6 +42,11 @@ struct ClipCase {
     int32_t height;
     int32_t frames;
     std::vector<std::string> encoder;  // codec, format and its options
+    // Each luma block one DCT basis picture, its amplitude after the
+    // default intra matrix so that it quantises alone to a level of 1 to
+    // 3: intra blocks of one coefficient after runs of every length. The
+    // chroma is flat.
+    bool basis = false;
 };
 
 void PrintTo(const ClipCase &clip, std::ostream *out) { *out << clip.name; }
@@ -75,6 +81,18 @@ std::vector<uint8_t> GeneratedClip(const ClipCase &clip)
     for (int32_t t = 0; t < clip.frames; ++t) {
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x) {
+                if (clip.basis) {
+                    const double pi = 3.14159265358979;
+                    const double weights[3] = {0.17, 0.3, 0.55};
+                    int32_t index = ((y / 8) * (w / 8) + x / 8 + t * 7) % 64;
+                    int32_t u = index % 8;
+                    int32_t v = index / 8;
+                    double amplitude = kMpegDefaultIntraMatrix[v * 8 + u] * weights[(x / 8 + y / 8 + t) % 3];
+                    double value = 128 + amplitude * std::cos(pi * (2 * (x % 8) + 1) * u / 16) *
+                                             std::cos(pi * (2 * (y % 8) + 1) * v / 16);
+                    bytes.push_back(static_cast<uint8_t>(std::lround(std::fmax(16, std::fmin(235, value)))));
+                    continue;
+                }
                 // Fine texture too, for long runs and large levels.
                 double v = 120 + 50 * std::sin((x + 1.5 * t) / 6.0) * std::cos((y + 0.75 * t) / 4.0) +
                            20 * std::sin((x * 3 + y * 2 - 4 * t) / 9.0) + ((x * 7 + y * 13) % 5) * 4 +
@@ -88,7 +106,7 @@ std::vector<uint8_t> GeneratedClip(const ClipCase &clip)
         for (int32_t plane = 0; plane < 2; ++plane)
             for (int32_t y = 0; y < h / 2; ++y)
                 for (int32_t x = 0; x < w / 2; ++x) {
-                    double v = 128 + 40 * std::sin((x * (plane + 1) + 2.5 * t) / 5.0 + y / 7.0);
+                    double v = clip.basis ? 128 : 128 + 40 * std::sin((x * (plane + 1) + 2.5 * t) / 5.0 + y / 7.0);
                     bytes.push_back(static_cast<uint8_t>(std::lround(v)));
                 }
     }
@@ -199,6 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"-c:v", "mpeg2video", "-g", "12", "-bf", "2", "-qmin", "1", "-q:v", "1", "-intra_matrix", kIntraMatrix,
                   "-inter_matrix", kInterMatrix, "-intra_vlc", "1", "-non_linear_quant", "1", "-qmax", "28", "-dc", "10", "-f",
                   "mpeg2video"}},
+        ClipCase{"SparseIntraBlocksTableOne", 128, 64, 8,
+                 {"-c:v", "mpeg2video", "-g", "1", "-q:v", "8", "-intra_vlc", "1", "-f", "mpeg2video"}, true},
         ClipCase{"OddSizeMpeg1", 90, 54, 10, {"-c:v", "mpeg1video", "-g", "10", "-bf", "2", "-q:v", "3", "-f", "mpeg1video"}}),
     [](const ::testing::TestParamInfo<ClipCase> &info) { return std::string(info.param.name); });
 
