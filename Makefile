@@ -117,6 +117,7 @@ run: disc
 # UndefinedBehaviorSanitizer, then on the optimised build that `make run`
 # uses, without sanitizers (they hide faults such as freed addresses reused).
 test: disc configure-debug
+	@sh tools/setup-deps.sh test
 	@cmake --build $(DEBUG) -j$(JOBS)
 	@cmake --build $(RELEASE) -j$(JOBS)
 	cd $(DEBUG) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j$(JOBS) --output-on-failure

@@ -1,8 +1,9 @@
 #pragma once
-// The DCT coefficient code of MPEG video used for non-intra blocks and,
-// with intra VLC format 0, for intra blocks too: run of zeros and level,
-// end of block, and the escape (MPEG-2: 6-bit run and 12-bit level;
-// MPEG-1: 6-bit run and an 8- or 16-bit level).
+// The DCT coefficient codes of MPEG video: run of zeros and level, end of
+// block, and the escape (MPEG-2: 6-bit run and 12-bit level; MPEG-1: 6-bit
+// run and an 8- or 16-bit level). Table zero serves non-intra blocks and,
+// with intra VLC format 0, intra blocks; table one intra blocks of MPEG-2
+// pictures with intra VLC format 1.
 #include <cstdint>
 
 #include "platform/mpeg/MpegBitReader.h"
@@ -13,7 +14,13 @@ enum class MpegCoefficient {
     Broken,      // no code, or a forbidden escaped level
 };
 
-// Reads the next coefficient of a block. first: the block's first
-// coefficient of a non-intra block, where "1s" is run 0, level 1 and there
-// is no end of block.
-MpegCoefficient MpegReadDctCoefficient(CMpegBitReader &bits, bool first, bool mpeg1, int32_t &run, int32_t &level);
+enum class MpegDctTable {
+    Zero,
+    One,
+};
+
+// Reads the next coefficient of a block. first: the first coefficient of a
+// non-intra block (table zero), where "1s" is run 0, level 1 and there is
+// no end of block.
+MpegCoefficient MpegReadDctCoefficient(CMpegBitReader &bits, MpegDctTable table, bool first, bool mpeg1,
+                                       int32_t &run, int32_t &level);

@@ -3,25 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "MpegBitWriter.h"
 #include "platform/mpeg/MpegHeaders.h"
 
 namespace {
 
-struct BitWriter {
-    std::vector<uint8_t> bytes;
-    int32_t bits = 0;
-    BitWriter &Put(uint32_t value, int32_t n)
-    {
-        for (int32_t i = n - 1; i >= 0; --i) {
-            if (bits % 8 == 0)
-                bytes.push_back(0);
-            bytes.back() |= static_cast<uint8_t>(((value >> i) & 1) << (7 - bits % 8));
-            ++bits;
-        }
-        return *this;
-    }
-    CMpegBitReader Reader() const { return CMpegBitReader(bytes.data(), static_cast<int64_t>(bytes.size())); }
-};
+using BitWriter = MpegBitWriter;
 
 // A sequence header's fields after its start code; matrices in zig-zag order.
 BitWriter Sequence(uint32_t width, uint32_t height, const std::vector<uint8_t> &intra = {},
