@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host/HostThreads.h"
+#include "platform/kernel/HandlerChain.h"
 
 namespace ee {
 namespace {
@@ -39,11 +40,6 @@ struct Sema {
     std::deque<Thread*> waiters;
 };
 
-struct Handler {
-    int32_t id;
-    DmacHandler handler;
-};
-
 thread_local Thread* tl_self = nullptr;  // set on the host threads of threads made here
 thread_local bool tl_inHandler = false;
 
@@ -62,7 +58,7 @@ public:
     std::map<int32_t, Sema> semas;
     int32_t nextSemaId = 1;
     bool interrupts = true;
-    std::vector<Handler> handlers[kDmacChannels];
+    CHandlerChain<DmacHandler> handlers[kDmacChannels];
     uint32_t pending[kDmacChannels] = {};
     int32_t nextHandlerId = 1;
     uint32_t flushCount = 0;
@@ -107,11 +103,10 @@ public:
         for (int32_t channel = 0; channel < kDmacChannels && interrupts; ++channel) {
             while (pending[channel] > 0 && interrupts) {
                 --pending[channel];
-                const std::vector<Handler> chain = handlers[channel];
+                const auto chain = handlers[channel].Entries();
                 lock.unlock();
                 tl_inHandler = true;
-                for (const Handler& h : chain)
-                    if (h.handler(channel) != 0) break;
+                CHandlerChain<DmacHandler>::Run(chain, channel);
                 tl_inHandler = false;
                 lock.lock();
             }
@@ -510,11 +505,9 @@ int32_t AddDmacHandler(int32_t channel, DmacHandler handler, int32_t next)
     Kernel& k = K();
     std::unique_lock<std::mutex> lock(k.mu);
     k.Enter(lock);
-    const Handler h{k.nextHandlerId++, handler};
-    auto& chain = k.handlers[channel];
-    if (next == -1) chain.push_back(h);
-    else chain.insert(chain.begin(), h);
-    return h.id;
+    const int32_t id = k.nextHandlerId++;
+    k.handlers[channel].Add(id, handler, next);
+    return id;
 }
 
 int32_t RemoveDmacHandler(int32_t channel, int32_t handlerId)
@@ -523,9 +516,8 @@ int32_t RemoveDmacHandler(int32_t channel, int32_t handlerId)
     Kernel& k = K();
     std::unique_lock<std::mutex> lock(k.mu);
     k.Enter(lock);
-    auto& chain = k.handlers[channel];
-    if (std::erase_if(chain, [&](const Handler& h) { return h.id == handlerId; }) == 0) return -1;
-    if (chain.empty()) k.pending[channel] = 0;
+    if (!k.handlers[channel].Remove(handlerId)) return -1;
+    if (k.handlers[channel].Empty()) k.pending[channel] = 0;
     return 0;
 }
 
@@ -534,7 +526,7 @@ void RaiseDmacCompletion(int32_t channel)
     if (channel < 0 || channel >= kDmacChannels) return;
     Kernel& k = K();
     std::lock_guard<std::mutex> lock(k.mu);
-    if (!k.handlers[channel].empty()) ++k.pending[channel];
+    if (!k.handlers[channel].Empty()) ++k.pending[channel];
 }
 
 // ---------------------------------------------------------------- test seams
@@ -551,7 +543,7 @@ uint32_t GetDmacHandlerCount(int32_t channel)
     if (channel < 0 || channel >= kDmacChannels) return 0;
     Kernel& k = K();
     std::lock_guard<std::mutex> lock(k.mu);
-    return uint32_t(k.handlers[channel].size());
+    return uint32_t(k.handlers[channel].Size());
 }
 
 bool AreInterruptsEnabled()
@@ -587,7 +579,7 @@ void ResetEeKernel()
     k.nextSemaId = 1;
     k.interrupts = true;
     for (int32_t channel = 0; channel < kDmacChannels; ++channel) {
-        k.handlers[channel].clear();
+        k.handlers[channel].Clear();
         k.pending[channel] = 0;
     }
     k.nextHandlerId = 1;
