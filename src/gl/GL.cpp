@@ -5,6 +5,7 @@
 
 #include "gl/GLContext.h"
 #include "platform/graphics/FrameBuffer.h"
+#include "platform/kernel/EeKernel.h"
 
 namespace {
 // Constant-initialised: nothing is allocated until a texture or list is made.
@@ -169,6 +170,8 @@ void zglSwapBuffers()
 {
     GetFrameBuffer().Swap();
     g_context.statistics = ZglStatistics{};
+    // The swap is a transfer on the graphics interface's DMA channel.
+    ee::RaiseDmacCompletion(ee::kDmacGif);
 }
 
 void zglGetStatistics(ZglStatistics* statistics)
@@ -203,6 +206,7 @@ void zglDrawImage(const uint32_t* pixels, GLint x, GLint y, GLint flag, GLfloat 
     if (!pixels || !(scale > 0.0f) || !std::isfinite(scale)) return SetGLError(GL_INVALID_VALUE);
     GetFrameBuffer().DrawImage(pixels, CFrameBuffer::kDefaultWidth, CFrameBuffer::kDefaultHeight, x, y, flag == 1,
                                scale);
+    ee::RaiseDmacCompletion(ee::kDmacGif);
 }
 
 // --- State -------------------------------------------------------------------

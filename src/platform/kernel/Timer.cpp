@@ -6,14 +6,11 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/kernel/HandlerChain.h"
+
 namespace {
 
 constexpr uint64_t kCountRange = 0x10000;  // the count register is 16 bits wide
-
-struct HandlerEntry {
-    int32_t id;
-    IntcHandler handler;
-};
 
 struct TimerState {
     std::recursive_mutex lock;
@@ -27,7 +24,7 @@ struct TimerState {
     bool inInterrupt = false;
     bool failAdd = false;
     int32_t nextHandlerId = 1;
-    std::map<int32_t, std::vector<HandlerEntry>> chains;
+    std::map<int32_t, CHandlerChain<IntcHandler>> chains;
     std::map<int32_t, bool> enabled;
 };
 
@@ -51,10 +48,8 @@ void Deliver(TimerState& s, int32_t cause)
     if (!s.enabled[cause]) return;  // a masked cause's interrupts are lost
     s.inInterrupt = true;
     // A copy, so a handler that edits the chain does not disturb this walk.
-    const std::vector<HandlerEntry> chain = s.chains[cause];
-    for (const HandlerEntry& entry : chain) {
-        if (entry.handler() != 0) break;
-    }
+    const auto chain = s.chains[cause].Entries();
+    CHandlerChain<IntcHandler>::Run(chain);
     s.inInterrupt = false;
 }
 
@@ -165,22 +160,16 @@ int32_t AddIntcHandler(int32_t cause, IntcHandler handler, int32_t position)
     TimerState& s = State();
     std::lock_guard guard(s.lock);
     if (s.failAdd || handler == nullptr) return -1;
-    const HandlerEntry entry{s.nextHandlerId++, handler};
-    auto& chain = s.chains[cause];
-    if (position == -1) chain.push_back(entry);
-    else chain.insert(chain.begin(), entry);
-    return entry.id;
+    const int32_t id = s.nextHandlerId++;
+    s.chains[cause].Add(id, handler, position);
+    return id;
 }
 
 int32_t RemoveIntcHandler(int32_t cause, int32_t handlerId)
 {
     TimerState& s = State();
     std::lock_guard guard(s.lock);
-    auto& chain = s.chains[cause];
-    const auto it = std::find_if(chain.begin(), chain.end(), [&](const HandlerEntry& e) { return e.id == handlerId; });
-    if (it == chain.end()) return -1;
-    chain.erase(it);
-    return 0;
+    return s.chains[cause].Remove(handlerId) ? 0 : -1;
 }
 
 int32_t EnableIntc(int32_t cause)
@@ -214,7 +203,7 @@ uint32_t GetIntcHandlerCount(int32_t cause)
 {
     TimerState& s = State();
     std::lock_guard guard(s.lock);
-    return static_cast<uint32_t>(s.chains[cause].size());
+    return static_cast<uint32_t>(s.chains[cause].Size());
 }
 
 bool IsIntcEnabled(int32_t cause)

@@ -1,10 +1,8 @@
-#include "soundtool/SoundToolIo.h"
+#include "common/ToolInput.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-namespace soundtool {
 
 bool ReadInputFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* error)
 {
@@ -26,4 +24,3 @@ bool ReadInputFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     return true;
 }
 
-}  // namespace soundtool

@@ -1,0 +1,85 @@
+// psstool run as a user runs it: help, wrong arguments, a movie made and
+// listed, a damaged movie, and a write cut short.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// One CTest test each, as the other tools' command-line suites: each starts
+// the program many times.
+struct ToolCommandLine : testing::Test {
+    TempDir dir{"zov-psstool-command"};
+
+    SProgramRun Run(const std::vector<std::string>& args, uint64_t fileSizeLimit = 0)
+    {
+        SProgramOptions options;
+        options.workingDirectory = dir.Path();
+        options.fileSizeLimit = fileSizeLimit;
+        return RunProgram(BuiltProgram("psstool"), args, options);
+    }
+};
+
+}  // namespace
+
+TEST_F(ToolCommandLine, PsstoolRefusesWrongArgumentsByNameAndWritesNothing)
+{
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* errHas;
+    } cases[] = {
+        {{"make", "a.pss", "--fast"}, 2, "psstool: unknown option --fast for make"},
+        {{"video", "a.m2v", "--tone", "440"}, 2, "psstool: unknown option --tone for video"},
+        {{"make", "a.pss", "--width", "700"}, 2, "psstool: --width takes a whole number from 32 to 640, not \"700\""},
+        {{"make", "a.pss", "--width", "40"}, 2, "psstool: the width must be a multiple of 16 from 32 to 640"},
+        {{"make", "a.pss", "--no-audio", "--tone", "440"}, 2, "psstool: --no-audio takes neither --seconds nor --tone"},
+        {{"make"}, 2, "psstool: make takes one output file"},
+        {{"list", "missing.pss"}, 1, "psstool: cannot open missing.pss"},
+        {{"frob"}, 2, "psstool: unknown command frob"},
+    };
+    for (const auto& c : cases) {
+        const SProgramRun run = Run(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE(run.err.find(c.errHas), std::string::npos) << run.err;
+        EXPECT_EQ(ListTree(dir.Path()), std::vector<std::string>{});
+    }
+    const SProgramRun help = Run({"list", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("usage: psstool", 0), 0u) << help.out;
+}
+
+TEST_F(ToolCommandLine, PsstoolMakesAMovieThatListsWholeAndFailsOnACutOne)
+{
+    SProgramRun run = Run({"make", "movie.pss", "--width", "64", "--height", "32", "--frames", "4", "--seconds", "0.1"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    run = Run({"list", "movie.pss"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("video  0  offset "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("pcm    0  offset "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("video 0: "), std::string::npos) << run.out;
+    // 0.1 s of sound: 38 units of 512 bytes and the 40-byte header, each
+    // packet behind its 4-byte sub-header.
+    EXPECT_NE(run.out.find(" packets, "), std::string::npos);
+    const std::string bytes = dir.ReadFile("movie.pss");
+    const std::string pcmLine = run.out.substr(run.out.find("pcm 0: "));
+    const size_t packets = std::stoul(pcmLine.substr(7));
+    EXPECT_EQ(pcmLine.substr(pcmLine.find(", ") + 2), std::to_string(40 + 38 * 512 + 4 * packets) + " bytes\n");
+
+    dir.WriteFile("cut.pss", bytes.substr(0, bytes.size() - 100));
+    run = Run({"list", "cut.pss"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("cut.pss: the last "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" bytes are no whole packet"), std::string::npos) << run.err;
+
+    // A write cut short by the file-size limit leaves the old movie whole.
+    run = Run({"make", "movie.pss", "--frames", "2"}, 4096);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+    EXPECT_EQ(dir.ReadFile("movie.pss"), bytes);
+    EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{"cut.pss", "movie.pss"}));
+}
