@@ -147,13 +147,7 @@ void BM_WaypointConditionsFrame(benchmark::State& state)
     if (!Ready(state, bound == size_t(kPerCondition * (kWaypointConditions / 2 + kPlaneConditions)),
                "not every craft entry is bound"))
         return;
-    const uint64_t before = gAllocations.load();
-    uint64_t frames = 0;
-    for (auto _ : state) {
-        mission.Frame();
-        ++frames;
-    }
-    ReportAllocations(state, before, frames);
+    TimeFrames(state, [&] { mission.Frame(); });
 }
 
 void BM_WaypointPlainBaseline(benchmark::State& state)
@@ -244,13 +238,7 @@ void BM_WaypointPlainBaseline(benchmark::State& state)
         benchmark::DoNotOptimize(fired);
     };
     for (int i = 0; i < 10; ++i) frame();
-    const uint64_t before = gAllocations.load();
-    uint64_t frames = 0;
-    for (auto _ : state) {
-        frame();
-        ++frames;
-    }
-    ReportAllocations(state, before, frames);
+    TimeFrames(state, frame);
     if (fired) state.SkipWithError("a plain condition fired");
 }
 
@@ -299,13 +287,7 @@ void BM_CollisionConditionsFrame(benchmark::State& state)
     }
     for (CCollisionWatchCondition* condition : conditions)
         if (!Ready(state, condition->GetBoundCraft() != nullptr, "a collision condition has no craft")) return;
-    const uint64_t before = gAllocations.load();
-    uint64_t frames = 0;
-    for (auto _ : state) {
-        Hits(mission);
-        ++frames;
-    }
-    ReportAllocations(state, before, frames);
+    TimeFrames(state, [&] { Hits(mission); });
 }
 
 // The same tests in plain sinks on the same crafts.
@@ -340,13 +322,7 @@ void BM_CollisionPlainBaseline(benchmark::State& state)
         sinks.push_back(std::make_unique<CPlainCollisionSink>(c % 3, crafts[size_t(Damager(c))]->GetNetID()));
         crafts[size_t(Watched(c))]->GetDamageEventSource().AddSink(sinks.back().get());
     }
-    const uint64_t before = gAllocations.load();
-    uint64_t frames = 0;
-    for (auto _ : state) {
-        Hits(mission);
-        ++frames;
-    }
-    ReportAllocations(state, before, frames);
+    TimeFrames(state, [&] { Hits(mission); });
     for (int c = 0; c < kCollisionConditions; ++c)
         crafts[size_t(Watched(c))]->GetDamageEventSource().RemoveSink(sinks[size_t(c)].get());
 }
