@@ -99,3 +99,16 @@ inline void ReportAllocations(benchmark::State& state, uint64_t before, uint64_t
     state.counters["allocs_per_frame"] =
         static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames ? frames : 1);
 }
+
+// Times one frame per iteration and reports its allocations.
+template <class Frame>
+void TimeFrames(benchmark::State& state, Frame&& frame)
+{
+    const uint64_t before = gAllocations.load();
+    uint64_t frames = 0;
+    for (auto _ : state) {
+        frame();
+        ++frames;
+    }
+    ReportAllocations(state, before, frames);
+}

@@ -9,7 +9,13 @@
 // killed (the wing hearing each kill before or after the conditions), the
 // wing and the beam are destroyed and made again, mission timers are
 // started, stopped and reset, the catalog manager reports plays starting and
-// ending, the game clock goes back and frames run; at the end the mission is
+// ending, the game clock goes back and frames run. For the collision, power,
+// waypoint and plane nodes, crafts are hit by a laser bolt (with and
+// without an owner, as an event and through the craft's own damage path)
+// and by the terrain, crafts relay power events of any kind, level and
+// detail, the out-of-world controller "_oow" turns players back, and the
+// waypoints and the plane move, are disabled and enabled, resized,
+// destroyed and made again, as is "_oow". At the end the mission is
 // cleared.
 // Nothing may be left in the manager, every object must go with the
 // database, and no sanitizer may report.
@@ -17,7 +23,9 @@
 // Input: a set-up byte (bit 0: two players), a length byte pair (little
 // end) and that many bytes of mission text, then operations, each a kind
 // byte, a slot byte and its arguments. The world's other objects are a
-// tractor beam "tractor" and a wing "squad" of alpha and bravo.
+// tractor beam "tractor", a wing "squad" of alpha and bravo, the waypoints
+// "wp" and "wp2" (radius 20), the plane "gate" (100 by 100 at the origin,
+// facing +z) and the out-of-world controller "_oow".
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +34,9 @@
 #include <vector>
 
 #include "FuzzReader.h"
+#include "actorctrl/OutOfWorldCtrl.h"
+#include "ai/Waypoint.h"
+#include "ai/WaypointPlane.h"
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
 #include "core/Log.h"
@@ -39,15 +50,18 @@
 #include "game/VoskarGOD.h"
 #include "geometry/Animation.h"
 #include "geometry/AnimationCtrl.h"
+#include "god/GameObjectClass.h"
 #include "media/catalog/CatalogManager.h"
 #include "mission/MissionMgrTask.h"
 #include "mission/TargetSetMgr.h"
+#include "powers/ZenthPowerEvents.h"
 #include "storage/FilterManager.h"
 #include "storage/VrmlParseTree.h"
 #include "support/FakeInputDevice.h"
 #include "support/MissionTestObjects.h"
 #include "support/VrmlText.h"
 #include "weapons/ExplosionManager.h"
+#include "weapons/Projectile.h"
 #include "weapons/WeaponEvents.h"
 
 namespace missionworldfuzz {
@@ -61,6 +75,8 @@ const char* const kClips[] = {"open", "close", "Open"};
 const char* const kProperties[] = {"fuel", "Fuel", "x", "health"};
 const char* const kTimers[] = {"alarm", "t", "beaconflashontimer"};
 const char* const kItems[] = {"intro", "line", "Intro"};
+const char* const kWaypoints[] = {"wp", "wp2"};
+const char* const kPlaneSizes[] = {"width", "height", "infinite"};
 
 [[noreturn]] void Fail(const char* what)
 {
@@ -95,6 +111,39 @@ T* MakeNamed(const char* name, CGameObject* parent = nullptr)
         return nullptr;
     }
     return object;
+}
+
+// Made by class name, as a mission's scene makes them.
+template <class T>
+T* MakeMarker(const char* className, const char* name, const CVector3& position)
+{
+    CGOBCreateArgs args(name);
+    auto* marker = dynamic_cast<T*>(GetClassManager()->CreateObjectByName(className, &args));
+    if (marker) marker->SetPosition(position);
+    return marker;
+}
+
+CWaypoint* MakeWaypoint(int index)
+{
+    auto* waypoint = MakeMarker<CWaypoint>("CWaypoint", kWaypoints[index], CVector3(float(index) * 40.0f, 0.0f, 0.0f));
+    if (waypoint) waypoint->SetProperty("radius", CValue(20.0f));
+    return waypoint;
+}
+
+COutOfWorldCtrl* MakeOutOfWorld()
+{
+    auto* controller = new COutOfWorldCtrl();
+    controller->SetName("_oow");
+    if (CAbsGameObjectDB::GetGOD()->AddObject(controller, nullptr) != 0) {
+        delete controller;
+        return nullptr;
+    }
+    return controller;
+}
+
+void Destroy(CGameObject* object)
+{
+    if (object) CAbsGameObjectDB::GetGOD()->DestroyObjectByNetID(object->GetNetID());
 }
 
 CWing* MakeWing(CActor* const* slots)
@@ -153,6 +202,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 0; i < kSlots; ++i) slots[i] = Make(i, CVector3(float(i) * 10.0f, 0.0f, 0.0f));
     CTractorBeam* beam = MakeNamed<CTractorBeam>("tractor");
     CWing* wing = MakeWing(slots);
+    CWaypoint* waypoints[std::size(kWaypoints)] = {MakeWaypoint(0), MakeWaypoint(1)};
+    CWaypointPlane* plane = MakeMarker<CWaypointPlane>("CWaypointPlane", "gate", CVector3());
+    COutOfWorldCtrl* outOfWorld = MakeOutOfWorld();
+    // A laser bolt of the weapons subsystem, outside the database; its
+    // owner is set for each hit.
+    auto* projectile = dynamic_cast<CProjectile*>(GetClassManager()->CreateObjectByName("CLaser", nullptr));
     CAnimation clips[std::size(kClips)];
     for (size_t i = 0; i < std::size(kClips); ++i) clips[i].name = kClips[i];
 
@@ -226,9 +281,108 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             break;
         case 7:
-            if (animator && (kind & 0x80)) {
-                db->DestroyObjectByNetID(animator->GetNetID());
-                animator = nullptr;
+            if (kind & 0x80) {
+                if (animator) {
+                    db->DestroyObjectByNetID(animator->GetNetID());
+                    animator = nullptr;
+                }
+                break;
+            } else {
+                // The world of the collision, power, waypoint and plane
+                // conditions; the byte picks the operation and its
+                // variants (bits 5 and 6).
+                const uint8_t sub = in.Byte();
+                switch (sub % 8) {
+                case 0:
+                case 1:
+                    if (craft) {
+                        // A projectile hit (its owner the source, none when
+                        // ownerless) or a terrain hit: as an event, or
+                        // through the craft's own damage path.
+                        CActor* owner = sub % 8 == 0 && !(sub & 0x20) ? slots[in.Byte() % kSlots] : nullptr;
+                        const float amount = in.Float();
+                        const bool fromProjectile = sub % 8 == 0 && projectile;
+                        if (fromProjectile) projectile->SetOwner(owner);
+                        if (sub & 0x40) {
+                            craft->TakeDamage(CVector3(), fromProjectile ? kDamageProjectile : kDamageTerrain, owner,
+                                              fromProjectile ? projectile : nullptr, CVector3(), amount);
+                        } else {
+                            CDamageEvent event;
+                            event.pTarget = craft;
+                            event.fDamage = amount;
+                            event.fHullDamage = amount;
+                            event.pSource = owner;
+                            event.pProjectile = fromProjectile ? projectile : nullptr;
+                            craft->GetDamageEventSource().SendEvent(event);
+                        }
+                        if (fromProjectile) projectile->SetOwner(nullptr);
+                    }
+                    break;
+                case 2:
+                    if (craft) {
+                        CZenthPowerEvent event;
+                        event.pCraft = craft;
+                        event.ucPowerKind = in.Byte() % 6;
+                        event.ucEventKind = in.Byte() % 5;
+                        event.ucLevel = in.Byte() % 6;
+                        event.ulDetail = in.Byte() % 7;
+                        event.pTarget = (sub & 0x20) ? nullptr : slots[in.Byte() % kSlots];
+                        craft->GetZenthPowerSource().SendEvent(event);
+                    }
+                    break;
+                case 3:
+                    if (outOfWorld) {
+                        CConstraintsExitedEvent event;
+                        event.lPlayerIndex = static_cast<int8_t>(in.Byte());
+                        outOfWorld->CConstraintsExitedSource::SendEvent(event);
+                    }
+                    break;
+                case 4:
+                    if (plane) {
+                        if (plane->IsEnabled())
+                            plane->Disable();
+                        else
+                            plane->Enable();
+                    }
+                    break;
+                case 5:
+                    if (sub & 0x40) {
+                        if (outOfWorld) {
+                            Destroy(outOfWorld);
+                            outOfWorld = nullptr;
+                        } else {
+                            outOfWorld = MakeOutOfWorld();
+                        }
+                    } else if (sub & 0x20) {
+                        if (plane) {
+                            Destroy(plane);
+                            plane = nullptr;
+                        } else {
+                            plane = MakeMarker<CWaypointPlane>("CWaypointPlane", "gate", in.Place());
+                        }
+                    } else {
+                        const int index = slot % 2;
+                        if (waypoints[index]) {
+                            Destroy(waypoints[index]);
+                            waypoints[index] = nullptr;
+                        } else {
+                            waypoints[index] = MakeWaypoint(index);
+                        }
+                    }
+                    break;
+                case 6:
+                    if ((sub & 0x20) && plane)
+                        plane->SetPosition(in.Place());
+                    else if (!(sub & 0x20) && waypoints[slot % 2])
+                        waypoints[slot % 2]->SetPosition(in.Place());
+                    break;
+                default:
+                    if ((sub & 0x20) && plane)
+                        plane->SetProperty(kPlaneSizes[in.Byte() % std::size(kPlaneSizes)], CValue(in.Float()));
+                    else if (!(sub & 0x20) && waypoints[slot % 2])
+                        waypoints[slot % 2]->SetProperty("radius", CValue(in.Float()));
+                    break;
+                }
             }
             break;
         case 9: {
@@ -318,6 +472,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!manager->GetPolled().empty()) Fail("the cleared manager still polls conditions");
     tasks.RemoveAllTasks();
     delete manager;
+    if (projectile) GetClassManager()->DestroyObject(projectile);
     db->DestroyVolatileObjects(true);
     std::vector<CGameObject*> left;
     db->GetAllObjects(left);

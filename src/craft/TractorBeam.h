@@ -22,6 +22,7 @@
 #include "geometry/Vector3.h"
 #include "god/GameObjectClass.h"
 
+class CAbsGameObjectDB;
 class CCraft;
 class CCraftManager;
 class CEmitter;

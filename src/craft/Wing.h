@@ -26,6 +26,7 @@
 #include "god/GameObjectClass.h"
 #include "weapons/ExplosionEvents.h"
 
+class CAbsGameObjectDB;
 class CAITask;
 class CCraft;
 class CExplosionManager;

@@ -30,10 +30,11 @@ void ReadOpacity(CPage* page, const char* name, uint8_t& opacity)
     if (!value.IsEmpty()) opacity = static_cast<uint8_t>(value.AsULong() & 0xFF);
 }
 
-const float* WorldPosition(CGameObject* object)
+// Crafts and candidates are scene-graph objects by their type: no cast is
+// needed on the per-frame path.
+const float* WorldPosition(CSGGameObject* object)
 {
-    auto* sg = dynamic_cast<CSGGameObject*>(object);
-    CSGNode* node = sg ? sg->GetNode() : nullptr;
+    CSGNode* node = object ? object->GetNode() : nullptr;
     return node ? GetNodeWorldPosition(node) : nullptr;
 }
 
@@ -121,15 +122,25 @@ void CRadarTracker::Update()
     if (!craftPosition) return;
     const float range = mpCraft->GetMaxTargetDistance();
     const float maxDistanceSq = range * range;
+    // Every tracker whose object is walked is stamped with this pass; the
+    // lists hold every entry, so one left unstamped lost its entry. When
+    // every tracker kept was stamped, none is left to look for.
+    const uint32_t pass = ++muPass;
+    size_t stamped = 0;
     for (uint8_t affiliation = 1; affiliation <= 4; ++affiliation) {
         for (STargetEntry* entry = GetCandidates(affiliation); entry; entry = entry->pNext) {
             CDestructible* object = entry->pObject;
             auto it = mTrackers.find(object);
+            if (it != mTrackers.end()) it->second.uPass = pass;
             if (IsTrackable(object, craftPosition, maxDistanceSq)) {
-                if (it == mTrackers.end())
-                    AddTracker(object);
-                else
-                    UpdateTracker(object, it->second);
+                if (it == mTrackers.end()) {
+                    const size_t before = mTrackers.size();
+                    AddTracker(object, pass);
+                    stamped += mTrackers.size() - before;
+                } else {
+                    UpdateTracker(object, craftPosition, it->second);
+                    ++stamped;
+                }
             } else if (it != mTrackers.end()) {
                 mbBusy = true;
                 DestroyWidget(it->second);
@@ -138,8 +149,9 @@ void CRadarTracker::Update()
             }
         }
     }
+    if (stamped == mTrackers.size()) return;
     for (const auto& [object, tracked] : mTrackers)
-        if (!mpTargetManager->FindEntry(object)) mPendingRemovals.push_back(object);
+        if (tracked.uPass != pass) mPendingRemovals.push_back(object);
     if (mPendingRemovals.empty()) return;
     mbBusy = true;
     for (const CGameObject* object : mPendingRemovals) {
@@ -152,7 +164,7 @@ void CRadarTracker::Update()
     mbBusy = false;
 }
 
-void CRadarTracker::AddTracker(CDestructible* object)
+void CRadarTracker::AddTracker(CDestructible* object, uint32_t pass)
 {
     const CValue& value = object->GetProperty("radaraffiliation");
     if (value.IsEmpty()) return;
@@ -180,7 +192,7 @@ void CRadarTracker::AddTracker(CDestructible* object)
     widget->SetProperty("targetmodel", CValue(*onScreen));
     widget->SetProperty("arrowmodel", CValue(*offScreen));
     trackerplacement::AddToPage(mpPage, widget);
-    mTrackers[object] = STracked{widget, widget->GetNetID()};
+    mTrackers[object] = STracked{widget, widget->GetNetID(), pass};
     widget->SetTarget(object);
     WorldPosition(mpCraft);
     WorldPosition(object);
@@ -199,10 +211,9 @@ uint8_t CRadarTracker::OpacityFor(float distanceSq) const
     return static_cast<uint8_t>((mbNearOpacity + step) & 0xFF);
 }
 
-void CRadarTracker::UpdateTracker(const CGameObject* object, const STracked& tracked)
+void CRadarTracker::UpdateTracker(CDestructible* object, const float* craftPosition, const STracked& tracked)
 {
-    const float* objectPosition = WorldPosition(const_cast<CGameObject*>(object));
-    const float* craftPosition = WorldPosition(mpCraft);
-    if (!objectPosition || !craftPosition || !tracked.pWidget) return;
+    const float* objectPosition = WorldPosition(object);
+    if (!objectPosition || !tracked.pWidget) return;
     tracked.pWidget->SetNodeAlpha(OpacityFor(DistanceSq(objectPosition, craftPosition)), 1, true);
 }

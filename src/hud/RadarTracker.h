@@ -6,8 +6,8 @@
 // children in the database and it destroys them by Net ID. The page tells
 // it (ForgetWidget) when someone else destroyed one.
 #include <cstdint>
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "craft/TargetManager.h"
@@ -62,9 +62,11 @@ private:
     struct STracked {
         CTargetTracker* pWidget = nullptr;
         uint32_t ulNetID = 0;
+        // The last pass that walked the object's entry.
+        uint32_t uPass = 0;
     };
-    void AddTracker(CDestructible* object);
-    void UpdateTracker(const CGameObject* object, const STracked& tracked);
+    void AddTracker(CDestructible* object, uint32_t pass);
+    void UpdateTracker(CDestructible* object, const float* craftPosition, const STracked& tracked);
     // Destroys the widget through the database by its Net ID.
     void DestroyWidget(const STracked& tracked);
 
@@ -85,7 +87,8 @@ private:
     CPage* mpPage = nullptr;
     bool mbActive = false;
     bool mbBusy = false;
-    std::map<const CGameObject*, STracked> mTrackers;
+    uint32_t muPass = 0;
+    std::unordered_map<const CGameObject*, STracked> mTrackers;
     std::vector<const CGameObject*> mPendingRemovals;
 
     static uint32_t msCounter;

@@ -216,14 +216,17 @@ TEST_F(RadarTrackerTest, TrackerDestroyedElsewhereIsForgottenAndRemadeUnderANewN
 TEST_F(RadarTrackerTest, ObjectLeavingTheTargetManagerLosesItsTracker)
 {
     CTestTarget* object = Object("hostile");
+    CTestTarget* kept = Object("friendly");
     Radar().Activate();
     Radar().Update();
-    ASSERT_EQ(Radar().GetTrackerCount(), 1u);
+    ASSERT_EQ(Radar().GetTrackerCount(), 2u);
     const uint32_t id = Radar().FindTracker(object)->GetNetID();
+    CTargetTracker* keptTracker = Radar().FindTracker(kept);
     manager->RemoveTarget(object);
     Radar().Update();
-    EXPECT_EQ(Radar().GetTrackerCount(), 0u);
+    EXPECT_EQ(Radar().GetTrackerCount(), 1u);
     EXPECT_EQ(db->FindObjectByNetID(id), nullptr);
+    EXPECT_EQ(Radar().FindTracker(kept), keptTracker);
 }
 
 } // namespace radartrackertest
