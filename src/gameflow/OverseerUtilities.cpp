@@ -37,6 +37,7 @@ constexpr uint32_t kRedirectorEventMask = CInputManager::kMaskJoystick;
 COverseer::COverseer()
 {
     mPauseTimer.Start();
+    ResetObjectives();
 }
 
 COverseer::~COverseer()
