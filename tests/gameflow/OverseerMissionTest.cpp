@@ -11,6 +11,9 @@
 #include "game/GameCommandFixture.h"
 #include "gameflow/GameARC.h"
 #include "gameflow/Overseer.h"
+#include "geometry/AnimationCtrl.h"
+#include "engine3d/Abs3DEngine.h"
+#include "support/RecordingRenderer.h"
 #include "hud/FontManager.h"
 #include "media/catalog/CatalogManager.h"
 #include "script/ScriptEngine.h"
@@ -353,4 +356,47 @@ TEST_F(OverseerMission, BinKeysStopAtTheFirstMissingIndex)
     EXPECT_EQ(overseer->InstallMissionBins(), 1);
     EXPECT_TRUE(memory->HasNoBins());
     RemoveMemoryFunctions();
+}
+
+TEST_F(OverseerMission, ACutSceneMarksTheWorldAndItsEndRollsBackToTheMark)
+{
+    // The animation controller, as the staged start-up makes it.
+    ASSERT_EQ(Run("GOB+ CAnimationCtrl, _Animator").result, 0);
+    auto* animator = dynamic_cast<CAnimationCtrl*>(Object("_Animator"));
+    ASSERT_NE(animator, nullptr);
+    CRecordingRenderer renderer;
+    CAbs3DEngine* engine = overseer->Get3DEngine();
+    ASSERT_NE(engine, nullptr);
+    engine->SetRenderer(&renderer);
+    struct SRendererBack {
+        CAbs3DEngine* engine;
+        ~SRendererBack() { engine->ClearRenderer(); }
+    } back{engine};
+
+    // A cut-scene the view command refuses (it has no name): no mark, no
+    // cinematic mode, no end event kept.
+    EXPECT_NE(overseer->StartCineractive("", "dir/talk.vag", "OnTalkDone"), 0);
+    EXPECT_EQ(CAbsGameObjectDB::GetGOD()->HasBookmark("_cineractive"), 0);
+    EXPECT_FALSE(animator->IsCinematicMode());
+    EXPECT_EQ(overseer->GetNoInputMode(), COverseer::kNoInputOff);
+    EXPECT_EQ(renderer.clears, 3) << "the screen is cleared on the way";
+
+    ASSERT_EQ(overseer->StartCineractive("default.pmdl", "dir/talk.vag", "OnTalkDone"), 0);
+    EXPECT_EQ(CAbsGameObjectDB::GetGOD()->HasBookmark("_cineractive"), 1);
+    EXPECT_TRUE(animator->IsCinematicMode());
+    EXPECT_EQ(overseer->GetNoInputMode(), COverseer::kNoInputMapPushed);
+    ASSERT_EQ(Run("GOB+ CTrackCtrl, sceneprop").result, 0);
+
+    log->lines.clear();
+    overseer->EndCineractive("OnSceneOver");
+    EXPECT_EQ(Object("sceneprop"), nullptr);
+    EXPECT_FALSE(animator->IsCinematicMode());
+    EXPECT_EQ(overseer->GetNoInputMode(), COverseer::kNoInputOff);
+    // Both events are fired, the stored one once.
+    overseer->EndCineractive("");
+    size_t fired = 0;
+    for (const auto& [level, line] : log->lines) fired += Has(line, "OnTalkDone") ? 1 : 0;
+    EXPECT_EQ(fired, 1u);
+    EXPECT_TRUE(log->Has(kLogWarning, "OnSceneOver") || log->Has(kLogInfo, "OnSceneOver") ||
+                log->Has(kLogError, "OnSceneOver"));
 }
