@@ -19,6 +19,7 @@
 // mission loading: the loading gauge's two notices
 #include "storage/FilterManager.h"
 #include "storage/ResourceManager.h"
+#include "god/GameObjectHandle.h"
 
 class C3DSoundManager;
 class CAbs3DEngine;
@@ -202,15 +203,13 @@ protected:
     // the database (a rollback, a console command) reads as none.
     class CPageRef {
     public:
-        CGameObject* Get();
-        void Set(CGameObject* object);
-        void Clear() { Set(nullptr); }
+        CGameObject* Get() const { return mHandle.Get(); }
+        void Clear() { mHandle = CGameObjectHandle(); }
         // Looks the name up when none is kept.
         CGameObject* Find(const std::string& name);
 
     private:
-        CGameObject* mpObject = nullptr;
-        uint32_t mNetID = 0;
+        CGameObjectHandle mHandle;
     };
     // The menu on screen: its page, three options in selection order and
     // the console line each runs.

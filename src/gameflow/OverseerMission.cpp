@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "actorctrl/ExplosionCtrl.h"
+#include "actorctrl/HiddenObjectManager.h"
+#include "actorctrl/SimpleMoveCtrl.h"
 #include "collision/CollisionRecord.h"
 #include "collision/CollisionTask.h"
 #include "core/Console.h"
@@ -22,6 +25,7 @@
 #include "engine3d/Abs3DEngine.h"
 #include "gameflow/GameARC.h"
 #include "gameflow/Overseer.h"
+#include "geometry/AnimationCtrl.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
 #include "god/GameObject.h"
@@ -103,24 +107,14 @@ bool ParseCount(std::string text, uint32_t& out)
 // Kept pages
 // ---------------------------------------------------------------------------
 
-CGameObject* COverseer::CPageRef::Get()
-{
-    if (!mpObject) return nullptr;
-    CAbsGameObjectDB* database = Database();
-    if (!database || database->FindObjectByNetID(mNetID) != mpObject) Set(nullptr);
-    return mpObject;
-}
-
-void COverseer::CPageRef::Set(CGameObject* object)
-{
-    mpObject = object;
-    mNetID = object ? object->GetNetID() : 0;
-}
-
 CGameObject* COverseer::CPageRef::Find(const std::string& name)
 {
-    if (!Get()) Set(FindObject(name));
-    return mpObject;
+    CGameObject* object = Get();
+    if (!object) {
+        object = FindObject(name);
+        mHandle = CGameObjectHandle(object);
+    }
+    return object;
 }
 
 CGameObject* COverseer::LoadPage(CPageRef& page, const std::string& file, const std::string& objectName, bool visible)
@@ -586,7 +580,7 @@ int32_t COverseer::UnloadMission(uint8_t rollbackLevel, uint8_t binsMode, bool r
     auto* projectiles = FindNamedObject<CProjectileCtrl>("ProjectileCtrl");
     auto* scene = FindNamedObject<CScene>("Scene");
     auto* templates = FindNamedObject<CTemplateManager>("TemplateMgr");
-    CGameObject* simpleMover = FindObject("_SimpleMover");
+    auto* simpleMover = dynamic_cast<CSimpleMoveCtrl*>(FindObject("_SimpleMover"));
     CMemoryManager* memory = GetMemoryManager();
     CCatalogManager* catalogs = GetCatalogManager();
     CResourceManager* resources = GetResourceManager();
@@ -594,9 +588,10 @@ int32_t COverseer::UnloadMission(uint8_t rollbackLevel, uint8_t binsMode, bool r
     if (memory && (binsMode == kBinsUninstall || binsMode == kBinsDisable)) memory->DisableBins();
 
     RunCommand("_director.deactivate");
-    if (auto* hidden = FindNamedObject<CZOVObject>("HiddenObjectMgr")) hidden->Cleanup();
-    for (const char* name : {"_animator", "_ExplosionCtrl"})
-        if (CGameObject* object = FindObject(name)) object->Cleanup();
+    // The controllers forget the mission; they stay in the database.
+    if (auto* hidden = FindNamedObject<CHiddenObjectManager>("HiddenObjectMgr")) hidden->ClearMissionState();
+    if (auto* animator = dynamic_cast<CAnimationCtrl*>(FindObject("_animator"))) animator->ClearMissionState();
+    if (auto* explosions = dynamic_cast<CExplosionCtrl*>(FindObject("_ExplosionCtrl"))) explosions->ClearMissionState();
 
     ShutdownLogHook();
     ShutdownValueHook();
@@ -638,7 +633,7 @@ int32_t COverseer::UnloadMission(uint8_t rollbackLevel, uint8_t binsMode, bool r
 
     if (projectiles) projectiles->RemoveAllProjectiles();
     FreeProjectilePool();
-    if (simpleMover) simpleMover->Cleanup();
+    if (simpleMover) simpleMover->ClearMissionState();
 
     if (missions) {
         missions->ClearConditions();

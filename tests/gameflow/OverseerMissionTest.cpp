@@ -400,3 +400,17 @@ TEST_F(OverseerMission, ACutSceneMarksTheWorldAndItsEndRollsBackToTheMark)
     EXPECT_TRUE(log->Has(kLogWarning, "OnSceneOver") || log->Has(kLogInfo, "OnSceneOver") ||
                 log->Has(kLogError, "OnSceneOver"));
 }
+
+TEST_F(OverseerMission, AnUnloadLeavesTheSharedControllersInTheDatabase)
+{
+    for (const char* line : {"GOB+ CAnimationCtrl, _Animator", "GOB+ CExplosionCtrl, _ExplosionCtrl",
+                             "GOB+ CSimpleMoveCtrl, _SimpleMover"})
+        ASSERT_EQ(Run(line).result, 0) << line;
+    ASSERT_EQ(Load("m1.wrl"), 0);
+    Unload(COverseer::kRollbackNone, COverseer::kBinsKeep, true, true);
+    for (const char* name : {"_Animator", "_ExplosionCtrl", "_SimpleMover"}) {
+        CGameObject* object = Object(name);
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_EQ(NormalizedKey(object->GetFullName()), NormalizedKey(name));
+    }
+}
