@@ -506,7 +506,12 @@ void CExplosionCtrl::UpdateFlashes(float seconds)
 
 void CExplosionCtrl::Cleanup()
 {
+    ClearMissionState();
+    CController::Cleanup();
+}
+
+void CExplosionCtrl::ClearMissionState()
+{
     mModels.clear();
     mFlashes.clear();
-    CController::Cleanup();
 }

@@ -123,6 +123,8 @@ public:
     int32_t Update(float realMs, float gameMs) override;
     // Drops the model and flash records; no object is destroyed.
     void Cleanup() override;
+    // The same at a mission's end; the controller stays in the database.
+    void ClearMissionState();
 
     // "debrisspeed", "debrislifetime", "debrisrotation" (degrees),
     // "debrisfadedelay", "debrisfadetime", "maxsmoketrails", then the game

@@ -78,9 +78,14 @@ const SHideMethod kHideMethods[] = {
 
 void CHiddenObjectManager::Cleanup()
 {
+    ClearMissionState();
+    CGameObject::Cleanup();
+}
+
+void CHiddenObjectManager::ClearMissionState()
+{
     for (EntryList& list : mObjects) list.clear();
     for (EntryList& list : mTrails) list.clear();
-    CGameObject::Cleanup();
 }
 
 int32_t CHiddenObjectManager::RegisterDispatchMethods()

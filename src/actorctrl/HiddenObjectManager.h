@@ -45,6 +45,8 @@ public:
 
     // Empties the lists without touching any node.
     void Cleanup() override;
+    // The same at a mission's end; the manager stays in the database.
+    void ClearMissionState();
     // "HideFromPlayer1", "HideVaporTrailFromPlayer1", "HideFromPlayer2",
     // "HideVaporTrailFromPlayer2", "UnhideFromPlayer1", "UnhideFromPlayer2":
     // one argument, the object's name; another count logs "Game object name

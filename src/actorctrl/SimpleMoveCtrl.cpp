@@ -270,6 +270,12 @@ bool CSimpleMoveCtrl::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource
 
 void CSimpleMoveCtrl::Cleanup()
 {
+    ClearMissionState();
+    CController::Cleanup();
+}
+
+void CSimpleMoveCtrl::ClearMissionState()
+{
     if (CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD()) {
         mDestroy.clear();
         mArrivals.clear();
@@ -283,7 +289,6 @@ void CSimpleMoveCtrl::Cleanup()
     mHypers.clear();
     mDestroy.clear();
     mArrivals.clear();
-    CController::Cleanup();
 }
 
 // --- Script methods ---

@@ -83,6 +83,8 @@ public:
     // Destroys the timed movers and the actors in a jump, then frees every
     // record.
     void Cleanup() override;
+    // The same at a mission's end; the controller stays in the database.
+    void ClearMissionState();
 
     // "AddActor", "AddActorWithDest", "RemoveActor", "HyperspaceOut",
     // "HyperspaceIn", then the game object's.

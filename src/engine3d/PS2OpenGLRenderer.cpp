@@ -283,6 +283,16 @@ void CPS2OpenGLRenderer::EndFrame() {
     if (mbScreenShotAsked) WriteScreenShotNow();
 }
 
+void CPS2OpenGLRenderer::ClearAndSwap(const float (&colour)[4]) {
+    const CFrameBuffer& frame = GetFrameBuffer();
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, GLsizei(frame.GetWidth()), GLsizei(frame.GetHeight()));
+    glClearColor(colour[0], colour[1], colour[2], colour[3]);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    zglSwapBuffers();
+}
+
 void CPS2OpenGLRenderer::WriteScreenShotNow() {
     mbScreenShotAsked = false;
     std::string why;

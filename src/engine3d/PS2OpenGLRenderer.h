@@ -65,6 +65,7 @@ public:
     // logs the texture listing when one was asked for, shows the frame and
     // then writes a screen shot asked for. Leaves the scissor test off.
     void EndFrame() override;
+    void ClearAndSwap(const float (&colour)[4]) override;
 
     uint32_t GetFrameNumber() const { return mFrameNumber; }
     uint32_t CountDeviceTextures() const { return static_cast<uint32_t>(mDeviceTextures.size()); }

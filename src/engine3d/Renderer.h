@@ -62,6 +62,10 @@ public:
     virtual void BeginFrame() = 0;
     virtual void DrawPanel(const CPanelDrawList& list) = 0;
     virtual void EndFrame() = 0;
+    // Outside a frame: the whole screen (colour and depth) cleared to the
+    // colour (red, green, blue, alpha from 0 to 1) and shown at once. A
+    // renderer without a screen of its own has nothing to clear.
+    virtual void ClearAndSwap(const float (&colour)[4]) { (void)colour; }
 
 protected:
     CLightSlots mLightSlots;

@@ -16,6 +16,10 @@
 #include "core/Task.h"
 #include "gameflow/MissionPlayerInfo.h"
 #include "input/InputEvent.h"
+// mission loading: the loading gauge's two notices
+#include "storage/FilterManager.h"
+#include "storage/ResourceManager.h"
+#include "god/GameObjectHandle.h"
 
 class C3DSoundManager;
 class CAbs3DEngine;
@@ -26,6 +30,7 @@ class CGameObject;
 class CInputEventRedirector;
 class CInputManager;
 class CLetterbox;
+class CActor;
 class CResourceManager;
 class CScriptEngine;
 class CStreamManager;
@@ -34,6 +39,8 @@ class CTaskManager;
 class COverseer : public CTask,
                   public CImplementsCommands,
                   public CEventSink<CJoystickStatusEvent>,
+                  public CEventSink<CParseTreeNodeEvent>,
+                  public CEventSink<CResourceEvent>,
                   public CMissionPlayerInfo {
 public:
     static constexpr uint32_t kClassID = 22004;
@@ -102,6 +109,65 @@ public:
 
     void ClearReflexBlur();
 
+    // --- Mission loading ---
+    // Objective statuses.
+    enum : uint8_t { kObjectiveNone = 0, kObjectiveRevealed = 1, kObjectiveCompleted = 2, kObjectiveFailed = 3 };
+    static constexpr uint32_t kPrimaryObjectives = 7;
+    static constexpr uint32_t kBonusObjectives = 3;
+    // Bin keys "bin0" to "bin11" of a step.
+    static constexpr uint32_t kMaxMissionBins = 12;
+    // Bin blocks still in use at an uninstall that mean the mission leaked.
+    static constexpr uint32_t kLeakedBinBlocks = 22;
+    // Rollback levels and bins modes of UnloadMission.
+    enum : uint8_t { kRollbackMissionStart = 0, kRollbackBaseline = 1, kRollbackBaselineAll = 2, kRollbackNone = 3 };
+    enum : uint8_t { kBinsUninstall = 0, kBinsInstall = 1, kBinsDisable = 2, kBinsKeep = 3 };
+
+    // Replaces the loaded mission by the named one (or restarts it): 0, or
+    // the resource or filter manager's result with the error text set.
+    int32_t LoadMission(const std::string& name, std::string& errorText, bool startNow);
+    // Tears the mission down as far as asked. Always 0.
+    int32_t UnloadMission(uint8_t rollbackLevel, uint8_t binsMode, bool resetInterface, bool resetObjectives);
+    // The bins the current step asks for: the install's result, 0 when none.
+    int32_t InstallMissionBins();
+    std::string GetMissionName();
+    // The end of the run: everything unloaded, the bins uninstalled.
+    void EndGame();
+    bool HandleEvent(CParseTreeNodeEvent& event, CEventSink<CParseTreeNodeEvent>::SourceType* source) override;
+    bool HandleEvent(CResourceEvent& event, CEventSink<CResourceEvent>::SourceType* source) override;
+    virtual bool HandleParseTreeNodeEvent(CParseTreeNodeEvent& event);
+    virtual bool HandleResourceEvent(CResourceEvent& event);
+    void ResetObjectives();
+
+    // Loading screen and the in-flow pages.
+    void LoadMenuPages(const std::string& missionName);
+    void DestroyMenuPages();
+    void ShowLoadingScreen(bool renderNow, bool resetGauge);
+    void SetLoadingProgress(float fraction);
+    void HideLoadingScreen();
+    void ShowLoadingOptions();
+    void HideLoadingOptions();
+    void HidePausePages();
+    void HideRetryPages();
+    void HideSuccessPages();
+
+    // In-engine cut-scenes.
+    int32_t StartCineractive(const std::string& cutscene, const std::string& stream, const std::string& endEvent);
+    void EndCineractive(const std::string& eventName);
+
+    uint32_t GetExpectedResources() const { return mExpectedResources; }
+    float GetLoadingProgress() const { return mLoadingProgress; }
+    uint8_t GetPrimaryStatus(uint32_t index) const { return index < kPrimaryObjectives ? mPrimaryStatus[index] : 0; }
+    uint8_t GetBonusStatus(uint32_t index) const { return index < kBonusObjectives ? mBonusStatus[index] : 0; }
+    uint8_t GetHiddenStatus() const { return mHiddenStatus; }
+    int32_t GetPrimaryTotal() const { return mPrimaryTotal; }
+    CGameObject* GetLoadingPage() { return mLoadingPage.Get(); }
+    CGameObject* GetLoadingGauge() { return mLoadingGauge.Get(); }
+    void SetSavedFieldsOfView(float unzoomed, float zoomed)
+    {
+        mSavedUnzoomedFov = unzoomed;
+        mSavedZoomedFov = zoomed;
+    }
+
     // --- State read by the game flow and its tests ---
     uint8_t GetOverseerState() const { return mState; }
     uint8_t GetStepPhase() const { return mStepPhase; }
@@ -131,6 +197,74 @@ protected:
     // Sets an orbit camera's elevation and a rotation rate whose direction
     // follows the rate's parity.
     void SetOrbitAngles(CGameObject* orbit, int32_t elevationRange, int32_t elevationBase);
+
+    // --- Mission loading ---
+    // A page or widget found by name and kept; a kept object that has left
+    // the database (a rollback, a console command) reads as none.
+    class CPageRef {
+    public:
+        CGameObject* Get() const { return mHandle.Get(); }
+        void Clear() { mHandle = CGameObjectHandle(); }
+        // Looks the name up when none is kept.
+        CGameObject* Find(const std::string& name);
+
+    private:
+        CGameObjectHandle mHandle;
+    };
+    // The menu on screen: its page, three options in selection order and
+    // the console line each runs.
+    struct SActiveMenu {
+        CPageRef page;
+        CPageRef options[3];
+        std::string lines[3];
+        uint8_t selected = 0;
+        std::string pendingYes;
+        std::string pendingNo;
+    };
+    // Runs "loadpage <file>, <object>, <visible>, 3" unless the page is kept.
+    CGameObject* LoadPage(CPageRef& page, const std::string& file, const std::string& objectName, bool visible);
+    void ClearActiveMenu();
+    // The loading sinks off the managers and the load notices off.
+    void DetachLoadingSinks();
+    // Each player's craft shown and enabled, the view on it as chosen.
+    void ShowPlayerCrafts();
+    // Clears the screen to black and shows it at once.
+    void ClearScreenNow();
+    void RenderFrameNow();
+
+    CActor* mpDeadPlayer = nullptr;
+    uint8_t mPrimaryStatus[kPrimaryObjectives] = {};
+    uint8_t mBonusStatus[kBonusObjectives] = {};
+    uint8_t mHiddenStatus = 0;
+    int32_t mBonusCount = 0;
+    int32_t mHiddenCount = 0;
+    int32_t mPrimaryTotal = 0;
+    int32_t mPrimaryDone = 0;
+    bool mbResourceSinkOn = false;
+    bool mbParseTreeSinkOn = false;
+    CPageRef mBackgroundPage;
+    CPageRef mLoadingPage;
+    CPageRef mBackdropPage;
+    CPageRef mLoadingGauge;
+    CPageRef mLoadingOptions[3];
+    CPageRef mSuccessPage;
+    CPageRef mSuccessContinue;
+    CPageRef mSuccessQuit;
+    CPageRef mRetryPage;
+    CPageRef mRetryRestart;
+    CPageRef mRetryQuit;
+    CPageRef mPausePage;
+    CPageRef mPauseContinue;
+    CPageRef mPauseQuit;
+    CPageRef mConfirmPage;
+    CPageRef mConfirmYes;
+    CPageRef mConfirmNo;
+    CPageRef mUnlockPage;
+    CPageRef mUnlockYes;
+    CPageRef mObjectivesPage;
+    CPageRef mStatsPage;
+    CPageRef mMissionTimeField;
+    SActiveMenu mActiveMenu;
 
     CTaskManager* mpTaskManager = nullptr;
     CNamedObjectCache<CCatalogManager> mCatalogManager{"CatalogMgr"};

@@ -9,6 +9,7 @@
 #include "core/PropertySet.h"
 #include "core/Random.h"
 #include "gameflow/GameARC.h"
+#include "geometry/AnimationCtrl.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObject.h"
 #include "motion/ViewManager.h"
@@ -26,6 +27,7 @@
 #include "input/ControllerMapper.h"
 #include "input/InputEventRedirector.h"
 #include "input/InputManager.h"
+#include "input/Joystick.h"
 #include "script/ScriptEngine.h"
 #include "weapons/Letterbox.h"
 
@@ -37,6 +39,7 @@ constexpr uint32_t kRedirectorEventMask = CInputManager::kMaskJoystick;
 COverseer::COverseer()
 {
     mPauseTimer.Start();
+    ResetObjectives();
 }
 
 COverseer::~COverseer()
@@ -331,4 +334,104 @@ void COverseer::ClearReflexBlur()
     if (binsWereOn) memory->DisableBins();
     if (CRenderer* renderer = FindNamedObject<CRenderer>("Renderer")) renderer->SetProperty("reflexblur", CValue(0.0f));
     if (binsWereOn) memory->EnableBins();
+}
+
+namespace {
+
+// The game-object database's mark of the world before a cut-scene.
+constexpr const char* kCineractiveMark = "_cineractive";
+
+CAnimationCtrl* FindAnimator() { return dynamic_cast<CAnimationCtrl*>(FindGameObject("_Animator")); }
+
+}  // namespace
+
+void COverseer::ClearScreenNow()
+{
+    static constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    CAbs3DEngine* engine = Get3DEngine();
+    if (CRenderer* renderer = engine ? engine->GetRenderer() : nullptr) renderer->ClearAndSwap(kBlack);
+}
+
+int32_t COverseer::StartCineractive(const std::string& cutscene, const std::string& stream, const std::string& endEvent)
+{
+    CAnimationCtrl* animator = FindAnimator();
+    CStreamManager* streams = GetStreamManager();
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    const std::string title = GetPathFileTitle(stream);
+    if (mpTaskManager) mSavedGameTimes[0] = mpTaskManager->GetGameTime();
+    mMovieName.clear();
+    if (!endEvent.empty()) mCineractiveEndEvent = endEvent;
+
+    if (streams) streams->StopAllStreams();
+    RunCommand("stream-");
+    uint32_t mark = 0;
+    if (database) database->SetBookmark(kCineractiveMark, mark);
+    ClearScreenNow();
+
+    // The cut-scene's sound is read whole before the scene starts.
+    if (streams) {
+        streams->SetOption("synchronous", "true");
+        streams->LoadStream(title.c_str(), 0, 1, 1.0f);
+        streams->SetOption("synchronous", "false");
+    }
+    ClearScreenNow();
+
+    if (animator) animator->SetCinematicMode(true);
+    const int32_t result = RunCommand("ViewCutscene " + cutscene);
+    ClearScreenNow();
+    if (result != 0) {
+        if (database) database->RemoveBookmark(kCineractiveMark);
+        if (animator) animator->SetCinematicMode(false);
+        mCineractiveEndEvent.clear();
+        return result;
+    }
+
+    RunCommand("_letterbox.onfull");
+    ClearScreenNow();
+    if (CInputManager* input = GetInputManager()) {
+        for (uint32_t pad = 0; pad < GetNumPlayers() && pad < 2; ++pad)
+            if (CJoystick* joystick = input->GetJoystick(pad)) joystick->AssignPort(pad, 0);
+    }
+    for (uint32_t player = 0; player < GetNumPlayers(); ++player) {
+        if (CGameObject* craft = database ? database->GetPlayer(player) : nullptr) {
+            craft->Disable();
+            craft->SetHidden(true);
+        }
+    }
+    BeginNoInput();
+    if (CCatalogManager* catalogs = GetCatalogManager()) catalogs->SelectVolumeTable(1);
+    if (streams) streams->PlayLoadedStream(0, 1, mDialogueVolume);
+    if (mpTaskManager) mpTaskManager->ResumeGameClock();
+    ClearScreenNow();
+    return 0;
+}
+
+void COverseer::EndCineractive(const std::string& eventName)
+{
+    CStreamManager* streams = GetStreamManager();
+    if (streams) streams->StopAllStreams();
+    EndNoInput();
+    if (CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD()) database->RevertToBookmark(kCineractiveMark);
+    if (CAnimationCtrl* animator = FindAnimator()) animator->SetCinematicMode(false);
+    RunCommand("_letterbox.offfull");
+
+    ShowPlayerCrafts();
+    if (CCatalogManager* catalogs = GetCatalogManager()) catalogs->SelectVolumeTable(0);
+    if (mbARCRunning && mStepPhase == kPhasePlay && mpARC && streams) {
+        if (CPropertySet* step = mpARC->GetStep(mStepIndex)) {
+            const CValue& soundtrack = step->GetProperty("Soundtrack");
+            if (!soundtrack.IsEmpty())
+                streams->PlayStream(GetPathFileTitle(soundtrack.ToString()).c_str(), 0, 0, mMusicVolume);
+        }
+    }
+    if (mpTaskManager) {
+        mpTaskManager->ResumeTask("collision");
+        mpTaskManager->SetGameTime(mSavedGameTimes[0]);
+    }
+    if (!eventName.empty()) RunCommand("EventFire " + eventName);
+    if (!mCineractiveEndEvent.empty()) {
+        const std::string stored = mCineractiveEndEvent;
+        mCineractiveEndEvent.clear();
+        RunCommand("EventFire " + stored);
+    }
 }

@@ -75,6 +75,9 @@ public:
     // has no clip of that name.
     bool GetAnimationStartPose(CActor* actor, const std::string& name, CVector3& position, CQuaternion& rotation);
     void SetCinematicMode(bool on) { mCinematic = on; }
+    // At a mission's end: every clip dropped, without notices (the actors
+    // that ran them are going).
+    void ClearMissionState() { mClips.clear(); }
     bool IsCinematicMode() const { return mCinematic; }
     // The number of running clips (paused ones included).
     size_t GetClipCount() const { return mClips.size(); }

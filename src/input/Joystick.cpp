@@ -12,6 +12,11 @@ int32_t CJoystick::Init(uint32_t deviceIndex, void*)
     return 0;
 }
 
+int32_t CJoystick::AssignPort(uint32_t port, uint32_t)
+{
+    return Init(port, nullptr);
+}
+
 bool CJoystick::IsButtonDown(uint32_t) { return false; }
 
 bool CJoystick::HasButtonPressure(uint32_t) { return false; }

@@ -30,6 +30,9 @@ public:
     virtual uint32_t GetButtonCount() { return 2; }
     // Stores the index; 0. A non-zero answer makes the creator drop the device.
     virtual int32_t Init(uint32_t deviceIndex, void* windowHandle);
+    // Moves the pad to a port (and slot) and sets it up again there: the
+    // set-up's answer. Here the port is only stored.
+    virtual int32_t AssignPort(uint32_t port, uint32_t slot);
     // While suspended a device's poll reads nothing and sends nothing.
     virtual void Suspend() = 0;
     virtual void Resume() = 0;

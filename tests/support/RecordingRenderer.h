@@ -38,6 +38,7 @@ public:
     void BeginFrame() override;
     void DrawPanel(const CPanelDrawList& list) override;
     void EndFrame() override;
+    void ClearAndSwap(const float (&)[4]) override { ++clears; }
     void OnPropertyChanged(const std::string& name, const CValue& value) override;
 
     // "begin", "panel <n>", "end" and "light ..." in call order; tests may
@@ -47,6 +48,7 @@ public:
     std::vector<SPropertyWrite> propertyWrites;
     std::vector<SLightCall> lightCalls;
     int frames = 0; // EndFrame calls
+    int clears = 0; // ClearAndSwap calls
 
 private:
     CDisplayMode mMode;

@@ -48,6 +48,16 @@ int32_t CPS2Joystick::Init(uint32_t deviceIndex, void* windowHandle)
     return 0;
 }
 
+int32_t CPS2Joystick::AssignPort(uint32_t port, uint32_t slot)
+{
+    if (port >= CPadPort::kPortCount) return 1;
+    if (CPadPort* old = FindPadPort(mDeviceIndex); old && mInitialised && port != mDeviceIndex) ClosePadPort(*old);
+    mInitialised = 0;
+    mSetupState = 0;
+    mSlot = slot;
+    return Init(port, nullptr);
+}
+
 void CPS2Joystick::StepSetup()
 {
     const auto port = static_cast<int32_t>(mDeviceIndex);

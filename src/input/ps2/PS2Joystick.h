@@ -30,6 +30,9 @@ public:
     uint32_t GetButtonCount() override { return kButtonCount; }
     // 1 for a port without a pad record, else 0.
     int32_t Init(uint32_t deviceIndex, void* windowHandle) override;
+    // The record of the port left is closed; the setup starts over on the
+    // new one. 1 for a port without a pad record (the pad stays where it is).
+    int32_t AssignPort(uint32_t port, uint32_t slot) override;
     void Suspend() override { mSuspended = 1; }
     void Resume() override { mSuspended = 0; }
     void Poll() override { PollPad(); }

@@ -166,3 +166,17 @@ TEST_F(PS2JoystickTest, APortWithoutARecordIsRefusedAndAnUninitialisedPadSendsNo
     suspended.Poll();
     EXPECT_EQ(log.Take().size(), 3u);
 }
+
+TEST_F(PS2JoystickTest, AssigningAPortSetsThePadUpAgainThere)
+{
+    CPS2Joystick pad;
+    Ready(pad);
+    pad::PlugPad(1);
+    ASSERT_EQ(pad.AssignPort(1, 0), 0);
+    EXPECT_EQ(pad.GetDeviceIndex(), 1u);
+    EXPECT_LT(pad.GetSetupState(), 5);
+    for (int i = 0; i < 11; ++i) pad.Poll();
+    EXPECT_EQ(pad.GetSetupState(), 5);
+    EXPECT_EQ(pad.AssignPort(2, 0), 1);
+    EXPECT_EQ(pad.GetDeviceIndex(), 1u);
+}
