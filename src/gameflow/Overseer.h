@@ -141,11 +141,6 @@ public:
     float GetMusicVolume() const { return mMusicVolume; }
     // --- end commands ---
 
-    // --- mission loading ---
-    // Plays an in-engine cut-scene with its stream; the end event is fired
-    // when it ends. 0, or the failed "ViewCutscene" line's result.
-    int32_t StartCineractive(const std::string& cutscene, const std::string& stream, const std::string& endEvent);
-
     // --- State read by the game flow and its tests ---
     uint8_t GetOverseerState() const { return mState; }
     uint8_t GetStepPhase() const { return mStepPhase; }
