@@ -35,7 +35,7 @@ constexpr const char* kUsage =
     "Arguments (a dash or slash, a name in any case, a colon and a value):\n"
     "  -render:NAME        the renderer of the registry's \"Renderers\" section to use\n"
     "  --help, -help, -h, -?  this text (anywhere on the line); nothing is booted\n"
-    "Any other argument is refused (exit code 2).\n"
+    "Any other argument is refused (exit code 64).\n"
     "Settings (environment):\n"
     "  ZOV_DISC_ROOT       the disc's directory (default: the source tree's data/disc;\n"
     "                      a relative path is taken from the current directory)\n"
@@ -47,7 +47,7 @@ constexpr const char* kUsage =
     "  ZOV_IOP_ECHO        on: the I/O processor's text output on the error stream\n"
     "  ZOV_NO_PACING       on: frames are not paced to the display's refresh\n"
     "                      (these three: 1 is on; 0, empty or unset is off; any other\n"
-    "                      value is refused with exit code 2)\n"
+    "                      value is refused with exit code 64)\n"
     "  ZOV_SOUND_WAV=FILE  write the sound output (48 kHz stereo WAV) to FILE,\n"
     "                      relative to the current directory\n"
     "  ZOV_SOUND_TAIL_MS=N when the game shuts down, first let N ms of sound time\n"
@@ -65,10 +65,10 @@ constexpr const char* kUsage =
     "  ZOV_STARTUP_MARK_FD=N  write the monotonic time (ns) at the end of the platform\n"
     "                      start-up to open descriptor N, and \"frame TIME\" at the\n"
     "                      first frame shown (for the start-up timer)\n"
-    "Exit codes: 0 the run ended normally; 1 the game could not start (registry, disc\n"
-    "index, pack, renderer, AutoExec.con, a model) or stopped on an error; 2 an argument\n"
-    "or setting refused; 3 a boot file missing or damaged; 4 a screen shot or the\n"
-    "sound output could not be written.\n";
+    "Exit codes: 0 to 5 the game's own ends (0 the run ended normally); 64 an argument\n"
+    "or setting refused; 66 a boot file missing or damaged; 70 the game could not start\n"
+    "(registry, disc index, pack, renderer, AutoExec.con, a model) or stopped on an\n"
+    "error; 73 a screen shot or the sound output could not be written.\n";
 
 // The switches the program itself reads ("-render:gl"); every other
 // argument is a mistake the user should hear of before the disc boots.

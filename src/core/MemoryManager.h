@@ -102,8 +102,10 @@ constexpr uint8_t kPlainHeapBlock = 1;
 static_assert(sizeof(SHeapBlockHeader) == 8);
 
 // The exit code of the process when the manager stops it: out of memory (red
-// screen), bins released while in use (green screen), a bad bin table.
-constexpr int kMemoryHaltExitCode = 1;
+// screen), bins released while in use (green screen), a bad bin table. The
+// program's code for stopping on an unexpected error (sysexits' EX_SOFTWARE),
+// clear of the game flow's own codes.
+constexpr int kMemoryHaltExitCode = 70;
 
 struct SThreadCache;
 

@@ -32,12 +32,14 @@ int32_t LoadIopModule(const char* moduleName);
 // Pads, class manager, value and log hooks, memory hooks, then the launcher.
 [[noreturn]] void PlatformShutdown();
 
-// The program's exit codes outside the game's own (README "Exit codes").
+// The program's own exit codes (README "Exit codes"). They are those of
+// sysexits, so that a status never reads both as one of the program's
+// failures and as one of the game flow's ends (0 to 5).
 enum : int32_t {
-    kExitCodeStartFailed = 1,   // the game could not start, or stopped on an error
-    kExitCodeRefused = 2,       // an argument or setting refused; nothing booted
-    kExitCodeBootFailed = 3,    // a boot file missing or damaged
-    kExitCodeOutputFailed = 4,  // a screen shot or the sound output could not be written
+    kExitCodeRefused = 64,       // EX_USAGE: an argument or setting refused; nothing booted
+    kExitCodeBootFailed = 66,    // EX_NOINPUT: a boot file missing or damaged
+    kExitCodeStartFailed = 70,   // EX_SOFTWARE: the game could not start, or stopped on an error
+    kExitCodeOutputFailed = 73,  // EX_CANTCREAT: a screen shot or the sound output could not be written
 };
 
 void SetExitCode(int32_t code);

@@ -6,9 +6,11 @@
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/Factory.h"
+#include "core/Log.h"
 #include "core/Utilities.h"
 #include "engine3d/NodeBounds.h"
 #include "engine3d/SGNode.h"
+#include "gameflow/MissionPlayerInfo.h"
 #include "god/AbsGameObjectDB.h"
 #include "hud/PageManager.h"
 #include "media/catalog/CatalogManager.h"
@@ -150,7 +152,17 @@ int32_t CCraft::LoadHud()
     if (hud.IsEmpty()) return 0;
     // Read before the page manager's work refills the ring of temporary
     // values the name may live in.
-    const std::string pageName = hud.ToString();
+    std::string pageName = hud.ToString();
+    // Two players share the screen: a craft with a HUD needs its split-screen one.
+    const auto* players = FindNamedObject<CMissionPlayerInfo>("MissionPlayerInfo");
+    if (players && players->GetNumPlayers() >= 2) {
+        const CValue& splitHud = GetProperty("hud2player");
+        if (splitHud.IsEmpty()) {
+            Log(kLogError, "No 2 player HUD property for craft \"%s\"", CGameObject::GetName().c_str());
+            return 1;
+        }
+        pageName = splitHud.ToString();
+    }
     CPageManager* pages = FindNamedObject<CPageManager>("PageMgr");
     if (!pages) return 1;
     int32_t pageID = 0;

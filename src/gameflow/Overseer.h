@@ -8,6 +8,7 @@
 // handlers and the command table are not built yet, so the class stays
 // abstract until they are.
 #include <cstdint>
+#include <list>
 #include <string>
 
 #include "core/ImplementsCommands.h"
@@ -23,6 +24,7 @@
 
 class C3DSoundManager;
 class CAbs3DEngine;
+class CCommandSource;
 class CCatalogManager;
 class CControllerMapper;
 class CGameARC;
@@ -35,6 +37,7 @@ class CResourceManager;
 class CScriptEngine;
 class CStreamManager;
 class CTaskManager;
+class CValueList;
 
 class COverseer : public CTask,
                   public CImplementsCommands,
@@ -167,6 +170,42 @@ public:
         mSavedUnzoomedFov = unzoomed;
         mSavedZoomedFov = zoomed;
     }
+
+    // --- commands: the console command table and the Game ARC it plays ---
+    int32_t RegisterCommands(CCommandSource* source) override;
+    int32_t UnregisterCommands(CCommandSource* source) override;
+    // One line per command, its name in double quotes, in table order.
+    void PrintCommandUsage(std::list<std::string>& output) const;
+    // Releases any held ARC and loads the named one; no step starts yet.
+    int32_t LoadARCFile(const std::string& name);
+    // From the first step, of the held ARC (1 without one) or a new one.
+    int32_t RunARCFile();
+    int32_t RunARCFile(const std::string& name);
+    uint32_t GetStepCount() const;
+    // Step numbers count from 1.
+    int32_t MoveToStepIndex(uint32_t number);
+    bool IsLastStep() const;
+    // Bonus and training missions are always played at medium difficulty.
+    int32_t MoveToStep(const std::string& name);
+    int32_t MoveToNextStep();
+    int32_t MoveToPreviousStep();
+    int32_t RedoCurrentStep();
+    int32_t RestartARCFile();
+    int32_t FinishARCFile();
+    // The skip or continue button of scripted scenes.
+    void Trigger();
+    void DeferCredits(uint32_t frames);
+    void ResetPauseTimer() { mPauseTimer.Restart(); }
+    // "StartCineractive name [stream] [end event]": an unfilled script
+    // parameter ("$2", "$3") counts as empty. 0, or 702 for no text or more
+    // than three.
+    static int32_t ReadCineractiveArguments(const CValueList& args, std::string texts[3]);
+    uint32_t GetStepIndex() const { return mStepIndex; }
+    bool IsStepPending() const { return mbStepPending; }
+    CGameARC* GetARC() const { return mpARC; }
+    uint32_t GetCreditsCountdown() const { return mCreditsCountdown; }
+    float GetMusicVolume() const { return mMusicVolume; }
+    // --- end commands ---
 
     // --- State read by the game flow and its tests ---
     uint8_t GetOverseerState() const { return mState; }

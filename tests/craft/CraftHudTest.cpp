@@ -9,6 +9,8 @@
 #include "hud/Page.h"
 #include "support/CraftFixture.h"
 #include "support/HudPageHost.h"
+#include "support/LogRecorder.h"
+#include "support/MissionTestObjects.h"
 
 namespace {
 
@@ -18,10 +20,11 @@ protected:
     {
         EnlistRecordingPageClass();
         CraftFixture::SetUp();
-        hud.Start({{"hud.page", "page status, CRecordingPage\n"}});
+        hud.Start({{"hud.page", "page status, CRecordingPage\n"}, {"hud2.page", "page split, CRecordingPage\n"}});
     }
     void TearDown() override
     {
+        GetClassManager()->UnregisterObject("MissionPlayerInfo");
         record->RemoveProperty("hud");
         CraftFixture::TearDown();
         hud.Stop();
@@ -79,6 +82,33 @@ TEST_F(CraftHudTest, ACraftWithoutAHudOrWithAMissingOneHasNoPage)
     EXPECT_EQ(lost->LoadHud(), 1);
     GetClassManager()->RegisterObject("PageMgr", hud.pages.get());
     EXPECT_EQ(lost->GetHudPageID(), 0u);
+}
+
+TEST_F(CraftHudTest, TwoPlayersNeedTheSplitScreenHud)
+{
+    CTestMissionPlayerInfo players;
+    players.SetNumPlayers(2);
+    GetClassManager()->RegisterObject("MissionPlayerInfo", &players);
+    CLogRecorder log;
+
+    CCraft* single = MakeCraft("single", nullptr);
+    ASSERT_NE(single, nullptr);
+    single->SetProperty("hud", CValue("hud.page"));
+    EXPECT_EQ(single->LoadHud(), 1);
+    EXPECT_TRUE(log.Has(kLogError, "No 2 player HUD property for craft \"single\""));
+    EXPECT_EQ(single->GetHudPageID(), 0u);
+    EXPECT_TRUE(hud.pages->GetLoadedPages().empty());
+
+    // A craft without any HUD has nothing to say.
+    CCraft* plain = MakeCraft("plain", nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->LoadHud(), 0);
+
+    single->SetProperty("hud2player", CValue("hud2.page"));
+    ASSERT_EQ(single->LoadHud(), 0);
+    CPage* page = hud.pages->FindPage(static_cast<int32_t>(single->GetHudPageID()));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetFullName(), "single\\split");
 }
 
 TEST_F(CraftHudTest, NoSelectableSecondaryClearsTheSelectionOfAHudCraftOnly)

@@ -10,6 +10,7 @@
 #include "core/TaskManager.h"
 #include "craft/Craft.h"
 #include "game/VoskarGame.h"
+#include "gameflow/Overseer.h"
 #include "media/sound/Adapted3DSoundManager.h"
 #include "media/sound/NullSoundManagers.h"
 #include "support/CaptureStdout.h"
@@ -327,6 +328,34 @@ TEST_F(MediaCommandsTest, StreamCommandsCallTheStreamManagerWithTheTitleChannelL
         EXPECT_EQ(call.loopCount, c.loopCount);
         EXPECT_EQ(call.volume, c.volume);
     }
+}
+
+namespace {
+
+// A game flow whose music is turned down; its per-frame driver is not used.
+class QuietMusicOverseer : public COverseer {
+public:
+    QuietMusicOverseer() { mMusicVolume = 0.25f; }
+    int32_t Execute(float, float) override { return 0; }
+};
+
+}  // namespace
+
+TEST_F(MediaCommandsTest, NamedStreamsPlayAtTheGameFlowsMusicVolume)
+{
+    QuietMusicOverseer overseer;
+    GetClassManager()->RegisterObject("Overseer", &overseer);
+    const Outcome named = Run("PlayStream music/theme, true, 1");
+    const Outcome loaded = Run("PlayStream 1");
+    GetClassManager()->UnregisterObject("Overseer");
+    EXPECT_EQ(named.result, 0);
+    EXPECT_EQ(loaded.result, 0);
+    ASSERT_EQ(streams->calls.size(), 2u);
+    EXPECT_EQ(streams->calls[0].op, "PlayStream");
+    EXPECT_EQ(streams->calls[0].volume, 0.25f);
+    // A stream loaded beforehand plays at full volume.
+    EXPECT_EQ(streams->calls[1].op, "PlayLoadedStream");
+    EXPECT_EQ(streams->calls[1].volume, 1.0f);
 }
 
 TEST_F(MediaCommandsTest, SoundProcessorCommandsAnswerOneWithoutAMessageOverOtherManagers)

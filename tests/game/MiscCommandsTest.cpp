@@ -12,6 +12,7 @@
 #include "core/MemoryHooks.h"
 #include "core/MemoryManager.h"
 #include "core/Performance.h"
+#include "core/PlatformStartup.h"
 #include "core/ProgramClasses.h"
 #include "core/StorageMedium.h"
 #include "core/ValueList.h"
@@ -520,7 +521,7 @@ TEST_F(MiscCommandsTest, LeakMemLeavesItsBlockWithTheInstalledAllocator)
 TEST_F(MiscCommandsTest, CrashEndsTheProcessAtOnce)
 {
     Build(false);
-    EXPECT_EXIT(Line("Crash"), testing::ExitedWithCode(3), "Crashing the game\\.\\.\\.");
+    EXPECT_EXIT(Line("Crash"), testing::ExitedWithCode(kExitCodeStartFailed), "Crashing the game\\.\\.\\.");
 }
 
 // --- Actors and controllers ---

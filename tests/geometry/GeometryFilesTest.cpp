@@ -540,9 +540,9 @@ TEST(GeomTool, RefusesBadArgumentsWithUsage) {
         int code;
     };
     const std::vector<Case> cases = {
-        {{"--help"}, 0}, {{"-h"}, 0}, {{"--bogus"}, 2}, {{"prim", "box", target, "abc"}, 2},
-        {{"prim", "box", target, "1e9"}, 2}, {{"prim", "box", target, "--color", "1,2,3"}, 2},
-        {{"prim", "cone", target}, 2}, {{"check", dir.Path().string()}, 1}, {{"tex", "missing.tga", target}, 1},
+        {{"--help"}, 0}, {{"-h"}, 0}, {{"--bogus"}, 64}, {{"prim", "box", target, "abc"}, 64},
+        {{"prim", "box", target, "1e9"}, 64}, {{"prim", "box", target, "--color", "1,2,3"}, 64},
+        {{"prim", "cone", target}, 64}, {{"check", dir.Path().string()}, 1}, {{"tex", "missing.tga", target}, 1},
     };
     for (const Case& c : cases) {
         std::ostringstream out, err;

@@ -9,7 +9,7 @@
 //   }
 //
 // and answers its usage on the output stream with 0 for a help request,
-// its usage on the error stream with 2 for a wrong command line (unknown
+// its usage on the error stream with 64 for a wrong command line (unknown
 // option, missing or extra argument, bad number), and 1 with a message
 // naming the file for a failure of the work itself.
 #include <cstdint>
@@ -20,7 +20,9 @@
 // Exit codes.
 constexpr int kToolOK = 0;
 constexpr int kToolFailed = 1;
-constexpr int kToolUsage = 2;
+// A refused command line takes sysexits' EX_USAGE, as flightgame's refused
+// arguments and settings do.
+constexpr int kToolUsage = 64;
 
 // "--help" or "-h".
 bool IsHelpArgument(std::string_view arg);
@@ -40,7 +42,7 @@ bool ParseRealNumber(std::string_view option, std::string_view text, double min,
                      std::string* error);
 
 // Thrown by a tool's body for a wrong command line: RunTool prints the
-// message (if any) and the usage on the error stream and answers 2.
+// message (if any) and the usage on the error stream and answers 64.
 struct SToolUsageError {
     std::string message;
 };
@@ -52,5 +54,5 @@ std::string OptionalSingleArgument(int argc, char** argv, const std::string& fal
 
 // Runs body: prints the usage and answers 0 when any argument asks for
 // help (before any work, in argv[1..argc)), otherwise answers what body
-// answers. A usage error gives 2; any other exception a message and 1.
+// answers. A usage error gives 64; any other exception a message and 1.
 int RunTool(const char* toolName, const char* usage, int argc, char** argv, const std::function<int()>& body);

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "common/AtomicFileWriter.h"
+#include "common/ToolArguments.h"
 #include "core/Log.h"
 #include "engine3d/CameraNode.h"
 #include "engine3d/MeshNode.h"
@@ -632,7 +633,7 @@ int RunGeomTool(const std::vector<std::string>& args, std::ostream& out, std::os
     if (!ParseGeomToolArgs(args, a, error)) {
         if (!error.empty()) err << "geomtool: " << error << "\n";
         err << kUsage;
-        return 2;
+        return kToolUsage;
     }
     if (a.help) {
         out << kUsage;

@@ -11,6 +11,7 @@
 #include "core/ValueList.h"
 #include "core/StorageMedium.h"
 #include "game/VoskarGame.h"
+#include "gameflow/Overseer.h"
 #include "god/AbsGameObjectDB.h"
 #include "motion/FlightModel.h"
 #include "media/sound/Adapted3DSoundManager.h"
@@ -196,8 +197,10 @@ int32_t CVoskarGame::PlayStream(CValueList& args, std::string&, int32_t&)
     const std::string name = args.GetAt(0).ToString();
     const std::string title = GetPathFileTitle(name);
     const uint32_t channel = ChannelOf(args, 2);
-    // The music volume comes from the game flow once it runs; full until then.
-    const int32_t result = mpStreamMgr->PlayStream(title.c_str(), channel, loopCount, 1.0f);
+    // Music plays at the game flow's music volume; full without a game flow.
+    const COverseer* overseer = FindNamedObject<COverseer>("Overseer");
+    const float volume = overseer ? overseer->GetMusicVolume() : 1.0f;
+    const int32_t result = mpStreamMgr->PlayStream(title.c_str(), channel, loopCount, volume);
     if (result == 0)
         Log(kLogInfo, "Stream \"%s\" playing. Channel:%d Loop:%s", title.c_str(), int(channel),
             loopCount == 0 ? "true" : "false");

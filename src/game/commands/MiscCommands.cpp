@@ -14,6 +14,7 @@
 #include "core/MemoryHooks.h"
 #include "core/MemoryManager.h"
 #include "core/Performance.h"
+#include "core/PlatformStartup.h"
 #include "core/Random.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
@@ -53,8 +54,9 @@ constexpr uint32_t kCraftKind = CCraft::kClassID;
 constexpr uint32_t kScrambleSeed = 0x2F6B1D93u;
 constexpr uint32_t kScrambleMultiplier = 0x01000193u;
 
-// "Crash" ends the process with this code, skipping every shut-down.
-constexpr int kCrashExitCode = 3;
+// "Crash" ends the process with the program's code for stopping on an
+// error, skipping every shut-down.
+constexpr int kCrashExitCode = kExitCodeStartFailed;
 
 // The last block "LeakMem" took: written through a volatile so that the
 // allocation is never optimised away.

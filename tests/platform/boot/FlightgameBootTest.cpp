@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/PlatformStartup.h"
 #include "support/RunProgram.h"
 #include "support/SampleDiscCopy.h"
 #include "support/SourceTree.h"
@@ -157,7 +158,7 @@ TEST_F(FlightgameBoot, ArgumentsTheProgramDoesNotTakeAreNamedAndBootNothing)
     for (const auto& args : lines) {
         const SProgramRun run = Boot("/nonexistent", args, true);
         const std::string label = args.front() + " ... (" + std::to_string(args.size()) + ")";
-        EXPECT_EQ(run.exitCode, 2) << label << run.err;
+        EXPECT_EQ(run.exitCode, kExitCodeRefused) << label << run.err;
         EXPECT_EQ(run.out, "") << label;
         std::string expected;
         for (const std::string& arg : args) {
@@ -202,7 +203,7 @@ TEST_F(FlightgameBoot, SettingsOutsideTheirRuleAreNamedAndBootNothing)
     };
     for (const SCase& c : cases) {
         const SProgramRun run = Boot("/nonexistent", {}, false, {{c.setting, c.value}});
-        EXPECT_EQ(run.exitCode, 2) << c.setting << "=" << c.value << "\n" << run.err;
+        EXPECT_EQ(run.exitCode, kExitCodeRefused) << c.setting << "=" << c.value << "\n" << run.err;
         EXPECT_EQ(run.err, std::string("flightgame: ") + c.setting + "=\"" + c.value + "\": " + c.problem + "\n");
         EXPECT_EQ(run.out, "");
     }
@@ -265,7 +266,7 @@ TEST_F(FlightgameBoot, AMissingOrDamagedBootFileEndsTheProgramWithOneLineNamingI
         // Traced, to count the attempts: the failing call is made once.
         const SProgramRun run = Boot(c.make(), {}, true);
         EXPECT_FALSE(run.timedOut) << c.label;
-        EXPECT_GT(run.exitCode, 0) << c.label << ": ends by itself with a failure code, not by a signal";
+        EXPECT_EQ(run.exitCode, kExitCodeBootFailed) << c.label << ": ends by itself with its code, not by a signal";
         std::vector<std::string> messages;
         size_t attempts = 0;
         const std::string file = std::filesystem::path(c.file).filename().string();
@@ -286,10 +287,10 @@ TEST_F(FlightgameBoot, AMissingOrDamagedBootFileEndsTheProgramWithOneLineNamingI
     }
 }
 
-// Every failed start of the game ends the program with exit code 1, and the
+// Every failed start of the game ends the program with the software code, and the
 // error stream names the file that could not be used, the full path tried,
 // the setting that moves it and what is wrong with it.
-TEST_F(FlightgameBoot, AFailedStartExitsWithOneNamingTheFileAndWhatIsWrong)
+TEST_F(FlightgameBoot, AFailedStartExitsWithTheSoftwareCodeNamingTheFileAndWhatIsWrong)
 {
     namespace fs = std::filesystem;
     struct SCase {
@@ -353,7 +354,7 @@ TEST_F(FlightgameBoot, AFailedStartExitsWithOneNamingTheFileAndWhatIsWrong)
         const fs::path root = ChangedDisc(std::string("disc") + std::to_string(&c - cases), c.change, c.reindex);
         const SProgramRun run = Boot(root.string(), {}, false, {{"ZOV_NO_PACING", "1"}});
         EXPECT_FALSE(run.timedOut) << c.label;
-        EXPECT_EQ(run.exitCode, 1) << c.label << "\n" << run.err;
+        EXPECT_EQ(run.exitCode, kExitCodeStartFailed) << c.label << "\n" << run.err;
         const std::string path = (root / c.file).string();
         int named = 0;
         std::istringstream lines(run.err);
@@ -366,8 +367,8 @@ TEST_F(FlightgameBoot, AFailedStartExitsWithOneNamingTheFileAndWhatIsWrong)
 }
 
 // A screen shot or a sound file that cannot be written is named with why,
-// and the run, which goes on to its end, exits with 4.
-TEST_F(FlightgameBoot, AnOutputThatCannotBeWrittenIsNamedAndTheRunExitsWithFour)
+// and the run, which goes on to its end, exits with the can't-create code.
+TEST_F(FlightgameBoot, AnOutputThatCannotBeWrittenIsNamedAndTheRunExitsWithTheCantCreateCode)
 {
     const std::string hostFile = dir.WriteFile("hostfile", std::string("x")).string();
     const std::string wavDir = dir.MakeDir("wavdir").string();
@@ -387,7 +388,7 @@ TEST_F(FlightgameBoot, AnOutputThatCannotBeWrittenIsNamedAndTheRunExitsWithFour)
         std::map<std::string, std::optional<std::string>> settings = c.settings;
         settings["ZOV_NO_PACING"] = "1";
         const SProgramRun run = Boot(std::nullopt, {}, false, settings);
-        EXPECT_EQ(run.exitCode, 4) << c.label << "\n" << run.err;
+        EXPECT_EQ(run.exitCode, kExitCodeOutputFailed) << c.label << "\n" << run.err;
         bool named = false;
         std::istringstream lines(run.err);
         for (std::string line; std::getline(lines, line);)

@@ -112,7 +112,7 @@ TEST_P(FontToolUsage, RefusesWithExit2AndWritesNothing) {
     SProgramOptions options;
     options.workingDirectory = dir.Path();
     const SProgramRun run = RunProgram(BuiltProgram("fonttool"), GetParam().args, options);
-    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.exitCode, 64);
     EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("usage: fonttool"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));

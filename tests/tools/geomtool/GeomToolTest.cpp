@@ -137,7 +137,7 @@ TEST(GeomTool, AWrongArgumentIsNamedWithWhatItTakesAndNothingIsWritten)
     };
     for (const SArgCase& c : cases) {
         const SGeomRun run = Geom(c.args);
-        EXPECT_EQ(run.code, 2) << c;
+        EXPECT_EQ(run.code, 64) << c;
         EXPECT_EQ(run.err.rfind(c.errHas, 0), 0u) << c << "\n" << run.err;
         EXPECT_NE(run.err.find("usage: geomtool"), std::string::npos) << c;
         EXPECT_EQ(ListTree(dir.Path()), before) << c;
