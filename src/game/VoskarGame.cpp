@@ -26,7 +26,7 @@
 #include "core/Log.h"
 #include "core/MemoryManager.h"
 #include "core/PS2CommandLine.h"
-#include "core/PS2Console.h"
+#include "hud/PS2Console.h"
 #include "core/Performance.h"
 #include "core/Random.h"
 #include "core/Utilities.h"

@@ -45,7 +45,7 @@
 #include "core/Configuration.h"
 #include "core/MemoryManager.h"
 #include "core/Performance.h"
-#include "core/PS2Console.h"
+#include "hud/PS2Console.h"
 #include "core/PlatformStartup.h"
 #include "core/ProgramArgs.h"
 #include "core/ProgramClasses.h"

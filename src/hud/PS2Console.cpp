@@ -1,4 +1,4 @@
-#include "core/PS2Console.h"
+#include "hud/PS2Console.h"
 
 #include "gl/GL.h"
 #include "platform/graphics/DebugScreen.h"

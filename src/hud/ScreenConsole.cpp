@@ -1,4 +1,4 @@
-#include "core/ScreenConsole.h"
+#include "hud/ScreenConsole.h"
 
 #include <cstdarg>
 #include <cstdio>

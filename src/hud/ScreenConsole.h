@@ -6,6 +6,8 @@
 // Enter hands the line to the script engine on the next frame (the
 // console's task runs only then), reporting the engine's error in words.
 // Without its page (before CreatePage) the lines go to the streams only.
+// It belongs to the HUD: a page of text widgets fed by the input manager
+// and the script engine; core's CConsole stays the log's target.
 #include <cstdint>
 #include <memory>
 #include <string>

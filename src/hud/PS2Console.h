@@ -3,9 +3,10 @@
 // grid, which shows direct lines (assertion reports) at once, drawn over
 // the back buffer and swapped to the display, even when nothing else draws.
 // Before CreatePage opens the grid, direct lines go to the streams only.
+// It belongs to the HUD, beside the screen console it extends.
 #include <cstdint>
 
-#include "core/ScreenConsole.h"
+#include "hud/ScreenConsole.h"
 
 class CPS2Console : public CScreenConsole {
 public:

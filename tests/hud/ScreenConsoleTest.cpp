@@ -1,7 +1,7 @@
 // The screen console without its page: prefixes and streams, closing, the
 // cut of long text, the keyboard while shown or hidden, and the typed line
 // run through the script engine with its error lines.
-#include "core/ScreenConsole.h"
+#include "hud/ScreenConsole.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/ClassManager.h"
-#include "core/PS2Console.h"
+#include "hud/PS2Console.h"
 #include "core/ValueList.h"
 #include "input/Keyboard.h"
 #include "platform/graphics/BitmapFont.h"
