@@ -25,6 +25,7 @@
 #include "weapons/BombletPowerwave.h"
 #include "weapons/ChaffMissile.h"
 #include "weapons/ClusterMissile.h"
+#include "weapons/Component.h"
 #include "weapons/BeamLaser.h"
 #include "weapons/Destructible.h"
 #include "weapons/DroneFighter.h"
@@ -132,6 +133,12 @@ void EnlistWeaponsClasses()
                                                                                                "CActor");
     static CGameObjectClassLink destructibleLink(CActor::kClassID, CDestructible::kClassID, "CDestructible");
     static CFactoryCategoryTag destructibleTag(destructibleClass, "GOBClass");
+    // "CComponent", base "CDestructible"; no name set of its own: a part of a
+    // larger object that is destroyed on its own.
+    static CStdGameObjectClass<CComponent, CComponent::kClassID, CDestructible> componentClass("CComponent",
+                                                                                             "CDestructible");
+    static CGameObjectClassLink componentLink(CDestructible::kClassID, CComponent::kClassID);
+    static CFactoryCategoryTag componentTag(componentClass, "GOBClass");
 
     static CStdGameObjectClass<CProjectileCtrl, CProjectileCtrl::kClassID, CController> projectileCtrlClass(
         "CProjectileCtrl", "CController");

@@ -9,7 +9,7 @@
 #include "engine3d/SGGameObject.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
-#include "god/Component.h"
+#include "weapons/Component.h"
 #include "god/GameObject.h"
 #include "particles/FastParticles.h"
 #include "particles/ScriptedParticle.h"

@@ -10,7 +10,7 @@
 #include "craft/Turret.h"
 #include "engine3d/SGGameObject.h"
 #include "god/Actor.h"
-#include "god/Component.h"
+#include "weapons/Component.h"
 #include "god/GameObject.h"
 #include "media/catalog/CatalogManager.h"
 #include "particles/FastParticles.h"

@@ -1,4 +1,4 @@
-#include "god/Component.h"
+#include "weapons/Component.h"
 
 #include <gtest/gtest.h>
 

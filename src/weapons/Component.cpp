@@ -1,4 +1,4 @@
-#include "god/Component.h"
+#include "weapons/Component.h"
 
 #include "core/ClassManager.h"
 #include "craft/TargetManager.h"

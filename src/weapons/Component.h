@@ -5,7 +5,8 @@
 // its tree (not the nearest destructible: a component on a sub-object of a
 // craft belongs to the craft), which registers it with the collision task,
 // and it is in the target manager's lists while its flags and affiliation
-// make it a target.
+// make it a target. It stands beside its base, CDestructible, among the
+// weapons' destructible objects.
 #include <cstdint>
 
 #include "weapons/Destructible.h"
