@@ -1,3 +1,5 @@
+// The program's class list: the composition root that calls every folder's
+// registration function, in the order the program registers them.
 #include "core/ProgramClasses.h"
 
 void EnlistProgramClasses()
