@@ -6,8 +6,8 @@
 // (FlightAxes.h).
 #include <cstdint>
 
-#include "geometry/Matrix3.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Matrix3.h"
+#include "geometry/math/Vector3.h"
 #include "motion/FlightAxes.h"
 
 class CActor;

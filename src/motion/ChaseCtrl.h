@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "geometry/Matrix3.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Matrix3.h"
+#include "geometry/math/Vector3.h"
 #include "god/BindableController.h"
 #include "god/GameObject.h"
 #include "motion/CameraMath.h"

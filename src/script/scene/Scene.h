@@ -18,7 +18,7 @@
 #include "core/EventSource.h"
 #include "core/PropertySet.h"
 #include "core/ZOVObject.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "god/GameObjectClass.h"
 #include "storage/Resource.h"
 

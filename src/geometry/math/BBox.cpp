@@ -1,9 +1,9 @@
-#include "geometry/BBox.h"
+#include "geometry/math/BBox.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/Triangle.h"
+#include "geometry/math/Triangle.h"
 
 namespace {
 

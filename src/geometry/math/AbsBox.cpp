@@ -1,9 +1,9 @@
-#include "geometry/AbsBox.h"
+#include "geometry/math/AbsBox.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/BallisticArc.h"
+#include "geometry/math/BallisticArc.h"
 
 void CAbsBox::Assign(float minX, float minY, float minZ, float maxX, float maxY, float maxZ) {
     min[0] = minX; min[1] = minY; min[2] = minZ;

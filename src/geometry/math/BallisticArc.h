@@ -3,8 +3,10 @@
 // a shell, a falling body or a straight probe (zero gravity). Collision
 // queries take arcs in a mesh's local frame, so translating or rotating an
 // arc moves its start and turns its velocity and gravity with it.
-#include "geometry/Matrix3.h"
-#include "geometry/Vector3.h"
+// Shared maths below the 3D engine (geometry/math/), for every subsystem
+// from storage up; it includes nothing of the system but this set and core.
+#include "geometry/math/Matrix3.h"
+#include "geometry/math/Vector3.h"
 
 struct CBallisticArc {
     float start[3] = {0.0f, 0.0f, 0.0f};

@@ -3,7 +3,9 @@
 // constructed. The setters are virtual so that boxes with derived state (the
 // collision sectors) can follow changes. AABoxContainsPoint counts the lower
 // faces as outside and the upper faces as inside.
-#include "geometry/Vector3.h"
+// Shared maths below the 3D engine (geometry/math/), for every subsystem
+// from storage up; it includes nothing of the system but this set and core.
+#include "geometry/math/Vector3.h"
 
 class CAbsBox {
 public:

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "geometry/BoundingSphere.h"
+#include "geometry/math/BoundingSphere.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 // A point or direction of three single-precision floats. Plain data: no
 // identity, copied freely. Lengths come in static and member forms because
 // callers use both.
+// Shared maths below the 3D engine (geometry/math/), for every subsystem
+// from storage up; it includes nothing of the system but this set and core.
 #include <cmath>
 #include <cstdint>
 

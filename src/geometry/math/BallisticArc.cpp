@@ -1,4 +1,4 @@
-#include "geometry/BallisticArc.h"
+#include "geometry/math/BallisticArc.h"
 
 void CBallisticArc::Init(CBallisticArc& arc, const CVector3& start, const CVector3& velocity, float duration,
                          float g) {

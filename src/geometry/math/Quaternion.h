@@ -1,7 +1,9 @@
 #pragma once
 // A rotation quaternion stored w first. Used by animation sampling and by
 // the controllers that blend orientations; converts to and from CMatrix3.
-#include "geometry/Vector3.h"
+// Shared maths below the 3D engine (geometry/math/), for every subsystem
+// from storage up; it includes nothing of the system but this set and core.
+#include "geometry/math/Vector3.h"
 
 struct CQuaternion {
     float w = 1.0f;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "geometry/AbsBox.h"
+#include "geometry/math/AbsBox.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 
 namespace {
 

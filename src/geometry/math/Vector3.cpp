@@ -1,4 +1,4 @@
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 
 #include <cmath>
 

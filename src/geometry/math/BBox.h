@@ -5,11 +5,13 @@
 // one sub-mesh's collision triangles. A tree of N triangles has exactly
 // ceil(N/8) leaves and 2*ceil(N/8) - 1 nodes. A box-tree level L >= 1 makes
 // the nodes at depth L - 1 count as leaves (0: the real leaves).
+// Shared maths below the 3D engine (geometry/math/), for every subsystem
+// from storage up; it includes nothing of the system but this set and core.
 #include <cstdint>
 #include <vector>
 
-#include "geometry/AbsBox.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/AbsBox.h"
+#include "geometry/math/Matrix3.h"
 
 struct CTriangle;
 

@@ -1,4 +1,4 @@
-#include "geometry/Quaternion.h"
+#include "geometry/math/Quaternion.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 
 #include <cmath>
 
-#include "geometry/Quaternion.h"
+#include "geometry/math/Quaternion.h"
 
 void CMatrix3::Set(CMatrix3& mat, float a, float b, float c, float d, float e, float f, float g, float h,
                    float i) {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "geometry/Matrix3.h"
-#include "geometry/Quaternion.h"
+#include "geometry/math/Matrix3.h"
+#include "geometry/math/Quaternion.h"
 
 namespace {
 

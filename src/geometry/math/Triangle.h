@@ -5,7 +5,9 @@
 // and count points on the edges as inside. A degenerate triangle (no area,
 // or a coordinate that is not finite) gets normal 0 and answers false to
 // every test, so no NaN reaches a caller.
-#include "geometry/Vector3.h"
+// Shared maths below the 3D engine (geometry/math/), for every subsystem
+// from storage up; it includes nothing of the system but this set and core.
+#include "geometry/math/Vector3.h"
 
 struct CBallisticArc;
 

@@ -1,9 +1,9 @@
-#include "geometry/Triangle.h"
+#include "geometry/math/Triangle.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/BallisticArc.h"
+#include "geometry/math/BallisticArc.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
 #pragma once
 // A sphere: centre, one spare float (keeps the radius 16 bytes in), radius.
 // There is no empty state: radius 0 is a point at the centre.
-#include "geometry/Vector3.h"
+// Shared maths below the 3D engine (geometry/math/), for every subsystem
+// from storage up; it includes nothing of the system but this set and core.
+#include "geometry/math/Vector3.h"
 
 struct CBoundingSphere {
     float centre[3] = {0.0f, 0.0f, 0.0f};

@@ -3,7 +3,9 @@
 // Row 0 is the frame's +X (right), row 1 its +Y (forward), row 2 its +Z (up),
 // each expressed in the parent frame; a local point (x, y, z) lies at
 // x*row0 + y*row1 + z*row2 (row vectors multiply from the left).
-#include "geometry/Vector3.h"
+// Shared maths below the 3D engine (geometry/math/), for every subsystem
+// from storage up; it includes nothing of the system but this set and core.
+#include "geometry/math/Vector3.h"
 
 struct CQuaternion;
 
