@@ -76,7 +76,7 @@
 #include "weapons/Surface.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponsManager.h"
-#include "script/TemplateManager.h"
+#include "script/scene/TemplateManager.h"
 #include "script/classes/Metabase.h"
 #include "script/scene/Scene.h"
 

@@ -78,7 +78,7 @@
 #include "weapons/WeaponsManager.h"
 #include "platform/vu0/Vu0Random.h"
 #include "script/ScriptEngine.h"
-#include "script/TemplateManager.h"
+#include "script/scene/TemplateManager.h"
 #include "script/classes/Metabase.h"
 #include "script/scene/Scene.h"
 #include "support/CaptureStdout.h"

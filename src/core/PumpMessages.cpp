@@ -1,3 +1,3 @@
-#include "input/PumpMessages.h"
+#include "core/PumpMessages.h"
 
 int32_t PumpMessages() { return 0; }

@@ -1,4 +1,4 @@
-#include "engine3d/TgaWriter.h"
+#include "gl/TgaWriter.h"
 
 #include "storage/Storage.h"
 

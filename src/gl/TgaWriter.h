@@ -3,6 +3,8 @@
 // (screenshots, converted textures) and 8-bit colour-mapped with a 32-bit
 // map of 256 entries. Pixels are given row 0 at the top; the images are
 // written top-left first, which every reader honours.
+// Part of the GL stand-in: its one user in the program is the front
+// buffer's screen shot (the tools and tests write textures with it too).
 #include <cstdint>
 #include <vector>
 

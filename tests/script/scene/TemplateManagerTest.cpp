@@ -1,10 +1,10 @@
-#include "script/TemplateManager.h"
+#include "script/scene/TemplateManager.h"
 
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 
-#include "ScriptTestSupport.h"
+#include "script/ScriptTestSupport.h"
 #include "core/StorageMedium.h"
 #include "engine3d/RootNode.h"
 #include "engine3d/SGGameObject.h"

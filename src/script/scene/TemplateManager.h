@@ -7,6 +7,8 @@
 // object database owns the root and the template actors; the manager holds
 // them by handle, so an object the database has destroyed meanwhile is
 // simply found gone, and one renumbered by a new machine ID found again.
+// It stands with the scene: it builds nodes and models of the 3D engine
+// and the geometry, above them.
 #include <cstdint>
 #include <map>
 #include <string>

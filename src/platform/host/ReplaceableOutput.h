@@ -3,6 +3,8 @@
 // the name held. That is right for an older regular file, and wrong for
 // anything else: a symbolic link would be replaced instead of what it
 // points to, and a device node (/dev/null, /dev/full) by a regular file.
+// Part of the host-file stand-in: the whole-file writer (AtomicFileWriter)
+// asks it before it renames, for the sound pacer's WAV output and the tools.
 #include <filesystem>
 #include <string>
 

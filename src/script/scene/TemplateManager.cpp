@@ -1,4 +1,4 @@
-#include "script/TemplateManager.h"
+#include "script/scene/TemplateManager.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "core/ReplaceableOutput.h"
+#include "platform/host/ReplaceableOutput.h"
 
 #include <sys/stat.h>
 
