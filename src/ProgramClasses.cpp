@@ -8,6 +8,9 @@ void EnlistProgramClasses()
     // game-object class registry accepts either order, but its lists keep
     // the order of registration).
     EnlistCoreClasses();
+    // The start-up slots and the halt screen, before the platform start-up.
+    EnlistGLClasses();
+    EnlistMediaAudioClientClasses();
     EnlistEngine3DClasses();
     EnlistGodClasses();
     EnlistInputClasses();

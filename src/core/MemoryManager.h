@@ -105,6 +105,13 @@ static_assert(sizeof(SHeapBlockHeader) == 8);
 // screen), bins released while in use (green screen), a bad bin table.
 constexpr int kMemoryHaltExitCode = 1;
 
+// Draws the screen of a halt in one colour (red out of memory, green bins
+// released while in use) before the process ends. The graphics stand above
+// core: the program installs it (gl/'s registration function does); without
+// one the manager only stops. Null removes it.
+using PFNMemoryHaltScreen = void (*)(float red, float green, float blue);
+void SetMemoryHaltScreen(PFNMemoryHaltScreen draw);
+
 struct SThreadCache;
 
 class CMemoryManager {
