@@ -36,24 +36,15 @@ void EnlistGodClasses()
     static CGameObjectClassLink absMeshObjectLink(CActor::kClassID, CAbsMeshObject::kClassID, "CAbsMeshObject");
 
     // 2. "CActor", base "CSGGameObject".
-    static CStdGameObjectClass<CActor, CActor::kClassID, CSGGameObject> actorClass("CActor", "CSGGameObject");
-    static CGameObjectClassLink actorLink(CSGGameObject::kClassID, CActor::kClassID);
-    static CFactoryCategoryTag actorTag(actorClass, "GOBClass");
+    ZOV_GOB_CLASS(CActor, CSGGameObject);
 
     // 10. "CCamera", base "CActor"; no name set of its own.
-    static CStdGameObjectClass<CCamera, CCamera::kClassID, CActor> cameraClass("CCamera", "CActor");
-    static CGameObjectClassLink cameraLink(CActor::kClassID, CCamera::kClassID);
-    static CFactoryCategoryTag cameraTag(cameraClass, "GOBClass");
+    ZOV_GOB_CLASS(CCamera, CActor);
 
     // 18. "CLight", base "CActor".
-    static CStdGameObjectClass<CLight, CLight::kClassID, CActor> lightClass("CLight", "CActor");
-    static CGameObjectClassLink lightLink(CActor::kClassID, CLight::kClassID);
-    static CFactoryCategoryTag lightTag(lightClass, "GOBClass");
+    ZOV_GOB_CLASS(CLight, CActor);
 
     // The class object (class manager), its place under CGameObject in the
     // database's class registry, and its category.
-    static CStdGameObjectClass<CSimpleGameObject, CSimpleGameObject::kClassID, CGameObject> simpleGameObjectClass(
-        "CSimpleGameObject", "CGameObject");
-    static CGameObjectClassLink simpleGameObjectLink(CGameObject::kClassID, CSimpleGameObject::kClassID);
-    static CFactoryCategoryTag simpleGameObjectCategory(simpleGameObjectClass, "GOBClass");
+    ZOV_GOB_CLASS(CSimpleGameObject, CGameObject);
 }
