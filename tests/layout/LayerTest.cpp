@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -124,13 +123,28 @@ std::string Describe(const SViolation& v)
            "\" of " + v.toFolder + "/, a higher layer (docs/layers.md lists no such exception)";
 }
 
+// The path of a line's #include "..." (not <...>), read by hand: a regular
+// expression over every line of src/ took seconds.
+bool IncludedPath(const std::string& line, std::string& path)
+{
+    size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != '#') return false;
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || line.compare(at, 7, "include") != 0) return false;
+    at = line.find_first_not_of(" \t", at + 7);
+    if (at == std::string::npos || line[at] != '"') return false;
+    const size_t end = line.find('"', at + 1);
+    if (end == std::string::npos) return false;
+    path = line.substr(at + 1, end - at - 1);
+    return true;
+}
+
 // The includes of one file (its path under src/, its text) that run against
 // the order and are not exceptions. Includes of other trees (the standard
 // library, names no folder of the map holds) are not the map's business.
 std::vector<SViolation> CheckFile(const SLayerMap& map, const std::string& file, const std::string& text,
                                   std::set<std::pair<std::string, std::string>>* used = nullptr)
 {
-    static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
     std::vector<SViolation> found;
     const std::string from = LayerFolder(map, file);
     if (from.empty()) return found;
@@ -139,9 +153,8 @@ std::vector<SViolation> CheckFile(const SLayerMap& map, const std::string& file,
     int lineNumber = 0;
     while (std::getline(in, line)) {
         ++lineNumber;
-        std::smatch match;
-        if (!std::regex_search(line, match, include)) continue;
-        const std::string included = match[1];
+        std::string included;
+        if (!IncludedPath(line, included)) continue;
         if (included.find('/') == std::string::npos) continue;
         const std::string to = LayerFolder(map, included);
         if (to.empty() || to == ".") continue;
@@ -179,30 +192,35 @@ std::vector<std::string> SourceFiles(const fs::path& src)
 
 class SourceLayers : public testing::Test {
 protected:
+    // The tree is read once for the suite.
+    static void SetUpTestSuite()
+    {
+        const fs::path src = SourceDir() / "src";
+        for (const std::string& file : SourceFiles(src)) texts.emplace_back(file, ReadFile(src / file));
+    }
+    static void TearDownTestSuite() { texts.clear(); }
+
     void SetUp() override
     {
-        src = SourceDir() / "src";
         map = ParseLayerMap(ReadFile(SourceDir() / "docs" / "layers.md"));
         for (const std::string& problem : map.problems) ADD_FAILURE() << "docs/layers.md: " << problem;
         ASSERT_FALSE(map.layers.empty());
-        files = SourceFiles(src);
-        ASSERT_FALSE(files.empty());
+        ASSERT_FALSE(texts.empty());
     }
 
-    fs::path src;
+    static inline std::vector<std::pair<std::string, std::string>> texts;  // path under src/, text
     SLayerMap map;
-    std::vector<std::string> files;
 };
 
 TEST_F(SourceLayers, NoIncludeRunsAgainstTheOrderOutsideTheExceptions)
 {
-    for (const std::string& file : files)
-        for (const SViolation& v : CheckFile(map, file, ReadFile(src / file))) ADD_FAILURE() << Describe(v);
+    for (const auto& [file, text] : texts)
+        for (const SViolation& v : CheckFile(map, file, text)) ADD_FAILURE() << Describe(v);
 }
 
 TEST_F(SourceLayers, EveryFolderHasItsLayer)
 {
-    for (const std::string& file : files)
+    for (const auto& [file, text] : texts)
         EXPECT_NE(LayerFolder(map, file), "") << "src/" << file << ": its folder has no layer in docs/layers.md";
 }
 
@@ -212,7 +230,7 @@ TEST_F(SourceLayers, EveryFolderHasItsLayer)
 TEST_F(SourceLayers, EveryExceptionIsStillNeeded)
 {
     std::set<std::pair<std::string, std::string>> used;
-    for (const std::string& file : files) CheckFile(map, file, ReadFile(src / file), &used);
+    for (const auto& [file, text] : texts) CheckFile(map, file, text, &used);
     for (const auto& [file, included] : map.exceptions)
         EXPECT_TRUE(used.count({file, included}))
             << "docs/layers.md: the exception " << file << " -> " << included
