@@ -59,7 +59,7 @@
 #include "engine3d/SGNode.h"
 #include "engine3d/WorldNode.h"
 #include "game/VoskarGOD.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "god/ControllerManager.h"
 #include "support/AITestObjects.h"
 #include "support/FakeInputDevice.h"

@@ -12,7 +12,7 @@
 #include "engine3d/MeshNode.h"
 #include "engine3d/ModelNode.h"
 #include "engine3d/WorldNode.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 
 namespace benchterrain {
 

@@ -34,7 +34,7 @@
 #include "core/ClassRegistration.h"
 #include "core/Log.h"
 #include "core/ProgramClasses.h"
-#include "core/ScreenConsole.h"
+#include "hud/ScreenConsole.h"
 #include "core/TickCounter.h"
 #include "core/Value.h"
 #include "engine3d/3DEngine.h"

@@ -17,8 +17,8 @@
 #include "engine3d/Renderer.h"
 #include "engine3d/Voskar3DEngine.h"
 #include "geometry/AnimatedMesh.h"
-#include "geometry/BallisticArc.h"
-#include "geometry/Triangle.h"
+#include "geometry/math/BallisticArc.h"
+#include "geometry/math/Triangle.h"
 #include "god/GameObjectDB.h"
 
 namespace {

@@ -40,7 +40,7 @@
 #include "engine3d/CameraNode.h"
 #include "engine3d/Voskar3DEngine.h"
 #include "engine3d/WorldNode.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "god/GameObjectDB.h"
 #include "motion/CameraMan.h"
 #include "motion/FlightModel.h"

@@ -23,7 +23,7 @@
 
 #include "AllocationCounter.h"
 #include "CraftMission.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "mission/PropertyConditions.h"
 #include "mission/TimeConditions.h"
 

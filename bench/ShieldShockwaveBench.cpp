@@ -21,7 +21,7 @@
 #include "core/ProgramClasses.h"
 #include "craft/CraftManager.h"
 #include "game/VoskarGOD.h"
-#include "god/Component.h"
+#include "weapons/Component.h"
 #include "powers/ZenthBundle.h"
 #include "powers/ZenthHost.h"
 #include "powers/ZenthHostMgr.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 
 struct CFuzzReader {
     CFuzzReader(const uint8_t* input, size_t length) : data(input), size(length) {}

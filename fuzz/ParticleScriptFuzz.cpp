@@ -23,7 +23,7 @@
 #include "core/Random.h"
 #include "core/StorageMedium.h"
 #include "engine3d/CameraView.h"
-#include "engine3d/TgaWriter.h"
+#include "gl/TgaWriter.h"
 #include "packtool/PackWriter.h"
 #include "particles/script/ParticleModelSTD.h"
 #include "particles/script/ParticleSystemScript.h"

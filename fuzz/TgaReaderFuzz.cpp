@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine3d/Texture.h"
-#include "engine3d/TgaWriter.h"
+#include "gl/TgaWriter.h"
 
 namespace tgareaderfuzz {
 

@@ -33,73 +33,25 @@ CStaticNameSet CHalo::msBuiltinNames;
 
 void EnlistActorCtrlClasses()
 {
-    static CStdGameObjectClass<CShadowCtrl, CShadowCtrl::kClassID, CController> shadowCtrlClass("CShadowCtrl",
-                                                                                              "CController");
-    static CGameObjectClassLink shadowCtrlLink(CController::kClassID, CShadowCtrl::kClassID);
-    static CFactoryCategoryTag shadowCtrlTag(shadowCtrlClass, "GOBClass");
-    static CStdGameObjectClass<CExplosionCtrl, CExplosionCtrl::kClassID, CController> explosionCtrlClass(
-        "CExplosionCtrl", "CController");
-    static CGameObjectClassLink explosionCtrlLink(CController::kClassID, CExplosionCtrl::kClassID);
-    static CFactoryCategoryTag explosionCtrlTag(explosionCtrlClass, "GOBClass");
-    static CStdGameObjectClass<CSimpleMoveCtrl, CSimpleMoveCtrl::kClassID, CController> simpleMoveClass(
-        "CSimpleMoveCtrl", "CController");
-    static CGameObjectClassLink simpleMoveLink(CController::kClassID, CSimpleMoveCtrl::kClassID);
-    static CFactoryCategoryTag simpleMoveTag(simpleMoveClass, "GOBClass");
-    static CStdGameObjectClass<CForceFeedbackCtrl, CForceFeedbackCtrl::kClassID, CController> forceFeedbackClass(
-        "CForceFeedbackCtrl", "CController");
-    static CGameObjectClassLink forceFeedbackLink(CController::kClassID, CForceFeedbackCtrl::kClassID);
-    static CFactoryCategoryTag forceFeedbackTag(forceFeedbackClass, "GOBClass");
-    static CStdGameObjectClass<CActiveObjectCtrl, CActiveObjectCtrl::kClassID, CController> activeObjectCtrlClass(
-        "CActiveObjectCtrl", "CController");
-    static CGameObjectClassLink activeObjectCtrlLink(CController::kClassID, CActiveObjectCtrl::kClassID);
-    static CFactoryCategoryTag activeObjectCtrlTag(activeObjectCtrlClass, "GOBClass");
-    static CStdGameObjectClass<CLeadinCtrl, CLeadinCtrl::kClassID, CBindableController> leadinCtrlClass(
-        "CLeadinCtrl", "CBindableController");
-    static CGameObjectClassLink leadinCtrlLink(CBindableController::kClassID, CLeadinCtrl::kClassID);
-    static CFactoryCategoryTag leadinCtrlTag(leadinCtrlClass, "GOBClass");
-    static CStdGameObjectClass<COutOfWorldCtrl, COutOfWorldCtrl::kClassID, CController> outOfWorldClass(
-        "COutOfWorldCtrl", "CController");
-    static CGameObjectClassLink outOfWorldLink(CController::kClassID, COutOfWorldCtrl::kClassID);
-    static CFactoryCategoryTag outOfWorldTag(outOfWorldClass, "GOBClass");
-    static CStdGameObjectClass<CShieldRechargeCtrl, CShieldRechargeCtrl::kClassID, CController> shieldRechargeClass(
-        "CShieldRechargeCtrl", "CController");
-    static CGameObjectClassLink shieldRechargeLink(CController::kClassID, CShieldRechargeCtrl::kClassID);
-    static CFactoryCategoryTag shieldRechargeTag(shieldRechargeClass, "GOBClass");
-    static CStdGameObjectClass<CShieldCtrl, CShieldCtrl::kClassID, CController> shieldClass("CShieldCtrl",
-                                                                                          "CController");
-    static CGameObjectClassLink shieldLink(CController::kClassID, CShieldCtrl::kClassID);
-    static CFactoryCategoryTag shieldTag(shieldClass, "GOBClass");
-    static CStdGameObjectClass<CHalo, CHalo::kClassID, CActor> haloClass("CHalo", "CActor");
-    static CGameObjectClassLink haloLink(CActor::kClassID, CHalo::kClassID);
-    static CFactoryCategoryTag haloTag(haloClass, "GOBClass");
-    static CStdGameObjectClass<CHaloCtrl, CHaloCtrl::kClassID, CController> haloCtrlClass("CHaloCtrl", "CController");
-    static CGameObjectClassLink haloCtrlLink(CController::kClassID, CHaloCtrl::kClassID);
-    static CFactoryCategoryTag haloCtrlTag(haloCtrlClass, "GOBClass");
-    static CStdGameObjectClass<CLightningCtrl, CLightningCtrl::kClassID, CController> lightningCtrlClass(
-        "CLightningCtrl", "CController");
-    static CGameObjectClassLink lightningCtrlLink(CController::kClassID, CLightningCtrl::kClassID);
-    static CFactoryCategoryTag lightningCtrlTag(lightningCtrlClass, "GOBClass");
-    static CStdGameObjectClass<CLittleLerperCtrl, CLittleLerperCtrl::kClassID, CController> littleLerperCtrlClass(
-        "CLittleLerperCtrl", "CController");
-    static CGameObjectClassLink littleLerperCtrlLink(CController::kClassID, CLittleLerperCtrl::kClassID);
-    static CFactoryCategoryTag littleLerperCtrlTag(littleLerperCtrlClass, "GOBClass");
-    static CStdGameObjectClass<CGlobalGlueCtrl, CGlobalGlueCtrl::kClassID, CController> globalGlueCtrlClass(
-        "CGlobalGlueCtrl", "CController");
-    static CGameObjectClassLink globalGlueCtrlLink(CController::kClassID, CGlobalGlueCtrl::kClassID);
-    static CFactoryCategoryTag globalGlueCtrlTag(globalGlueCtrlClass, "GOBClass");
-    static CStdGameObjectClass<CSurfaceCtrl, CSurfaceCtrl::kClassID, CController> surfaceCtrlClass("CSurfaceCtrl",
-                                                                                                  "CController");
-    static CGameObjectClassLink surfaceCtrlLink(CController::kClassID, CSurfaceCtrl::kClassID);
-    static CFactoryCategoryTag surfaceCtrlTag(surfaceCtrlClass, "GOBClass");
+    ZOV_GOB_CLASS(CShadowCtrl, CController);
+    ZOV_GOB_CLASS(CExplosionCtrl, CController);
+    ZOV_GOB_CLASS(CSimpleMoveCtrl, CController);
+    ZOV_GOB_CLASS(CForceFeedbackCtrl, CController);
+    ZOV_GOB_CLASS(CActiveObjectCtrl, CController);
+    ZOV_GOB_CLASS(CLeadinCtrl, CBindableController);
+    ZOV_GOB_CLASS(COutOfWorldCtrl, CController);
+    ZOV_GOB_CLASS(CShieldRechargeCtrl, CController);
+    ZOV_GOB_CLASS(CShieldCtrl, CController);
+    ZOV_GOB_CLASS(CHalo, CActor);
+    ZOV_GOB_CLASS(CHaloCtrl, CController);
+    ZOV_GOB_CLASS(CLightningCtrl, CController);
+    ZOV_GOB_CLASS(CLittleLerperCtrl, CController);
+    ZOV_GOB_CLASS(CGlobalGlueCtrl, CController);
+    ZOV_GOB_CLASS(CSurfaceCtrl, CController);
 
     static CStdObjectFactory<CDataGraph2DGenerator, CDataGraph2DGenerator::kClassID> dataGraphGenerator(
         "CDataGraph2DGenerator", "CResourceGenerator");
     static CFactoryCategoryTag dataGraphGeneratorTag(dataGraphGenerator, "Resource");
-    static CStdGameObjectClass<CDirector, CDirector::kClassID, CController> directorClass("CDirector", "CController");
-    static CGameObjectClassLink directorLink(CController::kClassID, CDirector::kClassID);
-    static CFactoryCategoryTag directorTag(directorClass, "GOBClass");
-    static CStdGameObjectClass<CHiddenObjectManager, CHiddenObjectManager::kClassID, CGameObject> hiddenObjectClass(
-        "CHiddenObjectManager", "CGameObject");
-    static CGameObjectClassLink hiddenObjectLink(CGameObject::kClassID, CHiddenObjectManager::kClassID);
-    static CFactoryCategoryTag hiddenObjectTag(hiddenObjectClass, "GOBClass");
+    ZOV_GOB_CLASS(CDirector, CController);
+    ZOV_GOB_CLASS(CHiddenObjectManager, CGameObject);
 }

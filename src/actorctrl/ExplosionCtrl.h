@@ -15,7 +15,7 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/Controller.h"
 #include "god/GameObjectHandle.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "weapons/ExplosionEvents.h"
 
 class CActor;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/NamedObjectCache.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "god/Actor.h"
 
 class CCameraView;

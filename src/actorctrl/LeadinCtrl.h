@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 
-#include "geometry/Matrix3.h"
-#include "geometry/Quaternion.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Matrix3.h"
+#include "geometry/math/Quaternion.h"
+#include "geometry/math/Vector3.h"
 #include "god/BindableController.h"
 
 class CActor;

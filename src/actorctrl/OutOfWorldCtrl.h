@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "actorctrl/OutOfWorldEvents.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Controller.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Controller.h"
 #include "script/scene/Scene.h"

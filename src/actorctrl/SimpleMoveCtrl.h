@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/ValueList.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Controller.h"
 

@@ -40,90 +40,47 @@ void EnlistAIClasses()
 {
     static CGameObjectClassLink thinkerLink(CGameObject::kClassID, CThinker::kClassID, "CThinker");
 
-    static CStdGameObjectClass<CAgent, CAgent::kClassID, CThinker> agentClass("CAgent", "CThinker");
-    static CGameObjectClassLink agentLink(CThinker::kClassID, CAgent::kClassID, "CAgent");
-    static CFactoryCategoryTag agentTag(agentClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CAgent, CThinker);
 
-    static CStdGameObjectClass<CPurePursuit, CPurePursuit::kClassID, CBehaviorThinker> purePursuitClass("CPurePursuit", "CBehaviorThinker");
-    static CGameObjectClassLink purePursuitLink(CBehaviorThinker::kClassID, CPurePursuit::kClassID, "CPurePursuit");
-    static CFactoryCategoryTag purePursuitTag(purePursuitClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CPurePursuit, CBehaviorThinker);
 
-    static CStdGameObjectClass<CBrain, CBrain::kClassID, CAgent> brainClass("CBrain", "CAgent");
-    static CGameObjectClassLink brainLink(CAgent::kClassID, CBrain::kClassID, "CBrain");
-    static CFactoryCategoryTag brainTag(brainClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CBrain, CAgent);
 
-    static CStdGameObjectClass<CFollowRoute, CFollowRoute::kClassID, CBehaviorThinker> followRouteClass("CFollowRoute", "CBehaviorThinker");
-    static CGameObjectClassLink followRouteLink(CBehaviorThinker::kClassID, CFollowRoute::kClassID, "CFollowRoute");
-    static CFactoryCategoryTag followRouteTag(followRouteClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CFollowRoute, CBehaviorThinker);
 
-    static CStdGameObjectClass<CJinker, CJinker::kClassID, CBehaviorThinker> jinkerClass("CJinker", "CBehaviorThinker");
-    static CGameObjectClassLink jinkerLink(CBehaviorThinker::kClassID, CJinker::kClassID, "CJinker");
-    static CFactoryCategoryTag jinkerTag(jinkerClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CJinker, CBehaviorThinker);
 
-    static CStdGameObjectClass<CBehaviorThinker, CBehaviorThinker::kClassID, CThinker> behaviorThinkerClass("CBehaviorThinker", "CThinker");
-    static CGameObjectClassLink behaviorThinkerLink(CThinker::kClassID, CBehaviorThinker::kClassID, "CBehaviorThinker");
-    static CFactoryCategoryTag behaviorThinkerTag(behaviorThinkerClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CBehaviorThinker, CThinker);
 
-    static CStdGameObjectClass<CFiringLeader, CFiringLeader::kClassID, CBehaviorThinker> firingLeaderClass("CFiringLeader", "CBehaviorThinker");
-    static CGameObjectClassLink firingLeaderLink(CBehaviorThinker::kClassID, CFiringLeader::kClassID, "CFiringLeader");
-    static CFactoryCategoryTag firingLeaderTag(firingLeaderClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CFiringLeader, CBehaviorThinker);
 
-    static CStdGameObjectClass<CFleeThinker, CFleeThinker::kClassID, CBehaviorThinker> fleeThinkerClass("CFleeThinker", "CBehaviorThinker");
-    static CGameObjectClassLink fleeThinkerLink(CBehaviorThinker::kClassID, CFleeThinker::kClassID, "CFleeThinker");
-    static CFactoryCategoryTag fleeThinkerTag(fleeThinkerClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CFleeThinker, CBehaviorThinker);
 
-    static CStdGameObjectClass<CDarter, CDarter::kClassID, CBehaviorThinker> darterClass("CDarter", "CBehaviorThinker");
-    static CGameObjectClassLink darterLink(CBehaviorThinker::kClassID, CDarter::kClassID, "CDarter");
-    static CFactoryCategoryTag darterTag(darterClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CDarter, CBehaviorThinker);
 
-    static CStdGameObjectClass<CPushThinker, CPushThinker::kClassID, CThinker> pushThinkerClass("CPushThinker", "CThinker");
-    static CGameObjectClassLink pushThinkerLink(CThinker::kClassID, CPushThinker::kClassID, "CPushThinker");
-    static CFactoryCategoryTag pushThinkerTag(pushThinkerClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CPushThinker, CThinker);
 
-    static CStdGameObjectClass<CPopThinker, CPopThinker::kClassID, CThinker> popThinkerClass("CPopThinker", "CThinker");
-    static CGameObjectClassLink popThinkerLink(CThinker::kClassID, CPopThinker::kClassID, "CPopThinker");
-    static CFactoryCategoryTag popThinkerTag(popThinkerClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CPopThinker, CThinker);
 
-    static CStdGameObjectClass<CAttackOtherThinker, CAttackOtherThinker::kClassID, CPushThinker> attackOtherClass("CAttackOtherThinker", "CPushThinker");
-    static CGameObjectClassLink attackOtherLink(CPushThinker::kClassID, CAttackOtherThinker::kClassID, "CAttackOtherThinker");
-    static CFactoryCategoryTag attackOtherTag(attackOtherClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CAttackOtherThinker, CPushThinker);
 
-    static CStdGameObjectClass<CSubBrain, CSubBrain::kClassID, CBrain> subBrainClass("CSubBrain", "CBrain");
-    static CGameObjectClassLink subBrainLink(CBrain::kClassID, CSubBrain::kClassID, "CSubBrain");
-    static CFactoryCategoryTag subBrainTag(subBrainClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CSubBrain, CBrain);
 
-    static CStdGameObjectClass<CExtendInPlaneTargetRelative, CExtendInPlaneTargetRelative::kClassID, CBehaviorThinker> extendInPlaneClass("CExtendInPlaneTargetRelative", "CBehaviorThinker");
-    static CGameObjectClassLink extendInPlaneLink(CBehaviorThinker::kClassID, CExtendInPlaneTargetRelative::kClassID, "CExtendInPlaneTargetRelative");
-    static CFactoryCategoryTag extendInPlaneTag(extendInPlaneClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CExtendInPlaneTargetRelative, CBehaviorThinker);
 
-    static CStdGameObjectClass<CTargetSelectionThinker, CTargetSelectionThinker::kClassID, CThinker> targetSelectionClass("CTargetSelectionThinker", "CThinker");
-    static CGameObjectClassLink targetSelectionLink(CThinker::kClassID, CTargetSelectionThinker::kClassID, "CTargetSelectionThinker");
-    static CFactoryCategoryTag targetSelectionTag(targetSelectionClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CTargetSelectionThinker, CThinker);
 
-    static CStdGameObjectClass<CBombingRun, CBombingRun::kClassID, CBehaviorThinker> bombingRunClass("CBombingRun", "CBehaviorThinker");
-    static CGameObjectClassLink bombingRunLink(CBehaviorThinker::kClassID, CBombingRun::kClassID, "CBombingRun");
-    static CFactoryCategoryTag bombingRunTag(bombingRunClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CBombingRun, CBehaviorThinker);
 
-    static CStdGameObjectClass<CLandZThinker, CLandZThinker::kClassID, CBehaviorThinker> landZClass("CLandZThinker", "CBehaviorThinker");
-    static CGameObjectClassLink landZLink(CBehaviorThinker::kClassID, CLandZThinker::kClassID, "CLandZThinker");
-    static CFactoryCategoryTag landZTag(landZClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CLandZThinker, CBehaviorThinker);
 
-    static CStdGameObjectClass<CDoNothingThinker, CDoNothingThinker::kClassID, CThinker> doNothingClass(
-        "CDoNothingThinker", "CThinker");
-    static CGameObjectClassLink doNothingLink(CThinker::kClassID, CDoNothingThinker::kClassID, "CDoNothingThinker");
-    static CFactoryCategoryTag doNothingTag(doNothingClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CDoNothingThinker, CThinker);
 
-    static CStdGameObjectClass<CFiringThinker, CFiringThinker::kClassID, CBehaviorThinker> firingThinkerClass("CFiringThinker", "CBehaviorThinker");
-    static CGameObjectClassLink firingThinkerLink(CBehaviorThinker::kClassID, CFiringThinker::kClassID, "CFiringThinker");
-    static CFactoryCategoryTag firingThinkerTag(firingThinkerClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CFiringThinker, CBehaviorThinker);
 
-    static CStdGameObjectClass<CStationaryTurretThinker, CStationaryTurretThinker::kClassID, CThinker> stationaryTurretClass("CStationaryTurretThinker", "CThinker");
-    static CGameObjectClassLink stationaryTurretLink(CThinker::kClassID, CStationaryTurretThinker::kClassID, "CStationaryTurretThinker");
-    static CFactoryCategoryTag stationaryTurretTag(stationaryTurretClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CStationaryTurretThinker, CThinker);
 
-    static CStdGameObjectClass<CFollowWPPlanes, CFollowWPPlanes::kClassID, CBehaviorThinker> followWPPlanesClass("CFollowWPPlanes", "CBehaviorThinker");
-    static CGameObjectClassLink followWPPlanesLink(CBehaviorThinker::kClassID, CFollowWPPlanes::kClassID, "CFollowWPPlanes");
-    static CFactoryCategoryTag followWPPlanesTag(followWPPlanesClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CFollowWPPlanes, CBehaviorThinker);
 
     static CStdGameObjectClass<CAvoidBox, CAvoidBox::kClassID, CProceduralBox> avoidBoxClass("CAvoidBox", "CProceduralBox");
     static CGameObjectClassLink avoidBoxLink(CProceduralBox::GetStaticClassID(), CAvoidBox::kClassID, "CAvoidBox");

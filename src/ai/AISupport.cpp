@@ -15,7 +15,7 @@
 #include "craft/TargetManager.h"
 #include "engine3d/SGGameObject.h"
 #include "engine3d/SGNode.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "weapons/Destructible.h"
 #include "weapons/ExplosionManager.h"
 

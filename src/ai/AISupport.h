@@ -11,8 +11,8 @@
 #include "craft/TargetManager.h"
 #include "engine3d/SGGameObject.h"
 #include "engine3d/SGNode.h"
-#include "geometry/Matrix3.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Matrix3.h"
+#include "geometry/math/Vector3.h"
 #include "god/GameObjectClass.h"
 
 // Every mover and condition asks for the target, world positions and

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "core/Task.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
 #include "god/SimpleAIManager.h"

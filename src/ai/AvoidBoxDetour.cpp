@@ -6,7 +6,7 @@
 #include "ai/AvoidBox.h"
 #include "collision/ShapeFrame.h"
 #include "craft/Craft.h"
-#include "geometry/AbsBox.h"
+#include "geometry/math/AbsBox.h"
 
 namespace {
 // How near a face the entry point must lie to have come through it.

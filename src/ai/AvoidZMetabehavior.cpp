@@ -1,7 +1,7 @@
 #include "ai/AvoidZMetabehavior.h"
 
 #include "ai/AISupport.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 
 CVector3 CAvoidZMetabehavior::ClimbOffset(const CVector3& up)
 {

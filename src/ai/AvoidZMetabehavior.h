@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "ai/MetaBehavior.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 
 class CAvoidZMetabehavior : public CMetaBehavior {
 public:

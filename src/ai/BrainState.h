@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 
 class CBehavior;
 class CBindableController;

@@ -5,7 +5,7 @@
 #include "ai/AISupport.h"
 #include "ai/BrainState.h"
 #include "craft/Craft.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 
 int32_t CConeBasedWeaponFirer::Apply(CBrainState* state)
 {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "ai/Mover.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "god/Actor.h"
 
 class CConeBasedWeaponFirer : public CMover, public Aligned16<CConeBasedWeaponFirer> {

@@ -12,7 +12,7 @@
 
 #include "ai/BehaviorThinker.h"
 #include "ai/WaypointBehavior.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "god/GameObjectClass.h"
 
 class CAbsGameObjectDB;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ai/Behavior.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "god/Actor.h"
 #include "god/GameObjectClass.h"
 

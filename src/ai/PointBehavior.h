@@ -3,7 +3,7 @@
 // that steer by moving one point embed it; "pointbehavior" nodes make
 // stand-alone ones.
 #include "ai/Behavior.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "god/Actor.h"
 
 class CPointBehavior : public CBehavior, public Aligned16<CPointBehavior> {

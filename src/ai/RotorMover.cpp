@@ -4,7 +4,7 @@
 #include "core/Utilities.h"
 #include "craft/Craft.h"
 #include "engine3d/SGNode.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ai/MetaBehavior.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 
 class CCraft;
 

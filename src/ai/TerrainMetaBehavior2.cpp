@@ -4,7 +4,7 @@
 #include "ai/AvoidZMetabehavior.h"
 #include "core/ClassManager.h"
 #include "craft/Craft.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "script/scene/Scene.h"
 
 CTerrainMetaBehavior2::CTerrainMetaBehavior2()

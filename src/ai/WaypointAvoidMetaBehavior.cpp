@@ -5,7 +5,7 @@
 
 #include "ai/AISupport.h"
 #include "collision/ProceduralSphere.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "god/AbsGameObjectDB.h"
 
 namespace {

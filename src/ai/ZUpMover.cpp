@@ -7,7 +7,7 @@
 #include "ai/BrainState.h"
 #include "core/Utilities.h"
 #include "craft/Craft.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 
 namespace {
 constexpr float kLevelRollPerSecond = 1.0471976f;  // 60 degrees

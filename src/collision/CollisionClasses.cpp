@@ -24,20 +24,11 @@ CStaticNameSet CProceduralSphere::msBuiltinNames;
 
 void EnlistCollisionClasses()
 {
-    static CStdGameObjectClass<CProceduralBox, CProceduralBox::kClassID, CAbsMeshObject> boxClass(
-        "CProceduralBox", "CAbsMeshObject");
-    static CGameObjectClassLink boxLink(CAbsMeshObject::kClassID, CProceduralBox::kClassID);
-    static CFactoryCategoryTag boxTag(boxClass, "GOBClass");
+    ZOV_GOB_CLASS(CProceduralBox, CAbsMeshObject);
 
-    static CStdGameObjectClass<CProceduralPlane, CProceduralPlane::kClassID, CAbsMeshObject> planeClass(
-        "CProceduralPlane", "CAbsMeshObject");
-    static CGameObjectClassLink planeLink(CAbsMeshObject::kClassID, CProceduralPlane::kClassID);
-    static CFactoryCategoryTag planeTag(planeClass, "GOBClass");
+    ZOV_GOB_CLASS(CProceduralPlane, CAbsMeshObject);
 
-    static CStdGameObjectClass<CProceduralSphere, CProceduralSphere::kClassID, CAbsMeshObject> sphereClass(
-        "CProceduralSphere", "CAbsMeshObject");
-    static CGameObjectClassLink sphereLink(CAbsMeshObject::kClassID, CProceduralSphere::kClassID);
-    static CFactoryCategoryTag sphereTag(sphereClass, "GOBClass");
+    ZOV_GOB_CLASS(CProceduralSphere, CAbsMeshObject);
 
     // Constraint volumes.
     static CStdGameObjectClass<CConstraintBox, CConstraintBox::kClassID, CProceduralBox> constraintBoxClass(

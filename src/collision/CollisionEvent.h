@@ -3,7 +3,7 @@
 // collision task fills the one event it owns and sends it; sinks read it
 // during the send only.
 #include "core/EventSource.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 
 class CActor;
 class CCollisionRecord;

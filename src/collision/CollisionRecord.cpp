@@ -8,8 +8,8 @@
 #include "engine3d/MeshNode.h"
 #include "engine3d/SGGameObject.h"
 #include "geometry/AbsMesh.h"
-#include "geometry/BBox.h"
-#include "geometry/Triangle.h"
+#include "geometry/math/BBox.h"
+#include "geometry/math/Triangle.h"
 #include "god/Actor.h"
 #include "weapons/Projectile.h"
 

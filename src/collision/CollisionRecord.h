@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry/AbsBox.h"
-#include "geometry/BoundingSphere.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/AbsBox.h"
+#include "geometry/math/BoundingSphere.h"
+#include "geometry/math/Vector3.h"
 
 class CActor;
 class CCollisionSector;

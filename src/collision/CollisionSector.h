@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "collision/TerrainHintCache.h"
-#include "geometry/AbsBox.h"
-#include "geometry/BallisticArc.h"
-#include "geometry/BoundingSphere.h"
+#include "geometry/math/AbsBox.h"
+#include "geometry/math/BallisticArc.h"
+#include "geometry/math/BoundingSphere.h"
 
 class CAbs3DEngine;
 class CActor;

@@ -13,7 +13,7 @@
 #include "engine3d/MeshNode.h"
 #include "engine3d/Scenegraph.h"
 #include "geometry/AbsMesh.h"
-#include "geometry/BallisticArc.h"
+#include "geometry/math/BallisticArc.h"
 #include "motion/ViewManager.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "collision/ProceduralBox.h"
-#include "geometry/AbsBox.h"
+#include "geometry/math/AbsBox.h"
 
 class CConstraintBox : public CProceduralBox {
 public:

@@ -4,8 +4,8 @@
 // holder, an aim at a moving target), turning a laser to face its course and
 // handing it to a new owner. Every course is checked before it is set: no
 // deflection writes a number that is not finite into a laser.
-#include "geometry/Matrix3.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Matrix3.h"
+#include "geometry/math/Vector3.h"
 
 class CActor;
 class CGameObject;

@@ -5,8 +5,8 @@
 #include "collision/CollisionRecord.h"
 #include "engine3d/MeshNode.h"
 #include "geometry/AbsMesh.h"
-#include "geometry/BallisticArc.h"
-#include "geometry/BBox.h"
+#include "geometry/math/BallisticArc.h"
+#include "geometry/math/BBox.h"
 #include "god/Actor.h"
 
 namespace {

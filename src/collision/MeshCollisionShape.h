@@ -8,9 +8,9 @@
 // survives them.
 #include <cstdint>
 
-#include "geometry/AbsBox.h"
-#include "geometry/Matrix3.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/AbsBox.h"
+#include "geometry/math/Matrix3.h"
+#include "geometry/math/Vector3.h"
 
 class CActor;
 class CAbsMesh;

@@ -3,7 +3,7 @@
 #include "collision/CollisionRecord.h"
 #include "engine3d/SGNode.h"
 #include "geometry/AbsMesh.h"
-#include "geometry/BallisticArc.h"
+#include "geometry/math/BallisticArc.h"
 #include "geometry/SubMesh.h"
 #include "gl/GL.h"
 #include "god/Actor.h"

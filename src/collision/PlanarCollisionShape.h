@@ -5,8 +5,8 @@
 // surface is removed and added again.
 #include <cstdint>
 
-#include "geometry/AbsBox.h"
-#include "geometry/Triangle.h"
+#include "geometry/math/AbsBox.h"
+#include "geometry/math/Triangle.h"
 
 class CCollisionRecord;
 class CSGNode;

@@ -4,7 +4,7 @@
 #include "core/NamedObjectCache.h"
 #include "core/Value.h"
 #include "craft/Craft.h"
-#include "motion/CameraMath.h"
+#include "god/ActorTransform.h"
 #include "weapons/Laser.h"
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/Tracker.h"
@@ -35,10 +35,10 @@ bool SpawnTracker(CActor* holder, CLaser& laser, CActor* target, bool changeOwne
     static CNamedObjectCache<CProjectileCtrl> projectiles("ProjectileCtrl");
     CProjectileCtrl* controller = projectiles.Get();
     if (!controller) return false;
-    const CVector3 from = cameramath::WorldPosition(&laser);
+    const CVector3 from = actortransform::WorldPosition(&laser);
     deflection::SCourse course;
     CMatrix3 facing;
-    if (!deflection::Reflect(laser.GetVelocity(), from, cameramath::WorldPosition(holder), course) ||
+    if (!deflection::Reflect(laser.GetVelocity(), from, actortransform::WorldPosition(holder), course) ||
         !deflection::FacingRotation(course.direction, facing))
         return false;
     CProjectile* made = AcquireProjectile(CTrackerMissile::kClassID, std::string());
@@ -105,8 +105,8 @@ int32_t CRedirectCollisionStrategy::HandleCollision(CActor* holder, const CColli
         notify = mbNotify;
         return 0;
     }
-    const bool turned = target ? deflection::AimLaser(*laser, cameramath::WorldPosition(laser),
-                                                      cameramath::WorldPosition(target), target->GetVelocity())
+    const bool turned = target ? deflection::AimLaser(*laser, actortransform::WorldPosition(laser),
+                                                      actortransform::WorldPosition(target), target->GetVelocity())
                                : deflection::TurnLaserBack(*laser);
     if (turned) deflection::KeepFlying(*laser);
     if (mbChangeOwner) deflection::HandOver(*laser, holder);

@@ -2,7 +2,7 @@
 
 #include "collision/LaserDeflection.h"
 #include "core/Value.h"
-#include "motion/CameraMath.h"
+#include "god/ActorTransform.h"
 #include "weapons/Laser.h"
 
 int32_t CRicochetCollisionStrategy::HandleCollision(CActor* holder, const CCollisionEvent& event, bool& goOn,
@@ -21,7 +21,7 @@ int32_t CRicochetCollisionStrategy::HandleCollision(CActor* holder, const CColli
     const uint8_t friendly = deflection::SameSide(holder, shooter) ? 1 : 0;
     const float damage = mpSource ? laser->GetDamageAgainst(holder) : 0.0f;
     if (mbChangeOwner) deflection::HandOver(*laser, holder);
-    if (deflection::ReflectLaser(*laser, cameramath::WorldPosition(laser), cameramath::WorldPosition(holder)))
+    if (deflection::ReflectLaser(*laser, actortransform::WorldPosition(laser), actortransform::WorldPosition(holder)))
         deflection::KeepFlying(*laser);
     if (mpSource) mpSource->PlayShieldHitSound(friendly, damage);
     goOn = mbContinue;

@@ -3,8 +3,8 @@
 // world position P and rotation rows r0, r1, r2, brought up to date first.
 // A world point p lies at local ((p - P).r0, (p - P).r1, (p - P).r2). A
 // shape without a node stands at the world origin, unturned.
-#include "geometry/Matrix3.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Matrix3.h"
+#include "geometry/math/Vector3.h"
 
 class CSGNode;
 

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/ReplaceableOutput.h"
+#include "platform/host/ReplaceableOutput.h"
 
 namespace {
 

@@ -36,8 +36,8 @@
 //    function (include the class's header there);
 //  - in a folder that has none: create src/<folder>/<Folder>Classes.cpp with
 //    "void Enlist<Folder>Classes()", declare it in core/ProgramClasses.h and
-//    add its call to EnlistProgramClasses (core/ProgramClasses.cpp), after
-//    the folders whose classes it derives from.
+//    add its call to EnlistProgramClasses (src/ProgramClasses.cpp, beside
+//    main.cpp), after the folders whose classes it derives from.
 // Something to run once at that point of the start-up rather than a class
 // to register: a CStartupCall in the same list. The I/O processor's module
 // registrations (iop::CIopModuleRegistration, entered at construction) go in

@@ -16,7 +16,6 @@
 #endif
 
 #include "core/Log.h"
-#include "gl/GL.h"
 #include "platform/host/ProcessBarrier.h"
 
 namespace {
@@ -169,15 +168,13 @@ uint32_t RoundToAlignment(uint32_t size)
                                  ~uint64_t(CMemoryManager::kAlignment - 1));
 }
 
+PFNMemoryHaltScreen g_pfnHaltScreen = nullptr;
+
 // The screen goes to one colour and the program ends: there is no way on from
 // here, and the colour tells which way it ended.
-[[noreturn]] void HaltWithScreen(GLclampf red, GLclampf green, GLclampf blue)
+[[noreturn]] void HaltWithScreen(float red, float green, float blue)
 {
-    // The whole screen, whatever scissor box the interrupted frame had set.
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(red, green, blue, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    zglSwapBuffers();
+    if (g_pfnHaltScreen) g_pfnHaltScreen(red, green, blue);
     std::fflush(nullptr);
     std::exit(kMemoryHaltExitCode);
 }
@@ -292,6 +289,8 @@ SBinSums SumBins(const std::vector<SMemoryBin>& bins)
 }  // namespace
 
 const SMemorySource& GetCLibraryMemorySource() { return g_cLibrarySource; }
+
+void SetMemoryHaltScreen(PFNMemoryHaltScreen draw) { g_pfnHaltScreen = draw; }
 
 const SBinDefinition CMemoryManager::kDefaultPrimaryBins[kPrimaryBinCount] = {
     {8, 37000}, {16, 150000}, {32, 100000}, {48, 5800}, {56, 2200}, {64, 850}, {96, 4000}, {128, 1650},

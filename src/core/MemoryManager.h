@@ -107,6 +107,13 @@ static_assert(sizeof(SHeapBlockHeader) == 8);
 // clear of the game flow's own codes.
 constexpr int kMemoryHaltExitCode = 70;
 
+// Draws the screen of a halt in one colour (red out of memory, green bins
+// released while in use) before the process ends. The graphics stand above
+// core: the program installs it (gl/'s registration function does); without
+// one the manager only stops. Null removes it.
+using PFNMemoryHaltScreen = void (*)(float red, float green, float blue);
+void SetMemoryHaltScreen(PFNMemoryHaltScreen draw);
+
 struct SThreadCache;
 
 class CMemoryManager {

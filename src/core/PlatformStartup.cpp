@@ -13,8 +13,6 @@
 #include "core/PS2IOUtility.h"
 #include "core/StorageMedium.h"
 #include "core/Value.h"
-#include "gl/GLInit.h"
-#include "media/audioclient/ZOVAudio.h"
 #include "platform/boot/BootPlatform.h"
 #include "platform/boot/PlatformCallLog.h"
 #include "platform/launcher/Launcher.h"
@@ -37,7 +35,6 @@ namespace {
 
 constexpr uint32_t kStoreOpenExistingReadOnly = 6;   // must exist | read-only
 constexpr int32_t kExitCodeArgument = 9;
-constexpr uint32_t kGlPoolSize = 2048;
 constexpr uint32_t kRetriesWithoutPause = 100;
 
 int32_t g_exitCode = 0;
@@ -48,6 +45,9 @@ char g_exitCodeText[16];
 
 PFNDiscDriveCall g_pfnRequestDrive = nullptr;
 PFNDiscDriveCall g_pfnReturnDrive = nullptr;
+
+PFNGraphicsStartup g_pfnGraphicsStartup = nullptr;
+PFNSoundClientStartup g_pfnSoundClientStartup = nullptr;
 
 // Between the attempts of a boot step that may pass: the first ones at
 // once, later ones after a millisecond, so no retry loop spins a core.
@@ -143,23 +143,15 @@ int32_t PlatformStartup()
     RecordPlatformCall("RegisterStaticClasses");
     RegisterStaticClasses();
 
-    RecordPlatformCall("zglInit");
-    zglInit();
-    RecordPlatformCall("zglSetFlickerFilter 1");
-    zglSetFlickerFilter(1);
-    RecordPlatformCall("zglSetPoolSize 1 2048");
-    zglSetPoolSize(1, kGlPoolSize);
-    RecordPlatformCall("zglSetPoolSize 4 2048");
-    zglSetPoolSize(kZglPoolCommand, kGlPoolSize);
+    if (g_pfnGraphicsStartup) g_pfnGraphicsStartup();
 
     RecordPlatformCall("SetIOAccessCallback CDAccessCallback");
     SetIOAccessCallback(CDAccessCallback);
-    // The sound client: the disc drive shared with the audio module's
-    // streams, then the module bound and the sound processor set up.
-    RecordPlatformCall("ZOVAL_init");
-    SetDiscDriveCalls(ZOVAL_request_cd, ZOVAL_return_cd);
-    return ZOVAL_init();
+    return g_pfnSoundClientStartup ? g_pfnSoundClientStartup() : 0;
 }
+
+void SetGraphicsStartup(PFNGraphicsStartup start) { g_pfnGraphicsStartup = start; }
+void SetSoundClientStartup(PFNSoundClientStartup start) { g_pfnSoundClientStartup = start; }
 
 const char* BuildIopModulePath(const char* moduleName, char* buffer, uint32_t size)
 {

@@ -2,7 +2,7 @@
 // The program's first and last acts. PlatformStartup brings the I/O
 // processor up with the game's replacement image and the nine boot modules,
 // then the engine's lowest services (memory hooks, static registrations, the
-// GL library, the disc-access callback). PlatformShutdown tears them down in
+// GL library, the disc-access callback, the sound client). PlatformShutdown tears them down in
 // reverse and leaves through the disc launcher with the exit code. Beside
 // them: the exit code, the launch vector of a disc launcher and the callback
 // that lends the disc drive to the streaming-audio module.
@@ -17,9 +17,20 @@ constexpr const char* kDemoLauncherProgram = "cdrom0:\\SCE_DD\\SCE_DD.ELF;1";
 constexpr uint32_t kBootModuleCount = 9;
 extern const char* const kBootModules[kBootModuleCount];
 
-// The whole start-up; nothing is reported here. The result will be the
-// sound client's start-up result; until that client exists it is 0.
+// The whole start-up; nothing is reported here. The result is the sound
+// client's start-up result, 0 when no sound client is in its slot.
 int32_t PlatformStartup();
+
+// The start-up's two slots for what stands above core: the graphics start
+// (the GL library, right after the static registrations) and the sound
+// client's start (last, after the disc-access callback). gl/ and media/
+// fill them from their registration functions (EnlistGLClasses,
+// EnlistMediaAudioClientClasses), so the program's class list fills both
+// before PlatformStartup; an empty slot is skipped. Null empties a slot.
+using PFNGraphicsStartup = void (*)();
+using PFNSoundClientStartup = int32_t (*)();
+void SetGraphicsStartup(PFNGraphicsStartup start);
+void SetSoundClientStartup(PFNSoundClientStartup start);
 
 // The module's path for the storage medium: "host:" + name on the host,
 // "cdrom0:\ZOVRNM\" + name + ";1" elsewhere.

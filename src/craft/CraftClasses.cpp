@@ -18,9 +18,7 @@ CStaticNameSet CWing::msBuiltinNames;
 
 void EnlistCraftClasses()
 {
-    static CStdGameObjectClass<CCraft, CCraft::kClassID, CDestructible> craftClass("CCraft", "CDestructible");
-    static CGameObjectClassLink craftLink(CDestructible::kClassID, CCraft::kClassID, "CCraft");
-    static CFactoryCategoryTag craftTag(craftClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CCraft, CDestructible);
     // The turret is a simple AI actor: the database files it under the
     // actor, the nearest base with a class ID of its own.
     static CStdGameObjectClass<CTurret, CTurret::kClassID, CSimpleAI> turretClass("CTurret", "CSimpleAI");
@@ -29,7 +27,5 @@ void EnlistCraftClasses()
     static CStdGameObjectClass<CTractorBeam, CTractorBeam::kClassID, CSimpleAI> beamClass("CTractorBeam", "CSimpleAI");
     static CGameObjectClassLink beamLink(CActor::kClassID, CTractorBeam::kClassID, "CTractorBeam");
     static CFactoryCategoryTag beamTag(beamClass, "GOBClass");
-    static CStdGameObjectClass<CWing, CWing::kClassID, CActor> wingClass("CWing", "CActor");
-    static CGameObjectClassLink wingLink(CActor::kClassID, CWing::kClassID, "CWing");
-    static CFactoryCategoryTag wingTag(wingClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CWing, CActor);
 }

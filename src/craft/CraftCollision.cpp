@@ -15,7 +15,7 @@
 #include "craft/Craft.h"
 #include "engine3d/SGNode.h"
 #include "god/AbsGameObjectDB.h"
-#include "god/Component.h"
+#include "weapons/Component.h"
 #include "motion/FlightModel.h"
 #include "motion/MotionUnits.h"
 #include "powers/ZenthHost.h"

@@ -12,7 +12,7 @@
 #include "engine3d/SGNode.h"
 #include "craft/Targeter.h"
 #include "god/AbsGameObjectDB.h"
-#include "god/Component.h"
+#include "weapons/Component.h"
 #include "weapons/Destructible.h"
 #include "weapons/TargetEntryWalk.h"
 

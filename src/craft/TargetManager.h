@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "craft/TargetingEvents.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "core/ZOVObject.h"
 #include "god/GameObject.h"
 #include "god/GameObjectClass.h"

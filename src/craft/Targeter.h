@@ -15,7 +15,7 @@
 #include "core/Value.h"
 #include "core/ValueList.h"
 #include "craft/TargetingEvents.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 
 class CAbsTargetSetMgr;
 class CActor;

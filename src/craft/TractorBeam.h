@@ -19,7 +19,7 @@
 
 #include "core/EventSource.h"
 #include "craft/SimpleAI.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "god/GameObjectClass.h"
 
 class CAbsGameObjectDB;

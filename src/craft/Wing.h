@@ -21,7 +21,7 @@
 #include "core/EventSource.h"
 #include "core/NamedObjectCache.h"
 #include "craft/TargetSet.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "god/Actor.h"
 #include "god/GameObjectClass.h"
 #include "weapons/ExplosionEvents.h"

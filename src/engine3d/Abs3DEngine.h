@@ -11,7 +11,7 @@
 
 #include "core/ZOVObject.h"
 #include "engine3d/PanelDrawEvent.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 
 class CCameraNode;
 class CLightNode;

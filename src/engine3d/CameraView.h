@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "engine3d/ViewFrustum.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 
 class CCameraView {
 public:

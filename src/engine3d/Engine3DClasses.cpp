@@ -25,22 +25,13 @@ void EnlistEngine3DClasses()
     static CStdObjectFactory<CModelNode, CModelNode::kClassID> modelNode("CModelNode", "CWorldNode");
     static CStdObjectFactory<CRootNode, CRootNode::kClassID> rootNode("CRootNode", "CSGNode");
 
-    static CStdGameObjectClass<CSGGameObject, CSGGameObject::kClassID, CGameObject> sgGameObjectClass(
-        "CSGGameObject", "CGameObject");
-    static CGameObjectClassLink sgGameObjectLink(CGameObject::kClassID, CSGGameObject::kClassID, "CSGGameObject");
-    static CFactoryCategoryTag sgGameObjectTag(sgGameObjectClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CSGGameObject, CGameObject);
 
-    static CStdGameObjectClass<CScenegraph, CScenegraph::kClassID, CSGGameObject> scenegraphClass("CScenegraph",
-                                                                                               "CSGGameObject");
-    static CGameObjectClassLink scenegraphLink(CSGGameObject::kClassID, CScenegraph::kClassID, "CScenegraph");
-    static CFactoryCategoryTag scenegraphTag(scenegraphClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CScenegraph, CSGGameObject);
 
     static CStdObjectFactory<CWorldNode, CWorldNode::kClassID> worldNode("CWorldNode", "CSGNode");
 
-    static CStdGameObjectClass<CEffectCtrl, CEffectCtrl::kClassID, CController> effectCtrlClass("CEffectCtrl",
-                                                                                              "CController");
-    static CGameObjectClassLink effectCtrlLink(CController::kClassID, CEffectCtrl::kClassID, "CEffectCtrl");
-    static CFactoryCategoryTag effectCtrlTag(effectCtrlClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CEffectCtrl, CController);
 
     static CStdObjectFactory<CPS2OpenGLRenderer, CPS2OpenGLRenderer::kClassID> platformRenderer(
         "CPS2OpenGLRenderer", "CRenderer");

@@ -2,8 +2,8 @@
 // The box an object keeps in its own frame round the meshes of its model,
 // and what its position and radius queries read from it. Destructibles,
 // crafts and turrets share these.
-#include "geometry/AbsBox.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/AbsBox.h"
+#include "geometry/math/Vector3.h"
 
 class CSGNode;
 

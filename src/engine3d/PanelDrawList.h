@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "engine3d/CameraView.h"
-#include "geometry/Matrix3.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Matrix3.h"
+#include "geometry/math/Vector3.h"
 
 class CAbsSubMesh;
 class CMaterial;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "geometry/BoundingSphere.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/BoundingSphere.h"
+#include "geometry/math/Vector3.h"
 #include "god/GameObject.h"
 
 class CSGNode;

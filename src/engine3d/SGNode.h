@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/ZOVObject.h"
-#include "geometry/BoundingSphere.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/BoundingSphere.h"
+#include "geometry/math/Matrix3.h"
 
 class CAbsMesh;
 class CMeshNode;

@@ -2,8 +2,8 @@
 // The six planes bounding what a camera view sees, in world coordinates: a
 // point p is inside a plane (n, d) when n . p + d >= 0. Planes 0-3 are the
 // sides (left, right, bottom, top), 4 the near and 5 the far plane.
-#include "geometry/BoundingSphere.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/BoundingSphere.h"
+#include "geometry/math/Vector3.h"
 
 struct CViewFrustum {
     enum : int { kLeft, kRight, kBottom, kTop, kNear, kFar, kNumPlanes };

@@ -6,6 +6,7 @@
 #include "core/ClassManager.h"
 #include "core/CommandSource.h"
 #include "core/Log.h"
+#include "core/PropertySet.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
 #include "engine3d/Renderer.h"
@@ -71,7 +72,7 @@ int32_t CVoskar3DEngine::Execute(float, float) {
 }
 
 int32_t CVoskar3DEngine::Init(CTaskManager*) {
-    CScene* scene = FindNamedObject<CScene>(kSceneName);
+    CSceneChangeSource* scene = FindNamedObject<CSceneChangeSource>(kSceneName);
     if (scene && scene != mpScene) {
         LeaveScene();
         scene->AddSink(this);
@@ -88,14 +89,17 @@ int32_t CVoskar3DEngine::Shutdown() {
 void CVoskar3DEngine::LeaveScene() {
     // The scene is not ours: only the one still registered as the main
     // scene is known to be alive.
-    if (mpScene && FindNamedObject<CScene>(kSceneName) == mpScene) mpScene->RemoveSink(this);
+    if (mpScene && FindNamedObject<CSceneChangeSource>(kSceneName) == mpScene) mpScene->RemoveSink(this);
     mpScene = nullptr;
 }
 
 bool CVoskar3DEngine::HandleEvent(CSceneChangeEvent& event, CSceneChangeSource*) {
     if (event.ucKind != CSceneChangeEvent::kLoaded) return true;
-    if (CScene* scene = FindNamedObject<CScene>(kSceneName))
-        SetEnvironmentOffset(scene->GetProperty("envoffset").AsFloat());
+    // The main scene is known here by its events and its properties only:
+    // the scene's own class stands above the engine.
+    CSceneChangeSource* scene = FindNamedObject<CSceneChangeSource>(kSceneName);
+    if (auto* properties = dynamic_cast<CPropertySet*>(scene))
+        SetEnvironmentOffset(properties->GetProperty("envoffset").AsFloat());
     return true;
 }
 

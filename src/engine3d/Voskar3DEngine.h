@@ -17,7 +17,7 @@
 #include "engine3d/3DEngine.h"
 #include "engine3d/RenderEvents.h"
 #include "god/GameObjectClass.h"
-#include "script/scene/Scene.h"
+#include "script/scene/SceneEvents.h"
 
 class CAbsGameObjectDB;
 class CValueList;
@@ -62,7 +62,7 @@ public:
     // of "Scene".
     bool HandleEvent(CSceneChangeEvent& event, CSceneChangeSource*) override;
     // The scene the sink was added to, or none.
-    CScene* GetSceneWatched() const { return mpScene; }
+    CSceneChangeSource* GetSceneWatched() const { return mpScene; }
 
 private:
     static int32_t CmdSetRendererOption(void* owner, CValueList& arguments, std::string& errorText,
@@ -76,5 +76,5 @@ private:
     void LeaveScene();
 
     CAbsGameObjectDB* mpLifecycleDatabase = nullptr; // where the scene-graph sink is registered
-    CScene* mpScene = nullptr;                       // where the scene sink is added
+    CSceneChangeSource* mpScene = nullptr;           // where the scene sink is added
 };

@@ -10,7 +10,7 @@
 
 #include "core/ImplementsCommands.h"
 #include "core/Value.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "god/GameObjectDB.h"
 
 class CActor;

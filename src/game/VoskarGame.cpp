@@ -26,7 +26,7 @@
 #include "core/Log.h"
 #include "core/MemoryManager.h"
 #include "core/PS2CommandLine.h"
-#include "core/PS2Console.h"
+#include "hud/PS2Console.h"
 #include "core/Performance.h"
 #include "core/Random.h"
 #include "core/Utilities.h"
@@ -76,7 +76,7 @@
 #include "weapons/Surface.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponsManager.h"
-#include "script/TemplateManager.h"
+#include "script/scene/TemplateManager.h"
 #include "script/classes/Metabase.h"
 #include "script/scene/Scene.h"
 

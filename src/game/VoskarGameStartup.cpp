@@ -48,7 +48,7 @@
 #include "motion/MouseRotateCtrl.h"
 #include "engine3d/Renderer.h"
 #include "script/ScriptEngine.h"
-#include "script/TemplateManager.h"
+#include "script/scene/TemplateManager.h"
 #include "script/classes/Metabase.h"
 #include "storage/FileProblem.h"
 

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cmath>
 
-#include "geometry/BallisticArc.h"
-#include "geometry/Triangle.h"
+#include "geometry/math/BallisticArc.h"
+#include "geometry/math/Triangle.h"
 
 namespace {
 

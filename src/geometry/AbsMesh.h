@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry/AbsBox.h"
-#include "geometry/BBox.h"
+#include "geometry/math/AbsBox.h"
+#include "geometry/math/BBox.h"
 #include "geometry/SubMesh.h"
-#include "geometry/Triangle.h"
+#include "geometry/math/Triangle.h"
 
 struct CBallisticArc;
 class CAbsMesh;

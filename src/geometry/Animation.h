@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "geometry/Quaternion.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Quaternion.h"
+#include "geometry/math/Vector3.h"
 #include "storage/Resource.h"
 #include "storage/ResourceGenerator.h"
 

@@ -6,7 +6,7 @@
 #include "core/Log.h"
 #include "engine3d/WorldNode.h"
 #include "geometry/Animation.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "geometry/ResourceRefs.h"
 #include "god/Actor.h"
 #include "motion/BannerManager.h"

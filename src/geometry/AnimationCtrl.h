@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "core/EventSource.h"
-#include "geometry/Quaternion.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Quaternion.h"
+#include "geometry/math/Vector3.h"
 #include "god/Controller.h"
 #include "god/GameObjectHandle.h"
 #include "god/GameObjectClass.h"

@@ -27,8 +27,5 @@ void EnlistGeometryClasses()
     static CStdObjectFactory<CAnimationGenerator, CAnimationGenerator::kClassID> animationGenerator(
         "CAnimationGenerator", "CResourceGenerator");
     static CFactoryCategoryTag animationGeneratorCategory(animationGenerator, "Resource");
-    static CStdGameObjectClass<CAnimationCtrl, CAnimationCtrl::kClassID, CController> animationCtrlClass(
-        "CAnimationCtrl", "CController");
-    static CGameObjectClassLink animationCtrlLink(CController::kClassID, CAnimationCtrl::kClassID, "CAnimationCtrl");
-    static CFactoryCategoryTag animationCtrlTag(animationCtrlClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CAnimationCtrl, CController);
 }

@@ -3,7 +3,7 @@
 // viewers and gauges build their orientations: each rotates two rows of the
 // matrix by the angle (radians) with the engine's fast sine and cosine. An
 // angle of exactly 0 leaves the matrix as it is.
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 
 // row1' = c row1 + s row2; row2' = c row2 - s row1.
 void RotateMatrixAboutXAxis(CMatrix3& matrix, float radians);

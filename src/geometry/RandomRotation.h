@@ -4,6 +4,6 @@
 // deflected, the second the direction of that deflection, the third the
 // turn about the pole. Objects that tumble at random take their spin axes
 // from it.
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 
 CMatrix3 UniformRandomRotation(float u1, float u2, float u3);

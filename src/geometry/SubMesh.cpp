@@ -7,7 +7,7 @@
 #include "geometry/AbsMesh.h"
 #include "geometry/Material.h"
 #include "geometry/ResourceRefs.h"
-#include "geometry/Triangle.h"
+#include "geometry/math/Triangle.h"
 
 void CAbsSubMesh::Reset() {
     mActiveVertices = 0;

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry/BBox.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/BBox.h"
+#include "geometry/math/Vector3.h"
 
 class CAbsMesh;
 class CMaterial;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/TgaWriter.h"
+#include "gl/TgaWriter.h"
 #include "gl/GL.h"
 #include "platform/host/HostFileIo.h"
 

@@ -7,7 +7,7 @@
 // declares the three tests the constraint volumes answer.
 #include <cstdint>
 
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "god/Actor.h"
 
 class CAnimatedMesh;

@@ -7,7 +7,7 @@
 #include "core/Utilities.h"
 #include "engine3d/SGNode.h"
 #include "engine3d/WorldNode.h"
-#include "geometry/Angles.h"
+#include "geometry/math/Angles.h"
 
 namespace {
 // A velocity whose square is at most this reads as magnitude 0.

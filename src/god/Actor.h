@@ -12,8 +12,8 @@
 
 #include "core/EventSource.h"
 #include "engine3d/SGGameObject.h"
-#include "geometry/Matrix3.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Matrix3.h"
+#include "geometry/math/Vector3.h"
 #include "god/GameObject.h"
 
 class CActor;

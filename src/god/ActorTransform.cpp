@@ -6,6 +6,7 @@
 
 #include "core/Utilities.h"
 #include "engine3d/WorldNode.h"
+#include "god/ActorTransform.h"
 
 CWorldNode* CActor::GetWorldNode() const
 {
@@ -218,3 +219,19 @@ CAnimationRes* CActor::GetNodeAnimation() const
     CWorldNode* node = GetWorldNode();
     return node ? node->GetAnimation() : nullptr;
 }
+
+namespace actortransform {
+
+CVector3 WorldPosition(CActor* actor)
+{
+    CSGNode* node = actor ? actor->GetNode() : nullptr;
+    return node ? CVector3::FromArray(GetNodeWorldPosition(node)) : CVector3();
+}
+
+CMatrix3 WorldRotation(CActor* actor)
+{
+    CSGNode* node = actor ? actor->GetNode() : nullptr;
+    return node ? *GetNodeWorldOrientation(node) : CMatrix3();
+}
+
+}  // namespace actortransform

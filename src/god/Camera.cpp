@@ -4,7 +4,7 @@
 #include "core/Log.h"
 #include "engine3d/Abs3DEngine.h"
 #include "engine3d/CameraNode.h"
-#include "geometry/Angles.h"
+#include "geometry/math/Angles.h"
 
 namespace {
 

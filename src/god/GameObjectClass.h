@@ -6,7 +6,9 @@
 // destroyed and renamed. Listeners register with the database, which attaches
 // them to the right class objects. The class object never owns its objects.
 #include <cstdint>
+#include <cstddef>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "core/EventSource.h"
@@ -16,6 +18,7 @@
 
 class CGameObject;
 class CClassInfo;
+class CGameObjectClassLink;
 
 // An object entered the database (kind 1) or lost one database reference (2).
 struct CGOBLifecycleEvent {
@@ -105,3 +108,43 @@ public:
         return FinishCreation(object, args);
     }
 };
+
+// One row of a folder's class list (see ClassRegistration.h): the class
+// object of T under TBase (its class record), its place under TBase in the
+// database's class registry, its category "GOBClass" and up to two further
+// categories, made in that order as the separate statics were:
+//   ZOV_GOB_CLASS(CChaseTerrainCtrl, CChaseCtrl, "BindController");
+// ZOV_GOB_NAMED_CLASS gives the registry link the class's name as well, for
+// the rows whose link names its class. A row that differs in anything else
+// (another name, another link or none, a registration flag) is written out
+// in full. TLink is CGameObjectClassLink (god/AbsGameObjectDB.h, which the
+// class lists include); it is a parameter only because that header includes
+// this one.
+template <class T, class TBase, class TLink = CGameObjectClassLink>
+class CGameObjectClassRow {
+public:
+    template <class... Categories>
+    CGameObjectClassRow(const char* className, const char* baseClassName, const char* linkName,
+                        Categories... categories)
+        : mClass(className, baseClassName), mLink(TBase::kClassID, T::kClassID, linkName), mTag(mClass, "GOBClass")
+    {
+        static_assert(sizeof...(categories) <= kMaxExtraCategories, "a row takes at most two further categories");
+        [[maybe_unused]] size_t next = 0;
+        (mExtraTags[next++].emplace(mClass, static_cast<const char*>(categories)), ...);
+    }
+    CGameObjectClassRow(const CGameObjectClassRow&) = delete;
+    CGameObjectClassRow& operator=(const CGameObjectClassRow&) = delete;
+
+private:
+    static constexpr size_t kMaxExtraCategories = 2;
+    CStdGameObjectClass<T, T::kClassID, TBase> mClass;
+    TLink mLink;
+    CFactoryCategoryTag mTag;
+    std::optional<CFactoryCategoryTag> mExtraTags[kMaxExtraCategories];
+};
+
+// The macros only turn the names into text and name the row's static.
+#define ZOV_GOB_CLASS(T, TBase, ...) \
+    static CGameObjectClassRow<T, TBase> T##Row(#T, #TBase, nullptr __VA_OPT__(, ) __VA_ARGS__)
+#define ZOV_GOB_NAMED_CLASS(T, TBase, ...) \
+    static CGameObjectClassRow<T, TBase> T##Row(#T, #TBase, #T __VA_OPT__(, ) __VA_ARGS__)

@@ -5,7 +5,7 @@
 // class registry; abstract classes get only the registry entry, with their
 // name; the classes that keep their own built-in property names get their
 // static name set. Rows of this module that belong to other subsystems
-// (weapons, collision primitives, components) are listed in those folders'
+// (weapons, collision primitives, the component) are listed in those folders'
 // functions.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
@@ -15,7 +15,6 @@
 #include "god/Actor.h"
 #include "god/BindableController.h"
 #include "god/Camera.h"
-#include "god/Component.h"
 #include "god/Controller.h"
 #include "god/GameObjectClass.h"
 #include "god/Light.h"
@@ -37,30 +36,15 @@ void EnlistGodClasses()
     static CGameObjectClassLink absMeshObjectLink(CActor::kClassID, CAbsMeshObject::kClassID, "CAbsMeshObject");
 
     // 2. "CActor", base "CSGGameObject".
-    static CStdGameObjectClass<CActor, CActor::kClassID, CSGGameObject> actorClass("CActor", "CSGGameObject");
-    static CGameObjectClassLink actorLink(CSGGameObject::kClassID, CActor::kClassID);
-    static CFactoryCategoryTag actorTag(actorClass, "GOBClass");
+    ZOV_GOB_CLASS(CActor, CSGGameObject);
 
     // 10. "CCamera", base "CActor"; no name set of its own.
-    static CStdGameObjectClass<CCamera, CCamera::kClassID, CActor> cameraClass("CCamera", "CActor");
-    static CGameObjectClassLink cameraLink(CActor::kClassID, CCamera::kClassID);
-    static CFactoryCategoryTag cameraTag(cameraClass, "GOBClass");
-
-    // 13. "CComponent", base "CDestructible"; no name set of its own.
-    static CStdGameObjectClass<CComponent, CComponent::kClassID, CDestructible> componentClass("CComponent",
-                                                                                             "CDestructible");
-    static CGameObjectClassLink componentLink(CDestructible::kClassID, CComponent::kClassID);
-    static CFactoryCategoryTag componentTag(componentClass, "GOBClass");
+    ZOV_GOB_CLASS(CCamera, CActor);
 
     // 18. "CLight", base "CActor".
-    static CStdGameObjectClass<CLight, CLight::kClassID, CActor> lightClass("CLight", "CActor");
-    static CGameObjectClassLink lightLink(CActor::kClassID, CLight::kClassID);
-    static CFactoryCategoryTag lightTag(lightClass, "GOBClass");
+    ZOV_GOB_CLASS(CLight, CActor);
 
     // The class object (class manager), its place under CGameObject in the
     // database's class registry, and its category.
-    static CStdGameObjectClass<CSimpleGameObject, CSimpleGameObject::kClassID, CGameObject> simpleGameObjectClass(
-        "CSimpleGameObject", "CGameObject");
-    static CGameObjectClassLink simpleGameObjectLink(CGameObject::kClassID, CSimpleGameObject::kClassID);
-    static CFactoryCategoryTag simpleGameObjectCategory(simpleGameObjectClass, "GOBClass");
+    ZOV_GOB_CLASS(CSimpleGameObject, CGameObject);
 }

@@ -5,7 +5,7 @@
 #include "core/Utilities.h"
 #include "engine3d/Abs3DEngine.h"
 #include "engine3d/LightNode.h"
-#include "geometry/Angles.h"
+#include "geometry/math/Angles.h"
 
 namespace {
 // A point light is a spotlight whose cut-off is a half turn.

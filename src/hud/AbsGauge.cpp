@@ -12,7 +12,7 @@
 #include "engine3d/ModelNode.h"
 #include "engine3d/Texture.h"
 #include "geometry/Material.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "geometry/MatrixRotation.h"
 #include "geometry/ResourceRefs.h"
 #include "geometry/SubMesh.h"

@@ -10,7 +10,7 @@
 #include "engine3d/CameraView.h"
 #include "engine3d/Viewport.h"
 #include "engine3d/WorldNode.h"
-#include "geometry/BallisticArc.h"
+#include "geometry/math/BallisticArc.h"
 #include "script/scene/Scene.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponsGroup.h"

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "hud/ScreenWidget.h"
 
 class CCraft;

@@ -20,7 +20,7 @@
 #include "core/EventSource.h"
 #include "core/ZOVObject.h"
 #include "engine3d/RenderEvents.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 
 class CAbsMesh;
 class CAbsSubMesh;

@@ -68,106 +68,39 @@ CStaticNameSet CLightningWidget::msBuiltinNames;
 
 void EnlistHudClasses()
 {
-    static CStdGameObjectClass<CPage, CPage::kClassID, CSGGameObject> pageClass("CPage", "CSGGameObject");
-    static CGameObjectClassLink pageLink(CSGGameObject::kClassID, CPage::kClassID);
-    static CFactoryCategoryTag pageTag(pageClass, "GOBClass");
-    static CStdGameObjectClass<CCreditsPage, CCreditsPage::kClassID, CPage> creditsPageClass("CCreditsPage", "CPage");
-    static CGameObjectClassLink creditsPageLink(CPage::kClassID, CCreditsPage::kClassID);
-    static CFactoryCategoryTag creditsPageTag(creditsPageClass, "GOBClass");
+    ZOV_GOB_CLASS(CPage, CSGGameObject);
+    ZOV_GOB_CLASS(CCreditsPage, CPage);
 
     static CStdObjectFactory<CPageGenerator, CPageGenerator::kClassID> pageGenerator("CPageGenerator",
                                                                                      "CResourceGenerator");
     static CFactoryCategoryTag pageGeneratorTag(pageGenerator, "Resource");
 
-    static CStdGameObjectClass<CPageManager, CPageManager::kClassID, CController> pageManagerClass("CPageManager",
-                                                                                                  "CController");
-    static CGameObjectClassLink pageManagerLink(CController::kClassID, CPageManager::kClassID);
-    static CFactoryCategoryTag pageManagerTag(pageManagerClass, "GOBClass");
+    ZOV_GOB_CLASS(CPageManager, CController);
 
     static CGameObjectClassLink screenWidgetLink(CSGGameObject::kClassID, CScreenWidget::kClassID, "CScreenWidget");
-    static CStdGameObjectClass<CTargetTracker, CTargetTracker::kClassID, CScreenWidget> targetTrackerClass(
-        "CTargetTracker", "CScreenWidget");
-    static CGameObjectClassLink targetTrackerLink(CScreenWidget::kClassID, CTargetTracker::kClassID);
-    static CFactoryCategoryTag targetTrackerTag(targetTrackerClass, "GOBClass");
-    static CStdGameObjectClass<CTextList, CTextList::kClassID, CScreenWidget> textListClass("CTextList",
-                                                                                           "CScreenWidget");
-    static CGameObjectClassLink textListLink(CScreenWidget::kClassID, CTextList::kClassID);
-    static CFactoryCategoryTag textListTag(textListClass, "GOBClass");
-    static CStdGameObjectClass<CTextField, CTextField::kClassID, CScreenWidget> textFieldClass("CTextField",
-                                                                                              "CScreenWidget");
-    static CGameObjectClassLink textFieldLink(CScreenWidget::kClassID, CTextField::kClassID);
-    static CFactoryCategoryTag textFieldTag(textFieldClass, "GOBClass");
-    static CStdGameObjectClass<CModelViewer, CModelViewer::kClassID, CScreenWidget> modelViewerClass(
-        "CModelViewer", "CScreenWidget");
-    static CGameObjectClassLink modelViewerLink(CScreenWidget::kClassID, CModelViewer::kClassID);
-    static CFactoryCategoryTag modelViewerTag(modelViewerClass, "GOBClass");
-    static CStdGameObjectClass<CStateIcon, CStateIcon::kClassID, CScreenWidget> stateIconClass("CStateIcon",
-                                                                                              "CScreenWidget");
-    static CGameObjectClassLink stateIconLink(CScreenWidget::kClassID, CStateIcon::kClassID);
-    static CFactoryCategoryTag stateIconTag(stateIconClass, "GOBClass");
-    static CStdGameObjectClass<CTargetViewer, CTargetViewer::kClassID, CScreenWidget> targetViewerClass(
-        "CTargetViewer", "CScreenWidget");
-    static CGameObjectClassLink targetViewerLink(CScreenWidget::kClassID, CTargetViewer::kClassID);
-    static CFactoryCategoryTag targetViewerTag(targetViewerClass, "GOBClass");
-    static CStdGameObjectClass<CDynamicReticle, CDynamicReticle::kClassID, CScreenWidget> dynamicReticleClass(
-        "CDynamicReticle", "CScreenWidget");
-    static CGameObjectClassLink dynamicReticleLink(CScreenWidget::kClassID, CDynamicReticle::kClassID);
-    static CFactoryCategoryTag dynamicReticleTag(dynamicReticleClass, "GOBClass");
+    ZOV_GOB_CLASS(CTargetTracker, CScreenWidget);
+    ZOV_GOB_CLASS(CTextList, CScreenWidget);
+    ZOV_GOB_CLASS(CTextField, CScreenWidget);
+    ZOV_GOB_CLASS(CModelViewer, CScreenWidget);
+    ZOV_GOB_CLASS(CStateIcon, CScreenWidget);
+    ZOV_GOB_CLASS(CTargetViewer, CScreenWidget);
+    ZOV_GOB_CLASS(CDynamicReticle, CScreenWidget);
 
     static CGameObjectClassLink absGaugeLink(CScreenWidget::kClassID, CAbsGauge::kClassID, "CAbsGauge");
-    static CStdGameObjectClass<CLinearGauge, CLinearGauge::kClassID, CAbsGauge> linearGaugeClass("CLinearGauge",
-                                                                                                 "CAbsGauge");
-    static CGameObjectClassLink linearGaugeLink(CAbsGauge::kClassID, CLinearGauge::kClassID);
-    static CFactoryCategoryTag linearGaugeTag(linearGaugeClass, "GOBClass");
-    static CStdGameObjectClass<CRadialGauge, CRadialGauge::kClassID, CAbsGauge> radialGaugeClass("CRadialGauge",
-                                                                                                 "CAbsGauge");
-    static CGameObjectClassLink radialGaugeLink(CAbsGauge::kClassID, CRadialGauge::kClassID);
-    static CFactoryCategoryTag radialGaugeTag(radialGaugeClass, "GOBClass");
-    static CStdGameObjectClass<CDigitalGauge, CDigitalGauge::kClassID, CAbsGauge> digitalGaugeClass("CDigitalGauge",
-                                                                                                    "CAbsGauge");
-    static CGameObjectClassLink digitalGaugeLink(CAbsGauge::kClassID, CDigitalGauge::kClassID);
-    static CFactoryCategoryTag digitalGaugeTag(digitalGaugeClass, "GOBClass");
-    static CStdGameObjectClass<CWingmanCommands, CWingmanCommands::kClassID, CScreenWidget> wingmanClass(
-        "CWingmanCommands", "CScreenWidget");
-    static CGameObjectClassLink wingmanLink(CScreenWidget::kClassID, CWingmanCommands::kClassID);
-    static CFactoryCategoryTag wingmanTag(wingmanClass, "GOBClass");
-    static CStdGameObjectClass<CBombingPip, CBombingPip::kClassID, CScreenWidget> bombingPipClass("CBombingPip",
-                                                                                                 "CScreenWidget");
-    static CGameObjectClassLink bombingPipLink(CScreenWidget::kClassID, CBombingPip::kClassID);
-    static CFactoryCategoryTag bombingPipTag(bombingPipClass, "GOBClass");
-    static CStdGameObjectClass<CFadeDigitalGauge, CFadeDigitalGauge::kClassID, CAbsGauge> fadeDigitalGaugeClass(
-        "CFadeDigitalGauge", "CAbsGauge");
-    static CGameObjectClassLink fadeDigitalGaugeLink(CAbsGauge::kClassID, CFadeDigitalGauge::kClassID);
-    static CFactoryCategoryTag fadeDigitalGaugeTag(fadeDigitalGaugeClass, "GOBClass");
-    static CStdGameObjectClass<CCraftTracker, CCraftTracker::kClassID, CTargetTracker> craftTrackerClass(
-        "CCraftTracker", "CTargetTracker");
-    static CGameObjectClassLink craftTrackerLink(CTargetTracker::kClassID, CCraftTracker::kClassID);
-    static CFactoryCategoryTag craftTrackerTag(craftTrackerClass, "GOBClass");
-    static CStdGameObjectClass<CNumericField, CNumericField::kClassID, CTextField> numericFieldClass("CNumericField",
-                                                                                                    "CTextField");
-    static CGameObjectClassLink numericFieldLink(CTextField::kClassID, CNumericField::kClassID);
-    static CFactoryCategoryTag numericFieldTag(numericFieldClass, "GOBClass");
-    static CStdGameObjectClass<CTimerField, CTimerField::kClassID, CTextField> timerFieldClass("CTimerField",
-                                                                                              "CTextField");
-    static CGameObjectClassLink timerFieldLink(CTextField::kClassID, CTimerField::kClassID);
-    static CFactoryCategoryTag timerFieldTag(timerFieldClass, "GOBClass");
-    static CStdGameObjectClass<CTargetTextField, CTargetTextField::kClassID, CTextField> targetTextFieldClass(
-        "CTargetTextField", "CTextField");
-    static CGameObjectClassLink targetTextFieldLink(CTextField::kClassID, CTargetTextField::kClassID);
-    static CFactoryCategoryTag targetTextFieldTag(targetTextFieldClass, "GOBClass");
+    ZOV_GOB_CLASS(CLinearGauge, CAbsGauge);
+    ZOV_GOB_CLASS(CRadialGauge, CAbsGauge);
+    ZOV_GOB_CLASS(CDigitalGauge, CAbsGauge);
+    ZOV_GOB_CLASS(CWingmanCommands, CScreenWidget);
+    ZOV_GOB_CLASS(CBombingPip, CScreenWidget);
+    ZOV_GOB_CLASS(CFadeDigitalGauge, CAbsGauge);
+    ZOV_GOB_CLASS(CCraftTracker, CTargetTracker);
+    ZOV_GOB_CLASS(CNumericField, CTextField);
+    ZOV_GOB_CLASS(CTimerField, CTextField);
+    ZOV_GOB_CLASS(CTargetTextField, CTextField);
 
-    static CStdGameObjectClass<CWeaponSelectWidget, CWeaponSelectWidget::kClassID, CScreenWidget> weaponSelectClass(
-        "CWeaponSelectWidget", "CScreenWidget");
-    static CGameObjectClassLink weaponSelectLink(CScreenWidget::kClassID, CWeaponSelectWidget::kClassID);
-    static CFactoryCategoryTag weaponSelectTag(weaponSelectClass, "GOBClass");
-    static CStdGameObjectClass<CQuadWidget, CQuadWidget::kClassID, CScreenWidget> quadClass("CQuadWidget",
-                                                                                           "CScreenWidget");
-    static CGameObjectClassLink quadLink(CScreenWidget::kClassID, CQuadWidget::kClassID);
-    static CFactoryCategoryTag quadTag(quadClass, "GOBClass");
-    static CStdGameObjectClass<CLightningWidget, CLightningWidget::kClassID, CQuadWidget> lightningClass(
-        "CLightningWidget", "CQuadWidget");
-    static CGameObjectClassLink lightningLink(CQuadWidget::kClassID, CLightningWidget::kClassID);
-    static CFactoryCategoryTag lightningTag(lightningClass, "GOBClass");
+    ZOV_GOB_CLASS(CWeaponSelectWidget, CScreenWidget);
+    ZOV_GOB_CLASS(CQuadWidget, CScreenWidget);
+    ZOV_GOB_CLASS(CLightningWidget, CQuadWidget);
 
     static CStdObjectFactory<CCreditsInfoGenerator, CCreditsInfoGenerator::kClassID> creditsGenerator(
         "CCreditsInfoGenerator", "CResourceGenerator");

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "god/GameObjectHandle.h"
 #include "hud/ScreenWidget.h"
 

@@ -7,7 +7,7 @@
 #include "core/Utilities.h"
 #include "core/ValueList.h"
 #include "engine3d/WorldNode.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 
 namespace {
 

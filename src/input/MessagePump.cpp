@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "input/PumpMessages.h"
+#include "core/PumpMessages.h"
 
 int32_t CNullMessageLoopTask::PumpMessages() { return ::PumpMessages(); }
 

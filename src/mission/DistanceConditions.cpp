@@ -1,6 +1,6 @@
 #include "mission/DistanceConditions.h"
 
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "mission/ActionContext.h"
 
 void CDistanceCondition::AddActor1(const std::string& name)

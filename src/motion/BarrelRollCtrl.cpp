@@ -7,7 +7,7 @@
 #include "core/NamedObjectCache.h"
 #include "craft/Craft.h"
 #include "engine3d/SGNode.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "god/AbsGameObjectDB.h"
 #include "motion/FlightAxes.h"
 #include "script/scene/Scene.h"

@@ -7,7 +7,7 @@
 #include "engine3d/Abs3DEngine.h"
 #include "engine3d/CameraNode.h"
 #include "engine3d/SGNode.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "god/Camera.h"
 #include "motion/ViewManager.h"
 #include "script/ScriptEngine.h"

@@ -1,37 +1,30 @@
 #pragma once
-// What the camera controllers share: turns about an axis (Rodrigues, with
-// the engine's fast sine and cosine), the up-to-date world position and
-// rotation of an actor, and the terrain clearance of the terrain-following
-// variants. The angle between two directions is the flight models' own
-// (FlightAxes.h).
+// What the camera controllers share: the turns about an axis
+// (geometry/math/AxisRotation.h) and the actor's world position and rotation
+// (god/ActorTransform.h) under the controllers' own names, their keys, and the
+// terrain clearance of the terrain-following variants. The angle between two
+// directions is the flight models' own (FlightAxes.h).
 #include <cstdint>
 
-#include "geometry/Matrix3.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/AxisRotation.h"
+#include "geometry/math/Matrix3.h"
+#include "geometry/math/Vector3.h"
+#include "god/ActorTransform.h"
 #include "motion/FlightAxes.h"
 
-class CActor;
 class CCollisionTask;
 class CScene;
 
 namespace cameramath {
 
-// A turn is skipped when its angle's magnitude is at most this...
-constexpr float kMinTurnAngle = 0.001f;
-// ... or the squared length of its axis (a cross product) at most this.
-constexpr float kMinTurnAxis = 1e-6f;
-
-CVector3 RotateVector(const CVector3& v, const CVector3& unitAxis, float angle);
-// Every row of the rotation turned.
-CMatrix3 RotateMatrix(const CMatrix3& m, const CVector3& unitAxis, float angle);
-// The unit vector, or false (v untouched) for a zero vector.
-bool TryNormalize(CVector3& v);
-// The actor's world position and rotation, nodes brought up to date; zero
-// and the identity without a node.
-CVector3 WorldPosition(CActor* actor);
-CMatrix3 WorldRotation(CActor* actor);
-// d(h, e) = (sin h cos e, cos h cos e, sin e).
-CVector3 Direction(float heading, float elevation);
+using axisrotation::Direction;
+using axisrotation::kMinTurnAngle;
+using axisrotation::kMinTurnAxis;
+using axisrotation::RotateMatrix;
+using axisrotation::RotateVector;
+using axisrotation::TryNormalize;
+using actortransform::WorldPosition;
+using actortransform::WorldRotation;
 
 // The keys the camera controllers answer (PC scan codes).
 enum : uint8_t {

@@ -103,10 +103,8 @@ void CChaseCtrl::Cleanup()
 {
     CBindableController::Cleanup();
     mpFocus = nullptr;
-    mZoomRate = 0.0f;
-    mElevationRate = 0.0f;
-    mZoomDamping = 0.9f;
-    mElevationDamping = 0.9f;
+    mZoomRate = {0.0f, SDampedRate::kReleaseDamping};
+    mElevationRate = {0.0f, SDampedRate::kReleaseDamping};
 }
 
 int32_t CChaseCtrl::RegisterDispatchMethods()
@@ -163,14 +161,13 @@ CPropertyNameSet& CChaseCtrl::GetBuiltinPropertyNames() { return msBuiltinNames;
 
 void CChaseCtrl::BeginZoom(float rate)
 {
-    mZoomRate = rate;
-    mZoomDamping = 1.0f;
+    mZoomRate.Press(rate);
 }
 
 void CChaseCtrl::SetZoomDamping(float damping)
 {
     mConfiguredZoomDamping = damping;
-    if (mZoomDamping != 1.0f) mZoomDamping = damping;
+    if (mZoomRate.damping != 1.0f) mZoomRate.damping = damping;
     Log(kLogInfo, "Zoom damping set to be %f.", damping);
 }
 
@@ -194,12 +191,8 @@ bool CChaseCtrl::OnKeyboardEvent(CKeyboardEvent& event, CKeyboardEventSource*)
         break;
     case kKeyPadDivide:
     case kKeyPadMultiply:
-        if (pressed) {
-            mElevationRate = (event.mKeyCode == kKeyPadDivide ? -0.001f : 0.001f) * gChaseKeySpeedFactor;
-            mElevationDamping = 1.0f;
-        } else {
-            mElevationDamping = 0.9f;
-        }
+        if (pressed) mElevationRate.Press((event.mKeyCode == kKeyPadDivide ? -0.001f : 0.001f) * gChaseKeySpeedFactor);
+        else mElevationRate.Release();
         break;
     default:
         break;
@@ -256,11 +249,9 @@ int32_t CChaseCtrl::Update(float realMs, float gameMs)
     const CMatrix3 focusRotation = WorldRotation(mpFocus);
 
     // 1
-    mElevation += mElevationRate * dt;
-    mElevationRate *= mElevationDamping;
-    mZoom += mZoomRate * dt;
+    mElevation += mElevationRate.Step(dt);
+    mZoom += mZoomRate.Step(dt);
     if (mZoom < kMinZoom) mZoom = kMinZoom;
-    mZoomRate *= mZoomDamping;
     // 2
     const CVector3 look = focus + focusRotation.GetRow(1) * mFocalDistance;
     // 3, 4: the heading spring. Where the trailing direction is undefined

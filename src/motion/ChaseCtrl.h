@@ -9,11 +9,12 @@
 #include <cstdint>
 #include <string>
 
-#include "geometry/Matrix3.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Matrix3.h"
+#include "geometry/math/Vector3.h"
 #include "god/BindableController.h"
 #include "god/GameObject.h"
 #include "motion/CameraMath.h"
+#include "motion/DampedRate.h"
 
 class CChaseCtrl : public CBindableController {
 public:
@@ -54,7 +55,7 @@ public:
 
     // --- Script methods ---
     void BeginZoom(float rate);
-    void EndZoom() { mZoomDamping = mConfiguredZoomDamping; }
+    void EndZoom() { mZoomRate.Release(mConfiguredZoomDamping); }
     // The configured damping; also the one in effect unless a zoom runs.
     void SetZoomDamping(float damping);
     void UseGameTime(bool on);
@@ -62,21 +63,19 @@ public:
     CActor* GetFocus() const { return mpFocus; }
     float GetZoom() const { return mZoom; }
     float GetElevation() const { return mElevation; }
-    float GetZoomRate() const { return mZoomRate; }
-    float GetZoomDamping() const { return mZoomDamping; }
-    float GetElevationRate() const { return mElevationRate; }
-    float GetElevationDamping() const { return mElevationDamping; }
+    float GetZoomRate() const { return mZoomRate.rate; }
+    float GetZoomDamping() const { return mZoomRate.damping; }
+    float GetElevationRate() const { return mElevationRate.rate; }
+    float GetElevationDamping() const { return mElevationRate.damping; }
     bool IsUsingGameTime() const { return mbUseGameTime != 0; }
     static float GetKeySpeedFactor();
 
 private:
     CActor* mpFocus = nullptr;
     float mZoom = 15.0f;
-    float mZoomRate = 0.0f;
-    float mZoomDamping = 0.9f;
-    float mConfiguredZoomDamping = 0.9f;
-    float mElevationRate = 0.0f;
-    float mElevationDamping = 0.9f;
+    SDampedRate mZoomRate{0.0f, SDampedRate::kReleaseDamping};
+    float mConfiguredZoomDamping = SDampedRate::kReleaseDamping;
+    SDampedRate mElevationRate{0.0f, SDampedRate::kReleaseDamping};
     float mElevation = 5.0f;
     float mFocalDistance = 25.0f;
     float mHeadingSpring = 13.0f;

@@ -5,8 +5,8 @@
 // by exactly 0 changes nothing. Nothing re-orthonormalises on its own.
 #include <algorithm>
 
-#include "geometry/Matrix3.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Matrix3.h"
+#include "geometry/math/Vector3.h"
 
 // The world's vertical.
 inline const CVector3 kWorldUp(0.0f, 0.0f, 1.0f);

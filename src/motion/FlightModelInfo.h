@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "motion/MotionUnits.h"
 #include "storage/ResourceGenerator.h"
 

@@ -15,7 +15,7 @@
 // axes; angular velocity is pitch about x, roll about y, yaw about z.
 #include <cstdint>
 
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "motion/FlightAxes.h"
 #include "motion/FlightModel.h"
 #include "motion/MotionUnits.h"

@@ -6,7 +6,7 @@
 #include "core/CommandSource.h"
 #include "core/Utilities.h"
 #include "engine3d/SGNode.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "god/Actor.h"
 #include "motion/MotionUnits.h"
 

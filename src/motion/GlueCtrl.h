@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "god/BindableController.h"
 
 class CGlueCtrl : public CBindableController {

@@ -7,7 +7,7 @@
 #include "core/Utilities.h"
 #include "engine3d/SGNode.h"
 #include "engine3d/WorldNode.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "god/Actor.h"
 #include "motion/FlightModelInfo.h"
 

@@ -7,7 +7,7 @@
 // together do not move in step.
 #include <cstdint>
 
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "motion/FlightModel.h"
 #include "motion/MotionUnits.h"
 

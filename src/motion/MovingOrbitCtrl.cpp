@@ -74,12 +74,8 @@ bool CMovingOrbitCtrl::OnKeyboardEvent(CKeyboardEvent& event, CKeyboardEventSour
     if (event.mKeyCode == kKeyRightShift) {
         mKeySpeed = pressed ? mKeySpeed * 2.0f : mKeySpeed * 0.5f;
     } else if (event.mKeyCode == kKeyPadPlus || event.mKeyCode == kKeyPadMinus) {
-        if (pressed) {
-            mRadiusRate = (event.mKeyCode == kKeyPadPlus ? -0.8f : 0.8f) * mKeySpeed;
-            mRadiusDamping = 1.0f;
-        } else {
-            mRadiusDamping = 0.9f;
-        }
+        if (pressed) mRadiusRate.Press((event.mKeyCode == kKeyPadPlus ? -0.8f : 0.8f) * mKeySpeed);
+        else mRadiusRate.Release();
     }
     return true;
 }
@@ -118,8 +114,7 @@ int32_t CMovingOrbitCtrl::Update(float realMs, float)
     AdjustPosition(place);
     camera->SetPosition(place);
     camera->LookAtActor(mpFocus);
-    mRadius += mRadiusRate * dt;
-    mRadiusRate *= mRadiusDamping;
+    mRadius += mRadiusRate.Step(dt);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "god/BindableController.h"
 #include "god/GameObject.h"
 #include "motion/CameraMath.h"
+#include "motion/DampedRate.h"
 
 class CMovingOrbitCtrl : public CBindableController {
 public:
@@ -47,7 +48,7 @@ public:
     float GetRotationRate() const { return mRotationRate; }
     float GetRadius() const { return mRadius; }
     float GetAngle() const { return mAngle; }
-    float GetRadiusRate() const { return mRadiusRate; }
+    float GetRadiusRate() const { return mRadiusRate.rate; }
     float GetKeySpeed() const { return mKeySpeed; }
 
 private:
@@ -56,8 +57,7 @@ private:
     float mRadius = 10.0f;
     float mAngle = 0.0f;
     float mElevationAngle = 0.0f;
-    float mRadiusDamping = 1.0f;
-    float mRadiusRate = 0.0f;
+    SDampedRate mRadiusRate;
     float mKeySpeed = 10.0f;
 
     static CStaticNameSet msBuiltinNames;

@@ -9,7 +9,7 @@
 #include "core/Utilities.h"
 #include "craft/Craft.h"
 #include "engine3d/SGNode.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "god/Actor.h"
 #include "input/InputEvent.h"
 #include "motion/FlightAxes.h"

@@ -14,8 +14,8 @@
 // seen from above: the nose at heading h points along (-sin h, cos h, 0).
 #include <cstdint>
 
-#include "geometry/Quaternion.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Quaternion.h"
+#include "geometry/math/Vector3.h"
 #include "motion/FlightModel.h"
 #include "motion/MotionUnits.h"
 #include "motion/OffsetWander.h"

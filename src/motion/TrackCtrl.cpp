@@ -70,21 +70,13 @@ bool CTrackCtrl::OnKeyboardEvent(CKeyboardEvent& event, CKeyboardEventSource*)
         break;
     case kKeyPadDivide:
     case kKeyPadMultiply:
-        if (pressed) {
-            mElevationRate = (event.mKeyCode == kKeyPadDivide ? 0.8f : -0.8f) * mKeySpeed;
-            mElevationDamping = 1.0f;
-        } else {
-            mElevationDamping = 0.9f;
-        }
+        if (pressed) mElevationRate.Press((event.mKeyCode == kKeyPadDivide ? 0.8f : -0.8f) * mKeySpeed);
+        else mElevationRate.Release();
         break;
     case kKeyPadPlus:
     case kKeyPadMinus:
-        if (pressed) {
-            mZoomRate = (event.mKeyCode == kKeyPadPlus ? 0.8f : -0.8f) * mKeySpeed;
-            mZoomDamping = 1.0f;
-        } else {
-            mZoomDamping = 0.9f;
-        }
+        if (pressed) mZoomRate.Press((event.mKeyCode == kKeyPadPlus ? 0.8f : -0.8f) * mKeySpeed);
+        else mZoomRate.Release();
         break;
     default:
         break;
@@ -132,10 +124,8 @@ int32_t CTrackCtrl::Update(float realMs, float)
         camera->SetLocalPosition(place);
         camera->LookAtActor(mpLink);
     }
-    mZoom += mZoomRate * dt;
-    mZoomRate *= mZoomDamping;
-    mElevation += mElevationRate * dt;
-    mElevationRate *= mElevationDamping;
+    mZoom += mZoomRate.Step(dt);
+    mElevation += mElevationRate.Step(dt);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "god/BindableController.h"
 #include "god/GameObject.h"
 #include "motion/CameraMath.h"
+#include "motion/DampedRate.h"
 
 class CTrackCtrl : public CBindableController {
 public:
@@ -43,16 +44,14 @@ public:
     CActor* GetLink() const { return mpLink; }
     float GetZoom() const { return mZoom; }
     float GetElevation() const { return mElevation; }
-    float GetZoomRate() const { return mZoomRate; }
+    float GetZoomRate() const { return mZoomRate.rate; }
 
 private:
     CActor* mpLink = nullptr;
     CActor* mpFocus = nullptr;
     float mElevation = 3.0f;
-    float mElevationDamping = 1.0f;
-    float mElevationRate = 0.0f;
-    float mZoomDamping = 1.0f;
-    float mZoomRate = 0.0f;
+    SDampedRate mElevationRate;
+    SDampedRate mZoomRate;
     float mZoom = 15.0f;
     float mKeySpeed = 10.0f;
 

@@ -12,7 +12,7 @@
 #include "geometry/AbsMesh.h"
 #include "geometry/AnimatedMesh.h"
 #include "geometry/Material.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "geometry/Model.h"
 #include "geometry/SubMesh.h"
 #include "storage/ResourceManager.h"

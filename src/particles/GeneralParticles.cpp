@@ -5,7 +5,7 @@
 #include "core/Log.h"
 #include "engine3d/Abs3DEngine.h"
 #include "engine3d/WorldNode.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "geometry/Model.h"
 #include "storage/ResourceManager.h"
 

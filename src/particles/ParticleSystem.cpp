@@ -7,7 +7,7 @@
 #include "core/Utilities.h"
 #include "engine3d/Abs3DEngine.h"
 #include "engine3d/ModelNode.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "particles/script/ParticleModel.h"
 #include "storage/ResourceManager.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine3d/PanelDrawEvent.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "core/FastMathInline.h"
 #include "core/Utilities.h"
 #include "god/Actor.h"

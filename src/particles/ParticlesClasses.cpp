@@ -28,43 +28,22 @@ void EnlistParticlesClasses()
 {
     static CGameObjectClassLink absParticlesLink(CParticleSystem::kClassID, CAbsParticles::kClassID, "CAbsParticles");
 
-    static CStdGameObjectClass<CFastParticles, CFastParticles::kClassID, CAbsFastParticles> fastParticlesClass(
-        "CFastParticles", "CAbsFastParticles");
-    static CGameObjectClassLink fastParticlesLink(CAbsFastParticles::kClassID, CFastParticles::kClassID);
-    static CFactoryCategoryTag fastParticlesTag(fastParticlesClass, "GOBClass");
+    ZOV_GOB_CLASS(CFastParticles, CAbsFastParticles);
 
-    static CStdGameObjectClass<CGeneralParticles, CGeneralParticles::kClassID, CAbsParticles> generalClass(
-        "CGeneralParticles", "CAbsParticles");
-    static CGameObjectClassLink generalLink(CAbsParticles::kClassID, CGeneralParticles::kClassID);
-    static CFactoryCategoryTag generalTag(generalClass, "GOBClass");
+    ZOV_GOB_CLASS(CGeneralParticles, CAbsParticles);
 
-    static CStdGameObjectClass<CParticleCtrl, CParticleCtrl::kClassID, CController> particleCtrlClass("CParticleCtrl",
-                                                                                                   "CController");
-    static CGameObjectClassLink particleCtrlLink(CController::kClassID, CParticleCtrl::kClassID);
-    static CFactoryCategoryTag particleCtrlTag(particleCtrlClass, "GOBClass");
+    ZOV_GOB_CLASS(CParticleCtrl, CController);
 
     static CGameObjectClassLink particleSystemLink(CActor::kClassID, CParticleSystem::kClassID, "CParticleSystem");
     static CGameObjectClassLink absStarfieldLink(CParticleSystem::kClassID, CAbsStarfield::kClassID, "CAbsStarfield");
-    static CStdGameObjectClass<CFastStarfield, CFastStarfield::kClassID, CAbsStarfield> fastStarfieldClass(
-        "CFastStarfield", "CAbsStarfield");
-    static CGameObjectClassLink fastStarfieldLink(CAbsStarfield::kClassID, CFastStarfield::kClassID);
-    static CFactoryCategoryTag fastStarfieldTag(fastStarfieldClass, "GOBClass");
+    ZOV_GOB_CLASS(CFastStarfield, CAbsStarfield);
 
-    static CStdGameObjectClass<CVaporTrail, CVaporTrail::kClassID, CParticleSystem> vaporTrailClass("CVaporTrail",
-                                                                                                  "CParticleSystem");
-    static CGameObjectClassLink vaporTrailLink(CParticleSystem::kClassID, CVaporTrail::kClassID);
-    static CFactoryCategoryTag vaporTrailTag(vaporTrailClass, "GOBClass");
+    ZOV_GOB_CLASS(CVaporTrail, CParticleSystem);
 
     static CGameObjectClassLink absFastParticlesLink(CAbsParticles::kClassID, CAbsFastParticles::kClassID,
                                                      "CAbsFastParticles");
 
-    static CStdGameObjectClass<CSpriteParticles, CSpriteParticles::kClassID, CAbsFastParticles> spriteClass(
-        "CSpriteParticles", "CAbsFastParticles");
-    static CGameObjectClassLink spriteLink(CAbsFastParticles::kClassID, CSpriteParticles::kClassID);
-    static CFactoryCategoryTag spriteTag(spriteClass, "GOBClass");
+    ZOV_GOB_CLASS(CSpriteParticles, CAbsFastParticles);
 
-    static CStdGameObjectClass<CScriptedParticle, CScriptedParticle::kClassID, CParticleSystem> scriptedClass(
-        "CScriptedParticle", "CParticleSystem");
-    static CGameObjectClassLink scriptedLink(CParticleSystem::kClassID, CScriptedParticle::kClassID);
-    static CFactoryCategoryTag scriptedTag(scriptedClass, "GOBClass");
+    ZOV_GOB_CLASS(CScriptedParticle, CParticleSystem);
 }

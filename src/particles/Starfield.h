@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "motion/CameraMan.h"
 #include "particles/ParticleSystem.h"
 

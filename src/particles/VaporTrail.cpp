@@ -9,7 +9,7 @@
 #include "engine3d/Texture.h"
 #include "geometry/AnimatedMesh.h"
 #include "geometry/Material.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "geometry/ResourceRefs.h"
 #include "geometry/SubMesh.h"
 #include "storage/ResourceManager.h"

@@ -5,7 +5,7 @@
 #include "core/NamedObjectCache.h"
 #include "craft/Craft.h"
 #include "god/AbsGameObjectDB.h"
-#include "god/Component.h"
+#include "weapons/Component.h"
 #include "god/GameObjectClass.h"
 #include "powers/PowerConsole.h"
 #include "script/scene/Scene.h"

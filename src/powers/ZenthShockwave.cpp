@@ -12,7 +12,7 @@
 #include "craft/CraftManager.h"
 #include "engine3d/SGNode.h"
 #include "god/AbsGameObjectDB.h"
-#include "god/Component.h"
+#include "weapons/Component.h"
 #include "powers/PowerEffects.h"
 #include "powers/PowerSounds.h"
 #include "powers/ZenthHost.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "god/Actor.h"
 #include "powers/ZenthPower.h"
 #include "powers/ZenthPowerEvents.h"

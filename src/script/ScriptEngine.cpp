@@ -12,7 +12,7 @@
 #include "core/ValueList.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObject.h"
-#include "input/PumpMessages.h"
+#include "core/PumpMessages.h"
 #include "storage/PlatformStore.h"
 #include "storage/Storage.h"
 

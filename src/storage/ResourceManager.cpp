@@ -13,7 +13,7 @@
 #include "core/StorageMedium.h"
 #include "core/Utilities.h"
 #include "core/Value.h"
-#include "input/PumpMessages.h"
+#include "core/PumpMessages.h"
 #include "storage/BinPackage.h"
 #include "storage/FileProblem.h"
 #include "storage/Package.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 
 class CVrmlNode;
 

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "craft/SimpleAI.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "weapons/WeaponsHost.h"
 
 class CBombletSuperClass;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 
 class CActor;
 

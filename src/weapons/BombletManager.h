@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/ZOVObject.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 
 class CBombletSuperClass;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/EventSource.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 
 class CDestructible;
 class CGameObject;

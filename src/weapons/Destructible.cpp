@@ -20,7 +20,7 @@
 #include "engine3d/SGNode.h"
 #include "geometry/AbsMesh.h"
 #include "god/AbsGameObjectDB.h"
-#include "god/Component.h"
+#include "weapons/Component.h"
 #include "god/GameObjectClass.h"
 #include "powers/XGClassDetails.h"
 #include "weapons/Projectile.h"

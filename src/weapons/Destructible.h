@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "geometry/AbsBox.h"
+#include "geometry/math/AbsBox.h"
 #include "god/Actor.h"
 #include "weapons/DamageEvent.h"
 

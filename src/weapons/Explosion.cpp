@@ -4,7 +4,7 @@
 
 #include "core/Utilities.h"
 #include "engine3d/WorldNode.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 
 namespace {
 const char kDuration[] = "duration";

@@ -17,7 +17,7 @@
 #include "core/NamedObjectCache.h"
 #include "core/ZOVObject.h"
 #include "god/GameObjectClass.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "weapons/DamageEvent.h"
 #include "weapons/ExplosionEvents.h"
 

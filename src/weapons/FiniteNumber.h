@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/Value.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 
 // The value as a float in `out`; false, `out` untouched, when not finite.
 inline bool ReadFiniteNumber(const CValue& value, float& out)

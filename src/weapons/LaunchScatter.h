@@ -3,7 +3,7 @@
 // leaves with its owner's velocity plus its muzzle velocity turned by its
 // own orientation plus a random scatter turned by the owner's, and spins
 // about a random axis.
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 
 class CActor;
 class CRandom;

@@ -16,8 +16,8 @@
 #include "core/EventSource.h"
 #include "core/NamedObjectCache.h"
 #include "engine3d/PanelDrawEvent.h"
-#include "geometry/Matrix3.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Matrix3.h"
+#include "geometry/math/Vector3.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/AbsMeshObject.h"
 

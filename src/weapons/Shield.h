@@ -8,9 +8,9 @@
 #include <string>
 
 #include "collision/ProceduralSphere.h"
-#include "geometry/AbsBox.h"
-#include "geometry/Matrix3.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/AbsBox.h"
+#include "geometry/math/Matrix3.h"
+#include "geometry/math/Vector3.h"
 
 // The kind of every shield effect; only ever a base, so no class record
 // creates one.

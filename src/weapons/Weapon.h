@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/Value.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "god/Actor.h"
 
 class CClassInfoDetails;

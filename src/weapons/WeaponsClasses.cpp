@@ -25,6 +25,7 @@
 #include "weapons/BombletPowerwave.h"
 #include "weapons/ChaffMissile.h"
 #include "weapons/ClusterMissile.h"
+#include "weapons/Component.h"
 #include "weapons/BeamLaser.h"
 #include "weapons/Destructible.h"
 #include "weapons/DroneFighter.h"
@@ -71,9 +72,7 @@ CStaticNameSet CAntiBombletTurret::msBuiltinNames;
 
 void EnlistWeaponsClasses()
 {
-    static CStdGameObjectClass<CEmitter, CEmitter::kClassID, CSGGameObject> emitterClass("CEmitter", "CSGGameObject");
-    static CGameObjectClassLink emitterLink(CSGGameObject::kClassID, CEmitter::kClassID);
-    static CFactoryCategoryTag emitterTag(emitterClass, "GOBClass");
+    ZOV_GOB_CLASS(CEmitter, CSGGameObject);
     static CStdObjectFactory<CWeaponsManager, CWeaponsManager::kClassID> weaponsManagerFactory("CWeaponsManager",
                                                                                              "CTask");
 
@@ -83,115 +82,49 @@ void EnlistWeaponsClasses()
         "CAntiBombletTurret", "CSimpleAI");
     static CGameObjectClassLink antiBombletLink(CActor::kClassID, CAntiBombletTurret::kClassID);
     static CFactoryCategoryTag antiBombletTag(antiBombletClass, "GOBClass");
-    static CStdGameObjectClass<CBeamLaser, CBeamLaser::kClassID, CProjectile> beamLaserClass("CBeamLaser",
-                                                                                          "CProjectile");
-    static CGameObjectClassLink beamLaserLink(CProjectile::kClassID, CBeamLaser::kClassID, "CBeamLaser");
-    static CFactoryCategoryTag beamLaserTag(beamLaserClass, "GOBClass");
-    static CStdGameObjectClass<CBomblet, CBomblet::kClassID, CBombletSuperClass> bombletClass("CBomblet",
-                                                                                           "CBombletSuperClass");
-    static CGameObjectClassLink bombletLink(CBombletSuperClass::kClassID, CBomblet::kClassID);
-    static CFactoryCategoryTag bombletTag(bombletClass, "GOBClass");
-    static CStdGameObjectClass<CBombletShockwave, CBombletShockwave::kClassID, CProceduralSphere> shockwaveClass(
-        "CBombletShockwave", "CProceduralSphere");
-    static CGameObjectClassLink shockwaveLink(CProceduralSphere::kClassID, CBombletShockwave::kClassID);
-    static CFactoryCategoryTag shockwaveTag(shockwaveClass, "GOBClass");
-    static CStdGameObjectClass<CBombletPowerwave, CBombletPowerwave::kClassID, CBombletSuperClass> powerwaveClass(
-        "CBombletPowerwave", "CBombletSuperClass");
-    static CGameObjectClassLink powerwaveLink(CBombletSuperClass::kClassID, CBombletPowerwave::kClassID);
-    static CFactoryCategoryTag powerwaveTag(powerwaveClass, "GOBClass");
-    static CStdGameObjectClass<CBombletSuperClass, CBombletSuperClass::kClassID, CProjectile> bombletSuperClass(
-        "CBombletSuperClass", "CProjectile");
-    static CGameObjectClassLink bombletSuperLink(CProjectile::kClassID, CBombletSuperClass::kClassID);
-    static CFactoryCategoryTag bombletSuperTag(bombletSuperClass, "GOBClass");
-    static CStdGameObjectClass<CChaffMissile, CChaffMissile::kClassID, CProjectile> chaffClass("CChaffMissile",
-                                                                                            "CProjectile");
-    static CGameObjectClassLink chaffLink(CProjectile::kClassID, CChaffMissile::kClassID);
-    static CFactoryCategoryTag chaffTag(chaffClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CBeamLaser, CProjectile);
+    ZOV_GOB_CLASS(CBomblet, CBombletSuperClass);
+    ZOV_GOB_CLASS(CBombletShockwave, CProceduralSphere);
+    ZOV_GOB_CLASS(CBombletPowerwave, CBombletSuperClass);
+    ZOV_GOB_CLASS(CBombletSuperClass, CProjectile);
+    ZOV_GOB_CLASS(CChaffMissile, CProjectile);
 
-    static CStdGameObjectClass<CLaser, CLaser::kClassID, CProjectile> laserClass("CLaser", "CProjectile");
-    static CGameObjectClassLink laserLink(CProjectile::kClassID, CLaser::kClassID, "CLaser");
-    static CFactoryCategoryTag laserTag(laserClass, "GOBClass");
-    static CStdGameObjectClass<CClusterMissile, CClusterMissile::kClassID, CLaser> clusterClass("CClusterMissile",
-                                                                                              "CLaser");
-    static CGameObjectClassLink clusterLink(CLaser::kClassID, CClusterMissile::kClassID);
-    static CFactoryCategoryTag clusterTag(clusterClass, "GOBClass");
-    static CStdGameObjectClass<CFlakLaser, CFlakLaser::kClassID, CLaser> flakLaserClass("CFlakLaser", "CLaser");
-    static CGameObjectClassLink flakLaserLink(CLaser::kClassID, CFlakLaser::kClassID, "CFlakLaser");
-    static CFactoryCategoryTag flakLaserTag(flakLaserClass, "GOBClass");
-    static CStdGameObjectClass<CProceduralLaser, CProceduralLaser::kClassID, CProjectile> proceduralLaserClass(
-        "CProceduralLaser", "CProjectile");
-    static CGameObjectClassLink proceduralLaserLink(CProjectile::kClassID, CProceduralLaser::kClassID,
-                                                    "CProceduralLaser");
-    static CFactoryCategoryTag proceduralLaserTag(proceduralLaserClass, "GOBClass");
-    static CStdGameObjectClass<CDroneFighter, CDroneFighter::kClassID, CProjectile> droneClass("CDroneFighter",
-                                                                                             "CProjectile");
-    static CGameObjectClassLink droneLink(CProjectile::kClassID, CDroneFighter::kClassID);
-    static CFactoryCategoryTag droneTag(droneClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CLaser, CProjectile);
+    ZOV_GOB_CLASS(CClusterMissile, CLaser);
+    ZOV_GOB_NAMED_CLASS(CFlakLaser, CLaser);
+    ZOV_GOB_NAMED_CLASS(CProceduralLaser, CProjectile);
+    ZOV_GOB_CLASS(CDroneFighter, CProjectile);
 
-    static CStdGameObjectClass<CDestructible, CDestructible::kClassID, CActor> destructibleClass("CDestructible",
-                                                                                               "CActor");
-    static CGameObjectClassLink destructibleLink(CActor::kClassID, CDestructible::kClassID, "CDestructible");
-    static CFactoryCategoryTag destructibleTag(destructibleClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CDestructible, CActor);
+    // "CComponent", base "CDestructible"; no name set of its own: a part of a
+    // larger object that is destroyed on its own.
+    ZOV_GOB_CLASS(CComponent, CDestructible);
 
-    static CStdGameObjectClass<CProjectileCtrl, CProjectileCtrl::kClassID, CController> projectileCtrlClass(
-        "CProjectileCtrl", "CController");
-    static CGameObjectClassLink projectileCtrlLink(CController::kClassID, CProjectileCtrl::kClassID);
-    static CFactoryCategoryTag projectileCtrlTag(projectileCtrlClass, "GOBClass");
+    ZOV_GOB_CLASS(CProjectileCtrl, CController);
 
-    static CStdGameObjectClass<CProximityMine, CProximityMine::kClassID, CProjectile> mineClass("CProximityMine",
-                                                                                             "CProjectile");
-    static CGameObjectClassLink mineLink(CProjectile::kClassID, CProximityMine::kClassID);
-    static CFactoryCategoryTag mineTag(mineClass, "GOBClass");
-    static CStdGameObjectClass<CTracker, CTracker::kClassID, CProjectile> trackerClass("CTracker", "CProjectile");
-    static CGameObjectClassLink trackerLink(CProjectile::kClassID, CTracker::kClassID);
-    static CFactoryCategoryTag trackerTag(trackerClass, "GOBClass");
-    static CStdGameObjectClass<CTrackerMissile, CTrackerMissile::kClassID, CTracker> trackerMissileClass(
-        "CTrackerMissile", "CTracker");
-    static CGameObjectClassLink trackerMissileLink(CTracker::kClassID, CTrackerMissile::kClassID);
-    static CFactoryCategoryTag trackerMissileTag(trackerMissileClass, "GOBClass");
+    ZOV_GOB_CLASS(CProximityMine, CProjectile);
+    ZOV_GOB_CLASS(CTracker, CProjectile);
+    ZOV_GOB_CLASS(CTrackerMissile, CTracker);
 
     static CGameObjectClassLink activeObjectLink(CSGGameObject::kClassID, CActiveObject::kClassID, "CActiveObject");
-    static CStdGameObjectClass<CLetterbox, CLetterbox::kClassID, CActiveObject> letterboxClass("CLetterbox",
-                                                                                             "CActiveObject");
-    static CGameObjectClassLink letterboxLink(CActiveObject::kClassID, CLetterbox::kClassID);
-    static CFactoryCategoryTag letterboxTag(letterboxClass, "GOBClass");
+    ZOV_GOB_CLASS(CLetterbox, CActiveObject);
 
-    static CStdGameObjectClass<CLightning, CLightning::kClassID, CAbsMeshObject> lightningClass("CLightning",
-                                                                                             "CAbsMeshObject");
-    static CGameObjectClassLink lightningLink(CAbsMeshObject::kClassID, CLightning::kClassID);
-    static CFactoryCategoryTag lightningTag(lightningClass, "GOBClass");
+    ZOV_GOB_CLASS(CLightning, CAbsMeshObject);
 
     static_assert(CBanner::kClassID == CBannerManager::kBannerClassID, "the banner manager removes banners");
-    static CStdGameObjectClass<CBanner, CBanner::kClassID, CActor> bannerClass("CBanner", "CActor");
-    static CGameObjectClassLink bannerLink(CActor::kClassID, CBanner::kClassID);
-    static CFactoryCategoryTag bannerTag(bannerClass, "GOBClass");
+    ZOV_GOB_CLASS(CBanner, CActor);
 
     static CGameObjectClassLink absShieldLink(CProceduralSphere::kClassID, CAbsShield::kClassID, "CAbsShield");
-    static CStdGameObjectClass<CShield, CShield::kClassID, CAbsShield> shieldClass("CShield", "CAbsShield");
-    static CGameObjectClassLink shieldLink(CAbsShield::kClassID, CShield::kClassID);
-    static CFactoryCategoryTag shieldTag(shieldClass, "GOBClass");
+    ZOV_GOB_CLASS(CShield, CAbsShield);
 
-    static CStdGameObjectClass<CStarSphere, CStarSphere::kClassID, CActor> starSphereClass("CStarSphere", "CActor");
-    static CGameObjectClassLink starSphereLink(CActor::kClassID, CStarSphere::kClassID);
-    static CFactoryCategoryTag starSphereTag(starSphereClass, "GOBClass");
+    ZOV_GOB_CLASS(CStarSphere, CActor);
 
-    static CStdGameObjectClass<CTrackerFlak, CTrackerFlak::kClassID, CTrackerMissile> trackerFlakClass(
-        "CTrackerFlak", "CTrackerMissile");
-    static CGameObjectClassLink trackerFlakLink(CTrackerMissile::kClassID, CTrackerFlak::kClassID);
-    static CFactoryCategoryTag trackerFlakTag(trackerFlakClass, "GOBClass");
+    ZOV_GOB_CLASS(CTrackerFlak, CTrackerMissile);
 
-    static CStdGameObjectClass<CLittleLerper, CLittleLerper::kClassID, CGameObject> littleLerperClass("CLittleLerper",
-                                                                                                  "CGameObject");
-    static CGameObjectClassLink littleLerperLink(CGameObject::kClassID, CLittleLerper::kClassID);
-    static CFactoryCategoryTag littleLerperTag(littleLerperClass, "GOBClass");
+    ZOV_GOB_CLASS(CLittleLerper, CGameObject);
 
     static CGameObjectClassLink surfaceLink(CAbsMeshObject::kClassID, CSurface::kClassID, "CSurface");
-    static CStdGameObjectClass<CPlanerSurface, CPlanerSurface::kClassID, CSurface> planerSurfaceClass(
-        "CPlanerSurface", "CSurface");
-    static CGameObjectClassLink planerSurfaceLink(CSurface::kClassID, CPlanerSurface::kClassID);
-    static CFactoryCategoryTag planerSurfaceTag(planerSurfaceClass, "GOBClass");
+    ZOV_GOB_CLASS(CPlanerSurface, CSurface);
 
-    static CStdGameObjectClass<CExplosion, CExplosion::kClassID, CActor> explosionClass("CExplosion", "CActor");
-    static CGameObjectClassLink explosionLink(CActor::kClassID, CExplosion::kClassID, "CExplosion");
-    static CFactoryCategoryTag explosionTag(explosionClass, "GOBClass");
+    ZOV_GOB_NAMED_CLASS(CExplosion, CActor);
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/ValueList.h"
-#include "geometry/Angles.h"
+#include "geometry/math/Angles.h"
 #include "geometry/Animation.h"
 #include "geometry/AnimationCtrl.h"
 #include "geometry/ResourceRefs.h"

@@ -17,7 +17,7 @@
 #include "ai/WaypointBehavior.h"
 #include "collision/ProceduralPlane.h"
 #include "collision/ProceduralSphere.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "support/AIMoverFixture.h"
 
 namespace {

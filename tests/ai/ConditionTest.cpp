@@ -23,7 +23,7 @@
 #include "ai/WeightedTransition.h"
 #include "ai/WithinRangeCondition.h"
 #include "core/Random.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "support/AIMoverFixture.h"
 
 class ConditionTest : public AIMoverFixture {

@@ -14,7 +14,7 @@
 #include "ai/TerrainMetaBehavior2.h"
 #include "ai/Waypoint.h"
 #include "ai/WaypointAvoidMetaBehavior.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "support/AIMoverFixture.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "ai/YawMover2D.h"
 #include "ai/ZUpMover.h"
 #include "core/Utilities.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "motion/FlightModelPYCtrl.h"
 #include "support/AIMoverFixture.h"
 #include "support/LogRecorder.h"

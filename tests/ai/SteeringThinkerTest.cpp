@@ -24,7 +24,7 @@
 #include "ai/TargetSelectionThinker.h"
 #include "collision/ProceduralMesh.h"
 #include "engine3d/MeshNode.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "script/scene/Scene.h"
 #include "support/AIMoverFixture.h"
 #include "support/LogRecorder.h"

@@ -10,7 +10,7 @@
 #include "ai/RotorMover.h"
 #include "ai/TurretMover.h"
 #include "core/Utilities.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "motion/TurretCtrl.h"
 #include "support/AIMoverFixture.h"
 

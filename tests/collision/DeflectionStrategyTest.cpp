@@ -20,7 +20,7 @@
 #include "core/Factory.h"
 #include "core/ValueList.h"
 #include "engine3d/WorldNode.h"
-#include "motion/CameraMath.h"
+#include "god/ActorTransform.h"
 #include "support/CraftFixture.h"
 #include "weapons/DamageEvent.h"
 #include "support/ProjectileModelStore.h"
@@ -118,7 +118,7 @@ protected:
     }
     static CVector3 Forward(CActor* actor)
     {
-        return cameramath::WorldRotation(actor).GetRow(1);
+        return actortransform::WorldRotation(actor).GetRow(1);
     }
     // The laser flies at the velocity and faces along it.
     static void ExpectCourse(CLaser* laser, const CVector3& velocity)
@@ -389,19 +389,19 @@ TEST_F(DeflectionStrategyTest, TurningInOneStepMatchesWorkingOutTheCourseThenSet
         CMatrix3::SetAxisAngle(turned, CVector3(0, 0, 1), 0.3f);
         stepwise->SetWorldRotation(turned);
         oneStep->SetWorldRotation(turned);
-        const CVector3 from = cameramath::WorldPosition(stepwise);
+        const CVector3 from = actortransform::WorldPosition(stepwise);
         deflection::SCourse course;
         bool given = false;
         bool oneStepGiven = false;
         switch (c.kind) {
         case kReflect:
             given = deflection::Reflect(c.velocity, from, c.toward, course);
-            oneStepGiven = deflection::ReflectLaser(*oneStep, cameramath::WorldPosition(oneStep), c.toward);
+            oneStepGiven = deflection::ReflectLaser(*oneStep, actortransform::WorldPosition(oneStep), c.toward);
             break;
         case kAim:
             given = deflection::Aim(c.velocity, from, c.toward, c.targetVelocity, course);
             oneStepGiven =
-                deflection::AimLaser(*oneStep, cameramath::WorldPosition(oneStep), c.toward, c.targetVelocity);
+                deflection::AimLaser(*oneStep, actortransform::WorldPosition(oneStep), c.toward, c.targetVelocity);
             break;
         case kBack:
             given = deflection::Back(c.velocity, course);
@@ -411,8 +411,8 @@ TEST_F(DeflectionStrategyTest, TurningInOneStepMatchesWorkingOutTheCourseThenSet
         if (given) deflection::SetCourse(*stepwise, course);
         EXPECT_EQ(oneStepGiven, given);
         EXPECT_TRUE(same(&oneStep->GetVelocity(), &stepwise->GetVelocity(), sizeof(CVector3)));
-        const CMatrix3 a = cameramath::WorldRotation(oneStep);
-        const CMatrix3 b = cameramath::WorldRotation(stepwise);
+        const CMatrix3 a = actortransform::WorldRotation(oneStep);
+        const CMatrix3 b = actortransform::WorldRotation(stepwise);
         EXPECT_TRUE(same(&a, &b, sizeof(CMatrix3)));
     }
 }
@@ -444,10 +444,10 @@ TEST_F(DeflectionStrategyTest, ALaserWithoutVelocityOrAimKeepsItsCourse)
         CMatrix3 turned;
         CMatrix3::SetAxisAngle(turned, CVector3(0, 0, 1), 0.3f);
         laser->SetWorldRotation(turned);
-        const CMatrix3 before = cameramath::WorldRotation(laser);
+        const CMatrix3 before = actortransform::WorldRotation(laser);
         Strike(Strategy(c.className), holder, laser);
         EXPECT_EQ(laser->GetVelocity(), c.velocity);
-        EXPECT_EQ(cameramath::WorldRotation(laser), before);
+        EXPECT_EQ(actortransform::WorldRotation(laser), before);
         EXPECT_EQ(laser->GetOwner(), holder);
     }
 }
@@ -604,7 +604,7 @@ TEST_F(TrackingRedirectTest, ATrackedRedirectSpendsTheLaserOnATrackerMissileHomi
         ASSERT_TRUE(deflection::Reflect(CVector3(0, 400, 0), CVector3(3, -10, 4), CVector3(), course));
         ExpectVector(missile->GetVelocity(), course.direction * 400.0f);
         ExpectVector(Forward(missile), course.direction);
-        ExpectVector(cameramath::WorldPosition(missile), CVector3(3, -10, 4));
+        ExpectVector(actortransform::WorldPosition(missile), CVector3(3, -10, 4));
         // Its first update keeps that course (no launch velocity) in its
         // dumb-fire half second.
         missile->Update(20.0f);

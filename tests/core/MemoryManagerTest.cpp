@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/MemoryManager.h"
+#include "core/ProgramClasses.h"
 #include "gl/GL.h"
 #include "platform/graphics/FrameBuffer.h"
 #include "support/CaptureStdout.h"
@@ -86,6 +87,10 @@ std::string Server(const CMemoryManager& manager, const void* pointer)
 }
 
 bool IsAligned(const void* pointer, size_t alignment) { return reinterpret_cast<uintptr_t>(pointer) % alignment == 0; }
+
+// The program installs the halt screen through gl/'s registration function;
+// so do these tests, and in every process a death test starts.
+[[maybe_unused]] const bool g_haltScreenInstalled = (EnlistGLClasses(), true);
 
 // The halt screens end the process; what they showed is written on the way out.
 void PrintFrontPixels()

@@ -39,6 +39,8 @@ struct PlatformStartupTest : testing::Test {
         EnlistPlatformSoundClasses();  // the boot starts libsd and the sound driver
         EnlistIopAudioClasses();       // and the streaming-audio module
         EnlistPlatformMemCardClasses();  // and the card server
+        EnlistGLClasses();               // the start-up starts the GL library
+        EnlistMediaAudioClientClasses();  // and the sound client
         std::string error;
         ASSERT_TRUE(WriteIopDiscFiles(disc.Path(), error)) << error;
         SetDiscRoot(disc.Path());

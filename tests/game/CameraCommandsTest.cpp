@@ -6,7 +6,7 @@
 #include "core/PropertySet.h"
 #include "engine3d/WorldNode.h"
 #include "game/GameCommandFixture.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "god/Actor.h"
 #include "engine3d/SGGameObject.h"
 #include "god/Camera.h"

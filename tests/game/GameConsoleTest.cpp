@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/Factory.h"
-#include "core/PS2Console.h"
+#include "hud/PS2Console.h"
 #include "game/GameCommandFixture.h"
 #include "hud/TextField.h"
 #include "hud/TextList.h"

@@ -17,7 +17,7 @@
 #include "engine3d/WorldNode.h"
 #include "geometry/Animation.h"
 #include "geometry/AnimationCtrl.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "geometry/Model.h"
 #include "geometry/ResourceRefs.h"
 #include "god/Actor.h"

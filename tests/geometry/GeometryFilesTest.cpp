@@ -17,7 +17,7 @@
 #include "engine3d/ModelNode.h"
 #include "engine3d/SGGameObject.h"
 #include "engine3d/Texture.h"
-#include "engine3d/TgaWriter.h"
+#include "gl/TgaWriter.h"
 #include "geometry/GeometryReader.h"
 #include "geometry/GeometryWriter.h"
 #include "geometry/Material.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "geometry/AnimatedMesh.h"
-#include "geometry/BBox.h"
-#include "geometry/BallisticArc.h"
-#include "geometry/Triangle.h"
+#include "geometry/math/BBox.h"
+#include "geometry/math/BallisticArc.h"
+#include "geometry/math/Triangle.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "engine3d/MeshNode.h"
 #include "engine3d/ModelNode.h"
-#include "geometry/Angles.h"
+#include "geometry/math/Angles.h"
 #include "god/ActorTestSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "engine3d/MeshNode.h"
 #include "engine3d/ModelNode.h"
 #include "engine3d/Scenegraph.h"
-#include "geometry/Angles.h"
+#include "geometry/math/Angles.h"
 #include "geometry/AnimatedMesh.h"
 #include "god/AbsMeshObject.h"
 #include "god/ActorTestSupport.h"

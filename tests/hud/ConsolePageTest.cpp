@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/PS2Console.h"
+#include "hud/PS2Console.h"
 #include "hud/PageManager.h"
 #include "hud/TextField.h"
 #include "hud/TextList.h"

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "engine3d/TgaWriter.h"
+#include "gl/TgaWriter.h"
 #include "fonttool/FontTool.h"
 #include "hud/FontFixture.h"
 #include "hud/PanelRendererFixture.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "mission/PropertyConditions.h"
 #include "support/WatchedConditionsFixture.h"
 

@@ -10,7 +10,7 @@
 #include "core/Factory.h"
 #include "core/ValueList.h"
 #include "engine3d/MeshNode.h"
-#include "geometry/Angles.h"
+#include "geometry/math/Angles.h"
 #include "input/InputEvent.h"
 #include "motion/AbstractOrbitCtrl.h"
 #include "motion/ChaseCtrl.h"

@@ -5,7 +5,7 @@
 
 #include "engine3d/MeshNode.h"
 #include "geometry/AbsMesh.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 
 namespace collisionfixture {
 

@@ -25,7 +25,7 @@
 #include "core/ClassMetadata.h"
 #include "core/Factory.h"
 #include "engine3d/WorldNode.h"
-#include "god/Component.h"
+#include "weapons/Component.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
 #include "powers/XGClassDetails.h"

@@ -11,7 +11,7 @@
 #include "collision/CollisionRecord.h"
 #include "collision/MeshCollisionShape.h"
 #include "engine3d/WorldNode.h"
-#include "god/Component.h"
+#include "weapons/Component.h"
 #include "god/GameObjectClass.h"
 #include "support/LogRecorder.h"
 #include "support/TestCollisionActor.h"

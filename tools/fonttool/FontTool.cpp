@@ -4,7 +4,7 @@
 
 #include "common/AtomicFileWriter.h"
 #include "common/ToolArguments.h"
-#include "engine3d/TgaWriter.h"
+#include "gl/TgaWriter.h"
 #include "platform/graphics/BitmapFont.h"
 
 namespace fonttool {

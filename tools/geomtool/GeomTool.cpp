@@ -16,7 +16,7 @@
 #include "engine3d/MeshNode.h"
 #include "engine3d/ModelNode.h"
 #include "engine3d/Texture.h"
-#include "engine3d/TgaWriter.h"
+#include "gl/TgaWriter.h"
 #include "geometry/Animation.h"
 #include "geometry/GeometryReader.h"
 #include "geometry/GeometryWriter.h"

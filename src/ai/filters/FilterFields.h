@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/Utilities.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "storage/VrmlField.h"
 #include "storage/VrmlNode.h"
 

@@ -8,7 +8,7 @@
 #include "core/CommandLine.h"
 #include "core/CommandSource.h"
 #include "core/Log.h"
-#include "core/PS2Console.h"
+#include "hud/PS2Console.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
 #include "game/VoskarGame.h"

@@ -8,7 +8,7 @@
 #include "core/Log.h"
 #include "core/ValueList.h"
 #include "game/VoskarGame.h"
-#include "geometry/Angles.h"
+#include "geometry/math/Angles.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Camera.h"
 #include "motion/CameraMan.h"

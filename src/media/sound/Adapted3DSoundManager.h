@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "core/Task.h"
-#include "geometry/Matrix3.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Matrix3.h"
+#include "geometry/math/Vector3.h"
 #include "god/GameObjectClass.h"
 #include "media/sound/SoundManager.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine3d/SGGameObject.h"
-#include "geometry/Matrix3.h"
+#include "geometry/math/Matrix3.h"
 #include "particles/script/ParticleModelScript.h"
 #include "particles/script/ParticleSystemScript.h"
 

@@ -25,12 +25,6 @@ void EnlistParticleScriptClasses()
 
     // The base model is entered without a class record of its own.
     static CGameObjectClassLink particleModelLink(CSGGameObject::kClassID, CParticleModel::kClassID);
-    static CStdGameObjectClass<CParticleModelPS2, CParticleModelPS2::kClassID, CParticleModel> ps2ModelClass(
-        "CParticleModelPS2", "CParticleModel");
-    static CGameObjectClassLink ps2ModelLink(CParticleModel::kClassID, CParticleModelPS2::kClassID);
-    static CFactoryCategoryTag ps2ModelTag(ps2ModelClass, "GOBClass");
-    static CStdGameObjectClass<CParticleModelSTD, CParticleModelSTD::kClassID, CParticleModel> stdModelClass(
-        "CParticleModelSTD", "CParticleModel");
-    static CGameObjectClassLink stdModelLink(CParticleModel::kClassID, CParticleModelSTD::kClassID);
-    static CFactoryCategoryTag stdModelTag(stdModelClass, "GOBClass");
+    ZOV_GOB_CLASS(CParticleModelPS2, CParticleModel);
+    ZOV_GOB_CLASS(CParticleModelSTD, CParticleModel);
 }

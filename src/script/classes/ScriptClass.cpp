@@ -5,62 +5,10 @@
 
 #include "core/ClassManager.h"
 #include "core/ClassMetadata.h"
-#include "craft/Craft.h"
-#include "craft/TractorBeam.h"
-#include "craft/Turret.h"
-#include "engine3d/SGGameObject.h"
-#include "god/Actor.h"
-#include "god/Component.h"
 #include "god/GameObject.h"
 #include "media/catalog/CatalogManager.h"
-#include "particles/FastParticles.h"
-#include "particles/ScriptedParticle.h"
-#include "particles/SpriteParticles.h"
-#include "particles/VaporTrail.h"
+#include "script/classes/NativeScriptClasses.h"
 #include "script/classes/StdScriptObject.h"
-#include "weapons/AntiBombletTurret.h"
-#include "weapons/Destructible.h"
-#include "weapons/Explosion.h"
-
-namespace {
-
-template <class T>
-CGameObject* NewScriptObject()
-{
-    return new (std::nothrow) CStdScriptObject<T>();
-}
-
-// The native classes whose objects a script class can make, in the order of
-// the metabase's native classes. Each further native class that scripts may
-// extend joins both lists at its place.
-struct SScriptObjectKind {
-    uint32_t nativeClassID;
-    CGameObject* (*create)();
-};
-const SScriptObjectKind kScriptObjectKinds[] = {
-    {CGameObject::kClassID, &NewScriptObject<CGameObject>},
-    {CSGGameObject::kClassID, &NewScriptObject<CSGGameObject>},
-    {CActor::kClassID, &NewScriptObject<CActor>},
-    {CTurret::kClassID, &NewScriptObject<CTurret>},
-    {CAntiBombletTurret::kClassID, &NewScriptObject<CAntiBombletTurret>},
-    {CDestructible::kClassID, &NewScriptObject<CDestructible>},
-    {CComponent::kClassID, &NewScriptObject<CComponent>},
-    {CCraft::kClassID, &NewScriptObject<CCraft>},
-    {CTractorBeam::kClassID, &NewScriptObject<CTractorBeam>},
-    {CExplosion::kClassID, &NewScriptObject<CExplosion>},
-    {CFastParticles::kClassID, &NewScriptObject<CFastParticles>},
-    {CSpriteParticles::kClassID, &NewScriptObject<CSpriteParticles>},
-    {CVaporTrail::kClassID, &NewScriptObject<CVaporTrail>},
-    {CScriptedParticle::kClassID, &NewScriptObject<CScriptedParticle>},
-};
-
-const SScriptObjectKind* FindKind(uint32_t nativeClassID)
-{
-    for (const SScriptObjectKind& kind : kScriptObjectKinds)
-        if (kind.nativeClassID == nativeClassID) return &kind;
-    return nullptr;
-}
-}  // namespace
 
 CScriptClass::CScriptClass(CClassInfo* classInfo)
     : CGameObjectClass(classInfo->GetClassID(), classInfo->GetName(), classInfo->GetBaseClassName(), 1)
@@ -71,7 +19,7 @@ CScriptClass::CScriptClass(CClassInfo* classInfo)
 
 CScriptClass::~CScriptClass() = default;
 
-bool CScriptClass::CanInstantiate(uint32_t nativeClassID) { return FindKind(nativeClassID) != nullptr; }
+bool CScriptClass::CanInstantiate(uint32_t nativeClassID) { return FindNativeScriptClass(nativeClassID) != nullptr; }
 
 CZOVObject* CScriptClass::CreateObject(CZOVObjCreateArgs* args)
 {
@@ -118,9 +66,9 @@ void CScriptClass::ResolveDefaults(CClassInfo* classInfo)
 
 CGameObject* CScriptClass::Instantiate(uint32_t nativeClassID)
 {
-    const SScriptObjectKind* kind = FindKind(nativeClassID);
-    if (!kind) return nullptr;
-    CGameObject* object = kind->create();
+    const SNativeScriptClass* native = FindNativeScriptClass(nativeClassID);
+    if (!native) return nullptr;
+    CGameObject* object = native->create();
     if (!object) return nullptr;
     dynamic_cast<CScriptObjectPart&>(*object).SetScriptClassInfo(GetClassInfo());
     return object;

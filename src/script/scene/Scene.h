@@ -18,29 +18,14 @@
 #include "core/EventSource.h"
 #include "core/PropertySet.h"
 #include "core/ZOVObject.h"
-#include "geometry/Vector3.h"
+#include "geometry/math/Vector3.h"
 #include "god/GameObjectClass.h"
+#include "script/scene/SceneEvents.h"
 #include "storage/Resource.h"
 
 class CGameObject;
 class CScene;
 class CStorage;
-
-// Stages of a scene's life, sent to the scene's sinks.
-struct CSceneChangeEvent {
-    enum : uint8_t {
-        kLoaded = 0,              // the scene is loaded
-        kGoingAway = 1,           // start of a load, destruction
-        kPropertiesComplete = 2,  // world limits and level-of-detail lists in place
-        kTerrainStarting = 3,     // terrain scene graphs are about to be created
-        kTerrainDone = 4,         // they are in place
-    };
-    CScene* pScene = nullptr;
-    uint8_t ucKind = 0;
-};
-
-using CSceneChangeSink = CEventSink<CSceneChangeEvent>;
-using CSceneChangeSource = CEventSource<CSceneChangeSink, CSceneChangeEvent>;
 
 class CScene : public CResource,
                public CZOVObject,

@@ -16,7 +16,7 @@
 #include "core/ProgramClasses.h"
 #include "core/Random.h"
 #include "core/StorageMedium.h"
-#include "engine3d/TgaWriter.h"
+#include "gl/TgaWriter.h"
 #include "particles/script/ParticleAnimation.h"
 #include "particles/script/ParticleModelSTD.h"
 #include "particles/script/ParticleModelScript.h"

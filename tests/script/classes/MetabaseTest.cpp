@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <cstring>
+#include <set>
+#include <string>
+#include <typeinfo>
 
 #include "core/ClassMetadata.h"
 #include "core/Configuration.h"
@@ -17,6 +21,7 @@
 #include "powers/ZenthShield.h"
 #include "powers/ZenthShockwave.h"
 #include "platform/cdvd/CdFileSystem.h"
+#include "script/classes/NativeScriptClasses.h"
 #include "script/classes/StdScriptObject.h"
 #include "storage/CDIndex.h"
 #include "storage/MemoryStore.h"
@@ -75,6 +80,35 @@ TEST_F(MetabaseTest, StartUpBindsTheNativeClassesAsTheDatabaseNamesThem)
     ASSERT_EQ(fresh.BindClass(orphan, true), 0);
     EXPECT_EQ(again.Take(), "WARN:  Could not find factory object for class \"COrphan\" (2113981441)\n");
     EXPECT_EQ(fresh.FindClass("corphan"), orphan);
+}
+
+// One table names the classes the metabase binds and the objects their
+// script classes make: every row is bound under its own ID after its base,
+// and its maker makes an object of its own kind.
+TEST_F(MetabaseTest, EveryNativeScriptClassIsBoundAfterItsBaseAndMakesItsOwnObjects)
+{
+    std::set<uint32_t> seen;
+    for (const SNativeScriptClass& native : NativeScriptClasses()) {
+        const CClassInfo* info = metabase->FindClass(native.name);
+        ASSERT_NE(info, nullptr) << native.name;
+        EXPECT_EQ(info->GetClassID(), native.classID) << native.name;
+        if (const CClassInfo* base = info->GetBaseClass()) {
+            EXPECT_TRUE(seen.count(base->GetClassID())) << native.name << " before its base " << base->GetName();
+        }
+        seen.insert(native.classID);
+        EXPECT_EQ(FindNativeScriptClass(native.classID), &native);
+        CGameObject* object = native.create();
+        ASSERT_NE(object, nullptr) << native.name;
+        // The object's class ID comes with its class record, at creation by a
+        // class; its type is the script object of the row's class.
+        EXPECT_NE(dynamic_cast<CScriptObjectPart*>(object), nullptr) << native.name;
+        const std::string mangled = std::to_string(std::strlen(native.name)) + native.name;
+        EXPECT_NE(std::string(typeid(*object).name()).find(mangled), std::string::npos)
+            << native.name << " makes " << typeid(*object).name();
+        delete object;
+    }
+    EXPECT_EQ(seen.size(), NativeScriptClasses().size());
+    EXPECT_EQ(FindNativeScriptClass(CCamera::kClassID), nullptr);
 }
 
 TEST_F(MetabaseTest, ClassIDsFollowTheOrderOfTheClassFilesOfALibrary)

@@ -8,7 +8,7 @@
 #include "god/Camera.h"
 #include "script/classes/StdScriptObject.h"
 #include "weapons/AntiBombletTurret.h"
-#include "god/Component.h"
+#include "weapons/Component.h"
 #include "weapons/Destructible.h"
 #include "weapons/Explosion.h"
 #include "ClassesTestSupport.h"

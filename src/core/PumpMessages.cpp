@@ -1,0 +1,3 @@
+#include "core/PumpMessages.h"
+
+int32_t PumpMessages() { return 0; }

@@ -1,3 +1,0 @@
-#include "input/PumpMessages.h"
-
-int32_t PumpMessages() { return 0; }
