@@ -34,7 +34,7 @@
 #include "engine3d/Viewport.h"
 #include "engine3d/WorldNode.h"
 #include "game/VoskarGOD.h"
-#include "geometry/BallisticArc.h"
+#include "geometry/math/BallisticArc.h"
 #include "hud/BombingPip.h"
 #include "script/scene/Scene.h"
 #include "storage/ResourceManager.h"

@@ -42,7 +42,7 @@
 #include "engine3d/3DEngine.h"
 #include "engine3d/WorldNode.h"
 #include "game/VoskarGOD.h"
-#include "god/Component.h"
+#include "weapons/Component.h"
 #include "hud/Page.h"
 #include "hud/RadarTracker.h"
 #include "hud/TargetTracker.h"
