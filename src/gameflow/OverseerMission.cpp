@@ -41,7 +41,7 @@
 #include "motion/ViewManager.h"
 #include "powers/LightningDisabledCrafts.h"
 #include "script/ScriptEngine.h"
-#include "script/TemplateManager.h"
+#include "script/scene/TemplateManager.h"
 #include "script/scene/Scene.h"
 #include "storage/VrmlParseTree.h"
 #include "weapons/ProjectileCtrl.h"
