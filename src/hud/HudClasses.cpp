@@ -1,5 +1,5 @@
 // The HUD folder's registration objects (see ClassRegistration.h), in the
-// order of the page classes' table: the page, the credits page, the page generator, the page
+// order of the page classes' table: the page, the HUD page, the credits page, the page generator, the page
 // manager, the widget base (abstract: the database's class registry knows
 // its name and base for type tests and lifecycle subscriptions, but nothing
 // makes one) and the widget base's name set, the target tracker, the text
@@ -27,6 +27,7 @@
 #include "hud/DynamicReticle.h"
 #include "hud/FadeDigitalGauge.h"
 #include "hud/FontResource.h"
+#include "hud/HUDPage.h"
 #include "hud/LinearGauge.h"
 #include "hud/ModelViewer.h"
 #include "hud/NumericField.h"
@@ -71,6 +72,9 @@ void EnlistHudClasses()
     static CStdGameObjectClass<CPage, CPage::kClassID, CSGGameObject> pageClass("CPage", "CSGGameObject");
     static CGameObjectClassLink pageLink(CSGGameObject::kClassID, CPage::kClassID);
     static CFactoryCategoryTag pageTag(pageClass, "GOBClass");
+    static CStdGameObjectClass<CHUDPage, CHUDPage::kClassID, CPage> hudPageClass("CHUDPage", "CPage");
+    static CGameObjectClassLink hudPageLink(CPage::kClassID, CHUDPage::kClassID);
+    static CFactoryCategoryTag hudPageTag(hudPageClass, "GOBClass");
     static CStdGameObjectClass<CCreditsPage, CCreditsPage::kClassID, CPage> creditsPageClass("CCreditsPage", "CPage");
     static CGameObjectClassLink creditsPageLink(CPage::kClassID, CCreditsPage::kClassID);
     static CFactoryCategoryTag creditsPageTag(creditsPageClass, "GOBClass");
