@@ -49,6 +49,7 @@
 #include "storage/MemoryStore.h"
 #include "storage/ResourceManager.h"
 #include "support/GaugeResources.h"
+#include "support/HandClock.h"
 #include "support/TriangleModel.h"
 #include "support/WeaponTestObjects.h"
 #include "weapons/Destructible.h"
@@ -59,23 +60,6 @@ namespace {
 constexpr int kTracked = 50;
 constexpr int kObjectives = 5;
 constexpr float kFrameMs = 16.0f;
-
-class CBenchClock : public CZOVObject, public CGameClock {
-public:
-    uint32_t GetClassID() const override { return 99996; }
-    bool IsKindOf(uint32_t id) const override { return id == 99996 || CZOVObject::IsKindOf(id); }
-    int32_t StartGameClock() override { return 0; }
-    int32_t StopGameClock() override { return 0; }
-    void ToggleGameClockNow() override {}
-    int32_t ResetGameClock() override { return 0; }
-    int32_t SetGameTime(float) override { return 0; }
-    int32_t SetGameTimeFromParts(uint8_t, uint8_t, uint8_t) override { return 0; }
-    float GetGameTime() override { return time; }
-    void GetGameTimeParts(uint8_t& h, uint8_t& m, uint8_t& s) override { h = m = s = 0; }
-    float GetRealTime() override { return 0.0f; }
-    void SetTimeScale(float) override {}
-    float time = 0.0f;
-};
 
 const char* const kStates = "property deferredloading = true\n"
                             "property state1 = m.pmdl, unlocked\nproperty state2 = m.pmdl, nolock\n"
@@ -113,7 +97,7 @@ struct SPageWorld {
     std::unique_ptr<CTargetManager> targetManager;
     std::unique_ptr<CAbsTargetSetMgr> sets;
     std::unique_ptr<CRandom> random;
-    CBenchClock clock;
+    CHandClock clock;
     CCraft* craft = nullptr;
     CHUDPage* page = nullptr;
     std::vector<CDestructible*> targets;
@@ -223,7 +207,7 @@ struct SPageWorld {
     void Step()
     {
         const float t = float(++frame) * kFrameMs / 1000.0f;
-        clock.time += kFrameMs;
+        clock.gameMs += kFrameMs;
         craft->SetPosition(CVector3(std::sin(t), 0.0f, 0.0f));
         targets[3]->SetPosition(CVector3(10.0f * std::cos(t), 300.0f, 5.0f));
     }

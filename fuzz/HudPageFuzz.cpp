@@ -57,6 +57,7 @@
 #include "storage/MemoryStore.h"
 #include "storage/ResourceManager.h"
 #include "support/GaugeResources.h"
+#include "support/HandClock.h"
 #include "support/TriangleModel.h"
 #include "support/WeaponTestObjects.h"
 #include "weapons/Destructible.h"
@@ -71,28 +72,10 @@ using widgetfuzz::NodesAreFinite;
 using widgetfuzz::Number;
 using widgetfuzz::Whole;
 
-// A game clock the frames move by hand.
-class CFuzzClock : public CZOVObject, public CGameClock {
-public:
-    uint32_t GetClassID() const override { return 99997; }
-    bool IsKindOf(uint32_t id) const override { return id == 99997 || CZOVObject::IsKindOf(id); }
-    int32_t StartGameClock() override { return 0; }
-    int32_t StopGameClock() override { return 0; }
-    void ToggleGameClockNow() override {}
-    int32_t ResetGameClock() override { return 0; }
-    int32_t SetGameTime(float) override { return 0; }
-    int32_t SetGameTimeFromParts(uint8_t, uint8_t, uint8_t) override { return 0; }
-    float GetGameTime() override { return time; }
-    void GetGameTimeParts(uint8_t& h, uint8_t& m, uint8_t& s) override { h = m = s = 0; }
-    float GetRealTime() override { return 0.0f; }
-    void SetTimeScale(float) override {}
-    float time = 0.0f;
-};
-
 struct SPageWorld {
     C3DEngine* engine = nullptr;
     CResourceManager* resources = nullptr;
-    CFuzzClock* clock = nullptr;
+    CHandClock* clock = nullptr;
     size_t builtIn = 0;
 
     SPageWorld()
@@ -113,7 +96,7 @@ struct SPageWorld {
         auto* targets = new CTargetManager;
         GetClassManager()->RegisterObject("TargetMgr", targets);
         database->AddLifecycleSink(CDestructible::kClassID, targets);
-        clock = new CFuzzClock;
+        clock = new CHandClock;
         GetClassManager()->RegisterObject("GameClock", clock);
         GetClassManager()->RegisterObject("ScriptEngine", new CScriptEngine);
         resources = new CResourceManager(0);
@@ -164,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1u << 14)) return 0;
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     CClassManager* classes = GetClassManager();
-    world->clock->time = 0.0f;
+    world->clock->gameMs = 0.0f;
 
     const std::string all(reinterpret_cast<const char*>(data), size);
     const size_t split = all.find("\n%%\n");
@@ -321,7 +304,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 database->DestroyObjectByNetID(page->GetNetID());
         } else if (command == "frame") {
             const float gameMs = Number(words);
-            if (std::isfinite(gameMs)) world->clock->time += gameMs;
+            if (std::isfinite(gameMs)) world->clock->gameMs += gameMs;
             if (page) page->UpdateWidgets(16.0f, gameMs);
         }
         page = dynamic_cast<CHUDPage*>(pageHandle.Get());
