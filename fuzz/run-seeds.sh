@@ -99,6 +99,8 @@ prefixed GeometryReaderFuzz 001 $(found '*.msh')
 prefixed GeometryReaderFuzz 002 $(found '*.mtl')
 add RegistryFileFuzz "$DISC/ZOV.REG"
 add PageFileFuzz $(found '*.page')
+# The HUD page takes any page file as its own.
+add HudPageFuzz $(found '*.page')
 add SceneLoadFuzz $(found '*.scene')
 add ScriptEngineFuzz $(found '*.con')
 add SoundFileFuzz "$DISC"/SOUND/*.VAG "$DISC"/SOUND/*.VBX

@@ -147,6 +147,13 @@ void CAbsGauge::SetCurrentValue(float value) {
     UpdateGeometry(previous);
 }
 
+void CAbsGauge::SetRange(float minimum, float maximum) {
+    mMinimum = minimum;
+    mMaximum = maximum;
+    if (mCurrent > maximum) mCurrent = maximum;
+    if (mCurrent < minimum) mCurrent = minimum;
+}
+
 int32_t CAbsGauge::SetPosition(float x, float y) {
     if (mpModelNode) mpModelNode->SetLocalPosition(x, y, GetDepth());
     return 0;

@@ -44,6 +44,9 @@ public:
     // Clamped into the range; a change lays the gauge out again. A value
     // that is not a finite number is ignored.
     void SetCurrentValue(float value);
+    // Sets the range directly, with neither the properties' check nor a
+    // redraw; the current value is brought inside it.
+    void SetRange(float minimum, float maximum);
     // Replaces the texture of the material's first layer. One that cannot
     // be had is logged and leaves the layer without a texture.
     void SetTexture(const std::string& name);

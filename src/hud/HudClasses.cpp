@@ -1,5 +1,5 @@
 // The HUD folder's registration objects (see ClassRegistration.h), in the
-// order of the page classes' table: the page, the credits page, the page generator, the page
+// order of the page classes' table: the page, the HUD page, the credits page, the page generator, the page
 // manager, the widget base (abstract: the database's class registry knows
 // its name and base for type tests and lifecycle subscriptions, but nothing
 // makes one) and the widget base's name set, the target tracker, the text
@@ -27,6 +27,7 @@
 #include "hud/DynamicReticle.h"
 #include "hud/FadeDigitalGauge.h"
 #include "hud/FontResource.h"
+#include "hud/HUDPage.h"
 #include "hud/LinearGauge.h"
 #include "hud/ModelViewer.h"
 #include "hud/NumericField.h"
@@ -69,6 +70,7 @@ CStaticNameSet CLightningWidget::msBuiltinNames;
 void EnlistHudClasses()
 {
     ZOV_GOB_CLASS(CPage, CSGGameObject);
+    ZOV_GOB_CLASS(CHUDPage, CPage);
     ZOV_GOB_CLASS(CCreditsPage, CPage);
 
     static CStdObjectFactory<CPageGenerator, CPageGenerator::kClassID> pageGenerator("CPageGenerator",

@@ -10,6 +10,7 @@ namespace {
 
 const SRegistryRow kRows[] = {
     {0x00003EA6, "CPage", 0x00003A9D, "GOBClass"},
+    {0x00003EC3, "CHUDPage", 0x00003EA6, "GOBClass"},
     {0x00003F0C, "CCreditsPage", 0x00003EA6, "GOBClass"},
     {0x00003EA4, "CPageManager", 0x0F000002, "GOBClass"},
     {0x00003EA1, "CScreenWidget", 0x00003A9D, ""},

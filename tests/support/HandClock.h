@@ -1,7 +1,8 @@
 #pragma once
 // A game clock whose real time the caller moves by hand (realMs), to be
 // published as "GameClock" where a test, a fuzz target or a benchmark
-// needs real time without the task manager. Game time stands at 0.
+// needs real time without the task manager. Game time stands where the
+// caller puts it (gameMs, 0 unless moved).
 #include <cstdint>
 
 #include "core/GameClock.h"
@@ -18,10 +19,11 @@ public:
     int32_t ResetGameClock() override { return 0; }
     int32_t SetGameTime(float) override { return 0; }
     int32_t SetGameTimeFromParts(uint8_t, uint8_t, uint8_t) override { return 0; }
-    float GetGameTime() override { return 0.0f; }
+    float GetGameTime() override { return gameMs; }
     void GetGameTimeParts(uint8_t& h, uint8_t& m, uint8_t& s) override { h = m = s = 0; }
     float GetRealTime() override { return realMs; }
     void SetTimeScale(float) override {}
 
     float realMs = 0.0f;
+    float gameMs = 0.0f;
 };

@@ -160,5 +160,49 @@ OBJ
 printf 'newmtl band\nKd 1 1 1\nmap_Kd sampleband.tga\n' > "$WORK/sampleband.mtl"
 "$TOOL" obj2pmdl "$WORK/sampleband.obj" "$OUT/sampleband.pmdl"
 
+# The sample HUD's pieces: hudwhite.tex, a plain white texture under the
+# HUD's gauges so their bars show their own colour exactly, and flat
+# models in the x-y plane, centred on their origin, one colour each.
+checker hudwhite '\377\377\377\377' '\377\377\377\377'
+# ring NAME INNER OUTER R G B: a flat ring of 24 segments.
+ring() {
+    awk -v r1="$2" -v r2="$3" -v name="$1" 'BEGIN {
+        n = 24; pi = 3.14159265358979
+        printf "mtllib %s.mtl\n", name
+        for (i = 0; i < n; i++) {
+            a = 2 * pi * i / n
+            printf "v %.5f %.5f 0\nv %.5f %.5f 0\n", r1 * cos(a), r1 * sin(a), r2 * cos(a), r2 * sin(a)
+        }
+        print "usemtl flat"
+        for (i = 0; i < n; i++) {
+            j = (i + 1) % n
+            printf "f %d %d %d %d\n", 2 * i + 1, 2 * i + 2, 2 * j + 2, 2 * j + 1
+        }
+    }' > "$WORK/$1.obj"
+    printf 'newmtl flat\nKd %s %s %s\n' "$4" "$5" "$6" > "$WORK/$1.mtl"
+    "$TOOL" obj2pmdl "$WORK/$1.obj" "$OUT/$1.pmdl"
+}
+# The reticle (white, yellow while a lock is gained or lost, red when
+# locked) and the target marker.
+ring reticle 10 12 1 1 1
+ring reticleacq 10 12 1 1 0
+ring reticlelock 10 12 1 0 0
+ring trackmarker 13 16 1 1 0
+# The missile warning's squares, 20 units a side: grey, yellow, red.
+"$TOOL" prim plane "$OUT/warnoff.pmdl" 20 20 --color 128,128,128,255
+"$TOOL" prim plane "$OUT/warnacq.pmdl" 20 20 --color 255,255,0,255
+"$TOOL" prim plane "$OUT/warnon.pmdl" 20 20 --color 255,0,0,255
+# The off-screen arrow: a yellow triangle 16 units long, its apex along +y.
+cat > "$WORK/trackarrow.obj" <<'OBJ'
+mtllib trackarrow.mtl
+v -8 -8 0
+v 8 -8 0
+v 0 8 0
+usemtl flat
+f 1 2 3
+OBJ
+printf 'newmtl flat\nKd 1 1 0\n' > "$WORK/trackarrow.mtl"
+"$TOOL" obj2pmdl "$WORK/trackarrow.obj" "$OUT/trackarrow.pmdl"
+
 # Every file made is read back by the engine's readers.
 for f in "$OUT"/*; do "$TOOL" check "$f" > /dev/null; done

@@ -1,0 +1,349 @@
+// The HUD page's wingman orders, objectives and script methods. Orders
+// leave as console lines to the wing object of the page's panel.
+#include <string>
+#include <vector>
+
+#include "core/ClassManager.h"
+#include "core/DispatchMethods.h"
+#include "core/Log.h"
+#include "core/Utilities.h"
+#include "core/ValueList.h"
+#include "craft/Craft.h"
+#include "craft/TargetSet.h"
+#include "hud/CraftTracker.h"
+#include "hud/HUDPage.h"
+#include "hud/ObjectiveTracker.h"
+#include "hud/WeaponSelectWidget.h"
+#include "media/catalog/CatalogManager.h"
+#include "script/ScriptEngine.h"
+#include "weapons/Destructible.h"
+
+namespace {
+
+CHUDPage* HudPageOf(CImplementsDispatchMethods* object) { return dynamic_cast<CHUDPage*>(object); }
+
+int32_t AddObjectiveMethod(CImplementsDispatchMethods* object, const CValueList& args)
+{
+    CHUDPage* page = HudPageOf(object);
+    return page ? page->AddObjective(args) : 1;
+}
+int32_t RemoveObjectiveMethod(CImplementsDispatchMethods* object, const CValueList& args)
+{
+    CHUDPage* page = HudPageOf(object);
+    return page ? page->RemoveObjective(args) : 1;
+}
+int32_t ActivateWingCommsMethod(CImplementsDispatchMethods* object, const CValueList&)
+{
+    CHUDPage* page = HudPageOf(object);
+    return page ? page->ActivateWingComms() : 1;
+}
+int32_t DeactivateWingCommsMethod(CImplementsDispatchMethods* object, const CValueList&)
+{
+    CHUDPage* page = HudPageOf(object);
+    return page ? page->DeactivateWingComms() : 1;
+}
+int32_t ClearWingCommsMethod(CImplementsDispatchMethods* object, const CValueList&)
+{
+    CHUDPage* page = HudPageOf(object);
+    return page ? page->ClearWingComms() : 1;
+}
+int32_t ShowWingCommsMethod(CImplementsDispatchMethods* object, const CValueList& args)
+{
+    CHUDPage* page = HudPageOf(object);
+    return page ? page->ShowWingComms(args) : 1;
+}
+
+constexpr const char* kHudPageMethodNames[] = {"AddObjective",         "RemoveObjective", "ActivateWingComms",
+                                        "DeactivateWingComms", "ClearWingComms",  "ShowWingComms"};
+constexpr PFNDispatchMethod kHudPageMethods[] = {&AddObjectiveMethod,        &RemoveObjectiveMethod,
+                                          &ActivateWingCommsMethod,   &DeactivateWingCommsMethod,
+                                          &ClearWingCommsMethod,      &ShowWingCommsMethod};
+
+// Both friendly or both hostile; other sides are never the same.
+bool SameSideForOrders(uint8_t a, uint8_t b)
+{
+    return (a == kAffiliationFriendly && b == kAffiliationFriendly) ||
+           (a == kAffiliationHostile && b == kAffiliationHostile);
+}
+bool OpposingSidesForOrders(uint8_t a, uint8_t b)
+{
+    return (a == kAffiliationFriendly && b == kAffiliationHostile) ||
+           (a == kAffiliationHostile && b == kAffiliationFriendly);
+}
+
+// The destructible that the single argument names; null (and the line
+// logged) when it names none. An empty name gives null without a line.
+CDestructible* FindObjectiveNamed(const CValueList& arguments, const char* failure, bool& failed)
+{
+    failed = false;
+    if (arguments.GetCount() == 0) return nullptr;
+    const std::string text = arguments.GetAt(0).ToString();
+    const std::string name = NormalizedKey(text);
+    if (name.empty()) return nullptr;
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    CGameObject* object = database ? database->FindObjectByName(name) : nullptr;
+    auto* destructible = object && object->IsKindOf(CDestructible::kClassID) ? dynamic_cast<CDestructible*>(object)
+                                                                               : nullptr;
+    if (!destructible) {
+        Log(kLogError, failure, text.c_str());
+        failed = true;
+    }
+    return destructible;
+}
+
+}  // namespace
+
+int32_t CHUDPage::RegisterDispatchMethods()
+{
+    for (size_t i = 0; i < std::size(kHudPageMethodNames); ++i) RegisterMethod(kHudPageMethodNames[i], kHudPageMethods[i]);
+    return CPage::RegisterDispatchMethods();
+}
+
+int32_t CHUDPage::UnregisterDispatchMethods()
+{
+    for (const char* name : kHudPageMethodNames) UnregisterMethod(name);
+    return CPage::UnregisterDispatchMethods();
+}
+
+std::string CHUDPage::GetWingName() const
+{
+    const int32_t panel = GetPanel();
+    return panel == 0 ? std::string("_wingmen") : "_wingmen" + std::to_string(panel + 1);
+}
+
+int32_t CHUDPage::RunLine(const std::string& line)
+{
+    CScriptEngine* engine = FindNamedObject<CScriptEngine>("ScriptEngine");
+    if (!engine) return 1;
+    std::string errorText;
+    int32_t errorArgument = 0;
+    return engine->ExecuteLine(line, errorText, errorArgument, nullptr);
+}
+
+// --- Objectives ---
+
+int32_t CHUDPage::AddObjective(const CValueList& arguments)
+{
+    if (arguments.GetCount() > 1) return 1;
+    bool failed = false;
+    CDestructible* object = FindObjectiveNamed(arguments, "Could not add objective \"%s\"", failed);
+    if (failed) return 1;
+    if (mpObjectiveTracker && object) {
+        if (mpObjectiveTracker->GetObjectiveCount() == 0) mObjectiveWatch.WatchClass(CDestructible::kClassID, this);
+        mpObjectiveTracker->AddObjective(object);
+    }
+    return 0;
+}
+
+int32_t CHUDPage::RemoveObjective(const CValueList& arguments)
+{
+    if (arguments.GetCount() > 1) return 1;
+    bool failed = false;
+    CDestructible* object = FindObjectiveNamed(arguments, "Could not remove objective \"%s\"", failed);
+    if (failed) return 1;
+    if (mpObjectiveTracker) {
+        mpObjectiveTracker->RemoveObjective(object);
+        if (mpObjectiveTracker->GetObjectiveCount() == 0 && mObjectiveWatch.IsWatching()) mObjectiveWatch.Release();
+    }
+    return 0;
+}
+
+// --- Wingman orders ---
+
+int32_t CHUDPage::ActivateWingComms()
+{
+    if (mbWingCommsActive != 1) {
+        if (CWingmanCommands* pad = mRoles.mpWingmanCommands) {
+            pad->SetHidden(false);
+            if (!mbListeningToPad) {
+                pad->GetCommandSource().AddSink(this);
+                mbListeningToPad = true;
+            }
+            pad->SetDirection(CWingmanCommands::kDown);
+        }
+        SetCommandedTarget(nullptr);
+        mbWingCommsActive = 1;
+    }
+    SetWingCommsShown(false);
+    return 0;
+}
+
+int32_t CHUDPage::ShutDownWingComms()
+{
+    if (mbWingCommsActive != 0) {
+        if (CWingmanCommands* pad = mRoles.mpWingmanCommands) {
+            pad->ClearDirection();
+            if (pad->GetHideCount() == 0) pad->SetHidden(true);
+            pad->GetCommandSource().RemoveSink(this);
+            mbListeningToPad = false;
+        }
+        SetCommandedTarget(nullptr);
+        mbWingCommsActive = 0;
+    }
+    return 0;
+}
+
+int32_t CHUDPage::DeactivateWingComms()
+{
+    ShutDownWingComms();
+    SetWingCommsShown(false);
+    return 0;
+}
+
+int32_t CHUDPage::ClearWingComms()
+{
+    if (mbWingCommsActive != 0) {
+        if (mRoles.mpWingmanCommands) mRoles.mpWingmanCommands->ClearDirection();
+        SetCommandedTarget(nullptr);
+    }
+    return 0;
+}
+
+int32_t CHUDPage::ShowWingComms(const CValueList& arguments)
+{
+    if (arguments.GetCount() != 1) return 1;
+    return SetWingCommsShown(arguments.GetAt(0).AsBool());
+}
+
+int32_t CHUDPage::SetWingCommsShown(bool show)
+{
+    CWingmanCommands* pad = mRoles.mpWingmanCommands;
+    CWeaponSelectWidget* select = mRoles.mpWeaponSelect;
+    if (!show) {
+        if (pad && pad->GetHideCount() == 0) pad->SetHidden(true);
+        if (select) select->SetHidden(false);
+        return 0;
+    }
+    if (mbWingCommsActive == 0) return 0;
+    if (!FindNamedObject<CScriptEngine>("ScriptEngine")) return 1;
+    if (RunLine(GetWingName() + ".notempty") == 0) {
+        if (pad) pad->SetHidden(false);
+        if (select) select->SetHidden(true);
+    }
+    return 0;
+}
+
+bool CHUDPage::HandleWingmanCommandEvent(const CWingmanCommandEvent& event)
+{
+    if (!FindNamedObject<CScriptEngine>("ScriptEngine") || mbWingCommsActive != 1) return true;
+    const std::string wing = GetWingName();
+    const CValue* voValue = mpCraft ? &mpCraft->GetProperty("playervobeforewingmen") : nullptr;
+    const bool voFirst = voValue && !voValue->IsEmpty() && voValue->AsBool();
+
+    // The order's line, the items, the voice line and the wing's
+    // acknowledgement in the order the craft's setting asks for.
+    const auto give = [&](const std::string& line, CGameObject* target, const char* pageItems,
+                          const char* voiceItems, const char* acknowledgement, bool targetFirst) {
+        RunLine(line);
+        if (targetFirst) SetCommandedTarget(target);
+        PlayPageItem(pageItems);
+        PlayBeepSound();
+        if (!targetFirst) SetCommandedTarget(nullptr);
+        if (voFirst) PlayCraftItem(voiceItems);
+        RunLine(wing + ".acknowledge " + acknowledgement);
+        if (!voFirst) PlayCraftItem(voiceItems);
+    };
+
+    CGameObject* target = mCurrentTarget.Get();
+    bool refused = false;
+    switch (event.mbDirection) {
+    case CWingmanCommands::kRight:
+        if (voFirst) PlayCraftItem("reportinvoitems");
+        RunLine(wing + ".acknowledge reportinitems");
+        if (!voFirst) PlayCraftItem("reportinvoitems");
+        break;
+    case CWingmanCommands::kUp:
+        if (target && mpCraft && !SameSideForOrders(mpCraft->GetAffiliation(), target->GetAffiliation()))
+            give(wing + ".AttackTargetPush " + target->GetName(), target, "attacktargetitems", "attacktargetvoitems",
+                 "acknowledgeattackitems", true);
+        else
+            refused = true;
+        break;
+    case CWingmanCommands::kLeft: {
+        bool allowed = target && mpCraft && !OpposingSidesForOrders(mpCraft->GetAffiliation(), target->GetAffiliation());
+        if (allowed) {
+            CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+            CGameObject* wingObject = database ? database->FindObjectByName(wing) : nullptr;
+            auto* set = dynamic_cast<CTargetSet*>(wingObject);
+            if (set && set->Contains(target)) allowed = false;
+        }
+        if (allowed)
+            give(wing + ".GuardTargetPush " + target->GetName(), target, "protecttargetitems", "guardtargetvoitems",
+                 "acknowledgeguarditems", true);
+        else
+            refused = true;
+        break;
+    }
+    case CWingmanCommands::kDown:
+        // The wing has no method of this name, so the line answers the
+        // unknown-method code and nothing changes; the page looks at no
+        // order's answer.
+        if (mpCraft)
+            give(wing + ".setcurrentnode guardplayer" + (GetPanel() == 0 ? "1" : ""), nullptr, "protectowneritems",
+                 "guardplayervoitems", "acknowledgeguardplayeritems", false);
+        else
+            refused = true;
+        break;
+    default:
+        break;
+    }
+    if (refused) {
+        if (mbWingCommsActive != 0) {
+            if (mRoles.mpWingmanCommands) mRoles.mpWingmanCommands->ClearDirection();
+            SetCommandedTarget(nullptr);
+        }
+        PlayErrorSound();
+    }
+    return true;
+}
+
+void CHUDPage::SetCommandedTarget(CGameObject* target)
+{
+    if (mCommandedTarget.IsSet()) mCommandedTargetWatch.Release();
+    mCommandedTarget = CGameObjectHandle(target);
+    if (mRoles.mpDirectiveTracker) mRoles.mpDirectiveTracker->SetTarget(dynamic_cast<CActor*>(target));
+    if (target) mCommandedTargetWatch.Watch(target, this);
+}
+
+// --- Sounds ---
+
+namespace {
+
+void PlayRandomItemOf(CCatalogManager* catalog, CGameObject* owner, const std::string& property)
+{
+    if (!catalog || !owner) return;
+    const CValue& value = owner->GetProperty(property);
+    if (value.IsEmpty()) return;
+    CValueList items;
+    items.Split(value.ToString(), '|', 1, 0);
+    if (items.GetCount() == 0) return;
+    std::vector<std::string> ids;
+    items.GetStringArray(ids);
+    int32_t playID = 0;
+    catalog->ActivateRandomItemFrom(ids, playID, nullptr, std::string());
+}
+
+}  // namespace
+
+void CHUDPage::PlayPageItem(const std::string& property) { PlayRandomItemOf(mCatalogManager.Get(), this, property); }
+
+void CHUDPage::PlayCraftItem(const std::string& property)
+{
+    PlayRandomItemOf(mCatalogManager.Get(), mpCraft, property);
+}
+
+void CHUDPage::PlayBeepSound()
+{
+    if (CCatalogManager* catalog = mCatalogManager.Get()) {
+        int32_t playID = 0;
+        catalog->ActivateItemByID("CMN_UI_BEEP", playID, nullptr, std::string());
+    }
+}
+
+void CHUDPage::PlayErrorSound()
+{
+    if (CCatalogManager* catalog = mCatalogManager.Get()) {
+        int32_t playID = 0;
+        catalog->ActivateItemByID("CMN_UI_ERR", playID, nullptr, std::string());
+    }
+}
