@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,7 @@ TEST_F(VideoDecoderPath, DecoderThreadShowsTheToolsPicturesInOrderTakingTurnsWit
     int32_t head = 0, held = 0;
     size_t decodedAtEndCode = 0;
     bool endQueued = false;
+    std::set<int64_t> ptsSeen;  // of the pictures handed out, as the main thread finds them
     for (int32_t turn = 0; decoder->GetState() != kVideoFinished; ++turn) {
         ASSERT_LT(turn, 100000) << flags.shown.size() << " shown, " << out->Count() << " waiting, end " << endQueued << " file " << fileAt << "/" << movie.size() << " held " << held << " frames " << decoder->Mpeg()->frameCount << " data " << mpViBuf->DataCount() << " log " << (log.lines.empty() ? std::string() : log.lines.back().second);
         turns.events.push_back("main");
@@ -154,6 +156,7 @@ TEST_F(VideoDecoderPath, DecoderThreadShowsTheToolsPicturesInOrderTakingTurnsWit
             decodedAtEndCode = flags.shown.size() + size_t(out->Count());
             EXPECT_EQ(decoder->GetState(), kVideoEndCodeQueued);
         }
+        if (decoder->Mpeg()->pts >= 0) ptsSeen.insert(decoder->Mpeg()->pts);
         turns.events.push_back("main yields");
         ee::RotateThreadReadyQueue(0);
     }
@@ -171,6 +174,17 @@ TEST_F(VideoDecoderPath, DecoderThreadShowsTheToolsPicturesInOrderTakingTurnsWit
     ASSERT_EQ(seen.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(seen[i], ExpectedFrame(expected[i])) << "picture " << i;
     EXPECT_FALSE(log.Has(kLogError, "decode error"));
+    EXPECT_FALSE(log.Has(kLogError, "pts is not used"));
+    // Each picture that starts a packet carries the packet's time stamp,
+    // found through the input buffer's table at the image unit's read
+    // position; the others have none.
+    psstool::SListing listing;
+    ASSERT_TRUE(psstool::ListPackets(movie, listing, nullptr));
+    std::set<int64_t> packetPts;
+    for (const psstool::SPacketRecord& packet : listing.packets)
+        if (packet.kind == MpegStreamKind::Video && packet.pts >= 0) packetPts.insert(packet.pts);
+    EXPECT_GE(packetPts.size(), 2u);
+    EXPECT_EQ(ptsSeen, packetPts);
     EXPECT_FALSE(log.Has(kLogError, "VoData NULL"));
 
     // The threads took turns only where they yield: a main turn is never
