@@ -114,6 +114,37 @@ TEST_F(ViBufFixture, WriterNeverUsesTheLastTwoBlocksAndTheChainFollowsTheRing)
     EXPECT_EQ(buf->TotalBytes(), int64_t(written.size()));
 }
 
+// Stopped after a picture with the image unit holding quadwords of the
+// block before the channel's address (or of the ring's last block, the
+// channel already at its first), the restart reads on from the exact byte.
+TEST_F(ViBufFixture, RestartAfterStopGoesOnAtTheReadPositionAcrossBlocksAndTheRingsEnd)
+{
+    ASSERT_EQ(Packet((kBlocks - 2) * kBlockBytes), 1);
+    buf->AddDma();
+    ASSERT_EQ(Drain(size_t(kBlocks - 2) * kBlockBytes).size(), size_t(kBlocks - 2) * kBlockBytes);
+    buf->AddDma();
+    const size_t base = written.size();  // the next bytes start in block kBlocks - 2
+    ASSERT_EQ(Packet(4 * kBlockBytes), 1);
+    buf->AddDma();
+    size_t at = 0;  // bytes read of the second packet
+    for (size_t to : {size_t(5), size_t(kBlockBytes - 8), size_t(kBlockBytes + 40), size_t(2 * kBlockBytes - 100),
+                      size_t(2 * kBlockBytes - 1), size_t(3 * kBlockBytes - 64)}) {
+        SCOPED_TRACE(to);
+        ASSERT_EQ(Drain(to - at).size(), to - at);
+        at = to;
+        buf->StopDma();
+        EXPECT_FALSE(buf->IsDmaActive());
+        WriteHardwareRegister(IPU_CMD, kIpuCommandBclr << 28);  // the unit used for something else
+        WriteHardwareRegister(D4_MADR, data);
+        buf->RestartDma();
+        EXPECT_TRUE(buf->IsDmaActive());
+        ASSERT_EQ(Drain(16), std::vector<uint8_t>(written.begin() + long(base + at), written.begin() + long(base + at + 16)));
+        at += 16;
+    }
+    const std::vector<uint8_t> rest = Drain(written.size());
+    EXPECT_EQ(rest, std::vector<uint8_t>(written.begin() + long(base + at), written.end()));
+}
+
 TEST_F(ViBufFixture, RefusesAPacketLargerThanTheFreeAreaWhole)
 {
     ASSERT_EQ(Packet(5 * kBlockBytes), 1);
