@@ -1,8 +1,10 @@
 #include "platform/mpeg/LibMpeg.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "platform/mpeg/Ipu.h"
 #include "platform/mpeg/MpegHeaders.h"
 
 namespace {
@@ -260,6 +262,26 @@ void HandleUnit(sceMpeg *mp, MpegDecoderState &state, const uint8_t *data, int64
     }
 }
 
+// Takes the next quadword of the stream (fewer bytes when the image unit
+// holds fewer) from the image unit, which channel 4 fills from its chain.
+// False when it holds no whole byte: the chain ran dry or is stopped.
+bool PullFromImageUnit(MpegDecoderState &state)
+{
+    int32_t bytes = std::min(IpuAvailableBits() / 8, 16);
+    if (bytes == 0)
+        return false;
+    for (; bytes >= 4; bytes -= 4) {
+        const uint32_t word = IpuShowBits(32);
+        IpuFlushBits(32);
+        state.input.insert(state.input.end(), {uint8_t(word >> 24), uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word)});
+    }
+    for (; bytes > 0; --bytes) {
+        state.input.push_back(uint8_t(IpuShowBits(8)));
+        IpuFlushBits(8);
+    }
+    return true;
+}
+
 }  // namespace
 
 int32_t sceMpegInit()
@@ -337,6 +359,8 @@ int32_t sceMpegGetPicture(sceMpeg *mp, uint32_t *frame, int32_t macroblocks)
         size_t begin = 0;
         size_t end = 0;
         if (NextUnit(*state, begin, end) == UnitResult::NeedData) {
+            if (PullFromImageUnit(*state))
+                continue;
             sceMpegCbData data{sceMpegCbNodata, nullptr, -1, -1};
             if (Call(mp, *state, sceMpegCbNodata, data) == 0)
                 return -1;
@@ -348,7 +372,9 @@ int32_t sceMpegGetPicture(sceMpeg *mp, uint32_t *frame, int32_t macroblocks)
                                   state->input.begin() + static_cast<std::ptrdiff_t>(end));
         state->head = end;
         state->scanFrom = end;
+        IpuSetBusy(true);
         HandleUnit(mp, *state, unit.data(), static_cast<int64_t>(unit.size()));
+        IpuSetBusy(false);
     }
     int32_t store = state->show[0];
     state->show[0] = state->show[1];

@@ -16,10 +16,15 @@
 // and still shown.
 //
 // Input: the decoder reads the video elementary stream from bytes handed to
-// MpegFeedDecoder. When it needs more than it holds it calls the no-data
-// callback, which may feed more (as little as one quadword) and answers
-// non-zero to be asked again, or 0 to make sceMpegGetPicture answer -1 with
-// nothing lost: a later call goes on where this one stopped.
+// MpegFeedDecoder first, then from the image unit (Ipu.h), a quadword at a
+// time, as channel 4 fills its input FIFO from the DMA chain
+// (DmaController.h). When neither holds more and it needs more, it calls
+// the no-data callback, which may feed more (as little as one quadword, or
+// by adding to the chain and starting the channel) and answers non-zero to
+// be asked again, or 0 to make sceMpegGetPicture answer -1 with nothing
+// lost: a later call goes on where this one stopped. The image unit shows
+// BUSY while the decoder works on what it took; callbacks see it idle
+// unless they are the timestamp or error callbacks.
 #include <cstdint>
 
 #include "platform/mpeg/MpegColour.h"

@@ -1,0 +1,289 @@
+// The decoder fed the way the movie feeds it: the video stream in 2048-byte
+// blocks of the DMA arena, handed to the image unit by a channel-4 chain
+// that grows a block each time the decoder runs dry, with the channel and
+// the unit stopped, saved, disturbed and restored around every picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/mpeg/DmaArena.h"
+#include "platform/mpeg/DmaController.h"
+#include "platform/mpeg/Ipu.h"
+#include "platform/mpeg/LibMpeg.h"
+#include "psstool/PssVideo.h"
+
+namespace {
+
+constexpr uint32_t kFeedBlock = 2048;
+
+struct SFedPicture {
+    psstool::SYuvPicture yuv;
+    std::vector<uint32_t> frame;  // the picture's rows, then the frame's last pixel
+};
+
+psstool::SYuvPicture CopyPlanes(const MpegPicturePlanes& p)
+{
+    psstool::SYuvPicture out;
+    out.width = p.width;
+    out.height = p.height;
+    for (int32_t y = 0; y < p.height; ++y)
+        out.y.insert(out.y.end(), p.luma + y * p.lumaStride, p.luma + y * p.lumaStride + p.width);
+    for (int32_t y = 0; y < (p.height + 1) / 2; ++y) {
+        const int32_t w = (p.width + 1) / 2;
+        out.cb.insert(out.cb.end(), p.cb + y * p.chromaStride, p.cb + y * p.chromaStride + w);
+        out.cr.insert(out.cr.end(), p.cr + y * p.chromaStride, p.cr + y * p.chromaStride + w);
+    }
+    return out;
+}
+
+class FedDecoder {
+public:
+    FedDecoder() : mWork(kMpegWorkAreaSize), mFrame(kMpegFrameWidth * kMpegFrameHeight)
+    {
+        sceMpegInit();
+        sceMpegCreate(&mp, mWork.data(), kMpegWorkAreaSize);
+    }
+    ~FedDecoder() { sceMpegDelete(&mp); }
+    // Every picture until the sequence ends; stops at the first failure.
+    std::vector<SFedPicture> All()
+    {
+        std::vector<SFedPicture> out;
+        int32_t result = 0;
+        while ((result = sceMpegGetPicture(&mp, mFrame.data(), kMpegFrameMacroblocks)) == 0)
+        {
+            SFedPicture picture{CopyPlanes(MpegLastPicture(&mp)), {}};
+            // The picture's corner of the frame, and a pixel of the black rest.
+            for (int32_t y = 0; y < picture.yuv.height; ++y)
+                picture.frame.insert(picture.frame.end(), mFrame.begin() + y * kMpegFrameWidth,
+                                     mFrame.begin() + y * kMpegFrameWidth + picture.yuv.width);
+            picture.frame.push_back(mFrame.back());
+            out.push_back(std::move(picture));
+        }
+        EXPECT_EQ(result, 1) << "after " << out.size() << " pictures";
+        return out;
+    }
+
+    sceMpeg mp;
+
+private:
+    std::vector<uint8_t> mWork;
+    std::vector<uint32_t> mFrame;
+};
+
+// The stream in the arena, given to channel 4 a block at a time, and the
+// registers the movie's input buffer saves around each picture.
+struct ChainFeeder {
+    uint32_t data = 0, tags = 0, blocks = 0, given = 0;
+    int32_t noData = 0, stops = 0, restarts = 0;
+    bool disturb = false;  // something else uses the channel and unit while stopped
+    struct {
+        uint32_t madr, qwc, tadr, chcr, bp, ctrl;
+        bool moving;
+    } saved{};
+
+    explicit ChainFeeder(const std::vector<uint8_t>& stream)
+    {
+        blocks = uint32_t((stream.size() + kFeedBlock - 1) / kFeedBlock);
+        data = DmaArenaAlloc(blocks * kFeedBlock);
+        tags = DmaArenaAlloc(16 * blocks);
+        std::memset(DmaArenaPointer(data, blocks * kFeedBlock), 0, blocks * kFeedBlock);
+        std::memset(DmaArenaPointer(tags, 16 * blocks), 0, 16 * blocks);
+        std::memcpy(DmaArenaPointer(data, uint32_t(stream.size())), stream.data(), stream.size());
+        WriteHardwareRegister(D_CTRL, kDmaCtrlEnable);
+        WriteHardwareRegister(D4_QWC, 0);
+        WriteHardwareRegister(D4_TADR, tags);
+        WriteHardwareRegister(D4_CHCR, kChcrFromMemory | kChcrChainMode);
+    }
+    void SetTag(uint32_t index, uint32_t id)
+    {
+        const uint64_t tag = MakeDmaTag(id, kFeedBlock / 16, data + index * kFeedBlock);
+        std::memcpy(DmaArenaPointer(tags + 16 * index, 8), &tag, 8);
+    }
+    // The chain's end moves on by a block and the channel starts again.
+    int32_t AddBlock()
+    {
+        ++noData;
+        if (given == blocks) return 0;
+        if (given > 0) SetTag(given - 1, kDmaTagRef);
+        SetTag(given++, kDmaTagRefe);
+        const uint32_t chcr = ReadHardwareRegister(D4_CHCR);
+        if (!(chcr & kChcrStart)) WriteHardwareRegister(D4_CHCR, chcr | kChcrStart);
+        return 1;
+    }
+    void Hold(bool on)
+    {
+        const uint32_t e = ReadHardwareRegister(D_ENABLER);
+        WriteHardwareRegister(D_ENABLEW, on ? e | kDmaEnableHold : e & ~kDmaEnableHold);
+    }
+    void Stop()
+    {
+        ++stops;
+        Hold(true);
+        const uint32_t chcr = ReadHardwareRegister(D4_CHCR);
+        WriteHardwareRegister(D4_CHCR, chcr & ~kChcrStart);
+        Hold(false);
+        saved = {ReadHardwareRegister(D4_MADR), ReadHardwareRegister(D4_QWC), ReadHardwareRegister(D4_TADR),
+                 chcr & ~kChcrStart,           ReadHardwareRegister(IPU_BP),  ReadHardwareRegister(IPU_CTRL),
+                 (chcr & kChcrStart) != 0};
+        if (disturb) {
+            WriteHardwareRegister(IPU_CMD, kIpuCommandBclr << 28 | 5);
+            WriteHardwareRegister(D4_MADR, data);
+            WriteHardwareRegister(D4_QWC, 0);
+            WriteHardwareRegister(D4_TADR, tags);
+        }
+    }
+    // What the unit held is read again, from the saved bit pointer on.
+    void Restart()
+    {
+        ++restarts;
+        const uint32_t held = IpuBpFifoCount(saved.bp) + IpuBpFifoPointer(saved.bp);
+        WriteHardwareRegister(IPU_CMD, kIpuCommandBclr << 28 | IpuBpBitPointer(saved.bp));
+        WriteHardwareRegister(D4_MADR, saved.madr - 16 * held);
+        WriteHardwareRegister(D4_QWC, saved.qwc + held);
+        WriteHardwareRegister(D4_TADR, saved.tadr);
+        const bool start = saved.moving || held > 0;
+        WriteHardwareRegister(D4_CHCR, saved.chcr | (start ? kChcrStart : 0));
+        WriteHardwareRegister(IPU_CTRL, saved.ctrl);
+    }
+
+    void Attach(sceMpeg* mp, bool stopAndRestart)
+    {
+        sceMpegAddCallback(
+            mp, sceMpegCbNodata,
+            [](sceMpeg*, sceMpegCbData*, void* f) { return static_cast<ChainFeeder*>(f)->AddBlock(); }, this);
+        if (!stopAndRestart) return;
+        sceMpegAddCallback(
+            mp, sceMpegCbStopDMA,
+            [](sceMpeg*, sceMpegCbData*, void* f) {
+                static_cast<ChainFeeder*>(f)->Stop();
+                return 1;
+            },
+            this);
+        sceMpegAddCallback(
+            mp, sceMpegCbRestartDMA,
+            [](sceMpeg*, sceMpegCbData*, void* f) {
+                static_cast<ChainFeeder*>(f)->Restart();
+                return 1;
+            },
+            this);
+    }
+};
+
+struct MpegImageUnitFeed : testing::Test {
+    void SetUp() override
+    {
+        ResetDmaArena();
+        ResetDmaController();
+    }
+    void TearDown() override
+    {
+        ResetDmaController();
+        ResetDmaArena();
+    }
+};
+
+void ExpectSamePictures(const std::vector<SFedPicture>& got, const std::vector<SFedPicture>& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].yuv.y, want[i].yuv.y) << "picture " << i;
+        EXPECT_EQ(got[i].yuv.cb, want[i].yuv.cb) << "picture " << i;
+        EXPECT_EQ(got[i].yuv.cr, want[i].yuv.cr) << "picture " << i;
+        EXPECT_EQ(got[i].frame, want[i].frame) << "picture " << i;
+    }
+}
+
+}  // namespace
+
+// The tool's pictures are whole-sample and half-sample copies of flat
+// macroblocks, which the decoder must reproduce exactly: tolerance 0.
+TEST_F(MpegImageUnitFeed, DecodesTheToolsPicturesFromTheChainWithStopAndRestartOnEveryPicture)
+{
+    psstool::SVideoOptions options;
+    options.width = 192;
+    options.height = 128;
+    options.frames = 12;
+    options.gop = 3;
+    options.bFrames = 1;
+    const psstool::SVideoStream stream = psstool::MakeVideo(options);
+    ASSERT_GT(stream.bytes.size(), 2 * kFeedBlock);  // the chain grows several times
+
+    std::vector<SFedPicture> plain;
+    {
+        FedDecoder d;
+        MpegFeedDecoder(&d.mp, stream.bytes.data(), int32_t(stream.bytes.size()));
+        plain = d.All();
+    }
+    ASSERT_EQ(plain.size(), size_t(options.frames));
+
+    {
+        // Between pictures the channel and the unit are used for something
+        // else: only what was saved brings the stream back.
+        ResetDmaController();
+        ResetDmaArena();
+        ChainFeeder feeder(stream.bytes);
+        feeder.disturb = true;
+        FedDecoder d;
+        feeder.Attach(&d.mp, true);
+        const std::vector<SFedPicture> chained = d.All();
+        ExpectSamePictures(chained, plain);
+        EXPECT_EQ(feeder.stops, options.frames);
+        EXPECT_EQ(feeder.restarts, options.frames);  // the call that finds the end restarts too
+        EXPECT_EQ(feeder.given, feeder.blocks);
+        EXPECT_GE(feeder.noData, int32_t(feeder.blocks));
+    }
+
+    // Without stop and restart the same frames come.
+    ResetDmaController();
+    ResetDmaArena();
+    ChainFeeder feeder(stream.bytes);
+    FedDecoder d;
+    feeder.Attach(&d.mp, false);
+    ExpectSamePictures(d.All(), plain);
+
+    const std::vector<psstool::SYuvPicture> expected = psstool::ExpectedPictures(options);
+    ASSERT_EQ(expected.size(), plain.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(plain[i].yuv.y, expected[i].y) << "picture " << i;
+        EXPECT_EQ(plain[i].yuv.cb, expected[i].cb) << "picture " << i;
+        EXPECT_EQ(plain[i].yuv.cr, expected[i].cr) << "picture " << i;
+        const int32_t x = 16 * 3 + 5, y = 16 * 2 + 7;
+        EXPECT_EQ(plain[i].frame[size_t(y * options.width + x)],
+                  MpegYCbCrToPixel(expected[i].y[size_t(y * options.width + x)],
+                                   expected[i].cb[size_t(y / 2 * options.width / 2 + x / 2)],
+                                   expected[i].cr[size_t(y / 2 * options.width / 2 + x / 2)]))
+            << "picture " << i;
+        EXPECT_EQ(plain[i].frame.back(), kMpegBlackPixel);
+    }
+}
+
+// A chain that runs dry part-way through a picture is asked for more with
+// the no-data callback; one that gives nothing more makes the call answer
+// -1, and the picture comes whole once the chain goes on.
+TEST_F(MpegImageUnitFeed, AsksForDataWhenTheChainRunsDryAndLosesNothing)
+{
+    psstool::SVideoOptions options;
+    options.width = 448;
+    options.height = 224;
+    options.frames = 2;
+    options.gop = 2;
+    options.bFrames = 0;
+    const psstool::SVideoStream stream = psstool::MakeVideo(options);
+    ASSERT_GT(stream.pictures[1].offset, int64_t(kFeedBlock));  // the first picture needs a second block
+    ChainFeeder feeder(stream.bytes);
+    FedDecoder d;
+    std::vector<uint32_t> frame(kMpegFrameWidth * kMpegFrameHeight);
+    feeder.AddBlock();  // one block given, then the callback gives nothing
+    sceMpegAddCallback(
+        &d.mp, sceMpegCbNodata, [](sceMpeg*, sceMpegCbData*, void*) { return 0; }, nullptr);
+    EXPECT_EQ(sceMpegGetPicture(&d.mp, frame.data(), kMpegFrameMacroblocks), -1);
+    EXPECT_EQ(ReadHardwareRegister(D4_CHCR) & kChcrStart, 0u);  // the chain ended at its end tag
+    feeder.Attach(&d.mp, false);
+    const std::vector<SFedPicture> pictures = d.All();
+    const std::vector<psstool::SYuvPicture> expected = psstool::ExpectedPictures(options);
+    ASSERT_EQ(pictures.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(pictures[i].yuv.y, expected[i].y) << "picture " << i;
+}
