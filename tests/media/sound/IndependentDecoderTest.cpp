@@ -313,3 +313,95 @@ INSTANTIATE_TEST_SUITE_P(Signals, IndependentDecoder,
                          [](const testing::TestParamInfo<SignalCase>& info) { return SignalCaseName(info.param); });
 
 }  // namespace
+
+namespace {
+
+// ------------------------------------------------------------------ streams
+
+// Two tracks of a stream, each a stream-padded VAG of a signal repeated to
+// about 0.9 s: more than one and a half of a voice's 0x4000-byte halves of
+// sound memory, so that the stream's refills fall inside the signal.
+constexpr size_t kStreamSamples = 28 * 1600;
+
+std::vector<uint8_t> StreamTrack(Signal s)
+{
+    std::vector<int16_t> pcm;
+    while (pcm.size() < kStreamSamples) {
+        const std::vector<int16_t> part = MakeSignal(s);
+        pcm.insert(pcm.end(), part.begin(), part.end());
+    }
+    pcm.resize(kStreamSamples);
+    soundtool::VagOptions options;
+    options.streamPad = true;
+    options.name = SignalName(s);
+    return soundtool::MakeVag(pcm, kRate, options);
+}
+
+class IndependentDecoderStream : public SoundPathOverModule, public testing::WithParamInterface<bool> {
+public:
+    void TearDown() override
+    {
+        SoundPathOverModule::TearDown();
+        SetDiscRoot(SourceDir() / "data/disc");
+        SetHostRoot(m_hostRoot);
+    }
+    std::filesystem::path m_hostRoot = GetHostRoot();
+};
+
+TEST_P(IndependentDecoderStream, EachVoicePlaysItsTrackAsTheReferenceDecodesIt)
+{
+    const bool fromDisc = GetParam();
+    const std::vector<std::vector<uint8_t>> vags = {StreamTrack(Signal::Tone), StreamTrack(Signal::Sweep)};
+    std::vector<uint8_t> vbx;
+    std::string error;
+    ASSERT_TRUE(soundtool::MakeVbx(vags, 0x800, 0, vbx, &error)) << error;
+    for (size_t t = 0; t < vags.size(); ++t) {
+        const std::vector<uint8_t> data = VagData(vags[t]);
+        std::vector<int16_t> ffmpeg;
+        ASSERT_TRUE(DecodeVagWithFfmpeg(dir.WriteFile("track" + std::to_string(t) + ".vag", vags[t]),
+                                        data.size() / 16 * 28, ffmpeg, error))
+            << error;
+        EXPECT_EQ(ReferenceDecode(data, Rounding::Truncating), ffmpeg);
+    }
+    dir.WriteFile("disc/ZOVRNM/SOUND/TWO.VBX", vbx);
+    dir.WriteFile("host/SOUND/TWO.VBX", vbx);
+    iop::StartSoundCapture();
+    if (fromDisc) {
+        SetDiscRoot(dir / "disc");
+        sceCdlFILE file{};
+        ASSERT_EQ(sceCdSearchFile(&file, "\\ZOVRNM\\SOUND\\TWO.VBX;1"), 1);
+        ASSERT_EQ(ZOVAL_open_stream_sectors(file.lsn, file.size, 0, 9, 1, nullptr, 1, 0, 1.0f), 0);
+    } else {
+        SetHostRoot(dir / "host");
+        ASSERT_EQ(ZOVAL_add_stream_dir("host0:SOUND/"), 0);
+        ASSERT_EQ(ZOVAL_open_stream_file("TWO.VBX", 0, 9, 1, nullptr, 1, 0, 1.0f), 0);
+    }
+    StepSound(uint32_t(kStreamSamples / 48) + 100);
+    for (int32_t voice : {22, 23}) {
+        SCOPED_TRACE(voice);
+        const std::vector<int16_t> tap = iop::TakeVoiceTap(0, voice);
+        const std::vector<int16_t> ours = ReferenceDecode(VagData(vags[size_t(voice - 22)]), Rounding::Rounded);
+        // The module keys both voices on in the step after the open's (48
+        // samples), at the start of the track's stream: its VAG header's
+        // three blocks, which the first preload silences with the pad after
+        // them, then the data. The final trim cuts the last 12 blocks (the
+        // tool's pad after the signal): silence from there on.
+        constexpr size_t kKeyOnDelay = 48;
+        constexpr size_t kHeaderSamples = soundtool::kVagHeaderBytes / 16 * 28;
+        constexpr size_t kTrimmedSamples = 12 * 28;
+        const size_t start = kKeyOnDelay + kHeaderSamples;
+        const size_t length = ours.size() - kTrimmedSamples;
+        ASSERT_GE(tap.size(), start + length);
+        EXPECT_TRUE(std::all_of(tap.begin(), tap.begin() + long(start), [](int16_t v) { return v == 0; }));
+        EXPECT_EQ(std::vector<int16_t>(tap.begin() + long(start), tap.begin() + long(start + length)),
+                  std::vector<int16_t>(ours.begin(), ours.begin() + long(length)));
+        EXPECT_TRUE(std::all_of(tap.begin() + long(start + length), tap.end(), [](int16_t v) { return v == 0; }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, IndependentDecoderStream, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "BySectors" : "FromTheHost");
+                         });
+
+}  // namespace
