@@ -214,7 +214,10 @@ struct SignalCase {
     bool loop;
 };
 
-std::string SignalCaseName(const SignalCase& c) { return std::string(SignalName(c.signal)) + (c.loop ? "Looping" : "OneShot"); }
+std::string SignalCaseName(const SignalCase& c)
+{
+    return std::string(SignalName(c.signal)) + (c.loop ? "Looping" : "OneShot");
+}
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << SignalCaseName(c); }
 
 class IndependentDecoder : public SoundPathOverModule, public testing::WithParamInterface<SignalCase> {};
