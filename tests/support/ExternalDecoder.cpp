@@ -35,37 +35,42 @@ std::string ExternalVagDecoderMissing()
     return {};
 }
 
-bool DecodeVagWithFfmpeg(const std::filesystem::path& vag, size_t expectedSamples, std::vector<int16_t>& samples,
-                         std::string& error)
+bool DecodeVagsWithFfmpeg(std::vector<SVagDecode>& files, std::string& error)
 {
-    samples.clear();
     const std::filesystem::path ffmpeg = FfmpegOnPath();
     if (ffmpeg.empty()) {
         error = "ffmpeg is not on PATH";
         return false;
     }
-    std::filesystem::path raw = vag;
-    raw += ".s16";
+    std::vector<std::string> args = {"-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
+    for (const SVagDecode& file : files) args.insert(args.end(), {"-f", "vag", "-i", file.vag.string()});
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::filesystem::path raw = files[i].vag;
+        raw += ".s16";
+        args.insert(args.end(),
+                    {"-map", std::to_string(i) + ":a", "-f", "s16le", "-acodec", "pcm_s16le", raw.string()});
+    }
     SProgramOptions options;
-    options.timeoutSeconds = 20;
-    const SProgramRun run = RunProgram(ffmpeg,
-                                       {"-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-f", "vag", "-i",
-                                        vag.string(), "-f", "s16le", "-acodec", "pcm_s16le", raw.string()},
-                                       options);
+    options.timeoutSeconds = 30;
+    const SProgramRun run = RunProgram(ffmpeg, args, options);
     if (run.timedOut || run.exitCode != 0) {
         error = "ffmpeg " + std::string(run.timedOut ? "timed out" : "exited with " + std::to_string(run.exitCode)) +
-                " on " + vag.string() + ": " + run.err;
+                ": " + run.err;
         return false;
     }
-    std::ifstream in(raw, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() != expectedSamples * 2) {
-        error = "ffmpeg wrote " + std::to_string(bytes.size()) + " bytes for " + vag.string() + ", expected " +
-                std::to_string(expectedSamples) + " 16-bit samples";
-        return false;
+    for (SVagDecode& file : files) {
+        std::filesystem::path raw = file.vag;
+        raw += ".s16";
+        std::ifstream in(raw, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.size() != file.expectedSamples * 2) {
+            error = "ffmpeg wrote " + std::to_string(bytes.size()) + " bytes for " + file.vag.string() +
+                    ", expected " + std::to_string(file.expectedSamples) + " 16-bit samples";
+            return false;
+        }
+        file.samples.resize(file.expectedSamples);
+        for (size_t i = 0; i < file.expectedSamples; ++i)
+            file.samples[i] = int16_t(uint16_t(uint8_t(bytes[2 * i])) | uint16_t(uint8_t(bytes[2 * i + 1])) << 8);
     }
-    samples.resize(expectedSamples);
-    for (size_t i = 0; i < expectedSamples; ++i)
-        samples[i] = int16_t(uint16_t(uint8_t(bytes[2 * i])) | uint16_t(uint8_t(bytes[2 * i + 1])) << 8);
     return true;
 }

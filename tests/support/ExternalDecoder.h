@@ -16,9 +16,14 @@ std::filesystem::path FfmpegOnPath();
 // reason a test gives for skipping.
 std::string ExternalVagDecoderMissing();
 
-// Decodes the mono VAG file into samples: the output must hold exactly
-// expectedSamples 16-bit samples. False with the reason (exit code, its
-// error stream, the size found) in error otherwise. The raw output is
-// written beside the VAG file.
-bool DecodeVagWithFfmpeg(const std::filesystem::path& vag, size_t expectedSamples, std::vector<int16_t>& samples,
-                         std::string& error);
+// Decodes mono VAG files into samples, all in one run of ffmpeg (its
+// start-up is most of the time): the output of each must hold exactly its
+// expected count of 16-bit samples. False with the reason (exit code, its
+// error stream, the size found) in error otherwise. Each raw output is
+// written beside its VAG file.
+struct SVagDecode {
+    std::filesystem::path vag;
+    size_t expectedSamples = 0;
+    std::vector<int16_t> samples;  // the result
+};
+bool DecodeVagsWithFfmpeg(std::vector<SVagDecode>& files, std::string& error);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "media/sound/Sound.h"
 #include "platform/cdvd/CdFileSystem.h"
 #include "platform/host/HostFileIo.h"
+#include "platform/iop/IopKernel.h"
 #include "platform/sif/IopBoot.h"
 #include "platform/sound/SoundProcessor.h"
 #include "soundtool/SoundFiles.h"
@@ -222,22 +224,52 @@ void PrintTo(const SignalCase& c, std::ostream* os) { *os << SignalCaseName(c); 
 
 class IndependentDecoder : public SoundPathOverModule, public testing::WithParamInterface<SignalCase> {};
 
+const SignalCase kSignalCases[] = {{Signal::Tone, false},  {Signal::Tone, true},  {Signal::Sweep, false},
+                                   {Signal::Sweep, true},  {Signal::Noise, false}, {Signal::Noise, true},
+                                   {Signal::Click, false}, {Signal::Click, true},  {Signal::Square, false},
+                                   {Signal::Square, true}};
+
+std::vector<uint8_t> SignalVag(const SignalCase& c)
+{
+    soundtool::VagOptions options;
+    options.loop = c.loop;
+    options.name = SignalName(c.signal);
+    return soundtool::MakeVag(MakeSignal(c.signal), kRate, options);
+}
+
+// ffmpeg's decodes of every case's VAG, by case name: one run of ffmpeg for
+// all, made when the first case asks (an empty map when it failed).
+const std::map<std::string, std::vector<int16_t>>& FfmpegDecodes()
+{
+    static const std::map<std::string, std::vector<int16_t>> decodes = [] {
+        TempDir dir("zov-adpcm-ffmpeg");
+        std::vector<SVagDecode> files;
+        for (const SignalCase& c : kSignalCases) {
+            const std::vector<uint8_t> vag = SignalVag(c);
+            files.push_back({dir.WriteFile(SignalCaseName(c) + ".vag", vag), (vag.size() - 48) / 16 * 28, {}});
+        }
+        std::string error;
+        std::map<std::string, std::vector<int16_t>> out;
+        EXPECT_TRUE(DecodeVagsWithFfmpeg(files, error)) << error;
+        for (size_t i = 0; i < files.size(); ++i) out[SignalCaseName(kSignalCases[i])] = files[i].samples;
+        return out;
+    }();
+    return decodes;
+}
+
 TEST_P(IndependentDecoder, FfmpegAndTheVoiceDifferOnlyByThePredictionRounding)
 {
     const SignalCase c = GetParam();
     const std::vector<int16_t> pcm = MakeSignal(c.signal);
-    soundtool::VagOptions options;
-    options.loop = c.loop;
-    options.name = SignalName(c.signal);
-    const std::vector<uint8_t> vag = soundtool::MakeVag(pcm, kRate, options);
+    const std::vector<uint8_t> vag = SignalVag(c);
     const std::vector<uint8_t> data = VagData(vag);
     const size_t samples = data.size() / 16 * 28;
 
     // ffmpeg against the reference with its rounding, over the whole file.
-    const std::filesystem::path file = dir.WriteFile(SignalCaseName(c) + ".vag", vag);
-    std::vector<int16_t> ffmpeg;
-    std::string error;
-    ASSERT_TRUE(DecodeVagWithFfmpeg(file, samples, ffmpeg, error)) << error;
+    const auto found = FfmpegDecodes().find(SignalCaseName(c));
+    ASSERT_NE(found, FfmpegDecodes().end());
+    const std::vector<int16_t>& ffmpeg = found->second;
+    ASSERT_EQ(ffmpeg.size(), samples);
     EXPECT_EQ(ReferenceDecode(data, Rounding::Truncating), ffmpeg);
 
     // The voice, played by the sound manager at 48 kHz (pitch 0x1000).
@@ -258,6 +290,7 @@ TEST_P(IndependentDecoder, FfmpegAndTheVoiceDifferOnlyByThePredictionRounding)
         }
         iop::StartSoundCapture();
         ASSERT_EQ(manager.PlayLoadedSample(playId, 1, 1), 0);
+        ASSERT_TRUE(iop::WaitIopIdle());
         StepSound(uint32_t(samples * (c.loop ? 2 : 1) / 48) + 20);
         for (int32_t core = 0; core < 2; ++core)
             for (int32_t voice = 0; voice < 24; ++voice) {
@@ -270,9 +303,9 @@ TEST_P(IndependentDecoder, FfmpegAndTheVoiceDifferOnlyByThePredictionRounding)
         CSoundClockRunner clock;
         manager.Uninitialize();
     }
-    // Capture starts just before the play request, and the module keys the
-    // voice on within the first step, before its mix: the tap's first sample
-    // is the file's first. A looping sound comes back to its first block
+    // Capture starts just before the play request; once the module has taken
+    // it (the I/O processor idle) the voice is keyed on before the first
+    // step's mix: the tap's first sample is the file's first. A looping sound comes back to its first block
     // with the history carried on, as a second pass of the decoder.
     constexpr size_t kKeyOnDelay = 0;
     const std::vector<int16_t> ours = ReferenceDecode(data, Rounding::Rounded, c.loop ? 2 : 1);
@@ -307,12 +340,7 @@ TEST_P(IndependentDecoder, FfmpegAndTheVoiceDifferOnlyByThePredictionRounding)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, IndependentDecoder,
-                         testing::Values(SignalCase{Signal::Tone, false}, SignalCase{Signal::Tone, true},
-                                         SignalCase{Signal::Sweep, false}, SignalCase{Signal::Sweep, true},
-                                         SignalCase{Signal::Noise, false}, SignalCase{Signal::Noise, true},
-                                         SignalCase{Signal::Click, false}, SignalCase{Signal::Click, true},
-                                         SignalCase{Signal::Square, false}, SignalCase{Signal::Square, true}),
+INSTANTIATE_TEST_SUITE_P(Signals, IndependentDecoder, testing::ValuesIn(kSignalCases),
                          [](const testing::TestParamInfo<SignalCase>& info) { return SignalCaseName(info.param); });
 
 }  // namespace
@@ -340,6 +368,12 @@ std::vector<uint8_t> StreamTrack(Signal s)
     return soundtool::MakeVag(pcm, kRate, options);
 }
 
+const std::vector<std::vector<uint8_t>>& StreamTracks()
+{
+    static const std::vector<std::vector<uint8_t>> tracks = {StreamTrack(Signal::Tone), StreamTrack(Signal::Sweep)};
+    return tracks;
+}
+
 class IndependentDecoderStream : public SoundPathOverModule, public testing::WithParamInterface<bool> {
 public:
     void TearDown() override
@@ -354,42 +388,59 @@ public:
 TEST_P(IndependentDecoderStream, EachVoicePlaysItsTrackAsTheReferenceDecodesIt)
 {
     const bool fromDisc = GetParam();
-    const std::vector<std::vector<uint8_t>> vags = {StreamTrack(Signal::Tone), StreamTrack(Signal::Sweep)};
+    const std::vector<std::vector<uint8_t>>& vags = StreamTracks();
     std::vector<uint8_t> vbx;
     std::string error;
     ASSERT_TRUE(soundtool::MakeVbx(vags, 0x800, 0, vbx, &error)) << error;
-    for (size_t t = 0; t < vags.size(); ++t) {
-        const std::vector<uint8_t> data = VagData(vags[t]);
-        std::vector<int16_t> ffmpeg;
-        ASSERT_TRUE(DecodeVagWithFfmpeg(dir.WriteFile("track" + std::to_string(t) + ".vag", vags[t]),
-                                        data.size() / 16 * 28, ffmpeg, error))
-            << error;
-        EXPECT_EQ(ReferenceDecode(data, Rounding::Truncating), ffmpeg);
-    }
+    // ffmpeg against the reference with its rounding, once for both cases.
+    static const std::vector<SVagDecode> tracks = [&] {
+        TempDir decodes("zov-adpcm-ffmpeg");
+        std::vector<SVagDecode> files;
+        for (size_t t = 0; t < vags.size(); ++t)
+            files.push_back({decodes.WriteFile("track" + std::to_string(t) + ".vag", vags[t]),
+                             VagData(vags[t]).size() / 16 * 28,
+                             {}});
+        std::string failure;
+        EXPECT_TRUE(DecodeVagsWithFfmpeg(files, failure)) << failure;
+        return files;
+    }();
+    for (size_t t = 0; t < vags.size(); ++t)
+        EXPECT_EQ(ReferenceDecode(VagData(vags[t]), Rounding::Truncating), tracks[t].samples) << "track " << t;
     dir.WriteFile("disc/ZOVRNM/SOUND/TWO.VBX", vbx);
     dir.WriteFile("host/SOUND/TWO.VBX", vbx);
-    iop::StartSoundCapture();
+    // Opened without starting: the preload's reads take what time they take,
+    // and the voices are keyed on only once it is in sound memory.
     if (fromDisc) {
         SetDiscRoot(dir / "disc");
         sceCdlFILE file{};
         ASSERT_EQ(sceCdSearchFile(&file, "\\ZOVRNM\\SOUND\\TWO.VBX;1"), 1);
-        ASSERT_EQ(ZOVAL_open_stream_sectors(file.lsn, file.size, 0, 9, 1, nullptr, 1, 0, 1.0f), 0);
+        ASSERT_EQ(ZOVAL_open_stream_sectors(file.lsn, file.size, 0, 9, 1, nullptr, 0, 0, 1.0f), 0);
     } else {
         SetHostRoot(dir / "host");
         ASSERT_EQ(ZOVAL_add_stream_dir("host0:SOUND/"), 0);
-        ASSERT_EQ(ZOVAL_open_stream_file("TWO.VBX", 0, 9, 1, nullptr, 1, 0, 1.0f), 0);
+        ASSERT_EQ(ZOVAL_open_stream_file("TWO.VBX", 0, 9, 1, nullptr, 0, 0, 1.0f), 0);
     }
+    uint32_t waited = 0;
+    while (ZOVAL_is_stream_ready(0) != 1 && waited < 1000) {
+        StepSound(1);
+        ++waited;
+    }
+    ASSERT_EQ(ZOVAL_is_stream_ready(0), 1);
+    iop::StartSoundCapture();
+    ZOVAL_start_stream(0);
+    ASSERT_TRUE(iop::WaitIopIdle());
     StepSound(uint32_t(kStreamSamples / 48) + 100);
     for (int32_t voice : {22, 23}) {
         SCOPED_TRACE(voice);
         const std::vector<int16_t> tap = iop::TakeVoiceTap(0, voice);
         const std::vector<int16_t> ours = ReferenceDecode(VagData(vags[size_t(voice - 22)]), Rounding::Rounded);
-        // The module keys both voices on in the step after the open's (48
-        // samples), at the start of the track's stream: its VAG header's
+        // Once the module has taken the start (the I/O processor idle), both
+        // voices are keyed on before the first step's mix, at the start of
+        // the track's stream: its VAG header's
         // three blocks, which the first preload silences with the pad after
         // them, then the data. The final trim cuts the last 12 blocks (the
         // tool's pad after the signal): silence from there on.
-        constexpr size_t kKeyOnDelay = 48;
+        constexpr size_t kKeyOnDelay = 0;
         constexpr size_t kHeaderSamples = soundtool::kVagHeaderBytes / 16 * 28;
         constexpr size_t kTrimmedSamples = 12 * 28;
         const size_t start = kKeyOnDelay + kHeaderSamples;
