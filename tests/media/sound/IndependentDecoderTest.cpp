@@ -169,6 +169,83 @@ std::vector<uint8_t> VagData(const std::vector<uint8_t>& vag)
     return file.data;
 }
 
+struct SignalCase {
+    Signal signal;
+    bool loop;
+};
+
+std::string SignalCaseName(const SignalCase& c)
+{
+    return std::string(SignalName(c.signal)) + (c.loop ? "Looping" : "OneShot");
+}
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << SignalCaseName(c); }
+
+const SignalCase kSignalCases[] = {{Signal::Tone, false},  {Signal::Tone, true},  {Signal::Sweep, false},
+                                   {Signal::Sweep, true},  {Signal::Noise, false}, {Signal::Noise, true},
+                                   {Signal::Click, false}, {Signal::Click, true},  {Signal::Square, false},
+                                   {Signal::Square, true}};
+
+std::vector<uint8_t> SignalVag(const SignalCase& c)
+{
+    soundtool::VagOptions options;
+    options.loop = c.loop;
+    options.name = SignalName(c.signal);
+    return soundtool::MakeVag(MakeSignal(c.signal), kRate, options);
+}
+
+// ------------------------------------------------------------------ streams
+
+// Two tracks of a stream, each a stream-padded VAG of a signal repeated to
+// 2.8 s: about 77 KB a track, past the preload of a voice's two 0x4000-byte
+// halves of sound memory several times over, and the stream past a 0x20000-
+// byte read buffer, so that refills and a read-buffer swap fall inside the
+// signal.
+constexpr size_t kStreamSamples = 28 * 4800;
+
+std::vector<uint8_t> StreamTrack(Signal s)
+{
+    std::vector<int16_t> pcm;
+    while (pcm.size() < kStreamSamples) {
+        const std::vector<int16_t> part = MakeSignal(s);
+        pcm.insert(pcm.end(), part.begin(), part.end());
+    }
+    pcm.resize(kStreamSamples);
+    soundtool::VagOptions options;
+    options.streamPad = true;
+    options.name = SignalName(s);
+    return soundtool::MakeVag(pcm, kRate, options);
+}
+
+const std::vector<std::vector<uint8_t>>& StreamTracks()
+{
+    static const std::vector<std::vector<uint8_t>> tracks = {StreamTrack(Signal::Tone), StreamTrack(Signal::Sweep)};
+    return tracks;
+}
+
+// ffmpeg's decodes of every case's VAG and of the stream's tracks, by name
+// ("ToneOneShot", "Track0"), in one run of ffmpeg made once (an empty map
+// when it failed).
+const std::map<std::string, std::vector<int16_t>>& FfmpegDecodes()
+{
+    static const std::map<std::string, std::vector<int16_t>> decodes = [] {
+        TempDir dir("zov-adpcm-ffmpeg");
+        std::vector<std::string> names;
+        std::vector<SVagDecode> files;
+        const auto add = [&](const std::string& name, const std::vector<uint8_t>& vag) {
+            names.push_back(name);
+            files.push_back({dir.WriteFile(name + ".vag", vag), (vag.size() - 48) / 16 * 28, {}});
+        };
+        for (const SignalCase& c : kSignalCases) add(SignalCaseName(c), SignalVag(c));
+        for (size_t t = 0; t < StreamTracks().size(); ++t) add("Track" + std::to_string(t), StreamTracks()[t]);
+        std::string error;
+        std::map<std::string, std::vector<int16_t>> out;
+        EXPECT_TRUE(DecodeVagsWithFfmpeg(files, error)) << error;
+        for (size_t i = 0; i < files.size(); ++i) out[names[i]] = files[i].samples;
+        return out;
+    }();
+    return decodes;
+}
+
 // ------------------------------------------------------------ the real path
 
 // The program's sound path over the real module on the sample disc: libsd,
@@ -176,7 +253,13 @@ std::vector<uint8_t> VagData(const std::vector<uint8_t>& vag)
 // stepped by hand.
 class SoundPathOverModule : public testing::Test {
 public:
-    static void SetUpTestSuite() { s_missing = ExternalVagDecoderMissing(); }
+    // ffmpeg's decodes are made here, once: its start-up is most of their
+    // time.
+    static void SetUpTestSuite()
+    {
+        s_missing = ExternalVagDecoderMissing();
+        if (s_missing.empty()) FfmpegDecodes();
+    }
     void SetUp() override
     {
         if (!s_missing.empty()) GTEST_SKIP() << s_missing;
@@ -211,51 +294,7 @@ public:
 
 std::string SoundPathOverModule::s_missing;
 
-struct SignalCase {
-    Signal signal;
-    bool loop;
-};
-
-std::string SignalCaseName(const SignalCase& c)
-{
-    return std::string(SignalName(c.signal)) + (c.loop ? "Looping" : "OneShot");
-}
-void PrintTo(const SignalCase& c, std::ostream* os) { *os << SignalCaseName(c); }
-
 class IndependentDecoder : public SoundPathOverModule, public testing::WithParamInterface<SignalCase> {};
-
-const SignalCase kSignalCases[] = {{Signal::Tone, false},  {Signal::Tone, true},  {Signal::Sweep, false},
-                                   {Signal::Sweep, true},  {Signal::Noise, false}, {Signal::Noise, true},
-                                   {Signal::Click, false}, {Signal::Click, true},  {Signal::Square, false},
-                                   {Signal::Square, true}};
-
-std::vector<uint8_t> SignalVag(const SignalCase& c)
-{
-    soundtool::VagOptions options;
-    options.loop = c.loop;
-    options.name = SignalName(c.signal);
-    return soundtool::MakeVag(MakeSignal(c.signal), kRate, options);
-}
-
-// ffmpeg's decodes of every case's VAG, by case name: one run of ffmpeg for
-// all, made when the first case asks (an empty map when it failed).
-const std::map<std::string, std::vector<int16_t>>& FfmpegDecodes()
-{
-    static const std::map<std::string, std::vector<int16_t>> decodes = [] {
-        TempDir dir("zov-adpcm-ffmpeg");
-        std::vector<SVagDecode> files;
-        for (const SignalCase& c : kSignalCases) {
-            const std::vector<uint8_t> vag = SignalVag(c);
-            files.push_back({dir.WriteFile(SignalCaseName(c) + ".vag", vag), (vag.size() - 48) / 16 * 28, {}});
-        }
-        std::string error;
-        std::map<std::string, std::vector<int16_t>> out;
-        EXPECT_TRUE(DecodeVagsWithFfmpeg(files, error)) << error;
-        for (size_t i = 0; i < files.size(); ++i) out[SignalCaseName(kSignalCases[i])] = files[i].samples;
-        return out;
-    }();
-    return decodes;
-}
 
 TEST_P(IndependentDecoder, FfmpegAndTheVoiceDifferOnlyByThePredictionRounding)
 {
@@ -347,33 +386,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, IndependentDecoder, testing::ValuesIn(kSignalC
 
 namespace {
 
-// ------------------------------------------------------------------ streams
-
-// Two tracks of a stream, each a stream-padded VAG of a signal repeated to
-// about 0.9 s: more than one and a half of a voice's 0x4000-byte halves of
-// sound memory, so that the stream's refills fall inside the signal.
-constexpr size_t kStreamSamples = 28 * 1600;
-
-std::vector<uint8_t> StreamTrack(Signal s)
-{
-    std::vector<int16_t> pcm;
-    while (pcm.size() < kStreamSamples) {
-        const std::vector<int16_t> part = MakeSignal(s);
-        pcm.insert(pcm.end(), part.begin(), part.end());
-    }
-    pcm.resize(kStreamSamples);
-    soundtool::VagOptions options;
-    options.streamPad = true;
-    options.name = SignalName(s);
-    return soundtool::MakeVag(pcm, kRate, options);
-}
-
-const std::vector<std::vector<uint8_t>>& StreamTracks()
-{
-    static const std::vector<std::vector<uint8_t>> tracks = {StreamTrack(Signal::Tone), StreamTrack(Signal::Sweep)};
-    return tracks;
-}
-
 class IndependentDecoderStream : public SoundPathOverModule, public testing::WithParamInterface<bool> {
 public:
     void TearDown() override
@@ -392,20 +404,12 @@ TEST_P(IndependentDecoderStream, EachVoicePlaysItsTrackAsTheReferenceDecodesIt)
     std::vector<uint8_t> vbx;
     std::string error;
     ASSERT_TRUE(soundtool::MakeVbx(vags, 0x800, 0, vbx, &error)) << error;
-    // ffmpeg against the reference with its rounding, once for both cases.
-    static const std::vector<SVagDecode> tracks = [&] {
-        TempDir decodes("zov-adpcm-ffmpeg");
-        std::vector<SVagDecode> files;
-        for (size_t t = 0; t < vags.size(); ++t)
-            files.push_back({decodes.WriteFile("track" + std::to_string(t) + ".vag", vags[t]),
-                             VagData(vags[t]).size() / 16 * 28,
-                             {}});
-        std::string failure;
-        EXPECT_TRUE(DecodeVagsWithFfmpeg(files, failure)) << failure;
-        return files;
-    }();
-    for (size_t t = 0; t < vags.size(); ++t)
-        EXPECT_EQ(ReferenceDecode(VagData(vags[t]), Rounding::Truncating), tracks[t].samples) << "track " << t;
+    // ffmpeg against the reference with its rounding.
+    for (size_t t = 0; t < vags.size(); ++t) {
+        const auto found = FfmpegDecodes().find("Track" + std::to_string(t));
+        ASSERT_NE(found, FfmpegDecodes().end());
+        EXPECT_EQ(ReferenceDecode(VagData(vags[t]), Rounding::Truncating), found->second) << "track " << t;
+    }
     dir.WriteFile("disc/ZOVRNM/SOUND/TWO.VBX", vbx);
     dir.WriteFile("host/SOUND/TWO.VBX", vbx);
     // Opened without starting: the preload's reads take what time they take,
@@ -426,10 +430,14 @@ TEST_P(IndependentDecoderStream, EachVoicePlaysItsTrackAsTheReferenceDecodesIt)
         ++waited;
     }
     ASSERT_EQ(ZOVAL_is_stream_ready(0), 1);
+    const uint32_t preloaded = iop::CountVoiceTransfers();
     iop::StartSoundCapture();
     ZOVAL_start_stream(0);
     ASSERT_TRUE(iop::WaitIopIdle());
     StepSound(uint32_t(kStreamSamples / 48) + 100);
+    // Refills while the voices played: at least two of each voice's halves
+    // (a transfer counts 16 parts).
+    EXPECT_GE(iop::CountVoiceTransfers() - preloaded, 2u * 2u * 16u);
     for (int32_t voice : {22, 23}) {
         SCOPED_TRACE(voice);
         const std::vector<int16_t> tap = iop::TakeVoiceTap(0, voice);
