@@ -18,8 +18,9 @@ if [ "$1" = "bench" ]; then
   [ -f /usr/include/GL/gl.h ] || need="$need libgl-dev"
   [ -e /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so ] || ls /usr/lib/*/dri/swrast_dri.so >/dev/null 2>&1 || need="$need libgl1-mesa-dri"
 fi
-# The MPEG decoder's tests compare it with ffmpeg, run as a separate
-# program; only `make test` installs it, and the build never uses it.
+# The MPEG decoder's tests and the ADPCM sound tests compare ours with
+# ffmpeg, run as a separate program; only `make test` installs it, and the
+# build never uses it.
 if [ "$1" = "test" ]; then
   command -v ffmpeg >/dev/null 2>&1 || need="$need ffmpeg"
 fi

@@ -13,28 +13,11 @@
 
 #include "platform/mpeg/LibMpeg.h"
 #include "platform/mpeg/MpegHeaders.h"
+#include "support/ExternalDecoder.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 namespace {
-
-std::filesystem::path FfmpegOnPath()
-{
-    const char *path = std::getenv("PATH");
-    std::string dirs = path == nullptr ? "" : path;
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos)
-            end = dirs.size();
-        std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / "ffmpeg";
-        std::error_code error;
-        if (end > start && std::filesystem::is_regular_file(candidate, error))
-            return candidate;
-        start = end + 1;
-    }
-    return {};
-}
 
 struct ClipCase {
     const char *name;
