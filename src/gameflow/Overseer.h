@@ -51,6 +51,10 @@ public:
     uint32_t GetClassID() const override { return kClassID; }
     bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CTask::IsKindOf(classID); }
 
+    // --- commands (OverseerCommands.cpp) ---
+    int32_t RegisterCommands(CCommandSource* source) override;
+    int32_t UnregisterCommands(CCommandSource* source) override;
+
     // --- Console and managers (looked up by name, kept once found) ---
     int32_t RunCommand(const std::string& line);
     // Called after the flow's flags change; nothing waits on it.
