@@ -176,6 +176,7 @@ public:
 
     // --- State read by the game flow and its tests ---
     uint8_t GetOverseerState() const { return mState; }
+    void SetOverseerState(uint8_t state) { mState = state; }
     uint8_t GetStepPhase() const { return mStepPhase; }
     void SetStepPhase(uint8_t phase) { mStepPhase = phase; }
     bool IsARCRunning() const { return mbARCRunning; }
