@@ -82,6 +82,7 @@ class CMetabase;
 class CMissionCondition;
 class CMissionMgrTask;
 class CMissionStats;
+class COverseer;
 class CMouseMoveCtrl;
 class CMouseRotateCtrl;
 class CPerformance;
@@ -266,6 +267,7 @@ public:
     CMetabase* GetMetabase() const { return mpMetabase; }
     CMissionMgrTask* GetMissionMgr() const { return mpMissionMgr; }
     CMissionStats* GetMissionStats() const { return mpMissionStats; }
+    COverseer* GetOverseer() const { return mpOverseer; }
     const std::string& GetAdditionalInfo() const { return mAdditionalInfo; }
     bool IsFlushCacheOnView() const { return mbFlushCacheOnView != 0; }
     bool IsGameInput() const { return mbGameInput != 0; }
@@ -347,6 +349,7 @@ private:
     CDebugText* mpDebugOut = nullptr;
     CFontManager* mpFontMgr = nullptr;
     CMissionStats* mpMissionStats = nullptr;
+    COverseer* mpOverseer = nullptr;
     CHiddenObjectManager* mpHiddenObjectMgr = nullptr;
     CZenthHostMgr* mpZenthHostMgr = nullptr;
     CShadowCtrl* mpShadowCtrl = nullptr;
