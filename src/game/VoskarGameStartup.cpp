@@ -21,6 +21,7 @@
 #include "core/ClassManager.h"
 #include "core/Log.h"
 #include "core/PlatformStartup.h"
+#include "core/ProgramArgs.h"
 #include "core/ValueList.h"
 #include "engine3d/EffectCtrl.h"
 #include "engine3d/SGGameObject.h"
@@ -483,7 +484,8 @@ int32_t CVoskarGame::EndStartup()
     mInitPulses = 0;
     std::string directory;
     GetGameDirectory(directory);
-    mpOverseer->Configure(directory, GetProgramArgs(), mpConsole);
+    // A game made without program arguments (a test's) hands none.
+    mpOverseer->Configure(directory, CProgramArgs::GetInstanceCount() > 0 ? GetProgramArgs() : nullptr, mpConsole);
     uint32_t mark = 0;
     mpScript->SetBookmark("_Baseline", mark);
     mpFontMgr->SetBookmark("_Baseline", mark);
