@@ -422,7 +422,7 @@ TEST_F(FlightgameBoot, TheSoundTailLetsTheBeepTheMusicAndTheCatalogItemsReachThe
     options.hostRoot = host.Path();
     options.environment["ZOV_SOUND_WAV"] = wav.string();
     options.environment["ZOV_SOUND_TAIL_MS"] = "1500";
-    const SProgramRun run = RunFlightgame(std::nullopt, options);
+    const SProgramRun run = RunFlightgame(std::filesystem::path(QuittingDisc()), options);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const SStereoWav sound = ReadStereoWav(wav);
     ASSERT_FALSE(sound.left.empty());
@@ -498,5 +498,5 @@ TEST_F(FlightgameBoot, TheSoundTailLetsTheBeepTheMusicAndTheCatalogItemsReachThe
 
     // Without the tail the run still ends well.
     options.environment["ZOV_SOUND_TAIL_MS"] = std::nullopt;
-    EXPECT_EQ(RunFlightgame(std::nullopt, options).exitCode, 0);
+    EXPECT_EQ(RunFlightgame(std::filesystem::path(QuittingDisc()), options).exitCode, 0);
 }
