@@ -609,6 +609,39 @@ TEST(GameBoot, TheRegistrysRendererDrawsTheComposedSampleSceneIntoTheScreenShot)
     ExpectTheComposedSampleScene(picture);
 }
 
+TEST(GameBoot, TheOverseersCurtainCoversTheStartPageOnTheFullScreenPanel)
+{
+    // On the start page the curtain is made to cover the screen; the frame
+    // drawn next is dumped.
+    const STestDiscRun run = BootTestDisc(kLastStartUpPulse + 120, 30, [](CVoskarGame& game) {
+        COverseer* overseer = game.GetOverseer();
+        std::printf("probe: overseer state %u\n", overseer ? overseer->GetOverseerState() : 0u);
+        if (!overseer || !game.GetRenderer()) return;
+        overseer->CoverScreen();
+        game.GetRenderer()->WriteScreenShot();
+        if (CTask* engine = dynamic_cast<CTask*>(game.Get3DEngine())) engine->Execute(0.0f, 0.0f);
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    ExpectInOrder(run.log, {"INFO: Loading start page", "probe: overseer state 5", "INFO: Wrote out screen shot"});
+    const auto shot = run.hostFiles.find("screen.tga");
+    ASSERT_NE(shot, run.hostFiles.end());
+    CTexture picture;
+    std::string error;
+    ASSERT_EQ(picture.ReadTga(reinterpret_cast<const uint8_t*>(shot->second.data()), shot->second.size(), error), 0)
+        << error;
+    ASSERT_EQ(picture.width, 640u);
+    ASSERT_EQ(picture.height, 448u);
+    // Black everywhere: the sample scene, the sample band and the start
+    // page's lines lie behind it.
+    uint32_t lit = 0;
+    for (uint32_t y = 0; y < picture.height; ++y)
+        for (uint32_t x = 0; x < picture.width; ++x) {
+            const SRgb p = Pixel(picture, x, y);
+            lit += p.r + p.g + p.b > 0;
+        }
+    EXPECT_EQ(lit, 0u);
+}
+
 TEST(GameBoot, TheSampleGraphLoadsThroughTheResourceManager)
 {
     const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame&) {
