@@ -631,10 +631,11 @@ TEST(GameBoot, TheOverseersCurtainCoversTheStartPageOnTheFullScreenPanel)
         << error;
     ASSERT_EQ(picture.width, 640u);
     ASSERT_EQ(picture.height, 448u);
-    // Black everywhere: the sample scene, the sample band and the start
-    // page's lines lie behind it.
+    // Black above the sample band: the sample scene and the start page's
+    // lines lie behind the curtain. (The sample page's band, at the bottom
+    // from line 408, has its widgets in front of everything.)
     uint32_t lit = 0;
-    for (uint32_t y = 0; y < picture.height; ++y)
+    for (uint32_t y = 0; y < 408; ++y)
         for (uint32_t x = 0; x < picture.width; ++x) {
             const SRgb p = Pixel(picture, x, y);
             lit += p.r + p.g + p.b > 0;
