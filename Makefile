@@ -109,9 +109,11 @@ sounds:
 	@$(SOUNDTOOL) tone $(SOUNDTMP)/line.wav --freq 550 --seconds 0.2 --amplitude 9000
 	@$(SOUNDTOOL) encode $(SOUNDTMP)/line.wav $(SOUNDTMP)/line.vbx --stream --name LINE
 
+# The game flow's own ends are normal ends: 2 after 30 s without a button on
+# the start page, 5 a quit by the player.
 run: disc
 	@cmake --build $(RELEASE) -j$(JOBS) --target flightgame
-	./$(RELEASE)/flightgame
+	./$(RELEASE)/flightgame || { status=$$?; [ $$status -eq 2 ] || [ $$status -eq 5 ] || exit $$status; }
 
 # The whole suite twice: on the Debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then on the optimised build that `make run`

@@ -53,6 +53,7 @@
 #include "media/sound/SoundManager.h"
 #include "media/sound/StreamManager.h"
 #include "gameflow/MissionStats.h"
+#include "gameflow/Overseer.h"
 #include "mission/MissionMgrTask.h"
 #include "mission/TargetSetMgr.h"
 #include "motion/BannerManager.h"
@@ -161,6 +162,8 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpMsgLoop, kSource);
     mpScript = new (std::nothrow) CScriptEngine();  // 2
     ZOV_ASSERT(NULL != mpScript, kSource);
+    mpOverseer = new (std::nothrow) COverseer();  // 3
+    ZOV_ASSERT(NULL != mpOverseer, kSource);
     mpPerformance = new (std::nothrow) CPerformance();  // 4
     ZOV_ASSERT(NULL != mpPerformance, kSource);
     CVoskar3DEngine* pVoskar3D = new (std::nothrow) CVoskar3DEngine();  // 5
@@ -364,14 +367,15 @@ void CVoskarGame::WireEvents()
 void CVoskarGame::RegisterAllCommands()
 {
     // Commands register in a fixed order: the engine, the database, the
-    // catalog manager, the template manager, the view manager, the page
-    // manager, the controller mapper, the free-move controller, the mission
+    // catalog manager, the template manager, the view manager, the
+    // overseer, the page manager, the controller mapper, the free-move controller, the mission
     // statistics, the application last.
     mp3DEngine->RegisterCommands(mpScript);
     if (CVoskarGOD* god = dynamic_cast<CVoskarGOD*>(CAbsGameObjectDB::GetGOD())) god->RegisterCommands(mpScript);
     mpCatalogMgr->RegisterCommands(mpScript);
     mpTemplMgr->RegisterCommands(mpScript);
     mpViewMgr->RegisterCommands(mpScript);
+    mpOverseer->RegisterCommands(mpScript);
     mpPageMgr->RegisterCommands(mpScript);
     mpMapper->RegisterCommands(mpScript);
     mpFreeMoveCtrl->RegisterCommands(mpScript);
@@ -383,6 +387,7 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
 {
     return {
         {"Random", mpRandom},
+        {"Overseer", static_cast<CTask*>(mpOverseer)},
         {"ViewMgr", static_cast<CZOVObject*>(mpViewMgr)},
         {"3DEngine", static_cast<CAbs3DEngine*>(mp3DEngine)},
         {"CameraMan", static_cast<CZOVObject*>(mpCameras)},
@@ -408,6 +413,8 @@ std::vector<std::pair<const char*, CZOVObject*>> CVoskarGame::PublishedNames()
         {"LowHealthMgr", mpLowHealthMgr},
         {"TargetSetMgr", mpTargetSetMgr},
         {"ZenthHostMgr", static_cast<CTask*>(mpZenthHostMgr)},
+        // The overseer as its player information, which the missions read.
+        {"MissionPlayerInfo", static_cast<CTask*>(mpOverseer)},
         {"_LightningCtrl", static_cast<CZOVObject*>(mpLightningCtrl)},
         {"_LittleLerperCtrl", static_cast<CZOVObject*>(mpLittleLerperCtrl)},
         {"_SurfaceCtrl", static_cast<CZOVObject*>(mpSurfaceCtrl)},
@@ -515,6 +522,7 @@ int32_t CVoskarGame::Initialize(uint32_t first, uint32_t second)
     // neither the focus nor a message owner is kept.
 
     // 6: the first tasks; Start orders them by the name table.
+    mTaskMgr.AddTask("Overseer", mpOverseer, 0, CTaskManager::kTaskAtEnd);
     mTaskMgr.AddTask("InitGame", this, 0, CTaskManager::kTaskAtEnd);
     mTaskMgr.AddTask("MessageLoop", mpMsgLoop, 0, CTaskManager::kTaskAtEnd);
     if (CTask* commandLineTask = dynamic_cast<CTask*>(mpCommandLine))
@@ -565,7 +573,8 @@ int32_t CVoskarGame::Initialize(uint32_t first, uint32_t second)
 int32_t CVoskarGame::Run()
 {
     const int32_t result = mTaskMgr.Run();
-    // The overseer's shut-down goes here.
+    // The game flow ends with the loop: the mission unloaded, the bins gone.
+    if (mpOverseer) mpOverseer->EndGame();
     return result;
 }
 
@@ -665,8 +674,8 @@ void CVoskarGame::Terminate()
     // 24: the names this program has, in the shut-down's order.
     if (CClassManager* manager = GetClassManager()) {
         for (const char* name : {"Director", "Scene", "DebugOut", "FontMgr", "3DEngine", "CameraMan", "Metabase", "TaskMgr", "CatalogMgr", "TemplateMgr", "TargetMgr", "WeaponsMgr", "PageMgr",
-                                 "GameClock", "AITask", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ViewMgr", "ScriptEngine", "ExplosionMgr",
-                                 "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr", "ZenthHostMgr", "HiddenObjectMgr", "_LightningCtrl", "_LittleLerperCtrl",
+                                 "GameClock", "AITask", "Config", "ProjectileCtrl", "CollisionTask", "Performance", "Random", "FilterMgr", "ViewMgr", "ScriptEngine", "Overseer", "ExplosionMgr",
+                                 "MissionMgrTask", "LevelOfDifficulty", "SaveGameVars", "CraftMgr", "ZenthHostMgr", "MissionPlayerInfo", "HiddenObjectMgr", "_LightningCtrl", "_LittleLerperCtrl",
                                  "BannerMgr"})
             manager->UnregisterObject(name);
     }
@@ -798,6 +807,8 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpMetabase);       // 37
     DeleteOwned(mpPerformance);    // 38
     DeleteOwned(mpRandom);         // 39
+    if (mpOverseer && mpScript) mpOverseer->UnregisterCommands(mpScript);
+    DeleteOwned(mpOverseer);       // 40
     DeleteOwned(mpCraftMgr);       // 41
     DeleteOwned(mpLowHealthMgr);   // 42
     DeleteOwned(mpZenthHostMgr);   // 43

@@ -82,6 +82,7 @@ class CMetabase;
 class CMissionCondition;
 class CMissionMgrTask;
 class CMissionStats;
+class COverseer;
 class CMouseMoveCtrl;
 class CMouseRotateCtrl;
 class CPerformance;
@@ -266,6 +267,7 @@ public:
     CMetabase* GetMetabase() const { return mpMetabase; }
     CMissionMgrTask* GetMissionMgr() const { return mpMissionMgr; }
     CMissionStats* GetMissionStats() const { return mpMissionStats; }
+    COverseer* GetOverseer() const { return mpOverseer; }
     const std::string& GetAdditionalInfo() const { return mAdditionalInfo; }
     bool IsFlushCacheOnView() const { return mbFlushCacheOnView != 0; }
     bool IsGameInput() const { return mbGameInput != 0; }
@@ -347,6 +349,7 @@ private:
     CDebugText* mpDebugOut = nullptr;
     CFontManager* mpFontMgr = nullptr;
     CMissionStats* mpMissionStats = nullptr;
+    COverseer* mpOverseer = nullptr;
     CHiddenObjectManager* mpHiddenObjectMgr = nullptr;
     CZenthHostMgr* mpZenthHostMgr = nullptr;
     CShadowCtrl* mpShadowCtrl = nullptr;
@@ -598,7 +601,12 @@ private:
 public:
     int32_t SetLevelOfDifficulty(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ClearMissionMgrData(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t LoadMission(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t OverloadMission(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t RunMission(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    // "LoadMission" and "RunMission": the overseer's load of the named
+    // mission, play started or not.
+    int32_t LoadMissionThroughOverseer(CValueList& args, std::string& errorText, bool run);
     int32_t RestartMission(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t FireMMgrEvent(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t EnableCondition(CValueList& args, std::string& errorText, int32_t& errorArgument);

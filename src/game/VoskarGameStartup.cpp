@@ -21,6 +21,7 @@
 #include "core/ClassManager.h"
 #include "core/Log.h"
 #include "core/PlatformStartup.h"
+#include "core/ProgramArgs.h"
 #include "core/ValueList.h"
 #include "engine3d/EffectCtrl.h"
 #include "engine3d/SGGameObject.h"
@@ -28,6 +29,7 @@
 #include "engine3d/Voskar3DEngine.h"
 #include "engine3d/WorldNode.h"
 #include "game/VoskarGame.h"
+#include "gameflow/Overseer.h"
 #include "particles/ParticleCtrl.h"
 #include "powers/ZenthHostMgr.h"
 #include "weapons/ExplosionManager.h"
@@ -146,6 +148,11 @@ int32_t CVoskarGame::InitGame()
         {112, "Initializing the page-manager controller...",
          [](CVoskarGame& g) {
              g.RegisterBuiltInObject(g.mpPageMgr, "_pagemgr", true);
+             return 0;
+         }},
+        {120, "Second stage initialization of the Overseer...",
+         [](CVoskarGame& g) {
+             g.mpOverseer->InitPresentation(1);
              return 0;
          }},
         {130, nullptr,
@@ -321,9 +328,10 @@ int32_t CVoskarGame::InitGame()
         {430, "Shutting down the game initialization task...", [](CVoskarGame& g) { return g.EndStartup(); }},
     };
 
-    // Without a loading page every pulse counts; the page's flag and its
-    // gauge come with the overseer.
+    // While the splash page is still opening the frame is not counted.
+    if (!mpOverseer->GetLoadingPageFlag()) return 0;
     ++mInitPulses;
+    mpOverseer->SetLoadingGaugeValue(static_cast<float>(static_cast<int32_t>(mInitPulses) - 120) / 310.0f);
     for (const SStage& stage : kStages) {
         if (stage.count != mInitPulses) continue;
         if (stage.line) LogString(stage.line, kLogInfo);
@@ -380,7 +388,7 @@ int32_t CVoskarGame::StartInputManager()
     }
     mInputTask.SetInputManager(&mInputMgr);
     AddStageTask(mTaskMgr, "Input", &mInputTask);
-    // The overseer's input redirector is created here once it exists.
+    mpOverseer->CreateInputRedirectors();
     return 0;
 }
 
@@ -474,7 +482,10 @@ int32_t CVoskarGame::EndStartup()
 {
     mTaskMgr.RemoveTask(static_cast<CTask*>(this));
     mInitPulses = 0;
-    // The overseer configures itself here once it exists.
+    std::string directory;
+    GetGameDirectory(directory);
+    // A game made without program arguments (a test's) hands none.
+    mpOverseer->Configure(directory, CProgramArgs::GetInstanceCount() > 0 ? GetProgramArgs() : nullptr, mpConsole);
     uint32_t mark = 0;
     mpScript->SetBookmark("_Baseline", mark);
     mpFontMgr->SetBookmark("_Baseline", mark);

@@ -1,11 +1,12 @@
 // The game-flow folder's registration objects (see ClassRegistration.h):
 // the Game ARC generator, then the campaign statistics, then the card icon's
-// generator.
+// generator, then the overseer.
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "gameflow/GameARC.h"
 #include "gameflow/Icon.h"
 #include "gameflow/MissionStats.h"
+#include "gameflow/Overseer.h"
 
 void EnlistGameflowClasses()
 {
@@ -16,4 +17,5 @@ void EnlistGameflowClasses()
     static CStdObjectFactory<CIconGenerator, CIconGenerator::kClassID> iconGenerator("CIconGenerator",
                                                                                      "CResourceGenerator");
     static CFactoryCategoryTag iconGeneratorCategory(iconGenerator, "Resource");
+    static CStdObjectFactory<COverseer, COverseer::kClassID> overseer("COverseer", "CTask");
 }

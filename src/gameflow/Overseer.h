@@ -4,9 +4,8 @@
 // overseer's state and the small operations the game flow, the end
 // sequences and the menus share (console lines, cached managers, the
 // per-player controller-map stacks, the curtain, vibration, cameras and pad
-// removal). The per-frame driver, the start states, the remaining event
-// handlers and the command table are not built yet, so the class stays
-// abstract until they are.
+// removal), with the per-frame driver that runs the start-up states
+// (splash, intro, start page) and the game flow.
 #include <cstdint>
 #include <list>
 #include <string>
@@ -16,6 +15,7 @@
 #include "core/PS2Timer.h"
 #include "core/Task.h"
 #include "gameflow/MissionPlayerInfo.h"
+#include "core/ValueList.h"
 #include "input/InputEvent.h"
 // mission loading: the loading gauge's two notices
 #include "storage/FilterManager.h"
@@ -26,6 +26,11 @@ class C3DSoundManager;
 class CAbs3DEngine;
 class CCommandSource;
 class CCatalogManager;
+class CConsole;
+class CProgramArgs;
+struct CCreditsEvent;
+struct CLetterboxEvent;
+struct CRenderFrameEvent;
 class CControllerMapper;
 class CGameARC;
 class CGameObject;
@@ -41,9 +46,15 @@ class CValueList;
 
 class COverseer : public CTask,
                   public CImplementsCommands,
+                  public CEventSink<CMouseEvent>,
+                  public CEventSink<CJoystickEvent>,
                   public CEventSink<CJoystickStatusEvent>,
+                  public CEventSink<CButtonEvent>,
+                  public CEventSink<CRenderFrameEvent>,
                   public CEventSink<CParseTreeNodeEvent>,
+                  public CEventSink<CLetterboxEvent>,
                   public CEventSink<CResourceEvent>,
+                  public CEventSink<CCreditsEvent>,
                   public CMissionPlayerInfo {
 public:
     static constexpr uint32_t kClassID = 22004;
@@ -60,6 +71,61 @@ public:
 
     uint32_t GetClassID() const override { return kClassID; }
     bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CTask::IsKindOf(classID); }
+
+    // --- task ---
+    // The set-up the start-up calls: the text catalog and the curtain, and
+    // with 1 the splash page with its gauge, behind the opening curtain.
+    void InitPresentation(uint8_t showSplash);
+    // Takes over the game once the start-up is done: maps, fields of view,
+    // the console's page, the demo-disc values and the game flow's ARC.
+    void Configure(const std::string& gameDirectory, CProgramArgs* args, CConsole* console);
+    void SetLoadingGaugeValue(float fraction);
+    // The start-up counts its frames only while this is true.
+    bool GetLoadingPageFlag() const;
+    int32_t Init(CTaskManager* taskManager) override;
+    int32_t Execute(float realMs, float gameMs) override;
+    int32_t Shutdown() override;
+
+    bool HandleEvent(CMouseEvent& event, CEventSink<CMouseEvent>::SourceType* source) override;
+    bool HandleEvent(CJoystickEvent& event, CEventSink<CJoystickEvent>::SourceType* source) override;
+    bool HandleEvent(CButtonEvent& event, CEventSink<CButtonEvent>::SourceType* source) override;
+    bool HandleEvent(CRenderFrameEvent& event, CEventSink<CRenderFrameEvent>::SourceType* source) override;
+    bool HandleEvent(CLetterboxEvent& event, CEventSink<CLetterboxEvent>::SourceType* source) override;
+    bool HandleEvent(CCreditsEvent& event, CEventSink<CCreditsEvent>::SourceType* source) override;
+    virtual bool HandleMouseEvent(CMouseEvent& event);
+    virtual bool HandleJoystickEvent(CJoystickEvent& event);
+    virtual bool HandleButtonEvent(CButtonEvent& event);
+    virtual bool HandleRenderFrameEvent(CRenderFrameEvent& event);
+    virtual bool HandleLetterboxEvent(CLetterboxEvent& event);
+    virtual bool HandleCreditsEvent(CCreditsEvent& event);
+
+    // --- task: screens ---
+    int32_t RaiseMainUserInterface();
+    // 1 while no user-interface object is installed.
+    int32_t RaiseUserInterface(bool reload);
+    int32_t ReturnToUserInterface();
+    bool IsUserInterfaceMissing() const { return mpUserInterface == nullptr; }
+    // The demo disc's inactivity watch on the start page and in play.
+    void StartDemoTimer();
+    void StopDemoTimer();
+    int32_t StartDemoPlayback();
+    void EndDemoPlayback();
+    void ShowEndSplash();
+    // Ends the game once with the code for the launcher (0 to 5).
+    void QuitGame(int32_t exitCode);
+
+    // --- task: state read by the start-up and the tests ---
+    CGameObject* GetSplashPage() const { return mpSplashPage; }
+    CGameObject* GetStartPage() const { return mpStartPage; }
+    bool IsAttractMode() const { return mbAttractMode; }
+    bool IsInactivityWatchOn() const { return mbInactivityWatch; }
+    bool IsInactivityWatchRunning() const { return mbInactivityWatchRunning; }
+    bool IsQuitting() const { return mbQuitting; }
+    bool IsDemoEndShown() const { return mbDemoEndShown; }
+    float GetInactivityTimeoutMs() const { return mInactivityTimeoutMs; }
+    float GetTotalTimeoutMs() const { return mTotalTimeoutMs; }
+    const std::string& GetGameDirectory() const { return mGameDirectory; }
+    CConsole* GetConsole() const { return mpConsole; }
 
     // --- Console and managers (looked up by name, kept once found) ---
     int32_t RunCommand(const std::string& line);
@@ -209,6 +275,7 @@ public:
 
     // --- State read by the game flow and its tests ---
     uint8_t GetOverseerState() const { return mState; }
+    void SetOverseerState(uint8_t state) { mState = state; }
     uint8_t GetStepPhase() const { return mStepPhase; }
     void SetStepPhase(uint8_t phase) { mStepPhase = phase; }
     bool IsARCRunning() const { return mbARCRunning; }
@@ -228,6 +295,18 @@ public:
     void SetARC(CGameARC* arc, uint32_t stepIndex) { mpARC = arc; mStepIndex = stepIndex; }
 
 protected:
+    // --- task ---
+    // States 0 to 8: splash, intro, start page, and the way into the game flow.
+    void RunStartStates();
+    // State 9: menu maps after their delay, and the trigger after no-input.
+    void TickMenus();
+    void TickUserInterface(float realMs, float gameMs);
+    // Draws one frame at once (the engine's frame with no time passing).
+    void RenderFrameNow();
+    // The game-object database's object of that name, or none.
+    static CGameObject* FindObject(const std::string& name);
+    static void DestroyObject(const std::string& name);
+
     // Pops player 1's stack to a depth and, when that succeeds in a
     // two-player game, player 2's.
     int32_t PopBothToDepth(uint32_t depth);
@@ -367,4 +446,16 @@ protected:
     bool mbDemoEndShown = false;
     bool mbDemoMissionRunning = false;
     bool mbSplashShown = false;
+
+    // --- task ---
+    CConsole* mpConsole = nullptr;
+    CGameObject* mpSplashPage = nullptr;
+    CGameObject* mpSplashGauge = nullptr;
+    CGameObject* mpStartPage = nullptr;
+    // The installed front-end interface; none is ever installed here.
+    CZOVObject* mpUserInterface = nullptr;
+    // What the interface hands back when it lowers.
+    CValueList mUIReturnArgs;
+    // Frames since select and start were last checked.
+    uint32_t mButtonCheckFrames = 0;
 };

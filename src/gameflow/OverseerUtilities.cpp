@@ -215,12 +215,6 @@ namespace {
 // The spin view the pause menu and the end sequences switch to.
 constexpr uint8_t kSpinViewKind = 6;
 
-CGameObject* FindGameObject(const std::string& name)
-{
-    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
-    return database ? database->FindObjectByName(name) : nullptr;
-}
-
 }  // namespace
 
 int32_t COverseer::NextRandom()
@@ -244,9 +238,9 @@ void COverseer::StartPauseSpinViews()
 {
     CViewManager* views = FindNamedObject<CViewManager>("ViewMgr");
     if (!views) return;
-    CGameObject* spins[2] = {FindGameObject("_orbitspin"), FindGameObject("_orbitspin2")};
+    CGameObject* spins[2] = {FindObject("_orbitspin"), FindObject("_orbitspin2")};
     for (uint32_t player = 0; player < 2; ++player) {
-        if (player == 1 && (GetNumPlayers() < 2 || !FindGameObject("_player2"))) break;
+        if (player == 1 && (GetNumPlayers() < 2 || !FindObject("_player2"))) break;
         if (!views->GetViewItem(player, false)) continue;
         mSavedViewKinds[player] = views->GetCurrentView(player);
         if (spins[player]) SetOrbitAngles(spins[player], 35, -5);
@@ -285,9 +279,9 @@ void COverseer::StartSafeActorOrbit()
     }
     if (actors.empty()) return;
     const std::string& name = actors[static_cast<size_t>(NextRandom()) % actors.size()];
-    CGameObject* actor = FindGameObject(name);
+    CGameObject* actor = FindObject(name);
     if (!actor) return;
-    if (CGameObject* orbit = FindGameObject("_orbitspin")) SetOrbitAngles(orbit, 25, 5);
+    if (CGameObject* orbit = FindObject("_orbitspin")) SetOrbitAngles(orbit, 25, 5);
     RunCommand("ctrl+ _orbitspin, _external, focus, " + name);
     if (actor->IsHidden()) RunCommand("set _orbitspin.radius = 100.0");
 }

@@ -111,11 +111,23 @@ float CLetterbox::ViewportHeight() const
     return viewport ? static_cast<float>(viewport->height) : 0.0f;
 }
 
+void CLetterbox::AttachToOverlay()
+{
+    CAbs3DEngine* engine = FindNamedObject<CAbs3DEngine>("3DEngine");
+    if (!engine || !mpModelNode) return;
+    // A full-screen cover hangs over the full-screen panel, whose overlay is
+    // drawn after the main viewport's: the pages shown there stay behind it.
+    CSGNode* root = engine->GetPanelOverlayRoot(mbFullscreen ? CAbs3DEngine::kFullScreenPanel : 0);
+    if (!root) root = engine->GetMainOverlayRoot();
+    if (!root || mpModelNode->GetParent() == root) return;
+    root->AddChild(mpModelNode);
+}
+
 void CLetterbox::BuildGeometry()
 {
     CAbs3DEngine* engine = FindNamedObject<CAbs3DEngine>("3DEngine");
     if (engine) {
-        if (CSGNode* root = engine->GetMainOverlayRoot()) root->AddChild(mpModelNode);
+        AttachToOverlay();
         if (CViewport* viewport = engine->GetMainViewport()) {
             mScreenWidth = static_cast<float>(viewport->width);
             mScreenHeight = static_cast<float>(viewport->height);
@@ -349,7 +361,12 @@ uint8_t CLetterbox::SetBuiltinProperty(const std::string& name, const CValue& va
     } else if (name == "depth") {
         SetDepth(value.AsFloat());
     } else if (name == "fullscreen") {
-        mbFullscreen = value.AsBool();
+        const bool fullscreen = value.AsBool();
+        if (fullscreen != mbFullscreen) {
+            mbFullscreen = fullscreen;
+            AttachToOverlay();
+            UpdateGeometry();
+        }
     } else if (name == "usecputime") {
         mbUseCpuTime = value.AsBool();
     } else {

@@ -2,8 +2,9 @@
 // The cinematic letterbox: two black bars, at the top and the bottom of the
 // main viewport, that slide in and out at a given rate; in full-screen mode
 // one quad over the whole screen whose opacity follows the same transition
-// (a fade to a colour). It draws in the main viewport's first overlay scene,
-// in screen pixels, and tells its sinks when a transition begins (at once)
+// (a fade to a colour). It draws in the main viewport's first overlay scene
+// (a full-screen one in the full-screen panel's, over the pages there), in
+// screen pixels, and tells its sinks when a transition begins (at once)
 // and ends (at the start of the update after it was reached). Lengths are in
 // screen pixels except "size", given in units of a 448-line screen. Without
 // "3DEngine" or "ResMgr" it is made without its overlay node or material
@@ -95,6 +96,9 @@ public:
 
 private:
     void BuildGeometry();
+    // Hangs the node under the main viewport's overlay, or in full-screen
+    // mode under the full-screen panel's.
+    void AttachToOverlay();
     void UpdateGeometry();
     void Send(uint8_t kind);
     // The end an interrupted transition reports: 0 when none ran.

@@ -17,6 +17,7 @@
 #include "collision/ProceduralSphere.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
+#include "core/PS2Console.h"
 #include "core/TaskManager.h"
 #include "core/ValueList.h"
 #include "craft/Craft.h"
@@ -27,6 +28,7 @@
 #include "engine3d/Voskar3DEngine.h"
 #include "gl/GL.h"
 #include "game/VoskarGame.h"
+#include "gameflow/Overseer.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
 #include "god/Camera.h"
@@ -193,9 +195,17 @@ void ExpectTheComposedSampleScene(const CTexture& picture)
 
 }  // namespace
 
-TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
+TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndReachesTheStartPage)
 {
-    const STestDiscRun run = BootTestDisc();
+    // Two seconds after the start-up the splash's curtain has closed and
+    // opened again on the start page.
+    const STestDiscRun run = BootTestDisc(kLastStartUpPulse + 120, 30, [](CVoskarGame& game) {
+        const COverseer* overseer = game.GetOverseer();
+        std::printf("probe: overseer state %u\n", overseer ? overseer->GetOverseerState() : 0u);
+        std::printf("probe: start page %s\n", overseer && overseer->GetStartPage() ? "shown" : "missing");
+        const CPS2Console* console = game.GetPlatformConsole();
+        std::printf("probe: console page %s\n", console && console->GetDebugScreenHandle() ? "created" : "missing");
+    });
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0) << run.log;
     ExpectInOrder(run.log, {"Loading resource pakfile \"base.pak\"", "INFO: Starting input manager...",
@@ -210,6 +220,8 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO: Initializing the frame controllers tasks...",
                             "INFO: Initializing active object controller ...",
                             "INFO: Initializing the page-manager controller...",
+                            "INFO: Second stage initialization of the Overseer...",
+                            "INFO: Page \"OSDemoSplash.page\" successfully loaded on panel #3.",
                             "INFO: Initializing the metabase...",
                             "INFO: Loading default class scripts...",
                             "INFO: Scheduling collision-detection task...",
@@ -260,6 +272,11 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndEndsWithZero)
                             "INFO: Playing sample \"beep.vbx\" (PlayID = 1) ...",
                             "INFO: Stream \"music\" playing. Channel:0 Loop:false",
                             "INFO: \"RunScript\" command successfully executed script file \"autoexec.con\"",
+                            "INFO: Shutting down the game initialization task...",
+                            "INFO: Calling demo start", "INFO: Done calling demo start",
+                            "INFO: In pre-start screen", "INFO: Loading start page",
+                            "INFO: Page \"OSStart.page\" successfully loaded on panel #3.",
+                            "probe: overseer state 5", "probe: start page shown", "probe: console page created",
                             "INFO: Sound managers destroyed.", "INFO: Streaming manager destroyed."});
     EXPECT_EQ(ErrorLines(run.log), "") << run.log;
     EXPECT_EQ(LinesStartingWith(run.log, "WARN:"), "") << run.log;
@@ -590,6 +607,40 @@ TEST(GameBoot, TheRegistrysRendererDrawsTheComposedSampleSceneIntoTheScreenShot)
     ASSERT_EQ(picture.width, 640u);
     ASSERT_EQ(picture.height, 448u);
     ExpectTheComposedSampleScene(picture);
+}
+
+TEST(GameBoot, TheOverseersCurtainCoversTheStartPageOnTheFullScreenPanel)
+{
+    // On the start page the curtain is made to cover the screen; the frame
+    // drawn next is dumped.
+    const STestDiscRun run = BootTestDisc(kLastStartUpPulse + 120, 30, [](CVoskarGame& game) {
+        COverseer* overseer = game.GetOverseer();
+        std::printf("probe: overseer state %u\n", overseer ? overseer->GetOverseerState() : 0u);
+        if (!overseer || !game.GetRenderer()) return;
+        overseer->CoverScreen();
+        game.GetRenderer()->WriteScreenShot();
+        if (CTask* engine = dynamic_cast<CTask*>(game.Get3DEngine())) engine->Execute(0.0f, 0.0f);
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    ExpectInOrder(run.log, {"INFO: Loading start page", "probe: overseer state 5", "INFO: Wrote out screen shot"});
+    const auto shot = run.hostFiles.find("screen.tga");
+    ASSERT_NE(shot, run.hostFiles.end());
+    CTexture picture;
+    std::string error;
+    ASSERT_EQ(picture.ReadTga(reinterpret_cast<const uint8_t*>(shot->second.data()), shot->second.size(), error), 0)
+        << error;
+    ASSERT_EQ(picture.width, 640u);
+    ASSERT_EQ(picture.height, 448u);
+    // Black above the sample band: the sample scene and the start page's
+    // lines lie behind the curtain. (The sample page's band, at the bottom
+    // from line 408, has its widgets in front of everything.)
+    uint32_t lit = 0;
+    for (uint32_t y = 0; y < 408; ++y)
+        for (uint32_t x = 0; x < picture.width; ++x) {
+            const SRgb p = Pixel(picture, x, y);
+            lit += p.r + p.g + p.b > 0;
+        }
+    EXPECT_EQ(lit, 0u);
 }
 
 TEST(GameBoot, TheSampleGraphLoadsThroughTheResourceManager)

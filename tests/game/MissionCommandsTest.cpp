@@ -10,6 +10,7 @@
 #include "core/CommandSource.h"
 #include "core/Log.h"
 #include "game/GameCommandFixture.h"
+#include "gameflow/Overseer.h"
 #include "god/GameObjectClass.h"
 #include "mission/MissionAction.h"
 #include "mission/MissionMgrTask.h"
@@ -33,6 +34,8 @@ protected:
         ASSERT_NE(manager, nullptr);
         // As the staged start-up publishes it.
         GetClassManager()->RegisterObject("LevelOfDifficulty", static_cast<CTask*>(manager));
+        // The overseer's player information joins where a case asks for it.
+        GetClassManager()->UnregisterObject("MissionPlayerInfo");
         log = std::make_unique<CLogRecorder>();
     }
     void TearDown() override
@@ -92,14 +95,15 @@ protected:
     }
     void RegisterPlayers(uint8_t count, bool bonus = false, bool training = false)
     {
-        players.SetNumPlayers(count);
-        players.SetBonusMission(bonus);
-        players.SetTrainingMission(training);
-        GetClassManager()->RegisterObject("MissionPlayerInfo", &players);
+        // The game's overseer, as the application publishes it.
+        COverseer* overseer = game->GetOverseer();
+        overseer->SetNumPlayers(count);
+        overseer->SetBonusMission(bonus);
+        overseer->SetTrainingMission(training);
+        GetClassManager()->RegisterObject("MissionPlayerInfo", static_cast<CTask*>(overseer));
     }
 
     CMissionMgrTask* manager = nullptr;
-    CTestMissionPlayerInfo players;
     std::vector<std::string> journal;
     // Installed after the console, which takes the log when it is made.
     std::unique_ptr<CLogRecorder> log;
@@ -124,7 +128,7 @@ TEST_P(SetLevelOfDifficulty, SetsThePlayerCountAndTheDifficultyName)
     const DifficultyCase& c = GetParam();
     RegisterPlayers(c.playersBefore);
     EXPECT_EQ(Line(c.line), 0);
-    EXPECT_EQ(players.GetNumPlayers(), c.playersAfter);
+    EXPECT_EQ(game->GetOverseer()->GetNumPlayers(), c.playersAfter);
     EXPECT_EQ(manager->GetLevelOfDifficulty(), c.difficulty);
     EXPECT_TRUE(log->Has(kLogInfo, std::string("Mission mgr level of difficulty set to be ") + c.logged + "."));
 }
@@ -158,8 +162,21 @@ TEST_F(MissionCommands, OnlyTheListedRowsAnswerAWrongArgumentCount)
                              "MakeBonusMissionToggleable b", "ToggleBonusMission", "timer+", "showconds 1, 1, 1",
                              "AddReplacementConScripts CActor", "enablecond", "eventfire"})
         EXPECT_EQ(Line(line), 0) << line;
-    EXPECT_EQ(Line("LoadMission m1"), kCommandUnimplemented);
-    EXPECT_EQ(Line("RunMission m1"), kCommandUnimplemented);
+    EXPECT_EQ(Line("LoadMission a, b"), kCommandWrongArgumentCount);
+    EXPECT_EQ(Line("RunM a, b"), kCommandWrongArgumentCount);
+    EXPECT_EQ(Line("LoadMission"), 0);
+    EXPECT_EQ(Line("RunMission"), 0);
+}
+
+// The two rows are the overseer's mission load: a mission the packs lack is
+// the load's failure, not the table's "not implemented".
+TEST_F(MissionCommands, LoadAndRunMissionGoThroughTheOverseersLoad)
+{
+    for (const char* line : {"LoadMission nosuchmission.wrl", "RunM nosuchmission.wrl"}) {
+        const int32_t answer = Line(line);
+        EXPECT_NE(answer, 0) << line;
+        EXPECT_NE(answer, kCommandUnimplemented) << line;
+    }
 }
 
 struct AnswerCase {

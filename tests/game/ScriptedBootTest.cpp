@@ -248,6 +248,7 @@ TEST_F(ScriptedBoot, AnEmptySoundItemIsNamedWithItsPackOnce)
 {
     SampleDiscCopy disc(dir / "disc");
     disc.SetPackItem("sound\\ui_select_button.vbx", "");
+    disc.AddAutoExecLines("");
     const SProgramRun run = disc.Run();
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ErrorLines(run.err),

@@ -19,6 +19,7 @@
 #include "mission/MissionMgrTask.h"
 #include "mission/TargetSetMgr.h"
 #include "game/VoskarGame.h"
+#include "gameflow/Overseer.h"
 #include "motion/ViewManager.h"
 #include "gameflow/MissionStats.h"
 #include "fonttool/FontTool.h"
@@ -217,7 +218,7 @@ protected:
         WritePack("base.pak", {{"AutoExec.con", autoexec},
                                {"drive.con", "ShowVersion\n"},
                                {"broken.con", "ShowVersion\nnope 2\nShowVersion\n"},
-                               {"unbuilt.con", "LoadMission m01\n"},
+                               {"unbuilt.con", "StopVideo\n"},
                                {"count.con", "ShowVersion\nSetMaxTargetDistance\n"},
                                {"refused.con", "SetMaxTargetDistance nan\n"},
                                {"nested.con", "RunScript unbuilt.con\n"},
@@ -265,6 +266,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
     CTaskManager* tasks = &game->GetTaskManager();
     const std::vector<std::pair<const char*, CZOVObject*>> names = {
         {"Random", Named("Random")},
+        {"Overseer", static_cast<CTask*>(game->GetOverseer())},
         {"ViewMgr", static_cast<CZOVObject*>(game->GetViewManager())},
         {"3DEngine", static_cast<CAbs3DEngine*>(game->Get3DEngine())},
         {"CameraMan", static_cast<CZOVObject*>(game->GetCameraMan())},
@@ -290,6 +292,7 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         {"LowHealthMgr", game->GetLowHealthManager()},
         {"TargetSetMgr", game->GetTargetSetManager()},
         {"ZenthHostMgr", static_cast<CTask*>(game->GetZenthHostManager())},
+        {"MissionPlayerInfo", static_cast<CTask*>(game->GetOverseer())},
         {"_LightningCtrl", static_cast<CZOVObject*>(game->GetLightningCtrl())},
         {"_LittleLerperCtrl", static_cast<CZOVObject*>(game->GetLittleLerperCtrl())},
         {"_SurfaceCtrl", static_cast<CZOVObject*>(game->GetSurfaceCtrl())},
@@ -307,6 +310,10 @@ TEST_F(VoskarGameTest, ConstructionBuildsWiresAndNamesEverythingAndStartsNothing
         expected.push_back(object);
     }
     EXPECT_NE(dynamic_cast<CRandom*>(Named("Random")), nullptr);
+    // The overseer is also the missions' player information.
+    EXPECT_EQ(Named("MissionPlayerInfo"), Named("Overseer"));
+    EXPECT_EQ(FindNamedObject<CMissionPlayerInfo>("MissionPlayerInfo"),
+              static_cast<CMissionPlayerInfo*>(game->GetOverseer()));
     EXPECT_NE(dynamic_cast<CPerformance*>(Named("Performance")), nullptr);
     // "Random" first; "Config" and "GOD" register themselves when made.
     expected.insert(expected.begin() + 1, {Named("Config"), Named("GOD")});
@@ -944,7 +951,7 @@ TEST_F(VoskarGameTest, InitialisationWithoutKeysKeepsTheDefaultsAndAddsTheFirstT
     std::vector<std::string> tasks;
     game->GetTaskManager().GetTaskNames(tasks);
     std::sort(tasks.begin(), tasks.end());  // started in the order of the name table
-    EXPECT_EQ(tasks, (std::vector<std::string>{"commline", "console", "initgame", "messageloop"}));
+    EXPECT_EQ(tasks, (std::vector<std::string>{"commline", "console", "initgame", "messageloop", "overseer"}));
     ASSERT_NE(Named("ResMgr"), nullptr);
     EXPECT_NE(Object("_templates"), nullptr);  // the template manager has started
     ASSERT_NE(game->GetScene(), nullptr);

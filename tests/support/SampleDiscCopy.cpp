@@ -129,7 +129,9 @@ void SampleDiscCopy::AddAutoExecLines(const std::string& lines, bool keepQuit)
     }
     std::string changed;
     if (quit == std::string::npos) {
-        changed = script + (script.back() == '\n' ? "" : "\n") + added;
+        // The sample script leaves the game to the game flow: a run that
+        // must end after the start-up quits after the lines.
+        changed = script + (script.back() == '\n' ? "" : "\n") + added + (keepQuit ? "Quit\n" : "");
     } else {
         const size_t after = std::min(script.find('\n', quit), script.size());
         changed = script.substr(0, quit) + added + (keepQuit ? script.substr(quit, after - quit) + "\n" : "") +

@@ -55,8 +55,10 @@ public:
     // that name. A test fails when the pack cannot be read or written.
     void SetPackItem(const std::string& item, const std::string& bytes, const std::string& pack = "BASE.PAK");
     // Adds lines (each ended by a newline or not) to the base pack's
-    // "AutoExec.con" where its final "Quit" stands; the "Quit" follows them
-    // again unless keepQuit is false (a mission that quits by itself later).
+    // "AutoExec.con" where its final "Quit" stands, or at its end; a "Quit"
+    // follows them unless keepQuit is false (a mission that quits by itself
+    // later, or a run left to the game flow). AddAutoExecLines("") makes a
+    // run end right after the start-up.
     void AddAutoExecLines(const std::string& lines, bool keepQuit = true);
     // Writes a file under the disc root ('/' separated), replacing it.
     void WriteDiscFile(const std::string& relative, const std::string& bytes);

@@ -1,5 +1,6 @@
 #include "support/TestDisc.h"
 
+#include <algorithm>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,7 +22,8 @@
 
 namespace {
 
-// Ends the main loop once the start-up has counted the given pulses.
+// Ends the main loop once the start-up has counted the given pulses, or
+// that many less its last stage's count frames after it.
 class CStopAtPulse : public CEventSink<CFramePulseEvent> {
 public:
     CStopAtPulse(CVoskarGame& game, uint32_t pulse, const std::function<void(CVoskarGame&)>& probe)
@@ -35,7 +37,14 @@ public:
     }
     bool HandleEvent(CFramePulseEvent&, CFramePulseEventSource*) override
     {
-        if (mGame.GetInitPulses() < mPulse) return true;
+        // The start-up counts to its last stage and stops counting; the
+        // frames after it go on from there.
+        const uint32_t counted = mGame.GetInitPulses();
+        if (counted > 0)
+            mPulsesSeen = std::max(mPulsesSeen, counted);
+        else if (mPulsesSeen > 0)
+            mPulsesSeen = std::max(mPulsesSeen + 1, kLastStartUpPulse);
+        if (mPulsesSeen < mPulse) return true;
         if (mProbe) {
             mProbe(mGame);
             mProbe = nullptr;
@@ -48,6 +57,7 @@ private:
     CVoskarGame& mGame;
     uint32_t mPulse;
     std::function<void(CVoskarGame&)> mProbe;
+    uint32_t mPulsesSeen = 0;
 };
 
 [[noreturn]] void RunChild(int output, const std::filesystem::path& hostRoot, uint32_t stopAtPulse,

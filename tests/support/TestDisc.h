@@ -21,6 +21,10 @@ struct STestDiscRun {
     std::map<std::string, std::string> hostFiles;
 };
 
+// The start-up's last stage; a stop pulse past it counts the frames after
+// the start-up on from it (kLastStartUpPulse + 10: the tenth frame after).
+constexpr uint32_t kLastStartUpPulse = 430;
+
 // stopAtPulse 0: run until the game ends by itself. A probe runs in the
 // child once, at the end of the frame that reached stopAtPulse (before the
 // shut-down); what it prints joins the log.

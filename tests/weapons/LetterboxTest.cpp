@@ -194,6 +194,18 @@ TEST_F(Letterbox, FullscreenCoversTheScreenAndFadesIn)
     EXPECT_TRUE(sub->HasVertexAlpha());
 }
 
+TEST_F(Letterbox, FullscreenHangsOverTheFullScreenPanelSoItsPagesStayBehind)
+{
+    CSGNode* node = box->GetNode();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetParent(), engine->GetPanelOverlayRoot(0));
+    ASSERT_EQ(box->SetProperty("fullscreen", CValue(true)), 0);
+    EXPECT_EQ(node->GetParent(), engine->GetPanelOverlayRoot(CAbs3DEngine::kFullScreenPanel));
+    EXPECT_NE(engine->GetPanelOverlayRoot(CAbs3DEngine::kFullScreenPanel), engine->GetPanelOverlayRoot(0));
+    ASSERT_EQ(box->SetProperty("fullscreen", CValue(false)), 0);
+    EXPECT_EQ(node->GetParent(), engine->GetPanelOverlayRoot(0));
+}
+
 TEST_F(Letterbox, HiddenKeepsItsBarsWhileItsEventAndTimerRun)
 {
     Call("Activate");

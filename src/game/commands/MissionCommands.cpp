@@ -15,6 +15,7 @@
 #include "core/Utilities.h"
 #include "core/ValueList.h"
 #include "game/VoskarGame.h"
+#include "gameflow/Overseer.h"
 #include "gameflow/MissionPlayerInfo.h"
 #include "gameflow/MissionStats.h"
 #include "mission/MissionCondition.h"
@@ -123,6 +124,28 @@ int32_t CVoskarGame::ClearMissionMgrData(CValueList&, std::string&, int32_t&)
     manager->SetCurrentMissionName(std::string());
     Log(kLogInfo, "Mission manager cleared.");
     return 0;
+}
+
+int32_t CVoskarGame::LoadMissionThroughOverseer(CValueList& args, std::string& errorText, bool run)
+{
+    if (args.GetCount() >= 2) return kCommandWrongArgumentCount;
+    if (args.GetCount() == 0) {
+        Log(kLogError, "You must specify a mission resource on this platform.");
+        return 0;
+    }
+    if (!mpOverseer) return 1;
+    if (run) mpOverseer->FinishARCFile();
+    return mpOverseer->LoadMission(NormalizedKey(ArgText(args, 0)), errorText, run);
+}
+
+int32_t CVoskarGame::LoadMission(CValueList& args, std::string& errorText, int32_t&)
+{
+    return LoadMissionThroughOverseer(args, errorText, false);
+}
+
+int32_t CVoskarGame::RunMission(CValueList& args, std::string& errorText, int32_t&)
+{
+    return LoadMissionThroughOverseer(args, errorText, true);
 }
 
 int32_t CVoskarGame::OverloadMission(CValueList& args, std::string& errorText, int32_t&)

@@ -33,6 +33,20 @@ protected:
     TempDir dir{"zov-flightgame"};
     TempDir host{"zov-flightgame-host"};
     TempDir cards{"zov-flightgame-cards"};
+    TempDir discs{"zov-flightgame-discs"};
+
+    // The sample disc whose start-up script ends with "Quit": a run that
+    // ends right after the start-up instead of going on to the game flow.
+    std::string QuittingDisc()
+    {
+        const std::filesystem::path root = discs.Path() / "quitting";
+        if (!std::filesystem::exists(root)) {
+            SampleDiscCopy disc(root);
+            disc.AddAutoExecLines("");
+            disc.WriteIndex();
+        }
+        return root.string();
+    }
 
     SProgramRun Boot(const std::optional<std::string>& discRoot, const std::vector<std::string>& args = {},
                      bool trace = false, const std::map<std::string, std::optional<std::string>>& settings = {})
@@ -80,9 +94,9 @@ protected:
 
 }  // namespace
 
-TEST_F(FlightgameBoot, BootsTheSampleDiscFromAnyDirectoryWithoutSettings)
+TEST_F(FlightgameBoot, BootsTheSampleDiscFromAnyDirectory)
 {
-    const SProgramRun run = Boot(std::nullopt);
+    const SProgramRun run = Boot(QuittingDisc());
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(ErrorLines(run.err), "") << run.err;
@@ -98,7 +112,7 @@ TEST_F(FlightgameBoot, BootsTheSampleDiscFromAnyDirectoryWithoutSettings)
 
 TEST_F(FlightgameBoot, TheSampleDiscSetsUpTheCardOnceAndLeavesItsSavesAfterwards)
 {
-    const SProgramRun first = Boot(kSampleDisc.string());
+    const SProgramRun first = Boot(QuittingDisc());
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_EQ(first.err, "");
     std::vector<std::string> expected{"BASLUS-47719"};
@@ -116,7 +130,7 @@ TEST_F(FlightgameBoot, TheSampleDiscSetsUpTheCardOnceAndLeavesItsSavesAfterwards
         ASSERT_EQ(::stat((cards / "port0" / name).c_str(), &info), 0) << name;
         files[name] = info.st_ino;
     }
-    const SProgramRun second = Boot(kSampleDisc.string());
+    const SProgramRun second = Boot(QuittingDisc());
     ASSERT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(ListTree(cards / "port0"), expected);
     for (const std::string& name : expected) {
@@ -128,7 +142,7 @@ TEST_F(FlightgameBoot, TheSampleDiscSetsUpTheCardOnceAndLeavesItsSavesAfterwards
 
 TEST_F(FlightgameBoot, ARelativeDiscRootIsTakenFromTheWorkingDirectory)
 {
-    ChangedDisc("mydisc", [](SampleDiscCopy&) {}, false);
+    ChangedDisc("mydisc", [](SampleDiscCopy& d) { d.AddAutoExecLines(""); });
     const SProgramRun run = Boot("mydisc", {}, false, {{"ZOV_NO_PACING", "1"}});
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
 }
@@ -172,7 +186,7 @@ TEST_F(FlightgameBoot, ArgumentsTheProgramDoesNotTakeAreNamedAndBootNothing)
 TEST_F(FlightgameBoot, TheRenderArgumentIsTakenInAnyCase)
 {
     for (const char* render : {"-render:opengl", "/RENDER:opengl"}) {
-        const SProgramRun run = Boot(std::nullopt, {render}, false, {{"ZOV_NO_PACING", "1"}});
+        const SProgramRun run = Boot(QuittingDisc(), {render}, false, {{"ZOV_NO_PACING", "1"}});
         EXPECT_EQ(run.exitCode, 0) << render << run.err;
         EXPECT_EQ(ErrorLines(run.err), "") << render << run.err;
     }
@@ -210,7 +224,7 @@ TEST_F(FlightgameBoot, SettingsOutsideTheirRuleAreNamedAndBootNothing)
     // Off in each of its spellings, and on, boot as usual; an empty
     // descriptor setting is unset like the rest.
     for (const char* off : {"0", ""}) {
-        const SProgramRun run = Boot(std::nullopt, {}, false,
+        const SProgramRun run = Boot(QuittingDisc(), {}, false,
                                      {{"ZOV_NO_PACING", "1"}, {"ZOV_TRACE_PLATFORM", off}, {"ZOV_IOP_ECHO", off},
                                       {"ZOV_STARTUP_MARK_FD", ""}});
         EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -387,7 +401,7 @@ TEST_F(FlightgameBoot, AnOutputThatCannotBeWrittenIsNamedAndTheRunExitsWithTheCa
     for (const SCase& c : cases) {
         std::map<std::string, std::optional<std::string>> settings = c.settings;
         settings["ZOV_NO_PACING"] = "1";
-        const SProgramRun run = Boot(std::nullopt, {}, false, settings);
+        const SProgramRun run = Boot(QuittingDisc(), {}, false, settings);
         EXPECT_EQ(run.exitCode, kExitCodeOutputFailed) << c.label << "\n" << run.err;
         bool named = false;
         std::istringstream lines(run.err);
@@ -409,7 +423,7 @@ TEST_F(FlightgameBoot, TheSoundTailLetsTheBeepTheMusicAndTheCatalogItemsReachThe
     options.hostRoot = host.Path();
     options.environment["ZOV_SOUND_WAV"] = wav.string();
     options.environment["ZOV_SOUND_TAIL_MS"] = "1500";
-    const SProgramRun run = RunFlightgame(std::nullopt, options);
+    const SProgramRun run = RunFlightgame(std::filesystem::path(QuittingDisc()), options);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const SStereoWav sound = ReadStereoWav(wav);
     ASSERT_FALSE(sound.left.empty());
@@ -485,5 +499,5 @@ TEST_F(FlightgameBoot, TheSoundTailLetsTheBeepTheMusicAndTheCatalogItemsReachThe
 
     // Without the tail the run still ends well.
     options.environment["ZOV_SOUND_TAIL_MS"] = std::nullopt;
-    EXPECT_EQ(RunFlightgame(std::nullopt, options).exitCode, 0);
+    EXPECT_EQ(RunFlightgame(std::filesystem::path(QuittingDisc()), options).exitCode, 0);
 }
