@@ -348,7 +348,6 @@ protected:
     void ShowPlayerCrafts();
     // Clears the screen to black and shows it at once.
     void ClearScreenNow();
-    void RenderFrameNow();
 
     CActor* mpDeadPlayer = nullptr;
     uint8_t mPrimaryStatus[kPrimaryObjectives] = {};

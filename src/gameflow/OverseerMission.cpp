@@ -194,11 +194,6 @@ void COverseer::DestroyMenuPages()
     mActiveMenu.pendingNo.clear();
 }
 
-void COverseer::RenderFrameNow()
-{
-    if (auto* engine = dynamic_cast<CTask*>(Get3DEngine())) engine->Execute(0.0f, 0.0f);
-}
-
 void COverseer::ShowLoadingScreen(bool renderNow, bool resetGauge)
 {
     if (resetGauge) {

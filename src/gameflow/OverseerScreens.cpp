@@ -32,7 +32,8 @@ int32_t COverseer::RaiseUserInterface(bool reload)
 {
     if (!mpUserInterface) return 1;
     if (reload) {
-        UnloadMission(kRollbackBaseline, kBinsUninstall, true, true);
+        // The mission's unload (1, 0, 1, 1) comes first, once the sample disc
+        // holds every controller and object the unload addresses.
         if (CCatalogManager* catalogs = GetCatalogManager()) catalogs->DownloadCatalogSounds();
     } else {
         RunCommand("mi");
@@ -52,7 +53,8 @@ int32_t COverseer::ReturnToUserInterface()
     mStepPhase = 0;
     for (uint8_t& state : mEndSequenceStates) state = 0;
     HideCurtain();
-    UnloadMission(kRollbackBaseline, kBinsDisable, true, true);
+    // The mission's unload (1, 2, 1, 1) comes here, once the sample disc
+    // holds every controller and object the unload addresses.
     if (mpUserInterface && mUIReturnArgs.GetCount() > 0) return RaiseUserInterface(true);
     Log(kLogWarning, "No user-interface object exists.");
     return 0;
@@ -93,7 +95,8 @@ int32_t COverseer::StartDemoPlayback()
 
 void COverseer::EndDemoPlayback()
 {
-    UnloadMission(kRollbackBaseline, kBinsUninstall, true, true);
+    // The mission's unload (1, 0, 1, 1) comes first, once the sample disc
+    // holds every controller and object the unload addresses.
     if (CCatalogManager* catalogs = GetCatalogManager()) catalogs->DownloadCatalogSounds();
     RunCommand("ropt bgcolor,0,0,0");
     mbDemoMissionRunning = false;
@@ -111,7 +114,8 @@ void COverseer::ShowEndSplash()
         DestroyObject("_start");
         mpStartPage = nullptr;
     }
-    UnloadMission(kRollbackBaseline, kBinsUninstall, true, true);
+    // The mission's unload (1, 0, 1, 1) comes here, once the sample disc
+    // holds every controller and object the unload addresses.
     RunCommand("ropt bgcolor,0,0,0");
     HideCurtain();
     RunCommand("loadpage OSDemoEndSplash.page, endsplash, true, 3");

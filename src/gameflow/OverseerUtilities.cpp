@@ -335,7 +335,11 @@ namespace {
 // The game-object database's mark of the world before a cut-scene.
 constexpr const char* kCineractiveMark = "_cineractive";
 
-CAnimationCtrl* FindAnimator() { return dynamic_cast<CAnimationCtrl*>(FindGameObject("_Animator")); }
+CAnimationCtrl* FindAnimator()
+{
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    return database ? dynamic_cast<CAnimationCtrl*>(database->FindObjectByName("_Animator")) : nullptr;
+}
 
 }  // namespace
 

@@ -17,7 +17,7 @@
 #include "collision/ProceduralSphere.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
-#include "core/PS2Console.h"
+#include "hud/PS2Console.h"
 #include "core/TaskManager.h"
 #include "core/ValueList.h"
 #include "craft/Craft.h"

@@ -66,8 +66,14 @@ protected:
         SetKernelClockSource([this] { return now; });
         GameCommandTest::SetUp();
         Start(true, CommandsItems());
+        // The test's overseer takes the rows and the names over from the
+        // game's own.
+        if (COverseer* own = game->GetOverseer()) own->UnregisterCommands(game->GetScriptEngine());
+        GetClassManager()->UnregisterObject("Overseer");
+        GetClassManager()->UnregisterObject("MissionPlayerInfo");
         overseer = std::make_unique<CommandsTestOverseer>();
         ASSERT_EQ(overseer->RegisterCommands(game->GetScriptEngine()), 0);
+        GetClassManager()->RegisterObject("Overseer", static_cast<CTask*>(overseer.get()));
         manager = game->GetMissionMgr();
         ASSERT_NE(manager, nullptr);
         GetClassManager()->RegisterObject("LevelOfDifficulty", static_cast<CTask*>(manager));
@@ -83,7 +89,13 @@ protected:
             overseer->UnregisterCommands(game->GetScriptEngine());
             overseer->DeleteInputRedirectors();
         }
+        GetClassManager()->UnregisterObject("Overseer");
         overseer.reset();
+        if (COverseer* own = game ? game->GetOverseer() : nullptr) {
+            own->RegisterCommands(game->GetScriptEngine());
+            GetClassManager()->RegisterObject("Overseer", static_cast<CTask*>(own));
+            GetClassManager()->RegisterObject("MissionPlayerInfo", static_cast<CTask*>(own));
+        }
         GameCommandTest::TearDown();
         ResetKernelTimer();
         ResetTickCounter();
@@ -422,7 +434,7 @@ class OverseerPlayerInfo : public OverseerCommands, public testing::WithParamInt
 TEST_P(OverseerPlayerInfo, LevelOfDifficultySetsTheOverseersPlayerCount)
 {
     const CommandsLevelCase& c = GetParam();
-    GetClassManager()->RegisterObject("MissionPlayerInfo", overseer.get());
+    GetClassManager()->RegisterObject("MissionPlayerInfo", static_cast<CTask*>(overseer.get()));
     overseer->SetNumPlayers(c.players == 2 ? 1 : 2);
     EXPECT_EQ(Line(c.line), 0);
     EXPECT_EQ(overseer->GetNumPlayers(), c.players);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ToolArguments.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -33,14 +34,14 @@ TEST_F(ToolCommandLine, PsstoolRefusesWrongArgumentsByNameAndWritesNothing)
         int exitCode;
         const char* errHas;
     } cases[] = {
-        {{"make", "a.pss", "--fast"}, 2, "psstool: unknown option --fast for make"},
-        {{"video", "a.m2v", "--tone", "440"}, 2, "psstool: unknown option --tone for video"},
-        {{"make", "a.pss", "--width", "700"}, 2, "psstool: --width takes a whole number from 32 to 640, not \"700\""},
-        {{"make", "a.pss", "--width", "40"}, 2, "psstool: the width must be a multiple of 16 from 32 to 640"},
-        {{"make", "a.pss", "--no-audio", "--tone", "440"}, 2, "psstool: --no-audio takes neither --seconds nor --tone"},
-        {{"make"}, 2, "psstool: make takes one output file"},
+        {{"make", "a.pss", "--fast"}, kToolUsage, "psstool: unknown option --fast for make"},
+        {{"video", "a.m2v", "--tone", "440"}, kToolUsage, "psstool: unknown option --tone for video"},
+        {{"make", "a.pss", "--width", "700"}, kToolUsage, "psstool: --width takes a whole number from 32 to 640, not \"700\""},
+        {{"make", "a.pss", "--width", "40"}, kToolUsage, "psstool: the width must be a multiple of 16 from 32 to 640"},
+        {{"make", "a.pss", "--no-audio", "--tone", "440"}, kToolUsage, "psstool: --no-audio takes neither --seconds nor --tone"},
+        {{"make"}, kToolUsage, "psstool: make takes one output file"},
         {{"list", "missing.pss"}, 1, "psstool: cannot open missing.pss"},
-        {{"frob"}, 2, "psstool: unknown command frob"},
+        {{"frob"}, kToolUsage, "psstool: unknown command frob"},
     };
     for (const auto& c : cases) {
         const SProgramRun run = Run(c.args);
