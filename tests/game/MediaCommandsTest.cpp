@@ -344,10 +344,14 @@ public:
 TEST_F(MediaCommandsTest, NamedStreamsPlayAtTheGameFlowsMusicVolume)
 {
     QuietMusicOverseer overseer;
-    GetClassManager()->RegisterObject("Overseer", &overseer);
+    // The test's overseer stands in for the game's own under its name.
+    CZOVObject* own = GetClassManager()->FindObject("Overseer");
+    GetClassManager()->UnregisterObject("Overseer");
+    GetClassManager()->RegisterObject("Overseer", static_cast<CTask*>(&overseer));
     const Outcome named = Run("PlayStream music/theme, true, 1");
     const Outcome loaded = Run("PlayStream 1");
     GetClassManager()->UnregisterObject("Overseer");
+    if (own) GetClassManager()->RegisterObject("Overseer", own);
     EXPECT_EQ(named.result, 0);
     EXPECT_EQ(loaded.result, 0);
     ASSERT_EQ(streams->calls.size(), 2u);
