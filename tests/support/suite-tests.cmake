@@ -33,6 +33,12 @@ if(NOT DEFINED SPLIT)
   set(SPLIT "")
 endif()
 string(REPLACE "," ";" SPLIT "${SPLIT}")
+# ALONE: tests of SPLIT suites that run with no other test beside them (a
+# real-time measurement that a loaded machine disturbs).
+if(NOT DEFINED ALONE)
+  set(ALONE "")
+endif()
+string(REPLACE "," ";" ALONE "${ALONE}")
 if(NOT DEFINED PER_TEST OR PER_TEST STREQUAL "")
   set(PER_TEST 1)
 endif()
@@ -65,6 +71,9 @@ macro(add test filter cost)
   endif()
   string(APPEND content
          "set_tests_properties([=[${test}]=] PROPERTIES TIMEOUT ${TIMEOUT} COST ${cost} LABELS [=[${name}]=])\n")
+  if("${test}" IN_LIST ALONE)
+    string(APPEND content "set_tests_properties([=[${test}]=] PROPERTIES RUN_SERIAL TRUE)\n")
+  endif()
   math(EXPR count "${count} + 1")
 endmacro()
 
