@@ -28,6 +28,7 @@
 #include "engine3d/Voskar3DEngine.h"
 #include "gl/GL.h"
 #include "game/VoskarGame.h"
+#include "gameflow/Overseer.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
 #include "god/Camera.h"
