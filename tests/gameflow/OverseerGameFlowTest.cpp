@@ -3,6 +3,7 @@
 // video manager or the null one and the curtain's notices sent by hand.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "core/MemoryManager.h"
 #include "core/TaskManager.h"
 #include "engine3d/Abs3DEngine.h"
+#include "god/GameObject.h"
 #include "game/GameCommandFixture.h"
+#include "game/VoskarGame.h"
 #include "gameflow/GameARC.h"
 #include "gameflow/MissionStats.h"
 #include "gameflow/Overseer.h"
@@ -24,6 +27,7 @@
 #include "core/TickCounter.h"
 #include "platform/kernel/Timer.h"
 #include "support/RecordingRenderer.h"
+#include "support/TestDisc.h"
 #include "weapons/Letterbox.h"
 
 namespace {
@@ -486,4 +490,58 @@ TEST_F(OverseerGameFlow, EndCutsceneTakesOneNameAtMost)
     EXPECT_EQ(Run("EndCutscene").result, 0);
     EXPECT_EQ(movies->stops, 1);
     EXPECT_EQ(overseer->GetMovieName(), "");
+}
+
+// --- The sample disc ---
+
+TEST(GameFlowDisc, TheSampleMissionStepLoadsBehindTheLoadingScreenAndPlaysAfterTrigger)
+{
+    // From the start page the flow starts at the ARC's last step, the
+    // sample's mission; the frames and the curtain's notices are driven here.
+    const STestDiscRun run = BootTestDisc(kLastStartUpPulse + 120, 60, [](CVoskarGame& game) {
+        COverseer* overseer = game.GetOverseer();
+        CScriptEngine* script = game.GetScriptEngine();
+        if (!overseer || !script) return;
+        std::printf("probe: start in state %u\n", overseer->GetOverseerState());
+        const auto line = [&](const std::string& text) {
+            std::string error;
+            int32_t argument = 0;
+            return script->ExecuteLine(text, error, argument, nullptr);
+        };
+        const auto curtainClosed = [&] {
+            CLetterboxEvent event;
+            event.ucKind = CLetterboxEvent::kFullyShown;
+            overseer->HandleLetterboxEvent(event);
+        };
+        line("Trigger");
+        overseer->Execute(0.0f, 0.0f);
+        curtainClosed();
+        overseer->Execute(0.0f, 0.0f);
+        std::printf("probe: state %u step %u pending %d\n", overseer->GetOverseerState(), overseer->GetStepIndex(),
+                    int(overseer->IsStepPending()));
+        overseer->Execute(0.0f, 0.0f);
+        const CGameObject* loading = overseer->GetLoadingPage();
+        std::printf("probe: phase %u mission %s loading page %s\n", overseer->GetStepPhase(),
+                    overseer->GetMissionName().c_str(), loading && !loading->IsHidden() ? "shown" : "hidden");
+        overseer->Execute(0.0f, 0.0f);
+        std::printf("probe: still phase %u\n", overseer->GetStepPhase());
+        line("Trigger");
+        std::printf("probe: after trigger phase %u\n", overseer->GetStepPhase());
+        curtainClosed();
+        std::printf("probe: play phase %u game time %.1f loading page %s\n", overseer->GetStepPhase(),
+                    game.GetTaskManager().GetGameTime(), loading && !loading->IsHidden() ? "shown" : "hidden");
+        std::printf("probe: end\n");
+    });
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    const size_t start = run.log.find("probe: start in state 5");
+    ASSERT_NE(start, std::string::npos) << run.log;
+    const std::string flow = run.log.substr(start);
+    for (const char* expected : {"probe: state 9 step 2 pending 1", "Loading mission resource sample.wrl...",
+                                 "probe: phase 5 mission sample.wrl loading page shown", "probe: still phase 5",
+                                 "probe: after trigger phase 6", "probe: play phase 9 game time 0.0 loading page hidden",
+                                 "probe: end"})
+        EXPECT_NE(flow.find(expected), std::string::npos) << expected << "\n" << flow;
+    EXPECT_EQ(LinesStartingWith(flow, "WARN:"), "");
+    EXPECT_EQ(ErrorLines(flow), "");
 }
