@@ -22,6 +22,7 @@
 #include "mission/MissionMgrTask.h"
 #include "script/ScriptEngine.h"
 
+namespace game_flow {
 namespace {
 
 // Step phases (one byte; 0 while no mission step is under way).
@@ -75,6 +76,9 @@ void SplitCineractive(const std::string& value, std::string& cutscene, std::stri
 }
 
 }  // namespace
+}  // namespace game_flow
+
+namespace gf = game_flow;
 
 CPropertySet* COverseer::GetCurrentStep() const { return mpARC ? mpARC->GetStep(mStepIndex) : nullptr; }
 
@@ -120,7 +124,7 @@ bool COverseer::HandleVideoEvent(CVideoEvent& event)
     if (!mbARCRunning) return true;
     CPropertySet* step = GetCurrentStep();
     if (!step) return true;
-    const std::string type = NormalizedKey(StepText(step, "Type"));
+    const std::string type = NormalizedKey(gf::StepText(step, "Type"));
     if (type == "video") {
         EndNoInput();
         if (IsLastStep()) {
@@ -131,7 +135,7 @@ bool COverseer::HandleVideoEvent(CVideoEvent& event)
             RaiseUserInterface(true);
             return true;
         }
-        const std::string name = NormalizedKey(StepText(step, "name"));
+        const std::string name = NormalizedKey(gf::StepText(step, "name"));
         auto* stats = FindNamedObject<CMissionStats>("MissionStats");
         if (name == "c01" && !(stats && stats->IsComplete("m01_informant"))) {
             MoveToNextStep();
@@ -144,9 +148,9 @@ bool COverseer::HandleVideoEvent(CVideoEvent& event)
         }
         RaiseUserInterface(true);
     } else if (type == "mission") {
-        if (mStepPhase == kPhaseOutroMovie)
+        if (mStepPhase == gf::kPhaseOutroMovie)
             OnOutroMovieEnded();
-        else if (mStepPhase == kPhaseIntroMovie)
+        else if (mStepPhase == gf::kPhaseIntroMovie)
             OnIntroMovieEnded();
     }
     return true;
@@ -178,31 +182,31 @@ void COverseer::RunGameFlow()
     if (mbInactivityWatchRunning && mInactivityTimer.GetElapsedMsFloat() > mInactivityTimeoutMs && !mbAttractMode)
         QuitGame(2);
     // 4
-    if (mStepPhase == kPhaseDemoEnd || mStepPhase == kPhaseQuitting) {
-        if (mDemoEndTimer.GetElapsedMsFloat() > kDemoEndQuitMs) RunCommand("quit");
+    if (mStepPhase == gf::kPhaseDemoEnd || mStepPhase == gf::kPhaseQuitting) {
+        if (mDemoEndTimer.GetElapsedMsFloat() > gf::kDemoEndQuitMs) RunCommand("quit");
         return;
     }
     // 5
     CPropertySet* step = GetCurrentStep();
     switch (mStepPhase) {
-    case kPhaseIntroCineractiveEnded:
+    case gf::kPhaseIntroCineractiveEnded:
         BeginMissionPlay(step);
         break;
-    case kPhaseIntroMovieEnded:
-    case kPhaseRestart:
+    case gf::kPhaseIntroMovieEnded:
+    case gf::kPhaseRestart:
         PrepareLoadingScreen();
         break;
-    case kPhaseOutroCineractiveEnded:
+    case gf::kPhaseOutroCineractiveEnded:
         PrepareOutroMovie(step);
         break;
-    case kPhaseOutroMovieWaiting:
+    case gf::kPhaseOutroMovieWaiting:
         StartOutroMovie(step);
         break;
-    case kPhaseOutroMovie:
+    case gf::kPhaseOutroMovie:
         // A manager that went away will never report the movie's end.
         if (!GetVideoManager()) OnOutroMovieEnded();
         break;
-    case kPhaseOutroMovieEnded:
+    case gf::kPhaseOutroMovieEnded:
         RecordMissionSuccess(step);
         break;
     default:
@@ -211,7 +215,7 @@ void COverseer::RunGameFlow()
     // 6
     if (mTotalPlayTimer.GetElapsedMsFloat() > mTotalTimeoutMs) QuitGame(mbAttractMode ? 1 : 3);
     // 7
-    if (mbDemoMissionRunning && mStartPageTimer.GetElapsedMsFloat() > kDemoMissionMs) {
+    if (mbDemoMissionRunning && mStartPageTimer.GetElapsedMsFloat() > gf::kDemoMissionMs) {
         mStartPageTimer.Stop();
         mStartPageTimer.Reset();
         CloseCurtain();
@@ -224,8 +228,8 @@ void COverseer::RunGameFlow()
 
 int32_t COverseer::ExecuteStep(CPropertySet* step)
 {
-    const std::string type = NormalizedKey(StepText(step, "Type"));
-    if (StepText(step, "Type").empty()) {
+    const std::string type = NormalizedKey(gf::StepText(step, "Type"));
+    if (gf::StepText(step, "Type").empty()) {
         Log(kLogWarning, "STEP has no TYPE property.");
         return 0;
     }
@@ -239,7 +243,7 @@ int32_t COverseer::ExecuteStep(CPropertySet* step)
 
 int32_t COverseer::RunScriptStep(CPropertySet* step)
 {
-    const std::string script = StepText(step, "Script");
+    const std::string script = gf::StepText(step, "Script");
     if (script.empty()) {
         Log(kLogWarning, "Script STEP has no SCRIPT property.");
         return 0;
@@ -251,7 +255,7 @@ int32_t COverseer::RunScriptStep(CPropertySet* step)
 
 int32_t COverseer::RunCommandStep(CPropertySet* step)
 {
-    const std::string command = StepText(step, "Command");
+    const std::string command = gf::StepText(step, "Command");
     if (command.empty()) {
         Log(kLogWarning, "Command STEP has no COMMAND property.");
         return 0;
@@ -263,7 +267,7 @@ int32_t COverseer::RunCommandStep(CPropertySet* step)
 
 int32_t COverseer::RunVideoStep(CPropertySet* step)
 {
-    const std::string video = StepText(step, "Video");
+    const std::string video = gf::StepText(step, "Video");
     if (video.empty()) {
         Log(kLogWarning, "Video STEP has no VIDEO property.");
         return 0;
@@ -285,8 +289,8 @@ int32_t COverseer::RunVideoStep(CPropertySet* step)
 
 int32_t COverseer::RunMissionStep(CPropertySet* step)
 {
-    mStepPhase = kPhaseNone;
-    const std::string players = StepText(step, "NumPlayers");
+    mStepPhase = gf::kPhaseNone;
+    const std::string players = gf::StepText(step, "NumPlayers");
     if (!players.empty()) {
         const uint32_t count = step->GetProperty("NumPlayers").AsULong();
         // Only one or two players can play; another count would address
@@ -295,7 +299,7 @@ int32_t COverseer::RunMissionStep(CPropertySet* step)
             SetNumPlayers(static_cast<uint8_t>(count));
         else
             Log(kLogWarning, "Mission STEP \"%s\" has NumPlayers \"%s\"; it takes 1 or 2.",
-                StepText(step, "name").c_str(), players.c_str());
+                gf::StepText(step, "name").c_str(), players.c_str());
     }
     RunCommand("itg");
     PopAllControllerMaps();
@@ -313,12 +317,12 @@ int32_t COverseer::RunMissionStep(CPropertySet* step)
 
 void COverseer::StartIntroMovie(CPropertySet* step)
 {
-    const std::string movie = StepText(step, "intro-pre-rendered");
+    const std::string movie = gf::StepText(step, "intro-pre-rendered");
     if (!GetVideoManager() || movie.empty()) {
         LoadStepMission(step);
         return;
     }
-    mStepPhase = kPhaseIntroMovie;
+    mStepPhase = gf::kPhaseIntroMovie;
     BeginNoInput();
     UnloadMission(kRollbackBaseline, kBinsInstall, true, true);
     RunCommand("mi");
@@ -331,7 +335,7 @@ void COverseer::StartIntroMovie(CPropertySet* step)
 void COverseer::OnIntroMovieEnded()
 {
     EndNoInput();
-    mStepPhase = kPhaseIntroMovieEnded;
+    mStepPhase = gf::kPhaseIntroMovieEnded;
 }
 
 void COverseer::PrepareLoadingScreen()
@@ -343,32 +347,32 @@ void COverseer::PrepareLoadingScreen()
     LoadMenuPages(std::string());
     ShowLoadingScreen(false, true);
     OpenCurtain();
-    mStepPhase = kPhaseLoadingScreenOpening;
+    mStepPhase = gf::kPhaseLoadingScreenOpening;
 }
 
 void COverseer::LoadStepMission(CPropertySet* step)
 {
-    const std::string mission = StepText(step, "Mission");
+    const std::string mission = gf::StepText(step, "Mission");
     if (mission.empty()) {
         StartIntroCineractive(step);
         return;
     }
     RunCommand("SetNumPanels " + std::to_string(GetNumPlayers()));
-    mStepPhase = kPhaseLoading;
+    mStepPhase = gf::kPhaseLoading;
     HideLoadingOptions();
     std::string errorText;
     if (LoadMission(mission, errorText, false) != 0)
         Log(kLogError, "Could not load mission \"%s\"", mission.c_str());
     RunCommand("RunScript OnMissionLoad.con");
     ShowLoadingOptions();
-    mStepPhase = kPhaseLoaded;
-    if (CScriptEngine* script = GetScriptEngine()) script->SetGlobalVar("OSStep", CValue(StepText(step, "name")));
+    mStepPhase = gf::kPhaseLoaded;
+    if (CScriptEngine* script = GetScriptEngine()) script->SetGlobalVar("OSStep", CValue(gf::StepText(step, "name")));
     PushTriggerMap();
 }
 
 void COverseer::LeaveLoadingScreen()
 {
-    mStepPhase = kPhaseLoadingScreenClosing;
+    mStepPhase = gf::kPhaseLoadingScreenClosing;
     HideLoadingOptions();
     CloseCurtain();
     if (!mbAttractMode) StopDemoTimer();
@@ -376,15 +380,15 @@ void COverseer::LeaveLoadingScreen()
 
 void COverseer::StartIntroCineractive(CPropertySet* step)
 {
-    const std::string value = StepText(step, "intro-cineractive");
+    const std::string value = gf::StepText(step, "intro-cineractive");
     if (value.empty()) {
         BeginMissionPlay(step);
         return;
     }
     if (GetNumPlayers() > 1) RunCommand("SetNumPanels 1");
     std::string cutscene, stream;
-    SplitCineractive(value, cutscene, stream);
-    mStepPhase = kPhaseIntroCineractive;
+    gf::SplitCineractive(value, cutscene, stream);
+    mStepPhase = gf::kPhaseIntroCineractive;
     if (mpTaskManager) {
         mpTaskManager->SuspendTask("missionmgr");
         mpTaskManager->SuspendTask("ai");
@@ -401,14 +405,14 @@ void COverseer::OnIntroCineractiveEnded()
 {
     EndCineractive(std::string());
     if (GetNumPlayers() == 2) RunCommand("SetNumPanels 2");
-    mStepPhase = kPhaseIntroCineractiveEnded;
+    mStepPhase = gf::kPhaseIntroCineractiveEnded;
 }
 
 int32_t COverseer::BeginMissionPlay(CPropertySet* step)
 {
     if (CStreamManager* streams = GetStreamManager()) {
         streams->StopAllStreams();
-        const std::string soundtrack = StepText(step, "Soundtrack");
+        const std::string soundtrack = gf::StepText(step, "Soundtrack");
         if (!soundtrack.empty())
             streams->PlayStream(GetPathFileTitle(soundtrack).c_str(), 0, 0, mMusicVolume);
     }
@@ -424,7 +428,7 @@ int32_t COverseer::BeginMissionPlay(CPropertySet* step)
     for (uint32_t player = 0; player < 2; ++player) PushControllerMap(mPlayerBaseMaps[player], player);
     mbPauseAllowed = true;
     if (mpTaskManager) mpTaskManager->ResumeGameClock();
-    mStepPhase = kPhasePlaying;
+    mStepPhase = gf::kPhasePlaying;
     RestoreRumbleSettings();
     if (!mbAttractMode) StartDemoTimer();
     mTotalPlayTimer.Reset();
@@ -434,7 +438,7 @@ int32_t COverseer::BeginMissionPlay(CPropertySet* step)
 
 void COverseer::StartOutroCineractive(CPropertySet* step)
 {
-    const std::string value = StepText(step, "outro-cineractive");
+    const std::string value = gf::StepText(step, "outro-cineractive");
     if (value.empty()) {
         PrepareOutroMovie(step);
         return;
@@ -443,7 +447,7 @@ void COverseer::StartOutroCineractive(CPropertySet* step)
     if (GetNumPlayers() == 2) RunCommand("SetNumPanels 1");
     ClearScreenNow();
     std::string cutscene, stream;
-    SplitCineractive(value, cutscene, stream);
+    gf::SplitCineractive(value, cutscene, stream);
     if (step->GetProperty("outro_rollback").AsBool()) UnloadMission(kRollbackMissionStart, kBinsKeep, false, false);
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     for (uint32_t player = 0; player < GetNumPlayers(); ++player) {
@@ -452,7 +456,7 @@ void COverseer::StartOutroCineractive(CPropertySet* step)
             craft->SetHidden(true);
         }
     }
-    mStepPhase = kPhaseOutroCineractive;
+    mStepPhase = gf::kPhaseOutroCineractive;
     RunCommand("stream-");
     ClearScreenNow();
     if (StartCineractive(cutscene, stream, std::string()) == 0) {
@@ -466,19 +470,19 @@ void COverseer::StartOutroCineractive(CPropertySet* step)
 void COverseer::OnOutroCineractiveEnded()
 {
     EndCineractive(std::string());
-    mStepPhase = kPhaseOutroCineractiveEnded;
+    mStepPhase = gf::kPhaseOutroCineractiveEnded;
 }
 
 void COverseer::PrepareOutroMovie(CPropertySet* step)
 {
-    const bool hasMovie = StepHas(step, "outro-pre-rendered");
+    const bool hasMovie = gf::StepHas(step, "outro-pre-rendered");
     CMemoryManager* memory = GetMemoryManager();
     if (hasMovie && memory) memory->DisableBins();
     if (!hasMovie || !GetVideoManager()) {
         RecordMissionSuccess(step);
         return;
     }
-    mStepPhase = kPhaseOutroMovieWaiting;
+    mStepPhase = gf::kPhaseOutroMovieWaiting;
     BeginNoInput();
     UnloadMission(kRollbackBaseline, kBinsUninstall, true, false);
     RunCommand("mi");
@@ -487,7 +491,7 @@ void COverseer::PrepareOutroMovie(CPropertySet* step)
 
 void COverseer::StartOutroMovie(CPropertySet* step)
 {
-    const std::string movie = StepText(step, "outro-pre-rendered");
+    const std::string movie = gf::StepText(step, "outro-pre-rendered");
     if (movie.empty()) {
         RecordMissionSuccess(step);
         return;
@@ -502,9 +506,9 @@ void COverseer::StartOutroMovie(CPropertySet* step)
     RunCommand("mi");
     // Playing before the request: a manager may report the movie's end
     // while it is still answering it.
-    mStepPhase = kPhaseOutroMovie;
+    mStepPhase = gf::kPhaseOutroMovie;
     if (PlayStepMovie(movie) != 0) {
-        mStepPhase = kPhaseOutroMovieWaiting;
+        mStepPhase = gf::kPhaseOutroMovieWaiting;
         RecordMissionSuccess(step);
         Log(kLogError, "Could not start outro pre-rendered cutscene \"%s\"", movie.c_str());
     }
@@ -515,29 +519,29 @@ void COverseer::OnOutroMovieEnded()
     EndNoInput();
     LoadMenuPages(std::string());
     if (mpTaskManager) mpTaskManager->SetGameTime(mSavedGameTimes[1]);
-    mStepPhase = kPhaseOutroMovieEnded;
+    mStepPhase = gf::kPhaseOutroMovieEnded;
 }
 
 int32_t COverseer::RecordMissionSuccess(CPropertySet*)
 {
-    mStepPhase = kPhaseNone;
+    mStepPhase = gf::kPhaseNone;
     return 0;
 }
 
 void COverseer::EndCutscene(const std::string& eventName)
 {
-    if (mbARCRunning && mStepPhase != kPhaseNone) {
+    if (mbARCRunning && mStepPhase != gf::kPhaseNone) {
         switch (mStepPhase) {
-        case kPhaseIntroMovie:
-        case kPhaseOutroMovie:
-        case kPhaseOutroMovieEnded:
+        case gf::kPhaseIntroMovie:
+        case gf::kPhaseOutroMovie:
+        case gf::kPhaseOutroMovieEnded:
             if (CVideoManager* video = GetVideoManager()) video->StopVideo();
             mMovieName.clear();
             break;
-        case kPhaseOutroCineractive:
+        case gf::kPhaseOutroCineractive:
             OnOutroCineractiveEnded();
             break;
-        case kPhaseIntroCineractive:
+        case gf::kPhaseIntroCineractive:
             OnIntroCineractiveEnded();
             break;
         default:

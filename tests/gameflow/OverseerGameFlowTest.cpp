@@ -84,7 +84,7 @@ public:
     int stops = 0;
 };
 
-constexpr const char* kEmptyMission = "#VRML V2.0 utf8\nGroup { }\n";
+constexpr const char* kFlowEmptyMission = "#VRML V2.0 utf8\nGroup { }\n";
 
 using Keys = std::vector<std::pair<std::string, std::string>>;
 
@@ -98,7 +98,7 @@ protected:
         ResetTickCounter();
         SetKernelClockSource([this] { return now; });
         GameCommandTest::SetUp();
-        Keys items = {{"m1.wrl", kEmptyMission},
+        Keys items = {{"m1.wrl", kFlowEmptyMission},
                       {"m1Prep.con", "RecordLine prep\n"},
                       {"flowscript.con", "set $gFlowRan = script\n"}};
         for (const char* map : {"default.ctrl", "noinput.ctrl", "trigger.ctrl"}) items.emplace_back(map, SampleFile(map));
