@@ -131,7 +131,7 @@ TEST_F(OverseerCommands, UsageListsTheFortySevenNamesQuotedInTableOrder)
 TEST_F(OverseerCommands, RowsBuiltLaterAnswerNotImplementedUnderNameAndAlias)
 {
     for (const char* line : {"RaiseUI", "UI+ 1", "RaiseUIEx 1, 2, 3, 4, 5", "UIEx+", "LowerUI", "UI-", "SetUIVariable a, b",
-                             "EndCutscene", "OnMissionSuccess", "OnMissionFailure",
+                             "OnMissionSuccess", "OnMissionFailure",
                              "OnPlayerDeath 2", "OnEndCreditsFinal", "RaisePauseMenu", "UpdateObjective 1, done",
                              "SetCategoryVolume music, 0.5", "catvol sfx, 1", "SetStereo true", "ShowCredits",
                              "Run2PMission m.wrl", "run2pm m.wrl", "OSPrivSelectNext", "OSPrivSelectPrev",

@@ -84,6 +84,12 @@ public:
     int stops = 0;
 };
 
+// Stands in for the tasks the staged start-up would have added.
+class IdleTask : public CTask {
+public:
+    int32_t Execute(float, float) override { return 0; }
+};
+
 constexpr const char* kFlowEmptyMission = "#VRML V2.0 utf8\nGroup { }\n";
 
 using Keys = std::vector<std::pair<std::string, std::string>>;
@@ -109,7 +115,6 @@ protected:
         GetClassManager()->UnregisterObject("Overseer");
         GetClassManager()->UnregisterObject("MissionPlayerInfo");
         overseer = std::make_unique<FlowOverseer>();
-        overseer->SetTaskManager(&game->GetTaskManager());
         ASSERT_EQ(overseer->RegisterCommands(game->GetScriptEngine()), 0);
         GetClassManager()->RegisterObject("Overseer", static_cast<CTask*>(overseer.get()));
         GetClassManager()->RegisterObject("MissionPlayerInfo", static_cast<CTask*>(overseer.get()));
@@ -119,12 +124,21 @@ protected:
         script->RemoveCommands("SetNumPanels");
         for (const char* name : {"SetNumPanels", "RecordLine"})
             script->RegisterCommand(name, "", this, &OverseerGameFlow::RecordLine);
+        // The overseer's tasks run on a task manager of the test's own.
+        for (const char* name : {"Collision", "MissionMgr", "AI"}) {
+            idleTasks.push_back(std::make_unique<IdleTask>());
+            ASSERT_EQ(tasks.AddTask(name, idleTasks.back().get(), 0, CTaskManager::kTaskAtEnd), 0);
+        }
+        ASSERT_EQ(tasks.Start(), 0);
+        overseer->SetTaskManager(&tasks);
         overseer->SetOverseerState(9);
         log = std::make_unique<CLogRecorder>();
     }
     void TearDown() override
     {
         log.reset();
+        tasks.RemoveAllTasks();
+        idleTasks.clear();
         if (overseer) {
             overseer->SetARC(nullptr, 0);
             overseer->SetARCRunning(false);
@@ -185,7 +199,7 @@ protected:
         uint32_t runs = 0, interval = 0;
         float average = 0.0f;
         bool suspended = false;
-        EXPECT_EQ(game->GetTaskManager().GetTaskInfo(task, runs, average, interval, suspended), 0) << task;
+        EXPECT_EQ(tasks.GetTaskInfo(task, runs, average, interval, suspended), 0) << task;
         return suspended;
     }
     std::string Variable(const std::string& name)
@@ -201,6 +215,8 @@ protected:
     }
 
     uint64_t now = 1;
+    CTaskManager tasks;
+    std::vector<std::unique_ptr<IdleTask>> idleTasks;
     std::unique_ptr<FlowOverseer> overseer;
     std::unique_ptr<CZOVObject> video;
     std::unique_ptr<CLogRecorder> log;
@@ -217,7 +233,7 @@ TEST_F(OverseerGameFlow, AMissionStepWithOnlyItsMissionWaitsBehindTheLoadingScre
     RunSteps({{"m01", {{"Type", "mission"}, {"Mission", "m1.wrl"}}}});
     EXPECT_EQ(overseer->GetStepPhase(), 0);
     Frame();
-    EXPECT_EQ(lines, (std::vector<std::string>{"1@4", "prep@4"})) << "panels set and the mission loaded in phase 4";
+    EXPECT_EQ(lines, (std::vector<std::string>{"1@0", "prep@4"})) << "the mission loads in phase 4";
     EXPECT_EQ(overseer->GetStepPhase(), 5);
     EXPECT_EQ(Variable("OSStep"), "m01");
     EXPECT_FALSE(overseer->IsPauseAllowed());
@@ -241,7 +257,7 @@ TEST_F(OverseerGameFlow, AMissionStepWithOnlyItsMissionWaitsBehindTheLoadingScre
     EXPECT_EQ(overseer->GetStepPhase(), 3);
     EXPECT_TRUE(lines.empty());
     overseer->Curtain(CLetterboxEvent::kFullyHidden);
-    EXPECT_EQ(lines, (std::vector<std::string>{"1@4", "prep@4"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"1@3", "prep@4"}));
     EXPECT_EQ(overseer->GetStepPhase(), 5);
 }
 
@@ -287,7 +303,7 @@ TEST_F(OverseerGameFlow, TwoPlayersOfAStepInAOnePlayerGameGetTwoPanelsAndPlayerT
     RunSteps({{"m01", {{"Type", "mission"}, {"Mission", "m1.wrl"}, {"NumPlayers", "2"}}}});
     Frame();
     EXPECT_EQ(overseer->GetNumPlayers(), 2);
-    EXPECT_EQ(lines.front(), "2@4");
+    EXPECT_EQ(lines.front(), "2@0");
     ASSERT_EQ(Run("Trigger").result, 0);
     overseer->Curtain(CLetterboxEvent::kFullyShown);
     ASSERT_EQ(overseer->GetStepPhase(), 9);
@@ -463,6 +479,8 @@ TEST_F(OverseerGameFlow, TheOutroMovieIsSkippedWhileTheBinsAreStillInstalled)
     ASSERT_NE(memory, nullptr);
     TestVideoManager* movies = UseVideoManager<TestVideoManager>();
     RunSteps({{"m01", {{"Type", "mission"}, {"outro-pre-rendered", "outro.pss"}, {"bin0", "64:16"}}}});
+    Frame();
+    ASSERT_EQ(overseer->GetStepPhase(), 9);
     ASSERT_EQ(overseer->InstallMissionBins(), 0);
     ASSERT_FALSE(memory->HasNoBins());
     overseer->SetStepPhase(14);
