@@ -38,6 +38,7 @@ public:
     // The frames are driven by the tests, one game-flow pass each.
     int32_t Execute(float, float) override { return 0; }
     void Frame() { RunGameFlow(); }
+    void StartStates() { RunStartStates(); }
     void JoinVideoManager() { AttachVideoManager(); }
     void RequestRestart() { mbRestartRequested = true; }
     void Curtain(uint8_t kind)
@@ -492,6 +493,43 @@ TEST_F(OverseerGameFlow, TheOutroMovieIsSkippedWhileTheBinsAreStillInstalled)
     memory->DisableBins();
     memory->UninstallBins();
     memory->EnableBins();
+}
+
+// --- The intro at start-up ---
+
+TEST_F(OverseerGameFlow, TheStartUpPlaysTheIntroOnTheVideoManagerItJoined)
+{
+    // Without a manager there is no intro: the pre-start screen follows.
+    overseer->SetOverseerState(1);
+    overseer->StartStates();
+    EXPECT_EQ(overseer->GetOverseerState(), 4);
+
+    TestVideoManager* movies = UseVideoManager<TestVideoManager>();
+    overseer->SetOverseerState(1);
+    overseer->StartStates();
+    EXPECT_EQ(overseer->GetOverseerState(), 2);
+    EXPECT_EQ(movies->played, std::vector<std::string>{"ZOVIntro.pss"});
+    EXPECT_EQ(movies->volumes, std::vector<float>{1.0f});
+    movies->End();
+    EXPECT_EQ(overseer->GetOverseerState(), 4);
+
+    // Skipped: the stop is asked for until the end is reported.
+    overseer->SetOverseerState(3);
+    overseer->StartStates();
+    EXPECT_EQ(movies->stops, 1);
+    EXPECT_EQ(overseer->GetOverseerState(), 4);
+
+    movies->playResult = 1;
+    overseer->SetOverseerState(1);
+    overseer->StartStates();
+    EXPECT_TRUE(log->Has(kLogError, "Could not start intro video (\"ZOVIntro.pss\")."));
+    EXPECT_EQ(overseer->GetOverseerState(), 9);
+
+    // After the shut-down the overseer hears no more movies.
+    overseer->Shutdown();
+    overseer->SetOverseerState(2);
+    movies->End();
+    EXPECT_EQ(overseer->GetOverseerState(), 2);
 }
 
 // --- Trigger and EndCutscene ---
