@@ -12,11 +12,11 @@
 #include "core/MemoryHooks.h"
 #include "core/MemoryManager.h"
 #include "core/TaskManager.h"
-#include "engine3d/Abs3DEngine.h"
 #include "god/GameObject.h"
 #include "game/GameCommandFixture.h"
 #include "game/VoskarGame.h"
 #include "gameflow/GameARC.h"
+#include "gameflow/OverseerStandIn.h"
 #include "gameflow/MissionStats.h"
 #include "gameflow/Overseer.h"
 #include "input/ControllerMap.h"
@@ -27,7 +27,6 @@
 #include "support/LogRecorder.h"
 #include "core/TickCounter.h"
 #include "platform/kernel/Timer.h"
-#include "support/RecordingRenderer.h"
 #include "support/TestDisc.h"
 #include "weapons/Letterbox.h"
 
@@ -113,13 +112,8 @@ protected:
         Start(true, items);
         // The test's overseer takes the rows and the names over from the
         // game's own.
-        if (COverseer* own = game->GetOverseer()) own->UnregisterCommands(game->GetScriptEngine());
-        GetClassManager()->UnregisterObject("Overseer");
-        GetClassManager()->UnregisterObject("MissionPlayerInfo");
         overseer = std::make_unique<FlowOverseer>();
-        ASSERT_EQ(overseer->RegisterCommands(game->GetScriptEngine()), 0);
-        GetClassManager()->RegisterObject("Overseer", static_cast<CTask*>(overseer.get()));
-        GetClassManager()->RegisterObject("MissionPlayerInfo", static_cast<CTask*>(overseer.get()));
+        ASSERT_EQ(StandInForTheGamesOverseer(*game, *overseer), 0);
         // The panel count and the prep script's mark are recorded with the
         // step phase they were run in.
         CScriptEngine* script = game->GetScriptEngine();
@@ -144,18 +138,12 @@ protected:
         if (overseer) {
             overseer->SetARC(nullptr, 0);
             overseer->SetARCRunning(false);
-            overseer->UnregisterCommands(game->GetScriptEngine());
         }
-        GetClassManager()->UnregisterObject("MissionPlayerInfo");
-        GetClassManager()->UnregisterObject("Overseer");
+        ReturnToTheGamesOverseer(game.get(), overseer.get());
+        // The overseer leaves the video manager's sinks before it goes.
         overseer.reset();
         if (video) GetClassManager()->UnregisterObject("VideoMgr");
         video.reset();
-        if (COverseer* own = game ? game->GetOverseer() : nullptr) {
-            own->RegisterCommands(game->GetScriptEngine());
-            GetClassManager()->RegisterObject("Overseer", static_cast<CTask*>(own));
-            GetClassManager()->RegisterObject("MissionPlayerInfo", static_cast<CTask*>(own));
-        }
         GameCommandTest::TearDown();
         ResetKernelTimer();
         ResetTickCounter();
@@ -276,14 +264,6 @@ TEST_F(OverseerGameFlow, AStepWithoutMissionOrCutscenesBeginsPlayInTheSameFrame)
 TEST_F(OverseerGameFlow, AnIntroCutsceneHoldsTheMissionAndAIUntilItEnds)
 {
     ASSERT_EQ(Run("GOB+ CAnimationCtrl, _Animator").result, 0);
-    CRecordingRenderer renderer;
-    CAbs3DEngine* engine = overseer->Get3DEngine();
-    ASSERT_NE(engine, nullptr);
-    engine->SetRenderer(&renderer);
-    struct SRendererBack {
-        CAbs3DEngine* engine;
-        ~SRendererBack() { engine->ClearRenderer(); }
-    } back{engine};
 
     RunSteps({{"duo", {{"Type", "mission"}, {"NumPlayers", "2"}, {"intro-cineractive", "default.pmdl, talk.vag"}}}});
     Frame();
