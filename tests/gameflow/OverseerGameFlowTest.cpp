@@ -38,6 +38,8 @@ public:
     int32_t Execute(float, float) override { return 0; }
     void Frame() { RunGameFlow(); }
     void StartStates() { RunStartStates(); }
+    void SetDemoMission(bool running) { mbDemoMissionRunning = running; }
+    bool IsStartPageTimerRunning() const { return mStartPageTimer.IsRunning(); }
     void JoinVideoManager() { AttachVideoManager(); }
     void RequestRestart() { mbRestartRequested = true; }
     void Curtain(uint8_t kind)
@@ -473,6 +475,22 @@ TEST_F(OverseerGameFlow, TheOutroMovieIsSkippedWhileTheBinsAreStillInstalled)
     memory->DisableBins();
     memory->UninstallBins();
     memory->EnableBins();
+}
+
+TEST_F(OverseerGameFlow, ADemoMissionBeginsPlayUnderItsBugPageAsItLoads)
+{
+    RunSteps({{"demo1", {{"Type", "mission"}, {"Mission", "m1.wrl"}}}});
+    overseer->SetDemoMission(true);
+    std::string error;
+    {
+        CaptureStdout quiet;
+        ASSERT_EQ(overseer->LoadMission("m1.wrl", error, false), 0) << error;
+    }
+    EXPECT_EQ(overseer->GetStepPhase(), 9);
+    EXPECT_TRUE(overseer->IsPauseAllowed());
+    EXPECT_TRUE(overseer->IsStartPageTimerRunning());
+    EXPECT_EQ(TopMap(0), "<none>") << "every map popped under the bug page";
+    overseer->SetDemoMission(false);
 }
 
 // --- The intro at start-up ---
