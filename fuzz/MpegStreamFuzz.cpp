@@ -7,11 +7,14 @@
 // with the channel and the unit stopped, saved, disturbed and restored around
 // every picture. The demultiplexer must only hand over bytes inside the
 // ring, every call must return, and no sanitizer reports (the decoder
-// writes only its work area and the frame, the model only the arena).
+// writes only its work area and the frame, the model only the arena), and
+// the pictures must be those the same video gives when handed over from
+// memory.
 //
 // Input: byte 0 bit 0 picks the form (0 program stream, 1 elementary
 // stream); bit 1 set feeds the chain without the stop and restart around
 // pictures. The rest is the stream. An end code follows it either way.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -92,6 +95,27 @@ void Demultiplex(Feed &feed, std::vector<uint8_t> &ring, const uint8_t *data, si
     }
 }
 
+// Every picture's frame as a hash, then the answer that ended the decode.
+std::vector<uint64_t> Pictures(sceMpeg &mp, std::vector<uint32_t> &frame)
+{
+    std::fill(frame.begin(), frame.end(), 0u);
+    std::vector<uint64_t> out;
+    for (int32_t n = 0; n < kMaxPictures; ++n) {
+        const int32_t result = sceMpegGetPicture(&mp, frame.data(), kMpegFrameMacroblocks);
+        if (result != 0) {
+            out.push_back(~uint64_t(0) - uint32_t(result));
+            break;
+        }
+        uint64_t hash = 14695981039346656037u;
+        for (uint32_t pixel : frame)
+            hash = (hash ^ pixel) * 1099511628211u;
+        out.push_back(hash);
+    }
+    sceMpegIsEnd(&mp);
+    sceMpegIsRefBuffEmpty(&mp);
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -117,20 +141,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const uint8_t end[] = {0, 0, 1, 0xB7};
     feed.video.insert(feed.video.end(), end, end + 4);
+    std::vector<uint64_t> chained;
     {
         CMpegChainFeeder chain(feed.video, kChainBlock);
         const bool stopAndRestart = (data[0] & 2) == 0;
         chain.disturb = stopAndRestart;
         chain.Attach(&mp, stopAndRestart);
-        for (int32_t n = 0; n < kMaxPictures; ++n)
-            if (sceMpegGetPicture(&mp, frame.data(), kMpegFrameMacroblocks) != 0)
-                break;
-        sceMpegIsEnd(&mp);
-        sceMpegIsRefBuffEmpty(&mp);
+        chained = Pictures(mp, frame);
     }
     sceMpegDelete(&mp);
     ResetDmaController();
     ResetDmaArena();
+
+    // The same bytes handed over from memory give the same pictures: the
+    // chain, the unit and the restarts lose, repeat and reorder nothing.
+    if (sceMpegCreate(&mp, work.data(), kMpegWorkAreaSize) != 0)
+        __builtin_trap();
+    MpegFeedDecoder(&mp, feed.video.data(), static_cast<int32_t>(feed.video.size()));
+    if (Pictures(mp, frame) != chained)
+        __builtin_trap();
+    sceMpegDelete(&mp);
     return 0;
 }
 
