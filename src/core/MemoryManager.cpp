@@ -1,3 +1,7 @@
+// The memory manager's construction, its bins and the allocation path. The
+// thread caches are in MemoryManagerCaches.cpp, the figures and the report in
+// MemoryManagerReport.cpp, the program's manager in MemoryManagerProgram.cpp;
+// what they share is in MemoryManagerInternal.h.
 #include "core/MemoryManager.h"
 
 #include <algorithm>
