@@ -64,8 +64,7 @@ public:
         mGame = std::make_unique<CVoskarGame>();
         if (mGame->Initialize(0, 0) != 0) mError = "initialisation failed";
         if (mError.empty()) {
-            CStopAfterStartup stop(*mGame);
-            mGame->Run();
+            RunThroughStartup(*mGame);
             if (!mGame->GetRenderer()) mError = "no renderer after the start-up";
         }
         if (!mError.empty()) mGame.reset();

@@ -1,7 +1,6 @@
 // For benchmarks that run the game application headless from the host (the
-// storage medium kMediumHost): a host root holding the sample disc's base
-// package and registry, and the sink that ends the main loop once the
-// staged start-up is over.
+// storage medium kMediumHost): a host root holding the sample disc with
+// its base package's start-up script of the benchmark's own.
 #pragma once
 
 #include <cctype>
@@ -14,10 +13,12 @@
 #include "game/VoskarGame.h"
 #include "packtool/PackTool.h"
 #include "packtool/PackWriter.h"
+#include "support/SampleHostRoot.h"
 
-// The package's files as `make disc` gathers them (the package's sources and
-// the sample geometry), with "AutoExec.con" replaced by the given text; the
-// registry's log echo is turned off.
+// The sample disc's files (the stream pack, the class library, the loose
+// sounds and the registry, its log echo off) and the base package as
+// `make disc` gathers it (the package's sources and the sample geometry),
+// with "AutoExec.con" replaced by the given text.
 inline bool PrepareSampleHostRoot(const std::filesystem::path& root, const std::string& autoExec, std::string& error)
 {
     const std::filesystem::path source = std::filesystem::path(ZOV_SOURCE_DIR) / "data";
@@ -26,6 +27,7 @@ inline bool PrepareSampleHostRoot(const std::filesystem::path& root, const std::
         error = gathered.string() + ": not made yet (make disc makes it)";
         return false;
     }
+    if (!CopySampleDiscToHostRoot(source / "disc/ZOVRNM", root, false, error)) return false;
     std::vector<PackWriterItem> items;
     if (!CollectPackItems(gathered, items, &error)) return false;
     for (PackWriterItem& item : items) {
@@ -33,15 +35,7 @@ inline bool PrepareSampleHostRoot(const std::filesystem::path& root, const std::
         for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (name == "autoexec.con") item.data.assign(autoExec.begin(), autoExec.end());
     }
-    if (!WritePackFile(root / "base.pak", items, PackWriterOptions(), &error)) return false;
-    std::ifstream in(source / "disc/ZOVRNM/ZOV.REG", std::ios::binary);
-    std::stringstream registry;
-    registry << in.rdbuf();
-    std::string text = registry.str();
-    for (size_t at = text.find("\"LogToCout\"=1"); at != std::string::npos; at = text.find("\"LogToCout\"=1", at))
-        text.replace(at, 13, "\"LogToCout\"=0");
-    std::ofstream(root / "zov.reg", std::ios::binary) << text;
-    return true;
+    return WritePackFile(root / "base.pak", items, PackWriterOptions(), &error);
 }
 
 // The sample package's own "AutoExec.con" without the lines that begin with
@@ -57,21 +51,3 @@ inline std::string SampleAutoExecWithout(std::initializer_list<const char*> comm
     }
     return kept;
 }
-
-// Ends the main loop once the start-up task has gone.
-class CStopAfterStartup : public CEventSink<CFramePulseEvent> {
-public:
-    explicit CStopAfterStartup(CVoskarGame& game) : mGame(game)
-    {
-        game.GetTaskManager().CFramePulseEventSource::AddSink(this);
-    }
-    ~CStopAfterStartup() { mGame.GetTaskManager().CFramePulseEventSource::RemoveSink(this); }
-    bool HandleEvent(CFramePulseEvent&, CFramePulseEventSource*) override
-    {
-        if (!mGame.GetTaskManager().GetTask("InitGame")) mGame.GetTaskManager().Stop();
-        return true;
-    }
-
-private:
-    CVoskarGame& mGame;
-};

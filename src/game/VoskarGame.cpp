@@ -573,8 +573,7 @@ int32_t CVoskarGame::Initialize(uint32_t first, uint32_t second)
 int32_t CVoskarGame::Run()
 {
     const int32_t result = mTaskMgr.Run();
-    // The overseer's end of the game (its unload) comes here, once the
-    // sample disc holds every controller and object the unload addresses.
+    if (mpOverseer) mpOverseer->EndGame();
     return result;
 }
 

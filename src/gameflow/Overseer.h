@@ -457,4 +457,9 @@ protected:
     CValueList mUIReturnArgs;
     // Frames since select and start were last checked.
     uint32_t mButtonCheckFrames = 0;
+
+    // Loading gauge
+    // Shows a loaded fraction (at most full) when it is above the shown
+    // progress, which then rises to it in hundredths.
+    void AdvanceLoadingGauge(float fraction);
 };

@@ -62,18 +62,6 @@ constexpr float kProgressStep = 0.01f;
 
 CAbsGameObjectDB* Database() { return CAbsGameObjectDB::GetGOD(); }
 
-CGameObject* FindObject(const std::string& name)
-{
-    CAbsGameObjectDB* database = Database();
-    return database ? database->FindObjectByName(name) : nullptr;
-}
-
-void DestroyObject(const std::string& name)
-{
-    if (CAbsGameObjectDB* database = Database(); database && database->FindObjectByName(name))
-        database->DestroyObjectByName(name);
-}
-
 void Show(CGameObject* object)
 {
     if (object && object->IsHidden()) object->SetHidden(false);
@@ -317,11 +305,7 @@ bool COverseer::HandleResourceEvent(CResourceEvent& event)
     if (mExpectedResources != 0 &&
         (event.ucKind == CResourceEvent::kReloaded || event.ucKind == CResourceEvent::kLoaded)) {
         ++mLoadedResources;
-        const float fraction = static_cast<float>(mLoadedResources) / static_cast<float>(mExpectedResources);
-        if (fraction > mLoadingProgress) {
-            SetLoadingProgress(fraction);
-            while (mLoadingProgress < fraction) mLoadingProgress += kProgressStep;
-        }
+        AdvanceLoadingGauge(static_cast<float>(mLoadedResources) / static_cast<float>(mExpectedResources));
     }
     // Input stays live while the load holds the frame.
     if (CInputManager* input = GetInputManager()) {
@@ -333,14 +317,18 @@ bool COverseer::HandleResourceEvent(CResourceEvent& event)
 
 bool COverseer::HandleParseTreeNodeEvent(CParseTreeNodeEvent& event)
 {
-    if (event.ulTotal != 0) {
-        const float fraction = static_cast<float>(event.ulProcessed) / static_cast<float>(event.ulTotal);
-        if (fraction > mLoadingProgress) {
-            SetLoadingProgress(fraction);
-            while (mLoadingProgress < fraction) mLoadingProgress += kProgressStep;
-        }
-    }
+    if (event.ulTotal != 0)
+        AdvanceLoadingGauge(static_cast<float>(event.ulProcessed) / static_cast<float>(event.ulTotal));
     return true;
+}
+
+void COverseer::AdvanceLoadingGauge(float fraction)
+{
+    // A mission may load more than its step expected: the gauge stops full.
+    fraction = std::min(fraction, 1.0f);
+    if (fraction <= mLoadingProgress) return;
+    SetLoadingProgress(fraction);
+    while (mLoadingProgress < fraction) mLoadingProgress += kProgressStep;
 }
 
 void COverseer::DetachLoadingSinks()

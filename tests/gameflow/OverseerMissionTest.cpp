@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ public:
     // Resource notices the set-up's own loads sent are not the test's.
     void ForgetLoadedResources() { mLoadedResources = 0; }
     uint32_t GetLoadedResources() const { return mLoadedResources; }
+    void ExpectResources(uint32_t count) { mExpectedResources = count; }
 };
 
 constexpr const char* kEmptyMission = "#VRML V2.0 utf8\nGroup { }\n";
@@ -413,4 +415,28 @@ TEST_F(OverseerMission, AnUnloadLeavesTheSharedControllersInTheDatabase)
         ASSERT_NE(object, nullptr) << name;
         EXPECT_EQ(NormalizedKey(object->GetFullName()), NormalizedKey(name));
     }
+}
+
+TEST_F(OverseerMission, TheGaugeStopsFullWhenMoreResourcesLoadThanExpected)
+{
+    ASSERT_EQ(Load("m1.wrl"), 0);
+    overseer->ShowLoadingScreen(false, true);
+    overseer->ExpectResources(40);
+    CResourceEvent loaded;
+    loaded.ucKind = CResourceEvent::kLoaded;
+    float highest = 0.0f;
+    for (int notice = 0; notice < 50; ++notice) {
+        overseer->HandleResourceEvent(loaded);
+        highest = std::max(highest, overseer->GetLoadingGauge()->GetProperty("currentvalue").AsFloat());
+    }
+    EXPECT_EQ(highest, 1.0f);
+    EXPECT_LT(overseer->GetLoadingProgress(), 1.01f);
+
+    // The same for parse-tree notices that overshoot their total.
+    overseer->ShowLoadingScreen(false, true);
+    CParseTreeNodeEvent nodes;
+    nodes.ulProcessed = 9;
+    nodes.ulTotal = 4;
+    overseer->HandleParseTreeNodeEvent(nodes);
+    EXPECT_EQ(overseer->GetLoadingGauge()->GetProperty("currentvalue").AsFloat(), 1.0f);
 }
