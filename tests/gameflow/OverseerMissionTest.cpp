@@ -440,3 +440,45 @@ TEST_F(OverseerMission, TheGaugeStopsFullWhenMoreResourcesLoadThanExpected)
     overseer->HandleParseTreeNodeEvent(nodes);
     EXPECT_EQ(overseer->GetLoadingGauge()->GetProperty("currentvalue").AsFloat(), 1.0f);
 }
+
+namespace {
+
+// The screens that leave a mission behind: each tears it down with its
+// own bins mode ("MUCKING WITH BINS! (Uninstall)" for mode 0 only).
+struct SScreenUnload {
+    const char* name;
+    void (*leave)(COverseer&);
+    bool uninstallsBins;
+};
+
+const SScreenUnload kScreenUnloads[] = {
+    {"ReturnToUserInterface", [](COverseer& o) { o.ReturnToUserInterface(); }, false},
+    {"EndDemoPlayback", [](COverseer& o) { o.EndDemoPlayback(); }, true},
+    {"ShowEndSplash", [](COverseer& o) { o.ShowEndSplash(); }, true},
+    {"EndGame", [](COverseer& o) { o.EndGame(); }, true},
+};
+
+class OverseerScreenUnload : public OverseerMission, public testing::WithParamInterface<SScreenUnload> {};
+
+}  // namespace
+
+TEST_P(OverseerScreenUnload, LeavingTheMissionUnloadsItAndItsPages)
+{
+    ASSERT_EQ(Load("m1.wrl"), 0);
+    ASSERT_NE(Object("_background"), nullptr);
+    ASSERT_EQ(Run("GOB+ CTrackCtrl, leftover").result, 0);
+    log->lines.clear();
+    {
+        CaptureStdout quiet;
+        GetParam().leave(*overseer);
+    }
+    EXPECT_EQ(overseer->GetMissionName(), "");
+    EXPECT_EQ(Object("_background"), nullptr);
+    EXPECT_EQ(overseer->GetLoadingPage(), nullptr);
+    EXPECT_EQ(Object("leftover"), nullptr);
+    EXPECT_TRUE(GetWeaponPool().items.empty());
+    EXPECT_EQ(log->Has(kLogInfo, "MUCKING WITH BINS! (Uninstall)"), GetParam().uninstallsBins);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, OverseerScreenUnload, testing::ValuesIn(kScreenUnloads),
+                         [](const testing::TestParamInfo<SScreenUnload>& info) { return std::string(info.param.name); });
