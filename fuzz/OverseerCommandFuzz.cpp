@@ -22,18 +22,22 @@
 #include <unistd.h>
 
 #include "FuzzReader.h"
+#include "common/SampleDisc.h"
 #include "collision/CollisionRecord.h"
-#include "core/ClassRegistration.h"
 #include "core/CommandSource.h"
 #include "core/Log.h"
+#include "core/PlatformStartup.h"
+#include "core/ProgramArgs.h"
 #include "core/ProgramClasses.h"
-#include "core/StorageMedium.h"
+#include "engine3d/Voskar3DEngine.h"
 #include "game/VoskarGame.h"
 #include "gameflow/GameARC.h"
 #include "gameflow/Overseer.h"
 #include "input/InputEvent.h"
+#include "platform/cdvd/CdFileSystem.h"
 #include "platform/host/HostFileIo.h"
 #include "platform/kernel/Timer.h"
+#include "platform/sound/SoundPacer.h"
 #include "script/ScriptEngine.h"
 #include "support/SampleHostRoot.h"
 #include "weapons/Letterbox.h"
@@ -85,19 +89,25 @@ constexpr uint8_t kLastState = 9;
     __builtin_trap();
 }
 
-// The generated sample disc's game directory, found above the program: the
-// tree's build directories lie under the source tree.
-std::filesystem::path FindSampleDisc()
-{
-    std::error_code error;
-    std::filesystem::path at = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-    for (; !error && !at.empty(); at = at.parent_path()) {
-        const std::filesystem::path disc = at / "data/disc/ZOVRNM";
-        if (std::filesystem::is_regular_file(disc / "ZOV.REG")) return disc;
-        if (at == at.root_path()) break;
+// Keeps the 3D engine's task suspended at every frame pulse.
+class CUndrawnFrames : public CEventSink<CFramePulseEvent> {
+public:
+    explicit CUndrawnFrames(CVoskarGame& game) : mGame(game)
+    {
+        game.GetTaskManager().CFramePulseEventSource::AddSink(this);
     }
-    Fail("no sample disc above the program", "make disc makes it");
-}
+    ~CUndrawnFrames() { mGame.GetTaskManager().CFramePulseEventSource::RemoveSink(this); }
+    CUndrawnFrames(const CUndrawnFrames&) = delete;
+    CUndrawnFrames& operator=(const CUndrawnFrames&) = delete;
+    bool HandleEvent(CFramePulseEvent&, CFramePulseEventSource*) override
+    {
+        mGame.GetTaskManager().SuspendTask(CVoskar3DEngine::kTaskName);
+        return true;
+    }
+
+private:
+    CVoskarGame& mGame;
+};
 
 // Milliseconds the fuzz clock has moved on since the start-up ended.
 uint64_t gTicks = 0;
@@ -108,28 +118,39 @@ SWorld& World();
 struct SWorld {
     CVoskarGame* game = nullptr;
     COverseer* overseer = nullptr;
+    std::filesystem::path hostRoot;
 
     SWorld()
     {
+        // The sample disc as flightgame boots it, the host root (the screen
+        // shot the start-up script writes) in a directory of the run.
+        if (const char* root = std::getenv("ZOV_DISC_ROOT")) SetDiscRoot(root);
+        else SetDiscRoot(SampleDiscDir());
+        hostRoot = std::filesystem::temp_directory_path() / ("zov-overseer-fuzz-" + std::to_string(getpid()));
+        std::filesystem::create_directories(hostRoot);
+        SetHostRoot(hostRoot);
         SetLogEcho(0);
         EnlistProgramClasses();
-        RegisterStaticClasses();
-        SetStorageMedium(kMediumHost);
-        const std::filesystem::path root =
-            std::filesystem::temp_directory_path() / ("zov-overseer-fuzz-" + std::to_string(getpid()));
-        std::filesystem::create_directories(root);
-        std::string error;
-        if (!CopySampleDiscToHostRoot(FindSampleDisc(), root, true, error)) Fail("the host root", error);
-        SetHostRoot(root);
+        if (!StartSoundPacer() || PlatformStartup() != 0) Fail("the platform did not start", "");
+        static const char* argv[] = {"flightgame", nullptr};
+        static CProgramArgs programArgs(1, argv);
         game = new CVoskarGame;
-        if (game->Initialize(0, 0) != 0) Fail("the application did not initialise", root.string());
-        RunThroughStartup(*game);
-        std::filesystem::remove_all(root);
+        if (game->Initialize(0, 0) != 0) Fail("the application did not initialise", "");
+        {
+            // The start-up's frames go undrawn: the pictures are not what is
+            // under test, and drawing them is most of the start-up's time.
+            CUndrawnFrames undrawn(*game);
+            RunThroughStartup(*game);
+        }
         // The application goes at exit before the class records it was
         // built from and the record pool its objects give back to (made
         // first, so that it outlives the handler).
         GetCollisionRecordPool();
-        std::atexit([] { delete World().game; });
+        std::atexit([] {
+            delete World().game;
+            std::error_code ignored;
+            std::filesystem::remove_all(World().hostRoot, ignored);
+        });
         overseer = game->GetOverseer();
         if (!overseer || !overseer->GetARC()) Fail("the start-up left no overseer holding the sample ARC", "");
         // From here on the overseer's stopwatches run on the input's time.
