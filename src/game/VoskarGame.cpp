@@ -573,7 +573,9 @@ int32_t CVoskarGame::Initialize(uint32_t first, uint32_t second)
 int32_t CVoskarGame::Run()
 {
     const int32_t result = mTaskMgr.Run();
-    if (mpOverseer) mpOverseer->EndGame();
+    // The overseer ends the game it was handed at the end of the start-up;
+    // a run that stops before then has no mission to end.
+    if (mpOverseer && !mTaskMgr.GetTask("InitGame")) mpOverseer->EndGame();
     return result;
 }
 
