@@ -31,6 +31,7 @@
 #include "core/ProgramClasses.h"
 #include "core/StorageMedium.h"
 #include "gameflow/Overseer.h"
+#include "god/GameObject.h"
 #include "input/ControllerMapper.h"
 #include "input/InputManager.h"
 #include "platform/graphics/FrameBuffer.h"
@@ -49,25 +50,34 @@ constexpr float kFrameMs = 1000.0f / 60.0f;
 // set as a load sets it from its step.
 class CNoticeOverseer : public COverseer {
 public:
+    // As a load starts: the counters zeroed, the shown progress as the
+    // loading screen leaves it.
     void Expect(uint32_t count)
     {
         mExpectedResources = count;
         mLoadedResources = 0;
+        mLoadingProgress = 0.01f;
     }
 };
 
+// The sample game of one benchmark, gone with it.
 class CSampleOverseerGame {
 public:
-    CVoskarGame* Get(std::string& error)
+    CSampleOverseerGame() : mRoot(fs::temp_directory_path() / ("zov-bench-overseer-" + std::to_string(getpid()))) {}
+    ~CSampleOverseerGame()
     {
-        if (mGame || !mError.empty()) {
-            error = mError;
-            return mGame.get();
-        }
-        mRoot = fs::temp_directory_path() / ("zov-bench-overseer-" + std::to_string(getpid()));
+        mGame.reset();
+        fs::remove_all(mRoot);
+    }
+    CSampleOverseerGame(const CSampleOverseerGame&) = delete;
+    CSampleOverseerGame& operator=(const CSampleOverseerGame&) = delete;
+
+    CVoskarGame* Start(benchmark::State& state)
+    {
         fs::create_directories(mRoot);
-        if (!PrepareSampleHostRoot(mRoot, SampleAutoExecWithout({"DumpFrame"}), mError)) {
-            error = mError;
+        std::string error;
+        if (!PrepareSampleHostRoot(mRoot, SampleAutoExecWithout({"DumpFrame"}), error)) {
+            state.SkipWithError(error.c_str());
             return nullptr;
         }
         EnlistProgramClasses();
@@ -76,63 +86,48 @@ public:
         SetStorageMedium(kMediumHost);
         SetLogEcho(0);
         mGame = std::make_unique<CVoskarGame>();
-        if (mGame->Initialize(0, 0) != 0) mError = "initialisation failed";
-        if (mError.empty()) {
-            RunThroughStartup(*mGame);
-            COverseer* overseer = mGame->GetOverseer();
-            if (!overseer || !overseer->GetARC()) mError = "the start-up left no overseer holding the sample ARC";
+        if (mGame->Initialize(0, 0) != 0) {
+            state.SkipWithError("initialisation failed");
+            return nullptr;
         }
-        if (!mError.empty()) mGame.reset();
-        error = mError;
+        RunThroughStartup(*mGame);
+        COverseer* overseer = mGame->GetOverseer();
+        if (!overseer || !overseer->GetARC()) {
+            state.SkipWithError("the start-up left no overseer holding the sample ARC");
+            return nullptr;
+        }
         return mGame.get();
-    }
-    ~CSampleOverseerGame()
-    {
-        mGame.reset();
-        if (!mRoot.empty()) fs::remove_all(mRoot);
     }
 
 private:
     fs::path mRoot;
     std::unique_ptr<CVoskarGame> mGame;
-    std::string mError;
 };
-
-CSampleOverseerGame& SampleGame()
-{
-    static CSampleOverseerGame game;
-    return game;
-}
 
 // The overseer as play leaves it: the step at its play phase, the pads
 // there, the inactivity watch on.
-COverseer* OverseerInPlay(benchmark::State& state)
+void PutInPlay(COverseer& overseer)
 {
-    std::string error;
-    CVoskarGame* game = SampleGame().Get(error);
-    if (!game) {
-        state.SkipWithError(error.c_str());
-        return nullptr;
-    }
-    COverseer* overseer = game->GetOverseer();
-    overseer->SetOverseerState(9);
-    overseer->SetARCRunning(true);
-    overseer->SetStepPhase(COverseer::kPhasePlay);
-    overseer->SetMenuRequest(0);
+    overseer.SetOverseerState(9);
+    overseer.SetARCRunning(true);
+    overseer.SetStepPhase(COverseer::kPhasePlay);
+    overseer.SetMenuRequest(0);
     for (uint32_t pad = 0; pad < 2; ++pad) {
         CJoystickStatusEvent present;
         present.mJoystickIndex = pad;
         present.mStatus = CJoystickStatusEvent::kPadReadable;
-        overseer->HandleJoystickStatusEvent(present);
+        overseer.HandleJoystickStatusEvent(present);
     }
-    overseer->StartDemoTimer();
-    return overseer;
+    overseer.StartDemoTimer();
 }
 
 void BM_OverseerPulseInPlay(benchmark::State& state)
 {
-    COverseer* overseer = OverseerInPlay(state);
-    if (!overseer) return;
+    CSampleOverseerGame sample;
+    CVoskarGame* game = sample.Start(state);
+    if (!game) return;
+    COverseer* overseer = game->GetOverseer();
+    PutInPlay(*overseer);
     for (auto _ : state) {
         for (int i = 0; i < kPulses; ++i) overseer->Execute(kFrameMs, kFrameMs);
     }
@@ -182,7 +177,10 @@ struct SPlainPulse {
 
 void BM_OverseerPulsePlainBaseline(benchmark::State& state)
 {
-    if (!OverseerInPlay(state)) return;
+    CSampleOverseerGame sample;
+    CVoskarGame* game = sample.Start(state);
+    if (!game) return;
+    PutInPlay(*game->GetOverseer());
     SPlainPulse pulse;
     for (auto _ : state) {
         for (int i = 0; i < kPulses; ++i) pulse.Run();
@@ -192,31 +190,8 @@ void BM_OverseerPulsePlainBaseline(benchmark::State& state)
     state.counters["pulses"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPulses);
 }
 
-// The benchmark's overseer with the loading page on screen; it stays
-// outside the task list and the command table.
-CNoticeOverseer* LoadingOverseer(benchmark::State& state)
-{
-    static std::unique_ptr<CNoticeOverseer> overseer;
-    std::string error;
-    if (!SampleGame().Get(error)) {
-        state.SkipWithError(error.c_str());
-        return nullptr;
-    }
-    if (!overseer) {
-        overseer = std::make_unique<CNoticeOverseer>();
-        overseer->LoadMenuPages("");
-        if (!overseer->GetLoadingGauge()) {
-            overseer.reset();
-            state.SkipWithError("the sample loading page has no gauge");
-            return nullptr;
-        }
-    }
-    return overseer.get();
-}
-
 void Notices(CNoticeOverseer& overseer)
 {
-    overseer.ShowLoadingScreen(false, true);
     overseer.Expect(kExpected);
     CResourceEvent loaded;
     loaded.ucKind = CResourceEvent::kLoaded;
@@ -243,8 +218,17 @@ private:
 
 void BM_OverseerResourceNotices(benchmark::State& state)
 {
-    CNoticeOverseer* overseer = LoadingOverseer(state);
-    if (!overseer) return;
+    CSampleOverseerGame sample;
+    if (!sample.Start(state)) return;
+    // The benchmark's own overseer, outside the task list and the command
+    // table, with the loading page on screen.
+    auto overseer = std::make_unique<CNoticeOverseer>();
+    overseer->LoadMenuPages("");
+    if (!overseer->GetLoadingGauge()) {
+        state.SkipWithError("the sample loading page has no gauge");
+        return;
+    }
+    overseer->ShowLoadingScreen(false, true);
     // Once with the frames drawn, to count them.
     const uint32_t swaps = GetFrameBuffer().GetSwapCount();
     Notices(*overseer);
@@ -289,7 +273,8 @@ struct SPlainNotices {
 
 void BM_OverseerResourceNoticesPlainBaseline(benchmark::State& state)
 {
-    if (!LoadingOverseer(state)) return;
+    CSampleOverseerGame sample;
+    if (!sample.Start(state)) return;
     auto* input = FindNamedObject<CInputManager>("InputMgr");
     SPlainNotices notices;
     for (auto _ : state) {

@@ -2,7 +2,8 @@
 // command table's rows (by name or alias) and of the application's
 // "LoadMission" and "RunMission", with zero to four arguments from the
 // input (step, Game ARC, mission and controller-map names, numbers, "nan",
-// "inf", unfilled script parameters, long texts, texts); pulses of the
+// "inf", unfilled script parameters, long texts, texts; the line within the
+// script engine's length); pulses of the
 // overseer and of its curtain with the clock moved on by the input;
 // button events and pads found and lost. The game is the
 // sample disc's, run headless through its start-up, holding the sample
@@ -200,7 +201,7 @@ std::string Argument(CFuzzReader& in)
     case 1: return in.Pick(kNames);
     case 2:
     case 3: return in.Pick(kNumbers);
-    case 4: return std::string(64 + in.Byte() * 2, 'w');
+    case 4: return std::string(64 + in.Byte(), 'w');
     default: return Quoted(in.Text());
     }
 }
@@ -228,6 +229,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::string line = kCommands[row];
             const uint8_t count = in.Byte() % 5;
             for (uint8_t i = 0; i < count; ++i) line += (i == 0 ? " " : ", ") + Argument(in);
+            // A longer line the script engine refuses before any row sees it.
+            if (line.size() > CScriptEngine::kMaxLineLength) break;
             const int32_t result = world->Run(line);
             // 100: a load that ran out of memory.
             if (result != 0 && result != 1 && result != 100 && result != kCommandWrongArgumentCount &&

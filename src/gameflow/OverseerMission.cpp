@@ -29,6 +29,7 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
 #include "god/GameObject.h"
+#include "hud/AbsGauge.h"
 #include "hud/FontManager.h"
 #include "input/ControllerMapper.h"
 #include "input/InputManager.h"
@@ -201,7 +202,14 @@ void COverseer::ShowLoadingScreen(bool renderNow, bool resetGauge)
 
 void COverseer::SetLoadingProgress(float fraction)
 {
-    if (CGameObject* gauge = mLoadingGauge.Get()) gauge->SetProperty("currentvalue", CValue(fraction));
+    // Every load notice may come here: a gauge takes the value straight,
+    // any other widget through its property.
+    if (CGameObject* gauge = mLoadingGauge.Get()) {
+        if (gauge->IsKindOf(CAbsGauge::kClassID))
+            static_cast<CAbsGauge*>(gauge)->SetCurrentValue(fraction);
+        else
+            gauge->SetProperty("currentvalue", CValue(fraction));
+    }
     RenderFrameNow();
 }
 
