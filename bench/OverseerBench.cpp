@@ -26,16 +26,11 @@
 #include "BenchStatistics.h"
 #include "SampleGame.h"
 #include "core/ClassManager.h"
-#include "core/ClassRegistration.h"
-#include "core/Log.h"
-#include "core/ProgramClasses.h"
-#include "core/StorageMedium.h"
 #include "gameflow/Overseer.h"
 #include "god/GameObject.h"
 #include "input/ControllerMapper.h"
 #include "input/InputManager.h"
 #include "platform/graphics/FrameBuffer.h"
-#include "platform/host/HostFileIo.h"
 
 namespace {
 
@@ -76,15 +71,10 @@ public:
     {
         fs::create_directories(mRoot);
         std::string error;
-        if (!PrepareSampleHostRoot(mRoot, SampleAutoExecWithout({"DumpFrame"}), error)) {
+        if (!UseSampleHostRoot(mRoot, SampleAutoExecWithout({"DumpFrame"}), error)) {
             state.SkipWithError(error.c_str());
             return nullptr;
         }
-        EnlistProgramClasses();
-        RegisterStaticClasses();
-        SetHostRoot(mRoot);
-        SetStorageMedium(kMediumHost);
-        SetLogEcho(0);
         mGame = std::make_unique<CVoskarGame>();
         if (mGame->Initialize(0, 0) != 0) {
             state.SkipWithError("initialisation failed");

@@ -10,9 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "core/ClassRegistration.h"
+#include "core/Log.h"
+#include "core/ProgramClasses.h"
+#include "core/StorageMedium.h"
 #include "game/VoskarGame.h"
 #include "packtool/PackTool.h"
 #include "packtool/PackWriter.h"
+#include "platform/host/HostFileIo.h"
 #include "support/SampleHostRoot.h"
 
 // The sample disc's files (the stream pack, the class library, the loose
@@ -36,6 +41,19 @@ inline bool PrepareSampleHostRoot(const std::filesystem::path& root, const std::
         if (name == "autoexec.con") item.data.assign(autoExec.begin(), autoExec.end());
     }
     return WritePackFile(root / "base.pak", items, PackWriterOptions(), &error);
+}
+
+// The host root prepared and the program's classes, the host medium on it
+// and the log's echo off, for a game made next.
+inline bool UseSampleHostRoot(const std::filesystem::path& root, const std::string& autoExec, std::string& error)
+{
+    if (!PrepareSampleHostRoot(root, autoExec, error)) return false;
+    EnlistProgramClasses();
+    RegisterStaticClasses();
+    SetHostRoot(root);
+    SetStorageMedium(kMediumHost);
+    SetLogEcho(0);
+    return true;
 }
 
 // The sample package's own "AutoExec.con" without the lines that begin with

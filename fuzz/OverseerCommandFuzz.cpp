@@ -30,7 +30,6 @@
 #include "core/PlatformStartup.h"
 #include "core/ProgramArgs.h"
 #include "core/ProgramClasses.h"
-#include "engine3d/Voskar3DEngine.h"
 #include "game/VoskarGame.h"
 #include "gameflow/GameARC.h"
 #include "gameflow/Overseer.h"
@@ -90,26 +89,6 @@ constexpr uint8_t kLastState = 9;
     __builtin_trap();
 }
 
-// Keeps the 3D engine's task suspended at every frame pulse.
-class CUndrawnFrames : public CEventSink<CFramePulseEvent> {
-public:
-    explicit CUndrawnFrames(CVoskarGame& game) : mGame(game)
-    {
-        game.GetTaskManager().CFramePulseEventSource::AddSink(this);
-    }
-    ~CUndrawnFrames() { mGame.GetTaskManager().CFramePulseEventSource::RemoveSink(this); }
-    CUndrawnFrames(const CUndrawnFrames&) = delete;
-    CUndrawnFrames& operator=(const CUndrawnFrames&) = delete;
-    bool HandleEvent(CFramePulseEvent&, CFramePulseEventSource*) override
-    {
-        mGame.GetTaskManager().SuspendTask(CVoskar3DEngine::kTaskName);
-        return true;
-    }
-
-private:
-    CVoskarGame& mGame;
-};
-
 // Milliseconds the fuzz clock has moved on since the start-up ended.
 uint64_t gTicks = 0;
 
@@ -137,12 +116,8 @@ struct SWorld {
         static CProgramArgs programArgs(1, argv);
         game = new CVoskarGame;
         if (game->Initialize(0, 0) != 0) Fail("the application did not initialise", "");
-        {
-            // The start-up's frames go undrawn: the pictures are not what is
-            // under test, and drawing them is most of the start-up's time.
-            CUndrawnFrames undrawn(*game);
-            RunThroughStartup(*game);
-        }
+        // The start-up's frames go undrawn: the pictures are not under test.
+        RunThroughStartup(*game, false);
         // The application goes at exit before the class records it was
         // built from and the record pool its objects give back to (made
         // first, so that it outlives the handler).

@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine3d/Voskar3DEngine.h"
 #include "game/VoskarGame.h"
 
 // With withBasePack false the base pack is left for the caller to write.
@@ -55,10 +56,13 @@ inline bool CopySampleDiscToHostRoot(const std::filesystem::path& zovrnm, const 
     return true;
 }
 
-// Ends the main loop once the start-up task has gone.
+// Ends the main loop once the start-up task has gone. Without drawing, the
+// 3D engine's task is kept suspended at every frame pulse: the start-up's
+// pictures are most of its time, and a run that does not look at them
+// need not pay for them.
 class CStopAfterStartup : public CEventSink<CFramePulseEvent> {
 public:
-    explicit CStopAfterStartup(CVoskarGame& game) : mGame(game)
+    explicit CStopAfterStartup(CVoskarGame& game, bool drawFrames = true) : mGame(game), mbDraw(drawFrames)
     {
         game.GetTaskManager().CFramePulseEventSource::AddSink(this);
     }
@@ -67,18 +71,20 @@ public:
     CStopAfterStartup& operator=(const CStopAfterStartup&) = delete;
     bool HandleEvent(CFramePulseEvent&, CFramePulseEventSource*) override
     {
+        if (!mbDraw) mGame.GetTaskManager().SuspendTask(CVoskar3DEngine::kTaskName);
         if (!mGame.GetTaskManager().GetTask("InitGame")) mGame.GetTaskManager().Stop();
         return true;
     }
 
 private:
     CVoskarGame& mGame;
+    bool mbDraw;
 };
 
 // The frames of the start-up, the game left running after them: the main
 // loop alone, since the application's Run also ends the game.
-inline int32_t RunThroughStartup(CVoskarGame& game)
+inline int32_t RunThroughStartup(CVoskarGame& game, bool drawFrames = true)
 {
-    CStopAfterStartup stop(game);
+    CStopAfterStartup stop(game, drawFrames);
     return game.GetTaskManager().Run();
 }
