@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -450,6 +451,8 @@ struct SScreenUnload {
     void (*leave)(COverseer&);
     bool uninstallsBins;
 };
+
+void PrintTo(const SScreenUnload& unload, std::ostream* out) { *out << unload.name; }
 
 const SScreenUnload kScreenUnloads[] = {
     {"ReturnToUserInterface", [](COverseer& o) { o.ReturnToUserInterface(); }, false},
