@@ -47,6 +47,18 @@ const std::string* FieldText(CVrmlNode& node, std::string_view name)
     return &field->GetStrings().front();
 }
 
+// An object the database never took, with the children its creation made
+// (a model's emitters): nothing else would ever destroy them.
+void DestroyUnregistered(CClassManager& classes, CGameObject* object)
+{
+    if (const CGameObject::ChildSet* children = object->GetChildren()) {
+        const std::vector<CGameObject*> copy(children->begin(), children->end());
+        for (CGameObject* child : copy)
+            if (child->GetParent() == object) DestroyUnregistered(classes, child);
+    }
+    classes.DestroyObject(object);
+}
+
 CTurretAttachment MakeAttachment(CAbsGameObjectDB& database)
 {
     return CTurretAttachment(FindNamedObject<CResourceManager>("ResMgr"), FindNamedObject<CFilterManager>("FilterMgr"),
@@ -106,7 +118,7 @@ int32_t CCreateInstanceFilter::HandleNode(CVrmlNode& node, CZOVObject*, const st
         actor->SetHidden(true);
     }
     if (database->AddObject(object, nullptr) != 0) {
-        classes->DestroyObject(object);
+        DestroyUnregistered(*classes, object);
         return 1;
     }
     if (!actor) return 0;
