@@ -44,6 +44,20 @@ inline bool PrepareSampleHostRoot(const std::filesystem::path& root, const std::
     return true;
 }
 
+// The sample disc's class library ("classes/Common.pak", where the
+// registry's "ClassLibs" looks), made by `make disc`.
+inline bool AddSampleClassLibrary(const std::filesystem::path& root, std::string& error)
+{
+    const std::filesystem::path library = std::filesystem::path(ZOV_SOURCE_DIR) / "data/disc/ZOVRNM/CLASSES/COMMON.PAK";
+    std::error_code failure;
+    std::filesystem::create_directories(root / "classes", failure);
+    if (!failure)
+        std::filesystem::copy_file(library, root / "classes/Common.pak",
+                                   std::filesystem::copy_options::overwrite_existing, failure);
+    if (failure) error = library.string() + ": " + failure.message() + " (make disc makes it)";
+    return !failure;
+}
+
 // The sample package's own "AutoExec.con" without the lines that begin with
 // one of the given commands.
 inline std::string SampleAutoExecWithout(std::initializer_list<const char*> commands)
