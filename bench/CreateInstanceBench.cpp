@@ -75,6 +75,7 @@ struct SGame {
         root = fs::temp_directory_path() / ("zov-bench-create-" + std::to_string(getpid()));
         fs::create_directories(root);
         if (!PrepareSampleHostRoot(root, "ShowVersion\n", error) || !AddSampleClassLibrary(root, error)) return;
+        DropSampleInputDevices(root);
         EnlistProgramClasses();
         RegisterStaticClasses();
         SetHostRoot(root);

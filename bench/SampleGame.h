@@ -1,7 +1,7 @@
-// For benchmarks that run the game application headless from the host (the
-// storage medium kMediumHost): a host root holding the sample disc's base
-// package and registry, and the sink that ends the main loop once the
-// staged start-up is over.
+// For benchmarks and fuzz targets that run the game application headless
+// from the host (the storage medium kMediumHost): a host root holding the
+// sample disc's base and stream packages and registry, and the sink that
+// ends the main loop once the staged start-up is over.
 #pragma once
 
 #include <cctype>
@@ -34,6 +34,14 @@ inline bool PrepareSampleHostRoot(const std::filesystem::path& root, const std::
         if (name == "autoexec.con") item.data.assign(autoExec.begin(), autoExec.end());
     }
     if (!WritePackFile(root / "base.pak", items, PackWriterOptions(), &error)) return false;
+    // The registry names the disc's stream pack too.
+    std::error_code failure;
+    std::filesystem::copy_file(source / "disc/ZOVRNM/STREAMS.PAK", root / "streams.pak",
+                               std::filesystem::copy_options::overwrite_existing, failure);
+    if (failure) {
+        error = (source / "disc/ZOVRNM/STREAMS.PAK").string() + ": " + failure.message() + " (make disc makes it)";
+        return false;
+    }
     std::ifstream in(source / "disc/ZOVRNM/ZOV.REG", std::ios::binary);
     std::stringstream registry;
     registry << in.rdbuf();
@@ -56,6 +64,19 @@ inline bool AddSampleClassLibrary(const std::filesystem::path& root, std::string
                                    std::filesystem::copy_options::overwrite_existing, failure);
     if (failure) error = library.string() + ": " + failure.message() + " (make disc makes it)";
     return !failure;
+}
+
+// Leaves the platform's pads, keyboard and mouse out of the registry: the
+// headless game has no I/O-processor modules loaded, and each device's
+// start would wait out its retries frame by frame.
+inline void DropSampleInputDevices(const std::filesystem::path& root)
+{
+    std::ifstream in(root / "zov.reg", std::ios::binary);
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("\"Playstation 2\"=\"CPS2Keyboard", 0) != 0) kept += line + "\n";
+    in.close();
+    std::ofstream(root / "zov.reg", std::ios::binary) << kept;
 }
 
 // The sample package's own "AutoExec.con" without the lines that begin with

@@ -133,9 +133,9 @@ std::string MakeNode(CFuzzReader& in, bool& bad)
     return node + " }\n";
 }
 
-[[noreturn]] void Fail(const char* what)
+[[noreturn]] void Fail(const std::string& what)
 {
-    std::fprintf(stderr, "MissionCommandNodeFuzz: %s\n", what);
+    std::fprintf(stderr, "MissionCommandNodeFuzz: %s\n", what.c_str());
     __builtin_trap();
 }
 
@@ -153,7 +153,8 @@ struct SGame {
         std::filesystem::create_directories(root);
         std::string error;
         if (!PrepareSampleHostRoot(root, "GOB+ CPlayerFlightModel, _fm\n", error) || !AddSampleClassLibrary(root, error))
-            Fail(error.c_str());
+            Fail(error);
+        DropSampleInputDevices(root);
         EnlistProgramClasses();
         RegisterStaticClasses();
         SetHostRoot(root);
@@ -232,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     world.database->SetBookmark(kMark, mark);
     world.database->RemoveBookmark("ucl_bookmark");
     for (const std::string& name : world.Names())
-        if (!world.baseline.count(name)) Fail("an object made by the file outlived the rollback");
+        if (!world.baseline.count(name)) Fail("the object " + name + " made by the file outlived the rollback");
     // A scene load may have cleared objects of the start-up: they stay gone.
     world.baseline = world.Names();
     world.game->GetTemplateManager()->RevertToBookmark(kMark);
