@@ -359,6 +359,22 @@ TEST_F(CreateInstance, TurretsOfChildCraftsServeTheirOwnersBrain)
                         "Unable to determine brain to which subbrain _gunai for turret ship\\_gun should be subservient."));
 }
 
+TEST_F(CreateInstance, SampleMissionPlacesAndBindsItsCraftsWithoutAWarning)
+{
+    CLogRecorder log;
+    ASSERT_EQ(Load(SampleFile("sample.wrl")), 0);
+    CGameObject* pilot = Find("pilot");
+    ASSERT_NE(pilot, nullptr);
+    EXPECT_EQ(database->GetPlayer(0), pilot);
+    ASSERT_NE(Find<CFlightModel>("_fm"), nullptr);
+    EXPECT_NE(Find<CFlightModel>("_fm")->GetFlightInfo(), nullptr);
+    CGameObject* raider = Find("raider");
+    ASSERT_NE(raider, nullptr);
+    EXPECT_NE(game->GetAITask()->FindBrain(raider->GetNetID()), nullptr);
+    EXPECT_EQ(BrainFile("raider"), "default.ai");
+    for (const auto& [level, line] : log.lines) EXPECT_LT(level, kLogWarning) << line;
+}
+
 TEST_F(CreateInstance, LoadSceneLoadsANewSceneOnce)
 {
     CLogRecorder log;
