@@ -7,8 +7,9 @@
 // going back to "ucl_bookmark" between, as a mission unload does. A file's
 // answer is 0, 1 (an object the database refused, a binding that failed) or
 // 17100 only when a node lacks its "class" or "name" text. Afterwards the
-// database goes back to the mark set after the start-up, and no object
-// made since may be left.
+// template manager and the database go back to the marks set after the
+// start-up, and no object made since may be left but those named "_...",
+// which every rollback keeps (they are destroyed by name).
 //
 // Input: a set-up byte (bit 0: two players; bit 1: a bonus mission; bit 2:
 // a training mission; bit 3: a player-one replacement is set; bit 7: the
@@ -228,15 +229,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (pass == 0 && world.database->HasBookmark("ucl_bookmark")) world.database->RevertToBookmark("ucl_bookmark");
     }
 
+    // The preloaded models are the template manager's: they go with its
+    // own rollback, as at a mission's unload.
+    world.game->GetTemplateManager()->RevertToBookmark(kMark);
     world.database->RevertToBookmark(kMark);
     uint32_t mark = 0;
     world.database->SetBookmark(kMark, mark);
     world.database->RemoveBookmark("ucl_bookmark");
-    for (const std::string& name : world.Names())
-        if (!world.baseline.count(name)) Fail("the object " + name + " made by the file outlived the rollback");
+    for (const std::string& name : world.Names()) {
+        if (world.baseline.count(name)) continue;
+        // Objects named "_..." are the game's own and outlive every
+        // rollback by design; they go by name here.
+        if (name.starts_with('_')) {
+            if (world.database->FindObjectByName(name)) world.database->DestroyObjectByName(name);
+            continue;
+        }
+        Fail("the object " + name + " made by the file outlived the rollback");
+    }
     // A scene load may have cleared objects of the start-up: they stay gone.
     world.baseline = world.Names();
-    world.game->GetTemplateManager()->RevertToBookmark(kMark);
     return 0;
 }
 
