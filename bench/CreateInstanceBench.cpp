@@ -12,26 +12,18 @@
 // files and the flight information take.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "BenchStatistics.h"
 #include "SampleGame.h"
 #include "core/ClassManager.h"
-#include "core/ClassRegistration.h"
-#include "core/Log.h"
-#include "core/ProgramClasses.h"
-#include "core/StorageMedium.h"
 #include "core/Value.h"
 #include "geometry/math/Matrix3.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
 #include "motion/FlightModel.h"
 #include "motion/FlightModelInfo.h"
-#include "platform/host/HostFileIo.h"
 #include "script/ScriptEngine.h"
 #include "storage/FilterManager.h"
 #include "storage/ResourceManager.h"
@@ -39,8 +31,6 @@
 #include "support/VrmlText.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kCrafts = 20;
 constexpr int kActors = 30;
@@ -61,44 +51,17 @@ std::string MissionText(bool bound)
     return text;
 }
 
-// The headless game over the sample package and class library, booted once.
-struct SGame {
-    fs::path root;
-    std::unique_ptr<CVoskarGame> game;
+// The headless game with its filter manager and database, booted once.
+struct SGame : SSampleGame {
     CFilterManager* filters = nullptr;
     CAbsGameObjectDB* database = nullptr;
-    std::string error;
 
-    SGame()
+    SGame() : SSampleGame("bench-create", "ShowVersion\n")
     {
-        SetLogEcho(0);
-        root = fs::temp_directory_path() / ("zov-bench-create-" + std::to_string(getpid()));
-        fs::create_directories(root);
-        if (!PrepareSampleHostRoot(root, "ShowVersion\n", error) || !AddSampleClassLibrary(root, error)) return;
-        DropSampleInputDevices(root);
-        EnlistProgramClasses();
-        RegisterStaticClasses();
-        SetHostRoot(root);
-        SetStorageMedium(kMediumHost);
-        game = std::make_unique<CVoskarGame>();
-        if (game->Initialize(0, 0) != 0) {
-            error = "initialisation failed";
-            return;
-        }
-        {
-            CStopAfterStartup stop(*game);
-            game->Run();
-        }
+        if (!error.empty()) return;
         filters = FindNamedObject<CFilterManager>("FilterMgr");
         database = CAbsGameObjectDB::GetGOD();
         if (!filters || !database) error = "no filter manager or database";
-    }
-    ~SGame()
-    {
-        if (game) game->Terminate();
-        game.reset();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
     }
 };
 

@@ -11,8 +11,17 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <memory>
+
+#include "core/ClassRegistration.h"
+#include "core/Log.h"
+#include "core/ProgramClasses.h"
+#include "core/StorageMedium.h"
 #include "game/VoskarGame.h"
 #include "packtool/PackTool.h"
+#include "platform/host/HostFileIo.h"
 #include "packtool/PackWriter.h"
 
 // The package's files as `make disc` gathers them (the package's sources and
@@ -109,4 +118,44 @@ public:
 
 private:
     CVoskarGame& mGame;
+};
+
+// The headless game over the sample disc's packages and class library, its
+// "AutoExec.con" the text given, booted through its staged start-up under a
+// host root of its own (named after the tag and the process, removed at
+// the end); error says why when it could not be booted.
+struct SSampleGame {
+    std::filesystem::path root;
+    std::unique_ptr<CVoskarGame> game;
+    std::string error;
+
+    SSampleGame(const std::string& tag, const std::string& autoExec)
+    {
+        SetLogEcho(0);
+        root = std::filesystem::temp_directory_path() / ("zov-" + tag + "-" + std::to_string(getpid()));
+        std::filesystem::create_directories(root);
+        if (!PrepareSampleHostRoot(root, autoExec, error) || !AddSampleClassLibrary(root, error)) return;
+        DropSampleInputDevices(root);
+        EnlistProgramClasses();
+        RegisterStaticClasses();
+        SetHostRoot(root);
+        SetStorageMedium(kMediumHost);
+        game = std::make_unique<CVoskarGame>();
+        if (game->Initialize(0, 0) != 0) {
+            error = "the game did not initialise";
+            return;
+        }
+        CStopAfterStartup stop(*game);
+        game->Run();
+        if (game->GetTaskManager().GetTask("InitGame")) error = "the start-up did not end";
+    }
+    ~SSampleGame()
+    {
+        if (game) game->Terminate();
+        game.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    SSampleGame(const SSampleGame&) = delete;
+    SSampleGame& operator=(const SSampleGame&) = delete;
 };

@@ -16,13 +16,9 @@
 // rest is mission text as it is), then, without bit 7, nodes made from the
 // bytes: a kind byte and its picks (classes, names, "ai", "fm", turret,
 // "modelviewer" and scene texts, fields of every kind).
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,15 +26,10 @@
 #include "../bench/SampleGame.h"
 #include "FuzzReader.h"
 #include "core/ClassManager.h"
-#include "core/ClassRegistration.h"
-#include "core/Log.h"
-#include "core/ProgramClasses.h"
-#include "core/StorageMedium.h"
 #include "gameflow/MissionPlayerInfo.h"
 #include "god/GameObject.h"
 #include "god/GameObjectDB.h"
 #include "mission/MissionMgrTask.h"
-#include "platform/host/HostFileIo.h"
 #include "script/scene/TemplateManager.h"
 #include "storage/FilterManager.h"
 #include "storage/VrmlParseTree.h"
@@ -140,45 +131,20 @@ std::string MakeNode(CFuzzReader& in, bool& bad)
     __builtin_trap();
 }
 
-struct SGame {
-    std::filesystem::path root;
-    std::unique_ptr<CVoskarGame> game;
+struct SGame : SSampleGame {
     CFilterManager* filters = nullptr;
     CGameObjectDB* database = nullptr;
     std::set<std::string> baseline;
 
-    SGame()
+    SGame() : SSampleGame("fuzz-nodes", "GOB+ CPlayerFlightModel, _fm\n")
     {
-        SetLogEcho(0);
-        root = std::filesystem::temp_directory_path() / ("zov-fuzz-nodes-" + std::to_string(getpid()));
-        std::filesystem::create_directories(root);
-        std::string error;
-        if (!PrepareSampleHostRoot(root, "GOB+ CPlayerFlightModel, _fm\n", error) || !AddSampleClassLibrary(root, error))
-            Fail(error);
-        DropSampleInputDevices(root);
-        EnlistProgramClasses();
-        RegisterStaticClasses();
-        SetHostRoot(root);
-        SetStorageMedium(kMediumHost);
-        game = std::make_unique<CVoskarGame>();
-        if (game->Initialize(0, 0) != 0) Fail("the game did not initialise");
-        {
-            CStopAfterStartup stop(*game);
-            game->Run();
-        }
+        if (!error.empty()) Fail(error);
         filters = FindNamedObject<CFilterManager>("FilterMgr");
         database = dynamic_cast<CGameObjectDB*>(CAbsGameObjectDB::GetGOD());
         if (!filters || !database) Fail("the game has no filter manager or database");
         uint32_t mark = 0;
         database->SetBookmark(kMark, mark);
         baseline = Names();
-    }
-    ~SGame()
-    {
-        game->Terminate();
-        game.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
     }
 
     std::set<std::string> Names() const

@@ -43,16 +43,8 @@ CBrain* CAITask::SetUpActorAI(CCraft* craft)
     if (!mpResourceManager) mpResourceManager = FindNamedObject<CResourceManager>("ResMgr");
     if (!mpFilterManager) mpFilterManager = FindNamedObject<CFilterManager>("FilterMgr");
     CHeldResources held(mpResourceManager);
-    std::string infoName = PropertyText(*craft, "fm");
-    if (infoName.empty()) infoName = "default.flt";
     CFlightModelInfo* info = nullptr;
-    if (infoName != "none") {
-        info = held.GetInfo(infoName);
-        if (!info) {
-            LogString("Unable to find flight model information resource.", kLogError);
-            return nullptr;
-        }
-    }
+    if (!held.GetActorInfo(*craft, info)) return nullptr;
     if (ai == "player") return nullptr;
 
     const std::string brainName = actorName + "ai";

@@ -42,6 +42,17 @@ CFlightModelInfo* CHeldResources::GetInfo(const std::string& name)
     return static_cast<CFlightModelInfo*>(Get(name, true));
 }
 
+bool CHeldResources::GetActorInfo(CActor& actor, CFlightModelInfo*& info)
+{
+    std::string name = CTurretAttachment::PropertyText(actor, "fm");
+    if (name.empty()) name = "default.flt";
+    info = nullptr;
+    if (name == "none") return true;
+    info = GetInfo(name);
+    if (!info) LogString("Unable to find flight model information resource.", kLogError);
+    return info != nullptr;
+}
+
 CVrmlParseTree* CHeldResources::GetFile(const std::string& name)
 {
     return static_cast<CVrmlParseTree*>(Get(name, false));

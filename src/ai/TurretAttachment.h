@@ -37,6 +37,10 @@ public:
     // The named resource of that kind, held; null (nothing held) when it
     // cannot be had or is of another kind.
     CFlightModelInfo* GetInfo(const std::string& name);
+    // The flight information the actor's "fm" property names ("default.flt"
+    // when it is empty), held: true with info null for "none"; false after
+    // the error line when it cannot be had.
+    bool GetActorInfo(CActor& actor, CFlightModelInfo*& info);
     CVrmlParseTree* GetFile(const std::string& name);
     void Release(CResource*& resource);
     void ReleaseInfo() { Release(mpInfo); }

@@ -242,16 +242,8 @@ int32_t CCreateInstanceFilter::Bind(CActor& actor, CAbsGameObjectDB& database, b
     const std::string name = actor.GetFullName();
 
     CHeldResources held(FindNamedObject<CResourceManager>("ResMgr"));
-    std::string infoName = CTurretAttachment::PropertyText(actor, "fm");
-    if (infoName.empty()) infoName = "default.flt";
     CFlightModelInfo* info = nullptr;
-    if (infoName != "none") {
-        info = held.GetInfo(infoName);
-        if (!info) {
-            LogString("Unable to find flight model information resource.", kLogError);
-            return 1;
-        }
-    }
+    if (!held.GetActorInfo(actor, info)) return 1;
     if (ai.starts_with("player2")) {
         // The second player's craft is flown like an AI craft, through
         // "player2.ai" or the file named after the colon.
