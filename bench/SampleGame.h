@@ -22,6 +22,7 @@
 #include "game/VoskarGame.h"
 #include "packtool/PackTool.h"
 #include "platform/host/HostFileIo.h"
+#include "support/StopAfterStartup.h"
 #include "packtool/PackWriter.h"
 
 // The package's files as `make disc` gathers them (the package's sources and
@@ -101,24 +102,6 @@ inline std::string SampleAutoExecWithout(std::initializer_list<const char*> comm
     }
     return kept;
 }
-
-// Ends the main loop once the start-up task has gone.
-class CStopAfterStartup : public CEventSink<CFramePulseEvent> {
-public:
-    explicit CStopAfterStartup(CVoskarGame& game) : mGame(game)
-    {
-        game.GetTaskManager().CFramePulseEventSource::AddSink(this);
-    }
-    ~CStopAfterStartup() { mGame.GetTaskManager().CFramePulseEventSource::RemoveSink(this); }
-    bool HandleEvent(CFramePulseEvent&, CFramePulseEventSource*) override
-    {
-        if (!mGame.GetTaskManager().GetTask("InitGame")) mGame.GetTaskManager().Stop();
-        return true;
-    }
-
-private:
-    CVoskarGame& mGame;
-};
 
 // The headless game over the sample disc's packages and class library, its
 // "AutoExec.con" the text given, booted through its staged start-up under a

@@ -31,30 +31,13 @@
 #include "storage/FilterManager.h"
 #include "storage/VrmlParseTree.h"
 #include "support/LogRecorder.h"
+#include "support/StopAfterStartup.h"
 #include "support/VrmlText.h"
 
 namespace {
 
 // Minimal start-up: the player's flight controller "_fm" and nothing else.
 constexpr const char* kAutoExec = "GOB+ CPlayerFlightModel, _fm\n";
-
-// Ends the main loop once the staged start-up is over.
-class CStopAfterStartup : public CEventSink<CFramePulseEvent> {
-public:
-    explicit CStopAfterStartup(CVoskarGame& game) : mGame(game)
-    {
-        game.GetTaskManager().CFramePulseEventSource::AddSink(this);
-    }
-    ~CStopAfterStartup() { mGame.GetTaskManager().CFramePulseEventSource::RemoveSink(this); }
-    bool HandleEvent(CFramePulseEvent&, CFramePulseEventSource*) override
-    {
-        if (!mGame.GetTaskManager().GetTask("InitGame")) mGame.GetTaskManager().Stop();
-        return true;
-    }
-
-private:
-    CVoskarGame& mGame;
-};
 
 class CreateInstance : public GameCommandTest {
 protected:
