@@ -1,6 +1,7 @@
-// For benchmarks that run the game application headless from the host (the
-// storage medium kMediumHost): a host root holding the sample disc with
-// its base package's start-up script of the benchmark's own.
+// For benchmarks and fuzz targets that run the game application headless
+// from the host (the storage medium kMediumHost): a host root holding the
+// sample disc with its base package's start-up script of the caller's own,
+// and the game booted through its staged start-up on it.
 #pragma once
 
 #include <cctype>
@@ -9,6 +10,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
+
+#include <memory>
 
 #include "core/ClassRegistration.h"
 #include "core/Log.h"
@@ -43,6 +48,19 @@ inline bool PrepareSampleHostRoot(const std::filesystem::path& root, const std::
     return WritePackFile(root / "base.pak", items, PackWriterOptions(), &error);
 }
 
+// Leaves the platform's pads, keyboard and mouse out of the registry: the
+// headless game has no I/O-processor modules loaded, and each device's
+// start would wait out its retries frame by frame.
+inline void DropSampleInputDevices(const std::filesystem::path& root)
+{
+    std::ifstream in(root / "zov.reg", std::ios::binary);
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("\"Playstation 2\"=\"CPS2Keyboard", 0) != 0) kept += line + "\n";
+    in.close();
+    std::ofstream(root / "zov.reg", std::ios::binary) << kept;
+}
+
 // The host root prepared and the program's classes, the host medium on it
 // and the log's echo off, for a game made next.
 inline bool UseSampleHostRoot(const std::filesystem::path& root, const std::string& autoExec, std::string& error)
@@ -69,3 +87,43 @@ inline std::string SampleAutoExecWithout(std::initializer_list<const char*> comm
     }
     return kept;
 }
+
+// The headless game over the sample disc's packages and class library, its
+// "AutoExec.con" the text given, booted through its staged start-up under a
+// host root of its own (named after the tag and the process, removed at
+// the end); error says why when it could not be booted.
+struct SSampleGame {
+    std::filesystem::path root;
+    std::unique_ptr<CVoskarGame> game;
+    std::string error;
+
+    SSampleGame(const std::string& tag, const std::string& autoExec)
+    {
+        SetLogEcho(0);
+        root = std::filesystem::temp_directory_path() / ("zov-" + tag + "-" + std::to_string(getpid()));
+        std::filesystem::create_directories(root);
+        if (!PrepareSampleHostRoot(root, autoExec, error)) return;
+        DropSampleInputDevices(root);
+        EnlistProgramClasses();
+        RegisterStaticClasses();
+        SetHostRoot(root);
+        SetStorageMedium(kMediumHost);
+        game = std::make_unique<CVoskarGame>();
+        if (game->Initialize(0, 0) != 0) {
+            error = "the game did not initialise";
+            return;
+        }
+        CStopAfterStartup stop(*game);
+        game->Run();
+        if (game->GetTaskManager().GetTask("InitGame")) error = "the start-up did not end";
+    }
+    ~SSampleGame()
+    {
+        if (game) game->Terminate();
+        game.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    SSampleGame(const SSampleGame&) = delete;
+    SSampleGame& operator=(const SSampleGame&) = delete;
+};
