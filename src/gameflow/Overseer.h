@@ -21,6 +21,8 @@
 #include "storage/FilterManager.h"
 #include "storage/ResourceManager.h"
 #include "god/GameObjectHandle.h"
+// the game flow: movies
+#include "media/video/VideoManager.h"
 
 class C3DSoundManager;
 class CAbs3DEngine;
@@ -37,6 +39,7 @@ class CGameObject;
 class CInputEventRedirector;
 class CInputManager;
 class CLetterbox;
+class CPropertySet;
 class CActor;
 class CResourceManager;
 class CScriptEngine;
@@ -51,6 +54,7 @@ class COverseer : public CTask,
                   public CEventSink<CJoystickStatusEvent>,
                   public CEventSink<CButtonEvent>,
                   public CEventSink<CRenderFrameEvent>,
+                  public CEventSink<CVideoEvent>,
                   public CEventSink<CParseTreeNodeEvent>,
                   public CEventSink<CLetterboxEvent>,
                   public CEventSink<CResourceEvent>,
@@ -294,6 +298,45 @@ public:
     void SetTaskManager(CTaskManager* taskManager) { mpTaskManager = taskManager; }
     void SetARC(CGameARC* arc, uint32_t stepIndex) { mpARC = arc; mStepIndex = stepIndex; }
 
+    // --- Mission step flow: the ARC's steps, the phases of a mission step, movies ---
+    // The per-frame driver of state 9 while the ARC runs.
+    void RunGameFlow();
+    // Runs a step by its "Type": 0, or 1 when a video step's movie fails.
+    int32_t ExecuteStep(CPropertySet* step);
+    int32_t RunScriptStep(CPropertySet* step);
+    int32_t RunCommandStep(CPropertySet* step);
+    int32_t RunVideoStep(CPropertySet* step);
+    int32_t RunMissionStep(CPropertySet* step);
+    void StartIntroMovie(CPropertySet* step);
+    void OnIntroMovieEnded();
+    // Phases 2 and 18: the mission rolled back to its start behind the
+    // loading screen, which the opening curtain then shows.
+    void PrepareLoadingScreen();
+    void LoadStepMission(CPropertySet* step);
+    // The player's continue on the loaded mission's loading screen.
+    void LeaveLoadingScreen();
+    void StartIntroCineractive(CPropertySet* step);
+    void OnIntroCineractiveEnded();
+    int32_t BeginMissionPlay(CPropertySet* step);
+    void StartOutroCineractive(CPropertySet* step);
+    void OnOutroCineractiveEnded();
+    void PrepareOutroMovie(CPropertySet* step);
+    void StartOutroMovie(CPropertySet* step);
+    void OnOutroMovieEnded();
+    // Ends early what plays in the current phase (a movie or a cut-scene).
+    void EndCutscene(const std::string& eventName);
+    // The mission of the step has been won: the flow's part ends the step.
+    int32_t RecordMissionSuccess(CPropertySet* step);
+    // A demo mission: play with the bug page over it.
+    int32_t StartBugPageMission(CPropertySet* step);
+    // The ARC's step at the step index, or none.
+    CPropertySet* GetCurrentStep() const;
+    bool HandleEvent(CVideoEvent& event, CEventSink<CVideoEvent>::SourceType* source) override;
+    virtual bool HandleVideoEvent(CVideoEvent& event);
+    // The manager the overseer listens to, while it is still "VideoMgr".
+    CVideoManager* GetVideoManager();
+    const std::string& GetMovieName() const { return mMovieName; }
+
 protected:
     // --- task ---
     // States 0 to 8: splash, intro, start page, and the way into the game flow.
@@ -462,4 +505,14 @@ protected:
     // Shows a loaded fraction (at most full) when it is above the shown
     // progress, which then rises to it in hundredths.
     void AdvanceLoadingGauge(float fraction);
+
+    // --- Mission step flow ---
+    // Joins the video manager registered now, leaving any earlier one.
+    void AttachVideoManager();
+    void DetachVideoManager();
+    // Plays a movie at the dialogue volume as the movie now playing; on
+    // failure the no-input mode ends and the name is emptied. 0 or 1.
+    int32_t PlayStepMovie(const std::string& name);
+    CNamedObjectCache<CVideoManager> mVideoManager{"VideoMgr"};
+    CVideoManager* mpVideoManager = nullptr;
 };

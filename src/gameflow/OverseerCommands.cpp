@@ -29,6 +29,7 @@ constexpr uint8_t kStateStopIntro = 3;
 constexpr uint8_t kStateStartPage = 5;
 constexpr uint8_t kStateLeaveStartPage = 6;
 constexpr uint8_t kStateGameFlow = 9;
+constexpr uint8_t kPhaseMissionLoaded = 5;
 // How long an attract-mode demo plays before the trigger may end it.
 constexpr float kDemoTriggerMs = 120000.0f;
 
@@ -113,6 +114,14 @@ int32_t SetMainControlMapRow(void* owner, CValueList& args, std::string&, int32_
     return Overseer(owner).LoadPlayerControllerMap(Text(args, 0), player == 0 ? 0 : player - 1);
 }
 
+// "EndCutscene [event]".
+int32_t EndCutsceneRow(void* owner, CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() >= 2) return kCommandWrongArgumentCount;
+    Overseer(owner).EndCutscene(args.GetCount() == 1 ? Text(args, 0) : std::string());
+    return kCommandOK;
+}
+
 int32_t TriggerRow(void* owner, CValueList&, std::string&, int32_t&)
 {
     Overseer(owner).Trigger();
@@ -169,7 +178,7 @@ constexpr SCommandTableEntry kCommands[] = {
     {"LowerUI", "UI-", kUnbuilt},
     {"SetUIVariable", "", kUnbuilt},
     {"SetMainControlMap", "", &SetMainControlMapRow},
-    {"EndCutscene", "", kUnbuilt},
+    {"EndCutscene", "", &EndCutsceneRow},
     {"StartCineractive", "", &StartCineractiveRow},
     {"OnMissionSuccess", "", kUnbuilt},
     {"OnMissionFailure", "", kUnbuilt},
@@ -389,9 +398,14 @@ void COverseer::Trigger()
         mStartPageTimer.Stop();
         mStartPageTimer.Reset();
         CloseCurtain();
+        return;
     }
-    // The director phase's restart, the loading screen and the cut-scene
-    // end take the trigger here once those screens exist.
+    // The mission loaded behind its loading screen waits for this.
+    if (mbARCRunning && mStepPhase == oc::kPhaseMissionLoaded) {
+        LeaveLoadingScreen();
+        return;
+    }
+    EndCutscene("");
 }
 
 void COverseer::DeferCredits(uint32_t frames)

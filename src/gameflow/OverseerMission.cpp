@@ -524,9 +524,9 @@ int32_t COverseer::LoadMission(const std::string& name, std::string& errorText, 
     }
     // The mission step hides the screen itself when it starts play.
     if (!(mbARCRunning && !startNow) || mbDemoMissionRunning) HideLoadingScreen();
-    // The inactivity watch runs through play too; the demo mission's bug
-    // page comes with the game flow's mission steps.
+    // The inactivity watch runs through play too.
     if (!mbAttractMode) StartDemoTimer();
+    if (mbDemoMissionRunning) StartBugPageMission(mbARCRunning ? GetCurrentStep() : nullptr);
     return 0;
 }
 

@@ -17,6 +17,7 @@
 #include "core/ValueList.h"
 #include "game/GameCommandFixture.h"
 #include "gameflow/GameARC.h"
+#include "gameflow/OverseerStandIn.h"
 #include "input/ControllerMapper.h"
 #include "mission/MissionMgrTask.h"
 #include "platform/kernel/Timer.h"
@@ -68,12 +69,8 @@ protected:
         Start(true, CommandsItems());
         // The test's overseer takes the rows and the names over from the
         // game's own.
-        if (COverseer* own = game->GetOverseer()) own->UnregisterCommands(game->GetScriptEngine());
-        GetClassManager()->UnregisterObject("Overseer");
-        GetClassManager()->UnregisterObject("MissionPlayerInfo");
         overseer = std::make_unique<CommandsTestOverseer>();
-        ASSERT_EQ(overseer->RegisterCommands(game->GetScriptEngine()), 0);
-        GetClassManager()->RegisterObject("Overseer", static_cast<CTask*>(overseer.get()));
+        ASSERT_EQ(StandInForTheGamesOverseer(*game, *overseer), 0);
         manager = game->GetMissionMgr();
         ASSERT_NE(manager, nullptr);
         GetClassManager()->RegisterObject("LevelOfDifficulty", static_cast<CTask*>(manager));
@@ -83,19 +80,12 @@ protected:
     {
         log.reset();
         GetClassManager()->UnregisterObject("LevelOfDifficulty");
-        GetClassManager()->UnregisterObject("MissionPlayerInfo");
         if (overseer) {
             overseer->FinishARCFile();
-            overseer->UnregisterCommands(game->GetScriptEngine());
             overseer->DeleteInputRedirectors();
         }
-        GetClassManager()->UnregisterObject("Overseer");
+        ReturnToTheGamesOverseer(game.get(), overseer.get());
         overseer.reset();
-        if (COverseer* own = game ? game->GetOverseer() : nullptr) {
-            own->RegisterCommands(game->GetScriptEngine());
-            GetClassManager()->RegisterObject("Overseer", static_cast<CTask*>(own));
-            GetClassManager()->RegisterObject("MissionPlayerInfo", static_cast<CTask*>(own));
-        }
         GameCommandTest::TearDown();
         ResetKernelTimer();
         ResetTickCounter();
@@ -131,7 +121,7 @@ TEST_F(OverseerCommands, UsageListsTheFortySevenNamesQuotedInTableOrder)
 TEST_F(OverseerCommands, RowsBuiltLaterAnswerNotImplementedUnderNameAndAlias)
 {
     for (const char* line : {"RaiseUI", "UI+ 1", "RaiseUIEx 1, 2, 3, 4, 5", "UIEx+", "LowerUI", "UI-", "SetUIVariable a, b",
-                             "EndCutscene", "OnMissionSuccess", "OnMissionFailure",
+                             "OnMissionSuccess", "OnMissionFailure",
                              "OnPlayerDeath 2", "OnEndCreditsFinal", "RaisePauseMenu", "UpdateObjective 1, done",
                              "SetCategoryVolume music, 0.5", "catvol sfx, 1", "SetStereo true", "ShowCredits",
                              "Run2PMission m.wrl", "run2pm m.wrl", "OSPrivSelectNext", "OSPrivSelectPrev",
