@@ -205,6 +205,7 @@ int32_t COverseer::Execute(float realMs, float gameMs)
     if (mState == 9) {
         TickMenus();
         TickUserInterface(realMs, gameMs);
+        TickEndSequences();
     } else {
         RunStartStates();
     }
@@ -310,8 +311,7 @@ void COverseer::TickMenus()
 
 void COverseer::TickUserInterface(float, float)
 {
-    // A pending pause request raises the pause menu, which comes with the
-    // front-end menus.
+    if (mbPauseRequested) RaisePauseMenu();
     if (mbRestartDeferred) ReturnToUserInterface();
 }
 
@@ -324,6 +324,7 @@ int32_t COverseer::Shutdown()
         mpARC = nullptr;
     }
     if (mpCurtain) mpCurtain->CLetterboxSource::RemoveSink(this);
+    DetachCreditsSink();
     DeleteInputRedirectors();
     mMovieName.clear();
     mCineractiveEndEvent.clear();
@@ -430,7 +431,7 @@ bool COverseer::HandleLetterboxEvent(CLetterboxEvent& event)
         return true;
     }
     if (!mbARCRunning) {
-        if (mEndSequenceStates[1] == 6) {
+        if (mEndSequenceStates[kSuccessSequence] == kSequenceFinished) {
             HideCurtain();
             RunCommand("RestartMission");
             Wake();

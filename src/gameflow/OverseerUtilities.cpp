@@ -44,6 +44,7 @@ COverseer::COverseer()
 
 COverseer::~COverseer()
 {
+    DetachCreditsSink();
     DeleteInputRedirectors();
 }
 
