@@ -634,7 +634,7 @@ int32_t COverseer::ShowCredits()
     RunCommand("cam _external");
     RunCommand("c\\credits.start");
     if (auto* page = dynamic_cast<CCreditsPage*>(FindObject("c\\credits"))) {
-        if (!page->HasSink(this)) page->AddSink(this);
+        if (!page->CCreditsSource::HasSink(this)) page->CCreditsSource::AddSink(this);
         mCreditsPage = CGameObjectHandle(page);
     }
     if (resources) resources->SetLogLoads(1);
@@ -643,7 +643,7 @@ int32_t COverseer::ShowCredits()
 
 void COverseer::DetachCreditsSink()
 {
-    if (auto* page = dynamic_cast<CCreditsPage*>(mCreditsPage.Get())) page->RemoveSink(this);
+    if (auto* page = dynamic_cast<CCreditsPage*>(mCreditsPage.Get())) page->CCreditsSource::RemoveSink(this);
     mCreditsPage = CGameObjectHandle();
 }
 

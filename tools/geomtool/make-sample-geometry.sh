@@ -192,6 +192,14 @@ ring trackmarker 13 16 1 1 0
 "$TOOL" prim plane "$OUT/warnoff.pmdl" 20 20 --color 128,128,128,255
 "$TOOL" prim plane "$OUT/warnacq.pmdl" 20 20 --color 255,255,0,255
 "$TOOL" prim plane "$OUT/warnon.pmdl" 20 20 --color 255,0,0,255
+# The menus' green light for a completed objective, the size of the above.
+"$TOOL" prim plane "$OUT/objcomplete.pmdl" 20 20 --color 0,200,0,255
+# The end sequences' banners, flat bands 240 by 40 units: green for a won
+# mission, red for a lost one, yellow for an objective, blue for a bonus.
+"$TOOL" prim plane "$OUT/missionsuccess.pmdl" 240 40 --color 0,200,0,255
+"$TOOL" prim plane "$OUT/missionfailed.pmdl" 240 40 --color 220,0,0,255
+"$TOOL" prim plane "$OUT/objectivecomplete.pmdl" 240 40 --color 255,255,0,255
+"$TOOL" prim plane "$OUT/bonuscomplete.pmdl" 240 40 --color 0,120,255,255
 # The off-screen arrow: a yellow triangle 16 units long, its apex along +y.
 cat > "$WORK/trackarrow.obj" <<'OBJ'
 mtllib trackarrow.mtl
