@@ -114,7 +114,7 @@ protected:
         std::string text;
         for (const auto& [level, line] : log->lines) {
             if (level < kLogWarning) continue;
-            for (const char* file : {".page", ".con", ".pmdl", "widget", "Script \"", "OSPriv"})
+            for (const char* file : {".page", ".con", ".pmdl", "banner", "widget", "Script \"", "OSPriv"})
                 if (line.find(file) != std::string::npos) {
                     text += line + "\n";
                     break;
