@@ -567,6 +567,7 @@ protected:
     // Bonus objectives still only revealed count as failed.
     void FailRevealedBonuses();
     void LowerPauseMenu();
+    void RestartFromPause(bool returnToMissionScreen);
     void LowerRetryMenu();
     void LowerSuccessMenu();
     void LowerConfirm();

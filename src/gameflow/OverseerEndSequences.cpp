@@ -148,40 +148,37 @@ int32_t COverseer::OnMissionSuccess()
 
 void COverseer::TickEndSequences()
 {
-    const float elapsed = mEndSequenceTimer.GetElapsedMsFloat();
-    const bool directorOver = mDirectorTimeMs == 0.0f || elapsed > mDirectorTimeMs;
-    switch (mEndSequenceStates[kDeathSequence]) {
-    case 1: BeginDeathSequence(); break;
-    case 2: if (elapsed > oes::kDeathFollowMs) DeathSequenceFollowWreck(); break;
-    case 3: if (elapsed > oes::kDeathBannerMs) DeathSequenceBanner(); break;
-    case 4: if (elapsed > oes::kDeathEndMs) DeathSequenceEnd(); break;
-    case kSequenceDirector:
-        if (directorOver) {
+    // Each machine's steps for states 1 to 4: the stopwatch time a step
+    // waits for (strictly after; below 0 the next tick) and the step.
+    struct SStep {
+        float afterMs;
+        void (COverseer::*run)();
+    };
+    static const SStep kDeath[] = {{-1.0f, &COverseer::BeginDeathSequence},
+                                   {oes::kDeathFollowMs, &COverseer::DeathSequenceFollowWreck},
+                                   {oes::kDeathBannerMs, &COverseer::DeathSequenceBanner},
+                                   {oes::kDeathEndMs, &COverseer::DeathSequenceEnd}};
+    static const SStep kFailure[] = {{-1.0f, &COverseer::BeginFailureSequence},
+                                     {oes::kEndingBannerMs, &COverseer::FailureSequenceBanner},
+                                     {oes::kEndingFlybyMs, &COverseer::FailureSequenceFlyby},
+                                     {oes::kEndingEndMs, &COverseer::FailureSequenceEnd}};
+    static const SStep kSuccess[] = {{-1.0f, &COverseer::BeginSuccessSequence},
+                                     {oes::kEndingBannerMs, &COverseer::SuccessSequenceBanner},
+                                     {oes::kEndingFlybyMs, &COverseer::SuccessSequenceFlyby},
+                                     {oes::kEndingEndMs, &COverseer::SuccessSequenceEnd}};
+    const SStep* const machines[3] = {kDeath, kFailure, kSuccess};
+    for (uint32_t which = kDeathSequence; which <= kSuccessSequence; ++which) {
+        const uint8_t state = mEndSequenceStates[which];
+        if (state == 0 || state >= kSequenceFinished) continue;
+        const float elapsed = mEndSequenceTimer.GetElapsedMsFloat();
+        if (state >= 1 && state <= 4) {
+            const SStep& step = machines[which][state - 1];
+            if (step.afterMs < 0.0f || elapsed > step.afterMs) (this->*step.run)();
+        } else if (state == kSequenceDirector && which != kSuccessSequence &&
+                   (mDirectorTimeMs == 0.0f || elapsed > mDirectorTimeMs)) {
             StartSafeActorOrbit();
-            mEndSequenceStates[kDeathSequence] = kSequenceFinished;
+            mEndSequenceStates[which] = kSequenceFinished;
         }
-        break;
-    default: break;
-    }
-    switch (mEndSequenceStates[kFailureSequence]) {
-    case 1: BeginFailureSequence(); break;
-    case 2: if (elapsed > oes::kEndingBannerMs) FailureSequenceBanner(); break;
-    case 3: if (elapsed > oes::kEndingFlybyMs) FailureSequenceFlyby(); break;
-    case 4: if (elapsed > oes::kEndingEndMs) FailureSequenceEnd(); break;
-    case kSequenceDirector:
-        if (directorOver) {
-            StartSafeActorOrbit();
-            mEndSequenceStates[kFailureSequence] = kSequenceFinished;
-        }
-        break;
-    default: break;
-    }
-    switch (mEndSequenceStates[kSuccessSequence]) {
-    case 1: BeginSuccessSequence(); break;
-    case 2: if (elapsed > oes::kEndingBannerMs) SuccessSequenceBanner(); break;
-    case 3: if (elapsed > oes::kEndingFlybyMs) SuccessSequenceFlyby(); break;
-    case 4: if (elapsed > oes::kEndingEndMs) SuccessSequenceEnd(); break;
-    default: break;
     }
 }
 

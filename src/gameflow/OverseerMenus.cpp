@@ -277,27 +277,28 @@ int32_t COverseer::PauseContinue()
     return 0;
 }
 
-int32_t COverseer::PauseRealRestart()
+// Both real answers end the mission through the failure sequence's restart;
+// quitting returns to the mission screen on the way.
+void COverseer::RestartFromPause(bool returnToMissionScreen)
 {
     LowerPauseMenu();
     mEndSequenceStates[kFailureSequence] = 1;
     mbRestartRequested = true;
-    mbReturnToMissionScreen = false;
+    mbReturnToMissionScreen = returnToMissionScreen;
     mbRestartDeferred = false;
     Wake();
     if (mpTaskManager) mpTaskManager->ResumeGameClock();
+}
+
+int32_t COverseer::PauseRealRestart()
+{
+    RestartFromPause(false);
     return 0;
 }
 
 int32_t COverseer::PauseRealQuit()
 {
-    LowerPauseMenu();
-    mEndSequenceStates[kFailureSequence] = 1;
-    mbRestartRequested = true;
-    mbReturnToMissionScreen = true;
-    mbRestartDeferred = false;
-    Wake();
-    if (mpTaskManager) mpTaskManager->ResumeGameClock();
+    RestartFromPause(true);
     QuitGame(om::kExitFromMenu);
     return 0;
 }
