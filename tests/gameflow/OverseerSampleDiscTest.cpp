@@ -16,6 +16,7 @@
 #include "gameflow/GameARC.h"
 #include "gameflow/Overseer.h"
 #include "god/GameObject.h"
+#include "hud/CreditsPage.h"
 #include "platform/kernel/Timer.h"
 #include "support/CaptureStdout.h"
 #include "support/LogRecorder.h"
@@ -171,5 +172,16 @@ TEST_F(SampleDiscEnding, AFailureRaisesTheRetryMenuWhoseQuitEndsBehindTheCurtain
     EXPECT_EQ(overseer->GetCurtain()->GetState(), CLetterbox::kShowing);
     CurtainClosed();
     EXPECT_TRUE(Shown("endsplash"));
+    EXPECT_EQ(Complaints(), "");
+}
+
+TEST_F(SampleDiscEnding, TheCreditsRollOnTheirPageAndTheOverseerHearsTheirEnd)
+{
+    EXPECT_EQ(Run("ShowCredits").result, 0);
+    EXPECT_EQ(Run("ShowCredits").result, 0);
+    auto* page = dynamic_cast<CCreditsPage*>(Object("c\\credits"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->CCreditsSource::HasSink(overseer));
+    EXPECT_EQ(overseer->GetPrimaryTotal(), 0);
     EXPECT_EQ(Complaints(), "");
 }
