@@ -367,6 +367,7 @@ TEST_F(OverseerEndSequences, SuccessClosesTheCurtainAfterSevenSeconds)
 struct DirectorCase {
     const char* seconds;
     uint64_t heldMs;
+    friend void PrintTo(const DirectorCase& c, std::ostream* os) { *os << c.seconds << " s"; }
 };
 
 class DirectorTime : public OverseerEndSequences, public testing::WithParamInterface<DirectorCase> {};
@@ -415,6 +416,7 @@ struct LevelCase {
     uint8_t recorded;
     const char* current;
     bool save;
+    friend void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RecordedLevel : public OverseerEndSequences, public testing::WithParamInterface<LevelCase> {};
