@@ -580,3 +580,29 @@ TEST_F(OverseerEndSequences, QuittingTwiceStoresTheFirstExitCode)
     overseer->QuitGame(3);
     EXPECT_EQ(GetExitCode(), 5);
 }
+
+TEST_F(OverseerEndSequences, RetryRestartsBehindTheCurtainOrNamesTheStepToSaveFirst)
+{
+    overseer->RaiseRetryMenu(false, false);
+    overseer->RetryRestart();
+    EXPECT_TRUE(overseer->IsRestartRequested());
+    EXPECT_FALSE(overseer->IsReturnToMissionScreen());
+
+    // A save is due: the step is named for the interface to come back to.
+    PlayStep({});
+    script.SetGlobalVar("gShouldSave", CValue(true));
+    overseer->RaiseRetryMenu(true, false);
+    overseer->RetryRestartImmediate();
+    CValue next;
+    ASSERT_EQ(script.GetGlobalVar("OSNextStep", next), 0);
+    EXPECT_EQ(next.ToString(), "m01");
+    EXPECT_FALSE(overseer->IsRestartRequested());
+
+    // None is due: a reloading retry rolls the mission back behind the
+    // loading screen.
+    script.SetGlobalVar("gShouldSave", CValue(false));
+    overseer->RaiseRetryMenu(true, true);
+    overseer->RetryRestartImmediate();
+    EXPECT_EQ(overseer->GetStepPhase(), 3);
+    EXPECT_EQ(overseer->GetSelectedMenuOption(), 0);
+}
