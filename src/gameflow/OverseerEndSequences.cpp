@@ -189,7 +189,8 @@ CPropertySet* COverseer::CurrentMissionStep() const
 
 CActor* COverseer::DeadPlayer() const
 {
-    return mpDeadPlayer && mDeadPlayerHandle.Refers(mpDeadPlayer) && mDeadPlayerHandle.Get() ? mpDeadPlayer : nullptr;
+    // Found again by its handle: the kept pointer may have outlived the actor.
+    return mpDeadPlayer ? dynamic_cast<CActor*>(mDeadPlayerHandle.Get()) : nullptr;
 }
 
 void COverseer::SetDeadPlayerHitPoints()

@@ -234,6 +234,16 @@ TEST_F(OverseerEndSequences, DeathOfANumberWithoutAPlayerStartsNothing)
     EXPECT_TRUE(TickAt(0).empty());
 }
 
+TEST_F(OverseerEndSequences, ADeadPlayerGoneFromTheWorldIsNotReadAgain)
+{
+    overseer->OnPlayerDeath(1);
+    TickAt(0);
+    Destroy(player);
+    player = nullptr;
+    EXPECT_EQ(TickAt(501).front(), "warp _DeathMark, _player");
+    EXPECT_EQ(Death(), 3);
+}
+
 TEST_F(OverseerEndSequences, ASecondRequestWhileOrAfterASequenceIsIgnored)
 {
     overseer->OnPlayerDeath(1);
