@@ -552,6 +552,8 @@ protected:
     void ReadDirectorTime();
     // The ending's common start: powers off, zoom reset, the clock kept.
     void BeginEnding(const char* eventLine);
+    // The retry menu over the director view, which lasts the director time.
+    void RaiseRetryUnderDirector();
     CPS2Timer mEndSequenceTimer;
     CGameObjectHandle mDeadPlayerHandle;
     uint8_t mDeadPlayerIndex = 0;

@@ -288,6 +288,14 @@ void COverseer::DeathSequenceEnd()
     StopRumble();
     if (mpTaskManager) mpTaskManager->SetGameTime(mSavedGameTimes[1]);
     RunCommand("EventFire OnPlayerDeath" + oes::Suffix(mDeadPlayerIndex));
+    RaiseRetryUnderDirector();
+    mEndSequenceStates[kDeathSequence] = kSequenceDirector;
+    StopRumble();
+    Wake();
+}
+
+void COverseer::RaiseRetryUnderDirector()
+{
     RaiseRetryMenu(false, false);
     DetachCameraControllers();
     if (mDirectorTimeMs != 0.0f) {
@@ -295,9 +303,6 @@ void COverseer::DeathSequenceEnd()
         mEndSequenceTimer.Start();
         RunCommand("_director.activate false");
     }
-    mEndSequenceStates[kDeathSequence] = kSequenceDirector;
-    StopRumble();
-    Wake();
 }
 
 void COverseer::BeginEnding(const char* eventLine)
@@ -392,13 +397,7 @@ void COverseer::FailureSequenceEnd()
         CloseCurtain();
     } else {
         if (mpTaskManager) mpTaskManager->SetGameTime(mSavedGameTimes[1]);
-        RaiseRetryMenu(false, false);
-        DetachCameraControllers();
-        if (mDirectorTimeMs != 0.0f) {
-            mEndSequenceTimer.Reset();
-            mEndSequenceTimer.Start();
-            RunCommand("_director.activate false");
-        }
+        RaiseRetryUnderDirector();
     }
     mEndSequenceStates[kFailureSequence] = kSequenceDirector;
     StopRumble();

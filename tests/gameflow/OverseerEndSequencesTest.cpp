@@ -20,39 +20,30 @@
 #include "script/ScriptEngine.h"
 #include "support/CraftFixture.h"
 #include "support/LogRecorder.h"
+#include "support/RecordingScriptEngine.h"
 
 namespace {
 
-class CRecordingScriptEngine : public CScriptEngine {
-public:
-    int32_t ExecuteLine(const std::string& line, std::string&, int32_t&, const CValueList*) override
-    {
-        lines.push_back(line);
-        return 0;
-    }
-    // The lines since the last call, without the vibration stops and the
-    // camera controllers' detaching that most steps repeat.
-    std::vector<std::string> Take()
-    {
-        static const std::vector<std::string> kDetach = {
-            "ctrl- _chase",  "ctrl- _chase2", "ctrl- _fm",     "ctrl- _fm2",         "ctrl- _freemove",
-            "ctrl- _glue",   "ctrl- _leadinctrl", "ctrl- _mousemove", "ctrl- _mouserotate", "ctrl- _orbit",
-            "ctrl- _orbit2", "ctrl- _orbitspin", "ctrl- _orbitspin2", "ctrl- _track", "ctrl- _track2",
-            "ctrl- _shake",  "ctrl- _shake2"};
-        std::vector<std::string> taken;
-        for (size_t i = 0; i < lines.size();) {
-            if (lines.size() - i >= kDetach.size() && std::equal(kDetach.begin(), kDetach.end(), lines.begin() + i)) {
-                i += kDetach.size();
-                continue;
-            }
-            if (!lines[i].starts_with("_ffeedbackctrl")) taken.push_back(lines[i]);
-            ++i;
+// The lines of an end-sequence step, without the vibration stops and the
+// camera controllers' detaching that most steps repeat.
+std::vector<std::string> StepLines(const std::vector<std::string>& lines)
+{
+    static const std::vector<std::string> kDetach = {
+        "ctrl- _chase",  "ctrl- _chase2", "ctrl- _fm",     "ctrl- _fm2",         "ctrl- _freemove",
+        "ctrl- _glue",   "ctrl- _leadinctrl", "ctrl- _mousemove", "ctrl- _mouserotate", "ctrl- _orbit",
+        "ctrl- _orbit2", "ctrl- _orbitspin", "ctrl- _orbitspin2", "ctrl- _track", "ctrl- _track2",
+        "ctrl- _shake",  "ctrl- _shake2"};
+    std::vector<std::string> steps;
+    for (size_t i = 0; i < lines.size();) {
+        if (lines.size() - i >= kDetach.size() && std::equal(kDetach.begin(), kDetach.end(), lines.begin() + i)) {
+            i += kDetach.size();
+            continue;
         }
-        lines.clear();
-        return taken;
+        if (!lines[i].starts_with("_ffeedbackctrl")) steps.push_back(lines[i]);
+        ++i;
     }
-    std::vector<std::string> lines;
-};
+    return steps;
+}
 
 class SequenceOverseer : public COverseer {
 public:
@@ -133,10 +124,10 @@ protected:
     // One tick after the stopwatch passes the time, with the lines it ran.
     std::vector<std::string> TickAt(uint64_t ms)
     {
-        script.Take();
+        StepLines(script.Take());
         PassMs(ms);
         overseer->TickEndSequences();
-        return script.Take();
+        return StepLines(script.Take());
     }
     uint8_t Death() const { return overseer->GetEndSequenceState(COverseer::kDeathSequence); }
     uint8_t Failure() const { return overseer->GetEndSequenceState(COverseer::kFailureSequence); }
@@ -265,10 +256,10 @@ TEST_F(OverseerEndSequences, CompletingTheLastPrimaryWhileDyingOnlyCounts)
 {
     overseer->SetPrimaryTotal(1);
     overseer->OnPlayerDeath(1);
-    script.Take();
+    StepLines(script.Take());
     EXPECT_EQ(overseer->UpdateObjective(0, COverseer::kObjectiveCompleted, 0), 0);
     EXPECT_EQ(Success(), 0);
-    EXPECT_TRUE(script.Take().empty());
+    EXPECT_TRUE(StepLines(script.Take()).empty());
     EXPECT_EQ(overseer->GetPrimaryStatus(0), COverseer::kObjectiveCompleted);
 }
 
@@ -277,7 +268,7 @@ TEST_F(OverseerEndSequences, PrimariesShowTheirBannerUntilTheLastSucceeds)
     overseer->SetPrimaryTotal(2);
     overseer->UpdateObjective(0, COverseer::kObjectiveCompleted, 0);
     overseer->UpdateObjective(0, COverseer::kObjectiveCompleted, 0);
-    EXPECT_EQ(script.Take(), (std::vector<std::string>{"viewbanner objectivecomplete.pmdl"}));
+    EXPECT_EQ(StepLines(script.Take()), (std::vector<std::string>{"viewbanner objectivecomplete.pmdl"}));
     EXPECT_EQ(overseer->UpdateObjective(7, COverseer::kObjectiveCompleted, 0), 1);
     overseer->UpdateObjective(1, COverseer::kObjectiveCompleted, 0);
     EXPECT_EQ(Success(), 1);
@@ -292,7 +283,7 @@ TEST_F(OverseerEndSequences, BonusObjectivesShowThePlayersMedalsInOrder)
         overseer->UpdateObjective(i, COverseer::kObjectiveCompleted, 1);
         overseer->UpdateObjective(i, COverseer::kObjectiveCompleted, 1);
     }
-    EXPECT_EQ(script.Take(),
+    EXPECT_EQ(StepLines(script.Take()),
               (std::vector<std::string>{"viewbanner bronze.pmdl", "viewbanner silver.pmdl", "viewbanner gold.pmdl"}));
     EXPECT_EQ(overseer->UpdateObjective(3, COverseer::kObjectiveCompleted, 1), 1);
 }
@@ -301,7 +292,7 @@ TEST_F(OverseerEndSequences, BonusObjectivesWithoutMedalsShowTheBonusBanner)
 {
     overseer->UpdateObjective(0, COverseer::kObjectiveCompleted, 1);
     overseer->UpdateObjective(2, COverseer::kObjectiveCompleted, 1);
-    EXPECT_EQ(script.Take(),
+    EXPECT_EQ(StepLines(script.Take()),
               (std::vector<std::string>{"viewbanner bonuscomplete.pmdl", "viewbanner bonuscomplete.pmdl"}));
 }
 
@@ -309,7 +300,7 @@ TEST_F(OverseerEndSequences, AFailedPrimaryStartsTheFailureAtOnce)
 {
     overseer->SetPrimaryTotal(3);
     overseer->UpdateObjective(2, COverseer::kObjectiveFailed, 0);
-    const std::vector<std::string> lines = script.Take();
+    const std::vector<std::string> lines = StepLines(script.Take());
     EXPECT_TRUE(Has(lines, "EventFire OnMissionFailure"));
     EXPECT_EQ(Failure(), 2);
 }
@@ -331,9 +322,9 @@ TEST_F(OverseerEndSequences, SuccessRecordsNewBonusAndHiddenObjectives)
     stats.AddStoryMissionSequential("m01");
     overseer->UpdateObjective(0, COverseer::kObjectiveCompleted, 1);
     overseer->UpdateObjective(0, COverseer::kObjectiveCompleted, 2);
-    script.Take();
+    StepLines(script.Take());
     overseer->OnMissionSuccess();
-    EXPECT_EQ(script.Take(),
+    EXPECT_EQ(StepLines(script.Take()),
               (std::vector<std::string>{"mstat_SetBonusObjComplete m01", "mstat_Set1pHiddenObjComplete m01"}));
     EXPECT_TRUE(ShouldSave());
 }
@@ -414,7 +405,7 @@ TEST_F(OverseerEndSequences, TheFinalesFirstCompletionShowsTheCredits)
     CPropertySet step;
     step.SetProperty("Name", CValue("m16_fleet"));
     overseer->RecordMissionSuccess(&step);
-    const std::vector<std::string> lines = script.Take();
+    const std::vector<std::string> lines = StepLines(script.Take());
     EXPECT_TRUE(Has(lines, "mstat_SetMissionComplete m16_fleet, medium"));
     EXPECT_TRUE(Has(lines, "LoadPage OSCredits.page, c, true, 3"));
     EXPECT_FALSE(Has(lines, "RunScript OnRaiseSuccessMenu.con"));
@@ -459,14 +450,14 @@ TEST_F(OverseerEndSequences, ANewMissionRaisesTheSuccessMenuAndABonusTheRetryMen
     CPropertySet step;
     step.SetProperty("Name", CValue("m03"));
     overseer->RecordMissionSuccess(&step);
-    std::vector<std::string> lines = script.Take();
+    std::vector<std::string> lines = StepLines(script.Take());
     EXPECT_TRUE(Has(lines, "RunScript OnRaiseSuccessMenu.con"));
     EXPECT_EQ(overseer->GetMenuLine(2), "OSPrivSuccessQuit");
     EXPECT_EQ(overseer->GetMenuRequest(), 2);
 
     step.SetProperty("Name", CValue("b01"));
     overseer->RecordMissionSuccess(&step);
-    lines = script.Take();
+    lines = StepLines(script.Take());
     EXPECT_TRUE(Has(lines, "RunScript OnRaiseRetryMenu.con"));
     EXPECT_EQ(overseer->GetMenuLine(2), "OSPrivRetryQuitImd");
 }
@@ -501,17 +492,17 @@ TEST_F(OverseerEndSequences, OnlyTheFirstOptionWaitsHalfASecondBetweenActivation
     overseer->SetMenu({"one", "", "three"}, {"first", "", "third"});
     PassMs(501);
     overseer->SelectMenuOption1(true);
-    script.Take();
+    StepLines(script.Take());
     overseer->ActivateMenuSelection();
     overseer->ActivateMenuSelection();
-    EXPECT_EQ(script.Take(), (std::vector<std::string>{"first"}));
+    EXPECT_EQ(StepLines(script.Take()), (std::vector<std::string>{"first"}));
     PassMs(501);
     overseer->ActivateMenuSelection();
-    EXPECT_EQ(script.Take(), (std::vector<std::string>{"first"}));
+    EXPECT_EQ(StepLines(script.Take()), (std::vector<std::string>{"first"}));
     overseer->SelectMenuOption3(true);
     overseer->ActivateMenuSelection();
     overseer->ActivateMenuSelection();
-    EXPECT_EQ(script.Take(), (std::vector<std::string>{"third", "third"}));
+    EXPECT_EQ(StepLines(script.Take()), (std::vector<std::string>{"third", "third"}));
 }
 
 TEST_F(OverseerEndSequences, TheConfirmBoxsNoRebuildsThePauseMenu)
@@ -528,10 +519,10 @@ TEST_F(OverseerEndSequences, TheConfirmBoxsNoRebuildsThePauseMenu)
     overseer->PauseAskQuit();
     EXPECT_EQ(overseer->GetMenuRequest(), 3);
     EXPECT_EQ(overseer->GetMenuLine(0), "OSPrivConfirmYes");
-    script.Take();
+    StepLines(script.Take());
     overseer->ConfirmNo();
     EXPECT_EQ(overseer->GetMenuRequest(), 1);
-    EXPECT_EQ(script.Take().back(), "OSPrivPauseRestore");
+    EXPECT_EQ(StepLines(script.Take()).back(), "OSPrivPauseRestore");
     overseer->BuildPauseMenu();
     EXPECT_EQ(overseer->GetMenuLine(0), "OSPrivPauseContinue");
     EXPECT_EQ(overseer->GetSelectedMenuOption(), 1);
