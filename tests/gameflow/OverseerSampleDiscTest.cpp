@@ -115,7 +115,7 @@ protected:
         std::string text;
         for (const auto& [level, line] : log->lines) {
             if (level < kLogWarning) continue;
-            for (const char* file : {".page", ".con", ".pmdl", "banner", "widget", "Script \"", "OSPriv"})
+            for (const char* file : {".page", ".con", ".pmdl", "banner", "widget", "Script \"", "OSPriv", "an event"})
                 if (line.find(file) != std::string::npos) {
                     text += line + "\n";
                     break;
@@ -144,6 +144,7 @@ TEST_F(SampleDiscEnding, TheLastPrimaryWinsTheMissionAndRaisesTheSuccessMenu)
     EXPECT_EQ(Run("UpdateObjective 1, complete").result, 0);
     Play(7200);
     EXPECT_EQ(overseer->GetEndSequenceState(COverseer::kSuccessSequence), COverseer::kSequenceFinished);
+    EXPECT_TRUE(log->Has(kLogInfo, "mission won"));
     EXPECT_NE(Object("currbanner"), nullptr);
     overseer->RecordMissionSuccess(overseer->GetARC()->GetStep(kMissionStep));
     EXPECT_TRUE(Shown("_success"));
@@ -160,6 +161,7 @@ TEST_F(SampleDiscEnding, AFailureRaisesTheRetryMenuWhoseQuitEndsBehindTheCurtain
     EXPECT_EQ(Run("OnMissionFailure").result, 0);
     Play(7200);
     EXPECT_EQ(overseer->GetEndSequenceState(COverseer::kFailureSequence), COverseer::kSequenceDirector);
+    EXPECT_TRUE(log->Has(kLogInfo, "mission lost"));
     EXPECT_TRUE(Shown("_retry"));
     EXPECT_EQ(overseer->GetSelectedMenuOption(), 2);
     EXPECT_EQ(Run("OSPrivSelectNext").result, 0);
