@@ -309,7 +309,7 @@ int32_t CPS2MpegPlayer::InitializeAll(const char* path, uint32_t sector, uint32_
     }
 
     // 10: the display's completion handler.
-    mDmaHandler = ee::AddDmacHandler(ee::kDmacGif, OnDisplayDone, 0);
+    mDmaHandler = ee::AddDmacHandler(ee::kDmacGif, OnDisplayDone, -1);
     if (mDmaHandler < 0) mDmaHandler = 0;
     return 0;
 }
