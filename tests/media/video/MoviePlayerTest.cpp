@@ -9,12 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "core/ClassManager.h"
+#include "core/Configuration.h"
 #include "core/ProgramClasses.h"
+#include "core/Task.h"
+#include "core/TaskManager.h"
 #include "core/StorageMedium.h"
 #include "gl/GL.h"
 #include "media/audioclient/AudioRpc.h"
 #include "media/audioclient/ZOVAudio.h"
 #include "media/video/AudioDecoder.h"
+#include "media/video/NullVideoManager.h"
+#include "media/video/PS2VideoManager.h"
 #include "media/video/PS2MpegPlayer.h"
 #include "media/video/VoBuf.h"
 #include "platform/cdvd/CdFileSystem.h"
@@ -33,6 +39,7 @@
 #include "psstool/PssStream.h"
 #include "psstool/PssVideo.h"
 #include "support/LogRecorder.h"
+#include "support/PackHostFixture.h"
 #include "support/SoundClock.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
@@ -430,6 +437,141 @@ TEST_F(MoviePlayerTest, AudioDecoderSendsWholeUnitsAfterTheHeaderUntilTheIopRing
     EXPECT_EQ(iop::sceSdGetParam(iop::SD_P_BVOLR), 0);
     decoder->Release();
     EXPECT_EQ(decoder->IopRing(), 0u);
+}
+
+// ----------------------------------------------------------------- the managers
+
+struct SVideoEventLog : CEventSink<CVideoEvent> {
+    bool HandleEvent(CVideoEvent& event, SourceType*) override
+    {
+        kinds.push_back(event.mucKind);
+        return true;
+    }
+    std::vector<uint8_t> kinds;
+};
+
+TEST(NullVideoManager, PlaySendsStartedThenEndedBeforeItReturns)
+{
+    CNullVideoManager manager;
+    SVideoEventLog events;
+    manager.AddSink(&events);
+    EXPECT_EQ(manager.PlayVideo("anything.pss", 1.0f), 0);
+    EXPECT_EQ(events.kinds, (std::vector<uint8_t>{CVideoEvent::kStarted, CVideoEvent::kEnded}));
+    manager.RemoveSink(&events);
+}
+
+class PS2VideoManagerTest : public MoviePlayerTest {
+public:
+    struct CIdleTask : CTask {
+        int32_t Execute(float, float) override { return 0; }
+    };
+    void SetUp() override
+    {
+        MoviePlayerTest::SetUp();
+        GetClassManager()->RegisterObject("TaskMgr", &tasks);
+        tasks.AddTask("3D-Engine", &engineTask, 1, CTaskManager::kTaskAtEnd);
+    }
+    void TearDown() override
+    {
+        tasks.RemoveAllTasks();
+        GetClassManager()->UnregisterObject("TaskMgr");
+        config.reset();
+        MoviePlayerTest::TearDown();
+    }
+    void Configure(const std::string& rootLines, const std::string& videoDirs)
+    {
+        const std::string key = "[HKEY_LOCAL_MACHINE\\" + std::string(kConfigKey);
+        host.WriteFile("zov.reg", "REGEDIT4\r\n" + key + "]\r\n" + rootLines + key + "\\Video]\r\n\"VideoDirs\"=\"" +
+                                      videoDirs + "\"\r\n");
+        config = std::make_unique<CConfiguration>(kConfigKey, kConfigKey);
+    }
+    bool EngineSuspended()
+    {
+        uint32_t runs = 0, interval = 0;
+        float average = 0;
+        bool suspended = false;
+        tasks.GetTaskInfo("3D-Engine", runs, average, interval, suspended);
+        return suspended;
+    }
+    CTaskManager tasks;
+    CIdleTask engineTask;
+    std::unique_ptr<CConfiguration> config;
+};
+
+TEST_F(PS2VideoManagerTest, ReadsItsDirectoriesAndPlaysDefaultForAMissingName)
+{
+    Configure("\"GameDir\"=\"data\"\r\n", "$movies; Other ;;");
+    const SMovie movie = MakeMovie(64, 48, 12, 0.3);
+    host.WriteFile("data/movies/DEFAULT.PSS", std::string(movie.bytes.begin(), movie.bytes.end()));
+    CPS2VideoManager manager;
+    EXPECT_EQ(manager.GetVideoDirectories(),
+              (std::vector<std::string>{"data/movies\\", "other\\"}));
+    EXPECT_THROW(CPS2VideoManager second, unsigned);
+    ASSERT_EQ(manager.Initialize(), 0);
+    SVideoEventLog events;
+    manager.AddSink(&events);
+
+    EXPECT_EQ(manager.PlayVideo("missing.pss", 1.0f), 0);
+    EXPECT_TRUE(manager.IsPlaying());
+    EXPECT_FALSE(manager.IsRenderingOn());
+    EXPECT_TRUE(EngineSuspended());
+    EXPECT_EQ(events.kinds, (std::vector<uint8_t>{CVideoEvent::kStarted}));
+    {
+        CSoundClockRunner clock;
+        EXPECT_EQ(manager.Execute(16.0f, 16.0f), 0);  // the whole movie
+    }
+    EXPECT_TRUE(manager.IsEndRequested());
+    manager.Poll();
+    EXPECT_TRUE(manager.IsIdle());
+    EXPECT_TRUE(manager.IsRenderingOn());
+    EXPECT_FALSE(EngineSuspended());
+    EXPECT_EQ(events.kinds, (std::vector<uint8_t>{CVideoEvent::kStarted, CVideoEvent::kEnded}));
+    manager.RemoveSink(&events);
+}
+
+TEST_F(PS2VideoManagerTest, StopWhilePlayingEndsAtOnceAndRefusalsLeaveTheStateAlone)
+{
+    Configure("", "movies");
+    const SMovie movie = MakeMovie(64, 48, 12, 0.3);
+    host.WriteFile("movies/intro.pss", std::string(movie.bytes.begin(), movie.bytes.end()));
+    CPS2VideoManager manager;
+    SVideoEventLog events;
+    manager.AddSink(&events);
+    CLogRecorder log;
+
+    EXPECT_EQ(manager.StopVideo(), 1);          // idle
+    EXPECT_EQ(manager.PlayLoadedVideo(1.0f), 1);  // nothing loaded
+    EXPECT_EQ(manager.PlayVideo("absent.pss", 1.0f), 1);  // no such file, no "DEFAULT.PSS"
+    EXPECT_TRUE(events.kinds.empty());
+    EXPECT_EQ(manager.SetVolume(1.5f), 1);
+
+    EXPECT_EQ(manager.LoadVideo("intro.pss", 0.5f), 0);
+    EXPECT_FALSE(manager.IsIdle());
+    EXPECT_EQ(manager.LoadVideo("intro.pss", 0.5f), 1);  // not idle
+    EXPECT_EQ(manager.PlayLoadedVideo(0.5f), 0);
+    EXPECT_TRUE(EngineSuspended());
+    EXPECT_EQ(manager.StopVideo(), 0);
+    EXPECT_EQ(events.kinds, (std::vector<uint8_t>{CVideoEvent::kStarted, CVideoEvent::kEnded}));
+    EXPECT_TRUE(manager.IsIdle());
+    EXPECT_TRUE(manager.IsRenderingOn());
+    EXPECT_FALSE(EngineSuspended());
+    EXPECT_FALSE(CPS2MpegPlayer::GetInstance()->IsInitialised());
+    EXPECT_EQ(manager.PauseVideo(), 0);
+    EXPECT_TRUE(log.Has(kLogInfo, "UNIMPLEMENTED:  CPS2VideoManager::Pause"));
+    manager.RemoveSink(&events);
+}
+
+TEST_F(PS2VideoManagerTest, PathLongerThanItsBufferIsRefused)
+{
+    const std::string directory(250, 'd');
+    Configure("", directory);
+    host.WriteFile(directory + "/intro.pss", "x");
+    CPS2VideoManager manager;
+    CLogRecorder log;
+    EXPECT_EQ(manager.PlayVideo("intro.pss", 1.0f), 1);
+    EXPECT_TRUE(log.Has(kLogError, "Video path too long"));
+    EXPECT_TRUE(manager.IsIdle());
+    EXPECT_FALSE(manager.IsEndRequested());
 }
 
 }  // namespace
