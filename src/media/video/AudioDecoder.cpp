@@ -17,7 +17,7 @@ CAudioDecoder* mpAudioDecoder = nullptr;
 
 namespace {
 
-constexpr std::align_val_t kAlignment{64};
+constexpr std::align_val_t kAudioAlignment{64};
 constexpr float kFallbackVolume = 0.7f;
 
 // One SIF DMA transfer into I/O-processor memory, waited for.
@@ -69,7 +69,7 @@ int32_t CAudioDecoder::audioDecCreate(uint8_t* buffer, int32_t ringSize, int32_t
     mPlayOffset = 0;
     mIopSent = 0;
 
-    mpZero = static_cast<uint8_t*>(::operator new(kAudioZeroBytes, kAlignment, std::nothrow));
+    mpZero = static_cast<uint8_t*>(::operator new(kAudioZeroBytes, kAudioAlignment, std::nothrow));
     if (!mpZero) {
         LogString("CAudioDecoder::audioDecCreate Cannot Alloc ZERO buffer", kLogError);
         return 0;
@@ -98,7 +98,7 @@ void CAudioDecoder::Release()
     if (mIopZero) ClearSoundMemory();
     if (mIopRing) sceSifFreeIopHeap(mIopRing);
     if (mIopZero) sceSifFreeIopHeap(mIopZero);
-    ::operator delete(mpZero, kAlignment);
+    ::operator delete(mpZero, kAudioAlignment);
     mIopRing = mIopZero = 0;
     mpZero = nullptr;
     WriteVolume(0);

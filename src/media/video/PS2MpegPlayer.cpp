@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr std::align_val_t kAlignment{64};
+constexpr std::align_val_t kBufferAlignment{64};
 constexpr int32_t kBufferSizes[] = {
     kVoBufFrames * kVoBufFrameBytes,                          // output frames
     kVoBufFrames * kVoBufDescriptorBytes,                     // their display descriptors
@@ -49,7 +49,7 @@ void (*spPassHook)(int32_t) = nullptr;
 bool CPssRingBuffer::Create()
 {
     Free();
-    mpData = static_cast<uint8_t*>(::operator new(size_t(mSize), kAlignment, std::nothrow));
+    mpData = static_cast<uint8_t*>(::operator new(size_t(mSize), kBufferAlignment, std::nothrow));
     if (!mpData) {
         LogString("Could not allocate ring buffer space!\n", kLogError);
         return false;
@@ -60,7 +60,7 @@ bool CPssRingBuffer::Create()
 
 void CPssRingBuffer::Free()
 {
-    ::operator delete(mpData, kAlignment);
+    ::operator delete(mpData, kBufferAlignment);
     mpData = nullptr;
     mWrite = mCount = 0;
 }
@@ -250,7 +250,7 @@ int32_t CPS2MpegPlayer::InitializeAll(const char* path, uint32_t sector, uint32_
             mpBuffers[i] = offset ? DmaArenaPointer(offset, uint32_t(kBufferSizes[i])) : nullptr;
             ok = mpBuffers[i] != nullptr;
         } else {
-            mpBuffers[i] = static_cast<uint8_t*>(::operator new(size_t(kBufferSizes[i]), kAlignment, std::nothrow));
+            mpBuffers[i] = static_cast<uint8_t*>(::operator new(size_t(kBufferSizes[i]), kBufferAlignment, std::nothrow));
             ok = mpBuffers[i] != nullptr;
         }
         if (!ok) return -1;
@@ -332,7 +332,7 @@ void CPS2MpegPlayer::TerminateAll()
     mReader.Close();
     for (int32_t i = 0; i < kBufferCount; ++i) {
         if (i == kInputData || i == kInputTags) continue;
-        ::operator delete(mpBuffers[i], kAlignment);
+        ::operator delete(mpBuffers[i], kBufferAlignment);
         mpBuffers[i] = nullptr;
     }
     if (mInputData) DmaArenaFree(mInputData);
