@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -168,9 +169,11 @@ public:
         scePadInit(0);
         scePadPortOpen(0, 0, padBuffer);
         iop::StartSoundCapture();
+        clock = std::make_unique<CSoundClockRunner>();
     }
     void TearDown() override
     {
+        clock.reset();
         CPS2MpegPlayer::SetPassHook(nullptr);
         iop::StopSoundCapture();
         audioclient::UnbindAudioServer();
@@ -192,10 +195,7 @@ public:
         EXPECT_EQ(player->OpenFile("host:movie.pss"), 0);
         EXPECT_EQ(player->SetVolume(volume), 0);
         EXPECT_EQ(player->Play(), 0);
-        {
-            CSoundClockRunner clock;
-            EXPECT_EQ(player->RunPlayLoop(), 1);
-        }
+        EXPECT_EQ(player->RunPlayLoop(), 1);
         firstShowPass = shown.firstShowPass;
         waitingAtFirstShow = shown.waitingAtFirstShow;
         passes = player->Passes();
@@ -213,6 +213,8 @@ public:
     }
 
     TempDir host{"zov-movie"};
+    // Sound time moves for the whole test: the play loop blocks the thread.
+    std::unique_ptr<CSoundClockRunner> clock;
     alignas(64) uint8_t padBuffer[256] = {};
     int32_t firstShowPass = -1;
     int32_t waitingAtFirstShow = -1;
@@ -241,15 +243,23 @@ TEST_P(MoviePlayerVolume, PlaysPicturesAtY40InOrderAndItsSoundThroughCore0)
     // at the input volume and the master volume.
     const std::vector<int16_t> mix = iop::TakeSoundMix();
     const std::vector<int16_t> track = TrackSamples(movie.pcm);
-    const auto start = std::find_if(mix.begin(), mix.end(), [](int16_t s) { return s != 0; });
-    ASSERT_NE(start, mix.end());
-    const size_t at = size_t(start - mix.begin()) / 2 * 2;
     const size_t lap = kAudioIopBytes / 2;
-    ASSERT_GE(mix.size() - at, lap);
     ASSERT_GE(track.size(), lap);
     const int32_t input = GetParam().inputVolume;
+    std::vector<int16_t> expected(lap);
     for (size_t i = 0; i < lap; ++i)
-        ASSERT_EQ(mix[at + i], int32_t(int64_t(track[i]) * input / 0x7FFF * kMasterVolume / 0x3FFF)) << i;
+        expected[i] = int16_t(int64_t(track[i]) * input / 0x7FFF * kMasterVolume / 0x3FFF);
+    // The first sound heard, and where the lap starts a few frames before it
+    // (the tone starts at 0).
+    const auto heard = std::find_if(mix.begin(), mix.end(), [](int16_t s) { return s != 0; });
+    ASSERT_NE(heard, mix.end());
+    const size_t first = size_t(heard - mix.begin()) / 2 * 2;
+    bool found = false;
+    for (size_t back = 0; back <= 64 && back <= first && !found; back += 2) {
+        const size_t at = first - back;
+        found = mix.size() - at >= lap && std::equal(expected.begin(), expected.end(), mix.begin() + long(at));
+    }
+    EXPECT_TRUE(found) << "the first lap of the mix is not the track at its volumes";
 
     // Afterwards: the input volume 0, the block transfer stopped, sound
     // memory at 0x4000 cleared, nothing left allocated.
@@ -361,7 +371,6 @@ TEST_F(MoviePlayerTest, DiscStreamGivesTheHostsFramesThroughShortReadsAndLogsIts
         EXPECT_EQ(player->OpenSector(file.lsn, file.size), 0);
         seams();
         EXPECT_EQ(player->Play(), 0);
-        CSoundClockRunner clock;
         EXPECT_EQ(player->RunPlayLoop(), 1);
         return shown.frames;
     };
@@ -516,10 +525,7 @@ TEST_F(PS2VideoManagerTest, ReadsItsDirectoriesAndPlaysDefaultForAMissingName)
     EXPECT_FALSE(manager.IsRenderingOn());
     EXPECT_TRUE(EngineSuspended());
     EXPECT_EQ(events.kinds, (std::vector<uint8_t>{CVideoEvent::kStarted}));
-    {
-        CSoundClockRunner clock;
-        EXPECT_EQ(manager.Execute(16.0f, 16.0f), 0);  // the whole movie
-    }
+    EXPECT_EQ(manager.Execute(16.0f, 16.0f), 0);  // the whole movie
     EXPECT_TRUE(manager.IsEndRequested());
     manager.Poll();
     EXPECT_TRUE(manager.IsIdle());
