@@ -17,20 +17,15 @@
 #include <unistd.h>
 #include <string>
 
+#include "FuzzGame.h"
 #include "FuzzReader.h"
-#include "common/SampleDisc.h"
-#include "core/PlatformStartup.h"
-#include "core/ProgramArgs.h"
-#include "core/ProgramClasses.h"
 #include "core/StorageMedium.h"
 #include "core/ValueList.h"
 #include "game/VoskarGame.h"
 #include "media/video/PS2MpegPlayer.h"
 #include "media/video/PS2VideoManager.h"
-#include "platform/cdvd/CdFileSystem.h"
 #include "platform/host/HostFileIo.h"
 #include "platform/kernel/EeKernel.h"
-#include "platform/sound/SoundPacer.h"
 
 namespace movieplayerfuzz {
 
@@ -47,17 +42,8 @@ constexpr size_t kMaxMovie = 1 << 19;
 CVoskarGame& Game()
 {
     static CVoskarGame* game = [] {
-        if (const char* root = std::getenv("ZOV_DISC_ROOT")) SetDiscRoot(root);
-        else SetDiscRoot(SampleDiscDir());
-        EnlistProgramClasses();
-        if (!StartSoundPacer()) std::abort();
-        if (PlatformStartup() != 0) std::abort();
-        static const char* argv[] = {"flightgame", nullptr};
-        static CProgramArgs programArgs(1, argv);
-        // Lives to the process's end, as the program's application does.
-        auto* made = new CVoskarGame();
-        if (made->Initialize(0, 0) != 0 || made->InitSoundSystem() != 0 || made->InitVideoSystem() != 0)
-            std::abort();
+        CVoskarGame* made = BootFuzzGame();
+        if (made->InitSoundSystem() != 0 || made->InitVideoSystem() != 0) std::abort();
         if (!dynamic_cast<CPS2VideoManager*>(made->GetVideoManager())) std::abort();
         return made;
     }();

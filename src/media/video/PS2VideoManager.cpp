@@ -3,15 +3,14 @@
 #include <cstring>
 
 #include "core/ClassManager.h"
-#include "core/Configuration.h"
 #include "core/FileExists.h"
 #include "core/Log.h"
 #include "core/StorageMedium.h"
 #include "core/TaskManager.h"
 #include "core/Utilities.h"
-#include "core/Value.h"
 #include "core/ValueList.h"
 #include "engine3d/Abs3DEngine.h"
+#include "media/sound/ConfigSetting.h"
 #include "media/video/PS2MpegPlayer.h"
 #include "platform/kernel/EeKernel.h"
 #include "storage/CDIndex.h"
@@ -20,16 +19,6 @@ namespace {
 
 CPS2VideoManager* spLive = nullptr;
 constexpr const char* kDefaultMovie = "DEFAULT.PSS";
-
-bool ReadSetting(const std::string& key, const std::string& valueName, std::string& text)
-{
-    CConfiguration* config = FindNamedObject<CConfiguration>("Config");
-    if (!config) return false;
-    CValue value;
-    if (config->GetValue(key, valueName, value, kConfigBoth) != 0) return false;
-    text = value.ToString();
-    return true;
-}
 
 }  // namespace
 
@@ -49,10 +38,9 @@ CPS2VideoManager::~CPS2VideoManager()
 void CPS2VideoManager::ReadDirectories()
 {
     mDirectories.clear();
-    std::string gameDir, list;
-    ReadSetting(std::string(), "GameDir", gameDir);
-    if (!gameDir.empty() && gameDir.back() != '/') gameDir += '/';
-    if (!ReadSetting("Video", "VideoDirs", list)) return;
+    const std::string gameDir = ReadGameDirectory();
+    std::string list;
+    if (!ReadConfigSetting("Video", "VideoDirs", list)) return;
     CValueList entries;
     entries.Split(list, ';', 1, 0);
     for (uint32_t i = 0; i < entries.GetCount(); ++i) {
