@@ -118,7 +118,9 @@ TEST_F(VideoSystemTest, EachVideoValueGivesItsMessageAndItsManager)
         float average = 0;
         bool suspended = false;
         EXPECT_EQ(game->GetTaskManager().GetTaskInfo("Video", runs, average, interval, suspended) == 0, c.task);
-        if (c.task) EXPECT_EQ(interval, 0u);
+        if (c.task) {
+            EXPECT_EQ(interval, 0u);
+        }
         CaptureStdout quiet;
         CLogRecorder recorder;
         game->Terminate();
@@ -180,6 +182,8 @@ TEST_F(VideoSystemTest, VideoCommandsCallTheManagerAndSayWhatCameOfIt)
         const Outcome outcome = Run(c.line);
         EXPECT_EQ(outcome.result, c.result);
         EXPECT_EQ(video->calls, c.calls);
-        if (*c.message) EXPECT_NE(outcome.log.find(c.message), std::string::npos) << outcome.log;
+        if (*c.message) {
+            EXPECT_NE(outcome.log.find(c.message), std::string::npos) << outcome.log;
+        }
     }
 }

@@ -177,12 +177,7 @@ void CPssReader::Close()
 // The player
 // ---------------------------------------------------------------------------
 
-CPS2MpegPlayer::CPS2MpegPlayer()
-{
-    mpVideo = GetVideoDecoder();
-    mpAudio = GetAudioDecoder();
-    mpOut = GetVoBuf();
-}
+CPS2MpegPlayer::CPS2MpegPlayer() = default;
 
 CPS2MpegPlayer::~CPS2MpegPlayer()
 {
@@ -240,6 +235,10 @@ int32_t CPS2MpegPlayer::InitializeAll(const char* path, uint32_t sector, uint32_
     mbAudioStarted = false;
     if (!mRing.Create()) return -1;
     sceMpegInit();
+    // The parts, each a single instance the library callbacks reach.
+    mpVideo = GetVideoDecoder();
+    mpAudio = GetAudioDecoder();
+    mpOut = GetVoBuf();
 
     // 3: the work buffers, the video input's in the DMA arena.
     for (int32_t i = 0; i < kBufferCount; ++i) {
@@ -270,6 +269,7 @@ int32_t CPS2MpegPlayer::InitializeAll(const char* path, uint32_t sector, uint32_
         Log(kLogError, "cannot create video audio buffers: %d", int(sector));
         return -1;
     }
+    mpAudio->SetVolume(mfVolume);
 
     // 6, 7: the stream callbacks; the output buffer.
     sceMpegAddStrCallback(mpVideo->Mpeg(), MpegStreamKind::Video, 0, VideoCallback, this);
@@ -326,9 +326,14 @@ void CPS2MpegPlayer::TerminateAll()
         mDmaHandler = 0;
     }
     mRing.Free();
-    mpVideo->Delete();
-    mpVideo->SetMovieFlags(nullptr);
-    mpAudio->Release();
+    // The parts go with the movie: the video decoder stops its input and
+    // deletes the MPEG decoder, the audio decoder releases its memory.
+    delete mpVideo;
+    delete mpAudio;
+    delete mpOut;
+    mpVideo = nullptr;
+    mpAudio = nullptr;
+    mpOut = nullptr;
     mReader.Close();
     for (int32_t i = 0; i < kBufferCount; ++i) {
         if (i == kInputData || i == kInputTags) continue;
@@ -364,7 +369,12 @@ int32_t CPS2MpegPlayer::Stop()
     return 0;
 }
 
-int32_t CPS2MpegPlayer::SetVolume(float volume) { return mpAudio->SetVolume(volume); }
+int32_t CPS2MpegPlayer::SetVolume(float volume)
+{
+    if (!(volume >= 0.0f && volume <= 1.0f)) return 1;
+    mfVolume = volume;
+    return mpAudio ? mpAudio->SetVolume(volume) : 0;
+}
 
 int32_t CPS2MpegPlayer::OnDisplayDone(int32_t)
 {
@@ -383,7 +393,7 @@ int32_t CPS2MpegPlayer::VideoCallback(const MpegStreamPacket& packet, void* play
 int32_t CPS2MpegPlayer::AudioCallback(const MpegStreamPacket& packet, void* player)
 {
     auto* self = static_cast<CPS2MpegPlayer*>(player);
-    const int32_t taken = self->mpAudio->TakePacket(packet);
+    const int32_t taken = mpAudioDecoder->TakePacket(packet);
     self->mbHasAudio = true;
     if (!taken) self->mRefused |= kAudioRefused;
     return taken;
@@ -412,7 +422,10 @@ int32_t CPS2MpegPlayer::RunPlayLoop()
     int32_t toRead = mStreamSize;
     mPreviousButtons = 0;
     mPasses = 0;
-    if (!mbInitialised) remaining = 0;
+    if (!mbInitialised) {
+        CPS2VideoManager::RequestEndOfLive();
+        return 1;
+    }
     while (remaining >= kLeastPacket && mpVideo->GetState() != kVideoFinished) {
         // a: the skip, from the fourth pass on.
         ++mPasses;
@@ -456,11 +469,14 @@ int32_t CPS2MpegPlayer::RunPlayLoop()
         }
 
         // e, f: the sound on to the I/O processor; the start once five
-        // frames wait (and the sound's first fill). When the video input is
-        // full with five frames waiting, more sound cannot come: start.
+        // frames wait and the sound has filled the I/O processor's ring.
+        // When the demultiplexer is stuck on a packet that only the start
+        // can make room for (sound, or video with five frames waiting), it
+        // starts then: waiting for the other condition would wait for ever.
         mpAudio->SendToIop();
-        if (!mbAudioStarted && mpOut->IsFull() &&
-            (!mbHasAudio || mpAudio->IsIopBufferFull() || (consumed <= 0 && (mRefused & kVideoRefused) != 0)))
+        const bool stuck = consumed <= 0 && ((mRefused & kAudioRefused) != 0 ||
+                                             ((mRefused & kVideoRefused) != 0 && mpOut->IsFull()));
+        if (!mbAudioStarted && ((mpOut->IsFull() && (!mbHasAudio || mpAudio->IsIopBufferFull())) || stuck))
             StartAudioAndDisplay();
     }
     // The whole stream is in and the start never came (little or no sound,

@@ -119,6 +119,7 @@ private:
     CVideoDecoder* mpVideo = nullptr;
     CAudioDecoder* mpAudio = nullptr;
     CVoBuf* mpOut = nullptr;
+    float mfVolume = 1.0f;  // given to each movie's audio decoder
     volatile bool mbHasAudio = false;
     bool mbInitialised = false;
     bool mbPlaying = false;

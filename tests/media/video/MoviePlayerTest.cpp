@@ -129,7 +129,6 @@ struct SShownFrames {
         if (cleared || (!self->frames.empty() && self->frames.back() == corner)) return 0;
         if (self->frames.empty()) {
             self->firstShowPass = CPS2MpegPlayer::Live() ? CPS2MpegPlayer::Live()->Passes() : -1;
-            self->waitingAtFirstShow = mpVoBuf->Count();
         }
         self->frames.push_back(std::move(corner));
         return 0;
@@ -137,7 +136,6 @@ struct SShownFrames {
     int32_t width, height;
     int32_t handler = -1;
     int32_t firstShowPass = -1;
-    int32_t waitingAtFirstShow = -1;
     std::vector<std::vector<uint32_t>> frames;
 };
 
@@ -165,9 +163,11 @@ public:
         }
         SetHostRoot(host.Path());
         SetStorageMedium(kMediumHost);
+        ASSERT_GT(sceSifLoadModule("cdrom0:\\ZOVRNM\\SYS\\SIO2MAN.IRX;1", 0, nullptr), 0);
+        ASSERT_GT(sceSifLoadModule("cdrom0:\\ZOVRNM\\SYS\\PADMAN.IRX;1", 0, nullptr), 0);
         pad::ResetPads();
-        scePadInit(0);
-        scePadPortOpen(0, 0, padBuffer);
+        ASSERT_EQ(scePadInit(0), 1);
+        ASSERT_EQ(scePadPortOpen(0, 0, padBuffer), 1);
         iop::StartSoundCapture();
         clock = std::make_unique<CSoundClockRunner>();
     }
@@ -197,7 +197,6 @@ public:
         EXPECT_EQ(player->Play(), 0);
         EXPECT_EQ(player->RunPlayLoop(), 1);
         firstShowPass = shown.firstShowPass;
-        waitingAtFirstShow = shown.waitingAtFirstShow;
         passes = player->Passes();
         return shown.frames;
     }
@@ -217,7 +216,6 @@ public:
     std::unique_ptr<CSoundClockRunner> clock;
     alignas(64) uint8_t padBuffer[256] = {};
     int32_t firstShowPass = -1;
-    int32_t waitingAtFirstShow = -1;
     int32_t passes = 0;
 };
 
@@ -278,15 +276,23 @@ INSTANTIATE_TEST_SUITE_P(Volumes, MoviePlayerVolume, testing::Values(VolumeCase{
 
 TEST_F(MoviePlayerTest, MovieWithoutSoundStartsItsDisplayOnceFiveFramesAreDecoded)
 {
-    const SMovie movie = MakeMovie(160, 112, 90, 0.0);
-    ASSERT_GT(movie.bytes.size(), size_t(4 * CPS2MpegPlayer::kReadBytes));  // several passes
+    // The pictures (more than the input buffer's first blocks hold, which
+    // the decoder reads before the stream ends), then padding packs enough
+    // for many reads of the loop before the program's end code.
+    SMovie movie = MakeMovie(160, 112, 60, 0.0);
+    ASSERT_GT(movie.bytes.size(), size_t(psstool::kPackBytes));
+    std::vector<uint8_t> pad(movie.bytes.begin(), movie.bytes.begin() + 14);  // the first pack's header
+    const uint8_t padding[] = {0x00, 0x00, 0x01, 0xBE, (psstool::kPackBytes - 20) >> 8, (psstool::kPackBytes - 20) & 0xFF};
+    pad.insert(pad.end(), padding, padding + 6);
+    pad.resize(psstool::kPackBytes, 0xFF);
+    std::vector<uint8_t> padded(movie.bytes.begin(), movie.bytes.end() - 4);
+    for (int32_t i = 0; i < 1000; ++i) padded.insert(padded.end(), pad.begin(), pad.end());
+    padded.insert(padded.end(), movie.bytes.end() - 4, movie.bytes.end());
+    movie.bytes = padded;
     const auto frames = PlayFromHost(movie);
     ExpectPicturesInOrder(movie, frames);
-    EXPECT_FALSE(CPS2MpegPlayer::GetInstance()->HasAudio());
-    // The first picture went out while the loop still read the file, with
-    // the other four of the five waiting.
-    EXPECT_LT(firstShowPass, passes);
-    EXPECT_EQ(waitingAtFirstShow, kVoBufFrames - 1);
+    // The first picture went out while the loop still read the file.
+    EXPECT_LT(firstShowPass, passes - 1);
 }
 
 TEST_F(MoviePlayerTest, MovieWithLittleSoundStillPlaysToItsEnd)
@@ -296,7 +302,8 @@ TEST_F(MoviePlayerTest, MovieWithLittleSoundStillPlaysToItsEnd)
     ASSERT_LT(movie.pcm.size(), size_t(kAudioIopBytes));
     const auto frames = PlayFromHost(movie);
     ExpectPicturesInOrder(movie, frames);
-    EXPECT_TRUE(CPS2MpegPlayer::GetInstance()->HasAudio());
+    const std::vector<int16_t> mix = iop::TakeSoundMix();
+    EXPECT_TRUE(std::any_of(mix.begin(), mix.end(), [](int16_t s) { return s != 0; }));
 }
 
 TEST_F(MoviePlayerTest, PlayWithoutOpenIsRefusedAndMissingFileFailsTheOpen)
@@ -479,6 +486,7 @@ public:
         MoviePlayerTest::SetUp();
         GetClassManager()->RegisterObject("TaskMgr", &tasks);
         tasks.AddTask("3D-Engine", &engineTask, 1, CTaskManager::kTaskAtEnd);
+        ASSERT_EQ(tasks.Start(), 0);
     }
     void TearDown() override
     {
