@@ -1,6 +1,5 @@
 #include "storage/CDIndex.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <unordered_map>
@@ -82,14 +81,13 @@ std::string AfterLabel(std::string line)
 }
 
 // The index's key of a name: a leading "./", ".\", '.', '\' or '/' dropped,
-// upper case, '\' and '/' alike (the game builds paths with either).
+// upper case.
 std::string IndexKey(const std::string& name)
 {
     std::string key = name;
     if (key.size() >= 2 && key[0] == '.' && (key[1] == '/' || key[1] == '\\')) key.erase(0, 2);
     else if (!key.empty() && (key[0] == '.' || key[0] == '\\' || key[0] == '/')) key.erase(0, 1);
     MakeUpper(key);
-    std::replace(key.begin(), key.end(), '\\', '/');
     return key;
 }
 
@@ -100,7 +98,6 @@ void ReadRecord(CDIndex& index, std::string line)
     std::string logicalName = parts.GetAt(0).ToString();
     std::string discName = parts.GetCount() >= 2 ? parts.GetAt(1).ToString() : logicalName;
     MakeUpper(logicalName);
-    std::replace(logicalName.begin(), logicalName.end(), '\\', '/');
     MakeUpper(discName);
     if (!discName.empty() && discName.back() == ',') discName.pop_back();
     if (logicalName.empty() || discName.empty()) return;

@@ -1,5 +1,6 @@
 #include "media/video/PS2VideoManager.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/ClassManager.h"
@@ -59,12 +60,22 @@ int32_t CPS2VideoManager::Initialize()
     return 0;
 }
 
+// The disc index names its files with '/' between directories.
+std::string CPS2VideoManager::DiscName(const char* path)
+{
+    std::string name = path;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
 bool CPS2VideoManager::FindMovie(const char* name, char (&path)[kPathBytes])
 {
+    const uint8_t medium = GetStorageMedium();
+    const bool disc = medium == kMediumCD || medium == kMediumDVD;
     for (const char* wanted : {name, kDefaultMovie}) {
         for (const std::string& directory : mDirectories) {
             std::string candidate = directory + wanted;
-            if (!FileExists(candidate)) continue;
+            if (!FileExists(disc ? DiscName(candidate.c_str()) : candidate)) continue;
             // The buffer holds the path and its terminator; a longer one is
             // refused rather than cut.
             if (candidate.size() >= kPathBytes) {
@@ -91,7 +102,7 @@ int32_t CPS2VideoManager::OpenMovie(const char* path, bool& requestEnd)
     case kMediumCD:
     case kMediumDVD: {
         uint32_t sector = 0, length = 0;
-        if (FindCDFile(path, sector, length) != 0) return 1;
+        if (FindCDFile(DiscName(path), sector, length) != 0) return 1;
         if (mpPlayer->OpenSector(sector, length) == 0) return 0;
         requestEnd = true;
         return 1;

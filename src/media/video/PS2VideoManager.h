@@ -60,6 +60,7 @@ private:
     };
 
     void ReadDirectories();
+    static std::string DiscName(const char* path);
     // The movie's path in the video directories (or their "DEFAULT.PSS"),
     // upper-cased; false when none exists or it does not fit.
     bool FindMovie(const char* name, char (&path)[kPathBytes]);

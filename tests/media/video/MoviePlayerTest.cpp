@@ -226,6 +226,8 @@ struct VolumeCase {
     int32_t inputVolume;  // what core 0's sound-data input volume gets
 };
 
+void PrintTo(const VolumeCase& c, std::ostream* os) { *os << c.volume; }
+
 class MoviePlayerVolume : public MoviePlayerTest, public testing::WithParamInterface<VolumeCase> {};
 
 TEST_P(MoviePlayerVolume, PlaysPicturesAtY40InOrderAndItsSoundThroughCore0)
@@ -326,6 +328,8 @@ struct SkipCase {
     int32_t pressAtPass;  // 0: held from the start
     bool skipped;
 };
+
+void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
 
 int32_t gPressAtPass = 0;
 void PressAtPass(int32_t pass)
