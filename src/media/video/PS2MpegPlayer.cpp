@@ -36,6 +36,9 @@ constexpr int32_t kBufferSizes[] = {
 constexpr uint32_t kDiscIopBytes = CPssReader::kDiscSectors * kCdSectorSize + 16;
 // A stream shorter than this holds no packet.
 constexpr int32_t kLeastPacket = 5;
+// The decoder's turns without input and without a picture after which the
+// end of a movie is not waited for any longer.
+constexpr int32_t kEndTurns = 1000;
 
 CPS2MpegPlayer* spPlayer = nullptr;
 void (*spPassHook)(int32_t) = nullptr;
@@ -485,7 +488,22 @@ int32_t CPS2MpegPlayer::RunPlayLoop()
 
     // 2: the end code, then the decoder's last pictures.
     while (mpVideo->GetState() != kVideoFinished && mpVideo->PutEndCode() == 0) ee::RotateThreadReadyQueue(0);
-    while (mpVideo->GetState() != kVideoFinished && !mpVideo->IsDone()) ee::RotateThreadReadyQueue(0);
+    // A decoder that has taken every byte and still finds no end (the end
+    // code swallowed by a broken picture) would be waited for for ever: once
+    // its input has stayed empty with no picture coming out for many turns,
+    // the movie is over.
+    int32_t idleTurns = 0;
+    int32_t pictures = mpVideo->Mpeg()->frameCount;
+    while (mpVideo->GetState() != kVideoFinished && !mpVideo->IsDone()) {
+        ee::RotateThreadReadyQueue(0);
+        if (mpViBuf->DataCount() != 0 || mpVideo->Mpeg()->frameCount != pictures) {
+            idleTurns = 0;
+            pictures = mpVideo->Mpeg()->frameCount;
+        } else if (++idleTurns == kEndTurns) {
+            LogString("PS2MpegPlayer: the decoder found no end after the movie's last data", kLogError);
+            break;
+        }
+    }
 
     // 3: the sound off, everything released, the manager told.
     if (mbHasAudio) mpAudio->StopOutput();
