@@ -109,6 +109,8 @@ add SampleFileFuzz $(found '*.vbx')
 prefixed StreamFileFuzz 001 "$DISC"/SOUND/*.VAG "$DISC"/SOUND/*.VBX
 add TgaReaderFuzz $(found '*.tex') $(found '*.tga')
 add VrmlReaderFuzz $(found '*.wrl')
+# The sample's default movie, played (its first byte read as the volume).
+prefixed MoviePlayerFuzz 000 "$DISC"/MOVIES/DEFAULT.PSS
 # One player, then two.
 prefixed MissionFileFuzz 000 $(found '*.wrl')
 prefixed MissionFileFuzz 001 $(found '*.wrl')
