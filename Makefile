@@ -113,11 +113,18 @@ sounds:
 	@$(SOUNDTOOL) tone $(SOUNDTMP)/m01_briefing.wav --freq 1900 --seconds 1 --amplitude 9000
 	@$(SOUNDTOOL) encode $(SOUNDTMP)/m01_briefing.wav $(SOUNDTMP)/m01_briefing.vbx --stream --name M01BRIEF
 
-# The game flow's own ends are normal ends: 2 after 30 s without a button on
-# the start page, 5 a quit by the player.
+# The sample mission played from the boot to the player's quit: pad 1 fed by
+# the mission's success script, each frame 16 ms of game and sound time. The
+# screen shot lands in host/screen.tga, the sound in host/m01_informant.wav,
+# the save on the card under memcard/. The game flow's own ends are normal
+# ends: 2 after 30 s without a button on the start page, 5 a quit by the
+# player.
+RUNPAD := data/pad/m01_informant-success.pad
 run: disc
 	@cmake --build $(RELEASE) -j$(JOBS) --target flightgame
-	./$(RELEASE)/flightgame || { status=$$?; [ $$status -eq 2 ] || [ $$status -eq 5 ] || exit $$status; }
+	@mkdir -p host
+	ZOV_FRAME_STEP_MS=16 ZOV_PAD_SCRIPT=$(RUNPAD) ZOV_SOUND_WAV=host/m01_informant.wav ./$(RELEASE)/flightgame || \
+	  { status=$$?; [ $$status -eq 2 ] || [ $$status -eq 5 ] || exit $$status; }
 
 # The whole suite twice: on the Debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then on the optimised build that `make run`
