@@ -175,8 +175,8 @@ void ExpectFrameOfPlay(const SScreenShot& shot, const std::string& label)
     for (uint32_t y = 56; y < 76; ++y)
         for (uint32_t x = 560; x < 624; ++x) white += Near(shot.Rgb(x, y), {255, 255, 255}, 40) ? 1 : 0;
     EXPECT_GT(white, 20u) << label << ": the mission clock";
-    // The missile warning's grey square at (610, 90), 20 units a side.
-    const std::array<int, 3> warning = shot.Rgb(620, 100);
+    // The missile warning's grey square, 20 units a side around (610, 90).
+    const std::array<int, 3> warning = shot.Rgb(610, 90);
     EXPECT_LT(std::abs(warning[0] - warning[1]) + std::abs(warning[1] - warning[2]), 30) << label;
     EXPECT_GT(warning[0], 60) << label;
     EXPECT_LT(warning[0], 200) << label;
@@ -222,13 +222,15 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         const SMissionRun& mission = *runs[i];
         const std::string label = "run " + std::to_string(i + 1);
         SCOPED_TRACE(label);
-        ASSERT_FALSE(mission.run.timedOut) << mission.run.out.substr(mission.run.out.size() > 4000 ? mission.run.out.size() - 4000 : 0);
+        ASSERT_FALSE(mission.run.timedOut) << mission.run.out;
         EXPECT_EQ(mission.run.exitCode, 5) << mission.run.err;
         EXPECT_EQ(mission.run.err, "");
         // The two hits come in either order, both before the screen shot.
         const std::string& log = mission.run.out;
         const std::vector<std::string> seen = MilestonesInOrder(log, milestones);
-        if (seen != milestones) EXPECT_EQ(MilestonesInOrder(log, hits), hits) << log;
+        if (seen != milestones) {
+            EXPECT_EQ(MilestonesInOrder(log, hits), hits) << log;
+        }
 
         // The frame of play.
         const SScreenShot shot = ReadScreenShot(mission.Shot());
