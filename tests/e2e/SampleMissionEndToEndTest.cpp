@@ -26,8 +26,9 @@
 namespace {
 
 constexpr uint32_t kFrameMs = 16;
-// The frame of each pad script at which play begins (its second "Trigger").
-constexpr uint32_t kPlayFrame = 760;
+// The frame at which play begins: the curtain has closed after the pad
+// scripts' second "Trigger" (frame 620).
+constexpr uint32_t kPlayFrame = 657;
 const std::filesystem::path kSuccessScript = SourceDir() / "data/pad/m01_informant-success.pad";
 const std::filesystem::path kFailureScript = SourceDir() / "tests/e2e/m01_informant-failure.pad";
 constexpr const char* kSaveDir = "port0/BASLUS-47719";
@@ -76,7 +77,7 @@ std::unique_ptr<SMissionRun> PlayMission(const std::filesystem::path& padScript)
     options.environment["ZOV_PAD_SCRIPT"] = padScript.string();
     options.environment["ZOV_CARD_ROOT"] = mission->Cards().string();
     options.environment["ZOV_SOUND_WAV"] = mission->Wav().string();
-    options.timeoutSeconds = 600.0;
+    options.timeoutSeconds = 400.0;
     mission->run = RunFlightgame(SourceDir() / "data/disc", options);
     return mission;
 }
