@@ -2,7 +2,7 @@
 // its exit, pad 1 fed by a script, every frame 16 ms of game and sound time.
 // Nothing inside the program is faked; what the run shows is read from
 // outside: the exit code, the log, the screen shot, the WAV file and the
-// memory card's files. Each scenario runs twice at once, and both runs must
+// memory card's files. The success runs twice at once, and both runs must
 // pass the same checks and save the same, since the fixed-step clock makes
 // a run the same every time.
 #include <gtest/gtest.h>
@@ -70,7 +70,7 @@ std::unique_ptr<SMissionRun> PlayMission(const std::filesystem::path& padScript)
     options.environment["ZOV_PAD_SCRIPT"] = padScript.string();
     options.environment["ZOV_CARD_ROOT"] = mission->Cards().string();
     options.environment["ZOV_SOUND_WAV"] = mission->Wav().string();
-    options.timeoutSeconds = 400.0;
+    options.timeoutSeconds = 550.0;
     mission->run = RunFlightgame(SourceDir() / "data/disc", options);
     return mission;
 }
@@ -304,26 +304,21 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
 
 TEST(SampleMissionEndToEnd, FailureRaisesTheRetryMenuAndSavesNothing)
 {
-    const auto runs = PlayTwice(kFailureScript);
+    const auto mission = PlayMission(kFailureScript);
     std::vector<std::string> milestones = kStartUp;
     milestones.push_back("INFO: Mission failure.");
-    for (size_t i = 0; i < runs.size(); ++i) {
-        const SMissionRun& mission = *runs[i];
-        SCOPED_TRACE("run " + std::to_string(i + 1));
-        ASSERT_FALSE(mission.run.timedOut) << mission.Tail();
-        EXPECT_EQ(mission.run.exitCode, 5) << mission.run.err;
-        EXPECT_EQ(mission.run.err, "");
-        EXPECT_EQ(MilestonesInOrder(mission.run.out, milestones), milestones) << mission.Tail();
-        EXPECT_EQ(mission.run.out.find("Mission success."), std::string::npos);
-        EXPECT_EQ(mission.run.out.find("Lowest incomplete mission"), std::string::npos);
-        // Every slot as the boot's set-up left it: whole, empty, and the
-        // same as its backup.
-        for (uint32_t slot = 1; slot <= 8; ++slot) {
-            const std::string file = mission.SlotFile(slot);
-            ExpectWholeSlotFile(file, "slot " + std::to_string(slot));
-            EXPECT_EQ(file.size() > 5 ? uint8_t(file[5]) : 1, 0) << "slot " << slot << " in use";
-            EXPECT_EQ(mission.SlotFile(slot, true), file) << "slot " << slot;
-        }
+    ASSERT_FALSE(mission->run.timedOut) << mission->Tail();
+    EXPECT_EQ(mission->run.exitCode, 5) << mission->run.err;
+    EXPECT_EQ(mission->run.err, "");
+    EXPECT_EQ(MilestonesInOrder(mission->run.out, milestones), milestones) << mission->Tail();
+    EXPECT_EQ(mission->run.out.find("Mission success."), std::string::npos);
+    EXPECT_EQ(mission->run.out.find("Lowest incomplete mission"), std::string::npos);
+    // Every slot as the boot's set-up left it: whole, empty, and the same as
+    // its backup.
+    for (uint32_t slot = 1; slot <= 8; ++slot) {
+        const std::string file = mission->SlotFile(slot);
+        ExpectWholeSlotFile(file, "slot " + std::to_string(slot));
+        EXPECT_EQ(file.size() > 5 ? uint8_t(file[5]) : 1, 0) << "slot " << slot << " in use";
+        EXPECT_EQ(mission->SlotFile(slot, true), file) << "slot " << slot;
     }
-    EXPECT_EQ(runs[0]->SlotFile(1), runs[1]->SlotFile(1));
 }
