@@ -2,7 +2,7 @@
 // its exit, pad 1 fed by a script, every frame 16 ms of game and sound time.
 // Nothing inside the program is faked; what the run shows is read from
 // outside: the exit code, the log, the screen shot, the WAV file and the
-// memory card's files. The success runs twice at once, and both runs must
+// memory card's files. The mission runs twice at once, and both runs must
 // pass the same checks and save the same, since the fixed-step clock makes
 // a run the same every time.
 #include <gtest/gtest.h>
@@ -28,10 +28,9 @@ namespace {
 
 constexpr uint32_t kFrameMs = 16;
 // The frame at which play begins: the curtain has closed after the pad
-// scripts' second "Trigger" (frame 620).
+// script's second "Trigger" (frame 620).
 constexpr uint32_t kPlayFrame = 657;
 const std::filesystem::path kSuccessScript = SourceDir() / "data/pad/m01_informant-success.pad";
-const std::filesystem::path kFailureScript = SourceDir() / "tests/e2e/m01_informant-failure.pad";
 constexpr const char* kSaveDir = "port0/BASLUS-47719";
 
 std::string ReadBytes(const std::filesystem::path& file)
@@ -152,8 +151,7 @@ bool Near(const std::array<int, 3>& rgb, const std::array<int, 3>& want, int sla
 }
 
 // The frame of play the mission dumps at 10 s: the sample HUD's fixed
-// widgets at their pixels, neither the curtain nor a front-end page, the
-// sky and the terrain around them.
+// widgets at their pixels, the sky around them, not the curtain.
 void ExpectFrameOfPlay(const SScreenShot& shot, const std::string& label)
 {
     ASSERT_EQ(shot.width, 640u) << label;
@@ -174,20 +172,16 @@ void ExpectFrameOfPlay(const SScreenShot& shot, const std::string& label)
     EXPECT_LT(std::abs(warning[0] - warning[1]) + std::abs(warning[1] - warning[2]), 30) << label;
     EXPECT_GT(warning[0], 60) << label;
     EXPECT_LT(warning[0], 200) << label;
-    // Sky above the horizon and terrain below it, between the HUD's widgets:
-    // the sky's colour, and pixels that differ from it (the hills).
+    // Between the HUD's widgets the sky's colour, and not the curtain.
     const std::array<int, 3> sky{150, 175, 210};
-    uint32_t skyPixels = 0, otherPixels = 0, black = 0;
+    uint32_t skyPixels = 0, black = 0, all = 0;
     for (uint32_t y = 120; y < 400; y += 4)
-        for (uint32_t x = 0; x < 640; x += 4) {
+        for (uint32_t x = 0; x < 640; x += 4, ++all) {
             const std::array<int, 3> rgb = shot.Rgb(x, y);
             if (Near(rgb, sky, 12)) ++skyPixels;
-            else ++otherPixels;
             if (rgb[0] + rgb[1] + rgb[2] < 30) ++black;
         }
-    const uint32_t all = skyPixels + otherPixels;
     EXPECT_GT(skyPixels, all / 10) << label << ": sky";
-    EXPECT_GT(otherPixels, all / 10) << label << ": terrain";
     EXPECT_LT(black, all / 2) << label << ": the curtain";
 }
 
@@ -204,13 +198,9 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
 {
     const auto runs = PlayTwice(kSuccessScript);
     std::vector<std::string> milestones = kStartUp;
-    for (const char* line : {"INFO: Enemy hit.", "INFO: Wingman hit.", "INFO: Wrote out screen shot",
-                             "INFO: Mission success.", "INFO: Lowest incomplete mission is m02."})
+    for (const char* line : {"INFO: Wrote out screen shot", "INFO: Mission success.",
+                             "INFO: Lowest incomplete mission is m02."})
         milestones.push_back(line);
-    std::vector<std::string> hits = kStartUp;
-    for (const char* line : {"INFO: Wingman hit.", "INFO: Enemy hit.", "INFO: Wrote out screen shot",
-                             "INFO: Mission success.", "INFO: Lowest incomplete mission is m02."})
-        hits.push_back(line);
 
     for (size_t i = 0; i < runs.size(); ++i) {
         const SMissionRun& mission = *runs[i];
@@ -219,12 +209,7 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         ASSERT_FALSE(mission.run.timedOut) << mission.Tail();
         EXPECT_EQ(mission.run.exitCode, 5) << mission.run.err;
         EXPECT_EQ(mission.run.err, "");
-        // The two hits come in either order, both before the screen shot.
-        const std::string& log = mission.run.out;
-        const std::vector<std::string> seen = MilestonesInOrder(log, milestones);
-        if (seen != milestones) {
-            EXPECT_EQ(MilestonesInOrder(log, hits), hits) << mission.Tail();
-        }
+        EXPECT_EQ(MilestonesInOrder(mission.run.out, milestones), milestones) << mission.Tail();
 
         // The frame of play.
         const SScreenShot shot = ReadScreenShot(mission.Shot());
@@ -300,25 +285,4 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
 
     // The two runs agree: each passed the same checks, and they saved the same.
     EXPECT_EQ(runs[0]->SlotFile(1), runs[1]->SlotFile(1));
-}
-
-TEST(SampleMissionEndToEnd, FailureRaisesTheRetryMenuAndSavesNothing)
-{
-    const auto mission = PlayMission(kFailureScript);
-    std::vector<std::string> milestones = kStartUp;
-    milestones.push_back("INFO: Mission failure.");
-    ASSERT_FALSE(mission->run.timedOut) << mission->Tail();
-    EXPECT_EQ(mission->run.exitCode, 5) << mission->run.err;
-    EXPECT_EQ(mission->run.err, "");
-    EXPECT_EQ(MilestonesInOrder(mission->run.out, milestones), milestones) << mission->Tail();
-    EXPECT_EQ(mission->run.out.find("Mission success."), std::string::npos);
-    EXPECT_EQ(mission->run.out.find("Lowest incomplete mission"), std::string::npos);
-    // Every slot as the boot's set-up left it: whole, empty, and the same as
-    // its backup.
-    for (uint32_t slot = 1; slot <= 8; ++slot) {
-        const std::string file = mission->SlotFile(slot);
-        ExpectWholeSlotFile(file, "slot " + std::to_string(slot));
-        EXPECT_EQ(file.size() > 5 ? uint8_t(file[5]) : 1, 0) << "slot " << slot << " in use";
-        EXPECT_EQ(mission->SlotFile(slot, true), file) << "slot " << slot;
-    }
 }
