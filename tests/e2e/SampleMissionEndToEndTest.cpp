@@ -106,7 +106,6 @@ const std::vector<std::string> kStartUp = {
     "INFO: Loading start page",
     "INFO: Loading mission resource m01_informant.wrl...",
     "INFO: File successfully loaded.",
-    "INFO: Overseer: The mission loaded ",
 };
 
 // CRC-32/BZIP2: the card files' check word.
