@@ -165,7 +165,10 @@ TEST_F(CreateInstance, MissingOrBadRequiredFieldsStopTheFile)
     for (const Case& c : {Case{"CreateInstance { name \"a\" }", 17100}, Case{"CreateInstance { class \"CActor\" }", 17100},
                           Case{"CreateInstance { class 5 name \"a\" }", 17100},
                           Case{"CreateInstance { class \"CActor\" name TRUE }", 17100},
-                          Case{"CreateInstance { class \"CNoSuchClass\" name \"a\" }", 0}}) {
+                          Case{"CreateInstance { class \"CNoSuchClass\" name \"a\" }", 0},
+                          // The database refuses the player alias: the craft goes, with its
+                          // model's emitter (the sanitizer build sees a leak otherwise).
+                          Case{"CreateInstance { class \"CSampleFighter\" name \"_player\" }", 1}}) {
         CLogRecorder log;
         EXPECT_EQ(Load(std::string(c.text) + "\nCreateInstance { class \"CActor\" name \"after\" }"), c.result)
             << c.text;
