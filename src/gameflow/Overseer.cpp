@@ -207,6 +207,7 @@ int32_t COverseer::Execute(float realMs, float gameMs)
     if (mState == 9) {
         TickMenus();
         TickUserInterface(realMs, gameMs);
+        TickEndSequences();
         if (mbARCRunning) RunGameFlow();
     } else {
         RunStartStates();
@@ -332,8 +333,7 @@ void COverseer::TickMenus()
 
 void COverseer::TickUserInterface(float, float)
 {
-    // A pending pause request raises the pause menu, which comes with the
-    // front-end menus.
+    if (mbPauseRequested) RaisePauseMenu();
     if (mbRestartDeferred) ReturnToUserInterface();
 }
 
@@ -347,6 +347,7 @@ int32_t COverseer::Shutdown()
     }
     if (mpCurtain) mpCurtain->CLetterboxSource::RemoveSink(this);
     DetachVideoManager();
+    DetachCreditsSink();
     DeleteInputRedirectors();
     mMovieName.clear();
     mCineractiveEndEvent.clear();
@@ -457,7 +458,7 @@ bool COverseer::HandleLetterboxEvent(CLetterboxEvent& event)
         return true;
     }
     if (!mbARCRunning) {
-        if (mEndSequenceStates[1] == 6) {
+        if (mEndSequenceStates[kSuccessSequence] == kSequenceFinished) {
             HideCurtain();
             RunCommand("RestartMission");
             Wake();

@@ -127,8 +127,9 @@ bool COverseer::HandleVideoEvent(CVideoEvent& event)
     const std::string type = NormalizedKey(gf::StepText(step, "Type"));
     if (type == "video") {
         EndNoInput();
+        // The credits follow the last movie of the game.
         if (IsLastStep()) {
-            // The credits (ShowCredits) follow the last movie of the game.
+            ShowCredits();
             return true;
         }
         if (step->GetProperty("OneOff").AsBool()) {
@@ -170,8 +171,9 @@ void COverseer::RunGameFlow()
             CoverScreen();
             RenderFrameNow();
             HideCurtain();
+        } else {
+            ShowCredits();
         }
-        // At 0 the credits are shown (ShowCredits).
     }
     // 2
     if (mbStepPending) {
@@ -520,12 +522,6 @@ void COverseer::OnOutroMovieEnded()
     LoadMenuPages(std::string());
     if (mpTaskManager) mpTaskManager->SetGameTime(mSavedGameTimes[1]);
     mStepPhase = gf::kPhaseOutroMovieEnded;
-}
-
-int32_t COverseer::RecordMissionSuccess(CPropertySet*)
-{
-    mStepPhase = gf::kPhaseNone;
-    return 0;
 }
 
 void COverseer::EndCutscene(const std::string& eventName)

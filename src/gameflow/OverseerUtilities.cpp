@@ -45,6 +45,7 @@ COverseer::COverseer()
 COverseer::~COverseer()
 {
     DetachVideoManager();
+    DetachCreditsSink();
     DeleteInputRedirectors();
 }
 
