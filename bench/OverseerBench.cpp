@@ -6,13 +6,16 @@
 //   select and start are looked at every tenth frame), 1000 pulses an
 //   iteration, against a plain loop that makes the same flag tests, the same
 //   two button look-ups on the same frames and the same look-up of the
-//   controller mapper by name;
+//   controller mapper by name (with the game flow's pass below);
 // - its resource-notice handler over 50 notices against an expected 40,
 //   the loading page shown: the frames it renders are counted (counter
 //   "frames"), and its own work is timed with the 3D engine's name
 //   withdrawn (no frame drawn), against a plain handler that keeps the same
 //   counters, steps the shown progress alike and polls and dispatches the
 //   input the same way.
+// - the game flow's own pass in play with nothing due, 1000 passes an
+//   iteration, against a plain function that makes the same flag, timer and
+//   phase tests and the same step look-up.
 // The figures are CPU time; read the min of the five repetitions.
 #include <benchmark/benchmark.h>
 
@@ -24,6 +27,9 @@
 #include <string>
 
 #include "BenchStatistics.h"
+#include "core/PS2Timer.h"
+#include "core/PropertySet.h"
+#include "gameflow/GameARC.h"
 #include "SampleGame.h"
 #include "core/ClassManager.h"
 #include "gameflow/Overseer.h"
@@ -125,6 +131,36 @@ void BM_OverseerPulseInPlay(benchmark::State& state)
     state.counters["pulses"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPulses);
 }
 
+// The flow's pass written plainly, over timers and values like the overseer's.
+struct SPlainFlowPass {
+    CPS2Timer inactivity, totalPlay, startPage, demoEnd;
+    CGameARC* arc = nullptr;
+    uint32_t index = 0;
+    uint32_t credits = 0;
+    bool pending = false, watchRunning = true, attract = false, demoMission = false, quit = false;
+    uint8_t phase = COverseer::kPhasePlay;
+    float inactivityTimeout = 30000.0f, totalTimeout = 600000.0f;
+
+    void Run()
+    {
+        if (credits != 0) --credits;
+        if (pending) pending = false;
+        if (watchRunning && inactivity.GetElapsedMsFloat() > inactivityTimeout && !attract) quit = true;
+        if (phase == 19 || phase == 20) {
+            if (demoEnd.GetElapsedMsFloat() > 10000.0f) quit = true;
+            return;
+        }
+        CPropertySet* step = arc ? arc->GetStep(index) : nullptr;
+        benchmark::DoNotOptimize(step);
+        switch (phase) {
+        case 2: case 8: case 12: case 14: case 15: case 16: case 18: quit = true; break;
+        default: break;
+        }
+        if (totalPlay.GetElapsedMsFloat() > totalTimeout) quit = true;
+        if (demoMission && startPage.GetElapsedMsFloat() > 120000.0f) quit = true;
+    }
+};
+
 // The same pulse written plainly, over the same state the overseer holds.
 struct SPlainPulse {
     uint8_t state = 9;
@@ -142,6 +178,8 @@ struct SPlainPulse {
     bool pause = false;
     uint8_t players = 1;
     uint32_t frames = 0;
+    // The game flow's part of the pulse while the ARC runs.
+    SPlainFlowPass flow;
 
     void Run()
     {
@@ -160,6 +198,7 @@ struct SPlainPulse {
             if (menuRequest >= 1 && menuRequest <= 4) menuRequest = 5;
             if (noInputMode == 1) noInputMode = 2;
             if (restartDeferred) restartDeferred = false;
+            if (arcRunning) flow.Run();
         }
         if (demoEndShown) quit = true;
     }
@@ -170,13 +209,17 @@ void BM_OverseerPulsePlainBaseline(benchmark::State& state)
     CSampleOverseerGame sample;
     CVoskarGame* game = sample.Start(state);
     if (!game) return;
-    PutInPlay(*game->GetOverseer());
+    COverseer* overseer = game->GetOverseer();
+    PutInPlay(*overseer);
     SPlainPulse pulse;
+    pulse.flow.arc = overseer->GetARC();
+    pulse.flow.index = overseer->GetStepIndex();
+    pulse.flow.inactivity.Start();
     for (auto _ : state) {
         for (int i = 0; i < kPulses; ++i) pulse.Run();
         benchmark::DoNotOptimize(pulse);
     }
-    if (pulse.quit || pulse.pause) state.SkipWithError("the baseline left play");
+    if (pulse.quit || pulse.pause || pulse.flow.quit) state.SkipWithError("the baseline left play");
     state.counters["pulses"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPulses);
 }
 
@@ -274,8 +317,42 @@ void BM_OverseerResourceNoticesPlainBaseline(benchmark::State& state)
     state.counters["shown"] = notices.shown;
 }
 
+void BM_GameFlowPassInPlay(benchmark::State& state)
+{
+    CSampleOverseerGame sample;
+    CVoskarGame* game = sample.Start(state);
+    if (!game) return;
+    COverseer* overseer = game->GetOverseer();
+    PutInPlay(*overseer);
+    for (auto _ : state) {
+        for (int i = 0; i < kPulses; ++i) overseer->RunGameFlow();
+    }
+    if (overseer->GetStepPhase() != COverseer::kPhasePlay || overseer->IsQuitting())
+        state.SkipWithError("the flow left play");
+}
+
+void BM_GameFlowPassPlainBaseline(benchmark::State& state)
+{
+    CSampleOverseerGame sample;
+    CVoskarGame* game = sample.Start(state);
+    if (!game) return;
+    COverseer* overseer = game->GetOverseer();
+    PutInPlay(*overseer);
+    SPlainFlowPass pass;
+    pass.arc = overseer->GetARC();
+    pass.index = overseer->GetStepIndex();
+    pass.inactivity.Start();
+    for (auto _ : state) {
+        for (int i = 0; i < kPulses; ++i) pass.Run();
+        benchmark::DoNotOptimize(pass);
+    }
+    if (pass.quit) state.SkipWithError("the baseline left play");
+}
+
 }  // namespace
 
+BENCHMARK(BM_GameFlowPassPlainBaseline)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_GameFlowPassInPlay)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
 BENCHMARK(BM_OverseerPulsePlainBaseline)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
 BENCHMARK(BM_OverseerPulseInPlay)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
 BENCHMARK(BM_OverseerResourceNoticesPlainBaseline)
