@@ -95,6 +95,9 @@ public:
         return mGame.get();
     }
 
+    // The game's overseer as play leaves it (PutInPlay).
+    COverseer* StartInPlay(benchmark::State& state);
+
 private:
     fs::path mRoot;
     std::unique_ptr<CVoskarGame> mGame;
@@ -117,13 +120,19 @@ void PutInPlay(COverseer& overseer)
     overseer.StartDemoTimer();
 }
 
+COverseer* CSampleOverseerGame::StartInPlay(benchmark::State& state)
+{
+    CVoskarGame* game = Start(state);
+    if (!game) return nullptr;
+    PutInPlay(*game->GetOverseer());
+    return game->GetOverseer();
+}
+
 void BM_OverseerPulseInPlay(benchmark::State& state)
 {
     CSampleOverseerGame sample;
-    CVoskarGame* game = sample.Start(state);
-    if (!game) return;
-    COverseer* overseer = game->GetOverseer();
-    PutInPlay(*overseer);
+    COverseer* overseer = sample.StartInPlay(state);
+    if (!overseer) return;
     for (auto _ : state) {
         for (int i = 0; i < kPulses; ++i) overseer->Execute(kFrameMs, kFrameMs);
     }
@@ -207,10 +216,8 @@ struct SPlainPulse {
 void BM_OverseerPulsePlainBaseline(benchmark::State& state)
 {
     CSampleOverseerGame sample;
-    CVoskarGame* game = sample.Start(state);
-    if (!game) return;
-    COverseer* overseer = game->GetOverseer();
-    PutInPlay(*overseer);
+    COverseer* overseer = sample.StartInPlay(state);
+    if (!overseer) return;
     SPlainPulse pulse;
     pulse.flow.arc = overseer->GetARC();
     pulse.flow.index = overseer->GetStepIndex();
@@ -320,10 +327,8 @@ void BM_OverseerResourceNoticesPlainBaseline(benchmark::State& state)
 void BM_GameFlowPassInPlay(benchmark::State& state)
 {
     CSampleOverseerGame sample;
-    CVoskarGame* game = sample.Start(state);
-    if (!game) return;
-    COverseer* overseer = game->GetOverseer();
-    PutInPlay(*overseer);
+    COverseer* overseer = sample.StartInPlay(state);
+    if (!overseer) return;
     for (auto _ : state) {
         for (int i = 0; i < kPulses; ++i) overseer->RunGameFlow();
     }
@@ -334,10 +339,8 @@ void BM_GameFlowPassInPlay(benchmark::State& state)
 void BM_GameFlowPassPlainBaseline(benchmark::State& state)
 {
     CSampleOverseerGame sample;
-    CVoskarGame* game = sample.Start(state);
-    if (!game) return;
-    COverseer* overseer = game->GetOverseer();
-    PutInPlay(*overseer);
+    COverseer* overseer = sample.StartInPlay(state);
+    if (!overseer) return;
     SPlainFlowPass pass;
     pass.arc = overseer->GetARC();
     pass.index = overseer->GetStepIndex();
