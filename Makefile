@@ -49,8 +49,12 @@ STREAMPACK := data/packs/streams
 # The base pack's font, the one the start-up registers by default ("Arial"
 # at 40 lines), made by the font tool from the engine's glyph set.
 PACKFONTS := data/packs/base/fonts
+# The sample movies the video manager plays from its "movies" directory:
+# the intro the game flow plays at every boot (two seconds with a tone) and
+# the one played in place of a movie that is missing.
+MOVIES := data/disc/ZOVRNM/MOVIES
 disc: configure-release
-	@cmake --build $(RELEASE) -j$(JOBS) --target packtool discindex soundtool geomtool classtool fonttool
+	@cmake --build $(RELEASE) -j$(JOBS) --target packtool discindex soundtool geomtool classtool fonttool psstool
 	@rm -rf $(GEOMETRY) $(BASEPACK)
 	@sh tools/geomtool/make-sample-geometry.sh ./$(RELEASE)/geomtool $(GEOMETRY)
 	@$(MAKE) sounds
@@ -67,6 +71,9 @@ disc: configure-release
 	@./$(RELEASE)/packtool build $(STREAMPACK) data/disc/ZOVRNM/STREAMS.PAK --block 2048
 	@mkdir -p data/disc/ZOVRNM/CLASSES
 	@./$(RELEASE)/classtool library data/packs/common.classes data/disc/ZOVRNM/CLASSES/COMMON.PAK
+	@mkdir -p $(MOVIES)
+	@./$(RELEASE)/psstool make $(MOVIES)/ZOVIntro.pss --width 320 --height 224 --frames 60 --gop 15 --seconds 2 --tone 440
+	@./$(RELEASE)/psstool make $(MOVIES)/DEFAULT.PSS --width 320 --height 224 --frames 15 --gop 15 --seconds 0.5 --tone 660
 	@./$(RELEASE)/discindex data/disc
 
 # The sample sounds (see data/disc/ZOVRNM/SOUND/README.TXT), made from tones

@@ -15,6 +15,14 @@
 //   stream single-threaded to raw YUV thrown away, timed around the child
 //   process; BM_FfmpegStartup runs it on a one-picture stream, the start-up
 //   to take off.
+// The movie player's play loop (BM_PlayLoop) over the same 300 pictures
+// with ten seconds of sound: ring reads from a host file in the page cache,
+// demultiplexing, the audio decoder's ring and transfers to the I/O
+// processor (sound time stepped as fast as it goes on a thread of its own),
+// the decoder thread, display into the frame buffer, swaps unpaced. Its
+// baseline, BM_WholePathWithCopies: the whole path above over the same
+// movie with sound, plus one plain copy of each picture into a frame buffer
+// and of the PCM into a plain ring.
 // Frames per second = 300 / time; a 60 Hz frame is 16.7 ms.
 #include <benchmark/benchmark.h>
 
@@ -23,15 +31,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchStatistics.h"
+#include "core/ProgramClasses.h"
+#include "core/StorageMedium.h"
+#include "media/audioclient/ZOVAudio.h"
+#include "media/video/PS2MpegPlayer.h"
 #include "media/video/VideoDecoder.h"
 #include "media/video/ViBuf.h"
 #include "media/video/VoBuf.h"
@@ -39,6 +53,12 @@
 #include "platform/mpeg/DmaArena.h"
 #include "platform/mpeg/DmaController.h"
 #include "platform/mpeg/LibMpeg.h"
+#include "platform/cdvd/CdFileSystem.h"
+#include "platform/host/HostFileIo.h"
+#include "platform/iop/IopKernel.h"
+#include "platform/sif/IopBoot.h"
+#include "platform/sound/SoundProcessor.h"
+#include "psstool/PssAudio.h"
 #include "psstool/PssStream.h"
 #include "psstool/PssVideo.h"
 
@@ -72,8 +92,44 @@ const std::vector<uint8_t>& Movie()
     return movie;
 }
 
-// One pass of the whole path; answers the frames that came out.
-int32_t DecodeWholePath()
+const std::vector<uint8_t>& Pcm()
+{
+    static const std::vector<uint8_t> pcm = psstool::MakePcmTrack(double(kFrames) / 30.0, 440.0, 660.0, 9000.0);
+    return pcm;
+}
+
+const std::vector<uint8_t>& MovieWithSound()
+{
+    static const std::vector<uint8_t> movie = psstool::Multiplex(Video(), Pcm());
+    return movie;
+}
+
+// The baseline's plain copies: each picture into a frame buffer, the PCM
+// (after its sub-header) into a plain ring.
+struct SPlainCopies {
+    std::vector<uint32_t> frameBuffer = std::vector<uint32_t>(640 * 448);
+    std::vector<uint8_t> pcmRing = std::vector<uint8_t>(49152);
+    size_t pcmAt = 0;
+};
+
+int32_t CopyPcm(const MpegStreamPacket& packet, void* user)
+{
+    auto* copies = static_cast<SPlainCopies*>(user);
+    int32_t skip = 4;
+    for (int32_t part = 0; part < 2; ++part) {
+        const int32_t from = std::min(skip, packet.length[part]);
+        skip -= from;
+        for (int32_t i = from; i < packet.length[part]; ++i) {
+            copies->pcmRing[copies->pcmAt] = packet.data[part][i];
+            copies->pcmAt = (copies->pcmAt + 1) % copies->pcmRing.size();
+        }
+    }
+    return 1;
+}
+
+// One pass of the whole path; answers the frames that came out. With
+// copies, the movie's PCM and each picture are copied as well.
+int32_t DecodeWholePath(const std::vector<uint8_t>& movie = Movie(), SPlainCopies* copies = nullptr)
 {
     static std::vector<uint8_t> work(kVideoWorkAreaSize);
     static std::vector<SViBufTimestamp> timestamps(kVideoTimestamps);
@@ -91,6 +147,7 @@ int32_t DecodeWholePath()
     decoder->Create(work.data(), int32_t(work.size()), data, tags, kVideoInputBlocks, timestamps.data(),
                     kVideoTimestamps);
     sceMpegAddStrCallback(decoder->Mpeg(), MpegStreamKind::Video, 0, CVideoDecoder::VideoStreamCallback, decoder);
+    if (copies) sceMpegAddStrCallback(decoder->Mpeg(), MpegStreamKind::Pcm, 0, CopyPcm, copies);
     ee::ee_thread_t param;
     param.func = VideoDecoderThreadMain;
     param.initialPriority = ee::kMainThreadPriority;
@@ -98,7 +155,6 @@ int32_t DecodeWholePath()
     ee::StartThread(thread, decoder);
     ee::RotateThreadReadyQueue(0);
 
-    const std::vector<uint8_t>& movie = Movie();
     static std::vector<uint8_t> ring(kRingBytes);
     size_t fileAt = 0;
     int32_t head = 0, held = 0, shown = 0;
@@ -115,7 +171,8 @@ int32_t DecodeWholePath()
         const int32_t taken = sceMpegDemuxPssRing(decoder->Mpeg(), ring.data() + head, held, ring.data(), kRingBytes);
         head = (head + taken) % kRingBytes;
         held -= taken;
-        while (out->ReadyFrame()) {
+        while (const uint32_t* frame = out->ReadyFrame()) {
+            if (copies) std::copy_n(frame, copies->frameBuffer.size(), copies->frameBuffer.begin());
             out->Release();
             ++shown;
         }
@@ -139,6 +196,72 @@ void BM_WholePath(benchmark::State& state)
     ee::ResetEeKernel();
 }
 BENCHMARK(BM_WholePath)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ComputeStatistics("min", MinOf);
+
+void BM_WholePathWithCopies(benchmark::State& state)
+{
+    MovieWithSound();
+    SPlainCopies copies;
+    int32_t frames = 0;
+    for (auto _ : state) frames = DecodeWholePath(MovieWithSound(), &copies);
+    if (frames != kFrames) state.SkipWithError("the whole path lost frames");
+    benchmark::DoNotOptimize(copies.frameBuffer.data());
+    state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsIterationInvariantRate);
+    ee::ResetEeKernel();
+}
+BENCHMARK(BM_WholePathWithCopies)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ComputeStatistics("min", MinOf);
+
+// The sound modules booted from the sample disc, sound time stepped on a
+// thread as fast as it goes, the movie in a host file.
+std::atomic<bool> g_stopSound{false};
+std::thread g_soundTime;
+
+void StopSound()
+{
+    g_stopSound = true;
+    if (g_soundTime.joinable()) g_soundTime.join();
+    iop::EndIopThreads();
+}
+
+void BootForPlayer()
+{
+    static bool booted = false;
+    if (booted) return;
+    booted = true;
+    setenv("ZOV_NO_PACING", "1", 1);
+    EnlistPlatformSoundClasses();
+    EnlistIopAudioClasses();
+    iop::UseVirtualIopClock(false);
+    SetDiscRoot(ZOV_SOURCE_DIR "/data/disc");
+    g_soundTime = std::thread([] {
+        while (!g_stopSound) iop::StepSoundClock(1, 1000);
+    });
+    if (sceSifLoadModule("cdrom0:\\ZOVRNM\\SYS\\LIBSD.IRX;1", 0, nullptr) <= 0 ||
+        sceSifLoadModule("cdrom0:\\ZOVRNM\\SYS\\SDRDRV.IRX;1", 0, nullptr) <= 0 ||
+        sceSifLoadModule("cdrom0:\\ZOVRNM\\SYS\\ZOVAUDIO.IRX;1", 0, nullptr) <= 0 || ZOVAL_init() != 0)
+        std::abort();
+    std::atexit(StopSound);
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("zov-bench-movie-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root);
+    std::ofstream(root / "movie.pss", std::ios::binary)
+        .write(reinterpret_cast<const char*>(MovieWithSound().data()), std::streamsize(MovieWithSound().size()));
+    SetHostRoot(root);
+    SetStorageMedium(kMediumHost);
+}
+
+void BM_PlayLoop(benchmark::State& state)
+{
+    BootForPlayer();
+    CPS2MpegPlayer* player = CPS2MpegPlayer::GetInstance();
+    for (auto _ : state) {
+        if (player->OpenFile("host:movie.pss") != 0 || player->Play() != 0) {
+            state.SkipWithError("the movie did not open");
+            break;
+        }
+        player->RunPlayLoop();
+    }
+    state.counters["fps"] = benchmark::Counter(double(kFrames), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_PlayLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ComputeStatistics("min", MinOf);
 
 struct SMemoryDecoder {
     std::vector<uint8_t> work = std::vector<uint8_t>(kMpegWorkAreaSize);

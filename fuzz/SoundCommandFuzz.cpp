@@ -15,19 +15,14 @@
 #include <string>
 #include <thread>
 
+#include "FuzzGame.h"
 #include "FuzzReader.h"
-#include "common/SampleDisc.h"
-#include "core/PlatformStartup.h"
-#include "core/ProgramArgs.h"
-#include "core/ProgramClasses.h"
 #include "core/ValueList.h"
 #include "game/VoskarGame.h"
 #include "iop/audio/SlaveDriver.h"
 #include "iop/audio/StreamChannel.h"
 #include "media/sound/SoundManager.h"
 #include "media/sound/StreamManager.h"
-#include "platform/cdvd/CdFileSystem.h"
-#include "platform/sound/SoundPacer.h"
 
 namespace soundcommandfuzz {
 
@@ -51,17 +46,8 @@ constexpr size_t kMaxCalls = 24;
 CVoskarGame& Game()
 {
     static CVoskarGame* game = [] {
-        if (const char* root = std::getenv("ZOV_DISC_ROOT")) SetDiscRoot(root);
-        else SetDiscRoot(SampleDiscDir());
-        EnlistProgramClasses();
-        if (!StartSoundPacer()) std::abort();
-        if (PlatformStartup() != 0) std::abort();
-        static const char* argv[] = {"flightgame", nullptr};
-        static CProgramArgs programArgs(1, argv);
-        // Lives to the process's end, as the program's application does.
-        auto* made = new CVoskarGame();
-        if (made->Initialize(0, 0) != 0 || made->InitSoundSystem() != 0 || made->InitMusicSystem() != 0)
-            std::abort();
+        CVoskarGame* made = BootFuzzGame();
+        if (made->InitSoundSystem() != 0 || made->InitMusicSystem() != 0) std::abort();
         return made;
     }();
     return *game;

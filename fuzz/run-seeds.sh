@@ -109,9 +109,13 @@ add SampleFileFuzz $(found '*.vbx')
 prefixed StreamFileFuzz 001 "$DISC"/SOUND/*.VAG "$DISC"/SOUND/*.VBX
 add TgaReaderFuzz $(found '*.tex') $(found '*.tga')
 add VrmlReaderFuzz $(found '*.wrl')
+# The sample's default movie, played (its first byte read as the volume).
+prefixed MoviePlayerFuzz 000 "$DISC"/MOVIES/DEFAULT.PSS
 # One player, then two.
 prefixed MissionFileFuzz 000 $(found '*.wrl')
 prefixed MissionFileFuzz 001 $(found '*.wrl')
+# As mission text, one player.
+prefixed MissionCommandNodeFuzz 200 $(found '*.wrl')
 # The class library's class files, and the library itself as a pack: its
 # length in two bytes after a flags byte (read-only; then writable with an
 # empty recovery adjunct). Packs longer than the length field reach are cut.

@@ -19,6 +19,7 @@ void EnlistProgramClasses()
     EnlistIopHostLinkClasses();
     EnlistIopUsbClasses();
     EnlistMediaSoundClasses();
+    EnlistMediaVideoClasses();
     EnlistMediaCatalogClasses();
     EnlistPlatformSoundClasses();
     EnlistPlatformUsbdClasses();

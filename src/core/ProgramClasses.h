@@ -28,6 +28,7 @@ void EnlistIopUsbClasses();
 void EnlistMediaAudioClientClasses();
 void EnlistMediaCatalogClasses();
 void EnlistMediaSoundClasses();
+void EnlistMediaVideoClasses();
 void EnlistMissionFiltersClasses();
 void EnlistMotionClasses();
 void EnlistParticleScriptClasses();

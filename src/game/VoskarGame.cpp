@@ -52,6 +52,7 @@
 #include "media/catalog/CatalogManager.h"
 #include "media/sound/SoundManager.h"
 #include "media/sound/StreamManager.h"
+#include "media/video/VideoManager.h"
 #include "gameflow/MissionStats.h"
 #include "gameflow/Overseer.h"
 #include "mission/MissionMgrTask.h"
@@ -573,8 +574,9 @@ int32_t CVoskarGame::Initialize(uint32_t first, uint32_t second)
 int32_t CVoskarGame::Run()
 {
     const int32_t result = mTaskMgr.Run();
-    // The overseer's end of the game (its unload) comes here, once the
-    // sample disc holds every controller and object the unload addresses.
+    // The overseer ends the game it was handed at the end of the start-up;
+    // a run that stops before then has no mission to end.
+    if (mpOverseer && !mTaskMgr.GetTask("InitGame")) mpOverseer->EndGame();
     return result;
 }
 
@@ -653,9 +655,10 @@ void CVoskarGame::Terminate()
     if (mpCatalogMgr) mpCatalogMgr->Cleanup();
     // 14: the first player's view lets go of its camera.
     if (mpViewMgr) mpViewMgr->DeactivateView(0);
-    // 15: sound, then music (the video system comes with its manager).
+    // 15: sound, music, video.
     DestroySoundSystem();
     DestroyMusicSystem();
+    DestroyVideoSystem();
     // 16, 17
     SaveRendererChoice();
     mResourceMgr.Shutdown();
@@ -709,6 +712,7 @@ CVoskarGame::~CVoskarGame()
     // The media systems, when the shut-down did not take them down.
     if (mpSoundMgr) DestroySoundSystem();
     if (mpStreamMgr) DestroyMusicSystem();
+    if (mpVideoMgr) DestroyVideoSystem();
     if (CClassManager* manager = GetClassManager()) {
         for (const auto& [name, object] : PublishedNames())
             if (object && manager->FindObject(name) == object) manager->UnregisterObject(name);
@@ -842,6 +846,7 @@ bool CVoskarGame::HandleEvent(CFramePulseEvent&, CFramePulseEventSource*)
         // The media managers give back what finished playing.
         if (mpSoundMgr) mpSoundMgr->ReclaimResources();
         if (mpStreamMgr) mpStreamMgr->Update();
+        if (mpVideoMgr) mpVideoMgr->Poll();
         if (mbShowGameDebugText && mpDebugOut) ShowGameDebugText();
     }
     if (mFrameCount % 30 == 0) {

@@ -46,6 +46,7 @@ class CCatalogManager;
 class C3DSoundManager;
 class CPS2SoundManager;
 class CStreamManager;
+class CVideoManager;
 class CZOVObject;
 class CCraftManager;
 class CLowHealthManager;
@@ -457,6 +458,10 @@ public:
     int32_t UnbindAI(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t UnbindAIFromCraft(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t LoadAIFile(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t PlayVideo(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t LoadVideo(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t StopVideo(CValueList& args, std::string& errorText, int32_t& errorArgument);
+    int32_t SetVideoVolume(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t PauseVideo(CValueList& args, std::string& errorText, int32_t& errorArgument);
     int32_t ResumeVideo(CValueList& args, std::string& errorText, int32_t& errorArgument);
     // --- Sound and music systems (VoskarGameMedia.cpp) and their commands
@@ -473,6 +478,12 @@ public:
     // them; 0.
     int32_t DestroySoundSystem();
     int32_t DestroyMusicSystem();
+    // The video system ("Video": the same value form; the null video
+    // manager when the choice fails).
+    int32_t InitVideoSystem();
+    int32_t CreateNullVideoSystem();
+    int32_t DestroyVideoSystem();
+    CVideoManager* GetVideoManager() const { return mpVideoMgr; }
     int32_t UnloadSystemClassLibraries();
     C3DSoundManager* GetSoundManager() const { return mpSoundMgr; }
     CStreamManager* GetStreamManager() const { return mpStreamMgr; }
@@ -506,6 +517,7 @@ private:
     C3DSoundManager* mpSoundMgr = nullptr;
     CZOVObject* mpSoundObject = nullptr;
     CStreamManager* mpStreamMgr = nullptr;
+    CVideoManager* mpVideoMgr = nullptr;
     // Both "ScaleCraft" and "ScaleDestructibles": every object of the kind,
     // less those of the excluded kind (0: none), scaled.
     void ScaleObjectsOfKind(uint32_t kind, uint32_t excludedKind, float scale);

@@ -16,6 +16,8 @@
 #include "media/sound/Adapted3DSoundManager.h"
 #include "media/sound/NullSoundManagers.h"
 #include "media/sound/StreamManager.h"
+#include "media/video/NullVideoManager.h"
+#include "media/video/VideoManager.h"
 
 namespace {
 
@@ -201,6 +203,68 @@ int32_t CVoskarGame::DestroyMusicSystem()
         else delete object;
     }
     LogInfo("Streaming manager destroyed.");
+    return 0;
+}
+
+int32_t CVoskarGame::InitVideoSystem()
+{
+    CClassManager* manager = GetClassManager();
+    std::string library;
+    uint32_t classID = 0;
+    if (!manager || !ReadSystemValue(mpConfig, "Video", "video", library, classID)) return CreateNullVideoSystem();
+
+    CZOVObject* object = manager->CreateObject(classID, nullptr);
+    CVideoManager* video = dynamic_cast<CVideoManager*>(object);
+    if (!video) {
+        LogString("Could not create video manager object.", kLogError);
+        manager->DestroyObject(object);
+        manager->UnloadClassLibrary(0);
+        return CreateNullVideoSystem();
+    }
+    if (video->Initialize() != 0) {
+        LogString("Could not initialize video manager object.", kLogError);
+        manager->DestroyObject(object);
+        manager->UnloadClassLibrary(0);
+        return CreateNullVideoSystem();
+    }
+    mpVideoMgr = video;
+    manager->RegisterObject("VideoMgr", object);
+    if (CTask* task = dynamic_cast<CTask*>(video)) mTaskMgr.AddTask("Video", task, 0, CTaskManager::kTaskAtEnd);
+    std::string name;
+    video->GetName(name);
+    LogInfo("Video manager for \"%s\" successfully loaded and initialized.", name.c_str());
+    return 0;
+}
+
+int32_t CVoskarGame::CreateNullVideoSystem()
+{
+    CClassManager* manager = GetClassManager();
+    if (!manager) return kNoNullSystem;
+    CZOVObject* object = manager->CreateObject(CNullVideoManager::kClassID, nullptr);
+    CVideoManager* video = dynamic_cast<CVideoManager*>(object);
+    if (!video) {
+        manager->DestroyObject(object);
+        return kNoNullSystem;
+    }
+    mpVideoMgr = video;
+    manager->RegisterObject("VideoMgr", object);
+    return 0;
+}
+
+int32_t CVoskarGame::DestroyVideoSystem()
+{
+    CClassManager* manager = GetClassManager();
+    if (manager) manager->UnregisterObject("VideoMgr");
+    if (mpVideoMgr) {
+        if (CTask* task = dynamic_cast<CTask*>(mpVideoMgr); task && mTaskMgr.GetTask("Video") == task)
+            mTaskMgr.RemoveTask(task);
+        mpVideoMgr->Halt();
+        CZOVObject* object = dynamic_cast<CZOVObject*>(mpVideoMgr);
+        mpVideoMgr = nullptr;
+        if (manager) manager->DestroyObject(object);
+        else delete object;
+    }
+    LogInfo("Video manager destroyed.");
     return 0;
 }
 

@@ -233,6 +233,11 @@ int32_t CVoskarGame::InitGame()
              if (g.InitMusicSystem() != 0) LogString("Could not initialize any music system", kLogError);
              return 0;
          }},
+        {270, "Loading video system...",
+         [](CVoskarGame& g) {
+             if (g.InitVideoSystem() != 0) LogString("Could not initialize any video system", kLogError);
+             return 0;
+         }},
         {280, "Initializing shadow...",
          [](CVoskarGame& g) {
              g.RegisterBuiltInObject(g.mpShadowCtrl, "_ShadowCtrl", true);

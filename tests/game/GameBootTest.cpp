@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "support/TempDir.h"
+#include "platform/kernel/EeKernel.h"
+#include "engine3d/Abs3DEngine.h"
+#include "media/video/PS2VideoManager.h"
 #include "actorctrl/DataGraph2D.h"
 #include "ai/AITask.h"
 #include "ai/Brain.h"
@@ -233,6 +237,8 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndReachesTheStartPage)
                             "System\"\" successfully loaded and initialized.",
                             "INFO: Music manager for \"PlayStation 2 Streaming System\" successfully loaded and "
                             "initialized.",
+                            "INFO: Loading video system...",
+                            "INFO: Video manager for \"PS2 Video Manager\" successfully loaded and initialized.",
                             "INFO: Initializing shadow...",
                             "INFO: Initializing particle systems ...",
                             "INFO: Initializing lightning ...",
@@ -277,7 +283,11 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndReachesTheStartPage)
                             "INFO: In pre-start screen", "INFO: Loading start page",
                             "INFO: Page \"OSStart.page\" successfully loaded on panel #3.",
                             "probe: overseer state 5", "probe: start page shown", "probe: console page created",
-                            "INFO: Sound managers destroyed.", "INFO: Streaming manager destroyed."});
+                            // The end of the run unloads everything, without
+                            // a warning for an object the sample disc lacks.
+                            "INFO: MUCKING WITH BINS! (Uninstall)",
+                            "INFO: Sound managers destroyed.", "INFO: Streaming manager destroyed.",
+                            "INFO: Video manager destroyed."});
     EXPECT_EQ(ErrorLines(run.log), "") << run.log;
     EXPECT_EQ(LinesStartingWith(run.log, "WARN:"), "") << run.log;
     EXPECT_EQ(MissingResourceLines(run.log), "") << run.log;
@@ -824,4 +834,113 @@ TEST(GameBoot, TheSampleFighterFiresItsLaserFromItsModelsEmitterAndItsBoltsHurtA
     EXPECT_EQ(MissingResourceLines(run.log), "") << run.log;
     EXPECT_EQ(ErrorLines(run.log), "") << run.log;
     EXPECT_EQ(run.log.find("WARN:"), std::string::npos) << run.log;
+}
+
+// --- The sample movie on the booted game ---
+
+namespace {
+
+struct SVideoBootEvents : CEventSink<CVideoEvent> {
+    bool HandleEvent(CVideoEvent& event, SourceType*) override
+    {
+        kinds += std::to_string(event.mucKind);
+        return true;
+    }
+    std::string kinds;
+};
+
+int32_t gVideoBootTransfers = 0;
+int32_t CountVideoBootTransfer(int32_t)
+{
+    ++gVideoBootTransfers;
+    return 0;
+}
+
+// Counts from the ".wav" file's data the samples that are not silent.
+size_t VideoBootNonSilentSamples(const std::string& wav)
+{
+    size_t count = 0;
+    for (size_t at = 44; at + 2 <= wav.size(); at += 2)
+        if (wav[at] != 0 || wav[at + 1] != 0) ++count;
+    return count;
+}
+
+}  // namespace
+
+TEST(VideoBoot, PlayVideoPlaysTheSampleMovieWithRenderingOffAndBack)
+{
+    TempDir out("zov-video-boot");
+    const std::string wav = (out / "movie.wav").string();
+    setenv("ZOV_SOUND_WAV", wav.c_str(), 1);
+    const STestDiscRun run = BootTestDisc(kLastStartUpPulse + 2, 60, [](CVoskarGame& game) {
+        auto* video = FindNamedObject<CPS2VideoManager>("VideoMgr");
+        auto* tasks = FindNamedObject<CTaskManager>("TaskMgr");
+        CAbs3DEngine* engine = FindNamedObject<CAbs3DEngine>("3DEngine");
+        if (!video || !tasks || !engine) {
+            std::printf("probe: no video manager, task manager or engine\n");
+            return;
+        }
+        std::printf("probe: task Video %s\n", tasks->GetTask("Video") == video ? "present" : "missing");
+        SVideoBootEvents events;
+        video->AddSink(&events);
+        auto line = [&](const std::string& text) {
+            std::string errorText;
+            int32_t errorArgument = 0;
+            const int32_t result = game.GetScriptEngine()->ExecuteLine(text, errorText, errorArgument, nullptr);
+            std::printf("probe: %s answers %d\n", text.c_str(), int(result));
+        };
+        auto engineState = [&](const char* when) {
+            uint32_t runs = 0, interval = 0;
+            float average = 0;
+            bool suspended = false;
+            tasks->GetTaskInfo("3D-Engine", runs, average, interval, suspended);
+            std::printf("probe: %s rendering %d, 3D-Engine %s\n", when, int(engine->IsRenderingEnabled()),
+                        suspended ? "suspended" : "running");
+        };
+        line("PlayVideo ZOVIntro");
+        engineState("playing:");
+        const int32_t handler = ee::AddDmacHandler(ee::kDmacGif, CountVideoBootTransfer, -1);
+        video->Execute(0.0f, 0.0f);  // the task's turn: the whole movie
+        ee::RemoveDmacHandler(ee::kDmacGif, handler);
+        std::printf("probe: transfers %s\n", gVideoBootTransfers >= 50 ? "enough" : std::to_string(gVideoBootTransfers).c_str());
+        video->Poll();
+        engineState("after:");
+        std::printf("probe: events %s\n", events.kinds.c_str());
+        line("PlayVideo ZOVIntro, 1.5");
+        line("LoadVideo ZOVIntro");
+        line("SetVideoVolume 0.5");
+        line("StopVideo");
+        video->RemoveSink(&events);
+    });
+    unsetenv("ZOV_SOUND_WAV");
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_FALSE(run.timedOut);
+    ExpectInOrder(run.log, {"INFO: Loading video system...",
+                            "INFO: Video manager for \"PS2 Video Manager\" successfully loaded and initialized.",
+                            "probe: task Video present",
+                            "INFO: Video \"ZOVIntro\" playing. Volume: 1.000000",
+                            "probe: PlayVideo ZOVIntro answers 0",
+                            "probe: playing: rendering 0, 3D-Engine suspended",
+                            "probe: transfers enough",
+                            "probe: after: rendering 1, 3D-Engine running",
+                            "probe: events 12",
+                            "ERR: Error trying to play video \"ZOVIntro\" at Volume: 1.500000 Err = 00000000",
+                            "probe: PlayVideo ZOVIntro, 1.5 answers 1",
+                            "INFO: Video \"ZOVIntro\" successfully loaded.",
+                            "INFO: Video volume set to 0.500000.",
+                            "INFO: Video stopped.",
+                            "probe: StopVideo answers 0",
+                            "INFO: Video manager destroyed."});
+    // The one error line is the refused volume's.
+    EXPECT_EQ(ErrorLines(run.log),
+              "ERR: Error trying to play video \"ZOVIntro\" at Volume: 1.500000 Err = 00000000\n");
+    EXPECT_EQ(LinesStartingWith(run.log, "WARN:"), "") << run.log;
+    // The movie's tone reached the sound output.
+    std::FILE* file = std::fopen(wav.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::string bytes;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+    std::fclose(file);
+    EXPECT_GT(VideoBootNonSilentSamples(bytes), 48000u * 2);  // more than a second of the two
 }

@@ -1512,6 +1512,7 @@ TEST_F(VoskarGameTest, ATurretMadeInTheRunningGameIsUpdatedByTheAITask)
     BuildAndInitialize();
     CTurret* turret = nullptr;
     uint32_t updates = 0;
+    std::vector<CSimpleAI*> held;
     CTaskManager& tasks = game->GetTaskManager();
     CFrameProbe probe(*game, {{230,
                                [&] {
@@ -1523,11 +1524,15 @@ TEST_F(VoskarGameTest, ATurretMadeInTheRunningGameIsUpdatedByTheAITask)
                                    tasks.SetFrameRate(60.0f);
                                    tasks.ResumeGameClock();
                                }},
-                              {300, [&] { updates = turret ? turret->GetUpdateCounter() : 0; }}});
+                              {300, [&] {
+                                   updates = turret ? turret->GetUpdateCounter() : 0;
+                                   // Read in the run: its end unloads the world.
+                                   held = game->GetAITask()->GetSimpleAIs();
+                               }}});
     CaptureStdout out;
     EXPECT_EQ(game->Run(), 0);
     ASSERT_NE(turret, nullptr);
-    EXPECT_EQ(game->GetAITask()->GetSimpleAIs(), std::vector<CSimpleAI*>{turret});
+    EXPECT_EQ(held, std::vector<CSimpleAI*>{turret});
     EXPECT_GT(updates, 0u);
 }
 

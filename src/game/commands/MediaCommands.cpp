@@ -18,6 +18,7 @@
 #include "media/sound/PS2SoundManager.h"
 #include "media/sound/Sound.h"
 #include "media/sound/StreamManager.h"
+#include "media/video/VideoManager.h"
 #include "storage/VrmlParseTree.h"
 
 namespace {
@@ -303,6 +304,66 @@ int32_t CVoskarGame::SoundTest(CValueList& args, std::string&, int32_t&)
 // ---------------------------------------------------------------------------
 // Video
 // ---------------------------------------------------------------------------
+
+namespace {
+
+// A movie's file name from what was typed: its file title and ".pss".
+std::string MovieFileName(const CValue& name) { return GetPathFileTitle(name.ToString()) + ".pss"; }
+
+}  // namespace
+
+int32_t CVoskarGame::PlayVideo(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() > 2) return kCommandWrongArgumentCount;
+    if (!mpVideoMgr) return 1;
+    if (args.GetCount() == 0) {
+        const int32_t result = mpVideoMgr->PlayLoadedVideo(1.0f);
+        if (result == 0) LogInfo("Preloaded Video playing.");
+        else Log(kLogError, "Error trying to play preloaded video Err = %08X", unsigned(result));
+        return 0;
+    }
+    const std::string name = args.GetAt(0).ToString();
+    const float volume = args.GetCount() == 2 ? args.GetAt(1).AsFloat() : 1.0f;
+    if (!(volume >= 0.0f && volume <= 1.0f)) {
+        Log(kLogError, "Error trying to play video \"%s\" at Volume: %f Err = %08X", name.c_str(), double(volume), 0u);
+        return 1;
+    }
+    const int32_t result = mpVideoMgr->PlayVideo(MovieFileName(args.GetAt(0)).c_str(), volume);
+    if (result == 0) LogInfo("Video \"%s\" playing. Volume: %f", name.c_str(), double(volume));
+    else Log(kLogError, "Error trying to play video \"%s\". Err = %08X", name.c_str(), unsigned(result));
+    return 0;
+}
+
+int32_t CVoskarGame::LoadVideo(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    if (!mpVideoMgr) return 1;
+    const std::string name = args.GetAt(0).ToString();
+    const int32_t result = mpVideoMgr->LoadVideo(MovieFileName(args.GetAt(0)).c_str(), 1.0f);
+    if (result == 0) LogInfo("Video \"%s\" successfully loaded.", name.c_str());
+    else Log(kLogError, "Error trying to load video \"%s\". Err = %08X", name.c_str(), unsigned(result));
+    return 0;
+}
+
+int32_t CVoskarGame::StopVideo(CValueList&, std::string&, int32_t&)
+{
+    if (!mpVideoMgr) return 1;
+    const int32_t result = mpVideoMgr->StopVideo();
+    if (result == 0) LogInfo("Video stopped.");
+    else Log(kLogError, "Error trying to stop video. Err = %08X", unsigned(result));
+    return 0;
+}
+
+int32_t CVoskarGame::SetVideoVolume(CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    if (!mpVideoMgr) return 1;
+    const float volume = args.GetAt(0).AsFloat();
+    const int32_t result = mpVideoMgr->SetVolume(volume);
+    if (result == 0) LogInfo("Video volume set to %f.", double(volume));
+    else Log(kLogError, "Error trying to set video volume. Err = %08X", unsigned(result));
+    return 0;
+}
 
 int32_t CVoskarGame::PauseVideo(CValueList&, std::string&, int32_t&)
 {

@@ -11,6 +11,7 @@
 #include "core/Utilities.h"
 #include "core/Value.h"
 #include "media/audioclient/ZOVAudio.h"
+#include "media/sound/ConfigSetting.h"
 #include "storage/CDIndex.h"
 #include "storage/FileProblem.h"
 #include "storage/Package.h"
@@ -22,16 +23,6 @@ CPS2StreamManager* CPS2StreamManager::spInstance = nullptr;
 namespace {
 
 bool ValidVolume(float volume) { return volume >= 0.0f && volume <= 1.0f; }  // false for NaN
-
-bool ReadSetting(const std::string& key, const std::string& valueName, std::string& text)
-{
-    CConfiguration* config = FindNamedObject<CConfiguration>("Config");
-    if (!config) return false;
-    CValue value;
-    if (config->GetValue(key, valueName, value, kConfigBoth) != 0) return false;
-    text = value.ToString();
-    return true;
-}
 
 // The least a stream's header takes: a VBX file's 128 bytes, a VAG file's 48.
 constexpr uint32_t kVbxHeaderBytes = 128;
@@ -97,10 +88,9 @@ void CPS2StreamManager::Reset(SChannel& channel)
 void CPS2StreamManager::ReadDirectories()
 {
     mDirectories.clear();
-    std::string gameDir, list;
-    ReadSetting(std::string(), "GameDir", gameDir);
-    if (!gameDir.empty() && gameDir.back() != '/') gameDir += '/';
-    if (!ReadSetting("streaming", "StreamDirs", list)) return;
+    const std::string gameDir = ReadGameDirectory();
+    std::string list;
+    if (!ReadConfigSetting("streaming", "StreamDirs", list)) return;
     size_t at = 0;
     while (at <= list.size()) {
         const size_t end = std::min(list.find(';', at), list.size());
@@ -132,7 +122,7 @@ void CPS2StreamManager::FindStreamPackage()
     mpStreamPackage = nullptr;
     mulPackageSector = 0;
     std::string name;
-    if (!ReadSetting("streaming", "streampackages", name) || name.empty()) return;
+    if (!ReadConfigSetting("streaming", "streampackages", name) || name.empty()) return;
     CResourceManager* manager = FindNamedObject<CResourceManager>("ResMgr");
     if (!manager) return;
     CResPackageRecord* record = manager->FindPackage(name);
