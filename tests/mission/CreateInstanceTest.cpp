@@ -46,7 +46,7 @@ protected:
         GameCommandTest::SetUp();
         std::vector<std::pair<std::string, std::string>> items = {{"AutoExec.con", kAutoExec}};
         for (const char* name : {"default.ai", "turret.ai", "default.flt", "fighter.flt", "common.scene",
-                                 "sample.scene", "sample.ctrl", "sample.zpdata"})
+                                 "sample.scene", "sample.ctrl", "sample.zpdata", "m01wingman.ai", "m01enemy.ai"})
             items.emplace_back(name, SampleFile(name));
         // Two more AI files, so that a binding shows which one it used.
         items.emplace_back("player2.ai", SampleFile("default.ai"));
@@ -348,16 +348,21 @@ TEST_F(CreateInstance, TurretsOfChildCraftsServeTheirOwnersBrain)
 TEST_F(CreateInstance, SampleMissionPlacesAndBindsItsCraftsWithoutAWarning)
 {
     CLogRecorder log;
-    ASSERT_EQ(Load(SampleFile("sample.wrl")), 0);
-    CGameObject* pilot = Find("pilot");
+    ASSERT_EQ(Load(SampleFile("m01_informant.wrl")), 0);
+    auto* pilot = Find<CActor>("_pilot");
     ASSERT_NE(pilot, nullptr);
     EXPECT_EQ(database->GetPlayer(0), pilot);
+    EXPECT_FLOAT_EQ(pilot->GetPositionY(), -1500.0f);
     ASSERT_NE(Find<CFlightModel>("_fm"), nullptr);
     EXPECT_NE(Find<CFlightModel>("_fm")->GetFlightInfo(), nullptr);
-    CGameObject* raider = Find("raider");
-    ASSERT_NE(raider, nullptr);
-    EXPECT_NE(game->GetAITask()->FindBrain(raider->GetNetID()), nullptr);
-    EXPECT_EQ(BrainFile("raider"), "default.ai");
+    for (const auto& [craft, file] : {std::pair<const char*, const char*>{"_wingman", "m01wingman.ai"},
+                                      {"_enemy1", "m01enemy.ai"}}) {
+        CGameObject* object = Find(craft);
+        ASSERT_NE(object, nullptr) << craft;
+        EXPECT_NE(game->GetAITask()->FindBrain(object->GetNetID()), nullptr) << craft;
+        EXPECT_EQ(BrainFile(craft), file);
+    }
+    EXPECT_NE(Find("_failpoint"), nullptr);
     for (const auto& [level, line] : log.lines) EXPECT_LT(level, kLogWarning) << line;
 }
 
