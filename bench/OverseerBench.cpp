@@ -13,6 +13,10 @@
 //   withdrawn (no frame drawn), against a plain handler that keeps the same
 //   counters, steps the shown progress alike and polls and dispatches the
 //   input the same way.
+// - the same pulse with a death sequence waiting between its steps (state 4,
+//   its stopwatch short of its time), against the plain loop with the
+//   same state tests and the same stopwatch read; the plain loop of the
+//   idle case makes the end sequences' state tests too.
 // The figures are CPU time; read the min of the five repetitions.
 #include <benchmark/benchmark.h>
 
@@ -26,6 +30,7 @@
 #include "BenchStatistics.h"
 #include "SampleGame.h"
 #include "core/ClassManager.h"
+#include "core/PS2Timer.h"
 #include "gameflow/Overseer.h"
 #include "god/GameObject.h"
 #include "input/ControllerMapper.h"
@@ -142,6 +147,11 @@ struct SPlainPulse {
     bool pause = false;
     uint8_t players = 1;
     uint32_t frames = 0;
+    bool pauseRequested = false;
+    // The end sequences' stopwatch (never started, as the waiting death's)
+    // and the steps that came due.
+    CPS2Timer endWatch;
+    uint32_t endSteps = 0;
 
     void Run()
     {
@@ -159,7 +169,17 @@ struct SPlainPulse {
                 pause = true;
             if (menuRequest >= 1 && menuRequest <= 4) menuRequest = 5;
             if (noInputMode == 1) noInputMode = 2;
+            if (pauseRequested) pauseRequested = false;
             if (restartDeferred) restartDeferred = false;
+            // Each machine's waits for states 1 to 4 (below 0: the next tick).
+            static constexpr float kWaits[3][4] = {
+                {-1.0f, 500.0f, 2000.0f, 4000.0f}, {-1.0f, 1000.0f, 2000.0f, 7000.0f}, {-1.0f, 1000.0f, 2000.0f, 7000.0f}};
+            for (int machine = 0; machine < 3; ++machine) {
+                const uint8_t step = endStates[machine];
+                if (step == 0 || step >= 6) continue;
+                const float elapsed = endWatch.GetElapsedMsFloat();
+                if (step <= 4 && (kWaits[machine][step - 1] < 0.0f || elapsed > kWaits[machine][step - 1])) ++endSteps;
+            }
         }
         if (demoEndShown) quit = true;
     }
@@ -177,6 +197,39 @@ void BM_OverseerPulsePlainBaseline(benchmark::State& state)
         benchmark::DoNotOptimize(pulse);
     }
     if (pulse.quit || pulse.pause) state.SkipWithError("the baseline left play");
+    state.counters["pulses"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPulses);
+}
+
+// A death shown up to its banner, waiting for its end: the stopwatch of the
+// sequences has not run, so the wait never ends.
+void BM_OverseerPulseDeathWaiting(benchmark::State& state)
+{
+    CSampleOverseerGame sample;
+    CVoskarGame* game = sample.Start(state);
+    if (!game) return;
+    COverseer* overseer = game->GetOverseer();
+    PutInPlay(*overseer);
+    overseer->SetEndSequenceState(COverseer::kDeathSequence, 4);
+    for (auto _ : state) {
+        for (int i = 0; i < kPulses; ++i) overseer->Execute(kFrameMs, kFrameMs);
+    }
+    if (overseer->GetEndSequenceState(COverseer::kDeathSequence) != 4) state.SkipWithError("the death moved on");
+    state.counters["pulses"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPulses);
+}
+
+void BM_OverseerPulseDeathWaitingPlainBaseline(benchmark::State& state)
+{
+    CSampleOverseerGame sample;
+    CVoskarGame* game = sample.Start(state);
+    if (!game) return;
+    PutInPlay(*game->GetOverseer());
+    SPlainPulse pulse;
+    pulse.endStates[0] = 4;
+    for (auto _ : state) {
+        for (int i = 0; i < kPulses; ++i) pulse.Run();
+        benchmark::DoNotOptimize(pulse);
+    }
+    if (pulse.endSteps != 0) state.SkipWithError("the baseline's death moved on");
     state.counters["pulses"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPulses);
 }
 
@@ -278,6 +331,11 @@ void BM_OverseerResourceNoticesPlainBaseline(benchmark::State& state)
 
 BENCHMARK(BM_OverseerPulsePlainBaseline)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
 BENCHMARK(BM_OverseerPulseInPlay)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_OverseerPulseDeathWaitingPlainBaseline)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_OverseerPulseDeathWaiting)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
 BENCHMARK(BM_OverseerResourceNoticesPlainBaseline)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
