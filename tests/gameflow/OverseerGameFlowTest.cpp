@@ -592,8 +592,8 @@ TEST(GameFlowDisc, TheSampleMissionStepLoadsBehindTheLoadingScreenAndPlaysAfterT
     const size_t start = run.log.find("probe: start in state 5");
     ASSERT_NE(start, std::string::npos) << run.log;
     const std::string flow = run.log.substr(start);
-    for (const char* expected : {"probe: state 9 step 2 pending 1", "Loading mission resource sample.wrl...",
-                                 "probe: phase 5 mission sample.wrl loading page shown", "probe: still phase 5",
+    for (const char* expected : {"probe: state 9 step 2 pending 1", "Loading mission resource m01_informant.wrl...",
+                                 "probe: phase 5 mission m01_informant.wrl loading page shown", "probe: still phase 5",
                                  "probe: after trigger phase 6", "probe: play phase 9 game time 0.0 loading page hidden",
                                  "probe: end"})
         EXPECT_NE(flow.find(expected), std::string::npos) << expected << "\n" << flow;
