@@ -218,7 +218,7 @@ void BM_DogfightSortAndSweep(benchmark::State& state)
         overlaps = count;
         benchmark::DoNotOptimize(count);
     };
-    TimeFrameBatches(state, kFramesPerBatch, nullptr, pass, [] {});
+    TimeFrameBatches(state, kFramesPerBatch, nullptr, pass, kNoMove);
     state.counters["overlapping pairs"] = double(overlaps);
 }
 BENCHMARK(BM_DogfightSortAndSweep)->Arg(250)->Arg(500)->UseManualTime()->MinTime(kBatchMinSeconds)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ComputeStatistics("min", MinOf);

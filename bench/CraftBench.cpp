@@ -283,7 +283,7 @@ void BM_CraftFrameBaseline(benchmark::State& state)
         if (part != kMovesAndTerrain)
             for (int i = 0; i < kCrafts; ++i) sum += float(ScanNearby(flight.positions, i));
     };
-    TimeFrameBatches(state, kFramesPerBatch, nullptr, frame, [] {});
+    TimeFrameBatches(state, kFramesPerBatch, nullptr, frame, kNoMove);
     benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_CraftFrameBaseline)

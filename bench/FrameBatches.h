@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "BenchStatistics.h"
 
@@ -32,9 +33,17 @@ inline void LabelThreadCpuTime(benchmark::State& state, int batch = kFramesPerBa
 
 // The batches, with the allocations read through count() (nullptr-safe
 // wrappers below); report says whether they are reported.
+// Without a move (kNoMove) nothing is taken off: a batch of frames whose
+// time is near that of an empty loop could otherwise come out at zero.
+struct SNoMove {
+    void operator()() const {}
+};
+inline constexpr SNoMove kNoMove{};
+
 template <class TCount, class TFrame, class TMove>
 void TimeFrameBatchesCounting(benchmark::State& state, int batch, TCount count, bool report, TFrame frame, TMove move)
 {
+    constexpr bool kMoves = !std::is_same_v<TMove, SNoMove>;
     uint64_t allocations = 0;
     for (auto _ : state) {
         uint64_t moveAllocations = 0;
@@ -48,9 +57,12 @@ void TimeFrameBatchesCounting(benchmark::State& state, int batch, TCount count, 
         }
         const double framesEnd = ThreadSeconds();
         allocations += count() - before - moveAllocations;
-        for (int i = 0; i < batch; ++i) move();
-        const double movesEnd = ThreadSeconds();
-        state.SetIterationTime(((framesEnd - start) - (movesEnd - framesEnd)) / batch);
+        double moves = 0.0;
+        if constexpr (kMoves) {
+            for (int i = 0; i < batch; ++i) move();
+            moves = ThreadSeconds() - framesEnd;
+        }
+        state.SetIterationTime(((framesEnd - start) - moves) / batch);
     }
     if (report)
         state.counters["allocations"] =

@@ -3,13 +3,15 @@
 // through the generator from a memory store, beside the same text split
 // into lines and "key = value" pairs with the standard library into one
 // std::unordered_map per step. And the campaign statistics' save block of
-// 100 records written and read back, beside copying the same bytes into a
-// buffer and out again. Run with --benchmark_repetitions=3 and read the
+// 100 records written and read back, beside the same records in a std::map
+// keyed by name written and read back (goal: within 1.5x of it). Run with --benchmark_repetitions=3 and read the
 // minima.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -130,27 +132,47 @@ void SaveBlockWriteRead(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * store.GetSize()));
 }
 
-// The baseline: the same bytes copied into a buffer and out of it.
+// The baseline: the same 100 records (name and completion) in a std::map
+// keyed by name, written into a buffer and read back, each found by its
+// name, the records the buffer does not name cleared. One record's
+// completion changes every iteration, so nothing folds away; the read-back
+// map must equal the written one.
 void SaveBlockBaseline(benchmark::State& state)
 {
-    CMemoryStore block;
-    block.Open();
-    Statistics().WriteSaveData(block);
-    block.SeekToStart();
-    const std::vector<uint8_t> bytes(block.GetDirectPointer(), block.GetDirectPointer() + block.GetSize());
-    std::vector<uint8_t> buffer, out(bytes.size());
+    std::map<std::string, uint8_t, std::less<>> records;
+    for (int i = 0; i < kRecords; ++i)
+        records["m" + std::to_string(i) + "_mission"] = static_cast<uint8_t>(i % 4);
+    std::vector<std::string> names;
+    for (const auto& record : records) names.push_back(record.first);
+    std::map<std::string, uint8_t, std::less<>> read = records;
+    std::vector<uint8_t> buffer;
+    uint64_t turn = 0;
     for (auto _ : state) {
-        buffer.assign(bytes.begin(), bytes.end());
-        std::memcpy(out.data(), buffer.data(), buffer.size());
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
+        records[names[turn++ % names.size()]] ^= 1;
+        buffer.clear();
+        for (const auto& [name, complete] : records) {
+            buffer.push_back(static_cast<uint8_t>(name.size()));
+            buffer.insert(buffer.end(), name.begin(), name.end());
+            buffer.push_back(complete);
+        }
+        for (auto& record : read) record.second = 0;
+        for (size_t at = 0; at < buffer.size();) {
+            const size_t length = buffer[at++];
+            const std::string_view name(reinterpret_cast<const char*>(buffer.data() + at), length);
+            at += length;
+            const auto found = read.find(name);
+            if (found != read.end()) found->second = buffer[at];
+            ++at;
+        }
+        benchmark::DoNotOptimize(read);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    if (read != records) state.SkipWithError("the records read back differ from those written");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * buffer.size()));
 }
 
 }  // namespace
 
 BENCHMARK(GameArcRead)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", MinOf);
 BENCHMARK(GameArcBaseline)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", MinOf);
-BENCHMARK(SaveBlockWriteRead)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", MinOf);
-BENCHMARK(SaveBlockBaseline)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", MinOf);
+BENCHMARK(SaveBlockWriteRead)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ComputeStatistics("min", MinOf);
+BENCHMARK(SaveBlockBaseline)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ComputeStatistics("min", MinOf);

@@ -12,9 +12,13 @@
 // no movement to the second), the module polled for them before the timed
 // part.
 //
-// Baseline: the same four 32-byte pad blocks (two pads, two frames) and one
-// USB record decoded in a plain loop (button-word difference, stick
-// scaling) into a plain array of events.
+// Baseline: the same frames' four 32-byte pad blocks (two pads, this frame
+// and the last) and USB record, read through an out-of-line call, decoded
+// (stick scaling, button-word difference, mouse motion and buttons, keys
+// pressed and released) and delivered in time order to four listeners
+// through one virtual call each. Goal: the program side within 3x of it.
+// Both time batches of 100 frames on the thread's CPU clock, the devices'
+// moves between frames taken off.
 //
 // Allocations are counted by this program's operator new and reported per
 // frame; once the event pools are warm there should be none.
@@ -23,9 +27,12 @@
 // lines with the standard library.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <sstream>
 #include <string>
@@ -33,6 +40,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchStatistics.h"
+#include "FrameBatches.h"
 #include "core/ClassRegistration.h"
 #include "core/Log.h"
 #include "core/ProgramClasses.h"
@@ -63,14 +71,27 @@ public:
     bool OnJoystickEvent(CJoystickEvent& event, CJoystickEventSource*) override
     {
         sum += event.GetX();
+        ++calls;
         return true;
     }
     bool OnButtonEvent(CButtonEvent& event, CButtonEventSource*) override
     {
         sum += float(event.GetButton());
+        ++calls;
+        return true;
+    }
+    bool OnMouseEvent(CMouseEvent&, CMouseEventSource*) override
+    {
+        ++calls;
+        return true;
+    }
+    bool OnKeyboardEvent(CKeyboardEvent&, CKeyboardEventSource*) override
+    {
+        ++calls;
         return true;
     }
     float sum = 0.0f;
+    uint64_t calls = 0;
 };
 
 struct SInputWorld {
@@ -174,11 +195,16 @@ int32_t AnswerAsTheModule(SUsbReport& report)
     return 0;
 }
 
+// Timed a frame at a time on the wall clock (its pair of reads through the
+// vDSO costs tens of nanoseconds, not the thread clock's microseconds): the
+// devices' moves between frames, the I/O processor's, cost a hundred times
+// the frame, too much to time with the frames and take off.
 void InputFrameProgramSide(benchmark::State& state)
 {
     SInputWorld& world = World();
     const auto real = gPollUsbInput;
-    uint64_t allocations = 0;
+    uint64_t allocations = 0, calls = 0;
+    for (const CListener& listener : world.listeners) calls -= listener.calls;
     for (auto _ : state) {
         state.PauseTiming();
         world.Move();
@@ -187,8 +213,6 @@ void InputFrameProgramSide(benchmark::State& state)
         gPollUsbInput = AnswerAsTheModule;
         const uint64_t before = gAllocations;
         state.ResumeTiming();
-        // Timed by hand: pausing and resuming the benchmark's own timers
-        // costs more than this frame.
         const auto start = std::chrono::steady_clock::now();
         world.Frame();
         const auto end = std::chrono::steady_clock::now();
@@ -196,9 +220,12 @@ void InputFrameProgramSide(benchmark::State& state)
         allocations += gAllocations - before;
     }
     gPollUsbInput = real;
+    for (const CListener& listener : world.listeners) calls += listener.calls;
     state.counters["allocs/frame"] = benchmark::Counter(double(allocations) / double(state.iterations()));
+    state.counters["deliveries/frame"] = double(calls) / double(state.iterations());
+    state.SetLabel("wall time, one frame per clock read");
 }
-BENCHMARK(InputFrameProgramSide)->UseManualTime()->Repetitions(3)->ComputeStatistics("min", MinOf);
+BENCHMARK(InputFrameProgramSide)->UseManualTime()->Iterations(5000)->Repetitions(3)->ComputeStatistics("min", MinOf);
 
 void UsbRemoteCalls(benchmark::State& state)
 {
@@ -213,7 +240,7 @@ void UsbRemoteCalls(benchmark::State& state)
 BENCHMARK(UsbRemoteCalls)->Repetitions(3)->ComputeStatistics("min", MinOf);
 
 struct SPlainEvent {
-    uint8_t kind;
+    uint8_t kind;  // 0 stick, 1 pad button, 2 mouse motion, 3 mouse button, 4 key
     uint8_t index;
     uint8_t code;
     uint8_t pressed;
@@ -221,40 +248,139 @@ struct SPlainEvent {
     float y;
 };
 
+// A listener of the baseline: one virtual call an event, as an input
+// controller's handler is.
+class CPlainSink {
+public:
+    virtual ~CPlainSink() = default;
+    virtual void OnEvent(const SPlainEvent& event) = 0;
+};
+
+class CPlainListener final : public CPlainSink {
+public:
+    void OnEvent(const SPlainEvent& event) override
+    {
+        sum += event.kind == 0 ? event.x : float(event.code);
+        ++deliveries;
+    }
+    float sum = 0.0f;
+    uint64_t deliveries = 0;
+};
+
+// The devices' state of a run of frames, recorded with the world's moves
+// between them, so that the timed decode reads fresh data every frame
+// without the moves in its batch.
+struct SRecordedInput {
+    static constexpr int kFrames = 256;
+    uint8_t blocks[kFrames][2][32] = {};
+    SUsbReport usb[kFrames];
+};
+
+// The baseline's reads, out of line so that nothing is folded into the
+// decode: both pads' blocks and the USB record of one recorded frame.
+[[gnu::noinline]] void ReadPlainInput(const SRecordedInput& recorded, int frame, uint8_t (&blocks)[2][32],
+                                      SUsbReport& usb)
+{
+    std::memcpy(blocks, recorded.blocks[frame], sizeof blocks);
+    usb = recorded.usb[frame];
+}
+
+// The decode: sticks and changed buttons of each pad (its block now against
+// the last), the mouse's motion and changed buttons, the keyboard's
+// pressed and released keys; each event delivered in that order to the
+// listeners of its controller number.
+struct SPlainInput {
+    uint8_t last[2][32] = {};
+    uint8_t now[2][32] = {};
+    SUsbReport usb;
+    int32_t mouseButtons = 0;
+    uint8_t keys[8] = {};
+    CPlainListener listeners[4];
+    CPlainSink* sinks[4] = {&listeners[0], &listeners[1], &listeners[2], &listeners[3]};
+
+    void Deliver(const SPlainEvent& event, uint32_t controller)
+    {
+        for (uint32_t i = 0; i < 4; ++i)
+            if (i % 2 == controller) sinks[i]->OnEvent(event);
+    }
+
+    void Frame(const SRecordedInput& recorded, int frame)
+    {
+        ReadPlainInput(recorded, frame, now, usb);
+        for (uint8_t pad = 0; pad < 2; ++pad) {
+            const uint8_t* block = now[pad];
+            for (uint8_t stick = 0; stick < 2; ++stick) {
+                const int xi = stick == 0 ? 6 : 4;
+                Deliver({0, pad, stick, 0, -(block[xi] / 127.5f - 1.0f), block[xi + 1] / 127.5f - 1.0f}, pad);
+            }
+            const uint16_t was = uint16_t(((last[pad][2] << 8) | last[pad][3]) ^ 0xFFFF);
+            const uint16_t is = uint16_t(((block[2] << 8) | block[3]) ^ 0xFFFF);
+            for (uint32_t changed = uint32_t(was ^ is); changed != 0; changed &= changed - 1) {
+                const int bit = std::countr_zero(changed);
+                Deliver({1, pad, uint8_t(bit), uint8_t((is >> bit) & 1), 0, 0}, pad);
+            }
+        }
+        std::memcpy(last, now, sizeof last);
+        if (usb.reports) {
+            Deliver({2, 0, 0, 0, (usb.x - 1) * 0.1010101f, (usb.y + 1) * 0.1010101f}, 0);
+            for (int32_t changed = usb.buttons ^ mouseButtons; changed != 0; changed &= changed - 1) {
+                const int bit = std::countr_zero(uint32_t(changed));
+                Deliver({3, 0, uint8_t(bit), uint8_t((usb.buttons >> bit) & 1), 0, 0}, 0);
+            }
+            mouseButtons = usb.buttons;
+        }
+        for (int i = 2; i < 8; ++i) {
+            const uint8_t key = usb.keyboard[i];
+            if (key >= 4 && std::find(keys + 2, keys + 8, key) == keys + 8) Deliver({4, 0, key, 1, 0, 0}, 0);
+            const uint8_t old = keys[i];
+            if (old >= 4 && std::find(usb.keyboard + 2, usb.keyboard + 8, old) == usb.keyboard + 8)
+                Deliver({4, 0, old, 0, 0, 0}, 0);
+        }
+        std::memcpy(keys, usb.keyboard, sizeof keys);
+    }
+
+    uint64_t Deliveries() const
+    {
+        uint64_t n = 0;
+        for (const CPlainListener& listener : listeners) n += listener.deliveries;
+        return n;
+    }
+};
+
+// The baseline: the same devices' frames (recorded first: the pads'
+// blocks through the pad library and the USB module's answers, the world
+// moved between them as for the program side), each read through an
+// out-of-line call, decoded and delivered to four listeners through one
+// virtual call each. Timed in batches of frames as the program side is; its
+// deliveries per frame are reported beside the program side's.
 void PlainDecode(benchmark::State& state)
 {
-    uint8_t blocks[4][32] = {};
-    for (int b = 0; b < 4; ++b) {
-        blocks[b][1] = 0x73;
-        blocks[b][2] = 0xFF;
-        blocks[b][3] = static_cast<uint8_t>(~(1u << b));
-        for (int i = 4; i < 8; ++i) blocks[b][i] = static_cast<uint8_t>(b * 40 + i);
+    SInputWorld& world = World();
+    const auto real = gPollUsbInput;
+    static SRecordedInput recorded;
+    for (int f = 0; f < SRecordedInput::kFrames; ++f) {
+        world.Move();
+        for (int32_t port = 0; port < 2; ++port) scePadRead(port, 0, recorded.blocks[f][port]);
+        PollUsbInput(recorded.usb[f]);
     }
-    const int32_t usb[14] = {1, 1, 1, 3, -2, 0, 0, 0, 4, 0, 0, 0, 0, 0};
-    SPlainEvent events[64];
-    for (auto _ : state) {
-        int n = 0;
-        for (int pad = 0; pad < 2; ++pad) {
-            const uint8_t* before = blocks[pad];
-            const uint8_t* now = blocks[pad + 2];
-            for (int stick = 0; stick < 2; ++stick) {
-                const int xi = stick == 0 ? 6 : 4;
-                events[n++] = {0, uint8_t(pad), uint8_t(stick), 0, -(now[xi] / 127.5f - 1.0f),
-                               now[xi + 1] / 127.5f - 1.0f};
-            }
-            const uint16_t b0 = uint16_t(((before[2] << 8) | before[3]) ^ 0xFFFF);
-            const uint16_t b1 = uint16_t(((now[2] << 8) | now[3]) ^ 0xFFFF);
-            for (int bit = 0; bit < 16; ++bit)
-                if ((b0 ^ b1) & (1u << bit)) events[n++] = {1, uint8_t(pad), uint8_t(bit), uint8_t((b1 >> bit) & 1), 0, 0};
-        }
-        if (usb[1]) events[n++] = {2, 0, 0, 0, (usb[3] - 1) * 0.1010101f, (usb[4] + 1) * 0.1010101f};
-        for (int i = 8; i < 14; ++i)
-            if (usb[i] >= 4) events[n++] = {3, 0, uint8_t(usb[i]), 1, 0, 0};
-        benchmark::DoNotOptimize(events);
-        benchmark::DoNotOptimize(n);
-    }
+    gPollUsbInput = real;
+    SPlainInput plain;
+    // The listeners are reached through their pointers, as the manager's
+    // are: nothing tells the compiler their type.
+    benchmark::DoNotOptimize(plain.sinks);
+    uint64_t frames = 0;
+    // The decode of a frame takes some tens of nanoseconds: a batch of
+    // 10,000 keeps the clock's reads under 1% of it.
+    TimeFrameBatches(
+        state, 100 * kFramesPerBatch, gAllocations,
+        [&] {
+            plain.Frame(recorded, int(frames % SRecordedInput::kFrames));
+            ++frames;
+        },
+        kNoMove);
+    state.counters["deliveries/frame"] = double(plain.Deliveries()) / double(frames ? frames : 1);
 }
-BENCHMARK(PlainDecode)->Repetitions(3)->ComputeStatistics("min", MinOf);
+BENCHMARK(PlainDecode)->UseManualTime()->MinTime(kBatchMinSeconds / 100)->Repetitions(3)->ComputeStatistics("min", MinOf);
 
 std::string SixtyFourBindings()
 {

@@ -6,17 +6,20 @@
 //   select and start are looked at every tenth frame), 1000 pulses an
 //   iteration, against a plain loop that makes the same flag tests, the same
 //   two button look-ups on the same frames and the same look-up of the
-//   controller mapper by name;
+//   controller mapper by name (with the game flow's pass below);
 // - its resource-notice handler over 50 notices against an expected 40,
 //   the loading page shown: the frames it renders are counted (counter
 //   "frames"), and its own work is timed with the 3D engine's name
 //   withdrawn (no frame drawn), against a plain handler that keeps the same
 //   counters, steps the shown progress alike and polls and dispatches the
 //   input the same way.
-// - the same pulse with a death sequence waiting between its steps (state 4,
-//   its stopwatch short of its time), against the plain loop with the
-//   same state tests and the same stopwatch read; the plain loop of the
-//   idle case makes the end sequences' state tests too.
+// - the game flow's own pass in play with nothing due, 1000 passes an
+//   iteration, against a plain function that makes the same flag, timer and
+//   phase tests and the same step look-up.
+// - the pulse with a death sequence waiting between its steps (state 4, its
+//   stopwatch short of its time), against the plain loop with the same
+//   state tests and the same stopwatch read; the plain loop of the idle
+//   case makes the end sequences' state tests too.
 // The figures are CPU time; read the min of the five repetitions.
 #include <benchmark/benchmark.h>
 
@@ -28,9 +31,11 @@
 #include <string>
 
 #include "BenchStatistics.h"
+#include "core/PS2Timer.h"
+#include "core/PropertySet.h"
+#include "gameflow/GameARC.h"
 #include "SampleGame.h"
 #include "core/ClassManager.h"
-#include "core/PS2Timer.h"
 #include "gameflow/Overseer.h"
 #include "god/GameObject.h"
 #include "input/ControllerMapper.h"
@@ -94,6 +99,9 @@ public:
         return mGame.get();
     }
 
+    // The game's overseer as play leaves it (PutInPlay).
+    COverseer* StartInPlay(benchmark::State& state);
+
 private:
     fs::path mRoot;
     std::unique_ptr<CVoskarGame> mGame;
@@ -116,19 +124,55 @@ void PutInPlay(COverseer& overseer)
     overseer.StartDemoTimer();
 }
 
+COverseer* CSampleOverseerGame::StartInPlay(benchmark::State& state)
+{
+    CVoskarGame* game = Start(state);
+    if (!game) return nullptr;
+    PutInPlay(*game->GetOverseer());
+    return game->GetOverseer();
+}
+
 void BM_OverseerPulseInPlay(benchmark::State& state)
 {
     CSampleOverseerGame sample;
-    CVoskarGame* game = sample.Start(state);
-    if (!game) return;
-    COverseer* overseer = game->GetOverseer();
-    PutInPlay(*overseer);
+    COverseer* overseer = sample.StartInPlay(state);
+    if (!overseer) return;
     for (auto _ : state) {
         for (int i = 0; i < kPulses; ++i) overseer->Execute(kFrameMs, kFrameMs);
     }
     if (overseer->IsQuitting() || overseer->IsPauseRequested()) state.SkipWithError("the pulse left play");
     state.counters["pulses"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPulses);
 }
+
+// The flow's pass written plainly, over timers and values like the overseer's.
+struct SPlainFlowPass {
+    CPS2Timer inactivity, totalPlay, startPage, demoEnd;
+    CGameARC* arc = nullptr;
+    uint32_t index = 0;
+    uint32_t credits = 0;
+    bool pending = false, watchRunning = true, attract = false, demoMission = false, quit = false;
+    uint8_t phase = COverseer::kPhasePlay;
+    float inactivityTimeout = 30000.0f, totalTimeout = 600000.0f;
+
+    void Run()
+    {
+        if (credits != 0) --credits;
+        if (pending) pending = false;
+        if (watchRunning && inactivity.GetElapsedMsFloat() > inactivityTimeout && !attract) quit = true;
+        if (phase == 19 || phase == 20) {
+            if (demoEnd.GetElapsedMsFloat() > 10000.0f) quit = true;
+            return;
+        }
+        CPropertySet* step = arc ? arc->GetStep(index) : nullptr;
+        benchmark::DoNotOptimize(step);
+        switch (phase) {
+        case 2: case 8: case 12: case 14: case 15: case 16: case 18: quit = true; break;
+        default: break;
+        }
+        if (totalPlay.GetElapsedMsFloat() > totalTimeout) quit = true;
+        if (demoMission && startPage.GetElapsedMsFloat() > 120000.0f) quit = true;
+    }
+};
 
 // The same pulse written plainly, over the same state the overseer holds.
 struct SPlainPulse {
@@ -147,6 +191,8 @@ struct SPlainPulse {
     bool pause = false;
     uint8_t players = 1;
     uint32_t frames = 0;
+    // The game flow's part of the pulse while the ARC runs.
+    SPlainFlowPass flow;
     bool pauseRequested = false;
     // The end sequences' stopwatch (never started, as the waiting death's)
     // and the steps that came due.
@@ -180,6 +226,7 @@ struct SPlainPulse {
                 const float elapsed = endWatch.GetElapsedMsFloat();
                 if (step <= 4 && (kWaits[machine][step - 1] < 0.0f || elapsed > kWaits[machine][step - 1])) ++endSteps;
             }
+            if (arcRunning) flow.Run();
         }
         if (demoEndShown) quit = true;
     }
@@ -188,15 +235,17 @@ struct SPlainPulse {
 void BM_OverseerPulsePlainBaseline(benchmark::State& state)
 {
     CSampleOverseerGame sample;
-    CVoskarGame* game = sample.Start(state);
-    if (!game) return;
-    PutInPlay(*game->GetOverseer());
+    COverseer* overseer = sample.StartInPlay(state);
+    if (!overseer) return;
     SPlainPulse pulse;
+    pulse.flow.arc = overseer->GetARC();
+    pulse.flow.index = overseer->GetStepIndex();
+    pulse.flow.inactivity.Start();
     for (auto _ : state) {
         for (int i = 0; i < kPulses; ++i) pulse.Run();
         benchmark::DoNotOptimize(pulse);
     }
-    if (pulse.quit || pulse.pause) state.SkipWithError("the baseline left play");
+    if (pulse.quit || pulse.pause || pulse.flow.quit) state.SkipWithError("the baseline left play");
     state.counters["pulses"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPulses);
 }
 
@@ -205,10 +254,8 @@ void BM_OverseerPulsePlainBaseline(benchmark::State& state)
 void BM_OverseerPulseDeathWaiting(benchmark::State& state)
 {
     CSampleOverseerGame sample;
-    CVoskarGame* game = sample.Start(state);
-    if (!game) return;
-    COverseer* overseer = game->GetOverseer();
-    PutInPlay(*overseer);
+    COverseer* overseer = sample.StartInPlay(state);
+    if (!overseer) return;
     overseer->SetEndSequenceState(COverseer::kDeathSequence, 4);
     for (auto _ : state) {
         for (int i = 0; i < kPulses; ++i) overseer->Execute(kFrameMs, kFrameMs);
@@ -220,16 +267,18 @@ void BM_OverseerPulseDeathWaiting(benchmark::State& state)
 void BM_OverseerPulseDeathWaitingPlainBaseline(benchmark::State& state)
 {
     CSampleOverseerGame sample;
-    CVoskarGame* game = sample.Start(state);
-    if (!game) return;
-    PutInPlay(*game->GetOverseer());
+    COverseer* overseer = sample.StartInPlay(state);
+    if (!overseer) return;
     SPlainPulse pulse;
     pulse.endStates[0] = 4;
+    pulse.flow.arc = overseer->GetARC();
+    pulse.flow.index = overseer->GetStepIndex();
+    pulse.flow.inactivity.Start();
     for (auto _ : state) {
         for (int i = 0; i < kPulses; ++i) pulse.Run();
         benchmark::DoNotOptimize(pulse);
     }
-    if (pulse.endSteps != 0) state.SkipWithError("the baseline's death moved on");
+    if (pulse.endSteps != 0 || pulse.quit || pulse.flow.quit) state.SkipWithError("the baseline left its wait");
     state.counters["pulses"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPulses);
 }
 
@@ -327,8 +376,38 @@ void BM_OverseerResourceNoticesPlainBaseline(benchmark::State& state)
     state.counters["shown"] = notices.shown;
 }
 
+void BM_GameFlowPassInPlay(benchmark::State& state)
+{
+    CSampleOverseerGame sample;
+    COverseer* overseer = sample.StartInPlay(state);
+    if (!overseer) return;
+    for (auto _ : state) {
+        for (int i = 0; i < kPulses; ++i) overseer->RunGameFlow();
+    }
+    if (overseer->GetStepPhase() != COverseer::kPhasePlay || overseer->IsQuitting())
+        state.SkipWithError("the flow left play");
+}
+
+void BM_GameFlowPassPlainBaseline(benchmark::State& state)
+{
+    CSampleOverseerGame sample;
+    COverseer* overseer = sample.StartInPlay(state);
+    if (!overseer) return;
+    SPlainFlowPass pass;
+    pass.arc = overseer->GetARC();
+    pass.index = overseer->GetStepIndex();
+    pass.inactivity.Start();
+    for (auto _ : state) {
+        for (int i = 0; i < kPulses; ++i) pass.Run();
+        benchmark::DoNotOptimize(pass);
+    }
+    if (pass.quit) state.SkipWithError("the baseline left play");
+}
+
 }  // namespace
 
+BENCHMARK(BM_GameFlowPassPlainBaseline)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_GameFlowPassInPlay)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
 BENCHMARK(BM_OverseerPulsePlainBaseline)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
 BENCHMARK(BM_OverseerPulseInPlay)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
 BENCHMARK(BM_OverseerPulseDeathWaitingPlainBaseline)

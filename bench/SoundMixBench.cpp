@@ -1,8 +1,9 @@
 // The sound processor's mix through its stepped clock: 48 voices at mixed
 // pitches for 10 s of output with an idle I/O processor, and beside it the
 // plain sum of 48 voices of PCM already decoded at the output rate, with the
-// same volumes. The counter "realtime" is seconds of sound per second of
-// work.
+// same volumes. The counters "realtime" and "realtime cpu" are seconds of
+// sound per second of work on the wall clock and on the thread's processor
+// time. Goal: the mix within 2x of the plain sum.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "BenchStatistics.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/sound/Adpcm.h"
 #include "platform/sound/LibSd.h"
@@ -27,6 +29,16 @@ std::vector<uint8_t> LoopingTone(uint32_t blocks, double period)
         iop::EncodeAdpcmBlock(in, uint8_t(b == 0 ? 6 : b + 1 == blocks ? 3 : 2), &bytes[b * 16], h);
     }
     return bytes;
+}
+
+// Seconds of sound per second of work, on the wall clock ("realtime") and
+// on the thread's processor time ("realtime cpu"), which the machine's
+// other work does not slow.
+void ReportRealTime(benchmark::State& state, double cpuSeconds)
+{
+    const double sound = 10.0 * double(state.iterations());
+    state.counters["realtime"] = benchmark::Counter(sound, benchmark::Counter::kIsRate);
+    state.counters["realtime cpu"] = cpuSeconds > 0.0 ? sound / cpuSeconds : 0.0;
 }
 
 constexpr uint32_t kToneBlocks = 2048;
@@ -49,11 +61,11 @@ void BM_Mix48Voices10Seconds(benchmark::State& state)
         }
         iop::sceSdSetSwitch(uint16_t(core | iop::SD_S_KON), 0xFFFFFF);
     }
+    const double start = ThreadSeconds();
     for (auto _ : state) iop::StepSoundClock(10000);
-    state.counters["realtime"] =
-        benchmark::Counter(10.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    ReportRealTime(state, ThreadSeconds() - start);
 }
-BENCHMARK(BM_Mix48Voices10Seconds)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Mix48Voices10Seconds)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ComputeStatistics("min", MinOf);
 
 // The baseline: each voice's samples already decoded and at the output rate
 // (the tone from the voice's start, round its loop), summed 1 ms at a time
@@ -68,6 +80,7 @@ void BM_Sum48DecodedVoices10Seconds(benchmark::State& state)
     std::copy_n(pcm.begin(), kFrames, pcm.end() - kFrames);
     const uint32_t length = kToneBlocks * 28;
     int16_t out[kFrames * 2];
+    const double start = ThreadSeconds();
     for (auto _ : state) {
         for (uint32_t t = 0; t < 480000; t += kFrames) {
             int32_t l[kFrames] = {}, r[kFrames] = {};
@@ -85,9 +98,8 @@ void BM_Sum48DecodedVoices10Seconds(benchmark::State& state)
             benchmark::DoNotOptimize(out);
         }
     }
-    state.counters["realtime"] =
-        benchmark::Counter(10.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    ReportRealTime(state, ThreadSeconds() - start);
 }
-BENCHMARK(BM_Sum48DecodedVoices10Seconds)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sum48DecodedVoices10Seconds)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ComputeStatistics("min", MinOf);
 
 }  // namespace

@@ -281,7 +281,7 @@ void BM_DirectorShotChoice(benchmark::State& state)
 {
     SWorld& world = World();
     world.AimCrafts(state.range(0) != 0);
-    TimeFrameBatches(state, kFramesPerBatch, gAllocations, [&] { world.director->ChooseShot(); }, [] {});
+    TimeFrameBatches(state, kFramesPerBatch, gAllocations, [&] { world.director->ChooseShot(); }, kNoMove);
 }
 BENCHMARK(BM_DirectorShotChoice)
     ->Arg(1)
@@ -342,7 +342,7 @@ void BM_BaselineShadows(benchmark::State& state)
         }
         benchmark::DoNotOptimize(laid.data());
     };
-    TimeFrameBatches(state, kFramesPerBatch, nullptr, frame, [] {});
+    TimeFrameBatches(state, kFramesPerBatch, nullptr, frame, kNoMove);
 }
 BENCHMARK(BM_BaselineShadows)->UseManualTime()->MinTime(kBatchMinSeconds)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ComputeStatistics("min", MinOf);
 

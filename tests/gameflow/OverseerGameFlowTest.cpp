@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,10 @@
 #include "core/TaskManager.h"
 #include "god/GameObject.h"
 #include "game/GameCommandFixture.h"
+#include "ai/AITask.h"
 #include "game/VoskarGame.h"
+#include "god/AbsGameObjectDB.h"
+#include "motion/FlightModel.h"
 #include "gameflow/GameARC.h"
 #include "gameflow/OverseerStandIn.h"
 #include "gameflow/MissionStats.h"
@@ -585,6 +587,15 @@ TEST(GameFlowDisc, TheSampleMissionStepLoadsBehindTheLoadingScreenAndPlaysAfterT
         curtainClosed();
         std::printf("probe: play phase %u game time %.1f loading page %s\n", overseer->GetStepPhase(),
                     game.GetTaskManager().GetGameTime(), loading && !loading->IsHidden() ? "shown" : "hidden");
+        CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+        CGameObject* pilot = database ? database->FindObjectByName("_pilot") : nullptr;
+        auto* controls = database ? dynamic_cast<CFlightModel*>(database->FindObjectByName("_fm")) : nullptr;
+        std::printf("probe: player %s flight information %s\n",
+                    pilot && database->GetPlayer(0) == pilot ? "pilot" : "other",
+                    controls && controls->GetFlightInfo() ? "bound" : "missing");
+        CGameObject* enemy = database ? database->FindObjectByName("_enemy1") : nullptr;
+        CAITask* ai = game.GetAITask();
+        std::printf("probe: enemy brain %s\n", enemy && ai && ai->FindBrainForActor(enemy) ? "registered" : "missing");
         std::printf("probe: end\n");
     });
     EXPECT_FALSE(run.timedOut);
@@ -595,24 +606,9 @@ TEST(GameFlowDisc, TheSampleMissionStepLoadsBehindTheLoadingScreenAndPlaysAfterT
     for (const char* expected : {"probe: state 9 step 2 pending 1", "Loading mission resource m01_informant.wrl...",
                                  "probe: phase 5 mission m01_informant.wrl loading page shown", "probe: still phase 5",
                                  "probe: after trigger phase 6", "probe: play phase 9 game time 0.0 loading page hidden",
+                                 "probe: player pilot flight information bound", "probe: enemy brain registered",
                                  "probe: end"})
         EXPECT_NE(flow.find(expected), std::string::npos) << expected << "\n" << flow;
-    // The mission's tear-down addresses the players' flight models, pads'
-    // vibration, lead-in and shake controllers, and the load looks for the
-    // menus' pages: the sample start-up and the menus bring those. Every
-    // other warning or error is a fault.
-    const auto unexpected = [](const std::string& lines) {
-        std::istringstream in(lines);
-        std::string kept;
-        for (std::string line; std::getline(in, line);) {
-            bool known = false;
-            for (const char* part : {"\"_ffeedbackctrl", "\"_fm", "\"_leadinctrl\"", "\"_shake",
-                                     "No object found with the specified name.", "Could not load page"})
-                known = known || line.find(part) != std::string::npos;
-            if (!known) kept += line + "\n";
-        }
-        return kept;
-    };
-    EXPECT_EQ(unexpected(LinesStartingWith(flow, "WARN:")), "");
-    EXPECT_EQ(unexpected(ErrorLines(flow)), "");
+    EXPECT_EQ(LinesStartingWith(flow, "WARN:"), "");
+    EXPECT_EQ(ErrorLines(flow), "");
 }
