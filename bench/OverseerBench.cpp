@@ -199,6 +199,15 @@ struct SPlainPulse {
     CPS2Timer endWatch;
     uint32_t endSteps = 0;
 
+    // The flow's part follows the overseer's ARC and step, its inactivity
+    // watch running.
+    void Follow(const COverseer& overseer)
+    {
+        flow.arc = overseer.GetARC();
+        flow.index = overseer.GetStepIndex();
+        flow.inactivity.Start();
+    }
+
     void Run()
     {
         if (++frames >= 10) {
@@ -238,9 +247,7 @@ void BM_OverseerPulsePlainBaseline(benchmark::State& state)
     COverseer* overseer = sample.StartInPlay(state);
     if (!overseer) return;
     SPlainPulse pulse;
-    pulse.flow.arc = overseer->GetARC();
-    pulse.flow.index = overseer->GetStepIndex();
-    pulse.flow.inactivity.Start();
+    pulse.Follow(*overseer);
     for (auto _ : state) {
         for (int i = 0; i < kPulses; ++i) pulse.Run();
         benchmark::DoNotOptimize(pulse);
@@ -271,9 +278,7 @@ void BM_OverseerPulseDeathWaitingPlainBaseline(benchmark::State& state)
     if (!overseer) return;
     SPlainPulse pulse;
     pulse.endStates[0] = 4;
-    pulse.flow.arc = overseer->GetARC();
-    pulse.flow.index = overseer->GetStepIndex();
-    pulse.flow.inactivity.Start();
+    pulse.Follow(*overseer);
     for (auto _ : state) {
         for (int i = 0; i < kPulses; ++i) pulse.Run();
         benchmark::DoNotOptimize(pulse);
