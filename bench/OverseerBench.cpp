@@ -16,6 +16,10 @@
 // - the game flow's own pass in play with nothing due, 1000 passes an
 //   iteration, against a plain function that makes the same flag, timer and
 //   phase tests and the same step look-up.
+// - the pulse with a death sequence waiting between its steps (state 4, its
+//   stopwatch short of its time), against the plain loop with the same
+//   state tests and the same stopwatch read; the plain loop of the idle
+//   case makes the end sequences' state tests too.
 // The figures are CPU time; read the min of the five repetitions.
 #include <benchmark/benchmark.h>
 
@@ -189,6 +193,20 @@ struct SPlainPulse {
     uint32_t frames = 0;
     // The game flow's part of the pulse while the ARC runs.
     SPlainFlowPass flow;
+    bool pauseRequested = false;
+    // The end sequences' stopwatch (never started, as the waiting death's)
+    // and the steps that came due.
+    CPS2Timer endWatch;
+    uint32_t endSteps = 0;
+
+    // The flow's part follows the overseer's ARC and step, its inactivity
+    // watch running.
+    void Follow(const COverseer& overseer)
+    {
+        flow.arc = overseer.GetARC();
+        flow.index = overseer.GetStepIndex();
+        flow.inactivity.Start();
+    }
 
     void Run()
     {
@@ -206,7 +224,17 @@ struct SPlainPulse {
                 pause = true;
             if (menuRequest >= 1 && menuRequest <= 4) menuRequest = 5;
             if (noInputMode == 1) noInputMode = 2;
+            if (pauseRequested) pauseRequested = false;
             if (restartDeferred) restartDeferred = false;
+            // Each machine's waits for states 1 to 4 (below 0: the next tick).
+            static constexpr float kWaits[3][4] = {
+                {-1.0f, 500.0f, 2000.0f, 4000.0f}, {-1.0f, 1000.0f, 2000.0f, 7000.0f}, {-1.0f, 1000.0f, 2000.0f, 7000.0f}};
+            for (int machine = 0; machine < 3; ++machine) {
+                const uint8_t step = endStates[machine];
+                if (step == 0 || step >= 6) continue;
+                const float elapsed = endWatch.GetElapsedMsFloat();
+                if (step <= 4 && (kWaits[machine][step - 1] < 0.0f || elapsed > kWaits[machine][step - 1])) ++endSteps;
+            }
             if (arcRunning) flow.Run();
         }
         if (demoEndShown) quit = true;
@@ -219,14 +247,43 @@ void BM_OverseerPulsePlainBaseline(benchmark::State& state)
     COverseer* overseer = sample.StartInPlay(state);
     if (!overseer) return;
     SPlainPulse pulse;
-    pulse.flow.arc = overseer->GetARC();
-    pulse.flow.index = overseer->GetStepIndex();
-    pulse.flow.inactivity.Start();
+    pulse.Follow(*overseer);
     for (auto _ : state) {
         for (int i = 0; i < kPulses; ++i) pulse.Run();
         benchmark::DoNotOptimize(pulse);
     }
     if (pulse.quit || pulse.pause || pulse.flow.quit) state.SkipWithError("the baseline left play");
+    state.counters["pulses"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPulses);
+}
+
+// A death shown up to its banner, waiting for its end: the stopwatch of the
+// sequences has not run, so the wait never ends.
+void BM_OverseerPulseDeathWaiting(benchmark::State& state)
+{
+    CSampleOverseerGame sample;
+    COverseer* overseer = sample.StartInPlay(state);
+    if (!overseer) return;
+    overseer->SetEndSequenceState(COverseer::kDeathSequence, 4);
+    for (auto _ : state) {
+        for (int i = 0; i < kPulses; ++i) overseer->Execute(kFrameMs, kFrameMs);
+    }
+    if (overseer->GetEndSequenceState(COverseer::kDeathSequence) != 4) state.SkipWithError("the death moved on");
+    state.counters["pulses"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPulses);
+}
+
+void BM_OverseerPulseDeathWaitingPlainBaseline(benchmark::State& state)
+{
+    CSampleOverseerGame sample;
+    COverseer* overseer = sample.StartInPlay(state);
+    if (!overseer) return;
+    SPlainPulse pulse;
+    pulse.endStates[0] = 4;
+    pulse.Follow(*overseer);
+    for (auto _ : state) {
+        for (int i = 0; i < kPulses; ++i) pulse.Run();
+        benchmark::DoNotOptimize(pulse);
+    }
+    if (pulse.endSteps != 0 || pulse.quit || pulse.flow.quit) state.SkipWithError("the baseline left its wait");
     state.counters["pulses"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPulses);
 }
 
@@ -358,6 +415,11 @@ BENCHMARK(BM_GameFlowPassPlainBaseline)->Unit(benchmark::kMicrosecond)->Repetiti
 BENCHMARK(BM_GameFlowPassInPlay)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
 BENCHMARK(BM_OverseerPulsePlainBaseline)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
 BENCHMARK(BM_OverseerPulseInPlay)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_OverseerPulseDeathWaitingPlainBaseline)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_OverseerPulseDeathWaiting)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
 BENCHMARK(BM_OverseerResourceNoticesPlainBaseline)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)

@@ -7,11 +7,14 @@
 // overseer and of its curtain with the clock moved on by the input;
 // button events and pads found and lost. The game is the
 // sample disc's, run headless through its start-up, holding the sample
-// Game ARC. Every line must answer 0, 1, 702, 704 or a load's result, and
-// after each operation the overseer's state, step index and step phase
-// must stay in range. The input is a list of operations: one byte picks the
+// Game ARC. Every line must answer 0, 1, 702 or a load's result (no row
+// is left unimplemented), and after each operation the overseer's state,
+// step index and step phase, the three end sequences' states, the menu
+// request and its selected option must stay in range, and the volumes the
+// sound rows keep must be numbers (the dialogue's within its floor and 1). The input is a list of operations: one byte picks the
 // operation, the bytes after it are its arguments, and a short input simply
 // ends.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -74,6 +77,9 @@ const char* const kNames[] = {
     "sample.game",  "SAMPLE.GAME",   "nosuch.game",   "sample.wrl",    "nosuch.wrl",    "sample.scene",
     "default",      "default.ctrl",  "dir/pilot.ctrl", "trigger",      "menu.ctrl",     "credits",
     "OSText.catalog", "music",       "$2",            "$3",            "",              "..",
+    // The objective, volume and stereo rows' words.
+    "complete",     "Completed",     "reveal",        "fail",          "bonus",         "HIDDEN",
+    "dialog",       "sfx",           "none",          "loud",          "true",          "m05.wrl",
 };
 
 const char* const kNumbers[] = {"-1", "0", "1", "2", "3", "9", "4294967295", "4294967296", "1.5", "-0", "1e9", "nan",
@@ -82,6 +88,10 @@ const char* const kNumbers[] = {"-1", "0", "1", "2", "3", "9", "4294967295", "42
 // The step phases the start-up and the game flow use, the quitting phase last.
 constexpr uint8_t kLastPhase = 20;
 constexpr uint8_t kLastState = 9;
+// The menu request's last value (the menu's own map active), and the
+// dialogue volume's floor.
+constexpr uint8_t kLastMenuRequest = 5;
+constexpr float kDialogueFloor = 0.15f;
 
 [[noreturn]] void Fail(const char* what, const std::string& detail)
 {
@@ -151,6 +161,14 @@ struct SWorld {
         const uint32_t steps = arc ? arc->GetStepCount() : 0;
         if (steps > 0 && overseer->GetStepIndex() >= steps)
             Fail("the step index left the ARC", after + ": " + std::to_string(overseer->GetStepIndex()));
+        for (uint32_t which = COverseer::kDeathSequence; which <= COverseer::kSuccessSequence; ++which)
+            if (overseer->GetEndSequenceState(which) > COverseer::kSequenceFinished)
+                Fail("an end sequence left its states", after + ": " + std::to_string(which));
+        if (overseer->GetMenuRequest() > kLastMenuRequest || overseer->GetSelectedMenuOption() > 3)
+            Fail("the menu left its range", after);
+        const float dialogue = overseer->GetDialogueVolume();
+        if (!(dialogue >= kDialogueFloor && dialogue <= 1.0f) || !std::isfinite(overseer->GetMusicVolume()))
+            Fail("a volume is no number in its range", after + ": " + std::to_string(dialogue));
     }
 };
 
@@ -208,8 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (line.size() > CScriptEngine::kMaxLineLength) break;
             const int32_t result = world->Run(line);
             // 100: a load that ran out of memory.
-            if (result != 0 && result != 1 && result != 100 && result != kCommandWrongArgumentCount &&
-                result != kCommandUnimplemented)
+            if (result != 0 && result != 1 && result != 100 && result != kCommandWrongArgumentCount)
                 Fail("a line answered outside its codes", line + ": " + std::to_string(result));
             done = line;
             break;

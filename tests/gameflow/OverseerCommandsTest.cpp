@@ -129,11 +129,11 @@ TEST_F(OverseerCommands, UsageListsTheFortySevenNamesQuotedInTableOrder)
     EXPECT_EQ(names[46], "\"OSPrivResetPauseTimer\"");
 }
 
-// Every row is bound; only the cut-scene end waits for the game flow.
+// Every row is bound, under its name and its alias.
 TEST_F(OverseerCommands, RowsAnswerUnderNameAndAliasAndNoneIsUnimplemented)
 {
     for (const char* line : {"RaiseUI", "UI+ 1", "RaiseUIEx 1, 2, 3, 4, 5", "UIEx+", "LowerUI", "UI-", "SetUIVariable a, b",
-                             "OnMissionSuccess", "OnMissionFailure",
+                             "EndCutscene", "OnMissionSuccess", "OnMissionFailure",
                              "OnPlayerDeath 2", "OnEndCreditsFinal", "RaisePauseMenu", "UpdateObjective 1, done",
                              "SetCategoryVolume music, 0.5", "catvol sfx, 1", "SetStereo true", "ShowCredits",
                              "Run2PMission m.wrl", "run2pm m.wrl", "OSPrivSelectNext", "OSPrivSelectPrev",

@@ -26,8 +26,6 @@ namespace {
 
 // The kernel timer counts 1700 ns a tick.
 constexpr uint64_t kDiscNsPerTick = 1700;
-// The sample ARC's mission step.
-constexpr uint32_t kMissionStep = 2;
 
 class SampleDiscEnding : public GameCommandTest {
 protected:
@@ -48,15 +46,17 @@ protected:
             ownCurtain->CLetterboxSource::AddSink(overseer);
             overseer->SetCurtain(ownCurtain);
         }
+        // The game flow plays the ARC's mission step into play: its loading
+        // screen behind the opening curtain, the trigger, the closing one.
         ASSERT_EQ(Run("LoadARCFile sample.game").result, 0);
         ASSERT_EQ(Run("MoveToStep m01_informant").result, 0);
         overseer->SetOverseerState(9);
-        overseer->SetStepPhase(COverseer::kPhasePlay);
-        std::string error;
-        {
-            CaptureStdout quiet;
-            ASSERT_EQ(overseer->LoadMission("sample.wrl", error, true), 0) << error;
-        }
+        Play(100);
+        Curtain(CLetterboxEvent::kFullyHidden);
+        ASSERT_EQ(overseer->GetStepPhase(), 5);
+        Run("Trigger");
+        Curtain(CLetterboxEvent::kFullyShown);
+        ASSERT_EQ(overseer->GetStepPhase(), COverseer::kPhasePlay);
         log = std::make_unique<CLogRecorder>();
     }
     void TearDown() override
@@ -100,11 +100,11 @@ protected:
             overseer->Execute(static_cast<float>(stepMs), static_cast<float>(stepMs));
         }
     }
-    void CurtainClosed()
+    void Curtain(uint8_t notice)
     {
         CaptureStdout quiet;
         CLetterboxEvent event;
-        event.ucKind = CLetterboxEvent::kFullyShown;
+        event.ucKind = notice;
         overseer->HandleLetterboxEvent(event);
     }
     // The warnings and errors logged since the mission loaded about the
@@ -144,9 +144,11 @@ TEST_F(SampleDiscEnding, TheLastPrimaryWinsTheMissionAndRaisesTheSuccessMenu)
     EXPECT_EQ(Run("UpdateObjective 1, complete").result, 0);
     Play(7200);
     EXPECT_EQ(overseer->GetEndSequenceState(COverseer::kSuccessSequence), COverseer::kSequenceFinished);
-    EXPECT_TRUE(log->Has(kLogInfo, "mission won"));
+    EXPECT_TRUE(log->Has(kLogInfo, "Mission success."));
     EXPECT_NE(Object("currbanner"), nullptr);
-    overseer->RecordMissionSuccess(overseer->GetARC()->GetStep(kMissionStep));
+    // The closed curtain ends the step: no outro, so the record at once.
+    Curtain(CLetterboxEvent::kFullyShown);
+    EXPECT_EQ(overseer->GetStepPhase(), 0);
     EXPECT_TRUE(Shown("_success"));
     EXPECT_TRUE(Shown("_stats"));
     EXPECT_TRUE(Shown("_objectives"));
@@ -161,7 +163,7 @@ TEST_F(SampleDiscEnding, AFailureRaisesTheRetryMenuWhoseQuitEndsBehindTheCurtain
     EXPECT_EQ(Run("OnMissionFailure").result, 0);
     Play(7200);
     EXPECT_EQ(overseer->GetEndSequenceState(COverseer::kFailureSequence), COverseer::kSequenceDirector);
-    EXPECT_TRUE(log->Has(kLogInfo, "mission lost"));
+    EXPECT_TRUE(log->Has(kLogInfo, "Mission failure."));
     EXPECT_TRUE(Shown("_retry"));
     EXPECT_EQ(overseer->GetSelectedMenuOption(), 2);
     EXPECT_EQ(Run("OSPrivSelectNext").result, 0);
@@ -172,7 +174,7 @@ TEST_F(SampleDiscEnding, AFailureRaisesTheRetryMenuWhoseQuitEndsBehindTheCurtain
     // The curtain covers the screen first; the end splash follows it.
     EXPECT_EQ(Object("endsplash"), nullptr);
     EXPECT_EQ(overseer->GetCurtain()->GetState(), CLetterbox::kShowing);
-    CurtainClosed();
+    Curtain(CLetterboxEvent::kFullyShown);
     EXPECT_TRUE(Shown("endsplash"));
     EXPECT_EQ(Complaints(), "");
 }
