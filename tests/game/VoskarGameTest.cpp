@@ -218,7 +218,7 @@ protected:
         WritePack("base.pak", {{"AutoExec.con", autoexec},
                                {"drive.con", "ShowVersion\n"},
                                {"broken.con", "ShowVersion\nnope 2\nShowVersion\n"},
-                               {"unbuilt.con", "StopVideo\n"},
+                               {"unbuilt.con", "LowerUI\n"},
                                {"count.con", "ShowVersion\nSetMaxTargetDistance\n"},
                                {"refused.con", "SetMaxTargetDistance nan\n"},
                                {"nested.con", "RunScript unbuilt.con\n"},
@@ -480,7 +480,8 @@ TEST_F(VoskarGameTest, ThreeHundredRowsWithTheirAliasOutcomes)
     EXPECT_STREQ(rows[31].first, "ShowTasks");
     EXPECT_STREQ(rows.back().first, "Scramble");
 
-    EXPECT_EQ(Line("StopVideo"), kCommandUnimplemented);  // a row whose work is not built
+    EXPECT_EQ(Line("LowerUI"), kCommandUnimplemented);  // the overseer's row whose work is not built
+    EXPECT_EQ(Line("StopVideo"), 1);                     // no video system before the start-up
     EXPECT_EQ(Line(" qUiT "), 0);
     EXPECT_EQ(Line("ZRMult 2"), 0);
     EXPECT_EQ(Line("zrmult 2"), 0);
