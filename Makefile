@@ -67,6 +67,7 @@ disc: configure-release
 	@printf 'name=streams\ndescription=Sample disc streams\n' > $(STREAMPACK)/Package.info
 	@cp $(SOUND)/MUSIC.VBX $(STREAMPACK)/music.vbx
 	@cp $(SOUNDTMP)/line.vbx $(STREAMPACK)/line.vbx
+	@cp $(SOUNDTMP)/m01_briefing.vbx $(STREAMPACK)/m01_briefing.vbx
 	@./$(RELEASE)/packtool build $(STREAMPACK) data/disc/ZOVRNM/STREAMS.PAK --block 2048
 	@mkdir -p data/disc/ZOVRNM/CLASSES
 	@./$(RELEASE)/classtool library data/packs/common.classes data/disc/ZOVRNM/CLASSES/COMMON.PAK
@@ -84,7 +85,8 @@ SOUNDTMP := build/sounds
 # the one-shot beep, the looping hum, a two-channel chord, the user
 # interface's tones that OSText.catalog names, and the laser's shot and the
 # fighter's explosion that sample.catalog names. The sample catalog's streamed
-# line ("line.vbx", one track) joins the music in the stream pack.
+# line ("line.vbx", one track) and the first mission's briefing
+# ("m01_briefing.vbx", a second of 1900 Hz) join the music in the stream pack.
 PACKSOUND := data/packs/base/sound
 sounds:
 	@mkdir -p $(SOUNDTMP) $(SOUND)
@@ -115,12 +117,21 @@ sounds:
 	@$(SOUNDTOOL) encode $(SOUNDTMP)/explode.wav $(PACKSOUND)/explode.vbx --name EXPLODE
 	@$(SOUNDTOOL) tone $(SOUNDTMP)/line.wav --freq 550 --seconds 0.2 --amplitude 9000
 	@$(SOUNDTOOL) encode $(SOUNDTMP)/line.wav $(SOUNDTMP)/line.vbx --stream --name LINE
+	@$(SOUNDTOOL) tone $(SOUNDTMP)/m01_briefing.wav --freq 1900 --seconds 1 --amplitude 9000
+	@$(SOUNDTOOL) encode $(SOUNDTMP)/m01_briefing.wav $(SOUNDTMP)/m01_briefing.vbx --stream --name M01BRIEF
 
-# The game flow's own ends are normal ends: 2 after 30 s without a button on
-# the start page, 5 a quit by the player.
+# The sample mission played from the boot to the player's quit: pad 1 fed by
+# the mission's success script, each frame 16 ms of game and sound time. The
+# screen shot lands in host/screen.tga, the sound in host/m01_informant.wav,
+# the save on the card under memcard/. The game flow's own ends are normal
+# ends: 2 after 30 s without a button on the start page, 5 a quit by the
+# player.
+RUNPAD := data/pad/m01_informant-success.pad
 run: disc
 	@cmake --build $(RELEASE) -j$(JOBS) --target flightgame
-	./$(RELEASE)/flightgame || { status=$$?; [ $$status -eq 2 ] || [ $$status -eq 5 ] || exit $$status; }
+	@mkdir -p host
+	ZOV_FRAME_STEP_MS=16 ZOV_PAD_SCRIPT=$(RUNPAD) ZOV_SOUND_WAV=host/m01_informant.wav ./$(RELEASE)/flightgame || \
+	  { status=$$?; [ $$status -eq 2 ] || [ $$status -eq 5 ] || exit $$status; }
 
 # The whole suite twice: on the Debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then on the optimised build that `make run`

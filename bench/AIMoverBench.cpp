@@ -65,10 +65,7 @@ namespace {
 constexpr int kCrafts = 50;
 constexpr int kThinkers = 5;
 constexpr int kTurrets = 10;
-constexpr int kBatch = 32;
-// The time reported is a frame's, so the usual half second of it would run
-// kBatch times as long.
-constexpr double kBatchMinSeconds = 0.5 / kBatch;
+constexpr int kBatch = kFramesPerBatch;
 constexpr float kFrameMs = 1000.0f / 60.0f;
 constexpr float kFrameSeconds = kFrameMs / 1000.0f;
 
@@ -262,6 +259,7 @@ void BM_AIMoverFrameBaseline(benchmark::State& state)
     std::vector<SRecord> records(kCrafts);
     for (int i = 0; i < kCrafts; ++i) records[i].position = CraftAt(i);
     float phase = 0.0f;
+    LabelThreadCpuTime(state, kBatch);
     for (auto _ : state) {
         const double start = ThreadSeconds();
         for (int frame = 0; frame < kBatch; ++frame) {

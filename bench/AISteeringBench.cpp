@@ -70,8 +70,7 @@ namespace {
 constexpr int kCrafts = 50;
 constexpr int kWing = 5;
 constexpr int kTurrets = 10;
-constexpr int kBatch = 32;
-constexpr double kBatchMinSeconds = 0.5 / kBatch;
+constexpr int kBatch = kFramesPerBatch;
 constexpr float kFrameMs = 1000.0f / 60.0f;
 constexpr float kFrameSeconds = kFrameMs / 1000.0f;
 constexpr float kEvadeRadius = 400.0f;

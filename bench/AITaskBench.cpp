@@ -24,6 +24,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchStatistics.h"
+#include "FrameBatches.h"
 #include "ai/AITask.h"
 #include "ai/Agent.h"
 #include "ai/Brain.h"
@@ -48,10 +49,7 @@ constexpr int kThinkers = 4;
 constexpr int kTransitions = 3;
 constexpr int kSimpleAIs = 20;
 constexpr float kFrameMs = 1000.0f / 60.0f;
-constexpr int kBatch = 32;
-// The time reported is a frame's, so the usual half second of it would run
-// kBatch times as long.
-constexpr double kBatchMinSeconds = 0.5 / kBatch;
+constexpr int kBatch = kFramesPerBatch;
 
 class CAIWorld {
 public:
@@ -136,6 +134,7 @@ void BM_AITaskFrame(benchmark::State& state)
 {
     CAIWorld& world = World();
     uint64_t allocations = 0;
+    LabelThreadCpuTime(state, kBatch);
     for (auto _ : state) {
         const uint64_t before = gAllocations;
         const double start = ThreadSeconds();
@@ -193,6 +192,7 @@ void BM_AITaskFrameBaseline(benchmark::State& state)
     std::vector<CSimpleAI*> simpleList;
     for (CCountingSimpleAI& ai : simpleAIs) simpleList.push_back(&ai);
     const float seconds = kFrameMs * 0.001f;
+    LabelThreadCpuTime(state, kBatch);
     for (auto _ : state) {
         const double start = ThreadSeconds();
         for (int frame = 0; frame < kBatch; ++frame) {

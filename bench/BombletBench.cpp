@@ -29,6 +29,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchStatistics.h"
+#include "FrameBatches.h"
 #include "collision/CollisionEvent.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
@@ -57,8 +58,7 @@ constexpr int kShockwaves = 20;
 constexpr int kPowerwaves = 2;
 constexpr int kChaff = 5;
 constexpr int kTurretPairs = 5;
-constexpr int kBatch = 32;
-constexpr double kBatchMinSeconds = 0.5 / kBatch;
+constexpr int kBatch = kFramesPerBatch;
 constexpr float kFrameMs = 1000.0f / 60.0f;
 constexpr CVector3 kFall{0.0f, 0.0f, -40.0f};
 // The shockwaves grow this slowly toward a maximum this far, so they last
@@ -232,6 +232,7 @@ void BM_BombletFrame(benchmark::State& state)
 {
     CBombletWorld& world = World();
     uint64_t allocations = 0;
+    LabelThreadCpuTime(state, kBatch);
     for (auto _ : state) {
         const uint64_t before = gAllocations;
         const double start = ThreadSeconds();
@@ -318,6 +319,7 @@ void BM_BombletFrameBaseline(benchmark::State& state)
     const float t = 0.001f * kFrameMs;
     const float cone = 30.0f * 0.017453292f;
     int found = 0;
+    LabelThreadCpuTime(state, kBatch);
     for (auto _ : state) {
         const double start = ThreadSeconds();
         for (int batch = 0; batch < kBatch; ++batch) {

@@ -28,6 +28,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchStatistics.h"
+#include "FrameBatches.h"
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
 #include "core/ProgramClasses.h"
@@ -42,8 +43,7 @@
 namespace {
 
 constexpr int kItems = 2000;
-constexpr int kBatch = 16;
-constexpr double kBatchMinSeconds = 0.5 / kBatch;
+constexpr int kBatch = kFramesPerBatch;
 constexpr int kActivations = 10;
 constexpr int kShots = 20;
 
@@ -274,6 +274,7 @@ void BM_BusyFrame(benchmark::State& state)
     static CFrameSounds* sounds = new CFrameSounds;
     float sum = 0.0f;
     uint64_t allocations = 0;
+    LabelThreadCpuTime(state, kBatch);
     for (auto _ : state) {
         const uint64_t before = gAllocations;
         const double start = ThreadSeconds();

@@ -24,6 +24,7 @@
 #include "AllocationCounter.h"
 #include "BenchStatistics.h"
 #include "BenchTerrain.h"
+#include "FrameBatches.h"
 #include "collision/CollisionCounters.h"
 #include "collision/CollisionRecord.h"
 
@@ -155,24 +156,21 @@ void BM_DogfightPass(benchmark::State& state)
     }
     const uint32_t kept = CCollisionSector::GetSweepThreshold();
     if (!sweep) CCollisionSector::SetSweepThreshold(UINT32_MAX);
-    uint64_t allocations = 0;
-    // Only the pass is timed, by hand: pausing the benchmark's clock
-    // costs more than a pass. The time is the thread's processor time, so
-    // that the machine's other work does not count.
-    for (auto _ : state) {
-        fight.Move();
-        fight.Task().GetCounters().Clear();
-        const uint64_t before = gAllocations;
-        const double start = ThreadSeconds();
-        fight.Task().Execute(16.0f, 16.0f);
-        const double end = ThreadSeconds();
-        allocations += gAllocations - before;
-        hits += fight.Task().GetCounters().actorVsActorChecks;
-        state.SetIterationTime(end - start);
-    }
+    // Only the passes are timed, by hand, a batch between two reads of the
+    // thread's processor time, so that the machine's other work does not
+    // count; the moves between them are taken off.
+    uint64_t passes = 0;
+    TimeFrameBatches(
+        state, kFramesPerBatch, gAllocations,
+        [&] {
+            fight.Task().GetCounters().Clear();
+            fight.Task().Execute(16.0f, 16.0f);
+            hits += fight.Task().GetCounters().actorVsActorChecks;
+            ++passes;
+        },
+        [&] { fight.Move(); });
     CCollisionSector::SetSweepThreshold(kept);
-    state.counters["allocations"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
-    state.counters["sphere tests"] = benchmark::Counter(double(hits), benchmark::Counter::kAvgIterations);
+    state.counters["sphere tests"] = double(hits) / double(passes ? passes : 1);
 }
 BENCHMARK(BM_DogfightPass)
     ->Args({250, 1})
@@ -180,6 +178,7 @@ BENCHMARK(BM_DogfightPass)
     ->Args({250, 0})
     ->Args({500, 0})
     ->UseManualTime()
+    ->MinTime(kBatchMinSeconds)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(3)
     ->ComputeStatistics("min", MinOf);
@@ -205,8 +204,7 @@ void BM_DogfightSortAndSweep(benchmark::State& state)
     }
     std::vector<SSphere> sorted(spheres.size());
     uint64_t overlaps = 0;
-    for (auto _ : state) {
-        const double start = ThreadSeconds();
+    const auto pass = [&] {
         sorted.assign(spheres.begin(), spheres.end());
         std::sort(sorted.begin(), sorted.end(), [](const SSphere& a, const SSphere& b) { return a.lo < b.lo; });
         uint64_t count = 0;
@@ -219,11 +217,11 @@ void BM_DogfightSortAndSweep(benchmark::State& state)
             }
         overlaps = count;
         benchmark::DoNotOptimize(count);
-        state.SetIterationTime(ThreadSeconds() - start);
-    }
+    };
+    TimeFrameBatches(state, kFramesPerBatch, nullptr, pass, [] {});
     state.counters["overlapping pairs"] = double(overlaps);
 }
-BENCHMARK(BM_DogfightSortAndSweep)->Arg(250)->Arg(500)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(3)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_DogfightSortAndSweep)->Arg(250)->Arg(500)->UseManualTime()->MinTime(kBatchMinSeconds)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ComputeStatistics("min", MinOf);
 
 struct SWorld {
     std::unique_ptr<CCollisionTask> task;

@@ -21,6 +21,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchStatistics.h"
+#include "FrameBatches.h"
 #include "BenchTerrain.h"
 #include "actorctrl/ShieldRechargeCtrl.h"
 #include "collision/CollisionEvent.h"
@@ -244,18 +245,9 @@ void BM_CraftFrame(benchmark::State& state)
         agreeing += answers[i] == ScanNearby(positions, i);
         found += answers[i] >= 0;
     }
-    uint64_t allocations = 0;
-    for (auto _ : state) {
-        const uint64_t before = gAllocations;
-        const double start = ThreadSeconds();
-        world.Frame(part, sum);
-        const double end = ThreadSeconds();
-        allocations += gAllocations - before;
-        state.SetIterationTime(end - start);
-        world.AfterFrame();
-    }
+    TimeFrameBatches(
+        state, kFramesPerBatch, gAllocations, [&] { world.Frame(part, sum); }, [&] { world.AfterFrame(); });
     benchmark::DoNotOptimize(sum);
-    state.counters["allocations"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
     state.counters["nearby found"] = found;
     state.counters["same as scan"] = agreeing;
 }
@@ -265,6 +257,7 @@ BENCHMARK(BM_CraftFrame)
     ->Arg(kNearby)
     ->Arg(kContacts)
     ->UseManualTime()
+    ->MinTime(kBatchMinSeconds)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(3)
     ->ComputeStatistics("min", MinOf);
@@ -278,8 +271,7 @@ void BM_CraftFrameBaseline(benchmark::State& state)
     SFlight flight;
     CVector3 normal;
     float sum = 0.0f;
-    for (auto _ : state) {
-        const double start = ThreadSeconds();
+    const auto frame = [&] {
         if (part != kNearby) {
             flight.Move();
             for (int i = 0; i < kCrafts; ++i) {
@@ -290,8 +282,8 @@ void BM_CraftFrameBaseline(benchmark::State& state)
         }
         if (part != kMovesAndTerrain)
             for (int i = 0; i < kCrafts; ++i) sum += float(ScanNearby(flight.positions, i));
-        state.SetIterationTime(ThreadSeconds() - start);
-    }
+    };
+    TimeFrameBatches(state, kFramesPerBatch, nullptr, frame, [] {});
     benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_CraftFrameBaseline)
@@ -299,6 +291,7 @@ BENCHMARK(BM_CraftFrameBaseline)
     ->Arg(kMovesAndTerrain)
     ->Arg(kNearby)
     ->UseManualTime()
+    ->MinTime(kBatchMinSeconds)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(3)
     ->ComputeStatistics("min", MinOf);

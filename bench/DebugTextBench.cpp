@@ -21,6 +21,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchStatistics.h"
+#include "FrameBatches.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -54,7 +55,7 @@ namespace {
 
 constexpr int kLines = 40;
 constexpr int kWatchedValues = 10;
-constexpr int kBatch = 16;
+constexpr int kBatch = kFramesPerBatch;
 constexpr uint32_t kPanel = 2;
 uint64_t gNow = 1000000;
 
@@ -128,6 +129,7 @@ void Refresh60(benchmark::State& state)
     if (world.text->GetNumLines() != kLines + 2 * kWatchedValues) state.SkipWithError("wrong number of lines");
     uint32_t tick = 2;
     uint64_t allocations = 0;
+    LabelThreadCpuTime(state, kBatch);
     for (auto _ : state) {
         const uint64_t before = gAllocations.load();
         const double start = ThreadSeconds();
@@ -137,7 +139,7 @@ void Refresh60(benchmark::State& state)
     }
     state.counters["allocs"] = double(allocations) / double(state.iterations() * kBatch);
 }
-BENCHMARK(Refresh60)->UseManualTime()->ComputeStatistics("min", MinOf);
+BENCHMARK(Refresh60)->UseManualTime()->MinTime(kBatchMinSeconds)->ComputeStatistics("min", MinOf);
 
 void Retext60(benchmark::State& state)
 {
@@ -150,6 +152,7 @@ void Retext60(benchmark::State& state)
                                     handles[size_t(i)], kPanel);
     uint32_t tick = 2;
     uint64_t allocations = 0;
+    LabelThreadCpuTime(state, kBatch);
     for (auto _ : state) {
         const uint64_t before = gAllocations.load();
         const double start = ThreadSeconds();
@@ -168,7 +171,7 @@ void Retext60(benchmark::State& state)
     state.counters["allocs"] = double(allocations) / double(state.iterations() * kBatch);
     for (uint32_t handle : handles) world.fonts->ReleaseTextItem(handle);
 }
-BENCHMARK(Retext60)->UseManualTime()->ComputeStatistics("min", MinOf);
+BENCHMARK(Retext60)->UseManualTime()->MinTime(kBatchMinSeconds)->ComputeStatistics("min", MinOf);
 
 // The console over the sample disc's console page, read straight from its
 // text (no page manager: the page is shown on its panel by hand), its list
@@ -215,6 +218,7 @@ void TimedQuietly(benchmark::State& state, Body body)
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
     uint64_t allocations = 0;
+    LabelThreadCpuTime(state, kBatch);
     for (auto _ : state) {
         const uint64_t before = gAllocations.load();
         const double start = ThreadSeconds();
@@ -239,7 +243,7 @@ void ConsoleLineShown(benchmark::State& state)
     TimedQuietly(state, [] { LogString(kConsoleLine, kLogInfo); });
     if (world.list && world.list->GetLines().size() != 20) state.SkipWithError("the list does not hold 20 lines");
 }
-BENCHMARK(ConsoleLineShown)->UseManualTime()->ComputeStatistics("min", MinOf);
+BENCHMARK(ConsoleLineShown)->UseManualTime()->MinTime(kBatchMinSeconds)->ComputeStatistics("min", MinOf);
 
 void ConsoleLineHidden(benchmark::State& state)
 {
@@ -248,7 +252,7 @@ void ConsoleLineHidden(benchmark::State& state)
     TimedQuietly(state, [] { LogString(kConsoleLine, kLogInfo); });
     world.console.HookInput();
 }
-BENCHMARK(ConsoleLineHidden)->UseManualTime()->ComputeStatistics("min", MinOf);
+BENCHMARK(ConsoleLineHidden)->UseManualTime()->MinTime(kBatchMinSeconds)->ComputeStatistics("min", MinOf);
 
 void StreamWriteOnly(benchmark::State& state)
 {
@@ -259,6 +263,6 @@ void StreamWriteOnly(benchmark::State& state)
         std::fflush(stdout);
     });
 }
-BENCHMARK(StreamWriteOnly)->UseManualTime()->ComputeStatistics("min", MinOf);
+BENCHMARK(StreamWriteOnly)->UseManualTime()->MinTime(kBatchMinSeconds)->ComputeStatistics("min", MinOf);
 
 }  // namespace

@@ -27,6 +27,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchStatistics.h"
+#include "FrameBatches.h"
 #include "collision/CollisionEvent.h"
 #include "collision/CollisionRecord.h"
 #include "collision/CollisionStrategy.h"
@@ -48,10 +49,7 @@
 namespace {
 
 constexpr int kLasers = 50;
-constexpr int kBatch = 32;
-// The time reported is a frame's, so the usual half second of it would run
-// kBatch times as long.
-constexpr double kBatchMinSeconds = 0.5 / kBatch;
+constexpr int kBatch = kFramesPerBatch;
 constexpr float kFrameMs = 1000.0f / 60.0f;
 constexpr float kLaserSpeed = 2000.0f;
 const CVector3 kRicochetHolder(0.0f, 0.0f, 0.0f);
@@ -221,6 +219,7 @@ void BM_DeflectionFrame(benchmark::State& state)
     CShieldWorld& world = World();
     float sum = 0.0f;
     uint64_t allocations = 0;
+    LabelThreadCpuTime(state, kBatch);
     for (auto _ : state) {
         const uint64_t before = gAllocations;
         const double start = ThreadSeconds();
@@ -271,6 +270,7 @@ void BM_DeflectionFrameBaseline(benchmark::State& state)
     std::vector<CMatrix3> rotations(kLasers);
     const CVector3 shooter = kRedirectHolder + kShooterOffset;
     float sum = 0.0f;
+    LabelThreadCpuTime(state, kBatch);
     for (auto _ : state) {
         const double start = ThreadSeconds();
         for (int frame = 0; frame < kBatch; ++frame) {

@@ -1,39 +1,75 @@
 #pragma once
 // The timing of a benchmark whose iteration is one frame too short to time
-// alone (reading the thread's clock costs a good part of it): a batch of
-// frames runs between two clock reads, each frame followed by the work
-// that moves the world on outside the timing; the same number of those
-// moves, timed alone right after, is taken off, so the clock reads cancel
-// as well. The time is reported per frame, and so are the allocations of
-// the frames (counted by the program's counter, the moves' left out).
+// alone: reading the thread's clock costs 1.7 to 1.9 µs a pair on a loaded
+// machine, a good part of a small frame, which pulls a program's ratio to
+// its baseline toward 1. Every hand-timed benchmark, program side and
+// baseline alike, runs kFramesPerBatch frames between two clock reads and
+// reports the time per frame. Where a frame is followed by work that moves
+// the world on outside the timing, the same number of those moves, timed
+// alone right after, is taken off, so the clock reads cancel as well. The
+// allocations of the frames are reported per frame (counted by the
+// program's counter, the moves' left out).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "BenchStatistics.h"
+
+// Frames between two reads of the clock: a pair of reads is then under 1%
+// of a batch of frames of 20 µs and more.
+constexpr int kFramesPerBatch = 100;
+// The benchmark's least running time, counted in frames' time (each
+// iteration reports one frame of its batch): half a second of batches.
+constexpr double kBatchMinSeconds = 0.5 / kFramesPerBatch;
+
+// Says in the benchmark's output which clock its figure is.
+inline void LabelThreadCpuTime(benchmark::State& state, int batch = kFramesPerBatch)
+{
+    state.SetLabel("CPU time, " + std::to_string(batch) + " frames per clock read");
+}
+
+// The batches, with the allocations read through count() (nullptr-safe
+// wrappers below); report says whether they are reported.
+template <class TCount, class TFrame, class TMove>
+void TimeFrameBatchesCounting(benchmark::State& state, int batch, TCount count, bool report, TFrame frame, TMove move)
+{
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        uint64_t moveAllocations = 0;
+        const uint64_t before = count();
+        const double start = ThreadSeconds();
+        for (int i = 0; i < batch; ++i) {
+            frame();
+            const uint64_t beforeMove = count();
+            move();
+            moveAllocations += count() - beforeMove;
+        }
+        const double framesEnd = ThreadSeconds();
+        allocations += count() - before - moveAllocations;
+        for (int i = 0; i < batch; ++i) move();
+        const double movesEnd = ThreadSeconds();
+        state.SetIterationTime(((framesEnd - start) - (movesEnd - framesEnd)) / batch);
+    }
+    if (report)
+        state.counters["allocations"] =
+            benchmark::Counter(double(allocations) / batch, benchmark::Counter::kAvgIterations);
+    LabelThreadCpuTime(state, batch);
+}
 
 template <class TFrame, class TMove>
 void TimeFrameBatches(benchmark::State& state, int batch, const std::atomic<uint64_t>& counter, TFrame frame,
                       TMove move)
 {
-    uint64_t allocations = 0;
-    for (auto _ : state) {
-        uint64_t moveAllocations = 0;
-        const uint64_t before = counter;
-        const double start = ThreadSeconds();
-        for (int i = 0; i < batch; ++i) {
-            frame();
-            const uint64_t beforeMove = counter;
-            move();
-            moveAllocations += counter - beforeMove;
-        }
-        const double framesEnd = ThreadSeconds();
-        allocations += counter - before - moveAllocations;
-        for (int i = 0; i < batch; ++i) move();
-        const double movesEnd = ThreadSeconds();
-        state.SetIterationTime(((framesEnd - start) - (movesEnd - framesEnd)) / batch);
-    }
-    state.counters["allocations"] =
-        benchmark::Counter(double(allocations) / batch, benchmark::Counter::kAvgIterations);
+    TimeFrameBatchesCounting(state, batch, [&counter] { return counter.load(); }, true, frame, move);
+}
+
+// The same for a thread whose allocations are counted by a plain counter of
+// its own (gThreadAllocations), or not counted at all (nullptr).
+template <class TFrame, class TMove>
+void TimeFrameBatches(benchmark::State& state, int batch, const uint64_t* counter, TFrame frame, TMove move)
+{
+    TimeFrameBatchesCounting(state, batch, [counter] { return counter ? *counter : uint64_t(0); }, counter != nullptr,
+                             frame, move);
 }

@@ -1,8 +1,8 @@
 // The game application from construction to the end of its staged start-up,
-// headless: a copy of the sample disc's base package (its "AutoExec.con"
-// holding only "ShowVersion", so it does not quit) and the sample registry,
-// whose renderer draws every frame from stage 50 on (unpaced), under a
-// temporary host root. Each iteration
+// headless: a copy of the sample disc (its base package's "AutoExec.con"
+// holding only "ShowVersion") with the sample registry, whose renderer
+// draws every frame from stage 50 on (unpaced), under a temporary host
+// root. Each iteration
 // constructs the application, initialises it, runs the main loop until
 // "InitGame" has removed itself (the 430 pulses), shuts it down and
 // destroys it. The platform start-up is not part of it.
@@ -30,15 +30,10 @@ void BM_GameStartupHeadless(benchmark::State& state)
     const fs::path root = fs::temp_directory_path() / ("zov-bench-game-" + std::to_string(getpid()));
     fs::create_directories(root);
     std::string error;
-    if (!PrepareSampleHostRoot(root, "ShowVersion\n", error)) {
+    if (!UseSampleHostRoot(root, "ShowVersion\n", error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    EnlistProgramClasses();
-    RegisterStaticClasses();
-    SetHostRoot(root);
-    SetStorageMedium(kMediumHost);
-    SetLogEcho(0);
     for (auto _ : state) {
         CVoskarGame game;
         if (game.Initialize(0, 0) != 0) {

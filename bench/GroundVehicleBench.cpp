@@ -24,6 +24,7 @@
 #include "AllocationCounter.h"
 #include "BenchStatistics.h"
 #include "BenchTerrain.h"
+#include "FrameBatches.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
@@ -292,22 +293,17 @@ void BM_GroundVehicleFrame(benchmark::State& state)
         world.Frame(kWholeFrame);
         world.AfterFrame();
     }
-    uint64_t allocations = 0;
-    for (auto _ : state) {
-        const uint64_t before = gAllocations;
-        const double start = ThreadSeconds();
-        world.Frame(part);
-        const double end = ThreadSeconds();
-        allocations += gAllocations - before;
-        state.SetIterationTime(end - start);
-        world.RestOfFrame(part);
-        world.AfterFrame();
-    }
-    state.counters["allocations"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
+    TimeFrameBatches(
+        state, kFramesPerBatch, gAllocations, [&] { world.Frame(part); },
+        [&] {
+            world.RestOfFrame(part);
+            world.AfterFrame();
+        });
 }
 BENCHMARK(BM_GroundVehicleFrame)
     ->DenseRange(kWholeFrame, kViewsPart)
     ->UseManualTime()
+    ->MinTime(kBatchMinSeconds)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(3)
     ->ComputeStatistics("min", MinOf);
@@ -321,8 +317,7 @@ void BM_GroundVehicleFrameBaseline(benchmark::State& state)
     std::vector<CVector3> positions = start.positions;
     std::vector<float> headings = start.headings;
     float sum = 0.0f;
-    for (auto _ : state) {
-        const double begin = ThreadSeconds();
+    const auto frame = [&] {
         for (size_t i = 0; i < positions.size(); ++i) {
             headings[i] += start.steering[i] * 0.5236f * kFrameSeconds;
             CVector3& p = positions[i];
@@ -332,18 +327,21 @@ void BM_GroundVehicleFrameBaseline(benchmark::State& state)
             p.z += 2.0f;
             sum += p.z;
         }
-        state.SetIterationTime(ThreadSeconds() - begin);
+    };
+    const auto turn = [&] {
         for (size_t i = 0; i < positions.size(); ++i) {
             CVector3& p = positions[i];
             if (p.x < kMargin || p.x > benchterrain::kExtent - kMargin || p.y < kMargin ||
                 p.y > benchterrain::kExtent - kMargin)
                 headings[i] += 3.1415927f;
         }
-    }
+    };
+    TimeFrameBatches(state, kFramesPerBatch, nullptr, frame, turn);
     benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_GroundVehicleFrameBaseline)
     ->UseManualTime()
+    ->MinTime(kBatchMinSeconds)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(3)
     ->ComputeStatistics("min", MinOf);

@@ -24,6 +24,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchStatistics.h"
+#include "FrameBatches.h"
 #include "collision/CollisionRecord.h"
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
@@ -48,8 +49,7 @@ constexpr int kCrafts = 50;
 constexpr int kBursts = 10;
 constexpr int kMines = 20;
 constexpr int kDrones = 10;
-constexpr int kBatch = 32;
-constexpr double kBatchMinSeconds = 0.5 / kBatch;
+constexpr int kBatch = kFramesPerBatch;
 constexpr float kFrameMs = 1000.0f / 60.0f;
 constexpr float kLead = 50.0f;
 constexpr float kTurnRate = 0.785398163f;  // 45 degrees per second
@@ -213,6 +213,7 @@ void BM_HomingFrame(benchmark::State& state)
 {
     CHomingWorld& world = World();
     uint64_t allocations = 0;
+    LabelThreadCpuTime(state, kBatch);
     for (auto _ : state) {
         const uint64_t before = gAllocations;
         const double start = ThreadSeconds();
@@ -264,6 +265,7 @@ void BM_HomingFrameBaseline(benchmark::State& state)
     const float s = 0.001f * kFrameMs;
     int frame = world.FrameNumber();
     int hits = 0;
+    LabelThreadCpuTime(state, kBatch);
     for (auto _ : state) {
         const double start = ThreadSeconds();
         for (int batch = 0; batch < kBatch; ++batch) {

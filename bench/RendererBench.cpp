@@ -52,20 +52,14 @@ public:
             return mGame.get();
         }
         fs::create_directories(mRoot);
-        if (!PrepareSampleHostRoot(mRoot, SampleAutoExecWithout({"DumpFrame", "Quit"}), mError)) {
+        if (!UseSampleHostRoot(mRoot, SampleAutoExecWithout({"DumpFrame", "Quit"}), mError)) {
             error = mError;
             return nullptr;
         }
-        EnlistProgramClasses();
-        RegisterStaticClasses();
-        SetHostRoot(mRoot);
-        SetStorageMedium(kMediumHost);
-        SetLogEcho(0);
         mGame = std::make_unique<CVoskarGame>();
         if (mGame->Initialize(0, 0) != 0) mError = "initialisation failed";
         if (mError.empty()) {
-            CStopAfterStartup stop(*mGame);
-            mGame->Run();
+            RunThroughStartup(*mGame);
             if (!mGame->GetRenderer()) mError = "no renderer after the start-up";
         }
         if (!mError.empty()) mGame.reset();

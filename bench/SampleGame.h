@@ -1,7 +1,7 @@
-// For benchmarks that run the game application headless from the host (the
-// storage medium kMediumHost): a host root holding the sample disc's base
-// package and registry, and the sink that ends the main loop once the
-// staged start-up is over.
+// For benchmarks and fuzz targets that run the game application headless
+// from the host (the storage medium kMediumHost): a host root holding the
+// sample disc with its base package's start-up script of the caller's own,
+// and the game booted through its staged start-up on it.
 #pragma once
 
 #include <cctype>
@@ -11,13 +11,24 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <memory>
+
+#include "core/ClassRegistration.h"
+#include "core/Log.h"
+#include "core/ProgramClasses.h"
+#include "core/StorageMedium.h"
 #include "game/VoskarGame.h"
 #include "packtool/PackTool.h"
 #include "packtool/PackWriter.h"
+#include "platform/host/HostFileIo.h"
+#include "support/SampleHostRoot.h"
 
-// The package's files as `make disc` gathers them (the package's sources and
-// the sample geometry), with "AutoExec.con" replaced by the given text; the
-// registry's log echo is turned off.
+// The sample disc's files (the stream pack, the class library, the loose
+// sounds and the registry, its log echo off) and the base package as
+// `make disc` gathers it (the package's sources and the sample geometry),
+// with "AutoExec.con" replaced by the given text.
 inline bool PrepareSampleHostRoot(const std::filesystem::path& root, const std::string& autoExec, std::string& error)
 {
     const std::filesystem::path source = std::filesystem::path(ZOV_SOURCE_DIR) / "data";
@@ -26,6 +37,7 @@ inline bool PrepareSampleHostRoot(const std::filesystem::path& root, const std::
         error = gathered.string() + ": not made yet (make disc makes it)";
         return false;
     }
+    if (!CopySampleDiscToHostRoot(source / "disc/ZOVRNM", root, false, error)) return false;
     std::vector<PackWriterItem> items;
     if (!CollectPackItems(gathered, items, &error)) return false;
     for (PackWriterItem& item : items) {
@@ -33,14 +45,32 @@ inline bool PrepareSampleHostRoot(const std::filesystem::path& root, const std::
         for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (name == "autoexec.con") item.data.assign(autoExec.begin(), autoExec.end());
     }
-    if (!WritePackFile(root / "base.pak", items, PackWriterOptions(), &error)) return false;
-    std::ifstream in(source / "disc/ZOVRNM/ZOV.REG", std::ios::binary);
-    std::stringstream registry;
-    registry << in.rdbuf();
-    std::string text = registry.str();
-    for (size_t at = text.find("\"LogToCout\"=1"); at != std::string::npos; at = text.find("\"LogToCout\"=1", at))
-        text.replace(at, 13, "\"LogToCout\"=0");
-    std::ofstream(root / "zov.reg", std::ios::binary) << text;
+    return WritePackFile(root / "base.pak", items, PackWriterOptions(), &error);
+}
+
+// Leaves the platform's pads, keyboard and mouse out of the registry: the
+// headless game has no I/O-processor modules loaded, and each device's
+// start would wait out its retries frame by frame.
+inline void DropSampleInputDevices(const std::filesystem::path& root)
+{
+    std::ifstream in(root / "zov.reg", std::ios::binary);
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("\"Playstation 2\"=\"CPS2Keyboard", 0) != 0) kept += line + "\n";
+    in.close();
+    std::ofstream(root / "zov.reg", std::ios::binary) << kept;
+}
+
+// The host root prepared and the program's classes, the host medium on it
+// and the log's echo off, for a game made next.
+inline bool UseSampleHostRoot(const std::filesystem::path& root, const std::string& autoExec, std::string& error)
+{
+    if (!PrepareSampleHostRoot(root, autoExec, error)) return false;
+    EnlistProgramClasses();
+    RegisterStaticClasses();
+    SetHostRoot(root);
+    SetStorageMedium(kMediumHost);
+    SetLogEcho(0);
     return true;
 }
 
@@ -58,20 +88,42 @@ inline std::string SampleAutoExecWithout(std::initializer_list<const char*> comm
     return kept;
 }
 
-// Ends the main loop once the start-up task has gone.
-class CStopAfterStartup : public CEventSink<CFramePulseEvent> {
-public:
-    explicit CStopAfterStartup(CVoskarGame& game) : mGame(game)
-    {
-        game.GetTaskManager().CFramePulseEventSource::AddSink(this);
-    }
-    ~CStopAfterStartup() { mGame.GetTaskManager().CFramePulseEventSource::RemoveSink(this); }
-    bool HandleEvent(CFramePulseEvent&, CFramePulseEventSource*) override
-    {
-        if (!mGame.GetTaskManager().GetTask("InitGame")) mGame.GetTaskManager().Stop();
-        return true;
-    }
+// The headless game over the sample disc's packages and class library, its
+// "AutoExec.con" the text given, booted through its staged start-up under a
+// host root of its own (named after the tag and the process, removed at
+// the end); error says why when it could not be booted.
+struct SSampleGame {
+    std::filesystem::path root;
+    std::unique_ptr<CVoskarGame> game;
+    std::string error;
 
-private:
-    CVoskarGame& mGame;
+    SSampleGame(const std::string& tag, const std::string& autoExec)
+    {
+        SetLogEcho(0);
+        root = std::filesystem::temp_directory_path() / ("zov-" + tag + "-" + std::to_string(getpid()));
+        std::filesystem::create_directories(root);
+        if (!PrepareSampleHostRoot(root, autoExec, error)) return;
+        DropSampleInputDevices(root);
+        EnlistProgramClasses();
+        RegisterStaticClasses();
+        SetHostRoot(root);
+        SetStorageMedium(kMediumHost);
+        game = std::make_unique<CVoskarGame>();
+        if (game->Initialize(0, 0) != 0) {
+            error = "the game did not initialise";
+            return;
+        }
+        CStopAfterStartup stop(*game);
+        game->Run();
+        if (game->GetTaskManager().GetTask("InitGame")) error = "the start-up did not end";
+    }
+    ~SSampleGame()
+    {
+        if (game) game->Terminate();
+        game.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    SSampleGame(const SSampleGame&) = delete;
+    SSampleGame& operator=(const SSampleGame&) = delete;
 };

@@ -19,6 +19,7 @@
 // times the baseline and under 17 us (0.1% of a 16.7 ms frame) on one core.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchStatistics.h"
+#include "FrameBatches.h"
 #include "BenchTerrain.h"
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
@@ -331,48 +333,48 @@ void BM_AdaptedFrame(benchmark::State& state)
         if (over == kPlatform) WaitForSoundTime(uint32_t(kFrameMs));
     }
     world.Platform().serveSeconds = 0.0;
-    uint64_t allocations = 0;
-    double voices = 0.0, starts = 0.0, replayed = 0.0;
-    for (auto _ : state) {
-        world.Move();
-        const uint64_t before = gThreadAllocations;
-        const double start = ThreadSeconds();
-        task.Execute(kFrameMs, kFrameMs);
-        const double end = ThreadSeconds();
-        allocations += gThreadAllocations - before;
-        state.SetIterationTime(end - start);
-        for (const SoundCall& call : world.Recording().calls) {
-            voices += call.op == "SetSampleVolume";
-            starts += call.op == "PlaySampleByName";
-        }
-        world.Recording().calls.clear();
-        replayed += world.Replay(over);
-        // Over the module a frame's worth of sound time passes between
-        // frames, as in the game.
-        if (over == kPlatform) WaitForSoundTime(uint32_t(kFrameMs));
-    }
-    const auto perFrame = benchmark::Counter::kAvgIterations;
-    state.counters["allocations"] = benchmark::Counter(double(allocations), perFrame);
+    double voices = 0.0, starts = 0.0, replayed = 0.0, frames = 0.0;
+    world.Move();
+    TimeFrameBatches(
+        state, kFramesPerBatch, &gThreadAllocations,
+        [&] {
+            task.Execute(kFrameMs, kFrameMs);
+            ++frames;
+        },
+        [&] {
+            for (const SoundCall& call : world.Recording().calls) {
+                voices += call.op == "SetSampleVolume";
+                starts += call.op == "PlaySampleByName";
+            }
+            world.Recording().calls.clear();
+            replayed += world.Replay(over);
+            // Over the module a frame's worth of sound time passes between
+            // frames, as in the game.
+            if (over == kPlatform) WaitForSoundTime(uint32_t(kFrameMs));
+            world.Move();
+        });
+    frames = std::max(frames, 1.0);
     state.counters["audible"] = world.Flight().Audible();
     if (over == kRecording) {
-        state.counters["voices held"] = benchmark::Counter(voices, perFrame);
-        state.counters["voice starts"] = benchmark::Counter(starts, perFrame);
+        state.counters["voices held"] = voices / frames;
+        state.counters["voice starts"] = starts / frames;
     } else {
-        state.counters["serve us"] = benchmark::Counter(world.Platform().serveSeconds * 1e6, perFrame);
-        state.counters["replayed"] = benchmark::Counter(replayed, perFrame);
+        state.counters["serve us"] = world.Platform().serveSeconds * 1e6 / frames;
+        state.counters["replayed"] = replayed / frames;
     }
 }
 BENCHMARK(BM_AdaptedFrame)
     ->Arg(kRecording)
     ->UseManualTime()
+    ->MinTime(kBatchMinSeconds)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(3)
     ->ComputeStatistics("min", MinOf);
-// A frame of sound time passes between its frames: a fixed count keeps the
-// run to seconds.
+// A frame of sound time passes between its frames: a fixed count (two
+// batches, 200 frames) keeps the run to seconds.
 BENCHMARK(BM_AdaptedFrame)
     ->Arg(kPlatform)
-    ->Iterations(200)
+    ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(3)
@@ -386,9 +388,7 @@ void BM_PlainArrays(benchmark::State& state)
     SFlight flight;
     static float volumes[kSamples], pans[kSamples];
     const CVector3 right(1.0f, 0.0f, 0.0f);
-    for (auto _ : state) {
-        flight.Move();
-        const double start = ThreadSeconds();
+    const auto frame = [&] {
         for (int i = 0; i < kSamples; ++i) {
             const CVector3& p = flight.positions[i];
             const CVector3 v0 = p - kCameraAt[0], v1 = p - kCameraAt[1];
@@ -401,11 +401,13 @@ void BM_PlainArrays(benchmark::State& state)
         }
         benchmark::DoNotOptimize(volumes);
         benchmark::DoNotOptimize(pans);
-        state.SetIterationTime(ThreadSeconds() - start);
-    }
+    };
+    flight.Move();
+    TimeFrameBatches(state, kFramesPerBatch, nullptr, frame, [&] { flight.Move(); });
 }
 BENCHMARK(BM_PlainArrays)
     ->UseManualTime()
+    ->MinTime(kBatchMinSeconds)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(3)
     ->ComputeStatistics("min", MinOf);

@@ -18,6 +18,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchStatistics.h"
+#include "FrameBatches.h"
 #include "ai/AITask.h"
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
@@ -41,7 +42,7 @@ constexpr int kHoldingBeams = 4;
 constexpr int kHeldPerBeam = 3;
 constexpr int kWings = 4;
 constexpr int kMembers = 4;
-constexpr int kBatch = 16;
+constexpr int kBatch = kFramesPerBatch;
 constexpr float kFrameMs = 1000.0f / 60.0f;
 constexpr float kFrameSeconds = kFrameMs / 1000.0f;
 constexpr float kBeamRange = 30.0f;
@@ -172,6 +173,7 @@ void BM_TractorWingFrames(benchmark::State& state)
 {
     CTractorWorld& world = World();
     uint64_t allocations = 0;
+    LabelThreadCpuTime(state, kBatch);
     for (auto _ : state) {
         const uint64_t before = gAllocations;
         const double start = ThreadSeconds();
@@ -185,6 +187,7 @@ void BM_TractorWingFrames(benchmark::State& state)
 }
 BENCHMARK(BM_TractorWingFrames)
     ->UseManualTime()
+    ->MinTime(kBatchMinSeconds)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(3)
     ->ComputeStatistics("min", MinOf);
@@ -203,6 +206,7 @@ void BM_TractorWingFramesBaseline(benchmark::State& state)
     CMatrix3 sweep;
     int frame = 0;
     uint32_t passed = 0;
+    LabelThreadCpuTime(state, kBatch);
     for (auto _ : state) {
         const double start = ThreadSeconds();
         for (int f = 0; f < kBatch; ++f, ++frame) {
@@ -262,6 +266,7 @@ void BM_TractorWingFramesBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_TractorWingFramesBaseline)
     ->UseManualTime()
+    ->MinTime(kBatchMinSeconds)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(3)
     ->ComputeStatistics("min", MinOf);

@@ -20,6 +20,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchStatistics.h"
+#include "FrameBatches.h"
 #include "core/ClassManager.h"
 #include "core/ClassMetadata.h"
 #include "core/ClassRegistration.h"
@@ -245,17 +246,8 @@ void BM_TurretFrame(benchmark::State& state)
 {
     const auto part = static_cast<EPart>(state.range(0));
     CTurretWorld& world = World();
-    uint64_t allocations = 0;
-    for (auto _ : state) {
-        const uint64_t before = gAllocations;
-        const double start = ThreadSeconds();
-        world.Frame(part);
-        const double end = ThreadSeconds();
-        allocations += gAllocations - before;
-        state.SetIterationTime(end - start);
-        world.AfterFrame();
-    }
-    state.counters["allocations"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
+    TimeFrameBatches(
+        state, kFramesPerBatch, gAllocations, [&] { world.Frame(part); }, [&] { world.AfterFrame(); });
     state.counters["engaged"] = world.Engaged();
     state.counters["projectiles"] = double(world.Projectiles());
 }
@@ -264,6 +256,7 @@ BENCHMARK(BM_TurretFrame)
     ->Arg(kUpdates)
     ->Arg(kMethods)
     ->UseManualTime()
+    ->MinTime(kBatchMinSeconds)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(3)
     ->ComputeStatistics("min", MinOf);
@@ -282,8 +275,7 @@ void BM_TurretFrameBaseline(benchmark::State& state)
     std::vector<CMatrix3> rotations(kTurrets);
     CRandom random(5);
     float sum = 0.0f;
-    for (auto _ : state) {
-        const double start = ThreadSeconds();
+    const auto frame = [&] {
         for (int i = 0; i < kTurrets; ++i) {
             int nearest = -1;
             float best = kRange * kRange;
@@ -321,13 +313,13 @@ void BM_TurretFrameBaseline(benchmark::State& state)
                                static_cast<float>(random.Next()) * 2.3283064e-10f <= 0.5f;
             sum += fires ? 1.0f : step;
         }
-        state.SetIterationTime(ThreadSeconds() - start);
-        placement.Move();
-    }
+    };
+    TimeFrameBatches(state, kFramesPerBatch, nullptr, frame, [&] { placement.Move(); });
     benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_TurretFrameBaseline)
     ->UseManualTime()
+    ->MinTime(kBatchMinSeconds)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(3)
     ->ComputeStatistics("min", MinOf);

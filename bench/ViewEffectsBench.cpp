@@ -21,6 +21,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchStatistics.h"
+#include "FrameBatches.h"
 #include "BenchTerrain.h"
 #include "actorctrl/Halo.h"
 #include "actorctrl/HaloCtrl.h"
@@ -56,7 +57,7 @@ constexpr int kBolts = 20;
 constexpr int kHalos = 20;
 constexpr int kBoxes = 100;
 constexpr int kPanels = 2;
-constexpr int kBatch = 32;
+constexpr int kBatch = kFramesPerBatch;
 constexpr int32_t kTile = 64;
 constexpr int32_t kSurfaceSize = 256 * kTile;  // 32 x 32 quads
 
@@ -300,6 +301,7 @@ void BM_ViewEffectsFrame(benchmark::State& state)
     double real = 0.0, baseline = 0.0;
     uint64_t allocations = 0, frames = 0;
     size_t replay = 60;
+    LabelThreadCpuTime(state, kBatch);
     for (auto _ : state) {
         const uint64_t before = gAllocations;
         const double t0 = ThreadSeconds();

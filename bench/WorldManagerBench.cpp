@@ -13,7 +13,7 @@
 // other, most of them near enough to be watched) and scattered. The baselines are the bare work under it: the
 // shadows' alpha, scale and orientation over plain arrays of caster
 // positions, rotations and ground heights, and the inside tests of the same
-// points against a plain array of boxes. The "allocs" counter is the heap
+// points against a plain array of boxes. The "allocations" counter is the heap
 // allocations per frame (per choice for the shot choice). Goal: the frame
 // within 25 us (0.15% of 16.7 ms) on one core without allocation, a shot
 // choice within 20 us.
@@ -29,6 +29,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchStatistics.h"
+#include "FrameBatches.h"
 #include "BenchTerrain.h"
 #include "actorctrl/Director.h"
 #include "actorctrl/ForceFeedbackCtrl.h"
@@ -234,11 +235,7 @@ void ManagersFrame(benchmark::State& state, bool bounce)
     amplitude.Add(CValue(1.0f));
     world.director->SetProperty("cuttime", CValue(1e12f));
     uint64_t frames = 0;
-    uint64_t allocations = 0;
-    for (auto _ : state) {
-        world.FlyCrafts();
-        const uint64_t before = gAllocations.load();
-        const double start = ThreadSeconds();
+    const auto frame = [&] {
         // Player 0 roams inside the boxes; player 1 stays in the last one,
         // or steps out of it and is bounced back.
         const float t = static_cast<float>(frames % 1400);
@@ -261,20 +258,20 @@ void ManagersFrame(benchmark::State& state, bool bounce)
             pad->Update(kFrameMs, kFrameMs);
         }
         world.director->Update(kFrameMs, kFrameMs);
-        state.SetIterationTime(ThreadSeconds() - start);
-        allocations += gAllocations.load() - before;
         ++frames;
-    }
+    };
+    world.FlyCrafts();
+    TimeFrameBatches(state, kFramesPerBatch, gAllocations, frame, [&] { world.FlyCrafts(); });
     int shown = 0;
     for (const auto& shadow : world.shadows->GetShadows()) shown += !shadow->mpNode->IsHidden();
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(frames ? frames : 1));
     state.counters["shadows shown"] = shown;
 }
 void BM_ManagersFrame(benchmark::State& state) { ManagersFrame(state, false); }
-BENCHMARK(BM_ManagersFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(3)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_ManagersFrame)->UseManualTime()->MinTime(kBatchMinSeconds)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ComputeStatistics("min", MinOf);
 void BM_ManagersFrameWithABounce(benchmark::State& state) { ManagersFrame(state, true); }
 BENCHMARK(BM_ManagersFrameWithABounce)
     ->UseManualTime()
+    ->MinTime(kBatchMinSeconds)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(3)
     ->ComputeStatistics("min", MinOf);
@@ -284,21 +281,13 @@ void BM_DirectorShotChoice(benchmark::State& state)
 {
     SWorld& world = World();
     world.AimCrafts(state.range(0) != 0);
-    uint64_t choices = 0;
-    const uint64_t before = gAllocations.load();
-    for (auto _ : state) {
-        const double start = ThreadSeconds();
-        world.director->ChooseShot();
-        state.SetIterationTime(ThreadSeconds() - start);
-        ++choices;
-    }
-    state.counters["allocs"] =
-        benchmark::Counter(static_cast<double>(gAllocations.load() - before) / static_cast<double>(choices ? choices : 1));
+    TimeFrameBatches(state, kFramesPerBatch, gAllocations, [&] { world.director->ChooseShot(); }, [] {});
 }
 BENCHMARK(BM_DirectorShotChoice)
     ->Arg(1)
     ->Arg(0)
     ->UseManualTime()
+    ->MinTime(kBatchMinSeconds)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(3)
     ->ComputeStatistics("min", MinOf);
@@ -335,8 +324,7 @@ void BM_BaselineShadows(benchmark::State& state)
                       {rotation.GetRow(0), rotation.GetRow(1)}, ground, normal};
     }
     const float slope = 1.0f / (kEndAlphaHeight - kStartAlphaHeight);
-    for (auto _ : state) {
-        const double start = ThreadSeconds();
+    const auto frame = [&] {
         for (int i = 0; i < kCrafts; ++i) {
             const SCaster& c = casters[i];
             SLaidShadow& out = laid[i];
@@ -353,10 +341,10 @@ void BM_BaselineShadows(benchmark::State& state)
             out.place = CVector3(c.position.x, c.position.y, c.ground + kShadowHeight);
         }
         benchmark::DoNotOptimize(laid.data());
-        state.SetIterationTime(ThreadSeconds() - start);
-    }
+    };
+    TimeFrameBatches(state, kFramesPerBatch, nullptr, frame, [] {});
 }
-BENCHMARK(BM_BaselineShadows)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(3)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_BaselineShadows)->UseManualTime()->MinTime(kBatchMinSeconds)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ComputeStatistics("min", MinOf);
 
 struct SBox {
     float min[3];

@@ -114,6 +114,8 @@ prefixed MoviePlayerFuzz 000 "$DISC"/MOVIES/DEFAULT.PSS
 # One player, then two.
 prefixed MissionFileFuzz 000 $(found '*.wrl')
 prefixed MissionFileFuzz 001 $(found '*.wrl')
+# As mission text, one player.
+prefixed MissionCommandNodeFuzz 200 $(found '*.wrl')
 # The class library's class files, and the library itself as a pack: its
 # length in two bytes after a flags byte (read-only; then writable with an
 # empty recovery adjunct). Packs longer than the length field reach are cut.

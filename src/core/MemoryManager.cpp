@@ -1,3 +1,7 @@
+// The memory manager's construction, its bins and the allocation path. The
+// thread caches are in MemoryManagerCaches.cpp, the figures and the report in
+// MemoryManagerReport.cpp, the program's manager in MemoryManagerProgram.cpp;
+// what they share is in MemoryManagerInternal.h.
 #include "core/MemoryManager.h"
 
 #include <algorithm>
@@ -11,26 +15,16 @@
 #include <new>
 #include <thread>
 
-#if __has_include(<sys/single_threaded.h>)
-#include <sys/single_threaded.h>
-#endif
-
 #include "core/Log.h"
+#include "core/MemoryManagerInternal.h"
 #include "platform/host/ProcessBarrier.h"
 
 namespace {
-// The figures the report's accounting uses for the manager itself and for a
-// bin record: those of the console build, so reports of both builds compare.
-constexpr uint32_t kManagerBytes = 92;
-constexpr uint32_t kBinRecordBytes = 36;
-constexpr uint32_t kPrimaryTableBytes = CMemoryManager::kPrimaryBinCount * kBinRecordBytes;
+// The alignment a bin's block size must keep on the console.
 constexpr uint32_t kBinPlatformAlignment = 8;
 
 constexpr uint32_t kFirstHeapProbe = 0x1A0B000;
 constexpr uint32_t kHeapProbeStep = 512;
-constexpr double kBytesPerMB = 1048576.0;
-constexpr uint32_t kConsoleMemoryBytes = 0x2000000;
-constexpr double kConsoleMemoryMB = 31.9;
 
 constexpr uintptr_t kHeapGrain = 16;   // heap pointers are 16-byte aligned
 
@@ -125,26 +119,10 @@ inline uint64_t WordBeforeHeader(uintptr_t address)
     return *reinterpret_cast<const AliasedWord*>(address - 2 * sizeof(SHeapBlockHeader));
 }
 
-void RaiseTo(std::atomic<uint32_t>& high, uint32_t value)
-{
-    uint32_t seen = high.load(std::memory_order_relaxed);
-    while (value > seen && !high.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
-    }
-}
-
-void RaiseTo(std::atomic<uintptr_t>& high, uintptr_t value)
-{
-    uintptr_t seen = high.load(std::memory_order_relaxed);
-    while (value > seen && !high.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
-    }
-}
-
 static_assert(alignof(std::max_align_t) >= CMemoryManager::kAlignment,
               "the heap path relies on malloc's alignment");
 
 alignas(CMemoryManager::kAlignment) unsigned char g_emptyBlock[CMemoryManager::kAlignment];
-
-std::atomic<CMemoryManager*> g_memoryManager{nullptr};
 
 void* CLibraryAllocate(size_t size) { return std::malloc(size); }
 void* CLibraryReallocate(void* pointer, size_t size) { return std::realloc(pointer, size); }
@@ -239,52 +217,9 @@ size_t RegionBytes(const SBinDefinition* table, uint32_t count)
     return static_cast<size_t>(total);
 }
 
-double ToMB(double bytes) { return bytes / kBytesPerMB; }
-
-uint32_t BlocksInUse(const SMemoryBin& bin) { return bin.blockCount - bin.freeBlocks; }
-
-void ReportBins(const std::vector<SMemoryBin>& bins)
+[[gnu::always_inline]] inline void Bump(std::atomic<uint32_t>& counter)
 {
-    uint32_t used = 0, total = 0, usedBytes = 0, totalBytes = 0;
-    for (const SMemoryBin& bin : bins) {
-        const uint32_t inUse = BlocksInUse(bin);
-        Log(kLogInfo,
-            "     Bin %02u: Block Size: %u, Blocks: %u / %u (%u bytes / %u bytes), High: %u, Overhead: 0 bytes %s",
-            bin.number, bin.blockSize, inUse, bin.blockCount, inUse * bin.blockSize,
-            bin.blockCount * bin.blockSize, bin.highInUse, bin.highInUse == bin.blockCount ? "(was filled)" : "");
-        used += inUse;
-        total += bin.blockCount;
-        usedBytes += inUse * bin.blockSize;
-        totalBytes += bin.blockCount * bin.blockSize;
-    }
-    Log(kLogInfo, "%s", "");
-    Log(kLogInfo, "     Block Totals");
-    Log(kLogInfo, "     Total Blocks: %u / %u (%u bytes / %u bytes)", used, total, usedBytes, totalBytes);
-    Log(kLogInfo, "     Bin start address: 0x%08" PRIXPTR, bins.empty() ? uintptr_t(0) : bins.front().firstBlock);
-    Log(kLogInfo, "     Bin end address: 0x%08" PRIXPTR, bins.empty() ? uintptr_t(0) : bins.back().lastByte);
-}
-
-struct SBinSums {
-    double sizeMB = 0, usedMB = 0, freeMB = 0;
-};
-
-// The size is the console's: the blocks at their nominal sizes side by side,
-// last byte minus first; the room alignment adds here is overhead.
-SBinSums SumBins(const std::vector<SMemoryBin>& bins)
-{
-    SBinSums sums;
-    if (bins.empty()) return sums;
-    double bytes = 0;
-    for (const SMemoryBin& bin : bins) bytes += double(bin.blockCount) * bin.blockSize;
-    sums.sizeMB = bytes > 0 ? ToMB(bytes - 1) : 0.0;
-    double used = 0, free = 0;
-    for (const SMemoryBin& bin : bins) {
-        used += double(BlocksInUse(bin)) * bin.blockSize;
-        free += double(bin.freeBlocks) * bin.blockSize;
-    }
-    sums.usedMB = ToMB(used);
-    sums.freeMB = ToMB(free);
-    return sums;
+    counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 }  // namespace
 
@@ -295,279 +230,6 @@ void SetMemoryHaltScreen(PFNMemoryHaltScreen draw) { g_pfnHaltScreen = draw; }
 const SBinDefinition CMemoryManager::kDefaultPrimaryBins[kPrimaryBinCount] = {
     {8, 37000}, {16, 150000}, {32, 100000}, {48, 5800}, {56, 2200}, {64, 850}, {96, 4000}, {128, 1650},
 };
-
-
-// ----- locks --------------------------------------------------------------------
-
-namespace {
-// While the process has a single thread nobody can race it, and the lock's
-// atomic operations are skipped (as the C library's allocator does).
-bool IsSingleThreaded()
-{
-#if __has_include(<sys/single_threaded.h>)
-    return __libc_single_threaded != 0;
-#else
-    return false;
-#endif
-}
-}  // namespace
-
-inline void CMemoryManager::CRecursiveLock::lock()
-{
-    // A thread is only ever started from outside the manager, so a hold that
-    // began without the lock also ends without it.
-    if (IsSingleThreaded()) {
-        ++m_unlockedDepth;
-        return;
-    }
-    const std::thread::id self = std::this_thread::get_id();
-    if (m_owner.load(std::memory_order_relaxed) == self) {
-        ++m_depth;
-        return;
-    }
-    std::thread::id none{};
-    while (!m_owner.compare_exchange_weak(none, self, std::memory_order_acquire, std::memory_order_relaxed)) {
-        none = std::thread::id{};
-        std::this_thread::yield();
-    }
-    m_depth = 1;
-}
-
-inline void CMemoryManager::CRecursiveLock::unlock()
-{
-    if (m_unlockedDepth) {
-        --m_unlockedDepth;
-        return;
-    }
-    if (--m_depth == 0) m_owner.store(std::thread::id{}, std::memory_order_release);
-}
-
-inline void CMemoryManager::CSpinLock::lock()
-{
-    for (uint32_t spins = 0;; ++spins) {
-        if (!m_held.load(std::memory_order_relaxed) && !m_held.exchange(true, std::memory_order_acquire)) return;
-        if (spins >= 64) std::this_thread::yield();
-    }
-}
-
-// ----- thread caches --------------------------------------------------------------
-
-// A thread's primary blocks at hand, for one manager at a time: allocation
-// and release of a bin block touch only this. Blocks come from the central
-// lists and go back to them a batch at a time. The counters are written by
-// the thread alone and read by reports, hence relaxed atomics.
-struct SThreadCache {
-    static constexpr uint32_t kCapacity = 64;
-    static constexpr uint32_t kBatch = 32;
-
-    std::atomic<CMemoryManager*> owner{nullptr};
-    SThreadCache* next = nullptr;   // in the owner's list, under the registry's lock
-    bool reaped = false;            // the thread is ending: bind no more
-    uint32_t heapLane = 0;          // the lane of the region its heap blocks come from
-    std::atomic<uint32_t> allocations{0};
-    std::atomic<uint32_t> frees{0};
-    std::atomic<uintptr_t> lowStack{UINTPTR_MAX};
-    std::atomic<uint32_t> counts[CMemoryManager::kPrimaryBinCount] = {};
-    // The secondary bins: 1 while this thread takes a block (it reads the
-    // bins then), and the blocks it took less those it gave back of the
-    // bins beyond the first ones. Written by the thread, read by removals
-    // and reports, reset when the bins go.
-    static constexpr uint32_t kTrackedSecondaryBins = CMemoryManager::kTrackedSecondaryBins;
-    std::atomic<uint32_t> inSecondary{0};
-    std::atomic<int32_t> secondaryHolds{0};
-    // Each of the first secondary bins as this thread uses it, in a line
-    // with three others: the free blocks it keeps, and the blocks it took
-    // and gave back since the bins came (modulo 2^32), written by the thread
-    // alone. Their difference is its blocks in use and its holds; they are
-    // its allocations and frees of the bin too, so a request or free counts
-    // once. When the bins go they are added to the manager's counts.
-    // Kept blocks are freed by this thread, for its next requests of their
-    // bin: taken from only while the thread says it is taking a block, given
-    // to only before the free is counted, so a removal that found no block
-    // in use and no request under way may drop them (and does, when it
-    // releases the bins). Free blocks, not counted as in use; a thread that
-    // ends gives them back to the bins.
-    struct SSecondarySlot {
-        std::atomic<uint32_t> kept{0};
-        std::atomic<uint32_t> taken{0};
-        std::atomic<uint32_t> given{0};
-        uint32_t unused = 0;
-    };
-    alignas(64) SSecondarySlot secondary[kTrackedSecondaryBins] = {};
-    static constexpr uint32_t kSecondaryCapacity = 64;
-    static constexpr uint32_t kSecondaryBatch = kSecondaryCapacity / 2;   // taken off a bin's list at once
-    uintptr_t secondaryBlocks[kTrackedSecondaryBins][kSecondaryCapacity] = {};
-    // Heap bytes this thread added or took away since it last handed them
-    // to the manager (modulo 2^32), and the highs it saw meanwhile.
-    std::atomic<uint32_t> heapDelta{0};
-    std::atomic<uint32_t> heapHigh{0};
-    std::atomic<uint32_t> footprintHigh{0};
-    std::atomic<uintptr_t> heapEnd{0};
-
-    // Plain heap blocks freed by this thread, kept for the next request of
-    // their 16-byte class instead of going back to the C library at once:
-    // the pointers once handed out, class c holding blocks for requests of
-    // 16c-15 to 16c bytes.
-    static constexpr uint32_t kHeapClasses = CMemoryManager::kLargestCachedHeapRequest / 16 + 1;
-    static constexpr uint32_t kHeapCapacity = 16;
-    std::atomic<uint32_t> heapCounts[kHeapClasses] = {};
-    void* heapBlocks[kHeapClasses][kHeapCapacity] = {};
-    // For a region block, its size byte (found when it was freed or taken
-    // from its slice, so that handing it out needs no search); null for a
-    // C library block.
-    uint8_t* heapEntries[kHeapClasses][kHeapCapacity] = {};
-    void* blocks[CMemoryManager::kPrimaryBinCount][kCapacity] = {};
-};
-
-void ReapThreadCache();
-
-namespace {
-// Binding and unbinding caches, reaping them and reading them for a report.
-// Never held across an allocation.
-std::mutex g_cacheRegistry;
-
-constinit thread_local SThreadCache t_cache;
-
-[[gnu::always_inline]] inline void Bump(std::atomic<uint32_t>& counter)
-{
-    counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-}
-
-// Hands the thread's blocks back when the thread ends.
-struct SCacheReaper {
-    bool armed = false;
-    ~SCacheReaper() { ReapThreadCache(); }
-};
-thread_local SCacheReaper t_reaper;
-
-void UnlinkCache(SThreadCache*& head, SThreadCache* cache)
-{
-    for (SThreadCache** link = &head; *link; link = &(*link)->next) {
-        if (*link == cache) {
-            *link = cache->next;
-            break;
-        }
-    }
-    cache->next = nullptr;
-}
-
-std::atomic<CMemoryManager*> g_retiredManagers{nullptr};
-}  // namespace
-
-void ReapThreadCache()
-{
-    std::lock_guard<std::mutex> registry(g_cacheRegistry);
-    SThreadCache& cache = t_cache;
-    cache.reaped = true;
-    CMemoryManager* owner = cache.owner.load(std::memory_order_relaxed);
-    if (!owner) return;
-    for (uint32_t bin = 0; bin < CMemoryManager::kPrimaryBinCount; ++bin) {
-        const uint32_t count = cache.counts[bin].load(std::memory_order_relaxed);
-        owner->ReturnBlocks(owner->m_primary[bin], cache.blocks[bin], count, cache.heapLane);
-        cache.counts[bin].store(0, std::memory_order_relaxed);
-    }
-    owner->m_reapedAllocations += cache.allocations.load(std::memory_order_relaxed);
-    owner->m_reapedFrees += cache.frees.load(std::memory_order_relaxed);
-    owner->NoteStack(cache.lowStack.load(std::memory_order_relaxed));
-    owner->MergeHeapFigures(cache);
-    owner->ReleaseCachedHeapBlocks(cache);
-    owner->MergeSecondaryCounts(cache);
-    --owner->m_heapLaneUsers[cache.heapLane];
-    UnlinkCache(owner->m_caches, &cache);
-    cache.owner.store(nullptr, std::memory_order_relaxed);
-}
-
-void CMemoryManager::UnbindThreadCaches()
-{
-    std::lock_guard<std::mutex> registry(g_cacheRegistry);
-    for (SThreadCache* cache = m_caches; cache;) {
-        SThreadCache* next = cache->next;
-        m_reapedAllocations += cache->allocations.load(std::memory_order_relaxed);
-        m_reapedFrees += cache->frees.load(std::memory_order_relaxed);
-        MergeHeapFigures(*cache);
-        ReleaseCachedHeapBlocks(*cache);
-        MergeSecondaryCounts(*cache);
-        --m_heapLaneUsers[cache->heapLane];
-        for (auto& count : cache->counts) count.store(0, std::memory_order_relaxed);
-        cache->allocations.store(0, std::memory_order_relaxed);
-        cache->frees.store(0, std::memory_order_relaxed);
-        cache->next = nullptr;
-        cache->owner.store(nullptr, std::memory_order_release);
-        cache = next;
-    }
-    m_caches = nullptr;
-}
-
-// The cache's heap share goes to the manager, under the registry's lock.
-void CMemoryManager::MergeHeapFigures(SThreadCache& cache)
-{
-    m_heapBytes.fetch_add(cache.heapDelta.load(std::memory_order_relaxed), std::memory_order_relaxed);
-    RaiseTo(m_highHeapBytes, cache.heapHigh.load(std::memory_order_relaxed));
-    RaiseTo(m_highFootprint, cache.footprintHigh.load(std::memory_order_relaxed));
-    RaiseTo(m_highHeapEnd, cache.heapEnd.load(std::memory_order_relaxed));
-    cache.heapDelta.store(0, std::memory_order_relaxed);
-    cache.heapHigh.store(0, std::memory_order_relaxed);
-    cache.footprintHigh.store(0, std::memory_order_relaxed);
-    cache.heapEnd.store(0, std::memory_order_relaxed);
-}
-
-void CMemoryManager::ReleaseCachedHeapBlocks(SThreadCache& cache)
-{
-    for (uint32_t c = 0; c < SThreadCache::kHeapClasses; ++c) {
-        ReleaseHeapBlocks(cache.heapBlocks[c], cache.heapCounts[c].load(std::memory_order_relaxed));
-        cache.heapCounts[c].store(0, std::memory_order_relaxed);
-    }
-}
-
-// Free heap blocks of one class leave a thread's cache: the region's go
-// back to their slice, the others to the C library.
-void CMemoryManager::ReleaseHeapBlocks(void* const* blocks, uint32_t count)
-{
-    // A thread's blocks of a class are mostly of its own lane; those other
-    // threads freed to it go back to theirs.
-    void* regionBlocks[SThreadCache::kHeapCapacity];
-    uint32_t regionCount = 0;
-    uint32_t regionSlot = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uintptr_t address = reinterpret_cast<uintptr_t>(blocks[i]);
-        if (!IsRegionBlock(address)) {
-            m_source.release(static_cast<char*>(blocks[i]) - kAlignment);
-            continue;
-        }
-        const auto slot = static_cast<uint32_t>((address - m_heapFirst) >> kHeapSliceShift);
-        if (regionCount && slot != regionSlot) {
-            ReturnBlocks(m_heapClasses[regionSlot], regionBlocks, regionCount);
-            regionCount = 0;
-        }
-        regionSlot = slot;
-        regionBlocks[regionCount++] = blocks[i];
-    }
-    if (regionCount) ReturnBlocks(m_heapClasses[regionSlot], regionBlocks, regionCount);
-}
-
-// This thread's cache when it serves this manager, bound to it when it
-// serves none yet; null when it belongs to another or the thread is ending.
-SThreadCache* CMemoryManager::BoundCache()
-{
-    SThreadCache& cache = t_cache;
-    CMemoryManager* owner = cache.owner.load(std::memory_order_relaxed);
-    if (owner == this) return &cache;
-    if (owner || cache.reaped) return nullptr;
-    std::lock_guard<std::mutex> registry(g_cacheRegistry);
-    if (cache.reaped || cache.owner.load(std::memory_order_relaxed)) return nullptr;
-    cache.next = m_caches;
-    m_caches = &cache;
-    // The lane fewest threads use now.
-    uint32_t lane = 0;
-    for (uint32_t i = 1; i < kHeapLanes; ++i)
-        if (m_heapLaneUsers[i] < m_heapLaneUsers[lane]) lane = i;
-    ++m_heapLaneUsers[lane];
-    cache.heapLane = lane;
-    cache.owner.store(this, std::memory_order_relaxed);
-    // The thread's end hands the cache back.
-    if (!t_reaper.armed) t_reaper.armed = true;
-    return &cache;
-}
 
 // ----- construction -----------------------------------------------------------
 
@@ -808,13 +470,6 @@ void CMemoryManager::Shutdown()
 
 // ----- allocation -------------------------------------------------------------
 
-inline void CMemoryManager::NoteStack(uintptr_t address)
-{
-    uintptr_t low = m_lowStack.load(std::memory_order_relaxed);
-    while (address < low && !m_lowStack.compare_exchange_weak(low, address, std::memory_order_relaxed)) {
-    }
-}
-
 namespace {
 // The frame of the manager's own call: as deep as any local of it, and had
 // without a store to the stack.
@@ -920,15 +575,6 @@ void CMemoryManager::Free(void* pointer)
         if (cache.owner.load(std::memory_order_relaxed) == this && KeepHeapBlock(cache, address)) return;
     }
     FreeSlow(pointer);
-}
-
-[[gnu::always_inline]] inline uint32_t CMemoryManager::PrimaryBinOfAddress(uintptr_t address) const
-{
-    // The region's last byte is its last bin's, so some bin holds the
-    // address; it follows every bin that ends below it.
-    uint32_t index = 0;
-    for (uint32_t i = 0; i < kPrimaryBinCount; ++i) index += m_primaryLastBytes[i] < address;
-    return index;
 }
 
 // Up to `wanted` blocks off the lane's stack, then new ones carved, then off
@@ -1324,88 +970,11 @@ void CMemoryManager::PushSecondaryChain(SSecondaryBin& bin, const uintptr_t* blo
                                 std::memory_order_release);
 }
 
-namespace {
-// A thread's blocks in use of one of the first secondary bins.
-int32_t TrackedInUse(const SThreadCache::SSecondarySlot& slot, std::memory_order order)
-{
-    return static_cast<int32_t>(slot.taken.load(order) - slot.given.load(order));
-}
-
-// All a thread holds of the secondary bins.
-int64_t ThreadSecondaryHolds(const SThreadCache& cache, std::memory_order order)
-{
-    int64_t holds = cache.secondaryHolds.load(order);
-    for (const SThreadCache::SSecondarySlot& slot : cache.secondary) holds += TrackedInUse(slot, order);
-    return holds;
-}
-}  // namespace
-
-// The first bins' counts of a cache that no longer counts them go to the
-// manager's: allocations and frees for good, blocks in use to the bins
-// while they stay. Under the registry's lock.
-void CMemoryManager::RetireSecondaryCounts(SThreadCache& cache)
-{
-    for (uint32_t i = 0; i < kTrackedSecondaryBins; ++i) {
-        SThreadCache::SSecondarySlot& slot = cache.secondary[i];
-        const uint32_t taken = slot.taken.load(std::memory_order_relaxed);
-        const uint32_t given = slot.given.load(std::memory_order_relaxed);
-        if (i < m_secondaryCount) m_secondary[i].reaped += static_cast<int32_t>(taken - given);
-        m_reapedAllocations += taken;
-        m_reapedFrees += given;
-        slot.taken.store(0, std::memory_order_relaxed);
-        slot.given.store(0, std::memory_order_relaxed);
-    }
-}
-
-// A cache going away leaves its counts with the manager; under the
-// registry's lock.
-void CMemoryManager::MergeSecondaryCounts(SThreadCache& cache)
-{
-    // The blocks it kept are the bins' (they are the current ones: a release
-    // of bins empties every bound cache under the same lock).
-    for (uint32_t i = 0; i < kTrackedSecondaryBins; ++i) {
-        const uint32_t count = cache.secondary[i].kept.load(std::memory_order_relaxed);
-        for (uint32_t k = 0; k < count && i < m_secondaryCount; ++k) PushSecondary(m_secondary[i], cache.secondaryBlocks[i][k]);
-        cache.secondary[i].kept.store(0, std::memory_order_relaxed);
-    }
-    m_reapedSecondaryHolds += ThreadSecondaryHolds(cache, std::memory_order_relaxed);
-    cache.secondaryHolds.store(0, std::memory_order_relaxed);
-    RetireSecondaryCounts(cache);
-}
-
 // A free of a secondary block that FreeSecondary does in full: its bin
 // beyond the first ones, or the thread's room for the bin's blocks full.
 void CMemoryManager::FreeSecondaryMiss(uint32_t index, uintptr_t address, SThreadCache& cache)
 {
     FreeSecondary(m_secondary[index], address, &cache);
-}
-
-// kNoSecondaryBin for an address outside the secondary region. A free may ask while
-// other threads replace the bins, and must not take a heap block for a
-// secondary one: both bounds must be one region's. The first bound is set
-// after the last and cleared before it, so a first bound read is followed
-// by its own last bound (or none, which reads as below it), and the first is
-// read again to see it did not change meanwhile.
-[[gnu::always_inline]] inline uint32_t CMemoryManager::SecondaryIndexOfAddress(uintptr_t address) const
-{
-    uintptr_t first, last;
-    do {
-        first = m_secondaryFirst.load(std::memory_order_acquire);
-        if (!first) return kNoSecondaryBin;
-        last = m_secondaryLast.load(std::memory_order_acquire);
-    } while (m_secondaryFirst.load(std::memory_order_acquire) != first);
-    if (last < first || address < first || address > last) return kNoSecondaryBin;
-    // The stretch's first bin, or one after it: bins are seldom smaller
-    // than a stretch.
-    uint32_t index = m_secondaryByChunk[(address - first) >> m_secondaryChunkShift];
-    while (index < m_secondaryCount && m_secondaryLastBytes[index] < address) ++index;
-    return index < m_secondaryCount ? index : kNoSecondaryBin;
-}
-
-[[gnu::always_inline]] inline CMemoryManager::SSecondaryBin* CMemoryManager::SecondaryBinOfAddress(uintptr_t address) const
-{
-    const uint32_t index = SecondaryIndexOfAddress(address);
-    return index != kNoSecondaryBin ? &m_secondary[index] : nullptr;
 }
 
 // `distance` is where the pointer lies in the C library block (16, or the
@@ -2000,321 +1569,4 @@ SMemoryBin CMemoryManager::SnapshotSecondary(uint32_t index) const
     record.freeHead = head ? record.firstBlock + uintptr_t(head - 1) * kAlignment : 0;
     record.carveNext = record.firstBlock + uintptr_t(bin.carved.load(std::memory_order_relaxed)) * record.stride;
     return record;
-}
-
-// ----- inspection -------------------------------------------------------------
-
-void CMemoryManager::SetAllocationTag(uint8_t tag) { m_tag.store(tag, std::memory_order_relaxed); }
-
-uint8_t CMemoryManager::GetAllocationTag() const { return m_tag.load(std::memory_order_relaxed); }
-
-// The primary bins as they stand: blocks resting in threads' caches are free.
-// Their highs take in what is in use now. `bins` must have room reserved for
-// eight records: nothing here allocates.
-void CMemoryManager::SnapshotPrimary(std::vector<SMemoryBin>* bins, uint32_t* allocations, uint32_t* frees,
-                                     uintptr_t* lowStack, SHeapFigures* heap) const
-{
-    std::lock_guard<std::mutex> registry(g_cacheRegistry);
-    uint32_t cached[kPrimaryBinCount] = {};
-    uint32_t allocationSum = m_reapedAllocations + m_sharedAllocations.load(std::memory_order_relaxed);
-    uint32_t freeSum = m_reapedFrees + m_sharedFrees.load(std::memory_order_relaxed);
-    uintptr_t low = m_lowStack.load(std::memory_order_relaxed);
-    uint32_t heapBytes = m_heapBytes.load(std::memory_order_relaxed);
-    uint32_t highHeapBytes = m_highHeapBytes.load(std::memory_order_relaxed);
-    uint32_t highFootprint = m_highFootprint.load(std::memory_order_relaxed);
-    uintptr_t highEnd = m_highHeapEnd.load(std::memory_order_relaxed);
-    for (const SThreadCache* cache = m_caches; cache; cache = cache->next) {
-        for (uint32_t i = 0; i < kPrimaryBinCount; ++i) cached[i] += cache->counts[i].load(std::memory_order_relaxed);
-        allocationSum += cache->allocations.load(std::memory_order_relaxed);
-        freeSum += cache->frees.load(std::memory_order_relaxed);
-        for (const SThreadCache::SSecondarySlot& slot : cache->secondary) {
-            allocationSum += slot.taken.load(std::memory_order_relaxed);
-            freeSum += slot.given.load(std::memory_order_relaxed);
-        }
-        low = std::min(low, cache->lowStack.load(std::memory_order_relaxed));
-        heapBytes += cache->heapDelta.load(std::memory_order_relaxed);
-        highHeapBytes = std::max(highHeapBytes, cache->heapHigh.load(std::memory_order_relaxed));
-        highFootprint = std::max(highFootprint, cache->footprintHigh.load(std::memory_order_relaxed));
-        highEnd = std::max(highEnd, cache->heapEnd.load(std::memory_order_relaxed));
-    }
-    if (heap) {
-        // What is out now is part of the highs, whichever threads hold it.
-        heap->bytes = heapBytes;
-        heap->highBytes = std::max(highHeapBytes, heapBytes);
-        heap->highFootprint = std::max(highFootprint, m_overheadBytes.load(std::memory_order_relaxed) + heapBytes);
-        heap->highEnd = highEnd;
-        RaiseTo(m_highHeapBytes, heap->highBytes);
-        RaiseTo(m_highFootprint, heap->highFootprint);
-    }
-    if (allocations) *allocations = allocationSum;
-    if (frees) *frees = freeSum;
-    if (lowStack) *lowStack = low;
-    if (!bins || !m_primary) return;
-    for (uint32_t i = 0; i < kPrimaryBinCount; ++i) {
-        SPrimaryBin& primary = m_primary[i];
-        std::lock_guard<CSpinLock> guard(primary.lock);
-        const uint32_t inUse = primary.outstanding - std::min(cached[i], primary.outstanding);
-        primary.bin.highInUse = std::max(primary.bin.highInUse, inUse);
-        SMemoryBin copy = primary.bin;
-        copy.freeBlocks = copy.blockCount - inUse;
-        copy.freeHead = 0;
-        for (uint32_t lane = 0; lane < kLanes && !copy.freeHead; ++lane) {
-            if (const uint32_t count = primary.laneCounts[lane])
-                copy.freeHead = m_primaryFirst + uintptr_t(primary.freeNumbers[lane][count - 1]) * kAlignment;
-        }
-        bins->push_back(copy);
-    }
-}
-
-void CMemoryManager::GetStatistics(SMemoryStatistics& statistics) const
-{
-    std::vector<SMemoryBin> primary;
-    primary.reserve(kPrimaryBinCount);
-    uint32_t allocations, frees;
-    uintptr_t lowStack;
-    SHeapFigures heap;
-    SnapshotPrimary(&primary, &allocations, &frees, &lowStack, &heap);
-    uint32_t binBytes = 0;
-    for (const SMemoryBin& bin : primary) binBytes += BlocksInUse(bin) * bin.blockSize;
-    {
-        std::lock_guard<CRecursiveLock> guard(m_lock);
-        for (uint32_t i = 0; i < m_secondaryCount; ++i) binBytes += SecondaryInUse(i) * m_secondary[i].bin.blockSize;
-    }
-    statistics.allocatedBytes = binBytes + heap.bytes;
-    statistics.overheadBytes = m_overheadBytes.load(std::memory_order_relaxed);
-    statistics.heapBytes = heap.bytes;
-    statistics.highFootprint = heap.highFootprint;
-    statistics.highHeapEndAddress = heap.highEnd;
-    statistics.lowStackAddress = lowStack;
-    statistics.primaryTableAddress = reinterpret_cast<uintptr_t>(m_primary);
-    statistics.programBytes = 0;
-    statistics.availableBytes = kConsoleMemoryBytes - statistics.programBytes;
-    statistics.highArenaEnd = statistics.highFootprint;
-}
-
-uint32_t CMemoryManager::GetAllocationCount() const
-{
-    uint32_t allocations;
-    SnapshotPrimary(nullptr, &allocations, nullptr, nullptr);
-    std::lock_guard<CSpinLock> heap(m_heapLock);
-    return allocations + m_heapAllocations;
-}
-
-uint32_t CMemoryManager::GetFreeCount() const
-{
-    uint32_t frees;
-    SnapshotPrimary(nullptr, nullptr, &frees, nullptr);
-    std::lock_guard<CSpinLock> heap(m_heapLock);
-    return frees + m_heapFrees;
-}
-
-uint32_t CMemoryManager::GetMaxHeapAlloc() const { return m_maxHeapAlloc; }
-
-std::vector<SMemoryBin> CMemoryManager::GetPrimaryBins() const
-{
-    std::vector<SMemoryBin> bins;
-    bins.reserve(kPrimaryBinCount);
-    SnapshotPrimary(&bins, nullptr, nullptr, nullptr);
-    return bins;
-}
-
-std::vector<SMemoryBin> CMemoryManager::GetSecondaryBins() const
-{
-    // Reserved before the lock: when the program's allocation comes here, the
-    // vector's own block may change the secondary bins.
-    std::vector<SMemoryBin> bins;
-    for (;;) {
-        size_t count;
-        {
-            std::lock_guard<CRecursiveLock> guard(m_lock);
-            count = m_secondaryCount;
-            if (bins.capacity() >= count) {
-                for (uint32_t i = 0; i < count; ++i) bins.push_back(SnapshotSecondary(i));
-                return bins;
-            }
-        }
-        bins.reserve(count);
-    }
-}
-
-bool CMemoryManager::FindBinOfBlock(const void* pointer, SMemoryBin& bin) const
-{
-    const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
-    if (address - m_fastFirst <= m_fastSpan) {
-        const std::vector<SMemoryBin> bins = GetPrimaryBins();
-        bin = bins[PrimaryBinOfAddress(address)];
-        return true;
-    }
-    std::lock_guard<CRecursiveLock> guard(m_lock);
-    const SSecondaryBin* found = SecondaryBinOfAddress(address);
-    if (!found) return false;
-    bin = SnapshotSecondary(static_cast<uint32_t>(found - m_secondary));
-    return true;
-}
-
-bool CMemoryManager::OwnsBlock(const void* pointer) const
-{
-    if (pointer == g_emptyBlock) return false;
-    return GetBlockSize(pointer) != 0;
-}
-
-void CMemoryManager::Report() const
-{
-    // A copy first, then the log: logging allocates, and the figures should
-    // be those from before.
-    std::vector<SMemoryBin> primary = GetPrimaryBins();
-    std::vector<SMemoryBin> secondary = GetSecondaryBins();
-    SMemoryStatistics statistics;
-    GetStatistics(statistics);
-    const uint32_t allocations = GetAllocationCount();
-    const uint32_t frees = GetFreeCount();
-    const uint32_t maxHeapAlloc = m_maxHeapAlloc;
-    uint32_t heapBytes, highHeapBytes, secondaryCount;
-    bool pending;
-    {
-        std::lock_guard<CRecursiveLock> guard(m_lock);
-        secondaryCount = m_secondaryCount;
-        pending = IsUninstallPending();
-    }
-    {
-        SHeapFigures heap;
-        SnapshotPrimary(nullptr, nullptr, nullptr, nullptr, &heap);
-        heapBytes = statistics.heapBytes;
-        highHeapBytes = heap.highBytes;
-    }
-
-    Log(kLogInfo, "%s", "");
-    Log(kLogInfo, "Memory Manager information - ");
-    Log(kLogInfo, "%s", "");
-    Log(kLogInfo, "     Primary Bin Information");
-    ReportBins(primary);
-    Log(kLogInfo, "%s", "");
-    if (secondaryCount) {
-        Log(kLogInfo, "%s",
-            pending ? "     Secondary Bin Information -- Currently being uninstalled" : "     Secondary Bin Information");
-        ReportBins(secondary);
-    } else {
-        Log(kLogInfo, "     There are no secondary bins.");
-    }
-
-    // The console's figures are addresses in its 32 MB; this platform's
-    // addresses would give negative and meaningless sizes, so the arenas'
-    // own figures stand in for them.
-    const uint32_t available = statistics.availableBytes;
-    const uint32_t footprint = statistics.overheadBytes + heapBytes;
-    Log(kLogInfo, "%s", "");
-    Log(kLogInfo, "     Overall Totals");
-    Log(kLogInfo, "     Total Memory Available: %.6f MB (%u bytes)", ToMB(available), available);
-    Log(kLogInfo, "     Max Heap Alloc: %.6f MB (%u bytes)", ToMB(maxHeapAlloc), maxHeapAlloc);
-    Log(kLogInfo, "     Current Memory Footprint: %.6f MB (%u bytes)", ToMB(footprint), footprint);
-    Log(kLogInfo, "     Current Allocated Memory: %.6f MB (%u bytes)", ToMB(statistics.allocatedBytes),
-        statistics.allocatedBytes);
-    Log(kLogInfo, "          Current Bin Allocated Memory: %.6f MB (%u bytes)",
-        ToMB(statistics.allocatedBytes - heapBytes), statistics.allocatedBytes - heapBytes);
-    Log(kLogInfo, "          Current Non-Bin Allocated Memory: %.6f MB (%u bytes)", ToMB(heapBytes), heapBytes);
-    Log(kLogInfo, "     Allocations: %u (alloc) / %u (dealloc) / %u (outstanding)", allocations, frees,
-        allocations - frees);
-    Log(kLogInfo, "     Total Overhead: %u bytes", secondaryCount * kBinRecordBytes + kManagerBytes + kPrimaryTableBytes);
-
-    const uintptr_t highAddress = statistics.highArenaEnd;
-    Log(kLogInfo, "%s", "");
-    Log(kLogInfo, "     Highs & Lows");
-    Log(kLogInfo, "     High Memory Footprint: %.6f MB (%u bytes)", ToMB(statistics.highFootprint),
-        statistics.highFootprint);
-    Log(kLogInfo, "     High Memory Address: %.6f MB (0x%08" PRIXPTR ", %" PRIuPTR ")", ToMB(double(highAddress)),
-        highAddress, highAddress);
-    // The console's lowest stack address has no counterpart here: the
-    // lowest address seen is of whichever host thread's stack lies lowest,
-    // which says nothing of how deep any stack went. The line is left out.
-
-    const double exeMB = ToMB(statistics.programBytes);
-    const SBinSums primarySums = SumBins(primary);
-    const SBinSums secondarySums = SumBins(secondary);
-    const double nonBinSizeMB = kConsoleMemoryMB - exeMB - secondarySums.sizeMB - primarySums.sizeMB;
-    const double nonBinUsedMB = ToMB(heapBytes);
-    const double nonBinFreeMB = kConsoleMemoryMB - nonBinUsedMB - secondarySums.sizeMB - primarySums.sizeMB - exeMB;
-    const double highFootprintMB = exeMB + ToMB(statistics.highFootprint);
-    const double highAddressMB = ToMB(double(highAddress));
-    // No heap block yet: nothing is fragmented (rather than a division by 0).
-    const double fragmentation = highAddressMB > 0 ? 100.0 * (highAddressMB - highFootprintMB) / highAddressMB : 0.0;
-    Log(kLogInfo, "NEW MISSION MEM INFO STYLE");
-    Log(kLogInfo, "    EXE Size:, %.6f MB", exeMB);
-    Log(kLogInfo, "    Primary Bin Size:, %.6f MB", primarySums.sizeMB);
-    Log(kLogInfo, "    Primary Bin Used:, %.6f MB", primarySums.usedMB);
-    Log(kLogInfo, "    Primary Bin Free:, %.6f MB", primarySums.freeMB);
-    Log(kLogInfo, "    Secondary Bin Size:, %.6f MB", secondarySums.sizeMB);
-    Log(kLogInfo, "    Secondary Bin Used:, %.6f MB", secondarySums.usedMB);
-    Log(kLogInfo, "    Secondary Bin Free:, %.6f MB", secondarySums.freeMB);
-    Log(kLogInfo, "%s", "");
-    Log(kLogInfo, "    Non-Bin Size:, %.6f MB", nonBinSizeMB);
-    Log(kLogInfo, "    Non-Bin Used:, %.6f MB", nonBinUsedMB);
-    Log(kLogInfo, "    High Non-Bin Used: %.6f MB", ToMB(highHeapBytes));
-    Log(kLogInfo, "    Non-Bin Free:, %.6f MB", nonBinFreeMB);
-    Log(kLogInfo, "%s", "");
-    Log(kLogInfo, "    Total Used:, %.6f MB", primarySums.usedMB + nonBinUsedMB + secondarySums.usedMB);
-    Log(kLogInfo, "    Total Free:, %.6f MB", secondarySums.freeMB + primarySums.freeMB + nonBinFreeMB);
-    Log(kLogInfo, "    High Footprint:, %.6f MB", highFootprintMB);
-    Log(kLogInfo, "    High Mem Address:, %.6f MB", highAddressMB);
-    Log(kLogInfo, "    Non-Bin Fragmentation:, %.6f%%", fragmentation);
-}
-
-// ----- the program's manager ------------------------------------------------------
-
-CMemoryManager* GetMemoryManager() { return g_memoryManager.load(std::memory_order_acquire); }
-
-bool CreateMemoryManager()
-{
-    if (GetMemoryManager()) return true;
-    auto* manager = new CMemoryManager();
-    if (!manager->IsInitialized()) {
-        delete manager;
-        return false;
-    }
-    g_memoryManager.store(manager, std::memory_order_release);
-    return true;
-}
-
-void DestroyMemoryManager()
-{
-    CMemoryManager* manager = g_memoryManager.load(std::memory_order_acquire);
-    if (!manager) return;
-    // Blocks of the program may still be out (static objects, threads that
-    // end after the shut-down): the manager keeps its regions and its record
-    // of heap blocks, and takes them back when they come. It joins the
-    // retired ones before it stops being the program's, so a block another
-    // thread frees meanwhile finds it as one or the other, never neither
-    // (the C library would be handed a block it never gave).
-    manager->UninstallBins();
-    manager->m_retired = true;
-    CMemoryManager* head = g_retiredManagers.load(std::memory_order_acquire);
-    do {
-        manager->m_nextRetired = head;
-    } while (!g_retiredManagers.compare_exchange_weak(head, manager, std::memory_order_acq_rel));
-    g_memoryManager.store(nullptr, std::memory_order_release);
-}
-
-bool FreeToRetiredManager(void* pointer)
-{
-    for (CMemoryManager* manager = g_retiredManagers.load(std::memory_order_acquire); manager;
-         manager = manager->m_nextRetired) {
-        if (pointer == CMemoryManager::GetEmptyBlock() || manager->OwnsBlock(pointer)) {
-            manager->Free(pointer);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool ReallocateFromRetiredManager(void* pointer, size_t size, void*& moved)
-{
-    for (CMemoryManager* manager = g_retiredManagers.load(std::memory_order_acquire); manager;
-         manager = manager->m_nextRetired) {
-        if (pointer != CMemoryManager::GetEmptyBlock() && !manager->OwnsBlock(pointer)) continue;
-        moved = std::malloc(size ? size : 1);
-        if (!moved) return true;
-        std::memcpy(moved, pointer, std::min(manager->GetBlockSize(pointer), size));
-        manager->Free(pointer);
-        return true;
-    }
-    return false;
 }

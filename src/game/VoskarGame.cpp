@@ -574,8 +574,9 @@ int32_t CVoskarGame::Initialize(uint32_t first, uint32_t second)
 int32_t CVoskarGame::Run()
 {
     const int32_t result = mTaskMgr.Run();
-    // The overseer's end of the game (its unload) comes here, once the
-    // sample disc holds every controller and object the unload addresses.
+    // The overseer ends the game it was handed at the end of the start-up;
+    // a run that stops before then has no mission to end.
+    if (mpOverseer && !mTaskMgr.GetTask("InitGame")) mpOverseer->EndGame();
     return result;
 }
 

@@ -735,6 +735,11 @@ private:
     void PrepareView(const char* name);
     int32_t ShowModel(const std::string& name, bool viewerClass);
     int32_t ShowEnvironment(const std::string& name);
+    // The viewer takes the input from the controllers that held it, but not
+    // from the game flow's pad redirectors, which it never registered: the
+    // overseer's inactivity watch and its quit buttons listen through them
+    // for the rest of the run.
+    void TakeInputForViewer();
     // "_External" becomes player 1's camera and "_Orbit" circles the object.
     void ViewActorNamed(const std::string& name);
     // Mouse look on player 1's camera through "_MouseRotate".

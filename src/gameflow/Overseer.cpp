@@ -43,6 +43,7 @@ constexpr float kIntroTriggerDelayMs = 1000.0f;
 constexpr float kMenuMapDelayMs = 750.0f;
 constexpr float kTriggerAfterNoInputMs = 1000.0f;
 constexpr float kDemoEndQuitMs = 10000.0f;
+constexpr const char* kIntroMovie = "ZOVIntro.pss";
 
 const char* const kConfiguredMaps[] = {"noinput.ctrl", "trigger.ctrl", "menu.ctrl",   "confirm.ctrl",
                                        "unlock.ctrl",  "credits.ctrl", "default.ctrl"};
@@ -118,7 +119,8 @@ bool COverseer::GetLoadingPageFlag() const { return mpSplashPage ? mbSplashShown
 
 void COverseer::Configure(const std::string& gameDirectory, CProgramArgs* args, CConsole* console)
 {
-    // 1: the video manager's sink joins here once one exists.
+    // 1
+    AttachVideoManager();
     // 2
     mbARCRunning = false;
     mGameDirectory = gameDirectory;
@@ -205,6 +207,8 @@ int32_t COverseer::Execute(float realMs, float gameMs)
     if (mState == 9) {
         TickMenus();
         TickUserInterface(realMs, gameMs);
+        TickEndSequences();
+        if (mbARCRunning) RunGameFlow();
     } else {
         RunStartStates();
     }
@@ -217,9 +221,20 @@ void COverseer::RunStartStates()
 {
     switch (mState) {
     case 1:
-        // No video manager plays the intro: as a movie that ends at once,
-        // the pre-start screen follows.
-        mState = 4;
+        if (CVideoManager* video = GetVideoManager()) {
+            // A manager that ends the movie within its play request has
+            // already moved the state on to 4.
+            mState = 2;
+            if (video->PlayVideo(kIntroMovie, mDialogueVolume) != 0) {
+                Log(kLogError, "Could not start intro video (\"%s\").", kIntroMovie);
+                RaiseMainUserInterface();
+                mState = 9;
+            }
+        } else {
+            // No video manager plays the intro: as a movie that ends at
+            // once, the pre-start screen follows.
+            mState = 4;
+        }
         mStepTimer.Reset();
         mStepTimer.Start();
         break;
@@ -230,6 +245,14 @@ void COverseer::RunStartStates()
             mStepTimer.Stop();
             mStepTimer.Reset();
         }
+        break;
+    case 3:
+        // The stop is asked for until the movie's end is reported; with no
+        // manager left there is nothing to wait for.
+        if (CVideoManager* video = GetVideoManager())
+            video->StopVideo();
+        else
+            mState = 4;
         break;
     case 4:
         Log(kLogInfo, "In pre-start screen");
@@ -284,8 +307,8 @@ void COverseer::RunStartStates()
         mState = 9;
         break;
     default:
-        // 0 waits for the splash's curtain, 3 for the intro's end, 7 for
-        // the curtain over the start page.
+        // 0 waits for the splash's curtain, 7 for the curtain over the
+        // start page.
         break;
     }
 }
@@ -310,8 +333,7 @@ void COverseer::TickMenus()
 
 void COverseer::TickUserInterface(float, float)
 {
-    // A pending pause request raises the pause menu, which comes with the
-    // front-end menus.
+    if (mbPauseRequested) RaisePauseMenu();
     if (mbRestartDeferred) ReturnToUserInterface();
 }
 
@@ -324,6 +346,8 @@ int32_t COverseer::Shutdown()
         mpARC = nullptr;
     }
     if (mpCurtain) mpCurtain->CLetterboxSource::RemoveSink(this);
+    DetachVideoManager();
+    DetachCreditsSink();
     DeleteInputRedirectors();
     mMovieName.clear();
     mCineractiveEndEvent.clear();
@@ -355,6 +379,10 @@ bool COverseer::HandleEvent(CButtonEvent& event, CEventSink<CButtonEvent>::Sourc
 bool COverseer::HandleEvent(CRenderFrameEvent& event, CEventSink<CRenderFrameEvent>::SourceType*)
 {
     return HandleRenderFrameEvent(event);
+}
+bool COverseer::HandleEvent(CVideoEvent& event, CEventSink<CVideoEvent>::SourceType*)
+{
+    return HandleVideoEvent(event);
 }
 bool COverseer::HandleEvent(CLetterboxEvent& event, CEventSink<CLetterboxEvent>::SourceType*)
 {
@@ -430,15 +458,23 @@ bool COverseer::HandleLetterboxEvent(CLetterboxEvent& event)
         return true;
     }
     if (!mbARCRunning) {
-        if (mEndSequenceStates[1] == 6) {
+        if (mEndSequenceStates[kSuccessSequence] == kSequenceFinished) {
             HideCurtain();
             RunCommand("RestartMission");
             Wake();
         }
         return true;
     }
-    // With the ARC running the step's phases answer the curtain; they come
-    // with the ARC's step execution.
+    // With the ARC running the step's phases answer the curtain.
+    CPropertySet* step = GetCurrentStep();
+    if (closed && mStepPhase == 10) {
+        StartOutroCineractive(step);
+    } else if (closed && mStepPhase == 6) {
+        HideLoadingScreen();
+        StartIntroCineractive(step);
+    } else if (opened && mStepPhase == 3) {
+        LoadStepMission(step);
+    }
     return true;
 }
 

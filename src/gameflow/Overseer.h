@@ -21,6 +21,8 @@
 #include "storage/FilterManager.h"
 #include "storage/ResourceManager.h"
 #include "god/GameObjectHandle.h"
+// the game flow: movies
+#include "media/video/VideoManager.h"
 
 class C3DSoundManager;
 class CAbs3DEngine;
@@ -34,9 +36,11 @@ struct CRenderFrameEvent;
 class CControllerMapper;
 class CGameARC;
 class CGameObject;
+class CPropertySet;
 class CInputEventRedirector;
 class CInputManager;
 class CLetterbox;
+class CPropertySet;
 class CActor;
 class CResourceManager;
 class CScriptEngine;
@@ -51,6 +55,7 @@ class COverseer : public CTask,
                   public CEventSink<CJoystickStatusEvent>,
                   public CEventSink<CButtonEvent>,
                   public CEventSink<CRenderFrameEvent>,
+                  public CEventSink<CVideoEvent>,
                   public CEventSink<CParseTreeNodeEvent>,
                   public CEventSink<CLetterboxEvent>,
                   public CEventSink<CResourceEvent>,
@@ -178,6 +183,75 @@ public:
 
     void ClearReflexBlur();
 
+    // End sequences and objectives
+    enum : uint8_t { kDeathSequence = 0, kFailureSequence = 1, kSuccessSequence = 2 };
+    // Each machine runs 0 (idle), 1 (requested), 2-5, then stays at 6.
+    static constexpr uint8_t kSequenceFinished = 6;
+    static constexpr uint8_t kSequenceDirector = 5;
+    // The requests: 0, ignored while any sequence is active. The player
+    // number counts from 1.
+    int32_t OnPlayerDeath(uint32_t playerNumber);
+    int32_t OnMissionFailure();
+    int32_t OnMissionSuccess();
+    // One step of each machine at most, death first, then failure, success.
+    void TickEndSequences();
+    // index from 0; status 0-3; kind 0 primary, 1 bonus, 2 hidden. 1 for an
+    // index outside the kind's range.
+    int32_t UpdateObjective(uint32_t index, uint8_t status, uint8_t kind);
+    // The ARC step whose "Name" is the mission: the statistics, then the
+    // credits or the next menu.
+    int32_t RecordMissionSuccess(CPropertySet* step);
+    bool IsEndSequenceActive() const;
+    uint8_t GetEndSequenceState(uint32_t which) const { return which < 3 ? mEndSequenceStates[which] : 0; }
+    float GetDirectorTimeMs() const { return mDirectorTimeMs; }
+    bool IsRestartRequested() const { return mbRestartRequested; }
+    bool IsReturnToMissionScreen() const { return mbReturnToMissionScreen; }
+    bool IsRestartDeferred() const { return mbRestartDeferred; }
+
+    // Menus
+    void SelectMenuOption1(bool forward);
+    void SelectMenuOption2(bool forward);
+    void SelectMenuOption3(bool forward);
+    void SelectNextMenuOption();
+    void SelectPreviousMenuOption();
+    void ActivateMenuSelection();
+    // The "RaisePauseMenu" command: asks the pulse for the pause menu.
+    void RequestPause();
+    int32_t RaisePauseMenu();
+    int32_t BuildPauseMenu();
+    int32_t PauseContinue();
+    int32_t PauseAskQuit();
+    int32_t PauseAskRestart();
+    int32_t PauseRealQuit();
+    int32_t PauseRealRestart();
+    int32_t RaiseConfirmMenu();
+    int32_t ConfirmYes();
+    int32_t ConfirmNo();
+    int32_t RaiseRetryMenu(bool immediate, bool reload);
+    int32_t RetryRestartImmediate();
+    int32_t RetryQuitImmediate();
+    int32_t RetryRestart();
+    int32_t RetryQuit();
+    int32_t RaiseSuccessMenu();
+    int32_t UnlockYes();
+    int32_t SuccessContinue();
+    int32_t SuccessQuit();
+    // The stats page's time, "%u:%02u" (minutes, seconds) of the game clock.
+    void SetMissionTimeText();
+    void RefreshObjectiveWidgets();
+    int32_t ShowCredits();
+    int32_t OnEndCreditsFinal();
+    // "SetCategoryVolume": the catalog's result, 0 for an unknown category.
+    int32_t SetCategoryVolume(const std::string& category, float volume);
+    void SetStereo(bool on);
+    // A two-player step for any mission file, then a move to it.
+    int32_t Run2PMission(const std::string& missionFile);
+    uint8_t GetSelectedMenuOption() const { return mActiveMenu.selected; }
+    const std::string& GetMenuLine(uint32_t option) const { return mActiveMenu.lines[option < 3 ? option : 0]; }
+    float GetDialogueVolume() const { return mDialogueVolume; }
+    bool IsUserInterfaceLowered() const { return mbUserInterfaceLowered; }
+    void SetUserInterfaceLowered(bool lowered) { mbUserInterfaceLowered = lowered; }
+
     // --- Mission loading ---
     // Objective statuses.
     enum : uint8_t { kObjectiveNone = 0, kObjectiveRevealed = 1, kObjectiveCompleted = 2, kObjectiveFailed = 3 };
@@ -293,6 +367,43 @@ public:
     CPS2Timer& GetStepTimer() { return mStepTimer; }
     void SetTaskManager(CTaskManager* taskManager) { mpTaskManager = taskManager; }
     void SetARC(CGameARC* arc, uint32_t stepIndex) { mpARC = arc; mStepIndex = stepIndex; }
+
+    // --- Mission step flow: the ARC's steps, the phases of a mission step, movies ---
+    // The per-frame driver of state 9 while the ARC runs.
+    void RunGameFlow();
+    // Runs a step by its "Type": 0, or 1 when a video step's movie fails.
+    int32_t ExecuteStep(CPropertySet* step);
+    int32_t RunScriptStep(CPropertySet* step);
+    int32_t RunCommandStep(CPropertySet* step);
+    int32_t RunVideoStep(CPropertySet* step);
+    int32_t RunMissionStep(CPropertySet* step);
+    void StartIntroMovie(CPropertySet* step);
+    void OnIntroMovieEnded();
+    // Phases 2 and 18: the mission rolled back to its start behind the
+    // loading screen, which the opening curtain then shows.
+    void PrepareLoadingScreen();
+    void LoadStepMission(CPropertySet* step);
+    // The player's continue on the loaded mission's loading screen.
+    void LeaveLoadingScreen();
+    void StartIntroCineractive(CPropertySet* step);
+    void OnIntroCineractiveEnded();
+    int32_t BeginMissionPlay(CPropertySet* step);
+    void StartOutroCineractive(CPropertySet* step);
+    void OnOutroCineractiveEnded();
+    void PrepareOutroMovie(CPropertySet* step);
+    void StartOutroMovie(CPropertySet* step);
+    void OnOutroMovieEnded();
+    // Ends early what plays in the current phase (a movie or a cut-scene).
+    void EndCutscene(const std::string& eventName);
+    // A demo mission: play with the bug page over it.
+    int32_t StartBugPageMission(CPropertySet* step);
+    // The ARC's step at the step index, or none.
+    CPropertySet* GetCurrentStep() const;
+    bool HandleEvent(CVideoEvent& event, CEventSink<CVideoEvent>::SourceType* source) override;
+    virtual bool HandleVideoEvent(CVideoEvent& event);
+    // The manager the overseer listens to, while it is still "VideoMgr".
+    CVideoManager* GetVideoManager();
+    const std::string& GetMovieName() const { return mMovieName; }
 
 protected:
     // --- task ---
@@ -457,4 +568,70 @@ protected:
     CValueList mUIReturnArgs;
     // Frames since select and start were last checked.
     uint32_t mButtonCheckFrames = 0;
+
+    // Loading gauge
+    // Shows a loaded fraction (at most full) when it is above the shown
+    // progress, which then rises to it in hundredths.
+    void AdvanceLoadingGauge(float fraction);
+
+    // --- Mission step flow ---
+    // Joins the video manager registered now, leaving any earlier one.
+    void AttachVideoManager();
+    void DetachVideoManager();
+    // Plays a movie at the dialogue volume as the movie now playing; on
+    // failure the no-input mode ends and the name is emptied. 0 or 1.
+    int32_t PlayStepMovie(const std::string& name);
+    CNamedObjectCache<CVideoManager> mVideoManager{"VideoMgr"};
+    CVideoManager* mpVideoManager = nullptr;
+    // End sequences and objectives
+    void BeginDeathSequence();
+    void DeathSequenceFollowWreck();
+    void DeathSequenceBanner();
+    void DeathSequenceEnd();
+    void BeginFailureSequence();
+    void FailureSequenceBanner();
+    void FailureSequenceFlyby();
+    void FailureSequenceEnd();
+    void BeginSuccessSequence();
+    void SuccessSequenceBanner();
+    void SuccessSequenceFlyby();
+    void SuccessSequenceEnd();
+    // The flyby the failure and success sequences share.
+    void RunEndFlyby(bool success);
+    // The step a mission is playing, or none.
+    CPropertySet* CurrentMissionStep() const;
+    // The dead player while the database still holds it.
+    CActor* DeadPlayer() const;
+    void SetDeadPlayerHitPoints();
+    // Director time from the step's "director_time" (seconds).
+    void ReadDirectorTime();
+    // The ending's common start: powers off, zoom reset, the clock kept.
+    void BeginEnding(const char* eventLine);
+    // The retry menu over the director view, which lasts the director time.
+    void RaiseRetryUnderDirector();
+    CPS2Timer mEndSequenceTimer;
+    CGameObjectHandle mDeadPlayerHandle;
+    uint8_t mDeadPlayerIndex = 0;
+    float mDirectorTimeMs = 0.0f;
+    bool mbNoFlybys = false;
+
+    // Menus
+    static void ShowIfHidden(CGameObject* object);
+    static void HideIfShown(CGameObject* object);
+    void SelectMenuOption(uint32_t option, bool forward);
+    // The menu on screen becomes this page with these options and lines.
+    void SetActiveMenu(CPageRef& page, CPageRef* options[3], const char* const lines[3]);
+    // Bonus objectives still only revealed count as failed.
+    void FailRevealedBonuses();
+    void LowerPauseMenu();
+    void RestartFromPause(bool returnToMissionScreen);
+    void LowerRetryMenu();
+    void LowerSuccessMenu();
+    void LowerConfirm();
+    void PushNoInputAndTime();
+    void DeactivatePlayerPowers();
+    // The credits page's notices off, when it still holds the overseer.
+    void DetachCreditsSink();
+    bool mbUserInterfaceLowered = false;
+    CGameObjectHandle mCreditsPage;
 };

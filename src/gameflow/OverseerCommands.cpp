@@ -1,8 +1,5 @@
 // The overseer's 47 console commands, one row each in registration order,
-// and the Game ARC operations they share with the game flow. A row whose
-// work belongs to the menus, the end sequences or the step runner that are
-// not built yet is bound to CommandNotImplemented (704), so the names,
-// aliases and their order are settled from the start.
+// and the Game ARC operations they share with the game flow.
 #include <cmath>
 #include <string>
 
@@ -29,6 +26,7 @@ constexpr uint8_t kStateStopIntro = 3;
 constexpr uint8_t kStateStartPage = 5;
 constexpr uint8_t kStateLeaveStartPage = 6;
 constexpr uint8_t kStateGameFlow = 9;
+constexpr uint8_t kPhaseMissionLoaded = 5;
 // How long an attract-mode demo plays before the trigger may end it.
 constexpr float kDemoTriggerMs = 120000.0f;
 
@@ -113,6 +111,14 @@ int32_t SetMainControlMapRow(void* owner, CValueList& args, std::string&, int32_
     return Overseer(owner).LoadPlayerControllerMap(Text(args, 0), player == 0 ? 0 : player - 1);
 }
 
+// "EndCutscene [event]".
+int32_t EndCutsceneRow(void* owner, CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() >= 2) return kCommandWrongArgumentCount;
+    Overseer(owner).EndCutscene(args.GetCount() == 1 ? Text(args, 0) : std::string());
+    return kCommandOK;
+}
+
 int32_t TriggerRow(void* owner, CValueList&, std::string&, int32_t&)
 {
     Overseer(owner).Trigger();
@@ -153,7 +159,132 @@ int32_t StartCineractiveRow(void* owner, CValueList& args, std::string&, int32_t
     return read != kCommandOK ? read : Overseer(owner).StartCineractive(texts[0], texts[1], texts[2]);
 }
 
-constexpr PFNCommandHandler kUnbuilt = &CommandNotImplemented;
+// The user-interface rows do nothing but warn while no interface is installed.
+bool WarnWithoutInterface(const COverseer& overseer)
+{
+    if (!overseer.IsUserInterfaceMissing()) return false;
+    Log(kLogWarning, "RaiseUI: There is no user-interface object installed.");
+    return true;
+}
+
+int32_t RaiseUIRow(void* owner, CValueList&, std::string&, int32_t&)
+{
+    if (WarnWithoutInterface(Overseer(owner))) return kCommandOK;
+    return Overseer(owner).RaiseUserInterface(true);
+}
+
+// "RaiseUIEx" four numbers and one or more further arguments.
+int32_t RaiseUIExRow(void* owner, CValueList& args, std::string& errorText, int32_t& errorArgument)
+{
+    if (args.GetCount() < 5) return kCommandWrongArgumentCount;
+    return RaiseUIRow(owner, args, errorText, errorArgument);
+}
+
+int32_t LowerUIRow(void* owner, CValueList&, std::string&, int32_t&)
+{
+    if (!WarnWithoutInterface(Overseer(owner))) Overseer(owner).SetUserInterfaceLowered(true);
+    return kCommandOK;
+}
+
+int32_t SetUIVariableRow(void* owner, CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 2) return kCommandWrongArgumentCount;
+    WarnWithoutInterface(Overseer(owner));
+    return kCommandOK;
+}
+
+int32_t OnMissionSuccessRow(void* owner, CValueList&, std::string&, int32_t&)
+{
+    Overseer(owner).OnMissionSuccess();
+    return kCommandOK;
+}
+
+int32_t OnMissionFailureRow(void* owner, CValueList&, std::string&, int32_t&)
+{
+    Overseer(owner).OnMissionFailure();
+    return kCommandOK;
+}
+
+// "OnPlayerDeath [player number]": player 1 without one.
+int32_t OnPlayerDeathRow(void* owner, CValueList& args, std::string&, int32_t&)
+{
+    Overseer(owner).OnPlayerDeath(args.GetCount() >= 1 ? args.GetAt(0).AsULong() : 1);
+    return kCommandOK;
+}
+
+int32_t OnEndCreditsFinalRow(void* owner, CValueList&, std::string&, int32_t&)
+{
+    Overseer(owner).OnEndCreditsFinal();
+    return kCommandOK;
+}
+
+int32_t RaisePauseMenuRow(void* owner, CValueList&, std::string&, int32_t&)
+{
+    Overseer(owner).RequestPause();
+    return kCommandOK;
+}
+
+// "UpdateObjective number, status [kind]": the number counts from 1.
+int32_t UpdateObjectiveRow(void* owner, CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() < 2 || args.GetCount() > 3) return 1;
+    const uint32_t number = args.GetAt(0).AsULong();
+    if (number == 0) return 1;
+    const std::string word = NormalizedKey(Text(args, 1));
+    uint8_t status = COverseer::kObjectiveNone;
+    if (word == "revealed" || word == "reveal") status = COverseer::kObjectiveRevealed;
+    else if (word == "completed" || word == "complete") status = COverseer::kObjectiveCompleted;
+    else if (word == "failed" || word == "fail") status = COverseer::kObjectiveFailed;
+    uint8_t kind = 0;
+    if (args.GetCount() == 3) {
+        const std::string kindWord = NormalizedKey(Text(args, 2));
+        if (kindWord == "bonus") kind = 1;
+        else if (kindWord == "hidden") kind = 2;
+    }
+    return Overseer(owner).UpdateObjective(number - 1, status, kind);
+}
+
+int32_t SetCategoryVolumeRow(void* owner, CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 2) return kCommandWrongArgumentCount;
+    return Overseer(owner).SetCategoryVolume(Text(args, 0), args.GetAt(1).AsFloat());
+}
+
+int32_t SetStereoRow(void* owner, CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) return kCommandWrongArgumentCount;
+    Overseer(owner).SetStereo(args.GetAt(0).AsBool());
+    return kCommandOK;
+}
+
+int32_t ShowCreditsRow(void* owner, CValueList&, std::string&, int32_t&)
+{
+    Overseer(owner).ShowCredits();
+    return kCommandOK;
+}
+
+int32_t Run2PMissionRow(void* owner, CValueList& args, std::string&, int32_t&)
+{
+    if (args.GetCount() != 1) {
+        Log(kLogError, "Wrong number of arguments: use \"run2pmission <mission.wrl>\".");
+        return kCommandWrongArgumentCount;
+    }
+    return Overseer(owner).Run2PMission(Text(args, 0));
+}
+
+// The menus' rows: each forwards to its menu operation.
+template <int32_t (COverseer::*Operation)()>
+int32_t MenuRow(void* owner, CValueList&, std::string&, int32_t&)
+{
+    return (Overseer(owner).*Operation)();
+}
+
+template <void (COverseer::*Operation)()>
+int32_t SelectionRow(void* owner, CValueList&, std::string&, int32_t&)
+{
+    (Overseer(owner).*Operation)();
+    return kCommandOK;
+}
 
 constexpr SCommandTableEntry kCommands[] = {
     {"LoadARCFile", "", &LoadARCFileRow},
@@ -164,44 +295,44 @@ constexpr SCommandTableEntry kCommands[] = {
     {"RedoCurrentStep", "", &RedoCurrentStepRow},
     {"RestartARCFile", "Restart", &RestartARCFileRow},
     {"FinishARCFile", "Finish", &FinishARCFileRow},
-    {"RaiseUI", "UI+", kUnbuilt},
-    {"RaiseUIEx", "UIEx+", kUnbuilt},
-    {"LowerUI", "UI-", kUnbuilt},
-    {"SetUIVariable", "", kUnbuilt},
+    {"RaiseUI", "UI+", &RaiseUIRow},
+    {"RaiseUIEx", "UIEx+", &RaiseUIExRow},
+    {"LowerUI", "UI-", &LowerUIRow},
+    {"SetUIVariable", "", &SetUIVariableRow},
     {"SetMainControlMap", "", &SetMainControlMapRow},
-    {"EndCutscene", "", kUnbuilt},
+    {"EndCutscene", "", &EndCutsceneRow},
     {"StartCineractive", "", &StartCineractiveRow},
-    {"OnMissionSuccess", "", kUnbuilt},
-    {"OnMissionFailure", "", kUnbuilt},
-    {"OnPlayerDeath", "[<player num>]", kUnbuilt},
-    {"OnEndCreditsFinal", "", kUnbuilt},
+    {"OnMissionSuccess", "", &OnMissionSuccessRow},
+    {"OnMissionFailure", "", &OnMissionFailureRow},
+    {"OnPlayerDeath", "[<player num>]", &OnPlayerDeathRow},
+    {"OnEndCreditsFinal", "", &OnEndCreditsFinalRow},
     {"Trigger", "", &TriggerRow},
-    {"RaisePauseMenu", "", kUnbuilt},
-    {"UpdateObjective", "", kUnbuilt},
-    {"SetCategoryVolume", "catvol", kUnbuilt},
-    {"SetStereo", "", kUnbuilt},
-    {"ShowCredits", "", kUnbuilt},
+    {"RaisePauseMenu", "", &RaisePauseMenuRow},
+    {"UpdateObjective", "", &UpdateObjectiveRow},
+    {"SetCategoryVolume", "catvol", &SetCategoryVolumeRow},
+    {"SetStereo", "", &SetStereoRow},
+    {"ShowCredits", "", &ShowCreditsRow},
     {"ShowCreditsDefer", "", &ShowCreditsDeferRow},
-    {"Run2PMission", "run2pm", kUnbuilt},
+    {"Run2PMission", "run2pm", &Run2PMissionRow},
     {"SetNumPlayers", "", &SetNumPlayersRow},
-    {"OSPrivSelectNext", "", kUnbuilt},
-    {"OSPrivSelectPrev", "", kUnbuilt},
-    {"OSPrivActivateSelection", "", kUnbuilt},
-    {"OSPrivPauseContinue", "", kUnbuilt},
-    {"OSPrivPauseRestart", "", kUnbuilt},
-    {"OSPrivPauseQuit", "", kUnbuilt},
-    {"OSPrivPauseRealRestart", "", kUnbuilt},
-    {"OSPrivPauseRealQuit", "", kUnbuilt},
-    {"OSPrivPauseRestore", "", kUnbuilt},
-    {"OSPrivRetryRestartImd", "", kUnbuilt},
-    {"OSPrivRetryQuitImd", "", kUnbuilt},
-    {"OSPrivRetryRestart", "", kUnbuilt},
-    {"OSPrivRetryQuit", "", kUnbuilt},
-    {"OSPrivSuccessContinue", "", kUnbuilt},
-    {"OSPrivSuccessQuit", "", kUnbuilt},
-    {"OSPrivUnlockYes", "", kUnbuilt},
-    {"OSPrivConfirmYes", "", kUnbuilt},
-    {"OSPrivConfirmNo", "", kUnbuilt},
+    {"OSPrivSelectNext", "", &SelectionRow<&COverseer::SelectNextMenuOption>},
+    {"OSPrivSelectPrev", "", &SelectionRow<&COverseer::SelectPreviousMenuOption>},
+    {"OSPrivActivateSelection", "", &SelectionRow<&COverseer::ActivateMenuSelection>},
+    {"OSPrivPauseContinue", "", &MenuRow<&COverseer::PauseContinue>},
+    {"OSPrivPauseRestart", "", &MenuRow<&COverseer::PauseAskRestart>},
+    {"OSPrivPauseQuit", "", &MenuRow<&COverseer::PauseAskQuit>},
+    {"OSPrivPauseRealRestart", "", &MenuRow<&COverseer::PauseRealRestart>},
+    {"OSPrivPauseRealQuit", "", &MenuRow<&COverseer::PauseRealQuit>},
+    {"OSPrivPauseRestore", "", &MenuRow<&COverseer::BuildPauseMenu>},
+    {"OSPrivRetryRestartImd", "", &MenuRow<&COverseer::RetryRestartImmediate>},
+    {"OSPrivRetryQuitImd", "", &MenuRow<&COverseer::RetryQuitImmediate>},
+    {"OSPrivRetryRestart", "", &MenuRow<&COverseer::RetryRestart>},
+    {"OSPrivRetryQuit", "", &MenuRow<&COverseer::RetryQuit>},
+    {"OSPrivSuccessContinue", "", &MenuRow<&COverseer::SuccessContinue>},
+    {"OSPrivSuccessQuit", "", &MenuRow<&COverseer::SuccessQuit>},
+    {"OSPrivUnlockYes", "", &MenuRow<&COverseer::UnlockYes>},
+    {"OSPrivConfirmYes", "", &MenuRow<&COverseer::ConfirmYes>},
+    {"OSPrivConfirmNo", "", &MenuRow<&COverseer::ConfirmNo>},
     {"OSPrivResetPauseTimer", "", &ResetPauseTimerRow},
     {nullptr, nullptr, nullptr},
 };
@@ -389,9 +520,24 @@ void COverseer::Trigger()
         mStartPageTimer.Stop();
         mStartPageTimer.Reset();
         CloseCurtain();
+        return;
     }
-    // The director phase's restart, the loading screen and the cut-scene
-    // end take the trigger here once those screens exist.
+    // In the director phase of a death or failure the trigger restarts the
+    // mission once the curtain has closed.
+    if (mEndSequenceStates[kDeathSequence] == kSequenceDirector ||
+        mEndSequenceStates[kFailureSequence] == kSequenceDirector) {
+        mbRestartRequested = true;
+        mbReturnToMissionScreen = false;
+        mbRestartDeferred = false;
+        CloseCurtain();
+        return;
+    }
+    // The mission loaded behind its loading screen waits for this.
+    if (mbARCRunning && mStepPhase == oc::kPhaseMissionLoaded) {
+        LeaveLoadingScreen();
+        return;
+    }
+    EndCutscene("");
 }
 
 void COverseer::DeferCredits(uint32_t frames)

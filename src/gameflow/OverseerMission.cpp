@@ -29,6 +29,7 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
 #include "god/GameObject.h"
+#include "hud/AbsGauge.h"
 #include "hud/FontManager.h"
 #include "input/ControllerMapper.h"
 #include "input/InputManager.h"
@@ -61,18 +62,6 @@ constexpr float kWorldLimit = 25000.0f;
 constexpr float kProgressStep = 0.01f;
 
 CAbsGameObjectDB* Database() { return CAbsGameObjectDB::GetGOD(); }
-
-CGameObject* FindObject(const std::string& name)
-{
-    CAbsGameObjectDB* database = Database();
-    return database ? database->FindObjectByName(name) : nullptr;
-}
-
-void DestroyObject(const std::string& name)
-{
-    if (CAbsGameObjectDB* database = Database(); database && database->FindObjectByName(name))
-        database->DestroyObjectByName(name);
-}
 
 void Show(CGameObject* object)
 {
@@ -213,7 +202,14 @@ void COverseer::ShowLoadingScreen(bool renderNow, bool resetGauge)
 
 void COverseer::SetLoadingProgress(float fraction)
 {
-    if (CGameObject* gauge = mLoadingGauge.Get()) gauge->SetProperty("currentvalue", CValue(fraction));
+    // Every load notice may come here: a gauge takes the value straight,
+    // any other widget through its property.
+    if (CGameObject* gauge = mLoadingGauge.Get()) {
+        if (gauge->IsKindOf(CAbsGauge::kClassID))
+            static_cast<CAbsGauge*>(gauge)->SetCurrentValue(fraction);
+        else
+            gauge->SetProperty("currentvalue", CValue(fraction));
+    }
     RenderFrameNow();
 }
 
@@ -317,11 +313,7 @@ bool COverseer::HandleResourceEvent(CResourceEvent& event)
     if (mExpectedResources != 0 &&
         (event.ucKind == CResourceEvent::kReloaded || event.ucKind == CResourceEvent::kLoaded)) {
         ++mLoadedResources;
-        const float fraction = static_cast<float>(mLoadedResources) / static_cast<float>(mExpectedResources);
-        if (fraction > mLoadingProgress) {
-            SetLoadingProgress(fraction);
-            while (mLoadingProgress < fraction) mLoadingProgress += kProgressStep;
-        }
+        AdvanceLoadingGauge(static_cast<float>(mLoadedResources) / static_cast<float>(mExpectedResources));
     }
     // Input stays live while the load holds the frame.
     if (CInputManager* input = GetInputManager()) {
@@ -333,14 +325,18 @@ bool COverseer::HandleResourceEvent(CResourceEvent& event)
 
 bool COverseer::HandleParseTreeNodeEvent(CParseTreeNodeEvent& event)
 {
-    if (event.ulTotal != 0) {
-        const float fraction = static_cast<float>(event.ulProcessed) / static_cast<float>(event.ulTotal);
-        if (fraction > mLoadingProgress) {
-            SetLoadingProgress(fraction);
-            while (mLoadingProgress < fraction) mLoadingProgress += kProgressStep;
-        }
-    }
+    if (event.ulTotal != 0)
+        AdvanceLoadingGauge(static_cast<float>(event.ulProcessed) / static_cast<float>(event.ulTotal));
     return true;
+}
+
+void COverseer::AdvanceLoadingGauge(float fraction)
+{
+    // A mission may load more than its step expected: the gauge stops full.
+    fraction = std::min(fraction, 1.0f);
+    if (fraction <= mLoadingProgress) return;
+    SetLoadingProgress(fraction);
+    while (mLoadingProgress < fraction) mLoadingProgress += kProgressStep;
 }
 
 void COverseer::DetachLoadingSinks()
@@ -528,9 +524,9 @@ int32_t COverseer::LoadMission(const std::string& name, std::string& errorText, 
     }
     // The mission step hides the screen itself when it starts play.
     if (!(mbARCRunning && !startNow) || mbDemoMissionRunning) HideLoadingScreen();
-    // The inactivity watch runs through play too; the demo mission's bug
-    // page comes with the game flow's mission steps.
+    // The inactivity watch runs through play too.
     if (!mbAttractMode) StartDemoTimer();
+    if (mbDemoMissionRunning) StartBugPageMission(mbARCRunning ? GetCurrentStep() : nullptr);
     return 0;
 }
 

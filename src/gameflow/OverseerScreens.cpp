@@ -32,8 +32,7 @@ int32_t COverseer::RaiseUserInterface(bool reload)
 {
     if (!mpUserInterface) return 1;
     if (reload) {
-        // The mission's unload (1, 0, 1, 1) comes first, once the sample disc
-        // holds every controller and object the unload addresses.
+        UnloadMission(kRollbackBaseline, kBinsUninstall, true, true);
         if (CCatalogManager* catalogs = GetCatalogManager()) catalogs->DownloadCatalogSounds();
     } else {
         RunCommand("mi");
@@ -52,9 +51,9 @@ int32_t COverseer::ReturnToUserInterface()
     mbRestartDeferred = false;
     mStepPhase = 0;
     for (uint8_t& state : mEndSequenceStates) state = 0;
+    mpDeadPlayer = nullptr;
     HideCurtain();
-    // The mission's unload (1, 2, 1, 1) comes here, once the sample disc
-    // holds every controller and object the unload addresses.
+    UnloadMission(kRollbackBaseline, kBinsDisable, true, true);
     if (mpUserInterface && mUIReturnArgs.GetCount() > 0) return RaiseUserInterface(true);
     Log(kLogWarning, "No user-interface object exists.");
     return 0;
@@ -95,8 +94,7 @@ int32_t COverseer::StartDemoPlayback()
 
 void COverseer::EndDemoPlayback()
 {
-    // The mission's unload (1, 0, 1, 1) comes first, once the sample disc
-    // holds every controller and object the unload addresses.
+    UnloadMission(kRollbackBaseline, kBinsUninstall, true, true);
     if (CCatalogManager* catalogs = GetCatalogManager()) catalogs->DownloadCatalogSounds();
     RunCommand("ropt bgcolor,0,0,0");
     mbDemoMissionRunning = false;
@@ -114,8 +112,7 @@ void COverseer::ShowEndSplash()
         DestroyObject("_start");
         mpStartPage = nullptr;
     }
-    // The mission's unload (1, 0, 1, 1) comes here, once the sample disc
-    // holds every controller and object the unload addresses.
+    UnloadMission(kRollbackBaseline, kBinsUninstall, true, true);
     RunCommand("ropt bgcolor,0,0,0");
     HideCurtain();
     RunCommand("loadpage OSDemoEndSplash.page, endsplash, true, 3");

@@ -44,6 +44,8 @@ COverseer::COverseer()
 
 COverseer::~COverseer()
 {
+    DetachVideoManager();
+    DetachCreditsSink();
     DeleteInputRedirectors();
 }
 

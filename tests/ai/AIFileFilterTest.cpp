@@ -570,6 +570,14 @@ TEST_F(AIFileFilters, SampleFilesBuildTheirBrainAndSubBrain)
     auto* subBrain = Find<CSubBrain>("carrier\\gunai");
     ASSERT_NE(subBrain, nullptr);
     EXPECT_EQ(subBrain->GetMovers().size(), 1u);
+
+    // The brain an ended mission gives the player's craft: no orders, one
+    // mover that keeps it flying.
+    ASSERT_EQ(Load(SampleText("player.ai"), "playerai"), 0);
+    auto* player = Find<CBrain>("playerai");
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetThinkers().size(), 1u);
+    EXPECT_EQ(player->GetMovers().size(), 1u);
 }
 
 // Every factory of the category makes a filter whose keyword no other

@@ -283,6 +283,9 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndReachesTheStartPage)
                             "INFO: In pre-start screen", "INFO: Loading start page",
                             "INFO: Page \"OSStart.page\" successfully loaded on panel #3.",
                             "probe: overseer state 5", "probe: start page shown", "probe: console page created",
+                            // The end of the run unloads everything, without
+                            // a warning for an object the sample disc lacks.
+                            "INFO: MUCKING WITH BINS! (Uninstall)",
                             "INFO: Sound managers destroyed.", "INFO: Streaming manager destroyed.",
                             "INFO: Video manager destroyed."});
     EXPECT_EQ(ErrorLines(run.log), "") << run.log;

@@ -218,10 +218,10 @@ protected:
         WritePack("base.pak", {{"AutoExec.con", autoexec},
                                {"drive.con", "ShowVersion\n"},
                                {"broken.con", "ShowVersion\nnope 2\nShowVersion\n"},
-                               {"unbuilt.con", "LowerUI\n"},
+                               {"failing.con", "StopVideo\n"},
                                {"count.con", "ShowVersion\nSetMaxTargetDistance\n"},
                                {"refused.con", "SetMaxTargetDistance nan\n"},
-                               {"nested.con", "RunScript unbuilt.con\n"},
+                               {"nested.con", "RunScript failing.con\n"},
                                {"empty.con", ""},
                                {"talk.catalog", kTalkCatalog},
                                {"short.con", "\n"},
@@ -480,8 +480,6 @@ TEST_F(VoskarGameTest, ThreeHundredRowsWithTheirAliasOutcomes)
     EXPECT_STREQ(rows[31].first, "ShowTasks");
     EXPECT_STREQ(rows.back().first, "Scramble");
 
-    EXPECT_EQ(Line("LowerUI"), kCommandUnimplemented);  // the overseer's row whose work is not built
-    EXPECT_EQ(Line("StopVideo"), 1);                     // no video system before the start-up
     EXPECT_EQ(Line(" qUiT "), 0);
     EXPECT_EQ(Line("ZRMult 2"), 0);
     EXPECT_EQ(Line("zrmult 2"), 0);
@@ -897,12 +895,12 @@ TEST_F(VoskarGameTest, RunScriptFindsScriptsReportsStopsAndMissingFiles)
     // command's own message when it logged one, else the answer's meaning.
     const std::pair<const char*, std::string> reasons[] = {
         {"broken.con", "WARN:  The line answered 701 (unknown command): Unrecognized console command \"nope\"\n"},
-        {"unbuilt.con", "WARN:  The line answered 704 (not implemented)\n"},
+        {"failing.con", "WARN:  The line answered 1 (failed)\n"},
         {"count.con", "WARN:  The line answered 702 (wrong number of arguments)\n"},
         {"refused.con", "WARN:  The line answered 703 (an argument the command does not take): \"SetMaxTargetDistance\" "
                         "refused: the distance \"nan\" is not a finite number.\n"},
-        {"nested.con", "WARN:  The line answered 707 (a script it ran stopped at an error): The line answered 704 (not "
-                       "implemented)\n"},
+        {"nested.con", "WARN:  The line answered 707 (a script it ran stopped at an error): The line answered 1 "
+                       "(failed)\n"},
     };
     for (const auto& [name, reason] : reasons) {
         CaptureStdout said;
@@ -1513,6 +1511,7 @@ TEST_F(VoskarGameTest, ATurretMadeInTheRunningGameIsUpdatedByTheAITask)
     BuildAndInitialize();
     CTurret* turret = nullptr;
     uint32_t updates = 0;
+    std::vector<CSimpleAI*> held;
     CTaskManager& tasks = game->GetTaskManager();
     CFrameProbe probe(*game, {{230,
                                [&] {
@@ -1524,11 +1523,15 @@ TEST_F(VoskarGameTest, ATurretMadeInTheRunningGameIsUpdatedByTheAITask)
                                    tasks.SetFrameRate(60.0f);
                                    tasks.ResumeGameClock();
                                }},
-                              {300, [&] { updates = turret ? turret->GetUpdateCounter() : 0; }}});
+                              {300, [&] {
+                                   updates = turret ? turret->GetUpdateCounter() : 0;
+                                   // Read in the run: its end unloads the world.
+                                   held = game->GetAITask()->GetSimpleAIs();
+                               }}});
     CaptureStdout out;
     EXPECT_EQ(game->Run(), 0);
     ASSERT_NE(turret, nullptr);
-    EXPECT_EQ(game->GetAITask()->GetSimpleAIs(), std::vector<CSimpleAI*>{turret});
+    EXPECT_EQ(held, std::vector<CSimpleAI*>{turret});
     EXPECT_GT(updates, 0u);
 }
 

@@ -298,7 +298,7 @@ TEST_F(SampleGameARC, LoadsThroughTheResourceManagerWithItsThreeSteps)
     uint32_t index = 0;
     CPropertySet* mission = arc->FindStep("m01_informant", index);
     ASSERT_NE(mission, nullptr);
-    EXPECT_EQ(Value(mission, "Mission"), "sample.wrl");
+    EXPECT_EQ(Value(mission, "Mission"), "m01_informant.wrl");
     EXPECT_EQ(Value(arc->GetStep(1), "command"), "ShowVersion");
     EXPECT_TRUE(log.lines.empty());
     manager.ReleaseResource(resource);

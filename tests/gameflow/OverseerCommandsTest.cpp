@@ -13,10 +13,14 @@
 
 #include "core/CommandSource.h"
 #include "core/Log.h"
+#include "core/PlatformStartup.h"
 #include "core/TickCounter.h"
 #include "core/ValueList.h"
 #include "game/GameCommandFixture.h"
 #include "gameflow/GameARC.h"
+#include "gameflow/OverseerStandIn.h"
+#include "god/AbsGameObjectDB.h"
+#include "god/GameObject.h"
 #include "input/ControllerMapper.h"
 #include "mission/MissionMgrTask.h"
 #include "platform/kernel/Timer.h"
@@ -33,6 +37,9 @@ public:
     void StartDemo() { mbDemoMissionRunning = true; mStartPageTimer.Reset(); mStartPageTimer.Start(); }
     CPS2Timer& StartPageTimer() { return mStartPageTimer; }
     CPS2Timer& PauseTimer() { return mPauseTimer; }
+    void AllowPause() { mbPauseAllowed = true; }
+    // One pulse of the real per-frame driver.
+    int32_t Pulse() { return COverseer::Execute(0.0f, 0.0f); }
 };
 
 // Four steps: a plain one, a bonus and a training mission, and the last.
@@ -45,7 +52,12 @@ constexpr const char* kCommandsFlow =
 // Maps that print their name when they are applied.
 std::vector<std::pair<std::string, std::string>> CommandsItems()
 {
-    std::vector<std::pair<std::string, std::string>> items = {{"flow.game", kCommandsFlow}, {"other.game", kCommandsFlow}};
+    std::vector<std::pair<std::string, std::string>> items = {
+        {"flow.game", kCommandsFlow},
+        {"other.game", kCommandsFlow},
+        {"OSDemoPause.page", "page pause\nwidget optcontinue, CTextField, 0, 0, 10, 10\n"
+                             "widget optquit, CTextField, 0, 20, 10, 10\n"},
+        {"OnRaisePauseMenu.con", "set $gPauseRaised = yes\n"}};
     for (const char* name : {"default", "trigger", "pilot", "pilot2"}) {
         const std::string n = name;
         items.emplace_back(n + ".ctrl", "btn_x, down, Print, " + n + "\n");
@@ -68,12 +80,8 @@ protected:
         Start(true, CommandsItems());
         // The test's overseer takes the rows and the names over from the
         // game's own.
-        if (COverseer* own = game->GetOverseer()) own->UnregisterCommands(game->GetScriptEngine());
-        GetClassManager()->UnregisterObject("Overseer");
-        GetClassManager()->UnregisterObject("MissionPlayerInfo");
         overseer = std::make_unique<CommandsTestOverseer>();
-        ASSERT_EQ(overseer->RegisterCommands(game->GetScriptEngine()), 0);
-        GetClassManager()->RegisterObject("Overseer", static_cast<CTask*>(overseer.get()));
+        ASSERT_EQ(StandInForTheGamesOverseer(*game, *overseer), 0);
         manager = game->GetMissionMgr();
         ASSERT_NE(manager, nullptr);
         GetClassManager()->RegisterObject("LevelOfDifficulty", static_cast<CTask*>(manager));
@@ -83,19 +91,12 @@ protected:
     {
         log.reset();
         GetClassManager()->UnregisterObject("LevelOfDifficulty");
-        GetClassManager()->UnregisterObject("MissionPlayerInfo");
         if (overseer) {
             overseer->FinishARCFile();
-            overseer->UnregisterCommands(game->GetScriptEngine());
             overseer->DeleteInputRedirectors();
         }
-        GetClassManager()->UnregisterObject("Overseer");
+        ReturnToTheGamesOverseer(game.get(), overseer.get());
         overseer.reset();
-        if (COverseer* own = game ? game->GetOverseer() : nullptr) {
-            own->RegisterCommands(game->GetScriptEngine());
-            GetClassManager()->RegisterObject("Overseer", static_cast<CTask*>(own));
-            GetClassManager()->RegisterObject("MissionPlayerInfo", static_cast<CTask*>(own));
-        }
         GameCommandTest::TearDown();
         ResetKernelTimer();
         ResetTickCounter();
@@ -128,10 +129,11 @@ TEST_F(OverseerCommands, UsageListsTheFortySevenNamesQuotedInTableOrder)
     EXPECT_EQ(names[46], "\"OSPrivResetPauseTimer\"");
 }
 
-TEST_F(OverseerCommands, RowsBuiltLaterAnswerNotImplementedUnderNameAndAlias)
+// Every row is bound; only the cut-scene end waits for the game flow.
+TEST_F(OverseerCommands, RowsAnswerUnderNameAndAliasAndNoneIsUnimplemented)
 {
     for (const char* line : {"RaiseUI", "UI+ 1", "RaiseUIEx 1, 2, 3, 4, 5", "UIEx+", "LowerUI", "UI-", "SetUIVariable a, b",
-                             "EndCutscene", "OnMissionSuccess", "OnMissionFailure",
+                             "OnMissionSuccess", "OnMissionFailure",
                              "OnPlayerDeath 2", "OnEndCreditsFinal", "RaisePauseMenu", "UpdateObjective 1, done",
                              "SetCategoryVolume music, 0.5", "catvol sfx, 1", "SetStereo true", "ShowCredits",
                              "Run2PMission m.wrl", "run2pm m.wrl", "OSPrivSelectNext", "OSPrivSelectPrev",
@@ -140,7 +142,8 @@ TEST_F(OverseerCommands, RowsBuiltLaterAnswerNotImplementedUnderNameAndAlias)
                              "OSPrivRetryRestartImd", "OSPrivRetryQuitImd", "OSPrivRetryRestart", "OSPrivRetryQuit",
                              "OSPrivSuccessContinue", "OSPrivSuccessQuit", "OSPrivUnlockYes", "OSPrivConfirmYes",
                              "OSPrivConfirmNo"})
-        EXPECT_EQ(Line(line), kCommandUnimplemented) << line;
+        EXPECT_NE(Line(line), kCommandUnimplemented) << line;
+    SetExitCode(0);
 }
 
 // The row reaches the cut-scene start: a missing cut-scene is its failure,
@@ -447,3 +450,116 @@ INSTANTIATE_TEST_SUITE_P(Levels, OverseerPlayerInfo,
                                                    "cooperative"},
                                          CommandsLevelCase{"Unknown", "lodiff nightmare", 1, "medium", "medium"}),
                          [](const testing::TestParamInfo<CommandsLevelCase>& info) { return std::string(info.param.name); });
+
+// --- The rows of the end sequences, the menus and the sounds ---
+
+TEST_F(OverseerCommands, UserInterfaceRowsWarnWithoutAnInterface)
+{
+    EXPECT_EQ(Line("RaiseUIEx 1, 2, 3, 4"), kCommandWrongArgumentCount);
+    EXPECT_FALSE(log->Has(kLogWarning, "RaiseUI: There is no user-interface object installed."));
+    EXPECT_EQ(Line("RaiseUIEx 1, 2, 3, 4, 5"), 0);
+    EXPECT_EQ(log->Count(kLogWarning, "RaiseUI: There is no user-interface object installed."), 1u);
+    EXPECT_EQ(Line("SetUIVariable a"), kCommandWrongArgumentCount);
+    EXPECT_EQ(Line("LowerUI"), 0);
+    EXPECT_FALSE(overseer->IsUserInterfaceLowered());
+    EXPECT_EQ(log->Count(kLogWarning, "RaiseUI: There is no user-interface object installed."), 2u);
+}
+
+TEST_F(OverseerCommands, UpdateObjectiveReadsItsWordsAndRefusesAShortLine)
+{
+    EXPECT_EQ(Line("UpdateObjective 1"), 1);
+    EXPECT_EQ(Line("UpdateObjective 0, complete"), 1);
+    EXPECT_EQ(Line("UpdateObjective 1, Reveal"), 0);
+    EXPECT_EQ(overseer->GetPrimaryStatus(0), COverseer::kObjectiveRevealed);
+    EXPECT_EQ(Line("UpdateObjective 3, complete, BONUS"), 0);
+    EXPECT_EQ(overseer->GetBonusStatus(2), COverseer::kObjectiveCompleted);
+    EXPECT_EQ(Line("UpdateObjective 4, complete, bonus"), 1);
+    EXPECT_EQ(Line("UpdateObjective 1, completed, hidden"), 0);
+    EXPECT_EQ(overseer->GetHiddenStatus(), COverseer::kObjectiveCompleted);
+}
+
+TEST_F(OverseerCommands, DialogVolumeKeepsAFloorAndUnknownCategoriesAreRefused)
+{
+    EXPECT_EQ(Line("SetCategoryVolume dialog, 2.0"), 0);
+    EXPECT_FLOAT_EQ(overseer->GetDialogueVolume(), 1.0f);
+    EXPECT_EQ(Line("SetCategoryVolume Dialog, -1.0"), 0);
+    EXPECT_FLOAT_EQ(overseer->GetDialogueVolume(), 0.15f);
+    EXPECT_EQ(Line("catvol music, 0.25"), 0);
+    EXPECT_FLOAT_EQ(overseer->GetMusicVolume(), 0.25f);
+    EXPECT_EQ(Line("SetCategoryVolume loud, 1"), 0);
+    EXPECT_TRUE(log->Has(kLogError, "Invalid volume category \"loud\" specified."));
+    // A volume that is no number changes nothing.
+    EXPECT_EQ(Line("SetCategoryVolume dialog, nan"), 1);
+    EXPECT_FLOAT_EQ(overseer->GetDialogueVolume(), 0.15f);
+    EXPECT_EQ(Line("SetCategoryVolume music"), kCommandWrongArgumentCount);
+}
+
+TEST_F(OverseerCommands, TwoPlayerMissionBecomesAStepOfTheARC)
+{
+    EXPECT_EQ(Line("Run2PMission"), kCommandWrongArgumentCount);
+    EXPECT_TRUE(log->Has(kLogError, "Wrong number of arguments: use \"run2pmission <mission.wrl>\"."));
+    // Without an ARC the default one is loaded, and the sample has none.
+    EXPECT_EQ(Line("Run2PMission m05.wrl"), 1);
+    EXPECT_TRUE(log->Has(kLogError, "Unable to create a temporary arc file, sorry."));
+
+    ASSERT_EQ(Line("LoadARCFile flow.game"), 0);
+    EXPECT_EQ(Line("run2pm dir/M05.wrl"), 0);
+    ASSERT_EQ(overseer->GetARC()->GetStepCount(), 5u);
+    EXPECT_EQ(overseer->GetStepIndex(), 4u);
+    EXPECT_TRUE(overseer->IsStepPending());
+    CPropertySet* step = overseer->GetARC()->GetStep(4);
+    EXPECT_EQ(step->GetProperty("Name").ToString(), "m05");
+    EXPECT_EQ(step->GetProperty("Type").ToString(), "Mission");
+    EXPECT_EQ(step->GetProperty("NumPlayers").AsULong(), 2u);
+    EXPECT_EQ(step->GetProperty("Mission").ToString(), "m05.wrl");
+}
+
+TEST_F(OverseerCommands, TwoPauseRequestsWithinHalfASecondPauseOnceAndThePulseRaisesTheMenu)
+{
+    overseer->SetState(9);
+    overseer->LoadMenuPages("m01");
+    CGameObject* pause = CAbsGameObjectDB::GetGOD()->FindObjectByName("_pause");
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(pause->IsHidden());
+    EXPECT_EQ(Line("RaisePauseMenu"), 0);
+    EXPECT_FALSE(overseer->IsPauseRequested());
+    overseer->AllowPause();
+    PassMs(600);
+    EXPECT_EQ(Line("RaisePauseMenu"), 0);
+    EXPECT_TRUE(overseer->IsPauseRequested());
+    overseer->Pulse();
+    EXPECT_FALSE(overseer->IsPauseRequested());
+    EXPECT_EQ(overseer->GetMenuRequest(), 1);
+    // The second request within half a second of the first asks nothing.
+    PassMs(100);
+    EXPECT_EQ(Line("RaisePauseMenu"), 0);
+    EXPECT_FALSE(overseer->IsPauseRequested());
+    CValue raised;
+    EXPECT_EQ(game->GetScriptEngine()->GetGlobalVar("gPauseRaised", raised), 0);
+    EXPECT_EQ(raised.ToString(), "yes");
+    EXPECT_FALSE(pause->IsHidden());
+    EXPECT_EQ(overseer->GetMenuLine(0), "OSPrivPauseContinue");
+    EXPECT_EQ(overseer->GetSelectedMenuOption(), 1);
+}
+
+TEST_F(OverseerCommands, TriggerInTheDirectorPhaseRequestsARestartOnce)
+{
+    overseer->SetState(9);
+    overseer->PushTriggerMap();
+    overseer->SetEndSequenceState(COverseer::kDeathSequence, COverseer::kSequenceDirector);
+    EXPECT_EQ(Line("Trigger"), 0);
+    EXPECT_TRUE(overseer->IsRestartRequested());
+    EXPECT_FALSE(overseer->IsReturnToMissionScreen());
+    // Taken once until the trigger map returns.
+    overseer->SetEndSequenceState(COverseer::kDeathSequence, 0);
+    overseer->SetEndSequenceState(COverseer::kFailureSequence, COverseer::kSequenceDirector);
+    CLetterboxEvent closed;
+    closed.ucKind = CLetterboxEvent::kFullyShown;
+    overseer->HandleLetterboxEvent(closed);
+    EXPECT_FALSE(overseer->IsRestartRequested());
+    EXPECT_EQ(Line("Trigger"), 0);
+    EXPECT_FALSE(overseer->IsRestartRequested());
+    overseer->PushTriggerMap();
+    EXPECT_EQ(Line("Trigger"), 0);
+    EXPECT_TRUE(overseer->IsRestartRequested());
+}

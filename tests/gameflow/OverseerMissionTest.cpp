@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,7 @@ public:
     // Resource notices the set-up's own loads sent are not the test's.
     void ForgetLoadedResources() { mLoadedResources = 0; }
     uint32_t GetLoadedResources() const { return mLoadedResources; }
+    void ExpectResources(uint32_t count) { mExpectedResources = count; }
 };
 
 constexpr const char* kEmptyMission = "#VRML V2.0 utf8\nGroup { }\n";
@@ -414,3 +417,71 @@ TEST_F(OverseerMission, AnUnloadLeavesTheSharedControllersInTheDatabase)
         EXPECT_EQ(NormalizedKey(object->GetFullName()), NormalizedKey(name));
     }
 }
+
+TEST_F(OverseerMission, TheGaugeStopsFullWhenMoreResourcesLoadThanExpected)
+{
+    ASSERT_EQ(Load("m1.wrl"), 0);
+    overseer->ShowLoadingScreen(false, true);
+    overseer->ExpectResources(40);
+    CResourceEvent loaded;
+    loaded.ucKind = CResourceEvent::kLoaded;
+    float highest = 0.0f;
+    for (int notice = 0; notice < 50; ++notice) {
+        overseer->HandleResourceEvent(loaded);
+        highest = std::max(highest, overseer->GetLoadingGauge()->GetProperty("currentvalue").AsFloat());
+    }
+    EXPECT_EQ(highest, 1.0f);
+    EXPECT_LT(overseer->GetLoadingProgress(), 1.01f);
+
+    // The same for parse-tree notices that overshoot their total.
+    overseer->ShowLoadingScreen(false, true);
+    CParseTreeNodeEvent nodes;
+    nodes.ulProcessed = 9;
+    nodes.ulTotal = 4;
+    overseer->HandleParseTreeNodeEvent(nodes);
+    EXPECT_EQ(overseer->GetLoadingGauge()->GetProperty("currentvalue").AsFloat(), 1.0f);
+}
+
+namespace {
+
+// The screens that leave a mission behind: each tears it down with its
+// own bins mode ("MUCKING WITH BINS! (Uninstall)" for mode 0 only).
+struct SScreenUnload {
+    const char* name;
+    void (*leave)(COverseer&);
+    bool uninstallsBins;
+};
+
+void PrintTo(const SScreenUnload& unload, std::ostream* out) { *out << unload.name; }
+
+const SScreenUnload kScreenUnloads[] = {
+    {"ReturnToUserInterface", [](COverseer& o) { o.ReturnToUserInterface(); }, false},
+    {"EndDemoPlayback", [](COverseer& o) { o.EndDemoPlayback(); }, true},
+    {"ShowEndSplash", [](COverseer& o) { o.ShowEndSplash(); }, true},
+    {"EndGame", [](COverseer& o) { o.EndGame(); }, true},
+};
+
+class OverseerScreenUnload : public OverseerMission, public testing::WithParamInterface<SScreenUnload> {};
+
+}  // namespace
+
+TEST_P(OverseerScreenUnload, LeavingTheMissionUnloadsItAndItsPages)
+{
+    ASSERT_EQ(Load("m1.wrl"), 0);
+    ASSERT_NE(Object("_background"), nullptr);
+    ASSERT_EQ(Run("GOB+ CTrackCtrl, leftover").result, 0);
+    log->lines.clear();
+    {
+        CaptureStdout quiet;
+        GetParam().leave(*overseer);
+    }
+    EXPECT_EQ(overseer->GetMissionName(), "");
+    EXPECT_EQ(Object("_background"), nullptr);
+    EXPECT_EQ(overseer->GetLoadingPage(), nullptr);
+    EXPECT_EQ(Object("leftover"), nullptr);
+    EXPECT_TRUE(GetWeaponPool().items.empty());
+    EXPECT_EQ(log->Has(kLogInfo, "MUCKING WITH BINS! (Uninstall)"), GetParam().uninstallsBins);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, OverseerScreenUnload, testing::ValuesIn(kScreenUnloads),
+                         [](const testing::TestParamInfo<SScreenUnload>& info) { return std::string(info.param.name); });

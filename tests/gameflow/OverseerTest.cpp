@@ -281,9 +281,11 @@ protected:
 
 }  // namespace
 
-// Disabled: START is the start page's Trigger, which now leaves the page before the
-// every-tenth-frame check sees both buttons held; the order of the two is open.
-TEST_F(OverseerPadStates, DISABLED_SelectAndStartHeldOnTheFirstPadEndTheGameWithinTenFrames)
+// START is also the start page's "Trigger": the page is left (its maps
+// popped, which clears the pads' held buttons until the next poll), but the
+// inactivity watch stays on until the curtain has closed, and the pads are
+// polled every frame, so the held pair still ends the game.
+TEST_F(OverseerPadStates, SelectAndStartHeldOnTheFirstPadEndTheGameWithinTenFrames)
 {
     // The sample disc's own registry, with its input devices.
     Boot(false, SampleFile("../../disc/ZOVRNM/ZOV.REG"));
@@ -300,12 +302,15 @@ TEST_F(OverseerPadStates, DISABLED_SelectAndStartHeldOnTheFirstPadEndTheGameWith
     Pulse(2);
     ASSERT_EQ(overseer->GetOverseerState(), 5);
     pad::SetPadButtons(0, 1u << 8 | 1u << 11);
-    {
-        CaptureStdout quiet;
-        manager.PollDevices();
-        manager.DispatchEvents();
+    // Each frame the input task polls the pads before the overseer's pulse.
+    for (int frame = 0; frame < 10 && !overseer->IsQuitting(); ++frame) {
+        {
+            CaptureStdout quiet;
+            manager.PollDevices();
+            manager.DispatchEvents();
+        }
+        Pulse();
     }
-    for (int frame = 0; frame < 10 && !overseer->IsQuitting(); ++frame) Pulse();
     EXPECT_TRUE(overseer->IsQuitting());
     EXPECT_EQ(GetExitCode(), 5);
     pad::SetPadButtons(0, 0);

@@ -104,7 +104,8 @@ TEST(MissionFilterClasses, EveryVrmlFilterFactoryMakesAKeywordNoOtherMakes)
                                 "ondamagedbyprojectilehitpoints", "onpercentagedestroyed", "onpercentagedestroyedby",
                                 "onpropertycompare", "onpropertycompare2", "ontargetted", "ontractorbeam",
                                 "ontractorbeamcatch", "ontractorbeamrelease", "onwingdestroyed", "ontimer",
-                                "onmissionclock", "onmissionstart", "onmissionload", "onitemend", "onplayerdeath"})
+                                "onmissionclock", "onmissionstart", "onmissionload", "onitemend", "onplayerdeath",
+                                "createinstance", "loadscene"})
         EXPECT_EQ(keywords.count(keyword), 1u) << keyword;
 }
 

@@ -13,20 +13,11 @@
 #include "powers/LightningDisabledCrafts.h"
 #include "powers/ZenthLightning.h"
 #include "script/ScriptEngine.h"
+#include "support/RecordingScriptEngine.h"
 #include "support/LogRecorder.h"
 #include "support/ZenthFixture.h"
 
 namespace {
-
-class CRecordingScriptEngine : public CScriptEngine {
-public:
-    int32_t ExecuteLine(const std::string& line, std::string&, int32_t&, const CValueList*) override
-    {
-        lines.push_back(line);
-        return 0;
-    }
-    std::vector<std::string> lines;
-};
 
 struct SEventLog : CZenthPowerSink {
     bool HandleEvent(CZenthPowerEvent& event, CZenthPowerSource*) override

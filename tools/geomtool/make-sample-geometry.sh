@@ -88,6 +88,7 @@ printf 'newmtl checker\nKd 1 1 1\nmap_Kd tiles.tga\n' > "$WORK/default.mtl"
 "$TOOL" prim quad "$OUT/missionfailed.pmdl" 4 1 --color 255,80,80,255 --texture banner.tga --animation banner.ani
 "$TOOL" prim quad "$OUT/missionsuccess.pmdl" 4 1 --color 80,255,80,255 --texture banner.tga --animation banner.ani
 "$TOOL" prim quad "$OUT/bonuscomplete.pmdl" 4 1 --color 255,220,80,255 --texture banner.tga --animation banner.ani
+"$TOOL" prim quad "$OUT/objectivecomplete.pmdl" 4 1 --color 255,255,255,255 --texture banner.tga --animation banner.ani
 
 # default.ani: a one-second turn about z; banner.ani: the banners' two-second
 # clip, rising into view and settling, started as each banner appears.
@@ -192,6 +193,8 @@ ring trackmarker 13 16 1 1 0
 "$TOOL" prim plane "$OUT/warnoff.pmdl" 20 20 --color 128,128,128,255
 "$TOOL" prim plane "$OUT/warnacq.pmdl" 20 20 --color 255,255,0,255
 "$TOOL" prim plane "$OUT/warnon.pmdl" 20 20 --color 255,0,0,255
+# The menus' green light for a completed objective, the size of the above.
+"$TOOL" prim plane "$OUT/objcomplete.pmdl" 20 20 --color 0,200,0,255
 # The off-screen arrow: a yellow triangle 16 units long, its apex along +y.
 cat > "$WORK/trackarrow.obj" <<'OBJ'
 mtllib trackarrow.mtl

@@ -15,10 +15,12 @@
 #include "engine3d/Voskar3DEngine.h"
 #include "engine3d/WorldNode.h"
 #include "game/VoskarGame.h"
+#include "gameflow/Overseer.h"
 #include "geometry/Model.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
 #include "god/GameObjectClass.h"
+#include "input/InputEventRedirector.h"
 #include "script/scene/Scene.h"
 #include "weapons/Banner.h"
 
@@ -143,10 +145,19 @@ void CVoskarGame::PrepareView(const char* name)
 // Models
 // ---------------------------------------------------------------------------
 
+void CVoskarGame::TakeInputForViewer()
+{
+    mInputMgr.RemoveTransientSinks();
+    if (!mpOverseer) return;
+    for (uint32_t pad = 0; pad < 2; ++pad) {
+        if (CInputEventRedirector* redirector = mpOverseer->GetInputRedirector(pad)) mInputMgr.AddInputSink(redirector);
+    }
+}
+
 int32_t CVoskarGame::ShowModel(const std::string& name, bool viewerClass)
 {
     PrepareView(kModelObject);
-    mInputMgr.RemoveTransientSinks();
+    TakeInputForViewer();
     CSGGameObject* object = viewerClass ? MakeObject("CViewModel", kModelObject) : nullptr;
     if (!object) object = MakeObject("CActor", kModelObject);
     if (!object) return 1;
@@ -199,7 +210,7 @@ int32_t CVoskarGame::ShowEnvironment(const std::string& name)
         return result;
     }
     graph->SetRootNode(instance);
-    mInputMgr.RemoveTransientSinks();
+    TakeInputForViewer();
     ViewActorNamed("_origin");
     mLastEnv = name;
     return 0;

@@ -7,7 +7,9 @@
 #include "mission/filters/ActionFilters.h"
 #include "mission/filters/CollisionFilters.h"
 #include "mission/filters/CompoundFilters.h"
+#include "mission/filters/CreateInstanceFilter.h"
 #include "mission/filters/DamageFilters.h"
+#include "mission/filters/LoadSceneFilter.h"
 #include "mission/filters/PropertyFilters.h"
 #include "storage/VrmlFilterRegistration.h"
 
@@ -67,4 +69,6 @@ void EnlistMissionFiltersClasses()
     static SVrmlFilterRegistration<COnZenthLightningNoTargetFilter> zenthLightningNoTarget("COnZenthLightningNoTargetFilter", "CConditionFilter");
     static SVrmlFilterRegistration<COnZenthLightningFriendlyFilter> zenthLightningFriendly("COnZenthLightningFriendlyFilter", "CConditionFilter");
     static SVrmlFilterRegistration<COnZenthLightningInvalidTargetFilter> zenthLightningInvalidTarget("COnZenthLightningInvalidTargetFilter", "CConditionFilter");
+    static SVrmlFilterRegistration<CCreateInstanceFilter> createInstance("CCreateInstanceFilter", "CVrmlFilter");
+    static SVrmlFilterRegistration<CLoadSceneFilter> loadScene("CLoadSceneFilter", "CVrmlFilter");
 }

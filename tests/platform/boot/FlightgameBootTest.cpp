@@ -354,9 +354,6 @@ TEST_F(FlightgameBoot, AFailedStartExitsWithTheSoftwareCodeNamingTheFileAndWhatI
          "Error line (2): \"nosuchcommand 1, 2\"\nIt answered 701 (unknown command): Unrecognized console command "
          "\"nosuchcommand\"",
          1},
-        {"a start-up line of a command not built",
-         [](SampleDiscCopy& d) { d.SetPackItem("autoexec.con", "ShowVersion\nLowerUI\nQuit\n"); }, true,
-         "ZOVRNM/BASE.PAK", "Error line (2): \"LowerUI\"\nIt answered 704 (not implemented)", 1},
         {"a terrain model that cannot be read",
          [](SampleDiscCopy& d) { d.SetPackItem("samplescene.pmdl", std::string(2000, '\x07')); }, true,
          "ZOVRNM/BASE.PAK", "Scene \"sample.scene\" did not load whole: its terrain model could not be loaded.", 1},

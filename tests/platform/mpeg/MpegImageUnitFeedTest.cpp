@@ -4,20 +4,18 @@
 // the unit stopped, saved, disturbed and restored around every picture.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "platform/mpeg/DmaArena.h"
 #include "platform/mpeg/DmaController.h"
-#include "platform/mpeg/Ipu.h"
 #include "platform/mpeg/LibMpeg.h"
 #include "psstool/PssVideo.h"
+#include "support/MpegChainFeeder.h"
 
 namespace {
 
-constexpr uint32_t kFeedBlock = 2048;
+constexpr uint32_t kFeedBlock = CMpegChainFeeder::kDefaultBlockBytes;
 
 struct SFedPicture {
     psstool::SYuvPicture yuv;
@@ -73,105 +71,6 @@ private:
     std::vector<uint32_t> mFrame;
 };
 
-// The stream in the arena, given to channel 4 a block at a time, and the
-// registers the movie's input buffer saves around each picture.
-struct ChainFeeder {
-    uint32_t data = 0, tags = 0, blocks = 0, given = 0;
-    int32_t noData = 0, stops = 0, restarts = 0;
-    bool disturb = false;  // something else uses the channel and unit while stopped
-    struct {
-        uint32_t madr, qwc, tadr, chcr, bp, ctrl;
-        bool moving;
-    } saved{};
-
-    explicit ChainFeeder(const std::vector<uint8_t>& stream)
-    {
-        blocks = uint32_t((stream.size() + kFeedBlock - 1) / kFeedBlock);
-        data = DmaArenaAlloc(blocks * kFeedBlock);
-        tags = DmaArenaAlloc(16 * blocks);
-        std::memset(DmaArenaPointer(data, blocks * kFeedBlock), 0, blocks * kFeedBlock);
-        std::memset(DmaArenaPointer(tags, 16 * blocks), 0, 16 * blocks);
-        std::memcpy(DmaArenaPointer(data, uint32_t(stream.size())), stream.data(), stream.size());
-        WriteHardwareRegister(D_CTRL, kDmaCtrlEnable);
-        WriteHardwareRegister(D4_QWC, 0);
-        WriteHardwareRegister(D4_TADR, tags);
-        WriteHardwareRegister(D4_CHCR, kChcrFromMemory | kChcrChainMode);
-    }
-    void SetTag(uint32_t index, uint32_t id)
-    {
-        const uint64_t tag = MakeDmaTag(id, kFeedBlock / 16, data + index * kFeedBlock);
-        std::memcpy(DmaArenaPointer(tags + 16 * index, 8), &tag, 8);
-    }
-    // The chain's end moves on by a block and the channel starts again.
-    int32_t AddBlock()
-    {
-        ++noData;
-        if (given == blocks) return 0;
-        if (given > 0) SetTag(given - 1, kDmaTagRef);
-        SetTag(given++, kDmaTagRefe);
-        const uint32_t chcr = ReadHardwareRegister(D4_CHCR);
-        if (!(chcr & kChcrStart)) WriteHardwareRegister(D4_CHCR, chcr | kChcrStart);
-        return 1;
-    }
-    void Hold(bool on)
-    {
-        const uint32_t e = ReadHardwareRegister(D_ENABLER);
-        WriteHardwareRegister(D_ENABLEW, on ? e | kDmaEnableHold : e & ~kDmaEnableHold);
-    }
-    void Stop()
-    {
-        ++stops;
-        Hold(true);
-        const uint32_t chcr = ReadHardwareRegister(D4_CHCR);
-        WriteHardwareRegister(D4_CHCR, chcr & ~kChcrStart);
-        Hold(false);
-        saved = {ReadHardwareRegister(D4_MADR), ReadHardwareRegister(D4_QWC), ReadHardwareRegister(D4_TADR),
-                 chcr & ~kChcrStart,           ReadHardwareRegister(IPU_BP),  ReadHardwareRegister(IPU_CTRL),
-                 (chcr & kChcrStart) != 0};
-        if (disturb) {
-            WriteHardwareRegister(IPU_CMD, kIpuCommandBclr << 28 | 5);
-            WriteHardwareRegister(D4_MADR, data);
-            WriteHardwareRegister(D4_QWC, 0);
-            WriteHardwareRegister(D4_TADR, tags);
-        }
-    }
-    // What the unit held is read again, from the saved bit pointer on.
-    void Restart()
-    {
-        ++restarts;
-        const uint32_t held = IpuBpFifoCount(saved.bp) + IpuBpFifoPointer(saved.bp);
-        WriteHardwareRegister(IPU_CMD, kIpuCommandBclr << 28 | IpuBpBitPointer(saved.bp));
-        WriteHardwareRegister(D4_MADR, saved.madr - 16 * held);
-        WriteHardwareRegister(D4_QWC, saved.qwc + held);
-        WriteHardwareRegister(D4_TADR, saved.tadr);
-        const bool start = saved.moving || held > 0;
-        WriteHardwareRegister(D4_CHCR, saved.chcr | (start ? kChcrStart : 0));
-        WriteHardwareRegister(IPU_CTRL, saved.ctrl);
-    }
-
-    void Attach(sceMpeg* mp, bool stopAndRestart)
-    {
-        sceMpegAddCallback(
-            mp, sceMpegCbNodata,
-            [](sceMpeg*, sceMpegCbData*, void* f) { return static_cast<ChainFeeder*>(f)->AddBlock(); }, this);
-        if (!stopAndRestart) return;
-        sceMpegAddCallback(
-            mp, sceMpegCbStopDMA,
-            [](sceMpeg*, sceMpegCbData*, void* f) {
-                static_cast<ChainFeeder*>(f)->Stop();
-                return 1;
-            },
-            this);
-        sceMpegAddCallback(
-            mp, sceMpegCbRestartDMA,
-            [](sceMpeg*, sceMpegCbData*, void* f) {
-                static_cast<ChainFeeder*>(f)->Restart();
-                return 1;
-            },
-            this);
-    }
-};
-
 struct MpegImageUnitFeed : testing::Test {
     void SetUp() override
     {
@@ -224,7 +123,7 @@ TEST_F(MpegImageUnitFeed, DecodesTheToolsPicturesFromTheChainWithStopAndRestartO
         // else: only what was saved brings the stream back.
         ResetDmaController();
         ResetDmaArena();
-        ChainFeeder feeder(stream.bytes);
+        CMpegChainFeeder feeder(stream.bytes);
         feeder.disturb = true;
         FedDecoder d;
         feeder.Attach(&d.mp, true);
@@ -239,7 +138,7 @@ TEST_F(MpegImageUnitFeed, DecodesTheToolsPicturesFromTheChainWithStopAndRestartO
     // Without stop and restart the same frames come.
     ResetDmaController();
     ResetDmaArena();
-    ChainFeeder feeder(stream.bytes);
+    CMpegChainFeeder feeder(stream.bytes);
     FedDecoder d;
     feeder.Attach(&d.mp, false);
     ExpectSamePictures(d.All(), plain);
@@ -273,7 +172,7 @@ TEST_F(MpegImageUnitFeed, AsksForDataWhenTheChainRunsDryAndLosesNothing)
     options.bFrames = 0;
     const psstool::SVideoStream stream = psstool::MakeVideo(options);
     ASSERT_GT(stream.pictures[1].offset, int64_t(kFeedBlock));  // the first picture needs a second block
-    ChainFeeder feeder(stream.bytes);
+    CMpegChainFeeder feeder(stream.bytes);
     FedDecoder d;
     std::vector<uint32_t> frame(kMpegFrameWidth * kMpegFrameHeight);
     feeder.AddBlock();  // one block given, then the callback gives nothing

@@ -1,0 +1,288 @@
+// The sample disc played as a player plays it: flightgame from the boot to
+// its exit, pad 1 fed by a script, every frame 16 ms of game and sound time.
+// Nothing inside the program is faked; what the run shows is read from
+// outside: the exit code, the log, the screen shot, the WAV file and the
+// memory card's files. The mission runs twice at once, and both runs must
+// pass the same checks and save the same, since the fixed-step clock makes
+// a run the same every time.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/RunProgram.h"
+#include "support/SampleDiscCopy.h"
+#include "support/SourceTree.h"
+#include "support/TempDir.h"
+
+namespace {
+
+constexpr uint32_t kFrameMs = 16;
+// The frame at which play begins: the curtain has closed after the pad
+// script's second "Trigger" (frame 620).
+constexpr uint32_t kPlayFrame = 657;
+const std::filesystem::path kSuccessScript = SourceDir() / "data/pad/m01_informant-success.pad";
+constexpr const char* kSaveDir = "port0/BASLUS-47719";
+
+std::string ReadBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// One run of flightgame on the sample disc with its own host root, card root
+// and WAV file.
+struct SMissionRun {
+    TempDir dir{"zov-e2e"};
+    SProgramRun run;
+
+    std::filesystem::path Cards() const { return dir / "cards"; }
+    std::filesystem::path Wav() const { return dir / "out.wav"; }
+    std::filesystem::path Shot() const { return dir / "host/screen.tga"; }
+    // The log's last lines, to show with a failure.
+    std::string Tail() const { return run.out.substr(run.out.size() > 3000 ? run.out.size() - 3000 : 0); }
+    std::string SlotFile(uint32_t slot, bool backup = false) const
+    {
+        const std::string name = slot == 1 ? "BASLUS-47719" : "XGSave" + std::to_string(slot);
+        return ReadBytes(Cards() / kSaveDir / (backup ? name + "_BU" : name));
+    }
+};
+
+std::unique_ptr<SMissionRun> PlayMission(const std::filesystem::path& padScript)
+{
+    auto mission = std::make_unique<SMissionRun>();
+    mission->dir.MakeDir("host");
+    mission->dir.MakeDir("cards");
+    SFlightgameOptions options;
+    options.workingDirectory = mission->dir.Path();
+    options.hostRoot = mission->dir / "host";
+    options.environment["ZOV_FRAME_STEP_MS"] = std::to_string(kFrameMs);
+    options.environment["ZOV_PAD_SCRIPT"] = padScript.string();
+    options.environment["ZOV_CARD_ROOT"] = mission->Cards().string();
+    options.environment["ZOV_SOUND_WAV"] = mission->Wav().string();
+    options.timeoutSeconds = 550.0;
+    mission->run = RunFlightgame(SourceDir() / "data/disc", options);
+    return mission;
+}
+
+// Two runs of one script side by side.
+std::array<std::unique_ptr<SMissionRun>, 2> PlayTwice(const std::filesystem::path& padScript)
+{
+    auto first = std::async(std::launch::async, [&] { return PlayMission(padScript); });
+    auto second = PlayMission(padScript);
+    return {first.get(), std::move(second)};
+}
+
+// The milestones found in the log in their order; the first one missing
+// ends the list, so a comparison names it.
+std::vector<std::string> MilestonesInOrder(const std::string& log, const std::vector<std::string>& milestones)
+{
+    std::vector<std::string> found;
+    size_t at = 0;
+    for (const std::string& line : milestones) {
+        const size_t where = log.find(line, at);
+        if (where == std::string::npos) break;
+        found.push_back(line);
+        at = where + line.size();
+    }
+    return found;
+}
+
+const std::vector<std::string> kStartUp = {
+    "INFO: Starting input manager...",
+    "INFO: Second stage initialization of the Overseer...",
+    "INFO: Initializing the metabase...",
+    "INFO: Scheduling Mission Mgr task...",
+    "INFO: In pre-start screen",
+    "INFO: Loading start page",
+    "INFO: Loading mission resource m01_informant.wrl...",
+    "INFO: File successfully loaded.",
+};
+
+// CRC-32/BZIP2: the card files' check word.
+uint32_t Crc32Bzip2(const std::string& bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= uint32_t(uint8_t(c)) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return ~crc;
+}
+
+uint32_t LittleWord(const std::string& bytes)
+{
+    uint32_t word = 0;
+    for (int i = 3; i >= 0; --i) word = (word << 8) | uint8_t(bytes[size_t(i)]);
+    return word;
+}
+
+// A slot file: its check word fits the body after it.
+void ExpectWholeSlotFile(const std::string& file, const std::string& label)
+{
+    ASSERT_EQ(file.size(), 4100u) << label;
+    EXPECT_EQ(LittleWord(file), Crc32Bzip2(file.substr(4))) << label;
+}
+
+// Texts of the body, each ended by a zero, from offset at.
+std::string BodyText(const std::string& body, size_t& at)
+{
+    const size_t end = body.find('\0', at);
+    if (end == std::string::npos) return std::string();
+    std::string text = body.substr(at, end - at);
+    at = end + 1;
+    return text;
+}
+
+bool Near(const std::array<int, 3>& rgb, const std::array<int, 3>& want, int slack)
+{
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(rgb[size_t(i)] - want[size_t(i)]) > slack) return false;
+    return true;
+}
+
+// The frame of play the mission dumps at 10 s: the sample HUD's fixed
+// widgets at their pixels, the sky around them, not the curtain.
+void ExpectFrameOfPlay(const SScreenShot& shot, const std::string& label)
+{
+    ASSERT_EQ(shot.width, 640u) << label;
+    ASSERT_EQ(shot.height, 448u) << label;
+    // The life bar: green from x 16, as long as the hull is whole, on y 20.
+    uint32_t green = 0;
+    while (16 + green < 200 && Near(shot.Rgb(16 + green, 20), {0, 255, 0}, 60)) ++green;
+    EXPECT_GT(green, 0u) << label << ": no life bar at (16, 20), seen " << shot.Rgb(16, 20)[0] << ","
+                         << shot.Rgb(16, 20)[1] << "," << shot.Rgb(16, 20)[2];
+    EXPECT_LE(green, 160u) << label;
+    // The mission clock's white digits inside (560, 56)-(624, 76).
+    uint32_t white = 0;
+    for (uint32_t y = 56; y < 76; ++y)
+        for (uint32_t x = 560; x < 624; ++x) white += Near(shot.Rgb(x, y), {255, 255, 255}, 40) ? 1 : 0;
+    EXPECT_GT(white, 20u) << label << ": the mission clock";
+    // The missile warning's grey square, 20 units a side around (610, 90).
+    const std::array<int, 3> warning = shot.Rgb(610, 90);
+    EXPECT_LT(std::abs(warning[0] - warning[1]) + std::abs(warning[1] - warning[2]), 30) << label;
+    EXPECT_GT(warning[0], 60) << label;
+    EXPECT_LT(warning[0], 200) << label;
+    // Between the HUD's widgets the sky's colour, and not the curtain.
+    const std::array<int, 3> sky{150, 175, 210};
+    uint32_t skyPixels = 0, black = 0, all = 0;
+    for (uint32_t y = 120; y < 400; y += 4)
+        for (uint32_t x = 0; x < 640; x += 4, ++all) {
+            const std::array<int, 3> rgb = shot.Rgb(x, y);
+            if (Near(rgb, sky, 12)) ++skyPixels;
+            if (rgb[0] + rgb[1] + rgb[2] < 30) ++black;
+        }
+    EXPECT_GT(skyPixels, all / 10) << label << ": sky";
+    EXPECT_LT(black, all / 2) << label << ": the curtain";
+}
+
+double Rms(const std::vector<double>& samples, size_t first, size_t n)
+{
+    double sum = 0.0;
+    for (size_t i = first; i < first + n && i < samples.size(); ++i) sum += samples[i] * samples[i];
+    return std::sqrt(sum / double(n));
+}
+
+}  // namespace
+
+TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
+{
+    const auto runs = PlayTwice(kSuccessScript);
+    std::vector<std::string> milestones = kStartUp;
+    for (const char* line : {"INFO: Wrote out screen shot", "INFO: Mission success.",
+                             "INFO: Lowest incomplete mission is m02."})
+        milestones.push_back(line);
+
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const SMissionRun& mission = *runs[i];
+        const std::string label = "run " + std::to_string(i + 1);
+        SCOPED_TRACE(label);
+        ASSERT_FALSE(mission.run.timedOut) << mission.Tail();
+        EXPECT_EQ(mission.run.exitCode, 5) << mission.run.err;
+        EXPECT_EQ(mission.run.err, "");
+        EXPECT_EQ(MilestonesInOrder(mission.run.out, milestones), milestones) << mission.Tail();
+
+        // The frame of play.
+        const SScreenShot shot = ReadScreenShot(mission.Shot());
+        ASSERT_FALSE(shot.Empty()) << label;
+        ExpectFrameOfPlay(shot, label);
+
+        // The sound: the briefing's tone (1900 Hz) in the first seconds of
+        // play, sound through most of the fight, and the menu's select
+        // tone (1320 Hz) last.
+        const SStereoWav sound = ReadStereoWav(mission.Wav());
+        ASSERT_FALSE(sound.left.empty());
+        const size_t perMs = size_t(kWavRate / 1000.0), window = 10 * perMs;
+        const size_t play = size_t(kPlayFrame) * kFrameMs * perMs;
+        size_t briefing = 0;
+        for (size_t at = play; at + window <= play + 5000 * perMs && at + window <= sound.left.size(); at += perMs)
+            briefing += ToneAmplitude(sound.left, at, window, 1900.0) + ToneAmplitude(sound.right, at, window, 1900.0) >
+                                1000.0
+                            ? 1
+                            : 0;
+        EXPECT_GT(briefing, 800u) << "milliseconds of the briefing";
+        // The fight, from 2 s into play to 28 s: 100 ms windows above the floor.
+        const double floor = 100.0;
+        size_t loud = 0, windows = 0;
+        for (size_t at = play + 2000 * perMs; at + 100 * perMs <= play + 28000 * perMs && at < sound.left.size();
+             at += 100 * perMs, ++windows)
+            loud += Rms(sound.left, at, 100 * perMs) + Rms(sound.right, at, 100 * perMs) > floor ? 1 : 0;
+        EXPECT_EQ(windows, 260u);
+        EXPECT_GT(loud, windows * 7 / 10) << "100 ms windows of the fight with sound above " << floor;
+        size_t last = sound.left.size();
+        while (last > window && Rms(sound.left, last - window, window) < 50.0) last -= window;
+        ASSERT_GT(last, 200 * perMs);
+        EXPECT_GT(ToneAmplitude(sound.left, last - 100 * perMs, 80 * perMs, 1320.0), 1000.0)
+            << "the last sound is the select tone";
+
+        // The card: the save directory with its icon files and eight slots
+        // with their backups; slot 1 holds the save of the campaign.
+        std::vector<std::string> files{"BASLUS-47719"};
+        for (const char* name : {"BASLUS-47719", "BASLUS-47719_BU", "XGSave2", "XGSave2_BU", "XGSave3", "XGSave3_BU",
+                                 "XGSave4", "XGSave4_BU", "XGSave5", "XGSave5_BU", "XGSave6", "XGSave6_BU", "XGSave7",
+                                 "XGSave7_BU", "XGSave8", "XGSave8_BU", "icon.icon", "icon.sys"})
+            files.push_back(std::string("BASLUS-47719/") + name);
+        EXPECT_EQ(ListTree(mission.Cards() / "port0"), files);
+        EXPECT_EQ(std::filesystem::file_size(mission.Cards() / kSaveDir / "icon.sys"), 964u);
+        const std::string slot1 = mission.SlotFile(1);
+        ExpectWholeSlotFile(slot1, "slot 1");
+        EXPECT_EQ(mission.SlotFile(1, true), slot1);
+        ASSERT_EQ(slot1.size(), 4100u);
+        const std::string body = slot1.substr(4);
+        EXPECT_EQ(uint8_t(body[0]), 2) << "version";
+        EXPECT_EQ(uint8_t(body[1]), 1) << "in use";
+        size_t at = 2;
+        EXPECT_EQ(BodyText(body, at), "Game 1");
+        EXPECT_EQ(BodyText(body, at), "m02");
+        // The tagged variables: the sample's one, set by the success.
+        EXPECT_EQ(uint8_t(body[at]), 1) << "tagged variables";
+        std::string lower = body;
+        for (char& c : lower) c = char(std::tolower(uint8_t(c)));
+        EXPECT_NE(lower.find(std::string("gsampleprogress\0", 16), at), std::string::npos);
+        // The record of "m01_informant": a story mission (2), complete, at
+        // medium (2) as its highest level.
+        const size_t record = body.find(std::string("m01_informant\0", 14));
+        ASSERT_NE(record, std::string::npos);
+        const std::string bytes = body.substr(record + 14, 7);
+        EXPECT_EQ(uint8_t(bytes[0]), 2) << "story mission";
+        EXPECT_NE(uint8_t(bytes[1]), 0) << "complete";
+        EXPECT_EQ(uint8_t(bytes[6]), 2) << "highest level medium";
+        for (uint32_t slot = 2; slot <= 8; ++slot) {
+            const std::string file = mission.SlotFile(slot);
+            ExpectWholeSlotFile(file, "slot " + std::to_string(slot));
+            EXPECT_EQ(file.size() > 5 ? uint8_t(file[5]) : 1, 0) << "slot " << slot << " in use";
+        }
+    }
+
+    // The two runs agree: each passed the same checks, and they saved the same.
+    EXPECT_EQ(runs[0]->SlotFile(1), runs[1]->SlotFile(1));
+}

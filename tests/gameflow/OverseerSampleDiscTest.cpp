@@ -1,0 +1,189 @@
+// The sample disc's mission step played to its end: the menus' pages,
+// scripts and banners of the base package as the game loads them, with a
+// clock the test moves by hand.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/PlatformStartup.h"
+#include "core/TickCounter.h"
+#include "game/GameCommandFixture.h"
+#include "game/VoskarGame.h"
+#include "gameflow/GameARC.h"
+#include "gameflow/Overseer.h"
+#include "god/GameObject.h"
+#include "hud/CreditsPage.h"
+#include "platform/kernel/Timer.h"
+#include "support/CaptureStdout.h"
+#include "support/LogRecorder.h"
+#include "weapons/Letterbox.h"
+
+namespace {
+
+// The kernel timer counts 1700 ns a tick.
+constexpr uint64_t kDiscNsPerTick = 1700;
+// The sample ARC's mission step.
+constexpr uint32_t kMissionStep = 2;
+
+class SampleDiscEnding : public GameCommandTest {
+protected:
+    void SetUp() override
+    {
+        ResetKernelTimer();
+        ResetTickCounter();
+        SetKernelClockSource([this] { return now; });
+        GameCommandTest::SetUp();
+        Start(true, BasePackage());
+        overseer = game->GetOverseer();
+        ASSERT_NE(overseer, nullptr);
+        if (!overseer->GetCurtain()) {
+            CGOBCreateArgs args("_letterboxoverseer");
+            ownCurtain = dynamic_cast<CLetterbox*>(GetClassManager()->CreateObjectByName("CLetterbox", &args));
+            ASSERT_NE(ownCurtain, nullptr);
+            ownCurtain->SetBuiltinProperty("fullscreen", CValue(true));
+            ownCurtain->CLetterboxSource::AddSink(overseer);
+            overseer->SetCurtain(ownCurtain);
+        }
+        ASSERT_EQ(Run("LoadARCFile sample.game").result, 0);
+        ASSERT_EQ(Run("MoveToStep m01_informant").result, 0);
+        overseer->SetOverseerState(9);
+        overseer->SetStepPhase(COverseer::kPhasePlay);
+        std::string error;
+        {
+            CaptureStdout quiet;
+            ASSERT_EQ(overseer->LoadMission("sample.wrl", error, true), 0) << error;
+        }
+        log = std::make_unique<CLogRecorder>();
+    }
+    void TearDown() override
+    {
+        log.reset();
+        if (ownCurtain) {
+            ownCurtain->CLetterboxSource::RemoveSink(overseer);
+            overseer->SetCurtain(nullptr);
+        }
+        GameCommandTest::TearDown();
+        ResetKernelTimer();
+        ResetTickCounter();
+        SetExitCode(0);
+    }
+
+    // Every file of the base package and the sample geometry, at the pack's
+    // top as on the disc (those the fixture adds itself left out).
+    static std::vector<std::pair<std::string, std::string>> BasePackage()
+    {
+        const std::set<std::string> own = {"AutoExec.con", "common.scene", "sample.scene", "sample_start.con",
+                                           "sample.ctrl", "dualshock.con", "default.pmdl", "crate.tex",
+                                           "default.mdl", "default.msh", "default.mtl", "tiles.tex",
+                                           "default.tex", "samplescene.pmdl", "ground.tex"};
+        std::vector<std::pair<std::string, std::string>> items;
+        for (const char* folder : {"data/packs/base", "build/sample-geometry"}) {
+            for (const auto& entry : std::filesystem::directory_iterator(SourceDir() / folder)) {
+                const std::string name = entry.path().filename().string();
+                if (!entry.is_regular_file() || own.count(name)) continue;
+                items.emplace_back(name, folder[0] == 'd' ? SampleFile(name) : SampleGeometryFile(name));
+            }
+        }
+        return items;
+    }
+    // Pulses the overseer after each step of time.
+    void Play(uint64_t ms, uint64_t stepMs = 100)
+    {
+        CaptureStdout quiet;
+        for (uint64_t passed = 0; passed < ms; passed += stepMs) {
+            passedMs += stepMs;
+            now = 1 + passedMs * 1000000 / kDiscNsPerTick;
+            overseer->Execute(static_cast<float>(stepMs), static_cast<float>(stepMs));
+        }
+    }
+    void CurtainClosed()
+    {
+        CaptureStdout quiet;
+        CLetterboxEvent event;
+        event.ucKind = CLetterboxEvent::kFullyShown;
+        overseer->HandleLetterboxEvent(event);
+    }
+    // The warnings and errors logged since the mission loaded about the
+    // menus' pages, scripts and models (the lines also address the world's
+    // cameras and markers, which this fixture's world does not make).
+    std::string Complaints() const
+    {
+        std::string text;
+        for (const auto& [level, line] : log->lines) {
+            if (level < kLogWarning) continue;
+            for (const char* file : {".page", ".con", ".pmdl", "banner", "widget", "Script \"", "OSPriv", "an event"})
+                if (line.find(file) != std::string::npos) {
+                    text += line + "\n";
+                    break;
+                }
+        }
+        return text;
+    }
+    static bool Shown(const char* name)
+    {
+        CGameObject* object = Object(name);
+        return object && !object->IsHidden();
+    }
+
+    uint64_t now = 1;
+    uint64_t passedMs = 0;
+    COverseer* overseer = nullptr;
+    CLetterbox* ownCurtain = nullptr;
+    std::unique_ptr<CLogRecorder> log;
+};
+
+}  // namespace
+
+TEST_F(SampleDiscEnding, TheLastPrimaryWinsTheMissionAndRaisesTheSuccessMenu)
+{
+    EXPECT_EQ(overseer->GetPrimaryTotal(), 1);
+    EXPECT_EQ(Run("UpdateObjective 1, complete").result, 0);
+    Play(7200);
+    EXPECT_EQ(overseer->GetEndSequenceState(COverseer::kSuccessSequence), COverseer::kSequenceFinished);
+    EXPECT_TRUE(log->Has(kLogInfo, "mission won"));
+    EXPECT_NE(Object("currbanner"), nullptr);
+    overseer->RecordMissionSuccess(overseer->GetARC()->GetStep(kMissionStep));
+    EXPECT_TRUE(Shown("_success"));
+    EXPECT_TRUE(Shown("_stats"));
+    EXPECT_TRUE(Shown("_objectives"));
+    EXPECT_EQ(overseer->GetMenuLine(2), "OSPrivSuccessQuit");
+    EXPECT_EQ(overseer->GetSelectedMenuOption(), 3);
+    EXPECT_EQ(Object("_stats\\stats\\primary1")->GetProperty("currentstate").ToString(), "complete");
+    EXPECT_EQ(Complaints(), "");
+}
+
+TEST_F(SampleDiscEnding, AFailureRaisesTheRetryMenuWhoseQuitEndsBehindTheCurtain)
+{
+    EXPECT_EQ(Run("OnMissionFailure").result, 0);
+    Play(7200);
+    EXPECT_EQ(overseer->GetEndSequenceState(COverseer::kFailureSequence), COverseer::kSequenceDirector);
+    EXPECT_TRUE(log->Has(kLogInfo, "mission lost"));
+    EXPECT_TRUE(Shown("_retry"));
+    EXPECT_EQ(overseer->GetSelectedMenuOption(), 2);
+    EXPECT_EQ(Run("OSPrivSelectNext").result, 0);
+    EXPECT_EQ(overseer->GetSelectedMenuOption(), 3);
+    EXPECT_EQ(Run("OSPrivActivateSelection").result, 0);
+    EXPECT_EQ(GetExitCode(), 5);
+    EXPECT_TRUE(overseer->IsQuitting());
+    // The curtain covers the screen first; the end splash follows it.
+    EXPECT_EQ(Object("endsplash"), nullptr);
+    EXPECT_EQ(overseer->GetCurtain()->GetState(), CLetterbox::kShowing);
+    CurtainClosed();
+    EXPECT_TRUE(Shown("endsplash"));
+    EXPECT_EQ(Complaints(), "");
+}
+
+TEST_F(SampleDiscEnding, TheCreditsRollOnTheirPageAndTheOverseerHearsTheirEnd)
+{
+    EXPECT_EQ(Run("ShowCredits").result, 0);
+    EXPECT_EQ(Run("ShowCredits").result, 0);
+    auto* page = dynamic_cast<CCreditsPage*>(Object("c\\credits"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->CCreditsSource::HasSink(overseer));
+    EXPECT_EQ(overseer->GetPrimaryTotal(), 0);
+    EXPECT_EQ(Complaints(), "");
+}
