@@ -18,7 +18,8 @@
 // The movie player's play loop (BM_PlayLoop) over the same 300 pictures
 // with ten seconds of sound: ring reads from a host file in the page cache,
 // demultiplexing, the audio decoder's ring and transfers to the I/O
-// processor (sound time stepped as fast as it goes on a thread of its own),
+// processor (sound time stepped 8 ms at a time, as fast as it goes, on a
+// thread of its own: the loop cannot end before the sound has played),
 // the decoder thread, display into the frame buffer, swaps unpaced. Its
 // baseline, BM_WholePathWithCopies: the whole path above over the same
 // movie with sound, plus one plain copy of each picture into a frame buffer
@@ -233,7 +234,7 @@ void BootForPlayer()
     iop::UseVirtualIopClock(false);
     SetDiscRoot(ZOV_SOURCE_DIR "/data/disc");
     g_soundTime = std::thread([] {
-        while (!g_stopSound) iop::StepSoundClock(1, 1000);
+        while (!g_stopSound) iop::StepSoundClock(8, 1000);
     });
     if (sceSifLoadModule("cdrom0:\\ZOVRNM\\SYS\\LIBSD.IRX;1", 0, nullptr) <= 0 ||
         sceSifLoadModule("cdrom0:\\ZOVRNM\\SYS\\SDRDRV.IRX;1", 0, nullptr) <= 0 ||

@@ -32,11 +32,8 @@ namespace movieplayerfuzz {
 
 namespace {
 
-using Handler = int32_t (CVoskarGame::*)(CValueList&, std::string&, int32_t&);
-
-constexpr Handler kCommands[] = {&CVoskarGame::PlayVideo, &CVoskarGame::LoadVideo, &CVoskarGame::StopVideo,
-                                 &CVoskarGame::SetVideoVolume};
-constexpr size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
+constexpr FuzzGameCommand kCommands[] = {&CVoskarGame::PlayVideo, &CVoskarGame::LoadVideo, &CVoskarGame::StopVideo,
+                                         &CVoskarGame::SetVideoVolume};
 constexpr size_t kMaxCalls = 16;
 constexpr size_t kMaxMovie = 1 << 19;
 
@@ -91,15 +88,7 @@ CValue Argument(CFuzzReader& in)
 
 void RunCommands(CVoskarGame& game, CFuzzReader& in)
 {
-    for (size_t calls = 0; calls < kMaxCalls && !in.Done(); ++calls) {
-        const Handler command = kCommands[in.Byte() % kCommandCount];
-        CValueList args;
-        const uint8_t count = in.Byte() % 4;
-        for (uint8_t i = 0; i < count; ++i) args.Add(Argument(in));
-        std::string errorText;
-        int32_t errorArgument = 0;
-        (game.*command)(args, errorText, errorArgument);
-    }
+    RunFuzzGameCommands(game, in, kCommands, kMaxCalls, Argument);
     CVideoManager* video = game.GetVideoManager();
     video->StopVideo();
     video->Poll();

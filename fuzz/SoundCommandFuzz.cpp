@@ -28,9 +28,7 @@ namespace soundcommandfuzz {
 
 namespace {
 
-using Handler = int32_t (CVoskarGame::*)(CValueList&, std::string&, int32_t&);
-
-constexpr Handler kCommands[] = {
+constexpr FuzzGameCommand kCommands[] = {
     &CVoskarGame::PlaySound,      &CVoskarGame::LoadSound,       &CVoskarGame::StopSound,
     &CVoskarGame::PauseSound,     &CVoskarGame::ResumeSound,     &CVoskarGame::SetSoundVolume,
     &CVoskarGame::ReclaimSoundRes, &CVoskarGame::PlayStream,     &CVoskarGame::LoadStream,
@@ -38,7 +36,6 @@ constexpr Handler kCommands[] = {
     &CVoskarGame::SetStreamVolume, &CVoskarGame::StopAllStreams, &CVoskarGame::ProfileSPU,
     &CVoskarGame::CleanSPU,       &CVoskarGame::SoundTest,
 };
-constexpr size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
 
 // The most calls of one input: each may wait for the module.
 constexpr size_t kMaxCalls = 24;
@@ -94,15 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CVoskarGame& game = Game();
     CFuzzReader in(data, size);
-    for (size_t calls = 0; calls < kMaxCalls && !in.Done(); ++calls) {
-        const Handler command = kCommands[in.Byte() % kCommandCount];
-        CValueList args;
-        const uint8_t count = in.Byte() % 4;
-        for (uint8_t i = 0; i < count; ++i) args.Add(Argument(in));
-        std::string errorText;
-        int32_t errorArgument = 0;
-        (game.*command)(args, errorText, errorArgument);
-    }
+    RunFuzzGameCommands(game, in, kCommands, kMaxCalls, Argument);
     if (CStreamManager* streams = game.GetStreamManager()) streams->StopAllStreams();
     if (C3DSoundManager* sound = game.GetSoundManager()) sound->StopAllSamples();
     if (!StreamsStopped()) {

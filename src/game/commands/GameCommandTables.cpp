@@ -1,9 +1,6 @@
 // The game's eight command tables, in registration order. Every row
-// forwards its arguments to the application's member of the command's name;
-// a row whose work is not built yet is bound to CommandNotImplemented, which
-// answers 704 ("command not implemented"), so the names and aliases, and the
-// outcomes that depend on their order, are settled from the start. When two
-// rows offer one alias the earlier keeps it: "hc" belongs to the database's
+// forwards its arguments to the application's member of the command's name.
+// When two rows offer one alias the earlier keeps it: "hc" belongs to the database's
 // "HideClass", "sc" to "SkipCollision", "time" to "ShowGameTime".
 #include <string>
 
@@ -17,8 +14,6 @@ namespace {
     [](void* owner, CValueList& args, std::string& errorText, int32_t& errorArgument) -> int32_t { \
         return static_cast<CVoskarGame*>(owner)->member(args, errorText, errorArgument);            \
     }
-
-constexpr PFNCommandHandler kUnbuilt = &CommandNotImplemented;
 
 // Table 1: console, camera and renderer commands (31 rows).
 constexpr SCommandTableEntry kTable1[] = {
