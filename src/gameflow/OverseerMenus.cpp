@@ -40,8 +40,6 @@ constexpr uint8_t kMenuPause = 1;
 constexpr uint8_t kMenuSuccess = 2;
 constexpr uint8_t kMenuConfirm = 3;
 constexpr uint8_t kMenuUnlock = 4;
-// The step phase in which the loading screen opens.
-constexpr uint8_t kPhaseLoadingOpens = 3;
 constexpr uint8_t kExitFromMenu = 5;
 // The catalog's volume categories.
 constexpr uint8_t kCategoryNone = 0;
@@ -438,14 +436,8 @@ int32_t COverseer::RetryRestartImmediate()
     Wake();
     if (mpTaskManager) mpTaskManager->ResumeGameClock();
     if (mbRetryReload) {
-        if (CCatalogManager* catalogs = GetCatalogManager()) catalogs->StopAllItems();
-        if (C3DSoundManager* sounds = Get3DSoundManager()) sounds->StopAllSamples();
-        if (CStreamManager* streams = GetStreamManager()) streams->StopAllStreams();
-        UnloadMission(kRollbackMissionStart, kBinsKeep, true, true);
-        LoadMenuPages(std::string());
-        ShowLoadingScreen(false, true);
-        OpenCurtain();
-        mStepPhase = om::kPhaseLoadingOpens;
+        // The mission reloads behind the loading screen, as a new step's does.
+        PrepareLoadingScreen();
     } else {
         mbRestartRequested = true;
         if (mbARCRunning) CloseCurtain();
