@@ -41,7 +41,9 @@
 #include "media/catalog/CatalogManager.h"
 #include "media/sound/Adapted3DSoundManager.h"
 #include "media/sound/PS2SoundManager.h"
+#include "input/ps2/PS2JoystickEvent.h"
 #include "motion/CameraMan.h"
+#include "motion/PlayerFlightModel.h"
 #include "motion/ThrustMaster.h"
 #include "particles/FastParticles.h"
 #include "particles/ParticleCtrl.h"
@@ -753,6 +755,28 @@ TEST(GameBoot, TheSampleAIFighterFliesTheSampleWaypointLoopUnderTheBrainOfTheSam
     ASSERT_EQ(std::sscanf(run.log.c_str() + at, "probe: throttle %f moved %f", &throttle, &moved), 2) << run.log;
     EXPECT_GT(throttle, 0.0f);
     EXPECT_GT(moved, 1.0f);
+}
+
+TEST(GameBoot, ThePlayersFlightModelsKeepTheirThrottleWhenAPadStickMoves)
+{
+    // A pad stick has no throttle axis (its third axis reads 0): a player's
+    // flight model that followed it would stop the craft dead at the first
+    // stick event. Probed at the end of the start-up's autoexec stage.
+    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame&) {
+        for (const char* name : {"_fm", "_fm2"}) {
+            auto* model = dynamic_cast<CPlayerFlightModel*>(CAbsGameObjectDB::GetGOD()->FindObjectByName(name));
+            if (!model) continue;
+            // The craft flies at full throttle until a stick moves.
+            model->SetThrottleTarget(1.0f);
+            model->Cleanup();
+            CPS2JoystickEvent stick;
+            stick.mX = 0.25f;
+            model->OnJoystickEvent(stick, nullptr);
+            std::printf("probe: %s button %d throttle %.2f\n", name, model->IsButtonThrottle(), model->GetSpeed());
+        }
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    ExpectInOrder(run.log, {"probe: _fm button 1 throttle 1.00\n", "probe: _fm2 button 1 throttle 1.00\n"});
 }
 
 TEST(GameBoot, TheSampleFighterFiresItsLaserFromItsModelsEmitterAndItsBoltsHurtAndKillACraft)
