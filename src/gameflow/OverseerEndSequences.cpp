@@ -55,17 +55,6 @@ void ShutDownPowers(CGameObject* actor)
     if (CZenthHost* host = craft ? craft->GetZenthHost() : nullptr) host->DeactivateAllPowers();
 }
 
-void ShutDownEveryPlayersPowers()
-{
-    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
-    if (!database) return;
-    for (uint32_t index = 0;; ++index) {
-        CGameObject* player = database->GetPlayer(index);
-        if (!player) break;
-        ShutDownPowers(player);
-    }
-}
-
 void ResetZooms()
 {
     if (auto* views = FindNamedObject<CViewManager>("ViewMgr")) {
@@ -307,7 +296,7 @@ void COverseer::RaiseRetryUnderDirector()
 
 void COverseer::BeginEnding(const char* eventLine)
 {
-    oes::ShutDownEveryPlayersPowers();
+    DeactivatePlayerPowers();
     mbPauseAllowed = false;
     StopRumble();
     oes::ResetZooms();
@@ -385,7 +374,7 @@ void COverseer::FailureSequenceFlyby()
 
 void COverseer::FailureSequenceEnd()
 {
-    oes::ShutDownEveryPlayersPowers();
+    DeactivatePlayerPowers();
     ReadDirectorTime();
     PopToBaseControllerMaps();
     if (mbRestartRequested) {
