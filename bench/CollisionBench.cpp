@@ -172,6 +172,7 @@ void BM_DogfightPass(benchmark::State& state)
         [&] { fight.Move(); });
     CCollisionSector::SetSweepThreshold(kept);
     state.counters["sphere tests"] = double(hits) / double(passes ? passes : 1);
+    state.counters["leaves"] = double(CCollisionSector::GetActiveLeaves().size());
 }
 BENCHMARK(BM_DogfightPass)
     ->Args({250, 1})
