@@ -692,6 +692,7 @@ struct SSweep {
     std::vector<CCollisionRecord*> sortedFor;  // the list the order was last sorted for
     std::vector<uint8_t> roles;              // by index in records: kCollideeRole | kColliderRole
     std::vector<uint8_t> sortedRoles;        // the plain ones' roles in sweep order
+    std::vector<uint32_t> collideesAt;       // the places in sweep order of the plain collidees
     std::vector<uint64_t> pairs;             // collidee << 32 | collider, ascending
     std::vector<uint64_t> pairScratch;       // the pairs as found, before grouping
     std::vector<uint32_t> pairStart;         // by index: where its group of pairs begins
@@ -795,24 +796,43 @@ void FindOverlaps(SSweep& sweep)
     const uint8_t* roles = sweep.sortedRoles.data();
     std::vector<uint64_t>& found = sweep.pairScratch;
     found.clear();
+    sweep.collideesAt.clear();
+    for (size_t p = 0; p < plainCount; ++p)
+        if (roles[p] & kCollideeRole) sweep.collideesAt.push_back(uint32_t(p));
+    const uint32_t* collidees = sweep.collideesAt.data();
+    const size_t collideeCount = sweep.collideesAt.size();
+    size_t nextCollidee = 0;  // the first collidee after p in sweep order
+    // All four sides at once: a meeting is rare, and the one branch on it is
+    // taken the same way nearly every time.
+    const auto meet = [](const SSweep::SBox& a, const SSweep::SBox& b) {
+        return (b.lo[1] <= a.hi[1]) & (a.lo[1] <= b.hi[1]) & (b.lo[2] <= a.hi[2]) & (a.lo[2] <= b.hi[2]);
+    };
+    // Only a collidee takes a hit, and only from a collider (as the roles
+    // stood when the pass began): the other pairs are never tested, and a
+    // record that is only a collider walks the collidees alone.
     for (size_t p = 0; p < plainCount; ++p) {
+        while (nextCollidee < collideeCount && collidees[nextCollidee] <= p) ++nextCollidee;
         const SSweep::SBox& a = boxes[p];
         const uint8_t ra = roles[p];
-        for (size_t q = p + 1; q < plainCount; ++q) {
-            const SSweep::SBox& b = boxes[q];
-            if (b.lo[0] > a.hi[0]) break;
-            // All four sides at once: a meeting is rare, and the one branch
-            // on it is taken the same way nearly every time.
-            const bool meet = (b.lo[1] <= a.hi[1]) & (a.lo[1] <= b.hi[1]) & (b.lo[2] <= a.hi[2]) & (a.lo[2] <= b.hi[2]);
-            if (!meet) continue;
-            // Only a collidee takes a hit, and only from a collider (as the
-            // roles stood when the pass began): the other pairs are never
-            // tested.
-            const uint8_t rb = roles[q];
-            const uint64_t i = uint32_t(sweep.order[p]);
-            const uint64_t j = uint32_t(sweep.order[q]);
-            if ((ra & kCollideeRole) && (rb & kColliderRole)) found.push_back(i << 32 | j);
-            if ((rb & kCollideeRole) && (ra & kColliderRole)) found.push_back(j << 32 | i);
+        const uint64_t i = uint32_t(sweep.order[p]);
+        if (ra & kCollideeRole) {
+            for (size_t q = p + 1; q < plainCount; ++q) {
+                const SSweep::SBox& b = boxes[q];
+                if (b.lo[0] > a.hi[0]) break;
+                if (!meet(a, b)) continue;
+                const uint8_t rb = roles[q];
+                const uint64_t j = uint32_t(sweep.order[q]);
+                if (rb & kColliderRole) found.push_back(i << 32 | j);
+                if ((rb & kCollideeRole) && (ra & kColliderRole)) found.push_back(j << 32 | i);
+            }
+        } else if (ra & kColliderRole) {
+            for (size_t k = nextCollidee; k < collideeCount; ++k) {
+                const uint32_t q = collidees[k];
+                const SSweep::SBox& b = boxes[q];
+                if (b.lo[0] > a.hi[0]) break;
+                if (!meet(a, b)) continue;
+                found.push_back(uint64_t(uint32_t(sweep.order[q])) << 32 | i);
+            }
         }
     }
     // Ascending, grouped by the collidee: a count per record places each
