@@ -92,7 +92,7 @@ TEST_F(FastParticles, FadeWritesTheAlphaAsTheMaterialBlends)
                                  "_fade" + std::to_string(n++));
         ASSERT_NE(p, nullptr);
         ASSERT_TRUE(Run(p, 8, kEighth));
-        ASSERT_FLOAT_EQ(p->GetParticles()[0].age, 1.0f);
+        ASSERT_FLOAT_EQ(p->GetParticle(0).age, 1.0f);
         for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(p->GetSubMesh()->GetVertexColor(k), c.colour) << c.model << k;
         EXPECT_TRUE(p->GetSubMesh()->HasVertexAlpha()) << c.model;
     }
@@ -183,7 +183,7 @@ TEST_F(FastParticles, PoolBeyondSixteenBitIndicesIsNotBuilt)
                                 {"generatetime", CValue(0.0f)}},
                                "_big");
     ASSERT_NE(big, nullptr);
-    EXPECT_EQ(big->GetParticles(), nullptr);
+    EXPECT_FALSE(big->HasPool());
     EXPECT_EQ(big->GetSubMesh()->GetNumActiveVertices(), 0u);
     EXPECT_EQ(big->GetSubMesh()->GetNumActivePrimitives(), 0u);
     ASSERT_EQ(log.lines.size(), 1u);
