@@ -329,27 +329,7 @@ void BM_LaneSprites(benchmark::State& state) { RunLanes(state, "sprites.ps", fal
 
 }  // namespace
 
-BENCHMARK(BM_ScriptedQuads)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(kBatchMinSeconds)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", MinOf);
-BENCHMARK(BM_LaneQuads)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(kBatchMinSeconds)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", MinOf);
-BENCHMARK(BM_ScriptedSprites)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(kBatchMinSeconds)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", MinOf);
-BENCHMARK(BM_LaneSprites)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(kBatchMinSeconds)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_ScriptedQuads)->Apply(BatchedFrames);
+BENCHMARK(BM_LaneQuads)->Apply(BatchedFrames);
+BENCHMARK(BM_ScriptedSprites)->Apply(BatchedFrames);
+BENCHMARK(BM_LaneSprites)->Apply(BatchedFrames);

@@ -316,24 +316,9 @@ void BM_LaneArraysBaseline(benchmark::State& state)
     state.counters["particles"] = double(kEmitters * kPerEmitter);
 }
 
-BENCHMARK(BM_FastParticles)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(kBatchMinSeconds)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", MinOf);
-BENCHMARK(BM_LaneArraysBaseline)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(kBatchMinSeconds)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", MinOf);
-BENCHMARK(BM_FastAndScriptedParticles)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(kBatchMinSeconds)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_FastParticles)->Apply(BatchedFrames);
+BENCHMARK(BM_LaneArraysBaseline)->Apply(BatchedFrames);
+BENCHMARK(BM_FastAndScriptedParticles)->Apply(BatchedFrames);
 BENCHMARK(BM_ControllerPerSystem)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

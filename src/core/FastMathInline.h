@@ -43,18 +43,21 @@ inline float WrapAngle(float a)
     return a;
 }
 
-// sin x for x in [0, pi/2].
-inline float SinPoly(float x)
+// sin x for x in [0, pi/2]; T is float, or Lanes below for four at once.
+template <class T>
+inline T SinPolyOf(T x)
 {
-    const float x2 = x * x;
-    float term = x;
-    float s = x;
+    const T x2 = x * x;
+    T term = x;
+    T s = x;
     for (float c : kSinCoeffs) {
         term *= x2;
         s += c * term;
     }
     return s;
 }
+
+inline float SinPoly(float x) { return SinPolyOf(x); }
 
 inline float Sin(float a)
 {
@@ -71,18 +74,21 @@ inline float Cos(float a)
     return SinPoly(kHalfPi - std::fabs(wrapped));
 }
 
-// (polynomial in x)^4, the series of e^(x/4).
-inline float Exp(float x)
+// (polynomial in x)^4, the series of e^(x/4); T as for SinPolyOf.
+template <class T>
+inline T ExpOf(T x)
 {
-    float p = 0.0f;
-    float power = 1.0f;
+    T p{};
+    T power = p + 1.0f;
     for (float c : kExpCoeffs) {
         p += c * power;
         power *= x;
     }
-    const float p2 = p * p;
+    const T p2 = p * p;
     return p2 * p2;
 }
+
+inline float Exp(float x) { return ExpOf(x); }
 
 // --- Four values at once ---
 // GCC's portable vector types: each operation is one instruction over the
@@ -119,39 +125,17 @@ inline Lanes WrapLanes(Lanes a)
     return a > kPi ? up : (a < -kPi ? down : a);
 }
 
-inline Lanes SinPolyLanes(Lanes x)
-{
-    const Lanes x2 = x * x;
-    Lanes term = x;
-    Lanes s = x;
-    for (float c : kSinCoeffs) {
-        term *= x2;
-        s += c * term;
-    }
-    return s;
-}
-
 inline Lanes SinLanes(Lanes a)
 {
     const Lanes wrapped = WrapLanes(a);
     Lanes x = AbsLanes(wrapped);
     x = x > kHalfPi ? kPi - x : x;
-    const Lanes s = SinPolyLanes(x);
+    const Lanes s = SinPolyOf(x);
     return wrapped < 0.0f ? -s : s;
 }
 
-inline Lanes CosLanes(Lanes a) { return SinPolyLanes(kHalfPi - AbsLanes(WrapLanes(a))); }
+inline Lanes CosLanes(Lanes a) { return SinPolyOf(kHalfPi - AbsLanes(WrapLanes(a))); }
 
-inline Lanes ExpLanes(Lanes x)
-{
-    Lanes p = Splat(0.0f);
-    Lanes power = Splat(1.0f);
-    for (float c : kExpCoeffs) {
-        p += c * power;
-        power *= x;
-    }
-    const Lanes p2 = p * p;
-    return p2 * p2;
-}
+inline Lanes ExpLanes(Lanes x) { return ExpOf(x); }
 
 }  // namespace fastmath

@@ -276,16 +276,8 @@ void CFastParticles::EmitParticle(float secondsBack)
     mScale[index] = mfInitialScale;
     mAge[index] = 0.0f;
     mAlive[index] = -1;
-    const CVector3 velocity = DrawVelocity();
-    const CVector3 start = DrawStartPoint();
-    CVector3 o(start.x - velocity.x * secondsBack, start.y - velocity.y * secondsBack,
-               start.z - velocity.z * secondsBack);
-    if (mbWorldSpace && GetNode()) {
-        if (mfWidth != 0.0f || mfHeight != 0.0f || mfDepth != 0.0f)
-            o = GetNodeWorldOrientation(GetNode())->Transform(o);
-        const float* p = GetNodeWorldPosition(GetNode());
-        o = CVector3(o.x + p[0], o.y + p[1], o.z + p[2]);
-    }
+    CVector3 o, velocity;
+    DrawStart(secondsBack, o, velocity);
     mPosX[index] = o.x;
     mPosY[index] = o.y;
     mPosZ[index] = o.z;
@@ -334,6 +326,17 @@ void StoreGroup(std::vector<E>& v, size_t at, T x)
 {
     static_assert(sizeof(T) == 4 * sizeof(E));
     std::memcpy(v.data() + at, &x, sizeof x);
+}
+
+// One vertex of each live particle of a group: lane i's at out + i x stride.
+void StoreLiveVertex(float* out, size_t stride, LaneMask alive, Lanes x, Lanes y, Lanes z)
+{
+    for (int lane = 0; lane < 4; ++lane, out += stride) {
+        if (!alive[lane]) continue;
+        out[0] = x[lane];
+        out[1] = y[lane];
+        out[2] = z[lane];
+    }
 }
 }  // namespace
 
@@ -464,14 +467,7 @@ void CFastParticles::WriteTurnedCopies(const CVector3& emitter)
         float* const first = positions + stride * at;
         for (uint32_t k = 0; k < n; ++k) {
             const Lanes x = sc * in[3 * k], y = sc * in[3 * k + 1], z = sc * in[3 * k + 2];
-            const Lanes outX = c * x + s * z + ox, outY = y + oy, outZ = c * z - s * x + oz;
-            for (uint32_t lane = 0; lane < kLanes; ++lane) {
-                if (!alive[lane]) continue;
-                float* out = first + stride * lane + 3 * k;
-                out[0] = outX[lane];
-                out[1] = outY[lane];
-                out[2] = outZ[lane];
-            }
+            StoreLiveVertex(first + 3 * k, stride, alive, c * x + s * z + ox, y + oy, c * z - s * x + oz);
         }
     }
 }
@@ -509,16 +505,8 @@ void CFastParticles::WriteBillboards(const CMatrix3& basis, const CVector3& emit
         float* const first = positions + stride * at;
         for (uint32_t k = 0; k < n; ++k) {
             const Lanes x = sc * in[3 * k], y = sc * in[3 * k + 1], z = sc * in[3 * k + 2];
-            const Lanes outX = x * m[0][0] + y * m[1][0] + z * m[2][0] + ox;
-            const Lanes outY = x * m[0][1] + y * m[1][1] + z * m[2][1] + oy;
-            const Lanes outZ = x * m[0][2] + y * m[1][2] + z * m[2][2] + oz;
-            for (uint32_t lane = 0; lane < kLanes; ++lane) {
-                if (!alive[lane]) continue;
-                float* out = first + stride * lane + 3 * k;
-                out[0] = outX[lane];
-                out[1] = outY[lane];
-                out[2] = outZ[lane];
-            }
+            StoreLiveVertex(first + 3 * k, stride, alive, x * m[0][0] + y * m[1][0] + z * m[2][0] + ox,
+                            x * m[0][1] + y * m[1][1] + z * m[2][1] + oy, x * m[0][2] + y * m[1][2] + z * m[2][2] + oz);
         }
     }
 }

@@ -258,6 +258,20 @@ CVector3 CAbsParticles::DrawStartPoint()
     return CVector3(0.0f, 0.0f, 0.0f);
 }
 
+void CAbsParticles::DrawStart(float secondsBack, CVector3& position, CVector3& velocity)
+{
+    velocity = DrawVelocity();
+    const CVector3 start = DrawStartPoint();
+    position = CVector3(start.x - velocity.x * secondsBack, start.y - velocity.y * secondsBack,
+                        start.z - velocity.z * secondsBack);
+    if (mbWorldSpace && GetNode()) {
+        if (mfWidth != 0.0f || mfHeight != 0.0f || mfDepth != 0.0f)
+            position = GetNodeWorldOrientation(GetNode())->Transform(position);
+        const float* p = GetNodeWorldPosition(GetNode());
+        position = CVector3(position.x + p[0], position.y + p[1], position.z + p[2]);
+    }
+}
+
 CVector3 CAbsParticles::GravityStep(float seconds)
 {
     CVector3 g = mvGravity;

@@ -1,6 +1,7 @@
 #include "particles/script/ParticleModel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "core/ClassManager.h"
@@ -42,6 +43,14 @@ ParticleLanes ClampLanes(ParticleLanes c)
 uint32_t PackLanes(ParticleLanes clamped)
 {
     const ParticleLaneMask bytes = __builtin_convertvector(clamped * 255.0f, ParticleLaneMask);
+    if constexpr (std::endian::native == std::endian::little) {
+        // Each lane's low byte in lane order: the word's bytes, red first.
+        using ByteLanes = uint8_t __attribute__((vector_size(4)));
+        const ByteLanes narrow = __builtin_convertvector(bytes, ByteLanes);
+        uint32_t word;
+        std::memcpy(&word, &narrow, sizeof word);
+        return word;
+    }
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
 
