@@ -388,7 +388,9 @@ struct SPlainInput {
             const uint8_t* block = now[pad];
             for (uint8_t stick = 0; stick < 2; ++stick) {
                 const int xi = stick == 0 ? 6 : 4;
-                Deliver({0, pad, stick, 0, -(block[xi] / 127.5f - 1.0f), block[xi + 1] / 127.5f - 1.0f}, pad);
+                Deliver({0, pad, stick, 0, -CPS2Joystick::StickDeflection(block[xi]),
+                         CPS2Joystick::StickDeflection(block[xi + 1])},
+                        pad);
             }
             const uint16_t was = uint16_t(((last[pad][2] << 8) | last[pad][3]) ^ 0xFFFF);
             const uint16_t is = uint16_t(((block[2] << 8) | block[3]) ^ 0xFFFF);
