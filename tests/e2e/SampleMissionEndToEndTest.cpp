@@ -210,6 +210,14 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         EXPECT_EQ(mission.run.exitCode, 5) << mission.run.err;
         EXPECT_EQ(mission.run.err, "");
         EXPECT_EQ(MilestonesInOrder(mission.run.out, milestones), milestones) << mission.Tail();
+        // The AI crafts' lasers hit each other in the first seconds of play:
+        // each hit is logged after the load and before the mission's frame.
+        const size_t loaded = mission.run.out.find("INFO: File successfully loaded.");
+        const size_t frame = mission.run.out.find("INFO: Wrote out screen shot", loaded);
+        for (const char* hit : {"INFO: Enemy hit.", "INFO: Wingman hit."}) {
+            const size_t at = mission.run.out.find(hit, loaded);
+            EXPECT_TRUE(at != std::string::npos && at < frame) << hit << "\n" << mission.Tail();
+        }
 
         // The frame of play.
         const SScreenShot shot = ReadScreenShot(mission.Shot());
