@@ -251,6 +251,14 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         const std::string label = "run " + std::to_string(i + 1);
         SCOPED_TRACE(label);
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(mission, milestones));
+        // The AI crafts' lasers hit each other in the first seconds of play:
+        // each hit is logged after the load and before the mission's frame.
+        const size_t loaded = mission.run.out.find("INFO: File successfully loaded.");
+        const size_t frame = mission.run.out.find("INFO: Wrote out screen shot", loaded);
+        for (const char* hit : {"INFO: Enemy hit.", "INFO: Wingman hit."}) {
+            const size_t at = mission.run.out.find(hit, loaded);
+            EXPECT_TRUE(at != std::string::npos && at < frame) << hit << "\n" << mission.Tail();
+        }
 
         // The frame of play.
         const SScreenShot shot = ReadScreenShot(mission.Shot());
