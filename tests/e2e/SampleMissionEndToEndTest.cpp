@@ -28,8 +28,8 @@ namespace {
 
 constexpr uint32_t kFrameMs = 16;
 // The frame at which play begins: the curtain has closed after the pad
-// script's second "Trigger" (frame 620).
-constexpr uint32_t kPlayFrame = 657;
+// script's second "Trigger" (frame 700).
+constexpr uint32_t kPlayFrame = 737;
 const std::filesystem::path kSuccessScript = SourceDir() / "data/pad/m01_informant-success.pad";
 const std::filesystem::path kFailureScript = SourceDir() / "tests/e2e/m01_informant-failure.pad";
 constexpr const char* kSaveDir = "port0/BASLUS-47719";
