@@ -28,8 +28,8 @@ namespace {
 
 constexpr uint32_t kFrameMs = 16;
 // The frame at which play begins: the curtain has closed after the pad
-// script's second "Trigger" (frame 620).
-constexpr uint32_t kPlayFrame = 657;
+// script's second "Trigger" (frame 700).
+constexpr uint32_t kPlayFrame = 737;
 const std::filesystem::path kSuccessScript = SourceDir() / "data/pad/m01_informant-success.pad";
 const std::filesystem::path kFailureScript = SourceDir() / "tests/e2e/m01_informant-failure.pad";
 constexpr const char* kSaveDir = "port0/BASLUS-47719";
@@ -251,6 +251,14 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         const std::string label = "run " + std::to_string(i + 1);
         SCOPED_TRACE(label);
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(mission, milestones));
+        // The AI crafts' lasers hit each other in the first seconds of play:
+        // each hit is logged after the load and before the mission's frame.
+        const size_t loaded = mission.run.out.find("INFO: File successfully loaded.");
+        const size_t frame = mission.run.out.find("INFO: Wrote out screen shot", loaded);
+        for (const char* hit : {"INFO: Enemy hit.", "INFO: Wingman hit."}) {
+            const size_t at = mission.run.out.find(hit, loaded);
+            EXPECT_TRUE(at != std::string::npos && at < frame) << hit << "\n" << mission.Tail();
+        }
 
         // The frame of play.
         const SScreenShot shot = ReadScreenShot(mission.Shot());
