@@ -291,7 +291,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_boottime: %s: cannot read the mark library\n", mark.c_str());
         return 1;
     }
-    const std::vector<std::string> baselineArgs = {"--baseline-child", DiscRoot(), std::to_string(threads)};
+    // The baseline's output goes to /dev/null with the rest: a boot file it
+    // cannot read is named here, before any run.
+    const std::string disc = DiscRoot();
+    for (const char* name : kBootFiles) {
+        const std::string path = disc + "/" + name;
+        if (access(path.c_str(), R_OK) != 0) {
+            std::fprintf(stderr, "bench_boottime: %s: cannot read the boot file (the disc is ZOV_DISC_ROOT)\n",
+                         path.c_str());
+            return 1;
+        }
+    }
+    const std::vector<std::string> baselineArgs = {"--baseline-child", disc, std::to_string(threads)};
     std::vector<Figures> figures(binaries.size());
     Figures baseline, help;
     for (int r = 0; r < runs; ++r) {

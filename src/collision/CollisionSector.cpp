@@ -715,14 +715,15 @@ bool IsPlain(CCollisionRecord* record, SSweep::SBox& box)
     if (HasMovingShapes(object) || object->IsProjectile()) return false;
     const CBoundingSphere& sphere = record->GetSweptSphere();
     for (int axis = 0; axis < 3; ++axis) {
-        const double centre = sphere.centre[axis];
-        const double radius = sphere.radius;
-        if (!std::isfinite(centre) || !std::isfinite(radius)) return false;
-        // Far more than the float rounding of the overlap test.
-        const double pad = 1e-5 * (std::fabs(centre) + std::fabs(radius)) + 1e-30;
-        box.lo[axis] = static_cast<float>(centre - radius - pad);
-        box.hi[axis] = static_cast<float>(centre + radius + pad);
-        if (!std::isfinite(box.lo[axis]) || !std::isfinite(box.hi[axis])) return false;
+        const float centre = sphere.centre[axis];
+        const float radius = sphere.radius;
+        // Far more than the float rounding of the overlap test, and of the
+        // box's own two sums (a hundredth of the pad). A sum that overflows
+        // leaves the record to the tests of every pair.
+        const float pad = 1e-5f * (std::fabs(centre) + std::fabs(radius)) + 1e-30f;
+        box.lo[axis] = centre - radius - pad;
+        box.hi[axis] = centre + radius + pad;
+        if (!std::isfinite(box.lo[axis]) || !std::isfinite(box.hi[axis]) || !std::isfinite(pad)) return false;
     }
     return true;
 }
