@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "script/scene/TemplateManager.h"
 #include "storage/FilterManager.h"
 #include "storage/VrmlParseTree.h"
+#include "weapons/WeaponsGroup.h"
 #include "support/LogRecorder.h"
 #include "support/SampleHostRoot.h"
 #include "support/VrmlText.h"
@@ -399,6 +401,36 @@ TEST_F(CreateInstance, SampleMissionsAICraftsPickEachOtherOncePlayBegins)
     for (int frame = 0; frame < 30; ++frame) game->GetAITask()->Execute(16.0f, 16.0f);
     EXPECT_EQ(wingman->GetTarget(), static_cast<CGameObject*>(enemy));
     EXPECT_EQ(enemy->GetTarget(), static_cast<CGameObject*>(wingman));
+}
+
+// The class library's mission crafts derive from the sample fighter and only
+// name their own AI file: they show, carry and fly what the fighter does.
+TEST_F(CreateInstance, CraftsOfDerivedLibraryClassesArePlacedArmedAndFlownByTheirOwnBrain)
+{
+    CLogRecorder log;
+    ASSERT_EQ(Load("CreateInstance { class \"CM01Wingman\" name \"_w\" affiliation \"friendly\" position 1 2 3 }\n"
+                   "CreateInstance { class \"CM01Enemy\" name \"_e\" affiliation \"hostile\" position 4 5 6 }\n"
+                   "CreateInstance { class \"CSampleFighter\" name \"_f\" ai \"default.ai\" }"),
+              0);
+    auto* fighter = Find<CCraft>("_f");
+    ASSERT_NE(fighter, nullptr);
+    ASSERT_NE(fighter->GetNode(), nullptr);
+    for (const auto& [craft, file, y] : {std::tuple<const char*, const char*, float>{"_w", "m01wingman.ai", 2.0f},
+                                         {"_e", "m01enemy.ai", 5.0f}}) {
+        auto* object = Find<CCraft>(craft);
+        ASSERT_NE(object, nullptr) << craft;
+        ASSERT_NE(object->GetNode(), nullptr) << craft;
+        EXPECT_FLOAT_EQ(Position(*object).y, y) << craft;
+        EXPECT_EQ(object->GetNode()->GetChildren() ? object->GetNode()->GetChildren()->size() : 0u,
+                  fighter->GetNode()->GetChildren() ? fighter->GetNode()->GetChildren()->size() : 0u)
+            << craft;
+        ASSERT_EQ(object->GetWeaponGroups().size(), 1u) << craft;
+        EXPECT_EQ(object->GetWeaponGroups()[0]->GetName(), "lasers") << craft;
+        EXPECT_NE(game->GetAITask()->FindBrain(object->GetNetID()), nullptr) << craft;
+        EXPECT_EQ(BrainFile(craft), file);
+        EXPECT_NE(Find<CFlightModel>(std::string(craft) + "fm"), nullptr) << craft;
+    }
+    for (const auto& [level, line] : log.lines) EXPECT_LT(level, kLogWarning) << line;
 }
 
 TEST_F(CreateInstance, LoadSceneLoadsANewSceneOnce)
