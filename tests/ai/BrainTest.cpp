@@ -5,6 +5,7 @@
 // they are destroyed.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,20 @@ protected:
         return AddTarget(name, kAffiliationFriendly, CVector3(0.0f, distance, 0.0f));
     }
 
+    // A hostile craft at (100, 0, 0) with one weapon group: a gun on the
+    // emitter "muzzle" at the craft's origin.
+    CCraft* AddArmedCraft()
+    {
+        AddWeaponClass("CAIGun", {{"projectileclass", CValue("CTestProjectile")}});
+        armedDetails = std::make_unique<ClassDetailsBuilder>("CTestFighter");
+        armedDetails->Details()->GetWeaponGroups().push_back(
+            XGWeaponGroupSpec{"gun", {WeaponEntry("CAIGun", "muzzle")}});
+        SetCraftClassInfo(&armedDetails->info);
+        WithEmitters({{"muzzle", CVector3(0.0f, 0.0f, 0.0f)}});
+        return AddCraft("armed", kAffiliationHostile, CVector3(100.0f, 0.0f, 0.0f));
+    }
+
+    std::unique_ptr<ClassDetailsBuilder> armedDetails;
     CCraft* craft = nullptr;
     CFlightModelPYAICtrl* model = nullptr;
     CBrain* brain = nullptr;
@@ -211,12 +226,7 @@ TEST_F(BrainTest, SubBrainCraftsTakeOnEveryChangeOfTheParentCraftsTargetFilters)
 
 TEST_F(BrainTest, TheLineOfFireIsAheadAndWithinTheFiringRadius)
 {
-    AddWeaponClass("CAIGun", {{"projectileclass", CValue("CTestProjectile")}});
-    ClassDetailsBuilder details("CTestFighter");
-    details.Details()->GetWeaponGroups().push_back(XGWeaponGroupSpec{"gun", {WeaponEntry("CAIGun", "muzzle")}});
-    SetCraftClassInfo(&details.info);
-    WithEmitters({{"muzzle", CVector3(0.0f, 0.0f, 0.0f)}});
-    CCraft* armed = AddCraft("armed", kAffiliationHostile, CVector3(100.0f, 0.0f, 0.0f));
+    CCraft* armed = AddArmedCraft();
     ASSERT_EQ(armed->GetWeaponGroups().size(), 1u);
 
     struct Case {
@@ -254,12 +264,7 @@ TEST_F(BrainTest, TheLineOfFireIsAheadAndWithinTheFiringRadius)
 // for the craft's own line and for its emitter's alike.
 TEST_F(BrainTest, TheLineOfFireStaysNarrowWhenTheCraftsRotationHasGrown)
 {
-    AddWeaponClass("CAIGun", {{"projectileclass", CValue("CTestProjectile")}});
-    ClassDetailsBuilder details("CTestFighter");
-    details.Details()->GetWeaponGroups().push_back(XGWeaponGroupSpec{"gun", {WeaponEntry("CAIGun", "muzzle")}});
-    SetCraftClassInfo(&details.info);
-    WithEmitters({{"muzzle", CVector3(0.0f, 0.0f, 0.0f)}});
-    CCraft* armed = AddCraft("armed", kAffiliationHostile, CVector3(100.0f, 0.0f, 0.0f));
+    CCraft* armed = AddArmedCraft();
     CMatrix3 grown;
     CMatrix3::Identity(grown);
     for (auto& row : grown.m)

@@ -195,7 +195,8 @@ bool Near(const std::array<int, 3>& rgb, const std::array<int, 3>& want, int sla
 }
 
 // The frame of play the mission dumps at 10 s: the sample HUD's fixed
-// widgets at their pixels, the sky around them, not the curtain.
+// widgets at their pixels, the sky and the hills around them, not the
+// curtain.
 void ExpectFrameOfPlay(const SScreenShot& shot, const std::string& label)
 {
     ASSERT_EQ(shot.width, 640u) << label;
@@ -227,6 +228,15 @@ void ExpectFrameOfPlay(const SScreenShot& shot, const std::string& label)
         }
     EXPECT_GT(skyPixels, all / 10) << label << ": sky";
     EXPECT_LT(black, all / 2) << label << ": the curtain";
+    // Under the craft, down to the sample page's band, the hills: their
+    // green shows through the fog (the sky's blue is well above its green).
+    uint32_t ground = 0, band = 0;
+    for (uint32_t y = 360; y < 404; y += 4)
+        for (uint32_t x = 0; x < 640; x += 4, ++band) {
+            const std::array<int, 3> rgb = shot.Rgb(x, y);
+            if (rgb[1] >= rgb[2] && !Near(rgb, sky, 40)) ++ground;
+        }
+    EXPECT_GT(ground, band / 5) << label << ": terrain";
 }
 
 double Rms(const std::vector<double>& samples, size_t first, size_t n)

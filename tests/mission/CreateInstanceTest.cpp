@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -24,6 +25,7 @@
 #include "gameflow/MissionPlayerInfo.h"
 #include "god/Actor.h"
 #include "engine3d/SGNode.h"
+#include "engine3d/Scenegraph.h"
 #include "god/GameObjectClass.h"
 #include "mission/MissionMgrTask.h"
 #include "mission/filters/CreateInstanceFilter.h"
@@ -49,7 +51,8 @@ protected:
         GameCommandTest::SetUp();
         std::vector<std::pair<std::string, std::string>> items = {{"AutoExec.con", kAutoExec}};
         for (const char* name : {"default.ai", "turret.ai", "default.flt", "fighter.flt", "common.scene",
-                                 "sample.scene", "sample.ctrl", "sample.zpdata", "m01wingman.ai", "m01enemy.ai"})
+                                 "sample.scene", "sample_start.con", "sample.ctrl", "sample.zpdata", "m01wingman.ai",
+                                 "m01enemy.ai"})
             items.emplace_back(name, SampleFile(name));
         // Two more AI files, so that a binding shows which one it used.
         items.emplace_back("player2.ai", SampleFile("default.ai"));
@@ -366,7 +369,18 @@ TEST_F(CreateInstance, SampleMissionPlacesAndBindsItsCraftsWithoutAWarning)
         EXPECT_EQ(BrainFile(craft), file);
     }
     EXPECT_NE(Find("_failpoint"), nullptr);
-    for (const auto& [level, line] : log.lines) EXPECT_LT(level, kLogWarning) << line;
+    // Its own stage: the load's rollback takes the start-up's scene away.
+    EXPECT_NE(dynamic_cast<CScenegraph*>(Find("land")), nullptr) << "the sample scene's hills";
+    // The mission stages the sample scene, whose fog lines and start script
+    // ask for a renderer this fixture does not have; nothing else may warn.
+    const std::set<std::string> noRenderer = {"No current renderer",
+                                              "Error encountered running Console Script resource \"sample_start.con\".",
+                                              "Error Line No.: 3l, \"ropt startscript, done\""};
+    for (const auto& [level, line] : log.lines) {
+        if (!noRenderer.count(line)) {
+            EXPECT_LT(level, kLogWarning) << line;
+        }
+    }
 }
 
 // The mission's fight: the three fighters may be targeted, and once play
