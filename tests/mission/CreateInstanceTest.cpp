@@ -19,6 +19,7 @@
 #include "core/ClassMetadata.h"
 #include "core/Log.h"
 #include "craft/Craft.h"
+#include "craft/TargetManager.h"
 #include "game/GameCommandFixture.h"
 #include "gameflow/MissionPlayerInfo.h"
 #include "god/Actor.h"
@@ -366,6 +367,26 @@ TEST_F(CreateInstance, SampleMissionPlacesAndBindsItsCraftsWithoutAWarning)
     }
     EXPECT_NE(Find("_failpoint"), nullptr);
     for (const auto& [level, line] : log.lines) EXPECT_LT(level, kLogWarning) << line;
+}
+
+// The mission's fight: the three fighters may be targeted, and once play
+// has begun the wingman and the enemy, whose brains started while the
+// mission loaded, pick each other (the enemy's nearest opponent is the
+// wingman, which it meets nose to nose).
+TEST_F(CreateInstance, SampleMissionsAICraftsPickEachOtherOncePlayBegins)
+{
+    ASSERT_EQ(Load(SampleFile("m01_informant.wrl")), 0);
+    auto* targets = FindNamedObject<CTargetManager>("TargetMgr");
+    ASSERT_NE(targets, nullptr);
+    for (const char* name : {"_pilot", "_wingman", "_enemy1"}) EXPECT_TRUE(targets->IsListed(Find(name))) << name;
+    auto* wingman = Find<CCraft>("_wingman");
+    auto* enemy = Find<CCraft>("_enemy1");
+    ASSERT_NE(wingman, nullptr);
+    ASSERT_NE(enemy, nullptr);
+    // Half a second of play, in frames of 16 ms.
+    for (int frame = 0; frame < 30; ++frame) game->GetAITask()->Execute(16.0f, 16.0f);
+    EXPECT_EQ(wingman->GetTarget(), static_cast<CGameObject*>(enemy));
+    EXPECT_EQ(enemy->GetTarget(), static_cast<CGameObject*>(wingman));
 }
 
 // The class library's mission crafts derive from the sample fighter and only
