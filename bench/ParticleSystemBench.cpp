@@ -181,7 +181,7 @@ void BM_ControllerPerSystem(benchmark::State& state)
 
 using fastmath::LaneMask;
 using fastmath::Lanes;
-using ColourLanes = uint32_t __attribute__((vector_size(16)));
+using ColourLanes = fastmath::LaneWords;
 
 constexpr int kPadded = (kPerEmitter + 3) / 4 * 4;
 

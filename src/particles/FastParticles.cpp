@@ -309,7 +309,7 @@ using fastmath::AnyLane;
 using fastmath::LaneMask;
 using fastmath::Lanes;
 using fastmath::Splat;
-using ColourLanes = uint32_t __attribute__((vector_size(16)));
+using ColourLanes = fastmath::LaneWords;
 
 // One group of four particles' values from an array, and back.
 template <class T, class E>

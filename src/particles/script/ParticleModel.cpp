@@ -56,15 +56,14 @@ uint32_t PackLanes(ParticleLanes clamped)
 
 // The colour words of four clamped colours, one a lane: the components
 // gathered across the colours, then PackLanes's bytes for all four at once.
-using ColourWords = uint32_t __attribute__((vector_size(16)));
-ColourWords PackFour(const ParticleLanes c[4])
+fastmath::LaneWords PackFour(const ParticleLanes c[4])
 {
     const ParticleLanes rg01 = __builtin_shufflevector(c[0], c[1], 0, 4, 1, 5);
     const ParticleLanes rg23 = __builtin_shufflevector(c[2], c[3], 0, 4, 1, 5);
     const ParticleLanes ba01 = __builtin_shufflevector(c[0], c[1], 2, 6, 3, 7);
     const ParticleLanes ba23 = __builtin_shufflevector(c[2], c[3], 2, 6, 3, 7);
     const auto bytes = [](ParticleLanes x) {
-        return reinterpret_cast<ColourWords>(__builtin_convertvector(x * 255.0f, ParticleLaneMask));
+        return reinterpret_cast<fastmath::LaneWords>(__builtin_convertvector(x * 255.0f, ParticleLaneMask));
     };
     return bytes(__builtin_shufflevector(rg01, rg23, 0, 1, 4, 5)) |
            bytes(__builtin_shufflevector(rg01, rg23, 2, 3, 6, 7)) << 8 |
@@ -704,7 +703,7 @@ bool CParticleModel::BuildSprites()
             const uint32_t inGroup = std::min(count - first, 4u);
             ParticleLanes clamped[4] = {};
             for (uint32_t lane = 0; lane < inGroup; ++lane) clamped[lane] = ClampLanes(LoadLanes(colour.At(first + lane)));
-            const ColourWords words = PackFour(clamped);
+            const fastmath::LaneWords words = PackFour(clamped);
             for (uint32_t lane = 0; lane < inGroup; ++lane) {
                 const uint32_t i = first + lane;
                 SParticleVector& c = colour.At(i);
