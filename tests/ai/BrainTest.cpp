@@ -13,6 +13,7 @@
 #include "collision/ProceduralSphere.h"
 #include "core/ClassManager.h"
 #include "core/Value.h"
+#include "geometry/math/Matrix3.h"
 #include "geometry/Model.h"
 #include "storage/ResourceManager.h"
 #include "support/TargetingTestObjects.h"
@@ -245,6 +246,36 @@ TEST_F(BrainTest, TheLineOfFireIsAheadAndWithinTheFiringRadius)
     EXPECT_EQ(State().GetWeaponEmitter(), db->FindObjectByName("armed\\muzzle"));
     State().mWeaponGroup = 1;
     EXPECT_EQ(State().GetWeaponEmitter(), nullptr);
+}
+
+// A craft's rotation drifts from orthonormal as it turns; its forward axis a
+// hundredth too long must not widen the line of fire. 30 units beside a
+// point 300 ahead is about 6 degrees off the nose: out of a 10-unit line,
+// for the craft's own line and for its emitter's alike.
+TEST_F(BrainTest, TheLineOfFireStaysNarrowWhenTheCraftsRotationHasGrown)
+{
+    AddWeaponClass("CAIGun", {{"projectileclass", CValue("CTestProjectile")}});
+    ClassDetailsBuilder details("CTestFighter");
+    details.Details()->GetWeaponGroups().push_back(XGWeaponGroupSpec{"gun", {WeaponEntry("CAIGun", "muzzle")}});
+    SetCraftClassInfo(&details.info);
+    WithEmitters({{"muzzle", CVector3(0.0f, 0.0f, 0.0f)}});
+    CCraft* armed = AddCraft("armed", kAffiliationHostile, CVector3(100.0f, 0.0f, 0.0f));
+    CMatrix3 grown;
+    CMatrix3::Identity(grown);
+    for (auto& row : grown.m)
+        for (float& element : row) element *= 1.01f;
+    craft->SetRotation(grown);
+    armed->SetRotation(grown);
+
+    State().mAimPoint = CVector3(30.0f, 300.0f, 0.0f);
+    EXPECT_FALSE(State().IsAimPointInLineOfFire(nullptr, 0, 0.0f)) << "the craft's own line";
+    State().mAimPoint = CVector3(100.0f + 30.0f, 300.0f, 0.0f);
+    EXPECT_FALSE(State().IsAimPointInLineOfFire(armed, 0, 0.0f)) << "the emitter's line";
+    // On the nose, and 9 beside it, the point is still in line.
+    State().mAimPoint = CVector3(109.0f, 300.0f, 0.0f);
+    EXPECT_TRUE(State().IsAimPointInLineOfFire(armed, 0, 0.0f));
+    State().mAimPoint = CVector3(0.0f, 300.0f, 0.0f);
+    EXPECT_TRUE(State().IsAimPointInLineOfFire(nullptr, 0, 0.0f));
 }
 
 // --- Activation ---
