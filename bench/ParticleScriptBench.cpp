@@ -94,9 +94,15 @@ SWorld& World()
     return *world;
 }
 
-bool MakeModels(SWorld& world, const char* systemName, std::vector<CParticleModel*>& models, CResource*& resource)
+// The models with full rings; false, with the benchmark stopped, when the
+// system script does not load.
+bool MakeModels(benchmark::State& state, SWorld& world, const char* systemName, std::vector<CParticleModel*>& models,
+                CResource*& resource)
 {
-    if (world.manager->GetResource(systemName, resource, nullptr, nullptr) != 0) return false;
+    if (world.manager->GetResource(systemName, resource, nullptr, nullptr) != 0) {
+        state.SkipWithError("the system script did not load");
+        return false;
+    }
     auto* system = static_cast<CParticleSystemScript*>(resource);
     const float emitter[3] = {0, 0, 0}, normal[3] = {0, 0, 1};
     for (int i = 0; i < kModels; ++i) {
@@ -131,10 +137,7 @@ void RunModels(benchmark::State& state, const char* systemName)
     SWorld& world = World();
     std::vector<CParticleModel*> models;
     CResource* resource = nullptr;
-    if (!MakeModels(world, systemName, models, resource)) {
-        state.SkipWithError("the system script did not load");
-        return;
-    }
+    if (!MakeModels(state, world, systemName, models, resource)) return;
     CCameraView view;
     for (CParticleModel* model : models) model->BuildViewGeometry(&view, 0);
     TimeFrameBatches(state, kFramesPerBatch, gAllocations, [&] { ModelFrame(models, view); }, kNoMove);
@@ -273,10 +276,7 @@ void RunLanes(benchmark::State& state, const char* systemName, bool quads)
     SWorld& world = World();
     std::vector<CParticleModel*> models;
     CResource* resource = nullptr;
-    if (!MakeModels(world, systemName, models, resource)) {
-        state.SkipWithError("the system script did not load");
-        return;
-    }
+    if (!MakeModels(state, world, systemName, models, resource)) return;
     const CParticleModelScript* script = models[0]->GetScript();
     std::vector<SLaneModel> lanes(kModels);
     const int perParticle = quads ? 4 : 1;

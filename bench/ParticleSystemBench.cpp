@@ -171,6 +171,9 @@ void BM_ControllerPerSystem(benchmark::State& state)
     for (auto _ : state) Frame(world, notice);
     state.counters["per_system"] =
         benchmark::Counter(double(systems), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Timed by the library around the whole run of frames; per_system is
+    // the CPU column's time over the systems.
+    state.SetLabel("wall time (Time), process CPU time (CPU, per_system)");
     Empty();
 }
 
@@ -178,7 +181,7 @@ void BM_ControllerPerSystem(benchmark::State& state)
 
 using fastmath::LaneMask;
 using fastmath::Lanes;
-using ColourLanes = uint32_t __attribute__((vector_size(16)));
+using ColourLanes = fastmath::LaneWords;
 
 constexpr int kPadded = (kPerEmitter + 3) / 4 * 4;
 

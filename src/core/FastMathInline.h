@@ -96,6 +96,8 @@ inline float Exp(float x) { return ExpOf(x); }
 // loop with the angle wrap's selects from being vectorised.
 using Lanes = float __attribute__((vector_size(16)));
 using LaneMask = int32_t __attribute__((vector_size(16)));
+// Four 32-bit words, for packed colours.
+using LaneWords = uint32_t __attribute__((vector_size(16)));
 
 inline Lanes Splat(float x) { return Lanes{x, x, x, x}; }
 

@@ -210,7 +210,7 @@ void CFastParticles::AllocatePool(uint32_t count)
 {
     mulPoolSize = count;
     const size_t padded = (size_t(count) + kLanes - 1) / kLanes * kLanes;
-    for (auto* v : {&mPosX, &mPosY, &mPosZ, &mVelX, &mVelY, &mVelZ, &mScale, &mAge, &mCos, &mSin})
+    for (auto* v : {&mPos.x, &mPos.y, &mPos.z, &mVel.x, &mVel.y, &mVel.z, &mScale, &mAge, &mCos, &mSin})
         v->assign(padded, 0.0f);
     mAlive.assign(padded, 0);
     mColour.assign(padded, 0u);
@@ -218,9 +218,9 @@ void CFastParticles::AllocatePool(uint32_t count)
 
 CFastParticles::SParticle CFastParticles::GetParticle(uint32_t index) const
 {
-    return SParticle{{mPosX[index], mPosY[index], mPosZ[index]},
+    return SParticle{{mPos.x[index], mPos.y[index], mPos.z[index]},
                      mScale[index],
-                     {mVelX[index], mVelY[index], mVelZ[index]},
+                     {mVel.x[index], mVel.y[index], mVel.z[index]},
                      mAge[index],
                      mAlive[index] != 0};
 }
@@ -278,12 +278,8 @@ void CFastParticles::EmitParticle(float secondsBack)
     mAlive[index] = -1;
     CVector3 o, velocity;
     DrawStart(secondsBack, o, velocity);
-    mPosX[index] = o.x;
-    mPosY[index] = o.y;
-    mPosZ[index] = o.z;
-    mVelX[index] = velocity.x;
-    mVelY[index] = velocity.y;
-    mVelZ[index] = velocity.z;
+    mPos.Set(index, o);
+    mVel.Set(index, velocity);
     ResetParticle(index);
 }
 
@@ -309,7 +305,7 @@ using fastmath::AnyLane;
 using fastmath::LaneMask;
 using fastmath::Lanes;
 using fastmath::Splat;
-using ColourLanes = uint32_t __attribute__((vector_size(16)));
+using ColourLanes = fastmath::LaneWords;
 
 // One group of four particles' values from an array, and back.
 template <class T, class E>
@@ -392,13 +388,13 @@ void CFastParticles::StepState(float t, const CVector3& g, bool fades, bool turn
                 alive &= ~dies;
             }
         }
-        Lanes vx = LoadGroup<Lanes>(mVelX, at), vy = LoadGroup<Lanes>(mVelY, at), vz = LoadGroup<Lanes>(mVelZ, at);
-        StoreGroup(mPosX, at, alive ? LoadGroup<Lanes>(mPosX, at) + vx * t : LoadGroup<Lanes>(mPosX, at));
-        StoreGroup(mPosY, at, alive ? LoadGroup<Lanes>(mPosY, at) + vy * t : LoadGroup<Lanes>(mPosY, at));
-        StoreGroup(mPosZ, at, alive ? LoadGroup<Lanes>(mPosZ, at) + vz * t : LoadGroup<Lanes>(mPosZ, at));
-        StoreGroup(mVelX, at, alive ? vx + g.x : vx);
-        StoreGroup(mVelY, at, alive ? vy + g.y : vy);
-        StoreGroup(mVelZ, at, alive ? vz + g.z : vz);
+        Lanes vx = LoadGroup<Lanes>(mVel.x, at), vy = LoadGroup<Lanes>(mVel.y, at), vz = LoadGroup<Lanes>(mVel.z, at);
+        StoreGroup(mPos.x, at, alive ? LoadGroup<Lanes>(mPos.x, at) + vx * t : LoadGroup<Lanes>(mPos.x, at));
+        StoreGroup(mPos.y, at, alive ? LoadGroup<Lanes>(mPos.y, at) + vy * t : LoadGroup<Lanes>(mPos.y, at));
+        StoreGroup(mPos.z, at, alive ? LoadGroup<Lanes>(mPos.z, at) + vz * t : LoadGroup<Lanes>(mPos.z, at));
+        StoreGroup(mVel.x, at, alive ? vx + g.x : vx);
+        StoreGroup(mVel.y, at, alive ? vy + g.y : vy);
+        StoreGroup(mVel.z, at, alive ? vz + g.z : vz);
         if (scales) {
             // ScaleAt over the lanes.
             const LaneMask grows = alive & (age > mfScaleDelay);
@@ -462,8 +458,8 @@ void CFastParticles::WriteTurnedCopies(const CVector3& emitter)
         const LaneMask alive = LoadGroup<LaneMask>(mAlive, at);
         if (!AnyLane(alive)) continue;
         const Lanes c = LoadGroup<Lanes>(mCos, at), s = LoadGroup<Lanes>(mSin, at), sc = LoadGroup<Lanes>(mScale, at);
-        const Lanes ox = LoadGroup<Lanes>(mPosX, at) - emitter.x, oy = LoadGroup<Lanes>(mPosY, at) - emitter.y,
-                    oz = LoadGroup<Lanes>(mPosZ, at) - emitter.z;
+        const Lanes ox = LoadGroup<Lanes>(mPos.x, at) - emitter.x, oy = LoadGroup<Lanes>(mPos.y, at) - emitter.y,
+                    oz = LoadGroup<Lanes>(mPos.z, at) - emitter.z;
         float* const first = positions + stride * at;
         for (uint32_t k = 0; k < n; ++k) {
             const Lanes x = sc * in[3 * k], y = sc * in[3 * k + 1], z = sc * in[3 * k + 2];
@@ -500,8 +496,8 @@ void CFastParticles::WriteBillboards(const CMatrix3& basis, const CVector3& emit
                                      : m[r][col];
         }
         const Lanes sc = LoadGroup<Lanes>(mScale, at);
-        const Lanes ox = LoadGroup<Lanes>(mPosX, at) - emitter.x, oy = LoadGroup<Lanes>(mPosY, at) - emitter.y,
-                    oz = LoadGroup<Lanes>(mPosZ, at) - emitter.z;
+        const Lanes ox = LoadGroup<Lanes>(mPos.x, at) - emitter.x, oy = LoadGroup<Lanes>(mPos.y, at) - emitter.y,
+                    oz = LoadGroup<Lanes>(mPos.z, at) - emitter.z;
         float* const first = positions + stride * at;
         for (uint32_t k = 0; k < n; ++k) {
             const Lanes x = sc * in[3 * k], y = sc * in[3 * k + 1], z = sc * in[3 * k + 2];

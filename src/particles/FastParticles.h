@@ -141,7 +141,8 @@ private:
     // mAlive has every bit set.
     static constexpr uint32_t kLanes = 4;
     uint32_t mulPoolSize = 0;
-    std::vector<float> mPosX, mPosY, mPosZ, mVelX, mVelY, mVelZ, mScale, mAge;
+    SParticleAxes mPos, mVel;
+    std::vector<float> mScale, mAge;
     std::vector<int32_t> mAlive;
     // The state pass's results for the vertex writes.
     std::vector<float> mCos, mSin;

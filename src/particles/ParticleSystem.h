@@ -8,6 +8,7 @@
 // kind.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine3d/PanelDrawEvent.h"
 #include "geometry/math/Vector3.h"
@@ -35,6 +36,18 @@ inline constexpr uint32_t kParticleOpaqueWhite = 0xFFFFFFFFu;
 inline constexpr uint32_t kParticleOpaqueBlack = 0xFF000000u;
 inline constexpr float kParticleUpAxis[3] = {0.0f, 0.0f, 1.0f};
 inline constexpr uint16_t kParticleMaterialType = 0x0D01;
+
+// A vector per particle kept as one array per axis, so that passes over
+// many particles run over plain floats.
+struct SParticleAxes {
+    std::vector<float> x, y, z;
+    void Set(uint32_t index, const CVector3& v)
+    {
+        x[index] = v.x;
+        y[index] = v.y;
+        z[index] = v.z;
+    }
+};
 
 class CParticleSystem : public CActor {
 public:

@@ -97,7 +97,7 @@ void CSpriteParticles::Rebuild()
     mulLiveCount = 0;
     mfGenerateAccum = 0.0f;
     mbHasPool = false;
-    for (auto* v : {&mPosX, &mPosY, &mPosZ, &mVelX, &mVelY, &mVelZ, &mAge}) v->clear();
+    for (auto* v : {&mPos.x, &mPos.y, &mPos.z, &mVel.x, &mVel.y, &mVel.z, &mAge}) v->clear();
     mAlive.clear();
     if (!mpSubMesh) return;
     if (mulNumParticles > kMaxPoolParticles) {
@@ -106,7 +106,7 @@ void CSpriteParticles::Rebuild()
         mpSubMesh->Reset();
         return;
     }
-    for (auto* v : {&mPosX, &mPosY, &mPosZ, &mVelX, &mVelY, &mVelZ, &mAge}) v->assign(mulNumParticles, 0.0f);
+    for (auto* v : {&mPos.x, &mPos.y, &mPos.z, &mVel.x, &mVel.y, &mVel.z, &mAge}) v->assign(mulNumParticles, 0.0f);
     mAlive.assign(mulNumParticles, 0);
     mbHasPool = true;
     PlaceMeshNode();
@@ -147,12 +147,8 @@ void CSpriteParticles::EmitParticle(float secondsBack)
     mAlive[i] = 1;
     CVector3 o, velocity;
     DrawStart(secondsBack, o, velocity);
-    mPosX[i] = o.x;
-    mPosY[i] = o.y;
-    mPosZ[i] = o.z;
-    mVelX[i] = velocity.x;
-    mVelY[i] = velocity.y;
-    mVelZ[i] = velocity.z;
+    mPos.Set(i, o);
+    mVel.Set(i, velocity);
     ResetParticle(i);
 }
 
@@ -181,12 +177,12 @@ bool CSpriteParticles::UpdateParticles(float t)
         if (mpWorldHolder) mpWorldHolder->SetLocalPosition(emitter);
     }
     const uint32_t count = GetPoolSize();
-    float* __restrict px = mPosX.data();
-    float* __restrict py = mPosY.data();
-    float* __restrict pz = mPosZ.data();
-    float* __restrict vx = mVelX.data();
-    float* __restrict vy = mVelY.data();
-    float* __restrict vz = mVelZ.data();
+    float* __restrict px = mPos.x.data();
+    float* __restrict py = mPos.y.data();
+    float* __restrict pz = mPos.z.data();
+    float* __restrict vx = mVel.x.data();
+    float* __restrict vy = mVel.y.data();
+    float* __restrict vz = mVel.z.data();
     float* __restrict age = mAge.data();
     uint8_t* __restrict alive = mAlive.data();
 

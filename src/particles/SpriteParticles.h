@@ -58,8 +58,7 @@ private:
     static CStaticNameSet msBuiltinNames;
 
     // Per particle, one array per quantity.
-    std::vector<float> mPosX, mPosY, mPosZ;
-    std::vector<float> mVelX, mVelY, mVelZ;
+    SParticleAxes mPos, mVel;
     std::vector<float> mAge;
     std::vector<uint8_t> mAlive;
     float mfParticleSize = 1.0f;

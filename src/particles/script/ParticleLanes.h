@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/FastMathInline.h"
 #include "particles/script/ParticleModelScript.h"
 
-using ParticleLanes = float __attribute__((vector_size(16)));
-using ParticleLaneMask = int32_t __attribute__((vector_size(16)));
+using ParticleLanes = fastmath::Lanes;
+using ParticleLaneMask = fastmath::LaneMask;
 
 inline ParticleLanes LoadLanes(const SParticleVector& v)
 {

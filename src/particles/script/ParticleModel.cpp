@@ -54,6 +54,23 @@ uint32_t PackLanes(ParticleLanes clamped)
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
 
+// The colour words of four clamped colours, one a lane: the components
+// gathered across the colours, then PackLanes's bytes for all four at once.
+fastmath::LaneWords PackFour(const ParticleLanes c[4])
+{
+    const ParticleLanes rg01 = __builtin_shufflevector(c[0], c[1], 0, 4, 1, 5);
+    const ParticleLanes rg23 = __builtin_shufflevector(c[2], c[3], 0, 4, 1, 5);
+    const ParticleLanes ba01 = __builtin_shufflevector(c[0], c[1], 2, 6, 3, 7);
+    const ParticleLanes ba23 = __builtin_shufflevector(c[2], c[3], 2, 6, 3, 7);
+    const auto bytes = [](ParticleLanes x) {
+        return reinterpret_cast<fastmath::LaneWords>(__builtin_convertvector(x * 255.0f, ParticleLaneMask));
+    };
+    return bytes(__builtin_shufflevector(rg01, rg23, 0, 1, 4, 5)) |
+           bytes(__builtin_shufflevector(rg01, rg23, 2, 3, 6, 7)) << 8 |
+           bytes(__builtin_shufflevector(ba01, ba23, 0, 1, 4, 5)) << 16 |
+           bytes(__builtin_shufflevector(ba01, ba23, 2, 3, 6, 7)) << 24;
+}
+
 ParticleLanes LoadLanes(const float c[4])
 {
     ParticleLanes x;
@@ -680,25 +697,33 @@ bool CParticleModel::BuildSprites()
     // alpha was tested above.
     const bool skipsClear = colour.stride != 0;
     if (colour.first && pos.first) {
-        for (uint32_t i = 0; i < count; ++i) {
-            SParticleVector& c = colour.At(i);
-            if (skipsClear && c.v[3] == 0.0f) continue;
-            if (k == drawable) break;
-            const SParticleVector& at = pos.At(i);
-            float* p = positions + 3 * size_t(k);
-            p[0] = at.v[0];
-            p[1] = at.v[1];
-            p[2] = at.v[2];
-            const ParticleLanes clamped = ClampLanes(LoadLanes(c));
-            StoreLanes(c, clamped);
-            colours[k] = PackLanes(clamped);
-            if (scale.first) {
-                const SParticleVector& size = scale.At(i);
-                sizes[2 * k] = size.v[0];
-                sizes[2 * k + 1] = size.v[1];
+        // Four slots at a time: their colours clamped and packed in lanes,
+        // then each drawn particle's writes.
+        for (uint32_t first = 0; first < count && k < drawable; first += 4) {
+            const uint32_t inGroup = std::min(count - first, 4u);
+            ParticleLanes clamped[4] = {};
+            for (uint32_t lane = 0; lane < inGroup; ++lane) clamped[lane] = ClampLanes(LoadLanes(colour.At(first + lane)));
+            const fastmath::LaneWords words = PackFour(clamped);
+            for (uint32_t lane = 0; lane < inGroup; ++lane) {
+                const uint32_t i = first + lane;
+                SParticleVector& c = colour.At(i);
+                if (skipsClear && c.v[3] == 0.0f) continue;
+                if (k == drawable) break;
+                const SParticleVector& at = pos.At(i);
+                float* p = positions + 3 * size_t(k);
+                p[0] = at.v[0];
+                p[1] = at.v[1];
+                p[2] = at.v[2];
+                StoreLanes(c, clamped[lane]);
+                colours[k] = words[lane];
+                if (scale.first) {
+                    const SParticleVector& size = scale.At(i);
+                    sizes[2 * k] = size.v[0];
+                    sizes[2 * k + 1] = size.v[1];
+                }
+                result = result || clamped[lane][3] > 0.0f;
+                ++k;
             }
-            result = result || clamped[3] > 0.0f;
-            ++k;
         }
     }
     sub.SetNumActiveVertices(k);
