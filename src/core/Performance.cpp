@@ -148,8 +148,9 @@ void CPerformance::Report(uint32_t frames)
     LogString("Summary of performance measurements:", kLogInfo);
     if (mpRoot) ReportItem(mpRoot, "", n);
     if (mFrameFigures.frames == 0) return;
-    Log(kLogInfo, "Frames measured: %u, mean %.2fms, worst %.2fms.", mFrameFigures.frames,
-        mFrameFigures.totalMs / mFrameFigures.frames, static_cast<double>(mFrameFigures.worstMs));
+    Log(kLogInfo, "Frames measured: %u, mean %.2fms, worst %.2fms; processor time mean %.2fms, worst %.2fms.",
+        mFrameFigures.frames, mFrameFigures.totalMs / mFrameFigures.frames, static_cast<double>(mFrameFigures.worstMs),
+        mFrameFigures.cpuTotalMs / mFrameFigures.frames, static_cast<double>(mFrameFigures.cpuWorstMs));
     mFrameFigures = SFrameFigures();
 }
 
@@ -158,17 +159,21 @@ double CPerformance::RealTimeMs()
     return static_cast<double>(HostClockTicks()) * static_cast<double>(kKernelNanosecondsPerTick) / 1.0e6;
 }
 
+double CPerformance::ThreadCpuMs() { return static_cast<double>(HostThreadCpuNanoseconds()) / 1.0e6; }
+
 void CPerformance::AddTopLevelTime(const std::string& name, float ms)
 {
     if (CPerformanceItem* item = GetChild(mpRoot, name)) item->AddTime(ms);
 }
 
-void CPerformance::AddFrameTime(float ms)
+void CPerformance::AddFrameTime(float ms, float cpuMs)
 {
     if (mpRoot) mpRoot->AddTime(ms);
     ++mFrameFigures.frames;
     mFrameFigures.totalMs += ms;
     mFrameFigures.worstMs = std::max(mFrameFigures.worstMs, ms);
+    mFrameFigures.cpuTotalMs += cpuMs;
+    mFrameFigures.cpuWorstMs = std::max(mFrameFigures.cpuWorstMs, cpuMs);
 }
 
 CPerformanceItem* CPerformance::NewItem(const std::string& name)

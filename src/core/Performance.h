@@ -90,17 +90,22 @@ public:
     // only when a frame is shown, so inside a frame they read 0; the tree
     // measures the work itself.
     static double RealTimeMs();
+    // The processor time the calling thread has used, in milliseconds.
+    static double ThreadCpuMs();
     // One measurement of the root's child of that name (added when missing).
     void AddTopLevelTime(const std::string& name, float ms);
-    // One whole frame: its time goes to the root and to the frame figures.
-    void AddFrameTime(float ms);
+    // One whole frame: its real time goes to the root and, with the
+    // processor time the frame's thread used, to the frame figures.
+    void AddFrameTime(float ms, float cpuMs);
 
     // The frames recorded since the counters were switched on or last
-    // reported, with their total and their worst time.
+    // reported, with their total and their worst time, real and processor.
     struct SFrameFigures {
         uint32_t frames = 0;
         double totalMs = 0.0;
         float worstMs = 0.0f;
+        double cpuTotalMs = 0.0;
+        float cpuWorstMs = 0.0f;
     };
     const SFrameFigures& GetFrameFigures() const { return mFrameFigures; }
 

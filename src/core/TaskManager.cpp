@@ -369,6 +369,7 @@ void CTaskManager::RunFrame()
     // switches them on (a mission's preparation script) is not one to count.
     CPerformance* performance = mpPerformance && mpPerformance->IsEnabled() ? mpPerformance : nullptr;
     const double frameStartMs = performance ? CPerformance::RealTimeMs() : 0.0;
+    const double frameStartCpuMs = performance ? CPerformance::ThreadCpuMs() : 0.0;
 
     // Real time since the last frame; a stall (loading) longer than the
     // limit does not reach the game as one huge step.
@@ -426,7 +427,8 @@ void CTaskManager::RunFrame()
 
     // Before the pulse, whose listeners may start the tree's figures again.
     if (performance && performance->IsEnabled())
-        performance->AddFrameTime(static_cast<float>(CPerformance::RealTimeMs() - frameStartMs));
+        performance->AddFrameTime(static_cast<float>(CPerformance::RealTimeMs() - frameStartMs),
+                                  static_cast<float>(CPerformance::ThreadCpuMs() - frameStartCpuMs));
     ++mFramesSinceRun;
     ++mFramesThisWindow;
     CFramePulseEventSource::SendEvent(mFramePulse);

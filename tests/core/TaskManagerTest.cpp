@@ -719,8 +719,9 @@ TEST_F(TaskManagerFixture, ThePerformanceTreeTimesTasksAndFramesInRealTimeOnASti
         // The first frame switches the counters on: it is not counted.
         if (!performance.IsEnabled()) performance.Enable(1);
         kernelWatch.Start();
-        const double start = CPerformance::RealTimeMs();
-        while (CPerformance::RealTimeMs() - start < kBusyMs) {
+        // Busy on the processor, so both real and processor time pass.
+        const double start = CPerformance::ThreadCpuMs();
+        while (CPerformance::ThreadCpuMs() - start < kBusyMs) {
         }
         kernelWatch.Stop();
         return 0;
@@ -748,6 +749,9 @@ TEST_F(TaskManagerFixture, ThePerformanceTreeTimesTasksAndFramesInRealTimeOnASti
     EXPECT_GE(figures.worstMs, kBusyMs);
     EXPECT_GE(figures.totalMs, 3 * kBusyMs);
     EXPECT_LE(figures.worstMs, figures.totalMs);
+    EXPECT_GE(figures.cpuWorstMs, kBusyMs);
+    EXPECT_GE(figures.cpuTotalMs, 3 * kBusyMs);
+    EXPECT_LE(figures.cpuTotalMs, figures.totalMs + 0.1);
 
     // The report gives the frames' figures and starts them again.
     CaptureStdout out;

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include <time.h>
+
 #include "platform/kernel/HandlerChain.h"
 
 namespace {
@@ -97,6 +99,13 @@ void SetKernelClockSource(std::function<uint64_t()> source)
 }
 
 uint64_t HostClockTicks() { return HostTicks(); }
+
+uint64_t HostThreadCpuNanoseconds()
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return 0;
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
 
 uint64_t KernelClockTicks()
 {

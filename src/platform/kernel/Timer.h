@@ -33,6 +33,9 @@ uint64_t KernelClockTicks();
 // clock follows: for profiling, which measures the work itself even when
 // the kernel's clock moves only with the frames shown.
 uint64_t HostClockTicks();
+// The processor time the calling thread has used, in nanoseconds: a frame's
+// cost without the time the host gave to other programs.
+uint64_t HostThreadCpuNanoseconds();
 
 // Timer 0's registers. Counts are 16 bits wide, as on the console.
 uint32_t ReadTimer0Count();
