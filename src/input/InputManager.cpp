@@ -355,7 +355,8 @@ void CInputManager::DeliverKeyboard(CKeyboardEvent& event)
 {
     const bool passed = Offer(mKeyboardControllers, mKeyboardList, mMembershipChanges, event.GetKeyboardIndex(),
                               [&](CInputController* c) { return c->OnKeyboardEvent(event, nullptr); });
-    if (passed && !mbKeyboardExclusive) mRouter.HandleKeyboardEvent(event);
+    // The router runs bound commands only with a target to run them on.
+    if (passed && !mbKeyboardExclusive && mRouter.GetCommandTarget()) mRouter.HandleKeyboardEvent(event);
 }
 
 void CInputManager::DeliverButton(CButtonEvent& event)
@@ -365,7 +366,7 @@ void CInputManager::DeliverButton(CButtonEvent& event)
                               mMembershipChanges, event.GetDeviceIndex(),
                               [&](CInputController* c) { return c->OnButtonEvent(event, nullptr); });
     const uint8_t exclusive = joystick ? mbJoystickExclusive : mbMouseExclusive;
-    if (passed && !exclusive) mRouter.HandleButtonEvent(event);
+    if (passed && !exclusive && mRouter.GetCommandTarget()) mRouter.HandleButtonEvent(event);
 }
 
 int32_t CInputManager::DispatchEvents()
