@@ -60,9 +60,11 @@ T* CreateDevice(const std::string& classText, uint32_t index, void* windowHandle
 }
 
 // Each controller of the set whose number equals the index, until one
-// consumes the event; true when nobody consumed it.
+// consumes the event; true when nobody consumed it. The set's members are
+// walked from their kept list (the set's order).
 template <class TCall>
-bool Offer(const CInputManager::ControllerSet& set, const uint64_t& membershipChanges, uint32_t index, TCall call)
+bool Offer(const CInputManager::ControllerSet& set, const std::vector<CInputController*>& members,
+           const uint64_t& membershipChanges, uint32_t index, TCall call)
 {
     // A handler may make controllers join or leave: walk a copy and skip
     // those that left meanwhile (there is no need to look while no set has
@@ -72,14 +74,15 @@ bool Offer(const CInputManager::ControllerSet& set, const uint64_t& membershipCh
     CInputController* onStack[kOnStack];
     std::vector<CInputController*> onHeap;
     CInputController** copy = onStack;
-    if (set.size() > kOnStack) {
-        onHeap.assign(set.begin(), set.end());
+    const size_t n = members.size();
+    if (n > kOnStack) {
+        onHeap = members;
         copy = onHeap.data();
     } else {
-        std::copy(set.begin(), set.end(), onStack);
+        std::copy(members.begin(), members.end(), onStack);
     }
     const uint64_t changesAtCopy = membershipChanges;
-    for (size_t i = 0, n = set.size(); i < n; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         CInputController* controller = copy[i];
         if (membershipChanges != changesAtCopy && !set.count(controller)) continue;
         if (controller->GetControllerNum() != index) continue;
@@ -315,7 +318,7 @@ bool CInputManager::HandleButtonEvent(CButtonEvent& event, CButtonEventSource*)
 
 bool CInputManager::HandleJoystickStatusEvent(CJoystickStatusEvent& event, CJoystickStatusEventSource* source)
 {
-    Offer(mJoystickControllers, mMembershipChanges, event.mJoystickIndex,
+    Offer(mJoystickControllers, mJoystickList, mMembershipChanges, event.mJoystickIndex,
           [&](CInputController* c) { return c->OnJoystickStatusEvent(event, source); });
     return true;
 }
@@ -338,30 +341,32 @@ void CInputManager::Release(CInputEvent* event)
 
 void CInputManager::DeliverJoystick(CJoystickEvent& event)
 {
-    Offer(mJoystickControllers, mMembershipChanges, event.GetJoystickIndex(),
+    Offer(mJoystickControllers, mJoystickList, mMembershipChanges, event.GetJoystickIndex(),
           [&](CInputController* c) { return c->OnJoystickEvent(event, nullptr); });
 }
 
 void CInputManager::DeliverMouse(CMouseEvent& event)
 {
-    Offer(mMouseControllers, mMembershipChanges, event.GetMouseIndex(),
+    Offer(mMouseControllers, mMouseList, mMembershipChanges, event.GetMouseIndex(),
           [&](CInputController* c) { return c->OnMouseEvent(event, nullptr); });
 }
 
 void CInputManager::DeliverKeyboard(CKeyboardEvent& event)
 {
-    const bool passed = Offer(mKeyboardControllers, mMembershipChanges, event.GetKeyboardIndex(),
+    const bool passed = Offer(mKeyboardControllers, mKeyboardList, mMembershipChanges, event.GetKeyboardIndex(),
                               [&](CInputController* c) { return c->OnKeyboardEvent(event, nullptr); });
-    if (passed && !mbKeyboardExclusive) mRouter.HandleKeyboardEvent(event);
+    // The router runs bound commands only with a target to run them on.
+    if (passed && !mbKeyboardExclusive && mRouter.GetCommandTarget()) mRouter.HandleKeyboardEvent(event);
 }
 
 void CInputManager::DeliverButton(CButtonEvent& event)
 {
     const bool joystick = event.GetDeviceKind() == CButtonEvent::kDeviceJoystick;
-    const bool passed = Offer(joystick ? mJoystickControllers : mMouseControllers, mMembershipChanges, event.GetDeviceIndex(),
+    const bool passed = Offer(joystick ? mJoystickControllers : mMouseControllers, joystick ? mJoystickList : mMouseList,
+                              mMembershipChanges, event.GetDeviceIndex(),
                               [&](CInputController* c) { return c->OnButtonEvent(event, nullptr); });
     const uint8_t exclusive = joystick ? mbJoystickExclusive : mbMouseExclusive;
-    if (passed && !exclusive) mRouter.HandleButtonEvent(event);
+    if (passed && !exclusive && mRouter.GetCommandTarget()) mRouter.HandleButtonEvent(event);
 }
 
 int32_t CInputManager::DispatchEvents()
@@ -414,6 +419,16 @@ void CInputManager::EvictTransient(ControllerSet& set)
         it = set.erase(it);
         ++mMembershipChanges;
     }
+    Relist(set);
+}
+
+void CInputManager::Relist(const ControllerSet& set)
+{
+    std::vector<CInputController*>* list = &set == &mJoystickControllers ? &mJoystickList
+                                           : &set == &mMouseControllers  ? &mMouseList
+                                           : &set == &mKeyboardControllers ? &mKeyboardList
+                                                                           : nullptr;
+    if (list) list->assign(set.begin(), set.end());
 }
 
 void CInputManager::Join(ControllerSet& set, uint8_t& exclusiveFlag, CInputController* controller, bool exclusive)
@@ -421,6 +436,7 @@ void CInputManager::Join(ControllerSet& set, uint8_t& exclusiveFlag, CInputContr
     if (exclusive || exclusiveFlag) EvictTransient(set);
     set.insert(controller);
     ++mMembershipChanges;
+    Relist(set);
     controller->RaiseActivation();
     exclusiveFlag = exclusive ? 1 : 0;
 }
@@ -466,6 +482,7 @@ void CInputManager::Leave(ControllerSet& set, CInputController* controller)
 {
     if (!set.erase(controller)) return;
     ++mMembershipChanges;
+    Relist(set);
     controller->LowerActivation();
 }
 

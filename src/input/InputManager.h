@@ -165,6 +165,9 @@ private:
     void Join(ControllerSet& set, uint8_t& exclusiveFlag, CInputController* controller, bool exclusive);
     void EvictTransient(ControllerSet& set);
     void Leave(ControllerSet& set, CInputController* controller);
+    // The set's members copied to its list after every change: events walk
+    // the list, not the tree.
+    void Relist(const ControllerSet& set);
 
     CInputRouter mRouter;
     void* mpWindowHandle;
@@ -181,6 +184,9 @@ private:
     ControllerSet mMouseControllers;
     ControllerSet mKeyboardControllers;
     ControllerSet mVoiceControllers;
+    std::vector<CInputController*> mJoystickList;
+    std::vector<CInputController*> mMouseList;
+    std::vector<CInputController*> mKeyboardList;
     // Counts every join and leave of the joystick, mouse and keyboard sets.
     uint64_t mMembershipChanges = 0;
     uint8_t mbJoystickExclusive = 0;

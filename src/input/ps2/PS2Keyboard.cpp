@@ -1,6 +1,7 @@
 #include "input/ps2/PS2Keyboard.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "input/ps2/PadPort.h"
@@ -92,25 +93,20 @@ int32_t CPS2Keyboard::PollKeys()
     const uint8_t modifiers = report->keyboard[0];
     mModifiers = ((modifiers & kModifierShift) ? CKeyboardEvent::kShiftHeld : 0u) |
                  ((modifiers & kModifierControl) ? CKeyboardEvent::kControlHeld : 0u);
-    uint8_t fresh[kUsageCount] = {};
+    // The usages held now as bits, compared with those held before a word
+    // of 64 at a time; only the changed ones are sent, in ascending order.
+    uint64_t fresh[kStateWords] = {};
     for (int i = 1; i < 8; ++i) {
         const uint8_t usage = report->keyboard[i];
-        if (usage >= kFirstUsage && usage < kUsageCount) fresh[usage] = 1;
+        if (usage >= kFirstUsage && usage < kUsageCount) fresh[usage / 64] |= uint64_t(1) << (usage % 64);
     }
-    static_assert(kUsageCount % 8 == 0);
-    // Eight usages are compared at once; only a group that changed is
-    // walked, in ascending order as before.
-    for (uint32_t group = 0; group < kUsageCount; group += 8) {
-        uint64_t now = 0;
-        uint64_t held = 0;
-        std::memcpy(&now, fresh + group, 8);
-        std::memcpy(&held, mKeyState + group, 8);
-        if (now == held) continue;
-        for (uint32_t usage = group < kFirstUsage ? kFirstUsage : group; usage < group + 8; ++usage) {
-            if (fresh[usage] == mKeyState[usage]) continue;
-            mKeyState[usage] = fresh[usage];
+    for (uint32_t word = 0; word < kStateWords; ++word) {
+        for (uint64_t changed = fresh[word] ^ mKeyState[word]; changed != 0; changed &= changed - 1) {
+            const uint64_t bit = changed & (~changed + 1);
+            mKeyState[word] ^= bit;
+            const uint32_t usage = word * 64 + uint32_t(std::countr_zero(changed));
             SendKey(UsageToKeyCode(usage),
-                    (fresh[usage] ? CKeyboardEvent::kKeyPressed : CKeyboardEvent::kKeyReleased) | mModifiers);
+                    ((fresh[word] & bit) ? CKeyboardEvent::kKeyPressed : CKeyboardEvent::kKeyReleased) | mModifiers);
         }
     }
     return 0;
@@ -121,14 +117,14 @@ bool CPS2Keyboard::IsKeyDown(uint32_t keyCode)
     if (keyCode == 0x2A || keyCode == 0x36) return (mModifiers & CKeyboardEvent::kShiftHeld) != 0;
     if (keyCode == 0x1D || keyCode == 0x9D) return (mModifiers & CKeyboardEvent::kControlHeld) != 0;
     const uint8_t usage = KeyCodeToUsage(keyCode);
-    return usage != 0 && usage < kUsageCount && mKeyState[usage] != 0;
+    return usage != 0 && usage < kUsageCount && IsHeld(usage);
 }
 
 void CPS2Keyboard::ResetState()
 {
     for (uint32_t usage = kFirstUsage; usage < kUsageCount; ++usage) {
-        if (!mKeyState[usage]) continue;
-        mKeyState[usage] = 0;
+        if (!IsHeld(usage)) continue;
+        mKeyState[usage / 64] &= ~(uint64_t(1) << (usage % 64));
         SendKey(UsageToKeyCode(usage), CKeyboardEvent::kKeyReleased);
     }
 }

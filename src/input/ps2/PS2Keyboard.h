@@ -48,7 +48,12 @@ private:
 
     uint8_t mInitialised = 0;
     uint8_t mSuspended = 0;
-    uint8_t mKeyState[kUsageCount] = {};
+    static constexpr uint32_t kStateWords = kUsageCount / 64;
+    static_assert(kUsageCount % 64 == 0);
+    bool IsHeld(uint32_t usage) const { return (mKeyState[usage / 64] >> (usage % 64)) & 1; }
+
+    // Bit n set while usage n is held.
+    uint64_t mKeyState[kStateWords] = {};
     uint32_t mModifiers = 0;
     CEventPool<CKeyboardEvent> mPool;
 };

@@ -1,5 +1,6 @@
 #include "platform/pad/Pad.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -23,11 +24,38 @@ struct SVirtualPad {
     int32_t failedReads = 0;
 };
 
+// The 32-byte block a read of the pad returns.
+void FillBlock(const SVirtualPad& pad, uint8_t* data)
+{
+    std::memset(data, 0, kPadDataSize);
+    const bool analog = pad.analogCapable && pad.analogMode;
+    data[1] = static_cast<uint8_t>(((analog ? kModeAnalog : kModeDigital) << 4) | (analog ? 3 : 1));
+    const uint16_t inverted = static_cast<uint16_t>(~pad.held);
+    data[2] = static_cast<uint8_t>(inverted >> 8);
+    data[3] = static_cast<uint8_t>(inverted & 0xFF);
+    std::memcpy(data + 4, pad.sticks, 4);
+    if (analog && pad.pressureMode) std::memcpy(data + 8, pad.pressures.data(), pad.pressures.size());
+}
+
+// What the state and read calls answer, published after every change so
+// that the game's reads, several a frame, take no lock: a sequence number,
+// odd while a change is being published, tells a reader whether what it
+// copied is whole. A read that must change the pad (a failure to deliver)
+// or that meets a change being published goes through the lock.
+struct SReadView {
+    static constexpr size_t kWords = kPadDataSize / 8;
+    std::atomic<uint32_t> sequence{0};
+    std::atomic<uint8_t> reachable[kPadPortCount] = {};
+    std::atomic<uint8_t> readsFail[kPadPortCount] = {};
+    std::atomic<uint64_t> block[kPadPortCount][kWords] = {};
+};
+
 struct SPadLibrary {
     std::mutex mu;
     bool initialised = false;
     bool open[kPadPortCount] = {};
     SVirtualPad pads[kPadPortCount];
+    SReadView view;
 
     SPadLibrary() { Reset(); }
     void Reset()
@@ -38,7 +66,39 @@ struct SPadLibrary {
             pads[port] = SVirtualPad{};
         }
         pads[0].present = true;
+        Publish();
     }
+    // Under the lock, after a change.
+    void Publish()
+    {
+        const uint32_t sequence = view.sequence.load(std::memory_order_relaxed);
+        view.sequence.store(sequence + 1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+        for (int32_t port = 0; port < kPadPortCount; ++port) {
+            const SVirtualPad& pad = pads[port];
+            view.reachable[port].store(initialised && open[port] && pad.present, std::memory_order_relaxed);
+            view.readsFail[port].store(pad.failedReads > 0, std::memory_order_relaxed);
+            uint8_t data[kPadDataSize];
+            FillBlock(pad, data);
+            for (size_t w = 0; w < SReadView::kWords; ++w) {
+                uint64_t word;
+                std::memcpy(&word, data + 8 * w, 8);
+                view.block[port][w].store(word, std::memory_order_relaxed);
+            }
+        }
+        view.sequence.store(sequence + 2, std::memory_order_release);
+    }
+};
+
+// The lock of a call that may change what reads see: the change is
+// published when the call ends.
+struct SChange {
+    SPadLibrary& library;
+    std::lock_guard<std::mutex> lock;
+    explicit SChange(SPadLibrary& l) : library(l), lock(l.mu) {}
+    ~SChange() { library.Publish(); }
+    SChange(const SChange&) = delete;
+    SChange& operator=(const SChange&) = delete;
 };
 
 SPadLibrary& Library()
@@ -72,7 +132,7 @@ bool Takes(SVirtualPad& pad)
 int32_t scePadInit(int32_t)
 {
     SPadLibrary& library = Library();
-    std::lock_guard<std::mutex> lock(library.mu);
+    SChange change(library);
     if (library.initialised) return 0;
     if (!iop::IsIopModuleResident("sio2man") || !iop::IsIopModuleResident("padman")) return 0;
     library.initialised = true;
@@ -82,7 +142,7 @@ int32_t scePadInit(int32_t)
 int32_t scePadEnd()
 {
     SPadLibrary& library = Library();
-    std::lock_guard<std::mutex> lock(library.mu);
+    SChange change(library);
     library.initialised = false;
     for (bool& open : library.open) open = false;
     return 1;
@@ -91,7 +151,7 @@ int32_t scePadEnd()
 int32_t scePadPortOpen(int32_t port, int32_t slot, void* dmaBuffer)
 {
     SPadLibrary& library = Library();
-    std::lock_guard<std::mutex> lock(library.mu);
+    SChange change(library);
     if (!ValidPort(port) || slot != 0 || !dmaBuffer || !library.initialised || library.open[port]) return 0;
     library.open[port] = true;
     return 1;
@@ -100,7 +160,7 @@ int32_t scePadPortOpen(int32_t port, int32_t slot, void* dmaBuffer)
 int32_t scePadPortClose(int32_t port, int32_t slot)
 {
     SPadLibrary& library = Library();
-    std::lock_guard<std::mutex> lock(library.mu);
+    SChange change(library);
     if (!ValidPort(port) || slot != 0 || !library.open[port]) return 0;
     library.open[port] = false;
     return 1;
@@ -108,36 +168,42 @@ int32_t scePadPortClose(int32_t port, int32_t slot)
 
 int32_t scePadGetState(int32_t port, int32_t slot)
 {
-    SPadLibrary& library = Library();
-    std::lock_guard<std::mutex> lock(library.mu);
-    return Reachable(library, port, slot) ? kPadStateStable : kPadStateDisconnected;
+    if (!ValidPort(port) || slot != 0) return kPadStateDisconnected;
+    return Library().view.reachable[port].load(std::memory_order_acquire) ? kPadStateStable : kPadStateDisconnected;
 }
 
 int32_t scePadRead(int32_t port, int32_t slot, uint8_t* data)
 {
+    if (!ValidPort(port) || slot != 0 || !data) return 0;
     SPadLibrary& library = Library();
-    std::lock_guard<std::mutex> lock(library.mu);
+    SReadView& view = library.view;
+    const uint32_t before = view.sequence.load(std::memory_order_acquire);
+    const bool reachable = view.reachable[port].load(std::memory_order_relaxed) != 0;
+    const bool fails = view.readsFail[port].load(std::memory_order_relaxed) != 0;
+    uint64_t words[SReadView::kWords];
+    for (size_t w = 0; w < SReadView::kWords; ++w) words[w] = view.block[port][w].load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (!(before & 1) && !fails && view.sequence.load(std::memory_order_relaxed) == before) {
+        if (!reachable) return 0;
+        std::memcpy(data, words, kPadDataSize);
+        return static_cast<int32_t>(kPadDataSize);
+    }
+
+    SChange change(library);
     SVirtualPad* pad = Reachable(library, port, slot);
-    if (!pad || !data) return 0;
+    if (!pad) return 0;
     if (pad->failedReads > 0) {
         --pad->failedReads;
         return 0;
     }
-    std::memset(data, 0, kPadDataSize);
-    const bool analog = pad->analogCapable && pad->analogMode;
-    data[1] = static_cast<uint8_t>(((analog ? kModeAnalog : kModeDigital) << 4) | (analog ? 3 : 1));
-    const uint16_t inverted = static_cast<uint16_t>(~pad->held);
-    data[2] = static_cast<uint8_t>(inverted >> 8);
-    data[3] = static_cast<uint8_t>(inverted & 0xFF);
-    std::memcpy(data + 4, pad->sticks, 4);
-    if (analog && pad->pressureMode) std::memcpy(data + 8, pad->pressures.data(), pad->pressures.size());
+    FillBlock(*pad, data);
     return static_cast<int32_t>(kPadDataSize);
 }
 
 int32_t scePadSetMainMode(int32_t port, int32_t slot, int32_t offs, int32_t)
 {
     SPadLibrary& library = Library();
-    std::lock_guard<std::mutex> lock(library.mu);
+    SChange change(library);
     SVirtualPad* pad = Reachable(library, port, slot);
     if (!pad || !Takes(*pad)) return 0;
     pad->analogMode = offs == 1;
@@ -155,7 +221,7 @@ int32_t scePadInfoPressMode(int32_t port, int32_t slot)
 int32_t scePadEnterPressMode(int32_t port, int32_t slot)
 {
     SPadLibrary& library = Library();
-    std::lock_guard<std::mutex> lock(library.mu);
+    SChange change(library);
     SVirtualPad* pad = Reachable(library, port, slot);
     if (!pad || !pad->analogCapable || !Takes(*pad)) return 0;
     pad->pressureMode = true;
@@ -195,7 +261,7 @@ namespace pad {
 void ResetPads()
 {
     SPadLibrary& library = Library();
-    std::lock_guard<std::mutex> lock(library.mu);
+    SChange change(library);
     library.Reset();
 }
 
@@ -209,7 +275,7 @@ bool IsPadLibraryInitialised()
 void PlugPad(int32_t port)
 {
     SPadLibrary& library = Library();
-    std::lock_guard<std::mutex> lock(library.mu);
+    SChange change(library);
     if (!ValidPort(port)) return;
     library.pads[port] = SVirtualPad{};
     library.pads[port].present = true;
@@ -218,21 +284,21 @@ void PlugPad(int32_t port)
 void UnplugPad(int32_t port)
 {
     SPadLibrary& library = Library();
-    std::lock_guard<std::mutex> lock(library.mu);
+    SChange change(library);
     if (ValidPort(port)) library.pads[port].present = false;
 }
 
 void SetPadButtons(int32_t port, uint16_t held)
 {
     SPadLibrary& library = Library();
-    std::lock_guard<std::mutex> lock(library.mu);
+    SChange change(library);
     if (ValidPort(port)) library.pads[port].held = held;
 }
 
 void SetPadStick(int32_t port, int32_t stick, uint8_t x, uint8_t y)
 {
     SPadLibrary& library = Library();
-    std::lock_guard<std::mutex> lock(library.mu);
+    SChange change(library);
     if (!ValidPort(port) || (stick != 0 && stick != 1)) return;
     uint8_t* bytes = library.pads[port].sticks + (stick == 0 ? 2 : 0);
     bytes[0] = x;
@@ -242,14 +308,14 @@ void SetPadStick(int32_t port, int32_t stick, uint8_t x, uint8_t y)
 void SetPadPressures(int32_t port, const std::array<uint8_t, 12>& pressures)
 {
     SPadLibrary& library = Library();
-    std::lock_guard<std::mutex> lock(library.mu);
+    SChange change(library);
     if (ValidPort(port)) library.pads[port].pressures = pressures;
 }
 
 void SetPadAnalog(int32_t port, bool analogCapable)
 {
     SPadLibrary& library = Library();
-    std::lock_guard<std::mutex> lock(library.mu);
+    SChange change(library);
     if (ValidPort(port)) library.pads[port].analogCapable = analogCapable;
 }
 
@@ -263,7 +329,7 @@ void RefusePadRequests(int32_t port, int32_t count)
 void FailPadReads(int32_t port, int32_t count)
 {
     SPadLibrary& library = Library();
-    std::lock_guard<std::mutex> lock(library.mu);
+    SChange change(library);
     if (ValidPort(port)) library.pads[port].failedReads = count;
 }
 
