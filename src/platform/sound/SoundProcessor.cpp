@@ -348,7 +348,7 @@ uint32_t FramesLeftInBlock(uint32_t pos, uint32_t step, uint32_t limit)
 
 // Plays up to n samples of voice v into tap, one block's stretch at a time;
 // answers how many it played (fewer when the voice stops).
-uint32_t RunVoice(Spu& s, Core& core, int32_t coreIndex, int32_t v, int32_t* tap, uint32_t n, int32_t& coreBits)
+uint32_t RunVoice(Spu& s, Core& core, int32_t coreIndex, int32_t v, int16_t* tap, uint32_t n, int32_t& coreBits)
 {
     Voice& voice = core.voices[v];
     const uint32_t step = std::min<uint32_t>(voice.pitch, kPitchMax);
@@ -361,8 +361,9 @@ uint32_t RunVoice(Spu& s, Core& core, int32_t coreIndex, int32_t v, int32_t* tap
         for (uint32_t i = 0; i < m; ++i, pos += step) {
             const uint32_t index = pos >> 12;
             const int32_t here = d[index];
-            // Without a fraction the lean is zero: the sample itself.
-            tap[done + i] = here + (((d[index + 1] - here) * int32_t(pos & 0xFFF)) >> 12);
+            // Without a fraction the lean is zero: the sample itself. The
+            // result lies between the two neighbours, so it fits 16 bits.
+            tap[done + i] = int16_t(here + (((d[index + 1] - here) * int32_t(pos & 0xFFF)) >> 12));
         }
         done += m;
         voice.pos = pos;
@@ -433,6 +434,23 @@ void BlockInput(Spu& s, int32_t& left, int32_t& right)
     }
 }
 
+// sample x volume / 0x3FFF rounded toward zero, for a 16-bit sample and a
+// volume up to 0x3FFF, without a division so that the loop over a voice's
+// samples vectorises on plain SSE2: the quotient by 2^14 - 1 estimated with
+// shifts is exact below 2^28 and at most one short above (the product stays
+// below 2^29), which the remainder's test puts right. Checked against the
+// division for every product in range.
+inline int32_t VolumeTerm(int32_t sample, int32_t volume)
+{
+    const int32_t p = sample * volume;
+    const int32_t sign = p >> 31;
+    const int32_t a = (p ^ sign) - sign;
+    int32_t q = (a + (a >> 14) + 1) >> 14;
+    const int32_t rest = a - ((q << 14) - q);
+    q -= (0x3FFE - rest) >> 31;
+    return (q ^ sign) - sign;
+}
+
 // Mixes up to n output frames, voice by voice, stopping after the frame that
 // raises an interrupt (the cores it raised go to coreBits); answers the
 // frames mixed. A voice term fits 32 bits (32767 x 0x3FFF), and so do 24 of
@@ -453,7 +471,7 @@ int32_t MixFrames(Spu& s, int16_t* frames, int32_t n, int32_t& coreBits)
         for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) {
             Voice& voice = core.voices[v];
             if (!voice.sounding) continue;
-            int32_t tap[kSoundSamplesPerStep];
+            int16_t tap[kSoundSamplesPerStep];
             const uint32_t played = RunVoice(s, core, c, v, tap, count, coreBits);
             if (capture) {
                 // Taps hold silence implicitly: filled up to this run first.
@@ -465,8 +483,8 @@ int32_t MixFrames(Spu& s, int16_t* frames, int32_t n, int32_t& coreBits)
             const int32_t voll = std::min<int32_t>(voice.voll, 0x3FFF);
             const int32_t volr = std::min<int32_t>(voice.volr, 0x3FFF);
             for (uint32_t i = 0; i < played; ++i) {
-                l[i] += tap[i] * voll / 0x3FFF;
-                r[i] += tap[i] * volr / 0x3FFF;
+                l[i] += VolumeTerm(tap[i], voll);
+                r[i] += VolumeTerm(tap[i], volr);
             }
         }
         const int32_t mvoll = std::min<int32_t>(core.mvoll, 0x3FFF);
