@@ -19,38 +19,68 @@ int32_t Residual(int32_t nibble, int32_t shift)
     return (nibble << 12) >> shift;
 }
 
+// Decodes the K jobs' blocks side by side. The residuals come first, each in
+// 64ths with the prediction's rounding: (p + 32) >> 6 plus r is
+// (p + 32 + 64 r) >> 6 exactly, so only the prediction itself is left in the
+// chain from sample to sample.
+template <uint32_t K>
+void DecodeLanes(const AdpcmJob* jobs)
+{
+    int32_t terms[kAdpcmBlockSamples][K];
+    int32_t c0[K], c1[K], s1[K], s2[K];
+    int16_t* out[K];
+    for (uint32_t k = 0; k < K; ++k) {
+        const uint8_t* block = jobs[k].block;
+        const int32_t shift = block[0] & 0x0F;
+        int32_t predictor = block[0] >> 4;
+        if (predictor > 4) predictor = 0;
+        c0[k] = kCoefficients[predictor][0];
+        c1[k] = kCoefficients[predictor][1];
+        for (uint32_t i = 0; i < kAdpcmBlockSamples / 2; ++i) {
+            const uint32_t byte = block[2 + i];
+            // Sign-extend each nibble: shift it to the top of a 32-bit word.
+            terms[2 * i][k] = Residual(int32_t(byte << 28) >> 28, shift) * 64 + 32;
+            terms[2 * i + 1][k] = Residual(int32_t(byte << 24) >> 28, shift) * 64 + 32;
+        }
+        out[k] = jobs[k].out;
+        s1[k] = jobs[k].history->s1;
+        s2[k] = jobs[k].history->s2;
+    }
+    for (uint32_t i = 0; i < kAdpcmBlockSamples; ++i) {
+        for (uint32_t k = 0; k < K; ++k) {
+            int32_t sample = (s1[k] * c0[k] + (s2[k] * c1[k] + terms[i][k])) >> 6;
+            // Rare: kept off the chain's path as a branch.
+            if (uint32_t(sample + 32768) > 0xFFFFu) [[unlikely]]
+                sample = ClampSample16(sample);
+            out[k][i] = int16_t(sample);
+            s2[k] = s1[k];
+            s1[k] = sample;
+        }
+    }
+    for (uint32_t k = 0; k < K; ++k) {
+        jobs[k].history->s1 = s1[k];
+        jobs[k].history->s2 = s2[k];
+    }
+}
+
 }  // namespace
 
 void DecodeAdpcmBlock(const uint8_t* block, int16_t* out, AdpcmHistory& history)
 {
-    const int32_t shift = block[0] & 0x0F;
-    int32_t predictor = block[0] >> 4;
-    if (predictor > 4) predictor = 0;
-    const int32_t c0 = kCoefficients[predictor][0];
-    const int32_t c1 = kCoefficients[predictor][1];
-    // The residuals first, each in 64ths with the prediction's rounding:
-    // (p + 32) >> 6 plus r is (p + 32 + 64 r) >> 6 exactly, so only the
-    // prediction itself is left in the chain from sample to sample.
-    int32_t terms[kAdpcmBlockSamples];
-    for (uint32_t i = 0; i < kAdpcmBlockSamples / 2; ++i) {
-        const uint32_t byte = block[2 + i];
-        // Sign-extend each nibble: shift it to the top of a 32-bit word.
-        terms[2 * i] = Residual(int32_t(byte << 28) >> 28, shift) * 64 + 32;
-        terms[2 * i + 1] = Residual(int32_t(byte << 24) >> 28, shift) * 64 + 32;
+    const AdpcmJob job{block, out, &history};
+    DecodeLanes<1>(&job);
+}
+
+void DecodeAdpcmBlocks(const AdpcmJob* jobs, uint32_t count)
+{
+    // Four chains cover the multiply's latency; the rest go as they come.
+    for (; count >= 4; count -= 4, jobs += 4) DecodeLanes<4>(jobs);
+    switch (count) {
+    case 3: DecodeLanes<3>(jobs); break;
+    case 2: DecodeLanes<2>(jobs); break;
+    case 1: DecodeLanes<1>(jobs); break;
+    default: break;
     }
-    int32_t s1 = history.s1;
-    int32_t s2 = history.s2;
-    for (uint32_t i = 0; i < kAdpcmBlockSamples; ++i) {
-        int32_t sample = (s1 * c0 + (s2 * c1 + terms[i])) >> 6;
-        // Rare: kept off the chain's path as a branch.
-        if (uint32_t(sample + 32768) > 0xFFFFu) [[unlikely]]
-            sample = ClampSample16(sample);
-        out[i] = int16_t(sample);
-        s2 = s1;
-        s1 = sample;
-    }
-    history.s1 = s1;
-    history.s2 = s2;
 }
 
 void EncodeAdpcmBlock(const int16_t* in, uint8_t flags, uint8_t* block, AdpcmHistory& history)

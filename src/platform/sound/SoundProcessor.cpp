@@ -296,8 +296,11 @@ void PowerOnLocked(Spu& s)
 // ----------------------------------------------------------------- voices
 
 // The voice enters the block at NAX: the core's interrupt, the loop start,
-// and the block's samples.
-void EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t& coreBits)
+// and the block's samples. Answers whether a block follows (the loop jump's
+// target after a loop end, none after a one-shot end), its bytes copied to
+// be decoded ahead: the caller decodes them (AheadJob) and then lets the
+// block lean into them (TakeAhead).
+bool EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t& coreBits)
 {
     const uint32_t addr = voice.nax & (kSoundMemorySize - kAdpcmBlockBytes);
     voice.nax = addr;
@@ -315,13 +318,20 @@ void EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t& co
     // Where FinishBlock will send the voice; nowhere after a one-shot end.
     voice.aheadValid = false;
     voice.decoded[kAdpcmBlockSamples] = voice.decoded[kAdpcmBlockSamples - 1];
-    if ((voice.flags & ADPCM_LOOP_END) && !(voice.flags & ADPCM_REPEAT)) return;
+    if ((voice.flags & ADPCM_LOOP_END) && !(voice.flags & ADPCM_REPEAT)) return false;
     const uint32_t next = (voice.flags & ADPCM_LOOP_END) ? voice.lsax & (kSoundMemorySize - kAdpcmBlockBytes)
                                                          : (addr + kAdpcmBlockBytes) % kSoundMemorySize;
     std::memcpy(voice.aheadBytes, s.memory.data() + next, kAdpcmBlockBytes);
     voice.aheadHistory = voice.history;
-    DecodeAdpcmBlock(voice.aheadBytes, voice.ahead, voice.aheadHistory);
     voice.aheadAddr = next;
+    return true;
+}
+
+AdpcmJob AheadJob(Voice& voice) { return AdpcmJob{voice.aheadBytes, voice.ahead, &voice.aheadHistory}; }
+
+// The block ahead is decoded: the block's last sample leans towards its first.
+void TakeAhead(Voice& voice)
+{
     voice.aheadValid = true;
     voice.decoded[kAdpcmBlockSamples] = voice.ahead[0];
 }
@@ -346,33 +356,64 @@ uint32_t FramesLeftInBlock(uint32_t pos, uint32_t step, uint32_t limit)
     return std::min(limit, (kBlockPositions - pos + step - 1) / step);
 }
 
-// Plays up to n samples of voice v into tap, one block's stretch at a time;
-// answers how many it played (fewer when the voice stops).
-uint32_t RunVoice(Spu& s, Core& core, int32_t coreIndex, int32_t v, int16_t* tap, uint32_t n, int32_t& coreBits)
+using VoiceTaps = int16_t[kSoundCores][kSoundVoicesPerCore][kSoundSamplesPerStep];
+using VoiceCounts = uint32_t[kSoundCores][kSoundVoicesPerCore];
+
+// Plays up to n samples of every sounding voice into its tap, adding to
+// played how many each played (fewer when the voice stops). It goes in
+// rounds of one block's stretch per voice, so that the blocks the voices
+// enter in a round are decoded together; the voices share nothing that
+// their order could change (the interrupt and end bits are only ever set).
+void PlayVoices(Spu& s, uint32_t n, VoiceTaps& taps, VoiceCounts& played, int32_t& coreBits)
 {
-    Voice& voice = core.voices[v];
-    const uint32_t step = std::min<uint32_t>(voice.pitch, kPitchMax);
-    uint32_t done = 0;
-    while (done < n && voice.sounding) {
-        if (voice.needBlock) EnterBlock(s, core, voice, coreIndex, coreBits);
-        const uint32_t m = FramesLeftInBlock(voice.pos, step, n - done);
-        const int16_t* d = voice.decoded;
-        uint32_t pos = voice.pos;
-        for (uint32_t i = 0; i < m; ++i, pos += step) {
-            const uint32_t index = pos >> 12;
-            const int32_t here = d[index];
-            // Without a fraction the lean is zero: the sample itself. The
-            // result lies between the two neighbours, so it fits 16 bits.
-            tap[done + i] = int16_t(here + (((d[index + 1] - here) * int32_t(pos & 0xFFF)) >> 12));
+    Voice* entered[kSoundCores * kSoundVoicesPerCore];
+    AdpcmJob jobs[kSoundCores * kSoundVoicesPerCore];
+    for (;;) {
+        uint32_t count = 0;
+        bool playing = false;
+        for (int32_t c = 0; c < kSoundCores; ++c) {
+            Core& core = s.cores[c];
+            for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) {
+                Voice& voice = core.voices[v];
+                if (!voice.sounding || played[c][v] >= n) continue;
+                playing = true;
+                if (voice.needBlock && EnterBlock(s, core, voice, c, coreBits)) {
+                    entered[count] = &voice;
+                    jobs[count++] = AheadJob(voice);
+                }
+            }
         }
-        done += m;
-        voice.pos = pos;
-        if (voice.pos >= kBlockPositions) {
-            voice.pos -= kBlockPositions;
-            FinishBlock(core, voice, v);
+        if (!playing) return;
+        DecodeAdpcmBlocks(jobs, count);
+        for (uint32_t i = 0; i < count; ++i) TakeAhead(*entered[i]);
+        for (int32_t c = 0; c < kSoundCores; ++c) {
+            Core& core = s.cores[c];
+            for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) {
+                Voice& voice = core.voices[v];
+                uint32_t& done = played[c][v];
+                if (!voice.sounding || done >= n) continue;
+                const uint32_t step = std::min<uint32_t>(voice.pitch, kPitchMax);
+                const uint32_t m = FramesLeftInBlock(voice.pos, step, n - done);
+                const int16_t* d = voice.decoded;
+                int16_t* tap = taps[c][v] + done;
+                uint32_t pos = voice.pos;
+                for (uint32_t i = 0; i < m; ++i, pos += step) {
+                    const uint32_t index = pos >> 12;
+                    const int32_t here = d[index];
+                    // Without a fraction the lean is zero: the sample itself.
+                    // The result lies between the two neighbours, so it fits
+                    // 16 bits.
+                    tap[i] = int16_t(here + (((d[index + 1] - here) * int32_t(pos & 0xFFF)) >> 12));
+                }
+                done += m;
+                voice.pos = pos;
+                if (voice.pos >= kBlockPositions) {
+                    voice.pos -= kBlockPositions;
+                    FinishBlock(core, voice, v);
+                }
+            }
         }
     }
-    return done;
 }
 
 // The first of the next n samples at which voice v would enter the block
@@ -464,25 +505,31 @@ int32_t MixFrames(Spu& s, int16_t* frames, int32_t n, int32_t& coreBits)
             if (voice.sounding) count = std::min(count, FramesBeforeInterrupt(s, core, voice, count) + 1);
     }
     const bool capture = s.capture;
+    bool sounding[kSoundCores][kSoundVoicesPerCore];
+    for (int32_t c = 0; c < kSoundCores; ++c)
+        for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) sounding[c][v] = s.cores[c].voices[v].sounding;
+    VoiceTaps taps;
+    VoiceCounts played = {};
+    PlayVoices(s, count, taps, played, coreBits);
     int64_t outL[kSoundSamplesPerStep] = {}, outR[kSoundSamplesPerStep] = {};
     for (int32_t c = 0; c < kSoundCores; ++c) {
         Core& core = s.cores[c];
         int32_t l[kSoundSamplesPerStep] = {}, r[kSoundSamplesPerStep] = {};
         for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) {
-            Voice& voice = core.voices[v];
-            if (!voice.sounding) continue;
-            int16_t tap[kSoundSamplesPerStep];
-            const uint32_t played = RunVoice(s, core, c, v, tap, count, coreBits);
+            if (!sounding[c][v]) continue;
+            const Voice& voice = core.voices[v];
+            const int16_t* tap = taps[c][v];
+            const uint32_t n = played[c][v];
             if (capture) {
                 // Taps hold silence implicitly: filled up to this run first.
                 std::vector<int16_t>& t = s.taps[c][v];
                 const uint64_t frames = s.captured - s.tapBase[c][v];
                 if (t.size() < frames) t.resize(frames, 0);
-                t.insert(t.end(), tap, tap + played);
+                t.insert(t.end(), tap, tap + n);
             }
             const int32_t voll = std::min<int32_t>(voice.voll, 0x3FFF);
             const int32_t volr = std::min<int32_t>(voice.volr, 0x3FFF);
-            for (uint32_t i = 0; i < played; ++i) {
+            for (uint32_t i = 0; i < n; ++i) {
                 l[i] += VolumeTerm(tap[i], voll);
                 r[i] += VolumeTerm(tap[i], volr);
             }
