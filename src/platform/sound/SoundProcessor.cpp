@@ -5,6 +5,9 @@
 #include <cstring>
 #include <mutex>
 #include <utility>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/host/ZeroedPages.h"
 #include "platform/iop/IopKernel.h"
@@ -476,20 +479,54 @@ void BlockInput(Spu& s, int32_t& left, int32_t& right)
 }
 
 // sample x volume / 0x3FFF rounded toward zero, for a 16-bit sample and a
-// volume up to 0x3FFF, without a division so that the loop over a voice's
-// samples vectorises on plain SSE2: the quotient by 2^14 - 1 estimated with
-// shifts is exact below 2^28 and at most one short above (the product stays
-// below 2^29), which the remainder's test puts right. Checked against the
-// division for every product in range.
-inline int32_t VolumeTerm(int32_t sample, int32_t volume)
+// volume up to 0x3FFF, without a division: 1 / (2^14 - 1) is
+// 2^-14 (1 + 2^-14 + 2^-28 + ...), and with the magnitude plus one the
+// series' first three terms floor to the quotient for every product in range
+// (below 2^29; checked against the division for each one).
+inline int32_t VolumeTerm(int16_t sample, int16_t volume)
 {
-    const int32_t p = sample * volume;
+    const int32_t p = int32_t(sample) * volume;
     const int32_t sign = p >> 31;
-    const int32_t a = (p ^ sign) - sign;
-    int32_t q = (a + (a >> 14) + 1) >> 14;
-    const int32_t rest = a - ((q << 14) - q);
-    q -= (0x3FFE - rest) >> 31;
+    const int32_t b = ((p ^ sign) - sign) + 1;
+    const int32_t q = (b + (b >> 14) + (b >> 28)) >> 14;
     return (q ^ sign) - sign;
+}
+
+#ifdef __SSE2__
+// VolumeTerm of four products in 32-bit lanes.
+inline __m128i VolumeTerms(__m128i p)
+{
+    const __m128i sign = _mm_srai_epi32(p, 31);
+    const __m128i b = _mm_add_epi32(_mm_sub_epi32(_mm_xor_si128(p, sign), sign), _mm_set1_epi32(1));
+    const __m128i q = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(b, _mm_srai_epi32(b, 14)), _mm_srai_epi32(b, 28)), 14);
+    return _mm_sub_epi32(_mm_xor_si128(q, sign), sign);
+}
+#endif
+
+// Adds VolumeTerm(tap[i], voll) to l[i] and VolumeTerm(tap[i], volr) to r[i]
+// for the n samples. Eight at a time on SSE2: the products are the 16-bit
+// multiply's low and high halves.
+void AddVolumeTerms(const int16_t* tap, uint32_t n, int16_t voll, int16_t volr, int32_t* l, int32_t* r)
+{
+    uint32_t i = 0;
+#ifdef __SSE2__
+    const __m128i vl = _mm_set1_epi16(voll), vr = _mm_set1_epi16(volr);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tap + i));
+        const __m128i lLow = _mm_mullo_epi16(t, vl), lHigh = _mm_mulhi_epi16(t, vl);
+        const __m128i rLow = _mm_mullo_epi16(t, vr), rHigh = _mm_mulhi_epi16(t, vr);
+        __m128i* lOut = reinterpret_cast<__m128i*>(l + i);
+        __m128i* rOut = reinterpret_cast<__m128i*>(r + i);
+        _mm_storeu_si128(lOut, _mm_add_epi32(_mm_loadu_si128(lOut), VolumeTerms(_mm_unpacklo_epi16(lLow, lHigh))));
+        _mm_storeu_si128(lOut + 1, _mm_add_epi32(_mm_loadu_si128(lOut + 1), VolumeTerms(_mm_unpackhi_epi16(lLow, lHigh))));
+        _mm_storeu_si128(rOut, _mm_add_epi32(_mm_loadu_si128(rOut), VolumeTerms(_mm_unpacklo_epi16(rLow, rHigh))));
+        _mm_storeu_si128(rOut + 1, _mm_add_epi32(_mm_loadu_si128(rOut + 1), VolumeTerms(_mm_unpackhi_epi16(rLow, rHigh))));
+    }
+#endif
+    for (; i < n; ++i) {
+        l[i] += VolumeTerm(tap[i], voll);
+        r[i] += VolumeTerm(tap[i], volr);
+    }
 }
 
 // Mixes up to n output frames, voice by voice, stopping after the frame that
@@ -527,12 +564,9 @@ int32_t MixFrames(Spu& s, int16_t* frames, int32_t n, int32_t& coreBits)
                 if (t.size() < frames) t.resize(frames, 0);
                 t.insert(t.end(), tap, tap + n);
             }
-            const int32_t voll = std::min<int32_t>(voice.voll, 0x3FFF);
-            const int32_t volr = std::min<int32_t>(voice.volr, 0x3FFF);
-            for (uint32_t i = 0; i < n; ++i) {
-                l[i] += VolumeTerm(tap[i], voll);
-                r[i] += VolumeTerm(tap[i], volr);
-            }
+            const int16_t voll = int16_t(std::min<int32_t>(voice.voll, 0x3FFF));
+            const int16_t volr = int16_t(std::min<int32_t>(voice.volr, 0x3FFF));
+            AddVolumeTerms(tap, n, voll, volr, l, r);
         }
         const int32_t mvoll = std::min<int32_t>(core.mvoll, 0x3FFF);
         const int32_t mvolr = std::min<int32_t>(core.mvolr, 0x3FFF);
