@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace iop {
 namespace {
@@ -63,6 +66,94 @@ void DecodeLanes(const AdpcmJob* jobs)
     }
 }
 
+#ifdef __SSE2__
+// A block's terms as DecodeLanes makes them, into terms[0..27] (the
+// residuals in 16 bits: a sign-extended nibble times 4096 fits, and the shift
+// is the block's own).
+void BlockTerms(const uint8_t* block, int32_t* terms)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+    const __m128i low = _mm_and_si128(bytes, _mm_set1_epi8(0x0F));
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), _mm_set1_epi8(0x0F));
+    // Nibbles in order, low first, from byte 2 on: 0..15 and 16..27.
+    const __m128i nibbles[2] = {_mm_unpacklo_epi8(low, high), _mm_unpackhi_epi8(low, high)};
+    const __m128i shift = _mm_cvtsi32_si128(block[0] & 0x0F);
+    alignas(16) int32_t all[32];
+    for (int32_t h = 0; h < 2; ++h) {
+        // Each nibble to the top of a 16-bit word: sign and times 4096.
+        const __m128i lo = _mm_sra_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(_mm_setzero_si128(), nibbles[h]), 4), shift);
+        const __m128i hi = _mm_sra_epi16(_mm_slli_epi16(_mm_unpackhi_epi8(_mm_setzero_si128(), nibbles[h]), 4), shift);
+        const __m128i words[2] = {lo, hi};
+        for (int32_t w = 0; w < 2; ++w) {
+            const __m128i a = _mm_srai_epi32(_mm_unpacklo_epi16(words[w], words[w]), 16);
+            const __m128i b = _mm_srai_epi32(_mm_unpackhi_epi16(words[w], words[w]), 16);
+            __m128i* out = reinterpret_cast<__m128i*>(all + 16 * h + 8 * w);
+            _mm_store_si128(out, _mm_add_epi32(_mm_slli_epi32(a, 6), _mm_set1_epi32(32)));
+            _mm_store_si128(out + 1, _mm_add_epi32(_mm_slli_epi32(b, 6), _mm_set1_epi32(32)));
+        }
+    }
+    // The first two nibbles are bytes 0 and 1's: the header and the flags.
+    std::memcpy(terms, all + 4, kAdpcmBlockSamples * sizeof(int32_t));
+}
+
+// 8 G jobs in the vector unit, G groups of eight side by side, one job per
+// 32-bit lane holding (s1, s2) as two 16-bit halves: their multiply-add with
+// (c0, c1) is the prediction, and the pack to 16 bits saturates as the clamp
+// does. Answers false, having done nothing, when a history does not fit 16
+// bits (never one the decoder or the encoder left).
+template <uint32_t G>
+bool DecodeEightLanes(const AdpcmJob* jobs)
+{
+    constexpr uint32_t K = 8 * G;
+    alignas(16) int32_t blockTerms[K][kAdpcmBlockSamples];
+    alignas(16) int32_t terms[kAdpcmBlockSamples][K];
+    alignas(16) int16_t coefficients[K][2];
+    alignas(16) int16_t s1[K], s2[K];
+    for (uint32_t k = 0; k < K; ++k) {
+        const AdpcmHistory& h = *jobs[k].history;
+        if (h.s1 != int16_t(h.s1) || h.s2 != int16_t(h.s2)) return false;
+    }
+    for (uint32_t k = 0; k < K; ++k) {
+        const AdpcmHistory& h = *jobs[k].history;
+        s1[k] = int16_t(h.s1);
+        s2[k] = int16_t(h.s2);
+        const uint8_t* block = jobs[k].block;
+        int32_t predictor = block[0] >> 4;
+        if (predictor > 4) predictor = 0;
+        coefficients[k][0] = int16_t(kCoefficients[predictor][0]);
+        coefficients[k][1] = int16_t(kCoefficients[predictor][1]);
+        BlockTerms(block, blockTerms[k]);
+    }
+    for (uint32_t i = 0; i < kAdpcmBlockSamples; ++i)
+        for (uint32_t k = 0; k < K; ++k) terms[i][k] = blockTerms[k][i];
+    __m128i c03[G], c47[G], v1[G], v2[G];
+    for (uint32_t g = 0; g < G; ++g) {
+        c03[g] = _mm_load_si128(reinterpret_cast<const __m128i*>(coefficients[8 * g]));
+        c47[g] = _mm_load_si128(reinterpret_cast<const __m128i*>(coefficients[8 * g + 4]));
+        v1[g] = _mm_load_si128(reinterpret_cast<const __m128i*>(s1 + 8 * g));
+        v2[g] = _mm_load_si128(reinterpret_cast<const __m128i*>(s2 + 8 * g));
+    }
+    alignas(16) int16_t samples[kAdpcmBlockSamples][K];
+    for (uint32_t i = 0; i < kAdpcmBlockSamples; ++i) {
+        for (uint32_t g = 0; g < G; ++g) {
+            const __m128i* t = reinterpret_cast<const __m128i*>(terms[i] + 8 * g);
+            const __m128i p03 = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(v1[g], v2[g]), c03[g]), _mm_load_si128(t));
+            const __m128i p47 = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(v1[g], v2[g]), c47[g]), _mm_load_si128(t + 1));
+            v2[g] = v1[g];
+            v1[g] = _mm_packs_epi32(_mm_srai_epi32(p03, 6), _mm_srai_epi32(p47, 6));
+            _mm_store_si128(reinterpret_cast<__m128i*>(samples[i] + 8 * g), v1[g]);
+        }
+    }
+    for (uint32_t k = 0; k < K; ++k) {
+        int16_t* out = jobs[k].out;
+        for (uint32_t i = 0; i < kAdpcmBlockSamples; ++i) out[i] = samples[i][k];
+        jobs[k].history->s1 = samples[kAdpcmBlockSamples - 1][k];
+        jobs[k].history->s2 = samples[kAdpcmBlockSamples - 2][k];
+    }
+    return true;
+}
+#endif
+
 }  // namespace
 
 void DecodeAdpcmBlock(const uint8_t* block, int16_t* out, AdpcmHistory& history)
@@ -73,6 +164,10 @@ void DecodeAdpcmBlock(const uint8_t* block, int16_t* out, AdpcmHistory& history)
 
 void DecodeAdpcmBlocks(const AdpcmJob* jobs, uint32_t count)
 {
+#ifdef __SSE2__
+    for (; count >= 16 && DecodeEightLanes<2>(jobs); count -= 16) jobs += 16;
+    for (; count >= 8 && DecodeEightLanes<1>(jobs); count -= 8) jobs += 8;
+#endif
     // Four chains cover the multiply's latency; the rest go as they come.
     for (; count >= 4; count -= 4, jobs += 4) DecodeLanes<4>(jobs);
     switch (count) {

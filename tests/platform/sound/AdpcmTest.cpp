@@ -63,7 +63,7 @@ TEST(AdpcmDecode, SilenceFillOf0x77DecodesWithinRange)
 }
 
 // Streams decoded together give what each gives alone, for every count of
-// streams up to two groups of lanes and a remainder: any header (predictors
+// streams through every width the decoder takes together: any header (predictors
 // above 4, shifts above 12), histories that drive the samples into the clamp.
 TEST(AdpcmDecode, StreamsDecodedTogetherMatchEachDecodedAlone)
 {
@@ -74,7 +74,7 @@ TEST(AdpcmDecode, StreamsDecodedTogetherMatchEachDecodedAlone)
         seed ^= seed << 5;
         return seed;
     };
-    constexpr uint32_t kStreams = 11, kBlocks = 6;
+    constexpr uint32_t kStreams = 27, kBlocks = 6;
     for (uint32_t count = 1; count <= kStreams; ++count) {
         uint8_t bytes[kStreams][kBlocks][16];
         for (auto& stream : bytes)
