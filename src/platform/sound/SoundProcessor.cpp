@@ -359,6 +359,41 @@ uint32_t FramesLeftInBlock(uint32_t pos, uint32_t step, uint32_t limit)
     return std::min(limit, (kBlockPositions - pos + step - 1) / step);
 }
 
+// Writes m samples stepping from pos through the decoded block d; answers
+// the position after them. Without a fraction the lean is zero: the sample
+// itself. The result lies between the two neighbours, so it fits 16 bits.
+// Eight at a time on SSE2: here + ((next - here) f >> 12) is
+// (here (4096 - f) + next f) >> 12, a 16-bit multiply-add of the pair
+// (here, next) with (4096 - f, f).
+uint32_t Interpolate(const int16_t* d, uint32_t pos, uint32_t step, int16_t* tap, uint32_t m)
+{
+    uint32_t i = 0;
+#ifdef __SSE2__
+    const __m128i steps = _mm_setr_epi32(0, int32_t(step), int32_t(2 * step), int32_t(3 * step));
+    const __m128i fraction = _mm_set1_epi32(0xFFF), whole = _mm_set1_epi32(0x1000);
+    for (; i + 8 <= m; i += 8) {
+        __m128i halves[2];
+        for (uint32_t h = 0; h < 2; ++h) {
+            int32_t pairs[4];
+            for (uint32_t j = 0; j < 4; ++j) std::memcpy(&pairs[j], d + ((pos + (4 * h + j) * step) >> 12), 4);
+            const __m128i at = _mm_add_epi32(_mm_set1_epi32(int32_t(pos + 4 * h * step)), steps);
+            const __m128i f = _mm_and_si128(at, fraction);
+            const __m128i weights = _mm_or_si128(_mm_sub_epi32(whole, f), _mm_slli_epi32(f, 16));
+            const __m128i sides = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs));
+            halves[h] = _mm_srai_epi32(_mm_madd_epi16(sides, weights), 12);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(tap + i), _mm_packs_epi32(halves[0], halves[1]));
+        pos += 8 * step;
+    }
+#endif
+    for (; i < m; ++i, pos += step) {
+        const uint32_t index = pos >> 12;
+        const int32_t here = d[index];
+        tap[i] = int16_t(here + (((d[index + 1] - here) * int32_t(pos & 0xFFF)) >> 12));
+    }
+    return pos;
+}
+
 using VoiceTaps = int16_t[kSoundCores][kSoundVoicesPerCore][kSoundSamplesPerStep];
 using VoiceCounts = uint32_t[kSoundCores][kSoundVoicesPerCore];
 
@@ -397,19 +432,9 @@ void PlayVoices(Spu& s, uint32_t n, VoiceTaps& taps, VoiceCounts& played, int32_
                 if (!voice.sounding || done >= n) continue;
                 const uint32_t step = std::min<uint32_t>(voice.pitch, kPitchMax);
                 const uint32_t m = FramesLeftInBlock(voice.pos, step, n - done);
-                const int16_t* d = voice.decoded;
                 int16_t* tap = taps[c][v] + done;
-                uint32_t pos = voice.pos;
-                for (uint32_t i = 0; i < m; ++i, pos += step) {
-                    const uint32_t index = pos >> 12;
-                    const int32_t here = d[index];
-                    // Without a fraction the lean is zero: the sample itself.
-                    // The result lies between the two neighbours, so it fits
-                    // 16 bits.
-                    tap[i] = int16_t(here + (((d[index + 1] - here) * int32_t(pos & 0xFFF)) >> 12));
-                }
+                voice.pos = Interpolate(voice.decoded, voice.pos, step, tap, m);
                 done += m;
-                voice.pos = pos;
                 if (voice.pos >= kBlockPositions) {
                     voice.pos -= kBlockPositions;
                     FinishBlock(core, voice, v);
