@@ -96,6 +96,27 @@ void BlockTerms(const uint8_t* block, int32_t* terms)
     std::memcpy(terms, all + 4, kAdpcmBlockSamples * sizeof(int32_t));
 }
 
+// The 8 x 8 matrix of 16-bit rows as columns.
+void TransposeEight(const __m128i* a, __m128i* columns)
+{
+    const __m128i t0 = _mm_unpacklo_epi16(a[0], a[1]), t1 = _mm_unpackhi_epi16(a[0], a[1]);
+    const __m128i t2 = _mm_unpacklo_epi16(a[2], a[3]), t3 = _mm_unpackhi_epi16(a[2], a[3]);
+    const __m128i t4 = _mm_unpacklo_epi16(a[4], a[5]), t5 = _mm_unpackhi_epi16(a[4], a[5]);
+    const __m128i t6 = _mm_unpacklo_epi16(a[6], a[7]), t7 = _mm_unpackhi_epi16(a[6], a[7]);
+    const __m128i u0 = _mm_unpacklo_epi32(t0, t2), u1 = _mm_unpackhi_epi32(t0, t2);
+    const __m128i u2 = _mm_unpacklo_epi32(t1, t3), u3 = _mm_unpackhi_epi32(t1, t3);
+    const __m128i u4 = _mm_unpacklo_epi32(t4, t6), u5 = _mm_unpackhi_epi32(t4, t6);
+    const __m128i u6 = _mm_unpacklo_epi32(t5, t7), u7 = _mm_unpackhi_epi32(t5, t7);
+    columns[0] = _mm_unpacklo_epi64(u0, u4);
+    columns[1] = _mm_unpackhi_epi64(u0, u4);
+    columns[2] = _mm_unpacklo_epi64(u1, u5);
+    columns[3] = _mm_unpackhi_epi64(u1, u5);
+    columns[4] = _mm_unpacklo_epi64(u2, u6);
+    columns[5] = _mm_unpackhi_epi64(u2, u6);
+    columns[6] = _mm_unpacklo_epi64(u3, u7);
+    columns[7] = _mm_unpackhi_epi64(u3, u7);
+}
+
 // 8 G jobs in the vector unit, G groups of eight side by side, one job per
 // 32-bit lane holding (s1, s2) as two 16-bit halves: their multiply-add with
 // (c0, c1) is the prediction, and the pack to 16 bits saturates as the clamp
@@ -133,7 +154,7 @@ bool DecodeEightLanes(const AdpcmJob* jobs)
         v1[g] = _mm_load_si128(reinterpret_cast<const __m128i*>(s1 + 8 * g));
         v2[g] = _mm_load_si128(reinterpret_cast<const __m128i*>(s2 + 8 * g));
     }
-    alignas(16) int16_t samples[kAdpcmBlockSamples][K];
+    alignas(16) int16_t samples[kAdpcmBlockSamples + 4][K] = {};
     for (uint32_t i = 0; i < kAdpcmBlockSamples; ++i) {
         for (uint32_t g = 0; g < G; ++g) {
             const __m128i* t = reinterpret_cast<const __m128i*>(terms[i] + 8 * g);
@@ -144,9 +165,24 @@ bool DecodeEightLanes(const AdpcmJob* jobs)
             _mm_store_si128(reinterpret_cast<__m128i*>(samples[i] + 8 * g), v1[g]);
         }
     }
+    // Lanes back to blocks, eight samples of eight lanes at a time (the
+    // last four rows are padding).
+    for (uint32_t g = 0; g < G; ++g) {
+        for (uint32_t r = 0; r < kAdpcmBlockSamples; r += 8) {
+            __m128i rows[8];
+            for (uint32_t j = 0; j < 8; ++j) rows[j] = _mm_load_si128(reinterpret_cast<const __m128i*>(samples[r + j] + 8 * g));
+            __m128i columns[8];
+            TransposeEight(rows, columns);
+            for (uint32_t k = 0; k < 8; ++k) {
+                __m128i* out = reinterpret_cast<__m128i*>(jobs[8 * g + k].out + r);
+                if (r + 8 <= kAdpcmBlockSamples)
+                    _mm_storeu_si128(out, columns[k]);
+                else
+                    _mm_storel_epi64(out, columns[k]);
+            }
+        }
+    }
     for (uint32_t k = 0; k < K; ++k) {
-        int16_t* out = jobs[k].out;
-        for (uint32_t i = 0; i < kAdpcmBlockSamples; ++i) out[i] = samples[i][k];
         jobs[k].history->s1 = samples[kAdpcmBlockSamples - 1][k];
         jobs[k].history->s2 = samples[kAdpcmBlockSamples - 2][k];
     }
