@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace iop {
 namespace {
@@ -19,38 +22,196 @@ int32_t Residual(int32_t nibble, int32_t shift)
     return (nibble << 12) >> shift;
 }
 
+// Decodes the K jobs' blocks side by side. The residuals come first, each in
+// 64ths with the prediction's rounding: (p + 32) >> 6 plus r is
+// (p + 32 + 64 r) >> 6 exactly, so only the prediction itself is left in the
+// chain from sample to sample.
+template <uint32_t K>
+void DecodeLanes(const AdpcmJob* jobs)
+{
+    int32_t terms[kAdpcmBlockSamples][K];
+    int32_t c0[K], c1[K], s1[K], s2[K];
+    int16_t* out[K];
+    for (uint32_t k = 0; k < K; ++k) {
+        const uint8_t* block = jobs[k].block;
+        const int32_t shift = block[0] & 0x0F;
+        int32_t predictor = block[0] >> 4;
+        if (predictor > 4) predictor = 0;
+        c0[k] = kCoefficients[predictor][0];
+        c1[k] = kCoefficients[predictor][1];
+        for (uint32_t i = 0; i < kAdpcmBlockSamples / 2; ++i) {
+            const uint32_t byte = block[2 + i];
+            // Sign-extend each nibble: shift it to the top of a 32-bit word.
+            terms[2 * i][k] = Residual(int32_t(byte << 28) >> 28, shift) * 64 + 32;
+            terms[2 * i + 1][k] = Residual(int32_t(byte << 24) >> 28, shift) * 64 + 32;
+        }
+        out[k] = jobs[k].out;
+        s1[k] = jobs[k].history->s1;
+        s2[k] = jobs[k].history->s2;
+    }
+    for (uint32_t i = 0; i < kAdpcmBlockSamples; ++i) {
+        for (uint32_t k = 0; k < K; ++k) {
+            int32_t sample = (s1[k] * c0[k] + (s2[k] * c1[k] + terms[i][k])) >> 6;
+            // Rare: kept off the chain's path as a branch.
+            if (uint32_t(sample + 32768) > 0xFFFFu) [[unlikely]]
+                sample = ClampSample16(sample);
+            out[k][i] = int16_t(sample);
+            s2[k] = s1[k];
+            s1[k] = sample;
+        }
+    }
+    for (uint32_t k = 0; k < K; ++k) {
+        jobs[k].history->s1 = s1[k];
+        jobs[k].history->s2 = s2[k];
+    }
+}
+
+#ifdef __SSE2__
+// A block's terms as DecodeLanes makes them, into terms[0..27] (the
+// residuals in 16 bits: a sign-extended nibble times 4096 fits, and the shift
+// is the block's own).
+void BlockTerms(const uint8_t* block, int32_t* terms)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+    const __m128i low = _mm_and_si128(bytes, _mm_set1_epi8(0x0F));
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), _mm_set1_epi8(0x0F));
+    // Nibbles in order, low first, from byte 2 on: 0..15 and 16..27.
+    const __m128i nibbles[2] = {_mm_unpacklo_epi8(low, high), _mm_unpackhi_epi8(low, high)};
+    const __m128i shift = _mm_cvtsi32_si128(block[0] & 0x0F);
+    alignas(16) int32_t all[32];
+    for (int32_t h = 0; h < 2; ++h) {
+        // Each nibble to the top of a 16-bit word: sign and times 4096.
+        const __m128i lo = _mm_sra_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(_mm_setzero_si128(), nibbles[h]), 4), shift);
+        const __m128i hi = _mm_sra_epi16(_mm_slli_epi16(_mm_unpackhi_epi8(_mm_setzero_si128(), nibbles[h]), 4), shift);
+        const __m128i words[2] = {lo, hi};
+        for (int32_t w = 0; w < 2; ++w) {
+            const __m128i a = _mm_srai_epi32(_mm_unpacklo_epi16(words[w], words[w]), 16);
+            const __m128i b = _mm_srai_epi32(_mm_unpackhi_epi16(words[w], words[w]), 16);
+            __m128i* out = reinterpret_cast<__m128i*>(all + 16 * h + 8 * w);
+            _mm_store_si128(out, _mm_add_epi32(_mm_slli_epi32(a, 6), _mm_set1_epi32(32)));
+            _mm_store_si128(out + 1, _mm_add_epi32(_mm_slli_epi32(b, 6), _mm_set1_epi32(32)));
+        }
+    }
+    // The first two nibbles are bytes 0 and 1's: the header and the flags.
+    std::memcpy(terms, all + 4, kAdpcmBlockSamples * sizeof(int32_t));
+}
+
+// The 8 x 8 matrix of 16-bit rows as columns.
+void TransposeEight(const __m128i* a, __m128i* columns)
+{
+    const __m128i t0 = _mm_unpacklo_epi16(a[0], a[1]), t1 = _mm_unpackhi_epi16(a[0], a[1]);
+    const __m128i t2 = _mm_unpacklo_epi16(a[2], a[3]), t3 = _mm_unpackhi_epi16(a[2], a[3]);
+    const __m128i t4 = _mm_unpacklo_epi16(a[4], a[5]), t5 = _mm_unpackhi_epi16(a[4], a[5]);
+    const __m128i t6 = _mm_unpacklo_epi16(a[6], a[7]), t7 = _mm_unpackhi_epi16(a[6], a[7]);
+    const __m128i u0 = _mm_unpacklo_epi32(t0, t2), u1 = _mm_unpackhi_epi32(t0, t2);
+    const __m128i u2 = _mm_unpacklo_epi32(t1, t3), u3 = _mm_unpackhi_epi32(t1, t3);
+    const __m128i u4 = _mm_unpacklo_epi32(t4, t6), u5 = _mm_unpackhi_epi32(t4, t6);
+    const __m128i u6 = _mm_unpacklo_epi32(t5, t7), u7 = _mm_unpackhi_epi32(t5, t7);
+    columns[0] = _mm_unpacklo_epi64(u0, u4);
+    columns[1] = _mm_unpackhi_epi64(u0, u4);
+    columns[2] = _mm_unpacklo_epi64(u1, u5);
+    columns[3] = _mm_unpackhi_epi64(u1, u5);
+    columns[4] = _mm_unpacklo_epi64(u2, u6);
+    columns[5] = _mm_unpackhi_epi64(u2, u6);
+    columns[6] = _mm_unpacklo_epi64(u3, u7);
+    columns[7] = _mm_unpackhi_epi64(u3, u7);
+}
+
+// 8 G jobs in the vector unit, G groups of eight side by side, one job per
+// 32-bit lane holding (s1, s2) as two 16-bit halves: their multiply-add with
+// (c0, c1) is the prediction, and the pack to 16 bits saturates as the clamp
+// does. Answers false, having done nothing, when a history does not fit 16
+// bits (never one the decoder or the encoder left).
+template <uint32_t G>
+bool DecodeEightLanes(const AdpcmJob* jobs)
+{
+    constexpr uint32_t K = 8 * G;
+    alignas(16) int32_t blockTerms[K][kAdpcmBlockSamples];
+    alignas(16) int32_t terms[kAdpcmBlockSamples][K];
+    alignas(16) int16_t coefficients[K][2];
+    alignas(16) int16_t s1[K], s2[K];
+    for (uint32_t k = 0; k < K; ++k) {
+        const AdpcmHistory& h = *jobs[k].history;
+        if (h.s1 != int16_t(h.s1) || h.s2 != int16_t(h.s2)) return false;
+    }
+    for (uint32_t k = 0; k < K; ++k) {
+        const AdpcmHistory& h = *jobs[k].history;
+        s1[k] = int16_t(h.s1);
+        s2[k] = int16_t(h.s2);
+        const uint8_t* block = jobs[k].block;
+        int32_t predictor = block[0] >> 4;
+        if (predictor > 4) predictor = 0;
+        coefficients[k][0] = int16_t(kCoefficients[predictor][0]);
+        coefficients[k][1] = int16_t(kCoefficients[predictor][1]);
+        BlockTerms(block, blockTerms[k]);
+    }
+    for (uint32_t i = 0; i < kAdpcmBlockSamples; ++i)
+        for (uint32_t k = 0; k < K; ++k) terms[i][k] = blockTerms[k][i];
+    __m128i c03[G], c47[G], v1[G], v2[G];
+    for (uint32_t g = 0; g < G; ++g) {
+        c03[g] = _mm_load_si128(reinterpret_cast<const __m128i*>(coefficients[8 * g]));
+        c47[g] = _mm_load_si128(reinterpret_cast<const __m128i*>(coefficients[8 * g + 4]));
+        v1[g] = _mm_load_si128(reinterpret_cast<const __m128i*>(s1 + 8 * g));
+        v2[g] = _mm_load_si128(reinterpret_cast<const __m128i*>(s2 + 8 * g));
+    }
+    alignas(16) int16_t samples[kAdpcmBlockSamples + 4][K] = {};
+    for (uint32_t i = 0; i < kAdpcmBlockSamples; ++i) {
+        for (uint32_t g = 0; g < G; ++g) {
+            const __m128i* t = reinterpret_cast<const __m128i*>(terms[i] + 8 * g);
+            const __m128i p03 = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(v1[g], v2[g]), c03[g]), _mm_load_si128(t));
+            const __m128i p47 = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(v1[g], v2[g]), c47[g]), _mm_load_si128(t + 1));
+            v2[g] = v1[g];
+            v1[g] = _mm_packs_epi32(_mm_srai_epi32(p03, 6), _mm_srai_epi32(p47, 6));
+            _mm_store_si128(reinterpret_cast<__m128i*>(samples[i] + 8 * g), v1[g]);
+        }
+    }
+    // Lanes back to blocks, eight samples of eight lanes at a time (the
+    // last four rows are padding).
+    for (uint32_t g = 0; g < G; ++g) {
+        for (uint32_t r = 0; r < kAdpcmBlockSamples; r += 8) {
+            __m128i rows[8];
+            for (uint32_t j = 0; j < 8; ++j) rows[j] = _mm_load_si128(reinterpret_cast<const __m128i*>(samples[r + j] + 8 * g));
+            __m128i columns[8];
+            TransposeEight(rows, columns);
+            for (uint32_t k = 0; k < 8; ++k) {
+                __m128i* out = reinterpret_cast<__m128i*>(jobs[8 * g + k].out + r);
+                if (r + 8 <= kAdpcmBlockSamples)
+                    _mm_storeu_si128(out, columns[k]);
+                else
+                    _mm_storel_epi64(out, columns[k]);
+            }
+        }
+    }
+    for (uint32_t k = 0; k < K; ++k) {
+        jobs[k].history->s1 = samples[kAdpcmBlockSamples - 1][k];
+        jobs[k].history->s2 = samples[kAdpcmBlockSamples - 2][k];
+    }
+    return true;
+}
+#endif
+
 }  // namespace
 
 void DecodeAdpcmBlock(const uint8_t* block, int16_t* out, AdpcmHistory& history)
 {
-    const int32_t shift = block[0] & 0x0F;
-    int32_t predictor = block[0] >> 4;
-    if (predictor > 4) predictor = 0;
-    const int32_t c0 = kCoefficients[predictor][0];
-    const int32_t c1 = kCoefficients[predictor][1];
-    // The residuals first, each in 64ths with the prediction's rounding:
-    // (p + 32) >> 6 plus r is (p + 32 + 64 r) >> 6 exactly, so only the
-    // prediction itself is left in the chain from sample to sample.
-    int32_t terms[kAdpcmBlockSamples];
-    for (uint32_t i = 0; i < kAdpcmBlockSamples / 2; ++i) {
-        const uint32_t byte = block[2 + i];
-        // Sign-extend each nibble: shift it to the top of a 32-bit word.
-        terms[2 * i] = Residual(int32_t(byte << 28) >> 28, shift) * 64 + 32;
-        terms[2 * i + 1] = Residual(int32_t(byte << 24) >> 28, shift) * 64 + 32;
+    const AdpcmJob job{block, out, &history};
+    DecodeLanes<1>(&job);
+}
+
+void DecodeAdpcmBlocks(const AdpcmJob* jobs, uint32_t count)
+{
+#ifdef __SSE2__
+    for (; count >= 16 && DecodeEightLanes<2>(jobs); count -= 16) jobs += 16;
+    for (; count >= 8 && DecodeEightLanes<1>(jobs); count -= 8) jobs += 8;
+#endif
+    // Four chains cover the multiply's latency; the rest go as they come.
+    for (; count >= 4; count -= 4, jobs += 4) DecodeLanes<4>(jobs);
+    switch (count) {
+    case 3: DecodeLanes<3>(jobs); break;
+    case 2: DecodeLanes<2>(jobs); break;
+    case 1: DecodeLanes<1>(jobs); break;
+    default: break;
     }
-    int32_t s1 = history.s1;
-    int32_t s2 = history.s2;
-    for (uint32_t i = 0; i < kAdpcmBlockSamples; ++i) {
-        int32_t sample = (s1 * c0 + (s2 * c1 + terms[i])) >> 6;
-        // Rare: kept off the chain's path as a branch.
-        if (uint32_t(sample + 32768) > 0xFFFFu) [[unlikely]]
-            sample = ClampSample16(sample);
-        out[i] = int16_t(sample);
-        s2 = s1;
-        s1 = sample;
-    }
-    history.s1 = s1;
-    history.s2 = s2;
 }
 
 void EncodeAdpcmBlock(const int16_t* in, uint8_t flags, uint8_t* block, AdpcmHistory& history)

@@ -35,6 +35,17 @@ struct AdpcmHistory {
 
 void DecodeAdpcmBlock(const uint8_t* block, int16_t* out, AdpcmHistory& history);
 
+// One block of each of count independent streams, as DecodeAdpcmBlock does
+// them one by one: job i decodes blocks[i] into out[i] with history[i]. A
+// block's samples form one serial chain; taking several streams together
+// lets their chains run side by side.
+struct AdpcmJob {
+    const uint8_t* block;
+    int16_t* out;
+    AdpcmHistory* history;
+};
+void DecodeAdpcmBlocks(const AdpcmJob* jobs, uint32_t count);
+
 // Encodes 28 samples with the predictor and shift of least squared error,
 // given (and advancing) the decoder's state, so that consecutive blocks
 // decode continuously. Writes the flags into byte 1.

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <mutex>
 #include <utility>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/host/ZeroedPages.h"
 #include "platform/iop/IopKernel.h"
@@ -296,8 +299,11 @@ void PowerOnLocked(Spu& s)
 // ----------------------------------------------------------------- voices
 
 // The voice enters the block at NAX: the core's interrupt, the loop start,
-// and the block's samples.
-void EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t& coreBits)
+// and the block's samples. Answers whether a block follows (the loop jump's
+// target after a loop end, none after a one-shot end), its bytes copied to
+// be decoded ahead: the caller decodes them (AheadJob) and then lets the
+// block lean into them (TakeAhead).
+bool EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t& coreBits)
 {
     const uint32_t addr = voice.nax & (kSoundMemorySize - kAdpcmBlockBytes);
     voice.nax = addr;
@@ -315,13 +321,20 @@ void EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t& co
     // Where FinishBlock will send the voice; nowhere after a one-shot end.
     voice.aheadValid = false;
     voice.decoded[kAdpcmBlockSamples] = voice.decoded[kAdpcmBlockSamples - 1];
-    if ((voice.flags & ADPCM_LOOP_END) && !(voice.flags & ADPCM_REPEAT)) return;
+    if ((voice.flags & ADPCM_LOOP_END) && !(voice.flags & ADPCM_REPEAT)) return false;
     const uint32_t next = (voice.flags & ADPCM_LOOP_END) ? voice.lsax & (kSoundMemorySize - kAdpcmBlockBytes)
                                                          : (addr + kAdpcmBlockBytes) % kSoundMemorySize;
     std::memcpy(voice.aheadBytes, s.memory.data() + next, kAdpcmBlockBytes);
     voice.aheadHistory = voice.history;
-    DecodeAdpcmBlock(voice.aheadBytes, voice.ahead, voice.aheadHistory);
     voice.aheadAddr = next;
+    return true;
+}
+
+AdpcmJob AheadJob(Voice& voice) { return AdpcmJob{voice.aheadBytes, voice.ahead, &voice.aheadHistory}; }
+
+// The block ahead is decoded: the block's last sample leans towards its first.
+void TakeAhead(Voice& voice)
+{
     voice.aheadValid = true;
     voice.decoded[kAdpcmBlockSamples] = voice.ahead[0];
 }
@@ -346,32 +359,89 @@ uint32_t FramesLeftInBlock(uint32_t pos, uint32_t step, uint32_t limit)
     return std::min(limit, (kBlockPositions - pos + step - 1) / step);
 }
 
-// Plays up to n samples of voice v into tap, one block's stretch at a time;
-// answers how many it played (fewer when the voice stops).
-uint32_t RunVoice(Spu& s, Core& core, int32_t coreIndex, int32_t v, int32_t* tap, uint32_t n, int32_t& coreBits)
+// Writes m samples stepping from pos through the decoded block d; answers
+// the position after them. Without a fraction the lean is zero: the sample
+// itself. The result lies between the two neighbours, so it fits 16 bits.
+// Eight at a time on SSE2: here + ((next - here) f >> 12) is
+// (here (4096 - f) + next f) >> 12, a 16-bit multiply-add of the pair
+// (here, next) with (4096 - f, f).
+uint32_t Interpolate(const int16_t* d, uint32_t pos, uint32_t step, int16_t* tap, uint32_t m)
 {
-    Voice& voice = core.voices[v];
-    const uint32_t step = std::min<uint32_t>(voice.pitch, kPitchMax);
-    uint32_t done = 0;
-    while (done < n && voice.sounding) {
-        if (voice.needBlock) EnterBlock(s, core, voice, coreIndex, coreBits);
-        const uint32_t m = FramesLeftInBlock(voice.pos, step, n - done);
-        const int16_t* d = voice.decoded;
-        uint32_t pos = voice.pos;
-        for (uint32_t i = 0; i < m; ++i, pos += step) {
-            const uint32_t index = pos >> 12;
-            const int32_t here = d[index];
-            // Without a fraction the lean is zero: the sample itself.
-            tap[done + i] = here + (((d[index + 1] - here) * int32_t(pos & 0xFFF)) >> 12);
+    uint32_t i = 0;
+#ifdef __SSE2__
+    const __m128i steps = _mm_setr_epi32(0, int32_t(step), int32_t(2 * step), int32_t(3 * step));
+    const __m128i fraction = _mm_set1_epi32(0xFFF), whole = _mm_set1_epi32(0x1000);
+    for (; i + 8 <= m; i += 8) {
+        __m128i halves[2];
+        for (uint32_t h = 0; h < 2; ++h) {
+            int32_t pairs[4];
+            for (uint32_t j = 0; j < 4; ++j) std::memcpy(&pairs[j], d + ((pos + (4 * h + j) * step) >> 12), 4);
+            const __m128i at = _mm_add_epi32(_mm_set1_epi32(int32_t(pos + 4 * h * step)), steps);
+            const __m128i f = _mm_and_si128(at, fraction);
+            const __m128i weights = _mm_or_si128(_mm_sub_epi32(whole, f), _mm_slli_epi32(f, 16));
+            const __m128i sides = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs));
+            halves[h] = _mm_srai_epi32(_mm_madd_epi16(sides, weights), 12);
         }
-        done += m;
-        voice.pos = pos;
-        if (voice.pos >= kBlockPositions) {
-            voice.pos -= kBlockPositions;
-            FinishBlock(core, voice, v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(tap + i), _mm_packs_epi32(halves[0], halves[1]));
+        pos += 8 * step;
+    }
+#endif
+    for (; i < m; ++i, pos += step) {
+        const uint32_t index = pos >> 12;
+        const int32_t here = d[index];
+        tap[i] = int16_t(here + (((d[index + 1] - here) * int32_t(pos & 0xFFF)) >> 12));
+    }
+    return pos;
+}
+
+using VoiceTaps = int16_t[kSoundCores][kSoundVoicesPerCore][kSoundSamplesPerStep];
+using VoiceCounts = uint32_t[kSoundCores][kSoundVoicesPerCore];
+
+// Plays up to n samples of every sounding voice into its tap, adding to
+// played how many each played (fewer when the voice stops). It goes in
+// rounds of one block's stretch per voice, so that the blocks the voices
+// enter in a round are decoded together; the voices share nothing that
+// their order could change (the interrupt and end bits are only ever set).
+void PlayVoices(Spu& s, uint32_t n, VoiceTaps& taps, VoiceCounts& played, int32_t& coreBits)
+{
+    Voice* entered[kSoundCores * kSoundVoicesPerCore];
+    AdpcmJob jobs[kSoundCores * kSoundVoicesPerCore];
+    for (;;) {
+        uint32_t count = 0;
+        bool playing = false;
+        for (int32_t c = 0; c < kSoundCores; ++c) {
+            Core& core = s.cores[c];
+            for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) {
+                Voice& voice = core.voices[v];
+                if (!voice.sounding || played[c][v] >= n) continue;
+                playing = true;
+                if (voice.needBlock && EnterBlock(s, core, voice, c, coreBits)) {
+                    entered[count] = &voice;
+                    jobs[count++] = AheadJob(voice);
+                }
+            }
+        }
+        if (!playing) return;
+        DecodeAdpcmBlocks(jobs, count);
+        for (uint32_t i = 0; i < count; ++i) TakeAhead(*entered[i]);
+        for (int32_t c = 0; c < kSoundCores; ++c) {
+            Core& core = s.cores[c];
+            for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) {
+                Voice& voice = core.voices[v];
+                uint32_t& done = played[c][v];
+                if (!voice.sounding || done >= n) continue;
+                const uint32_t step = std::min<uint32_t>(voice.pitch, kPitchMax);
+                const uint32_t m = FramesLeftInBlock(voice.pos, step, n - done);
+                int16_t* tap = taps[c][v] + done;
+                voice.pos = Interpolate(voice.decoded, voice.pos, step, tap, m);
+                done += m;
+                if (voice.pos >= kBlockPositions) {
+                    voice.pos -= kBlockPositions;
+                    FinishBlock(core, voice, v);
+                }
+            }
         }
     }
-    return done;
 }
 
 // The first of the next n samples at which voice v would enter the block
@@ -433,6 +503,57 @@ void BlockInput(Spu& s, int32_t& left, int32_t& right)
     }
 }
 
+// sample x volume / 0x3FFF rounded toward zero, for a 16-bit sample and a
+// volume up to 0x3FFF, without a division: 1 / (2^14 - 1) is
+// 2^-14 (1 + 2^-14 + 2^-28 + ...), and with the magnitude plus one the
+// series' first three terms floor to the quotient for every product in range
+// (below 2^29; checked against the division for each one).
+inline int32_t VolumeTerm(int16_t sample, int16_t volume)
+{
+    const int32_t p = int32_t(sample) * volume;
+    const int32_t sign = p >> 31;
+    const int32_t b = ((p ^ sign) - sign) + 1;
+    const int32_t q = (b + (b >> 14) + (b >> 28)) >> 14;
+    return (q ^ sign) - sign;
+}
+
+#ifdef __SSE2__
+// VolumeTerm of four products in 32-bit lanes.
+inline __m128i VolumeTerms(__m128i p)
+{
+    const __m128i sign = _mm_srai_epi32(p, 31);
+    const __m128i b = _mm_add_epi32(_mm_sub_epi32(_mm_xor_si128(p, sign), sign), _mm_set1_epi32(1));
+    const __m128i q = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(b, _mm_srai_epi32(b, 14)), _mm_srai_epi32(b, 28)), 14);
+    return _mm_sub_epi32(_mm_xor_si128(q, sign), sign);
+}
+#endif
+
+// Adds VolumeTerm(tap[i], voll) to l[i] and VolumeTerm(tap[i], volr) to r[i]
+// for the n samples. Eight at a time on SSE2: the products are the 16-bit
+// multiply's low and high halves.
+void AddVolumeTerms(const int16_t* tap, uint32_t n, int16_t voll, int16_t volr, int32_t* l, int32_t* r)
+{
+    uint32_t i = 0;
+#ifdef __SSE2__
+    const __m128i vl = _mm_set1_epi16(voll), vr = _mm_set1_epi16(volr);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tap + i));
+        const __m128i lLow = _mm_mullo_epi16(t, vl), lHigh = _mm_mulhi_epi16(t, vl);
+        const __m128i rLow = _mm_mullo_epi16(t, vr), rHigh = _mm_mulhi_epi16(t, vr);
+        __m128i* lOut = reinterpret_cast<__m128i*>(l + i);
+        __m128i* rOut = reinterpret_cast<__m128i*>(r + i);
+        _mm_storeu_si128(lOut, _mm_add_epi32(_mm_loadu_si128(lOut), VolumeTerms(_mm_unpacklo_epi16(lLow, lHigh))));
+        _mm_storeu_si128(lOut + 1, _mm_add_epi32(_mm_loadu_si128(lOut + 1), VolumeTerms(_mm_unpackhi_epi16(lLow, lHigh))));
+        _mm_storeu_si128(rOut, _mm_add_epi32(_mm_loadu_si128(rOut), VolumeTerms(_mm_unpacklo_epi16(rLow, rHigh))));
+        _mm_storeu_si128(rOut + 1, _mm_add_epi32(_mm_loadu_si128(rOut + 1), VolumeTerms(_mm_unpackhi_epi16(rLow, rHigh))));
+    }
+#endif
+    for (; i < n; ++i) {
+        l[i] += VolumeTerm(tap[i], voll);
+        r[i] += VolumeTerm(tap[i], volr);
+    }
+}
+
 // Mixes up to n output frames, voice by voice, stopping after the frame that
 // raises an interrupt (the cores it raised go to coreBits); answers the
 // frames mixed. A voice term fits 32 bits (32767 x 0x3FFF), and so do 24 of
@@ -446,28 +567,31 @@ int32_t MixFrames(Spu& s, int16_t* frames, int32_t n, int32_t& coreBits)
             if (voice.sounding) count = std::min(count, FramesBeforeInterrupt(s, core, voice, count) + 1);
     }
     const bool capture = s.capture;
+    bool sounding[kSoundCores][kSoundVoicesPerCore];
+    for (int32_t c = 0; c < kSoundCores; ++c)
+        for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) sounding[c][v] = s.cores[c].voices[v].sounding;
+    VoiceTaps taps;
+    VoiceCounts played = {};
+    PlayVoices(s, count, taps, played, coreBits);
     int64_t outL[kSoundSamplesPerStep] = {}, outR[kSoundSamplesPerStep] = {};
     for (int32_t c = 0; c < kSoundCores; ++c) {
         Core& core = s.cores[c];
         int32_t l[kSoundSamplesPerStep] = {}, r[kSoundSamplesPerStep] = {};
         for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) {
-            Voice& voice = core.voices[v];
-            if (!voice.sounding) continue;
-            int32_t tap[kSoundSamplesPerStep];
-            const uint32_t played = RunVoice(s, core, c, v, tap, count, coreBits);
+            if (!sounding[c][v]) continue;
+            const Voice& voice = core.voices[v];
+            const int16_t* tap = taps[c][v];
+            const uint32_t n = played[c][v];
             if (capture) {
                 // Taps hold silence implicitly: filled up to this run first.
                 std::vector<int16_t>& t = s.taps[c][v];
                 const uint64_t frames = s.captured - s.tapBase[c][v];
                 if (t.size() < frames) t.resize(frames, 0);
-                t.insert(t.end(), tap, tap + played);
+                t.insert(t.end(), tap, tap + n);
             }
-            const int32_t voll = std::min<int32_t>(voice.voll, 0x3FFF);
-            const int32_t volr = std::min<int32_t>(voice.volr, 0x3FFF);
-            for (uint32_t i = 0; i < played; ++i) {
-                l[i] += tap[i] * voll / 0x3FFF;
-                r[i] += tap[i] * volr / 0x3FFF;
-            }
+            const int16_t voll = int16_t(std::min<int32_t>(voice.voll, 0x3FFF));
+            const int16_t volr = int16_t(std::min<int32_t>(voice.volr, 0x3FFF));
+            AddVolumeTerms(tap, n, voll, volr, l, r);
         }
         const int32_t mvoll = std::min<int32_t>(core.mvoll, 0x3FFF);
         const int32_t mvolr = std::min<int32_t>(core.mvolr, 0x3FFF);

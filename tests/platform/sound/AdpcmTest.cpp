@@ -62,6 +62,47 @@ TEST(AdpcmDecode, SilenceFillOf0x77DecodesWithinRange)
     for (int16_t s : out) EXPECT_EQ(s, (7 << 12) >> 7);
 }
 
+// Streams decoded together give what each gives alone, for every count of
+// streams through every width the decoder takes together: any header (predictors
+// above 4, shifts above 12), histories that drive the samples into the clamp.
+TEST(AdpcmDecode, StreamsDecodedTogetherMatchEachDecodedAlone)
+{
+    uint32_t seed = 0x2545F491u;
+    const auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    constexpr uint32_t kStreams = 27, kBlocks = 6;
+    for (uint32_t count = 1; count <= kStreams; ++count) {
+        uint8_t bytes[kStreams][kBlocks][16];
+        for (auto& stream : bytes)
+            for (auto& block : stream)
+                for (uint8_t& b : block) b = uint8_t(next());
+        iop::AdpcmHistory alone[kStreams], together[kStreams];
+        for (uint32_t k = 0; k < count; ++k) {
+            alone[k].s1 = together[k].s1 = int16_t(next());
+            alone[k].s2 = together[k].s2 = int16_t(next());
+        }
+        for (uint32_t b = 0; b < kBlocks; ++b) {
+            int16_t want[kStreams][28], got[kStreams][28];
+            iop::AdpcmJob jobs[kStreams];
+            for (uint32_t k = 0; k < count; ++k) {
+                iop::DecodeAdpcmBlock(bytes[k][b], want[k], alone[k]);
+                jobs[k] = {bytes[k][b], got[k], &together[k]};
+            }
+            iop::DecodeAdpcmBlocks(jobs, count);
+            for (uint32_t k = 0; k < count; ++k) {
+                for (int i = 0; i < 28; ++i)
+                    ASSERT_EQ(got[k][i], want[k][i]) << count << " streams, stream " << k << ", block " << b << ", sample " << i;
+                ASSERT_EQ(together[k].s1, alone[k].s1);
+                ASSERT_EQ(together[k].s2, alone[k].s2);
+            }
+        }
+    }
+}
+
 TEST(AdpcmEncode, WritesFlagsAndKnownRangesAndTracksTheDecoder)
 {
     int16_t in[28];
