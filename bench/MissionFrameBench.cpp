@@ -31,6 +31,7 @@
 #include "AllocationCounter.h"
 #include "BenchStatistics.h"
 #include "SampleGame.h"
+#include "core/ClassManager.h"
 #include "core/Performance.h"
 #include "core/TaskManager.h"
 #include "craft/Craft.h"
@@ -54,7 +55,7 @@ constexpr uint32_t kStepMs = 16;
 constexpr int kExtraCrafts = 48;   // beside the mission's wingman and enemy
 constexpr int kEmitters = 40;
 constexpr uint32_t kTargetBolts = 200;
-constexpr uint32_t kLoadingFrames = 30;
+constexpr uint32_t kStageFrameLimit = 3000;   // start-up and load, each
 constexpr uint32_t kWarmUpFrames = 120;
 constexpr uint32_t kMeasuredFrames = 300;
 constexpr double kConsoleFrameMs = 1000.0 / 60.0;
@@ -67,11 +68,12 @@ double WallSeconds()
 // The extra fighters and their route: even ones attack (the mission's
 // brains), odd ones fly the route; sides alternate in pairs, so each side
 // has attackers and route fliers. They start in two lines facing each other
-// ahead of the player's craft.
+// ahead of the player's craft, which flies towards them (+y, 150 units a
+// second).
 std::string WorldText()
 {
     std::string text = "#VRML V2.0 utf8\n";
-    const char* points[3][3] = {{"-300", "-800", "90"}, {"300", "-600", "110"}, {"0", "-400", "100"}};
+    const char* points[3][3] = {{"-300", "0", "90"}, {"300", "200", "110"}, {"0", "400", "100"}};
     for (int w = 0; w < 3; ++w)
         text += std::string("CreateInstance { class \"CWaypoint\" name \"_busywp") + std::to_string(w + 1) +
                 "\" radius 80 position " + points[w][0] + " " + points[w][1] + " " + points[w][2] + " }\n";
@@ -79,7 +81,7 @@ std::string WorldText()
         const bool hostile = (i / 2) % 2 == 1;
         const bool attack = i % 2 == 0;
         const float x = -240.0f + 10.0f * static_cast<float>(i);
-        const float y = hostile ? -700.0f : -1100.0f;
+        const float y = hostile ? 150.0f : -100.0f;
         const float z = 60.0f + 4.0f * static_cast<float>(i % 8);
         text += "CreateInstance { class \"CSampleFighter\" name \"_busy" + std::to_string(i) + "\" ai \"" +
                 (attack ? (hostile ? "m01enemy.ai" : "m01wingman.ai") : "default.ai") + "\" affiliation \"" +
@@ -89,7 +91,8 @@ std::string WorldText()
     return text;
 }
 
-// The emitters, in three kinds, in a band ahead of the player's start.
+// The emitters, in three kinds, in a band the player's craft comes up to
+// by the end of the measured frames.
 std::vector<std::string> EmitterLines()
 {
     std::vector<std::string> lines;
@@ -116,7 +119,7 @@ std::vector<std::string> EmitterLines()
             break;
         }
         const float x = -40.0f + 2.0f * static_cast<float>(i);
-        lines.push_back("MoveActor " + name + ", " + std::to_string(x) + ", -1400, " +
+        lines.push_back("MoveActor " + name + ", " + std::to_string(x) + ", " + std::to_string(-250 + 5 * i) + ", " +
                         std::to_string(38 + (i % 5)));
     }
     return lines;
@@ -129,6 +132,7 @@ namespace {
 struct SFrameFigures {
     std::vector<double> cpu, wall;
     uint64_t allocations = 0;
+    uint64_t lookups = 0;   // of named instances by name
     double bolts = 0.0;
     std::vector<std::pair<std::string, double>> tasks;   // seconds over the measured frames
     std::string error;
@@ -164,9 +168,10 @@ public:
         ++mFrame;
         switch (mStage) {
         case kBoot:
-            if (!mTasks.GetTask("InitGame")) {
-                // Straight into play, as the start page leaves it, without
-                // the intro movie.
+            // The start-up over and its splash gone (the overseer about to
+            // start the intro movie): straight into play, as the start page
+            // leaves it, without the movie.
+            if (!mTasks.GetTask("InitGame") && mGame.GetOverseer()->GetOverseerState() == 1) {
                 // Both pads there, as a player's are: a missing pad would
                 // pause the game.
                 COverseer& overseer = *mGame.GetOverseer();
@@ -181,6 +186,8 @@ public:
                     return Fail("the game flow did not take the mission's step");
                 mStage = kLoading;
                 mFrame = 0;
+            } else if (mFrame > kStageFrameLimit) {
+                return Fail("the start-up did not end");
             }
             break;
         case kLoading:
@@ -188,6 +195,7 @@ public:
                 mbTriggered = true;
                 Line("Trigger");
             }
+            if (mFrame > kStageFrameLimit) return Fail("the mission's step did not reach play");
             if (mGame.GetOverseer()->GetStepPhase() == COverseer::kPhasePlay) {
                 if (!MakeBusy()) return true;
                 mStage = kWarmUp;
@@ -201,6 +209,7 @@ public:
                 mFrame = 0;
                 StartPerformanceTree();
                 mAllocations = gAllocations.load();
+                mLookups = CClassManager::GetNameLookupCount();
                 mLastCpu = ThreadSeconds();
                 mLastWall = WallSeconds();
             }
@@ -214,15 +223,21 @@ public:
             mBoltSum += mProjectiles ? mProjectiles->GetProjectileCount() : 0;
             if (mFrame >= kMeasuredFrames) {
                 mFigures.allocations = gAllocations.load() - mAllocations;
+                mFigures.lookups = CClassManager::GetNameLookupCount() - mLookups;
                 mFigures.bolts = mBoltSum / kMeasuredFrames;
                 ReadPerformanceTree();
-                mStage = kDone;
-                mTasks.Stop();
+                // The next frame is kept as a picture, then the loop ends.
+                Line("DumpFrame");
+                mStage = kPicture;
                 break;
             }
             Fire();
             break;
         }
+        case kPicture:
+            mStage = kDone;
+            mTasks.Stop();
+            break;
         case kDone:
             break;
         }
@@ -230,7 +245,7 @@ public:
     }
 
 private:
-    enum EStage { kBoot, kLoading, kWarmUp, kMeasure, kDone };
+    enum EStage { kBoot, kLoading, kWarmUp, kMeasure, kPicture, kDone };
 
     bool mbTriggered = false;
 
@@ -340,6 +355,7 @@ private:
     CProjectileCtrl* mProjectiles = nullptr;
     std::vector<CCraft*> mCrafts;
     uint64_t mAllocations = 0;
+    uint64_t mLookups = 0;
     double mBoltSum = 0.0;
     double mLastCpu = 0.0, mLastWall = 0.0;
 };
@@ -368,6 +384,11 @@ void BM_MissionFrame(benchmark::State& state)
         game->Terminate();
     }
     host::StartFrameStepClock(0);
+    // The busy frame's picture beside this program.
+    std::error_code ec;
+    const fs::path picture = fs::read_symlink("/proc/self/exe", ec).parent_path() / "mission-frame.tga";
+    if (fs::copy_file(root / "screen.tga", picture, fs::copy_options::overwrite_existing, ec))
+        std::printf("MissionFrame: the busy frame's picture: %s\n", picture.c_str());
     fs::remove_all(root);
     if (!figures.error.empty()) {
         state.SkipWithError(figures.error.c_str());
@@ -387,6 +408,7 @@ void BM_MissionFrame(benchmark::State& state)
     state.counters["wall_worst_ms"] = wallWorst;
     state.counters["of_16.7ms_%"] = 100.0 * cpuMean / kConsoleFrameMs;
     state.counters["allocs_per_frame"] = double(figures.allocations) / kMeasuredFrames;
+    state.counters["lookups_per_frame"] = double(figures.lookups) / kMeasuredFrames;
     state.counters["bolts"] = figures.bolts;
     std::printf("MissionFrame: %u frames at %u ms a step: mean %.3f ms, worst %.3f ms CPU (the game's thread); "
                 "mean %.3f ms, worst %.3f ms wall; %.1f%% of the console's 16.7 ms frame\n",
@@ -404,8 +426,10 @@ void BM_MissionFrame(benchmark::State& state)
         std::printf("MissionFrame: the game's performance tree held no task times (%zu nodes, all at 0 ms)\n",
                     figures.tasks.size());
     }
-    std::printf("MissionFrame: %.2f allocations a frame, %.0f bolts in flight on the mean\n",
-                double(figures.allocations) / kMeasuredFrames, figures.bolts);
+    std::printf("MissionFrame: %.2f allocations and %.2f look-ups of named instances by name a frame, %.0f bolts "
+                "in flight on the mean\n",
+                double(figures.allocations) / kMeasuredFrames, double(figures.lookups) / kMeasuredFrames,
+                figures.bolts);
 }
 BENCHMARK(BM_MissionFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
