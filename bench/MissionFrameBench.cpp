@@ -73,7 +73,7 @@ double WallSeconds()
 std::string WorldText()
 {
     std::string text = "#VRML V2.0 utf8\n";
-    const char* points[3][3] = {{"-300", "0", "90"}, {"300", "200", "110"}, {"0", "400", "100"}};
+    const char* points[3][3] = {{"-300", "-300", "90"}, {"300", "-100", "110"}, {"0", "100", "100"}};
     for (int w = 0; w < 3; ++w)
         text += std::string("CreateInstance { class \"CWaypoint\" name \"_busywp") + std::to_string(w + 1) +
                 "\" radius 80 position " + points[w][0] + " " + points[w][1] + " " + points[w][2] + " }\n";
@@ -81,7 +81,7 @@ std::string WorldText()
         const bool hostile = (i / 2) % 2 == 1;
         const bool attack = i % 2 == 0;
         const float x = -240.0f + 10.0f * static_cast<float>(i);
-        const float y = hostile ? 150.0f : -100.0f;
+        const float y = hostile ? -250.0f : -400.0f;
         const float z = 60.0f + 4.0f * static_cast<float>(i % 8);
         text += "CreateInstance { class \"CSampleFighter\" name \"_busy" + std::to_string(i) + "\" ai \"" +
                 (attack ? (hostile ? "m01enemy.ai" : "m01wingman.ai") : "default.ai") + "\" affiliation \"" +
@@ -119,7 +119,7 @@ std::vector<std::string> EmitterLines()
             break;
         }
         const float x = -40.0f + 2.0f * static_cast<float>(i);
-        lines.push_back("MoveActor " + name + ", " + std::to_string(x) + ", " + std::to_string(-250 + 5 * i) + ", " +
+        lines.push_back("MoveActor " + name + ", " + std::to_string(x) + ", " + std::to_string(-650 + 5 * i) + ", " +
                         std::to_string(38 + (i % 5)));
     }
     return lines;
