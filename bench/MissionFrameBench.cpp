@@ -37,7 +37,6 @@
 #include "craft/Craft.h"
 #include "gameflow/Overseer.h"
 #include "god/AbsGameObjectDB.h"
-#include "input/InputManager.h"
 #include "platform/host/FrameClock.h"
 #include "script/ScriptEngine.h"
 #include "storage/FilterManager.h"
@@ -172,16 +171,9 @@ public:
             // start the intro movie): straight into play, as the start page
             // leaves it, without the movie.
             if (!mTasks.GetTask("InitGame") && mGame.GetOverseer()->GetOverseerState() == 1) {
-                // Both pads there, as a player's are: a missing pad would
-                // pause the game.
                 COverseer& overseer = *mGame.GetOverseer();
                 overseer.SetOverseerState(9);
-                for (uint32_t pad = 0; pad < 2; ++pad) {
-                    CJoystickStatusEvent present;
-                    present.mJoystickIndex = pad;
-                    present.mStatus = CJoystickStatusEvent::kPadReadable;
-                    overseer.HandleJoystickStatusEvent(present);
-                }
+                ReportPadsPresent(overseer);
                 if (!Line("LoadARCFile sample.game") || !Line("MoveToStep m01_informant"))
                     return Fail("the game flow did not take the mission's step");
                 mStage = kLoading;
