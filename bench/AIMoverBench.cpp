@@ -21,6 +21,7 @@
 // timed alone right after, is taken off, so the clock reads cancel as well.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -107,6 +108,8 @@ public:
             foes.push_back(foe);
             craft->SetTarget(foe);
             CBrain* brain = Brain<CBrain>(craft, "CFlightModelPYAICtrl");
+            aiCrafts.push_back(craft);
+            brains.push_back(brain);
             BuildThinkers(brain, i);
             brain->AddMover(new CStickMover());
             brain->AddMover(new CZUpMover());
@@ -127,6 +130,7 @@ public:
                 turret->GetBrainState().mAimPoint = TargetAt(i, 0.0f);
                 brain->AddSubBrain(turret);
                 turrets.push_back(turret);
+                guns.push_back(gun);
             }
             task.RegisterBrain(brain->GetFullName(), true);
         }
@@ -145,6 +149,13 @@ public:
         for (int i = 0; i < kTurrets; ++i) turrets[i]->GetBrainState().mAimPoint = TargetAt(i, phase);
     }
     void Frame() { task.Execute(kFrameMs, kFrameMs); }
+
+    std::vector<CCraft*> aiCrafts;
+    std::vector<CCraft*> foes;
+    std::vector<CCraft*> guns;
+    std::vector<CBrain*> brains;
+    std::vector<CSubBrain*> turrets;
+    float phase = 0.0f;
 
 private:
     CCraft* Craft(const std::string& name, uint8_t affiliation, const CVector3& position)
@@ -209,9 +220,6 @@ private:
     std::unique_ptr<CControllerManager> controllers;
     CAITask task;
     CVoskarGOD* db = nullptr;
-    std::vector<CCraft*> foes;
-    std::vector<CSubBrain*> turrets;
-    float phase = 0.0f;
 };
 
 CMoverWorld& World()
@@ -234,80 +242,220 @@ BENCHMARK(BM_AIMoverFrame)
     ->Repetitions(3)
     ->ComputeStatistics("min", MinOf);
 
-// The baseline: per craft the current thinker's point and aim written, its
-// three range tests, the stick mover's offsets and angles, the wings-level
-// angle, the throttle, trigger and boost tests and the axis writes; per
-// turret its offset, angle and slewed command; over plain arrays.
+// The baseline, written the plainest way over the same crafts: per craft its
+// node's and its target's node's world positions read through the crafts'
+// own node pointers (the world's moves keep them fresh, as for the program),
+// the current thinker's point and aim written and then its three range
+// tests, the stick mover's local offset and angles, the wings-level
+// angle, the throttle, trigger and boost tests, and the axes written into
+// the flight model's input record (yaw, pitch, roll, throttle) reached
+// through a pointer per craft; per turret its offset, elevation and slewed
+// command (its elevation, the turrets' axis). Before timing, the baseline and the program run the same frames
+// and every brain's axes (and the turrets') must agree.
 CVector3 ToLocal(const CMatrix3& axes, const CVector3& origin, const CVector3& point)
 {
     const CVector3 d = point - origin;
     return CVector3(CVector3::Dot(axes.GetRow(0), d), CVector3::Dot(axes.GetRow(1), d), CVector3::Dot(axes.GetRow(2), d));
 }
 
-struct SRecord {
-    CVector3 position;
-    CMatrix3 rotation;
-    CVector3 desired, aim;
-    float x = 0, y = 0, z = 0, t = 0;
-    int thinker = 0;
-    bool boosting = false, fire = false;
-    float last = 0;
+struct SInputRecord {
+    float yaw = 0.0f, pitch = 0.0f, roll = 0.0f, throttle = 0.0f;
 };
+
+struct SPlainCraft {
+    CSGNode* node = nullptr;
+    CSGNode* target = nullptr;
+    CSGNode* gun = nullptr;
+    const CVector3* gunAim = nullptr;  // the turret's aim point, moved with its target
+    CVector3 points[kThinkers];
+    CVector3 aim;       // the thinkers' aim
+    CVector3 desired;   // the brain state's desired and aim points, written each frame
+    CVector3 aimPoint;
+    int thinker = 0;
+    float y = 0.0f, z = 0.0f, t = 0.0f;
+    bool boosting = false, fire = false, onCourse = false;
+    float turretLast = 0.0f, turretX = 0.0f;
+    SInputRecord* input = nullptr;
+};
+
+float PlainSign(float value) { return value <= 0.0f ? -1.0f : 1.0f; }
+
+void PlainCraftFrame(SPlainCraft& c, bool weaponsReady)
+{
+    const CVector3 position = CVector3::FromArray(GetNodeWorldPosition(c.node));
+    const CVector3 target = CVector3::FromArray(GetNodeWorldPosition(c.target));
+    const float d2 = (target - position).LengthSquared();
+    // The current thinker's think, then its exit transitions.
+    c.desired = c.points[c.thinker];
+    c.aimPoint = c.aim;
+    const float bands[3][2] = {{0.0f, 10.0f}, {5000.0f, 6000.0f}, {0.0f, 605.0f}};
+    for (const auto& band : bands) {
+        if (d2 >= band[0] * band[0] && d2 <= band[1] * band[1]) {
+            c.thinker = (c.thinker + 1) % kThinkers;
+            break;
+        }
+    }
+    // The stick: the desired point in the craft's axes.
+    const CMatrix3& axes = c.node->GetLocalRotation();
+    CVector3 l = ToLocal(axes, position, c.desired);
+    if (l.LengthSquared() <= 0.2f) {
+        c.y = c.z = 0.0f;
+        c.onCourse = true;
+    } else {
+        if (std::fabs(l.x) < 0.01f) l.x = 0.0f;
+        if (std::fabs(l.y) < 0.01f) l.y = 0.0f;
+        if (std::fabs(l.z) < 0.01f) l.z = 0.0f;
+        if (l.x == 0.0f && l.z == 0.0f && l.y >= 0.0f) {
+            c.y = c.z = 0.0f;
+            c.onCourse = true;
+        } else {
+            float a = FastAtan2(l.x, l.z);
+            const float b = FastAtan2(l.z, l.y);
+            if (std::fabs(a) > 2.6179938f && b < 0.0f && b > -0.43633232f)
+                a = (3.14159265f - std::fabs(a)) * (a < 0.0f ? -1.0f : 1.0f);
+            const float m = 1.0471976f * kFrameSeconds;
+            float r = 0.0f;
+            if (std::fabs(a) > 0.08726646f) r = m <= std::fabs(a) ? -PlainSign(a) : a / (2.0f * m);
+            else if (std::fabs(a) > 0.008726646f) r = a < 0.0f ? -0.05f : 0.05f;
+            float p = 0.0f;
+            if (std::fabs(b) > 0.0f) p = PlainSign(b) * (1.0f - 0.9f * std::fabs(r));
+            c.y = p;
+            c.z = r;
+            c.onCourse = false;
+        }
+    }
+    // Wings level, on course only.
+    if (c.onCourse) {
+        const CMatrix3& world = *GetNodeWorldOrientation(c.node);
+        const CVector3 f = world.GetRow(1);
+        const CVector3 level(f.y, -f.x, 0.0f);
+        const CVector3 u = world.GetRow(0);
+        const float lengths = u.Length() * level.Length();
+        if (f.LengthSquared() > 0.01f && lengths > 0.0f) {
+            float bank = FastAcos(std::clamp(CVector3::Dot(u, level) / lengths, -1.0f, 1.0f));
+            if (u.z < 0.0f) bank = -bank;
+            const float m = kFrameSeconds * 1.0471976f;
+            c.z = std::fabs(bank) > 0.034906585f
+                      ? (std::fabs(bank) <= m ? (bank <= 0.0f ? 1.0f : -1.0f) * bank / (2.0f * m)
+                                              : (bank <= 0.0f ? 1.0f : -1.0f))
+                      : 0.0f;
+        }
+    }
+    c.t = 1.0f;
+    c.fire = weaponsReady && d2 <= 1.0e6f;
+    if (!c.boosting) {
+        if (d2 >= 700.0f * 700.0f) {
+            c.boosting = true;
+            c.t = 2.0f;
+        }
+    } else if (d2 <= 300.0f * 300.0f) {
+        c.boosting = false;
+    } else {
+        c.t = 2.0f;
+    }
+    c.input->yaw = 0.0f;
+    c.input->pitch = c.y;
+    c.input->roll = -c.z;
+    c.input->throttle = c.t;
+    if (c.gun) {
+        const CVector3 g = ToLocal(*GetNodeWorldOrientation(c.gun), CVector3::FromArray(GetNodeWorldPosition(c.gun)),
+                                   *c.gunAim);
+        float cmd = 0.0f;
+        if (g.LengthSquared() > 0.001f) {
+            const float elevation = FastAtan2(g.z, g.y);
+            if (std::fabs(elevation) > 0.0f) {
+                cmd = std::fabs(elevation) <= 0.7853982f * kFrameSeconds ? 0.95f * std::fabs(elevation) : 1.0f;
+                cmd = std::copysign(std::min(cmd, 1.0f), elevation);
+            }
+            const float step = 8.0f * kFrameSeconds;
+            if (std::fabs(c.turretLast - cmd) > step) cmd = c.turretLast + (cmd > c.turretLast ? step : -step);
+            c.turretLast = cmd;
+        }
+        c.turretX = cmd;
+    }
+}
+
+struct SPlainMovers {
+    std::vector<SPlainCraft> crafts;
+    std::vector<std::unique_ptr<SInputRecord>> inputs;
+
+    // The records start where the program's brains stand: the current
+    // thinker, whether it boosts, the turret's last command.
+    explicit SPlainMovers(CMoverWorld& world)
+    {
+        for (int i = 0; i < kCrafts; ++i) {
+            SPlainCraft c;
+            std::string thinker;
+            world.brains[i]->GetCurrentThinkerName(thinker);
+            c.thinker = thinker.empty() ? 0 : (thinker.back() - '0') % kThinkers;
+            c.boosting = world.brains[i]->GetJoystickEvent().mT == 2.0f;
+            if (i < kTurrets) {
+                c.turretLast = world.turrets[i]->GetJoystickEvent().mX;
+                c.gunAim = &world.turrets[i]->GetBrainState().mAimPoint;
+            }
+            c.node = world.aiCrafts[i]->GetNode();
+            c.target = world.foes[i]->GetNode();
+            c.gun = i < kTurrets ? world.guns[i]->GetNode() : nullptr;
+            for (int t = 0; t < kThinkers; ++t) c.points[t] = PointOf(i, t);
+            c.aim = TargetAt(i, 0.0f);
+            inputs.push_back(std::make_unique<SInputRecord>());
+            c.input = inputs.back().get();
+            crafts.push_back(c);
+        }
+    }
+    void Frame(bool weaponsReady)
+    {
+        for (SPlainCraft& c : crafts) PlainCraftFrame(c, weaponsReady);
+    }
+};
+
+// Empty when the program's brains and the baseline wrote the same axes over
+// the same frames; else the first difference.
+std::string PlainMoversDisagree(CMoverWorld& world, SPlainMovers& plain)
+{
+    const auto off = [](float a, float b) { return !(std::fabs(a - b) <= 1e-5f); };
+    for (int frame = 0; frame < 200; ++frame) {
+        world.Move();
+        world.Frame();
+        plain.Frame(false);
+        for (int i = 0; i < kCrafts; ++i) {
+            const CAIJoystickEvent& stick = world.brains[i]->GetJoystickEvent();
+            const SPlainCraft& c = plain.crafts[i];
+            std::string what;
+            if (off(stick.mY, c.input->pitch)) what = "Y";
+            if (off(stick.mZ, -c.input->roll)) what = "Z";
+            if (off(stick.mT, c.input->throttle)) what = "T";
+            if (i < kTurrets && off(world.turrets[i]->GetJoystickEvent().mX, c.turretX))
+                what = "the turret's X (" + std::to_string(world.turrets[i]->GetJoystickEvent().mX) + " against " +
+                       std::to_string(c.turretX) + ")";
+            if (!what.empty())
+                return "frame " + std::to_string(frame) + ", craft " + std::to_string(i) + ": " + what + " differs (" +
+                       std::to_string(stick.mY) + " " + std::to_string(stick.mZ) + " " + std::to_string(stick.mT) +
+                       " against " + std::to_string(c.y) + " " + std::to_string(c.z) + " " + std::to_string(c.t) + ")";
+        }
+    }
+    return {};
+}
 
 void BM_AIMoverFrameBaseline(benchmark::State& state)
 {
-    std::vector<SRecord> records(kCrafts);
-    for (int i = 0; i < kCrafts; ++i) records[i].position = CraftAt(i);
-    float phase = 0.0f;
-    LabelThreadCpuTime(state, kBatch);
-    for (auto _ : state) {
-        const double start = ThreadSeconds();
-        for (int frame = 0; frame < kBatch; ++frame) {
-            for (int i = 0; i < kCrafts; ++i) {
-                SRecord& r = records[i];
-                const CVector3 target = TargetAt(i, phase);
-                r.desired = PointOf(i, r.thinker);
-                r.aim = TargetAt(i, 0.0f);
-                const float d2 = (target - r.position).LengthSquared();
-                const float bands[3][2] = {{0.0f, 10.0f}, {5000.0f, 6000.0f}, {0.0f, 605.0f}};
-                for (const auto& band : bands) {
-                    if (d2 >= band[0] * band[0] && d2 <= band[1] * band[1]) {
-                        r.thinker = (r.thinker + 1) % kThinkers;
-                        break;
-                    }
-                }
-                const CVector3 l = ToLocal(r.rotation, r.position, r.desired);
-                const float a = FastAtan2(l.x, l.z);
-                const float b = FastAtan2(l.z, l.y);
-                const float m = 1.0471976f * kFrameSeconds;
-                const float roll = std::fabs(a) > 0.0872f ? (m <= std::fabs(a) ? (a <= 0 ? 1.0f : -1.0f) : a / (2 * m)) : 0;
-                r.y = (b <= 0 ? -1.0f : 1.0f) * (1.0f - 0.9f * std::fabs(roll));
-                r.z = roll;
-                const CVector3 u = r.rotation.GetRow(0);
-                const CVector3 f = r.rotation.GetRow(1);
-                const CVector3 w(f.y, -f.x, 0.0f);
-                const float bank = FastAcos(CVector3::Dot(u, w) / (u.Length() * w.Length()));
-                if (std::fabs(bank) > 0.0349f) r.z = -bank;
-                r.t = 1.0f;
-                r.fire = std::fabs(r.x) <= 0.1f && d2 <= 1.0e6f;
-                if (!r.boosting && d2 >= 700.0f * 700.0f) r.boosting = true;
-                if (r.boosting && d2 <= 300.0f * 300.0f) r.boosting = false;
-                if (r.boosting) r.t = 2.0f;
-                if (i < kTurrets) {
-                    const CVector3 g = ToLocal(r.rotation, r.position + CVector3(0, 0, 5), target);
-                    const float heading = -FastAtan2(g.x, g.y);
-                    float c = std::fabs(heading) <= 0.785f * kFrameSeconds ? 0.95f * heading : std::copysign(1.0f, heading);
-                    const float step = 8.0f * kFrameSeconds;
-                    if (std::fabs(r.last - c) > step) c = r.last + (c > r.last ? step : -step);
-                    r.last = c;
-                    r.x = c;
-                }
-            }
-            phase += 0.01f;
-            benchmark::DoNotOptimize(records.data());
-        }
-        state.SetIterationTime((ThreadSeconds() - start) / kBatch);
+    CMoverWorld& world = World();
+    SPlainMovers plain(world);
+    const std::string disagreement = PlainMoversDisagree(world, plain);
+    if (!disagreement.empty()) {
+        state.SkipWithError(disagreement.c_str());
+        return;
     }
+    // The readiness of the weapon groups, unknown to the compiler.
+    bool weaponsReady = false;
+    benchmark::DoNotOptimize(weaponsReady);
+    TimeFrameBatches(
+        state, kBatch, gAllocations,
+        [&] {
+            plain.Frame(weaponsReady);
+            benchmark::DoNotOptimize(plain.inputs.data());
+        },
+        [&world] { world.Move(); });
 }
 BENCHMARK(BM_AIMoverFrameBaseline)
     ->UseManualTime()

@@ -18,6 +18,7 @@
 #include <memory>
 #include <new>
 #include <random>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -171,6 +172,7 @@ void BM_DogfightPass(benchmark::State& state)
         [&] { fight.Move(); });
     CCollisionSector::SetSweepThreshold(kept);
     state.counters["sphere tests"] = double(hits) / double(passes ? passes : 1);
+    state.counters["leaves"] = double(CCollisionSector::GetActiveLeaves().size());
 }
 BENCHMARK(BM_DogfightPass)
     ->Args({250, 1})
@@ -182,6 +184,186 @@ BENCHMARK(BM_DogfightPass)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(3)
     ->ComputeStatistics("min", MinOf);
+
+// The fair baseline of a dogfight pass, written the plainest way over the
+// same actors' nodes: each frame every record's world transform composed
+// from its nodes' local ones (the model and its one mesh child), its world
+// bound and the sphere swept from last frame's centre; the records sorted
+// on the low x of their swept spheres and swept, each pair of a collider
+// and a collidee whose x ranges meet tested sphere against sphere, and per
+// collidee the nearest collider whose sphere meets its own kept. Its
+// storage is kept from frame to frame.
+class CPlainDogfightPass {
+public:
+    explicit CPlainDogfightPass(const std::vector<CCollisionRecord*>& records)
+    {
+        for (CCollisionRecord* record : records) {
+            CActor* actor = record->GetObject();
+            SBody body;
+            body.model = actor->GetNode();
+            body.mesh = body.model->GetNumChildren() ? (*body.model->GetChildren())[0] : nullptr;
+            body.collider = actor->IsCollider();
+            body.collidee = actor->IsCollidee();
+            mBodies.push_back(body);
+        }
+        mSpheres.resize(mBodies.size());
+        mHits.resize(mBodies.size());
+        mOrder.reserve(mBodies.size());
+    }
+
+    void Pass()
+    {
+        const size_t n = mBodies.size();
+        mOrder.clear();
+        for (size_t i = 0; i < n; ++i) {
+            SBody& body = mBodies[i];
+            const CSGNode& model = *body.model;
+            // The model is a root: its world transform is its local one.
+            const CVector3 modelPos = CVector3::FromArray(model.GetLocalPosition());
+            const CMatrix3& modelRot = model.GetLocalRotation();
+            const float* modelScale = model.GetLocalScale();
+            CBoundingSphere bound = WorldBound(model.GetOwnBound(), modelPos, modelRot, modelScale);
+            if (body.mesh) {
+                const CSGNode& mesh = *body.mesh;
+                const float* local = mesh.GetLocalPosition();
+                const float* meshLocalScale = mesh.GetLocalScale();
+                const CVector3 meshPos =
+                    modelPos + modelRot.Transform(CVector3(local[0] * modelScale[0], local[1] * modelScale[1],
+                                                           local[2] * modelScale[2]));
+                CMatrix3 meshRot;
+                CMatrix3::Multiply(meshRot, mesh.GetLocalRotation(), modelRot);
+                const float meshScale[3] = {modelScale[0] * meshLocalScale[0], modelScale[1] * meshLocalScale[1],
+                                            modelScale[2] * meshLocalScale[2]};
+                CBoundingSphere::Merge(bound, WorldBound(mesh.GetOwnBound(), meshPos, meshRot, meshScale));
+            }
+            CBoundingSphere swept = bound;
+            if (body.seen && bound.GetCentre() != body.previous)
+                CBoundingSphere::Merge(swept, CBoundingSphere(body.previous.x, body.previous.y, body.previous.z,
+                                                              bound.radius));
+            body.previous = bound.GetCentre();
+            body.seen = true;
+            mSpheres[i] = swept;
+            mHits[i] = -1;
+            if (body.collider || body.collidee) mOrder.push_back({swept.centre[0] - swept.radius, uint32_t(i)});
+        }
+        std::sort(mOrder.begin(), mOrder.end(), [](const SEnd& a, const SEnd& b) { return a.lo < b.lo; });
+        mTests = 0;
+        for (size_t p = 0; p < mOrder.size(); ++p) {
+            const uint32_t i = mOrder[p].index;
+            const float hi = mSpheres[i].centre[0] + mSpheres[i].radius;
+            for (size_t q = p + 1; q < mOrder.size() && mOrder[q].lo <= hi; ++q) {
+                const uint32_t j = mOrder[q].index;
+                if (mBodies[i].collidee && mBodies[j].collider) Test(i, j);
+                if (mBodies[j].collidee && mBodies[i].collider) Test(j, i);
+            }
+        }
+    }
+
+    // Whether the swept spheres of two records meet, as the pass tests them.
+    bool Meet(size_t a, size_t b) const
+    {
+        const float reach = mSpheres[a].radius + mSpheres[b].radius;
+        return (mSpheres[a].GetCentre() - mSpheres[b].GetCentre()).LengthSquared() < reach * reach;
+    }
+    const CBoundingSphere& Swept(size_t i) const { return mSpheres[i]; }
+    int32_t Hit(size_t i) const { return mHits[i]; }
+    uint64_t Tests() const { return mTests; }
+
+private:
+    struct SBody {
+        CSGNode* model = nullptr;
+        CSGNode* mesh = nullptr;
+        bool collider = false;
+        bool collidee = false;
+        bool seen = false;
+        CVector3 previous;
+        float nearest = 0.0f;
+    };
+    struct SEnd {
+        float lo;
+        uint32_t index;
+    };
+
+    static CBoundingSphere WorldBound(const CBoundingSphere& own, const CVector3& pos, const CMatrix3& rot,
+                                      const float* scale)
+    {
+        const CVector3 c = own.GetCentre();
+        const CVector3 centre = pos + rot.Transform(CVector3(c.x * scale[0], c.y * scale[1], c.z * scale[2]));
+        const float s = std::max({std::fabs(scale[0]), std::fabs(scale[1]), std::fabs(scale[2])});
+        return CBoundingSphere(centre.x, centre.y, centre.z, own.radius * s);
+    }
+
+    // Collidee a against collider b: the nearest meeting sphere is a's hit.
+    void Test(uint32_t a, uint32_t b)
+    {
+        ++mTests;
+        const CVector3 d = mSpheres[a].GetCentre() - mSpheres[b].GetCentre();
+        const float reach = mSpheres[a].radius + mSpheres[b].radius;
+        const float d2 = d.LengthSquared();
+        if (!(d2 < reach * reach)) return;
+        if (mHits[a] >= 0 && !(d2 < mBodies[a].nearest)) return;
+        mHits[a] = int32_t(b);
+        mBodies[a].nearest = d2;
+    }
+
+    std::vector<SBody> mBodies;
+    std::vector<CBoundingSphere> mSpheres;
+    std::vector<int32_t> mHits;
+    std::vector<SEnd> mOrder;
+    uint64_t mTests = 0;
+};
+
+// Before timing, the baseline is run over 30 frames of the program's own
+// dogfight: every swept sphere must agree with the record's (to a
+// thousandth of a unit), and every hit the program's pass takes must be
+// a pair whose spheres meet in the baseline; empty when all agree.
+std::string PlainPassDisagrees(CDogfight& fight, CPlainDogfightPass& plain)
+{
+    const std::vector<CCollisionRecord*>& records = fight.Records();
+    for (int frame = 0; frame < 30; ++frame) {
+        fight.Move();
+        fight.Task().GetRoot()->Update(false);
+        const std::vector<float> hits = fight.Hits(0);
+        plain.Pass();
+        for (size_t i = 0; frame > 0 && i < records.size(); ++i) {
+            const CBoundingSphere& a = records[i]->GetSweptSphere();
+            const CBoundingSphere& b = plain.Swept(i);
+            const float off = std::max({std::fabs(a.centre[0] - b.centre[0]), std::fabs(a.centre[1] - b.centre[1]),
+                                        std::fabs(a.centre[2] - b.centre[2]), std::fabs(a.radius - b.radius)});
+            if (!(off <= 1e-3f))
+                return "record " + std::to_string(i) + "'s swept sphere is " + std::to_string(off) + " off";
+            const int other = int(hits[2 * i]);
+            if (other >= 0 && !plain.Meet(i, size_t(other)))
+                return "the program's hit of record " + std::to_string(i) + " is not a meeting in the baseline";
+        }
+        fight.Task().Execute(16.0f, 16.0f);
+    }
+    return {};
+}
+
+// The baseline beside the pass: the same dogfight, the same flight between
+// frames (taken off), the fair plain pass above timed in the same batches.
+void BM_DogfightPlainPass(benchmark::State& state)
+{
+    CDogfight fight(static_cast<int>(state.range(0)));
+    CPlainDogfightPass plain(fight.Records());
+    const std::string disagreement = PlainPassDisagrees(fight, plain);
+    if (!disagreement.empty()) {
+        state.SkipWithError(disagreement.c_str());
+        return;
+    }
+    uint64_t tests = 0, passes = 0;
+    TimeFrameBatches(
+        state, kFramesPerBatch, gAllocations,
+        [&] {
+            plain.Pass();
+            tests += plain.Tests();
+            ++passes;
+        },
+        [&] { fight.Move(); });
+    state.counters["sphere tests"] = double(tests) / double(passes ? passes : 1);
+}
+BENCHMARK(BM_DogfightPlainPass)->Arg(250)->Arg(500)->UseManualTime()->MinTime(kBatchMinSeconds)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ComputeStatistics("min", MinOf);
 
 // The baseline: a plain sort and sweep over the same swept spheres that
 // only counts the overlapping pairs.

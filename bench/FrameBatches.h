@@ -85,3 +85,12 @@ void TimeFrameBatches(benchmark::State& state, int batch, const uint64_t* counte
     TimeFrameBatchesCounting(state, batch, [counter] { return counter ? *counter : uint64_t(0); }, counter != nullptr,
                              frame, move);
 }
+
+// The settings of a benchmark timed by TimeFrameBatches:
+// BENCHMARK(BM_Frame)->Apply(BatchedFrames) reports the batches' thread CPU
+// time per frame, the minimum of three repetitions beside their mean.
+inline void BatchedFrames(benchmark::internal::Benchmark* b)
+{
+    b->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(kBatchMinSeconds)->Repetitions(3)->ComputeStatistics(
+        "min", MinOf);
+}

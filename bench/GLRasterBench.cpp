@@ -4,7 +4,13 @@
 // depth-tested, small and large; the fill rate; lit textured triangles; a
 // display list against vertex arrays. Items are triangles; "pixels" counts
 // the fill rate. Times are wall-clock (Mesa draws on a thread of its own),
-// after one untimed draw on each side; read the min of the repetitions.
+// after one untimed draw on each side; read the min of the repetitions. The
+// CPU column is the whole process's processor time, Mesa's drawing thread
+// included. With Mesa, GL/<case>/rounds draws the case on the library and on
+// llvmpipe in turn, five rounds of at least 50 ms each, and reports the
+// least wall and processor time a draw of each side took over the rounds
+// and llvmpipe's time over the library's (at least 1: the library is at
+// least as fast); alternating, a change in the machine's load falls on both.
 // The benchmark's scene (lit triangles under a blended textured layer) is
 // left as gl-bench-scene.tga beside this program and, with Mesa,
 // GL/SceneAgreement draws it on each driver too, leaves that picture as
@@ -12,8 +18,11 @@
 // 0.1% off by over 8 levels from softpipe is reported as an error.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -272,6 +281,82 @@ void RunMesa(benchmark::State& state, const SCase& c, const char* driver)
 #endif
 
 #ifdef ZOV_MESA_BASELINE
+// The least wall and process processor time of one draw over the rounds.
+struct SDrawTimes {
+    double wall = 1e30;
+    double cpu = 1e30;
+};
+
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+double WallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// One round: draws for at least 50 ms, then the times per draw.
+template <class TDraw>
+void TimeRound(TDraw draw, SDrawTimes& best)
+{
+    const double wallStart = WallSeconds();
+    const double cpuStart = ProcessCpuSeconds();
+    int draws = 0;
+    double wall = 0.0;
+    do {
+        draw();
+        ++draws;
+        wall = WallSeconds() - wallStart;
+    } while (wall < 0.05);
+    const double cpu = ProcessCpuSeconds() - cpuStart;
+    best.wall = std::min(best.wall, wall / draws);
+    best.cpu = std::min(best.cpu, cpu / draws);
+}
+
+// The library and llvmpipe on the same case in alternating rounds.
+void RunRounds(benchmark::State& state, const SCase& c)
+{
+    constexpr int kRounds = 5;
+    std::string renderer, error;
+    if (!MesaOpen("llvmpipe", renderer, error)) {
+        state.SkipWithError(("Mesa baseline left out: " + error).c_str());
+        MesaClose();
+        return;
+    }
+    const SSceneData d = SceneFor(c);
+    ZglPrepare(d.scene);
+    ZglDraw(d.scene);
+    MesaPrepare(d.scene);
+    MesaDraw(d.scene);
+    SDrawTimes zgl, mesa;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            TimeRound(
+                [&] {
+                    ZglDraw(d.scene);
+                    benchmark::ClobberMemory();
+                },
+                zgl);
+            TimeRound([&] { MesaDraw(d.scene); }, mesa);
+        }
+    }
+    MesaClose();
+    zglSwapBuffers();
+    state.counters["zgl ms"] = 1e3 * zgl.wall;
+    state.counters["zgl cpu ms"] = 1e3 * zgl.cpu;
+    state.counters["llvmpipe ms"] = 1e3 * mesa.wall;
+    state.counters["llvmpipe cpu ms"] = 1e3 * mesa.cpu;
+    state.counters["llvmpipe/zgl wall"] = mesa.wall / zgl.wall;
+    state.counters["llvmpipe/zgl cpu"] = mesa.cpu / zgl.cpu;
+    state.SetLabel("least of 5 alternating rounds, wall and process CPU time; " + renderer);
+}
+#endif
+
+#ifdef ZOV_MESA_BASELINE
 std::vector<uint32_t> MesaScenePicture(const SSceneData& lit, const SSceneData& blended)
 {
     MesaPrepare(lit.scene);
@@ -338,6 +423,7 @@ const bool g_registered = [] {
         benchmark::RegisterBenchmark((std::string("GL/") + c.name + "/zgl").c_str(), [&c](benchmark::State& s) { RunZgl(s, c); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
+            ->MeasureProcessCPUTime()
             ->Repetitions(3)
             ->ComputeStatistics("min", MinOf)
             ->ReportAggregatesOnly(true);
@@ -347,9 +433,14 @@ const bool g_registered = [] {
                                          [&c, driver](benchmark::State& s) { RunMesa(s, c, driver); })
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
+                ->MeasureProcessCPUTime()
                 ->Repetitions(3)
                 ->ComputeStatistics("min", MinOf)
                 ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark((std::string("GL/") + c.name + "/rounds").c_str(),
+                                     [&c](benchmark::State& s) { RunRounds(s, c); })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
 #endif
     }
 #ifdef ZOV_MESA_BASELINE

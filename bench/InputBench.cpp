@@ -1,24 +1,30 @@
 // One input frame as the input task runs it: two analog pads in ports 0 and
 // 1 (a button change and both sticks moving every frame), a USB keyboard and
 // a mouse attached and reporting, four input controllers listening; the
-// devices polled in the input manager's order, then the events dispatched.
-// The devices are made directly (no configuration object), so the frame is
-// their polls and the manager's dispatch. The devices' reports reach the
-// USB module outside the timed part; the module's two remote calls per
-// frame (the keyboard's and the mouse's poll) are timed apart.
+// devices made by the input manager from a registry's "InputDevices" key (as
+// the game makes them), polled in the manager's order, then the events
+// dispatched in time order to the listeners.
 //
-// The program side alone: the same frame with the two remote calls answered
-// in place by what the module answered them (the frame's sums to the first,
-// no movement to the second), the module polled for them before the timed
-// part.
+// InputFrame: the whole frame, the USB module's two remote calls per frame
+// (the mouse's and the keyboard's poll) included, the devices' reports
+// reaching the module outside the timed part (one frame per clock read).
+// The remote calls alone: UsbRemoteCalls.
 //
-// Baseline: the same frames' four 32-byte pad blocks (two pads, this frame
-// and the last) and USB record, read through an out-of-line call, decoded
-// (stick scaling, button-word difference, mouse motion and buttons, keys
-// pressed and released) and delivered in time order to four listeners
-// through one virtual call each. Goal: the program side within 3x of it.
-// Both time batches of 100 frames on the thread's CPU clock, the devices'
-// moves between frames taken off.
+// InputFrameProgramSide: the same frames recorded first (the pads' state and
+// what the module answered), replayed: each frame sets the pads and answers
+// the remote calls in place with the recorded answer (its sums to the first
+// poll, no reports and no movement to the second).
+//
+// Baseline (PlainDecode): the same recorded frames' four 32-byte pad blocks
+// (two pads, this frame and the last) and USB record, read through an
+// out-of-line call, decoded (stick scaling, button-word difference, mouse
+// motion and buttons, keys pressed and released) and delivered to four
+// listeners through one virtual call each. Before either is timed the two
+// are run over the recording and their listeners' deliveries compared
+// (counts per listener and kind, sums of stick values, buttons and mouse
+// motion); a difference fails both benchmarks. Goal: the program side
+// within 3x of the baseline. Both time batches of frames on the thread's
+// CPU clock, the replay's pad settings between frames taken off.
 //
 // Allocations are counted by this program's operator new and reported per
 // frame; once the event pools are warm there should be none.
@@ -30,18 +36,23 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "AllocationCounter.h"
 #include "BenchStatistics.h"
 #include "FrameBatches.h"
 #include "core/ClassRegistration.h"
+#include "core/Configuration.h"
 #include "core/Log.h"
 #include "core/ProgramClasses.h"
 #include "input/ControllerMap.h"
@@ -52,6 +63,7 @@
 #include "input/ps2/PS2Mouse.h"
 #include "input/ps2/UsbInput.h"
 #include "platform/graphics/VSync.h"
+#include "platform/host/HostFileIo.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/pad/Pad.h"
 #include "platform/sif/IopBoot.h"
@@ -60,7 +72,48 @@
 
 namespace {
 
-// Listens to everything of one controller number and passes it on.
+// What a listener received: counted per kind, the values summed in
+// thousandths so that the order of delivery does not change the sums.
+struct SDeliveries {
+    uint64_t sticks = 0;
+    uint64_t buttons = 0;
+    uint64_t mouse = 0;
+    uint64_t keys = 0;
+    int64_t stickSum = 0;
+    int64_t buttonSum = 0;
+    int64_t mouseSum = 0;
+
+    void Stick(float x, float y)
+    {
+        ++sticks;
+        stickSum += std::lround(x * 1000.0f) + 3 * std::lround(y * 1000.0f);
+    }
+    void Button(uint32_t button, bool pressed)
+    {
+        ++buttons;
+        buttonSum += (pressed ? 1 : -1) * int64_t(button + 1);
+    }
+    void Mouse(float x, float y)
+    {
+        ++mouse;
+        mouseSum += std::lround(x * 1000.0f) + 3 * std::lround(y * 1000.0f);
+    }
+    uint64_t Count() const { return sticks + buttons + mouse + keys; }
+    bool operator==(const SDeliveries&) const = default;
+    SDeliveries operator-(const SDeliveries& o) const
+    {
+        return {sticks - o.sticks,       buttons - o.buttons,       mouse - o.mouse,      keys - o.keys,
+                stickSum - o.stickSum, buttonSum - o.buttonSum, mouseSum - o.mouseSum};
+    }
+    std::string Text() const
+    {
+        return std::to_string(sticks) + " sticks (" + std::to_string(stickSum) + "), " + std::to_string(buttons) +
+               " buttons (" + std::to_string(buttonSum) + "), " + std::to_string(mouse) + " mouse (" +
+               std::to_string(mouseSum) + "), " + std::to_string(keys) + " keys";
+    }
+};
+
+// Listens to everything of one controller number.
 class CListener : public CInputController {
 public:
     uint32_t GetCaps() override { return 0; }
@@ -70,39 +123,46 @@ public:
     }
     bool OnJoystickEvent(CJoystickEvent& event, CJoystickEventSource*) override
     {
-        sum += event.GetX();
-        ++calls;
+        got.Stick(event.GetX(), event.GetY());
         return true;
     }
     bool OnButtonEvent(CButtonEvent& event, CButtonEventSource*) override
     {
-        sum += float(event.GetButton());
-        ++calls;
+        got.Button(event.GetButton(), event.IsPressed() != 0);
         return true;
     }
-    bool OnMouseEvent(CMouseEvent&, CMouseEventSource*) override
+    bool OnMouseEvent(CMouseEvent& event, CMouseEventSource*) override
     {
-        ++calls;
+        got.Mouse(event.GetX(), event.GetY());
         return true;
     }
     bool OnKeyboardEvent(CKeyboardEvent&, CKeyboardEventSource*) override
     {
-        ++calls;
+        ++got.keys;
         return true;
     }
-    float sum = 0.0f;
-    uint64_t calls = 0;
+    SDeliveries got;
 };
 
+// The pads' state of a frame number: a button change and both sticks moving.
+void SetPads(uint32_t frame)
+{
+    for (int32_t port = 0; port < 2; ++port) {
+        pad::SetPadButtons(port, static_cast<uint16_t>(1u << (frame % 16)));
+        pad::SetPadStick(port, 0, static_cast<uint8_t>(frame * 3), static_cast<uint8_t>(frame * 5));
+        pad::SetPadStick(port, 1, static_cast<uint8_t>(frame * 7), static_cast<uint8_t>(frame * 11));
+    }
+}
+
 struct SInputWorld {
+    std::filesystem::path root;
+    std::unique_ptr<CConfiguration> config;
     CInputManager manager{nullptr};
-    CPS2Joystick pads[2];
-    CPS2Keyboard keyboard;
-    CPS2Mouse mouse;
     CListener listeners[4];
     int32_t usbMouse = 0;
     int32_t usbKeyboard = 0;
     uint32_t frame = 0;
+    std::string error;
 
     SInputWorld()
     {
@@ -120,33 +180,42 @@ struct SInputWorld {
         usbKeyboard = usbd::AttachVirtualDevice(usbd::MakeBootDeviceDescriptors(keyboardDevice));
         usbMouse = usbd::AttachVirtualDevice(usbd::MakeBootDeviceDescriptors({}));
         iop::WaitIopIdle();
-        for (uint32_t i = 0; i < 2; ++i) {
-            pads[i].Init(i, nullptr);
-            pads[i].JoystickSource().AddSink(&manager);
-            pads[i].StatusSource().AddSink(&manager);
-            pads[i].ButtonSource().AddSink(&manager);
+
+        // The devices as the game makes them: the manager reads the
+        // registry's "InputDevices" key and joins itself to each.
+        root = std::filesystem::temp_directory_path() / ("zov-inputbench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(root);
+        std::ofstream(root / "zov.reg", std::ios::binary)
+            << "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bench\\InputDevices]\r\n"
+               "\"Playstation 2\"=\"CPS2Keyboard,CPS2Mouse,CPS2Joystick\"\r\n"
+               "\"NumKeyboards\"=dword:00000001\r\n\"NumMouses\"=dword:00000001\r\n"
+               "\"NumJoysticks\"=dword:00000002\r\n";
+        SetHostRoot(root);
+        config = std::make_unique<CConfiguration>("SOFTWARE\\Bench", "SOFTWARE\\Bench");
+        if (manager.CreateDevices("") != 0 || manager.GetJoystickCount() != 2 || manager.GetMouseCount() != 1 ||
+            manager.GetKeyboardCount() != 1) {
+            error = "the input manager did not make two pads, a mouse and a keyboard";
+            return;
         }
-        keyboard.Init(0, nullptr);
-        keyboard.KeyboardSource().AddSink(&manager);
-        mouse.Init(0, nullptr);
-        mouse.MouseSource().AddSink(&manager);
-        mouse.ButtonSource().AddSink(&manager);
         for (uint32_t i = 0; i < 4; ++i) {
             listeners[i].SetControllerNum(i % 2);
-            manager.AddInputSink(&listeners[i]);
+            if (manager.AddInputSink(&listeners[i]) != 0) error = "a listener was not joined";
         }
         for (int i = 0; i < 40; ++i) Frame();  // through the pads' setup; pools warm
+    }
+    ~SInputWorld()
+    {
+        for (CListener& listener : listeners) manager.RemoveInputSink(&listener);
+        manager.DestroyDevices();
+        config.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
     }
 
     // What the devices do between two frames: not timed.
     void Move()
     {
-        ++frame;
-        for (int32_t port = 0; port < 2; ++port) {
-            pad::SetPadButtons(port, static_cast<uint16_t>(1u << (frame % 16)));
-            pad::SetPadStick(port, 0, static_cast<uint8_t>(frame * 3), static_cast<uint8_t>(frame * 5));
-            pad::SetPadStick(port, 1, static_cast<uint8_t>(frame * 7), static_cast<uint8_t>(frame * 11));
-        }
+        SetPads(++frame);
         usbd::SendReport(usbMouse, {static_cast<uint8_t>(frame & 1), 3, 0xFE, 0});
         usbd::SendReport(usbKeyboard, {0, 0, static_cast<uint8_t>(4 + frame % 20), 0, 0, 0, 0, 0});
         iop::WaitIopIdle();
@@ -154,11 +223,11 @@ struct SInputWorld {
 
     void Frame()
     {
-        for (CPS2Joystick& pad : pads) pad.Poll();
-        mouse.Poll();
-        keyboard.Poll();
+        manager.PollDevices();
         manager.DispatchEvents();
     }
+
+    SDeliveries Listened(uint32_t i) const { return listeners[i].got; }
 };
 
 SInputWorld& World()
@@ -170,6 +239,10 @@ SInputWorld& World()
 void InputFrame(benchmark::State& state)
 {
     SInputWorld& world = World();
+    if (!world.error.empty()) {
+        state.SkipWithError(world.error.c_str());
+        return;
+    }
     uint64_t allocations = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -180,52 +253,9 @@ void InputFrame(benchmark::State& state)
         allocations += gAllocations - before;
     }
     state.counters["allocs/frame"] = benchmark::Counter(double(allocations) / double(state.iterations()));
-}
-BENCHMARK(InputFrame)->Repetitions(3)->ComputeStatistics("min", MinOf);
-
-// What the module answers the frame's polls: its sums to the first, and to
-// a poll right after another no reports and no movement.
-SUsbReport g_moduleAnswer;
-
-int32_t AnswerAsTheModule(SUsbReport& report)
-{
-    report = g_moduleAnswer;
-    g_moduleAnswer.reports = 0;
-    g_moduleAnswer.x = g_moduleAnswer.y = g_moduleAnswer.wheel = 0;
-    return 0;
-}
-
-// Timed a frame at a time on the wall clock (its pair of reads through the
-// vDSO costs tens of nanoseconds, not the thread clock's microseconds): the
-// devices' moves between frames, the I/O processor's, cost a hundred times
-// the frame, too much to time with the frames and take off.
-void InputFrameProgramSide(benchmark::State& state)
-{
-    SInputWorld& world = World();
-    const auto real = gPollUsbInput;
-    uint64_t allocations = 0, calls = 0;
-    for (const CListener& listener : world.listeners) calls -= listener.calls;
-    for (auto _ : state) {
-        state.PauseTiming();
-        world.Move();
-        gPollUsbInput = real;
-        PollUsbInput(g_moduleAnswer);
-        gPollUsbInput = AnswerAsTheModule;
-        const uint64_t before = gAllocations;
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        world.Frame();
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        allocations += gAllocations - before;
-    }
-    gPollUsbInput = real;
-    for (const CListener& listener : world.listeners) calls += listener.calls;
-    state.counters["allocs/frame"] = benchmark::Counter(double(allocations) / double(state.iterations()));
-    state.counters["deliveries/frame"] = double(calls) / double(state.iterations());
     state.SetLabel("wall time, one frame per clock read");
 }
-BENCHMARK(InputFrameProgramSide)->UseManualTime()->Iterations(5000)->Repetitions(3)->ComputeStatistics("min", MinOf);
+BENCHMARK(InputFrame)->Repetitions(3)->ComputeStatistics("min", MinOf);
 
 void UsbRemoteCalls(benchmark::State& state)
 {
@@ -239,6 +269,53 @@ void UsbRemoteCalls(benchmark::State& state)
 }
 BENCHMARK(UsbRemoteCalls)->Repetitions(3)->ComputeStatistics("min", MinOf);
 
+// The devices' state of a run of frames, recorded with the world's moves
+// between them: the pads' blocks and the module's answers.
+struct SRecordedInput {
+    static constexpr int kFrames = 256;
+    uint32_t frameNumber[kFrames] = {};
+    uint8_t blocks[kFrames][2][32] = {};
+    SUsbReport usb[kFrames];
+};
+
+const SRecordedInput& Recorded()
+{
+    static const SRecordedInput* recorded = [] {
+        SInputWorld& world = World();
+        auto* r = new SRecordedInput;
+        for (int f = 0; f < SRecordedInput::kFrames; ++f) {
+            world.Move();
+            r->frameNumber[f] = world.frame;
+            for (int32_t port = 0; port < 2; ++port) scePadRead(port, 0, r->blocks[f][port]);
+            PollUsbInput(r->usb[f]);
+        }
+        return r;
+    }();
+    return *recorded;
+}
+
+// What the module answers the frame's polls: its sums to the first, and to
+// a poll right after another no reports and no movement.
+SUsbReport g_moduleAnswer;
+
+int32_t AnswerAsTheModule(SUsbReport& report)
+{
+    report = g_moduleAnswer;
+    g_moduleAnswer.reports = 0;
+    g_moduleAnswer.x = g_moduleAnswer.y = g_moduleAnswer.wheel = 0;
+    return 0;
+}
+
+// The program side's move to recorded frame f: the pads set, the module's
+// answer ready.
+void Replay(const SRecordedInput& recorded, int f)
+{
+    SetPads(recorded.frameNumber[f]);
+    g_moduleAnswer = recorded.usb[f];
+}
+
+// A listener of the baseline: one virtual call an event, as an input
+// controller's handler is.
 struct SPlainEvent {
     uint8_t kind;  // 0 stick, 1 pad button, 2 mouse motion, 3 mouse button, 4 key
     uint8_t index;
@@ -248,8 +325,6 @@ struct SPlainEvent {
     float y;
 };
 
-// A listener of the baseline: one virtual call an event, as an input
-// controller's handler is.
 class CPlainSink {
 public:
     virtual ~CPlainSink() = default;
@@ -260,20 +335,14 @@ class CPlainListener final : public CPlainSink {
 public:
     void OnEvent(const SPlainEvent& event) override
     {
-        sum += event.kind == 0 ? event.x : float(event.code);
-        ++deliveries;
+        switch (event.kind) {
+        case 0: got.Stick(event.x, event.y); break;
+        case 2: got.Mouse(event.x, event.y); break;
+        case 4: ++got.keys; break;
+        default: got.Button(event.code, event.pressed != 0); break;
+        }
     }
-    float sum = 0.0f;
-    uint64_t deliveries = 0;
-};
-
-// The devices' state of a run of frames, recorded with the world's moves
-// between them, so that the timed decode reads fresh data every frame
-// without the moves in its batch.
-struct SRecordedInput {
-    static constexpr int kFrames = 256;
-    uint8_t blocks[kFrames][2][32] = {};
-    SUsbReport usb[kFrames];
+    SDeliveries got;
 };
 
 // The baseline's reads, out of line so that nothing is folded into the
@@ -283,6 +352,14 @@ struct SRecordedInput {
 {
     std::memcpy(blocks, recorded.blocks[frame], sizeof blocks);
     usb = recorded.usb[frame];
+}
+
+// The mouse's counts scaled as the platform mouse scales them (a count of
+// one is noise).
+float PlainMouseCount(int32_t count)
+{
+    constexpr float kScale = 0.1010101f;
+    return count >= 1 ? float(count - 1) * kScale : count <= -1 ? float(count + 1) * kScale : 0.0f;
 }
 
 // The decode: sticks and changed buttons of each pad (its block now against
@@ -311,7 +388,9 @@ struct SPlainInput {
             const uint8_t* block = now[pad];
             for (uint8_t stick = 0; stick < 2; ++stick) {
                 const int xi = stick == 0 ? 6 : 4;
-                Deliver({0, pad, stick, 0, -(block[xi] / 127.5f - 1.0f), block[xi + 1] / 127.5f - 1.0f}, pad);
+                Deliver({0, pad, stick, 0, -CPS2Joystick::StickDeflection(block[xi]),
+                         CPS2Joystick::StickDeflection(block[xi + 1])},
+                        pad);
             }
             const uint16_t was = uint16_t(((last[pad][2] << 8) | last[pad][3]) ^ 0xFFFF);
             const uint16_t is = uint16_t(((block[2] << 8) | block[3]) ^ 0xFFFF);
@@ -322,7 +401,7 @@ struct SPlainInput {
         }
         std::memcpy(last, now, sizeof last);
         if (usb.reports) {
-            Deliver({2, 0, 0, 0, (usb.x - 1) * 0.1010101f, (usb.y + 1) * 0.1010101f}, 0);
+            Deliver({2, 0, 0, 0, PlainMouseCount(usb.x), PlainMouseCount(usb.y)}, 0);
             for (int32_t changed = usb.buttons ^ mouseButtons; changed != 0; changed &= changed - 1) {
                 const int bit = std::countr_zero(uint32_t(changed));
                 Deliver({3, 0, uint8_t(bit), uint8_t((usb.buttons >> bit) & 1), 0, 0}, 0);
@@ -342,28 +421,89 @@ struct SPlainInput {
     uint64_t Deliveries() const
     {
         uint64_t n = 0;
-        for (const CPlainListener& listener : listeners) n += listener.deliveries;
+        for (const CPlainListener& listener : listeners) n += listener.got.Count();
         return n;
     }
 };
 
-// The baseline: the same devices' frames (recorded first: the pads'
-// blocks through the pad library and the USB module's answers, the world
-// moved between them as for the program side), each read through an
-// out-of-line call, decoded and delivered to four listeners through one
-// virtual call each. Timed in batches of frames as the program side is; its
-// deliveries per frame are reported beside the program side's.
+// Both sides run twice over the recording; the second pass's deliveries
+// (both starting from the recording's last frame) must agree listener by
+// listener. Empty when they do, else what differs.
+const std::string& SidesDisagree()
+{
+    static const std::string verdict = [] {
+        SInputWorld& world = World();
+        if (!world.error.empty()) return world.error;
+        const SRecordedInput& recorded = Recorded();
+        const auto real = gPollUsbInput;
+        gPollUsbInput = AnswerAsTheModule;
+        SDeliveries program[4];
+        SPlainInput plain;
+        SDeliveries baseline[4];
+        for (int pass = 0; pass < 2; ++pass) {
+            for (uint32_t i = 0; i < 4; ++i) {
+                program[i] = world.Listened(i);
+                baseline[i] = plain.listeners[i].got;
+            }
+            for (int f = 0; f < SRecordedInput::kFrames; ++f) {
+                Replay(recorded, f);
+                world.Frame();
+                plain.Frame(recorded, f);
+            }
+        }
+        gPollUsbInput = real;
+        std::string differences;
+        for (uint32_t i = 0; i < 4; ++i) {
+            const SDeliveries p = world.Listened(i) - program[i];
+            const SDeliveries b = plain.listeners[i].got - baseline[i];
+            if (p.Count() == 0 || !(p == b))
+                differences += "listener " + std::to_string(i) + ": program " + p.Text() + "; baseline " + b.Text() + ". ";
+        }
+        return differences;
+    }();
+    return verdict;
+}
+
+void InputFrameProgramSide(benchmark::State& state)
+{
+    if (!SidesDisagree().empty()) {
+        state.SkipWithError(("the program and the baseline deliver differently: " + SidesDisagree()).c_str());
+        return;
+    }
+    SInputWorld& world = World();
+    const SRecordedInput& recorded = Recorded();
+    const auto real = gPollUsbInput;
+    gPollUsbInput = AnswerAsTheModule;
+    uint64_t frames = 0, calls = 0;
+    for (uint32_t i = 0; i < 4; ++i) calls -= world.Listened(i).Count();
+    int next = 0;
+    TimeFrameBatches(
+        state, kFramesPerBatch, gAllocations,
+        [&] {
+            world.Frame();
+            ++frames;
+        },
+        [&] {
+            Replay(recorded, next);
+            next = (next + 1) % SRecordedInput::kFrames;
+        });
+    gPollUsbInput = real;
+    for (uint32_t i = 0; i < 4; ++i) calls += world.Listened(i).Count();
+    state.counters["deliveries/frame"] = double(calls) / double(frames ? frames : 1);
+}
+BENCHMARK(InputFrameProgramSide)->UseManualTime()->MinTime(kBatchMinSeconds)->Repetitions(3)->ComputeStatistics("min", MinOf);
+
+// The baseline: the same recorded frames, each read through an out-of-line
+// call, decoded and delivered to four listeners through one virtual call
+// each. Timed in batches of frames as the program side is; its deliveries
+// per frame are reported beside the program side's.
 void PlainDecode(benchmark::State& state)
 {
-    SInputWorld& world = World();
-    const auto real = gPollUsbInput;
-    static SRecordedInput recorded;
-    for (int f = 0; f < SRecordedInput::kFrames; ++f) {
-        world.Move();
-        for (int32_t port = 0; port < 2; ++port) scePadRead(port, 0, recorded.blocks[f][port]);
-        PollUsbInput(recorded.usb[f]);
+    if (!SidesDisagree().empty()) {
+        state.SkipWithError(("the program and the baseline deliver differently: " + SidesDisagree()).c_str());
+        return;
     }
-    gPollUsbInput = real;
+    const SRecordedInput& recorded = Recorded();
     SPlainInput plain;
     // The listeners are reached through their pointers, as the manager's
     // are: nothing tells the compiler their type.

@@ -2,26 +2,35 @@
 // fast-particle emitters of 250 particles over a quad template (four
 // vertices, vertex colours), in world space, spinning, under gravity, growing
 // and fading, each frame one controller update and one panel notice. Beside
-// it the baseline: the same rules (ageing, motion, gravity, scale, spin,
-// fade, vertex and colour writes) over a plain array of particle structs. Then
-// the same emitters together with the 20 scripted particles (500 each) of the
-// particle-script benchmark's script; and the controller's own cost per
-// system, over emitters that are hidden (their update returns at once). The
-// "allocs" counter is the heap allocations per frame once the pools are full
-// (0 expected).
+// it the baseline: the same rules (ageing, the lifetime test, motion,
+// gravity, scale, spin, fade, vertex and colour writes in the mesh's own
+// layout) over plain arrays, one per quantity, four particles at a time
+// with the polynomials inlined; it starts from the emitters' own particles
+// and must write the very vertices and colours they write before it is
+// timed. Then the same emitters together with the 20 scripted particles
+// (500 each) of the particle-script benchmark's script; and the
+// controller's own cost per system, over emitters that are hidden (their
+// update returns at once). Frames are timed on the thread's CPU clock, a
+// batch of frames per pair of clock reads; "allocations" is the heap
+// allocations per frame once the pools are full (0 expected).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "BenchStatistics.h"
+#include "FrameBatches.h"
 #include "ParticleBenchScript.h"
 #include "core/ClassManager.h"
+#include "core/FastMathInline.h"
 #include "core/ClassRegistration.h"
 #include "core/Log.h"
 #include "core/ProgramClasses.h"
@@ -29,6 +38,7 @@
 #include "core/StorageMedium.h"
 #include "core/Utilities.h"
 #include "engine3d/CameraView.h"
+#include "geometry/SubMesh.h"
 #include "god/GameObjectDB.h"
 #include "packtool/PackWriter.h"
 #include "particles/FastParticles.h"
@@ -119,13 +129,7 @@ void RunFrames(benchmark::State& state, SWorld& world, uint64_t live)
     CCameraView view;
     CPanelDrawEvent notice{0, &view, kPanelDrawBefore};
     Frame(world, notice);  // the pools fill
-    uint64_t frames = 0;
-    const uint64_t before = gAllocations.load();
-    for (auto _ : state) {
-        Frame(world, notice);
-        ++frames;
-    }
-    state.counters["allocs"] = double(gAllocations.load() - before) / double(frames ? frames : 1);
+    TimeFrameBatches(state, kFramesPerBatch, gAllocations, [&] { Frame(world, notice); }, kNoMove);
     state.counters["particles"] = double(live);
     state.counters["systems"] = double(world.ctrl.GetSystems().size());
     double scripted = 0;
@@ -170,55 +174,151 @@ void BM_ControllerPerSystem(benchmark::State& state)
     Empty();
 }
 
-// --- The baseline: the same rules over plain structs ---
+// --- The baseline: the same rules over plain arrays, four lanes at a time ---
 
-struct SPlain {
-    float position[3], velocity[3], scale, age;
+using fastmath::LaneMask;
+using fastmath::Lanes;
+using ColourLanes = uint32_t __attribute__((vector_size(16)));
+
+constexpr int kPadded = (kPerEmitter + 3) / 4 * 4;
+
+// One emitter's particles, one array per quantity (a live particle's lane of
+// alive has every bit set), and its mesh's positions and colours.
+struct SLaneEmitter {
+    float x[kPadded], y[kPadded], z[kPadded], vx[kPadded], vy[kPadded], vz[kPadded], scale[kPadded], age[kPadded];
+    int32_t alive[kPadded];
+    std::vector<float> vertices = std::vector<float>(size_t(kPerEmitter) * 12);
+    std::vector<uint32_t> colours = std::vector<uint32_t>(size_t(kPerEmitter) * 4);
 };
 
-void BM_PlainArrayBaseline(benchmark::State& state)
+// The emitters' settings as MakeEmitter gives them.
+constexpr float kStep = kFrameMs / 1000.0f;
+const float kGravity[3] = {0.0f * kStep, 0.0f * kStep, -9.8f * kStep};
+constexpr float kLifetime = 1e9f, kSpin = 45.0f * 0.017453292f, kFadeDelay = 0.5f, kFadeTime = 1e6f;
+const float kLogScale = std::log(1.01f);
+constexpr float kQuad[4][3] = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}};
+
+template <class T>
+T Load(const void* from)
 {
-    const int n = kEmitters * kPerEmitter;
-    std::vector<SPlain> particles(n);
-    CRandom random(9);
-    for (SPlain& p : particles) {
-        p = SPlain{{0, 0, 0}, {float(random.Next() % 100) * 0.1f, 1.0f, 10.0f}, 1.0f, 0.0f};
-    }
-    const float quad[4][3] = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}};
-    std::vector<float> vertices(size_t(n) * 12);
-    std::vector<uint32_t> colours(size_t(n) * 4);
-    const float t = kFrameMs / 1000.0f, g = -9.8f * t, spin = 45.0f * 0.017453292f;
-    const float logScale = std::log(1.01f);
-    for (auto _ : state) {
-        for (int i = 0; i < n; ++i) {
-            SPlain& p = particles[size_t(i)];
-            p.age += t;
-            for (int a = 0; a < 3; ++a) p.position[a] += p.velocity[a] * t;
-            p.velocity[2] += g;
-            p.scale = FastExp(logScale * p.age);
-            float alpha = 255.0f;
-            if (p.age > 0.5f) alpha *= 1.0f - (p.age - 0.5f) / 1e6f;
-            const uint32_t a8 = alpha > 0.0f ? (alpha < 255.0f ? uint32_t(alpha) : 255u) : 0u;
-            const float c = FastCos(spin * p.age), s = FastSin(spin * p.age);
-            float* out = &vertices[size_t(i) * 12];
-            for (int k = 0; k < 4; ++k) {
-                const float x = p.scale * quad[k][0], y = p.scale * quad[k][1], z = p.scale * quad[k][2];
-                out[3 * k] = c * x + s * z + p.position[0];
-                out[3 * k + 1] = y + p.position[1];
-                out[3 * k + 2] = -s * x + c * z + p.position[2];
-                colours[size_t(i) * 4 + size_t(k)] = (a8 << 24) | 0x00FFFFFFu;
-            }
-        }
-        benchmark::DoNotOptimize(vertices.data());
-        benchmark::DoNotOptimize(colours.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["particles"] = double(n);
+    T x;
+    std::memcpy(&x, from, sizeof x);
+    return x;
 }
 
-BENCHMARK(BM_PlainArrayBaseline)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FastParticles)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FastAndScriptedParticles)->Unit(benchmark::kMicrosecond);
+template <class T>
+void Store(void* to, T x)
+{
+    std::memcpy(to, &x, sizeof x);
+}
+
+void LaneFrame(std::vector<SLaneEmitter>& emitters)
+{
+    for (SLaneEmitter& e : emitters) {
+        for (int at = 0; at < kPadded; at += 4) {
+            LaneMask alive = Load<LaneMask>(e.alive + at);
+            if (!fastmath::AnyLane(alive)) continue;
+            Lanes age = Load<Lanes>(e.age + at);
+            age = alive ? age + kStep : age;
+            Store(e.age + at, age);
+            const LaneMask dies = alive & (age >= kLifetime);
+            if (fastmath::AnyLane(dies)) {
+                for (int lane = 0; lane < 4; ++lane)
+                    if (dies[lane]) {
+                        e.alive[at + lane] = 0;
+                        std::fill_n(&e.vertices[size_t(at + lane) * 12], 12, 0.0f);
+                    }
+                alive &= ~dies;
+            }
+            const Lanes vx = Load<Lanes>(e.vx + at), vy = Load<Lanes>(e.vy + at), vz = Load<Lanes>(e.vz + at);
+            const Lanes x = Load<Lanes>(e.x + at), y = Load<Lanes>(e.y + at), z = Load<Lanes>(e.z + at);
+            const Lanes px = alive ? x + vx * kStep : x, py = alive ? y + vy * kStep : y, pz = alive ? z + vz * kStep : z;
+            Store(e.x + at, px);
+            Store(e.y + at, py);
+            Store(e.z + at, pz);
+            Store(e.vx + at, alive ? vx + kGravity[0] : vx);
+            Store(e.vy + at, alive ? vy + kGravity[1] : vy);
+            Store(e.vz + at, alive ? vz + kGravity[2] : vz);
+            const LaneMask grows = alive & (age > 0.0f);
+            const Lanes scale = grows ? 1.0f * fastmath::ExpLanes(kLogScale * (age - 0.0f)) : Load<Lanes>(e.scale + at);
+            Store(e.scale + at, scale);
+            Lanes a = fastmath::Splat(255.0f);
+            a = age > kFadeDelay ? a * (1.0f - (age - kFadeDelay) / kFadeTime) : a;
+            const LaneMask alpha = a > 0.0f ? (a < 255.0f ? __builtin_convertvector(a, LaneMask) : LaneMask{} + 255) : LaneMask{};
+            const ColourLanes colour = (reinterpret_cast<ColourLanes>(alpha) << 24) | 0x00FFFFFFu;
+            const Lanes angle = kSpin * age;
+            const Lanes c = angle != 0.0f ? fastmath::CosLanes(angle) : fastmath::Splat(1.0f);
+            const Lanes s = angle != 0.0f ? fastmath::SinLanes(angle) : fastmath::Splat(0.0f);
+            float* const out = &e.vertices[size_t(at) * 12];
+            for (int k = 0; k < 4; ++k) {
+                const Lanes qx = scale * kQuad[k][0], qy = scale * kQuad[k][1], qz = scale * kQuad[k][2];
+                const Lanes outX = c * qx + s * qz + px, outY = qy + py, outZ = c * qz - s * qx + pz;
+                for (int lane = 0; lane < 4; ++lane) {
+                    if (!alive[lane]) continue;
+                    float* vertex = out + 12 * lane + 3 * k;
+                    vertex[0] = outX[lane];
+                    vertex[1] = outY[lane];
+                    vertex[2] = outZ[lane];
+                }
+            }
+            for (int lane = 0; lane < 4; ++lane)
+                if (alive[lane]) std::fill_n(&e.colours[size_t(at + lane) * 4], 4, colour[lane]);
+        }
+    }
+}
+
+void BM_LaneArraysBaseline(benchmark::State& state)
+{
+    // The emitters' own particles once their pools are full, and one frame
+    // on each side: the baseline must write what the emitters write.
+    SWorld& world = World();
+    std::vector<CFastParticles*> made;
+    for (int i = 0; i < kEmitters; ++i) made.push_back(MakeEmitter(i));
+    CCameraView view;
+    CPanelDrawEvent notice{0, &view, kPanelDrawBefore};
+    Frame(world, notice);
+    std::vector<SLaneEmitter> emitters(kEmitters);
+    for (int i = 0; i < kEmitters; ++i) {
+        SLaneEmitter& e = emitters[size_t(i)];
+        for (int k = 0; k < kPadded; ++k) {
+            const bool real = k < kPerEmitter;
+            const CFastParticles::SParticle p = real ? made[size_t(i)]->GetParticle(uint32_t(k)) : CFastParticles::SParticle{};
+            e.x[k] = p.position[0];
+            e.y[k] = p.position[1];
+            e.z[k] = p.position[2];
+            e.vx[k] = p.velocity[0];
+            e.vy[k] = p.velocity[1];
+            e.vz[k] = p.velocity[2];
+            e.scale[k] = p.scale;
+            e.age[k] = p.age;
+            e.alive[k] = real && p.alive ? -1 : 0;
+        }
+    }
+    Frame(world, notice);
+    LaneFrame(emitters);
+    size_t differ = 0;
+    for (int i = 0; i < kEmitters; ++i) {
+        CAbsSubMesh* mesh = made[size_t(i)]->GetSubMesh();
+        const SLaneEmitter& e = emitters[size_t(i)];
+        differ += std::memcmp(mesh->GetPositions(0), e.vertices.data(), e.vertices.size() * sizeof(float)) != 0;
+        differ += std::memcmp(mesh->GetColors(0), e.colours.data(), e.colours.size() * sizeof(uint32_t)) != 0;
+    }
+    Empty();
+    if (differ != 0) {
+        state.SkipWithError("the baseline's vertices or colours differ from the emitters'");
+        return;
+    }
+    TimeFrameBatches(state, kFramesPerBatch, gAllocations, [&emitters] {
+        LaneFrame(emitters);
+        benchmark::DoNotOptimize(emitters.data());
+        benchmark::ClobberMemory();
+    }, kNoMove);
+    state.counters["particles"] = double(kEmitters * kPerEmitter);
+}
+
+BENCHMARK(BM_FastParticles)->Apply(BatchedFrames);
+BENCHMARK(BM_LaneArraysBaseline)->Apply(BatchedFrames);
+BENCHMARK(BM_FastAndScriptedParticles)->Apply(BatchedFrames);
 BENCHMARK(BM_ControllerPerSystem)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,7 +8,8 @@
 // answer is 0, 1 (an object the database refused, a binding that failed) or
 // 17100 only when a node lacks its "class" or "name" text. Afterwards the
 // template manager and the database go back to the marks set after the
-// start-up, and no object made since may be left but those named "_...",
+// start-up (the database, when the file staged a scene, to the scene's own
+// mark), and no object made since may be left but those named "_...",
 // which every rollback keeps (they are destroyed by name).
 //
 // Input: a set-up byte (bit 0: two players; bit 1: a bonus mission; bit 2:
@@ -198,7 +199,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The preloaded models are the template manager's: they go with its
     // own rollback, as at a mission's unload.
     world.game->GetTemplateManager()->RevertToBookmark(kMark);
-    world.database->RevertToBookmark(kMark);
+    // A scene the file staged cleared the database and its marks, then
+    // marked its own end: what the file made after it goes back to that
+    // mark, and what the scene made is the stage from now on.
+    if (!world.database->HasBookmark(kMark) && world.database->HasBookmark("scene_bookmark")) {
+        world.database->RevertToBookmark("scene_bookmark");
+        for (const std::string& name : world.Names()) world.baseline.insert(name);
+    } else {
+        world.database->RevertToBookmark(kMark);
+    }
     uint32_t mark = 0;
     world.database->SetBookmark(kMark, mark);
     world.database->RemoveBookmark("ucl_bookmark");

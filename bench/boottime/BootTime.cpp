@@ -8,8 +8,20 @@
 // does not (an older one), the preloaded mark library writes it when the
 // program first asks for ZOV_NO_PACING, right after that return. The first
 // frame is the line "frame TIME" the program writes when it shows it; a
-// build without that line reports no first frame.
-//   bench_boottime [--runs N] [--mark LIB] [BINARY...] [-- ARGS...]
+// build without that line reports no first frame. A run ends normally with
+// one of the game's own exit codes (0 to 5; without a pad script the game
+// leaves its start page with 2).
+//
+// Beside them, in the same rounds (wall time, spawn to mark and to exit):
+// the baseline, this program started again to do the platform start-up's
+// plainest share of work: read the same boot files into memory (the I/O
+// processor's replacement image, the nine boot modules, the registry and
+// the disc index) and start and join as many threads as the platform
+// start-up starts (--threads, counted with strace -f up to the mark), then
+// write its mark and exit; and the first binary's "--help" (spawn to exit,
+// nothing booted). The ratio of the first binary's start-up to the
+// baseline's is printed (minima). Goal: within 2x.
+//   bench_boottime [--runs N] [--mark LIB] [--threads N] [BINARY...] [-- ARGS...]
 // Without a binary it times the flightgame built beside it. To compare two
 // builds, name both: the old and the new one then take turns.
 // The binaries alternate run by run, so a change in the machine's load
@@ -22,12 +34,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -35,11 +49,33 @@ extern char** environ;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: bench_boottime [--runs N] [--mark LIB] [BINARY...] [-- ARGS...]\n"
+    "usage: bench_boottime [--runs N] [--mark LIB] [--threads N] [BINARY...] [-- ARGS...]\n"
     "Runs each flightgame BINARY (default: the one built beside this program) N times (default 20),\n"
     "alternating, and prints the time from spawn to the end of the platform start-up, to the first\n"
     "frame shown and to exit, and the peak memory: min / median. LIB is the mark library (default:\n"
-    "beside this program).\n";
+    "beside this program). In the same rounds a baseline reads the boot files under ZOV_DISC_ROOT\n"
+    "(default: the source tree's data/disc) and starts and joins N threads (default 12, as the\n"
+    "platform start-up does), and the first binary's --help is timed to exit.\n";
+
+#ifndef ZOV_SOURCE_DIR
+#define ZOV_SOURCE_DIR "."
+#endif
+
+// The platform start-up's threads, counted with strace -f up to the mark.
+constexpr int kPlatformThreads = 12;
+
+// The boot files under the disc's directory, in the order the start-up
+// takes them.
+constexpr const char* kBootFiles[] = {
+    "ZOVRNM/SYS/IOPRP.IMG",  "ZOVRNM/SYS/SIO2MAN.IRX", "ZOVRNM/SYS/PADMAN.IRX", "ZOVRNM/SYS/LIBSD.IRX",
+    "ZOVRNM/SYS/SDRDRV.IRX", "ZOVRNM/SYS/ZOVAUDIO.IRX", "ZOVRNM/SYS/USBD.IRX",  "ZOVRNM/SYS/ZOVUSB.IRX",
+    "ZOVRNM/SYS/MCMAN.IRX",  "ZOVRNM/SYS/MCSERV.IRX",  "ZOVRNM/ZOV.REG",       "ZOVRNM/ZUDADUVE.CD"};
+
+std::string DiscRoot()
+{
+    const char* env = std::getenv("ZOV_DISC_ROOT");
+    return env && *env ? std::string(env) : std::string(ZOV_SOURCE_DIR "/data/disc");
+}
 
 long long NowNanos()
 {
@@ -89,7 +125,46 @@ Marks ReadMarks(const std::string& text)
     return marks;
 }
 
-bool RunOnce(const std::string& binary, const std::vector<std::string>& args, const std::string& mark, Figures& f)
+// The baseline's run (this program started with "--baseline-child"): the
+// boot files read into memory, the threads started and joined, the mark
+// written. 0 when it all went, else 1 with the file named.
+int BaselineChild(const std::string& disc, int threads)
+{
+    std::vector<std::vector<char>> files;
+    for (const char* name : kBootFiles) {
+        const std::string path = disc + "/" + name;
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            std::fprintf(stderr, "bench_boottime: %s: %s\n", path.c_str(), std::strerror(errno));
+            return 1;
+        }
+        std::vector<char> bytes;
+        char buffer[4096];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        }
+        close(fd);
+        files.push_back(std::move(bytes));
+    }
+    std::atomic<unsigned> sum{0};
+    std::vector<std::thread> started;
+    for (int t = 0; t < threads; ++t)
+        started.emplace_back([&sum, &files, t] { sum += unsigned(files[size_t(t) % files.size()].size()); });
+    for (std::thread& thread : started) thread.join();
+    if (const char* fdText = std::getenv("ZOV_STARTUP_MARK_FD")) {
+        char line[32];
+        const int n = std::snprintf(line, sizeof line, "%lld\n", NowNanos());
+        if (n > 0 && write(std::atoi(fdText), line, size_t(n)) < 0) return 1;
+    }
+    return sum.load() == 0 ? 1 : 0;
+}
+
+// One run of the binary with the arguments; marked says whether it must
+// write a start-up mark (a --help run does not).
+bool RunOnce(const std::string& binary, const std::vector<std::string>& args, const std::string& mark, Figures& f,
+             bool marked = true)
 {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
@@ -142,15 +217,17 @@ bool RunOnce(const std::string& binary, const std::vector<std::string>& args, co
     }
     close(pipeFds[0]);
     const Marks marks = ReadMarks(text);
-    if (marks.startup == 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    // The game's own ends are 0 to 5; the others are failures.
+    const bool normalEnd = WIFEXITED(status) && WEXITSTATUS(status) <= 5;
+    if ((marked && marks.startup == 0) || !normalEnd) {
         ++f.failures;
         if (WIFSIGNALED(status)) std::fprintf(stderr, "bench_boottime: %s: ended by signal %d\n", binary.c_str(), WTERMSIG(status));
-        else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        else if (!normalEnd)
             std::fprintf(stderr, "bench_boottime: %s: exit status %d\n", binary.c_str(), WEXITSTATUS(status));
         else std::fprintf(stderr, "bench_boottime: %s: no start-up mark\n", binary.c_str());
         return true;
     }
-    f.startupMs.push_back(double(marks.startup - start) / 1e6);
+    if (marked) f.startupMs.push_back(double(marks.startup - start) / 1e6);
     if (marks.frame != 0) f.frameMs.push_back(double(marks.frame - start) / 1e6);
     f.totalMs.push_back(double(end - start) / 1e6);
     f.peakMb.push_back(double(usage.ru_maxrss) / 1024.0);
@@ -161,7 +238,9 @@ bool RunOnce(const std::string& binary, const std::vector<std::string>& args, co
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--baseline-child") return BaselineChild(argv[2], std::atoi(argv[3]));
     int runs = 20;
+    int threads = kPlatformThreads;
     std::string mark;
     std::vector<std::string> binaries, args;
     for (int i = 1; i < argc; ++i) {
@@ -177,6 +256,13 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "bench_boottime: --runs: not a count from 1 to 10000: %s\n", t);
                 return 2;
             }
+        } else if (a == "--threads" && i + 1 < argc) {
+            const char* t = argv[++i];
+            const auto r = std::from_chars(t, t + std::strlen(t), threads);
+            if (r.ec != std::errc() || *r.ptr || threads < 0 || threads > 1000) {
+                std::fprintf(stderr, "bench_boottime: --threads: not a count from 0 to 1000: %s\n", t);
+                return 2;
+            }
         } else if (a == "--mark" && i + 1 < argc) {
             mark = argv[++i];
         } else if (a == "--") {
@@ -189,41 +275,62 @@ int main(int argc, char** argv)
             binaries.push_back(a);
         }
     }
-    if (mark.empty() || binaries.empty()) {
-        // The mark library and the program are built beside this one.
-        char self[4096];
-        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n <= 0) {
-            std::fputs("bench_boottime: cannot find where it lies; name the mark library and the binary\n", stderr);
-            return 1;
-        }
-        self[n] = 0;
-        std::string dir(self);
-        dir.resize(dir.rfind('/') + 1);
-        if (mark.empty()) mark = dir + "libzov_startup_mark.so";
-        if (binaries.empty()) binaries.push_back(dir + "flightgame");
+    // The mark library and the program are built beside this one.
+    char self[4096];
+    const ssize_t selfLength = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (selfLength <= 0) {
+        std::fputs("bench_boottime: cannot find where it lies\n", stderr);
+        return 1;
     }
+    self[selfLength] = 0;
+    std::string dir(self);
+    dir.resize(dir.rfind('/') + 1);
+    if (mark.empty()) mark = dir + "libzov_startup_mark.so";
+    if (binaries.empty()) binaries.push_back(dir + "flightgame");
     if (access(mark.c_str(), R_OK) != 0) {
         std::fprintf(stderr, "bench_boottime: %s: cannot read the mark library\n", mark.c_str());
         return 1;
     }
+    // The baseline's output goes to /dev/null with the rest: a boot file it
+    // cannot read is named here, before any run.
+    const std::string disc = DiscRoot();
+    for (const char* name : kBootFiles) {
+        const std::string path = disc + "/" + name;
+        if (access(path.c_str(), R_OK) != 0) {
+            std::fprintf(stderr, "bench_boottime: %s: cannot read the boot file (the disc is ZOV_DISC_ROOT)\n",
+                         path.c_str());
+            return 1;
+        }
+    }
+    const std::vector<std::string> baselineArgs = {"--baseline-child", disc, std::to_string(threads)};
     std::vector<Figures> figures(binaries.size());
-    for (int r = 0; r < runs; ++r)
+    Figures baseline, help;
+    for (int r = 0; r < runs; ++r) {
         for (size_t b = 0; b < binaries.size(); ++b)
             if (!RunOnce(binaries[b], args, mark, figures[b])) return 1;
+        if (!RunOnce(self, baselineArgs, mark, baseline)) return 1;
+        if (!RunOnce(binaries[0], {"--help"}, mark, help, false)) return 1;
+    }
     double load[3] = {};
     getloadavg(load, 3);
-    std::printf("%d runs each, load %.2f %.2f %.2f; milliseconds and MB, min / median\n", runs, load[0], load[1],
-                load[2]);
-    for (size_t b = 0; b < binaries.size(); ++b) {
-        const Figures& f = figures[b];
-        std::printf("%-40s start-up %6.2f / %6.2f", binaries[b].c_str(), Min(f.startupMs), Median(f.startupMs));
+    std::printf("%d runs each, load %.2f %.2f %.2f; wall time, milliseconds and MB, min / median\n", runs, load[0],
+                load[1], load[2]);
+    const auto print = [](const std::string& name, const Figures& f, bool marked) {
+        std::printf("%-40s", name.c_str());
+        if (marked) std::printf(" start-up %6.2f / %6.2f", Min(f.startupMs), Median(f.startupMs));
+        else std::printf(" start-up    -   /    -  ");
         if (f.frameMs.empty()) std::printf("  first frame    -   /    -  ");
         else std::printf("  first frame %6.2f / %6.2f", Min(f.frameMs), Median(f.frameMs));
         std::printf("  to exit %7.2f / %7.2f  peak %5.1f / %5.1f MB", Min(f.totalMs), Median(f.totalMs),
                     Min(f.peakMb), Median(f.peakMb));
         if (f.failures) std::printf("  (%d runs failed or gave no mark)", f.failures);
         std::printf("\n");
-    }
+    };
+    for (size_t b = 0; b < binaries.size(); ++b) print(binaries[b], figures[b], true);
+    print("baseline (boot files, " + std::to_string(threads) + " threads)", baseline, true);
+    print(binaries[0] + " --help", help, false);
+    if (!figures[0].startupMs.empty() && Min(baseline.startupMs) > 0)
+        std::printf("start-up / baseline: %.2fx (minima; goal within 2x)\n",
+                    Min(figures[0].startupMs) / Min(baseline.startupMs));
     return 0;
 }

@@ -82,12 +82,17 @@ void RunTargetingMethod(CTargeter& targeter, uint8_t method)
     }
 }
 
-// True when the point lies ahead of the firing point (along the unit
-// forward direction) and within the radius of the forward line.
+// True when the point lies ahead of the firing point and within the radius
+// of its forward line. The forward axis is taken at unit length: a craft's
+// rotation drifts from orthonormal as it turns (its rows grow by about a
+// hundredth in twenty seconds of AI flight), and a longer axis would make
+// the distance from the line come out short, or negative, for points
+// several degrees off it, so that a brain would fire far wide of its aim.
 bool IsInLine(const CVector3& point, const CVector3& origin, const CVector3& forward, float radius)
 {
     const CVector3 d(point.x - origin.x, point.y - origin.y, point.z - origin.z);
-    const float along = CVector3::Dot(d, forward);
+    const CVector3 unit = CVector3::Normalize(forward);
+    const float along = CVector3::Dot(d, unit);
     if (along < 0.0f) return false;
     return d.LengthSquared() - along * along < radius * radius;
 }

@@ -722,12 +722,21 @@ struct SSweep {
     std::vector<uint64_t> order;             // the plain ones: low end of x as a key << 32 | index, ascending
     std::vector<SBox> sorted;                // the plain ones' boxes in that order
     std::vector<CCollisionRecord*> sortedFor;  // the list the order was last sorted for
-    std::vector<uint64_t> pairs;             // index << 32 | index, both orders, ascending
+    std::vector<uint8_t> roles;              // by index in records: kCollideeRole | kColliderRole
+    std::vector<uint8_t> sortedRoles;        // the plain ones' roles in sweep order
+    std::vector<uint32_t> collideesAt;       // the places in sweep order of the plain collidees
+    std::vector<uint64_t> pairs;             // collidee << 32 | collider, ascending
+    std::vector<uint64_t> pairScratch;       // the pairs as found, before grouping
+    std::vector<uint32_t> pairStart;         // by index: where its group of pairs begins
+    std::vector<uint32_t> pairCursor;
     std::vector<uint32_t> others;            // every record tests these (not plain), ascending
     std::vector<CCollisionRecord*> candidates;
     bool busy = false;
 };
 SSweep gSweep;
+
+constexpr uint8_t kCollideeRole = 1;
+constexpr uint8_t kColliderRole = 2;
 
 // A record whose pair tests with others like it are decided by the overlap
 // of the swept spheres alone: no moving shapes, no projectile's own test,
@@ -738,14 +747,15 @@ bool IsPlain(CCollisionRecord* record, SSweep::SBox& box)
     if (HasMovingShapes(object) || object->IsProjectile()) return false;
     const CBoundingSphere& sphere = record->GetSweptSphere();
     for (int axis = 0; axis < 3; ++axis) {
-        const double centre = sphere.centre[axis];
-        const double radius = sphere.radius;
-        if (!std::isfinite(centre) || !std::isfinite(radius)) return false;
-        // Far more than the float rounding of the overlap test.
-        const double pad = 1e-5 * (std::fabs(centre) + std::fabs(radius)) + 1e-30;
-        box.lo[axis] = static_cast<float>(centre - radius - pad);
-        box.hi[axis] = static_cast<float>(centre + radius + pad);
-        if (!std::isfinite(box.lo[axis]) || !std::isfinite(box.hi[axis])) return false;
+        const float centre = sphere.centre[axis];
+        const float radius = sphere.radius;
+        // Far more than the float rounding of the overlap test, and of the
+        // box's own two sums (a hundredth of the pad). A sum that overflows
+        // leaves the record to the tests of every pair.
+        const float pad = 1e-5f * (std::fabs(centre) + std::fabs(radius)) + 1e-30f;
+        box.lo[axis] = centre - radius - pad;
+        box.hi[axis] = centre + radius + pad;
+        if (!std::isfinite(box.lo[axis]) || !std::isfinite(box.hi[axis]) || !std::isfinite(pad)) return false;
     }
     return true;
 }
@@ -757,6 +767,7 @@ void FindOverlaps(SSweep& sweep)
     const uint32_t count = static_cast<uint32_t>(sweep.records.size());
     sweep.plain.assign(count, 0);
     sweep.boxes.resize(count);
+    sweep.roles.resize(count);
     sweep.pairs.clear();
     sweep.others.clear();
     // Records move little from one pass to the next: while the list is the
@@ -775,6 +786,8 @@ void FindOverlaps(SSweep& sweep)
             continue;
         }
         sweep.plain[i] = 1;
+        const CActor* object = sweep.records[i]->GetObject();
+        sweep.roles[i] = uint8_t((object->IsCollidee() ? kCollideeRole : 0) | (object->IsCollider() ? kColliderRole : 0));
         if (!sameList) sweep.order.push_back(i);
     }
     for (uint64_t& entry : sweep.order) {
@@ -806,25 +819,73 @@ void FindOverlaps(SSweep& sweep)
     // The boxes laid out in sweep order, so that the sweep walks memory
     // straight through.
     sweep.sorted.resize(sweep.order.size());
-    for (size_t p = 0; p < sweep.order.size(); ++p) sweep.sorted[p] = sweep.boxes[uint32_t(sweep.order[p])];
+    sweep.sortedRoles.resize(sweep.order.size());
+    for (size_t p = 0; p < sweep.order.size(); ++p) {
+        sweep.sorted[p] = sweep.boxes[uint32_t(sweep.order[p])];
+        sweep.sortedRoles[p] = sweep.roles[uint32_t(sweep.order[p])];
+    }
     const size_t plainCount = sweep.sorted.size();
     const SSweep::SBox* boxes = sweep.sorted.data();
+    const uint8_t* roles = sweep.sortedRoles.data();
+    std::vector<uint64_t>& found = sweep.pairScratch;
+    found.clear();
+    sweep.collideesAt.clear();
+    for (size_t p = 0; p < plainCount; ++p)
+        if (roles[p] & kCollideeRole) sweep.collideesAt.push_back(uint32_t(p));
+    const uint32_t* collidees = sweep.collideesAt.data();
+    const size_t collideeCount = sweep.collideesAt.size();
+    size_t nextCollidee = 0;  // the first collidee after p in sweep order
+    // All four sides at once: a meeting is rare, and the one branch on it is
+    // taken the same way nearly every time.
+    const auto meet = [](const SSweep::SBox& a, const SSweep::SBox& b) {
+        return (b.lo[1] <= a.hi[1]) & (a.lo[1] <= b.hi[1]) & (b.lo[2] <= a.hi[2]) & (a.lo[2] <= b.hi[2]);
+    };
+    // Only a collidee takes a hit, and only from a collider (as the roles
+    // stood when the pass began): the other pairs are never tested, and a
+    // record that is only a collider walks the collidees alone.
     for (size_t p = 0; p < plainCount; ++p) {
+        while (nextCollidee < collideeCount && collidees[nextCollidee] <= p) ++nextCollidee;
         const SSweep::SBox& a = boxes[p];
-        for (size_t q = p + 1; q < plainCount; ++q) {
-            const SSweep::SBox& b = boxes[q];
-            if (b.lo[0] > a.hi[0]) break;
-            // All four sides at once: a meeting is rare, and the one branch
-            // on it is taken the same way nearly every time.
-            const bool meet = (b.lo[1] <= a.hi[1]) & (a.lo[1] <= b.hi[1]) & (b.lo[2] <= a.hi[2]) & (a.lo[2] <= b.hi[2]);
-            if (!meet) continue;
-            const uint64_t i = uint32_t(sweep.order[p]);
-            const uint64_t j = uint32_t(sweep.order[q]);
-            sweep.pairs.push_back(i << 32 | j);
-            sweep.pairs.push_back(j << 32 | i);
+        const uint8_t ra = roles[p];
+        const uint64_t i = uint32_t(sweep.order[p]);
+        if (ra & kCollideeRole) {
+            for (size_t q = p + 1; q < plainCount; ++q) {
+                const SSweep::SBox& b = boxes[q];
+                if (b.lo[0] > a.hi[0]) break;
+                if (!meet(a, b)) continue;
+                const uint8_t rb = roles[q];
+                const uint64_t j = uint32_t(sweep.order[q]);
+                if (rb & kColliderRole) found.push_back(i << 32 | j);
+                if ((rb & kCollideeRole) && (ra & kColliderRole)) found.push_back(j << 32 | i);
+            }
+        } else if (ra & kColliderRole) {
+            for (size_t k = nextCollidee; k < collideeCount; ++k) {
+                const uint32_t q = collidees[k];
+                const SSweep::SBox& b = boxes[q];
+                if (b.lo[0] > a.hi[0]) break;
+                if (!meet(a, b)) continue;
+                found.push_back(uint64_t(uint32_t(sweep.order[q])) << 32 | i);
+            }
         }
     }
-    std::sort(sweep.pairs.begin(), sweep.pairs.end());
+    // Ascending, grouped by the collidee: a count per record places each
+    // pair in its group, and a group (a few pairs) is sorted by insertion.
+    sweep.pairStart.assign(count + 1, 0);
+    for (const uint64_t pair : found) ++sweep.pairStart[(pair >> 32) + 1];
+    for (uint32_t i = 0; i < count; ++i) sweep.pairStart[i + 1] += sweep.pairStart[i];
+    sweep.pairCursor.assign(sweep.pairStart.begin(), sweep.pairStart.end() - 1);
+    sweep.pairs.resize(found.size());
+    for (const uint64_t pair : found) sweep.pairs[sweep.pairCursor[pair >> 32]++] = pair;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint64_t* group = sweep.pairs.data() + sweep.pairStart[i];
+        const size_t size = sweep.pairStart[i + 1] - sweep.pairStart[i];
+        for (size_t p = 1; p < size; ++p) {
+            const uint64_t entry = group[p];
+            size_t q = p;
+            for (; q > 0 && group[q - 1] > entry; --q) group[q] = group[q - 1];
+            group[q] = entry;
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "core/Factory.h"
 #include "core/Log.h"
+#include "platform/kernel/Timer.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ bool CPerformance::IsKindOf(uint32_t classID) const
 void CPerformance::Enable(uint8_t flag)
 {
     mbEnabled = flag;
+    mFrameFigures = SFrameFigures();
     if (flag) return;
     if (mpRoot) mpRoot->ResetTimes();
     DeleteItemTree(mpRoot);
@@ -145,6 +147,28 @@ void CPerformance::Report(uint32_t frames)
     const float n = static_cast<float>(frames == 0 ? 1u : frames);
     LogString("Summary of performance measurements:", kLogInfo);
     if (mpRoot) ReportItem(mpRoot, "", n);
+    if (mFrameFigures.frames == 0) return;
+    Log(kLogInfo, "Frames measured: %u, mean %.2fms, worst %.2fms.", mFrameFigures.frames,
+        mFrameFigures.totalMs / mFrameFigures.frames, static_cast<double>(mFrameFigures.worstMs));
+    mFrameFigures = SFrameFigures();
+}
+
+double CPerformance::RealTimeMs()
+{
+    return static_cast<double>(HostClockTicks()) * static_cast<double>(kKernelNanosecondsPerTick) / 1.0e6;
+}
+
+void CPerformance::AddTopLevelTime(const std::string& name, float ms)
+{
+    if (CPerformanceItem* item = GetChild(mpRoot, name)) item->AddTime(ms);
+}
+
+void CPerformance::AddFrameTime(float ms)
+{
+    if (mpRoot) mpRoot->AddTime(ms);
+    ++mFrameFigures.frames;
+    mFrameFigures.totalMs += ms;
+    mFrameFigures.worstMs = std::max(mFrameFigures.worstMs, ms);
 }
 
 CPerformanceItem* CPerformance::NewItem(const std::string& name)

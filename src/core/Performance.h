@@ -80,8 +80,29 @@ public:
     void GetTopLevelNodes(std::vector<CPerformanceItem*>& nodes) const;
     // The child of parent with that name, added when missing.
     CPerformanceItem* GetChild(CPerformanceItem* parent, const std::string& name);
-    // Logs the tree with times and counts per frame over the given frames.
+    // Logs the tree with times and counts per frame over the given frames,
+    // then, when frames were recorded since the last report, their count,
+    // mean and worst, and starts those figures again.
     void Report(uint32_t frames);
+
+    // Profiling time: the host's monotonic clock in milliseconds. The game's
+    // stopwatches follow the kernel's clock, which a fixed-step run moves
+    // only when a frame is shown, so inside a frame they read 0; the tree
+    // measures the work itself.
+    static double RealTimeMs();
+    // One measurement of the root's child of that name (added when missing).
+    void AddTopLevelTime(const std::string& name, float ms);
+    // One whole frame: its time goes to the root and to the frame figures.
+    void AddFrameTime(float ms);
+
+    // The frames recorded since the counters were switched on or last
+    // reported, with their total and their worst time.
+    struct SFrameFigures {
+        uint32_t frames = 0;
+        double totalMs = 0.0;
+        float worstMs = 0.0f;
+    };
+    const SFrameFigures& GetFrameFigures() const { return mFrameFigures; }
 
     // A node from the pool (or newly allocated), initialised and named;
     // null when memory runs out.
@@ -98,4 +119,5 @@ private:
     CPerformanceItem* mpRoot = nullptr;
     uint32_t mCounter = 0;
     CPS2Timer mTimer;
+    SFrameFigures mFrameFigures;
 };

@@ -4,6 +4,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "core/Performance.h"
 #include "core/TickCounter.h"
 #include "core/Utilities.h"
 
@@ -364,6 +365,10 @@ void CTaskManager::CountRun(STaskRecord* record)
 void CTaskManager::RunFrame()
 {
     mbInFrame = 1;
+    // Timed only when the counters were on as the frame began: a frame that
+    // switches them on (a mission's preparation script) is not one to count.
+    CPerformance* performance = mpPerformance && mpPerformance->IsEnabled() ? mpPerformance : nullptr;
+    const double frameStartMs = performance ? CPerformance::RealTimeMs() : 0.0;
 
     // Real time since the last frame; a stall (loading) longer than the
     // limit does not reach the game as one huge step.
@@ -395,6 +400,7 @@ void CTaskManager::RunFrame()
             --record->countdown;
             continue;
         }
+        const double startMs = performance ? CPerformance::RealTimeMs() : 0.0;
         if (record->interval > 0) {
             record->accumulatedGameMs += gameMs;
             record->accumulatedRealMs += realMs;
@@ -407,6 +413,8 @@ void CTaskManager::RunFrame()
             CountRun(record);
             result = task->Execute(realMs, gameMs);
         }
+        if (performance && performance->IsEnabled())
+            performance->AddTopLevelTime(task->GetName(), static_cast<float>(CPerformance::RealTimeMs() - startMs));
         if (result != 0) mbKeepRunning = 0;
         // A task added during this frame changed the list: the rest of the
         // list waits for the next frame.
@@ -416,6 +424,9 @@ void CTaskManager::RunFrame()
         }
     }
 
+    // Before the pulse, whose listeners may start the tree's figures again.
+    if (performance && performance->IsEnabled())
+        performance->AddFrameTime(static_cast<float>(CPerformance::RealTimeMs() - frameStartMs));
     ++mFramesSinceRun;
     ++mFramesThisWindow;
     CFramePulseEventSource::SendEvent(mFramePulse);

@@ -19,6 +19,8 @@
 #include "core/Task.h"
 #include "core/ZOVObject.h"
 
+class CPerformance;
+
 // Sent after every frame.
 struct CFramePulseEvent {};
 
@@ -78,6 +80,10 @@ public:
     int32_t Run();
     // When started, the loop ends after the current frame.
     void Stop();
+    // While the tree's counters are on, each frame's tasks (a node per task
+    // name under the root) and the frame as a whole are timed into it in
+    // real time. Null: nothing is timed.
+    void SetPerformance(CPerformance* performance) { mpPerformance = performance; }
     // Shuts down every started task and forgets all tasks; no longer
     // started. Called inside a frame it takes effect at the frame's end,
     // and the loop then ends, having nothing left to run.
@@ -131,6 +137,7 @@ private:
     void CountRun(STaskRecord* record);
 
     CPS2Timer mStatTimer;
+    CPerformance* mpPerformance = nullptr;
     uint8_t mbInLoop = 0;
     CFramePulseEvent mFramePulse;
     std::list<STaskRecord*> mRunList;

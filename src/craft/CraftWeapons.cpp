@@ -123,8 +123,7 @@ int32_t BuildClassWeaponGroups(CGameObject& object, CWeaponsHost& host, CTargete
                                const WeaponBuiltHook& weaponBuilt)
 {
     CGameObjectClass* objectClass = object.GetClass();
-    CClassInfo* info = objectClass ? objectClass->GetClassInfo() : nullptr;
-    const auto* details = info ? dynamic_cast<const CXGClassDetails*>(info->GetDetails()) : nullptr;
+    const auto* details = CXGClassDetails::OfClass(objectClass ? objectClass->GetClassInfo() : nullptr);
     CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
     if (!details || !db) return 0;
     static const std::string metabaseName = "Metabase";
@@ -173,8 +172,7 @@ int32_t CCraft::BuildWeaponGroups() { return BuildClassWeaponGroups(*this, *this
 int32_t CCraft::BuildZenthPowers()
 {
     CGameObjectClass* objectClass = GetClass();
-    CClassInfo* info = objectClass ? objectClass->GetClassInfo() : nullptr;
-    const auto* details = info ? dynamic_cast<const CXGClassDetails*>(info->GetDetails()) : nullptr;
+    const auto* details = CXGClassDetails::OfClass(objectClass ? objectClass->GetClassInfo() : nullptr);
     if (!details) return 0;
     static const std::string metabaseName = "Metabase";
     CMetabase* metabase = FindNamedObject<CMetabase>(metabaseName);

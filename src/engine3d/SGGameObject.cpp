@@ -27,13 +27,10 @@ int32_t AcquireModel(CResourceManager* manager, const std::string& name, CModel*
     return 0;
 }
 
-// The model name of the class-details record of the object's class; empty
-// when the class has no such record.
+// The model name the class-details records of the object's class name, its
+// own first, then its base classes'; empty when none names one.
 const std::string& ClassModelName(const CGameObjectClass* gameObjectClass) {
-    static const std::string kNone;
-    const CClassInfo* info = gameObjectClass ? gameObjectClass->GetClassInfo() : nullptr;
-    const auto* details = info ? dynamic_cast<const CXGClassDetails*>(info->GetDetails()) : nullptr;
-    return details ? details->GetModelName() : kNone;
+    return CXGClassDetails::ModelNameOfClass(gameObjectClass ? gameObjectClass->GetClassInfo() : nullptr);
 }
 
 bool IsInSubtree(const CSGNode* node, const CSGNode* root) {

@@ -167,6 +167,7 @@ CVoskarGame::CVoskarGame()
     ZOV_ASSERT(NULL != mpOverseer, kSource);
     mpPerformance = new (std::nothrow) CPerformance();  // 4
     ZOV_ASSERT(NULL != mpPerformance, kSource);
+    mTaskMgr.SetPerformance(mpPerformance);
     CVoskar3DEngine* pVoskar3D = new (std::nothrow) CVoskar3DEngine();  // 5
     ZOV_ASSERT(NULL != pVoskar3D, kSource);
     mpCameras = new (std::nothrow) CGameCameraMan();  // 6
@@ -809,6 +810,7 @@ CVoskarGame::~CVoskarGame()
     DeleteOwned(mpSimpleMoveCtrl); // 36
     DeleteOwned(mpHiddenObjectMgr);  // 46
     DeleteOwned(mpMetabase);       // 37
+    mTaskMgr.SetPerformance(nullptr);
     DeleteOwned(mpPerformance);    // 38
     DeleteOwned(mpRandom);         // 39
     if (mpOverseer && mpScript) mpOverseer->UnregisterCommands(mpScript);

@@ -1,6 +1,8 @@
 #include "particles/FastParticles.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/ClassManager.h"
 #include "core/Log.h"
@@ -182,7 +184,7 @@ void CFastParticles::Rebuild()
     mfElapsed = 0.0f;
     mulLiveCount = 0;
     mfGenerateAccum = 0.0f;
-    mPool.clear();
+    AllocatePool(0);
     mbHasPool = false;
     mbPoolRefused = false;
     // Every vertex of the pool must be reachable by a 16-bit index (a
@@ -195,13 +197,32 @@ void CFastParticles::Rebuild()
         mbPoolRefused = true;
         return;
     }
-    mPool.assign(mulNumParticles, SParticle{{0, 0, 0}, 0.0f, {0, 0, 0}, 0.0f, false});
+    AllocatePool(mulNumParticles);
     mbHasPool = true;
     PlaceMeshNode();
     UpdateBounds();
     BuildGeometry();
     auto* modelNode = dynamic_cast<CModelNode*>(mpModelInstance);
     mbBillboard = modelNode && (modelNode->GetFlags() & kModelNodeSprite) != 0;
+}
+
+void CFastParticles::AllocatePool(uint32_t count)
+{
+    mulPoolSize = count;
+    const size_t padded = (size_t(count) + kLanes - 1) / kLanes * kLanes;
+    for (auto* v : {&mPosX, &mPosY, &mPosZ, &mVelX, &mVelY, &mVelZ, &mScale, &mAge, &mCos, &mSin})
+        v->assign(padded, 0.0f);
+    mAlive.assign(padded, 0);
+    mColour.assign(padded, 0u);
+}
+
+CFastParticles::SParticle CFastParticles::GetParticle(uint32_t index) const
+{
+    return SParticle{{mPosX[index], mPosY[index], mPosZ[index]},
+                     mScale[index],
+                     {mVelX[index], mVelY[index], mVelZ[index]},
+                     mAge[index],
+                     mAlive[index] != 0};
 }
 
 void CFastParticles::BuildGeometry()
@@ -215,7 +236,7 @@ void CFastParticles::BuildGeometry()
     ApplySelfIllumination();
     const uint32_t n = in.GetNumActiveVertices();
     const uint32_t triangles = in.GetNumActivePrimitives();
-    const uint32_t count = static_cast<uint32_t>(mPool.size());
+    const uint32_t count = mulPoolSize;
     out.SetVertexCapacity(count * n);
     out.SetIndexCapacity(3 * count * triangles);
     out.EnableVertexColors(in.HasVertexColors());
@@ -249,29 +270,20 @@ void CFastParticles::EmitParticle(float secondsBack)
     // record, nothing comes to life.
     if (!mbHasPool) return;
     uint32_t index = 0;
-    while (index < mPool.size() && mPool[index].alive) ++index;
-    if (index == mPool.size()) return;
+    while (index < mulPoolSize && mAlive[index]) ++index;
+    if (index == mulPoolSize) return;
     ++mulLiveCount;
-    SParticle& particle = mPool[index];
-    particle.scale = mfInitialScale;
-    particle.age = 0.0f;
-    particle.alive = true;
-    const CVector3 velocity = DrawVelocity();
-    const CVector3 start = DrawStartPoint();
-    CVector3 o(start.x - velocity.x * secondsBack, start.y - velocity.y * secondsBack,
-               start.z - velocity.z * secondsBack);
-    if (mbWorldSpace && GetNode()) {
-        if (mfWidth != 0.0f || mfHeight != 0.0f || mfDepth != 0.0f)
-            o = GetNodeWorldOrientation(GetNode())->Transform(o);
-        const float* p = GetNodeWorldPosition(GetNode());
-        o = CVector3(o.x + p[0], o.y + p[1], o.z + p[2]);
-    }
-    particle.position[0] = o.x;
-    particle.position[1] = o.y;
-    particle.position[2] = o.z;
-    particle.velocity[0] = velocity.x;
-    particle.velocity[1] = velocity.y;
-    particle.velocity[2] = velocity.z;
+    mScale[index] = mfInitialScale;
+    mAge[index] = 0.0f;
+    mAlive[index] = -1;
+    CVector3 o, velocity;
+    DrawStart(secondsBack, o, velocity);
+    mPosX[index] = o.x;
+    mPosY[index] = o.y;
+    mPosZ[index] = o.z;
+    mVelX[index] = velocity.x;
+    mVelY[index] = velocity.y;
+    mVelZ[index] = velocity.z;
     ResetParticle(index);
 }
 
@@ -292,81 +304,211 @@ void CFastParticles::ResetParticle(uint32_t index)
     }
 }
 
-void CFastParticles::WriteCopy(uint32_t index, const CMatrix3& rotation, float scale, const CVector3& offset)
+namespace {
+using fastmath::AnyLane;
+using fastmath::LaneMask;
+using fastmath::Lanes;
+using fastmath::Splat;
+using ColourLanes = uint32_t __attribute__((vector_size(16)));
+
+// One group of four particles' values from an array, and back.
+template <class T, class E>
+T LoadGroup(const std::vector<E>& v, size_t at)
+{
+    static_assert(sizeof(T) == 4 * sizeof(E));
+    T x;
+    std::memcpy(&x, v.data() + at, sizeof x);
+    return x;
+}
+
+template <class T, class E>
+void StoreGroup(std::vector<E>& v, size_t at, T x)
+{
+    static_assert(sizeof(T) == 4 * sizeof(E));
+    std::memcpy(v.data() + at, &x, sizeof x);
+}
+
+// One vertex of each live particle of a group: lane i's at out + i x stride.
+void StoreLiveVertex(float* out, size_t stride, LaneMask alive, Lanes x, Lanes y, Lanes z)
+{
+    for (int lane = 0; lane < 4; ++lane, out += stride) {
+        if (!alive[lane]) continue;
+        out[0] = x[lane];
+        out[1] = y[lane];
+        out[2] = z[lane];
+    }
+}
+}  // namespace
+
+void CFastParticles::Collapse(uint32_t index)
 {
     const uint32_t n = GetTemplateVertexCount();
-    const float* in = mpTemplateVertices;
-    float* out = mpSubMesh->GetPositions(index * n);
-    const float(*m)[4] = rotation.m;
-    for (uint32_t k = 0; k < n; ++k, in += 3, out += 3) {
-        const float x = scale * in[0], y = scale * in[1], z = scale * in[2];
-        out[0] = x * m[0][0] + y * m[1][0] + z * m[2][0] + offset.x;
-        out[1] = x * m[0][1] + y * m[1][1] + z * m[2][1] + offset.y;
-        out[2] = x * m[0][2] + y * m[1][2] + z * m[2][2] + offset.z;
-    }
+    std::fill_n(mpSubMesh->GetPositions(0) + size_t(3) * n * index, size_t(3) * n, 0.0f);
 }
 
 bool CFastParticles::UpdateParticles(float t)
 {
     if (!mbHasPool || !mpSubMesh || !mpTemplateSubMesh) return true;
-    const CVector3 g = GravityStep(t);
     CVector3 emitter(0.0f, 0.0f, 0.0f);
     if (mbWorldSpace && GetNode()) {
         emitter = CVector3::FromArray(GetNodeWorldPosition(GetNode()));
         if (mpWorldHolder) mpWorldHolder->SetLocalPosition(emitter);
     }
     const bool fades = mfFadeTime != 0.0f && mpSubMesh->HasVertexColors();
-    // The arrays once for the whole pool: particle i owns the n vertices
-    // from i x n.
-    const uint32_t n = GetTemplateVertexCount();
     mpTemplateVertices = mpTemplateSubMesh->GetPositions(0);
-    const float* in = mpTemplateVertices;
-    float* positions = mpSubMesh->GetPositions(0);
-    uint32_t* colours = fades ? mpSubMesh->GetColors(0) : nullptr;
-    const uint32_t count = static_cast<uint32_t>(mPool.size());
-    for (uint32_t i = 0; i < count; ++i) {
-        SParticle& p = mPool[i];
-        if (!p.alive) continue;
-        float* out = positions + size_t(3) * n * i;
-        p.age += t;
-        if (mfParticleLifetime != 0.0f && p.age >= mfParticleLifetime) {
-            for (uint32_t k = 0; k < 3 * n; ++k) out[k] = 0.0f;  // collapsed to the origin
-            p.alive = false;
-            --mulLiveCount;
-            continue;
+    // Billboards are turned and written for each view instead.
+    StepState(t, GravityStep(t), fades, !mbBillboard);
+    if (fades) {
+        WriteColours();
+        mpSubMesh->SetVertexAlpha(true);
+    }
+    if (!mbBillboard) WriteTurnedCopies(emitter);
+    return true;
+}
+
+void CFastParticles::StepState(float t, const CVector3& g, bool fades, bool turns)
+{
+    const float lifetime = mfParticleLifetime;
+    const bool scales = mfScaleFactor != 1.0f && lifetime != 0.0f;
+    const bool vanishes = !(mfScaleFactor > 0.0f);
+    // FadeAt's start, the same for every particle this frame.
+    const float fadeStart = mbGenerateFade && mfDuration != 0.0f ? 255.0f * (1.0f - mfElapsed / mfDuration) : 255.0f;
+    const size_t padded = mAge.size();
+    for (size_t at = 0; at < padded; at += kLanes) {
+        LaneMask alive = LoadGroup<LaneMask>(mAlive, at);
+        if (!AnyLane(alive)) continue;
+        Lanes age = LoadGroup<Lanes>(mAge, at);
+        age = alive ? age + t : age;
+        StoreGroup(mAge, at, age);
+        if (lifetime != 0.0f) {
+            const LaneMask dies = alive & (age >= lifetime);
+            if (AnyLane(dies)) {
+                for (uint32_t lane = 0; lane < kLanes; ++lane) {
+                    if (!dies[lane]) continue;
+                    mAlive[at + lane] = 0;
+                    --mulLiveCount;
+                    Collapse(static_cast<uint32_t>(at + lane));
+                }
+                alive &= ~dies;
+            }
         }
-        for (int a = 0; a < 3; ++a) p.position[a] += p.velocity[a] * t;
-        p.velocity[0] += g.x;
-        p.velocity[1] += g.y;
-        p.velocity[2] += g.z;
-        p.scale = ScaleAt(p.age, p.scale);
+        Lanes vx = LoadGroup<Lanes>(mVelX, at), vy = LoadGroup<Lanes>(mVelY, at), vz = LoadGroup<Lanes>(mVelZ, at);
+        StoreGroup(mPosX, at, alive ? LoadGroup<Lanes>(mPosX, at) + vx * t : LoadGroup<Lanes>(mPosX, at));
+        StoreGroup(mPosY, at, alive ? LoadGroup<Lanes>(mPosY, at) + vy * t : LoadGroup<Lanes>(mPosY, at));
+        StoreGroup(mPosZ, at, alive ? LoadGroup<Lanes>(mPosZ, at) + vz * t : LoadGroup<Lanes>(mPosZ, at));
+        StoreGroup(mVelX, at, alive ? vx + g.x : vx);
+        StoreGroup(mVelY, at, alive ? vy + g.y : vy);
+        StoreGroup(mVelZ, at, alive ? vz + g.z : vz);
+        if (scales) {
+            // ScaleAt over the lanes.
+            const LaneMask grows = alive & (age > mfScaleDelay);
+            if (AnyLane(grows)) {
+                const Lanes grown =
+                    vanishes ? Splat(0.0f) : mfInitialScale * fastmath::ExpLanes(mfLogScaleFactor * (age - mfScaleDelay));
+                StoreGroup(mScale, at, grows ? grown : LoadGroup<Lanes>(mScale, at));
+            }
+        }
         if (fades) {
-            uint32_t alpha = 0;
-            FadeAt(p.age, alpha);
-            const uint32_t colour = mbUseColors          ? ColourAt(p.age, alpha, 0)
-                                    : mbAdditiveMaterial ? 0xFF000000u | (alpha << 16) | (alpha << 8) | alpha
-                                                         : (alpha << 24) | (kParticleOpaqueWhite & 0x00FFFFFFu);
-            uint32_t* to = colours + size_t(n) * i;
-            for (uint32_t k = 0; k < n; ++k) to[k] = colour;
+            // FadeAt, then the word UpdateParticles has always written.
+            Lanes a = Splat(fadeStart);
+            a = age > mfFadeDelay ? a * (1.0f - (age - mfFadeDelay) / mfFadeTime) : a;
+            const LaneMask truncated = __builtin_convertvector(a, LaneMask);
+            const ColourLanes alpha =
+                reinterpret_cast<ColourLanes>(a > 0.0f ? (a < 255.0f ? truncated : LaneMask{} + 255) : LaneMask{});
+            ColourLanes colour;
+            if (mbUseColors) {
+                const ColourLanes own = reinterpret_cast<ColourLanes>(age >= mfFadeDelay) ? ColourLanes{} + mColor2
+                                                                                           : ColourLanes{} + mColor1;
+                colour = (own & 0x00FFFFFFu) | (alpha << 24);
+            } else if (mbAdditiveMaterial) {
+                colour = 0xFF000000u | (alpha << 16) | (alpha << 8) | alpha;
+            } else {
+                colour = (alpha << 24) | (kParticleOpaqueWhite & 0x00FFFFFFu);
+            }
+            StoreGroup(mColour, at, colour);
         }
-        if (mbBillboard) continue;
-        // The turn about local Y by spin rate x age: rows (c, 0, -s),
-        // (0, 1, 0), (s, 0, c).
-        const float angle = mfSpinRate * p.age;
-        const float c = angle != 0.0f ? FastCos(angle) : 1.0f;
-        const float sn = angle != 0.0f ? FastSin(angle) : 0.0f;
-        const float ox = p.position[0] - emitter.x, oy = p.position[1] - emitter.y, oz = p.position[2] - emitter.z;
-        const float sc = p.scale;
-        const float* v = in;
-        for (uint32_t k = 0; k < n; ++k, v += 3, out += 3) {
-            const float x = sc * v[0], y = sc * v[1], z = sc * v[2];
-            out[0] = c * x + sn * z + ox;
-            out[1] = y + oy;
-            out[2] = c * z - sn * x + oz;
+        if (turns) {
+            // The turn about local Y by spin rate x age.
+            const Lanes angle = mfSpinRate * age;
+            const LaneMask turned = angle != 0.0f;
+            Lanes c = Splat(1.0f), s = Splat(0.0f);
+            if (AnyLane(turned)) {
+                c = turned ? fastmath::CosLanes(angle) : c;
+                s = turned ? fastmath::SinLanes(angle) : s;
+            }
+            StoreGroup(mCos, at, c);
+            StoreGroup(mSin, at, s);
         }
     }
-    if (fades) mpSubMesh->SetVertexAlpha(true);
-    return true;
+}
+
+void CFastParticles::WriteColours()
+{
+    const uint32_t n = GetTemplateVertexCount();
+    uint32_t* const colours = mpSubMesh->GetColors(0);
+    for (uint32_t i = 0; i < mulPoolSize; ++i) {
+        if (!mAlive[i]) continue;
+        std::fill_n(colours + size_t(n) * i, n, mColour[i]);
+    }
+}
+
+void CFastParticles::WriteTurnedCopies(const CVector3& emitter)
+{
+    const uint32_t n = GetTemplateVertexCount();
+    const float* const in = mpTemplateVertices;
+    float* const positions = mpSubMesh->GetPositions(0);
+    const size_t stride = size_t(3) * n;
+    for (size_t at = 0; at < mAge.size(); at += kLanes) {
+        const LaneMask alive = LoadGroup<LaneMask>(mAlive, at);
+        if (!AnyLane(alive)) continue;
+        const Lanes c = LoadGroup<Lanes>(mCos, at), s = LoadGroup<Lanes>(mSin, at), sc = LoadGroup<Lanes>(mScale, at);
+        const Lanes ox = LoadGroup<Lanes>(mPosX, at) - emitter.x, oy = LoadGroup<Lanes>(mPosY, at) - emitter.y,
+                    oz = LoadGroup<Lanes>(mPosZ, at) - emitter.z;
+        float* const first = positions + stride * at;
+        for (uint32_t k = 0; k < n; ++k) {
+            const Lanes x = sc * in[3 * k], y = sc * in[3 * k + 1], z = sc * in[3 * k + 2];
+            StoreLiveVertex(first + 3 * k, stride, alive, c * x + s * z + ox, y + oy, c * z - s * x + oz);
+        }
+    }
+}
+
+void CFastParticles::WriteBillboards(const CMatrix3& basis, const CVector3& emitter)
+{
+    const uint32_t n = GetTemplateVertexCount();
+    const float* const in = mpTemplateVertices;
+    float* const positions = mpSubMesh->GetPositions(0);
+    const size_t stride = size_t(3) * n;
+    const float(*b)[4] = basis.m;
+    for (size_t at = 0; at < mAge.size(); at += kLanes) {
+        const LaneMask alive = LoadGroup<LaneMask>(mAlive, at);
+        if (!AnyLane(alive)) continue;
+        Lanes m[3][3];
+        for (int r = 0; r < 3; ++r)
+            for (int col = 0; col < 3; ++col) m[r][col] = Splat(b[r][col]);
+        const Lanes angle = mfSpinRate * LoadGroup<Lanes>(mAge, at);
+        const LaneMask spun = angle != 0.0f;
+        if (mfSpinRate != 0.0f && AnyLane(spun)) {
+            // SpinAbout's rows, as it makes them from the identity, times
+            // the basis: the product Multiply makes.
+            const Lanes c = fastmath::CosLanes(angle), s = fastmath::SinLanes(angle);
+            const Lanes spin[3][3] = {{c * 1.0f - s * 0.0f, c * 0.0f - s * 0.0f, c * 0.0f - s * 1.0f},
+                                      {Splat(0.0f), Splat(1.0f), Splat(0.0f)},
+                                      {c * 0.0f + s * 1.0f, c * 0.0f + s * 0.0f, c * 1.0f + s * 0.0f}};
+            for (int r = 0; r < 3; ++r)
+                for (int col = 0; col < 3; ++col)
+                    m[r][col] = spun ? spin[r][0] * b[0][col] + spin[r][1] * b[1][col] + spin[r][2] * b[2][col]
+                                     : m[r][col];
+        }
+        const Lanes sc = LoadGroup<Lanes>(mScale, at);
+        const Lanes ox = LoadGroup<Lanes>(mPosX, at) - emitter.x, oy = LoadGroup<Lanes>(mPosY, at) - emitter.y,
+                    oz = LoadGroup<Lanes>(mPosZ, at) - emitter.z;
+        float* const first = positions + stride * at;
+        for (uint32_t k = 0; k < n; ++k) {
+            const Lanes x = sc * in[3 * k], y = sc * in[3 * k + 1], z = sc * in[3 * k + 2];
+            StoreLiveVertex(first + 3 * k, stride, alive, x * m[0][0] + y * m[1][0] + z * m[2][0] + ox,
+                            x * m[0][1] + y * m[1][1] + z * m[2][1] + oy, x * m[0][2] + y * m[1][2] + z * m[2][2] + oz);
+        }
+    }
 }
 
 void CFastParticles::PrepareView(const CPanelDrawEvent& event)
@@ -395,18 +537,5 @@ void CFastParticles::PrepareView(const CPanelDrawEvent& event)
     CMatrix3 basis;
     for (int row = 0; row < 3; ++row) basis.SetRow(row, b.TransformTransposed(world.GetRow(row)));
     mpTemplateVertices = mpTemplateSubMesh->GetPositions(0);
-    CMatrix3 spin, rotation;
-    const uint32_t count = static_cast<uint32_t>(mPool.size());
-    for (uint32_t i = 0; i < count; ++i) {
-        const SParticle& p = mPool[i];
-        if (!p.alive) continue;
-        rotation = basis;
-        const float angle = mfSpinRate * p.age;
-        if (mfSpinRate != 0.0f && angle != 0.0f) {
-            SpinAbout(spin, angle);
-            CMatrix3::Multiply(rotation, spin, basis);
-        }
-        WriteCopy(i, rotation, p.scale,
-                  CVector3(p.position[0] - emitter.x, p.position[1] - emitter.y, p.position[2] - emitter.z));
-    }
+    WriteBillboards(basis, emitter);
 }

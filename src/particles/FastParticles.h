@@ -79,6 +79,7 @@ public:
     // Vertices a pool may have: indices are 16-bit.
     static constexpr uint64_t kMaxPoolVertices = 65536;
 
+    // One particle's state, as read back from the pool.
     struct SParticle {
         float position[3];  // local to the emitter, or world in world space
         float scale;
@@ -110,17 +111,41 @@ public:
     void ResetParticle(uint32_t index) override;
     void BuildGeometry() override;
 
-    const SParticle* GetParticles() const { return mPool.empty() ? nullptr : mPool.data(); }
-    uint32_t GetPoolSize() const { return static_cast<uint32_t>(mPool.size()); }
+    bool HasPool() const { return mbHasPool; }
+    // The state of particle index (below the pool size).
+    SParticle GetParticle(uint32_t index) const;
+    uint32_t GetPoolSize() const { return mulPoolSize; }
     bool IsBillboard() const { return mbBillboard; }
     // Vertices per particle (the template's).
     uint32_t GetTemplateVertexCount() const;
 
 private:
-    // Writes the template's vertices, scaled and turned, at the offset.
-    void WriteCopy(uint32_t index, const CMatrix3& rotation, float scale, const CVector3& offset);
+    // The pool's arrays for the count, every particle dead.
+    void AllocatePool(uint32_t count);
+    // The state pass over the live particles: ages, deaths, motion, scales,
+    // and each particle's colour and turn for the vertex writes.
+    void StepState(float seconds, const CVector3& gravityStep, bool fades, bool turns);
+    // The vertices of the live particles from the state pass's results:
+    // the template turned about local Y, scaled and moved to the particle.
+    void WriteTurnedCopies(const CVector3& emitter);
+    // The colours of the live particles from the state pass's results.
+    void WriteColours();
+    // The template turned by basis (times each particle's spin), scaled
+    // and moved to each live particle.
+    void WriteBillboards(const CMatrix3& basis, const CVector3& emitter);
+    // Collapses a dead particle's vertices to the origin.
+    void Collapse(uint32_t index);
 
-    std::vector<SParticle> mPool;
+    // Per particle, one array per quantity, padded to whole groups of
+    // kLanes whose extra particles never live; a live particle's lane of
+    // mAlive has every bit set.
+    static constexpr uint32_t kLanes = 4;
+    uint32_t mulPoolSize = 0;
+    std::vector<float> mPosX, mPosY, mPosZ, mVelX, mVelY, mVelZ, mScale, mAge;
+    std::vector<int32_t> mAlive;
+    // The state pass's results for the vertex writes.
+    std::vector<float> mCos, mSin;
+    std::vector<uint32_t> mColour;
     bool mbHasPool = false;
     bool mbBillboard = false;
     bool mbAdditiveMaterial = false;

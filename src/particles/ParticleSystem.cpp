@@ -230,7 +230,7 @@ CVector3 CAbsParticles::DrawVelocity()
     z = z > 0.0f ? (z < 2.0f ? z : 2.0f) : 0.0f;
     const float phi = 2.0f * kPi * u2;
     const float ring = std::sqrt(z * (2.0f - z));
-    CVector3 velocity(mfInitialSpeed * ring * FastSin(phi), mfInitialSpeed * ring * FastCos(phi),
+    CVector3 velocity(mfInitialSpeed * ring * fastmath::Sin(phi), mfInitialSpeed * ring * fastmath::Cos(phi),
                       mfInitialSpeed * (1.0f - z));
     if (mbDoubleCone && ParticleDrawUnit() > 0.5f) velocity = CVector3(-velocity.x, -velocity.y, -velocity.z);
     if (mbWorldSpace && GetNode()) velocity = GetNodeWorldOrientation(GetNode())->Transform(velocity);
@@ -258,6 +258,20 @@ CVector3 CAbsParticles::DrawStartPoint()
     return CVector3(0.0f, 0.0f, 0.0f);
 }
 
+void CAbsParticles::DrawStart(float secondsBack, CVector3& position, CVector3& velocity)
+{
+    velocity = DrawVelocity();
+    const CVector3 start = DrawStartPoint();
+    position = CVector3(start.x - velocity.x * secondsBack, start.y - velocity.y * secondsBack,
+                        start.z - velocity.z * secondsBack);
+    if (mbWorldSpace && GetNode()) {
+        if (mfWidth != 0.0f || mfHeight != 0.0f || mfDepth != 0.0f)
+            position = GetNodeWorldOrientation(GetNode())->Transform(position);
+        const float* p = GetNodeWorldPosition(GetNode());
+        position = CVector3(position.x + p[0], position.y + p[1], position.z + p[2]);
+    }
+}
+
 CVector3 CAbsParticles::GravityStep(float seconds)
 {
     CVector3 g = mvGravity;
@@ -269,8 +283,8 @@ void CAbsParticles::SpinAbout(CMatrix3& rotation, float angle)
 {
     CMatrix3::Identity(rotation);
     if (angle == 0.0f) return;
-    const float c = FastCos(angle);
-    const float s = FastSin(angle);
+    const float c = fastmath::Cos(angle);
+    const float s = fastmath::Sin(angle);
     const CVector3 row0 = rotation.GetRow(0);
     const CVector3 row2 = rotation.GetRow(2);
     rotation.SetRow(2, CVector3(c * row2.x + s * row0.x, c * row2.y + s * row0.y, c * row2.z + s * row0.z));

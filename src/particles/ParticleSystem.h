@@ -108,6 +108,9 @@ public:
     CVector3 DrawVelocity();
     // A start point in the emitter volume, in local axes.
     CVector3 DrawStartPoint();
+    // A new particle's velocity and its start back-dated by the seconds
+    // given, both turned and the start moved into world axes in world space.
+    void DrawStart(float secondsBack, CVector3& position, CVector3& velocity);
     // Gravity over the seconds, in the axes particles live in.
     CVector3 GravityStep(float seconds);
     // The scale of a particle of that age (0 once scaling starts when the

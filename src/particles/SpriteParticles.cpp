@@ -145,16 +145,8 @@ void CSpriteParticles::EmitParticle(float secondsBack)
     ++mulLiveCount;
     mAge[i] = 0.0f;
     mAlive[i] = 1;
-    const CVector3 velocity = DrawVelocity();
-    const CVector3 start = DrawStartPoint();
-    CVector3 o(start.x - velocity.x * secondsBack, start.y - velocity.y * secondsBack,
-               start.z - velocity.z * secondsBack);
-    if (mbWorldSpace && GetNode()) {
-        if (mfWidth != 0.0f || mfHeight != 0.0f || mfDepth != 0.0f)
-            o = GetNodeWorldOrientation(GetNode())->Transform(o);
-        const float* p = GetNodeWorldPosition(GetNode());
-        o = CVector3(o.x + p[0], o.y + p[1], o.z + p[2]);
-    }
+    CVector3 o, velocity;
+    DrawStart(secondsBack, o, velocity);
     mPosX[i] = o.x;
     mPosY[i] = o.y;
     mPosZ[i] = o.z;

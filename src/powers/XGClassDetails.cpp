@@ -276,6 +276,23 @@ int32_t CXGClassDetails::Read(CStorage& storage, uint8_t, uint8_t)
     return result;
 }
 
+CXGClassDetails* CXGClassDetails::OfClass(const CClassInfo* info)
+{
+    for (int depth = 0; info && depth < CClassInfo::kMaxBaseDepth; info = info->GetBaseClass(), ++depth)
+        if (auto* details = dynamic_cast<CXGClassDetails*>(info->GetDetails())) return details;
+    return nullptr;
+}
+
+const std::string& CXGClassDetails::ModelNameOfClass(const CClassInfo* info)
+{
+    static const std::string kNone;
+    for (int depth = 0; info && depth < CClassInfo::kMaxBaseDepth; info = info->GetBaseClass(), ++depth) {
+        const auto* details = dynamic_cast<const CXGClassDetails*>(info->GetDetails());
+        if (details && !details->mModelName.empty()) return details->mModelName;
+    }
+    return kNone;
+}
+
 const XGWeaponGroupList& CXGClassDetails::GetWeaponList() const
 {
     return FindInherited<XGWeaponGroupList>(*this, [](const CXGClassDetails& r) -> const XGWeaponGroupList& {

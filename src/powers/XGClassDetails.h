@@ -104,6 +104,16 @@ public:
     // The power bundles, found the same way.
     const XGZenthBundleList& GetZenthPowerList() const;
 
+    // The record of the class or, when it has none, of the nearest base
+    // class that has one: a class that only derives another (a class
+    // library's variant of a craft) shows and arms as its base does. Null
+    // when no class up the chain has a record.
+    static CXGClassDetails* OfClass(const CClassInfo* info);
+    // The model name of the class's record or, when that is missing or
+    // empty, of the nearest base class record that names one; empty when
+    // none does.
+    static const std::string& ModelNameOfClass(const CClassInfo* info);
+
     const std::string& GetModelName() const { return mModelName; }
     void SetModelName(const std::string& name) { mModelName = name; }
     XGWeaponGroupList& GetWeaponGroups() { return mWeaponGroups; }

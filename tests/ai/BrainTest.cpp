@@ -5,6 +5,7 @@
 // they are destroyed.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "collision/ProceduralSphere.h"
 #include "core/ClassManager.h"
 #include "core/Value.h"
+#include "geometry/math/Matrix3.h"
 #include "geometry/Model.h"
 #include "storage/ResourceManager.h"
 #include "support/TargetingTestObjects.h"
@@ -51,6 +53,20 @@ protected:
         return AddTarget(name, kAffiliationFriendly, CVector3(0.0f, distance, 0.0f));
     }
 
+    // A hostile craft at (100, 0, 0) with one weapon group: a gun on the
+    // emitter "muzzle" at the craft's origin.
+    CCraft* AddArmedCraft()
+    {
+        AddWeaponClass("CAIGun", {{"projectileclass", CValue("CTestProjectile")}});
+        armedDetails = std::make_unique<ClassDetailsBuilder>("CTestFighter");
+        armedDetails->Details()->GetWeaponGroups().push_back(
+            XGWeaponGroupSpec{"gun", {WeaponEntry("CAIGun", "muzzle")}});
+        SetCraftClassInfo(&armedDetails->info);
+        WithEmitters({{"muzzle", CVector3(0.0f, 0.0f, 0.0f)}});
+        return AddCraft("armed", kAffiliationHostile, CVector3(100.0f, 0.0f, 0.0f));
+    }
+
+    std::unique_ptr<ClassDetailsBuilder> armedDetails;
     CCraft* craft = nullptr;
     CFlightModelPYAICtrl* model = nullptr;
     CBrain* brain = nullptr;
@@ -210,12 +226,7 @@ TEST_F(BrainTest, SubBrainCraftsTakeOnEveryChangeOfTheParentCraftsTargetFilters)
 
 TEST_F(BrainTest, TheLineOfFireIsAheadAndWithinTheFiringRadius)
 {
-    AddWeaponClass("CAIGun", {{"projectileclass", CValue("CTestProjectile")}});
-    ClassDetailsBuilder details("CTestFighter");
-    details.Details()->GetWeaponGroups().push_back(XGWeaponGroupSpec{"gun", {WeaponEntry("CAIGun", "muzzle")}});
-    SetCraftClassInfo(&details.info);
-    WithEmitters({{"muzzle", CVector3(0.0f, 0.0f, 0.0f)}});
-    CCraft* armed = AddCraft("armed", kAffiliationHostile, CVector3(100.0f, 0.0f, 0.0f));
+    CCraft* armed = AddArmedCraft();
     ASSERT_EQ(armed->GetWeaponGroups().size(), 1u);
 
     struct Case {
@@ -245,6 +256,31 @@ TEST_F(BrainTest, TheLineOfFireIsAheadAndWithinTheFiringRadius)
     EXPECT_EQ(State().GetWeaponEmitter(), db->FindObjectByName("armed\\muzzle"));
     State().mWeaponGroup = 1;
     EXPECT_EQ(State().GetWeaponEmitter(), nullptr);
+}
+
+// A craft's rotation drifts from orthonormal as it turns; its forward axis a
+// hundredth too long must not widen the line of fire. 30 units beside a
+// point 300 ahead is about 6 degrees off the nose: out of a 10-unit line,
+// for the craft's own line and for its emitter's alike.
+TEST_F(BrainTest, TheLineOfFireStaysNarrowWhenTheCraftsRotationHasGrown)
+{
+    CCraft* armed = AddArmedCraft();
+    CMatrix3 grown;
+    CMatrix3::Identity(grown);
+    for (auto& row : grown.m)
+        for (float& element : row) element *= 1.01f;
+    craft->SetRotation(grown);
+    armed->SetRotation(grown);
+
+    State().mAimPoint = CVector3(30.0f, 300.0f, 0.0f);
+    EXPECT_FALSE(State().IsAimPointInLineOfFire(nullptr, 0, 0.0f)) << "the craft's own line";
+    State().mAimPoint = CVector3(100.0f + 30.0f, 300.0f, 0.0f);
+    EXPECT_FALSE(State().IsAimPointInLineOfFire(armed, 0, 0.0f)) << "the emitter's line";
+    // On the nose, and 9 beside it, the point is still in line.
+    State().mAimPoint = CVector3(109.0f, 300.0f, 0.0f);
+    EXPECT_TRUE(State().IsAimPointInLineOfFire(armed, 0, 0.0f));
+    State().mAimPoint = CVector3(0.0f, 300.0f, 0.0f);
+    EXPECT_TRUE(State().IsAimPointInLineOfFire(nullptr, 0, 0.0f));
 }
 
 // --- Activation ---

@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/PS2Timer.h"
+#include "core/Performance.h"
 #include "core/TaskManager.h"
 #include "core/Utilities.h"
 #include "platform/kernel/Timer.h"
+#include "support/CaptureStdout.h"
 #include "support/ManualTimerFixture.h"
 
 namespace {
@@ -699,4 +702,70 @@ TEST_F(TaskManagerFixture, RemovingUnknownOrStoppedTasks)
     EXPECT_FALSE(manager->IsKindOf(CTask::kClassID));
     EXPECT_TRUE(task.IsKindOf(CTask::kClassID));
     EXPECT_EQ(task.GetName(), "t");
+}
+
+// The performance tree measures the work in real time, even while the
+// kernel's clock stands still within a frame (a fixed-step run moves it only
+// when a frame is shown).
+TEST_F(TaskManagerFixture, ThePerformanceTreeTimesTasksAndFramesInRealTimeOnAStillClock)
+{
+    constexpr double kBusyMs = 2.0;
+    CPerformance performance;
+    manager->SetPerformance(&performance);
+    RecordingTask& busy = NewTask("busy");
+    RecordingTask& idle = NewTask("idle");
+    CPS2Timer kernelWatch;
+    busy.onExecute = [&] {
+        // The first frame switches the counters on: it is not counted.
+        if (!performance.IsEnabled()) performance.Enable(1);
+        kernelWatch.Start();
+        const double start = CPerformance::RealTimeMs();
+        while (CPerformance::RealTimeMs() - start < kBusyMs) {
+        }
+        kernelWatch.Stop();
+        return 0;
+    };
+    manager->AddTask("Busy", &busy, 0, 2);
+    manager->AddTask("Idle", &idle, 0, 2);
+    ASSERT_EQ(manager->Start(), 0);
+    // Four frames, the clock never moving.
+    ASSERT_EQ(driver->RunFrames({0, 0, 0}), 0);
+    ASSERT_EQ(busy.real.size(), 4u);
+    EXPECT_EQ(kernelWatch.GetElapsedMsFloat(), 0.0f);
+
+    CPerformanceItem* busyNode = performance.GetRoot()->FindChild("busy");
+    CPerformanceItem* idleNode = performance.GetRoot()->FindChild("idle");
+    ASSERT_NE(busyNode, nullptr);
+    ASSERT_NE(idleNode, nullptr);
+    EXPECT_EQ(busyNode->GetCount(), 3u);
+    EXPECT_GE(busyNode->GetTime(), 3 * kBusyMs);
+    EXPECT_EQ(idleNode->GetCount(), 3u);
+    EXPECT_LT(idleNode->GetTime(), busyNode->GetTime());
+    EXPECT_EQ(performance.GetRoot()->GetCount(), 3u);
+    EXPECT_GE(performance.GetRoot()->GetTime(), busyNode->GetTime());
+    const CPerformance::SFrameFigures& figures = performance.GetFrameFigures();
+    EXPECT_EQ(figures.frames, 3u);
+    EXPECT_GE(figures.worstMs, kBusyMs);
+    EXPECT_GE(figures.totalMs, 3 * kBusyMs);
+    EXPECT_LE(figures.worstMs, figures.totalMs);
+
+    // The report gives the frames' figures and starts them again.
+    CaptureStdout out;
+    performance.Report(3);
+    const std::string report = out.Take();
+    EXPECT_NE(report.find("INFO:     busy "), std::string::npos) << report;
+    EXPECT_NE(report.find("INFO:  Frames measured: 3, mean "), std::string::npos) << report;
+    EXPECT_EQ(performance.GetFrameFigures().frames, 0u);
+
+    // Switched off: nothing more is timed.
+    performance.Enable(0);
+    busy.onExecute = nullptr;
+    Fresh();
+    manager->SetPerformance(&performance);
+    RecordingTask& later = NewTask("later");
+    manager->AddTask("Later", &later, 0, 2);
+    ASSERT_EQ(manager->Start(), 0);
+    ASSERT_EQ(driver->RunFrames({0}), 0);
+    EXPECT_EQ(performance.GetRoot()->FindChild("later"), nullptr);
+    EXPECT_EQ(performance.GetFrameFigures().frames, 0u);
 }

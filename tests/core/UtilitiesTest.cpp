@@ -75,6 +75,17 @@ TEST(FastMath, InlineFormsInALoopGiveTheBitsOfTheCalledOnes)
         EXPECT_TRUE(same(cosines[i], FastCos(in[i]))) << in[i];
         EXPECT_TRUE(same(exps[i], FastExp(in[i] * 0.1f))) << in[i];
     }
+    // Four at a time, with a huge angle or a NaN beside ordinary ones in one
+    // group: every lane keeps the bits of the one-value form.
+    for (size_t i = 0; i < in.size(); ++i) {
+        const fastmath::Lanes a = {in[i], in[(i + 1) % in.size()], in[(i + 7) % in.size()], in[in.size() - 1 - i]};
+        const fastmath::Lanes s = fastmath::SinLanes(a), c = fastmath::CosLanes(a), e = fastmath::ExpLanes(a * 0.1f);
+        for (int lane = 0; lane < 4; ++lane) {
+            EXPECT_TRUE(same(s[lane], FastSin(a[lane]))) << a[lane];
+            EXPECT_TRUE(same(c[lane], FastCos(a[lane]))) << a[lane];
+            EXPECT_TRUE(same(e[lane], FastExp(a[lane] * 0.1f))) << a[lane];
+        }
+    }
 }
 
 TEST(FastMath, HugeAnglesAreWrappedInDoublePrecision)

@@ -2,9 +2,9 @@
 // its exit, pad 1 fed by a script, every frame 16 ms of game and sound time.
 // Nothing inside the program is faked; what the run shows is read from
 // outside: the exit code, the log, the screen shot, the WAV file and the
-// memory card's files. The mission runs twice at once, and both runs must
-// pass the same checks and save the same, since the fixed-step clock makes
-// a run the same every time.
+// memory card's files. Each scenario runs twice at once, and both runs must
+// pass the same checks and leave the same card, since the fixed-step clock
+// makes a run the same every time.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -28,9 +28,10 @@ namespace {
 
 constexpr uint32_t kFrameMs = 16;
 // The frame at which play begins: the curtain has closed after the pad
-// script's second "Trigger" (frame 620).
-constexpr uint32_t kPlayFrame = 657;
+// script's second "Trigger" (frame 700).
+constexpr uint32_t kPlayFrame = 737;
 const std::filesystem::path kSuccessScript = SourceDir() / "data/pad/m01_informant-success.pad";
+const std::filesystem::path kFailureScript = SourceDir() / "tests/e2e/m01_informant-failure.pad";
 constexpr const char* kSaveDir = "port0/BASLUS-47719";
 
 std::string ReadBytes(const std::filesystem::path& file)
@@ -97,6 +98,13 @@ std::vector<std::string> MilestonesInOrder(const std::string& log, const std::ve
     return found;
 }
 
+size_t Occurrences(const std::string& log, const std::string& line)
+{
+    size_t count = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + line.size())) ++count;
+    return count;
+}
+
 const std::vector<std::string> kStartUp = {
     "INFO: Starting input manager...",
     "INFO: Second stage initialization of the Overseer...",
@@ -106,6 +114,7 @@ const std::vector<std::string> kStartUp = {
     "INFO: Loading start page",
     "INFO: Loading mission resource m01_informant.wrl...",
     "INFO: File successfully loaded.",
+    "INFO: Overseer: The mission loaded 104 resources. 104 were expected.",
 };
 
 // CRC-32/BZIP2: the card files' check word.
@@ -133,6 +142,42 @@ void ExpectWholeSlotFile(const std::string& file, const std::string& label)
     EXPECT_EQ(LittleWord(file), Crc32Bzip2(file.substr(4))) << label;
 }
 
+// The game ended by the player's quit (5), with nothing on the error stream
+// and the milestones in the log in their order.
+void ExpectQuitByThePlayer(const SMissionRun& mission, const std::vector<std::string>& milestones)
+{
+    ASSERT_FALSE(mission.run.timedOut) << mission.Tail();
+    EXPECT_EQ(mission.run.exitCode, 5) << mission.run.err;
+    EXPECT_EQ(mission.run.err, "");
+    EXPECT_EQ(MilestonesInOrder(mission.run.out, milestones), milestones) << mission.Tail();
+}
+
+// The card's save directory: the icon files and eight slots with their
+// backups.
+void ExpectSaveDirectory(const SMissionRun& mission)
+{
+    std::vector<std::string> files{"BASLUS-47719"};
+    for (const char* name : {"BASLUS-47719", "BASLUS-47719_BU", "XGSave2", "XGSave2_BU", "XGSave3", "XGSave3_BU",
+                             "XGSave4", "XGSave4_BU", "XGSave5", "XGSave5_BU", "XGSave6", "XGSave6_BU", "XGSave7",
+                             "XGSave7_BU", "XGSave8", "XGSave8_BU", "icon.icon", "icon.sys"})
+        files.push_back(std::string("BASLUS-47719/") + name);
+    EXPECT_EQ(ListTree(mission.Cards() / "port0"), files);
+    EXPECT_EQ(std::filesystem::file_size(mission.Cards() / kSaveDir / "icon.sys"), 964u);
+}
+
+// Slots first to 8 as the boot's set-up made them: whole, not in use, and
+// each the same as its backup.
+void ExpectUnusedSlots(const SMissionRun& mission, uint32_t first)
+{
+    for (uint32_t slot = first; slot <= 8; ++slot) {
+        const std::string label = "slot " + std::to_string(slot);
+        const std::string file = mission.SlotFile(slot);
+        ExpectWholeSlotFile(file, label);
+        EXPECT_EQ(file.size() > 5 ? uint8_t(file[5]) : 1, 0) << label << " in use";
+        EXPECT_EQ(mission.SlotFile(slot, true), file) << label << "'s backup";
+    }
+}
+
 // Texts of the body, each ended by a zero, from offset at.
 std::string BodyText(const std::string& body, size_t& at)
 {
@@ -151,7 +196,8 @@ bool Near(const std::array<int, 3>& rgb, const std::array<int, 3>& want, int sla
 }
 
 // The frame of play the mission dumps at 10 s: the sample HUD's fixed
-// widgets at their pixels, the sky around them, not the curtain.
+// widgets at their pixels, the sky and the hills around them, not the
+// curtain.
 void ExpectFrameOfPlay(const SScreenShot& shot, const std::string& label)
 {
     ASSERT_EQ(shot.width, 640u) << label;
@@ -183,6 +229,15 @@ void ExpectFrameOfPlay(const SScreenShot& shot, const std::string& label)
         }
     EXPECT_GT(skyPixels, all / 10) << label << ": sky";
     EXPECT_LT(black, all / 2) << label << ": the curtain";
+    // Under the craft, down to the sample page's band, the hills: their
+    // green shows through the fog (the sky's blue is well above its green).
+    uint32_t ground = 0, band = 0;
+    for (uint32_t y = 360; y < 404; y += 4)
+        for (uint32_t x = 0; x < 640; x += 4, ++band) {
+            const std::array<int, 3> rgb = shot.Rgb(x, y);
+            if (rgb[1] >= rgb[2] && !Near(rgb, sky, 40)) ++ground;
+        }
+    EXPECT_GT(ground, band / 5) << label << ": terrain";
 }
 
 double Rms(const std::vector<double>& samples, size_t first, size_t n)
@@ -206,10 +261,15 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         const SMissionRun& mission = *runs[i];
         const std::string label = "run " + std::to_string(i + 1);
         SCOPED_TRACE(label);
-        ASSERT_FALSE(mission.run.timedOut) << mission.Tail();
-        EXPECT_EQ(mission.run.exitCode, 5) << mission.run.err;
-        EXPECT_EQ(mission.run.err, "");
-        EXPECT_EQ(MilestonesInOrder(mission.run.out, milestones), milestones) << mission.Tail();
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(mission, milestones));
+        // The AI crafts' lasers hit each other in the first seconds of play:
+        // each hit is logged after the load and before the mission's frame.
+        const size_t loaded = mission.run.out.find("INFO: File successfully loaded.");
+        const size_t frame = mission.run.out.find("INFO: Wrote out screen shot", loaded);
+        for (const char* hit : {"INFO: Enemy hit.", "INFO: Wingman hit."}) {
+            const size_t at = mission.run.out.find(hit, loaded);
+            EXPECT_TRUE(at != std::string::npos && at < frame) << hit << "\n" << mission.Tail();
+        }
 
         // The frame of play.
         const SScreenShot shot = ReadScreenShot(mission.Shot());
@@ -244,15 +304,8 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         EXPECT_GT(ToneAmplitude(sound.left, last - 100 * perMs, 80 * perMs, 1320.0), 1000.0)
             << "the last sound is the select tone";
 
-        // The card: the save directory with its icon files and eight slots
-        // with their backups; slot 1 holds the save of the campaign.
-        std::vector<std::string> files{"BASLUS-47719"};
-        for (const char* name : {"BASLUS-47719", "BASLUS-47719_BU", "XGSave2", "XGSave2_BU", "XGSave3", "XGSave3_BU",
-                                 "XGSave4", "XGSave4_BU", "XGSave5", "XGSave5_BU", "XGSave6", "XGSave6_BU", "XGSave7",
-                                 "XGSave7_BU", "XGSave8", "XGSave8_BU", "icon.icon", "icon.sys"})
-            files.push_back(std::string("BASLUS-47719/") + name);
-        EXPECT_EQ(ListTree(mission.Cards() / "port0"), files);
-        EXPECT_EQ(std::filesystem::file_size(mission.Cards() / kSaveDir / "icon.sys"), 964u);
+        // The card: slot 1 holds the save of the campaign.
+        ExpectSaveDirectory(mission);
         const std::string slot1 = mission.SlotFile(1);
         ExpectWholeSlotFile(slot1, "slot 1");
         EXPECT_EQ(mission.SlotFile(1, true), slot1);
@@ -276,13 +329,39 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         EXPECT_EQ(uint8_t(bytes[0]), 2) << "story mission";
         EXPECT_NE(uint8_t(bytes[1]), 0) << "complete";
         EXPECT_EQ(uint8_t(bytes[6]), 2) << "highest level medium";
-        for (uint32_t slot = 2; slot <= 8; ++slot) {
-            const std::string file = mission.SlotFile(slot);
-            ExpectWholeSlotFile(file, "slot " + std::to_string(slot));
-            EXPECT_EQ(file.size() > 5 ? uint8_t(file[5]) : 1, 0) << "slot " << slot << " in use";
-        }
+        ExpectUnusedSlots(mission, 2);
     }
 
     // The two runs agree: each passed the same checks, and they saved the same.
     EXPECT_EQ(runs[0]->SlotFile(1), runs[1]->SlotFile(1));
+}
+
+TEST(SampleMissionEndToEnd, FailureRaisesTheRetryMenuAndQuitsWithoutSaving)
+{
+    const auto runs = PlayTwice(kFailureScript);
+    std::vector<std::string> milestones = kStartUp;
+    for (const char* line : {"INFO: Mission failure.", "INFO: Page \"OSDemoRetry.page\" successfully loaded",
+                             "script file \"onlowerretrymenu.con\"",
+                             "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"})
+        milestones.push_back(line);
+
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const SMissionRun& mission = *runs[i];
+        SCOPED_TRACE("run " + std::to_string(i + 1));
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(mission, milestones));
+        EXPECT_EQ(Occurrences(mission.run.out, "Mission success."), 0u);
+        EXPECT_EQ(Occurrences(mission.run.out, "Lowest incomplete mission"), 0u) << "a save";
+        // The menu's quit, not its restart, which would load the mission again.
+        EXPECT_EQ(Occurrences(mission.run.out, "Loading mission resource m01_informant.wrl..."), 1u);
+
+        // No save: every slot as the boot's set-up wrote it, one blank
+        // slot file throughout.
+        ExpectSaveDirectory(mission);
+        ExpectUnusedSlots(mission, 1);
+        for (uint32_t slot = 2; slot <= 8; ++slot) EXPECT_EQ(mission.SlotFile(slot), mission.SlotFile(1)) << slot;
+    }
+
+    // The two runs agree: the same card, file for file.
+    for (uint32_t slot = 1; slot <= 8; ++slot) EXPECT_EQ(runs[0]->SlotFile(slot), runs[1]->SlotFile(slot)) << slot;
+    EXPECT_EQ(ReadBytes(runs[0]->Cards() / kSaveDir / "icon.sys"), ReadBytes(runs[1]->Cards() / kSaveDir / "icon.sys"));
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -609,6 +610,12 @@ TEST(GameFlowDisc, TheSampleMissionStepLoadsBehindTheLoadingScreenAndPlaysAfterT
                                  "probe: player pilot flight information bound", "probe: enemy brain registered",
                                  "probe: end"})
         EXPECT_NE(flow.find(expected), std::string::npos) << expected << "\n" << flow;
+    // The step's expected count is what the load makes: its gauge fills as
+    // the last resource arrives.
+    const std::regex counted("Overseer: The mission loaded ([0-9]+) resources\\. ([0-9]+) were expected\\.");
+    std::smatch count;
+    ASSERT_TRUE(std::regex_search(flow, count, counted)) << flow;
+    EXPECT_EQ(count[1].str(), count[2].str());
     EXPECT_EQ(LinesStartingWith(flow, "WARN:"), "");
     EXPECT_EQ(ErrorLines(flow), "");
 }

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -18,10 +20,12 @@
 #include "core/ClassMetadata.h"
 #include "core/Log.h"
 #include "craft/Craft.h"
+#include "craft/TargetManager.h"
 #include "game/GameCommandFixture.h"
 #include "gameflow/MissionPlayerInfo.h"
 #include "god/Actor.h"
 #include "engine3d/SGNode.h"
+#include "engine3d/Scenegraph.h"
 #include "god/GameObjectClass.h"
 #include "mission/MissionMgrTask.h"
 #include "mission/filters/CreateInstanceFilter.h"
@@ -30,6 +34,7 @@
 #include "script/scene/TemplateManager.h"
 #include "storage/FilterManager.h"
 #include "storage/VrmlParseTree.h"
+#include "weapons/WeaponsGroup.h"
 #include "support/LogRecorder.h"
 #include "support/SampleHostRoot.h"
 #include "support/VrmlText.h"
@@ -46,7 +51,8 @@ protected:
         GameCommandTest::SetUp();
         std::vector<std::pair<std::string, std::string>> items = {{"AutoExec.con", kAutoExec}};
         for (const char* name : {"default.ai", "turret.ai", "default.flt", "fighter.flt", "common.scene",
-                                 "sample.scene", "sample.ctrl", "sample.zpdata", "m01wingman.ai", "m01enemy.ai"})
+                                 "sample.scene", "sample_start.con", "sample.ctrl", "sample.zpdata", "m01wingman.ai",
+                                 "m01enemy.ai"})
             items.emplace_back(name, SampleFile(name));
         // Two more AI files, so that a binding shows which one it used.
         items.emplace_back("player2.ai", SampleFile("default.ai"));
@@ -363,6 +369,67 @@ TEST_F(CreateInstance, SampleMissionPlacesAndBindsItsCraftsWithoutAWarning)
         EXPECT_EQ(BrainFile(craft), file);
     }
     EXPECT_NE(Find("_failpoint"), nullptr);
+    // Its own stage: the load's rollback takes the start-up's scene away.
+    EXPECT_NE(dynamic_cast<CScenegraph*>(Find("land")), nullptr) << "the sample scene's hills";
+    // The mission stages the sample scene, whose fog lines and start script
+    // ask for a renderer this fixture does not have; nothing else may warn.
+    const std::set<std::string> noRenderer = {"No current renderer",
+                                              "Error encountered running Console Script resource \"sample_start.con\".",
+                                              "Error Line No.: 3l, \"ropt startscript, done\""};
+    for (const auto& [level, line] : log.lines) {
+        if (!noRenderer.count(line)) {
+            EXPECT_LT(level, kLogWarning) << line;
+        }
+    }
+}
+
+// The mission's fight: the three fighters may be targeted, and once play
+// has begun the wingman and the enemy, whose brains started while the
+// mission loaded, pick each other (the enemy's nearest opponent is the
+// wingman, which it meets nose to nose).
+TEST_F(CreateInstance, SampleMissionsAICraftsPickEachOtherOncePlayBegins)
+{
+    ASSERT_EQ(Load(SampleFile("m01_informant.wrl")), 0);
+    auto* targets = FindNamedObject<CTargetManager>("TargetMgr");
+    ASSERT_NE(targets, nullptr);
+    for (const char* name : {"_pilot", "_wingman", "_enemy1"}) EXPECT_TRUE(targets->IsListed(Find(name))) << name;
+    auto* wingman = Find<CCraft>("_wingman");
+    auto* enemy = Find<CCraft>("_enemy1");
+    ASSERT_NE(wingman, nullptr);
+    ASSERT_NE(enemy, nullptr);
+    // Half a second of play, in frames of 16 ms.
+    for (int frame = 0; frame < 30; ++frame) game->GetAITask()->Execute(16.0f, 16.0f);
+    EXPECT_EQ(wingman->GetTarget(), static_cast<CGameObject*>(enemy));
+    EXPECT_EQ(enemy->GetTarget(), static_cast<CGameObject*>(wingman));
+}
+
+// The class library's mission crafts derive from the sample fighter and only
+// name their own AI file: they show, carry and fly what the fighter does.
+TEST_F(CreateInstance, CraftsOfDerivedLibraryClassesArePlacedArmedAndFlownByTheirOwnBrain)
+{
+    CLogRecorder log;
+    ASSERT_EQ(Load("CreateInstance { class \"CM01Wingman\" name \"_w\" affiliation \"friendly\" position 1 2 3 }\n"
+                   "CreateInstance { class \"CM01Enemy\" name \"_e\" affiliation \"hostile\" position 4 5 6 }\n"
+                   "CreateInstance { class \"CSampleFighter\" name \"_f\" ai \"default.ai\" }"),
+              0);
+    auto* fighter = Find<CCraft>("_f");
+    ASSERT_NE(fighter, nullptr);
+    ASSERT_NE(fighter->GetNode(), nullptr);
+    for (const auto& [craft, file, y] : {std::tuple<const char*, const char*, float>{"_w", "m01wingman.ai", 2.0f},
+                                         {"_e", "m01enemy.ai", 5.0f}}) {
+        auto* object = Find<CCraft>(craft);
+        ASSERT_NE(object, nullptr) << craft;
+        ASSERT_NE(object->GetNode(), nullptr) << craft;
+        EXPECT_FLOAT_EQ(Position(*object).y, y) << craft;
+        EXPECT_EQ(object->GetNode()->GetChildren() ? object->GetNode()->GetChildren()->size() : 0u,
+                  fighter->GetNode()->GetChildren() ? fighter->GetNode()->GetChildren()->size() : 0u)
+            << craft;
+        ASSERT_EQ(object->GetWeaponGroups().size(), 1u) << craft;
+        EXPECT_EQ(object->GetWeaponGroups()[0]->GetName(), "lasers") << craft;
+        EXPECT_NE(game->GetAITask()->FindBrain(object->GetNetID()), nullptr) << craft;
+        EXPECT_EQ(BrainFile(craft), file);
+        EXPECT_NE(Find<CFlightModel>(std::string(craft) + "fm"), nullptr) << craft;
+    }
     for (const auto& [level, line] : log.lines) EXPECT_LT(level, kLogWarning) << line;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ParticleFixture.h"
+#include "core/Utilities.h"
 #include "engine3d/CameraView.h"
 #include "engine3d/MeshNode.h"
 #include "engine3d/ModelNode.h"
@@ -92,7 +93,7 @@ TEST_F(FastParticles, FadeWritesTheAlphaAsTheMaterialBlends)
                                  "_fade" + std::to_string(n++));
         ASSERT_NE(p, nullptr);
         ASSERT_TRUE(Run(p, 8, kEighth));
-        ASSERT_FLOAT_EQ(p->GetParticles()[0].age, 1.0f);
+        ASSERT_FLOAT_EQ(p->GetParticle(0).age, 1.0f);
         for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(p->GetSubMesh()->GetVertexColor(k), c.colour) << c.model << k;
         EXPECT_TRUE(p->GetSubMesh()->HasVertexAlpha()) << c.model;
     }
@@ -183,7 +184,7 @@ TEST_F(FastParticles, PoolBeyondSixteenBitIndicesIsNotBuilt)
                                 {"generatetime", CValue(0.0f)}},
                                "_big");
     ASSERT_NE(big, nullptr);
-    EXPECT_EQ(big->GetParticles(), nullptr);
+    EXPECT_FALSE(big->HasPool());
     EXPECT_EQ(big->GetSubMesh()->GetNumActiveVertices(), 0u);
     EXPECT_EQ(big->GetSubMesh()->GetNumActivePrimitives(), 0u);
     ASSERT_EQ(log.lines.size(), 1u);
@@ -226,6 +227,55 @@ TEST_F(FastParticles, BillboardsTurnAboutTheAxisToTheCameraBySpinTimesAge)
     CPanelDrawEvent after{0, &view, kPanelDrawAfter};
     ctrl->HandleEvent(after, engine);
     EXPECT_EQ(p->GetSubMesh()->GetPositions(0)[0], 42.0f);
+}
+
+TEST_F(FastParticles, EachParticleOfAGroupAgesTurnsScalesAndFadesByItsOwnAge)
+{
+    // Seven particles (a whole group of four and part of one), one born
+    // every frame and each dying after five: groups hold live particles of
+    // different ages beside dead ones. Each must be written as the rules
+    // for one particle write it, the dead ones collapsed.
+    CFastParticles* p = Fast({{"model", CValue("additive.pmdl")},
+                              {"numparticles", CValue(7u)},
+                              {"generatetime", CValue(0.125f)},
+                              {"particlelifetime", CValue(0.6f)},
+                              {"initialspeed", CValue(4.0f)},
+                              {"gravity", CValue(-9.8f)},
+                              {"spinrate", CValue(30.0f)},
+                              {"scalefactor", CValue(1.5f)},
+                              {"fadedelay", CValue(0.1f)},
+                              {"fadetime", CValue(1.0f)}});
+    ASSERT_NE(p, nullptr);
+    const float corners[4][3] = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}};
+    for (int frame = 1; frame <= 11; ++frame) {
+        ASSERT_TRUE(Run(p, 1, kEighth));
+        uint32_t live = 0;
+        for (uint32_t i = 0; i < 7; ++i) {
+            const CFastParticles::SParticle particle = p->GetParticle(i);
+            const std::string what = "frame " + std::to_string(frame) + " particle " + std::to_string(i);
+            if (!particle.alive) {
+                for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(Vertex(p, i, k), CVector3(0, 0, 0)) << what;
+                continue;
+            }
+            ++live;
+            EXPECT_EQ(particle.scale, 1.0f * FastExp(std::log(1.5f) * (particle.age - 0.0f))) << what;
+            const float angle = 30.0f * 0.017453292f * particle.age;
+            const float c = angle != 0.0f ? FastCos(angle) : 1.0f, s = angle != 0.0f ? FastSin(angle) : 0.0f;
+            for (uint32_t k = 0; k < 4; ++k) {
+                const float x = particle.scale * corners[k][0], y = particle.scale * corners[k][1],
+                            z = particle.scale * corners[k][2];
+                const CVector3 expected(c * x + s * z + particle.position[0], y + particle.position[1],
+                                        c * z - s * x + particle.position[2]);
+                EXPECT_EQ(Vertex(p, i, k), expected) << what << " vertex " << k;
+            }
+            float a = 255.0f;
+            if (particle.age > 0.1f) a *= 1.0f - (particle.age - 0.1f) / 1.0f;
+            const uint32_t alpha = a > 0.0f ? uint32_t(a) : 0u;
+            EXPECT_EQ(p->GetSubMesh()->GetVertexColor(4 * i + 3), 0xFF000000u | alpha << 16 | alpha << 8 | alpha)
+                << what;
+        }
+        EXPECT_EQ(live, p->GetLiveCount());
+    }
 }
 
 TEST_F(FastParticles, RunningEmitterAllocatesNothingPerFrame)

@@ -29,7 +29,7 @@ TEST_F(Emitter, DefaultsKeepOneParticleAliveAndReplaceItOneIntervalAfterItDies)
     std::vector<uint32_t> expected(18, 1);
     expected[15] = 0;
     EXPECT_EQ(live, expected);
-    EXPECT_FLOAT_EQ(p->GetParticles()[0].age, 0.25f);
+    EXPECT_FLOAT_EQ(p->GetParticle(0).age, 0.25f);
 }
 
 TEST_F(Emitter, GenerateTimeZeroFillsThePoolInOneFrameAndLifetimeZeroKeepsIt)
@@ -42,7 +42,7 @@ TEST_F(Emitter, GenerateTimeZeroFillsThePoolInOneFrameAndLifetimeZeroKeepsIt)
     EXPECT_EQ(p->GetLiveCount(), 10u);
     ASSERT_TRUE(Run(p, 500, 16.0f));
     EXPECT_EQ(p->GetLiveCount(), 10u);
-    for (uint32_t i = 0; i < 10; ++i) EXPECT_NEAR(p->GetParticles()[i].age, 501 * 0.016f, 1e-2f) << i;
+    for (uint32_t i = 0; i < 10; ++i) EXPECT_NEAR(p->GetParticle(i).age, 501 * 0.016f, 1e-2f) << i;
 }
 
 TEST_F(Emitter, DurationEndsOnTheFrameTheElapsedTimeFirstReachesIt)
@@ -131,7 +131,7 @@ TEST_F(Emitter, ScalingStartsAfterTheDelayAndNeedsALifetime)
                                  "_scaled" + std::to_string(int(c.lifetime)));
         ASSERT_NE(p, nullptr);
         ASSERT_TRUE(Run(p, 24, kEighth));  // age 3
-        EXPECT_NEAR(p->GetParticles()[0].scale, c.scale, 1e-3f) << c.lifetime;
+        EXPECT_NEAR(p->GetParticle(0).scale, c.scale, 1e-3f) << c.lifetime;
         // The copy's corner (0.5, 0, 0.5) grows with it.
         EXPECT_NEAR(p->GetSubMesh()->GetPositions(0)[0], -0.5f * c.scale, 1e-3f) << c.lifetime;
     }
@@ -149,7 +149,8 @@ TEST_F(Emitter, EllipsoidOnOneAxisSpreadsOverTheOpenHalfExtent)
     ASSERT_EQ(p->GetLiveCount(), 300u);
     float low = 0.0f, high = 0.0f;
     for (uint32_t i = 0; i < 300; ++i) {
-        const float* at = p->GetParticles()[i].position;
+        const CFastParticles::SParticle particle = p->GetParticle(i);
+        const float* at = particle.position;
         EXPECT_GT(at[0], -5.0f);
         EXPECT_LT(at[0], 5.0f);
         EXPECT_EQ(at[1], 0.0f);
@@ -174,7 +175,7 @@ TEST_F(Emitter, EllipsoidWhoseExtentSquaresToZeroStillSpreads)
     ASSERT_TRUE(p->Update(kEighth));
     int off = 0;
     for (uint32_t i = 0; i < 20; ++i) {
-        const float z = p->GetParticles()[i].position[2];
+        const float z = p->GetParticle(i).position[2];
         EXPECT_LT(std::fabs(z), 5e-31f);
         off += z != 0.0f;
     }
@@ -189,7 +190,7 @@ TEST_F(Emitter, NewParticleIsBackDatedByTheEmissionClock)
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(p->Update(200.0f));
     ASSERT_EQ(p->GetLiveCount(), 1u);
-    const CFastParticles::SParticle& particle = p->GetParticles()[0];
+    const CFastParticles::SParticle& particle = p->GetParticle(0);
     EXPECT_NEAR(particle.position[0], 0.0f, 1e-5f);
     EXPECT_NEAR(particle.position[1], 0.0f, 1e-5f);
     EXPECT_NEAR(particle.position[2], 7.5f, 1e-3f);
@@ -205,8 +206,8 @@ TEST_F(Emitter, GravityAcceleratesAfterEachStep)
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(Run(p, 3, 500.0f));
     // Position first, then velocity: 0, then -4 x 0.5, then -8 x 0.5.
-    EXPECT_FLOAT_EQ(p->GetParticles()[0].position[2], -6.0f);
-    EXPECT_FLOAT_EQ(p->GetParticles()[0].velocity[2], -12.0f);
+    EXPECT_FLOAT_EQ(p->GetParticle(0).position[2], -6.0f);
+    EXPECT_FLOAT_EQ(p->GetParticle(0).velocity[2], -12.0f);
 }
 
 TEST_F(Emitter, PropertyMapAndNameSetHoldEveryEmitterProperty)
@@ -263,7 +264,7 @@ TEST_F(Emitter, ScaleFactorOfZeroOrLessScalesToZero)
                                  "_flat" + std::to_string(int(factor)));
         ASSERT_NE(p, nullptr);
         ASSERT_TRUE(Run(p, 4, kEighth));
-        EXPECT_EQ(p->GetParticles()[0].scale, 0.0f) << factor;
+        EXPECT_EQ(p->GetParticle(0).scale, 0.0f) << factor;
         for (int k = 0; k < 12; ++k) EXPECT_EQ(p->GetSubMesh()->GetPositions(0)[k], 0.0f) << factor;
     }
 }
@@ -282,7 +283,7 @@ TEST_F(EmitterWithoutTemplates, MissingModelWithGenerateTimeZeroEndsTheFrame)
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(p->Update(kEighth));
     EXPECT_EQ(p->GetLiveCount(), 0u);
-    EXPECT_EQ(p->GetParticles(), nullptr);
+    EXPECT_FALSE(p->HasPool());
 }
 
 }  // namespace

@@ -255,6 +255,42 @@ TEST_F(DetailRecordsTest, ListsComeFromTheNearestBaseThatHasSome)
     EXPECT_EQ(&copy->GetZenthPowerList(), &copy->GetZenthBundles());
 }
 
+TEST_F(DetailRecordsTest, AClassWithoutARecordShowsAndArmsAsItsNearestBase)
+{
+    // root (model, groups) <- named (own model) <- weapon-record class <- bare
+    // (no record) <- unnamed (record without a model)
+    CClassInfo root, named, odd, bare, unnamed;
+    auto* rootRecord = new CXGClassDetails;
+    rootRecord->SetModelName("root.pmdl");
+    rootRecord->GetWeaponGroups().push_back({"root guns", {}});
+    root.SetDetails(rootRecord);
+    auto* namedRecord = new CXGClassDetails;
+    namedRecord->SetModelName("named.pmdl");
+    named.SetDetails(namedRecord);
+    odd.SetDetails(new CXGWeaponDetails);
+    auto* unnamedRecord = new CXGClassDetails;
+    unnamed.SetDetails(unnamedRecord);
+    named.SetBaseClass(&root);
+    odd.SetBaseClass(&named);
+    bare.SetBaseClass(&odd);
+    unnamed.SetBaseClass(&bare);
+
+    EXPECT_EQ(CXGClassDetails::OfClass(&root), rootRecord);
+    EXPECT_EQ(CXGClassDetails::OfClass(&bare), namedRecord);
+    EXPECT_EQ(CXGClassDetails::OfClass(&unnamed), unnamedRecord);
+    EXPECT_EQ(&CXGClassDetails::OfClass(&bare)->GetWeaponList(), &rootRecord->GetWeaponGroups());
+    EXPECT_EQ(CXGClassDetails::ModelNameOfClass(&bare), "named.pmdl");
+    EXPECT_EQ(CXGClassDetails::ModelNameOfClass(&unnamed), "named.pmdl");
+    namedRecord->SetModelName("");
+    EXPECT_EQ(CXGClassDetails::ModelNameOfClass(&unnamed), "root.pmdl");
+    // Nothing up the chain: no record, no model.
+    CClassInfo lone;
+    lone.SetDetails(new CXGWeaponDetails);
+    EXPECT_EQ(CXGClassDetails::OfClass(&lone), nullptr);
+    EXPECT_EQ(CXGClassDetails::ModelNameOfClass(&lone), "");
+    EXPECT_EQ(CXGClassDetails::OfClass(nullptr), nullptr);
+}
+
 class CTestPower : public CZOVObject {
 public:
     uint32_t GetClassID() const override { return 4711; }

@@ -90,6 +90,12 @@ void CPS2Joystick::StepSetup()
     }
 }
 
+float CPS2Joystick::StickDeflection(uint8_t reading)
+{
+    const int32_t fromCentre = reading >= 128 ? reading - 128 : reading - 127;
+    return static_cast<float>(fromCentre) / 127.0f;
+}
+
 void CPS2Joystick::SendStatus(uint32_t status)
 {
     CJoystickStatusEvent event;
@@ -133,12 +139,13 @@ int32_t CPS2Joystick::PollPad()
             if (!event) break;
             event->mJoystickIndex = mDeviceIndex;
             event->mStickIndex = stick;
-            float x = -ApplyAxisResponse(stick, static_cast<float>(fresh->GetStickX(stick)) / 127.5f - 1.0f);
-            float y = ApplyAxisResponse(stick, static_cast<float>(fresh->GetStickY(stick)) / 127.5f - 1.0f);
+            float x = -ApplyAxisResponse(stick, StickDeflection(fresh->GetStickX(stick)));
+            float y = ApplyAxisResponse(stick, StickDeflection(fresh->GetStickY(stick)));
             if (mInvertX[stick]) x = -x;
             if (mInvertY[stick]) y = -y;
-            event->mX = x;
-            event->mY = y;
+            // Adding 0 turns a negated centre (-0) into 0.
+            event->mX = x + 0.0f;
+            event->mY = y + 0.0f;
             JoystickSource().SendEvent(*event);
         }
     }

@@ -49,6 +49,12 @@ public:
     // motor stays off, and 0.
     int32_t SetVibration(float strength) override;
 
+    // A stick reading (0 to 255) as a deflection from -1 to 1. The 256
+    // readings have no middle one, and a stick at rest reads 128 (or 127):
+    // both read 0, so a pad left alone steers nothing, and each side's 128
+    // readings run from there to its end, 0 reading -1 and 255 reading 1.
+    static float StickDeflection(uint8_t reading);
+
     uint8_t GetSetupState() const { return mSetupState; }
     const CPadData& GetData() const { return mData; }
     const uint8_t* GetActuatorBytes() const { return mActuators; }

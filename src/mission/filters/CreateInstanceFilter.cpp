@@ -196,14 +196,8 @@ void CCreateInstanceFilter::PreloadModels(CActor& actor, CAbsGameObjectDB& datab
 {
     auto* templates = FindNamedObject<CTemplateManager>("TemplateMgr");
     const CGameObjectClass* objectClass = actor.GetClass();
-    const CClassInfo* info = objectClass ? objectClass->GetClassInfo() : nullptr;
-    for (int depth = 0; info && depth < CClassInfo::kMaxBaseDepth; info = info->GetBaseClass(), ++depth) {
-        const auto* details = dynamic_cast<const CXGClassDetails*>(info->GetDetails());
-        if (details && !details->GetModelName().empty()) {
-            if (templates) templates->LoadTemplateResource(details->GetModelName());
-            break;
-        }
-    }
+    const std::string& model = CXGClassDetails::ModelNameOfClass(objectClass ? objectClass->GetClassInfo() : nullptr);
+    if (templates && !model.empty()) templates->LoadTemplateResource(model);
     if (auto* animator = dynamic_cast<CAnimationCtrl*>(database.FindObjectByName("_animator")))
         animator->RemoveAnimation(&actor, true);
     if (!templates) return;

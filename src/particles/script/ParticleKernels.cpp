@@ -1,8 +1,9 @@
 // The operation kernels of the standard particle model: the whole
 // arithmetic of the particle language, one member operation per code.
+#include <algorithm>
 #include <cmath>
 
-#include "core/Utilities.h"
+#include "core/FastMathInline.h"
 #include "particles/script/ParticleLanes.h"
 #include "particles/script/ParticleModelSTD.h"
 #include "particles/script/ParticleSystemScript.h"
@@ -231,26 +232,83 @@ namespace {
 // The rotations of one axis; both other components change at once.
 inline void RotateX(float* v, float a)
 {
-    const float c = FastCos(a), s = FastSin(a);
+    const float c = fastmath::Cos(a), s = fastmath::Sin(a);
     const float y = c * v[1] + s * v[2], z = -s * v[1] + c * v[2];
     v[1] = y;
     v[2] = z;
 }
 inline void RotateY(float* v, float a)
 {
-    const float c = FastCos(a), s = FastSin(a);
+    const float c = fastmath::Cos(a), s = fastmath::Sin(a);
     const float x = c * v[0] - s * v[2], z = s * v[0] + c * v[2];
     v[0] = x;
     v[2] = z;
 }
 inline void RotateZ(float* v, float a)
 {
-    const float c = FastCos(a), s = FastSin(a);
+    const float c = fastmath::Cos(a), s = fastmath::Sin(a);
     const float x = c * v[0] + s * v[1], y = -s * v[0] + c * v[1];
     v[0] = x;
     v[1] = y;
 }
 }  // namespace
+
+bool CParticleModelSTD::RunRotateOver(const SParticleOp& op, const uint32_t* particles, uint32_t n)
+{
+    // OpRotate over four particles at a time, the turns' cosines and sines
+    // in lanes; a destination or operand it would not find leaves nothing
+    // to do, as there.
+    const uint32_t vars = mulStorageVars;
+    if (op.flags & kOpDestSingle) return false;
+    if (op.operand < 0 || op.destination >= vars) return true;
+    const SParticleVector* shared = nullptr;
+    const auto operand = static_cast<uint32_t>(op.operand);
+    if (op.flags & (kOpOperandConstant | kOpOperandSingle)) {
+        shared = Operand(op, 0);
+        if (!shared) return true;
+    } else if (operand >= vars) {
+        return true;
+    }
+    SParticleVector* const data = mParticleData.data();
+    using fastmath::Lanes;
+    for (uint32_t first = 0; first < n; first += 4) {
+        const uint32_t inGroup = std::min(n - first, 4u);
+        Lanes turn[3] = {}, v[3] = {};
+        SParticleVector* d[4] = {};
+        for (uint32_t lane = 0; lane < inGroup; ++lane) {
+            SParticleVector* const record = data + size_t(particles[first + lane]) * vars;
+            // The angles are read before the destination is written: the
+            // operand may be the destination.
+            const SParticleVector& angles = shared ? *shared : record[operand];
+            d[lane] = &record[op.destination];
+            for (int axis = 0; axis < 3; ++axis) {
+                turn[axis][lane] = angles.v[axis];
+                v[axis][lane] = d[lane]->v[axis];
+            }
+        }
+        if (op.flags & 1) {
+            const Lanes c = fastmath::CosLanes(turn[0]), s = fastmath::SinLanes(turn[0]);
+            const Lanes y = c * v[1] + s * v[2], z = -s * v[1] + c * v[2];
+            v[1] = y;
+            v[2] = z;
+        }
+        if (op.flags & 2) {
+            const Lanes c = fastmath::CosLanes(turn[1]), s = fastmath::SinLanes(turn[1]);
+            const Lanes x = c * v[0] - s * v[2], z = s * v[0] + c * v[2];
+            v[0] = x;
+            v[2] = z;
+        }
+        if (op.flags & 4) {
+            const Lanes c = fastmath::CosLanes(turn[2]), s = fastmath::SinLanes(turn[2]);
+            const Lanes x = c * v[0] + s * v[1], y = -s * v[0] + c * v[1];
+            v[0] = x;
+            v[1] = y;
+        }
+        for (uint32_t lane = 0; lane < inGroup; ++lane)
+            for (int axis = 0; axis < 3; ++axis) d[lane]->v[axis] = v[axis][lane];
+    }
+    return true;
+}
 
 void CParticleModelSTD::OpRotate(const SParticleOp* const* c, uint32_t, uint32_t base)
 {

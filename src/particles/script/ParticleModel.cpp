@@ -1,9 +1,11 @@
 #include "particles/script/ParticleModel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "core/ClassManager.h"
+#include "core/FastMathInline.h"
 #include "core/Random.h"
 #include "core/TaskManager.h"
 #include "core/Utilities.h"
@@ -41,6 +43,14 @@ ParticleLanes ClampLanes(ParticleLanes c)
 uint32_t PackLanes(ParticleLanes clamped)
 {
     const ParticleLaneMask bytes = __builtin_convertvector(clamped * 255.0f, ParticleLaneMask);
+    if constexpr (std::endian::native == std::endian::little) {
+        // Each lane's low byte in lane order: the word's bytes, red first.
+        using ByteLanes = uint8_t __attribute__((vector_size(4)));
+        const ByteLanes narrow = __builtin_convertvector(bytes, ByteLanes);
+        uint32_t word;
+        std::memcpy(&word, &narrow, sizeof word);
+        return word;
+    }
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
 
@@ -416,9 +426,11 @@ void CParticleModel::Step()
     const int32_t colourVar = mlReservedVar[kReservedColor];
     const bool particleColour = colourVar >= 0 && static_cast<uint32_t>(colourVar) < vars;
     // A list that may run operation by operation runs over a block of
-    // live particles at a time, so that their records stay in the first
-    // level cache from the test of their colour to their emission.
-    constexpr uint32_t kBlock = 64;
+    // live particles at a time: each kernel's loop over the block pays for
+    // its set-up once per block, and the block's records (256 of a few
+    // variables, some tens of kilobytes) stay in the near caches from the
+    // test of their colour to their emission.
+    constexpr uint32_t kBlock = 256;
     uint32_t block[kBlock];
     uint32_t inBlock = 0;
     const bool listWise = RunsListWise(update);
@@ -788,61 +800,73 @@ bool CParticleModel::BuildQuads()
                scaleRef = RefOf(kReservedScale), spinRef = RefOf(kReservedSpin), lightRef = RefOf(kReservedLight);
     bool result = false;
     uint32_t k = 0;
-    for (uint32_t i = 0; i < mulStorageCount; ++i) {
-        const uint32_t base = i * mulStorageVars;
-        SParticleVector* colour = colourRef.At(data, base);
-        const SParticleVector* pos = posRef.At(data, base);
-        if (!colour || !pos) continue;
-        if (colourRef.var >= 0 && colour->v[3] == 0.0f) continue;
-        if (k == drawable) break;
-        if (faceRef.var >= 0) {
-            const SParticleVector* up = upRef.var >= 0 ? upRef.At(data, base) : nullptr;
-            FacingFrom(mFacing, faceRef.At(data, base)->v, up ? up->v : nullptr);
+    const uint32_t count = mulStorageCount;
+    const bool turns = spinRef.var >= 0 || spinRef.single;
+    const bool scaled = scaleRef.var >= 0 || scaleRef.single;
+    // Four slots at a time: their corners, scaled and turned, in lanes with
+    // the inline polynomials; then each drawn particle's writes.
+    for (uint32_t first = 0; first < count && k < drawable; first += 4) {
+        const uint32_t inGroup = std::min(count - first, 4u);
+        ParticleLanes sx = {1.0f, 1.0f, 1.0f, 1.0f}, sy = sx, turn = {};
+        for (uint32_t lane = 0; lane < inGroup; ++lane) {
+            const uint32_t base = (first + lane) * mulStorageVars;
+            if (scaled) {
+                const SParticleVector* scale = scaleRef.At(data, base);
+                sx[lane] = scale->v[0];
+                sy[lane] = scale->v[1];
+            }
+            if (turns) turn[lane] = spinRef.At(data, base)->v[0];
         }
-        float* t = tex + 8 * size_t(k);
-        if (const SParticleVector* u = uRef.At(data, base))
-            for (int j = 0; j < 4; ++j) t[2 * j] = u->v[j];
-        if (const SParticleVector* v = vRef.At(data, base))
-            for (int j = 0; j < 4; ++j) t[2 * j + 1] = v->v[j];
-        float ax = -0.5f, ay = -0.5f, bx = -0.5f, by = 0.5f;
-        if (const SParticleVector* scale = scaleRef.At(data, base)) {
-            ax = bx = -scale->v[0] / 2.0f;
-            ay = -scale->v[1] / 2.0f;
-            by = scale->v[1] / 2.0f;
-        }
-        if (const SParticleVector* spin = spinRef.At(data, base)) {
-            const float c = FastCos(spin->v[0]);
-            const float s = FastSin(spin->v[0]);
-            const float ax2 = ax * c - ay * s, ay2 = ax * s + ay * c;
-            const float bx2 = bx * c - by * s, by2 = bx * s + by * c;
+        ParticleLanes ax = -sx / 2.0f, ay = -sy / 2.0f, bx = ax, by = sy / 2.0f;
+        if (turns) {
+            const ParticleLanes c = fastmath::CosLanes(turn), s = fastmath::SinLanes(turn);
+            const ParticleLanes ax2 = ax * c - ay * s, ay2 = ax * s + ay * c;
+            const ParticleLanes bx2 = bx * c - by * s, by2 = bx * s + by * c;
             ax = ax2;
             ay = ay2;
             bx = bx2;
             by = by2;
         }
-        float* p = positions + 12 * size_t(k);
-        for (int j = 0; j < 3; ++j) {
-            const float a3 = ax * mFacing.m[0][j] + ay * mFacing.m[2][j];
-            const float b3 = bx * mFacing.m[0][j] + by * mFacing.m[2][j];
-            p[j] = pos->v[j] + a3;
-            p[3 + j] = pos->v[j] + b3;
-            p[6 + j] = pos->v[j] - a3;
-            p[9 + j] = pos->v[j] - b3;
-        }
-        ClampInPlace(*colour);
-        result = result || colour->v[3] > 0.0f;
-        uint32_t* corner = colours + 4 * size_t(k);
-        if (SParticleVector* l = lightRef.At(data, base)) {
-            ClampInPlace(*l);
-            for (int j = 0; j < 4; ++j) {
-                const float c[4] = {colour->v[0] * l->v[j], colour->v[1] * l->v[j], colour->v[2] * l->v[j],
-                                    colour->v[3] * l->v[j]};
-                corner[j] = PackColour(c);
+        for (uint32_t lane = 0; lane < inGroup; ++lane) {
+            const uint32_t base = (first + lane) * mulStorageVars;
+            SParticleVector* colour = colourRef.At(data, base);
+            const SParticleVector* pos = posRef.At(data, base);
+            if (!colour || !pos) continue;
+            if (colourRef.var >= 0 && colour->v[3] == 0.0f) continue;
+            if (k == drawable) break;
+            if (faceRef.var >= 0) {
+                const SParticleVector* up = upRef.var >= 0 ? upRef.At(data, base) : nullptr;
+                FacingFrom(mFacing, faceRef.At(data, base)->v, up ? up->v : nullptr);
             }
-        } else {
-            corner[0] = corner[1] = corner[2] = corner[3] = PackClamped(colour->v);
+            float* t = tex + 8 * size_t(k);
+            if (const SParticleVector* u = uRef.At(data, base))
+                for (int j = 0; j < 4; ++j) t[2 * j] = u->v[j];
+            if (const SParticleVector* v = vRef.At(data, base))
+                for (int j = 0; j < 4; ++j) t[2 * j + 1] = v->v[j];
+            float* p = positions + 12 * size_t(k);
+            for (int j = 0; j < 3; ++j) {
+                const float a3 = ax[lane] * mFacing.m[0][j] + ay[lane] * mFacing.m[2][j];
+                const float b3 = bx[lane] * mFacing.m[0][j] + by[lane] * mFacing.m[2][j];
+                p[j] = pos->v[j] + a3;
+                p[3 + j] = pos->v[j] + b3;
+                p[6 + j] = pos->v[j] - a3;
+                p[9 + j] = pos->v[j] - b3;
+            }
+            ClampInPlace(*colour);
+            result = result || colour->v[3] > 0.0f;
+            uint32_t* corner = colours + 4 * size_t(k);
+            if (SParticleVector* l = lightRef.At(data, base)) {
+                ClampInPlace(*l);
+                for (int j = 0; j < 4; ++j) {
+                    const float c[4] = {colour->v[0] * l->v[j], colour->v[1] * l->v[j], colour->v[2] * l->v[j],
+                                        colour->v[3] * l->v[j]};
+                    corner[j] = PackColour(c);
+                }
+            } else {
+                corner[0] = corner[1] = corner[2] = corner[3] = PackClamped(colour->v);
+            }
+            ++k;
         }
-        ++k;
     }
     if (4 * k < active) std::fill(positions + 12 * size_t(k), positions + 3 * size_t(active), 0.0f);
     return result;

@@ -21,6 +21,7 @@ void CParticleModelSTD::RunOpsOver(const CParticleOpList& list, const uint32_t* 
     for (uint32_t k = 1; k < n && consecutive; ++k) consecutive = particles[k] == particles[0] + k;
     for (const SParticleOp& op : list) {
         if (op.code == 0 || op.code > kOpLast || RunArithmeticOver(op, particles, n, consecutive)) continue;
+        if (op.code == kOpRotate && RunRotateOver(op, particles, n)) continue;
         const Kernel kernel = mKernelTable[op.code];
         const SParticleOp* cursor = &op;
         for (uint32_t k = 0; k < n; ++k) (this->*kernel)(&cursor, particles[k], particles[k] * vars);

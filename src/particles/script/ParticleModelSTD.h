@@ -22,8 +22,9 @@ public:
     }
 
     void RunOps(const CParticleOpList& list, uint32_t particle, uint32_t base) override;
-    // The arithmetic operations run as one loop over all the particles;
-    // the others through their kernel, particle by particle.
+    // The arithmetic operations run as one loop over all the particles and
+    // the turns four particles at a time; the others through their kernel,
+    // particle by particle.
     void RunOpsOver(const CParticleOpList& list, const uint32_t* particles, uint32_t n) override;
     void BindParentOps(CParticleOpList& list) override;
     void BindGlobalOps(CParticleOpList& list) override;
@@ -63,6 +64,9 @@ private:
     // The same over the n slots slot(0) ... slot(n - 1).
     template <class F, class Slot>
     void ComponentWiseOver(const SParticleOp& op, Slot slot, uint32_t n, F f);
+    // OpRotate over the particles given, four at a time; false for a
+    // destination it does not run (a single).
+    bool RunRotateOver(const SParticleOp& op, const uint32_t* particles, uint32_t n);
 };
 
 class CParticleModelPS2 : public CParticleModel {

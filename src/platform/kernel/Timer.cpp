@@ -96,6 +96,8 @@ void SetKernelClockSource(std::function<uint64_t()> source)
     s.lastTick = s.source ? s.source() : HostTicks();
 }
 
+uint64_t HostClockTicks() { return HostTicks(); }
+
 uint64_t KernelClockTicks()
 {
     TimerState& s = State();

@@ -29,6 +29,10 @@ constexpr uint64_t kKernelNanosecondsPerTick = 1700;
 // function restores the host's monotonic clock.
 void SetKernelClockSource(std::function<uint64_t()> source);
 uint64_t KernelClockTicks();
+// The host's monotonic clock in the same ticks, whatever source the kernel's
+// clock follows: for profiling, which measures the work itself even when
+// the kernel's clock moves only with the frames shown.
+uint64_t HostClockTicks();
 
 // Timer 0's registers. Counts are 16 bits wide, as on the console.
 uint32_t ReadTimer0Count();

@@ -71,13 +71,13 @@ TEST_F(PS2JoystickTest, APadPluggedInReportsItselfRunsTheSetupThenSendsSticksAnd
     pad::SetPadButtons(1, 0x0041);
     pad.mInvertX[1] = 1;
     pad.Poll();
-    EXPECT_EQ(log.Take(), (Lines{"stick 1 0 -1.000 -1.000", "stick 1 1 0.004 0.004", "button 1 1 0 1",
+    EXPECT_EQ(log.Take(), (Lines{"stick 1 0 -1.000 -1.000", "stick 1 1 0.000 0.000", "button 1 1 0 1",
                                  "button 1 1 6 1"}));
     pad.mExponent[0] = 2.0f;
     pad::SetPadStick(1, 0, 0, 255);
     pad::SetPadButtons(1, 0x0040);
     pad.Poll();
-    EXPECT_EQ(log.Take(), (Lines{"stick 1 0 1.000 1.000", "stick 1 1 0.004 0.004", "button 1 1 0 0"}));
+    EXPECT_EQ(log.Take(), (Lines{"stick 1 0 1.000 1.000", "stick 1 1 0.000 0.000", "button 1 1 0 0"}));
     EXPECT_TRUE(pad.IsButtonDown(6));
     EXPECT_FALSE(pad.IsButtonDown(0));
     EXPECT_FALSE(pad.IsButtonDown(16));
@@ -114,7 +114,24 @@ TEST_F(PS2JoystickTest, ResetReleasesAHeldButtonOnce)
     EXPECT_FALSE(pad.IsButtonDown(6));
     pad::SetPadButtons(0, 0);
     pad.Poll();
-    EXPECT_EQ(log.Take(), (Lines{"stick 0 0 -0.004 0.004", "stick 0 1 -0.004 0.004"}));
+    EXPECT_EQ(log.Take(), (Lines{"stick 0 0 0.000 0.000", "stick 0 1 0.000 0.000"}));
+}
+
+TEST_F(PS2JoystickTest, SticksAtRestReadNoDeflectionAndTheirEndsReadOne)
+{
+    // The pad stand-in's idle pad: both sticks at rest.
+    CPS2Joystick pad;
+    Ready(pad);
+    pad.mInvertX[0] = 1;
+    pad.Poll();
+    EXPECT_EQ(log.Take(), (Lines{"stick 0 0 0.000 0.000", "stick 0 1 0.000 0.000"}));
+
+    const struct {
+        uint8_t reading;
+        float deflection;
+    } cases[] = {{0, -1.0f}, {1, -126.0f / 127.0f}, {126, -1.0f / 127.0f}, {127, 0.0f},
+                 {128, 0.0f}, {129, 1.0f / 127.0f},   {254, 126.0f / 127.0f}, {255, 1.0f}};
+    for (const auto& c : cases) EXPECT_EQ(CPS2Joystick::StickDeflection(c.reading), c.deflection) << int(c.reading);
 }
 
 TEST_F(PS2JoystickTest, VibrationDrivesTheLargeMotorFromAClampedStrength)
