@@ -115,12 +115,7 @@ void PutInPlay(COverseer& overseer)
     overseer.SetARCRunning(true);
     overseer.SetStepPhase(COverseer::kPhasePlay);
     overseer.SetMenuRequest(0);
-    for (uint32_t pad = 0; pad < 2; ++pad) {
-        CJoystickStatusEvent present;
-        present.mJoystickIndex = pad;
-        present.mStatus = CJoystickStatusEvent::kPadReadable;
-        overseer.HandleJoystickStatusEvent(present);
-    }
+    ReportPadsPresent(overseer);
     overseer.StartDemoTimer();
 }
 

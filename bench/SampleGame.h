@@ -20,6 +20,8 @@
 #include "core/ProgramClasses.h"
 #include "core/StorageMedium.h"
 #include "game/VoskarGame.h"
+#include "gameflow/Overseer.h"
+#include "input/InputManager.h"
 #include "packtool/PackTool.h"
 #include "packtool/PackWriter.h"
 #include "platform/host/HostFileIo.h"
@@ -86,6 +88,18 @@ inline std::string SampleAutoExecWithout(std::initializer_list<const char*> comm
         if (!drop) kept += line + "\n";
     }
     return kept;
+}
+
+// Tells the overseer that both pads are there, as a player's are in play:
+// a missing pad would pause the game.
+inline void ReportPadsPresent(COverseer& overseer)
+{
+    for (uint32_t pad = 0; pad < 2; ++pad) {
+        CJoystickStatusEvent present;
+        present.mJoystickIndex = pad;
+        present.mStatus = CJoystickStatusEvent::kPadReadable;
+        overseer.HandleJoystickStatusEvent(present);
+    }
 }
 
 // The headless game over the sample disc's packages and class library, its

@@ -582,14 +582,48 @@ CVector3 PointAlongVelocity(const CCollisionRecord* record, float distance)
 
 bool HasMovingShapes(CActor* actor) { return (actor->GetModelCollisionFlags() & 0x01) != 0; }
 
-// The shapes of an object's own collidable meshes, in node order.
-void CollectMovingShapes(CActor* actor, std::vector<CMeshCollisionShape*>& shapes)
-{
+// The lists a pair's mesh test fills, kept from test to test so that a pass
+// in the steady state allocates nothing for them. A test that starts while
+// another holds them (an object's own mesh test running a pass) takes lists
+// of its own.
+struct SShapeLists {
     std::vector<CMeshNode*> nodes;
-    CollectOwnMeshNodes(actor, nodes);
-    for (CMeshNode* node : nodes)
-        if (CMeshCollisionShape* shape = node->GetCollisionShape()) shapes.push_back(shape);
-}
+    std::vector<CMeshCollisionShape*> shapes;
+    bool busy = false;
+};
+SShapeLists gShapeLists;
+
+class CShapeListsScope {
+public:
+    CShapeListsScope() : mpLists(gShapeLists.busy ? &mOwn : &gShapeLists), mbShared(!gShapeLists.busy)
+    {
+        if (mbShared) gShapeLists.busy = true;
+    }
+    ~CShapeListsScope()
+    {
+        mpLists->nodes.clear();
+        mpLists->shapes.clear();
+        if (mbShared) gShapeLists.busy = false;
+    }
+    CShapeListsScope(const CShapeListsScope&) = delete;
+    CShapeListsScope& operator=(const CShapeListsScope&) = delete;
+
+    // The shapes of an object's own collidable meshes, in node order.
+    std::vector<CMeshCollisionShape*>& CollectMovingShapes(CActor* actor)
+    {
+        mpLists->nodes.clear();
+        mpLists->shapes.clear();
+        CollectOwnMeshNodes(actor, mpLists->nodes);
+        for (CMeshNode* node : mpLists->nodes)
+            if (CMeshCollisionShape* shape = node->GetCollisionShape()) mpLists->shapes.push_back(shape);
+        return mpLists->shapes;
+    }
+
+private:
+    SShapeLists mOwn;
+    SShapeLists* mpLists;
+    bool mbShared;
+};
 
 // One candidate pair's test result.
 struct SPairHit {
@@ -642,10 +676,9 @@ void TestPair(SCollisionPass& pass, CCollisionRecord* a, CCollisionRecord* b, SP
         }
         return;
     }
-    std::vector<CMeshCollisionShape*> shapes;
+    CShapeListsScope lists;
     if (objectB->TestsAgainstMeshes() && aMoving) {
-        CollectMovingShapes(objectA, shapes);
-        for (CMeshCollisionShape* shape : shapes) {
+        for (CMeshCollisionShape* shape : lists.CollectMovingShapes(objectA)) {
             float distance = 1e7f;
             CVector3 normal;
             if (!objectB->IntersectMesh(b, shape, distance, normal)) continue;
@@ -661,8 +694,7 @@ void TestPair(SCollisionPass& pass, CCollisionRecord* a, CCollisionRecord* b, SP
     }
     if (a->IsPredicting()) return;
     ++pass.counters->actorVsMeshChecks;
-    CollectMovingShapes(objectB, shapes);
-    for (CMeshCollisionShape* shape : shapes) {
+    for (CMeshCollisionShape* shape : lists.CollectMovingShapes(objectB)) {
         float distance = b->GetHitDistance();
         if (!shape->SweepRecord(a, distance)) continue;
         out.hit = true;

@@ -142,6 +142,7 @@ void CClassManager::RegisterObject(const std::string& name, CZOVObject* object)
 
 CZOVObject* CClassManager::FindObject(const std::string& name) const
 {
+    s_nameLookups.fetch_add(1, std::memory_order_relaxed);
     auto it = m_objects.find(name);
     return it == m_objects.end() ? nullptr : it->second;
 }

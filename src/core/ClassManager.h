@@ -72,6 +72,9 @@ public:
     // (a name registered or withdrawn, a manager made or destroyed), so a
     // caller may keep what it looked up for as long as this stays the same.
     static uint64_t GetNamedObjectsGeneration() { return s_namedObjectsGeneration.load(std::memory_order_relaxed); }
+    // Look-ups of named instances by name so far, by every class manager: a
+    // benchmark's steady frame should add none.
+    static uint64_t GetNameLookupCount() { return s_nameLookups.load(std::memory_order_relaxed); }
 
     // The named instance checked as T: null when absent or of another class.
     template <class T>
@@ -100,6 +103,7 @@ private:
     std::unordered_map<std::string, CZOVObject*> m_objects;
     static void NamedObjectsChanged() { s_namedObjectsGeneration.fetch_add(1, std::memory_order_relaxed); }
     static inline std::atomic<uint64_t> s_namedObjectsGeneration{0};
+    static inline std::atomic<uint64_t> s_nameLookups{0};
 };
 
 // The singleton, made on first use; null for good after ReleaseClassManager.

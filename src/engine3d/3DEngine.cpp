@@ -69,11 +69,13 @@ void AddMeshItems(CMeshNode* node, SWalk& walk) {
         // One item per render pass of the material, in the passes' order.
         if (!material || material->GetRenderPasses().empty()) {
             item.renderPass = nullptr;
+            item.order = uint32_t(list.size());
             list.push_back(item);
             continue;
         }
         for (const SRenderPass& pass : material->GetRenderPasses()) {
             item.renderPass = &pass;
+            item.order = uint32_t(list.size());
             list.push_back(item);
         }
     }
@@ -102,9 +104,20 @@ void WalkNode(CSGNode* node, SWalk& walk) {
     }
 }
 
+// Sorts by the key, largest first, equal keys in walk order: a stable
+// sort without the buffer std::stable_sort allocates on every call.
+template <class TKey>
+void SortLargestFirst(std::vector<SDrawItem>& items, TKey key) {
+    std::sort(items.begin(), items.end(), [&key](const SDrawItem& a, const SDrawItem& b) {
+        const float ka = key(a), kb = key(b);
+        return ka > kb || (!(kb > ka) && a.order < b.order);
+    });
+}
+
 void SortFarToNear(std::vector<SDrawItem>& items) {
-    std::stable_sort(items.begin(), items.end(),
-                     [](const SDrawItem& a, const SDrawItem& b) { return a.distance > b.distance; });
+    // A distance that is not a number sorts as 0: std::sort needs a strict
+    // order.
+    SortLargestFirst(items, [](const SDrawItem& item) { return std::isnan(item.distance) ? 0.0f : item.distance; });
 }
 
 // The overlay's order key: world z, with anything that is not a finite
@@ -396,7 +409,12 @@ void C3DEngine::BuildPanelDrawList(uint32_t panel, CPanelDrawList& list) {
     // the infinite graphs after ("_FinalSG" last). The full-screen panel
     // has no world.
     const bool fullScreen = panel == kFullScreenPanel;
-    std::vector<SDrawItem> before, opaque, blended, after;
+    std::vector<SDrawItem>& before = mWalkLists.before;
+    std::vector<SDrawItem>& opaque = mWalkLists.opaque;
+    std::vector<SDrawItem>& blended = mWalkLists.blended;
+    std::vector<SDrawItem>& after = mWalkLists.after;
+    std::vector<SDrawItem>& overlay = mWalkLists.overlay;
+    for (std::vector<SDrawItem>* walkList : {&before, &opaque, &blended, &after, &overlay}) walkList->clear();
     bool normalSeen = false;
     for (CScenegraph* graph : mDrawList) {
         if (fullScreen) break;
@@ -412,7 +430,8 @@ void C3DEngine::BuildPanelDrawList(uint32_t panel, CPanelDrawList& list) {
         }
     }
     SortFarToNear(blended);
-    list.items.swap(before);
+    list.items.clear();
+    Append(list.items, before);
     Append(list.items, opaque);
     Append(list.items, blended);
     Append(list.items, after);
@@ -429,11 +448,9 @@ void C3DEngine::BuildPanelDrawList(uint32_t panel, CPanelDrawList& list) {
 
     // The overlay in viewport pixels, largest world z first (what lies
     // behind is drawn first), ties in walk order.
-    std::vector<SDrawItem> overlay;
     SWalk overlayWalk{list.panelCameraView, kDrawPassOverlay, false, mLODFactor, overlay, overlay};
     CScenegraph* overlayGraph = mFixed[OverlayOf(panel)];
     if (overlayGraph && overlayGraph->IsEnabled()) WalkNode(overlayGraph->GetRootNode(), overlayWalk);
-    std::stable_sort(overlay.begin(), overlay.end(),
-                     [](const SDrawItem& a, const SDrawItem& b) { return OverlayDepth(a) > OverlayDepth(b); });
+    SortLargestFirst(overlay, OverlayDepth);
     Append(list.items, overlay);
 }

@@ -100,6 +100,12 @@ private:
     uint32_t mDisplayWidth = kDefaultDisplayWidth;
     uint32_t mDisplayHeight = kDefaultDisplayHeight;
     CPanelDrawList mPanelList; // reused every frame
+    // The walks' lists, kept from frame to frame so that a steady frame
+    // allocates nothing for them.
+    struct SWalkLists {
+        std::vector<SDrawItem> before, opaque, blended, after, overlay;
+    };
+    SWalkLists mWalkLists;
     std::vector<CScenegraph*> mGraphs;
     std::vector<CScenegraph*> mDrawList;
     CScenegraph* mFixed[kNumFixed] = {};

@@ -267,6 +267,9 @@ void CPS2OpenGLRenderer::EndFrame() {
     const CFrameBuffer& frame = GetFrameBuffer();
     glViewport(0, 0, GLsizei(frame.GetWidth()), GLsizei(frame.GetHeight()));
     ++mFrameNumber;
+    std::sort(mFrameMeshes.begin(), mFrameMeshes.end());
+    mStatistics.meshes = uint32_t(std::unique(mFrameMeshes.begin(), mFrameMeshes.end()) - mFrameMeshes.begin());
+    mFrameMeshes.clear();
     mLastStatistics = mStatistics;
     mStatistics = SRenderStatistics{};
     if (mbListingThisFrame) {
@@ -416,11 +419,14 @@ void CPS2OpenGLRenderer::CountItem(const SDrawItem& item) {
     ++mStatistics.subMeshes;
     mStatistics.vertices += subMesh->GetNumActiveVertices();
     if (subMesh->GetPrimitiveType() == kPrimTriangles) mStatistics.triangles += subMesh->GetNumActivePrimitives();
-    if (mFrameMeshes.insert(item.node).second) ++mStatistics.meshes;
+    mFrameMeshes.push_back(item.node);
 }
 
 void CPS2OpenGLRenderer::NoteTextureUsed(const CTexture* texture) {
-    if (!mFrameTextures.insert(texture).second) return;
+    // A frame binds a few textures: a look along the list beats a hash set
+    // that allocates a node for each.
+    if (std::find(mFrameTextures.begin(), mFrameTextures.end(), texture) != mFrameTextures.end()) return;
+    mFrameTextures.push_back(texture);
     ++(texture->depth == 8 ? mStatistics.textures8 : mStatistics.texturesOther);
     if (mbListingThisFrame)
         mFrameListing.push_back({texture->GetNameText(), texture->width * texture->height * (texture->depth / 8u)});

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine3d/PanelDrawList.h"
@@ -135,8 +134,11 @@ private:
 
     SRenderStatistics mStatistics; // the frame being drawn
     SRenderStatistics mLastStatistics;
-    std::unordered_set<const void*> mFrameMeshes;
-    std::unordered_set<const CTexture*> mFrameTextures;
+    // The frame's drawn nodes (repeats included, counted once at the frame's
+    // end) and textures in first use; kept from frame to frame so that a
+    // steady frame allocates nothing for them.
+    std::vector<const void*> mFrameMeshes;
+    std::vector<const CTexture*> mFrameTextures;
     std::vector<SUsedTexture> mFrameListing;
 
     std::unordered_map<uint32_t, SDeviceTexture> mDeviceTextures; // by GL name

@@ -60,6 +60,9 @@ struct SDrawItem {
     // draws (an item is one pass of one sub-mesh); none without a material.
     const CMaterial* material = nullptr;
     const SRenderPass* renderPass = nullptr;
+    // Its place in the list the walk filled, which breaks ties when the
+    // list is sorted by depth (walk order among equals).
+    uint32_t order = 0;
 };
 
 class CPanelDrawList {

@@ -98,7 +98,7 @@ CCamera* CCameraMan::GetNearestPlayerCamera(float x, float y, float z)
 std::span<CCamera* const> CCameraMan::GetActivePlayerCameras()
 {
     // One view without a view manager.
-    const CViewManager* manager = FindNamedObject<CViewManager>("ViewMgr");
+    const CViewManager* manager = mViewManager.Get();
     const size_t views = manager ? manager->GetNumActiveViews() : 1;
     return std::span<CCamera* const>(mCameras.data(), std::min(mCameras.size(), views));
 }

@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "core/EventSource.h"
+#include "core/NamedObjectCache.h"
 #include "core/ZOVObject.h"
 #include "god/AbsGameObjectDB.h"
 
 class CAbs3DEngine;
+class CViewManager;
 class CCamera;
 class CGameObject;
 class CVector3;
@@ -74,6 +76,8 @@ private:
     void Send(CGameObject* oldCamera, CGameObject* newCamera, uint32_t index);
 
     std::vector<CCamera*> mCameras;
+    // Asked at every shot's sound: kept, not looked up by name each time.
+    CNamedObjectCache<CViewManager> mViewManager{"ViewMgr"};
 };
 
 class CGameCameraMan : public CCameraMan {

@@ -58,7 +58,7 @@ void CProjectileCtrl::AddProjectile(CProjectile* projectile)
     if (projectile->ShouldAddToDatabase()) {
         projectile->SetName(std::to_string(projectile->GetNetID()));
         if (CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD()) db->AddObject(projectile, nullptr);
-    } else if (CCollisionTask* task = FindNamedObject<CCollisionTask>("CollisionTask")) {
+    } else if (CCollisionTask* task = mCollisionTask.Get()) {
         task->AddRootObject(projectile);
     }
     projectile->OnEnterPlay();
@@ -99,7 +99,7 @@ void CProjectileCtrl::Retire(CProjectile* projectile)
         if (CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD()) db->DestroyObjectByNetID(projectile->GetNetID());
         return;
     }
-    if (CCollisionTask* task = FindNamedObject<CCollisionTask>("CollisionTask")) task->UnregisterObject(projectile);
+    if (CCollisionTask* task = mCollisionTask.Get()) task->UnregisterObject(projectile);
     ReleaseProjectile(projectile);
 }
 

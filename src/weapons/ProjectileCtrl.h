@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/NamedObjectCache.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Controller.h"
 
+class CCollisionTask;
 class CProjectile;
 class CWeapon;
 
@@ -78,4 +80,7 @@ private:
     CAbsGameObjectDB* mpTriedDatabase = nullptr;  // the last one joining was tried with
     uint32_t mHighestCount = 0;
     bool mbWarnedNoDatabase = false;
+    // Every shot and every retirement reach it: kept, not looked up by name
+    // each time.
+    CNamedObjectCache<CCollisionTask> mCollisionTask{"CollisionTask"};
 };

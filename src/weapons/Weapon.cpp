@@ -8,6 +8,7 @@
 #include "actorctrl/LevelOfDifficultyInfo.h"
 #include "core/ClassManager.h"
 #include "core/ClassMetadata.h"
+#include "core/NamedObjectCache.h"
 #include "core/GameClock.h"
 #include "core/Log.h"
 #include "core/Random.h"
@@ -40,20 +41,40 @@ constexpr float kHeldFireCatchUpMs = 1000.0f;
 constexpr float kWeaponDegreesToRadians = 0.017453292f;
 constexpr float kRandomScale = 1.0f / 4294967296.0f;
 
-// Unit-wide services are looked up at each use: tests and the program may
-// replace them, and a kept pointer could outlive its object. The names are
-// built once so that a lookup allocates nothing.
-const std::string& ServiceName(int which)
+// Unit-wide services, which tests and the program may replace: each is kept
+// between uses and looked up by name again only when the named instances
+// may have changed, so a shot in a busy frame makes no look-up by name and
+// a kept pointer never outlives its object.
+CLevelOfDifficultyInfo* Difficulty()
 {
-    static const std::string names[] = {"LevelOfDifficulty", "ProjectileCtrl", "Random", "GameClock", "CameraMan",
-                                        "3DSoundMgr",        "CatalogMgr"};
-    return names[which];
+    static CNamedObjectCache<CLevelOfDifficultyInfo> cache("LevelOfDifficulty");
+    return cache.Get();
 }
-CLevelOfDifficultyInfo* Difficulty() { return FindNamedObject<CLevelOfDifficultyInfo>(ServiceName(0)); }
-CProjectileCtrl* Projectiles() { return FindNamedObject<CProjectileCtrl>(ServiceName(1)); }
-CRandom* Random() { return FindNamedObject<CRandom>(ServiceName(2)); }
-CCameraMan* CameraMan() { return FindNamedObject<CCameraMan>(ServiceName(4)); }
-CCatalogManager* Catalog() { return FindNamedObject<CCatalogManager>(ServiceName(6)); }
+CProjectileCtrl* Projectiles()
+{
+    static CNamedObjectCache<CProjectileCtrl> cache("ProjectileCtrl");
+    return cache.Get();
+}
+CRandom* Random()
+{
+    static CNamedObjectCache<CRandom> cache("Random");
+    return cache.Get();
+}
+CCameraMan* CameraMan()
+{
+    static CNamedObjectCache<CCameraMan> cache("CameraMan");
+    return cache.Get();
+}
+CCatalogManager* Catalog()
+{
+    static CNamedObjectCache<CCatalogManager> cache("CatalogMgr");
+    return cache.Get();
+}
+C3DSoundManager* SoundManager()
+{
+    static CNamedObjectCache<C3DSoundManager> cache("3DSoundMgr");
+    return cache.Get();
+}
 
 // Where the player camera nearest to the point hears from; false with none.
 bool NearestListener(const CVector3& point, SListenerFrame& listener)
@@ -71,7 +92,8 @@ constexpr float kHeldFireLoopDistance = 10.0f;
 
 float GameTimeNow()
 {
-    CGameClock* clock = FindNamedObject<CGameClock>(ServiceName(3));
+    static CNamedObjectCache<CGameClock> cache("GameClock");
+    CGameClock* clock = cache.Get();
     return clock ? clock->GetGameTime() : 0.0f;
 }
 
@@ -221,7 +243,7 @@ void DestroyProjectileObject(CProjectile* projectile)
 
 }  // namespace
 
-C3DSoundManager* CWeapon::GetSoundManager() { return FindNamedObject<C3DSoundManager>(ServiceName(5)); }
+C3DSoundManager* CWeapon::GetSoundManager() { return SoundManager(); }
 
 CItemPool<CWeaponsGroup>& GetWeaponsGroupPool() { return Pools().groups; }
 

@@ -5,13 +5,15 @@
 
 #include "core/ClassManager.h"
 #include "core/GameClock.h"
+#include "core/NamedObjectCache.h"
 
 namespace {
 
 float GroupGameTime()
 {
-    static const std::string kClockName = "GameClock";
-    CGameClock* clock = FindNamedObject<CGameClock>(kClockName);
+    // Kept between shots: a group fires in busy frames.
+    static CNamedObjectCache<CGameClock> cache("GameClock");
+    CGameClock* clock = cache.Get();
     return clock ? clock->GetGameTime() : 0.0f;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
+#include "core/NamedObjectCache.h"
 #include "support/FreshProcess.h"
 
 namespace {
@@ -225,6 +226,29 @@ TEST_F(ClassManagerFixture, NamedObjectsAreTypeCheckedOnLookup)
     EXPECT_EQ(FindNamedObject<CTestWidget>("Nothing"), nullptr);
     manager->UnregisterObject("Widget");
     manager->UnregisterObject("Gadget");
+}
+
+// Every look-up by name is counted; a kept instance is looked up again only
+// after the named instances changed, and never outlives its registration.
+TEST_F(ClassManagerFixture, KeptNamedObjectsAreLookedUpAgainOnlyAfterAChange)
+{
+    CTestWidget widget, other;
+    manager->RegisterObject("Widget", &widget);
+    const uint64_t start = CClassManager::GetNameLookupCount();
+    EXPECT_EQ(manager->FindObject("Widget"), &widget);
+    EXPECT_EQ(CClassManager::GetNameLookupCount(), start + 1);
+
+    CNamedObjectCache<CTestWidget> kept("Widget");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(kept.Get(), &widget);
+    EXPECT_EQ(CClassManager::GetNameLookupCount(), start + 2);
+
+    manager->UnregisterObject("Widget");
+    EXPECT_EQ(kept.Get(), nullptr);
+    manager->RegisterObject("Widget", &other);
+    EXPECT_EQ(kept.Get(), &other);
+    EXPECT_EQ(kept.Get(), &other);
+    EXPECT_EQ(CClassManager::GetNameLookupCount(), start + 4);
+    manager->UnregisterObject("Widget");
 }
 
 TEST_F(ClassManagerFixture, ObjectNamesComeSortedInByteOrder)

@@ -208,6 +208,35 @@ TEST_F(GameEngineTest, DrawListOrderCullingLevelsOfDetailAndBlending) {
     EXPECT_EQ(renderer.panels[2].panelCameraView.GetEye(), CVector3(0, 0, 0));
 }
 
+// More items than a sort handles by insertion: blended meshes at two
+// distances and overlay meshes at two depths, interleaved; equals keep the
+// order the walk met them in, frame after frame.
+TEST_F(GameEngineTest, BlendedAndOverlayItemsAtEqualDepthKeepWalkOrder) {
+    auto* camera = new CCameraNode; // at the origin looking along +Y
+    engine->GetWorldRootNode()->AddChild(camera);
+    engine->SetViewportCamera(camera, 0);
+    std::vector<const CMeshNode*> nearBlended, farBlended, highOverlay, lowOverlay;
+    for (int i = 0; i < 24; ++i) {
+        const bool far = i % 2 == 0;
+        (far ? farBlended : nearBlended).push_back(MeshAt(engine->GetDynamicRootNode(), 0, far ? 80.0f : 30.0f, 0, 128));
+        (far ? lowOverlay : highOverlay)
+            .push_back(MeshAt(engine->GetPanelOverlayRoot(0), float(i), float(i), far ? 1.0f : 5.0f));
+    }
+    std::vector<const CMeshNode*> expected = farBlended;
+    expected.insert(expected.end(), nearBlended.begin(), nearBlended.end());
+    expected.insert(expected.end(), highOverlay.begin(), highOverlay.end());
+    expected.insert(expected.end(), lowOverlay.begin(), lowOverlay.end());
+
+    engine->SetRenderer(&renderer);
+    for (size_t frame = 0; frame < 2; ++frame) {
+        engine->Execute(0, 0);
+        ASSERT_EQ(renderer.panels.size(), frame + 1);
+        std::vector<const CMeshNode*> order;
+        for (const SDrawItem& item : renderer.panels[frame].items) order.push_back(item.node);
+        EXPECT_EQ(order, expected) << "frame " << frame;
+    }
+}
+
 TEST_F(GameEngineTest, ItemsCarryMaterialPassesAndBlendingMaterialsDrawFarToNear) {
     auto* camera = new CCameraNode; // at the origin looking along +Y
     engine->GetWorldRootNode()->AddChild(camera);
