@@ -213,6 +213,7 @@ public:
             mLastCpu = cpu;
             mLastWall = wall;
             mBoltSum += mProjectiles ? mProjectiles->GetProjectileCount() : 0;
+            AddPerformanceTree();
             if (mFrame >= kMeasuredFrames) {
                 mFigures.allocations = gAllocations.load() - mAllocations;
                 mFigures.lookups = CClassManager::GetNameLookupCount() - mLookups;
@@ -320,22 +321,36 @@ private:
     }
 
     // The game's performance tree, on and emptied for the measured frames.
+    // The game empties it again every 30 frames (for its debug display), so
+    // the measured frames read it every frame and add up what each node
+    // gained; the nodes are found here, before the measured frames, so that
+    // reading them allocates nothing.
     void StartPerformanceTree()
     {
         mpPerformance = FindNamedObject<CPerformance>("Performance");
         if (!mpPerformance) return;
         if (!mpPerformance->IsEnabled()) mpPerformance->Enable(1);
         mpPerformance->ResetTimes();
+        mpPerformance->GetTopLevelNodes(mNodes);
+        mNodeLast.assign(mNodes.size(), 0.0f);
+        mNodeSum.assign(mNodes.size(), 0.0);
     }
 
-    // Each top node's milliseconds over the measured frames.
+    void AddPerformanceTree()
+    {
+        for (size_t i = 0; i < mNodes.size(); ++i) {
+            const float now = mNodes[i]->GetTime();
+            // Less than last time: the tree was emptied since.
+            mNodeSum[i] += now >= mNodeLast[i] ? now - mNodeLast[i] : now;
+            mNodeLast[i] = now;
+        }
+    }
+
+    // Each top node's seconds over the measured frames.
     void ReadPerformanceTree()
     {
-        if (!mpPerformance) return;
-        std::vector<CPerformanceItem*> nodes;
-        mpPerformance->GetTopLevelNodes(nodes);
-        for (const CPerformanceItem* node : nodes)
-            mFigures.tasks.emplace_back(node->GetName(), double(node->GetTime()) / 1e3);
+        for (size_t i = 0; i < mNodes.size(); ++i)
+            mFigures.tasks.emplace_back(mNodes[i]->GetName(), mNodeSum[i] / 1e3);
     }
 
     CVoskarGame& mGame;
@@ -344,6 +359,9 @@ private:
     uint32_t mFrame = 0;
     SFrameFigures mFigures;
     CPerformance* mpPerformance = nullptr;
+    std::vector<CPerformanceItem*> mNodes;
+    std::vector<float> mNodeLast;
+    std::vector<double> mNodeSum;
     CProjectileCtrl* mProjectiles = nullptr;
     std::vector<CCraft*> mCrafts;
     uint64_t mAllocations = 0;

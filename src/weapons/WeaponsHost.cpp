@@ -151,8 +151,7 @@ bool CWeaponsHost::IsWeaponGroupReady(uint32_t index, uint8_t mode)
 {
     if (index >= mGroups.size() || mGroups[index]->IsDisabled()) return false;
     CWeaponsGroup* group = mGroups[index];
-    static const std::string kClockName = "GameClock";
-    CGameClock* clock = FindNamedObject<CGameClock>(kClockName);
+    CGameClock* clock = mGameClock.Get();
     const float time = clock ? clock->GetGameTime() : 0.0f;
     switch (mode) {
     case CWeaponsGroup::kFireCurrent: {

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "core/EventSource.h"
+#include "core/NamedObjectCache.h"
 #include "weapons/WeaponEvents.h"
 
+class CGameClock;
 class CGameObject;
 class CWeaponsGroup;
 
@@ -76,6 +78,10 @@ public:
 
 private:
     CWeaponsGroup* FindNamed(const std::string& name) const;
+
+    // The AI's triggers ask every frame whether a group is ready: the game
+    // clock is kept, not looked up by name each time.
+    CNamedObjectCache<CGameClock> mGameClock{"GameClock"};
 
     size_t mCurrentGroup = 0;
     std::vector<CWeaponsGroup*> mGroups;
