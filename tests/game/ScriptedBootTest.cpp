@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,13 +130,18 @@ OnOrEvent { name "end" delay 2 actions [ ScriptAction { script [ "ShowProjectile
     const std::vector<std::string> expected = {
         "INFO: There are currently 1 live projectiles.", "INFO: target hurt to 70 to 80 hit points",
         "INFO: target destroyed", "INFO: Name: \"_target-explosion1\"", "INFO: Class: CFireball",
-        "INFO: Position (w): (-6.000000, 28.0000", "INFO: There are currently 0 live projectiles."};
-    size_t at = 0;
+        "INFO: Position (w): (-6.000000, ", "INFO: There are currently 0 live projectiles."};
+    size_t at = 0, position = 0;
     for (const std::string& line : expected) {
         const size_t found = run.out.find(line, at);
         ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << run.out;
+        if (line.starts_with("INFO: Position")) position = found + line.size();
         at = found;
     }
+    // The explosion where the bolt met the target's nose, 2 units before its
+    // centre; the frames' lengths follow real time, so the last digits may
+    // differ from run to run.
+    EXPECT_NEAR(std::strtod(run.out.c_str() + position, nullptr), 28.0, 0.01) << run.out.substr(position, 40);
 
     // The laser's shot sweeps down through 1000 Hz, louder there than the
     // start-up's tones around it (its level at the camera, about 4400, against
