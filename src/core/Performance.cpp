@@ -1,6 +1,7 @@
 #include "core/Performance.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "core/Factory.h"
@@ -96,7 +97,7 @@ CPerformanceItem* CPerformanceItem::FindChild(const std::string& name) const
 CPerformance::CPerformance()
 {
     mTimer.Start();
-    mpRoot = NewItem("Total");
+    NewTree();
 }
 
 CPerformance::~CPerformance() { DeleteItemTree(mpRoot); }
@@ -113,7 +114,7 @@ void CPerformance::Enable(uint8_t flag)
     if (flag) return;
     if (mpRoot) mpRoot->ResetTimes();
     DeleteItemTree(mpRoot);
-    mpRoot = NewItem("Total");
+    NewTree();
     mCounter = 0;
 }
 
@@ -161,9 +162,17 @@ double CPerformance::RealTimeMs()
 
 double CPerformance::ThreadCpuMs() { return static_cast<double>(HostThreadCpuNanoseconds()) / 1.0e6; }
 
-void CPerformance::AddTopLevelTime(const std::string& name, float ms)
+void CPerformance::NewTree()
 {
-    if (CPerformanceItem* item = GetChild(mpRoot, name)) item->AddTime(ms);
+    static std::atomic<uint64_t> trees{0};
+    mpRoot = NewItem("Total");
+    mTree = ++trees;
+}
+
+void CPerformance::AddTopLevelTime(STopLevelSlot& slot, const std::string& name, float ms)
+{
+    if (slot.tree != mTree || !slot.item) slot = {GetChild(mpRoot, name), mTree};
+    if (slot.item) slot.item->AddTime(ms);
 }
 
 void CPerformance::AddFrameTime(float ms, float cpuMs)

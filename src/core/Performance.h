@@ -92,8 +92,15 @@ public:
     static double RealTimeMs();
     // The processor time the calling thread has used, in milliseconds.
     static double ThreadCpuMs();
+    // Where a caller keeps the root's child it times into, so that a frame's
+    // measurement finds it again without a look-up by name: good while the
+    // tree it came from stands.
+    struct STopLevelSlot {
+        CPerformanceItem* item = nullptr;
+        uint64_t tree = 0;
+    };
     // One measurement of the root's child of that name (added when missing).
-    void AddTopLevelTime(const std::string& name, float ms);
+    void AddTopLevelTime(STopLevelSlot& slot, const std::string& name, float ms);
     // One whole frame: its real time goes to the root and, with the
     // processor time the frame's thread used, to the frame figures.
     void AddFrameTime(float ms, float cpuMs);
@@ -125,4 +132,8 @@ private:
     uint32_t mCounter = 0;
     CPS2Timer mTimer;
     SFrameFigures mFrameFigures;
+    // Which tree mpRoot is, unique across instances: the slots' items belong
+    // to it.
+    uint64_t mTree = 0;
+    void NewTree();
 };

@@ -32,6 +32,7 @@ struct CTaskManager::STaskRecord {
     bool removalScheduled = false;  // on the removal list
     uint32_t startGeneration = 0;   // the last Start walk that visited it
     uint64_t serial = 0;            // tells records apart where addresses are reused
+    CPerformance::STopLevelSlot timing;  // the task's node in the performance tree
 };
 
 CTaskManager::CTaskManager() : mMaxRealDelta(static_cast<uint32_t>(MsToTicks(10000.0f)))
@@ -415,7 +416,8 @@ void CTaskManager::RunFrame()
             result = task->Execute(realMs, gameMs);
         }
         if (performance && performance->IsEnabled())
-            performance->AddTopLevelTime(task->GetName(), static_cast<float>(CPerformance::RealTimeMs() - startMs));
+            performance->AddTopLevelTime(record->timing, task->GetName(),
+                                         static_cast<float>(CPerformance::RealTimeMs() - startMs));
         if (result != 0) mbKeepRunning = 0;
         // A task added during this frame changed the list: the rest of the
         // list waits for the next frame.
