@@ -1,6 +1,7 @@
 #include "media/video/PS2MpegPlayer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <string>
@@ -13,6 +14,7 @@
 #include "media/video/ViBuf.h"
 #include "media/video/VoBuf.h"
 #include "platform/cdvd/CdStream.h"
+#include "platform/host/FrameClock.h"
 #include "platform/host/HostFileIo.h"
 #include "platform/kernel/EeKernel.h"
 #include "platform/mpeg/DmaArena.h"
@@ -42,8 +44,31 @@ constexpr int32_t kEndTurns = 1000;
 
 CPS2MpegPlayer* spPlayer = nullptr;
 void (*spPassHook)(int32_t) = nullptr;
+uint32_t sStallLimitMs = CPS2MpegPlayer::kStallMs;
 
 }  // namespace
+
+// Watches a loop for progress in real time: Stalled once the mark has not
+// changed for the limit.
+class CStallWatch {
+public:
+    explicit CStallWatch(uint64_t mark) : mMark(mark), mSince(Clock::now()) {}
+    bool Stalled(uint64_t mark)
+    {
+        const auto now = Clock::now();
+        if (mark != mMark) {
+            mMark = mark;
+            mSince = now;
+            return false;
+        }
+        return now - mSince >= std::chrono::milliseconds(sStallLimitMs);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    uint64_t mMark;
+    Clock::time_point mSince;
+};
 
 // ---------------------------------------------------------------------------
 // The read ring
@@ -201,17 +226,29 @@ CPS2MpegPlayer* CPS2MpegPlayer::Live() { return spPlayer; }
 
 void CPS2MpegPlayer::SetPassHook(void (*hook)(int32_t)) { spPassHook = hook; }
 
+void CPS2MpegPlayer::SetStallLimitMs(uint32_t ms) { sStallLimitMs = ms != 0 ? ms : kStallMs; }
+
+void CPS2MpegPlayer::SetDisplayTransfer(bool on)
+{
+    // The decoder sets it as each picture goes to the display.
+    if (on) mPicturesShown = mPicturesShown + 1;
+    mbDisplayTransfer = on;
+}
+
 void CPS2MpegPlayer::ClearScreen()
 {
     glClear(GL_COLOR_BUFFER_BIT);
     zglSwapBuffers();
 }
 
-int32_t CPS2MpegPlayer::OpenFile(const char* path) { return Open(path, 0, 0); }
+int32_t CPS2MpegPlayer::OpenFile(const char* path) { return Open(path, 0, 0, path); }
 
-int32_t CPS2MpegPlayer::OpenSector(uint32_t sector, uint32_t size) { return Open(nullptr, sector, size); }
+int32_t CPS2MpegPlayer::OpenSector(uint32_t sector, uint32_t size, const char* name)
+{
+    return Open(nullptr, sector, size, name);
+}
 
-int32_t CPS2MpegPlayer::Open(const char* path, uint32_t sector, uint32_t size)
+int32_t CPS2MpegPlayer::Open(const char* path, uint32_t sector, uint32_t size, const char* name)
 {
     if (mbInitialised) {
         TerminateAll();
@@ -226,6 +263,7 @@ int32_t CPS2MpegPlayer::Open(const char* path, uint32_t sector, uint32_t size)
     }
     mbInitialised = true;
     mStreamSize = mStreamSizeCopy = mReader.Size();
+    mName = name ? name : "sector " + std::to_string(sector);
     return 0;
 }
 
@@ -419,17 +457,38 @@ void CPS2MpegPlayer::StartAudioAndDisplay()
     if (mbHasAudio) mpAudio->StartOutput();
 }
 
+bool CPS2MpegPlayer::IsStalled(CStallWatch& watch, uint64_t mark)
+{
+    if (!watch.Stalled(mark)) return false;
+    Log(kLogError, "PS2MpegPlayer: no picture and no sound for %u ms; movie %s ended", unsigned(sStallLimitMs),
+        mName.c_str());
+    mpVideo->RequestAbort();
+    return true;
+}
+
+uint64_t CPS2MpegPlayer::ProgressMark() const
+{
+    return uint64_t(mBytesTaken) + uint64_t(mpAudio->IopBytesSent()) + uint64_t(mpVideo->Mpeg()->frameCount) +
+           uint64_t(mPicturesShown);
+}
+
 int32_t CPS2MpegPlayer::RunPlayLoop()
 {
     int32_t remaining = mStreamSize;
     int32_t toRead = mStreamSize;
     mPreviousButtons = 0;
     mPasses = 0;
+    mPicturesShown = 0;
+    mBytesTaken = 0;
     if (!mbInitialised) {
         CPS2VideoManager::RequestEndOfLive();
         return 1;
     }
+    const bool fixedStep = host::GetFrameStepMs() != 0;
+    CStallWatch watch(ProgressMark());
+    bool stalled = false;
     while (remaining >= kLeastPacket && mpVideo->GetState() != kVideoFinished) {
+        const uint64_t passStart = ProgressMark();
         // a: the skip, from the fourth pass on.
         ++mPasses;
         if (spPassHook) spPassHook(mPasses);
@@ -443,6 +502,7 @@ int32_t CPS2MpegPlayer::RunPlayLoop()
             if (got > 0) {
                 mRing.CommitWrite(got);
                 toRead -= got;
+                mBytesTaken += got;
             } else {
                 // Nothing came (a file shorter than its size, a disc
                 // error): what the ring holds is all there will be.
@@ -462,6 +522,7 @@ int32_t CPS2MpegPlayer::RunPlayLoop()
             if (consumed > 0) {
                 mRing.CommitRead(consumed);
                 remaining -= consumed;
+                mBytesTaken += consumed;
             }
         }
         // All read, and nothing taken although no stream refused: the rest
@@ -481,20 +542,32 @@ int32_t CPS2MpegPlayer::RunPlayLoop()
                                              ((mRefused & kVideoRefused) != 0 && mpOut->IsFull()));
         if (!mbAudioStarted && ((mpOut->IsFull() && (!mbHasAudio || mpAudio->IsIopBufferFull())) || stuck))
             StartAudioAndDisplay();
+
+        // g: a pass that moved nothing waits for time to pass: under a
+        // fixed step only a frame moves it, so one refresh passes (paced,
+        // real time moves it anyway). A movie that stays without progress
+        // is ended.
+        const uint64_t passEnd = ProgressMark();
+        if (passEnd == passStart && fixedStep) host::NotifyFrameShown();
+        if ((stalled = IsStalled(watch, passEnd))) break;
     }
     // The whole stream is in and the start never came (little or no sound,
     // or fewer than five frames): start now, or the decoder waits for ever.
-    if (!mbAudioStarted) StartAudioAndDisplay();
+    if (!mbAudioStarted && !stalled) StartAudioAndDisplay();
 
-    // 2: the end code, then the decoder's last pictures.
-    while (mpVideo->GetState() != kVideoFinished && mpVideo->PutEndCode() == 0) ee::RotateThreadReadyQueue(0);
+    // 2: the end code, then the decoder's last pictures (none for a movie
+    // that stalled: its decoder may never ask again).
+    while (!stalled && mpVideo->GetState() != kVideoFinished && mpVideo->PutEndCode() == 0) {
+        ee::RotateThreadReadyQueue(0);
+        stalled = IsStalled(watch, ProgressMark());
+    }
     // A decoder that has taken every byte and still finds no end (the end
     // code swallowed by a broken picture) would be waited for for ever: once
     // its input has stayed empty with no picture coming out for many turns,
     // the movie is over.
     int32_t idleTurns = 0;
     int32_t pictures = mpVideo->Mpeg()->frameCount;
-    while (mpVideo->GetState() != kVideoFinished && !mpVideo->IsDone()) {
+    while (!stalled && mpVideo->GetState() != kVideoFinished && !mpVideo->IsDone()) {
         ee::RotateThreadReadyQueue(0);
         if (mpViBuf->DataCount() != 0 || mpVideo->Mpeg()->frameCount != pictures) {
             idleTurns = 0;

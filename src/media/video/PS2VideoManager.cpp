@@ -103,7 +103,7 @@ int32_t CPS2VideoManager::OpenMovie(const char* path, bool& requestEnd)
     case kMediumDVD: {
         uint32_t sector = 0, length = 0;
         if (FindCDFile(DiscName(path), sector, length) != 0) return 1;
-        if (mpPlayer->OpenSector(sector, length) == 0) return 0;
+        if (mpPlayer->OpenSector(sector, length, path) == 0) return 0;
         requestEnd = true;
         return 1;
     }
