@@ -28,14 +28,17 @@
 #include "media/video/VoBuf.h"
 #include "platform/cdvd/CdFileSystem.h"
 #include "platform/cdvd/CdStream.h"
+#include "platform/host/FrameClock.h"
 #include "platform/host/HostFileIo.h"
 #include "platform/iop/IopMemory.h"
 #include "platform/kernel/EeKernel.h"
+#include "platform/kernel/Timer.h"
 #include "platform/mpeg/DmaArena.h"
 #include "platform/mpeg/DmaController.h"
 #include "platform/pad/Pad.h"
 #include "platform/sif/IopBoot.h"
 #include "platform/sound/LibSd.h"
+#include "platform/sound/SoundPacer.h"
 #include "platform/sound/SoundProcessor.h"
 #include "platform/sound/SoundRegisters.h"
 #include "psstool/PssAudio.h"
@@ -176,7 +179,10 @@ public:
     void TearDown() override
     {
         clock.reset();
+        StopSoundPacer();
+        host::ResetFrameClock();
         CPS2MpegPlayer::SetPassHook(nullptr);
+        CPS2MpegPlayer::SetStallLimitMs(0);
         iop::StopSoundCapture();
         audioclient::UnbindAudioServer();
         ResetIopForTests();
@@ -324,6 +330,54 @@ TEST_F(MoviePlayerTest, MovieWhoseEndTheDecoderNeverFindsStillEnds)
     ASSERT_EQ(player->Play(), 0);
     EXPECT_EQ(player->RunPlayLoop(), 1);
     EXPECT_FALSE(player->IsInitialised());
+}
+
+// ----------------------------------------------------------------- a fixed step
+
+// Sound time that moves only with the frames shown: 30 pictures a second
+// bring their sound faster than a 16 ms frame plays it, so the loop must
+// let refreshes pass while it waits for the sound.
+TEST_F(MoviePlayerTest, UnderAFixedStepTheMovieEndsAndItsSoundAndGameTimeMoveOn)
+{
+    const SMovie movie = MakeMovie(64, 48, 60, 2.0);
+    clock.reset();
+    host::ResetFrameClock();
+    host::StartFrameStepClock(16);
+    ASSERT_TRUE(StartSoundPacerWithOutput(""));
+    const uint64_t startTicks = KernelClockTicks();
+    const uint64_t startSound = iop::CountSoundSteps();
+    CLogRecorder log;
+    const auto frames = PlayFromHost(movie);
+    ExpectPicturesInOrder(movie, frames);
+    for (const auto& [level, line] : log.lines) EXPECT_LT(level, kLogError) << line;
+
+    // Game and sound time moved on by about the track's two seconds: at
+    // least the sound that went through the two rings (all but about 0.4 s),
+    // and not a refresh for every pass of the loop (some 250, which would
+    // come to twice as much).
+    const uint64_t gameMs = (KernelClockTicks() - startTicks) * kKernelNanosecondsPerTick / 1000000u;
+    EXPECT_GE(gameMs, 1500u);
+    EXPECT_LE(gameMs, 2500u);
+    EXPECT_GE(iop::CountSoundSteps() - startSound, 1500u);
+    const std::vector<int16_t> mix = iop::TakeSoundMix();
+    EXPECT_GT(std::count_if(mix.begin(), mix.end(), [](int16_t s) { return s != 0; }), 48000 * 2);
+}
+
+TEST_F(MoviePlayerTest, UnderAFixedStepAMovieWhoseSoundNeverPlaysIsEndedNamingIt)
+{
+    // Frames move the game's clock, but nothing steps sound time: the
+    // sound is never played and the loop would wait for it for ever.
+    const SMovie movie = MakeMovie(64, 48, 60, 2.0);
+    clock.reset();
+    host::ResetFrameClock();
+    host::StartFrameStepClock(16);
+    CPS2MpegPlayer::SetStallLimitMs(300);
+    CLogRecorder log;
+    const auto frames = PlayFromHost(movie);
+    EXPECT_LT(frames.size(), size_t(movie.options.frames));
+    EXPECT_TRUE(log.Has(kLogError, "PS2MpegPlayer: no picture and no sound for 300 ms; movie host:movie.pss ended"));
+    EXPECT_FALSE(CPS2MpegPlayer::GetInstance()->IsInitialised());
+    EXPECT_EQ(ee::GetDmacHandlerCount(ee::kDmacGif), 0u);
 }
 
 TEST_F(MoviePlayerTest, PlayWithoutOpenIsRefusedAndMissingFileFailsTheOpen)
