@@ -28,7 +28,9 @@ using FrameShownHook = std::function<void(uint64_t frame)>;
 // Answers an ID for RemoveFrameShownHook.
 uint32_t AddFrameShownHook(FrameShownHook hook);
 void RemoveFrameShownHook(uint32_t id);
-// Called by the display after each swap.
+// Called by the display after each swap, and by a loop that waits for time
+// to pass while the display shows the same picture again (a movie waiting
+// for its sound): each call is one refresh.
 void NotifyFrameShown();
 // Frames shown since the start (or the last reset).
 uint64_t CountFramesShown();
