@@ -105,8 +105,6 @@ public:
     bool IsPlaying() const { return mbPlaying; }
     bool HasAudio() const { return mbHasAudio; }
     int32_t Passes() const { return mPasses; }
-    // The pictures the decoder has shown of the current movie.
-    int32_t PicturesShown() const { return mPicturesShown; }
 
     bool IsAudioStarted() const override { return mbAudioStarted; }
     bool IsDisplayTransfer() const override { return mbDisplayTransfer; }
@@ -154,7 +152,7 @@ private:
     int32_t mMainThread = -1;
     volatile bool mbDisplayTransfer = false;
     volatile bool mbAudioStarted = false;
-    volatile int32_t mPicturesShown = 0;
+    volatile int32_t mPicturesShown = 0;  // sent to the display in this play loop
     // Per play loop: the previous buttons, the pass count, and which
     // callbacks refused a packet in this pass.
     enum : uint32_t { kVideoRefused = 1, kAudioRefused = 2 };
