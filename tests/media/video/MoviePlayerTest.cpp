@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -346,8 +347,12 @@ TEST_F(MoviePlayerTest, UnderAFixedStepTheMovieEndsAndItsSoundAndGameTimeMoveOn)
     ASSERT_TRUE(StartSoundPacerWithOutput(""));
     const uint64_t startTicks = KernelClockTicks();
     const uint64_t startSound = iop::CountSoundSteps();
+    const auto startReal = std::chrono::steady_clock::now();
     CLogRecorder log;
     const auto frames = PlayFromHost(movie);
+    // Well under a second here; a loop that waits for sound time to creep
+    // on by itself takes a minute.
+    EXPECT_LT(std::chrono::steady_clock::now() - startReal, std::chrono::seconds(20));
     ExpectPicturesInOrder(movie, frames);
     for (const auto& [level, line] : log.lines) EXPECT_LT(level, kLogError) << line;
 
