@@ -543,10 +543,10 @@ int32_t CPS2MpegPlayer::RunPlayLoop()
         if (!mbAudioStarted && ((mpOut->IsFull() && (!mbHasAudio || mpAudio->IsIopBufferFull())) || stuck))
             StartAudioAndDisplay();
 
-        // g: a pass that moved nothing waits for time to pass: under a
-        // fixed step only a frame moves it, so one refresh passes (paced,
-        // real time moves it anyway). A movie that stays without progress
-        // is ended.
+        // A pass that moved nothing waits for time to pass (the sound to
+        // play): under a fixed step only a frame shown moves it, so one
+        // refresh passes with the picture standing; paced, real time moves
+        // it anyway. A movie that stays without progress is ended.
         const uint64_t passEnd = ProgressMark();
         if (passEnd == passStart && fixedStep) host::NotifyFrameShown();
         if ((stalled = IsStalled(watch, passEnd))) break;
