@@ -180,8 +180,6 @@ public:
     void TearDown() override
     {
         clock.reset();
-        StopSoundPacer();
-        host::ResetFrameClock();
         CPS2MpegPlayer::SetPassHook(nullptr);
         CPS2MpegPlayer::SetStallLimitMs(0);
         iop::StopSoundCapture();
@@ -335,16 +333,38 @@ TEST_F(MoviePlayerTest, MovieWhoseEndTheDecoderNeverFindsStillEnds)
 
 // ----------------------------------------------------------------- a fixed step
 
+// A 16 ms fixed-step clock for one test in place of the free-running sound
+// clock, with the program's sound pacer handing sound time over at each
+// frame shown, or with nothing moving sound time at all.
+class CFixedStep {
+public:
+    CFixedStep(std::unique_ptr<CSoundClockRunner>& freeClock, bool pacer) : mPacer(pacer)
+    {
+        freeClock.reset();
+        host::StartFrameStepClock(16);
+        if (mPacer) {
+            EXPECT_TRUE(StartSoundPacerWithOutput(""));
+        }
+    }
+    ~CFixedStep()
+    {
+        if (mPacer) StopSoundPacer();
+        host::StartFrameStepClock(0);
+    }
+    CFixedStep(const CFixedStep&) = delete;
+    CFixedStep& operator=(const CFixedStep&) = delete;
+
+private:
+    bool mPacer;
+};
+
 // Sound time that moves only with the frames shown: 30 pictures a second
 // bring their sound faster than a 16 ms frame plays it, so the loop must
 // let refreshes pass while it waits for the sound.
 TEST_F(MoviePlayerTest, UnderAFixedStepTheMovieEndsAndItsSoundAndGameTimeMoveOn)
 {
     const SMovie movie = MakeMovie(64, 48, 60, 2.0);
-    clock.reset();
-    host::ResetFrameClock();
-    host::StartFrameStepClock(16);
-    ASSERT_TRUE(StartSoundPacerWithOutput(""));
+    const CFixedStep step(clock, true);
     const uint64_t startTicks = KernelClockTicks();
     const uint64_t startSound = iop::CountSoundSteps();
     const auto startReal = std::chrono::steady_clock::now();
@@ -373,9 +393,7 @@ TEST_F(MoviePlayerTest, UnderAFixedStepAMovieWhoseSoundNeverPlaysIsEndedNamingIt
     // Frames move the game's clock, but nothing steps sound time: the
     // sound is never played and the loop would wait for it for ever.
     const SMovie movie = MakeMovie(64, 48, 60, 2.0);
-    clock.reset();
-    host::ResetFrameClock();
-    host::StartFrameStepClock(16);
+    const CFixedStep step(clock, false);
     CPS2MpegPlayer::SetStallLimitMs(300);
     CLogRecorder log;
     const auto frames = PlayFromHost(movie);
