@@ -226,6 +226,31 @@ public:
     int32_t passes = 0;
 };
 
+// A 16 ms fixed-step clock for one test in place of the free-running sound
+// clock, with the program's sound pacer handing sound time over at each
+// frame shown, or with nothing moving sound time at all.
+class CFixedStep {
+public:
+    CFixedStep(std::unique_ptr<CSoundClockRunner>& freeClock, bool pacer) : mPacer(pacer)
+    {
+        freeClock.reset();
+        host::StartFrameStepClock(16);
+        if (mPacer) {
+            EXPECT_TRUE(StartSoundPacerWithOutput(""));
+        }
+    }
+    ~CFixedStep()
+    {
+        if (mPacer) StopSoundPacer();
+        host::StartFrameStepClock(0);
+    }
+    CFixedStep(const CFixedStep&) = delete;
+    CFixedStep& operator=(const CFixedStep&) = delete;
+
+private:
+    bool mPacer;
+};
+
 // ----------------------------------------------------------------- playing
 
 struct VolumeCase {
@@ -307,7 +332,10 @@ TEST_F(MoviePlayerTest, MovieWithoutSoundStartsItsDisplayOnceFiveFramesAreDecode
 TEST_F(MoviePlayerTest, MovieWithLittleSoundStillPlaysToItsEnd)
 {
     // 30 pictures, 0.05 s of sound: the I/O processor's ring never fills.
+    // The sound starts only with the last pictures, so its time follows them
+    // here: a free-running clock may not get a turn before the movie ends.
     const SMovie movie = MakeMovie(64, 48, 30, 0.05);
+    const CFixedStep step(clock, true);
     ASSERT_LT(movie.pcm.size(), size_t(kAudioIopBytes));
     const auto frames = PlayFromHost(movie);
     ExpectPicturesInOrder(movie, frames);
@@ -332,31 +360,6 @@ TEST_F(MoviePlayerTest, MovieWhoseEndTheDecoderNeverFindsStillEnds)
 }
 
 // ----------------------------------------------------------------- a fixed step
-
-// A 16 ms fixed-step clock for one test in place of the free-running sound
-// clock, with the program's sound pacer handing sound time over at each
-// frame shown, or with nothing moving sound time at all.
-class CFixedStep {
-public:
-    CFixedStep(std::unique_ptr<CSoundClockRunner>& freeClock, bool pacer) : mPacer(pacer)
-    {
-        freeClock.reset();
-        host::StartFrameStepClock(16);
-        if (mPacer) {
-            EXPECT_TRUE(StartSoundPacerWithOutput(""));
-        }
-    }
-    ~CFixedStep()
-    {
-        if (mPacer) StopSoundPacer();
-        host::StartFrameStepClock(0);
-    }
-    CFixedStep(const CFixedStep&) = delete;
-    CFixedStep& operator=(const CFixedStep&) = delete;
-
-private:
-    bool mPacer;
-};
 
 // Sound time that moves only with the frames shown: 30 pictures a second
 // bring their sound faster than a 16 ms frame plays it, so the loop must
