@@ -29,12 +29,23 @@ inline CDestructible* GetCurrentTarget(CCraft* craft)
 }
 
 // The node's world position, refreshed when stale; zero without a node.
-inline CVector3 GetWorldPosition(CSGGameObject* object)
+// Always inline: a call costs as much as the read.
+[[gnu::always_inline]] inline CVector3 GetWorldPosition(CSGGameObject* object)
 {
     CSGNode* node = object ? object->GetNode() : nullptr;
     if (!node) return CVector3();
     if (node->GetDirtyBits() & kNodeDirtyTransform) return CVector3::FromArray(GetNodeWorldPosition(node));
     return CVector3::FromArray(node->GetWorldPosition());
+}
+
+// The offset from the craft's world position to its current target's;
+// false without a craft or a target.
+[[gnu::always_inline]] inline bool GetTargetOffset(CCraft* craft, CVector3& offset)
+{
+    CDestructible* target = GetCurrentTarget(craft);
+    if (!craft || !target) return false;
+    offset = GetWorldPosition(target) - GetWorldPosition(craft);
+    return true;
 }
 
 // What an object without a node answers for its axes.

@@ -7,24 +7,12 @@
 #include "ai/Brain.h"
 #include "ai/BrainState.h"
 #include "ai/Condition.h"
+#include "ai/TransitionSearch.h"
+#include "ai/WithinRangeCondition.h"
 #include "core/ClassManager.h"
 #include "core/Log.h"
 #include "core/Value.h"
 #include "god/AbsGameObjectDB.h"
-
-namespace {
-
-// The first transition of the list that fires and has a target thinker.
-CThinker* FirstFiringTarget(const CThinker::ConditionList& list, CBrainState* state)
-{
-    for (CCondition* condition : list) {
-        if (!condition->Test(state)) continue;
-        if (CThinker* target = condition->GetTargetThinker()) return target;
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 CAgent::CAgent() = default;
 
@@ -119,13 +107,13 @@ int32_t CAgent::Think(CBrainState* state) { return ThinkStep(state); }
 void CAgent::FollowAgentTransitions(CBrainState* state)
 {
     if (HoldsAny(kAgentTransitions)) {
-        if (CThinker* target = FirstFiringTarget(mTransitions, state)) SwitchTo(target, state);
+        if (CThinker* target = CTransitionSearch(state).FindFirstTarget(mTransitions)) SwitchTo(target, state);
         return;
     }
     if (!HoldsAny(kAgentStackTransitions)) return;
     const bool stackHoldsRecord = state && state->mpBrain && !state->mpBrain->GetStateStack().empty();
     if (stackHoldsRecord) {
-        if (CThinker* target = FirstFiringTarget(mStackTransitions, state)) SwitchTo(target, state);
+        if (CThinker* target = CTransitionSearch(state).FindFirstTarget(mStackTransitions)) SwitchTo(target, state);
     }
 }
 
@@ -176,6 +164,7 @@ CThinker* CAgent::FindThinker(const std::string& name)
 void CAgent::AddTransition(CCondition* transition)
 {
     if (!transition) return;
+    transition->SetSearchTest(CWithinRangeCondition::SearchTestOf(*transition));
     mTransitions.push_back(transition);
     MarkFilled(kAgentTransitions);
 }
@@ -183,6 +172,7 @@ void CAgent::AddTransition(CCondition* transition)
 void CAgent::AddStackTransition(CCondition* transition)
 {
     if (!transition) return;
+    transition->SetSearchTest(CWithinRangeCondition::SearchTestOf(*transition));
     mStackTransitions.push_back(transition);
     MarkFilled(kAgentStackTransitions);
 }
@@ -193,9 +183,11 @@ int32_t CAgent::EnterCurrent(CBrainState* state)
     const int32_t result = mpCurrentThinker->Enter(state);
     const char* message = "Difficulty initializing conditions for %s.";
     for (CCondition* transition : mTransitions) {
+        if (transition->GetSearchTest() != CCondition::kOwnTest) continue;  // nothing to start
         if (transition->Start(state) != 0) Log(kLogWarning, message, GetFullName().c_str());
     }
     for (CCondition* transition : mStackTransitions) {
+        if (transition->GetSearchTest() != CCondition::kOwnTest) continue;  // nothing to start
         if (transition->Start(state) != 0) Log(kLogWarning, message, GetFullName().c_str());
     }
     return result;
@@ -206,9 +198,11 @@ int32_t CAgent::ExitCurrent(CBrainState* state)
     if (!mpCurrentThinker) return 1;
     const char* message = "Difficulty terminating conditions for %s.";
     for (CCondition* transition : mTransitions) {
+        if (transition->GetSearchTest() != CCondition::kOwnTest) continue;  // nothing to stop
         if (transition->Stop(state) != 0) Log(kLogWarning, message, GetFullName().c_str());
     }
     for (CCondition* transition : mStackTransitions) {
+        if (transition->GetSearchTest() != CCondition::kOwnTest) continue;  // nothing to stop
         if (transition->Stop(state) != 0) Log(kLogWarning, message, GetFullName().c_str());
     }
     return mpCurrentThinker->Exit(state);

@@ -16,7 +16,10 @@ inline int32_t CBrain::RunThink(float seconds)
         mState.mFrameTime = seconds;
         const int32_t result = ThinkStep(&mState);
         if (result != 0) return result;
-        if (mbHasMetaBehaviors || mbVisualize || mState.mAttackRun) FollowThink();
+        // An attack run hands over only to sub-brains or with a request to fire.
+        if (mbHasMetaBehaviors || mbVisualize ||
+            (mState.mAttackRun && (mbHasSubBrains || mState.mFireRequest)))
+            FollowThink();
     }
     if (mState.mSubBrainsActive && mbHasSubBrains) ThinkSubBrains(seconds);
     return 0;

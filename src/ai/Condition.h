@@ -24,6 +24,18 @@ public:
     virtual int32_t Unbind(CBrainState* state);
     virtual int32_t Start(CBrainState* state);
     virtual int32_t Stop(CBrainState* state);
+
+    // How a thinker's transition search tests the condition: through Test,
+    // or, for a plain distance band to the craft's target, by the band test
+    // itself over an offset shared with the bands tested just before it
+    // (ai/TransitionSearch.h). Set when a thinker or an agent takes the
+    // transition; a band's Start and Stop, which do nothing, are skipped.
+    enum : uint8_t { kOwnTest = 0, kWithinBand = 1, kOutsideBand = 2 };
+    uint8_t GetSearchTest() const { return mSearchTest; }
+    void SetSearchTest(uint8_t test) { mSearchTest = test; }
+
+private:
+    uint8_t mSearchTest = kOwnTest;
 };
 
 // The unconditional transition ("simpletransition") and the base of the

@@ -3,6 +3,7 @@
 #include "ai/Agent.h"
 #include "ai/Brain.h"
 #include "ai/Condition.h"
+#include "ai/WithinRangeCondition.h"
 #include "core/Log.h"
 
 namespace {
@@ -35,6 +36,8 @@ int32_t StartOrStop(const ConditionList& list, int32_t last,
                     CBrainState* state)
 {
     for (CCondition* condition : list) {
+        // A plain distance band starts and stops with nothing to do.
+        if (condition->GetSearchTest() != CCondition::kOwnTest) continue;
         const int32_t result = (condition->*operation)(state);
         if (result == 0) continue;
         Log(kLogWarning, message, thinker->GetFullName().c_str());
@@ -47,22 +50,9 @@ int32_t StartOrStop(const ConditionList& list, int32_t last,
 bool Append(ConditionList& list, CCondition* transition)
 {
     if (!transition) return false;
+    transition->SetSearchTest(CWithinRangeCondition::SearchTestOf(*transition));
     list.push_back(transition);
     return true;
-}
-
-// The target of the first transition of the list whose test gives `fires`;
-// `found` tells whether the search stopped at one.
-CThinker* FirstTarget(const ConditionList& list, CBrainState* state, bool fires, bool& found)
-{
-    found = false;
-    for (CCondition* condition : list) {
-        if (condition->Test(state) == fires) {
-            found = true;
-            return condition->GetTargetThinker();
-        }
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -129,8 +119,9 @@ int32_t CThinker::OnPushState(CBrainStateRecord&, CBrainState*) { return 0; }
 
 CThinker* CThinker::FirstFailingPrecondition(CBrainState* state)
 {
-    bool found = false;
-    return FirstTarget(mPreconditions, state, false, found);
+    CTransitionSearch search(state);
+    CCondition* condition = search.FindFirst(mPreconditions, false);
+    return condition ? search.TargetOf(condition) : nullptr;
 }
 
 bool CThinker::StateStackHoldsRecord(const CBrainState* state)

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ai/Condition.h"
+#include "ai/TransitionSearch.h"
 #include "god/GameObject.h"
 
 class CBehavior;
@@ -85,15 +86,13 @@ public:
     CThinker* CheckExitTransitions(CBrainState* state)
     {
         if (!HoldsAny(kExitTransitions | kStackExitTransitions)) return nullptr;
+        CTransitionSearch search(state);
         if (HoldsAny(kStackExitTransitions) && StateStackHoldsRecord(state)) {
-            for (CCondition* condition : mStackExitTransitions) {
-                if (condition->Test(state)) return condition->GetTargetThinker();
-            }
+            if (CCondition* condition = search.FindFirst(mStackExitTransitions, true))
+                return search.TargetOf(condition);
         }
-        for (CCondition* condition : mExitTransitions) {
-            if (condition->Test(state)) return condition->GetTargetThinker();
-        }
-        return nullptr;
+        CCondition* condition = search.FindFirst(mExitTransitions, true);
+        return condition ? search.TargetOf(condition) : nullptr;
     }
     // True for an agent of exactly the agent class once it has been
     // entered: its parent calls the agent's think directly, without reading

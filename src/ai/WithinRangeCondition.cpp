@@ -1,30 +1,29 @@
 #include "ai/WithinRangeCondition.h"
 
+#include <typeinfo>
+
 #include "ai/AISupport.h"
 #include "ai/BrainState.h"
 #include "craft/Craft.h"
 
-bool CWithinRangeCondition::GetTargetDistanceSquared(CBrainState* state, float& squared) const
+uint8_t CWithinRangeCondition::SearchTestOf(const CCondition& condition)
 {
-    CCraft* craft = state->mpCraft;
-    CDestructible* target = GetCurrentTarget(craft);
-    if (!craft || !target) return false;
-    CVector3 d = GetWorldPosition(target) - GetWorldPosition(craft);
-    if (mTwoDimensional) d.z = 0.0f;
-    squared = d.LengthSquared();
-    return true;
+    const std::type_info& type = typeid(condition);
+    if (type == typeid(CWithinRangeCondition)) return kWithinBand;
+    if (type == typeid(CWithoutRangeCondition)) return kOutsideBand;
+    return kOwnTest;
 }
 
 bool CWithinRangeCondition::Test(CBrainState* state)
 {
-    float squared = 0.0f;
-    return GetTargetDistanceSquared(state, squared) && squared >= mNearRangeSquared && squared <= mFarRangeSquared;
+    CVector3 offset;
+    return GetTargetOffset(state->mpCraft, offset) && TestBand(kWithinBand, SSquaredDistances(offset));
 }
 
 bool CWithoutRangeCondition::Test(CBrainState* state)
 {
-    float squared = 0.0f;
-    return GetTargetDistanceSquared(state, squared) && IsOutsideBand(squared);
+    CVector3 offset;
+    return GetTargetOffset(state->mpCraft, offset) && TestBand(kOutsideBand, SSquaredDistances(offset));
 }
 
 bool CWithoutRangeTarget2Condition::Test(CBrainState* state)

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "ai/Condition.h"
+#include "geometry/math/Vector3.h"
 
 class CWithinRangeCondition : public CSimpleCondition {
 public:
@@ -19,10 +20,34 @@ public:
     float GetNearRangeSquared() const { return mNearRangeSquared; }
     float GetFarRangeSquared() const { return mFarRangeSquared; }
 
+    // The squared length of the offset from the craft to its target, in
+    // space and in the horizontal plane.
+    struct SSquaredDistances {
+        SSquaredDistances() = default;
+        explicit SSquaredDistances(const CVector3& offset)
+        {
+            CVector3 flat = offset;
+            flat.z = 0.0f;
+            inSpace = offset.LengthSquared();
+            inPlane = flat.LengthSquared();
+        }
+        float inSpace = 0.0f;
+        float inPlane = 0.0f;
+    };
+    // The band test of a within (kWithinBand) or without (kOutsideBand)
+    // condition over those distances: Test's answer.
+    bool TestBand(uint8_t band, const SSquaredDistances& distances) const
+    {
+        const float squared = mTwoDimensional ? distances.inPlane : distances.inSpace;
+        return band == kWithinBand ? squared >= mNearRangeSquared && squared <= mFarRangeSquared
+                                   : IsOutsideBand(squared);
+    }
+    // kWithinBand for a condition of exactly this class, kOutsideBand for
+    // one of exactly the without class (neither has a Start, Stop or target
+    // of its own), kOwnTest for any other.
+    static uint8_t SearchTestOf(const CCondition& condition);
+
 protected:
-    // The squared distance between the craft and its target; false when
-    // either is missing.
-    bool GetTargetDistanceSquared(CBrainState* state, float& squared) const;
     bool IsOutsideBand(float squared) const { return squared <= mNearRangeSquared || squared >= mFarRangeSquared; }
 
     uint8_t mTwoDimensional = 0;

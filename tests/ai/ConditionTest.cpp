@@ -20,6 +20,7 @@
 #include "ai/TargetExistsCondition.h"
 #include "ai/TargetIsPlayer.h"
 #include "ai/TargetNotDestroyed.h"
+#include "ai/TransitionSearch.h"
 #include "ai/WeightedTransition.h"
 #include "ai/WithinRangeCondition.h"
 #include "core/Random.h"
@@ -131,6 +132,89 @@ TEST_F(ConditionTest, AWithinRangeExitLeadsAwayOnceTheTargetComesClose)
     EXPECT_FALSE(SwitchedToB()) << "1500 units away";
     foe->SetPosition(CVector3(0.0f, -100.0f, 0.0f));
     EXPECT_TRUE(SwitchedToB());
+}
+
+// A transition search tests plain bands in place, over one reading of the
+// craft-to-target offset: the answers must be the conditions' own, for both
+// kinds of band, flat or not, without a target, and for a class derived from
+// the band that keeps its own test.
+TEST_F(ConditionTest, SearchedBandsAnswerAsTheirOwnTests)
+{
+    CTestTarget* foe = AddTarget("foe", kAffiliationHostile);
+    // 200 units ahead of the craft: the target-2 band measures from here.
+    State().mpSecondaryTarget = AddTarget("second", kAffiliationHostile, CVector3(0.0f, -800.0f, 0.0f));
+    struct SCase {
+        const char* what;
+        CWithinRangeCondition* range;
+        float nearRange, farRange;
+        bool flat;
+        CVector3 offset;
+        bool targeted;
+    };
+    const std::vector<SCase> cases = {
+        {"within, inside", new CWithinRangeCondition(), 0.0f, 1000.0f, false, CVector3(0, 999, 0), true},
+        {"within, outside", new CWithinRangeCondition(), 0.0f, 1000.0f, false, CVector3(0, 1001, 0), true},
+        {"within, on the near bound", new CWithinRangeCondition(), 100.0f, 500.0f, false, CVector3(100, 0, 0), true},
+        {"without, on the far bound", new CWithoutRangeCondition(), 100.0f, 500.0f, false, CVector3(0, 0, 500), true},
+        {"without, inside", new CWithoutRangeCondition(), 100.0f, 500.0f, false, CVector3(0, 300, 0), true},
+        {"flat, straight above", new CWithinRangeCondition(), 0.0f, 1.0f, true, CVector3(0, 0, 50), true},
+        {"flat without, straight above", new CWithoutRangeCondition(), 0.0f, 1.0f, true, CVector3(0, 0, 50), true},
+        {"within, no target", new CWithinRangeCondition(), 0.0f, 1000.0f, false, CVector3(0, 10, 0), false},
+        {"without, no target", new CWithoutRangeCondition(), 100.0f, 500.0f, false, CVector3(0, 10, 0), false},
+        {"target 2, near the second", new CWithoutRangeTarget2Condition(), 0.0f, 50.0f, false, CVector3(0, 190, 0),
+         true},
+        {"target 2, far from the second", new CWithoutRangeTarget2Condition(), 0.0f, 50.0f, false, CVector3(0, 10, 0),
+         true},
+    };
+    for (const SCase& c : cases) {
+        std::unique_ptr<CWithinRangeCondition> range(c.range);
+        range->SetTwoDimensional(c.flat);
+        range->SetNearRangeSquared(c.nearRange * c.nearRange);
+        range->SetFarRangeSquared(c.farRange * c.farRange);
+        range->SetSearchTest(CWithinRangeCondition::SearchTestOf(*range));
+        foe->SetPosition(CVector3(0.0f, -1000.0f, 0.0f) + c.offset);
+        if (c.targeted) {
+            craft->SetTarget(foe);
+        } else {
+            craft->ReleaseTarget();
+        }
+        const std::vector<CCondition*> list = {range.get()};
+        const bool searched = CTransitionSearch(&State()).FindFirst(list, true) != nullptr;
+        EXPECT_EQ(searched, range->Test(&State())) << c.what;
+    }
+    EXPECT_EQ(CWithinRangeCondition::SearchTestOf(CWithoutRangeTarget2Condition()), CCondition::kOwnTest);
+}
+
+// A condition of its own between two bands may change the target: the band
+// after it measures the new one.
+TEST_F(ConditionTest, ABandAfterAConditionThatChangesTheTargetMeasuresTheNewTarget)
+{
+    class CRetarget : public CCondition {
+    public:
+        CRetarget(CCraft* craft, CDestructible* next) : mpCraft(craft), mpNext(next) {}
+        bool Test(CBrainState*) override
+        {
+            mpCraft->SetTarget(mpNext);
+            return false;
+        }
+        CThinker* GetTargetThinker() override { return nullptr; }
+
+    private:
+        CCraft* mpCraft;
+        CDestructible* mpNext;
+    };
+    CTestTarget* distant = AddTarget("distant", kAffiliationHostile, CVector3(0.0f, 1000.0f, 0.0f));
+    CTestTarget* close = AddTarget("close", kAffiliationHostile, CVector3(0.0f, -990.0f, 0.0f));
+    craft->SetTarget(distant);
+    for (int i = 0; i < 2; ++i) {
+        if (i == 1) a->AddExitTransition(new CRetarget(craft, close));
+        auto* range = ToB(new CWithinRangeCondition());
+        range->SetFarRangeSquared(100.0f * 100.0f);
+        a->AddExitTransition(range);
+    }
+    Register(brain);
+    EXPECT_TRUE(SwitchedToB()) << "the second band measures the close target";
+    EXPECT_EQ(craft->GetTarget(), close);
 }
 
 // The target looks along +Y from the origin; the craft is placed around it.

@@ -1,0 +1,39 @@
+#pragma once
+// One search of a thinker's (or an agent's) transition lists for the
+// condition that leads away. A plain distance band to the craft's target
+// is tested in place, without its virtual Test, and a run of such bands
+// shares one reading of the offset from the craft to its target: nothing
+// runs between two band tests but the search itself, so each would have
+// read the same craft, target and positions. Any other condition is asked
+// through its own Test and its own target, after which the offset is read
+// again, since those may change the target.
+#include <cstdint>
+#include <vector>
+
+#include "ai/WithinRangeCondition.h"
+
+class CBrainState;
+class CThinker;
+
+class CTransitionSearch {
+public:
+    explicit CTransitionSearch(CBrainState* state) : mpState(state) {}
+
+    // The first condition of the list whose test answers `answer`, or null.
+    CCondition* FindFirst(const std::vector<CCondition*>& list, bool answer);
+    // The target thinker of the first condition that fires and has one.
+    CThinker* FindFirstTarget(const std::vector<CCondition*>& list);
+    // The condition's target thinker.
+    CThinker* TargetOf(CCondition* condition);
+
+private:
+    bool Test(CCondition* condition);
+
+    CBrainState* mpState;
+    // Whether the offset has been read since the last other condition, and
+    // whether the craft and its target were there to read it; its squared
+    // length in space and in the horizontal plane.
+    bool mbRead = false;
+    bool mbHasOffset = false;
+    CWithinRangeCondition::SSquaredDistances mDistances;
+};
