@@ -28,6 +28,11 @@ constexpr uint32_t kBlockHalf = kBlockUnit / 2;
 constexpr uint32_t kBlockFrames = kBlockHalf / 2;
 constexpr uint32_t kPitchMax = 0x3FFF;
 constexpr uint32_t kBlockPositions = kAdpcmBlockSamples << 12;
+// The most block ends a voice passes in one step (it starts inside its
+// block), and its window: those blocks, the one it ends in and the one
+// decoded ahead of that.
+constexpr uint32_t kMaxBlockEnds = (kBlockPositions - 1 + kSoundSamplesPerStep * kPitchMax) / kBlockPositions;
+constexpr uint32_t kWindowSamples = (kMaxBlockEnds + 2) * kAdpcmBlockSamples;
 
 struct Voice {
     uint16_t voll = 0, volr = 0, pitch = 0, adsr1 = 0, adsr2 = 0;
@@ -37,9 +42,6 @@ struct Voice {
     uint8_t flags = 0;        // flags of the block being played
     uint32_t pos = 0;         // position in the block, 12 fraction bits
     AdpcmHistory history;
-    // The block's samples, then the one the last leans towards: the next
-    // block's first, or the last again where nothing follows.
-    int16_t decoded[kAdpcmBlockSamples + 1] = {};
     // The block that follows (the loop jump's target after a loop end),
     // decoded ahead so that the pitch interpolates across the boundary. It
     // is taken on entry only when the voice really goes there and the
@@ -48,7 +50,13 @@ struct Voice {
     uint32_t aheadAddr = 0;
     uint8_t aheadBytes[kAdpcmBlockBytes] = {};
     AdpcmHistory aheadHistory;
-    int16_t ahead[kAdpcmBlockSamples] = {};
+    // The decoded blocks a step walks through, one after the other, so that
+    // the step's samples interpolate in one pass. Between steps it starts
+    // with the block being played (or, while the voice waits to enter a
+    // block, the block decoded ahead), then the block decoded ahead. A
+    // block's last sample leans towards the next slot's first: the block
+    // that follows, or the last again where nothing follows.
+    int16_t window[kWindowSamples] = {};
 };
 
 struct Core {
@@ -298,12 +306,12 @@ void PowerOnLocked(Spu& s)
 
 // ----------------------------------------------------------------- voices
 
-// The voice enters the block at NAX: the core's interrupt, the loop start,
-// and the block's samples. Answers whether a block follows (the loop jump's
-// target after a loop end, none after a one-shot end), its bytes copied to
-// be decoded ahead: the caller decodes them (AheadJob) and then lets the
-// block lean into them (TakeAhead).
-bool EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t& coreBits)
+// The voice enters the block at NAX, into the window's slot: the core's
+// interrupt, the loop start, and the block's samples. Answers whether a
+// block follows (the loop jump's target after a loop end, none after a
+// one-shot end), its bytes copied to be decoded ahead into the next slot:
+// the caller decodes them (AheadJob) and then marks them taken (TakeAhead).
+bool EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t& coreBits, uint32_t slot)
 {
     const uint32_t addr = voice.nax & (kSoundMemorySize - kAdpcmBlockBytes);
     voice.nax = addr;
@@ -312,16 +320,18 @@ bool EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t& co
     const uint8_t* block = s.memory.data() + addr;
     voice.flags = block[1];
     if (voice.flags & ADPCM_LOOP_START) voice.lsax = addr;
-    if (voice.aheadValid && voice.aheadAddr == addr && std::memcmp(voice.aheadBytes, block, kAdpcmBlockBytes) == 0) {
-        std::memcpy(voice.decoded, voice.ahead, sizeof voice.ahead);
+    int16_t* samples = voice.window + slot * kAdpcmBlockSamples;
+    // Decoded ahead, the block already lies in its slot.
+    if (voice.aheadValid && voice.aheadAddr == addr && std::memcmp(voice.aheadBytes, block, kAdpcmBlockBytes) == 0)
         voice.history = voice.aheadHistory;
-    } else {
-        DecodeAdpcmBlock(block, voice.decoded, voice.history);
-    }
+    else
+        DecodeAdpcmBlock(block, samples, voice.history);
     // Where FinishBlock will send the voice; nowhere after a one-shot end.
     voice.aheadValid = false;
-    voice.decoded[kAdpcmBlockSamples] = voice.decoded[kAdpcmBlockSamples - 1];
-    if ((voice.flags & ADPCM_LOOP_END) && !(voice.flags & ADPCM_REPEAT)) return false;
+    if ((voice.flags & ADPCM_LOOP_END) && !(voice.flags & ADPCM_REPEAT)) {
+        samples[kAdpcmBlockSamples] = samples[kAdpcmBlockSamples - 1];
+        return false;
+    }
     const uint32_t next = (voice.flags & ADPCM_LOOP_END) ? voice.lsax & (kSoundMemorySize - kAdpcmBlockBytes)
                                                          : (addr + kAdpcmBlockBytes) % kSoundMemorySize;
     std::memcpy(voice.aheadBytes, s.memory.data() + next, kAdpcmBlockBytes);
@@ -330,13 +340,9 @@ bool EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t& co
     return true;
 }
 
-AdpcmJob AheadJob(Voice& voice) { return AdpcmJob{voice.aheadBytes, voice.ahead, &voice.aheadHistory}; }
-
-// The block ahead is decoded: the block's last sample leans towards its first.
-void TakeAhead(Voice& voice)
+AdpcmJob AheadJob(Voice& voice, uint32_t slot)
 {
-    voice.aheadValid = true;
-    voice.decoded[kAdpcmBlockSamples] = voice.ahead[0];
+    return AdpcmJob{voice.aheadBytes, voice.window + (slot + 1) * kAdpcmBlockSamples, &voice.aheadHistory};
 }
 
 void FinishBlock(Core& core, Voice& voice, int32_t v)
@@ -359,7 +365,7 @@ uint32_t FramesLeftInBlock(uint32_t pos, uint32_t step, uint32_t limit)
     return std::min(limit, (kBlockPositions - pos + step - 1) / step);
 }
 
-// Writes m samples stepping from pos through the decoded block d; answers
+// Writes m samples stepping from pos through the decoded samples d; answers
 // the position after them. Without a fraction the lean is zero: the sample
 // itself. The result lies between the two neighbours, so it fits 16 bits.
 // Eight at a time on SSE2: here + ((next - here) f >> 12) is
@@ -394,53 +400,81 @@ uint32_t Interpolate(const int16_t* d, uint32_t pos, uint32_t step, int16_t* tap
     return pos;
 }
 
-using VoiceTaps = int16_t[kSoundCores][kSoundVoicesPerCore][kSoundSamplesPerStep];
-using VoiceCounts = uint32_t[kSoundCores][kSoundVoicesPerCore];
+// A voice's way through a step: its position at the start (in the window's
+// first slot), the slot it has come to, and the samples it plays.
+struct VoiceWalk {
+    uint32_t start = 0;
+    uint32_t slot = 0;
+    uint32_t played = 0;
+};
+using VoiceWalks = VoiceWalk[kSoundCores][kSoundVoicesPerCore];
 
-// Plays up to n samples of every sounding voice into its tap, adding to
-// played how many each played (fewer when the voice stops). It goes in
-// rounds of one block's stretch per voice, so that the blocks the voices
-// enter in a round are decoded together; the voices share nothing that
-// their order could change (the interrupt and end bits are only ever set).
-void PlayVoices(Spu& s, uint32_t n, VoiceTaps& taps, VoiceCounts& played, int32_t& coreBits)
+// Walks every sounding voice through up to n samples, entering the blocks it
+// reaches into its window, and ends with each voice's position and flags
+// where playing them would leave them (fewer samples when the voice stops).
+// It goes in rounds of one block per voice, so that the blocks the voices
+// enter in a round are decoded together; the voices share nothing that their
+// order could change (the interrupt and end bits are only ever set).
+void PlayVoices(Spu& s, uint32_t n, VoiceWalks& walks, int32_t& coreBits)
 {
+    Voice* walking[kSoundCores * kSoundVoicesPerCore];
+    VoiceWalk* walkOf[kSoundCores * kSoundVoicesPerCore];
+    int32_t voiceOf[kSoundCores * kSoundVoicesPerCore];
+    uint32_t count = 0;
+    for (int32_t c = 0; c < kSoundCores && n; ++c) {
+        for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) {
+            Voice& voice = s.cores[c].voices[v];
+            if (!voice.sounding) continue;
+            walks[c][v].start = voice.pos;
+            walking[count] = &voice;
+            walkOf[count] = &walks[c][v];
+            voiceOf[count++] = c * kSoundVoicesPerCore + v;
+        }
+    }
     Voice* entered[kSoundCores * kSoundVoicesPerCore];
     AdpcmJob jobs[kSoundCores * kSoundVoicesPerCore];
-    for (;;) {
-        uint32_t count = 0;
-        bool playing = false;
-        for (int32_t c = 0; c < kSoundCores; ++c) {
-            Core& core = s.cores[c];
-            for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) {
-                Voice& voice = core.voices[v];
-                if (!voice.sounding || played[c][v] >= n) continue;
-                playing = true;
-                if (voice.needBlock && EnterBlock(s, core, voice, c, coreBits)) {
-                    entered[count] = &voice;
-                    jobs[count++] = AheadJob(voice);
-                }
+    while (count) {
+        uint32_t aheads = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            Voice& voice = *walking[i];
+            const int32_t c = voiceOf[i] / kSoundVoicesPerCore;
+            if (voice.needBlock && EnterBlock(s, s.cores[c], voice, c, coreBits, walkOf[i]->slot)) {
+                entered[aheads] = &voice;
+                jobs[aheads++] = AheadJob(voice, walkOf[i]->slot);
             }
         }
-        if (!playing) return;
-        DecodeAdpcmBlocks(jobs, count);
-        for (uint32_t i = 0; i < count; ++i) TakeAhead(*entered[i]);
-        for (int32_t c = 0; c < kSoundCores; ++c) {
-            Core& core = s.cores[c];
-            for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) {
-                Voice& voice = core.voices[v];
-                uint32_t& done = played[c][v];
-                if (!voice.sounding || done >= n) continue;
-                const uint32_t step = std::min<uint32_t>(voice.pitch, kPitchMax);
-                const uint32_t m = FramesLeftInBlock(voice.pos, step, n - done);
-                int16_t* tap = taps[c][v] + done;
-                voice.pos = Interpolate(voice.decoded, voice.pos, step, tap, m);
-                done += m;
-                if (voice.pos >= kBlockPositions) {
-                    voice.pos -= kBlockPositions;
-                    FinishBlock(core, voice, v);
-                }
+        DecodeAdpcmBlocks(jobs, aheads);
+        for (uint32_t i = 0; i < aheads; ++i) entered[i]->aheadValid = true;
+        // The voices that go on into another block stay for the next round.
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            Voice& voice = *walking[i];
+            VoiceWalk& walk = *walkOf[i];
+            const uint32_t step = std::min<uint32_t>(voice.pitch, kPitchMax);
+            const uint32_t blockEnd = (walk.slot + 1) * kBlockPositions;
+            bool goesOn = false;
+            if (walk.start + n * step < blockEnd) {
+                walk.played = n;
+            } else {
+                const int32_t c = voiceOf[i] / kSoundVoicesPerCore;
+                FinishBlock(s.cores[c], voice, voiceOf[i] % kSoundVoicesPerCore);
+                ++walk.slot;
+                if (!voice.sounding)
+                    walk.played = (blockEnd - walk.start + step - 1) / step;  // the first sample past the end
+                else if (walk.start + (n - 1) * step < blockEnd)
+                    walk.played = n;  // the next block is entered by the next sample, in the next step
+                else
+                    goesOn = true;
+            }
+            if (goesOn) {
+                walking[kept] = walking[i];
+                walkOf[kept] = walkOf[i];
+                voiceOf[kept++] = voiceOf[i];
+            } else {
+                voice.pos = walk.start + walk.played * step - walk.slot * kBlockPositions;
             }
         }
+        count = kept;
     }
 }
 
@@ -570,18 +604,23 @@ int32_t MixFrames(Spu& s, int16_t* frames, int32_t n, int32_t& coreBits)
     bool sounding[kSoundCores][kSoundVoicesPerCore];
     for (int32_t c = 0; c < kSoundCores; ++c)
         for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) sounding[c][v] = s.cores[c].voices[v].sounding;
-    VoiceTaps taps;
-    VoiceCounts played = {};
-    PlayVoices(s, count, taps, played, coreBits);
+    VoiceWalks walks;
+    PlayVoices(s, count, walks, coreBits);
     int64_t outL[kSoundSamplesPerStep] = {}, outR[kSoundSamplesPerStep] = {};
     for (int32_t c = 0; c < kSoundCores; ++c) {
         Core& core = s.cores[c];
         int32_t l[kSoundSamplesPerStep] = {}, r[kSoundSamplesPerStep] = {};
         for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) {
             if (!sounding[c][v]) continue;
-            const Voice& voice = core.voices[v];
-            const int16_t* tap = taps[c][v];
-            const uint32_t n = played[c][v];
+            Voice& voice = core.voices[v];
+            const VoiceWalk& walk = walks[c][v];
+            const uint32_t n = walk.played;
+            int16_t tap[kSoundSamplesPerStep];
+            Interpolate(voice.window, walk.start, std::min<uint32_t>(voice.pitch, kPitchMax), tap, n);
+            // The window starts again from the slot the walk came to.
+            if (walk.slot)
+                std::memmove(voice.window, voice.window + walk.slot * kAdpcmBlockSamples,
+                             2 * kAdpcmBlockSamples * sizeof(int16_t));
             if (capture) {
                 // Taps hold silence implicitly: filled up to this run first.
                 std::vector<int16_t>& t = s.taps[c][v];
