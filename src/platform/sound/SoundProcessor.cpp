@@ -551,41 +551,74 @@ inline int32_t VolumeTerm(int16_t sample, int16_t volume)
     return (q ^ sign) - sign;
 }
 
+using CoreTaps = int16_t[kSoundVoicesPerCore][kSoundSamplesPerStep];
+
 #ifdef __SSE2__
-// VolumeTerm of four products in 32-bit lanes.
-inline __m128i VolumeTerms(__m128i p)
+// VolumeTerm of eight samples, given their magnitudes and signs, in 16-bit
+// lanes: the quotient fits (32768 at most, for -32768 at full volume, which
+// the sign turns back into -32768). With the magnitude's product
+// p = 2^14 a + lo, p / (2^14 - 1) is a + (a + lo) / (2^14 - 1), and the
+// second quotient, below 3, floors as (s + (s >> 14) + 1) >> 14 for
+// s = a + lo (checked against the division for every sample and volume).
+inline __m128i VolumeTerms(__m128i magnitude, __m128i sign, __m128i volume)
 {
-    const __m128i sign = _mm_srai_epi32(p, 31);
-    const __m128i b = _mm_add_epi32(_mm_sub_epi32(_mm_xor_si128(p, sign), sign), _mm_set1_epi32(1));
-    const __m128i q = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(b, _mm_srai_epi32(b, 14)), _mm_srai_epi32(b, 28)), 14);
-    return _mm_sub_epi32(_mm_xor_si128(q, sign), sign);
+    const __m128i high = _mm_mulhi_epu16(magnitude, volume), low = _mm_mullo_epi16(magnitude, volume);
+    const __m128i a = _mm_or_si128(_mm_slli_epi16(high, 2), _mm_srli_epi16(low, 14));
+    const __m128i sum = _mm_add_epi16(a, _mm_and_si128(low, _mm_set1_epi16(0x3FFF)));
+    const __m128i rest = _mm_add_epi16(_mm_add_epi16(sum, _mm_srli_epi16(sum, 14)), _mm_set1_epi16(1));
+    const __m128i q = _mm_add_epi16(a, _mm_srli_epi16(rest, 14));
+    return _mm_sub_epi16(_mm_xor_si128(q, sign), sign);
 }
 #endif
 
-// Adds VolumeTerm(tap[i], voll) to l[i] and VolumeTerm(tap[i], volr) to r[i]
-// for the n samples. Eight at a time on SSE2: the products are the 16-bit
-// multiply's low and high halves.
-void AddVolumeTerms(const int16_t* tap, uint32_t n, int16_t voll, int16_t volr, int32_t* l, int32_t* r)
+// l[i] and r[i], for the first n samples: the sum over the voices of
+// VolumeTerm(taps[v][i], volumes[v][0]) and of the same with volumes[v][1].
+// The taps hold kSoundSamplesPerStep samples, zero past those played. On
+// SSE2 eight samples at a time for a pair of voices: their terms
+// interleaved, one multiply-add by ones sums each pair in 32 bits, and the
+// sums stay in registers across the voices.
+void SumVolumeTerms(const CoreTaps& taps, const int16_t (*volumes)[2], uint32_t voices, uint32_t n, int32_t* l, int32_t* r)
 {
-    uint32_t i = 0;
 #ifdef __SSE2__
-    const __m128i vl = _mm_set1_epi16(voll), vr = _mm_set1_epi16(volr);
-    for (; i + 8 <= n; i += 8) {
-        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tap + i));
-        const __m128i lLow = _mm_mullo_epi16(t, vl), lHigh = _mm_mulhi_epi16(t, vl);
-        const __m128i rLow = _mm_mullo_epi16(t, vr), rHigh = _mm_mulhi_epi16(t, vr);
-        __m128i* lOut = reinterpret_cast<__m128i*>(l + i);
-        __m128i* rOut = reinterpret_cast<__m128i*>(r + i);
-        _mm_storeu_si128(lOut, _mm_add_epi32(_mm_loadu_si128(lOut), VolumeTerms(_mm_unpacklo_epi16(lLow, lHigh))));
-        _mm_storeu_si128(lOut + 1, _mm_add_epi32(_mm_loadu_si128(lOut + 1), VolumeTerms(_mm_unpackhi_epi16(lLow, lHigh))));
-        _mm_storeu_si128(rOut, _mm_add_epi32(_mm_loadu_si128(rOut), VolumeTerms(_mm_unpacklo_epi16(rLow, rHigh))));
-        _mm_storeu_si128(rOut + 1, _mm_add_epi32(_mm_loadu_si128(rOut + 1), VolumeTerms(_mm_unpackhi_epi16(rLow, rHigh))));
+    static_assert(kSoundSamplesPerStep % 8 == 0);
+    __m128i vl[kSoundVoicesPerCore + 1], vr[kSoundVoicesPerCore + 1];
+    for (uint32_t v = 0; v < voices; ++v) {
+        vl[v] = _mm_set1_epi16(volumes[v][0]);
+        vr[v] = _mm_set1_epi16(volumes[v][1]);
+    }
+    vl[voices] = vr[voices] = _mm_setzero_si128();  // an odd voice's partner: silence
+    const __m128i ones = _mm_set1_epi16(1);
+    for (uint32_t i = 0; i < n; i += 8) {
+        __m128i l0 = _mm_setzero_si128(), l1 = l0, r0 = l0, r1 = l0;
+        for (uint32_t v = 0; v < voices; v += 2) {
+            __m128i termsL[2], termsR[2];
+            for (uint32_t k = 0; k < 2; ++k) {
+                const __m128i t = v + k < voices ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps[v + k] + i))
+                                                 : _mm_setzero_si128();
+                const __m128i sign = _mm_srai_epi16(t, 15);
+                const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(t, sign), sign);
+                termsL[k] = VolumeTerms(magnitude, sign, vl[v + k]);
+                termsR[k] = VolumeTerms(magnitude, sign, vr[v + k]);
+            }
+            l0 = _mm_add_epi32(l0, _mm_madd_epi16(_mm_unpacklo_epi16(termsL[0], termsL[1]), ones));
+            l1 = _mm_add_epi32(l1, _mm_madd_epi16(_mm_unpackhi_epi16(termsL[0], termsL[1]), ones));
+            r0 = _mm_add_epi32(r0, _mm_madd_epi16(_mm_unpacklo_epi16(termsR[0], termsR[1]), ones));
+            r1 = _mm_add_epi32(r1, _mm_madd_epi16(_mm_unpackhi_epi16(termsR[0], termsR[1]), ones));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(l + i), l0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(l + i + 4), l1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r + i), r0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r + i + 4), r1);
+    }
+#else
+    for (uint32_t i = 0; i < n; ++i) {
+        l[i] = r[i] = 0;
+        for (uint32_t v = 0; v < voices; ++v) {
+            l[i] += VolumeTerm(taps[v][i], volumes[v][0]);
+            r[i] += VolumeTerm(taps[v][i], volumes[v][1]);
+        }
     }
 #endif
-    for (; i < n; ++i) {
-        l[i] += VolumeTerm(tap[i], voll);
-        r[i] += VolumeTerm(tap[i], volr);
-    }
 }
 
 // Mixes up to n output frames, voice by voice, stopping after the frame that
@@ -609,14 +642,17 @@ int32_t MixFrames(Spu& s, int16_t* frames, int32_t n, int32_t& coreBits)
     int64_t outL[kSoundSamplesPerStep] = {}, outR[kSoundSamplesPerStep] = {};
     for (int32_t c = 0; c < kSoundCores; ++c) {
         Core& core = s.cores[c];
-        int32_t l[kSoundSamplesPerStep] = {}, r[kSoundSamplesPerStep] = {};
+        CoreTaps taps;
+        int16_t volumes[kSoundVoicesPerCore][2];
+        uint32_t voices = 0;
         for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) {
             if (!sounding[c][v]) continue;
             Voice& voice = core.voices[v];
             const VoiceWalk& walk = walks[c][v];
             const uint32_t n = walk.played;
-            int16_t tap[kSoundSamplesPerStep];
+            int16_t* tap = taps[voices];
             Interpolate(voice.window, walk.start, std::min<uint32_t>(voice.pitch, kPitchMax), tap, n);
+            std::fill(tap + n, tap + kSoundSamplesPerStep, int16_t(0));
             // The window starts again from the slot the walk came to.
             if (walk.slot)
                 std::memmove(voice.window, voice.window + walk.slot * kAdpcmBlockSamples,
@@ -628,10 +664,12 @@ int32_t MixFrames(Spu& s, int16_t* frames, int32_t n, int32_t& coreBits)
                 if (t.size() < frames) t.resize(frames, 0);
                 t.insert(t.end(), tap, tap + n);
             }
-            const int16_t voll = int16_t(std::min<int32_t>(voice.voll, 0x3FFF));
-            const int16_t volr = int16_t(std::min<int32_t>(voice.volr, 0x3FFF));
-            AddVolumeTerms(tap, n, voll, volr, l, r);
+            volumes[voices][0] = int16_t(std::min<int32_t>(voice.voll, 0x3FFF));
+            volumes[voices][1] = int16_t(std::min<int32_t>(voice.volr, 0x3FFF));
+            ++voices;
         }
+        int32_t l[kSoundSamplesPerStep], r[kSoundSamplesPerStep];
+        SumVolumeTerms(taps, volumes, voices, count, l, r);
         const int32_t mvoll = std::min<int32_t>(core.mvoll, 0x3FFF);
         const int32_t mvolr = std::min<int32_t>(core.mvolr, 0x3FFF);
         const int32_t bvoll = std::min<int32_t>(core.bvoll, 0x7FFF);
