@@ -307,11 +307,14 @@ void PowerOnLocked(Spu& s)
 // ----------------------------------------------------------------- voices
 
 // The voice enters the block at NAX, into the window's slot: the core's
-// interrupt, the loop start, and the block's samples. Answers whether a
-// block follows (the loop jump's target after a loop end, none after a
-// one-shot end), its bytes copied to be decoded ahead into the next slot:
-// the caller decodes them (AheadJob) and then marks them taken (TakeAhead).
-bool EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t& coreBits, uint32_t slot)
+// interrupt, the loop start, and the block's samples unless they are to be
+// decoded ahead in this step (ahead: the address of the block the previous
+// one was followed by). Answers the block that follows (the loop jump's
+// target after a loop end) to be decoded ahead into the next slot, or
+// kNoBlock after a one-shot end.
+constexpr uint32_t kNoBlock = ~0u;
+
+uint32_t EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t& coreBits, uint32_t slot, bool aheadInStep)
 {
     const uint32_t addr = voice.nax & (kSoundMemorySize - kAdpcmBlockBytes);
     voice.nax = addr;
@@ -320,29 +323,19 @@ bool EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t& co
     const uint8_t* block = s.memory.data() + addr;
     voice.flags = block[1];
     if (voice.flags & ADPCM_LOOP_START) voice.lsax = addr;
-    int16_t* samples = voice.window + slot * kAdpcmBlockSamples;
-    // Decoded ahead, the block already lies in its slot.
-    if (voice.aheadValid && voice.aheadAddr == addr && std::memcmp(voice.aheadBytes, block, kAdpcmBlockBytes) == 0)
-        voice.history = voice.aheadHistory;
-    else
-        DecodeAdpcmBlock(block, samples, voice.history);
-    // Where FinishBlock will send the voice; nowhere after a one-shot end.
-    voice.aheadValid = false;
-    if ((voice.flags & ADPCM_LOOP_END) && !(voice.flags & ADPCM_REPEAT)) {
-        samples[kAdpcmBlockSamples] = samples[kAdpcmBlockSamples - 1];
-        return false;
+    // A block decoded ahead in an earlier step is taken only when the voice
+    // really went there and its bytes are still those decoded; it already
+    // lies in its slot. One decoded ahead in this step always is.
+    if (!aheadInStep) {
+        if (voice.aheadValid && voice.aheadAddr == addr && std::memcmp(voice.aheadBytes, block, kAdpcmBlockBytes) == 0)
+            voice.history = voice.aheadHistory;
+        else
+            DecodeAdpcmBlock(block, voice.window + slot * kAdpcmBlockSamples, voice.history);
     }
-    const uint32_t next = (voice.flags & ADPCM_LOOP_END) ? voice.lsax & (kSoundMemorySize - kAdpcmBlockBytes)
-                                                         : (addr + kAdpcmBlockBytes) % kSoundMemorySize;
-    std::memcpy(voice.aheadBytes, s.memory.data() + next, kAdpcmBlockBytes);
-    voice.aheadHistory = voice.history;
-    voice.aheadAddr = next;
-    return true;
-}
-
-AdpcmJob AheadJob(Voice& voice, uint32_t slot)
-{
-    return AdpcmJob{voice.aheadBytes, voice.window + (slot + 1) * kAdpcmBlockSamples, &voice.aheadHistory};
+    voice.aheadValid = false;
+    if ((voice.flags & ADPCM_LOOP_END) && !(voice.flags & ADPCM_REPEAT)) return kNoBlock;
+    return (voice.flags & ADPCM_LOOP_END) ? voice.lsax & (kSoundMemorySize - kAdpcmBlockBytes)
+                                          : (addr + kAdpcmBlockBytes) % kSoundMemorySize;
 }
 
 void FinishBlock(Core& core, Voice& voice, int32_t v)
@@ -401,80 +394,112 @@ uint32_t Interpolate(const int16_t* d, uint32_t pos, uint32_t step, int16_t* tap
 }
 
 // A voice's way through a step: its position at the start (in the window's
-// first slot), the slot it has come to, and the samples it plays.
+// first slot), the slot it has come to, the samples it plays, and the blocks
+// to decode ahead, in order, each into the slot after the one entered with
+// it.
 struct VoiceWalk {
     uint32_t start = 0;
     uint32_t slot = 0;
     uint32_t played = 0;
+    uint32_t aheads = 0;
+    uint32_t aheadAddr[kMaxBlockEnds + 1];
+    uint32_t aheadSlot[kMaxBlockEnds + 1];
+    uint32_t oneShotSlot = kNoBlock;  // the one-shot end block's slot, if entered
 };
 using VoiceWalks = VoiceWalk[kSoundCores][kSoundVoicesPerCore];
 
-// Walks every sounding voice through up to n samples, entering the blocks it
-// reaches into its window, and ends with each voice's position and flags
-// where playing them would leave them (fewer samples when the voice stops).
-// It goes in rounds of one block per voice, so that the blocks the voices
-// enter in a round are decoded together; the voices share nothing that their
-// order could change (the interrupt and end bits are only ever set).
+// Walks voice v of core c through up to n samples: the blocks it enters and
+// leaves, and where playing the samples leaves its position (fewer samples
+// when the voice stops). The blocks it reaches are decoded afterwards.
+void WalkVoice(Spu& s, int32_t c, int32_t v, uint32_t n, int32_t& coreBits, VoiceWalk& walk)
+{
+    Core& core = s.cores[c];
+    Voice& voice = core.voices[v];
+    const uint32_t step = std::min<uint32_t>(voice.pitch, kPitchMax);
+    walk.start = voice.pos;
+    // Where the step's end and its last sample fall (the positions count on
+    // from the window's first slot).
+    const uint32_t end = walk.start + n * step, last = end - step;
+    for (;;) {
+        if (voice.needBlock) {
+            const uint32_t next = EnterBlock(s, core, voice, c, coreBits, walk.slot, walk.aheads > 0);
+            if (next == kNoBlock) {
+                walk.oneShotSlot = walk.slot;
+            } else {
+                walk.aheadAddr[walk.aheads] = next;
+                walk.aheadSlot[walk.aheads++] = walk.slot + 1;
+            }
+        }
+        const uint32_t blockEnd = (walk.slot + 1) * kBlockPositions;
+        if (end < blockEnd) {
+            walk.played = n;
+            break;
+        }
+        FinishBlock(core, voice, v);
+        ++walk.slot;
+        if (!voice.sounding) {
+            walk.played = (blockEnd - walk.start + step - 1) / step;  // the first sample past the end
+            break;
+        }
+        if (last < blockEnd) {
+            walk.played = n;  // the next block is entered by the next sample, in the next step
+            break;
+        }
+    }
+    voice.pos = walk.start + walk.played * step - walk.slot * kBlockPositions;
+}
+
+// Walks every sounding voice through up to n samples (WalkVoice), then
+// decodes the blocks they reached. A voice's blocks form one chain, each
+// decoded from the history the one before left; the chains of the voices go
+// side by side in rounds of one block each, so that a round's blocks are
+// decoded together. The voices share nothing that their order could change
+// (the interrupt and end bits are only ever set).
 void PlayVoices(Spu& s, uint32_t n, VoiceWalks& walks, int32_t& coreBits)
 {
-    Voice* walking[kSoundCores * kSoundVoicesPerCore];
+    if (!n) return;
+    Voice* walked[kSoundCores * kSoundVoicesPerCore];
     VoiceWalk* walkOf[kSoundCores * kSoundVoicesPerCore];
-    int32_t voiceOf[kSoundCores * kSoundVoicesPerCore];
-    uint32_t count = 0;
-    for (int32_t c = 0; c < kSoundCores && n; ++c) {
+    uint32_t count = 0, rounds = 0;
+    for (int32_t c = 0; c < kSoundCores; ++c) {
         for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) {
             Voice& voice = s.cores[c].voices[v];
             if (!voice.sounding) continue;
-            walks[c][v].start = voice.pos;
-            walking[count] = &voice;
-            walkOf[count] = &walks[c][v];
-            voiceOf[count++] = c * kSoundVoicesPerCore + v;
+            WalkVoice(s, c, v, n, coreBits, walks[c][v]);
+            walked[count] = &voice;
+            walkOf[count++] = &walks[c][v];
+            rounds = std::max(rounds, walks[c][v].aheads);
         }
     }
-    Voice* entered[kSoundCores * kSoundVoicesPerCore];
     AdpcmJob jobs[kSoundCores * kSoundVoicesPerCore];
-    while (count) {
-        uint32_t aheads = 0;
+    for (uint32_t round = 0; round < rounds; ++round) {
+        uint32_t batch = 0;
         for (uint32_t i = 0; i < count; ++i) {
-            Voice& voice = *walking[i];
-            const int32_t c = voiceOf[i] / kSoundVoicesPerCore;
-            if (voice.needBlock && EnterBlock(s, s.cores[c], voice, c, coreBits, walkOf[i]->slot)) {
-                entered[aheads] = &voice;
-                jobs[aheads++] = AheadJob(voice, walkOf[i]->slot);
-            }
+            const VoiceWalk& walk = *walkOf[i];
+            if (round >= walk.aheads) continue;
+            Voice& voice = *walked[i];
+            // Entering the block decoded last round took its history.
+            if (round) voice.history = voice.aheadHistory;
+            else voice.aheadHistory = voice.history;
+            jobs[batch++] = AdpcmJob{s.memory.data() + walk.aheadAddr[round],
+                                     voice.window + walk.aheadSlot[round] * kAdpcmBlockSamples, &voice.aheadHistory};
         }
-        DecodeAdpcmBlocks(jobs, aheads);
-        for (uint32_t i = 0; i < aheads; ++i) entered[i]->aheadValid = true;
-        // The voices that go on into another block stay for the next round.
-        uint32_t kept = 0;
-        for (uint32_t i = 0; i < count; ++i) {
-            Voice& voice = *walking[i];
-            VoiceWalk& walk = *walkOf[i];
-            const uint32_t step = std::min<uint32_t>(voice.pitch, kPitchMax);
-            const uint32_t blockEnd = (walk.slot + 1) * kBlockPositions;
-            bool goesOn = false;
-            if (walk.start + n * step < blockEnd) {
-                walk.played = n;
-            } else {
-                const int32_t c = voiceOf[i] / kSoundVoicesPerCore;
-                FinishBlock(s.cores[c], voice, voiceOf[i] % kSoundVoicesPerCore);
-                ++walk.slot;
-                if (!voice.sounding)
-                    walk.played = (blockEnd - walk.start + step - 1) / step;  // the first sample past the end
-                else if (walk.start + (n - 1) * step < blockEnd)
-                    walk.played = n;  // the next block is entered by the next sample, in the next step
-                else
-                    goesOn = true;
-            }
-            if (goesOn) {
-                walking[kept] = walking[i];
-                walkOf[kept] = walkOf[i];
-                voiceOf[kept++] = voiceOf[i];
-            } else {
-                voice.pos = walk.start + walk.played * step - walk.slot * kBlockPositions;
-            }
+        DecodeAdpcmBlocks(jobs, batch);
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const VoiceWalk& walk = *walkOf[i];
+        Voice& voice = *walked[i];
+        if (walk.oneShotSlot != kNoBlock) {
+            // Nothing follows: the last sample leans towards itself.
+            int16_t* block = voice.window + walk.oneShotSlot * kAdpcmBlockSamples;
+            block[kAdpcmBlockSamples] = block[kAdpcmBlockSamples - 1];
+            if (walk.aheads) voice.history = voice.aheadHistory;  // it was decoded last round
+        } else if (walk.aheads) {
+            // The block last entered keeps its block ahead for the next step.
+            voice.aheadValid = true;
+            voice.aheadAddr = walk.aheadAddr[walk.aheads - 1];
+            std::memcpy(voice.aheadBytes, s.memory.data() + voice.aheadAddr, kAdpcmBlockBytes);
         }
-        count = kept;
     }
 }
 
