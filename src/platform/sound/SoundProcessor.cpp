@@ -314,6 +314,16 @@ void PowerOnLocked(Spu& s)
 // kNoBlock after a one-shot end.
 constexpr uint32_t kNoBlock = ~0u;
 
+// A block decoded ahead in an earlier step is taken when the voice enters
+// it only if the voice really went there and its bytes are still those
+// decoded.
+bool AheadHolds(const Spu& s, const Voice& voice)
+{
+    const uint32_t addr = voice.nax & (kSoundMemorySize - kAdpcmBlockBytes);
+    return voice.aheadValid && voice.aheadAddr == addr &&
+           std::memcmp(voice.aheadBytes, s.memory.data() + addr, kAdpcmBlockBytes) == 0;
+}
+
 uint32_t EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t& coreBits, uint32_t slot, bool aheadInStep)
 {
     const uint32_t addr = voice.nax & (kSoundMemorySize - kAdpcmBlockBytes);
@@ -323,11 +333,10 @@ uint32_t EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t
     const uint8_t* block = s.memory.data() + addr;
     voice.flags = block[1];
     if (voice.flags & ADPCM_LOOP_START) voice.lsax = addr;
-    // A block decoded ahead in an earlier step is taken only when the voice
-    // really went there and its bytes are still those decoded; it already
-    // lies in its slot. One decoded ahead in this step always is.
+    // A block decoded ahead lies in its slot already. One decoded in this
+    // step always holds.
     if (!aheadInStep) {
-        if (voice.aheadValid && voice.aheadAddr == addr && std::memcmp(voice.aheadBytes, block, kAdpcmBlockBytes) == 0)
+        if (AheadHolds(s, voice))
             voice.history = voice.aheadHistory;
         else
             DecodeAdpcmBlock(block, voice.window + slot * kAdpcmBlockSamples, voice.history);
@@ -405,6 +414,9 @@ struct VoiceWalk {
     uint32_t aheadAddr[kMaxBlockEnds + 1];
     uint32_t aheadSlot[kMaxBlockEnds + 1];
     uint32_t oneShotSlot = kNoBlock;  // the one-shot end block's slot, if entered
+    // The samples played, the first early of them made during the walk.
+    uint32_t early = 0;
+    int16_t tap[kSoundSamplesPerStep];
 };
 using VoiceWalks = VoiceWalk[kSoundCores][kSoundVoicesPerCore];
 
@@ -422,6 +434,13 @@ void WalkVoice(Spu& s, int32_t c, int32_t v, uint32_t n, int32_t& coreBits, Voic
     const uint32_t end = walk.start + n * step, last = end - step;
     for (;;) {
         if (voice.needBlock) {
+            if (!walk.aheads && walk.slot && !AheadHolds(s, voice)) {
+                // The samples before this block lean towards what was
+                // decoded ahead of it, which its decode is about to replace:
+                // they are made now.
+                walk.early = (walk.slot * kBlockPositions - walk.start + step - 1) / step;
+                Interpolate(voice.window, walk.start, step, walk.tap, walk.early);
+            }
             const uint32_t next = EnterBlock(s, core, voice, c, coreBits, walk.slot, walk.aheads > 0);
             if (next == kNoBlock) {
                 walk.oneShotSlot = walk.slot;
@@ -576,8 +595,6 @@ inline int32_t VolumeTerm(int16_t sample, int16_t volume)
     return (q ^ sign) - sign;
 }
 
-using CoreTaps = int16_t[kSoundVoicesPerCore][kSoundSamplesPerStep];
-
 #ifdef __SSE2__
 // VolumeTerm of eight samples, given their magnitudes and signs, in 16-bit
 // lanes: the quotient fits (32768 at most, for -32768 at full volume, which
@@ -602,7 +619,7 @@ inline __m128i VolumeTerms(__m128i magnitude, __m128i sign, __m128i volume)
 // SSE2 eight samples at a time for a pair of voices: their terms
 // interleaved, one multiply-add by ones sums each pair in 32 bits, and the
 // sums stay in registers across the voices.
-void SumVolumeTerms(const CoreTaps& taps, const int16_t (*volumes)[2], uint32_t voices, uint32_t n, int32_t* l, int32_t* r)
+void SumVolumeTerms(const int16_t* const* taps, const int16_t (*volumes)[2], uint32_t voices, uint32_t n, int32_t* l, int32_t* r)
 {
 #ifdef __SSE2__
     static_assert(kSoundSamplesPerStep % 8 == 0);
@@ -667,17 +684,18 @@ int32_t MixFrames(Spu& s, int16_t* frames, int32_t n, int32_t& coreBits)
     int64_t outL[kSoundSamplesPerStep] = {}, outR[kSoundSamplesPerStep] = {};
     for (int32_t c = 0; c < kSoundCores; ++c) {
         Core& core = s.cores[c];
-        CoreTaps taps;
+        const int16_t* taps[kSoundVoicesPerCore];
         int16_t volumes[kSoundVoicesPerCore][2];
         uint32_t voices = 0;
         for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) {
             if (!sounding[c][v]) continue;
             Voice& voice = core.voices[v];
-            const VoiceWalk& walk = walks[c][v];
-            const uint32_t n = walk.played;
-            int16_t* tap = taps[voices];
-            Interpolate(voice.window, walk.start, std::min<uint32_t>(voice.pitch, kPitchMax), tap, n);
+            VoiceWalk& walk = walks[c][v];
+            const uint32_t n = walk.played, step = std::min<uint32_t>(voice.pitch, kPitchMax);
+            int16_t* tap = walk.tap;
+            Interpolate(voice.window, walk.start + walk.early * step, step, tap + walk.early, n - walk.early);
             std::fill(tap + n, tap + kSoundSamplesPerStep, int16_t(0));
+            taps[voices] = tap;
             // The window starts again from the slot the walk came to.
             if (walk.slot)
                 std::memmove(voice.window, voice.window + walk.slot * kAdpcmBlockSamples,
