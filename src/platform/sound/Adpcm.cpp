@@ -173,25 +173,31 @@ bool DecodeEightLanes(const AdpcmJob* jobs, uint32_t count)
     }
     const __m128i top = _mm_set1_epi16(int16_t(0xF000)), ones = _mm_set1_epi16(1);
     const __m128i inSixtyFourths = _mm_set1_epi32(32 << 16 | 64);
-    alignas(16) int16_t samples[kAdpcmBlockSamples + 4][K] = {};
-    for (uint32_t i = 0; i < kAdpcmBlockSamples; ++i) {
-        for (uint32_t g = 0; g < G; ++g) {
-            LaneGroup& lanes = groups[g];
-            // Sample i's nibble at the top of each lane: bytes 2 + i / 2,
-            // the low nibble first.
-            const __m128i column = lanes.bytes[1 + i / 4];
-            const __m128i byte = (i & 2) ? _mm_unpackhi_epi8(_mm_setzero_si128(), column)
-                                         : _mm_unpacklo_epi8(_mm_setzero_si128(), column);
-            const __m128i nibble = (i & 1) ? _mm_and_si128(byte, top) : _mm_slli_epi16(byte, 4);
-            const __m128i residual = _mm_add_epi16(_mm_mullo_epi16(_mm_srai_epi16(nibble, 12), lanes.below),
-                                                   _mm_mulhi_epi16(nibble, lanes.above));
-            const __m128i t03 = _mm_madd_epi16(_mm_unpacklo_epi16(residual, ones), inSixtyFourths);
-            const __m128i t47 = _mm_madd_epi16(_mm_unpackhi_epi16(residual, ones), inSixtyFourths);
-            const __m128i p03 = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(lanes.s1, lanes.s2), lanes.c03), t03);
-            const __m128i p47 = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(lanes.s1, lanes.s2), lanes.c47), t47);
-            lanes.s2 = lanes.s1;
-            lanes.s1 = _mm_packs_epi32(_mm_srai_epi32(p03, 6), _mm_srai_epi32(p47, 6));
-            _mm_store_si128(reinterpret_cast<__m128i*>(samples[i] + 8 * g), lanes.s1);
+    alignas(16) int16_t samples[kAdpcmBlockSamples + 4][K];
+    std::memset(samples[kAdpcmBlockSamples], 0, sizeof samples[0] * 4);
+    // Bytes 2k and 2k + 1 hold samples 4 (k - 1) to 4 (k - 1) + 3, the low
+    // nibble first.
+    for (uint32_t k = 1; k < 8; ++k) {
+#pragma GCC unroll 4
+        for (uint32_t j = 0; j < 4; ++j) {
+            const uint32_t i = 4 * (k - 1) + j;
+#pragma GCC unroll 2
+            for (uint32_t g = 0; g < G; ++g) {
+                LaneGroup& lanes = groups[g];
+                // Sample i's nibble at the top of each lane.
+                const __m128i byte = (j & 2) ? _mm_unpackhi_epi8(_mm_setzero_si128(), lanes.bytes[k])
+                                             : _mm_unpacklo_epi8(_mm_setzero_si128(), lanes.bytes[k]);
+                const __m128i nibble = (j & 1) ? _mm_and_si128(byte, top) : _mm_slli_epi16(byte, 4);
+                const __m128i residual = _mm_add_epi16(_mm_mullo_epi16(_mm_srai_epi16(nibble, 12), lanes.below),
+                                                       _mm_mulhi_epi16(nibble, lanes.above));
+                const __m128i t03 = _mm_madd_epi16(_mm_unpacklo_epi16(residual, ones), inSixtyFourths);
+                const __m128i t47 = _mm_madd_epi16(_mm_unpackhi_epi16(residual, ones), inSixtyFourths);
+                const __m128i p03 = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(lanes.s1, lanes.s2), lanes.c03), t03);
+                const __m128i p47 = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(lanes.s1, lanes.s2), lanes.c47), t47);
+                lanes.s2 = lanes.s1;
+                lanes.s1 = _mm_packs_epi32(_mm_srai_epi32(p03, 6), _mm_srai_epi32(p47, 6));
+                _mm_store_si128(reinterpret_cast<__m128i*>(samples[i] + 8 * g), lanes.s1);
+            }
         }
     }
     // Lanes back to blocks, eight samples of eight lanes at a time (the
