@@ -372,26 +372,33 @@ uint32_t FramesLeftInBlock(uint32_t pos, uint32_t step, uint32_t limit)
 // itself. The result lies between the two neighbours, so it fits 16 bits.
 // Eight at a time on SSE2: here + ((next - here) f >> 12) is
 // (here (4096 - f) + next f) >> 12, a 16-bit multiply-add of the pair
-// (here, next) with (4096 - f, f).
+// (here, next) with (4096 - f, f); the eight fractions move on together.
 uint32_t Interpolate(const int16_t* d, uint32_t pos, uint32_t step, int16_t* tap, uint32_t m)
 {
     uint32_t i = 0;
 #ifdef __SSE2__
-    const __m128i steps = _mm_setr_epi32(0, int32_t(step), int32_t(2 * step), int32_t(3 * step));
-    const __m128i fraction = _mm_set1_epi32(0xFFF), whole = _mm_set1_epi32(0x1000);
-    for (; i + 8 <= m; i += 8) {
-        __m128i halves[2];
-        for (uint32_t h = 0; h < 2; ++h) {
-            int32_t pairs[4];
-            for (uint32_t j = 0; j < 4; ++j) std::memcpy(&pairs[j], d + ((pos + (4 * h + j) * step) >> 12), 4);
-            const __m128i at = _mm_add_epi32(_mm_set1_epi32(int32_t(pos + 4 * h * step)), steps);
-            const __m128i f = _mm_and_si128(at, fraction);
-            const __m128i weights = _mm_or_si128(_mm_sub_epi32(whole, f), _mm_slli_epi32(f, 16));
-            const __m128i sides = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs));
-            halves[h] = _mm_srai_epi32(_mm_madd_epi16(sides, weights), 12);
+    if (m >= 8) {
+        const __m128i fraction = _mm_set1_epi16(0xFFF), whole = _mm_set1_epi16(0x1000);
+        const __m128i advance = _mm_set1_epi16(int16_t((8 * step) & 0xFFF));
+        __m128i f = _mm_and_si128(_mm_add_epi16(_mm_set1_epi16(int16_t(pos)),
+                                                _mm_mullo_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(int16_t(step)))),
+                                  fraction);
+        for (; i + 8 <= m; i += 8) {
+            __m128i pairs[8];
+            for (uint32_t j = 0; j < 8; ++j) {
+                int32_t pair;
+                std::memcpy(&pair, d + ((pos + j * step) >> 12), 4);
+                pairs[j] = _mm_cvtsi32_si128(pair);
+            }
+            const __m128i sides03 = _mm_unpacklo_epi64(_mm_unpacklo_epi32(pairs[0], pairs[1]), _mm_unpacklo_epi32(pairs[2], pairs[3]));
+            const __m128i sides47 = _mm_unpacklo_epi64(_mm_unpacklo_epi32(pairs[4], pairs[5]), _mm_unpacklo_epi32(pairs[6], pairs[7]));
+            const __m128i rest = _mm_sub_epi16(whole, f);
+            const __m128i low = _mm_srai_epi32(_mm_madd_epi16(sides03, _mm_unpacklo_epi16(rest, f)), 12);
+            const __m128i high = _mm_srai_epi32(_mm_madd_epi16(sides47, _mm_unpackhi_epi16(rest, f)), 12);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(tap + i), _mm_packs_epi32(low, high));
+            f = _mm_and_si128(_mm_add_epi16(f, advance), fraction);
+            pos += 8 * step;
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(tap + i), _mm_packs_epi32(halves[0], halves[1]));
-        pos += 8 * step;
     }
 #endif
     for (; i < m; ++i, pos += step) {
