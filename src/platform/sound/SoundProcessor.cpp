@@ -603,17 +603,18 @@ inline int32_t VolumeTerm(int16_t sample, int16_t volume)
 }
 
 #ifdef __SSE2__
-// VolumeTerm of eight samples, given their magnitudes and signs, in 16-bit
-// lanes: the quotient fits (32768 at most, for -32768 at full volume, which
-// the sign turns back into -32768). With the magnitude's product
-// p = 2^14 a + lo, p / (2^14 - 1) is a + (a + lo) / (2^14 - 1), and the
-// second quotient, below 3, floors as (s + (s >> 14) + 1) >> 14 for
-// s = a + lo (checked against the division for every sample and volume).
-inline __m128i VolumeTerms(__m128i magnitude, __m128i sign, __m128i volume)
+// VolumeTerm of eight samples, given their magnitudes and signs and the
+// volume times four (it fits 16 bits unsigned), in 16-bit lanes: the
+// quotient fits (32768 at most, for -32768 at full volume, which the sign
+// turns back into -32768). With the magnitude's product p = 2^14 a + lo,
+// p / (2^14 - 1) is a + (a + lo) / (2^14 - 1), and the second quotient,
+// below 3, floors as (s + (s >> 14) + 1) >> 14 for s = a + lo (checked
+// against the division for every sample and volume). The high half of the
+// product with four times the volume is a, its low half four times lo.
+inline __m128i VolumeTerms(__m128i magnitude, __m128i sign, __m128i volume4)
 {
-    const __m128i high = _mm_mulhi_epu16(magnitude, volume), low = _mm_mullo_epi16(magnitude, volume);
-    const __m128i a = _mm_or_si128(_mm_slli_epi16(high, 2), _mm_srli_epi16(low, 14));
-    const __m128i sum = _mm_add_epi16(a, _mm_and_si128(low, _mm_set1_epi16(0x3FFF)));
+    const __m128i a = _mm_mulhi_epu16(magnitude, volume4);
+    const __m128i sum = _mm_add_epi16(a, _mm_srli_epi16(_mm_mullo_epi16(magnitude, volume4), 2));
     const __m128i rest = _mm_add_epi16(_mm_add_epi16(sum, _mm_srli_epi16(sum, 14)), _mm_set1_epi16(1));
     const __m128i q = _mm_add_epi16(a, _mm_srli_epi16(rest, 14));
     return _mm_sub_epi16(_mm_xor_si128(q, sign), sign);
@@ -632,8 +633,8 @@ void SumVolumeTerms(const int16_t* const* taps, const int16_t (*volumes)[2], uin
     static_assert(kSoundSamplesPerStep % 8 == 0);
     __m128i vl[kSoundVoicesPerCore + 1], vr[kSoundVoicesPerCore + 1];
     for (uint32_t v = 0; v < voices; ++v) {
-        vl[v] = _mm_set1_epi16(volumes[v][0]);
-        vr[v] = _mm_set1_epi16(volumes[v][1]);
+        vl[v] = _mm_set1_epi16(int16_t(volumes[v][0] << 2));
+        vr[v] = _mm_set1_epi16(int16_t(volumes[v][1] << 2));
     }
     vl[voices] = vr[voices] = _mm_setzero_si128();  // an odd voice's partner: silence
     const __m128i ones = _mm_set1_epi16(1);
