@@ -484,33 +484,38 @@ void WalkVoice(Spu& s, int32_t c, int32_t v, uint32_t n, int32_t& coreBits, Voic
 void PlayVoices(Spu& s, uint32_t n, VoiceWalks& walks, int32_t& coreBits)
 {
     if (!n) return;
-    Voice* walked[kSoundCores * kSoundVoicesPerCore];
-    VoiceWalk* walkOf[kSoundCores * kSoundVoicesPerCore];
+    constexpr uint32_t kVoices = kSoundCores * kSoundVoicesPerCore;
+    Voice* walked[kVoices];
+    VoiceWalk* walkOf[kVoices];
     uint32_t count = 0, rounds = 0;
+    // Each round's blocks, and their voices, gathered as the voices are walked.
+    AdpcmJob jobs[kMaxBlockEnds + 1][kVoices];
+    Voice* voiceOf[kMaxBlockEnds + 1][kVoices];
+    uint32_t batch[kMaxBlockEnds + 1] = {};
     for (int32_t c = 0; c < kSoundCores; ++c) {
         for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) {
             Voice& voice = s.cores[c].voices[v];
             if (!voice.sounding) continue;
-            WalkVoice(s, c, v, n, coreBits, walks[c][v]);
+            VoiceWalk& walk = walks[c][v];
+            WalkVoice(s, c, v, n, coreBits, walk);
             walked[count] = &voice;
-            walkOf[count++] = &walks[c][v];
-            rounds = std::max(rounds, walks[c][v].aheads);
+            walkOf[count++] = &walk;
+            rounds = std::max(rounds, walk.aheads);
+            for (uint32_t r = 0; r < walk.aheads; ++r) {
+                voiceOf[r][batch[r]] = &voice;
+                jobs[r][batch[r]++] = AdpcmJob{s.memory.data() + walk.aheadAddr[r],
+                                               voice.window + walk.aheadSlot[r] * kAdpcmBlockSamples, &voice.aheadHistory};
+            }
         }
     }
-    AdpcmJob jobs[kSoundCores * kSoundVoicesPerCore];
-    for (uint32_t round = 0; round < rounds; ++round) {
-        uint32_t batch = 0;
-        for (uint32_t i = 0; i < count; ++i) {
-            const VoiceWalk& walk = *walkOf[i];
-            if (round >= walk.aheads) continue;
-            Voice& voice = *walked[i];
+    for (uint32_t r = 0; r < rounds; ++r) {
+        for (uint32_t i = 0; i < batch[r]; ++i) {
+            Voice& voice = *voiceOf[r][i];
             // Entering the block decoded last round took its history.
-            if (round) voice.history = voice.aheadHistory;
+            if (r) voice.history = voice.aheadHistory;
             else voice.aheadHistory = voice.history;
-            jobs[batch++] = AdpcmJob{s.memory.data() + walk.aheadAddr[round],
-                                     voice.window + walk.aheadSlot[round] * kAdpcmBlockSamples, &voice.aheadHistory};
         }
-        DecodeAdpcmBlocks(jobs, batch);
+        DecodeAdpcmBlocks(jobs[r], batch[r]);
     }
     for (uint32_t i = 0; i < count; ++i) {
         const VoiceWalk& walk = *walkOf[i];
@@ -704,10 +709,13 @@ int32_t MixFrames(Spu& s, int16_t* frames, int32_t n, int32_t& coreBits)
             Interpolate(voice.window, walk.start + walk.early * step, step, tap + walk.early, n - walk.early);
             std::fill(tap + n, tap + kSoundSamplesPerStep, int16_t(0));
             taps[voices] = tap;
-            // The window starts again from the slot the walk came to.
-            if (walk.slot)
-                std::memmove(voice.window, voice.window + walk.slot * kAdpcmBlockSamples,
-                             2 * kAdpcmBlockSamples * sizeof(int16_t));
+            // The window starts again from the slot the walk came to (read
+            // whole before it is written: the two may overlap).
+            if (walk.slot) {
+                int16_t kept[2 * kAdpcmBlockSamples];
+                std::memcpy(kept, voice.window + walk.slot * kAdpcmBlockSamples, sizeof kept);
+                std::memcpy(voice.window, kept, sizeof kept);
+            }
             if (capture) {
                 // Taps hold silence implicitly: filled up to this run first.
                 std::vector<int16_t>& t = s.taps[c][v];
