@@ -307,11 +307,11 @@ void PowerOnLocked(Spu& s)
 // ----------------------------------------------------------------- voices
 
 // The voice enters the block at NAX, into the window's slot: the core's
-// interrupt, the loop start, and the block's samples unless they are to be
-// decoded ahead in this step (ahead: the address of the block the previous
-// one was followed by). Answers the block that follows (the loop jump's
-// target after a loop end) to be decoded ahead into the next slot, or
-// kNoBlock after a one-shot end.
+// interrupt, the loop start, and the block's samples, unless they are
+// decoded ahead in this step (aheadInStep) or were in an earlier one and
+// still hold (aheadHolds, AheadHolds' answer). Answers the block that
+// follows (the loop jump's target after a loop end) to be decoded ahead
+// into the next slot, or kNoBlock after a one-shot end.
 constexpr uint32_t kNoBlock = ~0u;
 
 // A block decoded ahead in an earlier step is taken when the voice enters
@@ -324,7 +324,8 @@ bool AheadHolds(const Spu& s, const Voice& voice)
            std::memcmp(voice.aheadBytes, s.memory.data() + addr, kAdpcmBlockBytes) == 0;
 }
 
-uint32_t EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t& coreBits, uint32_t slot, bool aheadInStep)
+uint32_t EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t& coreBits, uint32_t slot, bool aheadInStep,
+                    bool aheadHolds)
 {
     const uint32_t addr = voice.nax & (kSoundMemorySize - kAdpcmBlockBytes);
     voice.nax = addr;
@@ -333,10 +334,9 @@ uint32_t EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t
     const uint8_t* block = s.memory.data() + addr;
     voice.flags = block[1];
     if (voice.flags & ADPCM_LOOP_START) voice.lsax = addr;
-    // A block decoded ahead lies in its slot already. One decoded in this
-    // step always holds.
+    // A block decoded ahead lies in its slot already.
     if (!aheadInStep) {
-        if (AheadHolds(s, voice))
+        if (aheadHolds)
             voice.history = voice.aheadHistory;
         else
             DecodeAdpcmBlock(block, voice.window + slot * kAdpcmBlockSamples, voice.history);
@@ -441,14 +441,16 @@ void WalkVoice(Spu& s, int32_t c, int32_t v, uint32_t n, int32_t& coreBits, Voic
     const uint32_t end = walk.start + n * step, last = end - step;
     for (;;) {
         if (voice.needBlock) {
-            if (!walk.aheads && walk.slot && !AheadHolds(s, voice)) {
+            // One decoded ahead in this step always holds.
+            const bool holds = !walk.aheads && AheadHolds(s, voice);
+            if (!walk.aheads && walk.slot && !holds) {
                 // The samples before this block lean towards what was
                 // decoded ahead of it, which its decode is about to replace:
                 // they are made now.
                 walk.early = (walk.slot * kBlockPositions - walk.start + step - 1) / step;
                 Interpolate(voice.window, walk.start, step, walk.tap, walk.early);
             }
-            const uint32_t next = EnterBlock(s, core, voice, c, coreBits, walk.slot, walk.aheads > 0);
+            const uint32_t next = EnterBlock(s, core, voice, c, coreBits, walk.slot, walk.aheads > 0, holds);
             if (next == kNoBlock) {
                 walk.oneShotSlot = walk.slot;
             } else {
