@@ -306,12 +306,7 @@ void PowerOnLocked(Spu& s)
 
 // ----------------------------------------------------------------- voices
 
-// The voice enters the block at NAX, into the window's slot: the core's
-// interrupt, the loop start, and the block's samples, unless they are
-// decoded ahead in this step (aheadInStep) or were in an earlier one and
-// still hold (aheadHolds, AheadHolds' answer). Answers the block that
-// follows (the loop jump's target after a loop end) to be decoded ahead
-// into the next slot, or kNoBlock after a one-shot end.
+// No block: none follows a one-shot end.
 constexpr uint32_t kNoBlock = ~0u;
 
 // A block decoded ahead in an earlier step is taken when the voice enters
@@ -324,6 +319,12 @@ bool AheadHolds(const Spu& s, const Voice& voice)
            std::memcmp(voice.aheadBytes, s.memory.data() + addr, kAdpcmBlockBytes) == 0;
 }
 
+// The voice enters the block at NAX, into the window's slot: the core's
+// interrupt, the loop start, and the block's samples, unless they are
+// decoded ahead in this step (aheadInStep) or were in an earlier one and
+// still hold (aheadHolds, AheadHolds' answer). Answers the block that
+// follows (the loop jump's target after a loop end) to be decoded ahead
+// into the next slot, or kNoBlock after a one-shot end.
 uint32_t EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t& coreBits, uint32_t slot, bool aheadInStep,
                     bool aheadHolds)
 {
