@@ -444,6 +444,10 @@ int32_t CFlightModelPYCtrl::Update(float, float gameMs)
         FlyOverTerrain(*actor, axes, theta.z, theta.y, dt);
     }
     axes.Pitch(theta.x);
+    // The fast sine and cosine are not exactly on the unit circle: turned
+    // every frame, the axes would grow (about 1 % in 20 s of turning, and the
+    // craft's model and collision shapes with them).
+    axes.Orthonormalize();
     actor->SetRotation(axes.ToMatrix());
 
     CVector3 position, velocity;

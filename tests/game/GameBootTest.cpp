@@ -205,7 +205,7 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndReachesTheStartPage)
 {
     // Two seconds after the start-up the splash's curtain has closed and
     // opened again on the start page.
-    const STestDiscRun run = BootTestDisc(kLastStartUpPulse + 120, 30, [](CVoskarGame& game) {
+    const STestDiscRun run = BootTestDisc(kLastStartUpPulse + 120, kBootTestTimeoutSeconds, [](CVoskarGame& game) {
         const COverseer* overseer = game.GetOverseer();
         std::printf("probe: overseer state %u\n", overseer ? overseer->GetOverseerState() : 0u);
         std::printf("probe: start page %s\n", overseer && overseer->GetStartPage() ? "shown" : "missing");
@@ -318,7 +318,7 @@ TEST(GameBoot, EverySampleModelFindsWhatItNamesInItsOwnPackage)
 {
     // Probed at the end of the start-up's autoexec stage: every model of the
     // base package shown in turn, then a banner's clip listed and played.
-    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
+    const STestDiscRun run = BootTestDisc(380, kBootTestTimeoutSeconds, [](CVoskarGame& game) {
         CPackage* base = nullptr;
         std::vector<std::string> names;
         if (auto* resources = FindNamedObject<CResourceManager>("ResMgr");
@@ -353,7 +353,7 @@ TEST(GameBoot, EverySampleModelFindsWhatItNamesInItsOwnPackage)
 
 TEST(GameBoot, ThePlatformSoundManagersAreNamedTaskedAndHeldByTheExplosionManagerWeaponsAndCrafts)
 {
-    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
+    const STestDiscRun run = BootTestDisc(380, kBootTestTimeoutSeconds, [](CVoskarGame& game) {
         auto* sound2D = FindNamedObject<CPS2SoundManager>("2DSoundMgr");
         auto* sound3D = FindNamedObject<CAdapted3DSoundManager>("3DSoundMgr");
         uint32_t runs = 0, interval = 0;
@@ -396,7 +396,7 @@ TEST(GameBoot, ARunStoppedAtAStageEndsThereAndShutsDown)
 
 TEST(GameBoot, TheSampleDiscsFontIsTheDefaultAndTheFontManagerIsNamed)
 {
-    const STestDiscRun run = BootTestDisc(60, 30, [](CVoskarGame& game) {
+    const STestDiscRun run = BootTestDisc(60, kBootTestTimeoutSeconds, [](CVoskarGame& game) {
         CFontManager* fonts = game.GetFontManager();
         std::printf("probe: FontMgr %s, default \"%s\"\n",
                     GetClassManager()->FindObject("FontMgr") == fonts ? "named" : "not named",
@@ -419,7 +419,7 @@ TEST(GameBoot, TheSampleDiscsFontIsTheDefaultAndTheFontManagerIsNamed)
 TEST(GameBoot, TheCollisionTaskRunsAndPlayerOneSeesThroughTheExternalCamera)
 {
     // Probed at the end of the start-up's autoexec stage.
-    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
+    const STestDiscRun run = BootTestDisc(380, kBootTestTimeoutSeconds, [](CVoskarGame& game) {
         auto* task = dynamic_cast<CCollisionTask*>(GetClassManager()->FindObject("CollisionTask"));
         std::printf("probe: task %s, scheduled %s\n", task && task == game.GetCollisionTask() ? "found" : "missing",
                     game.GetTaskManager().GetTask("Collision") == task ? "yes" : "no");
@@ -442,7 +442,7 @@ TEST(GameBoot, TheSampleParticleEffectsAreHeldByTheControllerAndRun)
 {
     // Probed at the end of the start-up's autoexec stage; the game clock
     // stands still there, so the probe runs the controller itself.
-    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
+    const STestDiscRun run = BootTestDisc(380, kBootTestTimeoutSeconds, [](CVoskarGame& game) {
         CParticleCtrl* particles = game.GetParticleCtrl();
         for (CParticleSystem* system : particles->GetSystems()) std::printf("probe: particles %s\n", system->GetName().c_str());
         auto* smoke = dynamic_cast<CScriptedParticle*>(CAbsGameObjectDB::GetGOD()->FindObjectByName("_smoke"));
@@ -479,7 +479,7 @@ TEST(GameBoot, TheSampleTrailStarsAndSparksRunAndTheStarsAreDrawnAroundTheCamera
     // Probed at the end of the start-up's autoexec stage; the probe runs
     // the controllers and draws three frames itself: without, with and
     // again without the stars.
-    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
+    const STestDiscRun run = BootTestDisc(380, kBootTestTimeoutSeconds, [](CVoskarGame& game) {
         CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
         CParticleCtrl* particles = game.GetParticleCtrl();
         for (CParticleSystem* system : particles->GetSystems())
@@ -550,7 +550,7 @@ TEST(GameBoot, TheStagedSampleSceneGivesTheCollisionTaskItsTerrain)
     // Probed at the end of the start-up's autoexec stage: a height query at
     // the middle of the sample terrain, then a beacon snapped onto it
     // by the console command, 2 units up: the scene's terrain is registered.
-    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
+    const STestDiscRun run = BootTestDisc(380, kBootTestTimeoutSeconds, [](CVoskarGame& game) {
         auto* task = FindNamedObject<CCollisionTask>("CollisionTask");
         CVector3 position(0, 0, 1000), normal;
         const int answer = task ? task->GetTerrainHeight(position, normal) : -1;
@@ -588,7 +588,7 @@ TEST(GameBoot, TheStagedSampleSceneGivesTheCollisionTaskItsTerrain)
 
 TEST(GameBoot, TheRegistrysRendererDrawsTheComposedSampleSceneIntoTheScreenShot)
 {
-    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
+    const STestDiscRun run = BootTestDisc(380, kBootTestTimeoutSeconds, [](CVoskarGame& game) {
         CRenderer* renderer = game.GetRenderer();
         std::printf("probe: renderer %u, rendering %s\n", renderer ? unsigned(renderer->GetClassID()) : 0u,
                     game.IsRenderingSuspended() ? "suspended" : "on");
@@ -628,7 +628,7 @@ TEST(GameBoot, TheOverseersCurtainCoversTheStartPageOnTheFullScreenPanel)
 {
     // On the start page the curtain is made to cover the screen; the frame
     // drawn next is dumped.
-    const STestDiscRun run = BootTestDisc(kLastStartUpPulse + 120, 30, [](CVoskarGame& game) {
+    const STestDiscRun run = BootTestDisc(kLastStartUpPulse + 120, kBootTestTimeoutSeconds, [](CVoskarGame& game) {
         COverseer* overseer = game.GetOverseer();
         std::printf("probe: overseer state %u\n", overseer ? overseer->GetOverseerState() : 0u);
         if (!overseer || !game.GetRenderer()) return;
@@ -660,7 +660,7 @@ TEST(GameBoot, TheOverseersCurtainCoversTheStartPageOnTheFullScreenPanel)
 
 TEST(GameBoot, TheSampleGraphLoadsThroughTheResourceManager)
 {
-    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame&) {
+    const STestDiscRun run = BootTestDisc(380, kBootTestTimeoutSeconds, [](CVoskarGame&) {
         auto* resources = FindNamedObject<CResourceManager>("ResMgr");
         CResource* resource = nullptr;
         const int32_t result = resources ? resources->GetResource("sample.graph", resource, nullptr, nullptr) : -1;
@@ -679,7 +679,7 @@ TEST(GameBoot, TheSampleGraphLoadsThroughTheResourceManager)
 
 TEST(GameBoot, TheSampleFighterHasAPowerHostThatTheZenthHostsTaskUpdates)
 {
-    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
+    const STestDiscRun run = BootTestDisc(380, kBootTestTimeoutSeconds, [](CVoskarGame& game) {
         CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
         auto* fighter = dynamic_cast<CCraft*>(db ? db->FindObjectByName("_fighter") : nullptr);
         CZenthHost* host = fighter ? fighter->GetZenthHost() : nullptr;
@@ -710,7 +710,7 @@ TEST(GameBoot, TheSampleAIFighterFliesTheSampleWaypointLoopUnderTheBrainOfTheSam
     // stands still there, so the probe runs the AI task and the controllers
     // itself, frames of 100 ms, until the fighter has been round its three
     // waypoints and back at the first (at most two minutes of game time).
-    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
+    const STestDiscRun run = BootTestDisc(380, kBootTestTimeoutSeconds, [](CVoskarGame& game) {
         CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
         auto* craft = dynamic_cast<CCraft*>(db->FindObjectByName("_aifighter"));
         auto* brain = dynamic_cast<CBrain*>(db->FindObjectByName("_aifighterai"));
@@ -762,7 +762,7 @@ TEST(GameBoot, ThePlayersFlightModelsKeepTheirThrottleWhenAPadStickMoves)
     // A pad stick has no throttle axis (its third axis reads 0): a player's
     // flight model that followed it would stop the craft dead at the first
     // stick event. Probed at the end of the start-up's autoexec stage.
-    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame&) {
+    const STestDiscRun run = BootTestDisc(380, kBootTestTimeoutSeconds, [](CVoskarGame&) {
         for (const char* name : {"_fm", "_fm2"}) {
             auto* model = dynamic_cast<CPlayerFlightModel*>(CAbsGameObjectDB::GetGOD()->FindObjectByName(name));
             if (!model) continue;
@@ -785,7 +785,7 @@ TEST(GameBoot, TheSampleFighterFiresItsLaserFromItsModelsEmitterAndItsBoltsHurtA
     // 1's camera: two sample fighters fire their lasers at a hostile third
     // one, from ahead and from behind; the probe steps the projectile
     // controller and the collision pass as the game's frames do.
-    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame& game) {
+    const STestDiscRun run = BootTestDisc(380, kBootTestTimeoutSeconds, [](CVoskarGame& game) {
         CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
         std::string errorText;
         int32_t errorArgument = 0;
@@ -896,7 +896,7 @@ TEST(VideoBoot, PlayVideoPlaysTheSampleMovieWithRenderingOffAndBack)
     TempDir out("zov-video-boot");
     const std::string wav = (out / "movie.wav").string();
     setenv("ZOV_SOUND_WAV", wav.c_str(), 1);
-    const STestDiscRun run = BootTestDisc(kLastStartUpPulse + 2, 60, [](CVoskarGame& game) {
+    const STestDiscRun run = BootTestDisc(kLastStartUpPulse + 2, kBootTestTimeoutSeconds, [](CVoskarGame& game) {
         auto* video = FindNamedObject<CPS2VideoManager>("VideoMgr");
         auto* tasks = FindNamedObject<CTaskManager>("TaskMgr");
         CAbs3DEngine* engine = FindNamedObject<CAbs3DEngine>("3DEngine");

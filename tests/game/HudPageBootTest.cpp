@@ -18,7 +18,7 @@ namespace {
 
 TEST(HudPageBoot, TheSampleFightersPageIsAHudPageWithEverySampleRoleBound)
 {
-    const STestDiscRun run = BootTestDisc(380, 30, [](CVoskarGame&) {
+    const STestDiscRun run = BootTestDisc(380, kBootTestTimeoutSeconds, [](CVoskarGame&) {
         CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
         auto* fighter = dynamic_cast<CCraft*>(db ? db->FindObjectByName("_fighter") : nullptr);
         auto* pages = FindNamedObject<CPageManager>("PageMgr");

@@ -556,7 +556,7 @@ TEST(GameFlowDisc, TheSampleMissionStepLoadsBehindTheLoadingScreenAndPlaysAfterT
 {
     // From the start page the flow starts at the ARC's last step, the
     // sample's mission; the frames and the curtain's notices are driven here.
-    const STestDiscRun run = BootTestDisc(kLastStartUpPulse + 120, 60, [](CVoskarGame& game) {
+    const STestDiscRun run = BootTestDisc(kLastStartUpPulse + 120, kBootTestTimeoutSeconds, [](CVoskarGame& game) {
         COverseer* overseer = game.GetOverseer();
         CScriptEngine* script = game.GetScriptEngine();
         if (!overseer || !script) return;

@@ -183,6 +183,17 @@ TEST_F(PitchYawModel, FliesAlongTheNoseTowardThrottledMaximumVelocity)
     EXPECT_NEAR(position.x, 0.0f, 1e-4f);
 }
 
+TEST_F(PitchYawModel, LongTurningFlightKeepsTheAxesUnitAndSquare)
+{
+    Feed(Stick(0.7f, 0.4f, 1.0f, -0.6f));
+    for (int i = 0; i < 60 * 60 * 2; ++i) model->Update(16.0f, 16.0f);  // two minutes
+    const CMatrix3& m = static_cast<CWorldNode*>(actor->GetNode())->GetLocalRotation();
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_NEAR(m.GetRow(row).Length(), 1.0f, 1e-4f) << row;
+        EXPECT_NEAR(CVector3::Dot(m.GetRow(row), m.GetRow((row + 1) % 3)), 0.0f, 1e-4f) << row;
+    }
+}
+
 TEST_F(PitchYawModel, PausedClockChangesNothing)
 {
     Feed(Stick(0.5f, 0.5f, 1.0f, 0.5f));

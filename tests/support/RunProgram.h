@@ -25,7 +25,7 @@ struct SProgramOptions {
     // Value: set it; nullopt: remove it from the environment.
     std::map<std::string, std::optional<std::string>> environment;
     uint64_t fileSizeLimit = 0;               // 0: none
-    double timeoutSeconds = 10.0;
+    double timeoutSeconds = 60.0;  // a hang guard, generous for loaded machines
 };
 
 // The path of a program built in this tree ("packtool", "flightgame").

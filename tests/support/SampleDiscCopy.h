@@ -28,7 +28,9 @@ struct SFlightgameOptions {
     // ones above ("ZOV_SOUND_WAV", "ZOV_SOUND_TAIL_MS", "ZOV_NO_PACING"...).
     std::map<std::string, std::optional<std::string>> environment;
     bool paced = false;
-    double timeoutSeconds = 30.0;
+    // A hang guard: the sanitizer build on a loaded two-core machine runs
+    // several times slower than a quiet one.
+    double timeoutSeconds = 180.0;
 };
 
 // flightgame on the disc root (nullopt: no ZOV_DISC_ROOT, the program's own

@@ -25,10 +25,16 @@ struct STestDiscRun {
 // the start-up on from it (kLastStartUpPulse + 10: the tenth frame after).
 constexpr uint32_t kLastStartUpPulse = 430;
 
+// How long a run may take before it is taken for hung and killed. A guard,
+// not a figure: the sanitizer build on a loaded two-core machine takes a
+// start-up several times as long as a quiet one (28 s seen for 550 pulses
+// on a quiet machine).
+constexpr unsigned kBootTestTimeoutSeconds = 300;
+
 // stopAtPulse 0: run until the game ends by itself. A probe runs in the
 // child once, at the end of the frame that reached stopAtPulse (before the
 // shut-down); what it prints joins the log.
-STestDiscRun BootTestDisc(uint32_t stopAtPulse = 0, unsigned timeoutSeconds = 30,
+STestDiscRun BootTestDisc(uint32_t stopAtPulse = 0, unsigned timeoutSeconds = kBootTestTimeoutSeconds,
                           const std::function<void(CVoskarGame&)>& probe = {});
 
 // The log's error lines, one a line: empty when the run logged no error.
