@@ -67,33 +67,27 @@ void DecodeLanes(const AdpcmJob* jobs)
 }
 
 #ifdef __SSE2__
-// A block's terms as DecodeLanes makes them, into terms[0..27] (the
-// residuals in 16 bits: a sign-extended nibble times 4096 fits, and the shift
-// is the block's own).
-void BlockTerms(const uint8_t* block, int32_t* terms)
+// Eight blocks' bytes (one row each) as their columns, two to a vector:
+// columns[k] holds byte 2k of each block in its low half and byte 2k + 1 in
+// its high half.
+void TransposeBlocks(const __m128i* rows, __m128i* columns)
 {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-    const __m128i low = _mm_and_si128(bytes, _mm_set1_epi8(0x0F));
-    const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), _mm_set1_epi8(0x0F));
-    // Nibbles in order, low first, from byte 2 on: 0..15 and 16..27.
-    const __m128i nibbles[2] = {_mm_unpacklo_epi8(low, high), _mm_unpackhi_epi8(low, high)};
-    const __m128i shift = _mm_cvtsi32_si128(block[0] & 0x0F);
-    alignas(16) int32_t all[32];
-    for (int32_t h = 0; h < 2; ++h) {
-        // Each nibble to the top of a 16-bit word: sign and times 4096.
-        const __m128i lo = _mm_sra_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(_mm_setzero_si128(), nibbles[h]), 4), shift);
-        const __m128i hi = _mm_sra_epi16(_mm_slli_epi16(_mm_unpackhi_epi8(_mm_setzero_si128(), nibbles[h]), 4), shift);
-        const __m128i words[2] = {lo, hi};
-        for (int32_t w = 0; w < 2; ++w) {
-            const __m128i a = _mm_srai_epi32(_mm_unpacklo_epi16(words[w], words[w]), 16);
-            const __m128i b = _mm_srai_epi32(_mm_unpackhi_epi16(words[w], words[w]), 16);
-            __m128i* out = reinterpret_cast<__m128i*>(all + 16 * h + 8 * w);
-            _mm_store_si128(out, _mm_add_epi32(_mm_slli_epi32(a, 6), _mm_set1_epi32(32)));
-            _mm_store_si128(out + 1, _mm_add_epi32(_mm_slli_epi32(b, 6), _mm_set1_epi32(32)));
-        }
+    __m128i t[8], u[8];
+    for (uint32_t j = 0; j < 4; ++j) {
+        t[2 * j] = _mm_unpacklo_epi8(rows[2 * j], rows[2 * j + 1]);
+        t[2 * j + 1] = _mm_unpackhi_epi8(rows[2 * j], rows[2 * j + 1]);
     }
-    // The first two nibbles are bytes 0 and 1's: the header and the flags.
-    std::memcpy(terms, all + 4, kAdpcmBlockSamples * sizeof(int32_t));
+    for (uint32_t h = 0; h < 2; ++h) {
+        // Four bytes of four blocks each, from bytes 0, 4, 8 and 12 on.
+        u[4 * h] = _mm_unpacklo_epi16(t[4 * h], t[4 * h + 2]);
+        u[4 * h + 1] = _mm_unpackhi_epi16(t[4 * h], t[4 * h + 2]);
+        u[4 * h + 2] = _mm_unpacklo_epi16(t[4 * h + 1], t[4 * h + 3]);
+        u[4 * h + 3] = _mm_unpackhi_epi16(t[4 * h + 1], t[4 * h + 3]);
+    }
+    for (uint32_t q = 0; q < 4; ++q) {
+        columns[2 * q] = _mm_unpacklo_epi32(u[q], u[q + 4]);
+        columns[2 * q + 1] = _mm_unpackhi_epi32(u[q], u[q + 4]);
+    }
 }
 
 // The 8 x 8 matrix of 16-bit rows as columns.
@@ -117,52 +111,93 @@ void TransposeEight(const __m128i* a, __m128i* columns)
     columns[7] = _mm_unpackhi_epi64(u3, u7);
 }
 
-// 8 G jobs in the vector unit, G groups of eight side by side, one job per
-// 32-bit lane holding (s1, s2) as two 16-bit halves: their multiply-add with
-// (c0, c1) is the prediction, and the pack to 16 bits saturates as the clamp
-// does. Answers false, having done nothing, when a history does not fit 16
-// bits (never one the decoder or the encoder left).
+// A group of eight lanes: each lane's predictor pair, the multipliers that
+// make its shift, and its history.
+struct LaneGroup {
+    __m128i c03, c47;     // (c0, c1) of lanes 0..3 and 4..7
+    __m128i below, above; // 2^(12 - shift) for shifts to 12, 2^(16 - shift) past
+    __m128i s1, s2;
+    __m128i bytes[8];     // the blocks' bytes, TransposeBlocks' columns
+};
+
+// Up to 8 G jobs (count of them) in the vector unit, G groups of eight side
+// by side, one job per 16-bit lane; lanes past count decode a silent block
+// and are dropped. A residual (nibble << 12) >> shift is the nibble times
+// 2^(12 - shift) for a shift up to 12 and the high half of (nibble << 12)
+// times 2^(16 - shift) past it, in 64ths plus the prediction's rounding by a
+// multiply-add with (64, 32). The prediction is the multiply-add of the
+// interleaved (s1, s2) with (c0, c1), and the pack to 16 bits saturates as
+// the clamp does. Answers false, having done nothing, when a history does
+// not fit 16 bits (never one the decoder or the encoder left).
 template <uint32_t G>
-bool DecodeEightLanes(const AdpcmJob* jobs)
+bool DecodeEightLanes(const AdpcmJob* jobs, uint32_t count)
 {
     constexpr uint32_t K = 8 * G;
-    alignas(16) int32_t blockTerms[K][kAdpcmBlockSamples];
-    alignas(16) int32_t terms[kAdpcmBlockSamples][K];
-    alignas(16) int16_t coefficients[K][2];
-    alignas(16) int16_t s1[K], s2[K];
-    for (uint32_t k = 0; k < K; ++k) {
+    for (uint32_t k = 0; k < count; ++k) {
         const AdpcmHistory& h = *jobs[k].history;
         if (h.s1 != int16_t(h.s1) || h.s2 != int16_t(h.s2)) return false;
     }
-    for (uint32_t k = 0; k < K; ++k) {
-        const AdpcmHistory& h = *jobs[k].history;
-        s1[k] = int16_t(h.s1);
-        s2[k] = int16_t(h.s2);
-        const uint8_t* block = jobs[k].block;
-        int32_t predictor = block[0] >> 4;
-        if (predictor > 4) predictor = 0;
-        coefficients[k][0] = int16_t(kCoefficients[predictor][0]);
-        coefficients[k][1] = int16_t(kCoefficients[predictor][1]);
-        BlockTerms(block, blockTerms[k]);
-    }
-    for (uint32_t i = 0; i < kAdpcmBlockSamples; ++i)
-        for (uint32_t k = 0; k < K; ++k) terms[i][k] = blockTerms[k][i];
-    __m128i c03[G], c47[G], v1[G], v2[G];
+    alignas(16) int16_t coefficients[K][2] = {}, below[K] = {}, above[K] = {}, s1[K] = {}, s2[K] = {};
+    LaneGroup groups[G];
     for (uint32_t g = 0; g < G; ++g) {
-        c03[g] = _mm_load_si128(reinterpret_cast<const __m128i*>(coefficients[8 * g]));
-        c47[g] = _mm_load_si128(reinterpret_cast<const __m128i*>(coefficients[8 * g + 4]));
-        v1[g] = _mm_load_si128(reinterpret_cast<const __m128i*>(s1 + 8 * g));
-        v2[g] = _mm_load_si128(reinterpret_cast<const __m128i*>(s2 + 8 * g));
+        __m128i rows[8];
+        for (uint32_t j = 0; j < 8; ++j) {
+            const uint32_t k = 8 * g + j;
+            if (k >= count) {
+                rows[j] = _mm_setzero_si128();
+                below[k] = 1;
+                continue;
+            }
+            const uint8_t* block = jobs[k].block;
+            rows[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+            const int32_t shift = block[0] & 0x0F;
+            int32_t predictor = block[0] >> 4;
+            if (predictor > 4) predictor = 0;
+            coefficients[k][0] = int16_t(kCoefficients[predictor][0]);
+            coefficients[k][1] = int16_t(kCoefficients[predictor][1]);
+            if (shift <= 12)
+                below[k] = int16_t(1 << (12 - shift));
+            else
+                above[k] = int16_t(1 << (16 - shift));
+            s1[k] = int16_t(jobs[k].history->s1);
+            s2[k] = int16_t(jobs[k].history->s2);
+        }
+        LaneGroup& lanes = groups[g];
+        TransposeBlocks(rows, lanes.bytes);
+        lanes.c03 = _mm_load_si128(reinterpret_cast<const __m128i*>(coefficients[8 * g]));
+        lanes.c47 = _mm_load_si128(reinterpret_cast<const __m128i*>(coefficients[8 * g + 4]));
+        lanes.below = _mm_load_si128(reinterpret_cast<const __m128i*>(below + 8 * g));
+        lanes.above = _mm_load_si128(reinterpret_cast<const __m128i*>(above + 8 * g));
+        lanes.s1 = _mm_load_si128(reinterpret_cast<const __m128i*>(s1 + 8 * g));
+        lanes.s2 = _mm_load_si128(reinterpret_cast<const __m128i*>(s2 + 8 * g));
     }
-    alignas(16) int16_t samples[kAdpcmBlockSamples + 4][K] = {};
-    for (uint32_t i = 0; i < kAdpcmBlockSamples; ++i) {
-        for (uint32_t g = 0; g < G; ++g) {
-            const __m128i* t = reinterpret_cast<const __m128i*>(terms[i] + 8 * g);
-            const __m128i p03 = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(v1[g], v2[g]), c03[g]), _mm_load_si128(t));
-            const __m128i p47 = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(v1[g], v2[g]), c47[g]), _mm_load_si128(t + 1));
-            v2[g] = v1[g];
-            v1[g] = _mm_packs_epi32(_mm_srai_epi32(p03, 6), _mm_srai_epi32(p47, 6));
-            _mm_store_si128(reinterpret_cast<__m128i*>(samples[i] + 8 * g), v1[g]);
+    const __m128i top = _mm_set1_epi16(int16_t(0xF000)), ones = _mm_set1_epi16(1);
+    const __m128i inSixtyFourths = _mm_set1_epi32(32 << 16 | 64);
+    alignas(16) int16_t samples[kAdpcmBlockSamples + 4][K];
+    std::memset(samples[kAdpcmBlockSamples], 0, sizeof samples[0] * 4);
+    // Bytes 2k and 2k + 1 hold samples 4 (k - 1) to 4 (k - 1) + 3, the low
+    // nibble first.
+    for (uint32_t k = 1; k < 8; ++k) {
+#pragma GCC unroll 4
+        for (uint32_t j = 0; j < 4; ++j) {
+            const uint32_t i = 4 * (k - 1) + j;
+#pragma GCC unroll 2
+            for (uint32_t g = 0; g < G; ++g) {
+                LaneGroup& lanes = groups[g];
+                // Sample i's nibble at the top of each lane.
+                const __m128i byte = (j & 2) ? _mm_unpackhi_epi8(_mm_setzero_si128(), lanes.bytes[k])
+                                             : _mm_unpacklo_epi8(_mm_setzero_si128(), lanes.bytes[k]);
+                const __m128i nibble = (j & 1) ? _mm_and_si128(byte, top) : _mm_slli_epi16(byte, 4);
+                const __m128i residual = _mm_add_epi16(_mm_mullo_epi16(_mm_srai_epi16(nibble, 12), lanes.below),
+                                                       _mm_mulhi_epi16(nibble, lanes.above));
+                const __m128i t03 = _mm_madd_epi16(_mm_unpacklo_epi16(residual, ones), inSixtyFourths);
+                const __m128i t47 = _mm_madd_epi16(_mm_unpackhi_epi16(residual, ones), inSixtyFourths);
+                const __m128i p03 = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(lanes.s1, lanes.s2), lanes.c03), t03);
+                const __m128i p47 = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(lanes.s1, lanes.s2), lanes.c47), t47);
+                lanes.s2 = lanes.s1;
+                lanes.s1 = _mm_packs_epi32(_mm_srai_epi32(p03, 6), _mm_srai_epi32(p47, 6));
+                _mm_store_si128(reinterpret_cast<__m128i*>(samples[i] + 8 * g), lanes.s1);
+            }
         }
     }
     // Lanes back to blocks, eight samples of eight lanes at a time (the
@@ -173,16 +208,16 @@ bool DecodeEightLanes(const AdpcmJob* jobs)
             for (uint32_t j = 0; j < 8; ++j) rows[j] = _mm_load_si128(reinterpret_cast<const __m128i*>(samples[r + j] + 8 * g));
             __m128i columns[8];
             TransposeEight(rows, columns);
-            for (uint32_t k = 0; k < 8; ++k) {
-                __m128i* out = reinterpret_cast<__m128i*>(jobs[8 * g + k].out + r);
+            for (uint32_t j = 0; j < 8 && 8 * g + j < count; ++j) {
+                __m128i* out = reinterpret_cast<__m128i*>(jobs[8 * g + j].out + r);
                 if (r + 8 <= kAdpcmBlockSamples)
-                    _mm_storeu_si128(out, columns[k]);
+                    _mm_storeu_si128(out, columns[j]);
                 else
-                    _mm_storel_epi64(out, columns[k]);
+                    _mm_storel_epi64(out, columns[j]);
             }
         }
     }
-    for (uint32_t k = 0; k < K; ++k) {
+    for (uint32_t k = 0; k < count; ++k) {
         jobs[k].history->s1 = samples[kAdpcmBlockSamples - 1][k];
         jobs[k].history->s2 = samples[kAdpcmBlockSamples - 2][k];
     }
@@ -201,8 +236,14 @@ void DecodeAdpcmBlock(const uint8_t* block, int16_t* out, AdpcmHistory& history)
 void DecodeAdpcmBlocks(const AdpcmJob* jobs, uint32_t count)
 {
 #ifdef __SSE2__
-    for (; count >= 16 && DecodeEightLanes<2>(jobs); count -= 16) jobs += 16;
-    for (; count >= 8 && DecodeEightLanes<1>(jobs); count -= 8) jobs += 8;
+    // Two groups of lanes hide the prediction's latency; a short batch
+    // fills the rest of its group with silent lanes.
+    for (; count; ) {
+        const uint32_t take = std::min<uint32_t>(count, 16);
+        if (!(take > 8 ? DecodeEightLanes<2>(jobs, take) : DecodeEightLanes<1>(jobs, take))) break;
+        jobs += take;
+        count -= take;
+    }
 #endif
     // Four chains cover the multiply's latency; the rest go as they come.
     for (; count >= 4; count -= 4, jobs += 4) DecodeLanes<4>(jobs);

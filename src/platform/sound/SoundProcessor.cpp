@@ -28,6 +28,11 @@ constexpr uint32_t kBlockHalf = kBlockUnit / 2;
 constexpr uint32_t kBlockFrames = kBlockHalf / 2;
 constexpr uint32_t kPitchMax = 0x3FFF;
 constexpr uint32_t kBlockPositions = kAdpcmBlockSamples << 12;
+// The most block ends a voice passes in one step (it starts inside its
+// block), and its window: those blocks, the one it ends in and the one
+// decoded ahead of that.
+constexpr uint32_t kMaxBlockEnds = (kBlockPositions - 1 + kSoundSamplesPerStep * kPitchMax) / kBlockPositions;
+constexpr uint32_t kWindowSamples = (kMaxBlockEnds + 2) * kAdpcmBlockSamples;
 
 struct Voice {
     uint16_t voll = 0, volr = 0, pitch = 0, adsr1 = 0, adsr2 = 0;
@@ -37,9 +42,6 @@ struct Voice {
     uint8_t flags = 0;        // flags of the block being played
     uint32_t pos = 0;         // position in the block, 12 fraction bits
     AdpcmHistory history;
-    // The block's samples, then the one the last leans towards: the next
-    // block's first, or the last again where nothing follows.
-    int16_t decoded[kAdpcmBlockSamples + 1] = {};
     // The block that follows (the loop jump's target after a loop end),
     // decoded ahead so that the pitch interpolates across the boundary. It
     // is taken on entry only when the voice really goes there and the
@@ -48,7 +50,13 @@ struct Voice {
     uint32_t aheadAddr = 0;
     uint8_t aheadBytes[kAdpcmBlockBytes] = {};
     AdpcmHistory aheadHistory;
-    int16_t ahead[kAdpcmBlockSamples] = {};
+    // The decoded blocks a step walks through, one after the other, so that
+    // the step's samples interpolate in one pass. Between steps it starts
+    // with the block being played (or, while the voice waits to enter a
+    // block, the block decoded ahead), then the block decoded ahead. A
+    // block's last sample leans towards the next slot's first: the block
+    // that follows, or the last again where nothing follows.
+    int16_t window[kWindowSamples] = {};
 };
 
 struct Core {
@@ -298,12 +306,27 @@ void PowerOnLocked(Spu& s)
 
 // ----------------------------------------------------------------- voices
 
-// The voice enters the block at NAX: the core's interrupt, the loop start,
-// and the block's samples. Answers whether a block follows (the loop jump's
-// target after a loop end, none after a one-shot end), its bytes copied to
-// be decoded ahead: the caller decodes them (AheadJob) and then lets the
-// block lean into them (TakeAhead).
-bool EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t& coreBits)
+// No block: none follows a one-shot end.
+constexpr uint32_t kNoBlock = ~0u;
+
+// A block decoded ahead in an earlier step is taken when the voice enters
+// it only if the voice really went there and its bytes are still those
+// decoded.
+bool AheadHolds(const Spu& s, const Voice& voice)
+{
+    const uint32_t addr = voice.nax & (kSoundMemorySize - kAdpcmBlockBytes);
+    return voice.aheadValid && voice.aheadAddr == addr &&
+           std::memcmp(voice.aheadBytes, s.memory.data() + addr, kAdpcmBlockBytes) == 0;
+}
+
+// The voice enters the block at NAX, into the window's slot: the core's
+// interrupt, the loop start, and the block's samples, unless they are
+// decoded ahead in this step (aheadInStep) or were in an earlier one and
+// still hold (aheadHolds, AheadHolds' answer). Answers the block that
+// follows (the loop jump's target after a loop end) to be decoded ahead
+// into the next slot, or kNoBlock after a one-shot end.
+uint32_t EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t& coreBits, uint32_t slot, bool aheadInStep,
+                    bool aheadHolds)
 {
     const uint32_t addr = voice.nax & (kSoundMemorySize - kAdpcmBlockBytes);
     voice.nax = addr;
@@ -312,31 +335,17 @@ bool EnterBlock(Spu& s, Core& core, Voice& voice, int32_t coreIndex, int32_t& co
     const uint8_t* block = s.memory.data() + addr;
     voice.flags = block[1];
     if (voice.flags & ADPCM_LOOP_START) voice.lsax = addr;
-    if (voice.aheadValid && voice.aheadAddr == addr && std::memcmp(voice.aheadBytes, block, kAdpcmBlockBytes) == 0) {
-        std::memcpy(voice.decoded, voice.ahead, sizeof voice.ahead);
-        voice.history = voice.aheadHistory;
-    } else {
-        DecodeAdpcmBlock(block, voice.decoded, voice.history);
+    // A block decoded ahead lies in its slot already.
+    if (!aheadInStep) {
+        if (aheadHolds)
+            voice.history = voice.aheadHistory;
+        else
+            DecodeAdpcmBlock(block, voice.window + slot * kAdpcmBlockSamples, voice.history);
     }
-    // Where FinishBlock will send the voice; nowhere after a one-shot end.
     voice.aheadValid = false;
-    voice.decoded[kAdpcmBlockSamples] = voice.decoded[kAdpcmBlockSamples - 1];
-    if ((voice.flags & ADPCM_LOOP_END) && !(voice.flags & ADPCM_REPEAT)) return false;
-    const uint32_t next = (voice.flags & ADPCM_LOOP_END) ? voice.lsax & (kSoundMemorySize - kAdpcmBlockBytes)
-                                                         : (addr + kAdpcmBlockBytes) % kSoundMemorySize;
-    std::memcpy(voice.aheadBytes, s.memory.data() + next, kAdpcmBlockBytes);
-    voice.aheadHistory = voice.history;
-    voice.aheadAddr = next;
-    return true;
-}
-
-AdpcmJob AheadJob(Voice& voice) { return AdpcmJob{voice.aheadBytes, voice.ahead, &voice.aheadHistory}; }
-
-// The block ahead is decoded: the block's last sample leans towards its first.
-void TakeAhead(Voice& voice)
-{
-    voice.aheadValid = true;
-    voice.decoded[kAdpcmBlockSamples] = voice.ahead[0];
+    if ((voice.flags & ADPCM_LOOP_END) && !(voice.flags & ADPCM_REPEAT)) return kNoBlock;
+    return (voice.flags & ADPCM_LOOP_END) ? voice.lsax & (kSoundMemorySize - kAdpcmBlockBytes)
+                                          : (addr + kAdpcmBlockBytes) % kSoundMemorySize;
 }
 
 void FinishBlock(Core& core, Voice& voice, int32_t v)
@@ -359,31 +368,38 @@ uint32_t FramesLeftInBlock(uint32_t pos, uint32_t step, uint32_t limit)
     return std::min(limit, (kBlockPositions - pos + step - 1) / step);
 }
 
-// Writes m samples stepping from pos through the decoded block d; answers
+// Writes m samples stepping from pos through the decoded samples d; answers
 // the position after them. Without a fraction the lean is zero: the sample
 // itself. The result lies between the two neighbours, so it fits 16 bits.
 // Eight at a time on SSE2: here + ((next - here) f >> 12) is
 // (here (4096 - f) + next f) >> 12, a 16-bit multiply-add of the pair
-// (here, next) with (4096 - f, f).
+// (here, next) with (4096 - f, f); the eight fractions move on together.
 uint32_t Interpolate(const int16_t* d, uint32_t pos, uint32_t step, int16_t* tap, uint32_t m)
 {
     uint32_t i = 0;
 #ifdef __SSE2__
-    const __m128i steps = _mm_setr_epi32(0, int32_t(step), int32_t(2 * step), int32_t(3 * step));
-    const __m128i fraction = _mm_set1_epi32(0xFFF), whole = _mm_set1_epi32(0x1000);
-    for (; i + 8 <= m; i += 8) {
-        __m128i halves[2];
-        for (uint32_t h = 0; h < 2; ++h) {
-            int32_t pairs[4];
-            for (uint32_t j = 0; j < 4; ++j) std::memcpy(&pairs[j], d + ((pos + (4 * h + j) * step) >> 12), 4);
-            const __m128i at = _mm_add_epi32(_mm_set1_epi32(int32_t(pos + 4 * h * step)), steps);
-            const __m128i f = _mm_and_si128(at, fraction);
-            const __m128i weights = _mm_or_si128(_mm_sub_epi32(whole, f), _mm_slli_epi32(f, 16));
-            const __m128i sides = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs));
-            halves[h] = _mm_srai_epi32(_mm_madd_epi16(sides, weights), 12);
+    if (m >= 8) {
+        const __m128i fraction = _mm_set1_epi16(0xFFF), whole = _mm_set1_epi16(0x1000);
+        const __m128i advance = _mm_set1_epi16(int16_t((8 * step) & 0xFFF));
+        __m128i f = _mm_and_si128(_mm_add_epi16(_mm_set1_epi16(int16_t(pos)),
+                                                _mm_mullo_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(int16_t(step)))),
+                                  fraction);
+        for (; i + 8 <= m; i += 8) {
+            __m128i pairs[8];
+            for (uint32_t j = 0; j < 8; ++j) {
+                int32_t pair;
+                std::memcpy(&pair, d + ((pos + j * step) >> 12), 4);
+                pairs[j] = _mm_cvtsi32_si128(pair);
+            }
+            const __m128i sides03 = _mm_unpacklo_epi64(_mm_unpacklo_epi32(pairs[0], pairs[1]), _mm_unpacklo_epi32(pairs[2], pairs[3]));
+            const __m128i sides47 = _mm_unpacklo_epi64(_mm_unpacklo_epi32(pairs[4], pairs[5]), _mm_unpacklo_epi32(pairs[6], pairs[7]));
+            const __m128i rest = _mm_sub_epi16(whole, f);
+            const __m128i low = _mm_srai_epi32(_mm_madd_epi16(sides03, _mm_unpacklo_epi16(rest, f)), 12);
+            const __m128i high = _mm_srai_epi32(_mm_madd_epi16(sides47, _mm_unpackhi_epi16(rest, f)), 12);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(tap + i), _mm_packs_epi32(low, high));
+            f = _mm_and_si128(_mm_add_epi16(f, advance), fraction);
+            pos += 8 * step;
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(tap + i), _mm_packs_epi32(halves[0], halves[1]));
-        pos += 8 * step;
     }
 #endif
     for (; i < m; ++i, pos += step) {
@@ -394,52 +410,129 @@ uint32_t Interpolate(const int16_t* d, uint32_t pos, uint32_t step, int16_t* tap
     return pos;
 }
 
-using VoiceTaps = int16_t[kSoundCores][kSoundVoicesPerCore][kSoundSamplesPerStep];
-using VoiceCounts = uint32_t[kSoundCores][kSoundVoicesPerCore];
+// A voice's way through a step: its position at the start (in the window's
+// first slot), the slot it has come to, the samples it plays, and the blocks
+// to decode ahead, in order, each into the slot after the one entered with
+// it.
+struct VoiceWalk {
+    uint32_t start = 0;
+    uint32_t slot = 0;
+    uint32_t played = 0;
+    uint32_t aheads = 0;
+    uint32_t aheadAddr[kMaxBlockEnds + 1];
+    uint32_t aheadSlot[kMaxBlockEnds + 1];
+    uint32_t oneShotSlot = kNoBlock;  // the one-shot end block's slot, if entered
+    // The samples played, the first early of them made during the walk.
+    uint32_t early = 0;
+    int16_t tap[kSoundSamplesPerStep];
+};
+using VoiceWalks = VoiceWalk[kSoundCores][kSoundVoicesPerCore];
 
-// Plays up to n samples of every sounding voice into its tap, adding to
-// played how many each played (fewer when the voice stops). It goes in
-// rounds of one block's stretch per voice, so that the blocks the voices
-// enter in a round are decoded together; the voices share nothing that
-// their order could change (the interrupt and end bits are only ever set).
-void PlayVoices(Spu& s, uint32_t n, VoiceTaps& taps, VoiceCounts& played, int32_t& coreBits)
+// Walks voice v of core c through up to n samples: the blocks it enters and
+// leaves, and where playing the samples leaves its position (fewer samples
+// when the voice stops). The blocks it reaches are decoded afterwards.
+void WalkVoice(Spu& s, int32_t c, int32_t v, uint32_t n, int32_t& coreBits, VoiceWalk& walk)
 {
-    Voice* entered[kSoundCores * kSoundVoicesPerCore];
-    AdpcmJob jobs[kSoundCores * kSoundVoicesPerCore];
+    Core& core = s.cores[c];
+    Voice& voice = core.voices[v];
+    const uint32_t step = std::min<uint32_t>(voice.pitch, kPitchMax);
+    walk.start = voice.pos;
+    // Where the step's end and its last sample fall (the positions count on
+    // from the window's first slot).
+    const uint32_t end = walk.start + n * step, last = end - step;
     for (;;) {
-        uint32_t count = 0;
-        bool playing = false;
-        for (int32_t c = 0; c < kSoundCores; ++c) {
-            Core& core = s.cores[c];
-            for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) {
-                Voice& voice = core.voices[v];
-                if (!voice.sounding || played[c][v] >= n) continue;
-                playing = true;
-                if (voice.needBlock && EnterBlock(s, core, voice, c, coreBits)) {
-                    entered[count] = &voice;
-                    jobs[count++] = AheadJob(voice);
-                }
+        if (voice.needBlock) {
+            // One decoded ahead in this step always holds.
+            const bool holds = !walk.aheads && AheadHolds(s, voice);
+            if (!walk.aheads && walk.slot && !holds) {
+                // The samples before this block lean towards what was
+                // decoded ahead of it, which its decode is about to replace:
+                // they are made now.
+                walk.early = (walk.slot * kBlockPositions - walk.start + step - 1) / step;
+                Interpolate(voice.window, walk.start, step, walk.tap, walk.early);
+            }
+            const uint32_t next = EnterBlock(s, core, voice, c, coreBits, walk.slot, walk.aheads > 0, holds);
+            if (next == kNoBlock) {
+                walk.oneShotSlot = walk.slot;
+            } else {
+                walk.aheadAddr[walk.aheads] = next;
+                walk.aheadSlot[walk.aheads++] = walk.slot + 1;
             }
         }
-        if (!playing) return;
-        DecodeAdpcmBlocks(jobs, count);
-        for (uint32_t i = 0; i < count; ++i) TakeAhead(*entered[i]);
-        for (int32_t c = 0; c < kSoundCores; ++c) {
-            Core& core = s.cores[c];
-            for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) {
-                Voice& voice = core.voices[v];
-                uint32_t& done = played[c][v];
-                if (!voice.sounding || done >= n) continue;
-                const uint32_t step = std::min<uint32_t>(voice.pitch, kPitchMax);
-                const uint32_t m = FramesLeftInBlock(voice.pos, step, n - done);
-                int16_t* tap = taps[c][v] + done;
-                voice.pos = Interpolate(voice.decoded, voice.pos, step, tap, m);
-                done += m;
-                if (voice.pos >= kBlockPositions) {
-                    voice.pos -= kBlockPositions;
-                    FinishBlock(core, voice, v);
-                }
+        const uint32_t blockEnd = (walk.slot + 1) * kBlockPositions;
+        if (end < blockEnd) {
+            walk.played = n;
+            break;
+        }
+        FinishBlock(core, voice, v);
+        ++walk.slot;
+        if (!voice.sounding) {
+            walk.played = (blockEnd - walk.start + step - 1) / step;  // the first sample past the end
+            break;
+        }
+        if (last < blockEnd) {
+            walk.played = n;  // the next block is entered by the next sample, in the next step
+            break;
+        }
+    }
+    voice.pos = walk.start + walk.played * step - walk.slot * kBlockPositions;
+}
+
+// Walks every sounding voice through up to n samples (WalkVoice), then
+// decodes the blocks they reached. A voice's blocks form one chain, each
+// decoded from the history the one before left; the chains of the voices go
+// side by side in rounds of one block each, so that a round's blocks are
+// decoded together. The voices share nothing that their order could change
+// (the interrupt and end bits are only ever set).
+void PlayVoices(Spu& s, uint32_t n, VoiceWalks& walks, int32_t& coreBits)
+{
+    if (!n) return;
+    constexpr uint32_t kVoices = kSoundCores * kSoundVoicesPerCore;
+    Voice* walked[kVoices];
+    VoiceWalk* walkOf[kVoices];
+    uint32_t count = 0, rounds = 0;
+    // Each round's blocks, and their voices, gathered as the voices are walked.
+    AdpcmJob jobs[kMaxBlockEnds + 1][kVoices];
+    Voice* voiceOf[kMaxBlockEnds + 1][kVoices];
+    uint32_t batch[kMaxBlockEnds + 1] = {};
+    for (int32_t c = 0; c < kSoundCores; ++c) {
+        for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) {
+            Voice& voice = s.cores[c].voices[v];
+            if (!voice.sounding) continue;
+            VoiceWalk& walk = walks[c][v];
+            WalkVoice(s, c, v, n, coreBits, walk);
+            walked[count] = &voice;
+            walkOf[count++] = &walk;
+            rounds = std::max(rounds, walk.aheads);
+            for (uint32_t r = 0; r < walk.aheads; ++r) {
+                voiceOf[r][batch[r]] = &voice;
+                jobs[r][batch[r]++] = AdpcmJob{s.memory.data() + walk.aheadAddr[r],
+                                               voice.window + walk.aheadSlot[r] * kAdpcmBlockSamples, &voice.aheadHistory};
             }
+        }
+    }
+    for (uint32_t r = 0; r < rounds; ++r) {
+        for (uint32_t i = 0; i < batch[r]; ++i) {
+            Voice& voice = *voiceOf[r][i];
+            // Entering the block decoded last round took its history.
+            if (r) voice.history = voice.aheadHistory;
+            else voice.aheadHistory = voice.history;
+        }
+        DecodeAdpcmBlocks(jobs[r], batch[r]);
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const VoiceWalk& walk = *walkOf[i];
+        Voice& voice = *walked[i];
+        if (walk.oneShotSlot != kNoBlock) {
+            // Nothing follows: the last sample leans towards itself.
+            int16_t* block = voice.window + walk.oneShotSlot * kAdpcmBlockSamples;
+            block[kAdpcmBlockSamples] = block[kAdpcmBlockSamples - 1];
+            if (walk.aheads) voice.history = voice.aheadHistory;  // it was decoded last round
+        } else if (walk.aheads) {
+            // The block last entered keeps its block ahead for the next step.
+            voice.aheadValid = true;
+            voice.aheadAddr = walk.aheadAddr[walk.aheads - 1];
+            std::memcpy(voice.aheadBytes, s.memory.data() + voice.aheadAddr, kAdpcmBlockBytes);
         }
     }
 }
@@ -518,40 +611,72 @@ inline int32_t VolumeTerm(int16_t sample, int16_t volume)
 }
 
 #ifdef __SSE2__
-// VolumeTerm of four products in 32-bit lanes.
-inline __m128i VolumeTerms(__m128i p)
+// VolumeTerm of eight samples, given their magnitudes and signs and the
+// volume times four (it fits 16 bits unsigned), in 16-bit lanes: the
+// quotient fits (32768 at most, for -32768 at full volume, which the sign
+// turns back into -32768). With the magnitude's product p = 2^14 a + lo,
+// p / (2^14 - 1) is a + (a + lo) / (2^14 - 1), and the second quotient,
+// below 3, floors as (s + (s >> 14) + 1) >> 14 for s = a + lo (checked
+// against the division for every sample and volume). The high half of the
+// product with four times the volume is a, its low half four times lo.
+inline __m128i VolumeTerms(__m128i magnitude, __m128i sign, __m128i volume4)
 {
-    const __m128i sign = _mm_srai_epi32(p, 31);
-    const __m128i b = _mm_add_epi32(_mm_sub_epi32(_mm_xor_si128(p, sign), sign), _mm_set1_epi32(1));
-    const __m128i q = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(b, _mm_srai_epi32(b, 14)), _mm_srai_epi32(b, 28)), 14);
-    return _mm_sub_epi32(_mm_xor_si128(q, sign), sign);
+    const __m128i a = _mm_mulhi_epu16(magnitude, volume4);
+    const __m128i sum = _mm_add_epi16(a, _mm_srli_epi16(_mm_mullo_epi16(magnitude, volume4), 2));
+    const __m128i rest = _mm_add_epi16(_mm_add_epi16(sum, _mm_srli_epi16(sum, 14)), _mm_set1_epi16(1));
+    const __m128i q = _mm_add_epi16(a, _mm_srli_epi16(rest, 14));
+    return _mm_sub_epi16(_mm_xor_si128(q, sign), sign);
 }
 #endif
 
-// Adds VolumeTerm(tap[i], voll) to l[i] and VolumeTerm(tap[i], volr) to r[i]
-// for the n samples. Eight at a time on SSE2: the products are the 16-bit
-// multiply's low and high halves.
-void AddVolumeTerms(const int16_t* tap, uint32_t n, int16_t voll, int16_t volr, int32_t* l, int32_t* r)
+// l[i] and r[i], for the first n samples: the sum over the voices of
+// VolumeTerm(taps[v][i], volumes[v][0]) and of the same with volumes[v][1].
+// The taps hold kSoundSamplesPerStep samples, zero past those played. On
+// SSE2 eight samples at a time for a pair of voices: their terms
+// interleaved, one multiply-add by ones sums each pair in 32 bits, and the
+// sums stay in registers across the voices.
+void SumVolumeTerms(const int16_t* const* taps, const int16_t (*volumes)[2], uint32_t voices, uint32_t n, int32_t* l, int32_t* r)
 {
-    uint32_t i = 0;
 #ifdef __SSE2__
-    const __m128i vl = _mm_set1_epi16(voll), vr = _mm_set1_epi16(volr);
-    for (; i + 8 <= n; i += 8) {
-        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tap + i));
-        const __m128i lLow = _mm_mullo_epi16(t, vl), lHigh = _mm_mulhi_epi16(t, vl);
-        const __m128i rLow = _mm_mullo_epi16(t, vr), rHigh = _mm_mulhi_epi16(t, vr);
-        __m128i* lOut = reinterpret_cast<__m128i*>(l + i);
-        __m128i* rOut = reinterpret_cast<__m128i*>(r + i);
-        _mm_storeu_si128(lOut, _mm_add_epi32(_mm_loadu_si128(lOut), VolumeTerms(_mm_unpacklo_epi16(lLow, lHigh))));
-        _mm_storeu_si128(lOut + 1, _mm_add_epi32(_mm_loadu_si128(lOut + 1), VolumeTerms(_mm_unpackhi_epi16(lLow, lHigh))));
-        _mm_storeu_si128(rOut, _mm_add_epi32(_mm_loadu_si128(rOut), VolumeTerms(_mm_unpacklo_epi16(rLow, rHigh))));
-        _mm_storeu_si128(rOut + 1, _mm_add_epi32(_mm_loadu_si128(rOut + 1), VolumeTerms(_mm_unpackhi_epi16(rLow, rHigh))));
+    static_assert(kSoundSamplesPerStep % 8 == 0);
+    __m128i vl[kSoundVoicesPerCore + 1], vr[kSoundVoicesPerCore + 1];
+    for (uint32_t v = 0; v < voices; ++v) {
+        vl[v] = _mm_set1_epi16(int16_t(volumes[v][0] << 2));
+        vr[v] = _mm_set1_epi16(int16_t(volumes[v][1] << 2));
+    }
+    vl[voices] = vr[voices] = _mm_setzero_si128();  // an odd voice's partner: silence
+    const __m128i ones = _mm_set1_epi16(1);
+    for (uint32_t i = 0; i < n; i += 8) {
+        __m128i l0 = _mm_setzero_si128(), l1 = l0, r0 = l0, r1 = l0;
+        for (uint32_t v = 0; v < voices; v += 2) {
+            __m128i termsL[2], termsR[2];
+            for (uint32_t k = 0; k < 2; ++k) {
+                const __m128i t = v + k < voices ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps[v + k] + i))
+                                                 : _mm_setzero_si128();
+                const __m128i sign = _mm_srai_epi16(t, 15);
+                const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(t, sign), sign);
+                termsL[k] = VolumeTerms(magnitude, sign, vl[v + k]);
+                termsR[k] = VolumeTerms(magnitude, sign, vr[v + k]);
+            }
+            l0 = _mm_add_epi32(l0, _mm_madd_epi16(_mm_unpacklo_epi16(termsL[0], termsL[1]), ones));
+            l1 = _mm_add_epi32(l1, _mm_madd_epi16(_mm_unpackhi_epi16(termsL[0], termsL[1]), ones));
+            r0 = _mm_add_epi32(r0, _mm_madd_epi16(_mm_unpacklo_epi16(termsR[0], termsR[1]), ones));
+            r1 = _mm_add_epi32(r1, _mm_madd_epi16(_mm_unpackhi_epi16(termsR[0], termsR[1]), ones));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(l + i), l0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(l + i + 4), l1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r + i), r0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r + i + 4), r1);
+    }
+#else
+    for (uint32_t i = 0; i < n; ++i) {
+        l[i] = r[i] = 0;
+        for (uint32_t v = 0; v < voices; ++v) {
+            l[i] += VolumeTerm(taps[v][i], volumes[v][0]);
+            r[i] += VolumeTerm(taps[v][i], volumes[v][1]);
+        }
     }
 #endif
-    for (; i < n; ++i) {
-        l[i] += VolumeTerm(tap[i], voll);
-        r[i] += VolumeTerm(tap[i], volr);
-    }
 }
 
 // Mixes up to n output frames, voice by voice, stopping after the frame that
@@ -570,18 +695,30 @@ int32_t MixFrames(Spu& s, int16_t* frames, int32_t n, int32_t& coreBits)
     bool sounding[kSoundCores][kSoundVoicesPerCore];
     for (int32_t c = 0; c < kSoundCores; ++c)
         for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) sounding[c][v] = s.cores[c].voices[v].sounding;
-    VoiceTaps taps;
-    VoiceCounts played = {};
-    PlayVoices(s, count, taps, played, coreBits);
+    VoiceWalks walks;
+    PlayVoices(s, count, walks, coreBits);
     int64_t outL[kSoundSamplesPerStep] = {}, outR[kSoundSamplesPerStep] = {};
     for (int32_t c = 0; c < kSoundCores; ++c) {
         Core& core = s.cores[c];
-        int32_t l[kSoundSamplesPerStep] = {}, r[kSoundSamplesPerStep] = {};
+        const int16_t* taps[kSoundVoicesPerCore];
+        int16_t volumes[kSoundVoicesPerCore][2];
+        uint32_t voices = 0;
         for (int32_t v = 0; v < kSoundVoicesPerCore; ++v) {
             if (!sounding[c][v]) continue;
-            const Voice& voice = core.voices[v];
-            const int16_t* tap = taps[c][v];
-            const uint32_t n = played[c][v];
+            Voice& voice = core.voices[v];
+            VoiceWalk& walk = walks[c][v];
+            const uint32_t n = walk.played, step = std::min<uint32_t>(voice.pitch, kPitchMax);
+            int16_t* tap = walk.tap;
+            Interpolate(voice.window, walk.start + walk.early * step, step, tap + walk.early, n - walk.early);
+            std::fill(tap + n, tap + kSoundSamplesPerStep, int16_t(0));
+            taps[voices] = tap;
+            // The window starts again from the slot the walk came to (read
+            // whole before it is written: the two may overlap).
+            if (walk.slot) {
+                int16_t kept[2 * kAdpcmBlockSamples];
+                std::memcpy(kept, voice.window + walk.slot * kAdpcmBlockSamples, sizeof kept);
+                std::memcpy(voice.window, kept, sizeof kept);
+            }
             if (capture) {
                 // Taps hold silence implicitly: filled up to this run first.
                 std::vector<int16_t>& t = s.taps[c][v];
@@ -589,10 +726,12 @@ int32_t MixFrames(Spu& s, int16_t* frames, int32_t n, int32_t& coreBits)
                 if (t.size() < frames) t.resize(frames, 0);
                 t.insert(t.end(), tap, tap + n);
             }
-            const int16_t voll = int16_t(std::min<int32_t>(voice.voll, 0x3FFF));
-            const int16_t volr = int16_t(std::min<int32_t>(voice.volr, 0x3FFF));
-            AddVolumeTerms(tap, n, voll, volr, l, r);
+            volumes[voices][0] = int16_t(std::min<int32_t>(voice.voll, 0x3FFF));
+            volumes[voices][1] = int16_t(std::min<int32_t>(voice.volr, 0x3FFF));
+            ++voices;
         }
+        int32_t l[kSoundSamplesPerStep], r[kSoundSamplesPerStep];
+        SumVolumeTerms(taps, volumes, voices, count, l, r);
         const int32_t mvoll = std::min<int32_t>(core.mvoll, 0x3FFF);
         const int32_t mvolr = std::min<int32_t>(core.mvolr, 0x3FFF);
         const int32_t bvoll = std::min<int32_t>(core.bvoll, 0x7FFF);

@@ -524,4 +524,70 @@ TEST_F(SoundFixture, BusyVoiceSetMixesSampleForSampleAsOneVoiceAtATime)
     EXPECT_EQ(iop::sceSdGetSwitch(iop::SD_S_ENDX) | uint64_t(iop::sceSdGetSwitch(1 | iop::SD_S_ENDX)) << 24, 281406239702983ull);
 }
 
+// Fast voices pass several blocks a step: one-shot ends reached after other
+// blocks in the same step, next-address writes while such a voice is still
+// in its last block (the jump keeps the history), loop-start writes that move
+// the jump's target after its block was decoded ahead, and blocks rewritten
+// after they were decoded ahead. The figures were taken from the mixer that
+// played each voice one block at a time; the sink gets the mix the capture
+// holds.
+TEST_F(SoundFixture, FastVoicesThroughEndsJumpsAndRewrittenBlocksMixSampleForSample)
+{
+    const auto looping = Encode(Tone(28 * 40, 97.0), [](size_t b, size_t n) {
+        return uint8_t(b == 0 ? 6 : b + 1 == n ? 3 : 2);
+    });
+    const auto oneShot = Encode(Tone(28 * 3, 23.0, 30000.0), [](size_t b, size_t n) { return uint8_t(b + 1 == n ? 1 : 0); });
+    const auto inner = Encode(Tone(28 * 6, 53.0, 20000.0), [](size_t b, size_t) { return uint8_t(b == 1 ? 4 : b == 4 ? 3 : 0); });
+    const auto other = Encode(Tone(28 * 40, 31.0, 25000.0), Plain);
+    Put(kAddr, looping);
+    Put(kAddr + 0x1000, oneShot);
+    Put(kAddr + 0x2000, inner);
+    std::vector<int16_t> heard;
+    iop::SetSoundSink([&](const int16_t* stereo, uint32_t frames) { heard.insert(heard.end(), stereo, stereo + 2 * frames); });
+    for (int32_t core = 0; core < 2; ++core) {
+        iop::sceSdSetParam(uint16_t(core | iop::SD_P_MVOLL), 0x3FFF);
+        iop::sceSdSetParam(uint16_t(core | iop::SD_P_MVOLR), uint16_t(0x2FFF + core * 0x1000));
+        for (int32_t v = 0; v < 24; ++v) {
+            const uint32_t sounds[3] = {kAddr + uint32_t(v % 7) * 16 * 5, kAddr + 0x1000, kAddr + 0x2000};
+            const uint16_t pitches[6] = {0x3FFF, 0x1800, 0x2A00, 0x3100, 0x1234, uint16_t(0x2000 + v * 0x99)};
+            iop::sceSdSetParam(uint16_t(SdVoiceCode(core, v, iop::SD_VP_VOLL)), uint16_t(0x3FFF - v * 0x101));
+            iop::sceSdSetParam(uint16_t(SdVoiceCode(core, v, iop::SD_VP_VOLR)), uint16_t(0x1000 + v * 0x1A1));
+            KeyOn(core, v, sounds[(v + core) % 3], pitches[(v * 5 + core) % 6]);
+        }
+    }
+    // 72 samples into the one-shot sound after the first step: in its last
+    // block, entered after two others in that step; it then jumps.
+    KeyOn(1, 23, kAddr + 0x1000, 0x1800);
+    std::vector<int16_t> mix;
+    for (int32_t step = 0; step < 60; ++step) {
+        StepSound(1);
+        if (step == 0) iop::sceSdSetAddr(uint16_t(SdVoiceCode(1, 23, iop::SD_VA_NAX)), kAddr + 0x2000 + 16 * 2);
+        const int32_t core = step % 2;
+        // A voice on the one-shot sound jumps while it may still be in the
+        // last block; another voice's loop start moves.
+        const int32_t jumper = (step * 3 + 1) % 24;
+        iop::sceSdSetAddr(uint16_t(SdVoiceCode(core, jumper, iop::SD_VA_NAX)), kAddr + uint32_t(step % 5) * 16);
+        iop::sceSdSetAddr(uint16_t(SdVoiceCode(1 - core, (step * 7) % 24, iop::SD_VA_LSAX)),
+                          kAddr + 0x2000 + uint32_t(step % 3) * 16);
+        if (step % 4 == 1) iop::sceSdSetSwitch(uint16_t(core | iop::SD_S_KON), 0x249249u << (step % 3));
+        if (step % 9 == 4) iop::sceSdSetParam(uint16_t(SdVoiceCode(core, step % 24, iop::SD_VP_PITCH)), uint16_t(0x1800 + step * 0x3F));
+        // Blocks the voices have decoded ahead change under them.
+        if (step % 6 == 2) {
+            const auto from = other.begin() + (step % 30) * 16;
+            Put(kAddr + uint32_t(step % 12) * 16 * 3, std::vector<uint8_t>(from, from + 64));
+        }
+        const auto part = iop::TakeSoundMix();
+        mix.insert(mix.end(), part.begin(), part.end());
+    }
+    iop::SetSoundSink(nullptr);
+    ASSERT_EQ(mix.size(), 60u * 48u * 2u);
+    EXPECT_EQ(heard, mix);
+    uint64_t taps = 0xCBF29CE484222325ull;
+    for (int32_t core = 0; core < 2; ++core)
+        for (int32_t v = 0; v < 24; ++v) taps = Fnv(taps, iop::TakeVoiceTap(core, v));
+    EXPECT_EQ(Fnv(0xCBF29CE484222325ull, mix), 18108784228704680691ull);
+    EXPECT_EQ(taps, 3099033866118432043ull);
+    EXPECT_EQ(iop::sceSdGetSwitch(iop::SD_S_ENDX) | uint64_t(iop::sceSdGetSwitch(1 | iop::SD_S_ENDX)) << 24, 281195736727551ull);
+}
+
 }  // namespace
