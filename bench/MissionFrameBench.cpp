@@ -628,8 +628,8 @@ void BM_MissionFrame(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    DropSampleInputDevices(root);
     host::StartFrameStepClock(kStepMs);
+    StartSamplePlatform();
     SFrameFigures figures;
 #ifdef ZOV_MESA_BASELINE
     // In place before the game starts, to know every texture and list.
@@ -650,6 +650,9 @@ void BM_MissionFrame(benchmark::State& state)
         game->Terminate();
     }
 #ifdef ZOV_MESA_BASELINE
+    // The game is over: its sound clock no longer follows the frames shown,
+    // so the library's replays pay for their own swaps only.
+    StopSoundPacer();
     SReplayFigures replay;
     if (figures.error.empty()) replay = CompareReplays(recorder.Recording());
 #endif

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,8 @@
 #include <memory>
 
 #include "core/ClassRegistration.h"
+#include "core/MemoryManager.h"
+#include "core/PlatformStartup.h"
 #include "core/Log.h"
 #include "core/ProgramClasses.h"
 #include "core/StorageMedium.h"
@@ -25,6 +28,11 @@
 #include "packtool/PackTool.h"
 #include "packtool/PackWriter.h"
 #include "platform/host/HostFileIo.h"
+#include "media/audioclient/ZOVAudio.h"
+#include "platform/iop/IopKernel.h"
+#include "platform/pad/Pad.h"
+#include "platform/sif/IopBoot.h"
+#include "platform/sound/SoundPacer.h"
 #include "support/SampleHostRoot.h"
 
 // The sample disc's files (the stream pack, the class library, the loose
@@ -61,6 +69,33 @@ inline void DropSampleInputDevices(const std::filesystem::path& root)
         if (line.rfind("\"Playstation 2\"=\"CPS2Keyboard", 0) != 0) kept += line + "\n";
     in.close();
     std::ofstream(root / "zov.reg", std::ios::binary) << kept;
+}
+
+// What the platform start-up gives the program before the game starts, as
+// the program's start-up does it: the sound clock (stepped by the frames
+// shown under a fixed-step clock, in real time otherwise: start that clock
+// first), the I/O-processor modules read from the host root (the pads'
+// library, the sound library, driver and streaming module, the USB driver
+// with the keyboard and mouse module) with the sound client bound, a pad in
+// each port, and the memory manager. Once a process: the program's classes
+// enlisted and the host root set before.
+inline void StartSamplePlatform()
+{
+    static const bool started = [] {
+        if (!StartSoundPacerWithOutput("")) return false;
+        std::atexit([] {
+            StopSoundPacer();
+            iop::EndIopThreads();
+        });
+        for (const char* module : {"SIO2MAN", "PADMAN", "LIBSD", "SDRDRV", "ZOVAUDIO", "USBD", "ZOVUSB"})
+            sceSifLoadModule((std::string("host:SYS\\") + module + ".IRX").c_str(), 0, nullptr);
+        SetDiscDriveCalls(ZOVAL_request_cd, ZOVAL_return_cd);
+        ZOVAL_init();
+        pad::PlugPad(0);
+        pad::PlugPad(1);
+        return CreateMemoryManager();
+    }();
+    (void)started;
 }
 
 // The host root prepared and the program's classes, the host medium on it
