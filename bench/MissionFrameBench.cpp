@@ -624,12 +624,13 @@ void BM_MissionFrame(benchmark::State& state)
     const fs::path root = fs::temp_directory_path() / ("zov-bench-frame-" + std::to_string(getpid()));
     fs::create_directories(root);
     std::string error;
+    // The fixed step first: the sound clock follows the frames under it.
+    host::StartFrameStepClock(kStepMs);
     if (!UseSampleHostRoot(root, SampleAutoExecWithout({"DumpFrame"}), error)) {
+        host::StartFrameStepClock(0);
         state.SkipWithError(error.c_str());
         return;
     }
-    host::StartFrameStepClock(kStepMs);
-    StartSamplePlatform();
     SFrameFigures figures;
 #ifdef ZOV_MESA_BASELINE
     // In place before the game starts, to know every texture and list.

@@ -98,8 +98,9 @@ inline void StartSamplePlatform()
     (void)started;
 }
 
-// The host root prepared and the program's classes, the host medium on it
-// and the log's echo off, for a game made next.
+// The host root prepared and the program's classes, the host medium on it,
+// the log's echo off and the platform's part started, for a game made
+// next (a fixed-step clock is started before).
 inline bool UseSampleHostRoot(const std::filesystem::path& root, const std::string& autoExec, std::string& error)
 {
     if (!PrepareSampleHostRoot(root, autoExec, error)) return false;
@@ -108,6 +109,7 @@ inline bool UseSampleHostRoot(const std::filesystem::path& root, const std::stri
     SetHostRoot(root);
     SetStorageMedium(kMediumHost);
     SetLogEcho(0);
+    StartSamplePlatform();
     return true;
 }
 
@@ -146,17 +148,22 @@ struct SSampleGame {
     std::unique_ptr<CVoskarGame> game;
     std::string error;
 
-    SSampleGame(const std::string& tag, const std::string& autoExec)
+    // withPlatform: the platform's part started (StartSamplePlatform), as a
+    // benchmark wants its game to run; without it the input devices are left
+    // out (DropSampleInputDevices), for a caller that starts nothing beside
+    // the game.
+    SSampleGame(const std::string& tag, const std::string& autoExec, bool withPlatform = false)
     {
         SetLogEcho(0);
         root = std::filesystem::temp_directory_path() / ("zov-" + tag + "-" + std::to_string(getpid()));
         std::filesystem::create_directories(root);
         if (!PrepareSampleHostRoot(root, autoExec, error)) return;
-        DropSampleInputDevices(root);
+        if (!withPlatform) DropSampleInputDevices(root);
         EnlistProgramClasses();
         RegisterStaticClasses();
         SetHostRoot(root);
         SetStorageMedium(kMediumHost);
+        if (withPlatform) StartSamplePlatform();
         game = std::make_unique<CVoskarGame>();
         if (game->Initialize(0, 0) != 0) {
             error = "the game did not initialise";
