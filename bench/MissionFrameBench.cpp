@@ -51,6 +51,7 @@
 #include "gameflow/Overseer.h"
 #include "god/AbsGameObjectDB.h"
 #include "platform/host/FrameClock.h"
+#include "platform/iop/IopKernel.h"
 #include "script/ScriptEngine.h"
 #include "storage/FilterManager.h"
 #include "storage/VrmlParseTree.h"
@@ -651,9 +652,12 @@ void BM_MissionFrame(benchmark::State& state)
         game->Terminate();
     }
 #ifdef ZOV_MESA_BASELINE
-    // The game is over: its sound clock no longer follows the frames shown,
-    // so the library's replays pay for their own swaps only.
+    // The game is over: its sound clock no longer follows the frames shown
+    // (the library's replays pay for their own swaps only) and the
+    // I/O-processor modules' threads end, so that the process's processor
+    // time is the drawing's alone.
     StopSoundPacer();
+    iop::EndIopThreads();
     SReplayFigures replay;
     if (figures.error.empty()) replay = CompareReplays(recorder.Recording());
 #endif
