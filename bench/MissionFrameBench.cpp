@@ -251,6 +251,7 @@ public:
                 mFigures.bolts = mBoltSum / kMeasuredFrames;
                 ReadPerformanceTree();
                 mStage = kRecord;
+                mFrame = 0;
 #ifdef ZOV_MESA_BASELINE
                 if (mRecorder) mRecorder->RecordFrames(kRecordedFrames);
 #endif
@@ -263,7 +264,9 @@ public:
         case kRecord:
             // The same busy frames, their drawing recorded for the replays.
 #ifdef ZOV_MESA_BASELINE
-            if (mRecorder && !mRecorder->Recorded()) {
+            // The lead-in and the recorded frames, each ending in a swap; a
+            // recording that does not end by then is replayed as it stands.
+            if (mRecorder && !mRecorder->Recorded() && mFrame <= kRecordedFrames + 2) {
                 Fire();
                 break;
             }
