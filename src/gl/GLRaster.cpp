@@ -22,7 +22,6 @@ int64_t FloorDiv(int64_t a, int64_t b)  // b > 0
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-float Unit(uint32_t word, int shift) { return float((word >> shift) & 0xFF) * (1.0f / 255.0f); }
 
 [[gnu::always_inline]] inline uint32_t ToByte(float value)
 {
@@ -136,21 +135,6 @@ bool DepthPasses(GLenum function, float z, float stored)
     }
 }
 
-void Factor(GLenum factor, const float source[4], const float destination[4], float out[4])
-{
-    for (int k = 0; k < 4; ++k) {
-        switch (factor) {
-        case GL_ZERO: out[k] = 0.0f; break;
-        case GL_ONE: out[k] = 1.0f; break;
-        case GL_SRC_COLOR: out[k] = source[k]; break;
-        case GL_SRC_ALPHA: out[k] = source[3]; break;
-        case GL_ONE_MINUS_SRC_ALPHA: out[k] = 1.0f - source[3]; break;
-        case GL_DST_COLOR: out[k] = destination[k]; break;
-        default: out[k] = 0.0f; break;
-        }
-    }
-}
-
 // Interpolated values, in this order: depth, 1/w, then each attribute,
 // times 1/w where the triangle is seen in perspective.
 constexpr int kPlanes = kAttrCount + 2;
@@ -213,6 +197,20 @@ using Byte4 = uint8_t __attribute__((vector_size(4)));
     return Word((c > 0.0f ? high : Float4{}) * 255.0f + 0.5f);
 }
 
+// A blend factor for the four channels (colours 0 to 1 a channel).
+[[gnu::always_inline]] inline Float4 Factor4(GLenum factor, Float4 source, Float4 destination)
+{
+    const float alpha = source[3], rest = 1.0f - source[3];
+    switch (factor) {
+    case GL_ONE: return Float4{1.0f, 1.0f, 1.0f, 1.0f};
+    case GL_SRC_COLOR: return source;
+    case GL_SRC_ALPHA: return Float4{alpha, alpha, alpha, alpha};
+    case GL_ONE_MINUS_SRC_ALPHA: return Float4{rest, rest, rest, rest};
+    case GL_DST_COLOR: return destination;
+    default: return Float4{};
+    }
+}
+
 // A run of count fragments from buffer index i on, the interpolated values
 // start[] at the first and stepping by dX[] from one to the next. Compiled
 // once for each combination of the per-fragment stages, so the loop carries
@@ -252,16 +250,10 @@ void Span(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t co
         }
         uint32_t& pixel = s.colour[i];
         if (kBlend) {
-            float b[4] = {c[0], c[1], c[2], c[3]};
-            const float d[4] = {Unit(pixel, 0), Unit(pixel, 8), Unit(pixel, 16), Unit(pixel, 24)};
-            float sf[4], df[4];
-            Factor(s.blendSource, b, d, sf);
-            Factor(s.blendDestination, b, d, df);
-            for (int k = 0; k < 4; ++k) b[k] = b[k] * sf[k] + d[k] * df[k];
-            pixel = Pack(b);
-        } else {
-            pixel = Pack(c);
+            const Float4 d = Channels(pixel) * (1.0f / 255.0f);
+            c = c * Factor4(s.blendSource, c, d) + d * Factor4(s.blendDestination, c, d);
         }
+        pixel = Pack(c);
     }
 }
 
