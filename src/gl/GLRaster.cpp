@@ -22,7 +22,6 @@ int64_t FloorDiv(int64_t a, int64_t b)  // b > 0
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-
 [[gnu::always_inline]] inline uint32_t ToByte(float value)
 {
     value = value > 0.0f ? std::min(value, 1.0f) : 0.0f;
@@ -60,7 +59,6 @@ float Scaled(float coordinate, uint32_t size, bool repeat)
     else coordinate = std::clamp(coordinate, -1.0f, 2.0f);
     return coordinate * float(size);
 }
-
 
 // A texel's red and blue, or green and alpha, in the two 32-bit halves of
 // a word: four weighted sums at once, none spilling into the other half.
@@ -148,7 +146,6 @@ struct SSpanExtra {
     bool fixed = false;
     int64_t u = 0, du = 0, v = 0, dv = 0;
 };
-
 
 // Four channels at once (the compiler's vector types): a texel word's bytes
 // as floats, and back. Sums of bytes times the bilinear weights stay below
