@@ -591,6 +591,11 @@ void ReportReplays(benchmark::State& state, const SReplayFigures& r)
                 r.frames, r.calls, r.draws, double(r.bytes) / 1e6);
     std::printf("MissionFrame: the library's replay differs from the game's frames in %lld pixels\n",
                 static_cast<long long>(r.zglDiffering));
+    if (r.zglDiffering != 0) {
+        state.SkipWithError("the library's replay of the recorded frames is not the game's frames: the recording "
+                            "misses something the game drew with");
+        return;
+    }
     if (!r.error.empty()) {
         std::printf("MissionFrame: %s\n", r.error.c_str());
         return;
@@ -612,10 +617,7 @@ void ReportReplays(benchmark::State& state, const SReplayFigures& r)
     state.counters["llvmpipe/zgl_wall"] = r.mesa.wall / r.zgl.wall;
     state.counters["llvmpipe/zgl_cpu"] = r.mesa.cpu / r.zgl.cpu;
     state.counters["llvmpipe_over8_%"] = share;
-    if (r.zglDiffering != 0)
-        state.SkipWithError("the library's replay of the recorded frames is not the game's frames: the recording "
-                            "misses something the game drew with");
-    else if (double(r.over8) > 0.001 * double(r.pixels))
+    if (double(r.over8) > 0.001 * double(r.pixels))
         state.SkipWithError(("llvmpipe's drawing of the recorded frames differs from the library's by more than 8 "
                              "levels in " + std::to_string(r.over8) + " pixels, over 0.1%")
                                 .c_str());
