@@ -27,7 +27,9 @@
 // pixel (the recording is whole); llvmpipe's pictures may differ from them
 // in at most 0.1% of the pixels by more than 8 levels. Both drivers then
 // draw the frames in alternating rounds: the least wall and process
-// processor time a frame took on each, and llvmpipe's over the library's.
+// processor time a frame took on each, and llvmpipe's over the library's
+// (ten rounds: on a loaded machine the least of more rounds is likelier to
+// be a round nothing else ran through).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -79,6 +81,7 @@ constexpr uint32_t kStageFrameLimit = 3000;   // start-up and load, each
 constexpr uint32_t kWarmUpFrames = 120;
 constexpr uint32_t kMeasuredFrames = 300;
 constexpr uint32_t kRecordedFrames = 8;   // after the measured ones, for the replays
+constexpr int kReplayRounds = 10;          // of at least 50 ms on each driver, alternating
 constexpr double kConsoleFrameMs = 1000.0 / 60.0;
 
 #ifndef ZOV_MESA_BASELINE
@@ -496,7 +499,8 @@ void WriteBesideProgram(const std::vector<uint32_t>& pixels, const char* name)
     const std::vector<uint8_t> tga = TgaWriter::Encode32(640, 448, pixels.data());
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(tga.data()), std::streamsize(tga.size()));
-    if (out) std::printf("MissionFrame: llvmpipe's drawing of the recorded frame that differs most: %s\n", path.c_str());
+    if (out)
+        std::printf("MissionFrame: llvmpipe's drawing of the recorded frame that differs most: %s\n", path.c_str());
     else std::fprintf(stderr, "MissionFrame: could not write %s\n", path.c_str());
 }
 
@@ -567,7 +571,7 @@ SReplayFigures CompareReplays(const SGLRecording& recording)
 
     // Alternating rounds of all the recorded frames.
     const size_t openglFirst = opengl.setupEnd, openglLast = opengl.frameEnds.back();
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < kReplayRounds; ++round) {
         TimeRound([&] { ReplayCalls(recording, first, last, zgl, zglNames); }, figures.zgl);
         TimeRound([&] { ReplayCalls(opengl, openglFirst, openglLast, mesa, mesaNames); }, figures.mesa);
     }
@@ -605,11 +609,11 @@ void ReportReplays(benchmark::State& state, const SReplayFigures& r)
                 "%lld over 8 (%.3f%%), %lld over 32; %u sprite draws drawn as triangles, %u calls left out\n",
                 r.renderer.c_str(), static_cast<long long>(r.over2), static_cast<long long>(r.over8), share,
                 static_cast<long long>(r.over32), r.conversion.sprites, r.conversion.unsupported);
-    std::printf("MissionFrame: a recorded frame drawn, the least of 5 alternating rounds: the library %.3f ms wall, "
+    std::printf("MissionFrame: a recorded frame drawn, the least of %d alternating rounds: the library %.3f ms wall, "
                 "%.3f ms CPU; llvmpipe (one thread) %.3f ms wall, %.3f ms CPU (the process's, its drawing thread "
                 "included); llvmpipe/library %.2fx wall, %.2fx CPU\n",
-                r.zgl.wall * 1e3, r.zgl.cpu * 1e3, r.mesa.wall * 1e3, r.mesa.cpu * 1e3, r.mesa.wall / r.zgl.wall,
-                r.mesa.cpu / r.zgl.cpu);
+                kReplayRounds, r.zgl.wall * 1e3, r.zgl.cpu * 1e3, r.mesa.wall * 1e3, r.mesa.cpu * 1e3,
+                r.mesa.wall / r.zgl.wall, r.mesa.cpu / r.zgl.cpu);
     state.counters["draw_zgl_ms"] = r.zgl.wall * 1e3;
     state.counters["draw_zgl_cpu_ms"] = r.zgl.cpu * 1e3;
     state.counters["draw_llvmpipe_ms"] = r.mesa.wall * 1e3;

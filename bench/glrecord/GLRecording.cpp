@@ -128,7 +128,8 @@ void ReplayList(const SGLRecording& recording, const SGLCall& compile, const SGL
             (draw.u[3] & (1u << k) ? gl.EnableClientState : gl.DisableClientState)(kArrayNames[k]);
         }
         if (!(draw.u[3] & kGLColours))
-            gl.Color4ub(GLubyte(draw.u[5]), GLubyte(draw.u[5] >> 8), GLubyte(draw.u[5] >> 16), GLubyte(draw.u[5] >> 24));
+            gl.Color4ub(GLubyte(draw.u[5]), GLubyte(draw.u[5] >> 8), GLubyte(draw.u[5] >> 16),
+                        GLubyte(draw.u[5] >> 24));
         ReplayDraw(recording, draw, gl);
     }
     gl.EndList();
@@ -345,7 +346,8 @@ private:
         case EGLOp::kEnableClient:
         case EGLOp::kDisableClient:
             for (int k = 0; k < kArrayCount; ++k)
-                if (kArrayNames[k] == c.u[0]) m_arrays = c.op == EGLOp::kEnableClient ? m_arrays | 1u << k : m_arrays & ~(1u << k);
+                if (kArrayNames[k] == c.u[0])
+                    m_arrays = c.op == EGLOp::kEnableClient ? m_arrays | 1u << k : m_arrays & ~(1u << k);
             if (c.u[0] == ZGL_POINT_SIZE_ARRAY) return;
             break;
         case EGLOp::kColor: m_colour = c.u[1] ? ColourWord(c.f) : c.u[0]; break;
@@ -453,7 +455,8 @@ private:
             const float object[4] = {p[0], p[1], positionSize > 2 ? p[2] : 0.0f, positionSize > 3 ? p[3] : 1.0f};
             float eye[4];
             for (int row = 0; row < 4; ++row)
-                eye[row] = mv[row] * object[0] + mv[4 + row] * object[1] + mv[8 + row] * object[2] + mv[12 + row] * object[3];
+                eye[row] =
+                    mv[row] * object[0] + mv[4 + row] * object[1] + mv[8 + row] * object[2] + mv[12 + row] * object[3];
             if (!std::all_of(eye, eye + 4, [](float x) { return std::isfinite(x); })) continue;
             float size[2] = {m_pointSize, m_pointSize};
             if (source[4]) std::memcpy(size, source[4] + size_t(v) * 8, 8);
@@ -604,7 +607,8 @@ bool CGLRecorder::CopyDraw(GLenum mode, uint32_t first, uint32_t count, const ui
         if (!(arrays & (1u << k))) continue;
         const uint32_t element = ElementBytes(k, call.u[4]);
         const uint32_t stride = mArrays[k].stride ? mArrays[k].stride : element;
-        for (uint32_t v = low; v <= high; ++v, out += element) std::memcpy(out, mArrays[k].data + size_t(v) * stride, element);
+        for (uint32_t v = low; v <= high; ++v, out += element)
+            std::memcpy(out, mArrays[k].data + size_t(v) * stride, element);
     }
     return true;
 }
@@ -914,7 +918,8 @@ void CGLRecorder::DrawElements(GLenum m, GLsizei count, GLenum t, const GLvoid* 
     if (i && t == GL_UNSIGNED_SHORT && count > 0 && (mCompiling || mPhase == kRecording)) {
         const auto* indices = static_cast<const uint16_t*>(i);
         SGLCall call;
-        if (mCompiling && CopyDraw(m, 0, uint32_t(count), indices, mCompiled.bytes, call)) mCompiled.draws.push_back(call);
+        if (mCompiling && CopyDraw(m, 0, uint32_t(count), indices, mCompiled.bytes, call))
+            mCompiled.draws.push_back(call);
         if (mPhase == kRecording && CopyDraw(m, 0, uint32_t(count), indices, mRecording.bytes, call))
             (mCompiling ? mRecording.listDraws : mRecording.calls).push_back(call);
     }
