@@ -56,7 +56,7 @@ struct SGame : SSampleGame {
     CFilterManager* filters = nullptr;
     CAbsGameObjectDB* database = nullptr;
 
-    SGame() : SSampleGame("bench-create", "ShowVersion\n")
+    SGame() : SSampleGame("bench-create", "ShowVersion\n", true)
     {
         if (!error.empty()) return;
         filters = FindNamedObject<CFilterManager>("FilterMgr");

@@ -18,11 +18,9 @@
 // 0.1% off by over 8 levels from softpipe is reported as an error.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +34,7 @@
 #include "platform/host/HostFileIo.h"
 #include "support/GLPixelView.h"
 #ifdef ZOV_MESA_BASELINE
+#include "mesa/DriverRounds.h"
 #include "mesa/MesaBaseline.h"
 #else
 struct SBenchScene {
@@ -281,42 +280,6 @@ void RunMesa(benchmark::State& state, const SCase& c, const char* driver)
 #endif
 
 #ifdef ZOV_MESA_BASELINE
-// The least wall and process processor time of one draw over the rounds.
-struct SDrawTimes {
-    double wall = 1e30;
-    double cpu = 1e30;
-};
-
-double ProcessCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
-}
-
-double WallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// One round: draws for at least 50 ms, then the times per draw.
-template <class TDraw>
-void TimeRound(TDraw draw, SDrawTimes& best)
-{
-    const double wallStart = WallSeconds();
-    const double cpuStart = ProcessCpuSeconds();
-    int draws = 0;
-    double wall = 0.0;
-    do {
-        draw();
-        ++draws;
-        wall = WallSeconds() - wallStart;
-    } while (wall < 0.05);
-    const double cpu = ProcessCpuSeconds() - cpuStart;
-    best.wall = std::min(best.wall, wall / draws);
-    best.cpu = std::min(best.cpu, cpu / draws);
-}
-
 // The library and llvmpipe on the same case in alternating rounds.
 void RunRounds(benchmark::State& state, const SCase& c)
 {
@@ -366,19 +329,6 @@ std::vector<uint32_t> MesaScenePicture(const SSceneData& lit, const SSceneData& 
     std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
     MesaReadPicture(pixels.data());
     return pixels;
-}
-
-// Pixels of which some channel differs by more than `levels`.
-int64_t PixelsDiffering(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int levels)
-{
-    int64_t count = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        for (int shift = 0; shift < 32; shift += 8)
-            if (std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > levels) {
-                ++count;
-                break;
-            }
-    return count;
 }
 
 // The library's scene against the driver's, counted. Against softpipe, the

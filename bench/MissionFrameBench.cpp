@@ -16,6 +16,20 @@
 // counting global operator new) and the frame's share of the console's
 // 16.7 ms frame. Frames are timed one by one (a frame is milliseconds; the
 // clock's read is about 2 µs).
+//
+// The frame's drawing against Mesa's llvmpipe on one thread: the GL calls
+// the game's renderer makes to the GL library are recorded over the frames
+// that follow the measured ones (glrecord/GLRecording.h: the calls as the
+// library receives them, with the data they point to copied, after the
+// textures, lists and state that were live before), the game is ended, and
+// the recorded frames are replayed on the library and on llvmpipe in the
+// same run. The library's replay must show the game's own frames pixel for
+// pixel (the recording is whole); llvmpipe's pictures may differ from them
+// in at most 0.1% of the pixels by more than 8 levels. Both drivers then
+// draw the frames in alternating rounds: the least wall and process
+// processor time a frame took on each, and llvmpipe's over the library's
+// (ten rounds: on a loaded machine the least of more rounds is likelier to
+// be a round nothing else ran through).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -24,6 +38,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +53,7 @@
 #include "gameflow/Overseer.h"
 #include "god/AbsGameObjectDB.h"
 #include "platform/host/FrameClock.h"
+#include "platform/iop/IopKernel.h"
 #include "script/ScriptEngine.h"
 #include "storage/FilterManager.h"
 #include "storage/VrmlParseTree.h"
@@ -45,6 +61,13 @@
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponsGroup.h"
+#ifdef ZOV_MESA_BASELINE
+#include "gl/TgaWriter.h"
+#include "glrecord/GLRecording.h"
+#include "mesa/DriverRounds.h"
+#include "mesa/MesaBaseline.h"
+#include "mesa/MesaGL.h"
+#endif
 
 namespace {
 
@@ -57,12 +80,16 @@ constexpr uint32_t kTargetBolts = 200;
 constexpr uint32_t kStageFrameLimit = 3000;   // start-up and load, each
 constexpr uint32_t kWarmUpFrames = 120;
 constexpr uint32_t kMeasuredFrames = 300;
+constexpr uint32_t kRecordedFrames = 8;   // after the measured ones, for the replays
+constexpr int kReplayRounds = 10;          // of at least 50 ms on each driver, alternating
 constexpr double kConsoleFrameMs = 1000.0 / 60.0;
 
+#ifndef ZOV_MESA_BASELINE
 double WallSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+#endif
 
 // The extra fighters and their route: even ones attack (the mission's
 // brains), odd ones fly the route; sides alternate in pairs, so each side
@@ -124,6 +151,12 @@ std::vector<std::string> EmitterLines()
     return lines;
 }
 
+#ifdef ZOV_MESA_BASELINE
+using CGLRecorderHook = CGLRecorder*;
+#else
+using CGLRecorderHook = void*;
+#endif
+
 }  // namespace
 
 namespace {
@@ -142,7 +175,8 @@ struct SFrameFigures {
 // loop.
 class CMissionFrameRun : public CEventSink<CFramePulseEvent> {
 public:
-    explicit CMissionFrameRun(CVoskarGame& game) : mGame(game), mTasks(game.GetTaskManager())
+    CMissionFrameRun(CVoskarGame& game, CGLRecorderHook recorder)
+        : mGame(game), mTasks(game.GetTaskManager()), mRecorder(recorder)
     {
         mFigures.cpu.reserve(kMeasuredFrames);
         mFigures.wall.reserve(kMeasuredFrames);
@@ -219,14 +253,31 @@ public:
                 mFigures.lookups = CClassManager::GetNameLookupCount() - mLookups;
                 mFigures.bolts = mBoltSum / kMeasuredFrames;
                 ReadPerformanceTree();
-                // The next frame is kept as a picture, then the loop ends.
-                Line("DumpFrame");
-                mStage = kPicture;
+                mStage = kRecord;
+                mFrame = 0;
+#ifdef ZOV_MESA_BASELINE
+                if (mRecorder) mRecorder->RecordFrames(kRecordedFrames);
+#endif
+                Fire();
                 break;
             }
             Fire();
             break;
         }
+        case kRecord:
+            // The same busy frames, their drawing recorded for the replays.
+#ifdef ZOV_MESA_BASELINE
+            // The lead-in and the recorded frames, each ending in a swap; a
+            // recording that does not end by then is replayed as it stands.
+            if (mRecorder && !mRecorder->Recorded() && mFrame <= kRecordedFrames + 2) {
+                Fire();
+                break;
+            }
+#endif
+            // The next frame is kept as a picture, then the loop ends.
+            Line("DumpFrame");
+            mStage = kPicture;
+            break;
         case kPicture:
             mStage = kDone;
             mTasks.Stop();
@@ -238,7 +289,7 @@ public:
     }
 
 private:
-    enum EStage { kBoot, kLoading, kWarmUp, kMeasure, kPicture, kDone };
+    enum EStage { kBoot, kLoading, kWarmUp, kMeasure, kRecord, kPicture, kDone };
 
     bool mbTriggered = false;
 
@@ -355,6 +406,7 @@ private:
 
     CVoskarGame& mGame;
     CTaskManager& mTasks;
+    CGLRecorderHook mRecorder;
     EStage mStage = kBoot;
     uint32_t mFrame = 0;
     SFrameFigures mFigures;
@@ -370,29 +422,254 @@ private:
     double mLastCpu = 0.0, mLastWall = 0.0;
 };
 
+#ifdef ZOV_MESA_BASELINE
+// The recorded frames on the library and on llvmpipe.
+struct SReplayFigures {
+    SDrawTimes zgl, mesa;              // a frame, the least of the rounds
+    int64_t zglDiffering = 0;          // pixels the library's replay changed, over every frame
+    int64_t over2 = 0, over8 = 0, over32 = 0;   // llvmpipe's against the game's, the worst frame
+    uint64_t pixels = 0;
+    size_t frames = 0, calls = 0, draws = 0, bytes = 0;
+    SGLConversion conversion;
+    std::string renderer, error;
+};
+
+// llvmpipe's entry points as the replay calls them; the library's own calls
+// have no place there (ForOpenGL takes them out) and its swap is a finish.
+SGLTable MesaTable()
+{
+    const mesa::SFunctions& m = MesaGL();
+    SGLTable t;
+    t.ClearColor = m.ClearColor;
+    t.Clear = m.Clear;
+    t.SwapBuffers = m.Finish;
+    t.Enable = m.Enable;
+    t.Disable = m.Disable;
+    t.Viewport = m.Viewport;
+    t.Scissor = m.Scissor;
+    t.DepthMask = m.DepthMask;
+    t.DepthFunc = m.DepthFunc;
+    t.BlendFunc = m.BlendFunc;
+    t.CullFace = m.CullFace;
+    t.FrontFace = m.FrontFace;
+    t.Color4ub = m.Color4ub;
+    t.Color4f = m.Color4f;
+    t.MatrixMode = m.MatrixMode;
+    t.LoadIdentity = m.LoadIdentity;
+    t.LoadMatrixf = m.LoadMatrixf;
+    t.MultMatrixf = m.MultMatrixf;
+    t.PushMatrix = m.PushMatrix;
+    t.PopMatrix = m.PopMatrix;
+    t.Ortho = m.Ortho;
+    t.Frustum = m.Frustum;
+    t.EnableClientState = m.EnableClientState;
+    t.DisableClientState = m.DisableClientState;
+    t.VertexPointer = m.VertexPointer;
+    t.ColorPointer = m.ColorPointer;
+    t.TexCoordPointer = m.TexCoordPointer;
+    t.NormalPointer = m.NormalPointer;
+    t.PointSize = m.PointSize;
+    t.DrawArrays = m.DrawArrays;
+    t.DrawElements = m.DrawElements;
+    t.GenTextures = m.GenTextures;
+    t.DeleteTextures = m.DeleteTextures;
+    t.BindTexture = m.BindTexture;
+    t.TexImage2D = m.TexImage2D;
+    t.TexParameteri = m.TexParameteri;
+    t.TexEnvi = m.TexEnvi;
+    t.Lightfv = m.Lightfv;
+    t.Lightf = m.Lightf;
+    t.LightModelfv = m.LightModelfv;
+    t.Fogi = m.Fogi;
+    t.Fogf = m.Fogf;
+    t.Fogfv = m.Fogfv;
+    t.GenLists = m.GenLists;
+    t.NewList = m.NewList;
+    t.EndList = m.EndList;
+    t.CallList = m.CallList;
+    t.DeleteLists = m.DeleteLists;
+    return t;
+}
+
+// A 640 x 448 picture as name beside this program.
+void WriteBesideProgram(const std::vector<uint32_t>& pixels, const char* name)
+{
+    std::error_code ec;
+    const fs::path path = fs::read_symlink("/proc/self/exe", ec).parent_path() / name;
+    const std::vector<uint8_t> tga = TgaWriter::Encode32(640, 448, pixels.data());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(tga.data()), std::streamsize(tga.size()));
+    if (out)
+        std::printf("MissionFrame: llvmpipe's drawing of the recorded frame that differs most: %s\n", path.c_str());
+    else std::fprintf(stderr, "MissionFrame: could not write %s\n", path.c_str());
+}
+
+std::vector<uint32_t> ZglPicture()
+{
+    GLsizei width = 0, height = 0;
+    const uint32_t* front = zglGetFrontBuffer(&width, &height);
+    return std::vector<uint32_t>(front, front + size_t(width) * size_t(height));
+}
+
+// Every recorded frame once on gl, from the set-up on; each frame's picture
+// is handed to `picture`.
+template <class TPicture>
+void ReplayFrames(const SGLRecording& recording, const SGLTable& gl, SGLNames& names, TPicture picture)
+{
+    ReplayCalls(recording, 0, recording.setupEnd, gl, names);
+    size_t begin = recording.setupEnd;
+    for (size_t frame = 0; frame < recording.frameEnds.size(); ++frame) {
+        ReplayCalls(recording, begin, recording.frameEnds[frame], gl, names);
+        begin = recording.frameEnds[frame];
+        picture(frame);
+    }
+}
+
+SReplayFigures CompareReplays(const SGLRecording& recording)
+{
+    SReplayFigures figures;
+    figures.frames = recording.frameEnds.size();
+    figures.calls = recording.calls.size() - recording.setupEnd;
+    figures.bytes = recording.bytes.size();
+    for (size_t i = recording.setupEnd; i < recording.calls.size(); ++i)
+        figures.draws += recording.calls[i].op == EGLOp::kDraw || recording.calls[i].op == EGLOp::kCallList;
+    if (figures.frames == 0 || recording.width != 640 || recording.height != 448) {
+        figures.error = "no 640 x 448 frames were recorded";
+        return figures;
+    }
+    const size_t first = recording.setupEnd, last = recording.frameEnds.back();
+    figures.pixels = uint64_t(recording.width) * recording.height;
+
+    // The library from a context without the game's textures and lists:
+    // every frame as the game showed it.
+    const SGLTable zgl = ZglTable();
+    SGLNames zglNames;
+    ReplayFrames(recording, zgl, zglNames, [&](size_t frame) {
+        figures.zglDiffering += PixelsDiffering(ZglPicture(), recording.pictures[frame], 0);
+    });
+
+    if (!MesaOpen("llvmpipe", figures.renderer, figures.error)) {
+        figures.error = "Mesa baseline left out: " + figures.error;
+        MesaClose();
+        return figures;
+    }
+    const SGLRecording opengl = ForOpenGL(recording, figures.conversion);
+    const SGLTable mesa = MesaTable();
+    SGLNames mesaNames;
+    std::vector<uint32_t> picture(figures.pixels);
+    std::vector<uint32_t> worst;
+    ReplayFrames(opengl, mesa, mesaNames, [&](size_t frame) {
+        MesaReadPicture(picture.data());
+        const int64_t over8 = PixelsDiffering(picture, recording.pictures[frame], 8);
+        if (over8 < figures.over8 && !worst.empty()) return;
+        figures.over8 = over8;
+        figures.over2 = PixelsDiffering(picture, recording.pictures[frame], 2);
+        figures.over32 = PixelsDiffering(picture, recording.pictures[frame], 32);
+        worst = picture;
+    });
+    WriteBesideProgram(worst, "mission-frame-llvmpipe.tga");
+
+    // Alternating rounds of all the recorded frames.
+    const size_t openglFirst = opengl.setupEnd, openglLast = opengl.frameEnds.back();
+    for (int round = 0; round < kReplayRounds; ++round) {
+        TimeRound([&] { ReplayCalls(recording, first, last, zgl, zglNames); }, figures.zgl);
+        TimeRound([&] { ReplayCalls(opengl, openglFirst, openglLast, mesa, mesaNames); }, figures.mesa);
+    }
+    MesaClose();
+    for (double* time : {&figures.zgl.wall, &figures.zgl.cpu, &figures.mesa.wall, &figures.mesa.cpu})
+        *time /= double(figures.frames);
+    return figures;
+}
+#endif
+
+#ifdef ZOV_MESA_BASELINE
+// The replays' figures, and an error when the library's replay is not the
+// game's frame or llvmpipe's picture is further from it than the bound.
+void ReportReplays(benchmark::State& state, const SReplayFigures& r)
+{
+    if (!r.error.empty() && r.renderer.empty() && r.frames == 0) {
+        state.SkipWithError(("the frame's drawing was not replayed: " + r.error).c_str());
+        return;
+    }
+    std::printf("MissionFrame: %zu frames recorded: %zu calls (%zu draws and list calls), %.1f MB of copied data\n",
+                r.frames, r.calls, r.draws, double(r.bytes) / 1e6);
+    std::printf("MissionFrame: the library's replay differs from the game's frames in %lld pixels\n",
+                static_cast<long long>(r.zglDiffering));
+    if (r.zglDiffering != 0) {
+        state.SkipWithError("the library's replay of the recorded frames is not the game's frames: the recording "
+                            "misses something the game drew with");
+        return;
+    }
+    if (!r.error.empty()) {
+        std::printf("MissionFrame: %s\n", r.error.c_str());
+        return;
+    }
+    const double share = 100.0 * double(r.over8) / double(r.pixels);
+    std::printf("MissionFrame: %s against the game's frames (the worst of them): %lld pixels over 2 levels, "
+                "%lld over 8 (%.3f%%), %lld over 32; %u sprite draws drawn as triangles, %u calls left out\n",
+                r.renderer.c_str(), static_cast<long long>(r.over2), static_cast<long long>(r.over8), share,
+                static_cast<long long>(r.over32), r.conversion.sprites, r.conversion.unsupported);
+    std::printf("MissionFrame: a recorded frame drawn, the least of %d alternating rounds: the library %.3f ms wall, "
+                "%.3f ms CPU; llvmpipe (one thread) %.3f ms wall, %.3f ms CPU (the process's, its drawing thread "
+                "included); llvmpipe/library %.2fx wall, %.2fx CPU\n",
+                kReplayRounds, r.zgl.wall * 1e3, r.zgl.cpu * 1e3, r.mesa.wall * 1e3, r.mesa.cpu * 1e3,
+                r.mesa.wall / r.zgl.wall, r.mesa.cpu / r.zgl.cpu);
+    state.counters["draw_zgl_ms"] = r.zgl.wall * 1e3;
+    state.counters["draw_zgl_cpu_ms"] = r.zgl.cpu * 1e3;
+    state.counters["draw_llvmpipe_ms"] = r.mesa.wall * 1e3;
+    state.counters["draw_llvmpipe_cpu_ms"] = r.mesa.cpu * 1e3;
+    state.counters["llvmpipe/zgl_wall"] = r.mesa.wall / r.zgl.wall;
+    state.counters["llvmpipe/zgl_cpu"] = r.mesa.cpu / r.zgl.cpu;
+    state.counters["llvmpipe_over8_%"] = share;
+    if (double(r.over8) > 0.001 * double(r.pixels))
+        state.SkipWithError(("llvmpipe's drawing of the recorded frames differs from the library's by more than 8 "
+                             "levels in " + std::to_string(r.over8) + " pixels, over 0.1%")
+                                .c_str());
+}
+#endif
+
 void BM_MissionFrame(benchmark::State& state)
 {
     SetLogEcho(0);
     const fs::path root = fs::temp_directory_path() / ("zov-bench-frame-" + std::to_string(getpid()));
     fs::create_directories(root);
     std::string error;
+    // The fixed step first: the sound clock follows the frames under it.
+    host::StartFrameStepClock(kStepMs);
     if (!UseSampleHostRoot(root, SampleAutoExecWithout({"DumpFrame"}), error)) {
+        host::StartFrameStepClock(0);
         state.SkipWithError(error.c_str());
         return;
     }
-    DropSampleInputDevices(root);
-    host::StartFrameStepClock(kStepMs);
     SFrameFigures figures;
+#ifdef ZOV_MESA_BASELINE
+    // In place before the game starts, to know every texture and list.
+    CGLRecorder recorder(ZglTable());
+    recorder.Install();
+    CGLRecorderHook hook = &recorder;
+#else
+    CGLRecorderHook hook = nullptr;
+#endif
     {
         auto game = std::make_unique<CVoskarGame>();
         if (game->Initialize(0, 0) != 0) {
             figures.error = "the game did not initialise";
         } else {
-            CMissionFrameRun run(*game);
+            CMissionFrameRun run(*game, hook);
             for (auto _ : state) figures = run.Run();
         }
         game->Terminate();
     }
+#ifdef ZOV_MESA_BASELINE
+    // The game is over: its sound clock no longer follows the frames shown
+    // (the library's replays pay for their own swaps only) and the
+    // I/O-processor modules' threads end, so that the process's processor
+    // time is the drawing's alone.
+    StopSoundPacer();
+    iop::EndIopThreads();
+    SReplayFigures replay;
+    if (figures.error.empty()) replay = CompareReplays(recorder.Recording());
+#endif
     host::StartFrameStepClock(0);
     // The busy frame's picture beside this program.
     std::error_code ec;
@@ -440,6 +717,12 @@ void BM_MissionFrame(benchmark::State& state)
                 "in flight on the mean\n",
                 double(figures.allocations) / kMeasuredFrames, double(figures.lookups) / kMeasuredFrames,
                 figures.bolts);
+#ifdef ZOV_MESA_BASELINE
+    ReportReplays(state, replay);
+#else
+    std::printf("MissionFrame: the frame's drawing is not set against Mesa (no EGL/OpenGL development files at "
+                "build time)\n");
+#endif
 }
 BENCHMARK(BM_MissionFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 

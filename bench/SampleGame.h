@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,8 @@
 #include <memory>
 
 #include "core/ClassRegistration.h"
+#include "core/MemoryManager.h"
+#include "core/PlatformStartup.h"
 #include "core/Log.h"
 #include "core/ProgramClasses.h"
 #include "core/StorageMedium.h"
@@ -25,6 +28,11 @@
 #include "packtool/PackTool.h"
 #include "packtool/PackWriter.h"
 #include "platform/host/HostFileIo.h"
+#include "media/audioclient/ZOVAudio.h"
+#include "platform/iop/IopKernel.h"
+#include "platform/pad/Pad.h"
+#include "platform/sif/IopBoot.h"
+#include "platform/sound/SoundPacer.h"
 #include "support/SampleHostRoot.h"
 
 // The sample disc's files (the stream pack, the class library, the loose
@@ -63,8 +71,36 @@ inline void DropSampleInputDevices(const std::filesystem::path& root)
     std::ofstream(root / "zov.reg", std::ios::binary) << kept;
 }
 
-// The host root prepared and the program's classes, the host medium on it
-// and the log's echo off, for a game made next.
+// What the platform start-up gives the program before the game starts, as
+// the program's start-up does it: the sound clock (stepped by the frames
+// shown under a fixed-step clock, in real time otherwise: start that clock
+// first), the I/O-processor modules read from the host root (the pads'
+// library, the sound library, driver and streaming module, the USB driver
+// with the keyboard and mouse module) with the sound client bound, a pad in
+// each port, and the memory manager. Once a process: the program's classes
+// enlisted and the host root set before.
+inline void StartSamplePlatform()
+{
+    static const bool started = [] {
+        if (!StartSoundPacerWithOutput("")) return false;
+        std::atexit([] {
+            StopSoundPacer();
+            iop::EndIopThreads();
+        });
+        for (const char* module : {"SIO2MAN", "PADMAN", "LIBSD", "SDRDRV", "ZOVAUDIO", "USBD", "ZOVUSB"})
+            sceSifLoadModule((std::string("host:SYS\\") + module + ".IRX").c_str(), 0, nullptr);
+        SetDiscDriveCalls(ZOVAL_request_cd, ZOVAL_return_cd);
+        ZOVAL_init();
+        pad::PlugPad(0);
+        pad::PlugPad(1);
+        return CreateMemoryManager();
+    }();
+    (void)started;
+}
+
+// The host root prepared and the program's classes, the host medium on it,
+// the log's echo off and the platform's part started, for a game made
+// next (a fixed-step clock is started before).
 inline bool UseSampleHostRoot(const std::filesystem::path& root, const std::string& autoExec, std::string& error)
 {
     if (!PrepareSampleHostRoot(root, autoExec, error)) return false;
@@ -73,6 +109,7 @@ inline bool UseSampleHostRoot(const std::filesystem::path& root, const std::stri
     SetHostRoot(root);
     SetStorageMedium(kMediumHost);
     SetLogEcho(0);
+    StartSamplePlatform();
     return true;
 }
 
@@ -111,17 +148,22 @@ struct SSampleGame {
     std::unique_ptr<CVoskarGame> game;
     std::string error;
 
-    SSampleGame(const std::string& tag, const std::string& autoExec)
+    // withPlatform: the platform's part started (StartSamplePlatform), as a
+    // benchmark wants its game to run; without it the input devices are left
+    // out (DropSampleInputDevices), for a caller that starts nothing beside
+    // the game.
+    SSampleGame(const std::string& tag, const std::string& autoExec, bool withPlatform = false)
     {
         SetLogEcho(0);
         root = std::filesystem::temp_directory_path() / ("zov-" + tag + "-" + std::to_string(getpid()));
         std::filesystem::create_directories(root);
         if (!PrepareSampleHostRoot(root, autoExec, error)) return;
-        DropSampleInputDevices(root);
+        if (!withPlatform) DropSampleInputDevices(root);
         EnlistProgramClasses();
         RegisterStaticClasses();
         SetHostRoot(root);
         SetStorageMedium(kMediumHost);
+        if (withPlatform) StartSamplePlatform();
         game = std::make_unique<CVoskarGame>();
         if (game->Initialize(0, 0) != 0) {
             error = "the game did not initialise";

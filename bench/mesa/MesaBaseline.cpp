@@ -1,4 +1,5 @@
 #include "mesa/MesaBaseline.h"
+#include "mesa/MesaGL.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -11,54 +12,7 @@
 // Every OpenGL entry point is fetched from EGL: the benchmark links the GL
 // library of this project, whose functions carry the same names.
 namespace {
-#define MESA_GL_FUNCTIONS(X)                                                                              \
-    X(void, Viewport, (GLint, GLint, GLsizei, GLsizei))                                                   \
-    X(void, Clear, (GLbitfield))                                                                          \
-    X(void, ClearColor, (GLfloat, GLfloat, GLfloat, GLfloat))                                             \
-    X(void, Enable, (GLenum))                                                                             \
-    X(void, Disable, (GLenum))                                                                            \
-    X(void, DepthFunc, (GLenum))                                                                          \
-    X(void, BlendFunc, (GLenum, GLenum))                                                                  \
-    X(void, MatrixMode, (GLenum))                                                                         \
-    X(void, LoadIdentity, ())                                                                             \
-    X(void, Ortho, (GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble))                          \
-    X(void, EnableClientState, (GLenum))                                                                  \
-    X(void, DisableClientState, (GLenum))                                                                 \
-    X(void, VertexPointer, (GLint, GLenum, GLsizei, const void*))                                         \
-    X(void, ColorPointer, (GLint, GLenum, GLsizei, const void*))                                          \
-    X(void, TexCoordPointer, (GLint, GLenum, GLsizei, const void*))                                       \
-    X(void, NormalPointer, (GLenum, GLsizei, const void*))                                                \
-    X(void, DrawArrays, (GLenum, GLint, GLsizei))                                                         \
-    X(void, GenTextures, (GLsizei, GLuint*))                                                              \
-    X(void, BindTexture, (GLenum, GLuint))                                                                \
-    X(void, TexImage2D, (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*))     \
-    X(void, TexParameteri, (GLenum, GLenum, GLint))                                                       \
-    X(void, TexEnvi, (GLenum, GLenum, GLint))                                                             \
-    X(void, Lightfv, (GLenum, GLenum, const GLfloat*))                                                    \
-    X(void, LightModelfv, (GLenum, const GLfloat*))                                                       \
-    X(GLuint, GenLists, (GLsizei))                                                                        \
-    X(void, NewList, (GLuint, GLenum))                                                                    \
-    X(void, EndList, ())                                                                                  \
-    X(void, CallList, (GLuint))                                                                           \
-    X(void, DeleteLists, (GLuint, GLsizei))                                                               \
-    X(void, Finish, ())                                                                                   \
-    X(void, ReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))                          \
-    X(const GLubyte*, GetString, (GLenum))                                                                \
-    X(void, GenFramebuffers, (GLsizei, GLuint*))                                                          \
-    X(void, BindFramebuffer, (GLenum, GLuint))                                                            \
-    X(void, GenRenderbuffers, (GLsizei, GLuint*))                                                         \
-    X(void, BindRenderbuffer, (GLenum, GLuint))                                                           \
-    X(void, RenderbufferStorage, (GLenum, GLenum, GLsizei, GLsizei))                                      \
-    X(void, FramebufferRenderbuffer, (GLenum, GLenum, GLenum, GLuint))                                    \
-    X(GLenum, CheckFramebufferStatus, (GLenum))
-
-#define MESA_DECLARE(ret, name, args) ret(*name) args = nullptr;
-struct SFunctions {
-    MESA_GL_FUNCTIONS(MESA_DECLARE)
-};
-#undef MESA_DECLARE
-
-SFunctions gl;
+mesa::SFunctions gl;
 EGLDisplay g_display = EGL_NO_DISPLAY;
 EGLContext g_context = EGL_NO_CONTEXT;
 GLuint g_list = 0;
@@ -66,7 +20,7 @@ GLuint g_list = 0;
 bool Load(std::string& error)
 {
 #define MESA_LOAD(ret, name, args)                                                   \
-    gl.name = reinterpret_cast<ret(*) args>(eglGetProcAddress("gl" #name));          \
+    gl.name = reinterpret_cast<decltype(gl.name)>(eglGetProcAddress("gl" #name));    \
     if (!gl.name) {                                                                  \
         error = "no gl" #name;                                                       \
         return false;                                                                \
@@ -76,6 +30,8 @@ bool Load(std::string& error)
     return true;
 }
 }  // namespace
+
+const mesa::SFunctions& MesaGL() { return gl; }
 
 bool MesaOpen(const char* driver, std::string& renderer, std::string& error)
 {

@@ -22,8 +22,6 @@ int64_t FloorDiv(int64_t a, int64_t b)  // b > 0
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-float Unit(uint32_t word, int shift) { return float((word >> shift) & 0xFF) * (1.0f / 255.0f); }
-
 [[gnu::always_inline]] inline uint32_t ToByte(float value)
 {
     value = value > 0.0f ? std::min(value, 1.0f) : 0.0f;
@@ -62,12 +60,6 @@ float Scaled(float coordinate, uint32_t size, bool repeat)
     return coordinate * float(size);
 }
 
-uint32_t Texel(const SGLTexture& texture, int32_t x, int32_t y)
-{
-    const size_t i = size_t(y) * texture.width + size_t(x);
-    return texture.indexed ? texture.palette[texture.indices[i]] : texture.texels[i];
-}
-
 // A texel's red and blue, or green and alpha, in the two 32-bit halves of
 // a word: four weighted sums at once, none spilling into the other half.
 uint64_t RedBlue(uint32_t t) { return (t & 0xFF) | uint64_t(t & 0xFF0000) << 16; }
@@ -85,23 +77,47 @@ uint64_t GreenAlpha(uint32_t t) { return ((t >> 8) & 0xFF) | uint64_t(t >> 24) <
            uint32_t((ga >> 48) & 0xFF) << 24;
 }
 
-// The texel word at (u, v): the nearest texel, or the four around it
-// weighted in 1/256 steps.
-uint32_t Sample(const SGLTexture& texture, bool linear, float u, float v)
-{
-    const int32_t w = int32_t(texture.width), h = int32_t(texture.height);
-    const float su = Scaled(u, texture.width, texture.repeatS);
-    const float sv = Scaled(v, texture.height, texture.repeatT);
-    if (!linear) return Texel(texture, Wrap(FloorInt(su), w, texture.repeatS), Wrap(FloorInt(sv), h, texture.repeatT));
-    // Positions in 1/256 texel, rounded to the nearest: a coordinate a hair
-    // short of a texel centre samples that texel alone.
-    const int32_t fx = FloorInt((su - 0.5f) * 256.0f + 0.5f), fy = FloorInt((sv - 0.5f) * 256.0f + 0.5f);
-    const uint32_t ax = uint32_t(fx & 0xFF), ay = uint32_t(fy & 0xFF);
-    const int32_t bx = fx >> 8, by = fy >> 8;
-    const int32_t x0 = Wrap(bx, w, texture.repeatS), x1 = Wrap(bx + 1, w, texture.repeatS);
-    const int32_t y0 = Wrap(by, h, texture.repeatT), y1 = Wrap(by + 1, h, texture.repeatT);
-    return Filter(Texel(texture, x0, y0), Texel(texture, x1, y0), Texel(texture, x0, y1), Texel(texture, x1, y1), ax, ay);
-}
+// What sampling reads of a texture, copied out of it: a span's writes to
+// the colour and depth buffers would otherwise oblige the compiler to read
+// the texture's fields again for every fragment.
+struct SSampler {
+    const uint32_t* texels = nullptr;
+    const uint8_t* indices = nullptr;
+    const uint32_t* palette = nullptr;
+    uint32_t width = 0, height = 0;
+    bool repeatS = false, repeatT = false, indexed = false;
+
+    SSampler() = default;
+    explicit SSampler(const SGLTexture& t)
+        : texels(t.texels.data()), indices(t.indices.data()), palette(t.palette), width(t.width), height(t.height),
+          repeatS(t.repeatS), repeatT(t.repeatT), indexed(t.indexed)
+    {
+    }
+
+    [[gnu::always_inline]] uint32_t Texel(int32_t x, int32_t y) const
+    {
+        const size_t i = size_t(y) * width + size_t(x);
+        return indexed ? palette[indices[i]] : texels[i];
+    }
+
+    // The texel word at (u, v): the nearest texel, or the four around it
+    // weighted in 1/256 steps.
+    [[gnu::always_inline]] uint32_t Sample(bool linear, float u, float v) const
+    {
+        const int32_t w = int32_t(width), h = int32_t(height);
+        const float su = Scaled(u, width, repeatS);
+        const float sv = Scaled(v, height, repeatT);
+        if (!linear) return Texel(Wrap(FloorInt(su), w, repeatS), Wrap(FloorInt(sv), h, repeatT));
+        // Positions in 1/256 texel, rounded to the nearest: a coordinate a hair
+        // short of a texel centre samples that texel alone.
+        const int32_t fx = FloorInt((su - 0.5f) * 256.0f + 0.5f), fy = FloorInt((sv - 0.5f) * 256.0f + 0.5f);
+        const uint32_t ax = uint32_t(fx & 0xFF), ay = uint32_t(fy & 0xFF);
+        const int32_t bx = fx >> 8, by = fy >> 8;
+        const int32_t x0 = Wrap(bx, w, repeatS), x1 = Wrap(bx + 1, w, repeatS);
+        const int32_t y0 = Wrap(by, h, repeatT), y1 = Wrap(by + 1, h, repeatT);
+        return Filter(Texel(x0, y0), Texel(x1, y0), Texel(x0, y1), Texel(x1, y1), ax, ay);
+    }
+};
 
 bool DepthPasses(GLenum function, float z, float stored)
 {
@@ -114,21 +130,6 @@ bool DepthPasses(GLenum function, float z, float stored)
     case GL_NOTEQUAL: return z != stored;
     case GL_ALWAYS: return true;
     default: return false;
-    }
-}
-
-void Factor(GLenum factor, const float source[4], const float destination[4], float out[4])
-{
-    for (int k = 0; k < 4; ++k) {
-        switch (factor) {
-        case GL_ZERO: out[k] = 0.0f; break;
-        case GL_ONE: out[k] = 1.0f; break;
-        case GL_SRC_COLOR: out[k] = source[k]; break;
-        case GL_SRC_ALPHA: out[k] = source[3]; break;
-        case GL_ONE_MINUS_SRC_ALPHA: out[k] = 1.0f - source[3]; break;
-        case GL_DST_COLOR: out[k] = destination[k]; break;
-        default: out[k] = 0.0f; break;
-        }
     }
 }
 
@@ -146,9 +147,65 @@ struct SSpanExtra {
     int64_t u = 0, du = 0, v = 0, dv = 0;
 };
 
+// Four channels at once (the compiler's vector types): a texel word's bytes
+// as floats, and back. Sums of bytes times the bilinear weights stay below
+// 2^24, so they are exact in floats and round as the integer filter does.
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+using Byte4 = uint8_t __attribute__((vector_size(4)));
+
+[[gnu::always_inline]] inline Float4 Channels(uint32_t word)
+{
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128(int32_t(word));
+    return Float4(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero)));
+#else
+    Byte4 bytes;
+    std::memcpy(&bytes, &word, 4);
+    return __builtin_convertvector(__builtin_convertvector(bytes, Int4), Float4);
+#endif
+}
+
+// Each channel (0 to a little over 255) truncated to its byte.
+[[gnu::always_inline]] inline uint32_t Word(Float4 channels)
+{
+#ifdef __SSE2__
+    const __m128i words = _mm_cvttps_epi32(__m128(channels));
+    const __m128i halves = _mm_packs_epi32(words, words);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(halves, halves)));
+#else
+    const Byte4 bytes = __builtin_convertvector(__builtin_convertvector(channels, Int4), Byte4);
+    uint32_t word;
+    std::memcpy(&word, &bytes, 4);
+    return word;
+#endif
+}
+
 [[gnu::always_inline]] inline uint32_t Pack(const float c[4])
 {
     return ToByte(c[0]) | ToByte(c[1]) << 8 | ToByte(c[2]) << 16 | ToByte(c[3]) << 24;
+}
+
+// ToByte on each lane.
+[[gnu::always_inline]] inline uint32_t Pack(Float4 c)
+{
+    const Float4 high = 1.0f < c ? Float4{1.0f, 1.0f, 1.0f, 1.0f} : c;
+    return Word((c > 0.0f ? high : Float4{}) * 255.0f + 0.5f);
+}
+
+// A blend factor for the four channels (colours 0 to 1 a channel).
+[[gnu::always_inline]] inline Float4 Factor4(GLenum factor, Float4 source, Float4 destination)
+{
+    const float alpha = source[3], rest = 1.0f - source[3];
+    switch (factor) {
+    case GL_ONE: return Float4{1.0f, 1.0f, 1.0f, 1.0f};
+    case GL_SRC_COLOR: return source;
+    case GL_SRC_ALPHA: return Float4{alpha, alpha, alpha, alpha};
+    case GL_ONE_MINUS_SRC_ALPHA: return Float4{rest, rest, rest, rest};
+    case GL_DST_COLOR: return destination;
+    default: return Float4{};
+    }
 }
 
 // A run of count fragments from buffer index i on, the interpolated values
@@ -163,6 +220,12 @@ void Span(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t co
           const float dX[kPlanes])
 {
     const bool linear = extra.linear;
+    SSampler sampler;
+    if constexpr (kTexture) sampler = SSampler(*s.texture);
+    // The colour's four channels side by side: each lane takes the same
+    // steps a channel took one at a time, so the words written are the same.
+    const Float4 colourStart{start[2], start[3], start[4], start[5]}, colourStep{dX[2], dX[3], dX[4], dX[5]};
+    const Float4 fogColour{s.fogColour[0], s.fogColour[1], s.fogColour[2], 0.0f};
     for (int64_t n = 0; n < count; ++n, ++i) {
         const float fn = float(n);
         if (kDepth) {
@@ -171,24 +234,21 @@ void Span(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t co
             if (s.depthWrite) s.depth[i] = z;
         }
         const float w = kPerspective ? 1.0f / (start[1] + fn * dX[1]) : 1.0f;
-        float c[4];
-        for (int k = 0; k < 4; ++k) c[k] = kFlat ? start[2 + k] : (start[2 + k] + fn * dX[2 + k]) * w;
+        Float4 c = kFlat ? colourStart : (colourStart + fn * colourStep) * w;
         if (kTexture) {
             const float u = (start[2 + kAttrU] + fn * dX[2 + kAttrU]) * w, v = (start[2 + kAttrV] + fn * dX[2 + kAttrV]) * w;
-            const uint32_t t = Sample(*s.texture, linear, u, v);
-            for (int k = 0; k < 4; ++k) c[k] = s.replace ? Unit(t, 8 * k) : c[k] * Unit(t, 8 * k);
+            const Float4 t = Channels(sampler.Sample(linear, u, v)) * (1.0f / 255.0f);
+            c = s.replace ? t : c * t;
         }
         if (kFog) {
             const float f = std::clamp((start[2 + kAttrFog] + fn * dX[2 + kAttrFog]) * w, 0.0f, 1.0f);
-            for (int k = 0; k < 3; ++k) c[k] = f * c[k] + (1.0f - f) * s.fogColour[k];
+            const Float4 fogged = f * c + (1.0f - f) * fogColour;
+            c = Float4{fogged[0], fogged[1], fogged[2], c[3]};
         }
         uint32_t& pixel = s.colour[i];
         if (kBlend) {
-            const float d[4] = {Unit(pixel, 0), Unit(pixel, 8), Unit(pixel, 16), Unit(pixel, 24)};
-            float sf[4], df[4];
-            Factor(s.blendSource, c, d, sf);
-            Factor(s.blendDestination, c, d, df);
-            for (int k = 0; k < 4; ++k) c[k] = c[k] * sf[k] + d[k] * df[k];
+            const Float4 d = Channels(pixel) * (1.0f / 255.0f);
+            c = c * Factor4(s.blendSource, c, d) + d * Factor4(s.blendDestination, c, d);
         }
         pixel = Pack(c);
     }
@@ -275,41 +335,6 @@ int64_t Fixed(double x)
 int32_t WrapIndex(int64_t i, uint32_t size, bool repeat)
 {
     return repeat ? int32_t(i & int64_t(size - 1)) : int32_t(std::clamp<int64_t>(i, 0, int64_t(size) - 1));
-}
-
-// Four channels at once (the compiler's vector types): a texel word's bytes
-// as floats, and back. Sums of bytes times the bilinear weights stay below
-// 2^24, so they are exact in floats and round as the integer filter does.
-using Float4 = float __attribute__((vector_size(16)));
-using Int4 = int32_t __attribute__((vector_size(16)));
-using Byte4 = uint8_t __attribute__((vector_size(4)));
-
-[[gnu::always_inline]] inline Float4 Channels(uint32_t word)
-{
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i bytes = _mm_cvtsi32_si128(int32_t(word));
-    return Float4(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero)));
-#else
-    Byte4 bytes;
-    std::memcpy(&bytes, &word, 4);
-    return __builtin_convertvector(__builtin_convertvector(bytes, Int4), Float4);
-#endif
-}
-
-// Each channel (0 to a little over 255) truncated to its byte.
-[[gnu::always_inline]] inline uint32_t Word(Float4 channels)
-{
-#ifdef __SSE2__
-    const __m128i words = _mm_cvttps_epi32(__m128(channels));
-    const __m128i halves = _mm_packs_epi32(words, words);
-    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(halves, halves)));
-#else
-    const Byte4 bytes = __builtin_convertvector(__builtin_convertvector(channels, Int4), Byte4);
-    uint32_t word;
-    std::memcpy(&word, &bytes, 4);
-    return word;
-#endif
 }
 
 // Fragments of one colour blended over the pixels by their alpha (source
