@@ -303,7 +303,8 @@ void CGameObjectDB::GetObjectListOfClass(uint32_t classID, std::vector<CGameObje
 
 CGameObject* CGameObjectDB::FindObjectByName(const std::string& name)
 {
-    std::string key = NormalizedKey(name);
+    std::string& key = mLookupKey;
+    NormalizedKeyInto(name, key);
     if (key.size() >= kPlayerAliasLength && BeginsWith(key, kPlayerAlias)) {
         if (key.size() == kPlayerAliasLength) return GetPlayer(0);
         size_t pos = kPlayerAliasLength;

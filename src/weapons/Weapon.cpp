@@ -705,7 +705,8 @@ void CWeapon::PlayFireSound(CProjectile* projectile)
     projectile->GetPosition(position);
     SListenerFrame listener;
     if (!NearestListener(position, listener)) return;
-    const std::string item = !mFireItem.empty() ? mFireItem : std::string(projectile->GetLaunchSoundName());
+    if (mFireItem.empty()) mLaunchItem.assign(projectile->GetLaunchSoundName());
+    const std::string& item = !mFireItem.empty() ? mFireItem : mLaunchItem;
     const float source[3] = {position.x, position.y, position.z};
     int32_t handle = 0;
     if (mbPanFireSound)
