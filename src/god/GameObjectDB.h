@@ -210,5 +210,7 @@ private:
     bool mbShuttingDown = false;
     uint32_t mOperationDepth = 0;
     std::vector<std::pair<CGameObject*, CGameObjectClass*>> mPendingDeletes;
+    std::vector<std::pair<CGameObject*, CGameObjectClass*>> mDeleteBatch;  // empty but while deleting
+    bool mbDeleteBatchInUse = false;
     std::vector<const CGameObject*> mDestroying;  // destroys under way, innermost last
 };

@@ -333,6 +333,30 @@ int32_t CFontManager::SetTextItemText(const std::string& text, uint32_t handle, 
     return Retext(*found->second, handle, text, colour);
 }
 
+int32_t CFontManager::RemakeTextItem(uint32_t& handle, const std::string& text, const std::string& key,
+                                     const CVector3& position, uint32_t colour, uint32_t panel)
+{
+    if (!mbRenderer || text.empty()) return 1;
+    const auto font = mFonts.find(key);
+    auto found = mItems.find(handle);
+    if (font == mFonts.end() || found == mItems.end()) return 1;
+    SItem& item = *found->second;
+    if (item.font != font->second.get() || item.panel != panel) return 1;
+    CAbs3DEngine* engine = FontEngine();
+    CSGNode* overlay = engine ? engine->GetPanelOverlayRoot(panel) : nullptr;
+    if (!overlay) return 1;
+    const int32_t result = BuildTextGeometry(text, item.font, position, colour, handle, &item, panel);
+    if (result != 0) return result;
+    overlay->AddChild(item.node);  // last, where a new item goes
+    // The same record under the next serial: the old handle is no longer live.
+    auto entry = mItems.extract(found);
+    entry.key() = NextSerial();
+    handle = entry.key();
+    mItems.insert(std::move(entry));
+    mCurrentKey = key;
+    return 0;
+}
+
 int32_t CFontManager::SetTextItemPosition(uint32_t handle, const CVector3& position)
 {
     auto found = mItems.find(handle);

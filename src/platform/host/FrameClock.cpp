@@ -112,14 +112,21 @@ void NotifyFrameShown()
         hooks->reserve(clock.hooks.size());
         for (const auto& entry : clock.hooks) hooks->push_back(entry.second);
     }
+    // The hooks removed meanwhile end with this walk, not the next frame's,
+    // and the kept list is given back even when a hook throws.
+    struct SWalkEnd {
+        SFrameClock& clock;
+        std::vector<SharedHook>& hooks;
+        ~SWalkEnd()
+        {
+            hooks.clear();
+            if (&hooks != &clock.walk) return;
+            std::lock_guard<std::mutex> lock(clock.mu);
+            clock.walking = false;
+        }
+    } end{clock, *hooks};
     // Run outside the lock: a hook may add or remove hooks.
-    for (const SharedHook& hook : *hooks) (*hook)(frame);
-    // The hooks removed meanwhile end with this walk, not the next frame's.
-    hooks->clear();
-    if (hooks == &clock.walk) {
-        std::lock_guard<std::mutex> lock(clock.mu);
-        clock.walking = false;
-    }
+    for (const SharedHook& hook : end.hooks) (*hook)(frame);
 }
 
 uint64_t CountFramesShown()
