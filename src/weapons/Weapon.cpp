@@ -991,6 +991,8 @@ void ReleaseProjectile(CProjectile* projectile)
     if (!kind) {
         pools.projectileKinds.push_back(SProjectileKind{projectile->GetModelName(), classID, {}});
         kind = &pools.projectileKinds.back();
+        // Room for the whole pool at once: a busy fight fills it a shot at a time.
+        kind->spare.reserve(kProjectilePoolLimit);
     }
     kind->spare.push_back(projectile);
     ++pools.projectileCount;
