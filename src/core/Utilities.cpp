@@ -195,13 +195,19 @@ void NormalizeKey(std::string& s, uint8_t pathFlag)
 
 std::string NormalizedKey(const std::string& s, uint8_t pathFlag)
 {
+    std::string key;
+    NormalizedKeyInto(s, key, pathFlag);
+    return key;
+}
+
+void NormalizedKeyInto(std::string_view s, std::string& key, uint8_t pathFlag)
+{
     // Only the characters between the blanks at either end are copied.
     size_t start = 0, end = s.size();
     while (end > start && IsBlank(s[end - 1])) --end;
     while (start < end && IsBlank(s[start])) ++start;
-    std::string key(s, start, end - start);
+    key.assign(s.substr(start, end - start));
     for (char& c : key) c = KeyCharacter(c, pathFlag == 1);
-    return key;
 }
 
 CNormalizedName::CNormalizedName(std::string_view text, char separator)

@@ -50,6 +50,8 @@ void MakeLower(std::string& s);
 void NormalizeKey(std::string& s, uint8_t pathFlag = 0);
 // Convenience: the normalised copy of a name.
 std::string NormalizedKey(const std::string& s, uint8_t pathFlag = 0);
+// The same into key, whose storage is reused (key is not s).
+void NormalizedKeyInto(std::string_view s, std::string& key, uint8_t pathFlag = 0);
 
 // The word-at-a-time normal form behind CNormalizedName, in line so that a
 // lookup can hash the words as they are made.

@@ -1,8 +1,19 @@
 #include "geometry/ResourceRefs.h"
 
 #include "core/ClassManager.h"
+#include "core/NamedObjectCache.h"
 #include "storage/ResourceGenerator.h"
 #include "storage/ResourceManager.h"
+
+namespace {
+
+// Kept: every mesh or material let go gives its resources back through it.
+CResourceManager* HeldResources() {
+    static CNamedObjectCache<CResourceManager> cache("ResMgr");
+    return cache.Get();
+}
+
+}  // namespace
 
 void HoldResource(CResource* resource) {
     if (resource) resource->AddRef();
@@ -10,7 +21,7 @@ void HoldResource(CResource* resource) {
 
 void GiveBackResource(CResource*& resource) {
     if (!resource) return;
-    if (CResourceManager* manager = FindNamedObject<CResourceManager>("ResMgr")) {
+    if (CResourceManager* manager = HeldResources()) {
         manager->ReleaseResource(resource);
     } else if (resource->DecRef() == 0) {
         if (CResourceGenerator* generator = resource->GetGenerator())
@@ -23,7 +34,7 @@ void GiveBackResource(CResource*& resource) {
 
 int32_t AcquireNamedResource(const std::string& name, uint16_t type, CPackage* package, CResource*& out) {
     out = nullptr;
-    CResourceManager* manager = FindNamedObject<CResourceManager>("ResMgr");
+    CResourceManager* manager = HeldResources();
     if (!manager) return 1;
     CResource* found = nullptr;
     const int32_t result = manager->GetResource(name, found, nullptr, package);

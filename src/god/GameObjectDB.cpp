@@ -57,16 +57,23 @@ void CGameObjectDB::EndOperation()
     if (--mOperationDepth != 0) return;
     if (mSendDepth == 0) ApplyPendingSinkRemovals();
     // A destructor may run database operations of its own; each batch is
-    // taken out before it is worked through.
+    // taken out before it is worked through. The two lists trade places
+    // and keep their storage; a destructor's own operation that ends while
+    // the kept batch is being worked through takes a batch of its own.
+    std::vector<std::pair<CGameObject*, CGameObjectClass*>> own;
+    const bool keptBatch = !mbDeleteBatchInUse;
+    auto& batch = keptBatch ? mDeleteBatch : own;
+    mbDeleteBatchInUse = true;
     while (!mPendingDeletes.empty()) {
-        std::vector<std::pair<CGameObject*, CGameObjectClass*>> batch;
         batch.swap(mPendingDeletes);
         for (auto& [object, gameObjectClass] : batch) {
             DropSinksOfObject(object);
             if (gameObjectClass) gameObjectClass->DestroyObject(object);
             else delete object;
         }
+        batch.clear();
     }
+    if (keptBatch) mbDeleteBatchInUse = false;
 }
 
 bool CGameObjectDB::IsDeletionPending(const CGameObject* object) const
@@ -303,7 +310,8 @@ void CGameObjectDB::GetObjectListOfClass(uint32_t classID, std::vector<CGameObje
 
 CGameObject* CGameObjectDB::FindObjectByName(const std::string& name)
 {
-    std::string key = NormalizedKey(name);
+    std::string& key = mLookupKey;
+    NormalizedKeyInto(name, key);
     if (key.size() >= kPlayerAliasLength && BeginsWith(key, kPlayerAlias)) {
         if (key.size() == kPlayerAliasLength) return GetPlayer(0);
         size_t pos = kPlayerAliasLength;

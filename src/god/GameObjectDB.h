@@ -195,6 +195,8 @@ private:
 
     std::vector<CGameObject*> mPlayers;
     std::unordered_map<std::string, CGameObject*> mNames;
+    // FindObjectByName's key, kept so that a look-up allocates nothing.
+    std::string mLookupKey;
     std::unordered_map<uint32_t, CGameObject*> mNetIDs;
     std::unordered_map<std::string, SClassEntry*> mClassNames;
     std::map<uint32_t, std::unique_ptr<SClassEntry>> mClasses;  // ordered by class ID
@@ -208,5 +210,7 @@ private:
     bool mbShuttingDown = false;
     uint32_t mOperationDepth = 0;
     std::vector<std::pair<CGameObject*, CGameObjectClass*>> mPendingDeletes;
+    std::vector<std::pair<CGameObject*, CGameObjectClass*>> mDeleteBatch;  // empty but while deleting
+    bool mbDeleteBatchInUse = false;
     std::vector<const CGameObject*> mDestroying;  // destroys under way, innermost last
 };

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/ClassManager.h"
+#include "core/NamedObjectCache.h"
 #include "core/Utilities.h"
 #include "engine3d/Abs3DEngine.h"
 #include "engine3d/MeshNode.h"
@@ -27,6 +28,19 @@ CTexture* FirstLayerTexture(const CAbsSubMesh& subMesh)
     const CMaterial* material = subMesh.GetMaterial();
     const CTextureLayer* layer = material ? material->GetLayer(0) : nullptr;
     return layer ? layer->texture : nullptr;
+}
+
+// The services a text item is made with, kept: a text change makes one.
+CResourceManager* FontResources()
+{
+    static CNamedObjectCache<CResourceManager> cache("ResMgr");
+    return cache.Get();
+}
+
+CAbs3DEngine* FontEngine()
+{
+    static CNamedObjectCache<CAbs3DEngine> cache("3DEngine");
+    return cache.Get();
 }
 
 } // namespace
@@ -82,7 +96,7 @@ int32_t CFontManager::RegisterFont(const std::string& name, uint32_t lines, std:
 
 int32_t CFontManager::LoadFontResource(std::unique_ptr<SFont>& font, const std::string& key)
 {
-    CResourceManager* manager = FindNamedObject<CResourceManager>("ResMgr");
+    CResourceManager* manager = FontResources();
     if (!manager) return 1;
     CResource* resource = nullptr;
     if (manager->GetResource(key, resource, nullptr, nullptr) != 0 || !resource) return 1;
@@ -151,7 +165,7 @@ int32_t CFontManager::MakeItemNode(SItem& item)
 
 int32_t CFontManager::AddFontSubMeshes(CAbsMesh& mesh, const CFontResource& font)
 {
-    CResourceManager* manager = FindNamedObject<CResourceManager>("ResMgr");
+    CResourceManager* manager = FontResources();
     if (!manager) return 1;
     for (uint32_t i = 0; i < font.GetNumTextures(); ++i) {
         CTexture* texture = font.GetTexture(i);
@@ -291,7 +305,7 @@ int32_t CFontManager::BuildTextGeometry(const std::string& text, SFont* font, co
 
     item->meshNode->UpdateRadiusFromMesh();
     if (made) {
-        CAbs3DEngine* engine = FindNamedObject<CAbs3DEngine>("3DEngine");
+        CAbs3DEngine* engine = FontEngine();
         CSGNode* overlay = engine ? engine->GetPanelOverlayRoot(panel) : nullptr;
         if (!overlay) {
             ReleaseItem(std::move(made));
@@ -317,6 +331,30 @@ int32_t CFontManager::SetTextItemText(const std::string& text, uint32_t handle, 
     auto found = mItems.find(handle);
     if (found == mItems.end()) return 1;
     return Retext(*found->second, handle, text, colour);
+}
+
+int32_t CFontManager::RemakeTextItem(uint32_t& handle, const std::string& text, const std::string& key,
+                                     const CVector3& position, uint32_t colour, uint32_t panel)
+{
+    if (!mbRenderer || text.empty()) return 1;
+    const auto font = mFonts.find(key);
+    auto found = mItems.find(handle);
+    if (font == mFonts.end() || found == mItems.end()) return 1;
+    SItem& item = *found->second;
+    if (item.font != font->second.get() || item.panel != panel) return 1;
+    CAbs3DEngine* engine = FontEngine();
+    CSGNode* overlay = engine ? engine->GetPanelOverlayRoot(panel) : nullptr;
+    if (!overlay) return 1;
+    const int32_t result = BuildTextGeometry(text, item.font, position, colour, handle, &item, panel);
+    if (result != 0) return result;
+    overlay->AddChild(item.node);  // last, where a new item goes
+    // The same record under the next serial: the old handle is no longer live.
+    auto entry = mItems.extract(found);
+    entry.key() = NextSerial();
+    handle = entry.key();
+    mItems.insert(std::move(entry));
+    mCurrentKey = key;
+    return 0;
 }
 
 int32_t CFontManager::SetTextItemPosition(uint32_t handle, const CVector3& position)

@@ -76,6 +76,14 @@ public:
                            uint32_t& handle, uint32_t panel);
     // Rebuilds the item for the text and colour where it stands.
     int32_t SetTextItemText(const std::string& text, uint32_t handle, uint32_t colour);
+    // What releasing the item and creating one of the text in its place
+    // would give (the next serial as its handle, the position rounded to
+    // whole units, last among its panel's overlay items), built in the
+    // item's own storage. 1 for an empty text, no renderer, or an item not
+    // live or not of that font and panel (nothing changed); a failure to
+    // build is returned with the handle unchanged and the item to release.
+    int32_t RemakeTextItem(uint32_t& handle, const std::string& text, const std::string& key,
+                           const CVector3& position, uint32_t colour, uint32_t panel);
     // Unrounded.
     int32_t SetTextItemPosition(uint32_t handle, const CVector3& position);
     int32_t SetTextItemHidden(uint32_t handle, bool hidden);

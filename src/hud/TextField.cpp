@@ -108,6 +108,8 @@ void CTextField::SetTextItem(const std::string& name)
 void CTextField::OnPropertyChanged(const std::string& name, const CValue&)
 {
     if (name != kFieldText) return;
+    // A text that changes often (a timer, a count) costs no new items.
+    if (!IsHidden() && RemakeItems()) return;
     ReleaseItems(true, true);
     if (IsHidden()) {
         mRebuildPending = 1;
@@ -157,12 +159,25 @@ uint32_t CTextField::CreateItem(CFontManager& fonts, const std::string& text, fl
     return handle;
 }
 
-void CTextField::UpdateLayout()
+bool CTextField::RemakeItems()
 {
     CFontManager* fonts = FindFontManager();
-    if (!fonts) return;
+    if (!fonts || !mPanelKnown || mTextItem == 0 || (mShadow1 != 0) != (mDropShadow != 0) ||
+        (mShadow2 != 0) != (mTwoDropShadows != 0) || !ChooseFont(*fonts, mFontKey))
+        return false;
+    float height = 0.0f, width = 0.0f;
+    if (fonts->MeasureText(" ", mFontKey, height, width) == 0) mLineHeight = height;
+    return PlaceItems(true);
+}
+
+void CTextField::UpdateLayout() { PlaceItems(false); }
+
+bool CTextField::PlaceItems(bool remake)
+{
+    CFontManager* fonts = FindFontManager();
+    if (!fonts) return false;
     // A field that has not chosen its font yet takes the fallback first.
-    if (mFontKey.empty() && RecreateItems() != 0) return;
+    if (mFontKey.empty() && RecreateItems() != 0) return false;
     const std::string text = GetText();
     float height = 0.0f, width = 0.0f;
     mTextWidth = fonts->MeasureText(text, mFontKey, height, width) == 0 ? width : 0.0f;
@@ -172,7 +187,15 @@ void CTextField::UpdateLayout()
     const float depth = GetDepth();
     const float offset = mShadowOffset;
 
-    if (mTextItem != 0) {
+    const auto remade = [&](uint32_t& handle, float ix, float iy, float iz, uint32_t colour) {
+        return fonts->RemakeTextItem(handle, text, mFontKey, CVector3(ix, iy, iz), colour, mPanel) == 0;
+    };
+    bool placed = true;
+    if (remake) {
+        placed = remade(mTextItem, x, y, depth, mColour) &&
+                 (!mDropShadow || remade(mShadow1, x + offset, y + offset, depth + kShadowDepth, mShadowColour)) &&
+                 (!mTwoDropShadows || remade(mShadow2, x - offset, y - offset, depth + kShadowDepth, mShadowColour));
+    } else if (mTextItem != 0) {
         fonts->SetTextItemPosition(mTextItem, CVector3(x, y, depth));
         if (mDropShadow) {
             if (mShadow1 != 0) fonts->SetTextItemPosition(mShadow1, CVector3(x + offset, y + offset, depth + kShadowDepth));
@@ -186,7 +209,7 @@ void CTextField::UpdateLayout()
     }
 
     auto* background = dynamic_cast<CWorldNode*>(GetNode());
-    if (!background) return;
+    if (!background) return placed;
     // A model without extent in x is not stretched: the stretch would
     // divide by it.
     const float scale = mBackgroundMaxX > 0.0f ? (mTextWidth + 2.0f * mOverhang) / (2.0f * mBackgroundMaxX) : 1.0f;
@@ -194,6 +217,7 @@ void CTextField::UpdateLayout()
     const float by = y + 0.5f * mLineHeight;
     background->SetLocalPosition(bx, by, depth + kBackgroundDepth);
     background->SetScale(CVector3(scale, 1.0f, 1.0f), false);
+    return placed;
 }
 
 // --- Placement ---

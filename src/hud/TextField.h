@@ -83,6 +83,14 @@ private:
     // Creates an item of the current text at the position; 0 when it
     // cannot be made.
     uint32_t CreateItem(CFontManager& fonts, const std::string& text, float x, float y, float z, uint32_t colour);
+    // A new text for the items that show: each remade in its own storage as
+    // the release and creation of a text change would make it (the font
+    // chosen and measured as RecreateItems does). False when the items are
+    // not all there or one cannot be remade: then they are made anew.
+    bool RemakeItems();
+    // UpdateLayout; with remake, the items there are remade at their places
+    // rather than moved (false when one cannot be).
+    bool PlaceItems(bool remake);
 
     uint8_t mRebuildPending = 1;
     uint8_t mPanelKnown = 0;

@@ -1,12 +1,18 @@
 #include "hud/TextLayout.h"
 
 #include "core/ClassManager.h"
+#include "core/NamedObjectCache.h"
 #include "core/Utilities.h"
 #include "core/Value.h"
 #include "core/ValueList.h"
 #include "hud/FontManager.h"
 
-CFontManager* FindFontManager() { return FindNamedObject<CFontManager>("FontMgr"); }
+CFontManager* FindFontManager()
+{
+    // Kept: every text change and layout asks for it.
+    static CNamedObjectCache<CFontManager> cache("FontMgr");
+    return cache.Get();
+}
 
 uint8_t RegisterFontProperty(const CValue& value, std::string& key)
 {

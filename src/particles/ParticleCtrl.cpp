@@ -14,7 +14,7 @@ int32_t CParticleCtrl::Update(float, float gameMs)
         if (database) database->DestroyObjectByNetID(system->GetNetID());
         // The destruction notice normally took it out; one that failed or
         // sent none must not hold the loop.
-        mlstFinished.remove(system);
+        std::erase(mlstFinished, system);
     }
     return 0;
 }
@@ -29,7 +29,7 @@ bool CParticleCtrl::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource*)
         mlstSystems.push_back(system);
     } else if (event.ucKind == CGOBLifecycleEvent::kDestroyed) {
         mlstSystems.remove(system);
-        mlstFinished.remove(system);
+        std::erase(mlstFinished, system);
     }
     return true;
 }

@@ -8,6 +8,7 @@
 // controller task updates it every frame.
 #include <cstdint>
 #include <list>
+#include <vector>
 
 #include "engine3d/PanelDrawEvent.h"
 #include "god/Controller.h"
@@ -40,9 +41,10 @@ public:
     bool HandleEvent(CPanelDrawEvent& event, CPanelDrawSource* source) override;
 
     const std::list<CParticleSystem*>& GetSystems() const { return mlstSystems; }
-    const std::list<CParticleSystem*>& GetFinished() const { return mlstFinished; }
+    const std::vector<CParticleSystem*>& GetFinished() const { return mlstFinished; }
 
 private:
     std::list<CParticleSystem*> mlstSystems;
-    std::list<CParticleSystem*> mlstFinished;
+    // Kept from frame to frame: a system that ends costs no allocation.
+    std::vector<CParticleSystem*> mlstFinished;
 };

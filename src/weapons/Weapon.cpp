@@ -705,7 +705,8 @@ void CWeapon::PlayFireSound(CProjectile* projectile)
     projectile->GetPosition(position);
     SListenerFrame listener;
     if (!NearestListener(position, listener)) return;
-    const std::string item = !mFireItem.empty() ? mFireItem : std::string(projectile->GetLaunchSoundName());
+    if (mFireItem.empty()) mLaunchItem.assign(projectile->GetLaunchSoundName());
+    const std::string& item = !mFireItem.empty() ? mFireItem : mLaunchItem;
     const float source[3] = {position.x, position.y, position.z};
     int32_t handle = 0;
     if (mbPanFireSound)
@@ -990,6 +991,8 @@ void ReleaseProjectile(CProjectile* projectile)
     if (!kind) {
         pools.projectileKinds.push_back(SProjectileKind{projectile->GetModelName(), classID, {}});
         kind = &pools.projectileKinds.back();
+        // Room for the whole pool at once: a busy fight fills it a shot at a time.
+        kind->spare.reserve(kProjectilePoolLimit);
     }
     kind->spare.push_back(projectile);
     ++pools.projectileCount;

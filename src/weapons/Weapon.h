@@ -206,6 +206,9 @@ private:
     bool mbTriggerHeld = false;
     bool mbPanFireSound = true;
     std::string mFireItem;
+    // The projectile's own launch item when the weapon names none, kept
+    // from shot to shot so that a shot copies no name.
+    std::string mLaunchItem;
     std::string mNoAmmoItem;
     std::string mRepeatingFireItems;
     std::vector<std::string> mRepeatingFireEntries;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "god/GodTestSupport.h"
 
 using GameObjectDB = GodFixture;
@@ -148,6 +150,39 @@ TEST_F(GameObjectDB, DestroysBottomUpReleasingEveryChildReference)
     EXPECT_EQ(db->FindObjectByName("ship\\gun"), nullptr);
     EXPECT_EQ(db->DestroyObjectByName("ship"), 1);
     db->RemoveLifecycleSink(&recorder);
+}
+
+// The batch of deletions is kept from operation to operation: a deletion
+// whose object destroys another on its way out still has that one deleted,
+// and later operations go on deleting.
+TEST_F(GameObjectDB, DeletionsStartedWhileABatchIsDeletedAreAllCarriedOut)
+{
+    struct CDestroysOnDelete : CTestObject {
+        std::function<void()> onDelete;
+        int* deleted = nullptr;
+        ~CDestroysOnDelete() override
+        {
+            ++*deleted;
+            if (onDelete) onDelete();
+        }
+    };
+    int deleted = 0;
+    const auto make = [&](const char* name) {
+        auto* object = new CDestroysOnDelete;
+        object->deleted = &deleted;
+        object->SetName(name);
+        EXPECT_EQ(db->AddObject(object, nullptr), 0) << name;
+        return object;
+    };
+    CDestroysOnDelete* first = make("first");
+    make("second");
+    make("third");
+    first->onDelete = [this] { EXPECT_EQ(db->DestroyObjectByName("second"), 0); };
+    EXPECT_EQ(db->DestroyObjectByName("first"), 0);
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(db->FindObjectByName("second"), nullptr);
+    EXPECT_EQ(db->DestroyObjectByName("third"), 0);
+    EXPECT_EQ(deleted, 3);
 }
 
 TEST_F(GameObjectDB, ObjectHeldElsewhereStaysRegisteredUntilLastRelease)

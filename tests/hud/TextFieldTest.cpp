@@ -114,6 +114,45 @@ TEST_F(TextFieldTest, DropShadowsSitOffsetBehindTheTextAndGoWhenSwitchedOff) {
     EXPECT_EQ(engine->GetPanelOverlayRoot(2)->GetNumChildren(), 1u);
 }
 
+// A shown field's new text is built in the items it has, with what a new
+// item would have: new handles, places rounded to whole units, last among
+// the panel's overlay items, the same as a field made with that text.
+TEST_F(TextFieldTest, ANewTextLeavesItsItemsAsNewOnesWouldBe) {
+    const auto shadowed = [&](const std::string& text) {
+        CTextField* field = Field(text, 20.5f, 30.25f);
+        field->SetSize(21.0f, 20.0f);
+        EXPECT_EQ(field->SetBuiltinProperty("justification", CValue("center")), 0);
+        EXPECT_EQ(field->SetProperty("dropshadow", CValue(true)), 0);
+        EXPECT_EQ(field->SetProperty("twodropshadows", CValue(true)), 0);
+        EXPECT_EQ(field->SetProperty("dropshadowoffset", CValue(1.5f)), 0);
+        return field;
+    };
+    const auto items = [](CTextField* field) {
+        return std::vector<uint32_t>{field->GetTextItemHandle(), field->GetShadowItem(1), field->GetShadowItem(2)};
+    };
+    CTextField* changed = shadowed("AB");
+    CTextField* other = Field("B", 5.0f, 5.0f);
+    const std::vector<uint32_t> before = items(changed);
+    const size_t itemCount = fonts->GetNumItems();
+    changed->SetText("ABBBA");
+    const std::vector<uint32_t> after = items(changed);
+    EXPECT_EQ(fonts->GetNumItems(), itemCount);
+    const std::vector<CSGNode*>& overlay = *engine->GetPanelOverlayRoot(2)->GetChildren();
+    ASSERT_EQ(overlay.size(), itemCount);
+    EXPECT_EQ(overlay[0], fonts->GetItemNode(other->GetTextItemHandle()));
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_FALSE(fonts->IsItemLive(before[i])) << i;
+        ASSERT_TRUE(fonts->IsItemLive(after[i])) << i;
+        EXPECT_EQ(*fonts->GetItemText(after[i]), "ABBBA") << i;
+        EXPECT_EQ(overlay[1 + i], fonts->GetItemNode(after[i])) << i;
+    }
+    EXPECT_EQ(Colour(after[0]), 0xFFFFFFFFu);
+    EXPECT_EQ(Colour(after[1]), 0xFF000000u);
+    CTextField* fresh = shadowed("ABBBA");
+    for (size_t i = 0; i < 3; ++i)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(At(after[i])[c], At(items(fresh)[i])[c]) << i << "," << c;
+}
+
 TEST_F(TextFieldTest, HiddenFieldTakesItsNewTextWhenShownAgain) {
     CTextField* field = Field("AB");
     field->SetHidden(true);

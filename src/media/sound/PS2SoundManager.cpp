@@ -32,6 +32,7 @@ CPS2SoundManager::CPS2SoundManager()
     mPlayIDs.reserve(200);
     mFree.reserve(200);
     mActive.reserve(kPoolSize);
+    mFinished.reserve(kPoolSize);
 }
 
 CPS2SoundManager::~CPS2SoundManager()
@@ -71,6 +72,7 @@ void CPS2SoundManager::Uninitialize()
         for (SRecord* record : mFree) ZOVAL_release_handle(uint32_t(record->mlHandle));
         mActive.clear();
         mFree.clear();
+        for (SRecord* record : mFinished) record->mbFinished = false;
         mFinished.clear();
         mPlayIDs.clear();
         mRecords.clear();
@@ -149,7 +151,7 @@ int32_t CPS2SoundManager::StopSample(int32_t playId)
     SRecord* record = Find(playId);
     if (!record) return 1;
     if (record->mbStarted) ZOVAL_kill_sample(uint32_t(record->mlHandle));
-    mFinished.insert(record);
+    Finish(record);
     SendEnd(*record);
     Reclaim();
     return 0;
@@ -165,7 +167,7 @@ int32_t CPS2SoundManager::StopAllSamples()
     for (SRecord* record : inUse) {
         if (Find(int32_t(record->mulPlayID)) != record) continue;
         ZOVAL_kill_sample(uint32_t(record->mlHandle));
-        mFinished.insert(record);
+        Finish(record);
         SendEnd(*record);
     }
     ZOVAL_serve();
@@ -238,7 +240,7 @@ int32_t CPS2SoundManager::ReleaseSound(const char* name)
     for (SRecord* record : mActive) {
         if (record->mName != name) continue;
         if (record->mbStarted) ZOVAL_kill_sample(uint32_t(record->mlHandle));
-        mFinished.insert(record);
+        Finish(record);
     }
     Reclaim();
     return ZOVAL_unload_sample(name);
@@ -302,7 +304,7 @@ int32_t CPS2SoundManager::Start(CSound* sound, const char* name, int32_t& playId
     if (set == 0) {
         // Nobody holds this play ID: no event for it.
         record->mbEndSent = true;
-        mFinished.insert(record);
+        Finish(record);
         return 1;
     }
     mPlayIDs[record->mulPlayID] = record;
@@ -340,7 +342,7 @@ CPS2SoundManager::SRecord* CPS2SoundManager::TakeFreeRecord(uint32_t priority)
         mFree.erase(spare);
         return record;
     }
-    mFinished.erase(record);
+    Unfinish(record);
     Retire(*record);
     return record;
 }
@@ -376,6 +378,21 @@ void CPS2SoundManager::Retire(SRecord& record)
     record.mName.clear();
 }
 
+void CPS2SoundManager::Finish(SRecord* record)
+{
+    if (record->mbFinished) return;
+    record->mbFinished = true;
+    mFinished.push_back(record);
+}
+
+bool CPS2SoundManager::Unfinish(SRecord* record)
+{
+    if (!record->mbFinished) return false;
+    record->mbFinished = false;
+    mFinished.erase(std::find(mFinished.begin(), mFinished.end(), record));
+    return true;
+}
+
 void CPS2SoundManager::Reclaim()
 {
     if (mFinished.empty() || mbReclaiming) return;
@@ -383,9 +400,9 @@ void CPS2SoundManager::Reclaim()
     // Sinks hearing of an end may finish more samples: the pass goes on
     // until none is left.
     while (!mFinished.empty()) {
-        SRecord* record = *mFinished.begin();
+        SRecord* record = *std::min_element(mFinished.begin(), mFinished.end(), std::less<SRecord*>());
         SendEnd(*record);
-        if (mFinished.erase(record) == 0) continue;
+        if (!Unfinish(record)) continue;
         Retire(*record);
         mFree.push_back(record);
     }
@@ -413,7 +430,7 @@ int32_t CPS2SoundManager::OnSampleEnd(uint32_t handle)
     if (!self) return 0;
     for (SRecord* record : self->mActive) {
         if (uint32_t(record->mlHandle) == handle) {
-            self->mFinished.insert(record);
+            self->Finish(record);
             break;
         }
     }

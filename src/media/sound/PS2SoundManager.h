@@ -9,7 +9,6 @@
 // from inside that serve, on the main thread.
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -85,6 +84,7 @@ private:
         uint32_t mulLoopCount = 1;
         bool mbStarted = false;
         bool mbEndSent = false;
+        bool mbFinished = false;  // in mFinished
         CSound* mpSound = nullptr;
         std::string mName;  // keeps its buffer from sample to sample
     };
@@ -103,6 +103,10 @@ private:
     void Retire(SRecord& record);
     void ReleaseSoundOf(SRecord& record);
     void RemoveActive(SRecord* record);
+    // The finished records: each at most once, handed back lowest address
+    // first. False from Unfinish when the record was not there.
+    void Finish(SRecord* record);
+    bool Unfinish(SRecord* record);
     void Reclaim();
 
     static CPS2SoundManager* spInstance;
@@ -114,7 +118,7 @@ private:
     bool mbReclaiming = false;
     std::vector<std::unique_ptr<SRecord>> mRecords;
     std::vector<SRecord*> mFree;
-    std::set<SRecord*> mFinished;
+    std::vector<SRecord*> mFinished;  // room for the whole pool, kept
     std::vector<SRecord*> mActive;
     bool mbActiveUnsorted = false;
     bool mbPoolCreated = false;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -14,9 +15,18 @@
 namespace host {
 namespace {
 
+using SharedHook = std::shared_ptr<const FrameShownHook>;
+
 struct SFrameClock {
     std::mutex mu;
-    std::vector<std::pair<uint32_t, FrameShownHook>> hooks;
+    // Shared, so that a frame's walk holds the hooks it runs without
+    // copying them: a hook removed meanwhile still runs to its end.
+    std::vector<std::pair<uint32_t, SharedHook>> hooks;
+    // The walk's list, kept from frame to frame so that showing a frame
+    // allocates nothing; a walk that starts while another has it (a hook
+    // that shows a frame) takes a list of its own.
+    std::vector<SharedHook> walk;
+    bool walking = false;
     uint32_t nextId = 1;
     uint64_t frames = 0;
     uint32_t stepMs = 0;
@@ -75,7 +85,7 @@ uint32_t AddFrameShownHook(FrameShownHook hook)
     SFrameClock& clock = Clock();
     std::lock_guard<std::mutex> lock(clock.mu);
     const uint32_t id = clock.nextId++;
-    clock.hooks.emplace_back(id, std::move(hook));
+    clock.hooks.emplace_back(id, std::make_shared<const FrameShownHook>(std::move(hook)));
     return id;
 }
 
@@ -89,16 +99,34 @@ void RemoveFrameShownHook(uint32_t id)
 void NotifyFrameShown()
 {
     SFrameClock& clock = Clock();
-    std::vector<FrameShownHook> hooks;
+    std::vector<SharedHook> own;
+    std::vector<SharedHook>* hooks = &own;
     uint64_t frame = 0;
     {
         std::lock_guard<std::mutex> lock(clock.mu);
         frame = clock.frames++;
-        hooks.reserve(clock.hooks.size());
-        for (const auto& entry : clock.hooks) hooks.push_back(entry.second);
+        if (!clock.walking) {
+            clock.walking = true;
+            hooks = &clock.walk;
+        }
+        hooks->reserve(clock.hooks.size());
+        for (const auto& entry : clock.hooks) hooks->push_back(entry.second);
     }
+    // The hooks removed meanwhile end with this walk, not the next frame's,
+    // and the kept list is given back even when a hook throws.
+    struct SWalkEnd {
+        SFrameClock& clock;
+        std::vector<SharedHook>& hooks;
+        ~SWalkEnd()
+        {
+            hooks.clear();
+            if (&hooks != &clock.walk) return;
+            std::lock_guard<std::mutex> lock(clock.mu);
+            clock.walking = false;
+        }
+    } end{clock, *hooks};
     // Run outside the lock: a hook may add or remove hooks.
-    for (const FrameShownHook& hook : hooks) hook(frame);
+    for (const SharedHook& hook : end.hooks) (*hook)(frame);
 }
 
 uint64_t CountFramesShown()

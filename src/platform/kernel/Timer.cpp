@@ -28,6 +28,9 @@ struct TimerState {
     int32_t nextHandlerId = 1;
     std::map<int32_t, CHandlerChain<IntcHandler>> chains;
     std::map<int32_t, bool> enabled;
+    // The chain being walked, kept from interrupt to interrupt (no walk
+    // starts inside another: time stands still in a handler).
+    std::vector<CHandlerChain<IntcHandler>::SEntry> walk;
 };
 
 TimerState& State()
@@ -50,8 +53,9 @@ void Deliver(TimerState& s, int32_t cause)
     if (!s.enabled[cause]) return;  // a masked cause's interrupts are lost
     s.inInterrupt = true;
     // A copy, so a handler that edits the chain does not disturb this walk.
-    const auto chain = s.chains[cause].Entries();
-    CHandlerChain<IntcHandler>::Run(chain);
+    const auto& chain = s.chains[cause].Entries();
+    s.walk.assign(chain.begin(), chain.end());
+    CHandlerChain<IntcHandler>::Run(s.walk);
     s.inInterrupt = false;
 }
 

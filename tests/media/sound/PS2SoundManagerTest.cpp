@@ -197,6 +197,38 @@ TEST_F(PS2SoundManagerTest, EverySampleEndsWithExactlyOneStopEvent)
     EXPECT_EQ(manager->GetSampleStatus(dropped, status), 1);
 }
 
+// A sink that hears of one end stops another sample meanwhile: every
+// finished record is handed back once, and the whole pool plays again.
+TEST_F(PS2SoundManagerTest, EndsHeardDuringAReclaimGiveEveryRecordBackOnce)
+{
+    struct Chain : CEventSink<CSoundEvent> {
+        CPS2SoundManager* manager = nullptr;
+        std::vector<int32_t> next;   // the sample to stop on hearing of an end
+        bool HandleEvent(CSoundEvent& event, SourceType*) override
+        {
+            if (event.mucKind != kSoundEventStopped || next.empty()) return true;
+            const int32_t id = next.back();
+            next.pop_back();
+            manager->StopSample(id);
+            manager->StopSample(event.mlPlayID);   // already finished: no second end
+            return true;
+        }
+    } chain;
+    chain.manager = manager.get();
+    std::vector<int32_t> ids;
+    for (uint32_t i = 0; i < 6; ++i) ids.push_back(Play(1));
+    chain.next.assign(ids.begin() + 1, ids.end());
+    manager->AddSink(&chain);
+    ASSERT_EQ(manager->StopSample(ids[0]), 0);
+    manager->RemoveSink(&chain);
+    for (int32_t id : ids) EXPECT_EQ(log.Count(id, kSoundEventStopped), 1) << id;
+    uint8_t status = 0;
+    for (int32_t id : ids) EXPECT_EQ(manager->GetSampleStatus(id, status), 1) << id;
+    CaptureStdout capture;
+    for (uint32_t i = 0; i < CPS2SoundManager::kPoolSize; ++i) ASSERT_GT(Play(1), 0) << i;
+    EXPECT_EQ(capture.Take().find("Out of free samples"), std::string::npos);
+}
+
 TEST_F(PS2SoundManagerTest, ClampsVolumeAndPanAndRefusesPitchesOutOfRange)
 {
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();

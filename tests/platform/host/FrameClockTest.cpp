@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,38 @@ TEST_F(FrameClockFixture, HooksRunInOrderWithTheFrameNumberUntilRemoved)
     host::RemoveFrameShownHook(first);
     host::NotifyFrameShown();
     EXPECT_EQ(calls, (std::vector<std::string>{"a0", "b0", "b1"}));
+}
+
+// The walk over the hooks is kept from frame to frame: a hook removed by an
+// earlier one still runs in that frame and its captures are freed with the
+// walk, a hook added runs from the next frame, and a hook that shows a
+// frame itself walks the hooks again.
+TEST_F(FrameClockFixture, HooksChangedDuringAFrameTakeEffectFromTheNext)
+{
+    std::vector<std::string> calls;
+    auto captured = std::make_shared<int>(0);
+    const std::weak_ptr<int> watch = captured;
+    uint32_t second = 0;
+    bool nested = false;
+    host::AddFrameShownHook([&](uint64_t f) {
+        calls.push_back("a" + std::to_string(f));
+        if (f == 0) {
+            host::RemoveFrameShownHook(second);
+            host::AddFrameShownHook([&](uint64_t g) { calls.push_back("c" + std::to_string(g)); });
+        }
+        if (f == 1 && !nested) {
+            nested = true;
+            host::NotifyFrameShown();
+        }
+    });
+    second = host::AddFrameShownHook(
+        [&, captured = std::move(captured)](uint64_t f) { calls.push_back("b" + std::to_string(f) + "/" + std::to_string(*captured)); });
+    host::NotifyFrameShown();
+    EXPECT_TRUE(watch.expired());
+    host::NotifyFrameShown();
+    host::NotifyFrameShown();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a0", "b0/0", "a1", "a2", "c2", "c1", "a3", "c3"}));
+    EXPECT_EQ(host::CountFramesShown(), 4u);
 }
 
 TEST_F(FrameClockFixture, TheDisplayShowsFramesUnpacedUnderAFixedStep)

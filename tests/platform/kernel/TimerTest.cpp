@@ -9,6 +9,15 @@ std::vector<int> g_calls;
 int32_t First() { g_calls.push_back(1); return 0; }
 int32_t Second() { g_calls.push_back(2); return 0; }
 int32_t Stopper() { g_calls.push_back(3); return 1; }
+int32_t g_editorId = 0;
+// Takes itself out of the chain and puts the stopper first.
+int32_t Editor()
+{
+    g_calls.push_back(4);
+    RemoveIntcHandler(kIntcTimer0, g_editorId);
+    AddIntcHandler(kIntcTimer0, Stopper, 0);
+    return 0;
+}
 
 struct TimerFixture : testing::Test {
     uint64_t now = 0;
@@ -70,6 +79,24 @@ TEST_F(TimerFixture, NonZeroHandlerEndsChainAndHandlersCanBeRemoved)
     now = 20;
     ReadTimer0Count();
     EXPECT_EQ(g_calls, (std::vector<int>{3, 2}));
+}
+
+// The walk goes on over the chain as the interrupt found it; the edits a
+// handler makes hold from the next interrupt.
+TEST_F(TimerFixture, AHandlerThatEditsTheChainChangesOnlyTheNextInterrupt)
+{
+    WriteTimer0Compare(10);
+    WriteTimer0Mode(kTimerModeCountEnable | kTimerModeZeroReturn | kTimerModeCompareIntEnable);
+    g_editorId = AddIntcHandler(kIntcTimer0, Editor, -1);
+    AddIntcHandler(kIntcTimer0, Second, -1);
+    EnableIntc(kIntcTimer0);
+    now = 10;
+    ReadTimer0Count();
+    EXPECT_EQ(g_calls, (std::vector<int>{4, 2}));
+    now = 30;
+    ReadTimer0Count();
+    EXPECT_EQ(g_calls, (std::vector<int>{4, 2, 3, 3}));
+    EXPECT_EQ(GetIntcHandlerCount(kIntcTimer0), 2u);
 }
 
 TEST_F(TimerFixture, WithoutZeroReturnTheCountWrapsAt16Bits)
