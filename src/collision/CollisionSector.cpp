@@ -7,6 +7,8 @@
 
 #include "collision/CollisionCounters.h"
 #include "collision/CollisionRecord.h"
+#include "collision/KeptList.h"
+#include "collision/KeptNodes.h"
 #include "collision/MeshCollisionShape.h"
 #include "collision/PlanarCollisionShape.h"
 #include "engine3d/Abs3DEngine.h"
@@ -19,6 +21,12 @@ namespace {
 std::vector<CCollisionSector*> gActiveLeaves;
 std::vector<CCollisionRecord*> gLargeRecords;
 uint32_t gQueryStamp = 0;
+// The update's lists of records outside the world and of records that left it.
+CKeptList<CCollisionRecord*> gOutsideList;
+CKeptList<CCollisionRecord*> gEscapedList;
+// The pass's copy of the active leaves and its cameras.
+CKeptList<CCollisionSector*> gPassLeaves;
+CKeptList<const CCameraView*> gPassViews;
 
 template <class T>
 bool EraseOne(std::vector<T*>& list, const T* item)
@@ -239,8 +247,10 @@ void CCollisionSector::Reset()
 
 bool CCollisionSector::Update(bool registration)
 {
-    // Records that came back into the world rejoin the tree.
-    std::vector<CCollisionRecord*> outside;
+    // Records that came back into the world rejoin the tree. The two lists
+    // trade storage, so neither allocates once both have grown.
+    CKeptList<CCollisionRecord*>::CLoan outsideLoan(gOutsideList);
+    std::vector<CCollisionRecord*>& outside = outsideLoan.List();
     outside.swap(mOutside);
     for (CCollisionRecord* record : outside) {
         record->StorePosition();
@@ -250,7 +260,8 @@ bool CCollisionSector::Update(bool registration)
     }
     for (CCollisionSector* leaf : gActiveLeaves) leaf->mActive = 0;
     gActiveLeaves.clear();
-    std::vector<CCollisionRecord*> escaped;
+    CKeptList<CCollisionRecord*>::CLoan escapedLoan(gEscapedList);
+    std::vector<CCollisionRecord*>& escaped = escapedLoan.List();
     const bool split = UpdateNode(escaped, registration);
     for (CCollisionRecord* record : escaped) {
         AddUnique(mOutside, record);
@@ -551,20 +562,13 @@ uint32_t CCollisionSector::NextQueryStamp()
 void AddCollisionHit(CCollisionHitSet& hits, std::vector<CCollisionHitSet::node_type>* spare,
                      CCollisionRecord* record)
 {
-    if (!spare || spare->empty()) {
-        hits.insert(record);
-        return;
-    }
-    if (hits.contains(record)) return;
-    CCollisionHitSet::node_type node = std::move(spare->back());
-    spare->pop_back();
-    node.value() = record;
-    hits.insert(std::move(node));
+    if (!spare) hits.insert(record);
+    else CKeptNodes<CCollisionHitSet>::InsertInto(hits, *spare, record);
 }
 
 void ClearCollisionHits(CCollisionHitSet& hits, std::vector<CCollisionHitSet::node_type>& spare)
 {
-    while (!hits.empty()) spare.push_back(hits.extract(hits.begin()));
+    CKeptNodes<CCollisionHitSet>::ClearInto(hits, spare);
 }
 
 namespace {
@@ -896,7 +900,8 @@ void CCollisionSector::SetSweepThreshold(uint32_t records) { gSweepThreshold = r
 void CCollisionSector::CollideSectors(SCollisionPass& pass)
 {
     // The views' cameras: a viewport without a camera sees nothing.
-    std::vector<const CCameraView*> views;
+    CKeptList<const CCameraView*>::CLoan viewsLoan(gPassViews);
+    std::vector<const CCameraView*>& views = viewsLoan.List();
     if (pass.engine) {
         for (uint32_t i = 0; i < std::max<uint32_t>(pass.views, 1); ++i) {
             CViewport* viewport = pass.engine->GetViewport(i);
@@ -906,19 +911,8 @@ void CCollisionSector::CollideSectors(SCollisionPass& pass)
     const uint32_t skip = std::max<uint32_t>(pass.frameSkip, 1);
     // A copy, in storage kept from pass to pass unless a pass runs inside
     // this one.
-    static std::vector<CCollisionSector*> kept;
-    static bool busy = false;
-    std::vector<CCollisionSector*> nested;
-    std::vector<CCollisionSector*>& leaves = busy ? nested : kept;
-    const bool outermost = !busy;
-    busy = true;
-    struct SRelease {
-        bool outermost;
-        ~SRelease()
-        {
-            if (outermost) busy = false;
-        }
-    } release{outermost};
+    CKeptList<CCollisionSector*>::CLoan leavesLoan(gPassLeaves);
+    std::vector<CCollisionSector*>& leaves = leavesLoan.List();
     leaves.assign(gActiveLeaves.begin(), gActiveLeaves.end());
     for (CCollisionSector* leaf : leaves) {
         bool due = leaf->mFrameCounter % skip == 0;

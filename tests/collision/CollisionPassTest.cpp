@@ -291,6 +291,87 @@ TEST_F(CollisionPass, ObjectsDestroyedOrMadeByAHandlerMidReportTakeNoWrongPart)
     GetCollisionRecordPool().capacity = 200;
 }
 
+// A craft whose own mesh is a moving shape, destroyed by a handler while
+// the report runs: its shape and record wait until the report ends, then
+// serve the next registration as if new, and every map answers for the
+// new object alone.
+TEST_F(CollisionPass, StorageOfAnObjectReleasedMidReportServesTheNextOneAsNew)
+{
+    const auto makeCraft = [&](const std::string& name, CModelNode* model, const CVector3& position) {
+        auto* craft = new CTestCollisionActor;
+        craft->SetCollision(kActorCollidee);
+        craft->SetNode(model);
+        engine->GetDynamicRootNode()->AddChild(model);
+        craft->SetPosition(position);
+        craft->SetName(name);
+        EXPECT_EQ(db->AddObject(craft, nullptr), 0) << name;
+        return craft;
+    };
+    const auto makeBolt = [&](const std::string& name, const CVector3& position) {
+        CTestCollisionActor* bolt = Make(name, kActorCollider, position);
+        bolt->meshTest = true;
+        bolt->meshHit = true;
+        return bolt;
+    };
+    CModelNode* oldModel = MakeBoxModel(2, kMeshNodeCollidable);
+    oldModel->AddRef();  // held here past the craft, to count what the shape gives back
+    CMeshNode* oldMesh = static_cast<CMeshNode*>(oldModel->GetLODs()[0].node);
+    CTestCollisionActor* craft = makeCraft("craft", oldModel, CVector3(0, 0, 0));
+    CTestCollisionActor* firstBolt = makeBolt("bolt", CVector3(1, 0, 0));
+    CMeshCollisionShape* oldShape = oldMesh->GetCollisionShape();
+    ASSERT_NE(oldShape, nullptr);
+    CCollisionRecord* oldRecord = task->GetRecord(craft);
+    bool kept = false;
+    int craftAsked = 0;
+    craft->onCollision = [&](CCollisionEvent*) { ++craftAsked; };
+    firstBolt->onCollision = [&](CCollisionEvent*) {
+        oldShape->SetHidden(true);
+        db->DestroyObjectByName("craft");
+        // Nothing given back mid-report is reused before the report ends.
+        kept = task->GetMeshShapeCount() == 0 && task->GetRecordCount() == 1 && task->IsReporting();
+    };
+    Frame();
+    EXPECT_EQ(craftAsked, 1) << "the shape's owner is asked first";
+    ASSERT_EQ(sink.seen.size(), 0u) << "the craft's end stops the report of its shape";
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(oldMesh->GetCollisionShape(), nullptr);
+    EXPECT_EQ(oldModel->GetRefCount(), 1) << "the released shape gave back its node references";
+    EXPECT_EQ(task->GetMeshShape(oldMesh), nullptr);
+
+    CModelNode* newModel = MakeBoxModel(2, kMeshNodeCollidable);
+    CMeshNode* newMesh = static_cast<CMeshNode*>(newModel->GetLODs()[0].node);
+    CTestCollisionActor* fresh = makeCraft("fresh", newModel, CVector3(500, 0, 0));
+    db->DestroyObjectByName("bolt");
+    CMeshCollisionShape* shape = newMesh->GetCollisionShape();
+    CCollisionRecord* record = task->GetRecord(fresh);
+    // The kept storage is what serves it, made new.
+    EXPECT_EQ(shape, oldShape);
+    EXPECT_EQ(record, oldRecord);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(shape->GetNode(), newMesh);
+    EXPECT_EQ(shape->GetOwner(), fresh);
+    EXPECT_FALSE(shape->IsHidden());
+    EXPECT_EQ(task->GetMeshShape(newMesh), shape);
+    EXPECT_EQ(task->GetMeshShape(oldMesh), nullptr);
+    EXPECT_EQ(task->GetMeshShapeCount(), 1u);
+    EXPECT_EQ(task->GetRecordCount(), 1u) << "the new craft's alone";
+    EXPECT_EQ(record->GetObject(), fresh);
+    EXPECT_EQ(record->GetStoredPosition(), CVector3(500, 0, 0));
+    EXPECT_EQ(record->GetCollidee(), nullptr);
+    EXPECT_EQ(record->GetHitShape(), nullptr);
+    EXPECT_EQ(oldModel->GetRefCount(), 1);
+    oldModel->Release();
+
+    // A bolt meeting the new craft strikes its shape, which names it.
+    CTestCollisionActor* bolt = makeBolt("second bolt", CVector3(501, 0, 0));
+    Frame();
+    ASSERT_EQ(sink.seen.size(), 1u);
+    EXPECT_EQ(sink.seen[0].collider, bolt);
+    EXPECT_EQ(sink.seen[0].worldObject, shape);
+    EXPECT_EQ(fresh->collisions, std::vector<CActor*>{bolt});
+}
+
 TEST_F(CollisionPass, ASinkDestroyingTheStrikingObjectEndsItsOtherReports)
 {
     CTestCollisionActor* first = Make("first", kActorCollidee, CVector3(0, 0, 0));
