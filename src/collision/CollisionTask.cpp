@@ -68,6 +68,11 @@ CCollisionTask::CCollisionTask() : mObjects(500)
     mpHints = new CTerrainHintCache(kTerrainHints);
     mColliders.reserve(500);
     mRecordList.reserve(500);
+    mObjectNodes.Reserve(500);
+    mMeshShapeNodes.Reserve(500);
+    mSpareMeshShapes.reserve(500);
+    mRemovedNodes.Reserve(500);
+    mHitNodes.Reserve(500);
     if (CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD()) {
         db->CPlayerChangeSource::AddSink(this);
         mpPlayerSource = db;
@@ -241,7 +246,7 @@ void CCollisionTask::RecycleMeshShape(CMeshCollisionShape* shape)
 void CCollisionTask::FreeSpares()
 {
     for (CMeshCollisionShape* shape : mSpareMeshShapes) delete shape;
-    std::vector<CMeshCollisionShape*>().swap(mSpareMeshShapes);
+    mSpareMeshShapes.clear();
     mObjectNodes.Free();
     mMeshShapeNodes.Free();
     mRemovedNodes.Free();

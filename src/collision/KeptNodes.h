@@ -47,8 +47,10 @@ public:
     }
     // Empties the container, keeping every node.
     void Clear(TContainer& container) { ClearInto(container, mSpare); }
-    // Frees the kept nodes.
-    void Free() { std::vector<Node>().swap(mSpare); }
+    // Room for as many kept nodes without growing the list that holds them.
+    void Reserve(size_t count) { mSpare.reserve(count); }
+    // Frees the kept nodes (the list keeps its room).
+    void Free() { mSpare.clear(); }
     size_t GetSpareCount() const { return mSpare.size(); }
     std::vector<Node>& GetSpare() { return mSpare; }
 
