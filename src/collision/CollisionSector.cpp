@@ -720,11 +720,17 @@ struct SSweep {
         float lo[3];
         float hi[3];
     };
+    struct SSphere {
+        float centre[3];
+        float radius;
+    };
     std::vector<CCollisionRecord*> records;  // the leaf's list as the pass began
     std::vector<uint8_t> plain;              // by index in records
     std::vector<SBox> boxes;                 // by index in records (the plain ones')
     std::vector<uint64_t> order;             // the plain ones: low end of x as a key << 32 | index, ascending
     std::vector<SBox> sorted;                // the plain ones' boxes in that order
+    std::vector<SSphere> spheres;            // by index in records (the plain ones')
+    std::vector<SSphere> sortedSpheres;      // the plain ones' swept spheres in sweep order
     std::vector<CCollisionRecord*> sortedFor;  // the list the order was last sorted for
     std::vector<uint8_t> roles;              // by index in records: kCollideeRole | kColliderRole
     std::vector<uint8_t> sortedRoles;        // the plain ones' roles in sweep order
@@ -733,6 +739,7 @@ struct SSweep {
     std::vector<uint64_t> pairScratch;       // the pairs as found, before grouping
     std::vector<uint32_t> pairStart;         // by index: where its group of pairs begins
     std::vector<uint32_t> pairCursor;
+    std::vector<uint64_t> byCollider;        // many pairs, ordered by the collider first
     std::vector<uint32_t> others;            // every record tests these (not plain), ascending
     std::vector<CCollisionRecord*> candidates;
     bool busy = false;
@@ -764,6 +771,36 @@ bool IsPlain(CCollisionRecord* record, SSweep::SBox& box)
     return true;
 }
 
+// Sorts the keys by insertion, which is near linear on an order that is
+// almost right, unless that takes more than the budget of moves: false
+// then, with the keys in some order, for a sort that does not depend on it.
+bool SortNearlySorted(uint64_t* keys, size_t count, size_t budget)
+{
+    size_t moves = 0;
+    for (size_t p = 1; p < count; ++p) {
+        const uint64_t entry = keys[p];
+        size_t q = p;
+        for (; q > 0 && keys[q - 1] > entry; --q) keys[q] = keys[q - 1];
+        keys[q] = entry;
+        moves += p - q;
+        if (moves > budget) return false;
+    }
+    return true;
+}
+
+// The pairs put in order of the record in the 32 bits from `shift` (a
+// count per record places each), keeping their order within a record.
+void GroupPairs(const std::vector<uint64_t>& from, std::vector<uint64_t>& to, uint32_t count, int shift,
+                SSweep& sweep)
+{
+    sweep.pairStart.assign(count + 1, 0);
+    for (const uint64_t pair : from) ++sweep.pairStart[uint32_t(pair >> shift) + 1];
+    for (uint32_t i = 0; i < count; ++i) sweep.pairStart[i + 1] += sweep.pairStart[i];
+    sweep.pairCursor.assign(sweep.pairStart.begin(), sweep.pairStart.end() - 1);
+    to.resize(from.size());
+    for (const uint64_t pair : from) to[sweep.pairCursor[uint32_t(pair >> shift)]++] = pair;
+}
+
 // Sorts the plain records' boxes along x and sweeps them: every pair whose
 // boxes meet on all three axes, and the records that are not plain.
 void FindOverlaps(SSweep& sweep)
@@ -771,6 +808,7 @@ void FindOverlaps(SSweep& sweep)
     const uint32_t count = static_cast<uint32_t>(sweep.records.size());
     sweep.plain.assign(count, 0);
     sweep.boxes.resize(count);
+    sweep.spheres.resize(count);
     sweep.roles.resize(count);
     sweep.pairs.clear();
     sweep.others.clear();
@@ -790,6 +828,8 @@ void FindOverlaps(SSweep& sweep)
             continue;
         }
         sweep.plain[i] = 1;
+        const CBoundingSphere& sphere = sweep.records[i]->GetSweptSphere();
+        sweep.spheres[i] = {{sphere.centre[0], sphere.centre[1], sphere.centre[2]}, sphere.radius};
         const CActor* object = sweep.records[i]->GetObject();
         sweep.roles[i] = uint8_t((object->IsCollidee() ? kCollideeRole : 0) | (object->IsCollider() ? kColliderRole : 0));
         if (!sameList) sweep.order.push_back(i);
@@ -809,27 +849,25 @@ void FindOverlaps(SSweep& sweep)
         FindOverlaps(sweep);
         return;
     }
-    if (sameList) {
-        // Insertion sort: near linear on an order that is almost right.
-        for (size_t p = 1; p < sweep.order.size(); ++p) {
-            const uint64_t entry = sweep.order[p];
-            size_t q = p;
-            for (; q > 0 && sweep.order[q - 1] > entry; --q) sweep.order[q] = sweep.order[q - 1];
-            sweep.order[q] = entry;
-        }
-    } else {
+    // Insertion sort: near linear on an order that is almost right. Records
+    // that moved far since the last pass (a pass after a pause, or after a
+    // skipped sector's frames) leave it far from right, and the sort stops
+    // mending once its moves pass a few per record.
+    if (!sameList || !SortNearlySorted(sweep.order.data(), sweep.order.size(), 4 * sweep.order.size() + 64))
         std::sort(sweep.order.begin(), sweep.order.end());
-    }
     // The boxes laid out in sweep order, so that the sweep walks memory
     // straight through.
     sweep.sorted.resize(sweep.order.size());
+    sweep.sortedSpheres.resize(sweep.order.size());
     sweep.sortedRoles.resize(sweep.order.size());
     for (size_t p = 0; p < sweep.order.size(); ++p) {
         sweep.sorted[p] = sweep.boxes[uint32_t(sweep.order[p])];
+        sweep.sortedSpheres[p] = sweep.spheres[uint32_t(sweep.order[p])];
         sweep.sortedRoles[p] = sweep.roles[uint32_t(sweep.order[p])];
     }
     const size_t plainCount = sweep.sorted.size();
     const SSweep::SBox* boxes = sweep.sorted.data();
+    const SSweep::SSphere* spheres = sweep.sortedSpheres.data();
     const uint8_t* roles = sweep.sortedRoles.data();
     std::vector<uint64_t>& found = sweep.pairScratch;
     found.clear();
@@ -844,6 +882,14 @@ void FindOverlaps(SSweep& sweep)
     const auto meet = [](const SSweep::SBox& a, const SSweep::SBox& b) {
         return (b.lo[1] <= a.hi[1]) & (a.lo[1] <= b.hi[1]) & (b.lo[2] <= a.hi[2]) & (a.lo[2] <= b.hi[2]);
     };
+    // Boxes that meet hold spheres that may not: the pair's own sphere test,
+    // made here with the same sums, decides whether it is a candidate at all
+    // (a plain pair that fails it is never hit).
+    const auto overlap = [](const SSweep::SSphere& a, const SSweep::SSphere& b) {
+        const float reach = a.radius + b.radius;
+        const float x = a.centre[0] - b.centre[0], y = a.centre[1] - b.centre[1], z = a.centre[2] - b.centre[2];
+        return x * x + y * y + z * z < reach * reach;
+    };
     // Only a collidee takes a hit, and only from a collider (as the roles
     // stood when the pass began): the other pairs are never tested, and a
     // record that is only a collider walks the collidees alone.
@@ -856,7 +902,7 @@ void FindOverlaps(SSweep& sweep)
             for (size_t q = p + 1; q < plainCount; ++q) {
                 const SSweep::SBox& b = boxes[q];
                 if (b.lo[0] > a.hi[0]) break;
-                if (!meet(a, b)) continue;
+                if (!meet(a, b) || !overlap(spheres[p], spheres[q])) continue;
                 const uint8_t rb = roles[q];
                 const uint64_t j = uint32_t(sweep.order[q]);
                 if (rb & kColliderRole) found.push_back(i << 32 | j);
@@ -867,19 +913,23 @@ void FindOverlaps(SSweep& sweep)
                 const uint32_t q = collidees[k];
                 const SSweep::SBox& b = boxes[q];
                 if (b.lo[0] > a.hi[0]) break;
-                if (!meet(a, b)) continue;
+                if (!meet(a, b) || !overlap(spheres[p], spheres[q])) continue;
                 found.push_back(uint64_t(uint32_t(sweep.order[q])) << 32 | i);
             }
         }
     }
     // Ascending, grouped by the collidee: a count per record places each
     // pair in its group, and a group (a few pairs) is sorted by insertion.
-    sweep.pairStart.assign(count + 1, 0);
-    for (const uint64_t pair : found) ++sweep.pairStart[(pair >> 32) + 1];
-    for (uint32_t i = 0; i < count; ++i) sweep.pairStart[i + 1] += sweep.pairStart[i];
-    sweep.pairCursor.assign(sweep.pairStart.begin(), sweep.pairStart.end() - 1);
-    sweep.pairs.resize(found.size());
-    for (const uint64_t pair : found) sweep.pairs[sweep.pairCursor[pair >> 32]++] = pair;
+    // Many pairs (records that moved far since the last pass) are first put
+    // in the colliders' order the same way, which the grouping then keeps:
+    // two linear passes in place of long groups sorted.
+    const bool many = found.size() > count;
+    if (many) {
+        GroupPairs(found, sweep.byCollider, count, 0, sweep);
+        GroupPairs(sweep.byCollider, sweep.pairs, count, 32, sweep);
+        return;
+    }
+    GroupPairs(found, sweep.pairs, count, 32, sweep);
     for (uint32_t i = 0; i < count; ++i) {
         uint64_t* group = sweep.pairs.data() + sweep.pairStart[i];
         const size_t size = sweep.pairStart[i + 1] - sweep.pairStart[i];
