@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <span>
+#include <utility>
 
 #include "collision/CollisionCounters.h"
 #include "collision/CollisionRecord.h"
@@ -737,8 +738,7 @@ struct SSweep {
     std::vector<uint32_t> collideesAt;       // the places in sweep order of the plain collidees
     std::vector<uint64_t> pairs;             // collidee << 32 | collider, ascending
     std::vector<uint64_t> pairScratch;       // the pairs as found, before grouping
-    std::vector<uint32_t> pairStart;         // by index: where its group of pairs begins
-    std::vector<uint32_t> pairCursor;
+    std::vector<uint32_t> pairCursor;        // by index: where its next pair goes while grouping
     std::vector<uint64_t> byCollider;        // many pairs, ordered by the collider first
     std::vector<uint32_t> others;            // every record tests these (not plain), ascending
     std::vector<CCollisionRecord*> candidates;
@@ -793,12 +793,13 @@ bool SortNearlySorted(uint64_t* keys, size_t count, size_t budget)
 void GroupPairs(const std::vector<uint64_t>& from, std::vector<uint64_t>& to, uint32_t count, int shift,
                 SSweep& sweep)
 {
-    sweep.pairStart.assign(count + 1, 0);
-    for (const uint64_t pair : from) ++sweep.pairStart[uint32_t(pair >> shift) + 1];
-    for (uint32_t i = 0; i < count; ++i) sweep.pairStart[i + 1] += sweep.pairStart[i];
-    sweep.pairCursor.assign(sweep.pairStart.begin(), sweep.pairStart.end() - 1);
+    std::vector<uint32_t>& next = sweep.pairCursor;
+    next.assign(count, 0);
+    for (const uint64_t pair : from) ++next[uint32_t(pair >> shift)];
+    uint32_t start = 0;
+    for (uint32_t& at : next) start += std::exchange(at, start);
     to.resize(from.size());
-    for (const uint64_t pair : from) to[sweep.pairCursor[uint32_t(pair >> shift)]++] = pair;
+    for (const uint64_t pair : from) to[next[uint32_t(pair >> shift)]++] = pair;
 }
 
 // Sorts the plain records' boxes along x and sweeps them: every pair whose
@@ -918,28 +919,18 @@ void FindOverlaps(SSweep& sweep)
             }
         }
     }
-    // Ascending, grouped by the collidee: a count per record places each
-    // pair in its group, and a group (a few pairs) is sorted by insertion.
-    // Many pairs (records that moved far since the last pass) are first put
-    // in the colliders' order the same way, which the grouping then keeps:
-    // two linear passes in place of long groups sorted.
-    const bool many = found.size() > count;
-    if (many) {
-        GroupPairs(found, sweep.byCollider, count, 0, sweep);
-        GroupPairs(sweep.byCollider, sweep.pairs, count, 32, sweep);
+    // Ascending: grouped by the collidee, each group in the colliders'
+    // order. A few pairs (the usual pass) are sorted as they are; more
+    // (records that moved far since the last pass) are put in the colliders'
+    // order by a count per record, then grouped the same way, which keeps
+    // that order: two linear passes in place of long groups sorted.
+    if (found.size() * 8 <= count) {
+        sweep.pairs.assign(found.begin(), found.end());
+        std::sort(sweep.pairs.begin(), sweep.pairs.end());
         return;
     }
-    GroupPairs(found, sweep.pairs, count, 32, sweep);
-    for (uint32_t i = 0; i < count; ++i) {
-        uint64_t* group = sweep.pairs.data() + sweep.pairStart[i];
-        const size_t size = sweep.pairStart[i + 1] - sweep.pairStart[i];
-        for (size_t p = 1; p < size; ++p) {
-            const uint64_t entry = group[p];
-            size_t q = p;
-            for (; q > 0 && group[q - 1] > entry; --q) group[q] = group[q - 1];
-            group[q] = entry;
-        }
-    }
+    GroupPairs(found, sweep.byCollider, count, 0, sweep);
+    GroupPairs(sweep.byCollider, sweep.pairs, count, 32, sweep);
 }
 
 }  // namespace
