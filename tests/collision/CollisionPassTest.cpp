@@ -434,9 +434,15 @@ std::pair<std::vector<STaken>, std::vector<CCollisionRecord*>> PassWithSweepThre
 // (plain objects of many sizes, projectiles with their own tests, objects
 // with moving shapes, disabled ones, fast and slow), every record takes
 // what testing every pair gives it, and the hit set is built in the same
-// order, while fewer sphere tests are made.
+// order, while fewer sphere tests are made. Twice the crowd leaps (as after
+// a pause): every sphere then sweeps far, and the next passes find the
+// order of the last one far from right; the second leap spreads the crowd
+// out, where a pass finds only a few pairs.
 TEST_F(CollisionPass, ASweptLeafTakesWhatTestingEveryPairTakesInTheSameOrder)
 {
+    // One leaf: a world too small to split, so the leaf's list stays the
+    // same from pass to pass and the sweep mends its last order.
+    task->SetWorldBounds(-700, -700, -700, 700, 700, 700);
     std::mt19937 random(7);
     std::uniform_real_distribution<float> across(-120.0f, 120.0f);
     std::uniform_real_distribution<float> step(-6.0f, 6.0f);
@@ -463,12 +469,16 @@ TEST_F(CollisionPass, ASweptLeafTakesWhatTestingEveryPairTakesInTheSameOrder)
     std::vector<CCollisionRecord*> records;
     for (CActor* actor : actors) records.push_back(task->GetRecord(actor));
     size_t hitsSeen = 0;
-    for (int frame = 0; frame < 6; ++frame) {
+    for (int frame = 0; frame < 12; ++frame) {
+        const bool leap = frame == 6 || frame == 9;
         for (size_t i = 0; i < actors.size(); ++i) {
             CVector3 p;
             actors[i]->GetPosition(p);
             const float speed = i % 3 == 0 ? 8.0f : 1.0f;
-            actors[i]->SetPosition(p + CVector3(step(random), step(random), step(random) * 0.2f) * speed);
+            if (frame == 6) p = CVector3(across(random), across(random), across(random) * 0.2f);
+            else if (frame == 9) p = p * 5.0f;
+            else p += CVector3(step(random), step(random), step(random) * 0.2f) * speed;
+            actors[i]->SetPosition(p);
         }
         task->GetRoot()->Update(false);
         CCollisionCounters swept, every;
@@ -478,7 +488,9 @@ TEST_F(CollisionPass, ASweptLeafTakesWhatTestingEveryPairTakesInTheSameOrder)
             EXPECT_TRUE(sweptPass.first[i] == everyPass.first[i]) << "frame " << frame << ", record " << i;
         EXPECT_EQ(sweptPass.second, everyPass.second) << "frame " << frame;
         EXPECT_EQ(swept.actorsChecked, every.actorsChecked);
-        EXPECT_LT(swept.actorVsActorChecks, every.actorVsActorChecks / 3) << "frame " << frame;
+        if (!leap) {
+            EXPECT_LT(swept.actorVsActorChecks, every.actorVsActorChecks / 3) << "frame " << frame;
+        }
         hitsSeen += everyPass.second.size();
         Frame();
     }
