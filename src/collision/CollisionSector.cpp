@@ -73,6 +73,7 @@ CCollisionSector::~CCollisionSector()
 {
     if (mActive) EraseOne(gActiveLeaves, this);
     DeleteChildren();
+    for (CCollisionSector* spare : mSpareSectors) delete spare;
 }
 
 void CCollisionSector::DeleteChildren()
@@ -82,6 +83,40 @@ void CCollisionSector::DeleteChildren()
         child = nullptr;
     }
     mSplit = 0;
+}
+
+void CCollisionSector::RecycleChildren()
+{
+    CCollisionSector* root = this;
+    while (root->mpParent) root = root->mpParent;
+    for (CCollisionSector*& child : mChildren) {
+        if (!child) continue;
+        if (child->mSplit) child->RecycleChildren();
+        if (child->mActive) {
+            child->mActive = 0;
+            EraseOne(gActiveLeaves, child);
+        }
+        child->mpParent = nullptr;
+        child->mCollidees = child->mOthers = child->mStatics = 0;
+        child->mFrameCounter = 0;
+        child->mRecords.clear();
+        child->mMeshShapes.clear();
+        child->mPlanarShapes.clear();
+        root->mSpareSectors.push_back(child);
+        child = nullptr;
+    }
+    mSplit = 0;
+}
+
+CCollisionSector* CCollisionSector::NewChild()
+{
+    CCollisionSector* root = this;
+    while (root->mpParent) root = root->mpParent;
+    if (root->mSpareSectors.empty()) return new CCollisionSector(this);
+    CCollisionSector* child = root->mSpareSectors.back();
+    root->mSpareSectors.pop_back();
+    child->mpParent = this;
+    return child;
 }
 
 void CCollisionSector::SetBox(const CVector3& lo, const CVector3& hi)
@@ -234,6 +269,9 @@ void CCollisionSector::Reset()
     mRecords.clear();
     mMeshShapes.clear();
     mPlanarShapes.clear();
+    for (CCollisionSector* spare : mSpareSectors) delete spare;
+    mSpareSectors.clear();
+    mSpareSectors.shrink_to_fit();
     for (CCollisionSector* leaf : gActiveLeaves) leaf->mActive = 0;
     gActiveLeaves.clear();
     gLargeRecords.clear();
@@ -331,7 +369,7 @@ void CCollisionSector::Split()
     if (mSplit) return;
     const CVector3 lo = GetMin(), c = GetCenter(), hi = GetMax();
     for (uint32_t i = 0; i < 8; ++i) {
-        auto* child = new CCollisionSector(this);
+        CCollisionSector* child = NewChild();
         const float x0 = (i & 2) ? c.x : lo.x, x1 = (i & 2) ? hi.x : c.x;
         const float y0 = (i & 1) ? c.y : lo.y, y1 = (i & 1) ? hi.y : c.y;
         const float z0 = (i & 4) ? lo.z : c.z, z1 = (i & 4) ? c.z : hi.z;
@@ -380,7 +418,7 @@ void CCollisionSector::Merge()
         for (CMeshCollisionShape* shape : child->mMeshShapes) AddUnique(mMeshShapes, shape);
         for (CPlanarCollisionShape* shape : child->mPlanarShapes) AddUnique(mPlanarShapes, shape);
     }
-    DeleteChildren();
+    RecycleChildren();
     for (CCollisionRecord* record : mRecords) record->SetSector(this);
 }
 
