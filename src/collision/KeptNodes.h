@@ -4,7 +4,6 @@
 // than it held before takes nothing from the heap (its buckets grow only
 // at a new largest size). The keeper owns the nodes it holds: they are
 // freed by Free or with the keeper, never by the container.
-#include <type_traits>
 #include <utility>
 #include <vector>
 

@@ -36,11 +36,13 @@ protected:
         CollisionFixture::TearDown();
     }
 
-    CTestCollisionActor* Make(const std::string& name, uint8_t flags, const CVector3& position)
+    // With a node of its own, or a plain world node.
+    CTestCollisionActor* Make(const std::string& name, uint8_t flags, const CVector3& position,
+                              CSGNode* node = nullptr)
     {
         auto* actor = new CTestCollisionActor;
         actor->SetCollision(flags);
-        auto* node = new CWorldNode;
+        if (!node) node = new CWorldNode;
         actor->SetNode(node);
         engine->GetDynamicRootNode()->AddChild(node);
         actor->SetPosition(position);
@@ -297,16 +299,6 @@ TEST_F(CollisionPass, ObjectsDestroyedOrMadeByAHandlerMidReportTakeNoWrongPart)
 // new object alone.
 TEST_F(CollisionPass, StorageOfAnObjectReleasedMidReportServesTheNextOneAsNew)
 {
-    const auto makeCraft = [&](const std::string& name, CModelNode* model, const CVector3& position) {
-        auto* craft = new CTestCollisionActor;
-        craft->SetCollision(kActorCollidee);
-        craft->SetNode(model);
-        engine->GetDynamicRootNode()->AddChild(model);
-        craft->SetPosition(position);
-        craft->SetName(name);
-        EXPECT_EQ(db->AddObject(craft, nullptr), 0) << name;
-        return craft;
-    };
     const auto makeBolt = [&](const std::string& name, const CVector3& position) {
         CTestCollisionActor* bolt = Make(name, kActorCollider, position);
         bolt->meshTest = true;
@@ -316,7 +308,7 @@ TEST_F(CollisionPass, StorageOfAnObjectReleasedMidReportServesTheNextOneAsNew)
     CModelNode* oldModel = MakeBoxModel(2, kMeshNodeCollidable);
     oldModel->AddRef();  // held here past the craft, to count what the shape gives back
     CMeshNode* oldMesh = static_cast<CMeshNode*>(oldModel->GetLODs()[0].node);
-    CTestCollisionActor* craft = makeCraft("craft", oldModel, CVector3(0, 0, 0));
+    CTestCollisionActor* craft = Make("craft", kActorCollidee, CVector3(0, 0, 0), oldModel);
     CTestCollisionActor* firstBolt = makeBolt("bolt", CVector3(1, 0, 0));
     CMeshCollisionShape* oldShape = oldMesh->GetCollisionShape();
     ASSERT_NE(oldShape, nullptr);
@@ -340,7 +332,7 @@ TEST_F(CollisionPass, StorageOfAnObjectReleasedMidReportServesTheNextOneAsNew)
 
     CModelNode* newModel = MakeBoxModel(2, kMeshNodeCollidable);
     CMeshNode* newMesh = static_cast<CMeshNode*>(newModel->GetLODs()[0].node);
-    CTestCollisionActor* fresh = makeCraft("fresh", newModel, CVector3(500, 0, 0));
+    CTestCollisionActor* fresh = Make("fresh", kActorCollidee, CVector3(500, 0, 0), newModel);
     db->DestroyObjectByName("bolt");
     CMeshCollisionShape* shape = newMesh->GetCollisionShape();
     CCollisionRecord* record = task->GetRecord(fresh);

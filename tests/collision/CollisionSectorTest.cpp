@@ -42,7 +42,20 @@ TEST(CollisionSector, PointOnAMinimumFaceBelongsToTheNeighbour)
     EXPECT_TRUE(root.GetOutside().empty());
 }
 
-using CollisionSectorTest = CollisionFixture;
+class CollisionSectorTest : public CollisionFixture {
+protected:
+    // In a world of 4000 a side, 32 collidees (the first a collider too) in
+    // a row near the origin: one more than a leaf holds before it splits.
+    std::vector<CActor*> AddCrowdThatSplitsTheRoot()
+    {
+        task->SetWorldBounds(0, 0, 0, 4000, 4000, 4000);
+        std::vector<CActor*> actors;
+        for (int i = 0; i < 32; ++i)
+            actors.push_back(AddActor("a" + std::to_string(i), i ? kActorCollidee : kActorCollider | kActorCollidee,
+                                      MakeBoxModel(1, 0), CVector3(100.0f + i, 100, 100)));
+        return actors;
+    }
+};
 
 struct SSplitCase {
     float side;
@@ -87,11 +100,7 @@ TEST_F(CollisionSectorTest, CrowdedLeafSplitsOnlyWhenLargeAndHoldingACollider)
 // leaves holding records among the active ones.
 TEST_F(CollisionSectorTest, AMergedSplitsSectorsServeTheNextSplitAsNew)
 {
-    task->SetWorldBounds(0, 0, 0, 4000, 4000, 4000);
-    std::vector<CActor*> actors;
-    for (int i = 0; i < 32; ++i)
-        actors.push_back(AddActor("a" + std::to_string(i), i ? kActorCollidee : kActorCollider | kActorCollidee,
-                                  MakeBoxModel(1, 0), CVector3(100.0f + i, 100, 100)));
+    const std::vector<CActor*> actors = AddCrowdThatSplitsTheRoot();
     CCollisionSector* root = task->GetRoot();
     ASSERT_TRUE(root->Update(false));
     std::set<CCollisionSector*> first;
@@ -120,11 +129,7 @@ TEST_F(CollisionSectorTest, AMergedSplitsSectorsServeTheNextSplitAsNew)
 
 TEST_F(CollisionSectorTest, RecordsFollowTheirObjectsAndMergeBackWhenTheyLeave)
 {
-    task->SetWorldBounds(0, 0, 0, 4000, 4000, 4000);
-    std::vector<CActor*> actors;
-    for (int i = 0; i < 32; ++i)
-        actors.push_back(AddActor("a" + std::to_string(i), i ? kActorCollidee : kActorCollider | kActorCollidee,
-                                  MakeBoxModel(1, 0), CVector3(100.0f + i, 100, 100)));
+    const std::vector<CActor*> actors = AddCrowdThatSplitsTheRoot();
     CCollisionSector* root = task->GetRoot();
     ASSERT_TRUE(root->Update(false));
     CCollisionRecord* record = task->GetRecord(actors[5]);
