@@ -4,9 +4,12 @@
 #include <bit>
 #include <cmath>
 #include <span>
+#include <utility>
 
 #include "collision/CollisionCounters.h"
 #include "collision/CollisionRecord.h"
+#include "collision/KeptList.h"
+#include "collision/KeptNodes.h"
 #include "collision/MeshCollisionShape.h"
 #include "collision/PlanarCollisionShape.h"
 #include "engine3d/Abs3DEngine.h"
@@ -19,6 +22,12 @@ namespace {
 std::vector<CCollisionSector*> gActiveLeaves;
 std::vector<CCollisionRecord*> gLargeRecords;
 uint32_t gQueryStamp = 0;
+// The update's lists of records outside the world and of records that left it.
+CKeptList<CCollisionRecord*> gOutsideList;
+CKeptList<CCollisionRecord*> gEscapedList;
+// The pass's copy of the active leaves and its cameras.
+CKeptList<CCollisionSector*> gPassLeaves;
+CKeptList<const CCameraView*> gPassViews;
 
 template <class T>
 bool EraseOne(std::vector<T*>& list, const T* item)
@@ -64,6 +73,7 @@ CCollisionSector::~CCollisionSector()
 {
     if (mActive) EraseOne(gActiveLeaves, this);
     DeleteChildren();
+    for (CCollisionSector* spare : mSpareSectors) delete spare;
 }
 
 void CCollisionSector::DeleteChildren()
@@ -73,6 +83,40 @@ void CCollisionSector::DeleteChildren()
         child = nullptr;
     }
     mSplit = 0;
+}
+
+void CCollisionSector::RecycleChildren()
+{
+    CCollisionSector* root = this;
+    while (root->mpParent) root = root->mpParent;
+    for (CCollisionSector*& child : mChildren) {
+        if (!child) continue;
+        if (child->mSplit) child->RecycleChildren();
+        if (child->mActive) {
+            child->mActive = 0;
+            EraseOne(gActiveLeaves, child);
+        }
+        child->mpParent = nullptr;
+        child->mCollidees = child->mOthers = child->mStatics = 0;
+        child->mFrameCounter = 0;
+        child->mRecords.clear();
+        child->mMeshShapes.clear();
+        child->mPlanarShapes.clear();
+        root->mSpareSectors.push_back(child);
+        child = nullptr;
+    }
+    mSplit = 0;
+}
+
+CCollisionSector* CCollisionSector::NewChild()
+{
+    CCollisionSector* root = this;
+    while (root->mpParent) root = root->mpParent;
+    if (root->mSpareSectors.empty()) return new CCollisionSector(this);
+    CCollisionSector* child = root->mSpareSectors.back();
+    root->mSpareSectors.pop_back();
+    child->mpParent = this;
+    return child;
 }
 
 void CCollisionSector::SetBox(const CVector3& lo, const CVector3& hi)
@@ -225,6 +269,9 @@ void CCollisionSector::Reset()
     mRecords.clear();
     mMeshShapes.clear();
     mPlanarShapes.clear();
+    for (CCollisionSector* spare : mSpareSectors) delete spare;
+    mSpareSectors.clear();
+    mSpareSectors.shrink_to_fit();
     for (CCollisionSector* leaf : gActiveLeaves) leaf->mActive = 0;
     gActiveLeaves.clear();
     gLargeRecords.clear();
@@ -239,8 +286,10 @@ void CCollisionSector::Reset()
 
 bool CCollisionSector::Update(bool registration)
 {
-    // Records that came back into the world rejoin the tree.
-    std::vector<CCollisionRecord*> outside;
+    // Records that came back into the world rejoin the tree. The two lists
+    // trade storage, so neither allocates once both have grown.
+    CKeptList<CCollisionRecord*>::CLoan outsideLoan(gOutsideList);
+    std::vector<CCollisionRecord*>& outside = outsideLoan.List();
     outside.swap(mOutside);
     for (CCollisionRecord* record : outside) {
         record->StorePosition();
@@ -250,7 +299,8 @@ bool CCollisionSector::Update(bool registration)
     }
     for (CCollisionSector* leaf : gActiveLeaves) leaf->mActive = 0;
     gActiveLeaves.clear();
-    std::vector<CCollisionRecord*> escaped;
+    CKeptList<CCollisionRecord*>::CLoan escapedLoan(gEscapedList);
+    std::vector<CCollisionRecord*>& escaped = escapedLoan.List();
     const bool split = UpdateNode(escaped, registration);
     for (CCollisionRecord* record : escaped) {
         AddUnique(mOutside, record);
@@ -319,7 +369,7 @@ void CCollisionSector::Split()
     if (mSplit) return;
     const CVector3 lo = GetMin(), c = GetCenter(), hi = GetMax();
     for (uint32_t i = 0; i < 8; ++i) {
-        auto* child = new CCollisionSector(this);
+        CCollisionSector* child = NewChild();
         const float x0 = (i & 2) ? c.x : lo.x, x1 = (i & 2) ? hi.x : c.x;
         const float y0 = (i & 1) ? c.y : lo.y, y1 = (i & 1) ? hi.y : c.y;
         const float z0 = (i & 4) ? lo.z : c.z, z1 = (i & 4) ? c.z : hi.z;
@@ -368,7 +418,7 @@ void CCollisionSector::Merge()
         for (CMeshCollisionShape* shape : child->mMeshShapes) AddUnique(mMeshShapes, shape);
         for (CPlanarCollisionShape* shape : child->mPlanarShapes) AddUnique(mPlanarShapes, shape);
     }
-    DeleteChildren();
+    RecycleChildren();
     for (CCollisionRecord* record : mRecords) record->SetSector(this);
 }
 
@@ -551,20 +601,13 @@ uint32_t CCollisionSector::NextQueryStamp()
 void AddCollisionHit(CCollisionHitSet& hits, std::vector<CCollisionHitSet::node_type>* spare,
                      CCollisionRecord* record)
 {
-    if (!spare || spare->empty()) {
-        hits.insert(record);
-        return;
-    }
-    if (hits.contains(record)) return;
-    CCollisionHitSet::node_type node = std::move(spare->back());
-    spare->pop_back();
-    node.value() = record;
-    hits.insert(std::move(node));
+    if (!spare) hits.insert(record);
+    else CKeptNodes<CCollisionHitSet>::InsertInto(hits, *spare, record);
 }
 
 void ClearCollisionHits(CCollisionHitSet& hits, std::vector<CCollisionHitSet::node_type>& spare)
 {
-    while (!hits.empty()) spare.push_back(hits.extract(hits.begin()));
+    CKeptNodes<CCollisionHitSet>::ClearInto(hits, spare);
 }
 
 namespace {
@@ -716,19 +759,25 @@ struct SSweep {
         float lo[3];
         float hi[3];
     };
+    struct SSphere {
+        float centre[3];
+        float radius;
+    };
     std::vector<CCollisionRecord*> records;  // the leaf's list as the pass began
     std::vector<uint8_t> plain;              // by index in records
     std::vector<SBox> boxes;                 // by index in records (the plain ones')
     std::vector<uint64_t> order;             // the plain ones: low end of x as a key << 32 | index, ascending
     std::vector<SBox> sorted;                // the plain ones' boxes in that order
+    std::vector<SSphere> spheres;            // by index in records (the plain ones')
+    std::vector<SSphere> sortedSpheres;      // the plain ones' swept spheres in sweep order
     std::vector<CCollisionRecord*> sortedFor;  // the list the order was last sorted for
     std::vector<uint8_t> roles;              // by index in records: kCollideeRole | kColliderRole
     std::vector<uint8_t> sortedRoles;        // the plain ones' roles in sweep order
     std::vector<uint32_t> collideesAt;       // the places in sweep order of the plain collidees
     std::vector<uint64_t> pairs;             // collidee << 32 | collider, ascending
     std::vector<uint64_t> pairScratch;       // the pairs as found, before grouping
-    std::vector<uint32_t> pairStart;         // by index: where its group of pairs begins
-    std::vector<uint32_t> pairCursor;
+    std::vector<uint32_t> pairCursor;        // by index: where its next pair goes while grouping
+    std::vector<uint64_t> byCollider;        // many pairs, ordered by the collider first
     std::vector<uint32_t> others;            // every record tests these (not plain), ascending
     std::vector<CCollisionRecord*> candidates;
     bool busy = false;
@@ -760,6 +809,37 @@ bool IsPlain(CCollisionRecord* record, SSweep::SBox& box)
     return true;
 }
 
+// Sorts the keys by insertion, which is near linear on an order that is
+// almost right, unless that takes more than the budget of moves: false
+// then, with the keys in some order, for a sort that does not depend on it.
+bool SortNearlySorted(uint64_t* keys, size_t count, size_t budget)
+{
+    size_t moves = 0;
+    for (size_t p = 1; p < count; ++p) {
+        const uint64_t entry = keys[p];
+        size_t q = p;
+        for (; q > 0 && keys[q - 1] > entry; --q) keys[q] = keys[q - 1];
+        keys[q] = entry;
+        moves += p - q;
+        if (moves > budget) return false;
+    }
+    return true;
+}
+
+// The pairs put in order of the record in the 32 bits from `shift` (a
+// count per record places each), keeping their order within a record.
+void GroupPairs(const std::vector<uint64_t>& from, std::vector<uint64_t>& to, uint32_t count, int shift,
+                SSweep& sweep)
+{
+    std::vector<uint32_t>& next = sweep.pairCursor;
+    next.assign(count, 0);
+    for (const uint64_t pair : from) ++next[uint32_t(pair >> shift)];
+    uint32_t start = 0;
+    for (uint32_t& at : next) start += std::exchange(at, start);
+    to.resize(from.size());
+    for (const uint64_t pair : from) to[next[uint32_t(pair >> shift)]++] = pair;
+}
+
 // Sorts the plain records' boxes along x and sweeps them: every pair whose
 // boxes meet on all three axes, and the records that are not plain.
 void FindOverlaps(SSweep& sweep)
@@ -767,6 +847,7 @@ void FindOverlaps(SSweep& sweep)
     const uint32_t count = static_cast<uint32_t>(sweep.records.size());
     sweep.plain.assign(count, 0);
     sweep.boxes.resize(count);
+    sweep.spheres.resize(count);
     sweep.roles.resize(count);
     sweep.pairs.clear();
     sweep.others.clear();
@@ -786,6 +867,8 @@ void FindOverlaps(SSweep& sweep)
             continue;
         }
         sweep.plain[i] = 1;
+        const CBoundingSphere& sphere = sweep.records[i]->GetSweptSphere();
+        sweep.spheres[i] = {{sphere.centre[0], sphere.centre[1], sphere.centre[2]}, sphere.radius};
         const CActor* object = sweep.records[i]->GetObject();
         sweep.roles[i] = uint8_t((object->IsCollidee() ? kCollideeRole : 0) | (object->IsCollider() ? kColliderRole : 0));
         if (!sameList) sweep.order.push_back(i);
@@ -805,27 +888,25 @@ void FindOverlaps(SSweep& sweep)
         FindOverlaps(sweep);
         return;
     }
-    if (sameList) {
-        // Insertion sort: near linear on an order that is almost right.
-        for (size_t p = 1; p < sweep.order.size(); ++p) {
-            const uint64_t entry = sweep.order[p];
-            size_t q = p;
-            for (; q > 0 && sweep.order[q - 1] > entry; --q) sweep.order[q] = sweep.order[q - 1];
-            sweep.order[q] = entry;
-        }
-    } else {
+    // Insertion sort: near linear on an order that is almost right. Records
+    // that moved far since the last pass (a pass after a pause, or after a
+    // skipped sector's frames) leave it far from right, and the sort stops
+    // mending once its moves pass a few per record.
+    if (!sameList || !SortNearlySorted(sweep.order.data(), sweep.order.size(), 4 * sweep.order.size() + 64))
         std::sort(sweep.order.begin(), sweep.order.end());
-    }
     // The boxes laid out in sweep order, so that the sweep walks memory
     // straight through.
     sweep.sorted.resize(sweep.order.size());
+    sweep.sortedSpheres.resize(sweep.order.size());
     sweep.sortedRoles.resize(sweep.order.size());
     for (size_t p = 0; p < sweep.order.size(); ++p) {
         sweep.sorted[p] = sweep.boxes[uint32_t(sweep.order[p])];
+        sweep.sortedSpheres[p] = sweep.spheres[uint32_t(sweep.order[p])];
         sweep.sortedRoles[p] = sweep.roles[uint32_t(sweep.order[p])];
     }
     const size_t plainCount = sweep.sorted.size();
     const SSweep::SBox* boxes = sweep.sorted.data();
+    const SSweep::SSphere* spheres = sweep.sortedSpheres.data();
     const uint8_t* roles = sweep.sortedRoles.data();
     std::vector<uint64_t>& found = sweep.pairScratch;
     found.clear();
@@ -840,6 +921,14 @@ void FindOverlaps(SSweep& sweep)
     const auto meet = [](const SSweep::SBox& a, const SSweep::SBox& b) {
         return (b.lo[1] <= a.hi[1]) & (a.lo[1] <= b.hi[1]) & (b.lo[2] <= a.hi[2]) & (a.lo[2] <= b.hi[2]);
     };
+    // Boxes that meet hold spheres that may not: the pair's own sphere test,
+    // made here with the same sums, decides whether it is a candidate at all
+    // (a plain pair that fails it is never hit).
+    const auto overlap = [](const SSweep::SSphere& a, const SSweep::SSphere& b) {
+        const float reach = a.radius + b.radius;
+        const float x = a.centre[0] - b.centre[0], y = a.centre[1] - b.centre[1], z = a.centre[2] - b.centre[2];
+        return x * x + y * y + z * z < reach * reach;
+    };
     // Only a collidee takes a hit, and only from a collider (as the roles
     // stood when the pass began): the other pairs are never tested, and a
     // record that is only a collider walks the collidees alone.
@@ -852,7 +941,7 @@ void FindOverlaps(SSweep& sweep)
             for (size_t q = p + 1; q < plainCount; ++q) {
                 const SSweep::SBox& b = boxes[q];
                 if (b.lo[0] > a.hi[0]) break;
-                if (!meet(a, b)) continue;
+                if (!meet(a, b) || !overlap(spheres[p], spheres[q])) continue;
                 const uint8_t rb = roles[q];
                 const uint64_t j = uint32_t(sweep.order[q]);
                 if (rb & kColliderRole) found.push_back(i << 32 | j);
@@ -863,29 +952,23 @@ void FindOverlaps(SSweep& sweep)
                 const uint32_t q = collidees[k];
                 const SSweep::SBox& b = boxes[q];
                 if (b.lo[0] > a.hi[0]) break;
-                if (!meet(a, b)) continue;
+                if (!meet(a, b) || !overlap(spheres[p], spheres[q])) continue;
                 found.push_back(uint64_t(uint32_t(sweep.order[q])) << 32 | i);
             }
         }
     }
-    // Ascending, grouped by the collidee: a count per record places each
-    // pair in its group, and a group (a few pairs) is sorted by insertion.
-    sweep.pairStart.assign(count + 1, 0);
-    for (const uint64_t pair : found) ++sweep.pairStart[(pair >> 32) + 1];
-    for (uint32_t i = 0; i < count; ++i) sweep.pairStart[i + 1] += sweep.pairStart[i];
-    sweep.pairCursor.assign(sweep.pairStart.begin(), sweep.pairStart.end() - 1);
-    sweep.pairs.resize(found.size());
-    for (const uint64_t pair : found) sweep.pairs[sweep.pairCursor[pair >> 32]++] = pair;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint64_t* group = sweep.pairs.data() + sweep.pairStart[i];
-        const size_t size = sweep.pairStart[i + 1] - sweep.pairStart[i];
-        for (size_t p = 1; p < size; ++p) {
-            const uint64_t entry = group[p];
-            size_t q = p;
-            for (; q > 0 && group[q - 1] > entry; --q) group[q] = group[q - 1];
-            group[q] = entry;
-        }
+    // Ascending: grouped by the collidee, each group in the colliders'
+    // order. A few pairs (the usual pass) are sorted as they are; more
+    // (records that moved far since the last pass) are put in the colliders'
+    // order by a count per record, then grouped the same way, which keeps
+    // that order: two linear passes in place of long groups sorted.
+    if (found.size() * 8 <= count) {
+        sweep.pairs.assign(found.begin(), found.end());
+        std::sort(sweep.pairs.begin(), sweep.pairs.end());
+        return;
     }
+    GroupPairs(found, sweep.byCollider, count, 0, sweep);
+    GroupPairs(sweep.byCollider, sweep.pairs, count, 32, sweep);
 }
 
 }  // namespace
@@ -896,7 +979,8 @@ void CCollisionSector::SetSweepThreshold(uint32_t records) { gSweepThreshold = r
 void CCollisionSector::CollideSectors(SCollisionPass& pass)
 {
     // The views' cameras: a viewport without a camera sees nothing.
-    std::vector<const CCameraView*> views;
+    CKeptList<const CCameraView*>::CLoan viewsLoan(gPassViews);
+    std::vector<const CCameraView*>& views = viewsLoan.List();
     if (pass.engine) {
         for (uint32_t i = 0; i < std::max<uint32_t>(pass.views, 1); ++i) {
             CViewport* viewport = pass.engine->GetViewport(i);
@@ -906,19 +990,8 @@ void CCollisionSector::CollideSectors(SCollisionPass& pass)
     const uint32_t skip = std::max<uint32_t>(pass.frameSkip, 1);
     // A copy, in storage kept from pass to pass unless a pass runs inside
     // this one.
-    static std::vector<CCollisionSector*> kept;
-    static bool busy = false;
-    std::vector<CCollisionSector*> nested;
-    std::vector<CCollisionSector*>& leaves = busy ? nested : kept;
-    const bool outermost = !busy;
-    busy = true;
-    struct SRelease {
-        bool outermost;
-        ~SRelease()
-        {
-            if (outermost) busy = false;
-        }
-    } release{outermost};
+    CKeptList<CCollisionSector*>::CLoan leavesLoan(gPassLeaves);
+    std::vector<CCollisionSector*>& leaves = leavesLoan.List();
     leaves.assign(gActiveLeaves.begin(), gActiveLeaves.end());
     for (CCollisionSector* leaf : leaves) {
         bool due = leaf->mFrameCounter % skip == 0;

@@ -177,6 +177,12 @@ private:
     void MarkActive();
     bool MayMerge() const;
     void DeleteChildren();
+    // The children, emptied, wait at the root for the next split, their
+    // lists keeping their room, so that a sector splitting again after a
+    // merge takes nothing from the heap.
+    void RecycleChildren();
+    // A sector of the root's spares, or a new one, as a child of this one.
+    CCollisionSector* NewChild();
     void WalkLeaf(SSegmentQuery& query);
     void WalkRecord(SSegmentQuery& query, CCollisionRecord* record);
     void RetainHit(SSegmentQuery& query, float distance, const CVector3& normal, CMeshCollisionShape* shape);
@@ -197,4 +203,5 @@ private:
     std::vector<CPlanarCollisionShape*> mPlanarShapes;
     CBoundingSphere mSphere;
     uint32_t mFrameCounter = 0;
+    std::vector<CCollisionSector*> mSpareSectors;  // the root's: children of merged sectors
 };

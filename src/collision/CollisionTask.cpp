@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "collision/CollisionRecord.h"
 #include "collision/CollisionSector.h"
@@ -67,6 +68,11 @@ CCollisionTask::CCollisionTask() : mObjects(500)
     mpHints = new CTerrainHintCache(kTerrainHints);
     mColliders.reserve(500);
     mRecordList.reserve(500);
+    mObjectNodes.Reserve(500);
+    mMeshShapeNodes.Reserve(500);
+    mSpareMeshShapes.reserve(500);
+    mRemovedNodes.Reserve(500);
+    mHitNodes.Reserve(500);
     if (CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD()) {
         db->CPlayerChangeSource::AddSink(this);
         mpPlayerSource = db;
@@ -84,6 +90,7 @@ CCollisionTask::~CCollisionTask()
     mbReporting = 0;
     ClearAll();
     FreeKept();
+    FreeSpares();
     CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
     if (db && db == mpPlayerSource) {
         db->CPlayerChangeSource::RemoveSink(this);
@@ -108,13 +115,13 @@ int32_t CCollisionTask::Init(CTaskManager*)
 int32_t CCollisionTask::Execute(float, float gameMs)
 {
     if (gameMs == 0.0f || mObjects.empty()) return 0;
-    mRemoved.clear();
+    mRemovedNodes.Clear(mRemoved);
     for (CCollisionRecord* record : mRecordList) record->ResetHit();
     mpRoot->Update(false);
 
     SCollisionPass pass;
     pass.hits = &mHits;
-    pass.spareHits = &mSpareHits;
+    pass.spareHits = &mHitNodes.GetSpare();
     pass.counters = &mCounters;
     pass.colliders = &mColliders;
     pass.engine = m3DEngine.Get();
@@ -128,15 +135,15 @@ int32_t CCollisionTask::Execute(float, float gameMs)
     ReportHits();
 
     UpdateCollisionPositions();
-    ClearCollisionHits(mHits, mSpareHits);
-    mRemoved.clear();
+    mHitNodes.Clear(mHits);
+    mRemovedNodes.Clear(mRemoved);
     return 0;
 }
 
 void CCollisionTask::CollectPredictedHits()
 {
     for (CCollisionRecord* record : mColliders)
-        if (record->CheckPredictedHit()) AddCollisionHit(mHits, &mSpareHits, record);
+        if (record->CheckPredictedHit()) mHitNodes.Insert(mHits, record);
 }
 
 bool CCollisionTask::TakesPartInReport(CCollisionRecord* record) const
@@ -196,21 +203,57 @@ void CCollisionTask::GiveBackRecord(CCollisionRecord* record)
 
 void CCollisionTask::DeletePlanarShape(CPlanarCollisionShape* shape)
 {
-    if (mbReporting) mKeptPlanarShapes.insert(shape);
+    if (mbReporting) mKeptPlanarShapeNodes.Insert(mKeptPlanarShapes, shape);
     else delete shape;
 }
 
 void CCollisionTask::FreeKept()
 {
-    std::vector<CCollisionRecord*> records;
-    records.swap(mKeptRecords);
-    for (CCollisionRecord* record : records) GiveBackCollisionRecord(record);
-    std::unordered_set<CMeshCollisionShape*> meshes;
-    meshes.swap(mKeptMeshShapes);
-    for (CMeshCollisionShape* shape : meshes) delete shape;
-    std::unordered_set<CPlanarCollisionShape*> planes;
-    planes.swap(mKeptPlanarShapes);
-    for (CPlanarCollisionShape* shape : planes) delete shape;
+    // One at a time off the kept storage, which stays for the next report.
+    while (!mKeptRecords.empty()) {
+        CCollisionRecord* record = mKeptRecords.back();
+        mKeptRecords.pop_back();
+        GiveBackCollisionRecord(record);
+    }
+    while (!mKeptMeshShapes.empty()) {
+        CMeshCollisionShape* shape = *mKeptMeshShapes.begin();
+        mKeptMeshShapeNodes.Erase(mKeptMeshShapes, mKeptMeshShapes.begin());
+        RecycleMeshShape(shape);
+    }
+    while (!mKeptPlanarShapes.empty()) {
+        CPlanarCollisionShape* shape = *mKeptPlanarShapes.begin();
+        mKeptPlanarShapeNodes.Erase(mKeptPlanarShapes, mKeptPlanarShapes.begin());
+        delete shape;
+    }
+}
+
+CMeshCollisionShape* CCollisionTask::NewMeshShape()
+{
+    if (mSpareMeshShapes.empty()) return new CMeshCollisionShape;
+    CMeshCollisionShape* shape = mSpareMeshShapes.back();
+    mSpareMeshShapes.pop_back();
+    return shape;
+}
+
+void CCollisionTask::RecycleMeshShape(CMeshCollisionShape* shape)
+{
+    // Made fresh in place: its node references go back now, as a delete's would.
+    shape->~CMeshCollisionShape();
+    new (shape) CMeshCollisionShape;
+    mSpareMeshShapes.push_back(shape);
+}
+
+void CCollisionTask::FreeSpares()
+{
+    for (CMeshCollisionShape* shape : mSpareMeshShapes) delete shape;
+    mSpareMeshShapes.clear();
+    mObjectNodes.Free();
+    mMeshShapeNodes.Free();
+    mRemovedNodes.Free();
+    mHitNodes.Free();
+    mKeptMeshShapeNodes.Free();
+    mKeptPlanarShapeNodes.Free();
+    mOwnMeshNodes.Free();
 }
 
 int32_t CCollisionTask::Shutdown()
@@ -332,30 +375,32 @@ void CCollisionTask::AddObjectIfColliding(CGameObject* object)
 
 void CCollisionTask::UnregisterRootObject(CGameObject* object)
 {
-    if (object && !object->GetParent() && ReleaseObject(object)) mRemoved.insert(object);
+    if (object && !object->GetParent() && ReleaseObject(object)) mRemovedNodes.Insert(mRemoved, object);
 }
 
 void CCollisionTask::UnregisterObject(CGameObject* object)
 {
-    if (ReleaseObject(object)) mRemoved.insert(object);
+    if (ReleaseObject(object)) mRemovedNodes.Insert(mRemoved, object);
 }
 
 void CCollisionTask::RegisterObject(CActor* object)
 {
     if (!object) return;
-    std::vector<CMeshNode*> nodes;
-    CollectOwnMeshNodes(object, nodes);
-    for (CMeshNode* node : nodes) {
-        if (!(node->GetFlags() & kMeshNodeCollidable)) continue;
-        RegisterModelNode(node, nullptr, object);
-        object->SetModelCollisionFlags(object->GetModelCollisionFlags() | kModelCollisionRegistered);
+    {
+        CKeptList<CMeshNode*>::CLoan nodes(mOwnMeshNodes);
+        CollectOwnMeshNodes(object, nodes.List());
+        for (CMeshNode* node : nodes.List()) {
+            if (!(node->GetFlags() & kMeshNodeCollidable)) continue;
+            RegisterModelNode(node, nullptr, object);
+            object->SetModelCollisionFlags(object->GetModelCollisionFlags() | kModelCollisionRegistered);
+        }
     }
     if (mObjects.count(object)) return;
     CCollisionRecord* record = TakeCollisionRecord();
     if (!record) return;
     record->ResetHit();
     record->Init(object);
-    mObjects.emplace(object, record);
+    mObjectNodes.Put(mObjects, object, record);
     mRecordList.push_back(record);
     mpRoot->InsertRecord(record, CollisionRecordWorldPosition(record));
     if (object->IsCollider()) mColliders.push_back(record);
@@ -364,22 +409,22 @@ void CCollisionTask::RegisterObject(CActor* object)
 bool CCollisionTask::ReleaseObject(CGameObject* object)
 {
     if (CActor* actor = AsActor(object); actor && (actor->GetModelCollisionFlags() & kModelCollisionRegistered)) {
-        std::vector<CMeshNode*> nodes;
-        CollectOwnMeshNodes(actor, nodes);
-        for (CMeshNode* node : nodes)
+        CKeptList<CMeshNode*>::CLoan nodes(mOwnMeshNodes);
+        CollectOwnMeshNodes(actor, nodes.List());
+        for (CMeshNode* node : nodes.List())
             if (CMeshCollisionShape* shape = GetMeshShape(node)) RemoveMeshShape(shape);
         actor->SetModelCollisionFlags(actor->GetModelCollisionFlags() & ~kModelCollisionRegistered);
     }
     auto it = mObjects.find(object);
     if (it == mObjects.end()) return false;
     CCollisionRecord* record = it->second;
-    mObjects.erase(it);
+    mObjectNodes.Erase(mObjects, it);
     auto listed = std::find(mRecordList.begin(), mRecordList.end(), record);
     *listed = mRecordList.back();
     mRecordList.pop_back();
     auto collider = std::find(mColliders.begin(), mColliders.end(), record);
     if (collider != mColliders.end()) mColliders.erase(collider);
-    mHits.erase(record);
+    mHitNodes.Erase(mHits, record);
     record->RemoveFromSector();
     GiveBackRecord(record);
     return true;
@@ -430,11 +475,11 @@ void CCollisionTask::RegisterModelNodeShape(CSGNode* node, CGameObject* worldObj
     if (!(mesh->GetFlags() & kMeshPlanar)) {
         CMeshNode* meshNode = AsMeshNode(node);
         if (!meshNode || meshNode->GetCollisionShape()) return;
-        auto* shape = new CMeshCollisionShape;
+        CMeshCollisionShape* shape = NewMeshShape();
         shape->Attach(meshNode, worldObject);
         shape->SetOwner(owner);
         meshNode->SetCollisionShape(shape);
-        mMeshShapes[meshNode] = shape;
+        mMeshShapeNodes.Put(mMeshShapes, meshNode, shape);
         if (!owner) mpRoot->InsertMeshShape(shape);
         return;
     }
@@ -491,14 +536,14 @@ void CCollisionTask::DeleteMeshShape(CMeshCollisionShape* shape)
         if (node->GetCollisionShape() == shape) node->SetCollisionShape(nullptr);
     }
     mpHints->Invalidate(shape);
-    if (mbReporting) mKeptMeshShapes.insert(shape);
-    else delete shape;
+    if (mbReporting) mKeptMeshShapeNodes.Insert(mKeptMeshShapes, shape);
+    else RecycleMeshShape(shape);
 }
 
 void CCollisionTask::RemoveMeshShape(CMeshCollisionShape* shape)
 {
     if (!shape) return;
-    mMeshShapes.erase(shape->GetNode());
+    mMeshShapeNodes.Erase(mMeshShapes, shape->GetNode());
     for (auto& entry : mObjects) entry.second->ForgetPredictedShape(shape);
     DeleteMeshShape(shape);
 }
@@ -587,6 +632,8 @@ void CCollisionTask::ClearAll()
     mHits.clear();
     mTerrain.clear();
     FreeCollisionScratchLists();
+    // A new world registers anew: what the old one kept for reuse goes.
+    FreeSpares();
 }
 
 void CCollisionTask::SetWorldBounds(float minX, float minY, float minZ, float maxX, float maxY, float maxZ)

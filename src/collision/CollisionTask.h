@@ -16,6 +16,8 @@
 
 #include "collision/CollisionCounters.h"
 #include "collision/CollisionEvent.h"
+#include "collision/KeptList.h"
+#include "collision/KeptNodes.h"
 #include "core/NamedObjectCache.h"
 #include "core/Task.h"
 #include "god/AbsGameObjectDB.h"
@@ -190,24 +192,45 @@ private:
     void FreeKept();
     void GiveBackRecord(CCollisionRecord* record);
     void DeletePlanarShape(CPlanarCollisionShape* shape);
+    // A mesh shape from the spares (as fresh), or a new one.
+    CMeshCollisionShape* NewMeshShape();
+    // The shape lets go of its node and waits among the spares.
+    void RecycleMeshShape(CMeshCollisionShape* shape);
+    // The spare shapes and the containers' kept nodes are freed.
+    void FreeSpares();
 
     // Looked up again only when the named objects change, so a withdrawn
     // engine or view manager is never reached.
     CNamedObjectCache<CAbs3DEngine> m3DEngine{"3DEngine"};
     CNamedObjectCache<CViewManager> mViewMgr{"ViewMgr"};
     uint32_t mFrameSkip = kDefaultFrameSkip;
-    std::unordered_map<CGameObject*, CCollisionRecord*> mObjects;
-    std::unordered_map<const CSGNode*, CMeshCollisionShape*> mMeshShapes;
+    // A projectile registers and goes many times a second: the containers
+    // below keep their nodes, moving shapes come from spares and node lists
+    // are lent, so that registering and releasing one takes nothing from
+    // the heap once the mission has seen as many at a time.
+    using CObjectMap = std::unordered_map<CGameObject*, CCollisionRecord*>;
+    using CMeshShapeMap = std::unordered_map<const CSGNode*, CMeshCollisionShape*>;
+    using CObjectSet = std::unordered_set<CGameObject*>;
+    using CMeshShapeSet = std::unordered_set<CMeshCollisionShape*>;
+    using CPlanarShapeSet = std::unordered_set<CPlanarCollisionShape*>;
+    using CRecordSet = std::unordered_set<CCollisionRecord*>;
+    CObjectMap mObjects;
+    CKeptNodes<CObjectMap> mObjectNodes;
+    CMeshShapeMap mMeshShapes;
+    CKeptNodes<CMeshShapeMap> mMeshShapeNodes;
+    std::vector<CMeshCollisionShape*> mSpareMeshShapes;
+    CKeptList<CMeshNode*> mOwnMeshNodes;
     std::unordered_map<const CSGNode*, CPlanarCollisionShape*> mPlanarShapes;
     std::vector<CCollisionRecord*> mColliders;
     // The records of mObjects in a plain list, which the pass walks faster.
     std::vector<CCollisionRecord*> mRecordList;
-    std::unordered_set<CGameObject*> mRemoved;
+    CObjectSet mRemoved;
+    CKeptNodes<CObjectSet> mRemovedNodes;
     CTerrainHintCache* mpHints = nullptr;
     CCollisionEvent mEvent;
     CCollisionSector* mpRoot = nullptr;
-    std::unordered_set<CCollisionRecord*> mHits;
-    std::vector<std::unordered_set<CCollisionRecord*>::node_type> mSpareHits;
+    CRecordSet mHits;
+    CKeptNodes<CRecordSet> mHitNodes;
     std::vector<CCollisionRecord*> mReportScratch;  // kept between reports so that they need not allocate
     std::unordered_set<CScenegraph*> mTerrain;
     CCollisionCounters mCounters;
@@ -215,6 +238,8 @@ private:
     CAbsGameObjectDB* mpPlayerSource = nullptr;
     uint8_t mbReporting = 0;
     std::vector<CCollisionRecord*> mKeptRecords;
-    std::unordered_set<CMeshCollisionShape*> mKeptMeshShapes;
-    std::unordered_set<CPlanarCollisionShape*> mKeptPlanarShapes;
+    CMeshShapeSet mKeptMeshShapes;
+    CKeptNodes<CMeshShapeSet> mKeptMeshShapeNodes;
+    CPlanarShapeSet mKeptPlanarShapes;
+    CKeptNodes<CPlanarShapeSet> mKeptPlanarShapeNodes;
 };

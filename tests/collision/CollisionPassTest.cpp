@@ -36,11 +36,13 @@ protected:
         CollisionFixture::TearDown();
     }
 
-    CTestCollisionActor* Make(const std::string& name, uint8_t flags, const CVector3& position)
+    // With a node of its own, or a plain world node.
+    CTestCollisionActor* Make(const std::string& name, uint8_t flags, const CVector3& position,
+                              CSGNode* node = nullptr)
     {
         auto* actor = new CTestCollisionActor;
         actor->SetCollision(flags);
-        auto* node = new CWorldNode;
+        if (!node) node = new CWorldNode;
         actor->SetNode(node);
         engine->GetDynamicRootNode()->AddChild(node);
         actor->SetPosition(position);
@@ -291,6 +293,77 @@ TEST_F(CollisionPass, ObjectsDestroyedOrMadeByAHandlerMidReportTakeNoWrongPart)
     GetCollisionRecordPool().capacity = 200;
 }
 
+// A craft whose own mesh is a moving shape, destroyed by a handler while
+// the report runs: its shape and record wait until the report ends, then
+// serve the next registration as if new, and every map answers for the
+// new object alone.
+TEST_F(CollisionPass, StorageOfAnObjectReleasedMidReportServesTheNextOneAsNew)
+{
+    const auto makeBolt = [&](const std::string& name, const CVector3& position) {
+        CTestCollisionActor* bolt = Make(name, kActorCollider, position);
+        bolt->meshTest = true;
+        bolt->meshHit = true;
+        return bolt;
+    };
+    CModelNode* oldModel = MakeBoxModel(2, kMeshNodeCollidable);
+    oldModel->AddRef();  // held here past the craft, to count what the shape gives back
+    CMeshNode* oldMesh = static_cast<CMeshNode*>(oldModel->GetLODs()[0].node);
+    CTestCollisionActor* craft = Make("craft", kActorCollidee, CVector3(0, 0, 0), oldModel);
+    CTestCollisionActor* firstBolt = makeBolt("bolt", CVector3(1, 0, 0));
+    CMeshCollisionShape* oldShape = oldMesh->GetCollisionShape();
+    ASSERT_NE(oldShape, nullptr);
+    CCollisionRecord* oldRecord = task->GetRecord(craft);
+    bool kept = false;
+    int craftAsked = 0;
+    craft->onCollision = [&](CCollisionEvent*) { ++craftAsked; };
+    firstBolt->onCollision = [&](CCollisionEvent*) {
+        oldShape->SetHidden(true);
+        db->DestroyObjectByName("craft");
+        // Nothing given back mid-report is reused before the report ends.
+        kept = task->GetMeshShapeCount() == 0 && task->GetRecordCount() == 1 && task->IsReporting();
+    };
+    Frame();
+    EXPECT_EQ(craftAsked, 1) << "the shape's owner is asked first";
+    ASSERT_EQ(sink.seen.size(), 0u) << "the craft's end stops the report of its shape";
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(oldMesh->GetCollisionShape(), nullptr);
+    EXPECT_EQ(oldModel->GetRefCount(), 1) << "the released shape gave back its node references";
+    EXPECT_EQ(task->GetMeshShape(oldMesh), nullptr);
+
+    CModelNode* newModel = MakeBoxModel(2, kMeshNodeCollidable);
+    CMeshNode* newMesh = static_cast<CMeshNode*>(newModel->GetLODs()[0].node);
+    CTestCollisionActor* fresh = Make("fresh", kActorCollidee, CVector3(500, 0, 0), newModel);
+    db->DestroyObjectByName("bolt");
+    CMeshCollisionShape* shape = newMesh->GetCollisionShape();
+    CCollisionRecord* record = task->GetRecord(fresh);
+    // The kept storage is what serves it, made new.
+    EXPECT_EQ(shape, oldShape);
+    EXPECT_EQ(record, oldRecord);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(shape->GetNode(), newMesh);
+    EXPECT_EQ(shape->GetOwner(), fresh);
+    EXPECT_FALSE(shape->IsHidden());
+    EXPECT_EQ(task->GetMeshShape(newMesh), shape);
+    EXPECT_EQ(task->GetMeshShape(oldMesh), nullptr);
+    EXPECT_EQ(task->GetMeshShapeCount(), 1u);
+    EXPECT_EQ(task->GetRecordCount(), 1u) << "the new craft's alone";
+    EXPECT_EQ(record->GetObject(), fresh);
+    EXPECT_EQ(record->GetStoredPosition(), CVector3(500, 0, 0));
+    EXPECT_EQ(record->GetCollidee(), nullptr);
+    EXPECT_EQ(record->GetHitShape(), nullptr);
+    EXPECT_EQ(oldModel->GetRefCount(), 1);
+    oldModel->Release();
+
+    // A bolt meeting the new craft strikes its shape, which names it.
+    CTestCollisionActor* bolt = makeBolt("second bolt", CVector3(501, 0, 0));
+    Frame();
+    ASSERT_EQ(sink.seen.size(), 1u);
+    EXPECT_EQ(sink.seen[0].collider, bolt);
+    EXPECT_EQ(sink.seen[0].worldObject, shape);
+    EXPECT_EQ(fresh->collisions, std::vector<CActor*>{bolt});
+}
+
 TEST_F(CollisionPass, ASinkDestroyingTheStrikingObjectEndsItsOtherReports)
 {
     CTestCollisionActor* first = Make("first", kActorCollidee, CVector3(0, 0, 0));
@@ -353,9 +426,15 @@ std::pair<std::vector<STaken>, std::vector<CCollisionRecord*>> PassWithSweepThre
 // (plain objects of many sizes, projectiles with their own tests, objects
 // with moving shapes, disabled ones, fast and slow), every record takes
 // what testing every pair gives it, and the hit set is built in the same
-// order, while fewer sphere tests are made.
+// order, while fewer sphere tests are made. Twice the crowd leaps (as after
+// a pause): every sphere then sweeps far, and the next passes find the
+// order of the last one far from right; the second leap spreads the crowd
+// out, where a pass finds only a few pairs.
 TEST_F(CollisionPass, ASweptLeafTakesWhatTestingEveryPairTakesInTheSameOrder)
 {
+    // One leaf: a world too small to split, so the leaf's list stays the
+    // same from pass to pass and the sweep mends its last order.
+    task->SetWorldBounds(-700, -700, -700, 700, 700, 700);
     std::mt19937 random(7);
     std::uniform_real_distribution<float> across(-120.0f, 120.0f);
     std::uniform_real_distribution<float> step(-6.0f, 6.0f);
@@ -382,12 +461,16 @@ TEST_F(CollisionPass, ASweptLeafTakesWhatTestingEveryPairTakesInTheSameOrder)
     std::vector<CCollisionRecord*> records;
     for (CActor* actor : actors) records.push_back(task->GetRecord(actor));
     size_t hitsSeen = 0;
-    for (int frame = 0; frame < 6; ++frame) {
+    for (int frame = 0; frame < 12; ++frame) {
+        const bool leap = frame == 6 || frame == 9;
         for (size_t i = 0; i < actors.size(); ++i) {
             CVector3 p;
             actors[i]->GetPosition(p);
             const float speed = i % 3 == 0 ? 8.0f : 1.0f;
-            actors[i]->SetPosition(p + CVector3(step(random), step(random), step(random) * 0.2f) * speed);
+            if (frame == 6) p = CVector3(across(random), across(random), across(random) * 0.2f);
+            else if (frame == 9) p = p * 5.0f;
+            else p += CVector3(step(random), step(random), step(random) * 0.2f) * speed;
+            actors[i]->SetPosition(p);
         }
         task->GetRoot()->Update(false);
         CCollisionCounters swept, every;
@@ -397,7 +480,9 @@ TEST_F(CollisionPass, ASweptLeafTakesWhatTestingEveryPairTakesInTheSameOrder)
             EXPECT_TRUE(sweptPass.first[i] == everyPass.first[i]) << "frame " << frame << ", record " << i;
         EXPECT_EQ(sweptPass.second, everyPass.second) << "frame " << frame;
         EXPECT_EQ(swept.actorsChecked, every.actorsChecked);
-        EXPECT_LT(swept.actorVsActorChecks, every.actorVsActorChecks / 3) << "frame " << frame;
+        if (!leap) {
+            EXPECT_LT(swept.actorVsActorChecks, every.actorVsActorChecks / 3) << "frame " << frame;
+        }
         hitsSeen += everyPass.second.size();
         Frame();
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "collision/CollisionRecord.h"
 #include "collision/MeshCollisionShape.h"
@@ -41,7 +42,20 @@ TEST(CollisionSector, PointOnAMinimumFaceBelongsToTheNeighbour)
     EXPECT_TRUE(root.GetOutside().empty());
 }
 
-using CollisionSectorTest = CollisionFixture;
+class CollisionSectorTest : public CollisionFixture {
+protected:
+    // In a world of 4000 a side, 32 collidees (the first a collider too) in
+    // a row near the origin: one more than a leaf holds before it splits.
+    std::vector<CActor*> AddCrowdThatSplitsTheRoot()
+    {
+        task->SetWorldBounds(0, 0, 0, 4000, 4000, 4000);
+        std::vector<CActor*> actors;
+        for (int i = 0; i < 32; ++i)
+            actors.push_back(AddActor("a" + std::to_string(i), i ? kActorCollidee : kActorCollider | kActorCollidee,
+                                      MakeBoxModel(1, 0), CVector3(100.0f + i, 100, 100)));
+        return actors;
+    }
+};
 
 struct SSplitCase {
     float side;
@@ -81,13 +95,41 @@ TEST_F(CollisionSectorTest, CrowdedLeafSplitsOnlyWhenLargeAndHoldingACollider)
     }
 }
 
+// The sectors of a merged split wait at the root and serve the next split
+// as new: each with its octant's box, its own records and counts, and only
+// leaves holding records among the active ones.
+TEST_F(CollisionSectorTest, AMergedSplitsSectorsServeTheNextSplitAsNew)
+{
+    const std::vector<CActor*> actors = AddCrowdThatSplitsTheRoot();
+    CCollisionSector* root = task->GetRoot();
+    ASSERT_TRUE(root->Update(false));
+    std::set<CCollisionSector*> first;
+    for (uint32_t i = 0; i < 8; ++i) first.insert(root->GetChild(i));
+    for (CActor* actor : actors) actor->SetPosition(CVector3(9000, 0, 0));
+    root->Update(false);
+    ASSERT_FALSE(root->IsSplit());
+
+    for (size_t i = 0; i < actors.size(); ++i) actors[i]->SetPosition(CVector3(3000.0f + float(i), 3000, 100));
+    ASSERT_TRUE(root->Update(false));
+    std::set<CCollisionSector*> second;
+    for (uint32_t i = 0; i < 8; ++i) {
+        CCollisionSector* child = root->GetChild(i);
+        second.insert(child);
+        EXPECT_EQ(child->GetParent(), root);
+        EXPECT_FALSE(child->IsSplit());
+        EXPECT_EQ(child->GetMin(), CVector3((i & 2) ? 2000.0f : 0.0f, (i & 1) ? 2000.0f : 0.0f, (i & 4) ? 0.0f : 2000.0f))
+            << "child " << i;
+        EXPECT_EQ(child->GetCollideeCount(), i == 7 ? 32u : 0u) << "child " << i;
+        EXPECT_EQ(child->GetRecords().size(), i == 7 ? 32u : 0u) << "child " << i;
+    }
+    EXPECT_EQ(second, first) << "the same eight sectors";
+    for (CActor* actor : actors) EXPECT_EQ(task->GetRecord(actor)->GetSector(), root->GetChild(7));
+    EXPECT_EQ(CCollisionSector::GetActiveLeaves(), std::vector<CCollisionSector*>{root->GetChild(7)});
+}
+
 TEST_F(CollisionSectorTest, RecordsFollowTheirObjectsAndMergeBackWhenTheyLeave)
 {
-    task->SetWorldBounds(0, 0, 0, 4000, 4000, 4000);
-    std::vector<CActor*> actors;
-    for (int i = 0; i < 32; ++i)
-        actors.push_back(AddActor("a" + std::to_string(i), i ? kActorCollidee : kActorCollider | kActorCollidee,
-                                  MakeBoxModel(1, 0), CVector3(100.0f + i, 100, 100)));
+    const std::vector<CActor*> actors = AddCrowdThatSplitsTheRoot();
     CCollisionSector* root = task->GetRoot();
     ASSERT_TRUE(root->Update(false));
     CCollisionRecord* record = task->GetRecord(actors[5]);
