@@ -77,8 +77,18 @@ int32_t CProjectileCtrl::Update(float, float gameMs)
     // A projectile's update may end another's play (a database projectile
     // destroyed meanwhile leaves the set), so the pass walks a copy.
     mPass.assign(mInPlay.begin(), mInPlay.end());
-    for (CProjectile* projectile : mPass) {
-        if (!IsInPlay(projectile)) continue;
+    // Every projectile of the copy is in play until one is taken out.
+    const uint32_t takes = mTakes;
+    const size_t count = mPass.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 4 < count) {
+            const char* ahead = reinterpret_cast<const char*>(mPass[i + 4]);
+            for (size_t offset = 0; offset < sizeof(CProjectile); offset += 64) __builtin_prefetch(ahead + offset);
+        }
+        if (i + 2 < count)
+            if (const CSGNode* node = mPass[i + 2]->GetNode()) __builtin_prefetch(node);
+        CProjectile* projectile = mPass[i];
+        if (mTakes != takes && !IsInPlay(projectile)) continue;
         projectile->Update(gameMs);
         if (projectile->GetLifespan() <= 0.0f) mRetired.push_back(projectile);
     }
@@ -151,6 +161,7 @@ bool CProjectileCtrl::Take(CProjectile* projectile)
     last->mPlaySlot = slot;
     mInPlay.pop_back();
     projectile->mPlaySlot = CProjectile::kNotInPlay;
+    ++mTakes;
     return true;
 }
 
