@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr size_t kWeaponsAhead = 4;
+
 // The owner neither hidden nor disabled: it fires held weapons and looks
 // for boresight targets.
 bool IsOwnerActive(CTargeter* targeter) { return !targeter->HasTargetFlag() && targeter->GetTargetType() != 0; }
@@ -212,6 +214,9 @@ void CWeaponsManager::UpdateFiringWeapons(float now)
     bool ended = false;
     uint32_t edits = mFiringEdits;
     for (size_t i = 0; i < mFiring.size();) {
+        // The weapons are scattered objects: the first line of each, all
+        // that most frames read, is fetched a few weapons ahead.
+        if (i + kWeaponsAhead < mFiring.size()) __builtin_prefetch(mWatched[mFiring[i + kWeaponsAhead]].weapon);
         const uint32_t slot = mFiring[i];
         const auto [weapon, targeter] = mWatched[slot];
         if (!weapon->IsFireUnderway()) {
