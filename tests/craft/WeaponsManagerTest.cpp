@@ -13,6 +13,8 @@
 #include "support/CraftFixture.h"
 #include "support/RecordingWeaponsSinks.h"
 #include "weapons/Projectile.h"
+#include "weapons/Weapon.h"
+#include "weapons/WeaponsGroup.h"
 #include "weapons/WeaponsManager.h"
 
 namespace {
@@ -510,28 +512,46 @@ TEST_F(WeaponsManagerTest, ACraftDestroyedMidBurstTakesItsWeaponsOutOfTheWalkAnd
     AddWeaponClass("CBurst", {{"projectileclass", CValue("CTestProjectile")},
                               {"volleysize", CValue(5.0f)},
                               {"volleyfirerate", CValue(10.0f)}});
-    CCraft* doomed = Armed("doomed", {{"CBurst"}, {"CHose"}});
-    doomed->FireWeaponGroup(0, CWeaponsGroup::kFireAll);
-    doomed->BeginFireWeaponGroup(1, CWeaponsGroup::kFireAll);
-    Frame(1150.0f);
-    ASSERT_EQ(weapons->GetFiringWeaponCount(), 2u);
-    // The spare group keeps its weapons in the pool.
-    const CWeapon* burst = WeaponOf(doomed, 0);
-    Destroy(doomed);
-    EXPECT_EQ(weapons->GetFiringWeaponCount(), 0u);
-    const uint32_t shots = Shots();
-    Frame(1400.0f);
-    EXPECT_EQ(Shots(), shots);
-    EXPECT_EQ(burst->GetFireWatcher(), nullptr) << "in the pool, walked by nobody";
+    struct Case {
+        const char* what;
+        bool pooled;  // else the pools are off and the weapons are deleted
+    };
+    const Case cases[] = {{"weapons kept in the pools", true}, {"weapons deleted with the craft", false}};
+    float now = 1000.0f;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string suffix = std::to_string(n++);
+        GetWeaponsGroupPool().disabled = GetWeaponPool().disabled = !c.pooled;
+        CCraft* doomed = Armed("doomed" + suffix, {{"CBurst"}, {"CHose"}});
+        clock.time = now;
+        doomed->FireWeaponGroup(0, CWeaponsGroup::kFireAll);
+        doomed->BeginFireWeaponGroup(1, CWeaponsGroup::kFireAll);
+        Frame(now + 150.0f);
+        ASSERT_EQ(weapons->GetFiringWeaponCount(), 2u);
+        const CWeapon* burst = c.pooled ? WeaponOf(doomed, 0) : nullptr;
+        Destroy(doomed);
+        EXPECT_EQ(weapons->GetFiringWeaponCount(), 0u);
+        const uint32_t shots = Shots();
+        Frame(now + 400.0f);
+        EXPECT_EQ(Shots(), shots);
+        if (burst) {
+            EXPECT_EQ(burst->GetFireWatcher(), nullptr) << "in the pool, walked by nobody";
+        }
+        GetWeaponsGroupPool().disabled = GetWeaponPool().disabled = false;
 
-    // The pooled weapons serve a new craft, whose held fire alone is walked.
-    CCraft* next = Armed("next", {{"CHose"}});
-    clock.time = 2000.0f;
-    next->BeginFireWeaponGroup(0, CWeaponsGroup::kFireAll);
-    Frame(2150.0f);
-    EXPECT_EQ(weapons->GetFiringWeaponCount(), 1u);
-    EXPECT_EQ(WeaponOf(next, 0)->GetFireWatcher(), weapons.get());
-    EXPECT_EQ(Shots(), shots + 2);
+        // A new craft (on the pooled weapons, if kept), whose held fire
+        // alone is walked.
+        CCraft* next = Armed("next" + suffix, {{"CHose"}});
+        clock.time = now + 1000.0f;
+        next->BeginFireWeaponGroup(0, CWeaponsGroup::kFireAll);
+        Frame(now + 1150.0f);
+        EXPECT_EQ(weapons->GetFiringWeaponCount(), 1u);
+        EXPECT_EQ(WeaponOf(next, 0)->GetFireWatcher(), weapons.get());
+        EXPECT_EQ(Shots(), shots + 2);
+        Destroy(next);
+        now += 10000.0f;
+    }
 }
 
 TEST_F(WeaponsManagerTest, AGroupWalkedByTwoManagersFiresFromTheFrameOfEither)
