@@ -198,8 +198,9 @@ void CWeaponsManager::ForgetWatchedWeapon(CWeapon* weapon)
     const uint32_t slot = weapon->mFireWatchSlot;
     if (slot < mWatched.size() && mWatched[slot].weapon == weapon) {
         mWatched[slot].weapon = nullptr;
-        if (weapon->mbFireListed) {
-            mFiring.erase(std::lower_bound(mFiring.begin(), mFiring.end(), slot));
+        const auto listed = std::lower_bound(mFiring.begin(), mFiring.end(), slot);
+        if (weapon->mbFireListed && listed != mFiring.end() && *listed == slot) {
+            mFiring.erase(listed);
             ++mFiringEdits;
         }
     }
