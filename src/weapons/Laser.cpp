@@ -215,15 +215,7 @@ void SLaserBolt::CountDown(CProjectile& bolt, float seconds)
     bolt.SetLifespan(std::max(0.0f, bolt.GetLifespan() - seconds));
 }
 
-void SLaserBolt::Fly(CProjectile& bolt, float seconds)
-{
-    CSGNode* node = bolt.GetNode();
-    if (!node) return;
-    // A huge speed can make the sum overflow; the bolt keeps its last
-    // finite place.
-    const CVector3 position = CVector3::FromArray(node->GetLocalPosition()) + bolt.GetVelocity() * seconds;
-    if (position.IsFinite()) bolt.SetLocalPosition(position);
-}
+void SLaserBolt::Fly(CProjectile& bolt, float seconds) { bolt.FlyStraight(seconds); }
 
 // --- The stretched models ---
 

@@ -73,6 +73,11 @@ public:
     virtual bool ReservedQuery() { return false; }
     // After the owner was set at launch or cleared by its destruction.
     virtual void OnOwnerChanged() {}
+    // Straight on at the velocity for the seconds: the local position moves
+    // as `SetLocalPosition` would move it (locked coordinates keep theirs),
+    // unless the sum is not finite (a huge speed), when the projectile keeps
+    // its last finite place. Nothing without a world node.
+    void FlyStraight(float seconds);
 
     // --- Fields ---
     CActor* GetOwnerActor() const { return mpOwner; }

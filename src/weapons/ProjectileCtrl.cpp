@@ -8,6 +8,19 @@
 #include "weapons/Projectile.h"
 #include "weapons/Weapon.h"
 
+namespace {
+
+constexpr size_t kObjectsAhead = 4;
+constexpr size_t kNodesAhead = 2;
+
+void PrefetchProjectile(const CProjectile* projectile)
+{
+    const char* first = reinterpret_cast<const char*>(projectile);
+    for (size_t offset = 0; offset < sizeof(CProjectile); offset += 64) __builtin_prefetch(first + offset);
+}
+
+}  // namespace
+
 CProjectileCtrl::CProjectileCtrl()
 {
     // The owners and targets of projectiles are actors of every kind:
@@ -77,8 +90,20 @@ int32_t CProjectileCtrl::Update(float, float gameMs)
     // A projectile's update may end another's play (a database projectile
     // destroyed meanwhile leaves the set), so the pass walks a copy.
     mPass.assign(mInPlay.begin(), mInPlay.end());
-    for (CProjectile* projectile : mPass) {
-        if (!IsInPlay(projectile)) continue;
+    // Every projectile of the copy is in play until one is taken out.
+    const uint32_t takes = mTakes;
+    const size_t count = mPass.size();
+    for (size_t i = 0; i < count; ++i) {
+        const bool allInPlay = mTakes == takes;
+        // The projectiles are scattered objects, each update reading several
+        // of their cache lines and their node's: fetched a few ahead. A node
+        // is read through its projectile only while none has been taken out
+        // (one taken out may be gone).
+        if (i + kObjectsAhead < count) PrefetchProjectile(mPass[i + kObjectsAhead]);
+        if (allInPlay && i + kNodesAhead < count)
+            if (const CSGNode* node = mPass[i + kNodesAhead]->GetNode()) __builtin_prefetch(node);
+        CProjectile* projectile = mPass[i];
+        if (!allInPlay && !IsInPlay(projectile)) continue;
         projectile->Update(gameMs);
         if (projectile->GetLifespan() <= 0.0f) mRetired.push_back(projectile);
     }
@@ -151,6 +176,7 @@ bool CProjectileCtrl::Take(CProjectile* projectile)
     last->mPlaySlot = slot;
     mInPlay.pop_back();
     projectile->mPlaySlot = CProjectile::kNotInPlay;
+    ++mTakes;
     return true;
 }
 

@@ -79,6 +79,7 @@ private:
     CAbsGameObjectDB* mpDatabase = nullptr;
     CAbsGameObjectDB* mpTriedDatabase = nullptr;  // the last one joining was tried with
     uint32_t mHighestCount = 0;
+    uint32_t mTakes = 0;  // projectiles taken out of the set, ever
     bool mbWarnedNoDatabase = false;
     // Every shot and every retirement reach it: kept, not looked up by name
     // each time.

@@ -31,6 +31,7 @@
 #include "weapons/WeaponEvents.h"
 #include "weapons/WeaponsGroup.h"
 #include "weapons/WeaponsHost.h"
+#include "weapons/WeaponsManager.h"
 
 namespace {
 
@@ -253,6 +254,7 @@ CWeapon::CWeapon() = default;
 
 CWeapon::~CWeapon()
 {
+    LeaveFireWatcher();
     if (CProjectileCtrl* projectiles = Projectiles()) projectiles->ForgetWeapon(this);
     StopLockSound();
     StopLoopSound();
@@ -474,6 +476,14 @@ bool CWeapon::NeedsUpdate()
 
 int32_t CWeapon::Fire(float time)
 {
+    const int32_t result = PressTrigger(time);
+    // The manager's frame walks only the weapons whose fire is under way.
+    if (mpFireWatcher && !mbFireListed && IsFireUnderway()) mpFireWatcher->ListFiringWeapon(this);
+    return result;
+}
+
+int32_t CWeapon::PressTrigger(float time)
+{
     mbTriggerHeld = false;
     if (!mpEmitter || (mLockMode == kLockRequired && mLockState != kLocked) || mbVolleyInProgress) return 0;
     // A request while a delayed shot waits neither moves it (a request every
@@ -509,6 +519,11 @@ int32_t CWeapon::Fire(float time)
     if (UsesLock() && !mbVolleyInProgress) SetLockState(kLockIdle);
     mLastFireTime = mLastVolleyShotTime = time;
     return result;
+}
+
+void CWeapon::LeaveFireWatcher()
+{
+    if (mpFireWatcher) mpFireWatcher->ForgetWatchedWeapon(this);
 }
 
 bool CWeapon::IsDisabled() const
@@ -582,9 +597,7 @@ void CWeapon::Update(float time)
     // Most frames of held fire have no shot due and nothing to start: told
     // from the weapon's own fields before the emitter is visited. The steps
     // below would do nothing either.
-    if (mbTriggerHeld && !mbVolleyInProgress && !mbDelayedShotPending && (mbLoopStarted || !HasRepeatingFireItems()) &&
-        IsUsableInterval(mContinuousFireInterval) && !(mLastFireTime + mContinuousFireInterval <= time))
-        return;
+    if (IsHeldFireWaiting(time)) return;
     if (!mpEmitterObject || !mpEmitterObject->GetNode()) return;
     if ((time - mFireRequestTime) * 0.001f <= mFireDelay) return;
     if (HasRepeatingFireItems() && !mbLoopStarted) {
@@ -808,7 +821,7 @@ bool CWeapon::IsTargetInLockCone()
 
 void CWeapon::UpdateLock(float time)
 {
-    if (!mpTarget || !HasShotAmmo() || !mbSelected) return;
+    if (!mpTarget || !mbSelected || !HasShotAmmo()) return;
     const bool inCone = IsTargetInLockCone();
     switch (mLockState) {
     case kLocked:
@@ -890,6 +903,8 @@ CWeapon* AllocatePooledWeapon()
 void ReturnPooledWeapon(CWeapon* weapon)
 {
     if (!weapon) return;
+    // A pooled weapon is walked by no manager until a group holds it again.
+    weapon->LeaveFireWatcher();
     if (CProjectileCtrl* projectiles = Projectiles()) projectiles->ForgetWeapon(weapon);
     CItemPool<CWeapon>& pool = GetWeaponPool();
     if (pool.disabled || pool.items.size() >= pool.limit) {

@@ -11,6 +11,7 @@
 // The same unit keeps the shared stores of the weapon code: the pool of
 // spent projectiles kept for reuse, the pool of spare weapons and the limit
 // of live projectiles for hosts that are not the player's craft.
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -25,9 +26,11 @@ class CGameObject;
 class CProjectile;
 class CSGGameObject;
 class CWeaponsHost;
+class CWeaponsManager;
 
 class C3DSoundManager;
-class CWeapon : public Aligned16<CWeapon> {
+// Aligned to a cache line, so that its first block of fields is one line.
+class alignas(64) CWeapon : public Aligned16<CWeapon> {
 public:
     enum : uint8_t { kLockNone = 1, kLockRequired = 2, kLockUsed = 3 };
     enum : uint8_t { kLockIdle = 1, kLockAcquiring = 2, kLockLosing = 3, kLocked = 4 };
@@ -53,7 +56,8 @@ public:
     virtual int32_t Fire(float time);
     // The trigger release. 0.
     virtual int32_t EndFire(float time);
-    // Held fire, volleys and delayed shots due by the time.
+    // Held fire, volleys and delayed shots due by the time. Does nothing
+    // while `IsHeldFireWaiting` at the time.
     virtual void Update(float time);
     // Prepares a pooled weapon for reuse (only the per-use fields).
     virtual void Reset();
@@ -118,6 +122,21 @@ public:
     bool IsDelayedShotPending() const { return mbDelayedShotPending; }
     // Whether `Update` has work: held fire, a volley or a delayed shot.
     bool IsFireUnderway() const { return mbTriggerHeld || mbVolleyInProgress || mbDelayedShotPending; }
+    // Held fire alone, its loop sound started (or none), and its next shot
+    // not due yet: most frames of held fire. Read from the weapon's first
+    // fields only.
+    bool IsHeldFireWaiting(float time) const
+    {
+        return mbTriggerHeld && !mbVolleyInProgress && !mbDelayedShotPending &&
+               (mbLoopStarted || mRepeatingFireItems.empty()) && std::isfinite(mContinuousFireInterval) &&
+               mContinuousFireInterval > 0.0f && !(mLastFireTime + mContinuousFireInterval <= time);
+    }
+    // The weapons manager whose frame walks this weapon while its fire is
+    // under way, or none; the weapon tells it when a press gets fire under
+    // way and when the weapon goes back to the pool or is deleted.
+    CWeaponsManager* GetFireWatcher() const { return mpFireWatcher; }
+    // Out of the watching manager's bookkeeping (the weapon leaves its group).
+    void LeaveFireWatcher();
     float GetLastFireTime() const { return mLastFireTime; }
     float GetFireDelay() const { return mFireDelay; }
     bool CanFire(float time);
@@ -168,6 +187,10 @@ public:
     bool IsPlayerCraft() const;
 
 private:
+    friend class CWeaponsManager;
+
+    // The trigger press itself (`Fire` then tells the manager).
+    int32_t PressTrigger(float time);
     void UpdateVolley(float time);
     // Launches the first shot of a delayed request once its delay is over.
     void LaunchDelayedShot(float time);
@@ -189,58 +212,67 @@ private:
     void ActivateLockItem(const char* key, bool keepHandle);
     CMatrix3 LaunchRotation(const CMatrix3& emitter) const;
 
-    uint32_t mProjectileClassID = 0;
-    std::string mProjectileModel;
+    // What the manager's frame reads of every weapon with fire under way,
+    // and all that a frame with no shot due reads, in the first cache line.
+    bool mbTriggerHeld = false;
+    bool mbVolleyInProgress = false;
+    bool mbDelayedShotPending = false;
+    bool mbLoopStarted = false;
+    float mContinuousFireInterval = 0.0f;
+    float mLastFireTime = 0.0f;
+    std::string mRepeatingFireItems;
+    float mFireRequestTime = 0.0f;
+    float mFireDelay = 0.0f;
+    // Then what a shot, the lock walk and recharging read.
+    CSGGameObject* mpEmitterObject = nullptr;
+    CGameObject* mpTarget = nullptr;
     uint32_t mMaxAmmo = kUnlimited;
     uint32_t mAmmo = kUnlimited;
     uint32_t mAmmoPerShot = 1;
+    uint32_t mPowerupAmmo = 1;
+    float mRechargeTime = 10.0f;
+    uint32_t mRechargeAmount = 1;
+    float mRechargeAccumulator = 0.0f;
+    bool mbRecharges = false;
+    bool mbSelected = false;
+    uint8_t mLockMode = kLockNone;
+    uint8_t mLockState = kLockIdle;
+    float mLastVolleyShotTime = 0.0f;
+    float mVolleyInterval = 0.0f;
+    uint32_t mVolleySize = 1;
+    uint32_t mVolleyShotsFired = 0;
+
+    uint32_t mProjectileClassID = 0;
+    std::string mProjectileModel;
     int32_t mLockSoundHandle = 0;
     float mFireInterval = 0.0f;
-    float mContinuousFireInterval = 0.0f;
-    float mLastFireTime = 0.0f;
     float mLockTimer = 0.0f;
     float mLockRange = 1000000.0f;
     float mLockAngle = 0.174533f;
     float mPowerupTime = 2000.0f;
-    uint32_t mPowerupAmmo = 1;
-    bool mbTriggerHeld = false;
     bool mbPanFireSound = true;
+    bool mbLockFriendly = true;
     std::string mFireItem;
     // The projectile's own launch item when the weapon names none, kept
     // from shot to shot so that a shot copies no name.
     std::string mLaunchItem;
     std::string mNoAmmoItem;
-    std::string mRepeatingFireItems;
     std::vector<std::string> mRepeatingFireEntries;
-    bool mbLoopStarted = false;
-    uint8_t mLockMode = kLockNone;
-    uint8_t mLockState = kLockIdle;
-    bool mbSelected = false;
-    bool mbLockFriendly = true;
-    bool mbRecharges = false;
-    float mRechargeTime = 10.0f;
-    uint32_t mRechargeAmount = 1;
-    float mRechargeAccumulator = 0.0f;
     CGameObject* mpEmitter = nullptr;
-    CSGGameObject* mpEmitterObject = nullptr;
     CActor* mpOwnerActor = nullptr;
     CWeaponsHost* mpHost = nullptr;
-    CGameObject* mpTarget = nullptr;
     CClassInfoDetails* mpDetails = nullptr;
     std::map<std::string, CValue> mOverrides;
     float mDifficultyMultipliers[3] = {0.0f, 0.0f, 0.0f};
     float mRandomRotationX = 0.0f;
     float mRandomRotationZ = 0.0f;
-    float mVolleyInterval = 0.0f;
-    uint32_t mVolleySize = 1;
-    bool mbVolleyInProgress = false;
-    uint32_t mVolleyShotsFired = 0;
-    float mLastVolleyShotTime = 0.0f;
     int32_t mDronesInFlight = 0;
     int32_t mLoopSoundHandle = 0;
-    float mFireDelay = 0.0f;
-    float mFireRequestTime = 0.0f;
-    bool mbDelayedShotPending = false;
+    // The manager's bookkeeping (its slot for this weapon; whether the
+    // weapon is in its list of weapons with fire under way).
+    CWeaponsManager* mpFireWatcher = nullptr;
+    uint32_t mFireWatchSlot = 0;
+    bool mbFireListed = false;
 };
 
 // --- Item pools of the weapon code ---

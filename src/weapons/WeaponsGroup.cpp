@@ -9,6 +9,8 @@
 
 namespace {
 
+uint32_t gUpdateListsSerial = 0;
+
 float GroupGameTime()
 {
     // Kept between shots: a group fires in busy frames.
@@ -59,9 +61,14 @@ int32_t CWeaponsGroup::EndFire(uint8_t mode)
 void CWeaponsGroup::AddWeapon(CWeapon* weapon)
 {
     mWeapons.push_back(weapon);
-    if (weapon->NeedsUpdate()) mUpdateList.push_back(weapon);
+    if (weapon->NeedsUpdate()) {
+        mUpdateList.push_back(weapon);
+        ++gUpdateListsSerial;
+    }
     mPosition = 0;
 }
+
+uint32_t GetUpdateListsSerial() { return gUpdateListsSerial; }
 
 bool CWeaponsGroup::ContainsWeapon(const CWeapon* weapon) const
 {
@@ -94,6 +101,7 @@ void CWeaponsGroup::ReleaseWeapons()
     mbDisabled = false;
     for (CWeapon* weapon : mWeapons) ReturnPooledWeapon(weapon);
     mWeapons.clear();
+    if (!mUpdateList.empty()) ++gUpdateListsSerial;
     mUpdateList.clear();
     mPosition = 0;
 }

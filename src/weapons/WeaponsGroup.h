@@ -60,6 +60,11 @@ private:
     int8_t mDisableCount = 0;
 };
 
+// Counts the changes of every group's update list (a weapon added or the
+// weapons released), so that a walk built from the lists knows when to
+// build itself again.
+uint32_t GetUpdateListsSerial();
+
 CItemPool<CWeaponsGroup>& GetWeaponsGroupPool();
 // The last spare group, or a new one, emptied; none when memory runs out.
 CWeaponsGroup* AllocatePooledWeaponsGroup();

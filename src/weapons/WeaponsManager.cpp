@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr size_t kWeaponsAhead = 4;
+
 // The owner neither hidden nor disabled: it fires held weapons and looks
 // for boresight targets.
 bool IsOwnerActive(CTargeter* targeter) { return !targeter->HasTargetFlag() && targeter->GetTargetType() != 0; }
@@ -46,6 +48,7 @@ CWeaponsManager::CWeaponsManager() : CAutoTargetSource(true), CWeaponPowerupSour
 
 CWeaponsManager::~CWeaponsManager()
 {
+    UnwatchWeapons();
     LeaveDatabase();
     CTargeter::ForgetWeaponsManager(this);
 }
@@ -85,6 +88,7 @@ void CWeaponsManager::RegisterWeaponGroup(CWeaponsGroup* group, CTargeter* targe
 {
     if (!group || !targeter) return;
     mGroups.emplace_back(targeter, group);
+    mbWatchStale = true;
     for (CWeapon* weapon : group->GetWeapons()) {
         mWeapons.emplace_back(targeter, weapon);
         if (weapon->UsesLock()) mLocks.emplace_back(targeter, weapon);
@@ -101,15 +105,11 @@ int32_t CWeaponsManager::Execute(float, float gameMs)
     const float now = Now();
 
     // The walks go by index: an event sink or a shot may change the lists.
-    for (size_t i = 0; i < mGroups.size(); ++i) {
-        auto [targeter, group] = mGroups[i];
-        if (!IsOwnerActive(targeter)) continue;
-        const std::vector<CWeapon*>& weapons = group->GetUpdateList();
-        for (size_t w = 0; w < weapons.size(); ++w) {
-            CWeapon* weapon = weapons[w];
-            if (weapon->IsFireUnderway()) weapon->Update(now);
-        }
-    }
+    if (mbWatchStale || mWatchedListsSerial != GetUpdateListsSerial()) WatchWeapons();
+    if (mbWalkEveryGroup)
+        UpdateFiringWeaponsOfEveryGroup(now);
+    else
+        UpdateFiringWeapons(now);
 
     if (!mPending.empty()) {
         mWork.clear();
@@ -144,8 +144,132 @@ int32_t CWeaponsManager::Execute(float, float gameMs)
     return 0;
 }
 
+// --- The walk of the weapons whose fire is under way ---
+
+void CWeaponsManager::UnwatchWeapons()
+{
+    for (const SWatchedWeapon& watched : mWatched) {
+        if (!watched.weapon) continue;
+        watched.weapon->mpFireWatcher = nullptr;
+        watched.weapon->mbFireListed = false;
+    }
+    mWatched.clear();
+    mFiring.clear();
+    ++mFiringEdits;
+}
+
+void CWeaponsManager::WatchWeapons()
+{
+    UnwatchWeapons();
+    mbWalkEveryGroup = false;
+    for (const auto& [targeter, group] : mGroups) {
+        for (CWeapon* weapon : group->GetUpdateList()) {
+            if (weapon->mpFireWatcher) {
+                // Twice in these lists, or walked by another manager: one
+                // slot could not stand for both.
+                mbWalkEveryGroup = true;
+                continue;
+            }
+            const auto slot = static_cast<uint32_t>(mWatched.size());
+            mWatched.push_back({weapon, targeter});
+            weapon->mpFireWatcher = this;
+            weapon->mFireWatchSlot = slot;
+            weapon->mbFireListed = weapon->IsFireUnderway();
+            if (weapon->mbFireListed) mFiring.push_back(slot);
+        }
+    }
+    mWatchedListsSerial = GetUpdateListsSerial();
+    mbWatchStale = false;
+}
+
+void CWeaponsManager::ListFiringWeapon(CWeapon* weapon)
+{
+    const uint32_t slot = weapon->mFireWatchSlot;
+    if (mbWalkEveryGroup || weapon->mbFireListed || slot >= mWatched.size() || mWatched[slot].weapon != weapon ||
+        !mWatched[slot].targeter)
+        return;
+    mFiring.insert(std::lower_bound(mFiring.begin(), mFiring.end(), slot), slot);
+    weapon->mbFireListed = true;
+    ++mFiringEdits;
+}
+
+void CWeaponsManager::ForgetWatchedWeapon(CWeapon* weapon)
+{
+    const uint32_t slot = weapon->mFireWatchSlot;
+    if (slot < mWatched.size() && mWatched[slot].weapon == weapon) {
+        mWatched[slot].weapon = nullptr;
+        const auto listed = std::lower_bound(mFiring.begin(), mFiring.end(), slot);
+        if (weapon->mbFireListed && listed != mFiring.end() && *listed == slot) {
+            mFiring.erase(listed);
+            ++mFiringEdits;
+        }
+    }
+    weapon->mpFireWatcher = nullptr;
+    weapon->mbFireListed = false;
+    // Should its group still hold it, the slots are built again.
+    mbWatchStale = true;
+}
+
+void CWeaponsManager::UpdateFiringWeapons(float now)
+{
+    bool ended = false;
+    uint32_t edits = mFiringEdits;
+    for (size_t i = 0; i < mFiring.size();) {
+        // The weapons are scattered objects: the first line of each, all
+        // that most frames read, is fetched a few weapons ahead.
+        if (i + kWeaponsAhead < mFiring.size()) __builtin_prefetch(mWatched[mFiring[i + kWeaponsAhead]].weapon);
+        const uint32_t slot = mFiring[i];
+        const auto [weapon, targeter] = mWatched[slot];
+        if (!weapon->IsFireUnderway()) {
+            ended = true;
+            ++i;
+            continue;
+        }
+        // Held fire between shots is told from the weapon's first fields,
+        // without the call.
+        if (weapon->IsHeldFireWaiting(now) || !IsOwnerActive(targeter)) {
+            ++i;
+            continue;
+        }
+        weapon->Update(now);
+        if (mFiringEdits != edits) {
+            // A shot or an event sink listed, forgot or took out weapons:
+            // go on after this slot, and look at every weapon at the end.
+            edits = mFiringEdits;
+            i = static_cast<size_t>(std::upper_bound(mFiring.begin(), mFiring.end(), slot) - mFiring.begin());
+            ended = true;
+            continue;
+        }
+        ended = ended || !weapon->IsFireUnderway();
+        ++i;
+    }
+    if (!ended) return;
+    // The weapons whose fire ended leave the list until a press lists them.
+    std::erase_if(mFiring, [this](uint32_t slot) {
+        CWeapon* weapon = mWatched[slot].weapon;
+        if (weapon->IsFireUnderway()) return false;
+        weapon->mbFireListed = false;
+        return true;
+    });
+}
+
+void CWeaponsManager::UpdateFiringWeaponsOfEveryGroup(float now)
+{
+    for (size_t i = 0; i < mGroups.size(); ++i) {
+        auto [targeter, group] = mGroups[i];
+        if (!IsOwnerActive(targeter)) continue;
+        const std::vector<CWeapon*>& weapons = group->GetUpdateList();
+        for (size_t w = 0; w < weapons.size(); ++w) {
+            CWeapon* weapon = weapons[w];
+            if (weapon->IsFireUnderway()) weapon->Update(now);
+        }
+    }
+}
+
 int32_t CWeaponsManager::Shutdown()
 {
+    UnwatchWeapons();
+    mbWatchStale = true;
     mGroups.clear();
     mWeapons.clear();
     mLocks.clear();
@@ -289,6 +413,17 @@ void CWeaponsManager::FirePoweredUp(CCraft* craft)
 
 void CWeaponsManager::ForgetTargeter(const CTargeter* targeter)
 {
+    // Its weapons leave the walk now; their slots go at the next frame.
+    for (SWatchedWeapon& watched : mWatched)
+        if (watched.targeter == targeter) watched.targeter = nullptr;
+    const size_t firing = mFiring.size();
+    std::erase_if(mFiring, [this](uint32_t slot) {
+        if (mWatched[slot].targeter) return false;
+        mWatched[slot].weapon->mbFireListed = false;
+        return true;
+    });
+    if (mFiring.size() != firing) ++mFiringEdits;
+    mbWatchStale = true;
     EraseTargeter(mGroups, targeter);
     EraseTargeter(mWeapons, targeter);
     EraseTargeter(mLocks, targeter);

@@ -108,6 +108,9 @@ public:
     size_t GetWeaponCount() const { return mWeapons.size(); }
     size_t GetLockWeaponCount() const { return mLocks.size(); }
     size_t GetRechargeWeaponCount() const { return mRecharges.size(); }
+    // The weapons the frame walks (fire under way when it last looked, or
+    // since).
+    size_t GetFiringWeaponCount() const { return mFiring.size(); }
     // Whether any list names the targeter, or the object as a charging
     // craft or a weapon's target (addresses only: the object may be gone).
     bool Mentions(const CTargeter* targeter, const CGameObject* object) const;
@@ -125,6 +128,12 @@ public:
     bool HandleGOBLifecycleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource* source);
     bool HandleObjectKilledEvent(CObjectKilledEvent& event);
 
+    // --- From the weapons it walks ---
+    // The weapon's fire got under way: into the list of the frame's walk.
+    void ListFiringWeapon(CWeapon* weapon);
+    // The weapon leaves its group (back to the pool or deleted).
+    void ForgetWatchedWeapon(CWeapon* weapon);
+
 private:
     template <class T>
     using CTargeterList = std::vector<std::pair<CTargeter*, T>>;
@@ -140,6 +149,13 @@ private:
     void ForgetTarget(const CGameObject* object);
     void SendAutoTarget(uint8_t kind, CTargeter* targeter);
     void SendPowerup(uint8_t kind, CCraft* craft);
+    // The weapons of the update lists with fire under way get their update.
+    void UpdateFiringWeapons(float now);
+    // The same by walking every registered group.
+    void UpdateFiringWeaponsOfEveryGroup(float now);
+    // Every weapon of the registered groups' update lists gets its slot.
+    void WatchWeapons();
+    void UnwatchWeapons();
 
     CTargeterList<CWeaponsGroup*> mGroups;
     CTargeterList<CWeapon*> mWeapons;
@@ -149,6 +165,19 @@ private:
     CTargeterList<bool> mBoresight;      // true after the first pick
     std::vector<std::pair<CCraft*, float>> mCharging;  // press time, one entry per craft
     std::vector<CTargeter*> mWork;
+    // One slot per weapon of the registered groups' update lists, in the
+    // walk's order; a slot's weapon is none once it left its group and its
+    // targeter none once forgotten.
+    struct SWatchedWeapon {
+        CWeapon* weapon;
+        CTargeter* targeter;
+    };
+    std::vector<SWatchedWeapon> mWatched;
+    std::vector<uint32_t> mFiring;  // slots, ascending
+    uint32_t mFiringEdits = 0;      // changes of mFiring from outside the walk
+    uint32_t mWatchedListsSerial = 0;
+    bool mbWatchStale = true;
+    bool mbWalkEveryGroup = false;
     float mfAutoTargetDelay = kDefaultAutoTargetDelay;
     CNamedObjectCache<CGameClock> mGameClock{"GameClock"};
     CGOBLifecycleEventRedirector<CAbsGameObjectDB> mRedirector;

@@ -1,5 +1,5 @@
 // The weapons manager over real crafts: held fire, locks and recharging per
-// frame, automatic and boresight targeting, the charged secondary shot, the
+// frame (the walk of the weapons whose fire is under way), automatic and boresight targeting, the charged secondary shot, the
 // hand-over of targets to the weapons and the forgetting of destroyed and
 // killed objects.
 #include <gtest/gtest.h>
@@ -13,6 +13,8 @@
 #include "support/CraftFixture.h"
 #include "support/RecordingWeaponsSinks.h"
 #include "weapons/Projectile.h"
+#include "weapons/Weapon.h"
+#include "weapons/WeaponsGroup.h"
 #include "weapons/WeaponsManager.h"
 
 namespace {
@@ -457,4 +459,118 @@ TEST_F(WeaponsManagerTest, TheCraftsAutoTargetChoosesAtOnceAndBoresightTargeting
     EXPECT_EQ(autoTargets.KindsFor(craft),
               (Kinds{CAutoTargetEvent::kAutoTargetBegun, CAutoTargetEvent::kBoresightBegun,
                      CAutoTargetEvent::kBoresightEnded, CAutoTargetEvent::kAutoTargetEnded}));
+}
+
+TEST_F(WeaponsManagerTest, TheFrameWalksTheWeaponsWithFireUnderwayInTheGroupsOrderAndDropsThemWhenItEnds)
+{
+    AddWeaponClass("CBurst", {{"projectileclass", CValue("CTestProjectile")},
+                              {"volleysize", CValue(3.0f)},
+                              {"volleyfirerate", CValue(10.0f)}});
+    CCraft* first = Armed("first", {{"CHose"}, {"CGun"}, {"CBurst"}});
+    CCraft* second = Armed("second", {{"CHose"}});
+    Frame(1000.0f);
+    EXPECT_EQ(weapons->GetFiringWeaponCount(), 0u);
+
+    // Pressed in the opposite order; due in the same frame, the first
+    // craft's shot (registered first) is launched first.
+    clock.time = 1010.0f;
+    second->BeginFireWeaponGroup(0, CWeaponsGroup::kFireAll);
+    clock.time = 1020.0f;
+    first->BeginFireWeaponGroup(0, CWeaponsGroup::kFireAll);
+    EXPECT_EQ(weapons->GetFiringWeaponCount(), 2u);
+    ASSERT_EQ(Shots(), 2u);
+    Frame(1125.0f);
+    ASSERT_EQ(Shots(), 4u);
+    EXPECT_EQ(controller->GetProjectiles()[2]->GetOwnerActor(), first);
+    EXPECT_EQ(controller->GetProjectiles()[3]->GetOwnerActor(), second);
+
+    // A single shot's weapon has no per-frame work: never walked.
+    first->FireWeaponGroup(1, CWeaponsGroup::kFireAll);
+    EXPECT_EQ(weapons->GetFiringWeaponCount(), 2u);
+    // A volley is walked until its last shot, held fire until released.
+    first->FireWeaponGroup(2, CWeaponsGroup::kFireAll);
+    EXPECT_EQ(weapons->GetFiringWeaponCount(), 3u);
+    first->EndFireWeaponGroup(0, CWeaponsGroup::kFireAll);
+    second->EndFireWeaponGroup(0, CWeaponsGroup::kFireAll);
+    const uint32_t shots = Shots();
+    Frame(1150.0f);
+    EXPECT_EQ(weapons->GetFiringWeaponCount(), 1u) << "the volley goes on";
+    Frame(1400.0f);
+    EXPECT_EQ(Shots(), shots + 2) << "the volley's two later shots, no held fire";
+    EXPECT_EQ(weapons->GetFiringWeaponCount(), 0u);
+
+    // Pressed again, it is walked again.
+    clock.time = 2000.0f;
+    second->BeginFireWeaponGroup(0, CWeaponsGroup::kFireAll);
+    Frame(2150.0f);
+    EXPECT_EQ(weapons->GetFiringWeaponCount(), 1u);
+    EXPECT_EQ(Shots(), shots + 4);
+}
+
+TEST_F(WeaponsManagerTest, ACraftDestroyedMidBurstTakesItsWeaponsOutOfTheWalkAndTheirReuseIsWalkedAnew)
+{
+    AddWeaponClass("CBurst", {{"projectileclass", CValue("CTestProjectile")},
+                              {"volleysize", CValue(5.0f)},
+                              {"volleyfirerate", CValue(10.0f)}});
+    struct Case {
+        const char* what;
+        bool pooled;  // else the pools are off and the weapons are deleted
+    };
+    const Case cases[] = {{"weapons kept in the pools", true}, {"weapons deleted with the craft", false}};
+    float now = 1000.0f;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string suffix = std::to_string(n++);
+        GetWeaponsGroupPool().disabled = GetWeaponPool().disabled = !c.pooled;
+        CCraft* doomed = Armed("doomed" + suffix, {{"CBurst"}, {"CHose"}});
+        clock.time = now;
+        doomed->FireWeaponGroup(0, CWeaponsGroup::kFireAll);
+        doomed->BeginFireWeaponGroup(1, CWeaponsGroup::kFireAll);
+        Frame(now + 150.0f);
+        ASSERT_EQ(weapons->GetFiringWeaponCount(), 2u);
+        const CWeapon* burst = c.pooled ? WeaponOf(doomed, 0) : nullptr;
+        Destroy(doomed);
+        EXPECT_EQ(weapons->GetFiringWeaponCount(), 0u);
+        const uint32_t shots = Shots();
+        Frame(now + 400.0f);
+        EXPECT_EQ(Shots(), shots);
+        if (burst) {
+            EXPECT_EQ(burst->GetFireWatcher(), nullptr) << "in the pool, walked by nobody";
+        }
+        GetWeaponsGroupPool().disabled = GetWeaponPool().disabled = false;
+
+        // A new craft (on the pooled weapons, if kept), whose held fire
+        // alone is walked.
+        CCraft* next = Armed("next" + suffix, {{"CHose"}});
+        clock.time = now + 1000.0f;
+        next->BeginFireWeaponGroup(0, CWeaponsGroup::kFireAll);
+        Frame(now + 1150.0f);
+        EXPECT_EQ(weapons->GetFiringWeaponCount(), 1u);
+        EXPECT_EQ(WeaponOf(next, 0)->GetFireWatcher(), weapons.get());
+        EXPECT_EQ(Shots(), shots + 2);
+        Destroy(next);
+        now += 10000.0f;
+    }
+}
+
+TEST_F(WeaponsManagerTest, AGroupWalkedByTwoManagersFiresFromTheFrameOfEither)
+{
+    CCraft* craft = Armed("fighter", {{"CHose"}});
+    Frame(1000.0f);
+    auto other = std::make_unique<CWeaponsManager>();
+    other->RegisterWeaponGroup(craft->GetWeaponGroup(0), craft);
+    other->Execute(kFrame, kFrame);
+    clock.time = 1010.0f;
+    craft->BeginFireWeaponGroup(0, CWeaponsGroup::kFireAll);
+    ASSERT_EQ(Shots(), 1u);
+    clock.time = 1150.0f;
+    other->Execute(kFrame, kFrame);
+    EXPECT_EQ(Shots(), 2u) << "the second manager's frame alone";
+    Frame(1250.0f);
+    EXPECT_EQ(Shots(), 3u);
+    other.reset();
+    EXPECT_EQ(WeaponOf(craft, 0)->GetFireWatcher(), weapons.get());
+    Frame(1350.0f);
+    EXPECT_EQ(Shots(), 4u);
 }

@@ -197,3 +197,58 @@ TEST_F(ProjectileTest, TheProjectileClassIsNamedButNotCreatableAndTheControllerI
     }
     EXPECT_EQ(db->GetBaseClassID(CProjectileCtrl::kClassID), CController::kClassID);
 }
+
+namespace {
+
+// At its update it takes another projectile out of play, as a database
+// projectile's destruction does.
+class CTakingProjectile : public CTestProjectile {
+public:
+    void Update(float gameMs) override
+    {
+        CTestProjectile::Update(gameMs);
+        if (!victim) return;
+        CGOBLifecycleEvent event;
+        event.ucKind = CGOBLifecycleEvent::kDestroyed;
+        event.pObject = victim;
+        controller->HandleGOBLifecycleEvent(event, nullptr);
+        victim = nullptr;
+    }
+
+    CProjectileCtrl* controller = nullptr;
+    CProjectile* victim = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ProjectileTest, AProjectileTakenOutByAnEarlierOneInTheSamePassIsNotAdvanced)
+{
+    auto* taker = new CTakingProjectile();
+    taker->LoadModel("bolt.pmdl");
+    controller->AddProjectile(taker);
+    CTestProjectile* kept = Launch();
+    CTestProjectile* taken = Launch();
+    taker->controller = controller;
+    taker->victim = taken;
+    controller->Update(16.0f, 100.0f);
+    EXPECT_EQ(InPlay(), 2u);
+    EXPECT_FALSE(controller->IsInPlay(taken));
+    EXPECT_FLOAT_EQ(taker->firstUpdateMs, 100.0f);
+    EXPECT_FLOAT_EQ(kept->firstUpdateMs, 100.0f);
+    EXPECT_FLOAT_EQ(taken->firstUpdateMs, -1.0f) << "taken out before its turn";
+    EXPECT_FLOAT_EQ(taken->GetPositionY(), 0.0f);
+    // The next pass, with nothing taken out, advances the two left.
+    controller->Update(16.0f, 100.0f);
+    EXPECT_NEAR(taker->GetPositionY(), 20.0f, 1e-3f);
+    EXPECT_NEAR(kept->GetPositionY(), 20.0f, 1e-3f);
+
+    for (CProjectile* gone : {static_cast<CProjectile*>(taken), static_cast<CProjectile*>(taker)}) {
+        CGOBLifecycleEvent event;
+        event.ucKind = CGOBLifecycleEvent::kDestroyed;
+        event.pObject = gone;
+        controller->HandleGOBLifecycleEvent(event, nullptr);
+        task->UnregisterObject(gone);
+    }
+    ReleaseProjectile(taken);
+    delete taker;
+}
