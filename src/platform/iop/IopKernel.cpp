@@ -112,6 +112,25 @@ public:
     std::map<int32_t, EventFlag> flags;
     int32_t nextId = 1;
     std::multimap<uint64_t, Thread*> timers;
+    // Nodes of timers that fell due or were cancelled, kept for the next
+    // delay: a thread that waits every millisecond (a yield loop alone at
+    // its priority) then takes nothing from the heap.
+    std::vector<std::multimap<uint64_t, Thread*>::node_type> spareTimers;
+
+    void AddTimer(uint64_t when, Thread* t)
+    {
+        if (spareTimers.empty()) {
+            timers.emplace(when, t);
+            return;
+        }
+        auto node = std::move(spareTimers.back());
+        spareTimers.pop_back();
+        node.key() = when;
+        node.mapped() = t;
+        timers.insert(std::move(node));
+    }
+
+    void RemoveTimer(std::multimap<uint64_t, Thread*>::iterator it) { spareTimers.push_back(timers.extract(it)); }
 
     bool virtualClock = false;
     bool autoAdvance = false;
@@ -168,7 +187,7 @@ public:
         } else if (t->wait == WaitKind::Delay) {
             for (auto it = timers.begin(); it != timers.end(); ++it)
                 if (it->second == t) {
-                    timers.erase(it);
+                    RemoveTimer(it);
                     break;
                 }
         }
@@ -188,7 +207,7 @@ public:
         const uint64_t now = Now();
         while (!timers.empty() && timers.begin()->first <= now) {
             Thread* t = timers.begin()->second;
-            timers.erase(timers.begin());
+            RemoveTimer(timers.begin());
             t->wait = WaitKind::None;
             t->waitStatus = KE_OK;
             InsertReady(t, false);
@@ -715,7 +734,7 @@ int32_t RotateThreadReadyQueue(int32_t priority)
         // pass per millisecond and leaves the processor settled meanwhile.
         self->wait = WaitKind::Delay;
         self->wakeTime = (k.Now() / 1000 + 1) * 1000;
-        k.timers.emplace(self->wakeTime, self);
+        k.AddTimer(self->wakeTime, self);
         k.Block(self, lock);
         return KE_OK;
     }
@@ -734,7 +753,7 @@ int32_t DelayThread(uint32_t usec)
     if (!self || k.current != self) return KE_ILLEGAL_CONTEXT;
     self->wait = WaitKind::Delay;
     self->wakeTime = k.Now() + usec;
-    k.timers.emplace(self->wakeTime, self);
+    k.AddTimer(self->wakeTime, self);
     return k.Block(self, lock);
 }
 
@@ -1243,6 +1262,7 @@ void EndIopThreads()
     k.ready.clear();
     k.current = nullptr;
     k.timers.clear();
+    k.spareTimers.clear();
     k.timerStop = false;
     k.idleCv.notify_all();
 }

@@ -158,6 +158,45 @@ TEST_F(Kernel, AutoAdvancingClockRunsDelaysInDeadlineOrder)
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"two ms", "five seconds"}));
 }
 
+// Delays that end or are released leave their timers to the next delays:
+// the deadlines still come in order, and a released wait ends only its own.
+TEST_F(Kernel, DelaysStillEndInDeadlineOrderWhenTheirTimersAreReused)
+{
+    static std::atomic<int32_t> sleeper{0};
+    static std::atomic<uint64_t> start{0};
+    iop::UseVirtualIopClock(true);
+    Spawn(
+        [](void*) {
+            start = iop::GetIopTimeMicros();
+            sleeper = Spawn(
+                [](void*) {
+                    iop::DelayThread(10000000);
+                    Note("z released at " + std::to_string(iop::GetIopTimeMicros() - start));
+                },
+                10);
+            Spawn(
+                [](void*) {
+                    iop::DelayThread(3000);
+                    Note("x1");
+                    iop::ReleaseWaitThread(sleeper);
+                    iop::DelayThread(500);
+                    Note("x2 at " + std::to_string(iop::GetIopTimeMicros() - start));
+                },
+                20);
+            Spawn(
+                [](void*) {
+                    iop::DelayThread(1000);
+                    Note("y1");
+                    iop::DelayThread(4000);
+                    Note("y2 at " + std::to_string(iop::GetIopTimeMicros() - start));
+                },
+                30);
+        },
+        5);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"y1", "x1", "z released at 3000", "x2 at 3500", "y2 at 5000"}));
+}
+
 TEST_F(Kernel, ResetEndsBlockedThreads)
 {
     Spawn([](void*) { iop::SleepThread(); Note("never"); }, 20);
