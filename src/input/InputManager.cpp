@@ -63,7 +63,7 @@ T* CreateDevice(const std::string& classText, uint32_t index, void* windowHandle
 CInputManager::CInputManager(void* windowHandle) : mpWindowHandle(windowHandle) {}
 
 template <class TCall>
-bool CInputManager::Offer(const ControllerSet& set, const std::vector<CInputController*>& list, uint32_t index,
+inline bool CInputManager::Offer(const ControllerSet& set, const std::vector<CInputController*>& list, uint32_t index,
                           TCall call)
 {
     // A handler may make controllers join or leave: the walk goes on over
@@ -300,19 +300,19 @@ void CInputManager::Release(CInputEvent* event)
     if (event->mpOwner) event->mpOwner->ReleaseEvent(event);
 }
 
-void CInputManager::DeliverJoystick(CJoystickEvent& event)
+inline void CInputManager::DeliverJoystick(CJoystickEvent& event)
 {
     Offer(mJoystickControllers, mJoystickList, event.GetJoystickIndex(),
           [&](CInputController* c) { return c->OnJoystickEvent(event, nullptr); });
 }
 
-void CInputManager::DeliverMouse(CMouseEvent& event)
+inline void CInputManager::DeliverMouse(CMouseEvent& event)
 {
     Offer(mMouseControllers, mMouseList, event.GetMouseIndex(),
           [&](CInputController* c) { return c->OnMouseEvent(event, nullptr); });
 }
 
-void CInputManager::DeliverKeyboard(CKeyboardEvent& event)
+inline void CInputManager::DeliverKeyboard(CKeyboardEvent& event)
 {
     const bool passed = Offer(mKeyboardControllers, mKeyboardList, event.GetKeyboardIndex(),
                               [&](CInputController* c) { return c->OnKeyboardEvent(event, nullptr); });
@@ -320,7 +320,7 @@ void CInputManager::DeliverKeyboard(CKeyboardEvent& event)
     if (passed && !mbKeyboardExclusive && mRouter.GetCommandTarget()) mRouter.HandleKeyboardEvent(event);
 }
 
-void CInputManager::DeliverButton(CButtonEvent& event)
+inline void CInputManager::DeliverButton(CButtonEvent& event)
 {
     const bool joystick = event.GetDeviceKind() == CButtonEvent::kDeviceJoystick;
     const bool passed = Offer(joystick ? mJoystickControllers : mMouseControllers, joystick ? mJoystickList : mMouseList,

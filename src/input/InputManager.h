@@ -175,22 +175,24 @@ public:
     }
 
 private:
-    void Enqueue(EventQueue& queue, CInputEvent& event)
+    // In line in each sink operation: a device's send ends here.
+    [[gnu::always_inline]] void Enqueue(EventQueue& queue, CInputEvent& event)
     {
         event.mTime = GetGameTime();
         if (pfnBeforeEnqueue) pfnBeforeEnqueue(&queue);
         queue.push_back(&event);
         if (pfnAfterEnqueue) pfnAfterEnqueue();
     }
-    void DeliverJoystick(CJoystickEvent& event);
-    void DeliverMouse(CMouseEvent& event);
-    void DeliverKeyboard(CKeyboardEvent& event);
-    void DeliverButton(CButtonEvent& event);
+    // Each in line in DispatchEvents, its only caller.
+    [[gnu::always_inline]] inline void DeliverJoystick(CJoystickEvent& event);
+    [[gnu::always_inline]] inline void DeliverMouse(CMouseEvent& event);
+    [[gnu::always_inline]] inline void DeliverKeyboard(CKeyboardEvent& event);
+    [[gnu::always_inline]] inline void DeliverButton(CButtonEvent& event);
     // Offers the event to each controller of the set whose number equals
     // the index, until one consumes it; true when nobody consumed it. The
     // set's members are walked from their kept list (the set's order).
     template <class TCall>
-    bool Offer(const ControllerSet& set, const std::vector<CInputController*>& list, uint32_t index, TCall call);
+    [[gnu::always_inline]] inline bool Offer(const ControllerSet& set, const std::vector<CInputController*>& list, uint32_t index, TCall call);
     static void Release(CInputEvent* event);
     void ReleaseQueuedEvents();
     // Inserts and counts; the exclusive flag of the set is set or cleared.
