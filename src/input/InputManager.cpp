@@ -64,7 +64,7 @@ CInputManager::CInputManager(void* windowHandle) : mpWindowHandle(windowHandle) 
 
 template <class TCall>
 inline bool CInputManager::Offer(const ControllerSet& set, const std::vector<CInputController*>& list, uint32_t index,
-                          TCall call)
+                                 TCall call)
 {
     // A handler may make controllers join or leave: the walk goes on over
     // the members as they were when it began (a list replaced meanwhile
