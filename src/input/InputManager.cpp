@@ -67,21 +67,11 @@ inline bool CInputManager::Offer(const ControllerSet& set, const std::vector<CIn
                                  TCall call)
 {
     // A handler may make controllers join or leave: the walk goes on over
-    // the members as they were when it began (a list replaced meanwhile
-    // stays alive until the outermost walk ends, see Relist) and skips those
-    // that left meanwhile; there is no need to look while no set has
-    // changed since the walk began. Nothing is copied, so delivering an
-    // event takes nothing from the heap.
-    struct SWalk {
-        CInputManager& manager;
-        explicit SWalk(CInputManager& m) : manager(m) { ++manager.mWalks; }
-        ~SWalk()
-        {
-            if (--manager.mWalks == 0 && !manager.mRetiredLists.empty()) manager.mRetiredLists.clear();
-        }
-        SWalk(const SWalk&) = delete;
-        SWalk& operator=(const SWalk&) = delete;
-    } walk(*this);
+    // the members as they were when it began (the caller holds a walk
+    // guard, so a list replaced meanwhile stays alive, see Relist) and
+    // skips those that left meanwhile; there is no need to look while no
+    // set has changed since the walk began. Nothing is copied, so
+    // delivering an event takes nothing from the heap.
     CInputController* const* members = list.data();
     const size_t n = list.size();
     const uint64_t changesAtStart = mMembershipChanges;
@@ -279,6 +269,7 @@ CJoystick* CInputManager::GetJoystick(uint32_t index) const
 
 bool CInputManager::HandleJoystickStatusEvent(CJoystickStatusEvent& event, CJoystickStatusEventSource* source)
 {
+    const SWalkGuard walk(*this);
     Offer(mJoystickControllers, mJoystickList, event.mJoystickIndex,
           [&](CInputController* c) { return c->OnJoystickStatusEvent(event, source); });
     return true;
@@ -332,6 +323,8 @@ inline void CInputManager::DeliverButton(CButtonEvent& event)
 
 int32_t CInputManager::DispatchEvents()
 {
+    // One guard for every walk of the loop.
+    const SWalkGuard walk(*this);
     // One held event per queue, in tie-break order: joystick, mouse,
     // keyboard, button. A queue whose held place runs empty is not looked
     // at again in this call.

@@ -188,9 +188,22 @@ private:
     [[gnu::always_inline]] inline void DeliverMouse(CMouseEvent& event);
     [[gnu::always_inline]] inline void DeliverKeyboard(CKeyboardEvent& event);
     [[gnu::always_inline]] inline void DeliverButton(CButtonEvent& event);
+    // Held while controller lists are walked: a list replaced meanwhile is
+    // kept until the outermost guard ends.
+    struct SWalkGuard {
+        CInputManager& manager;
+        explicit SWalkGuard(CInputManager& m) : manager(m) { ++manager.mWalks; }
+        ~SWalkGuard()
+        {
+            if (--manager.mWalks == 0 && !manager.mRetiredLists.empty()) manager.mRetiredLists.clear();
+        }
+        SWalkGuard(const SWalkGuard&) = delete;
+        SWalkGuard& operator=(const SWalkGuard&) = delete;
+    };
     // Offers the event to each controller of the set whose number equals
     // the index, until one consumes it; true when nobody consumed it. The
-    // set's members are walked from their kept list (the set's order).
+    // set's members are walked from their kept list (the set's order),
+    // under a walk guard held by the caller.
     template <class TCall>
     [[gnu::always_inline]] inline bool Offer(const ControllerSet& set, const std::vector<CInputController*>& list, uint32_t index, TCall call);
     static void Release(CInputEvent* event);
