@@ -149,6 +149,13 @@ public:
                 source->ApplyPending();
             }
         } dispatch(this, frame);
+        // A sole sink (a device feeding the input manager) is called without
+        // walking the set, skipped as the walk would skip it.
+        if (m_pSinks->size() == 1) {
+            S* sink = *m_pSinks->begin();
+            if (!(m_pPending && m_pPending->removed.count(sink))) sink->HandleEvent(event, this);
+            return 0;
+        }
         // Nothing changes the set while the send runs, so walking it is safe.
         for (auto it = m_pSinks->begin(); it != m_pSinks->end(); ++it) {
             S* sink = *it;

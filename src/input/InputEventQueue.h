@@ -13,18 +13,20 @@ public:
     bool empty() const { return mCount == 0; }
     size_t size() const { return mCount; }
     // The i-th event from the front.
-    CInputEvent* operator[](size_t i) const { return mSlots[(mHead + i) & (mSlots.size() - 1)]; }
-    CInputEvent* front() const { return (*this)[0]; }
+    CInputEvent* operator[](size_t i) const { return mSlots[(mHead + i) & mMask]; }
+    CInputEvent* front() const { return mSlots[mHead]; }
 
     void push_back(CInputEvent* event)
     {
+        // Every event of a frame passes here: the ring's place is a mask,
+        // and growing is out of line.
         if (mCount == mSlots.size()) Grow();
-        mSlots[(mHead + mCount) & (mSlots.size() - 1)] = event;
+        mSlots[(mHead + mCount) & mMask] = event;
         ++mCount;
     }
     void pop_front()
     {
-        mHead = (mHead + 1) & (mSlots.size() - 1);
+        mHead = (mHead + 1) & mMask;
         --mCount;
     }
     void clear()
@@ -34,7 +36,7 @@ public:
     }
 
 private:
-    void Grow()
+    [[gnu::noinline]] void Grow()
     {
         // Unrolled into the new ring from its start; the size stays a power
         // of two so a slot's place is a mask.
@@ -42,9 +44,11 @@ private:
         for (size_t i = 0; i < mCount; ++i) slots[i] = (*this)[i];
         mSlots.swap(slots);
         mHead = 0;
+        mMask = mSlots.size() - 1;
     }
 
     std::vector<CInputEvent*> mSlots;
     size_t mHead = 0;
     size_t mCount = 0;
+    size_t mMask = 0;
 };

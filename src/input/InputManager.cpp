@@ -4,7 +4,6 @@
 
 #include "core/ClassManager.h"
 #include "core/Configuration.h"
-#include "core/GameClock.h"
 #include "core/Log.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
@@ -59,41 +58,31 @@ T* CreateDevice(const std::string& classText, uint32_t index, void* windowHandle
     return device;
 }
 
-// Each controller of the set whose number equals the index, until one
-// consumes the event; true when nobody consumed it. The set's members are
-// walked from their kept list (the set's order).
+}  // namespace
+
+CInputManager::CInputManager(void* windowHandle) : mpWindowHandle(windowHandle) {}
+
 template <class TCall>
-bool Offer(const CInputManager::ControllerSet& set, const std::vector<CInputController*>& members,
-           const uint64_t& membershipChanges, uint32_t index, TCall call)
+inline bool CInputManager::Offer(const ControllerSet& set, const std::vector<CInputController*>& list, uint32_t index,
+                                 TCall call)
 {
-    // A handler may make controllers join or leave: walk a copy and skip
-    // those that left meanwhile (there is no need to look while no set has
-    // changed since the copy). The copy lives on the stack while the set
-    // is small, as it is, so delivering an event takes nothing from the heap.
-    constexpr size_t kOnStack = 16;
-    CInputController* onStack[kOnStack];
-    std::vector<CInputController*> onHeap;
-    CInputController** copy = onStack;
-    const size_t n = members.size();
-    if (n > kOnStack) {
-        onHeap = members;
-        copy = onHeap.data();
-    } else {
-        std::copy(members.begin(), members.end(), onStack);
-    }
-    const uint64_t changesAtCopy = membershipChanges;
+    // A handler may make controllers join or leave: the walk goes on over
+    // the members as they were when it began (the caller holds a walk
+    // guard, so a list replaced meanwhile stays alive, see Relist) and
+    // skips those that left meanwhile; there is no need to look while no
+    // set has changed since the walk began. Nothing is copied, so
+    // delivering an event takes nothing from the heap.
+    CInputController* const* members = list.data();
+    const size_t n = list.size();
+    const uint64_t changesAtStart = mMembershipChanges;
     for (size_t i = 0; i < n; ++i) {
-        CInputController* controller = copy[i];
-        if (membershipChanges != changesAtCopy && !set.count(controller)) continue;
+        CInputController* controller = members[i];
+        if (mMembershipChanges != changesAtStart && !set.count(controller)) continue;
         if (controller->GetControllerNum() != index) continue;
         if (!call(controller)) return false;
     }
     return true;
 }
-
-}  // namespace
-
-CInputManager::CInputManager(void* windowHandle) : mpWindowHandle(windowHandle) {}
 
 CInputManager::~CInputManager() { DestroyDevices(); }
 
@@ -278,47 +267,10 @@ CJoystick* CInputManager::GetJoystick(uint32_t index) const
 
 // --- Events ---
 
-float CInputManager::GetGameTime()
-{
-    CGameClock* clock = mClock.Get();
-    return clock ? clock->GetGameTime() : 0.0f;
-}
-
-void CInputManager::Enqueue(EventQueue& queue, CInputEvent& event)
-{
-    event.mTime = GetGameTime();
-    if (pfnBeforeEnqueue) pfnBeforeEnqueue(&queue);
-    queue.push_back(&event);
-    if (pfnAfterEnqueue) pfnAfterEnqueue();
-}
-
-bool CInputManager::HandleJoystickEvent(CJoystickEvent& event, CJoystickEventSource*)
-{
-    Enqueue(mJoystickEvents, event);
-    return true;
-}
-
-bool CInputManager::HandleMouseEvent(CMouseEvent& event, CMouseEventSource*)
-{
-    Enqueue(mMouseEvents, event);
-    return true;
-}
-
-bool CInputManager::HandleKeyboardEvent(CKeyboardEvent& event, CKeyboardEventSource*)
-{
-    Enqueue(mKeyboardEvents, event);
-    return true;
-}
-
-bool CInputManager::HandleButtonEvent(CButtonEvent& event, CButtonEventSource*)
-{
-    Enqueue(mButtonEvents, event);
-    return true;
-}
-
 bool CInputManager::HandleJoystickStatusEvent(CJoystickStatusEvent& event, CJoystickStatusEventSource* source)
 {
-    Offer(mJoystickControllers, mJoystickList, mMembershipChanges, event.mJoystickIndex,
+    const SWalkGuard walk(*this);
+    Offer(mJoystickControllers, mJoystickList, event.mJoystickIndex,
           [&](CInputController* c) { return c->OnJoystickStatusEvent(event, source); });
     return true;
 }
@@ -339,31 +291,31 @@ void CInputManager::Release(CInputEvent* event)
     if (event->mpOwner) event->mpOwner->ReleaseEvent(event);
 }
 
-void CInputManager::DeliverJoystick(CJoystickEvent& event)
+inline void CInputManager::DeliverJoystick(CJoystickEvent& event)
 {
-    Offer(mJoystickControllers, mJoystickList, mMembershipChanges, event.GetJoystickIndex(),
+    Offer(mJoystickControllers, mJoystickList, event.GetJoystickIndex(),
           [&](CInputController* c) { return c->OnJoystickEvent(event, nullptr); });
 }
 
-void CInputManager::DeliverMouse(CMouseEvent& event)
+inline void CInputManager::DeliverMouse(CMouseEvent& event)
 {
-    Offer(mMouseControllers, mMouseList, mMembershipChanges, event.GetMouseIndex(),
+    Offer(mMouseControllers, mMouseList, event.GetMouseIndex(),
           [&](CInputController* c) { return c->OnMouseEvent(event, nullptr); });
 }
 
-void CInputManager::DeliverKeyboard(CKeyboardEvent& event)
+inline void CInputManager::DeliverKeyboard(CKeyboardEvent& event)
 {
-    const bool passed = Offer(mKeyboardControllers, mKeyboardList, mMembershipChanges, event.GetKeyboardIndex(),
+    const bool passed = Offer(mKeyboardControllers, mKeyboardList, event.GetKeyboardIndex(),
                               [&](CInputController* c) { return c->OnKeyboardEvent(event, nullptr); });
     // The router runs bound commands only with a target to run them on.
     if (passed && !mbKeyboardExclusive && mRouter.GetCommandTarget()) mRouter.HandleKeyboardEvent(event);
 }
 
-void CInputManager::DeliverButton(CButtonEvent& event)
+inline void CInputManager::DeliverButton(CButtonEvent& event)
 {
     const bool joystick = event.GetDeviceKind() == CButtonEvent::kDeviceJoystick;
     const bool passed = Offer(joystick ? mJoystickControllers : mMouseControllers, joystick ? mJoystickList : mMouseList,
-                              mMembershipChanges, event.GetDeviceIndex(),
+                              event.GetDeviceIndex(),
                               [&](CInputController* c) { return c->OnButtonEvent(event, nullptr); });
     const uint8_t exclusive = joystick ? mbJoystickExclusive : mbMouseExclusive;
     if (passed && !exclusive && mRouter.GetCommandTarget()) mRouter.HandleButtonEvent(event);
@@ -371,6 +323,8 @@ void CInputManager::DeliverButton(CButtonEvent& event)
 
 int32_t CInputManager::DispatchEvents()
 {
+    // One guard for every walk of the loop.
+    const SWalkGuard walk(*this);
     // One held event per queue, in tie-break order: joystick, mouse,
     // keyboard, button. A queue whose held place runs empty is not looked
     // at again in this call.
@@ -428,7 +382,14 @@ void CInputManager::Relist(const ControllerSet& set)
                                            : &set == &mMouseControllers  ? &mMouseList
                                            : &set == &mKeyboardControllers ? &mKeyboardList
                                                                            : nullptr;
-    if (list) list->assign(set.begin(), set.end());
+    if (!list) return;
+    // A walk under way goes on over the list it began with: that one is
+    // kept aside until the walk ends, and the members go to a new one.
+    if (mWalks > 0) {
+        mRetiredLists.push_back(std::move(*list));
+        *list = std::vector<CInputController*>();
+    }
+    list->assign(set.begin(), set.end());
 }
 
 void CInputManager::Join(ControllerSet& set, uint8_t& exclusiveFlag, CInputController* controller, bool exclusive)

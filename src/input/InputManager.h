@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "core/GameClock.h"
 #include "core/NamedObjectCache.h"
 #include "core/ZOVObject.h"
 #include "input/InputEvent.h"
 #include "input/InputEventQueue.h"
 #include "input/InputRouter.h"
 
-class CGameClock;
 class CInputController;
 class CJoystick;
 class CKeyboard;
@@ -100,7 +100,11 @@ public:
     // Delivers every queued event, oldest first; 0.
     int32_t DispatchEvents();
     // The game clock's time, 0.0 without a game clock.
-    float GetGameTime();
+    float GetGameTime()
+    {
+        CGameClock* clock = mClock.Get();
+        return clock ? clock->GetGameTime() : 0.0f;
+    }
     void SetEnqueueHooks(PFNBeforeEnqueue before, PFNAfterEnqueue after)
     {
         pfnBeforeEnqueue = before;
@@ -127,10 +131,27 @@ public:
     CInputRouter& GetRouter() { return mRouter; }
 
     // --- Sink operations: queue (or, for status and voice, deliver) ---
-    bool HandleMouseEvent(CMouseEvent& event, CMouseEventSource* source);
-    bool HandleKeyboardEvent(CKeyboardEvent& event, CKeyboardEventSource* source);
-    bool HandleJoystickEvent(CJoystickEvent& event, CJoystickEventSource* source);
-    bool HandleButtonEvent(CButtonEvent& event, CButtonEventSource* source);
+    // The four queued kinds are in line: each device's send ends here.
+    bool HandleMouseEvent(CMouseEvent& event, CMouseEventSource*)
+    {
+        Enqueue(mMouseEvents, event);
+        return true;
+    }
+    bool HandleKeyboardEvent(CKeyboardEvent& event, CKeyboardEventSource*)
+    {
+        Enqueue(mKeyboardEvents, event);
+        return true;
+    }
+    bool HandleJoystickEvent(CJoystickEvent& event, CJoystickEventSource*)
+    {
+        Enqueue(mJoystickEvents, event);
+        return true;
+    }
+    bool HandleButtonEvent(CButtonEvent& event, CButtonEventSource*)
+    {
+        Enqueue(mButtonEvents, event);
+        return true;
+    }
     bool HandleJoystickStatusEvent(CJoystickStatusEvent& event, CJoystickStatusEventSource* source);
     bool HandleVoiceEvent(CVoiceEvent& event, CVoiceEventSource* source);
 
@@ -154,11 +175,37 @@ public:
     }
 
 private:
-    void Enqueue(EventQueue& queue, CInputEvent& event);
-    void DeliverJoystick(CJoystickEvent& event);
-    void DeliverMouse(CMouseEvent& event);
-    void DeliverKeyboard(CKeyboardEvent& event);
-    void DeliverButton(CButtonEvent& event);
+    // In line in each sink operation: a device's send ends here.
+    [[gnu::always_inline]] void Enqueue(EventQueue& queue, CInputEvent& event)
+    {
+        event.mTime = GetGameTime();
+        if (pfnBeforeEnqueue) pfnBeforeEnqueue(&queue);
+        queue.push_back(&event);
+        if (pfnAfterEnqueue) pfnAfterEnqueue();
+    }
+    // Each in line in DispatchEvents, its only caller.
+    [[gnu::always_inline]] inline void DeliverJoystick(CJoystickEvent& event);
+    [[gnu::always_inline]] inline void DeliverMouse(CMouseEvent& event);
+    [[gnu::always_inline]] inline void DeliverKeyboard(CKeyboardEvent& event);
+    [[gnu::always_inline]] inline void DeliverButton(CButtonEvent& event);
+    // Held while controller lists are walked: a list replaced meanwhile is
+    // kept until the outermost guard ends.
+    struct SWalkGuard {
+        CInputManager& manager;
+        explicit SWalkGuard(CInputManager& m) : manager(m) { ++manager.mWalks; }
+        ~SWalkGuard()
+        {
+            if (--manager.mWalks == 0 && !manager.mRetiredLists.empty()) manager.mRetiredLists.clear();
+        }
+        SWalkGuard(const SWalkGuard&) = delete;
+        SWalkGuard& operator=(const SWalkGuard&) = delete;
+    };
+    // Offers the event to each controller of the set whose number equals
+    // the index, until one consumes it; true when nobody consumed it. The
+    // set's members are walked from their kept list (the set's order),
+    // under a walk guard held by the caller.
+    template <class TCall>
+    [[gnu::always_inline]] inline bool Offer(const ControllerSet& set, const std::vector<CInputController*>& list, uint32_t index, TCall call);
     static void Release(CInputEvent* event);
     void ReleaseQueuedEvents();
     // Inserts and counts; the exclusive flag of the set is set or cleared.
@@ -187,6 +234,12 @@ private:
     std::vector<CInputController*> mJoystickList;
     std::vector<CInputController*> mMouseList;
     std::vector<CInputController*> mKeyboardList;
+    // Lists replaced while a walk was under way, kept until the outermost
+    // walk ends.
+    std::vector<std::vector<CInputController*>> mRetiredLists;
+    // Walks of a controller list under way (nested when a handler makes a
+    // device send at once).
+    uint32_t mWalks = 0;
     // Counts every join and leave of the joystick, mouse and keyboard sets.
     uint64_t mMembershipChanges = 0;
     uint8_t mbJoystickExclusive = 0;

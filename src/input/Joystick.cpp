@@ -25,7 +25,7 @@ float CJoystick::GetButtonPressure(uint32_t) { return 0.0f; }
 
 int32_t CJoystick::SetVibration(float) { return 2; }
 
-float CJoystick::ApplyAxisResponse(uint32_t stick, float value) const
+float CJoystick::ShapeAxis(uint32_t stick, float value) const
 {
     if (stick > 1) return value;  // there are two sticks; anything else is not shaped
     const bool negative = value < 0.0f;

@@ -53,7 +53,14 @@ public:
     // The shaped value of a raw deflection of stick 0 or 1: the magnitude
     // through the curve (linear between points, from (0, 0)), raised to the
     // exponent, the sign restored, times the scale.
-    float ApplyAxisResponse(uint32_t stick, float value) const;
+    float ApplyAxisResponse(uint32_t stick, float value) const
+    {
+        // A stick without a curve and with a power of one is only scaled:
+        // the general shaping gives the same bits (the magnitude is the
+        // value's, its sign restored), so the pad's poll takes it in line.
+        if (stick <= 1 && mCurve[stick].empty() && mExponent[stick] == 1.0f) return value * mScale[stick];
+        return ShapeAxis(stick, value);
+    }
 
     uint32_t GetDeviceIndex() const { return mDeviceIndex; }
     void* GetCreationArgument() const { return mpCreationArgument; }
@@ -70,6 +77,9 @@ public:
     uint8_t mInvertX[2] = {0, 0};
     uint8_t mInvertY[2] = {0, 0};
     Curve mCurve[2];
+
+private:
+    float ShapeAxis(uint32_t stick, float value) const;
 
 protected:
     void* mpCreationArgument;

@@ -368,3 +368,50 @@ TEST_F(EventSourceFixture, SourceDestroyedDuringItsOwnSendEndsTheSendSafely)
         EXPECT_EQ(log, expected[mode]) << mode;
     }
 }
+
+TEST_F(EventSourceFixture, ASoleSinkRemovedDuringItsCallHearsNoSendFromInsideAndLeavesAfter)
+{
+    // A source with one sink calls it straight; removals, additions, inner
+    // sends, a throw and the source's end behave as with several sinks.
+    source.AddSink(&sinks[0]);
+    sinks[0].hook = [this](TestEvent& event, Source* from) {
+        if (event.value == 1) {
+            EXPECT_TRUE(from->IsDispatching());
+            from->RemoveSink(&sinks[0]);
+            from->AddSink(&sinks[3]);
+            TestEvent inner;
+            inner.value = 2;
+            from->SendEvent(inner);
+            EXPECT_TRUE(from->HasSink(&sinks[0]));
+        }
+        return true;
+    };
+    Send(1);
+    EXPECT_EQ(log, (Calls{{0, 1}}));
+    EXPECT_FALSE(source.IsDispatching());
+    EXPECT_FALSE(source.HasSink(&sinks[0]));
+    EXPECT_TRUE(source.HasSink(&sinks[3]));
+    EXPECT_EQ(source.GetSinkCount(), 1u);
+
+    sinks[3].hook = [](TestEvent& event, Source*) -> bool {
+        if (event.value == 3) throw 5;
+        return true;
+    };
+    TestEvent thrown;
+    thrown.value = 3;
+    EXPECT_THROW(source.SendEvent(thrown), int);
+    EXPECT_FALSE(source.IsDispatching());
+    Send(4);
+    EXPECT_EQ(log, (Calls{{0, 1}, {3, 3}, {3, 4}}));
+
+    auto* doomed = new Source;
+    doomed->AddSink(&sinks[1]);
+    sinks[1].hook = [](TestEvent&, Source* from) {
+        delete from;
+        return true;
+    };
+    TestEvent last;
+    last.value = 5;
+    EXPECT_EQ(doomed->SendEvent(last), 0);
+    EXPECT_EQ(log.back(), std::make_pair(1, 5));
+}

@@ -39,11 +39,8 @@ public:
         mFree.pop_back();
         return event;
     }
-    void Put(T* event)
-    {
-        if (mFree.size() == mFree.capacity()) mFree.reserve(mFree.empty() ? 1 : mFree.size() * 2);
-        mFree.push_back(event);
-    }
+    // A full array grows by doubling (push_back's own growth).
+    void Put(T* event) { mFree.push_back(event); }
     bool IsEmpty() const { return mFree.empty(); }
     size_t GetFreeCount() const { return mFree.size(); }
 
