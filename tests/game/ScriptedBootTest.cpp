@@ -123,6 +123,9 @@ OnOrEvent { name "end" delay 2 actions [ ScriptAction { script [ "ShowProjectile
     const std::filesystem::path wav = dir / "out.wav";
     SFlightgameOptions options;
     options.environment["ZOV_SOUND_WAV"] = wav.string();
+    // Sound time follows the frames, so a frame delayed by a loaded machine
+    // cannot put the explosion's sound late against the shot's.
+    options.environment["ZOV_FRAME_STEP_MS"] = "16";
     const SProgramRun run = disc.Run(options);
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_EQ(ErrorLines(run.err), "") << run.err;
