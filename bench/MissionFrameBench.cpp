@@ -8,7 +8,7 @@
 // particles) in front of the player; the player's craft with its HUD page
 // over the sample terrain; and the fighters' guns held down until some 200
 // bolts are in flight. The application's own task list then runs unpaced
-// for kMeasuredFrames frames (input, AI, flight models, weapons, collision,
+// for MeasuredFrames() frames (input, AI, flight models, weapons, collision,
 // particles, sound, the HUD and the renderer into the frame buffer).
 //
 // Reported: the mean and the worst frame (CPU time of the game's thread, and
@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -79,10 +80,29 @@ constexpr int kEmitters = 40;
 constexpr uint32_t kTargetBolts = 200;
 constexpr uint32_t kStageFrameLimit = 3000;   // start-up and load, each
 constexpr uint32_t kWarmUpFrames = 120;
-constexpr uint32_t kMeasuredFrames = 300;
+constexpr uint32_t kMeasuredFrames = 300;   // unless ZOV_BENCH_FRAMES names another count
 constexpr uint32_t kRecordedFrames = 8;   // after the measured ones, for the replays
 constexpr int kReplayRounds = 10;          // of at least 50 ms on each driver, alternating
 constexpr double kConsoleFrameMs = 1000.0 / 60.0;
+
+// The measured frames: ZOV_BENCH_FRAMES (a whole number from 1 to 100000)
+// runs longer so that rare events show in the figures; unset, 300.
+uint32_t MeasuredFrames()
+{
+    static const uint32_t frames = [] {
+        const char* text = std::getenv("ZOV_BENCH_FRAMES");
+        if (!text || !*text) return kMeasuredFrames;
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(text, &end, 10);
+        if (*end != '\0' || value < 1 || value > 100000) {
+            std::fprintf(stderr, "MissionFrame: ZOV_BENCH_FRAMES \"%s\" is not a frame count from 1 to 100000\n",
+                         text);
+            std::exit(2);
+        }
+        return static_cast<uint32_t>(value);
+    }();
+    return frames;
+}
 
 #ifndef ZOV_MESA_BASELINE
 double WallSeconds()
@@ -178,8 +198,8 @@ public:
     CMissionFrameRun(CVoskarGame& game, CGLRecorderHook recorder)
         : mGame(game), mTasks(game.GetTaskManager()), mRecorder(recorder)
     {
-        mFigures.cpu.reserve(kMeasuredFrames);
-        mFigures.wall.reserve(kMeasuredFrames);
+        mFigures.cpu.reserve(MeasuredFrames());
+        mFigures.wall.reserve(MeasuredFrames());
         mTasks.CFramePulseEventSource::AddSink(this);
     }
     ~CMissionFrameRun()
@@ -248,10 +268,10 @@ public:
             mLastWall = wall;
             mBoltSum += mProjectiles ? mProjectiles->GetProjectileCount() : 0;
             AddPerformanceTree();
-            if (mFrame >= kMeasuredFrames) {
+            if (mFrame >= MeasuredFrames()) {
                 mFigures.allocations = gAllocations.load() - mAllocations;
                 mFigures.lookups = CClassManager::GetNameLookupCount() - mLookups;
-                mFigures.bolts = mBoltSum / kMeasuredFrames;
+                mFigures.bolts = mBoltSum / MeasuredFrames();
                 ReadPerformanceTree();
                 mStage = kRecord;
                 mFrame = 0;
@@ -630,6 +650,7 @@ void ReportReplays(benchmark::State& state, const SReplayFigures& r)
 
 void BM_MissionFrame(benchmark::State& state)
 {
+    MeasuredFrames();   // a bad setting ends the run before the game boots
     SetLogEcho(0);
     const fs::path root = fs::temp_directory_path() / ("zov-bench-frame-" + std::to_string(getpid()));
     fs::create_directories(root);
@@ -694,18 +715,18 @@ void BM_MissionFrame(benchmark::State& state)
     state.counters["wall_mean_ms"] = wallMean;
     state.counters["wall_worst_ms"] = wallWorst;
     state.counters["of_16.7ms_%"] = 100.0 * cpuMean / kConsoleFrameMs;
-    state.counters["allocs_per_frame"] = double(figures.allocations) / kMeasuredFrames;
-    state.counters["lookups_per_frame"] = double(figures.lookups) / kMeasuredFrames;
+    state.counters["allocs_per_frame"] = double(figures.allocations) / MeasuredFrames();
+    state.counters["lookups_per_frame"] = double(figures.lookups) / MeasuredFrames();
     state.counters["bolts"] = figures.bolts;
     std::printf("MissionFrame: %u frames at %u ms a step: mean %.3f ms, worst %.3f ms CPU (the game's thread); "
                 "mean %.3f ms, worst %.3f ms wall; %.1f%% of the console's 16.7 ms frame\n",
-                kMeasuredFrames, kStepMs, cpuMean, cpuWorst, wallMean, wallWorst, 100.0 * cpuMean / kConsoleFrameMs);
+                MeasuredFrames(), kStepMs, cpuMean, cpuWorst, wallMean, wallWorst, 100.0 * cpuMean / kConsoleFrameMs);
     double tasks = 0.0;
     for (const auto& [name, seconds] : figures.tasks) tasks += seconds;
     if (tasks > 0.0) {
         std::printf("MissionFrame: each task's share, from the game's performance tree (its own clock):\n");
         for (const auto& [name, seconds] : figures.tasks) {
-            std::printf("MissionFrame:   %-20s %8.3f ms  %5.1f%%\n", name.c_str(), seconds * 1e3 / kMeasuredFrames,
+            std::printf("MissionFrame:   %-20s %8.3f ms  %5.1f%%\n", name.c_str(), seconds * 1e3 / MeasuredFrames(),
                         100.0 * seconds / tasks);
             state.counters["task_" + name + "_%"] = 100.0 * seconds / tasks;
         }
@@ -715,7 +736,7 @@ void BM_MissionFrame(benchmark::State& state)
     }
     std::printf("MissionFrame: %.2f allocations and %.2f look-ups of named instances by name a frame, %.0f bolts "
                 "in flight on the mean\n",
-                double(figures.allocations) / kMeasuredFrames, double(figures.lookups) / kMeasuredFrames,
+                double(figures.allocations) / MeasuredFrames(), double(figures.lookups) / MeasuredFrames(),
                 figures.bolts);
 #ifdef ZOV_MESA_BASELINE
     ReportReplays(state, replay);
