@@ -43,6 +43,24 @@ bool InRange(float v, float lo, float hi)
     return v >= lo && v <= hi;  // false for NaN
 }
 
+// A handle's voices as they stood when a walk over them began: a send
+// inside the walk may end sounds and hand voices back. A handle holds at
+// most a voice per channel of its sample, so the copy needs no heap.
+class CVoiceSnapshot {
+public:
+    explicit CVoiceSnapshot(const std::vector<uint32_t>& voices)
+        : mCount(std::min(voices.size(), size_t(kSpuSoundChannels)))
+    {
+        std::copy_n(voices.begin(), mCount, mVoices);
+    }
+    const uint32_t* begin() const { return mVoices; }
+    const uint32_t* end() const { return mVoices + mCount; }
+
+private:
+    uint32_t mVoices[kSpuSoundChannels] = {};
+    size_t mCount;
+};
+
 }  // namespace
 
 bool ZOVAudio::IsActive(uint32_t handle) const
@@ -92,6 +110,8 @@ bool ZOVAudio::AssociateVoicesWithHandle(uint32_t handle, uint32_t channels)
     if (mucDebugLevel > 0)
         std::printf("__AssociateVoicesWithHandle(Handle:%d NumChannels: %d)\n", int(handle), int(channels));
     uint32_t acquired = 0;
+    // A voice per channel, for as many channels as a sample can have.
+    channels = std::min(channels, kSpuSoundChannels);
     for (uint32_t c = 0; c < channels; ++c) {
         if (mFreeVoices.empty()) continue;
         const uint32_t v = mFreeVoices.front();
@@ -224,7 +244,7 @@ void ZOVAudio::StartSample(uint32_t handle)
         std::printf("\n******************************************\n");
         std::printf("ZOVAL_start_sample file: %s Handle %d\n", record ? record->mName.c_str() : "-", int(handle));
     }
-    const std::vector<uint32_t> voices = h.mVoices;
+    const CVoiceSnapshot voices(h.mVoices);
     for (uint32_t v : voices) {
         if (mucDebugLevel > 0) std::printf("KON: Idx:%d Core:%d Voice:%d\n", int(v), int(CoreOf(v)), int(VoiceOf(v)));
         WriteToPkt(v, zovaudio::kVoiceKeyOn, 0);
@@ -243,7 +263,7 @@ void ZOVAudio::StartSample(uint32_t handle)
 void ZOVAudio::KillSample(uint32_t handle)
 {
     if (handle >= kZovalHandles) return;
-    const std::vector<uint32_t> voices = mHandles[handle].mVoices;
+    const CVoiceSnapshot voices(mHandles[handle].mVoices);
     for (uint32_t v : voices) {
         mVoices[v].mulAutoEnd = 1;
         WriteToPkt(v, zovaudio::kVoiceKeyOff, 0);
@@ -257,7 +277,7 @@ void ZOVAudio::StopSample(uint32_t handle)
     __SendVoicePacketNow();
     SoundHandle& h = mHandles[handle];
     if (h.mulStatus != SMP_PLAYING) return;
-    const std::vector<uint32_t> voices = h.mVoices;
+    const CVoiceSnapshot voices(h.mVoices);
     for (uint32_t v : voices) {
         const uint32_t code = VoiceRegisterCode(CoreOf(v), VoiceOf(v), kAddrNax);
         mVoices[v].mulResumeAddress = uint32_t(sceSdRemote(kSdWait, kSdGetAddr, code));
@@ -276,7 +296,7 @@ void ZOVAudio::ResumeSample(uint32_t handle)
     // A key-on restarts the voice from its start address: the jump to the
     // paused position has to follow in a later packet.
     // A send may end sounds and hand voices back: walk a copy.
-    const std::vector<uint32_t> voices = mHandles[handle].mVoices;
+    const CVoiceSnapshot voices(mHandles[handle].mVoices);
     for (uint32_t v : voices) {
         if (v >= kZovalVoices) continue;
         SpuVoice& voice = mVoices[v];
@@ -435,7 +455,9 @@ void ZOVAudio::__DetectEndedSounds(uint32_t pendingKon0, uint32_t pendingKon1)
         while (first < mActiveHandles.size() && !hasEnded(mActiveHandles[first])) ++first;
     }
     if (first < mActiveHandles.size()) {
-        const std::vector<uint32_t> rest(mActiveHandles.begin() + std::ptrdiff_t(first), mActiveHandles.end());
+        CKeptList<uint32_t>::CLoan loan(mEndWalk);
+        std::vector<uint32_t>& rest = loan.List();
+        rest.assign(mActiveHandles.begin() + std::ptrdiff_t(first), mActiveHandles.end());
         for (uint32_t handle : rest)
             if (IsActive(handle) && hasEnded(handle)) EndDetectedSound(handle);
     }

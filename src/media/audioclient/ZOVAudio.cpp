@@ -95,6 +95,10 @@ int32_t ZOVAudio::Init()
     }
     sceSdRemote(kWait, kSdSetCoreAttr, kAttrDigitalOutput, 0);
     for (uint32_t handle = 0; handle < kZovalHandles; ++handle) ResetHandle(handle);
+    // Room for every handle: starting and ending sounds takes nothing from
+    // the heap.
+    mActiveHandles.reserve(kZovalHandles);
+    mRecentStarts.reserve(kZovalHandles);
     mFreeVoices.clear();
     mFreeVoices.reserve(kZovalVoices);
     for (uint32_t voice = 0; voice < kZovalVoices; ++voice) {

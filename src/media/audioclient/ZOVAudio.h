@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "collision/KeptList.h"
 #include "core/PS2Timer.h"
 
 // Sound-handle status.
@@ -28,7 +29,7 @@ struct SoundHandle {
     float mfPan = 0.0f;
     float mfVolume = 1.0f;
     float mfPitchShift = 0.0f;
-    std::vector<uint32_t> mVoices;  // voice indices, one per sample channel
+    std::vector<uint32_t> mVoices;  // voice indices, one per sample channel (kSpuSoundChannels at most)
 };
 
 struct SpuVoice {
@@ -218,6 +219,9 @@ private:
     // place before main.
     std::optional<CPS2Timer> mStopwatch;
     std::vector<SpuSound*> mRecentStarts;
+    // The rest of the active list, walked by end detection once a handle
+    // has ended (a sound-end callback may change the list meanwhile).
+    CKeptList<uint32_t> mEndWalk;
 };
 
 extern ZOVAudio gZOVAudio;

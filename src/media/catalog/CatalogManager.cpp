@@ -1207,8 +1207,11 @@ bool CCatalogManager::HandleEvent(CSoundEvent& event, CEventSink<CSoundEvent>::S
         mDeferredSound.push_back({event.mlPlayID, event.mucKind, item->mItemID});
     } else {
         // A listener may unload the item's catalog: its ID goes first.
-        const std::string itemID = ended ? item->mItemID : std::string();
-        SendSoundNotice(&event, nullptr, ended ? std::string_view(itemID) : std::string_view(item->mItemID));
+        CKeptList<char>::CLoan loan(mEndedItemID);
+        std::vector<char>& itemID = loan.List();
+        if (ended) itemID.assign(item->mItemID.begin(), item->mItemID.end());
+        SendSoundNotice(&event, nullptr,
+                        ended ? std::string_view(itemID.data(), itemID.size()) : std::string_view(item->mItemID));
         if (ended && !mLiveItems.count(item)) return true;
     }
     if (!ended) return true;

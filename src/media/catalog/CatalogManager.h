@@ -23,6 +23,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "collision/KeptList.h"
 #include "core/BookmarkHost.h"
 #include "core/ClassManager.h"
 #include "core/EventSource.h"
@@ -373,6 +374,8 @@ private:
 
     std::vector<SDeferredNotice> mDeferredStream;
     std::vector<SDeferredNotice> mDeferredSound;
+    // An ended sample's item ID while its end is told (kept storage).
+    CKeptList<char> mEndedItemID;
 
     SServiceWatch mWatch;
     CResourceManager* mpResMgr = nullptr;

@@ -29,7 +29,7 @@ CPS2SoundManager::CPS2SoundManager()
 {
     if (spInstance) throw 1u;
     spInstance = this;
-    mPlayIDs.reserve(200);
+    mPlayIDs.reserve(kPoolSize);
     mFree.reserve(200);
     mActive.reserve(kPoolSize);
     mFinished.reserve(kPoolSize);
@@ -106,10 +106,34 @@ int32_t CPS2SoundManager::GetOption(const char* name, std::string& value)
     return 1;
 }
 
+namespace {
+
+template <class TTable>
+auto PlayIDEntry(TTable& table, uint32_t playId)
+{
+    return std::lower_bound(table.begin(), table.end(), playId,
+                            [](const auto& entry, uint32_t id) { return entry.first < id; });
+}
+
+}  // namespace
+
 CPS2SoundManager::SRecord* CPS2SoundManager::Find(int32_t playId) const
 {
-    const auto it = mPlayIDs.find(uint32_t(playId));
-    return it == mPlayIDs.end() ? nullptr : it->second;
+    const auto it = PlayIDEntry(mPlayIDs, uint32_t(playId));
+    return it != mPlayIDs.end() && it->first == uint32_t(playId) ? it->second : nullptr;
+}
+
+void CPS2SoundManager::ListPlayID(SRecord* record)
+{
+    const auto it = PlayIDEntry(mPlayIDs, record->mulPlayID);
+    if (it != mPlayIDs.end() && it->first == record->mulPlayID) it->second = record;
+    else mPlayIDs.emplace(it, record->mulPlayID, record);
+}
+
+void CPS2SoundManager::UnlistPlayID(const SRecord& record)
+{
+    const auto it = PlayIDEntry(mPlayIDs, record.mulPlayID);
+    if (it != mPlayIDs.end() && it->first == record.mulPlayID && it->second == &record) mPlayIDs.erase(it);
 }
 
 void CPS2SoundManager::Send(uint32_t playId, uint8_t kind)
@@ -307,7 +331,7 @@ int32_t CPS2SoundManager::Start(CSound* sound, const char* name, int32_t& playId
         Finish(record);
         return 1;
     }
-    mPlayIDs[record->mulPlayID] = record;
+    ListPlayID(record);
     playId = int32_t(record->mulPlayID);
     if (play) {
         record->mbStarted = true;
@@ -366,8 +390,7 @@ void CPS2SoundManager::ReleaseSoundOf(SRecord& record)
 void CPS2SoundManager::Retire(SRecord& record)
 {
     RemoveActive(&record);
-    const auto entry = mPlayIDs.find(record.mulPlayID);
-    if (entry != mPlayIDs.end() && entry->second == &record) mPlayIDs.erase(entry);
+    UnlistPlayID(record);
     ZOVAL_kill_sample(uint32_t(record.mlHandle));
     ReleaseSoundOf(record);
     record.mulPriority = 0;

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/Task.h"
@@ -95,6 +95,9 @@ private:
                   float volume, float pan, bool play);
     SRecord* TakeFreeRecord(uint32_t priority);
     SRecord* Find(int32_t playId) const;
+    // The play-ID table: a started sample's ID until its record is retired.
+    void ListPlayID(SRecord* record);
+    void UnlistPlayID(const SRecord& record);
     float PanFor(float pan) const;
     void SendEnd(SRecord& record);
     void Send(uint32_t playId, uint8_t kind);
@@ -111,7 +114,11 @@ private:
 
     static CPS2SoundManager* spInstance;
 
-    std::unordered_map<uint32_t, SRecord*> mPlayIDs;
+    // Ascending play IDs and their records. IDs are handed out in order, so
+    // an entry is nearly always added at the end; at most one entry a record,
+    // and room for the whole pool is kept, so a start takes nothing from the
+    // heap.
+    std::vector<std::pair<uint32_t, SRecord*>> mPlayIDs;
     CTaskManager* mpTaskManager = nullptr;
     CResourceManager* mpResourceManager = nullptr;
     uint32_t mulNextPlayID = 1;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -350,6 +351,44 @@ TEST_F(CatalogManagerTest, UnloadedCatalogsSampleEndIsIgnored)
     EXPECT_TRUE(notices.notices.empty());
     EXPECT_EQ(Started(), (std::vector<std::string>{"first.vbx"}));
     EXPECT_EQ(LastCall("StopSample"), nullptr);
+}
+
+// A listener that hears of one end ends another sample meanwhile: each end
+// reaches every later listener with its own item's ID.
+TEST_F(CatalogManagerTest, AnEndToldDuringAnotherEndKeepsEachItemsID)
+{
+    const int32_t shot = Activate("shot");
+    const int32_t remark = Activate("remark");
+    ASSERT_GT(shot, 0);
+    ASSERT_GT(remark, 0);
+    struct EndsAnother : CCatalogMgrSoundEventSink {
+        int32_t trigger = 0;
+        std::function<void()> endOther;
+        bool HandleEvent(CCatalogMgrSoundEvent& event, SourceType*) override
+        {
+            if (event.mpSoundEvent && event.mpSoundEvent->mlPlayID == trigger &&
+                event.mpSoundEvent->mucKind == kSoundEventStopped)
+                endOther();
+            return true;
+        }
+    };
+    // Sinks hear in the order of their addresses: the chain, then the later log.
+    struct {
+        EndsAnother chain;
+        SoundNoticeLog later;
+    } sinks;
+    sinks.chain.trigger = shot;
+    sinks.chain.endOther = [this, remark] { EndSample(remark); };
+    catalogs->GetSoundItemSource().AddSink(&sinks.chain);
+    catalogs->GetSoundItemSource().AddSink(&sinks.later);
+    EndSample(shot);
+    EndSample(shot);   // already ended: nothing more
+    catalogs->GetSoundItemSource().RemoveSink(&sinks.later);
+    catalogs->GetSoundItemSource().RemoveSink(&sinks.chain);
+    const std::vector<SoundNotice>& later = sinks.later.notices;
+    EXPECT_EQ(later, (std::vector<SoundNotice>{{remark, -1, kSoundEventStopped, "remark"},
+                                                       {shot, -1, kSoundEventStopped, "shot"}}));
+    EXPECT_EQ(catalogs->GetPlayingCount(), 0u);
 }
 
 TEST_F(CatalogManagerTest, ReloadedCatalogReplacesItsItems)

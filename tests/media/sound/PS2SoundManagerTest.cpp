@@ -229,6 +229,44 @@ TEST_F(PS2SoundManagerTest, EndsHeardDuringAReclaimGiveEveryRecordBackOnce)
     EXPECT_EQ(capture.Take().find("Out of free samples"), std::string::npos);
 }
 
+// A record whose sample was stopped plays the next one: the old play ID
+// reaches nothing any more, and the IDs around it still reach their own.
+TEST_F(PS2SoundManagerTest, AStoppedSamplesIdReachesNothingOnceItsRecordPlaysAgain)
+{
+    const int32_t before = Play(1);
+    const int32_t first = Play(1, 1.0f, 0.5f);
+    const int32_t after = Play(1);
+    const SoundHandle* firstHandle = HandleWithPan(0.5f);
+    ASSERT_NE(firstHandle, nullptr);
+    ASSERT_EQ(manager->StopSample(first), 0);
+    const int32_t second = Play(1, 1.0f, -0.5f);
+    ASSERT_GT(second, after);
+    EXPECT_EQ(HandleWithPan(-0.5f), firstHandle);   // the same record and client handle
+    uint8_t status = 0;
+    EXPECT_EQ(manager->GetSampleStatus(first, status), 1);
+    EXPECT_EQ(manager->SetSampleVolume(first, 0.5f), 1);
+    EXPECT_EQ(manager->SetSamplePan(first, 0.0f), 1);
+    EXPECT_EQ(manager->StopSample(first), 1);
+    EXPECT_EQ(manager->SetSamplePan(second, 0.25f), 0);
+    EXPECT_EQ(firstHandle->mfPan, 0.25f);
+    // Many more starts and stops through the pool: only live IDs answer.
+    std::vector<int32_t> live = {before, after, second}, stopped = {first};
+    for (uint32_t i = 0; i < 3 * CPS2SoundManager::kPoolSize; ++i) {
+        const int32_t id = Play(1);
+        ASSERT_GT(id, 0) << i;
+        if (i % 11 == 0) {
+            live.push_back(id);
+        } else {
+            ASSERT_EQ(manager->StopSample(id), 0);
+            stopped.push_back(id);
+        }
+    }
+    for (int32_t id : stopped) EXPECT_EQ(manager->GetSampleStatus(id, status), 1) << id;
+    for (int32_t id : live) EXPECT_EQ(manager->GetSampleStatus(id, status), 0) << id;
+    EXPECT_EQ(log.Count(second, kSoundEventStopped), 0);
+    EXPECT_EQ(log.Count(first, kSoundEventStopped), 1);
+}
+
 TEST_F(PS2SoundManagerTest, ClampsVolumeAndPanAndRefusesPitchesOutOfRange)
 {
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
