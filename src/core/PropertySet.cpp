@@ -256,9 +256,10 @@ int32_t CPropertySet::SetNormalProperty(const std::string& key, const CValue& va
     }
 }
 
-CValue& CPropertySet::GetProperty(const std::string& name)
+CValue& CPropertySet::GetProperty(const std::string& name) { return GetNormalProperty(NormalizedKey(name)); }
+
+CValue& CPropertySet::GetNormalProperty(const std::string& key)
 {
-    const std::string key = NormalizedKey(name);
     if (CValue* stored = FindStored(key)) return *stored;
     CValue& slot = NextTempValue();
     switch (GetBuiltinProperty(key, slot)) {

@@ -43,6 +43,9 @@ public:
     // Never null: the stored value itself (writable in place), else a ring
     // slot holding the built-in or default value, or marked invalid.
     CValue& GetProperty(const std::string& name);
+    // GetProperty for a name already in its normal form, for readers that
+    // keep their names normalised (a frequent read then copies no name).
+    CValue& GetNormalProperty(const std::string& normalName);
     CValue& GetValue(const std::string& name) { return GetProperty(name); }
     // Always 0; built-in properties cannot be removed.
     int32_t RemoveProperty(const std::string& name);

@@ -34,11 +34,13 @@
 #include "weapons/Shield.h"
 
 namespace {
-// The keys of world impacts, and the class that asks for no explosion.
-const char kTerrainExplosionClass[] = "terrainexplosionclass";
-const char kPlaneExplosionClass[] = "planeexplosionclass";
-const char kTerrainHitItem[] = "terrainhititem";
-const char kPlaneHitItem[] = "planehititem";
+// The keys of world impacts, in their normal form (read on every bolt that
+// hits the ground, without copying the name), and the class that asks for no
+// explosion.
+const std::string kTerrainExplosionClass = "terrainexplosionclass";
+const std::string kPlaneExplosionClass = "planeexplosionclass";
+const std::string kTerrainHitItem = "terrainhititem";
+const std::string kPlaneHitItem = "planehititem";
 const char kNoExplosion[] = "none";
 
 // An "explosiondebris" entry may ask for many pieces; a number from data
@@ -49,6 +51,13 @@ std::string TextOf(CPropertySet* properties, const char* key)
 {
     if (!properties) return std::string();
     const CValue& value = properties->GetProperty(key);
+    return value.IsEmpty() ? std::string() : value.ToString();
+}
+
+std::string TextOf(CPropertySet* properties, const std::string& normalKey)
+{
+    if (!properties) return std::string();
+    const CValue& value = properties->GetNormalProperty(normalKey);
     return value.IsEmpty() ? std::string() : value.ToString();
 }
 
