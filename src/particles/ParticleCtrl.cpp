@@ -27,6 +27,9 @@ bool CParticleCtrl::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource*)
     if (!system) return true;
     if (event.ucKind == CGOBLifecycleEvent::kAdded) {
         mlstSystems.push_back(system);
+        // Room for every system to finish in one frame: the update then
+        // takes nothing from the heap.
+        if (mlstFinished.capacity() < mlstSystems.size()) mlstFinished.reserve(2 * mlstSystems.size());
     } else if (event.ucKind == CGOBLifecycleEvent::kDestroyed) {
         mlstSystems.remove(system);
         std::erase(mlstFinished, system);
