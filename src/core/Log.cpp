@@ -85,7 +85,22 @@ void LogV(uint8_t level, const char* format, va_list args)
         buffer[0] = '\0';
         level = kLogError;
     }
-    LogString(std::string(buffer), level);
+    // The line goes out in a string the thread keeps, so that a frame that
+    // logs takes nothing from the heap once a line as long has been seen. A
+    // line logged while this one is written (a console or hook that logs)
+    // takes a string of its own.
+    thread_local std::string t_line;
+    thread_local bool t_lineInUse = false;
+    if (t_lineInUse) {
+        LogString(std::string(buffer), level);
+        return;
+    }
+    struct SLineUse {
+        SLineUse() { t_lineInUse = true; }
+        ~SLineUse() { t_lineInUse = false; }
+    } use;
+    t_line.assign(buffer);
+    LogString(t_line, level);
 }
 
 void Log(uint8_t level, const char* format, ...)

@@ -59,6 +59,31 @@ TEST_F(LogFixture, EchoesWithLevelPrefixAndHandsLineToConsole)
     EXPECT_EQ(console.lines[0].second, 4);
 }
 
+// A console that logs while it takes a line: both lines reach the console
+// and the echo whole, the inner one first.
+TEST_F(LogFixture, ALineLoggedWhileAnotherIsWrittenLeavesTheOuterLineWhole)
+{
+    struct NestingConsole : RecordingConsole {
+        bool nested = false;
+        void OutputLine(const std::string& line, uint8_t level) override
+        {
+            if (!nested) {
+                nested = true;
+                Log(4, "the inner line, longer than the outer one: %d", 2);
+            }
+            RecordingConsole::OutputLine(line, level);
+        }
+    } nesting;
+    SetLogConsole(&nesting);
+    CaptureStdout out;
+    Log(4, "outer %d", 1);
+    Log(4, "after");
+    EXPECT_EQ(out.Take(), "INFO:  the inner line, longer than the outer one: 2\nINFO:  outer 1\nINFO:  after\n");
+    using Line = std::pair<std::string, uint8_t>;
+    EXPECT_EQ(nesting.lines, (std::vector<Line>{
+                                 {"the inner line, longer than the outer one: 2", 4}, {"outer 1", 4}, {"after", 4}}));
+}
+
 TEST_F(LogFixture, PrefixesByLevel)
 {
     const struct { uint8_t level; const char* expected; } cases[] = {

@@ -99,6 +99,10 @@ int32_t ZOVAudio::Init()
     // the heap.
     mActiveHandles.reserve(kZovalHandles);
     mRecentStarts.reserve(kZovalHandles);
+    {
+        CKeptList<uint32_t>::CLoan loan(mEndWalk);
+        loan.List().reserve(kZovalHandles);
+    }
     mFreeVoices.clear();
     mFreeVoices.reserve(kZovalVoices);
     for (uint32_t voice = 0; voice < kZovalVoices; ++voice) {

@@ -350,8 +350,15 @@ CPS2SoundManager::SRecord* CPS2SoundManager::TakeFreeRecord(uint32_t priority)
     Log(kLogWarning, "PS2 Sound Manager: Out of free samples.");
     if (priority == 0) return nullptr;
     if (mbActiveUnsorted) {
-        std::stable_sort(mActive.begin(), mActive.end(),
-                         [](const SRecord* a, const SRecord* b) { return a->mulPriority > b->mulPriority; });
+        // Highest priority first, equal ones in the order they started: an
+        // insertion sort in place (the pool is small, and std::stable_sort
+        // takes a buffer from the heap).
+        for (size_t i = 1; i < mActive.size(); ++i) {
+            SRecord* const record = mActive[i];
+            size_t j = i;
+            for (; j > 0 && mActive[j - 1]->mulPriority < record->mulPriority; --j) mActive[j] = mActive[j - 1];
+            mActive[j] = record;
+        }
         mbActiveUnsorted = false;
     }
     const auto victim = std::find_if(mActive.begin(), mActive.end(),
