@@ -21,6 +21,16 @@ const char* const kPrefixes[] = {"DEBUG: ", "HELP:  ", "INFO:  ", "WARN:  ", "ER
 std::atomic<uint64_t> g_problemCount{0};
 std::mutex g_lastProblemLock;
 std::string g_lastProblem;
+
+// Each thread's kept line (see LogV). The flags have no destructor, so they
+// can still be read once the string has been destroyed at the thread's end.
+thread_local bool t_lineInUse = false;
+thread_local bool t_lineGone = false;
+struct SKeptLine {
+    std::string text;
+    ~SKeptLine() { t_lineGone = true; }
+};
+thread_local SKeptLine t_line;
 }  // namespace
 
 uint64_t GetLoggedProblemCount() { return g_problemCount.load(); }
@@ -87,11 +97,10 @@ void LogV(uint8_t level, const char* format, va_list args)
     }
     // The line goes out in a string the thread keeps, so that a frame that
     // logs takes nothing from the heap once a line as long has been seen. A
-    // line logged while this one is written (a console or hook that logs)
-    // takes a string of its own.
-    thread_local std::string t_line;
-    thread_local bool t_lineInUse = false;
-    if (t_lineInUse) {
+    // line logged while this one is written (a console or hook that logs),
+    // or after the thread's kept string is gone (an object destroyed at exit
+    // that logs), takes a string of its own.
+    if (t_lineInUse || t_lineGone) {
         LogString(std::string(buffer), level);
         return;
     }
@@ -99,8 +108,8 @@ void LogV(uint8_t level, const char* format, va_list args)
         SLineUse() { t_lineInUse = true; }
         ~SLineUse() { t_lineInUse = false; }
     } use;
-    t_line.assign(buffer);
-    LogString(t_line, level);
+    t_line.text.assign(buffer);
+    LogString(t_line.text, level);
 }
 
 void Log(uint8_t level, const char* format, ...)
