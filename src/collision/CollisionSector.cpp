@@ -21,6 +21,8 @@ namespace {
 
 std::vector<CCollisionSector*> gActiveLeaves;
 std::vector<CCollisionRecord*> gLargeRecords;
+// The sectors in being (spares included): no more leaves can be active.
+size_t gSectorCount = 0;
 uint32_t gQueryStamp = 0;
 // The update's lists of records outside the world and of records that left it.
 CKeptList<CCollisionRecord*> gOutsideList;
@@ -67,10 +69,18 @@ bool HasColliderAndCollidee(const std::vector<CCollisionRecord*>& records)
 
 }  // namespace
 
-CCollisionSector::CCollisionSector(CCollisionSector* parent) : mpParent(parent) {}
+CCollisionSector::CCollisionSector(CCollisionSector* parent) : mpParent(parent)
+{
+    // The lists of active leaves grow with the sectors, so that a pass
+    // marking leaves active or copying them takes nothing from the heap.
+    ++gSectorCount;
+    MakeListRoom(gActiveLeaves, gSectorCount);
+    gPassLeaves.Reserve(gSectorCount);
+}
 
 CCollisionSector::~CCollisionSector()
 {
+    --gSectorCount;
     if (mActive) EraseOne(gActiveLeaves, this);
     DeleteChildren();
     for (CCollisionSector* spare : mSpareSectors) delete spare;
@@ -146,6 +156,24 @@ CCollisionSector* CCollisionSector::FindLeaf(const CVector3& p)
     return this;
 }
 
+size_t CCollisionSector::GetRecordRoom() const
+{
+    const CCollisionSector* root = this;
+    while (root->mpParent) root = root->mpParent;
+    return size_t(root->mCollidees) + root->mOthers + root->mOutside.size() + 1;
+}
+
+void CCollisionSector::AddRecordTo(std::vector<CCollisionRecord*>& list, CCollisionRecord* record) const
+{
+    if (list.size() == list.capacity()) MakeListRoom(list, GetRecordRoom());
+    list.push_back(record);
+}
+
+void CCollisionSector::AddUniqueRecordTo(std::vector<CCollisionRecord*>& list, CCollisionRecord* record) const
+{
+    if (std::find(list.begin(), list.end(), record) == list.end()) AddRecordTo(list, record);
+}
+
 void CCollisionSector::MarkActive()
 {
     if (mActive) return;
@@ -166,7 +194,7 @@ uint32_t CCollisionSector::InsertRecord(CCollisionRecord* record, const CVector3
 {
     if (!AABoxContainsPoint(*this, position)) {
         if (mpParent) return 0;
-        AddUnique(mOutside, record);
+        AddUniqueRecordTo(mOutside, record);
         record->SetSector(this);
         return 0;
     }
@@ -177,7 +205,7 @@ uint32_t CCollisionSector::InsertRecord(CCollisionRecord* record, const CVector3
         for (CCollisionSector* child : mChildren) taken += child->InsertRecord(record, position);
         return taken;
     }
-    mRecords.push_back(record);
+    AddRecordTo(mRecords, record);
     record->SetSector(this);
     MarkActive();
     if (record->IsLarge()) AddUnique(gLargeRecords, record);
@@ -295,7 +323,7 @@ bool CCollisionSector::Update(bool registration)
         record->StorePosition();
         const CVector3 position = CollisionRecordWorldPosition(record);
         if (AABoxContainsPoint(*this, position)) InsertRecord(record, position);
-        else mOutside.push_back(record);
+        else AddRecordTo(mOutside, record);
     }
     for (CCollisionSector* leaf : gActiveLeaves) leaf->mActive = 0;
     gActiveLeaves.clear();
@@ -303,7 +331,7 @@ bool CCollisionSector::Update(bool registration)
     std::vector<CCollisionRecord*>& escaped = escapedLoan.List();
     const bool split = UpdateNode(escaped, registration);
     for (CCollisionRecord* record : escaped) {
-        AddUnique(mOutside, record);
+        AddUniqueRecordTo(mOutside, record);
         record->SetSector(this);
     }
     return split;
@@ -337,7 +365,7 @@ bool CCollisionSector::UpdateNode(std::vector<CCollisionRecord*>& escaped, bool 
                 for (CCollisionSector* child : mChildren) child->InsertRecord(record, position);
             }
         } else {
-            escaped.push_back(record);
+            AddRecordTo(escaped, record);
             AdjustCount(record, -1);
             record->SetSector(nullptr);
         }
@@ -381,9 +409,11 @@ void CCollisionSector::Split()
         mActive = 0;
         EraseOne(gActiveLeaves, this);
     }
-    std::vector<CCollisionRecord*> records;
-    records.swap(mRecords);
-    for (CCollisionRecord* record : records) {
+    // The list keeps its storage: the children's updates hand records up
+    // through it.
+    size_t kept = 0;
+    for (size_t i = 0; i < mRecords.size(); ++i) {
+        CCollisionRecord* record = mRecords[i];
         if (record->IsLarge()) EraseOne(gLargeRecords, record);
         const CVector3 position = CollisionRecordWorldPosition(record);
         uint32_t taken = 0;
@@ -391,10 +421,11 @@ void CCollisionSector::Split()
         if (taken == 0) {
             // Its position changed since the last update and lies in no
             // child: it stays here until the next update hands it on.
-            mRecords.push_back(record);
+            mRecords[kept++] = record;
             if (record->IsLarge()) AddUnique(gLargeRecords, record);
         }
     }
+    mRecords.resize(kept);
     std::vector<CMeshCollisionShape*> meshes;
     meshes.swap(mMeshShapes);
     for (CMeshCollisionShape* shape : meshes)
@@ -411,7 +442,7 @@ void CCollisionSector::Merge()
     for (CCollisionSector* child : mChildren) {
         child->Merge();
         for (CCollisionRecord* record : child->mRecords) {
-            AddUnique(mRecords, record);
+            AddUniqueRecordTo(mRecords, record);
             record->SetSector(this);
         }
         child->mRecords.clear();
