@@ -960,6 +960,11 @@ void FindOverlaps(SSweep& sweep)
         const float x = a.centre[0] - b.centre[0], y = a.centre[1] - b.centre[1], z = a.centre[2] - b.centre[2];
         return x * x + y * y + z * z < reach * reach;
     };
+    // Nor does a plain pair whose spheres meet meet at all unless the two
+    // come near enough over the pass for their meshes to be tested.
+    const auto approach = [&sweep](uint64_t i, uint64_t j) {
+        return CollisionRecordsApproach(sweep.records[i], sweep.records[j]);
+    };
     // Only a collidee takes a hit, and only from a collider (as the roles
     // stood when the pass began): the other pairs are never tested, and a
     // record that is only a collider walks the collidees alone.
@@ -974,9 +979,12 @@ void FindOverlaps(SSweep& sweep)
                 if (b.lo[0] > a.hi[0]) break;
                 if (!meet(a, b) || !overlap(spheres[p], spheres[q])) continue;
                 const uint8_t rb = roles[q];
+                const bool taken = rb & kColliderRole;
+                const bool taking = (rb & kCollideeRole) && (ra & kColliderRole);
                 const uint64_t j = uint32_t(sweep.order[q]);
-                if (rb & kColliderRole) found.push_back(i << 32 | j);
-                if ((rb & kCollideeRole) && (ra & kColliderRole)) found.push_back(j << 32 | i);
+                if (!(taken || taking) || !approach(i, j)) continue;
+                if (taken) found.push_back(i << 32 | j);
+                if (taking) found.push_back(j << 32 | i);
             }
         } else if (ra & kColliderRole) {
             for (size_t k = nextCollidee; k < collideeCount; ++k) {
@@ -984,7 +992,8 @@ void FindOverlaps(SSweep& sweep)
                 const SSweep::SBox& b = boxes[q];
                 if (b.lo[0] > a.hi[0]) break;
                 if (!meet(a, b) || !overlap(spheres[p], spheres[q])) continue;
-                found.push_back(uint64_t(uint32_t(sweep.order[q])) << 32 | i);
+                const uint64_t j = uint32_t(sweep.order[q]);
+                if (approach(i, j)) found.push_back(j << 32 | i);
             }
         }
     }
