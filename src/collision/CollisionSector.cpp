@@ -396,12 +396,18 @@ void CCollisionSector::Split()
 {
     if (mSplit) return;
     const CVector3 lo = GetMin(), c = GetCenter(), hi = GetMax();
+    // A crowd of records splitting the sector will spread over the
+    // children: each has room for the tree's records from the start, so that
+    // one taking its first record in a later pass takes nothing from the
+    // heap. A sector split by static shapes alone leaves its children bare.
+    const size_t room = mCollidees + mOthers > 0 ? GetRecordRoom() : 0;
     for (uint32_t i = 0; i < 8; ++i) {
         CCollisionSector* child = NewChild();
         const float x0 = (i & 2) ? c.x : lo.x, x1 = (i & 2) ? hi.x : c.x;
         const float y0 = (i & 1) ? c.y : lo.y, y1 = (i & 1) ? hi.y : c.y;
         const float z0 = (i & 4) ? lo.z : c.z, z1 = (i & 4) ? c.z : hi.z;
         child->SetBox(x0, y0, z0, x1, y1, z1);
+        MakeListRoom(child->mRecords, room);
         mChildren[i] = child;
     }
     mSplit = 1;

@@ -127,22 +127,21 @@ TEST_F(CollisionSectorTest, AMergedSplitsSectorsServeTheNextSplitAsNew)
     EXPECT_EQ(CCollisionSector::GetActiveLeaves(), std::vector<CCollisionSector*>{root->GetChild(7)});
 }
 
-// A leaf's list, once it takes a record, has room for every record of the
-// tree: records crowding into it pass after pass never move its storage,
-// nor that of the active leaves' list.
-TEST_F(CollisionSectorTest, RecordsCrowdingIntoALeafFindRoomMadeAtItsFirst)
+// The leaves of a split made by a crowd of records have room for every
+// record of the tree before they take one: records crowding into an empty
+// leaf pass after pass never move its storage, nor that of the active
+// leaves' list.
+TEST_F(CollisionSectorTest, RecordsCrowdingIntoALeafFindRoomMadeAtTheSplit)
 {
     const std::vector<CActor*> actors = AddCrowdThatSplitsTheRoot();
     CCollisionSector* root = task->GetRoot();
     ASSERT_TRUE(root->Update(false));
     CCollisionSector* far = root->GetChild(7);
-    actors[0]->SetPosition(CVector3(3000, 3000, 100));
-    root->Update(false);
-    ASSERT_EQ(far->GetRecords().size(), 1u);
+    ASSERT_TRUE(far->GetRecords().empty());
     const CCollisionRecord* const* storage = far->GetRecords().data();
     const CCollisionSector* const* active = CCollisionSector::GetActiveLeaves().data();
     // Fewer than split a leaf.
-    for (size_t i = 1; i + 1 < CCollisionSector::kSplitCount; ++i) {
+    for (size_t i = 0; i + 1 < CCollisionSector::kSplitCount; ++i) {
         actors[i]->SetPosition(CVector3(3000.0f + float(i), 3000, 100));
         root->Update(false);
         ASSERT_EQ(far->GetRecords().size(), i + 1);
