@@ -49,13 +49,17 @@ constexpr int kCallers = 64;
 // units of half extent) collide and are collided with, turn and fly at 150
 // units a second; the projectiles (half a unit) are colliders flying
 // straight at 600. Both turn back at the walls, never leaving the box.
+// Unregistered, it is a twin of the world that only flies, whose moves are
+// timed and taken off in place of the world's own.
 class CDogfight {
 public:
-    explicit CDogfight(int records)
+    explicit CDogfight(int records, bool registered = true)
     {
-        mTask = std::make_unique<CCollisionTask>();
-        mTask->SetWorldBounds(0, 0, 0, kSide, kSide, kSide);
-        mTask->SetCollisionSkip(0);
+        if (registered) {
+            mTask = std::make_unique<CCollisionTask>();
+            mTask->SetWorldBounds(0, 0, 0, kSide, kSide, kSide);
+            mTask->SetCollisionSkip(0);
+        }
         std::mt19937 random(23);
         std::uniform_real_distribution<float> across(10.0f, kSide - 10.0f);
         std::uniform_real_distribution<float> direction(-1.0f, 1.0f);
@@ -65,18 +69,19 @@ public:
             actor->SetCollision(craft ? kActorCollider | kActorCollidee : kActorCollider);
             actor->SetNode(MakeBox(craft ? 5.0f : 0.5f));
             actor->SetPosition(CVector3(across(random), across(random), across(random)));
-            mTask->RegisterObject(actor);
+            if (mTask) mTask->RegisterObject(actor);
             mActors.push_back(actor);
             CVector3 v(direction(random), direction(random), direction(random));
             v = v * ((craft ? 150.0f : 600.0f) / std::max(v.Length(), 1e-3f));
             mVelocities.push_back(v);
         }
-        for (CActor* actor : mActors) mRecords.push_back(mTask->GetRecord(actor));
+        for (CActor* actor : mActors)
+            if (mTask) mRecords.push_back(mTask->GetRecord(actor));
     }
     ~CDogfight()
     {
         for (CActor* actor : mActors) {
-            mTask->ReleaseObject(actor);
+            if (mTask) mTask->ReleaseObject(actor);
             delete actor;
         }
     }
@@ -159,9 +164,11 @@ void BM_DogfightPass(benchmark::State& state)
     if (!sweep) CCollisionSector::SetSweepThreshold(UINT32_MAX);
     // Only the passes are timed, by hand, a batch between two reads of the
     // thread's processor time, so that the machine's other work does not
-    // count; the moves between them are taken off.
+    // count; the moves between them are taken off, timed on a twin so that
+    // every pass follows one frame of flight.
+    CDogfight twin(static_cast<int>(state.range(0)), false);
     uint64_t passes = 0;
-    TimeFrameBatches(
+    TimeFrameBatchesOnTwin(
         state, kFramesPerBatch, gAllocations,
         [&] {
             fight.Task().GetCounters().Clear();
@@ -169,7 +176,7 @@ void BM_DogfightPass(benchmark::State& state)
             hits += fight.Task().GetCounters().actorVsActorChecks;
             ++passes;
         },
-        [&] { fight.Move(); });
+        [&] { fight.Move(); }, [&] { twin.Move(); });
     CCollisionSector::SetSweepThreshold(kept);
     state.counters["sphere tests"] = double(hits) / double(passes ? passes : 1);
     state.counters["leaves"] = double(CCollisionSector::GetActiveLeaves().size());
@@ -342,7 +349,8 @@ std::string PlainPassDisagrees(CDogfight& fight, CPlainDogfightPass& plain)
 }
 
 // The baseline beside the pass: the same dogfight, the same flight between
-// frames (taken off), the fair plain pass above timed in the same batches.
+// frames (taken off, timed on a twin), the fair plain pass above timed in
+// the same batches.
 void BM_DogfightPlainPass(benchmark::State& state)
 {
     CDogfight fight(static_cast<int>(state.range(0)));
@@ -352,15 +360,16 @@ void BM_DogfightPlainPass(benchmark::State& state)
         state.SkipWithError(disagreement.c_str());
         return;
     }
+    CDogfight twin(static_cast<int>(state.range(0)), false);
     uint64_t tests = 0, passes = 0;
-    TimeFrameBatches(
+    TimeFrameBatchesOnTwin(
         state, kFramesPerBatch, gAllocations,
         [&] {
             plain.Pass();
             tests += plain.Tests();
             ++passes;
         },
-        [&] { fight.Move(); });
+        [&] { fight.Move(); }, [&] { twin.Move(); });
     state.counters["sphere tests"] = double(tests) / double(passes ? passes : 1);
 }
 BENCHMARK(BM_DogfightPlainPass)->Arg(250)->Arg(500)->UseManualTime()->MinTime(kBatchMinSeconds)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ComputeStatistics("min", MinOf);

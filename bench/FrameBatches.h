@@ -40,8 +40,10 @@ struct SNoMove {
 };
 inline constexpr SNoMove kNoMove{};
 
-template <class TCount, class TFrame, class TMove>
-void TimeFrameBatchesCounting(benchmark::State& state, int batch, TCount count, bool report, TFrame frame, TMove move)
+// The moves timed alone are moveAlone's (move's unless given apart).
+template <class TCount, class TFrame, class TMove, class TMoveAlone>
+void TimeFrameBatchesCounting(benchmark::State& state, int batch, TCount count, bool report, TFrame frame, TMove move,
+                              TMoveAlone moveAlone)
 {
     constexpr bool kMoves = !std::is_same_v<TMove, SNoMove>;
     uint64_t allocations = 0;
@@ -59,7 +61,7 @@ void TimeFrameBatchesCounting(benchmark::State& state, int batch, TCount count, 
         allocations += count() - before - moveAllocations;
         double moves = 0.0;
         if constexpr (kMoves) {
-            for (int i = 0; i < batch; ++i) move();
+            for (int i = 0; i < batch; ++i) moveAlone();
             moves = ThreadSeconds() - framesEnd;
         }
         state.SetIterationTime(((framesEnd - start) - moves) / batch);
@@ -74,7 +76,18 @@ template <class TFrame, class TMove>
 void TimeFrameBatches(benchmark::State& state, int batch, const std::atomic<uint64_t>& counter, TFrame frame,
                       TMove move)
 {
-    TimeFrameBatchesCounting(state, batch, [&counter] { return counter.load(); }, true, frame, move);
+    TimeFrameBatchesCounting(state, batch, [&counter] { return counter.load(); }, true, frame, move, move);
+}
+
+// The same for a frame whose work grows with how far the world moved since
+// the frame before (a sweep over moving things): the moves timed alone are
+// made on a twin of the world (moveAlone), so that every frame follows one
+// move rather than the first of a batch following a batch of them.
+template <class TFrame, class TMove, class TMoveAlone>
+void TimeFrameBatchesOnTwin(benchmark::State& state, int batch, const std::atomic<uint64_t>& counter, TFrame frame,
+                            TMove move, TMoveAlone moveAlone)
+{
+    TimeFrameBatchesCounting(state, batch, [&counter] { return counter.load(); }, true, frame, move, moveAlone);
 }
 
 // The same for a thread whose allocations are counted by a plain counter of
@@ -83,7 +96,7 @@ template <class TFrame, class TMove>
 void TimeFrameBatches(benchmark::State& state, int batch, const uint64_t* counter, TFrame frame, TMove move)
 {
     TimeFrameBatchesCounting(state, batch, [counter] { return counter ? *counter : uint64_t(0); }, counter != nullptr,
-                             frame, move);
+                             frame, move, move);
 }
 
 // The settings of a benchmark timed by TimeFrameBatches:

@@ -1,5 +1,7 @@
 #include "collision/CollisionRecord.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "collision/CollisionSector.h"
@@ -28,15 +30,18 @@ bool IsChildObjectNode(const CSGNode* node, const CGameObject::ChildSet* childre
     return false;
 }
 
-void CollectModelMeshNodes(CSGNode* node, const CGameObject::ChildSet* children, std::vector<CMeshNode*>& list)
+// Calls visit for each mesh node of the model, in node order, leaving out
+// the subtrees of the object's child game objects.
+template <class TVisit>
+void VisitModelMeshNodes(CSGNode* node, const CGameObject::ChildSet* children, TVisit& visit)
 {
     const std::vector<CSGNode*>* nodes = node->GetChildren();
     if (!nodes) return;
     for (CSGNode* child : *nodes) {
         if (child->IsKindOf(CMeshNode::kClassID))
-            list.push_back(static_cast<CMeshNode*>(child));
+            visit(static_cast<CMeshNode*>(child));
         else if (!IsChildObjectNode(child, children))
-            CollectModelMeshNodes(child, children, list);
+            VisitModelMeshNodes(child, children, visit);
     }
 }
 
@@ -46,6 +51,23 @@ CVector3 BoundCentre(CActor* object)
 {
     CSGNode* node = object ? object->GetNode() : nullptr;
     return node ? node->GetBoundingSphere().GetCentre() : CVector3();
+}
+
+// The positions of C and K at the closest approach of their motions over
+// the pass. Each pair of their meshes that CollideWith tests is as far apart
+// then as the two positions, less both objects' reaches: false when they
+// are farther apart than the reaches (and a pad well over the sums'
+// rounding), so that no pair can meet. The same answer with C and K
+// swapped.
+bool ApproachWithinReach(CCollisionRecord* c, const CVector3& cNow, CCollisionRecord* k, const CVector3& kNow,
+                         CVector3& cAt, CVector3& kAt)
+{
+    ClosestApproach(c->GetStoredPosition(), cNow, k->GetStoredPosition(), kNow, cAt, kAt);
+    const float reach = c->GetMeshReach() + k->GetMeshReach();
+    const float span = (std::fabs(kAt.x) + std::fabs(kAt.y) + std::fabs(kAt.z)) +
+                       (std::fabs(cAt.x) + std::fabs(cAt.y) + std::fabs(cAt.z));
+    const float limit = reach + 1e-5f * (span + reach);
+    return !((kAt - cAt).LengthSquared() > limit * limit);
 }
 
 // The mesh's box tree, built on first need; none for a mesh without
@@ -67,7 +89,8 @@ struct SScratchScope {
 
 void CollectOwnMeshNodes(CActor* object, std::vector<CMeshNode*>& list)
 {
-    if (CSGNode* node = object ? object->GetNode() : nullptr) CollectModelMeshNodes(node, object->GetChildren(), list);
+    auto add = [&list](CMeshNode* mesh) { list.push_back(mesh); };
+    if (CSGNode* node = object ? object->GetNode() : nullptr) VisitModelMeshNodes(node, object->GetChildren(), add);
 }
 
 void ApplyBoxTreeLevel(CActor* object)
@@ -134,7 +157,7 @@ void CCollisionRecord::ResetHit()
     mpHitRecord = nullptr;
     mpHitShape = nullptr;
     mpTerrainHit = nullptr;
-    mSphereStale = 1;
+    MarkSphereStale();
 }
 
 void CCollisionRecord::StorePosition()
@@ -158,6 +181,23 @@ const CBoundingSphere& CCollisionRecord::GetSweptSphere()
 {
     if (mSphereStale) RefreshSweptSphere();
     return mSweptSphere;
+}
+
+float CCollisionRecord::GetMeshReach()
+{
+    if (!mReachStale) return mMeshReach;
+    CSGNode* node = mpObject ? mpObject->GetNode() : nullptr;
+    mMeshReach = 0.0f;
+    if (node) {
+        const CVector3 at = CVector3::FromArray(GetNodeWorldPosition(node));
+        auto reach = [this, &at](CMeshNode* mesh) {
+            const CVector3 centre = CVector3::FromArray(GetNodeWorldPosition(mesh));
+            mMeshReach = std::max(mMeshReach, (centre - at).Length() + mesh->GetBoundingSphere().radius);
+        };
+        VisitModelMeshNodes(node, mpObject->GetChildren(), reach);
+    }
+    mReachStale = 0;
+    return mMeshReach;
 }
 
 void CCollisionRecord::RemoveFromSector()
@@ -257,7 +297,7 @@ bool CCollisionRecord::CollideWith(CCollisionRecord* collider, float& otherMoved
     const CVector3 cNow = CollisionRecordWorldPosition(this);
     const CVector3 kNow = CollisionRecordWorldPosition(collider);
     CVector3 cAt, kAt;
-    ClosestApproach(mStoredPosition, cNow, collider->mStoredPosition, kNow, cAt, kAt);
+    if (!ApproachWithinReach(this, cNow, collider, kNow, cAt, kAt)) return false;
     const CVector3 dC = cAt - cNow;
     const CVector3 dK = kAt - kNow;
 
@@ -381,6 +421,12 @@ CVector3 CollisionRecordWorldPosition(const CCollisionRecord* record)
     CActor* object = record ? record->GetObject() : nullptr;
     CSGNode* node = object ? object->GetNode() : nullptr;
     return node ? CVector3::FromArray(GetNodeWorldPosition(node)) : CVector3();
+}
+
+bool CollisionRecordsApproach(CCollisionRecord* a, CCollisionRecord* b)
+{
+    CVector3 aAt, bAt;
+    return ApproachWithinReach(a, CollisionRecordWorldPosition(a), b, CollisionRecordWorldPosition(b), aAt, bAt);
 }
 
 bool CollisionSpheresOverlap(CCollisionRecord* a, CCollisionRecord* b)

@@ -50,6 +50,10 @@ public:
     void StorePosition();
     // The swept sphere, rebuilt first when stale.
     const CBoundingSphere& GetSweptSphere();
+    // How far the bounding spheres of the object's own meshes reach from
+    // its position (their centres' distance plus their radius, the largest),
+    // measured again after the sphere goes stale; 0 without meshes.
+    float GetMeshReach();
     // Asks the record's sector, when it has one, to remove it.
     void RemoveFromSector();
 
@@ -98,7 +102,11 @@ public:
     bool IsSphereStale() const { return mSphereStale != 0; }
     CCollisionSector* GetSector() const { return mpSector; }
     void SetSector(CCollisionSector* sector) { mpSector = sector; }
-    void MarkSphereStale() { mSphereStale = 1; }
+    void MarkSphereStale()
+    {
+        mSphereStale = 1;
+        mReachStale = 1;
+    }
     // Whether the sectors counted the record as a collidee when it entered.
     bool IsCountedCollidee() const { return mCountedCollidee != 0; }
     void SetCountedCollidee(bool on) { mCountedCollidee = on ? 1 : 0; }
@@ -121,6 +129,8 @@ private:
     float mHitDistance = kNoHitDistance;
     CBoundingSphere mSweptSphere;
     uint8_t mSphereStale = 1;
+    uint8_t mReachStale = 1;
+    float mMeshReach = 0.0f;
     uint8_t mLarge = 0;
     CCollisionSector* mpSector = nullptr;
     CMeshCollisionShape* mpHitShape = nullptr;
@@ -163,6 +173,10 @@ void GiveBackCollisionRecord(CCollisionRecord* record);
 // The world position of the record object's node (refreshed); zero without
 // a node.
 CVector3 CollisionRecordWorldPosition(const CCollisionRecord* record);
+// Whether the two records come near enough over the pass for CollideWith
+// (either way round) to test their meshes: false when it would answer false
+// before testing any of them.
+bool CollisionRecordsApproach(CCollisionRecord* a, CCollisionRecord* b);
 // The swept spheres of the two records overlap (touching is no overlap).
 bool CollisionSpheresOverlap(CCollisionRecord* a, CCollisionRecord* b);
 // Two points moving linearly over the same interval (a0 to a1, b0 to b1):

@@ -21,6 +21,8 @@ namespace {
 
 std::vector<CCollisionSector*> gActiveLeaves;
 std::vector<CCollisionRecord*> gLargeRecords;
+// The sectors in being (spares included): no more leaves can be active.
+size_t gSectorCount = 0;
 uint32_t gQueryStamp = 0;
 // The update's lists of records outside the world and of records that left it.
 CKeptList<CCollisionRecord*> gOutsideList;
@@ -67,10 +69,18 @@ bool HasColliderAndCollidee(const std::vector<CCollisionRecord*>& records)
 
 }  // namespace
 
-CCollisionSector::CCollisionSector(CCollisionSector* parent) : mpParent(parent) {}
+CCollisionSector::CCollisionSector(CCollisionSector* parent) : mpParent(parent)
+{
+    // The lists of active leaves grow with the sectors, so that a pass
+    // marking leaves active or copying them takes nothing from the heap.
+    ++gSectorCount;
+    MakeListRoom(gActiveLeaves, gSectorCount);
+    gPassLeaves.Reserve(gSectorCount);
+}
 
 CCollisionSector::~CCollisionSector()
 {
+    --gSectorCount;
     if (mActive) EraseOne(gActiveLeaves, this);
     DeleteChildren();
     for (CCollisionSector* spare : mSpareSectors) delete spare;
@@ -146,6 +156,24 @@ CCollisionSector* CCollisionSector::FindLeaf(const CVector3& p)
     return this;
 }
 
+size_t CCollisionSector::GetRecordRoom() const
+{
+    const CCollisionSector* root = this;
+    while (root->mpParent) root = root->mpParent;
+    return size_t(root->mCollidees) + root->mOthers + root->mOutside.size() + 1;
+}
+
+void CCollisionSector::AddRecordTo(std::vector<CCollisionRecord*>& list, CCollisionRecord* record) const
+{
+    if (list.size() == list.capacity()) MakeListRoom(list, GetRecordRoom());
+    list.push_back(record);
+}
+
+void CCollisionSector::AddUniqueRecordTo(std::vector<CCollisionRecord*>& list, CCollisionRecord* record) const
+{
+    if (std::find(list.begin(), list.end(), record) == list.end()) AddRecordTo(list, record);
+}
+
 void CCollisionSector::MarkActive()
 {
     if (mActive) return;
@@ -166,7 +194,7 @@ uint32_t CCollisionSector::InsertRecord(CCollisionRecord* record, const CVector3
 {
     if (!AABoxContainsPoint(*this, position)) {
         if (mpParent) return 0;
-        AddUnique(mOutside, record);
+        AddUniqueRecordTo(mOutside, record);
         record->SetSector(this);
         return 0;
     }
@@ -177,7 +205,7 @@ uint32_t CCollisionSector::InsertRecord(CCollisionRecord* record, const CVector3
         for (CCollisionSector* child : mChildren) taken += child->InsertRecord(record, position);
         return taken;
     }
-    mRecords.push_back(record);
+    AddRecordTo(mRecords, record);
     record->SetSector(this);
     MarkActive();
     if (record->IsLarge()) AddUnique(gLargeRecords, record);
@@ -295,7 +323,7 @@ bool CCollisionSector::Update(bool registration)
         record->StorePosition();
         const CVector3 position = CollisionRecordWorldPosition(record);
         if (AABoxContainsPoint(*this, position)) InsertRecord(record, position);
-        else mOutside.push_back(record);
+        else AddRecordTo(mOutside, record);
     }
     for (CCollisionSector* leaf : gActiveLeaves) leaf->mActive = 0;
     gActiveLeaves.clear();
@@ -303,7 +331,7 @@ bool CCollisionSector::Update(bool registration)
     std::vector<CCollisionRecord*>& escaped = escapedLoan.List();
     const bool split = UpdateNode(escaped, registration);
     for (CCollisionRecord* record : escaped) {
-        AddUnique(mOutside, record);
+        AddUniqueRecordTo(mOutside, record);
         record->SetSector(this);
     }
     return split;
@@ -337,7 +365,7 @@ bool CCollisionSector::UpdateNode(std::vector<CCollisionRecord*>& escaped, bool 
                 for (CCollisionSector* child : mChildren) child->InsertRecord(record, position);
             }
         } else {
-            escaped.push_back(record);
+            AddRecordTo(escaped, record);
             AdjustCount(record, -1);
             record->SetSector(nullptr);
         }
@@ -368,12 +396,18 @@ void CCollisionSector::Split()
 {
     if (mSplit) return;
     const CVector3 lo = GetMin(), c = GetCenter(), hi = GetMax();
+    // A crowd of records splitting the sector will spread over the
+    // children: each has room for the tree's records from the start, so that
+    // one taking its first record in a later pass takes nothing from the
+    // heap. A sector split by static shapes alone leaves its children bare.
+    const size_t room = mCollidees + mOthers > 0 ? GetRecordRoom() : 0;
     for (uint32_t i = 0; i < 8; ++i) {
         CCollisionSector* child = NewChild();
         const float x0 = (i & 2) ? c.x : lo.x, x1 = (i & 2) ? hi.x : c.x;
         const float y0 = (i & 1) ? c.y : lo.y, y1 = (i & 1) ? hi.y : c.y;
         const float z0 = (i & 4) ? lo.z : c.z, z1 = (i & 4) ? c.z : hi.z;
         child->SetBox(x0, y0, z0, x1, y1, z1);
+        MakeListRoom(child->mRecords, room);
         mChildren[i] = child;
     }
     mSplit = 1;
@@ -381,9 +415,11 @@ void CCollisionSector::Split()
         mActive = 0;
         EraseOne(gActiveLeaves, this);
     }
-    std::vector<CCollisionRecord*> records;
-    records.swap(mRecords);
-    for (CCollisionRecord* record : records) {
+    // The list keeps its storage: the children's updates hand records up
+    // through it.
+    size_t kept = 0;
+    for (size_t i = 0; i < mRecords.size(); ++i) {
+        CCollisionRecord* record = mRecords[i];
         if (record->IsLarge()) EraseOne(gLargeRecords, record);
         const CVector3 position = CollisionRecordWorldPosition(record);
         uint32_t taken = 0;
@@ -391,10 +427,11 @@ void CCollisionSector::Split()
         if (taken == 0) {
             // Its position changed since the last update and lies in no
             // child: it stays here until the next update hands it on.
-            mRecords.push_back(record);
+            mRecords[kept++] = record;
             if (record->IsLarge()) AddUnique(gLargeRecords, record);
         }
     }
+    mRecords.resize(kept);
     std::vector<CMeshCollisionShape*> meshes;
     meshes.swap(mMeshShapes);
     for (CMeshCollisionShape* shape : meshes)
@@ -411,7 +448,7 @@ void CCollisionSector::Merge()
     for (CCollisionSector* child : mChildren) {
         child->Merge();
         for (CCollisionRecord* record : child->mRecords) {
-            AddUnique(mRecords, record);
+            AddUniqueRecordTo(mRecords, record);
             record->SetSector(this);
         }
         child->mRecords.clear();
@@ -929,6 +966,11 @@ void FindOverlaps(SSweep& sweep)
         const float x = a.centre[0] - b.centre[0], y = a.centre[1] - b.centre[1], z = a.centre[2] - b.centre[2];
         return x * x + y * y + z * z < reach * reach;
     };
+    // Nor does a plain pair whose spheres meet meet at all unless the two
+    // come near enough over the pass for their meshes to be tested.
+    const auto approach = [&sweep](uint64_t i, uint64_t j) {
+        return CollisionRecordsApproach(sweep.records[i], sweep.records[j]);
+    };
     // Only a collidee takes a hit, and only from a collider (as the roles
     // stood when the pass began): the other pairs are never tested, and a
     // record that is only a collider walks the collidees alone.
@@ -943,9 +985,12 @@ void FindOverlaps(SSweep& sweep)
                 if (b.lo[0] > a.hi[0]) break;
                 if (!meet(a, b) || !overlap(spheres[p], spheres[q])) continue;
                 const uint8_t rb = roles[q];
+                const bool taken = rb & kColliderRole;
+                const bool taking = (rb & kCollideeRole) && (ra & kColliderRole);
                 const uint64_t j = uint32_t(sweep.order[q]);
-                if (rb & kColliderRole) found.push_back(i << 32 | j);
-                if ((rb & kCollideeRole) && (ra & kColliderRole)) found.push_back(j << 32 | i);
+                if (!(taken || taking) || !approach(i, j)) continue;
+                if (taken) found.push_back(i << 32 | j);
+                if (taking) found.push_back(j << 32 | i);
             }
         } else if (ra & kColliderRole) {
             for (size_t k = nextCollidee; k < collideeCount; ++k) {
@@ -953,7 +998,8 @@ void FindOverlaps(SSweep& sweep)
                 const SSweep::SBox& b = boxes[q];
                 if (b.lo[0] > a.hi[0]) break;
                 if (!meet(a, b) || !overlap(spheres[p], spheres[q])) continue;
-                found.push_back(uint64_t(uint32_t(sweep.order[q])) << 32 | i);
+                const uint64_t j = uint32_t(sweep.order[q]);
+                if (approach(i, j)) found.push_back(j << 32 | i);
             }
         }
     }

@@ -174,6 +174,14 @@ private:
     bool RemovePlanarShapeBox(CPlanarCollisionShape* shape);
     void InsertPlanarShapeBox(CPlanarCollisionShape* shape);
     void AdjustCount(CCollisionRecord* record, int delta);
+    // The records the whole tree holds, and one more.
+    size_t GetRecordRoom() const;
+    // Adds to a list of the tree's records. A list that must grow takes
+    // room for every record of the tree, so that records moving between
+    // sectors from pass to pass find room once the tree has held as many:
+    // the room grows with the registrations, not in a pass.
+    void AddRecordTo(std::vector<CCollisionRecord*>& list, CCollisionRecord* record) const;
+    void AddUniqueRecordTo(std::vector<CCollisionRecord*>& list, CCollisionRecord* record) const;
     void MarkActive();
     bool MayMerge() const;
     void DeleteChildren();

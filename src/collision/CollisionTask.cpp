@@ -404,6 +404,20 @@ void CCollisionTask::RegisterObject(CActor* object)
     mRecordList.push_back(record);
     mpRoot->InsertRecord(record, CollisionRecordWorldPosition(record));
     if (object->IsCollider()) mColliders.push_back(record);
+    MakeRoomForRecords(object, record);
+}
+
+void CCollisionTask::MakeRoomForRecords(CGameObject* object, CCollisionRecord* record)
+{
+    // Between two passes every registered object may go, and in a pass
+    // every record may be hit, reported and released: room for that many
+    // is made as the objects register, so that a pass takes nothing from
+    // the heap once the mission has had as many objects at a time.
+    const size_t count = mObjects.size();
+    mRemovedNodes.MakeRoom(mRemoved, count, object);
+    mHitNodes.MakeRoom(mHits, count, record);
+    MakeListRoom(mReportScratch, count);
+    MakeListRoom(mKeptRecords, count);
 }
 
 bool CCollisionTask::ReleaseObject(CGameObject* object)

@@ -183,6 +183,8 @@ private:
     void AddPlanarShape(CSGNode* node, uint8_t flags);
     void DeleteMeshShape(CMeshCollisionShape* shape);
     void Place(CCollisionRecord* record);
+    // Room in the pass's sets and lists for every registered object.
+    void MakeRoomForRecords(CGameObject* object, CCollisionRecord* record);
     void LeaveScenegraphs();
     void CollectPredictedHits();
     void ReportHits();

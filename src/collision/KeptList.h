@@ -4,7 +4,16 @@
 // starts while another holds the list (a hook running inside the first)
 // borrows a list of its own. The list is empty when lent and when given
 // back; its storage is freed with it.
+#include <algorithm>
 #include <vector>
+
+// Room for count entries in the list; growing, it takes at least twice the
+// room it had, so that room made entry by entry stays linear.
+template <class T>
+void MakeListRoom(std::vector<T>& list, size_t count)
+{
+    if (count > list.capacity()) list.reserve(std::max(count, 2 * list.capacity()));
+}
 
 template <class T>
 class CKeptList {
@@ -32,6 +41,12 @@ public:
     };
 
     bool IsLent() const { return mbLent; }
+    // Room for count entries (see MakeListRoom); not while lent, since the
+    // user walks the list.
+    void Reserve(size_t count)
+    {
+        if (!mbLent) MakeListRoom(mList, count);
+    }
     // Gives the storage back; only while nobody holds the list.
     void Free()
     {

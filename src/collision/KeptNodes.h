@@ -48,6 +48,18 @@ public:
     void Clear(TContainer& container) { ClearInto(container, mSpare); }
     // Room for as many kept nodes without growing the list that holds them.
     void Reserve(size_t count) { mSpare.reserve(count); }
+    // Kept nodes and buckets enough for the set to hold count keys without
+    // taking from the heap: made now, so that later insertions need not.
+    // A node is made with the key given (insertions overwrite it).
+    void MakeRoom(TContainer& container, size_t count, const Key& key)
+    {
+        while (container.size() + mSpare.size() < count) {
+            TContainer made;
+            mSpare.push_back(made.extract(made.insert(key).first));
+        }
+        if (float(count) > container.max_load_factor() * float(container.bucket_count()))
+            container.reserve(2 * count);
+    }
     // Frees the kept nodes (the list keeps its room).
     void Free() { mSpare.clear(); }
     size_t GetSpareCount() const { return mSpare.size(); }

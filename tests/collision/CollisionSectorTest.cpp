@@ -127,6 +127,29 @@ TEST_F(CollisionSectorTest, AMergedSplitsSectorsServeTheNextSplitAsNew)
     EXPECT_EQ(CCollisionSector::GetActiveLeaves(), std::vector<CCollisionSector*>{root->GetChild(7)});
 }
 
+// The leaves of a split made by a crowd of records have room for every
+// record of the tree before they take one: records crowding into an empty
+// leaf pass after pass never move its storage, nor that of the active
+// leaves' list.
+TEST_F(CollisionSectorTest, RecordsCrowdingIntoALeafFindRoomMadeAtTheSplit)
+{
+    const std::vector<CActor*> actors = AddCrowdThatSplitsTheRoot();
+    CCollisionSector* root = task->GetRoot();
+    ASSERT_TRUE(root->Update(false));
+    CCollisionSector* far = root->GetChild(7);
+    ASSERT_TRUE(far->GetRecords().empty());
+    const CCollisionRecord* const* storage = far->GetRecords().data();
+    const CCollisionSector* const* active = CCollisionSector::GetActiveLeaves().data();
+    // Fewer than split a leaf.
+    for (size_t i = 0; i + 1 < CCollisionSector::kSplitCount; ++i) {
+        actors[i]->SetPosition(CVector3(3000.0f + float(i), 3000, 100));
+        root->Update(false);
+        ASSERT_EQ(far->GetRecords().size(), i + 1);
+        EXPECT_EQ(far->GetRecords().data(), storage) << "record " << i;
+        EXPECT_EQ(CCollisionSector::GetActiveLeaves().data(), active) << "record " << i;
+    }
+}
+
 TEST_F(CollisionSectorTest, RecordsFollowTheirObjectsAndMergeBackWhenTheyLeave)
 {
     const std::vector<CActor*> actors = AddCrowdThatSplitsTheRoot();

@@ -280,6 +280,41 @@ TEST_F(CollisionRecordTests, CollideWithGivesBothContactNormals)
                                                          otherNormal, ownNormal));
 }
 
+// Meshes hung far from their objects' positions meet where they are: the
+// objects' positions stay far apart, their meshes touch (or miss by a unit).
+TEST_F(CollisionRecordTests, CollideWithFindsMeshesHungFarFromTheirObjects)
+{
+    const auto offsetBox = [](float y) {
+        auto* model = new CModelNode;
+        auto* hanger = new CWorldNode;
+        hanger->SetLocalPosition(0, y, 0);
+        hanger->AddChild(MakeBoxMeshNode(1, kMeshNodeCollidable));
+        model->AddChild(hanger);
+        return model;
+    };
+    CActor* candidate = AddActor("candidate", kActorCollidee, offsetBox(20), CVector3());
+    CActor* collider = AddActor("collider", kActorCollider, offsetBox(-20), CVector3(-10, 40, 0));
+    CCollisionRecord* record = task->GetRecord(candidate);
+    float moved = -1, distance = -1;
+    CVector3 point, otherNormal, ownNormal;
+    for (const float x : {-1.5f, -3.5f}) {
+        SCOPED_TRACE(x);
+        collider->SetPosition(CVector3(x, 40, 0));
+        record->MarkSphereStale();
+        EXPECT_EQ(record->CollideWith(task->GetRecord(collider), moved, distance, point, otherNormal, ownNormal),
+                  x > -2.0f);
+        EXPECT_TRUE(CollisionRecordsApproach(record, task->GetRecord(collider)));
+    }
+    EXPECT_EQ(otherNormal, CVector3(-1, 0, 0));
+    EXPECT_EQ(ownNormal, CVector3(1, 0, 0));
+
+    // Out of reach: the collider at rest where its mesh is 30 from the other.
+    collider->SetPosition(CVector3(-30, 40, 0));
+    task->GetRecord(collider)->StorePosition();
+    EXPECT_FALSE(CollisionRecordsApproach(record, task->GetRecord(collider)));
+    EXPECT_FALSE(CollisionRecordsApproach(task->GetRecord(collider), record));
+}
+
 TEST_F(CollisionRecordTests, PredictedHitsFallDueWithinTheDistanceMoved)
 {
     CActor* actor = AddActor("shot", kActorCollider, MakeBoxModel(1, 0), CVector3());
