@@ -76,7 +76,7 @@ void CThinker::OnRemovedFromDatabase()
     CGameObject::OnRemovedFromDatabase();
 }
 
-std::string CThinker::GetThinkerName() { return GetFullName(); }
+const std::string& CThinker::GetThinkerName() { return GetFullName(); }
 
 int32_t CThinker::SwitchToThinker(const std::string&, CBrainState*) { return 1; }
 

@@ -54,8 +54,10 @@ public:
 
     // --- The state-machine operations, each with the brain state ---
     // The thinker's full object name (an agent answers its innermost
-    // current thinker's).
-    virtual std::string GetThinkerName();
+    // current thinker's). The name is the object's own, read in place: the
+    // mission frame asks for it and nothing is copied; it is valid until
+    // the thinker is renamed or goes.
+    virtual const std::string& GetThinkerName();
     // 1: a plain thinker cannot switch.
     virtual int32_t SwitchToThinker(const std::string& name, CBrainState* state);
     // Bind (Unbind) every transition of the exit list, the stack exit list,

@@ -178,6 +178,8 @@ TEST_F(AgentTest, SwitchingByNameTwoAgentsDeepEntersTheAgentOnTheWayThenSwitches
     EXPECT_EQ(outer->GetCurrentThinker(), inner);
     EXPECT_EQ(inner->GetCurrentThinker(), goal);
     EXPECT_EQ(brain->GetThinkerName(), "brain\\outer\\inner\\goal");
+    // The innermost thinker's own name, not a copy: asking allocates nothing.
+    EXPECT_EQ(&brain->GetThinkerName(), &goal->GetFullName());
     (void)outerStart;
     (void)innerStart;
 
