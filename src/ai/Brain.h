@@ -220,6 +220,17 @@ private:
     // The mover pass's rare steps, out of line: the error line (answering
     // the mover's code) and the printed axes.
     int32_t ReportMoverFailure(int32_t result);
+    // The mover's exact class among those the pass runs inline.
+    enum MoverKind : uint8_t {
+        kOtherMover,
+        kStickMover,
+        kZUpMover,
+        kThrottleMover,
+        kTriggerMover,
+        kBoostMover,
+        kConeFirer
+    };
+    static MoverKind ClassifyMover(const CMover& mover);
     void PrintJoystick();
 
     // What the frame reads (the state stack only with stack transitions),
