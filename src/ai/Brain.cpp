@@ -291,7 +291,7 @@ int32_t CBrain::AddMover(CMover* mover)
 {
     if (!mover) return 101;
     if (std::find(mMovers.begin(), mMovers.end(), mover) != mMovers.end()) return kMoverHeld;
-    mover->mPassKind = ClassifyMover(*mover);
+    if (mMovers.size() < kMoverKindsKept) mMoverKinds[mMovers.size()] = ClassifyMover(*mover);
     mMovers.push_back(mover);
     return 0;
 }

@@ -34,7 +34,8 @@ inline int32_t CBrain::RunThink(float seconds)
 inline int32_t CBrain::RunMovers(float seconds)
 {
     // The common movers' bodies run here, without a call; any other mover,
-    // and a class derived from a common one, is called. Only such a call or
+    // a class derived from a common one and a mover beyond the kinds kept
+    // is called. Only such a call or
     // a shot of the cone firer can reach the mover list (a mover may add
     // one), so the list is read again after those alone.
     CMover* const* movers = mMovers.data();
@@ -42,7 +43,7 @@ inline int32_t CBrain::RunMovers(float seconds)
     for (size_t i = 0; i < count; ++i) {
         CMover* mover = movers[i];
         int32_t result;
-        switch (mover->mPassKind) {
+        switch (i < kMoverKindsKept ? mMoverKinds[i] : uint8_t(kOtherMover)) {
         case kStickMover: result = static_cast<CStickMover*>(mover)->Run(&mState); break;
         case kZUpMover: result = static_cast<CZUpMover*>(mover)->Run(&mState); break;
         case kThrottleMover: result = static_cast<CThrottleMover*>(mover)->Run(&mState); break;

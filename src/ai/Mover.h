@@ -61,11 +61,4 @@ public:
     // 0 here.
     virtual int32_t Shutdown(CBrainState* state);
     virtual int32_t Apply(CBrainState* state) = 0;
-
-private:
-    friend class CBrain;
-    // Which of the common movers the object is exactly (CBrain::MoverKind),
-    // set when a brain takes it: the brain's pass runs those bodies inline.
-    // A class derived from one of them counts as none and is called.
-    uint8_t mPassKind = 0;
 };

@@ -130,6 +130,8 @@ TEST_F(MoverTest, ThePassCallsADerivedMoversOwnApplyAndRunsMoversAddedDuringIt)
             added.push_back(new CScriptedMover(CScriptedMover::kAxisT, 0.05f * float(i)));
             EXPECT_EQ(brain->AddMover(added.back()), 0);
         }
+        // A common mover far down the list still runs: T full.
+        EXPECT_EQ(brain->AddMover(new CThrottleMover()), 0);
     };
     Register(brain);
     State().mDesiredPoint = CVector3(50.0f, 50.0f, 0.0f);
@@ -138,7 +140,7 @@ TEST_F(MoverTest, ThePassCallsADerivedMoversOwnApplyAndRunsMoversAddedDuringIt)
     EXPECT_EQ(Stick().GetY(), 0.25f) << "the stick mover's own body ran instead";
     ASSERT_EQ(added.size(), 20u);
     for (CScriptedMover* mover : added) EXPECT_EQ(mover->applies, 1u);
-    EXPECT_EQ(Stick().GetAxis3(), 0.95f);
+    EXPECT_EQ(Stick().GetAxis3(), 1.0f);
     EXPECT_EQ(Model()->GetPitchInput(), 0.25f) << "handed over";
 }
 
