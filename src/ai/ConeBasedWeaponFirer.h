@@ -43,13 +43,15 @@ private:
     // cone, then the shot.
     int32_t FireWhenAimed(CBrainState* state, CCraft* craft, CDestructible* target);
 
+    // First, on the object's first cache line: the frame reads the group
+    // every time, the rest only once it is ready.
+    uint8_t mWeaponGroup = 0;
+    uint8_t mDistanceFromOffset = 1;
     CVector3 mConeAxis{0.0f, 1.0f, 0.0f};
     CVector3 mWeaponOffset{0.0f, 0.0f, 0.0f};
     float mMinDistanceSquared = 0.0f;
     float mMaxDistanceSquared = 0.0f;
     float mConeCosine = 0.70710677f;  // 45 degrees
-    uint8_t mWeaponGroup = 0;
-    uint8_t mDistanceFromOffset = 1;
 };
 
 inline int32_t CConeBasedWeaponFirer::Run(CBrainState* state)
