@@ -124,12 +124,18 @@ protected:
         kPreconditions = 4,
         kAgentTransitions = 8,
         kAgentStackTransitions = 16,
+        // One of the thinker's three lists holds a condition with a Start
+        // and Stop of its own (anything but a plain band): without one,
+        // entering and leaving the thinker reads no condition.
+        kStartedConditions = 32,
     };
     bool HoldsAny(uint8_t lists) const { return (mFilledLists & lists) != 0; }
     void MarkFilled(uint8_t list) { mFilledLists = static_cast<uint8_t>(mFilledLists | list); }
     void SetPlainAgent(bool plain) { mbPlainAgent = plain; }
 
 private:
+    // Appends to one of the three lists and marks what it now holds.
+    void AppendOwned(ConditionList& list, CCondition* transition, uint8_t filled);
     CThinker* FirstFailingPrecondition(CBrainState* state);
     // True when the state's brain has a saved state.
     static bool StateStackHoldsRecord(const CBrainState* state);

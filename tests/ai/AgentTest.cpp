@@ -9,6 +9,7 @@
 
 #include "ai/AIFixture.h"
 #include "ai/DoNothingThinker.h"
+#include "ai/WithinRangeCondition.h"
 
 namespace {
 
@@ -302,6 +303,9 @@ TEST_F(AgentTest, EntryAndExitStartAndStopTheThinkersOwnTransitionsAndWarnOfFail
     auto* exitTransition = new CScriptedCondition(false, second);
     auto* precondition = new CScriptedCondition(true, second);
     precondition->startResult = 3;
+    // A plain band first: it has nothing to start, the transitions added
+    // after it have.
+    first->AddExitTransition(new CWithinRangeCondition());
     first->AddExitTransition(exitTransition);
     first->AddChildTransition(precondition);
     Activate();
