@@ -388,7 +388,7 @@ struct SPlainMovers {
             std::string thinker;
             world.brains[i]->GetCurrentThinkerName(thinker);
             c.thinker = thinker.empty() ? 0 : (thinker.back() - '0') % kThinkers;
-            c.boosting = world.brains[i]->GetJoystickEvent().mT == 2.0f;
+            c.boosting = world.brains[i]->GetJoystickEvent().mAxis3 == 2.0f;
             if (i < kTurrets) {
                 c.turretLast = world.turrets[i]->GetJoystickEvent().mX;
                 c.gunAim = &world.turrets[i]->GetBrainState().mAimPoint;
@@ -423,14 +423,14 @@ std::string PlainMoversDisagree(CMoverWorld& world, SPlainMovers& plain)
             const SPlainCraft& c = plain.crafts[i];
             std::string what;
             if (off(stick.mY, c.input->pitch)) what = "Y";
-            if (off(stick.mZ, -c.input->roll)) what = "Z";
-            if (off(stick.mT, c.input->throttle)) what = "T";
+            if (off(stick.mAxis6, -c.input->roll)) what = "Z";
+            if (off(stick.mAxis3, c.input->throttle)) what = "T";
             if (i < kTurrets && off(world.turrets[i]->GetJoystickEvent().mX, c.turretX))
                 what = "the turret's X (" + std::to_string(world.turrets[i]->GetJoystickEvent().mX) + " against " +
                        std::to_string(c.turretX) + ")";
             if (!what.empty())
                 return "frame " + std::to_string(frame) + ", craft " + std::to_string(i) + ": " + what + " differs (" +
-                       std::to_string(stick.mY) + " " + std::to_string(stick.mZ) + " " + std::to_string(stick.mT) +
+                       std::to_string(stick.mY) + " " + std::to_string(stick.mAxis6) + " " + std::to_string(stick.mAxis3) +
                        " against " + std::to_string(c.y) + " " + std::to_string(c.z) + " " + std::to_string(c.t) + ")";
         }
     }

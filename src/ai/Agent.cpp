@@ -49,7 +49,11 @@ void CAgent::GetDebugInfo(CPropertyMap& info)
     info["State"] = CValue(mpCurrentThinker ? mpCurrentThinker->GetFullName() : std::string());
 }
 
-std::string CAgent::GetThinkerName() { return mpCurrentThinker ? mpCurrentThinker->GetThinkerName() : std::string(); }
+const std::string& CAgent::GetThinkerName()
+{
+    static const std::string kNoThinker;
+    return mpCurrentThinker ? mpCurrentThinker->GetThinkerName() : kNoThinker;
+}
 
 int32_t CAgent::SwitchToThinker(const std::string& name, CBrainState* state)
 {

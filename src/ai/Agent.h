@@ -41,7 +41,7 @@ public:
 
     // --- Thinker operations ---
     // The current thinker's name (through nested agents); empty without one.
-    std::string GetThinkerName() override;
+    const std::string& GetThinkerName() override;
     // Switches to the named thinker inside this agent, descending through
     // nested agents; the agent's own name re-enters it. 1 for an unknown
     // name or an object outside the agent.

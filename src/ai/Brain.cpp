@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <new>
+#include <typeinfo>
 
 #include "ai/AITask.h"
 #include "ai/BrainFrame.h"
@@ -274,10 +275,23 @@ void CBrain::SetAIFileResource(CResource* resource)
     mpAIFile = resource;
 }
 
+CBrain::MoverKind CBrain::ClassifyMover(const CMover& mover)
+{
+    const std::type_info& type = typeid(mover);
+    if (type == typeid(CStickMover)) return kStickMover;
+    if (type == typeid(CZUpMover)) return kZUpMover;
+    if (type == typeid(CThrottleMover)) return kThrottleMover;
+    if (type == typeid(CTriggerMover)) return kTriggerMover;
+    if (type == typeid(CBoostMover)) return kBoostMover;
+    if (type == typeid(CConeBasedWeaponFirer)) return kConeFirer;
+    return kOtherMover;
+}
+
 int32_t CBrain::AddMover(CMover* mover)
 {
     if (!mover) return 101;
     if (std::find(mMovers.begin(), mMovers.end(), mover) != mMovers.end()) return kMoverHeld;
+    if (mMovers.size() < kMoverKindsKept) mMoverKinds[mMovers.size()] = ClassifyMover(*mover);
     mMovers.push_back(mover);
     return 0;
 }

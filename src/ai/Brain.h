@@ -220,6 +220,17 @@ private:
     // The mover pass's rare steps, out of line: the error line (answering
     // the mover's code) and the printed axes.
     int32_t ReportMoverFailure(int32_t result);
+    // The mover's exact class among those the pass runs inline.
+    enum MoverKind : uint8_t {
+        kOtherMover,
+        kStickMover,
+        kZUpMover,
+        kThrottleMover,
+        kTriggerMover,
+        kBoostMover,
+        kConeFirer
+    };
+    static MoverKind ClassifyMover(const CMover& mover);
     void PrintJoystick();
 
     // What the frame reads (the state stack only with stack transitions),
@@ -234,11 +245,20 @@ private:
     // bytes beside the others instead of the lists' bounds.
     bool mbHasSubBrains = false;
     bool mbHasMetaBehaviors = false;
+    // The exact class of each of the first movers among those the pass
+    // runs in place (MoverKind), set as they are added: the pass reads the
+    // kinds here, and a mover whose body reads nothing of its own (the
+    // wings-level and throttle movers) is never touched. A mover beyond
+    // these is called.
+    static constexpr size_t kMoverKindsKept = 8;
+    uint8_t mMoverKinds[kMoverKindsKept] = {};
     MoverList mMovers;
     SubBrainList mSubBrains;
+    // The movers write it and the controller reads it every frame: here,
+    // beside the rest, not after the state stack.
+    CAIJoystickEvent mJoystickEvent;
     MetaBehaviorList mMetaBehaviors;
     StateStack mStateStack;
-    CAIJoystickEvent mJoystickEvent;
     // The rest is read when the brain is set up or changed.
     uint32_t mFlightModelNetID = 0;
     std::string mFlightModelName;

@@ -36,6 +36,14 @@ public:
 
 private:
     uint8_t mSearchTest = kOwnTest;
+
+protected:
+    // A distance band's own fields (CWithinRangeCondition's), kept beside
+    // the search test: a search reads a band from the object's first cache
+    // line instead of two.
+    uint8_t mTwoDimensional = 0;
+    float mNearRangeSquared = 0.0f;
+    float mFarRangeSquared = 1.0e6f;
 };
 
 // The unconditional transition ("simpletransition") and the base of the

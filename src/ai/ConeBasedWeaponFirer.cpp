@@ -1,21 +1,9 @@
 #include "ai/ConeBasedWeaponFirer.h"
 
-#include <cmath>
+int32_t CConeBasedWeaponFirer::Apply(CBrainState* state) { return Run(state); }
 
-#include "ai/AISupport.h"
-#include "ai/BrainState.h"
-#include "craft/Craft.h"
-#include "geometry/math/Matrix3.h"
-
-int32_t CConeBasedWeaponFirer::Apply(CBrainState* state)
+int32_t CConeBasedWeaponFirer::FireWhenAimed(CBrainState* state, CCraft* craft, CDestructible* target)
 {
-    CCraft* craft = state->mpCraft;
-    CDestructible* target = GetCurrentTarget(craft);
-    if (!craft || !target) return 0;
-    const uint8_t side = craft->GetAffiliation();
-    if (side == target->GetAffiliation() && (side == kAffiliationFriendly || side == kAffiliationHostile)) return 0;
-    if (!state->IsWeaponGroupReady(craft, mWeaponGroup)) return 0;
-
     const CMatrix3& axes = GetWorldAxes(craft);
     const CVector3 position = GetWorldPosition(craft);
     CVector3 origin = position;

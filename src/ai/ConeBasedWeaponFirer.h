@@ -3,15 +3,22 @@
 // cone about a craft axis and inside a distance band, both measured from a
 // point offset from the craft. The brain makes one for each "coneweapon"
 // property of its craft. Never fires at its own side.
+#include <cmath>
 #include <cstdint>
 
+#include "ai/AISupport.h"
+#include "ai/BrainState.h"
 #include "ai/Mover.h"
+#include "craft/Craft.h"
+#include "geometry/math/Matrix3.h"
 #include "geometry/math/Vector3.h"
 #include "god/Actor.h"
 
 class CConeBasedWeaponFirer : public CMover, public Aligned16<CConeBasedWeaponFirer> {
 public:
     int32_t Apply(CBrainState* state) override;
+    // Apply's body, inline: the brain's mover pass runs it without a call.
+    int32_t Run(CBrainState* state);
 
     // In the craft's axes (right, forward, up).
     void SetConeAxis(const CVector3& axis) { mConeAxis = axis; }
@@ -32,11 +39,28 @@ public:
     bool IsDistanceFromOffset() const { return mDistanceFromOffset != 0; }
 
 private:
+    // Run's rarer part, once the group is ready: the distance band and the
+    // cone, then the shot.
+    int32_t FireWhenAimed(CBrainState* state, CCraft* craft, CDestructible* target);
+
+    // First, on the object's first cache line: the frame reads the group
+    // every time, the rest only once it is ready.
+    uint8_t mWeaponGroup = 0;
+    uint8_t mDistanceFromOffset = 1;
     CVector3 mConeAxis{0.0f, 1.0f, 0.0f};
     CVector3 mWeaponOffset{0.0f, 0.0f, 0.0f};
     float mMinDistanceSquared = 0.0f;
     float mMaxDistanceSquared = 0.0f;
     float mConeCosine = 0.70710677f;  // 45 degrees
-    uint8_t mWeaponGroup = 0;
-    uint8_t mDistanceFromOffset = 1;
 };
+
+inline int32_t CConeBasedWeaponFirer::Run(CBrainState* state)
+{
+    CCraft* craft = state->mpCraft;
+    CDestructible* target = GetCurrentTarget(craft);
+    if (!craft || !target) return 0;
+    const uint8_t side = craft->GetAffiliation();
+    if (side == target->GetAffiliation() && (side == kAffiliationFriendly || side == kAffiliationHostile)) return 0;
+    if (!state->IsWeaponGroupReady(craft, mWeaponGroup)) return 0;
+    return FireWhenAimed(state, craft, target);
+}

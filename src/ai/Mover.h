@@ -11,32 +11,39 @@
 class CBrainState;
 
 // The virtual joystick a brain owns and its movers fill. X turns, Y pitches
-// (or climbs, for hovering craft), Z rolls: stick commands of -1.0 to 1.0
-// times the brain's maximum stick. T is the throttle, 0.0 to 1.0 and more
-// while boosting. The brain never resets it: an axis keeps its last written
-// value from frame to frame. Movers write the members directly and read
-// them through the getters; the controllers read X and Y as a pad's stick,
-// T as the third axis and Z as the sixth. No device owns the event. Final,
-// so that the movers' reads of the axes are plain loads.
-class CAIJoystickEvent final : public CJoystickEvent {
+// (or climbs, for hovering craft), axis 6 rolls: stick commands of -1.0 to
+// 1.0 times the brain's maximum stick. Axis 3 is the throttle, 0.0 to 1.0
+// and more while boosting; axes 4 and 5 are spare, no mover writes them.
+// The brain never resets it: an axis keeps its last written value from
+// frame to frame. Movers write the members directly and read them through
+// the getters; the controllers read X and Y as a pad's stick, the throttle
+// as the third axis and the roll as the sixth. No device owns the event.
+// The axes are the event's plain record, which the controllers read
+// without a call per axis; final, so that the movers' reads are plain
+// loads too.
+class CAIJoystickEvent final : public CJoystickEvent, public SJoystickAxes {
 public:
-    CAIJoystickEvent() = default;
+    CAIJoystickEvent() { mpPlainAxes = this; }
+    // A copy names its own record.
+    CAIJoystickEvent(const CAIJoystickEvent& other) : CJoystickEvent(other), SJoystickAxes(other)
+    {
+        mpPlainAxes = this;
+    }
+    CAIJoystickEvent& operator=(const CAIJoystickEvent& other)
+    {
+        CJoystickEvent::operator=(other);
+        SJoystickAxes::operator=(other);
+        mpPlainAxes = this;
+        return *this;
+    }
     ~CAIJoystickEvent() override = default;
 
     float GetX() const override { return mX; }
     float GetY() const override { return mY; }
-    float GetAxis3() const override { return mT; }
+    float GetAxis3() const override { return mAxis3; }
     float GetAxis4() const override { return mAxis4; }
     float GetAxis5() const override { return mAxis5; }
-    float GetAxis6() const override { return mZ; }
-
-    float mX = 0.0f;
-    float mY = 0.0f;
-    float mT = 0.0f;
-    // Spare axes: no mover writes them.
-    float mAxis4 = 0.0f;
-    float mAxis5 = 0.0f;
-    float mZ = 0.0f;
+    float GetAxis6() const override { return mAxis6; }
 };
 
 // The mover base. A brain owns its movers and deletes them with itself.

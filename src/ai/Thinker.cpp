@@ -76,7 +76,7 @@ void CThinker::OnRemovedFromDatabase()
     CGameObject::OnRemovedFromDatabase();
 }
 
-std::string CThinker::GetThinkerName() { return GetFullName(); }
+const std::string& CThinker::GetThinkerName() { return GetFullName(); }
 
 int32_t CThinker::SwitchToThinker(const std::string&, CBrainState*) { return 1; }
 
@@ -98,6 +98,7 @@ int32_t CThinker::Unbind(CBrainState* state)
 
 int32_t CThinker::Enter(CBrainState* state)
 {
+    if (!HoldsAny(kStartedConditions)) return 0;
     const char* conditions = "Difficulty initializing conditions for %s.";
     const auto start = &CCondition::Start;
     int32_t last = StartOrStop(mExitTransitions, 0, start, conditions, this, state);
@@ -107,6 +108,7 @@ int32_t CThinker::Enter(CBrainState* state)
 
 int32_t CThinker::Exit(CBrainState* state)
 {
+    if (!HoldsAny(kStartedConditions)) return 0;
     const char* conditions = "Difficulty terminating conditions for %s.";
     const auto stop = &CCondition::Stop;
     int32_t last = StartOrStop(mExitTransitions, 0, stop, conditions, this, state);
@@ -129,17 +131,24 @@ bool CThinker::StateStackHoldsRecord(const CBrainState* state)
     return state && state->mpBrain && !state->mpBrain->GetStateStack().empty();
 }
 
+void CThinker::AppendOwned(ConditionList& list, CCondition* transition, uint8_t filled)
+{
+    if (!Append(list, transition)) return;
+    MarkFilled(filled);
+    if (transition->GetSearchTest() == CCondition::kOwnTest) MarkFilled(kStartedConditions);
+}
+
 void CThinker::AddExitTransition(CCondition* transition)
 {
-    if (Append(mExitTransitions, transition)) MarkFilled(kExitTransitions);
+    AppendOwned(mExitTransitions, transition, kExitTransitions);
 }
 
 void CThinker::AddStackExitTransition(CCondition* transition)
 {
-    if (Append(mStackExitTransitions, transition)) MarkFilled(kStackExitTransitions);
+    AppendOwned(mStackExitTransitions, transition, kStackExitTransitions);
 }
 
 void CThinker::AddChildTransition(CCondition* transition)
 {
-    if (Append(mPreconditions, transition)) MarkFilled(kPreconditions);
+    AppendOwned(mPreconditions, transition, kPreconditions);
 }

@@ -54,8 +54,10 @@ public:
 
     // --- The state-machine operations, each with the brain state ---
     // The thinker's full object name (an agent answers its innermost
-    // current thinker's).
-    virtual std::string GetThinkerName();
+    // current thinker's). The name is the object's own, read in place: the
+    // mission frame asks for it and nothing is copied; it is valid until
+    // the thinker is renamed or goes.
+    virtual const std::string& GetThinkerName();
     // 1: a plain thinker cannot switch.
     virtual int32_t SwitchToThinker(const std::string& name, CBrainState* state);
     // Bind (Unbind) every transition of the exit list, the stack exit list,
@@ -122,12 +124,18 @@ protected:
         kPreconditions = 4,
         kAgentTransitions = 8,
         kAgentStackTransitions = 16,
+        // One of the thinker's three lists holds a condition with a Start
+        // and Stop of its own (anything but a plain band): without one,
+        // entering and leaving the thinker reads no condition.
+        kStartedConditions = 32,
     };
     bool HoldsAny(uint8_t lists) const { return (mFilledLists & lists) != 0; }
     void MarkFilled(uint8_t list) { mFilledLists = static_cast<uint8_t>(mFilledLists | list); }
     void SetPlainAgent(bool plain) { mbPlainAgent = plain; }
 
 private:
+    // Appends to one of the three lists and marks what it now holds.
+    void AppendOwned(ConditionList& list, CCondition* transition, uint8_t filled);
     CThinker* FirstFailingPrecondition(CBrainState* state);
     // True when the state's brain has a saved state.
     static bool StateStackHoldsRecord(const CBrainState* state);

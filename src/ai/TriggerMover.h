@@ -3,13 +3,19 @@
 // the fire request is raised only during an attack run, with a target in
 // firing range, the group ready and the craft not turning hard, and (with
 // the firing-window test on) the aim point in the group's line of fire.
+#include <cmath>
 #include <cstdint>
 
+#include "ai/AISupport.h"
+#include "ai/BrainState.h"
 #include "ai/Mover.h"
+#include "craft/Craft.h"
 
 class CTriggerMover : public CMover {
 public:
     int32_t Apply(CBrainState* state) override;
+    // Apply's body, inline: the brain's mover pass runs it without a call.
+    int32_t Run(CBrainState* state);
 
     void SetTestFiringWindow(bool on) { mTestFiringWindow = on ? 1 : 0; }
     bool TestsFiringWindow() const { return mTestFiringWindow != 0; }
@@ -17,3 +23,16 @@ public:
 private:
     uint8_t mTestFiringWindow = 1;
 };
+
+inline int32_t CTriggerMover::Run(CBrainState* state)
+{
+    CAIJoystickEvent& stick = GetJoystick(state);
+    CCraft* craft = state->mpCraft;
+    CDestructible* target = GetCurrentTarget(craft);
+    bool fire = std::fabs(stick.GetX()) <= 0.1f && state->mAttackRun && target &&
+                state->IsWeaponGroupReady(nullptr, 0);
+    if (fire && state->mFiringRange > 0.0f) fire = SquaredDistance(target, craft) <= state->mFiringRangeSquared;
+    if (fire && mTestFiringWindow) fire = state->IsAimPointInLineOfFire(nullptr, 0, 0.0f);
+    state->mFireRequest = fire ? 1 : 0;
+    return 0;
+}

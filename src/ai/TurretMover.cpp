@@ -109,8 +109,8 @@ int32_t CTurretMover::Apply(CBrainState* state)
     switch (mJoystickAxis) {
     case CTurretCtrl::kJoyX: stick.mX = c * state->mMaxStick; break;
     case CTurretCtrl::kJoyY: stick.mY = c * state->mMaxStick; break;
-    case CTurretCtrl::kJoyZ: stick.mT = c; break;
-    case CTurretCtrl::kJoyZRot: stick.mZ = c * state->mMaxStick; break;
+    case CTurretCtrl::kJoyZ: stick.mAxis3 = c; break;
+    case CTurretCtrl::kJoyZRot: stick.mAxis6 = c * state->mMaxStick; break;
     default: break;
     }
     return 0;

@@ -21,12 +21,12 @@ int32_t CVorboThrottleMover::Apply(CBrainState* state)
     CAIJoystickEvent& stick = GetJoystick(state);
     const float error = std::fabs(FastAtan2(-local.x, local.y));
     if (error > aimath::kHalfPi) {
-        stick.mT = stick.GetAxis3() - k * stick.GetAxis3();
-        if (stick.GetAxis3() < kLowestRobotThrottle) stick.mT = kLowestRobotThrottle;
+        stick.mAxis3 = stick.GetAxis3() - k * stick.GetAxis3();
+        if (stick.GetAxis3() < kLowestRobotThrottle) stick.mAxis3 = kLowestRobotThrottle;
     } else {
-        stick.mT = stick.GetAxis3() + 0.5f * k * stick.GetAxis3();
-        if (stick.GetAxis3() > 1.0f) stick.mT = 1.0f;
-        if (stick.GetAxis3() < kLowestRobotThrottle) stick.mT = kLowestRobotThrottle;
+        stick.mAxis3 = stick.GetAxis3() + 0.5f * k * stick.GetAxis3();
+        if (stick.GetAxis3() > 1.0f) stick.mAxis3 = 1.0f;
+        if (stick.GetAxis3() < kLowestRobotThrottle) stick.mAxis3 = kLowestRobotThrottle;
     }
     return 0;
 }

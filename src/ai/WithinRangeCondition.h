@@ -49,10 +49,8 @@ public:
 
 protected:
     bool IsOutsideBand(float squared) const { return squared <= mNearRangeSquared || squared >= mFarRangeSquared; }
-
-    uint8_t mTwoDimensional = 0;
-    float mNearRangeSquared = 0.0f;
-    float mFarRangeSquared = 1.0e6f;
+    // The band's fields are the base's (mTwoDimensional, mNearRangeSquared,
+    // mFarRangeSquared), on the object's first cache line.
 };
 
 class CWithoutRangeCondition : public CWithinRangeCondition {

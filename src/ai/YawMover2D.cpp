@@ -38,7 +38,7 @@ int32_t CYawMover2D::Apply(CBrainState* state)
     CVector3 local = GetLocalOffset(craft, state->mDesiredPoint);
     if (local.LengthSquared() <= 0.2f) {
         stick.mX = 0.0f;
-        stick.mT = throttle;
+        stick.mAxis3 = throttle;
         return 0;
     }
     if (std::fabs(local.x) < kYawSmallOffset) local.x = 0.0f;
@@ -55,13 +55,13 @@ int32_t CYawMover2D::Apply(CBrainState* state)
     if (mCurrentThrottle < throttle && throttle != 0.0f) {
         if (std::fabs(error) > aimath::kHalfPi) {
             mCurrentThrottle = std::max(mCurrentThrottle - k, 0.5f);
-            stick.mT = std::max(mCurrentThrottle, 0.0f);
+            stick.mAxis3 = std::max(mCurrentThrottle, 0.0f);
         } else {
             mCurrentThrottle = std::min(mCurrentThrottle + k, throttle);
-            stick.mT = throttle;
+            stick.mAxis3 = throttle;
         }
     } else {
-        stick.mT = throttle;
+        stick.mAxis3 = throttle;
     }
     return 0;
 }

@@ -23,11 +23,35 @@ public:
     float mTime = 0.0f;
 };
 
+// The six axes of a joystick event as plain values, in the getters' order.
+struct SJoystickAxes {
+    float mX = 0.0f;
+    float mY = 0.0f;
+    float mAxis3 = 0.0f;
+    float mAxis4 = 0.0f;
+    float mAxis5 = 0.0f;
+    float mAxis6 = 0.0f;
+};
+
 // One stick of one pad: the shaped deflection and four further axes that
 // event classes of other subsystems fill.
 class CJoystickEvent : public CInputEvent {
 public:
     ~CJoystickEvent() override = default;
+    // An event that keeps its axes as a plain record (stick 0 of pad 0,
+    // the getters answering the record's values) names it here, so that a
+    // reader on a busy path takes the axes without a call per axis; null
+    // for any other event.
+    const SJoystickAxes* GetPlainAxes() const { return mpPlainAxes; }
+    // The six axes: the plain record's, else the getters' answers.
+    SJoystickAxes GetAxes() const
+    {
+        if (mpPlainAxes) return *mpPlainAxes;
+        return SJoystickAxes{GetX(), GetY(), GetAxis3(), GetAxis4(), GetAxis5(), GetAxis6()};
+    }
+    // GetStickIndex without the call for an event with plain axes (0).
+    uint32_t GetStick() const { return mpPlainAxes ? 0 : GetStickIndex(); }
+
     virtual float GetX() const = 0;
     virtual float GetY() const = 0;
     // The pad's 0-based device index.
@@ -38,6 +62,9 @@ public:
     virtual float GetAxis4() const { return 0.0f; }
     virtual float GetAxis5() const { return 0.0f; }
     virtual float GetAxis6() const { return 0.0f; }
+
+protected:
+    const SJoystickAxes* mpPlainAxes = nullptr;
 };
 
 // A pad or mouse button going down or up.

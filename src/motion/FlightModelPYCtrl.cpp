@@ -269,11 +269,12 @@ void CFlightModelPYCtrl::FollowThrottleAxis(float z)
 
 bool CFlightModelPYCtrl::OnJoystickEvent(CJoystickEvent& event, CJoystickEventSource*)
 {
-    if (event.GetStickIndex() == 1) return true;
-    const float x = event.GetX();
-    const float y = event.GetY();
-    const float z = event.GetAxis3();
-    const float zRot = event.GetAxis6();
+    if (event.GetStick() == 1) return true;
+    const SJoystickAxes axes = event.GetAxes();
+    const float x = axes.mX;
+    const float y = axes.mY;
+    const float z = axes.mAxis3;
+    const float zRot = axes.mAxis6;
     FollowThrottleAxis(z);
     if (mExpert) {
         mRoll = -x;

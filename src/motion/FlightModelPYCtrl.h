@@ -121,7 +121,12 @@ protected:
     float mYaw = 0.0f;
     float mPitch = 0.0f;
     float mRoll = 0.0f;
+    // The joystick event reads these with the axes above: one cache line.
     bool mButtonThrottle = false;
+    bool mExpert = false;
+    bool mAutoLevel = true;
+    bool mUseZRotForRoll = true;
+    bool mTwoJoysticks = false;
     float mThrottleUpRate = 1.0f;
     float mThrottleDownRate = 1.0f;
     float mThrottleTarget = 1.0f;
@@ -143,10 +148,6 @@ protected:
     float mMaxTerrainRoll = 90.0f * kDegreesToRadians;
     float mBoostMultiplier = 4.0f / 3.0f;
     float mBrakeMultiplier = 0.75f;
-    bool mExpert = false;
-    bool mAutoLevel = true;
-    bool mUseZRotForRoll = true;
-    bool mTwoJoysticks = false;
     float mTwoJoystickWeight = 0.6f;  // half the weight written
     float mCounterRollSpeed = 90.0f * kDegreesToRadians;
 

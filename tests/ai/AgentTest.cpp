@@ -9,6 +9,7 @@
 
 #include "ai/AIFixture.h"
 #include "ai/DoNothingThinker.h"
+#include "ai/WithinRangeCondition.h"
 
 namespace {
 
@@ -178,6 +179,8 @@ TEST_F(AgentTest, SwitchingByNameTwoAgentsDeepEntersTheAgentOnTheWayThenSwitches
     EXPECT_EQ(outer->GetCurrentThinker(), inner);
     EXPECT_EQ(inner->GetCurrentThinker(), goal);
     EXPECT_EQ(brain->GetThinkerName(), "brain\\outer\\inner\\goal");
+    // The innermost thinker's own name, not a copy: asking allocates nothing.
+    EXPECT_EQ(&brain->GetThinkerName(), &goal->GetFullName());
     (void)outerStart;
     (void)innerStart;
 
@@ -300,6 +303,9 @@ TEST_F(AgentTest, EntryAndExitStartAndStopTheThinkersOwnTransitionsAndWarnOfFail
     auto* exitTransition = new CScriptedCondition(false, second);
     auto* precondition = new CScriptedCondition(true, second);
     precondition->startResult = 3;
+    // A plain band first: it has nothing to start, the transitions added
+    // after it have.
+    first->AddExitTransition(new CWithinRangeCondition());
     first->AddExitTransition(exitTransition);
     first->AddChildTransition(precondition);
     Activate();

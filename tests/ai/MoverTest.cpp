@@ -79,7 +79,7 @@ TEST_F(MoverTest, StickMoverCentresOnReachedOrStraightAheadPointsAndTakesTheInve
     Register(brain);
     for (const SCase& c : cases) {
         Stick().mY = 0.5f;
-        Stick().mZ = 0.5f;
+        Stick().mAxis6 = 0.5f;
         State().mOnCourse = 1 - c.onCourse;
         State().mDesiredPoint = c.point;
         Frame();
@@ -98,13 +98,71 @@ TEST_F(MoverTest, AYawMoverPlacedFirstMakesTheStickMoverCentrePitchAndRollEveryF
     State().mDesiredPoint = CVector3(-50.0f, 50.0f, 20.0f);
     for (int frame = 0; frame < 2; ++frame) {
         Stick().mY = 0.5f;
-        Stick().mZ = 0.5f;
+        Stick().mAxis6 = 0.5f;
         Frame();
         EXPECT_EQ(Stick().GetX(), 1.0f) << "the point lies to the left";
         EXPECT_EQ(Stick().GetY(), 0.0f) << frame;
         EXPECT_EQ(Stick().GetAxis6(), 0.0f) << frame;
         EXPECT_EQ(State().mOnCourse, 0);
     }
+}
+
+// The pass runs the common movers' bodies in place: a class derived from
+// one of them keeps its own Apply, and movers added by a mover during the
+// pass (the list growing, its storage moving) still run in that pass.
+TEST_F(MoverTest, ThePassCallsADerivedMoversOwnApplyAndRunsMoversAddedDuringIt)
+{
+    struct CPullingStickMover : CStickMover {
+        int32_t Apply(CBrainState* state) override
+        {
+            ++applies;
+            state->mpBrain->GetJoystickEvent().mY = 0.25f;
+            return 0;
+        }
+        uint32_t applies = 0;
+    };
+    auto* derived = WithMover(brain, new CPullingStickMover());
+    auto* adder = WithMover(brain, new CScriptedMover());
+    std::vector<CScriptedMover*> added;
+    adder->onApply = [&](CBrainState*) {
+        if (!added.empty()) return;
+        for (int i = 0; i < 20; ++i) {
+            added.push_back(new CScriptedMover(CScriptedMover::kAxisT, 0.05f * float(i)));
+            EXPECT_EQ(brain->AddMover(added.back()), 0);
+        }
+        // A common mover far down the list still runs: T full.
+        EXPECT_EQ(brain->AddMover(new CThrottleMover()), 0);
+    };
+    Register(brain);
+    State().mDesiredPoint = CVector3(50.0f, 50.0f, 0.0f);
+    Frame();
+    EXPECT_EQ(derived->applies, 1u);
+    EXPECT_EQ(Stick().GetY(), 0.25f) << "the stick mover's own body ran instead";
+    ASSERT_EQ(added.size(), 20u);
+    for (CScriptedMover* mover : added) EXPECT_EQ(mover->applies, 1u);
+    EXPECT_EQ(Stick().GetAxis3(), 1.0f);
+    EXPECT_EQ(Model()->GetPitchInput(), 0.25f) << "handed over";
+}
+
+// The controllers read the brain's axes as a plain record; a copy of the
+// event names its own record, not the one it was copied from.
+TEST_F(MoverTest, ACopiedJoystickEventHandsOverItsOwnAxes)
+{
+    Register(brain);
+    Stick().mY = 0.5f;
+    CAIJoystickEvent copy = Stick();
+    copy.mY = -0.5f;
+    copy.mX = 0.125f;
+    CAIJoystickEvent assigned;
+    assigned = copy;
+    copy.mY = 0.0f;
+    ASSERT_NE(Model(), nullptr);
+    Model()->OnJoystickEvent(assigned, nullptr);
+    EXPECT_EQ(Model()->GetPitchInput(), -0.5f);
+    EXPECT_EQ(Model()->GetYawInput(), 0.125f);
+    Model()->OnJoystickEvent(Stick(), nullptr);
+    EXPECT_EQ(Model()->GetPitchInput(), 0.5f);
+    EXPECT_EQ(Model()->GetYawInput(), 0.0f);
 }
 
 TEST_F(MoverTest, AReachedPointCentresTheYawMoverWithTheBrainsThrottleAndLeavesTheRobotThrottleAlone)
@@ -119,7 +177,7 @@ TEST_F(MoverTest, AReachedPointCentresTheYawMoverWithTheBrainsThrottleAndLeavesT
     State().mDesiredPoint = CVector3(0.2f, 0.2f, 0.0f);
     robot->GetBrainState().mDesiredPoint = CVector3(100.2f, 0.2f, 0.0f);
     Stick().mX = 0.7f;
-    robot->GetJoystickEvent().mT = 0.8f;
+    robot->GetJoystickEvent().mAxis3 = 0.8f;
     Frame();
     EXPECT_EQ(Stick().GetX(), 0.0f);
     EXPECT_EQ(Stick().GetAxis3(), 0.4f);
@@ -143,7 +201,7 @@ TEST_F(MoverTest, RobotThrottleDecaysBehindAndGrowsAheadWithinItsBounds)
     WithMover(brain, new CVorboThrottleMover());
     Register(brain);
     for (const SCase& c : cases) {
-        Stick().mT = c.throttle;
+        Stick().mAxis3 = c.throttle;
         State().mDesiredPoint = c.point;
         Frame(c.ms);
         EXPECT_NEAR(Stick().GetAxis3(), c.expected, 1e-5f) << c.what;
@@ -169,7 +227,7 @@ TEST_F(MoverTest, WingsLevelMoverLevelsOnCourseOutsideItsTwoDegreeDeadBand)
     State().mDesiredPoint = CVector3(0.0f, 100.0f, 0.0f);
     for (const SCase& c : cases) {
         craft->SetRotation(Banked(c.bank));
-        Stick().mZ = 0.5f;
+        Stick().mAxis6 = 0.5f;
         Frame(c.ms);
         EXPECT_EQ(State().mOnCourse, 1) << "straight ahead";
         EXPECT_NEAR(Stick().GetAxis6(), c.z, 2e-3f) << c.bank << " degrees over " << c.ms << " ms";
@@ -186,7 +244,7 @@ TEST_F(MoverTest, ThrottleMoverFollowsTheModeAndFailsTheFrameWhenMatchingWithout
     State().mThrottle = 0.4f;
 
     State().mThrottleMode = CBrainState::kThrottleMatchSpeed;
-    Stick().mT = 0.2f;
+    Stick().mAxis3 = 0.2f;
     Stick().mY = 0.3f;
     {
         CLogRecorder log;
@@ -210,7 +268,7 @@ TEST_F(MoverTest, ThrottleMoverFollowsTheModeAndFailsTheFrameWhenMatchingWithout
     for (const SCase& c : {SCase{CBrainState::kThrottleMatchSpeed, 0.7f}, SCase{CBrainState::kThrottleValue, 0.4f},
                            SCase{0, 1.0f}}) {
         State().mThrottleMode = c.mode;
-        Stick().mT = 0.5f;
+        Stick().mAxis3 = 0.5f;
         CLogRecorder log;
         Frame(100.0f);
         EXPECT_NEAR(Stick().GetAxis3(), c.expected, 1e-5f) << int(c.mode);
@@ -240,7 +298,7 @@ TEST_F(MoverTest, BoostStartsAtTheUnsquaredOnThresholdAndStopsAtTheSquaredOffDis
                                       {10.0f, false, 0.5f}, {15.0f, false, 0.5f}};
     for (const SCase& c : cases) {
         foe->SetPosition(CVector3(0.0f, c.distance, 0.0f));
-        Stick().mT = 0.5f;
+        Stick().mAxis3 = 0.5f;
         Frame();
         EXPECT_EQ(boost->IsBoosting(), c.boosting) << c.distance;
         EXPECT_EQ(Stick().GetAxis3(), c.throttle) << c.distance;
@@ -249,7 +307,7 @@ TEST_F(MoverTest, BoostStartsAtTheUnsquaredOnThresholdAndStopsAtTheSquaredOffDis
     Frame();
     ASSERT_TRUE(boost->IsBoosting());
     State().mBoostRequest = 0;
-    Stick().mT = 0.5f;
+    Stick().mAxis3 = 0.5f;
     Frame();
     EXPECT_FALSE(boost->IsBoosting()) << "the request ended";
     EXPECT_EQ(Stick().GetAxis3(), 0.5f);

@@ -37,7 +37,7 @@ protected:
     CAIJoystickEvent& Stick() { return brain->GetJoystickEvent(); }
     void ResetAxes(float value)
     {
-        Stick().mX = Stick().mY = Stick().mZ = Stick().mT = value;
+        Stick().mX = Stick().mY = Stick().mAxis6 = Stick().mAxis3 = value;
     }
 
     CCraft* gun = nullptr;
@@ -59,8 +59,8 @@ TEST_F(TurretMoverTest, TheCommandGoesToTheAxisTheControllerReads)
     };
     const std::vector<SCase> cases = {{"x", &CAIJoystickEvent::mX, 0.5f},
                                       {"y", &CAIJoystickEvent::mY, 0.5f},
-                                      {"z", &CAIJoystickEvent::mT, 1.0f},
-                                      {"zrot", &CAIJoystickEvent::mZ, 0.5f}};
+                                      {"z", &CAIJoystickEvent::mAxis3, 1.0f},
+                                      {"zrot", &CAIJoystickEvent::mAxis6, 0.5f}};
     Set("axis", CValue("z"));
     Register(brain);
     brain->GetBrainState().mMaxStick = 0.5f;
@@ -70,8 +70,8 @@ TEST_F(TurretMoverTest, TheCommandGoesToTheAxisTheControllerReads)
         ASSERT_EQ(mover->GetJoystickAxis(), turret->GetJoystickAxis()) << c.joyaxis;
         ResetAxes(0.25f);
         Frame(1000.0f);
-        for (float CAIJoystickEvent::*axis : {&CAIJoystickEvent::mX, &CAIJoystickEvent::mY, &CAIJoystickEvent::mZ,
-                                              &CAIJoystickEvent::mT})
+        for (float CAIJoystickEvent::*axis : {&CAIJoystickEvent::mX, &CAIJoystickEvent::mY, &CAIJoystickEvent::mAxis6,
+                                              &CAIJoystickEvent::mAxis3})
             EXPECT_EQ(Stick().*axis, axis == c.axis ? c.value : 0.25f) << c.joyaxis;
     }
 }

@@ -739,7 +739,7 @@ TEST(GameBoot, TheSampleAIFighterFliesTheSampleWaypointLoopUnderTheBrainOfTheSam
             }
         }
         craft->GetPosition(end);
-        std::printf("probe: throttle %.2f moved %.2f reached%s\n", brain->GetJoystickEvent().mT,
+        std::printf("probe: throttle %.2f moved %.2f reached%s\n", brain->GetJoystickEvent().mAxis3,
                     (end - start).Length(), reached.c_str());
         std::printf("probe: frames %d\n", frame);
     });

@@ -157,8 +157,8 @@ public:
             switch (axis) {
             case kAxisX: event.mX = value; break;
             case kAxisY: event.mY = value; break;
-            case kAxisZ: event.mZ = value; break;
-            case kAxisT: event.mT = value; break;
+            case kAxisZ: event.mAxis6 = value; break;
+            case kAxisT: event.mAxis3 = value; break;
             case kAxisNone: break;
             }
         }
