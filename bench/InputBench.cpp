@@ -509,6 +509,7 @@ void PlainDecode(benchmark::State& state)
     // are: nothing tells the compiler their type.
     benchmark::DoNotOptimize(plain.sinks);
     uint64_t frames = 0;
+    int next = 0;
     // The decode of a frame takes some tens of nanoseconds: a batch of
     // 10,000 keeps the clock's reads under 1% of it.
     TimeFrameBatches(
@@ -517,7 +518,10 @@ void PlainDecode(benchmark::State& state)
             plain.Frame(recorded, int(frames % SRecordedInput::kFrames));
             ++frames;
         },
-        kNoMove);
+        [&] {
+            Replay(recorded, next);
+            next = (next + 1) % SRecordedInput::kFrames;
+        });
     state.counters["deliveries/frame"] = double(plain.Deliveries()) / double(frames ? frames : 1);
 }
 BENCHMARK(PlainDecode)->UseManualTime()->MinTime(kBatchMinSeconds / 100)->Repetitions(3)->ComputeStatistics("min", MinOf);

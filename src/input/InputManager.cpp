@@ -140,6 +140,7 @@ int32_t CInputManager::CreateDevices(const std::string& keyName)
         CKeyboard* keyboard = CreateDevice<CKeyboard>(keyboardClass, i, mpWindowHandle);
         if (!keyboard) continue;
         keyboard->KeyboardSource().AddSink(this);
+        keyboard->SetDirectSink(this);
         mKeyboards.push_back(keyboard);
         madeKeyboard = true;
     }
@@ -151,6 +152,7 @@ int32_t CInputManager::CreateDevices(const std::string& keyName)
         mouse->Init(mouse->GetDeviceIndex(), nullptr);
         mouse->MouseSource().AddSink(this);
         mouse->ButtonSource().AddSink(this);
+        mouse->SetDirectSink(this);
         mMice.push_back(mouse);
         madeMouse = true;
     }
@@ -160,6 +162,7 @@ int32_t CInputManager::CreateDevices(const std::string& keyName)
         joystick->JoystickSource().AddSink(this);
         joystick->StatusSource().AddSink(this);
         joystick->ButtonSource().AddSink(this);
+        joystick->SetDirectSink(this);
         mJoysticks.push_back(joystick);
         madeJoystick = true;
     }
@@ -197,6 +200,24 @@ int32_t CInputManager::DisableDevices()
 
 int32_t CInputManager::PollDevices()
 {
+    // The stamp of the events handed over is read afresh by every poll, and
+    // by none outside one.
+    struct SPolling {
+        CInputManager& manager;
+        uint8_t was;
+        explicit SPolling(CInputManager& m) : manager(m), was(m.mPolling)
+        {
+            manager.mPolling = 1;
+            manager.mStampValid = 0;
+        }
+        ~SPolling()
+        {
+            manager.mPolling = was;
+            manager.mStampValid = 0;
+        }
+        SPolling(const SPolling&) = delete;
+        SPolling& operator=(const SPolling&) = delete;
+    } polling(*this);
     for (CJoystick* device : mJoysticks) device->Poll();
     for (CMouse* device : mMice) device->Poll();
     for (CKeyboard* device : mKeyboards) device->Poll();
@@ -287,8 +308,11 @@ bool CInputManager::HandleVoiceEvent(CVoiceEvent& event, CVoiceEventSource* sour
 
 void CInputManager::Release(CInputEvent* event)
 {
-    // An event without an owner was not allocated by a device; its maker keeps it.
-    if (event->mpOwner) event->mpOwner->ReleaseEvent(event);
+    // A pooled event goes straight back to its pool, as its device would put
+    // it. An event without an owner was not allocated by a device; its maker
+    // keeps it.
+    if (SInputEventFreeList* pool = event->mpFreeList) pool->Put(event);
+    else if (event->mpOwner) event->mpOwner->ReleaseEvent(event);
 }
 
 inline void CInputManager::DeliverJoystick(CJoystickEvent& event)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/GameClock.h"
@@ -155,6 +156,23 @@ public:
     bool HandleJoystickStatusEvent(CJoystickStatusEvent& event, CJoystickStatusEventSource* source);
     bool HandleVoiceEvent(CVoiceEvent& event, CVoiceEventSource* source);
 
+    // --- A device's hand-over of an event it queues ---
+    // When the manager is the source's only sink and no enqueue hook is set,
+    // the event is queued as the send would queue it (the same queue, the
+    // same stamp) without the send; otherwise, or without a manager, it goes
+    // out through the source.
+    template <class E>
+    static void HandOver(CInputManager* manager, CEventSource<CEventSink<E>, E>& source, std::type_identity_t<E>& event)
+    {
+        if (manager && !manager->pfnBeforeEnqueue && !manager->pfnAfterEnqueue && source.IsSoleSink(manager)) {
+            manager->QueueHandedOver(event);
+            return;
+        }
+        // Other sinks may move the clock: the next stamp reads it again.
+        if (manager) manager->mStampValid = 0;
+        source.SendEvent(event);
+    }
+
     bool HandleEvent(CMouseEvent& event, CMouseEventSource* source) final { return HandleMouseEvent(event, source); }
     bool HandleEvent(CKeyboardEvent& event, CKeyboardEventSource* source) final
     {
@@ -182,6 +200,26 @@ private:
         if (pfnBeforeEnqueue) pfnBeforeEnqueue(&queue);
         queue.push_back(&event);
         if (pfnAfterEnqueue) pfnAfterEnqueue();
+    }
+    // A handed-over event: stamped with the time read once a poll (nothing
+    // but the devices' own reads runs between two hand-overs, so the clock
+    // cannot have moved), queued.
+    float PollStamp()
+    {
+        if (!mStampValid) {
+            mStamp = GetGameTime();
+            mStampValid = mPolling;
+        }
+        return mStamp;
+    }
+    void QueueHandedOver(CJoystickEvent& event) { Stamped(mJoystickEvents, event); }
+    void QueueHandedOver(CMouseEvent& event) { Stamped(mMouseEvents, event); }
+    void QueueHandedOver(CKeyboardEvent& event) { Stamped(mKeyboardEvents, event); }
+    void QueueHandedOver(CButtonEvent& event) { Stamped(mButtonEvents, event); }
+    void Stamped(EventQueue& queue, CInputEvent& event)
+    {
+        event.mTime = PollStamp();
+        queue.push_back(&event);
     }
     // Each in line in DispatchEvents, its only caller.
     [[gnu::always_inline]] inline void DeliverJoystick(CJoystickEvent& event);
@@ -247,6 +285,13 @@ private:
     uint8_t mbKeyboardExclusive = 0;
     PFNBeforeEnqueue pfnBeforeEnqueue = nullptr;
     PFNAfterEnqueue pfnAfterEnqueue = nullptr;
-    // Every queued event asks the clock for its time.
+    // Set while PollDevices runs.
+    uint8_t mPolling = 0;
+    // The poll's stamp is read (only while polling, and until a send
+    // through a source may have run other sinks).
+    uint8_t mStampValid = 0;
+    float mStamp = 0.0f;
+    // Every event sent to the manager asks the clock for its time; handed-over
+    // events ask it once a poll.
     CNamedObjectCache<CGameClock> mClock{"GameClock"};
 };

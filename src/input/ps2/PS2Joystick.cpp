@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 
+#include "input/InputManager.h"
 #include "input/ps2/PadPort.h"
 #include "platform/pad/Pad.h"
 
@@ -146,7 +147,7 @@ int32_t CPS2Joystick::PollPad()
             // Adding 0 turns a negated centre (-0) into 0.
             event->mX = x + 0.0f;
             event->mY = y + 0.0f;
-            JoystickSource().SendEvent(*event);
+            CInputManager::HandOver(GetDirectSink(), JoystickSource(), *event);
         }
     }
     if (ButtonSource().HasSinks()) {
@@ -161,7 +162,7 @@ int32_t CPS2Joystick::PollPad()
             event->mDeviceIndex = mDeviceIndex;
             event->mButton = button;
             event->mPressed = (now >> button) & 1;
-            ButtonSource().SendEvent(*event);
+            CInputManager::HandOver(GetDirectSink(), ButtonSource(), *event);
         }
     }
     mData = *fresh;
@@ -187,7 +188,7 @@ void CPS2Joystick::ResetState()
             event->mDeviceIndex = mDeviceIndex;
             event->mButton = button;
             event->mPressed = 0;
-            ButtonSource().SendEvent(*event);
+            CInputManager::HandOver(GetDirectSink(), ButtonSource(), *event);
         }
     }
     mData.ClearButtons();

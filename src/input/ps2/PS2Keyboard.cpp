@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "input/InputManager.h"
 #include "input/ps2/PadPort.h"
 #include "input/ps2/UsbInput.h"
 
@@ -82,7 +83,7 @@ void CPS2Keyboard::SendKey(uint8_t keyCode, uint32_t flags)
     if (!event) return;
     event->mKeyCode = keyCode;
     event->mFlags = flags;
-    KeyboardSource().SendEvent(*event);
+    CInputManager::HandOver(GetDirectSink(), KeyboardSource(), *event);
 }
 
 int32_t CPS2Keyboard::PollKeys()
