@@ -162,7 +162,7 @@ public:
     // same stamp) without the send; otherwise, or without a manager, it goes
     // out through the source.
     template <class E>
-    static void HandOver(CInputManager* manager, CEventSource<CEventSink<E>, E>& source, std::type_identity_t<E>& event)
+    [[gnu::always_inline]] static void HandOver(CInputManager* manager, CEventSource<CEventSink<E>, E>& source, std::type_identity_t<E>& event)
     {
         if (manager && !manager->pfnBeforeEnqueue && !manager->pfnAfterEnqueue && source.IsSoleSink(manager)) {
             manager->QueueHandedOver(event);
@@ -204,19 +204,20 @@ private:
     // A handed-over event: stamped with the time read once a poll (nothing
     // but the devices' own reads runs between two hand-overs, so the clock
     // cannot have moved), queued.
-    float PollStamp()
+    [[gnu::always_inline]] float PollStamp()
     {
+        if (!mPolling) return GetGameTime();
         if (!mStampValid) {
             mStamp = GetGameTime();
-            mStampValid = mPolling;
+            mStampValid = 1;
         }
         return mStamp;
     }
-    void QueueHandedOver(CJoystickEvent& event) { Stamped(mJoystickEvents, event); }
-    void QueueHandedOver(CMouseEvent& event) { Stamped(mMouseEvents, event); }
-    void QueueHandedOver(CKeyboardEvent& event) { Stamped(mKeyboardEvents, event); }
-    void QueueHandedOver(CButtonEvent& event) { Stamped(mButtonEvents, event); }
-    void Stamped(EventQueue& queue, CInputEvent& event)
+    [[gnu::always_inline]] void QueueHandedOver(CJoystickEvent& event) { Stamped(mJoystickEvents, event); }
+    [[gnu::always_inline]] void QueueHandedOver(CMouseEvent& event) { Stamped(mMouseEvents, event); }
+    [[gnu::always_inline]] void QueueHandedOver(CKeyboardEvent& event) { Stamped(mKeyboardEvents, event); }
+    [[gnu::always_inline]] void QueueHandedOver(CButtonEvent& event) { Stamped(mButtonEvents, event); }
+    [[gnu::always_inline]] void Stamped(EventQueue& queue, CInputEvent& event)
     {
         event.mTime = PollStamp();
         queue.push_back(&event);
