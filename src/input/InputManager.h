@@ -239,12 +239,35 @@ private:
         SWalkGuard(const SWalkGuard&) = delete;
         SWalkGuard& operator=(const SWalkGuard&) = delete;
     };
+    // A set's members ordered by number, those of one number in the set's
+    // order, each with its place in the set's list; made again when a
+    // member joins or leaves or any controller's number changes.
+    struct SByNumber {
+        uint32_t number;
+        uint32_t place;
+        CInputController* controller;
+    };
+    struct SNumberIndex {
+        std::vector<SByNumber> entries;
+        uint64_t membershipChanges = UINT64_MAX;
+        uint64_t numberChanges = UINT64_MAX;
+    };
     // Offers the event to each controller of the set whose number equals
     // the index, until one consumes it; true when nobody consumed it. The
-    // set's members are walked from their kept list (the set's order),
-    // under a walk guard held by the caller.
+    // members of that number are taken from the index; once a handler has
+    // changed a membership or a number, the walk goes on over the set's
+    // kept list (the set's order) as it was when the walk began, under a
+    // walk guard held by the caller.
     template <class TCall>
-    [[gnu::always_inline]] inline bool Offer(const ControllerSet& set, const std::vector<CInputController*>& list, uint32_t index, TCall call);
+    [[gnu::always_inline]] inline bool Offer(const ControllerSet& set, const std::vector<CInputController*>& list,
+                                             SNumberIndex& byNumber, uint32_t index, TCall call);
+    // The walk after a change: the members from the place on, those that
+    // left skipped, each one's number looked at as it is reached.
+    template <class TCall>
+    bool OfferFrom(const ControllerSet& set, CInputController* const* members, size_t place, size_t count,
+                   uint64_t changesAtStart, uint32_t index, TCall call);
+    static void Reindex(const std::vector<CInputController*>& list, SNumberIndex& byNumber, uint64_t membershipChanges,
+                        uint64_t numberChanges);
     static void Release(CInputEvent* event);
     void ReleaseQueuedEvents();
     // Inserts and counts; the exclusive flag of the set is set or cleared.
@@ -273,6 +296,9 @@ private:
     std::vector<CInputController*> mJoystickList;
     std::vector<CInputController*> mMouseList;
     std::vector<CInputController*> mKeyboardList;
+    SNumberIndex mJoystickByNumber;
+    SNumberIndex mMouseByNumber;
+    SNumberIndex mKeyboardByNumber;
     // Lists replaced while a walk was under way, kept until the outermost
     // walk ends.
     std::vector<std::vector<CInputController*>> mRetiredLists;
