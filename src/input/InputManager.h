@@ -162,15 +162,31 @@ public:
     // same stamp) without the send; otherwise, or without a manager, it goes
     // out through the source.
     template <class E>
-    [[gnu::always_inline]] static void HandOver(CInputManager* manager, CEventSource<CEventSink<E>, E>& source, std::type_identity_t<E>& event)
+    [[gnu::always_inline]] static bool TakesHandOver(CInputManager* manager, CEventSource<CEventSink<E>, E>& source)
     {
-        if (manager && !manager->pfnBeforeEnqueue && !manager->pfnAfterEnqueue && source.IsSoleSink(manager)) {
+        return manager && !manager->pfnBeforeEnqueue && !manager->pfnAfterEnqueue && source.IsSoleSink(manager);
+    }
+    // With the answer of TakesHandOver for the source: it holds for a run of
+    // a device's events, since nothing but the queueing runs between two
+    // handed-over ones.
+    template <class E>
+    [[gnu::always_inline]] static void HandOver(bool takes, CInputManager* manager,
+                                                CEventSource<CEventSink<E>, E>& source,
+                                                std::type_identity_t<E>& event)
+    {
+        if (takes) {
             manager->QueueHandedOver(event);
             return;
         }
         // Other sinks may move the clock: the next stamp reads it again.
         if (manager) manager->mStampValid = 0;
         source.SendEvent(event);
+    }
+    template <class E>
+    [[gnu::always_inline]] static void HandOver(CInputManager* manager, CEventSource<CEventSink<E>, E>& source,
+                                                std::type_identity_t<E>& event)
+    {
+        HandOver(TakesHandOver(manager, source), manager, source, event);
     }
 
     bool HandleEvent(CMouseEvent& event, CMouseEventSource* source) final { return HandleMouseEvent(event, source); }
