@@ -330,6 +330,8 @@ bool CInputManager::HandleJoystickStatusEvent(CJoystickStatusEvent& event, CJoys
     const SWalkGuard walk(*this);
     Offer(mJoystickControllers, mJoystickList, mJoystickByNumber, event.mJoystickIndex,
           [&](CInputController* c) { return c->OnJoystickStatusEvent(event, source); });
+    // The handlers may have moved the clock: the poll's next stamp reads it.
+    mStampValid = 0;
     return true;
 }
 
@@ -340,6 +342,7 @@ bool CInputManager::HandleVoiceEvent(CVoiceEvent& event, CVoiceEventSource* sour
         if (!mVoiceControllers.count(controller)) continue;
         if (!controller->OnVoiceEvent(event, source)) break;
     }
+    mStampValid = 0;
     return true;
 }
 

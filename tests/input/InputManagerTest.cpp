@@ -22,6 +22,17 @@ public:
     }
 };
 
+// A controller that runs an action on its first button event.
+struct CActing : CRecordingController {
+    using CRecordingController::CRecordingController;
+    bool OnButtonEvent(CButtonEvent& event, CButtonEventSource* source) override
+    {
+        if (action) std::exchange(action, nullptr)();
+        return CRecordingController::OnButtonEvent(event, source);
+    }
+    std::function<void()> action;
+};
+
 struct CreateCase {
     const char* lines;
     int32_t result;
@@ -438,16 +449,6 @@ TEST_F(InputManagerTest, ButtonsReachOnlyControllersOfTheirDeviceIndex)
 TEST_F(InputManagerTest, AControllerLeavingDuringAnEventIsNotOfferedItAndOneRejoiningIs)
 {
     ASSERT_EQ(Start(), 0);
-    // A controller that runs an action on its first button event.
-    struct CActing : CRecordingController {
-        using CRecordingController::CRecordingController;
-        bool OnButtonEvent(CButtonEvent& event, CButtonEventSource* source) override
-        {
-            if (action) std::exchange(action, nullptr)();
-            return CRecordingController::OnButtonEvent(event, source);
-        }
-        std::function<void()> action;
-    };
     // In one array, so the set (ordered by address) offers them in this order.
     const uint32_t mask = CInputManager::kMaskJoystick;
     CActing pads[3] = {{&log, "a", mask}, {&log, "b", mask}, {&log, "c", mask}};
@@ -473,15 +474,6 @@ TEST_F(InputManagerTest, AControllerLeavingDuringAnEventIsNotOfferedItAndOneRejo
 TEST_F(InputManagerTest, ANumberChangedDuringAnEventCountsForTheControllersNotYetOffered)
 {
     ASSERT_EQ(Start(), 0);
-    struct CActing : CRecordingController {
-        using CRecordingController::CRecordingController;
-        bool OnButtonEvent(CButtonEvent& event, CButtonEventSource* source) override
-        {
-            if (action) std::exchange(action, nullptr)();
-            return CRecordingController::OnButtonEvent(event, source);
-        }
-        std::function<void()> action;
-    };
     // In one array, so the set (ordered by address) offers them in this order.
     const uint32_t mask = CInputManager::kMaskJoystick;
     CActing pads[3] = {{&log, "a", mask}, {&log, "b", mask}, {&log, "c", mask}};

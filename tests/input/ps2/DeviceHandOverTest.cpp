@@ -12,6 +12,7 @@
 #include "input/InputTestSupport.h"
 #include "input/ps2/PS2Joystick.h"
 #include "platform/pad/Pad.h"
+#include "platform/usbd/Usbd.h"
 #include "support/VirtualInput.h"
 
 namespace {
@@ -23,11 +24,16 @@ using Lines = std::vector<std::string>;
 class CStampRecorder : public CInputController {
 public:
     uint32_t GetCaps() override { return 0; }
-    uint32_t GetInputEventMask() override { return CInputManager::kMaskJoystick; }
+    uint32_t GetInputEventMask() override { return CInputManager::kMaskJoystick | CInputManager::kMaskMouse; }
     bool OnJoystickEvent(CJoystickEvent& event, CJoystickEventSource*) override
     {
         lines.push_back("stick " + std::to_string(event.GetStickIndex()) + " " + Number(event.GetX()) + " @" +
                         Number(event.mTime));
+        return true;
+    }
+    bool OnMouseEvent(CMouseEvent& event, CMouseEventSource*) override
+    {
+        lines.push_back("mouse @" + Number(event.mTime));
         return true;
     }
     bool OnButtonEvent(CButtonEvent& event, CButtonEventSource*) override
@@ -66,7 +72,11 @@ protected:
     {
         EnlistInputPs2Classes();
         InputFixture::SetUp();
-        WriteConfig("\"Playstation 2\"=\"CPS2Keyboard,CPS2Mouse,CPS2Joystick\"\r\n");
+        WriteConfig("\"Playstation 2\"=\"CPS2Keyboard,CPS2Mouse,CPS2Joystick\"\r\n"
+                    "\"NumJoysticks\"=dword:00000002\r\n");
+        pad::PlugPad(1);
+        mouseDevice = usbd::AttachVirtualDevice(usbd::MakeBootDeviceDescriptors({}));
+        CVirtualInput::Settle();
         ASSERT_EQ(manager->CreateDevices(""), 0);
         pad = dynamic_cast<CPS2Joystick*>(manager->GetJoystick(0));
         ASSERT_NE(pad, nullptr);
@@ -93,6 +103,7 @@ protected:
     }
 
     CVirtualInput input;
+    int32_t mouseDevice = 0;
     CPS2Joystick* pad = nullptr;
     CStampRecorder recorder;
 };
@@ -156,6 +167,33 @@ TEST_F(DeviceHandOverTest, AnotherSinkAFilterOrAnEnqueueHookTakesTheSendThroughT
         recorder.Take();
         time += 100.0f;
     }
+}
+
+TEST_F(DeviceHandOverTest, AClockMovedByAStatusHandlerStampsTheRestOfThatPoll)
+{
+    // Pad 1's controller moves the clock when its pad is lost.
+    struct CMover : CInputController {
+        uint32_t GetCaps() override { return 0; }
+        uint32_t GetInputEventMask() override { return CInputManager::kMaskJoystick; }
+        bool OnJoystickStatusEvent(CJoystickStatusEvent&, CJoystickStatusEventSource*) override
+        {
+            *time = 70.0f;
+            return true;
+        }
+        float* time = nullptr;
+    } mover;
+    mover.time = &clock.time;
+    mover.SetControllerNum(1);
+    ASSERT_EQ(manager->AddInputSink(&mover), 0);
+
+    // In one poll: pad 0's sticks, pad 1 lost, then the mouse's motion.
+    pad::UnplugPad(1);
+    usbd::SendReport(mouseDevice, {0, 3, 0, 0});
+    CVirtualInput::Settle();
+    Poll(60.0f, 0, 0);
+    manager->DispatchEvents();
+    EXPECT_EQ(recorder.Take(), (Lines{"stick 0 1 @60", "stick 1 1 @60", "mouse @70"}));
+    manager->RemoveInputSink(&mover);
 }
 
 }  // namespace
