@@ -19,12 +19,15 @@
 // (two pads, this frame and the last) and USB record, read through an
 // out-of-line call, decoded (stick scaling, button-word difference, mouse
 // motion and buttons, keys pressed and released) and delivered to four
-// listeners through one virtual call each. Before either is timed the two
-// are run over the recording and their listeners' deliveries compared
-// (counts per listener and kind, sums of stick values, buttons and mouse
-// motion); a difference fails both benchmarks. Goal: the program side
-// within 3x of the baseline. Both time batches of frames on the thread's
-// CPU clock, the replay's pad settings between frames taken off.
+// listeners through one virtual call each (a real call: the listeners'
+// class is not the file's own, so the compiler cannot fold them in). Before
+// either is timed the two are run over the recording and their listeners'
+// deliveries compared (counts per listener and kind, sums of stick values,
+// buttons and mouse motion); a difference fails both benchmarks. Goal: the
+// program side within 3x of the baseline. Both time batches of frames on
+// the thread's CPU clock with the same replay moves between frames (the
+// pads set, the module's answer ready), timed alone and taken off, so that
+// whatever the moves leave in the caches weighs on both sides alike.
 //
 // Allocations are counted by this program's operator new and reported per
 // frame; once the event pools are warm there should be none.
@@ -70,7 +73,7 @@
 #include "platform/usbd/Usbd.h"
 #include "storage/MemoryStore.h"
 
-namespace {
+namespace inputbench {
 
 // What a listener received: counted per kind, the values summed in
 // thousandths so that the order of delivery does not change the sums.
@@ -112,6 +115,49 @@ struct SDeliveries {
                std::to_string(mouseSum) + "), " + std::to_string(keys) + " keys";
     }
 };
+
+// A listener of the baseline: one virtual call an event, as an input
+// controller's handler is. Outside the file's own namespace, and its handler
+// not in line, so that the compiler neither knows every class that could
+// answer the call nor folds the listener into the decode: each delivery is
+// a real call, as the manager's are.
+struct SPlainEvent {
+    uint8_t kind;  // 0 stick, 1 pad button, 2 mouse motion, 3 mouse button, 4 key
+    uint8_t index;
+    uint8_t code;
+    uint8_t pressed;
+    float x;
+    float y;
+};
+
+class CPlainSink {
+public:
+    virtual ~CPlainSink() = default;
+    virtual void OnEvent(const SPlainEvent& event) = 0;
+};
+
+class CPlainListener : public CPlainSink {
+public:
+    [[gnu::noinline]] void OnEvent(const SPlainEvent& event) override
+    {
+        switch (event.kind) {
+        case 0: got.Stick(event.x, event.y); break;
+        case 2: got.Mouse(event.x, event.y); break;
+        case 4: ++got.keys; break;
+        default: got.Button(event.code, event.pressed != 0); break;
+        }
+    }
+    SDeliveries got;
+};
+
+}  // namespace inputbench
+
+namespace {
+
+using inputbench::CPlainListener;
+using inputbench::CPlainSink;
+using inputbench::SDeliveries;
+using inputbench::SPlainEvent;
 
 // Listens to everything of one controller number.
 class CListener : public CInputController {
@@ -314,37 +360,6 @@ void Replay(const SRecordedInput& recorded, int f)
     g_moduleAnswer = recorded.usb[f];
 }
 
-// A listener of the baseline: one virtual call an event, as an input
-// controller's handler is.
-struct SPlainEvent {
-    uint8_t kind;  // 0 stick, 1 pad button, 2 mouse motion, 3 mouse button, 4 key
-    uint8_t index;
-    uint8_t code;
-    uint8_t pressed;
-    float x;
-    float y;
-};
-
-class CPlainSink {
-public:
-    virtual ~CPlainSink() = default;
-    virtual void OnEvent(const SPlainEvent& event) = 0;
-};
-
-class CPlainListener final : public CPlainSink {
-public:
-    void OnEvent(const SPlainEvent& event) override
-    {
-        switch (event.kind) {
-        case 0: got.Stick(event.x, event.y); break;
-        case 2: got.Mouse(event.x, event.y); break;
-        case 4: ++got.keys; break;
-        default: got.Button(event.code, event.pressed != 0); break;
-        }
-    }
-    SDeliveries got;
-};
-
 // The baseline's reads, out of line so that nothing is folded into the
 // decode: both pads' blocks and the USB record of one recorded frame.
 [[gnu::noinline]] void ReadPlainInput(const SRecordedInput& recorded, int frame, uint8_t (&blocks)[2][32],
@@ -509,6 +524,7 @@ void PlainDecode(benchmark::State& state)
     // are: nothing tells the compiler their type.
     benchmark::DoNotOptimize(plain.sinks);
     uint64_t frames = 0;
+    int next = 0;
     // The decode of a frame takes some tens of nanoseconds: a batch of
     // 10,000 keeps the clock's reads under 1% of it.
     TimeFrameBatches(
@@ -517,7 +533,10 @@ void PlainDecode(benchmark::State& state)
             plain.Frame(recorded, int(frames % SRecordedInput::kFrames));
             ++frames;
         },
-        kNoMove);
+        [&] {
+            Replay(recorded, next);
+            next = (next + 1) % SRecordedInput::kFrames;
+        });
     state.counters["deliveries/frame"] = double(plain.Deliveries()) / double(frames ? frames : 1);
 }
 BENCHMARK(PlainDecode)->UseManualTime()->MinTime(kBatchMinSeconds / 100)->Repetitions(3)->ComputeStatistics("min", MinOf);

@@ -167,6 +167,15 @@ public:
         return 0;
     }
 
+    // True when a send would call this sink alone: no filter, no send under
+    // way, and it the only sink. Its sender may then hand it the event
+    // without the send.
+    bool IsSoleSink(const S* sink) const
+    {
+        return !m_pFilter && m_dispatchDepth == 0 && m_pSinks && m_pSinks->size() == 1 &&
+               *m_pSinks->begin() == sink;
+    }
+
     // Inspection.
     bool HasSinks() const { return m_pSinks && !m_pSinks->empty(); }
     bool HasSinkSet() const { return m_pSinks != nullptr; }

@@ -43,7 +43,15 @@ public:
     int32_t UnregisterDispatchMethods() override;
 
     uint32_t GetControllerNum() const { return mControllerNum; }
-    void SetControllerNum(uint32_t number) { mControllerNum = number; }
+    void SetControllerNum(uint32_t number)
+    {
+        if (number == mControllerNum) return;
+        mControllerNum = number;
+        ++sNumberChanges;
+    }
+    // Counts the changes of any controller's number: the input manager's
+    // index of its controllers by number is stale once it moves.
+    static uint64_t GetNumberChanges() { return sNumberChanges; }
 
     // The sink operations are the handlers.
     bool HandleEvent(CMouseEvent& event, CMouseEventSource* source) final { return OnMouseEvent(event, source); }
@@ -60,4 +68,5 @@ public:
 
 private:
     uint32_t mControllerNum = 0;
+    static inline uint64_t sNumberChanges = 0;
 };

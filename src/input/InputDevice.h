@@ -3,6 +3,7 @@
 // takes each back through ReleaseEvent once its consumer is done with it;
 // the bases simply delete, platform devices may recycle instead.
 class CInputEvent;
+class CInputManager;
 
 class CInputDevice {
 public:
@@ -13,4 +14,13 @@ public:
 
     // Takes back an event this device allocated; null is ignored.
     virtual void ReleaseEvent(CInputEvent* event) = 0;
+
+    // The input manager that joined this device's sources (set by the
+    // manager, null before): while it is a source's only sink, a device may
+    // queue an event with it without the send (CInputManager::HandOver).
+    CInputManager* GetDirectSink() const { return mpDirectSink; }
+    void SetDirectSink(CInputManager* manager) { mpDirectSink = manager; }
+
+private:
+    CInputManager* mpDirectSink = nullptr;
 };

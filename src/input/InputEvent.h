@@ -1,27 +1,55 @@
 #pragma once
 // The event records of the input subsystem. A device allocates every queued
 // event (joystick, mouse, keyboard, button) and names itself as its owner;
-// whoever consumes the event hands it back through the owner's ReleaseEvent.
-// The joystick-status record and voice events are sent synchronously and
-// stay with the sending device.
+// whoever consumes the event hands it back through the owner's ReleaseEvent
+// (or, for an event of a device's pool, straight to the pool's free list,
+// which is what the device would do with it). The joystick-status record and
+// voice events are sent synchronously and stay with the sending device.
+#include <cstddef>
 #include <cstdint>
 
 #include "core/EventSource.h"
 
 class CInputDevice;
+class CInputEvent;
+
+// The free events of one pool, linked through the events themselves.
+struct SInputEventFreeList {
+    CInputEvent* mpHead = nullptr;
+    size_t mCount = 0;
+
+    inline void Put(CInputEvent* event);
+};
 
 class CInputEvent {
 public:
     CInputEvent() = default;
-    CInputEvent(const CInputEvent&) = default;
-    CInputEvent& operator=(const CInputEvent&) = default;
+    // A copy belongs to no pool.
+    CInputEvent(const CInputEvent& other) : mpOwner(other.mpOwner), mTime(other.mTime) {}
+    CInputEvent& operator=(const CInputEvent& other)
+    {
+        mpOwner = other.mpOwner;
+        mTime = other.mTime;
+        return *this;
+    }
     virtual ~CInputEvent() = default;
 
     // The device that allocated the event (null for events made elsewhere).
     CInputDevice* mpOwner = nullptr;
     // Game milliseconds, stamped by the input manager when it queues the event.
     float mTime = 0.0f;
+    // The pool the event goes back to when released (null: its owner
+    // decides), and the next free event while it is there.
+    SInputEventFreeList* mpFreeList = nullptr;
+    CInputEvent* mpNextFree = nullptr;
 };
+
+inline void SInputEventFreeList::Put(CInputEvent* event)
+{
+    event->mpNextFree = mpHead;
+    mpHead = event;
+    ++mCount;
+}
 
 // The six axes of a joystick event as plain values, in the getters' order.
 struct SJoystickAxes {

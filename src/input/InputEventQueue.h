@@ -16,7 +16,7 @@ public:
     CInputEvent* operator[](size_t i) const { return mSlots[(mHead + i) & mMask]; }
     CInputEvent* front() const { return mSlots[mHead]; }
 
-    void push_back(CInputEvent* event)
+    [[gnu::always_inline]] void push_back(CInputEvent* event)
     {
         // Every event of a frame passes here: the ring's place is a mask,
         // and growing is out of line.

@@ -63,25 +63,62 @@ T* CreateDevice(const std::string& classText, uint32_t index, void* windowHandle
 CInputManager::CInputManager(void* windowHandle) : mpWindowHandle(windowHandle) {}
 
 template <class TCall>
-inline bool CInputManager::Offer(const ControllerSet& set, const std::vector<CInputController*>& list, uint32_t index,
-                                 TCall call)
+inline bool CInputManager::Offer(const ControllerSet& set, const std::vector<CInputController*>& list,
+                                 SNumberIndex& byNumber, uint32_t index, TCall call)
 {
-    // A handler may make controllers join or leave: the walk goes on over
-    // the members as they were when it began (the caller holds a walk
-    // guard, so a list replaced meanwhile stays alive, see Relist) and
-    // skips those that left meanwhile; there is no need to look while no
-    // set has changed since the walk began. Nothing is copied, so
+    // A handler may make controllers join or leave, or change numbers: the
+    // walk then goes on over the members as they were when it began (the
+    // caller holds a walk guard, so a list replaced meanwhile stays alive,
+    // see Relist) and skips those that left meanwhile. Until then only the
+    // members of the index's number are visited. Nothing is copied, so
     // delivering an event takes nothing from the heap.
     CInputController* const* members = list.data();
-    const size_t n = list.size();
+    const size_t count = list.size();
     const uint64_t changesAtStart = mMembershipChanges;
-    for (size_t i = 0; i < n; ++i) {
+    const uint64_t numbersAtStart = CInputController::GetNumberChanges();
+    if (byNumber.membershipChanges != changesAtStart || byNumber.numberChanges != numbersAtStart)
+        Reindex(list, byNumber, changesAtStart, numbersAtStart);
+    const SByNumber* entry = byNumber.entries.data();
+    const SByNumber* const end = entry + byNumber.entries.size();
+    while (entry != end && entry->number < index) ++entry;
+    for (; entry != end && entry->number == index; ++entry) {
+        if (!call(entry->controller)) return false;
+        // The index may have been made again: nothing of it is read after
+        // a change.
+        if (mMembershipChanges != changesAtStart || CInputController::GetNumberChanges() != numbersAtStart)
+            return OfferFrom(set, members, entry->place + 1, count, changesAtStart, index, call);
+    }
+    return true;
+}
+
+template <class TCall>
+bool CInputManager::OfferFrom(const ControllerSet& set, CInputController* const* members, size_t place, size_t count,
+                              uint64_t changesAtStart, uint32_t index, TCall call)
+{
+    for (size_t i = place; i < count; ++i) {
         CInputController* controller = members[i];
         if (mMembershipChanges != changesAtStart && !set.count(controller)) continue;
         if (controller->GetControllerNum() != index) continue;
         if (!call(controller)) return false;
     }
     return true;
+}
+
+void CInputManager::Reindex(const std::vector<CInputController*>& list, SNumberIndex& byNumber,
+                            uint64_t membershipChanges, uint64_t numberChanges)
+{
+    // An insertion sort keeps the set's order among equal numbers and
+    // takes nothing from the heap once the entries have grown.
+    std::vector<SByNumber>& entries = byNumber.entries;
+    entries.clear();
+    for (size_t place = 0; place < list.size(); ++place) {
+        const SByNumber entry{list[place]->GetControllerNum(), static_cast<uint32_t>(place), list[place]};
+        entries.push_back(entry);
+        for (size_t i = entries.size() - 1; i > 0 && entries[i - 1].number > entry.number; --i)
+            std::swap(entries[i - 1], entries[i]);
+    }
+    byNumber.membershipChanges = membershipChanges;
+    byNumber.numberChanges = numberChanges;
 }
 
 CInputManager::~CInputManager() { DestroyDevices(); }
@@ -140,6 +177,7 @@ int32_t CInputManager::CreateDevices(const std::string& keyName)
         CKeyboard* keyboard = CreateDevice<CKeyboard>(keyboardClass, i, mpWindowHandle);
         if (!keyboard) continue;
         keyboard->KeyboardSource().AddSink(this);
+        keyboard->SetDirectSink(this);
         mKeyboards.push_back(keyboard);
         madeKeyboard = true;
     }
@@ -151,6 +189,7 @@ int32_t CInputManager::CreateDevices(const std::string& keyName)
         mouse->Init(mouse->GetDeviceIndex(), nullptr);
         mouse->MouseSource().AddSink(this);
         mouse->ButtonSource().AddSink(this);
+        mouse->SetDirectSink(this);
         mMice.push_back(mouse);
         madeMouse = true;
     }
@@ -160,6 +199,7 @@ int32_t CInputManager::CreateDevices(const std::string& keyName)
         joystick->JoystickSource().AddSink(this);
         joystick->StatusSource().AddSink(this);
         joystick->ButtonSource().AddSink(this);
+        joystick->SetDirectSink(this);
         mJoysticks.push_back(joystick);
         madeJoystick = true;
     }
@@ -197,6 +237,24 @@ int32_t CInputManager::DisableDevices()
 
 int32_t CInputManager::PollDevices()
 {
+    // The stamp of the events handed over is read afresh by every poll, and
+    // by none outside one.
+    struct SPolling {
+        CInputManager& manager;
+        uint8_t was;
+        explicit SPolling(CInputManager& m) : manager(m), was(m.mPolling)
+        {
+            manager.mPolling = 1;
+            manager.mStampValid = 0;
+        }
+        ~SPolling()
+        {
+            manager.mPolling = was;
+            manager.mStampValid = 0;
+        }
+        SPolling(const SPolling&) = delete;
+        SPolling& operator=(const SPolling&) = delete;
+    } polling(*this);
     for (CJoystick* device : mJoysticks) device->Poll();
     for (CMouse* device : mMice) device->Poll();
     for (CKeyboard* device : mKeyboards) device->Poll();
@@ -270,8 +328,10 @@ CJoystick* CInputManager::GetJoystick(uint32_t index) const
 bool CInputManager::HandleJoystickStatusEvent(CJoystickStatusEvent& event, CJoystickStatusEventSource* source)
 {
     const SWalkGuard walk(*this);
-    Offer(mJoystickControllers, mJoystickList, event.mJoystickIndex,
+    Offer(mJoystickControllers, mJoystickList, mJoystickByNumber, event.mJoystickIndex,
           [&](CInputController* c) { return c->OnJoystickStatusEvent(event, source); });
+    // The handlers may have moved the clock: the poll's next stamp reads it.
+    mStampValid = 0;
     return true;
 }
 
@@ -282,30 +342,34 @@ bool CInputManager::HandleVoiceEvent(CVoiceEvent& event, CVoiceEventSource* sour
         if (!mVoiceControllers.count(controller)) continue;
         if (!controller->OnVoiceEvent(event, source)) break;
     }
+    mStampValid = 0;
     return true;
 }
 
 void CInputManager::Release(CInputEvent* event)
 {
-    // An event without an owner was not allocated by a device; its maker keeps it.
-    if (event->mpOwner) event->mpOwner->ReleaseEvent(event);
+    // A pooled event goes straight back to its pool, as its device would put
+    // it. An event without an owner was not allocated by a device; its maker
+    // keeps it.
+    if (SInputEventFreeList* pool = event->mpFreeList) pool->Put(event);
+    else if (event->mpOwner) event->mpOwner->ReleaseEvent(event);
 }
 
 inline void CInputManager::DeliverJoystick(CJoystickEvent& event)
 {
-    Offer(mJoystickControllers, mJoystickList, event.GetJoystickIndex(),
+    Offer(mJoystickControllers, mJoystickList, mJoystickByNumber, event.GetJoystickIndex(),
           [&](CInputController* c) { return c->OnJoystickEvent(event, nullptr); });
 }
 
 inline void CInputManager::DeliverMouse(CMouseEvent& event)
 {
-    Offer(mMouseControllers, mMouseList, event.GetMouseIndex(),
+    Offer(mMouseControllers, mMouseList, mMouseByNumber, event.GetMouseIndex(),
           [&](CInputController* c) { return c->OnMouseEvent(event, nullptr); });
 }
 
 inline void CInputManager::DeliverKeyboard(CKeyboardEvent& event)
 {
-    const bool passed = Offer(mKeyboardControllers, mKeyboardList, event.GetKeyboardIndex(),
+    const bool passed = Offer(mKeyboardControllers, mKeyboardList, mKeyboardByNumber, event.GetKeyboardIndex(),
                               [&](CInputController* c) { return c->OnKeyboardEvent(event, nullptr); });
     // The router runs bound commands only with a target to run them on.
     if (passed && !mbKeyboardExclusive && mRouter.GetCommandTarget()) mRouter.HandleKeyboardEvent(event);
@@ -315,7 +379,7 @@ inline void CInputManager::DeliverButton(CButtonEvent& event)
 {
     const bool joystick = event.GetDeviceKind() == CButtonEvent::kDeviceJoystick;
     const bool passed = Offer(joystick ? mJoystickControllers : mMouseControllers, joystick ? mJoystickList : mMouseList,
-                              event.GetDeviceIndex(),
+                              joystick ? mJoystickByNumber : mMouseByNumber, event.GetDeviceIndex(),
                               [&](CInputController* c) { return c->OnButtonEvent(event, nullptr); });
     const uint8_t exclusive = joystick ? mbJoystickExclusive : mbMouseExclusive;
     if (passed && !exclusive && mRouter.GetCommandTarget()) mRouter.HandleButtonEvent(event);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/GameClock.h"
@@ -155,6 +156,39 @@ public:
     bool HandleJoystickStatusEvent(CJoystickStatusEvent& event, CJoystickStatusEventSource* source);
     bool HandleVoiceEvent(CVoiceEvent& event, CVoiceEventSource* source);
 
+    // --- A device's hand-over of an event it queues ---
+    // When the manager is the source's only sink and no enqueue hook is set,
+    // the event is queued as the send would queue it (the same queue, the
+    // same stamp) without the send; otherwise, or without a manager, it goes
+    // out through the source.
+    template <class E>
+    [[gnu::always_inline]] static bool TakesHandOver(CInputManager* manager, CEventSource<CEventSink<E>, E>& source)
+    {
+        return manager && !manager->pfnBeforeEnqueue && !manager->pfnAfterEnqueue && source.IsSoleSink(manager);
+    }
+    // With the answer of TakesHandOver for the source: it holds for a run of
+    // a device's events, since nothing but the queueing runs between two
+    // handed-over ones.
+    template <class E>
+    [[gnu::always_inline]] static void HandOver(bool takes, CInputManager* manager,
+                                                CEventSource<CEventSink<E>, E>& source,
+                                                std::type_identity_t<E>& event)
+    {
+        if (takes) {
+            manager->QueueHandedOver(event);
+            return;
+        }
+        // Other sinks may move the clock: the next stamp reads it again.
+        if (manager) manager->mStampValid = 0;
+        source.SendEvent(event);
+    }
+    template <class E>
+    [[gnu::always_inline]] static void HandOver(CInputManager* manager, CEventSource<CEventSink<E>, E>& source,
+                                                std::type_identity_t<E>& event)
+    {
+        HandOver(TakesHandOver(manager, source), manager, source, event);
+    }
+
     bool HandleEvent(CMouseEvent& event, CMouseEventSource* source) final { return HandleMouseEvent(event, source); }
     bool HandleEvent(CKeyboardEvent& event, CKeyboardEventSource* source) final
     {
@@ -183,6 +217,27 @@ private:
         queue.push_back(&event);
         if (pfnAfterEnqueue) pfnAfterEnqueue();
     }
+    // A handed-over event: stamped with the time read once a poll (nothing
+    // but the devices' own reads runs between two hand-overs, so the clock
+    // cannot have moved), queued.
+    [[gnu::always_inline]] float PollStamp()
+    {
+        if (!mPolling) return GetGameTime();
+        if (!mStampValid) {
+            mStamp = GetGameTime();
+            mStampValid = 1;
+        }
+        return mStamp;
+    }
+    [[gnu::always_inline]] void QueueHandedOver(CJoystickEvent& event) { Stamped(mJoystickEvents, event); }
+    [[gnu::always_inline]] void QueueHandedOver(CMouseEvent& event) { Stamped(mMouseEvents, event); }
+    [[gnu::always_inline]] void QueueHandedOver(CKeyboardEvent& event) { Stamped(mKeyboardEvents, event); }
+    [[gnu::always_inline]] void QueueHandedOver(CButtonEvent& event) { Stamped(mButtonEvents, event); }
+    [[gnu::always_inline]] void Stamped(EventQueue& queue, CInputEvent& event)
+    {
+        event.mTime = PollStamp();
+        queue.push_back(&event);
+    }
     // Each in line in DispatchEvents, its only caller.
     [[gnu::always_inline]] inline void DeliverJoystick(CJoystickEvent& event);
     [[gnu::always_inline]] inline void DeliverMouse(CMouseEvent& event);
@@ -200,12 +255,35 @@ private:
         SWalkGuard(const SWalkGuard&) = delete;
         SWalkGuard& operator=(const SWalkGuard&) = delete;
     };
+    // A set's members ordered by number, those of one number in the set's
+    // order, each with its place in the set's list; made again when a
+    // member joins or leaves or any controller's number changes.
+    struct SByNumber {
+        uint32_t number;
+        uint32_t place;
+        CInputController* controller;
+    };
+    struct SNumberIndex {
+        std::vector<SByNumber> entries;
+        uint64_t membershipChanges = UINT64_MAX;
+        uint64_t numberChanges = UINT64_MAX;
+    };
     // Offers the event to each controller of the set whose number equals
     // the index, until one consumes it; true when nobody consumed it. The
-    // set's members are walked from their kept list (the set's order),
-    // under a walk guard held by the caller.
+    // members of that number are taken from the index; once a handler has
+    // changed a membership or a number, the walk goes on over the set's
+    // kept list (the set's order) as it was when the walk began, under a
+    // walk guard held by the caller.
     template <class TCall>
-    [[gnu::always_inline]] inline bool Offer(const ControllerSet& set, const std::vector<CInputController*>& list, uint32_t index, TCall call);
+    [[gnu::always_inline]] inline bool Offer(const ControllerSet& set, const std::vector<CInputController*>& list,
+                                             SNumberIndex& byNumber, uint32_t index, TCall call);
+    // The walk after a change: the members from the place on, those that
+    // left skipped, each one's number looked at as it is reached.
+    template <class TCall>
+    bool OfferFrom(const ControllerSet& set, CInputController* const* members, size_t place, size_t count,
+                   uint64_t changesAtStart, uint32_t index, TCall call);
+    static void Reindex(const std::vector<CInputController*>& list, SNumberIndex& byNumber, uint64_t membershipChanges,
+                        uint64_t numberChanges);
     static void Release(CInputEvent* event);
     void ReleaseQueuedEvents();
     // Inserts and counts; the exclusive flag of the set is set or cleared.
@@ -234,6 +312,9 @@ private:
     std::vector<CInputController*> mJoystickList;
     std::vector<CInputController*> mMouseList;
     std::vector<CInputController*> mKeyboardList;
+    SNumberIndex mJoystickByNumber;
+    SNumberIndex mMouseByNumber;
+    SNumberIndex mKeyboardByNumber;
     // Lists replaced while a walk was under way, kept until the outermost
     // walk ends.
     std::vector<std::vector<CInputController*>> mRetiredLists;
@@ -247,6 +328,13 @@ private:
     uint8_t mbKeyboardExclusive = 0;
     PFNBeforeEnqueue pfnBeforeEnqueue = nullptr;
     PFNAfterEnqueue pfnAfterEnqueue = nullptr;
-    // Every queued event asks the clock for its time.
+    // Set while PollDevices runs.
+    uint8_t mPolling = 0;
+    // The poll's stamp is read (only while polling, and until a send
+    // through a source may have run other sinks).
+    uint8_t mStampValid = 0;
+    float mStamp = 0.0f;
+    // Every event sent to the manager asks the clock for its time; handed-over
+    // events ask it once a poll.
     CNamedObjectCache<CGameClock> mClock{"GameClock"};
 };

@@ -22,6 +22,17 @@ public:
     }
 };
 
+// A controller that runs an action on its first button event.
+struct CActing : CRecordingController {
+    using CRecordingController::CRecordingController;
+    bool OnButtonEvent(CButtonEvent& event, CButtonEventSource* source) override
+    {
+        if (action) std::exchange(action, nullptr)();
+        return CRecordingController::OnButtonEvent(event, source);
+    }
+    std::function<void()> action;
+};
+
 struct CreateCase {
     const char* lines;
     int32_t result;
@@ -438,16 +449,6 @@ TEST_F(InputManagerTest, ButtonsReachOnlyControllersOfTheirDeviceIndex)
 TEST_F(InputManagerTest, AControllerLeavingDuringAnEventIsNotOfferedItAndOneRejoiningIs)
 {
     ASSERT_EQ(Start(), 0);
-    // A controller that runs an action on its first button event.
-    struct CActing : CRecordingController {
-        using CRecordingController::CRecordingController;
-        bool OnButtonEvent(CButtonEvent& event, CButtonEventSource* source) override
-        {
-            if (action) std::exchange(action, nullptr)();
-            return CRecordingController::OnButtonEvent(event, source);
-        }
-        std::function<void()> action;
-    };
     // In one array, so the set (ordered by address) offers them in this order.
     const uint32_t mask = CInputManager::kMaskJoystick;
     CActing pads[3] = {{&log, "a", mask}, {&log, "b", mask}, {&log, "c", mask}};
@@ -468,6 +469,36 @@ TEST_F(InputManagerTest, AControllerLeavingDuringAnEventIsNotOfferedItAndOneRejo
     Joystick(0)->SendButton(1, false);
     manager->DispatchEvents();
     EXPECT_EQ(log, (std::vector<std::string>{"a: pad button 1", "c: pad button 1"}));
+}
+
+TEST_F(InputManagerTest, ANumberChangedDuringAnEventCountsForTheControllersNotYetOffered)
+{
+    ASSERT_EQ(Start(), 0);
+    // In one array, so the set (ordered by address) offers them in this order.
+    const uint32_t mask = CInputManager::kMaskJoystick;
+    CActing pads[3] = {{&log, "a", mask}, {&log, "b", mask}, {&log, "c", mask}};
+    for (CActing& pad : pads) manager->AddInputSink(&pad);
+    pads[1].SetControllerNum(1);
+
+    // While pad 0's button reaches a, b takes number 0 and c leaves it.
+    pads[0].action = [&] {
+        pads[1].SetControllerNum(0);
+        pads[2].SetControllerNum(1);
+    };
+    Joystick(0)->SendButton(1, true);
+    manager->DispatchEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"a: pad button 1", "b: pad button 1"}));
+
+    // Numbers changed between events hold for the next one.
+    log.clear();
+    Joystick(0)->SendButton(1, false);
+    manager->DispatchEvents();
+    pads[2].SetControllerNum(0);
+    pads[0].SetControllerNum(1);
+    Joystick(0)->SendButton(2, true);
+    manager->DispatchEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"a: pad button 1", "b: pad button 1", "b: pad button 2",
+                                             "c: pad button 2"}));
 }
 
 TEST_F(InputManagerTest, MouseButtonsGoToMouseControllersAndTheMouseBindings)

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 
+#include "input/InputManager.h"
 #include "input/ps2/PadPort.h"
 #include "platform/pad/Pad.h"
 
@@ -133,7 +134,9 @@ int32_t CPS2Joystick::PollPad()
         return 0;
     }
 
+    CInputManager* const manager = GetDirectSink();
     if (fresh->IsAnalog() && JoystickSource().HasSinks()) {
+        const bool takes = CInputManager::TakesHandOver(manager, JoystickSource());
         for (uint32_t stick = 0; stick < 2; ++stick) {
             CPS2JoystickEvent* event = mStickPool.Take();
             if (!event) break;
@@ -146,10 +149,11 @@ int32_t CPS2Joystick::PollPad()
             // Adding 0 turns a negated centre (-0) into 0.
             event->mX = x + 0.0f;
             event->mY = y + 0.0f;
-            JoystickSource().SendEvent(*event);
+            CInputManager::HandOver(takes, manager, JoystickSource(), *event);
         }
     }
     if (ButtonSource().HasSinks()) {
+        const bool takes = CInputManager::TakesHandOver(manager, ButtonSource());
         const uint16_t now = fresh->GetButtons();
         // The changed buttons, lowest first.
         for (uint32_t changed = (mData.GetButtons() ^ now) & ((1u << kButtonCount) - 1); changed != 0;
@@ -161,7 +165,7 @@ int32_t CPS2Joystick::PollPad()
             event->mDeviceIndex = mDeviceIndex;
             event->mButton = button;
             event->mPressed = (now >> button) & 1;
-            ButtonSource().SendEvent(*event);
+            CInputManager::HandOver(takes, manager, ButtonSource(), *event);
         }
     }
     mData = *fresh;
@@ -178,6 +182,7 @@ void CPS2Joystick::ResetState()
 {
     if (!mInitialised) return;
     if (ButtonSource().HasSinks()) {
+        const bool takes = CInputManager::TakesHandOver(GetDirectSink(), ButtonSource());
         const uint16_t held = mData.GetButtons();
         for (uint32_t button = 0; button < kButtonCount; ++button) {
             if (!((held >> button) & 1)) continue;
@@ -187,7 +192,7 @@ void CPS2Joystick::ResetState()
             event->mDeviceIndex = mDeviceIndex;
             event->mButton = button;
             event->mPressed = 0;
-            ButtonSource().SendEvent(*event);
+            CInputManager::HandOver(takes, GetDirectSink(), ButtonSource(), *event);
         }
     }
     mData.ClearButtons();

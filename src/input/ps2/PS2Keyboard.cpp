@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "input/InputManager.h"
 #include "input/ps2/PadPort.h"
 #include "input/ps2/UsbInput.h"
 
@@ -75,14 +76,14 @@ int32_t CPS2Keyboard::Init(uint32_t deviceIndex, void* windowHandle)
     return 0;
 }
 
-void CPS2Keyboard::SendKey(uint8_t keyCode, uint32_t flags)
+void CPS2Keyboard::SendKey(uint8_t keyCode, uint32_t flags, bool handOver)
 {
     if (keyCode == kNoKey || !KeyboardSource().HasSinks()) return;
     CKeyboardEvent* event = mPool.Take();
     if (!event) return;
     event->mKeyCode = keyCode;
     event->mFlags = flags;
-    KeyboardSource().SendEvent(*event);
+    CInputManager::HandOver(handOver, GetDirectSink(), KeyboardSource(), *event);
 }
 
 int32_t CPS2Keyboard::PollKeys()
@@ -100,13 +101,15 @@ int32_t CPS2Keyboard::PollKeys()
         const uint8_t usage = report->keyboard[i];
         if (usage >= kFirstUsage && usage < kUsageCount) fresh[usage / 64] |= uint64_t(1) << (usage % 64);
     }
+    const bool handOver = CInputManager::TakesHandOver(GetDirectSink(), KeyboardSource());
     for (uint32_t word = 0; word < kStateWords; ++word) {
         for (uint64_t changed = fresh[word] ^ mKeyState[word]; changed != 0; changed &= changed - 1) {
             const uint64_t bit = changed & (~changed + 1);
             mKeyState[word] ^= bit;
             const uint32_t usage = word * 64 + uint32_t(std::countr_zero(changed));
             SendKey(UsageToKeyCode(usage),
-                    ((fresh[word] & bit) ? CKeyboardEvent::kKeyPressed : CKeyboardEvent::kKeyReleased) | mModifiers);
+                    ((fresh[word] & bit) ? CKeyboardEvent::kKeyPressed : CKeyboardEvent::kKeyReleased) | mModifiers,
+                    handOver);
         }
     }
     return 0;
@@ -122,9 +125,10 @@ bool CPS2Keyboard::IsKeyDown(uint32_t keyCode)
 
 void CPS2Keyboard::ResetState()
 {
+    const bool handOver = CInputManager::TakesHandOver(GetDirectSink(), KeyboardSource());
     for (uint32_t usage = kFirstUsage; usage < kUsageCount; ++usage) {
         if (!IsHeld(usage)) continue;
         mKeyState[usage / 64] &= ~(uint64_t(1) << (usage % 64));
-        SendKey(UsageToKeyCode(usage), CKeyboardEvent::kKeyReleased);
+        SendKey(UsageToKeyCode(usage), CKeyboardEvent::kKeyReleased, handOver);
     }
 }

@@ -44,7 +44,9 @@ public:
     static uint8_t KeyCodeToUsage(uint32_t keyCode);
 
 private:
-    void SendKey(uint8_t keyCode, uint32_t flags);
+    // handOver: CInputManager::TakesHandOver's answer for the keyboard's
+    // source, asked once for the keys of a poll or a reset.
+    void SendKey(uint8_t keyCode, uint32_t flags, bool handOver);
 
     uint8_t mInitialised = 0;
     uint8_t mSuspended = 0;

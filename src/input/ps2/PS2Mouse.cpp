@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "input/InputManager.h"
 #include "input/ps2/UsbInput.h"
 
 namespace {
@@ -45,7 +46,7 @@ void CPS2Mouse::SendButton(uint32_t button, uint8_t pressed)
     event->mDeviceIndex = mDeviceIndex;
     event->mButton = button;
     event->mPressed = pressed;
-    ButtonSource().SendEvent(*event);
+    CInputManager::HandOver(GetDirectSink(), ButtonSource(), *event);
 }
 
 int32_t CPS2Mouse::PollMouse()
@@ -61,7 +62,7 @@ int32_t CPS2Mouse::PollMouse()
         if (mInvertX) event->mX = -event->mX;
         if (mInvertY) event->mY = -event->mY;
         event->mMouseIndex = mDeviceIndex;
-        MouseSource().SendEvent(*event);
+        CInputManager::HandOver(GetDirectSink(), MouseSource(), *event);
     }
     for (uint32_t button = 0; button < kButtons; ++button) {
         const uint8_t down = (report->buttons >> button) & 1;
