@@ -109,10 +109,11 @@ private:
     friend class CProjectileCtrl;
     static constexpr uint32_t kNotInPlay = 0xFFFFFFFFu;
 
+    // First: read with the actor's motion fields by every frame's pass.
+    float mLifespan = 0.0f;
     CActor* mpOwner = nullptr;
     CGameObject* mpTarget = nullptr;
     CWeapon* mpWeapon = nullptr;
-    float mLifespan = 0.0f;
     float mDamageToAlly = 1.0f;
     bool mbAddToDatabase = false;
     float mHitRadius = 0.0f;

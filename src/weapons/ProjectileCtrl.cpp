@@ -13,13 +13,16 @@ namespace {
 constexpr size_t kObjectsAhead = 4;
 constexpr size_t kNodesAhead = 2;
 
-void PrefetchProjectile(const CProjectile* projectile)
-{
-    const char* first = reinterpret_cast<const char*>(projectile);
-    for (size_t offset = 0; offset < sizeof(CProjectile); offset += 64) __builtin_prefetch(first + offset);
-}
-
 }  // namespace
+
+void CProjectileCtrl::PrefetchProjectile(const CProjectile* projectile)
+{
+    // The lines a bolt's flight step reads: its class, its node pointer with
+    // the actor's motion fields, and its lifespan.
+    __builtin_prefetch(projectile);
+    __builtin_prefetch(&projectile->GetVelocity());
+    __builtin_prefetch(&projectile->mLifespan);
+}
 
 CProjectileCtrl::CProjectileCtrl()
 {

@@ -69,6 +69,8 @@ private:
     void Retire(CProjectile* projectile);
     // Takes the projectile out of the set; false when it was not in it.
     bool Take(CProjectile* projectile);
+    // Fetches the cache lines of the projectile that its update reads.
+    static void PrefetchProjectile(const CProjectile* projectile);
 
     // The set in play; each projectile knows its slot, so that membership
     // and removal take constant time and a warm set allocates nothing.
