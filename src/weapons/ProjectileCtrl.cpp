@@ -12,8 +12,19 @@ namespace {
 
 constexpr size_t kObjectsAhead = 4;
 constexpr size_t kNodesAhead = 2;
+// A node's bytes up to its children pointer.
+constexpr size_t kNodeBytesMoved = 128;
 
 }  // namespace
+
+void CProjectileCtrl::PrefetchNode(const CSGNode* node)
+{
+    // The flight step reads the node's type tag and local position; the move
+    // writes the position and reads the dirty bits, parent and children.
+    const char* first = reinterpret_cast<const char*>(node);
+    for (size_t offset = 0; offset < kNodeBytesMoved; offset += 64) __builtin_prefetch(first + offset);
+    __builtin_prefetch(first + kNodeBytesMoved - 1);
+}
 
 void CProjectileCtrl::PrefetchProjectile(const CProjectile* projectile)
 {
@@ -104,7 +115,7 @@ int32_t CProjectileCtrl::Update(float, float gameMs)
         // (one taken out may be gone).
         if (i + kObjectsAhead < count) PrefetchProjectile(mPass[i + kObjectsAhead]);
         if (allInPlay && i + kNodesAhead < count)
-            if (const CSGNode* node = mPass[i + kNodesAhead]->GetNode()) __builtin_prefetch(node);
+            if (const CSGNode* node = mPass[i + kNodesAhead]->GetNode()) PrefetchNode(node);
         CProjectile* projectile = mPass[i];
         if (!allInPlay && !IsInPlay(projectile)) continue;
         projectile->Update(gameMs);

@@ -16,6 +16,7 @@
 
 class CCollisionTask;
 class CProjectile;
+class CSGNode;
 class CWeapon;
 
 class CProjectileCtrl : public CController, public CGOBLifecycleSink {
@@ -71,6 +72,8 @@ private:
     bool Take(CProjectile* projectile);
     // Fetches the cache lines of the projectile that its update reads.
     static void PrefetchProjectile(const CProjectile* projectile);
+    // Fetches the cache lines of a node that a bolt's move reads.
+    static void PrefetchNode(const CSGNode* node);
 
     // The set in play; each projectile knows its slot, so that membership
     // and removal take constant time and a warm set allocates nothing.
