@@ -26,11 +26,12 @@ void CProjectileCtrl::PrefetchNode(const CSGNode* node)
     __builtin_prefetch(first + kNodeBytesMoved - 1);
 }
 
-void CProjectileCtrl::PrefetchProjectile(const CProjectile* projectile)
+void CProjectileCtrl::PrefetchProjectile(const SPassEntry& entry)
 {
-    // The lines a bolt's flight step reads: its class, its node pointer with
-    // the actor's motion fields, and its lifespan.
-    __builtin_prefetch(projectile);
+    // The lines a projectile's step reads: its node pointer with the actor's
+    // motion fields, its lifespan, and its class when it is called.
+    const CProjectile* projectile = entry.projectile;
+    if (!entry.straight) __builtin_prefetch(projectile);
     __builtin_prefetch(&projectile->GetVelocity());
     __builtin_prefetch(&projectile->mLifespan);
 }
@@ -92,6 +93,7 @@ void CProjectileCtrl::AddProjectile(CProjectile* projectile)
     if (!IsInPlay(projectile)) {
         projectile->mPlaySlot = static_cast<uint32_t>(mInPlay.size());
         mInPlay.push_back(projectile);
+        mFliesStraight.push_back(projectile->FliesStraight() ? 1 : 0);
     }
     if (mInPlay.size() > mHighestCount) mHighestCount = static_cast<uint32_t>(mInPlay.size());
 }
@@ -103,7 +105,8 @@ int32_t CProjectileCtrl::Update(float, float gameMs)
     mRetired.clear();
     // A projectile's update may end another's play (a database projectile
     // destroyed meanwhile leaves the set), so the pass walks a copy.
-    mPass.assign(mInPlay.begin(), mInPlay.end());
+    mPass.resize(mInPlay.size());
+    for (size_t i = 0; i < mInPlay.size(); ++i) mPass[i] = {mInPlay[i], mFliesStraight[i] != 0};
     // Every projectile of the copy is in play until one is taken out.
     const uint32_t takes = mTakes;
     const size_t count = mPass.size();
@@ -115,10 +118,14 @@ int32_t CProjectileCtrl::Update(float, float gameMs)
         // (one taken out may be gone).
         if (i + kObjectsAhead < count) PrefetchProjectile(mPass[i + kObjectsAhead]);
         if (allInPlay && i + kNodesAhead < count)
-            if (const CSGNode* node = mPass[i + kNodesAhead]->GetNode()) PrefetchNode(node);
-        CProjectile* projectile = mPass[i];
+            if (const CSGNode* node = mPass[i + kNodesAhead].projectile->GetNode()) PrefetchNode(node);
+        const auto [projectile, straight] = mPass[i];
         if (!allInPlay && !IsInPlay(projectile)) continue;
-        projectile->Update(gameMs);
+        // The bolts that only fly straight (most of them) are advanced here,
+        // as their Update would: no call through the class, whose line of
+        // the object is then not read at all.
+        if (straight) projectile->AdvanceStraight(gameMs);
+        else projectile->Update(gameMs);
         if (projectile->GetLifespan() <= 0.0f) mRetired.push_back(projectile);
     }
     mPass.clear();
@@ -187,8 +194,10 @@ bool CProjectileCtrl::Take(CProjectile* projectile)
     const uint32_t slot = projectile->mPlaySlot;
     CProjectile* last = mInPlay.back();
     mInPlay[slot] = last;
+    mFliesStraight[slot] = mFliesStraight.back();
     last->mPlaySlot = slot;
     mInPlay.pop_back();
+    mFliesStraight.pop_back();
     projectile->mPlaySlot = CProjectile::kNotInPlay;
     ++mTakes;
     return true;

@@ -70,16 +70,24 @@ private:
     void Retire(CProjectile* projectile);
     // Takes the projectile out of the set; false when it was not in it.
     bool Take(CProjectile* projectile);
-    // Fetches the cache lines of the projectile that its update reads.
-    static void PrefetchProjectile(const CProjectile* projectile);
+    // A projectile of the pass, and whether it flies straight.
+    struct SPassEntry {
+        CProjectile* projectile;
+        bool straight;
+    };
+    // Fetches the cache lines of the projectile that its step reads.
+    static void PrefetchProjectile(const SPassEntry& entry);
     // Fetches the cache lines of a node that a bolt's move reads.
     static void PrefetchNode(const CSGNode* node);
 
     // The set in play; each projectile knows its slot, so that membership
     // and removal take constant time and a warm set allocates nothing.
     std::vector<CProjectile*> mInPlay;
+    // By slot of mInPlay: whether the projectile flies straight (asked once,
+    // when it enters play).
+    std::vector<uint8_t> mFliesStraight;
     std::vector<CProjectile*> mRetired;
-    std::vector<CProjectile*> mPass;
+    std::vector<SPassEntry> mPass;
     CGOBLifecycleEventRedirector<CAbsGameObjectDB> mRedirector;
     CAbsGameObjectDB* mpDatabase = nullptr;
     CAbsGameObjectDB* mpTriedDatabase = nullptr;  // the last one joining was tried with
