@@ -31,15 +31,20 @@ template <class T>
 struct alignas(16) Aligned16 {};
 
 // The actor's fields that a moving actor reads every frame besides its
-// node pointer. They form a base of their own so that they sit right after
+// node pointer. They form bases of their own so that they sit right after
 // CSGGameObject, whose last field is the node pointer, and before the
 // actor-change source: with the actor's 64-byte alignment the node pointer,
-// the velocity, the lock flags and the source's sink set share one cache
-// line, the only one of the actor that a flying bolt reads besides its
-// class's.
+// the velocity, the lock flags, a projectile's lifespan and the source's
+// sink set share one cache line, the only line of a flying bolt that the
+// projectile pass reads.
 struct CActorMotion {
     CVector3 mVelocity;
     uint8_t mLockFlags = 0;
+};
+// A projectile's lifespan (seconds left), kept here for CProjectile alone so
+// that it shares that line; other actors leave it at 0.
+struct CActorLifespan {
+    float mLifespan = 0.0f;
 };
 
 // What changed on an actor; sinks read the new value from the actor.
@@ -88,7 +93,10 @@ const char* GetCollisionRoleText(uint8_t role);
 // turns, joined by ", "; "None" without a lock.
 std::string GetLockText(uint8_t lockFlags);
 
-class alignas(64) CActor : public CSGGameObject, private CActorMotion, public CActorChangeSource {
+class alignas(64) CActor : public CSGGameObject,
+                           private CActorMotion,
+                           protected CActorLifespan,
+                           public CActorChangeSource {
 public:
     static constexpr uint32_t kClassID = 16008;
     // Group masks SetCollision gives an actor that has none.

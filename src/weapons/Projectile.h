@@ -136,8 +136,7 @@ private:
     friend class CProjectileCtrl;
     static constexpr uint32_t kNotInPlay = 0xFFFFFFFFu;
 
-    // First: read with the actor's motion fields by every frame's pass.
-    float mLifespan = 0.0f;
+    // The lifespan is the actor's mLifespan, on the line of its motion fields.
     CActor* mpOwner = nullptr;
     CGameObject* mpTarget = nullptr;
     CWeapon* mpWeapon = nullptr;

@@ -29,11 +29,10 @@ void CProjectileCtrl::PrefetchNode(const CSGNode* node)
 void CProjectileCtrl::PrefetchProjectile(const SPassEntry& entry)
 {
     // The lines a projectile's step reads: its node pointer with the actor's
-    // motion fields, its lifespan, and its class when it is called.
+    // motion fields and its lifespan, and its class when it is called.
     const CProjectile* projectile = entry.projectile;
     if (!entry.straight) __builtin_prefetch(projectile);
     __builtin_prefetch(&projectile->GetVelocity());
-    __builtin_prefetch(&projectile->mLifespan);
 }
 
 CProjectileCtrl::CProjectileCtrl()
