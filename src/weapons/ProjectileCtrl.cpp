@@ -26,12 +26,11 @@ void CProjectileCtrl::PrefetchNode(const CSGNode* node)
     __builtin_prefetch(first + kNodeBytesMoved - 1);
 }
 
-void CProjectileCtrl::PrefetchProjectile(const SPassEntry& entry)
+void CProjectileCtrl::PrefetchProjectile(const CProjectile* projectile, bool straight)
 {
     // The lines a projectile's step reads: its node pointer with the actor's
     // motion fields and its lifespan, and its class when it is called.
-    const CProjectile* projectile = entry.projectile;
-    if (!entry.straight) __builtin_prefetch(projectile);
+    if (!straight) __builtin_prefetch(projectile);
     __builtin_prefetch(&projectile->GetVelocity());
 }
 
@@ -104,8 +103,8 @@ int32_t CProjectileCtrl::Update(float, float gameMs)
     mRetired.clear();
     // A projectile's update may end another's play (a database projectile
     // destroyed meanwhile leaves the set), so the pass walks a copy.
-    mPass.resize(mInPlay.size());
-    for (size_t i = 0; i < mInPlay.size(); ++i) mPass[i] = {mInPlay[i], mFliesStraight[i] != 0};
+    mPass.assign(mInPlay.begin(), mInPlay.end());
+    mPassFliesStraight.assign(mFliesStraight.begin(), mFliesStraight.end());
     // Every projectile of the copy is in play until one is taken out.
     const uint32_t takes = mTakes;
     const size_t count = mPass.size();
@@ -115,10 +114,12 @@ int32_t CProjectileCtrl::Update(float, float gameMs)
         // of their cache lines and their node's: fetched a few ahead. A node
         // is read through its projectile only while none has been taken out
         // (one taken out may be gone).
-        if (i + kObjectsAhead < count) PrefetchProjectile(mPass[i + kObjectsAhead]);
+        if (i + kObjectsAhead < count)
+            PrefetchProjectile(mPass[i + kObjectsAhead], mPassFliesStraight[i + kObjectsAhead] != 0);
         if (allInPlay && i + kNodesAhead < count)
-            if (const CSGNode* node = mPass[i + kNodesAhead].projectile->GetNode()) PrefetchNode(node);
-        const auto [projectile, straight] = mPass[i];
+            if (const CSGNode* node = mPass[i + kNodesAhead]->GetNode()) PrefetchNode(node);
+        CProjectile* projectile = mPass[i];
+        const bool straight = mPassFliesStraight[i] != 0;
         if (!allInPlay && !IsInPlay(projectile)) continue;
         // The bolts that only fly straight (most of them) are advanced here,
         // as their Update would: no call through the class, whose line of

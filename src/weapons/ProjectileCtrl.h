@@ -70,13 +70,8 @@ private:
     void Retire(CProjectile* projectile);
     // Takes the projectile out of the set; false when it was not in it.
     bool Take(CProjectile* projectile);
-    // A projectile of the pass, and whether it flies straight.
-    struct SPassEntry {
-        CProjectile* projectile;
-        bool straight;
-    };
     // Fetches the cache lines of the projectile that its step reads.
-    static void PrefetchProjectile(const SPassEntry& entry);
+    static void PrefetchProjectile(const CProjectile* projectile, bool straight);
     // Fetches the cache lines of a node that a bolt's move reads.
     static void PrefetchNode(const CSGNode* node);
 
@@ -87,7 +82,9 @@ private:
     // when it enters play).
     std::vector<uint8_t> mFliesStraight;
     std::vector<CProjectile*> mRetired;
-    std::vector<SPassEntry> mPass;
+    // The pass's copy of the set, and of whether each flies straight.
+    std::vector<CProjectile*> mPass;
+    std::vector<uint8_t> mPassFliesStraight;
     CGOBLifecycleEventRedirector<CAbsGameObjectDB> mRedirector;
     CAbsGameObjectDB* mpDatabase = nullptr;
     CAbsGameObjectDB* mpTriedDatabase = nullptr;  // the last one joining was tried with
