@@ -136,7 +136,8 @@ private:
     friend class CProjectileCtrl;
     static constexpr uint32_t kNotInPlay = 0xFFFFFFFFu;
 
-    // The lifespan is the actor's mLifespan, on the line of its motion fields.
+    // The lifespan is the actor's mLifespan (CActorLifespan), on the line of
+    // the actor's motion fields.
     CActor* mpOwner = nullptr;
     CGameObject* mpTarget = nullptr;
     CWeapon* mpWeapon = nullptr;

@@ -15,9 +15,8 @@ constexpr size_t kNodesAhead = 2;
 // A node's bytes up to its children pointer.
 constexpr size_t kNodeBytesMoved = 128;
 
-}  // namespace
-
-void CProjectileCtrl::PrefetchNode(const CSGNode* node)
+// Fetches the cache lines of a node that a bolt's move reads.
+void PrefetchNode(const CSGNode* node)
 {
     // The flight step reads the node's type tag and local position; the move
     // writes the position and reads the dirty bits, parent and children.
@@ -26,13 +25,16 @@ void CProjectileCtrl::PrefetchNode(const CSGNode* node)
     __builtin_prefetch(first + kNodeBytesMoved - 1);
 }
 
-void CProjectileCtrl::PrefetchProjectile(const CProjectile* projectile, bool straight)
+// Fetches the cache lines of the projectile that its step reads: its node
+// pointer with the actor's motion fields and its lifespan, and its class
+// when it is called.
+void PrefetchProjectile(const CProjectile* projectile, bool straight)
 {
-    // The lines a projectile's step reads: its node pointer with the actor's
-    // motion fields and its lifespan, and its class when it is called.
     if (!straight) __builtin_prefetch(projectile);
     __builtin_prefetch(&projectile->GetVelocity());
 }
+
+}  // namespace
 
 CProjectileCtrl::CProjectileCtrl()
 {

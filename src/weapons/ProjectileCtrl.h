@@ -16,7 +16,6 @@
 
 class CCollisionTask;
 class CProjectile;
-class CSGNode;
 class CWeapon;
 
 class CProjectileCtrl : public CController, public CGOBLifecycleSink {
@@ -70,10 +69,6 @@ private:
     void Retire(CProjectile* projectile);
     // Takes the projectile out of the set; false when it was not in it.
     bool Take(CProjectile* projectile);
-    // Fetches the cache lines of the projectile that its step reads.
-    static void PrefetchProjectile(const CProjectile* projectile, bool straight);
-    // Fetches the cache lines of a node that a bolt's move reads.
-    static void PrefetchNode(const CSGNode* node);
 
     // The set in play; each projectile knows its slot, so that membership
     // and removal take constant time and a warm set allocates nothing.
