@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -265,11 +266,20 @@ private:
 };
 
 // One world for every run: the class registrations reach only the first
-// database of a process.
+// database of a process. It goes at exit before the statics made while it
+// was built (the class registrations, the weapon pools), whose destruction
+// would otherwise reach its crafts after the pools are gone.
+CMissionWorld* gWorld = nullptr;
 CMissionWorld& Mission()
 {
-    static CMissionWorld& world = *new CMissionWorld();
-    return world;
+    if (!gWorld) {
+        gWorld = new CMissionWorld();
+        std::atexit([] {
+            delete gWorld;
+            gWorld = nullptr;
+        });
+    }
+    return *gWorld;
 }
 
 void BM_WeaponsManagerFrame(benchmark::State& state)

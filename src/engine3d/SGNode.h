@@ -45,6 +45,11 @@ public:
     ~CSGNode() override;
 
     bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CZOVObject::IsKindOf(classID); }
+    // Whether the node is a CWorldNode (or derives from one): the same answer
+    // as IsKindOf(CWorldNode::kClassID), read from a tag that the world
+    // node's constructor sets, so that the actors that move their node every
+    // frame tell its type without a virtual call.
+    bool IsWorldNode() const { return mbWorldNode; }
 
     // --- Reference count ---
     // Asserts rather than wrap past 65535.
@@ -155,6 +160,10 @@ public:
     virtual void CopyNodeData(const CSGNode& prototype);
 
 protected:
+    // For CWorldNode's constructor alone.
+    struct SWorldNodeTag {};
+    explicit CSGNode(SWorldNodeTag) : CSGNode() { mbWorldNode = true; }
+
     // Marks this node's subtree world-stale (bounds too) and the bounds of
     // this node's ancestors stale.
     void MarkTransformChanged();
@@ -186,6 +195,7 @@ private:
     // does; not so after moves alone. Set only with the world bits, and on
     // the whole subtree, like them.
     uint8_t mFrameStale = 1;
+    bool mbWorldNode = false;
     uint32_t mSubtreeSerial = 0;
     CSGNode* mpParent = nullptr;
     std::vector<CSGNode*>* mpChildren = nullptr;

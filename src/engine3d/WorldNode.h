@@ -15,7 +15,7 @@ class CWorldNode : public CSGNode {
 public:
     static constexpr uint32_t kClassID = 15024;
 
-    CWorldNode() = default;
+    CWorldNode() : CSGNode(SWorldNodeTag{}) {}
     // Gives the animation reference back.
     ~CWorldNode() override;
     uint32_t GetClassID() const override { return kClassID; }

@@ -99,9 +99,8 @@ CPropertyNameSet& CActor::GetBuiltinPropertyNames() { return msBuiltinNames; }
 
 // --- Events ---
 
-void CActor::SendActorChange(uint8_t kind)
+void CActor::SendActorChangeToSinks(uint8_t kind)
 {
-    if (!CActorChangeSource::HasSinks()) return;
     CActorChangeEvent event;
     event.pActor = this;
     event.ucKind = kind;

@@ -12,6 +12,7 @@
 
 #include "core/EventSource.h"
 #include "engine3d/SGGameObject.h"
+#include "engine3d/WorldNode.h"
 #include "geometry/math/Matrix3.h"
 #include "geometry/math/Vector3.h"
 #include "god/GameObject.h"
@@ -28,6 +29,23 @@ class CMeshCollisionShape;
 // An empty base that gives the deriving class 16-byte alignment.
 template <class T>
 struct alignas(16) Aligned16 {};
+
+// The actor's fields that a moving actor reads every frame besides its
+// node pointer. They form bases of their own so that they sit right after
+// CSGGameObject, whose last field is the node pointer, and before the
+// actor-change source: with the actor's 64-byte alignment the node pointer,
+// the velocity, the lock flags, a projectile's lifespan and the source's
+// sink set share one cache line, the only line of a flying bolt that the
+// projectile pass reads.
+struct CActorMotion {
+    CVector3 mVelocity;
+    uint8_t mLockFlags = 0;
+};
+// A projectile's lifespan (seconds left), kept here for CProjectile alone so
+// that it shares that line; other actors leave it at 0.
+struct CActorLifespan {
+    float mLifespan = 0.0f;
+};
 
 // What changed on an actor; sinks read the new value from the actor.
 struct CActorChangeEvent {
@@ -75,7 +93,10 @@ const char* GetCollisionRoleText(uint8_t role);
 // turns, joined by ", "; "None" without a lock.
 std::string GetLockText(uint8_t lockFlags);
 
-class CActor : public CSGGameObject, public Aligned16<CActor>, public CActorChangeSource {
+class alignas(64) CActor : public CSGGameObject,
+                           private CActorMotion,
+                           protected CActorLifespan,
+                           public CActorChangeSource {
 public:
     static constexpr uint32_t kClassID = 16008;
     // Group masks SetCollision gives an actor that has none.
@@ -208,21 +229,27 @@ public:
 
 protected:
     // Sends the change when the actor-change source has a sink.
-    void SendActorChange(uint8_t kind);
+    void SendActorChange(uint8_t kind)
+    {
+        if (CActorChangeSource::HasSinks()) SendActorChangeToSinks(kind);
+    }
     // Sends the attribute change when the attribute-change source has a sink.
     void SendAttributeChangeEvent(const std::string& name);
     // The node when it carries a transform (a world node), else none.
-    CWorldNode* GetWorldNode() const;
+    CWorldNode* GetWorldNode() const
+    {
+        CSGNode* node = GetNode();
+        return node && node->IsWorldNode() ? static_cast<CWorldNode*>(node) : nullptr;
+    }
 
 private:
     enum class ETurn { kPitch, kYaw, kRoll };
     void Turn(ETurn turn, float angle);
     float GetVelocityMagnitude() const;
+    void SendActorChangeToSinks(uint8_t kind);
 
-    CVector3 mVelocity;
     CVector3 mAngularVelocity;
     uint8_t mCollisionFlags = kActorTerrainCollisionOff;
-    uint8_t mLockFlags = 0;
     uint8_t mOpacity = 255;
     uint32_t mCollideeGroups = 0;
     uint32_t mColliderGroups = 0;

@@ -8,12 +8,6 @@
 #include "engine3d/WorldNode.h"
 #include "god/ActorTransform.h"
 
-CWorldNode* CActor::GetWorldNode() const
-{
-    CSGNode* node = GetNode();
-    return node && node->IsKindOf(CWorldNode::kClassID) ? static_cast<CWorldNode*>(node) : nullptr;
-}
-
 void CActor::SetVelocity(const CVector3& velocity)
 {
     mVelocity = velocity;

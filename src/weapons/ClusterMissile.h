@@ -33,6 +33,7 @@ public:
     // Launch on the first update; the laser's flight; a re-aim when the
     // interval is up.
     void Update(float gameMs) override;
+    bool FliesStraight() const override { return false; }
     // The straight path starts here, along the forward direction; the
     // first update re-aims.
     virtual void Launch();

@@ -267,12 +267,7 @@ void CLaser::ResetForReuse()
     SetLifespan(kInitialLifespan);
 }
 
-void CLaser::Update(float gameMs)
-{
-    if (!(gameMs > 0.0f)) return;
-    SLaserBolt::CountDown(*this, 0.001f * gameMs);
-    SLaserBolt::Fly(*this, 0.001f * gameMs);
-}
+void CLaser::Update(float gameMs) { AdvanceStraight(gameMs); }
 
 // --- CFlakLaser ---
 

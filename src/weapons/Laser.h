@@ -135,8 +135,9 @@ public:
     // its owner.
     bool OnCollision(CCollisionEvent* event, uint32_t param = 0) override;
     void ResetForReuse() override;
-    // Straight flight; the lifespan counts down to 0.
+    // Straight flight; the lifespan counts down to 0 (AdvanceStraight).
     void Update(float gameMs) override;
+    bool FliesStraight() const override { return true; }
 
 private:
     static CStaticNameSet msBuiltinNames;

@@ -182,20 +182,3 @@ void CProjectile::SetLaunchTransform(const CMatrix3& rotation)
     GetForwardVector(forward);
     SetVelocity(forward * GetVelocity().Length());
 }
-
-void CProjectile::FlyStraight(float seconds)
-{
-    // Every bolt in play moves each frame: the node is written here, not
-    // found again through the actor's setter.
-    CWorldNode* node = GetWorldNode();
-    if (!node) return;
-    const float* here = node->GetLocalPosition();
-    CVector3 position = CVector3::FromArray(here) + GetVelocity() * seconds;
-    if (!position.IsFinite()) return;
-    const uint8_t locks = GetLockFlags();
-    if (locks & kLockX) position.x = here[0];
-    if (locks & kLockY) position.y = here[1];
-    if (locks & kLockZ) position.z = here[2];
-    node->SetLocalPosition(position);
-    SendActorChange(CActorChangeEvent::kPosition);
-}

@@ -6,6 +6,7 @@
 // It never owns its owner, target or weapon; the projectile controller
 // clears owner and target when those are destroyed, and a weapon clears
 // itself from its shots when it goes back to the pool.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,6 +64,10 @@ public:
     virtual void ResetForReuse();
     // Motion and lifespan countdown for the game milliseconds.
     virtual void Update(float gameMs) = 0;
+    // True when the class's Update is AdvanceStraight alone: the projectile
+    // controller then advances it itself, without the virtual call. A class
+    // that overrides such an Update answers false again.
+    virtual bool FliesStraight() const { return false; }
     // Called when the projectile is put into play: the hit radius from the
     // "haswidth" and "widthmultiplier" properties and the model's meshes.
     virtual void OnEnterPlay();
@@ -77,7 +82,29 @@ public:
     // as `SetLocalPosition` would move it (locked coordinates keep theirs),
     // unless the sum is not finite (a huge speed), when the projectile keeps
     // its last finite place. Nothing without a world node.
-    void FlyStraight(float seconds);
+    void FlyStraight(float seconds)
+    {
+        CWorldNode* node = GetWorldNode();
+        if (!node) return;
+        const float* here = node->GetLocalPosition();
+        CVector3 position = CVector3::FromArray(here) + GetVelocity() * seconds;
+        if (!position.IsFinite()) return;
+        const uint8_t locks = GetLockFlags();
+        if (locks & kLockX) position.x = here[0];
+        if (locks & kLockY) position.y = here[1];
+        if (locks & kLockZ) position.z = here[2];
+        node->SetLocalPosition(position);
+        SendActorChange(CActorChangeEvent::kPosition);
+    }
+    // A bolt's frame: for a positive time, the lifespan counts its seconds
+    // down to 0 and the projectile flies straight on for them.
+    void AdvanceStraight(float gameMs)
+    {
+        if (!(gameMs > 0.0f)) return;
+        const float seconds = 0.001f * gameMs;
+        mLifespan = std::max(0.0f, mLifespan - seconds);
+        FlyStraight(seconds);
+    }
 
     // --- Fields ---
     CActor* GetOwnerActor() const { return mpOwner; }
@@ -109,10 +136,11 @@ private:
     friend class CProjectileCtrl;
     static constexpr uint32_t kNotInPlay = 0xFFFFFFFFu;
 
+    // The lifespan is the actor's mLifespan (CActorLifespan), on the line of
+    // the actor's motion fields.
     CActor* mpOwner = nullptr;
     CGameObject* mpTarget = nullptr;
     CWeapon* mpWeapon = nullptr;
-    float mLifespan = 0.0f;
     float mDamageToAlly = 1.0f;
     bool mbAddToDatabase = false;
     float mHitRadius = 0.0f;

@@ -12,11 +12,26 @@ namespace {
 
 constexpr size_t kObjectsAhead = 4;
 constexpr size_t kNodesAhead = 2;
+// A node's bytes up to its children pointer.
+constexpr size_t kNodeBytesMoved = 128;
 
-void PrefetchProjectile(const CProjectile* projectile)
+// Fetches the cache lines of a node that a bolt's move reads.
+void PrefetchNode(const CSGNode* node)
 {
-    const char* first = reinterpret_cast<const char*>(projectile);
-    for (size_t offset = 0; offset < sizeof(CProjectile); offset += 64) __builtin_prefetch(first + offset);
+    // The flight step reads the node's type tag and local position; the move
+    // writes the position and reads the dirty bits, parent and children.
+    const char* first = reinterpret_cast<const char*>(node);
+    for (size_t offset = 0; offset < kNodeBytesMoved; offset += 64) __builtin_prefetch(first + offset);
+    __builtin_prefetch(first + kNodeBytesMoved - 1);
+}
+
+// Fetches the cache lines of the projectile that its step reads: its node
+// pointer with the actor's motion fields and its lifespan, and its class
+// when it is called.
+void PrefetchProjectile(const CProjectile* projectile, bool straight)
+{
+    if (!straight) __builtin_prefetch(projectile);
+    __builtin_prefetch(&projectile->GetVelocity());
 }
 
 }  // namespace
@@ -78,6 +93,7 @@ void CProjectileCtrl::AddProjectile(CProjectile* projectile)
     if (!IsInPlay(projectile)) {
         projectile->mPlaySlot = static_cast<uint32_t>(mInPlay.size());
         mInPlay.push_back(projectile);
+        mFliesStraight.push_back(projectile->FliesStraight() ? 1 : 0);
     }
     if (mInPlay.size() > mHighestCount) mHighestCount = static_cast<uint32_t>(mInPlay.size());
 }
@@ -90,6 +106,7 @@ int32_t CProjectileCtrl::Update(float, float gameMs)
     // A projectile's update may end another's play (a database projectile
     // destroyed meanwhile leaves the set), so the pass walks a copy.
     mPass.assign(mInPlay.begin(), mInPlay.end());
+    mPassFliesStraight.assign(mFliesStraight.begin(), mFliesStraight.end());
     // Every projectile of the copy is in play until one is taken out.
     const uint32_t takes = mTakes;
     const size_t count = mPass.size();
@@ -99,12 +116,18 @@ int32_t CProjectileCtrl::Update(float, float gameMs)
         // of their cache lines and their node's: fetched a few ahead. A node
         // is read through its projectile only while none has been taken out
         // (one taken out may be gone).
-        if (i + kObjectsAhead < count) PrefetchProjectile(mPass[i + kObjectsAhead]);
+        if (i + kObjectsAhead < count)
+            PrefetchProjectile(mPass[i + kObjectsAhead], mPassFliesStraight[i + kObjectsAhead] != 0);
         if (allInPlay && i + kNodesAhead < count)
-            if (const CSGNode* node = mPass[i + kNodesAhead]->GetNode()) __builtin_prefetch(node);
+            if (const CSGNode* node = mPass[i + kNodesAhead]->GetNode()) PrefetchNode(node);
         CProjectile* projectile = mPass[i];
+        const bool straight = mPassFliesStraight[i] != 0;
         if (!allInPlay && !IsInPlay(projectile)) continue;
-        projectile->Update(gameMs);
+        // The bolts that only fly straight (most of them) are advanced here,
+        // as their Update would: no call through the class, whose line of
+        // the object is then not read at all.
+        if (straight) projectile->AdvanceStraight(gameMs);
+        else projectile->Update(gameMs);
         if (projectile->GetLifespan() <= 0.0f) mRetired.push_back(projectile);
     }
     mPass.clear();
@@ -173,8 +196,10 @@ bool CProjectileCtrl::Take(CProjectile* projectile)
     const uint32_t slot = projectile->mPlaySlot;
     CProjectile* last = mInPlay.back();
     mInPlay[slot] = last;
+    mFliesStraight[slot] = mFliesStraight.back();
     last->mPlaySlot = slot;
     mInPlay.pop_back();
+    mFliesStraight.pop_back();
     projectile->mPlaySlot = CProjectile::kNotInPlay;
     ++mTakes;
     return true;

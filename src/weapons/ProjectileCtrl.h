@@ -73,8 +73,13 @@ private:
     // The set in play; each projectile knows its slot, so that membership
     // and removal take constant time and a warm set allocates nothing.
     std::vector<CProjectile*> mInPlay;
+    // By slot of mInPlay: whether the projectile flies straight (asked once,
+    // when it enters play).
+    std::vector<uint8_t> mFliesStraight;
     std::vector<CProjectile*> mRetired;
+    // The pass's copy of the set, and of whether each flies straight.
     std::vector<CProjectile*> mPass;
+    std::vector<uint8_t> mPassFliesStraight;
     CGOBLifecycleEventRedirector<CAbsGameObjectDB> mRedirector;
     CAbsGameObjectDB* mpDatabase = nullptr;
     CAbsGameObjectDB* mpTriedDatabase = nullptr;  // the last one joining was tried with

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/PropertySet.h"
+#include "engine3d/CameraNode.h"
+#include "engine3d/LightNode.h"
 #include "engine3d/MeshNode.h"
 #include "engine3d/ModelNode.h"
 #include "engine3d/RootNode.h"
@@ -685,6 +687,32 @@ TEST(SGNode, DroppedReferenceLeavesALinkedNodeToItsParent) {
     EXPECT_EQ(parent->DropReference(), 0);
     EXPECT_TRUE(Deleted("parent")) << "a parentless node at 0 goes";
     EXPECT_TRUE(Deleted("child"));
+}
+
+// The world-node tag answers as the class chain does, for every node class
+// and for a class derived from a world node elsewhere.
+TEST(SGNode, WorldNodeTagAgreesWithTheClassChain) {
+    const struct {
+        const char* name;
+        std::function<CSGNode*()> make;
+        bool world;
+    } cases[] = {
+        {"mesh", [] { return new CMeshNode; }, false},
+        {"root", [] { return new CRootNode; }, false},
+        {"world", [] { return new CWorldNode; }, true},
+        {"model", [] { return new CModelNode; }, true},
+        {"camera", [] { return new CCameraNode; }, true},
+        {"light", [] { return new CLightNode; }, true},
+        {"derived", [] { return new CTrackedNode("derived"); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSGNode* node = c.make();
+        node->AddRef();
+        EXPECT_EQ(node->IsKindOf(CWorldNode::kClassID), c.world);
+        EXPECT_EQ(node->IsWorldNode(), c.world);
+        node->Release();
+    }
 }
 
 }  // namespace

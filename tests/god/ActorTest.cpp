@@ -498,6 +498,32 @@ TEST_F(ActorTest, TransformsWithoutANodeChangeNothing)
     actor->RemoveSink(&changes);
 }
 
+// A node without a transform of its own (a mesh node) is not moved or
+// turned through the actor, and announces nothing, like no node at all.
+TEST_F(ActorTest, TransformsOfANodeWithoutATransformChangeNothing)
+{
+    CActor* actor = Create<CActor>("CActor", "mesh");
+    auto* mesh = new CMeshNode;
+    actor->SetNode(mesh);
+    ActorChangeRecorder changes;
+    actor->AddSink(&changes);
+    actor->SetLocalPosition(CVector3(1, 2, 3));
+    actor->SetPositionX(4.0f);
+    actor->Translate(CVector3(1, 0, 0));
+    actor->Yaw(1.0f);
+    CMatrix3 turn;
+    CMatrix3::SetAxisAngle(turn, CVector3(0, 0, 1), 1.0f);
+    actor->SetRotation(turn);
+    EXPECT_TRUE(changes.kinds.empty());
+    EXPECT_EQ(mesh->GetLocalPosition()[0], 0.0f);
+    EXPECT_EQ(mesh->GetLocalRotation(), CMatrix3());
+    actor->SetNode(MakeModelNode());  // a world node: moved and announced
+    actor->SetLocalPosition(CVector3(1, 2, 3));
+    EXPECT_EQ(actor->GetPositionX(), 1.0f);
+    EXPECT_EQ(changes.kinds, (std::vector<int>{1}));
+    actor->RemoveSink(&changes);
+}
+
 // --- Registration ---
 
 TEST_F(ActorTest, ClassesAreRegisteredWithTheirBases)

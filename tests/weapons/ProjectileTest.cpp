@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "collision/CollisionRecord.h"
 #include "engine3d/MeshNode.h"
+#include "god/ActorTestSupport.h"
 #include "support/KindTestObjects.h"
+#include "weapons/BeamLaser.h"
+#include "weapons/ClusterMissile.h"
+#include "weapons/Laser.h"
+#include "weapons/ProceduralLaser.h"
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/WeaponsFixture.h"
 
@@ -252,3 +259,82 @@ TEST_F(ProjectileTest, AProjectileTakenOutByAnEarlierOneInTheSamePassIsNotAdvanc
     ReleaseProjectile(taken);
     delete taker;
 }
+
+// Only the classes whose update is the straight flight alone say so; a class
+// that overrides the laser's update does not.
+TEST_F(ProjectileTest, OnlyTheBoltsWhoseUpdateIsTheStraightFlightSaySo)
+{
+    const struct {
+        const char* name;
+        std::function<CProjectile*()> make;
+        bool straight;
+    } cases[] = {
+        {"laser", [] { return new CLaser(); }, true},
+        {"flak", [] { return new CFlakLaser(); }, true},
+        {"cluster missile", [] { return new CClusterMissile(); }, false},
+        {"procedural laser", [] { return new CProceduralLaser(); }, false},
+        {"beam", [] { return new CBeamLaser(); }, false},
+        {"test projectile", [] { return new CTestProjectile(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CProjectile> projectile(c.make());
+        EXPECT_EQ(projectile->FliesStraight(), c.straight);
+    }
+}
+
+// The controller advances a straight bolt itself, exactly as the bolt's own
+// update would (locks, lifespan, the position event), and still calls the
+// update of every other projectile, also after a projectile taken out of play
+// moved the last one into its slot.
+TEST_F(ProjectileTest, TheControllerFliesStraightBoltsItselfAndCallsTheOthers)
+{
+    auto makeBolt = [] {
+        auto* bolt = new CLaser();
+        bolt->SetNode(new CWorldNode());
+        bolt->SetLaunchTransform(CMatrix3());
+        bolt->SetLockFlags(kLockZ);
+        bolt->SetVelocity(CVector3(30.0f, 2000.0f, 50.0f));
+        return bolt;
+    };
+    CTestProjectile* first = Launch();
+    CLaser* taken = makeBolt();
+    controller->AddProjectile(taken);
+    CLaser* bolt = makeBolt();
+    controller->AddProjectile(bolt);
+    CTestProjectile* last = Launch();
+    CLaser* twin = makeBolt();  // not in play: stepped by its own update
+    ActorChangeRecorder changes;
+    bolt->AddSink(&changes);
+
+    CGOBLifecycleEvent event;
+    event.ucKind = CGOBLifecycleEvent::kDestroyed;
+    event.pObject = taken;
+    controller->HandleGOBLifecycleEvent(event, nullptr);
+    task->UnregisterObject(taken);
+    ASSERT_EQ(InPlay(), 3u);
+
+    for (int frame = 0; frame < 3; ++frame) {
+        controller->Update(16.0f, 100.0f);
+        twin->Update(100.0f);
+    }
+    EXPECT_FLOAT_EQ(first->firstUpdateMs, 100.0f);
+    EXPECT_FLOAT_EQ(last->firstUpdateMs, 100.0f) << "its slot changed, its kind with it";
+    EXPECT_NEAR(last->GetPositionY(), 30.0f, 1e-3f);
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_EQ(bolt->GetNode()->GetLocalPosition()[axis], twin->GetNode()->GetLocalPosition()[axis]) << axis;
+    EXPECT_FLOAT_EQ(bolt->GetPositionX(), 9.0f);
+    EXPECT_FLOAT_EQ(bolt->GetPositionZ(), 0.0f) << "locked";
+    EXPECT_EQ(bolt->GetLifespan(), twin->GetLifespan());
+    EXPECT_FLOAT_EQ(bolt->GetLifespan(), CLaser::kInitialLifespan - 0.3f);
+    EXPECT_EQ(changes.kinds, std::vector<int>(3, CActorChangeEvent::kPosition));
+    bolt->RemoveSink(&changes);
+
+    // Spent, it leaves play like any other.
+    bolt->SetLifespan(0.05f);
+    controller->Update(16.0f, 100.0f);
+    EXPECT_FALSE(controller->IsInPlay(bolt));
+    EXPECT_EQ(InPlay(), 2u);
+    for (CProjectile* gone : {static_cast<CProjectile*>(taken), static_cast<CProjectile*>(twin)}) delete gone;
+}
+
