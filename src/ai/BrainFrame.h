@@ -35,9 +35,9 @@ inline int32_t CBrain::RunMovers(float seconds)
 {
     // The common movers' bodies run here, without a call; any other mover,
     // a class derived from a common one and a mover beyond the kinds kept
-    // is called. Only such a call or
-    // a shot of the cone firer can reach the mover list (a mover may add
-    // one), so the list is read again after those alone.
+    // is called. Only such a call or a shot of the cone firer can reach the
+    // mover list (a mover may add one), so the list is read again after
+    // those alone.
     CMover* const* movers = mMovers.data();
     size_t count = mMovers.size();
     for (size_t i = 0; i < count; ++i) {
