@@ -414,7 +414,8 @@ void CCollisionTask::MakeRoomForRecords(CGameObject* object, CCollisionRecord* r
     // is made as the objects register, so that a pass takes nothing from
     // the heap once the mission has had as many objects at a time.
     const size_t count = mObjects.size();
-    mRemovedNodes.MakeRoom(mRemoved, count, object);
+    // The removed set may still hold objects gone since the last pass.
+    mRemovedNodes.MakeRoom(mRemoved, mRemoved.size() + count, object);
     mHitNodes.MakeRoom(mHits, count, record);
     MakeListRoom(mReportScratch, count);
     MakeListRoom(mKeptRecords, count);
