@@ -350,7 +350,7 @@ CPS2SoundManager::SRecord* CPS2SoundManager::TakeFreeRecord(uint32_t priority)
     Log(kLogWarning, "PS2 Sound Manager: Out of free samples.");
     if (priority == 0) return nullptr;
     if (mbActiveUnsorted) {
-        // Highest priority first, equal ones in the order they started: an
+        // Highest priority first, equal ones keeping their order: an
         // insertion sort in place (the pool is small, and std::stable_sort
         // takes a buffer from the heap).
         for (size_t i = 1; i < mActive.size(); ++i) {
