@@ -331,7 +331,8 @@ private:
     // Set while PollDevices runs.
     uint8_t mPolling = 0;
     // The poll's stamp is read (only while polling, and until a send
-    // through a source may have run other sinks).
+    // through a source, a joystick-status or voice handler may have moved
+    // the clock).
     uint8_t mStampValid = 0;
     float mStamp = 0.0f;
     // Every event sent to the manager asks the clock for its time; handed-over
