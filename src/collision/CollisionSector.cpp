@@ -8,7 +8,7 @@
 
 #include "collision/CollisionCounters.h"
 #include "collision/CollisionRecord.h"
-#include "collision/KeptList.h"
+#include "core/KeptList.h"
 #include "collision/KeptNodes.h"
 #include "collision/MeshCollisionShape.h"
 #include "collision/PlanarCollisionShape.h"

@@ -16,7 +16,7 @@
 
 #include "collision/CollisionCounters.h"
 #include "collision/CollisionEvent.h"
-#include "collision/KeptList.h"
+#include "core/KeptList.h"
 #include "collision/KeptNodes.h"
 #include "core/NamedObjectCache.h"
 #include "core/Task.h"

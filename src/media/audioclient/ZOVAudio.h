@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "collision/KeptList.h"
+#include "core/KeptList.h"
 #include "core/PS2Timer.h"
 
 // Sound-handle status.

@@ -23,7 +23,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "collision/KeptList.h"
+#include "core/KeptList.h"
 #include "core/BookmarkHost.h"
 #include "core/ClassManager.h"
 #include "core/EventSource.h"
