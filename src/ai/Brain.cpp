@@ -55,6 +55,8 @@ std::string FormatPoint(const CVector3& point)
 CBrain::CBrain()
 {
     mState.mpBrain = this;
+    // A push and its pop's copy, kept from the start.
+    mSpareRecords.reserve(2);
     // The shared services, found by the first brain made after they exist.
     GetAITask();
     GetControllerManager();
@@ -148,30 +150,51 @@ void CBrain::OnReleasedByAITask() {}
 
 int32_t CBrain::PushState() { return PushLabeledState(std::string()); }
 
+CBrainStateRecord CBrain::TakeSpareRecord()
+{
+    if (mSpareRecords.empty()) return {};
+    CBrainStateRecord record = std::move(mSpareRecords.back());
+    mSpareRecords.pop_back();
+    return record;
+}
+
+void CBrain::KeepNewestRecord()
+{
+    mSpareRecords.push_back(std::move(mStateStack.back()));
+    mStateStack.pop_back();
+}
+
 int32_t CBrain::PushLabeledState(const std::string& label)
 {
-    CBrainStateRecord record;
+    CBrainStateRecord record = TakeSpareRecord();
     record.label = label;
     record.thinkerName = GetThinkerName();
     GetTargetName(record.targetName);
     const int32_t result = OnPushState(record, &mState);
-    if (result == 0) mStateStack.push_back(std::move(record));
+    if (result == 0)
+        mStateStack.push_back(std::move(record));
+    else
+        mSpareRecords.push_back(std::move(record));
     return result;
 }
 
 int32_t CBrain::PopState()
 {
     if (mStateStack.empty()) return 0;
-    CBrainStateRecord record = mStateStack.back();
+    // A copy: the thinkers entered below may push and pop records of their own.
+    CBrainStateRecord record = TakeSpareRecord();
+    record = mStateStack.back();
     const int32_t result = OnPopState(record, &mState);
-    if (result != 0) return result;
-    ExitCurrentThinker(&mState);
-    CAbsGameObjectDB* database = Database();
-    CGameObject* target = database ? database->FindObjectByName(record.targetName) : nullptr;
-    mState.SetTarget(dynamic_cast<CDestructible*>(target));
-    GoToThinker(record.thinkerName, &mState, false);
-    if (!mStateStack.empty()) mStateStack.pop_back();
-    return 0;
+    if (result == 0) {
+        ExitCurrentThinker(&mState);
+        CAbsGameObjectDB* database = Database();
+        CGameObject* target = database ? database->FindObjectByName(record.targetName) : nullptr;
+        mState.SetTarget(dynamic_cast<CDestructible*>(target));
+        GoToThinker(record.thinkerName, &mState, false);
+        if (!mStateStack.empty()) KeepNewestRecord();
+    }
+    mSpareRecords.push_back(std::move(record));
+    return result;
 }
 
 bool CBrain::HasLabeledState(const std::string& label) const
@@ -183,13 +206,14 @@ bool CBrain::HasLabeledState(const std::string& label) const
 int32_t CBrain::PopToLabeledState(const std::string& label)
 {
     if (!HasLabeledState(label)) return 1;
-    while (mStateStack.back().label != label) mStateStack.pop_back();
+    while (mStateStack.back().label != label) KeepNewestRecord();
     return PopState();
 }
 
 int32_t CBrain::GoToThinker(const std::string& thinkerName, CBrainState* state, bool clearStack)
 {
-    if (clearStack && !HasLabeledState("cancel")) mStateStack.clear();
+    if (clearStack && !HasLabeledState("cancel"))
+        while (!mStateStack.empty()) KeepNewestRecord();
     ExitCurrentThinker(state);
     return SwitchToThinker(thinkerName, state);
 }

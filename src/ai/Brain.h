@@ -92,7 +92,7 @@ public:
     // jump failed); nothing for an empty stack.
     void DropNewestState()
     {
-        if (!mStateStack.empty()) mStateStack.pop_back();
+        if (!mStateStack.empty()) KeepNewestRecord();
     }
     virtual int32_t PushLabeledState(const std::string& label);
     // Drops records down to the newest with the label, then pops it; 1 when
@@ -206,6 +206,10 @@ protected:
     CBrainState mState;
 
 private:
+    // A record for a push or a pop's copy: a spare one when there is one.
+    CBrainStateRecord TakeSpareRecord();
+    // Moves the newest record onto the spares; the stack must not be empty.
+    void KeepNewestRecord();
     // The weapon craft and group from the weapon-group text.
     void BindWeaponGroup();
     // The bound controller, through the manager, and its joystick sink.
@@ -259,6 +263,10 @@ private:
     CAIJoystickEvent mJoystickEvent;
     MetaBehaviorList mMetaBehaviors;
     StateStack mStateStack;
+    // Records dropped from the stack, their names' storage kept for the next
+    // push or pop: a brain that pushes and pops again and again takes
+    // nothing from the heap once its stack has been as deep.
+    std::vector<CBrainStateRecord> mSpareRecords;
     // The rest is read when the brain is set up or changed.
     uint32_t mFlightModelNetID = 0;
     std::string mFlightModelName;

@@ -132,6 +132,35 @@ TEST_F(BrainTest, GoingToAThinkerClearsTheStackUnlessARecordIsLabelledCancel)
     }
 }
 
+TEST_F(BrainTest, ARecordPushedAfterPopsHoldsOnlyItsOwnNames)
+{
+    // Popped records keep their storage for later pushes: a later record
+    // must not show any of an earlier one's longer names.
+    CTestTarget* near = Foe("a target with a long enough name", 10.0f);
+    Activate();
+    ASSERT_EQ(craft->SetTarget(near), static_cast<CGameObject*>(near));
+    ASSERT_EQ(brain->PushLabeledState("a label longer than the short form"), 0);
+    ASSERT_EQ(brain->PushState(), 0);
+    ASSERT_EQ(brain->PopToLabeledState("a label longer than the short form"), 0);
+    ASSERT_TRUE(brain->GetStateStack().empty());
+
+    craft->SetTarget(nullptr);
+    ASSERT_EQ(brain->GoToThinker("brain\\second", &State(), false), 0);
+    ASSERT_EQ(brain->PushLabeledState("x"), 0);
+    ASSERT_EQ(brain->PushState(), 0);
+    ASSERT_EQ(brain->GetStateStack().size(), 2u);
+    for (const CBrainStateRecord& record : brain->GetStateStack()) {
+        EXPECT_EQ(record.thinkerName, "brain\\second");
+        EXPECT_EQ(record.targetName, "");
+    }
+    EXPECT_EQ(brain->GetStateStack().front().label, "x");
+    EXPECT_EQ(brain->GetStateStack().back().label, "");
+    EXPECT_FALSE(brain->HasLabeledState("a label longer than the short form"));
+    ASSERT_EQ(brain->PopState(), 0);
+    EXPECT_EQ(brain->GetCurrentThinker(), second);
+    EXPECT_EQ(craft->GetTarget(), nullptr);
+}
+
 // --- Targets ---
 
 TEST_F(BrainTest, TargetingKeywordsStoreTheirMethodAndOthersChangeNothing)
