@@ -210,10 +210,7 @@ void SLaserBolt::Launch(CProjectile& bolt, const CMatrix3& rotation) const
     bolt.SetVelocity(forward * speed);
 }
 
-void SLaserBolt::CountDown(CProjectile& bolt, float seconds)
-{
-    bolt.SetLifespan(std::max(0.0f, bolt.GetLifespan() - seconds));
-}
+void SLaserBolt::CountDown(CProjectile& bolt, float seconds) { bolt.CountDownLifespan(seconds); }
 
 void SLaserBolt::Fly(CProjectile& bolt, float seconds) { bolt.FlyStraight(seconds); }
 

@@ -102,9 +102,11 @@ public:
     {
         if (!(gameMs > 0.0f)) return;
         const float seconds = 0.001f * gameMs;
-        mLifespan = std::max(0.0f, mLifespan - seconds);
+        CountDownLifespan(seconds);
         FlyStraight(seconds);
     }
+    // The lifespan counts the seconds down to 0.
+    void CountDownLifespan(float seconds) { mLifespan = std::max(0.0f, mLifespan - seconds); }
 
     // --- Fields ---
     CActor* GetOwnerActor() const { return mpOwner; }
