@@ -75,14 +75,14 @@ inline bool CInputManager::Offer(const ControllerSet& set, const std::vector<CIn
     // delivering an event takes nothing from the heap.
     const uint64_t changesAtStart = CInputController::GetIndexChanges();
     if (byNumber.changes != changesAtStart) Reindex(list, byNumber, changesAtStart);
-    const SByNumber* entry = byNumber.entries.data();
+    const SByNumber* entry;
     const SByNumber* end;
     if (index < kQuickNumbers) {
-        end = entry + byNumber.start[index + 1];
-        entry += byNumber.start[index];
+        entry = byNumber.start[index];
+        end = byNumber.start[index + 1];
     } else {
-        end = entry + byNumber.entries.size();
-        entry += byNumber.start[kQuickNumbers];
+        entry = byNumber.start[kQuickNumbers];
+        end = byNumber.entries.data() + byNumber.entries.size();
         while (entry != end && entry->number < index) ++entry;
         const SByNumber* last = entry;
         while (last != end && last->number == index) ++last;
@@ -127,9 +127,10 @@ void CInputManager::Reindex(const std::vector<CInputController*>& list, SNumberI
         for (size_t i = entries.size() - 1; i > 0 && entries[i - 1].number > entry.number; --i)
             std::swap(entries[i - 1], entries[i]);
     }
-    uint32_t first = 0;
+    const SByNumber* first = entries.data();
+    const SByNumber* const end = first + entries.size();
     for (uint32_t number = 0; number <= kQuickNumbers; ++number) {
-        while (first < entries.size() && entries[first].number < number) ++first;
+        while (first != end && first->number < number) ++first;
         byNumber.start[number] = first;
     }
     byNumber.changes = changes;
@@ -418,24 +419,17 @@ int32_t CInputManager::DispatchEvents()
     };
     for (int q = 0; q < 4; ++q) take(q);
 
-    // A run: the events the merge would take from one queue in a row. The
-    // merge takes the earliest held event, a tie going to the earlier
-    // queue; while one queue's events are delivered the other queues' held
-    // events stay as they are, so the merge would take that queue's next
-    // event again exactly when it is earlier than what the earlier queues'
-    // merge would pick, and no later queue holds an earlier one (times that
-    // are not numbers compare as the merge compares them).
-    const auto deliverRun = [&](int q, auto deliver) {
-        int earlier = -1;
-        for (int r = 0; r < q; ++r) {
-            if (held[r] && (earlier < 0 || held[r]->mTime < held[earlier]->mTime)) earlier = r;
-        }
+    // The merge takes the earliest held event, a tie going to the earlier
+    // queue. Its scan also notes what a run needs: while one queue's events
+    // are delivered the other queues' held events stay as they are, so the
+    // merge would take that queue's next event again exactly when it is
+    // earlier than what the scan had chosen before reaching that queue, and
+    // no later queue holds an earlier one (times that are not numbers
+    // compare as the scan compares them). Such a run is delivered without
+    // scanning again.
+    const auto deliverRun = [&](int q, int earlier, float notAfter, auto deliver) {
         const bool bounded = earlier >= 0;
         const float before = bounded ? held[earlier]->mTime : 0.0f;
-        float notAfter = std::numeric_limits<float>::infinity();
-        for (int r = q + 1; r < 4; ++r) {
-            if (held[r] && held[r]->mTime < notAfter) notAfter = held[r]->mTime;
-        }
         CInputEvent* event = held[q];
         do {
             deliver(*event);
@@ -446,15 +440,34 @@ int32_t CInputManager::DispatchEvents()
     };
     for (;;) {
         int next = -1;
+        int earlier = -1;
+        float notAfter = std::numeric_limits<float>::infinity();
         for (int q = 0; q < 4; ++q) {
-            if (held[q] && (next < 0 || held[q]->mTime < held[next]->mTime)) next = q;
+            if (!held[q]) continue;
+            if (next < 0 || held[q]->mTime < held[next]->mTime) {
+                earlier = next;
+                next = q;
+                notAfter = std::numeric_limits<float>::infinity();
+            } else if (held[q]->mTime < notAfter) {
+                notAfter = held[q]->mTime;
+            }
         }
         if (next < 0) break;
         switch (next) {
-        case 0: deliverRun(0, [&](CInputEvent& e) { DeliverJoystick(static_cast<CJoystickEvent&>(e)); }); break;
-        case 1: deliverRun(1, [&](CInputEvent& e) { DeliverMouse(static_cast<CMouseEvent&>(e)); }); break;
-        case 2: deliverRun(2, [&](CInputEvent& e) { DeliverKeyboard(static_cast<CKeyboardEvent&>(e)); }); break;
-        default: deliverRun(3, [&](CInputEvent& e) { DeliverButton(static_cast<CButtonEvent&>(e)); }); break;
+        case 0:
+            deliverRun(0, earlier, notAfter,
+                       [&](CInputEvent& e) { DeliverJoystick(static_cast<CJoystickEvent&>(e)); });
+            break;
+        case 1:
+            deliverRun(1, earlier, notAfter, [&](CInputEvent& e) { DeliverMouse(static_cast<CMouseEvent&>(e)); });
+            break;
+        case 2:
+            deliverRun(2, earlier, notAfter,
+                       [&](CInputEvent& e) { DeliverKeyboard(static_cast<CKeyboardEvent&>(e)); });
+            break;
+        default:
+            deliverRun(3, earlier, notAfter, [&](CInputEvent& e) { DeliverButton(static_cast<CButtonEvent&>(e)); });
+            break;
         }
     }
     return 0;

@@ -222,11 +222,15 @@ private:
     // cannot have moved), queued.
     [[gnu::always_inline]] float PollStamp()
     {
+        // Valid only while polling: cleared when a poll starts and ends.
+        if (mStampValid) return mStamp;
+        return ReadStamp();
+    }
+    float ReadStamp()
+    {
         if (!mPolling) return GetGameTime();
-        if (!mStampValid) {
-            mStamp = GetGameTime();
-            mStampValid = 1;
-        }
+        mStamp = GetGameTime();
+        mStampValid = 1;
         return mStamp;
     }
     [[gnu::always_inline]] void QueueHandedOver(CJoystickEvent& event) { Stamped(mJoystickEvents, event); }
@@ -268,8 +272,9 @@ private:
     static constexpr uint32_t kQuickNumbers = 8;
     struct SNumberIndex {
         std::vector<SByNumber> entries;
-        // start[n]: the first entry whose number is n or more.
-        uint32_t start[kQuickNumbers + 1] = {};
+        // start[n]: the first entry whose number is n or more (into
+        // entries, made with them).
+        const SByNumber* start[kQuickNumbers + 1] = {};
         // CInputController::GetIndexChanges() when it was made.
         uint64_t changes = UINT64_MAX;
     };
