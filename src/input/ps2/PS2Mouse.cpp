@@ -37,7 +37,7 @@ int32_t CPS2Mouse::Init(uint32_t deviceIndex, void* windowHandle)
     return 0;
 }
 
-void CPS2Mouse::SendButtons(uint32_t changed, uint32_t down)
+inline void CPS2Mouse::SendButtons(uint32_t changed, uint32_t down)
 {
     if (!ButtonSource().HasSinks()) return;
     CInputManager* const manager = GetDirectSink();

@@ -41,8 +41,8 @@ public:
 private:
     static constexpr uint32_t kButtonMask = (1u << kButtons) - 1;
     // A button event for each set bit of changed, lowest first: pressed
-    // where the bit of down is set.
-    void SendButtons(uint32_t changed, uint32_t down);
+    // where the bit of down is set. In line in the poll and the reset.
+    [[gnu::always_inline]] void SendButtons(uint32_t changed, uint32_t down);
 
     // Bit n set while button n is held.
     uint32_t mButtons = 0;
