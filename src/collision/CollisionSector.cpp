@@ -124,11 +124,79 @@ CCollisionSector* CCollisionSector::NewChild()
 {
     CCollisionSector* root = this;
     while (root->mpParent) root = root->mpParent;
-    if (root->mSpareSectors.empty()) return new CCollisionSector(this);
-    CCollisionSector* child = root->mSpareSectors.back();
-    root->mSpareSectors.pop_back();
+    CCollisionSector* child = root->mSpareSectors.empty() ? root->MakeSpare() : root->mSpareSectors.back();
+    if (!root->mSpareSectors.empty()) root->mSpareSectors.pop_back();
     child->mpParent = this;
     return child;
+}
+
+CCollisionSector* CCollisionSector::MakeSpare()
+{
+    auto* spare = new CCollisionSector;
+    ++mSectorsMade;
+    MakeListRoom(spare->mRecords, mRecordRoom);
+    MakeListRoom(spare->mMeshShapes, mShapeRoom);
+    MakeListRoom(spare->mPlanarShapes, mShapeRoom);
+    // Every sector of the tree may wait among the spares at once.
+    MakeListRoom(mSpareSectors, gSectorCount);
+    return spare;
+}
+
+size_t CCollisionSector::SplitsRecordsMayHold() const
+{
+    const size_t collidees = mCollidees;
+    if (collidees < kSplitCount) return 0;
+    size_t splits = 0;
+    size_t sectors = 1;  // at this depth
+    for (float side = GetMinDimension(); side > kCollideeSplitSide && sectors < collidees; side *= 0.5f) {
+        splits += std::min(sectors, collidees / kMergeCount);
+        sectors *= 8;
+    }
+    return splits;
+}
+
+size_t CCollisionSector::CountStaticSplits() const
+{
+    if (!mSplit) return 0;
+    size_t splits = mStatics >= kSplitCount && GetMinDimension() > kStaticSplitSide ? 1 : 0;
+    for (const CCollisionSector* child : mChildren) splits += child->CountStaticSplits();
+    return splits;
+}
+
+void CCollisionSector::GiveRoom(size_t records, size_t shapes)
+{
+    MakeListRoom(mRecords, records);
+    MakeListRoom(mMeshShapes, shapes);
+    MakeListRoom(mPlanarShapes, shapes);
+    if (mSplit)
+        for (CCollisionSector* child : mChildren) child->GiveRoom(records, shapes);
+}
+
+void CCollisionSector::MakeRoom()
+{
+    if (mpParent) return;
+    const size_t records = mCollidees + mOthers + mOutside.size() > 0 ? GetRecordRoom() : 0;
+    const size_t shapes = mStatics;
+    if (records > mRecordRoom || shapes > mShapeRoom) {
+        // Growing at least twice, so that room made object by object stays linear.
+        if (records > mRecordRoom) mRecordRoom = std::max(records, 2 * mRecordRoom);
+        if (shapes > mShapeRoom) mShapeRoom = std::max(shapes, 2 * mShapeRoom);
+        // The update's lists trade storage with the outside list.
+        MakeListRoom(mOutside, mRecordRoom);
+        gOutsideList.Reserve(mRecordRoom);
+        gEscapedList.Reserve(mRecordRoom);
+        GiveRoom(mRecordRoom, mShapeRoom);
+        for (CCollisionSector* spare : mSpareSectors) spare->GiveRoom(mRecordRoom, mShapeRoom);
+    }
+    // Static shapes keep their splits (they are made as the shapes register);
+    // the sectors made beyond those serve the records' splits as they come
+    // and go.
+    if (mStatics != mStaticsCounted) {
+        mStaticSplits = CountStaticSplits();
+        mStaticsCounted = mStatics;
+    }
+    const size_t sectors = 8 * (SplitsRecordsMayHold() + mStaticSplits);
+    while (mSectorsMade < sectors) mSpareSectors.push_back(MakeSpare());
 }
 
 void CCollisionSector::SetBox(const CVector3& lo, const CVector3& hi)
@@ -302,6 +370,8 @@ void CCollisionSector::Reset()
     for (CCollisionSector* spare : mSpareSectors) delete spare;
     mSpareSectors.clear();
     mSpareSectors.shrink_to_fit();
+    mRecordRoom = mShapeRoom = mSectorsMade = mStaticSplits = 0;
+    mStaticsCounted = 0;
     for (CCollisionSector* leaf : gActiveLeaves) leaf->mActive = 0;
     gActiveLeaves.clear();
     gLargeRecords.clear();
@@ -434,14 +504,14 @@ void CCollisionSector::Split()
         }
     }
     mRecords.resize(kept);
-    std::vector<CMeshCollisionShape*> meshes;
-    meshes.swap(mMeshShapes);
-    for (CMeshCollisionShape* shape : meshes)
+    // The shape lists keep their storage too, for the merge that takes the
+    // children's shapes back.
+    for (CMeshCollisionShape* shape : mMeshShapes)
         for (CCollisionSector* child : mChildren) child->InsertMeshShapeBox(shape, shape->GetTreeBox());
-    std::vector<CPlanarCollisionShape*> planes;
-    planes.swap(mPlanarShapes);
-    for (CPlanarCollisionShape* shape : planes)
+    mMeshShapes.clear();
+    for (CPlanarCollisionShape* shape : mPlanarShapes)
         for (CCollisionSector* child : mChildren) child->InsertPlanarShapeBox(shape);
+    mPlanarShapes.clear();
 }
 
 void CCollisionSector::Merge()
@@ -792,7 +862,7 @@ uint32_t gSweepThreshold = CCollisionSector::kSplitCount + 1;
 // Strips across y, each as high as a few of the crowd's boxes: a crowd of
 // fewer records, or one with no spread, is swept as one strip.
 constexpr size_t kStripRecords = 64;
-constexpr uint32_t kMaxStrips = 64;
+constexpr uint32_t kMaxStrips = 32;
 constexpr float kBoxesAStrip = 6.0f;
 
 // What a sweep over one leaf finds, kept from pass to pass so that a pass
@@ -1093,6 +1163,34 @@ void FindOverlaps(SSweep& sweep)
 }
 
 }  // namespace
+
+void CCollisionSector::MakeSweepRoom(size_t records)
+{
+    SSweep& sweep = gSweep;
+    if (sweep.busy) return;
+    MakeListRoom(sweep.records, records);
+    MakeListRoom(sweep.plain, records);
+    MakeListRoom(sweep.boxes, records);
+    MakeListRoom(sweep.order, records);
+    MakeListRoom(sweep.sorted, records);
+    MakeListRoom(sweep.spheres, records);
+    MakeListRoom(sweep.sortedSpheres, records);
+    MakeListRoom(sweep.sortedFor, records);
+    MakeListRoom(sweep.roles, records);
+    MakeListRoom(sweep.sortedRoles, records);
+    MakeListRoom(sweep.pairCursor, records);
+    MakeListRoom(sweep.others, records);
+    MakeListRoom(sweep.candidates, records);
+    MakeListRoom(sweep.pairs, 2 * records);
+    MakeListRoom(sweep.pairScratch, 2 * records);
+    MakeListRoom(sweep.byCollider, 2 * records);
+    // Strips cut only crowds that many.
+    if (records < kStripRecords) return;
+    for (uint32_t k = 0; k < kMaxStrips; ++k) {
+        MakeListRoom(sweep.stripMembers[k], records);
+        MakeListRoom(sweep.stripCollidees[k], records);
+    }
+}
 
 uint32_t CCollisionSector::GetSweepThreshold() { return gSweepThreshold; }
 void CCollisionSector::SetSweepThreshold(uint32_t records) { gSweepThreshold = records; }
