@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <span>
@@ -147,10 +149,11 @@ size_t CCollisionSector::SplitsRecordsMayHold() const
     const size_t collidees = mCollidees;
     if (collidees < kSplitCount) return 0;
     size_t splits = 0;
-    size_t sectors = 1;  // at this depth
-    for (float side = GetMinDimension(); side > kCollideeSplitSide && sectors < collidees; side *= 0.5f) {
+    size_t sectors = 1;  // at this depth (no more counted than the collidees)
+    float side = GetMinDimension();
+    for (int depth = 0; depth < 64 && side > kCollideeSplitSide; ++depth, side *= 0.5f) {
         splits += std::min(sectors, collidees / kMergeCount);
-        sectors *= 8;
+        sectors = std::min(8 * sectors, collidees);
     }
     return splits;
 }
@@ -869,10 +872,12 @@ constexpr float kBoxesAStrip = 6.0f;
 // in the steady state allocates nothing for it.
 struct SSweep {
     // A plain record's swept sphere as a box, padded so that boxes apart
-    // on an axis are sure to hold spheres the overlap test keeps apart.
+    // on an axis are sure to hold spheres the overlap test keeps apart: the
+    // ends on x, y and z in three lanes of four.
+    using Lanes = float __attribute__((vector_size(16)));
     struct SBox {
-        float lo[3];
-        float hi[3];
+        Lanes lo;
+        Lanes hi;
     };
     struct SSphere {
         float centre[3];
@@ -912,21 +917,25 @@ bool IsPlain(CCollisionRecord* record, SSweep::SBox& box)
     CActor* object = record->GetObject();
     if (HasMovingShapes(object) || object->IsProjectile()) return false;
     const CBoundingSphere& sphere = record->GetSweptSphere();
-    const float radius = sphere.radius;
+    // The three axes in the lanes of one vector (the fourth is the
+    // sphere's spare), each lane summed as one axis alone would be.
+    using Lanes = SSweep::Lanes;
+    using IntLanes = int32_t __attribute__((vector_size(16)));
+    Lanes centre;
+    static_assert(offsetof(CBoundingSphere, spare) == 3 * sizeof(float));
+    std::memcpy(&centre, &sphere, sizeof(centre));
+    const Lanes radius = Lanes{} + sphere.radius;
+    const Lanes size = (Lanes)((IntLanes)centre & 0x7fffffff) + std::fabs(sphere.radius);
+    // Far more than the float rounding of the overlap test, and of the
+    // box's own two sums (a hundredth of the pad).
+    const Lanes pad = 1e-5f * size + 1e-30f;
+    box.lo = centre - radius - pad;
+    box.hi = centre + radius + pad;
     // The box's sides summed are finite only when every end is (an
     // infinity or a not-a-number among them is not). A sum that overflows
     // leaves the record to the tests of every pair.
-    float ends = 0.0f;
-    for (int axis = 0; axis < 3; ++axis) {
-        const float centre = sphere.centre[axis];
-        // Far more than the float rounding of the overlap test, and of the
-        // box's own two sums (a hundredth of the pad).
-        const float pad = 1e-5f * (std::fabs(centre) + std::fabs(radius)) + 1e-30f;
-        box.lo[axis] = centre - radius - pad;
-        box.hi[axis] = centre + radius + pad;
-        ends += box.hi[axis] - box.lo[axis];
-    }
-    return std::isfinite(ends);
+    const Lanes sides = box.hi - box.lo;
+    return std::isfinite(sides[0] + sides[1] + sides[2]);
 }
 
 // Sorts the keys by insertion, which is near linear on an order that is
