@@ -51,16 +51,24 @@ size_t FloatsPerVertex(const SGLVertexSource& source)
            (source.pointSize.enabled ? 2 : 0);
 }
 
-// Room in the store for one more draw of that many vertices and indices
-// (growing, twice the room it had: see MakeListRoom). A draw copied from
-// the store itself makes its room first, so that the copy does not move
-// what it reads.
+// Room for count entries in one of the store's arrays; growing, room for
+// twice as many, so that after the lists a mesh load compiles there is room
+// for as much again (a text changed, a mesh shown for the first time).
+template <class T>
+void MakeStoreRoom(std::vector<T>& array, size_t count)
+{
+    if (count > array.capacity()) MakeListRoom(array, 2 * count);
+}
+
+// Room in the store for one more draw of that many vertices and indices. A
+// draw copied from the store itself makes its room first, so that the copy
+// does not move what it reads.
 void MakeDrawRoom(SGLListStore& store, uint32_t vertices, size_t floatsPerVertex, uint32_t indices)
 {
-    MakeListRoom(store.floats, store.floats.size() + size_t(vertices) * floatsPerVertex);
-    MakeListRoom(store.colours, store.colours.size() + vertices);
-    MakeListRoom(store.indices, store.indices.size() + indices);
-    MakeListRoom(store.draws, store.draws.size() + 1);
+    MakeStoreRoom(store.floats, store.floats.size() + size_t(vertices) * floatsPerVertex);
+    MakeStoreRoom(store.colours, store.colours.size() + vertices);
+    MakeStoreRoom(store.indices, store.indices.size() + indices);
+    MakeStoreRoom(store.draws, store.draws.size() + 1);
 }
 
 // The vertex source that replays a recorded draw.
