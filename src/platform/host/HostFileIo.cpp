@@ -198,16 +198,17 @@ std::filesystem::path WalkedPath(const std::filesystem::path& root, const Beneat
 // followed while its target stays there: a relative target is walked in
 // place of the link (its ".." steps back, never above the root); an
 // absolute target is refused.
-bool WalkBeneath(const std::filesystem::path& root, const std::string& name, BeneathEntry& out, BeneathWalk& walk)
+// The walk starts in the root's directory, given open (rootDir, which the
+// walk takes).
+bool WalkBeneath(DirHandle rootDir, const std::string& name, BeneathEntry& out, BeneathWalk& walk)
 {
     constexpr int kMaxLinks = 40;
     walk.parts.clear();
     walk.dirs.clear();
     walk.taken.clear();
     walk.pending.clear();
-    if (!SplitHostName(name, walk.parts)) return false;
-    walk.dirs.emplace_back(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (walk.dirs.back().Get() < 0) return false;
+    if (rootDir.Get() < 0 || !SplitHostName(name, walk.parts)) return false;
+    walk.dirs.push_back(std::move(rootDir));
     walk.pending.assign(walk.parts.rbegin(), walk.parts.rend());
     int links = 0;
     while (!walk.pending.empty()) {
@@ -245,6 +246,11 @@ bool WalkBeneath(const std::filesystem::path& root, const std::string& name, Ben
         walk.taken.push_back(entry);
     }
     return false;  // the name ended on a directory step ("a/..")
+}
+
+bool WalkBeneath(const std::filesystem::path& root, const std::string& name, BeneathEntry& out, BeneathWalk& walk)
+{
+    return WalkBeneath(DirHandle(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), name, out, walk);
 }
 
 bool ResolveUnder(const std::filesystem::path& root, const std::string& name, std::filesystem::path& file)
@@ -449,19 +455,30 @@ int HostOpenBeneath(const std::filesystem::path& root, const std::string& name, 
 }
 
 namespace {
-// The whole-file writer's: one write at a time, through the same walk and
-// root each time.
+// The whole-file writer's: one write at a time, through the same walk each
+// time. Made when the program starts, with room for a walk a few
+// directories deep, so that the first write (a screen shot in a frame)
+// finds it; never destroyed, since an object destroyed at exit may still
+// write its file.
 struct WholeFileWriter {
+    WholeFileWriter()
+    {
+        constexpr size_t kDepth = 8;
+        walk.parts.reserve(kDepth);
+        walk.dirs.reserve(kDepth + 1);
+        walk.taken.reserve(kDepth);
+        walk.pending.reserve(kDepth);
+    }
     std::mutex lock;
     BeneathWalk walk;
-    std::filesystem::path root;
 };
 
 WholeFileWriter& TheWholeFileWriter()
 {
-    static WholeFileWriter writer;
-    return writer;
+    static WholeFileWriter* const writer = new WholeFileWriter;
+    return *writer;
 }
+[[maybe_unused]] WholeFileWriter& g_wholeFileWriterMade = TheWholeFileWriter();
 
 // A whole file through a temporary beside the target; writeAll(fd) writes
 // its bytes and answers 0 or the errno of the write that failed.
@@ -470,28 +487,35 @@ bool WriteWholeFile(const std::string& name, std::string& error, TWriteAll write
 {
     WholeFileWriter& writer = TheWholeFileWriter();
     const std::lock_guard<std::mutex> writing(writer.lock);
+    // The root is opened under the host's lock and named only in messages
+    // (a copy of its path made then).
+    struct stat rootInfo {};
+    int rootErrno = 0;
+    DirHandle rootDir;
     {
         Host& host = TheHost();
         const std::lock_guard<std::mutex> guard(host.lock);
-        writer.root = RootLocked(host);
+        const std::filesystem::path& root = RootLocked(host);
+        if (::stat(root.c_str(), &rootInfo) != 0) rootErrno = errno;
+        else if (S_ISDIR(rootInfo.st_mode)) rootDir = DirHandle(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
-    const std::filesystem::path& root = writer.root;
     auto fail = [&error](const std::filesystem::path& path, const std::string& why) {
         error = path.string() + ": " + why;
         return false;
     };
-    struct stat rootInfo {};
-    if (::stat(root.c_str(), &rootInfo) != 0)
-        return fail(root, std::string("the host root (ZOV_HOST_ROOT) cannot be used: ") + std::strerror(errno));
-    if (!S_ISDIR(rootInfo.st_mode)) return fail(root, "the host root (ZOV_HOST_ROOT) is not a directory");
+    if (rootErrno != 0)
+        return fail(GetHostRoot(), std::string("the host root (ZOV_HOST_ROOT) cannot be used: ") +
+                                       std::strerror(rootErrno));
+    if (!S_ISDIR(rootInfo.st_mode)) return fail(GetHostRoot(), "the host root (ZOV_HOST_ROOT) is not a directory");
     BeneathEntry entry;
-    if (!WalkBeneath(root, name, entry, writer.walk))
-        return fail(root / name, "not beneath the host root (a missing directory on the way, or a name or link "
-                                 "that leads out of it)");
+    if (!WalkBeneath(std::move(rootDir), name, entry, writer.walk))
+        return fail(GetHostRoot() / name, "not beneath the host root (a missing directory on the way, or a name or "
+                                          "link that leads out of it)");
     struct stat targetInfo {};
     if (::fstatat(entry.dir.Get(), entry.name.c_str(), &targetInfo, AT_SYMLINK_NOFOLLOW) == 0 &&
         !S_ISREG(targetInfo.st_mode))
-        return fail(WalkedPath(root, writer.walk, entry), "exists and is not a regular file; it is left as it is");
+        return fail(WalkedPath(GetHostRoot(), writer.walk, entry),
+                    "exists and is not a regular file; it is left as it is");
 
     // A name nobody can know ahead: a file or link planted under it would
     // only make the exclusive create fail, and the next name is tried.
@@ -505,7 +529,7 @@ bool WriteWholeFile(const std::string& name, std::string& error, TWriteAll write
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0)
-        return fail(WalkedPath(root, writer.walk, entry).parent_path(),
+        return fail(WalkedPath(GetHostRoot(), writer.walk, entry).parent_path(),
                     std::string("cannot create a file there: ") + std::strerror(errno));
     int writeError = writeAll(fd);
     if (::close(fd) != 0 && writeError == 0) writeError = errno;
@@ -514,7 +538,7 @@ bool WriteWholeFile(const std::string& name, std::string& error, TWriteAll write
     const std::string why = writeError ? std::string("cannot write it: ") + std::strerror(writeError)
                                        : std::string("cannot replace it: ") + std::strerror(errno);
     ::unlinkat(entry.dir.Get(), temporary, 0);
-    return fail(WalkedPath(root, writer.walk, entry), why);
+    return fail(WalkedPath(GetHostRoot(), writer.walk, entry), why);
 }
 
 // Writes size bytes from data to fd; 0 or the errno of the failure.
