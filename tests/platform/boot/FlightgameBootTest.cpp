@@ -413,13 +413,17 @@ TEST_F(FlightgameBoot, AnOutputThatCannotBeWrittenIsNamedAndTheRunExitsWithTheCa
 
 TEST_F(FlightgameBoot, TheSoundTailLetsTheBeepTheMusicAndTheCatalogItemsReachTheWavFile)
 {
-    // Real time: the tail is sound time, which the pacer steps at 1 ms per ms.
+    // On the fixed-step clock: the tail is sound time, and the streamed line
+    // waits for the disc's thread, which a loaded machine held back past the
+    // onsets checked below when sound time followed real time. (GameBoot
+    // hears the paced beep.)
     const std::filesystem::path wav = dir / "out.wav";
     SFlightgameOptions options;
     options.workingDirectory = dir.Path();
     options.hostRoot = host.Path();
     options.environment["ZOV_SOUND_WAV"] = wav.string();
     options.environment["ZOV_SOUND_TAIL_MS"] = "1500";
+    options.environment["ZOV_FRAME_STEP_MS"] = "16";
     const SProgramRun run = RunFlightgame(std::filesystem::path(QuittingDisc()), options);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const SStereoWav sound = ReadStereoWav(wav);
