@@ -415,8 +415,7 @@ TEST_F(FlightgameBoot, TheSoundTailLetsTheBeepTheMusicAndTheCatalogItemsReachThe
 {
     // On the fixed-step clock: the tail is sound time, and the streamed line
     // waits for the disc's thread, which a loaded machine held back past the
-    // onsets checked below when sound time followed real time. (GameBoot
-    // hears the paced beep.)
+    // onsets checked below when sound time followed real time.
     const std::filesystem::path wav = dir / "out.wav";
     SFlightgameOptions options;
     options.workingDirectory = dir.Path();
@@ -498,7 +497,8 @@ TEST_F(FlightgameBoot, TheSoundTailLetsTheBeepTheMusicAndTheCatalogItemsReachThe
     EXPECT_GT(sweepHz, 220.0);
     EXPECT_LT(sweepHz, 270.0);
 
-    // Without the tail the run still ends well.
+    // Without the tail, and paced in real time, the run still ends well.
     options.environment["ZOV_SOUND_TAIL_MS"] = std::nullopt;
+    options.environment["ZOV_FRAME_STEP_MS"] = std::nullopt;
     EXPECT_EQ(RunFlightgame(std::filesystem::path(QuittingDisc()), options).exitCode, 0);
 }
