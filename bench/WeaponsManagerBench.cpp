@@ -368,6 +368,45 @@ void BM_FlakSegmentTest(benchmark::State& state) { SegmentTest<CBenchFlak>(state
 BENCHMARK(BM_LaserSegmentTest)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_FlakSegmentTest)->Unit(benchmark::kNanosecond);
 
+// The baselines' weapons: every fourth holds laser fire, the next flak fire,
+// the other two a lock timer and a recharge; one origin per four.
+struct SPlainWeapon {
+    float interval;
+    float last;
+    float lockTimer;
+    float recharge;
+    float origin[3];
+};
+std::vector<SPlainWeapon> PlainWeapons()
+{
+    std::vector<SPlainWeapon> weapons(200);
+    for (size_t i = 0; i < weapons.size(); ++i) {
+        const float rate = i % 4 == 0 ? kLaserRate : i % 4 == 1 ? kFlakRate : 0.0f;
+        weapons[i] = {rate > 0.0f ? 1000.0f / rate : 0.0f, static_cast<float>(i) * 5.0f, 0.0f, 0.0f,
+                      {50.0f * static_cast<float>(i / 4), 0.0f, 0.0f}};
+    }
+    return weapons;
+}
+
+// One frame of the baselines' weapons: each shot of held fire due by now
+// is handed to `shoot`; the others step their lock timer or recharge.
+template <class Shoot>
+void StepPlainWeapons(std::vector<SPlainWeapon>& weapons, float now, float step, Shoot shoot)
+{
+    for (SPlainWeapon& w : weapons) {
+        if (w.interval > 0.0f) {
+            while (w.last + w.interval <= now) {
+                w.last += w.interval;
+                shoot(w);
+            }
+        } else if (w.lockTimer <= now) {
+            w.lockTimer = now + 1000.0f;
+        } else {
+            w.recharge += step;
+        }
+    }
+}
+
 // The baseline: the 200 weapons' due-time checks (100 holding fire, 20
 // locks, 20 recharges) and 200 bolts' kinematics over plain arrays, with the
 // scene-node writes the manager's bolts make: a due shot takes the slot of
@@ -376,26 +415,14 @@ BENCHMARK(BM_FlakSegmentTest)->Unit(benchmark::kNanosecond);
 // a flying bolt's actor does. One loop, one frame an iteration.
 void BM_PlainArraysBaseline(benchmark::State& state)
 {
-    struct SWeapon {
-        float interval;
-        float last;
-        float lockTimer;
-        float recharge;
-        float origin[3];
-    };
     struct SBolt {
         CWorldNode* node;
         float velocity[3];
         float lifespan;
     };
-    std::vector<SWeapon> weapons(200);
+    std::vector<SPlainWeapon> weapons = PlainWeapons();
     std::vector<std::unique_ptr<CActor>> owners;
     std::vector<SBolt> bolts(200);
-    for (size_t i = 0; i < weapons.size(); ++i) {
-        const float rate = i % 4 == 0 ? kLaserRate : i % 4 == 1 ? kFlakRate : 0.0f;
-        weapons[i] = {rate > 0.0f ? 1000.0f / rate : 0.0f, static_cast<float>(i) * 5.0f, 0.0f, 0.0f,
-                      {50.0f * static_cast<float>(i / 4), 0.0f, 0.0f}};
-    }
     for (size_t i = 0; i < bolts.size(); ++i) {
         // The nodes are held as the bolts' actors hold theirs.
         auto* node = new CWorldNode();
@@ -412,23 +439,14 @@ void BM_PlainArraysBaseline(benchmark::State& state)
     for (auto _ : state) {
         now += kFrameMs;
         const float step = kFrameMs * 0.001f;
-        for (SWeapon& w : weapons) {
-            if (w.interval > 0.0f) {
-                while (w.last + w.interval <= now) {
-                    w.last += w.interval;
-                    SBolt& bolt = bolts[oldest];
-                    oldest = (oldest + 1) % bolts.size();
-                    bolt.node->SetLocalRotation(aim);
-                    bolt.node->SetLocalPosition(CVector3::FromArray(w.origin));
-                    bolt.lifespan = 4.0f;
-                    ++shots;
-                }
-            } else if (w.lockTimer <= now) {
-                w.lockTimer = now + 1000.0f;
-            } else {
-                w.recharge += step;
-            }
-        }
+        StepPlainWeapons(weapons, now, step, [&](const SPlainWeapon& w) {
+            SBolt& bolt = bolts[oldest];
+            oldest = (oldest + 1) % bolts.size();
+            bolt.node->SetLocalRotation(aim);
+            bolt.node->SetLocalPosition(CVector3::FromArray(w.origin));
+            bolt.lifespan = 4.0f;
+            ++shots;
+        });
         for (SBolt& b : bolts) {
             b.lifespan -= step;
             b.node->SetLocalPosition(CVector3::FromArray(b.node->GetLocalPosition()) +
@@ -457,13 +475,6 @@ BENCHMARK(BM_PlainArraysBaseline)->Unit(benchmark::kMicrosecond)->Repetitions(3)
 // hundred instructions.) Same loop, one frame an iteration.
 void BM_FairPlainArraysBaseline(benchmark::State& state)
 {
-    struct SWeapon {
-        float interval;
-        float last;
-        float lockTimer;
-        float recharge;
-        float origin[3];
-    };
     struct SBolt {
         CWorldNode* node;
         float velocity[3];
@@ -472,14 +483,9 @@ void BM_FairPlainArraysBaseline(benchmark::State& state)
         bool listened;
         bool live;
     };
-    std::vector<SWeapon> weapons(200);
+    std::vector<SPlainWeapon> weapons = PlainWeapons();
     std::vector<std::unique_ptr<CActor>> owners;
     std::vector<SBolt> bolts(200);
-    for (size_t i = 0; i < weapons.size(); ++i) {
-        const float rate = i % 4 == 0 ? kLaserRate : i % 4 == 1 ? kFlakRate : 0.0f;
-        weapons[i] = {rate > 0.0f ? 1000.0f / rate : 0.0f, static_cast<float>(i) * 5.0f, 0.0f, 0.0f,
-                      {50.0f * static_cast<float>(i / 4), 0.0f, 0.0f}};
-    }
     auto heldNode = [&owners] {
         auto* node = new CWorldNode();
         owners.push_back(std::make_unique<CActor>());
@@ -502,26 +508,17 @@ void BM_FairPlainArraysBaseline(benchmark::State& state)
     for (auto _ : state) {
         now += kFrameMs;
         const float step = kFrameMs * 0.001f;
-        for (SWeapon& w : weapons) {
-            if (w.interval > 0.0f) {
-                while (w.last + w.interval <= now) {
-                    w.last += w.interval;
-                    SBolt& bolt = bolts[oldest];
-                    oldest = (oldest + 1) % bolts.size();
-                    bolt.node->SetLocalRotation(aim);
-                    bolt.node->SetLocalPosition(CVector3::FromArray(w.origin));
-                    const CVector3 velocity = aim.Transform(CVector3(0.0f, 2000.0f, 0.0f));
-                    velocity.ToArray(bolt.velocity);
-                    bolt.lifespan = 4.0f;
-                    bolt.live = true;
-                    ++shots;
-                }
-            } else if (w.lockTimer <= now) {
-                w.lockTimer = now + 1000.0f;
-            } else {
-                w.recharge += step;
-            }
-        }
+        StepPlainWeapons(weapons, now, step, [&](const SPlainWeapon& w) {
+            SBolt& bolt = bolts[oldest];
+            oldest = (oldest + 1) % bolts.size();
+            bolt.node->SetLocalRotation(aim);
+            bolt.node->SetLocalPosition(CVector3::FromArray(w.origin));
+            const CVector3 velocity = aim.Transform(CVector3(0.0f, 2000.0f, 0.0f));
+            velocity.ToArray(bolt.velocity);
+            bolt.lifespan = 4.0f;
+            bolt.live = true;
+            ++shots;
+        });
         for (SBolt& b : bolts) {
             if (!b.live) continue;
             b.lifespan = std::max(0.0f, b.lifespan - step);

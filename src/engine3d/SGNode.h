@@ -173,21 +173,16 @@ protected:
     void MarkPositionChanged();
     // Marks this node's and its ancestors' bounds stale.
     void MarkBoundChanged();
-
-    float mLocalPos[3] = {0, 0, 0};
-    CMatrix3 mLocalRot;
-    float mLocalScale[3] = {1, 1, 1};
-    CBoundingSphere mOwnBound;
-
     // A new subtree serial for this node and each of its ancestors.
     void MarkSubtreeChanged();
 
-private:
-    // frame: the world rotations and scales are stale too.
-    void MarkSubtreeStale(bool frame = true);
-    void MarkWorldChanged(bool frame);
-    void ComputeWorld();
+    // What a move reads and writes (the local position, the type tag, the
+    // marks, parent and children) comes first: 48 bytes, one cache line of
+    // a world node, which is aligned to a line, so that moving the many
+    // bolts of a fight touches one line of each node.
+    float mLocalPos[3] = {0, 0, 0};
 
+private:
     uint16_t mRefCount = 0;
     uint8_t mDrawFlags = 0;
     uint8_t mDirty = kNodeDirtyAll;
@@ -199,6 +194,18 @@ private:
     uint32_t mSubtreeSerial = 0;
     CSGNode* mpParent = nullptr;
     std::vector<CSGNode*>* mpChildren = nullptr;
+
+protected:
+    CMatrix3 mLocalRot;
+    float mLocalScale[3] = {1, 1, 1};
+    CBoundingSphere mOwnBound;
+
+private:
+    // frame: the world rotations and scales are stale too.
+    void MarkSubtreeStale(bool frame = true);
+    void MarkWorldChanged(bool frame);
+    void ComputeWorld();
+
     std::string mName;
     float mWorldPos[3] = {0, 0, 0};
     CMatrix3 mWorldRot;

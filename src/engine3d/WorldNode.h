@@ -11,7 +11,9 @@ class CAnimationRes;
 // Node state bits.
 enum : uint8_t { kWorldNodeFreshInstance = 0x01 };
 
-class CWorldNode : public CSGNode {
+// Aligned to a cache line: the fields a move touches are the node's first
+// line (see CSGNode).
+class alignas(64) CWorldNode : public CSGNode {
 public:
     static constexpr uint32_t kClassID = 15024;
 

@@ -158,9 +158,13 @@ void CProjectile::OnEnterPlay()
 {
     CSGNode* node = GetNode();
     if (!node) return;
-    const CValue& hasWidth = GetProperty("haswidth");
+    // Read at every launch: kept in their normal form, so that a launch
+    // copies no name.
+    static const std::string kHasWidth = NormalizedKey("haswidth");
+    static const std::string kWidthMultiplier = NormalizedKey("widthmultiplier");
+    const CValue& hasWidth = GetNormalProperty(kHasWidth);
     if (!HasValue(hasWidth) || !hasWidth.AsBool()) return;
-    const CValue& multiplierValue = GetProperty("widthmultiplier");
+    const CValue& multiplierValue = GetNormalProperty(kWidthMultiplier);
     const float multiplier = HasValue(multiplierValue) ? multiplierValue.AsFloat() : 1.0f;
     std::vector<CMeshNode*> meshes;
     CollectModelMeshes(node, meshes);

@@ -82,17 +82,21 @@ public:
     // as `SetLocalPosition` would move it (locked coordinates keep theirs),
     // unless the sum is not finite (a huge speed), when the projectile keeps
     // its last finite place. Nothing without a world node.
-    void FlyStraight(float seconds)
+    [[gnu::always_inline]] void FlyStraight(float seconds)
     {
         CWorldNode* node = GetWorldNode();
         if (!node) return;
         const float* here = node->GetLocalPosition();
         CVector3 position = CVector3::FromArray(here) + GetVelocity() * seconds;
-        if (!position.IsFinite()) return;
-        const uint8_t locks = GetLockFlags();
-        if (locks & kLockX) position.x = here[0];
-        if (locks & kLockY) position.y = here[1];
-        if (locks & kLockZ) position.z = here[2];
+        // Finite when each coordinate less itself is 0 (an infinity or a NaN
+        // gives a NaN): one test for the three.
+        if (!((position.x - position.x) + (position.y - position.y) + (position.z - position.z) == 0.0f)) return;
+        // Most bolts lock no coordinate: one test for them.
+        if (const uint8_t locks = GetLockFlags() & kLockPosition) {
+            if (locks & kLockX) position.x = here[0];
+            if (locks & kLockY) position.y = here[1];
+            if (locks & kLockZ) position.z = here[2];
+        }
         node->SetLocalPosition(position);
         SendActorChange(CActorChangeEvent::kPosition);
     }
@@ -101,7 +105,11 @@ public:
     void AdvanceStraight(float gameMs)
     {
         if (!(gameMs > 0.0f)) return;
-        const float seconds = 0.001f * gameMs;
+        AdvanceStraightSeconds(0.001f * gameMs);
+    }
+    // The same for a positive number of seconds.
+    [[gnu::always_inline]] void AdvanceStraightSeconds(float seconds)
+    {
         CountDownLifespan(seconds);
         FlyStraight(seconds);
     }

@@ -12,18 +12,11 @@ namespace {
 
 constexpr size_t kObjectsAhead = 4;
 constexpr size_t kNodesAhead = 2;
-// A node's bytes up to its children pointer.
-constexpr size_t kNodeBytesMoved = 128;
 
-// Fetches the cache lines of a node that a bolt's move reads.
-void PrefetchNode(const CSGNode* node)
-{
-    // The flight step reads the node's type tag and local position; the move
-    // writes the position and reads the dirty bits, parent and children.
-    const char* first = reinterpret_cast<const char*>(node);
-    for (size_t offset = 0; offset < kNodeBytesMoved; offset += 64) __builtin_prefetch(first + offset);
-    __builtin_prefetch(first + kNodeBytesMoved - 1);
-}
+// Fetches the line of a node that a bolt's move reads: the flight step reads
+// the node's type tag and local position, the move writes the position and
+// reads the marks, parent and children, all on a world node's first line.
+void PrefetchNode(const CSGNode* node) { __builtin_prefetch(node); }
 
 // Fetches the cache lines of the projectile that its step reads: its node
 // pointer with the actor's motion fields and its lifespan, and its class
@@ -120,6 +113,9 @@ int32_t CProjectileCtrl::Update(float, float gameMs)
     // Joined once per database: one that refuses is not asked every frame.
     if ((!mpDatabase || !mRedirector.GetDatabase()) && CAbsGameObjectDB::GetGOD() != mpTriedDatabase) JoinDatabase();
     mRetired.clear();
+    // The pass's lists keep the set's room (a copy would take only its size,
+    // and grow again with each projectile more).
+    if (mPass.capacity() < mInPlay.size()) ReserveRoom(static_cast<uint32_t>(mInPlay.capacity()));
     // A projectile's update may end another's play (a database projectile
     // destroyed meanwhile leaves the set), so the pass walks a copy.
     mPass.assign(mInPlay.begin(), mInPlay.end());
@@ -127,6 +123,12 @@ int32_t CProjectileCtrl::Update(float, float gameMs)
     // Every projectile of the copy is in play until one is taken out.
     const uint32_t takes = mTakes;
     const size_t count = mPass.size();
+    // A straight bolt's step, as `AdvanceStraight` takes it.
+    const bool advance = gameMs > 0.0f;
+    const float seconds = 0.001f * gameMs;
+    // The copies stay as they are until the pass ends.
+    CProjectile* const* pass = mPass.data();
+    const uint8_t* passFliesStraight = mPassFliesStraight.data();
     for (size_t i = 0; i < count; ++i) {
         const bool allInPlay = mTakes == takes;
         // The projectiles are scattered objects, each update reading several
@@ -134,17 +136,19 @@ int32_t CProjectileCtrl::Update(float, float gameMs)
         // is read through its projectile only while none has been taken out
         // (one taken out may be gone).
         if (i + kObjectsAhead < count)
-            PrefetchProjectile(mPass[i + kObjectsAhead], mPassFliesStraight[i + kObjectsAhead] != 0);
+            PrefetchProjectile(pass[i + kObjectsAhead], passFliesStraight[i + kObjectsAhead] != 0);
         if (allInPlay && i + kNodesAhead < count)
-            if (const CSGNode* node = mPass[i + kNodesAhead]->GetNode()) PrefetchNode(node);
-        CProjectile* projectile = mPass[i];
-        const bool straight = mPassFliesStraight[i] != 0;
+            if (const CSGNode* node = pass[i + kNodesAhead]->GetNode()) PrefetchNode(node);
+        CProjectile* projectile = pass[i];
+        const bool straight = passFliesStraight[i] != 0;
         if (!allInPlay && !IsInPlay(projectile)) continue;
         // The bolts that only fly straight (most of them) are advanced here,
         // as their Update would: no call through the class, whose line of
         // the object is then not read at all.
-        if (straight) projectile->AdvanceStraight(gameMs);
-        else projectile->Update(gameMs);
+        if (!straight)
+            projectile->Update(gameMs);
+        else if (advance)
+            projectile->AdvanceStraightSeconds(seconds);
         if (projectile->GetLifespan() <= 0.0f) mRetired.push_back(projectile);
     }
     mPass.clear();
