@@ -322,7 +322,10 @@ int32_t CBrain::AddMover(CMover* mover)
 {
     if (!mover) return 101;
     if (std::find(mMovers.begin(), mMovers.end(), mover) != mMovers.end()) return kMoverHeld;
-    if (mMovers.size() < kMoverKindsKept) mMoverKinds[mMovers.size()] = ClassifyMover(*mover);
+    if (mMovers.size() < kMoverKindsKept) {
+        mMoverKinds[mMovers.size()] = ClassifyMover(*mover);
+        mKeptMovers[mMovers.size()] = mover;
+    }
     mMovers.push_back(mover);
     return 0;
 }

@@ -261,6 +261,9 @@ private:
     // The movers write it and the controller reads it every frame: here,
     // beside the rest, not after the state stack.
     CAIJoystickEvent mJoystickEvent;
+    // The first movers themselves (those whose kinds are kept above), so
+    // that the pass reads them here, not from the list's storage.
+    CMover* mKeptMovers[kMoverKindsKept] = {};
     MetaBehaviorList mMetaBehaviors;
     StateStack mStateStack;
     // Records dropped from the stack, their names' storage kept for the next

@@ -41,9 +41,10 @@ inline int32_t CBrain::RunMovers(float seconds)
     CMover* const* movers = mMovers.data();
     size_t count = mMovers.size();
     for (size_t i = 0; i < count; ++i) {
-        CMover* mover = movers[i];
+        const bool kept = i < kMoverKindsKept;
+        CMover* mover = kept ? mKeptMovers[i] : movers[i];
         int32_t result;
-        switch (i < kMoverKindsKept ? mMoverKinds[i] : uint8_t(kOtherMover)) {
+        switch (kept ? mMoverKinds[i] : uint8_t(kOtherMover)) {
         case kStickMover: result = static_cast<CStickMover*>(mover)->Run(&mState); break;
         case kZUpMover: result = static_cast<CZUpMover*>(mover)->Run(&mState); break;
         case kThrottleMover: result = static_cast<CThrottleMover*>(mover)->Run(&mState); break;

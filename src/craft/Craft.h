@@ -196,7 +196,8 @@ public:
 
     // --- The targeter's questions, answered from this game object ---
     std::string GetName() override { return CGameObject::GetName(); }
-    uint8_t GetAffiliation() override { return CGameObject::GetAffiliation(); }
+    // Final: the AI reads a craft's side every frame without the virtual call.
+    uint8_t GetAffiliation() final { return CGameObject::GetAffiliation(); }
     CVector3 GetPosition() override;
     float GetDistanceTo(CGameObject* other) override;
     CVector3 GetForwardDirection() override;
