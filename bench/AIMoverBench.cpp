@@ -255,7 +255,8 @@ BENCHMARK(BM_AIMoverFrame)
 // through a pointer per craft; per turret its offset, elevation and slewed
 // command (its elevation, the turrets' axis). Before timing, the baseline and the program run the same frames
 // and every brain's axes (and the turrets') must agree.
-CVector3 ToLocal(const CMatrix3& axes, const CVector3& origin, const CVector3& point)
+// Inline in both baselines, as it was when only the first one used it.
+[[gnu::always_inline]] inline CVector3 ToLocal(const CMatrix3& axes, const CVector3& origin, const CVector3& point)
 {
     const CVector3 d = point - origin;
     return CVector3(CVector3::Dot(axes.GetRow(0), d), CVector3::Dot(axes.GetRow(1), d), CVector3::Dot(axes.GetRow(2), d));
