@@ -9,7 +9,11 @@
 // and their nodes are brought up to date, outside the timing, as the
 // collision pass before the AI would. Beside it, the baseline makes the
 // same local offsets, angles, range tests and axis writes over a plain
-// array of 50 records.
+// array of 50 records. A second, fair baseline does that and also makes
+// what the program's frame produces beside the axes: the trigger's and the
+// cone firer's decisions from each craft's group readiness and sides, the
+// flight model's input record (the throttle choosing its friction) and the
+// turret model's stick, reading the attack-run and boost flags per craft.
 // Goal: the whole AI step within 25 us (0.15% of a frame) on one core,
 // within 2x the baseline, and no allocation in a steady frame.
 //
