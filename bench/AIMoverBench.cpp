@@ -13,7 +13,8 @@
 // what the program's frame produces beside the axes: the trigger's and the
 // cone firer's decisions from each craft's group readiness and sides, the
 // flight model's input record (the throttle choosing its friction) and the
-// turret model's stick, reading the attack-run and boost flags per craft.
+// turret model's stick, reading the enabled, attack-run and boost flags per
+// craft.
 // Goal: the whole AI step within 25 us (0.15% of a frame) on one core,
 // within 2x the baseline, and no allocation in a steady frame.
 //
@@ -289,8 +290,8 @@ struct SPlainCraft {
 // What the program's frame also produces beside the axes, for the fair
 // baseline: the fire decisions of the trigger and the cone firer, the
 // flight model's own input record (its throttle friction follows the
-// throttle's moves), the turret model's stick, and the brain flags the
-// boost and the trigger read. Plain values per craft.
+// throttle's moves), the turret model's stick, and the flags the walk,
+// the boost and the trigger read. Plain values per craft.
 struct SFlightInput {
     float yaw = 0.0f, pitch = 0.0f, roll = 0.0f, throttle = 0.0f;
     float linearFriction = 1.0f, upFriction = 1.0f, downFriction = 1.0f;
@@ -301,6 +302,7 @@ struct SFairCraft : SPlainCraft {
     float* turretStick = nullptr;
     bool turretNegates = false;
     uint8_t side = 0, targetSide = 0;
+    bool active = true;  // the brain and its craft are enabled
     bool attackRun = false, boostRequest = false;
     bool triggerGroupReady = false, coneGroupReady = false;
     float firingRange = 0.0f, firingRangeSquared = 0.0f;
@@ -499,6 +501,7 @@ struct SFairMovers {
             }
             c.side = world.aiCrafts[i]->GetAffiliation();
             c.targetSide = world.foes[i]->GetAffiliation();
+            c.active = world.brains[i]->IsEnabled() && world.aiCrafts[i]->IsEnabled();
             c.attackRun = state.mAttackRun != 0;
             c.boostRequest = state.mBoostRequest != 0;
             c.triggerGroupReady = state.IsWeaponGroupReady(nullptr, 0);
@@ -521,7 +524,8 @@ struct SFairMovers {
     }
     void Frame()
     {
-        for (SFairCraft& c : crafts) CraftFrame<true>(c, false);
+        for (SFairCraft& c : crafts)
+            if (c.active) CraftFrame<true>(c, false);
     }
 };
 
