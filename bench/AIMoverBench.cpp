@@ -13,8 +13,8 @@
 // what the program's frame produces beside the axes: the trigger's and the
 // cone firer's decisions from each craft's group readiness and sides, the
 // flight model's input record (the throttle choosing its friction) and the
-// turret model's stick, reading the enabled, attack-run and boost flags per
-// craft.
+// turret model's stick, reading the enabled, think, attack-run and boost
+// flags per craft.
 // Goal: the whole AI step within 25 us (0.15% of a frame) on one core,
 // within 2x the baseline, and no allocation in a steady frame.
 //
@@ -291,7 +291,7 @@ struct SPlainCraft {
 // baseline: the fire decisions of the trigger and the cone firer, the
 // flight model's own input record (its throttle friction follows the
 // throttle's moves), the turret model's stick, and the flags the walk,
-// the boost and the trigger read. Plain values per craft.
+// the think, the boost and the trigger read. Plain values per craft.
 struct SFlightInput {
     float yaw = 0.0f, pitch = 0.0f, roll = 0.0f, throttle = 0.0f;
     float linearFriction = 1.0f, upFriction = 1.0f, downFriction = 1.0f;
@@ -303,6 +303,7 @@ struct SFairCraft : SPlainCraft {
     bool turretNegates = false;
     uint8_t side = 0, targetSide = 0;
     bool active = true;  // the brain and its craft are enabled
+    bool thinks = true;  // a throttle or a stick limit is set: the brain thinks
     bool attackRun = false, boostRequest = false;
     bool triggerGroupReady = false, coneGroupReady = false;
     float firingRange = 0.0f, firingRangeSquared = 0.0f;
@@ -320,13 +321,17 @@ void CraftFrame(Record& c, bool weaponsReady)
     const CVector3 target = CVector3::FromArray(GetNodeWorldPosition(c.target));
     const float d2 = (target - position).LengthSquared();
     // The current thinker's think, then its exit transitions.
-    c.desired = c.points[c.thinker];
-    c.aimPoint = c.aim;
-    const float bands[3][2] = {{0.0f, 10.0f}, {5000.0f, 6000.0f}, {0.0f, 605.0f}};
-    for (const auto& band : bands) {
-        if (d2 >= band[0] * band[0] && d2 <= band[1] * band[1]) {
-            c.thinker = (c.thinker + 1) % kThinkers;
-            break;
+    bool thinks = true;
+    if constexpr (kFair) thinks = c.thinks;
+    if (thinks) {
+        c.desired = c.points[c.thinker];
+        c.aimPoint = c.aim;
+        const float bands[3][2] = {{0.0f, 10.0f}, {5000.0f, 6000.0f}, {0.0f, 605.0f}};
+        for (const auto& band : bands) {
+            if (d2 >= band[0] * band[0] && d2 <= band[1] * band[1]) {
+                c.thinker = (c.thinker + 1) % kThinkers;
+                break;
+            }
         }
     }
     // The stick: the desired point in the craft's axes.
@@ -502,6 +507,7 @@ struct SFairMovers {
             c.side = world.aiCrafts[i]->GetAffiliation();
             c.targetSide = world.foes[i]->GetAffiliation();
             c.active = world.brains[i]->IsEnabled() && world.aiCrafts[i]->IsEnabled();
+            c.thinks = state.mThrottle != 0.0f || state.mMaxStick != 0.0f;
             c.attackRun = state.mAttackRun != 0;
             c.boostRequest = state.mBoostRequest != 0;
             c.triggerGroupReady = state.IsWeaponGroupReady(nullptr, 0);
